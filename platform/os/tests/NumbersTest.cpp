@@ -2,27 +2,41 @@
 #include "os/Numbers.h"
 
 #include <clocale>
+#include <cstdio>
 #include <climits>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <locale.h>
+#include <testkit/TempRoot.h>
 
 namespace {
-// Switches the process to a locale with a decimal comma when one is installed.
+// Switches the process to a locale with a decimal comma: an installed one, or else one compiled
+// with localedef into the test's private root (minimal machines ship only "C").
 class CommaLocale {
 public:
     CommaLocale()
     {
         m_old = std::setlocale(LC_ALL, nullptr);
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"})
-            if (std::setlocale(LC_ALL, name)) {
-                m_active = true;
-                break;
-            }
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+            m_active = true;
+            return;
+        }
+        std::string dir = (m_root.path() / "locale").string();
+        std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) == 0) {
+            setenv("LOCPATH", dir.c_str(), 1);
+            m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        }
     }
-    ~CommaLocale() { std::setlocale(LC_ALL, m_old.c_str()); }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_ALL, m_old.c_str());
+        unsetenv("LOCPATH");
+    }
     bool active() const { return m_active; }
 
 private:
+    testkit::TempRoot m_root;
     std::string m_old;
     bool m_active = false;
 };
@@ -30,7 +44,13 @@ private:
 
 TEST(Numbers, ParseLikeTheCLibraryInTheCLocale)
 {
-    CommaLocale comma; // when no such locale is installed the test still checks the "C" results
+    CommaLocale comma;
+    if (comma.active()) {
+        // The plain C library now reads a comma; ours must not.
+        EXPECT_DOUBLE_EQ(std::strtod("2,5", nullptr), 2.5);
+    } else {
+        std::fprintf(stderr, "no locale with a decimal comma; checking the \"C\" results only\n");
+    }
     EXPECT_DOUBLE_EQ(os::atof("3.25"), 3.25);
     EXPECT_DOUBLE_EQ(os::atof("  -1.5e2xyz"), -150.0);
     EXPECT_DOUBLE_EQ(os::atof("abc"), 0.0);
