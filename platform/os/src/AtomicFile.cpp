@@ -19,6 +19,13 @@ static std::string sysError(const std::string& what, const fs::path& path, int e
 
 AtomicFile::AtomicFile(fs::path target) : m_target(std::move(target))
 {
+    // Replacing a symbolic link would cut it; replace the file it points to instead.
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(m_target, ec))) {
+        fs::path resolved = fs::weakly_canonical(m_target, ec);
+        if (!ec)
+            m_target = resolved;
+    }
     fs::path dir = m_target.parent_path();
     if (dir.empty())
         dir = ".";

@@ -80,3 +80,16 @@ TEST(AtomicFile, ReplaceFileCreatesAndReportsFailures)
     EXPECT_TRUE(fs::is_directory(root / "adir"));
     EXPECT_EQ(entriesIn(root / "adir"), 0u);
 }
+
+TEST(AtomicFile, ASymbolicLinkStaysAndItsFileIsReplaced)
+{
+    testkit::TempRoot root;
+    fs::create_directory(root / "real");
+    testkit::writeFile(root / "real/settings.ini", "old");
+    fs::create_symlink("real/settings.ini", root / "link.ini");
+    std::string error;
+    ASSERT_TRUE(os::replaceFile(root / "link.ini", "new", &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(root / "link.ini"));
+    EXPECT_EQ(testkit::readFile(root / "real/settings.ini"), "new");
+    EXPECT_EQ(entriesIn(root / "real"), 1u);
+}

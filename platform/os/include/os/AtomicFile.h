@@ -12,7 +12,8 @@ namespace os {
 /// Writes to a temporary file in the target's folder; commit() flushes it to disk and renames it
 /// over the target, so readers see the old file or the new one, never a part. An uncommitted
 /// temporary file is removed by the destructor. A new file gets mode 0666 less the umask; a
-/// replaced file keeps its mode.
+/// replaced file keeps its mode. A target that is a symbolic link is followed: the file it points
+/// to is replaced and the link stays.
 class AtomicFile {
 public:
     explicit AtomicFile(std::filesystem::path target);
