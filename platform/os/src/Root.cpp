@@ -19,8 +19,9 @@ static fs::path ensureDir(const fs::path& dir)
 
 fs::path rootDir()
 {
+    // Made absolute so that a later change of the working folder does not move the root.
     if (const char* env = std::getenv("CORVEX_ROOT"); env && *env)
-        return ensureDir(env);
+        return ensureDir(fs::absolute(env));
     if (const char* home = std::getenv("HOME"); home && *home)
         return ensureDir(fs::path(home) / ".local" / "share" / "corvex");
     return ensureDir(fs::temp_directory_path() / ("corvex-" + std::to_string(::getuid())));

@@ -2,6 +2,7 @@
 #include "os/Root.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <testkit/TempRoot.h>
 
@@ -19,6 +20,18 @@ TEST(Root, FoldersLieUnderCorvexRootAndAreCreated)
     struct stat st {};
     ASSERT_EQ(::stat((root / "run").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(Root, RelativeRootIsMadeAbsolute)
+{
+    testkit::TempRoot root;
+    fs::path old = fs::current_path();
+    fs::current_path(root.path());
+    setenv("CORVEX_ROOT", "rel", 1);
+    fs::path dir = os::rootDir();
+    fs::current_path(old);
+    EXPECT_EQ(dir, root.path() / "rel");
+    EXPECT_TRUE(fs::is_directory(root / "rel"));
 }
 
 TEST(Root, HostPathMapsWindowsPaths)
