@@ -1,6 +1,8 @@
 // ZQdbAry.h -- flat arrays of doubles and of 16-bit integers that own or wrap their storage.
 #pragma once
 
+#include <math/ZQdbSpectra.h>
+
 /// An array of doubles indexed from 0. It either owns its storage or wraps a caller's buffer,
 /// which it never frees. Indices get no bounds test.
 class ZQdbAry {
@@ -65,6 +67,9 @@ public:
     /// Position of the local maximum nearest to i.
     int getMaxPntNear(int i) const;
 
+    /// Low-pass filters the elements in place (ZQdbSpectra::lowPass).
+    void lowPass(double p1, double p2, TAPPER_TYPE taper);
+
 protected:
     void release();
 
@@ -122,6 +127,9 @@ public:
     /// Value of the nth lowest strict local minimum in (from, to); with fewer minima the highest
     /// one found, 0 when there is none.
     unsigned short findNthDeepestMin(int from, int to, int nth) const;
+
+    /// Low-pass filters the elements in place (ZQdbSpectra::lowPass).
+    void lowPass(double p1, double p2, TAPPER_TYPE taper);
 
 protected:
     void release();
