@@ -8,7 +8,7 @@
 namespace sampleio {
 
 /// Position just after the top-level end marker (0xFC) of the extended header in `bytes`, found
-/// by a flat walk over the elements as the codec reads them; nullopt when an element before it
+/// by the codec's walk over the elements; nullopt when an element before it
 /// is cut off by the end of the bytes or no end marker comes.
 std::optional<std::size_t> ExtendedHeaderEnd(std::span<const std::byte> bytes);
 
