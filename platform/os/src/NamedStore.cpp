@@ -4,7 +4,6 @@
 #include "os/NamedObjects.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,10 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if __has_include(<os/Root.h>)
-#include <os/Root.h>
-#define CORVEX_HAVE_OS_ROOT 1
-#endif
+#include "os/Root.h"
 
 namespace os {
 
@@ -118,24 +114,14 @@ NamedFile* mapFile(int fd, std::size_t size, bool writable, const std::filesyste
 
 std::filesystem::path namedDir()
 {
-#ifdef CORVEX_HAVE_OS_ROOT
-    std::filesystem::path run = os::runtimeDir();
-#else
-    std::filesystem::path root;
-    if (const char* env = std::getenv("CORVEX_ROOT"); env && *env)
-        root = env;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        root = std::filesystem::path(home) / ".local/share/corvex";
-    else
-        root = "/tmp/corvex";
-    std::filesystem::path run = root / "run";
-    std::error_code ec;
-    std::filesystem::create_directories(run, ec);
-    ::chmod(run.c_str(), 0700);
-#endif
+    std::filesystem::path run;
+    try {
+        run = os::runtimeDir();
+    } catch (const std::filesystem::filesystem_error&) {
+        return {}; // the folder lock that follows fails and reports it
+    }
     std::filesystem::path dir = run / "named";
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return dir; // the open that follows reports the failure
+    ::mkdir(dir.c_str(), 0700); // an existing folder is fine; any other failure shows up next
     return dir;
 }
 
