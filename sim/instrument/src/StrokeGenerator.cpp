@@ -72,12 +72,18 @@ double StrokeGenerator::forwardPosition(char direction, int pixel, int channel, 
     return direction == 'R' ? m_config.pixels - 1 - p : p;
 }
 
+double StrokeGenerator::backgroundAt(double x) const
+{
+    const double f = std::clamp(x / std::max(1, m_config.pixels - 1), 0.0, 1.0);
+    return m_config.backgroundStart
+        + (m_config.backgroundEnd - m_config.backgroundStart) * std::pow(f, m_config.backgroundPower);
+}
+
 double StrokeGenerator::expectedSample(char direction, int record, int pixel, int channel) const
 {
     const double x = forwardPosition(direction, pixel, channel, 0);
     const double sigma = m_config.capillaryWidth * pitch();
-    const double background = m_config.backgroundStart
-        + (m_config.backgroundEnd - m_config.backgroundStart) * x / std::max(1, m_config.pixels - 1);
+    const double background = backgroundAt(x);
     double signal = 0.0;
     const int first = std::max(0, static_cast<int>((x / m_config.pixels - kMargin) / kPitch) - 16);
     // (the estimate ignores the bank gaps, which hold back at most 14 pitches)
@@ -116,9 +122,7 @@ Stroke StrokeGenerator::make(char direction, int record, int jitter)
                 v = expectedSample(direction, record, source, c);
             } else {
                 // Outside the scanned span the background continues.
-                const double x = forwardPosition(direction, p, c, jitter);
-                v = m_config.backgroundStart + (m_config.backgroundEnd - m_config.backgroundStart)
-                                                   * x / std::max(1, m_config.pixels - 1);
+                v = backgroundAt(forwardPosition(direction, p, c, jitter));
             }
             if (m_config.noiseSigma > 0) v += m_config.noiseSigma * gaussian();
             s.samples[2 * static_cast<std::size_t>(p) + c] =

@@ -31,6 +31,9 @@ struct StrokeConfig {
     /// Background at the first and at the last pixel of a forward stroke, linear in between.
     double backgroundStart = 200.0;
     double backgroundEnd = 200.0;
+    /// Shape of the rise from start to end: the fraction x of the stroke raised to this power
+    /// (1 is a straight ramp; large powers keep the rise near the end of the stroke).
+    double backgroundPower = 1.0;
     /// Standard deviation of the Gaussian noise added to every sample.
     double noiseSigma = 4.0;
     /// Each stroke is shifted by a whole number of pixels drawn evenly from -maxJitter..maxJitter.
@@ -92,6 +95,7 @@ public:
 
 private:
     double gaussian();
+    double backgroundAt(double forwardPosition) const;
     double forwardPosition(char direction, int pixel, int channel, int jitter) const;
 
     StrokeConfig m_config;
