@@ -1,5 +1,6 @@
 // FuzzParseSCL.cpp -- feeds arbitrary lines to the SCL line parser in every output form.
 #include <sclutil/Scl.h>
+#include <testkit/TempRoot.h>
 
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Lines longer than a SCAN_MSG payload never reach the parser in the system; keep runs fast.
     if (size > 4096)
         return 0;
+    // Script look-ups read the registry: keep them inside a private root.
+    static testkit::TempRoot root;
     std::string line(reinterpret_cast<const char*>(data), size);
     SetNeedIndexPosition(size % 2 == 0);
 
