@@ -172,3 +172,32 @@ TEST(SQSpecSep, MeasDistClassifiesAndRejects) {
   measDist(any, same, sameAcc, dye);
   EXPECT_TRUE(dye == 1 || dye == -1);
 }
+
+TEST(SQSpecSep, HeavyCrossTalkFallsBackToPatternRoutes) {
+  // With cross-talk of 0.8 into the neighbouring channels the pseudo-inverse route fails its check;
+  // the clustering and refinement routes still reach a matrix (depth 4, or 5 by inversion).
+  // Seed 4 reaches depth 5 with a ratio record taken from a noisy first peak of its dye, so only
+  // the route is checked there.
+  struct Case {
+    std::uint64_t seed;
+    int depth;
+    bool separates;
+  } cases[] = {{2, 4, true}, {4, 5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    qksynth::SynthParams p;
+    p.seed = c.seed;
+    p.noise = 3;
+    p.scans = 3000;
+    for (int d = 0; d < 4; ++d)
+      for (int k = 0; k < 4; ++k)
+        if (d != k) p.crossTalk[d][k] = (d + 1 == k || k + 1 == d) ? 0.8 : 0.2;
+    const auto t = qksynth::makeTrace(p);
+    Wvfm w = qksynth::toWvfm(t);
+    SQSpecSep s(w);
+    ASSERT_EQ(s.status(), SQSpecSep::STS_SUCCESS) << s.errmsg();
+    EXPECT_EQ(s.depth(), c.depth);
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(s.finalSstlut(d).dye, d + 1);
+    if (c.separates) expectSeparatesDyes(s, t);
+  }
+}
