@@ -1,0 +1,1 @@
+// AbifReadersTest.cpp -- placeholder
