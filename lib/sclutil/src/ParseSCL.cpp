@@ -169,7 +169,11 @@ int ParseSCL(const char* line, int* messageId, void* output, void* extra)
             *messageId = SCL_MSG_MACROABORT;
         return kOk;
     }
+    // A macro or script fills a whole macro area; an output that is one step's half cannot hold it.
+    bool stepOnly = extra != nullptr && out != nullptr;
     if (matches(upper, "MACRO")) {
+        if (stepOnly)
+            return kNotSupportedForMacro;
         int rc = ResolveSCLMacro(upper, MacroKind::Macro, out);
         if (rc == kOk && messageId)
             *messageId = SCL_MSG_MACRO;
@@ -177,6 +181,8 @@ int ParseSCL(const char* line, int* messageId, void* output, void* extra)
     }
     const SclKeyword* row = findKeyword(upper);
     if (!row) {
+        if (stepOnly)
+            return kNotSupportedForMacro;
         int rc = ResolveSCLMacro(upper, MacroKind::BareName, out);
         if (rc == kOk && messageId)
             *messageId = SCL_MSG_SCRIPT;

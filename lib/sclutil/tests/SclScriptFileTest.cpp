@@ -130,6 +130,17 @@ TEST_F(SclScriptFile, StepErrorsAndRefusedLinesInsideFiles)
     EXPECT_EQ(ParseSCL("HOST", nullptr, nullptr, nullptr), 56);
 }
 
+TEST_F(SclScriptFile, AStepHalfCannotHoldAMacro)
+{
+    write("init.scl", lines(13, "HV 5000"));
+    Half first{}, second{};
+    int id = 0;
+    EXPECT_EQ(ParseSCL("MACRO INIT", &id, first.data(), second.data()), 56);
+    EXPECT_EQ(ParseSCL("INIT", &id, first.data(), second.data()), 56);
+    EXPECT_EQ(id, 24);
+    EXPECT_EQ(first, Half{});
+}
+
 TEST_F(SclScriptFile, NamesCannotLeaveTheScriptFolder)
 {
     testkit::writeFile(m_root / "drive_c/Corvex/outside.scl", "HV 5000\n");
