@@ -1,0 +1,185 @@
+// ZQdbAryAnalysis.cpp -- extremes, norms, mode, curvature and peak searches on double arrays.
+#include <math/ZQdbAry.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+double ZQdbAry::getMaxData(int from, int to) const
+{
+    double best = m_data[from];
+    for (int i = from + 1; i <= to; ++i)
+        if (m_data[i] > best)
+            best = m_data[i];
+    return best;
+}
+
+double ZQdbAry::getMinData(int from, int to) const
+{
+    double best = m_data[from];
+    for (int i = from + 1; i <= to; ++i)
+        if (m_data[i] < best)
+            best = m_data[i];
+    return best;
+}
+
+int ZQdbAry::getMaxPnt(int from, int to) const
+{
+    const int lo = std::max(from, 0);
+    const int hi = std::min(to, m_numData - 1);
+    if (lo > hi)
+        return from;
+    int best = lo;
+    for (int i = lo + 1; i <= hi; ++i)
+        if (m_data[i] > m_data[best])
+            best = i;
+    return best;
+}
+
+int ZQdbAry::getMinPnt(int from, int to) const
+{
+    const int lo = std::max(from, 0);
+    const int hi = std::min(to, m_numData - 1);
+    if (lo > hi)
+        return from;
+    int best = lo;
+    for (int i = lo + 1; i <= hi; ++i)
+        if (m_data[i] < m_data[best])
+            best = i;
+    return best;
+}
+
+double ZQdbAry::getNorm1(int from, int to) const
+{
+    double sum = 0.0;
+    for (int i = from; i <= to; ++i)
+        sum += std::fabs(m_data[i]);
+    return sum / (to - from + 1);
+}
+
+double ZQdbAry::norm1() const
+{
+    double sum = 0.0;
+    for (int i = 0; i < m_numData; ++i)
+        sum += std::fabs(m_data[i]);
+    return sum;
+}
+
+double ZQdbAry::mostProbableValue(double w) const
+{
+    // NaN elements belong to no bin.
+    std::vector<double> xs;
+    xs.reserve(static_cast<std::size_t>(m_numData));
+    for (int i = 0; i < m_numData; ++i)
+        if (!std::isnan(m_data[i]))
+            xs.push_back(m_data[i]);
+    if (xs.empty())
+        return 0.0;
+    const double m = *std::min_element(xs.begin(), xs.end());
+    if (!(w > 0.0))
+        return m;
+
+    // Bins are counted from the sorted bin numbers rather than a table of bins, so a narrow width
+    // over a wide spread allocates nothing beyond the elements themselves.
+    std::vector<double> bins;
+    bins.reserve(xs.size());
+    for (double x : xs)
+        bins.push_back(std::trunc((x - m) / w));
+    std::sort(bins.begin(), bins.end());
+    double bestBin = bins[0];
+    std::size_t bestCount = 0;
+    for (std::size_t i = 0; i < bins.size();) {
+        std::size_t j = i;
+        while (j < bins.size() && bins[j] == bins[i])
+            ++j;
+        if (j - i > bestCount) { // the first (lowest) bin wins ties
+            bestCount = j - i;
+            bestBin = bins[i];
+        }
+        i = j;
+    }
+    return (bestBin + 0.5) * w + m;
+}
+
+int ZQdbAry::maxPnt2ndDeriv(int stopCount) const
+{
+    const int n = m_numData;
+    if (n < 3)
+        return 1;
+    const double* x = m_data;
+    int start = 1;
+    for (int i = 2; i < n; ++i)
+        if (x[i] - x[i - 1] < x[start] - x[start - 1])
+            start = i;
+
+    auto d2 = [x](int i) { return x[i + 1] + x[i - 1] - 2.0 * x[i]; };
+    int best = start;
+    // The steepest fall at the last point has no curvature, and no walk follows it.
+    double kept = start <= n - 2 ? d2(start) : 0.0;
+    int negatives = 0;
+    for (int i = start + 1; i <= n - 2; ++i) {
+        const double v = d2(i);
+        if (v < 0.0) {
+            if (++negatives >= stopCount)
+                break;
+        } else {
+            negatives = 0;
+            if (v > kept) {
+                kept = v;
+                best = i;
+            }
+        }
+    }
+    return best;
+}
+
+int ZQdbAry::getMaxPntNear(int i) const
+{
+    const int n = m_numData;
+    if (n <= 1)
+        return i;
+    const double* x = m_data;
+    if (i == 0 && x[1] <= x[0])
+        return 0;
+    if (i == n - 1 && x[n - 2] <= x[n - 1])
+        return n - 1;
+    int left = i;
+    while (left > 0 && x[left - 1] > x[left])
+        --left;
+    int right = i;
+    while (right < n - 1 && x[right + 1] > x[right])
+        ++right;
+    return x[right] > x[left] ? right : left;
+}
+
+double corCoef(const ZQdbAry& a, const ZQdbAry& b, int start)
+{
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (int k = start; k < a.getNumData(); ++k) {
+        ab += a[k] * b[k];
+        aa += a[k] * a[k];
+        bb += b[k] * b[k];
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+double singleDigitCeil(double x)
+{
+    if (x == 0.0 || !std::isfinite(x))
+        return x;
+    int exponent = 0;
+    while (std::fabs(x) >= 10.0) {
+        x /= 10.0;
+        ++exponent;
+    }
+    while (std::fabs(x) < 1.0) {
+        x *= 10.0;
+        --exponent;
+    }
+    x = std::ceil(x);
+    for (; exponent > 0; --exponent)
+        x *= 10.0;
+    for (; exponent < 0; ++exponent)
+        x /= 10.0;
+    return x;
+}

@@ -1,0 +1,172 @@
+// ArrayAnalysisTest.cpp -- extremes, mode, curvature, peaks, correlations and shifts on flat arrays.
+#include <math/ZQdbAry.h>
+#include <math/ZQdbAryOptimalShift.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+ZQdbAry make(const std::vector<double>& v)
+{
+    ZQdbAry a(static_cast<int>(v.size()));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        a[static_cast<int>(i)] = v[i];
+    return a;
+}
+
+// Holds the storage a wrapping ZQunAry points at.
+struct Scan {
+    explicit Scan(std::vector<unsigned short> v) : values(std::move(v)), ary(static_cast<int>(values.size()), values.data()) {}
+    std::vector<unsigned short> values;
+    ZQunAry ary;
+};
+
+std::vector<unsigned short> peak(int n, int centre, double height, double base)
+{
+    std::vector<unsigned short> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(static_cast<unsigned short>(base + height * std::exp(-0.5 * (i - centre) * (i - centre) / 4.0)));
+    return v;
+}
+
+TEST(ZQdbAryAnalysis, ExtremesPositionsAndNorms)
+{
+    const ZQdbAry a = make({3, -7, 2, 9, 9, -7, 0, 1, 4, 5});
+    EXPECT_EQ(a.getMaxData(0, 2), 3);
+    EXPECT_EQ(a.getMinData(2, 4), 2);
+    EXPECT_EQ(a.getMaxPnt(0, 9), 3); // first of the ties
+    EXPECT_EQ(a.getMinPnt(-5, 100), 1);
+    EXPECT_EQ(a.getMinPnt(12, 15), 12);
+    EXPECT_EQ(a.getMaxPnt(-3, -1), -3);
+    EXPECT_DOUBLE_EQ(a.getNorm1(0, 1), 5);
+    EXPECT_DOUBLE_EQ(a.norm1(), 47);
+}
+
+TEST(ZQdbAryAnalysis, MostProbableValue)
+{
+    // Bins [1, 2) with 2 values and [2, 3) with 3.
+    EXPECT_DOUBLE_EQ(make({1, 1.2, 2.5, 2.6, 2.9}).mostProbableValue(1.0), 2.5);
+    // Equal counts: the first bin wins.
+    EXPECT_DOUBLE_EQ(make({0, 0.1, 5, 5.1}).mostProbableValue(1.0), 0.5);
+    // A very narrow bin over a wide spread needs no table of bins.
+    EXPECT_DOUBLE_EQ(make({0, 1e12, 1e12}).mostProbableValue(1e-3), 1e12 + 0.5e-3);
+    EXPECT_EQ(ZQdbAry().mostProbableValue(1.0), 0);
+    EXPECT_EQ(make({4, 2}).mostProbableValue(0.0), 2);
+}
+
+TEST(ZQdbAryAnalysis, MaxPnt2ndDerivStopsAfterConsecutiveNegativeCurvatures)
+{
+    // Steepest fall at 1; curvatures from there: 4, 3, -2, 0, -1, 0, 6.
+    const ZQdbAry x = make({10, 5, 4, 6, 6, 6, 5, 4, 9});
+    EXPECT_EQ(x.maxPnt2ndDeriv(2), 7);
+    EXPECT_EQ(x.maxPnt2ndDeriv(1), 1);
+    EXPECT_EQ(make({1, 2}).maxPnt2ndDeriv(1), 1);
+    EXPECT_EQ(make({1, 2, 3, 0}).maxPnt2ndDeriv(1), 3); // steepest fall at the last point
+}
+
+TEST(ZQdbAryAnalysis, NearestPeak)
+{
+    struct Case { std::vector<double> x; int from; int expected; };
+    const std::vector<Case> cases = {
+        {{1, 5, 3, 2}, 3, 1},
+        {{2, 3, 7, 4, 6, 9}, 3, 5},
+        {{5, 4, 9}, 0, 0},
+        {{5, 4, 9}, 2, 2},
+        {{1, 4, 9}, 0, 2},
+        {{7}, 0, 0},
+        {{1, 3, 2, 3, 1}, 2, 1}, // equal peaks: the left one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(make(c.x).getMaxPntNear(c.from), c.expected);
+    }
+}
+
+TEST(ZQdbAryAnalysis, CorrelationAndOptimalShift)
+{
+    // sum(ab) / sqrt(sum(a^2) sum(b^2)) = 11 / sqrt(5 * 25)
+    EXPECT_DOUBLE_EQ(corCoef(make({1, 2}), make({3, 4}), 0), 11.0 / std::sqrt(125.0));
+    EXPECT_DOUBLE_EQ(corCoef(make({9, 1, 2}), make({0, 3, 4}), 1), 11.0 / std::sqrt(125.0));
+
+    std::vector<double> a(100), b(100);
+    for (int i = 0; i < 100; ++i) {
+        a[i] = std::exp(-0.5 * (i - 50) * (i - 50) / 9.0);
+        b[i] = std::exp(-0.5 * (i - 57) * (i - 57) / 9.0);
+    }
+    // b lies 7 places right of a: moving it left by 7 matches it exactly.
+    const ZQdbAryOptimalShift left(make(a), make(b), 20, 20, 1);
+    EXPECT_EQ(left.optimalLeftShift(), 7);
+    EXPECT_NEAR(left.corCoefLeftShift(), 1.0f, 1e-6);
+    EXPECT_EQ(left.optimalRightShift(), 0);
+    // Two Gaussians of sigma 3 seven apart correlate as exp(-7^2 / (4 * 3^2)).
+    EXPECT_NEAR(left.corCoefRightShift(), std::exp(-49.0 / 36.0), 1e-4);
+
+    const ZQdbAryOptimalShift right(make(b), make(a), 20, 20, 1);
+    EXPECT_EQ(right.optimalRightShift(), 7);
+    EXPECT_EQ(right.optimalLeftShift(), 0);
+
+    ZQdbAryCrossCorrel cc(make(a), make(b), -20, 0);
+    ZQdbAryCrossCorrel copy;
+    copy = cc;
+    EXPECT_DOUBLE_EQ(copy.function(-7), cc.function(-7));
+    EXPECT_EQ(copy.goldenSearchMax(1), -7);
+}
+
+TEST(ZQunAryAnalysis, MinimaCentroidAndSmoothing)
+{
+    Scan s({0, 10, 10, 0});
+    EXPECT_EQ(s.ary.centroid(0, 3), 2); // 1.5 + 0.5 truncated
+    EXPECT_EQ(Scan({0, 0, 0}).ary.centroid(0, 2), 1);
+    EXPECT_EQ(Scan({5, 3, 8}).ary.getMinData(), 3);
+    EXPECT_EQ(Scan({5, 3, 8}).ary.getMinData(2, 2), 8);
+
+    struct Case { int width; std::vector<unsigned short> expected; };
+    for (const Case& c : std::vector<Case>{{5, {5, 6, 8}}, {4, {5, 6, 8}}, {3, {3, 6, 9}}, {1, {3, 6, 9}}}) {
+        SCOPED_TRACE(c.width);
+        Scan t({3, 6, 9});
+        t.ary.smoothing(c.width);
+        EXPECT_EQ(t.values, c.expected);
+    }
+}
+
+TEST(ZQunAryAnalysis, NthDeepestMinimum)
+{
+    // Strict minima at 1 (3), 3 (1), 5 (4), 7 (2), 9 (0).
+    const Scan s({5, 3, 6, 1, 7, 4, 8, 2, 9, 0, 9});
+    struct Case { int from, to, nth; unsigned short expected; };
+    for (const Case& c : std::vector<Case>{{0, 10, 1, 0}, {0, 10, 2, 1}, {0, 10, 3, 2}, {0, 10, 5, 4},
+                                           {2, 8, 2, 2}, {2, 8, 3, 4}, {2, 8, 9, 4}, {0, 2, 1, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to << " nth " << c.nth);
+        EXPECT_EQ(s.ary.findNthDeepestMin(c.from, c.to, c.nth), c.expected);
+    }
+    EXPECT_EQ(Scan({1, 2, 3}).ary.findNthDeepestMin(0, 2, 1), 0);
+}
+
+TEST(ZQunAryAnalysis, SmallShiftSearch)
+{
+    const Scan me(peak(40, 20, 1000, 100));
+    // x[k] pairs with other[k - s]: a peak at 15 in other is matched by shift 5.
+    const std::vector<unsigned short> far = peak(40, 15, 1000, 100);
+    EXPECT_EQ(me.ary.optimalSmallShifting(far.data(), 3, 0.5, 100, 100), 3); // rising at 1 and 2
+    EXPECT_EQ(me.ary.optimalSmallShifting(far.data(), 8, 0.5, 100, 100), 5);
+    const std::vector<unsigned short> near = peak(40, 22, 1000, 100);
+    EXPECT_EQ(me.ary.optimalSmallShifting(near.data(), 8, 0.5, 100, 100), -2);
+    EXPECT_EQ(me.ary.optimalSmallShifting(near.data(), 8, 1.01, 100, 100), 9); // never that good
+    EXPECT_NEAR(me.ary.correlatnCoef(me.values.data(), 0, 100, 100), 1.0, 1e-12);
+}
+
+TEST(SingleDigitCeil, RoundsUpToOneSignificantDigit)
+{
+    struct Case { double x, expected; };
+    for (const Case& c : std::vector<Case>{{0.0234, 0.03}, {234, 300}, {-234, -200}, {0.5, 0.5}, {95, 100},
+                                           {0, 0}, {7, 7}}) {
+        SCOPED_TRACE(c.x);
+        EXPECT_DOUBLE_EQ(singleDigitCeil(c.x), c.expected);
+    }
+    EXPECT_TRUE(std::isinf(singleDigitCeil(INFINITY)));
+}
+
+} // namespace
