@@ -220,7 +220,7 @@ TEST(RunWriter, RawFileReplaysToTheSameSampleFiles)
             CPktcodec pkt;
             int eof = 0;
             ASSERT_EQ(replay.ReadRawData(pkt, eof, 1), 1) << replay.Error().ComposeText();
-            if (eof || pkt.NumOfCaps() == 0) // the file's own header follows the packets
+            if (eof)
                 break;
             ASSERT_EQ(writer.Write(pkt, 1, &loc, 2, nullptr, nullptr), 1) << writer.Error().ComposeText();
             ++packets;
