@@ -17,6 +17,19 @@ constexpr int kMinPeaks = 40;
 constexpr int kSkipPeaks = 10;
 }  // namespace
 
+int SQSpecSep::usablePeakCount(int detected, int resolved) {
+  int n = detected;
+  if (n > resolved) {
+    if (resolved >= 175) {
+      n = resolved;
+    } else if (n >= 120) {
+      n /= 3;
+      if (n < resolved) n = resolved;
+    }
+  }
+  return n;
+}
+
 SQSpecSep::SQSpecSep(Wvfm& w) {
   m_status = STS_SUCCESS;
   Wvfm copy(w);
@@ -39,15 +52,7 @@ SQSpecSep::SQSpecSep(Wvfm& w) {
     return;
   }
   atten.resolution();
-  const int r = atten.resolvedCount();
-  if (n > r) {
-    if (r >= 175) {
-      n = r;
-    } else if (n >= 120) {
-      n /= 3;
-      if (n < r) n = r;
-    }
-  }
+  n = usablePeakCount(n, atten.resolvedCount());
   if (n < kMinPeaks) {
     m_status = STS_FEWPEAKS;
     return;

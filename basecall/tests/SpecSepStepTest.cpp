@@ -161,3 +161,24 @@ TEST(SpecSepStep, BaselineSmoothingKeepsAConstant) {
   ASSERT_EQ(bslAdjust(b, 1, 300), 0);
   for (int i = 1; i <= 300; ++i) EXPECT_NEAR(b[i], 42.0, 1e-9);
 }
+
+TEST(SpecSepStep, NoiseAndExtremeTracesEndWithAStatus) {
+  // Garbage in: every route may fail, but the step must finish with a status and stay in bounds.
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    qksynth::SynthRandom rnd(seed);
+    Wvfm w(2500, 4, "ACGT", Wvfm::QVTX, Wvfm::MAX_INTEGRAL);
+    for (int i = 1; i <= 2500; ++i)
+      for (int c = 1; c <= 4; ++c) {
+        double v = 100 * rnd.normal();
+        if (seed == 2) v *= 1e12;
+        if (seed == 3 && c == 2) v = 0;
+        w.sc_la_set(i, c, v);
+      }
+    w.annotate(1);
+    const int ok = w.specSep(TestOptions{64});
+    if (!ok) {
+      EXPECT_NE(w.status(), Wvfm::STS_INITD) << w.errmsg();
+    }
+  }
+}

@@ -87,6 +87,22 @@ TEST(SQSpecSep, PeakCountLimits) {
   }
 }
 
+TEST(SQSpecSep, UsablePeakCount) {
+  struct Case {
+    int detected, resolved, usable;
+  } cases[] = {
+      {300, 100, 100},  // 300 / 3 = 100 is not below 100
+      {300, 180, 180},  // 175 or more resolved: all of those
+      {300, 60, 100},   // a third of the detected
+      {100, 30, 100},   // fewer than 120: all detected
+      {50, 80, 50},     // no more resolved than detected: unchanged
+      {150, 10, 50},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SQSpecSep::usablePeakCount(c.detected, c.resolved), c.usable)
+        << c.detected << "/" << c.resolved;
+}
+
 TEST(SQSpecSep, SingleDyeTraceFailsEveryRoute) {
   // Only dye A and no cross-talk: the normal matrix is singular, and the pattern clustering finds
   // fewer than four dyes, which the estimation reports as an unusable matrix.

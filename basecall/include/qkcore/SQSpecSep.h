@@ -50,6 +50,9 @@ class SQSpecSep {
   int depth() const { return m_depth; }
   int peakCount() const { return static_cast<int>(m_peaks.size()); }
 
+  /// How many of the detected peaks the estimation takes, given how many are well resolved (the
+  /// first ten of them are then skipped).
+  static int usablePeakCount(int detected, int resolved);
   /// Orders the intensities, sets the record's order and then its angle.
   static void bsort(XXX& r);
   /// Angle (degrees) and radius of dx = v1 - v3, dy = v2 - v4.

@@ -79,6 +79,7 @@ public:
 
     const CErrorCode& Error() const { return m_error; }
     void ClearError() { m_error.Clear(); }
+    void SetError(const CErrorCode& error) { m_error = error; }
     int Capillaries() const { return m_caps; }
     std::uint32_t LineCount() const { return m_lineCount; }
     const ZQCapFileInfo& RunScanHeader() const { return m_runScanHeader; }

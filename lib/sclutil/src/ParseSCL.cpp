@@ -43,6 +43,9 @@ std::optional<std::string> readLine(std::FILE* f)
         return std::nullopt;
     if (auto nul = line.find('\0'); nul != std::string::npos)
         line.resize(nul);
+    // Script files come from Windows, read there in text mode: a CR before the LF is no character.
+    if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n')
+        line.erase(line.size() - 2, 1);
     return line;
 }
 
