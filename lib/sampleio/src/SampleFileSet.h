@@ -134,6 +134,7 @@ private:
     std::filesystem::path m_trailerPath;
     ZQCapFileInfo m_trailerHeader;
     bool m_trailerWritten = false;
+    int m_trailerFd = -1;
     os::NamedMutex m_trailerMutex;
     ZQRawScanFile m_raw;
     ZQCapFileInfo m_rawHeader;
