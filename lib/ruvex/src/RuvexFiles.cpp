@@ -101,12 +101,12 @@ HRESULT RuvexFiles::RuvexOpenWriteFile(BSTR* strFilename, LONG* bRet)
         return S_OK;
     }
     std::string why;
-    if (!canCreate(name, &why)) {
+    if (!canCreate(clientPath(name), &why)) {
         setFlag(bRet, 0);
         error(E_FAIL, why);
         return S_OK;
     }
-    m_path = name;
+    m_path = clientPath(name);
     m_mode = Mode::Write;
     const auto& entries = directoryTemplate();
     m_bytes.assign(kFirstDataOffset, 0);
@@ -214,7 +214,7 @@ HRESULT RuvexFiles::CloseRuvexFile(LONG* bRet)
 HRESULT RuvexFiles::openExisting(BSTR* strFile, LONG* bRet, Mode mode)
 {
     reset();
-    const std::filesystem::path path = com::fromBstr(strFile ? *strFile : nullptr);
+    const std::filesystem::path path = clientPath(com::fromBstr(strFile ? *strFile : nullptr));
     std::vector<std::uint8_t> bytes;
     AbifDirectory directory;
     std::string why;
@@ -304,7 +304,7 @@ HRESULT RuvexFiles::RuvexDumpFile(BSTR* strFile)
 {
     if (!strFile)
         return E_POINTER;
-    const std::filesystem::path path = com::fromBstr(*strFile);
+    const std::filesystem::path path = clientPath(com::fromBstr(*strFile));
     std::vector<std::uint8_t> bytes;
     AbifDirectory directory;
     std::string why;

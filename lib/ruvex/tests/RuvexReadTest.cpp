@@ -189,6 +189,7 @@ TEST_F(RuvexReadTest, DamagedFilesAreRefused)
 
 TEST(RuvexModuleTest, CreationAndUnload)
 {
+    testkit::TempRoot root;
     EXPECT_EQ(ruvex::DllRegisterServer(), S_OK);
     {
         RuvexObject abif;

@@ -253,14 +253,14 @@ HRESULT SCFFile::save(BSTR name, bool mustBeNew)
         return error(E_FAIL, "The trace is too large for an SCF file");
     const std::vector<std::uint8_t> bytes = encodeScf(c);
     std::string why;
-    if (!writeWholeFile(std::filesystem::path(com::fromBstr(name)), bytes, mustBeNew, &why))
+    if (!writeWholeFile(clientPath(com::fromBstr(name)), bytes, mustBeNew, &why))
         return error(E_FAIL, why);
     return S_OK;
 }
 
 HRESULT SCFFile::LoadFromFile(BSTR name)
 {
-    const std::filesystem::path path(com::fromBstr(name));
+    const std::filesystem::path path = clientPath(com::fromBstr(name));
     std::vector<std::uint8_t> bytes;
     std::string why;
     ScfContent c;
