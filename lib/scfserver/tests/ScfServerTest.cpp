@@ -350,6 +350,15 @@ TEST(ScfModuleTest, CreationByClassIdAndUnload)
 {
     testkit::TempRoot root;
     EXPECT_EQ(scfserver::DllRegisterServer(), S_OK);
+    const std::string classes = "HKLM\\SOFTWARE\\Classes\\";
+    EXPECT_EQ(os::Registry::getString(classes + "CLSID\\{21D183D3-08A5-43D2-B5D8-775ED4B154BD}", ""), "SCFFile Class");
+    EXPECT_EQ(os::Registry::getString(classes + "CLSID\\{21D183D3-08A5-43D2-B5D8-775ED4B154BD}\\InprocServer32",
+                                      "ThreadingModel"),
+              "Apartment");
+    EXPECT_EQ(os::Registry::getString(classes + "SCFFile.SCFFile\\CurVer", ""), "SCFFile.SCFFile.1");
+    EXPECT_EQ(os::Registry::getString(classes + "SCFFile.SCFFile.1\\CLSID", ""),
+              "{21D183D3-08A5-43D2-B5D8-775ED4B154BD}");
+    EXPECT_EQ(os::Registry::getString(classes + "Interface\\{1E4E4714-07D2-488B-837F-0096DC493C4B}", ""), "ISCFFile");
     EXPECT_EQ(scfserver::DllCanUnloadNow(), S_OK);
     {
         ScfObject scf;
@@ -362,6 +371,10 @@ TEST(ScfModuleTest, CreationByClassIdAndUnload)
     EXPECT_EQ(scfserver::DllCanUnloadNow(), S_OK);
     void* p = nullptr;
     EXPECT_EQ(scfserver::DllGetClassObject(IID_ISCFFile, IID_IClassFactory, &p), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(scfserver::DllUnregisterServer(), S_OK);
+    EXPECT_FALSE(os::Registry::keyExists(classes + "CLSID\\{21D183D3-08A5-43D2-B5D8-775ED4B154BD}"));
+    EXPECT_FALSE(os::Registry::keyExists(classes + "SCFFile.SCFFile"));
+    EXPECT_EQ(CoCreateInstance(CLSID_SCFFile, nullptr, CLSCTX_ALL, IID_IUnknown, &p), REGDB_E_CLASSNOTREG);
 }
 
 } // namespace
