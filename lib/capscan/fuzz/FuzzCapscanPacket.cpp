@@ -1,4 +1,4 @@
-// FuzzScanPacket.cpp -- the intensity reader and the locator fed untrusted response packets.
+// FuzzCapscanPacket.cpp -- the intensity reader and the locator fed untrusted response packets.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
