@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <os/AtomicFile.h>
+#include <sampleio/Sampleio.h>
 #include <os/Root.h>
 #include <ui/MessageBox.h>
 
@@ -31,13 +33,18 @@ Kind kindOf(const std::string& path)
 
 bool readWhole(std::FILE* f, std::byte* to, std::size_t n) { return f && std::fread(to, 1, n, f) == n; }
 
-// One stroke of a file of the given kind. Raw scan files are read by the sample data file
-// library's raw reader, which this build does not reach yet: they give no strokes.
-bool readStroke(std::FILE* f, Kind kind, CPktcodec& packet)
+// One stroke of a file of the given kind; raw scan files go through the sample data file
+// library's raw reader, whose end of file counts as no stroke.
+bool readStroke(std::FILE* f, Sampleio* raw, Kind kind, CPktcodec& packet)
 {
     switch (kind) {
     case kDat: return GetNextRecord(f, packet) != 0;
     case kPmt: return readWhole(f, packet.GetDataPacket(), CPktcodec::GetDataPacketSize());
+    case kRaw: {
+        if (!raw) return false;
+        int endOfFile = 0;
+        return raw->ReadRawData(&packet, &endOfFile, 1) != 0 && !endOfFile;
+    }
     default: return false;
     }
 }
@@ -46,12 +53,14 @@ struct StrokeReader {
     std::string name;
     Kind kind = kNone;
     std::FILE* file = nullptr;
+    std::unique_ptr<Sampleio> raw;
     int rawCount = 0;
 
     void close()
     {
         if (file) std::fclose(file);
         file = nullptr;
+        raw.reset();
     }
 };
 
@@ -75,12 +84,19 @@ int FigureOutNumRoundTrips(const char* path)
 {
     if (!path) return 0;
     const Kind kind = kindOf(path);
+    CPktcodec packet;
+    int strokes = 0;
+    if (kind == kRaw) {
+        Sampleio raw;
+        if (!raw.OpenRawFile(path, 0)) return 0;
+        while (readStroke(nullptr, &raw, kind, packet)) ++strokes;
+        raw.Close();
+        return strokes / 2;
+    }
     if (kind != kDat && kind != kPmt) return 0;
     std::FILE* f = openStrokes(path);
     if (!f) return 0;
-    CPktcodec packet;
-    int strokes = 0;
-    while (readStroke(f, kind, packet)) ++strokes;
+    while (readStroke(f, nullptr, kind, packet)) ++strokes;
     std::fclose(f);
     return strokes / 2;
 }
@@ -99,8 +115,12 @@ int LoadNextStroke(const char* path, CPktcodec& packet, int restart)
         r.name = path;
         r.kind = kindOf(path);
         if (r.kind == kDat || r.kind == kPmt) r.file = openStrokes(path);
+        if (r.kind == kRaw) {
+            r.raw = std::make_unique<Sampleio>();
+            if (!r.raw->OpenRawFile(path, 0)) r.raw.reset();
+        }
     }
-    if (readStroke(r.file, r.kind, packet)) {
+    if (readStroke(r.file, r.raw.get(), r.kind, packet)) {
         if (r.kind == kRaw) ++r.rawCount;
         return 1;
     }

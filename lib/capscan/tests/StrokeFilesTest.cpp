@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <testkit/TempRoot.h>
+#include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
 
 #include "PacketFixture.h"
@@ -66,6 +67,30 @@ TEST(StrokeFiles, RoundTripsByFileKind)
     // A record whose remainder is cut short does not count.
     testkit::writeFile(root / "cut.dat", seven.substr(0, seven.size() - 1));
     EXPECT_EQ(FigureOutNumRoundTrips((root / "cut.dat").c_str()), 3);
+}
+
+TEST(StrokeFiles, RawAndPbkFilesAreBothRawScanFiles)
+{
+    testkit::TempRoot root;
+    siminstrument::StrokeGenerator g(cleanConfig());
+    for (const char* name : {"run.raw", "run.PBK"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (root / name).string();
+        {
+            Sampleio w;
+            ASSERT_EQ(w.OpenRawFile(path.c_str(), 1), 1);
+            for (int k = 0; k < 5; ++k) {
+                CPktcodec p = siminstrument::makePktcodec(g.next());
+                ASSERT_EQ(w.WriteRawData(&p), 1);
+            }
+            w.Close();
+        }
+        EXPECT_EQ(FigureOutNumRoundTrips(path.c_str()), 2);
+        CPktcodec packet;
+        ASSERT_EQ(GoToStrokeNumber(path.c_str(), 4), 1);
+        ASSERT_EQ(LoadNextStroke(path.c_str(), packet, 0), 1);
+        EXPECT_EQ(LoadNextStroke(path.c_str(), packet, 0), 0);
+    }
 }
 
 TEST(StrokeFiles, SteppingThroughStrokes)
