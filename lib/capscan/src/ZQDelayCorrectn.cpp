@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <os/AtomicFile.h>
+#include <sampleio/CapFileInfo.h>
+#include <sampleio/SampleFileFormat.h>
+#include <sampleio/Sampleio.h>
 #include <os/Root.h>
 
 #include "MemoryText.h"
@@ -102,10 +106,37 @@ void ZQScanLagCorrectn::setTrace(int channels, int scans, float strokeFigure,
 
 int ZQScanLagCorrectn::inputESD()
 {
-    // Reading sample files needs the sample data file library's reader, which this build does not
-    // reach yet: no trace is stored.
-    m_trace.clear();
-    return 0;
+    static const float kFigures[3] = {1.76f, 2.89f, 1.76f};
+    m_channels = 4;
+    m_strokeFigure = kFigures[std::clamp(m_scanRate, 0, 2)];
+    SampleFileContents contents;
+    CErrorCode error;
+    std::vector<std::uint8_t> lines;
+    if (!ReadSampleFile(os::hostPath(m_fileName), SampleFileReadOptions{}, contents, error, &lines)) {
+        m_trace.clear();
+        m_scans = 0;
+        return 0;
+    }
+    const std::size_t count = lines.size() / kScanLineSize;
+    m_scans = static_cast<int>(std::min<std::size_t>(count, 1000000));
+    prepare();
+    auto word = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(lines[at] | lines[at + 1] << 8 | lines[at + 2] << 16 |
+                                          static_cast<std::uint32_t>(lines[at + 3]) << 24);
+    };
+    for (int i = 0; i < m_scans; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            const std::uint32_t v = word(kScanLineSize * i + 4 * (c + 1));
+            if (contents.header.raw) {
+                m_trace[c][i] = v;
+            } else {
+                float f;
+                std::memcpy(&f, &v, sizeof f);
+                m_trace[c][i] = f;
+            }
+        }
+    }
+    return 1;
 }
 
 int ZQScanLagCorrectn::input()
@@ -168,7 +199,7 @@ void ZQScanLagCorrectn::correctLag(char capillary)
 
 int ZQScanLagCorrectn::output(int kind)
 {
-    if (kind == 0) return 0;  // sample files are written by the sample data file library (not reached yet)
+    if (kind == 0) return outputSampleFile();
     if (kind != 1) return 1;
     capscan::MemoryText text;
     std::FILE* f = text.file();
@@ -181,4 +212,32 @@ int ZQScanLagCorrectn::output(int kind)
     }
     if (!ok) return 0;
     return os::replaceFile(os::hostPath(m_fileName), text.text()) ? 1 : 0;
+}
+
+int ZQScanLagCorrectn::outputSampleFile()
+{
+    // A name ending in "A01.RSD": the capillary is the three characters that begin the last seven,
+    // the file set everything before them.
+    if (m_fileName.size() < 7 || m_channels < 4) return 0;
+    const std::string position = m_fileName.substr(m_fileName.size() - 7, 3);
+    const std::string fileSet = m_fileName.substr(0, m_fileName.size() - 7);
+    const int capillary = Sampleio::GetCapIndex(position.c_str(), false);
+    if (capillary < 0) return 0;
+    ZQCapFileInfo header;  // identity spectral matrix, integer values, capillary in use
+    header.numLines = m_scans;
+    header.raw = 1;
+    header.capUsage = kCapInUse;
+    Sampleio file;
+    if (!file.Open(fileSet.c_str(), capillary, header, nullptr)) return 0;
+    std::vector<std::uint32_t> current(m_scans, 0), values[4];
+    const void* channels[4];
+    for (int c = 0; c < 4; ++c) {
+        values[c].resize(m_scans);
+        for (int i = 0; i < m_scans; ++i)
+            values[c][i] = static_cast<std::uint32_t>(std::max(0, capscan::ops::roundHalfUp(m_trace[c][i])));
+        channels[c] = values[c].data();
+    }
+    const int ok = file.Write(capillary, current.data(), channels, m_scans);
+    file.Close();
+    return ok ? 1 : 0;
 }

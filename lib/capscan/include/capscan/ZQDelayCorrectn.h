@@ -59,6 +59,7 @@ protected:
     int inputESD();
     void prepare();
     double getLag(char capillary) const;
+    int outputSampleFile();
 
 private:
     int m_channels = 0;
