@@ -64,8 +64,12 @@ void ZQDelayCorrectn::DoCorrectn(RawCapInfo** window, RawCapInfo* out0, RawCapIn
 }
 
 namespace {
-// Fuzz builds and hostile headers must not make the trace storage enormous.
+// Hostile headers must not make the trace storage enormous; fuzz builds keep it smaller still.
+#ifdef CORVEX_FUZZING
+constexpr long long kMaxValues = 256LL * 1024;
+#else
 constexpr long long kMaxValues = 16LL * 1024 * 1024;
+#endif
 
 struct FileCloser {
     void operator()(std::FILE* f) const
@@ -143,14 +147,18 @@ int ZQScanLagCorrectn::input()
 {
     if (!m_textFile) return inputESD();
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(os::hostPath(m_fileName).c_str(), "r"));
-    if (!f) return 0;
+    return f ? inputText(f.get()) : 0;
+}
+
+int ZQScanLagCorrectn::inputText(std::FILE* f)
+{
     int channels = 0, scans = 0;
     float figure = 0;
-    if (std::fscanf(f.get(), "%*s%*s") != 0) return 0;
-    if (!capscan::state::readInt(f.get(), &channels) || !capscan::state::readInt(f.get(), &scans)) return 0;
-    if (!capscan::state::readFloat(f.get(), &figure)) return 0;
+    if (std::fscanf(f, "%*s%*s") != 0) return 0;
+    if (!capscan::state::readInt(f, &channels) || !capscan::state::readInt(f, &scans)) return 0;
+    if (!capscan::state::readFloat(f, &figure)) return 0;
     int ignored = 0;
-    if (!capscan::state::readInt(f.get(), &ignored)) return 0;
+    if (!capscan::state::readInt(f, &ignored)) return 0;
     if (channels < 1 || channels > 16 || scans < 0 || static_cast<long long>(channels) * scans > kMaxValues) return 0;
     m_channels = channels;
     m_scans = scans;
@@ -159,7 +167,7 @@ int ZQScanLagCorrectn::input()
     for (int i = 0; i < scans; ++i) {
         for (int c = 0; c < channels; ++c) {
             int v = 0;
-            if (!capscan::state::readInt(f.get(), &v)) return 0;
+            if (!capscan::state::readInt(f, &v)) return 0;
             m_trace[c][i] = v;
         }
     }
