@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <os/AtomicFile.h>
+
+#include "MemoryText.h"
 #include "ScanOps.h"
 
 using capscan::ops::itrunc;
@@ -362,6 +365,17 @@ unsigned ZQScanLine::getAveIntensity(int capillary, int w) const
     double sum = 0;
     for (int x = lo; x <= hi; ++x) sum += getData(x);
     return static_cast<unsigned>(std::max(0, roundHalfDown(sum / w)));
+}
+
+bool ZQScanLine::report() const
+{
+    capscan::MemoryText text;
+    if (!text.file()) return false;
+    for (const ZQCapBank& b : m_capBanks) {
+        std::fputs("\n", text.file());
+        for (int c = 0; c < b.getNumCaps(); ++c) std::fprintf(text.file(), "%d\n", b.getCenterLocatn(c));
+    }
+    return os::replaceFile("capLocatn.txt", text.text());
 }
 
 // ---- ZQStroke ----

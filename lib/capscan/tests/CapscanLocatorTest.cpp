@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <testkit/TempRoot.h>
+
 #include "PacketFixture.h"
 
 namespace {
@@ -52,6 +56,31 @@ TEST(CapscanLocator, OneStrokeGivesTheCentresInForwardOrder)
             }
         }
     }
+}
+
+TEST(CapscanLocator, LineReportListsEveryCentre)
+{
+    testkit::TempRoot root;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(root.path());
+    siminstrument::StrokeGenerator g(calibrationConfig());
+    const auto pkt = toPacket(g.make('F', 0, 0));
+    ZQStroke stroke(*pkt, 6, 16, false);
+    stroke.baselineSubtractn(50, 96);
+    stroke.setBankWidth(665);
+    ASSERT_NE(stroke.setupCapLocatns(50, 50), 0);
+    ASSERT_EQ(stroke.numLines(), 2);
+    ZQScanLine line;
+    std::vector<std::uint16_t> px(100, 0);
+    line.init(100, 1, 16, px.data());
+    EXPECT_TRUE(line.report());
+    const std::string text = testkit::readFile(root / "capLocatn.txt");
+    std::filesystem::current_path(previous);
+    std::string expected = "\n";  // one bank whose centres were never set
+    for (int c = 0; c < 16; ++c) expected += "0\n";
+    EXPECT_EQ(text, expected);
+    // Each channel line alone also finds the centres.
+    for (int i : {0, 40, 95}) EXPECT_NEAR(stroke.getCapLocatn(1, i / 16, i % 16), g.centre(i, 'F'), 1.5) << i;
 }
 
 TEST(CapscanLocator, BadPacketsLeaveTheOutputAlone)

@@ -61,6 +61,8 @@ public:
     int getRightEdge(int bank) const { return m_capBanks[bank].getEndPnt(); }
     std::uint16_t getData(int i) const { return i >= 0 && i < numPixels() ? m_pixels[i] : 0; }
     unsigned getAveIntensity(int capillary, int width) const;
+    /// Writes "capLocatn.txt" in the working folder: per bank a blank line, then each centre.
+    bool report() const;
     std::uint16_t getNoiseLevel() const { return m_noise; }
     int numPixels() const { return static_cast<int>(m_pixels.size()); }
     std::vector<std::uint16_t>& pixels() { return m_pixels; }
