@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <os/AtomicFile.h>
+#include <os/Numbers.h>
 #include <sampleio/CapFileInfo.h>
 #include <sampleio/SampleFileFormat.h>
 #include <sampleio/Sampleio.h>
@@ -212,7 +213,7 @@ int ZQScanLagCorrectn::output(int kind)
     capscan::MemoryText text;
     std::FILE* f = text.file();
     if (!f) return 0;
-    bool ok = std::fprintf(f, "QVTX XXXX %d %d %f -1\n", m_channels, m_scans, m_strokeFigure) > 0;
+    bool ok = std::fputs(os::format("QVTX XXXX %d %d %f -1\n", m_channels, m_scans, m_strokeFigure).c_str(), f) >= 0;
     for (int i = 0; ok && i < m_scans; ++i) {
         for (int c = 0; ok && c < m_channels; ++c)
             ok = std::fprintf(f, "%d ", capscan::ops::roundHalfUp(m_trace[c][i])) > 0;
