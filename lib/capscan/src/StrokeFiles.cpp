@@ -143,7 +143,8 @@ void DumpData(const IRSP_TYPE* packet, const int* flags, const ZQCapLoc& loc, st
     if (!packet || !flags || !files) return;
     const int limit = static_cast<int>((IRSP_TYPE::kSize - capscan::kSamplesOffset) / 2);
     auto sample = [&](int i) { return i >= 0 && i < limit ? capscan::sampleAt(*packet, i) : 0; };
-    const int h = width / 2;
+    // Beyond the sample block every further pixel adds 0: the window need not reach further.
+    const int h = std::min(width / 2, limit);
     const bool reverse = packet->bytes[capscan::kDirectionOffset] == 'R';
     for (int i = 0; i < 96; ++i) {
         if (flags[i] != 1 || !files[i]) continue;
