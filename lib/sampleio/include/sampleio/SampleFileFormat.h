@@ -1,0 +1,83 @@
+// SampleFileFormat.h -- the sample data file: scan lines, padded extended header, standard header.
+#pragma once
+
+#include <sampleio/CapFileInfo.h>
+#include <sampleio/ErrorCode.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+/// Bytes of one scan line: the current, then channels 1 to 4, four bytes each.
+inline constexpr std::size_t kScanLineSize = 20;
+/// The header version this library writes.
+inline constexpr float kWrittenHeaderVersion = 3.1f;
+/// The first header version with an extended header.
+inline constexpr float kExtHeaderVersion = 1.5f;
+
+/// The running XOR of a file's 32-bit little-endian words. Blocks may be folded in any sizes;
+/// each byte lands in its lane by its position in the file.
+class CSampleChecksum {
+public:
+    void Fold(std::span<const std::uint8_t> bytes);
+    std::uint32_t Value() const { return m_value; }
+    std::uint64_t Position() const { return m_position; }
+
+private:
+    std::uint32_t m_value = 0;
+    std::uint64_t m_position = 0;
+};
+
+/// True when `file` (a whole sample file) has a length that is a multiple of 4 and its last word
+/// equals the XOR of all the words before it.
+bool VerifySampleChecksum(std::span<const std::uint8_t> file);
+
+/// Padding bytes that bring an extended header of `length` bytes to a multiple of 4.
+inline std::uint32_t ExtHeaderPadding(std::uint32_t length) { return (4 - length % 4) % 4; }
+
+/// The unpadded length of an extended header handed over in a mapping: the position just after
+/// the last byte among the final four whose value is 252 to 255 (the end marker), else 0.
+std::uint32_t ExtHeaderLengthFromMapping(std::span<const std::uint8_t> mapping);
+
+/// Which file a reader expects; a mismatch of "File Type" is "Wrong file type.".
+enum class SampleFileKind {
+    anySample, ///< a sample file: accepted whatever its "File Type"
+    runScan,   ///< the run scan file: "File Type" 0
+    trailer,   ///< the trailer file: "File Type" 3, exactly 632 bytes
+};
+
+struct SampleFileReadOptions {
+    SampleFileKind kind = SampleFileKind::anySample;
+    bool readExtendedHeader = true; ///< for versions 1.5 and later
+    bool checkLineCount = true;     ///< the scan lines must fill the file before the trailer
+    bool verifyChecksum = true;
+};
+
+/// What a reader takes from a sample file.
+struct SampleFileContents {
+    ZQCapFileInfo header;
+    std::vector<std::uint8_t> extendedHeader; ///< the unpadded bytes; empty when there is none
+    std::uint64_t scanLineBytes = 0;          ///< bytes of scan lines from offset 0 (20 x lines)
+};
+
+/// Checks and reads a whole sample file held in memory. False with `error` set (to 102 "The file
+/// is corrupted.", 103 "Wrong file type." or 105 "Invalid security code.", file = `fileName`)
+/// when a check fails; nothing of the file is returned then. A header of version 1.5 or later with
+/// offset and length 0 has no extended header.
+bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOptions& options,
+                     SampleFileContents& contents, CErrorCode& error, const std::string& fileName = {});
+
+/// Reads and checks the sample file at `path` (see ParseSampleFile); a file that cannot be read
+/// gives the file error of its cause. When `scanLines` is given it receives the scan-line bytes.
+bool ReadSampleFile(const std::filesystem::path& path, const SampleFileReadOptions& options,
+                    SampleFileContents& contents, CErrorCode& error, std::vector<std::uint8_t>* scanLines = nullptr);
+
+/// The bytes of a complete sample file: `scanLines` (whole lines), the extended header padded
+/// with zeros to a multiple of 4, then `header` with "Magic Number" "ESD1", the extended header's
+/// offset and length (0 and 0 when there is none), "Number of Lines" and the checksum set.
+/// Everything else of `header` is written as given. Empty when `scanLines` is not whole lines or
+/// the extended header is longer than a 32-bit offset can point at.
+std::vector<std::uint8_t> BuildSampleFile(ZQCapFileInfo header, std::span<const std::uint8_t> scanLines,
+                                          std::span<const std::uint8_t> extendedHeader);

@@ -1,0 +1,174 @@
+// SampleFileFormat.cpp -- checking, reading and composing sample data files.
+#include <sampleio/SampleFileFormat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+using namespace capfile;
+using namespace sampleio;
+
+void CSampleChecksum::Fold(std::span<const std::uint8_t> bytes)
+{
+    for (std::uint8_t b : bytes) {
+        m_value ^= std::uint32_t{b} << (8 * (m_position % 4));
+        ++m_position;
+    }
+}
+
+bool VerifySampleChecksum(std::span<const std::uint8_t> file)
+{
+    if (file.size() < 4 || file.size() % 4 != 0)
+        return false;
+    CSampleChecksum sum;
+    sum.Fold(file.first(file.size() - 4));
+    const std::uint8_t* last = file.data() + file.size() - 4;
+    std::uint32_t stored = std::uint32_t{last[0]} | (std::uint32_t{last[1]} << 8) | (std::uint32_t{last[2]} << 16) |
+                           (std::uint32_t{last[3]} << 24);
+    return sum.Value() == stored;
+}
+
+std::uint32_t ExtHeaderLengthFromMapping(std::span<const std::uint8_t> mapping)
+{
+    std::size_t n = mapping.size();
+    std::size_t from = n >= 4 ? n - 4 : 0;
+    for (std::size_t i = n; i > from; --i)
+        if (mapping[i - 1] >= 252)
+            return static_cast<std::uint32_t>(i);
+    return 0;
+}
+
+bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOptions& options,
+                     SampleFileContents& contents, CErrorCode& error, const std::string& fileName)
+{
+    const std::uint64_t size = file.size();
+    if (size < kSize) {
+        error.SetError(kErrFileCorrupted, fileName.c_str());
+        return false;
+    }
+    ZQCapFileInfo header = ZQCapFileInfo::Decode(file.subspan(size - kSize).first<kSize>());
+
+    switch (options.kind) {
+    case SampleFileKind::runScan:
+        if (header.fileType != kFileTypeRunScan) {
+            error.SetError(kErrWrongFileType, fileName.c_str());
+            return false;
+        }
+        break;
+    case SampleFileKind::trailer:
+        if (header.fileType != kFileTypeTrailer) {
+            error.SetError(kErrWrongFileType, fileName.c_str());
+            return false;
+        }
+        if (size != kSize) {
+            error.SetError(kErrFileCorrupted, fileName.c_str());
+            return false;
+        }
+        break;
+    case SampleFileKind::anySample:
+        break;
+    }
+
+    // The scan lines end where the extended header (or, without one, the standard header) begins.
+    const bool versionHasExt = header.version >= kExtHeaderVersion;
+    const std::uint32_t offset = header.extHeaderOffset;
+    const std::uint32_t length = header.extHeaderLength;
+    const bool noExt = !versionHasExt || (offset == 0 && length == 0);
+    std::vector<std::uint8_t> ext;
+    if (!noExt && (options.readExtendedHeader || options.checkLineCount)) {
+        // As unsigned numbers, so a length beyond the offset fails too.
+        if (offset > size || static_cast<std::uint32_t>(offset - length - kSize) >= 4) {
+            error.SetError(kErrFileCorrupted, fileName.c_str());
+            return false;
+        }
+        if (options.readExtendedHeader) {
+            const std::size_t from = static_cast<std::size_t>(size - offset);
+            ext.assign(file.begin() + static_cast<std::ptrdiff_t>(from),
+                       file.begin() + static_cast<std::ptrdiff_t>(from + length));
+        }
+    }
+    const std::uint64_t trailer = noExt ? kSize : offset;
+    const std::uint64_t lineBytes = size >= trailer ? size - trailer : 0;
+    if (options.checkLineCount && options.kind != SampleFileKind::trailer) {
+        const std::int64_t expected = std::int64_t{header.numLines} * static_cast<std::int64_t>(kScanLineSize);
+        if (size < trailer || expected < 0 || static_cast<std::uint64_t>(expected) != lineBytes) {
+            char extra[96];
+            std::snprintf(extra, sizeof extra, "Mismatched numbers on Read(): %lld, %d, %lld",
+                          static_cast<long long>(size), header.numLines, static_cast<long long>(trailer));
+            error.SetError(kErrFileCorrupted, fileName.c_str(), extra);
+            return false;
+        }
+    }
+    if (options.verifyChecksum && !VerifySampleChecksum(file)) {
+        error.SetError(kErrInvalidSecurityCode, fileName.c_str());
+        return false;
+    }
+    contents.header = header;
+    contents.extendedHeader = std::move(ext);
+    contents.scanLineBytes = lineBytes;
+    return true;
+}
+
+bool ReadSampleFile(const std::filesystem::path& path, const SampleFileReadOptions& options,
+                    SampleFileContents& contents, CErrorCode& error, std::vector<std::uint8_t>* scanLines)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        CFileException e = CFileException::fromErrno(errno ? errno : ENOENT, path.string());
+        error.SetError(&e);
+        return false;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > std::numeric_limits<std::size_t>::max() / 2) {
+        CFileException e = CFileException::fromErrno(ec ? ec.value() : EFBIG, path.string());
+        error.SetError(&e);
+        return false;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (size && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        CFileException e{CFileException::endOfFile, path.string()};
+        error.SetError(&e);
+        return false;
+    }
+    if (!ParseSampleFile(bytes, options, contents, error, path.string()))
+        return false;
+    if (scanLines) {
+        bytes.resize(static_cast<std::size_t>(contents.scanLineBytes));
+        *scanLines = std::move(bytes);
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> BuildSampleFile(ZQCapFileInfo header, std::span<const std::uint8_t> scanLines,
+                                          std::span<const std::uint8_t> extendedHeader)
+{
+    if (scanLines.size() % kScanLineSize != 0 ||
+        scanLines.size() / kScanLineSize > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return {};
+    const std::uint64_t padded = extendedHeader.size() + ExtHeaderPadding(static_cast<std::uint32_t>(extendedHeader.size() % 4));
+    if (padded + kSize > std::numeric_limits<std::uint32_t>::max())
+        return {};
+
+    std::memcpy(header.magic, "ESD1", 4);
+    header.extHeaderLength = static_cast<std::uint32_t>(extendedHeader.size());
+    header.extHeaderOffset = extendedHeader.empty() ? 0 : static_cast<std::uint32_t>(padded + kSize);
+    header.numLines = static_cast<std::int32_t>(scanLines.size() / kScanLineSize);
+
+    std::vector<std::uint8_t> file;
+    file.reserve(scanLines.size() + padded + kSize);
+    file.insert(file.end(), scanLines.begin(), scanLines.end());
+    file.insert(file.end(), extendedHeader.begin(), extendedHeader.end());
+    file.resize(file.size() + (padded - extendedHeader.size()), 0);
+    header.checksum = 0;
+    auto record = header.Encode();
+    file.insert(file.end(), record.begin(), record.end());
+
+    CSampleChecksum sum;
+    sum.Fold(std::span<const std::uint8_t>(file).first(file.size() - 4));
+    for (int i = 0; i < 4; ++i)
+        file[file.size() - 4 + i] = static_cast<std::uint8_t>(sum.Value() >> (8 * i));
+    return file;
+}
