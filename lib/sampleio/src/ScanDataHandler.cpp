@@ -103,7 +103,6 @@ bool ZQScanDataHandler::ConvertRaw(CPktcodec& packet, const ZQCapLoc* locations,
     const int w = std::max(halfWidth, 0);
     for (int ch = d.firstChannel; ch < d.endChannel; ++ch) {
         std::uint16_t* out = channelArray(ch);
-        std::size_t slot = 0; // used capillaries are stored one after the other
         for (std::size_t i = 0; i < caps; ++i) {
             if (!inUse[i])
                 continue;
@@ -128,7 +127,7 @@ bool ZQScanDataHandler::ConvertRaw(CPktcodec& packet, const ZQCapLoc* locations,
                     value = n ? static_cast<std::uint16_t>(sum / n) : 0;
                 }
             }
-            out[slot++] = value;
+            out[i] = value; // unused capillaries keep 0 in their slot
         }
     }
     // Write the values back as a normal packet of one value per capillary and channel.
@@ -194,7 +193,9 @@ bool ZQScanDataHandler::ConvertPacket(CPktcodec& packet, std::uint32_t lineBase,
         std::byte* record = records.data() + static_cast<std::size_t>(j) * scanLength;
         putU32(record, lineBase + static_cast<std::uint32_t>(j) + 1);
         record[8] = static_cast<std::byte>(lines);
-        std::size_t next = 0; // every line takes its values from the start of the same arrays
+        // Every line takes its values from the start of the same arrays. A capillary's values
+        // sit at its own index whether or not the others are in use, so inverting a reverse
+        // stroke's order keeps every value with its capillary.
         for (int i = 0; i < caps; ++i) {
             if (!inUse[static_cast<std::size_t>(i)])
                 continue;
@@ -203,8 +204,9 @@ bool ZQScanDataHandler::ConvertPacket(CPktcodec& packet, std::uint32_t lineBase,
                 putU32(lineBytes, currentOn ? ValueBits(packet.DataValue(static_cast<std::size_t>(caps - 1 - i)))
                                             : NoValueBits());
             for (int ch = d.firstChannel; ch < d.endChannel; ++ch) {
-                const std::uint16_t v = next < rawValues ? packet.RawIntensity(next) : 0;
-                ++next;
+                const std::size_t k = static_cast<std::size_t>(i) * d.packetChannels +
+                                      static_cast<std::size_t>(ch - d.firstChannel);
+                const std::uint16_t v = k < rawValues ? packet.RawIntensity(k) : 0;
                 putU32(lineBytes + 4 + 4 * ch, ValueBits(v));
             }
             if (d.endChannel == d.channels && d.channels < 4) {

@@ -66,13 +66,13 @@ TEST(ScanDataHandler, TwoChannelScansInBothDirections)
         // The current of capillary i is data value C - 1 - i.
         EXPECT_EQ(slot(rec, 0, 0, 0), 595u);
         EXPECT_EQ(slot(rec, 1, 95, 0), 500u);
-        // Used capillaries take the delivered values one after the other; a reverse stroke
-        // comes in reverse order and is inverted first.
+        // Each capillary takes the values at its own index; a reverse stroke comes in reverse
+        // order and is inverted first.
         const int k0 = dir == 'F' ? 0 : 95;
         EXPECT_EQ(slot(rec, 0, 0, 1), static_cast<std::uint32_t>(k0));
         EXPECT_EQ(slot(rec, 0, 0, 2), static_cast<std::uint32_t>(1000 + k0));
         EXPECT_EQ(slot(rec, 1, 0, 2), static_cast<std::uint32_t>(1000 + k0)); // same arrays per line
-        EXPECT_EQ(slot(rec, 0, 8, 1), static_cast<std::uint32_t>(dir == 'F' ? 7 : 88));
+        EXPECT_EQ(slot(rec, 0, 8, 1), static_cast<std::uint32_t>(dir == 'F' ? 8 : 87));
         // Slot 3 holds the marker, slot 4 stays 0, the unused capillary is all zero.
         EXPECT_EQ(slot(rec, 0, 0, 3), ZQScanDataHandler::kIntegerNoValue);
         EXPECT_EQ(slot(rec, 0, 0, 4), 0u);

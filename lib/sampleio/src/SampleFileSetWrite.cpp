@@ -1,0 +1,135 @@
+// SampleFileSetWrite.cpp -- ZQSampleFileSet::Write: one scan packet into the files of a run.
+#include "SampleFileSet.h"
+
+#include <sampleio/PacketDetails.h>
+#include <sampleio/SampleFileFormat.h>
+
+#include <pktcodec/Pktcodec.h>
+
+namespace sampleio {
+
+bool ZQSampleFileSet::createSampleFiles()
+{
+    for (int i = 0; i < m_caps; ++i) {
+        if (!inUse(i))
+            continue;
+        ZQSampleFileWriter& file = *m_files[static_cast<std::size_t>(i)];
+        const auto path = m_pathOf ? m_pathOf(m_folder, i, true, true) : DefaultPath(m_folder, i, m_caps, true);
+        if (!file.Create(path, true, static_cast<std::size_t>(m_caps), m_error))
+            return false;
+    }
+    return true;
+}
+
+bool ZQSampleFileSet::writeScans(int scans)
+{
+    const auto records = handler().ScanRecords();
+    const std::size_t scanLength = ZQScanDataHandler::ScanLength(m_caps);
+    const std::size_t bytes = static_cast<std::size_t>(scans) * scanLength;
+    if (bytes > records.size())
+        return false;
+    if (m_runScan.isOpen()) {
+        CFileException fe;
+        if (!m_runScan.write(records.first(bytes), fe)) {
+            m_error.SetError(&fe);
+            return false;
+        }
+    }
+    for (int s = 0; s < scans; ++s) {
+        for (int i = 0; i < m_caps; ++i) {
+            ZQSampleFileWriter& file = *m_files[static_cast<std::size_t>(i)];
+            if (!inUse(i) || !file.IsOpen())
+                continue;
+            const std::size_t at = static_cast<std::size_t>(s) * scanLength +
+                                   ZQScanDataHandler::kScanHeaderSize + kScanLineSize * static_cast<std::size_t>(i);
+            if (!file.AppendLine(records.subspan(at, kScanLineSize), m_error))
+                return false;
+        }
+    }
+    return true;
+}
+
+int ZQSampleFileSet::Write(const CPktcodec& original, int dataType, const ZQCapLoc* locations,
+                           int halfWidth, const void* firstValues, const void* otherValues)
+{
+    if (m_singleFile || !m_writing) {
+        m_error.SetError(kErrWrongOpenFunction, m_folder.string().c_str());
+        return 0;
+    }
+    CPktcodec packet(original);
+    const bool first = m_packetCount == 0;
+    if (first) {
+        if (packet.NumOfCaps() != m_caps) {
+            // Refused; the next packet is taken as the run's first again.
+            m_error.SetError(kErrInvalidCapillary, m_folder.string().c_str());
+            return fail(Severity::Packet);
+        }
+        m_firstCollectType = packet.CollectType();
+        m_firstDataType = dataType;
+        m_skipReverse = packet.Direction() == 0;
+        if (m_runFiles) {
+            if (!createSampleFiles())
+                return fail(Severity::Fatal);
+            for (auto& f : m_files)
+                if (f->IsOpen())
+                    stampNewHeader(f->header, dataType);
+        }
+        if (m_raw.IsWriting())
+            stampNewHeader(m_rawHeader, dataType);
+    }
+    ++m_packetCount;
+    if (dataType != m_firstDataType) {
+        m_error.SetError(kErrDataTypeChanged, m_folder.string().c_str());
+        return fail(Severity::Packet);
+    }
+    if (!first && packet.NumOfCaps() != m_caps) {
+        m_error.SetError(kErrCapillaryCountChanged, m_folder.string().c_str());
+        return fail(Severity::Packet);
+    }
+    if (m_skipReverse) {
+        if (packet.Direction() == 0)
+            return 1;
+        m_skipReverse = false;
+    }
+    std::vector<bool> used(static_cast<std::size_t>(m_caps));
+    for (int i = 0; i < m_caps; ++i)
+        used[static_cast<std::size_t>(i)] = inUse(i);
+    switch (m_firstCollectType) {
+    case 0:
+        if (m_raw.IsWriting()) {
+            if (!m_raw.WritePacket(packet, m_error))
+                return fail(Severity::Packet);
+            m_rawHeader.numLines = static_cast<std::int32_t>(m_raw.PacketCount());
+        }
+        if (m_runFiles && !handler().ConvertRaw(packet, locations, halfWidth, firstValues, otherValues, used, m_error))
+            return fail(Severity::Packet);
+        break;
+    case 1:
+        break;
+    default:
+        m_error.SetError(kErrBadDataKind, m_folder.string().c_str());
+        return fail(Severity::Packet);
+    }
+    if (!m_runFiles)
+        return 1;
+    CPacketDetails details;
+    if (!details.Get(packet)) {
+        m_error.SetError(kErrBadPacketByteCount, m_folder.string().c_str());
+        return fail(Severity::Packet);
+    }
+    if (!handler().ConvertPacket(packet, m_lineCount, used, m_error))
+        return fail(Severity::Packet);
+    if (details.endChannel == details.channels) {
+        const int lines = handler().ScanLines();
+        // File errors of an append are recorded and the call fails; the files stay open.
+        if (!writeScans(lines))
+            return 0;
+        m_lineCount += static_cast<std::uint32_t>(lines);
+        m_runScanHeader.numLines += lines;
+        if (!writeTrailer())
+            return 0;
+    }
+    return 1;
+}
+
+} // namespace sampleio

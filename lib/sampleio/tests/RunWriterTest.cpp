@@ -1,0 +1,346 @@
+// RunWriterTest.cpp -- writing the files of a run: sample files, run scan and trailer files, raw
+// replay, bad packets, a second writer and one-file mode.
+#include "SampleFileSet.h"
+
+#include "ScanPacketMaker.h"
+
+#include <sampleio/SampleFileFormat.h>
+
+#include <os/NamedObjects.h>
+#include <os/Registry.h>
+#include <testkit/TempRoot.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using sampleio::ZQSampleFileSet;
+
+constexpr int kCaps = 96;
+
+std::vector<std::uint8_t> bytesOf(const std::filesystem::path& p)
+{
+    const std::string s = testkit::readFile(p);
+    return {s.begin(), s.end()};
+}
+
+std::uint32_t u32At(const std::vector<std::uint8_t>& b, std::size_t off)
+{
+    return std::uint32_t{b[off]} | (std::uint32_t{b[off + 1]} << 8) | (std::uint32_t{b[off + 2]} << 16) |
+           (std::uint32_t{b[off + 3]} << 24);
+}
+
+// Headers of a run: one per capillary and the run scan file's last.
+std::vector<ZQCapFileInfo> runHeaders()
+{
+    std::vector<ZQCapFileInfo> h(kCaps + 1);
+    for (int i = 0; i <= kCaps; ++i) {
+        SetHeaderText(h[static_cast<std::size_t>(i)].sampleName, ("S" + std::to_string(i)).c_str());
+        h[static_cast<std::size_t>(i)].numCapillaries = kCaps;
+    }
+    return h;
+}
+
+// A two-channel scan of one line: capillary i (delivered in stroke order) reads 10 i + n and
+// 10 i + n + 5 in its two channels.
+CPktcodec scan(int n, char direction)
+{
+    testpkt::ScanPacket s;
+    s.direction = direction;
+    s.currents.resize(96);
+    for (int k = 0; k < 96; ++k)
+        s.currents[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(7000 + k);
+    s.raw.resize(192);
+    for (int k = 0; k < 96; ++k) {
+        const int cap = direction == 'F' ? k : 95 - k; // a reverse stroke delivers them backwards
+        s.raw[static_cast<std::size_t>(2 * k)] = static_cast<std::uint16_t>(10 * cap + n);
+        s.raw[static_cast<std::size_t>(2 * k + 1)] = static_cast<std::uint16_t>(10 * cap + n + 5);
+    }
+    return s.make();
+}
+
+std::filesystem::path capFile(const std::filesystem::path& folder, int i)
+{
+    return ZQSampleFileSet::DefaultPath(folder, i, kCaps, true);
+}
+
+TEST(RunWriter, RunFolderWhileWritingAndAfterClosing)
+{
+    testkit::TempRoot root;
+    const auto folder = root / "Run001";
+    ZQSampleFileSet set;
+    auto headers = runHeaders();
+    headers[5].capUsage = 0; // not in use: no file
+    ASSERT_EQ(set.Open(folder, 1, 0, 1, headers.data()), 1) << set.Error().ComposeText();
+    EXPECT_TRUE(std::filesystem::exists(folder / "~"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "~.t"));
+
+    const int kScans = 200;
+    for (int n = 0; n < kScans; ++n)
+        ASSERT_EQ(set.Write(scan(n, n % 2 ? 'R' : 'F'), 1, nullptr, 0, nullptr, nullptr), 1)
+            << set.Error().ComposeText();
+    EXPECT_EQ(set.LineCount(), static_cast<std::uint32_t>(kScans));
+
+    // The trailer says how many lines exist.
+    auto trailer = bytesOf(folder / "~.t");
+    ASSERT_EQ(trailer.size(), capfile::kSize);
+    const ZQCapFileInfo t = ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(trailer.data(), capfile::kSize));
+    EXPECT_EQ(t.numLines, kScans);
+    EXPECT_EQ(t.fileType, kFileTypeTrailer);
+    EXPECT_EQ(std::string(t.magic, 4), "ESD1");
+    EXPECT_EQ(set.GetTmpFileLength(), static_cast<std::uint64_t>(kScans) * (12 + 20 * kCaps));
+
+    ASSERT_EQ(set.Close(), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "~"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "~.t"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "A01.rsd"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "H12.rsd"));
+    EXPECT_FALSE(std::filesystem::exists(capFile(folder, 5)));
+
+    for (int i : {0, 1, 50, 95}) {
+        SCOPED_TRACE(i);
+        SampleFileContents contents;
+        CErrorCode error;
+        std::vector<std::uint8_t> lines;
+        ASSERT_TRUE(ReadSampleFile(capFile(folder, i), SampleFileReadOptions{}, contents, error, &lines))
+            << error.ComposeText();
+        EXPECT_EQ(contents.header.numLines, kScans);
+        EXPECT_EQ(contents.header.fileType, kFileTypeSample);
+        EXPECT_EQ(contents.header.raw, 1);
+        EXPECT_EQ(std::string(contents.header.sampleName), "S" + std::to_string(i));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(kScans) * 20);
+        // Forward and reverse strokes give every capillary its own values.
+        for (int n : {0, 1, 2, 199}) {
+            const std::size_t at = static_cast<std::size_t>(n) * 20;
+            EXPECT_EQ(u32At(lines, at), 7000u + (95 - i)) << n;
+            EXPECT_EQ(u32At(lines, at + 4), static_cast<std::uint32_t>(10 * i + n)) << n;
+            EXPECT_EQ(u32At(lines, at + 8), static_cast<std::uint32_t>(10 * i + n + 5)) << n;
+            EXPECT_EQ(u32At(lines, at + 12), kNoValueInt);
+            EXPECT_EQ(u32At(lines, at + 16), 0u);
+        }
+    }
+}
+
+TEST(RunWriter, BadPacketsAreRefusedAndTheRunGoesOn)
+{
+    testkit::TempRoot root;
+    const auto folder = root / "Run002";
+    ZQSampleFileSet set;
+    auto headers = runHeaders();
+    ASSERT_EQ(set.Open(folder, 1, 0, 1, headers.data()), 1);
+
+    // A first packet with the wrong capillary count is 106; the next good one starts the run.
+    CPktcodec wrong = scan(0, 'F');
+    wrong.NumOfCaps() = 107;
+    EXPECT_EQ(set.Write(wrong, 1, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(106));
+    // Leading reverse strokes are passed over.
+    ASSERT_EQ(set.Write(scan(0, 'R'), 1, nullptr, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(set.LineCount(), 0u);
+    ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1);
+    // Later: 107, 110 and a packet whose counts do not add up; none of them ends the run.
+    EXPECT_EQ(set.Write(wrong, 1, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(107));
+    EXPECT_EQ(set.Write(scan(1, 'R'), 0, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(110));
+    CPktcodec odd = scan(1, 'R');
+    testpkt::put16(odd.GetDataPacket(), 30, 57 + 192 + 383);
+    EXPECT_EQ(set.Write(odd, 1, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(115));
+    ASSERT_EQ(set.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(set.LineCount(), 2u);
+    set.Close();
+
+    SampleFileContents contents;
+    CErrorCode error;
+    ASSERT_TRUE(ReadSampleFile(folder / "A01.rsd", SampleFileReadOptions{}, contents, error)) << error.ComposeText();
+    EXPECT_EQ(contents.header.numLines, 2);
+}
+
+TEST(RunWriter, SecondWriterOfTheRunFailsAndTheFirstKeepsItsFiles)
+{
+    testkit::TempRoot root;
+    const auto folder = root / "Run003";
+    ZQSampleFileSet first, second;
+    ASSERT_EQ(first.Open(folder, 1, 0, 1, nullptr), 1);
+    ASSERT_EQ(first.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(second.Open(folder, 1, 0, 1, nullptr), 1);
+    EXPECT_EQ(second.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(second.Error().GetMessage(), CErrorCode::GetString(3005));
+    // The second writer is closed; further packets are refused.
+    EXPECT_EQ(second.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(first.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 1) << first.Error().ComposeText();
+    first.Close();
+    SampleFileContents contents;
+    CErrorCode error;
+    EXPECT_TRUE(ReadSampleFile(folder / "H12.rsd", SampleFileReadOptions{}, contents, error)) << error.ComposeText();
+}
+
+TEST(RunWriter, RawFileReplaysToTheSameSampleFiles)
+{
+    testkit::TempRoot root;
+    ZQCapLoc loc;
+    for (int i = 0; i < 96; ++i) {
+        loc.loc[i] = static_cast<std::uint16_t>(20 * i + 6);
+        loc.loc[96 + i] = static_cast<std::uint16_t>(20 * i + 7);
+    }
+    auto rawScan = [](int n, char direction) {
+        testpkt::ScanPacket s;
+        s.method = 1;
+        s.direction = direction;
+        s.currents.assign(96, static_cast<std::uint16_t>(n));
+        s.raw.resize(2000);
+        for (std::size_t k = 0; k < s.raw.size(); ++k)
+            s.raw[k] = static_cast<std::uint16_t>((k * 37 + static_cast<std::size_t>(n) * 11) % 5000);
+        return s.make();
+    };
+    auto headers = runHeaders();
+    // Times and version come from the caller's records, so two runs can be compared byte by byte.
+    for (auto& h : headers)
+        h.version = 3.1f;
+    {
+        ZQSampleFileSet set;
+        set.DoNotSetTimesAndVersionInSHDR();
+        ASSERT_EQ(set.Open(root / "Live", 1, 1, 1, headers.data()), 1);
+        EXPECT_TRUE(std::filesystem::exists(root / "Live" / "~.raw"));
+        for (int n = 0; n < 120; ++n)
+            ASSERT_EQ(set.Write(rawScan(n, n % 2 ? 'R' : 'F'), 1, &loc, 2, nullptr, nullptr), 1)
+                << set.Error().ComposeText();
+        set.Close();
+    }
+    {
+        ZQSampleFileSet replay, writer;
+        writer.DoNotSetTimesAndVersionInSHDR();
+        ASSERT_EQ(replay.OpenRawFile(root / "Live" / "~.raw", 0), 1) << replay.Error().ComposeText();
+        ASSERT_EQ(writer.Open(root / "Replay", 1, 0, 1, headers.data()), 1);
+        int packets = 0;
+        for (;;) {
+            CPktcodec pkt;
+            int eof = 0;
+            ASSERT_EQ(replay.ReadRawData(pkt, eof, 1), 1) << replay.Error().ComposeText();
+            if (eof || pkt.NumOfCaps() == 0) // the file's own header follows the packets
+                break;
+            ASSERT_EQ(writer.Write(pkt, 1, &loc, 2, nullptr, nullptr), 1) << writer.Error().ComposeText();
+            ++packets;
+        }
+        EXPECT_EQ(packets, 120);
+        writer.Close();
+    }
+    for (int i : {0, 17, 95})
+        EXPECT_EQ(testkit::readFile(capFile(root / "Live", i)), testkit::readFile(capFile(root / "Replay", i))) << i;
+    // The raw file's own header counts the packets.
+    auto raw = bytesOf(root / "Live" / "~.raw");
+    ASSERT_GE(raw.size(), capfile::kSize);
+    const auto h = ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(raw.data() + raw.size() - capfile::kSize, capfile::kSize));
+    EXPECT_EQ(h.numLines, 120);
+    EXPECT_EQ(h.checksum, 0u);
+}
+
+TEST(RunWriter, ExtendedHeaderFromTheRunControlMapping)
+{
+    testkit::TempRoot root;
+    const std::vector<std::uint8_t> xh = {0x05, 0x04, 'K', 'E', 'Y', 0x00, 0x65, 0x01, 0x33, 0xFC};
+    os::NamedMapping mapping;
+    ASSERT_TRUE(mapping.create("A01E HDR", 4 + xh.size()));
+    const std::uint32_t len = static_cast<std::uint32_t>(xh.size());
+    std::memcpy(mapping.data(), &len, 4);
+    std::memcpy(mapping.data() + 4, xh.data(), xh.size());
+
+    ZQSampleFileSet set;
+    ASSERT_EQ(set.Open(root / "Run004", 1, 0, 1, nullptr), 1);
+    ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1);
+    set.Close();
+    SampleFileContents contents;
+    CErrorCode error;
+    ASSERT_TRUE(ReadSampleFile(root / "Run004" / "A01.rsd", SampleFileReadOptions{}, contents, error)) << error.ComposeText();
+    EXPECT_EQ(contents.extendedHeader, xh);
+    EXPECT_EQ(contents.header.extHeaderOffset, 12u + 632u);
+    ASSERT_TRUE(ReadSampleFile(root / "Run004" / "A02.rsd", SampleFileReadOptions{}, contents, error));
+    EXPECT_TRUE(contents.extendedHeader.empty());
+}
+
+TEST(RunWriter, OneFileModeWritesInChunks)
+{
+    testkit::TempRoot root;
+    ZQSampleFileSet set;
+    ZQCapFileInfo header;
+    SetHeaderText(header.sampleName, "corrected");
+    header.numLines = 99; // replaced
+    const std::vector<std::uint8_t> xh = {0x05, 0x02, 'A', 0x00, 0x65, 0x01, 0xFC};
+    ASSERT_EQ(set.Open(root / "One", 3, header, &xh), 1);
+    EXPECT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(117));
+
+    const int kLines = 10000;
+    std::vector<std::uint32_t> current(kLines), ch[4];
+    for (int c = 0; c < 4; ++c)
+        ch[c].resize(kLines);
+    for (int k = 0; k < kLines; ++k) {
+        current[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(k);
+        for (int c = 0; c < 4; ++c)
+            ch[c][static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(100000 * (c + 1) + k);
+    }
+    const void* channels[4] = {ch[0].data(), ch[1].data(), ch[2].data(), ch[3].data()};
+    ASSERT_EQ(set.Write(3, current.data(), channels, kLines), 1) << set.Error().ComposeText();
+    EXPECT_EQ(set.LastWriteChunks(), (std::vector<std::size_t>{3276, 3276, 3276, 172}));
+    EXPECT_EQ(set.Write(4, current.data(), channels, 1), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(106));
+    set.Close();
+
+    // Capillary 3 in the well layout with the default extension.
+    const auto path = ZQSampleFileSet::DefaultPath(root / "One", 3, kCaps, false);
+    EXPECT_EQ(path.filename(), "E12.ESD");
+    SampleFileContents contents;
+    CErrorCode error;
+    std::vector<std::uint8_t> lines;
+    ASSERT_TRUE(ReadSampleFile(path, SampleFileReadOptions{}, contents, error, &lines)) << error.ComposeText();
+    EXPECT_EQ(contents.header.numLines, kLines);
+    EXPECT_EQ(std::string(contents.header.sampleName), "corrected");
+    EXPECT_EQ(contents.header.extHeaderLength, 7u);
+    EXPECT_EQ(contents.header.extHeaderOffset, 640u);
+    EXPECT_EQ(contents.extendedHeader, xh);
+    EXPECT_EQ(u32At(lines, 20 * 9999), 9999u);
+    EXPECT_EQ(u32At(lines, 20 * 9999 + 16), 409999u);
+}
+
+TEST(RunWriter, KeepTmpFileAndModes)
+{
+    testkit::TempRoot root;
+    ZQSampleFileSet set;
+    EXPECT_EQ(set.Open(root / "X", 2, 0, 1, nullptr), 1);
+    EXPECT_FALSE(std::filesystem::exists(root / "X"));
+    EXPECT_EQ(set.Close(), 1);
+
+    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile", "yes"));
+    ASSERT_EQ(set.Open(root / "Run005", 1, 0, 1, nullptr), 1);
+    ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1);
+    set.Close();
+    EXPECT_TRUE(std::filesystem::exists(root / "Run005" / "~"));
+    EXPECT_FALSE(std::filesystem::exists(root / "Run005" / "~.t"));
+    EXPECT_EQ(std::filesystem::file_size(root / "Run005" / "~"), 12u + 20u * kCaps + 632u);
+}
+
+TEST(RunWriter, IndexPositionComesFromTheMapping)
+{
+    testkit::TempRoot root;
+    ZQSampleFileSet set;
+    int position = -1;
+    set.SetIndexPositionSource(4, [&](int p) { position = p; });
+    EXPECT_EQ(set.Open(root / "Run006", 1, 0, 1, nullptr), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(3000));
+    EXPECT_EQ(set.Error().GetFile(), "Corvex Tavik Index Position");
+    os::NamedMapping m;
+    ASSERT_TRUE(m.create("Corvex Tavik Index Position", 4));
+    std::int32_t value = 7;
+    std::memcpy(m.data(), &value, 4);
+    EXPECT_EQ(set.Open(root / "Run006", 1, 0, 1, nullptr), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(102));
+    value = 2;
+    std::memcpy(m.data(), &value, 4);
+    EXPECT_EQ(set.Open(root / "Run006", 1, 0, 1, nullptr), 1);
+    EXPECT_EQ(position, 2);
+}
+
+} // namespace
