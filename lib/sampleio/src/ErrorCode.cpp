@@ -4,6 +4,29 @@
 #include <ui/MessageBox.h>
 
 #include <cctype>
+#include <mutex>
+
+namespace {
+
+std::mutex& listenerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::function<void(const std::string&)>& listener()
+{
+    static std::function<void(const std::string&)> f;
+    return f;
+}
+
+} // namespace
+
+void CErrorCode::SetErrorTextListener(std::function<void(const std::string&)> f)
+{
+    std::lock_guard<std::mutex> guard(listenerLock());
+    listener() = std::move(f);
+}
 
 void CErrorCode::SetError(int id, const char* name, const char* extra)
 {
@@ -60,8 +83,14 @@ void CErrorCode::MessageBoxA(std::string* out) const
 {
     if (m_message.empty())
         return;
-    // A program without windows has no main window to tell, so the text is only returned or shown.
     std::string text = ComposeText();
+    std::function<void(const std::string&)> tell;
+    {
+        std::lock_guard<std::mutex> guard(listenerLock());
+        tell = listener();
+    }
+    if (tell)
+        tell(text);
     if (out)
         *out = text;
     else

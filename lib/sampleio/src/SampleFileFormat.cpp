@@ -1,8 +1,12 @@
 // SampleFileFormat.cpp -- checking, reading and composing sample data files.
 #include <sampleio/SampleFileFormat.h>
 
+#include <os/AtomicFile.h>
+#include <xhdr/xhdr.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -105,6 +109,19 @@ bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOpt
         error.SetError(kErrInvalidSecurityCode, fileName.c_str());
         return false;
     }
+    if (options.checkExtendedHeader && !ext.empty()) {
+        // Listing the top level walks every pair and skips every nested list by its count.
+        const char** values = nullptr;
+        const char** lists = nullptr;
+        int nv = 0, nl = 0;
+        bool wellFormed = xhdr_enum_list(nullptr, ext.data(), &values, &nv, &lists, &nl, ext.data() + ext.size());
+        std::free(values);
+        std::free(lists);
+        if (!wellFormed) {
+            error.SetError(kErrFileCorrupted, fileName.c_str());
+            return false;
+        }
+    }
     contents.header = header;
     contents.extendedHeader = std::move(ext);
     contents.scanLineBytes = lineBytes;
@@ -171,4 +188,22 @@ std::vector<std::uint8_t> BuildSampleFile(ZQCapFileInfo header, std::span<const 
     for (int i = 0; i < 4; ++i)
         file[file.size() - 4 + i] = static_cast<std::uint8_t>(sum.Value() >> (8 * i));
     return file;
+}
+
+bool WriteSampleFile(const std::filesystem::path& path, const ZQCapFileInfo& header,
+                     std::span<const std::uint8_t> scanLines, std::span<const std::uint8_t> extendedHeader,
+                     CErrorCode& error)
+{
+    std::vector<std::uint8_t> bytes = BuildSampleFile(header, scanLines, extendedHeader);
+    if (bytes.empty()) {
+        error.SetError(kErrArgumentsOutOfRange, path.string().c_str());
+        return false;
+    }
+    std::string why;
+    if (!os::replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why)) {
+        CFileException e = CFileException::fromErrno(errno ? errno : EIO, path.string());
+        error.SetError(&e, why.empty() ? nullptr : why.c_str());
+        return false;
+    }
+    return true;
 }

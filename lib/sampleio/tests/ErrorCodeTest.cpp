@@ -156,3 +156,20 @@ TEST(ErrorCode, WithoutHandlerTheTextGoesToStandardError)
     error.MessageBoxA();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "The file is empty.\n");
 }
+
+TEST(ErrorCode, ListenerHearsEveryComposedText)
+{
+    BoxRecorder recorder;
+    std::vector<std::string> heard;
+    CErrorCode::SetErrorTextListener([&](const std::string& text) { heard.push_back(text); });
+    CErrorCode error;
+    error.MessageBoxA();
+    error.SetError(sampleio::kErrOutOfMemory);
+    std::string out;
+    error.MessageBoxA(&out);
+    error.MessageBoxA();
+    CErrorCode::SetErrorTextListener({});
+    error.MessageBoxA();
+    EXPECT_EQ(heard, (std::vector<std::string>{"Out of memory.", "Out of memory."}));
+    EXPECT_EQ(recorder.boxes.size(), 2u);
+}

@@ -268,7 +268,7 @@ TEST(RunWriter, OneFileModeWritesInChunks)
     ZQCapFileInfo header;
     SetHeaderText(header.sampleName, "corrected");
     header.numLines = 99; // replaced
-    const std::vector<std::uint8_t> xh = {0x05, 0x02, 'A', 0x00, 0x65, 0x01, 0xFC};
+    const std::vector<std::uint8_t> xh = {0x05, 0x02, 'A', 0x00, 0x65, 0x00, 0xFC}; // 7 bytes
     ASSERT_EQ(set.Open(root / "One", 3, header, &xh), 1);
     EXPECT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(117));

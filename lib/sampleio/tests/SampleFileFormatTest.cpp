@@ -170,7 +170,7 @@ TEST(SampleFileFormat, IndependentReaderDecodesTheSameValues)
 
 TEST(SampleFileFormat, SevenByteExtendedHeaderIsStoredAsEight)
 {
-    const std::vector<std::uint8_t> ext = {0x05, 0x02, 'A', 0, 0x05, 0x01, 0};
+    const std::vector<std::uint8_t> ext = {0x05, 0x02, 'A', 0, 0x65, 0x00, 0xFC}; // A: no bytes
     auto file = BuildSampleFile(fullHeader(), scanLines(2), ext);
     ASSERT_EQ(file.size(), 40u + 8u + 632u);
     EXPECT_EQ(u32At(file, file.size() - kSize + kExtHeaderLength), 7u);
@@ -186,7 +186,7 @@ TEST(SampleFileFormat, SevenByteExtendedHeaderIsStoredAsEight)
 
 TEST(SampleFileFormat, ChangingAnyByteFailsTheSecurityCode)
 {
-    const std::vector<std::uint8_t> ext = {1, 2, 3, 4, 5};
+    const std::vector<std::uint8_t> ext = {0x05, 0x01, 0, 0x65, 0x00, 0xFC};
     const auto good = BuildSampleFile(fullHeader(), scanLines(2), ext);
     SampleFileContents c;
     CErrorCode error;
@@ -233,7 +233,7 @@ TEST(SampleFileFormat, ReaderChecks)
     };
     const char* corrupted = "The file is corrupted.";
     const Case cases[] = {
-        {"as written", 3.1f, -1, -1, -1, SampleFileKind::anySample, 1, nullptr, 5},
+        {"as written", 3.1f, -1, -1, -1, SampleFileKind::anySample, 1, nullptr, 6},
         {"version 1.4 ignores offset and length", 1.4f, 9999, 7, -1, SampleFileKind::anySample, 1, nullptr, 0},
         {"offset 640 with length 4", 3.1f, 640, 4, -1, SampleFileKind::anySample, 1, corrupted, 0},
         {"offset beyond the file", 3.1f, 100000, 5, -1, SampleFileKind::anySample, 1, corrupted, 0},
@@ -242,10 +242,10 @@ TEST(SampleFileFormat, ReaderChecks)
         {"line count too high", 3.1f, -1, -1, 3, SampleFileKind::anySample, 1, corrupted, 0},
         {"negative line count", 3.1f, -1, -1, -2, SampleFileKind::anySample, 1, corrupted, 0},
         {"run scan file expected", 3.1f, -1, -1, -1, SampleFileKind::runScan, 1, "Wrong file type.", 0},
-        {"run scan file", 3.1f, -1, -1, -1, SampleFileKind::runScan, 0, nullptr, 5},
+        {"run scan file", 3.1f, -1, -1, -1, SampleFileKind::runScan, 0, nullptr, 6},
         {"trailer expected", 3.1f, -1, -1, -1, SampleFileKind::trailer, 1, "Wrong file type.", 0},
         {"trailer not 632 bytes", 3.1f, -1, -1, -1, SampleFileKind::trailer, 3, corrupted, 0},
-        {"sample file of any type", 3.1f, -1, -1, -1, SampleFileKind::anySample, 3, nullptr, 5},
+        {"sample file of any type", 3.1f, -1, -1, -1, SampleFileKind::anySample, 3, nullptr, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +253,7 @@ TEST(SampleFileFormat, ReaderChecks)
         h.version = c.version;
         h.fileType = c.fileType;
         // A header below version 1.5 is written without an extended header.
-        auto ext = c.version < kExtHeaderVersion ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>{1, 2, 3, 4, 5};
+        auto ext = c.version < kExtHeaderVersion ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>{0x05, 0x01, 0, 0x65, 0x00, 0xFC};
         auto file = BuildSampleFile(h, scanLines(2), ext);
         // Rewrite the chosen fields and the checksum so only the intended check can fail.
         ZQCapFileInfo changed = ZQCapFileInfo::Decode(std::span<const std::uint8_t>(file).last<kSize>());
@@ -369,4 +369,57 @@ TEST(SampleFileFormat, ReadingAMissingFileGivesTheFileError)
     EXPECT_FALSE(ReadSampleFile(root / "none.rsd", {}, c, error));
     EXPECT_EQ(error.GetMessage(), "The file could not be located.");
     EXPECT_EQ(error.GetFile(), (root / "none.rsd").string());
+}
+
+TEST(SampleFileFormat, MalformedExtendedHeaderIsCorrupted)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> ext;
+        bool good;
+    };
+    const Case cases[] = {
+        {"empty header", {0xFC}, true},
+        {"list with its pair", {0x05, 0x02, 'L', 0, 0x01, 0x02, 0x05, 0x02, 'a', 0, 0x65, 0x00, 0xFC}, true},
+        {"no end marker", {0x05, 0x02, 'A', 0, 0x65, 0x00}, false},
+        {"list count larger than the data", {0x05, 0x02, 'L', 0, 0x01, 0x40, 0x05, 0x02, 'a', 0, 0x65, 0x00, 0xFC}, false},
+        {"nesting deeper than the data", {0x05, 0x02, 'L', 0, 0x01, 0x02, 0x05, 0x02, 'L', 0, 0x01, 0x02, 0xFC}, false},
+        {"value length past the header", {0x05, 0x02, 'A', 0, 0x65, 0x30, 0xFC}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = BuildSampleFile(fullHeader(), scanLines(1), c.ext);
+        SampleFileContents contents;
+        CErrorCode error;
+        EXPECT_EQ(ParseSampleFile(file, {}, contents, error), c.good);
+        if (!c.good) {
+            EXPECT_EQ(error.GetMessage(), "The file is corrupted.");
+        }
+    }
+}
+
+TEST(SampleFileFormat, WriteReplacesTheFileWholeOrNotAtAll)
+{
+    testkit::TempRoot root;
+    const auto path = root / "B02.rsd";
+    CErrorCode error;
+    const std::vector<std::uint8_t> ext = {0x05, 0x02, 'A', 0, 0x65, 0x00, 0xFC};
+    ASSERT_TRUE(WriteSampleFile(path, fullHeader(), scanLines(5), ext, error)) << error.ComposeText();
+    const std::string first = testkit::readFile(path);
+    auto built = BuildSampleFile(fullHeader(), scanLines(5), ext);
+    EXPECT_EQ(first, std::string(built.begin(), built.end()));
+
+    // Lines that are not whole are refused and the old file stays.
+    EXPECT_FALSE(WriteSampleFile(path, fullHeader(), std::vector<std::uint8_t>(21), ext, error));
+    EXPECT_EQ(error.GetMessage(), "Arguments to the function are out of range.");
+    EXPECT_EQ(testkit::readFile(path), first);
+
+    CErrorCode missing;
+    EXPECT_FALSE(WriteSampleFile(root / "no such folder" / "x.rsd", fullHeader(), scanLines(1), ext, missing));
+    EXPECT_TRUE(missing.IsError());
+    EXPECT_FALSE(std::filesystem::exists(root / "no such folder"));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(root.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u); // no temporary file left behind
 }

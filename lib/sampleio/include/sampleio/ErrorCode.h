@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,11 @@ public:
     /// when there is one. With `out` the text is stored there; otherwise it is shown in a message
     /// box with the exclamation icon and an OK button. Nothing happens when there is no error.
     void MessageBoxA(std::string* out = nullptr) const;
+
+    /// Receives every text MessageBoxA composes, shown or not: a program with a main window
+    /// installs one to pass the text on to that window; without one nothing is told. An empty
+    /// function removes it. Thread-safe.
+    static void SetErrorTextListener(std::function<void(const std::string&)> listener);
 
     /// The text MessageBoxA would show (empty when there is no error).
     std::string ComposeText() const;

@@ -53,6 +53,9 @@ struct SampleFileReadOptions {
     bool readExtendedHeader = true; ///< for versions 1.5 and later
     bool checkLineCount = true;     ///< the scan lines must fill the file before the trailer
     bool verifyChecksum = true;
+    /// The extended header read must be a well-formed element list up to its end marker (pairs
+    /// with text keys, list counts that the data holds); else "The file is corrupted.".
+    bool checkExtendedHeader = true;
 };
 
 /// What a reader takes from a sample file.
@@ -62,8 +65,10 @@ struct SampleFileContents {
     std::uint64_t scanLineBytes = 0;          ///< bytes of scan lines from offset 0 (20 x lines)
 };
 
-/// Checks and reads a whole sample file held in memory. False with `error` set (to 102 "The file
-/// is corrupted.", 103 "Wrong file type." or 105 "Invalid security code.", file = `fileName`)
+/// Checks and reads a whole sample file held in memory, in this order: size, "File Type",
+/// extended-header offset and length, line count, checksum, extended-header structure. False with
+/// `error` set (to 102 "The file is corrupted.", 103 "Wrong file type." or 105 "Invalid security
+/// code.", file = `fileName`)
 /// when a check fails; nothing of the file is returned then. A header of version 1.5 or later with
 /// offset and length 0 has no extended header.
 bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOptions& options,
@@ -79,5 +84,12 @@ bool ReadSampleFile(const std::filesystem::path& path, const SampleFileReadOptio
 /// offset and length (0 and 0 when there is none), "Number of Lines" and the checksum set.
 /// Everything else of `header` is written as given. Empty when `scanLines` is not whole lines or
 /// the extended header is longer than a 32-bit offset can point at.
+/// Writes BuildSampleFile's bytes to `path` through a temporary file in the same folder that is
+/// renamed over it only when complete. False with `error` set (a file error, or 108 when the
+/// arguments cannot make a file); an old file at `path` is then left as it was.
+bool WriteSampleFile(const std::filesystem::path& path, const ZQCapFileInfo& header,
+                     std::span<const std::uint8_t> scanLines, std::span<const std::uint8_t> extendedHeader,
+                     CErrorCode& error);
+
 std::vector<std::uint8_t> BuildSampleFile(ZQCapFileInfo header, std::span<const std::uint8_t> scanLines,
                                           std::span<const std::uint8_t> extendedHeader);
