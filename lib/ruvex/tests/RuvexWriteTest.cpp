@@ -208,6 +208,16 @@ TEST_F(RuvexWriteTest, ExistingFileIsReplacedOnlyWhenComplete)
     EXPECT_NE(com::takeErrorText().find("gone/y.abd"), std::string::npos);
 }
 
+TEST_F(RuvexWriteTest, WindowsStyleNamesMapUnderTheRoot)
+{
+    std::filesystem::create_directories(root / "drive_d" / "Export");
+    RuvexObject abif;
+    ASSERT_EQ(abif.open("D:\\Export\\A01.abd"), 1);
+    abif.write("NChn", 1, shortValue(4));
+    EXPECT_EQ(abif.close(), 1);
+    EXPECT_EQ(file("drive_d/Export/A01.abd").substr(0, 4), "ABIF");
+}
+
 TEST_F(RuvexWriteTest, WriteDummyClearsBytes)
 {
     RuvexObject abif;
