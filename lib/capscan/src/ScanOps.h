@@ -1,0 +1,39 @@
+// ScanOps.h -- the 16-bit line operations the locators share (centroid, smoothing, minima, shifts).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace capscan::ops {
+
+/// round(x) of the locators: truncation toward zero of x + 0.5.
+inline int roundHalfUp(double x) { return static_cast<int>(x + 0.5); }
+/// trunc(x) of the locators: truncation toward zero.
+inline int itrunc(double x) { return static_cast<int>(x); }
+
+/// Sum of x[k] k over sum of x[k] on [from, to], plus 0.5, truncated; the middle of the range
+/// when every value is 0 (a centre has to lie somewhere).
+int centroid(std::span<const std::uint16_t> x, int from, int to);
+/// Mean of min(x[k], clip) weighted positions on [from, to], rounded the same way.
+int centroidClipped(std::span<const std::uint16_t> x, int from, int to, int clip);
+/// Moving average over the 2 (w/2 - 1) + 1 neighbours inside the line; nothing for w < 2.
+void smoothing(std::vector<std::uint16_t>& x, int w);
+/// Value of the nth lowest strict local minimum in (from, to); 0 when there is none.
+int findNthDeepestMin(std::span<const std::uint16_t> x, int from, int to, int nth);
+/// Correlation of x with other at shift s (x[k] with other[k - s]) about the two base levels;
+/// 0 when either series is flat over the overlap.
+double correlatnCoef(std::span<const std::uint16_t> x, std::span<const std::uint16_t> other, int s,
+                     int otherBase, int base);
+/// Small-shift search: the shift of best correlation walking from 0 up or down, at most m;
+/// m + 1 when the best correlation stays below leastCorrelation.
+int optimalSmallShifting(std::span<const std::uint16_t> x, std::span<const std::uint16_t> other, int m,
+                         double leastCorrelation, int otherBase, int base);
+/// Steepest fall followed by the strongest upward curvature before c falling steps in a row.
+int maxPnt2ndDeriv(std::span<const double> x, int c);
+/// Neville interpolation at t through points start .. start + count - 1; dy gets the last
+/// correction (untouched for a single point).
+double polynomInterpolat(std::span<const double> xs, std::span<const double> ys, double t, double& dy,
+                         int start, int count);
+
+}  // namespace capscan::ops

@@ -1,0 +1,57 @@
+// ScanOpsTest.cpp -- the line operations give the documented results on small cases.
+#include "ScanOps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace capscan::ops;
+
+TEST(ScanOps, CentroidSmoothingAndDeepestMinimum)
+{
+    const std::vector<std::uint16_t> bump{0, 10, 10, 0};
+    EXPECT_EQ(centroid(bump, 0, 3), 2);  // 1.5 + 0.5 truncated
+    EXPECT_EQ(centroidClipped(bump, 0, 3, 5), 2);
+    EXPECT_EQ(centroid(std::vector<std::uint16_t>(5, 0), 0, 4), 2);
+
+    std::vector<std::uint16_t> s{3, 6, 9};
+    smoothing(s, 5);
+    EXPECT_EQ(s, (std::vector<std::uint16_t>{5, 6, 8}));
+    std::vector<std::uint16_t> same{3, 6, 9};
+    smoothing(same, 3);
+    EXPECT_EQ(same, (std::vector<std::uint16_t>{3, 6, 9}));
+
+    //                                    minima: 4 (k=2), 1 (k=5), 3 (k=8), 2 (k=11)
+    const std::vector<std::uint16_t> m{9, 9, 4, 9, 9, 1, 9, 9, 3, 9, 9, 2, 9, 9};
+    EXPECT_EQ(findNthDeepestMin(m, 0, 13, 1), 1);
+    EXPECT_EQ(findNthDeepestMin(m, 0, 13, 2), 2);
+    EXPECT_EQ(findNthDeepestMin(m, 0, 13, 3), 3);
+}
+
+TEST(ScanOps, SmallShiftSearchFindsTheShiftAndRefusesNoise)
+{
+    std::vector<std::uint16_t> a(60, 0), b(60, 0);
+    for (int i = 0; i < 60; ++i) a[i] = static_cast<std::uint16_t>(10 * std::abs(i % 20 - 10));
+    for (int d : {-4, -1, 0, 2, 5}) {
+        SCOPED_TRACE(d);
+        for (int i = 0; i < 60; ++i) b[i] = a[(i - d + 60) % 60];
+        // x[k] pairs with other[k - s], so a copy shifted by d is found at s = -d.
+        EXPECT_EQ(optimalSmallShifting(a, b, 10, 0.8, 0, 0), -d) << d;
+    }
+    // Correlation that keeps rising reaches the largest shift itself.
+    std::vector<std::uint16_t> ramp(40), ramp2(40);
+    for (int i = 0; i < 40; ++i) ramp[i] = static_cast<std::uint16_t>(i < 20 ? 0 : 50);
+    for (int i = 0; i < 40; ++i) ramp2[i] = static_cast<std::uint16_t>(i < 30 ? 0 : 50);
+    EXPECT_EQ(optimalSmallShifting(ramp, ramp2, 3, 0.0, 0, 0), -3);
+    std::vector<std::uint16_t> flat(60, 0);
+    flat[30] = 50;
+    EXPECT_EQ(optimalSmallShifting(a, flat, 10, 0.8, 0, 0), 11);
+}
+
+TEST(ScanOps, NevilleInterpolationIsExactForPolynomials)
+{
+    const std::vector<double> xs{0, 1, 2, 3, 4}, ys{1, 2, 5, 10, 17};  // x^2 + 1
+    double dy = 0;
+    EXPECT_NEAR(polynomInterpolat(xs, ys, 1.775, dy, 0, 5), 1.775 * 1.775 + 1, 1e-12);
+    EXPECT_NEAR(polynomInterpolat(xs, ys, -0.5, dy, 0, 5), 1.25, 1e-12);
+}

@@ -1,0 +1,31 @@
+// AppendFile.h -- appending blocks to a file, with errors as file exceptions.
+#pragma once
+
+#include <sampleio/FileException.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+
+namespace sampleio {
+
+/// A file opened for appending (created when missing, never truncated); closed on destruction.
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    bool open(const std::filesystem::path& path, CFileException& error);
+    /// Writes all bytes; false with the cause in error.
+    bool write(std::span<const std::byte> bytes, CFileException& error);
+    bool close(CFileException& error);
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+    std::filesystem::path m_path;
+};
+
+} // namespace sampleio

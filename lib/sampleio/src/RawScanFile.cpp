@@ -1,0 +1,245 @@
+// RawScanFile.cpp -- ZQRawScanFile, a file of scan packets as they arrived from the instrument.
+#include "RawScanFile.h"
+
+#include <sampleio/PacketDetails.h>
+
+#include <pktcodec/Pktcodec.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sampleio {
+
+namespace {
+constexpr std::size_t kHeaderLength = CPktcodec::kDataOffset; // H: packet start to its data
+}
+
+ZQRawScanFile::~ZQRawScanFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void ZQRawScanFile::fileError(int err, CErrorCode& error)
+{
+    const CFileException fe = CFileException::fromErrno(err, m_path.string());
+    error.SetError(&fe);
+}
+
+bool ZQRawScanFile::readExact(std::byte* to, std::size_t n, CErrorCode& error)
+{
+    while (n > 0) {
+        const ssize_t got = ::read(m_fd, to, n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            fileError(got < 0 ? errno : EIO, error);
+            return false;
+        }
+        to += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool ZQRawScanFile::skip(std::size_t n, CErrorCode& error)
+{
+    if (n > 0 && ::lseek(m_fd, static_cast<off_t>(n), SEEK_CUR) < 0) {
+        fileError(errno, error);
+        return false;
+    }
+    return true;
+}
+
+bool ZQRawScanFile::rewind(CErrorCode& error)
+{
+    if (::lseek(m_fd, 0, SEEK_SET) < 0) {
+        fileError(errno, error);
+        return false;
+    }
+    m_position = 0;
+    m_remaining = m_length;
+    m_packets = 0;
+    return true;
+}
+
+bool ZQRawScanFile::Open(const std::filesystem::path& path, int mode, CErrorCode& error)
+{
+    if (mode != 0 && mode != 1) {
+        error.SetError(kErrArgumentsOutOfRange, path.string().c_str());
+        return false;
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path = path;
+    m_writing = mode == 1;
+    m_backToBack = true;
+    m_length = m_remaining = m_position = 0;
+    m_packets = 0;
+    m_fd = m_writing ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                     : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) {
+        fileError(errno, error);
+        return false;
+    }
+    if (m_writing)
+        return true;
+
+    struct stat st{};
+    if (::fstat(m_fd, &st) != 0) {
+        fileError(errno, error);
+        return false;
+    }
+    m_length = m_remaining = static_cast<std::uint64_t>(st.st_size);
+
+    // Tell back-to-back from padded: read the first packet, then the header of the second as if
+    // the packets were back to back, and compare the two headers.
+    CPktcodec first, second;
+    bool eof = false;
+    if (!ReadPacket(first, eof, true, error))
+        return false;
+    if (!eof && m_remaining >= kHeaderLength)
+        if (!readExact(second.GetDataPacket(), kHeaderLength, error))
+            return false;
+    std::size_t equal = 0;
+    for (std::size_t i = 0; i < kHeaderLength; ++i)
+        equal += first.GetDataPacket()[i] == second.GetDataPacket()[i];
+    m_backToBack = first.NumOfCaps() == second.NumOfCaps() &&
+                   first.NumOfChannels() == second.NumOfChannels() && 2 * equal >= kHeaderLength;
+    return rewind(error);
+}
+
+bool ZQRawScanFile::Close(std::span<const std::byte> trailer, CErrorCode& error)
+{
+    if (m_fd < 0)
+        return true;
+    bool ok = true;
+    if (m_writing && !trailer.empty()) {
+        const std::byte* p = trailer.data();
+        std::size_t left = trailer.size();
+        while (left > 0) {
+            const ssize_t n = ::write(m_fd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                fileError(n < 0 ? errno : ENOSPC, error);
+                ok = false;
+                break;
+            }
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    if (::close(m_fd) != 0 && ok) {
+        fileError(errno, error);
+        ok = false;
+    }
+    m_fd = -1;
+    m_writing = false;
+    return ok;
+}
+
+bool ZQRawScanFile::WritePacket(const CPktcodec& packet, CErrorCode& error)
+{
+    if (m_fd < 0 || !m_writing) {
+        error.SetError(kErrWrongOpenFunction, m_path.string().c_str());
+        return false;
+    }
+    if (!packet.IsDataCountValid()) {
+        error.SetError(kErrBadPacketByteCount, m_path.string().c_str());
+        return false;
+    }
+    const std::byte* p = packet.GetDataPacket();
+    std::size_t left = kHeaderLength + packet.NumOfData();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            fileError(n < 0 ? errno : ENOSPC, error);
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ++m_packets;
+    return true;
+}
+
+bool ZQRawScanFile::ReadPacket(CPktcodec& packet, bool& eof, bool readData, CErrorCode& error)
+{
+    eof = false;
+    if (m_fd < 0 || m_writing) {
+        error.SetError(kErrWrongOpenFunction, m_path.string().c_str());
+        return false;
+    }
+    std::memset(packet.GetDataPacket(), 0, CPktcodec::GetDataPacketSize());
+    if (m_remaining < kHeaderLength) {
+        eof = true;
+        return true;
+    }
+    if (!readExact(packet.GetDataPacket(), kHeaderLength, error))
+        return false;
+    m_remaining -= kHeaderLength;
+    m_position += kHeaderLength;
+    // The count comes from the file: it must fit in a packet before anything is read into it.
+    if (!packet.IsDataCountValid()) {
+        error.SetError(kErrBadPacketByteCount, m_path.string().c_str());
+        return false;
+    }
+    const std::size_t data = packet.NumOfData();
+    if (m_remaining < data) {
+        eof = true;
+        return true;
+    }
+    if (readData ? !readExact(packet.Data(), data, error) : !skip(data, error))
+        return false;
+    m_remaining -= data;
+    m_position += data;
+    if (!m_backToBack) {
+        const std::size_t pad = std::min<std::uint64_t>(
+            CPktcodec::GetDataPacketSize() - kHeaderLength - data, m_remaining);
+        if (!skip(pad, error))
+            return false;
+        m_remaining -= pad;
+        m_position += pad;
+    }
+    ++m_packets;
+    return true;
+}
+
+bool SplitRawPacket(const CPktcodec& packet, int capillaries, RawSplit& out, CErrorCode& error)
+{
+    CPacketDetails d;
+    if (!d.Get(packet)) {
+        error.SetError(kErrBadPacketByteCount);
+        return false;
+    }
+    // values per channel x 20 bytes, cut into five arrays of 2 x values 16-bit values each.
+    const std::size_t per = 2u * d.valuesPerChannel;
+    out.storage.assign(5 * per, 0);
+    out.current = out.storage.data();
+    for (int c = 0; c < 4; ++c)
+        out.channel[c] = out.storage.data() + (c + 1) * per;
+    // The currents are one per capillary; the array has room for as many as the packet has
+    // values, and a packet with fewer values than capillaries fills only what fits.
+    const std::size_t currents = std::min<std::size_t>(static_cast<std::size_t>(std::max(capillaries, 0)),
+                                                       std::min<std::size_t>(per, CPktcodec::kCurrentCount));
+    for (std::size_t k = 0; k < currents; ++k)
+        out.current[k] = packet.DataValue(k);
+    for (int c = 0; c < d.packetChannels; ++c)
+        for (std::size_t k = 0; k < d.valuesPerChannel; ++k)
+            out.channel[d.firstChannel + c][k] = packet.RawIntensity(k * d.packetChannels + c);
+    out.valuesPerChannel = d.valuesPerChannel;
+    out.firstChannel = d.firstChannel;
+    out.packetChannels = d.packetChannels;
+    out.channels = d.channels;
+    return true;
+}
+
+} // namespace sampleio

@@ -1,0 +1,79 @@
+// RawScanFile.h -- ZQRawScanFile, a file of scan packets as they arrived from the instrument.
+#pragma once
+
+#include <sampleio/ErrorCode.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+class CPktcodec;
+
+namespace sampleio {
+
+/// A raw scan file: packets stored back to back (H + D bytes each, as this library writes them)
+/// or each padded to the full packet size (files of another origin), told apart on opening.
+class ZQRawScanFile {
+public:
+    ZQRawScanFile() = default;
+    ~ZQRawScanFile();
+    ZQRawScanFile(const ZQRawScanFile&) = delete;
+    ZQRawScanFile& operator=(const ZQRawScanFile&) = delete;
+
+    /// Mode 0 opens for reading, 1 creates (truncating) for writing; another mode is error 108.
+    bool Open(const std::filesystem::path& path, int mode, CErrorCode& error);
+    /// Closes; a file being written first gets `trailer` (its 632-byte header) appended.
+    bool Close(std::span<const std::byte> trailer, CErrorCode& error);
+    bool IsOpen() const { return m_fd >= 0; }
+    bool IsWriting() const { return m_fd >= 0 && m_writing; }
+
+    /// Appends the packet's H + D bytes. A packet whose data count does not fit in a packet is
+    /// error 115 and nothing is written.
+    bool WritePacket(const CPktcodec& packet, CErrorCode& error);
+
+    /// Reads the next packet into `packet` (its buffer cleared first). At the end of the file,
+    /// or when a packet is cut off by it, `eof` is set and the call succeeds. A packet whose
+    /// data count exceeds the packet is error 115. With readData false the data are skipped.
+    bool ReadPacket(CPktcodec& packet, bool& eof, bool readData, CErrorCode& error);
+
+    std::uint64_t ReadPosition() const { return m_position; }
+    std::uint64_t FileLength() const { return m_length; }
+    std::uint32_t PacketCount() const { return m_packets; }
+    bool BackToBack() const { return m_backToBack; }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    bool readExact(std::byte* to, std::size_t n, CErrorCode& error);
+    bool skip(std::size_t n, CErrorCode& error);
+    bool rewind(CErrorCode& error);
+    void fileError(int err, CErrorCode& error);
+
+    int m_fd = -1;
+    bool m_writing = false;
+    bool m_backToBack = true;
+    std::filesystem::path m_path;
+    std::uint64_t m_length = 0;
+    std::uint64_t m_remaining = 0;
+    std::uint64_t m_position = 0;
+    std::uint32_t m_packets = 0;
+};
+
+/// The packet split into one array of currents and four channel arrays (16-bit values).
+struct RawSplit {
+    std::vector<std::uint16_t> storage;
+    std::uint16_t* current = nullptr;
+    std::uint16_t* channel[4] = {};
+    int valuesPerChannel = 0;
+    int firstChannel = 0;
+    int packetChannels = 0;
+    int channels = 0;
+};
+
+/// Splits a packet read from a raw file into `out` for a run of `capillaries` capillaries:
+/// currents are the first values of the data, channel first + c takes the values k x packet
+/// channels + c of the raw intensities. Error 115 when the packet's counts do not add up.
+bool SplitRawPacket(const CPktcodec& packet, int capillaries, RawSplit& out, CErrorCode& error);
+
+} // namespace sampleio

@@ -1,0 +1,239 @@
+// SharedScanBuffer.cpp -- ZQSharedScanBuffer, the shared-memory buffer of lines not yet in a sample file.
+#include "SharedScanBuffer.h"
+
+#include "AppendFile.h"
+#include "Checksum.h"
+#include "ExtendedHeaderEnd.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace sampleio {
+
+namespace {
+
+std::atomic<int> g_sequence{0};
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Holds a named mutex for a scope; a mutex left by a process that died counts as taken.
+class MutexHold {
+public:
+    explicit MutexHold(os::NamedMutex& m) : m_mutex(m)
+    {
+        const os::WaitStatus s = m.wait(os::kWaitInfinite);
+        m_held = s == os::WaitStatus::Signaled || s == os::WaitStatus::Abandoned;
+    }
+    ~MutexHold()
+    {
+        if (m_held)
+            m_mutex.release();
+    }
+    bool held() const { return m_held; }
+
+private:
+    os::NamedMutex& m_mutex;
+    bool m_held = false;
+};
+
+} // namespace
+
+ZQSharedScanBuffer::ZQSharedScanBuffer(std::size_t records, std::size_t recordSize)
+    : m_records(records), m_recordSize(recordSize), m_sequence(g_sequence++)
+{
+}
+
+ZQSharedScanBuffer::~ZQSharedScanBuffer()
+{
+    CErrorCode ignored;
+    Detach(ignored, false);
+}
+
+void ZQSharedScanBuffer::ResetSequence() { g_sequence = 0; }
+
+std::string ZQSharedScanBuffer::BufferName(const std::filesystem::path& file)
+{
+    return lower(file.parent_path().filename().string() + file.stem().string());
+}
+
+std::string ZQSharedScanBuffer::HeaderMappingName(const std::filesystem::path& file)
+{
+    return file.stem().string() + "E HDR";
+}
+
+bool ZQSharedScanBuffer::openMutex(CErrorCode& error)
+{
+    if (m_mutex.isOpen())
+        return true;
+    std::string why;
+    if (!m_mutex.create(m_name + "M", false, &why)) {
+        error.SetError(kErrSharedMemoryAlloc, m_file.string().c_str(), why.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ZQSharedScanBuffer::AttachWriter(const std::filesystem::path& file, std::uint32_t* checksum,
+                                      CErrorCode& error)
+{
+    m_file = file;
+    m_name = BufferName(file);
+    m_checksum = checksum;
+    m_writer = true;
+    m_count = 0;
+    const std::size_t size = m_records * m_recordSize;
+    const std::string path = file.string();
+    // Another handle of this name is released and creation tried once more; if the name is
+    // still taken, a live writer holds it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_buffer.create(m_name, size)) {
+            error.SetError(kErrSharedMemoryAlloc, path.c_str());
+            return false;
+        }
+        if (!m_buffer.alreadyExisted() && m_buffer.size() >= size)
+            break;
+        m_buffer.close();
+    }
+    if (!m_buffer.isOpen()) {
+        const std::string quoted = "\"" + m_name + "\"";
+        error.SetError(kErrMappingExists, path.c_str(), quoted.c_str());
+        return false;
+    }
+    if (!openMutex(error)) {
+        m_buffer.close();
+        return false;
+    }
+    // The run-control program may give this file no extended header; then none is written.
+    m_header.open(HeaderMappingName(file), false);
+    m_headerBytes = 0;
+    m_headerEnd = 0;
+    m_firstFlushPending = true;
+    return true;
+}
+
+bool ZQSharedScanBuffer::AttachReader(const std::filesystem::path& file, CErrorCode& error)
+{
+    m_file = file;
+    m_name = BufferName(file);
+    m_writer = false;
+    if (!m_buffer.open(m_name, false)) {
+        error.SetError(kErrSharedMemoryAlloc, file.string().c_str());
+        return false;
+    }
+    return openMutex(error);
+}
+
+bool ZQSharedScanBuffer::Append(std::span<const std::byte> record, CErrorCode& error)
+{
+    if (!m_writer || !m_buffer.isOpen() || m_count >= m_records)
+        return false;
+    std::memcpy(m_buffer.data() + m_count * m_recordSize, record.data(),
+                std::min(record.size(), m_recordSize));
+    ++m_count;
+    const bool due = m_firstFlushPending ? m_count > static_cast<std::size_t>(m_sequence)
+                                         : m_count >= m_records;
+    // A first flush that waits for a sequence number above the buffer size still flushes when
+    // the buffer is full, so no record ever goes beyond the N slots.
+    if (due || m_count >= m_records)
+        return Flush(error);
+    return true;
+}
+
+bool ZQSharedScanBuffer::Flush(CErrorCode& error)
+{
+    if (!m_writer || !m_buffer.isOpen())
+        return false;
+    MutexHold hold(m_mutex);
+    if (!hold.held()) {
+        error.SetError(kErrMutexTimeout, m_file.string().c_str());
+        return false;
+    }
+    m_firstFlushPending = false;
+    const std::span<const std::byte> block(m_buffer.data(), m_count * m_recordSize);
+    CFileException fe;
+    AppendFile out;
+    if (!out.open(m_file, fe) || !out.write(block, fe) || !out.close(fe)) {
+        error.SetError(&fe);
+        return false;
+    }
+    if (m_checksum)
+        FoldChecksum(*m_checksum, block);
+    m_count = 0;
+    return true;
+}
+
+bool ZQSharedScanBuffer::appendHeader(CErrorCode& error)
+{
+    const std::string mappingName = HeaderMappingName(m_file);
+    const std::size_t mapped = m_header.size();
+    std::uint32_t declared = 0;
+    if (mapped >= 4)
+        for (int i = 0; i < 4; ++i)
+            declared |= std::to_integer<std::uint32_t>(m_header.data()[i]) << (8 * i);
+    // The length comes from another program: it must fit in what is mapped.
+    if (mapped < 4 || declared > mapped - 4) {
+        const std::string quoted = "\"" + mappingName + "\"";
+        error.SetError(kErrSharedMemoryRead, m_file.string().c_str(), quoted.c_str());
+        return false;
+    }
+    const std::span<const std::byte> header(m_header.data() + 4, declared);
+    // Bytes after the end marker belong to no element; keeping only the header itself keeps the
+    // file's offset and length fields consistent for every reader.
+    const auto end = ExtendedHeaderEnd(header);
+    const std::size_t keep = end ? *end : header.size();
+    std::vector<std::byte> block(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(keep));
+    block.resize((keep + 3) / 4 * 4, std::byte{0});
+
+    MutexHold hold(m_mutex);
+    if (!hold.held()) {
+        error.SetError(kErrMutexTimeout, m_file.string().c_str());
+        return false;
+    }
+    CFileException fe;
+    AppendFile out;
+    if (!out.open(m_file, fe) || !out.write(block, fe) || !out.close(fe)) {
+        error.SetError(&fe);
+        return false;
+    }
+    if (m_checksum)
+        FoldChecksum(*m_checksum, block);
+    m_headerBytes = static_cast<std::uint32_t>(block.size());
+    m_headerEnd = static_cast<std::uint32_t>(keep);
+    return true;
+}
+
+bool ZQSharedScanBuffer::Detach(CErrorCode& error, bool finish)
+{
+    bool ok = true;
+    if (finish && m_writer && m_buffer.isOpen())
+        ok = Flush(error);
+    m_buffer.close();
+    if (finish && m_writer && m_header.isOpen() && ok)
+        ok = appendHeader(error);
+    m_header.close();
+    m_mutex.close();
+    m_writer = false;
+    m_count = 0;
+    return ok;
+}
+
+bool ZQSharedScanBuffer::ReadFromBuffer(std::byte* destination, std::size_t bytes,
+                                        CErrorCode& error)
+{
+    if (!m_buffer.isOpen() || bytes > m_buffer.size()) {
+        error.SetError(kErrSharedMemoryRead, m_file.string().c_str());
+        return false;
+    }
+    std::memcpy(destination, m_buffer.data(), bytes);
+    return true;
+}
+
+} // namespace sampleio

@@ -1,0 +1,91 @@
+// SclText.h -- tokenising, number reading and byte writing shared by the SCL argument parsers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace sclutil::detail {
+
+/// The separators of every SCL line: HV=5000, HV 5000 and HV,5000 read alike.
+inline constexpr std::string_view kSclSeparators = " ,\t\n=\"'";
+
+inline bool isSclSeparator(char c) { return c != '\0' && kSclSeparators.find(c) != std::string_view::npos; }
+
+/// Upper-cases ASCII letters only, so the result never depends on the process locale.
+std::string upperCopy(std::string_view text);
+
+/// Walks the tokens of a line without cutting it up, so positions in the line stay valid.
+class SclTokens {
+public:
+    explicit SclTokens(std::string_view line) : m_line(line) {}
+    /// The next token; false at the end of the line.
+    bool next(std::string_view& token);
+    /// Offset just after the token last returned.
+    std::size_t position() const { return m_pos; }
+    /// Stops tokenising: next() answers false from now on.
+    void stop() { m_pos = m_line.size(); }
+
+private:
+    std::string_view m_line;
+    std::size_t m_pos = 0;
+};
+
+/// A token matches a word when it begins with that word.
+inline bool matches(std::string_view token, std::string_view word)
+{
+    return token.size() >= word.size() && token.compare(0, word.size(), word) == 0;
+}
+
+/// Index of the first word the token begins with, or -1.
+int matchWord(std::string_view token, std::initializer_list<std::string_view> words);
+
+/// The number functions of the library, on a token (which is not NUL-terminated).
+bool isNumericToken(std::string_view token);
+/// The token read as a decimal number; 0 when nothing can be read (a lone "-" or ".").
+double tokenValue(std::string_view token);
+/// The C library's atoi on a token, saturated instead of overflowing.
+long long tokenInteger(std::string_view token);
+
+/// The quoted text that starts after the first double quote at or after `from`, up to the next
+/// double quote or the end of the line, cut to 16 characters and padded with spaces.
+std::string lcdText(std::string_view line, std::size_t from, bool* found = nullptr);
+
+inline void putLE16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void putBE16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v >> 8);
+    p[1] = static_cast<std::uint8_t>(v);
+}
+inline void putLE32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline void putLE64(std::uint8_t* p, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline void putF32(std::uint8_t* p, float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    putLE32(p, bits);
+}
+inline void putF64(std::uint8_t* p, double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    putLE64(p, bits);
+}
+inline std::uint16_t getLE16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+} // namespace sclutil::detail

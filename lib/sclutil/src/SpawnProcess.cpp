@@ -1,0 +1,96 @@
+// SpawnProcess.cpp -- starting another program and waiting for its exit code.
+#include <sclutil/SclUtil.h>
+
+#include <cerrno>
+#include <chrono>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+/// Splits a command line as the C runtime does: blanks separate, double quotes group.
+std::vector<std::string> splitCommandLine(const char* line)
+{
+    std::vector<std::string> args;
+    if (!line)
+        return args;
+    std::string current;
+    bool inQuotes = false, any = false;
+    for (const char* p = line; *p; ++p) {
+        char c = *p;
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            any = true;
+        } else if (!inQuotes && (c == ' ' || c == '\t')) {
+            if (any)
+                args.push_back(current);
+            current.clear();
+            any = false;
+        } else {
+            current.push_back(c);
+            any = true;
+        }
+    }
+    if (any)
+        args.push_back(current);
+    return args;
+}
+
+} // namespace
+
+SclProcess SpawnProcess(const char* program, const char* title, char* commandLine)
+{
+    (void)title; // there is no console window to name
+    if (!program || !*program) {
+        errno = EINVAL;
+        ErrorOut("Unable to start Dataharbor");
+        return -1;
+    }
+    // No shell: the command line becomes the argument vector as it stands.
+    std::vector<std::string> args = splitCommandLine(commandLine);
+    if (args.empty())
+        args.emplace_back(program);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program, nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        errno = rc;
+        ErrorOut("Unable to start Dataharbor");
+        return -1;
+    }
+    return pid;
+}
+
+int GetProcessExitCode(SclProcess process, unsigned long* exitCode, unsigned long sliceMs)
+{
+    if (process == -1 || process <= 0)
+        return 0;
+    auto slice = std::chrono::milliseconds(sliceMs == 0 ? 1 : sliceMs);
+    for (;;) {
+        int status = 0;
+        pid_t rc = waitpid(static_cast<pid_t>(process), &status, WNOHANG);
+        if (rc == 0) {
+            std::this_thread::sleep_for(slice);
+            continue;
+        }
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0) {
+            ErrorOut("Unable to get Dataharbor exit code.");
+            return 0;
+        }
+        unsigned long code = WIFEXITED(status) ? static_cast<unsigned long>(WEXITSTATUS(status))
+                                               : 128ul + static_cast<unsigned long>(WTERMSIG(status));
+        if (exitCode)
+            *exitCode = code;
+        return 1;
+    }
+}

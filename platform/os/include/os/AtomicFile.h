@@ -1,0 +1,53 @@
+// AtomicFile.h -- replaces a file only by renaming a complete, flushed temporary file over it.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace os {
+
+/// Writes to a temporary file in the target's folder; commit() flushes it to disk and renames it
+/// over the target, so readers see the old file or the new one, never a part. An uncommitted
+/// temporary file is removed by the destructor. A new file gets mode 0666 less the umask; a
+/// replaced file keeps its mode. A target that is a symbolic link is followed: the file it points
+/// to is replaced and the link stays.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    /// False when the temporary file could not be created or a write failed; error() says why.
+    bool ok() const { return m_fd >= 0 && m_error.empty(); }
+    const std::string& error() const { return m_error; }
+    const std::filesystem::path& target() const { return m_target; }
+
+    /// Appends bytes; false (and error() set) on failure. Later writes after a failure do nothing.
+    bool write(std::span<const std::byte> bytes);
+    bool write(std::string_view text);
+
+    /// Flushes, syncs and renames the temporary file over the target. False, with the reason in
+    /// *error (when given) and error(), when anything failed; the target is then left untouched.
+    bool commit(std::string* error = nullptr);
+
+    /// Drops the temporary file; the target is left untouched.
+    void discard();
+
+private:
+    bool fail(std::string message);
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_temp;
+    int m_fd = -1;
+    std::string m_error;
+};
+
+/// Replaces (or creates) `path` with `bytes` through an AtomicFile. False with the reason in
+/// *error when it failed; the old file is then unchanged.
+bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+
+} // namespace os

@@ -1,0 +1,233 @@
+// NamedEvent.cpp -- process-shared named events: manual and auto reset, set, reset and pulse.
+#include "NamedShared.h"
+#include "NamedStore.h"
+#include "os/NamedObjects.h"
+
+namespace os {
+
+namespace {
+
+detail::SharedEvent* eventOf(detail::NamedFile* f)
+{
+    return static_cast<detail::SharedEvent*>(f->map);
+}
+
+// Holds the event's own lock for a scope.
+class Guard {
+public:
+    explicit Guard(detail::SharedEvent* e) : m_e(e) { m_ok = detail::lockRobust(&e->mutex) == 0; }
+    ~Guard()
+    {
+        if (m_ok)
+            pthread_mutex_unlock(&m_e->mutex);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    detail::SharedEvent* m_e;
+    bool m_ok = false;
+};
+
+// Takes the event for a waiter that entered when the pulse count was `pulses`; call under the lock.
+bool takeLocked(detail::SharedEvent* e, std::uint64_t pulses)
+{
+    if (e->signaled) {
+        if (!e->manual)
+            e->signaled = 0;
+        return true;
+    }
+    if (e->manual && e->pulses != pulses)
+        return true;
+    if (!e->manual && e->tickets > 0) {
+        --e->tickets;
+        return true;
+    }
+    return false;
+}
+
+void leaveLocked(detail::SharedEvent* e)
+{
+    if (e->waiters > 0)
+        --e->waiters;
+    if (e->waiters == 0)
+        e->tickets = 0;
+}
+
+// Waits on the condition; a dead holder of the lock is taken over like lockRobust does.
+int condWait(detail::SharedEvent* e, const timespec* deadline)
+{
+    int r = deadline ? pthread_cond_timedwait(&e->cond, &e->mutex, deadline)
+                     : pthread_cond_wait(&e->cond, &e->mutex);
+    if (r == EOWNERDEAD) {
+        pthread_mutex_consistent(&e->mutex);
+        r = 0;
+    }
+    return r;
+}
+
+} // namespace
+
+NamedEvent::NamedEvent() = default;
+NamedEvent::~NamedEvent() { close(); }
+
+bool NamedEvent::create(std::string_view name, bool manualReset, bool initialState,
+                        std::string* error)
+{
+    close();
+    m_file = detail::createNamed(
+        "event", name, sizeof(detail::SharedEvent),
+        [manualReset, initialState](void* p) {
+            auto* e = static_cast<detail::SharedEvent*>(p);
+            detail::initRobustMutex(&e->mutex, false);
+            detail::initSharedCond(&e->cond);
+            e->manual = manualReset ? 1 : 0;
+            e->signaled = initialState ? 1 : 0;
+        },
+        m_existed, error);
+    if (m_file && m_file->size < sizeof(detail::SharedEvent)) {
+        if (error)
+            *error = "named event " + std::string(name) + " is damaged";
+        close();
+    }
+    return m_file != nullptr;
+}
+
+bool NamedEvent::open(std::string_view name, std::string* error)
+{
+    close();
+    m_existed = true;
+    m_file = detail::openNamed("event", name, true, error);
+    if (m_file && m_file->size < sizeof(detail::SharedEvent)) {
+        if (error)
+            *error = "named event " + std::string(name) + " is damaged";
+        close();
+    }
+    return m_file != nullptr;
+}
+
+void NamedEvent::close()
+{
+    detail::closeNamed(m_file);
+    m_file = nullptr;
+}
+
+bool NamedEvent::isOpen() const { return m_file != nullptr; }
+
+bool NamedEvent::set()
+{
+    if (!m_file)
+        return false;
+    auto* e = eventOf(m_file);
+    Guard g(e);
+    if (!g.ok())
+        return false;
+    e->signaled = 1;
+    pthread_cond_broadcast(&e->cond);
+    return true;
+}
+
+bool NamedEvent::reset()
+{
+    if (!m_file)
+        return false;
+    auto* e = eventOf(m_file);
+    Guard g(e);
+    if (!g.ok())
+        return false;
+    e->signaled = 0;
+    return true;
+}
+
+bool NamedEvent::pulse()
+{
+    if (!m_file)
+        return false;
+    auto* e = eventOf(m_file);
+    Guard g(e);
+    if (!g.ok())
+        return false;
+    if (e->manual)
+        ++e->pulses;
+    else if (e->tickets < e->waiters)
+        ++e->tickets;
+    e->signaled = 0;
+    pthread_cond_broadcast(&e->cond);
+    return true;
+}
+
+WaitStatus NamedEvent::wait(std::uint32_t timeoutMs)
+{
+    if (!m_file)
+        return WaitStatus::Failed;
+    auto* e = eventOf(m_file);
+    const timespec deadline = detail::deadlineAfter(timeoutMs == kWaitInfinite ? 0 : timeoutMs);
+    Guard g(e);
+    if (!g.ok())
+        return WaitStatus::Failed;
+    ++e->waiters;
+    const std::uint64_t pulses = e->pulses;
+    WaitStatus result = WaitStatus::Timeout;
+    for (;;) {
+        if (takeLocked(e, pulses)) {
+            result = WaitStatus::Signaled;
+            break;
+        }
+        if (timeoutMs == 0)
+            break;
+        const int r = condWait(e, timeoutMs == kWaitInfinite ? nullptr : &deadline);
+        if (r == ETIMEDOUT) {
+            if (takeLocked(e, pulses))
+                result = WaitStatus::Signaled;
+            break;
+        }
+        if (r != 0) {
+            result = WaitStatus::Failed;
+            break;
+        }
+    }
+    leaveLocked(e);
+    return result;
+}
+
+void NamedEvent::beginWait()
+{
+    if (!m_file)
+        return;
+    auto* e = eventOf(m_file);
+    Guard g(e);
+    ++e->waiters;
+    m_waitGeneration = e->pulses;
+}
+
+WaitStatus NamedEvent::tryTake()
+{
+    if (!m_file)
+        return WaitStatus::Failed;
+    auto* e = eventOf(m_file);
+    Guard g(e);
+    if (!g.ok())
+        return WaitStatus::Failed;
+    return takeLocked(e, m_waitGeneration) ? WaitStatus::Signaled : WaitStatus::Timeout;
+}
+
+void NamedEvent::endWait()
+{
+    if (!m_file)
+        return;
+    auto* e = eventOf(m_file);
+    Guard g(e);
+    leaveLocked(e);
+}
+
+void NamedEvent::sleepOn(std::uint32_t ms)
+{
+    if (!m_file)
+        return;
+    auto* e = eventOf(m_file);
+    const timespec deadline = detail::deadlineAfter(ms);
+    Guard g(e);
+    if (g.ok() && !e->signaled)
+        condWait(e, &deadline);
+}
+
+} // namespace os

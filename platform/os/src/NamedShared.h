@@ -1,0 +1,38 @@
+// NamedShared.h -- in-memory layout of named mutexes and events and the robust-lock helpers.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <pthread.h>
+
+namespace os::detail {
+
+// These records live only in shared memory between processes of one build on one machine; they
+// are never stored in a file that outlives the processes, so a plain struct is the right form.
+struct SharedMutex {
+    pthread_mutex_t mutex;
+};
+
+struct SharedEvent {
+    pthread_mutex_t mutex;
+    pthread_cond_t cond;
+    std::uint32_t signaled;
+    std::uint32_t manual;
+    std::uint32_t waiters;  // threads inside a wait now
+    std::uint32_t tickets;  // waiters that an auto-reset pulse still releases
+    std::uint64_t pulses;   // counts manual-reset pulses, so a waiter sees one that came and went
+};
+
+void initRobustMutex(pthread_mutex_t* m, bool recursive);
+void initSharedCond(pthread_cond_t* c);
+
+/// Locks a robust mutex; an owner that died leaves it consistent again. 0 on success.
+int lockRobust(pthread_mutex_t* m);
+
+/// Absolute CLOCK_MONOTONIC time ms milliseconds from now.
+timespec deadlineAfter(std::uint32_t ms);
+/// Milliseconds left until the deadline, 0 when passed.
+std::uint32_t msUntil(const timespec& deadline);
+
+} // namespace os::detail

@@ -1,0 +1,330 @@
+// NamedObjectsTest.cpp -- named mappings, mutexes and events within a process and across fork.
+#include "os/NamedObjects.h"
+
+#include "testkit/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::filesystem::path objectFile(const testkit::TempRoot& root, const char* kind, const char* name)
+{
+    return root.path() / "run" / "named" / os::namedObjectFileName(kind, name);
+}
+
+// Runs body in a child process that reports on a pipe once it is ready, then stays alive until
+// the parent kills it. Returns the child's pid.
+template <class Body>
+pid_t childThatHolds(Body body)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        char ok = body() ? 'y' : 'n';
+        if (::write(fds[1], &ok, 1) != 1)
+            ::_exit(3);
+        for (;;)
+            ::pause();
+    }
+    ::close(fds[1]);
+    char got = 0;
+    if (::read(fds[0], &got, 1) != 1 || got != 'y') {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ::close(fds[0]);
+    return pid;
+}
+
+void killHard(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+TEST(NamedMapping, SecondCreatorSeesTheFirstAndTheLastCloseFreesTheName)
+{
+    testkit::TempRoot root;
+    os::NamedMapping first;
+    ASSERT_TRUE(first.create("run001a01", 96 * 20));
+    EXPECT_FALSE(first.alreadyExisted());
+    ASSERT_EQ(first.size(), 96u * 20u);
+    first.data()[7] = std::byte{0x5A};
+
+    os::NamedMapping second;
+    ASSERT_TRUE(second.create("run001a01", 96 * 20));
+    EXPECT_TRUE(second.alreadyExisted());
+    EXPECT_EQ(second.data()[7], std::byte{0x5A});
+
+    os::NamedMapping reader;
+    ASSERT_TRUE(reader.open("run001a01", false));
+    EXPECT_EQ(reader.data()[7], std::byte{0x5A});
+
+    // Owner-only access, never open to other users.
+    struct stat st{};
+    ASSERT_EQ(::stat(objectFile(root, "map", "run001a01").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    first.close();
+    second.close();
+    reader.close();
+    std::string error;
+    os::NamedMapping again;
+    EXPECT_FALSE(again.open("run001a01", false, &error));
+    EXPECT_NE(error.find("run001a01"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(objectFile(root, "map", "run001a01")));
+}
+
+TEST(NamedMapping, NamesWithSpacesAndSeparatorsStayApart)
+{
+    testkit::TempRoot root;
+    os::NamedMapping a, b;
+    ASSERT_TRUE(a.create("A01E HDR", 8));
+    ASSERT_TRUE(b.create("A01E/HDR", 8));
+    EXPECT_FALSE(b.alreadyExisted());
+    os::NamedMapping c;
+    EXPECT_TRUE(c.open("A01E HDR", false));
+    EXPECT_FALSE(os::NamedMapping().create("zero", 0));
+}
+
+TEST(NamedMapping, ContentIsSharedWithAnotherProcess)
+{
+    testkit::TempRoot root;
+    pid_t pid = childThatHolds([] {
+        static os::NamedMapping m; // lives until the child is killed
+        if (!m.create("Corvex Tavik Index Position", 4))
+            return false;
+        std::int32_t value = 2;
+        std::memcpy(m.data(), &value, 4);
+        return true;
+    });
+    ASSERT_GT(pid, 0);
+    os::NamedMapping m;
+    ASSERT_TRUE(m.open("Corvex Tavik Index Position", false));
+    std::int32_t value = 0;
+    std::memcpy(&value, m.data(), 4);
+    EXPECT_EQ(value, 2);
+    os::NamedMapping second;
+    ASSERT_TRUE(second.create("Corvex Tavik Index Position", 4));
+    EXPECT_TRUE(second.alreadyExisted());
+    killHard(pid);
+}
+
+TEST(NamedMapping, CreatorKilledLeavesNothingBehind)
+{
+    testkit::TempRoot root;
+    pid_t pid = childThatHolds([] {
+        static os::NamedMapping m;
+        if (!m.create("run001a01", 64))
+            return false;
+        m.data()[0] = std::byte{1};
+        return true;
+    });
+    ASSERT_GT(pid, 0);
+    killHard(pid);
+    // The file is still there, but nobody holds it: it is no object any more.
+    EXPECT_TRUE(std::filesystem::exists(objectFile(root, "map", "run001a01")));
+    os::NamedMapping m;
+    ASSERT_TRUE(m.create("run001a01", 64));
+    EXPECT_FALSE(m.alreadyExisted());
+    EXPECT_EQ(m.data()[0], std::byte{0}); // starts from zeros again
+}
+
+TEST(NamedMutex, OwnerKilledHoldingItGivesAbandonedAndOwnership)
+{
+    testkit::TempRoot root;
+    os::NamedMutex mine;
+    ASSERT_TRUE(mine.create("run001a01M"));
+    pid_t pid = childThatHolds([] {
+        static os::NamedMutex m;
+        return m.open("run001a01M") && m.wait(0) == os::WaitStatus::Signaled;
+    });
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(mine.wait(30), os::WaitStatus::Timeout);
+    killHard(pid);
+    EXPECT_EQ(mine.wait(1000), os::WaitStatus::Abandoned);
+    EXPECT_TRUE(mine.release());
+    EXPECT_EQ(mine.wait(0), os::WaitStatus::Signaled);
+    EXPECT_TRUE(mine.release());
+}
+
+TEST(NamedMutex, RecursiveForItsOwnerAndExclusiveAgainstOtherThreads)
+{
+    testkit::TempRoot root;
+    os::NamedMutex m;
+    ASSERT_TRUE(m.create("run001", true));
+    EXPECT_EQ(m.wait(0), os::WaitStatus::Signaled);
+    std::atomic<int> seen{-1};
+    std::thread other([&] {
+        os::NamedMutex h;
+        if (!h.open("run001"))
+            return;
+        seen = static_cast<int>(h.wait(20));
+        EXPECT_FALSE(h.release()); // not the owner
+    });
+    other.join();
+    EXPECT_EQ(seen.load(), static_cast<int>(os::WaitStatus::Timeout));
+    EXPECT_TRUE(m.release());
+    EXPECT_TRUE(m.release());
+    EXPECT_FALSE(m.release());
+
+    os::NamedMutex none;
+    EXPECT_FALSE(none.open("never created"));
+    EXPECT_EQ(none.wait(0), os::WaitStatus::Failed);
+}
+
+TEST(NamedEvent, ManualAndAutoReset)
+{
+    testkit::TempRoot root;
+    os::NamedEvent manual, autoReset;
+    ASSERT_TRUE(manual.create("~$HostStatusEvent", true, false));
+    ASSERT_TRUE(autoReset.create("~$InstStatusEvent", false, true));
+    EXPECT_EQ(manual.wait(0), os::WaitStatus::Timeout);
+    EXPECT_TRUE(manual.set());
+    EXPECT_EQ(manual.wait(0), os::WaitStatus::Signaled);
+    EXPECT_EQ(manual.wait(0), os::WaitStatus::Signaled); // stays set
+    EXPECT_TRUE(manual.reset());
+    EXPECT_EQ(manual.wait(10), os::WaitStatus::Timeout);
+
+    EXPECT_EQ(autoReset.wait(0), os::WaitStatus::Signaled); // initially set
+    EXPECT_EQ(autoReset.wait(0), os::WaitStatus::Timeout);  // and reset by that wait
+
+    // Opening an existing event keeps its kind and state.
+    os::NamedEvent again;
+    ASSERT_TRUE(again.create("~$InstStatusEvent", true, true));
+    EXPECT_TRUE(again.alreadyExisted());
+    EXPECT_EQ(again.wait(0), os::WaitStatus::Timeout);
+}
+
+TEST(NamedEvent, PulseReleasesOnlyThreadsWaitingNow)
+{
+    testkit::TempRoot root;
+    for (bool manualReset : {true, false}) {
+        SCOPED_TRACE(manualReset ? "manual" : "auto");
+        os::NamedEvent e;
+        ASSERT_TRUE(e.create("Event: Pelix Started", manualReset, false));
+        EXPECT_TRUE(e.pulse()); // nobody waits: no effect
+        EXPECT_EQ(e.wait(0), os::WaitStatus::Timeout);
+
+        std::atomic<int> released{0};
+        std::thread waiter([&] {
+            os::NamedEvent h;
+            ASSERT_TRUE(h.open("Event: Pelix Started"));
+            if (h.wait(5000) == os::WaitStatus::Signaled)
+                ++released;
+        });
+        // Pulse until the waiter is inside its wait and got released.
+        for (int i = 0; i < 500 && released == 0; ++i) {
+            std::this_thread::sleep_for(2ms);
+            e.pulse();
+        }
+        waiter.join();
+        EXPECT_EQ(released.load(), 1);
+        EXPECT_EQ(e.wait(0), os::WaitStatus::Timeout); // left non-signalled
+        e.close();
+    }
+}
+
+TEST(NamedEvent, AutoResetSetReleasesOneWaiterOfTwo)
+{
+    testkit::TempRoot root;
+    os::NamedEvent e;
+    ASSERT_TRUE(e.create("one", false, false));
+    std::atomic<int> released{0};
+    auto wait = [&] {
+        os::NamedEvent h;
+        ASSERT_TRUE(h.open("one"));
+        if (h.wait(300) == os::WaitStatus::Signaled)
+            ++released;
+    };
+    std::thread a(wait), b(wait);
+    std::this_thread::sleep_for(50ms);
+    e.set();
+    a.join();
+    b.join();
+    EXPECT_EQ(released.load(), 1);
+}
+
+TEST(NamedEvent, SetInAnotherProcessWakesTheWaiter)
+{
+    testkit::TempRoot root;
+    os::NamedEvent e;
+    ASSERT_TRUE(e.create("~$PelixShutdownEvent", true, false));
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        os::NamedEvent h;
+        std::this_thread::sleep_for(20ms);
+        ::_exit(h.open("~$PelixShutdownEvent") && h.set() ? 0 : 1);
+    }
+    EXPECT_EQ(e.wait(5000), os::WaitStatus::Signaled);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(WaitForAny, ReportsTheReadyObjectOrTheTimeout)
+{
+    testkit::TempRoot root;
+    os::NamedEvent a, b;
+    os::NamedMutex m;
+    ASSERT_TRUE(a.create("a", true, false));
+    ASSERT_TRUE(b.create("b", false, false));
+    ASSERT_TRUE(m.create("m"));
+    os::Waitable* events[] = {&a, &b};
+
+    const auto start = std::chrono::steady_clock::now();
+    os::WaitResult r = os::waitForAny(events, 40);
+    EXPECT_EQ(r.status, os::WaitStatus::Timeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 40ms);
+
+    std::thread setter([&] {
+        std::this_thread::sleep_for(20ms);
+        os::NamedEvent h;
+        if (h.open("b"))
+            h.set();
+    });
+    r = os::waitForAny(events, 5000);
+    setter.join();
+    EXPECT_EQ(r.status, os::WaitStatus::Signaled);
+    EXPECT_EQ(r.index, 1u);
+    EXPECT_EQ(b.wait(0), os::WaitStatus::Timeout); // the auto-reset event was taken
+
+    // A pulse while the wait is under way is seen.
+    std::thread pulser([&] {
+        os::NamedEvent h;
+        if (!h.open("a"))
+            return;
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(5ms);
+            h.pulse();
+        }
+    });
+    r = os::waitForAny(events, 5000);
+    pulser.join();
+    EXPECT_EQ(r.status, os::WaitStatus::Signaled);
+    EXPECT_EQ(r.index, 0u);
+
+    os::Waitable* withMutex[] = {&b, &m};
+    r = os::waitForAny(withMutex, 1000);
+    EXPECT_EQ(r.status, os::WaitStatus::Signaled);
+    EXPECT_EQ(r.index, 1u);
+    EXPECT_TRUE(m.release());
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+// MessageBox.cpp -- dispatches message boxes to the installed handler or to standard error.
+#include <ui/MessageBox.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace {
+
+std::mutex& handlerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+ui::MessageBoxHandler& currentHandler()
+{
+    static ui::MessageBoxHandler handler;
+    return handler;
+}
+
+} // namespace
+
+int AfxMessageBox(const char* text, unsigned type)
+{
+    std::string_view shown = text ? std::string_view(text) : std::string_view();
+    ui::MessageBoxHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(handlerLock());
+        handler = currentHandler();
+    }
+    if (handler)
+        return handler(shown, type);
+    // One write per box so lines from several threads do not interleave mid-text.
+    std::string line(shown);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    return IDOK;
+}
+
+namespace ui {
+
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)
+{
+    std::lock_guard<std::mutex> guard(handlerLock());
+    return std::exchange(currentHandler(), std::move(handler));
+}
+
+} // namespace ui
