@@ -163,8 +163,10 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
         m_error.SetError(kErrCreateDirectory, folder.string().c_str());
         return 0;
     }
-    for (auto& f : m_files)
+    for (auto& f : m_files) {
         f->header = ZQCapFileInfo{};
+        f->header.fileType = kFileTypeSample;
+    }
     m_writing = true;
     m_singleFile = false;
     if (runFiles) {

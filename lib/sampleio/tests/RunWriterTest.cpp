@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <map>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +36,27 @@ std::uint32_t u32At(const std::vector<std::uint8_t>& b, std::size_t off)
 {
     return std::uint32_t{b[off]} | (std::uint32_t{b[off + 1]} << 8) | (std::uint32_t{b[off + 2]} << 16) |
            (std::uint32_t{b[off + 3]} << 24);
+}
+
+// The header fields and recomputed checksum of a file as the independent Python reader of the
+// tests decodes them.
+std::map<std::string, std::string> pythonReader(const std::filesystem::path& file)
+{
+    const std::string cmd = std::string("python3 '") + CORVEX_TEST_DATA + "/read_sample_header.py' '" + file.string() + "'";
+    std::map<std::string, std::string> fields;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe)
+        return fields;
+    char text[512];
+    while (std::fgets(text, sizeof text, pipe)) {
+        std::string s(text);
+        if (!s.empty() && s.back() == '\n')
+            s.pop_back();
+        const auto space = s.find(' ');
+        fields[s.substr(0, space)] = space == std::string::npos ? "" : s.substr(space + 1);
+    }
+    pclose(pipe);
+    return fields;
 }
 
 // Headers of a run: one per capillary and the run scan file's last.
@@ -261,6 +284,14 @@ TEST(RunWriter, ExtendedHeaderFromTheRunControlMapping)
     ASSERT_TRUE(ReadSampleFile(root / "Run004" / "A01.rsd", SampleFileReadOptions{}, contents, error)) << error.ComposeText();
     EXPECT_EQ(contents.extendedHeader, xh);
     EXPECT_EQ(contents.header.extHeaderOffset, 12u + 632u);
+    const auto f = pythonReader(root / "Run004" / "A01.rsd");
+    ASSERT_FALSE(f.empty()) << "python3 reader did not run";
+    EXPECT_EQ(f.at("computedChecksum"), f.at("checksum"));
+    EXPECT_EQ(f.at("extBytes"), "0504" "4b455900" "650133" "fc");
+    EXPECT_EQ(f.at("extLength"), "10");
+    EXPECT_EQ(f.at("numLines"), "1");
+    EXPECT_EQ(f.at("magic"), "ESD1");
+    EXPECT_EQ(f.at("fileType"), "1");
     ASSERT_TRUE(ReadSampleFile(root / "Run004" / "A02.rsd", SampleFileReadOptions{}, contents, error));
     EXPECT_TRUE(contents.extendedHeader.empty());
 }
