@@ -399,8 +399,20 @@ std::uint64_t ZQSampleFileSet::GetTmpFileLength() const
 int ZQSampleFileSet::Flush()
 {
     bool ok = true;
+    CFileException fe;
+    if (!m_runScan.sync(fe)) {
+        m_error.SetError(&fe);
+        ok = false;
+    }
+    if (m_trailerFd >= 0 && ::fsync(m_trailerFd) != 0) {
+        const CFileException trailerError = CFileException::fromErrno(errno, m_trailerPath.string());
+        m_error.SetError(&trailerError);
+        ok = false;
+    }
+    // Sample files get the lines waiting in their shared buffers.
     for (auto& f : m_files)
         ok = f->Flush(m_error) && ok;
+    ok = m_raw.Sync(m_error) && ok;
     return ok ? 1 : 0;
 }
 

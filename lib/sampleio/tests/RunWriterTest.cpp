@@ -118,6 +118,9 @@ TEST(RunWriter, RunFolderWhileWritingAndAfterClosing)
     EXPECT_EQ(t.fileType, kFileTypeTrailer);
     EXPECT_EQ(std::string(t.magic, 4), "ESD1");
     EXPECT_EQ(set.GetTmpFileLength(), static_cast<std::uint64_t>(kScans) * (12 + 20 * kCaps));
+    // Flush moves the lines waiting in the shared buffers into the files.
+    ASSERT_EQ(set.Flush(), 1);
+    EXPECT_EQ(std::filesystem::file_size(capFile(folder, 95)), static_cast<std::uintmax_t>(kScans) * 20);
 
     ASSERT_EQ(set.Close(), 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "~"));
