@@ -20,9 +20,10 @@ int centroidClipped(std::span<const std::uint16_t> x, int from, int to, int clip
 /// Moving average over the 2 (w/2 - 1) + 1 neighbours inside the line; nothing for w < 2.
 void smoothing(std::vector<std::uint16_t>& x, int w);
 /// Value of the nth lowest strict local minimum in (from, to); 0 when there is none.
+/// (These wrap the numerics library's operations on 16-bit lines.)
 int findNthDeepestMin(std::span<const std::uint16_t> x, int from, int to, int nth);
-/// Correlation of x with other at shift s (x[k] with other[k - s]) about the two base levels;
-/// 0 when either series is flat over the overlap.
+/// Correlation of x with other (of the same length) at shift s (x[k] with other[k - s]) about the
+/// two base levels.
 double correlatnCoef(std::span<const std::uint16_t> x, std::span<const std::uint16_t> other, int s,
                      int otherBase, int base);
 /// Small-shift search: the shift of best correlation walking from 0 up or down, at most m;

@@ -3,6 +3,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
+
+#include <os/Numbers.h>
 
 namespace capscan::state {
 
@@ -33,7 +36,23 @@ bool readInt(std::FILE* f, int* value)
 
 bool readFloat(std::FILE* f, float* value)
 {
-    return std::fscanf(f, "%f", value) == 1;
+    // Collected by hand and converted in the "C" locale, whatever locale the process runs in.
+    int c;
+    do {
+        c = std::fgetc(f);
+    } while (c != EOF && std::isspace(c));
+    std::string token;
+    while (c != EOF && token.size() < 64 && (std::isdigit(c) || std::strchr("+-.eE", c))) {
+        token.push_back(static_cast<char>(c));
+        c = std::fgetc(f);
+    }
+    if (c != EOF) std::ungetc(c, f);
+    if (token.empty()) return false;
+    char* end = nullptr;
+    const double v = os::strtod(token.c_str(), &end);
+    if (end == token.c_str()) return false;
+    *value = static_cast<float>(v);
+    return true;
 }
 
 bool skipLine(std::FILE* f)

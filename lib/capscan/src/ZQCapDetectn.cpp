@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <os/AtomicFile.h>
+#include <os/Numbers.h>
 #include <os/Root.h>
 
 #include "MemoryText.h"
@@ -167,7 +168,7 @@ int ZQCapDetectn::SaveCurrentState(const char* statePath, const char* forwardLoc
     ok = ok && std::fprintf(f, "%d = Max Number of banks\n", m_slots) > 0;
     ok = ok && std::fprintf(f, "%d = Capillaries per bank\n", m_capsPerBank) > 0;
     ok = ok && std::fprintf(f, "%d = Channels each direction\n", m_channels) > 0;
-    ok = ok && std::fprintf(f, "%f = microns each data point represents\n", m_pixelSize) > 0;
+    ok = ok && std::fputs(os::format("%f = microns each data point represents\n", m_pixelSize).c_str(), f) >= 0;
     ok = ok && std::fputs("\nBank Installation: \n", f) >= 0;
     for (int s = 0; ok && s < m_slots; ++s) ok = std::fprintf(f, "%d ", m_installGiven[s]) > 0;
     ok = ok && std::fputs("\n", f) >= 0;

@@ -3,9 +3,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <os/AtomicFile.h>
+#include <os/Numbers.h>
+#include <sampleio/CapFileInfo.h>
+#include <sampleio/SampleFileFormat.h>
+#include <sampleio/Sampleio.h>
 #include <os/Root.h>
 
 #include "MemoryText.h"
@@ -60,8 +65,12 @@ void ZQDelayCorrectn::DoCorrectn(RawCapInfo** window, RawCapInfo* out0, RawCapIn
 }
 
 namespace {
-// Fuzz builds and hostile headers must not make the trace storage enormous.
+// Hostile headers must not make the trace storage enormous; fuzz builds keep it smaller still.
+#ifdef CORVEX_FUZZING
+constexpr long long kMaxValues = 256LL * 1024;
+#else
 constexpr long long kMaxValues = 16LL * 1024 * 1024;
+#endif
 
 struct FileCloser {
     void operator()(std::FILE* f) const
@@ -102,24 +111,55 @@ void ZQScanLagCorrectn::setTrace(int channels, int scans, float strokeFigure,
 
 int ZQScanLagCorrectn::inputESD()
 {
-    // Reading sample files needs the sample data file library's reader, which this build does not
-    // reach yet: no trace is stored.
-    m_trace.clear();
-    return 0;
+    static const float kFigures[3] = {1.76f, 2.89f, 1.76f};
+    m_channels = 4;
+    m_strokeFigure = kFigures[std::clamp(m_scanRate, 0, 2)];
+    SampleFileContents contents;
+    CErrorCode error;
+    std::vector<std::uint8_t> lines;
+    if (!ReadSampleFile(os::hostPath(m_fileName), SampleFileReadOptions{}, contents, error, &lines)) {
+        m_trace.clear();
+        m_scans = 0;
+        return 0;
+    }
+    const std::size_t count = lines.size() / kScanLineSize;
+    m_scans = static_cast<int>(std::min<std::size_t>(count, 1000000));
+    prepare();
+    auto word = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(lines[at] | lines[at + 1] << 8 | lines[at + 2] << 16 |
+                                          static_cast<std::uint32_t>(lines[at + 3]) << 24);
+    };
+    for (int i = 0; i < m_scans; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            const std::uint32_t v = word(kScanLineSize * i + 4 * (c + 1));
+            if (contents.header.raw) {
+                m_trace[c][i] = v;
+            } else {
+                float f;
+                std::memcpy(&f, &v, sizeof f);
+                m_trace[c][i] = f;
+            }
+        }
+    }
+    return 1;
 }
 
 int ZQScanLagCorrectn::input()
 {
     if (!m_textFile) return inputESD();
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(os::hostPath(m_fileName).c_str(), "r"));
-    if (!f) return 0;
+    return f ? inputText(f.get()) : 0;
+}
+
+int ZQScanLagCorrectn::inputText(std::FILE* f)
+{
     int channels = 0, scans = 0;
     float figure = 0;
-    if (std::fscanf(f.get(), "%*s%*s") != 0) return 0;
-    if (!capscan::state::readInt(f.get(), &channels) || !capscan::state::readInt(f.get(), &scans)) return 0;
-    if (!capscan::state::readFloat(f.get(), &figure)) return 0;
+    if (std::fscanf(f, "%*s%*s") != 0) return 0;
+    if (!capscan::state::readInt(f, &channels) || !capscan::state::readInt(f, &scans)) return 0;
+    if (!capscan::state::readFloat(f, &figure)) return 0;
     int ignored = 0;
-    if (!capscan::state::readInt(f.get(), &ignored)) return 0;
+    if (!capscan::state::readInt(f, &ignored)) return 0;
     if (channels < 1 || channels > 16 || scans < 0 || static_cast<long long>(channels) * scans > kMaxValues) return 0;
     m_channels = channels;
     m_scans = scans;
@@ -128,7 +168,7 @@ int ZQScanLagCorrectn::input()
     for (int i = 0; i < scans; ++i) {
         for (int c = 0; c < channels; ++c) {
             int v = 0;
-            if (!capscan::state::readInt(f.get(), &v)) return 0;
+            if (!capscan::state::readInt(f, &v)) return 0;
             m_trace[c][i] = v;
         }
     }
@@ -168,12 +208,12 @@ void ZQScanLagCorrectn::correctLag(char capillary)
 
 int ZQScanLagCorrectn::output(int kind)
 {
-    if (kind == 0) return 0;  // sample files are written by the sample data file library (not reached yet)
+    if (kind == 0) return outputSampleFile();
     if (kind != 1) return 1;
     capscan::MemoryText text;
     std::FILE* f = text.file();
     if (!f) return 0;
-    bool ok = std::fprintf(f, "QVTX XXXX %d %d %f -1\n", m_channels, m_scans, m_strokeFigure) > 0;
+    bool ok = std::fputs(os::format("QVTX XXXX %d %d %f -1\n", m_channels, m_scans, m_strokeFigure).c_str(), f) >= 0;
     for (int i = 0; ok && i < m_scans; ++i) {
         for (int c = 0; ok && c < m_channels; ++c)
             ok = std::fprintf(f, "%d ", capscan::ops::roundHalfUp(m_trace[c][i])) > 0;
@@ -181,4 +221,32 @@ int ZQScanLagCorrectn::output(int kind)
     }
     if (!ok) return 0;
     return os::replaceFile(os::hostPath(m_fileName), text.text()) ? 1 : 0;
+}
+
+int ZQScanLagCorrectn::outputSampleFile()
+{
+    // A name ending in "A01.RSD": the capillary is the three characters that begin the last seven,
+    // the file set everything before them.
+    if (m_fileName.size() < 7 || m_channels < 4) return 0;
+    const std::string position = m_fileName.substr(m_fileName.size() - 7, 3);
+    const std::string fileSet = m_fileName.substr(0, m_fileName.size() - 7);
+    const int capillary = Sampleio::GetCapIndex(position.c_str(), false);
+    if (capillary < 0) return 0;
+    ZQCapFileInfo header;  // identity spectral matrix, integer values, capillary in use
+    header.numLines = m_scans;
+    header.raw = 1;
+    header.capUsage = kCapInUse;
+    Sampleio file;
+    if (!file.Open(fileSet.c_str(), capillary, header, nullptr)) return 0;
+    std::vector<std::uint32_t> current(m_scans, 0), values[4];
+    const void* channels[4];
+    for (int c = 0; c < 4; ++c) {
+        values[c].resize(m_scans);
+        for (int i = 0; i < m_scans; ++i)
+            values[c][i] = static_cast<std::uint32_t>(std::max(0, capscan::ops::roundHalfUp(m_trace[c][i])));
+        channels[c] = values[c].data();
+    }
+    const int ok = file.Write(capillary, current.data(), channels, m_scans);
+    file.Close();
+    return ok ? 1 : 0;
 }

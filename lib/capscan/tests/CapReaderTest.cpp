@@ -181,3 +181,30 @@ TEST(CapReader, IntensitiesComeWithinOnePercentInForwardOrder)
         }
     }
 }
+
+TEST(CapReader, OuterSlotsMissingStillLocate)
+{
+    StrokeConfig c = cleanConfig();
+    c.installed = {0, 1, 1, 1, 1, 0};
+    StrokeGenerator g(c);
+    ZQCapReader reader;
+    const int installed[6] = {0, 1, 1, 1, 1, 0};
+    ASSERT_GT(locate(reader, g, installed), 0) << reader.getErrorMessage();
+    ZQRange fwd[96], rev[96];
+    reader.PeekInitialCapRanges(fwd, rev);
+    for (int i = 0; i < 96; ++i) {
+        const bool present = i >= 16 && i < 80;
+        EXPECT_EQ(fwd[i].getMin() >= 0, present) << i;
+        EXPECT_EQ(rev[95 - i].getMin() >= 0, present) << i;
+    }
+}
+
+TEST(StackedScan, FlatLineHasNoNoiseToFind)
+{
+    ZQStackedScan scan;
+    const int installed[6] = {1, 1, 1, 1, 1, 1};
+    std::vector<std::uint16_t> flat(7200, 300);
+    scan.init(16, 6, 2, 7200, installed, 24100.0f / 3600);
+    EXPECT_EQ(scan.initDipRange(flat.data(), 7200, installed), 0);
+    EXPECT_EQ(scan.getErrorMessage(), "Zero Noise Detected");
+}

@@ -5,6 +5,8 @@
 
 #include <testkit/TempRoot.h>
 
+#include <filesystem>
+
 #include "siminstrument/StrokeGenerator.h"
 
 TEST(DelayCorrectn, DelaysFollowTheStrokePosition)
@@ -84,4 +86,32 @@ TEST(ScanLagCorrectn, TextFileRoundTripAndChannelSelection)
     EXPECT_EQ(back.input(), 0);
     back.setFileName((root / "missing.txt").string());
     EXPECT_EQ(back.input(), 0);
+}
+
+TEST(ScanLagCorrectn, SampleFileRoundTrip)
+{
+    testkit::TempRoot root;
+    std::filesystem::create_directories(root / "One");
+    const std::string name = (root / "One" / "A01.RSD").string();
+    ZQScanLagCorrectn lag(0);
+    lag.setFileName(name);
+    std::vector<std::vector<double>> trace(4, std::vector<double>(50));
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 50; ++i) trace[c][i] = 1000 * c + 3 * i + 0.4;
+    trace[1][7] = -5;  // written as 0
+    lag.setTrace(4, 50, 1.76f, trace);
+    ASSERT_EQ(lag.output(0), 1);
+    // The capillary's file in the run folder: the file set with the default name of capillary 0.
+    std::string written;
+    for (const auto& e : std::filesystem::directory_iterator(root / "One"))
+        if (e.path().string() != name) written = e.path().string();
+    ASSERT_FALSE(written.empty());
+    ZQScanLagCorrectn back(0);
+    back.setFileName(written);
+    EXPECT_FALSE(back.isTextFile());
+    ASSERT_EQ(back.input(), 1);
+    EXPECT_EQ(back.getNumScans(), 50);
+    EXPECT_EQ(back.getValue(1, 7), 0);
+    EXPECT_EQ(back.getValue(3, 49), 3000 + 147);
+    EXPECT_EQ(back.getValue(0, 0), 0);
 }

@@ -89,7 +89,7 @@ HRESULT RuvexFiles::OpenFile(BSTR* strFile, LONG, LONG* bRet)
     return RuvexOpenWriteFile(strFile, bRet);
 }
 
-HRESULT RuvexFiles::RuvexOpenWriteFile(BSTR* strFilename, LONG* bRet)
+HRESULT RuvexFiles::openWrite(BSTR* strFilename, LONG* bRet)
 {
     reset();
     const std::string name = com::fromBstr(strFilename ? *strFilename : nullptr);
@@ -101,12 +101,12 @@ HRESULT RuvexFiles::RuvexOpenWriteFile(BSTR* strFilename, LONG* bRet)
         return S_OK;
     }
     std::string why;
-    if (!canCreate(name, &why)) {
+    if (!canCreate(clientPath(name), &why)) {
         setFlag(bRet, 0);
         error(E_FAIL, why);
         return S_OK;
     }
-    m_path = name;
+    m_path = clientPath(name);
     m_mode = Mode::Write;
     const auto& entries = directoryTemplate();
     m_bytes.assign(kFirstDataOffset, 0);
@@ -121,7 +121,7 @@ HRESULT RuvexFiles::RuvexOpenWriteFile(BSTR* strFilename, LONG* bRet)
     return S_OK;
 }
 
-HRESULT RuvexFiles::WriteDummy(LONG* plOffset, LONG* plAmount)
+HRESULT RuvexFiles::writeDummy(LONG* plOffset, LONG* plAmount)
 {
     if (!plOffset || !plAmount)
         return E_POINTER;
@@ -138,7 +138,7 @@ HRESULT RuvexFiles::WriteDummy(LONG* plOffset, LONG* plAmount)
     return S_OK;
 }
 
-HRESULT RuvexFiles::WriteData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
+HRESULT RuvexFiles::writeData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
 {
     if (!pTagName || !pTagNumber || !pData)
         return E_POINTER;
@@ -170,7 +170,7 @@ HRESULT RuvexFiles::WriteData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
     return S_OK;
 }
 
-HRESULT RuvexFiles::CloseWriteFile(LONG* bRet)
+HRESULT RuvexFiles::closeWrite(LONG* bRet)
 {
     if (m_mode != Mode::Write) {
         setFlag(bRet, 0);
@@ -213,8 +213,13 @@ HRESULT RuvexFiles::CloseRuvexFile(LONG* bRet)
 
 HRESULT RuvexFiles::openExisting(BSTR* strFile, LONG* bRet, Mode mode)
 {
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return openExistingBody(strFile, bRet, mode); });
+}
+
+HRESULT RuvexFiles::openExistingBody(BSTR* strFile, LONG* bRet, Mode mode)
+{
     reset();
-    const std::filesystem::path path = com::fromBstr(strFile ? *strFile : nullptr);
+    const std::filesystem::path path = clientPath(com::fromBstr(strFile ? *strFile : nullptr));
     std::vector<std::uint8_t> bytes;
     AbifDirectory directory;
     std::string why;
@@ -239,7 +244,7 @@ HRESULT RuvexFiles::RuvexOpenReplaceFile(BSTR* strFile, LONG* bRet)
     return openExisting(strFile, bRet, Mode::Replace);
 }
 
-HRESULT RuvexFiles::GetTagData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
+HRESULT RuvexFiles::getTagData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
 {
     if (!pTagName || !pTagNumber || !pData)
         return E_POINTER;
@@ -263,7 +268,7 @@ HRESULT RuvexFiles::GetTagData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData
     return error(E_INVALIDARG, "The file has no tag " + tagText(name, *pTagNumber));
 }
 
-HRESULT RuvexFiles::ReplaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
+HRESULT RuvexFiles::replaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
 {
     if (!pTagName || !pTagNumber || !pData)
         return E_POINTER;
@@ -300,11 +305,11 @@ HRESULT RuvexFiles::ReplaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pDat
     return S_OK;
 }
 
-HRESULT RuvexFiles::RuvexDumpFile(BSTR* strFile)
+HRESULT RuvexFiles::dumpFile(BSTR* strFile)
 {
     if (!strFile)
         return E_POINTER;
-    const std::filesystem::path path = com::fromBstr(*strFile);
+    const std::filesystem::path path = clientPath(com::fromBstr(*strFile));
     std::vector<std::uint8_t> bytes;
     AbifDirectory directory;
     std::string why;
@@ -319,5 +324,41 @@ HRESULT RuvexFiles::RuvexDumpFile(BSTR* strFile)
 }
 
 HRESULT RuvexFiles::OpenReplFile(BSTR*, LONG, LONG*) { return S_OK; }
+
+HRESULT RuvexFiles::RuvexOpenWriteFile(BSTR* strFilename, LONG* bRet)
+{
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return openWrite(strFilename, bRet); });
+}
+
+HRESULT RuvexFiles::WriteDummy(LONG* plOffset, LONG* plAmount)
+{
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return writeDummy(plOffset, plAmount); });
+}
+
+HRESULT RuvexFiles::WriteData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
+{
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return writeData(pTagName, pTagNumber, pData); });
+}
+
+HRESULT RuvexFiles::CloseWriteFile(LONG* bRet)
+{
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return closeWrite(bRet); });
+}
+
+HRESULT RuvexFiles::GetTagData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
+{
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return getTagData(pTagName, pTagNumber, pData); });
+}
+
+HRESULT RuvexFiles::ReplaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
+{
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return replaceData(pTagName, pTagNumber, pData); });
+}
+
+HRESULT RuvexFiles::RuvexDumpFile(BSTR* strFile)
+{
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return dumpFile(strFile); });
+}
+
 
 } // namespace ruvex

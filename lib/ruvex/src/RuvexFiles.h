@@ -36,6 +36,15 @@ private:
 
     HRESULT error(HRESULT hr, const std::string& text);
     HRESULT openExisting(BSTR* strFile, LONG* bRet, Mode mode);
+    HRESULT openExistingBody(BSTR* strFile, LONG* bRet, Mode mode);
+    // The bodies of the interface methods; the methods run them guarded against exceptions.
+    HRESULT openWrite(BSTR* strFilename, LONG* bRet);
+    HRESULT writeDummy(LONG* plOffset, LONG* plAmount);
+    HRESULT writeData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData);
+    HRESULT closeWrite(LONG* bRet);
+    HRESULT getTagData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData);
+    HRESULT replaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData);
+    HRESULT dumpFile(BSTR* strFile);
     void reset();
 
     Mode m_mode = Mode::None;

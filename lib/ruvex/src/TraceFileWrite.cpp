@@ -1,6 +1,8 @@
 // TraceFileWrite.cpp -- temporary file, fsync, then link (new file) or rename (replacement).
 #include "TraceFileWrite.h"
 
+#include <os/Root.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -32,6 +34,15 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes)
 }
 
 } // namespace
+
+std::filesystem::path clientPath(const std::string& name)
+{
+    try {
+        return os::hostPath(name);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 
 bool writeWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                     bool mustBeNew, std::string* error)

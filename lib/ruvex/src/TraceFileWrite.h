@@ -9,6 +9,10 @@
 
 namespace ruvex {
 
+/// A file name from a client as a path here: Windows-style names map under the root folder (see
+/// os::hostPath); empty when that folder cannot be made.
+std::filesystem::path clientPath(const std::string& name);
+
 /// Writes bytes to a temporary file in the target's folder, flushes it, then gives it the target's
 /// name: mustBeNew refuses (and leaves alone) an existing target, otherwise it is replaced. false with
 /// a text naming the path and the system's reason.

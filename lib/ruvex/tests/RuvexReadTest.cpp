@@ -2,6 +2,7 @@
 // are refused.
 #include "RuvexTestSupport.h"
 
+#include <os/Registry.h>
 #include <testkit/TempRoot.h>
 
 namespace {
@@ -189,7 +190,12 @@ TEST_F(RuvexReadTest, DamagedFilesAreRefused)
 
 TEST(RuvexModuleTest, CreationAndUnload)
 {
+    testkit::TempRoot root;
     EXPECT_EQ(ruvex::DllRegisterServer(), S_OK);
+    const std::string classKey = "HKLM\\SOFTWARE\\Classes\\CLSID\\{361E0935-8D85-4CB8-B1EE-0F2C54220C54}";
+    EXPECT_EQ(os::Registry::getString(classKey, ""), "RuvexFiles Class");
+    EXPECT_EQ(os::Registry::getString(classKey + "\\ProgID", ""), "RUVEX.RuvexFiles.1");
+    EXPECT_EQ(os::Registry::getString(classKey + "\\InprocServer32", "ThreadingModel"), "Both");
     {
         RuvexObject abif;
         EXPECT_EQ(ruvex::DllCanUnloadNow(), S_FALSE);
@@ -198,6 +204,8 @@ TEST(RuvexModuleTest, CreationAndUnload)
         EXPECT_EQ(ok, 7);
     }
     EXPECT_EQ(ruvex::DllCanUnloadNow(), S_OK);
+    EXPECT_EQ(ruvex::DllUnregisterServer(), S_OK);
+    EXPECT_FALSE(os::Registry::keyExists(classKey));
 }
 
 } // namespace

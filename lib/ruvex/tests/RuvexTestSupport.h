@@ -19,7 +19,7 @@ class RuvexObject {
 public:
     RuvexObject()
     {
-        ruvex::DllRegisterServer();
+        ruvex::registerClassObject();
         IUnknown* unknown = nullptr;
         EXPECT_EQ(CoCreateInstance(CLSID_RuvexFiles, nullptr, CLSCTX_ALL, IID_IUnknown,
                                    reinterpret_cast<void**>(&unknown)),

@@ -21,6 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
         }
     }
+    SampleFileReadOptions checked;
+    checked.checkExtendedHeader = true;
+    {
+        SampleFileContents contents;
+        CErrorCode error;
+        ParseSampleFile(file, checked, contents, error);
+    }
     SampleFileReadOptions lenient;
     lenient.verifyChecksum = false;
     lenient.checkLineCount = false;

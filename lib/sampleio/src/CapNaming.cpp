@@ -305,3 +305,29 @@ void CSampleioNaming::CalcWellIDUsage(int count, const std::string* names, int* 
             }
     }
 }
+
+std::string CSampleioNaming::ComposeCapFilePath(const std::string& folder, const std::string& prefix, int index,
+                                               int usage, bool capillaryLayout, const std::string& extension)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += prefix;
+    if (usage > 0) {
+        std::string suffix = GetCapFileSuffix(index, capillaryLayout);
+        for (int i = 0; i < usage; ++i)
+            path += suffix;
+    }
+    return path + extension;
+}
+
+std::vector<std::string> CSampleioNaming::DefaultFilePrefixes()
+{
+    int capillaries = 0;
+    GetInstrumentType(&capillaries);
+    std::vector<std::string> prefixes;
+    prefixes.reserve(static_cast<std::size_t>(capillaries));
+    for (int i = 0; i < capillaries; ++i)
+        prefixes.push_back(GetCapFileSuffix(i, true));
+    return prefixes;
+}

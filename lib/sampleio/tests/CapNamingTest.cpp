@@ -189,3 +189,16 @@ TEST_F(CapNaming, WellIdUsageMakesNamesUnique)
     EXPECT_EQ(u3[94], 1);
     EXPECT_EQ(u3[50], 1);
 }
+
+TEST_F(CapNaming, FilePathsAndDefaultPrefixes)
+{
+    CSampleioNaming::SetInstrumentType(kInstrument96On384);
+    CSampleioNaming::SetIndexPosition(2);
+    auto prefixes = CSampleioNaming::DefaultFilePrefixes();
+    ASSERT_EQ(prefixes.size(), 96u);
+    EXPECT_EQ(prefixes[95], "B02");
+    EXPECT_EQ(prefixes[0], "P24");
+    EXPECT_EQ(CSampleioNaming::ComposeCapFilePath("/runs/r1", "Sample_1", 95, 1, true, ".rsd"), "/runs/r1/Sample_1B02.rsd");
+    EXPECT_EQ(CSampleioNaming::ComposeCapFilePath("/runs/r1/", "X", 383, 2, false, ".ESD"), "/runs/r1/XA01A01.ESD");
+    EXPECT_EQ(CSampleioNaming::ComposeCapFilePath("/runs/r1", "B02", 95, 0, true, ".rsd"), "/runs/r1/B02.rsd");
+}

@@ -391,7 +391,10 @@ TEST(SampleFileFormat, MalformedExtendedHeaderIsCorrupted)
         auto file = BuildSampleFile(fullHeader(), scanLines(1), c.ext);
         SampleFileContents contents;
         CErrorCode error;
-        EXPECT_EQ(ParseSampleFile(file, {}, contents, error), c.good);
+        EXPECT_TRUE(ParseSampleFile(file, {}, contents, error)) << "unchecked by default";
+        SampleFileReadOptions checked;
+        checked.checkExtendedHeader = true;
+        EXPECT_EQ(ParseSampleFile(file, checked, contents, error), c.good);
         if (!c.good) {
             EXPECT_EQ(error.GetMessage(), "The file is corrupted.");
         }

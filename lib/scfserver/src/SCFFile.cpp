@@ -165,6 +165,11 @@ HRESULT SCFFile::ExtractSample2(SHORT* a, SHORT* c, SHORT* g, SHORT* t, LONG ind
 
 HRESULT SCFFile::InsertBase(LONG peakIndex, char probA, char probC, char probG, char probT, char base)
 {
+    return com::guarded(CLSID_SCFFile, IID_ISCFFile, [&] { return insertBase(peakIndex, probA, probC, probG, probT, base); });
+}
+
+HRESULT SCFFile::insertBase(LONG peakIndex, char probA, char probC, char probG, char probT, char base)
+{
     ScfBase b;
     b.peakIndex = peakIndex;
     b.prob = {static_cast<std::uint8_t>(probA), static_cast<std::uint8_t>(probC),
@@ -218,12 +223,26 @@ HRESULT SCFFile::CleanBases()
 
 HRESULT SCFFile::PutComments(BSTR text)
 {
-    m_comments += com::fromBstr(text);
-    return S_OK;
+    return com::guarded(CLSID_SCFFile, IID_ISCFFile, [&] {
+        m_comments += com::fromBstr(text);
+        return S_OK;
+    });
 }
 
-HRESULT SCFFile::SaveAsFile(BSTR name) { return save(name, true); }
-HRESULT SCFFile::SaveEdit(BSTR name) { return save(name, false); }
+HRESULT SCFFile::SaveAsFile(BSTR name)
+{
+    return com::guarded(CLSID_SCFFile, IID_ISCFFile, [&] { return save(name, true); });
+}
+
+HRESULT SCFFile::SaveEdit(BSTR name)
+{
+    return com::guarded(CLSID_SCFFile, IID_ISCFFile, [&] { return save(name, false); });
+}
+
+HRESULT SCFFile::LoadFromFile(BSTR name)
+{
+    return com::guarded(CLSID_SCFFile, IID_ISCFFile, [&] { return load(name); });
+}
 
 HRESULT SCFFile::save(BSTR name, bool mustBeNew)
 {
@@ -253,14 +272,14 @@ HRESULT SCFFile::save(BSTR name, bool mustBeNew)
         return error(E_FAIL, "The trace is too large for an SCF file");
     const std::vector<std::uint8_t> bytes = encodeScf(c);
     std::string why;
-    if (!writeWholeFile(std::filesystem::path(com::fromBstr(name)), bytes, mustBeNew, &why))
+    if (!writeWholeFile(clientPath(com::fromBstr(name)), bytes, mustBeNew, &why))
         return error(E_FAIL, why);
     return S_OK;
 }
 
-HRESULT SCFFile::LoadFromFile(BSTR name)
+HRESULT SCFFile::load(BSTR name)
 {
-    const std::filesystem::path path(com::fromBstr(name));
+    const std::filesystem::path path = clientPath(com::fromBstr(name));
     std::vector<std::uint8_t> bytes;
     std::string why;
     ScfContent c;

@@ -48,6 +48,8 @@ public:
 private:
     HRESULT error(HRESULT hr, const std::string& text);
     HRESULT save(BSTR name, bool mustBeNew);
+    HRESULT load(BSTR name);
+    HRESULT insertBase(LONG peakIndex, char probA, char probC, char probG, char probT, char base);
     static void copyBase(const ScfBase& b, unsigned char* probA, unsigned char* probC, unsigned char* probG,
                          unsigned char* probT, unsigned char* base);
 

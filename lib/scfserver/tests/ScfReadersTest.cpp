@@ -150,6 +150,27 @@ TEST_F(ScfReadersTest, ScfInfoAgreesOnTheHeader)
     EXPECT_NE(out.find("Version_number       3.00"), std::string::npos) << out;
 }
 
+TEST_F(ScfReadersTest, CommentsOnlyFileOfAFailedSample)
+{
+    if (!haveTool("scf_dump"))
+        GTEST_SKIP() << "scf_dump (io_lib) is not installed";
+    // A failed sample: sample size set, comments given, neither samples nor bases.
+    ScfObject scf;
+    scf->put_Size(16);
+    for (const char* line : {"DYEP=BigDye\n", "MACH=Corvex # N/A\n", "NAME=B02\n", "SampleRemark=\n",
+                             "DATE=Sat Feb  3 14:05:09 2001\n\n"})
+        scf->PutComments(com::Bstr(line).get());
+    ASSERT_EQ(scf->SaveAsFile(com::Bstr(path("failed.scf")).get()), S_OK);
+    std::string out;
+    ASSERT_EQ(runTool("scf_dump " + path("failed.scf"), &out), 0);
+    auto sections = dumpSections(out);
+    EXPECT_TRUE(sections["Bases"].empty());
+    EXPECT_TRUE(sections["A_Trace"].empty());
+    EXPECT_EQ(sections["Comments"],
+              (std::vector<std::string>{"DYEP=BigDye", "MACH=Corvex # N/A", "NAME=B02", "SampleRemark=",
+                                        "DATE=Sat Feb  3 14:05:09 2001"}));
+}
+
 TEST_F(ScfReadersTest, SequenceExtractors)
 {
     Written w;

@@ -2,10 +2,12 @@
 // ISCFFile.
 #include "ScfTestSupport.h"
 #include "SCFFile.h"
+#include "ScfSetting.h"
 
 #include <testkit/TempRoot.h>
 
 #include <com/Bstr.h>
+#include <os/Registry.h>
 
 namespace {
 
@@ -214,16 +216,17 @@ TEST_F(ScfServerTest, SaveAsFileNeverOverwrites)
 
 TEST_F(ScfServerTest, SaveEditReplacesWithoutStaleTail)
 {
-    testkit::writeFile(root / "e.scf", std::string(5000, 'x'));
+    std::filesystem::create_directory(root / "out");
+    testkit::writeFile(root / "out" / "e.scf", std::string(5000, 'x'));
     ScfObject scf;
     scf->PutComments(com::Bstr("short").get());
-    ASSERT_EQ(scf->SaveEdit(com::Bstr(path("e.scf")).get()), S_OK);
-    std::string e = file("e.scf");
+    ASSERT_EQ(scf->SaveEdit(com::Bstr(path("out/e.scf")).get()), S_OK);
+    std::string e = file("out/e.scf");
     EXPECT_EQ(e.size(), 945u);
     EXPECT_EQ(e.substr(940), "short");
     // Nothing left behind in the folder but the file itself.
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root.path()))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root / "out"))
         ++entries;
     EXPECT_EQ(entries, 1);
 }
@@ -307,9 +310,55 @@ TEST_F(ScfServerTest, LoadRefusesBadFilesAndKeepsTheObject)
     EXPECT_EQ(file("kept.scf").substr(940), "kept");
 }
 
+TEST_F(ScfServerTest, VersionFromTheInstalledSetting)
+{
+    // The folder is stored as a Windows path; the file is found whatever the case of its name.
+    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex\\Base Calling", "Path",
+                                        "C:\\Corvex\\BaseCall"));
+    std::filesystem::create_directories(root / "drive_c" / "Corvex" / "BaseCall");
+    testkit::writeFile(root / "drive_c" / "Corvex" / "BaseCall" / "BASECALL.INI",
+                       "[Other]\r\nSCF FORMAT\t9.99\r\n[General]\r\nscf format\t\t2.00\r\n");
+    ScfObject scf;
+    ASSERT_EQ(scf->SaveAsFile(com::Bstr(path("set.scf")).get()), S_OK);
+    EXPECT_EQ(file("set.scf").substr(36, 4), "2.00");
+}
+
+TEST_F(ScfServerTest, SettingLines)
+{
+    struct Case {
+        const char* ini;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {"[General]\nSCF FORMAT\t3.10\n", "3.10"},
+        {"[general]\nOTHER\t1\nSCF FORMAT\t\t\t2.00\n", "2.00"},
+        // Only the section's first line is compared in upper case.
+        {"[General]\nOTHER\t1\nscf format\t2.00\n", std::nullopt},
+        {"[General]\nSCF FORMAT 2.00\n", std::nullopt},
+        {"[Other]\nSCF FORMAT\t2.00\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        testkit::writeFile(root / "b.ini", c.ini);
+        EXPECT_EQ(scfserver::readScfFormatSetting(root / "b.ini"), c.value);
+    }
+    EXPECT_EQ(scfserver::readScfFormatSetting(root / "missing.ini"), std::nullopt);
+}
+
 TEST(ScfModuleTest, CreationByClassIdAndUnload)
 {
+    testkit::TempRoot root;
     EXPECT_EQ(scfserver::DllRegisterServer(), S_OK);
+    const std::string classes = "HKLM\\SOFTWARE\\Classes\\";
+    EXPECT_EQ(os::Registry::getString(classes + "CLSID\\{21D183D3-08A5-43D2-B5D8-775ED4B154BD}", ""), "SCFFile Class");
+    EXPECT_EQ(os::Registry::getString(classes + "CLSID\\{21D183D3-08A5-43D2-B5D8-775ED4B154BD}\\InprocServer32",
+                                      "ThreadingModel"),
+              "Apartment");
+    EXPECT_EQ(os::Registry::getString(classes + "SCFFile.SCFFile\\CurVer", ""), "SCFFile.SCFFile.1");
+    EXPECT_EQ(os::Registry::getString(classes + "SCFFile.SCFFile.1\\CLSID", ""),
+              "{21D183D3-08A5-43D2-B5D8-775ED4B154BD}");
+    EXPECT_EQ(os::Registry::getString(classes + "Interface\\{1E4E4714-07D2-488B-837F-0096DC493C4B}", ""), "ISCFFile");
     EXPECT_EQ(scfserver::DllCanUnloadNow(), S_OK);
     {
         ScfObject scf;
@@ -322,6 +371,10 @@ TEST(ScfModuleTest, CreationByClassIdAndUnload)
     EXPECT_EQ(scfserver::DllCanUnloadNow(), S_OK);
     void* p = nullptr;
     EXPECT_EQ(scfserver::DllGetClassObject(IID_ISCFFile, IID_IClassFactory, &p), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(scfserver::DllUnregisterServer(), S_OK);
+    EXPECT_FALSE(os::Registry::keyExists(classes + "CLSID\\{21D183D3-08A5-43D2-B5D8-775ED4B154BD}"));
+    EXPECT_FALSE(os::Registry::keyExists(classes + "SCFFile.SCFFile"));
+    EXPECT_EQ(CoCreateInstance(CLSID_SCFFile, nullptr, CLSCTX_ALL, IID_IUnknown, &p), REGDB_E_CLASSNOTREG);
 }
 
 } // namespace

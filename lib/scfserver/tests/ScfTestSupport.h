@@ -18,7 +18,7 @@ class ScfObject {
 public:
     ScfObject()
     {
-        scfserver::DllRegisterServer();
+        scfserver::registerClassObject();
         IUnknown* unknown = nullptr;
         EXPECT_EQ(CoCreateInstance(CLSID_SCFFile, nullptr, CLSCTX_ALL, IID_IUnknown,
                                    reinterpret_cast<void**>(&unknown)),

@@ -17,6 +17,9 @@ struct CThreadBasic::State {
     int emergency = 0;
     int suspendCount = 0;
     bool done = false;
+    // Set for a worker the constructor started: the derived part does not exist yet, so the worker
+    // waits, without calling into the object, until StartThread says construction is over.
+    bool awaitingStart = false;
     // Set when the object no longer wants calls from the worker (left behind or being destroyed).
     bool noMoreCalls = false;
     unsigned tid = 0;
@@ -27,7 +30,7 @@ CThreadBasic::CThreadBasic(int stopAfterPass, int createStopped, int priority)
 {
     m_state->stopFlag = stopAfterPass;
     if (!createStopped)
-        StartThread();
+        launch(true);
 }
 
 CThreadBasic::~CThreadBasic()
@@ -53,7 +56,9 @@ void CThreadBasic::ThreadProc(std::shared_ptr<State> state, CThreadBasic* self)
 {
     auto mayCall = [&] {
         std::unique_lock lock(state->mutex);
-        state->changed.wait(lock, [&] { return state->suspendCount == 0 || state->noMoreCalls; });
+        state->changed.wait(lock, [&] {
+            return (state->suspendCount == 0 && !state->awaitingStart) || state->noMoreCalls;
+        });
         return !state->noMoreCalls;
     };
     {
@@ -93,16 +98,34 @@ void CThreadBasic::ThreadProc(std::shared_ptr<State> state, CThreadBasic* self)
 int CThreadBasic::StartThread()
 {
     if (m_thread.joinable()) {
+        bool released = false;
+        {
+            std::lock_guard lock(m_state->mutex);
+            if (m_state->awaitingStart && !m_state->noMoreCalls) {
+                m_state->awaitingStart = false;
+                released = true;
+            }
+        }
+        if (released) {
+            m_state->changed.notify_all();
+            return 1;
+        }
         if (ThreadRunning())
             return 0; // two workers on one object would share its data
         m_thread.join();
     }
+    return launch(false);
+}
+
+int CThreadBasic::launch(bool awaitStart)
+{
     auto fresh = std::make_shared<State>();
     {
         std::lock_guard lock(m_state->mutex);
         fresh->stopFlag = m_state->stopFlag;
     }
     fresh->suspendCount = 1; // started suspended, so the priority is in place before the first pass
+    fresh->awaitingStart = awaitStart;
     m_state = fresh;
     try {
         m_thread = std::thread(&CThreadBasic::ThreadProc, m_state, this);
@@ -154,7 +177,14 @@ int CThreadBasic::StopThread(int resumeFirst)
         while (Resume() > 1) {
         }
     }
-    SetThreadStopFlag();
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopFlag = 1;
+        // A worker still waiting for its object to be built never began: it leaves without calls.
+        if (m_state->awaitingStart)
+            m_state->noMoreCalls = true;
+    }
+    m_state->changed.notify_all();
     bool ended = waitForWorker();
     releaseWorker(ended);
     return ended ? 1 : 0;

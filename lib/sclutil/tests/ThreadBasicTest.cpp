@@ -17,10 +17,12 @@ public:
     Counter(int stopAfterPass, int createStopped, int init = 1)
         : CThreadBasic(stopAfterPass, createStopped, 0), m_init(init)
     {
+        if (!createStopped)
+            StartThread(); // the worker the base left held may call into the object from here on
     }
     ~Counter() override { StopThreadNow(1); }
 
-    std::atomic<int> inits{0}, passes{0}, cleanups{0};
+    std::atomic<int> inits{0}, passes{0}, passesLeft{0}, cleanups{0};
     std::atomic<bool> sawEmergency{false};
     std::atomic<bool> hang{false};
     std::atomic<bool> throwNow{false};
@@ -44,12 +46,14 @@ protected:
         for (auto end = std::chrono::steady_clock::now() + passTime; std::chrono::steady_clock::now() < end;) {
             if (GetEmergencyStop()) {
                 sawEmergency = true;
+                ++passesLeft;
                 return;
             }
             std::this_thread::sleep_for(1ms);
         }
         while (hang)
             std::this_thread::sleep_for(1ms);
+        ++passesLeft; // the last touch of the object in a pass
     }
     void ThreadCleanup() override { ++cleanups; }
 
@@ -160,9 +164,71 @@ TEST(CThreadBasic, HungWorkerIsLeftDetached)
     // Once its pass returns the worker ends without further calls into the object.
     int cleanups = c->cleanups;
     c->hang = false;
-    std::this_thread::sleep_for(200ms); // the detached worker reads the object until its pass ends
+    // The detached worker reads the object until its pass ends: keep it alive until then.
+    ASSERT_TRUE(waitUntil([&] { return c->passesLeft >= 1; }));
+    std::this_thread::sleep_for(20ms);
     EXPECT_EQ(c->cleanups, cleanups);
     EXPECT_EQ(c->passes, 1);
+}
+
+// Members a worker reads that the derived constructor sets only after the base is built, with a
+// pause between the two so that a worker started too early would be caught reading them.
+class SlowlyBuilt : public CThreadBasic {
+public:
+    explicit SlowlyBuilt(bool start) : CThreadBasic(0, 0, 0)
+    {
+        std::this_thread::sleep_for(30ms);
+        heldWhileBuilding = ThreadRunning() == 1 && ThreadOpen() == 1 && ThreadId() != 0 && calls == 0;
+        built = true;
+        if (start)
+            StartThread();
+    }
+    ~SlowlyBuilt() override { StopThreadNow(1); }
+
+    std::atomic<int> calls{0};
+    std::atomic<bool> built{false};
+    std::atomic<bool> sawHalfBuilt{false};
+    bool heldWhileBuilding = false;
+
+protected:
+    int ThreadInit() override
+    {
+        note();
+        return 1;
+    }
+    void ThreadWork(void*) override
+    {
+        note();
+        std::this_thread::sleep_for(1ms);
+    }
+    void ThreadCleanup() override { note(); }
+
+private:
+    void note()
+    {
+        ++calls;
+        if (!built)
+            sawHalfBuilt = true;
+    }
+};
+
+TEST(CThreadBasic, WorkerStartedByTheConstructorWaitsForTheDerivedPart)
+{
+    SlowlyBuilt started(true);
+    EXPECT_TRUE(started.heldWhileBuilding);
+    ASSERT_TRUE(waitUntil([&] { return started.calls >= 3; }));
+    EXPECT_FALSE(started.sawHalfBuilt);
+    EXPECT_EQ(started.StartThread(), 0); // already running
+    EXPECT_EQ(started.StopThread(0), 1);
+
+    // Never let go: stopping or destroying the held worker ends it without a call.
+    SlowlyBuilt held(false);
+    EXPECT_TRUE(held.heldWhileBuilding);
+    std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(held.StopThread(0), 1);
+    EXPECT_EQ(held.calls, 0);
+    EXPECT_EQ(held.ThreadOpen(), 0);
+    { SlowlyBuilt dropped(false); }
 }
 
 } // namespace

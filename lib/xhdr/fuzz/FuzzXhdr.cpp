@@ -11,7 +11,8 @@ namespace {
 // Lists every list it can reach, prints every value, and looks each key up again by its path.
 void walk(const std::string& path, const std::uint8_t* start, const std::uint8_t* bound, int depth)
 {
-    if (depth > 8)
+    // Shallow and narrow: a wide tree of nested listings would make each input slow.
+    if (depth > 4)
         return;
     const char** values = nullptr;
     const char** lists = nullptr;
@@ -26,7 +27,7 @@ void walk(const std::string& path, const std::uint8_t* start, const std::uint8_t
         }
         xhdr_find_length(values[i], xhdr_item_start(values[i]), nullptr, bound);
     }
-    for (int i = 0; i < nl && i < 4; ++i)
+    for (int i = 0; i < nl && i < 2; ++i)
         walk(path.empty() ? lists[i] : path + "." + lists[i], start, bound, depth + 1);
     std::free(values);
     std::free(lists);

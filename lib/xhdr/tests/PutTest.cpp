@@ -219,3 +219,62 @@ TEST(XhdrPut, SingleNameIntoAListFromItsFirstChild)
     ASSERT_NE(xhdr_find_length("L.b", h.start(), &list, h.bound()), 0u);
     EXPECT_STREQ(reinterpret_cast<const char*>(list.data), "3");
 }
+
+TEST(XhdrPut, EveryTypeRoundTripsThroughPutFindAndPrint)
+{
+    const double doubles[] = {2.5, -1e-7};
+    const float floats[] = {0.5f};
+    const std::int16_t shorts[] = {-32768, 32767};
+    const std::int32_t longs[] = {-5};
+    const std::uint8_t bytes[] = {0, 200};
+    const std::uint8_t bools[] = {1, 0, 1};
+    const std::uint8_t opaque[] = {9, 8, 7};
+    const char16_t wide[] = u"w\u00e9";
+    struct Case {
+        const char* key;
+        std::uint32_t type;
+        std::uint32_t count;
+        const void* data;
+        std::vector<std::uint8_t> stored; // payload as it must lie in the header
+        const char* printed;              // null: the printer refuses the type
+    };
+    const Case cases[] = {
+        {"ascii", XHDR_ASCII, 0, "hi", {'h', 'i', 0}, "hi"},
+        {"bool", XHDR_BOOLEAN, 3, bools, {1, 0, 1}, "1, 0, 1"},
+        {"byte", XHDR_BYTE, 2, bytes, {0, 200}, "0, 200"},
+        {"double", XHDR_DOUBLE, 2, doubles,
+         // struct.pack("<dd", 2.5, -1e-7)
+         {0, 0, 0, 0, 0, 0, 0x04, 0x40, 0x48, 0xAF, 0xBC, 0x9A, 0xF2, 0xD7, 0x7A, 0xBE}, "2.5, -1e-07"},
+        {"float", XHDR_FLOAT, 1, floats, {0, 0, 0, 0x3F}, "0.5"},
+        {"long", XHDR_LONG, 1, longs, {0xFB, 0xFF, 0xFF, 0xFF}, "-5"},
+        {"opaque", 13, 3, opaque, {9, 8, 7}, nullptr},
+        {"short", XHDR_SHORT, 2, shorts, {0x00, 0x80, 0xFF, 0x7F}, "-32768, 32767"},
+        {"wide", XHDR_UNICODE, 0, wide, {'w', 0, 0xE9, 0, 0, 0}, nullptr},
+    };
+    HeaderBuffer h;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_GT(xhdr_put(c.key, h.start(), h.capacityEnd(), c.type, c.count, c.data, h.end, -1), 0);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        xhdr_item item;
+        ASSERT_NE(xhdr_find_length(c.key, h.start(), &item, h.bound()), 0u);
+        EXPECT_EQ(item.type, c.type);
+        EXPECT_EQ(std::vector<std::uint8_t>(item.data, item.data + c.stored.size()), c.stored);
+        char text[64];
+        if (c.printed) {
+            ASSERT_TRUE(xhdr_value_to_text(text, item.type, item.count, item.data, sizeof text - 1));
+            EXPECT_STREQ(text, c.printed);
+        }
+    }
+    char16_t out[8];
+    xhdr_item w;
+    ASSERT_NE(xhdr_find_length("wide", h.start(), &w, h.bound()), 0u);
+    ASSERT_TRUE(xhdr_value_to_text(reinterpret_cast<char*>(out), w.type, w.count, w.data, 12));
+    EXPECT_EQ(std::u16string(out), u"w\u00e9");
+    char text[8];
+    xhdr_item o;
+    ASSERT_NE(xhdr_find_length("opaque", h.start(), &o, h.bound()), 0u);
+    EXPECT_FALSE(xhdr_value_to_text(text, o.type, o.count, o.data, 7));
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -141,6 +142,19 @@ TEST(GuidTest, TextRoundTrip)
     EXPECT_EQ(g.Data4[7], 0xBD);
     EXPECT_FALSE(com::parseGuid("{21d183d3-08a5-43d2-b5d8-775ed4b154b}", &g));
     EXPECT_FALSE(com::parseGuid("{21d183d3-08a5-43d2-b5d8-775ed4b154bx}", &g));
+}
+
+} // namespace
+
+namespace {
+
+TEST(GuardedTest, ExceptionsBecomeFailureCodes)
+{
+    EXPECT_EQ(com::guarded(kClsid, kIidCounter, [] { return S_FALSE; }), S_FALSE);
+    EXPECT_EQ(com::guarded(kClsid, kIidCounter, []() -> HRESULT { throw std::bad_alloc(); }), E_OUTOFMEMORY);
+    EXPECT_EQ(com::takeErrorText(), "Not enough memory");
+    EXPECT_EQ(com::guarded(kClsid, kIidCounter, []() -> HRESULT { throw std::runtime_error("disk gone"); }), E_FAIL);
+    EXPECT_EQ(com::takeErrorText(), "disk gone");
 }
 
 } // namespace

@@ -94,7 +94,7 @@ double StrokeGenerator::expectedSample(char direction, int record, int pixel, in
         if (d < -kReach) break;
         if (d > kReach) continue;
         const double time = record + (direction == 'R' ? delayOf(i) : 0.0);
-        signal += heightAt(i, channel, time) * std::exp(-0.5 * d * d);
+        signal += heightAt(i, channel, time) * std::exp(-0.5 * std::pow(std::fabs(d), m_config.profilePower));
     }
     return m_config.peaks ? background + signal : std::max(0.0, background - signal);
 }

@@ -1,6 +1,7 @@
 // ZQDelayCorrectn.h -- the reverse-stroke delay of each capillary, corrected on live and on finished data.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     void setFileName(const std::string& name);
     /// 1 when the whole trace was read; 0 for a missing or short file.
     int input();
+    /// Reads a lag text file from an open stream (as input does for a text file name).
+    int inputText(std::FILE* f);
     void correctLag(char capillary);
     /// kind 1 writes a lag text file (1 on success, 0 when it cannot be written); kind 0 a sample
     /// file; any other kind does nothing and gives 1.
@@ -59,6 +62,7 @@ protected:
     int inputESD();
     void prepare();
     double getLag(char capillary) const;
+    int outputSampleFile();
 
 private:
     int m_channels = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 /// The instrument type: 0 96 capillaries and 96-well plates, 1 96 capillaries and 384-well plates
 /// (four passes, one per index position), 2 384 capillaries and 384-well plates.
@@ -60,4 +61,12 @@ public:
     /// (see the rounds in the source). After 100 rounds it shows "Fell into an infinite loop with
     /// these sample names" and stops.
     static void CalcWellIDUsage(int count, const std::string* names, int* usage);
+
+    /// The path of capillary `index`'s file, the pieces that Sampleio::GetCapFilePath joins:
+    /// `folder`, a separator, `prefix`, the capillary's well suffix (in the layout the flag asks
+    /// for) `usage` times, then `extension`.
+    static std::string ComposeCapFilePath(const std::string& folder, const std::string& prefix, int index,
+                                          int usage, bool capillaryLayout, const std::string& extension);
+    /// The default file prefixes: each capillary's suffix in the capillary layout.
+    static std::vector<std::string> DefaultFilePrefixes();
 };

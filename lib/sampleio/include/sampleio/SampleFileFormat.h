@@ -54,8 +54,10 @@ struct SampleFileReadOptions {
     bool checkLineCount = true;     ///< the scan lines must fill the file before the trailer
     bool verifyChecksum = true;
     /// The extended header read must be a well-formed element list up to its end marker (pairs
-    /// with text keys, list counts that the data holds); else "The file is corrupted.".
-    bool checkExtendedHeader = true;
+    /// with text keys, list counts that the data holds); else "The file is corrupted.". Off by
+    /// default: the file format leaves the extended header's content to the codec, which refuses
+    /// malformed elements safely wherever it reads them.
+    bool checkExtendedHeader = false;
 };
 
 /// What a reader takes from a sample file.

@@ -69,8 +69,14 @@ namespace scfserver {
 HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv);
 /// S_OK when no object and no lock is outstanding, else S_FALSE.
 HRESULT DllCanUnloadNow();
-/// Makes SCFFile creatable through CoCreateInstance in this process.
+/// Makes SCFFile creatable through CoCreateInstance in this process (no registry entries): what a
+/// program that links the server calls once before creating objects.
+HRESULT registerClassObject();
+/// Writes the server's registry entries (class, ProgIDs "SCFFile.SCFFile.1" and "SCFFile.SCFFile",
+/// interface, type library) and registers the class object; E_FAIL with a text when the registry
+/// cannot be written.
 HRESULT DllRegisterServer();
+/// Removes the registry entries and the class object.
 HRESULT DllUnregisterServer();
 
 } // namespace scfserver

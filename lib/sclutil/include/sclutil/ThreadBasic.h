@@ -7,13 +7,23 @@
 #include <thread>
 
 /// A worker thread with a cooperative stop flag and an emergency-stop flag the body can poll.
-/// Derive, override ThreadWork (and ThreadInit / ThreadCleanup when needed), and stop the worker
-/// in the derived destructor: once the derived part is gone the worker makes no further calls
-/// into the object.
+/// Derive, override ThreadWork (and ThreadInit / ThreadCleanup when needed), and keep the worker's
+/// calls inside the derived object's lifetime, which the base cannot do on its own:
+/// - Start: a base constructor runs before the derived part exists, so a worker it started could
+///   call ThreadInit / ThreadWork of a half-built object (a pure virtual call, or a data race on
+///   the derived members). With `createStopped` 0 the constructor therefore starts the worker
+///   held: it exists (ThreadOpen, ThreadRunning and ThreadId answer as for a running worker) but
+///   makes no call into the object until the most-derived constructor ends with StartThread(),
+///   which lets it begin. Stopping or destroying a held worker ends it without any call.
+/// - Stop: the derived destructor must stop the worker (StopThread / StopThreadNow) before its own
+///   members go. The base destructor stops a worker that is still running, but by then the derived
+///   part is already destroyed and a pass under way would run on freed members; it only guarantees
+///   that no further call into the object starts.
 class CThreadBasic {
 public:
-    /// `stopAfterPass` nonzero: one pass, then stop; 0: cycle until stopped. The worker starts at
-    /// once unless `createStopped` is nonzero.
+    /// `stopAfterPass` nonzero: one pass, then stop; 0: cycle until stopped. With `createStopped` 0
+    /// the worker is started held until the derived constructor calls StartThread (see above);
+    /// otherwise StartThread starts it.
     explicit CThreadBasic(int stopAfterPass = 0, int createStopped = 1, int priority = 0);
     virtual ~CThreadBasic();
     CThreadBasic(const CThreadBasic&) = delete;
@@ -21,6 +31,7 @@ public:
 
     /// Starts the worker (suspended, then resumed); clears the emergency flag and keeps the stop
     /// flag. 1 on success; 0 when it could not be started or a worker of this object still runs.
+    /// On a worker the constructor left held it lets that worker begin and returns 1.
     int StartThread();
     /// Sets the stop flag and waits for the worker to leave after its current pass. 1 when the
     /// worker is gone (or was not running). A worker that does not end within the stop time-out
@@ -62,6 +73,7 @@ private:
     struct State;
     static void ThreadProc(std::shared_ptr<State> state, CThreadBasic* self);
     int NotDoneYet();
+    int launch(bool awaitStart);
     void applyPriority();
     bool waitForWorker();
     void releaseWorker(bool ended);

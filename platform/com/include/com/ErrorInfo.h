@@ -4,6 +4,8 @@
 #include <com/Bstr.h>
 #include <com/Unknown.h>
 
+#include <exception>
+#include <new>
 #include <string_view>
 
 // {1CF2B120-547D-101B-8E65-08002B2BD119}
@@ -30,6 +32,22 @@ namespace com {
 /// Sets the thread's error information to text from the class clsid on interface iid and returns
 /// hr, so a method can end with `return com::reportError(...)`.
 HRESULT reportError(REFCLSID clsid, REFIID iid, HRESULT hr, std::string_view text);
+/// Runs a method body so that no exception leaves the object: running out of memory becomes
+/// E_OUTOFMEMORY, any other exception E_FAIL, each with its text in the error information.
+template <class Body>
+HRESULT guarded(REFCLSID clsid, REFIID iid, Body&& body) noexcept
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return reportError(clsid, iid, E_OUTOFMEMORY, "Not enough memory");
+    } catch (const std::exception& e) {
+        return reportError(clsid, iid, E_FAIL, e.what());
+    } catch (...) {
+        return reportError(clsid, iid, E_FAIL, "Unexpected failure");
+    }
+}
+
 /// The description of the thread's error information (taking it, as GetErrorInfo does); empty when
 /// there is none.
 std::string takeErrorText();

@@ -42,6 +42,9 @@ struct StrokeConfig {
     bool peaks = true;
     /// Standard deviation of a capillary's Gaussian profile, in capillary pitches.
     double capillaryWidth = 0.3;
+    /// Exponent of the profile exp(-|d / width|^power / 2): 2 is a Gaussian; 4 and above give the
+    /// flat top and steep walls of a capillary bore.
+    double profilePower = 2.0;
     /// Peak height of each capillary in each channel, forward capillary order.
     std::array<std::array<double, kCapillaries>, kChannels> intensity{};
     /// Delay value T of the scan rate: the reverse reading of forward capillary i is taken
