@@ -204,6 +204,13 @@ std::uint16_t Sampleio::CalcScanLength(int capillaries)
 }
 
 std::uint64_t Sampleio::GetTmpFileLength() { return m_set->GetTmpFileLength(); }
+
+int Sampleio::GetScanRate(int capillary) const
+{
+    if (capillary < 0 || capillary >= m_set->Capillaries())
+        return 0;
+    return m_set->SampleFile(capillary).header.scanRate;
+}
 void Sampleio::SetCurrentType(CURRENT_DATA_TYPE type) { m_set->SetCurrentType(type); }
 
 void Sampleio::SetCapFilePrefix(int capillary, const char* prefix)
