@@ -213,12 +213,9 @@ int ZQCapReader::resetNarrowDips(const IRSP_TYPE& packet, int samples, int direc
     int deep = 0;
     std::vector<long> sums(L), S(m);
     for (int k = 0; k < kCaps - 1; ++k) {
-        gap[k] = false;
-        if (r[k].getMin() < 0 || r[k + 1].getMin() < 0) continue;
-        if (r[k].getMax() != r[k + 1].getMin()) {
-            gap[k] = true;
-            continue;
-        }
+        // Next to a bank slot without capillaries the ranges cannot meet: a gap as well.
+        gap[k] = r[k].getMax() != r[k + 1].getMin();
+        if (gap[k] || r[k].getMin() < 0 || r[k + 1].getMin() < 0) continue;
         const int start = r[k].getMax() - L / 2;
         for (int i = 0; i < L; ++i) {
             const int x = std::clamp(start + i, 0, pixels - 1);
