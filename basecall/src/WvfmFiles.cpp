@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <sstream>
+#include <iomanip>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +18,8 @@ namespace {
 
 // The data lines were read into a 128-character buffer: only their first 127 characters count.
 constexpr std::size_t kLineChars = 127;
+// Longest word kept from the matrix file; longer words are split (and so fail as numbers).
+constexpr int kWordChars = 64;
 
 std::vector<std::string> words(std::string_view line) {
   std::vector<std::string> out;
@@ -81,9 +83,11 @@ Wvfm::Wvfm(const char* dataFile, const char* ssmFile, const char* laneOrder, DAT
       m_status = STS_NO_PARMF;
       return;
     }
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::vector<std::string> w = words(all.str());
+    // Only the first 19 words matter (three header words and sixteen numbers); each is read with
+    // a bounded width so a hostile file cannot make one huge word.
+    std::vector<std::string> w;
+    std::string word;
+    while (w.size() < 19 && (in >> std::setw(kWordChars) >> word)) w.push_back(word);
     std::size_t at = 0;
     if (!laneOrder) {
       if (w.size() < 3) {
@@ -121,10 +125,17 @@ Wvfm::Wvfm(const char* dataFile, const char* ssmFile, const char* laneOrder, DAT
     m_status = STS_NO_DATAF;
     return;
   }
+  // Keeps the first kLineChars characters of each line and skips the rest of a longer one.
   auto readLine = [&in](std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (line.size() > kLineChars) line.resize(kLineChars);
-    return true;
+    line.clear();
+    int ch;
+    bool any = false;
+    while ((ch = in.get()) != std::char_traits<char>::eof()) {
+      any = true;
+      if (ch == '\n') break;
+      if (line.size() < kLineChars) line.push_back(static_cast<char>(ch));
+    }
+    return any;
   };
   std::string line;
   readLine(line);

@@ -153,3 +153,22 @@ TEST(WvfmFiles, BadFilesGiveStatusNotExit) {
     EXPECT_EQ(w.rows(), 0);
   }
 }
+
+TEST(WvfmFiles, OnlyTheFirst127CharactersOfALineCount) {
+  Files f;
+  const std::string pad(130, ' ');
+  {
+    // Anything past character 127 is ignored, so trailing junk is harmless...
+    const std::string p = f.data("VAD4 ACGT 4 2 3.5 0\n1 2 3 4" + pad + "junk\n5 6 7 8\n");
+    Wvfm w(p.c_str(), nullptr, nullptr, Wvfm::VAd4, Wvfm::MAX_INTEGRAL);
+    ASSERT_EQ(w.status(), Wvfm::STS_INITD);
+    EXPECT_EQ(w.rows(), 2);
+    EXPECT_EQ(w.sc_la(2, 4), 8);
+  }
+  {
+    // ...and a fourth value that starts past it is missing.
+    const std::string p = f.data("VAD4 ACGT 4 2 3.5 0\n1 2 3" + pad + "4\n");
+    Wvfm w(p.c_str(), nullptr, nullptr, Wvfm::VAd4, Wvfm::MAX_INTEGRAL);
+    EXPECT_EQ(w.status(), Wvfm::STS_SCNL_RD_FAIL);
+  }
+}

@@ -161,40 +161,4 @@ int maxPnt2ndDeriv(std::span<const double> x, int c)
     return best;
 }
 
-double polynomInterpolat(std::span<const double> xs, std::span<const double> ys, double t, double& dy,
-                         int start, int count)
-{
-    std::vector<double> c(count), d(count);
-    int k = 0;
-    double nearest = std::fabs(t - xs[start]);
-    for (int i = 0; i < count; ++i) {
-        c[i] = d[i] = ys[start + i];
-        const double dist = std::fabs(t - xs[start + i]);
-        if (dist < nearest) {
-            nearest = dist;
-            k = i;
-        }
-    }
-    double y = ys[start + k];
-    int p = k - 1;
-    for (int m = 1; m < count; ++m) {
-        for (int i = 0; i < count - m; ++i) {
-            const double ho = xs[start + i] - t, hp = xs[start + i + m] - t;
-            const double w = c[i + 1] - d[i];
-            const double den = ho - hp;
-            const double r = den != 0 ? w / den : 0.0;
-            d[i] = hp * r;
-            c[i] = ho * r;
-        }
-        if (2 * (p + 1) < count - m) {
-            dy = c[p + 1];
-        } else {
-            dy = d[p];
-            --p;
-        }
-        y += dy;
-    }
-    return y;
-}
-
 }  // namespace capscan::ops

@@ -31,9 +31,5 @@ int optimalSmallShifting(std::span<const std::uint16_t> x, std::span<const std::
                          double leastCorrelation, int otherBase, int base);
 /// Steepest fall followed by the strongest upward curvature before c falling steps in a row.
 int maxPnt2ndDeriv(std::span<const double> x, int c);
-/// Neville interpolation at t through points start .. start + count - 1; dy gets the last
-/// correction (untouched for a single point).
-double polynomInterpolat(std::span<const double> xs, std::span<const double> ys, double t, double& dy,
-                         int start, int count);
 
 }  // namespace capscan::ops

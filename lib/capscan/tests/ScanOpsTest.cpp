@@ -47,11 +47,3 @@ TEST(ScanOps, SmallShiftSearchFindsTheShiftAndRefusesNoise)
     flat[30] = 50;
     EXPECT_EQ(optimalSmallShifting(a, flat, 10, 0.8, 0, 0), 11);
 }
-
-TEST(ScanOps, NevilleInterpolationIsExactForPolynomials)
-{
-    const std::vector<double> xs{0, 1, 2, 3, 4}, ys{1, 2, 5, 10, 17};  // x^2 + 1
-    double dy = 0;
-    EXPECT_NEAR(polynomInterpolat(xs, ys, 1.775, dy, 0, 5), 1.775 * 1.775 + 1, 1e-12);
-    EXPECT_NEAR(polynomInterpolat(xs, ys, -0.5, dy, 0, 5), 1.25, 1e-12);
-}

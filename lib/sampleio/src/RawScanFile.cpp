@@ -16,6 +16,9 @@ namespace sampleio {
 
 namespace {
 constexpr std::size_t kHeaderLength = CPktcodec::kDataOffset; // H: packet start to its data
+constexpr std::size_t kTrailerSize = 632;
+constexpr std::size_t kTrailerMagic = 450;
+constexpr std::size_t kTrailerFileType = 624;
 }
 
 ZQRawScanFile::~ZQRawScanFile()
@@ -62,7 +65,7 @@ bool ZQRawScanFile::rewind(CErrorCode& error)
         return false;
     }
     m_position = 0;
-    m_remaining = m_length;
+    m_remaining = m_packetBytes;
     m_packets = 0;
     return true;
 }
@@ -79,7 +82,7 @@ bool ZQRawScanFile::Open(const std::filesystem::path& path, int mode, CErrorCode
     m_path = path;
     m_writing = mode == 1;
     m_backToBack = true;
-    m_length = m_remaining = m_position = 0;
+    m_length = m_remaining = m_position = m_packetBytes = 0;
     m_packets = 0;
     m_fd = m_writing ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
                      : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -96,6 +99,16 @@ bool ZQRawScanFile::Open(const std::filesystem::path& path, int mode, CErrorCode
         return false;
     }
     m_length = m_remaining = static_cast<std::uint64_t>(st.st_size);
+    // A file written by this library ends with its 632-byte header; those bytes are no packets.
+    m_packetBytes = m_length;
+    if (m_length >= kTrailerSize) {
+        std::byte tail[kTrailerSize];
+        if (::pread(m_fd, tail, kTrailerSize, static_cast<off_t>(m_length - kTrailerSize)) ==
+                static_cast<ssize_t>(kTrailerSize) &&
+            std::memcmp(tail + kTrailerMagic, "ESD1", 4) == 0 && tail[kTrailerFileType] == std::byte{0})
+            m_packetBytes = m_length - kTrailerSize;
+    }
+    m_remaining = m_packetBytes;
 
     // Tell back-to-back from padded: read the first packet, then the header of the second as if
     // the packets were back to back, and compare the two headers.

@@ -14,7 +14,8 @@ class CPktcodec;
 namespace sampleio {
 
 /// A raw scan file: packets stored back to back (H + D bytes each, as this library writes them)
-/// or each padded to the full packet size (files of another origin), told apart on opening.
+/// or each padded to the full packet size (files of another origin), told apart on opening. The
+/// 632-byte header this library appends (kind tag "ESD1", "File Type" 0) is not read as packets.
 class ZQRawScanFile {
 public:
     ZQRawScanFile() = default;
@@ -55,6 +56,7 @@ private:
     bool m_backToBack = true;
     std::filesystem::path m_path;
     std::uint64_t m_length = 0;
+    std::uint64_t m_packetBytes = 0; // the file less the library's own trailing header
     std::uint64_t m_remaining = 0;
     std::uint64_t m_position = 0;
     std::uint32_t m_packets = 0;

@@ -4,12 +4,14 @@
 
 #include <sampleio/SampleFileFormat.h>
 
-#include <os/AtomicFile.h>
 #include <os/Registry.h>
 
 #include <pktcodec/Pktcodec.h>
 
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
@@ -305,14 +307,18 @@ bool ZQSampleFileSet::writeTrailer()
         return false;
     }
     const auto bytes = t.Encode();
-    std::string why;
-    // Replaced whole, so a reader never sees a half-written trailer.
-    const bool ok = os::replaceFile(
-        m_trailerPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why);
+    // Rewritten in place under the mutex that every reader holds while it reads the trailer, so
+    // no reader sees it half written; one write per scan keeps the run's disk traffic small.
+    if (m_trailerFd < 0)
+        m_trailerFd = ::open(m_trailerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = m_trailerFd < 0 ? errno
+                    : ::pwrite(m_trailerFd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())
+                        ? 0
+                        : (errno ? errno : ENOSPC);
     m_trailerMutex.release();
-    if (!ok) {
-        const CFileException fe{CFileException::genericException, m_trailerPath.string()};
-        m_error.SetError(&fe, why.c_str());
+    if (err) {
+        const CFileException fe = CFileException::fromErrno(err, m_trailerPath.string());
+        m_error.SetError(&fe);
         return false;
     }
     m_trailerWritten = true;
@@ -350,10 +356,14 @@ void ZQSampleFileSet::closeAll(bool deleteTemporary)
     m_singleFile = false;
     m_singleCapillary = -1;
     if (m_trailerWritten && deleteTemporary) {
+        // Watchers take the trailer's disappearance as the end of the run.
         std::error_code ec;
         std::filesystem::remove(m_trailerPath, ec);
     }
     m_trailerWritten = false;
+    if (m_trailerFd >= 0)
+        ::close(m_trailerFd);
+    m_trailerFd = -1;
     if (deleteTemporary && !m_runScanPath.empty()) {
         const auto keep = os::Registry::getString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile");
         if (!keep || keep->empty() || (keep->front() != 'Y' && keep->front() != 'y')) {

@@ -79,6 +79,7 @@ public:
 
     const CErrorCode& Error() const { return m_error; }
     void ClearError() { m_error.Clear(); }
+    void SetError(const CErrorCode& error) { m_error = error; }
     int Capillaries() const { return m_caps; }
     std::uint32_t LineCount() const { return m_lineCount; }
     const ZQCapFileInfo& RunScanHeader() const { return m_runScanHeader; }
@@ -133,6 +134,7 @@ private:
     std::filesystem::path m_trailerPath;
     ZQCapFileInfo m_trailerHeader;
     bool m_trailerWritten = false;
+    int m_trailerFd = -1;
     os::NamedMutex m_trailerMutex;
     ZQRawScanFile m_raw;
     ZQCapFileInfo m_rawHeader;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using sampleio::ZQRawScanFile;
@@ -35,7 +37,8 @@ TEST(RawScanFile, WrittenPacketsReadBackOneByOne)
     ASSERT_TRUE(out.Open(path, 1, error));
     for (std::uint16_t n = 1; n <= 3; ++n)
         ASSERT_TRUE(out.WritePacket(packetNumber(n).make(), error));
-    const std::vector<std::byte> trailer(632, std::byte{0});
+    std::vector<std::byte> trailer(632, std::byte{0});
+    std::memcpy(trailer.data() + 450, "ESD1", 4);
     ASSERT_TRUE(out.Close(trailer, error));
     EXPECT_EQ(std::filesystem::file_size(path), 3 * kPacketBytes + 632);
 
@@ -52,13 +55,12 @@ TEST(RawScanFile, WrittenPacketsReadBackOneByOne)
         // With the read data flag 0 the data are skipped, not read.
         EXPECT_EQ(pkt.RawIntensity(5), n == 2 ? 0 : n * 1000 + 5);
     }
-    // The 632-byte trailer holds a header of 89 zero bytes with no data: one more empty packet
-    // is read as the file says, then the end comes.
+    // The library's own 632-byte header after the packets is not read as packets.
     CPktcodec pkt;
     bool eof = false;
-    while (!eof)
-        ASSERT_TRUE(in.ReadPacket(pkt, eof, true, error));
-    EXPECT_GE(in.PacketCount(), 3u);
+    ASSERT_TRUE(in.ReadPacket(pkt, eof, true, error));
+    EXPECT_TRUE(eof);
+    EXPECT_EQ(in.PacketCount(), 3u);
 }
 
 TEST(RawScanFile, PaddedPacketsAreToldApartAndSkipped)

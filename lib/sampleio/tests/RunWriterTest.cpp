@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,7 +223,7 @@ TEST(RunWriter, RawFileReplaysToTheSameSampleFiles)
             CPktcodec pkt;
             int eof = 0;
             ASSERT_EQ(replay.ReadRawData(pkt, eof, 1), 1) << replay.Error().ComposeText();
-            if (eof || pkt.NumOfCaps() == 0) // the file's own header follows the packets
+            if (eof)
                 break;
             ASSERT_EQ(writer.Write(pkt, 1, &loc, 2, nullptr, nullptr), 1) << writer.Error().ComposeText();
             ++packets;
@@ -341,6 +344,64 @@ TEST(RunWriter, IndexPositionComesFromTheMapping)
     std::memcpy(m.data(), &value, 4);
     EXPECT_EQ(set.Open(root / "Run006", 1, 0, 1, nullptr), 1);
     EXPECT_EQ(position, 2);
+}
+
+TEST(RunWriter, AFileThatCannotBeCreatedFinishesTheOthersWithTheirHeaders)
+{
+    testkit::TempRoot root;
+    const auto folder = root / "Run007";
+    std::filesystem::create_directories(folder / "C12.rsd"); // capillary 5's name, taken by a folder
+    ZQSampleFileSet set;
+    auto headers = runHeaders();
+    ASSERT_EQ(set.Open(folder, 1, 0, 1, headers.data()), 1);
+    EXPECT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(5));
+    // The run stops; the files made before the failure are complete sample files.
+    EXPECT_EQ(set.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 0);
+    for (int i = 0; i < 5; ++i) {
+        SampleFileContents contents;
+        CErrorCode error;
+        ASSERT_TRUE(ReadSampleFile(capFile(folder, i), SampleFileReadOptions{}, contents, error)) << error.ComposeText();
+        EXPECT_EQ(contents.header.numLines, 0);
+        EXPECT_EQ(std::string(contents.header.sampleName), "S" + std::to_string(i));
+    }
+    EXPECT_FALSE(std::filesystem::exists(capFile(folder, 6)));
+    set.Close();
+}
+
+TEST(RunWriter, AWriterKilledLeavesNoLasting3005)
+{
+    testkit::TempRoot root;
+    const auto folder = root / "Run008";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        static ZQSampleFileSet writer; // dies with the process, never closed
+        char ok = writer.Open(folder, 1, 0, 1, nullptr) == 1 &&
+                          writer.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr) == 1
+                      ? 'y'
+                      : 'n';
+        if (::write(ready[1], &ok, 1) != 1)
+            ::_exit(2);
+        for (;;)
+            ::pause();
+    }
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    EXPECT_EQ(got, 'y');
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    ZQSampleFileSet later;
+    ASSERT_EQ(later.Open(folder, 1, 0, 1, nullptr), 1);
+    EXPECT_EQ(later.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1) << later.Error().ComposeText();
+    later.Close();
+    SampleFileContents contents;
+    CErrorCode error;
+    EXPECT_TRUE(ReadSampleFile(folder / "A01.rsd", SampleFileReadOptions{}, contents, error)) << error.ComposeText();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // EscErrors.cpp -- error texts read from the instrument's response and status records.
 #include <sclutil/SclUtil.h>
 
+#include <os/Numbers.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -77,9 +79,9 @@ const char* NodeError(const void* status, int* boardError)
     } else {
         double psi = s[788] * 4.77;
         if (psi > 1050)
-            std::snprintf(buffer, sizeof buffer, "High Pressure (%.2f psi) too high.", psi);
+            os::snprintf(buffer, sizeof buffer, "High Pressure (%.2f psi) too high.", psi); // a point whatever the locale
         else if (psi < 950)
-            std::snprintf(buffer, sizeof buffer, "High Pressure (%.2f psi) too low.", psi);
+            os::snprintf(buffer, sizeof buffer, "High Pressure (%.2f psi) too low.", psi);
         else if (s[784] & 0x20)
             std::snprintf(buffer, sizeof buffer, "Low Pressure too low.");
         else

@@ -43,6 +43,9 @@ std::optional<std::string> readLine(std::FILE* f)
         return std::nullopt;
     if (auto nul = line.find('\0'); nul != std::string::npos)
         line.resize(nul);
+    // Script files come from Windows, read there in text mode: a CR before the LF is no character.
+    if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n')
+        line.erase(line.size() - 2, 1);
     return line;
 }
 
@@ -169,7 +172,11 @@ int ParseSCL(const char* line, int* messageId, void* output, void* extra)
             *messageId = SCL_MSG_MACROABORT;
         return kOk;
     }
+    // A macro or script fills a whole macro area; an output that is one step's half cannot hold it.
+    bool stepOnly = extra != nullptr && out != nullptr;
     if (matches(upper, "MACRO")) {
+        if (stepOnly)
+            return kNotSupportedForMacro;
         int rc = ResolveSCLMacro(upper, MacroKind::Macro, out);
         if (rc == kOk && messageId)
             *messageId = SCL_MSG_MACRO;
@@ -177,6 +184,8 @@ int ParseSCL(const char* line, int* messageId, void* output, void* extra)
     }
     const SclKeyword* row = findKeyword(upper);
     if (!row) {
+        if (stepOnly)
+            return kNotSupportedForMacro;
         int rc = ResolveSCLMacro(upper, MacroKind::BareName, out);
         if (rc == kOk && messageId)
             *messageId = SCL_MSG_SCRIPT;

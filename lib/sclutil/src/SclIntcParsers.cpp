@@ -261,7 +261,7 @@ int parseTimer(SclArgs& a)
     std::uint8_t control = kUnset8;
     bool countSet = false;
     std::uint32_t count = 0;
-    std::string text(16, ' ');
+    std::string text; // none unless PRINT gives one
     SclTokens t(a.line);
     std::string_view tok;
     while (t.next(tok)) {
@@ -290,7 +290,8 @@ int parseTimer(SclArgs& a)
     std::uint16_t wait = 0;
     if (control != 48) {
         putCount(body, count);
-        putText(body, text);
+        if (!text.empty())
+            putText(body, text);
         wait = static_cast<std::uint16_t>(count + 3);
     }
     writeIntc(a, body, SclStepTail{0, wait, false, 0, false});

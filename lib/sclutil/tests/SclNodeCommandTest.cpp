@@ -195,6 +195,11 @@ TEST_F(SclNodeCommand, InterfaceBoardCommands)
     EXPECT_EQ(a[21], 16);
     EXPECT_EQ(text(&a[22], 16), "READY           ");
 
+    a = parse("TIMER UP 5", &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(a[21], 32);
+    EXPECT_EQ(a[22], 0); // no PRINT, no text
+
     a = parse("TIMER STOP", &rc);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(a[21], 48);

@@ -77,6 +77,18 @@ TEST_F(SclScriptFile, NamesAreFoundWithoutRegardToCase)
     EXPECT_EQ(id, 26);
 }
 
+TEST_F(SclScriptFile, WindowsLineEndsReadAsLineFeeds)
+{
+    write("crlf.scl", "HV 5000\r\nTMPR 40\r\n");
+    Area a{};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ParseSCL("MACRO CRLF", nullptr, a.data(), nullptr), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(be16(step(a, 0) + 5), 5000u);
+    EXPECT_EQ(be16(step(a, 1) + 5), 4000u);
+    EXPECT_EQ(ParseSCL("CRLF", nullptr, nullptr, nullptr), 0);
+}
+
 TEST_F(SclScriptFile, MoreThanThirteenStepsAreRefused)
 {
     write("long.scl", lines(14, "HV 5000"));
@@ -128,6 +140,17 @@ TEST_F(SclScriptFile, StepErrorsAndRefusedLinesInsideFiles)
     EXPECT_EQ(ParseSCL("MACRO FLTR", nullptr, a.data(), nullptr), 56);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(ParseSCL("HOST", nullptr, nullptr, nullptr), 56);
+}
+
+TEST_F(SclScriptFile, AStepHalfCannotHoldAMacro)
+{
+    write("init.scl", lines(13, "HV 5000"));
+    Half first{}, second{};
+    int id = 0;
+    EXPECT_EQ(ParseSCL("MACRO INIT", &id, first.data(), second.data()), 56);
+    EXPECT_EQ(ParseSCL("INIT", &id, first.data(), second.data()), 56);
+    EXPECT_EQ(id, 24);
+    EXPECT_EQ(first, Half{});
 }
 
 TEST_F(SclScriptFile, NamesCannotLeaveTheScriptFolder)

@@ -2,6 +2,7 @@
 #include "siminstrument/ScanPacket.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace siminstrument {
 
@@ -52,6 +53,9 @@ std::vector<std::uint8_t> makeScanPacket(const Stroke& stroke)
     put16(b, kLengthOffset, length);
     b[kDirectionOffset] = static_cast<std::uint8_t>(stroke.direction);
     put16(b, 60, static_cast<std::uint16_t>(2 * stroke.record + (stroke.direction == 'R')));
+    b[75] = 1;   // acquisition method: raw detector pixels
+    b[80] = kChannels;
+    b[81] = kChannels;
     for (std::size_t i = 0; i < n; ++i) put16(b, kSamplesOffset + 2 * i, stroke.samples[i]);
 
     const std::size_t total = kDataOffset + length;
@@ -61,6 +65,14 @@ std::vector<std::uint8_t> makeScanPacket(const Stroke& stroke)
     put32(b, 12, 0);
     put32(b, 12, ~packetSum(b) + 1);
     return b;
+}
+
+CPktcodec makePktcodec(const Stroke& stroke)
+{
+    CPktcodec packet;
+    const std::vector<std::uint8_t> bytes = makeScanPacket(stroke);
+    std::memcpy(packet.GetDataPacket(), bytes.data(), std::min(bytes.size(), CPktcodec::GetDataPacketSize()));
+    return packet;
 }
 
 bool checksumValid(std::span<const std::uint8_t> b)

@@ -34,3 +34,18 @@ TEST(ScanPacket, OverlongStrokeIsCutToTheLargestDataLength)
     EXPECT_EQ(b[30] | b[31] << 8, 249 + 2 * ((28992 - 249) / 2));
     EXPECT_TRUE(checksumValid(b));
 }
+
+TEST(ScanPacket, WrapperSeesTheStroke)
+{
+    StrokeConfig c;
+    c.setUniformIntensity(1000, 800);
+    StrokeGenerator g(c);
+    const Stroke f = g.next(), r = g.next();
+    const CPktcodec pf = makePktcodec(f), pr = makePktcodec(r);
+    EXPECT_EQ(pf.Direction(), 1);
+    EXPECT_EQ(pr.Direction(), 0);
+    EXPECT_EQ(pf.CollectType(), 0);
+    EXPECT_EQ(pf.GetNumPcktChannels(), 2);
+    EXPECT_TRUE(pf.IsDataCountValid());
+    for (std::size_t i = 0; i < f.samples.size(); i += 131) EXPECT_EQ(pf.RawIntensity(i), f.samples[i]) << i;
+}

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 
 /// The handle SpawnProcess returns: the child's process id, or -1.
 using SclProcess = long;

@@ -1,19 +1,38 @@
 // FuzzParseSCL.cpp -- feeds arbitrary lines to the SCL line parser in every output form.
 #include <sclutil/Scl.h>
+
+#include <os/Registry.h>
 #include <testkit/TempRoot.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+namespace {
+
+/// A private root with a script folder holding two scripts, so names on lines reach the file parsers.
+struct Setup {
+    testkit::TempRoot root;
+    Setup()
+    {
+        std::filesystem::path folder = root / "scl";
+        std::filesystem::create_directories(folder);
+        os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "SclPath", folder.string());
+        testkit::writeFile(folder / "init.scl", "HV 5000\n  TMPR 40\n\nCATSTAGE RAISE TANK\n# done\n");
+        testkit::writeFile(folder / "M.scl", "TIMER DOWN 9 PRINT \"x\nHIPRES 10\nMACRO Y\n");
+    }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static Setup setup;
     // Lines longer than a SCAN_MSG payload never reach the parser in the system; keep runs fast.
     if (size > 4096)
         return 0;
-    // Script look-ups read the registry: keep them inside a private root.
-    static testkit::TempRoot root;
     std::string line(reinterpret_cast<const char*>(data), size);
     SetNeedIndexPosition(size % 2 == 0);
 

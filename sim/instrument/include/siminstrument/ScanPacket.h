@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include <pktcodec/Pktcodec.h>
+
 #include "siminstrument/StrokeGenerator.h"
 
 namespace siminstrument {
@@ -28,6 +30,9 @@ constexpr std::uint32_t kMagic = 0x23571124;
 /// A complete packet of packet::kMaxSize bytes carrying the stroke's samples, with a valid
 /// header checksum. Samples beyond what the data length can hold are dropped.
 std::vector<std::uint8_t> makeScanPacket(const Stroke& stroke);
+
+/// The same packet in the scan-packet wrapper (raw pixels, two channels).
+CPktcodec makePktcodec(const Stroke& stroke);
 
 /// True when the 24-byte header's checksum adds up (the sum over the header words with the link
 /// word taken as 0, and over the whole payload words, is 0).

@@ -1,0 +1,323 @@
+// RuvexFiles.cpp -- writing an ABIF file tag by tag, reading and replacing tags, dumping.
+#include "RuvexFiles.h"
+
+#include "TraceFileWrite.h"
+
+#include <com/ErrorInfo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace ruvex {
+
+namespace {
+
+constexpr std::size_t kMaxFileSize = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+
+std::array<char, 4> tagName(BSTR* name)
+{
+    std::array<char, 4> out{};
+    std::string text = com::fromBstr(name ? *name : nullptr);
+    for (std::size_t i = 0; i < 4 && i < text.size(); ++i)
+        out[i] = text[i];
+    return out;
+}
+
+std::string tagText(const std::array<char, 4>& name, SHORT number)
+{
+    return std::string(name.data(), strnlen(name.data(), 4)) + " " + std::to_string(number);
+}
+
+bool sameTag(const AbifEntry& e, const std::array<char, 4>& name, std::int32_t number)
+{
+    return e.name == name && e.number == number;
+}
+
+void setFlag(LONG* flag, LONG value)
+{
+    if (flag)
+        *flag = value;
+}
+
+// Puts encoded data into an entry: inline when it fits the data field, else at *end of image.
+void placeData(AbifEntry& e, const std::vector<std::uint8_t>& bytes, std::int32_t count,
+               std::vector<std::uint8_t>& image, std::size_t* end)
+{
+    e.count = count;
+    e.dataSize = static_cast<std::int32_t>(bytes.size());
+    if (bytes.size() <= 4) {
+        e.dataField = {};
+        std::copy(bytes.begin(), bytes.end(), e.dataField.begin());
+        return;
+    }
+    if (image.size() < *end + bytes.size())
+        image.resize(*end + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(*end));
+    e.setDataOffset(static_cast<std::uint32_t>(*end));
+    *end += bytes.size();
+}
+
+} // namespace
+
+RuvexFiles::RuvexFiles() : Object(&module()) {}
+
+HRESULT RuvexFiles::error(HRESULT hr, const std::string& text)
+{
+    return com::reportError(CLSID_RuvexFiles, IID_IRuvexFiles, hr, text);
+}
+
+HRESULT RuvexFiles::InterfaceSupportsErrorInfo(REFIID riid)
+{
+    return riid == IID_IRuvexFiles ? S_OK : S_FALSE;
+}
+
+void RuvexFiles::reset()
+{
+    m_mode = Mode::None;
+    m_path.clear();
+    m_bytes.clear();
+    m_bytes.shrink_to_fit();
+    m_endOfData = 0;
+    m_written.clear();
+    m_directory = AbifDirectory();
+}
+
+HRESULT RuvexFiles::OpenFile(BSTR* strFile, LONG, LONG* bRet)
+{
+    return RuvexOpenWriteFile(strFile, bRet);
+}
+
+HRESULT RuvexFiles::RuvexOpenWriteFile(BSTR* strFilename, LONG* bRet)
+{
+    reset();
+    const std::string name = com::fromBstr(strFilename ? *strFilename : nullptr);
+    if (name.empty()) {
+        std::printf("An Output Filename is Needed.\n");
+        std::fflush(stdout);
+        setFlag(bRet, 0);
+        error(E_INVALIDARG, "An Output Filename is Needed.");
+        return S_OK;
+    }
+    std::string why;
+    if (!canCreate(name, &why)) {
+        setFlag(bRet, 0);
+        error(E_FAIL, why);
+        return S_OK;
+    }
+    m_path = name;
+    m_mode = Mode::Write;
+    const auto& entries = directoryTemplate();
+    m_bytes.assign(kFirstDataOffset, 0);
+    const auto header = makeHeader(static_cast<std::uint32_t>(entries.size()),
+                                   static_cast<std::uint32_t>(kTemplateDirectorySize),
+                                   static_cast<std::uint32_t>(kHeaderSize));
+    std::copy(header.begin(), header.end(), m_bytes.begin());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        putEntry(m_bytes.data() + kHeaderSize + i * kEntrySize, entries[i]);
+    m_endOfData = kFirstDataOffset;
+    setFlag(bRet, 1);
+    return S_OK;
+}
+
+HRESULT RuvexFiles::WriteDummy(LONG* plOffset, LONG* plAmount)
+{
+    if (!plOffset || !plAmount)
+        return E_POINTER;
+    if (m_mode != Mode::Write)
+        return error(E_FAIL, "No file is open for writing");
+    if (*plOffset < 0 || *plAmount < 0 ||
+        static_cast<std::size_t>(*plOffset) + static_cast<std::size_t>(*plAmount) > kMaxFileSize)
+        return error(E_INVALIDARG, "The range to clear lies outside what an ABIF file can hold");
+    const std::size_t from = static_cast<std::size_t>(*plOffset);
+    const std::size_t to = from + static_cast<std::size_t>(*plAmount);
+    if (m_bytes.size() < to)
+        m_bytes.resize(to);
+    std::fill(m_bytes.begin() + static_cast<std::ptrdiff_t>(from), m_bytes.begin() + static_cast<std::ptrdiff_t>(to), 0);
+    return S_OK;
+}
+
+HRESULT RuvexFiles::WriteData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
+{
+    if (!pTagName || !pTagNumber || !pData)
+        return E_POINTER;
+    if (m_mode != Mode::Write)
+        return error(E_FAIL, "No file is open for writing");
+    const auto name = tagName(pTagName);
+    const auto& entries = directoryTemplate();
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const AbifEntry& e) { return sameTag(e, name, *pTagNumber); });
+    if (it == entries.end())
+        return S_OK; // tags the template does not hold are not written
+    AbifEntry entry = *it;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t count = 0;
+    std::string why;
+    if (!encodeTagData(entry, *pData, &bytes, &count, &why))
+        return error(E_INVALIDARG, why);
+    if (count < 0)
+        return S_OK; // an empty VARIANT carries nothing to write
+    if (m_endOfData + bytes.size() > kMaxFileSize)
+        return error(E_FAIL, "The file would grow beyond what an ABIF file can hold");
+    placeData(entry, bytes, count, m_bytes, &m_endOfData);
+    auto old = std::find_if(m_written.begin(), m_written.end(),
+                            [&](const AbifEntry& e) { return sameTag(e, name, *pTagNumber); });
+    if (old != m_written.end())
+        *old = entry;
+    else
+        m_written.push_back(entry);
+    return S_OK;
+}
+
+HRESULT RuvexFiles::CloseWriteFile(LONG* bRet)
+{
+    if (m_mode != Mode::Write) {
+        setFlag(bRet, 0);
+        return error(E_FAIL, "No file is open for writing");
+    }
+    std::vector<AbifEntry> sorted = m_written;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const AbifEntry& a, const AbifEntry& b) {
+        int c = std::memcmp(a.name.data(), b.name.data(), 4);
+        return c != 0 ? c < 0 : a.number < b.number;
+    });
+    const std::size_t directorySize = sorted.size() * kEntrySize + kDirectoryPadding;
+    std::vector<std::uint8_t> image = std::move(m_bytes);
+    if (image.size() < m_endOfData + directorySize)
+        image.resize(m_endOfData + directorySize);
+    const auto header = makeHeader(static_cast<std::uint32_t>(sorted.size()),
+                                   static_cast<std::uint32_t>(directorySize),
+                                   static_cast<std::uint32_t>(m_endOfData));
+    std::copy(header.begin(), header.end(), image.begin());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        putEntry(image.data() + m_endOfData + i * kEntrySize, sorted[i]);
+    std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(m_endOfData + sorted.size() * kEntrySize),
+                kDirectoryPadding, 0);
+    const std::filesystem::path path = m_path;
+    reset();
+    std::string why;
+    if (!writeWholeFile(path, image, false, &why)) {
+        setFlag(bRet, 0);
+        return error(E_FAIL, why);
+    }
+    setFlag(bRet, 1);
+    return S_OK;
+}
+
+HRESULT RuvexFiles::CloseRuvexFile(LONG* bRet)
+{
+    reset();
+    setFlag(bRet, 1);
+    return S_OK;
+}
+
+HRESULT RuvexFiles::openExisting(BSTR* strFile, LONG* bRet, Mode mode)
+{
+    reset();
+    const std::filesystem::path path = com::fromBstr(strFile ? *strFile : nullptr);
+    std::vector<std::uint8_t> bytes;
+    AbifDirectory directory;
+    std::string why;
+    if (!readWholeFile(path, &bytes, &why) || !readDirectory(bytes, &directory, &why)) {
+        setFlag(bRet, 0);
+        error(E_FAIL, path.string() + ": " + why);
+        return S_OK;
+    }
+    m_mode = mode;
+    m_path = path;
+    m_bytes = std::move(bytes);
+    m_endOfData = m_bytes.size();
+    m_directory = std::move(directory);
+    setFlag(bRet, 1);
+    return S_OK;
+}
+
+HRESULT RuvexFiles::RuvexOpenReadFile(BSTR* strFile, LONG* bRet) { return openExisting(strFile, bRet, Mode::Read); }
+
+HRESULT RuvexFiles::RuvexOpenReplaceFile(BSTR* strFile, LONG* bRet)
+{
+    return openExisting(strFile, bRet, Mode::Replace);
+}
+
+HRESULT RuvexFiles::GetTagData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
+{
+    if (!pTagName || !pTagNumber || !pData)
+        return E_POINTER;
+    VariantInit(pData);
+    if (m_mode != Mode::Read && m_mode != Mode::Replace)
+        return error(E_FAIL, "No file is open for reading");
+    const auto name = tagName(pTagName);
+    for (const AbifEntry& e : m_directory.entries) {
+        if (!sameTag(e, name, *pTagNumber))
+            continue;
+        std::span<const std::uint8_t> data;
+        std::string why;
+        if (!entryData(m_bytes, e, &data, &why))
+            return error(E_FAIL, why);
+        if (!decodeTagData(e, data, pData, &why)) {
+            std::printf("%s", why.c_str());
+            return error(E_OUTOFMEMORY, why);
+        }
+        return S_OK;
+    }
+    return error(E_INVALIDARG, "The file has no tag " + tagText(name, *pTagNumber));
+}
+
+HRESULT RuvexFiles::ReplaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
+{
+    if (!pTagName || !pTagNumber || !pData)
+        return E_POINTER;
+    if (m_mode != Mode::Replace)
+        return error(E_FAIL, "No file is open for replacing");
+    const auto name = tagName(pTagName);
+    auto& entries = m_directory.entries;
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const AbifEntry& e) { return sameTag(e, name, *pTagNumber); });
+    if (it == entries.end())
+        return error(E_INVALIDARG, "The file has no tag " + tagText(name, *pTagNumber));
+    AbifEntry entry = *it;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t count = 0;
+    std::string why;
+    if (!encodeTagData(entry, *pData, &bytes, &count, &why))
+        return error(E_INVALIDARG, why);
+    if (count < 0)
+        return S_OK;
+    if (m_endOfData + bytes.size() > kMaxFileSize)
+        return error(E_FAIL, "The file would grow beyond what an ABIF file can hold");
+
+    // Change a copy and put it in place whole, so a failed write leaves file and object as they were.
+    std::vector<std::uint8_t> image = m_bytes;
+    std::size_t end = m_endOfData;
+    placeData(entry, bytes, count, image, &end);
+    const std::size_t index = static_cast<std::size_t>(it - entries.begin());
+    putEntry(image.data() + m_directory.offset + index * kEntrySize, entry);
+    if (!writeWholeFile(m_path, image, false, &why))
+        return error(E_FAIL, why);
+    m_bytes = std::move(image);
+    m_endOfData = end;
+    *it = entry;
+    return S_OK;
+}
+
+HRESULT RuvexFiles::RuvexDumpFile(BSTR* strFile)
+{
+    if (!strFile)
+        return E_POINTER;
+    const std::filesystem::path path = com::fromBstr(*strFile);
+    std::vector<std::uint8_t> bytes;
+    AbifDirectory directory;
+    std::string why;
+    if (!readWholeFile(path, &bytes, &why) || !readDirectory(bytes, &directory, &why))
+        return error(E_FAIL, path.string() + ": " + why);
+    const std::string text = dumpText(bytes, directory);
+    std::filesystem::path dump = path;
+    dump += ".txt";
+    if (!writeWholeFile(dump, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), false, &why))
+        return error(E_FAIL, why);
+    return S_OK;
+}
+
+HRESULT RuvexFiles::OpenReplFile(BSTR*, LONG, LONG*) { return S_OK; }
+
+} // namespace ruvex

@@ -1,0 +1,49 @@
+// RuvexFiles.h -- the object behind IRuvexFiles: one ABIF file being written, read or replaced.
+#pragma once
+
+#include <ruvex/Ruvex.h>
+
+#include "AbifFormat.h"
+
+#include <com/ClassRegistry.h>
+
+#include <filesystem>
+
+namespace ruvex {
+
+com::ModuleCount& module();
+
+class RuvexFiles final : public com::Object<IRuvexFiles, ISupportErrorInfo> {
+public:
+    RuvexFiles();
+
+    HRESULT RuvexOpenWriteFile(BSTR* strFilename, LONG* bRet) override;
+    HRESULT WriteDummy(LONG* plOffset, LONG* plAmount) override;
+    HRESULT ReplaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData) override;
+    HRESULT CloseRuvexFile(LONG* bRet) override;
+    HRESULT RuvexDumpFile(BSTR* strFile) override;
+    HRESULT RuvexOpenReadFile(BSTR* strFile, LONG* bRet) override;
+    HRESULT GetTagData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData) override;
+    HRESULT OpenFile(BSTR* strFile, LONG bReadOnly, LONG* bRet) override;
+    HRESULT WriteData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData) override;
+    HRESULT CloseWriteFile(LONG* bRet) override;
+    HRESULT RuvexOpenReplaceFile(BSTR* strFile, LONG* bRet) override;
+    HRESULT OpenReplFile(BSTR* strFile, LONG bReadOnly, LONG* bRet) override;
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+
+private:
+    enum class Mode { None, Write, Read, Replace };
+
+    HRESULT error(HRESULT hr, const std::string& text);
+    HRESULT openExisting(BSTR* strFile, LONG* bRet, Mode mode);
+    void reset();
+
+    Mode m_mode = Mode::None;
+    std::filesystem::path m_path;
+    std::vector<std::uint8_t> m_bytes; // the whole file as it will be (writing) or is (reading)
+    std::size_t m_endOfData = 0;
+    std::vector<AbifEntry> m_written; // writing: the tags written, one entry each
+    AbifDirectory m_directory;        // reading and replacing: the file's directory
+};
+
+} // namespace ruvex

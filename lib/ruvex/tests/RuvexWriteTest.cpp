@@ -1,0 +1,227 @@
+// RuvexWriteTest.cpp -- a new ABIF file written tag by tag: header, template, data placement,
+// the final directory, and the failures of opening and writing.
+#include "RuvexTestSupport.h"
+
+#include <testkit/TempRoot.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace ruvextest;
+
+class RuvexWriteTest : public ::testing::Test {
+protected:
+    testkit::TempRoot root;
+    std::string path(const char* name) { return (root / name).string(); }
+    std::string file(const char* name) { return testkit::readFile(root / name); }
+
+    struct Entry {
+        std::string name;
+        std::uint32_t number, count, size, field;
+        std::uint16_t type, elementSize;
+    };
+    // The final directory as the header points at it.
+    std::vector<Entry> directory(const std::string& b)
+    {
+        std::vector<Entry> out;
+        const std::uint32_t n = be32(b, 18), at = be32(b, 26);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            std::size_t p = at + i * 28;
+            out.push_back({b.substr(p, 4), be32(b, p + 4), be32(b, p + 12), be32(b, p + 16), be32(b, p + 20),
+                           be16(b, p + 8), be16(b, p + 10)});
+        }
+        return out;
+    }
+};
+
+TEST_F(RuvexWriteTest, ClosingAtOnceWritesAnEmptyDirectory)
+{
+    RuvexObject abif;
+    ASSERT_EQ(abif.open(path("e.abd")), 1);
+    // The file appears whole at the close, not before.
+    EXPECT_FALSE(std::filesystem::exists(root / "e.abd"));
+    EXPECT_EQ(abif.close(), 1);
+    std::string b = file("e.abd");
+    ASSERT_EQ(b.size(), 2368u + 364u);
+    EXPECT_EQ(b.substr(0, 4), "ABIF");
+    EXPECT_EQ(be16(b, 4), 101);
+    EXPECT_EQ(b.substr(6, 4), "tdir");
+    EXPECT_EQ(be32(b, 10), 1u);
+    EXPECT_EQ(be16(b, 14), 1023);
+    EXPECT_EQ(be16(b, 16), 28);
+    EXPECT_EQ(be32(b, 18), 0u);    // entries
+    EXPECT_EQ(be32(b, 22), 364u);  // directory size
+    EXPECT_EQ(be32(b, 26), 2368u); // directory offset
+    EXPECT_EQ(be32(b, 30), 0u);    // handle
+    EXPECT_EQ(b.substr(34, 94), std::string(94, '\xFF'));
+    // The template directory stays at 128: 67 entries, the first AEPt 1, shorts.
+    EXPECT_EQ(b.substr(128, 4), "AEPt");
+    EXPECT_EQ(be16(b, 136), 4);
+    EXPECT_EQ(b.substr(128 + 66 * 28, 4), "drty");
+    EXPECT_EQ(b.substr(128 + 67 * 28, 364), std::string(364, '\0'));
+}
+
+TEST_F(RuvexWriteTest, DataPlacementAndFinalDirectory)
+{
+    RuvexObject abif;
+    ASSERT_EQ(abif.open(path("d.abd")), 1);
+    std::vector<int> trace(1000);
+    for (int i = 0; i < 1000; ++i)
+        trace[i] = i * 33 - 16000;
+    EXPECT_EQ(abif.write("DATA", 9, shorts(trace)), S_OK);
+    EXPECT_EQ(abif.write("SMPL", 1, text("AB")), S_OK);        // 3 bytes: inline
+    EXPECT_EQ(abif.write("CMNT", 1, text("ABCD")), S_OK);      // 5 bytes: data area
+    EXPECT_EQ(abif.write("NChn", 1, shortValue(4)), S_OK);
+    EXPECT_EQ(abif.write("FWO_", 1, chars("CAGT")), S_OK);
+    EXPECT_EQ(abif.write("SMPR", 1, shortValue(2)), S_OK);     // not in the template
+    EXPECT_EQ(abif.write("QVAL", 1, shorts({1, 2})), S_OK);   // not in the template
+    EXPECT_EQ(abif.write("DATA", 13, shorts({1, 2})), S_OK);  // no such number
+    EXPECT_EQ(abif.write("SPAC", 1, shortValue(12)), S_OK);   // a float tag takes a number as a float
+    EXPECT_EQ(abif.close(), 1);
+
+    std::string b = file("d.abd");
+    // DATA 9 first, 2000 big-endian bytes from 2368; then the 5 bytes of CMNT.
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(static_cast<std::int16_t>(be16(b, 2368 + 2 * i)), trace[i]) << i;
+    EXPECT_EQ(b.substr(4368, 5), std::string("\x04" "ABCD", 5));
+    EXPECT_EQ(be32(b, 26), 4373u);
+
+    auto dir = directory(b);
+    ASSERT_EQ(dir.size(), 6u);
+    // Sorted by name, then number.
+    const char* order[] = {"CMNT", "DATA", "FWO_", "NChn", "SMPL", "SPAC"};
+    for (std::size_t i = 0; i < dir.size(); ++i)
+        EXPECT_EQ(dir[i].name, order[i]);
+    EXPECT_EQ(be32(b, 22), 6u * 28 + 364);
+    EXPECT_EQ(b.size(), 4373u + 6 * 28 + 364);
+
+    const Entry& data = dir[1];
+    EXPECT_EQ(data.number, 9u);
+    EXPECT_EQ(data.type, 4);
+    EXPECT_EQ(data.elementSize, 2);
+    EXPECT_EQ(data.count, 1000u);
+    EXPECT_EQ(data.size, 2000u);
+    EXPECT_EQ(data.field, 2368u);
+
+    const Entry& cmnt = dir[0];
+    EXPECT_EQ(cmnt.count, 5u);
+    EXPECT_EQ(cmnt.size, 5u);
+    EXPECT_EQ(cmnt.field, 4368u);
+
+    const Entry& smpl = dir[4];
+    EXPECT_EQ(smpl.type, 18);
+    EXPECT_EQ(smpl.count, 3u); // a length-prefixed string counts its length byte
+    EXPECT_EQ(smpl.size, 3u);
+    EXPECT_EQ(smpl.field, 0x02414200u);
+
+    EXPECT_EQ(dir[3].field, 0x00040000u); // NChn: the short in the first two bytes
+    EXPECT_EQ(dir[2].field, 0x43414754u); // FWO_ "CAGT"
+    EXPECT_EQ(dir[2].type, 2);
+    EXPECT_EQ(dir[5].type, 7);
+    EXPECT_EQ(dir[5].field, 0x41400000u); // 12.0f
+}
+
+TEST_F(RuvexWriteTest, DatesAndTimesInTheStandardLayout)
+{
+    RuvexObject abif;
+    ASSERT_EQ(abif.open(path("t.abd")), 1);
+    // 3 February 2001, 14:05:09, as the batch caller passes them.
+    EXPECT_EQ(abif.write("RUND", 1, shorts({2 + 256 * 3, 2001})), S_OK);
+    EXPECT_EQ(abif.write("RUNT", 1, bytes({0, 9, 5, 14})), S_OK);
+    EXPECT_EQ(abif.close(), 1);
+    auto dir = directory(file("t.abd"));
+    ASSERT_EQ(dir.size(), 2u);
+    EXPECT_EQ(dir[0].name, "RUND");
+    EXPECT_EQ(dir[0].type, 10);
+    EXPECT_EQ(dir[0].count, 1u);
+    EXPECT_EQ(dir[0].size, 4u);
+    EXPECT_EQ(dir[0].field, 0x07D10203u); // year 2001, month 2, day 3
+    EXPECT_EQ(dir[1].name, "RUNT");
+    EXPECT_EQ(dir[1].type, 11);
+    EXPECT_EQ(dir[1].count, 1u);
+    EXPECT_EQ(dir[1].field, 0x0E050900u); // 14:05:09.00
+}
+
+TEST_F(RuvexWriteTest, RepeatedTagReplacesItsEntry)
+{
+    RuvexObject abif;
+    ASSERT_EQ(abif.open(path("r.abd")), 1);
+    abif.write("LANE", 1, shortValue(5));
+    abif.write("LANE", 1, shortValue(96));
+    abif.write("PBAS", 1, chars("ACGTACGT"));
+    abif.write("PBAS", 1, chars("TTTTTTTTTT"));
+    EXPECT_EQ(abif.close(), 1);
+    auto dir = directory(file("r.abd"));
+    ASSERT_EQ(dir.size(), 2u);
+    EXPECT_EQ(dir[0].field, 0x00600000u);
+    EXPECT_EQ(dir[1].count, 10u);
+}
+
+TEST_F(RuvexWriteTest, ValuesThatDoNotFitTheTagAreRefused)
+{
+    RuvexObject abif;
+    ASSERT_EQ(abif.open(path("m.abd")), 1);
+    EXPECT_EQ(abif.write("NChn", 1, text("four")), E_INVALIDARG);
+    EXPECT_NE(com::takeErrorText().find("NChn 1"), std::string::npos);
+    EXPECT_EQ(abif.write("RUND", 1, shorts({770})), E_INVALIDARG);
+    EXPECT_EQ(abif.write("RUNT", 1, bytes({1, 2, 3})), E_INVALIDARG);
+    VARIANT empty;
+    VariantInit(&empty);
+    EXPECT_EQ(abif.write("LANE", 1, empty), S_OK); // an empty VARIANT writes nothing
+    EXPECT_EQ(abif.close(), 1);
+    EXPECT_TRUE(directory(file("m.abd")).empty());
+
+    // Nothing open: writing fails and so does closing, with the flag 0.
+    EXPECT_EQ(abif.write("LANE", 1, shortValue(1)), E_FAIL);
+    EXPECT_EQ(abif.close(), 0);
+}
+
+TEST_F(RuvexWriteTest, OpeningFailures)
+{
+    RuvexObject abif;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(abif.open(""), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "An Output Filename is Needed.\n");
+    EXPECT_EQ(abif.open(path("missing/folder/x.abd")), 0);
+    EXPECT_NE(com::takeErrorText().find("missing/folder/x.abd"), std::string::npos);
+}
+
+TEST_F(RuvexWriteTest, ExistingFileIsReplacedOnlyWhenComplete)
+{
+    testkit::writeFile(root / "x.abd", std::string(9000, 'z'));
+    RuvexObject abif;
+    ASSERT_EQ(abif.open(path("x.abd")), 1);
+    abif.write("NChn", 1, shortValue(4));
+    EXPECT_EQ(file("x.abd"), std::string(9000, 'z'));
+    EXPECT_EQ(abif.close(), 1);
+    std::string b = file("x.abd");
+    EXPECT_EQ(b.size(), 2368u + 28 + 364); // no tail of the old file
+    EXPECT_EQ(b.substr(0, 4), "ABIF");
+
+    // A folder that stops taking files between open and close: flag 0 and a failure.
+    std::filesystem::create_directory(root / "ro");
+    ASSERT_EQ(abif.open((root / "ro" / "y.abd").string()), 1);
+    ::chmod((root / "ro").c_str(), 0500);
+    if (::access((root / "ro").c_str(), W_OK) == 0)
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    LONG ok = 1;
+    EXPECT_EQ(abif->CloseWriteFile(&ok), E_FAIL);
+    EXPECT_EQ(ok, 0);
+    ::chmod((root / "ro").c_str(), 0700);
+}
+
+TEST_F(RuvexWriteTest, WriteDummyClearsBytes)
+{
+    RuvexObject abif;
+    ASSERT_EQ(abif.open(path("w.abd")), 1);
+    LONG offset = 2368, amount = 10;
+    EXPECT_EQ(abif->WriteDummy(&offset, &amount), S_OK);
+    offset = -1;
+    EXPECT_EQ(abif->WriteDummy(&offset, &amount), E_INVALIDARG);
+    abif.write("CMNT", 1, text("hello world"));
+    EXPECT_EQ(abif.close(), 1);
+    EXPECT_EQ(file("w.abd").substr(2368, 12), std::string("\x0Bhello world", 12));
+}
+
+} // namespace
