@@ -12,6 +12,8 @@ namespace sampleio {
 
 ZQRunReader::ZQRunReader(int capillaries) { Reset(capillaries); }
 
+ZQRunReader::~ZQRunReader() { Close(); }
+
 void ZQRunReader::Reset(int capillaries)
 {
     Close();
