@@ -180,6 +180,18 @@ TEST(RunReader, OpenFlagsAndMissingFiles)
     testkit::writeFile(folder / "~.t", std::string(632, '\0'));
     EXPECT_FALSE(reader.Open(folder, 0, &h, 0, pathsIn(folder), error));
     EXPECT_EQ(error.GetMessage(), CErrorCode::GetString(kErrWrongFileType));
+
+    // A finished run's scan file cut short, or of another kind.
+    testkit::writeFile(folder / "~", std::string(100, '\0'));
+    EXPECT_FALSE(reader.Open(folder, 1, &h, 1, pathsIn(folder), error));
+    EXPECT_EQ(error.GetMessage(), CErrorCode::GetString(kErrFileCorrupted));
+    ZQCapFileInfo trailerKind;
+    trailerKind.fileType = kFileTypeTrailer;
+    const auto record = trailerKind.Encode();
+    testkit::writeFile(folder / "~", std::string(record.begin(), record.end()));
+    EXPECT_FALSE(reader.Open(folder, 1, &h, 1, pathsIn(folder), error));
+    EXPECT_EQ(error.GetMessage(), CErrorCode::GetString(kErrWrongFileType));
+    EXPECT_EQ(error.GetFile(), (folder / "~").string());
 }
 
 TEST(RunReader, RunBeingWrittenIsReadFromFilesAndBuffers)
