@@ -261,6 +261,13 @@ std::uint64_t Sampleio::GetTmpFileLength()
 {
     return m_reader->RunScan().IsOpen() ? m_reader->RunScan().Length() : m_set->GetTmpFileLength();
 }
+
+int Sampleio::GetScanRate(int capillary) const
+{
+    if (capillary < 0 || capillary >= m_set->Capillaries())
+        return 0;
+    return m_set->SampleFile(capillary).header.scanRate;
+}
 void Sampleio::SetCurrentType(CURRENT_DATA_TYPE type) { m_set->SetCurrentType(type); }
 
 void Sampleio::SetCapFilePrefix(int capillary, const char* prefix)

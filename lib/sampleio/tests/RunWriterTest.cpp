@@ -3,6 +3,7 @@
 #include "SampleFileSet.h"
 
 #include "ScanPacketMaker.h"
+#include "TrailerFile.h"
 
 #include <sampleio/SampleFileFormat.h>
 
@@ -402,6 +403,53 @@ TEST(RunWriter, AWriterKilledLeavesNoLasting3005)
     SampleFileContents contents;
     CErrorCode error;
     EXPECT_TRUE(ReadSampleFile(folder / "A01.rsd", SampleFileReadOptions{}, contents, error)) << error.ComposeText();
+}
+
+TEST(RunWriter, WatchersReadTheTrailerUnderItsMutex)
+{
+    testkit::TempRoot root;
+    const auto folder = root / "Run009";
+    ZQSampleFileSet set;
+    ASSERT_EQ(set.Open(folder, 1, 0, 1, nullptr), 1);
+    ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(set.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 1);
+    ZQCapFileInfo header;
+    CErrorCode error;
+    ASSERT_TRUE(sampleio::ReadTrailerFile(folder, header, error)) << error.ComposeText();
+    EXPECT_EQ(header.numLines, 2);
+    EXPECT_EQ(header.fileType, kFileTypeTrailer);
+
+    // Another process holding the mutex past the time limit: 3006, for writer and reader alike.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        static os::NamedMutex m;
+        char ok = m.create("run009") && m.wait(0) == os::WaitStatus::Signaled ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1)
+            ::_exit(2);
+        for (;;)
+            ::pause();
+    }
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ASSERT_EQ(got, 'y');
+    CErrorCode timeout;
+    EXPECT_FALSE(sampleio::ReadTrailerFile(folder, header, timeout));
+    EXPECT_EQ(timeout.GetMessage(), CErrorCode::GetString(3006));
+    EXPECT_EQ(set.Write(scan(2, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(3006));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    // The holder died: the next scan takes the mutex over and the run goes on.
+    EXPECT_EQ(set.Write(scan(3, 'R'), 1, nullptr, 0, nullptr, nullptr), 1) << set.Error().ComposeText();
+
+    set.Close();
+    CErrorCode gone;
+    EXPECT_FALSE(sampleio::ReadTrailerFile(folder, header, gone));
+    EXPECT_TRUE(gone.TrailerFileNotFound());
 }
 
 } // namespace

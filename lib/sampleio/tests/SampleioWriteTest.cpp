@@ -39,7 +39,10 @@ TEST(SampleioWrite, RunOfNamedFilesAndThePathsItGives)
     s.SetWellIDUsage(3, 1);
     const std::string folder = (root / "Run010").string();
     std::vector<ZQCapFileInfo> headers(97);
+    headers[4].scanRate = 1;
     ASSERT_EQ(s.Open(folder.c_str(), 1, 0, 1, headers.data()), 1);
+    EXPECT_EQ(s.GetScanRate(4), 1);
+    EXPECT_EQ(s.GetScanRate(5), 0);
     EXPECT_EQ(s.GetCapFilePath(0, 1, 1), folder + "/H12.rsd");
     EXPECT_EQ(s.GetCapFilePath(3, 1, 1), folder + "/Sample 3E12.rsd");
     s.SetDefaultProcExt("PRC");

@@ -111,6 +111,8 @@ public:
     int GetNumOfChannels(const std::uint32_t* const* channels) const;
     static std::uint16_t CalcScanLength(int capillaries);
     std::uint64_t GetTmpFileLength();
+    /// "Scan Rate" of the capillary's header (0 "1.75 Hz", 1 "3 Hz"); 0 for an index out of range.
+    int GetScanRate(int capillary) const;
     void SetCurrentType(CURRENT_DATA_TYPE type);
     void SetCapFilePrefix(int capillary, const char* prefix);
     void SetDefaultFilePrefixes();
