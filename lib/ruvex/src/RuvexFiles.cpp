@@ -196,7 +196,7 @@ HRESULT RuvexFiles::closeWrite(LONG* bRet)
     const std::filesystem::path path = m_path;
     reset();
     std::string why;
-    if (!writeWholeFile(path, image, false, &why)) {
+    if (!writeWholeFile(path, image, &why)) {
         setFlag(bRet, 0);
         return error(E_FAIL, why);
     }
@@ -297,7 +297,7 @@ HRESULT RuvexFiles::replaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pDat
     placeData(entry, bytes, count, image, &end);
     const std::size_t index = static_cast<std::size_t>(it - entries.begin());
     putEntry(image.data() + m_directory.offset + index * kEntrySize, entry);
-    if (!writeWholeFile(m_path, image, false, &why))
+    if (!writeWholeFile(m_path, image, &why))
         return error(E_FAIL, why);
     m_bytes = std::move(image);
     m_endOfData = end;
@@ -318,7 +318,7 @@ HRESULT RuvexFiles::dumpFile(BSTR* strFile)
     const std::string text = dumpText(bytes, directory);
     std::filesystem::path dump = path;
     dump += ".txt";
-    if (!writeWholeFile(dump, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), false, &why))
+    if (!writeWholeFile(dump, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &why))
         return error(E_FAIL, why);
     return S_OK;
 }

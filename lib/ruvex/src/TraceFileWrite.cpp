@@ -1,6 +1,7 @@
-// TraceFileWrite.cpp -- temporary file, fsync, then link (new file) or rename (replacement).
+// TraceFileWrite.cpp -- client file names, whole-file replacement and reads, the creation check.
 #include "TraceFileWrite.h"
 
+#include <os/AtomicFile.h>
 #include <os/Root.h>
 
 #include <cerrno>
@@ -18,21 +19,6 @@ std::string reason(const std::string& what, const std::filesystem::path& path, i
     return what + " " + path.string() + ": " + std::strerror(err);
 }
 
-bool writeAll(int fd, std::span<const std::uint8_t> bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::filesystem::path clientPath(const std::string& name)
@@ -44,49 +30,14 @@ std::filesystem::path clientPath(const std::string& name)
     }
 }
 
-bool writeWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-                    bool mustBeNew, std::string* error)
+bool writeWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, std::string* error)
 {
-    auto fail = [&](std::string text) {
+    if (target.empty() || target.filename().empty()) {
         if (error)
-            *error = std::move(text);
+            *error = "No file name was given";
         return false;
-    };
-    if (target.empty() || target.filename().empty())
-        return fail("No file name was given");
-    if (mustBeNew) {
-        std::error_code ec;
-        if (std::filesystem::exists(target, ec))
-            return fail("The file " + target.string() + " exists already");
     }
-    std::filesystem::path folder = target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return fail(reason("Unable to create the file", target, errno));
-    const std::filesystem::path temp = pattern;
-    int err = 0;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && !err)
-        err = errno;
-    if (!err) {
-        // mkstemp makes the file private; a trace file gets the usual permissions.
-        ::chmod(temp.c_str(), 0644);
-        if (mustBeNew) {
-            // link fails when the name was taken meanwhile, so an existing file is never replaced.
-            if (::link(temp.c_str(), target.c_str()) != 0)
-                err = errno;
-        } else if (::rename(temp.c_str(), target.c_str()) != 0) {
-            err = errno;
-        }
-    }
-    // After rename the temporary name is gone already; after link it is a second name to drop.
-    ::unlink(temp.c_str());
-    if (err)
-        return fail(reason(err == EEXIST ? "Unable to create the file (it exists)" : "Unable to write the file",
-                           target, err));
-    return true;
+    return os::replaceFile(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 bool canCreate(const std::filesystem::path& target, std::string* error)

@@ -1,4 +1,5 @@
-// TraceFileWrite.h -- whole-file writes that never leave a half-written file under the target name.
+// TraceFileWrite.h -- client file names, whole-file writes that never leave a half-written file
+// under the target name, whole-file reads.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,9 @@ namespace ruvex {
 /// os::hostPath); empty when that folder cannot be made.
 std::filesystem::path clientPath(const std::string& name);
 
-/// Writes bytes to a temporary file in the target's folder, flushes it, then gives it the target's
-/// name: mustBeNew refuses (and leaves alone) an existing target, otherwise it is replaced. false with
-/// a text naming the path and the system's reason.
-bool writeWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-                    bool mustBeNew, std::string* error);
+/// Creates or replaces the target with bytes through a flushed temporary file renamed over it, so
+/// a failure leaves the old file as it was. false with a text naming the path and the reason.
+bool writeWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, std::string* error);
 
 /// Whether a file can be created in the target's folder (tried with a temporary file, removed
 /// again); false with a text naming the path and the system's reason.

@@ -4,7 +4,6 @@
 
 #include <testkit/TempRoot.h>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -199,16 +198,24 @@ TEST_F(RuvexWriteTest, ExistingFileIsReplacedOnlyWhenComplete)
     EXPECT_EQ(b.size(), 2368u + 28 + 364); // no tail of the old file
     EXPECT_EQ(b.substr(0, 4), "ABIF");
 
-    // A folder that stops taking files between open and close: flag 0 and a failure.
-    std::filesystem::create_directory(root / "ro");
-    ASSERT_EQ(abif.open((root / "ro" / "y.abd").string()), 1);
-    ::chmod((root / "ro").c_str(), 0500);
-    if (::access((root / "ro").c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    // A folder that is gone between open and close: flag 0 and a failure with the path.
+    std::filesystem::create_directory(root / "gone");
+    ASSERT_EQ(abif.open((root / "gone" / "y.abd").string()), 1);
+    std::filesystem::remove(root / "gone");
     LONG ok = 1;
     EXPECT_EQ(abif->CloseWriteFile(&ok), E_FAIL);
     EXPECT_EQ(ok, 0);
-    ::chmod((root / "ro").c_str(), 0700);
+    EXPECT_NE(com::takeErrorText().find("gone/y.abd"), std::string::npos);
+}
+
+TEST_F(RuvexWriteTest, WindowsStyleNamesMapUnderTheRoot)
+{
+    std::filesystem::create_directories(root / "drive_d" / "Export");
+    RuvexObject abif;
+    ASSERT_EQ(abif.open("D:\\Export\\A01.abd"), 1);
+    abif.write("NChn", 1, shortValue(4));
+    EXPECT_EQ(abif.close(), 1);
+    EXPECT_EQ(file("drive_d/Export/A01.abd").substr(0, 4), "ABIF");
 }
 
 TEST_F(RuvexWriteTest, WriteDummyClearsBytes)

@@ -62,9 +62,9 @@ TEST(SampleioWrite, RunOfNamedFilesAndThePathsItGives)
     EXPECT_EQ(contents.header.runTime, 2.0f);
     EXPECT_TRUE(std::filesystem::exists(root / "Run010" / "A01.rsd"));
 
-    // Mode 2 does nothing; reading a run is not part of this build.
+    // Mode 2 does nothing; mode 0 reads the finished run (whose run scan file Close removed).
     EXPECT_EQ(s.Open(folder.c_str(), 2, 0, 0), 1);
-    EXPECT_EQ(s.Open(folder.c_str(), 0, 1, 0), 0);
+    EXPECT_EQ(s.Open(folder.c_str(), 0, 1, 0, nullptr, 0), 1);
 }
 
 TEST(SampleioWrite, InstrumentTypeReinitialisesLiveObjects)

@@ -1,6 +1,8 @@
-// TraceFileWrite.cpp -- temporary file, fsync, then link (new file) or rename (replacement).
+// TraceFileWrite.cpp -- whole-file writes: a new file through a linked temporary file, a
+// replacement through os::replaceFile; whole-file reads.
 #include "TraceFileWrite.h"
 
+#include <os/AtomicFile.h>
 #include <os/Root.h>
 
 #include <cerrno>
@@ -54,7 +56,10 @@ bool writeWholeFile(const std::filesystem::path& target, std::span<const std::ui
     };
     if (target.empty() || target.filename().empty())
         return fail("No file name was given");
-    if (mustBeNew) {
+    if (!mustBeNew)
+        return os::replaceFile(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               error);
+    {
         std::error_code ec;
         if (std::filesystem::exists(target, ec))
             return fail("The file " + target.string() + " exists already");
@@ -73,15 +78,11 @@ bool writeWholeFile(const std::filesystem::path& target, std::span<const std::ui
     if (!err) {
         // mkstemp makes the file private; a trace file gets the usual permissions.
         ::chmod(temp.c_str(), 0644);
-        if (mustBeNew) {
-            // link fails when the name was taken meanwhile, so an existing file is never replaced.
-            if (::link(temp.c_str(), target.c_str()) != 0)
-                err = errno;
-        } else if (::rename(temp.c_str(), target.c_str()) != 0) {
+        // link fails when the name was taken meanwhile, so an existing file is never replaced.
+        if (::link(temp.c_str(), target.c_str()) != 0)
             err = errno;
-        }
     }
-    // After rename the temporary name is gone already; after link it is a second name to drop.
+    // After link the temporary name is a second name of the file: drop it.
     ::unlink(temp.c_str());
     if (err)
         return fail(reason(err == EEXIST ? "Unable to create the file (it exists)" : "Unable to write the file",

@@ -214,6 +214,17 @@ TEST_F(ScfServerTest, SaveAsFileNeverOverwrites)
     EXPECT_EQ(scf->SaveAsFile(com::Bstr("").get()), E_FAIL);
 }
 
+TEST_F(ScfServerTest, WindowsStyleNamesMapUnderTheRoot)
+{
+    std::filesystem::create_directories(root / "drive_c" / "Data");
+    ScfObject scf;
+    scf->PutComments(com::Bstr("x").get());
+    ASSERT_EQ(scf->SaveAsFile(com::Bstr("C:\\Data\\w.scf").get()), S_OK) << com::takeErrorText();
+    EXPECT_EQ(file("drive_c/Data/w.scf").substr(940), "x");
+    ScfObject back;
+    EXPECT_EQ(back->LoadFromFile(com::Bstr("c:\\Data\\w.scf").get()), S_OK);
+}
+
 TEST_F(ScfServerTest, SaveEditReplacesWithoutStaleTail)
 {
     std::filesystem::create_directory(root / "out");
