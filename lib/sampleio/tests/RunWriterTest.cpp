@@ -3,7 +3,7 @@
 #include "SampleFileSet.h"
 
 #include "ScanPacketMaker.h"
-#include "TrailerFile.h"
+#include "TrailerReader.h"
 
 #include <sampleio/SampleFileFormat.h>
 
@@ -199,8 +199,9 @@ TEST(RunWriter, SecondWriterOfTheRunFailsAndTheFirstKeepsItsFiles)
     ASSERT_EQ(second.Open(folder, 1, 0, 1, nullptr), 1);
     EXPECT_EQ(second.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(second.Error().GetMessage(), CErrorCode::GetString(3005));
-    // The second writer is closed; further packets are refused.
+    // The second writer is closed; further packets are refused and the error stays.
     EXPECT_EQ(second.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(second.Error().GetMessage(), CErrorCode::GetString(3005));
     ASSERT_EQ(first.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 1) << first.Error().ComposeText();
     first.Close();
     SampleFileContents contents;
@@ -449,7 +450,7 @@ TEST(RunWriter, WatchersReadTheTrailerUnderItsMutex)
     ASSERT_EQ(set.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 1);
     ZQCapFileInfo header;
     CErrorCode error;
-    ASSERT_TRUE(sampleio::ReadTrailerFile(folder, header, error)) << error.ComposeText();
+    ASSERT_TRUE(sampleio::ZQTrailerReader::Read(folder, header, error)) << error.ComposeText();
     EXPECT_EQ(header.numLines, 2);
     EXPECT_EQ(header.fileType, kFileTypeTrailer);
 
@@ -469,7 +470,7 @@ TEST(RunWriter, WatchersReadTheTrailerUnderItsMutex)
     ASSERT_EQ(::read(ready[0], &got, 1), 1);
     ASSERT_EQ(got, 'y');
     CErrorCode timeout;
-    EXPECT_FALSE(sampleio::ReadTrailerFile(folder, header, timeout));
+    EXPECT_FALSE(sampleio::ZQTrailerReader::Read(folder, header, timeout));
     EXPECT_EQ(timeout.GetMessage(), CErrorCode::GetString(3006));
     EXPECT_EQ(set.Write(scan(2, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(3006));
@@ -482,7 +483,7 @@ TEST(RunWriter, WatchersReadTheTrailerUnderItsMutex)
 
     set.Close();
     CErrorCode gone;
-    EXPECT_FALSE(sampleio::ReadTrailerFile(folder, header, gone));
+    EXPECT_FALSE(sampleio::ZQTrailerReader::Read(folder, header, gone));
     EXPECT_TRUE(gone.TrailerFileNotFound());
 }
 
