@@ -6,39 +6,12 @@
 #include <vector>
 
 #include "ScanOps.h"
+#include "WindowFit.h"
 
 using capscan::ops::itrunc;
 using capscan::ops::roundHalfUp;
 
 namespace {
-
-// Raised-cosine integration windows of the three scan rates.
-std::vector<float> makeWindow(int zeros, std::initializer_list<float> rising, int ones)
-{
-    std::vector<float> w(zeros, 0.0f);
-    w.insert(w.end(), rising.begin(), rising.end());
-    w.insert(w.end(), ones, 1.0f);
-    w.insert(w.end(), std::rbegin(rising), std::rend(rising));
-    w.insert(w.end(), zeros, 0.0f);
-    return w;
-}
-
-const std::vector<float>& windowFor(int scanRate)
-{
-    static const std::vector<float> w0 =
-        makeWindow(4, {0.017f, 0.067f, 0.1464f, 0.25f, 0.3706f, 0.5f, 0.6294f, 0.75f, 0.8536f, 0.933f, 0.983f}, 5);
-    static const std::vector<float> w1 =
-        makeWindow(2, {0.017f, 0.067f, 0.1464f, 0.25f, 0.3706f, 0.5f, 0.6294f, 0.75f, 0.8536f, 0.933f, 0.983f}, 3);
-    static const std::vector<float> w2 = makeWindow(
-        7, {0.0043f, 0.017f, 0.0381f, 0.067f, 0.1049f, 0.1464f, 0.1956f, 0.25f, 0.3087f, 0.3706f, 0.4347f, 0.5f,
-            0.5653f, 0.6294f, 0.6913f, 0.75f, 0.8044f, 0.8536f, 0.8951f, 0.933f, 0.9619f, 0.983f, 0.9957f},
-        9);
-    switch (scanRate) {
-    case 0: return w0;
-    case 2: return w2;
-    default: return w1;  // the scan task's default rate
-    }
-}
 
 // Two-channel sum of a pixel held as a 16-bit value and compared as signed.
 int pixelSum(const IRSP_TYPE& pkt, int p)
@@ -213,12 +186,9 @@ int ZQCapReader::resetNarrowDips(const IRSP_TYPE& packet, int samples, int direc
     int deep = 0;
     std::vector<long> sums(L), S(m);
     for (int k = 0; k < kCaps - 1; ++k) {
-        gap[k] = false;
-        if (r[k].getMin() < 0 || r[k + 1].getMin() < 0) continue;
-        if (r[k].getMax() != r[k + 1].getMin()) {
-            gap[k] = true;
-            continue;
-        }
+        // Next to a bank slot without capillaries the ranges cannot meet: a gap as well.
+        gap[k] = r[k].getMax() != r[k + 1].getMin();
+        if (gap[k] || r[k].getMin() < 0 || r[k + 1].getMin() < 0) continue;
         const int start = r[k].getMax() - L / 2;
         for (int i = 0; i < L; ++i) {
             const int x = std::clamp(start + i, 0, pixels - 1);
@@ -276,7 +246,7 @@ void ZQCapReader::GetIntensity(IRSP_TYPE& packet, unsigned long* channel0, unsig
     const int pixels = n / 2;
     bool gap[kCaps] = {};
     double D = resetNarrowDips(packet, n, d, gap);
-    const std::vector<float>& window = windowFor(m_scanRate);
+    const std::vector<float>& window = capscan::integrationWindow(m_scanRate);
     const int L = static_cast<int>(window.size());
     double total = 0;
     ZQRange* ranges = m_ranges[d];
@@ -297,22 +267,11 @@ void ZQCapReader::GetIntensity(IRSP_TYPE& packet, unsigned long* channel0, unsig
         hi = std::clamp(hi, 0, pixels - 1);
         if (hi < lo) continue;
         removeDustEffect(packet, n, lo, hi);
-        const int w = hi - lo + 1;
-        int start;
-        if (w > L) {
-            const int e = w - L;
-            lo += e / 2;
-            hi -= e / 2;
-            if (e % 2) {
-                if (pixelSum(packet, lo) > pixelSum(packet, hi)) --hi;
-                else ++lo;
-            }
-            start = lo;
-        } else {
-            const int e = L - w;
-            start = lo - e / 2;
-            if (e % 2 && pixelSum(packet, lo) > pixelSum(packet, hi)) --start;
-        }
+        const capscan::WindowPlacement place =
+            capscan::fitWindow(lo, hi, L, [&](int p) { return pixelSum(packet, p); });
+        lo = place.lo;
+        hi = place.hi;
+        const int start = place.start;
         double s0 = 0, s1 = 0;
         for (int p = lo; p <= hi; ++p) {
             const int k = p - start;

@@ -26,29 +26,39 @@ void complexFFT(double* data, int nn, int sign)
         }
         j += m;
     }
+    // Each pass's twiddle factors come from the trigonometric recurrence (the real part's step
+    // uses the sine of half the angle, which keeps its rounding small). They are laid out first so
+    // the butterflies can run block by block through memory; the arithmetic is the same as
+    // stepping the recurrence between butterfly columns.
+    std::vector<double> twiddle(static_cast<std::size_t>(nn > 1 ? nn : 2));
     for (int mmax = 2; n > mmax; mmax <<= 1) {
         const int istep = mmax << 1;
         const double theta = sign * (2.0 * std::numbers::pi / mmax);
-        // The twiddle factor advances by recurrence; the real part's step uses the sine of half
-        // the angle, which keeps its rounding error small.
         const double wtemp = std::sin(0.5 * theta);
         const double wpr = -2.0 * wtemp * wtemp;
         const double wpi = std::sin(theta);
         double wr = 1.0;
         double wi = 0.0;
         for (int m = 0; m < mmax; m += 2) {
-            for (int i = m; i < n; i += istep) {
+            twiddle[m] = wr;
+            twiddle[m + 1] = wi;
+            const double w = wr;
+            wr = w * wpr - wi * wpi + wr;
+            wi = wi * wpr + w * wpi + wi;
+        }
+        for (int block = 0; block < n; block += istep) {
+            for (int m = 0; m < mmax; m += 2) {
+                const int i = block + m;
                 const int j = i + mmax;
-                const double tempr = wr * data[j] - wi * data[j + 1];
-                const double tempi = wr * data[j + 1] + wi * data[j];
+                const double tr = twiddle[m];
+                const double ti = twiddle[m + 1];
+                const double tempr = tr * data[j] - ti * data[j + 1];
+                const double tempi = tr * data[j + 1] + ti * data[j];
                 data[j] = data[i] - tempr;
                 data[j + 1] = data[i + 1] - tempi;
                 data[i] += tempr;
                 data[i + 1] += tempi;
             }
-            const double w = wr;
-            wr = w * wpr - wi * wpi + wr;
-            wi = wi * wpr + w * wpi + wi;
         }
     }
 }
@@ -78,7 +88,8 @@ void ZQdbSpectra::cleanUpSpectra()
 
 void ZQdbSpectra::FFTforward(const double* x, int n)
 {
-    cleanUpSpectra();
+    // The previous spectrum is discarded but its storage reused: repeated filtering of series of
+    // one length then allocates nothing.
     n = std::max(n, 0);
     int N = 2;
     while (N < n)

@@ -163,6 +163,28 @@ TEST(ZQdbTensor, ElementwiseArithmeticAndShapes)
     EXPECT_EQ(ZQdbMatrix().maxAbsValue(), 0);
 }
 
+TEST(ZQdbTensor, EmptyTensorsSpanNoIndices)
+{
+    // An empty tensor holds no elements, so operations that walk its ranges must find nothing to
+    // read rather than index storage it does not have.
+    const ZQdbMatrix empty;
+    const ZQdbVector none;
+    EXPECT_EQ(empty.getRowRange().getLength(), 0);
+    EXPECT_EQ(none.getRange().getLength(), 0);
+    EXPECT_EQ(empty.trace(), 0);
+    EXPECT_TRUE(empty.isIdentity());
+
+    ZQdbVector product;
+    product.beProductOf(empty, none);
+    EXPECT_EQ(product.getNumElements(), 0);
+    ZQdbMatrix dyad;
+    dyad.beDyadOf(none, none);
+    EXPECT_EQ(dyad.getNumElements(), 0);
+    ZQdbMatrix square;
+    square.beProductOf(empty, empty);
+    EXPECT_EQ(square.getNumElements(), 0);
+}
+
 TEST(ZQdbVector, CholeskySolution)
 {
     ZQdbVector b(0, 1);

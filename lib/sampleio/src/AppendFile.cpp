@@ -44,6 +44,15 @@ bool AppendFile::write(std::span<const std::byte> bytes, CFileException& error)
     return true;
 }
 
+bool AppendFile::sync(CFileException& error)
+{
+    if (m_fd >= 0 && ::fsync(m_fd) != 0) {
+        error = CFileException::fromErrno(errno, m_path.string());
+        return false;
+    }
+    return true;
+}
+
 bool AppendFile::close(CFileException& error)
 {
     if (m_fd < 0)

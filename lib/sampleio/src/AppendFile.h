@@ -20,6 +20,8 @@ public:
     bool open(const std::filesystem::path& path, CFileException& error);
     /// Writes all bytes; false with the cause in error.
     bool write(std::span<const std::byte> bytes, CFileException& error);
+    /// Pushes what was written to the disk.
+    bool sync(CFileException& error);
     bool close(CFileException& error);
     bool isOpen() const { return m_fd >= 0; }
 

@@ -157,6 +157,15 @@ bool ZQRawScanFile::Close(std::span<const std::byte> trailer, CErrorCode& error)
     return ok;
 }
 
+bool ZQRawScanFile::Sync(CErrorCode& error)
+{
+    if (m_fd >= 0 && m_writing && ::fsync(m_fd) != 0) {
+        fileError(errno, error);
+        return false;
+    }
+    return true;
+}
+
 bool ZQRawScanFile::WritePacket(const CPktcodec& packet, CErrorCode& error)
 {
     if (m_fd < 0 || !m_writing) {

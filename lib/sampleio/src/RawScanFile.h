@@ -27,6 +27,8 @@ public:
     bool Open(const std::filesystem::path& path, int mode, CErrorCode& error);
     /// Closes; a file being written first gets `trailer` (its 632-byte header) appended.
     bool Close(std::span<const std::byte> trailer, CErrorCode& error);
+    /// Pushes the packets written so far to the disk.
+    bool Sync(CErrorCode& error);
     bool IsOpen() const { return m_fd >= 0; }
     bool IsWriting() const { return m_fd >= 0 && m_writing; }
 

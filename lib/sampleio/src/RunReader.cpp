@@ -2,7 +2,7 @@
 #include "RunReader.h"
 
 #include "ReadOnlyFile.h"
-#include "TrailerReader.h"
+#include "TrailerFile.h"
 
 #include <os/Registry.h>
 
@@ -11,6 +11,8 @@
 namespace sampleio {
 
 ZQRunReader::ZQRunReader(int capillaries) { Reset(capillaries); }
+
+ZQRunReader::~ZQRunReader() { Close(); }
 
 void ZQRunReader::Reset(int capillaries)
 {
@@ -54,7 +56,7 @@ bool ZQRunReader::Open(const std::filesystem::path& folder, int finished, ZQCapF
         m_runHeader = m_runScan.Header();
     }
     if (!m_finished) {
-        if (!ZQTrailerReader::Read(folder, m_runHeader, error)) {
+        if (!ReadTrailerFile(folder, m_runHeader, error)) {
             CloseFiles();
             return false;
         }
@@ -153,7 +155,7 @@ bool ZQRunReader::Read(int capillary, int fileId, const ZQScanDataHandler& handl
     if (!m_finished) {
         // Each read of a run being recorded learns the newest line count from the trailer file;
         // when the trailer is gone the run is over (CErrorCode::TrailerFileNotFound).
-        if (!ZQTrailerReader::Read(m_folder, m_runHeader, error))
+        if (!ReadTrailerFile(m_folder, m_runHeader, error))
             return false;
         m_runHeader.fileType = kFileTypeRunScan;
         m_lineCount = m_runHeader.numLines;

@@ -28,6 +28,10 @@ public:
 
     /// `capillaries` is the instrument type's count C: the number of sample files of a run.
     explicit ZQRunReader(int capillaries = 96);
+    /// Closes as Close does.
+    ~ZQRunReader();
+    ZQRunReader(const ZQRunReader&) = delete;
+    ZQRunReader& operator=(const ZQRunReader&) = delete;
 
     /// Opens a run for reading. `finished` 1: the run is over, files are read with their own
     /// headers; 0: the run is being recorded and its header comes from the trailer file.

@@ -2,8 +2,8 @@
 // or still being written.
 #include "SampleFileReader.h"
 
-#include "LiveLineReader.h"
 #include "ReadOnlyFile.h"
+#include "SharedScanBuffer.h"
 
 #include <sampleio/SampleFileFormat.h>
 
@@ -79,10 +79,11 @@ bool ZQSampleFileReader::Read(const ZQSampleReadRequest& request, CErrorCode& er
     ZQCapFileInfo header;
     std::uint64_t trailing = 0;
     std::vector<std::uint8_t> ext;
-    std::unique_ptr<ZQLiveLineReader> live;
+    std::unique_ptr<ZQSharedScanBuffer> live;
     if (request.live) {
-        live = std::make_unique<ZQLiveLineReader>(request.bufferRecords, kScanLineSize);
-        live->Attach(request.path, attachError);
+        // Without the writer's buffer the lines already in the file can still be read.
+        live = std::make_unique<ZQSharedScanBuffer>(request.bufferRecords, kScanLineSize);
+        live->AttachReader(request.path, attachError);
         header = request.liveHeader;
         header.fileType = kFileTypeSample;
     } else {
@@ -129,8 +130,21 @@ bool ZQSampleFileReader::Read(const ZQSampleReadRequest& request, CErrorCode& er
         return false;
     }
     if (live) {
-        if (!live->Read(file, first, count, m_lines.data(), error))
-            return false;
+        // A flush between the looks at file and buffer ends a pass early; the next pass takes
+        // the rest from where the lines are now.
+        std::size_t done = 0;
+        while (done < count) {
+            std::uint32_t got = 0;
+            if (!live->ReadLines(static_cast<std::uint32_t>(first + done),
+                                 static_cast<std::uint32_t>(count - done),
+                                 m_lines.data() + done * kScanLineSize, got, error))
+                return false;
+            if (got == 0) {
+                error.SetError(kErrSharedMemoryRead, pathText.c_str());
+                return false;
+            }
+            done += got;
+        }
     } else if (!file.ReadExact((first - 1) * kScanLineSize, m_lines.data(), m_lines.size(), fe)) {
         error.SetError(&fe);
         return false;

@@ -2,6 +2,8 @@
 // raw scan files.
 #include "SampleFileSet.h"
 
+#include "TrailerFile.h"
+
 #include <sampleio/SampleFileFormat.h>
 
 #include <os/Registry.h>
@@ -22,13 +24,6 @@ namespace sampleio {
 namespace {
 
 constexpr std::size_t kMaxLinesPerChunk = 65535 / kScanLineSize; // 3,276
-
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void putU32(std::byte* p, std::uint32_t v)
 {
@@ -168,14 +163,16 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
         m_error.SetError(kErrCreateDirectory, folder.string().c_str());
         return 0;
     }
-    for (auto& f : m_files)
+    for (auto& f : m_files) {
         f->header = ZQCapFileInfo{};
+        f->header.fileType = kFileTypeSample;
+    }
     m_writing = true;
     m_singleFile = false;
     if (runFiles) {
         CFileException fe;
         m_runScanPath = m_runScanCreated = folder / "~";
-        m_trailerPath = folder / "~.t";
+        m_trailerPath = TrailerFilePath(folder);
         m_runScanHeader = ZQCapFileInfo{};
         m_runScanHeader.fileType = kFileTypeRunScan;
         stampNewHeader(m_runScanHeader, 1);
@@ -187,7 +184,7 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
             m_error.SetError(&fe);
             return fail(Severity::Fatal);
         }
-        if (!m_trailerMutex.create(lower(folder.filename().string()), false, &why)) {
+        if (!m_trailerMutex.create(TrailerMutexName(folder), false, &why)) {
             m_error.SetError(kErrSharedMemoryAlloc, m_trailerPath.string().c_str(), why.c_str());
             return fail(Severity::Fatal);
         }
@@ -303,7 +300,7 @@ bool ZQSampleFileSet::writeTrailer()
     t.checksum = 0;
     const os::WaitStatus s = m_trailerMutex.wait(1000);
     if (s != os::WaitStatus::Signaled && s != os::WaitStatus::Abandoned) {
-        m_error.SetError(kErrMutexTimeout, lower(m_folder.filename().string()).c_str());
+        m_error.SetError(kErrMutexTimeout, TrailerMutexName(m_folder).c_str());
         return false;
     }
     const auto bytes = t.Encode();
@@ -402,8 +399,20 @@ std::uint64_t ZQSampleFileSet::GetTmpFileLength() const
 int ZQSampleFileSet::Flush()
 {
     bool ok = true;
+    CFileException fe;
+    if (!m_runScan.sync(fe)) {
+        m_error.SetError(&fe);
+        ok = false;
+    }
+    if (m_trailerFd >= 0 && ::fsync(m_trailerFd) != 0) {
+        const CFileException trailerError = CFileException::fromErrno(errno, m_trailerPath.string());
+        m_error.SetError(&trailerError);
+        ok = false;
+    }
+    // Sample files get the lines waiting in their shared buffers.
     for (auto& f : m_files)
         ok = f->Flush(m_error) && ok;
+    ok = m_raw.Sync(m_error) && ok;
     return ok ? 1 : 0;
 }
 

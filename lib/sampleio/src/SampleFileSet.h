@@ -80,6 +80,7 @@ public:
     const CErrorCode& Error() const { return m_error; }
     void ClearError() { m_error.Clear(); }
     void SetError(const CErrorCode& error) { m_error = error; }
+    const ZQScanDataHandler& CurrentHandler() const { return *m_handlers[m_handler]; }
     int Capillaries() const { return m_caps; }
     std::uint32_t LineCount() const { return m_lineCount; }
     const ZQCapFileInfo& RunScanHeader() const { return m_runScanHeader; }

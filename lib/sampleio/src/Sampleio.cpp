@@ -2,6 +2,7 @@
 #include <sampleio/Sampleio.h>
 
 #include "RawScanFile.h"
+#include "RunReader.h"
 #include "SampleFileSet.h"
 
 #include <algorithm>
@@ -52,6 +53,9 @@ void Sampleio::reinitialise()
     int caps = 96, wells = 96;
     const CInstrumentType type = GetInstrumentType(&caps, &wells);
     m_set->SetCapillaries(caps, type == kInstrument384);
+    if (!m_reader)
+        m_reader = std::make_unique<sampleio::ZQRunReader>(caps);
+    m_reader->Reset(caps);
     m_set->SetPathFunction([this](const std::filesystem::path& folder, int i, bool sampleExt, bool capLayout) {
         return pathOf(folder, i, sampleExt, capLayout);
     });
@@ -83,10 +87,59 @@ std::filesystem::path Sampleio::pathOf(const std::filesystem::path& folder, int 
 }
 
 int Sampleio::Open(const char* folder, int mode, int finished, int runFiles, ZQCapFileInfo* headers,
-                   int /*openRunScanFile*/)
+                   int openRunScanFile)
 {
     m_folder = folder ? folder : "";
+    if (mode == 0) {
+        m_set->Close();
+        CErrorCode error;
+        if (!m_reader->Open(m_folder, finished, headers, openRunScanFile,
+                            [this](int i) { return pathOf(m_folder, i, true, true); }, error))
+            return readFailed(error);
+        return 1;
+    }
+    if (mode == 1)
+        m_reader->Close();
     return m_set->Open(m_folder, mode, finished, runFiles, headers);
+}
+
+int Sampleio::readFailed(const CErrorCode& error)
+{
+    // As every recorded error does, this one closes the files the object holds open.
+    m_reader->CloseFiles();
+    m_set->SetError(error);
+    return 0;
+}
+
+int Sampleio::Read(int capillary, FILE_ID file, std::uint32_t** current, std::uint32_t*** channels, int first,
+                   int count, int* linesRead, ZQCapFileInfo* header, CByteArray* extendedHeader)
+{
+    CErrorCode error;
+    if (!m_reader->Read(capillary, file, m_set->CurrentHandler(), current, channels, first, count, linesRead,
+                        header, extendedHeader, error))
+        return readFailed(error);
+    // A writer's buffer that could not be opened is noted; the lines came from the file.
+    if (error.IsError())
+        m_set->SetError(error);
+    return 1;
+}
+
+int Sampleio::Read(const char* path, std::uint32_t** current, std::uint32_t*** channels, int first, int count,
+                   int* linesRead, ZQCapFileInfo* header, CByteArray* extendedHeader)
+{
+    CErrorCode error;
+    if (!m_reader->Read(std::filesystem::path(path ? path : ""), m_set->CurrentHandler(), current, channels, first,
+                        count, linesRead, header, extendedHeader, error))
+        return readFailed(error);
+    return 1;
+}
+
+int Sampleio::GetMaximumIntensity(std::uint32_t** values, const ZQCapFileInfo* headers)
+{
+    CErrorCode error;
+    if (!m_reader->GetMaximumIntensity(values, headers, m_set->CurrentHandler(), error))
+        return readFailed(error);
+    return 1;
 }
 
 int Sampleio::Open(const char* folder, int capillary, ZQCapFileInfo& header, CByteArray* extendedHeader)
@@ -104,6 +157,7 @@ int Sampleio::OpenRawFile(const char* path, int mode)
 
 int Sampleio::Close()
 {
+    m_reader->Close();
     return m_set->Close();
 }
 
@@ -203,7 +257,17 @@ std::uint16_t Sampleio::CalcScanLength(int capillaries)
     return static_cast<std::uint16_t>(12 + 20 * capillaries);
 }
 
-std::uint64_t Sampleio::GetTmpFileLength() { return m_set->GetTmpFileLength(); }
+std::uint64_t Sampleio::GetTmpFileLength()
+{
+    return m_reader->RunScan().IsOpen() ? m_reader->RunScan().Length() : m_set->GetTmpFileLength();
+}
+
+int Sampleio::GetScanRate(int capillary) const
+{
+    if (capillary < 0 || capillary >= m_set->Capillaries())
+        return 0;
+    return m_set->SampleFile(capillary).header.scanRate;
+}
 void Sampleio::SetCurrentType(CURRENT_DATA_TYPE type) { m_set->SetCurrentType(type); }
 
 void Sampleio::SetCapFilePrefix(int capillary, const char* prefix)

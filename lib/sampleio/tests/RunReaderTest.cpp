@@ -3,10 +3,14 @@
 #include "RunReader.h"
 #include "RunWriteReadFixture.h"
 
+#include <os/NamedObjects.h>
 #include <os/Registry.h>
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -176,6 +180,18 @@ TEST(RunReader, OpenFlagsAndMissingFiles)
     testkit::writeFile(folder / "~.t", std::string(632, '\0'));
     EXPECT_FALSE(reader.Open(folder, 0, &h, 0, pathsIn(folder), error));
     EXPECT_EQ(error.GetMessage(), CErrorCode::GetString(kErrWrongFileType));
+
+    // A finished run's scan file cut short, or of another kind.
+    testkit::writeFile(folder / "~", std::string(100, '\0'));
+    EXPECT_FALSE(reader.Open(folder, 1, &h, 1, pathsIn(folder), error));
+    EXPECT_EQ(error.GetMessage(), CErrorCode::GetString(kErrFileCorrupted));
+    ZQCapFileInfo trailerKind;
+    trailerKind.fileType = kFileTypeTrailer;
+    const auto record = trailerKind.Encode();
+    testkit::writeFile(folder / "~", std::string(record.begin(), record.end()));
+    EXPECT_FALSE(reader.Open(folder, 1, &h, 1, pathsIn(folder), error));
+    EXPECT_EQ(error.GetMessage(), CErrorCode::GetString(kErrWrongFileType));
+    EXPECT_EQ(error.GetFile(), (folder / "~").string());
 }
 
 TEST(RunReader, RunBeingWrittenIsReadFromFilesAndBuffers)
@@ -233,6 +249,126 @@ TEST(RunReader, RunBeingWrittenIsReadFromFilesAndBuffers)
     set.Close();
     EXPECT_FALSE(reader.Read(3, 1, ints, &l.current, &l.channels, 1, 1, &l.read, nullptr, nullptr, error));
     EXPECT_TRUE(error.TrailerFileNotFound());
+}
+
+TEST(RunReader, OneFileModeReadsBackInEitherValueType)
+{
+    testkit::TempRoot root;
+    const std::vector<std::uint8_t> xh = {0x05, 0x02, 'A', 0x00, 0x65, 0x00, 0xFC}; // 7 bytes
+    const int kLines = 10000;
+    for (int dataType : {0, 1}) {
+        SCOPED_TRACE(dataType ? "floats" : "integers");
+        const auto folder = root / (dataType ? "Floats" : "Ints");
+        std::vector<std::uint32_t> values[5];
+        for (int a = 0; a < 5; ++a)
+            for (int k = 0; k < kLines; ++k)
+                values[a].push_back(dataType ? std::bit_cast<std::uint32_t>(0.5f * k + a)
+                                             : static_cast<std::uint32_t>(100000 * a + k));
+        {
+            ZQSampleFileSet set;
+            set.SetCurrentType(dataType);
+            ZQCapFileInfo header;
+            SetHeaderText(header.sampleName, "corrected");
+            ASSERT_EQ(set.Open(folder, 3, header, &xh), 1) << set.Error().ComposeText();
+            const void* channels[4] = {values[1].data(), values[2].data(), values[3].data(), values[4].data()};
+            ASSERT_EQ(set.Write(3, values[0].data(), channels, kLines), 1) << set.Error().ComposeText();
+            set.Close();
+        }
+        const auto path = ZQSampleFileSet::DefaultPath(folder, 3, kCaps, false);
+        ZQScanDataHandler right(dataType ? ValueKind::Float : ValueKind::Integer, false);
+        ZQScanDataHandler wrong(dataType ? ValueKind::Integer : ValueKind::Float, false);
+        ZQRunReader reader;
+        CErrorCode error;
+        Lines l;
+        ZQCapFileInfo h;
+        std::vector<std::uint8_t> ext;
+        ASSERT_TRUE(reader.Read(path, right, &l.current, &l.channels, 3270, 10, &l.read, &h, &ext, error))
+            << error.ComposeText();
+        ASSERT_EQ(l.read, 10);
+        EXPECT_EQ(ext, xh);
+        EXPECT_EQ(h.numLines, kLines);
+        for (int k = 0; k < 10; ++k) {
+            EXPECT_EQ(l.current[k], values[0][3269 + static_cast<std::size_t>(k)]);
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(l.channels[c][k], values[c + 1][3269 + static_cast<std::size_t>(k)]);
+        }
+        EXPECT_FALSE(reader.Read(path, wrong, &l.current, &l.channels, 1, 1, &l.read, nullptr, nullptr, error));
+        EXPECT_EQ(error.GetMessage(), CErrorCode::GetString(kErrReadTypeMismatch));
+    }
+}
+
+TEST(RunReader, ExtendedHeaderFromTheRunControlMappingReadsBack)
+{
+    testkit::TempRoot root;
+    const std::vector<std::uint8_t> xh = {0x05, 0x04, 'K', 'E', 'Y', 0x00, 0x65, 0x01, 0x33, 0xFC};
+    os::NamedMapping mapping;
+    ASSERT_TRUE(mapping.create("A01E HDR", 4 + xh.size()));
+    const std::uint32_t len = static_cast<std::uint32_t>(xh.size());
+    std::memcpy(mapping.data(), &len, 4);
+    std::memcpy(mapping.data() + 4, xh.data(), xh.size());
+    const auto folder = root / "Run005";
+    writeRun(folder, 3, runHeaders());
+
+    ZQScanDataHandler ints(ValueKind::Integer, false);
+    ZQRunReader reader;
+    CErrorCode error;
+    ASSERT_TRUE(reader.Open(folder, 1, nullptr, 0, pathsIn(folder), error)) << error.ComposeText();
+    Lines l;
+    std::vector<std::uint8_t> ext;
+    ASSERT_TRUE(reader.Read(95, 1, ints, &l.current, &l.channels, 1, 3, &l.read, nullptr, &ext, error))
+        << error.ComposeText();
+    EXPECT_EQ(capFile(folder, 95).filename(), "A01.rsd");
+    EXPECT_EQ(ext, xh);
+    expectLines(l, 95, 1, 3);
+    ASSERT_TRUE(reader.Read(94, 1, ints, &l.current, &l.channels, 1, 3, &l.read, nullptr, &ext, error));
+    EXPECT_TRUE(ext.empty());
+}
+
+TEST(RunReader, RawRunReadsTheSameFromRunScanAndSampleFiles)
+{
+    testkit::TempRoot root;
+    keepRunScanFile("yes");
+    ZQCapLoc loc;
+    for (int i = 0; i < 96; ++i) {
+        loc.loc[i] = static_cast<std::uint16_t>(20 * i + 6);
+        loc.loc[96 + i] = static_cast<std::uint16_t>(20 * i + 7);
+    }
+    const auto folder = root / "Raw";
+    {
+        ZQSampleFileSet set;
+        auto headers = runHeaders();
+        ASSERT_EQ(set.Open(folder, 1, 1, 1, headers.data()), 1);
+        for (int n = 0; n < 40; ++n) {
+            testpkt::ScanPacket s;
+            s.method = 1;
+            s.direction = n % 2 ? 'R' : 'F';
+            s.currents.assign(96, static_cast<std::uint16_t>(n));
+            s.raw.resize(2000);
+            for (std::size_t k = 0; k < s.raw.size(); ++k)
+                s.raw[k] = static_cast<std::uint16_t>((k * 37 + static_cast<std::size_t>(n) * 11) % 5000);
+            ASSERT_EQ(set.Write(s.make(), 1, &loc, 2, nullptr, nullptr), 1) << set.Error().ComposeText();
+        }
+        set.Close();
+    }
+    ZQScanDataHandler ints(ValueKind::Integer, false);
+    ZQRunReader reader;
+    CErrorCode error;
+    ASSERT_TRUE(reader.Open(folder, 1, nullptr, 1, pathsIn(folder), error)) << error.ComposeText();
+    for (int i : {0, 31, 95}) {
+        SCOPED_TRACE(i);
+        Lines a, b;
+        ASSERT_TRUE(reader.Read(i, 0, ints, &a.current, &a.channels, 1, 40, &a.read, nullptr, nullptr, error));
+        std::vector<std::uint32_t> fromRunScan[5];
+        fromRunScan[0].assign(a.current, a.current + 40);
+        for (int c = 0; c < 4; ++c)
+            fromRunScan[c + 1].assign(a.channels[c], a.channels[c] + 40);
+        ASSERT_TRUE(reader.Read(i, 1, ints, &b.current, &b.channels, 1, 40, &b.read, nullptr, nullptr, error));
+        EXPECT_EQ(fromRunScan[0], std::vector<std::uint32_t>(b.current, b.current + 40));
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(fromRunScan[c + 1], std::vector<std::uint32_t>(b.channels[c], b.channels[c] + 40));
+        EXPECT_EQ(ZQLineSplitter::CountChannels(b.channels, kMarker), 2);
+        EXPECT_NE(fromRunScan[1][0], fromRunScan[1][1]);
+    }
 }
 
 } // namespace

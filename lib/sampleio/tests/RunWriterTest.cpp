@@ -3,6 +3,7 @@
 #include "SampleFileSet.h"
 
 #include "ScanPacketMaker.h"
+#include "TrailerFile.h"
 
 #include <sampleio/SampleFileFormat.h>
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <map>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +36,27 @@ std::uint32_t u32At(const std::vector<std::uint8_t>& b, std::size_t off)
 {
     return std::uint32_t{b[off]} | (std::uint32_t{b[off + 1]} << 8) | (std::uint32_t{b[off + 2]} << 16) |
            (std::uint32_t{b[off + 3]} << 24);
+}
+
+// The header fields and recomputed checksum of a file as the independent Python reader of the
+// tests decodes them.
+std::map<std::string, std::string> pythonReader(const std::filesystem::path& file)
+{
+    const std::string cmd = std::string("python3 '") + CORVEX_TEST_DATA + "/read_sample_header.py' '" + file.string() + "'";
+    std::map<std::string, std::string> fields;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe)
+        return fields;
+    char text[512];
+    while (std::fgets(text, sizeof text, pipe)) {
+        std::string s(text);
+        if (!s.empty() && s.back() == '\n')
+            s.pop_back();
+        const auto space = s.find(' ');
+        fields[s.substr(0, space)] = space == std::string::npos ? "" : s.substr(space + 1);
+    }
+    pclose(pipe);
+    return fields;
 }
 
 // Headers of a run: one per capillary and the run scan file's last.
@@ -94,6 +118,9 @@ TEST(RunWriter, RunFolderWhileWritingAndAfterClosing)
     EXPECT_EQ(t.fileType, kFileTypeTrailer);
     EXPECT_EQ(std::string(t.magic, 4), "ESD1");
     EXPECT_EQ(set.GetTmpFileLength(), static_cast<std::uint64_t>(kScans) * (12 + 20 * kCaps));
+    // Flush moves the lines waiting in the shared buffers into the files.
+    ASSERT_EQ(set.Flush(), 1);
+    EXPECT_EQ(std::filesystem::file_size(capFile(folder, 95)), static_cast<std::uintmax_t>(kScans) * 20);
 
     ASSERT_EQ(set.Close(), 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "~"));
@@ -260,6 +287,14 @@ TEST(RunWriter, ExtendedHeaderFromTheRunControlMapping)
     ASSERT_TRUE(ReadSampleFile(root / "Run004" / "A01.rsd", SampleFileReadOptions{}, contents, error)) << error.ComposeText();
     EXPECT_EQ(contents.extendedHeader, xh);
     EXPECT_EQ(contents.header.extHeaderOffset, 12u + 632u);
+    const auto f = pythonReader(root / "Run004" / "A01.rsd");
+    ASSERT_FALSE(f.empty()) << "python3 reader did not run";
+    EXPECT_EQ(f.at("computedChecksum"), f.at("checksum"));
+    EXPECT_EQ(f.at("extBytes"), "0504" "4b455900" "650133" "fc");
+    EXPECT_EQ(f.at("extLength"), "10");
+    EXPECT_EQ(f.at("numLines"), "1");
+    EXPECT_EQ(f.at("magic"), "ESD1");
+    EXPECT_EQ(f.at("fileType"), "1");
     ASSERT_TRUE(ReadSampleFile(root / "Run004" / "A02.rsd", SampleFileReadOptions{}, contents, error));
     EXPECT_TRUE(contents.extendedHeader.empty());
 }
@@ -402,6 +437,53 @@ TEST(RunWriter, AWriterKilledLeavesNoLasting3005)
     SampleFileContents contents;
     CErrorCode error;
     EXPECT_TRUE(ReadSampleFile(folder / "A01.rsd", SampleFileReadOptions{}, contents, error)) << error.ComposeText();
+}
+
+TEST(RunWriter, WatchersReadTheTrailerUnderItsMutex)
+{
+    testkit::TempRoot root;
+    const auto folder = root / "Run009";
+    ZQSampleFileSet set;
+    ASSERT_EQ(set.Open(folder, 1, 0, 1, nullptr), 1);
+    ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(set.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 1);
+    ZQCapFileInfo header;
+    CErrorCode error;
+    ASSERT_TRUE(sampleio::ReadTrailerFile(folder, header, error)) << error.ComposeText();
+    EXPECT_EQ(header.numLines, 2);
+    EXPECT_EQ(header.fileType, kFileTypeTrailer);
+
+    // Another process holding the mutex past the time limit: 3006, for writer and reader alike.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        static os::NamedMutex m;
+        char ok = m.create("run009") && m.wait(0) == os::WaitStatus::Signaled ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1)
+            ::_exit(2);
+        for (;;)
+            ::pause();
+    }
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ASSERT_EQ(got, 'y');
+    CErrorCode timeout;
+    EXPECT_FALSE(sampleio::ReadTrailerFile(folder, header, timeout));
+    EXPECT_EQ(timeout.GetMessage(), CErrorCode::GetString(3006));
+    EXPECT_EQ(set.Write(scan(2, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(3006));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    // The holder died: the next scan takes the mutex over and the run goes on.
+    EXPECT_EQ(set.Write(scan(3, 'R'), 1, nullptr, 0, nullptr, nullptr), 1) << set.Error().ComposeText();
+
+    set.Close();
+    CErrorCode gone;
+    EXPECT_FALSE(sampleio::ReadTrailerFile(folder, header, gone));
+    EXPECT_TRUE(gone.TrailerFileNotFound());
 }
 
 } // namespace

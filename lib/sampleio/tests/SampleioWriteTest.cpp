@@ -39,7 +39,10 @@ TEST(SampleioWrite, RunOfNamedFilesAndThePathsItGives)
     s.SetWellIDUsage(3, 1);
     const std::string folder = (root / "Run010").string();
     std::vector<ZQCapFileInfo> headers(97);
+    headers[4].scanRate = 1;
     ASSERT_EQ(s.Open(folder.c_str(), 1, 0, 1, headers.data()), 1);
+    EXPECT_EQ(s.GetScanRate(4), 1);
+    EXPECT_EQ(s.GetScanRate(5), 0);
     EXPECT_EQ(s.GetCapFilePath(0, 1, 1), folder + "/H12.rsd");
     EXPECT_EQ(s.GetCapFilePath(3, 1, 1), folder + "/Sample 3E12.rsd");
     s.SetDefaultProcExt("PRC");
@@ -59,9 +62,9 @@ TEST(SampleioWrite, RunOfNamedFilesAndThePathsItGives)
     EXPECT_EQ(contents.header.runTime, 2.0f);
     EXPECT_TRUE(std::filesystem::exists(root / "Run010" / "A01.rsd"));
 
-    // Mode 2 does nothing; reading a run is not part of this build.
+    // Mode 2 does nothing; mode 0 reads the finished run (whose run scan file Close removed).
     EXPECT_EQ(s.Open(folder.c_str(), 2, 0, 0), 1);
-    EXPECT_EQ(s.Open(folder.c_str(), 0, 1, 0), 0);
+    EXPECT_EQ(s.Open(folder.c_str(), 0, 1, 0, nullptr, 0), 1);
 }
 
 TEST(SampleioWrite, InstrumentTypeReinitialisesLiveObjects)

@@ -195,6 +195,46 @@ TEST(SharedScanBuffer, BadOrMissingHeaderMapping)
     EXPECT_EQ(error.GetMessage(), CErrorCode::GetString(3000));
 }
 
+TEST(SharedScanBuffer, LiveReadTakesOldLinesFromTheFileAndNewOnesFromTheBuffer)
+{
+    testkit::TempRoot root;
+    const auto file = root / "Run001" / "B01.rsd";
+    std::filesystem::create_directories(file.parent_path());
+    ZQSharedScanBuffer::ResetSequence();
+    ZQSharedScanBuffer writer(96, 20); // sequence 0: first flush after one line, then every 96
+    std::uint32_t sum = 0;
+    CErrorCode error;
+    ASSERT_TRUE(writer.AttachWriter(file, &sum, error));
+    for (int n = 1; n <= 150; ++n)
+        ASSERT_TRUE(writer.Append(line(static_cast<std::uint8_t>(n)), error));
+    ASSERT_EQ(sizeOf(file), 97u * 20u); // 53 lines wait in the buffer
+
+    ZQSharedScanBuffer reader(96, 20);
+    ASSERT_TRUE(reader.AttachReader(file, error)) << error.ComposeText();
+    std::vector<std::byte> out(61 * 20);
+    std::uint32_t got = 0;
+    ASSERT_TRUE(reader.ReadLines(90, 61, out.data(), got, error)) << error.ComposeText();
+    ASSERT_EQ(got, 61u);
+    for (std::uint32_t k = 0; k < got; ++k)
+        ASSERT_EQ(std::to_integer<int>(out[k * 20]), static_cast<int>(90 + k)) << k;
+    // Lines that start inside the buffer.
+    ASSERT_TRUE(reader.ReadLines(120, 5, out.data(), got, error));
+    EXPECT_EQ(got, 5u);
+    EXPECT_EQ(std::to_integer<int>(out[0]), 120);
+
+    // After the writer is gone the file alone answers; lines beyond it are error 102.
+    ASSERT_TRUE(writer.Detach(error, true));
+    reader.Detach(error, false);
+    ZQSharedScanBuffer late(96, 20);
+    CErrorCode lateError;
+    EXPECT_FALSE(late.AttachReader(file, lateError));
+    ASSERT_TRUE(late.ReadLines(140, 11, out.data(), got, lateError));
+    EXPECT_EQ(got, 11u);
+    EXPECT_EQ(std::to_integer<int>(out[10 * 20]), 150);
+    EXPECT_FALSE(late.ReadLines(150, 5, out.data(), got, lateError));
+    EXPECT_EQ(lateError.GetMessage(), CErrorCode::GetString(102));
+}
+
 TEST(ExtendedHeaderEnd, WalksElementsNotBytes)
 {
     auto end = [](std::vector<std::uint8_t> v) {

@@ -189,7 +189,7 @@ int parseHv(SclArgs& a)
         bool ok = false;
         switch (mode) {
         case Voltage: ok = v >= 0 && v <= 20000; break;
-        case RunTime: ok = v >= 0 && v <= 65535; break;
+        case RunTime: ok = v == 0 || (v >= 1 && v <= 65535); break;
         case StepTime: ok = v == 0 || (v >= 10 && v <= 65535); break;
         case VoltStep: ok = v == 0 || (v >= 5 && v <= 1000); break;
         default: break;

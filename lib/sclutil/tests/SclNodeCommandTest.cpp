@@ -103,6 +103,15 @@ TEST_F(SclNodeCommand, HighVoltageTemperatureAndOven)
     // A word that is no HV word leaves no command to send.
     parse("HV 5000 FAST", &rc);
     EXPECT_EQ(rc, 11);
+    // Running times are 0 or from 1 up: a fraction below 1 is no running time.
+    a = parse("HV RT 0", &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(a[16], 2);
+    parse("HV RT 0.5", &rc);
+    EXPECT_EQ(rc, 12);
+    a = parse("HV RT 1.5", &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(be16(&a[17]), 1u);
 
     a = parse("TMPR 37.5", &rc);
     EXPECT_EQ(rc, 0);

@@ -24,6 +24,18 @@ public:
     /// nothing is written for count < 1).
     void polynomInterpolat(double x, double& y, double& dy, int start, int count) const;
 
+    /// Least-squares polynomial of degree d in powers of x through points 0 .. npts - 1;
+    /// coef[0..d] receives the coefficients, lowest power first. Returns the root-mean-square
+    /// residual. A singular normal matrix prints the inversion's message and the fit goes on.
+    double polynomialFit(int d, double* coef, int npts) const;
+    /// Least-squares fit of Legendre degrees 0..d over all points with x mapped linearly from
+    /// [x[0], x[n-1]] onto [u0, u1]; coef[0..d] receives the coefficients. Returns the
+    /// root-mean-square residual of LegendrePredict when wantResidual, else 0. With no points the
+    /// coefficients are 0.
+    double LegendreFit(int d, double* coef, double u0, double u1, bool wantResidual) const;
+    /// The Legendre series at point i with x mapped from [x[0], x[n-1]] onto [-1, 1]; 0 when d < 0.
+    double LegendrePredict(int i, int d, const double* coef) const;
+
 private:
     int m_n = 0;
     std::vector<double> m_x;

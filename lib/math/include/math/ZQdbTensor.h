@@ -12,7 +12,8 @@ class ZQdbTensor {
 public:
     /// Empty, rank 0.
     ZQdbTensor();
-    /// rank dimensions with unset ranges and numElements elements (zero until written).
+    /// rank dimensions with unset ranges (each [0, -1], spanning no index) and numElements
+    /// elements (zero until written).
     ZQdbTensor(int rank, int numElements);
     ZQdbTensor(const ZQdbTensor&);
     ~ZQdbTensor();

@@ -31,6 +31,7 @@ using CByteArray = std::vector<std::uint8_t>;
 
 namespace sampleio {
 class ZQSampleFileSet;
+class ZQRunReader;
 }
 
 /// Creates and writes the files of a run (the per-capillary sample files, the run scan file, the
@@ -52,8 +53,10 @@ public:
     /// file and the trailer file; with `finished` (here: the raw flag) the raw scan file; headers
     /// (C + 1 records, the run scan file's last) give the files their headers. Errors 120 (folder),
     /// 3000/3002/102 (index position mapping, 96 capillaries on 384 wells), file errors. Mode 0
-    /// (reading a run) is not part of this build and fails with 117; another mode does nothing
-    /// and succeeds.
+    /// reads: `finished` 1 a finished run (the run's header from the run scan file, which must
+    /// then be opened, else 119; its length checked, else 102), 0 a run being recorded (the
+    /// header from the trailer file); `headers` receives the run's header. Another mode does
+    /// nothing and succeeds.
     int Open(const char* folder, int mode, int finished, int runFiles, ZQCapFileInfo* headers = nullptr,
              int openRunScanFile = 1);
     /// One-file mode: creates capillary i's file (default extension, well layout) in the folder
@@ -87,10 +90,29 @@ public:
     /// Bytes read so far; the file length in `fileLength` when given.
     std::uint64_t GetRawFileReadPosition(std::uint64_t* fileLength = nullptr);
 
+    /// Lines first to first + count - 1 (from 1) of capillary i from the run scan file
+    /// (RUN_SCAN_FILE) or its sample file (SAMPLE_FILE), split into the current and four channel
+    /// arrays of 4-byte values (integers, or float bits after SetCurrentType(DATA_TYPE_FLOAT));
+    /// they stay valid until the next read. A current not collected reads 0, a channel not
+    /// scanned the no-value marker. Sample files are cut at their last line. Errors 102, 104
+    /// (no lines asked of a finished run's scan file), 106, 108 (first line outside the file),
+    /// 116 (a capillary without file in a finished run), 118 (value type differs), file errors,
+    /// 3000 to 3006.
+    int Read(int capillary, FILE_ID file, std::uint32_t** current, std::uint32_t*** channels, int first,
+             int count, int* linesRead, ZQCapFileInfo* header = nullptr, CByteArray* extendedHeader = nullptr);
+    /// Lines of a finished sample file by its path; the object then reads finished files.
+    int Read(const char* path, std::uint32_t** current, std::uint32_t*** channels, int first, int count,
+             int* linesRead, ZQCapFileInfo* header = nullptr, CByteArray* extendedHeader = nullptr);
+    /// Per scan of the block last read from the run scan file and per capillary, the largest
+    /// channel value (C values a scan, valid until the next call); the marker for a capillary whose
+    /// header in `headers` (C records, or none) is not in use. Error 104 when the run has no lines.
+    int GetMaximumIntensity(std::uint32_t** values, const ZQCapFileInfo* headers = nullptr);
     /// Leading channels whose first value is not the no-value marker, 0 to 4.
     int GetNumOfChannels(const std::uint32_t* const* channels) const;
     static std::uint16_t CalcScanLength(int capillaries);
     std::uint64_t GetTmpFileLength();
+    /// "Scan Rate" of the capillary's header (0 "1.75 Hz", 1 "3 Hz"); 0 for an index out of range.
+    int GetScanRate(int capillary) const;
     void SetCurrentType(CURRENT_DATA_TYPE type);
     void SetCapFilePrefix(int capillary, const char* prefix);
     void SetDefaultFilePrefixes();
@@ -109,10 +131,12 @@ public:
 
 private:
     void reinitialise();
+    int readFailed(const CErrorCode& error);
     std::filesystem::path pathOf(const std::filesystem::path& folder, int capillary, bool sampleExtension,
                                  bool capillaryLayout) const;
 
     std::unique_ptr<sampleio::ZQSampleFileSet> m_set;
+    std::unique_ptr<sampleio::ZQRunReader> m_reader;
     std::filesystem::path m_folder;
     std::vector<std::string> m_prefixes;
     std::vector<int> m_usage;

@@ -1,0 +1,16 @@
+// LegPol.h -- normalised Legendre polynomials, their antiderivatives and derivatives.
+#pragma once
+
+/// P~n(x) = sqrt((2n + 1) / 2) Pn(x), orthonormal on [-1, 1]. Degrees 0 to 5 use closed forms
+/// with 7-digit constants, higher degrees the three-term recurrence. Degrees must not be
+/// negative (a negative degree gives 0).
+double LegPol(int n, double x);
+/// Writes P~0(x) .. P~n(x) to out[0..n]; nothing for n < 0.
+void LegPol(int n, double x, double* out);
+/// An antiderivative of P~n at x.
+double integratedLegPol(int n, double x);
+/// Writes the antiderivatives of degrees 0..n at x to out[0..n]; nothing for n < 0.
+void integratedLegPol(int n, double x, double* out);
+/// First and second derivatives of P~n at x.
+double dLegPol_dx(int n, double x);
+double d2LegPol_dx2(int n, double x);

@@ -1,0 +1,126 @@
+// LegPol.cpp -- normalised Legendre polynomials: closed forms to degree 5, recurrences above.
+#include <math/LegPol.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The closed forms keep their 7-digit constants: stored fits were made with them.
+double closedLegPol(int n, double x)
+{
+    switch (n) {
+    case 0: return 0.7071068;
+    case 1: return 1.2247449 * x;
+    case 2: return 0.7905694 * (3 * x * x - 1);
+    case 3: return 0.9354143 * (5 * x * x - 3) * x;
+    case 4: return 0.265165 * ((35 * x * x - 30) * x * x + 3);
+    default: return 0.293151 * ((63 * x * x - 70) * x * x + 15) * x;
+    }
+}
+
+double closedIntegrated(int n, double x)
+{
+    switch (n) {
+    case 0: return 0.7071068 * x;
+    case 1: return 0.6123724 * x * x;
+    case 2: return 0.7905694 * (x * x - 1) * x;
+    case 3: return 0.9354143 * (1.25 * x * x - 1.5) * x * x;
+    case 4: return 0.265165 * ((7 * x * x - 10) * x * x + 3) * x;
+    default: return 0.293151 * ((10.5 * x * x - 17.5) * x * x + 7.5) * x * x;
+    }
+}
+
+double closedFirst(int n, double x)
+{
+    switch (n) {
+    case 0: return 0.0;
+    case 1: return 1.2247449;
+    case 2: return 4.7434164 * x;
+    case 3: return 2.8062432 * (5 * x * x - 1);
+    case 4: return 5.3033 * (7 * x * x * x - 3 * x);
+    default: return 4.397265 * (21 * x * x * x * x - 14 * x * x + 1);
+    }
+}
+
+double closedSecond(int n, double x)
+{
+    switch (n) {
+    case 0: return 0.0;
+    case 1: return 0.0;
+    case 2: return 4.7434164;
+    case 3: return 28.062432 * x;
+    case 4: return 15.9099 * (7 * x * x - 1);
+    default: return 123.12342 * (3 * x * x * x - x);
+    }
+}
+
+double recurrence(int n, double x, double p1, double p2)
+{
+    return (std::sqrt(2.0 * n + 1) / n) * (std::sqrt(2.0 * n - 1) * x * p1 - ((n - 1) / std::sqrt(2.0 * n - 3)) * p2);
+}
+
+} // namespace
+
+double LegPol(int n, double x)
+{
+    if (n < 0)
+        return 0.0;
+    if (n <= 5)
+        return closedLegPol(n, x);
+    // Upward from the closed forms: the same arithmetic as recursing on both lower degrees, in
+    // linear rather than exponential time.
+    double p2 = closedLegPol(4, x);
+    double p1 = closedLegPol(5, x);
+    for (int k = 6; k <= n; ++k) {
+        const double p = recurrence(k, x, p1, p2);
+        p2 = p1;
+        p1 = p;
+    }
+    return p1;
+}
+
+void LegPol(int n, double x, double* out)
+{
+    for (int k = 0; k <= n; ++k)
+        out[k] = k <= 5 ? closedLegPol(k, x) : recurrence(k, x, out[k - 1], out[k - 2]);
+}
+
+double integratedLegPol(int n, double x)
+{
+    if (n < 0)
+        return 0.0;
+    if (n <= 5)
+        return closedIntegrated(n, x);
+    return (LegPol(n + 1, x) / std::sqrt(2.0 * n + 3) - LegPol(n - 1, x) / std::sqrt(2.0 * n - 1)) /
+           std::sqrt(2.0 * n + 1);
+}
+
+void integratedLegPol(int n, double x, double* out)
+{
+    if (n < 0)
+        return;
+    std::vector<double> p(static_cast<std::size_t>(n) + 2);
+    LegPol(n + 1, x, p.data());
+    for (int k = 0; k <= n; ++k)
+        out[k] = k <= 5 ? closedIntegrated(k, x)
+                        : (p[k + 1] / std::sqrt(2.0 * k + 3) - p[k - 1] / std::sqrt(2.0 * k - 1)) / std::sqrt(2.0 * k + 1);
+}
+
+double dLegPol_dx(int n, double x)
+{
+    if (n < 0)
+        return 0.0;
+    if (n <= 5)
+        return closedFirst(n, x);
+    return std::sqrt((2.0 * n + 1) / (2.0 * n - 1)) * (x * dLegPol_dx(n - 1, x) + n * LegPol(n - 1, x));
+}
+
+double d2LegPol_dx2(int n, double x)
+{
+    if (n < 0)
+        return 0.0;
+    if (n <= 5)
+        return closedSecond(n, x);
+    return std::sqrt((2.0 * n + 1) / (2.0 * n - 1)) * (x * d2LegPol_dx2(n - 1, x) + (n + 1) * dLegPol_dx(n - 1, x));
+}

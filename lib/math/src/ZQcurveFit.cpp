@@ -1,0 +1,65 @@
+// ZQcurveFit.cpp -- running Legendre least-squares fit with a ridge term.
+#include <math/ZQcurveFit.h>
+#include <math/LegPol.h>
+
+#include <vector>
+
+ZQcurveFit::ZQcurveFit(unsigned short degree, double xMin, double xMax)
+    : degree(degree),
+      xMin(xMin),
+      xMax(xMax),
+      rhs(0, degree),
+      normalMatrix(0, degree, 0, degree),
+      coefficients(0, degree),
+      workVector(0, degree),
+      workMatrix(0, degree, 0, degree)
+{
+    rhs = 0.0;
+    normalMatrix = 0.0;
+    coefficients = 0.0;
+}
+
+ZQcurveFit::~ZQcurveFit() = default;
+
+double ZQcurveFit::getNormalizedLocatn(double x) const
+{
+    return 2.0 * (x - xMin) / (xMax - xMin) - 1.0;
+}
+
+void ZQcurveFit::addNewObservatn(double x, double y)
+{
+    if (!(xMin <= x && x <= xMax))
+        return;
+    std::vector<double> phi(static_cast<std::size_t>(degree) + 1);
+    LegPol(degree, getNormalizedLocatn(x), phi.data());
+    for (int i = 0; i <= degree; ++i) {
+        rhs(i) += y * phi[i];
+        for (int j = 0; j <= degree; ++j)
+            normalMatrix(i, j) += phi[i] * phi[j];
+    }
+    ++numObservations;
+}
+
+bool ZQcurveFit::setUpCurve(const double* ridge)
+{
+    if (numObservations <= degree)
+        return false;
+    const double mean = normalMatrix.trace() / (degree + 1);
+    if (!(mean > 0.0))
+        return false;
+    for (int k = 0; k <= degree; ++k)
+        normalMatrix(k, k) += mean * ridge[k];
+    workMatrix.beInverseOf(normalMatrix);
+    coefficients.beProductOf(workMatrix, rhs);
+    return true;
+}
+
+double ZQcurveFit::getPredictn(double x) const
+{
+    std::vector<double> phi(static_cast<std::size_t>(degree) + 1);
+    LegPol(degree, getNormalizedLocatn(x), phi.data());
+    double sum = 0.0;
+    for (int k = 0; k <= degree; ++k)
+        sum += coefficients(k) * phi[k];
+    return sum;
+}
