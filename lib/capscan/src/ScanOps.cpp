@@ -27,9 +27,6 @@ int centroid(std::span<const std::uint16_t> x, int from, int to)
     const int n = static_cast<int>(x.size());
     if (n == 0) return from;
     const int a = clampIndex(std::min(from, to), n), b = clampIndex(std::max(from, to), n);
-    double sw = 0;
-    for (int k = a; k <= b; ++k) sw += x[k];
-    if (sw <= 0) return (from + to) / 2;
     return wrap(x).centroid(a, b);
 }
 
@@ -38,14 +35,34 @@ int centroidClipped(std::span<const std::uint16_t> x, int from, int to, int clip
     const int n = static_cast<int>(x.size());
     if (n == 0) return from;
     const int a = clampIndex(std::min(from, to), n), b = clampIndex(std::max(from, to), n);
-    double sw = 0, swx = 0;
-    for (int k = a; k <= b; ++k) {
-        const double w = std::max(0, std::min<int>(x[k], clip));
-        sw += w;
-        swx += w * k;
+    // The clipped weights go through the same centroid as the plain ones.
+    std::vector<std::uint16_t> clipped(x.begin(), x.end());
+    const auto top = static_cast<std::uint16_t>(std::clamp(clip, 0, 65535));
+    for (int k = a; k <= b; ++k) clipped[k] = std::min(clipped[k], top);
+    return centroid(clipped, a, b);
+}
+
+void stackChannels(const std::uint16_t* samples, int count, int channels, std::span<std::uint16_t> out)
+{
+    channels = std::max(channels, 1);
+    const int P = std::min(std::max(count, 0) / channels, static_cast<int>(out.size()));
+    auto x = [&](int i, int c) { return static_cast<double>(samples[i * channels + c]); };
+    for (int i = 0; i < P; ++i) {
+        double sum = 0;
+        for (int c = 0; c < channels; ++c) {
+            const double back = static_cast<double>(c) / channels;
+            double term;
+            if (i == 0) {
+                term = P > 1 ? x(0, c) - (x(1, c) - x(0, c)) * back : x(0, c);
+                if (term <= 0) continue;
+            } else {
+                term = x(i, c) - (x(i, c) - x(i - 1, c)) * back;
+            }
+            sum += term;
+        }
+        out[i] = static_cast<std::uint16_t>(std::clamp(sum, 0.0, 65535.0));
     }
-    if (sw <= 0) return (from + to) / 2;
-    return static_cast<int>(swx / sw + 0.5);
+    std::fill(out.begin() + P, out.end(), std::uint16_t{0});
 }
 
 void smoothing(std::vector<std::uint16_t>& x, int w)

@@ -15,8 +15,12 @@ inline int itrunc(double x) { return static_cast<int>(x); }
 /// Sum of x[k] k over sum of x[k] on [from, to], plus 0.5, truncated; the middle of the range
 /// when every value is 0 (a centre has to lie somewhere).
 int centroid(std::span<const std::uint16_t> x, int from, int to);
-/// Mean of min(x[k], clip) weighted positions on [from, to], rounded the same way.
+/// The same centroid with every value first limited to clip (and to 0 from below).
 int centroidClipped(std::span<const std::uint16_t> x, int from, int to, int clip);
+/// One line from interleaved channels: channel c of a pixel is taken back by c / channels of a
+/// pixel (pixel 0 counts only positive terms); each sum is cut to 0..65535. out gets
+/// min(count / channels, out.size()) pixels and 0 after them.
+void stackChannels(const std::uint16_t* samples, int count, int channels, std::span<std::uint16_t> out);
 /// Moving average over the 2 (w/2 - 1) + 1 neighbours inside the line; nothing for w < 2.
 void smoothing(std::vector<std::uint16_t>& x, int w);
 /// Value of the nth lowest strict local minimum in (from, to); 0 when there is none.

@@ -401,22 +401,7 @@ void ZQStroke::setup(const std::uint16_t* samples, int capsPerBank, bool stack)
     const int pixels = m_samples / m_channels;
     if (stack) {
         std::vector<std::uint16_t> line(pixels);
-        for (int i = 0; i < pixels; ++i) {
-            double sum = 0;
-            for (int c = 0; c < m_channels; ++c) {
-                const double x = samples[i * m_channels + c];
-                const double back = static_cast<double>(c) / m_channels;
-                double term;
-                if (i == 0) {
-                    term = pixels > 1 ? x - (samples[m_channels + c] - x) * back : x;
-                    if (term <= 0) continue;
-                } else {
-                    term = x - (x - samples[(i - 1) * m_channels + c]) * back;
-                }
-                sum += term;
-            }
-            line[i] = static_cast<std::uint16_t>(std::clamp(sum, 0.0, 65535.0));
-        }
+        capscan::ops::stackChannels(samples, m_samples, m_channels, line);
         m_channels = 1;
         m_lines.assign(1, ZQScanLine());
         m_lines[0].init(pixels, m_banks, capsPerBank, line.data());

@@ -106,24 +106,7 @@ int ZQStackedScan::processScan(const std::uint16_t* samples, int count, int smoo
 
 void ZQStackedScan::stackChnls(const std::uint16_t* samples, int count)
 {
-    const int P = std::min(std::max(count, 0) / m_channels, m_pixels);
-    auto x = [&](int i, int c) { return static_cast<double>(samples[i * m_channels + c]); };
-    for (int i = 0; i < P; ++i) {
-        double sum = 0;
-        for (int c = 0; c < m_channels; ++c) {
-            const double back = static_cast<double>(c) / m_channels;
-            double term;
-            if (i == 0) {
-                term = P > 1 ? x(0, c) - (x(1, c) - x(0, c)) * back : x(0, c);
-                if (term <= 0) continue;
-            } else {
-                term = x(i, c) - (x(i, c) - x(i - 1, c)) * back;
-            }
-            sum += term;
-        }
-        m_line[i] = static_cast<std::uint16_t>(std::clamp(sum, 0.0, 65535.0));
-    }
-    for (int i = P; i < m_pixels; ++i) m_line[i] = 0;
+    capscan::ops::stackChannels(samples, count, m_channels, m_line);
 }
 
 void ZQStackedScan::smoothing(int w) { capscan::ops::smoothing(m_line, w); }

@@ -12,6 +12,11 @@ TEST(ScanOps, CentroidSmoothingAndDeepestMinimum)
     const std::vector<std::uint16_t> bump{0, 10, 10, 0};
     EXPECT_EQ(centroid(bump, 0, 3), 2);  // 1.5 + 0.5 truncated
     EXPECT_EQ(centroidClipped(bump, 0, 3, 5), 2);
+    // Clipping the weights evens out a tall peak.
+    const std::vector<std::uint16_t> tall{0, 100, 4, 1};
+    EXPECT_EQ(centroid(tall, 0, 3), 1);          // (100 + 8 + 3) / 105 = 1.06
+    EXPECT_EQ(centroidClipped(tall, 0, 3, 4), 2);  // (4 + 8 + 3) / 9 = 1.67
+    EXPECT_EQ(centroidClipped(tall, 0, 3, -1), 1);  // no weight left: the middle of the range
     EXPECT_EQ(centroid(std::vector<std::uint16_t>(5, 0), 0, 4), 2);
 
     std::vector<std::uint16_t> s{3, 6, 9};
@@ -26,6 +31,21 @@ TEST(ScanOps, CentroidSmoothingAndDeepestMinimum)
     EXPECT_EQ(findNthDeepestMin(m, 0, 13, 1), 1);
     EXPECT_EQ(findNthDeepestMin(m, 0, 13, 2), 2);
     EXPECT_EQ(findNthDeepestMin(m, 0, 13, 3), 3);
+}
+
+TEST(ScanOps, ChannelsStackIntoOneLine)
+{
+    // Channel 1 is taken back half a pixel; pixel 0 counts only its positive terms.
+    const std::uint16_t twoCh[] = {10, 20, 30, 40, 50, 60};
+    std::vector<std::uint16_t> line(4, 9);
+    stackChannels(twoCh, 6, 2, line);
+    // 10 + (20 - 10), 30 + (40 - 10), 50 + (60 - 10), then 0 past the samples.
+    EXPECT_EQ(line, (std::vector<std::uint16_t>{20, 60, 100, 0}));
+    const std::uint16_t dips[] = {10, 2, 10, 20};
+    std::vector<std::uint16_t> two(2);
+    stackChannels(dips, 4, 2, two);
+    EXPECT_EQ(two[0], 10);  // 2 - (20 - 2) / 2 < 0 is left out
+    EXPECT_EQ(two[1], 21);  // 10 + 20 - 9
 }
 
 TEST(ScanOps, SmallShiftSearchFindsTheShiftAndRefusesNoise)
