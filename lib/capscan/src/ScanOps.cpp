@@ -72,6 +72,41 @@ void smoothing(std::vector<std::uint16_t>& x, int w)
     line.smoothing(w);
 }
 
+std::vector<int> gatherNoisePeaks(std::span<const std::uint16_t> line, int m, int d, int ceiling)
+{
+    const int n = static_cast<int>(line.size());
+    std::vector<int> peaks;
+    for (int x = std::max(m, 1); x <= n - m - 1 && x + 1 < n; ++x) {
+        const int v = line[x];
+        if (v >= ceiling || v <= line[x - 1] || v <= line[x + 1]) continue;
+        bool clear = true;
+        for (int y = std::max(0, x - d); y <= std::min(n - 1, x + d) && clear; ++y)
+            if (line[y] > ceiling) clear = false;
+        if (clear) peaks.push_back(v);
+    }
+    return peaks;
+}
+
+std::vector<int> noisePeakBins(const std::vector<int>& peaks, int V)
+{
+    const int B = std::min(10, static_cast<int>(peaks.size()));
+    std::vector<int> bins(std::max(B, 0), 0);
+    if (B == 0 || V <= 0) return bins;
+    for (int v : peaks) bins[std::clamp(itrunc(B - static_cast<double>(v) * B / V), 0, B - 1)]++;
+    return bins;
+}
+
+int noiseBin(const std::vector<int>& bins, int total)
+{
+    const int need = itrunc(total * 0.15);
+    int running = 0;
+    for (int j = 0; j < static_cast<int>(bins.size()); ++j) {
+        running += bins[j];
+        if (running > need) return j;
+    }
+    return std::max(0, static_cast<int>(bins.size()) - 1);
+}
+
 int findNthDeepestMin(std::span<const std::uint16_t> x, int from, int to, int nth)
 {
     const int n = static_cast<int>(x.size());

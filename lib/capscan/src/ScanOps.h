@@ -23,6 +23,14 @@ int centroidClipped(std::span<const std::uint16_t> x, int from, int to, int clip
 void stackChannels(const std::uint16_t* samples, int count, int channels, std::span<std::uint16_t> out);
 /// Moving average over the 2 (w/2 - 1) + 1 neighbours inside the line; nothing for w < 2.
 void smoothing(std::vector<std::uint16_t>& x, int w);
+/// The noise peaks of a line: local maxima of line[m .. n - m - 1] below the ceiling and higher
+/// than both neighbours, with no pixel within d of them above the ceiling; in line order.
+std::vector<int> gatherNoisePeaks(std::span<const std::uint16_t> line, int m, int d, int ceiling);
+/// The peaks in B = min(10, count) bins: bin trunc(B - value B / V), B counted as B - 1, so high
+/// values fall in low bins; V is the largest peak (> 0).
+std::vector<int> noisePeakBins(const std::vector<int>& peaks, int V);
+/// The first bin whose running count exceeds trunc(total * 0.15) (the last bin when none does).
+int noiseBin(const std::vector<int>& bins, int total);
 /// Value of the nth lowest strict local minimum in (from, to); 0 when there is none.
 /// (These wrap the numerics library's operations on 16-bit lines.)
 int findNthDeepestMin(std::span<const std::uint16_t> x, int from, int to, int nth);

@@ -140,34 +140,16 @@ int ZQScanLine::setBackgroundNoiseLevel(char scheme, int m)
         std::fflush(stdout);
         std::exit(911);
     }
-    const int n = numPixels();
     const int d = itrunc(m_bankWidth * 0.15 / m_capsPerBank);
-    std::vector<int> gathered;
-    for (int x = std::max(m, 1); x <= n - m - 1 && x + 1 < n; ++x) {
-        const int v = m_pixels[x];
-        if (v >= ceiling || v <= m_pixels[x - 1] || v <= m_pixels[x + 1]) continue;
-        bool clear = true;
-        for (int y = std::max(0, x - d); y <= std::min(n - 1, x + d) && clear; ++y)
-            if (m_pixels[y] > ceiling) clear = false;
-        if (clear) gathered.push_back(v);
-    }
+    const std::vector<int> gathered = capscan::ops::gatherNoisePeaks(m_pixels, m, d, ceiling);
     if (gathered.empty()) return 0;
     const int V = *std::max_element(gathered.begin(), gathered.end());
-    const int B = std::min(10, static_cast<int>(gathered.size()));
-    std::vector<int> bins(B, 0);
-    for (int v : gathered) bins[std::clamp(itrunc(B - static_cast<double>(v) * B / V), 0, B - 1)]++;
+    if (V <= 0) return 0;
+    const std::vector<int> bins = capscan::ops::noisePeakBins(gathered, V);
+    const int B = static_cast<int>(bins.size());
     int i = 0;
     if (scheme == 1) {
-        const int need = itrunc(gathered.size() * 0.15);
-        int running = 0;
-        i = B - 1;
-        for (int j = 0; j < B; ++j) {
-            running += bins[j];
-            if (running > need) {
-                i = j;
-                break;
-            }
-        }
+        i = capscan::ops::noiseBin(bins, static_cast<int>(gathered.size()));
     } else {
         int j = 0;
         for (int q = 1; q < B; ++q)

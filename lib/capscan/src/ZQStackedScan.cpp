@@ -195,35 +195,15 @@ int ZQStackedScan::setupNoiseLevel(int m)
     if (!setupNoiseCeiling(m)) return 0;
     --m_status;
     const int d = itrunc(m_bankWidth * 0.15 / m_capsPerBank);
-    std::vector<int> gathered;
-    for (int x = std::max(m, 1); x <= m_pixels - m - 1 && x + 1 < m_pixels; ++x) {
-        const int v = m_line[x];
-        if (v >= m_ceiling || v <= m_line[x - 1] || v <= m_line[x + 1]) continue;
-        bool clear = true;
-        for (int y = std::max(0, x - d); y <= std::min(m_pixels - 1, x + d) && clear; ++y)
-            if (m_line[y] > m_ceiling) clear = false;
-        if (clear) gathered.push_back(v);
-    }
+    const std::vector<int> gathered = capscan::ops::gatherNoisePeaks(m_line, m, d, m_ceiling);
     for (std::size_t i = 0; i < gathered.size() && i < m_peaks.size(); ++i)
         m_peaks[i] = static_cast<std::uint16_t>(gathered[i]);
     if (gathered.empty()) return 0;
     const int V = *std::max_element(gathered.begin(), gathered.end());
     if (V <= 0) return 0;
-    const int B = std::min(10, static_cast<int>(gathered.size()));
-    std::vector<int> bins(B, 0);
-    for (int v : gathered) {
-        int bin = itrunc(B - static_cast<double>(v) * B / V);
-        bins[std::clamp(bin, 0, B - 1)]++;
-    }
-    const int need = itrunc(gathered.size() * 0.15);
-    int running = 0, i = B - 1;
-    for (int j = 0; j < B; ++j) {
-        running += bins[j];
-        if (running > need) {
-            i = j;
-            break;
-        }
-    }
+    const std::vector<int> bins = capscan::ops::noisePeakBins(gathered, V);
+    const int B = static_cast<int>(bins.size());
+    const int i = capscan::ops::noiseBin(bins, static_cast<int>(gathered.size()));
     const int noise = itrunc((1.0 - (i + 0.5) / B) * V);
     if (noise == 0) return 0;
     --m_status;

@@ -48,6 +48,20 @@ TEST(ScanOps, ChannelsStackIntoOneLine)
     EXPECT_EQ(two[1], 21);  // 10 + 20 - 9
 }
 
+TEST(ScanOps, NoisePeaksAndTheirHistogram)
+{
+    // Peaks 8 (x=2), 30 (x=5, above the ceiling 20: left out), 6 (x=8), 10 (x=12); the first
+    // and last m = 1 pixels are not looked at. With d = 3 the 30 lies near both 8 and 6.
+    const std::vector<std::uint16_t> line{9, 0, 8, 0, 0, 30, 0, 0, 6, 0, 0, 0, 10, 0, 0};
+    EXPECT_EQ(gatherNoisePeaks(line, 1, 0, 20), (std::vector<int>{8, 6, 10}));
+    EXPECT_EQ(gatherNoisePeaks(line, 1, 3, 20), (std::vector<int>{10}));
+    // B = 3 bins of V = 10: 10 -> bin 0, 8 -> trunc(0.6) = 0, 6 -> trunc(1.2) = 1.
+    const std::vector<int> bins = noisePeakBins({8, 6, 10}, 10);
+    EXPECT_EQ(bins, (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(noiseBin(bins, 3), 0);            // 2 > trunc(0.45) = 0
+    EXPECT_EQ(noiseBin({0, 1, 1, 8}, 10), 2);  // the running count first exceeds 1 in bin 2
+}
+
 TEST(ScanOps, SmallShiftSearchFindsTheShiftAndRefusesNoise)
 {
     std::vector<std::uint16_t> a(60, 0), b(60, 0);
