@@ -107,6 +107,44 @@ int noiseBin(const std::vector<int>& bins, int total)
     return std::max(0, static_cast<int>(bins.size()) - 1);
 }
 
+int detectSignal(std::span<const std::uint16_t> line, int start, int span, int thr, int dir, int pitch,
+                 int noise)
+{
+    const int n = static_cast<int>(line.size());
+    const int maxRun = itrunc(pitch * 0.5);
+    auto inside = [n](int q) { return q >= 0 && q < n; };
+    int i = 0;
+    while (i < span) {
+        int x = -1;
+        for (; i < span; ++i) {
+            const int q = start + i * dir;
+            if (!inside(q)) return -1;
+            if (line[q] > thr) {
+                x = q;
+                break;
+            }
+        }
+        if (x < 0) return -1;
+        int stay = 0;
+        while (stay < maxRun && inside(x + stay * dir) && line[x + stay * dir] >= thr) ++stay;
+        if (stay >= pitch * 0.15) return x;
+        int dark = 0;
+        double sum = 0;
+        int q = x + stay * dir;
+        while (dark < maxRun && inside(q) && line[q] < thr) {
+            sum += line[q];
+            ++dark;
+            q += dir;
+        }
+        if (dark > pitch * 0.15 && sum / dark < 2.5 * noise) {
+            i = std::abs(q - start);
+            continue;
+        }
+        return x;
+    }
+    return -1;
+}
+
 int findNthDeepestMin(std::span<const std::uint16_t> x, int from, int to, int nth)
 {
     const int n = static_cast<int>(x.size());

@@ -31,6 +31,13 @@ std::vector<int> gatherNoisePeaks(std::span<const std::uint16_t> line, int m, in
 std::vector<int> noisePeakBins(const std::vector<int>& peaks, int V);
 /// The first bin whose running count exceeds trunc(total * 0.15) (the last bin when none does).
 int noiseBin(const std::vector<int>& bins, int total);
+/// The bank edge search of the locators: the first pixel x, walking from start by dir for span
+/// pixels, above thr (-1 when none, or when the walk leaves the line). A spike (fewer than
+/// 0.15 pitch pixels at or above thr, then more than 0.15 pitch darker pixels whose mean is below
+/// 2.5 noise, each run counted over at most trunc(0.5 pitch)) is passed over and the search goes
+/// on after its dark run.
+int detectSignal(std::span<const std::uint16_t> line, int start, int span, int thr, int dir, int pitch,
+                 int noise);
 /// Value of the nth lowest strict local minimum in (from, to); 0 when there is none.
 /// (These wrap the numerics library's operations on 16-bit lines.)
 int findNthDeepestMin(std::span<const std::uint16_t> x, int from, int to, int nth);

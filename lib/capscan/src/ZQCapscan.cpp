@@ -226,39 +226,7 @@ void ZQScanLine::cleaning()
 
 int ZQScanLine::detectSignal(int start, int span, int thr, int dir) const
 {
-    const int n = numPixels();
-    const int pitch = m_bankWidth / m_capsPerBank;
-    const int maxRun = itrunc(pitch * 0.5);
-    int i = 0;
-    while (i < span) {
-        int x = -1;
-        for (; i < span; ++i) {
-            const int q = start + i * dir;
-            if (q < 0 || q >= n) return -1;
-            if (m_pixels[q] > thr) {
-                x = q;
-                break;
-            }
-        }
-        if (x < 0) return -1;
-        int stay = 0;
-        while (stay < maxRun && x + stay * dir >= 0 && x + stay * dir < n && m_pixels[x + stay * dir] >= thr) ++stay;
-        if (stay >= pitch * 0.15) return x;
-        int dark = 0;
-        double sum = 0;
-        int q = x + stay * dir;
-        while (dark < maxRun && q >= 0 && q < n && m_pixels[q] < thr) {
-            sum += m_pixels[q];
-            ++dark;
-            q += dir;
-        }
-        if (dark > pitch * 0.15 && sum / dark < 2.5 * m_noise) {
-            i = std::abs(q - start);
-            continue;
-        }
-        return x;
-    }
-    return -1;
+    return capscan::ops::detectSignal(m_pixels, start, span, thr, dir, m_bankWidth / m_capsPerBank, m_noise);
 }
 
 int ZQScanLine::refineSignalEdge(int x, int dir, bool* ok) const

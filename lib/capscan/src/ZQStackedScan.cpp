@@ -220,38 +220,7 @@ int ZQStackedScan::getFirstPeakHeight(int x, int dir) const
 
 int ZQStackedScan::detectSignal(int start, int span, int thr, int dir) const
 {
-    const int pitch = m_bankWidth / m_capsPerBank;
-    const int maxRun = itrunc(pitch * 0.5);
-    int i = 0;
-    while (i < span) {
-        int x = -1;
-        for (; i < span; ++i) {
-            const int q = start + i * dir;
-            if (q < 0 || q >= m_pixels) return -1;
-            if (P(q) > thr) {
-                x = q;
-                break;
-            }
-        }
-        if (x < 0) return -1;
-        int stay = 0;
-        while (stay < maxRun && x + stay * dir >= 0 && x + stay * dir < m_pixels && P(x + stay * dir) >= thr) ++stay;
-        if (stay >= pitch * 0.15) return x;
-        int dark = 0;
-        double sum = 0;
-        int q = x + stay * dir;
-        while (dark < maxRun && q >= 0 && q < m_pixels && P(q) < thr) {
-            sum += P(q);
-            ++dark;
-            q += dir;
-        }
-        if (dark > pitch * 0.15 && sum / dark < 2.5 * m_noise) {
-            i = std::abs(q - start);
-            continue;
-        }
-        return x;
-    }
-    return -1;
+    return capscan::ops::detectSignal(m_line, start, span, thr, dir, m_bankWidth / m_capsPerBank, m_noise);
 }
 
 int ZQStackedScan::detectDataLevel(int start, int L, int dir) const

@@ -62,6 +62,19 @@ TEST(ScanOps, NoisePeaksAndTheirHistogram)
     EXPECT_EQ(noiseBin({0, 1, 1, 8}, 10), 2);  // the running count first exceeds 1 in bin 2
 }
 
+TEST(ScanOps, EdgeSearchPassesOverASpike)
+{
+    // Pitch 20: runs are counted over at most 10 pixels, a spike is under 3 bright pixels.
+    std::vector<std::uint16_t> line(60, 0);
+    line[5] = 100;
+    for (int x = 16; x < 60; ++x) line[x] = 100;
+    EXPECT_EQ(detectSignal(line, 0, 40, 50, +1, 20, 8), 16);  // dark run of 10, mean 0 < 20
+    EXPECT_EQ(detectSignal(line, 0, 40, 50, +1, 20, 0), 5);   // no noise: the spike stands
+    EXPECT_EQ(detectSignal(line, 59, 40, 50, -1, 20, 8), 59);
+    EXPECT_EQ(detectSignal(line, 0, 5, 50, +1, 20, 8), -1);   // span ends before anything bright
+    EXPECT_EQ(detectSignal(line, 3, 40, 50, -1, 20, 8), -1);  // walks off the line
+}
+
 TEST(ScanOps, SmallShiftSearchFindsTheShiftAndRefusesNoise)
 {
     std::vector<std::uint16_t> a(60, 0), b(60, 0);
