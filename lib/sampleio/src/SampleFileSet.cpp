@@ -2,7 +2,7 @@
 // raw scan files.
 #include "SampleFileSet.h"
 
-#include "TrailerReader.h"
+#include "TrailerFile.h"
 
 #include <sampleio/SampleFileFormat.h>
 
@@ -172,7 +172,7 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
     if (runFiles) {
         CFileException fe;
         m_runScanPath = m_runScanCreated = folder / "~";
-        m_trailerPath = ZQTrailerReader::TrailerPath(folder);
+        m_trailerPath = TrailerFilePath(folder);
         m_runScanHeader = ZQCapFileInfo{};
         m_runScanHeader.fileType = kFileTypeRunScan;
         stampNewHeader(m_runScanHeader, 1);
@@ -184,7 +184,7 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
             m_error.SetError(&fe);
             return fail(Severity::Fatal);
         }
-        if (!m_trailerMutex.create(ZQTrailerReader::MutexName(folder), false, &why)) {
+        if (!m_trailerMutex.create(TrailerMutexName(folder), false, &why)) {
             m_error.SetError(kErrSharedMemoryAlloc, m_trailerPath.string().c_str(), why.c_str());
             return fail(Severity::Fatal);
         }
@@ -300,7 +300,7 @@ bool ZQSampleFileSet::writeTrailer()
     t.checksum = 0;
     const os::WaitStatus s = m_trailerMutex.wait(1000);
     if (s != os::WaitStatus::Signaled && s != os::WaitStatus::Abandoned) {
-        m_error.SetError(kErrMutexTimeout, ZQTrailerReader::MutexName(m_folder).c_str());
+        m_error.SetError(kErrMutexTimeout, TrailerMutexName(m_folder).c_str());
         return false;
     }
     const auto bytes = t.Encode();

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace sampleio {
@@ -236,6 +238,101 @@ bool ZQSharedScanBuffer::ReadFromBuffer(std::byte* destination, std::size_t byte
         return false;
     }
     std::memcpy(destination, m_buffer.data(), bytes);
+    return true;
+}
+
+namespace {
+
+// Reads `lines` lines from line `first` (counted from 1) of the file; false with the cause.
+bool readFileLines(const std::filesystem::path& file, std::uint32_t first, std::uint32_t lines,
+                   std::size_t recordSize, std::byte* to, CErrorCode& error)
+{
+    if (lines == 0)
+        return true;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const CFileException fe = CFileException::fromErrno(errno, file.string());
+        error.SetError(&fe);
+        return false;
+    }
+    std::size_t want = static_cast<std::size_t>(lines) * recordSize;
+    off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(recordSize);
+    while (want > 0) {
+        const ssize_t n = ::pread(fd, to, want, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const CFileException fe = CFileException::fromErrno(n < 0 ? errno : EIO, file.string());
+            error.SetError(&fe);
+            ::close(fd);
+            return false;
+        }
+        to += n;
+        at += n;
+        want -= static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return true;
+}
+
+std::uint64_t fileLength(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(file, ec);
+    return ec ? 0 : n;
+}
+
+} // namespace
+
+bool ZQSharedScanBuffer::ReadLines(std::uint32_t first, std::uint32_t count, std::byte* destination,
+                                   std::uint32_t& linesRead, CErrorCode& error)
+{
+    linesRead = 0;
+    if (first < 1 || count == 0)
+        return count == 0;
+    const std::string path = m_file.string();
+    std::uint64_t length = 0;
+    {
+        MutexHold hold(m_mutex);
+        length = fileLength(m_file);
+    }
+    const std::uint64_t inFile = length / m_recordSize;
+    const std::uint32_t fromFile =
+        first <= inFile ? static_cast<std::uint32_t>(std::min<std::uint64_t>(count, inFile - first + 1)) : 0;
+    if (!readFileLines(m_file, first, fromFile, m_recordSize, destination, error))
+        return false;
+    linesRead = fromFile;
+    if (fromFile == count)
+        return true;
+
+    MutexHold hold(m_mutex);
+    const std::uint32_t next = first + fromFile; // the first line still wanted
+    const std::uint64_t nowInFile = fileLength(m_file) / m_recordSize;
+    if (nowInFile != inFile) {
+        // The writer flushed meanwhile: the lines are in the file now.
+        const std::uint32_t more =
+            next <= nowInFile ? static_cast<std::uint32_t>(std::min<std::uint64_t>(count - fromFile, nowInFile - next + 1)) : 0;
+        if (!readFileLines(m_file, next, more, m_recordSize, destination + fromFile * m_recordSize, error))
+            return false;
+        linesRead += more;
+        return true;
+    }
+    if (!m_buffer.isOpen()) {
+        error.SetError(kErrFileCorrupted, path.c_str());
+        return false;
+    }
+    // The buffer holds the lines after the file's last one, record 0 first.
+    const std::uint64_t skip = next - 1 - nowInFile;
+    const std::uint64_t available = skip < m_records ? m_records - skip : 0;
+    const std::uint32_t fromBuffer = static_cast<std::uint32_t>(std::min<std::uint64_t>(count - fromFile, available));
+    if (static_cast<std::size_t>(skip + fromBuffer) * m_recordSize > m_buffer.size()) {
+        error.SetError(kErrSharedMemoryRead, path.c_str());
+        return false;
+    }
+    std::memcpy(destination + static_cast<std::size_t>(fromFile) * m_recordSize,
+                m_buffer.data() + static_cast<std::size_t>(skip) * m_recordSize,
+                static_cast<std::size_t>(fromBuffer) * m_recordSize);
+    linesRead += fromBuffer;
     return true;
 }
 

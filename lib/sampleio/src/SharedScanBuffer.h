@@ -37,8 +37,8 @@ public:
     /// it cannot be created) and opens the file's extended-header mapping when there is one.
     /// `checksum` is the sample file's running checksum, which flushes fold into.
     bool AttachWriter(const std::filesystem::path& file, std::uint32_t* checksum, CErrorCode& error);
-    /// Reader: opens the buffer mapping read-only (error 3000 when there is none; the mutex is
-    /// open even then, so a reader can still read the file under it).
+    /// Reader: opens the buffer mapping read-only (error 3000 when there is none; ReadLines then
+    /// still reads the lines the file holds).
     bool AttachReader(const std::filesystem::path& file, CErrorCode& error);
 
     /// Writer: stores one record; flushes when due. False when that flush failed.
@@ -51,6 +51,12 @@ public:
 
     /// Reader: copies bytes from the start of the buffer (caller holds the mutex).
     bool ReadFromBuffer(std::byte* destination, std::size_t bytes, CErrorCode& error);
+    /// Reader: lines first to first + count - 1 (counted from 1) of a file being written: those
+    /// already in the file from the file, the newer ones from the writer's buffer. `linesRead`
+    /// gets how many were copied. Without a buffer, lines beyond the file are error 102. The
+    /// caller clamps the range to the lines that exist.
+    bool ReadLines(std::uint32_t first, std::uint32_t count, std::byte* destination,
+                   std::uint32_t& linesRead, CErrorCode& error);
     os::NamedMutex& Mutex() { return m_mutex; }
 
     /// Bytes of extended header appended by Detach (a multiple of 4), and the position after its

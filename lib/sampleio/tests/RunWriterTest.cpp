@@ -3,7 +3,7 @@
 #include "SampleFileSet.h"
 
 #include "ScanPacketMaker.h"
-#include "TrailerReader.h"
+#include "TrailerFile.h"
 
 #include <sampleio/SampleFileFormat.h>
 
@@ -450,7 +450,7 @@ TEST(RunWriter, WatchersReadTheTrailerUnderItsMutex)
     ASSERT_EQ(set.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 1);
     ZQCapFileInfo header;
     CErrorCode error;
-    ASSERT_TRUE(sampleio::ZQTrailerReader::Read(folder, header, error)) << error.ComposeText();
+    ASSERT_TRUE(sampleio::ReadTrailerFile(folder, header, error)) << error.ComposeText();
     EXPECT_EQ(header.numLines, 2);
     EXPECT_EQ(header.fileType, kFileTypeTrailer);
 
@@ -470,7 +470,7 @@ TEST(RunWriter, WatchersReadTheTrailerUnderItsMutex)
     ASSERT_EQ(::read(ready[0], &got, 1), 1);
     ASSERT_EQ(got, 'y');
     CErrorCode timeout;
-    EXPECT_FALSE(sampleio::ZQTrailerReader::Read(folder, header, timeout));
+    EXPECT_FALSE(sampleio::ReadTrailerFile(folder, header, timeout));
     EXPECT_EQ(timeout.GetMessage(), CErrorCode::GetString(3006));
     EXPECT_EQ(set.Write(scan(2, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(3006));
@@ -483,7 +483,7 @@ TEST(RunWriter, WatchersReadTheTrailerUnderItsMutex)
 
     set.Close();
     CErrorCode gone;
-    EXPECT_FALSE(sampleio::ZQTrailerReader::Read(folder, header, gone));
+    EXPECT_FALSE(sampleio::ReadTrailerFile(folder, header, gone));
     EXPECT_TRUE(gone.TrailerFileNotFound());
 }
 

@@ -2,9 +2,6 @@
 // taken from the run-control program's mapping.
 #include "SharedScanBuffer.h"
 
-#include "LiveLineReader.h"
-#include "ReadOnlyFile.h"
-
 #include "Checksum.h"
 #include "ExtendedHeaderEnd.h"
 
@@ -198,7 +195,7 @@ TEST(SharedScanBuffer, BadOrMissingHeaderMapping)
     EXPECT_EQ(error.GetMessage(), CErrorCode::GetString(3000));
 }
 
-TEST(SharedScanBuffer, LiveReaderTakesOldLinesFromTheFileAndNewOnesFromTheBuffer)
+TEST(SharedScanBuffer, LiveReadTakesOldLinesFromTheFileAndNewOnesFromTheBuffer)
 {
     testkit::TempRoot root;
     const auto file = root / "Run001" / "B01.rsd";
@@ -212,33 +209,29 @@ TEST(SharedScanBuffer, LiveReaderTakesOldLinesFromTheFileAndNewOnesFromTheBuffer
         ASSERT_TRUE(writer.Append(line(static_cast<std::uint8_t>(n)), error));
     ASSERT_EQ(sizeOf(file), 97u * 20u); // 53 lines wait in the buffer
 
+    ZQSharedScanBuffer reader(96, 20);
+    ASSERT_TRUE(reader.AttachReader(file, error)) << error.ComposeText();
     std::vector<std::byte> out(61 * 20);
-    CFileException fe;
-    {
-        sampleio::ZQLiveLineReader reader(96, 20);
-        CErrorCode attachError;
-        reader.Attach(file, attachError);
-        ASSERT_TRUE(reader.IsAttached()) << attachError.ComposeText();
-        sampleio::ReadOnlyFile in;
-        ASSERT_TRUE(in.Open(file, fe));
-        ASSERT_TRUE(reader.Read(in, 90, 61, out.data(), error)) << error.ComposeText();
-        for (std::uint32_t k = 0; k < 61; ++k)
-            ASSERT_EQ(std::to_integer<int>(out[k * 20]), static_cast<int>(90 + k)) << k;
-    }
+    std::uint32_t got = 0;
+    ASSERT_TRUE(reader.ReadLines(90, 61, out.data(), got, error)) << error.ComposeText();
+    ASSERT_EQ(got, 61u);
+    for (std::uint32_t k = 0; k < got; ++k)
+        ASSERT_EQ(std::to_integer<int>(out[k * 20]), static_cast<int>(90 + k)) << k;
+    // Lines that start inside the buffer.
+    ASSERT_TRUE(reader.ReadLines(120, 5, out.data(), got, error));
+    EXPECT_EQ(got, 5u);
+    EXPECT_EQ(std::to_integer<int>(out[0]), 120);
 
-    // Writer and reader gone, nobody holds the buffer: the file alone answers, and lines beyond
-    // it are error 102.
+    // After the writer is gone the file alone answers; lines beyond it are error 102.
     ASSERT_TRUE(writer.Detach(error, true));
-    sampleio::ZQLiveLineReader late(96, 20);
-    CErrorCode lateAttach, lateError;
-    late.Attach(file, lateAttach);
-    EXPECT_FALSE(late.IsAttached());
-    EXPECT_EQ(lateAttach.GetMessage(), CErrorCode::GetString(3000));
-    sampleio::ReadOnlyFile again;
-    ASSERT_TRUE(again.Open(file, fe));
-    ASSERT_TRUE(late.Read(again, 140, 11, out.data(), lateError)) << lateError.ComposeText();
+    reader.Detach(error, false);
+    ZQSharedScanBuffer late(96, 20);
+    CErrorCode lateError;
+    EXPECT_FALSE(late.AttachReader(file, lateError));
+    ASSERT_TRUE(late.ReadLines(140, 11, out.data(), got, lateError));
+    EXPECT_EQ(got, 11u);
     EXPECT_EQ(std::to_integer<int>(out[10 * 20]), 150);
-    EXPECT_FALSE(late.Read(again, 150, 5, out.data(), lateError));
+    EXPECT_FALSE(late.ReadLines(150, 5, out.data(), got, lateError));
     EXPECT_EQ(lateError.GetMessage(), CErrorCode::GetString(102));
 }
 
