@@ -3,6 +3,12 @@
 #include "NamedStore.h"
 #include "os/NamedObjects.h"
 
+#include <atomic>
+#include <climits>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace os {
 
 namespace {
@@ -22,6 +28,18 @@ public:
             pthread_mutex_unlock(&m_e->mutex);
     }
     bool ok() const { return m_ok; }
+    // Lets go of the lock for a sleep and takes it again; false when it could not be taken back.
+    void unlock()
+    {
+        if (m_ok)
+            pthread_mutex_unlock(&m_e->mutex);
+        m_ok = false;
+    }
+    bool relock()
+    {
+        m_ok = detail::lockRobust(&m_e->mutex) == 0;
+        return m_ok;
+    }
 
 private:
     detail::SharedEvent* m_e;
@@ -53,16 +71,28 @@ void leaveLocked(detail::SharedEvent* e)
         e->tickets = 0;
 }
 
-// Waits on the condition; a dead holder of the lock is taken over like lockRobust does.
-int condWait(detail::SharedEvent* e, const timespec* deadline)
+std::atomic_ref<std::uint32_t> wakeWord(detail::SharedEvent* e)
 {
-    int r = deadline ? pthread_cond_timedwait(&e->cond, &e->mutex, deadline)
-                     : pthread_cond_wait(&e->cond, &e->mutex);
-    if (r == EOWNERDEAD) {
-        pthread_mutex_consistent(&e->mutex);
-        r = 0;
-    }
-    return r;
+    return std::atomic_ref<std::uint32_t>(e->wakeups);
+}
+
+// Wakes every sleeper of the event; call under the lock after changing the state.
+void wakeAll(detail::SharedEvent* e)
+{
+    wakeWord(e).fetch_add(1);
+    ::syscall(SYS_futex, &e->wakeups, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// Sleeps until the event is woken or the deadline (null: none) passes, at most. Called with the
+// lock held, which is let go for the sleep and taken again; false when it could not be retaken.
+bool sleepUnlocked(detail::SharedEvent* e, Guard& g, const timespec* deadline)
+{
+    const std::uint32_t seen = wakeWord(e).load();
+    g.unlock();
+    // A wake between the unlock and the sleep changed the word, so the sleep returns at once.
+    ::syscall(SYS_futex, &e->wakeups, FUTEX_WAIT_BITSET, seen, deadline, nullptr,
+              FUTEX_BITSET_MATCH_ANY);
+    return g.relock();
 }
 
 } // namespace
@@ -79,7 +109,6 @@ bool NamedEvent::create(std::string_view name, bool manualReset, bool initialSta
         [manualReset, initialState](void* p) {
             auto* e = static_cast<detail::SharedEvent*>(p);
             detail::initRobustMutex(&e->mutex, false);
-            detail::initSharedCond(&e->cond);
             e->manual = manualReset ? 1 : 0;
             e->signaled = initialState ? 1 : 0;
         },
@@ -122,7 +151,9 @@ bool NamedEvent::set()
     if (!g.ok())
         return false;
     e->signaled = 1;
-    pthread_cond_broadcast(&e->cond);
+    if (e->manual)
+        ++e->pulses; // the threads waiting now are released even when a reset follows at once
+    wakeAll(e);
     return true;
 }
 
@@ -151,7 +182,7 @@ bool NamedEvent::pulse()
     else if (e->tickets < e->waiters)
         ++e->tickets;
     e->signaled = 0;
-    pthread_cond_broadcast(&e->cond);
+    wakeAll(e);
     return true;
 }
 
@@ -172,18 +203,10 @@ WaitStatus NamedEvent::wait(std::uint32_t timeoutMs)
             result = WaitStatus::Signaled;
             break;
         }
-        if (timeoutMs == 0)
+        if (timeoutMs == 0 || (timeoutMs != kWaitInfinite && detail::msUntil(deadline) == 0))
             break;
-        const int r = condWait(e, timeoutMs == kWaitInfinite ? nullptr : &deadline);
-        if (r == ETIMEDOUT) {
-            if (takeLocked(e, pulses))
-                result = WaitStatus::Signaled;
-            break;
-        }
-        if (r != 0) {
-            result = WaitStatus::Failed;
-            break;
-        }
+        if (!sleepUnlocked(e, g, timeoutMs == kWaitInfinite ? nullptr : &deadline))
+            return WaitStatus::Failed;
     }
     leaveLocked(e);
     return result;
@@ -195,6 +218,8 @@ void NamedEvent::beginWait()
         return;
     auto* e = eventOf(m_file);
     Guard g(e);
+    if (!g.ok())
+        return;
     ++e->waiters;
     m_waitGeneration = e->pulses;
 }
@@ -216,7 +241,8 @@ void NamedEvent::endWait()
         return;
     auto* e = eventOf(m_file);
     Guard g(e);
-    leaveLocked(e);
+    if (g.ok())
+        leaveLocked(e);
 }
 
 void NamedEvent::sleepOn(std::uint32_t ms)
@@ -227,7 +253,7 @@ void NamedEvent::sleepOn(std::uint32_t ms)
     const timespec deadline = detail::deadlineAfter(ms);
     Guard g(e);
     if (g.ok() && !e->signaled)
-        condWait(e, &deadline);
+        sleepUnlocked(e, g, &deadline);
 }
 
 } // namespace os

@@ -21,16 +21,6 @@ void initRobustMutex(pthread_mutex_t* m, bool recursive)
     pthread_mutexattr_destroy(&a);
 }
 
-void initSharedCond(pthread_cond_t* c)
-{
-    pthread_condattr_t a;
-    pthread_condattr_init(&a);
-    pthread_condattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
-    pthread_condattr_setclock(&a, CLOCK_MONOTONIC);
-    pthread_cond_init(c, &a);
-    pthread_condattr_destroy(&a);
-}
-
 int lockRobust(pthread_mutex_t* m)
 {
     int r = pthread_mutex_lock(m);

@@ -14,9 +14,12 @@ struct SharedMutex {
     pthread_mutex_t mutex;
 };
 
+// An event sleeps on a futex word rather than a process-shared condition variable: a waiter
+// killed inside a condition wait leaves the condition's internal counts behind, and the next
+// broadcast then blocks for ever; a futex keeps no state for a sleeper that died.
 struct SharedEvent {
     pthread_mutex_t mutex;
-    pthread_cond_t cond;
+    std::uint32_t wakeups;  // futex word: changed by every set and pulse, so sleepers wake
     std::uint32_t signaled;
     std::uint32_t manual;
     std::uint32_t waiters;  // threads inside a wait now
@@ -25,7 +28,6 @@ struct SharedEvent {
 };
 
 void initRobustMutex(pthread_mutex_t* m, bool recursive);
-void initSharedCond(pthread_cond_t* c);
 
 /// Locks a robust mutex; an owner that died leaves it consistent again. 0 on success.
 int lockRobust(pthread_mutex_t* m);

@@ -278,6 +278,80 @@ TEST(NamedEvent, SetInAnotherProcessWakesTheWaiter)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+TEST(NamedEvent, ManualSetReleasesThePresentWaitersEvenWhenResetAtOnce)
+{
+    // As on Windows, a set releases every thread waiting at that moment; a reset that follows at
+    // once does not take the release back.
+    testkit::TempRoot root;
+    os::NamedEvent e;
+    ASSERT_TRUE(e.create("~$HostStatusEvent", true, false));
+    std::atomic<int> result{-1};
+    std::thread waiter([&] {
+        os::NamedEvent h;
+        if (h.open("~$HostStatusEvent"))
+            result = static_cast<int>(h.wait(3000));
+    });
+    std::this_thread::sleep_for(100ms); // the waiter is inside its wait by now
+    EXPECT_TRUE(e.set());
+    EXPECT_TRUE(e.reset());
+    waiter.join();
+    EXPECT_EQ(result.load(), static_cast<int>(os::WaitStatus::Signaled));
+}
+
+TEST(NamedEvent, WaitersKilledInsideAWaitBlockNobody)
+{
+    testkit::TempRoot root;
+    for (bool manualReset : {false, true}) {
+        SCOPED_TRACE(manualReset ? "manual" : "auto");
+        os::NamedEvent e;
+        ASSERT_TRUE(e.create("~$InstStatusEvent", manualReset, false));
+        for (int i = 0; i < 3; ++i) {
+            int fds[2];
+            ASSERT_EQ(::pipe(fds), 0);
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[0]);
+                os::NamedEvent h;
+                char ok = h.open("~$InstStatusEvent") ? 'y' : 'n';
+                if (::write(fds[1], &ok, 1) != 1)
+                    ::_exit(3);
+                h.wait();
+                ::_exit(0);
+            }
+            ::close(fds[1]);
+            char got = 0;
+            EXPECT_EQ(::read(fds[0], &got, 1), 1);
+            ::close(fds[0]);
+            EXPECT_EQ(got, 'y');
+            std::this_thread::sleep_for(50ms); // inside its wait by now
+            killHard(pid);
+        }
+        // The holder that stayed sets and pulses, a new waiter waits: in a child with an alarm, so
+        // that a hang fails the test instead of stalling it.
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(10);
+            bool ok = e.set() && e.reset();
+            for (int round = 0; round < 3 && ok; ++round) {
+                std::atomic<int> result{-1};
+                std::thread waiter([&] {
+                    os::NamedEvent h;
+                    if (h.open("~$InstStatusEvent"))
+                        result = static_cast<int>(h.wait(3000));
+                });
+                std::this_thread::sleep_for(50ms);
+                ok = round == 1 ? e.pulse() : e.set();
+                waiter.join();
+                ok = ok && e.reset() && result == static_cast<int>(os::WaitStatus::Signaled);
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
 TEST(WaitForAny, ReportsTheReadyObjectOrTheTimeout)
 {
     testkit::TempRoot root;
