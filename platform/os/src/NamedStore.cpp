@@ -66,6 +66,8 @@ class FolderLock {
 public:
     explicit FolderLock(const std::filesystem::path& dir)
     {
+        if (dir.empty())
+            return; // no folder: an empty path would put the lock in the working folder
         m_fd = ::open((dir / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -112,13 +114,14 @@ NamedFile* mapFile(int fd, std::size_t size, bool writable, const std::filesyste
 
 } // namespace
 
-std::filesystem::path namedDir()
+std::filesystem::path namedDir(std::string* error)
 {
     std::filesystem::path run;
     try {
         run = os::runtimeDir();
-    } catch (const std::filesystem::filesystem_error&) {
-        return {}; // the folder lock that follows fails and reports it
+    } catch (const std::filesystem::filesystem_error& e) {
+        setError(error, std::string("no run-time folder for named objects: ") + e.what());
+        return {}; // the folder lock that follows refuses the empty path
     }
     std::filesystem::path dir = run / "named";
     ::mkdir(dir.c_str(), 0700); // an existing folder is fine; any other failure shows up next
@@ -129,7 +132,9 @@ NamedFile* createNamed(std::string_view kind, std::string_view name, std::size_t
                        const std::function<void(void*)>& init, bool& existed, std::string* error)
 {
     existed = false;
-    const std::filesystem::path dir = namedDir();
+    const std::filesystem::path dir = namedDir(error);
+    if (dir.empty())
+        return nullptr;
     FolderLock lock(dir);
     if (!lock.ok()) {
         setError(error, sysText("cannot lock", dir));
@@ -177,7 +182,9 @@ NamedFile* createNamed(std::string_view kind, std::string_view name, std::size_t
 NamedFile* openNamed(std::string_view kind, std::string_view name, bool writable,
                      std::string* error)
 {
-    const std::filesystem::path dir = namedDir();
+    const std::filesystem::path dir = namedDir(error);
+    if (dir.empty())
+        return nullptr;
     FolderLock lock(dir);
     if (!lock.ok()) {
         setError(error, sysText("cannot lock", dir));

@@ -19,8 +19,9 @@ struct NamedFile {
     std::filesystem::path path;
 };
 
-/// Folder of the named objects (created 0700 on demand).
-std::filesystem::path namedDir();
+/// Folder of the named objects (created 0700 on demand); empty, with the reason in error, when the
+/// run-time folder cannot be made.
+std::filesystem::path namedDir(std::string* error = nullptr);
 
 /// Creates the object or opens the live one of that name. A new object's file gets size bytes,
 /// zero-filled, and init runs on its mapping before any other process can open it. existed tells

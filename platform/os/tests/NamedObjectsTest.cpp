@@ -103,6 +103,27 @@ TEST(NamedMapping, NamesWithSpacesAndSeparatorsStayApart)
     EXPECT_FALSE(os::NamedMapping().create("zero", 0));
 }
 
+TEST(NamedMapping, NoRunTimeFolderFailsAndWritesNothingElsewhere)
+{
+    testkit::TempRoot root;
+    testkit::writeFile(root / "plain", "a file where the root's folder should be");
+    std::filesystem::create_directories(root / "cwd");
+    const std::filesystem::path oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(root / "cwd");
+    ::setenv("CORVEX_ROOT", (root / "plain" / "sub").c_str(), 1);
+    std::string error;
+    os::NamedMapping m;
+    os::NamedMutex mutex;
+    const bool created = m.create("run001a01", 8, &error);
+    const bool mutexCreated = mutex.create("run001a01M", false);
+    std::filesystem::current_path(oldCwd);
+    ::setenv("CORVEX_ROOT", root.path().c_str(), 1);
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(mutexCreated);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(root / "cwd"));
+}
+
 TEST(NamedMapping, ContentIsSharedWithAnotherProcess)
 {
     testkit::TempRoot root;
