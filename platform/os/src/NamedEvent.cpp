@@ -4,7 +4,10 @@
 #include "os/NamedObjects.h"
 
 #include <atomic>
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -46,29 +49,59 @@ private:
     bool m_ok = false;
 };
 
-// Takes the event for a waiter that entered when the pulse count was `pulses`; call under the lock.
-bool takeLocked(detail::SharedEvent* e, std::uint64_t pulses)
+// Takes the event for a waiter that entered when the pulse count was `entry`; call under the lock.
+bool takeLocked(detail::SharedEvent* e, std::uint64_t entry)
 {
     if (e->signaled) {
         if (!e->manual)
             e->signaled = 0;
         return true;
     }
-    if (e->manual && e->pulses != pulses)
-        return true;
-    if (!e->manual && e->tickets > 0) {
+    if (e->manual)
+        return e->pulses != entry;
+    // A ticket goes only to a thread that was already waiting when it was given.
+    if (e->tickets > 0 && entry < e->ticketPulse) {
         --e->tickets;
         return true;
     }
     return false;
 }
 
-void leaveLocked(detail::SharedEvent* e)
+// Registers the calling thread as a waiter; returns its slot, -1 when it is only counted.
+int enterLocked(detail::SharedEvent* e)
 {
-    if (e->waiters > 0)
-        --e->waiters;
-    if (e->waiters == 0)
-        e->tickets = 0;
+    const pid_t me = ::getpid();
+    for (std::size_t i = 0; i < detail::kTrackedWaiters; ++i) {
+        if (e->waiterPids[i] == 0) {
+            e->waiterPids[i] = me;
+            return static_cast<int>(i);
+        }
+    }
+    ++e->untracked;
+    return -1;
+}
+
+void leaveLocked(detail::SharedEvent* e, int slot)
+{
+    if (slot >= 0 && static_cast<std::size_t>(slot) < detail::kTrackedWaiters)
+        e->waiterPids[slot] = 0;
+    else if (e->untracked > 0)
+        --e->untracked;
+}
+
+// Threads waiting now whose process still lives; slots of processes that died are freed.
+std::uint32_t liveWaitersLocked(detail::SharedEvent* e)
+{
+    std::uint32_t n = e->untracked;
+    for (std::int32_t& pid : e->waiterPids) {
+        if (pid == 0)
+            continue;
+        if (::kill(pid, 0) == 0 || errno == EPERM)
+            ++n;
+        else
+            pid = 0;
+    }
+    return n;
 }
 
 std::atomic_ref<std::uint32_t> wakeWord(detail::SharedEvent* e)
@@ -177,10 +210,11 @@ bool NamedEvent::pulse()
     Guard g(e);
     if (!g.ok())
         return false;
-    if (e->manual)
-        ++e->pulses;
-    else if (e->tickets < e->waiters)
-        ++e->tickets;
+    ++e->pulses;
+    if (!e->manual) {
+        e->tickets = std::min(e->tickets + 1, liveWaitersLocked(e));
+        e->ticketPulse = e->pulses;
+    }
     e->signaled = 0;
     wakeAll(e);
     return true;
@@ -195,7 +229,7 @@ WaitStatus NamedEvent::wait(std::uint32_t timeoutMs)
     Guard g(e);
     if (!g.ok())
         return WaitStatus::Failed;
-    ++e->waiters;
+    const int slot = enterLocked(e);
     const std::uint64_t pulses = e->pulses;
     WaitStatus result = WaitStatus::Timeout;
     for (;;) {
@@ -208,7 +242,7 @@ WaitStatus NamedEvent::wait(std::uint32_t timeoutMs)
         if (!sleepUnlocked(e, g, timeoutMs == kWaitInfinite ? nullptr : &deadline))
             return WaitStatus::Failed;
     }
-    leaveLocked(e);
+    leaveLocked(e, slot);
     return result;
 }
 
@@ -220,7 +254,7 @@ void NamedEvent::beginWait()
     Guard g(e);
     if (!g.ok())
         return;
-    ++e->waiters;
+    m_waitSlot = enterLocked(e);
     m_waitGeneration = e->pulses;
 }
 
@@ -242,7 +276,8 @@ void NamedEvent::endWait()
     auto* e = eventOf(m_file);
     Guard g(e);
     if (g.ok())
-        leaveLocked(e);
+        leaveLocked(e, m_waitSlot);
+    m_waitSlot = -1;
 }
 
 void NamedEvent::sleepOn(std::uint32_t ms)

@@ -58,6 +58,30 @@ void killHard(pid_t pid)
     ::waitpid(pid, nullptr, 0);
 }
 
+// A child process that opens the event, waits on it without limit and is killed inside that wait.
+void waiterKilledInsideItsWait(const char* eventName)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        os::NamedEvent h;
+        char ok = h.open(eventName) ? 'y' : 'n';
+        if (::write(fds[1], &ok, 1) != 1)
+            ::_exit(3);
+        h.wait();
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    char got = 0;
+    EXPECT_EQ(::read(fds[0], &got, 1), 1);
+    ::close(fds[0]);
+    EXPECT_EQ(got, 'y');
+    std::this_thread::sleep_for(50ms); // inside its wait by now
+    killHard(pid);
+}
+
 TEST(NamedMapping, SecondCreatorSeesTheFirstAndTheLastCloseFreesTheName)
 {
     testkit::TempRoot root;
@@ -326,27 +350,8 @@ TEST(NamedEvent, WaitersKilledInsideAWaitBlockNobody)
         SCOPED_TRACE(manualReset ? "manual" : "auto");
         os::NamedEvent e;
         ASSERT_TRUE(e.create("~$InstStatusEvent", manualReset, false));
-        for (int i = 0; i < 3; ++i) {
-            int fds[2];
-            ASSERT_EQ(::pipe(fds), 0);
-            pid_t pid = ::fork();
-            if (pid == 0) {
-                ::close(fds[0]);
-                os::NamedEvent h;
-                char ok = h.open("~$InstStatusEvent") ? 'y' : 'n';
-                if (::write(fds[1], &ok, 1) != 1)
-                    ::_exit(3);
-                h.wait();
-                ::_exit(0);
-            }
-            ::close(fds[1]);
-            char got = 0;
-            EXPECT_EQ(::read(fds[0], &got, 1), 1);
-            ::close(fds[0]);
-            EXPECT_EQ(got, 'y');
-            std::this_thread::sleep_for(50ms); // inside its wait by now
-            killHard(pid);
-        }
+        for (int i = 0; i < 3; ++i)
+            waiterKilledInsideItsWait("~$InstStatusEvent");
         // The holder that stayed sets and pulses, a new waiter waits: in a child with an alarm, so
         // that a hang fails the test instead of stalling it.
         pid_t pid = ::fork();
@@ -371,6 +376,35 @@ TEST(NamedEvent, WaitersKilledInsideAWaitBlockNobody)
         ::waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
+}
+
+TEST(NamedEvent, AutoResetPulseAfterAWaiterDiedReleasesOnlyThoseWaitingThen)
+{
+    testkit::TempRoot root;
+    os::NamedEvent e;
+    ASSERT_TRUE(e.create("Corvex Tavik Finished", false, false));
+    waiterKilledInsideItsWait("Corvex Tavik Finished");
+    auto waitFor = [](std::uint32_t ms, std::atomic<int>& released) {
+        return std::thread([ms, &released] {
+            os::NamedEvent h;
+            if (h.open("Corvex Tavik Finished") && h.wait(ms) == os::WaitStatus::Signaled)
+                ++released;
+        });
+    };
+    // Nobody alive waits: the pulse has no effect on a thread that comes afterwards.
+    EXPECT_TRUE(e.pulse());
+    std::atomic<int> late{0};
+    waitFor(200, late).join();
+    EXPECT_EQ(late.load(), 0);
+
+    // Two threads wait: one pulse releases one of them, not a second for the dead waiter.
+    std::atomic<int> released{0};
+    std::thread a = waitFor(600, released), b = waitFor(600, released);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(e.pulse());
+    a.join();
+    b.join();
+    EXPECT_EQ(released.load(), 1);
 }
 
 TEST(WaitForAny, ReportsTheReadyObjectOrTheTimeout)

@@ -148,6 +148,7 @@ private:
     detail::NamedFile* m_file = nullptr;
     bool m_existed = false;
     std::uint64_t m_waitGeneration = 0;
+    int m_waitSlot = -1;
 };
 
 /// Waits until one of the objects is signalled (events) or owned (mutexes), at most timeoutMs.
