@@ -104,7 +104,10 @@ bool NamedMutex::open(std::string_view name, std::string* error)
 
 void NamedMutex::close()
 {
-    detail::closeNamed(m_file);
+    if (m_held.exchange(0) > 0)
+        detail::keepNamed(m_file);
+    else
+        detail::closeNamed(m_file);
     m_file = nullptr;
 }
 
@@ -125,9 +128,11 @@ WaitStatus NamedMutex::wait(std::uint32_t timeoutMs)
     }
     switch (r) {
     case 0:
+        ++m_held;
         return WaitStatus::Signaled;
     case EOWNERDEAD:
         pthread_mutex_consistent(mutexOf(m_file));
+        ++m_held;
         return WaitStatus::Abandoned;
     case EBUSY:
     case ETIMEDOUT:
@@ -139,7 +144,11 @@ WaitStatus NamedMutex::wait(std::uint32_t timeoutMs)
 
 bool NamedMutex::release()
 {
-    return m_file && pthread_mutex_unlock(mutexOf(m_file)) == 0;
+    if (!m_file || pthread_mutex_unlock(mutexOf(m_file)) != 0)
+        return false;
+    if (m_held.fetch_sub(1) <= 0)
+        m_held.fetch_add(1); // released a level taken through another handle of this thread
+    return true;
 }
 
 WaitStatus NamedMutex::tryTake() { return wait(0); }

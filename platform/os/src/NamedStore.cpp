@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -236,6 +238,17 @@ void closeNamed(NamedFile* file)
         ::close(file->fd);
     }
     delete file;
+}
+
+void keepNamed(NamedFile* file)
+{
+    if (!file)
+        return;
+    // Never destroyed, so the kept handles stay reachable (and mapped) to the very end.
+    static std::mutex* guard = new std::mutex;
+    static auto* kept = new std::vector<NamedFile*>;
+    std::lock_guard<std::mutex> lock(*guard);
+    kept->push_back(file);
 }
 
 } // namespace detail

@@ -36,4 +36,8 @@ NamedFile* openNamed(std::string_view kind, std::string_view name, bool writable
 /// Unmaps and closes; the last holder removes the file.
 void closeNamed(NamedFile* file);
 
+/// Keeps a handle's file open and mapped until the process ends, for a mutex closed while this
+/// handle's view still holds it locked: the thread's robust-lock list points into that view.
+void keepNamed(NamedFile* file);
+
 } // namespace os::detail

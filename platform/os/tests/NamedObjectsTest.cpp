@@ -234,6 +234,37 @@ TEST(NamedMutex, RecursiveForItsOwnerAndExclusiveAgainstOtherThreads)
     EXPECT_EQ(none.wait(0), os::WaitStatus::Failed);
 }
 
+TEST(NamedMutex, ClosingAHandleWhileOwningItHarmsNoOtherMutex)
+{
+    // On Windows a thread may close a mutex handle it owns; the mutex stays owned until the
+    // thread ends. Here the other robust mutexes the thread holds must keep working meanwhile.
+    testkit::TempRoot root;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        os::NamedMutex outer, inner;
+        bool ok = outer.create("run001") && outer.wait(0) == os::WaitStatus::Signaled;
+        ok = ok && inner.create("run001a01M") && inner.wait(0) == os::WaitStatus::Signaled;
+        inner.close();
+        ok = ok && outer.release() && outer.wait(0) == os::WaitStatus::Signaled && outer.release();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    // Closed while owned by a thread that then ends: the next waiter finds it abandoned.
+    os::NamedMutex m;
+    ASSERT_TRUE(m.create("run002"));
+    std::thread owner([] {
+        os::NamedMutex h;
+        if (h.open("run002") && h.wait(0) == os::WaitStatus::Signaled)
+            h.close();
+    });
+    owner.join();
+    EXPECT_EQ(m.wait(1000), os::WaitStatus::Abandoned);
+    EXPECT_TRUE(m.release());
+}
+
 TEST(NamedEvent, ManualAndAutoReset)
 {
     testkit::TempRoot root;

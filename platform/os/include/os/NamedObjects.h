@@ -7,6 +7,7 @@
 // WaitStatus::Abandoned and owns it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -110,6 +111,10 @@ protected:
 private:
     detail::NamedFile* m_file = nullptr;
     bool m_existed = false;
+    // Levels of ownership taken through this handle and not released. A handle closed while
+    // some remain keeps its view until the process ends, as the owning thread's robust-lock list
+    // points into it; the mutex stays owned and is found abandoned once that thread ends.
+    std::atomic<int> m_held{0};
 };
 
 /// A named event shared between processes: manual reset (stays signalled until reset) or auto
