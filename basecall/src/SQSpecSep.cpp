@@ -143,6 +143,35 @@ int checkSst(const float m[4][4], float threshold) {
   return 0;
 }
 
+int classifyPeaks(const numkit::FMatrix& y, int n, std::vector<int>& dye, std::vector<float>& u,
+                  double mean[4], double sd[4]) {
+  dye.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
+  u.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0f);
+  double sum[4] = {}, sum2[4] = {};
+  int count[4] = {};
+  for (int j = 1; j <= n; ++j) {
+    int c = 1;
+    for (int i = 2; i <= 4; ++i)
+      if (y[i][j] > y[c][j]) c = i;
+    dye[static_cast<std::size_t>(j - 1)] = c - 1;
+    u[static_cast<std::size_t>(j - 1)] = y[c][j];
+    sum[c - 1] += y[c][j];
+    sum2[c - 1] += static_cast<double>(y[c][j]) * y[c][j];
+    ++count[c - 1];
+  }
+  int missing = 0;
+  for (int c = 0; c < 4; ++c) {
+    if (count[c] == 0) {
+      mean[c] = sd[c] = 0.0;
+      missing = 1;
+      continue;
+    }
+    mean[c] = sum[c] / count[c];
+    sd[c] = std::sqrt(std::max(sum2[c] / count[c] - mean[c] * mean[c], 0.0));
+  }
+  return missing;
+}
+
 int SQSpecSep::domath3a(const numkit::FMatrix& x, numkit::FMatrix& y, int rows) {
   numkit::FMatrix g(4, 4), ones(4, 1);
   for (int i = 1; i <= 4; ++i) {
@@ -216,29 +245,12 @@ int SQSpecSep::analyze() {
     for (int c = 1; c <= 4; ++c) x[k][c] = m_peaks[static_cast<std::size_t>(k - 1)].v[c - 1];
   if (domath3a(x, y, n)) return 1;
 
-  // classifyPeaks: each peak's dye is the row of Y with the largest value in its column.
-  std::vector<int> dyeOf(static_cast<std::size_t>(n));
-  std::vector<float> u(static_cast<std::size_t>(n));
-  double sum[4] = {}, sum2[4] = {};
-  int count[4] = {};
-  for (int j = 1; j <= n; ++j) {
-    int c = 1;
-    for (int i = 2; i <= 4; ++i)
-      if (y[i][j] > y[c][j]) c = i;
-    dyeOf[static_cast<std::size_t>(j - 1)] = c - 1;
-    u[static_cast<std::size_t>(j - 1)] = y[c][j];
-    sum[c - 1] += y[c][j];
-    sum2[c - 1] += static_cast<double>(y[c][j]) * y[c][j];
-    ++count[c - 1];
-  }
+  std::vector<int> dyeOf;
+  std::vector<float> u;
   double mean[4], sd[4];
-  for (int c = 0; c < 4; ++c) {
-    if (count[c] == 0) {
-      m_status = STS_MISSING_FLUOR;
-      return 0;
-    }
-    mean[c] = sum[c] / count[c];
-    sd[c] = std::sqrt(std::max(sum2[c] / count[c] - mean[c] * mean[c], 0.0));
+  if (classifyPeaks(y, n, dyeOf, u, mean, sd) != 0) {
+    m_status = STS_MISSING_FLUOR;
+    return 0;
   }
 
   m_goodRatios = 0;

@@ -342,7 +342,7 @@ void Wvfm::debug(const char* title) const {
       else v[j - 1] = m_pm[i][j];
     }
     std::printf("%4ld %6.2lf %6.2lf %6.2lf %6.2lf %6.2f\n", static_cast<long>(i), v[0], v[1], v[2],
-                v[3], static_cast<double>(transposed ? 0.0f : getCurr(i)));
+                v[3], static_cast<double>(i <= m_curr.hi() ? getCurr(i) : 0.0f));
   }
 }
 

@@ -158,6 +158,27 @@ TEST(SQSpecSep, AngleCheckAndStatusNames) {
   EXPECT_EQ(maxChannel(tie), 1);
 }
 
+TEST(SQSpecSep, ClassifyPeaksByLargestRowWithStatistics) {
+  // Columns are peaks: peak 1 ties rows 2 and 3 (the lower row wins), peaks 2 and 3 belong to dye
+  // 1, peak 4 to dye 4; dye 3 has no peak.
+  numkit::FMatrix y(4, 4);
+  const float cols[4][4] = {{0, 5, 5, 1}, {2, 1, 0, 0}, {4, 0, 1, 0}, {0, 0, 1, 3}};
+  for (int j = 1; j <= 4; ++j)
+    for (int i = 1; i <= 4; ++i) y[i][j] = cols[j - 1][i - 1];
+  std::vector<int> dye;
+  std::vector<float> u;
+  double mean[4], sd[4];
+  EXPECT_EQ(classifyPeaks(y, 4, dye, u, mean, sd), 1);
+  EXPECT_EQ(dye, (std::vector<int>{1, 0, 0, 3}));
+  EXPECT_EQ(u, (std::vector<float>{5, 2, 4, 3}));
+  EXPECT_DOUBLE_EQ(mean[0], 3.0);
+  EXPECT_DOUBLE_EQ(sd[0], 1.0);  // population deviation of 2 and 4
+  EXPECT_DOUBLE_EQ(sd[1], 0.0);
+  y[3][2] = 6;  // peak 2 now goes to dye 3: every dye has a peak
+  EXPECT_EQ(classifyPeaks(y, 4, dye, u, mean, sd), 0);
+  EXPECT_EQ(dye, (std::vector<int>{1, 2, 0, 3}));
+}
+
 TEST(SQSpecSep, MeasDistClassifiesAndRejects) {
   SSTLUT ref[4], acc[4];
   for (int d = 0; d < 4; ++d) {

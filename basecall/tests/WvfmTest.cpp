@@ -151,3 +151,13 @@ TEST(Wvfm, DebugPrintsHeaderMatrixAndRows) {
   e.debug();
   EXPECT_NE(testing::internal::GetCapturedStdout().find("  pm = (null)\n"), std::string::npos);
 }
+
+TEST(Wvfm, DebugOfASquareWaveformPrintsColumnsWithTheCurrent) {
+  // With rows at most cols each printed line i takes rows 1 to 4 of column i; the current stays
+  // the current of scan line i.
+  Wvfm w = filled(4);
+  testing::internal::CaptureStdout();
+  w.debug();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("   2  12.00  22.00  32.00  42.00   2.00\n"), std::string::npos) << out;
+}

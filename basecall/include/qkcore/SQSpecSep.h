@@ -84,6 +84,11 @@ class SQSpecSep {
 int checkSst(const float m[4][4], float threshold);
 /// 0-based channel of the largest intensity (the lower channel on ties).
 int maxChannel(const float v[4]);
+/// Gives every peak j (1..n, column j of y) the dye of the row of y with the largest value (the
+/// lower row on ties) in dye[j-1] (0-based) and that value in u[j-1], and per dye the mean and
+/// population standard deviation of u over its peaks. Returns 0, or 1 when some dye has no peak.
+int classifyPeaks(const numkit::FMatrix& y, int n, std::vector<int>& dye, std::vector<float>& u,
+                  double mean[4], double sd[4]);
 /// Classifies a peak against the reference ratio records and, when its two largest channels agree
 /// with those of the chosen dye's accumulator record, moves that record towards the peak. dye is
 /// the chosen record's code, or -1 when rejected.

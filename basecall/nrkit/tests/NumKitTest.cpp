@@ -125,6 +125,32 @@ TEST(NumKitGaussJordan, ReportsItsTwoSingularCasesApart) {
   EXPECT_EQ(gaussJordan(n, 2, nb, 1), GjResult::PivotTwice);
 }
 
+TEST(NumKitGaussJordan, RepeatedRatioRecordsAreSingularDespiteRounding) {
+  // A ratio table whose first two records are equal has rank 3. In float arithmetic the
+  // elimination of the second record by the first leaves rounding residue (x - (x / p) p != 0)
+  // unless cancellation is recognised; that residue must not become a pivot of an "inverse" with
+  // entries near 1e8.
+  const float tables[][4][4] = {
+      {{1, 0.05f, 0.05f, 0.1f}, {1, 0.05f, 0.05f, 0.1f}, {0.2f, 0.1f, 1, 0.3f}, {0.1f, 0.05f, 0.3f, 1}},
+      {{1, 0.05f, 0.1f, 0.15f}, {1, 0.05f, 0.1f, 0.15f}, {0.2f, 0.1f, 1, 0.3f}, {0.1f, 0.05f, 0.3f, 1}},
+      {{0.35f, 1, 0.2f, 0.1f}, {0.2f, 0.1f, 1, 0.3f}, {0.35f, 1, 0.2f, 0.1f}, {0.1f, 0.05f, 0.3f, 1}},
+  };
+  for (const auto& t : tables) {
+    FMatrix a(4, 4), b(4, 1);
+    for (int i = 1; i <= 4; ++i) {
+      b[i][1] = 1;
+      for (int j = 1; j <= 4; ++j) a[i][j] = t[i - 1][j - 1];
+    }
+    EXPECT_EQ(gaussJordan(a, 4, b, 1), GjResult::ZeroPivot);
+  }
+  // A scaled copy of a row is just as dependent.
+  DMatrix d(3, 3), db(3, 1);
+  const double rows[3][3] = {{0.3, 0.7, 0.11}, {0.9, 2.1, 0.33}, {1, 0.2, 0.5}};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) d[i][j] = rows[i - 1][j - 1];
+  EXPECT_EQ(gaussJordan(d, 3, db, 1), GjResult::ZeroPivot);
+}
+
 TEST(NumKitLu, SolvesAndRejectsSingular) {
   DMatrix a(3, 3);
   const double av[3][3] = {{2, 1, 1}, {1, 3, 2}, {1, 0, 0}};

@@ -9,7 +9,6 @@
 #include <os/AtomicFile.h>
 #include <os/Numbers.h>
 #include <sampleio/CapFileInfo.h>
-#include <sampleio/SampleFileFormat.h>
 #include <sampleio/Sampleio.h>
 #include <os/Root.h>
 
@@ -114,34 +113,24 @@ int ZQScanLagCorrectn::inputESD()
     static const float kFigures[3] = {1.76f, 2.89f, 1.76f};
     m_channels = 4;
     m_strokeFigure = kFigures[std::clamp(m_scanRate, 0, 2)];
-    SampleFileContents contents;
-    CErrorCode error;
-    std::vector<std::uint8_t> lines;
-    if (!ReadSampleFile(os::hostPath(m_fileName), SampleFileReadOptions{}, contents, error, &lines)) {
+    Sampleio file;
+    std::uint32_t* current = nullptr;
+    std::uint32_t** channels = nullptr;
+    int lines = 0;
+    const int ok = file.Read(m_fileName.c_str(), &current, &channels, 1, 1000000, &lines);
+    if (!ok || !channels || lines < 0) {
+        (void)file.GetError();  // the reason is not passed on: the caller only learns 0
         m_trace.clear();
         m_scans = 0;
         return 0;
     }
-    const std::size_t count = lines.size() / kScanLineSize;
-    m_scans = static_cast<int>(std::min<std::size_t>(count, 1000000));
+    m_scans = lines;
     prepare();
-    auto word = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(lines[at] | lines[at + 1] << 8 | lines[at + 2] << 16 |
-                                          static_cast<std::uint32_t>(lines[at + 3]) << 24);
-    };
-    for (int i = 0; i < m_scans; ++i) {
-        for (int c = 0; c < 4; ++c) {
-            const std::uint32_t v = word(kScanLineSize * i + 4 * (c + 1));
-            if (contents.header.raw) {
-                m_trace[c][i] = v;
-            } else {
-                float f;
-                std::memcpy(&f, &v, sizeof f);
-                m_trace[c][i] = f;
-            }
-        }
+    for (int c = 0; c < 4; ++c) {
+        if (!channels[c]) continue;
+        for (int i = 0; i < m_scans; ++i) m_trace[c][i] = channels[c][i];
     }
-    return 1;
+    return ok;
 }
 
 int ZQScanLagCorrectn::input()

@@ -1,8 +1,8 @@
 // RuvexFiles.cpp -- writing an ABIF file tag by tag, reading and replacing tags, dumping.
 #include "RuvexFiles.h"
 
-#include "TraceFileWrite.h"
 
+#include <com/ClientFile.h>
 #include <com/ErrorInfo.h>
 
 #include <algorithm>
@@ -101,12 +101,12 @@ HRESULT RuvexFiles::openWrite(BSTR* strFilename, LONG* bRet)
         return S_OK;
     }
     std::string why;
-    if (!canCreate(clientPath(name), &why)) {
+    if (!com::canCreate(com::clientPath(name), &why)) {
         setFlag(bRet, 0);
         error(E_FAIL, why);
         return S_OK;
     }
-    m_path = clientPath(name);
+    m_path = com::clientPath(name);
     m_mode = Mode::Write;
     const auto& entries = directoryTemplate();
     m_bytes.assign(kFirstDataOffset, 0);
@@ -196,7 +196,7 @@ HRESULT RuvexFiles::closeWrite(LONG* bRet)
     const std::filesystem::path path = m_path;
     reset();
     std::string why;
-    if (!writeWholeFile(path, image, &why)) {
+    if (!com::writeWholeFile(path, image, false, &why)) {
         setFlag(bRet, 0);
         return error(E_FAIL, why);
     }
@@ -219,11 +219,11 @@ HRESULT RuvexFiles::openExisting(BSTR* strFile, LONG* bRet, Mode mode)
 HRESULT RuvexFiles::openExistingBody(BSTR* strFile, LONG* bRet, Mode mode)
 {
     reset();
-    const std::filesystem::path path = clientPath(com::fromBstr(strFile ? *strFile : nullptr));
+    const std::filesystem::path path = com::clientPath(com::fromBstr(strFile ? *strFile : nullptr));
     std::vector<std::uint8_t> bytes;
     AbifDirectory directory;
     std::string why;
-    if (!readWholeFile(path, &bytes, &why) || !readDirectory(bytes, &directory, &why)) {
+    if (!com::readWholeFile(path, &bytes, &why) || !readDirectory(bytes, &directory, &why)) {
         setFlag(bRet, 0);
         error(E_FAIL, path.string() + ": " + why);
         return S_OK;
@@ -297,7 +297,7 @@ HRESULT RuvexFiles::replaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pDat
     placeData(entry, bytes, count, image, &end);
     const std::size_t index = static_cast<std::size_t>(it - entries.begin());
     putEntry(image.data() + m_directory.offset + index * kEntrySize, entry);
-    if (!writeWholeFile(m_path, image, &why))
+    if (!com::writeWholeFile(m_path, image, false, &why))
         return error(E_FAIL, why);
     m_bytes = std::move(image);
     m_endOfData = end;
@@ -309,16 +309,17 @@ HRESULT RuvexFiles::dumpFile(BSTR* strFile)
 {
     if (!strFile)
         return E_POINTER;
-    const std::filesystem::path path = clientPath(com::fromBstr(*strFile));
+    const std::filesystem::path path = com::clientPath(com::fromBstr(*strFile));
     std::vector<std::uint8_t> bytes;
     AbifDirectory directory;
     std::string why;
-    if (!readWholeFile(path, &bytes, &why) || !readDirectory(bytes, &directory, &why))
+    if (!com::readWholeFile(path, &bytes, &why) || !readDirectory(bytes, &directory, &why))
         return error(E_FAIL, path.string() + ": " + why);
     const std::string text = dumpText(bytes, directory);
     std::filesystem::path dump = path;
     dump += ".txt";
-    if (!writeWholeFile(dump, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &why))
+    const std::span bytesOfText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (!com::writeWholeFile(dump, bytesOfText, false, &why))
         return error(E_FAIL, why);
     return S_OK;
 }

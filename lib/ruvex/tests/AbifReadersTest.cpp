@@ -1,9 +1,8 @@
 // AbifReadersTest.cpp -- files written by the server read back by Biopython, io_lib and EMBOSS, and
 // real instrument files read, dumped and replaced by the server.
 #include "RuvexTestSupport.h"
-#include "ToolRunner.h"
-
 #include <testkit/TempRoot.h>
+#include <testkit/ToolRunner.h>
 
 #include <map>
 #include <sstream>
@@ -11,6 +10,8 @@
 namespace {
 
 using namespace ruvextest;
+using testkit::haveTool;
+using testkit::runTool;
 
 const char* const kPython = "/usr/bin/python3";
 

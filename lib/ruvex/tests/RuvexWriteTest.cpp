@@ -61,6 +61,86 @@ TEST_F(RuvexWriteTest, ClosingAtOnceWritesAnEmptyDirectory)
     EXPECT_EQ(b.substr(128 + 67 * 28, 364), std::string(364, '\0'));
 }
 
+TEST_F(RuvexWriteTest, TemplateDirectoryByteForByte)
+{
+    // The 67 entries a new file starts with, as laid out for the template: name, number, element
+    // type and size, element count, data size, data field; every data handle 0.
+    struct Row {
+        const char* name;
+        std::uint32_t number;
+        std::uint16_t type, elementSize;
+        std::uint32_t count, size, field;
+    };
+    std::vector<Row> rows;
+    auto add = [&](const char* name, std::initializer_list<std::uint32_t> numbers, std::uint16_t type,
+                   std::uint16_t elementSize, std::uint32_t count = 0, std::uint32_t size = 0,
+                   std::uint32_t field = 0) {
+        for (std::uint32_t n : numbers)
+            rows.push_back({name, n, type, elementSize, count, size, field});
+    };
+    add("AEPt", {1, 2}, 4, 2);
+    add("ASPF", {1}, 4, 2, 1, 2, 0);
+    add("ASPt", {1, 2}, 4, 2);
+    add("AUTO", {1}, 13, 1, 3, 3);
+    add("B1Pt", {1, 2}, 4, 2);
+    add("CAGT", {1}, 13, 1, 4, 4);
+    add("CMBF", {1}, 18, 1, 1, 1);
+    add("CMNT", {1}, 18, 1, 1, 1);
+    add("CTTL", {1}, 18, 1, 1, 1);
+    add("DATA", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 4, 2);
+    add("EVNT", {1, 2}, 18, 1, 1, 1);
+    add("FWO_", {1}, 2, 1);
+    add("GELN", {1}, 18, 1, 1, 1);
+    add("GELP", {1}, 18, 1, 1, 1);
+    add("LANE", {1}, 4, 2);
+    add("MCHN", {1}, 18, 1, 1, 1);
+    add("MODL", {1}, 2, 1);
+    add("MTRX", {1, 101, 102, 103}, 4, 2);
+    add("MTXF", {1, 2}, 18, 1, 1, 1);
+    add("NAVG", {1}, 4, 2, 1, 2, 0x00000003);
+    add("NChn", {1}, 4, 2);
+    add("NLNE", {1}, 4, 2);
+    add("PBAS", {1, 2}, 2, 1);
+    add("PDMF", {1, 2}, 18, 1, 1, 1);
+    add("PLOC", {1, 2}, 4, 2);
+    add("PPOS", {1}, 4, 2);
+    add("PPOS", {2}, 4, 2, 1, 2, 0x00000604);
+    add("RSPN", {1}, 4, 2, 1, 2, 0x00000003);
+    add("RUND", {1, 2}, 10, 4);
+    add("RUNT", {1, 2}, 11, 4);
+    add("S/N%", {1}, 4, 2);
+    add("SMPL", {1}, 18, 1, 1, 1);
+    add("SPAC", {1}, 7, 4, 1, 4, 0x41325D17); // 11.147727 as a big-endian float (struct.pack('>f'))
+    add("SPAC", {2}, 18, 1, 1, 1);
+    add("SPAC", {3}, 7, 4, 1, 4, 0x41325D17);
+    add("SVER", {1, 2}, 18, 1, 1, 1);
+    add("KUKU", {1, 2}, 12, 10, 1, 10);
+    add("TRKC", {1}, 4, 2);
+    add("TRKI", {1}, 4, 2, 1, 2, 0x00000020);
+    add("TRKP", {1}, 4, 2);
+    add("drty", {1}, 4, 2, 1, 2, 0);
+    ASSERT_EQ(rows.size(), 67u);
+
+    RuvexObject abif;
+    ASSERT_EQ(abif.open(path("template.abd")), 1);
+    EXPECT_EQ(abif.close(), 1);
+    const std::string b = file("template.abd");
+    ASSERT_GE(b.size(), 2368u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const std::size_t p = 128 + i * 28;
+        SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.number));
+        EXPECT_EQ(b.substr(p, 4), r.name);
+        EXPECT_EQ(be32(b, p + 4), r.number);
+        EXPECT_EQ(be16(b, p + 8), r.type);
+        EXPECT_EQ(be16(b, p + 10), r.elementSize);
+        EXPECT_EQ(be32(b, p + 12), r.count);
+        EXPECT_EQ(be32(b, p + 16), r.size);
+        EXPECT_EQ(be32(b, p + 20), r.field);
+        EXPECT_EQ(be32(b, p + 24), 0u);
+    }
+}
+
 TEST_F(RuvexWriteTest, DataPlacementAndFinalDirectory)
 {
     RuvexObject abif;

@@ -52,6 +52,8 @@ bool ZQSampleFileSet::writeScans(int scans)
 int ZQSampleFileSet::Write(const CPktcodec& original, int dataType, const ZQCapLoc* locations,
                            int halfWidth, const void* firstValues, const void* otherValues)
 {
+    if (!m_writing && m_error.IsError())
+        return 0; // a run stopped by an error: that error stays the one reported
     if (m_singleFile || !m_writing) {
         m_error.SetError(kErrWrongOpenFunction, m_folder.string().c_str());
         return 0;

@@ -199,8 +199,9 @@ TEST(RunWriter, SecondWriterOfTheRunFailsAndTheFirstKeepsItsFiles)
     ASSERT_EQ(second.Open(folder, 1, 0, 1, nullptr), 1);
     EXPECT_EQ(second.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(second.Error().GetMessage(), CErrorCode::GetString(3005));
-    // The second writer is closed; further packets are refused.
+    // The second writer is closed; further packets are refused and the error stays.
     EXPECT_EQ(second.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(second.Error().GetMessage(), CErrorCode::GetString(3005));
     ASSERT_EQ(first.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 1) << first.Error().ComposeText();
     first.Close();
     SampleFileContents contents;

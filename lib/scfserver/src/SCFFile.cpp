@@ -2,8 +2,8 @@
 #include "SCFFile.h"
 
 #include "ScfSetting.h"
-#include "TraceFileWrite.h"
 
+#include <com/ClientFile.h>
 #include <com/ErrorInfo.h>
 
 #include <cstdio>
@@ -272,18 +272,18 @@ HRESULT SCFFile::save(BSTR name, bool mustBeNew)
         return error(E_FAIL, "The trace is too large for an SCF file");
     const std::vector<std::uint8_t> bytes = encodeScf(c);
     std::string why;
-    if (!writeWholeFile(clientPath(com::fromBstr(name)), bytes, mustBeNew, &why))
+    if (!com::writeWholeFile(com::clientPath(com::fromBstr(name)), bytes, mustBeNew, &why))
         return error(E_FAIL, why);
     return S_OK;
 }
 
 HRESULT SCFFile::load(BSTR name)
 {
-    const std::filesystem::path path = clientPath(com::fromBstr(name));
+    const std::filesystem::path path = com::clientPath(com::fromBstr(name));
     std::vector<std::uint8_t> bytes;
     std::string why;
     ScfContent c;
-    if (!readWholeFile(path, &bytes, &why))
+    if (!com::readWholeFile(path, &bytes, &why))
         return error(E_FAIL, why);
     if (!decodeScf(bytes, &c, &why))
         return error(E_FAIL, path.string() + ": " + why);

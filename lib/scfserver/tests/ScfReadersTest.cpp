@@ -2,9 +2,8 @@
 // files that io_lib made from real instrument traces loaded by the server.
 #include "SCFFile.h"
 #include "ScfTestSupport.h"
-#include "ToolRunner.h"
-
 #include <testkit/TempRoot.h>
+#include <testkit/ToolRunner.h>
 
 #include <com/Bstr.h>
 
@@ -13,8 +12,8 @@
 
 namespace {
 
-using scftest::haveTool;
-using scftest::runTool;
+using testkit::haveTool;
+using testkit::runTool;
 using scftest::ScfObject;
 
 struct Written {

@@ -75,6 +75,23 @@ TEST_F(ScfServerTest, HeaderOffsetsFollowTheCounts)
     EXPECT_EQ(be32(b, 40), 2u);
     EXPECT_EQ(b.size(), 1051u);
     EXPECT_EQ(b.substr(1044), "NAME=x\n");
+    // The other header fields, the spare bytes and the gap up to the samples are 0.
+    EXPECT_EQ(be32(b, 12), 2u); // bases
+    for (std::size_t at : {16u, 20u, 44u, 48u}) // clips, code_set, private_size
+        EXPECT_EQ(be32(b, at), 0u) << at;
+    EXPECT_EQ(b.substr(56, 940 - 56), std::string(940 - 56, '\0'));
+    // Version 3 bases: the peak indexes, then one array per field (A, C, G, T, base, 3 spares).
+    EXPECT_EQ(be32(b, 1020), 3u);
+    EXPECT_EQ(be32(b, 1024), 7u);
+    EXPECT_EQ(b.substr(1028, 16), std::string(8, '\0') + "AC" + std::string(6, '\0'));
+
+    // Saved before Size was ever set: sample_size 0.
+    ScfObject unsized;
+    ASSERT_EQ(unsized->SaveAsFile(com::Bstr(path("c.scf")).get()), S_OK);
+    std::string c = file("c.scf");
+    EXPECT_EQ(be32(c, 40), 0u);
+    EXPECT_EQ(be32(c, 24), 940u);
+    EXPECT_EQ(c.size(), 940u);
 }
 
 TEST_F(ScfServerTest, OutOfRangePropertyValuesAreIgnored)

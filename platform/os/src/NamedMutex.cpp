@@ -80,7 +80,9 @@ bool NamedMutex::create(std::string_view name, bool initiallyOwned, std::string*
     }
     if (!m_file)
         return false;
-    if (initiallyOwned && wait(kWaitInfinite) == WaitStatus::Failed) {
+    // As on Windows, only the creator gets initial ownership; an opener of an existing mutex
+    // learns that it existed and waits for it only if it chooses to.
+    if (initiallyOwned && !m_existed && wait(0) != WaitStatus::Signaled) {
         if (error)
             *error = "cannot take named mutex " + std::string(name);
         close();

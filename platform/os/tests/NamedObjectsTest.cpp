@@ -225,6 +225,14 @@ TEST(NamedMutex, RecursiveForItsOwnerAndExclusiveAgainstOtherThreads)
     });
     other.join();
     EXPECT_EQ(seen.load(), static_cast<int>(os::WaitStatus::Timeout));
+    // A second creator asking for ownership of the existing mutex is told it exists, not blocked.
+    std::thread second([] {
+        os::NamedMutex h;
+        EXPECT_TRUE(h.create("run001", true));
+        EXPECT_TRUE(h.alreadyExisted());
+        EXPECT_FALSE(h.release());
+    });
+    second.join();
     EXPECT_TRUE(m.release());
     EXPECT_TRUE(m.release());
     EXPECT_FALSE(m.release());

@@ -1,7 +1,9 @@
 // Numerical kit: Gauss-Jordan elimination with full pivoting, in place.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <numkit/Matrix.h>
@@ -17,6 +19,9 @@ enum class GjResult {
 /// Solves a x = b for the n x n matrix a (rows and columns 1..n) and the m right-hand sides in the
 /// columns 1..m of b. On success a holds the inverse of a and b the solutions. On a singular
 /// failure a and b hold partial results and must not be used.
+/// Differences within this many units in the last place of their operands count as cancelled.
+inline constexpr int kCancelUlps = 4;
+
 template <class T>
 GjResult gaussJordan(Matrix<T>& a, int n, Matrix<T>& b, int m) {
   std::vector<int> indxc(static_cast<std::size_t>(n) + 1), indxr(static_cast<std::size_t>(n) + 1);
@@ -57,7 +62,20 @@ GjResult gaussJordan(Matrix<T>& a, int n, Matrix<T>& b, int m) {
       if (ll == icol) continue;
       const T dum = a[ll][icol];
       a[ll][icol] = T(0);
-      for (int l = 1; l <= n; ++l) a[ll][l] -= a[icol][l] * dum;
+      for (int l = 1; l <= n; ++l) {
+        const T prod = a[icol][l] * dum;
+        const T v = a[ll][l] - prod;
+        // In a column not yet pivoted, a difference of a few units in the last place of its
+        // operands is rounding residue (a row that depends on the pivot row cancels only up to
+        // rounding): it is zero, so a dependent row ends in a zero pivot instead of becoming a
+        // pivot of an inverse with enormous entries.
+        if (ipiv[l] == 0 &&
+            std::fabs(v) <= kCancelUlps * std::numeric_limits<T>::epsilon() *
+                                 std::max(std::fabs(a[ll][l]), std::fabs(prod)))
+          a[ll][l] = T(0);
+        else
+          a[ll][l] = v;
+      }
       for (int l = 1; l <= m; ++l) b[ll][l] -= b[icol][l] * dum;
     }
   }

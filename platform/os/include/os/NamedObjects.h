@@ -89,8 +89,9 @@ public:
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
 
-    /// Creates the mutex or opens the existing one; with initiallyOwned the caller owns it after
-    /// a successful call (waited for when it existed and is held by another thread).
+    /// Creates the mutex or opens the existing one; with initiallyOwned the creator owns it after
+    /// a successful call. An existing mutex is opened without taking it (alreadyExisted() tells),
+    /// so a second instance of a program learns at once that the first one runs.
     bool create(std::string_view name, bool initiallyOwned = false, std::string* error = nullptr);
     /// Opens an existing mutex; false when none of that name exists.
     bool open(std::string_view name, std::string* error = nullptr);

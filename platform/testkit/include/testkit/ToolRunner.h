@@ -1,4 +1,5 @@
-// ToolRunner.h -- runs an outside reader in the tests and captures what it prints.
+// ToolRunner.h -- runs an outside program in a test (a reader of the files under test) and
+// captures what it prints.
 #pragma once
 
 #include <cstdio>
@@ -6,7 +7,7 @@
 #include <string>
 #include <sys/wait.h>
 
-namespace scftest {
+namespace testkit {
 
 /// Whether a program is on the PATH.
 inline bool haveTool(const std::string& name)
@@ -14,7 +15,8 @@ inline bool haveTool(const std::string& name)
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-/// Runs a shell command; returns its exit status and stores its standard output.
+/// Runs a shell command; returns its exit status (-1 when it did not exit normally) and stores its
+/// standard output when output is not null.
 inline int runTool(const std::string& command, std::string* output)
 {
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -31,4 +33,4 @@ inline int runTool(const std::string& command, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-} // namespace scftest
+} // namespace testkit

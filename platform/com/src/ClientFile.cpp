@@ -1,6 +1,6 @@
-// TraceFileWrite.cpp -- whole-file writes: a new file through a linked temporary file, a
-// replacement through os::replaceFile; whole-file reads.
-#include "TraceFileWrite.h"
+// ClientFile.cpp -- client file names; whole-file writes: a new file through a linked temporary
+// file, a replacement through os::replaceFile; the creation check; whole-file reads.
+#include <com/ClientFile.h>
 
 #include <os/AtomicFile.h>
 #include <os/Root.h>
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace scfserver {
+namespace com {
 
 namespace {
 
@@ -90,6 +90,25 @@ bool writeWholeFile(const std::filesystem::path& target, std::span<const std::ui
     return true;
 }
 
+bool canCreate(const std::filesystem::path& target, std::string* error)
+{
+    if (target.empty() || target.filename().empty()) {
+        if (error)
+            *error = "No file name was given";
+        return false;
+    }
+    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        if (error)
+            *error = reason("Unable to create the file", target, errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return true;
+}
+
 bool readWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>* bytes, std::string* error)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -120,4 +139,4 @@ bool readWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>*
     return true;
 }
 
-} // namespace scfserver
+} // namespace com
