@@ -69,7 +69,7 @@ public:
     explicit FolderLock(const std::filesystem::path& dir)
     {
         if (dir.empty())
-            return; // no folder: an empty path would put the lock in the working folder
+            return; // no run-time folder: never fall back to the current folder
         m_fd = ::open((dir / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
