@@ -111,6 +111,7 @@ NamedFile* mapFile(int fd, std::size_t size, bool writable, const std::filesyste
     f->size = size;
     f->writable = writable;
     f->path = path;
+    f->pid = ::getpid();
     return f;
 }
 
@@ -224,6 +225,13 @@ void closeNamed(NamedFile* file)
         return;
     if (file->map)
         ::munmap(file->map, file->size);
+    if (file->pid != ::getpid()) {
+        // A copy inherited through fork: its descriptor and lock are the parent's as well, so
+        // the "last holder" test would see only that shared lock and remove a live object.
+        ::close(file->fd);
+        delete file;
+        return;
+    }
     {
         const std::filesystem::path dir = namedDir();
         FolderLock lock(dir);

@@ -17,6 +17,7 @@ struct NamedFile {
     std::size_t size = 0;
     bool writable = false;
     std::filesystem::path path;
+    int pid = 0; // the process that opened it; a child made by fork shares the descriptor's lock
 };
 
 /// Folder of the named objects (created 0700 on demand); empty, with the reason in error, when the

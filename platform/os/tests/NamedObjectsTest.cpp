@@ -203,6 +203,27 @@ TEST(NamedMapping, NoRunTimeFolderMeansNoObject)
     EXPECT_FALSE(std::filesystem::exists(here / ".lock"));
 }
 
+TEST(NamedMapping, AForkedChildClosingItsCopyLeavesTheParentsObject)
+{
+    // A child made by fork shares the parent's descriptor and its lock; its close must not take
+    // the object away from the parent that still holds it.
+    testkit::TempRoot root;
+    os::NamedMapping m;
+    ASSERT_TRUE(m.create("Corvex Tavik Index Position", 4));
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        m.close();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    os::NamedMapping reader;
+    EXPECT_TRUE(reader.open("Corvex Tavik Index Position", false));
+    os::NamedMapping again;
+    ASSERT_TRUE(again.create("Corvex Tavik Index Position", 4));
+    EXPECT_TRUE(again.alreadyExisted());
+}
+
 TEST(NamedMutex, OwnerKilledHoldingItGivesAbandonedAndOwnership)
 {
     testkit::TempRoot root;
