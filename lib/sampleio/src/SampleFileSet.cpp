@@ -214,8 +214,17 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
                 m_files[static_cast<std::size_t>(i)]->header = headers[i];
                 m_files[static_cast<std::size_t>(i)]->header.fileType = kFileTypeSample;
             }
+            // The caller's record gives the run's fields; the kind tag, "Raw", version and start
+            // time stay the ones the library set when it created the file.
+            const ZQCapFileInfo own = m_runScanHeader;
             m_runScanHeader = headers[m_caps];
             m_runScanHeader.fileType = kFileTypeRunScan;
+            std::memcpy(m_runScanHeader.magic, own.magic, 4);
+            m_runScanHeader.raw = own.raw;
+            if (m_setTimes) {
+                m_runScanHeader.version = own.version;
+                m_runScanHeader.runStartTime = own.runStartTime;
+            }
         }
         // Written at once, so a watcher that opens the run before its first scan finds a
         // trailer to read.

@@ -371,6 +371,32 @@ TEST(RunWriter, KeepTmpFileAndModes)
     EXPECT_EQ(std::filesystem::file_size(root / "Run005" / "~"), 12u + 20u * kCaps + 632u);
 }
 
+TEST(RunWriter, RunScanFileKeepsTheLibrarysOwnFieldsWhenGivenHeaders)
+{
+    // The caller's record for the run scan file carries no kind tag, version or start time; the
+    // library sets those itself in every file it writes.
+    testkit::TempRoot root;
+    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile", "Y"));
+    const auto folder = root / "Run007";
+    auto headers = runHeaders();
+    headers[kCaps].raw = 0;
+    ZQSampleFileSet set;
+    ASSERT_EQ(set.Open(folder, 1, 0, 1, headers.data()), 1) << set.Error().ComposeText();
+    ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1) << set.Error().ComposeText();
+    set.Close();
+    const auto bytes = bytesOf(folder / "~");
+    ASSERT_EQ(bytes.size(), 12u + 20u * kCaps + 632u);
+    const ZQCapFileInfo h = ZQCapFileInfo::Decode(
+        std::span<const std::uint8_t, capfile::kSize>(bytes.data() + bytes.size() - capfile::kSize, capfile::kSize));
+    EXPECT_EQ(std::string(h.magic, 4), "ESD1");
+    EXPECT_EQ(h.raw, 1);
+    EXPECT_FLOAT_EQ(h.version, 3.1f);
+    EXPECT_NE(h.runStartTime, 0u);
+    EXPECT_EQ(h.fileType, kFileTypeRunScan);
+    EXPECT_EQ(h.numLines, 1);
+    EXPECT_EQ(std::string(h.sampleName), "S96"); // the rest is the caller's
+}
+
 TEST(RunWriter, IndexPositionComesFromTheMapping)
 {
     testkit::TempRoot root;
