@@ -200,9 +200,10 @@ bool ZQScanDataHandler::ConvertPacket(CPktcodec& packet, std::uint32_t lineBase,
             if (!inUse[static_cast<std::size_t>(i)])
                 continue;
             std::byte* lineBytes = record + kScanHeaderSize + kLineSize * static_cast<std::size_t>(i);
-            if (d.firstChannel == 0)
-                putU32(lineBytes, currentOn ? ValueBits(packet.DataValue(static_cast<std::size_t>(caps - 1 - i)))
-                                            : NoValueBits());
+            // Every packet sets the current, so the second half of a four-channel scan leaves
+            // its own (the later stroke's) reading.
+            putU32(lineBytes, currentOn ? ValueBits(packet.DataValue(static_cast<std::size_t>(caps - 1 - i)))
+                                        : NoValueBits());
             for (int ch = d.firstChannel; ch < d.endChannel; ++ch) {
                 const std::size_t k = static_cast<std::size_t>(i) * d.packetChannels +
                                       static_cast<std::size_t>(ch - d.firstChannel);

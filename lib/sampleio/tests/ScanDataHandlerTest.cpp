@@ -98,7 +98,9 @@ TEST(ScanDataHandler, FourChannelScanInTwoPacketsAndCurrentOff)
         std::memcpy(&f, &bits, 4);
         return f;
     };
-    EXPECT_EQ(slot(rec, 0, 0, 0), ZQScanDataHandler::kFloatNoValueBits);
+    // Each packet sets the current: the second (collected) one's reading is the one kept.
+    EXPECT_EQ(asFloat(slot(rec, 0, 0, 0)), 595.0f);
+    EXPECT_EQ(asFloat(slot(rec, 0, 3, 0)), 592.0f);
     EXPECT_EQ(asFloat(slot(rec, 0, 3, 1)), 3.0f);
     EXPECT_EQ(asFloat(slot(rec, 0, 3, 2)), 1003.0f);
     EXPECT_EQ(asFloat(slot(rec, 0, 3, 3)), 192.0f);  // 100 + 92: reversed stroke, inverted
