@@ -345,8 +345,12 @@ bool ZQSampleFileSet::writeTrailer()
 void ZQSampleFileSet::closeAll(bool deleteTemporary)
 {
     CErrorCode fileError;
+    // The run scan and raw files get the closing time, as every file the library writes does.
+    const std::uint32_t stopTime = m_setTimes ? now() : 0;
     if (m_runScan.isOpen()) {
         m_runScanHeader.numLines = static_cast<std::int32_t>(m_lineCount);
+        if (stopTime)
+            m_runScanHeader.runStopTime = stopTime;
         m_runScanHeader.checksum = 0;
         const auto bytes = m_runScanHeader.Encode();
         CFileException fe;
@@ -355,6 +359,8 @@ void ZQSampleFileSet::closeAll(bool deleteTemporary)
     }
     if (m_raw.IsWriting()) {
         m_rawHeader.numLines = static_cast<std::int32_t>(m_raw.PacketCount());
+        if (stopTime)
+            m_rawHeader.runStopTime = stopTime;
         m_rawHeader.checksum = 0;
         const auto bytes = m_rawHeader.Encode();
         m_raw.Close(std::as_bytes(std::span(bytes)), m_error);
@@ -367,7 +373,7 @@ void ZQSampleFileSet::closeAll(bool deleteTemporary)
         if (!m_singleFile)
             f->header.numLines = static_cast<std::int32_t>(m_lineCount);
         CErrorCode error;
-        if (!f->Finish(m_setTimes ? now() : 0, error))
+        if (!f->Finish(stopTime, error))
             error.MessageBoxA();
     }
     m_singleFile = false;

@@ -395,6 +395,33 @@ TEST(RunWriter, RunScanFileKeepsTheLibrarysOwnFieldsWhenGivenHeaders)
     EXPECT_EQ(h.fileType, kFileTypeRunScan);
     EXPECT_EQ(h.numLines, 1);
     EXPECT_EQ(std::string(h.sampleName), "S96"); // the rest is the caller's
+    EXPECT_GE(h.runStopTime, h.runStartTime);
+    EXPECT_NE(h.runStopTime, 0u);
+}
+
+TEST(RunWriter, RawFileHeaderHasTheLibrarysOwnFields)
+{
+    // A raw file's header: a new header's defaults, the fields the library sets when it writes a
+    // file (stop time included) and the packet count.
+    testkit::TempRoot root;
+    ZQSampleFileSet set;
+    ASSERT_EQ(set.OpenRawFile(root / "one.raw", 1), 1) << set.Error().ComposeText();
+    ASSERT_EQ(set.WriteRawData(scan(0, 'F')), 1) << set.Error().ComposeText();
+    ASSERT_EQ(set.WriteRawData(scan(1, 'R')), 1) << set.Error().ComposeText();
+    set.Close();
+    const auto bytes = bytesOf(root / "one.raw");
+    ASSERT_EQ(bytes.size(), 2 * (89u + 57u + 192u + 2u * 192u - 57u) + 632u);
+    const ZQCapFileInfo h = ZQCapFileInfo::Decode(
+        std::span<const std::uint8_t, capfile::kSize>(bytes.data() + bytes.size() - capfile::kSize, capfile::kSize));
+    EXPECT_EQ(std::string(h.magic, 4), "ESD1");
+    EXPECT_EQ(h.raw, 1);
+    EXPECT_FLOAT_EQ(h.version, 3.1f);
+    EXPECT_NE(h.runStartTime, 0u);
+    EXPECT_GE(h.runStopTime, h.runStartTime);
+    EXPECT_EQ(h.numLines, 2);
+    EXPECT_EQ(h.fileType, kFileTypeRunScan);
+    EXPECT_EQ(h.capUsage, kCapInUse);
+    EXPECT_EQ(h.checksum, 0u);
 }
 
 TEST(RunWriter, IndexPositionComesFromTheMapping)
