@@ -219,6 +219,8 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
             const ZQCapFileInfo own = m_runScanHeader;
             m_runScanHeader = headers[m_caps];
             m_runScanHeader.fileType = kFileTypeRunScan;
+            m_runScanHeader.numLines = 0; // counted from the scans written, as watchers rely on
+            m_runScanHeader.checksum = 0;
             std::memcpy(m_runScanHeader.magic, own.magic, 4);
             m_runScanHeader.raw = own.raw;
             if (m_setTimes) {

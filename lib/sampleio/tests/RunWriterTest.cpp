@@ -380,9 +380,13 @@ TEST(RunWriter, RunScanFileKeepsTheLibrarysOwnFieldsWhenGivenHeaders)
     const auto folder = root / "Run007";
     auto headers = runHeaders();
     headers[kCaps].raw = 0;
+    headers[kCaps].numLines = 500; // a stale count must not reach the watchers
     ZQSampleFileSet set;
     ASSERT_EQ(set.Open(folder, 1, 0, 1, headers.data()), 1) << set.Error().ComposeText();
     ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1) << set.Error().ComposeText();
+    const auto trailer = bytesOf(folder / "~.t");
+    ASSERT_EQ(trailer.size(), capfile::kSize);
+    EXPECT_EQ(ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(trailer.data(), capfile::kSize)).numLines, 1);
     set.Close();
     const auto bytes = bytesOf(folder / "~");
     ASSERT_EQ(bytes.size(), 12u + 20u * kCaps + 632u);
