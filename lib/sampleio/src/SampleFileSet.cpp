@@ -447,7 +447,20 @@ int ZQSampleFileSet::Flush()
 
 int ZQSampleFileSet::OpenRawFile(const std::filesystem::path& path, int mode)
 {
-    if (m_raw.IsOpen()) {
+    if (mode != 0 && mode != 1) {
+        // Refused before anything is closed: a raw file being written keeps going.
+        m_error.SetError(kErrArgumentsOutOfRange, path.string().c_str());
+        return 0;
+    }
+    if (m_raw.IsWriting()) {
+        // A raw file written so far is finished with its header, as Close would.
+        m_rawHeader.numLines = static_cast<std::int32_t>(m_raw.PacketCount());
+        if (m_setTimes)
+            m_rawHeader.runStopTime = now();
+        m_rawHeader.checksum = 0;
+        const auto bytes = m_rawHeader.Encode();
+        m_raw.Close(std::as_bytes(std::span(bytes)), m_error);
+    } else if (m_raw.IsOpen()) {
         CErrorCode ignored;
         m_raw.Close({}, ignored);
     }

@@ -426,6 +426,17 @@ TEST(RunWriter, RawFileHeaderHasTheLibrarysOwnFields)
     EXPECT_EQ(h.fileType, kFileTypeRunScan);
     EXPECT_EQ(h.capUsage, kCapInUse);
     EXPECT_EQ(h.checksum, 0u);
+
+    // A bad mode is error 108 and leaves a raw file being written alone; opening another one
+    // finishes it with its header.
+    ASSERT_EQ(set.OpenRawFile(root / "two.raw", 1), 1);
+    ASSERT_EQ(set.WriteRawData(scan(0, 'F')), 1);
+    EXPECT_EQ(set.OpenRawFile(root / "three.raw", 2), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(108));
+    ASSERT_EQ(set.WriteRawData(scan(1, 'F')), 1) << set.Error().ComposeText();
+    ASSERT_EQ(set.OpenRawFile(root / "one.raw", 0), 1) << set.Error().ComposeText();
+    EXPECT_EQ(std::filesystem::file_size(root / "two.raw"), 2 * 665u + 632u);
+    set.Close();
 }
 
 TEST(RunWriter, IndexPositionComesFromTheMapping)
