@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -168,6 +169,17 @@ TEST(ScanDataHandler, RawPacketWithValuesOrLocationsBecomesNormal)
     EXPECT_EQ(slot(rec, 0, 3, 1), 130u);           // (128 + 130 + 132) / 3
     EXPECT_EQ(slot(rec, 0, 3, 2), 131u);
     EXPECT_EQ(slot(rec, 0, 95, 2), 0u);
+
+    // A half width wider than the packet averages every sample of the same parity in it, at the
+    // cost of the samples it holds rather than of the width asked for.
+    loc.loc[0] = 10;
+    loc.loc[96] = 11;
+    CPktcodec wide = raw.make();
+    ASSERT_TRUE(h.ConvertRaw(wide, &loc, std::numeric_limits<int>::max(), nullptr, nullptr, inUse, error));
+    ASSERT_TRUE(h.ConvertPacket(wide, 0, inUse, error));
+    rec = h.ScanRecords();
+    EXPECT_EQ(slot(rec, 0, 0, 1), 1999u); // mean of 0, 2, ..., 3998
+    EXPECT_EQ(slot(rec, 0, 0, 2), 2000u); // mean of 1, 3, ..., 3999
 }
 
 TEST(ScanDataHandler, ValueCopyAndInterleave)
