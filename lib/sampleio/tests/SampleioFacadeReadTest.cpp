@@ -158,4 +158,24 @@ TEST(SampleioRead, WatcherOfARunBeingRecorded)
     EXPECT_EQ(never.Close(), 1);
 }
 
+// Opening a run for reading works out the usage counts from the prefixes again, so files of
+// samples that share a name are looked for under the names the writer gave them.
+TEST(SampleioRead, OpenForReadingRecomputesTheUsageCounts)
+{
+    testkit::TempRoot root;
+    Sampleio::SetInstrumentType(kInstrument96);
+    const std::filesystem::path folder = root / "Run023";
+    std::filesystem::create_directories(folder);
+    Sampleio r;
+    r.SetDefaultFilePrefixes();
+    r.SetCapFilePrefix(0, "Same name");
+    r.SetCapFilePrefix(1, "same_name");
+    r.SetWellIDUsage(2, 2); // a unique name needs no suffix
+    ASSERT_EQ(r.Open(folder.string().c_str(), 0, 1, 0, nullptr, 0), 1) << r.GetError().ComposeText();
+    const std::string ext = Sampleio::GetCapFileExtension();
+    EXPECT_EQ(r.GetCapFilePath(0, 1, 1), (folder / ("Same name" + Sampleio::GetCapFileSuffix(0, true) + ext)).string());
+    EXPECT_EQ(r.GetCapFilePath(1, 1, 1), (folder / ("same_name" + Sampleio::GetCapFileSuffix(1, true) + ext)).string());
+    EXPECT_EQ(r.GetCapFilePath(2, 1, 1), (folder / (Sampleio::GetCapFileSuffix(2, true) + ext)).string());
+}
+
 } // namespace
