@@ -111,8 +111,9 @@ bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOpt
     const bool noExt = !versionHasExt || (offset == 0 && length == 0);
     std::vector<std::uint8_t> ext;
     if (!noExt && (options.readExtendedHeader || options.checkLineCount)) {
-        // As unsigned numbers, so a length beyond the offset fails too.
-        if (offset > size || static_cast<std::uint32_t>(offset - length - kSize) >= 4) {
+        // In 64 bits: a 32-bit difference wraps, and a length of nearly 4 GiB would pass for
+        // one to three bytes of padding.
+        if (offset > size || std::uint64_t{length} + kSize > offset || offset - length - kSize >= 4) {
             error.SetError(kErrFileCorrupted, fileName.c_str());
             return false;
         }

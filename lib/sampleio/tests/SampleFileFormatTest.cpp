@@ -238,6 +238,8 @@ TEST(SampleFileFormat, ReaderChecks)
         {"offset 640 with length 4", 3.1f, 640, 4, -1, SampleFileKind::anySample, 1, corrupted, 0},
         {"offset beyond the file", 3.1f, 100000, 5, -1, SampleFileKind::anySample, 1, corrupted, 0},
         {"length beyond the offset", 3.1f, 640, 9, -1, SampleFileKind::anySample, 1, corrupted, 0},
+        // 632 - 0xFFFFFFFF - 632 wraps to 1 in 32 bits: the length must not pass for padding.
+        {"length wrapping past the offset", 3.1f, 632, 0xFFFFFFFF, -1, SampleFileKind::anySample, 1, corrupted, 0},
         {"offset below the header size", 3.1f, 100, 0, -1, SampleFileKind::anySample, 1, corrupted, 0},
         {"line count too high", 3.1f, -1, -1, 3, SampleFileKind::anySample, 1, corrupted, 0},
         {"negative line count", 3.1f, -1, -1, -2, SampleFileKind::anySample, 1, corrupted, 0},
