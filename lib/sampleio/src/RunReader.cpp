@@ -33,6 +33,11 @@ bool ZQRunReader::Available(int capillary) const
 bool ZQRunReader::Open(const std::filesystem::path& folder, int finished, ZQCapFileInfo* header,
                        int openRunScanFile, PathOf pathOf, CErrorCode& error)
 {
+    // Opening the same run again must not delete the run scan file it is about to read.
+    std::error_code same;
+    if (m_deleteRunScan &&
+        std::filesystem::equivalent(m_runScanOpened, ZQRunScanReader::RunScanPath(folder), same))
+        m_deleteRunScan = false;
     Close();
     m_folder = folder;
     m_pathOf = std::move(pathOf);

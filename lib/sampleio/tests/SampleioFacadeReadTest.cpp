@@ -178,4 +178,23 @@ TEST(SampleioRead, OpenForReadingRecomputesTheUsageCounts)
     EXPECT_EQ(r.GetCapFilePath(2, 1, 1), (folder / (Sampleio::GetCapFileSuffix(2, true) + ext)).string());
 }
 
+// Opening the same finished run again (without Close between) must not delete the run scan file
+// it is about to read; Close still removes it.
+TEST(SampleioRead, OpeningTheSameFinishedRunAgainKeepsItsRunScanFile)
+{
+    testkit::TempRoot root;
+    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile", "Yes"));
+    const std::string folder = (root / "Run024").string();
+    writeRun(folder, 3);
+    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile", ""));
+    Sampleio r;
+    r.SetDefaultFilePrefixes();
+    ASSERT_EQ(r.Open(folder.c_str(), 0, 1, 0, nullptr, 1), 1) << r.GetError().ComposeText();
+    ASSERT_EQ(r.Open(folder.c_str(), 0, 1, 0, nullptr, 1), 1) << r.GetError().ComposeText();
+    Lines l;
+    EXPECT_EQ(r.Read(3, RUN_SCAN_FILE, &l.current, &l.channels, 1, 3, &l.read), 1) << r.GetError().ComposeText();
+    EXPECT_EQ(r.Close(), 1);
+    EXPECT_FALSE(std::filesystem::exists(root / "Run024" / "~"));
+}
+
 } // namespace
