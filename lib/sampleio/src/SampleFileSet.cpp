@@ -170,6 +170,17 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
     m_writing = true;
     m_singleFile = false;
     if (runFiles) {
+        // A second writer of the same run would empty the first one's run scan file: the run is
+        // held by a named object for as long as it is written, and a second Open is refused
+        // before it touches any file.
+        const std::string runName = TrailerMutexName(folder) + " run";
+        if (!m_runLock.create(runName, 4) || m_runLock.alreadyExisted()) {
+            m_runLock.close();
+            const std::string quoted = "\"" + runName + "\"";
+            m_error.SetError(kErrMappingExists, folder.string().c_str(), quoted.c_str());
+            m_writing = false;
+            return 0;
+        }
         CFileException fe;
         m_runScanPath = m_runScanCreated = folder / "~";
         m_trailerPath = TrailerFilePath(folder);
@@ -370,6 +381,7 @@ void ZQSampleFileSet::closeAll(bool deleteTemporary)
     }
     m_runScanPath.clear();
     m_trailerMutex.close();
+    m_runLock.close();
     ZQSharedScanBuffer::ResetSequence();
     m_writing = false;
     m_runFiles = false;

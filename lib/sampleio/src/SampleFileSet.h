@@ -137,6 +137,7 @@ private:
     bool m_trailerWritten = false;
     int m_trailerFd = -1;
     os::NamedMutex m_trailerMutex;
+    os::NamedMapping m_runLock; // held while the run's files are written
     ZQRawScanFile m_raw;
     ZQCapFileInfo m_rawHeader;
     std::vector<std::unique_ptr<ZQSampleFileWriter>> m_files;

@@ -3,6 +3,7 @@
 #include "SampleFileSet.h"
 
 #include "ScanPacketMaker.h"
+#include "SharedScanBuffer.h"
 #include "TrailerFile.h"
 
 #include <sampleio/SampleFileFormat.h>
@@ -196,12 +197,21 @@ TEST(RunWriter, SecondWriterOfTheRunFailsAndTheFirstKeepsItsFiles)
     ZQSampleFileSet first, second;
     ASSERT_EQ(first.Open(folder, 1, 0, 1, nullptr), 1);
     ASSERT_EQ(first.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1);
-    ASSERT_EQ(second.Open(folder, 1, 0, 1, nullptr), 1);
-    EXPECT_EQ(second.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
+    const auto runScanBefore = std::filesystem::file_size(folder / "~");
+    // The second writer is refused at Open, before it empties the first one's run scan file.
+    EXPECT_EQ(second.Open(folder, 1, 0, 1, nullptr), 0);
     EXPECT_EQ(second.Error().GetMessage(), CErrorCode::GetString(3005));
-    // The second writer is closed; further packets are refused and the error stays.
+    EXPECT_EQ(std::filesystem::file_size(folder / "~"), runScanBefore);
     EXPECT_EQ(second.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(second.Error().GetMessage(), CErrorCode::GetString(3005));
+
+    // The first writer holds its sample files' shared buffers as well: another writer of them
+    // gets 3005.
+    sampleio::ZQSharedScanBuffer taken(96, 20);
+    std::uint32_t sum = 0;
+    CErrorCode takenError;
+    EXPECT_FALSE(taken.AttachWriter(capFile(folder, 0), &sum, takenError));
+    EXPECT_EQ(takenError.GetMessage(), CErrorCode::GetString(3005));
     ASSERT_EQ(first.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 1) << first.Error().ComposeText();
     first.Close();
     SampleFileContents contents;

@@ -5,9 +5,12 @@
 
 #include "ScanPacketMaker.h"
 
+#include <os/NamedObjects.h>
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -84,6 +87,28 @@ TEST(SampleioWrite, InstrumentTypeReinitialisesLiveObjects)
     s.ClearError();
     EXPECT_FALSE(s.GetError().IsError());
     s.Close();
+}
+
+TEST(SampleioWrite, PlatePassFromTheIndexPositionMappingNamesTheFiles)
+{
+    testkit::TempRoot root;
+    TypeGuard guard;
+    Sampleio::SetInstrumentType(kInstrument96On384);
+    os::NamedMapping position;
+    ASSERT_TRUE(position.create("Corvex Tavik Index Position", 4));
+    const std::int32_t p = 2;
+    std::memcpy(position.data(), &p, 4);
+    Sampleio s;
+    const std::string folder = (root / "Run012").string();
+    ASSERT_EQ(s.Open(folder.c_str(), 1, 0, 1), 1) << s.GetError().ComposeText();
+    EXPECT_EQ(Sampleio::GetIndexPosition(), 2);
+    s.SetDefaultFilePrefixes();
+    CPktcodec pkt = twoChannelScan('F');
+    ASSERT_EQ(s.Write(pkt, 1), 1) << s.GetError().ComposeText();
+    s.Close();
+    // Pass 2 runs the wells B02, B04, ...: capillary 95 writes B02.
+    EXPECT_TRUE(std::filesystem::exists(root / "Run012" / "B02.rsd"));
+    EXPECT_FALSE(std::filesystem::exists(root / "Run012" / "A01.rsd"));
 }
 
 TEST(SampleioWrite, RawFileSplitSkipsLeadingReverseStrokes)

@@ -66,6 +66,8 @@ class FolderLock {
 public:
     explicit FolderLock(const std::filesystem::path& dir)
     {
+        if (dir.empty())
+            return; // no run-time folder: never fall back to the current folder
         m_fd = ::open((dir / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {

@@ -146,6 +146,18 @@ TEST(NamedMapping, CreatorKilledLeavesNothingBehind)
     EXPECT_EQ(m.data()[0], std::byte{0}); // starts from zeros again
 }
 
+TEST(NamedMapping, NoRunTimeFolderMeansNoObject)
+{
+    testkit::TempRoot root;
+    ::setenv("CORVEX_ROOT", "/proc/corvex-cannot-exist", 1); // TempRoot restores it
+    const auto here = std::filesystem::current_path();
+    os::NamedMapping m;
+    std::string error;
+    EXPECT_FALSE(m.create("anything", 4, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(std::filesystem::exists(here / ".lock"));
+}
+
 TEST(NamedMutex, OwnerKilledHoldingItGivesAbandonedAndOwnership)
 {
     testkit::TempRoot root;
