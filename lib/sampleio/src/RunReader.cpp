@@ -119,7 +119,9 @@ bool ZQRunReader::Read(int capillary, int fileId, const ZQScanDataHandler& handl
         *linesRead = 0;
     if (fileId == 0) {
         const std::string pathText = m_runScan.Path().string();
-        if (m_finished && count == 0) {
+        // A finished run without lines has an empty run scan file; a block of no lines is
+        // refused the same way.
+        if (m_finished && (m_lineCount <= 0 || count == 0)) {
             error.SetError(kErrFileEmpty, pathText.c_str());
             return false;
         }

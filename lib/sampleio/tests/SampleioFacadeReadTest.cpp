@@ -197,4 +197,23 @@ TEST(SampleioRead, OpeningTheSameFinishedRunAgainKeepsItsRunScanFile)
     EXPECT_FALSE(std::filesystem::exists(root / "Run024" / "~"));
 }
 
+// A finished run without lines: its run scan file is empty, whatever block is asked for.
+TEST(SampleioRead, FinishedRunWithoutLinesIsEmpty)
+{
+    testkit::TempRoot root;
+    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile", "Yes"));
+    const std::string folder = (root / "Run025").string();
+    writeRun(folder, 0);
+    Sampleio r;
+    r.SetDefaultFilePrefixes();
+    ZQCapFileInfo h;
+    ASSERT_EQ(r.Open(folder.c_str(), 0, 1, 0, &h, 1), 1) << r.GetError().ComposeText();
+    ASSERT_EQ(h.numLines, 0);
+    Lines l;
+    EXPECT_EQ(r.Read(3, RUN_SCAN_FILE, &l.current, &l.channels, 1, 5, &l.read), 0);
+    EXPECT_EQ(l.read, 0);
+    EXPECT_EQ(r.GetError().GetMessage(), CErrorCode::GetString(kErrFileEmpty));
+    EXPECT_EQ(r.GetError().GetFile(), (root / "Run025" / "~").string());
+}
+
 } // namespace
