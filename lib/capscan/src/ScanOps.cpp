@@ -27,9 +27,6 @@ int centroid(std::span<const std::uint16_t> x, int from, int to)
     const int n = static_cast<int>(x.size());
     if (n == 0) return from;
     const int a = clampIndex(std::min(from, to), n), b = clampIndex(std::max(from, to), n);
-    double sw = 0;
-    for (int k = a; k <= b; ++k) sw += x[k];
-    if (sw <= 0) return (from + to) / 2;
     return wrap(x).centroid(a, b);
 }
 
@@ -38,14 +35,34 @@ int centroidClipped(std::span<const std::uint16_t> x, int from, int to, int clip
     const int n = static_cast<int>(x.size());
     if (n == 0) return from;
     const int a = clampIndex(std::min(from, to), n), b = clampIndex(std::max(from, to), n);
-    double sw = 0, swx = 0;
-    for (int k = a; k <= b; ++k) {
-        const double w = std::max(0, std::min<int>(x[k], clip));
-        sw += w;
-        swx += w * k;
+    // The clipped weights go through the same centroid as the plain ones.
+    std::vector<std::uint16_t> clipped(x.begin(), x.end());
+    const auto top = static_cast<std::uint16_t>(std::clamp(clip, 0, 65535));
+    for (int k = a; k <= b; ++k) clipped[k] = std::min(clipped[k], top);
+    return centroid(clipped, a, b);
+}
+
+void stackChannels(const std::uint16_t* samples, int count, int channels, std::span<std::uint16_t> out)
+{
+    channels = std::max(channels, 1);
+    const int P = std::min(std::max(count, 0) / channels, static_cast<int>(out.size()));
+    auto x = [&](int i, int c) { return static_cast<double>(samples[i * channels + c]); };
+    for (int i = 0; i < P; ++i) {
+        double sum = 0;
+        for (int c = 0; c < channels; ++c) {
+            const double back = static_cast<double>(c) / channels;
+            double term;
+            if (i == 0) {
+                term = P > 1 ? x(0, c) - (x(1, c) - x(0, c)) * back : x(0, c);
+                if (term <= 0) continue;
+            } else {
+                term = x(i, c) - (x(i, c) - x(i - 1, c)) * back;
+            }
+            sum += term;
+        }
+        out[i] = static_cast<std::uint16_t>(std::clamp(sum, 0.0, 65535.0));
     }
-    if (sw <= 0) return (from + to) / 2;
-    return static_cast<int>(swx / sw + 0.5);
+    std::fill(out.begin() + P, out.end(), std::uint16_t{0});
 }
 
 void smoothing(std::vector<std::uint16_t>& x, int w)
@@ -53,6 +70,79 @@ void smoothing(std::vector<std::uint16_t>& x, int w)
     if (x.empty()) return;
     ZQunAry line(static_cast<int>(x.size()), x.data());
     line.smoothing(w);
+}
+
+std::vector<int> gatherNoisePeaks(std::span<const std::uint16_t> line, int m, int d, int ceiling)
+{
+    const int n = static_cast<int>(line.size());
+    std::vector<int> peaks;
+    for (int x = std::max(m, 1); x <= n - m - 1 && x + 1 < n; ++x) {
+        const int v = line[x];
+        if (v >= ceiling || v <= line[x - 1] || v <= line[x + 1]) continue;
+        bool clear = true;
+        for (int y = std::max(0, x - d); y <= std::min(n - 1, x + d) && clear; ++y)
+            if (line[y] > ceiling) clear = false;
+        if (clear) peaks.push_back(v);
+    }
+    return peaks;
+}
+
+std::vector<int> noisePeakBins(const std::vector<int>& peaks, int V)
+{
+    const int B = std::min(10, static_cast<int>(peaks.size()));
+    std::vector<int> bins(std::max(B, 0), 0);
+    if (B == 0 || V <= 0) return bins;
+    for (int v : peaks) bins[std::clamp(itrunc(B - static_cast<double>(v) * B / V), 0, B - 1)]++;
+    return bins;
+}
+
+int noiseBin(const std::vector<int>& bins, int total)
+{
+    const int need = itrunc(total * 0.15);
+    int running = 0;
+    for (int j = 0; j < static_cast<int>(bins.size()); ++j) {
+        running += bins[j];
+        if (running > need) return j;
+    }
+    return std::max(0, static_cast<int>(bins.size()) - 1);
+}
+
+int detectSignal(std::span<const std::uint16_t> line, int start, int span, int thr, int dir, int pitch,
+                 int noise)
+{
+    const int n = static_cast<int>(line.size());
+    const int maxRun = itrunc(pitch * 0.5);
+    auto inside = [n](int q) { return q >= 0 && q < n; };
+    int i = 0;
+    while (i < span) {
+        int x = -1;
+        for (; i < span; ++i) {
+            const int q = start + i * dir;
+            if (!inside(q)) return -1;
+            if (line[q] > thr) {
+                x = q;
+                break;
+            }
+        }
+        if (x < 0) return -1;
+        int stay = 0;
+        while (stay < maxRun && inside(x + stay * dir) && line[x + stay * dir] >= thr) ++stay;
+        if (stay >= pitch * 0.15) return x;
+        int dark = 0;
+        double sum = 0;
+        int q = x + stay * dir;
+        while (dark < maxRun && inside(q) && line[q] < thr) {
+            sum += line[q];
+            ++dark;
+            q += dir;
+        }
+        if (dark > pitch * 0.15 && sum / dark < 2.5 * noise) {
+            i = std::abs(q - start);
+            continue;
+        }
+        return x;
+    }
+    return -1;
 }
 
 int findNthDeepestMin(std::span<const std::uint16_t> x, int from, int to, int nth)

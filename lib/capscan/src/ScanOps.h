@@ -15,10 +15,29 @@ inline int itrunc(double x) { return static_cast<int>(x); }
 /// Sum of x[k] k over sum of x[k] on [from, to], plus 0.5, truncated; the middle of the range
 /// when every value is 0 (a centre has to lie somewhere).
 int centroid(std::span<const std::uint16_t> x, int from, int to);
-/// Mean of min(x[k], clip) weighted positions on [from, to], rounded the same way.
+/// The same centroid with every value first limited to clip (and to 0 from below).
 int centroidClipped(std::span<const std::uint16_t> x, int from, int to, int clip);
+/// One line from interleaved channels: channel c of a pixel is taken back by c / channels of a
+/// pixel (pixel 0 counts only positive terms); each sum is cut to 0..65535. out gets
+/// min(count / channels, out.size()) pixels and 0 after them.
+void stackChannels(const std::uint16_t* samples, int count, int channels, std::span<std::uint16_t> out);
 /// Moving average over the 2 (w/2 - 1) + 1 neighbours inside the line; nothing for w < 2.
 void smoothing(std::vector<std::uint16_t>& x, int w);
+/// The noise peaks of a line: local maxima of line[m .. n - m - 1] below the ceiling and higher
+/// than both neighbours, with no pixel within d of them above the ceiling; in line order.
+std::vector<int> gatherNoisePeaks(std::span<const std::uint16_t> line, int m, int d, int ceiling);
+/// The peaks in B = min(10, count) bins: bin trunc(B - value B / V), B counted as B - 1, so high
+/// values fall in low bins; V is the largest peak (> 0).
+std::vector<int> noisePeakBins(const std::vector<int>& peaks, int V);
+/// The first bin whose running count exceeds trunc(total * 0.15) (the last bin when none does).
+int noiseBin(const std::vector<int>& bins, int total);
+/// The bank edge search of the locators: the first pixel x, walking from start by dir for span
+/// pixels, above thr (-1 when none, or when the walk leaves the line). A spike (fewer than
+/// 0.15 pitch pixels at or above thr, then more than 0.15 pitch darker pixels whose mean is below
+/// 2.5 noise, each run counted over at most trunc(0.5 pitch)) is passed over and the search goes
+/// on after its dark run.
+int detectSignal(std::span<const std::uint16_t> line, int start, int span, int thr, int dir, int pitch,
+                 int noise);
 /// Value of the nth lowest strict local minimum in (from, to); 0 when there is none.
 /// (These wrap the numerics library's operations on 16-bit lines.)
 int findNthDeepestMin(std::span<const std::uint16_t> x, int from, int to, int nth);

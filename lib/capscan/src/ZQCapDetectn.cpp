@@ -54,38 +54,41 @@ int ZQCapDetectn::InitiateLoc(const IRSP_TYPE& packet, const int* installation, 
     return m_located[0] && m_located[1] && d == 1;
 }
 
-void ZQCapDetectn::peekResult(int direction, ZQCapLoc& out)
+namespace {
+// Writes the centres of every installed slot's bank, moved to absolute pixels, as the sample
+// indexes of both channels; centresOf(b) gives bank b's centres relative to its first pixel.
+template <typename Centres>
+void writeCapLoc(const int* installed, int slots, int capsPerBank, int channels, const ZQStackedScan& scan,
+                 Centres centresOf, ZQCapLoc& out)
 {
     int b = 0;
-    for (int s = 0; s < m_slots; ++s) {
-        if (!m_install[direction][s]) continue;
-        if (b >= m_scans[direction].getNumBanksInstalled()) break;
-        const int* centres = m_scans[direction].getCapCenters(b);
-        const int first = m_scans[direction].getBankStartPnt(b);
-        for (int c = 0; c < m_capsPerBank; ++c) {
+    for (int s = 0; s < slots; ++s) {
+        if (!installed[s]) continue;
+        if (b >= scan.getNumBanksInstalled()) break;
+        const int* centres = centresOf(b);
+        const int first = scan.getBankStartPnt(b);
+        for (int c = 0; c < capsPerBank; ++c) {
             const int p = std::max(0, centres[c] + first);
-            out.loc[16 * s + c] = static_cast<std::uint16_t>(m_channels * p);
-            out.loc[96 + 16 * s + c] = static_cast<std::uint16_t>(m_channels * p + 1);
+            out.loc[16 * s + c] = static_cast<std::uint16_t>(channels * p);
+            out.loc[96 + 16 * s + c] = static_cast<std::uint16_t>(channels * p + 1);
         }
         ++b;
     }
 }
+}  // namespace
+
+void ZQCapDetectn::peekResult(int direction, ZQCapLoc& out)
+{
+    ZQStackedScan& scan = m_scans[direction];
+    writeCapLoc(m_install[direction], m_slots, m_capsPerBank, m_channels, scan,
+                [&scan](int b) { return scan.getCapCenters(b); }, out);
+}
 
 void ZQCapDetectn::peekRefLocatns(int direction, ZQCapLoc& out) const
 {
-    int b = 0;
-    for (int s = 0; s < m_slots; ++s) {
-        if (!m_install[direction][s]) continue;
-        if (b >= m_scans[direction].getNumBanksInstalled()) break;
-        const int* centres = m_scans[direction].getRefCapCenters(b);
-        const int first = m_scans[direction].getBankStartPnt(b);
-        for (int c = 0; c < m_capsPerBank; ++c) {
-            const int p = std::max(0, centres[c] + first);
-            out.loc[16 * s + c] = static_cast<std::uint16_t>(m_channels * p);
-            out.loc[96 + 16 * s + c] = static_cast<std::uint16_t>(m_channels * p + 1);
-        }
-        ++b;
-    }
+    const ZQStackedScan& scan = m_scans[direction];
+    writeCapLoc(m_install[direction], m_slots, m_capsPerBank, m_channels, scan,
+                [&scan](int b) { return scan.getRefCapCenters(b); }, out);
 }
 
 void ZQCapDetectn::reorderCapIndex(ZQCapLoc& loc)

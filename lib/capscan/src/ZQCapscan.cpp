@@ -140,34 +140,16 @@ int ZQScanLine::setBackgroundNoiseLevel(char scheme, int m)
         std::fflush(stdout);
         std::exit(911);
     }
-    const int n = numPixels();
     const int d = itrunc(m_bankWidth * 0.15 / m_capsPerBank);
-    std::vector<int> gathered;
-    for (int x = std::max(m, 1); x <= n - m - 1 && x + 1 < n; ++x) {
-        const int v = m_pixels[x];
-        if (v >= ceiling || v <= m_pixels[x - 1] || v <= m_pixels[x + 1]) continue;
-        bool clear = true;
-        for (int y = std::max(0, x - d); y <= std::min(n - 1, x + d) && clear; ++y)
-            if (m_pixels[y] > ceiling) clear = false;
-        if (clear) gathered.push_back(v);
-    }
+    const std::vector<int> gathered = capscan::ops::gatherNoisePeaks(m_pixels, m, d, ceiling);
     if (gathered.empty()) return 0;
     const int V = *std::max_element(gathered.begin(), gathered.end());
-    const int B = std::min(10, static_cast<int>(gathered.size()));
-    std::vector<int> bins(B, 0);
-    for (int v : gathered) bins[std::clamp(itrunc(B - static_cast<double>(v) * B / V), 0, B - 1)]++;
+    if (V <= 0) return 0;
+    const std::vector<int> bins = capscan::ops::noisePeakBins(gathered, V);
+    const int B = static_cast<int>(bins.size());
     int i = 0;
     if (scheme == 1) {
-        const int need = itrunc(gathered.size() * 0.15);
-        int running = 0;
-        i = B - 1;
-        for (int j = 0; j < B; ++j) {
-            running += bins[j];
-            if (running > need) {
-                i = j;
-                break;
-            }
-        }
+        i = capscan::ops::noiseBin(bins, static_cast<int>(gathered.size()));
     } else {
         int j = 0;
         for (int q = 1; q < B; ++q)
@@ -244,39 +226,7 @@ void ZQScanLine::cleaning()
 
 int ZQScanLine::detectSignal(int start, int span, int thr, int dir) const
 {
-    const int n = numPixels();
-    const int pitch = m_bankWidth / m_capsPerBank;
-    const int maxRun = itrunc(pitch * 0.5);
-    int i = 0;
-    while (i < span) {
-        int x = -1;
-        for (; i < span; ++i) {
-            const int q = start + i * dir;
-            if (q < 0 || q >= n) return -1;
-            if (m_pixels[q] > thr) {
-                x = q;
-                break;
-            }
-        }
-        if (x < 0) return -1;
-        int stay = 0;
-        while (stay < maxRun && x + stay * dir >= 0 && x + stay * dir < n && m_pixels[x + stay * dir] >= thr) ++stay;
-        if (stay >= pitch * 0.15) return x;
-        int dark = 0;
-        double sum = 0;
-        int q = x + stay * dir;
-        while (dark < maxRun && q >= 0 && q < n && m_pixels[q] < thr) {
-            sum += m_pixels[q];
-            ++dark;
-            q += dir;
-        }
-        if (dark > pitch * 0.15 && sum / dark < 2.5 * m_noise) {
-            i = std::abs(q - start);
-            continue;
-        }
-        return x;
-    }
-    return -1;
+    return capscan::ops::detectSignal(m_pixels, start, span, thr, dir, m_bankWidth / m_capsPerBank, m_noise);
 }
 
 int ZQScanLine::refineSignalEdge(int x, int dir, bool* ok) const
@@ -401,22 +351,7 @@ void ZQStroke::setup(const std::uint16_t* samples, int capsPerBank, bool stack)
     const int pixels = m_samples / m_channels;
     if (stack) {
         std::vector<std::uint16_t> line(pixels);
-        for (int i = 0; i < pixels; ++i) {
-            double sum = 0;
-            for (int c = 0; c < m_channels; ++c) {
-                const double x = samples[i * m_channels + c];
-                const double back = static_cast<double>(c) / m_channels;
-                double term;
-                if (i == 0) {
-                    term = pixels > 1 ? x - (samples[m_channels + c] - x) * back : x;
-                    if (term <= 0) continue;
-                } else {
-                    term = x - (x - samples[(i - 1) * m_channels + c]) * back;
-                }
-                sum += term;
-            }
-            line[i] = static_cast<std::uint16_t>(std::clamp(sum, 0.0, 65535.0));
-        }
+        capscan::ops::stackChannels(samples, m_samples, m_channels, line);
         m_channels = 1;
         m_lines.assign(1, ZQScanLine());
         m_lines[0].init(pixels, m_banks, capsPerBank, line.data());

@@ -508,10 +508,8 @@ int ZQStackedBank::determineSectorSizes(int sectors)
             m_status = 221;
             return 0;
         }
-        if (!resolveNumCaps(unresolved, m_n - sum, sectors)) {
-            m_status = 221;
-            return 0;
-        }
+        // A count that cannot be resolved keeps the gap search's status (210, the grouping).
+        if (!resolveNumCaps(unresolved, m_n - sum, sectors)) return 0;
     }
     return capQualityTest(0.93 * p, p125);
 }

@@ -106,24 +106,7 @@ int ZQStackedScan::processScan(const std::uint16_t* samples, int count, int smoo
 
 void ZQStackedScan::stackChnls(const std::uint16_t* samples, int count)
 {
-    const int P = std::min(std::max(count, 0) / m_channels, m_pixels);
-    auto x = [&](int i, int c) { return static_cast<double>(samples[i * m_channels + c]); };
-    for (int i = 0; i < P; ++i) {
-        double sum = 0;
-        for (int c = 0; c < m_channels; ++c) {
-            const double back = static_cast<double>(c) / m_channels;
-            double term;
-            if (i == 0) {
-                term = P > 1 ? x(0, c) - (x(1, c) - x(0, c)) * back : x(0, c);
-                if (term <= 0) continue;
-            } else {
-                term = x(i, c) - (x(i, c) - x(i - 1, c)) * back;
-            }
-            sum += term;
-        }
-        m_line[i] = static_cast<std::uint16_t>(std::clamp(sum, 0.0, 65535.0));
-    }
-    for (int i = P; i < m_pixels; ++i) m_line[i] = 0;
+    capscan::ops::stackChannels(samples, count, m_channels, m_line);
 }
 
 void ZQStackedScan::smoothing(int w) { capscan::ops::smoothing(m_line, w); }
@@ -212,35 +195,15 @@ int ZQStackedScan::setupNoiseLevel(int m)
     if (!setupNoiseCeiling(m)) return 0;
     --m_status;
     const int d = itrunc(m_bankWidth * 0.15 / m_capsPerBank);
-    std::vector<int> gathered;
-    for (int x = std::max(m, 1); x <= m_pixels - m - 1 && x + 1 < m_pixels; ++x) {
-        const int v = m_line[x];
-        if (v >= m_ceiling || v <= m_line[x - 1] || v <= m_line[x + 1]) continue;
-        bool clear = true;
-        for (int y = std::max(0, x - d); y <= std::min(m_pixels - 1, x + d) && clear; ++y)
-            if (m_line[y] > m_ceiling) clear = false;
-        if (clear) gathered.push_back(v);
-    }
+    const std::vector<int> gathered = capscan::ops::gatherNoisePeaks(m_line, m, d, m_ceiling);
     for (std::size_t i = 0; i < gathered.size() && i < m_peaks.size(); ++i)
         m_peaks[i] = static_cast<std::uint16_t>(gathered[i]);
     if (gathered.empty()) return 0;
     const int V = *std::max_element(gathered.begin(), gathered.end());
     if (V <= 0) return 0;
-    const int B = std::min(10, static_cast<int>(gathered.size()));
-    std::vector<int> bins(B, 0);
-    for (int v : gathered) {
-        int bin = itrunc(B - static_cast<double>(v) * B / V);
-        bins[std::clamp(bin, 0, B - 1)]++;
-    }
-    const int need = itrunc(gathered.size() * 0.15);
-    int running = 0, i = B - 1;
-    for (int j = 0; j < B; ++j) {
-        running += bins[j];
-        if (running > need) {
-            i = j;
-            break;
-        }
-    }
+    const std::vector<int> bins = capscan::ops::noisePeakBins(gathered, V);
+    const int B = static_cast<int>(bins.size());
+    const int i = capscan::ops::noiseBin(bins, static_cast<int>(gathered.size()));
     const int noise = itrunc((1.0 - (i + 0.5) / B) * V);
     if (noise == 0) return 0;
     --m_status;
@@ -257,38 +220,7 @@ int ZQStackedScan::getFirstPeakHeight(int x, int dir) const
 
 int ZQStackedScan::detectSignal(int start, int span, int thr, int dir) const
 {
-    const int pitch = m_bankWidth / m_capsPerBank;
-    const int maxRun = itrunc(pitch * 0.5);
-    int i = 0;
-    while (i < span) {
-        int x = -1;
-        for (; i < span; ++i) {
-            const int q = start + i * dir;
-            if (q < 0 || q >= m_pixels) return -1;
-            if (P(q) > thr) {
-                x = q;
-                break;
-            }
-        }
-        if (x < 0) return -1;
-        int stay = 0;
-        while (stay < maxRun && x + stay * dir >= 0 && x + stay * dir < m_pixels && P(x + stay * dir) >= thr) ++stay;
-        if (stay >= pitch * 0.15) return x;
-        int dark = 0;
-        double sum = 0;
-        int q = x + stay * dir;
-        while (dark < maxRun && q >= 0 && q < m_pixels && P(q) < thr) {
-            sum += P(q);
-            ++dark;
-            q += dir;
-        }
-        if (dark > pitch * 0.15 && sum / dark < 2.5 * m_noise) {
-            i = std::abs(q - start);
-            continue;
-        }
-        return x;
-    }
-    return -1;
+    return capscan::ops::detectSignal(m_line, start, span, thr, dir, m_bankWidth / m_capsPerBank, m_noise);
 }
 
 int ZQStackedScan::detectDataLevel(int start, int L, int dir) const

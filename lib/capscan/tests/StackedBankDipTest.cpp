@@ -75,3 +75,22 @@ TEST(StackedBankDips, NarrowDarkGapEndsASectorAndBecomesItsDip)
     EXPECT_GE(b.getDip(4).getMax(), 210);
     for (int k : {0, 3, 5, 10, 14}) EXPECT_NEAR((b.getDip(k).getMin() + b.getDip(k).getMax()) / 2, 60 + 30 * (k + 1), 5) << k;
 }
+
+TEST(StackedBankDips, SectorsThatCannotShareTheMissingCapillariesFailToGroup)
+{
+    // Thirteen capillaries of 30 pixels and sectors of 42, 42 and 55 pixels: with a pitch of
+    // (529 - 15) / 16 = 32.1 the 55-pixel sector holds two capillaries, the 42-pixel ones (1.31
+    // pitches) none. One capillary is left for 84 pixels: the first 42-pixel sector takes it and
+    // 42 pixels stay unused, so the count cannot be resolved and the search reports the grouping.
+    const std::vector<int> widths{30, 30, 30, 30, 30, 30, 42, 42, 55, 30, 30, 30, 30, 30, 30, 30};
+    std::vector<std::uint16_t> s(700, 5);
+    int x = 60;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        for (int i = 0; i < widths[c]; ++i) s[x + i] = (i == 0 && c > 0) ? 300 : 4000;
+        x += widths[c];
+    }
+    ZQStackedBank b;
+    EXPECT_EQ(search(s, 512, b), 0);
+    EXPECT_EQ(b.getErrorStatus(), 210);
+    EXPECT_EQ(b.getErrorMessage(), "Failed in Grouping Caps");
+}
