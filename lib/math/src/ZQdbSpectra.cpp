@@ -78,6 +78,23 @@ void complexFFT(double* data, int nn, int sign)
     }
 }
 
+/// Walks the mirrored pairs of an N-real spectrum, a = 2k and b = N - 2k for 0 < k < N/4, with
+/// the twiddle w = e^(-2 pi i k / N); pass gets a, b, h1 = (X_k + conj X_(N/2-k)) / 2 and w.
+template <class Pass>
+void forEachMirroredPair(double* d, int N, Pass pass)
+{
+    TwiddleRecurrence w(-2.0 * std::numbers::pi / N);
+    w.advance();
+    for (int k = 1; k < N / 4; ++k) {
+        const int a = 2 * k;
+        const int b = N - 2 * k;
+        const double h1r = 0.5 * (d[a] + d[b]);
+        const double h1i = 0.5 * (d[a + 1] - d[b + 1]);
+        pass(a, b, h1r, h1i, w.wr, w.wi);
+        w.advance();
+    }
+}
+
 /// trunc(v + 0.5) limited to [0, limit], so a period of 0, a negative or a NaN period cannot
 /// reach outside the bins.
 int nearestBin(double v, int limit)
@@ -130,23 +147,16 @@ void ZQdbSpectra::forwardInPlace()
     // Unscramble the half-length transform Z into the spectrum of the N reals:
     // F_k = h1 + w h2 and F_(N/2-k) = conj(h1 - w h2), with h1 = (Z_k + conj Z_(N/2-k)) / 2,
     // h2 = (Z_k - conj Z_(N/2-k)) / 2i and w = e^(-2 pi i k / N).
-    TwiddleRecurrence w(-2.0 * std::numbers::pi / N);
-    w.advance();
-    for (int k = 1; k < N / 4; ++k) {
-        const int a = 2 * k;
-        const int b = N - 2 * k;
-        const double h1r = 0.5 * (d[a] + d[b]);
-        const double h1i = 0.5 * (d[a + 1] - d[b + 1]);
+    forEachMirroredPair(d, N, [d](int a, int b, double h1r, double h1i, double wr, double wi) {
         const double h2r = 0.5 * (d[a + 1] + d[b + 1]);
         const double h2i = -0.5 * (d[a] - d[b]);
-        const double tr = w.wr * h2r - w.wi * h2i;
-        const double ti = w.wr * h2i + w.wi * h2r;
+        const double tr = wr * h2r - wi * h2i;
+        const double ti = wr * h2i + wi * h2r;
         d[a] = h1r + tr;
         d[a + 1] = h1i + ti;
         d[b] = h1r - tr;
         d[b + 1] = -h1i + ti;
-        w.advance();
-    }
+    });
     if (N >= 4)
         d[N / 2 + 1] = -d[N / 2 + 1];
     const double z0r = d[0];
@@ -170,23 +180,16 @@ void ZQdbSpectra::inverseInPlace()
 
     // Undo the unscrambling: h1 = (F_k + conj F_(N/2-k)) / 2, h2 = conj(w) (F_k - conj F_(N/2-k)) / 2,
     // Z_k = h1 + i h2, Z_(N/2-k) = conj(h1 - i h2).
-    TwiddleRecurrence w(-2.0 * std::numbers::pi / N);
-    w.advance();
-    for (int k = 1; k < N / 4; ++k) {
-        const int a = 2 * k;
-        const int b = N - 2 * k;
-        const double h1r = 0.5 * (d[a] + d[b]);
-        const double h1i = 0.5 * (d[a + 1] - d[b + 1]);
+    forEachMirroredPair(d, N, [d](int a, int b, double h1r, double h1i, double wr, double wi) {
         const double gr = 0.5 * (d[a] - d[b]);
         const double gi = 0.5 * (d[a + 1] + d[b + 1]);
-        const double h2r = w.wr * gr + w.wi * gi;
-        const double h2i = w.wr * gi - w.wi * gr;
+        const double h2r = wr * gr + wi * gi;
+        const double h2i = wr * gi - wi * gr;
         d[a] = h1r - h2i;
         d[a + 1] = h1i + h2r;
         d[b] = h1r + h2i;
         d[b + 1] = -(h1i - h2r);
-        w.advance();
-    }
+    });
     complexFFT(d, N / 2, +1);
     const double scale = 2.0 / N;
     for (int i = 0; i < N; ++i)
