@@ -107,6 +107,18 @@ int noiseBin(const std::vector<int>& bins, int total)
     return std::max(0, static_cast<int>(bins.size()) - 1);
 }
 
+int baselineFromMinima(const std::vector<int>& minima, int k)
+{
+    const int K = std::min(static_cast<int>(minima.size()) / 2, k);
+    if (K <= 0) return 0;
+    std::vector<int> kept(minima.begin(), minima.begin() + K);
+    for (std::size_t i = K; i < minima.size(); ++i) {
+        auto largest = std::max_element(kept.begin(), kept.end());
+        if (minima[i] < *largest) *largest = minima[i];
+    }
+    return *std::max_element(kept.begin(), kept.end());
+}
+
 int detectSignal(std::span<const std::uint16_t> line, int start, int span, int thr, int dir, int pitch,
                  int noise)
 {

@@ -31,6 +31,9 @@ std::vector<int> gatherNoisePeaks(std::span<const std::uint16_t> line, int m, in
 std::vector<int> noisePeakBins(const std::vector<int>& peaks, int V);
 /// The first bin whose running count exceeds trunc(total * 0.15) (the last bin when none does).
 int noiseBin(const std::vector<int>& bins, int total);
+/// The baseline of a line from its minima: the largest of the min(count / 2, k) smallest of them
+/// (each later minimum replaces the largest kept one when lower); 0 when none are kept.
+int baselineFromMinima(const std::vector<int>& minima, int k);
 /// The bank edge search of the locators: the first pixel x, walking from start by dir for span
 /// pixels, above thr (-1 when none, or when the walk leaves the line). A spike (fewer than
 /// 0.15 pitch pixels at or above thr, then more than 0.15 pitch darker pixels whose mean is below

@@ -184,16 +184,7 @@ void ZQScanLine::baselineSubtractn(int m, int k)
         else isMin = v <= m_pixels[x - 1] && v <= m_pixels[x + 1];
         if (isMin) minima.push_back(v);
     }
-    const int K = std::min(static_cast<int>(minima.size()) / 2, k);
-    int base = 0;
-    if (K > 0) {
-        std::vector<int> kept(minima.begin(), minima.begin() + K);
-        for (std::size_t i = K; i < minima.size(); ++i) {
-            auto largest = std::max_element(kept.begin(), kept.end());
-            if (minima[i] < *largest) *largest = minima[i];
-        }
-        base = *std::max_element(kept.begin(), kept.end());
-    }
+    const int base = capscan::ops::baselineFromMinima(minima, k);
     for (std::uint16_t& v : m_pixels) v = static_cast<std::uint16_t>(std::max(0, v - base));
 }
 

@@ -176,16 +176,7 @@ int ZQStackedScan::baselineSubtractn(int m, int k)
     }
     for (std::size_t i = 0; i < minima.size() && i < m_minima.size(); ++i)
         m_minima[i] = static_cast<std::uint16_t>(minima[i]);
-    const int K = std::min(static_cast<int>(minima.size()) / 2, k);
-    int base = 0;
-    if (K > 0) {
-        std::vector<int> kept(minima.begin(), minima.begin() + K);
-        for (std::size_t i = K; i < minima.size(); ++i) {
-            auto largest = std::max_element(kept.begin(), kept.end());
-            if (minima[i] < *largest) *largest = minima[i];
-        }
-        base = *std::max_element(kept.begin(), kept.end());
-    }
+    const int base = capscan::ops::baselineFromMinima(minima, k);
     for (int x = 0; x < n; ++x) m_line[x] = static_cast<std::uint16_t>(std::max(0, m_line[x] - base));
     return 1;
 }

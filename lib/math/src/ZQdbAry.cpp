@@ -1,6 +1,8 @@
 // ZQdbAry.cpp -- storage, copying, scalar arithmetic, shift and difference of double arrays.
 #include <math/ZQdbAry.h>
 
+#include "ArrayStorage.h"
+
 #include "MathExit.h"
 
 #include <algorithm>
@@ -19,9 +21,7 @@ ZQdbAry::ZQdbAry(int n, double* buffer)
 
 ZQdbAry::ZQdbAry(const ZQdbAry& other)
 {
-    init(other.m_numData);
-    if (m_numData > 0)
-        std::copy(other.m_data, other.m_data + m_numData, m_data);
+    math_detail::assignStorage(m_data, m_numData, m_ownsMemory, other.m_data, other.m_numData);
 }
 
 ZQdbAry::~ZQdbAry()
@@ -31,43 +31,24 @@ ZQdbAry::~ZQdbAry()
 
 void ZQdbAry::release()
 {
-    if (m_ownsMemory)
-        delete[] m_data;
-    m_data = nullptr;
-    m_numData = 0;
-    m_ownsMemory = false;
+    math_detail::releaseStorage(m_data, m_numData, m_ownsMemory);
 }
 
 ZQdbAry& ZQdbAry::operator=(const ZQdbAry& other)
 {
-    if (this == &other)
-        return *this;
-    if (m_numData == 0)
-        init(other.m_numData);
-    // Only as many as the source holds: a shorter source must not be read past its end.
-    const int n = std::min(m_numData, other.m_numData);
-    if (n > 0)
-        std::copy(other.m_data, other.m_data + n, m_data);
+    if (this != &other)
+        math_detail::assignStorage(m_data, m_numData, m_ownsMemory, other.m_data, other.m_numData);
     return *this;
 }
 
 void ZQdbAry::init(int n)
 {
-    release();
-    if (n > 0) {
-        m_data = new double[n]();
-        m_numData = n;
-        m_ownsMemory = true;
-    }
+    math_detail::allocateStorage(m_data, m_numData, m_ownsMemory, n);
 }
 
 void ZQdbAry::init(int n, double* buffer)
 {
-    release();
-    if (n > 0 && buffer) {
-        m_data = buffer;
-        m_numData = n;
-    }
+    math_detail::wrapStorage(m_data, m_numData, m_ownsMemory, n, buffer);
 }
 
 void ZQdbAry::makeOwnMemory()

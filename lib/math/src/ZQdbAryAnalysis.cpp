@@ -3,7 +3,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
+
+namespace {
+
+/// The first index in [from, to] (limited to the array) whose value no other beats; from itself
+/// when the range holds no element.
+template <class Beats>
+int extremePoint(const double* data, int count, int from, int to, Beats beats)
+{
+    const int lo = std::max(from, 0);
+    const int hi = std::min(to, count - 1);
+    if (lo > hi)
+        return from;
+    int best = lo;
+    for (int i = lo + 1; i <= hi; ++i)
+        if (beats(data[i], data[best]))
+            best = i;
+    return best;
+}
+
+} // namespace
 
 double ZQdbAry::getMaxData(int from, int to) const
 {
@@ -25,28 +46,12 @@ double ZQdbAry::getMinData(int from, int to) const
 
 int ZQdbAry::getMaxPnt(int from, int to) const
 {
-    const int lo = std::max(from, 0);
-    const int hi = std::min(to, m_numData - 1);
-    if (lo > hi)
-        return from;
-    int best = lo;
-    for (int i = lo + 1; i <= hi; ++i)
-        if (m_data[i] > m_data[best])
-            best = i;
-    return best;
+    return extremePoint(m_data, m_numData, from, to, std::greater<>());
 }
 
 int ZQdbAry::getMinPnt(int from, int to) const
 {
-    const int lo = std::max(from, 0);
-    const int hi = std::min(to, m_numData - 1);
-    if (lo > hi)
-        return from;
-    int best = lo;
-    for (int i = lo + 1; i <= hi; ++i)
-        if (m_data[i] < m_data[best])
-            best = i;
-    return best;
+    return extremePoint(m_data, m_numData, from, to, std::less<>());
 }
 
 double ZQdbAry::getNorm1(int from, int to) const

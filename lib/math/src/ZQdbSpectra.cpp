@@ -9,6 +9,28 @@
 
 namespace {
 
+/// The trigonometric recurrence for the twiddle factors e^(i k theta), k = 0, 1, ...: the real
+/// part's step uses the sine of half the angle, which keeps its rounding small.
+struct TwiddleRecurrence {
+    explicit TwiddleRecurrence(double theta)
+    {
+        const double wtemp = std::sin(0.5 * theta);
+        wpr = -2.0 * wtemp * wtemp;
+        wpi = std::sin(theta);
+    }
+    void advance()
+    {
+        const double w = wr;
+        wr = w * wpr - wi * wpi + wr;
+        wi = wi * wpr + w * wpi + wi;
+    }
+
+    double wpr = 0.0;
+    double wpi = 0.0;
+    double wr = 1.0;
+    double wi = 0.0;
+};
+
 /// In-place radix-2 transform of nn complex values (interleaved), nn a power of two.
 /// sign -1 computes sum z_j e^(-2 pi i j k / nn), sign +1 the unnormalised inverse.
 void complexFFT(double* data, int nn, int sign)
@@ -33,18 +55,11 @@ void complexFFT(double* data, int nn, int sign)
     std::vector<double> twiddle(static_cast<std::size_t>(nn > 1 ? nn : 2));
     for (int mmax = 2; n > mmax; mmax <<= 1) {
         const int istep = mmax << 1;
-        const double theta = sign * (2.0 * std::numbers::pi / mmax);
-        const double wtemp = std::sin(0.5 * theta);
-        const double wpr = -2.0 * wtemp * wtemp;
-        const double wpi = std::sin(theta);
-        double wr = 1.0;
-        double wi = 0.0;
+        TwiddleRecurrence w(sign * (2.0 * std::numbers::pi / mmax));
         for (int m = 0; m < mmax; m += 2) {
-            twiddle[m] = wr;
-            twiddle[m + 1] = wi;
-            const double w = wr;
-            wr = w * wpr - wi * wpi + wr;
-            wi = wi * wpr + w * wpi + wi;
+            twiddle[m] = w.wr;
+            twiddle[m + 1] = w.wi;
+            w.advance();
         }
         for (int block = 0; block < n; block += istep) {
             for (int m = 0; m < mmax; m += 2) {
@@ -60,6 +75,23 @@ void complexFFT(double* data, int nn, int sign)
                 data[i + 1] += tempi;
             }
         }
+    }
+}
+
+/// Walks the mirrored pairs of an N-real spectrum, a = 2k and b = N - 2k for 0 < k < N/4, with
+/// the twiddle w = e^(-2 pi i k / N); pass gets a, b, h1 = (X_k + conj X_(N/2-k)) / 2 and w.
+template <class Pass>
+void forEachMirroredPair(double* d, int N, Pass pass)
+{
+    TwiddleRecurrence w(-2.0 * std::numbers::pi / N);
+    w.advance();
+    for (int k = 1; k < N / 4; ++k) {
+        const int a = 2 * k;
+        const int b = N - 2 * k;
+        const double h1r = 0.5 * (d[a] + d[b]);
+        const double h1i = 0.5 * (d[a + 1] - d[b + 1]);
+        pass(a, b, h1r, h1i, w.wr, w.wi);
+        w.advance();
     }
 }
 
@@ -115,17 +147,7 @@ void ZQdbSpectra::forwardInPlace()
     // Unscramble the half-length transform Z into the spectrum of the N reals:
     // F_k = h1 + w h2 and F_(N/2-k) = conj(h1 - w h2), with h1 = (Z_k + conj Z_(N/2-k)) / 2,
     // h2 = (Z_k - conj Z_(N/2-k)) / 2i and w = e^(-2 pi i k / N).
-    const double theta = -2.0 * std::numbers::pi / N;
-    const double wtemp = std::sin(0.5 * theta);
-    const double wpr = -2.0 * wtemp * wtemp;
-    const double wpi = std::sin(theta);
-    double wr = 1.0 + wpr;
-    double wi = wpi;
-    for (int k = 1; k < N / 4; ++k) {
-        const int a = 2 * k;
-        const int b = N - 2 * k;
-        const double h1r = 0.5 * (d[a] + d[b]);
-        const double h1i = 0.5 * (d[a + 1] - d[b + 1]);
+    forEachMirroredPair(d, N, [d](int a, int b, double h1r, double h1i, double wr, double wi) {
         const double h2r = 0.5 * (d[a + 1] + d[b + 1]);
         const double h2i = -0.5 * (d[a] - d[b]);
         const double tr = wr * h2r - wi * h2i;
@@ -134,10 +156,7 @@ void ZQdbSpectra::forwardInPlace()
         d[a + 1] = h1i + ti;
         d[b] = h1r - tr;
         d[b + 1] = -h1i + ti;
-        const double w = wr;
-        wr = w * wpr - wi * wpi + wr;
-        wi = wi * wpr + w * wpi + wi;
-    }
+    });
     if (N >= 4)
         d[N / 2 + 1] = -d[N / 2 + 1];
     const double z0r = d[0];
@@ -161,17 +180,7 @@ void ZQdbSpectra::inverseInPlace()
 
     // Undo the unscrambling: h1 = (F_k + conj F_(N/2-k)) / 2, h2 = conj(w) (F_k - conj F_(N/2-k)) / 2,
     // Z_k = h1 + i h2, Z_(N/2-k) = conj(h1 - i h2).
-    const double theta = -2.0 * std::numbers::pi / N;
-    const double wtemp = std::sin(0.5 * theta);
-    const double wpr = -2.0 * wtemp * wtemp;
-    const double wpi = std::sin(theta);
-    double wr = 1.0 + wpr;
-    double wi = wpi;
-    for (int k = 1; k < N / 4; ++k) {
-        const int a = 2 * k;
-        const int b = N - 2 * k;
-        const double h1r = 0.5 * (d[a] + d[b]);
-        const double h1i = 0.5 * (d[a + 1] - d[b + 1]);
+    forEachMirroredPair(d, N, [d](int a, int b, double h1r, double h1i, double wr, double wi) {
         const double gr = 0.5 * (d[a] - d[b]);
         const double gi = 0.5 * (d[a + 1] + d[b + 1]);
         const double h2r = wr * gr + wi * gi;
@@ -180,10 +189,7 @@ void ZQdbSpectra::inverseInPlace()
         d[a + 1] = h1i + h2r;
         d[b] = h1r + h2i;
         d[b + 1] = -(h1i - h2r);
-        const double w = wr;
-        wr = w * wpr - wi * wpi + wr;
-        wi = wi * wpr + w * wpi + wi;
-    }
+    });
     complexFFT(d, N / 2, +1);
     const double scale = 2.0 / N;
     for (int i = 0; i < N; ++i)

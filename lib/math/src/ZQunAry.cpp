@@ -1,7 +1,7 @@
 // ZQunAry.cpp -- storage and copying of unsigned 16-bit arrays.
 #include <math/ZQdbAry.h>
 
-#include <algorithm>
+#include "ArrayStorage.h"
 
 ZQunAry::ZQunAry() = default;
 
@@ -17,9 +17,7 @@ ZQunAry::ZQunAry(int n, unsigned short* buffer)
 
 ZQunAry::ZQunAry(const ZQunAry& other)
 {
-    init(other.m_numData);
-    if (m_numData > 0)
-        std::copy(other.m_data, other.m_data + m_numData, m_data);
+    math_detail::assignStorage(m_data, m_numData, m_ownsMemory, other.m_data, other.m_numData);
 }
 
 ZQunAry::~ZQunAry()
@@ -29,40 +27,22 @@ ZQunAry::~ZQunAry()
 
 void ZQunAry::release()
 {
-    if (m_ownsMemory)
-        delete[] m_data;
-    m_data = nullptr;
-    m_numData = 0;
-    m_ownsMemory = false;
+    math_detail::releaseStorage(m_data, m_numData, m_ownsMemory);
 }
 
 ZQunAry& ZQunAry::operator=(const ZQunAry& other)
 {
-    if (this == &other)
-        return *this;
-    if (m_numData == 0)
-        init(other.m_numData);
-    const int n = std::min(m_numData, other.m_numData);
-    if (n > 0)
-        std::copy(other.m_data, other.m_data + n, m_data);
+    if (this != &other)
+        math_detail::assignStorage(m_data, m_numData, m_ownsMemory, other.m_data, other.m_numData);
     return *this;
 }
 
 void ZQunAry::init(int n)
 {
-    release();
-    if (n > 0) {
-        m_data = new unsigned short[n]();
-        m_numData = n;
-        m_ownsMemory = true;
-    }
+    math_detail::allocateStorage(m_data, m_numData, m_ownsMemory, n);
 }
 
 void ZQunAry::init(int n, unsigned short* buffer)
 {
-    release();
-    if (n > 0 && buffer) {
-        m_data = buffer;
-        m_numData = n;
-    }
+    math_detail::wrapStorage(m_data, m_numData, m_ownsMemory, n, buffer);
 }

@@ -33,6 +33,11 @@ bool ZQRunReader::Available(int capillary) const
 bool ZQRunReader::Open(const std::filesystem::path& folder, int finished, ZQCapFileInfo* header,
                        int openRunScanFile, PathOf pathOf, CErrorCode& error)
 {
+    // Opening the same run again must not delete the run scan file it is about to read.
+    std::error_code same;
+    if (m_deleteRunScan &&
+        std::filesystem::equivalent(m_runScanOpened, ZQRunScanReader::RunScanPath(folder), same))
+        m_deleteRunScan = false;
     Close();
     m_folder = folder;
     m_pathOf = std::move(pathOf);
@@ -114,7 +119,9 @@ bool ZQRunReader::Read(int capillary, int fileId, const ZQScanDataHandler& handl
         *linesRead = 0;
     if (fileId == 0) {
         const std::string pathText = m_runScan.Path().string();
-        if (m_finished && count == 0) {
+        // A finished run without lines has an empty run scan file; a block of no lines is
+        // refused the same way.
+        if (m_finished && (m_lineCount <= 0 || count == 0)) {
             error.SetError(kErrFileEmpty, pathText.c_str());
             return false;
         }

@@ -44,6 +44,33 @@ std::uint32_t ExtHeaderLengthFromMapping(std::span<const std::uint8_t> mapping)
     return 0;
 }
 
+namespace {
+
+// The run scan file and the trailer hold no extended header, and their checksum field stays 0:
+// only the sample file's checks that fit them apply. A run scan record is 12 + 20 x C bytes.
+bool parseRunFolderFile(std::uint64_t size, const ZQCapFileInfo& header, const SampleFileReadOptions& options,
+                        SampleFileContents& contents, CErrorCode& error, const std::string& fileName)
+{
+    const std::uint64_t body = size - kSize;
+    if (options.kind == SampleFileKind::runScan && options.checkLineCount) {
+        const std::uint64_t scanLength = 12 + kScanLineSize * std::uint64_t{header.numCapillaries};
+        const std::uint64_t held = body / scanLength;
+        if (header.numLines < 0 || body % scanLength != 0 || held != static_cast<std::uint64_t>(header.numLines)) {
+            char extra[96];
+            std::snprintf(extra, sizeof extra, "Mismatched numbers on Open(): %lld, %d, %lld",
+                          static_cast<long long>(size), header.numLines, static_cast<long long>(held));
+            error.SetError(kErrFileCorrupted, fileName.c_str(), extra);
+            return false;
+        }
+    }
+    contents.header = header;
+    contents.extendedHeader.clear();
+    contents.scanLineBytes = body;
+    return true;
+}
+
+} // namespace
+
 bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOptions& options,
                      SampleFileContents& contents, CErrorCode& error, const std::string& fileName)
 {
@@ -74,6 +101,8 @@ bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOpt
     case SampleFileKind::anySample:
         break;
     }
+    if (options.kind != SampleFileKind::anySample)
+        return parseRunFolderFile(size, header, options, contents, error, fileName);
 
     // The scan lines end where the extended header (or, without one, the standard header) begins.
     const bool versionHasExt = header.version >= kExtHeaderVersion;
@@ -82,8 +111,9 @@ bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOpt
     const bool noExt = !versionHasExt || (offset == 0 && length == 0);
     std::vector<std::uint8_t> ext;
     if (!noExt && (options.readExtendedHeader || options.checkLineCount)) {
-        // As unsigned numbers, so a length beyond the offset fails too.
-        if (offset > size || static_cast<std::uint32_t>(offset - length - kSize) >= 4) {
+        // In 64 bits: a 32-bit difference wraps, and a length of nearly 4 GiB would pass for
+        // one to three bytes of padding.
+        if (offset > size || std::uint64_t{length} + kSize > offset || offset - length - kSize >= 4) {
             error.SetError(kErrFileCorrupted, fileName.c_str());
             return false;
         }
@@ -95,7 +125,7 @@ bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOpt
     }
     const std::uint64_t trailer = noExt ? kSize : offset;
     const std::uint64_t lineBytes = size >= trailer ? size - trailer : 0;
-    if (options.checkLineCount && options.kind != SampleFileKind::trailer) {
+    if (options.checkLineCount) {
         const std::int64_t expected = std::int64_t{header.numLines} * static_cast<std::int64_t>(kScanLineSize);
         if (size < trailer || expected < 0 || static_cast<std::uint64_t>(expected) != lineBytes) {
             char extra[96];

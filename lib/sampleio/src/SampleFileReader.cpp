@@ -40,8 +40,10 @@ bool readFinishedHeader(const ReadOnlyFile& file, std::uint64_t length, int runL
     const std::uint32_t offset = header.extHeaderOffset;
     const std::uint32_t extLength = header.extHeaderLength;
     const bool hasExt = header.version >= kExtHeaderVersion && !(offset == 0 && extLength == 0);
-    if (hasExt && (offset > length ||
-                   static_cast<std::uint32_t>(offset - extLength - capfile::kSize) >= 4)) {
+    // In 64 bits: a 32-bit difference wraps, and a length of nearly 4 GiB would pass for one to
+    // three bytes of padding.
+    if (hasExt && (offset > length || std::uint64_t{extLength} + capfile::kSize > offset ||
+                   offset - extLength - capfile::kSize >= 4)) {
         error.SetError(kErrFileCorrupted, pathText.c_str());
         return false;
     }

@@ -214,8 +214,19 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
                 m_files[static_cast<std::size_t>(i)]->header = headers[i];
                 m_files[static_cast<std::size_t>(i)]->header.fileType = kFileTypeSample;
             }
+            // The caller's record gives the run's fields; the kind tag, "Raw", version and start
+            // time stay the ones the library set when it created the file.
+            const ZQCapFileInfo own = m_runScanHeader;
             m_runScanHeader = headers[m_caps];
             m_runScanHeader.fileType = kFileTypeRunScan;
+            m_runScanHeader.numLines = 0; // counted from the scans written, as watchers rely on
+            m_runScanHeader.checksum = 0;
+            std::memcpy(m_runScanHeader.magic, own.magic, 4);
+            m_runScanHeader.raw = own.raw;
+            if (m_setTimes) {
+                m_runScanHeader.version = own.version;
+                m_runScanHeader.runStartTime = own.runStartTime;
+            }
         }
         // Written at once, so a watcher that opens the run before its first scan finds a
         // trailer to read.
@@ -336,8 +347,12 @@ bool ZQSampleFileSet::writeTrailer()
 void ZQSampleFileSet::closeAll(bool deleteTemporary)
 {
     CErrorCode fileError;
+    // The run scan and raw files get the closing time, as every file the library writes does.
+    const std::uint32_t stopTime = m_setTimes ? now() : 0;
     if (m_runScan.isOpen()) {
         m_runScanHeader.numLines = static_cast<std::int32_t>(m_lineCount);
+        if (stopTime)
+            m_runScanHeader.runStopTime = stopTime;
         m_runScanHeader.checksum = 0;
         const auto bytes = m_runScanHeader.Encode();
         CFileException fe;
@@ -346,6 +361,8 @@ void ZQSampleFileSet::closeAll(bool deleteTemporary)
     }
     if (m_raw.IsWriting()) {
         m_rawHeader.numLines = static_cast<std::int32_t>(m_raw.PacketCount());
+        if (stopTime)
+            m_rawHeader.runStopTime = stopTime;
         m_rawHeader.checksum = 0;
         const auto bytes = m_rawHeader.Encode();
         m_raw.Close(std::as_bytes(std::span(bytes)), m_error);
@@ -358,7 +375,7 @@ void ZQSampleFileSet::closeAll(bool deleteTemporary)
         if (!m_singleFile)
             f->header.numLines = static_cast<std::int32_t>(m_lineCount);
         CErrorCode error;
-        if (!f->Finish(m_setTimes ? now() : 0, error))
+        if (!f->Finish(stopTime, error))
             error.MessageBoxA();
     }
     m_singleFile = false;
@@ -430,7 +447,20 @@ int ZQSampleFileSet::Flush()
 
 int ZQSampleFileSet::OpenRawFile(const std::filesystem::path& path, int mode)
 {
-    if (m_raw.IsOpen()) {
+    if (mode != 0 && mode != 1) {
+        // Refused before anything is closed: a raw file being written keeps going.
+        m_error.SetError(kErrArgumentsOutOfRange, path.string().c_str());
+        return 0;
+    }
+    if (m_raw.IsWriting()) {
+        // A raw file written so far is finished with its header, as Close would.
+        m_rawHeader.numLines = static_cast<std::int32_t>(m_raw.PacketCount());
+        if (m_setTimes)
+            m_rawHeader.runStopTime = now();
+        m_rawHeader.checksum = 0;
+        const auto bytes = m_rawHeader.Encode();
+        m_raw.Close(std::as_bytes(std::span(bytes)), m_error);
+    } else if (m_raw.IsOpen()) {
         CErrorCode ignored;
         m_raw.Close({}, ignored);
     }

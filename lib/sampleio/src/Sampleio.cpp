@@ -92,6 +92,8 @@ int Sampleio::Open(const char* folder, int mode, int finished, int runFiles, ZQC
     m_folder = folder ? folder : "";
     if (mode == 0) {
         m_set->Close();
+        // Files of samples that share a name carry well suffixes; find them under those names.
+        CalcWellIDUsage(static_cast<int>(m_prefixes.size()), m_prefixes.data(), m_usage.data());
         CErrorCode error;
         if (!m_reader->Open(m_folder, finished, headers, openRunScanFile,
                             [this](int i) { return pathOf(m_folder, i, true, true); }, error))

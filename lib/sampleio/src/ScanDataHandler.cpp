@@ -117,12 +117,16 @@ bool ZQScanDataHandler::ConvertRaw(CPktcodec& packet, const ZQCapLoc* locations,
                     const long centre = ch == d.firstChannel ? first : second;
                     // Only samples inside the packet count: a location near the edge, or a
                     // hostile one, never reads outside the raw intensities.
+                    // The walk is bounded by the packet, so a wide half width costs no more
+                    // than the samples there are.
                     std::uint64_t sum = 0, n = 0;
-                    for (long k = centre - 2L * w; k <= centre + 2L * w; k += 2) {
-                        if (k >= 0 && static_cast<std::size_t>(k) < rawValues) {
-                            sum += packet.RawIntensity(static_cast<std::size_t>(k));
-                            ++n;
-                        }
+                    long lo = centre - 2L * w;
+                    if (lo < 0)
+                        lo += (-lo + 1) / 2 * 2; // first sample at or after 0, same parity
+                    const long hi = std::min(centre + 2L * w, static_cast<long>(rawValues) - 1);
+                    for (long k = lo; k <= hi; k += 2) {
+                        sum += packet.RawIntensity(static_cast<std::size_t>(k));
+                        ++n;
                     }
                     value = n ? static_cast<std::uint16_t>(sum / n) : 0;
                 }
@@ -200,9 +204,10 @@ bool ZQScanDataHandler::ConvertPacket(CPktcodec& packet, std::uint32_t lineBase,
             if (!inUse[static_cast<std::size_t>(i)])
                 continue;
             std::byte* lineBytes = record + kScanHeaderSize + kLineSize * static_cast<std::size_t>(i);
-            if (d.firstChannel == 0)
-                putU32(lineBytes, currentOn ? ValueBits(packet.DataValue(static_cast<std::size_t>(caps - 1 - i)))
-                                            : NoValueBits());
+            // Every packet sets the current, so the second half of a four-channel scan leaves
+            // its own (the later stroke's) reading.
+            putU32(lineBytes, currentOn ? ValueBits(packet.DataValue(static_cast<std::size_t>(caps - 1 - i)))
+                                        : NoValueBits());
             for (int ch = d.firstChannel; ch < d.endChannel; ++ch) {
                 const std::size_t k = static_cast<std::size_t>(i) * d.packetChannels +
                                       static_cast<std::size_t>(ch - d.firstChannel);

@@ -371,6 +371,74 @@ TEST(RunWriter, KeepTmpFileAndModes)
     EXPECT_EQ(std::filesystem::file_size(root / "Run005" / "~"), 12u + 20u * kCaps + 632u);
 }
 
+TEST(RunWriter, RunScanFileKeepsTheLibrarysOwnFieldsWhenGivenHeaders)
+{
+    // The caller's record for the run scan file carries no kind tag, version or start time; the
+    // library sets those itself in every file it writes.
+    testkit::TempRoot root;
+    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile", "Y"));
+    const auto folder = root / "Run007";
+    auto headers = runHeaders();
+    headers[kCaps].raw = 0;
+    headers[kCaps].numLines = 500; // a stale count must not reach the watchers
+    ZQSampleFileSet set;
+    ASSERT_EQ(set.Open(folder, 1, 0, 1, headers.data()), 1) << set.Error().ComposeText();
+    ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1) << set.Error().ComposeText();
+    const auto trailer = bytesOf(folder / "~.t");
+    ASSERT_EQ(trailer.size(), capfile::kSize);
+    EXPECT_EQ(ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(trailer.data(), capfile::kSize)).numLines, 1);
+    set.Close();
+    const auto bytes = bytesOf(folder / "~");
+    ASSERT_EQ(bytes.size(), 12u + 20u * kCaps + 632u);
+    const ZQCapFileInfo h = ZQCapFileInfo::Decode(
+        std::span<const std::uint8_t, capfile::kSize>(bytes.data() + bytes.size() - capfile::kSize, capfile::kSize));
+    EXPECT_EQ(std::string(h.magic, 4), "ESD1");
+    EXPECT_EQ(h.raw, 1);
+    EXPECT_FLOAT_EQ(h.version, 3.1f);
+    EXPECT_NE(h.runStartTime, 0u);
+    EXPECT_EQ(h.fileType, kFileTypeRunScan);
+    EXPECT_EQ(h.numLines, 1);
+    EXPECT_EQ(std::string(h.sampleName), "S96"); // the rest is the caller's
+    EXPECT_GE(h.runStopTime, h.runStartTime);
+    EXPECT_NE(h.runStopTime, 0u);
+}
+
+TEST(RunWriter, RawFileHeaderHasTheLibrarysOwnFields)
+{
+    // A raw file's header: a new header's defaults, the fields the library sets when it writes a
+    // file (stop time included) and the packet count.
+    testkit::TempRoot root;
+    ZQSampleFileSet set;
+    ASSERT_EQ(set.OpenRawFile(root / "one.raw", 1), 1) << set.Error().ComposeText();
+    ASSERT_EQ(set.WriteRawData(scan(0, 'F')), 1) << set.Error().ComposeText();
+    ASSERT_EQ(set.WriteRawData(scan(1, 'R')), 1) << set.Error().ComposeText();
+    set.Close();
+    const auto bytes = bytesOf(root / "one.raw");
+    ASSERT_EQ(bytes.size(), 2 * (89u + 57u + 192u + 2u * 192u - 57u) + 632u);
+    const ZQCapFileInfo h = ZQCapFileInfo::Decode(
+        std::span<const std::uint8_t, capfile::kSize>(bytes.data() + bytes.size() - capfile::kSize, capfile::kSize));
+    EXPECT_EQ(std::string(h.magic, 4), "ESD1");
+    EXPECT_EQ(h.raw, 1);
+    EXPECT_FLOAT_EQ(h.version, 3.1f);
+    EXPECT_NE(h.runStartTime, 0u);
+    EXPECT_GE(h.runStopTime, h.runStartTime);
+    EXPECT_EQ(h.numLines, 2);
+    EXPECT_EQ(h.fileType, kFileTypeRunScan);
+    EXPECT_EQ(h.capUsage, kCapInUse);
+    EXPECT_EQ(h.checksum, 0u);
+
+    // A bad mode is error 108 and leaves a raw file being written alone; opening another one
+    // finishes it with its header.
+    ASSERT_EQ(set.OpenRawFile(root / "two.raw", 1), 1);
+    ASSERT_EQ(set.WriteRawData(scan(0, 'F')), 1);
+    EXPECT_EQ(set.OpenRawFile(root / "three.raw", 2), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(108));
+    ASSERT_EQ(set.WriteRawData(scan(1, 'F')), 1) << set.Error().ComposeText();
+    ASSERT_EQ(set.OpenRawFile(root / "one.raw", 0), 1) << set.Error().ComposeText();
+    EXPECT_EQ(std::filesystem::file_size(root / "two.raw"), 2 * 665u + 632u);
+    set.Close();
+}
+
 TEST(RunWriter, IndexPositionComesFromTheMapping)
 {
     testkit::TempRoot root;

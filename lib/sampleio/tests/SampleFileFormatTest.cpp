@@ -238,11 +238,13 @@ TEST(SampleFileFormat, ReaderChecks)
         {"offset 640 with length 4", 3.1f, 640, 4, -1, SampleFileKind::anySample, 1, corrupted, 0},
         {"offset beyond the file", 3.1f, 100000, 5, -1, SampleFileKind::anySample, 1, corrupted, 0},
         {"length beyond the offset", 3.1f, 640, 9, -1, SampleFileKind::anySample, 1, corrupted, 0},
+        // 632 - 0xFFFFFFFF - 632 wraps to 1 in 32 bits: the length must not pass for padding.
+        {"length wrapping past the offset", 3.1f, 632, 0xFFFFFFFF, -1, SampleFileKind::anySample, 1, corrupted, 0},
         {"offset below the header size", 3.1f, 100, 0, -1, SampleFileKind::anySample, 1, corrupted, 0},
         {"line count too high", 3.1f, -1, -1, 3, SampleFileKind::anySample, 1, corrupted, 0},
         {"negative line count", 3.1f, -1, -1, -2, SampleFileKind::anySample, 1, corrupted, 0},
         {"run scan file expected", 3.1f, -1, -1, -1, SampleFileKind::runScan, 1, "Wrong file type.", 0},
-        {"run scan file", 3.1f, -1, -1, -1, SampleFileKind::runScan, 0, nullptr, 6},
+        {"sample file layout as run scan file", 3.1f, -1, -1, -1, SampleFileKind::runScan, 0, corrupted, 0},
         {"trailer expected", 3.1f, -1, -1, -1, SampleFileKind::trailer, 1, "Wrong file type.", 0},
         {"trailer not 632 bytes", 3.1f, -1, -1, -1, SampleFileKind::trailer, 3, corrupted, 0},
         {"sample file of any type", 3.1f, -1, -1, -1, SampleFileKind::anySample, 3, nullptr, 6},
@@ -298,6 +300,56 @@ TEST(SampleFileFormat, LineCountMismatchSaysWhatItCounted)
     o.verifyChecksum = false;
     ASSERT_FALSE(ParseSampleFile(file, o, c, error));
     EXPECT_EQ(error.GetExtra(), "Mismatched numbers on Read(): 672, 1, 632");
+}
+
+// The run-folder files as the writer leaves them: records of 12 + 20 x C bytes (run scan file)
+// or the header alone (trailer), no extended header, and a checksum field that stays 0.
+TEST(SampleFileFormat, RunFolderFilesReadWithTheirOwnLayout)
+{
+    const int caps = 3, lines = 4;
+    const std::size_t scanLength = 12 + 20 * caps;
+    ZQCapFileInfo h = fullHeader();
+    h.fileType = kFileTypeRunScan;
+    h.numCapillaries = caps;
+    h.numLines = lines;
+    h.extHeaderOffset = 640; // the caller's record may say so; the run scan file holds none
+    h.extHeaderLength = 6;
+    h.checksum = 0;
+    std::vector<std::uint8_t> runScan(scanLength * lines);
+    for (std::size_t i = 0; i < runScan.size(); ++i)
+        runScan[i] = static_cast<std::uint8_t>(i * 5 + 1);
+    auto record = h.Encode();
+    runScan.insert(runScan.end(), record.begin(), record.end());
+
+    SampleFileReadOptions options; // the defaults: line count and checksum checked
+    options.kind = SampleFileKind::runScan;
+    SampleFileContents contents;
+    CErrorCode error;
+    ASSERT_TRUE(ParseSampleFile(runScan, options, contents, error, "~")) << error.ComposeText();
+    EXPECT_EQ(contents.scanLineBytes, scanLength * lines);
+    EXPECT_TRUE(contents.extendedHeader.empty());
+    EXPECT_EQ(contents.header.numLines, lines);
+
+    auto longer = runScan;
+    longer.insert(longer.begin(), 1, 0);
+    ASSERT_FALSE(ParseSampleFile(longer, options, contents, error, "~"));
+    EXPECT_EQ(error.GetMessage(), "The file is corrupted.");
+    EXPECT_EQ(error.GetExtra(), "Mismatched numbers on Open(): 921, 4, 4"); // 1 + 4 x 72 + 632
+    auto shorter = runScan;
+    shorter.erase(shorter.begin(), shorter.begin() + static_cast<std::ptrdiff_t>(scanLength));
+    CErrorCode e2;
+    ASSERT_FALSE(ParseSampleFile(shorter, options, contents, e2, "~"));
+    EXPECT_EQ(e2.GetExtra(), "Mismatched numbers on Open(): 848, 4, 3");
+
+    ZQCapFileInfo t = h;
+    t.fileType = kFileTypeTrailer;
+    auto trailerRecord = t.Encode();
+    std::vector<std::uint8_t> trailer(trailerRecord.begin(), trailerRecord.end());
+    options.kind = SampleFileKind::trailer;
+    CErrorCode e3;
+    ASSERT_TRUE(ParseSampleFile(trailer, options, contents, e3, "~.t")) << e3.ComposeText();
+    EXPECT_EQ(contents.scanLineBytes, 0u);
+    EXPECT_EQ(contents.header.numLines, lines);
 }
 
 TEST(SampleFileFormat, SmallestFilesAndFilesWithoutExtendedHeader)

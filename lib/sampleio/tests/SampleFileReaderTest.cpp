@@ -148,6 +148,10 @@ TEST(SampleFileReader, DamagedFilesGiveTheirErrors)
     auto paddedByFour = good; // offset 640 with length 4 would be 4 bytes of padding
     put32(paddedByFour, paddedByFour.size() - 632 + 454, 640);
     put32(paddedByFour, paddedByFour.size() - 632 + 458, 4);
+    // 632 - 0xFFFFFFFF - 632 wraps to 1 in 32 bits: a length that must not pass for padding.
+    auto lengthWrapsPastOffset = sampleFile(10);
+    put32(lengthWrapsPastOffset, lengthWrapsPastOffset.size() - 632 + 454, 632);
+    put32(lengthWrapsPastOffset, lengthWrapsPastOffset.size() - 632 + 458, 0xFFFFFFFFu);
     auto negativeLines = sampleFile(0);
     put32(negativeLines, negativeLines.size() - 632 + 616, 0x80000000u);
 
@@ -166,6 +170,7 @@ TEST(SampleFileReader, DamagedFilesGiveTheirErrors)
         {"extended header offset past the end", offsetPastEnd, 1, kErrFileCorrupted, ""},
         {"extended header longer than its offset", lengthBeyondOffset, 1, kErrFileCorrupted, ""},
         {"four bytes of padding", paddedByFour, 1, kErrFileCorrupted, ""},
+        {"extended header length wrapping past its offset", lengthWrapsPastOffset, 1, kErrFileCorrupted, ""},
         {"negative line count", negativeLines, 1, kErrFileCorrupted,
          "Mismatched numbers on Read(): 632, 0, 632"},
         {"float reader of an integer file", good, 0, kErrReadTypeMismatch, ""},

@@ -158,4 +158,62 @@ TEST(SampleioRead, WatcherOfARunBeingRecorded)
     EXPECT_EQ(never.Close(), 1);
 }
 
+// Opening a run for reading works out the usage counts from the prefixes again, so files of
+// samples that share a name are looked for under the names the writer gave them.
+TEST(SampleioRead, OpenForReadingRecomputesTheUsageCounts)
+{
+    testkit::TempRoot root;
+    Sampleio::SetInstrumentType(kInstrument96);
+    const std::filesystem::path folder = root / "Run023";
+    std::filesystem::create_directories(folder);
+    Sampleio r;
+    r.SetDefaultFilePrefixes();
+    r.SetCapFilePrefix(0, "Same name");
+    r.SetCapFilePrefix(1, "same_name");
+    r.SetWellIDUsage(2, 2); // a unique name needs no suffix
+    ASSERT_EQ(r.Open(folder.string().c_str(), 0, 1, 0, nullptr, 0), 1) << r.GetError().ComposeText();
+    const std::string ext = Sampleio::GetCapFileExtension();
+    EXPECT_EQ(r.GetCapFilePath(0, 1, 1), (folder / ("Same name" + Sampleio::GetCapFileSuffix(0, true) + ext)).string());
+    EXPECT_EQ(r.GetCapFilePath(1, 1, 1), (folder / ("same_name" + Sampleio::GetCapFileSuffix(1, true) + ext)).string());
+    EXPECT_EQ(r.GetCapFilePath(2, 1, 1), (folder / (Sampleio::GetCapFileSuffix(2, true) + ext)).string());
+}
+
+// Opening the same finished run again (without Close between) must not delete the run scan file
+// it is about to read; Close still removes it.
+TEST(SampleioRead, OpeningTheSameFinishedRunAgainKeepsItsRunScanFile)
+{
+    testkit::TempRoot root;
+    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile", "Yes"));
+    const std::string folder = (root / "Run024").string();
+    writeRun(folder, 3);
+    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile", ""));
+    Sampleio r;
+    r.SetDefaultFilePrefixes();
+    ASSERT_EQ(r.Open(folder.c_str(), 0, 1, 0, nullptr, 1), 1) << r.GetError().ComposeText();
+    ASSERT_EQ(r.Open(folder.c_str(), 0, 1, 0, nullptr, 1), 1) << r.GetError().ComposeText();
+    Lines l;
+    EXPECT_EQ(r.Read(3, RUN_SCAN_FILE, &l.current, &l.channels, 1, 3, &l.read), 1) << r.GetError().ComposeText();
+    EXPECT_EQ(r.Close(), 1);
+    EXPECT_FALSE(std::filesystem::exists(root / "Run024" / "~"));
+}
+
+// A finished run without lines: its run scan file is empty, whatever block is asked for.
+TEST(SampleioRead, FinishedRunWithoutLinesIsEmpty)
+{
+    testkit::TempRoot root;
+    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile", "Yes"));
+    const std::string folder = (root / "Run025").string();
+    writeRun(folder, 0);
+    Sampleio r;
+    r.SetDefaultFilePrefixes();
+    ZQCapFileInfo h;
+    ASSERT_EQ(r.Open(folder.c_str(), 0, 1, 0, &h, 1), 1) << r.GetError().ComposeText();
+    ASSERT_EQ(h.numLines, 0);
+    Lines l;
+    EXPECT_EQ(r.Read(3, RUN_SCAN_FILE, &l.current, &l.channels, 1, 5, &l.read), 0);
+    EXPECT_EQ(l.read, 0);
+    EXPECT_EQ(r.GetError().GetMessage(), CErrorCode::GetString(kErrFileEmpty));
+    EXPECT_EQ(r.GetError().GetFile(), (root / "Run025" / "~").string());
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -98,7 +99,9 @@ TEST(ScanDataHandler, FourChannelScanInTwoPacketsAndCurrentOff)
         std::memcpy(&f, &bits, 4);
         return f;
     };
-    EXPECT_EQ(slot(rec, 0, 0, 0), ZQScanDataHandler::kFloatNoValueBits);
+    // Each packet sets the current: the second (collected) one's reading is the one kept.
+    EXPECT_EQ(asFloat(slot(rec, 0, 0, 0)), 595.0f);
+    EXPECT_EQ(asFloat(slot(rec, 0, 3, 0)), 592.0f);
     EXPECT_EQ(asFloat(slot(rec, 0, 3, 1)), 3.0f);
     EXPECT_EQ(asFloat(slot(rec, 0, 3, 2)), 1003.0f);
     EXPECT_EQ(asFloat(slot(rec, 0, 3, 3)), 192.0f);  // 100 + 92: reversed stroke, inverted
@@ -166,6 +169,17 @@ TEST(ScanDataHandler, RawPacketWithValuesOrLocationsBecomesNormal)
     EXPECT_EQ(slot(rec, 0, 3, 1), 130u);           // (128 + 130 + 132) / 3
     EXPECT_EQ(slot(rec, 0, 3, 2), 131u);
     EXPECT_EQ(slot(rec, 0, 95, 2), 0u);
+
+    // A half width wider than the packet averages every sample of the same parity in it, at the
+    // cost of the samples it holds rather than of the width asked for.
+    loc.loc[0] = 10;
+    loc.loc[96] = 11;
+    CPktcodec wide = raw.make();
+    ASSERT_TRUE(h.ConvertRaw(wide, &loc, std::numeric_limits<int>::max(), nullptr, nullptr, inUse, error));
+    ASSERT_TRUE(h.ConvertPacket(wide, 0, inUse, error));
+    rec = h.ScanRecords();
+    EXPECT_EQ(slot(rec, 0, 0, 1), 1999u); // mean of 0, 2, ..., 3998
+    EXPECT_EQ(slot(rec, 0, 0, 2), 2000u); // mean of 1, 3, ..., 3999
 }
 
 TEST(ScanDataHandler, ValueCopyAndInterleave)

@@ -3,6 +3,15 @@
 #include "NamedStore.h"
 #include "os/NamedObjects.h"
 
+#include <atomic>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace os {
 
 namespace {
@@ -22,47 +31,101 @@ public:
             pthread_mutex_unlock(&m_e->mutex);
     }
     bool ok() const { return m_ok; }
+    // Lets go of the lock for a sleep and takes it again; false when it could not be taken back.
+    void unlock()
+    {
+        if (m_ok)
+            pthread_mutex_unlock(&m_e->mutex);
+        m_ok = false;
+    }
+    bool relock()
+    {
+        m_ok = detail::lockRobust(&m_e->mutex) == 0;
+        return m_ok;
+    }
 
 private:
     detail::SharedEvent* m_e;
     bool m_ok = false;
 };
 
-// Takes the event for a waiter that entered when the pulse count was `pulses`; call under the lock.
-bool takeLocked(detail::SharedEvent* e, std::uint64_t pulses)
+// Takes the event for a waiter that entered when the pulse count was `entry`; call under the lock.
+bool takeLocked(detail::SharedEvent* e, std::uint64_t entry)
 {
     if (e->signaled) {
         if (!e->manual)
             e->signaled = 0;
         return true;
     }
-    if (e->manual && e->pulses != pulses)
-        return true;
-    if (!e->manual && e->tickets > 0) {
+    if (e->manual)
+        return e->pulses != entry;
+    // A ticket goes only to a thread that was already waiting when it was given.
+    if (e->tickets > 0 && entry < e->ticketPulse) {
         --e->tickets;
         return true;
     }
     return false;
 }
 
-void leaveLocked(detail::SharedEvent* e)
+// Registers the calling thread as a waiter; returns its slot, -1 when it is only counted.
+int enterLocked(detail::SharedEvent* e)
 {
-    if (e->waiters > 0)
-        --e->waiters;
-    if (e->waiters == 0)
-        e->tickets = 0;
+    const pid_t me = ::getpid();
+    for (std::size_t i = 0; i < detail::kTrackedWaiters; ++i) {
+        if (e->waiterPids[i] == 0) {
+            e->waiterPids[i] = me;
+            return static_cast<int>(i);
+        }
+    }
+    ++e->untracked;
+    return -1;
 }
 
-// Waits on the condition; a dead holder of the lock is taken over like lockRobust does.
-int condWait(detail::SharedEvent* e, const timespec* deadline)
+void leaveLocked(detail::SharedEvent* e, int slot)
 {
-    int r = deadline ? pthread_cond_timedwait(&e->cond, &e->mutex, deadline)
-                     : pthread_cond_wait(&e->cond, &e->mutex);
-    if (r == EOWNERDEAD) {
-        pthread_mutex_consistent(&e->mutex);
-        r = 0;
+    if (slot >= 0 && static_cast<std::size_t>(slot) < detail::kTrackedWaiters)
+        e->waiterPids[slot] = 0;
+    else if (e->untracked > 0)
+        --e->untracked;
+}
+
+// Threads waiting now whose process still lives; slots of processes that died are freed.
+std::uint32_t liveWaitersLocked(detail::SharedEvent* e)
+{
+    std::uint32_t n = e->untracked;
+    for (std::int32_t& pid : e->waiterPids) {
+        if (pid == 0)
+            continue;
+        if (::kill(pid, 0) == 0 || errno == EPERM)
+            ++n;
+        else
+            pid = 0;
     }
-    return r;
+    return n;
+}
+
+std::atomic_ref<std::uint32_t> wakeWord(detail::SharedEvent* e)
+{
+    return std::atomic_ref<std::uint32_t>(e->wakeups);
+}
+
+// Wakes every sleeper of the event; call under the lock after changing the state.
+void wakeAll(detail::SharedEvent* e)
+{
+    wakeWord(e).fetch_add(1);
+    ::syscall(SYS_futex, &e->wakeups, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// Sleeps until the event is woken or the deadline (null: none) passes, at most. Called with the
+// lock held, which is let go for the sleep and taken again; false when it could not be retaken.
+bool sleepUnlocked(detail::SharedEvent* e, Guard& g, const timespec* deadline)
+{
+    const std::uint32_t seen = wakeWord(e).load();
+    g.unlock();
+    // A wake between the unlock and the sleep changed the word, so the sleep returns at once.
+    ::syscall(SYS_futex, &e->wakeups, FUTEX_WAIT_BITSET, seen, deadline, nullptr,
+              FUTEX_BITSET_MATCH_ANY);
+    return g.relock();
 }
 
 } // namespace
@@ -79,7 +142,6 @@ bool NamedEvent::create(std::string_view name, bool manualReset, bool initialSta
         [manualReset, initialState](void* p) {
             auto* e = static_cast<detail::SharedEvent*>(p);
             detail::initRobustMutex(&e->mutex, false);
-            detail::initSharedCond(&e->cond);
             e->manual = manualReset ? 1 : 0;
             e->signaled = initialState ? 1 : 0;
         },
@@ -122,7 +184,9 @@ bool NamedEvent::set()
     if (!g.ok())
         return false;
     e->signaled = 1;
-    pthread_cond_broadcast(&e->cond);
+    if (e->manual)
+        ++e->pulses; // the threads waiting now are released even when a reset follows at once
+    wakeAll(e);
     return true;
 }
 
@@ -146,12 +210,13 @@ bool NamedEvent::pulse()
     Guard g(e);
     if (!g.ok())
         return false;
-    if (e->manual)
-        ++e->pulses;
-    else if (e->tickets < e->waiters)
-        ++e->tickets;
+    ++e->pulses;
+    if (!e->manual) {
+        e->tickets = std::min(e->tickets + 1, liveWaitersLocked(e));
+        e->ticketPulse = e->pulses;
+    }
     e->signaled = 0;
-    pthread_cond_broadcast(&e->cond);
+    wakeAll(e);
     return true;
 }
 
@@ -164,7 +229,7 @@ WaitStatus NamedEvent::wait(std::uint32_t timeoutMs)
     Guard g(e);
     if (!g.ok())
         return WaitStatus::Failed;
-    ++e->waiters;
+    const int slot = enterLocked(e);
     const std::uint64_t pulses = e->pulses;
     WaitStatus result = WaitStatus::Timeout;
     for (;;) {
@@ -172,20 +237,12 @@ WaitStatus NamedEvent::wait(std::uint32_t timeoutMs)
             result = WaitStatus::Signaled;
             break;
         }
-        if (timeoutMs == 0)
+        if (timeoutMs == 0 || (timeoutMs != kWaitInfinite && detail::msUntil(deadline) == 0))
             break;
-        const int r = condWait(e, timeoutMs == kWaitInfinite ? nullptr : &deadline);
-        if (r == ETIMEDOUT) {
-            if (takeLocked(e, pulses))
-                result = WaitStatus::Signaled;
-            break;
-        }
-        if (r != 0) {
-            result = WaitStatus::Failed;
-            break;
-        }
+        if (!sleepUnlocked(e, g, timeoutMs == kWaitInfinite ? nullptr : &deadline))
+            return WaitStatus::Failed;
     }
-    leaveLocked(e);
+    leaveLocked(e, slot);
     return result;
 }
 
@@ -195,7 +252,9 @@ void NamedEvent::beginWait()
         return;
     auto* e = eventOf(m_file);
     Guard g(e);
-    ++e->waiters;
+    if (!g.ok())
+        return;
+    m_waitSlot = enterLocked(e);
     m_waitGeneration = e->pulses;
 }
 
@@ -216,7 +275,9 @@ void NamedEvent::endWait()
         return;
     auto* e = eventOf(m_file);
     Guard g(e);
-    leaveLocked(e);
+    if (g.ok())
+        leaveLocked(e, m_waitSlot);
+    m_waitSlot = -1;
 }
 
 void NamedEvent::sleepOn(std::uint32_t ms)
@@ -227,7 +288,7 @@ void NamedEvent::sleepOn(std::uint32_t ms)
     const timespec deadline = detail::deadlineAfter(ms);
     Guard g(e);
     if (g.ok() && !e->signaled)
-        condWait(e, &deadline);
+        sleepUnlocked(e, g, &deadline);
 }
 
 } // namespace os

@@ -21,16 +21,6 @@ void initRobustMutex(pthread_mutex_t* m, bool recursive)
     pthread_mutexattr_destroy(&a);
 }
 
-void initSharedCond(pthread_cond_t* c)
-{
-    pthread_condattr_t a;
-    pthread_condattr_init(&a);
-    pthread_condattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
-    pthread_condattr_setclock(&a, CLOCK_MONOTONIC);
-    pthread_cond_init(c, &a);
-    pthread_condattr_destroy(&a);
-}
-
 int lockRobust(pthread_mutex_t* m)
 {
     int r = pthread_mutex_lock(m);
@@ -116,7 +106,10 @@ bool NamedMutex::open(std::string_view name, std::string* error)
 
 void NamedMutex::close()
 {
-    detail::closeNamed(m_file);
+    if (m_held.exchange(0) > 0)
+        detail::keepNamed(m_file);
+    else
+        detail::closeNamed(m_file);
     m_file = nullptr;
 }
 
@@ -137,9 +130,11 @@ WaitStatus NamedMutex::wait(std::uint32_t timeoutMs)
     }
     switch (r) {
     case 0:
+        ++m_held;
         return WaitStatus::Signaled;
     case EOWNERDEAD:
         pthread_mutex_consistent(mutexOf(m_file));
+        ++m_held;
         return WaitStatus::Abandoned;
     case EBUSY:
     case ETIMEDOUT:
@@ -151,7 +146,11 @@ WaitStatus NamedMutex::wait(std::uint32_t timeoutMs)
 
 bool NamedMutex::release()
 {
-    return m_file && pthread_mutex_unlock(mutexOf(m_file)) == 0;
+    if (!m_file || pthread_mutex_unlock(mutexOf(m_file)) != 0)
+        return false;
+    if (m_held.fetch_sub(1) <= 0)
+        m_held.fetch_add(1); // released a level taken through another handle of this thread
+    return true;
 }
 
 WaitStatus NamedMutex::tryTake() { return wait(0); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <pthread.h>
@@ -14,18 +15,26 @@ struct SharedMutex {
     pthread_mutex_t mutex;
 };
 
+// An event sleeps on a futex word rather than a process-shared condition variable: a waiter
+// killed inside a condition wait leaves the condition's internal counts behind, and the next
+// broadcast then blocks for ever; a futex keeps no state for a sleeper that died.
+inline constexpr std::size_t kTrackedWaiters = 128;
+
 struct SharedEvent {
     pthread_mutex_t mutex;
-    pthread_cond_t cond;
+    std::uint32_t wakeups;  // futex word: changed by every set and pulse, so sleepers wake
     std::uint32_t signaled;
     std::uint32_t manual;
-    std::uint32_t waiters;  // threads inside a wait now
-    std::uint32_t tickets;  // waiters that an auto-reset pulse still releases
-    std::uint64_t pulses;   // counts manual-reset pulses, so a waiter sees one that came and went
+    std::uint32_t untracked;   // waiting threads beyond the table below, only counted
+    std::uint32_t tickets;     // waiters that auto-reset pulses still release
+    std::uint64_t pulses;      // counts pulses and manual sets, so a waiter sees one that came and went
+    std::uint64_t ticketPulse; // the pulse count when the last ticket was given
+    // The process of each thread inside a wait, 0 for a free slot. A pulse counts only waiters
+    // whose process lives, so one killed inside a wait does not draw a release.
+    std::int32_t waiterPids[kTrackedWaiters];
 };
 
 void initRobustMutex(pthread_mutex_t* m, bool recursive);
-void initSharedCond(pthread_cond_t* c);
 
 /// Locks a robust mutex; an owner that died leaves it consistent again. 0 on success.
 int lockRobust(pthread_mutex_t* m);

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -109,18 +111,20 @@ NamedFile* mapFile(int fd, std::size_t size, bool writable, const std::filesyste
     f->size = size;
     f->writable = writable;
     f->path = path;
+    f->pid = ::getpid();
     return f;
 }
 
 } // namespace
 
-std::filesystem::path namedDir()
+std::filesystem::path namedDir(std::string* error)
 {
     std::filesystem::path run;
     try {
         run = os::runtimeDir();
-    } catch (const std::filesystem::filesystem_error&) {
-        return {}; // the folder lock that follows fails and reports it
+    } catch (const std::filesystem::filesystem_error& e) {
+        setError(error, std::string("no run-time folder for named objects: ") + e.what());
+        return {}; // the folder lock that follows refuses the empty path
     }
     std::filesystem::path dir = run / "named";
     ::mkdir(dir.c_str(), 0700); // an existing folder is fine; any other failure shows up next
@@ -131,7 +135,9 @@ NamedFile* createNamed(std::string_view kind, std::string_view name, std::size_t
                        const std::function<void(void*)>& init, bool& existed, std::string* error)
 {
     existed = false;
-    const std::filesystem::path dir = namedDir();
+    const std::filesystem::path dir = namedDir(error);
+    if (dir.empty())
+        return nullptr;
     FolderLock lock(dir);
     if (!lock.ok()) {
         setError(error, sysText("cannot lock", dir));
@@ -179,7 +185,9 @@ NamedFile* createNamed(std::string_view kind, std::string_view name, std::size_t
 NamedFile* openNamed(std::string_view kind, std::string_view name, bool writable,
                      std::string* error)
 {
-    const std::filesystem::path dir = namedDir();
+    const std::filesystem::path dir = namedDir(error);
+    if (dir.empty())
+        return nullptr;
     FolderLock lock(dir);
     if (!lock.ok()) {
         setError(error, sysText("cannot lock", dir));
@@ -217,6 +225,13 @@ void closeNamed(NamedFile* file)
         return;
     if (file->map)
         ::munmap(file->map, file->size);
+    if (file->pid != ::getpid()) {
+        // A copy inherited through fork: its descriptor and lock are the parent's as well, so
+        // the "last holder" test would see only that shared lock and remove a live object.
+        ::close(file->fd);
+        delete file;
+        return;
+    }
     {
         const std::filesystem::path dir = namedDir();
         FolderLock lock(dir);
@@ -231,6 +246,17 @@ void closeNamed(NamedFile* file)
         ::close(file->fd);
     }
     delete file;
+}
+
+void keepNamed(NamedFile* file)
+{
+    if (!file)
+        return;
+    // Never destroyed, so the kept handles stay reachable (and mapped) to the very end.
+    static std::mutex* guard = new std::mutex;
+    static auto* kept = new std::vector<NamedFile*>;
+    std::lock_guard<std::mutex> lock(*guard);
+    kept->push_back(file);
 }
 
 } // namespace detail

@@ -17,10 +17,12 @@ struct NamedFile {
     std::size_t size = 0;
     bool writable = false;
     std::filesystem::path path;
+    int pid = 0; // the process that opened it; a child made by fork shares the descriptor's lock
 };
 
-/// Folder of the named objects (created 0700 on demand).
-std::filesystem::path namedDir();
+/// Folder of the named objects (created 0700 on demand); empty, with the reason in error, when the
+/// run-time folder cannot be made.
+std::filesystem::path namedDir(std::string* error = nullptr);
 
 /// Creates the object or opens the live one of that name. A new object's file gets size bytes,
 /// zero-filled, and init runs on its mapping before any other process can open it. existed tells
@@ -34,5 +36,9 @@ NamedFile* openNamed(std::string_view kind, std::string_view name, bool writable
 
 /// Unmaps and closes; the last holder removes the file.
 void closeNamed(NamedFile* file);
+
+/// Keeps a handle's file open and mapped until the process ends, for a mutex closed while this
+/// handle's view still holds it locked: the thread's robust-lock list points into that view.
+void keepNamed(NamedFile* file);
 
 } // namespace os::detail

@@ -1,7 +1,6 @@
 // Root.cpp -- the root folder and the mapping of Windows-style paths under it.
 #include "os/Root.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -45,12 +44,14 @@ fs::path hostPath(std::string_view windowsPath)
     for (char& c : p)
         if (c == '\\')
             c = '/';
-    if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
+    // A drive letter is A to Z in either case; the C library's isalpha would follow the locale.
+    const char d = p.empty() ? '\0' : p[0];
+    if (p.size() >= 2 && ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) && p[1] == ':') {
         std::string rest = p.substr(2);
         while (!rest.empty() && rest.front() == '/')
             rest.erase(rest.begin());
         std::string drive = "drive_";
-        drive += static_cast<char>(std::tolower(static_cast<unsigned char>(p[0])));
+        drive += d >= 'A' && d <= 'Z' ? static_cast<char>(d - 'A' + 'a') : d;
         fs::path out = rootDir() / drive;
         return rest.empty() ? out : out / rest;
     }

@@ -58,6 +58,30 @@ void killHard(pid_t pid)
     ::waitpid(pid, nullptr, 0);
 }
 
+// A child process that opens the event, waits on it without limit and is killed inside that wait.
+void waiterKilledInsideItsWait(const char* eventName)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        os::NamedEvent h;
+        char ok = h.open(eventName) ? 'y' : 'n';
+        if (::write(fds[1], &ok, 1) != 1)
+            ::_exit(3);
+        h.wait();
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    char got = 0;
+    EXPECT_EQ(::read(fds[0], &got, 1), 1);
+    ::close(fds[0]);
+    EXPECT_EQ(got, 'y');
+    std::this_thread::sleep_for(50ms); // inside its wait by now
+    killHard(pid);
+}
+
 TEST(NamedMapping, SecondCreatorSeesTheFirstAndTheLastCloseFreesTheName)
 {
     testkit::TempRoot root;
@@ -101,6 +125,27 @@ TEST(NamedMapping, NamesWithSpacesAndSeparatorsStayApart)
     os::NamedMapping c;
     EXPECT_TRUE(c.open("A01E HDR", false));
     EXPECT_FALSE(os::NamedMapping().create("zero", 0));
+}
+
+TEST(NamedMapping, NoRunTimeFolderFailsAndWritesNothingElsewhere)
+{
+    testkit::TempRoot root;
+    testkit::writeFile(root / "plain", "a file where the root's folder should be");
+    std::filesystem::create_directories(root / "cwd");
+    const std::filesystem::path oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(root / "cwd");
+    ::setenv("CORVEX_ROOT", (root / "plain" / "sub").c_str(), 1);
+    std::string error;
+    os::NamedMapping m;
+    os::NamedMutex mutex;
+    const bool created = m.create("run001a01", 8, &error);
+    const bool mutexCreated = mutex.create("run001a01M", false);
+    std::filesystem::current_path(oldCwd);
+    ::setenv("CORVEX_ROOT", root.path().c_str(), 1);
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(mutexCreated);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(root / "cwd"));
 }
 
 TEST(NamedMapping, ContentIsSharedWithAnotherProcess)
@@ -158,6 +203,27 @@ TEST(NamedMapping, NoRunTimeFolderMeansNoObject)
     EXPECT_FALSE(std::filesystem::exists(here / ".lock"));
 }
 
+TEST(NamedMapping, AForkedChildClosingItsCopyLeavesTheParentsObject)
+{
+    // A child made by fork shares the parent's descriptor and its lock; its close must not take
+    // the object away from the parent that still holds it.
+    testkit::TempRoot root;
+    os::NamedMapping m;
+    ASSERT_TRUE(m.create("Corvex Tavik Index Position", 4));
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        m.close();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    os::NamedMapping reader;
+    EXPECT_TRUE(reader.open("Corvex Tavik Index Position", false));
+    os::NamedMapping again;
+    ASSERT_TRUE(again.create("Corvex Tavik Index Position", 4));
+    EXPECT_TRUE(again.alreadyExisted());
+}
+
 TEST(NamedMutex, OwnerKilledHoldingItGivesAbandonedAndOwnership)
 {
     testkit::TempRoot root;
@@ -207,6 +273,37 @@ TEST(NamedMutex, RecursiveForItsOwnerAndExclusiveAgainstOtherThreads)
     os::NamedMutex none;
     EXPECT_FALSE(none.open("never created"));
     EXPECT_EQ(none.wait(0), os::WaitStatus::Failed);
+}
+
+TEST(NamedMutex, ClosingAHandleWhileOwningItHarmsNoOtherMutex)
+{
+    // On Windows a thread may close a mutex handle it owns; the mutex stays owned until the
+    // thread ends. Here the other robust mutexes the thread holds must keep working meanwhile.
+    testkit::TempRoot root;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        os::NamedMutex outer, inner;
+        bool ok = outer.create("run001") && outer.wait(0) == os::WaitStatus::Signaled;
+        ok = ok && inner.create("run001a01M") && inner.wait(0) == os::WaitStatus::Signaled;
+        inner.close();
+        ok = ok && outer.release() && outer.wait(0) == os::WaitStatus::Signaled && outer.release();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    // Closed while owned by a thread that then ends: the next waiter finds it abandoned.
+    os::NamedMutex m;
+    ASSERT_TRUE(m.create("run002"));
+    std::thread owner([] {
+        os::NamedMutex h;
+        if (h.open("run002") && h.wait(0) == os::WaitStatus::Signaled)
+            h.close();
+    });
+    owner.join();
+    EXPECT_EQ(m.wait(1000), os::WaitStatus::Abandoned);
+    EXPECT_TRUE(m.release());
 }
 
 TEST(NamedEvent, ManualAndAutoReset)
@@ -296,6 +393,90 @@ TEST(NamedEvent, SetInAnotherProcessWakesTheWaiter)
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(NamedEvent, ManualSetReleasesThePresentWaitersEvenWhenResetAtOnce)
+{
+    // As on Windows, a set releases every thread waiting at that moment; a reset that follows at
+    // once does not take the release back.
+    testkit::TempRoot root;
+    os::NamedEvent e;
+    ASSERT_TRUE(e.create("~$HostStatusEvent", true, false));
+    std::atomic<int> result{-1};
+    std::thread waiter([&] {
+        os::NamedEvent h;
+        if (h.open("~$HostStatusEvent"))
+            result = static_cast<int>(h.wait(3000));
+    });
+    std::this_thread::sleep_for(100ms); // the waiter is inside its wait by now
+    EXPECT_TRUE(e.set());
+    EXPECT_TRUE(e.reset());
+    waiter.join();
+    EXPECT_EQ(result.load(), static_cast<int>(os::WaitStatus::Signaled));
+}
+
+TEST(NamedEvent, WaitersKilledInsideAWaitBlockNobody)
+{
+    testkit::TempRoot root;
+    for (bool manualReset : {false, true}) {
+        SCOPED_TRACE(manualReset ? "manual" : "auto");
+        os::NamedEvent e;
+        ASSERT_TRUE(e.create("~$InstStatusEvent", manualReset, false));
+        for (int i = 0; i < 3; ++i)
+            waiterKilledInsideItsWait("~$InstStatusEvent");
+        // The holder that stayed sets and pulses, a new waiter waits: in a child with an alarm, so
+        // that a hang fails the test instead of stalling it.
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(10);
+            bool ok = e.set() && e.reset();
+            for (int round = 0; round < 3 && ok; ++round) {
+                std::atomic<int> result{-1};
+                std::thread waiter([&] {
+                    os::NamedEvent h;
+                    if (h.open("~$InstStatusEvent"))
+                        result = static_cast<int>(h.wait(3000));
+                });
+                std::this_thread::sleep_for(50ms);
+                ok = round == 1 ? e.pulse() : e.set();
+                waiter.join();
+                ok = ok && e.reset() && result == static_cast<int>(os::WaitStatus::Signaled);
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
+TEST(NamedEvent, AutoResetPulseAfterAWaiterDiedReleasesOnlyThoseWaitingThen)
+{
+    testkit::TempRoot root;
+    os::NamedEvent e;
+    ASSERT_TRUE(e.create("Corvex Tavik Finished", false, false));
+    waiterKilledInsideItsWait("Corvex Tavik Finished");
+    auto waitFor = [](std::uint32_t ms, std::atomic<int>& released) {
+        return std::thread([ms, &released] {
+            os::NamedEvent h;
+            if (h.open("Corvex Tavik Finished") && h.wait(ms) == os::WaitStatus::Signaled)
+                ++released;
+        });
+    };
+    // Nobody alive waits: the pulse has no effect on a thread that comes afterwards.
+    EXPECT_TRUE(e.pulse());
+    std::atomic<int> late{0};
+    waitFor(200, late).join();
+    EXPECT_EQ(late.load(), 0);
+
+    // Two threads wait: one pulse releases one of them, not a second for the dead waiter.
+    std::atomic<int> released{0};
+    std::thread a = waitFor(600, released), b = waitFor(600, released);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(e.pulse());
+    a.join();
+    b.join();
+    EXPECT_EQ(released.load(), 1);
 }
 
 TEST(WaitForAny, ReportsTheReadyObjectOrTheTimeout)

@@ -6,6 +6,7 @@
 #include <climits>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <filesystem>
 #include <locale.h>
 #include <testkit/TempRoot.h>
 
@@ -22,6 +23,7 @@ public:
             return;
         }
         std::string dir = (m_root.path() / "locale").string();
+        std::filesystem::create_directories(dir); // localedef does not make the folder
         std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) == 0) {
             setenv("LOCPATH", dir.c_str(), 1);

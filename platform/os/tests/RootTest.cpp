@@ -2,6 +2,9 @@
 #include "os/Root.h"
 
 #include <gtest/gtest.h>
+#include <cctype>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <testkit/TempRoot.h>
@@ -53,4 +56,31 @@ TEST(Root, HostPathMapsWindowsPaths)
         SCOPED_TRACE(c.in);
         EXPECT_EQ(os::hostPath(c.in), c.out);
     }
+}
+
+TEST(Root, DriveLettersAreAsciiLettersWhateverTheLocale)
+{
+    // In a single-byte locale such as Latin-1 the C library counts 0xE9 as a letter; a drive
+    // letter is A to Z only, so the mapping must not follow the process locale.
+    testkit::TempRoot root;
+    const std::string old = std::setlocale(LC_ALL, nullptr);
+    const fs::path dir = root / "locale";
+    fs::create_directories(dir);
+    const std::string cmd = "localedef -i de_DE -f ISO-8859-1 '" + (dir / "de_DE.ISO-8859-1").string() +
+                            "' >/dev/null 2>&1";
+    bool active = false;
+    if (std::system(cmd.c_str()) == 0) {
+        setenv("LOCPATH", dir.c_str(), 1);
+        active = std::setlocale(LC_ALL, "de_DE.ISO-8859-1") != nullptr;
+    }
+    if (active)
+        EXPECT_TRUE(std::isalpha(0xE9)); // the locale is the one that shows the fault
+    else
+        std::fprintf(stderr, "no Latin-1 locale; checking the \"C\" results only\n");
+    const fs::path accented = os::hostPath("\xE9:\\x");
+    const fs::path drive = os::hostPath("E:\\x");
+    std::setlocale(LC_ALL, old.c_str());
+    unsetenv("LOCPATH");
+    EXPECT_EQ(accented, fs::path("\xE9:/x"));
+    EXPECT_EQ(drive, root.path() / "drive_e/x");
 }

@@ -44,15 +44,17 @@ std::uint32_t ExtHeaderLengthFromMapping(std::span<const std::uint8_t> mapping);
 /// Which file a reader expects; a mismatch of "File Type" is "Wrong file type.".
 enum class SampleFileKind {
     anySample, ///< a sample file: accepted whatever its "File Type"
-    runScan,   ///< the run scan file: "File Type" 0
-    trailer,   ///< the trailer file: "File Type" 3, exactly 632 bytes
+    /// the run scan file: "File Type" 0, records of 12 + 20 x C bytes (C = the uint16 "Number of
+    /// Capillaries"); no extended header, no checksum
+    runScan,
+    trailer,   ///< the trailer file: "File Type" 3, exactly 632 bytes, no checksum
 };
 
 struct SampleFileReadOptions {
     SampleFileKind kind = SampleFileKind::anySample;
     bool readExtendedHeader = true; ///< for versions 1.5 and later
-    bool checkLineCount = true;     ///< the scan lines must fill the file before the trailer
-    bool verifyChecksum = true;
+    bool checkLineCount = true;     ///< the scan lines (run scan records) must fill the file before the trailer
+    bool verifyChecksum = true;     ///< sample files only
     /// The extended header read must be a well-formed element list up to its end marker (pairs
     /// with text keys, list counts that the data holds); else "The file is corrupted.". Off by
     /// default: the file format leaves the extended header's content to the codec, which refuses
@@ -72,7 +74,9 @@ struct SampleFileContents {
 /// `error` set (to 102 "The file is corrupted.", 103 "Wrong file type." or 105 "Invalid security
 /// code.", file = `fileName`)
 /// when a check fails; nothing of the file is returned then. A header of version 1.5 or later with
-/// offset and length 0 has no extended header.
+/// offset and length 0 has no extended header. A run scan file's length mismatch says "Mismatched
+/// numbers on Open(): %d, %d, %d" (file length, line count, records the length holds);
+/// `scanLineBytes` is then the bytes of its records.
 bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOptions& options,
                      SampleFileContents& contents, CErrorCode& error, const std::string& fileName = {});
 

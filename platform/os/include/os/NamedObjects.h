@@ -7,6 +7,7 @@
 // WaitStatus::Abandoned and owns it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -111,6 +112,10 @@ protected:
 private:
     detail::NamedFile* m_file = nullptr;
     bool m_existed = false;
+    // Levels of ownership taken through this handle and not released. A handle closed while
+    // some remain keeps its view until the process ends, as the owning thread's robust-lock list
+    // points into it; the mutex stays owned and is found abandoned once that thread ends.
+    std::atomic<int> m_held{0};
 };
 
 /// A named event shared between processes: manual reset (stays signalled until reset) or auto
@@ -149,6 +154,7 @@ private:
     detail::NamedFile* m_file = nullptr;
     bool m_existed = false;
     std::uint64_t m_waitGeneration = 0;
+    int m_waitSlot = -1;
 };
 
 /// Waits until one of the objects is signalled (events) or owned (mutexes), at most timeoutMs.
