@@ -35,6 +35,12 @@ bool sameTag(const AbifEntry& e, const std::array<char, 4>& name, std::int32_t n
     return e.name == name && e.number == number;
 }
 
+template <class Entries>
+auto findTag(Entries& entries, const std::array<char, 4>& name, std::int32_t number)
+{
+    return std::find_if(entries.begin(), entries.end(), [&](const AbifEntry& e) { return sameTag(e, name, number); });
+}
+
 void setFlag(LONG* flag, LONG value)
 {
     if (flag)
@@ -138,6 +144,17 @@ HRESULT RuvexFiles::writeDummy(LONG* plOffset, LONG* plAmount)
     return S_OK;
 }
 
+HRESULT RuvexFiles::encodeForFile(const AbifEntry& entry, const VARIANT& data, std::vector<std::uint8_t>* bytes,
+                                  std::int32_t* count)
+{
+    std::string why;
+    if (!encodeTagData(entry, data, bytes, count, &why))
+        return error(E_INVALIDARG, why);
+    if (*count >= 0 && m_endOfData + bytes->size() > kMaxFileSize)
+        return error(E_FAIL, "The file would grow beyond what an ABIF file can hold");
+    return S_OK;
+}
+
 HRESULT RuvexFiles::writeData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
 {
     if (!pTagName || !pTagNumber || !pData)
@@ -146,23 +163,16 @@ HRESULT RuvexFiles::writeData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
         return error(E_FAIL, "No file is open for writing");
     const auto name = tagName(pTagName);
     const auto& entries = directoryTemplate();
-    auto it = std::find_if(entries.begin(), entries.end(),
-                           [&](const AbifEntry& e) { return sameTag(e, name, *pTagNumber); });
+    auto it = findTag(entries, name, *pTagNumber);
     if (it == entries.end())
         return S_OK; // tags the template does not hold are not written
     AbifEntry entry = *it;
     std::vector<std::uint8_t> bytes;
     std::int32_t count = 0;
-    std::string why;
-    if (!encodeTagData(entry, *pData, &bytes, &count, &why))
-        return error(E_INVALIDARG, why);
-    if (count < 0)
-        return S_OK; // an empty VARIANT carries nothing to write
-    if (m_endOfData + bytes.size() > kMaxFileSize)
-        return error(E_FAIL, "The file would grow beyond what an ABIF file can hold");
+    if (HRESULT hr = encodeForFile(entry, *pData, &bytes, &count); hr != S_OK || count < 0)
+        return hr; // an empty VARIANT carries nothing to write
     placeData(entry, bytes, count, m_bytes, &m_endOfData);
-    auto old = std::find_if(m_written.begin(), m_written.end(),
-                            [&](const AbifEntry& e) { return sameTag(e, name, *pTagNumber); });
+    auto old = findTag(m_written, name, *pTagNumber);
     if (old != m_written.end())
         *old = entry;
     else
@@ -276,20 +286,14 @@ HRESULT RuvexFiles::replaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pDat
         return error(E_FAIL, "No file is open for replacing");
     const auto name = tagName(pTagName);
     auto& entries = m_directory.entries;
-    auto it = std::find_if(entries.begin(), entries.end(),
-                           [&](const AbifEntry& e) { return sameTag(e, name, *pTagNumber); });
+    auto it = findTag(entries, name, *pTagNumber);
     if (it == entries.end())
         return error(E_INVALIDARG, "The file has no tag " + tagText(name, *pTagNumber));
     AbifEntry entry = *it;
     std::vector<std::uint8_t> bytes;
     std::int32_t count = 0;
-    std::string why;
-    if (!encodeTagData(entry, *pData, &bytes, &count, &why))
-        return error(E_INVALIDARG, why);
-    if (count < 0)
-        return S_OK;
-    if (m_endOfData + bytes.size() > kMaxFileSize)
-        return error(E_FAIL, "The file would grow beyond what an ABIF file can hold");
+    if (HRESULT hr = encodeForFile(entry, *pData, &bytes, &count); hr != S_OK || count < 0)
+        return hr;
 
     // Change a copy and put it in place whole, so a failed write leaves file and object as they were.
     std::vector<std::uint8_t> image = m_bytes;
@@ -297,6 +301,7 @@ HRESULT RuvexFiles::replaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pDat
     placeData(entry, bytes, count, image, &end);
     const std::size_t index = static_cast<std::size_t>(it - entries.begin());
     putEntry(image.data() + m_directory.offset + index * kEntrySize, entry);
+    std::string why;
     if (!com::writeWholeFile(m_path, image, false, &why))
         return error(E_FAIL, why);
     m_bytes = std::move(image);

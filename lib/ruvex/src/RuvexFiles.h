@@ -37,6 +37,10 @@ private:
     HRESULT error(HRESULT hr, const std::string& text);
     HRESULT openExisting(BSTR* strFile, LONG* bRet, Mode mode);
     HRESULT openExistingBody(BSTR* strFile, LONG* bRet, Mode mode);
+    /// Encodes data for entry: S_OK with *count < 0 when the VARIANT is empty (nothing to write),
+    /// an error when it cannot be encoded or would grow the file past what ABIF can hold.
+    HRESULT encodeForFile(const AbifEntry& entry, const VARIANT& data, std::vector<std::uint8_t>* bytes,
+                          std::int32_t* count);
     // The bodies of the interface methods; the methods run them guarded against exceptions.
     HRESULT openWrite(BSTR* strFilename, LONG* bRet);
     HRESULT writeDummy(LONG* plOffset, LONG* plAmount);

@@ -21,16 +21,6 @@ com::InprocServer& server()
 
 } // namespace
 
-com::ModuleCount& module() { return server().count(); }
-
-HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) { return server().getClassObject(clsid, riid, ppv); }
-
-HRESULT DllCanUnloadNow() { return server().canUnloadNow(); }
-
-HRESULT DllRegisterServer() { return server().registerServer(); }
-
-HRESULT registerClassObject() { return server().registerClassObject(); }
-
-HRESULT DllUnregisterServer() { return server().unregisterServer(); }
+COM_INPROC_SERVER_ENTRY_POINTS(server)
 
 } // namespace ruvex

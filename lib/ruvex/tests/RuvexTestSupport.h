@@ -46,14 +46,7 @@ public:
         EXPECT_EQ(m_object->OpenFile(&raw, 0, &ok), S_OK);
         return ok;
     }
-    HRESULT write(const char* tag, SHORT number, VARIANT value)
-    {
-        com::Bstr name(tag);
-        BSTR raw = name.get();
-        HRESULT hr = m_object->WriteData(&raw, &number, &value);
-        VariantClear(&value);
-        return hr;
-    }
+    HRESULT write(const char* tag, SHORT number, VARIANT value) { return putTag(&IRuvexFiles::WriteData, tag, number, value); }
     LONG close()
     {
         LONG ok = 1;
@@ -76,14 +69,22 @@ public:
     }
     HRESULT replace(const char* tag, SHORT number, VARIANT value)
     {
+        return putTag(&IRuvexFiles::ReplaceData, tag, number, value);
+    }
+
+private:
+    using PutMethod = HRESULT (IRuvexFiles::*)(BSTR*, SHORT*, VARIANT*);
+
+    /// Passes a tag to WriteData or ReplaceData and frees the value, which the test hands over.
+    HRESULT putTag(PutMethod method, const char* tag, SHORT number, VARIANT& value)
+    {
         com::Bstr name(tag);
         BSTR raw = name.get();
-        HRESULT hr = m_object->ReplaceData(&raw, &number, &value);
+        HRESULT hr = (m_object->*method)(&raw, &number, &value);
         VariantClear(&value);
         return hr;
     }
 
-private:
     IRuvexFiles* m_object = nullptr;
 };
 

@@ -27,6 +27,14 @@ int writeCommand(SclArgs& a, std::uint16_t kind, SclCommand& cmd)
     return writeOptics(a, kind, body);
 }
 
+/// A command whose only argument is its code; refused when no word gave one.
+int writeCode(SclArgs& a, std::uint16_t kind, std::uint8_t code)
+{
+    SclCodeCommand cmd;
+    cmd.code() = code;
+    return writeCommand(a, kind, cmd);
+}
+
 } // namespace
 
 int SclCommand::Validate() { return m_code == kUnset ? kInvalidArguments : kOk; }
@@ -163,11 +171,7 @@ int parseBeam(SclArgs& a)
     }
     if (kind == 0)
         return kInsufficientArguments;
-    if (code == SclCommand::kUnset)
-        return kInvalidArguments;
-    SclBody body{};
-    body[0] = code;
-    return writeOptics(a, kind, body);
+    return writeCode(a, kind, code);
 }
 
 int parseFilter(SclArgs& a)
@@ -198,11 +202,7 @@ int parseShutter(SclArgs& a)
         if (w >= 0)
             code = w < 3 ? 10 : 11;
     }
-    if (code == SclCommand::kUnset)
-        return kInvalidArguments;
-    SclBody body{};
-    body[0] = code;
-    return writeOptics(a, kKindBeam, body);
+    return writeCode(a, kKindBeam, code);
 }
 
 int parseScanFilter(SclArgs& a)
@@ -275,11 +275,7 @@ int parseScanStage(SclArgs& a)
         default: break;
         }
     }
-    if (code == SclCommand::kUnset)
-        return kInvalidArguments;
-    SclBody body{};
-    body[0] = code;
-    return writeOptics(a, kKindScan, body);
+    return writeCode(a, kKindScan, code);
 }
 
 int parseFocus(SclArgs& a)
