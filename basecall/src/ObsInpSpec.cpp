@@ -1,4 +1,4 @@
-// Base caller: the observed input specification's setters, getters and debug print.
+// Base caller: ObsInpSpec (what the observed input looks like): setters, getters and debug print.
 #include <qkcore/ObsInpSpec.h>
 
 #include <cstdio>

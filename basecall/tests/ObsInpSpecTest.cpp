@@ -1,4 +1,4 @@
-// Tests of the observed input specification: width regions, zone table bounds, copy and print.
+// Tests of ObsInpSpec: width regions, zone table bounds, copy and print.
 #include <gtest/gtest.h>
 
 #include <qkcore/ObsInpSpec.h>

@@ -19,6 +19,24 @@ constexpr std::size_t kHeaderLength = CPktcodec::kDataOffset; // H: packet start
 constexpr std::size_t kTrailerSize = 632;
 constexpr std::size_t kTrailerMagic = 450;
 constexpr std::size_t kTrailerFileType = 624;
+
+// Repeats `step(done, left)` (a read or a write of `left` bytes at offset `done`) until all n bytes
+// have moved, going on after a signal. Returns 0, or the errno that stopped it; a step that moves
+// nothing stops it with `stalled`.
+template <class Step>
+int moveAll(Step step, std::size_t n, int stalled)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = step(done, n - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? errno : stalled;
+        done += static_cast<std::size_t>(got);
+    }
+    return 0;
+}
 }
 
 ZQRawScanFile::~ZQRawScanFile()
@@ -35,18 +53,22 @@ void ZQRawScanFile::fileError(int err, CErrorCode& error)
 
 bool ZQRawScanFile::readExact(std::byte* to, std::size_t n, CErrorCode& error)
 {
-    while (n > 0) {
-        const ssize_t got = ::read(m_fd, to, n);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            fileError(got < 0 ? errno : EIO, error);
-            return false;
-        }
-        to += got;
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
+    const int err = moveAll([&](std::size_t done, std::size_t left) {
+        return ::read(m_fd, to + done, left);
+    }, n, EIO);
+    if (err != 0)
+        fileError(err, error);
+    return err == 0;
+}
+
+bool ZQRawScanFile::writeAll(const std::byte* from, std::size_t n, CErrorCode& error)
+{
+    const int err = moveAll([&](std::size_t done, std::size_t left) {
+        return ::write(m_fd, from + done, left);
+    }, n, ENOSPC);
+    if (err != 0)
+        fileError(err, error);
+    return err == 0;
 }
 
 bool ZQRawScanFile::skip(std::size_t n, CErrorCode& error)
@@ -133,20 +155,7 @@ bool ZQRawScanFile::Close(std::span<const std::byte> trailer, CErrorCode& error)
         return true;
     bool ok = true;
     if (m_writing && !trailer.empty()) {
-        const std::byte* p = trailer.data();
-        std::size_t left = trailer.size();
-        while (left > 0) {
-            const ssize_t n = ::write(m_fd, p, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                fileError(n < 0 ? errno : ENOSPC, error);
-                ok = false;
-                break;
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        ok = writeAll(trailer.data(), trailer.size(), error);
     }
     if (::close(m_fd) != 0 && ok) {
         fileError(errno, error);
@@ -176,19 +185,8 @@ bool ZQRawScanFile::WritePacket(const CPktcodec& packet, CErrorCode& error)
         error.SetError(kErrBadPacketByteCount, m_path.string().c_str());
         return false;
     }
-    const std::byte* p = packet.GetDataPacket();
-    std::size_t left = kHeaderLength + packet.NumOfData();
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            fileError(n < 0 ? errno : ENOSPC, error);
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    if (!writeAll(packet.GetDataPacket(), kHeaderLength + packet.NumOfData(), error))
+        return false;
     ++m_packets;
     return true;
 }

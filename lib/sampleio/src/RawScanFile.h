@@ -49,6 +49,7 @@ public:
 
 private:
     bool readExact(std::byte* to, std::size_t n, CErrorCode& error);
+    bool writeAll(const std::byte* from, std::size_t n, CErrorCode& error);
     bool skip(std::size_t n, CErrorCode& error);
     bool rewind(CErrorCode& error);
     void fileError(int err, CErrorCode& error);

@@ -164,13 +164,18 @@ bool ZQScanDataHandler::ConvertPacket(CPktcodec& packet, std::uint32_t lineBase,
     const int lines = packet.NumOfLines() & 0xFF;
     const std::size_t scanLength = ScanLength(caps);
     std::vector<std::byte>& records = m_buffers[1];
-    if (packet.Direction() == 1) {
+    const auto beginScan = [&] {
         if (!request(records, static_cast<std::size_t>(lines) * scanLength, error))
             return false;
         m_scanBytes = static_cast<std::size_t>(lines) * scanLength;
         m_scanLines = lines;
         m_scanCaps = caps;
         m_scanOpen = true;
+        return true;
+    };
+    if (packet.Direction() == 1) {
+        if (!beginScan())
+            return false;
     } else {
         packet.InvertCapOrder();
         // The scan begun by the previous packet must be there and of the same shape; otherwise
@@ -182,12 +187,8 @@ bool ZQScanDataHandler::ConvertPacket(CPktcodec& packet, std::uint32_t lineBase,
         }
         if (d.firstChannel == 0) {
             // A scan carried in one packet: the reverse stroke starts and ends it.
-            if (!request(records, static_cast<std::size_t>(lines) * scanLength, error))
+            if (!beginScan())
                 return false;
-            m_scanBytes = static_cast<std::size_t>(lines) * scanLength;
-            m_scanLines = lines;
-            m_scanCaps = caps;
-            m_scanOpen = true;
         }
     }
     const bool currentOn = packet.CollectCurrent() == Pktcodec_CollectCurrentOn;

@@ -162,7 +162,14 @@ bool ZQSharedScanBuffer::Flush(CErrorCode& error)
         return false;
     }
     m_firstFlushPending = false;
-    const std::span<const std::byte> block(m_buffer.data(), m_count * m_recordSize);
+    if (!appendLocked(std::span<const std::byte>(m_buffer.data(), m_count * m_recordSize), error))
+        return false;
+    m_count = 0;
+    return true;
+}
+
+bool ZQSharedScanBuffer::appendLocked(std::span<const std::byte> block, CErrorCode& error)
+{
     CFileException fe;
     AppendFile out;
     if (!out.open(m_file, fe) || !out.write(block, fe) || !out.close(fe)) {
@@ -171,7 +178,6 @@ bool ZQSharedScanBuffer::Flush(CErrorCode& error)
     }
     if (m_checksum)
         FoldChecksum(*m_checksum, block);
-    m_count = 0;
     return true;
 }
 
@@ -202,14 +208,8 @@ bool ZQSharedScanBuffer::appendHeader(CErrorCode& error)
         error.SetError(kErrMutexTimeout, m_file.string().c_str());
         return false;
     }
-    CFileException fe;
-    AppendFile out;
-    if (!out.open(m_file, fe) || !out.write(block, fe) || !out.close(fe)) {
-        error.SetError(&fe);
+    if (!appendLocked(block, error))
         return false;
-    }
-    if (m_checksum)
-        FoldChecksum(*m_checksum, block);
     m_headerBytes = static_cast<std::uint32_t>(block.size());
     m_headerEnd = static_cast<std::uint32_t>(keep);
     return true;

@@ -71,6 +71,8 @@ public:
 private:
     bool openMutex(CErrorCode& error);
     bool appendHeader(CErrorCode& error);
+    // Appends a block to the file and folds it into the checksum; call with the mutex held.
+    bool appendLocked(std::span<const std::byte> block, CErrorCode& error);
 
     std::size_t m_records;
     std::size_t m_recordSize;

@@ -302,10 +302,7 @@ TEST(RunReader, ExtendedHeaderFromTheRunControlMappingReadsBack)
     testkit::TempRoot root;
     const std::vector<std::uint8_t> xh = {0x05, 0x04, 'K', 'E', 'Y', 0x00, 0x65, 0x01, 0x33, 0xFC};
     os::NamedMapping mapping;
-    ASSERT_TRUE(mapping.create("A01E HDR", 4 + xh.size()));
-    const std::uint32_t len = static_cast<std::uint32_t>(xh.size());
-    std::memcpy(mapping.data(), &len, 4);
-    std::memcpy(mapping.data() + 4, xh.data(), xh.size());
+    ASSERT_TRUE(runfixture::publishExtendedHeader(mapping, xh));
     const auto folder = root / "Run005";
     writeRun(folder, 3, runHeaders());
 

@@ -6,6 +6,10 @@
 
 #include <sampleio/CapFileInfo.h>
 
+#include <os/NamedObjects.h>
+
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,11 +28,10 @@ inline std::vector<ZQCapFileInfo> runHeaders()
     return h;
 }
 
-// Scan n (from 0) of a two-channel run, one line per packet; odd scans are reverse strokes.
-// Capillary i reads current 7000 + (95 - i) and channels 10 i + n and 10 i + n + 5.
-inline CPktcodec scan(int n)
+// A two-channel scan of one line in the given stroke direction: capillary i (delivered in stroke
+// order) reads 10 i + n and 10 i + n + 5 in its two channels.
+inline CPktcodec scan(int n, char direction)
 {
-    const char direction = n % 2 ? 'R' : 'F';
     testpkt::ScanPacket s;
     s.direction = direction;
     s.currents.resize(96);
@@ -43,6 +46,10 @@ inline CPktcodec scan(int n)
     return s.make();
 }
 
+// Scan n (from 0) of a two-channel run, one line per packet; odd scans are reverse strokes.
+// Capillary i reads current 7000 + (95 - i) and channels 10 i + n and 10 i + n + 5.
+inline CPktcodec scan(int n) { return scan(n, n % 2 ? 'R' : 'F'); }
+
 inline std::uint32_t current(int capillary) { return 7000u + static_cast<std::uint32_t>(95 - capillary); }
 inline std::uint32_t channel1(int capillary, int line) { return static_cast<std::uint32_t>(10 * capillary + line - 1); }
 inline std::uint32_t channel2(int capillary, int line) { return channel1(capillary, line) + 5; }
@@ -50,6 +57,18 @@ inline std::uint32_t channel2(int capillary, int line) { return channel1(capilla
 inline std::filesystem::path capFile(const std::filesystem::path& folder, int i)
 {
     return sampleio::ZQSampleFileSet::DefaultPath(folder, i, kCaps, true);
+}
+
+// Publishes `xh` as the run control does for capillary A01 before a run: the "A01E HDR" mapping
+// holds its length (4 bytes) and then its bytes.
+inline bool publishExtendedHeader(os::NamedMapping& mapping, const std::vector<std::uint8_t>& xh)
+{
+    if (!mapping.create("A01E HDR", 4 + xh.size()))
+        return false;
+    const std::uint32_t len = static_cast<std::uint32_t>(xh.size());
+    std::memcpy(mapping.data(), &len, 4);
+    std::memcpy(mapping.data() + 4, xh.data(), xh.size());
+    return true;
 }
 
 } // namespace runfixture

@@ -2,6 +2,8 @@
 // replay, bad packets, a second writer and one-file mode.
 #include "SampleFileSet.h"
 
+#include "HoldingChild.h"
+#include "RunWriteReadFixture.h"
 #include "ScanPacketMaker.h"
 #include "SharedScanBuffer.h"
 #include "TrailerFile.h"
@@ -14,18 +16,18 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <cstring>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 using sampleio::ZQSampleFileSet;
-
-constexpr int kCaps = 96;
+using runfixture::capFile;
+using runfixture::kCaps;
+using runfixture::runHeaders;
+using runfixture::scan;
 
 std::vector<std::uint8_t> bytesOf(const std::filesystem::path& p)
 {
@@ -58,40 +60,6 @@ std::map<std::string, std::string> pythonReader(const std::filesystem::path& fil
     }
     pclose(pipe);
     return fields;
-}
-
-// Headers of a run: one per capillary and the run scan file's last.
-std::vector<ZQCapFileInfo> runHeaders()
-{
-    std::vector<ZQCapFileInfo> h(kCaps + 1);
-    for (int i = 0; i <= kCaps; ++i) {
-        SetHeaderText(h[static_cast<std::size_t>(i)].sampleName, ("S" + std::to_string(i)).c_str());
-        h[static_cast<std::size_t>(i)].numCapillaries = kCaps;
-    }
-    return h;
-}
-
-// A two-channel scan of one line: capillary i (delivered in stroke order) reads 10 i + n and
-// 10 i + n + 5 in its two channels.
-CPktcodec scan(int n, char direction)
-{
-    testpkt::ScanPacket s;
-    s.direction = direction;
-    s.currents.resize(96);
-    for (int k = 0; k < 96; ++k)
-        s.currents[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(7000 + k);
-    s.raw.resize(192);
-    for (int k = 0; k < 96; ++k) {
-        const int cap = direction == 'F' ? k : 95 - k; // a reverse stroke delivers them backwards
-        s.raw[static_cast<std::size_t>(2 * k)] = static_cast<std::uint16_t>(10 * cap + n);
-        s.raw[static_cast<std::size_t>(2 * k + 1)] = static_cast<std::uint16_t>(10 * cap + n + 5);
-    }
-    return s.make();
-}
-
-std::filesystem::path capFile(const std::filesystem::path& folder, int i)
-{
-    return ZQSampleFileSet::DefaultPath(folder, i, kCaps, true);
 }
 
 TEST(RunWriter, RunFolderWhileWritingAndAfterClosing)
@@ -284,10 +252,7 @@ TEST(RunWriter, ExtendedHeaderFromTheRunControlMapping)
     testkit::TempRoot root;
     const std::vector<std::uint8_t> xh = {0x05, 0x04, 'K', 'E', 'Y', 0x00, 0x65, 0x01, 0x33, 0xFC};
     os::NamedMapping mapping;
-    ASSERT_TRUE(mapping.create("A01E HDR", 4 + xh.size()));
-    const std::uint32_t len = static_cast<std::uint32_t>(xh.size());
-    std::memcpy(mapping.data(), &len, 4);
-    std::memcpy(mapping.data() + 4, xh.data(), xh.size());
+    ASSERT_TRUE(runfixture::publishExtendedHeader(mapping, xh));
 
     ZQSampleFileSet set;
     ASSERT_EQ(set.Open(root / "Run004", 1, 0, 1, nullptr), 1);
@@ -487,27 +452,17 @@ TEST(RunWriter, AWriterKilledLeavesNoLasting3005)
 {
     testkit::TempRoot root;
     const auto folder = root / "Run008";
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        static ZQSampleFileSet writer; // dies with the process, never closed
-        char ok = writer.Open(folder, 1, 0, 1, nullptr) == 1 &&
-                          writer.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr) == 1
-                      ? 'y'
-                      : 'n';
-        if (::write(ready[1], &ok, 1) != 1)
-            ::_exit(2);
-        for (;;)
-            ::pause();
-    }
+    testhold::HoldingChild child;
     char got = 0;
-    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(child.start(
+        [&] {
+            static ZQSampleFileSet writer; // dies with the process, never closed
+            return writer.Open(folder, 1, 0, 1, nullptr) == 1 &&
+                   writer.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr) == 1;
+        },
+        got));
     EXPECT_EQ(got, 'y');
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    child.kill();
 
     ZQSampleFileSet later;
     ASSERT_EQ(later.Open(folder, 1, 0, 1, nullptr), 1);
@@ -533,29 +488,21 @@ TEST(RunWriter, WatchersReadTheTrailerUnderItsMutex)
     EXPECT_EQ(header.fileType, kFileTypeTrailer);
 
     // Another process holding the mutex past the time limit: 3006, for writer and reader alike.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        static os::NamedMutex m;
-        char ok = m.create("run009") && m.wait(0) == os::WaitStatus::Signaled ? 'y' : 'n';
-        if (::write(ready[1], &ok, 1) != 1)
-            ::_exit(2);
-        for (;;)
-            ::pause();
-    }
+    testhold::HoldingChild child;
     char got = 0;
-    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(child.start(
+        [] {
+            static os::NamedMutex m;
+            return m.create("run009") && m.wait(0) == os::WaitStatus::Signaled;
+        },
+        got));
     ASSERT_EQ(got, 'y');
     CErrorCode timeout;
     EXPECT_FALSE(sampleio::ReadTrailerFile(folder, header, timeout));
     EXPECT_EQ(timeout.GetMessage(), CErrorCode::GetString(3006));
     EXPECT_EQ(set.Write(scan(2, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(3006));
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    child.kill();
     // The holder died: the next scan takes the mutex over and the run goes on.
     EXPECT_EQ(set.Write(scan(3, 'R'), 1, nullptr, 0, nullptr, nullptr), 1) << set.Error().ComposeText();
 

@@ -4,16 +4,15 @@
 
 #include "Checksum.h"
 #include "ExtendedHeaderEnd.h"
+#include "HoldingChild.h"
 
 #include <os/NamedObjects.h>
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <memory>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -93,26 +92,18 @@ TEST(SharedScanBuffer, SecondWriterGets3005AndAKilledWriterLeavesNone)
         EXPECT_EQ(e2.GetMessage(), CErrorCode::GetString(3005));
         EXPECT_EQ(e2.GetExtra(), "\"run001a01\"");
     }
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        static ZQSharedScanBuffer writer(96, 20);
-        std::uint32_t sum = 0;
-        CErrorCode error;
-        char ok = writer.AttachWriter(file, &sum, error) ? 'y' : 'n';
-        if (::write(ready[1], &ok, 1) != 1)
-            ::_exit(2);
-        for (;;)
-            ::pause();
-    }
+    testhold::HoldingChild child;
     char got = 0;
-    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(child.start(
+        [&] {
+            static ZQSharedScanBuffer writer(96, 20);
+            std::uint32_t sum = 0;
+            CErrorCode error;
+            return writer.AttachWriter(file, &sum, error);
+        },
+        got));
     EXPECT_EQ(got, 'y');
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    child.kill();
     ZQSharedScanBuffer later(96, 20);
     std::uint32_t sum = 0;
     CErrorCode error;

@@ -1,5 +1,6 @@
 // Guid.cpp -- GUID text form and ordering.
 #include <com/Types.h>
+#include <os/Numbers.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,17 +16,6 @@ std::string guidText(REFGUID g)
     return text;
 }
 
-static int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool parseGuid(const std::string& text, GUID* out)
 {
     std::string s = text;
@@ -38,7 +28,7 @@ bool parseGuid(const std::string& text, GUID* out)
     for (int i = 0; i < 16; ++i) {
         if (s[pos] == '-')
             ++pos;
-        int hi = hexValue(s[pos]), lo = hexValue(s[pos + 1]);
+        int hi = os::hexDigit(s[pos]), lo = os::hexDigit(s[pos + 1]);
         if (hi < 0 || lo < 0)
             return false;
         bytes[i] = static_cast<std::uint8_t>(hi * 16 + lo);

@@ -128,6 +128,21 @@ bool sleepUnlocked(detail::SharedEvent* e, Guard& g, const timespec* deadline)
     return g.relock();
 }
 
+// Runs `change` on the event under its lock; false when the event is not open or its lock cannot
+// be taken, so set, reset and pulse fail alike.
+template <class Change>
+bool changeLocked(detail::NamedFile* f, Change&& change)
+{
+    if (!f)
+        return false;
+    auto* e = eventOf(f);
+    Guard g(e);
+    if (!g.ok())
+        return false;
+    change(e);
+    return true;
+}
+
 } // namespace
 
 NamedEvent::NamedEvent() = default;
@@ -177,47 +192,30 @@ bool NamedEvent::isOpen() const { return m_file != nullptr; }
 
 bool NamedEvent::set()
 {
-    if (!m_file)
-        return false;
-    auto* e = eventOf(m_file);
-    Guard g(e);
-    if (!g.ok())
-        return false;
-    e->signaled = 1;
-    if (e->manual)
-        ++e->pulses; // the threads waiting now are released even when a reset follows at once
-    wakeAll(e);
-    return true;
+    return changeLocked(m_file, [](detail::SharedEvent* e) {
+        e->signaled = 1;
+        if (e->manual)
+            ++e->pulses; // the threads waiting now are released even when a reset follows at once
+        wakeAll(e);
+    });
 }
 
 bool NamedEvent::reset()
 {
-    if (!m_file)
-        return false;
-    auto* e = eventOf(m_file);
-    Guard g(e);
-    if (!g.ok())
-        return false;
-    e->signaled = 0;
-    return true;
+    return changeLocked(m_file, [](detail::SharedEvent* e) { e->signaled = 0; });
 }
 
 bool NamedEvent::pulse()
 {
-    if (!m_file)
-        return false;
-    auto* e = eventOf(m_file);
-    Guard g(e);
-    if (!g.ok())
-        return false;
-    ++e->pulses;
-    if (!e->manual) {
-        e->tickets = std::min(e->tickets + 1, liveWaitersLocked(e));
-        e->ticketPulse = e->pulses;
-    }
-    e->signaled = 0;
-    wakeAll(e);
-    return true;
+    return changeLocked(m_file, [](detail::SharedEvent* e) {
+        ++e->pulses;
+        if (!e->manual) {
+            e->tickets = std::min(e->tickets + 1, liveWaitersLocked(e));
+            e->ticketPulse = e->pulses;
+        }
+        e->signaled = 0;
+        wakeAll(e);
+    });
 }
 
 WaitStatus NamedEvent::wait(std::uint32_t timeoutMs)

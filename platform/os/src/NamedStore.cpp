@@ -131,19 +131,39 @@ std::filesystem::path namedDir(std::string* error)
     return dir;
 }
 
+namespace {
+
+// The folder of named objects, locked for a scope so that no other process creates or removes an
+// object in it meanwhile.
+class LockedNamedDir {
+public:
+    explicit LockedNamedDir(std::string* error) : m_dir(namedDir(error)), m_lock(m_dir)
+    {
+        // An empty folder has its error from namedDir already.
+        if (!m_dir.empty() && !m_lock.ok())
+            setError(error, sysText("cannot lock", m_dir));
+    }
+    bool ok() const { return m_lock.ok(); }
+    std::filesystem::path objectPath(std::string_view kind, std::string_view name) const
+    {
+        return m_dir / namedObjectFileName(kind, name);
+    }
+
+private:
+    std::filesystem::path m_dir;
+    FolderLock m_lock;
+};
+
+} // namespace
+
 NamedFile* createNamed(std::string_view kind, std::string_view name, std::size_t size,
                        const std::function<void(void*)>& init, bool& existed, std::string* error)
 {
     existed = false;
-    const std::filesystem::path dir = namedDir(error);
-    if (dir.empty())
+    const LockedNamedDir dir(error);
+    if (!dir.ok())
         return nullptr;
-    FolderLock lock(dir);
-    if (!lock.ok()) {
-        setError(error, sysText("cannot lock", dir));
-        return nullptr;
-    }
-    const std::filesystem::path path = dir / namedObjectFileName(kind, name);
+    const std::filesystem::path path = dir.objectPath(kind, name);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         setError(error, sysText("cannot create", path));
@@ -185,15 +205,10 @@ NamedFile* createNamed(std::string_view kind, std::string_view name, std::size_t
 NamedFile* openNamed(std::string_view kind, std::string_view name, bool writable,
                      std::string* error)
 {
-    const std::filesystem::path dir = namedDir(error);
-    if (dir.empty())
+    const LockedNamedDir dir(error);
+    if (!dir.ok())
         return nullptr;
-    FolderLock lock(dir);
-    if (!lock.ok()) {
-        setError(error, sysText("cannot lock", dir));
-        return nullptr;
-    }
-    const std::filesystem::path path = dir / namedObjectFileName(kind, name);
+    const std::filesystem::path path = dir.objectPath(kind, name);
     int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) {
         setError(error, errno == ENOENT ? "no object named " + std::string(name)

@@ -4,6 +4,7 @@
 #include "ProfileFile.h"
 #include "os/AtomicFile.h"
 #include "os/FileLookup.h"
+#include "os/Numbers.h"
 #include "os/Root.h"
 
 #include <cerrno>
@@ -164,15 +165,10 @@ unsigned GetPrivateProfileInt(const char* section, const char* key, int defaultV
     }
     unsigned value = 0;
     for (;; ++p) {
-        unsigned digit;
-        if (*p >= '0' && *p <= '9')
-            digit = static_cast<unsigned>(*p - '0');
-        else if (*p >= 'a' && *p <= 'f')
-            digit = static_cast<unsigned>(*p - 'a' + 10);
-        else if (*p >= 'A' && *p <= 'F')
-            digit = static_cast<unsigned>(*p - 'A' + 10);
-        else
+        const int d = os::hexDigit(*p);
+        if (d < 0)
             break;
+        const auto digit = static_cast<unsigned>(d);
         if (digit >= base)
             break;
         value = value * base + digit; // wraps like the 32-bit original

@@ -11,6 +11,7 @@
 // Strings escape \\ \" \n \r \t and other control bytes as \xHH. Lines starting with ';' and blank
 // lines are ignored. Every key is written, so empty keys survive.
 #include "RegistryHive.h"
+#include "os/Numbers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -220,16 +221,6 @@ public:
             return true;
         }
         return false;
-    }
-    static int hexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
     }
     // A quoted string with the escapes quote() writes.
     bool quoted(std::string& out, std::string& error)

@@ -20,4 +20,7 @@ std::string format(const char* printfFormat, ...) __attribute__((format(printf, 
 int snprintf(char* buffer, std::size_t size, const char* printfFormat, ...)
     __attribute__((format(printf, 3, 4)));
 
+/// The value of a hexadecimal digit (either case), or -1 for any other character.
+int hexDigit(char c);
+
 } // namespace os
