@@ -14,6 +14,9 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using os::detail::ProfileFile;
@@ -22,6 +25,34 @@ namespace {
 
 // Read-modify-write of one file by two threads must not lose a change.
 std::mutex g_writeMutex;
+
+// Holds an exclusive lock on "<file>.lock" beside the profile for the read-modify-replace, so two
+// processes writing different keys of one file do not each rename over the other's change. The
+// profile itself cannot carry the lock: every write replaces it with a new file. When the folder
+// takes no lock file the write goes on unlocked; it then fails at the replace anyway.
+class ProfileLock {
+public:
+    explicit ProfileLock(const fs::path& profile)
+    {
+        fs::path lockPath = profile;
+        lockPath += ".lock";
+        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~ProfileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing drops the lock; the file stays, as removing it would race
+    }
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 // Where a profile file name points: a bare name lies in the Windows folder, as on Windows; the
 // rest is mapped with hostPath and found without regard to case.
@@ -188,6 +219,8 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     std::lock_guard<std::mutex> lock(g_writeMutex);
     try {
         fs::path path = resolve(file);
+        // The file is read only under the lock, so the change applies to the latest contents.
+        const ProfileLock fileLock(path);
         std::string text;
         ReadResult r = readText(path, text);
         if (r == ReadResult::Error)

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <testkit/TempRoot.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -255,4 +258,40 @@ TEST_F(Profile, FailedWritesLeaveTheFileAsItWas)
     fs::create_directory(m_root / "dir.ini");
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", (m_root / "dir.ini").c_str()));
     EXPECT_TRUE(fs::is_directory(m_root / "dir.ini"));
+}
+
+TEST_F(Profile, WritersInSeveralProcessesLoseNoChange)
+{
+    // Each process reads, changes and replaces the whole file; without a lock held across
+    // processes one of them renames over a change the other made meanwhile.
+    constexpr int kProcesses = 6;
+    constexpr int kKeysEach = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int k = 0; k < kKeysEach; ++k) {
+                const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+                ok = WritePrivateProfileString("Shared", key.c_str(), "1", m_file.c_str()) && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int missing = 0;
+    for (int p = 0; p < kProcesses; ++p)
+        for (int k = 0; k < kKeysEach; ++k) {
+            const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+            if (GetPrivateProfileInt("Shared", key.c_str(), 0, m_file.c_str()) != 1)
+                ++missing;
+        }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(get("Run", "Voltage"), "12.5"); // the rest of the file is kept
 }
