@@ -69,10 +69,20 @@ NamedMutex::~NamedMutex() { close(); }
 bool NamedMutex::create(std::string_view name, bool initiallyOwned, std::string* error)
 {
     close();
+    // The initial ownership is taken while the new mutex is initialised, under the lock that makes
+    // it visible: taken afterwards, another process could open and take it first, and the creator
+    // would be refused what Windows gives in one step.
+    bool taken = false;
     m_file = detail::createNamed(
         "mutex", name, sizeof(detail::SharedMutex),
-        [](void* p) { detail::initRobustMutex(&static_cast<detail::SharedMutex*>(p)->mutex, true); },
+        [initiallyOwned, &taken](void* p) {
+            pthread_mutex_t* m = &static_cast<detail::SharedMutex*>(p)->mutex;
+            detail::initRobustMutex(m, true);
+            taken = initiallyOwned && pthread_mutex_trylock(m) == 0;
+        },
         m_existed, error);
+    if (taken)
+        ++m_held; // before anything can close the handle, so a close keeps the owned view
     if (m_file && m_file->size < sizeof(detail::SharedMutex)) {
         if (error)
             *error = "named mutex " + std::string(name) + " is damaged";
@@ -82,7 +92,7 @@ bool NamedMutex::create(std::string_view name, bool initiallyOwned, std::string*
         return false;
     // As on Windows, only the creator gets initial ownership; an opener of an existing mutex
     // learns that it existed and waits for it only if it chooses to.
-    if (initiallyOwned && !m_existed && wait(0) != WaitStatus::Signaled) {
+    if (initiallyOwned && !m_existed && !taken) {
         if (error)
             *error = "cannot take named mutex " + std::string(name);
         close();
