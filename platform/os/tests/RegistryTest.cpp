@@ -134,6 +134,15 @@ TEST(Registry, MalformedHiveGivesAClearErrorAndIsNeverOverwritten)
         EXPECT_FALSE(Registry::setString("HKLM\\a", "w", "x"));
         EXPECT_EQ(testkit::readFile(root / "registry/HKLM.reg"), c.text);
     }
+    // A hive that cannot be read (here a folder in its place) is reported and left alone.
+    fs::remove(root / "registry/HKLM.reg");
+    fs::create_directory(root / "registry/HKLM.reg");
+    EXPECT_FALSE(Registry::getString("HKLM\\a", "v").has_value());
+    EXPECT_NE(Registry::lastError().find("cannot read registry hive"), std::string::npos) << Registry::lastError();
+    EXPECT_FALSE(Registry::setString("HKLM\\a", "w", "x"));
+    EXPECT_TRUE(fs::is_directory(root / "registry/HKLM.reg"));
+    fs::remove(root / "registry/HKLM.reg");
+
     // An empty file is an empty hive.
     testkit::writeFile(root / "registry/HKLM.reg", "");
     EXPECT_TRUE(Registry::setString("HKLM\\a", "w", "x")) << Registry::lastError();
