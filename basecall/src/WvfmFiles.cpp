@@ -21,208 +21,230 @@ constexpr std::size_t kLineChars = 127;
 // Longest word kept from the matrix file; longer words are split (and so fail as numbers).
 constexpr int kWordChars = 64;
 
-std::vector<std::string> words(std::string_view line) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    const std::size_t b = i;
-    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    if (i > b) out.emplace_back(line.substr(b, i - b));
-  }
-  return out;
+std::vector<std::string> words(std::string_view line)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        const std::size_t b = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        if (i > b)
+            out.emplace_back(line.substr(b, i - b));
+    }
+    return out;
 }
 
 // A number at the start of the word, as a conversion with scanf would take it (a prefix is enough,
 // a leading '+' is allowed), in the "C" locale whatever the process locale is.
 template <class T>
-bool leadingNumber(const std::string& w, T& v) {
-  const char* b = w.data();
-  const char* e = w.data() + w.size();
-  if (b != e && *b == '+') ++b;
-  if constexpr (std::is_floating_point_v<T>) {
-    auto r = std::from_chars(b, e, v, std::chars_format::general);
-    return r.ec == std::errc() && std::isfinite(v);
-  } else {
-    auto r = std::from_chars(b, e, v);
-    return r.ec == std::errc();
-  }
-}
-
-void setLaneOrderTail(char* lnordr) {
-  lnordr[4] = '-';
-  lnordr[5] = '\0';
-}
-
-}  // namespace
-
-Wvfm::Wvfm(const char* dataFile, const char* ssmFile, const char* laneOrder, DATASRC ds,
-           Method method) {
-  resetFields();
-  m_ds = ds;
-  m_method = method;
-  std::memset(m_lnordr, 0, sizeof m_lnordr);
-  setLaneOrderTail(m_lnordr);
-  auto copyGivenOrder = [&] {
-    for (int i = 0; i < 4; ++i) {
-      const char c = laneOrder[i];
-      if (c == '\0') {
-        std::fill(m_lnordr + i, m_lnordr + 4, '\0');
-        break;
-      }
-      m_lnordr[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    setLaneOrderTail(m_lnordr);
-  };
-
-  if (!ssmFile) {
-    if (laneOrder) copyGivenOrder();
-  } else {
-    std::ifstream in(ssmFile);
-    if (!in) {
-      m_status = STS_NO_PARMF;
-      return;
-    }
-    // Only the first 19 words matter (three header words and sixteen numbers); each is read with
-    // a bounded width so a hostile file cannot make one huge word.
-    std::vector<std::string> w;
-    std::string word;
-    while (w.size() < 19 && (in >> std::setw(kWordChars) >> word)) w.push_back(word);
-    std::size_t at = 0;
-    if (!laneOrder) {
-      if (w.size() < 3) {
-        std::fprintf(stderr, "SSM file[%s] has no lane order header.\n", ssmFile);
-        std::fprintf(stderr, "Wrong file, or incorrect file format.\n");
-        m_status = STS_NO_PARMF;
-        return;
-      }
-      std::strncpy(m_lnordr, w[1].c_str(), 4);
-      setLaneOrderTail(m_lnordr);
-      at = 3;
+bool leadingNumber(const std::string& w, T& v)
+{
+    const char* b = w.data();
+    const char* e = w.data() + w.size();
+    if (b != e && *b == '+')
+        ++b;
+    if constexpr (std::is_floating_point_v<T>) {
+        auto r = std::from_chars(b, e, v, std::chars_format::general);
+        return r.ec == std::errc() && std::isfinite(v);
     } else {
-      copyGivenOrder();
+        auto r = std::from_chars(b, e, v);
+        return r.ec == std::errc();
     }
-    double m[4][4];
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) {
-        if (at >= w.size() || !leadingNumber(w[at], m[r][c])) {
-          // A bad matrix file is reported and refused; the caller decides what follows.
-          std::fprintf(stderr, "SSM file[%s] has [%s] instead of 4 doubles.\n", ssmFile,
-                       at < w.size() ? w[at].c_str() : (at ? w[at - 1].c_str() : ""));
-          std::fprintf(stderr, "Wrong file, or incorrect file format.\n");
-          std::memset(m_lnordr, 0, sizeof m_lnordr);
-          m_status = STS_NO_PARMF;
-          return;
-        }
-        ++at;
-      }
-    std::memcpy(m_ssm, m, sizeof m_ssm);
-    m_deriveSsm = 0;
-  }
-
-  std::ifstream in(dataFile ? dataFile : "");
-  if (!dataFile || !in) {
-    m_status = STS_NO_DATAF;
-    return;
-  }
-  // Keeps the first kLineChars characters of each line and skips the rest of a longer one.
-  auto readLine = [&in](std::string& line) {
-    line.clear();
-    int ch;
-    bool any = false;
-    while ((ch = in.get()) != std::char_traits<char>::eof()) {
-      any = true;
-      if (ch == '\n') break;
-      if (line.size() < kLineChars) line.push_back(static_cast<char>(ch));
-    }
-    return any;
-  };
-  std::string line;
-  readLine(line);
-  const std::vector<std::string> h = words(line);
-  int channels = 0, count = 0;
-  float rate = 0;
-  if (h.size() < 5 || !leadingNumber(h[2], channels) || !leadingNumber(h[3], count) ||
-      !leadingNumber(h[4], rate)) {
-    std::fprintf(stderr, "%s:%d, unreadable header line\n", __FILE__, __LINE__);
-    m_status = STS_IFILE_UN;
-    return;
-  }
-  if (channels != 4) {
-    std::fprintf(stderr, "%s:%d, $3==%d, not 4\n", __FILE__, __LINE__, channels);
-    m_status = STS_IFILE_UN;
-    return;
-  }
-  if (ds == VAd4 && h[0].compare(0, 4, "VAD4") != 0) {
-    std::fprintf(stderr, "Header field 1 contains [%s] not [%s]\n", h[0].c_str(), "VAD4");
-    m_status = STS_IFILE_UN;
-    return;
-  }
-  if (rate == 1.75f) {
-    m_smplRate = INTERP_BY_2;
-  } else if (rate == 3.5f) {
-    m_smplRate = INTERP_NONE;
-  } else {
-    std::fprintf(stderr, "%s:%d, $4==%4.2f, neither 1.75, nor 3.5\n", __FILE__, __LINE__,
-                 static_cast<double>(rate));
-    m_status = STS_IFILE_UN;
-    return;
-  }
-  // Each of A, C, T, G exactly once gives the product 3 x 5 x 7 x 11.
-  long product = 1;
-  for (std::size_t i = 0; i < 4 && i < h[1].size(); ++i) {
-    switch (h[1][i]) {
-      case 'A': product *= 3; break;
-      case 'C': product *= 5; break;
-      case 'T': product *= 7; break;
-      case 'G': product *= 11; break;
-      default: break;
-    }
-  }
-  if (product == 1155) {
-    std::memcpy(m_lnordr, h[1].data(), 4);
-    setLaneOrderTail(m_lnordr);
-  }
-  if (m_lnordr[0] == '\0') {
-    m_status = STS_NO_LNORD;
-    return;
-  }
-
-  // The header's count only bounds the lines read: storage grows with the lines actually present.
-  std::vector<int> values;
-  int n = 0;
-  while (n < count && readLine(line)) {
-    if (line.rfind("INTENSITY_DATA_END:", 0) == 0) break;
-    const std::vector<std::string> v = words(line);
-    if (v.size() < 4) {
-      m_status = STS_SCNL_RD_FAIL;
-      return;
-    }
-    for (int k = 0; k < 4; ++k) {
-      float f = 0;
-      if (!leadingNumber(v[static_cast<std::size_t>(k)], f)) {
-        m_status = STS_SCNL_RD_FAIL;
-        return;
-      }
-      const double r = static_cast<double>(f) + 0.5;
-      if (r >= static_cast<double>(std::numeric_limits<int>::max()) ||
-          r <= static_cast<double>(std::numeric_limits<int>::min())) {
-        m_status = STS_SCNL_RD_FAIL;
-        return;
-      }
-      values.push_back(static_cast<int>(r));
-    }
-    ++n;
-  }
-  if (n == 0) {
-    m_status = STS_SCNL_RD_FAIL;
-    return;
-  }
-  if (!dim(n)) return;
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= 4; ++j)
-      m_pm[i][j] = values[static_cast<std::size_t>((i - 1) * 4 + (j - 1))];
-  m_status = STS_INITD;
 }
 
-}  // namespace qkcore
+void setLaneOrderTail(char* lnordr)
+{
+    lnordr[4] = '-';
+    lnordr[5] = '\0';
+}
+
+} // namespace
+
+Wvfm::Wvfm(const char* dataFile, const char* ssmFile, const char* laneOrder, DATASRC ds, Method method)
+{
+    resetFields();
+    m_ds = ds;
+    m_method = method;
+    std::memset(m_lnordr, 0, sizeof m_lnordr);
+    setLaneOrderTail(m_lnordr);
+    auto copyGivenOrder = [&] {
+        for (int i = 0; i < 4; ++i) {
+            const char c = laneOrder[i];
+            if (c == '\0') {
+                std::fill(m_lnordr + i, m_lnordr + 4, '\0');
+                break;
+            }
+            m_lnordr[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        setLaneOrderTail(m_lnordr);
+    };
+
+    if (!ssmFile) {
+        if (laneOrder)
+            copyGivenOrder();
+    } else {
+        std::ifstream in(ssmFile);
+        if (!in) {
+            m_status = STS_NO_PARMF;
+            return;
+        }
+        // Only the first 19 words matter (three header words and sixteen numbers); each is read with
+        // a bounded width so a hostile file cannot make one huge word.
+        std::vector<std::string> w;
+        std::string word;
+        while (w.size() < 19 && (in >> std::setw(kWordChars) >> word))
+            w.push_back(word);
+        std::size_t at = 0;
+        if (!laneOrder) {
+            if (w.size() < 3) {
+                std::fprintf(stderr, "SSM file[%s] has no lane order header.\n", ssmFile);
+                std::fprintf(stderr, "Wrong file, or incorrect file format.\n");
+                m_status = STS_NO_PARMF;
+                return;
+            }
+            std::strncpy(m_lnordr, w[1].c_str(), 4);
+            setLaneOrderTail(m_lnordr);
+            at = 3;
+        } else {
+            copyGivenOrder();
+        }
+        double m[4][4];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                if (at >= w.size() || !leadingNumber(w[at], m[r][c])) {
+                    // A bad matrix file is reported and refused; the caller decides what follows.
+                    std::fprintf(stderr, "SSM file[%s] has [%s] instead of 4 doubles.\n", ssmFile,
+                                 at < w.size() ? w[at].c_str() : (at ? w[at - 1].c_str() : ""));
+                    std::fprintf(stderr, "Wrong file, or incorrect file format.\n");
+                    std::memset(m_lnordr, 0, sizeof m_lnordr);
+                    m_status = STS_NO_PARMF;
+                    return;
+                }
+                ++at;
+            }
+        std::memcpy(m_ssm, m, sizeof m_ssm);
+        m_deriveSsm = 0;
+    }
+
+    std::ifstream in(dataFile ? dataFile : "");
+    if (!dataFile || !in) {
+        m_status = STS_NO_DATAF;
+        return;
+    }
+    // Keeps the first kLineChars characters of each line and skips the rest of a longer one.
+    auto readLine = [&in](std::string& line) {
+        line.clear();
+        int ch;
+        bool any = false;
+        while ((ch = in.get()) != std::char_traits<char>::eof()) {
+            any = true;
+            if (ch == '\n')
+                break;
+            if (line.size() < kLineChars)
+                line.push_back(static_cast<char>(ch));
+        }
+        return any;
+    };
+    std::string line;
+    readLine(line);
+    const std::vector<std::string> h = words(line);
+    int channels = 0, count = 0;
+    float rate = 0;
+    if (h.size() < 5 || !leadingNumber(h[2], channels) || !leadingNumber(h[3], count) ||
+        !leadingNumber(h[4], rate)) {
+        std::fprintf(stderr, "%s:%d, unreadable header line\n", __FILE__, __LINE__);
+        m_status = STS_IFILE_UN;
+        return;
+    }
+    if (channels != 4) {
+        std::fprintf(stderr, "%s:%d, $3==%d, not 4\n", __FILE__, __LINE__, channels);
+        m_status = STS_IFILE_UN;
+        return;
+    }
+    if (ds == VAd4 && h[0].compare(0, 4, "VAD4") != 0) {
+        std::fprintf(stderr, "Header field 1 contains [%s] not [%s]\n", h[0].c_str(), "VAD4");
+        m_status = STS_IFILE_UN;
+        return;
+    }
+    if (rate == 1.75f) {
+        m_smplRate = INTERP_BY_2;
+    } else if (rate == 3.5f) {
+        m_smplRate = INTERP_NONE;
+    } else {
+        std::fprintf(stderr, "%s:%d, $4==%4.2f, neither 1.75, nor 3.5\n", __FILE__, __LINE__,
+                     static_cast<double>(rate));
+        m_status = STS_IFILE_UN;
+        return;
+    }
+    // Each of A, C, T, G exactly once gives the product 3 x 5 x 7 x 11.
+    long product = 1;
+    for (std::size_t i = 0; i < 4 && i < h[1].size(); ++i) {
+        switch (h[1][i]) {
+        case 'A':
+            product *= 3;
+            break;
+        case 'C':
+            product *= 5;
+            break;
+        case 'T':
+            product *= 7;
+            break;
+        case 'G':
+            product *= 11;
+            break;
+        default:
+            break;
+        }
+    }
+    if (product == 1155) {
+        std::memcpy(m_lnordr, h[1].data(), 4);
+        setLaneOrderTail(m_lnordr);
+    }
+    if (m_lnordr[0] == '\0') {
+        m_status = STS_NO_LNORD;
+        return;
+    }
+
+    // The header's count only bounds the lines read: storage grows with the lines actually present.
+    std::vector<int> values;
+    int n = 0;
+    while (n < count && readLine(line)) {
+        if (line.rfind("INTENSITY_DATA_END:", 0) == 0)
+            break;
+        const std::vector<std::string> v = words(line);
+        if (v.size() < 4) {
+            m_status = STS_SCNL_RD_FAIL;
+            return;
+        }
+        for (int k = 0; k < 4; ++k) {
+            float f = 0;
+            if (!leadingNumber(v[static_cast<std::size_t>(k)], f)) {
+                m_status = STS_SCNL_RD_FAIL;
+                return;
+            }
+            const double r = static_cast<double>(f) + 0.5;
+            if (r >= static_cast<double>(std::numeric_limits<int>::max()) ||
+                r <= static_cast<double>(std::numeric_limits<int>::min())) {
+                m_status = STS_SCNL_RD_FAIL;
+                return;
+            }
+            values.push_back(static_cast<int>(r));
+        }
+        ++n;
+    }
+    if (n == 0) {
+        m_status = STS_SCNL_RD_FAIL;
+        return;
+    }
+    if (!dim(n))
+        return;
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= 4; ++j)
+            m_pm[i][j] = values[static_cast<std::size_t>((i - 1) * 4 + (j - 1))];
+    m_status = STS_INITD;
+}
+
+} // namespace qkcore

@@ -32,7 +32,7 @@ void report(const char* what, int strokes, double seconds)
                 strokes, ours, instrument, ours / instrument);
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -41,27 +41,34 @@ int main()
     siminstrument::StrokeGenerator g(config);
     constexpr int kStrokes = 200;
     std::vector<std::unique_ptr<IRSP_TYPE>> packets;
-    for (int k = 0; k < kStrokes; ++k) packets.push_back(toPacket(g.next()));
+    for (int k = 0; k < kStrokes; ++k)
+        packets.push_back(toPacket(g.next()));
     const int installed[6] = {1, 1, 1, 1, 1, 1};
-    std::printf("input: %d generated strokes of %d pixels, 6 banks of 16 capillaries\n", kStrokes, config.pixels);
+    std::printf("input: %d generated strokes of %d pixels, 6 banks of 16 capillaries\n", kStrokes,
+                config.pixels);
 
     // Stacking with the centres searched on every stroke (the locator's steady state).
     ZQCapDetectn det;
     auto t0 = Clock::now();
-    for (const auto& p : packets) det.InitiateLoc(*p, installed, 1);
-    report("stacking and locating (per stroke)", kStrokes, std::chrono::duration<double>(Clock::now() - t0).count());
+    for (const auto& p : packets)
+        det.InitiateLoc(*p, installed, 1);
+    report("stacking and locating (per stroke)", kStrokes,
+           std::chrono::duration<double>(Clock::now() - t0).count());
 
     // Intensity reading once located.
     ZQCapReader reader;
     int used = 0;
-    while (used < kStrokes && !reader.Initiate(*packets[used], installed, 1)) ++used;
+    while (used < kStrokes && !reader.Initiate(*packets[used], installed, 1))
+        ++used;
     if (used == kStrokes) {
         std::printf("the reader never located the capillaries\n");
         return 1;
     }
     unsigned long out0[96], out1[96];
     t0 = Clock::now();
-    for (const auto& p : packets) reader.GetIntensity(*p, out0, out1);
-    report("intensity reading of 96 capillaries", kStrokes, std::chrono::duration<double>(Clock::now() - t0).count());
+    for (const auto& p : packets)
+        reader.GetIntensity(*p, out0, out1);
+    report("intensity reading of 96 capillaries", kStrokes,
+           std::chrono::duration<double>(Clock::now() - t0).count());
     return 0;
 }

@@ -52,15 +52,19 @@ Peer numpyFigures(const std::string& python, int n, int repeats, const ZQdbSpect
             std::fprintf(f, "%.17g\n", ours.getData()[i]);
         std::fclose(f);
     }
-    const std::string script =
-        "import numpy as np, timeit\n"
-        "n=" + std::to_string(n) + "; j=np.arange(n)\n"
-        "x=np.sin(0.3*j)+0.1*(j%97)+((j*7919)%13)*0.2\n"
-        "N=max(2,1<<(n-1).bit_length())\n"
-        "t=min(timeit.repeat(lambda: np.fft.rfft(x,N), number=" + std::to_string(repeats) + ", repeat=5))/" +
-        std::to_string(repeats) + "\n"
-        "F=np.fft.rfft(x,N); o=np.loadtxt('" + path + "'); O=o[0::2]+1j*o[1::2]\n"
-        "print(t, np.max(np.abs(F-O)))\n";
+    const std::string script = "import numpy as np, timeit\n"
+                               "n=" +
+                               std::to_string(n) +
+                               "; j=np.arange(n)\n"
+                               "x=np.sin(0.3*j)+0.1*(j%97)+((j*7919)%13)*0.2\n"
+                               "N=max(2,1<<(n-1).bit_length())\n"
+                               "t=min(timeit.repeat(lambda: np.fft.rfft(x,N), number=" +
+                               std::to_string(repeats) + ", repeat=5))/" + std::to_string(repeats) +
+                               "\n"
+                               "F=np.fft.rfft(x,N); o=np.loadtxt('" +
+                               path +
+                               "'); O=o[0::2]+1j*o[1::2]\n"
+                               "print(t, np.max(np.abs(F-O)))\n";
     const std::string command = python + " -c \"" + script + "\" 2>/dev/null";
     Peer peer;
     if (FILE* p = popen(command.c_str(), "r")) {
@@ -91,7 +95,8 @@ int main(int argc, char** argv)
     const std::string python = findPython(argc, argv);
     if (python.empty())
         std::printf("numpy not found: peer figures are left out\n");
-    std::printf("%-10s %-10s %14s %14s %8s %12s\n", "input n", "N", "ours (us)", "numpy (us)", "ratio", "max |diff|");
+    std::printf("%-10s %-10s %14s %14s %8s %12s\n", "input n", "N", "ours (us)", "numpy (us)", "ratio",
+                "max |diff|");
     for (int n : {1000, 4096, 50000, 1 << 18, 1000000}) {
         const std::vector<double> x = series(n);
         const int repeats = std::max(3, 4000000 / n);

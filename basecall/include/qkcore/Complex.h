@@ -7,32 +7,32 @@
 namespace qkcore {
 
 class Complex {
- public:
-  Complex() = default;
-  Complex(double re, double im) : m_re(re), m_im(im) {}
+public:
+    Complex() = default;
+    Complex(double re, double im) : m_re(re), m_im(im) { }
 
-  double real() const { return m_re; }
-  double imag() const { return m_im; }
-  void real(double v) { m_re = v; }
-  void imag(double v) { m_im = v; }
-  bool operator==(const Complex&) const = default;
+    double real() const { return m_re; }
+    double imag() const { return m_im; }
+    void real(double v) { m_re = v; }
+    void imag(double v) { m_im = v; }
+    bool operator==(const Complex&) const = default;
 
-  Complex& operator+=(const Complex& b);
-  Complex& operator-=(const Complex& b);
-  Complex& operator*=(const Complex& b);
-  /// Smith's division; a zero divisor gives (0, 0).
-  Complex& operator/=(const Complex& b);
+    Complex& operator+=(const Complex& b);
+    Complex& operator-=(const Complex& b);
+    Complex& operator*=(const Complex& b);
+    /// Smith's division; a zero divisor gives (0, 0).
+    Complex& operator/=(const Complex& b);
 
-  Complex& exp();          ///< e^re (cos im, sin im)
-  Complex& ln();           ///< (ln |z|, angle())
-  Complex& conj();         ///< im := -im
-  Complex& cmul(double k); ///< both parts times k
-  Complex& reciprocate();  ///< 1 / z, with no check for zero (follows floating point)
-  double angle() const;    ///< atan2(im, re)
+    Complex& exp(); ///< e^re (cos im, sin im)
+    Complex& ln(); ///< (ln |z|, angle())
+    Complex& conj(); ///< im := -im
+    Complex& cmul(double k); ///< both parts times k
+    Complex& reciprocate(); ///< 1 / z, with no check for zero (follows floating point)
+    double angle() const; ///< atan2(im, re)
 
- private:
-  double m_re = 0.0;
-  double m_im = 0.0;
+private:
+    double m_re = 0.0;
+    double m_im = 0.0;
 };
 
 Complex operator+(Complex a, const Complex& b);
@@ -45,4 +45,4 @@ void dCMul(const numkit::DVector& a, const numkit::DVector& b, numkit::DVector& 
 /// a(i) := 1 / a(i) for complex points 1..n.
 void dCRecip(numkit::DVector& a, int n);
 
-}  // namespace qkcore
+} // namespace qkcore

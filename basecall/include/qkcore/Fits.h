@@ -33,4 +33,4 @@ double corrcoef(std::span<const float> x, std::span<const float> y, int n);
 int polfit(const numkit::FVector& x, const numkit::FVector& y, const numkit::FVector& sigma, int n,
            int nterms, PFWGHT mode, numkit::FVector& coef, float& chisqr);
 
-}  // namespace qkcore
+} // namespace qkcore

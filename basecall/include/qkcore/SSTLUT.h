@@ -4,8 +4,8 @@
 namespace qkcore {
 
 struct SSTLUT {
-  float ratio[4] = {0, 0, 0, 0};
-  signed char dye = 0;
+    float ratio[4] = {0, 0, 0, 0};
+    signed char dye = 0;
 };
 
-}  // namespace qkcore
+} // namespace qkcore

@@ -6,8 +6,8 @@
 namespace qkcore {
 
 struct TestOptions {
-  std::uint32_t bits = 35;
-  bool has(std::uint32_t bit) const { return (bits & bit) != 0; }
+    std::uint32_t bits = 35;
+    bool has(std::uint32_t bit) const { return (bits & bit) != 0; }
 };
 
-}  // namespace qkcore
+} // namespace qkcore

@@ -7,11 +7,11 @@ namespace qkcore {
 
 /// Peaks and valleys of x[bgn..end]; on return peaks[first..last] are the peaks with a valley on
 /// both sides (last = 0 when there are none). peaks and valleys are grown to hold end entries.
-void fsmPkdet(const numkit::FVector& x, int bgn, int end, int& first, int& last,
-              numkit::IVector& peaks, numkit::IVector& valleys);
+void fsmPkdet(const numkit::FVector& x, int bgn, int end, int& first, int& last, numkit::IVector& peaks,
+              numkit::IVector& valleys);
 
 /// Smooths base[bgn..end] by a raised-cosine kernel (FFT convolution with mirrored ends) and takes
 /// out its tilt. Returns 0, or 1 when the work arrays cannot be allocated.
 int bslAdjust(numkit::DVector& base, int bgn, int end);
 
-}  // namespace qkcore
+} // namespace qkcore

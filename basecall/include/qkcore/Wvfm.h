@@ -14,168 +14,172 @@
 namespace qkcore {
 
 class Wvfm {
- public:
-  enum DATASRC { UNKNOWN = 0, ABI = 1, QVTX = 2, FLUOR = 3, DAr3 = 4, VAd4 = 5, DUv5 = 6, COn6 = 7 };
-  enum Method { MAX_INTEGRAL = 0, MIN_XBANDING = 1 };
-  /// Sample-rate mark: interpolate by 3, by 2 (1.75 samples per unit), or not at all (3.5).
-  enum INTERPOLATE_BY { INTERP_BY_3 = 0, INTERP_BY_2 = 1, INTERP_NONE = 2 };
-  enum Status {
-    STS_UNINITD = 0,
-    STS_INITD,
-    STS_NO_MEM,
-    STS_NO_SIZE,
-    STS_NO_PARMF,
-    STS_NO_DATAF,
-    STS_SCNL_RD_FAIL,
-    STS_CORRUPT,
-    STS_NO_LNORD,
-    STS_IFILE_UN,
-    STS_NO_PEAKS,
-    STS_BOGUS_BGN_OR_END,
-    STS_SST_FAILURE,
-    STS_SST_FEWPEAKS,
-    STS_SST_SINGULAR,
-    STS_SST_FEWBINS,
-    STS_SST_EMPTYBIN,
-    STS_SST_BADMTRX,
-    STS_SST_BADPATRN,
-    STS_SST_GARBAGE_OUT
-  };
-  using StsMajor = int;
-  enum DIRECTION_ { FORWARD = 1, BACKWARD = -1 };
+public:
+    enum DATASRC { UNKNOWN = 0, ABI = 1, QVTX = 2, FLUOR = 3, DAr3 = 4, VAd4 = 5, DUv5 = 6, COn6 = 7 };
+    enum Method { MAX_INTEGRAL = 0, MIN_XBANDING = 1 };
+    /// Sample-rate mark: interpolate by 3, by 2 (1.75 samples per unit), or not at all (3.5).
+    enum INTERPOLATE_BY { INTERP_BY_3 = 0, INTERP_BY_2 = 1, INTERP_NONE = 2 };
+    enum Status {
+        STS_UNINITD = 0,
+        STS_INITD,
+        STS_NO_MEM,
+        STS_NO_SIZE,
+        STS_NO_PARMF,
+        STS_NO_DATAF,
+        STS_SCNL_RD_FAIL,
+        STS_CORRUPT,
+        STS_NO_LNORD,
+        STS_IFILE_UN,
+        STS_NO_PEAKS,
+        STS_BOGUS_BGN_OR_END,
+        STS_SST_FAILURE,
+        STS_SST_FEWPEAKS,
+        STS_SST_SINGULAR,
+        STS_SST_FEWBINS,
+        STS_SST_EMPTYBIN,
+        STS_SST_BADMTRX,
+        STS_SST_BADPATRN,
+        STS_SST_GARBAGE_OUT
+    };
+    using StsMajor = int;
+    enum DIRECTION_ { FORWARD = 1, BACKWARD = -1 };
 
-  Wvfm();
-  Wvfm(int rows, int cols, const char* laneOrder, DATASRC ds, Method method);
-  /// Reads the intensity data file and, when given, the spectral-separation matrix file (either
-  /// name may be null). Failures leave the status (STS_NO_PARMF, STS_NO_DATAF, STS_IFILE_UN,
-  /// STS_NO_LNORD, STS_SCNL_RD_FAIL, STS_NO_MEM) and an otherwise empty waveform.
-  Wvfm(const char* dataFile, const char* ssmFile, const char* laneOrder, DATASRC ds, Method method);
-  Wvfm(const Wvfm& o);
-  Wvfm& operator=(const Wvfm& o);
-  ~Wvfm() = default;
+    Wvfm();
+    Wvfm(int rows, int cols, const char* laneOrder, DATASRC ds, Method method);
+    /// Reads the intensity data file and, when given, the spectral-separation matrix file (either
+    /// name may be null). Failures leave the status (STS_NO_PARMF, STS_NO_DATAF, STS_IFILE_UN,
+    /// STS_NO_LNORD, STS_SCNL_RD_FAIL, STS_NO_MEM) and an otherwise empty waveform.
+    Wvfm(const char* dataFile, const char* ssmFile, const char* laneOrder, DATASRC ds, Method method);
+    Wvfm(const Wvfm& o);
+    Wvfm& operator=(const Wvfm& o);
+    ~Wvfm() = default;
 
-  /// Frees samples and current, then allocates samples [1..n][1..4] and a zeroed current; bgni 1,
-  /// endi n, status STS_INITD. Returns 1, or 0 (status STS_NO_MEM) when memory runs out.
-  int dim(int n);
+    /// Frees samples and current, then allocates samples [1..n][1..4] and a zeroed current; bgni 1,
+    /// endi n, status STS_INITD. Returns 1, or 0 (status STS_NO_MEM) when memory runs out.
+    int dim(int n);
 
-  int rows() const { return m_rows; }
-  int scanl() const { return m_rows; }
-  void rows(int n) { m_rows = n; }
-  int cols() const { return m_cols; }
-  int lanes() const { return m_cols; }
-  void cols(int n) { m_cols = n; }
-  int bgni() const { return m_bgni; }
-  int endi() const { return m_endi; }
-  void bgni(int i) { m_bgni = i; }
-  void endi(int i) { m_endi = i; }
-  int obgni() const { return m_obgni; }
-  int oendi() const { return m_oendi; }
-  void getRawBgnEndPts(int& bgn, int& end) const {
-    bgn = m_rawBgn;
-    end = m_rawEnd;
-  }
-  void resol(int& a, int& b) const {
-    a = m_resol[0];
-    b = m_resol[1];
-  }
-  DATASRC ds() const { return m_ds; }
-  void ds(DATASRC d) { m_ds = d; }
-  Method method() const { return m_method; }
-  INTERPOLATE_BY smplRate() const { return m_smplRate; }
-  void smplRate(INTERPOLATE_BY r) { m_smplRate = r; }
-  int peakSpacing() const { return m_peakSpacing; }
+    int rows() const { return m_rows; }
+    int scanl() const { return m_rows; }
+    void rows(int n) { m_rows = n; }
+    int cols() const { return m_cols; }
+    int lanes() const { return m_cols; }
+    void cols(int n) { m_cols = n; }
+    int bgni() const { return m_bgni; }
+    int endi() const { return m_endi; }
+    void bgni(int i) { m_bgni = i; }
+    void endi(int i) { m_endi = i; }
+    int obgni() const { return m_obgni; }
+    int oendi() const { return m_oendi; }
+    void getRawBgnEndPts(int& bgn, int& end) const
+    {
+        bgn = m_rawBgn;
+        end = m_rawEnd;
+    }
+    void resol(int& a, int& b) const
+    {
+        a = m_resol[0];
+        b = m_resol[1];
+    }
+    DATASRC ds() const { return m_ds; }
+    void ds(DATASRC d) { m_ds = d; }
+    Method method() const { return m_method; }
+    INTERPOLATE_BY smplRate() const { return m_smplRate; }
+    void smplRate(INTERPOLATE_BY r) { m_smplRate = r; }
+    int peakSpacing() const { return m_peakSpacing; }
 
-  // Samples, 1-based scan line i and lane j, unchecked.
-  double sc_la(int i, int j) const { return m_pm[i][j]; }
-  void sc_la_set(int i, int j, double v) { m_pm[i][j] = v; }
-  void sc_la_mul(int i, int j, double f) { m_pm[i][j] *= f; }
-  void sc_la_sub(int i, int j, double v) { m_pm[i][j] -= v; }
-  double* operator[](int i) { return m_pm[i]; }
-  const double* operator[](int i) const { return m_pm[i]; }
-  const numkit::DMatrix& pwvfm() const { return m_pm; }
+    // Samples, 1-based scan line i and lane j, unchecked.
+    double sc_la(int i, int j) const { return m_pm[i][j]; }
+    void sc_la_set(int i, int j, double v) { m_pm[i][j] = v; }
+    void sc_la_mul(int i, int j, double f) { m_pm[i][j] *= f; }
+    void sc_la_sub(int i, int j, double v) { m_pm[i][j] -= v; }
+    double* operator[](int i) { return m_pm[i]; }
+    const double* operator[](int i) const { return m_pm[i]; }
+    const numkit::DMatrix& pwvfm() const { return m_pm; }
 
-  float getCurr(int i) const { return m_curr.empty() ? 0.0f : m_curr[i]; }
-  void setCurr(int i, float v) {
-    if (!m_curr.empty()) m_curr[i] = v;
-  }
-  double envv(int i) const { return m_envv.empty() ? 0.0 : m_envv[i]; }
-  int envi(int i) const { return m_envi.empty() ? 0 : m_envi[i]; }
-  double xbnd(int i) const { return m_xbnd.empty() ? 0.0 : m_xbnd[i]; }
-  float buzz(int i) const { return m_buzz.empty() ? 0.0f : m_buzz[i]; }
+    float getCurr(int i) const { return m_curr.empty() ? 0.0f : m_curr[i]; }
+    void setCurr(int i, float v)
+    {
+        if (!m_curr.empty())
+            m_curr[i] = v;
+    }
+    double envv(int i) const { return m_envv.empty() ? 0.0 : m_envv[i]; }
+    int envi(int i) const { return m_envi.empty() ? 0 : m_envi[i]; }
+    double xbnd(int i) const { return m_xbnd.empty() ? 0.0 : m_xbnd[i]; }
+    float buzz(int i) const { return m_buzz.empty() ? 0.0f : m_buzz[i]; }
 
-  const char* lnordr() const { return m_lnordr; }
-  /// Copies 6 characters, upper-cased.
-  void lnordr(const char* order);
-  /// The 16 matrix values, row-major (row = input lane, column = output dye).
-  const double* ssm() const { return &m_ssm[0][0]; }
-  void ssm(const double* m, int derive);
-  bool deriveSsm() const { return m_deriveSsm != 0; }
-  const ObsInpSpec& ispec() const { return m_ispec; }
-  ObsInpSpec& ispec() { return m_ispec; }
-  void ispec(const ObsInpSpec& spec) { m_ispec = spec; }
-  int hasSSTPattern() const { return m_hasSstPattern; }
-  const SSTLUT* sstlut() const { return m_sst; }
-  void setSSTPattern(const SSTLUT records[4]);
-  void setMCoef(int lane, int samples, float a, float b, float c);
-  int annotate() const { return m_annotate; }
-  void annotate(int on) { m_annotate = on; }
-  Annotate* getAnnotation() { return m_annotate ? &m_annotation : nullptr; }
-  const Annotate* getAnnotation() const { return m_annotate ? &m_annotation : nullptr; }
-  Status status() const { return m_status; }
-  void status(Status s) { m_status = s; }
+    const char* lnordr() const { return m_lnordr; }
+    /// Copies 6 characters, upper-cased.
+    void lnordr(const char* order);
+    /// The 16 matrix values, row-major (row = input lane, column = output dye).
+    const double* ssm() const { return &m_ssm[0][0]; }
+    void ssm(const double* m, int derive);
+    bool deriveSsm() const { return m_deriveSsm != 0; }
+    const ObsInpSpec& ispec() const { return m_ispec; }
+    ObsInpSpec& ispec() { return m_ispec; }
+    void ispec(const ObsInpSpec& spec) { m_ispec = spec; }
+    int hasSSTPattern() const { return m_hasSstPattern; }
+    const SSTLUT* sstlut() const { return m_sst; }
+    void setSSTPattern(const SSTLUT records[4]);
+    void setMCoef(int lane, int samples, float a, float b, float c);
+    int annotate() const { return m_annotate; }
+    void annotate(int on) { m_annotate = on; }
+    Annotate* getAnnotation() { return m_annotate ? &m_annotation : nullptr; }
+    const Annotate* getAnnotation() const { return m_annotate ? &m_annotation : nullptr; }
+    Status status() const { return m_status; }
+    void status(Status s) { m_status = s; }
 
-  /// Fills the envelope arrays for the shift vector (STS_NO_MEM when they cannot be allocated).
-  void envelope(const ShftVect& s) const;
-  double sumEnvLite(const ShftVect& s, int from, int to) const;
-  void sort();
-  /// Rows 1..n of this waveform followed by rows m..min(endi, rows) of other.
-  void append(const Wvfm& other, int n, int m);
-  void majorMinorCode(StsMajor& major, int& minor, const char*& text) const;
-  const char* errmsg() const;
-  void debug(const char* title = nullptr) const;
+    /// Fills the envelope arrays for the shift vector (STS_NO_MEM when they cannot be allocated).
+    void envelope(const ShftVect& s) const;
+    double sumEnvLite(const ShftVect& s, int from, int to) const;
+    void sort();
+    /// Rows 1..n of this waveform followed by rows m..min(endi, rows) of other.
+    void append(const Wvfm& other, int n, int m);
+    void majorMinorCode(StsMajor& major, int& minor, const char*& text) const;
+    const char* errmsg() const;
+    void debug(const char* title = nullptr) const;
 
-  /// Baseline subtraction and spectral separation; 1 on success, 0 with the status set.
-  int specSep(const TestOptions& opt);
-  /// Power spectrum in decibels of every lane over the read into out[1..4][1..n]; n a power of 2.
-  void psd(numkit::DMatrix& out, int n) const;
-  void VoskarMeasurement();
-  void bestBaseline_();
-  void fbbls_(int lane, numkit::DVector& base, DIRECTION_ dir, float& floor) const;
+    /// Baseline subtraction and spectral separation; 1 on success, 0 with the status set.
+    int specSep(const TestOptions& opt);
+    /// Power spectrum in decibels of every lane over the read into out[1..4][1..n]; n a power of 2.
+    void psd(numkit::DMatrix& out, int n) const;
+    void VoskarMeasurement();
+    void bestBaseline_();
+    void fbbls_(int lane, numkit::DVector& base, DIRECTION_ dir, float& floor) const;
 
- private:
-  void clearArrays();
-  void resetFields();
-  /// Adopts the given samples and current; bgni := bgn, endi := min(end, n).
-  void pm(numkit::DMatrix&& samples, numkit::FVector&& current, int n, int bgn, int end);
+private:
+    void clearArrays();
+    void resetFields();
+    /// Adopts the given samples and current; bgni := bgn, endi := min(end, n).
+    void pm(numkit::DMatrix&& samples, numkit::FVector&& current, int n, int bgn, int end);
 
-  int m_annotate = 0;
-  Annotate m_annotation;
-  int m_rows = 0;
-  int m_cols = 0;
-  int m_bgni = 0;
-  int m_endi = 0;
-  DATASRC m_ds = UNKNOWN;
-  numkit::DMatrix m_pm;
-  mutable numkit::DVector m_envv;
-  mutable numkit::IVector m_envi;
-  mutable numkit::DVector m_xbnd;
-  mutable numkit::FVector m_buzz;
-  Method m_method = MAX_INTEGRAL;
-  char m_lnordr[7] = {};
-  double m_ssm[4][4] = {};
-  mutable Status m_status = STS_NO_SIZE;
-  INTERPOLATE_BY m_smplRate = INTERP_BY_2;
-  unsigned char m_deriveSsm = 1;
-  int m_obgni = 0, m_oendi = 0;
-  int m_mcoefSamples = 0;
-  float m_mcoef[4][3] = {};
-  int m_peakSpacing = 0;
-  int m_resol[2] = {0, 0};
-  int m_hasSstPattern = 0;
-  SSTLUT m_sst[4];
-  ObsInpSpec m_ispec;
-  int m_rawBgn = 0, m_rawEnd = 0;
-  numkit::FVector m_curr;
+    int m_annotate = 0;
+    Annotate m_annotation;
+    int m_rows = 0;
+    int m_cols = 0;
+    int m_bgni = 0;
+    int m_endi = 0;
+    DATASRC m_ds = UNKNOWN;
+    numkit::DMatrix m_pm;
+    mutable numkit::DVector m_envv;
+    mutable numkit::IVector m_envi;
+    mutable numkit::DVector m_xbnd;
+    mutable numkit::FVector m_buzz;
+    Method m_method = MAX_INTEGRAL;
+    char m_lnordr[7] = {};
+    double m_ssm[4][4] = {};
+    mutable Status m_status = STS_NO_SIZE;
+    INTERPOLATE_BY m_smplRate = INTERP_BY_2;
+    unsigned char m_deriveSsm = 1;
+    int m_obgni = 0, m_oendi = 0;
+    int m_mcoefSamples = 0;
+    float m_mcoef[4][3] = {};
+    int m_peakSpacing = 0;
+    int m_resol[2] = {0, 0};
+    int m_hasSstPattern = 0;
+    SSTLUT m_sst[4];
+    ObsInpSpec m_ispec;
+    int m_rawBgn = 0, m_rawEnd = 0;
+    numkit::FVector m_curr;
 };
 
-}  // namespace qkcore
+} // namespace qkcore

@@ -6,9 +6,10 @@
 
 namespace numkit {
 
-void runtimeError(const char* what) {
-  std::fprintf(stderr, "numkit run-time error: %s\n", what);
-  std::exit(1);
+void runtimeError(const char* what)
+{
+    std::fprintf(stderr, "numkit run-time error: %s\n", what);
+    std::exit(1);
 }
 
-}  // namespace numkit
+} // namespace numkit

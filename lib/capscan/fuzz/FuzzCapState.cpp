@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::FILE* files[3] = {};
     for (int i = 0; i < 3; ++i)
-        if (!parts[i].empty()) files[i] = fmemopen(parts[i].data(), parts[i].size(), "r");
+        if (!parts[i].empty())
+            files[i] = fmemopen(parts[i].data(), parts[i].size(), "r");
     ZQCapDetectn det;
     if (det.loadHistoryFrom(files[0], files[1], files[2])) {
         ZQScanProfile profiles[2];
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         det.UpdateLoc(packet, &loc);
     }
     for (std::FILE* f : files)
-        if (f) std::fclose(f);
+        if (f)
+            std::fclose(f);
     return 0;
 }

@@ -11,9 +11,11 @@
 // both directions (the direction byte is flipped every stroke) so that the searches run.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1) return 0;
+    if (size < 1)
+        return 0;
     int installed[6];
-    for (int s = 0; s < 6; ++s) installed[s] = (data[0] >> s) & 1;
+    for (int s = 0; s < 6; ++s)
+        installed[s] = (data[0] >> s) & 1;
     auto packet = std::make_unique<IRSP_TYPE>();
     std::memset(packet->bytes, 0, sizeof packet->bytes);
     std::memcpy(packet->bytes, data + 1, std::min(size - 1, sizeof packet->bytes));
@@ -23,9 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Sixteen strokes reach the dip searches of the reader; the locator shares their code and
     // gets a few strokes only, to keep a run short.
     for (int k = 0; k < 16; ++k) {
-        if (direction == 'F' || direction == 'R') packet->bytes[74] = (k % 2) ? 'R' : 'F';
+        if (direction == 'F' || direction == 'R')
+            packet->bytes[74] = (k % 2) ? 'R' : 'F';
         reader.Initiate(*packet, installed, k % 3);
-        if (k < 4) det.InitiateLoc(*packet, installed, 1);
+        if (k < 4)
+            det.InitiateLoc(*packet, installed, 1);
     }
     unsigned long out0[96], out1[96];
     reader.GetIntensity(*packet, out0, out1);

@@ -5,16 +5,23 @@ namespace capscan {
 
 bool parsePacket(const IRSP_TYPE& pkt, int* direction, int* samples, std::uint16_t* stage)
 {
-    if (get16(pkt.bytes + kTypeOffset) != kScanDataType) return false;
-    if (stage) ++*stage;
+    if (get16(pkt.bytes + kTypeOffset) != kScanDataType)
+        return false;
+    if (stage)
+        ++*stage;
     const int length = get16(pkt.bytes + kLengthOffset);
-    if (length < 1 || length > kMaxDataLength) return false;
-    if (stage) ++*stage;
+    if (length < 1 || length > kMaxDataLength)
+        return false;
+    if (stage)
+        ++*stage;
     const int n = (length - kSampleHeader) / 2;
-    if (n < kMinSamples) return false;
-    if (stage) ++*stage;
+    if (n < kMinSamples)
+        return false;
+    if (stage)
+        ++*stage;
     const std::uint8_t d = pkt.bytes[kDirectionOffset];
-    if (d != 'F' && d != 'R') return false;
+    if (d != 'F' && d != 'R')
+        return false;
     *direction = d == 'F' ? 0 : 1;
     *samples = n;
     return true;
@@ -22,7 +29,8 @@ bool parsePacket(const IRSP_TYPE& pkt, int* direction, int* samples, std::uint16
 
 void copySamples(const IRSP_TYPE& pkt, int count, std::uint16_t* out)
 {
-    for (int i = 0; i < count; ++i) out[i] = sampleAt(pkt, i);
+    for (int i = 0; i < count; ++i)
+        out[i] = sampleAt(pkt, i);
 }
 
-}  // namespace capscan
+} // namespace capscan

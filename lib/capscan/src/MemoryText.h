@@ -10,10 +10,11 @@ namespace capscan {
 /// Collects what is written through file() and hands it over as a string.
 class MemoryText {
 public:
-    MemoryText() : m_file(open_memstream(&m_buffer, &m_size)) {}
+    MemoryText() : m_file(open_memstream(&m_buffer, &m_size)) { }
     ~MemoryText()
     {
-        if (m_file) std::fclose(m_file);
+        if (m_file)
+            std::fclose(m_file);
         std::free(m_buffer);
     }
     MemoryText(const MemoryText&) = delete;
@@ -23,7 +24,8 @@ public:
     /// Everything written so far; empty when the stream could not be made.
     std::string text()
     {
-        if (!m_file) return {};
+        if (!m_file)
+            return {};
         std::fflush(m_file);
         return std::string(m_buffer, m_size);
     }
@@ -34,4 +36,4 @@ private:
     std::FILE* m_file;
 };
 
-}  // namespace capscan
+} // namespace capscan

@@ -9,8 +9,11 @@
 namespace capscan::ops {
 
 namespace {
-int clampIndex(int i, int n) { return std::clamp(i, 0, std::max(0, n - 1)); }
-}  // namespace
+int clampIndex(int i, int n)
+{
+    return std::clamp(i, 0, std::max(0, n - 1));
+}
+} // namespace
 
 // The line operations of the numerics library work on wrapped buffers; ranges are clipped to the
 // line here because those operations do not check them.
@@ -20,12 +23,13 @@ ZQunAry wrap(std::span<const std::uint16_t> x)
     // Wrapping only: the operations used here read the buffer and never free it.
     return ZQunAry(static_cast<int>(x.size()), const_cast<unsigned short*>(x.data()));
 }
-}  // namespace
+} // namespace
 
 int centroid(std::span<const std::uint16_t> x, int from, int to)
 {
     const int n = static_cast<int>(x.size());
-    if (n == 0) return from;
+    if (n == 0)
+        return from;
     const int a = clampIndex(std::min(from, to), n), b = clampIndex(std::max(from, to), n);
     return wrap(x).centroid(a, b);
 }
@@ -33,12 +37,14 @@ int centroid(std::span<const std::uint16_t> x, int from, int to)
 int centroidClipped(std::span<const std::uint16_t> x, int from, int to, int clip)
 {
     const int n = static_cast<int>(x.size());
-    if (n == 0) return from;
+    if (n == 0)
+        return from;
     const int a = clampIndex(std::min(from, to), n), b = clampIndex(std::max(from, to), n);
     // The clipped weights go through the same centroid as the plain ones.
     std::vector<std::uint16_t> clipped(x.begin(), x.end());
     const auto top = static_cast<std::uint16_t>(std::clamp(clip, 0, 65535));
-    for (int k = a; k <= b; ++k) clipped[k] = std::min(clipped[k], top);
+    for (int k = a; k <= b; ++k)
+        clipped[k] = std::min(clipped[k], top);
     return centroid(clipped, a, b);
 }
 
@@ -54,7 +60,8 @@ void stackChannels(const std::uint16_t* samples, int count, int channels, std::s
             double term;
             if (i == 0) {
                 term = P > 1 ? x(0, c) - (x(1, c) - x(0, c)) * back : x(0, c);
-                if (term <= 0) continue;
+                if (term <= 0)
+                    continue;
             } else {
                 term = x(i, c) - (x(i, c) - x(i - 1, c)) * back;
             }
@@ -67,7 +74,8 @@ void stackChannels(const std::uint16_t* samples, int count, int channels, std::s
 
 void smoothing(std::vector<std::uint16_t>& x, int w)
 {
-    if (x.empty()) return;
+    if (x.empty())
+        return;
     ZQunAry line(static_cast<int>(x.size()), x.data());
     line.smoothing(w);
 }
@@ -78,11 +86,14 @@ std::vector<int> gatherNoisePeaks(std::span<const std::uint16_t> line, int m, in
     std::vector<int> peaks;
     for (int x = std::max(m, 1); x <= n - m - 1 && x + 1 < n; ++x) {
         const int v = line[x];
-        if (v >= ceiling || v <= line[x - 1] || v <= line[x + 1]) continue;
+        if (v >= ceiling || v <= line[x - 1] || v <= line[x + 1])
+            continue;
         bool clear = true;
         for (int y = std::max(0, x - d); y <= std::min(n - 1, x + d) && clear; ++y)
-            if (line[y] > ceiling) clear = false;
-        if (clear) peaks.push_back(v);
+            if (line[y] > ceiling)
+                clear = false;
+        if (clear)
+            peaks.push_back(v);
     }
     return peaks;
 }
@@ -91,8 +102,10 @@ std::vector<int> noisePeakBins(const std::vector<int>& peaks, int V)
 {
     const int B = std::min(10, static_cast<int>(peaks.size()));
     std::vector<int> bins(std::max(B, 0), 0);
-    if (B == 0 || V <= 0) return bins;
-    for (int v : peaks) bins[std::clamp(itrunc(B - static_cast<double>(v) * B / V), 0, B - 1)]++;
+    if (B == 0 || V <= 0)
+        return bins;
+    for (int v : peaks)
+        bins[std::clamp(itrunc(B - static_cast<double>(v) * B / V), 0, B - 1)]++;
     return bins;
 }
 
@@ -102,7 +115,8 @@ int noiseBin(const std::vector<int>& bins, int total)
     int running = 0;
     for (int j = 0; j < static_cast<int>(bins.size()); ++j) {
         running += bins[j];
-        if (running > need) return j;
+        if (running > need)
+            return j;
     }
     return std::max(0, static_cast<int>(bins.size()) - 1);
 }
@@ -110,11 +124,13 @@ int noiseBin(const std::vector<int>& bins, int total)
 int baselineFromMinima(const std::vector<int>& minima, int k)
 {
     const int K = std::min(static_cast<int>(minima.size()) / 2, k);
-    if (K <= 0) return 0;
+    if (K <= 0)
+        return 0;
     std::vector<int> kept(minima.begin(), minima.begin() + K);
     for (std::size_t i = K; i < minima.size(); ++i) {
         auto largest = std::max_element(kept.begin(), kept.end());
-        if (minima[i] < *largest) *largest = minima[i];
+        if (minima[i] < *largest)
+            *largest = minima[i];
     }
     return *std::max_element(kept.begin(), kept.end());
 }
@@ -130,16 +146,20 @@ int detectSignal(std::span<const std::uint16_t> line, int start, int span, int t
         int x = -1;
         for (; i < span; ++i) {
             const int q = start + i * dir;
-            if (!inside(q)) return -1;
+            if (!inside(q))
+                return -1;
             if (line[q] > thr) {
                 x = q;
                 break;
             }
         }
-        if (x < 0) return -1;
+        if (x < 0)
+            return -1;
         int stay = 0;
-        while (stay < maxRun && inside(x + stay * dir) && line[x + stay * dir] >= thr) ++stay;
-        if (stay >= pitch * 0.15) return x;
+        while (stay < maxRun && inside(x + stay * dir) && line[x + stay * dir] >= thr)
+            ++stay;
+        if (stay >= pitch * 0.15)
+            return x;
         int dark = 0;
         double sum = 0;
         int q = x + stay * dir;
@@ -162,28 +182,32 @@ int findNthDeepestMin(std::span<const std::uint16_t> x, int from, int to, int nt
     const int n = static_cast<int>(x.size());
     from = std::max(from, 0);
     to = std::min(to, n - 1);
-    if (nth < 1 || to - from < 2) return 0;
+    if (nth < 1 || to - from < 2)
+        return 0;
     return wrap(x).findNthDeepestMin(from, to, nth);
 }
 
 double correlatnCoef(std::span<const std::uint16_t> x, std::span<const std::uint16_t> other, int s,
                      int otherBase, int base)
 {
-    if (x.size() != other.size() || x.empty()) return 0.0;
+    if (x.size() != other.size() || x.empty())
+        return 0.0;
     return wrap(x).correlatnCoef(other.data(), s, otherBase, base);
 }
 
 int optimalSmallShifting(std::span<const std::uint16_t> x, std::span<const std::uint16_t> other, int m,
                          double leastCorrelation, int otherBase, int base)
 {
-    if (x.size() != other.size() || x.empty()) return m + 1;
+    if (x.size() != other.size() || x.empty())
+        return m + 1;
     return wrap(x).optimalSmallShifting(other.data(), m, leastCorrelation, otherBase, base);
 }
 
 int maxPnt2ndDeriv(std::span<const double> x, int c)
 {
-    if (x.empty()) return 1;
+    if (x.empty())
+        return 1;
     return ZQdbAry(static_cast<int>(x.size()), const_cast<double*>(x.data())).maxPnt2ndDeriv(c);
 }
 
-}  // namespace capscan::ops
+} // namespace capscan::ops

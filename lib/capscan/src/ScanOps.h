@@ -8,9 +8,15 @@
 namespace capscan::ops {
 
 /// round(x) of the locators: truncation toward zero of x + 0.5.
-inline int roundHalfUp(double x) { return static_cast<int>(x + 0.5); }
+inline int roundHalfUp(double x)
+{
+    return static_cast<int>(x + 0.5);
+}
 /// trunc(x) of the locators: truncation toward zero.
-inline int itrunc(double x) { return static_cast<int>(x); }
+inline int itrunc(double x)
+{
+    return static_cast<int>(x);
+}
 
 /// Sum of x[k] k over sum of x[k] on [from, to], plus 0.5, truncated; the middle of the range
 /// when every value is 0 (a centre has to lie somewhere).
@@ -55,4 +61,4 @@ int optimalSmallShifting(std::span<const std::uint16_t> x, std::span<const std::
 /// Steepest fall followed by the strongest upward curvature before c falling steps in a row.
 int maxPnt2ndDeriv(std::span<const double> x, int c);
 
-}  // namespace capscan::ops
+} // namespace capscan::ops

@@ -16,20 +16,24 @@ bool readInt(std::FILE* f, int* value)
     do {
         c = std::fgetc(f);
     } while (c != EOF && std::isspace(c));
-    if (c == EOF) return false;
+    if (c == EOF)
+        return false;
     bool negative = false;
     if (c == '-' || c == '+') {
         negative = c == '-';
         c = std::fgetc(f);
     }
-    if (c == EOF || !std::isdigit(c)) return false;
+    if (c == EOF || !std::isdigit(c))
+        return false;
     long long v = 0;
     while (c != EOF && std::isdigit(c)) {
         v = v * 10 + (c - '0');
-        if (v > 1000000000LL) return false;
+        if (v > 1000000000LL)
+            return false;
         c = std::fgetc(f);
     }
-    if (c != EOF) std::ungetc(c, f);
+    if (c != EOF)
+        std::ungetc(c, f);
     *value = static_cast<int>(negative ? -v : v);
     return true;
 }
@@ -46,11 +50,14 @@ bool readFloat(std::FILE* f, float* value)
         token.push_back(static_cast<char>(c));
         c = std::fgetc(f);
     }
-    if (c != EOF) std::ungetc(c, f);
-    if (token.empty()) return false;
+    if (c != EOF)
+        std::ungetc(c, f);
+    if (token.empty())
+        return false;
     char* end = nullptr;
     const double v = os::strtod(token.c_str(), &end);
-    if (end == token.c_str()) return false;
+    if (end == token.c_str())
+        return false;
     *value = static_cast<float>(v);
     return true;
 }
@@ -59,7 +66,8 @@ bool skipLine(std::FILE* f)
 {
     int c;
     while ((c = std::fgetc(f)) != EOF)
-        if (c == '\n') return true;
+        if (c == '\n')
+            return true;
     return false;
 }
 
@@ -70,12 +78,15 @@ bool skipWordLine(std::FILE* f, const char* word)
         c = std::fgetc(f);
     } while (c != EOF && std::isspace(c));
     for (const char* w = word; *w; ++w) {
-        if (c != *w) return false;
+        if (c != *w)
+            return false;
         c = std::fgetc(f);
     }
-    if (c == '\n') return true;
-    if (c == EOF) return false;
+    if (c == '\n')
+        return true;
+    if (c == EOF)
+        return false;
     return skipLine(f);
 }
 
-}  // namespace capscan::state
+} // namespace capscan::state

@@ -17,4 +17,4 @@ bool skipLine(std::FILE* f);
 /// Skips blank space, expects the word (case-sensitive), then skips the rest of its line.
 bool skipWordLine(std::FILE* f, const char* word);
 
-}  // namespace capscan::state
+} // namespace capscan::state

@@ -10,9 +10,9 @@ namespace capscan {
 const std::vector<float>& integrationWindow(int scanRate);
 
 struct WindowPlacement {
-    int lo;     ///< first pixel integrated
-    int hi;     ///< last pixel integrated
-    int start;  ///< pixel under the window's first weight
+    int lo; ///< first pixel integrated
+    int hi; ///< last pixel integrated
+    int start; ///< pixel under the window's first weight
 };
 
 /// Fits a window of L weights to the range lo..hi. A longer range loses (w - L) / 2 pixels at each
@@ -28,15 +28,18 @@ WindowPlacement fitWindow(int lo, int hi, int L, Sum sum)
         lo += e / 2;
         hi -= e / 2;
         if (e % 2) {
-            if (sum(lo) > sum(hi)) --hi;
-            else ++lo;
+            if (sum(lo) > sum(hi))
+                --hi;
+            else
+                ++lo;
         }
         return {lo, hi, lo};
     }
     const int e = L - w;
     int start = lo - e / 2;
-    if (e % 2 && sum(lo) > sum(hi)) --start;
+    if (e % 2 && sum(lo) > sum(hi))
+        --start;
     return {lo, hi, start};
 }
 
-}  // namespace capscan
+} // namespace capscan

@@ -26,7 +26,8 @@ bool ZQBufferBank::saveCurrentState(std::FILE* f) const
     ok = ok && std::fprintf(f, "%d = Pixels shifted\n", m_shift) > 0;
     for (std::size_t i = 0; ok && i < m_pixels.size(); ++i) {
         ok = std::fprintf(f, "%5d ", m_pixels[i]) > 0;
-        if (ok && (i + 1) % 10 == 0) ok = std::fputs("\n", f) >= 0;
+        if (ok && (i + 1) % 10 == 0)
+            ok = std::fputs("\n", f) >= 0;
     }
     return ok && std::fputs("\n", f) >= 0;
 }
@@ -39,12 +40,14 @@ void ZQScanProfile::init(int capillaries, int pixels)
 
 void ZQScanProfile::setCapLocatns(int i, int location)
 {
-    if (i >= 0 && i < getNumCaps()) m_locations[i] = location;
+    if (i >= 0 && i < getNumCaps())
+        m_locations[i] = location;
 }
 
 void ZQScanProfile::setProfile(int i, std::uint16_t value)
 {
-    if (i >= 0 && i < getNumPix()) m_profile[i] = value;
+    if (i >= 0 && i < getNumPix())
+        m_profile[i] = value;
 }
 
 std::uint16_t ZQScanProfile::getMaxIntensity() const
@@ -57,7 +60,10 @@ std::uint16_t ZQScanProfile::getProfileAt(int i) const
     return i >= 0 && i < getNumPix() ? m_profile[i] : 0;
 }
 
-int ZQScanProfile::getCapLoc(int i) const { return i >= 0 && i < getNumCaps() ? m_locations[i] : 0; }
+int ZQScanProfile::getCapLoc(int i) const
+{
+    return i >= 0 && i < getNumCaps() ? m_locations[i] : 0;
+}
 
 void ZQBankStacker::init(int capillaries)
 {
@@ -73,7 +79,8 @@ void ZQBankStacker::init(int capillaries)
 void ZQBankStacker::initData(const std::uint16_t* pixels, int count, int bankWidth, std::uint16_t level)
 {
     m_pixels = std::max(count, 0);
-    for (ZQBufferBank& b : m_buffers) b.init(m_pixels);
+    for (ZQBufferBank& b : m_buffers)
+        b.init(m_pixels);
     m_buffers[0].update(pixels, level, 0);
     m_index = 0;
     m_bank.initData(bankWidth, m_pixels, pixels, 0, level);
@@ -98,7 +105,8 @@ int ZQBankStacker::update(const std::uint16_t* pixels, std::uint16_t level)
 
 int ZQBankStacker::initDips()
 {
-    if (m_index == kKept - 1) m_enough = 1;
+    if (m_index == kKept - 1)
+        m_enough = 1;
     if (!m_enough) {
         m_status = 1;
         return 0;
@@ -114,15 +122,19 @@ int ZQBankStacker::initDips()
 const int* ZQBankStacker::getCapCenters()
 {
     const int* c = m_bank.getCapCenters();
-    for (int i = 0; i < m_caps; ++i) m_centreBuffer[i] = c[i] + m_jitter;
+    for (int i = 0; i < m_caps; ++i)
+        m_centreBuffer[i] = c[i] + m_jitter;
     return m_centreBuffer.data();
 }
 
 std::string ZQBankStacker::getErrorMessage() const
 {
-    if (m_status == 0) return "No Errors";
-    if (m_status == 1) return "No Enough Scans For Analysis";
-    if (m_status <= 10) return "Unknow Error";
+    if (m_status == 0)
+        return "No Errors";
+    if (m_status == 1)
+        return "No Enough Scans For Analysis";
+    if (m_status <= 10)
+        return "Unknow Error";
     return ZQStackedBank::messageFor(m_status - 10);
 }
 
@@ -133,7 +145,8 @@ bool ZQBankStacker::saveCurrentState(std::FILE* f) const
     ok = ok && std::fputs("\n\n", f) >= 0;
     for (int k = 0; ok && k < kKept; ++k) {
         const ZQBufferBank& b = m_buffers[(m_index + 1 + k) % kKept];
-        ok = std::fprintf(f, "\nScan number %d\n", k) > 0 && b.saveCurrentState(f) && std::fputs("\n", f) >= 0;
+        ok =
+            std::fprintf(f, "\nScan number %d\n", k) > 0 && b.saveCurrentState(f) && std::fputs("\n", f) >= 0;
     }
     return ok;
 }
@@ -144,23 +157,32 @@ bool ZQBankStacker::loadHistory(std::FILE* f, int bankWidth)
     using capscan::state::skipLine;
     using capscan::state::skipWordLine;
     int pixels = 0, kept = 0;
-    if (!readInt(f, &pixels) || !skipLine(f)) return false;
-    if (pixels < 1 || pixels > capscan::state::kMaxPixels) return false;
-    if (!readInt(f, &kept) || !skipLine(f) || kept != kKept) return false;
+    if (!readInt(f, &pixels) || !skipLine(f))
+        return false;
+    if (pixels < 1 || pixels > capscan::state::kMaxPixels)
+        return false;
+    if (!readInt(f, &kept) || !skipLine(f) || kept != kKept)
+        return false;
 
     std::vector<std::uint16_t> pix(pixels);
-    for (ZQBufferBank& b : m_buffers) b.init(pixels);
+    for (ZQBufferBank& b : m_buffers)
+        b.init(pixels);
     m_pixels = pixels;
     for (int k = 0; k < kKept; ++k) {
         // "Scan number k"
-        if (!skipWordLine(f, "Scan")) return false;
+        if (!skipWordLine(f, "Scan"))
+            return false;
         int length = 0, noise = 0, shift = 0;
-        if (!readInt(f, &length) || !skipLine(f) || length != pixels) return false;
-        if (!readInt(f, &noise) || !skipLine(f) || noise < 0 || noise > 65535) return false;
-        if (!readInt(f, &shift) || !skipLine(f) || shift < -kMaxJitter || shift > kMaxJitter) return false;
+        if (!readInt(f, &length) || !skipLine(f) || length != pixels)
+            return false;
+        if (!readInt(f, &noise) || !skipLine(f) || noise < 0 || noise > 65535)
+            return false;
+        if (!readInt(f, &shift) || !skipLine(f) || shift < -kMaxJitter || shift > kMaxJitter)
+            return false;
         for (int i = 0; i < pixels; ++i) {
             int v = 0;
-            if (!readInt(f, &v) || v < 0 || v > 65535) return false;
+            if (!readInt(f, &v) || v < 0 || v > 65535)
+                return false;
             pix[i] = static_cast<std::uint16_t>(v);
         }
         const auto level = static_cast<std::uint16_t>(noise);

@@ -22,12 +22,13 @@ int pixelSum(const IRSP_TYPE& pkt, int p)
 
 char g_messageBuffer[60];
 
-}  // namespace
+} // namespace
 
 ZQCapReader::ZQCapReader()
 {
     for (auto& dir : m_ranges)
-        for (ZQRange& r : dir) r.set(-1, -1);
+        for (ZQRange& r : dir)
+            r.set(-1, -1);
 }
 
 bool ZQCapReader::parseInfo(const IRSP_TYPE& packet, int* direction, int* samples)
@@ -45,7 +46,8 @@ int ZQCapReader::Initiate(const IRSP_TYPE& packet, const int* installation, int 
     m_scanRate = scanRate;
     m_stage = 1;
     int d = 0, n = 0;
-    if (!parseInfo(packet, &d, &n)) return 0;
+    if (!parseInfo(packet, &d, &n))
+        return 0;
     m_pixelSize = 24100.0 / (n * 0.5);
     if (!m_initialised[d]) {
         m_initialised[d] = 1;
@@ -54,7 +56,8 @@ int ZQCapReader::Initiate(const IRSP_TYPE& packet, const int* installation, int 
             m_install[d][b] = d == 0 ? installation[b] : installation[m_numBanks - 1 - b];
             m_installGiven[b] = installation[b];
         }
-        m_scans[d].init(m_capsPerBank, m_numBanks, m_channels, n, m_install[d], static_cast<float>(m_pixelSize));
+        m_scans[d].init(m_capsPerBank, m_numBanks, m_channels, n, m_install[d],
+                        static_cast<float>(m_pixelSize));
     }
     m_stage = 10;
     if (!m_found[d]) {
@@ -62,11 +65,14 @@ int ZQCapReader::Initiate(const IRSP_TYPE& packet, const int* installation, int 
         capscan::copySamples(packet, n, samples.data());
         m_found[d] = m_scans[d].initDipRange(samples.data(), n, m_install[d]);
     }
-    if (m_found[d]) m_scans[d].peekCapRanges(m_install[d], m_ranges[d]);
-    if (!(m_found[0] && m_found[1] && d == 1)) return 0;
+    if (m_found[d])
+        m_scans[d].peekCapRanges(m_install[d], m_ranges[d]);
+    if (!(m_found[0] && m_found[1] && d == 1))
+        return 0;
     m_stage = 20;
     deDustEffect();
-    if (!twoDirectionsAreConsistent()) return 0;
+    if (!twoDirectionsAreConsistent())
+        return 0;
     m_stage = 0;
     return 1;
 }
@@ -76,7 +82,8 @@ int ZQCapReader::twoDirectionsAreConsistent()
     const ZQStackedScan& f = m_scans[0];
     const ZQStackedScan& r = m_scans[1];
     const int k = f.getNumBanksInstalled();
-    if (k == 0) return 0;
+    if (k == 0)
+        return 0;
     const int t = tolerance();
     for (int b = 0; b < k; ++b) {
         const int rb = k - 1 - b;
@@ -105,22 +112,28 @@ void ZQCapReader::deDustEffect()
         }
         for (int i = 1; i <= 13; ++i) {
             if (mark[i] != 0 && mark[i] + mark[i + 1] == 0) {
-                if (dustTreatment(16 * b + i, mark[i + 1])) mark[i] = mark[i + 1] = 0;
+                if (dustTreatment(16 * b + i, mark[i + 1]))
+                    mark[i] = mark[i + 1] = 0;
             }
         }
-        if (mark[1] != 0 && dustTreatment(16 * b, mark[1])) mark[1] = 0;
-        if (mark[14] != 0 && dustTreatment(16 * b + 14, -mark[14])) mark[14] = 0;
+        if (mark[1] != 0 && dustTreatment(16 * b, mark[1]))
+            mark[1] = 0;
+        if (mark[14] != 0 && dustTreatment(16 * b + 14, -mark[14]))
+            mark[14] = 0;
     }
 }
 
 int ZQCapReader::dustTreatment(int c, int s)
 {
     const int j = 95 - c;
-    if (c < 0 || c + 1 > 95 || j - 1 < 0 || (s != 1 && s != -1)) return 0;
+    if (c < 0 || c + 1 > 95 || j - 1 < 0 || (s != 1 && s != -1))
+        return 0;
     ZQRange* fwd = m_ranges[0];
     ZQRange* rev = m_ranges[1];
-    if (fwd[c].getMin() < 0 || fwd[c + 1].getMin() < 0 || rev[j - 1].getMin() < 0 || rev[j].getMin() < 0) return 0;
-    if (!(fwd[c].getMax() >= fwd[c + 1].getMin() && rev[j - 1].getMax() >= rev[j].getMin())) return 0;
+    if (fwd[c].getMin() < 0 || fwd[c + 1].getMin() < 0 || rev[j - 1].getMin() < 0 || rev[j].getMin() < 0)
+        return 0;
+    if (!(fwd[c].getMax() >= fwd[c + 1].getMin() && rev[j - 1].getMax() >= rev[j].getMin()))
+        return 0;
 
     ZQScanProfile profile;
     profile.init(96, m_scans[0].getNumDataPerChnl());
@@ -132,19 +145,26 @@ int ZQCapReader::dustTreatment(int c, int s)
 
     int x = b0 + s;
     const int rise = roundHalfUp(P(b0) * 1.7);
-    while (inside(x) && !(P(x) > rise)) x += s;
-    if (!inside(x)) return 0;
+    while (inside(x) && !(P(x) > rise))
+        x += s;
+    if (!inside(x))
+        return 0;
     int peak = x;
     for (int y = x; inside(y); y += s)
-        if (P(y) > P(peak)) peak = y;
+        if (P(y) > P(peak))
+            peak = y;
     const int fall = roundHalfUp(P(peak) * 0.58823526);
     x = peak + s;
-    while (inside(x) && !(P(x) < fall)) x += s;
-    if (!inside(x)) return 0;
-    while (inside(x + s) && !(P(x + s) > P(x))) x += s;
+    while (inside(x) && !(P(x) < fall))
+        x += s;
+    if (!inside(x))
+        return 0;
+    while (inside(x + s) && !(P(x + s) > P(x)))
+        x += s;
 
     const int d = x - b0;
-    if (s * d > h) return 0;
+    if (s * d > h)
+        return 0;
     if (s == -1) {
         fwd[c].setMax(x);
         rev[j - 1].setMax(rev[j - 1].getMax() + d);
@@ -188,7 +208,8 @@ int ZQCapReader::resetNarrowDips(const IRSP_TYPE& packet, int samples, int direc
     for (int k = 0; k < kCaps - 1; ++k) {
         // Next to a bank slot without capillaries the ranges cannot meet: a gap as well.
         gap[k] = r[k].getMax() != r[k + 1].getMin();
-        if (gap[k] || r[k].getMin() < 0 || r[k + 1].getMin() < 0) continue;
+        if (gap[k] || r[k].getMin() < 0 || r[k + 1].getMin() < 0)
+            continue;
         const int start = r[k].getMax() - L / 2;
         for (int i = 0; i < L; ++i) {
             const int x = std::clamp(start + i, 0, pixels - 1);
@@ -196,18 +217,23 @@ int ZQCapReader::resetNarrowDips(const IRSP_TYPE& packet, int samples, int direc
         }
         for (int q = 0; q < m; ++q) {
             long s = 0;
-            for (int i = q; i <= q + 2 * h; ++i) s += sums[i];
+            for (int i = q; i <= q + 2 * h; ++i)
+                s += sums[i];
             S[q] = s;
         }
         int qmin = 0;
         for (int q = 1; q < m; ++q)
-            if (S[q] < S[qmin]) qmin = q;
+            if (S[q] < S[qmin])
+                qmin = q;
         long left = S[0];
-        for (int q = 1; q < qmin; ++q) left = std::max(left, S[q]);
+        for (int q = 1; q < qmin; ++q)
+            left = std::max(left, S[q]);
         long right = S[qmin];
-        for (int q = qmin; q < m; ++q) right = std::max(right, S[q]);
+        for (int q = qmin; q < m; ++q)
+            right = std::max(right, S[q]);
         const long peak = std::min(left, right);
-        if (peak > 0 && static_cast<double>(peak - S[qmin]) / peak >= 0.3) ++deep;
+        if (peak > 0 && static_cast<double>(peak - S[qmin]) / peak >= 0.3)
+            ++deep;
     }
     return deep;
 }
@@ -217,7 +243,8 @@ void ZQCapReader::removeDustEffect(IRSP_TYPE& packet, int samples, int lo, int h
     const int pixels = samples / 2;
     lo = std::max(lo, 0);
     hi = std::min(hi, pixels - 1);
-    if (hi < lo) return;
+    if (hi < lo)
+        return;
     const int w = hi - lo + 1;
     const int t = roundHalfUp(w * 0.3);
     for (int ch = 0; ch < m_channels; ++ch) {
@@ -226,9 +253,11 @@ void ZQCapReader::removeDustEffect(IRSP_TYPE& packet, int samples, int lo, int h
             const double f = t > 0 ? static_cast<double>(p - lo) / t : 0.0;
             const int sp = capscan::sampleAt(packet, 2 * p + ch), sq = capscan::sampleAt(packet, 2 * q + ch);
             if (sp > sq) {
-                capscan::setSample(packet, 2 * p + ch, static_cast<std::uint16_t>(sq + roundHalfUp((sp - sq) * f)));
+                capscan::setSample(packet, 2 * p + ch,
+                                   static_cast<std::uint16_t>(sq + roundHalfUp((sp - sq) * f)));
             } else {
-                capscan::setSample(packet, 2 * q + ch, static_cast<std::uint16_t>(sp + roundHalfUp((sq - sp) * f)));
+                capscan::setSample(packet, 2 * q + ch,
+                                   static_cast<std::uint16_t>(sp + roundHalfUp((sq - sp) * f)));
             }
         }
     }
@@ -242,7 +271,8 @@ void ZQCapReader::GetIntensity(IRSP_TYPE& packet, unsigned long* channel0, unsig
     const std::uint16_t keep = m_stage;
     const bool ok = parseInfo(packet, &d, &n);
     m_stage = keep;
-    if (!ok || !m_found[d]) return;
+    if (!ok || !m_found[d])
+        return;
     const int pixels = n / 2;
     bool gap[kCaps] = {};
     double D = resetNarrowDips(packet, n, d, gap);
@@ -252,10 +282,12 @@ void ZQCapReader::GetIntensity(IRSP_TYPE& packet, unsigned long* channel0, unsig
     ZQRange* ranges = m_ranges[d];
     for (int i = 0; i < kCaps; ++i) {
         int lo = ranges[i].getMin(), hi = ranges[i].getMax();
-        if (lo == -1) continue;
+        if (lo == -1)
+            continue;
         if (i == 0 || gap[i - 1]) {
             lo = findDip(packet, n, lo - 3, lo + 3);
-            if (i > 0) D += 0.5;
+            if (i > 0)
+                D += 0.5;
         }
         if (i == kCaps - 1) {
             hi = findDip(packet, n, hi - 3, hi + 3);
@@ -265,7 +297,8 @@ void ZQCapReader::GetIntensity(IRSP_TYPE& packet, unsigned long* channel0, unsig
         }
         lo = std::clamp(lo, 0, pixels - 1);
         hi = std::clamp(hi, 0, pixels - 1);
-        if (hi < lo) continue;
+        if (hi < lo)
+            continue;
         removeDustEffect(packet, n, lo, hi);
         const capscan::WindowPlacement place =
             capscan::fitWindow(lo, hi, L, [&](int p) { return pixelSum(packet, p); });
@@ -275,7 +308,8 @@ void ZQCapReader::GetIntensity(IRSP_TYPE& packet, unsigned long* channel0, unsig
         double s0 = 0, s1 = 0;
         for (int p = lo; p <= hi; ++p) {
             const int k = p - start;
-            if (k < 0 || k >= L) continue;
+            if (k < 0 || k >= L)
+                continue;
             s0 += capscan::sampleAt(packet, 2 * p) * static_cast<double>(window[k]);
             s1 += capscan::sampleAt(packet, 2 * p + 1) * static_cast<double>(window[k]);
         }
@@ -287,7 +321,8 @@ void ZQCapReader::GetIntensity(IRSP_TYPE& packet, unsigned long* channel0, unsig
         const int shift = roundHalfUp(total / D);
         if (shift != 0) {
             for (int i = 0; i < kCaps; ++i) {
-                if (ranges[i].getMin() == -1) continue;
+                if (ranges[i].getMin() == -1)
+                    continue;
                 ranges[i].set(ranges[i].getMin() + shift, ranges[i].getMax() + shift);
             }
         }
@@ -300,21 +335,23 @@ void ZQCapReader::GetIntensity(IRSP_TYPE& packet, unsigned long* channel0, unsig
 
 std::string ZQCapReader::compileDeepLevelErrorMessage() const
 {
-    if (m_found[0] && m_found[1]) return "No Errors";
-    if (m_found[1]) return "Forward: " + m_scans[0].getErrorMessage();
-    if (m_found[0]) return "Reverse: " + m_scans[1].getErrorMessage();
-    if (m_scans[1].getErrorStatus() <= m_scans[0].getErrorStatus()) return "Forward: " + m_scans[0].getErrorMessage();
+    if (m_found[0] && m_found[1])
+        return "No Errors";
+    if (m_found[1])
+        return "Forward: " + m_scans[0].getErrorMessage();
+    if (m_found[0])
+        return "Reverse: " + m_scans[1].getErrorMessage();
+    if (m_scans[1].getErrorStatus() <= m_scans[0].getErrorStatus())
+        return "Forward: " + m_scans[0].getErrorMessage();
     return "Reverse: " + m_scans[1].getErrorMessage();
 }
 
 std::string ZQCapReader::getErrorMessage() const
 {
-    static const char* const kWider[] = {"Inner Foward Bank 1 Measures Wider than Reverse",
-                                         "Inner Foward Bank 2 Measures Wider than Reverse",
-                                         "Inner Foward Bank 3 Measures Wider than Reverse",
-                                         "Inner Foward Bank 4 Measures Wider than Reverse",
-                                         "Inner Foward Bank 5 Measures Wider than Reverse",
-                                         "Inner Foward Bank 6 Measures Wider than Reverse"};
+    static const char* const kWider[] = {
+        "Inner Foward Bank 1 Measures Wider than Reverse", "Inner Foward Bank 2 Measures Wider than Reverse",
+        "Inner Foward Bank 3 Measures Wider than Reverse", "Inner Foward Bank 4 Measures Wider than Reverse",
+        "Inner Foward Bank 5 Measures Wider than Reverse", "Inner Foward Bank 6 Measures Wider than Reverse"};
     static const char* const kNarrower[] = {"Inner Foward Bank 6 Measures More Narrow than Reverse",
                                             "Inner Foward Bank 5 Measures More Narrow than Reverse",
                                             "Inner Foward Bank 4 Measures More Narrow than Reverse",
@@ -322,16 +359,24 @@ std::string ZQCapReader::getErrorMessage() const
                                             "Inner Foward Bank 2 Measures More Narrow than Reverse",
                                             "Inner Foward Bank 1 Measures More Narrow than Reverse"};
     switch (m_stage) {
-    case 0: return "No Errors";
+    case 0:
+        return "No Errors";
     case 1:
-    case 2: return "Wrong Header of Data Packet";
-    case 3: return "Too Few Pixels in the Scan";
-    case 4: return "Illegal Scan Direction";
-    case 10: return compileDeepLevelErrorMessage();
-    default: break;
+    case 2:
+        return "Wrong Header of Data Packet";
+    case 3:
+        return "Too Few Pixels in the Scan";
+    case 4:
+        return "Illegal Scan Direction";
+    case 10:
+        return compileDeepLevelErrorMessage();
+    default:
+        break;
     }
-    if (m_stage >= 20 && m_stage <= 25) return kWider[m_stage - 20];
-    if (m_stage >= 30 && m_stage <= 35) return kNarrower[m_stage - 30];
+    if (m_stage >= 20 && m_stage <= 25)
+        return kWider[m_stage - 20];
+    if (m_stage >= 30 && m_stage <= 35)
+        return kNarrower[m_stage - 30];
     return "Unknown Error";
 }
 

@@ -15,8 +15,11 @@ using capscan::ops::itrunc;
 
 namespace {
 // Rounding of this locator: to the nearest integer with halves rounded down.
-int roundHalfDown(double x) { return static_cast<int>(std::ceil(x - 0.5)); }
-}  // namespace
+int roundHalfDown(double x)
+{
+    return static_cast<int>(std::ceil(x - 0.5));
+}
+} // namespace
 
 // ---- ZQCapBank ----
 
@@ -36,7 +39,8 @@ int ZQCapBank::searchAndSetDip(int x, const std::uint16_t* P, int count, int) co
         int best = 1 << 30;
         *pos = std::clamp(from, 0, std::max(0, count - 1));
         for (int i = from; i <= to; ++i) {
-            if (i < 0 || i >= count) continue;
+            if (i < 0 || i >= count)
+                continue;
             if (P[i] < best) {
                 best = P[i];
                 *pos = i;
@@ -45,21 +49,25 @@ int ZQCapBank::searchAndSetDip(int x, const std::uint16_t* P, int count, int) co
         return best;
     };
     int p0, pL, pR;
-    const int m0 = minOf(a, a + w - 2, &p0), mL = minOf(a - w, a - 2, &pL), mR = minOf(a + w, a + 2 * w - 2, &pR);
-    if (m0 < mR && m0 < mL) return p0;
+    const int m0 = minOf(a, a + w - 2, &p0), mL = minOf(a - w, a - 2, &pL),
+              mR = minOf(a + w, a + 2 * w - 2, &pR);
+    if (m0 < mR && m0 < mL)
+        return p0;
     const int cand = mR < mL ? pR : pL;
     const int m = mR < mL ? mR : mL;
     int T = 0;
     const int dir = cand >= p0 ? 1 : -1;
     for (int q = p0; q != cand; q += dir)
-        if (q >= 0 && q < count) T = std::max<int>(T, P[q]);
+        if (q >= 0 && q < count)
+            T = std::max<int>(T, P[q]);
     return 2 * (T - m0) >= T - m ? p0 : cand;
 }
 
 void ZQCapBank::setupDips(const std::uint16_t* pixels, int count)
 {
     const double pitch = (m_end - m_start) / static_cast<double>(m_n);
-    for (int k = 0; k < m_n - 1; ++k) m_dips[k] = searchAndSetDip(itrunc((k + 1) * pitch), pixels, count, k);
+    for (int k = 0; k < m_n - 1; ++k)
+        m_dips[k] = searchAndSetDip(itrunc((k + 1) * pitch), pixels, count, k);
 }
 
 int ZQCapBank::regulateDips()
@@ -74,23 +82,29 @@ int ZQCapBank::regulateDips()
         skd += static_cast<double>(k) * m_dips[k];
     }
     const double det = K * skk - sk * sk;
-    if (K < 2 || det == 0) return 0;
+    if (K < 2 || det == 0)
+        return 0;
     const double s = (K * skd - sk * sd) / det;
     const int o = roundHalfDown((skk * sd - sk * skd) / det);
-    if (s == 0) return 0;
+    if (s == 0)
+        return 0;
     std::vector<bool> good(K);
     int bad = 0;
     for (int k = 0; k < K; ++k) {
         good[k] = std::fabs(s * k + o - m_dips[k]) / s <= 0.1;
-        if (!good[k]) ++bad;
+        if (!good[k])
+            ++bad;
     }
     const std::vector<int> original = m_dips;
     for (int k = 0; k < K; ++k) {
-        if (good[k]) continue;
+        if (good[k])
+            continue;
         int g = -1;
         for (int d = 1; d < K && g < 0; ++d) {
-            if (k - d >= 0 && good[k - d]) g = k - d;
-            else if (k + d < K && good[k + d]) g = k + d;
+            if (k - d >= 0 && good[k - d])
+                g = k - d;
+            else if (k + d < K && good[k + d])
+                g = k + d;
         }
         m_dips[k] = g >= 0 ? original[g] + itrunc((k - g) * s) : itrunc(k * s) + o;
     }
@@ -100,10 +114,13 @@ int ZQCapBank::regulateDips()
 void ZQCapBank::setupCenters()
 {
     const int n = m_n;
-    for (int c = 1; c <= n - 2; ++c) m_centres[c] = (m_dips[c - 1] + m_dips[c]) / 2 + m_start;
+    for (int c = 1; c <= n - 2; ++c)
+        m_centres[c] = (m_dips[c - 1] + m_dips[c]) / 2 + m_start;
     double spacing = 0;
-    for (int c = 2; c <= n - 2; ++c) spacing += m_centres[c] - m_centres[c - 1];
-    const int h = n > 3 ? roundHalfDown(spacing / (n - 3) * 0.5) : roundHalfDown((m_end - m_start) / (2.0 * n));
+    for (int c = 2; c <= n - 2; ++c)
+        spacing += m_centres[c] - m_centres[c - 1];
+    const int h =
+        n > 3 ? roundHalfDown(spacing / (n - 3) * 0.5) : roundHalfDown((m_end - m_start) / (2.0 * n));
     m_centres[0] = m_dips[0] - h + m_start;
     m_centres[n - 1] = m_dips[n - 2] + h + m_start;
 }
@@ -116,25 +133,31 @@ void ZQScanLine::init(int pixels, int banks, int capsPerBank, const std::uint16_
     m_banks = std::max(banks, 0);
     m_capsPerBank = std::max(capsPerBank, 2);
     m_capBanks.assign(m_banks, ZQCapBank());
-    for (ZQCapBank& b : m_capBanks) b.init(m_capsPerBank);
+    for (ZQCapBank& b : m_capBanks)
+        b.init(m_capsPerBank);
 }
 
 std::uint16_t ZQScanLine::setNoiseCeiling(int m) const
 {
     const int n = numPixels();
     int a = 0, b = 0;
-    for (int x = 2; x <= m && x < n; ++x) a = std::max<int>(a, m_pixels[x]);
-    for (int x = std::max(0, n - 1 - m); x < n; ++x) b = std::max<int>(b, m_pixels[x]);
-    if (a == 0 || b == 0) return 0;
+    for (int x = 2; x <= m && x < n; ++x)
+        a = std::max<int>(a, m_pixels[x]);
+    for (int x = std::max(0, n - 1 - m); x < n; ++x)
+        b = std::max<int>(b, m_pixels[x]);
+    if (a == 0 || b == 0)
+        return 0;
     const double r = static_cast<double>(b) / a;
-    if (r < 1.0 / 7.0 || r > 7.0) return 0;
+    if (r < 1.0 / 7.0 || r > 7.0)
+        return 0;
     return static_cast<std::uint16_t>(std::min(65535, itrunc(1.5 * std::max(a, b))));
 }
 
 int ZQScanLine::setBackgroundNoiseLevel(char scheme, int m)
 {
     const int ceiling = setNoiseCeiling(m);
-    if (ceiling == 0) return 0;
+    if (ceiling == 0)
+        return 0;
     if (scheme != 0 && scheme != 1) {
         std::printf("ZQScanLine::setBackgroundNoiseLevel: scheme not defined\n");
         std::fflush(stdout);
@@ -142,9 +165,11 @@ int ZQScanLine::setBackgroundNoiseLevel(char scheme, int m)
     }
     const int d = itrunc(m_bankWidth * 0.15 / m_capsPerBank);
     const std::vector<int> gathered = capscan::ops::gatherNoisePeaks(m_pixels, m, d, ceiling);
-    if (gathered.empty()) return 0;
+    if (gathered.empty())
+        return 0;
     const int V = *std::max_element(gathered.begin(), gathered.end());
-    if (V <= 0) return 0;
+    if (V <= 0)
+        return 0;
     const std::vector<int> bins = capscan::ops::noisePeakBins(gathered, V);
     const int B = static_cast<int>(bins.size());
     int i = 0;
@@ -153,7 +178,8 @@ int ZQScanLine::setBackgroundNoiseLevel(char scheme, int m)
     } else {
         int j = 0;
         for (int q = 1; q < B; ++q)
-            if (bins[q] > bins[j]) j = q;
+            if (bins[q] > bins[j])
+                j = q;
         // With the fullest bin first there is no rise before it: that bin itself is taken.
         i = j;
         int rise = 0;
@@ -172,20 +198,27 @@ int ZQScanLine::setBackgroundNoiseLevel(char scheme, int m)
 void ZQScanLine::baselineSubtractn(int m, int k)
 {
     const int ceiling = setNoiseCeiling(m);
-    if (ceiling == 0) return;
+    if (ceiling == 0)
+        return;
     const int n = numPixels();
     std::vector<int> minima;
     for (int x = 0; x < n; ++x) {
         const int v = m_pixels[x];
-        if (v >= ceiling) continue;
+        if (v >= ceiling)
+            continue;
         bool isMin;
-        if (x == 0) isMin = n > 1 && v < m_pixels[1];
-        else if (x == n - 1) isMin = v < m_pixels[x - 1];
-        else isMin = v <= m_pixels[x - 1] && v <= m_pixels[x + 1];
-        if (isMin) minima.push_back(v);
+        if (x == 0)
+            isMin = n > 1 && v < m_pixels[1];
+        else if (x == n - 1)
+            isMin = v < m_pixels[x - 1];
+        else
+            isMin = v <= m_pixels[x - 1] && v <= m_pixels[x + 1];
+        if (isMin)
+            minima.push_back(v);
     }
     const int base = capscan::ops::baselineFromMinima(minima, k);
-    for (std::uint16_t& v : m_pixels) v = static_cast<std::uint16_t>(std::max(0, v - base));
+    for (std::uint16_t& v : m_pixels)
+        v = static_cast<std::uint16_t>(std::max(0, v - base));
 }
 
 void ZQScanLine::cleaning()
@@ -198,18 +231,24 @@ void ZQScanLine::cleaning()
             continue;
         }
         int e = x;
-        while (e + 1 < n && m_pixels[e + 1] == 0) ++e;
+        while (e + 1 < n && m_pixels[e + 1] == 0)
+            ++e;
         int l = x;
-        while (l - 1 >= 0 && m_pixels[l - 1] >= m_pixels[l]) --l;
+        while (l - 1 >= 0 && m_pixels[l - 1] >= m_pixels[l])
+            --l;
         int r = e;
-        while (r + 1 < n && m_pixels[r + 1] >= m_pixels[r]) ++r;
+        while (r + 1 < n && m_pixels[r + 1] >= m_pixels[r])
+            ++r;
         const int level = std::min(m_pixels[l], m_pixels[r]);
         if (m_pixels[r] >= m_pixels[l]) {
-            for (int q = l; q <= r && m_pixels[q] <= level; ++q) m_pixels[q] = static_cast<std::uint16_t>(level);
+            for (int q = l; q <= r && m_pixels[q] <= level; ++q)
+                m_pixels[q] = static_cast<std::uint16_t>(level);
         } else {
             int q = l + 1;
-            while (q < r && m_pixels[q] >= level) ++q;
-            for (; q < r; ++q) m_pixels[q] = static_cast<std::uint16_t>(std::max<int>(m_pixels[q], level));
+            while (q < r && m_pixels[q] >= level)
+                ++q;
+            for (; q < r; ++q)
+                m_pixels[q] = static_cast<std::uint16_t>(std::max<int>(m_pixels[q], level));
         }
         x = std::max(r, e) + 1;
     }
@@ -226,14 +265,17 @@ int ZQScanLine::refineSignalEdge(int x, int dir, bool* ok) const
     const int n = itrunc(0.15 * pitch);
     const int h = std::max(1, itrunc(0.3 * n) / 2);
     *ok = false;
-    if (n < 2) return x;
+    if (n < 2)
+        return x;
     std::vector<double> A(n);
     for (int i = 0; i < n; ++i) {
         double s = 0;
-        for (int q = -h; q <= h; ++q) s += getData(x - i * dir + q);
+        for (int q = -h; q <= h; ++q)
+            s += getData(x - i * dir + q);
         A[i] = s / (2 * h + 1);
     }
-    if (!(A[0] > A[n - 1])) return x;
+    if (!(A[0] > A[n - 1]))
+        return x;
     *ok = true;
     return x - capscan::ops::maxPnt2ndDeriv(A, h) * dir;
 }
@@ -243,35 +285,45 @@ int ZQScanLine::detectBordersOfEachBank(int left, int right, double factor)
     const int n = numPixels();
     const int thr = itrunc(m_noise * factor);
     const int pitch = m_bankWidth / m_capsPerBank;
-    if (m_banks < 1) return 0;
+    if (m_banks < 1)
+        return 0;
     int start = detectSignal(left, 800, thr, +1);
     int end = detectSignal(n - right - 1, 800, thr, -1);
-    if (start < 0 || end < 0) return 0;
+    if (start < 0 || end < 0)
+        return 0;
     bool ok = false;
     start = refineSignalEdge(start, +1, &ok);
-    if (!ok) return 0;
+    if (!ok)
+        return 0;
     for (int b = 0; b + 1 < m_banks; ++b) {
         int g = start + (end - start) / (m_banks - b);
         if (getData(g) > thr) {
             const bool l = getData(g - pitch) > thr, r = getData(g + pitch) > thr;
-            if (l == r) return 0;
+            if (l == r)
+                return 0;
             g = getData(g - pitch) <= getData(g + pitch) ? g - pitch : g + pitch;
         }
         int bankEnd = detectSignal(g, 800, thr, -1);
-        if (bankEnd < 0) return 0;
+        if (bankEnd < 0)
+            return 0;
         bankEnd = refineSignalEdge(bankEnd, -1, &ok);
-        if (!ok) return 0;
+        if (!ok)
+            return 0;
         m_capBanks[b].setBorders(start, bankEnd);
         start = detectSignal(g, 800, thr, +1);
-        if (start < 0) return 0;
+        if (start < 0)
+            return 0;
         start = refineSignalEdge(start, +1, &ok);
-        if (!ok) return 0;
+        if (!ok)
+            return 0;
     }
     end = refineSignalEdge(end, -1, &ok);
-    if (!ok) return 0;
+    if (!ok)
+        return 0;
     m_capBanks[m_banks - 1].setBorders(start, end);
     for (const ZQCapBank& b : m_capBanks)
-        if (b.getStartPnt() < 0 || b.getEndPnt() >= n || b.getEndPnt() <= b.getStartPnt()) return 0;
+        if (b.getStartPnt() < 0 || b.getEndPnt() >= n || b.getEndPnt() <= b.getStartPnt())
+            return 0;
     return 1;
 }
 
@@ -286,35 +338,43 @@ void ZQScanLine::setupDipLocatnEachBank()
 int ZQScanLine::regulateDips()
 {
     int bad = 0;
-    for (ZQCapBank& b : m_capBanks) bad += b.regulateDips();
+    for (ZQCapBank& b : m_capBanks)
+        bad += b.regulateDips();
     return bad;
 }
 
 void ZQScanLine::setupCapLocatns()
 {
-    for (ZQCapBank& b : m_capBanks) b.setupCenters();
+    for (ZQCapBank& b : m_capBanks)
+        b.setupCenters();
 }
 
 unsigned ZQScanLine::getAveIntensity(int capillary, int w) const
 {
     const int bank = capillary / 16, c = capillary % 16;
-    if (bank < 0 || bank >= m_banks || w <= 0) return 0;
+    if (bank < 0 || bank >= m_banks || w <= 0)
+        return 0;
     const ZQCapBank& b = m_capBanks[bank];
     int lo = b.getCenterLocatn(c) - w / 2, hi = b.getCenterLocatn(c) + w / 2;
-    if (c > 0) lo = std::max(lo, b.getDipLocatn(c - 1) + b.getStartPnt());
-    if (c < 15 && c < b.getNumCaps() - 1) hi = std::min(hi, b.getDipLocatn(c) + b.getStartPnt());
+    if (c > 0)
+        lo = std::max(lo, b.getDipLocatn(c - 1) + b.getStartPnt());
+    if (c < 15 && c < b.getNumCaps() - 1)
+        hi = std::min(hi, b.getDipLocatn(c) + b.getStartPnt());
     double sum = 0;
-    for (int x = lo; x <= hi; ++x) sum += getData(x);
+    for (int x = lo; x <= hi; ++x)
+        sum += getData(x);
     return static_cast<unsigned>(std::max(0, roundHalfDown(sum / w)));
 }
 
 bool ZQScanLine::report() const
 {
     capscan::MemoryText text;
-    if (!text.file()) return false;
+    if (!text.file())
+        return false;
     for (const ZQCapBank& b : m_capBanks) {
         std::fputs("\n", text.file());
-        for (int c = 0; c < b.getNumCaps(); ++c) std::fprintf(text.file(), "%d\n", b.getCenterLocatn(c));
+        for (int c = 0; c < b.getNumCaps(); ++c)
+            std::fprintf(text.file(), "%d\n", b.getCenterLocatn(c));
     }
     return os::replaceFile("capLocatn.txt", text.text());
 }
@@ -331,7 +391,8 @@ ZQStroke::ZQStroke(const IRSP_TYPE& packet, int banks, int capsPerBank, bool sta
     setup(samples.data(), capsPerBank, stack);
 }
 
-ZQStroke::ZQStroke(const std::uint16_t* samples, int count, int channels, int banks, int capsPerBank, bool stack)
+ZQStroke::ZQStroke(const std::uint16_t* samples, int count, int channels, int banks, int capsPerBank,
+                   bool stack)
     : m_channels(std::max(channels, 1)), m_banks(banks), m_samples(std::max(count, 0))
 {
     setup(samples, capsPerBank, stack);
@@ -350,7 +411,8 @@ void ZQStroke::setup(const std::uint16_t* samples, int capsPerBank, bool stack)
         m_lines.assign(m_channels, ZQScanLine());
         std::vector<std::uint16_t> line(pixels);
         for (int c = 0; c < m_channels; ++c) {
-            for (int i = 0; i < pixels; ++i) line[i] = samples[i * m_channels + c];
+            for (int i = 0; i < pixels; ++i)
+                line[i] = samples[i * m_channels + c];
             m_lines[c].init(pixels, m_banks, capsPerBank, line.data());
         }
     }
@@ -360,8 +422,10 @@ int ZQStroke::setupCapLocatns(int left, int right)
 {
     int total = 0;
     for (ZQScanLine& l : m_lines) {
-        if (!l.setBackgroundNoiseLevel(1, std::min(left, right))) return 0;
-        if (!l.detectBordersOfEachBank(left, right, 3.0)) return 0;
+        if (!l.setBackgroundNoiseLevel(1, std::min(left, right)))
+            return 0;
+        if (!l.detectBordersOfEachBank(left, right, 3.0))
+            return 0;
         l.setupDipLocatnEachBank();
         total += l.regulateDips();
         l.setupCapLocatns();
@@ -371,17 +435,20 @@ int ZQStroke::setupCapLocatns(int left, int right)
 
 void ZQStroke::baselineSubtractn(int m, int k)
 {
-    for (ZQScanLine& l : m_lines) l.baselineSubtractn(m, k);
+    for (ZQScanLine& l : m_lines)
+        l.baselineSubtractn(m, k);
 }
 
 void ZQStroke::smoothing(int w)
 {
-    for (ZQScanLine& l : m_lines) capscan::ops::smoothing(l.pixels(), w);
+    for (ZQScanLine& l : m_lines)
+        capscan::ops::smoothing(l.pixels(), w);
 }
 
 void ZQStroke::setBankWidth(int w)
 {
-    for (ZQScanLine& l : m_lines) l.setBankWidth(w);
+    for (ZQScanLine& l : m_lines)
+        l.setBankWidth(w);
 }
 
 void ZQStroke::initRefLocatn(std::uint16_t t)
@@ -407,7 +474,8 @@ void ZQStroke::initRefLocatn(std::uint16_t t)
 
 std::uint16_t ZQStroke::dataOf(int line, int pixel, double reference) const
 {
-    if (line < 0 || line >= numLines()) return 0;
+    if (line < 0 || line >= numLines())
+        return 0;
     return m_lines[line].getData(pixel + itrunc(m_refLocation - reference));
 }
 
@@ -415,17 +483,20 @@ std::uint16_t ZQStroke::dataOf(int line, int pixel, double reference) const
 
 int ZQCapscan::CalCapLoc(const IRSP_TYPE* packet, const int* installation, ZQCapLoc* out)
 {
-    if (!packet || !installation || !out) return 0;
+    if (!packet || !installation || !out)
+        return 0;
     const char direction = static_cast<char>(packet->bytes[capscan::kDirectionOffset]);
     int k = 0, f = -1, last = -1;
     for (int s = 0; s < 6; ++s)
         if (installation[s]) {
             ++k;
-            if (f < 0) f = s;
+            if (f < 0)
+                f = s;
             last = s;
         }
     const int length = capscan::get16(packet->bytes + capscan::kLengthOffset);
-    if (length < 1 || length > capscan::kMaxDataLength || k == 0) return 0;
+    if (length < 1 || length > capscan::kMaxDataLength || k == 0)
+        return 0;
     const int t = 5 - last;
     int left, right;
     if (direction == 'F') {
@@ -445,7 +516,8 @@ int ZQCapscan::CalCapLoc(const IRSP_TYPE* packet, const int* installation, ZQCap
     // does not push the later banks past the last one.
     int b = 0;
     for (int s = 0; s < 6; ++s) {
-        if (!installation[s]) continue;
+        if (!installation[s])
+            continue;
         for (int c = 0; c < 16; ++c) {
             const int B = direction == 'F' ? b : k - 1 - b;
             const int C = direction == 'F' ? c : 15 - c;

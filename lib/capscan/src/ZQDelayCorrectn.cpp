@@ -24,20 +24,28 @@ double strokePosition(int j)
     return 0.042 + 0.022 * (j / 16) + k * (j + 0.5);
 }
 
-double capillaryDelay(double T, int j) { return T + 2.0 * (0.5 - T) * strokePosition(j); }
+double capillaryDelay(double T, int j)
+{
+    return T + 2.0 * (0.5 - T) * strokePosition(j);
+}
 
-double delayValueOf(int scanRate) { return scanRate == 1 ? 0.225 : 0.224; }
+double delayValueOf(int scanRate)
+{
+    return scanRate == 1 ? 0.225 : 0.224;
+}
 
-}  // namespace capscan
+} // namespace capscan
 
 ZQDelayCorrectn::ZQDelayCorrectn() : m_xy(5)
 {
-    for (int i = 0; i < 5; ++i) m_xy.x(i) = i;
+    for (int i = 0; i < 5; ++i)
+        m_xy.x(i) = i;
 }
 
 void ZQDelayCorrectn::InitDelayForCaps(float T)
 {
-    for (int i = 0; i < 96; ++i) m_delays[i] = static_cast<float>(capscan::capillaryDelay(T, 95 - i));
+    for (int i = 0; i < 96; ++i)
+        m_delays[i] = static_cast<float>(capscan::capillaryDelay(T, 95 - i));
 }
 
 void ZQDelayCorrectn::DoCorrectn(RawCapInfo** window, RawCapInfo* out0, RawCapInfo* out1)
@@ -51,7 +59,8 @@ void ZQDelayCorrectn::DoCorrectn(RawCapInfo** window, RawCapInfo* out0, RawCapIn
         }
         std::uint32_t result[2];
         for (int ch = 0; ch < 2; ++ch) {
-            for (int k = 0; k < 5; ++k) m_xy.y(k) = y[ch][k];
+            for (int k = 0; k < 5; ++k)
+                m_xy.y(k) = y[ch][k];
             double v = 0, dy = 0;
             m_xy.polynomInterpolat(2.0 - m_delays[i], v, dy, 0, 5);
             result[ch] = v > 0 ? static_cast<std::uint32_t>(v + 0.5) : 0;
@@ -74,12 +83,13 @@ constexpr long long kMaxValues = 16LL * 1024 * 1024;
 struct FileCloser {
     void operator()(std::FILE* f) const
     {
-        if (f) std::fclose(f);
+        if (f)
+            std::fclose(f);
     }
 };
-}  // namespace
+} // namespace
 
-ZQScanLagCorrectn::ZQScanLagCorrectn(int scanRate) : m_scanRate(scanRate) {}
+ZQScanLagCorrectn::ZQScanLagCorrectn(int scanRate) : m_scanRate(scanRate) { }
 
 void ZQScanLagCorrectn::setFileName(const std::string& name)
 {
@@ -93,7 +103,8 @@ void ZQScanLagCorrectn::prepare()
     // Channels 2 and 3 of a four-channel trace are the reverse-stroke readings. Other counts:
     // the second half of an even count, none of an odd count.
     if (m_channels % 2 == 0)
-        for (int c = m_channels / 2; c < m_channels; ++c) m_correct[c] = 1;
+        for (int c = m_channels / 2; c < m_channels; ++c)
+            m_correct[c] = 1;
     m_trace.assign(m_channels, std::vector<double>(m_scans, 0.0));
 }
 
@@ -105,7 +116,8 @@ void ZQScanLagCorrectn::setTrace(int channels, int scans, float strokeFigure,
     m_strokeFigure = strokeFigure;
     prepare();
     for (int c = 0; c < channels && c < static_cast<int>(trace.size()); ++c)
-        for (int i = 0; i < scans && i < static_cast<int>(trace[c].size()); ++i) m_trace[c][i] = trace[c][i];
+        for (int i = 0; i < scans && i < static_cast<int>(trace[c].size()); ++i)
+            m_trace[c][i] = trace[c][i];
 }
 
 int ZQScanLagCorrectn::inputESD()
@@ -119,7 +131,7 @@ int ZQScanLagCorrectn::inputESD()
     int lines = 0;
     const int ok = file.Read(m_fileName.c_str(), &current, &channels, 1, 1000000, &lines);
     if (!ok || !channels || lines < 0) {
-        (void)file.GetError();  // the reason is not passed on: the caller only learns 0
+        (void)file.GetError(); // the reason is not passed on: the caller only learns 0
         m_trace.clear();
         m_scans = 0;
         return 0;
@@ -127,15 +139,18 @@ int ZQScanLagCorrectn::inputESD()
     m_scans = lines;
     prepare();
     for (int c = 0; c < 4; ++c) {
-        if (!channels[c]) continue;
-        for (int i = 0; i < m_scans; ++i) m_trace[c][i] = channels[c][i];
+        if (!channels[c])
+            continue;
+        for (int i = 0; i < m_scans; ++i)
+            m_trace[c][i] = channels[c][i];
     }
     return ok;
 }
 
 int ZQScanLagCorrectn::input()
 {
-    if (!m_textFile) return inputESD();
+    if (!m_textFile)
+        return inputESD();
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(os::hostPath(m_fileName).c_str(), "r"));
     return f ? inputText(f.get()) : 0;
 }
@@ -144,12 +159,17 @@ int ZQScanLagCorrectn::inputText(std::FILE* f)
 {
     int channels = 0, scans = 0;
     float figure = 0;
-    if (std::fscanf(f, "%*s%*s") != 0) return 0;
-    if (!capscan::state::readInt(f, &channels) || !capscan::state::readInt(f, &scans)) return 0;
-    if (!capscan::state::readFloat(f, &figure)) return 0;
+    if (std::fscanf(f, "%*s%*s") != 0)
+        return 0;
+    if (!capscan::state::readInt(f, &channels) || !capscan::state::readInt(f, &scans))
+        return 0;
+    if (!capscan::state::readFloat(f, &figure))
+        return 0;
     int ignored = 0;
-    if (!capscan::state::readInt(f, &ignored)) return 0;
-    if (channels < 1 || channels > 16 || scans < 0 || static_cast<long long>(channels) * scans > kMaxValues) return 0;
+    if (!capscan::state::readInt(f, &ignored))
+        return 0;
+    if (channels < 1 || channels > 16 || scans < 0 || static_cast<long long>(channels) * scans > kMaxValues)
+        return 0;
     m_channels = channels;
     m_scans = scans;
     m_strokeFigure = figure;
@@ -157,7 +177,8 @@ int ZQScanLagCorrectn::inputText(std::FILE* f)
     for (int i = 0; i < scans; ++i) {
         for (int c = 0; c < channels; ++c) {
             int v = 0;
-            if (!capscan::state::readInt(f, &v)) return 0;
+            if (!capscan::state::readInt(f, &v))
+                return 0;
             m_trace[c][i] = v;
         }
     }
@@ -173,11 +194,13 @@ double ZQScanLagCorrectn::getLag(char capillary) const
 void ZQScanLagCorrectn::correctLag(char capillary)
 {
     const int n = m_scans;
-    if (n < 2) return;
+    if (n < 2)
+        return;
     const double lag = getLag(capillary);
     const int count = std::min(5, n);
     for (int c = 0; c < m_channels; ++c) {
-        if (!m_correct[c]) continue;
+        if (!m_correct[c])
+            continue;
         const std::vector<double> y = m_trace[c];
         ZQXY xy(n);
         for (int i = 0; i < n; ++i) {
@@ -197,18 +220,23 @@ void ZQScanLagCorrectn::correctLag(char capillary)
 
 int ZQScanLagCorrectn::output(int kind)
 {
-    if (kind == 0) return outputSampleFile();
-    if (kind != 1) return 1;
+    if (kind == 0)
+        return outputSampleFile();
+    if (kind != 1)
+        return 1;
     capscan::MemoryText text;
     std::FILE* f = text.file();
-    if (!f) return 0;
-    bool ok = std::fputs(os::format("QVTX XXXX %d %d %f -1\n", m_channels, m_scans, m_strokeFigure).c_str(), f) >= 0;
+    if (!f)
+        return 0;
+    bool ok = std::fputs(os::format("QVTX XXXX %d %d %f -1\n", m_channels, m_scans, m_strokeFigure).c_str(),
+                         f) >= 0;
     for (int i = 0; ok && i < m_scans; ++i) {
         for (int c = 0; ok && c < m_channels; ++c)
             ok = std::fprintf(f, "%d ", capscan::ops::roundHalfUp(m_trace[c][i])) > 0;
         ok = ok && std::fputs("\n", f) >= 0;
     }
-    if (!ok) return 0;
+    if (!ok)
+        return 0;
     return os::replaceFile(os::hostPath(m_fileName), text.text()) ? 1 : 0;
 }
 
@@ -216,17 +244,20 @@ int ZQScanLagCorrectn::outputSampleFile()
 {
     // A name ending in "A01.RSD": the capillary is the three characters that begin the last seven,
     // the file set everything before them.
-    if (m_fileName.size() < 7 || m_channels < 4) return 0;
+    if (m_fileName.size() < 7 || m_channels < 4)
+        return 0;
     const std::string position = m_fileName.substr(m_fileName.size() - 7, 3);
     const std::string fileSet = m_fileName.substr(0, m_fileName.size() - 7);
     const int capillary = Sampleio::GetCapIndex(position.c_str(), false);
-    if (capillary < 0) return 0;
-    ZQCapFileInfo header;  // identity spectral matrix, integer values, capillary in use
+    if (capillary < 0)
+        return 0;
+    ZQCapFileInfo header; // identity spectral matrix, integer values, capillary in use
     header.numLines = m_scans;
     header.raw = 1;
     header.capUsage = kCapInUse;
     Sampleio file;
-    if (!file.Open(fileSet.c_str(), capillary, header, nullptr)) return 0;
+    if (!file.Open(fileSet.c_str(), capillary, header, nullptr))
+        return 0;
     std::vector<std::uint32_t> current(m_scans, 0), values[4];
     const void* channels[4];
     for (int c = 0; c < 4; ++c) {

@@ -42,21 +42,24 @@ void ZQStackedBank::initData(int W, int n, const std::uint16_t* pixels, int shif
     m_level = level;
     m_start = 0;
     m_end = N() - 1;
-    for (int c = 0; c < m_n; ++c) m_centres[c] = itrunc((c + 0.5) * N() / (m_n + 1));
+    for (int c = 0; c < m_n; ++c)
+        m_centres[c] = itrunc((c + 0.5) * N() / (m_n + 1));
 }
 
 void ZQStackedBank::updateData(const std::uint16_t* pixels, int shift, std::uint16_t level,
                                const ZQBufferBank& buffer)
 {
     m_level = static_cast<std::uint16_t>(m_level + level - buffer.getNoiseLevel());
-    if (buffer.getNumData() >= N()) addMoved(buffer.data(), buffer.getShift(), -1);
+    if (buffer.getNumData() >= N())
+        addMoved(buffer.data(), buffer.getShift(), -1);
     addMoved(pixels, shift, +1);
 }
 
 int ZQStackedBank::optimalSmallShifting(const std::uint16_t* pixels, int maxShift, int) const
 {
     const int n = N();
-    if (n == 0) return maxShift + 1;
+    if (n == 0)
+        return maxShift + 1;
     int A = 0, B = 0;
     for (int i = 0; i < n; ++i) {
         A = std::max<int>(A, m_sum[i]);
@@ -80,7 +83,8 @@ int ZQStackedBank::initDipLocatn()
     m_min = *std::min_element(m_sum.begin(), m_sum.end());
     m_status = 100;
     const int t = m_min + itrunc(2.5 * (m_level - m_min));
-    if (!detectSigStartAndEndPnts(t)) return 0;
+    if (!detectSigStartAndEndPnts(t))
+        return 0;
     m_status = 200;
     return determineDipRange();
 }
@@ -90,11 +94,14 @@ int ZQStackedBank::getLocalDip(int x, int* value) const
     const int n = N();
     x = std::clamp(x, 0, n - 1);
     if (x + 1 < n && S(x) >= S(x + 1)) {
-        while (x + 1 < n && S(x) > S(x + 1)) ++x;
+        while (x + 1 < n && S(x) > S(x + 1))
+            ++x;
     } else {
-        while (x - 1 >= 0 && S(x) > S(x - 1)) --x;
+        while (x - 1 >= 0 && S(x) > S(x - 1))
+            --x;
     }
-    if (value) *value = S(x);
+    if (value)
+        *value = S(x);
     return x;
 }
 
@@ -104,7 +111,8 @@ int ZQStackedBank::getFirstPeakHeight(int x, int dir) const
     int best = S(x);
     for (int i = 0; i <= k; ++i) {
         const int p = x + i * dir;
-        if (p < 0 || p >= N()) break;
+        if (p < 0 || p >= N())
+            break;
         best = std::max(best, S(p));
     }
     return best;
@@ -121,12 +129,14 @@ int ZQStackedBank::edgeChecks(int x, int x0, int span, int dir, int runThr, int 
     int c = 0;
     for (int i = 0; i < maxRun; ++i) {
         const int q = x + i * dir;
-        if (q < 0 || q >= n || S(q) < runThr) break;
+        if (q < 0 || q >= n || S(q) < runThr)
+            break;
         ++c;
     }
     const int na = std::max(1, itrunc(0.3 * p));
     double A = 0;
-    for (int i = 0; i < na; ++i) A += S(x + i * dir);
+    for (int i = 0; i < na; ++i)
+        A += S(x + i * dir);
     A /= na;
     if (c < 0.15 * p && A <= m_level + 0.7 * (runThr - m_level)) {
         int dark = 0;
@@ -138,13 +148,15 @@ int ZQStackedBank::edgeChecks(int x, int x0, int span, int dir, int runThr, int 
         }
         if (dark > 0.15 * p && sum / dark < m_level + 0.45 * (darkThr - m_level) && depth < 64) {
             const int used = std::abs(q - x0);
-            if (used >= span) return -1;
+            if (used >= span)
+                return -1;
             return (this->*again)(q, span - used, againThr, dir);
         }
     }
     const int h = itrunc(0.5 * p);
     const int dip = getLocalDip(x, nullptr);
-    if ((dir > 0 && dip <= h) || (dir < 0 && n - dip <= h)) return x;
+    if ((dir > 0 && dip <= h) || (dir < 0 && n - dip <= h))
+        return x;
     long F = 0, B = 0;
     int M = dip, mv = -1;
     for (int i = 0; i <= h; ++i) {
@@ -156,7 +168,8 @@ int ZQStackedBank::edgeChecks(int x, int x0, int span, int dir, int runThr, int 
             M = b;
         }
     }
-    if (2 * B <= F) return x;
+    if (2 * B <= F)
+        return x;
     return std::clamp(M - dir, 0, n - 1);
 }
 
@@ -165,8 +178,10 @@ int ZQStackedBank::detectSignal(int x0, int span, int thr, int dir)
     const int n = N();
     for (int i = 0; i < span; ++i) {
         const int x = x0 + i * dir;
-        if (x < 0 || x >= n) break;
-        if (S(x) > thr) return edgeChecks(x, x0, span, dir, thr, thr, &ZQStackedBank::detectSignal, thr, 0);
+        if (x < 0 || x >= n)
+            break;
+        if (S(x) > thr)
+            return edgeChecks(x, x0, span, dir, thr, thr, &ZQStackedBank::detectSignal, thr, 0);
     }
     return -1;
 }
@@ -177,9 +192,12 @@ int ZQStackedBank::anotherDetectRelief(int x0, int span, int dir)
     double localMax = S(x0);
     for (int i = 1; i < span; ++i) {
         const int x = x0 + i * dir;
-        if (x < 0 || x >= n) break;
-        if (S(x) > 1.5 * localMax) return x;
-        if (x > 0 && x + 1 < n && S(x) > S(x - 1) && S(x) > S(x + 1)) localMax = S(x);
+        if (x < 0 || x >= n)
+            break;
+        if (S(x) > 1.5 * localMax)
+            return x;
+        if (x > 0 && x + 1 < n && S(x) > S(x - 1) && S(x) > S(x + 1))
+            localMax = S(x);
     }
     return -1;
 }
@@ -191,8 +209,10 @@ int ZQStackedBank::detectRelief(int x0, int span, int rel, int dir)
     int found = -1;
     for (int i = 0; i < span && found < 0; ++i) {
         const int x = x0 + i * dir;
-        if (x < 0 || x >= n) break;
-        if (S(x) <= rel) continue;
+        if (x < 0 || x >= n)
+            break;
+        if (S(x) <= rel)
+            continue;
         for (int k = 1; k <= back && k <= i; ++k) {
             if (S(x) - S(x - k * dir) > rel) {
                 found = x;
@@ -200,28 +220,35 @@ int ZQStackedBank::detectRelief(int x0, int span, int rel, int dir)
             }
         }
     }
-    if (found < 0) found = anotherDetectRelief(x0, span, dir);
-    if (found < 0) return -1;
+    if (found < 0)
+        found = anotherDetectRelief(x0, span, dir);
+    if (found < 0)
+        return -1;
     return edgeChecks(found, x0, span, dir, S(found), rel, &ZQStackedBank::detectRelief, rel, 0);
 }
 
 int ZQStackedBank::extendSignalPortn(int w)
 {
     const int n = N();
-    if (n <= w) return 0;
+    if (n <= w)
+        return 0;
     while (m_end - m_start + 1 < w) {
         int best = -1, bv = 0;
         for (int x = 0; x < n; ++x) {
-            if (x >= m_start && x <= m_end) continue;
+            if (x >= m_start && x <= m_end)
+                continue;
             if (S(x) > bv) {
                 bv = S(x);
                 best = x;
             }
         }
         // Nothing outside the span carries signal: the bank cannot be widened.
-        if (best < 0) return 0;
-        if (best < m_start) m_start = best;
-        else m_end = best;
+        if (best < 0)
+            return 0;
+        if (best < m_start)
+            m_start = best;
+        else
+            m_end = best;
     }
     return 1;
 }
@@ -229,11 +256,14 @@ int ZQStackedBank::extendSignalPortn(int w)
 int ZQStackedBank::refineBankEdge(int x, int deficit, int dir) const
 {
     const int n = N();
-    if (x <= 0 || x >= n - 1) return std::clamp(x, 0, n - 1);
+    if (x <= 0 || x >= n - 1)
+        return std::clamp(x, 0, n - 1);
     const int y = std::clamp(x + itrunc(pitch()) * dir, 0, n - 1);
-    if (y == x) return x;
+    if (y == x)
+        return x;
     const double slope = static_cast<double>(S(x) - S(y)) / std::abs(y - x);
-    if (!(S(x) > 2 * S(y) && S(x) >= 20 && slope > 0)) return x;
+    if (!(S(x) > 2 * S(y) && S(x) >= 20 && slope > 0))
+        return x;
     int z = x;
     double bestAbove = 0;
     for (int q = x + dir; q != y; q += dir) {
@@ -244,7 +274,8 @@ int ZQStackedBank::refineBankEdge(int x, int deficit, int dir) const
             z = q;
         }
     }
-    if (std::abs(z - x) <= deficit) return z;
+    if (std::abs(z - x) <= deficit)
+        return z;
     return x + deficit * dir;
 }
 
@@ -257,14 +288,17 @@ int ZQStackedBank::detectSigStartAndEndPnts(int t)
 
     m_status = 100;
     const int start = detectRelief(0, span, rel, +1);
-    if (start < 0) return 0;
+    if (start < 0)
+        return 0;
     m_status = 101;
     const int end = detectRelief(n - 1, span, rel, -1);
-    if (end < 0) return 0;
+    if (end < 0)
+        return 0;
     m_status = 110;
     m_start = start;
     m_end = end;
-    if (m_end < m_start) return 0;
+    if (m_end < m_start)
+        return 0;
 
     if (m_end - m_start + 1 < Wmax) {
         const int p = getFirstPeakHeight(m_start, +1);
@@ -309,7 +343,8 @@ int ZQStackedBank::detectSigStartAndEndPnts(int t)
         const int deficit = m_W - (m_end - m_start + 1);
         m_start = refineBankEdge(m_start, deficit, -1);
         m_end = refineBankEdge(m_end, deficit, +1);
-        if (m_end - m_start + 1 < Wmin) return 0;
+        if (m_end - m_start + 1 < Wmin)
+            return 0;
     }
     if (m_end - m_start + 1 > Wmax) {
         m_status = 121;
@@ -336,7 +371,8 @@ int ZQStackedBank::findEndOfCapGap(int a, int b, int thr) const
                 resume = e + j + 1;
                 break;
             }
-        if (resume < 0 || resume > b) return resume < 0 ? e : b;
+        if (resume < 0 || resume > b)
+            return resume < 0 ? e : b;
         a = resume;
     }
 }
@@ -348,10 +384,14 @@ void ZQStackedBank::resetGapRange(int a, int b, int* ga, int* gb) const
     int da = 0, db = 0;
     const int pa = getLocalDip(a, &da), pb = getLocalDip(b, &db);
     int top = 0;
-    for (int x = std::min(pa, pb); x <= std::max(pa, pb); ++x) top = std::max(top, S(x));
-    if (!(top > 4 * std::min(da, db) + 5 && top > std::max(da, db) + 5)) return;
-    if (da > 2 * db + 5) *ga = *gb = pb;
-    else if (db > 2 * da + 5) *ga = *gb = pa;
+    for (int x = std::min(pa, pb); x <= std::max(pa, pb); ++x)
+        top = std::max(top, S(x));
+    if (!(top > 4 * std::min(da, db) + 5 && top > std::max(da, db) + 5))
+        return;
+    if (da > 2 * db + 5)
+        *ga = *gb = pb;
+    else if (db > 2 * da + 5)
+        *ga = *gb = pa;
 }
 
 int ZQStackedBank::findNextGap(int from, int to, int s, int p, int thr)
@@ -382,7 +422,8 @@ int ZQStackedBank::findNextGap(int from, int to, int s, int p, int thr)
         return -1;
     }
     int ga = x, gb = std::max(x, e);
-    if (e - x + 1 > itrunc(0.35 * p)) resetGapRange(x, std::max(x, e), &ga, &gb);
+    if (e - x + 1 > itrunc(0.35 * p))
+        resetGapRange(x, std::max(x, e), &ga, &gb);
     m_sectors[s].setGapRange(ga, gb);
     m_status = 210;
     return 1;
@@ -394,13 +435,16 @@ int ZQStackedBank::findGaps()
     const int m = itrunc(0.8 * p);
     int thr = m_level;
     if (m_n > 11) {
-        const int v = capscan::ops::findNthDeepestMin(m_sum, m_start + itrunc(p / 2), m_end - itrunc(p / 2), m_n - 11);
-        if (v + 1 > thr) thr = v + 1;
+        const int v =
+            capscan::ops::findNthDeepestMin(m_sum, m_start + itrunc(p / 2), m_end - itrunc(p / 2), m_n - 11);
+        if (v + 1 > thr)
+            thr = v + 1;
     }
     for (int s = 0;; ++s) {
         const int from = s == 0 ? m_start + m : m_sectors[s - 1].getGapMax() + m;
         const int r = findNextGap(from, m_end - m, s, roundHalfUp(p), thr);
-        if (r < 0) return -1;
+        if (r < 0)
+            return -1;
         if (r == 0) {
             m_sectors[s].setGapRange(m_end, m_end);
             return s;
@@ -412,12 +456,14 @@ int ZQStackedBank::resolveNumCaps(double U, int K, int sectors)
 {
     std::vector<bool> used(sectors, false);
     while (true) {
-        if (K <= 0) return U < 1.0;
+        if (K <= 0)
+            return U < 1.0;
         const double a = U / K;
         int pick = -1, count = 0;
         double bestDist = 1.0;
         for (int s = 0; s < sectors; ++s) {
-            if (used[s] || m_sectors[s].getNumCaps() != 0 || a <= 0) continue;
+            if (used[s] || m_sectors[s].getNumCaps() != 0 || a <= 0)
+                continue;
             const double r = m_sectorLen[s] / a;
             const int c = std::max(1, roundHalfUp(r));
             const double dist = std::fabs(r - c);
@@ -427,12 +473,14 @@ int ZQStackedBank::resolveNumCaps(double U, int K, int sectors)
                 count = c;
             }
         }
-        if (pick < 0) return 0;
+        if (pick < 0)
+            return 0;
         used[pick] = true;
         m_sectors[pick].setNumCaps(count);
         U -= m_sectorLen[pick];
         K -= count;
-        if (K <= 0) return U < 1.0;
+        if (K <= 0)
+            return U < 1.0;
     }
 }
 
@@ -442,14 +490,17 @@ int ZQStackedBank::capQualityTest(double minP, double maxP)
     int before = 0;
     for (int s = 0; s < m_numSectors; ++s) {
         const int c = m_sectors[s].getNumCaps();
-        if (c <= 0) break;
+        if (c <= 0)
+            break;
         const double len = m_sectorLen[s];
         if (c * minP > len + tol) {
-            if (m_status < 300) m_status = static_cast<std::uint16_t>(300 + 16 * before + c);
+            if (m_status < 300)
+                m_status = static_cast<std::uint16_t>(300 + 16 * before + c);
             return 0;
         }
         if (c * maxP < len - 0.1 * maxP) {
-            if (m_status < 300) m_status = static_cast<std::uint16_t>(600 + 16 * before + c);
+            if (m_status < 300)
+                m_status = static_cast<std::uint16_t>(600 + 16 * before + c);
             return 0;
         }
         before += c;
@@ -462,18 +513,22 @@ int ZQStackedBank::determineSectorSizes(int sectors)
 {
     m_numSectors = sectors;
     double T = m_end - m_start + 1;
-    for (int s = 0; s + 1 < sectors; ++s) T -= m_sectors[s].getGapWidth();
+    for (int s = 0; s + 1 < sectors; ++s)
+        T -= m_sectors[s].getGapWidth();
     if (T < m_W) {
         const int deficit = m_W - static_cast<int>(T);
         const int s2 = refineBankEdge(m_start, deficit, -1), e2 = refineBankEdge(m_end, deficit, +1);
         T += (m_start - s2) + (e2 - m_end);
         const int h = std::max(1, itrunc(0.5 * m_W / m_n));
         int top = 0;
-        for (int i = 0; i < h; ++i) top = std::max(top, S(m_start + i));
+        for (int i = 0; i < h; ++i)
+            top = std::max(top, S(m_start + i));
         const int newStart = (S(m_start) - S(s2) > top - S(m_start)) ? s2 : m_start;
         top = 0;
-        for (int i = 0; i < h; ++i) top = std::max(top, S(m_end - i));
-        if (S(m_end) - S(e2) > top - S(m_end)) m_end = e2;
+        for (int i = 0; i < h; ++i)
+            top = std::max(top, S(m_end - i));
+        if (S(m_end) - S(e2) > top - S(m_end))
+            m_end = e2;
         m_start = newStart;
         m_sectors[sectors - 1].setGapRange(m_end, m_end);
     }
@@ -496,7 +551,8 @@ int ZQStackedBank::determineSectorSizes(int sectors)
                 resolved = true;
             }
         }
-        if (!resolved) unresolved += len;
+        if (!resolved)
+            unresolved += len;
         prevEnd = m_sectors[s].getGapMax();
     }
     if (sum > m_n) {
@@ -509,7 +565,8 @@ int ZQStackedBank::determineSectorSizes(int sectors)
             return 0;
         }
         // A count that cannot be resolved keeps the gap search's status (210, the grouping).
-        if (!resolveNumCaps(unresolved, m_n - sum, sectors)) return 0;
+        if (!resolveNumCaps(unresolved, m_n - sum, sectors))
+            return 0;
     }
     return capQualityTest(0.93 * p, p125);
 }
@@ -523,7 +580,8 @@ int ZQStackedBank::locateDip(int x, int k, double step)
         *pos = std::clamp(from, 0, N() - 1);
         for (int i = 0; i < count; ++i) {
             const int q = from + i;
-            if (q < 0 || q >= N()) continue;
+            if (q < 0 || q >= N())
+                continue;
             if (S(q) < best) {
                 best = S(q);
                 *pos = q;
@@ -541,9 +599,12 @@ int ZQStackedBank::locateDip(int x, int k, double step)
     const int m = mR < mL ? mR : mL;
     int T = 0;
     const int dir = cand >= p0 ? 1 : -1;
-    for (int q = p0; q != cand; q += dir) T = std::max(T, S(q));
-    if (2 * (T - m0) >= T - m) m_dips[k].set(p0, p0);
-    else m_dips[k].set(cand, cand);
+    for (int q = p0; q != cand; q += dir)
+        T = std::max(T, S(q));
+    if (2 * (T - m0) >= T - m)
+        m_dips[k].set(p0, p0);
+    else
+        m_dips[k].set(cand, cand);
     return 0;
 }
 
@@ -570,7 +631,8 @@ void ZQStackedBank::fixDipLocatn(int prev, int gapStart, int last, int f)
                 m_dips[d].set(x, x);
             }
         }
-        if (b >= f) break;
+        if (b >= f)
+            break;
         a = b;
         pa = m_dips[b].getMax();
     }
@@ -578,25 +640,30 @@ void ZQStackedBank::fixDipLocatn(int prev, int gapStart, int last, int f)
 
 void ZQStackedBank::fixDipLocatnAtEnd(int prev, int gapStart, int last, int f)
 {
-    if (f - last < 2) return;
+    if (f - last < 2)
+        return;
     const int p = roundHalfUp(static_cast<double>(m_W) / m_n), q = itrunc(0.25 * p);
     auto walk = [&](int first, int lastDip, int step, int anchor) {
         for (int k = first; step > 0 ? k <= lastDip : k >= lastDip; k += step) {
             const int centre = anchor + step * p;
             int best = -1, bv = 1 << 30;
             for (int x = centre - q; x <= centre + q; ++x) {
-                if (x < 0 || x >= N()) continue;
+                if (x < 0 || x >= N())
+                    continue;
                 if (S(x) < bv) {
                     bv = S(x);
                     best = x;
                 }
             }
-            if (best > centre - q && best < centre + q && bv < S(m_dips[k].getMin())) m_dips[k].set(best, best);
+            if (best > centre - q && best < centre + q && bv < S(m_dips[k].getMin()))
+                m_dips[k].set(best, best);
             anchor = m_dips[k].getMin();
         }
     };
-    if (last == -1) walk(f - 1, 0, -1, gapStart);
-    if (f == m_n - 1) walk(last + 1, m_n - 2, +1, prev);
+    if (last == -1)
+        walk(f - 1, 0, -1, gapStart);
+    if (f == m_n - 1)
+        walk(last + 1, m_n - 2, +1, prev);
 }
 
 void ZQStackedBank::regularEndingCaps()
@@ -638,8 +705,10 @@ int ZQStackedBank::determineDipRange()
 {
     m_status = 200;
     const int g = findGaps();
-    if (g < 0) return 0;
-    if (!determineSectorSizes(g + 1)) return 0;
+    if (g < 0)
+        return 0;
+    if (!determineSectorSizes(g + 1))
+        return 0;
     int prev = m_start, last = -1, k = 0;
     for (int s = 0; s <= g; ++s) {
         const int c = m_sectors[s].getNumCaps() - 1;
@@ -660,7 +729,8 @@ int ZQStackedBank::determineDipRange()
         const int f = last + c + 1;
         if (c > 0) {
             fixDipLocatn(prev, gapStart, last, f);
-            if (last == -1 || f == m_n - 1) fixDipLocatnAtEnd(prev, gapStart, last, f);
+            if (last == -1 || f == m_n - 1)
+                fixDipLocatnAtEnd(prev, gapStart, last, f);
         }
         if (s < g && k < m_n - 1) {
             m_dips[k].set(m_sectors[s].getGapMin(), m_sectors[s].getGapMax());
@@ -689,11 +759,16 @@ void ZQStackedBank::peekCapRanges(ZQRange* out) const
 
 void ZQStackedBank::setCapRange(int c, const ZQRange& r)
 {
-    if (c < 0 || c >= m_n) return;
-    if (c == 0) m_start = r.getMin();
-    else m_dips[c - 1].setMax(r.getMin());
-    if (c == m_n - 1) m_end = r.getMax();
-    else m_dips[c].setMin(r.getMax());
+    if (c < 0 || c >= m_n)
+        return;
+    if (c == 0)
+        m_start = r.getMin();
+    else
+        m_dips[c - 1].setMax(r.getMin());
+    if (c == m_n - 1)
+        m_end = r.getMax();
+    else
+        m_dips[c].setMin(r.getMax());
 }
 
 int ZQStackedBank::getMinBankInnerWidth() const
@@ -708,12 +783,14 @@ int ZQStackedBank::getMaxBankInnerWidth() const
 
 void ZQStackedBank::peekGraphProfile(ZQScanProfile& profile, int offset) const
 {
-    for (int i = 0; i < N(); ++i) profile.setProfile(offset + i, m_sum[i]);
+    for (int i = 0; i < N(); ++i)
+        profile.setProfile(offset + i, m_sum[i]);
 }
 
 void ZQStackedBank::loadCapLocatn(const int* centres)
 {
-    for (int c = 0; c < m_n; ++c) m_centres[c] = centres[c];
+    for (int c = 0; c < m_n; ++c)
+        m_centres[c] = centres[c];
 }
 
 void ZQStackedBank::determineCapLocatn()
@@ -724,8 +801,10 @@ void ZQStackedBank::determineCapLocatn()
         const int a = ranges[c].getMin(), b = ranges[c].getMax();
         const int guess = (b - a >= 1.2 * m_W / m_n) ? capscan::ops::centroid(m_sum, a, b) : (a + b) / 2;
         int L = 0, R = 0;
-        for (int x = a; x <= guess; ++x) L = std::max(L, S(x));
-        for (int x = guess; x <= b; ++x) R = std::max(R, S(x));
+        for (int x = a; x <= guess; ++x)
+            L = std::max(L, S(x));
+        for (int x = guess; x <= b; ++x)
+            R = std::max(R, S(x));
         m_centres[c] = capscan::ops::centroidClipped(m_sum, a, b, itrunc(0.7 * std::min(L, R)));
     }
 }
@@ -733,19 +812,32 @@ void ZQStackedBank::determineCapLocatn()
 std::string ZQStackedBank::messageFor(int status)
 {
     switch (status) {
-    case 0: return "No Errors";
-    case 100: return "Signal at Left End too Weak";
-    case 101: return "Signal at Right End too Weak";
-    case 110: return "Failed Detect Bank Border";
-    case 120: return "Bank Too Narrow";
-    case 121: return "Bank Too Wide";
-    case 200: return "Wide Gap Detected Between Caps";
-    case 201: return "Failed in Detecting Inter-Cap Gaps";
-    case 210: return "Failed in Grouping Caps";
-    case 220: return "Too Many Cap Detected";
-    case 221: return "Too Few Cap Detected";
-    case 900: return "Number of Caps Detected is Wrong";
-    default: break;
+    case 0:
+        return "No Errors";
+    case 100:
+        return "Signal at Left End too Weak";
+    case 101:
+        return "Signal at Right End too Weak";
+    case 110:
+        return "Failed Detect Bank Border";
+    case 120:
+        return "Bank Too Narrow";
+    case 121:
+        return "Bank Too Wide";
+    case 200:
+        return "Wide Gap Detected Between Caps";
+    case 201:
+        return "Failed in Detecting Inter-Cap Gaps";
+    case 210:
+        return "Failed in Grouping Caps";
+    case 220:
+        return "Too Many Cap Detected";
+    case 221:
+        return "Too Few Cap Detected";
+    case 900:
+        return "Number of Caps Detected is Wrong";
+    default:
+        break;
     }
     if (status >= 300 && status <= 899) {
         const bool wide = status >= 600;
@@ -758,4 +850,7 @@ std::string ZQStackedBank::messageFor(int status)
     return "UnKnown Error";
 }
 
-std::string ZQStackedBank::getErrorMessage() const { return messageFor(m_status); }
+std::string ZQStackedBank::getErrorMessage() const
+{
+    return messageFor(m_status);
+}

@@ -14,9 +14,9 @@ using siminstrument::StrokeGenerator;
 
 namespace {
 
-constexpr int kLo = 110;       // bank 0's pixels with some margin, 3600-pixel strokes
+constexpr int kLo = 110; // bank 0's pixels with some margin, 3600-pixel strokes
 constexpr int kHi = 680;
-constexpr int kBankWidth = 471;  // round(3152 / (24100 / 3600))
+constexpr int kBankWidth = 471; // round(3152 / (24100 / 3600))
 
 StrokeConfig bankConfig()
 {
@@ -31,7 +31,8 @@ StrokeConfig bankConfig()
 std::vector<std::uint16_t> bankPixels(const siminstrument::Stroke& s)
 {
     std::vector<std::uint16_t> out;
-    for (int p = kLo; p <= kHi; ++p) out.push_back(static_cast<std::uint16_t>(std::max(0, s.samples[2 * p] - 200)));
+    for (int p = kLo; p <= kHi; ++p)
+        out.push_back(static_cast<std::uint16_t>(std::max(0, s.samples[2 * p] - 200)));
     return out;
 }
 
@@ -40,7 +41,7 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-}  // namespace
+} // namespace
 
 TEST(BankStacker, EightStrokesLocateTheCapillaryCentres)
 {
@@ -66,11 +67,13 @@ TEST(BankStacker, EightStrokesLocateTheCapillaryCentres)
     stacker.determineCapLocatn();
     const int* centres = stacker.getRefCapCenters();
     // Shifts of one pixel are stacked unmoved, so the stack sits at the strokes' mean position.
-    for (int c = 0; c < 16; ++c) EXPECT_NEAR(centres[c] + kLo, g.centre(c, 'F') + meanJitter, 1.0) << c;
+    for (int c = 0; c < 16; ++c)
+        EXPECT_NEAR(centres[c] + kLo, g.centre(c, 'F') + meanJitter, 1.0) << c;
     // Neighbouring ranges meet at one-pixel dips.
     ZQRange ranges[16];
     stacker.peekCapRanges(ranges);
-    for (int c = 0; c + 1 < 16; ++c) EXPECT_EQ(ranges[c].getMax(), ranges[c + 1].getMin()) << c;
+    for (int c = 0; c + 1 < 16; ++c)
+        EXPECT_EQ(ranges[c].getMax(), ranges[c + 1].getMin()) << c;
     EXPECT_GT(stacker.getMinBankInnerWidth(), 0);
     EXPECT_GE(stacker.getMaxBankInnerWidth(), stacker.getMinBankInnerWidth());
 }
@@ -90,7 +93,8 @@ TEST(BankStacker, UncorrelatedStrokeIsRefusedAndLeavesTheRing)
     ASSERT_EQ(stacker.update(moved3.data(), 12), 1);
     EXPECT_EQ(stacker.getCurrentJitter(), 3);
     std::vector<std::uint16_t> odd(first.size());
-    for (std::size_t i = 0; i < odd.size(); ++i) odd[i] = static_cast<std::uint16_t>((i * 7919) % 1500);
+    for (std::size_t i = 0; i < odd.size(); ++i)
+        odd[i] = static_cast<std::uint16_t>((i * 7919) % 1500);
     EXPECT_EQ(stacker.update(odd.data(), 12), 0);
     EXPECT_EQ(stacker.getCurrentJitter(), 0);
     // A well-correlated stroke moved by 10 is still stacked.
@@ -115,8 +119,11 @@ TEST(StackedBank, ShiftsAreDampedByOnePixel)
     struct Case {
         int shift;
         std::vector<std::uint16_t> sum;
-    } cases[] = {{0, {1, 2, 3, 4, 5, 6}}, {1, {1, 2, 3, 4, 5, 6}}, {-1, {1, 2, 3, 4, 5, 6}},
-                 {3, {3, 4, 5, 6, 0, 0}}, {-3, {0, 0, 1, 2, 3, 4}}};
+    } cases[] = {{0, {1, 2, 3, 4, 5, 6}},
+                 {1, {1, 2, 3, 4, 5, 6}},
+                 {-1, {1, 2, 3, 4, 5, 6}},
+                 {3, {3, 4, 5, 6, 0, 0}},
+                 {-3, {0, 0, 1, 2, 3, 4}}};
     for (const Case& c : cases) {
         ZQStackedBank b;
         b.init(16);
@@ -141,8 +148,10 @@ TEST(BankStacker, StateTextRoundTripAndRefusals)
     a.init(16);
     for (int k = 0; k < 8; ++k) {
         const auto px = bankPixels(g.make('F', k, 0));
-        if (k == 0) a.initData(px.data(), static_cast<int>(px.size()), kBankWidth, 10 + k);
-        else a.update(px.data(), static_cast<std::uint16_t>(10 + k));
+        if (k == 0)
+            a.initData(px.data(), static_cast<int>(px.size()), kBankWidth, 10 + k);
+        else
+            a.update(px.data(), static_cast<std::uint16_t>(10 + k));
     }
     char* text = nullptr;
     std::size_t size = 0;
@@ -153,7 +162,9 @@ TEST(BankStacker, StateTextRoundTripAndRefusals)
     }
     const std::string saved(text, size);
     std::free(text);
-    EXPECT_EQ(saved.rfind("571 = Number of pixels of this bank\n8 = Number of scan kept\n\n\n\nScan number 0\n", 0), 0u);
+    EXPECT_EQ(
+        saved.rfind("571 = Number of pixels of this bank\n8 = Number of scan kept\n\n\n\nScan number 0\n", 0),
+        0u);
 
     ZQBankStacker b;
     b.init(16);

@@ -20,9 +20,10 @@ void locate(ZQCapDetectn& det, StrokeGenerator& g)
         const auto pkt = toPacket(g.next());
         const int r = det.InitiateLoc(*pkt, kAll, 1);
         if (k % 2 == 0) {
-            EXPECT_EQ(r, 0);  // forward packets never succeed
+            EXPECT_EQ(r, 0); // forward packets never succeed
         }
-        if (r) return;
+        if (r)
+            return;
     }
     FAIL() << "never located";
 }
@@ -35,7 +36,7 @@ std::string stateOf(ZQCapDetectn& det, const testkit::TempRoot& root, const std:
     return testkit::readFile(s) + "|" + testkit::readFile(f) + "|" + testkit::readFile(r);
 }
 
-}  // namespace
+} // namespace
 
 TEST(CapDetectn, CentresOfBothDirectionsInForwardOrder)
 {
@@ -71,7 +72,8 @@ TEST(CapDetectn, StateFilesRoundTripAndMissingLocationFileKeepsStateCentres)
               std::string::npos);
 
     ZQCapDetectn back;
-    const std::string s = (root / "a.txt").string(), f = (root / "aF.gel").string(), r = (root / "aR.gel").string();
+    const std::string s = (root / "a.txt").string(), f = (root / "aF.gel").string(),
+                      r = (root / "aR.gel").string();
     ASSERT_EQ(back.LoadHistory(s.c_str(), f.c_str(), r.c_str()), 1);
     EXPECT_TRUE(back.isLocated(0) && back.isLocated(1));
     EXPECT_EQ(stateOf(back, root, "b"), saved);
@@ -103,12 +105,14 @@ TEST(CapDetectn, DamagedStateFilesAreRefused)
         {"empty", ""},
         {"half", text.substr(0, text.size() / 2)},
         {"no stacks", text.substr(0, text.find("Data profile"))},
-        {"five banks", [&] {
+        {"five banks",
+         [&] {
              std::string t = text;
              t.replace(t.find("6 = Max"), 1, "5");
              return t;
          }()},
-        {"kept 7", [&] {
+        {"kept 7",
+         [&] {
              std::string t = text;
              t.replace(t.find("8 = Number of scan kept"), 1, "7");
              return t;

@@ -20,7 +20,8 @@ int locate(ZQCapReader& reader, StrokeGenerator& g, const int* installed, int li
 {
     for (int k = 1; k <= limit; ++k) {
         const auto pkt = toPacket(g.next());
-        if (reader.Initiate(*pkt, installed, 1)) return k;
+        if (reader.Initiate(*pkt, installed, 1))
+            return k;
     }
     return 0;
 }
@@ -33,7 +34,7 @@ void setHeader(IRSP_TYPE& p, int type, int length, char direction)
     p.bytes[74] = static_cast<std::uint8_t>(direction);
 }
 
-}  // namespace
+} // namespace
 
 TEST(CapReader, BadPacketsGiveTheirTexts)
 {
@@ -78,13 +79,14 @@ TEST(CapReader, EighthStrokeOfADirectionLocatesAndDipsMatchTheGenerator)
     // 59 characters of a longer text, in the shared buffer.
     EXPECT_EQ(std::string(reader.GetErrorMessage()), reader.getErrorMessage().substr(0, 59));
     const auto eighth = toPacket(g.make('F', 7, 0));
-    EXPECT_EQ(reader.Initiate(*eighth, kAll, 1), 0);  // a forward packet never succeeds
+    EXPECT_EQ(reader.Initiate(*eighth, kAll, 1), 0); // a forward packet never succeeds
     ASSERT_TRUE(reader.isLocated(0)) << reader.getErrorMessage();
 
     int used = 0;
     for (int k = 0; k < 8 && !used; ++k) {
         const auto r = toPacket(g.make('R', k, 0));
-        if (reader.Initiate(*r, kAll, 1)) used = k + 1;
+        if (reader.Initiate(*r, kAll, 1))
+            used = k + 1;
     }
     ASSERT_EQ(used, 8) << reader.getErrorMessage();
     EXPECT_EQ(reader.getErrorMessage(), "No Errors");
@@ -92,7 +94,8 @@ TEST(CapReader, EighthStrokeOfADirectionLocatesAndDipsMatchTheGenerator)
     ZQRange fwd[96], rev[96];
     reader.PeekInitialCapRanges(fwd, rev);
     for (int i = 0; i + 1 < 96; ++i) {
-        if (i % 16 == 15) continue;  // bank ends: gaps, not dips
+        if (i % 16 == 15)
+            continue; // bank ends: gaps, not dips
         SCOPED_TRACE(i);
         const double dipF = 0.5 * (g.centre(i, 'F') + g.centre(i + 1, 'F'));
         EXPECT_NEAR(fwd[i].getMax(), dipF, 1.0);
@@ -145,18 +148,18 @@ TEST(CapReader, MissingBankSlotReadsZeroAndKeepsUnsetRanges)
 }
 
 // The rate-1 window as the scan task uses it, written out from its definition.
-const double kWindow1[29] = {0, 0, 0.017, 0.067, 0.1464, 0.25, 0.3706, 0.5, 0.6294, 0.75, 0.8536, 0.933, 0.983,
-                             1, 1, 1,
-                             0.983, 0.933, 0.8536, 0.75, 0.6294, 0.5, 0.3706, 0.25, 0.1464, 0.067, 0.017, 0, 0};
+const double kWindow1[29] = {0,      0,     0.017,  0.067, 0.1464, 0.25,  0.3706, 0.5,   0.6294, 0.75,
+                             0.8536, 0.933, 0.983,  1,     1,      1,     0.983,  0.933, 0.8536, 0.75,
+                             0.6294, 0.5,   0.3706, 0.25,  0.1464, 0.067, 0.017,  0,     0};
 
 TEST(CapReader, IntensitiesComeWithinOnePercentInForwardOrder)
 {
     StrokeConfig c = cleanConfig();
     c.backgroundStart = c.backgroundEnd = 100;
-    c.noiseSigma = 2;  // a noiseless line has no noise level to find
+    c.noiseSigma = 2; // a noiseless line has no noise level to find
     c.maxJitter = 0;
     for (int i = 0; i < 96; ++i) {
-        c.intensity[0][i] = 1000 + 20 * i;  // a different height per capillary shows the order
+        c.intensity[0][i] = 1000 + 20 * i; // a different height per capillary shows the order
         c.intensity[1][i] = 2500 - 15 * i;
     }
     StrokeGenerator g(c);
@@ -172,7 +175,8 @@ TEST(CapReader, IntensitiesComeWithinOnePercentInForwardOrder)
                 // Window centred on the generated centre of the capillary in this stroke.
                 const int centre = static_cast<int>(std::lround(g.centre(i, dir)));
                 double expected = 0;
-                for (int k = 0; k < 29; ++k) expected += kWindow1[k] * g.expectedSample(dir, 20, centre - 14 + k, ch);
+                for (int k = 0; k < 29; ++k)
+                    expected += kWindow1[k] * g.expectedSample(dir, 20, centre - 14 + k, ch);
                 // A bank's first and last capillary end where its signal starts: the range is cut
                 // there and the window loses part of the outer flank.
                 const bool bankEnd = i % 16 == 0 || i % 16 == 15;

@@ -21,7 +21,7 @@ siminstrument::StrokeConfig calibrationConfig()
     c.capillaryWidth = 0.35;
     return c;
 }
-}  // namespace
+} // namespace
 
 TEST(CapscanLocator, OneStrokeGivesTheCentresInForwardOrder)
 {
@@ -45,7 +45,8 @@ TEST(CapscanLocator, OneStrokeGivesTheCentresInForwardOrder)
             ZQCapLoc loc;
             const int r = ZQCapscan::CalCapLoc(pkt.get(), cs.installed.data(), &loc);
             EXPECT_EQ(r != 0, cs.found);
-            if (!cs.found) continue;
+            if (!cs.found)
+                continue;
             for (int i = 0; i < 96; ++i) {
                 if (!cs.installed[i / 16]) {
                     EXPECT_EQ(loc.loc[i], 0);
@@ -76,11 +77,13 @@ TEST(CapscanLocator, LineReportListsEveryCentre)
     EXPECT_TRUE(line.report());
     const std::string text = testkit::readFile(root / "capLocatn.txt");
     std::filesystem::current_path(previous);
-    std::string expected = "\n";  // one bank whose centres were never set
-    for (int c = 0; c < 16; ++c) expected += "0\n";
+    std::string expected = "\n"; // one bank whose centres were never set
+    for (int c = 0; c < 16; ++c)
+        expected += "0\n";
     EXPECT_EQ(text, expected);
     // Each channel line alone also finds the centres.
-    for (int i : {0, 40, 95}) EXPECT_NEAR(stroke.getCapLocatn(1, i / 16, i % 16), g.centre(i, 'F'), 1.5) << i;
+    for (int i : {0, 40, 95})
+        EXPECT_NEAR(stroke.getCapLocatn(1, i / 16, i % 16), g.centre(i, 'F'), 1.5) << i;
 }
 
 TEST(CapscanLocator, BadPacketsLeaveTheOutputAlone)
@@ -102,18 +105,20 @@ TEST(CapscanLocator, DipsOnAStraightLineStayAndStrayOnesAreReplaced)
 {
     // Pixels with dips every 40 pixels, one of them (dip 6) displaced by a deeper dark spot.
     std::vector<std::uint16_t> px(640, 1000);
-    for (int k = 1; k < 16; ++k) px[40 * k] = 100;
+    for (int k = 1; k < 16; ++k)
+        px[40 * k] = 100;
     ZQCapBank bank;
     bank.init(16);
     bank.setBorders(0, 640);
     bank.setupDips(px.data(), static_cast<int>(px.size()));
     EXPECT_EQ(bank.regulateDips(), 0);
-    for (int k = 0; k < 15; ++k) EXPECT_EQ(bank.getDipLocatn(k), 40 * (k + 1)) << k;
+    for (int k = 0; k < 15; ++k)
+        EXPECT_EQ(bank.getDipLocatn(k), 40 * (k + 1)) << k;
     px[280] = 1000;
     px[283] = 50;
     bank.setupDips(px.data(), static_cast<int>(px.size()));
     EXPECT_EQ(bank.getDipLocatn(6), 283);
-    EXPECT_EQ(bank.regulateDips(), 0);  // three pixels off a 40-pixel pitch is within a tenth
+    EXPECT_EQ(bank.regulateDips(), 0); // three pixels off a 40-pixel pitch is within a tenth
     px[283] = 1000;
     px[286] = 50;
     bank.setupDips(px.data(), static_cast<int>(px.size()));

@@ -18,7 +18,8 @@ TEST(DelayCorrectn, DelaysFollowTheStrokePosition)
     EXPECT_NEAR(d.getDelay(0), 0.225 + 0.55 * (0.042 + 5 * 0.022 + 95.5 * k), 1e-6);
     // The generator places capillaries with the same geometry.
     siminstrument::StrokeGenerator g(siminstrument::StrokeConfig{});
-    for (int i : {0, 17, 50, 95}) EXPECT_NEAR(d.getDelay(i), g.delayOf(i), 1e-6) << i;
+    for (int i : {0, 17, 50, 95})
+        EXPECT_NEAR(d.getDelay(i), g.delayOf(i), 1e-6) << i;
 }
 
 TEST(DelayCorrectn, ReverseReadingsComeBackToTheForwardTime)
@@ -39,13 +40,14 @@ TEST(DelayCorrectn, ReverseReadingsComeBackToTheForwardTime)
             records[2 * k + 1].intensity1[i] = 0;
         }
     }
-    for (int k = 0; k < 10; ++k) window[k] = &records[k];
+    for (int k = 0; k < 10; ++k)
+        window[k] = &records[k];
     d.DoCorrectn(window, window[0], window[1]);
     for (int i = 0; i < 96; ++i) {
         EXPECT_EQ(records[0].intensity0[i], static_cast<std::uint32_t>(height(i, 2) + 0.5)) << i;
         EXPECT_EQ(records[0].intensity1[i], 7u);
         EXPECT_NEAR(records[1].intensity0[i], height(i, 2), 1.0) << i;
-        EXPECT_EQ(records[1].intensity1[i], 0u);  // an interpolated 0 stays 0
+        EXPECT_EQ(records[1].intensity1[i], 0u); // an interpolated 0 stays 0
     }
 }
 
@@ -60,14 +62,15 @@ TEST(ScanLagCorrectn, TextFileRoundTripAndChannelSelection)
     EXPECT_TRUE(lag.isTextFile());
     std::vector<std::vector<double>> trace(4, std::vector<double>(20));
     for (int c = 0; c < 4; ++c)
-        for (int i = 0; i < 20; ++i) trace[c][i] = 100 + 10 * c + 5 * i;
+        for (int i = 0; i < 20; ++i)
+            trace[c][i] = 100 + 10 * c + 5 * i;
     lag.setTrace(4, 20, 2.89f, trace);
     lag.correctLag(7);
     const double shift = capscan::capillaryDelay(0.225, 95 - 7);
     for (int i = 0; i < 20; ++i) {
         EXPECT_DOUBLE_EQ(lag.getValue(0, i), trace[0][i]);
         EXPECT_DOUBLE_EQ(lag.getValue(1, i), trace[1][i]);
-        EXPECT_NEAR(lag.getValue(2, i), trace[2][i] - 5 * shift, 1e-9);  // a straight line moves exactly
+        EXPECT_NEAR(lag.getValue(2, i), trace[2][i] - 5 * shift, 1e-9); // a straight line moves exactly
     }
     ASSERT_EQ(lag.output(1), 1);
     const std::string text = testkit::readFile(path);
@@ -97,14 +100,16 @@ TEST(ScanLagCorrectn, SampleFileRoundTrip)
     lag.setFileName(name);
     std::vector<std::vector<double>> trace(4, std::vector<double>(50));
     for (int c = 0; c < 4; ++c)
-        for (int i = 0; i < 50; ++i) trace[c][i] = 1000 * c + 3 * i + 0.4;
-    trace[1][7] = -5;  // written as 0
+        for (int i = 0; i < 50; ++i)
+            trace[c][i] = 1000 * c + 3 * i + 0.4;
+    trace[1][7] = -5; // written as 0
     lag.setTrace(4, 50, 1.76f, trace);
     ASSERT_EQ(lag.output(0), 1);
     // The capillary's file in the run folder: the file set with the default name of capillary 0.
     std::string written;
     for (const auto& e : std::filesystem::directory_iterator(root / "One"))
-        if (e.path().string() != name) written = e.path().string();
+        if (e.path().string() != name)
+            written = e.path().string();
     ASSERT_FALSE(written.empty());
     ZQScanLagCorrectn back(0);
     back.setFileName(written);

@@ -15,7 +15,7 @@ TEST(LivePipeline, DelayCorrectionTakesReverseReadingsBackToTheForwardTime)
     c.backgroundStart = c.backgroundEnd = 0;
     c.noiseSigma = 2;
     c.maxJitter = 0;
-    c.driftPerRecord = 0.05;  // every capillary brightens by 5 % of its start height per record
+    c.driftPerRecord = 0.05; // every capillary brightens by 5 % of its start height per record
     siminstrument::StrokeGenerator g(c);
     ZQCapReader reader;
     const int all[6] = {1, 1, 1, 1, 1, 1};
@@ -45,14 +45,15 @@ TEST(LivePipeline, DelayCorrectionTakesReverseReadingsBackToTheForwardTime)
             }
         }
     }
-    for (int k = 0; k < 10; ++k) window[k] = &records[k];
+    for (int k = 0; k < 10; ++k)
+        window[k] = &records[k];
     const RawCapInfo middleReverse = records[5];
     ZQDelayCorrectn correction;
     correction.InitDelayForCaps(static_cast<float>(capscan::delayValueOf(1)));
     RawCapInfo corrected0, corrected1;
     correction.DoCorrectn(window, &corrected0, &corrected1);
 
-    const double t = record + 2;  // the middle forward stroke's time
+    const double t = record + 2; // the middle forward stroke's time
     // The reverse reading of the middle pair was taken at t + delay; corrected, it is the reading
     // at t, so the ratio of the two is the ratio of the signal heights at those times. Single
     // readings move by about a percent from stroke to stroke (each window settles on one pixel or
@@ -62,7 +63,8 @@ TEST(LivePipeline, DelayCorrectionTakesReverseReadingsBackToTheForwardTime)
     for (int i = 0; i < 96; ++i) {
         EXPECT_EQ(corrected0.intensity0[i], records[4].intensity0[i]);
         // Bank-end capillaries have an edge re-found on every stroke: their readings wander more.
-        if (i % 16 == 0 || i % 16 == 15) continue;
+        if (i % 16 == 0 || i % 16 == 15)
+            continue;
         measured.push_back(static_cast<double>(corrected1.intensity0[i]) / middleReverse.intensity0[i]);
         expected.push_back(g.heightAt(i, 0, t) / g.heightAt(i, 0, t + g.delayOf(i)));
     }

@@ -10,13 +10,13 @@ using namespace capscan::ops;
 TEST(ScanOps, CentroidSmoothingAndDeepestMinimum)
 {
     const std::vector<std::uint16_t> bump{0, 10, 10, 0};
-    EXPECT_EQ(centroid(bump, 0, 3), 2);  // 1.5 + 0.5 truncated
+    EXPECT_EQ(centroid(bump, 0, 3), 2); // 1.5 + 0.5 truncated
     EXPECT_EQ(centroidClipped(bump, 0, 3, 5), 2);
     // Clipping the weights evens out a tall peak.
     const std::vector<std::uint16_t> tall{0, 100, 4, 1};
-    EXPECT_EQ(centroid(tall, 0, 3), 1);          // (100 + 8 + 3) / 105 = 1.06
-    EXPECT_EQ(centroidClipped(tall, 0, 3, 4), 2);  // (4 + 8 + 3) / 9 = 1.67
-    EXPECT_EQ(centroidClipped(tall, 0, 3, -1), 1);  // no weight left: the middle of the range
+    EXPECT_EQ(centroid(tall, 0, 3), 1); // (100 + 8 + 3) / 105 = 1.06
+    EXPECT_EQ(centroidClipped(tall, 0, 3, 4), 2); // (4 + 8 + 3) / 9 = 1.67
+    EXPECT_EQ(centroidClipped(tall, 0, 3, -1), 1); // no weight left: the middle of the range
     EXPECT_EQ(centroid(std::vector<std::uint16_t>(5, 0), 0, 4), 2);
 
     std::vector<std::uint16_t> s{3, 6, 9};
@@ -44,8 +44,8 @@ TEST(ScanOps, ChannelsStackIntoOneLine)
     const std::uint16_t dips[] = {10, 2, 10, 20};
     std::vector<std::uint16_t> two(2);
     stackChannels(dips, 4, 2, two);
-    EXPECT_EQ(two[0], 10);  // 2 - (20 - 2) / 2 < 0 is left out
-    EXPECT_EQ(two[1], 21);  // 10 + 20 - 9
+    EXPECT_EQ(two[0], 10); // 2 - (20 - 2) / 2 < 0 is left out
+    EXPECT_EQ(two[1], 21); // 10 + 20 - 9
 }
 
 TEST(ScanOps, NoisePeaksAndTheirHistogram)
@@ -58,8 +58,8 @@ TEST(ScanOps, NoisePeaksAndTheirHistogram)
     // B = 3 bins of V = 10: 10 -> bin 0, 8 -> trunc(0.6) = 0, 6 -> trunc(1.2) = 1.
     const std::vector<int> bins = noisePeakBins({8, 6, 10}, 10);
     EXPECT_EQ(bins, (std::vector<int>{2, 1, 0}));
-    EXPECT_EQ(noiseBin(bins, 3), 0);            // 2 > trunc(0.45) = 0
-    EXPECT_EQ(noiseBin({0, 1, 1, 8}, 10), 2);  // the running count first exceeds 1 in bin 2
+    EXPECT_EQ(noiseBin(bins, 3), 0); // 2 > trunc(0.45) = 0
+    EXPECT_EQ(noiseBin({0, 1, 1, 8}, 10), 2); // the running count first exceeds 1 in bin 2
 }
 
 TEST(ScanOps, EdgeSearchPassesOverASpike)
@@ -67,28 +67,33 @@ TEST(ScanOps, EdgeSearchPassesOverASpike)
     // Pitch 20: runs are counted over at most 10 pixels, a spike is under 3 bright pixels.
     std::vector<std::uint16_t> line(60, 0);
     line[5] = 100;
-    for (int x = 16; x < 60; ++x) line[x] = 100;
-    EXPECT_EQ(detectSignal(line, 0, 40, 50, +1, 20, 8), 16);  // dark run of 10, mean 0 < 20
-    EXPECT_EQ(detectSignal(line, 0, 40, 50, +1, 20, 0), 5);   // no noise: the spike stands
+    for (int x = 16; x < 60; ++x)
+        line[x] = 100;
+    EXPECT_EQ(detectSignal(line, 0, 40, 50, +1, 20, 8), 16); // dark run of 10, mean 0 < 20
+    EXPECT_EQ(detectSignal(line, 0, 40, 50, +1, 20, 0), 5); // no noise: the spike stands
     EXPECT_EQ(detectSignal(line, 59, 40, 50, -1, 20, 8), 59);
-    EXPECT_EQ(detectSignal(line, 0, 5, 50, +1, 20, 8), -1);   // span ends before anything bright
-    EXPECT_EQ(detectSignal(line, 3, 40, 50, -1, 20, 8), -1);  // walks off the line
+    EXPECT_EQ(detectSignal(line, 0, 5, 50, +1, 20, 8), -1); // span ends before anything bright
+    EXPECT_EQ(detectSignal(line, 3, 40, 50, -1, 20, 8), -1); // walks off the line
 }
 
 TEST(ScanOps, SmallShiftSearchFindsTheShiftAndRefusesNoise)
 {
     std::vector<std::uint16_t> a(60, 0), b(60, 0);
-    for (int i = 0; i < 60; ++i) a[i] = static_cast<std::uint16_t>(10 * std::abs(i % 20 - 10));
+    for (int i = 0; i < 60; ++i)
+        a[i] = static_cast<std::uint16_t>(10 * std::abs(i % 20 - 10));
     for (int d : {-4, -1, 0, 2, 5}) {
         SCOPED_TRACE(d);
-        for (int i = 0; i < 60; ++i) b[i] = a[(i - d + 60) % 60];
+        for (int i = 0; i < 60; ++i)
+            b[i] = a[(i - d + 60) % 60];
         // x[k] pairs with other[k - s], so a copy shifted by d is found at s = -d.
         EXPECT_EQ(optimalSmallShifting(a, b, 10, 0.8, 0, 0), -d) << d;
     }
     // Correlation that keeps rising reaches the largest shift itself.
     std::vector<std::uint16_t> ramp(40), ramp2(40);
-    for (int i = 0; i < 40; ++i) ramp[i] = static_cast<std::uint16_t>(i < 20 ? 0 : 50);
-    for (int i = 0; i < 40; ++i) ramp2[i] = static_cast<std::uint16_t>(i < 30 ? 0 : 50);
+    for (int i = 0; i < 40; ++i)
+        ramp[i] = static_cast<std::uint16_t>(i < 20 ? 0 : 50);
+    for (int i = 0; i < 40; ++i)
+        ramp2[i] = static_cast<std::uint16_t>(i < 30 ? 0 : 50);
     EXPECT_EQ(optimalSmallShifting(ramp, ramp2, 3, 0.0, 0, 0), -3);
     std::vector<std::uint16_t> flat(60, 0);
     flat[30] = 50;

@@ -17,7 +17,8 @@ std::vector<std::uint16_t> craft(int n, int start, int caps, int pitch, std::vec
         const bool off = std::find(dark.begin(), dark.end(), c) != dark.end();
         for (int i = 0; i < pitch; ++i) {
             const int x = start + c * pitch + i;
-            if (x >= n) break;
+            if (x >= n)
+                break;
             s[x] = off ? 5 : (i == 0 && c > 0 ? 300 : 4000);
         }
     }
@@ -31,16 +32,18 @@ int search(const std::vector<std::uint16_t>& s, int W, ZQStackedBank& b)
     return b.initDipLocatn();
 }
 
-}  // namespace
+} // namespace
 
 TEST(StackedBankDips, SixteenEvenCapillariesGiveDipsAtTheirBorders)
 {
     ZQStackedBank b;
     const auto s = craft(600, 60, 16, 30);
     ASSERT_EQ(search(s, 480, b), 1) << b.getErrorMessage();
-    for (int k = 0; k < 15; ++k) EXPECT_NEAR(b.getDip(k).getMin(), 60 + 30 * (k + 1), 1) << k;
+    for (int k = 0; k < 15; ++k)
+        EXPECT_NEAR(b.getDip(k).getMin(), 60 + 30 * (k + 1), 1) << k;
     b.determineCapLocatn();
-    for (int c = 0; c < 16; ++c) EXPECT_NEAR(b.getCapCenters()[c], 60 + 30 * c + 15, 1.5) << c;
+    for (int c = 0; c < 16; ++c)
+        EXPECT_NEAR(b.getCapCenters()[c], 60 + 30 * c + 15, 1.5) << c;
 }
 
 TEST(StackedBankDips, SpanFarWiderThanTheBankIsRefused)
@@ -69,11 +72,13 @@ TEST(StackedBankDips, NarrowDarkGapEndsASectorAndBecomesItsDip)
     auto s = craft(600, 60, 16, 30);
     // A dark run of 9 pixels where capillaries 4 and 5 meet: below the level, shorter than a
     // capillary, so it ends a sector of five capillaries.
-    for (int x = 206; x <= 214; ++x) s[x] = 5;
+    for (int x = 206; x <= 214; ++x)
+        s[x] = 5;
     ASSERT_EQ(search(s, 480, b), 1) << b.getErrorMessage();
     EXPECT_LE(b.getDip(4).getMin(), 210);
     EXPECT_GE(b.getDip(4).getMax(), 210);
-    for (int k : {0, 3, 5, 10, 14}) EXPECT_NEAR((b.getDip(k).getMin() + b.getDip(k).getMax()) / 2, 60 + 30 * (k + 1), 5) << k;
+    for (int k : {0, 3, 5, 10, 14})
+        EXPECT_NEAR((b.getDip(k).getMin() + b.getDip(k).getMax()) / 2, 60 + 30 * (k + 1), 5) << k;
 }
 
 TEST(StackedBankDips, SectorsThatCannotShareTheMissingCapillariesFailToGroup)
@@ -86,7 +91,8 @@ TEST(StackedBankDips, SectorsThatCannotShareTheMissingCapillariesFailToGroup)
     std::vector<std::uint16_t> s(700, 5);
     int x = 60;
     for (std::size_t c = 0; c < widths.size(); ++c) {
-        for (int i = 0; i < widths[c]; ++i) s[x + i] = (i == 0 && c > 0) ? 300 : 4000;
+        for (int i = 0; i < widths[c]; ++i)
+            s[x + i] = (i == 0 && c > 0) ? 300 : 4000;
         x += widths[c];
     }
     ZQStackedBank b;

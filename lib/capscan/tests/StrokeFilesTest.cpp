@@ -44,11 +44,12 @@ std::string readAll(std::FILE* f)
     std::string s;
     char buf[256];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(StrokeFiles, RoundTripsByFileKind)
 {
@@ -102,11 +103,11 @@ TEST(StrokeFiles, SteppingThroughStrokes)
     EXPECT_EQ(GoToStrokeNumber(path.c_str(), 0), 0);
     ASSERT_EQ(GoToStrokeNumber(path.c_str(), 3), 1);
     ASSERT_EQ(LoadNextStroke(path.c_str(), packet, 0), 1);
-    EXPECT_EQ(strokeNumber(packet), 3);  // strokes count from 0 in the packet
+    EXPECT_EQ(strokeNumber(packet), 3); // strokes count from 0 in the packet
     ASSERT_EQ(LoadNextStroke(path.c_str(), packet, 0), 1);
-    EXPECT_EQ(LoadNextStroke(path.c_str(), packet, 0), 0);  // end: the file is closed
-    EXPECT_EQ(LoadNextStroke(path.c_str(), packet, 0), 0);  // and stays closed for this name
-    ASSERT_EQ(LoadNextStroke(path.c_str(), packet, 1), 1);  // until a restart
+    EXPECT_EQ(LoadNextStroke(path.c_str(), packet, 0), 0); // end: the file is closed
+    EXPECT_EQ(LoadNextStroke(path.c_str(), packet, 0), 0); // and stays closed for this name
+    ASSERT_EQ(LoadNextStroke(path.c_str(), packet, 1), 1); // until a restart
     EXPECT_EQ(strokeNumber(packet), 0);
     EXPECT_EQ(GoToStrokeNumber(path.c_str(), 6), 0);
 }
@@ -115,11 +116,12 @@ TEST(StrokeFiles, DumpSumsAnOddNumberOfPixelsAroundEachCentre)
 {
     auto pkt = std::make_unique<IRSP_TYPE>();
     std::memset(pkt->bytes, 0, sizeof pkt->bytes);
-    for (int i = 0; i < 4000; ++i) capscan::setSample(*pkt, i, static_cast<std::uint16_t>(i));
+    for (int i = 0; i < 4000; ++i)
+        capscan::setSample(*pkt, i, static_cast<std::uint16_t>(i));
     ZQCapLoc loc;
     loc.loc[3] = 100;
     loc.loc[96 + 3] = 101;
-    loc.loc[5] = 0;  // at the packet's start: samples before it count as 0
+    loc.loc[5] = 0; // at the packet's start: samples before it count as 0
     loc.loc[96 + 5] = 1;
     int flags[96] = {};
     flags[3] = flags[5] = 1;

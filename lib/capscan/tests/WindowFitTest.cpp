@@ -12,7 +12,7 @@ TEST(WindowFit, RangesAgainstTheWindowLength)
     auto brighterEnd = [](int hiBright) { return [hiBright](int p) { return p == hiBright ? 100 : 10; }; };
     struct Case {
         const char* name;
-        int lo, hi, L, bright;  // bright: the pixel with the larger sum
+        int lo, hi, L, bright; // bright: the pixel with the larger sum
         int wantLo, wantHi, wantStart;
     } cases[] = {
         {"exactly L: window starts at the first pixel", 100, 128, 29, 128, 100, 128, 100},
@@ -44,17 +44,22 @@ TEST(WindowFit, WindowsAreRoundedRaisedCosines)
         SCOPED_TRACE(c.rate);
         const std::vector<float>& w = capscan::integrationWindow(c.rate);
         ASSERT_EQ(static_cast<int>(w.size()), c.length);
-        for (int i = 0; i < c.length; ++i) EXPECT_FLOAT_EQ(w[i], w[c.length - 1 - i]) << i;
-        for (int i = 0; i < c.zeros; ++i) EXPECT_EQ(w[i], 0.0f);
+        for (int i = 0; i < c.length; ++i)
+            EXPECT_FLOAT_EQ(w[i], w[c.length - 1 - i]) << i;
+        for (int i = 0; i < c.zeros; ++i)
+            EXPECT_EQ(w[i], 0.0f);
         for (int k = 1; k <= c.rising; ++k) {
             // 0.5 - 0.5 cos(pi k / (rising + 1)) rounded to four decimals.
             double v = std::round((0.5 - 0.5 * std::cos(M_PI * k / (c.rising + 1))) * 1e4) / 1e4;
             // The instrument's rate-2 table departs from the curve at two mirrored weights
             // (0.1049 for 0.1033 and 0.8951 for 0.8967); the table is kept as the instrument has it.
-            if (c.rate == 2 && k == 5) v = 0.1049;
-            if (c.rate == 2 && k == 19) v = 0.8951;
+            if (c.rate == 2 && k == 5)
+                v = 0.1049;
+            if (c.rate == 2 && k == 19)
+                v = 0.8951;
             EXPECT_NEAR(w[c.zeros + k - 1], v, 1e-6) << k;
         }
-        for (int i = 0; i < c.ones; ++i) EXPECT_EQ(w[c.zeros + c.rising + i], 1.0f);
+        for (int i = 0; i < c.ones; ++i)
+            EXPECT_EQ(w[c.zeros + c.rising + i], 1.0f);
     }
 }

@@ -35,8 +35,8 @@ const char* hresultName(std::uint32_t code)
 {
     using comerrs::HResultName;
     const HResultName* end = comerrs::kHResultNames + comerrs::kHResultNameCount;
-    const HResultName* it = std::lower_bound(comerrs::kHResultNames, end, code,
-                                             [](const HResultName& e, std::uint32_t c) { return e.code < c; });
+    const HResultName* it = std::lower_bound(
+        comerrs::kHResultNames, end, code, [](const HResultName& e, std::uint32_t c) { return e.code < c; });
     return it != end && it->code == code ? it->name : nullptr;
 }
 
@@ -44,8 +44,9 @@ const char* winErrorName(std::uint16_t code)
 {
     using comerrs::WinErrorName;
     const WinErrorName* end = comerrs::kWinErrorNames + comerrs::kWinErrorNameCount;
-    const WinErrorName* it = std::lower_bound(comerrs::kWinErrorNames, end, code,
-                                              [](const WinErrorName& e, std::uint16_t c) { return e.code < c; });
+    const WinErrorName* it =
+        std::lower_bound(comerrs::kWinErrorNames, end, code,
+                         [](const WinErrorName& e, std::uint16_t c) { return e.code < c; });
     return it != end && it->code == code ? it->name : nullptr;
 }
 

@@ -10,54 +10,79 @@ namespace {
 double closedLegPol(int n, double x)
 {
     switch (n) {
-    case 0: return 0.7071068;
-    case 1: return 1.2247449 * x;
-    case 2: return 0.7905694 * (3 * x * x - 1);
-    case 3: return 0.9354143 * (5 * x * x - 3) * x;
-    case 4: return 0.265165 * ((35 * x * x - 30) * x * x + 3);
-    default: return 0.293151 * ((63 * x * x - 70) * x * x + 15) * x;
+    case 0:
+        return 0.7071068;
+    case 1:
+        return 1.2247449 * x;
+    case 2:
+        return 0.7905694 * (3 * x * x - 1);
+    case 3:
+        return 0.9354143 * (5 * x * x - 3) * x;
+    case 4:
+        return 0.265165 * ((35 * x * x - 30) * x * x + 3);
+    default:
+        return 0.293151 * ((63 * x * x - 70) * x * x + 15) * x;
     }
 }
 
 double closedIntegrated(int n, double x)
 {
     switch (n) {
-    case 0: return 0.7071068 * x;
-    case 1: return 0.6123724 * x * x;
-    case 2: return 0.7905694 * (x * x - 1) * x;
-    case 3: return 0.9354143 * (1.25 * x * x - 1.5) * x * x;
-    case 4: return 0.265165 * ((7 * x * x - 10) * x * x + 3) * x;
-    default: return 0.293151 * ((10.5 * x * x - 17.5) * x * x + 7.5) * x * x;
+    case 0:
+        return 0.7071068 * x;
+    case 1:
+        return 0.6123724 * x * x;
+    case 2:
+        return 0.7905694 * (x * x - 1) * x;
+    case 3:
+        return 0.9354143 * (1.25 * x * x - 1.5) * x * x;
+    case 4:
+        return 0.265165 * ((7 * x * x - 10) * x * x + 3) * x;
+    default:
+        return 0.293151 * ((10.5 * x * x - 17.5) * x * x + 7.5) * x * x;
     }
 }
 
 double closedFirst(int n, double x)
 {
     switch (n) {
-    case 0: return 0.0;
-    case 1: return 1.2247449;
-    case 2: return 4.7434164 * x;
-    case 3: return 2.8062432 * (5 * x * x - 1);
-    case 4: return 5.3033 * (7 * x * x * x - 3 * x);
-    default: return 4.397265 * (21 * x * x * x * x - 14 * x * x + 1);
+    case 0:
+        return 0.0;
+    case 1:
+        return 1.2247449;
+    case 2:
+        return 4.7434164 * x;
+    case 3:
+        return 2.8062432 * (5 * x * x - 1);
+    case 4:
+        return 5.3033 * (7 * x * x * x - 3 * x);
+    default:
+        return 4.397265 * (21 * x * x * x * x - 14 * x * x + 1);
     }
 }
 
 double closedSecond(int n, double x)
 {
     switch (n) {
-    case 0: return 0.0;
-    case 1: return 0.0;
-    case 2: return 4.7434164;
-    case 3: return 28.062432 * x;
-    case 4: return 15.9099 * (7 * x * x - 1);
-    default: return 123.12342 * (3 * x * x * x - x);
+    case 0:
+        return 0.0;
+    case 1:
+        return 0.0;
+    case 2:
+        return 4.7434164;
+    case 3:
+        return 28.062432 * x;
+    case 4:
+        return 15.9099 * (7 * x * x - 1);
+    default:
+        return 123.12342 * (3 * x * x * x - x);
     }
 }
 
 double recurrence(int n, double x, double p1, double p2)
 {
-    return (std::sqrt(2.0 * n + 1) / n) * (std::sqrt(2.0 * n - 1) * x * p1 - ((n - 1) / std::sqrt(2.0 * n - 3)) * p2);
+    return (std::sqrt(2.0 * n + 1) / n) *
+           (std::sqrt(2.0 * n - 1) * x * p1 - ((n - 1) / std::sqrt(2.0 * n - 3)) * p2);
 }
 
 } // namespace
@@ -104,7 +129,8 @@ void integratedLegPol(int n, double x, double* out)
     LegPol(n + 1, x, p.data());
     for (int k = 0; k <= n; ++k)
         out[k] = k <= 5 ? closedIntegrated(k, x)
-                        : (p[k + 1] / std::sqrt(2.0 * k + 3) - p[k - 1] / std::sqrt(2.0 * k - 1)) / std::sqrt(2.0 * k + 1);
+                        : (p[k + 1] / std::sqrt(2.0 * k + 3) - p[k - 1] / std::sqrt(2.0 * k - 1)) /
+                              std::sqrt(2.0 * k + 1);
 }
 
 double dLegPol_dx(int n, double x)
@@ -122,5 +148,6 @@ double d2LegPol_dx2(int n, double x)
         return 0.0;
     if (n <= 5)
         return closedSecond(n, x);
-    return std::sqrt((2.0 * n + 1) / (2.0 * n - 1)) * (x * d2LegPol_dx2(n - 1, x) + (n + 1) * dLegPol_dx(n - 1, x));
+    return std::sqrt((2.0 * n + 1) / (2.0 * n - 1)) *
+           (x * d2LegPol_dx2(n - 1, x) + (n + 1) * dLegPol_dx(n - 1, x));
 }

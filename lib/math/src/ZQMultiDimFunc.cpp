@@ -4,7 +4,8 @@
 #include <cmath>
 #include <vector>
 
-ZQMultiDimFunc::ZQMultiDimFunc(int n) : dimension(n > 0 ? n : 0), ranges(static_cast<std::size_t>(dimension)) {}
+ZQMultiDimFunc::ZQMultiDimFunc(int n) : dimension(n > 0 ? n : 0), ranges(static_cast<std::size_t>(dimension))
+{ }
 
 ZQMultiDimFunc& ZQMultiDimFunc::operator=(const ZQMultiDimFunc& o)
 {

@@ -5,8 +5,7 @@
 
 ZQXY::ZQXY(int n)
     : m_n(n > 0 ? n : 0), m_x(static_cast<std::size_t>(m_n), 0.0), m_y(static_cast<std::size_t>(m_n), 0.0)
-{
-}
+{ }
 
 void ZQXY::polynomInterpolat(double x, double& y, double& dy, int start, int count) const
 {

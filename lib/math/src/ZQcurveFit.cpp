@@ -5,14 +5,8 @@
 #include <vector>
 
 ZQcurveFit::ZQcurveFit(unsigned short degree, double xMin, double xMax)
-    : degree(degree),
-      xMin(xMin),
-      xMax(xMax),
-      rhs(0, degree),
-      normalMatrix(0, degree, 0, degree),
-      coefficients(0, degree),
-      workVector(0, degree),
-      workMatrix(0, degree, 0, degree)
+    : degree(degree), xMin(xMin), xMax(xMax), rhs(0, degree), normalMatrix(0, degree, 0, degree),
+      coefficients(0, degree), workVector(0, degree), workMatrix(0, degree, 0, degree)
 {
     rhs = 0.0;
     normalMatrix = 0.0;

@@ -5,8 +5,7 @@
 
 ZQdbAryCrossCorrel::ZQdbAryCrossCorrel() = default;
 
-ZQdbAryCrossCorrel::ZQdbAryCrossCorrel(const ZQdbAry& a, const ZQdbAry& b, int lowestShift,
-                                       int highestShift)
+ZQdbAryCrossCorrel::ZQdbAryCrossCorrel(const ZQdbAry& a, const ZQdbAry& b, int lowestShift, int highestShift)
     : m_a(a), m_b(b)
 {
     lower = lowestShift;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-ZQdbMatrix::ZQdbMatrix() : ZQdbTensor(2, 0) {}
+ZQdbMatrix::ZQdbMatrix() : ZQdbTensor(2, 0) { }
 
 ZQdbMatrix::ZQdbMatrix(int r0, int r1, int c0, int c1)
 {

@@ -7,13 +7,11 @@
 ZQdbTensor::ZQdbTensor() = default;
 
 ZQdbTensor::ZQdbTensor(int rank, int numElements)
-    : m_rank(std::max(rank, 0)),
-      m_numElements(std::max(numElements, 0)),
+    : m_rank(std::max(rank, 0)), m_numElements(std::max(numElements, 0)),
       // Unset ranges span no index, so walking an empty tensor's ranges reads nothing.
       m_ranges(static_cast<std::size_t>(m_rank), ZQRange(0, -1)),
       m_data(static_cast<std::size_t>(m_numElements), 0.0)
-{
-}
+{ }
 
 ZQdbTensor::ZQdbTensor(const ZQdbTensor&) = default;
 

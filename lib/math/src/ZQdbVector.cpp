@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-ZQdbVector::ZQdbVector() : ZQdbTensor(1, 0) {}
+ZQdbVector::ZQdbVector() : ZQdbTensor(1, 0) { }
 
 ZQdbVector::ZQdbVector(int i0, int i1)
 {

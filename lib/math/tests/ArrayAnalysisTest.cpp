@@ -19,7 +19,9 @@ ZQdbAry make(const std::vector<double>& v)
 
 // Holds the storage a wrapping ZQunAry points at.
 struct Scan {
-    explicit Scan(std::vector<unsigned short> v) : values(std::move(v)), ary(static_cast<int>(values.size()), values.data()) {}
+    explicit Scan(std::vector<unsigned short> v)
+        : values(std::move(v)), ary(static_cast<int>(values.size()), values.data())
+    { }
     std::vector<unsigned short> values;
     ZQunAry ary;
 };
@@ -28,7 +30,8 @@ std::vector<unsigned short> peak(int n, int centre, double height, double base)
 {
     std::vector<unsigned short> v;
     for (int i = 0; i < n; ++i)
-        v.push_back(static_cast<unsigned short>(base + height * std::exp(-0.5 * (i - centre) * (i - centre) / 4.0)));
+        v.push_back(
+            static_cast<unsigned short>(base + height * std::exp(-0.5 * (i - centre) * (i - centre) / 4.0)));
     return v;
 }
 
@@ -69,14 +72,14 @@ TEST(ZQdbAryAnalysis, MaxPnt2ndDerivStopsAfterConsecutiveNegativeCurvatures)
 
 TEST(ZQdbAryAnalysis, NearestPeak)
 {
-    struct Case { std::vector<double> x; int from; int expected; };
+    struct Case {
+        std::vector<double> x;
+        int from;
+        int expected;
+    };
     const std::vector<Case> cases = {
-        {{1, 5, 3, 2}, 3, 1},
-        {{2, 3, 7, 4, 6, 9}, 3, 5},
-        {{5, 4, 9}, 0, 0},
-        {{5, 4, 9}, 2, 2},
-        {{1, 4, 9}, 0, 2},
-        {{7}, 0, 0},
+        {{1, 5, 3, 2}, 3, 1},    {{2, 3, 7, 4, 6, 9}, 3, 5}, {{5, 4, 9}, 0, 0},
+        {{5, 4, 9}, 2, 2},       {{1, 4, 9}, 0, 2},          {{7}, 0, 0},
         {{1, 3, 2, 3, 1}, 2, 1}, // equal peaks: the left one
     };
     for (const Case& c : cases) {
@@ -123,7 +126,10 @@ TEST(ZQunAryAnalysis, MinimaCentroidAndSmoothing)
     EXPECT_EQ(Scan({5, 3, 8}).ary.getMinData(), 3);
     EXPECT_EQ(Scan({5, 3, 8}).ary.getMinData(2, 2), 8);
 
-    struct Case { int width; std::vector<unsigned short> expected; };
+    struct Case {
+        int width;
+        std::vector<unsigned short> expected;
+    };
     for (const Case& c : std::vector<Case>{{5, {5, 6, 8}}, {4, {5, 6, 8}}, {3, {3, 6, 9}}, {1, {3, 6, 9}}}) {
         SCOPED_TRACE(c.width);
         Scan t({3, 6, 9});
@@ -136,9 +142,18 @@ TEST(ZQunAryAnalysis, NthDeepestMinimum)
 {
     // Strict minima at 1 (3), 3 (1), 5 (4), 7 (2), 9 (0).
     const Scan s({5, 3, 6, 1, 7, 4, 8, 2, 9, 0, 9});
-    struct Case { int from, to, nth; unsigned short expected; };
-    for (const Case& c : std::vector<Case>{{0, 10, 1, 0}, {0, 10, 2, 1}, {0, 10, 3, 2}, {0, 10, 5, 4},
-                                           {2, 8, 2, 2}, {2, 8, 3, 4}, {2, 8, 9, 4}, {0, 2, 1, 3}}) {
+    struct Case {
+        int from, to, nth;
+        unsigned short expected;
+    };
+    for (const Case& c : std::vector<Case>{{0, 10, 1, 0},
+                                           {0, 10, 2, 1},
+                                           {0, 10, 3, 2},
+                                           {0, 10, 5, 4},
+                                           {2, 8, 2, 2},
+                                           {2, 8, 3, 4},
+                                           {2, 8, 9, 4},
+                                           {0, 2, 1, 3}}) {
         SCOPED_TRACE(testing::Message() << c.from << ".." << c.to << " nth " << c.nth);
         EXPECT_EQ(s.ary.findNthDeepestMin(c.from, c.to, c.nth), c.expected);
     }
@@ -160,9 +175,11 @@ TEST(ZQunAryAnalysis, SmallShiftSearch)
 
 TEST(SingleDigitCeil, RoundsUpToOneSignificantDigit)
 {
-    struct Case { double x, expected; };
-    for (const Case& c : std::vector<Case>{{0.0234, 0.03}, {234, 300}, {-234, -200}, {0.5, 0.5}, {95, 100},
-                                           {0, 0}, {7, 7}}) {
+    struct Case {
+        double x, expected;
+    };
+    for (const Case& c :
+         std::vector<Case>{{0.0234, 0.03}, {234, 300}, {-234, -200}, {0.5, 0.5}, {95, 100}, {0, 0}, {7, 7}}) {
         SCOPED_TRACE(c.x);
         EXPECT_DOUBLE_EQ(singleDigitCeil(c.x), c.expected);
     }

@@ -92,7 +92,10 @@ TEST(ZQdbAry, ScalarArithmeticDotProductAndDiff)
 
 TEST(ZQdbAry, ShiftWithZeroFill)
 {
-    struct Case { int n; std::vector<double> expected; };
+    struct Case {
+        int n;
+        std::vector<double> expected;
+    };
     const std::vector<Case> cases = {
         {2, {0, 0, 1, 2}}, {-1, {2, 3, 4, 0}}, {0, {1, 2, 3, 4}}, {4, {0, 0, 0, 0}}, {-7, {0, 0, 0, 0}},
     };
@@ -110,7 +113,8 @@ TEST(ZQdbAryDeathTest, UnsupportedShiftModesEndTheProcess)
     const ZQdbAry x = make({1, 2});
     EXPECT_EXIT((dup2(2, 1), x.shift(1, 1)), testing::ExitedWithCode(911 & 0xff), "MATHXY: to be finished\n");
     EXPECT_EXIT((dup2(2, 1), x.shift(1, 2)), testing::ExitedWithCode(911 & 0xff), "MATHXY: to be finished\n");
-    EXPECT_EXIT((dup2(2, 1), x.shift(1, 3)), testing::ExitedWithCode(911 & 0xff), "MATHXY: unrecognized case\n");
+    EXPECT_EXIT((dup2(2, 1), x.shift(1, 3)), testing::ExitedWithCode(911 & 0xff),
+                "MATHXY: unrecognized case\n");
 }
 
 TEST(ZQunAry, OwnsOrWrapsLikeTheDoubleArray)

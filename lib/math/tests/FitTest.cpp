@@ -54,7 +54,8 @@ TEST(ZQXY, PolynomialFitMatchesNumpy)
     const ZQXY t = sample();
     double coef[4];
     const double rms = t.polynomialFit(3, coef, 21);
-    const double expected[4] = {0.9752459766296407, -0.7101945980315384, 0.18840714366747238, -0.007598671196497598};
+    const double expected[4] = {0.9752459766296407, -0.7101945980315384, 0.18840714366747238,
+                                -0.007598671196497598};
     for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(coef[k], expected[k], 1e-10);
     EXPECT_NEAR(rms, 0.6062657691740544, 1e-10);
@@ -157,8 +158,8 @@ TEST(ZQcurveFit, RidgeSolutionMatchesNumpy)
         fit.addNewObservatn(t.x(i), t.y(i));
     const double ridge[5] = {0, 0, 0, 0.01, 0.1};
     ASSERT_TRUE(fit.setUpCurve(ridge));
-    const double expected[5] = {2.6348536462604946, 1.9999772912540636, 0.9761425543029022, -0.20116529454180151,
-                                -0.6232117948627581};
+    const double expected[5] = {2.6348536462604946, 1.9999772912540636, 0.9761425543029022,
+                                -0.20116529454180151, -0.6232117948627581};
     for (int k = 0; k < 5; ++k)
         EXPECT_NEAR(fit.coefficient(k), expected[k], 1e-5);
     // ... and the prediction at x = 3.3 with those coefficients.

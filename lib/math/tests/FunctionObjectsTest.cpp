@@ -16,7 +16,7 @@ namespace {
 
 class Func : public ZQdbFunc {
 public:
-    Func(double a, double b, std::function<double(double)> f) : ZQdbFunc(a, b), m_f(std::move(f)) {}
+    Func(double a, double b, std::function<double(double)> f) : ZQdbFunc(a, b), m_f(std::move(f)) { }
     double function(double x) override
     {
         calls.push_back(x);
@@ -80,7 +80,12 @@ TEST(ZQdbFunc, TrapezoidStagesRefineOnTheSameObject)
 
 TEST(ZQdbFunc, RombergMatchesScipy)
 {
-    struct Case { std::string name; double a, b; std::function<double(double)> f; double expected; };
+    struct Case {
+        std::string name;
+        double a, b;
+        std::function<double(double)> f;
+        double expected;
+    };
     const std::vector<Case> cases = {
         {"exp", 0, 1, [](double x) { return std::exp(x); }, std::numbers::e - 1},
         {"sin", 0, std::numbers::pi, [](double x) { return std::sin(x); }, 2.0},
@@ -201,7 +206,8 @@ TEST(ZQSet, StepsThroughSelections)
     char flags[4] = {0, 0, 1, 1};
     std::vector<std::string> seen;
     while (set.becomNextCombo(0, flags))
-        seen.push_back({char('0' + flags[0]), char('0' + flags[1]), char('0' + flags[2]), char('0' + flags[3])});
+        seen.push_back(
+            {char('0' + flags[0]), char('0' + flags[1]), char('0' + flags[2]), char('0' + flags[3])});
     EXPECT_EQ(seen, (std::vector<std::string>{"0101", "0110", "1010", "1100"}));
     EXPECT_EQ(std::string(flags, 4), std::string("\1\1\0\0", 4));
 

@@ -55,9 +55,11 @@ TEST(LegPol, AntiderivativesAndDerivativesAreConsistent)
         for (double x : {-0.8, -0.1, 0.45, 0.9}) {
             SCOPED_TRACE(testing::Message() << "n " << n << " x " << x);
             const double tol = 1e-6 * (1 + std::fabs(LegPol(n, x)) + std::fabs(dLegPol_dx(n, x)));
-            EXPECT_NEAR((integratedLegPol(n, x + h) - integratedLegPol(n, x - h)) / (2 * h), LegPol(n, x), tol * 10);
+            EXPECT_NEAR((integratedLegPol(n, x + h) - integratedLegPol(n, x - h)) / (2 * h), LegPol(n, x),
+                        tol * 10);
             EXPECT_NEAR((LegPol(n, x + h) - LegPol(n, x - h)) / (2 * h), dLegPol_dx(n, x), tol * 10);
-            EXPECT_NEAR((dLegPol_dx(n, x + h) - dLegPol_dx(n, x - h)) / (2 * h), d2LegPol_dx2(n, x), tol * 1000);
+            EXPECT_NEAR((dLegPol_dx(n, x + h) - dLegPol_dx(n, x - h)) / (2 * h), d2LegPol_dx2(n, x),
+                        tol * 1000);
         }
     }
     EXPECT_EQ(dLegPol_dx(0, 0.4), 0);

@@ -31,8 +31,11 @@ TEST(ZQdbSpectra, ForwardTransformMatchesNumpy)
     ZQdbSpectra s;
     s.FFTforward(x, 5);
     ASSERT_EQ(s.getSize(), 10); // N = 8: five bins
-    const std::complex<double> expected[] = {{5.5, 0}, {0.12132034355964283, -1.2071067811865475}, {3.5, -3},
-                                             {-4.121320343559643, -0.20710678118654757}, {3.5, 0}};
+    const std::complex<double> expected[] = {{5.5, 0},
+                                             {0.12132034355964283, -1.2071067811865475},
+                                             {3.5, -3},
+                                             {-4.121320343559643, -0.20710678118654757},
+                                             {3.5, 0}};
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);
         EXPECT_NEAR(bin(s, k).real(), expected[k].real(), 1e-14);
@@ -47,7 +50,10 @@ TEST(ZQdbSpectra, ForwardTransformMatchesNumpy)
     const std::vector<double> y = series(50);
     s.FFTforward(y.data(), 50);
     ASSERT_EQ(s.getSize(), 66);
-    struct Bin { int k; std::complex<double> value; };
+    struct Bin {
+        int k;
+        std::complex<double> value;
+    };
     for (const Bin& b : std::vector<Bin>{{0, {157.39642412827692, 0}},
                                          {1, {-60.35075445431816, 14.907577793456273}},
                                          {7, {2.8545008271327648, -10.468224463307303}},
@@ -130,7 +136,11 @@ TEST(ZQdbSpectra, LongPeriodCutTapersUpwards)
     for (int k = 0; k <= 32; ++k) {
         SCOPED_TRACE(k);
         EXPECT_NEAR(lin[k], k < 2 ? 0.0 : k <= 4 ? (k - 2) / 2.0 : 1.0, 1e-12);
-        EXPECT_NEAR(cos[k], k < 2 ? 0.0 : k <= 4 ? std::cos((k - 4) / -2.0 * std::numbers::pi / 2) : 1.0, 1e-12);
+        EXPECT_NEAR(cos[k],
+                    k < 2    ? 0.0
+                    : k <= 4 ? std::cos((k - 4) / -2.0 * std::numbers::pi / 2)
+                             : 1.0,
+                    1e-12);
     }
     // kB not below kA: bin kB halved.
     const std::vector<double> half = factors(1e9, 1, 32, 16, LINEAR_TAPPER);

@@ -39,9 +39,12 @@ TEST(ZQdbMatrix, TraceSwapsAndIdentityTolerance)
     M.swapCol(4, 5);
     EXPECT_EQ(M(1, 4), 4);
 
-    struct Case { double diag, off; bool identity; };
-    for (const Case& c : std::vector<Case>{{1.000001, 1e-06, true}, {0.999999, -1e-06, true},
-                                           {1.0000011, 0, false}, {1, 1.1e-06, false}}) {
+    struct Case {
+        double diag, off;
+        bool identity;
+    };
+    for (const Case& c : std::vector<Case>{
+             {1.000001, 1e-06, true}, {0.999999, -1e-06, true}, {1.0000011, 0, false}, {1, 1.1e-06, false}}) {
         SCOPED_TRACE(c.diag);
         EXPECT_EQ(matrix(0, 0, {{c.diag, c.off}, {c.off, 1}}).isIdentity(), c.identity);
     }
@@ -214,7 +217,11 @@ TEST(ZQdbVector, FailedSolutionsLeaveTheResultUnchanged)
 {
     ZQdbVector b(0, 1);
     b = 1.0;
-    struct Case { std::string name; ZQdbMatrix M; char method; };
+    struct Case {
+        std::string name;
+        ZQdbMatrix M;
+        char method;
+    };
     const std::vector<Case> cases = {
         {"not positive definite", matrix(0, 0, {{1, 2}, {2, 1}}), 0},
         {"column range differs", matrix(0, 1, {{4, 2}, {2, 3}}), 0},

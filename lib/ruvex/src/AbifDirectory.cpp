@@ -25,7 +25,10 @@ std::uint32_t get32(const std::uint8_t* at)
 {
     return (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) | (std::uint32_t(at[2]) << 8) | at[3];
 }
-std::uint16_t get16(const std::uint8_t* at) { return static_cast<std::uint16_t>((at[0] << 8) | at[1]); }
+std::uint16_t get16(const std::uint8_t* at)
+{
+    return static_cast<std::uint16_t>((at[0] << 8) | at[1]);
+}
 
 AbifEntry entry(const char* name, std::int32_t number, std::int16_t type, std::int16_t size,
                 std::int32_t count = 0, std::int32_t dataSize = 0, std::array<std::uint8_t, 4> field = {})
@@ -111,8 +114,14 @@ std::string text(const char* fmt, unsigned long long a, unsigned long long b = 0
 
 } // namespace
 
-std::uint32_t AbifEntry::dataOffset() const { return get32(dataField.data()); }
-void AbifEntry::setDataOffset(std::uint32_t offset) { put32(dataField.data(), offset); }
+std::uint32_t AbifEntry::dataOffset() const
+{
+    return get32(dataField.data());
+}
+void AbifEntry::setDataOffset(std::uint32_t offset)
+{
+    put32(dataField.data(), offset);
+}
 
 void putEntry(std::uint8_t* at, const AbifEntry& e)
 {

@@ -63,10 +63,12 @@ std::string dumpText(std::span<const std::uint8_t> file, const AbifDirectory& d)
     out += "Tag #\tName\tNumber\tType\tE.Lng\t# El\tRec. L\tCr. Var\tIn/p Data\n";
     std::size_t index = 1;
     for (const AbifEntry& e : d.entries) {
-        out += std::to_string(index++) + "\t" + printable(reinterpret_cast<const std::uint8_t*>(e.name.data()), 4) +
-               "\t" + std::to_string(e.number) + "\t" + std::to_string(e.elementType) + "\t" +
-               std::to_string(e.elementSize) + "\t" + std::to_string(e.count) + "\t" + std::to_string(e.dataSize) +
-               "\t" + std::to_string(e.dataOffset()) + "\t" + dataText(file, e) + "\n";
+        out += std::to_string(index++) + "\t" +
+               printable(reinterpret_cast<const std::uint8_t*>(e.name.data()), 4) + "\t" +
+               std::to_string(e.number) + "\t" + std::to_string(e.elementType) + "\t" +
+               std::to_string(e.elementSize) + "\t" + std::to_string(e.count) + "\t" +
+               std::to_string(e.dataSize) + "\t" + std::to_string(e.dataOffset()) + "\t" + dataText(file, e) +
+               "\n";
     }
     return out;
 }

@@ -78,8 +78,8 @@ bool readDirectory(std::span<const std::uint8_t> file, AbifDirectory* out, std::
 
 /// The bytes of an entry's data: the data field or the file range it points at; false with a text
 /// when the range lies outside the file or the size is negative.
-bool entryData(std::span<const std::uint8_t> file, const AbifEntry& entry, std::span<const std::uint8_t>* data,
-               std::string* error);
+bool entryData(std::span<const std::uint8_t> file, const AbifEntry& entry,
+               std::span<const std::uint8_t>* data, std::string* error);
 
 /// Encodes a VARIANT for a tag of entry's element type. *count receives the element count. Returns
 /// false with a text when the value does not fit the type. An empty VARIANT gives no bytes and
@@ -88,7 +88,8 @@ bool encodeTagData(const AbifEntry& entry, const VARIANT& value, std::vector<std
                    std::int32_t* count, std::string* error);
 
 /// Decodes an entry's data bytes into a VARIANT (see IRuvexFiles::GetTagData).
-bool decodeTagData(const AbifEntry& entry, std::span<const std::uint8_t> data, VARIANT* out, std::string* error);
+bool decodeTagData(const AbifEntry& entry, std::span<const std::uint8_t> data, VARIANT* out,
+                   std::string* error);
 
 /// The text dump of a file's header and directory.
 std::string dumpText(std::span<const std::uint8_t> file, const AbifDirectory& directory);

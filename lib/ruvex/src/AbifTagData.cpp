@@ -23,15 +23,32 @@ bool fail(std::string* error, std::string text)
 bool numberOf(const VARIANT& v, double* out)
 {
     switch (v.vt) {
-    case VT_I2: *out = v.iVal; return true;
-    case VT_UI1: *out = v.bVal; return true;
-    case VT_UI2: *out = v.uiVal; return true;
-    case VT_I4: *out = v.lVal; return true;
-    case VT_UI4: *out = v.ulVal; return true;
-    case VT_R4: *out = v.fltVal; return true;
-    case VT_R8: *out = v.dblVal; return true;
-    case VT_BOOL: *out = v.boolVal ? 1 : 0; return true;
-    default: return false;
+    case VT_I2:
+        *out = v.iVal;
+        return true;
+    case VT_UI1:
+        *out = v.bVal;
+        return true;
+    case VT_UI2:
+        *out = v.uiVal;
+        return true;
+    case VT_I4:
+        *out = v.lVal;
+        return true;
+    case VT_UI4:
+        *out = v.ulVal;
+        return true;
+    case VT_R4:
+        *out = v.fltVal;
+        return true;
+    case VT_R8:
+        *out = v.dblVal;
+        return true;
+    case VT_BOOL:
+        *out = v.boolVal ? 1 : 0;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -55,7 +72,10 @@ void push32(std::vector<std::uint8_t>& b, std::uint32_t v)
         b.push_back(static_cast<std::uint8_t>(v >> s));
 }
 
-std::string tagText(const AbifEntry& e) { return e.tag() + " " + std::to_string(e.number); }
+std::string tagText(const AbifEntry& e)
+{
+    return e.tag() + " " + std::to_string(e.number);
+}
 
 // The values of a VARIANT that holds numbers: one for a scalar, every element for an array.
 bool numbersOf(const AbifEntry& e, const VARIANT& value, std::vector<double>* out, std::string* error)
@@ -80,8 +100,8 @@ bool numbersOf(const AbifEntry& e, const VARIANT& value, std::vector<double>* ou
     }
     double d = 0;
     if (!numberOf(value, &d))
-        return fail(error, "The data for tag " + tagText(e) + " is of VARIANT type " + std::to_string(value.vt) +
-                               ", which the tag cannot hold");
+        return fail(error, "The data for tag " + tagText(e) + " is of VARIANT type " +
+                               std::to_string(value.vt) + ", which the tag cannot hold");
     out->push_back(d);
     return true;
 }
@@ -120,8 +140,8 @@ std::int32_t be32(const std::uint8_t* p)
 
 } // namespace
 
-bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::uint8_t>* bytes, std::int32_t* count,
-                   std::string* error)
+bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::uint8_t>* bytes,
+                   std::int32_t* count, std::string* error)
 {
     const VARIANT* value = &given;
     if (given.vt == (VT_BYREF | VT_VARIANT)) {
@@ -204,7 +224,8 @@ bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::ui
     case kDate:
         // Callers give a date as [month + 256 x day, year]; the file holds year, month, day.
         if (n == 0 || n % 2 != 0)
-            return fail(error, "A date for tag " + tagText(e) + " needs two values per date, got " + std::to_string(n));
+            return fail(error, "A date for tag " + tagText(e) + " needs two values per date, got " +
+                                   std::to_string(n));
         for (std::size_t i = 0; i < n; i += 2) {
             const std::int64_t monthDay = integerOf(values[i]);
             push16(*bytes, integerOf(values[i + 1]));
@@ -217,10 +238,12 @@ bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::ui
         // Callers give a time as [hundredths, seconds, minutes, hours]; the file holds them from the
         // hours down.
         if (n == 0 || n % 4 != 0)
-            return fail(error, "A time for tag " + tagText(e) + " needs four values per time, got " + std::to_string(n));
+            return fail(error, "A time for tag " + tagText(e) + " needs four values per time, got " +
+                                   std::to_string(n));
         for (std::size_t i = 0; i < n; i += 4)
             for (int k = 3; k >= 0; --k)
-                bytes->push_back(static_cast<std::uint8_t>(integerOf(values[i + static_cast<std::size_t>(k)])));
+                bytes->push_back(
+                    static_cast<std::uint8_t>(integerOf(values[i + static_cast<std::size_t>(k)])));
         *count = static_cast<std::int32_t>(n / 4);
         return true;
     case kThumb:

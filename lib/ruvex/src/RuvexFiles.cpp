@@ -1,7 +1,6 @@
 // RuvexFiles.cpp -- writing an ABIF file tag by tag, reading and replacing tags, dumping.
 #include "RuvexFiles.h"
 
-
 #include <com/ClientFile.h>
 #include <com/ErrorInfo.h>
 
@@ -38,7 +37,8 @@ bool sameTag(const AbifEntry& e, const std::array<char, 4>& name, std::int32_t n
 template <class Entries>
 auto findTag(Entries& entries, const std::array<char, 4>& name, std::int32_t number)
 {
-    return std::find_if(entries.begin(), entries.end(), [&](const AbifEntry& e) { return sameTag(e, name, number); });
+    return std::find_if(entries.begin(), entries.end(),
+                        [&](const AbifEntry& e) { return sameTag(e, name, number); });
 }
 
 void setFlag(LONG* flag, LONG value)
@@ -67,7 +67,7 @@ void placeData(AbifEntry& e, const std::vector<std::uint8_t>& bytes, std::int32_
 
 } // namespace
 
-RuvexFiles::RuvexFiles() : Object(&module()) {}
+RuvexFiles::RuvexFiles() : Object(&module()) { }
 
 HRESULT RuvexFiles::error(HRESULT hr, const std::string& text)
 {
@@ -140,12 +140,13 @@ HRESULT RuvexFiles::writeDummy(LONG* plOffset, LONG* plAmount)
     const std::size_t to = from + static_cast<std::size_t>(*plAmount);
     if (m_bytes.size() < to)
         m_bytes.resize(to);
-    std::fill(m_bytes.begin() + static_cast<std::ptrdiff_t>(from), m_bytes.begin() + static_cast<std::ptrdiff_t>(to), 0);
+    std::fill(m_bytes.begin() + static_cast<std::ptrdiff_t>(from),
+              m_bytes.begin() + static_cast<std::ptrdiff_t>(to), 0);
     return S_OK;
 }
 
-HRESULT RuvexFiles::encodeForFile(const AbifEntry& entry, const VARIANT& data, std::vector<std::uint8_t>* bytes,
-                                  std::int32_t* count)
+HRESULT RuvexFiles::encodeForFile(const AbifEntry& entry, const VARIANT& data,
+                                  std::vector<std::uint8_t>* bytes, std::int32_t* count)
 {
     std::string why;
     if (!encodeTagData(entry, data, bytes, count, &why))
@@ -195,9 +196,9 @@ HRESULT RuvexFiles::closeWrite(LONG* bRet)
     std::vector<std::uint8_t> image = std::move(m_bytes);
     if (image.size() < m_endOfData + directorySize)
         image.resize(m_endOfData + directorySize);
-    const auto header = makeHeader(static_cast<std::uint32_t>(sorted.size()),
-                                   static_cast<std::uint32_t>(directorySize),
-                                   static_cast<std::uint32_t>(m_endOfData));
+    const auto header =
+        makeHeader(static_cast<std::uint32_t>(sorted.size()), static_cast<std::uint32_t>(directorySize),
+                   static_cast<std::uint32_t>(m_endOfData));
     std::copy(header.begin(), header.end(), image.begin());
     for (std::size_t i = 0; i < sorted.size(); ++i)
         putEntry(image.data() + m_endOfData + i * kEntrySize, sorted[i]);
@@ -223,7 +224,8 @@ HRESULT RuvexFiles::CloseRuvexFile(LONG* bRet)
 
 HRESULT RuvexFiles::openExisting(BSTR* strFile, LONG* bRet, Mode mode)
 {
-    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return openExistingBody(strFile, bRet, mode); });
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles,
+                        [&] { return openExistingBody(strFile, bRet, mode); });
 }
 
 HRESULT RuvexFiles::openExistingBody(BSTR* strFile, LONG* bRet, Mode mode)
@@ -247,7 +249,10 @@ HRESULT RuvexFiles::openExistingBody(BSTR* strFile, LONG* bRet, Mode mode)
     return S_OK;
 }
 
-HRESULT RuvexFiles::RuvexOpenReadFile(BSTR* strFile, LONG* bRet) { return openExisting(strFile, bRet, Mode::Read); }
+HRESULT RuvexFiles::RuvexOpenReadFile(BSTR* strFile, LONG* bRet)
+{
+    return openExisting(strFile, bRet, Mode::Read);
+}
 
 HRESULT RuvexFiles::RuvexOpenReplaceFile(BSTR* strFile, LONG* bRet)
 {
@@ -329,7 +334,10 @@ HRESULT RuvexFiles::dumpFile(BSTR* strFile)
     return S_OK;
 }
 
-HRESULT RuvexFiles::OpenReplFile(BSTR*, LONG, LONG*) { return S_OK; }
+HRESULT RuvexFiles::OpenReplFile(BSTR*, LONG, LONG*)
+{
+    return S_OK;
+}
 
 HRESULT RuvexFiles::RuvexOpenWriteFile(BSTR* strFilename, LONG* bRet)
 {
@@ -343,7 +351,8 @@ HRESULT RuvexFiles::WriteDummy(LONG* plOffset, LONG* plAmount)
 
 HRESULT RuvexFiles::WriteData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
 {
-    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return writeData(pTagName, pTagNumber, pData); });
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles,
+                        [&] { return writeData(pTagName, pTagNumber, pData); });
 }
 
 HRESULT RuvexFiles::CloseWriteFile(LONG* bRet)
@@ -353,18 +362,19 @@ HRESULT RuvexFiles::CloseWriteFile(LONG* bRet)
 
 HRESULT RuvexFiles::GetTagData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
 {
-    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return getTagData(pTagName, pTagNumber, pData); });
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles,
+                        [&] { return getTagData(pTagName, pTagNumber, pData); });
 }
 
 HRESULT RuvexFiles::ReplaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
 {
-    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return replaceData(pTagName, pTagNumber, pData); });
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles,
+                        [&] { return replaceData(pTagName, pTagNumber, pData); });
 }
 
 HRESULT RuvexFiles::RuvexDumpFile(BSTR* strFile)
 {
     return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return dumpFile(strFile); });
 }
-
 
 } // namespace ruvex

@@ -56,7 +56,7 @@ private:
     std::vector<std::uint8_t> m_bytes; // the whole file as it will be (writing) or is (reading)
     std::size_t m_endOfData = 0;
     std::vector<AbifEntry> m_written; // writing: the tags written, one entry each
-    AbifDirectory m_directory;        // reading and replacing: the file's directory
+    AbifDirectory m_directory; // reading and replacing: the file's directory
 };
 
 } // namespace ruvex

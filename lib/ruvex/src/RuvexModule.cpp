@@ -13,8 +13,9 @@ constexpr GUID kTypeLibrary{0x9D27B4C6, 0x1E85, 0x4F3A, {0xA6, 0xC0, 0x5B, 0x3E,
 com::InprocServer& server()
 {
     static com::InprocServer instance(
-        com::ServerRegistration{CLSID_RuvexFiles, "RuvexFiles Class", "RUVEX.RuvexFiles.1", "RUVEX.RuvexFiles", "Ruvex.dll", "Both",
-                                IID_IRuvexFiles, "IRuvexFiles", kTypeLibrary, "RUVEX 1.0 Type Library", "1.0"},
+        com::ServerRegistration{CLSID_RuvexFiles, "RuvexFiles Class", "RUVEX.RuvexFiles.1",
+                                "RUVEX.RuvexFiles", "Ruvex.dll", "Both", IID_IRuvexFiles, "IRuvexFiles",
+                                kTypeLibrary, "RUVEX 1.0 Type Library", "1.0"},
         &com::makeDefaultFactory<RuvexFiles>);
     return instance;
 }

@@ -185,7 +185,8 @@ TEST_F(AbifReadersTest, IoLibAndEmbossReadTheExport)
     std::string out;
     if (!haveTool("convert_trace") || !haveTool("scf_dump"))
         GTEST_SKIP() << "io_lib's tools are not installed";
-    ASSERT_EQ(runTool("convert_trace -in_format abi -out_format scf < " + file + " > " + path("B01.scf"), &out), 0);
+    ASSERT_EQ(
+        runTool("convert_trace -in_format abi -out_format scf < " + file + " > " + path("B01.scf"), &out), 0);
     ASSERT_EQ(runTool("scf_dump " + path("B01.scf"), &out), 0);
     // The bases with their peak positions, and the A trace (DATA 10) as io_lib maps it by FWO_.
     std::istringstream in(out);
@@ -218,7 +219,9 @@ TEST_F(AbifReadersTest, IoLibAndEmbossReadTheExport)
 
     if (!haveTool("seqret"))
         GTEST_SKIP() << "seqret (EMBOSS) is not installed";
-    ASSERT_EQ(runTool("seqret -auto -sequence abi::" + file + " -outseq stdout -osformat2 raw 2>/dev/null", &out), 0);
+    ASSERT_EQ(
+        runTool("seqret -auto -sequence abi::" + file + " -outseq stdout -osformat2 raw 2>/dev/null", &out),
+        0);
     out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
     EXPECT_EQ(out, e.bases);
 }
@@ -262,12 +265,14 @@ TEST_F(AbifReadersTest, RealFilesAreReadDumpedAndReplaced)
         while (std::getline(lines, line)) {
             std::istringstream fields(line);
             std::string index, tag, number;
-            if (!std::getline(fields, index, '\t') || index.empty() || !std::isdigit(static_cast<unsigned char>(index[0])))
+            if (!std::getline(fields, index, '\t') || index.empty() ||
+                !std::isdigit(static_cast<unsigned char>(index[0])))
                 continue;
             std::getline(fields, tag, '\t');
             std::getline(fields, number, '\t');
             com::Variant v;
-            EXPECT_EQ(abif.get(tag.c_str(), static_cast<SHORT>(std::stoi(number)), &v), S_OK) << tag << number;
+            EXPECT_EQ(abif.get(tag.c_str(), static_cast<SHORT>(std::stoi(number)), &v), S_OK)
+                << tag << number;
             if (tag == "DATA" && number == "9")
                 dataLine = joined(values(v));
             ++entries;

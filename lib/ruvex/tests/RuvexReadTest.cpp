@@ -78,9 +78,9 @@ TEST_F(RuvexReadTest, ReplaceInPlace)
     {
         RuvexObject abif;
         ASSERT_EQ(abif.openRead(p, true), 1);
-        EXPECT_EQ(abif.replace("LANE", 1, shortValue(12)), S_OK);                  // inline
-        EXPECT_EQ(abif.replace("SMPL", 1, text("renamed sample")), S_OK);          // appended
-        EXPECT_EQ(abif.replace("DATA", 9, shorts({1, 2, 3, 4, 5, 6, 7})), S_OK);   // appended
+        EXPECT_EQ(abif.replace("LANE", 1, shortValue(12)), S_OK); // inline
+        EXPECT_EQ(abif.replace("SMPL", 1, text("renamed sample")), S_OK); // appended
+        EXPECT_EQ(abif.replace("DATA", 9, shorts({1, 2, 3, 4, 5, 6, 7})), S_OK); // appended
         EXPECT_EQ(abif.replace("QVAL", 1, shortValue(1)), E_INVALIDARG);
         EXPECT_EQ(abif.replace("LANE", 1, text("x")), E_INVALIDARG);
     }
@@ -123,18 +123,19 @@ TEST_F(RuvexReadTest, DumpListsHeaderAndDirectory)
     ASSERT_EQ(abif->RuvexDumpFile(&raw), S_OK) << com::takeErrorText();
     std::string text = file("dump.abd.txt");
     const std::string size = std::to_string(file("dump.abd").size());
-    const std::string expected =
-        "number of tags: 12\n"
-        "size of the file: " + size + "\n"
-        "offset to first tag: 2454\n"
-        "size of tag section: 700\n"
-        "'magic' number: ABIF\n"
-        "\n"
-        "Tag #\tName\tNumber\tType\tE.Lng\t# El\tRec. L\tCr. Var\tIn/p Data\n"
-        "1\tCMBF\t1\t18\t1\t18\t18\t2404\t96-well capillary\n"
-        "2\tDATA\t9\t4\t2\t5\t10\t2368\t100 -200 300 32767 -32768\n"
-        "3\tFWO_\t1\t2\t1\t4\t4\t1128351572\tCAGT\n"
-        "4\tLANE\t1\t4\t2\t1\t2\t6291456\t96\n";
+    const std::string expected = "number of tags: 12\n"
+                                 "size of the file: " +
+                                 size +
+                                 "\n"
+                                 "offset to first tag: 2454\n"
+                                 "size of tag section: 700\n"
+                                 "'magic' number: ABIF\n"
+                                 "\n"
+                                 "Tag #\tName\tNumber\tType\tE.Lng\t# El\tRec. L\tCr. Var\tIn/p Data\n"
+                                 "1\tCMBF\t1\t18\t1\t18\t18\t2404\t96-well capillary\n"
+                                 "2\tDATA\t9\t4\t2\t5\t10\t2368\t100 -200 300 32767 -32768\n"
+                                 "3\tFWO_\t1\t2\t1\t4\t4\t1128351572\tCAGT\n"
+                                 "4\tLANE\t1\t4\t2\t1\t2\t6291456\t96\n";
     EXPECT_EQ(text.substr(0, expected.size()), expected);
     EXPECT_NE(text.find("\tRUND\t1\t10\t4\t1\t4\t131138051\t7 209 2 3\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\tSMPL\t1\t18\t1\t11\t11\t2393\tA01 sample\n"), std::string::npos) << text;
@@ -159,7 +160,8 @@ TEST_F(RuvexReadTest, DamagedFilesAreRefused)
         {"bad magic", "ABIX" + good.substr(4), "not an ABIF file"},
         {"no tdir", put32(good, 6, 0x74646972 + 1), "tdir"},
         {"nine entries", put32(good, 18, 9), "at least 10"},
-        {"directory beyond the end", put32(good, 26, static_cast<std::uint32_t>(good.size()) - 100), "beyond the end"},
+        {"directory beyond the end", put32(good, 26, static_cast<std::uint32_t>(good.size()) - 100),
+         "beyond the end"},
         {"huge entry count", put32(good, 18, 0xFFFFFFFF), "beyond the end"},
         {"truncated directory", good.substr(0, good.size() - 364 - 20), "beyond the end"},
     };

@@ -46,7 +46,10 @@ public:
         EXPECT_EQ(m_object->OpenFile(&raw, 0, &ok), S_OK);
         return ok;
     }
-    HRESULT write(const char* tag, SHORT number, VARIANT value) { return putTag(&IRuvexFiles::WriteData, tag, number, value); }
+    HRESULT write(const char* tag, SHORT number, VARIANT value)
+    {
+        return putTag(&IRuvexFiles::WriteData, tag, number, value);
+    }
     LONG close()
     {
         LONG ok = 1;
@@ -58,7 +61,9 @@ public:
         com::Bstr name(path);
         BSTR raw = name.get();
         LONG ok = 1;
-        EXPECT_EQ(replace ? m_object->RuvexOpenReplaceFile(&raw, &ok) : m_object->RuvexOpenReadFile(&raw, &ok), S_OK);
+        EXPECT_EQ(replace ? m_object->RuvexOpenReplaceFile(&raw, &ok)
+                          : m_object->RuvexOpenReadFile(&raw, &ok),
+                  S_OK);
         return ok;
     }
     HRESULT get(const char* tag, SHORT number, VARIANT* out)
@@ -126,8 +131,14 @@ inline VARIANT array(VARTYPE vt, const std::vector<int>& values)
     }
     return v;
 }
-inline VARIANT shorts(const std::vector<int>& values) { return array(VT_I2, values); }
-inline VARIANT bytes(const std::vector<int>& values) { return array(VT_UI1, values); }
+inline VARIANT shorts(const std::vector<int>& values)
+{
+    return array(VT_I2, values);
+}
+inline VARIANT bytes(const std::vector<int>& values)
+{
+    return array(VT_UI1, values);
+}
 inline VARIANT chars(const std::string& chars)
 {
     return array(VT_UI1, std::vector<int>(chars.begin(), chars.end()));
@@ -152,12 +163,15 @@ inline std::vector<int> values(const VARIANT& v)
 
 inline std::uint32_t be32(const std::string& b, std::size_t at)
 {
-    auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b.at(at + i))); };
+    auto u = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(b.at(at + i)));
+    };
     return (u(0) << 24) | (u(1) << 16) | (u(2) << 8) | u(3);
 }
 inline std::uint16_t be16(const std::string& b, std::size_t at)
 {
-    return static_cast<std::uint16_t>((static_cast<unsigned char>(b.at(at)) << 8) | static_cast<unsigned char>(b.at(at + 1)));
+    return static_cast<std::uint16_t>((static_cast<unsigned char>(b.at(at)) << 8) |
+                                      static_cast<unsigned char>(b.at(at + 1)));
 }
 
 } // namespace ruvextest

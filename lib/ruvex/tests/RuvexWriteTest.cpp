@@ -4,7 +4,6 @@
 
 #include <testkit/TempRoot.h>
 
-
 namespace {
 
 using namespace ruvextest;
@@ -49,10 +48,10 @@ TEST_F(RuvexWriteTest, ClosingAtOnceWritesAnEmptyDirectory)
     EXPECT_EQ(be32(b, 10), 1u);
     EXPECT_EQ(be16(b, 14), 1023);
     EXPECT_EQ(be16(b, 16), 28);
-    EXPECT_EQ(be32(b, 18), 0u);    // entries
-    EXPECT_EQ(be32(b, 22), 364u);  // directory size
+    EXPECT_EQ(be32(b, 18), 0u); // entries
+    EXPECT_EQ(be32(b, 22), 364u); // directory size
     EXPECT_EQ(be32(b, 26), 2368u); // directory offset
-    EXPECT_EQ(be32(b, 30), 0u);    // handle
+    EXPECT_EQ(be32(b, 30), 0u); // handle
     EXPECT_EQ(b.substr(34, 94), std::string(94, '\xFF'));
     // The template directory stays at 128: 67 entries, the first AEPt 1, shorts.
     EXPECT_EQ(b.substr(128, 4), "AEPt");
@@ -149,21 +148,23 @@ TEST_F(RuvexWriteTest, DataPlacementAndFinalDirectory)
     for (int i = 0; i < 1000; ++i)
         trace[i] = i * 33 - 16000;
     EXPECT_EQ(abif.write("DATA", 9, shorts(trace)), S_OK);
-    EXPECT_EQ(abif.write("SMPL", 1, text("AB")), S_OK);        // 3 bytes: inline
-    EXPECT_EQ(abif.write("CMNT", 1, text("ABCD")), S_OK);      // 5 bytes: data area
+    EXPECT_EQ(abif.write("SMPL", 1, text("AB")), S_OK); // 3 bytes: inline
+    EXPECT_EQ(abif.write("CMNT", 1, text("ABCD")), S_OK); // 5 bytes: data area
     EXPECT_EQ(abif.write("NChn", 1, shortValue(4)), S_OK);
     EXPECT_EQ(abif.write("FWO_", 1, chars("CAGT")), S_OK);
-    EXPECT_EQ(abif.write("SMPR", 1, shortValue(2)), S_OK);     // not in the template
-    EXPECT_EQ(abif.write("QVAL", 1, shorts({1, 2})), S_OK);   // not in the template
-    EXPECT_EQ(abif.write("DATA", 13, shorts({1, 2})), S_OK);  // no such number
-    EXPECT_EQ(abif.write("SPAC", 1, shortValue(12)), S_OK);   // a float tag takes a number as a float
+    EXPECT_EQ(abif.write("SMPR", 1, shortValue(2)), S_OK); // not in the template
+    EXPECT_EQ(abif.write("QVAL", 1, shorts({1, 2})), S_OK); // not in the template
+    EXPECT_EQ(abif.write("DATA", 13, shorts({1, 2})), S_OK); // no such number
+    EXPECT_EQ(abif.write("SPAC", 1, shortValue(12)), S_OK); // a float tag takes a number as a float
     EXPECT_EQ(abif.close(), 1);
 
     std::string b = file("d.abd");
     // DATA 9 first, 2000 big-endian bytes from 2368; then the 5 bytes of CMNT.
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(static_cast<std::int16_t>(be16(b, 2368 + 2 * i)), trace[i]) << i;
-    EXPECT_EQ(b.substr(4368, 5), std::string("\x04" "ABCD", 5));
+    EXPECT_EQ(b.substr(4368, 5), std::string("\x04"
+                                             "ABCD",
+                                             5));
     EXPECT_EQ(be32(b, 26), 4373u);
 
     auto dir = directory(b);

@@ -57,9 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint8_t> ext;
         CErrorCode error;
         // The whole file, then a block inside it and one running past its end.
-        for (auto [first, count] : {std::pair{1, 1 << 16}, std::pair{2, 3}, std::pair{0x7FFFFFF0, 0x7FFFFFFF}}) {
-            if (reader.Read(file.path(), handler, &current, &channels, first, count, &lines,
-                            &header, &ext, error)) {
+        for (auto [first, count] :
+             {std::pair{1, 1 << 16}, std::pair{2, 3}, std::pair{0x7FFFFFF0, 0x7FFFFFFF}}) {
+            if (reader.Read(file.path(), handler, &current, &channels, first, count, &lines, &header, &ext,
+                            error)) {
                 volatile std::uint32_t sink = 0;
                 for (int k = 0; k < lines; ++k)
                     sink = sink + current[k] + channels[0][k] + channels[3][k];

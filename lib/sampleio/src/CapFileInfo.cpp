@@ -10,7 +10,7 @@ namespace {
 
 class Writer {
 public:
-    explicit Writer(std::array<std::uint8_t, kSize>& out) : m_out(out) {}
+    explicit Writer(std::array<std::uint8_t, kSize>& out) : m_out(out) { }
     void u8(std::size_t off, std::uint8_t v) { m_out[off] = v; }
     void u16(std::size_t off, std::uint16_t v)
     {
@@ -32,7 +32,7 @@ private:
 
 class Reader {
 public:
-    explicit Reader(std::span<const std::uint8_t, kSize> in) : m_in(in) {}
+    explicit Reader(std::span<const std::uint8_t, kSize> in) : m_in(in) { }
     std::uint8_t u8(std::size_t off) const { return m_in[off]; }
     std::uint16_t u16(std::size_t off) const
     {
@@ -40,8 +40,8 @@ public:
     }
     std::uint32_t u32(std::size_t off) const
     {
-        return std::uint32_t{m_in[off]} | (std::uint32_t{m_in[off + 1]} << 8) | (std::uint32_t{m_in[off + 2]} << 16) |
-               (std::uint32_t{m_in[off + 3]} << 24);
+        return std::uint32_t{m_in[off]} | (std::uint32_t{m_in[off + 1]} << 8) |
+               (std::uint32_t{m_in[off + 2]} << 16) | (std::uint32_t{m_in[off + 3]} << 24);
     }
     std::int32_t i32(std::size_t off) const { return static_cast<std::int32_t>(u32(off)); }
     float f32(std::size_t off) const { return std::bit_cast<float>(u32(off)); }
@@ -119,7 +119,10 @@ void visit(Io& io, Info& h)
 struct EncodeIo {
     Writer w;
     template <std::size_t N, class T>
-    void text(std::size_t off, const T (&slot)[N]) { w.bytes(off, slot, N); }
+    void text(std::size_t off, const T (&slot)[N])
+    {
+        w.bytes(off, slot, N);
+    }
     void f32(std::size_t off, float v) { w.f32(off, v); }
     void i32(std::size_t off, std::int32_t v) { w.i32(off, v); }
     void u32(std::size_t off, std::uint32_t v) { w.u32(off, v); }
@@ -131,7 +134,10 @@ struct EncodeIo {
 struct DecodeIo {
     Reader r;
     template <std::size_t N, class T>
-    void text(std::size_t off, T (&slot)[N]) { r.bytes(off, slot, N); }
+    void text(std::size_t off, T (&slot)[N])
+    {
+        r.bytes(off, slot, N);
+    }
     void f32(std::size_t off, float& v) { v = r.f32(off); }
     void i32(std::size_t off, std::int32_t& v) { v = r.i32(off); }
     void u32(std::size_t off, std::uint32_t& v) { v = r.u32(off); }

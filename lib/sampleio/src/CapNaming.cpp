@@ -162,7 +162,8 @@ void CSampleioNaming::SetInstrumentType(CInstrumentType type)
     rebuildMap(s);
 }
 
-CInstrumentType CSampleioNaming::GetInstrumentType(int* capillaries, int* wells, int* capillaryRows, int* wellRows)
+CInstrumentType CSampleioNaming::GetInstrumentType(int* capillaries, int* wells, int* capillaryRows,
+                                                   int* wellRows)
 {
     std::lock_guard<std::mutex> guard(stateLock());
     const NamingState& s = state();
@@ -195,7 +196,8 @@ int CSampleioNaming::GetIndexPosition()
     return state().position;
 }
 
-void CSampleioNaming::GetCapOffsets(int index, int* row, int* column, bool capillaryLayout, bool ignoreIndexPosition)
+void CSampleioNaming::GetCapOffsets(int index, int* row, int* column, bool capillaryLayout,
+                                    bool ignoreIndexPosition)
 {
     std::lock_guard<std::mutex> guard(stateLock());
     offsetsOf(state(), index, row, column, capillaryLayout, ignoreIndexPosition);
@@ -306,8 +308,9 @@ void CSampleioNaming::CalcWellIDUsage(int count, const std::string* names, int* 
     }
 }
 
-std::string CSampleioNaming::ComposeCapFilePath(const std::string& folder, const std::string& prefix, int index,
-                                               int usage, bool capillaryLayout, const std::string& extension)
+std::string CSampleioNaming::ComposeCapFilePath(const std::string& folder, const std::string& prefix,
+                                                int index, int usage, bool capillaryLayout,
+                                                const std::string& extension)
 {
     std::string path = folder;
     if (!path.empty() && path.back() != '/')

@@ -35,8 +35,8 @@ void CErrorCode::SetError(int id, const char* name, const char* extra)
     m_extra = extra ? extra : "";
 }
 
-void CErrorCode::SetError(int id, const std::optional<std::filesystem::path>& openFilePath,
-                          const char* name, const char* extra)
+void CErrorCode::SetError(int id, const std::optional<std::filesystem::path>& openFilePath, const char* name,
+                          const char* extra)
 {
     if (openFilePath) {
         m_message = GetString(id);
@@ -107,7 +107,8 @@ bool CErrorCode::TrailerFileNotFound() const
     if (ext.size() != trailer.size())
         return false;
     for (std::size_t i = 0; i < ext.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(ext[i])) != std::tolower(static_cast<unsigned char>(trailer[i])))
+        if (std::tolower(static_cast<unsigned char>(ext[i])) !=
+            std::tolower(static_cast<unsigned char>(trailer[i])))
             return false;
     return true;
 }

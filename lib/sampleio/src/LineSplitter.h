@@ -19,8 +19,8 @@ public:
     /// Splits `count` lines of 20 bytes, line k starting at source + k x stride. A current equal
     /// to the no-value marker becomes 0; channel values keep the marker. Error 101 when the
     /// buffer cannot be allocated.
-    bool Split(const std::byte* source, std::size_t stride, std::size_t count,
-               std::uint32_t noValueBits, CErrorCode& error);
+    bool Split(const std::byte* source, std::size_t stride, std::size_t count, std::uint32_t noValueBits,
+               CErrorCode& error);
 
     std::uint32_t* Current() { return m_arrays[0]; }
     /// The four channel arrays, channel 1 first.

@@ -8,9 +8,8 @@
 
 namespace sampleio {
 
-bool ZQMaximumIntensity::Compute(const std::byte* records, std::size_t scans,
-                                 std::size_t scanLength, int capillaries,
-                                 const ZQCapFileInfo* headers, bool floats,
+bool ZQMaximumIntensity::Compute(const std::byte* records, std::size_t scans, std::size_t scanLength,
+                                 int capillaries, const ZQCapFileInfo* headers, bool floats,
                                  std::uint32_t noValueBits, CErrorCode& error)
 {
     const std::size_t caps = capillaries > 0 ? static_cast<std::size_t>(capillaries) : 0;

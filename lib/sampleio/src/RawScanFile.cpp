@@ -37,7 +37,7 @@ int moveAll(Step step, std::size_t n, int stalled)
     }
     return 0;
 }
-}
+} // namespace
 
 ZQRawScanFile::~ZQRawScanFile()
 {
@@ -53,9 +53,8 @@ void ZQRawScanFile::fileError(int err, CErrorCode& error)
 
 bool ZQRawScanFile::readExact(std::byte* to, std::size_t n, CErrorCode& error)
 {
-    const int err = moveAll([&](std::size_t done, std::size_t left) {
-        return ::read(m_fd, to + done, left);
-    }, n, EIO);
+    const int err =
+        moveAll([&](std::size_t done, std::size_t left) { return ::read(m_fd, to + done, left); }, n, EIO);
     if (err != 0)
         fileError(err, error);
     return err == 0;
@@ -63,9 +62,8 @@ bool ZQRawScanFile::readExact(std::byte* to, std::size_t n, CErrorCode& error)
 
 bool ZQRawScanFile::writeAll(const std::byte* from, std::size_t n, CErrorCode& error)
 {
-    const int err = moveAll([&](std::size_t done, std::size_t left) {
-        return ::write(m_fd, from + done, left);
-    }, n, ENOSPC);
+    const int err = moveAll(
+        [&](std::size_t done, std::size_t left) { return ::write(m_fd, from + done, left); }, n, ENOSPC);
     if (err != 0)
         fileError(err, error);
     return err == 0;
@@ -115,7 +113,7 @@ bool ZQRawScanFile::Open(const std::filesystem::path& path, int mode, CErrorCode
     if (m_writing)
         return true;
 
-    struct stat st{};
+    struct stat st { };
     if (::fstat(m_fd, &st) != 0) {
         fileError(errno, error);
         return false;
@@ -222,8 +220,8 @@ bool ZQRawScanFile::ReadPacket(CPktcodec& packet, bool& eof, bool readData, CErr
     m_remaining -= data;
     m_position += data;
     if (!m_backToBack) {
-        const std::size_t pad = std::min<std::uint64_t>(
-            CPktcodec::GetDataPacketSize() - kHeaderLength - data, m_remaining);
+        const std::size_t pad =
+            std::min<std::uint64_t>(CPktcodec::GetDataPacketSize() - kHeaderLength - data, m_remaining);
         if (!skip(pad, error))
             return false;
         m_remaining -= pad;

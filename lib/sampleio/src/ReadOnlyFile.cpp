@@ -9,7 +9,10 @@
 
 namespace sampleio {
 
-ReadOnlyFile::~ReadOnlyFile() { Close(); }
+ReadOnlyFile::~ReadOnlyFile()
+{
+    Close();
+}
 
 bool ReadOnlyFile::Open(const std::filesystem::path& path, CFileException& error)
 {
@@ -20,7 +23,7 @@ bool ReadOnlyFile::Open(const std::filesystem::path& path, CFileException& error
         error = CFileException::fromErrno(errno, path.string());
         return false;
     }
-    struct stat st {};
+    struct stat st { };
     // A folder opens on Linux but is no file to read.
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         Close();
@@ -39,7 +42,7 @@ void ReadOnlyFile::Close()
 
 bool ReadOnlyFile::Length(std::uint64_t& length, CFileException& error) const
 {
-    struct stat st {};
+    struct stat st { };
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
         error = CFileException::fromErrno(m_fd < 0 ? EBADF : errno, m_path.string());
         return false;
@@ -75,8 +78,7 @@ bool ReadOnlyFile::ReadAt(std::uint64_t offset, std::byte* to, std::size_t n, st
     return true;
 }
 
-bool ReadOnlyFile::ReadExact(std::uint64_t offset, std::byte* to, std::size_t n,
-                             CFileException& error) const
+bool ReadOnlyFile::ReadExact(std::uint64_t offset, std::byte* to, std::size_t n, CFileException& error) const
 {
     std::size_t got = 0;
     if (!ReadAt(offset, to, n, got, error))

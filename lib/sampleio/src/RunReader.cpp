@@ -10,9 +10,15 @@
 
 namespace sampleio {
 
-ZQRunReader::ZQRunReader(int capillaries) { Reset(capillaries); }
+ZQRunReader::ZQRunReader(int capillaries)
+{
+    Reset(capillaries);
+}
 
-ZQRunReader::~ZQRunReader() { Close(); }
+ZQRunReader::~ZQRunReader()
+{
+    Close();
+}
 
 void ZQRunReader::Reset(int capillaries)
 {
@@ -96,8 +102,7 @@ bool ZQRunReader::Open(const std::filesystem::path& folder, int finished, ZQCapF
     return true;
 }
 
-bool ZQRunReader::handOut(std::uint32_t** current, std::uint32_t*** channels, int* linesRead,
-                          int lines)
+bool ZQRunReader::handOut(std::uint32_t** current, std::uint32_t*** channels, int* linesRead, int lines)
 {
     if (current)
         *current = m_split.Current();
@@ -108,9 +113,8 @@ bool ZQRunReader::handOut(std::uint32_t** current, std::uint32_t*** channels, in
     return true;
 }
 
-bool ZQRunReader::Read(int capillary, int fileId, const ZQScanDataHandler& handler,
-                       std::uint32_t** current, std::uint32_t*** channels, int first, int count,
-                       int* linesRead, ZQCapFileInfo* header,
+bool ZQRunReader::Read(int capillary, int fileId, const ZQScanDataHandler& handler, std::uint32_t** current,
+                       std::uint32_t*** channels, int first, int count, int* linesRead, ZQCapFileInfo* header,
                        std::vector<std::uint8_t>* extendedHeader, CErrorCode& error)
 {
     if (extendedHeader)
@@ -141,8 +145,7 @@ bool ZQRunReader::Read(int capillary, int fileId, const ZQScanDataHandler& handl
         if (!m_runScan.ReadBlock(first, count, m_scanLength, error))
             return false;
         if (!m_split.Split(m_runScan.Record(first) + 12 + 20 * static_cast<std::size_t>(capillary),
-                           m_scanLength, static_cast<std::size_t>(count), handler.NoValueBits(),
-                           error))
+                           m_scanLength, static_cast<std::size_t>(count), handler.NoValueBits(), error))
             return false;
         return handOut(current, channels, linesRead, count);
     }
@@ -167,14 +170,14 @@ bool ZQRunReader::Read(int capillary, int fileId, const ZQScanDataHandler& handl
         m_runHeader.fileType = kFileTypeRunScan;
         m_lineCount = m_runHeader.numLines;
     }
-    return readSample(path, !m_finished, handler, current, channels, first, count, linesRead,
-                      header, extendedHeader, error);
+    return readSample(path, !m_finished, handler, current, channels, first, count, linesRead, header,
+                      extendedHeader, error);
 }
 
 bool ZQRunReader::Read(const std::filesystem::path& path, const ZQScanDataHandler& handler,
                        std::uint32_t** current, std::uint32_t*** channels, int first, int count,
-                       int* linesRead, ZQCapFileInfo* header,
-                       std::vector<std::uint8_t>* extendedHeader, CErrorCode& error)
+                       int* linesRead, ZQCapFileInfo* header, std::vector<std::uint8_t>* extendedHeader,
+                       CErrorCode& error)
 {
     if (extendedHeader)
         extendedHeader->clear();
@@ -185,10 +188,9 @@ bool ZQRunReader::Read(const std::filesystem::path& path, const ZQScanDataHandle
                       extendedHeader, error);
 }
 
-bool ZQRunReader::readSample(const std::filesystem::path& path, bool live,
-                             const ZQScanDataHandler& handler, std::uint32_t** current,
-                             std::uint32_t*** channels, int first, int count, int* linesRead,
-                             ZQCapFileInfo* header, std::vector<std::uint8_t>* extendedHeader,
+bool ZQRunReader::readSample(const std::filesystem::path& path, bool live, const ZQScanDataHandler& handler,
+                             std::uint32_t** current, std::uint32_t*** channels, int first, int count,
+                             int* linesRead, ZQCapFileInfo* header, std::vector<std::uint8_t>* extendedHeader,
                              CErrorCode& error)
 {
     ZQSampleReadRequest q;
@@ -221,9 +223,8 @@ bool ZQRunReader::GetMaximumIntensity(std::uint32_t** out, const ZQCapFileInfo* 
         error.SetError(kErrFileEmpty, m_runScan.Path().string().c_str());
         return false;
     }
-    if (!m_max.Compute(m_runScan.BlockData(), static_cast<std::size_t>(m_runScan.BlockCount()),
-                       m_scanLength, m_runCaps, headers,
-                       handler.Kind() == ValueKind::Float, handler.NoValueBits(), error))
+    if (!m_max.Compute(m_runScan.BlockData(), static_cast<std::size_t>(m_runScan.BlockCount()), m_scanLength,
+                       m_runCaps, headers, handler.Kind() == ValueKind::Float, handler.NoValueBits(), error))
         return false;
     if (out)
         *out = m_max.Values();

@@ -39,19 +39,18 @@ public:
     /// wanted without the run scan file), 102 (a finished run scan file whose length does not
     /// match, with "Mismatched numbers on Open(): %d, %d, %d"), 103, the trailer's errors
     /// (3006, file errors), file errors of probing the sample files.
-    bool Open(const std::filesystem::path& folder, int finished, ZQCapFileInfo* header,
-              int openRunScanFile, PathOf pathOf, CErrorCode& error);
+    bool Open(const std::filesystem::path& folder, int finished, ZQCapFileInfo* header, int openRunScanFile,
+              PathOf pathOf, CErrorCode& error);
 
     /// Lines first to first + count - 1 of capillary i from the run scan file (fileId 0) or
     /// its sample file (fileId 1). The arrays stay valid until the next read.
     bool Read(int capillary, int fileId, const ZQScanDataHandler& handler, std::uint32_t** current,
-              std::uint32_t*** channels, int first, int count, int* linesRead,
-              ZQCapFileInfo* header, std::vector<std::uint8_t>* extendedHeader, CErrorCode& error);
+              std::uint32_t*** channels, int first, int count, int* linesRead, ZQCapFileInfo* header,
+              std::vector<std::uint8_t>* extendedHeader, CErrorCode& error);
     /// Lines of a finished sample file by its path; the object then reads finished files.
-    bool Read(const std::filesystem::path& path, const ZQScanDataHandler& handler,
-              std::uint32_t** current, std::uint32_t*** channels, int first, int count,
-              int* linesRead, ZQCapFileInfo* header, std::vector<std::uint8_t>* extendedHeader,
-              CErrorCode& error);
+    bool Read(const std::filesystem::path& path, const ZQScanDataHandler& handler, std::uint32_t** current,
+              std::uint32_t*** channels, int first, int count, int* linesRead, ZQCapFileInfo* header,
+              std::vector<std::uint8_t>* extendedHeader, CErrorCode& error);
 
     /// Per scan of the block last read from the run scan file and per capillary, the largest
     /// channel value (C values per scan). `headers` (C records or null) mark unused capillaries.
@@ -78,9 +77,8 @@ public:
 
 private:
     bool readSample(const std::filesystem::path& path, bool live, const ZQScanDataHandler& handler,
-                    std::uint32_t** current, std::uint32_t*** channels, int first, int count,
-                    int* linesRead, ZQCapFileInfo* header, std::vector<std::uint8_t>* extendedHeader,
-                    CErrorCode& error);
+                    std::uint32_t** current, std::uint32_t*** channels, int first, int count, int* linesRead,
+                    ZQCapFileInfo* header, std::vector<std::uint8_t>* extendedHeader, CErrorCode& error);
     bool handOut(std::uint32_t** current, std::uint32_t*** channels, int* linesRead, int lines);
 
     int m_caps;

@@ -37,8 +37,8 @@ bool ZQRunScanReader::Open(const std::filesystem::path& path, bool readHeader, C
         return false;
     }
     std::array<std::uint8_t, capfile::kSize> bytes{};
-    if (!m_file.ReadExact(length - capfile::kSize, reinterpret_cast<std::byte*>(bytes.data()),
-                          bytes.size(), fe)) {
+    if (!m_file.ReadExact(length - capfile::kSize, reinterpret_cast<std::byte*>(bytes.data()), bytes.size(),
+                          fe)) {
         error.SetError(&fe);
         Close();
         return false;
@@ -108,8 +108,8 @@ bool ZQRunScanReader::ReadBlock(int first, int count, std::size_t scanLength, CE
     std::size_t got = 0;
     CFileException fe;
     // A short read leaves the rest of the block zero: those scans are not written yet.
-    if (!m_file.ReadAt(static_cast<std::uint64_t>(first - 1) * scanLength, m_block.data(),
-                       m_block.size(), got, fe)) {
+    if (!m_file.ReadAt(static_cast<std::uint64_t>(first - 1) * scanLength, m_block.data(), m_block.size(),
+                       got, fe)) {
         error.SetError(&fe);
         return false;
     }

@@ -51,7 +51,12 @@ public:
     int CachedCount() const { return m_cachedCount; }
     /// Records of the block last read, those beyond the end of the file included.
     int BlockCount() const { return m_blockCount; }
-    void ForgetBlock() { m_cachedFirst = 0; m_cachedCount = 0; m_blockCount = 0; }
+    void ForgetBlock()
+    {
+        m_cachedFirst = 0;
+        m_cachedCount = 0;
+        m_blockCount = 0;
+    }
     /// Times the disk was read for a block (for tests of the cache).
     int DiskReads() const { return m_diskReads; }
 

@@ -29,8 +29,8 @@ bool VerifySampleChecksum(std::span<const std::uint8_t> file)
     CSampleChecksum sum;
     sum.Fold(file.first(file.size() - 4));
     const std::uint8_t* last = file.data() + file.size() - 4;
-    std::uint32_t stored = std::uint32_t{last[0]} | (std::uint32_t{last[1]} << 8) | (std::uint32_t{last[2]} << 16) |
-                           (std::uint32_t{last[3]} << 24);
+    std::uint32_t stored = std::uint32_t{last[0]} | (std::uint32_t{last[1]} << 8) |
+                           (std::uint32_t{last[2]} << 16) | (std::uint32_t{last[3]} << 24);
     return sum.Value() == stored;
 }
 
@@ -55,7 +55,8 @@ bool parseRunFolderFile(std::uint64_t size, const ZQCapFileInfo& header, const S
     if (options.kind == SampleFileKind::runScan && options.checkLineCount) {
         const std::uint64_t scanLength = 12 + kScanLineSize * std::uint64_t{header.numCapillaries};
         const std::uint64_t held = body / scanLength;
-        if (header.numLines < 0 || body % scanLength != 0 || held != static_cast<std::uint64_t>(header.numLines)) {
+        if (header.numLines < 0 || body % scanLength != 0 ||
+            held != static_cast<std::uint64_t>(header.numLines)) {
             char extra[96];
             std::snprintf(extra, sizeof extra, "Mismatched numbers on Open(): %lld, %d, %lld",
                           static_cast<long long>(size), header.numLines, static_cast<long long>(held));
@@ -126,7 +127,8 @@ bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOpt
     const std::uint64_t trailer = noExt ? kSize : offset;
     const std::uint64_t lineBytes = size >= trailer ? size - trailer : 0;
     if (options.checkLineCount) {
-        const std::int64_t expected = std::int64_t{header.numLines} * static_cast<std::int64_t>(kScanLineSize);
+        const std::int64_t expected =
+            std::int64_t{header.numLines} * static_cast<std::int64_t>(kScanLineSize);
         if (size < trailer || expected < 0 || static_cast<std::uint64_t>(expected) != lineBytes) {
             char extra[96];
             std::snprintf(extra, sizeof extra, "Mismatched numbers on Read(): %lld, %d, %lld",
@@ -144,7 +146,8 @@ bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOpt
         const char** values = nullptr;
         const char** lists = nullptr;
         int nv = 0, nl = 0;
-        bool wellFormed = xhdr_enum_list(nullptr, ext.data(), &values, &nv, &lists, &nl, ext.data() + ext.size());
+        bool wellFormed =
+            xhdr_enum_list(nullptr, ext.data(), &values, &nv, &lists, &nl, ext.data() + ext.size());
         std::free(values);
         std::free(lists);
         if (!wellFormed) {
@@ -195,7 +198,8 @@ std::vector<std::uint8_t> BuildSampleFile(ZQCapFileInfo header, std::span<const 
     if (scanLines.size() % kScanLineSize != 0 ||
         scanLines.size() / kScanLineSize > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return {};
-    const std::uint64_t padded = extendedHeader.size() + ExtHeaderPadding(static_cast<std::uint32_t>(extendedHeader.size() % 4));
+    const std::uint64_t padded =
+        extendedHeader.size() + ExtHeaderPadding(static_cast<std::uint32_t>(extendedHeader.size() % 4));
     if (padded + kSize > std::numeric_limits<std::uint32_t>::max())
         return {};
 
@@ -230,7 +234,8 @@ bool WriteSampleFile(const std::filesystem::path& path, const ZQCapFileInfo& hea
         return false;
     }
     std::string why;
-    if (!os::replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why)) {
+    if (!os::replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                         &why)) {
         CFileException e = CFileException::fromErrno(errno ? errno : EIO, path.string());
         error.SetError(&e, why.empty() ? nullptr : why.c_str());
         return false;

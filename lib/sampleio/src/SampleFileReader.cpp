@@ -29,8 +29,8 @@ bool readFinishedHeader(const ReadOnlyFile& file, std::uint64_t length, int runL
     }
     std::array<std::uint8_t, capfile::kSize> bytes{};
     CFileException fe;
-    if (!file.ReadExact(length - capfile::kSize, reinterpret_cast<std::byte*>(bytes.data()),
-                        bytes.size(), fe)) {
+    if (!file.ReadExact(length - capfile::kSize, reinterpret_cast<std::byte*>(bytes.data()), bytes.size(),
+                        fe)) {
         error.SetError(&fe);
         return false;
     }
@@ -52,8 +52,7 @@ bool readFinishedHeader(const ReadOnlyFile& file, std::uint64_t length, int runL
     if (header.numLines < 0 || length - trailing != static_cast<std::uint64_t>(expected)) {
         char extra[96];
         std::snprintf(extra, sizeof extra, "Mismatched numbers on Read(): %lld, %d, %lld",
-                      static_cast<long long>(length), runLineCount,
-                      static_cast<long long>(trailing));
+                      static_cast<long long>(length), runLineCount, static_cast<long long>(trailing));
         error.SetError(kErrFileCorrupted, pathText.c_str(), extra);
         return false;
     }
@@ -62,8 +61,7 @@ bool readFinishedHeader(const ReadOnlyFile& file, std::uint64_t length, int runL
 
 } // namespace
 
-bool ZQSampleFileReader::Read(const ZQSampleReadRequest& request, CErrorCode& error,
-                              CErrorCode& attachError)
+bool ZQSampleFileReader::Read(const ZQSampleReadRequest& request, CErrorCode& error, CErrorCode& attachError)
 {
     m_linesRead = 0;
     if (request.extendedHeader)
@@ -93,8 +91,8 @@ bool ZQSampleFileReader::Read(const ZQSampleReadRequest& request, CErrorCode& er
             return false;
         if (request.extendedHeader && trailing != capfile::kSize) {
             ext.resize(header.extHeaderLength);
-            if (!file.ReadExact(length - trailing, reinterpret_cast<std::byte*>(ext.data()),
-                                ext.size(), fe)) {
+            if (!file.ReadExact(length - trailing, reinterpret_cast<std::byte*>(ext.data()), ext.size(),
+                                fe)) {
                 error.SetError(&fe);
                 return false;
             }
@@ -118,9 +116,8 @@ bool ZQSampleFileReader::Read(const ZQSampleReadRequest& request, CErrorCode& er
         return false;
     }
     const std::size_t first = static_cast<std::size_t>(request.first);
-    const std::size_t count =
-        std::min<std::size_t>(static_cast<std::size_t>(request.count),
-                              static_cast<std::size_t>(lines) - first + 1);
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(request.count),
+                                                    static_cast<std::size_t>(lines) - first + 1);
     if (count * kScanLineSize > kMaxReadBytes) {
         error.SetError(kErrArgumentsOutOfRange, pathText.c_str());
         return false;

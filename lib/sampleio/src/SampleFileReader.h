@@ -22,11 +22,11 @@ struct ZQSampleReadRequest {
     bool live = false;
     ZQCapFileInfo liveHeader;
     std::size_t bufferRecords = 96; ///< lines held by the writer's buffer (the capillary count)
-    int runLineCount = 0;           ///< the reader's run line count, shown in a length mismatch
-    int rawFlag = 1;                ///< what the reader expects in "Raw": 1 integers, 0 floats
-    int first = 1;                  ///< first line, counted from 1
-    int count = 0;                  ///< lines wanted; fewer are read at the end of the file
-    ZQCapFileInfo* header = nullptr;                ///< receives the file's header when given
+    int runLineCount = 0; ///< the reader's run line count, shown in a length mismatch
+    int rawFlag = 1; ///< what the reader expects in "Raw": 1 integers, 0 floats
+    int first = 1; ///< first line, counted from 1
+    int count = 0; ///< lines wanted; fewer are read at the end of the file
+    ZQCapFileInfo* header = nullptr; ///< receives the file's header when given
     std::vector<std::uint8_t>* extendedHeader = nullptr; ///< receives the extended header when given
 };
 

@@ -236,8 +236,8 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
     return 1;
 }
 
-int ZQSampleFileSet::Open(const std::filesystem::path& folder, int capillary,
-                          const ZQCapFileInfo& header, const std::vector<std::uint8_t>* extendedHeader)
+int ZQSampleFileSet::Open(const std::filesystem::path& folder, int capillary, const ZQCapFileInfo& header,
+                          const std::vector<std::uint8_t>* extendedHeader)
 {
     Close();
     if (capillary < 0 || capillary >= m_caps) {
@@ -257,8 +257,8 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int capillary,
     file.header.checksum = 0;
     file.header.fileType = kFileTypeSample;
     file.extendedHeader = extendedHeader ? *extendedHeader : std::vector<std::uint8_t>{};
-    const auto path = m_pathOf ? m_pathOf(folder, capillary, false, false)
-                               : DefaultPath(folder, capillary, m_caps, false);
+    const auto path =
+        m_pathOf ? m_pathOf(folder, capillary, false, false) : DefaultPath(folder, capillary, m_caps, false);
     if (!file.Create(path, false, 0, m_error))
         return 0;
     m_singleFile = true;
@@ -330,10 +330,11 @@ bool ZQSampleFileSet::writeTrailer()
     // no reader sees it half written; one write per scan keeps the run's disk traffic small.
     if (m_trailerFd < 0)
         m_trailerFd = ::open(m_trailerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int err = m_trailerFd < 0 ? errno
-                    : ::pwrite(m_trailerFd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())
-                        ? 0
-                        : (errno ? errno : ENOSPC);
+    const int err =
+        m_trailerFd < 0 ? errno
+        : ::pwrite(m_trailerFd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())
+            ? 0
+            : (errno ? errno : ENOSPC);
     m_trailerMutex.release();
     if (err) {
         const CFileException fe = CFileException::fromErrno(err, m_trailerPath.string());

@@ -30,9 +30,8 @@ class ZQSampleFileSet {
 public:
     /// The path of capillary i's file in `folder`: with the sample-file extension or the default
     /// one, in the capillary or the well layout.
-    using PathFunction =
-        std::function<std::filesystem::path(const std::filesystem::path& folder, int capillary,
-                                            bool sampleExtension, bool capillaryLayout)>;
+    using PathFunction = std::function<std::filesystem::path(
+        const std::filesystem::path& folder, int capillary, bool sampleExtension, bool capillaryLayout)>;
 
     explicit ZQSampleFileSet(int capillaries = 96);
     ~ZQSampleFileSet();

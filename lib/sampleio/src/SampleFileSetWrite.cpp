@@ -14,7 +14,8 @@ bool ZQSampleFileSet::createSampleFiles()
         if (!inUse(i))
             continue;
         ZQSampleFileWriter& file = *m_files[static_cast<std::size_t>(i)];
-        const auto path = m_pathOf ? m_pathOf(m_folder, i, true, true) : DefaultPath(m_folder, i, m_caps, true);
+        const auto path =
+            m_pathOf ? m_pathOf(m_folder, i, true, true) : DefaultPath(m_folder, i, m_caps, true);
         if (!file.Create(path, true, static_cast<std::size_t>(m_caps), m_error))
             return false;
     }
@@ -41,7 +42,8 @@ bool ZQSampleFileSet::writeScans(int scans)
             if (!inUse(i) || !file.IsOpen())
                 continue;
             const std::size_t at = static_cast<std::size_t>(s) * scanLength +
-                                   ZQScanDataHandler::kScanHeaderSize + kScanLineSize * static_cast<std::size_t>(i);
+                                   ZQScanDataHandler::kScanHeaderSize +
+                                   kScanLineSize * static_cast<std::size_t>(i);
             if (!file.AppendLine(records.subspan(at, kScanLineSize), m_error))
                 return false;
         }
@@ -49,8 +51,8 @@ bool ZQSampleFileSet::writeScans(int scans)
     return true;
 }
 
-int ZQSampleFileSet::Write(const CPktcodec& original, int dataType, const ZQCapLoc* locations,
-                           int halfWidth, const void* firstValues, const void* otherValues)
+int ZQSampleFileSet::Write(const CPktcodec& original, int dataType, const ZQCapLoc* locations, int halfWidth,
+                           const void* firstValues, const void* otherValues)
 {
     if (!m_writing && m_error.IsError())
         return 0; // a run stopped by an error: that error stays the one reported
@@ -103,7 +105,8 @@ int ZQSampleFileSet::Write(const CPktcodec& original, int dataType, const ZQCapL
                 return fail(Severity::Packet);
             m_rawHeader.numLines = static_cast<std::int32_t>(m_raw.PacketCount());
         }
-        if (m_runFiles && !handler().ConvertRaw(packet, locations, halfWidth, firstValues, otherValues, used, m_error))
+        if (m_runFiles &&
+            !handler().ConvertRaw(packet, locations, halfWidth, firstValues, otherValues, used, m_error))
             return fail(Severity::Packet);
         break;
     case 1:

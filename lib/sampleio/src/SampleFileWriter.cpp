@@ -23,8 +23,8 @@ bool CreateEmptyFile(const std::filesystem::path& path, CFileException& error)
     return true;
 }
 
-bool ZQSampleFileWriter::Create(const std::filesystem::path& path, bool withBuffer,
-                                std::size_t records, CErrorCode& error)
+bool ZQSampleFileWriter::Create(const std::filesystem::path& path, bool withBuffer, std::size_t records,
+                                CErrorCode& error)
 {
     m_path = path;
     m_checksum = 0;

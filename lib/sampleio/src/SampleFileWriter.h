@@ -27,8 +27,7 @@ public:
 
     /// Creates the file empty. With a buffer of `records` lines the writer appends through a
     /// shared scan buffer (errors 3000, 3005 when another writer has it).
-    bool Create(const std::filesystem::path& path, bool withBuffer, std::size_t records,
-                CErrorCode& error);
+    bool Create(const std::filesystem::path& path, bool withBuffer, std::size_t records, CErrorCode& error);
     /// Appends one 20-byte line through the shared buffer.
     bool AppendLine(std::span<const std::byte> line, CErrorCode& error);
     /// Appends whole lines straight to the file (one-file mode).

@@ -56,9 +56,8 @@ void Sampleio::reinitialise()
     if (!m_reader)
         m_reader = std::make_unique<sampleio::ZQRunReader>(caps);
     m_reader->Reset(caps);
-    m_set->SetPathFunction([this](const std::filesystem::path& folder, int i, bool sampleExt, bool capLayout) {
-        return pathOf(folder, i, sampleExt, capLayout);
-    });
+    m_set->SetPathFunction([this](const std::filesystem::path& folder, int i, bool sampleExt,
+                                  bool capLayout) { return pathOf(folder, i, sampleExt, capLayout); });
     // Several plate passes: the pass to write is the one the run-control program published.
     m_set->SetIndexPositionSource(caps < wells ? wells / caps : 1,
                                   [](int position) { CSampleioNaming::SetIndexPosition(position); });
@@ -74,8 +73,8 @@ void Sampleio::SetInstrumentType(CInstrumentType type)
         s->reinitialise();
 }
 
-std::filesystem::path Sampleio::pathOf(const std::filesystem::path& folder, int capillary, bool sampleExtension,
-                                       bool capillaryLayout) const
+std::filesystem::path Sampleio::pathOf(const std::filesystem::path& folder, int capillary,
+                                       bool sampleExtension, bool capillaryLayout) const
 {
     const auto i = static_cast<std::size_t>(capillary);
     std::string name = i < m_prefixes.size() ? m_prefixes[i] : std::string();
@@ -95,8 +94,9 @@ int Sampleio::Open(const char* folder, int mode, int finished, int runFiles, ZQC
         // Files of samples that share a name carry well suffixes; find them under those names.
         CalcWellIDUsage(static_cast<int>(m_prefixes.size()), m_prefixes.data(), m_usage.data());
         CErrorCode error;
-        if (!m_reader->Open(m_folder, finished, headers, openRunScanFile,
-                            [this](int i) { return pathOf(m_folder, i, true, true); }, error))
+        if (!m_reader->Open(
+                m_folder, finished, headers, openRunScanFile,
+                [this](int i) { return pathOf(m_folder, i, true, true); }, error))
             return readFailed(error);
         return 1;
     }
@@ -130,8 +130,8 @@ int Sampleio::Read(const char* path, std::uint32_t** current, std::uint32_t*** c
                    int* linesRead, ZQCapFileInfo* header, CByteArray* extendedHeader)
 {
     CErrorCode error;
-    if (!m_reader->Read(std::filesystem::path(path ? path : ""), m_set->CurrentHandler(), current, channels, first,
-                        count, linesRead, header, extendedHeader, error))
+    if (!m_reader->Read(std::filesystem::path(path ? path : ""), m_set->CurrentHandler(), current, channels,
+                        first, count, linesRead, header, extendedHeader, error))
         return readFailed(error);
     return 1;
 }
@@ -163,8 +163,8 @@ int Sampleio::Close()
     return m_set->Close();
 }
 
-int Sampleio::Write(CPktcodec& packet, int dataType, ZQCapLoc* locations, int halfWidth, const void* firstValues,
-                    const void* otherValues)
+int Sampleio::Write(CPktcodec& packet, int dataType, ZQCapLoc* locations, int halfWidth,
+                    const void* firstValues, const void* otherValues)
 {
     return m_set->Write(packet, dataType, locations, halfWidth, firstValues, otherValues);
 }
@@ -270,7 +270,10 @@ int Sampleio::GetScanRate(int capillary) const
         return 0;
     return m_set->SampleFile(capillary).header.scanRate;
 }
-void Sampleio::SetCurrentType(CURRENT_DATA_TYPE type) { m_set->SetCurrentType(type); }
+void Sampleio::SetCurrentType(CURRENT_DATA_TYPE type)
+{
+    m_set->SetCurrentType(type);
+}
 
 void Sampleio::SetCapFilePrefix(int capillary, const char* prefix)
 {
@@ -300,9 +303,27 @@ void Sampleio::SetDefaultProcExt(const char* extension)
     m_defaultExtension = std::string(".") + (extension ? extension : "");
 }
 
-void Sampleio::EmptyTmpFilePath() { m_set->EmptyTmpFilePath(); }
-void Sampleio::UpdateRunTime(float seconds) { m_set->UpdateRunTime(seconds); }
-void Sampleio::DoNotSetTimesAndVersionInSHDR() { m_set->DoNotSetTimesAndVersionInSHDR(); }
-int Sampleio::Flush() { return m_set->Flush(); }
-CErrorCode Sampleio::GetError() const { return m_set->Error(); }
-void Sampleio::ClearError() { m_set->ClearError(); }
+void Sampleio::EmptyTmpFilePath()
+{
+    m_set->EmptyTmpFilePath();
+}
+void Sampleio::UpdateRunTime(float seconds)
+{
+    m_set->UpdateRunTime(seconds);
+}
+void Sampleio::DoNotSetTimesAndVersionInSHDR()
+{
+    m_set->DoNotSetTimesAndVersionInSHDR();
+}
+int Sampleio::Flush()
+{
+    return m_set->Flush();
+}
+CErrorCode Sampleio::GetError() const
+{
+    return m_set->Error();
+}
+void Sampleio::ClearError()
+{
+    m_set->ClearError();
+}

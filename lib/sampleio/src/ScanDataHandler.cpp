@@ -23,7 +23,7 @@ void putU32(std::byte* p, std::uint32_t v)
 
 } // namespace
 
-ZQScanDataHandler::ZQScanDataHandler(ValueKind kind, bool for384) : m_kind(kind), m_for384(for384) {}
+ZQScanDataHandler::ZQScanDataHandler(ValueKind kind, bool for384) : m_kind(kind), m_for384(for384) { }
 
 std::uint16_t ZQScanDataHandler::CopyValue(const std::byte* source) const
 {
@@ -97,9 +97,8 @@ bool ZQScanDataHandler::ConvertRaw(CPktcodec& packet, const ZQCapLoc* locations,
     auto channelArray = [&](int ch) {
         return reinterpret_cast<std::uint16_t*>(split.data()) + (ch + 1) * per;
     };
-    const std::size_t rawValues =
-        std::min<std::size_t>(static_cast<std::size_t>(d.valuesPerChannel) * d.packetChannels,
-                              CPktcodec::MaxRawValues());
+    const std::size_t rawValues = std::min<std::size_t>(
+        static_cast<std::size_t>(d.valuesPerChannel) * d.packetChannels, CPktcodec::MaxRawValues());
     const int w = std::max(halfWidth, 0);
     for (int ch = d.firstChannel; ch < d.endChannel; ++ch) {
         std::uint16_t* out = channelArray(ch);
@@ -108,8 +107,8 @@ bool ZQScanDataHandler::ConvertRaw(CPktcodec& packet, const ZQCapLoc* locations,
                 continue;
             std::uint16_t value = 0;
             if (!locations) {
-                const auto* values = static_cast<const std::byte*>(ch == d.firstChannel ? firstValues
-                                                                                         : otherValues);
+                const auto* values =
+                    static_cast<const std::byte*>(ch == d.firstChannel ? firstValues : otherValues);
                 value = CopyValue(values + 4 * i);
             } else {
                 std::uint16_t first = 0, second = 0;
@@ -180,8 +179,7 @@ bool ZQScanDataHandler::ConvertPacket(CPktcodec& packet, std::uint32_t lineBase,
         packet.InvertCapOrder();
         // The scan begun by the previous packet must be there and of the same shape; otherwise
         // this packet would write into records that were never set up.
-        if (d.firstChannel != 0 &&
-            (!m_scanOpen || m_scanLines != lines || m_scanCaps != caps)) {
+        if (d.firstChannel != 0 && (!m_scanOpen || m_scanLines != lines || m_scanCaps != caps)) {
             error.SetError(kErrPacketSequence);
             return false;
         }

@@ -52,9 +52,8 @@ public:
     /// without them, the values come from `firstValues` (the packet's first channel) and
     /// `otherValues` (its other channels), one 4-byte value per capillary. `inUse` has one flag
     /// per capillary of the run. Errors 113 (values missing), 115 (packet counts), 101.
-    bool ConvertRaw(CPktcodec& packet, const ZQCapLoc* locations, int halfWidth,
-                    const void* firstValues, const void* otherValues,
-                    const std::vector<bool>& inUse, CErrorCode& error);
+    bool ConvertRaw(CPktcodec& packet, const ZQCapLoc* locations, int halfWidth, const void* firstValues,
+                    const void* otherValues, const std::vector<bool>& inUse, CErrorCode& error);
 
     /// Turns a normal packet into scan records in buffer 1 (lines numbered from lineBase + 1).
     /// A forward packet starts a scan; any other completes the one the previous packet began.

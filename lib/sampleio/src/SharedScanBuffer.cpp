@@ -50,8 +50,7 @@ private:
 
 ZQSharedScanBuffer::ZQSharedScanBuffer(std::size_t records, std::size_t recordSize)
     : m_records(records), m_recordSize(recordSize), m_sequence(g_sequence++)
-{
-}
+{ }
 
 ZQSharedScanBuffer::~ZQSharedScanBuffer()
 {
@@ -59,7 +58,10 @@ ZQSharedScanBuffer::~ZQSharedScanBuffer()
     Detach(ignored, false);
 }
 
-void ZQSharedScanBuffer::ResetSequence() { g_sequence = 0; }
+void ZQSharedScanBuffer::ResetSequence()
+{
+    g_sequence = 0;
+}
 
 std::string ZQSharedScanBuffer::BufferName(const std::filesystem::path& file)
 {
@@ -143,8 +145,8 @@ bool ZQSharedScanBuffer::Append(std::span<const std::byte> record, CErrorCode& e
     std::memcpy(m_buffer.data() + m_count * m_recordSize, record.data(),
                 std::min(record.size(), m_recordSize));
     ++m_count;
-    const bool due = m_firstFlushPending ? m_count > static_cast<std::size_t>(m_sequence)
-                                         : m_count >= m_records;
+    const bool due =
+        m_firstFlushPending ? m_count > static_cast<std::size_t>(m_sequence) : m_count >= m_records;
     // A first flush that waits for a sequence number above the buffer size still flushes when
     // the buffer is full, so no record ever goes beyond the N slots.
     if (due || m_count >= m_records)
@@ -230,8 +232,7 @@ bool ZQSharedScanBuffer::Detach(CErrorCode& error, bool finish)
     return ok;
 }
 
-bool ZQSharedScanBuffer::ReadFromBuffer(std::byte* destination, std::size_t bytes,
-                                        CErrorCode& error)
+bool ZQSharedScanBuffer::ReadFromBuffer(std::byte* destination, std::size_t bytes, CErrorCode& error)
 {
     if (!m_buffer.isOpen() || bytes > m_buffer.size()) {
         error.SetError(kErrSharedMemoryRead, m_file.string().c_str());
@@ -311,7 +312,9 @@ bool ZQSharedScanBuffer::ReadLines(std::uint32_t first, std::uint32_t count, std
     if (nowInFile != inFile) {
         // The writer flushed meanwhile: the lines are in the file now.
         const std::uint32_t more =
-            next <= nowInFile ? static_cast<std::uint32_t>(std::min<std::uint64_t>(count - fromFile, nowInFile - next + 1)) : 0;
+            next <= nowInFile
+                ? static_cast<std::uint32_t>(std::min<std::uint64_t>(count - fromFile, nowInFile - next + 1))
+                : 0;
         if (!readFileLines(m_file, next, more, m_recordSize, destination + fromFile * m_recordSize, error))
             return false;
         linesRead += more;
@@ -324,7 +327,8 @@ bool ZQSharedScanBuffer::ReadLines(std::uint32_t first, std::uint32_t count, std
     // The buffer holds the lines after the file's last one, record 0 first.
     const std::uint64_t skip = next - 1 - nowInFile;
     const std::uint64_t available = skip < m_records ? m_records - skip : 0;
-    const std::uint32_t fromBuffer = static_cast<std::uint32_t>(std::min<std::uint64_t>(count - fromFile, available));
+    const std::uint32_t fromBuffer =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(count - fromFile, available));
     if (static_cast<std::size_t>(skip + fromBuffer) * m_recordSize > m_buffer.size()) {
         error.SetError(kErrSharedMemoryRead, path.c_str());
         return false;

@@ -55,8 +55,8 @@ public:
     /// already in the file from the file, the newer ones from the writer's buffer. `linesRead`
     /// gets how many were copied. Without a buffer, lines beyond the file are error 102. The
     /// caller clamps the range to the lines that exist.
-    bool ReadLines(std::uint32_t first, std::uint32_t count, std::byte* destination,
-                   std::uint32_t& linesRead, CErrorCode& error);
+    bool ReadLines(std::uint32_t first, std::uint32_t count, std::byte* destination, std::uint32_t& linesRead,
+                   CErrorCode& error);
     os::NamedMutex& Mutex() { return m_mutex; }
 
     /// Bytes of extended header appended by Detach (a multiple of 4), and the position after its

@@ -62,7 +62,8 @@ bool ReadTrailerFile(const std::filesystem::path& folder, ZQCapFileInfo& header,
         error.SetError(kErrFileCorrupted, path.string().c_str());
         return false;
     }
-    header = ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(bytes.data(), capfile::kSize));
+    header =
+        ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(bytes.data(), capfile::kSize));
     if (header.fileType != kFileTypeTrailer) {
         error.SetError(kErrWrongFileType, path.string().c_str());
         return false;

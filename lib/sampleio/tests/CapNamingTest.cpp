@@ -30,7 +30,8 @@ TEST_F(CapNaming, InstrumentTypesGiveTheirCounts)
         int type;
         int caps, wells, capRows, wellRows;
     };
-    for (Case c : {Case{0, 96, 96, 8, 8}, Case{1, 96, 384, 8, 16}, Case{2, 384, 384, 16, 16}, Case{3, 96, 96, 8, 8}}) {
+    for (Case c :
+         {Case{0, 96, 96, 8, 8}, Case{1, 96, 384, 8, 16}, Case{2, 384, 384, 16, 16}, Case{3, 96, 96, 8, 8}}) {
         CSampleioNaming::SetInstrumentType(static_cast<CInstrumentType>(c.type));
         int caps = 0, wells = 0, capRows = 0, wellRows = 0;
         EXPECT_EQ(CSampleioNaming::GetInstrumentType(&caps, &wells, &capRows, &wellRows), c.type);
@@ -52,13 +53,14 @@ TEST_F(CapNaming, NamedPositions)
         const char* suffix;
     };
     const Case cases[] = {
-        {0, 0, 0, true, "H12"},  {0, 0, 95, true, "A01"}, {0, 0, 8, true, "H11"},   {0, 0, 0, false, "H12"},
-        {1, 2, 95, true, "B02"}, {1, 0, 95, true, "A01"}, {1, 1, 95, true, "A02"},  {1, 3, 95, true, "B01"},
-        {1, 0, 0, true, "O23"},  {1, 2, 0, true, "P24"},  {1, 0, 0, false, "P24"},  {1, 0, 383, false, "A01"},
+        {0, 0, 0, true, "H12"},  {0, 0, 95, true, "A01"},  {0, 0, 8, true, "H11"},  {0, 0, 0, false, "H12"},
+        {1, 2, 95, true, "B02"}, {1, 0, 95, true, "A01"},  {1, 1, 95, true, "A02"}, {1, 3, 95, true, "B01"},
+        {1, 0, 0, true, "O23"},  {1, 2, 0, true, "P24"},   {1, 0, 0, false, "P24"}, {1, 0, 383, false, "A01"},
         {2, 0, 0, true, "P24"},  {2, 0, 383, true, "A01"}, {2, 0, 16, true, "P23"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.position) + "/" + std::to_string(c.index));
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.position) + "/" +
+                     std::to_string(c.index));
         CSampleioNaming::SetInstrumentType(static_cast<CInstrumentType>(c.type));
         CSampleioNaming::SetIndexPosition(c.position);
         EXPECT_EQ(CSampleioNaming::GetCapFileSuffix(c.index, c.capLayout), c.suffix);
@@ -77,8 +79,9 @@ TEST_F(CapNaming, TextsOffTheLayoutOrNotPositionsGiveMinusOne)
     CSampleioNaming::SetInstrumentType(kInstrument96);
     CSampleioNaming::SetIndexPosition(0);
     EXPECT_EQ(CSampleioNaming::GetCapIndex("a1", true), CSampleioNaming::GetCapIndex("A01", true));
-    for (const char* text : {"1A", "A0", "", "A-3", "I01", "A13", "Z99", "@01", "\xC1"
-                                                                             "01"})
+    for (const char* text : {"1A", "A0", "", "A-3", "I01", "A13", "Z99", "@01",
+                             "\xC1"
+                             "01"})
         EXPECT_EQ(CSampleioNaming::GetCapIndex(text, true), -1) << text;
     EXPECT_EQ(CSampleioNaming::GetCapIndex(nullptr, true), -1);
 
@@ -98,7 +101,8 @@ TEST_F(CapNaming, EveryCapillaryMapsToItsWellAndBack)
         CInstrumentType type;
         std::vector<int> positions;
     };
-    for (const Run& run : {Run{kInstrument96, {0}}, Run{kInstrument96On384, {0, 1, 2, 3}}, Run{kInstrument384, {0}}}) {
+    for (const Run& run :
+         {Run{kInstrument96, {0}}, Run{kInstrument96On384, {0, 1, 2, 3}}, Run{kInstrument384, {0}}}) {
         CSampleioNaming::SetInstrumentType(run.type);
         int caps = 0, wells = 0;
         CSampleioNaming::GetInstrumentType(&caps, &wells);
@@ -106,7 +110,8 @@ TEST_F(CapNaming, EveryCapillaryMapsToItsWellAndBack)
         for (int position : run.positions) {
             CSampleioNaming::SetIndexPosition(position);
             for (int cap = 0; cap < caps; ++cap) {
-                SCOPED_TRACE(std::to_string(run.type) + "/" + std::to_string(position) + "/" + std::to_string(cap));
+                SCOPED_TRACE(std::to_string(run.type) + "/" + std::to_string(position) + "/" +
+                             std::to_string(cap));
                 std::string suffix = CSampleioNaming::GetCapFileSuffix(cap, true);
                 ASSERT_EQ(CSampleioNaming::GetCapIndex(suffix.c_str(), true), cap);
                 int well = -5, back = -5;
@@ -198,7 +203,10 @@ TEST_F(CapNaming, FilePathsAndDefaultPrefixes)
     ASSERT_EQ(prefixes.size(), 96u);
     EXPECT_EQ(prefixes[95], "B02");
     EXPECT_EQ(prefixes[0], "P24");
-    EXPECT_EQ(CSampleioNaming::ComposeCapFilePath("/runs/r1", "Sample_1", 95, 1, true, ".rsd"), "/runs/r1/Sample_1B02.rsd");
-    EXPECT_EQ(CSampleioNaming::ComposeCapFilePath("/runs/r1/", "X", 383, 2, false, ".ESD"), "/runs/r1/XA01A01.ESD");
-    EXPECT_EQ(CSampleioNaming::ComposeCapFilePath("/runs/r1", "B02", 95, 0, true, ".rsd"), "/runs/r1/B02.rsd");
+    EXPECT_EQ(CSampleioNaming::ComposeCapFilePath("/runs/r1", "Sample_1", 95, 1, true, ".rsd"),
+              "/runs/r1/Sample_1B02.rsd");
+    EXPECT_EQ(CSampleioNaming::ComposeCapFilePath("/runs/r1/", "X", 383, 2, false, ".ESD"),
+              "/runs/r1/XA01A01.ESD");
+    EXPECT_EQ(CSampleioNaming::ComposeCapFilePath("/runs/r1", "B02", 95, 0, true, ".rsd"),
+              "/runs/r1/B02.rsd");
 }

@@ -28,10 +28,10 @@ struct BoxRecorder {
 
 TEST(ErrorTexts, TableHoldsEveryIdentifierWithItsExactText)
 {
-    const std::vector<int> ids = {1,   2,   3,   4,   5,   6,   7,   8,    9,    10,   11,   12,   13,
-                                  14,  101, 102, 103, 104, 105, 106, 107,  108,  109,  110,  111,  112,
-                                  113, 114, 115, 116, 117, 118, 119, 120,  1000, 1001, 1002, 3000, 3002,
-                                  3004, 3005, 3006, 3007};
+    const std::vector<int> ids = {1,   2,    3,    4,    5,    6,    7,    8,    9,    10,  11,
+                                  12,  13,   14,   101,  102,  103,  104,  105,  106,  107, 108,
+                                  109, 110,  111,  112,  113,  114,  115,  116,  117,  118, 119,
+                                  120, 1000, 1001, 1002, 3000, 3002, 3004, 3005, 3006, 3007};
     for (int id : ids) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(CErrorCode::GetString(id).empty());
@@ -61,7 +61,8 @@ TEST(ErrorCode, ComposesMessageFileAndExtraLines)
     EXPECT_TRUE(error.IsError());
     EXPECT_EQ(error.ComposeText(), "The file is corrupted.");
 
-    error.SetError(sampleio::kErrFileCorrupted, "/runs/r1/A01.rsd", "Mismatched numbers on Read(): 652, 2, 20");
+    error.SetError(sampleio::kErrFileCorrupted, "/runs/r1/A01.rsd",
+                   "Mismatched numbers on Read(): 652, 2, 20");
     EXPECT_EQ(error.ComposeText(),
               "The file is corrupted.\nFile:\n/runs/r1/A01.rsd\nMismatched numbers on Read(): 652, 2, 20");
 

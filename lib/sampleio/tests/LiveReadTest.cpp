@@ -95,8 +95,8 @@ TEST(LiveRead, SecondProcessSeesEveryLineWhileTheRunIsWritten)
         for (int i : {0, 47, 95}) {
             SCOPED_TRACE("capillary " + std::to_string(i) + " after " + std::to_string(written));
             Lines l;
-            if (!reader.Read(i, 1, ints, &l.current, &l.channels, 1, written, &l.read, nullptr,
-                             nullptr, error)) {
+            if (!reader.Read(i, 1, ints, &l.current, &l.channels, 1, written, &l.read, nullptr, nullptr,
+                             error)) {
                 ASSERT_TRUE(error.TrailerFileNotFound()) << error.ComposeText();
                 break;
             }
@@ -106,8 +106,8 @@ TEST(LiveRead, SecondProcessSeesEveryLineWhileTheRunIsWritten)
                 ASSERT_EQ(l.channels[0][k], channel1(i, k + 1)) << "line " << k + 1;
                 ASSERT_EQ(l.channels[1][k], channel2(i, k + 1)) << "line " << k + 1;
             }
-            ASSERT_TRUE(reader.Read(i, 0, ints, &l.current, &l.channels, 1, written, &l.read,
-                                    nullptr, nullptr, error))
+            ASSERT_TRUE(reader.Read(i, 0, ints, &l.current, &l.channels, 1, written, &l.read, nullptr,
+                                    nullptr, error))
                 << error.ComposeText();
             for (int k = 0; k < written; ++k)
                 ASSERT_EQ(l.channels[1][k], channel2(i, k + 1)) << "run scan line " << k + 1;
@@ -128,8 +128,7 @@ TEST(LiveRead, SecondProcessSeesEveryLineWhileTheRunIsWritten)
     for (int i : {0, 47, 95}) {
         Lines l;
         ZQCapFileInfo h;
-        ASSERT_TRUE(reader.Read(i, 1, ints, &l.current, &l.channels, 1, kScans, &l.read, &h,
-                                nullptr, error))
+        ASSERT_TRUE(reader.Read(i, 1, ints, &l.current, &l.channels, 1, kScans, &l.read, &h, nullptr, error))
             << error.ComposeText();
         ASSERT_EQ(l.read, kScans);
         EXPECT_EQ(h.numLines, kScans);

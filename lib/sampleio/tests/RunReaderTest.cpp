@@ -79,16 +79,16 @@ TEST(RunReader, FinishedRunReadsBackBothDirectionsOfTheStroke)
     // The run scan file: one disk read serves every capillary of the block.
     for (int i : {0, 1, 6, 95}) {
         Lines l;
-        ASSERT_TRUE(reader.Read(i, 0, ints, &l.current, &l.channels, 11, 20, &l.read, nullptr,
-                                nullptr, error))
+        ASSERT_TRUE(
+            reader.Read(i, 0, ints, &l.current, &l.channels, 11, 20, &l.read, nullptr, nullptr, error))
             << error.ComposeText();
         expectLines(l, i, 11, 20);
         EXPECT_EQ(ZQLineSplitter::CountChannels(l.channels, kMarker), 2);
     }
     EXPECT_EQ(reader.RunScan().DiskReads(), 1);
     Lines unused;
-    ASSERT_TRUE(reader.Read(5, 0, ints, &unused.current, &unused.channels, 11, 2, &unused.read,
-                            nullptr, nullptr, error));
+    ASSERT_TRUE(reader.Read(5, 0, ints, &unused.current, &unused.channels, 11, 2, &unused.read, nullptr,
+                            nullptr, error));
     EXPECT_EQ(unused.channels[0][0], 0u); // the line of a capillary not in use stays zero
 
     std::uint32_t* max = nullptr;
@@ -102,8 +102,7 @@ TEST(RunReader, FinishedRunReadsBackBothDirectionsOfTheStroke)
         Lines l;
         ZQCapFileInfo h;
         std::vector<std::uint8_t> ext{1, 2, 3};
-        ASSERT_TRUE(reader.Read(i, 1, ints, &l.current, &l.channels, 190, 20, &l.read, &h, &ext,
-                                error))
+        ASSERT_TRUE(reader.Read(i, 1, ints, &l.current, &l.channels, 190, 20, &l.read, &h, &ext, error))
             << error.ComposeText();
         expectLines(l, i, 190, 11);
         EXPECT_EQ(std::string(h.sampleName), "S" + std::to_string(i));
@@ -124,8 +123,8 @@ TEST(RunReader, FinishedRunReadsBackBothDirectionsOfTheStroke)
 
     // By name, as the scan correction library reads finished files.
     ZQRunReader byName;
-    ASSERT_TRUE(byName.Read(capFile(folder, 40), ints, &l.current, &l.channels, 1, 200, &l.read,
-                            nullptr, nullptr, error));
+    ASSERT_TRUE(byName.Read(capFile(folder, 40), ints, &l.current, &l.channels, 1, 200, &l.read, nullptr,
+                            nullptr, error));
     expectLines(l, 40, 1, 200);
     EXPECT_EQ(byName.Finished(), 1);
 
@@ -221,15 +220,15 @@ TEST(RunReader, RunBeingWrittenIsReadFromFilesAndBuffers)
     for (int i : {0, 60, 95}) {
         for (const Range& r : ranges) {
             Lines l;
-            ASSERT_TRUE(reader.Read(i, 1, ints, &l.current, &l.channels, r.first, r.count, &l.read,
-                                    nullptr, nullptr, error))
+            ASSERT_TRUE(reader.Read(i, 1, ints, &l.current, &l.channels, r.first, r.count, &l.read, nullptr,
+                                    nullptr, error))
                 << error.ComposeText();
             EXPECT_FALSE(error.IsError()) << error.ComposeText();
             expectLines(l, i, r.first, r.expected);
         }
         Lines l;
-        ASSERT_TRUE(reader.Read(i, 0, ints, &l.current, &l.channels, 141, 10, &l.read, nullptr,
-                                nullptr, error));
+        ASSERT_TRUE(
+            reader.Read(i, 0, ints, &l.current, &l.channels, 141, 10, &l.read, nullptr, nullptr, error));
         expectLines(l, i, 141, 10);
     }
 
@@ -270,7 +269,8 @@ TEST(RunReader, OneFileModeReadsBackInEitherValueType)
             ZQCapFileInfo header;
             SetHeaderText(header.sampleName, "corrected");
             ASSERT_EQ(set.Open(folder, 3, header, &xh), 1) << set.Error().ComposeText();
-            const void* channels[4] = {values[1].data(), values[2].data(), values[3].data(), values[4].data()};
+            const void* channels[4] = {values[1].data(), values[2].data(), values[3].data(),
+                                       values[4].data()};
             ASSERT_EQ(set.Write(3, values[0].data(), channels, kLines), 1) << set.Error().ComposeText();
             set.Close();
         }
@@ -292,7 +292,8 @@ TEST(RunReader, OneFileModeReadsBackInEitherValueType)
             for (int c = 0; c < 4; ++c)
                 EXPECT_EQ(l.channels[c][k], values[c + 1][3269 + static_cast<std::size_t>(k)]);
         }
-        EXPECT_FALSE(reader.Read(path, wrong, &l.current, &l.channels, 1, 1, &l.read, nullptr, nullptr, error));
+        EXPECT_FALSE(
+            reader.Read(path, wrong, &l.current, &l.channels, 1, 1, &l.read, nullptr, nullptr, error));
         EXPECT_EQ(error.GetMessage(), CErrorCode::GetString(kErrReadTypeMismatch));
     }
 }
@@ -354,12 +355,14 @@ TEST(RunReader, RawRunReadsTheSameFromRunScanAndSampleFiles)
     for (int i : {0, 31, 95}) {
         SCOPED_TRACE(i);
         Lines a, b;
-        ASSERT_TRUE(reader.Read(i, 0, ints, &a.current, &a.channels, 1, 40, &a.read, nullptr, nullptr, error));
+        ASSERT_TRUE(
+            reader.Read(i, 0, ints, &a.current, &a.channels, 1, 40, &a.read, nullptr, nullptr, error));
         std::vector<std::uint32_t> fromRunScan[5];
         fromRunScan[0].assign(a.current, a.current + 40);
         for (int c = 0; c < 4; ++c)
             fromRunScan[c + 1].assign(a.channels[c], a.channels[c] + 40);
-        ASSERT_TRUE(reader.Read(i, 1, ints, &b.current, &b.channels, 1, 40, &b.read, nullptr, nullptr, error));
+        ASSERT_TRUE(
+            reader.Read(i, 1, ints, &b.current, &b.channels, 1, 40, &b.read, nullptr, nullptr, error));
         EXPECT_EQ(fromRunScan[0], std::vector<std::uint32_t>(b.current, b.current + 40));
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(fromRunScan[c + 1], std::vector<std::uint32_t>(b.channels[c], b.channels[c] + 40));

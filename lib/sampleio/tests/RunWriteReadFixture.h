@@ -48,11 +48,23 @@ inline CPktcodec scan(int n, char direction)
 
 // Scan n (from 0) of a two-channel run, one line per packet; odd scans are reverse strokes.
 // Capillary i reads current 7000 + (95 - i) and channels 10 i + n and 10 i + n + 5.
-inline CPktcodec scan(int n) { return scan(n, n % 2 ? 'R' : 'F'); }
+inline CPktcodec scan(int n)
+{
+    return scan(n, n % 2 ? 'R' : 'F');
+}
 
-inline std::uint32_t current(int capillary) { return 7000u + static_cast<std::uint32_t>(95 - capillary); }
-inline std::uint32_t channel1(int capillary, int line) { return static_cast<std::uint32_t>(10 * capillary + line - 1); }
-inline std::uint32_t channel2(int capillary, int line) { return channel1(capillary, line) + 5; }
+inline std::uint32_t current(int capillary)
+{
+    return 7000u + static_cast<std::uint32_t>(95 - capillary);
+}
+inline std::uint32_t channel1(int capillary, int line)
+{
+    return static_cast<std::uint32_t>(10 * capillary + line - 1);
+}
+inline std::uint32_t channel2(int capillary, int line)
+{
+    return channel1(capillary, line) + 5;
+}
 
 inline std::filesystem::path capFile(const std::filesystem::path& folder, int i)
 {

@@ -23,11 +23,11 @@
 
 namespace {
 
-using sampleio::ZQSampleFileSet;
 using runfixture::capFile;
 using runfixture::kCaps;
 using runfixture::runHeaders;
 using runfixture::scan;
+using sampleio::ZQSampleFileSet;
 
 std::vector<std::uint8_t> bytesOf(const std::filesystem::path& p)
 {
@@ -45,7 +45,8 @@ std::uint32_t u32At(const std::vector<std::uint8_t>& b, std::size_t off)
 // tests decodes them.
 std::map<std::string, std::string> pythonReader(const std::filesystem::path& file)
 {
-    const std::string cmd = std::string("python3 '") + CORVEX_TEST_DATA + "/read_sample_header.py' '" + file.string() + "'";
+    const std::string cmd =
+        std::string("python3 '") + CORVEX_TEST_DATA + "/read_sample_header.py' '" + file.string() + "'";
     std::map<std::string, std::string> fields;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe)
@@ -82,7 +83,8 @@ TEST(RunWriter, RunFolderWhileWritingAndAfterClosing)
     // The trailer says how many lines exist.
     auto trailer = bytesOf(folder / "~.t");
     ASSERT_EQ(trailer.size(), capfile::kSize);
-    const ZQCapFileInfo t = ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(trailer.data(), capfile::kSize));
+    const ZQCapFileInfo t =
+        ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(trailer.data(), capfile::kSize));
     EXPECT_EQ(t.numLines, kScans);
     EXPECT_EQ(t.fileType, kFileTypeTrailer);
     EXPECT_EQ(std::string(t.magic, 4), "ESD1");
@@ -154,7 +156,8 @@ TEST(RunWriter, BadPacketsAreRefusedAndTheRunGoesOn)
 
     SampleFileContents contents;
     CErrorCode error;
-    ASSERT_TRUE(ReadSampleFile(folder / "A01.rsd", SampleFileReadOptions{}, contents, error)) << error.ComposeText();
+    ASSERT_TRUE(ReadSampleFile(folder / "A01.rsd", SampleFileReadOptions{}, contents, error))
+        << error.ComposeText();
     EXPECT_EQ(contents.header.numLines, 2);
 }
 
@@ -184,7 +187,8 @@ TEST(RunWriter, SecondWriterOfTheRunFailsAndTheFirstKeepsItsFiles)
     first.Close();
     SampleFileContents contents;
     CErrorCode error;
-    EXPECT_TRUE(ReadSampleFile(folder / "H12.rsd", SampleFileReadOptions{}, contents, error)) << error.ComposeText();
+    EXPECT_TRUE(ReadSampleFile(folder / "H12.rsd", SampleFileReadOptions{}, contents, error))
+        << error.ComposeText();
 }
 
 TEST(RunWriter, RawFileReplaysToTheSameSampleFiles)
@@ -238,11 +242,14 @@ TEST(RunWriter, RawFileReplaysToTheSameSampleFiles)
         writer.Close();
     }
     for (int i : {0, 17, 95})
-        EXPECT_EQ(testkit::readFile(capFile(root / "Live", i)), testkit::readFile(capFile(root / "Replay", i))) << i;
+        EXPECT_EQ(testkit::readFile(capFile(root / "Live", i)),
+                  testkit::readFile(capFile(root / "Replay", i)))
+            << i;
     // The raw file's own header counts the packets.
     auto raw = bytesOf(root / "Live" / "~.raw");
     ASSERT_GE(raw.size(), capfile::kSize);
-    const auto h = ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(raw.data() + raw.size() - capfile::kSize, capfile::kSize));
+    const auto h = ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(
+        raw.data() + raw.size() - capfile::kSize, capfile::kSize));
     EXPECT_EQ(h.numLines, 120);
     EXPECT_EQ(h.checksum, 0u);
 }
@@ -260,13 +267,17 @@ TEST(RunWriter, ExtendedHeaderFromTheRunControlMapping)
     set.Close();
     SampleFileContents contents;
     CErrorCode error;
-    ASSERT_TRUE(ReadSampleFile(root / "Run004" / "A01.rsd", SampleFileReadOptions{}, contents, error)) << error.ComposeText();
+    ASSERT_TRUE(ReadSampleFile(root / "Run004" / "A01.rsd", SampleFileReadOptions{}, contents, error))
+        << error.ComposeText();
     EXPECT_EQ(contents.extendedHeader, xh);
     EXPECT_EQ(contents.header.extHeaderOffset, 12u + 632u);
     const auto f = pythonReader(root / "Run004" / "A01.rsd");
     ASSERT_FALSE(f.empty()) << "python3 reader did not run";
     EXPECT_EQ(f.at("computedChecksum"), f.at("checksum"));
-    EXPECT_EQ(f.at("extBytes"), "0504" "4b455900" "650133" "fc");
+    EXPECT_EQ(f.at("extBytes"), "0504"
+                                "4b455900"
+                                "650133"
+                                "fc");
     EXPECT_EQ(f.at("extLength"), "10");
     EXPECT_EQ(f.at("numLines"), "1");
     EXPECT_EQ(f.at("magic"), "ESD1");
@@ -309,7 +320,8 @@ TEST(RunWriter, OneFileModeWritesInChunks)
     SampleFileContents contents;
     CErrorCode error;
     std::vector<std::uint8_t> lines;
-    ASSERT_TRUE(ReadSampleFile(path, SampleFileReadOptions{}, contents, error, &lines)) << error.ComposeText();
+    ASSERT_TRUE(ReadSampleFile(path, SampleFileReadOptions{}, contents, error, &lines))
+        << error.ComposeText();
     EXPECT_EQ(contents.header.numLines, kLines);
     EXPECT_EQ(std::string(contents.header.sampleName), "corrected");
     EXPECT_EQ(contents.header.extHeaderLength, 7u);
@@ -351,12 +363,15 @@ TEST(RunWriter, RunScanFileKeepsTheLibrarysOwnFieldsWhenGivenHeaders)
     ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1) << set.Error().ComposeText();
     const auto trailer = bytesOf(folder / "~.t");
     ASSERT_EQ(trailer.size(), capfile::kSize);
-    EXPECT_EQ(ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(trailer.data(), capfile::kSize)).numLines, 1);
+    EXPECT_EQ(
+        ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(trailer.data(), capfile::kSize))
+            .numLines,
+        1);
     set.Close();
     const auto bytes = bytesOf(folder / "~");
     ASSERT_EQ(bytes.size(), 12u + 20u * kCaps + 632u);
-    const ZQCapFileInfo h = ZQCapFileInfo::Decode(
-        std::span<const std::uint8_t, capfile::kSize>(bytes.data() + bytes.size() - capfile::kSize, capfile::kSize));
+    const ZQCapFileInfo h = ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(
+        bytes.data() + bytes.size() - capfile::kSize, capfile::kSize));
     EXPECT_EQ(std::string(h.magic, 4), "ESD1");
     EXPECT_EQ(h.raw, 1);
     EXPECT_FLOAT_EQ(h.version, 3.1f);
@@ -380,8 +395,8 @@ TEST(RunWriter, RawFileHeaderHasTheLibrarysOwnFields)
     set.Close();
     const auto bytes = bytesOf(root / "one.raw");
     ASSERT_EQ(bytes.size(), 2 * (89u + 57u + 192u + 2u * 192u - 57u) + 632u);
-    const ZQCapFileInfo h = ZQCapFileInfo::Decode(
-        std::span<const std::uint8_t, capfile::kSize>(bytes.data() + bytes.size() - capfile::kSize, capfile::kSize));
+    const ZQCapFileInfo h = ZQCapFileInfo::Decode(std::span<const std::uint8_t, capfile::kSize>(
+        bytes.data() + bytes.size() - capfile::kSize, capfile::kSize));
     EXPECT_EQ(std::string(h.magic, 4), "ESD1");
     EXPECT_EQ(h.raw, 1);
     EXPECT_FLOAT_EQ(h.version, 3.1f);
@@ -440,7 +455,8 @@ TEST(RunWriter, AFileThatCannotBeCreatedFinishesTheOthersWithTheirHeaders)
     for (int i = 0; i < 5; ++i) {
         SampleFileContents contents;
         CErrorCode error;
-        ASSERT_TRUE(ReadSampleFile(capFile(folder, i), SampleFileReadOptions{}, contents, error)) << error.ComposeText();
+        ASSERT_TRUE(ReadSampleFile(capFile(folder, i), SampleFileReadOptions{}, contents, error))
+            << error.ComposeText();
         EXPECT_EQ(contents.header.numLines, 0);
         EXPECT_EQ(std::string(contents.header.sampleName), "S" + std::to_string(i));
     }
@@ -470,7 +486,8 @@ TEST(RunWriter, AWriterKilledLeavesNoLasting3005)
     later.Close();
     SampleFileContents contents;
     CErrorCode error;
-    EXPECT_TRUE(ReadSampleFile(folder / "A01.rsd", SampleFileReadOptions{}, contents, error)) << error.ComposeText();
+    EXPECT_TRUE(ReadSampleFile(folder / "A01.rsd", SampleFileReadOptions{}, contents, error))
+        << error.ComposeText();
 }
 
 TEST(RunWriter, WatchersReadTheTrailerUnderItsMutex)

@@ -70,7 +70,8 @@ SampleFileReadOptions checksumOnly()
 
 std::map<std::string, std::string> runPythonReader(const std::filesystem::path& file)
 {
-    std::string cmd = std::string("python3 '") + CORVEX_TEST_DATA + "/read_sample_header.py' '" + file.string() + "'";
+    std::string cmd =
+        std::string("python3 '") + CORVEX_TEST_DATA + "/read_sample_header.py' '" + file.string() + "'";
     std::map<std::string, std::string> fields;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe)
@@ -234,12 +235,14 @@ TEST(SampleFileFormat, ReaderChecks)
     const char* corrupted = "The file is corrupted.";
     const Case cases[] = {
         {"as written", 3.1f, -1, -1, -1, SampleFileKind::anySample, 1, nullptr, 6},
-        {"version 1.4 ignores offset and length", 1.4f, 9999, 7, -1, SampleFileKind::anySample, 1, nullptr, 0},
+        {"version 1.4 ignores offset and length", 1.4f, 9999, 7, -1, SampleFileKind::anySample, 1, nullptr,
+         0},
         {"offset 640 with length 4", 3.1f, 640, 4, -1, SampleFileKind::anySample, 1, corrupted, 0},
         {"offset beyond the file", 3.1f, 100000, 5, -1, SampleFileKind::anySample, 1, corrupted, 0},
         {"length beyond the offset", 3.1f, 640, 9, -1, SampleFileKind::anySample, 1, corrupted, 0},
         // 632 - 0xFFFFFFFF - 632 wraps to 1 in 32 bits: the length must not pass for padding.
-        {"length wrapping past the offset", 3.1f, 632, 0xFFFFFFFF, -1, SampleFileKind::anySample, 1, corrupted, 0},
+        {"length wrapping past the offset", 3.1f, 632, 0xFFFFFFFF, -1, SampleFileKind::anySample, 1,
+         corrupted, 0},
         {"offset below the header size", 3.1f, 100, 0, -1, SampleFileKind::anySample, 1, corrupted, 0},
         {"line count too high", 3.1f, -1, -1, 3, SampleFileKind::anySample, 1, corrupted, 0},
         {"negative line count", 3.1f, -1, -1, -2, SampleFileKind::anySample, 1, corrupted, 0},
@@ -255,7 +258,8 @@ TEST(SampleFileFormat, ReaderChecks)
         h.version = c.version;
         h.fileType = c.fileType;
         // A header below version 1.5 is written without an extended header.
-        auto ext = c.version < kExtHeaderVersion ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>{0x05, 0x01, 0, 0x65, 0x00, 0xFC};
+        auto ext = c.version < kExtHeaderVersion ? std::vector<std::uint8_t>{}
+                                                 : std::vector<std::uint8_t>{0x05, 0x01, 0, 0x65, 0x00, 0xFC};
         auto file = BuildSampleFile(h, scanLines(2), ext);
         // Rewrite the chosen fields and the checksum so only the intended check can fail.
         ZQCapFileInfo changed = ZQCapFileInfo::Decode(std::span<const std::uint8_t>(file).last<kSize>());
@@ -434,8 +438,12 @@ TEST(SampleFileFormat, MalformedExtendedHeaderIsCorrupted)
         {"empty header", {0xFC}, true},
         {"list with its pair", {0x05, 0x02, 'L', 0, 0x01, 0x02, 0x05, 0x02, 'a', 0, 0x65, 0x00, 0xFC}, true},
         {"no end marker", {0x05, 0x02, 'A', 0, 0x65, 0x00}, false},
-        {"list count larger than the data", {0x05, 0x02, 'L', 0, 0x01, 0x40, 0x05, 0x02, 'a', 0, 0x65, 0x00, 0xFC}, false},
-        {"nesting deeper than the data", {0x05, 0x02, 'L', 0, 0x01, 0x02, 0x05, 0x02, 'L', 0, 0x01, 0x02, 0xFC}, false},
+        {"list count larger than the data",
+         {0x05, 0x02, 'L', 0, 0x01, 0x40, 0x05, 0x02, 'a', 0, 0x65, 0x00, 0xFC},
+         false},
+        {"nesting deeper than the data",
+         {0x05, 0x02, 'L', 0, 0x01, 0x02, 0x05, 0x02, 'L', 0, 0x01, 0x02, 0xFC},
+         false},
         {"value length past the header", {0x05, 0x02, 'A', 0, 0x65, 0x30, 0xFC}, false},
     };
     for (const Case& c : cases) {
@@ -470,7 +478,8 @@ TEST(SampleFileFormat, WriteReplacesTheFileWholeOrNotAtAll)
     EXPECT_EQ(testkit::readFile(path), first);
 
     CErrorCode missing;
-    EXPECT_FALSE(WriteSampleFile(root / "no such folder" / "x.rsd", fullHeader(), scanLines(1), ext, missing));
+    EXPECT_FALSE(
+        WriteSampleFile(root / "no such folder" / "x.rsd", fullHeader(), scanLines(1), ext, missing));
     EXPECT_TRUE(missing.IsError());
     EXPECT_FALSE(std::filesystem::exists(root / "no such folder"));
     std::size_t entries = 0;

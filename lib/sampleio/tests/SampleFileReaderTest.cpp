@@ -99,8 +99,10 @@ TEST(SampleFileReader, RangeIsClampedToTheFile)
     struct Case {
         const char* what;
         int first, count;
-    } bad[] = {{"first beyond the last line", 11, 1}, {"first line 0", 0, 3},
-               {"no lines asked for", 1, 0}, {"negative count", 1, -5}};
+    } bad[] = {{"first beyond the last line", 11, 1},
+               {"first line 0", 0, 3},
+               {"no lines asked for", 1, 0},
+               {"negative count", 1, -5}};
     for (const Case& c : bad) {
         SCOPED_TRACE(c.what);
         Read b;
@@ -163,8 +165,7 @@ TEST(SampleFileReader, DamagedFilesGiveTheirErrors)
         std::string extra;
     } cases[] = {
         {"good file", good, 1, 0, ""},
-        {"one byte longer", longer, 1, kErrFileCorrupted,
-         "Mismatched numbers on Read(): 833, 0, 632"},
+        {"one byte longer", longer, 1, kErrFileCorrupted, "Mismatched numbers on Read(): 833, 0, 632"},
         {"version 1.4 ignores the offset", v14, 1, 0, ""},
         {"shorter than a header", std::vector<std::uint8_t>(631, 0), 1, kErrFileCorrupted, ""},
         {"extended header offset past the end", offsetPastEnd, 1, kErrFileCorrupted, ""},
@@ -246,8 +247,8 @@ TEST(MaximumIntensity, LargestChannelPerScanAndCapillary)
     headers[2].capUsage = 0;
     ZQMaximumIntensity max;
     CErrorCode error;
-    ASSERT_TRUE(max.Compute(reinterpret_cast<const std::byte*>(records.data()), 2, scanLength, 3,
-                            headers, false, kMarker, error));
+    ASSERT_TRUE(max.Compute(reinterpret_cast<const std::byte*>(records.data()), 2, scanLength, 3, headers,
+                            false, kMarker, error));
     const std::vector<std::uint32_t> got(max.Values(), max.Values() + max.Size());
     EXPECT_EQ(got, (std::vector<std::uint32_t>{0x9000, kMarker, kMarker, 7, 0, kMarker}));
 

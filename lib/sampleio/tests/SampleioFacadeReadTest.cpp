@@ -57,7 +57,8 @@ TEST(SampleioRead, FinishedRunThroughTheFacade)
 
     // Lines 5 to 14 of a 10-line file are lines 5 to 10.
     Lines l;
-    ASSERT_EQ(r.Read(60, SAMPLE_FILE, &l.current, &l.channels, 5, 10, &l.read), 1) << r.GetError().ComposeText();
+    ASSERT_EQ(r.Read(60, SAMPLE_FILE, &l.current, &l.channels, 5, 10, &l.read), 1)
+        << r.GetError().ComposeText();
     ASSERT_EQ(l.read, 6);
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(l.current[k], current(60));
@@ -143,7 +144,8 @@ TEST(SampleioRead, WatcherOfARunBeingRecorded)
     EXPECT_EQ(h.numLines, 120);
     EXPECT_EQ(h.fileType, kFileTypeRunScan);
     Lines l;
-    ASSERT_EQ(r.Read(0, SAMPLE_FILE, &l.current, &l.channels, 1, 200, &l.read), 1) << r.GetError().ComposeText();
+    ASSERT_EQ(r.Read(0, SAMPLE_FILE, &l.current, &l.channels, 1, 200, &l.read), 1)
+        << r.GetError().ComposeText();
     ASSERT_EQ(l.read, 120);
     EXPECT_EQ(l.channels[1][119], channel2(0, 120));
     ASSERT_EQ(r.Read(0, RUN_SCAN_FILE, &l.current, &l.channels, 111, 10, &l.read), 1);
@@ -173,8 +175,10 @@ TEST(SampleioRead, OpenForReadingRecomputesTheUsageCounts)
     r.SetWellIDUsage(2, 2); // a unique name needs no suffix
     ASSERT_EQ(r.Open(folder.string().c_str(), 0, 1, 0, nullptr, 0), 1) << r.GetError().ComposeText();
     const std::string ext = Sampleio::GetCapFileExtension();
-    EXPECT_EQ(r.GetCapFilePath(0, 1, 1), (folder / ("Same name" + Sampleio::GetCapFileSuffix(0, true) + ext)).string());
-    EXPECT_EQ(r.GetCapFilePath(1, 1, 1), (folder / ("same_name" + Sampleio::GetCapFileSuffix(1, true) + ext)).string());
+    EXPECT_EQ(r.GetCapFilePath(0, 1, 1),
+              (folder / ("Same name" + Sampleio::GetCapFileSuffix(0, true) + ext)).string());
+    EXPECT_EQ(r.GetCapFilePath(1, 1, 1),
+              (folder / ("same_name" + Sampleio::GetCapFileSuffix(1, true) + ext)).string());
     EXPECT_EQ(r.GetCapFilePath(2, 1, 1), (folder / (Sampleio::GetCapFileSuffix(2, true) + ext)).string());
 }
 
@@ -192,7 +196,8 @@ TEST(SampleioRead, OpeningTheSameFinishedRunAgainKeepsItsRunScanFile)
     ASSERT_EQ(r.Open(folder.c_str(), 0, 1, 0, nullptr, 1), 1) << r.GetError().ComposeText();
     ASSERT_EQ(r.Open(folder.c_str(), 0, 1, 0, nullptr, 1), 1) << r.GetError().ComposeText();
     Lines l;
-    EXPECT_EQ(r.Read(3, RUN_SCAN_FILE, &l.current, &l.channels, 1, 3, &l.read), 1) << r.GetError().ComposeText();
+    EXPECT_EQ(r.Read(3, RUN_SCAN_FILE, &l.current, &l.channels, 1, 3, &l.read), 1)
+        << r.GetError().ComposeText();
     EXPECT_EQ(r.Close(), 1);
     EXPECT_FALSE(std::filesystem::exists(root / "Run024" / "~"));
 }

@@ -136,7 +136,8 @@ TEST(SampleioWrite, RawFileSplitSkipsLeadingReverseStrokes)
         std::uint16_t* current = nullptr;
         std::uint16_t* channels[4] = {};
         int values = -1, first = -1, packetChannels = -1, channelCount = -1, eof = 0;
-        ASSERT_EQ(r.ReadRawData(&current, channels, &values, &first, &packetChannels, &channelCount, &eof), 1);
+        ASSERT_EQ(r.ReadRawData(&current, channels, &values, &first, &packetChannels, &channelCount, &eof),
+                  1);
         if (eof)
             break;
         counts.push_back(values);

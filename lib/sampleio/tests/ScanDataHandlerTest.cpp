@@ -104,7 +104,7 @@ TEST(ScanDataHandler, FourChannelScanInTwoPacketsAndCurrentOff)
     EXPECT_EQ(asFloat(slot(rec, 0, 3, 0)), 592.0f);
     EXPECT_EQ(asFloat(slot(rec, 0, 3, 1)), 3.0f);
     EXPECT_EQ(asFloat(slot(rec, 0, 3, 2)), 1003.0f);
-    EXPECT_EQ(asFloat(slot(rec, 0, 3, 3)), 192.0f);  // 100 + 92: reversed stroke, inverted
+    EXPECT_EQ(asFloat(slot(rec, 0, 3, 3)), 192.0f); // 100 + 92: reversed stroke, inverted
     EXPECT_EQ(asFloat(slot(rec, 0, 3, 4)), 1192.0f);
 
     // A second half with no first half is refused rather than written into nothing.
@@ -158,15 +158,15 @@ TEST(ScanDataHandler, RawPacketWithValuesOrLocationsBecomesNormal)
         loc.loc[i] = static_cast<std::uint16_t>(40 * i + 10);
         loc.loc[96 + i] = static_cast<std::uint16_t>(40 * i + 11);
     }
-    loc.loc[0] = 1;            // near the start: only samples 1 and 3 exist (w = 1)
-    loc.loc[96 + 95] = 60000;  // beyond the packet: no samples, value 0
+    loc.loc[0] = 1; // near the start: only samples 1 and 3 exist (w = 1)
+    loc.loc[96 + 95] = 60000; // beyond the packet: no samples, value 0
     raw.direction = 'F';
     CPktcodec pkt = raw.make();
     ASSERT_TRUE(h.ConvertRaw(pkt, &loc, 1, nullptr, nullptr, inUse, error));
     ASSERT_TRUE(h.ConvertPacket(pkt, 0, inUse, error));
     auto rec = h.ScanRecords();
-    EXPECT_EQ(slot(rec, 0, 0, 1), 2u);             // (1 + 3) / 2
-    EXPECT_EQ(slot(rec, 0, 3, 1), 130u);           // (128 + 130 + 132) / 3
+    EXPECT_EQ(slot(rec, 0, 0, 1), 2u); // (1 + 3) / 2
+    EXPECT_EQ(slot(rec, 0, 3, 1), 130u); // (128 + 130 + 132) / 3
     EXPECT_EQ(slot(rec, 0, 3, 2), 131u);
     EXPECT_EQ(slot(rec, 0, 95, 2), 0u);
 

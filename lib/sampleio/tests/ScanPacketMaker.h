@@ -17,13 +17,13 @@ inline void put16(std::byte* p, std::size_t off, std::uint16_t v)
 struct ScanPacket {
     std::uint16_t caps = 96;
     std::uint16_t lines = 1;
-    std::uint8_t channels = 2;       // of the scan
+    std::uint8_t channels = 2; // of the scan
     std::uint8_t packetChannels = 2; // in this packet
     char direction = 'F';
-    std::uint8_t method = 0;          // 0 one value per capillary, 1 raw pixels
-    std::uint8_t current = 1;         // currents collected
+    std::uint8_t method = 0; // 0 one value per capillary, 1 raw pixels
+    std::uint8_t current = 1; // currents collected
     std::vector<std::uint16_t> currents; // by data index (capillary i at caps - 1 - i)
-    std::vector<std::uint16_t> raw;      // raw intensities, channels interleaved
+    std::vector<std::uint16_t> raw; // raw intensities, channels interleaved
 
     CPktcodec make() const
     {

@@ -236,9 +236,9 @@ TEST(ExtendedHeaderEnd, WalksElementsNotBytes)
     // A list of two children: key "A" and a one-byte value.
     EXPECT_EQ(end({0x01, 0x02, 0x05, 0x02, 'A', 0x00, 0x65, 0x01, 0x07, 0xFC}), 10u);
     EXPECT_EQ(end({0x05, 0x09, 'K'}), std::nullopt); // payload cut off
-    EXPECT_EQ(end({0x05}), std::nullopt);            // length byte missing
+    EXPECT_EQ(end({0x05}), std::nullopt); // length byte missing
     EXPECT_EQ(end({}), std::nullopt);
-    EXPECT_EQ(end({0xFD}), std::nullopt);            // end tag with a length byte
+    EXPECT_EQ(end({0xFD}), std::nullopt); // end tag with a length byte
 }
 
 } // namespace

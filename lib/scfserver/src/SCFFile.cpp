@@ -165,7 +165,8 @@ HRESULT SCFFile::ExtractSample2(SHORT* a, SHORT* c, SHORT* g, SHORT* t, LONG ind
 
 HRESULT SCFFile::InsertBase(LONG peakIndex, char probA, char probC, char probG, char probT, char base)
 {
-    return com::guarded(CLSID_SCFFile, IID_ISCFFile, [&] { return insertBase(peakIndex, probA, probC, probG, probT, base); });
+    return com::guarded(CLSID_SCFFile, IID_ISCFFile,
+                        [&] { return insertBase(peakIndex, probA, probC, probG, probT, base); });
 }
 
 HRESULT SCFFile::insertBase(LONG peakIndex, char probA, char probC, char probG, char probT, char base)
@@ -260,7 +261,8 @@ HRESULT SCFFile::save(BSTR name, bool mustBeNew)
         auto& out = c.channels[ch];
         out.resize(m_numSamples);
         for (std::size_t i = 0; i < m_numSamples; ++i)
-            out[i] = m_headerSampleBytes == 1 ? m_samples8[ch][i] : static_cast<std::uint16_t>(m_samples16[ch][i]);
+            out[i] =
+                m_headerSampleBytes == 1 ? m_samples8[ch][i] : static_cast<std::uint16_t>(m_samples16[ch][i]);
     }
     c.numBases = m_numBases;
     c.bases.assign(m_bases.begin(), m_bases.begin() + m_numBases);

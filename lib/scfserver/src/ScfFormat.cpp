@@ -89,7 +89,7 @@ std::vector<std::uint8_t> encodeScf(const ScfContent& c)
         out[36 + i] = static_cast<std::uint8_t>(c.version[i]);
     put32(out, 40, c.sampleBytes);
     put32(out, 44, c.codeSet);
-    put32(out, 48, 0);                                         // private_size
+    put32(out, 48, 0); // private_size
     put32(out, 52, static_cast<std::uint32_t>(at.comments)); // private_offset
 
     const bool v3 = versionNumber(c.version) >= 3;

@@ -13,8 +13,9 @@ constexpr GUID kTypeLibrary{0x6A0C5E1B, 0x3F2D, 0x4C8A, {0x9B, 0x71, 0x2E, 0x4D,
 com::InprocServer& server()
 {
     static com::InprocServer instance(
-        com::ServerRegistration{CLSID_SCFFile, "SCFFile Class", "SCFFile.SCFFile.1", "SCFFile.SCFFile", "Scfserver.dll", "Apartment",
-                                IID_ISCFFile, "ISCFFile", kTypeLibrary, "Scfserver 1.0 Type Library", "1.0"},
+        com::ServerRegistration{CLSID_SCFFile, "SCFFile Class", "SCFFile.SCFFile.1", "SCFFile.SCFFile",
+                                "Scfserver.dll", "Apartment", IID_ISCFFile, "ISCFFile", kTypeLibrary,
+                                "Scfserver 1.0 Type Library", "1.0"},
         &com::makeDefaultFactory<SCFFile>);
     return instance;
 }

@@ -62,7 +62,8 @@ TEST(ScfFormatTest, DamagedFilesGiveTheirError)
 TEST(ScfFormatTest, TruncatedFiles)
 {
     std::vector<std::uint8_t> bytes = sample();
-    for (std::size_t keep : {std::size_t(0), std::size_t(127), std::size_t(128), std::size_t(960), bytes.size() - 1}) {
+    for (std::size_t keep :
+         {std::size_t(0), std::size_t(127), std::size_t(128), std::size_t(960), bytes.size() - 1}) {
         SCOPED_TRACE(keep);
         ScfContent out;
         std::string error;

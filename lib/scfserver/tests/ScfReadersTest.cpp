@@ -12,9 +12,9 @@
 
 namespace {
 
+using scftest::ScfObject;
 using testkit::haveTool;
 using testkit::runTool;
-using scftest::ScfObject;
 
 struct Written {
     std::vector<std::array<int, 4>> samples;
@@ -166,8 +166,8 @@ TEST_F(ScfReadersTest, CommentsOnlyFileOfAFailedSample)
     EXPECT_TRUE(sections["Bases"].empty());
     EXPECT_TRUE(sections["A_Trace"].empty());
     EXPECT_EQ(sections["Comments"],
-              (std::vector<std::string>{"DYEP=BigDye", "MACH=Corvex # N/A", "NAME=B02", "SampleRemark=",
-                                        "DATE=Sat Feb  3 14:05:09 2001"}));
+              (std::vector<std::string>{"DYEP=BigDye", "MACH=Corvex # N/A", "NAME=B02",
+                                        "SampleRemark=", "DATE=Sat Feb  3 14:05:09 2001"}));
 }
 
 TEST_F(ScfReadersTest, SequenceExtractors)
@@ -187,7 +187,9 @@ TEST_F(ScfReadersTest, SequenceExtractors)
 
     if (!haveTool("seqret"))
         GTEST_SKIP() << "seqret (EMBOSS) is not installed";
-    ASSERT_EQ(runTool("seqret -auto -sequence scf::" + file + " -outseq stdout -osformat2 raw 2>/dev/null", &out), 0);
+    ASSERT_EQ(
+        runTool("seqret -auto -sequence scf::" + file + " -outseq stdout -osformat2 raw 2>/dev/null", &out),
+        0);
     out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
     EXPECT_EQ(out, expected);
 }
@@ -199,7 +201,8 @@ TEST_F(ScfReadersTest, ConvertTraceRewritesWhatWeWrote)
     Written w;
     std::string file = write("3.00", 16, 150, &w);
     std::string out;
-    ASSERT_EQ(runTool("convert_trace -in_format scf -out_format scf < " + file + " > " + path("io.scf"), &out), 0);
+    ASSERT_EQ(
+        runTool("convert_trace -in_format scf -out_format scf < " + file + " > " + path("io.scf"), &out), 0);
     ScfObject back;
     ASSERT_EQ(back->LoadFromFile(com::Bstr(path("io.scf")).get()), S_OK) << com::takeErrorText();
     LONG n = 0;
@@ -232,7 +235,8 @@ TEST_F(ScfReadersTest, LoadsScfMadeFromRealTraces)
             continue;
         std::string scf = path(std::string(name) + ".scf");
         std::string out;
-        ASSERT_EQ(runTool("gzip -dc " + (abi / name).string() + " | convert_trace -in_format abi -out_format scf > " + scf,
+        ASSERT_EQ(runTool("gzip -dc " + (abi / name).string() +
+                              " | convert_trace -in_format abi -out_format scf > " + scf,
                           &out),
                   0);
         ASSERT_EQ(runTool("scf_info " + scf, &out), 0);

@@ -50,11 +50,11 @@ TEST_F(ScfServerTest, HeaderOffsetsFollowTheCounts)
     ASSERT_EQ(scf->SaveAsFile(com::Bstr(path("a.scf")).get()), S_OK);
     std::string a = file("a.scf");
     EXPECT_EQ(a.substr(0, 4), ".scf");
-    EXPECT_EQ(be32(a, 4), 100u);   // samples
-    EXPECT_EQ(be32(a, 8), 940u);   // samples_offset
+    EXPECT_EQ(be32(a, 4), 100u); // samples
+    EXPECT_EQ(be32(a, 8), 940u); // samples_offset
     EXPECT_EQ(be32(a, 24), 1340u); // bases_offset
     EXPECT_EQ(be32(a, 32), 1340u); // comments_offset
-    EXPECT_EQ(be32(a, 40), 1u);    // sample_size
+    EXPECT_EQ(be32(a, 40), 1u); // sample_size
     EXPECT_EQ(a.substr(36, 4), "3.00");
     EXPECT_EQ(a.size(), 1340u);
 
@@ -316,7 +316,8 @@ TEST_F(ScfServerTest, SaveAndLoadRoundTrip)
             out->GetBase(b, &p1, &x1[0], &x1[1], &x1[2], &x1[3], &x1[4]);
             ASSERT_EQ(in->GetBase(b, &p2, &x2[0], &x2[1], &x2[2], &x2[3], &x2[4]), S_OK);
             EXPECT_EQ(p1, p2);
-            EXPECT_EQ(std::string(reinterpret_cast<char*>(x1), 5), std::string(reinterpret_cast<char*>(x2), 5));
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(x1), 5),
+                      std::string(reinterpret_cast<char*>(x2), 5));
         }
         // A later SaveEdit writes the file's version and the same bytes again.
         ASSERT_EQ(in->SaveEdit(com::Bstr(path("again.scf")).get()), S_OK);
@@ -379,14 +380,17 @@ TEST(ScfModuleTest, CreationByClassIdAndUnload)
     testkit::TempRoot root;
     EXPECT_EQ(scfserver::DllRegisterServer(), S_OK);
     const std::string classes = "HKLM\\SOFTWARE\\Classes\\";
-    EXPECT_EQ(os::Registry::getString(classes + "CLSID\\{21D183D3-08A5-43D2-B5D8-775ED4B154BD}", ""), "SCFFile Class");
-    EXPECT_EQ(os::Registry::getString(classes + "CLSID\\{21D183D3-08A5-43D2-B5D8-775ED4B154BD}\\InprocServer32",
-                                      "ThreadingModel"),
-              "Apartment");
+    EXPECT_EQ(os::Registry::getString(classes + "CLSID\\{21D183D3-08A5-43D2-B5D8-775ED4B154BD}", ""),
+              "SCFFile Class");
+    EXPECT_EQ(
+        os::Registry::getString(classes + "CLSID\\{21D183D3-08A5-43D2-B5D8-775ED4B154BD}\\InprocServer32",
+                                "ThreadingModel"),
+        "Apartment");
     EXPECT_EQ(os::Registry::getString(classes + "SCFFile.SCFFile\\CurVer", ""), "SCFFile.SCFFile.1");
     EXPECT_EQ(os::Registry::getString(classes + "SCFFile.SCFFile.1\\CLSID", ""),
               "{21D183D3-08A5-43D2-B5D8-775ED4B154BD}");
-    EXPECT_EQ(os::Registry::getString(classes + "Interface\\{1E4E4714-07D2-488B-837F-0096DC493C4B}", ""), "ISCFFile");
+    EXPECT_EQ(os::Registry::getString(classes + "Interface\\{1E4E4714-07D2-488B-837F-0096DC493C4B}", ""),
+              "ISCFFile");
     EXPECT_EQ(scfserver::DllCanUnloadNow(), S_OK);
     {
         ScfObject scf;

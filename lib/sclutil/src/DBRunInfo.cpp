@@ -22,8 +22,8 @@ DBRunInfo::DBRunInfo()
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 
     // Two records made in the same second differ by this part only.
     thread_local std::mt19937 generator{std::random_device{}()};
@@ -41,8 +41,14 @@ void DBRunInfo::AdjustRunID()
         m_runId[n - 1] = '0';
 }
 
-std::string_view DBRunInfo::plateId() const { return {m_plateId, strnlen(m_plateId, kPlateIdSize)}; }
-std::string_view DBRunInfo::runId() const { return {m_runId, strnlen(m_runId, kRunIdSize)}; }
+std::string_view DBRunInfo::plateId() const
+{
+    return {m_plateId, strnlen(m_plateId, kPlateIdSize)};
+}
+std::string_view DBRunInfo::runId() const
+{
+    return {m_runId, strnlen(m_runId, kRunIdSize)};
+}
 
 void DBRunInfo::setPlateId(std::string_view id)
 {

@@ -12,15 +12,16 @@
 namespace {
 
 const std::array<const char*, 13> EscErrorTable = {
-    "ADAQ board error.",       "BEAM board error.",     "CMon board error.",    "EPHV board error.",
-    "FLTR board error.",       "INTC board error.",     "photodiode board error.", "SCAN board error.",
-    "TMPR board error.",       "AnoStage Is Lowered.",  "CatStage Is Lowered.", "Filter Door Is Open.",
+    "ADAQ board error.",     "BEAM board error.",    "CMon board error.",       "EPHV board error.",
+    "FLTR board error.",     "INTC board error.",    "photodiode board error.", "SCAN board error.",
+    "TMPR board error.",     "AnoStage Is Lowered.", "CatStage Is Lowered.",    "Filter Door Is Open.",
     "Service Door Is Open.",
 };
 
 constexpr int kNoError = 13;
 
-const std::array<const char*, 9> kNodeNames = {"Adaq", "Beam", "CMon", "Ephv", "Fltr", "Intc", "PDio", "Scan", "Tmpr"};
+const std::array<const char*, 9> kNodeNames = {"Adaq", "Beam", "CMon", "Ephv", "Fltr",
+                                               "Intc", "PDio", "Scan", "Tmpr"};
 
 } // namespace
 
@@ -79,7 +80,8 @@ const char* NodeError(const void* status, int* boardError)
     } else {
         double psi = s[788] * 4.77;
         if (psi > 1050)
-            os::snprintf(buffer, sizeof buffer, "High Pressure (%.2f psi) too high.", psi); // a point whatever the locale
+            os::snprintf(buffer, sizeof buffer, "High Pressure (%.2f psi) too high.",
+                         psi); // a point whatever the locale
         else if (psi < 950)
             os::snprintf(buffer, sizeof buffer, "High Pressure (%.2f psi) too low.", psi);
         else if (s[784] & 0x20)

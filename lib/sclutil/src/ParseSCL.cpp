@@ -126,8 +126,8 @@ bool isSafeScriptName(std::string_view name)
     if (name.empty() || name.size() > 200)
         return false;
     for (char c : name) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                  c == '_' || c == '$' || c == '-';
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '$' || c == '-';
         if (!ok)
             return false;
     }
@@ -223,4 +223,7 @@ int SetNeedIndexPosition(int flag)
     return flag;
 }
 
-int GetNeedIndexPosition() { return g_needIndexPosition; }
+int GetNeedIndexPosition()
+{
+    return g_needIndexPosition;
+}

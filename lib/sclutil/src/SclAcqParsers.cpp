@@ -66,14 +66,29 @@ int parseAcqParm(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"PREAMP1", "EXT1", "PREAMP2", "EXT2", "BOTH", "CH1", "CH2"})) {
-        case 0: ch1 = 0; continue;
-        case 1: ch1 = 1; continue;
-        case 2: ch2 = 0; continue;
-        case 3: ch2 = 1; continue;
-        case 4: convert = 0; continue;
-        case 5: convert = 1; continue;
-        case 6: convert = 2; continue;
-        default: break;
+        case 0:
+            ch1 = 0;
+            continue;
+        case 1:
+            ch1 = 1;
+            continue;
+        case 2:
+            ch2 = 0;
+            continue;
+        case 3:
+            ch2 = 1;
+            continue;
+        case 4:
+            convert = 0;
+            continue;
+        case 5:
+            convert = 1;
+            continue;
+        case 6:
+            convert = 2;
+            continue;
+        default:
+            break;
         }
         if (!isNumericToken(tok))
             continue;
@@ -113,9 +128,14 @@ int parsePmt(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"PMT1", "PMT2"})) {
-        case 0: tube = 0; continue;
-        case 1: tube = 1; continue;
-        default: break;
+        case 0:
+            tube = 0;
+            continue;
+        case 1:
+            tube = 1;
+            continue;
+        default:
+            break;
         }
         if (!isNumericToken(tok))
             continue;
@@ -144,10 +164,17 @@ int parseScanMode(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"SYNC", "STARTLINE", "FREE"})) {
-        case 0: mode = 0; break;
-        case 1: mode = 2; break;
-        case 2: mode = 1; break;
-        default: break;
+        case 0:
+            mode = 0;
+            break;
+        case 1:
+            mode = 2;
+            break;
+        case 2:
+            mode = 1;
+            break;
+        default:
+            break;
         }
     }
     if (mode == kUnset8)
@@ -168,18 +195,34 @@ int parseHv(SclArgs& a)
     SclTokens t(a.line);
     std::string_view tok;
     while (t.next(tok)) {
-        switch (matchWord(tok, {"HV", "RT", "RUNTIME", "VS", "VOLTSTEP", "TS", "TIMESTEP", "LCD", "ON", "OFF"})) {
-        case 0: mode = Voltage; continue;
+        switch (
+            matchWord(tok, {"HV", "RT", "RUNTIME", "VS", "VOLTSTEP", "TS", "TIMESTEP", "LCD", "ON", "OFF"})) {
+        case 0:
+            mode = Voltage;
+            continue;
         case 1:
-        case 2: mode = RunTime; continue;
+        case 2:
+            mode = RunTime;
+            continue;
         case 3:
-        case 4: mode = VoltStep; continue;
+        case 4:
+            mode = VoltStep;
+            continue;
         case 5:
-        case 6: mode = StepTime; continue;
-        case 7: lcd = 1; continue;
-        case 8: mode = On; continue;
-        case 9: mode = Off; continue;
-        default: break;
+        case 6:
+            mode = StepTime;
+            continue;
+        case 7:
+            lcd = 1;
+            continue;
+        case 8:
+            mode = On;
+            continue;
+        case 9:
+            mode = Off;
+            continue;
+        default:
+            break;
         }
         if (!isNumericToken(tok)) {
             mode = Invalid;
@@ -188,11 +231,20 @@ int parseHv(SclArgs& a)
         double v = static_cast<float>(tokenValue(tok));
         bool ok = false;
         switch (mode) {
-        case Voltage: ok = v >= 0 && v <= 20000; break;
-        case RunTime: ok = v == 0 || (v >= 1 && v <= 65535); break;
-        case StepTime: ok = v == 0 || (v >= 10 && v <= 65535); break;
-        case VoltStep: ok = v == 0 || (v >= 5 && v <= 1000); break;
-        default: break;
+        case Voltage:
+            ok = v >= 0 && v <= 20000;
+            break;
+        case RunTime:
+            ok = v == 0 || (v >= 1 && v <= 65535);
+            break;
+        case StepTime:
+            ok = v == 0 || (v >= 10 && v <= 65535);
+            break;
+        case VoltStep:
+            ok = v == 0 || (v >= 5 && v <= 1000);
+            break;
+        default:
+            break;
         }
         if (ok)
             value = static_cast<std::uint16_t>(std::floor(v));
@@ -203,11 +255,16 @@ int parseHv(SclArgs& a)
     if (value == kUnset16) {
         switch (mode) {
         case On:
-        case Off: break;
-        case RunTime: return kBadHvRunTime;
-        case StepTime: return kBadHvStepTime;
-        case VoltStep: return kBadHvVoltStep;
-        default: return kBadHvControl;
+        case Off:
+            break;
+        case RunTime:
+            return kBadHvRunTime;
+        case StepTime:
+            return kBadHvStepTime;
+        case VoltStep:
+            return kBadHvVoltStep;
+        default:
+            return kBadHvControl;
         }
     }
     SclBody body{};
@@ -252,9 +309,14 @@ int parseOven(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"ON", "OFF"})) {
-        case 0: setting = 1; break;
-        case 1: setting = 0; break;
-        default: break;
+        case 0:
+            setting = 1;
+            break;
+        case 1:
+            setting = 0;
+            break;
+        default:
+            break;
         }
     }
     if (setting == kUnset16)
@@ -286,12 +348,23 @@ int parseDacParm(SclArgs& a)
             continue;
         }
         switch (matchWord(tok, {"CURON", "CUROFF", "CHAN", "PMT1", "PMT2"})) {
-        case 0: current = 1; continue;
-        case 1: current = 0; continue;
-        case 2: selector = Chan; continue;
-        case 3: selector = Pmt1; continue;
-        case 4: selector = Pmt2; continue;
-        default: break;
+        case 0:
+            current = 1;
+            continue;
+        case 1:
+            current = 0;
+            continue;
+        case 2:
+            selector = Chan;
+            continue;
+        case 3:
+            selector = Pmt1;
+            continue;
+        case 4:
+            selector = Pmt2;
+            continue;
+        default:
+            break;
         }
         if (!isNumericToken(tok) || selector == None)
             continue;

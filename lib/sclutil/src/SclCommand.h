@@ -18,7 +18,7 @@ public:
 
     std::uint8_t& code() { return m_code; }
     std::uint8_t& field(int i) { return m_fields[static_cast<std::size_t>(i - 1)]; } // i = 1..5
-    std::uint16_t& word(int i) { return m_words[static_cast<std::size_t>(i)]; }     // i = 0, 1
+    std::uint16_t& word(int i) { return m_words[static_cast<std::size_t>(i)]; } // i = 0, 1
 
     /// The parse error code of the command as collected, 0 when it can be sent.
     virtual int Validate();

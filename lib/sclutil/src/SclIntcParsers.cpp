@@ -18,7 +18,8 @@ constexpr std::uint16_t kIntcBodyLength = 24;
 constexpr std::uint8_t kUnset8 = 0xFF;
 constexpr double kMaxCount = 16777215.0;
 
-void writeIntc(SclArgs& a, const SclBody& body, SclStepTail tail, std::uint32_t lcd = 0, std::uint32_t extra = 0)
+void writeIntc(SclArgs& a, const SclBody& body, SclStepTail tail, std::uint32_t lcd = 0,
+               std::uint32_t extra = 0)
 {
     tail.node = kIntcNode;
     writeNodeCommand(a, kKindIntc, kIntcBodyLength, body, tail, lcd, extra);
@@ -31,7 +32,10 @@ void putCount(SclBody& body, std::uint32_t count)
     body[4] = static_cast<std::uint8_t>(count >> 16);
 }
 
-void putText(SclBody& body, const std::string& text) { std::memcpy(&body[6], text.data(), 16); }
+void putText(SclBody& body, const std::string& text)
+{
+    std::memcpy(&body[6], text.data(), 16);
+}
 
 /// The keyword of the line: its first token.
 std::string_view keywordOf(std::string_view line)
@@ -82,19 +86,33 @@ int parseCatStage(SclArgs& a)
     while (t.next(tok)) {
         switch (matchWord(tok, {"LOWERRAISE", "LR", "LOWER", "L", "RAISE", "R"})) {
         case 0:
-        case 1: code = 33; continue;
+        case 1:
+            code = 33;
+            continue;
         case 2:
-        case 3: code = 1; continue;
+        case 3:
+            code = 1;
+            continue;
         case 4:
-        case 5: code = 0; continue;
-        default: break;
+        case 5:
+            code = 0;
+            continue;
+        default:
+            break;
         }
         switch (matchWord(tok, {"TANK", "MICROTITER", "PLATE", "IGNORE"})) {
-        case 0: container = 32; break;
+        case 0:
+            container = 32;
+            break;
         case 1:
-        case 2: container = 0; break;
-        case 3: container = 128; break;
-        default: break;
+        case 2:
+            container = 0;
+            break;
+        case 3:
+            container = 128;
+            break;
+        default:
+            break;
         }
     }
     if (code == kUnset8)
@@ -116,10 +134,15 @@ int parseAnoStage(SclArgs& a)
     while (t.next(tok)) {
         switch (matchWord(tok, {"LOWER", "L", "RAISE", "R"})) {
         case 0:
-        case 1: code = 3; break;
+        case 1:
+            code = 3;
+            break;
         case 2:
-        case 3: code = 2; break;
-        default: break;
+        case 3:
+            code = 2;
+            break;
+        default:
+            break;
         }
     }
     if (code == kUnset8)
@@ -141,12 +164,23 @@ int parsePressure(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"HIPRES", "LOPRES", "ON", "OFF", "LCD"})) {
-        case 0: device = 0; continue;
-        case 1: device = 1; continue;
-        case 2: control = On; continue;
-        case 3: control = Off; continue;
-        case 4: lcd = 1; continue;
-        default: break;
+        case 0:
+            device = 0;
+            continue;
+        case 1:
+            device = 1;
+            continue;
+        case 2:
+            control = On;
+            continue;
+        case 3:
+            control = Off;
+            continue;
+        case 4:
+            lcd = 1;
+            continue;
+        default:
+            break;
         }
         if (!isNumericToken(tok)) {
             control = Unset;
@@ -187,14 +221,29 @@ int parseLaser(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"RED", "GREEN", "BLUE", "ON", "OFF", "IDLE", "RUN"})) {
-        case 0: laser = Red; break;
-        case 1: laser = Green; break;
-        case 2: laser = Blue; break;
-        case 3: state = On; break;
-        case 4: state = Off; break;
-        case 5: state = Idle; break;
-        case 6: state = Run; break;
-        default: break;
+        case 0:
+            laser = Red;
+            break;
+        case 1:
+            laser = Green;
+            break;
+        case 2:
+            laser = Blue;
+            break;
+        case 3:
+            state = On;
+            break;
+        case 4:
+            state = Off;
+            break;
+        case 5:
+            state = Idle;
+            break;
+        case 6:
+            state = Run;
+            break;
+        default:
+            break;
         }
     }
     if (laser != Blue && laser != NoLaser && (state == Idle || state == Run))
@@ -207,9 +256,15 @@ int parseLaser(SclArgs& a)
         return kBadLaserDevice;
     std::uint8_t code = 0;
     switch (laser) {
-    case Red: code = state == On ? 10 : 11; break;
-    case Green: code = state == On ? 8 : 9; break;
-    default: code = state == Off ? 13 : state == Idle ? 12 : 14; break;
+    case Red:
+        code = state == On ? 10 : 11;
+        break;
+    case Green:
+        code = state == On ? 8 : 9;
+        break;
+    default:
+        code = state == Off ? 13 : state == Idle ? 12 : 14;
+        break;
     }
     SclBody body{};
     body[0] = code;
@@ -224,8 +279,8 @@ int parseIntcDevice(SclArgs& a)
     SclTokens t(a.line);
     std::string_view tok;
     while (t.next(tok)) {
-        int w = matchWord(tok, {"CLAMP", "INTCST", "SENSOR", "STATUS", "UPDATEIN", "CHECKB", "CHECKPR", "BOTTLEP",
-                                "SRVCDOOR", "OPEN", "CLOSE"});
+        int w = matchWord(tok, {"CLAMP", "INTCST", "SENSOR", "STATUS", "UPDATEIN", "CHECKB", "CHECKPR",
+                                "BOTTLEP", "SRVCDOOR", "OPEN", "CLOSE"});
         if (w == 0)
             device = Clamp;
         else if (w >= 1 && w <= 4)
@@ -247,10 +302,18 @@ int parseIntcDevice(SclArgs& a)
         return kBadMiscDevice;
     SclBody body{};
     switch (device) {
-    case Clamp: body[0] = action == Open ? 18 : 17; break;
-    case Status: body[0] = 16; break;
-    case Bottle: body[0] = 21; break;
-    default: body[0] = 39; break;
+    case Clamp:
+        body[0] = action == Open ? 18 : 17;
+        break;
+    case Status:
+        body[0] = 16;
+        break;
+    case Bottle:
+        body[0] = 21;
+        break;
+    default:
+        body[0] = 39;
+        break;
     }
     writeIntc(a, body, SclStepTail{0, 13, true, 0, false});
     return kOk;
@@ -266,11 +329,20 @@ int parseTimer(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"UP", "DOWN", "STOP", "PRINT"})) {
-        case 0: control = 32; continue;
-        case 1: control = 16; continue;
-        case 2: control = 48; continue;
-        case 3: text = lcdText(a.line, t.position()); continue;
-        default: break;
+        case 0:
+            control = 32;
+            continue;
+        case 1:
+            control = 16;
+            continue;
+        case 2:
+            control = 48;
+            continue;
+        case 3:
+            text = lcdText(a.line, t.position());
+            continue;
+        default:
+            break;
         }
         if (!isNumericToken(tok))
             continue;
@@ -347,9 +419,14 @@ int parseVentPressure(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"ON", "OFF"})) {
-        case 0: code = 35; break;
-        case 1: code = 36; break;
-        default: break;
+        case 0:
+            code = 35;
+            break;
+        case 1:
+            code = 36;
+            break;
+        default:
+            break;
         }
     }
     SclBody body{};
@@ -367,14 +444,25 @@ int parseUser(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"CAT", "ANO", "HOLDING", "TANK", "MICROTITER", "PLATE", "IGNORE"})) {
-        case 0: side = 16; continue;
-        case 1: side = 32; continue;
+        case 0:
+            side = 16;
+            continue;
+        case 1:
+            side = 32;
+            continue;
         case 2:
-        case 3: container = 32; continue;
+        case 3:
+            container = 32;
+            continue;
         case 4:
-        case 5: container = 0; continue;
-        case 6: container = 128; continue;
-        default: break;
+        case 5:
+            container = 0;
+            continue;
+        case 6:
+            container = 128;
+            continue;
+        default:
+            break;
         }
         if (!isNumericToken(tok))
             continue;

@@ -37,7 +37,10 @@ int writeCode(SclArgs& a, std::uint16_t kind, std::uint8_t code)
 
 } // namespace
 
-int SclCommand::Validate() { return m_code == kUnset ? kInvalidArguments : kOk; }
+int SclCommand::Validate()
+{
+    return m_code == kUnset ? kInvalidArguments : kOk;
+}
 
 void SclCommand::writeTo(std::uint8_t* body) const
 {
@@ -48,7 +51,10 @@ void SclCommand::writeTo(std::uint8_t* body) const
     putBE16(body + 8, m_words[1]);
 }
 
-int SclCodeCommand::Validate() { return m_code == kUnset ? kInvalidArguments : kOk; }
+int SclCodeCommand::Validate()
+{
+    return m_code == kUnset ? kInvalidArguments : kOk;
+}
 
 int SclFieldCommand::Validate()
 {
@@ -116,8 +122,8 @@ int parseWorkflow(SclArgs& a)
     SclTokens t(a.line);
     std::string_view tok;
     while (t.next(tok)) {
-        int w = matchWord(tok, {"PREPARE", "PRECAP", "PREP", "GEL", "SAMPLE", "INJECT", "RUN", "RINSE", "CAPR",
-                                "INIT", "HIPRES", "LOPRES", "STORE", "USER"});
+        int w = matchWord(tok, {"PREPARE", "PRECAP", "PREP", "GEL", "SAMPLE", "INJECT", "RUN", "RINSE",
+                                "CAPR", "INIT", "HIPRES", "LOPRES", "STORE", "USER"});
         if (w >= 0)
             number = kNumbers[w];
     }
@@ -142,7 +148,10 @@ int parseMacroAbort(SclArgs& a)
     return kBadAbortMacro;
 }
 
-int parseMacroAny(SclArgs&) { return kOk; }
+int parseMacroAny(SclArgs&)
+{
+    return kOk;
+}
 
 int parseBeam(SclArgs& a)
 {
@@ -152,8 +161,12 @@ int parseBeam(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"BEAM1", "BEAM2", "BLUE", "RED", "GREEN", "POSA", "POSB", "HOME"})) {
-        case 0: kind = kKindBeam; break;
-        case 1: kind = kKindScan; break;
+        case 0:
+            kind = kKindBeam;
+            break;
+        case 1:
+            kind = kKindScan;
+            break;
         case 2:
         case 3:
             if (kind == kKindBeam)
@@ -163,10 +176,17 @@ int parseBeam(SclArgs& a)
             if (kind == kKindBeam)
                 code = 9;
             break;
-        case 5: code = 8; break;
-        case 6: code = 9; break;
-        case 7: code = 17; break;
-        default: break;
+        case 5:
+            code = 8;
+            break;
+        case 6:
+            code = 9;
+            break;
+        case 7:
+            code = 17;
+            break;
+        default:
+            break;
         }
     }
     if (kind == 0)
@@ -181,12 +201,23 @@ int parseFilter(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"FLTR1", "FLTR2", "POSA", "POSB", "HOME"})) {
-        case 0: cmd.filter = 1; break;
-        case 1: cmd.filter = 2; break;
-        case 2: cmd.code() = cmd.filter == 1 ? 4 : 6; break;
-        case 3: cmd.code() = cmd.filter == 1 ? 5 : 7; break;
-        case 4: cmd.code() = 16; break;
-        default: break;
+        case 0:
+            cmd.filter = 1;
+            break;
+        case 1:
+            cmd.filter = 2;
+            break;
+        case 2:
+            cmd.code() = cmd.filter == 1 ? 4 : 6;
+            break;
+        case 3:
+            cmd.code() = cmd.filter == 1 ? 5 : 7;
+            break;
+        case 4:
+            cmd.code() = 16;
+            break;
+        default:
+            break;
         }
     }
     return writeCommand(a, kKindFltr, cmd);
@@ -270,9 +301,14 @@ int parseScanStage(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"MOVE", "IDLE"})) {
-        case 0: code = 18; break;
-        case 1: code = 19; break;
-        default: break;
+        case 0:
+            code = 18;
+            break;
+        case 1:
+            code = 19;
+            break;
+        default:
+            break;
         }
     }
     return writeCode(a, kKindScan, code);
@@ -288,15 +324,32 @@ int parseFocus(SclArgs& a)
     while (t.next(tok)) {
         switch (matchWord(tok, {"SCAN", "DYN", "STATIC", "IDLE", "HOME", "FWD", "BACK", "STEP", "LINE"})) {
         case 0:
-        case 1: cmd.dynamic = true; modeSeen = true; continue;
+        case 1:
+            cmd.dynamic = true;
+            modeSeen = true;
+            continue;
         case 2:
-        case 3: cmd.dynamic = false; modeSeen = true; continue;
-        case 4: cmd.code() = 26; continue;
-        case 5: cmd.backward = false; continue;
-        case 6: cmd.backward = true; continue;
-        case 7: pending = Step; continue;
-        case 8: pending = Line; continue;
-        default: break;
+        case 3:
+            cmd.dynamic = false;
+            modeSeen = true;
+            continue;
+        case 4:
+            cmd.code() = 26;
+            continue;
+        case 5:
+            cmd.backward = false;
+            continue;
+        case 6:
+            cmd.backward = true;
+            continue;
+        case 7:
+            pending = Step;
+            continue;
+        case 8:
+            pending = Line;
+            continue;
+        default:
+            break;
         }
         if (!isNumericToken(tok))
             continue;
@@ -322,12 +375,23 @@ int parseRampDac(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"START", "STOP", "BEAM", "FLTR", "SCAN"})) {
-        case 0: cmd.code() = 20; break;
-        case 1: cmd.code() = 21; break;
-        case 2: kind = kKindBeam; break;
-        case 3: kind = kKindFltr; break;
-        case 4: kind = kKindScan; break;
-        default: break;
+        case 0:
+            cmd.code() = 20;
+            break;
+        case 1:
+            cmd.code() = 21;
+            break;
+        case 2:
+            kind = kKindBeam;
+            break;
+        case 3:
+            kind = kKindFltr;
+            break;
+        case 4:
+            kind = kKindScan;
+            break;
+        default:
+            break;
         }
     }
     if (kind == 0)

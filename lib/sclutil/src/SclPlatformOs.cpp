@@ -27,6 +27,9 @@ std::optional<std::filesystem::path> findInFolder(const std::string& folder, con
     return found;
 }
 
-std::filesystem::path hostPathOf(const std::string& path) { return os::hostPath(path); }
+std::filesystem::path hostPathOf(const std::string& path)
+{
+    return os::hostPath(path);
+}
 
 } // namespace sclutil::detail

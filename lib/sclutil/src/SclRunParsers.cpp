@@ -40,7 +40,10 @@ std::int32_t intToken(std::string_view tok)
     return static_cast<std::int32_t>(n);
 }
 
-void putI32(std::uint8_t* p, std::int32_t v) { putLE32(p, static_cast<std::uint32_t>(v)); }
+void putI32(std::uint8_t* p, std::int32_t v)
+{
+    putLE32(p, static_cast<std::uint32_t>(v));
+}
 
 } // namespace
 
@@ -54,10 +57,17 @@ int parseRunLength(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"LCD", "SCANS", "MINS"})) {
-        case 0: lcd = 1; continue;
-        case 1: units = 0; continue;
-        case 2: units = 1; continue;
-        default: break;
+        case 0:
+            lcd = 1;
+            continue;
+        case 1:
+            units = 0;
+            continue;
+        case 2:
+            units = 1;
+            continue;
+        default:
+            break;
         }
         if (!isNumericToken(tok))
             continue;
@@ -103,14 +113,29 @@ int parseDataSet(SclArgs& a)
         if (w >= 0) {
             namePending = w == 0;
             switch (w) {
-            case 1: units = 0; break;
-            case 2: units = 1; break;
-            case 3: cur = 1; break;
-            case 4: esd = 1; break;
-            case 5: raw = 1; break;
-            case 6: cderr = 1; break;
-            case 7: lcd = 1; break;
-            default: break;
+            case 1:
+                units = 0;
+                break;
+            case 2:
+                units = 1;
+                break;
+            case 3:
+                cur = 1;
+                break;
+            case 4:
+                esd = 1;
+                break;
+            case 5:
+                raw = 1;
+                break;
+            case 6:
+                cderr = 1;
+                break;
+            case 7:
+                lcd = 1;
+                break;
+            default:
+                break;
             }
             continue;
         }
@@ -163,10 +188,17 @@ int parsePause(SclArgs& a)
     while (t.next(tok)) {
         switch (matchWord(tok, {"PAUSE", "SLEEP", "LCD", "TIMEMARK"})) {
         case 0:
-        case 1: afterKeyword = true; continue;
-        case 2: lcd = 1; continue;
-        case 3: timeMark = 1; continue;
-        default: break;
+        case 1:
+            afterKeyword = true;
+            continue;
+        case 2:
+            lcd = 1;
+            continue;
+        case 3:
+            timeMark = 1;
+            continue;
+        default:
+            break;
         }
         if (!afterKeyword || !isNumericToken(tok))
             continue;
@@ -201,10 +233,15 @@ int parseTimeMark(SclArgs& a)
     while (t.next(tok)) {
         switch (matchWord(tok, {"START", "STOP", "BEGIN", "END"})) {
         case 0:
-        case 2: mark = 0; break;
+        case 2:
+            mark = 0;
+            break;
         case 1:
-        case 3: mark = 1; break;
-        default: break;
+        case 3:
+            mark = 1;
+            break;
+        default:
+            break;
         }
     }
     if (mark == 2)
@@ -225,9 +262,14 @@ int parseStatus(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"ON", "OFF"})) {
-        case 0: state = 1; break;
-        case 1: state = 0; break;
-        default: break;
+        case 0:
+            state = 1;
+            break;
+        case 1:
+            state = 0;
+            break;
+        default:
+            break;
         }
     }
     if (state == -1)
@@ -289,12 +331,23 @@ int parseCapUse(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"NONE", "ALL", "BAD", "UNUSED", "USED"})) {
-        case 0: usage.fill(1); continue;
-        case 1: usage.fill(2); continue;
-        case 2: selected = 0; continue;
-        case 3: selected = 1; continue;
-        case 4: selected = 2; continue;
-        default: break;
+        case 0:
+            usage.fill(1);
+            continue;
+        case 1:
+            usage.fill(2);
+            continue;
+        case 2:
+            selected = 0;
+            continue;
+        case 3:
+            selected = 1;
+            continue;
+        case 4:
+            selected = 2;
+            continue;
+        default:
+            break;
         }
         if (!isNumericToken(tok))
             continue;
@@ -323,9 +376,14 @@ int parseBankUse(SclArgs& a)
     std::string_view tok;
     while (t.next(tok)) {
         switch (matchWord(tok, {"NONE", "ALL"})) {
-        case 0: banks.fill(0); continue;
-        case 1: banks.fill(1); continue;
-        default: break;
+        case 0:
+            banks.fill(0);
+            continue;
+        case 1:
+            banks.fill(1);
+            continue;
+        default:
+            break;
         }
         if (!isNumericToken(tok))
             continue;
@@ -374,9 +432,14 @@ int parseDryRun(SclArgs& a)
     std::string_view tok;
     while (request == 0 && t.next(tok)) {
         switch (matchWord(tok, {"START", "STOP"})) {
-        case 0: request = 71; break;
-        case 1: request = 70; break;
-        default: break;
+        case 0:
+            request = 71;
+            break;
+        case 1:
+            request = 70;
+            break;
+        default:
+            break;
         }
     }
     if (request == 0)
@@ -397,10 +460,13 @@ const char* const kAutoFocusUsageText[] = {
     "    step         3       number of steps between each scan line.\n",
     "    coarse       3       the multiplier for the coarse steps per scan line.\n",
     "    skip         0       number of steps to skip before starting the coarse scan.\n",
-    "    sub          0.8     the width of the fine scan, as a multiple of the FWHM of the peak in the coarse scan.\n",
+    "    sub          0.8     the width of the fine scan, as a multiple of the FWHM of the peak in the "
+    "coarse scan.\n",
     "    guess        (none)  an initial guess at which a template can be taken, skips the coarse scan.\n",
-    "    test         0       used in testing the autofocus - the value submitted is treated as the focus position.\n",
-    "    dump         0       value > 0 causes the a dump of all the capillary data to the file AutoFocusDump.txt.\n",
+    "    test         0       used in testing the autofocus - the value submitted is treated as the focus "
+    "position.\n",
+    "    dump         0       value > 0 causes the a dump of all the capillary data to the file "
+    "AutoFocusDump.txt.\n",
     "    pmt1         750     voltage of PMT1\n",
     "    pmt2         750     voltage of PMT2\n",
     "\nType \"AF$STOP\" to terminate the autofocus process.\n",
@@ -457,7 +523,9 @@ int parseAutoFocus(SclArgs& a)
                 return kInvalidAutoFocus;
             coarse = n;
             break;
-        case Skip: skip = n; break;
+        case Skip:
+            skip = n;
+            break;
         case Sub: {
             double x = tokenValue(tok);
             if (!(x > 0))
@@ -475,7 +543,9 @@ int parseAutoFocus(SclArgs& a)
                 return kInvalidAutoFocus;
             test = n;
             break;
-        case Dump: dump = n > 0 ? 1 : 0; break;
+        case Dump:
+            dump = n > 0 ? 1 : 0;
+            break;
         case Pmt1:
             if (n < 0 || n > 1100)
                 return kBadPmt1;
@@ -486,7 +556,8 @@ int parseAutoFocus(SclArgs& a)
                 return kBadPmt2;
             pmt2 = n;
             break;
-        default: break;
+        default:
+            break;
         }
         pending = None;
     }

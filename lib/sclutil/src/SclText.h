@@ -13,7 +13,10 @@ namespace sclutil::detail {
 /// The separators of every SCL line: HV=5000, HV 5000 and HV,5000 read alike.
 inline constexpr std::string_view kSclSeparators = " ,\t\n=\"'";
 
-inline bool isSclSeparator(char c) { return c != '\0' && kSclSeparators.find(c) != std::string_view::npos; }
+inline bool isSclSeparator(char c)
+{
+    return c != '\0' && kSclSeparators.find(c) != std::string_view::npos;
+}
 
 /// Upper-cases ASCII letters only, so the result never depends on the process locale.
 std::string upperCopy(std::string_view text);
@@ -21,7 +24,7 @@ std::string upperCopy(std::string_view text);
 /// Walks the tokens of a line without cutting it up, so positions in the line stay valid.
 class SclTokens {
 public:
-    explicit SclTokens(std::string_view line) : m_line(line) {}
+    explicit SclTokens(std::string_view line) : m_line(line) { }
     /// The next token; false at the end of the line.
     bool next(std::string_view& token);
     /// Offset just after the token last returned.
@@ -86,6 +89,9 @@ inline void putF64(std::uint8_t* p, double v)
     std::memcpy(&bits, &v, sizeof bits);
     putLE64(p, bits);
 }
-inline std::uint16_t getLE16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint16_t getLE16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 } // namespace sclutil::detail

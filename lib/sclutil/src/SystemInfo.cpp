@@ -51,7 +51,7 @@ int FreeDiskSpace(const char* path, unsigned long* bytes)
         return 0;
     std::string root(path, 3);
     std::filesystem::path host = sclutil::detail::hostPathOf(root);
-    struct statvfs info {};
+    struct statvfs info { };
     if (statvfs(host.c_str(), &info) != 0) {
         ErrorOut("Fail calling GetDiskFreeSpace");
         return 0;
@@ -69,7 +69,7 @@ void GetCurrentUser(std::string* name)
     name->clear();
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    struct passwd pw {};
+    struct passwd pw { };
     struct passwd* found = nullptr;
     if (getpwuid_r(geteuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found)
         *name = found->pw_name;
@@ -93,6 +93,7 @@ bool Is_384_Sclutil_DLL(bool want384)
 {
     if (!want384)
         return true;
-    sclutil::detail::sclMessageBox("Instrument Type conflict with Sclutil.dll !", "Sclutil", sclutil::detail::SclBox::StopOk);
+    sclutil::detail::sclMessageBox("Instrument Type conflict with Sclutil.dll !", "Sclutil",
+                                   sclutil::detail::SclBox::StopOk);
     return false;
 }

@@ -49,16 +49,18 @@ CThreadBasic::~CThreadBasic()
     releaseWorker(waitForWorker());
 }
 
-int CThreadBasic::ThreadInit() { return 1; }
-void CThreadBasic::ThreadCleanup() {}
+int CThreadBasic::ThreadInit()
+{
+    return 1;
+}
+void CThreadBasic::ThreadCleanup() { }
 
 void CThreadBasic::ThreadProc(std::shared_ptr<State> state, CThreadBasic* self)
 {
     auto mayCall = [&] {
         std::unique_lock lock(state->mutex);
-        state->changed.wait(lock, [&] {
-            return (state->suspendCount == 0 && !state->awaitingStart) || state->noMoreCalls;
-        });
+        state->changed.wait(
+            lock, [&] { return (state->suspendCount == 0 && !state->awaitingStart) || state->noMoreCalls; });
         return !state->noMoreCalls;
     };
     {
@@ -161,7 +163,8 @@ void CThreadBasic::releaseWorker(bool ended)
     m_state->changed.notify_all();
     // A thread cannot be killed safely: it keeps running on its own and makes no further calls
     // into the object once the call it is in returns.
-    std::fprintf(stderr, "Could not shut down thread ID = 0x%x.  It may be hung.  Left running detached.\n", tid);
+    std::fprintf(stderr, "Could not shut down thread ID = 0x%x.  It may be hung.  Left running detached.\n",
+                 tid);
     m_thread.detach();
 }
 
@@ -174,8 +177,7 @@ int CThreadBasic::StopThread(int resumeFirst)
         return 1;
     }
     if (resumeFirst) {
-        while (Resume() > 1) {
-        }
+        while (Resume() > 1) { }
     }
     {
         std::lock_guard lock(m_state->mutex);
@@ -236,7 +238,10 @@ int CThreadBasic::ThreadRunning()
     return m_state->done ? 0 : 1;
 }
 
-int CThreadBasic::ThreadOpen() { return m_thread.joinable() ? 1 : 0; }
+int CThreadBasic::ThreadOpen()
+{
+    return m_thread.joinable() ? 1 : 0;
+}
 
 void CThreadBasic::SetThreadPriority(int priority)
 {
@@ -283,4 +288,7 @@ unsigned CThreadBasic::ThreadId() const
     return m_state->tid;
 }
 
-void CThreadBasic::SetStopTimeout(std::chrono::milliseconds timeout) { m_stopTimeout = timeout; }
+void CThreadBasic::SetStopTimeout(std::chrono::milliseconds timeout)
+{
+    m_stopTimeout = timeout;
+}

@@ -64,7 +64,10 @@ int readKeyNoEcho()
 
 } // namespace
 
-ZQDetectApp::ZQDetectApp() { std::memset(m_computerName, 0, sizeof m_computerName); }
+ZQDetectApp::ZQDetectApp()
+{
+    std::memset(m_computerName, 0, sizeof m_computerName);
+}
 
 int ZQDetectApp::ConnectComputer(const char* name)
 {
@@ -112,7 +115,8 @@ int NoZQAppsRun(void* owner, int, int, int, int)
     ZQDetectApp detector;
     if (!detector.ConnectComputer(nullptr)) {
         if (!owner) {
-            std::printf("WARNING!  Fail retrieving system registry.  Press 'y' to continue or other to abort.\n");
+            std::printf(
+                "WARNING!  Fail retrieving system registry.  Press 'y' to continue or other to abort.\n");
             std::fflush(stdout);
             int c = readKeyNoEcho();
             return c == 'y' || c == 'Y';

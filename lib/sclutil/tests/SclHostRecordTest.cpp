@@ -160,7 +160,8 @@ TEST_F(SclHostRecord, RunInfo)
     // Without a run identifier the generated one stays.
     a = parse("RUNINFO PLATEID P1", &rc);
     EXPECT_EQ(rc, 0);
-    std::string runId(reinterpret_cast<const char*>(&a[18]), strnlen(reinterpret_cast<const char*>(&a[18]), 40));
+    std::string runId(reinterpret_cast<const char*>(&a[18]),
+                      strnlen(reinterpret_cast<const char*>(&a[18]), 40));
     EXPECT_TRUE(looksLikeRunId(runId)) << runId;
 
     // Identifiers are cut to their fields.
@@ -255,9 +256,10 @@ TEST_F(SclHostRecord, ScanRateDryRunAndAutoFocus)
     EXPECT_EQ(rc, 63);
     EXPECT_EQ(a, Area{});
     EXPECT_EQ(usage.rfind("autofocus usage:\n    OPTION     DEFAULT   EXPLANATION\n", 0), 0u);
-    EXPECT_NE(usage.find("    sub          0.8     the width of the fine scan, as a multiple of the FWHM of the "
-                         "peak in the coarse scan.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        usage.find("    sub          0.8     the width of the fine scan, as a multiple of the FWHM of the "
+                   "peak in the coarse scan.\n"),
+        std::string::npos);
     const std::string tail = "\nType \"AF$STOP\" to terminate the autofocus process.\n";
     EXPECT_TRUE(usage.size() > tail.size() && usage.substr(usage.size() - tail.size()) == tail);
 }

@@ -24,7 +24,10 @@ protected:
         m_folder = m_root / "drive_c/Corvex/Scl";
         std::filesystem::create_directories(m_folder);
     }
-    void write(const std::string& name, const std::string& text) { testkit::writeFile(m_folder / name, text); }
+    void write(const std::string& name, const std::string& text)
+    {
+        testkit::writeFile(m_folder / name, text);
+    }
 
     static std::string lines(int n, const char* line)
     {
@@ -38,7 +41,10 @@ protected:
     std::filesystem::path m_folder;
 };
 
-const std::uint8_t* step(const Area& a, int i) { return a.data() + 32 + 72 * i; }
+const std::uint8_t* step(const Area& a, int i)
+{
+    return a.data() + 32 + 72 * i;
+}
 
 TEST_F(SclScriptFile, MacroFillsOneStepPerLineAfterTheHeader)
 {
@@ -158,8 +164,8 @@ TEST_F(SclScriptFile, NamesCannotLeaveTheScriptFolder)
     testkit::writeFile(m_root / "drive_c/Corvex/outside.scl", "HV 5000\n");
     std::filesystem::create_directories(m_folder / "sub");
     write("sub/inner.scl", "HV 5000\n");
-    for (const char* line : {"MACRO ../OUTSIDE", "../OUTSIDE", "MACRO SUB/INNER", "SUB/INNER", "MACRO ..\\OUTSIDE",
-                             "MACRO /ETC/PASSWD", "MACRO"}) {
+    for (const char* line : {"MACRO ../OUTSIDE", "../OUTSIDE", "MACRO SUB/INNER", "SUB/INNER",
+                             "MACRO ..\\OUTSIDE", "MACRO /ETC/PASSWD", "MACRO"}) {
         SCOPED_TRACE(line);
         int id = 0;
         EXPECT_EQ(ParseSCL(line, &id, nullptr, nullptr), 35);
@@ -184,13 +190,15 @@ TEST(SclRegistrySettings, MaxTmprRaisesTheTemperatureLimit)
 {
     testkit::TempRoot root;
     EXPECT_EQ(ParseSCL("TMPR 55", nullptr, nullptr, nullptr), 9);
-    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex\\Instrument Control", "MaxTmpr", "60"));
+    ASSERT_TRUE(
+        os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex\\Instrument Control", "MaxTmpr", "60"));
     Area a{};
     EXPECT_EQ(ParseSCL("TMPR 55", nullptr, a.data(), nullptr), 0);
     EXPECT_EQ(be16(&a[17]), 5500u);
     EXPECT_EQ(ParseSCL("TMPR 61", nullptr, nullptr, nullptr), 9);
     // A maximum below 17 is ignored.
-    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex\\Instrument Control", "MaxTmpr", "10"));
+    ASSERT_TRUE(
+        os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex\\Instrument Control", "MaxTmpr", "10"));
     EXPECT_EQ(ParseSCL("TMPR 50", nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(ParseSCL("TMPR 51", nullptr, nullptr, nullptr), 9);
 }

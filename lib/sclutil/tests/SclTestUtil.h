@@ -13,15 +13,27 @@ namespace scltest {
 using Area = std::array<std::uint8_t, kSclOutputSize>;
 using Half = std::array<std::uint8_t, 36>;
 
-inline unsigned le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-inline unsigned be16(const std::uint8_t* p) { return (p[0] << 8) | p[1]; }
+inline unsigned le16(const std::uint8_t* p)
+{
+    return p[0] | (p[1] << 8);
+}
+inline unsigned be16(const std::uint8_t* p)
+{
+    return (p[0] << 8) | p[1];
+}
 inline std::uint32_t le32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-inline std::int32_t i32(const std::uint8_t* p) { return static_cast<std::int32_t>(le32(p)); }
-inline std::string text(const std::uint8_t* p, std::size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
+inline std::int32_t i32(const std::uint8_t* p)
+{
+    return static_cast<std::int32_t>(le32(p));
+}
+inline std::string text(const std::uint8_t* p, std::size_t n)
+{
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
 
 /// A line's record in the single form, the parse result in `rc`.
 inline Area parse(const char* line, int* rc = nullptr, int* id = nullptr)

@@ -22,8 +22,18 @@ TEST(SclNumbers, IsNumericAndIsInteger)
         const char* text;
         int numeric;
     };
-    for (Case c : {Case{"", 1}, {"-", 1}, {".", 1}, {"-1.5", 1}, {"007", 1}, {"5.", 1}, {"+5", 0}, {"1e5", 0},
-                   {"1.2.3", 0}, {"5-", 0}, {" 1", 0}, {"--1", 0}}) {
+    for (Case c : {Case{"", 1},
+                   {"-", 1},
+                   {".", 1},
+                   {"-1.5", 1},
+                   {"007", 1},
+                   {"5.", 1},
+                   {"+5", 0},
+                   {"1e5", 0},
+                   {"1.2.3", 0},
+                   {"5-", 0},
+                   {" 1", 0},
+                   {"--1", 0}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(IsNumeric(c.text), c.numeric);
     }
@@ -72,8 +82,13 @@ TEST(SclStrings, TrimLeadingSpaceTabs)
         const char* in;
         const char* out;
     };
-    for (Case c : {Case{"\tHV 5000", "HV 5000"}, {"HV 5000", "HV 5000"}, {" \t \n", ""}, {" ,=\"'HV 1", "HV 1"},
-                   {",HV", ",HV"}, {"\nX", "X"}, {"", ""}}) {
+    for (Case c : {Case{"\tHV 5000", "HV 5000"},
+                   {"HV 5000", "HV 5000"},
+                   {" \t \n", ""},
+                   {" ,=\"'HV 1", "HV 1"},
+                   {",HV", ",HV"},
+                   {"\nX", "X"},
+                   {"", ""}}) {
         SCOPED_TRACE(c.in);
         std::string line = c.in;
         line.push_back('\0');
@@ -100,9 +115,9 @@ TEST(SclInstrumentErrors, ESCErrCodeFollowsTheBitOrder)
         std::uint8_t value;
         int code;
     };
-    const Case cases[] = {{34, 4, 0}, {36, 4, 1}, {32, 4, 2}, {33, 4, 3}, {37, 4, 4}, {39, 4, 5}, {68, 4, 6},
-                          {38, 4, 7}, {35, 4, 8}, {43, 1, 11}, {41, 1, 10}, {41, 3, 13}, {42, 34, 9},
-                          {42, 2, 13}, {43, 4, 12}, {43, 8, 12}, {34, 3, 13}};
+    const Case cases[] = {{34, 4, 0},  {36, 4, 1},  {32, 4, 2},  {33, 4, 3},  {37, 4, 4},  {39, 4, 5},
+                          {68, 4, 6},  {38, 4, 7},  {35, 4, 8},  {43, 1, 11}, {41, 1, 10}, {41, 3, 13},
+                          {42, 34, 9}, {42, 2, 13}, {43, 4, 12}, {43, 8, 12}, {34, 3, 13}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset * 1000 + c.value);
         std::array<std::uint8_t, 100> r{};

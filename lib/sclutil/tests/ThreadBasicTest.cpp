@@ -43,7 +43,8 @@ protected:
         if (throwNow)
             throw std::runtime_error("body failed");
         // A pass that polls the emergency flag can leave early.
-        for (auto end = std::chrono::steady_clock::now() + passTime; std::chrono::steady_clock::now() < end;) {
+        for (auto end = std::chrono::steady_clock::now() + passTime;
+             std::chrono::steady_clock::now() < end;) {
             if (GetEmergencyStop()) {
                 sawEmergency = true;
                 ++passesLeft;
@@ -228,7 +229,9 @@ TEST(CThreadBasic, WorkerStartedByTheConstructorWaitsForTheDerivedPart)
     EXPECT_EQ(held.StopThread(0), 1);
     EXPECT_EQ(held.calls, 0);
     EXPECT_EQ(held.ThreadOpen(), 0);
-    { SlowlyBuilt dropped(false); }
+    {
+        SlowlyBuilt dropped(false);
+    }
 }
 
 } // namespace

@@ -32,7 +32,9 @@ void appendElement(std::vector<std::uint8_t>& out, std::uint32_t type, std::uint
 
 int compareKey(std::string_view name, const char* key, std::uint32_t keyMax)
 {
-    auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; };
+    auto fold = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+    };
     std::size_t keyLen = 0;
     while (keyLen < keyMax && key[keyLen] != '\0')
         ++keyLen;
@@ -75,8 +77,8 @@ std::uint32_t xhdr_elem_size(std::uint32_t type)
     }
 }
 
-std::size_t xhdr_encoded_size(std::uint32_t type, std::uint32_t count, const void* data, std::uint32_t* length,
-                              std::uint32_t* lengthBytes)
+std::size_t xhdr_encoded_size(std::uint32_t type, std::uint32_t count, const void* data,
+                              std::uint32_t* length, std::uint32_t* lengthBytes)
 {
     std::uint64_t len = 0;
     if (type == XHDR_END) {

@@ -125,8 +125,8 @@ std::uint32_t xhdr_find_length(const char* path, const std::uint8_t* listStart, 
     return length;
 }
 
-std::uint32_t xhdr_next_pair(const char** keyName, const std::uint8_t*& cursor, xhdr_item* value, bool advance,
-                             const std::uint8_t* bound)
+std::uint32_t xhdr_next_pair(const char** keyName, const std::uint8_t*& cursor, xhdr_item* value,
+                             bool advance, const std::uint8_t* bound)
 {
     const std::uint8_t* p = cursor;
     xhdr_item key;

@@ -78,7 +78,8 @@ struct Scratch {
 
     void replace(std::size_t off, std::size_t oldLen, const std::vector<std::uint8_t>& bytes)
     {
-        buf.erase(buf.begin() + static_cast<std::ptrdiff_t>(off), buf.begin() + static_cast<std::ptrdiff_t>(off + oldLen));
+        buf.erase(buf.begin() + static_cast<std::ptrdiff_t>(off),
+                  buf.begin() + static_cast<std::ptrdiff_t>(off + oldLen));
         buf.insert(buf.begin() + static_cast<std::ptrdiff_t>(off), bytes.begin(), bytes.end());
     }
 
@@ -116,7 +117,8 @@ LevelWrite writeName(Scratch& s, std::size_t levelOff, long long limit, std::str
     xhdr_item old;
     std::uint32_t oldLen = 0;
     int pairLimit = limit < 0 ? -1 : static_cast<int>(limit);
-    const std::uint8_t* pos = xhdr_find(nameText.c_str(), s.at(levelOff), &old, &oldLen, pairLimit, s.bound());
+    const std::uint8_t* pos =
+        xhdr_find(nameText.c_str(), s.at(levelOff), &old, &oldLen, pairLimit, s.bound());
     if (!pos)
         return w;
     std::size_t off = static_cast<std::size_t>(pos - s.at(0));
@@ -152,7 +154,8 @@ xhdr_put_result xhdr_put_checked(const char* path, std::uint8_t* listStart, cons
     if (pairLength)
         *pairLength = 0;
     std::uint8_t* e = endPosition;
-    if (!path || !listStart || !capacityEnd || !e || e < listStart || e >= capacityEnd || *e != XHDR_END_MARKER)
+    if (!path || !listStart || !capacityEnd || !e || e < listStart || e >= capacityEnd ||
+        *e != XHDR_END_MARKER)
         return xhdr_put_result::invalid;
     if (type == XHDR_END || type > XHDR_END)
         return xhdr_put_result::invalid;
@@ -184,7 +187,8 @@ xhdr_put_result xhdr_put_checked(const char* path, std::uint8_t* listStart, cons
         xhdr_item found;
         std::uint32_t foundLen = 0;
         int findLimit = limit < 0 ? -1 : static_cast<int>(limit);
-        const std::uint8_t* pos = xhdr_find(nameText.c_str(), s.at(levelOff), &found, &foundLen, findLimit, s.bound());
+        const std::uint8_t* pos =
+            xhdr_find(nameText.c_str(), s.at(levelOff), &found, &foundLen, findLimit, s.bound());
         if (!pos)
             return xhdr_put_result::invalid;
         std::size_t keyOff = static_cast<std::size_t>(pos - s.at(0));
@@ -244,7 +248,8 @@ int xhdr_put(const char* path, std::uint8_t* listStart, const std::uint8_t* capa
              std::uint32_t count, const void* data, std::uint8_t*& endPosition, int pairLimit)
 {
     std::uint32_t length = 0;
-    switch (xhdr_put_checked(path, listStart, capacityEnd, type, count, data, endPosition, pairLimit, &length)) {
+    switch (
+        xhdr_put_checked(path, listStart, capacityEnd, type, count, data, endPosition, pairLimit, &length)) {
     case xhdr_put_result::ok:
         return static_cast<int>(length);
     case xhdr_put_result::type_clash:
@@ -262,8 +267,9 @@ xhdr_put_result xhdr_put_string(const char* path, const char* text, std::uint8_t
     return xhdr_put_checked(path, start, capacityEnd, XHDR_ASCII, 0, text, endPosition);
 }
 
-xhdr_put_result xhdr_put_bytes(const char* path, const std::uint8_t* data, std::uint32_t count, std::uint8_t* start,
-                               const std::uint8_t* capacityEnd, std::uint8_t*& endPosition)
+xhdr_put_result xhdr_put_bytes(const char* path, const std::uint8_t* data, std::uint32_t count,
+                               std::uint8_t* start, const std::uint8_t* capacityEnd,
+                               std::uint8_t*& endPosition)
 {
     return xhdr_put_checked(path, start, capacityEnd, XHDR_BYTE, count, data, endPosition);
 }
@@ -274,14 +280,16 @@ xhdr_put_result xhdr_put_floats(const char* path, const float* data, std::uint32
     return xhdr_put_checked(path, start, capacityEnd, XHDR_FLOAT, count, data, endPosition);
 }
 
-xhdr_put_result xhdr_put_shorts(const char* path, const std::int16_t* data, std::uint32_t count, std::uint8_t* start,
-                                const std::uint8_t* capacityEnd, std::uint8_t*& endPosition)
+xhdr_put_result xhdr_put_shorts(const char* path, const std::int16_t* data, std::uint32_t count,
+                                std::uint8_t* start, const std::uint8_t* capacityEnd,
+                                std::uint8_t*& endPosition)
 {
     return xhdr_put_checked(path, start, capacityEnd, XHDR_SHORT, count, data, endPosition);
 }
 
-xhdr_put_result xhdr_put_longs(const char* path, const std::int32_t* data, std::uint32_t count, std::uint8_t* start,
-                               const std::uint8_t* capacityEnd, std::uint8_t*& endPosition)
+xhdr_put_result xhdr_put_longs(const char* path, const std::int32_t* data, std::uint32_t count,
+                               std::uint8_t* start, const std::uint8_t* capacityEnd,
+                               std::uint8_t*& endPosition)
 {
     return xhdr_put_checked(path, start, capacityEnd, XHDR_LONG, count, data, endPosition);
 }

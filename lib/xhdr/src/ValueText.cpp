@@ -45,7 +45,8 @@ std::string printNumber(std::uint32_t type, const std::uint8_t* data, std::uint3
 
 } // namespace
 
-bool xhdr_value_to_text(char* text, std::uint32_t type, std::uint32_t count, const void* data, std::size_t textLimit)
+bool xhdr_value_to_text(char* text, std::uint32_t type, std::uint32_t count, const void* data,
+                        std::size_t textLimit)
 {
     if (!text)
         return false;

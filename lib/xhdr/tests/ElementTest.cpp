@@ -25,10 +25,11 @@ TEST(XhdrElement, LengthBytesFollowTheLength)
         std::uint32_t length;
         std::uint32_t lengthBytes;
     };
-    for (Case c : {Case{XHDR_BYTE, 255, 257, 255, 1}, Case{XHDR_BYTE, 256, 259, 256, 2},
-                   Case{XHDR_BYTE, 0, 2, 0, 1}, Case{XHDR_SHORT, 3, 8, 6, 1}, Case{XHDR_DOUBLE, 40, 323, 320, 2},
-                   Case{XHDR_FLOAT, 16384, 65540, 65536, 3}, Case{XHDR_LIST, 300, 3, 300, 2},
-                   Case{XHDR_LIST, 0, 2, 0, 1}, Case{XHDR_END, 5, 1, 0, 0}, Case{7, 4, 6, 4, 1}}) {
+    for (Case c :
+         {Case{XHDR_BYTE, 255, 257, 255, 1}, Case{XHDR_BYTE, 256, 259, 256, 2}, Case{XHDR_BYTE, 0, 2, 0, 1},
+          Case{XHDR_SHORT, 3, 8, 6, 1}, Case{XHDR_DOUBLE, 40, 323, 320, 2},
+          Case{XHDR_FLOAT, 16384, 65540, 65536, 3}, Case{XHDR_LIST, 300, 3, 300, 2},
+          Case{XHDR_LIST, 0, 2, 0, 1}, Case{XHDR_END, 5, 1, 0, 0}, Case{7, 4, 6, 4, 1}}) {
         SCOPED_TRACE(c.type);
         std::uint32_t length = 99, lb = 99;
         std::vector<std::uint8_t> data(c.count * 8 + 1);
@@ -86,13 +87,13 @@ TEST(XhdrElement, ReaderRefusesMalformedElements)
 TEST(XhdrElement, ReaderDecodesEveryKindAndAdvances)
 {
     // A list of 2 children, then its key/value pair, then a short array, unicode, an opaque type.
-    const std::vector<std::uint8_t> bytes = {
-        0x01, 0x02,                         // list, 2 children
-        0x05, 0x02, 'k', 0,                 // key "k"
-        0xA9, 0x04, 0x01, 0x00, 0xFE, 0xFF, // shorts 1, -2
-        0x09, 0x05, 'a', 0, 0, 0, 0x77,     // unicode "a" (odd length: the last byte is not a unit)
-        0x15, 0x02, 7, 8,                   // type 5, opaque bytes
-        0xFC};
+    const std::vector<std::uint8_t> bytes = {0x01, 0x02, // list, 2 children
+                                             0x05, 0x02, 'k',  0, // key "k"
+                                             0xA9, 0x04, 0x01, 0x00, 0xFE, 0xFF, // shorts 1, -2
+                                             0x09, 0x05, 'a',  0,    0,    0,
+                                             0x77, // unicode "a" (odd length: the last byte is not a unit)
+                                             0x15, 0x02, 7,    8, // type 5, opaque bytes
+                                             0xFC};
     const std::uint8_t* cursor = bytes.data();
     const std::uint8_t* bound = bytes.data() + bytes.size();
     xhdr_item item;

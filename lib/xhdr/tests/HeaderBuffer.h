@@ -20,7 +20,10 @@ struct HeaderBuffer {
     const std::uint8_t* capacityEnd() const { return buf.data() + buf.size(); }
     const std::uint8_t* bound() const { return end + 1; }
     /// The header's bytes through the end marker.
-    std::vector<std::uint8_t> bytes() const { return std::vector<std::uint8_t>(buf.data(), static_cast<const std::uint8_t*>(end) + 1); }
+    std::vector<std::uint8_t> bytes() const
+    {
+        return std::vector<std::uint8_t>(buf.data(), static_cast<const std::uint8_t*>(end) + 1);
+    }
 
     xhdr_put_result putString(const char* path, const char* text)
     {
@@ -28,15 +31,18 @@ struct HeaderBuffer {
     }
     xhdr_put_result putShorts(const char* path, std::vector<std::int16_t> v)
     {
-        return xhdr_put_shorts(path, v.data(), static_cast<std::uint32_t>(v.size()), start(), capacityEnd(), end);
+        return xhdr_put_shorts(path, v.data(), static_cast<std::uint32_t>(v.size()), start(), capacityEnd(),
+                               end);
     }
     xhdr_put_result putFloats(const char* path, std::vector<float> v)
     {
-        return xhdr_put_floats(path, v.data(), static_cast<std::uint32_t>(v.size()), start(), capacityEnd(), end);
+        return xhdr_put_floats(path, v.data(), static_cast<std::uint32_t>(v.size()), start(), capacityEnd(),
+                               end);
     }
     xhdr_put_result putLongs(const char* path, std::vector<std::int32_t> v)
     {
-        return xhdr_put_longs(path, v.data(), static_cast<std::uint32_t>(v.size()), start(), capacityEnd(), end);
+        return xhdr_put_longs(path, v.data(), static_cast<std::uint32_t>(v.size()), start(), capacityEnd(),
+                              end);
     }
 };
 

@@ -99,7 +99,8 @@ TEST(XhdrModel, RandomWritesMatchAMapOfPaths)
                 xhdr_item item;
                 ASSERT_NE(xhdr_find_length(p.c_str(), h.start(), &item, h.bound()), 0u) << p;
                 ASSERT_EQ(item.type, want.type) << p;
-                ASSERT_EQ(std::vector<std::uint8_t>(item.data, item.data + want.payload.size()), want.payload) << p;
+                ASSERT_EQ(std::vector<std::uint8_t>(item.data, item.data + want.payload.size()), want.payload)
+                    << p;
             }
         }
         // Listing the top level names each top-level key once, in order.

@@ -8,8 +8,14 @@
 
 namespace {
 
-std::vector<std::uint8_t> listOf(std::uint8_t children) { return {0x01, children}; }
-std::vector<std::uint8_t> stringValue(const std::string& s) { return keyBytes(s); }
+std::vector<std::uint8_t> listOf(std::uint8_t children)
+{
+    return {0x01, children};
+}
+std::vector<std::uint8_t> stringValue(const std::string& s)
+{
+    return keyBytes(s);
+}
 
 } // namespace
 
@@ -48,15 +54,28 @@ TEST(XhdrPut, DottedPathCreatesNestedLists)
 {
     HeaderBuffer h;
     ASSERT_EQ(h.putShorts("X.Y.Z", {7}), xhdr_put_result::ok);
-    EXPECT_EQ(h.bytes(), concat({keyBytes("X"), listOf(2), keyBytes("Y"), listOf(2), keyBytes("Z"),
-                                 {0xA9, 0x02, 0x07, 0x00}, {0xFC}}));
+    EXPECT_EQ(h.bytes(), concat({keyBytes("X"),
+                                 listOf(2),
+                                 keyBytes("Y"),
+                                 listOf(2),
+                                 keyBytes("Z"),
+                                 {0xA9, 0x02, 0x07, 0x00},
+                                 {0xFC}}));
 
     // A second value under Y raises Y's count only; a new top-level key goes after X's subtree.
     ASSERT_EQ(h.putString("x.y.A", "v"), xhdr_put_result::ok);
     ASSERT_EQ(h.putLongs("Y", {-1}), xhdr_put_result::ok);
-    EXPECT_EQ(h.bytes(), concat({keyBytes("X"), listOf(2), keyBytes("Y"), listOf(4), keyBytes("A"),
-                                 stringValue("v"), keyBytes("Z"), {0xA9, 0x02, 0x07, 0x00}, keyBytes("Y"),
-                                 {0xB1, 0x04, 0xFF, 0xFF, 0xFF, 0xFF}, {0xFC}}));
+    EXPECT_EQ(h.bytes(), concat({keyBytes("X"),
+                                 listOf(2),
+                                 keyBytes("Y"),
+                                 listOf(4),
+                                 keyBytes("A"),
+                                 stringValue("v"),
+                                 keyBytes("Z"),
+                                 {0xA9, 0x02, 0x07, 0x00},
+                                 keyBytes("Y"),
+                                 {0xB1, 0x04, 0xFF, 0xFF, 0xFF, 0xFF},
+                                 {0xFC}}));
     xhdr_item item;
     ASSERT_NE(xhdr_find_length("X.Y.Z", h.start(), &item, h.bound()), 0u);
     EXPECT_EQ(item.type, XHDR_SHORT);
@@ -73,10 +92,12 @@ TEST(XhdrPut, ReplacingMovesTheTailAndTheEndPosition)
     ASSERT_EQ(h.putString("a", "much longer text"), xhdr_put_result::ok);
     EXPECT_EQ(h.end, oldEnd + 11);
     // The stored key takes the letter case of the last write.
-    EXPECT_EQ(h.bytes(), concat({keyBytes("a"), stringValue("much longer text"), keyBytes("B"), stringValue("tail"),
-                                 {0xFC}}));
+    EXPECT_EQ(
+        h.bytes(),
+        concat({keyBytes("a"), stringValue("much longer text"), keyBytes("B"), stringValue("tail"), {0xFC}}));
     ASSERT_EQ(h.putString("A", "s"), xhdr_put_result::ok);
-    EXPECT_EQ(h.bytes(), concat({keyBytes("A"), stringValue("s"), keyBytes("B"), stringValue("tail"), {0xFC}}));
+    EXPECT_EQ(h.bytes(),
+              concat({keyBytes("A"), stringValue("s"), keyBytes("B"), stringValue("tail"), {0xFC}}));
     // The bytes the header gave up are zero, not a stale copy of its tail.
     EXPECT_EQ(h.end[1], 0);
     EXPECT_EQ(xhdr_put("B", h.start(), h.capacityEnd(), XHDR_ASCII, 0, "T", h.end, -1), 8);
@@ -170,14 +191,16 @@ TEST(XhdrPut, NoRoomLeavesTheHeaderUnchangedAndRetryAfterGrowingWorks)
     std::uint8_t* end = buf.data() + used - 1;
     const std::vector<std::uint8_t> before(buf.begin(), buf.end());
     const std::int16_t v = 1;
-    EXPECT_EQ(xhdr_put_shorts("L.k127", &v, 1, buf.data(), buf.data() + buf.size(), end), xhdr_put_result::no_room);
+    EXPECT_EQ(xhdr_put_shorts("L.k127", &v, 1, buf.data(), buf.data() + buf.size(), end),
+              xhdr_put_result::no_room);
     EXPECT_EQ(xhdr_put("L.k127", buf.data(), buf.data() + buf.size(), XHDR_SHORT, 1, &v, end, -1), -1);
     EXPECT_EQ(end, buf.data() + used - 1);
     EXPECT_EQ(std::vector<std::uint8_t>(buf.begin(), buf.end()), before);
 
     buf.resize(buf.size() + 1);
     end = buf.data() + used - 1;
-    EXPECT_EQ(xhdr_put_shorts("L.k127", &v, 1, buf.data(), buf.data() + buf.size(), end), xhdr_put_result::ok);
+    EXPECT_EQ(xhdr_put_shorts("L.k127", &v, 1, buf.data(), buf.data() + buf.size(), end),
+              xhdr_put_result::ok);
     EXPECT_EQ(end, buf.data() + buf.size() - 1);
 
     // Top level: the end marker must stay before the capacity end.
@@ -202,8 +225,8 @@ TEST(XhdrPut, RefusesBadEndPositionsPathsAndTypes)
     EXPECT_EQ(xhdr_put("E", h.start(), h.capacityEnd(), XHDR_END, 0, nullptr, h.end, -1), -1);
     EXPECT_EQ(h.putString("A", nullptr), xhdr_put_result::invalid);
     const std::vector<std::uint8_t> huge(XHDR_MAX_LENGTH + 1);
-    EXPECT_EQ(xhdr_put_bytes("H", huge.data(), static_cast<std::uint32_t>(huge.size()), h.start(), h.capacityEnd(),
-                             h.end),
+    EXPECT_EQ(xhdr_put_bytes("H", huge.data(), static_cast<std::uint32_t>(huge.size()), h.start(),
+                             h.capacityEnd(), h.end),
               xhdr_put_result::invalid);
 }
 
@@ -236,15 +259,19 @@ TEST(XhdrPut, EveryTypeRoundTripsThroughPutFindAndPrint)
         std::uint32_t count;
         const void* data;
         std::vector<std::uint8_t> stored; // payload as it must lie in the header
-        const char* printed;              // null: the printer refuses the type
+        const char* printed; // null: the printer refuses the type
     };
     const Case cases[] = {
         {"ascii", XHDR_ASCII, 0, "hi", {'h', 'i', 0}, "hi"},
         {"bool", XHDR_BOOLEAN, 3, bools, {1, 0, 1}, "1, 0, 1"},
         {"byte", XHDR_BYTE, 2, bytes, {0, 200}, "0, 200"},
-        {"double", XHDR_DOUBLE, 2, doubles,
+        {"double",
+         XHDR_DOUBLE,
+         2,
+         doubles,
          // struct.pack("<dd", 2.5, -1e-7)
-         {0, 0, 0, 0, 0, 0, 0x04, 0x40, 0x48, 0xAF, 0xBC, 0x9A, 0xF2, 0xD7, 0x7A, 0xBE}, "2.5, -1e-07"},
+         {0, 0, 0, 0, 0, 0, 0x04, 0x40, 0x48, 0xAF, 0xBC, 0x9A, 0xF2, 0xD7, 0x7A, 0xBE},
+         "2.5, -1e-07"},
         {"float", XHDR_FLOAT, 1, floats, {0, 0, 0, 0x3F}, "0.5"},
         {"long", XHDR_LONG, 1, longs, {0xFB, 0xFF, 0xFF, 0xFF}, "-5"},
         {"opaque", 13, 3, opaque, {9, 8, 7}, nullptr},

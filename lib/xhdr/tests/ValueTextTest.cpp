@@ -30,7 +30,7 @@ TEST(XhdrValueText, PrintsEachTypeJoinedBySeparator)
     // "%g": 0.1f widened to double prints as 0.1; six significant digits; exponent form.
     const std::uint8_t floats[] = {0xCD, 0xCC, 0xCC, 0x3D, 0x00, 0x00, 0xC0, 0x3F, 0x00, 0x24, 0x74, 0x49};
     EXPECT_EQ(print(XHDR_FLOAT, 3, floats), "0.1, 1.5, 1e+06");
-    const std::uint8_t doubles[] = {0xBB, 0xBD, 0xD7, 0xD9, 0xDF, 0x7C, 0xDB, 0x3D,  // 1e-10
+    const std::uint8_t doubles[] = {0xBB, 0xBD, 0xD7, 0xD9, 0xDF, 0x7C, 0xDB, 0x3D, // 1e-10
                                     0x6F, 0x12, 0x83, 0xC0, 0xCA, 0x21, 0x09, 0x40}; // 3.1415
     EXPECT_EQ(print(XHDR_DOUBLE, 2, doubles), "1e-10, 3.1415");
     EXPECT_EQ(print(XHDR_SHORT, 0, nullptr), "");

@@ -11,13 +11,14 @@ namespace {
 // The length word sits in a header as large as the strictest alignment, so the characters that
 // follow are aligned for any use.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
-}
+} // namespace
 
 BSTR SysAllocStringLen(const OLECHAR* text, std::uint32_t len)
 {
     if (len > (std::numeric_limits<std::uint32_t>::max() / sizeof(OLECHAR)) - 1)
         return nullptr;
-    auto* block = static_cast<unsigned char*>(std::malloc(kHeader + (std::size_t(len) + 1) * sizeof(OLECHAR)));
+    auto* block =
+        static_cast<unsigned char*>(std::malloc(kHeader + (std::size_t(len) + 1) * sizeof(OLECHAR)));
     if (!block)
         return nullptr;
     std::uint32_t bytes = len * static_cast<std::uint32_t>(sizeof(OLECHAR));

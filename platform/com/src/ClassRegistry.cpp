@@ -35,12 +35,24 @@ IClassFactory* findFactory(REFCLSID clsid)
 
 } // namespace
 
-HRESULT CoInitialize(void*) { return S_OK; }
-HRESULT CoInitializeEx(void*, DWORD) { return S_OK; }
-void CoUninitialize() {}
-HRESULT OleInitialize(void*) { return S_OK; }
-void OleUninitialize() {}
-HRESULT OleRun(IUnknown* object) { return object ? S_OK : E_POINTER; }
+HRESULT CoInitialize(void*)
+{
+    return S_OK;
+}
+HRESULT CoInitializeEx(void*, DWORD)
+{
+    return S_OK;
+}
+void CoUninitialize() { }
+HRESULT OleInitialize(void*)
+{
+    return S_OK;
+}
+void OleUninitialize() { }
+HRESULT OleRun(IUnknown* object)
+{
+    return object ? S_OK : E_POINTER;
+}
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void** ppv)
 {
@@ -64,8 +76,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
         return E_POINTER;
     *ppv = nullptr;
     IClassFactory* factory = nullptr;
-    HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory,
-                                  reinterpret_cast<void**>(&factory));
+    HRESULT hr =
+        CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr))
         return hr;
     hr = factory->CreateInstance(outer, riid, ppv);

@@ -46,8 +46,8 @@ std::filesystem::path clientPath(const std::string& name)
     }
 }
 
-bool writeWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-                    bool mustBeNew, std::string* error)
+bool writeWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, bool mustBeNew,
+                    std::string* error)
 {
     auto fail = [&](std::string text) {
         if (error)
@@ -57,8 +57,8 @@ bool writeWholeFile(const std::filesystem::path& target, std::span<const std::ui
     if (target.empty() || target.filename().empty())
         return fail("No file name was given");
     if (!mustBeNew)
-        return os::replaceFile(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                               error);
+        return os::replaceFile(
+            target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
     {
         std::error_code ec;
         if (std::filesystem::exists(target, ec))
@@ -85,8 +85,9 @@ bool writeWholeFile(const std::filesystem::path& target, std::span<const std::ui
     // After link the temporary name is a second name of the file: drop it.
     ::unlink(temp.c_str());
     if (err)
-        return fail(reason(err == EEXIST ? "Unable to create the file (it exists)" : "Unable to write the file",
-                           target, err));
+        return fail(
+            reason(err == EEXIST ? "Unable to create the file (it exists)" : "Unable to write the file",
+                   target, err));
     return true;
 }
 

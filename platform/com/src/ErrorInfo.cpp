@@ -9,8 +9,7 @@ class ErrorInfo final : public com::Object<IErrorInfo> {
 public:
     ErrorInfo(REFGUID iid, std::string source, std::string text)
         : m_iid(iid), m_source(std::move(source)), m_text(std::move(text))
-    {
-    }
+    { }
     HRESULT GetGUID(GUID* guid) override
     {
         if (!guid)

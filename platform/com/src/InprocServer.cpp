@@ -9,8 +9,7 @@ namespace com {
 
 InprocServer::InprocServer(ServerRegistration registration, FactoryMaker makeFactory)
     : m_registration(std::move(registration)), m_makeFactory(makeFactory)
-{
-}
+{ }
 
 HRESULT InprocServer::getClassObject(REFCLSID clsid, REFIID riid, void** ppv)
 {
@@ -28,7 +27,10 @@ HRESULT InprocServer::getClassObject(REFCLSID clsid, REFIID riid, void** ppv)
     return hr;
 }
 
-HRESULT InprocServer::canUnloadNow() const { return m_count.canUnload() ? S_OK : S_FALSE; }
+HRESULT InprocServer::canUnloadNow() const
+{
+    return m_count.canUnload() ? S_OK : S_FALSE;
+}
 
 HRESULT InprocServer::registerClassObject()
 {
@@ -45,7 +47,8 @@ HRESULT InprocServer::registerServer()
 {
     std::string why;
     if (!writeServerKeys(m_registration, &why))
-        return reportError(m_registration.clsid, m_registration.iid, E_FAIL, "Unable to register the server: " + why);
+        return reportError(m_registration.clsid, m_registration.iid, E_FAIL,
+                           "Unable to register the server: " + why);
     return registerClassObject();
 }
 

@@ -10,13 +10,25 @@ namespace {
 ULONG elementSize(VARTYPE vt)
 {
     switch (vt) {
-    case VT_I2: case VT_UI2: case VT_BOOL: return 2;
-    case VT_I4: case VT_UI4: case VT_R4: case VT_ERROR: return 4;
-    case VT_R8: return 8;
-    case VT_UI1: return 1;
-    case VT_BSTR: return sizeof(BSTR);
-    case VT_VARIANT: return sizeof(VARIANT);
-    default: return 0;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+        return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_R4:
+    case VT_ERROR:
+        return 4;
+    case VT_R8:
+        return 8;
+    case VT_UI1:
+        return 1;
+    case VT_BSTR:
+        return sizeof(BSTR);
+    case VT_VARIANT:
+        return sizeof(VARIANT);
+    default:
+        return 0;
     }
 }
 
@@ -145,12 +157,15 @@ HRESULT SafeArrayGetUBound(SAFEARRAY* a, unsigned dim, LONG* bound)
         return E_INVALIDARG;
     if (dim != 1)
         return DISP_E_BADINDEX;
-    *bound = static_cast<LONG>(static_cast<long long>(a->rgsabound[0].lLbound) +
-                               a->rgsabound[0].cElements - 1);
+    *bound =
+        static_cast<LONG>(static_cast<long long>(a->rgsabound[0].lLbound) + a->rgsabound[0].cElements - 1);
     return S_OK;
 }
 
-unsigned SafeArrayGetDim(SAFEARRAY* a) { return a ? a->cDims : 0; }
+unsigned SafeArrayGetDim(SAFEARRAY* a)
+{
+    return a ? a->cDims : 0;
+}
 
 HRESULT SafeArrayGetVartype(SAFEARRAY* a, VARTYPE* vt)
 {

@@ -22,7 +22,7 @@ com::ModuleCount g_module;
 
 class Counter final : public com::Object<ICounter, ISupportErrorInfo> {
 public:
-    Counter() : Object(&g_module) {}
+    Counter() : Object(&g_module) { }
     HRESULT Next(LONG* value) override
     {
         if (!value)
@@ -30,10 +30,7 @@ public:
         *value = ++m_value;
         return S_OK;
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override
-    {
-        return riid == kIidCounter ? S_OK : S_FALSE;
-    }
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override { return riid == kIidCounter ? S_OK : S_FALSE; }
 
 private:
     LONG m_value = 0;
@@ -54,8 +51,7 @@ protected:
 TEST_F(ObjectModelTest, CreatesByClassIdAndCountsReferences)
 {
     ICounter* counter = nullptr;
-    ASSERT_EQ(CoCreateInstance(kClsid, nullptr, CLSCTX_ALL, kIidCounter,
-                               reinterpret_cast<void**>(&counter)),
+    ASSERT_EQ(CoCreateInstance(kClsid, nullptr, CLSCTX_ALL, kIidCounter, reinterpret_cast<void**>(&counter)),
               S_OK);
     ASSERT_NE(counter, nullptr);
     EXPECT_FALSE(g_module.canUnload());
@@ -94,8 +90,7 @@ TEST_F(ObjectModelTest, CreationFailures)
     constexpr GUID unknown{0x99, 0, 0, {}};
     EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_ALL, IID_IUnknown, &p), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(p, nullptr);
-    EXPECT_EQ(CoCreateInstance(kClsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, &p),
-              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(kClsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, &p), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(CoCreateInstance(kClsid, nullptr, CLSCTX_ALL, IID_IErrorInfo, &p), E_NOINTERFACE);
     // The object made for a refused interface is gone again.
     EXPECT_TRUE(g_module.canUnload());
@@ -153,7 +148,8 @@ TEST(GuardedTest, ExceptionsBecomeFailureCodes)
     EXPECT_EQ(com::guarded(kClsid, kIidCounter, [] { return S_FALSE; }), S_FALSE);
     EXPECT_EQ(com::guarded(kClsid, kIidCounter, []() -> HRESULT { throw std::bad_alloc(); }), E_OUTOFMEMORY);
     EXPECT_EQ(com::takeErrorText(), "Not enough memory");
-    EXPECT_EQ(com::guarded(kClsid, kIidCounter, []() -> HRESULT { throw std::runtime_error("disk gone"); }), E_FAIL);
+    EXPECT_EQ(com::guarded(kClsid, kIidCounter, []() -> HRESULT { throw std::runtime_error("disk gone"); }),
+              E_FAIL);
     EXPECT_EQ(com::takeErrorText(), "disk gone");
 }
 

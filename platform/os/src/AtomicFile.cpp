@@ -37,7 +37,7 @@ AtomicFile::AtomicFile(fs::path target) : m_target(std::move(target))
     }
     m_temp = tmpl;
     // mkostemp makes the file 0600; give it the mode the target has, or the usual one for new files.
-    struct stat st {};
+    struct stat st { };
     mode_t mode;
     if (::stat(m_target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
@@ -49,7 +49,10 @@ AtomicFile::AtomicFile(fs::path target) : m_target(std::move(target))
     ::fchmod(m_fd, mode);
 }
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile()
+{
+    discard();
+}
 
 bool AtomicFile::fail(std::string message)
 {

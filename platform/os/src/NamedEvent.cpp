@@ -123,8 +123,7 @@ bool sleepUnlocked(detail::SharedEvent* e, Guard& g, const timespec* deadline)
     const std::uint32_t seen = wakeWord(e).load();
     g.unlock();
     // A wake between the unlock and the sleep changed the word, so the sleep returns at once.
-    ::syscall(SYS_futex, &e->wakeups, FUTEX_WAIT_BITSET, seen, deadline, nullptr,
-              FUTEX_BITSET_MATCH_ANY);
+    ::syscall(SYS_futex, &e->wakeups, FUTEX_WAIT_BITSET, seen, deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
     return g.relock();
 }
 
@@ -146,10 +145,12 @@ bool changeLocked(detail::NamedFile* f, Change&& change)
 } // namespace
 
 NamedEvent::NamedEvent() = default;
-NamedEvent::~NamedEvent() { close(); }
+NamedEvent::~NamedEvent()
+{
+    close();
+}
 
-bool NamedEvent::create(std::string_view name, bool manualReset, bool initialState,
-                        std::string* error)
+bool NamedEvent::create(std::string_view name, bool manualReset, bool initialState, std::string* error)
 {
     close();
     m_file = detail::createNamed(
@@ -188,7 +189,10 @@ void NamedEvent::close()
     m_file = nullptr;
 }
 
-bool NamedEvent::isOpen() const { return m_file != nullptr; }
+bool NamedEvent::isOpen() const
+{
+    return m_file != nullptr;
+}
 
 bool NamedEvent::set()
 {

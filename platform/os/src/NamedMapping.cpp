@@ -7,15 +7,15 @@
 namespace os {
 
 NamedMapping::NamedMapping() = default;
-NamedMapping::~NamedMapping() { close(); }
+NamedMapping::~NamedMapping()
+{
+    close();
+}
 
 NamedMapping::NamedMapping(NamedMapping&& other) noexcept
-    : m_file(std::exchange(other.m_file, nullptr)),
-      m_data(std::exchange(other.m_data, nullptr)),
-      m_size(std::exchange(other.m_size, 0)),
-      m_existed(std::exchange(other.m_existed, false))
-{
-}
+    : m_file(std::exchange(other.m_file, nullptr)), m_data(std::exchange(other.m_data, nullptr)),
+      m_size(std::exchange(other.m_size, 0)), m_existed(std::exchange(other.m_existed, false))
+{ }
 
 NamedMapping& NamedMapping::operator=(NamedMapping&& other) noexcept
 {
@@ -66,6 +66,9 @@ void NamedMapping::close()
     m_existed = false;
 }
 
-bool NamedMapping::isOpen() const { return m_file != nullptr; }
+bool NamedMapping::isOpen() const
+{
+    return m_file != nullptr;
+}
 
 } // namespace os

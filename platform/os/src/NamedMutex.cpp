@@ -48,8 +48,7 @@ std::uint32_t msUntil(const timespec& deadline)
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long ns = (deadline.tv_sec - now.tv_sec) * 1000000000LL +
-                         (deadline.tv_nsec - now.tv_nsec);
+    const long long ns = (deadline.tv_sec - now.tv_sec) * 1000000000LL + (deadline.tv_nsec - now.tv_nsec);
     // Rounded up, so a wait never ends before its deadline.
     return ns > 0 ? static_cast<std::uint32_t>((ns + 999999) / 1000000) : 0;
 }
@@ -64,7 +63,10 @@ pthread_mutex_t* mutexOf(detail::NamedFile* f)
 } // namespace
 
 NamedMutex::NamedMutex() = default;
-NamedMutex::~NamedMutex() { close(); }
+NamedMutex::~NamedMutex()
+{
+    close();
+}
 
 bool NamedMutex::create(std::string_view name, bool initiallyOwned, std::string* error)
 {
@@ -123,7 +125,10 @@ void NamedMutex::close()
     m_file = nullptr;
 }
 
-bool NamedMutex::isOpen() const { return m_file != nullptr; }
+bool NamedMutex::isOpen() const
+{
+    return m_file != nullptr;
+}
 
 WaitStatus NamedMutex::wait(std::uint32_t timeoutMs)
 {
@@ -163,7 +168,10 @@ bool NamedMutex::release()
     return true;
 }
 
-WaitStatus NamedMutex::tryTake() { return wait(0); }
+WaitStatus NamedMutex::tryTake()
+{
+    return wait(0);
+}
 
 void NamedMutex::sleepOn(std::uint32_t ms)
 {

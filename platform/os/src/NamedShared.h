@@ -22,12 +22,12 @@ inline constexpr std::size_t kTrackedWaiters = 128;
 
 struct SharedEvent {
     pthread_mutex_t mutex;
-    std::uint32_t wakeups;  // futex word: changed by every set and pulse, so sleepers wake
+    std::uint32_t wakeups; // futex word: changed by every set and pulse, so sleepers wake
     std::uint32_t signaled;
     std::uint32_t manual;
-    std::uint32_t untracked;   // waiting threads beyond the table below, only counted
-    std::uint32_t tickets;     // waiters that auto-reset pulses still release
-    std::uint64_t pulses;      // counts pulses and manual sets, so a waiter sees one that came and went
+    std::uint32_t untracked; // waiting threads beyond the table below, only counted
+    std::uint32_t tickets; // waiters that auto-reset pulses still release
+    std::uint64_t pulses; // counts pulses and manual sets, so a waiter sees one that came and went
     std::uint64_t ticketPulse; // the pulse count when the last ticket was given
     // The process of each thread inside a wait, 0 for a free slot. A pulse counts only waiters
     // whose process lives, so one killed inside a wait does not draw a release.

@@ -25,8 +25,8 @@ std::string namedObjectFileName(std::string_view kind, std::string_view name)
     std::string out(kind);
     out += '.';
     for (unsigned char c : name) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '_' || c == '-' || c == '.') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+            c == '-' || c == '.') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -72,8 +72,7 @@ public:
             return; // no run-time folder: never fall back to the current folder
         m_fd = ::open((dir / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
         }
     }
     ~FolderLock()
@@ -98,8 +97,7 @@ NamedFile* mapFile(int fd, std::size_t size, bool writable, const std::filesyste
 {
     void* map = nullptr;
     if (size > 0) {
-        map = ::mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
-                     fd, 0);
+        map = ::mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
         if (map == MAP_FAILED) {
             setError(error, sysText("cannot map", path));
             return nullptr;
@@ -179,7 +177,7 @@ NamedFile* createNamed(std::string_view kind, std::string_view name, std::size_t
         }
     } else {
         existed = true;
-        struct stat st{};
+        struct stat st { };
         if (::fstat(fd, &st) != 0) {
             setError(error, sysText("cannot stat", path));
             ::close(fd);
@@ -202,8 +200,7 @@ NamedFile* createNamed(std::string_view kind, std::string_view name, std::size_t
     return f;
 }
 
-NamedFile* openNamed(std::string_view kind, std::string_view name, bool writable,
-                     std::string* error)
+NamedFile* openNamed(std::string_view kind, std::string_view name, bool writable, std::string* error)
 {
     const LockedNamedDir dir(error);
     if (!dir.ok())
@@ -211,8 +208,8 @@ NamedFile* openNamed(std::string_view kind, std::string_view name, bool writable
     const std::filesystem::path path = dir.objectPath(kind, name);
     int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) {
-        setError(error, errno == ENOENT ? "no object named " + std::string(name)
-                                        : sysText("cannot open", path));
+        setError(error,
+                 errno == ENOENT ? "no object named " + std::string(name) : sysText("cannot open", path));
         return nullptr;
     }
     if (nobodyHolds(fd)) {
@@ -222,7 +219,7 @@ NamedFile* openNamed(std::string_view kind, std::string_view name, bool writable
         setError(error, "no object named " + std::string(name));
         return nullptr;
     }
-    struct stat st{};
+    struct stat st { };
     if (::flock(fd, LOCK_SH) != 0 || ::fstat(fd, &st) != 0) {
         setError(error, sysText("cannot hold", path));
         ::close(fd);
@@ -253,7 +250,8 @@ void closeNamed(NamedFile* file)
         // The last holder removes the file so the name is free again, as Windows frees an object
         // with its last handle.
         if (lock.ok() && nobodyHolds(file->fd)) {
-            struct stat mine{}, current{};
+            struct stat mine {
+            }, current{};
             if (::fstat(file->fd, &mine) == 0 && ::stat(file->path.c_str(), &current) == 0 &&
                 mine.st_ino == current.st_ino && mine.st_dev == current.st_dev)
                 ::unlink(file->path.c_str());

@@ -31,8 +31,7 @@ NamedFile* createNamed(std::string_view kind, std::string_view name, std::size_t
                        const std::function<void(void*)>& init, bool& existed, std::string* error);
 
 /// Opens a live object; null when none exists (error says so) or on failure.
-NamedFile* openNamed(std::string_view kind, std::string_view name, bool writable,
-                     std::string* error);
+NamedFile* openNamed(std::string_view kind, std::string_view name, bool writable, std::string* error);
 
 /// Unmaps and closes; the last holder removes the file.
 void closeNamed(NamedFile* file);

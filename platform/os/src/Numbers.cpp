@@ -19,7 +19,7 @@ namespace {
 // Switches the calling thread to the "C" locale for one formatting call.
 class CLocaleScope {
 public:
-    CLocaleScope() : m_old(::uselocale(cLocale())) {}
+    CLocaleScope() : m_old(::uselocale(cLocale())) { }
     ~CLocaleScope() { ::uselocale(m_old); }
     CLocaleScope(const CLocaleScope&) = delete;
     CLocaleScope& operator=(const CLocaleScope&) = delete;
@@ -49,11 +49,20 @@ long strtol(const char* text, char** end, int base)
     return ::strtol_l(text, end, base, cLocale());
 }
 
-double atof(const char* text) { return os::strtod(text, nullptr); }
+double atof(const char* text)
+{
+    return os::strtod(text, nullptr);
+}
 
-long atol(const char* text) { return os::strtol(text, nullptr, 10); }
+long atol(const char* text)
+{
+    return os::strtol(text, nullptr, 10);
+}
 
-int atoi(const char* text) { return static_cast<int>(os::strtol(text, nullptr, 10)); }
+int atoi(const char* text)
+{
+    return static_cast<int>(os::strtol(text, nullptr, 10));
+}
 
 std::string format(const char* printfFormat, ...)
 {

@@ -38,8 +38,7 @@ public:
         lockPath += ".lock";
         m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
         }
     }
     ~ProfileLock()
@@ -59,8 +58,7 @@ private:
 fs::path resolve(const char* file)
 {
     std::string name = file;
-    bool bare = name.find_first_of("/\\") == std::string::npos &&
-                !(name.size() >= 2 && name[1] == ':');
+    bool bare = name.find_first_of("/\\") == std::string::npos && !(name.size() >= 2 && name[1] == ':');
     fs::path path = bare ? os::hostPath("C:\\Windows\\" + name) : os::hostPath(name);
     if (auto found = os::findFileNoCase(path))
         return *found;
@@ -146,7 +144,10 @@ std::string_view unquote(std::string_view v)
     return v;
 }
 
-bool hasLineBreak(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
+bool hasLineBreak(const char* s)
+{
+    return s && std::strpbrk(s, "\r\n") != nullptr;
+}
 
 } // namespace
 

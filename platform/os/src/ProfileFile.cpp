@@ -5,7 +5,10 @@ namespace os::detail {
 
 static constexpr std::size_t npos = std::string::npos;
 
-static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+static bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 static std::string_view trim(std::string_view s)
 {
@@ -119,7 +122,10 @@ std::pair<std::size_t, std::size_t> ProfileFile::body(std::string_view section) 
     return {npos, npos};
 }
 
-bool ProfileFile::hasSection(std::string_view section) const { return body(section).first != npos; }
+bool ProfileFile::hasSection(std::string_view section) const
+{
+    return body(section).first != npos;
+}
 
 std::size_t ProfileFile::findKey(std::string_view section, std::string_view key) const
 {

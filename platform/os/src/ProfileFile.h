@@ -52,7 +52,7 @@ private:
     std::size_t findKey(std::string_view section, std::string_view key) const;
 
     std::vector<Line> m_lines;
-    bool m_crlf = true;         // line end for new lines
+    bool m_crlf = true; // line end for new lines
     bool m_finalNewline = true; // whether the text ended with a line end
 };
 

@@ -40,7 +40,8 @@ bool parseKeyPath(std::string_view key, KeyPath& out)
     std::size_t pos = 0;
     while (pos <= key.size()) {
         std::size_t bs = key.find('\\', pos);
-        std::string_view part = key.substr(pos, bs == std::string_view::npos ? std::string_view::npos : bs - pos);
+        std::string_view part =
+            key.substr(pos, bs == std::string_view::npos ? std::string_view::npos : bs - pos);
         parts.emplace_back(part);
         if (bs == std::string_view::npos)
             break;
@@ -190,7 +191,8 @@ std::optional<RegValue> getValue(std::string_view key, std::string_view name, Re
         if (!v)
             return fail("registry value \"" + std::string(name) + "\" not found in " + keyText(path));
         if (v->type != type)
-            return fail("registry value \"" + std::string(name) + "\" in " + keyText(path) + " has another type");
+            return fail("registry value \"" + std::string(name) + "\" in " + keyText(path) +
+                        " has another type");
         result = std::move(*v);
         return true;
     });
@@ -215,9 +217,8 @@ bool setValue(std::string_view key, std::string_view name, RegValue value)
 
 std::vector<std::string> sortedNoCase(std::vector<std::string> names)
 {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return detail::lessNoCase(a, b);
-    });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return detail::lessNoCase(a, b); });
     return names;
 }
 
@@ -271,7 +272,8 @@ bool Registry::setBinary(std::string_view key, std::string_view name, std::span<
     return setValue(key, name, std::move(v));
 }
 
-bool Registry::setMultiString(std::string_view key, std::string_view name, const std::vector<std::string>& value)
+bool Registry::setMultiString(std::string_view key, std::string_view name,
+                              const std::vector<std::string>& value)
 {
     RegValue v;
     v.type = RegValue::Type::MultiString;
@@ -349,6 +351,9 @@ std::vector<std::string> Registry::valueNames(std::string_view key)
     return sortedNoCase(std::move(names));
 }
 
-std::string Registry::lastError() { return t_lastError; }
+std::string Registry::lastError()
+{
+    return t_lastError;
+}
 
 } // namespace os

@@ -18,7 +18,10 @@
 
 namespace os::detail {
 
-static char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+static char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalNoCase(std::string_view a, std::string_view b)
 {
@@ -111,11 +114,21 @@ static void quote(std::string& out, std::string_view s)
     for (char c : s) {
         auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (u < 0x20 || u == 0x7f) {
                 char hex[5];
@@ -194,7 +207,7 @@ namespace {
 
 class LineParser {
 public:
-    explicit LineParser(std::string_view line) : m_s(line) {}
+    explicit LineParser(std::string_view line) : m_s(line) { }
 
     bool atEnd()
     {
@@ -242,11 +255,21 @@ public:
                 break;
             char e = m_s[m_pos++];
             switch (e) {
-            case '\\': out += '\\'; break;
-            case '"': out += '"'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '\\':
+                out += '\\';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'x': {
                 int hi = m_pos < m_s.size() ? hexDigit(m_s[m_pos]) : -1;
                 int lo = m_pos + 1 < m_s.size() ? hexDigit(m_s[m_pos + 1]) : -1;
@@ -385,7 +408,8 @@ bool parseHive(std::string_view text, RegKey& root, std::string* error)
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t nl = text.find('\n', pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        std::string_view line =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() : nl + 1;
         ++lineNo;
         line = trimRight(line);

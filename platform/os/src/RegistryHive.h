@@ -11,10 +11,10 @@ namespace os::detail {
 struct RegValue {
     enum class Type { String, Dword, Binary, MultiString };
     Type type = Type::String;
-    std::string text;                // String
-    std::uint32_t dword = 0;         // Dword
+    std::string text; // String
+    std::uint32_t dword = 0; // Dword
     std::vector<std::uint8_t> bytes; // Binary
-    std::vector<std::string> list;   // MultiString
+    std::vector<std::string> list; // MultiString
 };
 
 /// A key: its name as created, its values in the order they were first set, its subkeys.

@@ -26,9 +26,15 @@ fs::path rootDir()
     return ensureDir(fs::temp_directory_path() / ("corvex-" + std::to_string(::getuid())));
 }
 
-fs::path installDir() { return ensureDir(rootDir() / "install"); }
+fs::path installDir()
+{
+    return ensureDir(rootDir() / "install");
+}
 
-fs::path registryDir() { return ensureDir(rootDir() / "registry"); }
+fs::path registryDir()
+{
+    return ensureDir(rootDir() / "registry");
+}
 
 fs::path runtimeDir()
 {

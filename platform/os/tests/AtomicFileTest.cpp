@@ -33,7 +33,7 @@ TEST(AtomicFile, CommitReplacesTheTargetAndKeepsItsMode)
         EXPECT_TRUE(file.commit(&error)) << error;
     }
     EXPECT_EQ(testkit::readFile(target), "new ok");
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(entriesIn(root.path()), 1u);

@@ -101,7 +101,7 @@ TEST(NamedMapping, SecondCreatorSeesTheFirstAndTheLastCloseFreesTheName)
     EXPECT_EQ(reader.data()[7], std::byte{0x5A});
 
     // Owner-only access, never open to other users.
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(::stat(objectFile(root, "map", "run001a01").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -320,7 +320,7 @@ TEST(NamedEvent, ManualAndAutoReset)
     EXPECT_EQ(manual.wait(10), os::WaitStatus::Timeout);
 
     EXPECT_EQ(autoReset.wait(0), os::WaitStatus::Signaled); // initially set
-    EXPECT_EQ(autoReset.wait(0), os::WaitStatus::Timeout);  // and reset by that wait
+    EXPECT_EQ(autoReset.wait(0), os::WaitStatus::Timeout); // and reset by that wait
 
     // Opening an existing event keeps its kind and state.
     os::NamedEvent again;

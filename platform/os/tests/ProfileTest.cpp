@@ -12,25 +12,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kSample[] =
-    "; settings of the run\r\n"
-    "[Run]\r\n"
-    "Voltage = 12.5 \r\n"
-    "Name=\"  quoted  \"\r\n"
-    "Single='x'\r\n"
-    "Half=\"open\r\n"
-    "Empty=\r\n"
-    "NoValue\r\n"
-    "; a comment = not a key\r\n"
-    "Count=42abc\r\n"
-    "Neg=-3\r\n"
-    "Hex=0x1F\r\n"
-    "Word=none\r\n"
-    "\r\n"
-    "[Other]\r\n"
-    "voltage=7\r\n"
-    "[run]\r\n"
-    "Voltage=shadowed\r\n";
+const char kSample[] = "; settings of the run\r\n"
+                       "[Run]\r\n"
+                       "Voltage = 12.5 \r\n"
+                       "Name=\"  quoted  \"\r\n"
+                       "Single='x'\r\n"
+                       "Half=\"open\r\n"
+                       "Empty=\r\n"
+                       "NoValue\r\n"
+                       "; a comment = not a key\r\n"
+                       "Count=42abc\r\n"
+                       "Neg=-3\r\n"
+                       "Hex=0x1F\r\n"
+                       "Word=none\r\n"
+                       "\r\n"
+                       "[Other]\r\n"
+                       "voltage=7\r\n"
+                       "[run]\r\n"
+                       "Voltage=shadowed\r\n";
 
 std::string list(const char* buf, std::uint32_t n)
 {
@@ -68,17 +67,13 @@ TEST_F(Profile, ReadsValuesLikeWindows)
         const char* key;
         const char* expected;
     } cases[] = {
-        {"Run", "Voltage", "12.5"},      // blanks around '=' and at the end dropped
-        {"RUN", "voltage", "12.5"},      // names ignore case; the first section of a name counts
-        {"Run", "Name", "  quoted  "},   // one pair of quotes dropped, what is inside kept
-        {"Run", "Single", "x"},
-        {"Run", "Half", "\"open"},       // unmatched quote kept
-        {"Run", "Empty", ""},
-        {"Run", "NoValue", "dflt"},      // a line without '=' has no value
-        {"Run", "; a comment", "dflt"},
-        {"Other", "Voltage", "7"},
-        {"Run", "Missing", "dflt"},
-        {"Nowhere", "Voltage", "dflt"},
+        {"Run", "Voltage", "12.5"}, // blanks around '=' and at the end dropped
+        {"RUN", "voltage", "12.5"}, // names ignore case; the first section of a name counts
+        {"Run", "Name", "  quoted  "}, // one pair of quotes dropped, what is inside kept
+        {"Run", "Single", "x"},         {"Run", "Half", "\"open"}, // unmatched quote kept
+        {"Run", "Empty", ""},           {"Run", "NoValue", "dflt"}, // a line without '=' has no value
+        {"Run", "; a comment", "dflt"}, {"Other", "Voltage", "7"},
+        {"Run", "Missing", "dflt"},     {"Nowhere", "Voltage", "dflt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -144,14 +139,17 @@ TEST_F(Profile, IntegersTakeTheLeadingNumber)
         const char* key;
         unsigned expected;
     } cases[] = {
-        {"Count", 42u}, {"Neg", static_cast<unsigned>(-3)}, {"Hex", 31u}, {"Word", 0u},
-        {"Voltage", 12u}, {"Empty", 99u}, {"Missing", 99u},
+        {"Count", 42u},   {"Neg", static_cast<unsigned>(-3)},
+        {"Hex", 31u},     {"Word", 0u},
+        {"Voltage", 12u}, {"Empty", 99u},
+        {"Missing", 99u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(GetPrivateProfileInt("Run", c.key, 99, m_file.c_str()), c.expected);
     }
-    EXPECT_EQ(GetPrivateProfileInt("Run", "Count", -1, (m_root / "none.ini").c_str()), static_cast<unsigned>(-1));
+    EXPECT_EQ(GetPrivateProfileInt("Run", "Count", -1, (m_root / "none.ini").c_str()),
+              static_cast<unsigned>(-1));
     EXPECT_EQ(GetPrivateProfileInt(nullptr, "Count", 5, m_file.c_str()), 5u);
 }
 
@@ -170,32 +168,31 @@ TEST_F(Profile, MissingFileGivesDefaultsAndEmptyLists)
 TEST_F(Profile, WritesChangeOnlyTheirLinesAndKeepTheRest)
 {
     const char* f = m_file.c_str();
-    EXPECT_TRUE(WritePrivateProfileString("RUN", "voltage", "13", f));  // keeps the line's own spelling
-    EXPECT_TRUE(WritePrivateProfileString("Other", "Added", "1", f));   // appended to its section
-    EXPECT_TRUE(WritePrivateProfileString("Run", "Neg", nullptr, f));   // deletes one key
+    EXPECT_TRUE(WritePrivateProfileString("RUN", "voltage", "13", f)); // keeps the line's own spelling
+    EXPECT_TRUE(WritePrivateProfileString("Other", "Added", "1", f)); // appended to its section
+    EXPECT_TRUE(WritePrivateProfileString("Run", "Neg", nullptr, f)); // deletes one key
     EXPECT_TRUE(WritePrivateProfileString("Run", "Nothing", nullptr, f)); // nothing to delete
-    EXPECT_TRUE(WritePrivateProfileString("New", "K", "v", f));         // new section at the end
-    EXPECT_EQ(testkit::readFile(m_file),
-              "; settings of the run\r\n"
-              "[Run]\r\n"
-              "Voltage=13\r\n"
-              "Name=\"  quoted  \"\r\n"
-              "Single='x'\r\n"
-              "Half=\"open\r\n"
-              "Empty=\r\n"
-              "NoValue\r\n"
-              "; a comment = not a key\r\n"
-              "Count=42abc\r\n"
-              "Hex=0x1F\r\n"
-              "Word=none\r\n"
-              "\r\n"
-              "[Other]\r\n"
-              "voltage=7\r\n"
-              "Added=1\r\n"
-              "[run]\r\n"
-              "Voltage=shadowed\r\n"
-              "[New]\r\n"
-              "K=v\r\n");
+    EXPECT_TRUE(WritePrivateProfileString("New", "K", "v", f)); // new section at the end
+    EXPECT_EQ(testkit::readFile(m_file), "; settings of the run\r\n"
+                                         "[Run]\r\n"
+                                         "Voltage=13\r\n"
+                                         "Name=\"  quoted  \"\r\n"
+                                         "Single='x'\r\n"
+                                         "Half=\"open\r\n"
+                                         "Empty=\r\n"
+                                         "NoValue\r\n"
+                                         "; a comment = not a key\r\n"
+                                         "Count=42abc\r\n"
+                                         "Hex=0x1F\r\n"
+                                         "Word=none\r\n"
+                                         "\r\n"
+                                         "[Other]\r\n"
+                                         "voltage=7\r\n"
+                                         "Added=1\r\n"
+                                         "[run]\r\n"
+                                         "Voltage=shadowed\r\n"
+                                         "[New]\r\n"
+                                         "K=v\r\n");
     EXPECT_EQ(get("run", "Voltage"), "13");
 
     // A new key goes before the blank lines that end its section.

@@ -38,7 +38,8 @@ TEST(Registry, TypedValuesRoundTripAndNamesIgnoreCase)
     EXPECT_EQ(Registry::getString(kKey, "Count"), "now text");
     EXPECT_FALSE(Registry::getDword(kKey, "Count").has_value());
 
-    EXPECT_EQ(Registry::valueNames(kKey), (std::vector<std::string>{"", "Blob", "Count", "Empty", "List", "SclPath"}));
+    EXPECT_EQ(Registry::valueNames(kKey),
+              (std::vector<std::string>{"", "Blob", "Count", "Empty", "List", "SclPath"}));
     // The user hive is a separate file.
     EXPECT_FALSE(Registry::getString("HKCU\\SOFTWARE\\Vantorel\\Corvex", "SclPath").has_value());
 }
@@ -69,7 +70,8 @@ TEST(Registry, KeysAreCreatedListedAndDeletedWithTheirSubkeys)
 TEST(Registry, InvalidKeyPathsAreRefused)
 {
     testkit::TempRoot root;
-    for (const char* key : {"", "HKXX\\Software", "SOFTWARE\\Vantorel", "HKLM\\a\\\\b", "HKLM\\\\", "HKLM\\a\nb"}) {
+    for (const char* key :
+         {"", "HKXX\\Software", "SOFTWARE\\Vantorel", "HKLM\\a\\\\b", "HKLM\\\\", "HKLM\\a\nb"}) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(Registry::setString(key, "v", "x"));
         EXPECT_FALSE(Registry::lastError().empty());
@@ -84,27 +86,26 @@ TEST(Registry, HiveIsAReadableTextFileAndAHandEditIsRead)
     ASSERT_TRUE(Registry::setString(kKey, "SclPath", "C:\\Scl"));
     ASSERT_TRUE(Registry::setDword(kKey, "Count", 26));
     ASSERT_TRUE(Registry::createKey("HKLM\\SOFTWARE\\Empty"));
-    EXPECT_EQ(testkit::readFile(root / "registry/HKLM.reg"),
-              "CORVEX REGISTRY HIVE 1\n"
-              "\n[SOFTWARE]\n"
-              "\n[SOFTWARE\\Empty]\n"
-              "\n[SOFTWARE\\Vantorel]\n"
-              "\n[SOFTWARE\\Vantorel\\Corvex]\n"
-              "\"SclPath\"=\"C:\\\\Scl\"\n"
-              "\"Count\"=dword:0000001a\n");
+    EXPECT_EQ(testkit::readFile(root / "registry/HKLM.reg"), "CORVEX REGISTRY HIVE 1\n"
+                                                             "\n[SOFTWARE]\n"
+                                                             "\n[SOFTWARE\\Empty]\n"
+                                                             "\n[SOFTWARE\\Vantorel]\n"
+                                                             "\n[SOFTWARE\\Vantorel\\Corvex]\n"
+                                                             "\"SclPath\"=\"C:\\\\Scl\"\n"
+                                                             "\"Count\"=dword:0000001a\n");
 
-    testkit::writeFile(root / "registry/HKCU.reg",
-                       "; written by hand\r\n"
-                       "CORVEX REGISTRY HIVE 1\r\n"
-                       "[Software\\Tool]\r\n"
-                       "  \"Size\" = dword:FF   \r\n"
-                       "@=\"d\"\n"
-                       "\"Raw\"=hex: 01, 0a ,FF\n"
-                       "\"Names\"=multi:\"x\", \"y\\x41\"\n");
+    testkit::writeFile(root / "registry/HKCU.reg", "; written by hand\r\n"
+                                                   "CORVEX REGISTRY HIVE 1\r\n"
+                                                   "[Software\\Tool]\r\n"
+                                                   "  \"Size\" = dword:FF   \r\n"
+                                                   "@=\"d\"\n"
+                                                   "\"Raw\"=hex: 01, 0a ,FF\n"
+                                                   "\"Names\"=multi:\"x\", \"y\\x41\"\n");
     EXPECT_EQ(Registry::getDword("HKCU\\Software\\Tool", "size"), 255u) << Registry::lastError();
     EXPECT_EQ(Registry::getString("HKCU\\Software\\Tool", ""), "d");
     EXPECT_EQ(Registry::getBinary("HKCU\\Software\\Tool", "Raw"), (std::vector<std::uint8_t>{1, 10, 255}));
-    EXPECT_EQ(Registry::getMultiString("HKCU\\Software\\Tool", "Names"), (std::vector<std::string>{"x", "yA"}));
+    EXPECT_EQ(Registry::getMultiString("HKCU\\Software\\Tool", "Names"),
+              (std::vector<std::string>{"x", "yA"}));
 }
 
 TEST(Registry, MalformedHiveGivesAClearErrorAndIsNeverOverwritten)
@@ -138,7 +139,8 @@ TEST(Registry, MalformedHiveGivesAClearErrorAndIsNeverOverwritten)
     fs::remove(root / "registry/HKLM.reg");
     fs::create_directory(root / "registry/HKLM.reg");
     EXPECT_FALSE(Registry::getString("HKLM\\a", "v").has_value());
-    EXPECT_NE(Registry::lastError().find("cannot read registry hive"), std::string::npos) << Registry::lastError();
+    EXPECT_NE(Registry::lastError().find("cannot read registry hive"), std::string::npos)
+        << Registry::lastError();
     EXPECT_FALSE(Registry::setString("HKLM\\a", "w", "x"));
     EXPECT_TRUE(fs::is_directory(root / "registry/HKLM.reg"));
     fs::remove(root / "registry/HKLM.reg");
@@ -161,8 +163,9 @@ TEST(Registry, ConcurrentWritersInSeveralProcessesLoseNothing)
         if (pid == 0) {
             bool ok = true;
             for (int i = 0; i < kWrites; ++i)
-                ok = Registry::setDword("HKLM\\SOFTWARE\\Race\\P" + std::to_string(p), "v" + std::to_string(i),
-                                        static_cast<std::uint32_t>(p * 1000 + i)) && ok;
+                ok = Registry::setDword("HKLM\\SOFTWARE\\Race\\P" + std::to_string(p),
+                                        "v" + std::to_string(i), static_cast<std::uint32_t>(p * 1000 + i)) &&
+                     ok;
             ::_exit(ok ? 0 : 1);
         }
         children.push_back(pid);
@@ -174,8 +177,9 @@ TEST(Registry, ConcurrentWritersInSeveralProcessesLoseNothing)
     }
     for (int p = 0; p < kProcesses; ++p)
         for (int i = 0; i < kWrites; ++i)
-            EXPECT_EQ(Registry::getDword("HKLM\\SOFTWARE\\Race\\P" + std::to_string(p), "v" + std::to_string(i)),
-                      static_cast<std::uint32_t>(p * 1000 + i));
+            EXPECT_EQ(
+                Registry::getDword("HKLM\\SOFTWARE\\Race\\P" + std::to_string(p), "v" + std::to_string(i)),
+                static_cast<std::uint32_t>(p * 1000 + i));
     // Only the hive and its lock file: no temporary file was left behind.
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(root / "registry"))

@@ -11,7 +11,8 @@
 TEST(Regstore, GetRegStrReadsUnderTheSuiteRootAndTruncates)
 {
     testkit::TempRoot root;
-    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex\\Instrument Control", "MaxTmpr", "47"));
+    ASSERT_TRUE(
+        os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex\\Instrument Control", "MaxTmpr", "47"));
     ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "SclPath", "C:\\Scl"));
 
     char buf[260] = {};

@@ -20,7 +20,7 @@ TEST(Root, FoldersLieUnderCorvexRootAndAreCreated)
     EXPECT_EQ(os::runtimeDir(), root.path() / "run");
     for (const char* dir : {"install", "registry", "run"})
         EXPECT_TRUE(fs::is_directory(root / dir)) << dir;
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat((root / "run").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
@@ -66,8 +66,8 @@ TEST(Root, DriveLettersAreAsciiLettersWhateverTheLocale)
     const std::string old = std::setlocale(LC_ALL, nullptr);
     const fs::path dir = root / "locale";
     fs::create_directories(dir);
-    const std::string cmd = "localedef -i de_DE -f ISO-8859-1 '" + (dir / "de_DE.ISO-8859-1").string() +
-                            "' >/dev/null 2>&1";
+    const std::string cmd =
+        "localedef -i de_DE -f ISO-8859-1 '" + (dir / "de_DE.ISO-8859-1").string() + "' >/dev/null 2>&1";
     bool active = false;
     if (std::system(cmd.c_str()) == 0) {
         setenv("LOCPATH", dir.c_str(), 1);

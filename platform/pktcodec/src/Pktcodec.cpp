@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-CPktcodec::CPktcodec() : m_own(new std::byte[kPacketSize]()), m_buf(m_own.get()) {}
+CPktcodec::CPktcodec() : m_own(new std::byte[kPacketSize]()), m_buf(m_own.get()) { }
 
-CPktcodec::CPktcodec(void* packetBuffer) : m_buf(static_cast<std::byte*>(packetBuffer)) {}
+CPktcodec::CPktcodec(void* packetBuffer) : m_buf(static_cast<std::byte*>(packetBuffer)) { }
 
 CPktcodec::CPktcodec(const CPktcodec& other) : m_own(new std::byte[kPacketSize]), m_buf(m_own.get())
 {

@@ -18,7 +18,7 @@ TEST(Pktcodec, FieldsSitWhereTheInstrumentPutsThem)
 {
     std::vector<std::byte> buf(CPktcodec::GetDataPacketSize());
     std::byte* p = buf.data();
-    put16(p, 30, 57 + 192 + 4 * 96);  // currents and two channels of 96 capillaries
+    put16(p, 30, 57 + 192 + 4 * 96); // currents and two channels of 96 capillaries
     p[74] = std::byte{'R'};
     p[75] = std::byte{1};
     put16(p, 76, 96);

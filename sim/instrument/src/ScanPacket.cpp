@@ -14,12 +14,14 @@ void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
 }
 void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 std::uint32_t get32(std::span<const std::uint8_t> b, std::size_t at)
 {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b[at + i]) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(b[at + i]) << (8 * i);
     return v;
 }
 std::uint16_t get16(std::span<const std::uint8_t> b, std::size_t at)
@@ -32,14 +34,16 @@ std::uint32_t packetSum(std::span<const std::uint8_t> b)
 {
     std::uint32_t sum = 0;
     for (std::size_t w = 0; w < 6; ++w) {
-        if (w == 4) continue;
+        if (w == 4)
+            continue;
         sum += get32(b, 4 * w);
     }
     const std::size_t payload = get16(b, 6);
-    for (std::size_t i = 0; i + 4 <= payload && 24 + i + 4 <= b.size(); i += 4) sum += get32(b, 24 + i);
+    for (std::size_t i = 0; i + 4 <= payload && 24 + i + 4 <= b.size(); i += 4)
+        sum += get32(b, 24 + i);
     return sum;
 }
-}  // namespace
+} // namespace
 
 std::vector<std::uint8_t> makeScanPacket(const Stroke& stroke)
 {
@@ -53,10 +57,11 @@ std::vector<std::uint8_t> makeScanPacket(const Stroke& stroke)
     put16(b, kLengthOffset, length);
     b[kDirectionOffset] = static_cast<std::uint8_t>(stroke.direction);
     put16(b, 60, static_cast<std::uint16_t>(2 * stroke.record + (stroke.direction == 'R')));
-    b[75] = 1;   // acquisition method: raw detector pixels
+    b[75] = 1; // acquisition method: raw detector pixels
     b[80] = kChannels;
     b[81] = kChannels;
-    for (std::size_t i = 0; i < n; ++i) put16(b, kSamplesOffset + 2 * i, stroke.samples[i]);
+    for (std::size_t i = 0; i < n; ++i)
+        put16(b, kSamplesOffset + 2 * i, stroke.samples[i]);
 
     const std::size_t total = kDataOffset + length;
     put32(b, 0, kMagic);
@@ -77,9 +82,11 @@ CPktcodec makePktcodec(const Stroke& stroke)
 
 bool checksumValid(std::span<const std::uint8_t> b)
 {
-    if (b.size() < 24 || get32(b, 0) != packet::kMagic) return false;
-    if (24u + get16(b, 6) > b.size()) return false;
+    if (b.size() < 24 || get32(b, 0) != packet::kMagic)
+        return false;
+    if (24u + get16(b, 6) > b.size())
+        return false;
     return packetSum(b) == 0;
 }
 
-}  // namespace siminstrument
+} // namespace siminstrument

@@ -13,7 +13,7 @@ constexpr double kBankGap = 0.022;
 constexpr double kPitch = (1.0 - 2 * kMargin - 5 * kBankGap) / kCapillaries;
 // Beyond this many standard deviations a capillary adds nothing measurable.
 constexpr double kReach = 6.0;
-}  // namespace
+} // namespace
 
 double strokeFraction(int j)
 {
@@ -35,13 +35,15 @@ StrokeGenerator::StrokeGenerator(StrokeConfig config)
     : m_config(std::move(config)), m_rng(m_config.seed), m_centres(kCapillaries)
 {
     for (int i = 0; i < kCapillaries; ++i) {
-        m_centres[i] = m_config.installed[i / kCapsPerBank]
-                           ? strokeFraction(i) * m_config.pixels
-                           : std::numeric_limits<double>::quiet_NaN();
+        m_centres[i] = m_config.installed[i / kCapsPerBank] ? strokeFraction(i) * m_config.pixels
+                                                            : std::numeric_limits<double>::quiet_NaN();
     }
 }
 
-double StrokeGenerator::pitch() const { return kPitch * m_config.pixels; }
+double StrokeGenerator::pitch() const
+{
+    return kPitch * m_config.pixels;
+}
 
 double StrokeGenerator::centre(int capillary, char direction) const
 {
@@ -59,7 +61,8 @@ double StrokeGenerator::heightAt(int capillary, int channel, double time) const
     double h = m_config.intensity[channel][capillary] * (1.0 + m_config.driftPerRecord * time);
     const int record = static_cast<int>(std::floor(time));
     for (const CurrentSag& sag : m_config.sags) {
-        if (record >= sag.firstRecord && record <= sag.lastRecord) h *= 1.0 - sag.depth;
+        if (record >= sag.firstRecord && record <= sag.lastRecord)
+            h *= 1.0 - sag.depth;
     }
     return h;
 }
@@ -75,8 +78,8 @@ double StrokeGenerator::forwardPosition(char direction, int pixel, int channel, 
 double StrokeGenerator::backgroundAt(double x) const
 {
     const double f = std::clamp(x / std::max(1, m_config.pixels - 1), 0.0, 1.0);
-    return m_config.backgroundStart
-        + (m_config.backgroundEnd - m_config.backgroundStart) * std::pow(f, m_config.backgroundPower);
+    return m_config.backgroundStart +
+           (m_config.backgroundEnd - m_config.backgroundStart) * std::pow(f, m_config.backgroundPower);
 }
 
 double StrokeGenerator::expectedSample(char direction, int record, int pixel, int channel) const
@@ -89,10 +92,13 @@ double StrokeGenerator::expectedSample(char direction, int record, int pixel, in
     // (the estimate ignores the bank gaps, which hold back at most 14 pitches)
     for (int i = first; i < kCapillaries; ++i) {
         const double c = m_centres[i];
-        if (std::isnan(c)) continue;
+        if (std::isnan(c))
+            continue;
         const double d = (x - c) / sigma;
-        if (d < -kReach) break;
-        if (d > kReach) continue;
+        if (d < -kReach)
+            break;
+        if (d > kReach)
+            continue;
         const double time = record + (direction == 'R' ? delayOf(i) : 0.0);
         signal += heightAt(i, channel, time) * std::exp(-0.5 * std::pow(std::fabs(d), m_config.profilePower));
     }
@@ -124,7 +130,8 @@ Stroke StrokeGenerator::make(char direction, int record, int jitter)
                 // Outside the scanned span the background continues.
                 v = backgroundAt(forwardPosition(direction, p, c, jitter));
             }
-            if (m_config.noiseSigma > 0) v += m_config.noiseSigma * gaussian();
+            if (m_config.noiseSigma > 0)
+                v += m_config.noiseSigma * gaussian();
             s.samples[2 * static_cast<std::size_t>(p) + c] =
                 static_cast<std::uint16_t>(std::clamp(std::lround(v), 0L, 65535L));
         }
@@ -145,4 +152,4 @@ Stroke StrokeGenerator::next()
     return make(direction, record, jitter);
 }
 
-}  // namespace siminstrument
+} // namespace siminstrument

@@ -47,5 +47,6 @@ TEST(ScanPacket, WrapperSeesTheStroke)
     EXPECT_EQ(pf.CollectType(), 0);
     EXPECT_EQ(pf.GetNumPcktChannels(), 2);
     EXPECT_TRUE(pf.IsDataCountValid());
-    for (std::size_t i = 0; i < f.samples.size(); i += 131) EXPECT_EQ(pf.RawIntensity(i), f.samples[i]) << i;
+    for (std::size_t i = 0; i < f.samples.size(); i += 131)
+        EXPECT_EQ(pf.RawIntensity(i), f.samples[i]) << i;
 }

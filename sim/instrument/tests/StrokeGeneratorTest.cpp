@@ -16,8 +16,11 @@ StrokeConfig quiet()
     c.setUniformIntensity(2000, 1500);
     return c;
 }
-int sample(const Stroke& s, int pixel, int channel) { return s.samples[2 * pixel + channel]; }
-}  // namespace
+int sample(const Stroke& s, int pixel, int channel)
+{
+    return s.samples[2 * pixel + channel];
+}
+} // namespace
 
 TEST(StrokeGenerator, SameSeedSameStrokesOtherSeedOthers)
 {
@@ -66,8 +69,10 @@ TEST(StrokeGenerator, ReverseStrokeMirrorsForwardAndJitterShifts)
     StrokeGenerator g(quiet());
     const Stroke f = g.make('F', 0, 0), r = g.make('R', 0, 0), shifted = g.make('F', 0, 3);
     const int n = g.config().pixels;
-    for (int p = 0; p < n; p += 7) EXPECT_EQ(sample(f, p, 0), sample(r, n - 1 - p, 0)) << p;
-    for (int p = 3; p < n; p += 5) EXPECT_EQ(sample(shifted, p, 0), sample(f, p - 3, 0)) << p;
+    for (int p = 0; p < n; p += 7)
+        EXPECT_EQ(sample(f, p, 0), sample(r, n - 1 - p, 0)) << p;
+    for (int p = 3; p < n; p += 5)
+        EXPECT_EQ(sample(shifted, p, 0), sample(f, p - 3, 0)) << p;
 }
 
 TEST(StrokeGenerator, DelaysFollowTheStrokePositionFormula)

@@ -8,4 +8,4 @@ namespace numkit {
 /// allocation failure use the `tryResize` members instead.
 [[noreturn]] void runtimeError(const char* what);
 
-}  // namespace numkit
+} // namespace numkit

@@ -11,4 +11,4 @@ namespace numkit {
 /// (data untouched) unless n is a power of two and data holds 2n elements from index 1.
 bool fft(DVector& data, long n, int isign);
 
-}  // namespace numkit
+} // namespace numkit

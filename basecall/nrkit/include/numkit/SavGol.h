@@ -13,4 +13,4 @@ namespace numkit {
 /// equations are singular.
 int savgolCoefficients(DVector& c, int np, int nl, int nr, int ld, int m);
 
-}  // namespace numkit
+} // namespace numkit

@@ -24,14 +24,23 @@ constexpr int kMaxDataLength = 28992;
 constexpr int kMinSamples = 1920;
 constexpr std::uint16_t kScanDataType = 14;
 
-inline std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint16_t get16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 inline void put16(std::uint8_t* p, std::uint16_t v)
 {
     p[0] = static_cast<std::uint8_t>(v & 0xff);
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
-inline std::uint16_t sampleAt(const IRSP_TYPE& pkt, int i) { return get16(pkt.bytes + kSamplesOffset + 2 * i); }
-inline void setSample(IRSP_TYPE& pkt, int i, std::uint16_t v) { put16(pkt.bytes + kSamplesOffset + 2 * i, v); }
+inline std::uint16_t sampleAt(const IRSP_TYPE& pkt, int i)
+{
+    return get16(pkt.bytes + kSamplesOffset + 2 * i);
+}
+inline void setSample(IRSP_TYPE& pkt, int i, std::uint16_t v)
+{
+    put16(pkt.bytes + kSamplesOffset + 2 * i, v);
+}
 
 /// The packet check of the locators. stage, when given, counts up as the checks pass: it ends 1
 /// for a wrong type, 2 for a bad data length, 3 for too few samples, 4 for a bad direction.
@@ -41,4 +50,4 @@ bool parsePacket(const IRSP_TYPE& pkt, int* direction, int* samples, std::uint16
 /// The samples of a packet copied out (count samples from offset 281).
 void copySamples(const IRSP_TYPE& pkt, int count, std::uint16_t* out);
 
-}  // namespace capscan
+} // namespace capscan

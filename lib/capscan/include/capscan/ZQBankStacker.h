@@ -64,7 +64,10 @@ public:
     /// Centres plus the current jitter.
     const int* getCapCenters();
     const int* getRefCapCenters() const { return m_bank.getCapCenters(); }
-    void peekGraphProfile(ZQScanProfile& profile, int offset) const { m_bank.peekGraphProfile(profile, offset); }
+    void peekGraphProfile(ZQScanProfile& profile, int offset) const
+    {
+        m_bank.peekGraphProfile(profile, offset);
+    }
     void loadCapLocatn(const int* centres) { m_bank.loadCapLocatn(centres); }
     void peekCapRanges(ZQRange* out) const { m_bank.peekCapRanges(out); }
     void setCapRange(int c, const ZQRange& r) { m_bank.setCapRange(c, r); }

@@ -56,7 +56,10 @@ public:
     int regulateDips();
     void setupCapLocatns();
     int getCapLocatn(int bank, int cap) const { return m_capBanks[bank].getCenterLocatn(cap); }
-    int getDipLocatn(int bank, int k) const { return m_capBanks[bank].getDipLocatn(k) + m_capBanks[bank].getStartPnt(); }
+    int getDipLocatn(int bank, int k) const
+    {
+        return m_capBanks[bank].getDipLocatn(k) + m_capBanks[bank].getStartPnt();
+    }
     int getLeftEdge(int bank) const { return m_capBanks[bank].getStartPnt(); }
     int getRightEdge(int bank) const { return m_capBanks[bank].getEndPnt(); }
     std::uint16_t getData(int i) const { return i >= 0 && i < numPixels() ? m_pixels[i] : 0; }

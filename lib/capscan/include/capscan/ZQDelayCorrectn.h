@@ -17,7 +17,7 @@ double strokePosition(int j);
 double capillaryDelay(double T, int j);
 /// The delay value T of a scan-rate code (0.224, 0.225, 0.224 for codes 0, 1, 2).
 double delayValueOf(int scanRate);
-}  // namespace capscan
+} // namespace capscan
 
 /// Live correction: interpolates the reverse-stroke intensities of five consecutive strokes at the
 /// time of the middle forward stroke.

@@ -106,6 +106,6 @@ private:
     std::vector<ZQBankSector> m_sectors;
     std::vector<std::uint8_t> m_flags;
     std::uint16_t m_status = 0;
-    std::vector<int> m_sectorLen;  // capillary pixels of each sector, kept for the count resolution
+    std::vector<int> m_sectorLen; // capillary pixels of each sector, kept for the count resolution
     int m_numSectors = 0;
 };

@@ -20,7 +20,8 @@ public:
     ZQStackedScan() = default;
 
     /// Sizes everything for strokes of `samples` samples; pixel size in micrometres.
-    void init(int capsPerBank, int bankSlots, int channels, int samples, const int* installed, float pixelSize);
+    void init(int capsPerBank, int bankSlots, int channels, int samples, const int* installed,
+              float pixelSize);
     /// Stacks one stroke and, once eight are stacked, searches the capillary dips of every bank.
     /// 1 when every bank's dips were found; 0 with the status set otherwise.
     int initDipRange(const std::uint16_t* samples, int count, const int* installed);
@@ -50,7 +51,10 @@ public:
     std::uint16_t getErrorStatus() const { return m_status; }
     std::string getErrorMessage() const;
     static std::string messageFor(int status, const std::vector<ZQBankStacker>* stackers = nullptr);
-    int getBankStartPnt(int bank) const { return bank >= 0 && bank < m_numInstalled ? m_bankRanges[bank].getMin() : -1; }
+    int getBankStartPnt(int bank) const
+    {
+        return bank >= 0 && bank < m_numInstalled ? m_bankRanges[bank].getMin() : -1;
+    }
     int getNumDataPerChnl() const { return m_pixels; }
     int getBankWidth() const { return m_bankWidth; }
     int getNumBanksInstalled() const { return m_numInstalled; }

@@ -6,7 +6,7 @@ class ZQRange {
 public:
     /// Both ends start at 0; callers always set a range before use.
     ZQRange() = default;
-    ZQRange(int min, int max) : m_min(min), m_max(max) {}
+    ZQRange(int min, int max) : m_min(min), m_max(max) { }
     ZQRange(const ZQRange&) = default;
     ZQRange& operator=(const ZQRange&) = default;
     ~ZQRange() = default;
@@ -17,7 +17,11 @@ public:
     int getLength() const { return m_max - m_min + 1; }
     void setMin(int min) { m_min = min; }
     void setMax(int max) { m_max = max; }
-    void set(int min, int max) { m_min = min; m_max = max; }
+    void set(int min, int max)
+    {
+        m_min = min;
+        m_max = max;
+    }
     void shiftMin(int d) { m_min += d; }
     void shiftMax(int d) { m_max += d; }
     bool isTight() const { return m_min == m_max; }
@@ -35,7 +39,7 @@ private:
 class ZQdbRange {
 public:
     ZQdbRange() = default;
-    ZQdbRange(double min, double max) : m_min(min), m_max(max) {}
+    ZQdbRange(double min, double max) : m_min(min), m_max(max) { }
     ZQdbRange(const ZQdbRange&) = default;
     ZQdbRange& operator=(const ZQdbRange&) = default;
     ~ZQdbRange() = default;
@@ -45,14 +49,20 @@ public:
     double getLength() const { return m_max - m_min; }
     void setMin(double min) { m_min = min; }
     void setMax(double max) { m_max = max; }
-    void set(double min, double max) { m_min = min; m_max = max; }
+    void set(double min, double max)
+    {
+        m_min = min;
+        m_max = max;
+    }
     bool covers(double x) const { return m_min <= x && x <= m_max; }
     bool operator==(const ZQdbRange& o) const { return m_min == o.m_min && m_max == o.m_max; }
     /// Widens this range to the union of both: the smaller min and the larger max.
     ZQdbRange& operator|=(const ZQdbRange& o)
     {
-        if (o.m_min < m_min) m_min = o.m_min;
-        if (o.m_max > m_max) m_max = o.m_max;
+        if (o.m_min < m_min)
+            m_min = o.m_min;
+        if (o.m_max > m_max)
+            m_max = o.m_max;
         return *this;
     }
 

@@ -28,9 +28,9 @@ protected:
     int numObservations = 0;
     double xMin;
     double xMax;
-    ZQdbVector rhs;          ///< b, over [0, degree]
+    ZQdbVector rhs; ///< b, over [0, degree]
     ZQdbMatrix normalMatrix; ///< A, over [0, degree] x [0, degree]
     ZQdbVector coefficients; ///< over [0, degree]
     ZQdbVector workVector;
-    ZQdbMatrix workMatrix;   ///< A's inverse after setUpCurve
+    ZQdbMatrix workMatrix; ///< A's inverse after setUpCurve
 };

@@ -142,7 +142,7 @@ protected:
 /// A view of a caller's signed 16-bit values; it never owns or frees them.
 class ZQnAry {
 public:
-    ZQnAry(int n, short* buffer) : m_numData(n), m_data(buffer) {}
+    ZQnAry(int n, short* buffer) : m_numData(n), m_data(buffer) { }
     ~ZQnAry() = default;
 
 protected:

@@ -11,9 +11,9 @@ class ZQdbFunc {
 public:
     /// Interval [0, 0].
     ZQdbFunc() = default;
-    ZQdbFunc(double lower, double upper) : lower(lower), upper(upper) {}
+    ZQdbFunc(double lower, double upper) : lower(lower), upper(upper) { }
     /// Copies the interval, not the refinement state.
-    ZQdbFunc(const ZQdbFunc& o) : lower(o.lower), upper(o.upper) {}
+    ZQdbFunc(const ZQdbFunc& o) : lower(o.lower), upper(o.upper) { }
     ZQdbFunc& operator=(const ZQdbFunc& o)
     {
         lower = o.lower;
@@ -93,7 +93,7 @@ protected:
 /// selection of the same size.
 class ZQSet {
 public:
-    explicit ZQSet(int n) : size(n) {}
+    explicit ZQSet(int n) : size(n) { }
     ~ZQSet() = default;
 
     /// Moves the leftmost 1 of the rightmost run of 1s that has a 0 to its left one place to the

@@ -112,8 +112,8 @@ struct ZQCapFileInfo {
     char beamSplitterB[30] = {};
     char filter[4][30] = {};
     float fillTime = 0;
-    float flushTime1 = 0;      ///< "Flush Time" on second-generation instruments
-    float flushTime2 = 0;      ///< "Low-Pressure Time 1" on second-generation instruments
+    float flushTime1 = 0; ///< "Flush Time" on second-generation instruments
+    float flushTime2 = 0; ///< "Low-Pressure Time 1" on second-generation instruments
     float lowPressureTime = 0; ///< "Low-Pressure Time 2" on second-generation instruments
     float prerunVoltage = 0;
     float relaxationTime = 0;
@@ -137,7 +137,7 @@ struct ZQCapFileInfo {
     std::int16_t intervalTime = 0;
     float pmtVoltage3 = 0;
     float pmtVoltage4 = 0;
-    std::uint16_t numCapillaries = 0;   ///< "Number of Capillaries" of version 3.0 and later
+    std::uint16_t numCapillaries = 0; ///< "Number of Capillaries" of version 3.0 and later
     std::uint8_t reserved[48] = {};
     char runId[6] = {};
     char plateId[22] = {};
@@ -147,7 +147,7 @@ struct ZQCapFileInfo {
     std::uint32_t runStartTime = 0; ///< seconds since 1970-01-01 UTC
     std::uint32_t runStopTime = 0;
     std::int32_t numLines = 0;
-    std::int32_t scanRate = 0;  ///< 0 "1.75 Hz", 1 "3 Hz"
+    std::int32_t scanRate = 0; ///< 0 "1.75 Hz", 1 "3 Hz"
     std::uint8_t fileType = 0;
     std::uint8_t numCapillariesPre30 = 0; ///< "Number of Capillaries" of headers older than 3.0
     std::uint8_t capUsage = kCapInUse;

@@ -36,7 +36,8 @@ public:
     static int GetIndexPosition();
 
     /// Row and column (0-based) of `index` in the chosen layout.
-    static void GetCapOffsets(int index, int* row, int* column, bool capillaryLayout, bool ignoreIndexPosition);
+    static void GetCapOffsets(int index, int* row, int* column, bool capillaryLayout,
+                              bool ignoreIndexPosition);
     /// Index of a row and column in the chosen layout; -1 off the layout or the pass's grid.
     static int GetCapIndex(int row, int column, bool capillaryLayout, bool ignoreIndexPosition);
     /// Row letter and two-digit column of `index`, such as "A01" (the index position applied).

@@ -41,7 +41,7 @@ inline constexpr int kErrBadOpenFlags = 119;
 inline constexpr int kErrCreateDirectory = 120;
 
 // Building blocks of texts, never messages on their own.
-inline constexpr int kTextFileLabel = 1000;     // "File:\n"
+inline constexpr int kTextFileLabel = 1000; // "File:\n"
 inline constexpr int kTextSampleExtension = 1001; // ".rsd"
 inline constexpr int kTextTrailerExtension = 1002; // ".t"
 

@@ -35,7 +35,10 @@ private:
 bool VerifySampleChecksum(std::span<const std::uint8_t> file);
 
 /// Padding bytes that bring an extended header of `length` bytes to a multiple of 4.
-inline std::uint32_t ExtHeaderPadding(std::uint32_t length) { return (4 - length % 4) % 4; }
+inline std::uint32_t ExtHeaderPadding(std::uint32_t length)
+{
+    return (4 - length % 4) % 4;
+}
 
 /// The unpadded length of an extended header handed over in a mapping: the position just after
 /// the last byte among the final four whose value is 252 to 255 (the end marker), else 0.
@@ -47,14 +50,14 @@ enum class SampleFileKind {
     /// the run scan file: "File Type" 0, records of 12 + 20 x C bytes (C = the uint16 "Number of
     /// Capillaries"); no extended header, no checksum
     runScan,
-    trailer,   ///< the trailer file: "File Type" 3, exactly 632 bytes, no checksum
+    trailer, ///< the trailer file: "File Type" 3, exactly 632 bytes, no checksum
 };
 
 struct SampleFileReadOptions {
     SampleFileKind kind = SampleFileKind::anySample;
     bool readExtendedHeader = true; ///< for versions 1.5 and later
-    bool checkLineCount = true;     ///< the scan lines (run scan records) must fill the file before the trailer
-    bool verifyChecksum = true;     ///< sample files only
+    bool checkLineCount = true; ///< the scan lines (run scan records) must fill the file before the trailer
+    bool verifyChecksum = true; ///< sample files only
     /// The extended header read must be a well-formed element list up to its end marker (pairs
     /// with text keys, list counts that the data holds); else "The file is corrupted.". Off by
     /// default: the file format leaves the extended header's content to the codec, which refuses
@@ -66,7 +69,7 @@ struct SampleFileReadOptions {
 struct SampleFileContents {
     ZQCapFileInfo header;
     std::vector<std::uint8_t> extendedHeader; ///< the unpadded bytes; empty when there is none
-    std::uint64_t scanLineBytes = 0;          ///< bytes of scan lines from offset 0 (20 x lines)
+    std::uint64_t scanLineBytes = 0; ///< bytes of scan lines from offset 0 (20 x lines)
 };
 
 /// Checks and reads a whole sample file held in memory, in this order: size, "File Type",
@@ -83,7 +86,8 @@ bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOpt
 /// Reads and checks the sample file at `path` (see ParseSampleFile); a file that cannot be read
 /// gives the file error of its cause. When `scanLines` is given it receives the scan-line bytes.
 bool ReadSampleFile(const std::filesystem::path& path, const SampleFileReadOptions& options,
-                    SampleFileContents& contents, CErrorCode& error, std::vector<std::uint8_t>* scanLines = nullptr);
+                    SampleFileContents& contents, CErrorCode& error,
+                    std::vector<std::uint8_t>* scanLines = nullptr);
 
 /// The bytes of a complete sample file: `scanLines` (whole lines), the extended header padded
 /// with zeros to a multiple of 4, then `header` with "Magic Number" "ESD1", the extended header's

@@ -17,7 +17,7 @@
 /// Which file of a run a read addresses.
 enum FILE_ID : int {
     RUN_SCAN_FILE = 0, ///< the run scan file of the run folder
-    SAMPLE_FILE = 1,   ///< the sample file of a capillary
+    SAMPLE_FILE = 1, ///< the sample file of a capillary
 };
 
 /// The kind of values in the scan lines written.
@@ -32,7 +32,7 @@ using CByteArray = std::vector<std::uint8_t>;
 namespace sampleio {
 class ZQSampleFileSet;
 class ZQRunReader;
-}
+} // namespace sampleio
 
 /// Creates and writes the files of a run (the per-capillary sample files, the run scan file, the
 /// trailer file and the raw scan file) and reads raw scan files packet by packet. Members return
@@ -99,7 +99,8 @@ public:
     /// 116 (a capillary without file in a finished run), 118 (value type differs), file errors,
     /// 3000 to 3006.
     int Read(int capillary, FILE_ID file, std::uint32_t** current, std::uint32_t*** channels, int first,
-             int count, int* linesRead, ZQCapFileInfo* header = nullptr, CByteArray* extendedHeader = nullptr);
+             int count, int* linesRead, ZQCapFileInfo* header = nullptr,
+             CByteArray* extendedHeader = nullptr);
     /// Lines of a finished sample file by its path; the object then reads finished files.
     int Read(const char* path, std::uint32_t** current, std::uint32_t*** channels, int first, int count,
              int* linesRead, ZQCapFileInfo* header = nullptr, CByteArray* extendedHeader = nullptr);

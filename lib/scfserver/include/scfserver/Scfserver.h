@@ -39,8 +39,7 @@ struct ISCFFile : IUnknown {
     /// file is then unchanged), E_INVALIDARG when fewer bases were inserted than NumBases.
     virtual HRESULT SaveAsFile(BSTR name) = 0;
     /// Appends a base record.
-    virtual HRESULT InsertBase(LONG peakIndex, char probA, char probC, char probG, char probT,
-                               char base) = 0;
+    virtual HRESULT InsertBase(LONG peakIndex, char probA, char probC, char probG, char probT, char base) = 0;
     /// Reads a file into the object (replacing samples, bases and comments); E_FAIL with a text
     /// naming the fault when the file cannot be read or is not a sound SCF file (the object is then
     /// unchanged).
@@ -48,8 +47,8 @@ struct ISCFFile : IUnknown {
     /// The first base whose peak index is peakIndex; E_INVALIDARG when there is none.
     virtual HRESULT ExtractBase(LONG peakIndex, unsigned char* probA, unsigned char* probC,
                                 unsigned char* probG, unsigned char* probT, unsigned char* base) = 0;
-    virtual HRESULT ExtractSample1(unsigned char* a, unsigned char* c, unsigned char* g,
-                                   unsigned char* t, LONG index) = 0;
+    virtual HRESULT ExtractSample1(unsigned char* a, unsigned char* c, unsigned char* g, unsigned char* t,
+                                   LONG index) = 0;
     virtual HRESULT ExtractSample2(SHORT* a, SHORT* c, SHORT* g, SHORT* t, LONG index) = 0;
     /// The base at position baseNum (0-based) of the list; E_INVALIDARG outside the list.
     virtual HRESULT GetBase(LONG baseNum, LONG* peakIndex, unsigned char* probA, unsigned char* probC,

@@ -34,19 +34,20 @@ inline constexpr std::uint32_t XHDR_MAX_LENGTH = 0xFFFFFF;
 
 /// The decoded view of one element.
 struct xhdr_item {
-    std::uint32_t type = 0;  ///< type code from the tag
+    std::uint32_t type = 0; ///< type code from the tag
     std::uint32_t count = 0; ///< lists: children; ASCII: bytes with the zero; Unicode: 1; else values
-    const std::uint8_t* data = nullptr; ///< first payload byte (a list: its first child); none for the end marker
+    const std::uint8_t* data =
+        nullptr; ///< first payload byte (a list: its first child); none for the end marker
 };
 
 /// How a typed put ended. Only `no_room` is cured by a larger buffer; callers that grow their
 /// buffer and repeat the write must stop on every other failure.
 enum class xhdr_put_result {
-    ok,         ///< the value is stored
-    no_room,    ///< the result would not fit before the capacity end; the header is unchanged
+    ok, ///< the value is stored
+    no_room, ///< the result would not fit before the capacity end; the header is unchanged
     type_clash, ///< the key holds a value of another type, or a path step is not a list; unchanged
-    invalid,    ///< no end marker at the end position, malformed data, an empty path step or a value
-                ///< too long to encode; unchanged
+    invalid, ///< no end marker at the end position, malformed data, an empty path step or a value
+    ///< too long to encode; unchanged
 };
 
 /// Writes the end marker at `start`: an empty header. False when the buffer has no byte.
@@ -80,8 +81,8 @@ std::uint32_t xhdr_find_length(const char* path, const std::uint8_t* listStart, 
 /// unchanged), otherwise the pair's byte length (2 or more) with `keyName` pointing at the key's
 /// text in the header and `value` filled. With `advance` the cursor moves past the value (a list
 /// value: onto its first child). `keyName` and `value` may be null.
-std::uint32_t xhdr_next_pair(const char** keyName, const std::uint8_t*& cursor, xhdr_item* value, bool advance,
-                             const std::uint8_t* bound);
+std::uint32_t xhdr_next_pair(const char** keyName, const std::uint8_t*& cursor, xhdr_item* value,
+                             bool advance, const std::uint8_t* bound);
 
 /// Lists the pairs of the list at `path` (null or empty: the top level) in stored order: keys whose
 /// values are not lists into `valueKeys`, keys whose values are lists into `listKeys`. The arrays
@@ -98,7 +99,8 @@ bool xhdr_enum_list(const char* path, const std::uint8_t* start, const char*** v
 /// counted, so `text` must hold textLimit + 1 bytes (textLimit + 2 for Unicode). False for lists,
 /// the end marker and other types, and when the text would exceed the limit (nothing promised of
 /// the buffer then). Numbers print the same in every locale.
-bool xhdr_value_to_text(char* text, std::uint32_t type, std::uint32_t count, const void* data, std::size_t textLimit);
+bool xhdr_value_to_text(char* text, std::uint32_t type, std::uint32_t count, const void* data,
+                        std::size_t textLimit);
 
 /// The position of the tag of the XHDR_ASCII element whose text is `keyText`, from the text alone
 /// (2, 3 or 4 bytes before it by the text's length).
@@ -112,8 +114,8 @@ std::uint32_t xhdr_elem_size(std::uint32_t type);
 /// its length field and the number of length bytes. ASCII data is a zero-terminated text and
 /// Unicode data zero-terminated UTF-16 units (char16_t); the count is not read for them. 0 when
 /// the length exceeds XHDR_MAX_LENGTH (such an element cannot be encoded).
-std::size_t xhdr_encoded_size(std::uint32_t type, std::uint32_t count, const void* data, std::uint32_t* length,
-                              std::uint32_t* lengthBytes);
+std::size_t xhdr_encoded_size(std::uint32_t type, std::uint32_t count, const void* data,
+                              std::uint32_t* length, std::uint32_t* lengthBytes);
 
 /// Writes `type` with `count` values from `data` (host order, stored little-endian; ASCII and
 /// Unicode as for xhdr_encoded_size) at `path` below `listStart` (normally the header start; a
@@ -148,8 +150,9 @@ int xhdr_put(const char* path, std::uint8_t* listStart, const std::uint8_t* capa
 /// the written pair's byte length on success.
 [[nodiscard]] xhdr_put_result xhdr_put_checked(const char* path, std::uint8_t* listStart,
                                                const std::uint8_t* capacityEnd, std::uint32_t type,
-                                               std::uint32_t count, const void* data, std::uint8_t*& endPosition,
-                                               int pairLimit = -1, std::uint32_t* pairLength = nullptr);
+                                               std::uint32_t count, const void* data,
+                                               std::uint8_t*& endPosition, int pairLimit = -1,
+                                               std::uint32_t* pairLength = nullptr);
 
 /// Value `index` of an item's payload, decoded from little-endian.
 std::int16_t xhdr_short_at(const std::uint8_t* data, std::uint32_t index);

@@ -31,9 +31,9 @@ std::string fromBstr(const OLECHAR* text);
 class Bstr {
 public:
     Bstr() = default;
-    explicit Bstr(std::string_view text) : m_text(toBstr(text)) {}
+    explicit Bstr(std::string_view text) : m_text(toBstr(text)) { }
     ~Bstr() { SysFreeString(m_text); }
-    Bstr(const Bstr& other) : m_text(SysAllocStringLen(other.m_text, SysStringLen(other.m_text))) {}
+    Bstr(const Bstr& other) : m_text(SysAllocStringLen(other.m_text, SysStringLen(other.m_text))) { }
     Bstr& operator=(const Bstr& other)
     {
         if (this != &other) {

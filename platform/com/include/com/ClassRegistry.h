@@ -45,7 +45,7 @@ bool isClassRegistered(REFCLSID clsid);
 template <class T>
 class DefaultFactory final : public Object<IClassFactory> {
 public:
-    explicit DefaultFactory(ModuleCount* module) : m_module(module) {}
+    explicit DefaultFactory(ModuleCount* module) : m_module(module) { }
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
     {
         if (!ppv)

@@ -53,13 +53,28 @@ IClassFactory* makeDefaultFactory(ModuleCount* module)
 /// DllCanUnloadNow, DllRegisterServer, registerClassObject, DllUnregisterServer), each forwarding to
 /// the com::InprocServer that serverFunction() returns. Every server declares the same set, so one
 /// definition keeps them from drifting apart.
-#define COM_INPROC_SERVER_ENTRY_POINTS(serverFunction)                                                  \
-    com::ModuleCount& module() { return serverFunction().count(); }                                    \
-    HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)                                  \
-    {                                                                                                   \
-        return serverFunction().getClassObject(clsid, riid, ppv);                                       \
-    }                                                                                                   \
-    HRESULT DllCanUnloadNow() { return serverFunction().canUnloadNow(); }                               \
-    HRESULT DllRegisterServer() { return serverFunction().registerServer(); }                           \
-    HRESULT registerClassObject() { return serverFunction().registerClassObject(); }                    \
-    HRESULT DllUnregisterServer() { return serverFunction().unregisterServer(); }
+#define COM_INPROC_SERVER_ENTRY_POINTS(serverFunction)                                                       \
+    com::ModuleCount& module()                                                                               \
+    {                                                                                                        \
+        return serverFunction().count();                                                                     \
+    }                                                                                                        \
+    HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)                                       \
+    {                                                                                                        \
+        return serverFunction().getClassObject(clsid, riid, ppv);                                            \
+    }                                                                                                        \
+    HRESULT DllCanUnloadNow()                                                                                \
+    {                                                                                                        \
+        return serverFunction().canUnloadNow();                                                              \
+    }                                                                                                        \
+    HRESULT DllRegisterServer()                                                                              \
+    {                                                                                                        \
+        return serverFunction().registerServer();                                                            \
+    }                                                                                                        \
+    HRESULT registerClassObject()                                                                            \
+    {                                                                                                        \
+        return serverFunction().registerClassObject();                                                       \
+    }                                                                                                        \
+    HRESULT DllUnregisterServer()                                                                            \
+    {                                                                                                        \
+        return serverFunction().unregisterServer();                                                          \
+    }

@@ -10,16 +10,16 @@ namespace com {
 
 struct ServerRegistration {
     CLSID clsid;
-    std::string description;             // "SCFFile Class"
-    std::string progId;                  // "SCFFile.SCFFile.1"
+    std::string description; // "SCFFile Class"
+    std::string progId; // "SCFFile.SCFFile.1"
     std::string versionIndependentProgId; // "SCFFile.SCFFile"
-    std::string module;                  // the server's module name
-    std::string threadingModel;          // "Apartment", "Both"
+    std::string module; // the server's module name
+    std::string threadingModel; // "Apartment", "Both"
     IID iid;
-    std::string interfaceName;           // "ISCFFile"
+    std::string interfaceName; // "ISCFFile"
     GUID typeLibrary;
-    std::string typeLibraryDescription;  // "Scfserver 1.0 Type Library"
-    std::string typeLibraryVersion;      // "1.0"
+    std::string typeLibraryDescription; // "Scfserver 1.0 Type Library"
+    std::string typeLibraryVersion; // "1.0"
 };
 
 /// Writes the entries; false with a text when the registry cannot be written.

@@ -62,8 +62,16 @@ namespace com {
 class Variant : public VARIANT {
 public:
     Variant() { VariantInit(this); }
-    explicit Variant(SHORT value) { vt = VT_I2; iVal = value; }
-    explicit Variant(std::string_view text) { vt = VT_BSTR; bstrVal = toBstr(text); }
+    explicit Variant(SHORT value)
+    {
+        vt = VT_I2;
+        iVal = value;
+    }
+    explicit Variant(std::string_view text)
+    {
+        vt = VT_BSTR;
+        bstrVal = toBstr(text);
+    }
     ~Variant() { VariantClear(this); }
     Variant(const Variant& other) : VARIANT() { VariantCopy(this, &other); }
     Variant& operator=(const Variant& other)

@@ -20,10 +20,10 @@ namespace os {
 inline constexpr std::uint32_t kWaitInfinite = 0xFFFFFFFFu;
 
 enum class WaitStatus {
-    Signaled,  ///< the object was signalled (an event) or is now owned (a mutex)
+    Signaled, ///< the object was signalled (an event) or is now owned (a mutex)
     Abandoned, ///< a mutex whose owner ended without releasing it; the caller now owns it
-    Timeout,   ///< the time ran out
-    Failed,    ///< the handle is not open or the system call failed
+    Timeout, ///< the time ran out
+    Failed, ///< the handle is not open or the system call failed
 };
 
 struct WaitResult {
@@ -104,9 +104,9 @@ public:
     bool release();
 
 protected:
-    void beginWait() override {}
+    void beginWait() override { }
     WaitStatus tryTake() override;
-    void endWait() override {}
+    void endWait() override { }
     void sleepOn(std::uint32_t ms) override;
 
 private:
@@ -128,8 +128,7 @@ public:
     NamedEvent& operator=(const NamedEvent&) = delete;
 
     /// Creates the event or opens the existing one (whose kind and state are then kept).
-    bool create(std::string_view name, bool manualReset, bool initialState,
-                std::string* error = nullptr);
+    bool create(std::string_view name, bool manualReset, bool initialState, std::string* error = nullptr);
     /// Opens an existing event; false when none of that name exists.
     bool open(std::string_view name, std::string* error = nullptr);
     void close();

@@ -24,13 +24,15 @@ public:
     static std::optional<std::string> getString(std::string_view key, std::string_view name);
     static std::optional<std::uint32_t> getDword(std::string_view key, std::string_view name);
     static std::optional<std::vector<std::uint8_t>> getBinary(std::string_view key, std::string_view name);
-    static std::optional<std::vector<std::string>> getMultiString(std::string_view key, std::string_view name);
+    static std::optional<std::vector<std::string>> getMultiString(std::string_view key,
+                                                                  std::string_view name);
 
     /// Each set creates the key (and its parents) when missing and replaces a value of any type.
     static bool setString(std::string_view key, std::string_view name, std::string_view value);
     static bool setDword(std::string_view key, std::string_view name, std::uint32_t value);
     static bool setBinary(std::string_view key, std::string_view name, std::span<const std::uint8_t> value);
-    static bool setMultiString(std::string_view key, std::string_view name, const std::vector<std::string>& value);
+    static bool setMultiString(std::string_view key, std::string_view name,
+                               const std::vector<std::string>& value);
 
     /// Creates the key and its parents; true when it exists afterwards.
     static bool createKey(std::string_view key);

@@ -30,7 +30,7 @@ inline constexpr std::uint8_t Pktcodec_CollectCurrentOn = 1;
 /// A writable view of a little-endian 16-bit field inside a packet.
 class PktU16Ref {
 public:
-    explicit PktU16Ref(std::byte* p) : m_p(p) {}
+    explicit PktU16Ref(std::byte* p) : m_p(p) { }
     operator std::uint16_t() const
     {
         return static_cast<std::uint16_t>(std::to_integer<unsigned>(m_p[0]) |

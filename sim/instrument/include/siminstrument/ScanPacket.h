@@ -15,17 +15,17 @@ namespace siminstrument {
 /// Byte layout of a scan-data response packet (little-endian): a 24-byte packet header, then the
 /// answer fields; the samples fill the last (data length - 249) bytes of the data.
 namespace packet {
-constexpr std::size_t kMaxSize = 29024;       ///< receive buffer of the scan controller
-constexpr std::size_t kTypeOffset = 24;       ///< u16, 14 for scan data
-constexpr std::size_t kLengthOffset = 30;     ///< u16, data bytes from offset 32
+constexpr std::size_t kMaxSize = 29024; ///< receive buffer of the scan controller
+constexpr std::size_t kTypeOffset = 24; ///< u16, 14 for scan data
+constexpr std::size_t kLengthOffset = 30; ///< u16, data bytes from offset 32
 constexpr std::size_t kDataOffset = 32;
-constexpr std::size_t kDirectionOffset = 74;  ///< 'F' or 'R'
+constexpr std::size_t kDirectionOffset = 74; ///< 'F' or 'R'
 constexpr std::size_t kSamplesOffset = 281;
-constexpr std::size_t kSampleHeader = 249;    ///< data bytes before the samples
+constexpr std::size_t kSampleHeader = 249; ///< data bytes before the samples
 constexpr std::uint16_t kScanDataType = 14;
 constexpr std::uint16_t kMaxDataLength = 28992;
 constexpr std::uint32_t kMagic = 0x23571124;
-}  // namespace packet
+} // namespace packet
 
 /// A complete packet of packet::kMaxSize bytes carrying the stroke's samples, with a valid
 /// header checksum. Samples beyond what the data length can hold are dropped.
@@ -38,4 +38,4 @@ CPktcodec makePktcodec(const Stroke& stroke);
 /// word taken as 0, and over the whole payload words, is 0).
 bool checksumValid(std::span<const std::uint8_t> packetBytes);
 
-}  // namespace siminstrument
+} // namespace siminstrument

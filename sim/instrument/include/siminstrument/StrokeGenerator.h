@@ -60,10 +60,10 @@ struct StrokeConfig {
 
 /// One stroke as the scanner delivers it.
 struct Stroke {
-    char direction = 'F';   ///< 'F' forward, 'R' reverse
-    int record = 0;         ///< stroke pair number (a forward and the following reverse stroke)
-    int jitter = 0;         ///< pixels the stroke was shifted by
-    std::vector<std::uint16_t> samples;  ///< pixel p: channel 0 at 2p, channel 1 at 2p + 1
+    char direction = 'F'; ///< 'F' forward, 'R' reverse
+    int record = 0; ///< stroke pair number (a forward and the following reverse stroke)
+    int jitter = 0; ///< pixels the stroke was shifted by
+    std::vector<std::uint16_t> samples; ///< pixel p: channel 0 at 2p, channel 1 at 2p + 1
 };
 
 /// Fraction of the stroke at which capillary j (counted from the start of a stroke) has its
@@ -104,7 +104,7 @@ private:
     StrokeConfig m_config;
     std::mt19937 m_rng;
     std::uint64_t m_strokes = 0;
-    std::vector<double> m_centres;  // forward pixel position of each installed capillary, NaN if absent
+    std::vector<double> m_centres; // forward pixel position of each installed capillary, NaN if absent
 };
 
-}  // namespace siminstrument
+} // namespace siminstrument

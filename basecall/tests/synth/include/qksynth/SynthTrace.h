@@ -13,43 +13,43 @@
 namespace qksynth {
 
 struct SynthParams {
-  int scans = 4000;            ///< scan lines
-  int firstBand = 200;         ///< scan line of the first band
-  int lastBand = -1;           ///< scan line after which no band starts (-1: scans - 100)
-  double spacing = 12.0;       ///< scan lines between bands
-  double sigma = 2.5;          ///< band width (standard deviation, scan lines)
-  double heightMin = 400.0;    ///< band heights are drawn uniformly from [min, max]
-  double heightMax = 1600.0;
-  /// crossTalk[d][c]: share of dye d seen in channel c (dyes and channels in "ACGT" order).
-  double crossTalk[4][4] = {{1.00, 0.35, 0.10, 0.02},
-                            {0.20, 1.00, 0.30, 0.08},
-                            {0.05, 0.25, 1.00, 0.30},
-                            {0.02, 0.08, 0.35, 1.00}};
-  double baseline = 0.0;       ///< constant offset added to every channel
-  double baselineDrift = 0.0;  ///< offset added per 1000 scan lines
-  double noise = 0.0;          ///< standard deviation of the Gaussian noise per sample
-  std::uint64_t seed = 1;
-  std::string sequence;        ///< bases to lay down; empty: drawn at random from the seed
-  int maxBands = -1;           ///< stop after this many bands (-1: no limit)
+    int scans = 4000; ///< scan lines
+    int firstBand = 200; ///< scan line of the first band
+    int lastBand = -1; ///< scan line after which no band starts (-1: scans - 100)
+    double spacing = 12.0; ///< scan lines between bands
+    double sigma = 2.5; ///< band width (standard deviation, scan lines)
+    double heightMin = 400.0; ///< band heights are drawn uniformly from [min, max]
+    double heightMax = 1600.0;
+    /// crossTalk[d][c]: share of dye d seen in channel c (dyes and channels in "ACGT" order).
+    double crossTalk[4][4] = {{1.00, 0.35, 0.10, 0.02},
+                              {0.20, 1.00, 0.30, 0.08},
+                              {0.05, 0.25, 1.00, 0.30},
+                              {0.02, 0.08, 0.35, 1.00}};
+    double baseline = 0.0; ///< constant offset added to every channel
+    double baselineDrift = 0.0; ///< offset added per 1000 scan lines
+    double noise = 0.0; ///< standard deviation of the Gaussian noise per sample
+    std::uint64_t seed = 1;
+    std::string sequence; ///< bases to lay down; empty: drawn at random from the seed
+    int maxBands = -1; ///< stop after this many bands (-1: no limit)
 };
 
 struct SynthTrace {
-  std::string sequence;                        ///< base of each band
-  std::vector<double> positions;               ///< scan line of each band centre
-  std::vector<std::array<double, 4>> pure;     ///< per scan line (0-based), per dye
-  std::vector<std::array<double, 4>> observed; ///< per scan line (0-based), per channel
+    std::string sequence; ///< base of each band
+    std::vector<double> positions; ///< scan line of each band centre
+    std::vector<std::array<double, 4>> pure; ///< per scan line (0-based), per dye
+    std::vector<std::array<double, 4>> observed; ///< per scan line (0-based), per channel
 };
 
 /// Deterministic generator (splitmix64) with its own uniform and normal draws.
 class SynthRandom {
- public:
-  explicit SynthRandom(std::uint64_t seed) : m_state(seed) {}
-  std::uint64_t next();
-  double uniform();  ///< [0, 1)
-  double normal();   ///< standard normal (Box-Muller)
+public:
+    explicit SynthRandom(std::uint64_t seed) : m_state(seed) { }
+    std::uint64_t next();
+    double uniform(); ///< [0, 1)
+    double normal(); ///< standard normal (Box-Muller)
 
- private:
-  std::uint64_t m_state;
+private:
+    std::uint64_t m_state;
 };
 
 SynthTrace makeTrace(const SynthParams& p);
@@ -60,4 +60,4 @@ qkcore::Wvfm toWvfm(const SynthTrace& t, qkcore::Wvfm::DATASRC ds = qkcore::Wvfm
 /// Pearson correlation of two series.
 double correlation(const std::vector<double>& a, const std::vector<double>& b);
 
-}  // namespace qksynth
+} // namespace qksynth
