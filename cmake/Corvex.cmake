@@ -7,6 +7,9 @@
 #   corvex_fuzz(name LABEL label SOURCE file CORPUS dir [LIBS ...])
 #   corvex_bench(name SOURCES ... [LIBS ...])
 #
+# One naming scheme: a test executable is named after its library with "Tests" (SampleioTests), a
+# fuzz target "Fuzz" and the reader it attacks (FuzzSampleFile); both are checked here.
+#
 # CORVEX_FUZZ=ON is the clang build that links the fuzz targets with libFuzzer; scripts/test builds
 # only the target corvex_fuzzers in it.
 
@@ -107,6 +110,9 @@ endfunction()
 # fixtures through the CORVEX_TEST_DATA definition (the component's tests/data folder by default).
 function(corvex_test name)
   cmake_parse_arguments(A "GUI" "LABEL;DATA" "SOURCES;LIBS" ${ARGN})
+  if(NOT name MATCHES "Tests$")
+    message(FATAL_ERROR "test executable ${name}: name it after its library with \"Tests\" (SampleioTests)")
+  endif()
   if(NOT GTest_FOUND)
     return()
   endif()
@@ -140,6 +146,9 @@ endfunction()
 # in the CORVEX_FUZZ build it is a libFuzzer binary, listed in fuzzers.txt for scripts/test.
 function(corvex_fuzz name)
   cmake_parse_arguments(A "" "LABEL;SOURCE;CORPUS" "LIBS" ${ARGN})
+  if(NOT name MATCHES "^Fuzz[A-Z]")
+    message(FATAL_ERROR "fuzz target ${name}: name it \"Fuzz\" and the reader it attacks (FuzzSampleFile)")
+  endif()
   if(CORVEX_FUZZ)
     add_executable(${name} ${A_SOURCE})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
