@@ -148,8 +148,10 @@ function(corvex_fuzz name)
     set_tests_properties(${name}.corpus PROPERTIES LABELS "${A_LABEL};fuzz"
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0")
   endif()
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  # Fuzz targets reach readers that take file names through testkit's in-memory files.
+  target_link_libraries(${name} PRIVATE ${A_LIBS} PlatformOs)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
+    ${CORVEX_ROOT_DIR}/platform/testkit/include)
   _corvex_common(${name})
 endfunction()
 
