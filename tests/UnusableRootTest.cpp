@@ -84,7 +84,7 @@ TEST(UnusableRoot, EveryLibraryReturnsItsFailureAndNothingThrows)
     testkit::TempRoot scratch; // restores CORVEX_ROOT afterwards
     testkit::writeFile(scratch / "a-file", "x");
     // A root under /proc cannot be made; one below a regular file is not a folder at all.
-    for (const std::string root :
+    for (const std::string& root :
          {std::string("/proc/corvex-unusable"), (scratch / "a-file" / "root").string()}) {
         ::setenv("CORVEX_ROOT", root.c_str(), 1);
         std::error_code ec;
