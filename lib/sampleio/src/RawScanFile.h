@@ -1,6 +1,8 @@
 // RawScanFile.h -- ZQRawScanFile, a file of scan packets as they arrived from the instrument.
 #pragma once
 
+#include <os/UniqueFd.h>
+
 #include <sampleio/ErrorCode.h>
 
 #include <cstddef>
@@ -19,7 +21,6 @@ namespace sampleio {
 class ZQRawScanFile {
 public:
     ZQRawScanFile() = default;
-    ~ZQRawScanFile();
     ZQRawScanFile(const ZQRawScanFile&) = delete;
     ZQRawScanFile& operator=(const ZQRawScanFile&) = delete;
 
@@ -29,8 +30,8 @@ public:
     bool Close(std::span<const std::byte> trailer, CErrorCode& error);
     /// Pushes the packets written so far to the disk.
     bool Sync(CErrorCode& error);
-    bool IsOpen() const { return m_fd >= 0; }
-    bool IsWriting() const { return m_fd >= 0 && m_writing; }
+    bool IsOpen() const { return static_cast<bool>(m_fd); }
+    bool IsWriting() const { return m_fd && m_writing; }
 
     /// Appends the packet's H + D bytes. A packet whose data count does not fit in a packet is
     /// error 115 and nothing is written.
@@ -54,7 +55,7 @@ private:
     bool rewind(CErrorCode& error);
     void fileError(int err, CErrorCode& error);
 
-    int m_fd = -1;
+    os::UniqueFd m_fd;
     bool m_writing = false;
     bool m_backToBack = true;
     std::filesystem::path m_path;

@@ -7,6 +7,7 @@
 #include <sampleio/SampleFileFormat.h>
 
 #include <os/ByteOrder.h>
+#include <os/FileIo.h>
 #include <os/Registry.h>
 
 #include <pktcodec/Pktcodec.h>
@@ -325,13 +326,9 @@ bool ZQSampleFileSet::writeTrailer()
     const auto bytes = t.Encode();
     // Rewritten in place under the mutex that every reader holds while it reads the trailer, so
     // no reader sees it half written; one write per scan keeps the run's disk traffic small.
-    if (m_trailerFd < 0)
-        m_trailerFd = ::open(m_trailerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int err =
-        m_trailerFd < 0 ? errno
-        : ::pwrite(m_trailerFd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())
-            ? 0
-            : (errno ? errno : ENOSPC);
+    if (!m_trailerFd)
+        m_trailerFd.reset(::open(m_trailerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    const int err = !m_trailerFd ? errno : os::pwriteAll(m_trailerFd.get(), os::bytesOf(bytes), 0).error;
     m_trailerMutex.release();
     if (err) {
         const CFileException fe = CFileException::fromErrno(err, m_trailerPath.string());
@@ -384,9 +381,7 @@ void ZQSampleFileSet::closeAll(bool deleteTemporary)
         std::filesystem::remove(m_trailerPath, ec);
     }
     m_trailerWritten = false;
-    if (m_trailerFd >= 0)
-        ::close(m_trailerFd);
-    m_trailerFd = -1;
+    m_trailerFd.reset();
     if (deleteTemporary && !m_runScanPath.empty()) {
         const auto keep = os::Registry::getString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile");
         if (!keep || keep->empty() || (keep->front() != 'Y' && keep->front() != 'y')) {
@@ -431,7 +426,7 @@ int ZQSampleFileSet::Flush()
         m_error.SetError(&fe);
         ok = false;
     }
-    if (m_trailerFd >= 0 && ::fsync(m_trailerFd) != 0) {
+    if (m_trailerFd && ::fsync(m_trailerFd.get()) != 0) {
         const CFileException trailerError = CFileException::fromErrno(errno, m_trailerPath.string());
         m_error.SetError(&trailerError);
         ok = false;

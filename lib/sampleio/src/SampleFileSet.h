@@ -9,6 +9,7 @@
 #include <sampleio/CapFileInfo.h>
 #include <sampleio/ErrorCode.h>
 
+#include <os/UniqueFd.h>
 #include <os/NamedObjects.h>
 
 #include <cstdint>
@@ -134,7 +135,7 @@ private:
     std::filesystem::path m_trailerPath;
     ZQCapFileInfo m_trailerHeader;
     bool m_trailerWritten = false;
-    int m_trailerFd = -1;
+    os::UniqueFd m_trailerFd;
     os::NamedMutex m_trailerMutex;
     os::NamedMapping m_runLock; // held while the run's files are written
     ZQRawScanFile m_raw;
