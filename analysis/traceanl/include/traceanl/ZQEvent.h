@@ -108,6 +108,7 @@ private:
     bool startingEstimates(int n, Estimate* out) const;
     void writePeaks(const Estimate* est, int n, double base, double variance, ZQPeak* peaks) const;
 
+protected:
     int outerBounds[2] = {0, 0};
     int innerBounds[2] = {0, 0};
     int summitPosition = -1;
