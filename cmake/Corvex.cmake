@@ -126,13 +126,20 @@ function(corvex_test name)
     CORVEX_TEST_DATA="${A_DATA}" CORVEX_SOURCE_ROOT="${CORVEX_ROOT_DIR}")
   _corvex_common(${name})
   set(labels ${A_LABEL})
+  set(extra "")
   if(A_GUI)
     _corvex_link_gui(${name})
     list(APPEND labels gui)
+    # Window tests move the one pointer and keyboard of the shared display: one at a time.
+    set(extra RESOURCE_LOCK display)
   endif()
+  # The properties reach the discovered tests through three rounds of list expansion; each eats one
+  # level of escaping, so a list of labels keeps its separators only escaped three times over.
+  string(REPLACE ";" "\\\\\\\\\\\\\\;" labels "${labels}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}"
-               ENVIRONMENT "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0")
+               ENVIRONMENT "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0"
+               ${extra})
 endfunction()
 
 # A fuzz target. In the normal build it links a replay main and CTest runs it over the seed corpus;
