@@ -14,12 +14,12 @@ namespace sampleio {
 /// A file opened for appending (created when missing, never truncated); closed on destruction.
 class AppendFile {
 public:
-    bool open(const std::filesystem::path& path, CFileException& error);
+    [[nodiscard]] bool open(const std::filesystem::path& path, CFileException& error);
     /// Writes all bytes; false with the cause in error.
-    bool write(std::span<const std::byte> bytes, CFileException& error);
+    [[nodiscard]] bool write(std::span<const std::byte> bytes, CFileException& error);
     /// Pushes what was written to the disk.
-    bool sync(CFileException& error);
-    bool close(CFileException& error);
+    [[nodiscard]] bool sync(CFileException& error);
+    [[nodiscard]] bool close(CFileException& error);
     bool isOpen() const { return static_cast<bool>(m_fd); }
 
 private:

@@ -120,7 +120,7 @@ bool ZQSharedScanBuffer::AttachWriter(const std::filesystem::path& file, std::ui
         return false;
     }
     // The run-control program may give this file no extended header; then none is written.
-    m_header.open(HeaderMappingName(file), false);
+    (void)m_header.open(HeaderMappingName(file), false);
     m_headerBytes = 0;
     m_headerEnd = 0;
     m_firstFlushPending = true;
