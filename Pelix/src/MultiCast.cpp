@@ -2,9 +2,7 @@
 #include <pelix/PelixTasks.h>
 
 MultiCast::MultiCast()
-    : PelixTask("MultiCast", "MultiCast():  unable to create MultiCast queue", 35, 1000)
-{
-}
+    : PelixTask("MultiCast", "MultiCast():  unable to create MultiCast queue", 35, 1000) { }
 
 void MultiCast::FreeRecord(QMSG& msg)
 {

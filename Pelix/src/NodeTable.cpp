@@ -6,8 +6,9 @@
 namespace {
 
 constexpr NodeInfo kNodes[kNodeCount] = {
-    {"Adaq", 47, 7, 48}, {"Beam", 57, 9, 58}, {"CMon", 59, 5, 60}, {"Ephv", 45, 6, 46}, {"Fltr", 55, 10, 56},
-    {"Intc", 51, 12, 52}, {"Scan", 53, 11, 54}, {"Tmpr", 49, 8, 50}, {"PDio", 71, 66, 72},
+    {"Adaq", 47, 7, 48},  {"Beam", 57, 9, 58},  {"CMon", 59, 5, 60},
+    {"Ephv", 45, 6, 46},  {"Fltr", 55, 10, 56}, {"Intc", 51, 12, 52},
+    {"Scan", 53, 11, 54}, {"Tmpr", 49, 8, 50},  {"PDio", 71, 66, 72},
 };
 
 struct BitText {
@@ -60,9 +61,11 @@ constexpr BitText kScanBits[] = {
     {0x2, "Cannot move the secondary beam splitter to cover the home sensor"},
     {0x4, "Cannot find both edges of the stage flag moving the motor on course steps"},
     {0x8, "Cannot find both edges of the stage flag moving the motor on fine steps"},
-    {0x10, "The inside edge of the stage flag was found but was unable to uncover flag.  Flag was found covered but "
+    {0x10, "The inside edge of the stage flag was found but was unable to uncover flag.  Flag was found "
+           "covered but "
            "should be uncovered.  Stage was driven using course drive steps."},
-    {0x20, "The inside edge of the stage flag was found but was unable to uncover flag.  Flag was found covered but "
+    {0x20, "The inside edge of the stage flag was found but was unable to uncover flag.  Flag was found "
+           "covered but "
            "should be uncovered.  Stage was driven using fine drive steps."},
     {0x40, "Scan stage motor can't get to home sensor"},
     {0x80, "The end of travel for the focus motor was encountered moving the stage toward the arrays."},
@@ -164,7 +167,8 @@ std::string nodeText(const char* node, const char* text)
 }
 
 template <std::size_t N>
-void addBitTexts(std::vector<std::string>& texts, const char* node, const BitText (&rows)[N], std::uint16_t word)
+void addBitTexts(std::vector<std::string>& texts, const char* node, const BitText (&rows)[N],
+                 std::uint16_t word)
 {
     for (const BitText& row : rows)
         if (word & row.mask)

@@ -22,7 +22,8 @@ int AutomationInit()
     if (FAILED(CoInitialize(nullptr)))
         DebuggerOut("CoInit failed.\n");
     void* unknown = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ZQPelixCtrl, nullptr, CLSCTX_SERVER, IID_IUnknown, &unknown)) || !unknown) {
+    if (FAILED(CoCreateInstance(CLSID_ZQPelixCtrl, nullptr, CLSCTX_SERVER, IID_IUnknown, &unknown)) ||
+        !unknown) {
         DebuggerOut("CoCreateInstance failed.\n");
         CoUninitialize();
         return 0;

@@ -135,7 +135,7 @@ double MedianOfInts(const std::int32_t* values, int n)
     std::stable_sort(index.begin(), index.end(), [values](int a, int b) { return values[a] < values[b]; });
     if (n % 2)
         return values[index[static_cast<std::size_t>(n / 2)]];
-    return (static_cast<double>(values[index[static_cast<std::size_t>(n / 2 - 1)]])
-            + values[index[static_cast<std::size_t>(n / 2)]])
-        / 2.0;
+    return (static_cast<double>(values[index[static_cast<std::size_t>(n / 2 - 1)]]) +
+            values[index[static_cast<std::size_t>(n / 2)]]) /
+           2.0;
 }

@@ -16,7 +16,7 @@
 namespace {
 
 struct LocalStamp {
-    std::tm tm {};
+    std::tm tm{};
     int millisecond = 0;
 };
 
@@ -37,7 +37,8 @@ std::string formatV(const char* format, va_list args)
     int n = std::vsnprintf(text, sizeof text, format ? format : "", args);
     if (n < 0)
         return {};
-    return std::string(text, static_cast<std::size_t>(n) < kTraceTextMax ? static_cast<std::size_t>(n) : kTraceTextMax);
+    return std::string(text, static_cast<std::size_t>(n) < kTraceTextMax ? static_cast<std::size_t>(n)
+                                                                         : kTraceTextMax);
 }
 
 std::mutex g_debugLock;
@@ -61,8 +62,7 @@ void toDebugLog(std::string_view text)
 } // namespace
 
 CommLog::CommLog(std::size_t capacity, std::filesystem::path folder)
-    : m_capacity(capacity ? capacity : 1)
-    , m_folder(folder.empty() ? VfstoreLogFolder() : std::move(folder))
+    : m_capacity(capacity ? capacity : 1), m_folder(folder.empty() ? VfstoreLogFolder() : std::move(folder))
 {
     std::error_code ignored;
     m_enabled = std::filesystem::exists(m_folder / "Comm.log.create", ignored);
@@ -108,7 +108,8 @@ void CommLog::Flush()
         return;
     LocalStamp t = localNow();
     char name[64];
-    std::snprintf(name, sizeof name, "%d-%d-%d-%d-Comm.log", t.tm.tm_mon + 1, t.tm.tm_mday, t.tm.tm_hour, t.tm.tm_min);
+    std::snprintf(name, sizeof name, "%d-%d-%d-%d-Comm.log", t.tm.tm_mon + 1, t.tm.tm_mday, t.tm.tm_hour,
+                  t.tm.tm_min);
     std::filesystem::path path = m_folder / name;
     // Appending rather than truncating: a second flush within the same minute must not wipe the
     // lines the first one saved.

@@ -5,10 +5,7 @@
 
 #include <new>
 
-ZQScan::ZQScan()
-    : PelixTask("ZQScan", "ZQScan():  unable to create ZQScan queue", 0, 1000)
-{
-}
+ZQScan::ZQScan() : PelixTask("ZQScan", "ZQScan():  unable to create ZQScan queue", 0, 1000) { }
 
 bool ZQScan::InitScan()
 {

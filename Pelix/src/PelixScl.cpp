@@ -6,10 +6,7 @@
 
 #include <chrono>
 
-PelixScl::PelixScl()
-    : PelixTask("PelixScl", "PelixScl():  unable to create PelixScl queue", 10, 1000)
-{
-}
+PelixScl::PelixScl() : PelixTask("PelixScl", "PelixScl():  unable to create PelixScl queue", 10, 1000) { }
 
 void PelixScl::Init()
 {
@@ -26,8 +23,8 @@ void PelixScl::ring()
     m_bell.notify_all();
 }
 
-int PelixScl::PostControl(MSGID id, std::uintptr_t p1, std::uintptr_t p2, std::uintptr_t p3, std::uintptr_t p4,
-                          std::uintptr_t p5)
+int PelixScl::PostControl(MSGID id, std::uintptr_t p1, std::uintptr_t p2, std::uintptr_t p3,
+                          std::uintptr_t p4, std::uintptr_t p5)
 {
     int ok = PelixTask::Post(id, p1, p2, p3, p4, p5);
     ring();

@@ -63,8 +63,8 @@ bool notify(const std::string& message)
     if (fd < 0)
         return false;
     auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length);
-    bool sent = ::sendto(fd, message.data(), message.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), size)
-        == static_cast<ssize_t>(message.size());
+    bool sent = ::sendto(fd, message.data(), message.size(), MSG_NOSIGNAL,
+                         reinterpret_cast<sockaddr*>(&address), size) == static_cast<ssize_t>(message.size());
     ::close(fd);
     return sent;
 }
@@ -163,14 +163,16 @@ bool ReportServiceStatus(ServiceState state, int exitCode, int waitHint)
     char message[160];
     switch (state) {
     case ServiceState::StartPending:
-        std::snprintf(message, sizeof message, "STATUS=Start pending (checkpoint %d)\nEXTEND_TIMEOUT_USEC=%lld",
-                      g_checkpoint++, static_cast<long long>(waitHint) * 1000);
+        std::snprintf(message, sizeof message,
+                      "STATUS=Start pending (checkpoint %d)\nEXTEND_TIMEOUT_USEC=%lld", g_checkpoint++,
+                      static_cast<long long>(waitHint) * 1000);
         break;
     case ServiceState::Running:
         std::snprintf(message, sizeof message, "READY=1\nSTATUS=Running");
         break;
     case ServiceState::StopPending:
-        std::snprintf(message, sizeof message, "STOPPING=1\nSTATUS=Stop pending (checkpoint %d)", g_checkpoint++);
+        std::snprintf(message, sizeof message, "STOPPING=1\nSTATUS=Stop pending (checkpoint %d)",
+                      g_checkpoint++);
         break;
     case ServiceState::Stopped:
         std::snprintf(message, sizeof message, "STATUS=Stopped (exit code %d)", exitCode);
@@ -224,9 +226,7 @@ int Shutdown(int code, int internal)
         return 1;
     CloseDebugLog();
     ServiceStop();
-    auto report = [internal] {
-        return internal || ReportServiceStatus(ServiceState::StopPending, 0, 3000);
-    };
+    auto report = [internal] { return internal || ReportServiceStatus(ServiceState::StopPending, 0, 3000); };
     if (!report())
         return 1;
     TraceText("Pelix():  Shutting down...\n");

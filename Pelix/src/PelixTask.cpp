@@ -15,17 +15,13 @@
 namespace {
 unsigned taskEntry(void* arg)
 {
-    return static_cast<PelixTask*>(arg)->Entry();
+    return static_cast<PelixTask*>(arg)->RunThread();
 }
 } // namespace
 
 PelixTask::PelixTask(const char* name, const char* queueFailText, int queueSize, long waitMs)
-    : m_queueSize(queueSize)
-    , m_waitMs(waitMs)
-    , m_name(name)
-    , m_queueFailText(queueFailText)
-{
-}
+    : m_queueSize(queueSize), m_waitMs(waitMs), m_name(name), m_queueFailText(queueFailText)
+{ }
 
 PelixTask::~PelixTask() = default;
 
@@ -85,9 +81,16 @@ int PelixTask::NextMessage(QMSG& msg)
     return m_queue ? m_queue->Dequeue(msg, m_waitMs) : 0;
 }
 
-unsigned PelixTask::Entry()
+unsigned PelixTask::RunThread()
 {
     m_threadId = std::this_thread::get_id();
+    unsigned result = Entry();
+    m_threadId = std::thread::id();
+    return result;
+}
+
+unsigned PelixTask::Entry()
+{
     Trace("Start.\n");
     for (;;) {
         QMSG msg;
@@ -101,7 +104,6 @@ unsigned PelixTask::Entry()
             break;
     }
     Trace("Entry is down!\n");
-    m_threadId = std::thread::id();
     return 0;
 }
 

@@ -3,10 +3,7 @@
 
 #include <pelix/PelixIPC.h>
 
-PelixTasks::PelixTasks()
-    : ipc(std::make_unique<PelixIPC>())
-{
-}
+PelixTasks::PelixTasks() : ipc(std::make_unique<PelixIPC>()) { }
 
 PelixTasks::~PelixTasks() = default;
 

@@ -101,9 +101,8 @@ void PostStatusText(const char* text, int line)
         std::memcpy(copy, text ? text : "", length);
         copy[length] = '\0';
     }
-    if (copy
-        && Tasks().multiCast.Post(kMsgStatusText, reinterpret_cast<std::uintptr_t>(copy),
-                                  static_cast<std::uintptr_t>(line)))
+    if (copy && Tasks().multiCast.Post(kMsgStatusText, reinterpret_cast<std::uintptr_t>(copy),
+                                       static_cast<std::uintptr_t>(line)))
         return;
     delete[] copy;
     Shutdown(kShutdownRefusedPost, 1);
@@ -210,7 +209,8 @@ int ParseConfigLine(const char* line, std::string& source, std::string& target)
             ErrorOut(text1);
             std::string exe = programPath();
             std::size_t last = exe.find_last_of('/');
-            std::size_t second = last == std::string::npos || last == 0 ? std::string::npos : exe.find_last_of('/', last - 1);
+            std::size_t second =
+                last == std::string::npos || last == 0 ? std::string::npos : exe.find_last_of('/', last - 1);
             const char* failure = nullptr;
             if (exe.empty())
                 failure = "Failed retrieving local dir info.  Cannot continue.";

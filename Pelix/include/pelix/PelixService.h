@@ -3,6 +3,7 @@
 
 #include <hoststate/ZQStatus.h>
 
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -57,3 +58,24 @@ void DestroyStatusDb();
 /// re-executes /proc/self/exe with the program's own arguments.
 void SetRestartHandler(std::function<void()> restart);
 void SetProgramArguments(int argc, char** argv);
+
+/// The scanner probe that start-up calls and the close of its port at the end. Until the SCSI link
+/// is wired in, the default finds no scanner.
+using ScannerProbe = int (*)();
+using ScannerClose = void (*)();
+void SetScannerProbe(ScannerProbe probe, ScannerClose close);
+
+/// The start-up, run and stop sequence; console = 1 runs the command loop on standard input.
+int Root(int argc, char** argv, int console);
+/// One console command; 0 ends the console loop.
+int ConsoleCommand(const char* line);
+/// The program's entry: build checks, options, console, install, remove or service. Returns 0.
+int PelixMain(int argc, char** argv);
+
+/// The systemd user unit that -install writes: $XDG_CONFIG_HOME/systemd/user (default
+/// ~/.config/systemd/user) / "ZQPelixHost.service".
+std::filesystem::path ServiceUnitPath();
+/// The unit's text for a program at `program` and the root folder `root`.
+std::string ServiceUnitText(const std::string& program, const std::string& root);
+int InstallService();
+int RemoveService();

@@ -56,10 +56,12 @@ public:
     bool OnTaskThread() const;
     ZQQueue* Queue() { return m_queue.get(); }
 
-    /// The entry loop's body, for a thread of the task's own.
-    unsigned Entry();
+    /// Runs Entry on the calling thread, which counts as the task's own meanwhile.
+    unsigned RunThread();
 
 protected:
+    /// The task's body: "Start.", the message loop, "Entry is down!".
+    virtual unsigned Entry();
     /// One message; 0 ends the loop. An empty message (id 0) means the wait ran out. The default
     /// traces the message and drops it; the end message gives 0.
     virtual int Handle(QMSG& msg);

@@ -28,8 +28,8 @@ public:
     /// Posts to the control queue; a task without queues counts as success.
     int PostControl(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
                     std::uintptr_t p4 = 0, std::uintptr_t p5 = 0);
-    int Post(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0, std::uintptr_t p4 = 0,
-             std::uintptr_t p5 = 0) override;
+    int Post(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
+             std::uintptr_t p4 = 0, std::uintptr_t p5 = 0) override;
     /// Posts a heap record under its own id; on success the task owns it, on failure the caller.
     int PostRequest(SCAN_MSG* msg);
     ZQQueue* RequestQueue() { return m_requests.get(); }

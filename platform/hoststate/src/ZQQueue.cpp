@@ -7,16 +7,10 @@
 
 QMSG::QMSG(MSGID msgId, std::uintptr_t p1, std::uintptr_t p2, std::uintptr_t p3, std::uintptr_t p4,
            std::uintptr_t p5)
-    : id(msgId)
-    , param{p1, p2, p3, p4, p5}
-    , sent(1)
-{
-}
+    : id(msgId), param{p1, p2, p3, p4, p5}, sent(1)
+{ }
 
-ZQQueue::ZQQueue(int size)
-    : m_size(size)
-{
-}
+ZQQueue::ZQQueue(int size) : m_size(size) { }
 
 int ZQQueue::Enqueue(const QMSG& msg)
 {

@@ -26,9 +26,10 @@ ZQStatus::~ZQStatus()
 int ZQStatus::Create(const void*)
 {
     Close();
-    if (!m_lock.create(kMutexName) || !m_cmdPool.create(kCmdPoolName)
-        || !m_hostEvent.create(kHostEventName, false, false) || !m_instEvent.create(kInstEventName, false, false)
-        || !m_map.create(kMapName, kStatusDbSize) || m_map.size() < kStatusDbSize) {
+    if (!m_lock.create(kMutexName) || !m_cmdPool.create(kCmdPoolName) ||
+        !m_hostEvent.create(kHostEventName, false, false) ||
+        !m_instEvent.create(kInstEventName, false, false) || !m_map.create(kMapName, kStatusDbSize) ||
+        m_map.size() < kStatusDbSize) {
         Close();
         return 0;
     }
@@ -38,8 +39,9 @@ int ZQStatus::Create(const void*)
 int ZQStatus::Open()
 {
     Close();
-    if (!m_map.open(kMapName, true) || m_map.size() < kStatusDbSize || !m_lock.open(kMutexName)
-        || !m_cmdPool.create(kCmdPoolName) || !m_hostEvent.open(kHostEventName) || !m_instEvent.open(kInstEventName)) {
+    if (!m_map.open(kMapName, true) || m_map.size() < kStatusDbSize || !m_lock.open(kMutexName) ||
+        !m_cmdPool.create(kCmdPoolName) || !m_hostEvent.open(kHostEventName) ||
+        !m_instEvent.open(kInstEventName)) {
         Close();
         return 0;
     }

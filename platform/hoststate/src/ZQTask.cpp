@@ -21,10 +21,7 @@ namespace {
 std::atomic<std::uintptr_t> g_nextHandle{1};
 }
 
-ZQTask::ZQTask()
-    : m_state(std::make_shared<State>())
-{
-}
+ZQTask::ZQTask() : m_state(std::make_shared<State>()) { }
 
 ZQTask::~ZQTask()
 {

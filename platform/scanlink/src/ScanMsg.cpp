@@ -31,29 +31,21 @@ std::uint32_t ScanMsgNextSequence()
 
 SCAN_MSG::SCAN_MSG() = default;
 
-SCAN_MSG::SCAN_MSG(MSGID msgId)
-    : id(msgId)
-    , sequence(ScanMsgNextSequence())
-    , status(kScanMsgAccepted)
-{
-}
+SCAN_MSG::SCAN_MSG(MSGID msgId) : id(msgId), sequence(ScanMsgNextSequence()), status(kScanMsgAccepted) { }
 
-SCAN_MSG::SCAN_MSG(MSGID msgId, const char* text)
-    : SCAN_MSG(msgId)
+SCAN_MSG::SCAN_MSG(MSGID msgId, const char* text) : SCAN_MSG(msgId)
 {
     if (text)
         std::memcpy(payload, text, strnlen(text, kScanMsgPayloadSize));
 }
 
-SCAN_MSG::SCAN_MSG(MSGID msgId, const std::uint8_t* block)
-    : SCAN_MSG(msgId)
+SCAN_MSG::SCAN_MSG(MSGID msgId, const std::uint8_t* block) : SCAN_MSG(msgId)
 {
     if (block)
         std::memcpy(payload, block, kScanMsgPayloadSize);
 }
 
-SCAN_MSG::SCAN_MSG(MSGID msgId, const ACQU_PARM& parm)
-    : SCAN_MSG(msgId)
+SCAN_MSG::SCAN_MSG(MSGID msgId, const ACQU_PARM& parm) : SCAN_MSG(msgId)
 {
     parm.store(os::writableBytesOf(std::span<std::uint8_t>(payload)).first<kScanMsgPayloadSize>());
 }
@@ -86,7 +78,8 @@ SCAN_MSG SCAN_MSG::load(std::span<const std::byte, kScanMsgSize> in)
 
 void ACQU_PARM::store(std::span<std::byte, kScanMsgPayloadSize> out) const
 {
-    const std::uint32_t words[] = {direction, units, lcd, currentWanted, esdWanted, cdErrorWanted, rawWanted, length, change};
+    const std::uint32_t words[] = {direction,     units,     lcd,    currentWanted, esdWanted,
+                                   cdErrorWanted, rawWanted, length, change};
     for (std::size_t i = 0; i < std::size(words); ++i)
         os::storeLE32(out, 4 * i, words[i]);
     std::memcpy(out.data() + 36, prefix, sizeof prefix);
@@ -95,8 +88,9 @@ void ACQU_PARM::store(std::span<std::byte, kScanMsgPayloadSize> out) const
 ACQU_PARM ACQU_PARM::load(std::span<const std::byte, kScanMsgPayloadSize> in)
 {
     ACQU_PARM parm;
-    std::uint32_t* words[] = {&parm.direction, &parm.units, &parm.lcd, &parm.currentWanted, &parm.esdWanted,
-                              &parm.cdErrorWanted, &parm.rawWanted, &parm.length, &parm.change};
+    std::uint32_t* words[] = {&parm.direction,     &parm.units,     &parm.lcd,
+                              &parm.currentWanted, &parm.esdWanted, &parm.cdErrorWanted,
+                              &parm.rawWanted,     &parm.length,    &parm.change};
     for (std::size_t i = 0; i < std::size(words); ++i)
         *words[i] = os::loadLE32(in, 4 * i);
     std::memcpy(parm.prefix, in.data() + 36, sizeof parm.prefix);
@@ -107,7 +101,8 @@ int Pelix_WriteInstrumentID(const char* instrumentId)
 {
     if (!instrumentId)
         return 0;
-    return os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex", "InstrumentID", instrumentId) ? 1 : 0;
+    return os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex", "InstrumentID", instrumentId) ? 1
+                                                                                                          : 0;
 }
 
 bool Is_384_Scanlink_DLL(bool want384)

@@ -10,9 +10,8 @@
 std::filesystem::path VfstoreLogFolder()
 {
     char dir[260] = {};
-    std::filesystem::path base = _GetRegStr("Corvex", "CorvexDir", dir, sizeof dir) && dir[0]
-        ? os::hostPath(dir)
-        : os::installDir();
+    std::filesystem::path base =
+        _GetRegStr("Corvex", "CorvexDir", dir, sizeof dir) && dir[0] ? os::hostPath(dir) : os::installDir();
     std::filesystem::path folder = base / "Instrument Control" / "LogFiles";
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
@@ -20,9 +19,9 @@ std::filesystem::path VfstoreLogFolder()
 }
 
 ZQDebug::ZQDebug(int kind)
-    : m_path(VfstoreLogFolder() / (kind == 1 ? std::string("PelixSrvc.txt") : "ZQDebug" + std::to_string(kind) + ".txt"))
-{
-}
+    : m_path(VfstoreLogFolder() /
+             (kind == 1 ? std::string("PelixSrvc.txt") : "ZQDebug" + std::to_string(kind) + ".txt"))
+{ }
 
 ZQDebug::~ZQDebug()
 {
