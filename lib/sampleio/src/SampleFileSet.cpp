@@ -6,6 +6,7 @@
 
 #include <sampleio/SampleFileFormat.h>
 
+#include <os/ByteOrder.h>
 #include <os/Registry.h>
 
 #include <pktcodec/Pktcodec.h>
@@ -27,8 +28,7 @@ constexpr std::size_t kMaxLinesPerChunk = 65535 / kScanLineSize; // 3,276
 
 void putU32(std::byte* p, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
+    os::storeLE32(std::span<std::byte>(p, 4), 0, v);
 }
 
 } // namespace
@@ -125,10 +125,7 @@ bool ZQSampleFileSet::readIndexPosition()
         m_error.SetError(kErrSharedMemoryMap, kName);
         return false;
     }
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= std::to_integer<std::uint32_t>(mapping.data()[i]) << (8 * i);
-    const auto value = static_cast<std::int32_t>(bits);
+    const auto value = static_cast<std::int32_t>(os::loadLE32(std::span<const std::byte>(mapping.data(), 4)));
     if (value < 0 || value >= m_positions) {
         m_error.SetError(kErrFileCorrupted, kName);
         return false;

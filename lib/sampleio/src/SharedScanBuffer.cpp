@@ -187,10 +187,8 @@ bool ZQSharedScanBuffer::appendHeader(CErrorCode& error)
 {
     const std::string mappingName = HeaderMappingName(m_file);
     const std::size_t mapped = m_header.size();
-    std::uint32_t declared = 0;
-    if (mapped >= 4)
-        for (int i = 0; i < 4; ++i)
-            declared |= std::to_integer<std::uint32_t>(m_header.data()[i]) << (8 * i);
+    const std::uint32_t declared =
+        mapped >= 4 ? os::loadLE32(std::span<const std::byte>(m_header.data(), 4)) : 0;
     // The length comes from another program: it must fit in what is mapped.
     if (mapped < 4 || declared > mapped - 4) {
         const std::string quoted = "\"" + mappingName + "\"";

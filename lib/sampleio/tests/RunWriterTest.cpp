@@ -10,6 +10,7 @@
 
 #include <sampleio/SampleFileFormat.h>
 
+#include <os/ByteOrder.h>
 #include <os/NamedObjects.h>
 #include <os/Registry.h>
 #include <testkit/TempRoot.h>
@@ -37,8 +38,7 @@ std::vector<std::uint8_t> bytesOf(const std::filesystem::path& p)
 
 std::uint32_t u32At(const std::vector<std::uint8_t>& b, std::size_t off)
 {
-    return std::uint32_t{b[off]} | (std::uint32_t{b[off + 1]} << 8) | (std::uint32_t{b[off + 2]} << 16) |
-           (std::uint32_t{b[off + 3]} << 24);
+    return os::loadLE32(os::bytesOf(b), off);
 }
 
 // The header fields and recomputed checksum of a file as the independent Python reader of the
