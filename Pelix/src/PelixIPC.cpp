@@ -27,8 +27,8 @@ namespace {
 // Ids the SCL task takes from clients; 25 is a line of SCL text.
 constexpr std::array<MSGID, 15> kSclIds{8, 9, 10, 13, 14, 15, 17, 22, 23, 25, 37, 38, 48, 65, 66};
 
-constexpr const char* kChannelText
-    = "PelixIPC:  Failed opening communication channel.  Possibly another instance of Pelix is running";
+constexpr const char* kChannelText =
+    "PelixIPC:  Failed opening communication channel.  Possibly another instance of Pelix is running";
 
 void logAndOut(const char* text)
 {
@@ -37,10 +37,7 @@ void logAndOut(const char* text)
 }
 } // namespace
 
-PelixIPC::PelixIPC()
-    : PelixTask("PelixIPC", "PelixIPC():  unable to create MultiCast queue", 15, -1)
-{
-}
+PelixIPC::PelixIPC() : PelixTask("PelixIPC", "PelixIPC():  unable to create MultiCast queue", 15, -1) { }
 
 PelixIPC::~PelixIPC() = default;
 

@@ -253,9 +253,10 @@ int Root(int, char**, int console)
             PelixTask* task;
             int priority;
         };
-        for (Start s : {Start{&tasks.multiCast, kPriorityNormal}, Start{&tasks.scl, kPriorityNormal},
-                        Start{&tasks.proc, kPriorityHighest}, Start{&tasks.scan, kPriorityHighest},
-                        Start{&tasks.watchDog, kPriorityLowest}, Start{tasks.ipc.get(), kPriorityBelowNormal}}) {
+        for (Start s :
+             {Start{&tasks.multiCast, kPriorityNormal}, Start{&tasks.scl, kPriorityNormal},
+              Start{&tasks.proc, kPriorityHighest}, Start{&tasks.scan, kPriorityHighest},
+              Start{&tasks.watchDog, kPriorityLowest}, Start{tasks.ipc.get(), kPriorityBelowNormal}}) {
             s.task->Start();
             s.task->SetTaskPriority(s.priority);
         }
@@ -267,8 +268,7 @@ int Root(int, char**, int console)
             tasks.test.SetTaskPriority(kPriorityBelowNormal);
             if (console) {
                 std::string line;
-                while (readConsoleLine(line) && ConsoleCommand(line.c_str())) {
-                }
+                while (readConsoleLine(line) && ConsoleCommand(line.c_str())) { }
                 Shutdown(kShutdownNormal, 1);
             } else if (ReportServiceStatus(ServiceState::Running, 0, 0)) {
                 shutdownEvent.wait();

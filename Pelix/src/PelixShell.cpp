@@ -124,8 +124,9 @@ std::string ServiceUnitText(const std::string& program, const std::string& root)
         }
         return out + "\"";
     };
-    return "[Unit]\nDescription=" + std::string(kDisplayName) + "\n\n[Service]\nType=notify\nNotifyAccess=main\nExecStart="
-        + quoted(program) + "\nEnvironment=" + quoted("CORVEX_ROOT=" + root) + "\n\n[Install]\nWantedBy=default.target\n";
+    return "[Unit]\nDescription=" + std::string(kDisplayName) +
+           "\n\n[Service]\nType=notify\nNotifyAccess=main\nExecStart=" + quoted(program) +
+           "\nEnvironment=" + quoted("CORVEX_ROOT=" + root) + "\n\n[Install]\nWantedBy=default.target\n";
 }
 
 int InstallService()
@@ -177,7 +178,8 @@ int RemoveService()
     if (userManagerAnswers() && unitActive()) {
         std::printf("Stopping %s.", kDisplayName);
         std::fflush(stdout);
-        bool stopped = std::system("systemctl --user stop ZQPelixHost.service >/dev/null 2>&1") == 0 && !unitActive();
+        bool stopped =
+            std::system("systemctl --user stop ZQPelixHost.service >/dev/null 2>&1") == 0 && !unitActive();
         std::printf(stopped ? "\n%s stopped.\n" : "\n%s failed to stop.\n", kDisplayName);
     }
     if (!std::filesystem::remove(unit, error) || error) {
@@ -193,8 +195,8 @@ int RemoveService()
 
 int PelixMain(int argc, char** argv)
 {
-    if (!Is_384_Capscan_DLL(false) || !Is_384_Vfstore_DLL(false) || !Is_384_Sclutil_DLL(false)
-        || !Is_384_Hoststate_DLL(false) || !Is_384_Scanlink_DLL(false) || !Is_384_Pktcodec_DLL(false))
+    if (!Is_384_Capscan_DLL(false) || !Is_384_Vfstore_DLL(false) || !Is_384_Sclutil_DLL(false) ||
+        !Is_384_Hoststate_DLL(false) || !Is_384_Scanlink_DLL(false) || !Is_384_Pktcodec_DLL(false))
         return 0;
     SetProgramArguments(argc, argv);
     SetAutomationMode(false);

@@ -1,5 +1,9 @@
 // PelixConfigTest.cpp -- settings with their defaults, the installed arrays line, the median.
 #include <pelix/PelixConfig.h>
+#include <pelix/PelixCtrl.h>
+#include <pelix/PelixService.h>
+
+#include <com/ClassRegistry.h>
 
 #include <os/Registry.h>
 #include <os/Regstore.h>
@@ -88,4 +92,47 @@ TEST(PelixConfig, Median)
     EXPECT_DOUBLE_EQ(MedianOfInts(odd, 3), 3.0);
     EXPECT_DOUBLE_EQ(MedianOfInts(even, 4), 2.5);
     EXPECT_DOUBLE_EQ(MedianOfInts(even, 0), 0.0);
+}
+
+namespace {
+int g_started = 0;
+int g_stopping = 0;
+
+class FakeCtrl : public com::Object<IZQPelixCtrl> {
+public:
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT Reserved7() override { return E_NOTIMPL; }
+    HRESULT Reserved8() override { return E_NOTIMPL; }
+    HRESULT Reserved9() override { return E_NOTIMPL; }
+    HRESULT Reserved10() override { return E_NOTIMPL; }
+    HRESULT Reserved11() override { return E_NOTIMPL; }
+    HRESULT Reserved12() override { return E_NOTIMPL; }
+    HRESULT PelixStarted() override { return ++g_started, S_OK; }
+    HRESULT PelixStopping() override { return ++g_stopping, S_OK; }
+};
+} // namespace
+
+TEST(Automation, WithoutAServerStartUpStopsAndARegisteredOneIsCalledAtBothEnds)
+{
+    SetConsoleMode(true);
+    SetAutomationMode(false);
+    EXPECT_EQ(AutomationInit(), 1) << "without -auto there is nothing to link";
+    SetAutomationMode(true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AutomationInit(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "CoCreateInstance failed.\n");
+
+    auto* factory = new com::DefaultFactory<FakeCtrl>(nullptr);
+    factory->AddRef();
+    ASSERT_EQ(com::registerClassObject(CLSID_ZQPelixCtrl, factory), S_OK);
+    factory->Release();
+    EXPECT_EQ(AutomationInit(), 1);
+    EXPECT_EQ(g_started, 1);
+    AutomationRelease();
+    EXPECT_EQ(g_stopping, 1);
+    com::revokeClassObject(CLSID_ZQPelixCtrl);
+    SetAutomationMode(false);
+    SetConsoleMode(false);
 }

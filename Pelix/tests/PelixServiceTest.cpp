@@ -16,7 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -45,7 +48,10 @@ public:
         m_thread = std::thread([] { Root(0, nullptr, 1); });
     }
     ~ConsoleRun() { finish(); }
-    void type(const std::string& line) { EXPECT_EQ(::write(m_input[1], line.data(), line.size()), static_cast<ssize_t>(line.size())); }
+    void type(const std::string& line)
+    {
+        EXPECT_EQ(::write(m_input[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    }
     void finish()
     {
         if (!m_thread.joinable())
@@ -213,7 +219,8 @@ TEST(PelixProgram, WithoutAnInstrumentTheConsoleEndsWithScannerNotFound)
     std::string out;
     EXPECT_EQ(runPelix("-debug", &out), 0);
     EXPECT_EQ(out.rfind("Debugging Corvex Pelix.\n", 0), 0u) << out;
-    EXPECT_NE(out.find("ZQ Scanner NOT found.  Assure ZQ Scanner comes up before Datavane."), std::string::npos);
+    EXPECT_NE(out.find("ZQ Scanner NOT found.  Assure ZQ Scanner comes up before Datavane."),
+              std::string::npos);
 
     // A console instance that runs already ends the second at once.
     os::NamedEvent started;
@@ -243,22 +250,24 @@ TEST(PelixProgram, OptionsUsageAndServiceUnit)
     std::string text = testkit::readFile(unit);
     EXPECT_NE(text.find("Description=Corvex Pelix\n"), std::string::npos);
     EXPECT_NE(text.find("Type=notify\n"), std::string::npos);
-    EXPECT_NE(text.find("ExecStart=\"" + fs::canonical(pelix()).string() + "\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ExecStart=\"" + fs::canonical(pelix()).string() + "\"\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("Environment=\"CORVEX_ROOT=" + root.path().string()), std::string::npos);
     EXPECT_NE(text.find("WantedBy=default.target\n"), std::string::npos);
     if (testkit::haveTool("systemd-analyze")) {
         std::string verify;
         // A user manager's runtime folder of our own, so the check needs no running session.
         fs::create_directories(root / "xdg");
-        int status = testkit::runTool("XDG_RUNTIME_DIR=" + (root / "xdg").string() + " systemd-analyze --user verify "
-                                          + unit.string() + " 2>&1",
+        int status = testkit::runTool("XDG_RUNTIME_DIR=" + (root / "xdg").string() +
+                                          " systemd-analyze --user verify " + unit.string() + " 2>&1",
                                       &verify);
         EXPECT_EQ(status, 0) << verify;
     }
     testkit::runTool(env + pelix() + " -install 2>&1", &out);
     EXPECT_EQ(out.rfind("CreateService failed - ", 0), 0u) << out;
     testkit::runTool(env + pelix() + " -remove 2>&1", &out);
-    EXPECT_EQ(out.substr(out.size() - std::string("Corvex Pelix removed.\n").size()), "Corvex Pelix removed.\n");
+    EXPECT_EQ(out.substr(out.size() - std::string("Corvex Pelix removed.\n").size()),
+              "Corvex Pelix removed.\n");
     EXPECT_FALSE(fs::exists(unit));
     testkit::runTool(env + pelix() + " -remove 2>&1", &out);
     EXPECT_EQ(out.rfind("OpenService failed - ", 0), 0u) << out;
@@ -266,4 +275,31 @@ TEST(PelixProgram, OptionsUsageAndServiceUnit)
     testkit::writeFile(root / "file", "x");
     testkit::runTool("XDG_CONFIG_HOME=" + (root / "file").string() + " " + pelix() + " -install 2>&1", &out);
     EXPECT_EQ(out.rfind("OpenSCManager failed - ", 0), 0u) << out;
+}
+
+TEST(PelixProgram, TheServiceReportsToTheServiceManagerSocket)
+{
+    testkit::TempRoot root;
+    std::string socketPath = (root / "notify").string();
+    int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::string out;
+    testkit::runTool("NOTIFY_SOCKET=" + socketPath + " " + pelix() + " 2>&1 </dev/null", &out);
+    EXPECT_NE(
+        out.find("StartServiceCtrlDispatcher being called.\nThis may take several seconds.  Please wait.\n"),
+        std::string::npos)
+        << out;
+    std::vector<std::string> reports;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+        reports.emplace_back(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().rfind("STATUS=Start pending", 0), 0u) << reports.front();
+    EXPECT_EQ(reports.back().rfind("STATUS=Stopped", 0), 0u) << reports.back();
 }

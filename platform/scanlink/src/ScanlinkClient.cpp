@@ -69,9 +69,9 @@ bool ScanlinkClient::Receive(SCAN_MSG& reply, long timeoutMs)
     pollfd ready{m_fd.get(), POLLIN, 0};
     int waitMs = -1;
     if (timeoutMs >= 0)
-        waitMs = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(os::clock().toReal(std::chrono::milliseconds(timeoutMs)))
-                .count());
+        waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      os::clock().toReal(std::chrono::milliseconds(timeoutMs)))
+                                      .count());
     int n;
     do
         n = ::poll(&ready, 1, waitMs);
