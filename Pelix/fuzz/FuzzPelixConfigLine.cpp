@@ -1,4 +1,4 @@
-// FuzzConfigLine.cpp -- the configuration-file line splitter and the [Arrays] section reader.
+// FuzzPelixConfigLine.cpp -- the configuration-file line splitter and the [Arrays] section reader.
 #include <pelix/PelixConfig.h>
 #include <pelix/PelixUtils.h>
 

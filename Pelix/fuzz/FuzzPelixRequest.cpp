@@ -1,4 +1,4 @@
-// FuzzRequest.cpp -- request processing of the pipe server on arbitrary records.
+// FuzzPelixRequest.cpp -- request processing of the pipe server on arbitrary records.
 #include <pelix/PelixIPC.h>
 #include <pelix/PelixTasks.h>
 
