@@ -63,7 +63,9 @@ bool singleInstance()
         return false;
     }
     g_startedEvent = std::make_unique<os::NamedEvent>();
-    g_startedEvent->create("Event: Pelix Started", true, false);
+    // Without the event a later instance cannot see this one; this one runs all the same.
+    if (!g_startedEvent->create("Event: Pelix Started", true, false))
+        LogEvent("Pelix:  Unable to create the started event");
     if (holding)
         mutex.release();
     return true;
