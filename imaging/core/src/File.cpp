@@ -1,6 +1,7 @@
 // File.cpp -- the FILE_ calls: mode words mapped onto open(2), whole reads and writes, 32-bit positions.
 #include "core/File.h"
 
+#include <os/FileIo.h>
 #include <os/FileLookup.h>
 #include <os/Root.h>
 
@@ -89,34 +90,18 @@ std::int32_t FILE_read(int handle, void* buffer, std::int32_t count)
 {
     if (count < 1 || handle < 0 || !buffer)
         return 0;
-    auto* out = static_cast<char*>(buffer);
-    std::int32_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(handle, out + done, static_cast<std::size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::int32_t>(n);
-    }
-    return done;
+    const os::IoResult r =
+        os::readAll(handle, {static_cast<std::byte*>(buffer), static_cast<std::size_t>(count)});
+    return static_cast<std::int32_t>(r.bytes);
 }
 
 std::int32_t FILE_write(int handle, const void* buffer, std::int32_t count)
 {
     if (count < 1 || handle < 0 || !buffer)
         return 0;
-    const auto* in = static_cast<const char*>(buffer);
-    std::int32_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(handle, in + done, static_cast<std::size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::int32_t>(n);
-    }
-    return done;
+    const os::IoResult r =
+        os::writeAll(handle, {static_cast<const std::byte*>(buffer), static_cast<std::size_t>(count)});
+    return static_cast<std::int32_t>(r.bytes);
 }
 
 int FILE_close(int handle)

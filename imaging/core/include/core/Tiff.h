@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/ByteSwap.h"
+#include "core/Rational.h"
 
 #include <array>
 #include <cstdint>
@@ -89,17 +90,10 @@ enum TiffTag : std::uint16_t {
 };
 
 inline constexpr std::uint16_t TIFF_ABSENT16 = 0xFFFF;
-inline constexpr std::uint32_t TIFF_ABSENT32 = 0xFFFFFFFF;
 inline constexpr int TIFF_COLOR_TABLE_SIZE = 17;
 /// Directories a chain may hold before reading stops: no real file comes near it, and it bounds
 /// the work a hostile chain can ask for.
 inline constexpr int TIFF_MAX_DIRECTORIES = 1024;
-
-struct Rational {
-    std::uint32_t numerator = TIFF_ABSENT32;
-    std::uint32_t denominator = TIFF_ABSENT32;
-    bool present() const { return numerator != TIFF_ABSENT32 && denominator != TIFF_ABSENT32; }
-};
 
 /// One directory entry as read, in host order. `value` holds the inline values or the offset: a
 /// SHORT in its low half (a second SHORT in its high half); ASCII and BYTE values as the bytes
