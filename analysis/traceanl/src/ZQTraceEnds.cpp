@@ -9,40 +9,25 @@ namespace traceanl {
 
 void ZQTrace::extendBoundaries(int& start, int& end, double level) const
 {
-    const int S = signalStartPnt;
-    const int E = signalEndPnt;
-    if (start > S) {
+    // Walks outward (d = -1 to the left, +1 to the right) to the first valley below level, or to
+    // the signal range's end.
+    auto walk = [&](int from, int limit, int d) {
         bool falling = true;
-        int found = S;
-        for (int i = start; i >= S + 1; --i) {
-            if (at(i) >= at(i - 1)) {
+        for (int i = from; i != limit; i += d) {
+            if (at(i) >= at(i + d)) {
                 falling = true;
             } else {
-                if (falling && at(i) < level) {
-                    found = i;
-                    break;
-                }
+                if (falling && at(i) < level)
+                    return i;
                 falling = false;
             }
         }
-        start = found;
-    }
-    if (end < E) {
-        bool falling = true;
-        int found = E;
-        for (int i = end; i <= E - 1; ++i) {
-            if (at(i) >= at(i + 1)) {
-                falling = true;
-            } else {
-                if (falling && at(i) < level) {
-                    found = i;
-                    break;
-                }
-                falling = false;
-            }
-        }
-        end = found;
-    }
+        return d < 0 ? signalStartPnt : signalEndPnt;
+    };
+    if (start > signalStartPnt)
+        start = walk(start, signalStartPnt, -1);
+    if (end < signalEndPnt)
+        end = walk(end, signalEndPnt, 1);
 }
 
 int ZQTrace::detectFirstEvent(int& from, int& to, double level, int direction)

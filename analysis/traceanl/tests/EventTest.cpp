@@ -10,6 +10,7 @@
 
 using traceanl::ZQEvent;
 using traceanl::ZQPeak;
+using tracetest::gaussians;
 
 namespace {
 
@@ -19,15 +20,6 @@ public:
     void setSummit(int s) { summitPosition = s; }
     const traceanl::ZQHump* firstHump() const { return humps.getFisrtHump(); }
 };
-
-std::vector<double> gaussians(int n, const std::vector<std::pair<double, double>>& peaks, double sigma)
-{
-    std::vector<double> v(n, 0.0);
-    for (auto [centre, height] : peaks)
-        for (int i = 0; i < n; ++i)
-            v[i] += height * std::exp(-(i - centre) * (i - centre) / (2 * sigma * sigma));
-    return v;
-}
 
 // An event over the whole of v, offset by 100 scans, with humps at the given absolute apexes.
 Event eventOver(const std::vector<double>& v, const std::vector<int>& apexes, int minPeaks)

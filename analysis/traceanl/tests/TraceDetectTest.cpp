@@ -6,18 +6,10 @@
 #include <cmath>
 #include <vector>
 
+using tracetest::gaussians;
 using tracetest::Trace;
 
 namespace {
-
-std::vector<double> gaussians(int n, const std::vector<std::pair<double, double>>& peaks, double sigma)
-{
-    std::vector<double> v(n, 0.0);
-    for (auto [centre, height] : peaks)
-        for (int i = 0; i < n; ++i)
-            v[i] += height * std::exp(-(i - centre) * (i - centre) / (2 * sigma * sigma));
-    return v;
-}
 
 TEST(ZQTraceDetect, NextEventWithoutOneLiesJustOutsideTheSignalRange)
 {

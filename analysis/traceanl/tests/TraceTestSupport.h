@@ -3,9 +3,21 @@
 
 #include <traceanl/ZQTrace.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace tracetest {
+
+// n samples of Gaussian bands of one sigma, given as (centre, height).
+inline std::vector<double> gaussians(int n, const std::vector<std::pair<double, double>>& peaks, double sigma)
+{
+    std::vector<double> v(n, 0.0);
+    for (auto [centre, height] : peaks)
+        for (int i = 0; i < n; ++i)
+            v[i] += height * std::exp(-(i - centre) * (i - centre) / (2 * sigma * sigma));
+    return v;
+}
 
 // A trace that exposes its protected operations to the tests.
 class Trace : public traceanl::ZQTrace {
