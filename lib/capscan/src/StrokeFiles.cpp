@@ -198,7 +198,11 @@ void OutputLocatn(const ZQCapLoc& forward, const ZQCapLoc& reverse)
         return;
     for (int i = 0; i < 96; ++i)
         std::fprintf(text.file(), "%2d  %5d  %5d\n", i, forward.loc[i] / 2, reverse.loc[i] / 2);
-    os::replaceFile("CapLoc.txt", text.text());
+    // The locations are a diagnostic dump with no result to carry a failure: say it where the
+    // developer who asked for the dump looks.
+    std::string error;
+    if (!os::replaceFile("CapLoc.txt", text.text(), &error))
+        std::fprintf(stderr, "CapLoc.txt not written: %s\n", error.c_str());
 }
 
 bool Is_384_Capscan_DLL(bool want384)

@@ -1,7 +1,11 @@
 // AtomicFile.cpp -- temp file in the same folder, fsync, rename, fsync of the folder.
 #include "os/AtomicFile.h"
 
+#include "os/FileIo.h"
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +21,16 @@ static std::string sysError(const std::string& what, const fs::path& path, int e
     return what + " " + path.string() + ": " + std::strerror(err);
 }
 
+// A name no other writer in this or another process picks at the same moment; O_EXCL settles the
+// rare clash.
+static std::string temporarySuffix()
+{
+    static std::atomic<unsigned> counter{0};
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
+           std::to_string(static_cast<unsigned long long>(now) % 1000000007ULL);
+}
+
 AtomicFile::AtomicFile(fs::path target) : m_target(std::move(target))
 {
     // Replacing a symbolic link would cut it; replace the file it points to instead.
@@ -29,24 +43,24 @@ AtomicFile::AtomicFile(fs::path target) : m_target(std::move(target))
     fs::path dir = m_target.parent_path();
     if (dir.empty())
         dir = ".";
-    std::string tmpl = (dir / ("." + m_target.filename().string() + ".tmp-XXXXXX")).string();
-    m_fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (m_fd < 0) {
+    // Created with 0666 so that the kernel applies the umask: reading the umask would mean setting
+    // it, and another thread creating a file at that moment would get loose permissions.
+    for (int attempt = 0; attempt < 100 && !m_fd; ++attempt) {
+        fs::path temp = dir / ("." + m_target.filename().string() + temporarySuffix());
+        m_fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (m_fd)
+            m_temp = std::move(temp);
+        else if (errno != EEXIST)
+            break;
+    }
+    if (!m_fd) {
         m_error = sysError("cannot create a temporary file for", m_target, errno);
         return;
     }
-    m_temp = tmpl;
-    // mkostemp makes the file 0600; give it the mode the target has, or the usual one for new files.
+    // A replaced file keeps its mode.
     struct stat st { };
-    mode_t mode;
-    if (::stat(m_target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(m_fd, mode);
+    if (::stat(m_target.c_str(), &st) == 0)
+        ::fchmod(m_fd.get(), st.st_mode & 07777);
 }
 
 AtomicFile::~AtomicFile()
@@ -65,19 +79,8 @@ bool AtomicFile::write(std::span<const std::byte> bytes)
 {
     if (!ok())
         return false;
-    const char* p = reinterpret_cast<const char*>(bytes.data());
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(m_fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(sysError("cannot write", m_temp, errno));
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
+    const IoResult r = writeAll(m_fd.get(), bytes);
+    return r.ok() || fail(sysError("cannot write", m_temp, r.error));
 }
 
 bool AtomicFile::write(std::string_view text)
@@ -86,6 +89,16 @@ bool AtomicFile::write(std::string_view text)
 }
 
 bool AtomicFile::commit(std::string* error)
+{
+    return finishCommit(true, error);
+}
+
+bool AtomicFile::commitNew(std::string* error)
+{
+    return finishCommit(false, error);
+}
+
+bool AtomicFile::finishCommit(bool replace, std::string* error)
 {
     auto finish = [&](bool result) {
         if (!result && error)
@@ -98,41 +111,37 @@ bool AtomicFile::commit(std::string* error)
         discard();
         return finish(false);
     }
-    if (::fsync(m_fd) != 0) {
+    if (::fsync(m_fd.get()) != 0) {
         fail(sysError("cannot flush", m_temp, errno));
         discard();
         return finish(false);
     }
-    int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0) {
-        fail(sysError("cannot close", m_temp, errno));
+    if (const int err = m_fd.close(); err != 0) {
+        fail(sysError("cannot close", m_temp, err));
         discard();
         return finish(false);
     }
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        fail(sysError("cannot replace", m_target, errno));
+    if (replace ? ::rename(m_temp.c_str(), m_target.c_str()) != 0
+                : ::link(m_temp.c_str(), m_target.c_str()) != 0) {
+        fail(sysError(replace ? "cannot replace" : "cannot create", m_target, errno));
         discard();
         return finish(false);
     }
+    if (!replace)
+        ::unlink(m_temp.c_str()); // after link(2) the temporary name is a second name of the file
     m_temp.clear();
     // Make the rename itself durable.
     fs::path dir = m_target.parent_path();
     if (dir.empty())
         dir = ".";
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (const UniqueFd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dfd)
+        ::fsync(dfd.get());
     return finish(true);
 }
 
 void AtomicFile::discard()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.reset();
     if (!m_temp.empty()) {
         ::unlink(m_temp.c_str());
         m_temp.clear();

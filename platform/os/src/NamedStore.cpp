@@ -1,11 +1,13 @@
 // NamedStore.cpp -- the files behind named objects: naming, creation under a folder lock, holder locks.
 #include "NamedStore.h"
 
+#include "os/LockFile.h"
 #include "os/NamedObjects.h"
 
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -62,30 +64,6 @@ std::string sysText(const char* what, const std::filesystem::path& path)
     return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
-// Serialises creation, opening and closing of named objects among all processes, so that the
-// "nobody holds it" test and the re-initialisation of a stale file cannot interleave.
-class FolderLock {
-public:
-    explicit FolderLock(const std::filesystem::path& dir)
-    {
-        if (dir.empty())
-            return; // no run-time folder: never fall back to the current folder
-        m_fd = ::open((dir / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
-        }
-    }
-    ~FolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // closing drops the lock
-    }
-    bool ok() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
-
 bool nobodyHolds(int fd)
 {
     // An exclusive lock succeeds only when no other descriptor holds the file.
@@ -117,11 +95,10 @@ NamedFile* mapFile(int fd, std::size_t size, bool writable, const std::filesyste
 
 std::filesystem::path namedDir(std::string* error)
 {
-    std::filesystem::path run;
-    try {
-        run = os::runtimeDir();
-    } catch (const std::filesystem::filesystem_error& e) {
-        setError(error, std::string("no run-time folder for named objects: ") + e.what());
+    std::error_code ec;
+    const std::filesystem::path run = os::runtimeDir(&ec);
+    if (ec) {
+        setError(error, "no run-time folder for named objects " + run.string() + ": " + ec.message());
         return {}; // the folder lock that follows refuses the empty path
     }
     std::filesystem::path dir = run / "named";
@@ -135,13 +112,18 @@ namespace {
 // object in it meanwhile.
 class LockedNamedDir {
 public:
-    explicit LockedNamedDir(std::string* error) : m_dir(namedDir(error)), m_lock(m_dir)
+    explicit LockedNamedDir(std::string* error) : m_dir(namedDir(error))
     {
-        // An empty folder has its error from namedDir already.
-        if (!m_dir.empty() && !m_lock.ok())
-            setError(error, sysText("cannot lock", m_dir));
+        // An empty folder has its error from namedDir already; never fall back to the current folder.
+        if (m_dir.empty())
+            return;
+        // Serialises creation, opening and closing of named objects among all processes, so that
+        // the "nobody holds it" test and the re-initialisation of a stale file cannot interleave.
+        m_lock.emplace(m_dir / ".lock", os::LockFile::Kind::Exclusive, 0600);
+        if (!m_lock->ok())
+            setError(error, m_lock->error());
     }
-    bool ok() const { return m_lock.ok(); }
+    bool ok() const { return m_lock && m_lock->ok(); }
     std::filesystem::path objectPath(std::string_view kind, std::string_view name) const
     {
         return m_dir / namedObjectFileName(kind, name);
@@ -149,7 +131,7 @@ public:
 
 private:
     std::filesystem::path m_dir;
-    FolderLock m_lock;
+    std::optional<os::LockFile> m_lock;
 };
 
 } // namespace
@@ -245,8 +227,7 @@ void closeNamed(NamedFile* file)
         return;
     }
     {
-        const std::filesystem::path dir = namedDir();
-        FolderLock lock(dir);
+        const LockedNamedDir lock(nullptr);
         // The last holder removes the file so the name is free again, as Windows frees an object
         // with its last handle.
         if (lock.ok() && nobodyHolds(file->fd)) {

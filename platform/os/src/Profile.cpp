@@ -3,19 +3,18 @@
 
 #include "ProfileFile.h"
 #include "os/AtomicFile.h"
+#include "os/FileIo.h"
 #include "os/FileLookup.h"
+#include "os/LockFile.h"
 #include "os/Numbers.h"
 #include "os/Root.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -26,32 +25,16 @@ namespace {
 // Read-modify-write of one file by two threads must not lose a change.
 std::mutex g_writeMutex;
 
-// Holds an exclusive lock on "<file>.lock" beside the profile for the read-modify-replace, so two
+// The read-modify-replace holds an exclusive lock on "<file>.lock" beside the profile, so two
 // processes writing different keys of one file do not each rename over the other's change. The
 // profile itself cannot carry the lock: every write replaces it with a new file. When the folder
 // takes no lock file the write goes on unlocked; it then fails at the replace anyway.
-class ProfileLock {
-public:
-    explicit ProfileLock(const fs::path& profile)
-    {
-        fs::path lockPath = profile;
-        lockPath += ".lock";
-        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
-        }
-    }
-    ~ProfileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // closing drops the lock; the file stays, as removing it would race
-    }
-    ProfileLock(const ProfileLock&) = delete;
-    ProfileLock& operator=(const ProfileLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
+os::LockFile lockProfile(const fs::path& profile)
+{
+    fs::path lockPath = profile;
+    lockPath += ".lock";
+    return os::LockFile(lockPath, os::LockFile::Kind::Exclusive, 0644);
+}
 
 // Where a profile file name points: a bare name lies in the Windows folder, as on Windows; the
 // rest is mapped with hostPath and found without regard to case.
@@ -76,11 +59,11 @@ ReadResult readText(const fs::path& path, std::string& text)
     std::error_code ec;
     if (!fs::exists(path, ec))
         return ReadResult::Missing;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return ReadResult::Error;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.bad() ? ReadResult::Error : ReadResult::Ok;
+    const os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Error;
+    text.clear();
+    return os::readAll(fd.get(), text).ok() ? ReadResult::Ok : ReadResult::Error;
 }
 
 // The file's contents; a missing or unreadable file reads as an empty one, as on Windows.
@@ -221,7 +204,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     try {
         fs::path path = resolve(file);
         // The file is read only under the lock, so the change applies to the latest contents.
-        const ProfileLock fileLock(path);
+        const os::LockFile fileLock = lockProfile(path);
         std::string text;
         ReadResult r = readText(path, text);
         if (r == ReadResult::Error)

@@ -3,6 +3,8 @@
 
 #include "RegistryHive.h"
 #include "os/AtomicFile.h"
+#include "os/FileIo.h"
+#include "os/LockFile.h"
 #include "os/Root.h"
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace os {
@@ -66,64 +67,17 @@ bool parseKeyPath(std::string_view key, KeyPath& out)
     return true;
 }
 
-// Holds the hive's lock file locked for as long as it lives.
-class HiveLock {
-public:
-    HiveLock(const fs::path& lockFile, bool exclusive)
-    {
-        m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd < 0) {
-            m_error = "cannot open " + lockFile.string() + ": " + std::strerror(errno);
-            return;
-        }
-        while (::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-            if (errno == EINTR)
-                continue;
-            m_error = "cannot lock " + lockFile.string() + ": " + std::strerror(errno);
-            ::close(m_fd);
-            m_fd = -1;
-            return;
-        }
-    }
-    ~HiveLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // releases the lock
-    }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
-    bool ok() const { return m_fd >= 0; }
-    const std::string& error() const { return m_error; }
-
-private:
-    int m_fd = -1;
-    std::string m_error;
-};
-
 bool readHive(const fs::path& file, RegKey& root)
 {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         if (errno == ENOENT)
             return true; // a hive nobody has written yet is empty
         return fail("cannot open registry hive " + file.string() + ": " + std::strerror(errno));
     }
     std::string text;
-    char buf[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int err = errno;
-            ::close(fd);
-            return fail("cannot read registry hive " + file.string() + ": " + std::strerror(err));
-        }
-        if (n == 0)
-            break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    if (const IoResult r = readAll(fd.get(), text); !r.ok())
+        return fail("cannot read registry hive " + file.string() + ": " + std::strerror(r.error));
     std::string error;
     if (!detail::parseHive(text, root, &error))
         return fail("malformed registry hive " + file.string() + ", " + error);
@@ -137,13 +91,12 @@ bool withHive(std::string_view key, bool write, const std::function<bool(RegKey&
     KeyPath path;
     if (!parseKeyPath(key, path))
         return false;
-    fs::path dir;
-    try {
-        dir = registryDir();
-    } catch (const fs::filesystem_error& e) {
-        return fail(std::string("cannot create the registry folder: ") + e.what());
-    }
-    HiveLock lock(dir / (path.hive + ".lock"), write);
+    std::error_code ec;
+    const fs::path dir = registryDir(&ec);
+    if (ec)
+        return fail("cannot create the registry folder " + dir.string() + ": " + ec.message());
+    const LockFile lock(dir / (path.hive + ".lock"),
+                        write ? LockFile::Kind::Exclusive : LockFile::Kind::Shared);
     if (!lock.ok())
         return fail(lock.error());
     fs::path file = dir / (path.hive + ".reg");

@@ -1,9 +1,14 @@
 // AtomicFileTest.cpp -- a file is replaced whole or not at all, and no temporary file is left behind.
 #include "os/AtomicFile.h"
 
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <testkit/TempRoot.h>
+#include <thread>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -92,4 +97,48 @@ TEST(AtomicFile, ASymbolicLinkStaysAndItsFileIsReplaced)
     EXPECT_TRUE(fs::is_symlink(root / "link.ini"));
     EXPECT_EQ(testkit::readFile(root / "real/settings.ini"), "new");
     EXPECT_EQ(entriesIn(root / "real"), 1u);
+}
+
+// Every umask(2) call of this process goes through here, so the test below sees a writer that
+// sets the umask even when no other thread happens to create a file in that moment.
+static std::atomic<int> g_umaskCalls{0};
+extern "C" mode_t umask(mode_t mask) noexcept
+{
+    ++g_umaskCalls;
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
+
+// The process umask is shared by all threads: a writer that set it even for a moment would give a
+// file created by another thread at that moment the wrong mode.
+TEST(AtomicFile, NewFilesTakeTheUmaskWithoutChangingItForOtherThreads)
+{
+    testkit::TempRoot root;
+    const mode_t previous = ::umask(027);
+    const int callsBefore = g_umaskCalls;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 100; ++i)
+            if (!os::replaceFile(root / ("atomic-" + std::to_string(i % 8)), "x"))
+                ADD_FAILURE() << "replaceFile failed";
+        done = true;
+    });
+    const fs::path path = root / "plain";
+    std::size_t created = 0, wrong = 0;
+    while (!done) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0);
+        struct stat st { };
+        ::fstat(fd, &st);
+        ::close(fd);
+        ::unlink(path.c_str());
+        ++created;
+        wrong += (st.st_mode & 0777) != 0640;
+    }
+    writer.join();
+    EXPECT_EQ(g_umaskCalls - callsBefore, 0);
+    ::umask(previous);
+    EXPECT_EQ(wrong, 0u) << "of " << created << " files";
+    struct stat st { };
+    ASSERT_EQ(::stat((root / "atomic-0").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

@@ -11,7 +11,7 @@
 namespace com {
 
 /// A file name from a client as a path here: Windows-style names map under the root folder (see
-/// os::hostPath); empty when that folder cannot be made.
+/// os::hostPath).
 std::filesystem::path clientPath(const std::string& name);
 
 /// Writes bytes to a temporary file in the target's folder, flushes it, then gives it the target's

@@ -1,6 +1,8 @@
 // AtomicFile.h -- replaces a file only by renaming a complete, flushed temporary file over it.
 #pragma once
 
+#include "os/UniqueFd.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <span>
@@ -11,8 +13,8 @@ namespace os {
 
 /// Writes to a temporary file in the target's folder; commit() flushes it to disk and renames it
 /// over the target, so readers see the old file or the new one, never a part. An uncommitted
-/// temporary file is removed by the destructor. A new file gets mode 0666 less the umask; a
-/// replaced file keeps its mode. A target that is a symbolic link is followed: the file it points
+/// temporary file is removed by the destructor. A new file gets mode 0666 less the umask (applied
+/// by the kernel at creation; the process umask is never changed); a replaced file keeps its mode. A target that is a symbolic link is followed: the file it points
 /// to is replaced and the link stays.
 class AtomicFile {
 public:
@@ -22,7 +24,7 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     /// False when the temporary file could not be created or a write failed; error() says why.
-    bool ok() const { return m_fd >= 0 && m_error.empty(); }
+    bool ok() const { return m_fd && m_error.empty(); }
     const std::string& error() const { return m_error; }
     const std::filesystem::path& target() const { return m_target; }
 
@@ -32,22 +34,29 @@ public:
 
     /// Flushes, syncs and renames the temporary file over the target. False, with the reason in
     /// *error (when given) and error(), when anything failed; the target is then left untouched.
-    bool commit(std::string* error = nullptr);
+    [[nodiscard]] bool commit(std::string* error = nullptr);
+
+    /// As commit(), but never replaces: the complete file takes the target's name only when no file
+    /// has it (checked by link(2) at that moment), so a file that appeared meanwhile is kept. A
+    /// taken name fails with EEXIST's text.
+    [[nodiscard]] bool commitNew(std::string* error = nullptr);
 
     /// Drops the temporary file; the target is left untouched.
     void discard();
 
 private:
     bool fail(std::string message);
+    bool finishCommit(bool replace, std::string* error);
 
     std::filesystem::path m_target;
     std::filesystem::path m_temp;
-    int m_fd = -1;
+    UniqueFd m_fd;
     std::string m_error;
 };
 
 /// Replaces (or creates) `path` with `bytes` through an AtomicFile. False with the reason in
 /// *error when it failed; the old file is then unchanged.
-bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+[[nodiscard]] bool replaceFile(const std::filesystem::path& path, std::string_view bytes,
+                               std::string* error = nullptr);
 
 } // namespace os

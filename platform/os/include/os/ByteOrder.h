@@ -9,7 +9,9 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <ranges>
 #include <span>
+#include <type_traits>
 
 namespace os {
 
@@ -57,16 +59,22 @@ constexpr void storeLittle(std::span<std::byte> b, std::size_t at, U v) noexcept
 
 } // namespace detail
 
-// Views of raw buffers of other byte types, so callers holding uint8_t or char storage need no casts.
-template <typename T>
-requires(sizeof(T) == 1) inline std::span<const std::byte> bytesOf(std::span<const T> s) noexcept
+// Views of raw buffers of other byte types (uint8_t or char spans, vectors, strings, arrays), so
+// callers holding such storage need no casts.
+template <typename R>
+concept ByteRange = std::ranges::contiguous_range<R> && std::ranges::sized_range<R> &&
+                    sizeof(std::ranges::range_value_t<R>) == 1;
+
+template <ByteRange R>
+inline std::span<const std::byte> bytesOf(R&& r) noexcept
 {
-    return std::as_bytes(s);
+    return std::as_bytes(std::span(std::ranges::data(r), std::ranges::size(r)));
 }
-template <typename T>
-requires(sizeof(T) == 1) inline std::span<std::byte> writableBytesOf(std::span<T> s) noexcept
+template <ByteRange R>
+requires(!std::is_const_v<std::remove_reference_t<std::ranges::range_reference_t<R>>>) inline std::span<
+    std::byte> writableBytesOf(R&& r) noexcept
 {
-    return std::as_writable_bytes(s);
+    return std::as_writable_bytes(std::span(std::ranges::data(r), std::ranges::size(r)));
 }
 
 // Little-endian (Intel) loads and stores.

@@ -1,0 +1,55 @@
+// FileIo.h -- whole reads and writes on descriptors: interrupted calls and short counts are retried.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace os {
+
+/// What a whole read or write did: the bytes moved, and the errno value of the call that failed
+/// (0 when none did). A read that meets the end of the file early is not a failure: it has
+/// error 0 and fewer bytes than asked.
+struct IoResult {
+    std::size_t bytes = 0;
+    int error = 0;
+    bool ok() const noexcept { return error == 0; }
+};
+
+/// Writes every byte of `bytes` at the descriptor's position (or at `offset` for pwriteAll).
+/// A failure leaves `bytes` of the result written before it.
+[[nodiscard]] IoResult writeAll(int fd, std::span<const std::byte> bytes) noexcept;
+[[nodiscard]] IoResult writeAll(int fd, std::string_view text) noexcept;
+[[nodiscard]] IoResult pwriteAll(int fd, std::span<const std::byte> bytes, off_t offset) noexcept;
+
+/// Fills `into` from the descriptor's position (or from `offset` for preadAll), stopping early
+/// only at the end of the file.
+[[nodiscard]] IoResult readAll(int fd, std::span<std::byte> into) noexcept;
+[[nodiscard]] IoResult preadAll(int fd, std::span<std::byte> into, off_t offset) noexcept;
+/// Appends everything from the descriptor's position to the end of the file to `out`.
+[[nodiscard]] IoResult readAll(int fd, std::string& out);
+
+namespace testing {
+
+/// A seam for tests of what a writer does when the disk fills: the next write through writeAll
+/// or pwriteAll (and AtomicFile) to a file whose path ends with `pathSuffix` (any file when
+/// empty), after `skip` such writes have gone through, writes `tornBytes` of its bytes (at most
+/// all but one) and then fails with `error`, exactly once. Later writes go through again.
+/// Arming replaces any fault not yet fired.
+struct WriteFault {
+    std::string pathSuffix;
+    std::uint64_t skip = 0;
+    std::size_t tornBytes = 0;
+    int error = ENOSPC;
+};
+void armWriteFault(WriteFault fault);
+/// Drops an armed fault; true when it had fired.
+bool disarmWriteFault();
+
+} // namespace testing
+
+} // namespace os

@@ -1,0 +1,161 @@
+// FileIo.cpp -- the retry loops of whole reads and writes, and the write-fault seam for tests.
+#include "os/FileIo.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+namespace os {
+
+namespace {
+
+std::atomic<bool> g_faultArmed{false};
+std::mutex g_faultMutex;
+testing::WriteFault g_fault;
+bool g_faultFired = false;
+
+bool pathEndsWith(int fd, const std::string& suffix)
+{
+    if (suffix.empty())
+        return true;
+    char link[PATH_MAX];
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(proc.c_str(), link, sizeof link);
+    if (n <= 0)
+        return false;
+    const std::string_view path(link, static_cast<std::size_t>(n));
+    return path.size() >= suffix.size() && path.substr(path.size() - suffix.size()) == suffix;
+}
+
+// Whether this write is the one the armed fault hits; when it is, how many bytes go through first.
+bool faultHits(int fd, std::size_t size, std::size_t& torn, int& error)
+{
+    if (!g_faultArmed.load(std::memory_order_acquire))
+        return false;
+    const std::lock_guard lock(g_faultMutex);
+    if (g_faultFired || !pathEndsWith(fd, g_fault.pathSuffix))
+        return false;
+    if (g_fault.skip > 0) {
+        --g_fault.skip;
+        return false;
+    }
+    g_faultFired = true;
+    g_faultArmed.store(false, std::memory_order_release);
+    torn = size == 0 ? 0 : std::min(g_fault.tornBytes, size - 1);
+    error = g_fault.error;
+    return true;
+}
+
+template <typename Call>
+IoResult moveAll(std::size_t size, Call call) noexcept
+{
+    IoResult r;
+    while (r.bytes < size) {
+        const ssize_t n = call(r.bytes, size - r.bytes);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            r.error = errno;
+            return r;
+        }
+        if (n == 0)
+            return r; // the end of the file
+        r.bytes += static_cast<std::size_t>(n);
+    }
+    return r;
+}
+
+template <typename Call>
+IoResult writeLoop(int fd, std::span<const std::byte> bytes, Call call) noexcept
+{
+    std::size_t torn = 0;
+    int error = 0;
+    if (faultHits(fd, bytes.size(), torn, error)) {
+        IoResult r = torn > 0 ? writeLoop(fd, bytes.first(torn), call) : IoResult{};
+        if (r.ok())
+            r.error = error;
+        return r;
+    }
+    IoResult r = moveAll(bytes.size(), [&](std::size_t done, std::size_t left) {
+        return call(bytes.data() + done, left, done);
+    });
+    // A write that moves nothing and reports nothing would otherwise pass for a whole one.
+    if (r.ok() && r.bytes < bytes.size())
+        r.error = EIO;
+    return r;
+}
+
+} // namespace
+
+IoResult writeAll(int fd, std::span<const std::byte> bytes) noexcept
+{
+    return writeLoop(fd, bytes,
+                     [fd](const std::byte* p, std::size_t n, std::size_t) { return ::write(fd, p, n); });
+}
+
+IoResult writeAll(int fd, std::string_view text) noexcept
+{
+    return writeAll(fd, std::as_bytes(std::span(text.data(), text.size())));
+}
+
+IoResult pwriteAll(int fd, std::span<const std::byte> bytes, off_t offset) noexcept
+{
+    return writeLoop(fd, bytes, [fd, offset](const std::byte* p, std::size_t n, std::size_t done) {
+        return ::pwrite(fd, p, n, offset + static_cast<off_t>(done));
+    });
+}
+
+IoResult readAll(int fd, std::span<std::byte> into) noexcept
+{
+    return moveAll(into.size(),
+                   [&](std::size_t done, std::size_t left) { return ::read(fd, into.data() + done, left); });
+}
+
+IoResult preadAll(int fd, std::span<std::byte> into, off_t offset) noexcept
+{
+    return moveAll(into.size(), [&](std::size_t done, std::size_t left) {
+        return ::pread(fd, into.data() + done, left, offset + static_cast<off_t>(done));
+    });
+}
+
+IoResult readAll(int fd, std::string& out)
+{
+    IoResult total;
+    char buffer[65536];
+    while (true) {
+        const IoResult r = readAll(fd, std::as_writable_bytes(std::span(buffer)));
+        out.append(buffer, r.bytes);
+        total.bytes += r.bytes;
+        if (!r.ok()) {
+            total.error = r.error;
+            return total;
+        }
+        if (r.bytes < sizeof buffer)
+            return total;
+    }
+}
+
+namespace testing {
+
+void armWriteFault(WriteFault fault)
+{
+    const std::lock_guard lock(g_faultMutex);
+    g_fault = std::move(fault);
+    g_faultFired = false;
+    g_faultArmed.store(true, std::memory_order_release);
+}
+
+bool disarmWriteFault()
+{
+    const std::lock_guard lock(g_faultMutex);
+    g_faultArmed.store(false, std::memory_order_release);
+    return std::exchange(g_faultFired, false);
+}
+
+} // namespace testing
+
+} // namespace os
