@@ -14,7 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "Wire.h"
+#include "scsi/Wire.h"
 
 namespace scsi {
 

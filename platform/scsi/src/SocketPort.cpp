@@ -14,7 +14,7 @@
 #include <os/Clock.h>
 #include <os/UniqueFd.h>
 
-#include "Wire.h"
+#include "scsi/Wire.h"
 
 namespace scsi {
 

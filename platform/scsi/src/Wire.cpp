@@ -1,5 +1,5 @@
 // Wire.cpp -- encoding and checked decoding of port messages.
-#include "Wire.h"
+#include "scsi/Wire.h"
 
 #include <algorithm>
 #include <chrono>
