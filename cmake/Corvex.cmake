@@ -7,6 +7,9 @@
 #   corvex_fuzz(name LABEL label SOURCE file CORPUS dir [LIBS ...])
 #   corvex_bench(name SOURCES ... [LIBS ...])
 #
+# One naming scheme: a test executable is named after its library with "Tests" (SampleioTests), a
+# fuzz target "Fuzz" and the reader it attacks (FuzzSampleFile); both are checked here.
+#
 # CORVEX_FUZZ=ON is the clang build that links the fuzz targets with libFuzzer; scripts/test builds
 # only the target corvex_fuzzers in it.
 
@@ -107,6 +110,9 @@ endfunction()
 # fixtures through the CORVEX_TEST_DATA definition (the component's tests/data folder by default).
 function(corvex_test name)
   cmake_parse_arguments(A "GUI" "LABEL;DATA" "SOURCES;LIBS" ${ARGN})
+  if(NOT name MATCHES "Tests$")
+    message(FATAL_ERROR "test executable ${name}: name it after its library with \"Tests\" (SampleioTests)")
+  endif()
   if(NOT GTest_FOUND)
     return()
   endif()
@@ -120,19 +126,29 @@ function(corvex_test name)
     CORVEX_TEST_DATA="${A_DATA}" CORVEX_SOURCE_ROOT="${CORVEX_ROOT_DIR}")
   _corvex_common(${name})
   set(labels ${A_LABEL})
+  set(extra "")
   if(A_GUI)
     _corvex_link_gui(${name})
     list(APPEND labels gui)
+    # Window tests move the one pointer and keyboard of the shared display: one at a time.
+    set(extra RESOURCE_LOCK display)
   endif()
+  # The properties reach the discovered tests through three rounds of list expansion; each eats one
+  # level of escaping, so a list of labels keeps its separators only escaped three times over.
+  string(REPLACE ";" "\\\\\\\\\\\\\\;" labels "${labels}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}"
-               ENVIRONMENT "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0")
+               ENVIRONMENT "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0"
+               ${extra})
 endfunction()
 
 # A fuzz target. In the normal build it links a replay main and CTest runs it over the seed corpus;
 # in the CORVEX_FUZZ build it is a libFuzzer binary, listed in fuzzers.txt for scripts/test.
 function(corvex_fuzz name)
   cmake_parse_arguments(A "" "LABEL;SOURCE;CORPUS" "LIBS" ${ARGN})
+  if(NOT name MATCHES "^Fuzz[A-Z]")
+    message(FATAL_ERROR "fuzz target ${name}: name it \"Fuzz\" and the reader it attacks (FuzzSampleFile)")
+  endif()
   if(CORVEX_FUZZ)
     add_executable(${name} ${A_SOURCE})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -148,8 +164,10 @@ function(corvex_fuzz name)
     set_tests_properties(${name}.corpus PROPERTIES LABELS "${A_LABEL};fuzz"
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0")
   endif()
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  # Fuzz targets reach readers that take file names through testkit's in-memory files.
+  target_link_libraries(${name} PRIVATE ${A_LIBS} PlatformOs)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
+    ${CORVEX_ROOT_DIR}/platform/testkit/include)
   _corvex_common(${name})
 endfunction()
 

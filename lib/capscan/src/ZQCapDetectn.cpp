@@ -7,26 +7,20 @@
 
 #include <os/AtomicFile.h>
 #include <os/Numbers.h>
+#include <os/UniqueFile.h>
 #include <os/Root.h>
 
 #include "MemoryText.h"
 #include "StateText.h"
 
 namespace {
-struct FileCloser {
-    void operator()(std::FILE* f) const
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = os::UniqueFile;
 
 File openForReading(const char* path)
 {
     if (!path)
         return File(nullptr);
-    return File(std::fopen(os::hostPath(path).c_str(), "r"));
+    return os::openFile(os::hostPath(path), "r");
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 
 #include <os/AtomicFile.h>
 #include <os/Numbers.h>
+#include <os/UniqueFile.h>
 #include <sampleio/CapFileInfo.h>
 #include <sampleio/Sampleio.h>
 #include <os/Root.h>
@@ -79,14 +80,6 @@ constexpr long long kMaxValues = 256LL * 1024;
 #else
 constexpr long long kMaxValues = 16LL * 1024 * 1024;
 #endif
-
-struct FileCloser {
-    void operator()(std::FILE* f) const
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
 } // namespace
 
 ZQScanLagCorrectn::ZQScanLagCorrectn(int scanRate) : m_scanRate(scanRate) { }
@@ -151,7 +144,7 @@ int ZQScanLagCorrectn::input()
 {
     if (!m_textFile)
         return inputESD();
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(os::hostPath(m_fileName).c_str(), "r"));
+    const os::UniqueFile f = os::openFile(os::hostPath(m_fileName), "r");
     return f ? inputText(f.get()) : 0;
 }
 

@@ -2,6 +2,7 @@
 #include "capscan/ZQBankStacker.h"
 
 #include <gtest/gtest.h>
+#include <os/UniqueFile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -36,10 +37,7 @@ std::vector<std::uint16_t> bankPixels(const siminstrument::Stroke& s)
     return out;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = os::UniqueFile;
 
 } // namespace
 

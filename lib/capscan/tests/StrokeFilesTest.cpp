@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <os/ByteOrder.h>
 #include <testkit/TempRoot.h>
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
@@ -26,7 +27,7 @@ std::string datRecords(int n)
     std::string out;
     for (int k = 0; k < n; ++k) {
         const auto b = siminstrument::makeScanPacket(g.next());
-        const std::size_t length = b[30] | b[31] << 8;
+        const std::size_t length = os::loadLE16(os::bytesOf(b), CPktcodec::kLengthOffset);
         out.append(reinterpret_cast<const char*>(b.data()), 32 + length);
     }
     return out;
@@ -34,8 +35,7 @@ std::string datRecords(int n)
 
 int strokeNumber(const CPktcodec& p)
 {
-    const auto* b = reinterpret_cast<const unsigned char*>(p.GetDataPacket());
-    return b[60] | b[61] << 8;
+    return os::loadLE16(std::span(p.GetDataPacket(), CPktcodec::kPacketSize), CPktcodec::kPacketNumberOffset);
 }
 
 std::string readAll(std::FILE* f)

@@ -1,6 +1,8 @@
 // DecodeHResultTest.cpp -- names and texts of result codes by the lookup rules.
 #include <comerrs/Comerrs.h>
 
+#include "ErrorTables.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,7 +33,7 @@ TEST(DecodeHResultTest, NamesAndTexts)
         {0x80070FFFL, "Unknown or new error", ""},
         {0x80040200L, "", kItf},
         {0x800401FFL, "CO_E_RELEASED", nullptr},
-        {0x800401C5L, "Unknown or new error", ""},
+        {0x800401C7L, "Unknown or new error", ""},
         {0x800A0258L, "", kControl},
         {0x800A0257L, "Unknown or new error", ""},
         // A plain Windows error code is not a result code: only 0 and 1 have names.
@@ -43,6 +45,10 @@ TEST(DecodeHResultTest, NamesAndTexts)
         {0x800B010AL, "CERT_E_CHAINING", ""},
         {0x80040154L, "REGDB_E_CLASSNOTREG", "Class not registered\r\n"},
         {0x12345678L, "Unknown or new error", ""},
+        {0x80070000L + 6118, "ERROR_NO_BROWSER_SERVERS_FOUND", nullptr},
+        {0x80070000L + 6119, "Unknown or new error", nullptr},
+        {0x800B010BL, "Unknown or new error", nullptr},
+        {0x80070006L, "E_HANDLE", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.code);
@@ -68,8 +74,36 @@ TEST(DecodeHResultTest, NullOutputsAndNegativeLongs)
     // Each call overwrites the buffers, so the text of an interface code is cleared again.
     const char* text = nullptr;
     DecodeHResult(0x80040200L, nullptr, &text);
-    DecodeHResult(0x800401C5L, nullptr, &text);
+    DecodeHResult(0x800401C7L, nullptr, &text);
     EXPECT_STREQ(text, "");
+}
+
+// The tables are generated from the Windows error header of the cross compilers, in the scope the
+// decoder names: result codes of its facilities from S_OK to CERT_E_CHAINING, ERROR_ names from 0 to
+// 6118. That header is of a later generation than the one these scopes were first drawn from, so it
+// holds more codes in them (865 and 938 against 392 and 676): every one of the older names is among
+// them, and the counts pin the filter.
+TEST(DecodeHResultTest, GeneratedTablesCoverTheScope)
+{
+    using namespace comerrs;
+    EXPECT_EQ(kHResultNameCount, 865u);
+    EXPECT_EQ(kWinErrorNameCount, 938u);
+    EXPECT_STREQ(kHResultNames[0].name, "S_OK");
+    EXPECT_STREQ(kWinErrorNames[0].name, "ERROR_SUCCESS");
+    EXPECT_STREQ(kWinErrorNames[kWinErrorNameCount - 1].name, "ERROR_NO_BROWSER_SERVERS_FOUND");
+    for (std::size_t i = 1; i < kHResultNameCount; ++i)
+        ASSERT_LT(kHResultNames[i - 1].code, kHResultNames[i].code) << kHResultNames[i].name;
+    for (std::size_t i = 1; i < kWinErrorNameCount; ++i)
+        ASSERT_LT(kWinErrorNames[i - 1].code, kWinErrorNames[i].code) << kWinErrorNames[i].name;
+    for (std::size_t i = 0; i < kHResultNameCount; ++i) {
+        const std::uint32_t code = kHResultNames[i].code;
+        const std::uint32_t facility = (code >> 16) & 0x1FFF;
+        SCOPED_TRACE(kHResultNames[i].name);
+        EXPECT_TRUE(facility <= 4 || (facility >= 7 && facility <= 11));
+        if (facility == 11) {
+            EXPECT_LE(code, 0x800B010Au);
+        }
+    }
 }
 
 TEST(ClsidKeyTextTest, WritesTheClassKey)

@@ -2,6 +2,8 @@
 // template of a new file, and the checked directory reader.
 #include "AbifFormat.h"
 
+#include <os/ByteOrder.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -9,25 +11,22 @@ namespace ruvex {
 
 namespace {
 
+// The file is big-endian throughout; `at` points into a header or entry whose size the caller checked.
 void put32(std::uint8_t* at, std::uint32_t v)
 {
-    at[0] = static_cast<std::uint8_t>(v >> 24);
-    at[1] = static_cast<std::uint8_t>(v >> 16);
-    at[2] = static_cast<std::uint8_t>(v >> 8);
-    at[3] = static_cast<std::uint8_t>(v);
+    os::storeBE32(os::writableBytesOf(std::span(at, 4)), 0, v);
 }
 void put16(std::uint8_t* at, std::uint16_t v)
 {
-    at[0] = static_cast<std::uint8_t>(v >> 8);
-    at[1] = static_cast<std::uint8_t>(v);
+    os::storeBE16(os::writableBytesOf(std::span(at, 2)), 0, v);
 }
 std::uint32_t get32(const std::uint8_t* at)
 {
-    return (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) | (std::uint32_t(at[2]) << 8) | at[3];
+    return os::loadBE32(os::bytesOf(std::span(at, 4)));
 }
 std::uint16_t get16(const std::uint8_t* at)
 {
-    return static_cast<std::uint16_t>((at[0] << 8) | at[1]);
+    return os::loadBE16(os::bytesOf(std::span(at, 2)));
 }
 
 AbifEntry entry(const char* name, std::int32_t number, std::int16_t type, std::int16_t size,
@@ -46,10 +45,9 @@ AbifEntry entry(const char* name, std::int32_t number, std::int16_t type, std::i
 
 std::array<std::uint8_t, 4> floatField(float value)
 {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return {static_cast<std::uint8_t>(bits >> 24), static_cast<std::uint8_t>(bits >> 16),
-            static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
+    std::array<std::uint8_t, 4> field{};
+    os::storeBEFloat(os::writableBytesOf(field), 0, value);
+    return field;
 }
 
 std::vector<AbifEntry> buildTemplate()

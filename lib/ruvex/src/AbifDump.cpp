@@ -1,6 +1,8 @@
 // AbifDump.cpp -- the text dump of an ABIF file's header and directory.
 #include "AbifFormat.h"
 
+#include <os/ByteOrder.h>
+
 #include <algorithm>
 
 namespace ruvex {
@@ -35,7 +37,7 @@ std::string dataText(std::span<const std::uint8_t> file, const AbifEntry& e)
         for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
             if (!out.empty())
                 out += ' ';
-            out += std::to_string(static_cast<std::int16_t>((data[i] << 8) | data[i + 1]));
+            out += std::to_string(static_cast<std::int16_t>(os::loadBE16(os::bytesOf(data), i)));
         }
         return out;
     }

@@ -1,6 +1,8 @@
 // AbifTagData.cpp -- tag data from and to VARIANTs, encoded by the tag's element type.
 #include "AbifFormat.h"
 
+#include <os/ByteOrder.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -61,15 +63,21 @@ std::int64_t integerOf(double d)
     return static_cast<std::int64_t>(d);
 }
 
+// Big-endian appends, the file's order.
 void push16(std::vector<std::uint8_t>& b, std::int64_t v)
 {
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-    b.push_back(static_cast<std::uint8_t>(v));
+    b.resize(b.size() + 2);
+    os::storeBE16(os::writableBytesOf(b), b.size() - 2, static_cast<std::uint16_t>(v));
 }
 void push32(std::vector<std::uint8_t>& b, std::uint32_t v)
 {
-    for (int s = 24; s >= 0; s -= 8)
-        b.push_back(static_cast<std::uint8_t>(v >> s));
+    b.resize(b.size() + 4);
+    os::storeBE32(os::writableBytesOf(b), b.size() - 4, v);
+}
+void push64(std::vector<std::uint8_t>& b, std::uint64_t v)
+{
+    b.resize(b.size() + 8);
+    os::storeBE64(os::writableBytesOf(b), b.size() - 8, v);
 }
 
 std::string tagText(const AbifEntry& e)
@@ -130,12 +138,6 @@ VARIANT make(VARTYPE vt)
     VariantInit(&v);
     v.vt = vt;
     return v;
-}
-
-std::int32_t be32(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>((std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
-                                     (std::uint32_t(p[2]) << 8) | p[3]);
 }
 
 } // namespace
@@ -205,19 +207,13 @@ bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::ui
         return true;
     case kFloat:
         for (double d : values) {
-            float f = static_cast<float>(d);
-            std::uint32_t bits;
-            std::memcpy(&bits, &f, 4);
-            push32(*bytes, bits);
+            push32(*bytes, std::bit_cast<std::uint32_t>(static_cast<float>(d)));
         }
         *count = static_cast<std::int32_t>(n);
         return true;
     case kDouble:
         for (double d : values) {
-            std::uint64_t bits;
-            std::memcpy(&bits, &d, 8);
-            push32(*bytes, static_cast<std::uint32_t>(bits >> 32));
-            push32(*bytes, static_cast<std::uint32_t>(bits));
+            push64(*bytes, std::bit_cast<std::uint64_t>(d));
         }
         *count = static_cast<std::int32_t>(n);
         return true;
@@ -227,10 +223,11 @@ bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::ui
             return fail(error, "A date for tag " + tagText(e) + " needs two values per date, got " +
                                    std::to_string(n));
         for (std::size_t i = 0; i < n; i += 2) {
-            const std::int64_t monthDay = integerOf(values[i]);
+            // month + 256 x day is the little-endian pair month, day.
             push16(*bytes, integerOf(values[i + 1]));
-            bytes->push_back(static_cast<std::uint8_t>(monthDay & 0xFF));
-            bytes->push_back(static_cast<std::uint8_t>((monthDay >> 8) & 0xFF));
+            bytes->resize(bytes->size() + 2);
+            os::storeLE16(os::writableBytesOf(*bytes), bytes->size() - 2,
+                          static_cast<std::uint16_t>(integerOf(values[i])));
         }
         *count = static_cast<std::int32_t>(n / 2);
         return true;
@@ -271,6 +268,7 @@ bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::ui
 bool decodeTagData(const AbifEntry& e, std::span<const std::uint8_t> data, VARIANT* out, std::string* error)
 {
     std::vector<VARIANT> elements;
+    const std::span<const std::byte> raw = os::bytesOf(data);
     const std::size_t size = data.size();
     const std::size_t declared = e.count > 0 ? static_cast<std::size_t>(e.count) : 0;
     auto limit = [&](std::size_t width) { return std::min(declared, size / width); };
@@ -280,12 +278,12 @@ bool decodeTagData(const AbifEntry& e, std::span<const std::uint8_t> data, VARIA
         if (n == 1 && e.inlineData()) {
             VariantInit(out);
             out->vt = VT_I2;
-            out->iVal = static_cast<SHORT>((data[0] << 8) | data[1]);
+            out->iVal = static_cast<SHORT>(os::loadBE16(raw));
             return true;
         }
         for (std::size_t i = 0; i < n; ++i) {
             VARIANT v = make(VT_I2);
-            v.iVal = static_cast<SHORT>((data[2 * i] << 8) | data[2 * i + 1]);
+            v.iVal = static_cast<SHORT>(os::loadBE16(raw, 2 * i));
             elements.push_back(v);
         }
         break;
@@ -293,41 +291,37 @@ bool decodeTagData(const AbifEntry& e, std::span<const std::uint8_t> data, VARIA
     case kWord:
         for (std::size_t i = 0, n = limit(2); i < n; ++i) {
             VARIANT v = make(VT_I4);
-            v.lVal = (data[2 * i] << 8) | data[2 * i + 1];
+            v.lVal = os::loadBE16(raw, 2 * i);
             elements.push_back(v);
         }
         break;
     case kLong:
         for (std::size_t i = 0, n = limit(4); i < n; ++i) {
             VARIANT v = make(VT_I4);
-            v.lVal = be32(&data[4 * i]);
+            v.lVal = static_cast<std::int32_t>(os::loadBE32(raw, 4 * i));
             elements.push_back(v);
         }
         break;
     case kFloat:
         for (std::size_t i = 0, n = limit(4); i < n; ++i) {
             VARIANT v = make(VT_R4);
-            std::uint32_t bits = static_cast<std::uint32_t>(be32(&data[4 * i]));
-            std::memcpy(&v.fltVal, &bits, 4);
+            v.fltVal = os::loadBEFloat(raw, 4 * i);
             elements.push_back(v);
         }
         break;
     case kDouble:
         for (std::size_t i = 0, n = limit(8); i < n; ++i) {
             VARIANT v = make(VT_R8);
-            std::uint64_t bits = (std::uint64_t(static_cast<std::uint32_t>(be32(&data[8 * i]))) << 32) |
-                                 static_cast<std::uint32_t>(be32(&data[8 * i + 4]));
-            std::memcpy(&v.dblVal, &bits, 8);
+            v.dblVal = os::loadBEDouble(raw, 8 * i);
             elements.push_back(v);
         }
         break;
     case kDate:
         for (std::size_t i = 0, n = limit(4); i < n; ++i) {
-            const std::uint8_t* p = &data[4 * i];
             VARIANT monthDay = make(VT_I2);
-            monthDay.iVal = static_cast<SHORT>(p[2] + 256 * p[3]);
+            monthDay.iVal = static_cast<SHORT>(os::loadLE16(raw, 4 * i + 2));
             VARIANT year = make(VT_I2);
-            year.iVal = static_cast<SHORT>((p[0] << 8) | p[1]);
+            year.iVal = static_cast<SHORT>(os::loadBE16(raw, 4 * i));
             elements.push_back(monthDay);
             elements.push_back(year);
         }

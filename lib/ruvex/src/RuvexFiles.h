@@ -13,7 +13,7 @@ namespace ruvex {
 
 com::ModuleCount& module();
 
-class RuvexFiles final : public com::Object<IRuvexFiles, ISupportErrorInfo> {
+class RuvexFiles final : public com::Object<com::DualInterface<IRuvexFiles>, ISupportErrorInfo> {
 public:
     RuvexFiles();
 

@@ -7,15 +7,12 @@ namespace ruvex {
 
 namespace {
 
-// {9D27B4C6-1E85-4F3A-A6C0-5B3E7D912F48}
-constexpr GUID kTypeLibrary{0x9D27B4C6, 0x1E85, 0x4F3A, {0xA6, 0xC0, 0x5B, 0x3E, 0x7D, 0x91, 0x2F, 0x48}};
-
 com::InprocServer& server()
 {
     static com::InprocServer instance(
         com::ServerRegistration{CLSID_RuvexFiles, "RuvexFiles Class", "RUVEX.RuvexFiles.1",
                                 "RUVEX.RuvexFiles", "Ruvex.dll", "Both", IID_IRuvexFiles, "IRuvexFiles",
-                                kTypeLibrary, "RUVEX 1.0 Type Library", "1.0"},
+                                IRuvexFiles::typeRecord().library},
         &com::makeDefaultFactory<RuvexFiles>);
     return instance;
 }

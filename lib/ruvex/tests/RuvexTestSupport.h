@@ -6,6 +6,7 @@
 
 #include <com/ClassRegistry.h>
 #include <com/ErrorInfo.h>
+#include <os/ByteOrder.h>
 
 #include <gtest/gtest.h>
 
@@ -163,15 +164,11 @@ inline std::vector<int> values(const VARIANT& v)
 
 inline std::uint32_t be32(const std::string& b, std::size_t at)
 {
-    auto u = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(b.at(at + i)));
-    };
-    return (u(0) << 24) | (u(1) << 16) | (u(2) << 8) | u(3);
+    return os::loadBE32(os::bytesOf(b), at);
 }
 inline std::uint16_t be16(const std::string& b, std::size_t at)
 {
-    return static_cast<std::uint16_t>((static_cast<unsigned char>(b.at(at)) << 8) |
-                                      static_cast<unsigned char>(b.at(at + 1)));
+    return os::loadBE16(os::bytesOf(b), at);
 }
 
 } // namespace ruvextest

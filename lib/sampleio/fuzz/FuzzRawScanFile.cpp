@@ -1,24 +1,20 @@
 // FuzzRawScanFile.cpp -- feeds arbitrary bytes to the raw scan file reader and the packet splitter.
 #include "RawScanFile.h"
 
+#include <os/ByteOrder.h>
 #include <pktcodec/Pktcodec.h>
+#include <testkit/MemoryFile.h>
 
 #include <cstdint>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // An in-memory file, reached by path as the reader expects.
-    const int fd = memfd_create("raw", MFD_CLOEXEC);
-    if (fd < 0)
+    const testkit::MemoryFile memory("raw", os::bytesOf(std::span(data, size)));
+    if (!memory.ok())
         return 0;
-    if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) {
-        ::close(fd);
-        return 0;
-    }
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const std::string path = memory.path();
     sampleio::ZQRawScanFile file;
     CErrorCode error;
     if (file.Open(path, 0, error)) {
@@ -29,13 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!file.ReadPacket(packet, eof, n % 3 != 2, error))
                 break;
             if (!eof) {
-                sampleio::SplitRawPacket(packet, 96, split, error);
+                (void)sampleio::SplitRawPacket(packet, 96, split, error);
                 packet.InvertCapOrder();
             }
         }
     }
     CErrorCode ignored;
     file.Close({}, ignored);
-    ::close(fd);
     return 0;
 }

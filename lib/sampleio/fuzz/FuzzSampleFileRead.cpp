@@ -3,47 +3,15 @@
 #include "RunReader.h"
 #include "RunScanReader.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include <os/ByteOrder.h>
+#include <testkit/MemoryFile.h>
 
 #include <string>
-
-namespace {
-
-// The readers open files by path; an in-memory file keeps the fuzzer off the disk.
-class MemoryFile {
-public:
-    MemoryFile(const std::uint8_t* data, std::size_t size)
-    {
-        m_fd = ::memfd_create("fuzz.rsd", MFD_CLOEXEC);
-        if (m_fd < 0)
-            return;
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::write(m_fd, data + done, size - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    ~MemoryFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool ok() const { return m_fd >= 0; }
-    std::string path() const { return "/proc/self/fd/" + std::to_string(m_fd); }
-
-private:
-    int m_fd = -1;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace sampleio;
-    MemoryFile file(data, size);
+    const testkit::MemoryFile file("fuzz.rsd", os::bytesOf(std::span(data, size)));
     if (!file.ok())
         return 0;
 
@@ -76,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (runScan.Open(file.path(), true, error)) {
         const int caps = runScan.Header().numCapillaries;
         const std::size_t scanLength = 12 + 20 * static_cast<std::size_t>(caps);
-        runScan.CheckLength(runScan.Header().numLines, scanLength, error);
+        (void)runScan.CheckLength(runScan.Header().numLines, scanLength, error);
         if (runScan.ReadBlock(1, 4, scanLength, error)) {
             volatile std::uint8_t sink = 0;
             for (int line = 1; line <= 4; ++line)

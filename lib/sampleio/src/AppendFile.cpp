@@ -1,25 +1,19 @@
 // AppendFile.cpp -- appending blocks to a file, with errors as file exceptions.
 #include "AppendFile.h"
 
+#include <os/FileIo.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace sampleio {
 
-AppendFile::~AppendFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
 bool AppendFile::open(const std::filesystem::path& path, CFileException& error)
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
     m_path = path;
-    m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0) {
+    m_fd.reset(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (!m_fd) {
         error = CFileException::fromErrno(errno, path.string());
         return false;
     }
@@ -28,25 +22,15 @@ bool AppendFile::open(const std::filesystem::path& path, CFileException& error)
 
 bool AppendFile::write(std::span<const std::byte> bytes, CFileException& error)
 {
-    const std::byte* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = CFileException::fromErrno(n < 0 ? errno : ENOSPC, m_path.string());
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
+    const os::IoResult r = os::writeAll(m_fd.get(), bytes);
+    if (!r.ok())
+        error = CFileException::fromErrno(r.error, m_path.string());
+    return r.ok();
 }
 
 bool AppendFile::sync(CFileException& error)
 {
-    if (m_fd >= 0 && ::fsync(m_fd) != 0) {
+    if (m_fd && ::fsync(m_fd.get()) != 0) {
         error = CFileException::fromErrno(errno, m_path.string());
         return false;
     }
@@ -55,12 +39,8 @@ bool AppendFile::sync(CFileException& error)
 
 bool AppendFile::close(CFileException& error)
 {
-    if (m_fd < 0)
-        return true;
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) {
-        error = CFileException::fromErrno(errno, m_path.string());
+    if (const int err = m_fd.close(); err != 0) {
+        error = CFileException::fromErrno(err, m_path.string());
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 
 #include <sampleio/FileException.h>
 
+#include <os/UniqueFd.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <span>
@@ -12,21 +14,16 @@ namespace sampleio {
 /// A file opened for appending (created when missing, never truncated); closed on destruction.
 class AppendFile {
 public:
-    AppendFile() = default;
-    ~AppendFile();
-    AppendFile(const AppendFile&) = delete;
-    AppendFile& operator=(const AppendFile&) = delete;
-
-    bool open(const std::filesystem::path& path, CFileException& error);
+    [[nodiscard]] bool open(const std::filesystem::path& path, CFileException& error);
     /// Writes all bytes; false with the cause in error.
-    bool write(std::span<const std::byte> bytes, CFileException& error);
+    [[nodiscard]] bool write(std::span<const std::byte> bytes, CFileException& error);
     /// Pushes what was written to the disk.
-    bool sync(CFileException& error);
-    bool close(CFileException& error);
-    bool isOpen() const { return m_fd >= 0; }
+    [[nodiscard]] bool sync(CFileException& error);
+    [[nodiscard]] bool close(CFileException& error);
+    bool isOpen() const { return static_cast<bool>(m_fd); }
 
 private:
-    int m_fd = -1;
+    os::UniqueFd m_fd;
     std::filesystem::path m_path;
 };
 

@@ -1,6 +1,8 @@
 // CapFileInfo.cpp -- the standard header converted to and from its 632 little-endian bytes.
 #include <sampleio/CapFileInfo.h>
 
+#include <os/ByteOrder.h>
+
 #include <bit>
 #include <cstring>
 
@@ -12,16 +14,8 @@ class Writer {
 public:
     explicit Writer(std::array<std::uint8_t, kSize>& out) : m_out(out) { }
     void u8(std::size_t off, std::uint8_t v) { m_out[off] = v; }
-    void u16(std::size_t off, std::uint16_t v)
-    {
-        for (int i = 0; i < 2; ++i)
-            m_out[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-    void u32(std::size_t off, std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_out[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
+    void u16(std::size_t off, std::uint16_t v) { os::storeLE16(os::writableBytesOf(m_out), off, v); }
+    void u32(std::size_t off, std::uint32_t v) { os::storeLE32(os::writableBytesOf(m_out), off, v); }
     void i32(std::size_t off, std::int32_t v) { u32(off, static_cast<std::uint32_t>(v)); }
     void f32(std::size_t off, float v) { u32(off, std::bit_cast<std::uint32_t>(v)); }
     void bytes(std::size_t off, const void* src, std::size_t n) { std::memcpy(m_out.data() + off, src, n); }
@@ -34,15 +28,8 @@ class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t, kSize> in) : m_in(in) { }
     std::uint8_t u8(std::size_t off) const { return m_in[off]; }
-    std::uint16_t u16(std::size_t off) const
-    {
-        return static_cast<std::uint16_t>(m_in[off] | (m_in[off + 1] << 8));
-    }
-    std::uint32_t u32(std::size_t off) const
-    {
-        return std::uint32_t{m_in[off]} | (std::uint32_t{m_in[off + 1]} << 8) |
-               (std::uint32_t{m_in[off + 2]} << 16) | (std::uint32_t{m_in[off + 3]} << 24);
-    }
+    std::uint16_t u16(std::size_t off) const { return os::loadLE16(os::bytesOf(m_in), off); }
+    std::uint32_t u32(std::size_t off) const { return os::loadLE32(os::bytesOf(m_in), off); }
     std::int32_t i32(std::size_t off) const { return static_cast<std::int32_t>(u32(off)); }
     float f32(std::size_t off) const { return std::bit_cast<float>(u32(off)); }
     void bytes(std::size_t off, void* dst, std::size_t n) const { std::memcpy(dst, m_in.data() + off, n); }

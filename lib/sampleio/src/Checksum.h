@@ -1,6 +1,9 @@
 // Checksum.h -- folding blocks of a sample file into its XOR-of-words checksum.
 #pragma once
 
+#include <os/ByteOrder.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,11 +14,13 @@ namespace sampleio {
 /// start at a multiple of 4 in the file; a trailing part word is folded as if zero-padded.
 inline void FoldChecksum(std::uint32_t& sum, std::span<const std::byte> block)
 {
-    for (std::size_t i = 0; i < block.size(); i += 4) {
-        std::uint32_t w = 0;
-        for (std::size_t b = 0; b < 4 && i + b < block.size(); ++b)
-            w |= std::to_integer<std::uint32_t>(block[i + b]) << (8 * b);
-        sum ^= w;
+    std::size_t i = 0;
+    for (; i + 4 <= block.size(); i += 4)
+        sum ^= os::loadLE32(block, i);
+    if (i < block.size()) {
+        std::array<std::byte, 4> tail{};
+        std::copy(block.begin() + static_cast<std::ptrdiff_t>(i), block.end(), tail.begin());
+        sum ^= os::loadLE32(tail);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <sampleio/ErrorCode.h>
 
+#include <os/ByteOrder.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -40,8 +42,7 @@ private:
 /// The little-endian 32-bit value at p.
 inline std::uint32_t LoadLe32(const std::byte* p)
 {
-    return std::to_integer<std::uint32_t>(p[0]) | std::to_integer<std::uint32_t>(p[1]) << 8 |
-           std::to_integer<std::uint32_t>(p[2]) << 16 | std::to_integer<std::uint32_t>(p[3]) << 24;
+    return os::loadLE32(std::span<const std::byte>(p, 4));
 }
 
 } // namespace sampleio

@@ -3,6 +3,7 @@
 
 #include <sampleio/PacketDetails.h>
 
+#include <os/FileIo.h>
 #include <pktcodec/Pktcodec.h>
 
 #include <algorithm>
@@ -20,30 +21,7 @@ constexpr std::size_t kTrailerSize = 632;
 constexpr std::size_t kTrailerMagic = 450;
 constexpr std::size_t kTrailerFileType = 624;
 
-// Repeats `step(done, left)` (a read or a write of `left` bytes at offset `done`) until all n bytes
-// have moved, going on after a signal. Returns 0, or the errno that stopped it; a step that moves
-// nothing stops it with `stalled`.
-template <class Step>
-int moveAll(Step step, std::size_t n, int stalled)
-{
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = step(done, n - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got < 0 ? errno : stalled;
-        done += static_cast<std::size_t>(got);
-    }
-    return 0;
-}
 } // namespace
-
-ZQRawScanFile::~ZQRawScanFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
 
 void ZQRawScanFile::fileError(int err, CErrorCode& error)
 {
@@ -53,8 +31,9 @@ void ZQRawScanFile::fileError(int err, CErrorCode& error)
 
 bool ZQRawScanFile::readExact(std::byte* to, std::size_t n, CErrorCode& error)
 {
-    const int err =
-        moveAll([&](std::size_t done, std::size_t left) { return ::read(m_fd, to + done, left); }, n, EIO);
+    const os::IoResult r = os::readAll(m_fd.get(), std::span(to, n));
+    // Callers ask only for bytes the file's length promised: an early end is an error here.
+    const int err = !r.ok() ? r.error : r.bytes < n ? EIO : 0;
     if (err != 0)
         fileError(err, error);
     return err == 0;
@@ -62,16 +41,15 @@ bool ZQRawScanFile::readExact(std::byte* to, std::size_t n, CErrorCode& error)
 
 bool ZQRawScanFile::writeAll(const std::byte* from, std::size_t n, CErrorCode& error)
 {
-    const int err = moveAll(
-        [&](std::size_t done, std::size_t left) { return ::write(m_fd, from + done, left); }, n, ENOSPC);
-    if (err != 0)
-        fileError(err, error);
-    return err == 0;
+    const os::IoResult r = os::writeAll(m_fd.get(), std::span(from, n));
+    if (!r.ok())
+        fileError(r.error, error);
+    return r.ok();
 }
 
 bool ZQRawScanFile::skip(std::size_t n, CErrorCode& error)
 {
-    if (n > 0 && ::lseek(m_fd, static_cast<off_t>(n), SEEK_CUR) < 0) {
+    if (n > 0 && ::lseek(m_fd.get(), static_cast<off_t>(n), SEEK_CUR) < 0) {
         fileError(errno, error);
         return false;
     }
@@ -80,7 +58,7 @@ bool ZQRawScanFile::skip(std::size_t n, CErrorCode& error)
 
 bool ZQRawScanFile::rewind(CErrorCode& error)
 {
-    if (::lseek(m_fd, 0, SEEK_SET) < 0) {
+    if (::lseek(m_fd.get(), 0, SEEK_SET) < 0) {
         fileError(errno, error);
         return false;
     }
@@ -96,17 +74,15 @@ bool ZQRawScanFile::Open(const std::filesystem::path& path, int mode, CErrorCode
         error.SetError(kErrArgumentsOutOfRange, path.string().c_str());
         return false;
     }
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    m_fd.reset();
     m_path = path;
     m_writing = mode == 1;
     m_backToBack = true;
     m_length = m_remaining = m_position = m_packetBytes = 0;
     m_packets = 0;
-    m_fd = m_writing ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                     : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) {
+    m_fd.reset(m_writing ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!m_fd) {
         fileError(errno, error);
         return false;
     }
@@ -114,7 +90,7 @@ bool ZQRawScanFile::Open(const std::filesystem::path& path, int mode, CErrorCode
         return true;
 
     struct stat st { };
-    if (::fstat(m_fd, &st) != 0) {
+    if (::fstat(m_fd.get(), &st) != 0) {
         fileError(errno, error);
         return false;
     }
@@ -123,8 +99,8 @@ bool ZQRawScanFile::Open(const std::filesystem::path& path, int mode, CErrorCode
     m_packetBytes = m_length;
     if (m_length >= kTrailerSize) {
         std::byte tail[kTrailerSize];
-        if (::pread(m_fd, tail, kTrailerSize, static_cast<off_t>(m_length - kTrailerSize)) ==
-                static_cast<ssize_t>(kTrailerSize) &&
+        if (os::preadAll(m_fd.get(), tail, static_cast<off_t>(m_length - kTrailerSize)).bytes ==
+                kTrailerSize &&
             std::memcmp(tail + kTrailerMagic, "ESD1", 4) == 0 && tail[kTrailerFileType] == std::byte{0})
             m_packetBytes = m_length - kTrailerSize;
     }
@@ -149,24 +125,23 @@ bool ZQRawScanFile::Open(const std::filesystem::path& path, int mode, CErrorCode
 
 bool ZQRawScanFile::Close(std::span<const std::byte> trailer, CErrorCode& error)
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return true;
     bool ok = true;
     if (m_writing && !trailer.empty()) {
         ok = writeAll(trailer.data(), trailer.size(), error);
     }
-    if (::close(m_fd) != 0 && ok) {
-        fileError(errno, error);
+    if (const int err = m_fd.close(); err != 0 && ok) {
+        fileError(err, error);
         ok = false;
     }
-    m_fd = -1;
     m_writing = false;
     return ok;
 }
 
 bool ZQRawScanFile::Sync(CErrorCode& error)
 {
-    if (m_fd >= 0 && m_writing && ::fsync(m_fd) != 0) {
+    if (m_fd && m_writing && ::fsync(m_fd.get()) != 0) {
         fileError(errno, error);
         return false;
     }
@@ -175,7 +150,7 @@ bool ZQRawScanFile::Sync(CErrorCode& error)
 
 bool ZQRawScanFile::WritePacket(const CPktcodec& packet, CErrorCode& error)
 {
-    if (m_fd < 0 || !m_writing) {
+    if (!m_fd || !m_writing) {
         error.SetError(kErrWrongOpenFunction, m_path.string().c_str());
         return false;
     }
@@ -192,7 +167,7 @@ bool ZQRawScanFile::WritePacket(const CPktcodec& packet, CErrorCode& error)
 bool ZQRawScanFile::ReadPacket(CPktcodec& packet, bool& eof, bool readData, CErrorCode& error)
 {
     eof = false;
-    if (m_fd < 0 || m_writing) {
+    if (!m_fd || m_writing) {
         error.SetError(kErrWrongOpenFunction, m_path.string().c_str());
         return false;
     }

@@ -1,6 +1,8 @@
 // ReadOnlyFile.cpp -- a file opened for reading while others may still append to it.
 #include "ReadOnlyFile.h"
 
+#include <os/FileIo.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
@@ -9,23 +11,18 @@
 
 namespace sampleio {
 
-ReadOnlyFile::~ReadOnlyFile()
-{
-    Close();
-}
-
 bool ReadOnlyFile::Open(const std::filesystem::path& path, CFileException& error)
 {
     Close();
     m_path = path;
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) {
+    m_fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!m_fd) {
         error = CFileException::fromErrno(errno, path.string());
         return false;
     }
     struct stat st { };
     // A folder opens on Linux but is no file to read.
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(m_fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         Close();
         error = CFileException{CFileException::accessDenied, path.string()};
         return false;
@@ -35,16 +32,14 @@ bool ReadOnlyFile::Open(const std::filesystem::path& path, CFileException& error
 
 void ReadOnlyFile::Close()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    m_fd.reset();
 }
 
 bool ReadOnlyFile::Length(std::uint64_t& length, CFileException& error) const
 {
     struct stat st { };
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
-        error = CFileException::fromErrno(m_fd < 0 ? EBADF : errno, m_path.string());
+    if (!m_fd || ::fstat(m_fd.get(), &st) != 0) {
+        error = CFileException::fromErrno(!m_fd ? EBADF : errno, m_path.string());
         return false;
     }
     length = static_cast<std::uint64_t>(st.st_size);
@@ -55,7 +50,7 @@ bool ReadOnlyFile::ReadAt(std::uint64_t offset, std::byte* to, std::size_t n, st
                           CFileException& error) const
 {
     got = 0;
-    if (m_fd < 0) {
+    if (!m_fd) {
         error = CFileException::fromErrno(EBADF, m_path.string());
         return false;
     }
@@ -63,19 +58,11 @@ bool ReadOnlyFile::ReadAt(std::uint64_t offset, std::byte* to, std::size_t n, st
         error = CFileException{CFileException::badSeek, m_path.string()};
         return false;
     }
-    while (got < n) {
-        const ssize_t r = ::pread(m_fd, to + got, n - got, static_cast<off_t>(offset + got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0) {
-            error = CFileException::fromErrno(errno, m_path.string());
-            return false;
-        }
-        if (r == 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
-    return true;
+    const os::IoResult r = os::preadAll(m_fd.get(), std::span(to, n), static_cast<off_t>(offset));
+    got = r.bytes;
+    if (!r.ok())
+        error = CFileException::fromErrno(r.error, m_path.string());
+    return r.ok();
 }
 
 bool ReadOnlyFile::ReadExact(std::uint64_t offset, std::byte* to, std::size_t n, CFileException& error) const

@@ -1,6 +1,8 @@
 // ReadOnlyFile.h -- a file opened for reading while others may still append to it.
 #pragma once
 
+#include <os/UniqueFd.h>
+
 #include <sampleio/FileException.h>
 
 #include <cstddef>
@@ -14,25 +16,25 @@ namespace sampleio {
 class ReadOnlyFile {
 public:
     ReadOnlyFile() = default;
-    ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    bool Open(const std::filesystem::path& path, CFileException& error);
+    [[nodiscard]] bool Open(const std::filesystem::path& path, CFileException& error);
     void Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return static_cast<bool>(m_fd); }
     const std::filesystem::path& Path() const { return m_path; }
 
     /// The file's length now (it may grow while a writer appends).
-    bool Length(std::uint64_t& length, CFileException& error) const;
+    [[nodiscard]] bool Length(std::uint64_t& length, CFileException& error) const;
     /// Reads up to `n` bytes at `offset`; `got` is less than `n` only at the end of the file.
-    bool ReadAt(std::uint64_t offset, std::byte* to, std::size_t n, std::size_t& got,
-                CFileException& error) const;
+    [[nodiscard]] bool ReadAt(std::uint64_t offset, std::byte* to, std::size_t n, std::size_t& got,
+                              CFileException& error) const;
     /// Reads exactly `n` bytes at `offset`; a file that ends first is an end-of-file error.
-    bool ReadExact(std::uint64_t offset, std::byte* to, std::size_t n, CFileException& error) const;
+    [[nodiscard]] bool ReadExact(std::uint64_t offset, std::byte* to, std::size_t n,
+                                 CFileException& error) const;
 
 private:
-    int m_fd = -1;
+    os::UniqueFd m_fd;
     std::filesystem::path m_path;
 };
 

@@ -2,8 +2,10 @@
 #include <sampleio/SampleFileFormat.h>
 
 #include <os/AtomicFile.h>
+#include <os/ByteOrder.h>
 #include <xhdr/xhdr.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +18,21 @@ using namespace sampleio;
 
 void CSampleChecksum::Fold(std::span<const std::uint8_t> bytes)
 {
-    for (std::uint8_t b : bytes) {
-        m_value ^= std::uint32_t{b} << (8 * (m_position % 4));
+    // The XOR of the file's little-endian words; a span may begin or end inside a word.
+    const std::span<const std::byte> b = os::bytesOf(bytes);
+    std::size_t i = 0;
+    auto foldByte = [&] {
+        std::array<std::byte, 4> word{};
+        word[m_position % 4] = b[i++];
+        m_value ^= os::loadLE32(word);
         ++m_position;
-    }
+    };
+    while (i < b.size() && m_position % 4 != 0)
+        foldByte();
+    for (; i + 4 <= b.size(); i += 4, m_position += 4)
+        m_value ^= os::loadLE32(b, i);
+    while (i < b.size())
+        foldByte();
 }
 
 bool VerifySampleChecksum(std::span<const std::uint8_t> file)
@@ -28,10 +41,7 @@ bool VerifySampleChecksum(std::span<const std::uint8_t> file)
         return false;
     CSampleChecksum sum;
     sum.Fold(file.first(file.size() - 4));
-    const std::uint8_t* last = file.data() + file.size() - 4;
-    std::uint32_t stored = std::uint32_t{last[0]} | (std::uint32_t{last[1]} << 8) |
-                           (std::uint32_t{last[2]} << 16) | (std::uint32_t{last[3]} << 24);
-    return sum.Value() == stored;
+    return sum.Value() == os::loadLE32(os::bytesOf(file), file.size() - 4);
 }
 
 std::uint32_t ExtHeaderLengthFromMapping(std::span<const std::uint8_t> mapping)
@@ -219,8 +229,7 @@ std::vector<std::uint8_t> BuildSampleFile(ZQCapFileInfo header, std::span<const 
 
     CSampleChecksum sum;
     sum.Fold(std::span<const std::uint8_t>(file).first(file.size() - 4));
-    for (int i = 0; i < 4; ++i)
-        file[file.size() - 4 + i] = static_cast<std::uint8_t>(sum.Value() >> (8 * i));
+    os::storeLE32(os::writableBytesOf(file), file.size() - 4, sum.Value());
     return file;
 }
 

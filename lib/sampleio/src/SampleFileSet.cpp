@@ -6,6 +6,8 @@
 
 #include <sampleio/SampleFileFormat.h>
 
+#include <os/ByteOrder.h>
+#include <os/FileIo.h>
 #include <os/Registry.h>
 
 #include <pktcodec/Pktcodec.h>
@@ -27,8 +29,7 @@ constexpr std::size_t kMaxLinesPerChunk = 65535 / kScanLineSize; // 3,276
 
 void putU32(std::byte* p, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
+    os::storeLE32(std::span<std::byte>(p, 4), 0, v);
 }
 
 } // namespace
@@ -125,10 +126,7 @@ bool ZQSampleFileSet::readIndexPosition()
         m_error.SetError(kErrSharedMemoryMap, kName);
         return false;
     }
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= std::to_integer<std::uint32_t>(mapping.data()[i]) << (8 * i);
-    const auto value = static_cast<std::int32_t>(bits);
+    const auto value = static_cast<std::int32_t>(os::loadLE32(std::span<const std::byte>(mapping.data(), 4)));
     if (value < 0 || value >= m_positions) {
         m_error.SetError(kErrFileCorrupted, kName);
         return false;
@@ -138,20 +136,13 @@ bool ZQSampleFileSet::readIndexPosition()
     return true;
 }
 
-int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int rawFile, int runFiles,
-                          const ZQCapFileInfo* headers)
+bool ZQSampleFileSet::OpenForWriting(const std::filesystem::path& folder, bool rawFile, bool runFiles,
+                                     const ZQCapFileInfo* headers)
 {
-    if (mode == 0) {
-        // Reading a run is not part of this object yet.
-        m_error.SetError(kErrWrongOpenFunction, folder.string().c_str());
-        return 0;
-    }
-    if (mode != 1)
-        return 1;
     Close();
     m_folder = folder;
     if (m_positions > 1 && !readIndexPosition())
-        return 0;
+        return false;
     m_packetCount = 0;
     m_lineCount = 0;
     m_firstCollectType = -1;
@@ -161,7 +152,7 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
     std::filesystem::create_directories(folder, ec);
     if (ec && !std::filesystem::is_directory(folder)) {
         m_error.SetError(kErrCreateDirectory, folder.string().c_str());
-        return 0;
+        return false;
     }
     for (auto& f : m_files) {
         f->header = ZQCapFileInfo{};
@@ -179,7 +170,7 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
             const std::string quoted = "\"" + runName + "\"";
             m_error.SetError(kErrMappingExists, folder.string().c_str(), quoted.c_str());
             m_writing = false;
-            return 0;
+            return false;
         }
         CFileException fe;
         m_runScanPath = m_runScanCreated = folder / "~";
@@ -207,7 +198,7 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
         m_rawHeader.fileType = kFileTypeRunScan;
         stampNewHeader(m_rawHeader, 1);
     }
-    m_runFiles = runFiles != 0;
+    m_runFiles = runFiles;
     if (m_runFiles) {
         if (headers) {
             for (int i = 0; i < m_caps; ++i) {
@@ -233,7 +224,7 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
         if (!writeTrailer())
             return fail(Severity::Fatal);
     }
-    return 1;
+    return true;
 }
 
 int ZQSampleFileSet::Open(const std::filesystem::path& folder, int capillary, const ZQCapFileInfo& header,
@@ -328,13 +319,9 @@ bool ZQSampleFileSet::writeTrailer()
     const auto bytes = t.Encode();
     // Rewritten in place under the mutex that every reader holds while it reads the trailer, so
     // no reader sees it half written; one write per scan keeps the run's disk traffic small.
-    if (m_trailerFd < 0)
-        m_trailerFd = ::open(m_trailerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int err =
-        m_trailerFd < 0 ? errno
-        : ::pwrite(m_trailerFd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())
-            ? 0
-            : (errno ? errno : ENOSPC);
+    if (!m_trailerFd)
+        m_trailerFd.reset(::open(m_trailerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    const int err = !m_trailerFd ? errno : os::pwriteAll(m_trailerFd.get(), os::bytesOf(bytes), 0).error;
     m_trailerMutex.release();
     if (err) {
         const CFileException fe = CFileException::fromErrno(err, m_trailerPath.string());
@@ -387,9 +374,7 @@ void ZQSampleFileSet::closeAll(bool deleteTemporary)
         std::filesystem::remove(m_trailerPath, ec);
     }
     m_trailerWritten = false;
-    if (m_trailerFd >= 0)
-        ::close(m_trailerFd);
-    m_trailerFd = -1;
+    m_trailerFd.reset();
     if (deleteTemporary && !m_runScanPath.empty()) {
         const auto keep = os::Registry::getString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile");
         if (!keep || keep->empty() || (keep->front() != 'Y' && keep->front() != 'y')) {
@@ -434,7 +419,7 @@ int ZQSampleFileSet::Flush()
         m_error.SetError(&fe);
         ok = false;
     }
-    if (m_trailerFd >= 0 && ::fsync(m_trailerFd) != 0) {
+    if (m_trailerFd && ::fsync(m_trailerFd.get()) != 0) {
         const CFileException trailerError = CFileException::fromErrno(errno, m_trailerPath.string());
         m_error.SetError(&trailerError);
         ok = false;

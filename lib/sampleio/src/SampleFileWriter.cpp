@@ -5,6 +5,8 @@
 
 #include <sampleio/SampleFileFormat.h>
 
+#include <os/UniqueFd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,13 +16,10 @@ namespace sampleio {
 
 bool CreateEmptyFile(const std::filesystem::path& path, CFileException& error)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    const os::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd)
         error = CFileException::fromErrno(errno, path.string());
-        return false;
-    }
-    ::close(fd);
-    return true;
+    return static_cast<bool>(fd);
 }
 
 bool ZQSampleFileWriter::Create(const std::filesystem::path& path, bool withBuffer, std::size_t records,

@@ -3,6 +3,7 @@
 
 #include <sampleio/PacketDetails.h>
 
+#include <os/ByteOrder.h>
 #include <pktcodec/Pktcodec.h>
 
 #include <algorithm>
@@ -17,8 +18,7 @@ namespace {
 
 void putU32(std::byte* p, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
+    os::storeLE32(std::span<std::byte>(p, 4), 0, v);
 }
 
 } // namespace
@@ -27,13 +27,10 @@ ZQScanDataHandler::ZQScanDataHandler(ValueKind kind, bool for384) : m_kind(kind)
 
 std::uint16_t ZQScanDataHandler::CopyValue(const std::byte* source) const
 {
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= std::to_integer<std::uint32_t>(source[i]) << (8 * i);
+    const std::span<const std::byte> value(source, 4);
     if (m_kind == ValueKind::Integer)
-        return static_cast<std::uint16_t>(bits & 0xFFFF);
-    float f;
-    std::memcpy(&f, &bits, 4);
+        return static_cast<std::uint16_t>(os::loadLE32(value) & 0xFFFF);
+    const float f = os::loadLEFloat(value);
     // Truncated as a conversion to an integer would; values outside 16 bits (and NaN) are
     // clamped instead of being undefined.
     if (!(f > 0.0f))
@@ -47,10 +44,7 @@ std::uint32_t ZQScanDataHandler::ValueBits(std::uint16_t v) const
 {
     if (m_kind == ValueKind::Integer)
         return v;
-    const float f = static_cast<float>(v);
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
+    return std::bit_cast<std::uint32_t>(static_cast<float>(v));
 }
 
 bool ZQScanDataHandler::request(std::vector<std::byte>& buffer, std::size_t bytes, CErrorCode& error)

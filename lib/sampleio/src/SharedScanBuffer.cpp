@@ -5,6 +5,10 @@
 #include "Checksum.h"
 #include "ExtendedHeaderEnd.h"
 
+#include <os/ByteOrder.h>
+#include <os/FileIo.h>
+#include <os/UniqueFd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -116,7 +120,7 @@ bool ZQSharedScanBuffer::AttachWriter(const std::filesystem::path& file, std::ui
         return false;
     }
     // The run-control program may give this file no extended header; then none is written.
-    m_header.open(HeaderMappingName(file), false);
+    (void)m_header.open(HeaderMappingName(file), false);
     m_headerBytes = 0;
     m_headerEnd = 0;
     m_firstFlushPending = true;
@@ -187,10 +191,8 @@ bool ZQSharedScanBuffer::appendHeader(CErrorCode& error)
 {
     const std::string mappingName = HeaderMappingName(m_file);
     const std::size_t mapped = m_header.size();
-    std::uint32_t declared = 0;
-    if (mapped >= 4)
-        for (int i = 0; i < 4; ++i)
-            declared |= std::to_integer<std::uint32_t>(m_header.data()[i]) << (8 * i);
+    const std::uint32_t declared =
+        mapped >= 4 ? os::loadLE32(std::span<const std::byte>(m_header.data(), 4)) : 0;
     // The length comes from another program: it must fit in what is mapped.
     if (mapped < 4 || declared > mapped - 4) {
         const std::string quoted = "\"" + mappingName + "\"";
@@ -250,29 +252,21 @@ bool readFileLines(const std::filesystem::path& file, std::uint32_t first, std::
 {
     if (lines == 0)
         return true;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const os::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         const CFileException fe = CFileException::fromErrno(errno, file.string());
         error.SetError(&fe);
         return false;
     }
-    std::size_t want = static_cast<std::size_t>(lines) * recordSize;
-    off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(recordSize);
-    while (want > 0) {
-        const ssize_t n = ::pread(fd, to, want, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const CFileException fe = CFileException::fromErrno(n < 0 ? errno : EIO, file.string());
-            error.SetError(&fe);
-            ::close(fd);
-            return false;
-        }
-        to += n;
-        at += n;
-        want -= static_cast<std::size_t>(n);
+    const std::size_t want = static_cast<std::size_t>(lines) * recordSize;
+    const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(recordSize);
+    const os::IoResult r = os::preadAll(fd.get(), std::span(to, want), at);
+    // The lines asked for were counted as written: a file that ends before them is an error.
+    if (!r.ok() || r.bytes < want) {
+        const CFileException fe = CFileException::fromErrno(r.ok() ? EIO : r.error, file.string());
+        error.SetError(&fe);
+        return false;
     }
-    ::close(fd);
     return true;
 }
 

@@ -1,6 +1,9 @@
 // TrailerFile.cpp -- the run folder's trailer file, read under its mutex by watchers of a run.
 #include "TrailerFile.h"
 
+#include <os/ByteOrder.h>
+#include <os/FileIo.h>
+#include <os/UniqueFd.h>
 #include <os/NamedObjects.h>
 
 #include <cctype>
@@ -40,17 +43,15 @@ bool ReadTrailerFile(const std::filesystem::path& folder, ZQCapFileInfo& header,
         return false;
     }
     std::array<std::uint8_t, capfile::kSize + 1> bytes{};
-    ssize_t got = -1;
+    std::size_t got = 0;
     int err = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    if (const os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); !fd) {
         err = errno;
     } else {
         // One byte more than a trailer, to tell a longer file from a good one.
-        got = ::pread(fd, bytes.data(), bytes.size(), 0);
-        if (got < 0)
-            err = errno;
-        ::close(fd);
+        const os::IoResult r = os::preadAll(fd.get(), os::writableBytesOf(bytes), 0);
+        got = r.bytes;
+        err = r.error;
     }
     mutex.release();
     if (err) {
@@ -58,7 +59,7 @@ bool ReadTrailerFile(const std::filesystem::path& folder, ZQCapFileInfo& header,
         error.SetError(&fe);
         return false;
     }
-    if (got != static_cast<ssize_t>(capfile::kSize)) {
+    if (got != capfile::kSize) {
         error.SetError(kErrFileCorrupted, path.string().c_str());
         return false;
     }

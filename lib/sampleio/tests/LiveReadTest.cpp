@@ -28,7 +28,7 @@ constexpr int kBatch = 37;
     {
         auto headers = runHeaders();
         ZQSampleFileSet set;
-        if (set.Open(folder, 1, 0, 1, headers.data()) != 1)
+        if (!set.OpenForWriting(folder, false, true, headers.data()))
             _exit(2);
         for (int n = 0; n < kScans && code == 0; ++n) {
             if (set.Write(scan(n), 1, nullptr, 0, nullptr, nullptr) != 1)

@@ -1,6 +1,7 @@
 // SampleFileFormatTest.cpp -- the standard header's bytes, composing files, and every reader check.
 #include <sampleio/SampleFileFormat.h>
 
+#include <os/ByteOrder.h>
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
@@ -16,8 +17,7 @@ namespace {
 
 std::uint32_t u32At(const std::vector<std::uint8_t>& b, std::size_t off)
 {
-    return std::uint32_t{b[off]} | (std::uint32_t{b[off + 1]} << 8) | (std::uint32_t{b[off + 2]} << 16) |
-           (std::uint32_t{b[off + 3]} << 24);
+    return os::loadLE32(os::bytesOf(b), off);
 }
 
 std::vector<std::uint8_t> scanLines(int n)
@@ -273,8 +273,7 @@ TEST(SampleFileFormat, ReaderChecks)
         std::copy(rec.begin(), rec.end(), file.end() - kSize);
         CSampleChecksum sum;
         sum.Fold(std::span<const std::uint8_t>(file).first(file.size() - 4));
-        for (int i = 0; i < 4; ++i)
-            file[file.size() - 4 + i] = static_cast<std::uint8_t>(sum.Value() >> (8 * i));
+        os::storeLE32(os::writableBytesOf(file), file.size() - 4, sum.Value());
 
         SampleFileReadOptions options;
         options.kind = c.kind;

@@ -22,8 +22,7 @@ constexpr std::uint32_t kMarker = 0xFFFFF000u;
 
 void put32(std::vector<std::uint8_t>& b, std::size_t off, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    os::storeLE32(os::writableBytesOf(b), off, v);
 }
 
 // Line k (from 1) of capillary file: current 1000 + k, channel c value 100 x c + k.

@@ -17,10 +17,7 @@ constexpr int kCaps = 96;
 
 std::uint32_t u32(std::span<const std::byte> b, std::size_t off)
 {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= std::to_integer<std::uint32_t>(b[off + i]) << (8 * i);
-    return v;
+    return os::loadLE32(b, off);
 }
 
 // Value of capillary i, slot s (0 current, 1..4 channels) in record r.

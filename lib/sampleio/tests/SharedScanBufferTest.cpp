@@ -6,6 +6,7 @@
 #include "ExtendedHeaderEnd.h"
 #include "HoldingChild.h"
 
+#include <os/ByteOrder.h>
 #include <os/NamedObjects.h>
 #include <testkit/TempRoot.h>
 
@@ -118,8 +119,7 @@ os::NamedMapping publishHeader(const std::string& name, std::vector<std::uint8_t
 {
     os::NamedMapping m;
     EXPECT_TRUE(m.create(name, size));
-    for (int i = 0; i < 4; ++i)
-        m.data()[i] = static_cast<std::byte>(declared >> (8 * i));
+    os::storeLE32(std::span<std::byte>(m.data(), 4), 0, declared);
     std::memcpy(m.data() + 4, bytes.data(), std::min(bytes.size(), size - 4));
     return m;
 }

@@ -13,7 +13,7 @@ namespace scfserver {
 
 com::ModuleCount& module();
 
-class SCFFile final : public com::Object<ISCFFile, ISupportErrorInfo> {
+class SCFFile final : public com::Object<com::DualInterface<ISCFFile>, ISupportErrorInfo> {
 public:
     /// Takes the SCF version from the server's setting ("3.00" without one).
     SCFFile();

@@ -1,24 +1,23 @@
 // ScfFormat.cpp -- encoding and checked decoding of SCF files.
 #include "ScfFormat.h"
 
+#include <os/ByteOrder.h>
+
 #include <cstdio>
 
 namespace scfserver {
 
 namespace {
 
+// SCF is big-endian throughout.
 void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 {
-    out[at] = static_cast<std::uint8_t>(v >> 24);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 16);
-    out[at + 2] = static_cast<std::uint8_t>(v >> 8);
-    out[at + 3] = static_cast<std::uint8_t>(v);
+    os::storeBE32(os::writableBytesOf(out), at, v);
 }
 
 std::uint32_t get32(std::span<const std::uint8_t> in, std::size_t at)
 {
-    return (std::uint32_t(in[at]) << 24) | (std::uint32_t(in[at + 1]) << 16) |
-           (std::uint32_t(in[at + 2]) << 8) | in[at + 3];
+    return os::loadBE32(os::bytesOf(in), at);
 }
 
 // Second-order differences: the first-difference pass applied twice, modulo the sample width.
@@ -97,12 +96,10 @@ std::vector<std::uint8_t> encodeScf(const ScfContent& c)
     const std::uint32_t bytes = c.sampleBytes;
     const std::uint32_t mask = bytes == 1 ? 0xFFu : 0xFFFFu;
     auto putSample = [&](std::size_t pos, std::uint16_t v) {
-        if (bytes == 1) {
+        if (bytes == 1)
             out[pos] = static_cast<std::uint8_t>(v);
-        } else {
-            out[pos] = static_cast<std::uint8_t>(v >> 8);
-            out[pos + 1] = static_cast<std::uint8_t>(v);
-        }
+        else
+            os::storeBE16(os::writableBytesOf(out), pos, v);
     };
     std::size_t pos = kSamplesOffset;
     if (v3) {
@@ -197,7 +194,7 @@ bool decodeScf(std::span<const std::uint8_t> in, ScfContent* out, std::string* e
     const std::uint32_t bytes = c.sampleBytes;
     const std::uint32_t mask = bytes == 1 ? 0xFFu : 0xFFFFu;
     auto sampleAt = [&](std::size_t pos) -> std::uint16_t {
-        return bytes == 1 ? in[pos] : static_cast<std::uint16_t>((in[pos] << 8) | in[pos + 1]);
+        return bytes == 1 ? in[pos] : os::loadBE16(os::bytesOf(in), pos);
     };
     for (auto& ch : c.channels)
         ch.resize(n);

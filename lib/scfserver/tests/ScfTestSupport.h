@@ -5,6 +5,7 @@
 
 #include <com/ClassRegistry.h>
 #include <com/ErrorInfo.h>
+#include <os/ByteOrder.h>
 
 #include <gtest/gtest.h>
 
@@ -43,10 +44,7 @@ private:
 
 inline std::uint32_t be32(const std::string& bytes, std::size_t at)
 {
-    auto b = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(at + i)));
-    };
-    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+    return os::loadBE32(os::bytesOf(bytes), at);
 }
 
 } // namespace scftest

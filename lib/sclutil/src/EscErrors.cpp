@@ -1,6 +1,7 @@
 // EscErrors.cpp -- error texts read from the instrument's response and status records.
 #include <sclutil/SclUtil.h>
 
+#include <os/ByteOrder.h>
 #include <os/Numbers.h>
 
 #include <array>
@@ -30,7 +31,7 @@ int ESCErrCode(const void* response)
     if (!response)
         return kNoError;
     const auto* r = static_cast<const std::uint8_t*>(response);
-    unsigned word = r[24] | (r[25] << 8);
+    const unsigned word = os::loadLE16(os::bytesOf(std::span(r + 24, 2)));
     if (word != 14 && word != 10)
         return kNoError;
     // Board error bits, in the order the instrument reports priority.

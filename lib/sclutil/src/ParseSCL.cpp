@@ -6,6 +6,8 @@
 #include "SclPlatform.h"
 #include "SclText.h"
 
+#include <os/UniqueFile.h>
+
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -24,10 +26,7 @@ constexpr std::size_t kMacroHeaderSize = 32;
 // fgets with a 1024-byte buffer: longer lines arrive in pieces, each parsed as a line.
 constexpr std::size_t kMaxLineRead = 1023;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = os::UniqueFile;
 
 /// One line as fgets would return it (the line feed kept); a NUL inside ends the text.
 std::optional<std::string> readLine(std::FILE* f)

@@ -9,7 +9,9 @@ using namespace sclutil::detail;
 
 unsigned short ByteSwap(unsigned short value)
 {
-    return static_cast<unsigned short>(((value & 0xFF) << 8) | (value >> 8));
+    std::byte b[2];
+    os::storeLE16(b, 0, value);
+    return os::loadBE16(b);
 }
 
 int IsNumeric(const char* text)

@@ -1,6 +1,8 @@
 // SclText.h -- tokenising, number reading and byte writing shared by the SCL argument parsers.
 #pragma once
 
+#include <os/ByteOrder.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -57,41 +59,34 @@ long long tokenInteger(std::string_view token);
 /// double quote or the end of the line, cut to 16 characters and padded with spaces.
 std::string lcdText(std::string_view line, std::size_t from, bool* found = nullptr);
 
+// Fields of the fixed-size output records; `p` points at a field the record has room for.
 inline void putLE16(std::uint8_t* p, std::uint16_t v)
 {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
+    os::storeLE16(os::writableBytesOf(std::span(p, 2)), 0, v);
 }
 inline void putBE16(std::uint8_t* p, std::uint16_t v)
 {
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
+    os::storeBE16(os::writableBytesOf(std::span(p, 2)), 0, v);
 }
 inline void putLE32(std::uint8_t* p, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    os::storeLE32(os::writableBytesOf(std::span(p, 4)), 0, v);
 }
 inline void putLE64(std::uint8_t* p, std::uint64_t v)
 {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    os::storeLE64(os::writableBytesOf(std::span(p, 8)), 0, v);
 }
 inline void putF32(std::uint8_t* p, float v)
 {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    putLE32(p, bits);
+    os::storeLEFloat(os::writableBytesOf(std::span(p, 4)), 0, v);
 }
 inline void putF64(std::uint8_t* p, double v)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    putLE64(p, bits);
+    os::storeLEDouble(os::writableBytesOf(std::span(p, 8)), 0, v);
 }
 inline std::uint16_t getLE16(const std::uint8_t* p)
 {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    return os::loadLE16(os::bytesOf(std::span(p, 2)));
 }
 
 } // namespace sclutil::detail

@@ -20,12 +20,7 @@ protected:
 
 double f64(const std::uint8_t* p)
 {
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | p[i];
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
+    return os::loadLEDouble(os::bytesOf(std::span(p, 8)));
 }
 
 /// "<computer>-YYYY-MM-DD-hh-mm-ss-<1 to 4 lower-case hex digits>".

@@ -3,6 +3,8 @@
 
 #include <sclutil/Scl.h>
 
+#include <os/ByteOrder.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -15,16 +17,15 @@ using Half = std::array<std::uint8_t, 36>;
 
 inline unsigned le16(const std::uint8_t* p)
 {
-    return p[0] | (p[1] << 8);
+    return os::loadLE16(os::bytesOf(std::span(p, 2)));
 }
 inline unsigned be16(const std::uint8_t* p)
 {
-    return (p[0] << 8) | p[1];
+    return os::loadBE16(os::bytesOf(std::span(p, 2)));
 }
 inline std::uint32_t le32(const std::uint8_t* p)
 {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return os::loadLE32(os::bytesOf(std::span(p, 4)));
 }
 inline std::int32_t i32(const std::uint8_t* p)
 {

@@ -1,6 +1,9 @@
 // Element.cpp -- sizes, encoding and checked decoding of single extended-header elements.
 #include "XhdrInternal.h"
 
+#include <os/ByteOrder.h>
+
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -24,8 +27,11 @@ void appendElement(std::vector<std::uint8_t>& out, std::uint32_t type, std::uint
     }
     std::uint32_t lb = lengthBytesFor(length);
     out.push_back(static_cast<std::uint8_t>((type << 2) | lb));
+    // The length in its lb low bytes, least significant first.
+    std::array<std::byte, 4> le{};
+    os::storeLE32(le, 0, length);
     for (std::uint32_t i = 0; i < lb; ++i)
-        out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+        out.push_back(std::to_integer<std::uint8_t>(le[i]));
     if (type != XHDR_LIST && length)
         out.insert(out.end(), payload, payload + length);
 }
@@ -137,9 +143,9 @@ bool xhdr_read_item(xhdr_item* item, const std::uint8_t*& cursor, bool advance, 
     // Tag and length bytes must all lie before the bound.
     if (static_cast<std::size_t>(bound - p) < 1 + std::size_t{lb})
         return false;
-    std::uint32_t length = 0;
-    for (std::uint32_t i = 0; i < lb; ++i)
-        length |= std::uint32_t{p[1 + i]} << (8 * i);
+    std::array<std::byte, 4> le{};
+    std::memcpy(le.data(), p + 1, lb);
+    const std::uint32_t length = os::loadLE32(le);
     const std::uint32_t esize = xhdr_elem_size(type);
     if (length != 0 && length % esize != 0)
         return false;
@@ -181,12 +187,13 @@ namespace {
 template <class T>
 T loadLe(const std::uint8_t* p)
 {
-    using U = std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                                 std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
-    U v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        v |= static_cast<U>(static_cast<U>(p[i]) << (8 * i));
-    return std::bit_cast<T>(v);
+    const std::span<const std::byte> b = os::bytesOf(std::span(p, sizeof(T)));
+    if constexpr (sizeof(T) == 2)
+        return std::bit_cast<T>(os::loadLE16(b));
+    else if constexpr (sizeof(T) == 4)
+        return std::bit_cast<T>(os::loadLE32(b));
+    else
+        return std::bit_cast<T>(os::loadLE64(b));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Put.cpp -- writing values at key paths: all or nothing, the end marker and list counts kept right.
 #include "XhdrInternal.h"
 
+#include <os/ByteOrder.h>
+
 #include <cstring>
 #include <string>
 
@@ -27,8 +29,7 @@ bool encodeValue(std::vector<std::uint8_t>& out, std::uint32_t type, std::uint32
         for (std::uint32_t i = 0; src && i + 2 < length; i += 2) {
             char16_t u;
             std::memcpy(&u, src + i, sizeof u);
-            payload[i] = static_cast<std::uint8_t>(u);
-            payload[i + 1] = static_cast<std::uint8_t>(u >> 8);
+            os::storeLE16(os::writableBytesOf(payload), i, u);
         }
     } else if (length) {
         if (!src)
@@ -36,22 +37,22 @@ bool encodeValue(std::vector<std::uint8_t>& out, std::uint32_t type, std::uint32
         // Values come in host order and are stored little-endian.
         const std::uint32_t esize = xhdr_elem_size(type);
         for (std::uint32_t i = 0; i < length; i += esize) {
-            std::uint64_t v = 0;
+            const std::span<std::byte> to = os::writableBytesOf(payload);
             if (esize == 2) {
                 std::uint16_t x;
                 std::memcpy(&x, src + i, 2);
-                v = x;
+                os::storeLE16(to, i, x);
             } else if (esize == 4) {
                 std::uint32_t x;
                 std::memcpy(&x, src + i, 4);
-                v = x;
+                os::storeLE32(to, i, x);
             } else if (esize == 8) {
-                std::memcpy(&v, src + i, 8);
+                std::uint64_t x;
+                std::memcpy(&x, src + i, 8);
+                os::storeLE64(to, i, x);
             } else {
-                v = src[i];
+                payload[i] = src[i];
             }
-            for (std::uint32_t b = 0; b < esize; ++b)
-                payload[i + b] = static_cast<std::uint8_t>(v >> (8 * b));
         }
     }
     appendElement(out, type, length, payload.data());

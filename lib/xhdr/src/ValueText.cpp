@@ -1,6 +1,8 @@
 // ValueText.cpp -- printing element values as text, the same in every locale.
 #include "XhdrInternal.h"
 
+#include <os/ByteOrder.h>
+
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -70,7 +72,7 @@ bool xhdr_value_to_text(char* text, std::uint32_t type, std::uint32_t count, con
         if (2 * units > textLimit)
             return false;
         for (std::size_t i = 0; i <= units; ++i) {
-            auto u = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+            const auto u = static_cast<char16_t>(os::loadLE16(os::bytesOf(std::span(bytes + 2 * i, 2))));
             std::memcpy(text + 2 * i, &u, sizeof u);
         }
         return true;

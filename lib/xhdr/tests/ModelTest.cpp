@@ -2,6 +2,7 @@
 #include "HeaderBuffer.h"
 
 #include <gtest/gtest.h>
+#include <os/ByteOrder.h>
 
 #include <cstring>
 #include <map>
@@ -60,18 +61,17 @@ TEST(XhdrModel, RandomWritesMatchAMapOfPaths)
                 for (auto& x : s)
                     x = static_cast<std::int16_t>(rng());
                 v = {XHDR_SHORT, {}};
-                for (auto x : s) {
-                    v.payload.push_back(static_cast<std::uint8_t>(x));
-                    v.payload.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(x) >> 8));
-                }
+                v.payload.resize(2 * s.size());
+                for (std::size_t k = 0; k < s.size(); ++k)
+                    os::storeLE16(os::writableBytesOf(v.payload), 2 * k, static_cast<std::uint16_t>(s[k]));
                 r = h.putShorts(path.c_str(), s);
                 break;
             }
             default: {
                 std::int32_t x = static_cast<std::int32_t>(rng());
                 v = {XHDR_LONG, {}};
-                for (int b = 0; b < 4; ++b)
-                    v.payload.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(x) >> (8 * b)));
+                v.payload.resize(4);
+                os::storeLE32(os::writableBytesOf(v.payload), 0, static_cast<std::uint32_t>(x));
                 r = h.putLongs(path.c_str(), {x});
                 break;
             }

@@ -1,5 +1,6 @@
 // Guid.cpp -- GUID text form and ordering.
 #include <com/Types.h>
+#include <os/ByteOrder.h>
 #include <os/Numbers.h>
 
 #include <cstdio>
@@ -35,10 +36,11 @@ bool parseGuid(const std::string& text, GUID* out)
         pos += 2;
     }
     GUID g;
-    g.Data1 = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
-              (std::uint32_t(bytes[2]) << 8) | bytes[3];
-    g.Data2 = static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]);
-    g.Data3 = static_cast<std::uint16_t>((bytes[6] << 8) | bytes[7]);
+    // The text form spells the first three fields most significant byte first.
+    const std::span<const std::byte> b = os::bytesOf(bytes);
+    g.Data1 = os::loadBE32(b, 0);
+    g.Data2 = os::loadBE16(b, 4);
+    g.Data3 = os::loadBE16(b, 6);
     std::memcpy(g.Data4, bytes + 8, 8);
     if (out)
         *out = g;

@@ -13,7 +13,10 @@ bool writeServerKeys(const ServerRegistration& s, std::string* error)
 {
     using os::Registry;
     const std::string clsid = guidText(s.clsid);
-    const std::string lib = guidText(s.typeLibrary);
+    const std::string lib = guidText(s.typeLibrary.guid);
+    const std::string version =
+        std::to_string(s.typeLibrary.major) + "." + std::to_string(s.typeLibrary.minor);
+    const std::string libraryKey = kClasses + "TypeLib\\" + lib + "\\" + version;
     const std::string classKey = kClasses + "CLSID\\" + clsid;
     const std::string interfaceKey = kClasses + "Interface\\" + guidText(s.iid);
     const bool ok =
@@ -30,9 +33,12 @@ bool writeServerKeys(const ServerRegistration& s, std::string* error)
         Registry::setString(kClasses + s.versionIndependentProgId + "\\CurVer", "", s.progId) &&
         Registry::setString(interfaceKey, "", s.interfaceName) &&
         Registry::setString(interfaceKey + "\\TypeLib", "", lib) &&
-        Registry::setString(interfaceKey + "\\TypeLib", "Version", s.typeLibraryVersion) &&
-        Registry::setString(kClasses + "TypeLib\\" + lib + "\\" + s.typeLibraryVersion, "",
-                            s.typeLibraryDescription);
+        Registry::setString(interfaceKey + "\\TypeLib", "Version", version) &&
+        Registry::setString(libraryKey, "", s.typeLibrary.description) &&
+        Registry::setString(libraryKey, "Name", s.typeLibrary.name) &&
+        Registry::setString(libraryKey + "\\0\\win32", "", s.module) &&
+        Registry::setString(libraryKey + "\\FLAGS", "", "0") &&
+        Registry::setString(libraryKey + "\\HELPDIR", "", "");
     if (!ok && error)
         *error = Registry::lastError();
     return ok;
@@ -45,7 +51,7 @@ void removeServerKeys(const ServerRegistration& s)
     Registry::deleteKey(kClasses + s.progId);
     Registry::deleteKey(kClasses + s.versionIndependentProgId);
     Registry::deleteKey(kClasses + "Interface\\" + guidText(s.iid));
-    Registry::deleteKey(kClasses + "TypeLib\\" + guidText(s.typeLibrary));
+    Registry::deleteKey(kClasses + "TypeLib\\" + guidText(s.typeLibrary.guid));
 }
 
 } // namespace com

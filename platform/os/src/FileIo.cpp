@@ -83,9 +83,9 @@ IoResult writeLoop(int fd, std::span<const std::byte> bytes, Call call) noexcept
     IoResult r = moveAll(bytes.size(), [&](std::size_t done, std::size_t left) {
         return call(bytes.data() + done, left, done);
     });
-    // A write that moves nothing and reports nothing would otherwise pass for a whole one.
+    // A write that moves nothing and reports nothing has met a full disk.
     if (r.ok() && r.bytes < bytes.size())
-        r.error = EIO;
+        r.error = ENOSPC;
     return r;
 }
 

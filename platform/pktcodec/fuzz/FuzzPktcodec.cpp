@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ZQCapLoc locations;
     for (std::size_t i = 0; i < 192 && 2 * i + 1 < size; ++i)
-        locations.loc[i] = static_cast<std::uint16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+        locations.loc[i] = os::loadLE16(os::bytesOf(std::span(data, size)), 2 * i);
     for (int cap = -1; cap <= 96; ++cap) {
         std::uint16_t first = 0, second = 0;
         if (Pktcodec_GetOffsets(&locations, cap, &first, &second))

@@ -24,7 +24,7 @@ CPktcodec::~CPktcodec() = default;
 
 std::uint16_t CPktcodec::u16(std::size_t off) const
 {
-    return static_cast<std::uint16_t>(byteAt(off) | (byteAt(off + 1) << 8));
+    return os::loadLE16(std::span<const std::byte>(m_buf, kPacketSize), off);
 }
 
 std::size_t CPktcodec::NumOfRemaining() const
@@ -63,7 +63,7 @@ void CPktcodec::SetRawIntensity(std::size_t k, std::uint16_t value)
 
 int CPktcodec::CollectType() const
 {
-    const int method = byteAt(75);
+    const int method = byteAt(kMethodOffset);
     if (method == 1)
         return 0;
     if (method == 0)

@@ -10,8 +10,7 @@ namespace {
 
 void put16(std::byte* p, std::size_t off, std::uint16_t v)
 {
-    p[off] = static_cast<std::byte>(v & 0xFF);
-    p[off + 1] = static_cast<std::byte>(v >> 8);
+    os::storeLE16(std::span<std::byte>(p, CPktcodec::kPacketSize), off, v);
 }
 
 TEST(Pktcodec, FieldsSitWhereTheInstrumentPutsThem)

@@ -752,6 +752,12 @@ int EscInstrument::focusPosition() const
     return static_cast<int>(std::lround(m_impl->focus));
 }
 
+std::optional<std::vector<std::byte>> EscInstrument::storedFile(std::string_view name) const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->store.file(name);
+}
+
 bool EscInstrument::running() const
 {
     std::lock_guard lock(m_impl->mutex);

@@ -19,6 +19,13 @@ namespace {
 constexpr std::size_t kCode = 24, kStatus = 28, kLength = 30, kEscNode = 55, kFifo = 58, kPacketNumber = 60,
                       kQueued = 62, kDetectError = 64, kDirection = 74, kType = 75, kCaps = 76, kLines = 78,
                       kScanChannels = 80, kPacketChannels = 81, kCurrentOn = 82;
+// The simulator keeps its own copy of the layout, so the readers are checked against a writer
+// that did not take their constants; the two must agree.
+static_assert(kCode == CPktcodec::kTypeOffset && kLength == CPktcodec::kLengthOffset &&
+              kPacketNumber == CPktcodec::kPacketNumberOffset && kDirection == CPktcodec::kDirectionOffset &&
+              kType == CPktcodec::kMethodOffset && kCaps == CPktcodec::kCapsOffset && kLines == CPktcodec::kLinesOffset &&
+              kScanChannels == CPktcodec::kChannelsOffset && kPacketChannels == CPktcodec::kPacketChannelsOffset &&
+              kCurrentOn == CPktcodec::kCollectCurrentOffset && kPairsOffset == CPktcodec::kRawOffset);
 constexpr std::size_t kNodeOffsets[9] = {34, 36, 32, 33, 37, 39, 38, 35, 68}; // by node index
 // A capillary carries about 8 uA; the currents are counted in 0.13098039 uA.
 constexpr double kCurrentCounts = 61.0;

@@ -7,6 +7,8 @@
 namespace siminstrument {
 
 namespace {
+// The simulator writes its packets with its own copy of the layout and its own byte assembly, so
+// that the packet wrapper and the readers are checked against an independent writer.
 void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
 {
     b[at] = static_cast<std::uint8_t>(v & 0xff);
@@ -56,10 +58,10 @@ std::vector<std::uint8_t> makeScanPacket(const Stroke& stroke)
     put16(b, kTypeOffset, kScanDataType);
     put16(b, kLengthOffset, length);
     b[kDirectionOffset] = static_cast<std::uint8_t>(stroke.direction);
-    put16(b, 60, static_cast<std::uint16_t>(2 * stroke.record + (stroke.direction == 'R')));
-    b[75] = 1; // acquisition method: raw detector pixels
-    b[80] = kChannels;
-    b[81] = kChannels;
+    put16(b, kPacketNumberOffset, static_cast<std::uint16_t>(2 * stroke.record + (stroke.direction == 'R')));
+    b[kMethodOffset] = 1; // raw detector pixels
+    b[kChannelsOffset] = kChannels;
+    b[kPacketChannelsOffset] = kChannels;
     for (std::size_t i = 0; i < n; ++i)
         put16(b, kSamplesOffset + 2 * i, stroke.samples[i]);
 

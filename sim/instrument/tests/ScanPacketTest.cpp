@@ -2,6 +2,7 @@
 #include "siminstrument/ScanPacket.h"
 
 #include <gtest/gtest.h>
+#include <os/ByteOrder.h>
 
 using namespace siminstrument;
 
@@ -14,12 +15,12 @@ TEST(ScanPacket, FieldsSamplesAndChecksum)
     const Stroke r = g.next();
     const std::vector<std::uint8_t> b = makeScanPacket(r);
     ASSERT_EQ(b.size(), packet::kMaxSize);
-    EXPECT_EQ(b[24] | b[25] << 8, 14);
-    const int length = b[30] | b[31] << 8;
+    EXPECT_EQ(os::loadLE16(os::bytesOf(b), 24), 14);
+    const int length = os::loadLE16(os::bytesOf(b), 30);
     EXPECT_EQ(length, 249 + 2 * 7200);
     EXPECT_EQ(b[74], 'R');
     for (std::size_t i = 0; i < r.samples.size(); i += 97)
-        EXPECT_EQ(b[281 + 2 * i] | b[282 + 2 * i] << 8, r.samples[i]) << i;
+        EXPECT_EQ(os::loadLE16(os::bytesOf(b), 281 + 2 * i), r.samples[i]) << i;
     EXPECT_TRUE(checksumValid(b));
     std::vector<std::uint8_t> bad = b;
     bad[300] ^= 1;
@@ -31,7 +32,7 @@ TEST(ScanPacket, OverlongStrokeIsCutToTheLargestDataLength)
     Stroke s;
     s.samples.assign(20000, 7);
     const std::vector<std::uint8_t> b = makeScanPacket(s);
-    EXPECT_EQ(b[30] | b[31] << 8, 249 + 2 * ((28992 - 249) / 2));
+    EXPECT_EQ(os::loadLE16(os::bytesOf(b), 30), 249 + 2 * ((28992 - 249) / 2));
     EXPECT_TRUE(checksumValid(b));
 }
 

@@ -1,37 +1,41 @@
 // Irsp.h -- the instrument response packet as Capscan reads it: the fields of a scan-data stroke.
 #pragma once
 
+#include <os/ByteOrder.h>
+#include <pktcodec/Pktcodec.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
-/// One instrument response packet as received (at most 29024 bytes). Fields are little-endian and
-/// read byte by byte: packet type u16 at 24 (14 = scan data), data length u16 at 30 (samples fill
-/// its last data length - 249 bytes), stroke direction at 74 ('F' or 'R'), samples from 281 with
-/// the two channels of a pixel interleaved.
+/// One instrument response packet as received, in the scan packet's layout (pktcodec/Pktcodec.h):
+/// packet type at 24 (14 = scan data), data length at 30 (samples fill its last data length - 249
+/// bytes), stroke direction at 74 ('F' or 'R'), samples from 281 with the two channels of a pixel
+/// interleaved; all little-endian.
 struct IRSP_TYPE {
-    static constexpr std::size_t kSize = 29024;
+    static constexpr std::size_t kSize = CPktcodec::kPacketSize;
     std::uint8_t bytes[kSize];
 };
 
 namespace capscan {
 
-constexpr std::size_t kTypeOffset = 24;
-constexpr std::size_t kLengthOffset = 30;
-constexpr std::size_t kDirectionOffset = 74;
-constexpr std::size_t kSamplesOffset = 281;
-constexpr int kSampleHeader = 249;
-constexpr int kMaxDataLength = 28992;
+constexpr std::size_t kTypeOffset = CPktcodec::kTypeOffset;
+constexpr std::size_t kLengthOffset = CPktcodec::kLengthOffset;
+constexpr std::size_t kDirectionOffset = CPktcodec::kDirectionOffset;
+constexpr std::size_t kSamplesOffset = CPktcodec::kRawOffset;
+constexpr int kSampleHeader = static_cast<int>(CPktcodec::kRawHeaderLength);
+constexpr int kMaxDataLength = static_cast<int>(CPktcodec::kMaxDataLength);
+/// Fewer samples than one stroke across the whole detector cannot be located.
 constexpr int kMinSamples = 1920;
-constexpr std::uint16_t kScanDataType = 14;
+constexpr std::uint16_t kScanDataType = CPktcodec::kScanDataType;
 
 inline std::uint16_t get16(const std::uint8_t* p)
 {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    return os::loadLE16(os::bytesOf(std::span(p, 2)));
 }
 inline void put16(std::uint8_t* p, std::uint16_t v)
 {
-    p[0] = static_cast<std::uint8_t>(v & 0xff);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
+    os::storeLE16(os::writableBytesOf(std::span(p, 2)), 0, v);
 }
 inline std::uint16_t sampleAt(const IRSP_TYPE& pkt, int i)
 {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <com/Bstr.h>
-#include <com/Unknown.h>
+#include <com/Dispatch.h>
 #include <com/Variant.h>
 
 // {361E0935-8D85-4CB8-B1EE-0F2C54220C54}
@@ -15,9 +15,13 @@ inline constexpr IID IID_IRuvexFiles{
 
 /// Writes a new ABIF file tag by tag, reads tags of an existing one, replaces tag data in place and
 /// dumps header and directory as text. Result flags (bRet) become 1 on success and 0 on failure;
-/// failures also leave a text in the thread's error information (com::takeErrorText).
-struct IRuvexFiles : IUnknown {
+/// failures also leave a text in the thread's error information (com::takeErrorText). A dual
+/// interface: each method is also reachable through IDispatch, with dispatch ids 1 to 12 in the
+/// order below.
+struct IRuvexFiles : IDispatch {
     static constexpr const IID& iid() { return IID_IRuvexFiles; }
+    /// Names, dispatch ids and parameters of the methods, and the type library ("RUVEXLib").
+    static const com::TypeRecord& typeRecord();
 
     /// Starts a new file: header and template directory, data from byte 2368. The file appears
     /// under its name, whole, at CloseWriteFile; an existing file stays until then. An empty name

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <com/Bstr.h>
-#include <com/Unknown.h>
+#include <com/Dispatch.h>
 
 // {21D183D3-08A5-43D2-B5D8-775ED4B154BD}
 inline constexpr CLSID CLSID_SCFFile{
@@ -13,9 +13,13 @@ inline constexpr IID IID_ISCFFile{
     0x1E4E4714, 0x07D2, 0x488B, {0x83, 0x7F, 0x00, 0x96, 0xDC, 0x49, 0x3C, 0x4B}};
 
 /// Builds, writes and reads one SCF trace file (versions 2 and 3). Failures return E_FAIL or
-/// E_INVALIDARG with a text in the thread's error information (com::takeErrorText).
-struct ISCFFile : IUnknown {
+/// E_INVALIDARG with a text in the thread's error information (com::takeErrorText). A dual
+/// interface: the properties NumSamples, NumBases and Size have dispatch ids 1 to 3, the methods 4
+/// to 15 in the order below.
+struct ISCFFile : IDispatch {
     static constexpr const IID& iid() { return IID_ISCFFile; }
+    /// Names, dispatch ids and parameters of the members, and the type library ("SCFSERVERLib").
+    static const com::TypeRecord& typeRecord();
 
     /// Sample points per channel.
     virtual HRESULT get_NumSamples(LONG* pVal) = 0;

@@ -2,7 +2,7 @@
 // type library) below HKLM\SOFTWARE\Classes.
 #pragma once
 
-#include <com/Types.h>
+#include <com/Dispatch.h>
 
 #include <string>
 
@@ -17,12 +17,13 @@ struct ServerRegistration {
     std::string threadingModel; // "Apartment", "Both"
     IID iid;
     std::string interfaceName; // "ISCFFile"
-    GUID typeLibrary;
-    std::string typeLibraryDescription; // "Scfserver 1.0 Type Library"
-    std::string typeLibraryVersion; // "1.0"
+    TypeLibraryRecord typeLibrary; // from the interface's type record
 };
 
-/// Writes the entries; false with a text when the registry cannot be written.
+/// Writes the entries; false with a text when the registry cannot be written. The type library is
+/// registered by its identity only (TypeLib\{guid}\<major>.<minor>: its description, "Name" its
+/// library name, "0\win32" the module, "FLAGS", "HELPDIR"): there is no type-library file, the
+/// servers hand out their type information through IDispatch::GetTypeInfo.
 bool writeServerKeys(const ServerRegistration& server, std::string* error = nullptr);
 /// Removes the entries (those already missing are no fault).
 void removeServerKeys(const ServerRegistration& server);

@@ -106,7 +106,12 @@ private:
     template <class I>
     bool findInterface(REFIID riid, void** ppv)
     {
-        if (!(riid == I::iid()))
+        // A dual interface also answers for the late-bound interface it derives from (its first and
+        // only base, so the pointer is the same).
+        bool match = riid == I::iid();
+        if constexpr (requires { I::dispatchIid(); })
+            match = match || riid == I::dispatchIid();
+        if (!match)
             return false;
         *ppv = static_cast<I*>(this);
         return true;

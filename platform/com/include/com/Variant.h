@@ -15,6 +15,7 @@ enum : VARTYPE {
     VT_ERROR = 10,
     VT_BOOL = 11,
     VT_VARIANT = 12,
+    VT_I1 = 16,
     VT_UI1 = 17,
     VT_UI2 = 18,
     VT_UI4 = 19,
@@ -34,6 +35,7 @@ struct VARIANT {
     union {
         LONG lVal;
         BYTE bVal;
+        char cVal;
         SHORT iVal;
         USHORT uiVal;
         ULONG ulVal;
@@ -44,6 +46,12 @@ struct VARIANT {
         BSTR bstrVal;
         SAFEARRAY* parray;
         VARIANT* pvarVal;
+        // By-reference values (vt is VT_BYREF | the type): the caller's storage.
+        LONG* plVal;
+        SHORT* piVal;
+        BYTE* pbVal;
+        char* pcVal;
+        BSTR* pbstrVal;
         std::int64_t reserved_ = 0;
     };
 };

@@ -14,9 +14,12 @@
 //   281..   channel values, the packet's channels interleaved        = RawIntensities()
 #pragma once
 
+#include <os/ByteOrder.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 /// Capillary centres of one stroke: 192 16-bit indexes into a raw packet's intensities, in
 /// forward capillary order; entries 0..95 for the packet's first channel, 96..191 for the others.
@@ -31,15 +34,10 @@ inline constexpr std::uint8_t Pktcodec_CollectCurrentOn = 1;
 class PktU16Ref {
 public:
     explicit PktU16Ref(std::byte* p) : m_p(p) { }
-    operator std::uint16_t() const
-    {
-        return static_cast<std::uint16_t>(std::to_integer<unsigned>(m_p[0]) |
-                                          (std::to_integer<unsigned>(m_p[1]) << 8));
-    }
+    operator std::uint16_t() const { return os::loadLE16(std::span<const std::byte>(m_p, 2)); }
     PktU16Ref& operator=(std::uint16_t v)
     {
-        m_p[0] = static_cast<std::byte>(v & 0xFF);
-        m_p[1] = static_cast<std::byte>(v >> 8);
+        os::storeLE16(std::span<std::byte>(m_p, 2), 0, v);
         return *this;
     }
     PktU16Ref& operator=(const PktU16Ref& other) { return *this = static_cast<std::uint16_t>(other); }
@@ -50,14 +48,28 @@ private:
 
 class CPktcodec {
 public:
+    // The one description of the scan packet's layout; every reader of scan packets uses it.
     static constexpr std::uint32_t kMagic = 0x23571124;
     static constexpr std::uint16_t kScanDataType = 14;
     static constexpr std::size_t kPacketSize = 29024;
+    static constexpr std::size_t kTypeOffset = 24;
     static constexpr std::size_t kLengthOffset = 30;
     static constexpr std::size_t kScanHeaderOffset = 32;
+    static constexpr std::size_t kPacketNumberOffset = 60;
+    static constexpr std::size_t kDirectionOffset = 74;
+    static constexpr std::size_t kMethodOffset = 75;
+    static constexpr std::size_t kCapsOffset = 76;
+    static constexpr std::size_t kLinesOffset = 78;
+    static constexpr std::size_t kChannelsOffset = 80;
+    static constexpr std::size_t kPacketChannelsOffset = 81;
+    static constexpr std::size_t kCollectCurrentOffset = 82;
     static constexpr std::size_t kDataOffset = 89;
     static constexpr std::size_t kCurrentCount = 96;
     static constexpr std::size_t kRawOffset = kDataOffset + 2 * kCurrentCount; // 281
+    /// Data bytes (counted from kScanHeaderOffset, as the length word counts) before the raw values.
+    static constexpr std::size_t kRawHeaderLength = kRawOffset - kScanHeaderOffset; // 249
+    /// The largest length word a packet buffer holds.
+    static constexpr std::size_t kMaxDataLength = kPacketSize - kScanHeaderOffset; // 28992
 
     /// An object with its own zeroed buffer of GetDataPacketSize() bytes.
     CPktcodec();
@@ -100,24 +112,24 @@ public:
     /// 16-bit values that fit between RawIntensities() and the end of the buffer.
     static constexpr std::size_t MaxRawValues() { return (kPacketSize - kRawOffset) / 2; }
 
-    PktU16Ref NumOfCaps() { return PktU16Ref(m_buf + 76); }
-    std::uint16_t NumOfCaps() const { return u16(76); }
-    PktU16Ref NumOfLines() { return PktU16Ref(m_buf + 78); }
-    std::uint16_t NumOfLines() const { return u16(78); }
+    PktU16Ref NumOfCaps() { return PktU16Ref(m_buf + kCapsOffset); }
+    std::uint16_t NumOfCaps() const { return u16(kCapsOffset); }
+    PktU16Ref NumOfLines() { return PktU16Ref(m_buf + kLinesOffset); }
+    std::uint16_t NumOfLines() const { return u16(kLinesOffset); }
     /// Channels of the scan (1 to 4) and of this packet.
-    std::uint8_t NumOfChannels() const { return byteAt(80); }
-    std::uint8_t GetNumPcktChannels() const { return byteAt(81); }
+    std::uint8_t NumOfChannels() const { return byteAt(kChannelsOffset); }
+    std::uint8_t GetNumPcktChannels() const { return byteAt(kPacketChannelsOffset); }
     /// 1 forward stroke, 0 reverse stroke.
-    int Direction() const { return byteAt(74) == 'R' ? 0 : 1; }
+    int Direction() const { return byteAt(kDirectionOffset) == 'R' ? 0 : 1; }
     /// 0 raw (detector pixels, acquisition method 1), 1 normal (one value per capillary,
     /// method 0); any other method is returned as its own value, which no caller accepts.
     int CollectType() const;
-    void SetCollectTypeNormal() { m_buf[75] = std::byte{0}; }
+    void SetCollectTypeNormal() { m_buf[kMethodOffset] = std::byte{0}; }
     /// Reverses the order of the capillary values of every channel of the packet in place
     /// (the currents keep their fixed order).
     void InvertCapOrder();
-    std::uint8_t& CollectCurrent() { return reinterpret_cast<std::uint8_t&>(m_buf[82]); }
-    std::uint8_t CollectCurrent() const { return byteAt(82); }
+    std::uint8_t& CollectCurrent() { return reinterpret_cast<std::uint8_t&>(m_buf[kCollectCurrentOffset]); }
+    std::uint8_t CollectCurrent() const { return byteAt(kCollectCurrentOffset); }
 
 private:
     std::uint16_t u16(std::size_t off) const;

@@ -72,6 +72,8 @@ public:
     /// For tests and the set-up: where the focus stage stands, in steps from home.
     int focusPosition() const;
     bool running() const;
+    /// A file of the instrument's drive (names without regard to case), for tests.
+    std::optional<std::vector<std::byte>> storedFile(std::string_view name) const;
 
     /// Inquiry data of the boot monitor and of the running firmware.
     static constexpr const char* kMonitorVersion = "v4.2v0.0";

@@ -1,0 +1,93 @@
+// Base caller: the omission check: real band, ambiguous band or noise, from the band's spacing,
+// height and cross-band ratio.
+#include <qkcore/CFuzzySet.h>
+#include <qkcore/FuzzyChecks.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qkcore {
+
+namespace {
+
+// A gap in step with the spacing gives 0 or 1, half a spacing off gives 0.5; gaps shorter than half
+// a spacing count as half off, gaps longer than a spacing as in step.
+double gapRatio(double gap, double expected)
+{
+    if (gap < expected / 2)
+        return 0.5;
+    if (gap > expected)
+        return 1.0;
+    return std::fmod(gap, expected) / expected;
+}
+
+} // namespace
+
+int omitokn(const numkit::IVector& expGap, const numkit::DVector& peakHt, const numkit::DVector& troughHt,
+            const numkit::IVector& lgap, const numkit::IVector& rgap, const numkit::DVector& xband, int n,
+            numkit::FMatrix& M)
+{
+    // Peaks at or below the mean trough level are noise; the level is capped so that a noisy baseline
+    // cannot declare real bands noise.
+    double m = 0.0;
+    for (int i = 1; i <= n; ++i)
+        m += troughHt[i];
+    if (n > 0)
+        m /= n;
+    m = std::min(m, static_cast<double>(0.05f));
+
+    const double okSpX[] = {0.2, 0.5, 0.8}, okSpY[] = {1, 0, 1};
+    const double tiXbX[] = {1.0, 1.4, 1.8}, tiXbY[] = {1, 0.5, 0};
+    const double okXbX[] = {1.2, 1.4}, okXbY[] = {0, 1};
+    const double pkX[] = {m, m * 0.93 * 4 / 3}, lowY[] = {1, 0}, highY[] = {0, 1};
+    const FuzzySetPtr regular = makeFuzzySet(3, okSpX, okSpY);
+    const FuzzySetPtr similar = makeFuzzySet(3, tiXbX, tiXbY);
+    const FuzzySetPtr dominant = makeFuzzySet(2, okXbX, okXbY);
+    const FuzzySetPtr low = makeFuzzySet(2, pkX, lowY);
+    const FuzzySetPtr high = makeFuzzySet(2, pkX, highY, 1);
+    if (!regular || !similar || !dominant || !low || !high)
+        return 0;
+
+    const double concl_x[] = {0.4596, 3.554}, concl_y[] = {0, 0};
+    const double ok_x[] = {0.4596, 1.3797, 1.6864}, ok_y[] = {1, 1, 0};
+    const double n_x[] = {1.3797, 1.6864, 2.2998, 2.6065}, n_y[] = {0, 1, 1, 0};
+    const double omit_x[] = {2.2998, 2.6065, 3.554}, omit_y[] = {0, 1, 1};
+    for (int i = 1; i <= n; ++i) {
+        const double g = expGap[i];
+        if (g == 0)
+            return 0;
+        const double a =
+            std::max(regular->membership(gapRatio(lgap[i], g)), regular->membership(gapRatio(rgap[i], g)));
+        const double hi = high->membership(peakHt[i]);
+        const double lo = low->membership(peakHt[i]);
+        const double w1 = std::min({dominant->membership(xband[i]), hi, a});
+        const double w2 = std::min(similar->membership(xband[i]), hi);
+        const double w3 = lo;
+
+        const FuzzySetPtr concl = makeFuzzySet(2, concl_x, concl_y);
+        const FuzzySetPtr real = makeFuzzySet(3, ok_x, ok_y);
+        const FuzzySetPtr ambiguous = makeFuzzySet(4, n_x, n_y);
+        const FuzzySetPtr noise = makeFuzzySet(3, omit_x, omit_y);
+        if (!concl || !real || !ambiguous || !noise)
+            return 0;
+        real->scale(w1);
+        ambiguous->scale(w2);
+        noise->scale(w3);
+        concl->cj(*real, 0);
+        concl->cj(*ambiguous, 0);
+        concl->cj(*noise, 0);
+        double c = 0.0;
+        concl->fcentroid(c);
+        const double h = concl->compatIndex();
+        if (c == 0.0 && h == 0.0) {
+            M[i][1] = 1.0f;
+            M[i][2] = 0.5f;
+        } else {
+            M[i][1] = static_cast<float>(c);
+            M[i][2] = static_cast<float>(h);
+        }
+    }
+    return 1;
+}
+
+} // namespace qkcore

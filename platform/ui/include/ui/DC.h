@@ -1,0 +1,208 @@
+// DC.h -- CDC, the drawing model the suite's views are written in: logical coordinates mapped to
+// device pixels by GDI's rules, selected pens, brushes and fonts, text with alignment and DrawText
+// flags. The model needs no toolkit; the device behind it is a derived class (a wx device context
+// in the window layer, a recording in tests).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <ui/Gdi.h>
+#include <ui/Types.h>
+
+/// A device context. Coordinates passed in are logical; the mapping is
+///   device = round((logical - window origin) * viewport extent / window extent) + viewport origin
+/// with integer arithmetic rounded half away from zero, as GDI's MulDiv, and its inverse for
+/// DPtoLP. MM_TEXT is the identity shifted by the origins; MM_ANISOTROPIC takes any signed extents
+/// (a negative viewport height makes y point up); the metric and English modes fix the window
+/// extent and derive the viewport extent from the pixels per inch with y pointing up.
+///
+/// Drawing goes through the protected device hooks in device pixels. This base class draws
+/// nothing and measures text with a fixed deterministic font model (see devTextExtent), so layout
+/// code can be tested without any toolkit.
+class CDC : public CObject {
+    DECLARE_DYNAMIC(CDC)
+public:
+    CDC();
+    ~CDC() override;
+
+    // Mapping.
+    int SetMapMode(int mode);
+    int GetMapMode() const { return m_mapMode; }
+    CPoint SetWindowOrg(int x, int y);
+    CPoint SetWindowOrg(POINT p) { return SetWindowOrg(p.x, p.y); }
+    CPoint GetWindowOrg() const { return m_windowOrg; }
+    CPoint OffsetWindowOrg(int dx, int dy);
+    /// Only in MM_ISOTROPIC and MM_ANISOTROPIC, and not to 0 in either direction (refused, the
+    /// extent stays); returns the previous extent, or (0, 0) when refused.
+    CSize SetWindowExt(int cx, int cy);
+    CSize SetWindowExt(SIZE s) { return SetWindowExt(s.cx, s.cy); }
+    CSize GetWindowExt() const { return m_windowExt; }
+    CPoint SetViewportOrg(int x, int y);
+    CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
+    CPoint GetViewportOrg() const { return m_viewportOrg; }
+    CPoint OffsetViewportOrg(int dx, int dy);
+    CSize SetViewportExt(int cx, int cy);
+    CSize SetViewportExt(SIZE s) { return SetViewportExt(s.cx, s.cy); }
+    CSize GetViewportExt() const { return m_viewportExt; }
+
+    void LPtoDP(POINT* points, int count = 1) const;
+    void LPtoDP(RECT* rect) const;
+    /// Sizes convert by the extents' ratio only (no origins), keeping their sign.
+    void LPtoDP(SIZE* size) const;
+    void DPtoLP(POINT* points, int count = 1) const;
+    void DPtoLP(RECT* rect) const;
+    void DPtoLP(SIZE* size) const;
+
+    /// LOGPIXELSX/Y, HORZRES, VERTRES of the device; 0 for other indexes.
+    int GetDeviceCaps(int index) const;
+    BOOL IsPrinting() const { return m_printing; }
+    void SetPrinting(bool printing) { m_printing = printing; }
+
+    // Drawing objects. The device context does not own what it selects; a null object selects
+    // nothing and returns null. The returned previous object is the one to select back.
+    CPen* SelectObject(CPen* pen);
+    CBrush* SelectObject(CBrush* brush);
+    CFont* SelectObject(CFont* font);
+    /// One of the stock pens or brushes; returns the previously selected object of that kind.
+    CGdiObject* SelectStockObject(int index);
+    const CPen& GetCurrentPen() const { return *m_pen; }
+    const CBrush& GetCurrentBrush() const { return *m_brush; }
+    const CFont& GetCurrentFont() const { return *m_font; }
+
+    COLORREF SetTextColor(COLORREF colour);
+    COLORREF GetTextColor() const { return m_textColour; }
+    COLORREF SetBkColor(COLORREF colour);
+    COLORREF GetBkColor() const { return m_bkColour; }
+    int SetBkMode(int mode);
+    int GetBkMode() const { return m_bkMode; }
+    int SetROP2(int mode);
+    int GetROP2() const { return m_rop2; }
+    UINT SetTextAlign(UINT align);
+    UINT GetTextAlign() const { return m_textAlign; }
+
+    // Drawing in logical coordinates.
+    CPoint MoveTo(int x, int y);
+    CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
+    BOOL LineTo(int x, int y);
+    BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
+    CPoint GetCurrentPosition() const { return m_position; }
+    BOOL Polyline(const POINT* points, int count);
+    BOOL Polygon(const POINT* points, int count);
+    /// Outlined with the pen and filled with the brush; the right and bottom edges are excluded,
+    /// as GDI draws them.
+    BOOL Rectangle(int left, int top, int right, int bottom);
+    BOOL Rectangle(const RECT* r) { return Rectangle(r->left, r->top, r->right, r->bottom); }
+    BOOL Ellipse(int left, int top, int right, int bottom);
+    BOOL Ellipse(const RECT* r) { return Ellipse(r->left, r->top, r->right, r->bottom); }
+    void FillSolidRect(const RECT* rect, COLORREF colour);
+    void FillRect(const RECT* rect, const CBrush* brush);
+    COLORREF SetPixel(int x, int y, COLORREF colour);
+    /// At (x, y) by the text alignment, in the text colour, over the background colour when the
+    /// background mode is OPAQUE.
+    BOOL TextOut(int x, int y, std::string_view text);
+    /// Lines split at '\n' (and, with DT_WORDBREAK, at spaces to fit the width); '&' marks the
+    /// next character unless DT_NOPREFIX ("&&" is one '&'); tabs become spaces to the next
+    /// multiple of eight characters with DT_EXPANDTABS. DT_SINGLELINE joins lines. DT_CALCRECT
+    /// draws nothing and sets the rectangle's right and bottom to fit the text. Returns the text's
+    /// height in logical units.
+    int DrawText(std::string_view text, RECT* rect, UINT format);
+    CSize GetTextExtent(std::string_view text) const;
+    BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
+
+protected:
+    /// The current font's height in device pixels, signed as in LOGFONT (negative: character
+    /// height, positive: cell height, 0: the default of 16 pixels cell).
+    int deviceFontHeight() const;
+    /// Device pen width in pixels (at least 1).
+    int devicePenWidth() const;
+
+    // Device hooks. Points and rectangles are in device pixels; the current objects and colours
+    // are read from the accessors above.
+    virtual void devPolyline(std::span<const CPoint> points);
+    virtual void devPolygon(std::span<const CPoint> points);
+    virtual void devRectangle(const CRect& rect);
+    virtual void devEllipse(const CRect& rect);
+    virtual void devFillRect(const CRect& rect, COLORREF colour);
+    virtual void devSetPixel(CPoint point, COLORREF colour);
+    /// `text` with its cell's top-left at `topLeft`, clipped to `clip` when it is given.
+    virtual void devText(CPoint topLeft, std::string_view text, const CRect* clip);
+    /// Width and height of one line of text in the current font, device pixels. The base model:
+    /// each character (byte) is 0.5 of the character height wide, rounded; cell height is the
+    /// character height * 1.2, rounded.
+    virtual CSize devTextExtent(std::string_view text) const;
+    virtual TEXTMETRIC devTextMetrics() const;
+    virtual int devPixelsPerInch() const { return 96; }
+    virtual CSize devSize() const { return {0, 0}; }
+
+private:
+    void resetFixedExtents();
+    int mapX(int x) const;
+    int mapY(int y) const;
+    int unmapX(int x) const;
+    int unmapY(int y) const;
+    std::vector<CPoint> toDevice(const POINT* points, int count) const;
+
+    int m_mapMode = MM_TEXT;
+    CPoint m_windowOrg;
+    CSize m_windowExt{1, 1};
+    CPoint m_viewportOrg;
+    CSize m_viewportExt{1, 1};
+    bool m_printing = false;
+
+    CPen m_defaultPen{PS_SOLID, 0, RGB(0, 0, 0)};
+    CBrush m_defaultBrush{RGB(255, 255, 255)};
+    CFont m_defaultFont;
+    CPen* m_pen = &m_defaultPen;
+    CBrush* m_brush = &m_defaultBrush;
+    CFont* m_font = &m_defaultFont;
+    COLORREF m_textColour = RGB(0, 0, 0);
+    COLORREF m_bkColour = RGB(255, 255, 255);
+    int m_bkMode = OPAQUE;
+    int m_rop2 = R2_COPYPEN;
+    UINT m_textAlign = TA_LEFT | TA_TOP;
+    CPoint m_position;
+};
+
+/// Multiplies and divides with a 64-bit intermediate and rounds half away from zero; 0 for a zero
+/// divisor (GDI answers -1 there, which no caller wants as a coordinate).
+int MulDiv(int number, int numerator, int denominator);
+
+/// A device context that draws nothing and keeps one line per drawing call in device pixels, so
+/// tests of drawing code compare what would be drawn without a display:
+///   "polyline 0,0 10,10 pen=0/1/#000000 rop=13"
+///   "polygon ... pen=... brush=0/#rrggbb rop=13", "rectangle l,t,r,b pen=... brush=...",
+///   "ellipse l,t,r,b pen=... brush=...", "fill l,t,r,b #rrggbb", "pixel x,y #rrggbb",
+///   "text x,y 'text' #rrggbb" (plus " clip=l,t,r,b" when clipped).
+/// Colours are written as #rrggbb.
+class CRecordingDC : public CDC {
+public:
+    explicit CRecordingDC(int pixelsPerInch = 96, CSize size = {800, 600});
+    const std::vector<std::string>& records() const { return m_records; }
+    void clear() { m_records.clear(); }
+
+protected:
+    void devPolyline(std::span<const CPoint> points) override;
+    void devPolygon(std::span<const CPoint> points) override;
+    void devRectangle(const CRect& rect) override;
+    void devEllipse(const CRect& rect) override;
+    void devFillRect(const CRect& rect, COLORREF colour) override;
+    void devSetPixel(CPoint point, COLORREF colour) override;
+    void devText(CPoint topLeft, std::string_view text, const CRect* clip) override;
+    int devPixelsPerInch() const override { return m_ppi; }
+    CSize devSize() const override { return m_size; }
+
+private:
+    std::string penText() const;
+    std::string brushText() const;
+    int m_ppi;
+    CSize m_size;
+    std::vector<std::string> m_records;
+};
+
+namespace ui {
+/// "#rrggbb" of a colour.
+std::string colourText(COLORREF colour);
+} // namespace ui

@@ -1,0 +1,40 @@
+// DataExchange.h -- moving int, float and string members to and from dialog controls.
+#pragma once
+
+#include <string>
+
+#include <wx/window.h>
+
+#include <ui/Types.h>
+
+/// One UpdateData round: to the controls (`m_bSaveAndValidate` false) or from them (true). A value
+/// that does not parse stops the round: the user is told in a message box, the control gets the
+/// focus and the round fails, leaving the member unchanged.
+class CDataExchange {
+public:
+    CDataExchange(wxWindow* dialog, BOOL saveAndValidate)
+        : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog)
+    { }
+    /// The control with `id`; null (and the round failed) when the dialog has none.
+    wxWindow* PrepareCtrl(int id);
+    /// Marks the round failed; later exchanges in it do nothing.
+    void Fail() { m_failed = true; }
+    bool failed() const { return m_failed; }
+
+    BOOL m_bSaveAndValidate;
+    wxWindow* m_pDlgWnd;
+
+private:
+    bool m_failed = false;
+};
+
+void DDX_Text(CDataExchange* dx, int id, std::string& value);
+void DDX_Text(CDataExchange* dx, int id, int& value);
+void DDX_Text(CDataExchange* dx, int id, float& value);
+void DDX_Text(CDataExchange* dx, int id, double& value);
+
+namespace ui {
+/// The text of a control: an edit's value, else its label.
+std::string windowText(const wxWindow* window);
+void setWindowText(wxWindow* window, const std::string& text);
+} // namespace ui

@@ -1,0 +1,47 @@
+// DialogTemplate.h -- dialogs and form views described as tables of controls in dialog units,
+// built into wx windows whose IDs are the table's control IDs.
+#pragma once
+
+#include <vector>
+
+#include <wx/window.h>
+
+inline constexpr int IDC_STATIC = -1;
+
+namespace ui {
+
+enum class ControlKind {
+    Button,
+    DefaultButton,
+    Static, // left-aligned text
+    StaticRight, // right-aligned text
+    StaticSunken, // right-aligned text in a sunken frame
+    Edit,
+    Placeholder, // an empty child whose rectangle a composite control (a table) takes over
+    BlackFrame, // a rectangle outlined in black
+};
+
+struct ControlTemplate {
+    ControlKind kind;
+    int id; // -1 for a static without an ID
+    const char* text;
+    int x, y, cx, cy; // dialog units
+    bool disabled = false;
+};
+
+struct DialogTemplate {
+    int id;
+    const char* title;
+    int cx, cy; // client size, dialog units
+    std::vector<ControlTemplate> controls;
+};
+
+/// The wx ID of a template control ID: IDOK and IDCANCEL become wxID_OK and wxID_CANCEL (so the
+/// toolkit's Enter and Escape handling finds them), -1 an automatic ID, others stay as they are.
+int wxIdOf(int id);
+
+/// Creates the controls of `tpl` as children of `parent`, placed by `parent`'s dialog-unit
+/// conversion, in the table's order (which is also the tab order).
+void buildControls(wxWindow* parent, const DialogTemplate& tpl);
+
+} // namespace ui

@@ -1,0 +1,56 @@
+// GuiTest.h -- the fixture of window tests: one wx application per test binary, event pumping,
+// real mouse and keyboard input, scripted message boxes, and screenshots compared with stored
+// references.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+namespace ui::testing {
+
+/// Differences of two pictures: pixels where some channel differs by more than the threshold.
+struct ImageDifference {
+    bool sameSize = false;
+    long long differing = 0;
+    long long total = 0;
+    wxImage marked; // the expected picture, dimmed, with differing pixels in red
+};
+ImageDifference compareImages(const wxImage& actual, const wxImage& expected, int threshold = 48);
+
+class GuiTest : public ::testing::Test {
+protected:
+    /// Routes message boxes to `messages`, answered from `answers` (IDOK once they run out).
+    void SetUp() override;
+    /// Destroys the top-level windows a test left, restores the handlers, and pumps.
+    void TearDown() override;
+
+    /// Handles every queued, pending and idle event until none is left (for at most `rounds`
+    /// rounds with a few milliseconds between them, so the X server's replies arrive).
+    static void pump(int rounds = 50);
+
+    /// Real input through the X server: a click at `clientPoint` of `window` with the buttons'
+    /// modifiers held (wxMOD_SHIFT, wxMOD_CONTROL), a key press with modifiers, typed text.
+    static void click(wxWindow* window, wxPoint clientPoint, int modifiers = 0,
+                      int button = wxMOUSE_BTN_LEFT);
+    static void key(int keyCode, int modifiers = 0);
+    static void type(const char* text);
+
+    /// What the screen shows of `window`'s client area (the window must be shown and on top).
+    static wxImage capture(wxWindow* window);
+
+    /// Compares `actual` with the PNG at `referencePath`: at most 0.5 % of the pixels may differ
+    /// by more than 48 in a channel. On failure the actual picture and a difference picture are
+    /// written to the working folder beside the test's name. CORVEX_WRITE_REFERENCES=1 writes the
+    /// reference instead (to make or renew it on purpose).
+    static void expectMatchesReference(const wxImage& actual, const std::string& referencePath);
+
+    std::vector<std::string> messages;
+    std::deque<int> answers;
+};
+
+} // namespace ui::testing

@@ -1,0 +1,79 @@
+// WxDC.h -- CDC drawing on a wx device context, and a buffer of our own that also draws the
+// inverting raster operations the toolkit's cairo device contexts lack.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+#include <wx/dcmemory.h>
+#include <wx/font.h>
+
+#include <ui/DC.h>
+
+/// Draws on `dc`, which must outlive this object. Fonts are realised from LOGFONT records by face,
+/// weight, slant, underline and strike-out, at the character height the mapping gives. Raster
+/// operations other than R2_COPYPEN draw as R2_COPYPEN here; CBufferDC honours them.
+class CWxDC : public CDC {
+public:
+    explicit CWxDC(wxDC& dc, bool printing = false);
+    wxDC& wxdc() { return m_dc; }
+    /// The wx font a LOGFONT asks for at a device height (signed as lfHeight).
+    static wxFont toWxFont(const LOGFONT& font, int deviceHeight, int pixelsPerInch);
+    static wxColour toWxColour(COLORREF colour);
+
+protected:
+    void devPolyline(std::span<const CPoint> points) override;
+    void devPolygon(std::span<const CPoint> points) override;
+    void devRectangle(const CRect& rect) override;
+    void devEllipse(const CRect& rect) override;
+    void devFillRect(const CRect& rect, COLORREF colour) override;
+    void devSetPixel(CPoint point, COLORREF colour) override;
+    void devText(CPoint topLeft, std::string_view text, const CRect* clip) override;
+    CSize devTextExtent(std::string_view text) const override;
+    TEXTMETRIC devTextMetrics() const override;
+    int devPixelsPerInch() const override;
+    CSize devSize() const override;
+
+    void applyPen();
+    void applyBrush();
+    void applyFont() const;
+
+private:
+    wxDC& m_dc;
+};
+
+namespace ui::detail {
+// The picture and its device context, constructed before the CWxDC that draws on them.
+struct OffscreenBitmap {
+    explicit OffscreenBitmap(CSize size);
+    ~OffscreenBitmap();
+    wxBitmap m_bitmap;
+    wxMemoryDC m_memory;
+};
+} // namespace ui::detail
+
+/// An off-screen picture of `size` pixels, white at first, drawn through CDC. Lines, rectangle
+/// outlines and fills under R2_NOTXORPEN, R2_XORPEN and R2_NOT are computed here pixel by pixel,
+/// so drawing the same figure twice restores the picture (rubber bands, cursors, selection
+/// frames). Paint shows it with blitTo.
+class CBufferDC : private ui::detail::OffscreenBitmap, public CWxDC {
+public:
+    explicit CBufferDC(CSize size, int pixelsPerInch = 96);
+    const wxBitmap& bitmap();
+    wxImage image();
+    void blitTo(wxDC& target, int x = 0, int y = 0);
+
+protected:
+    void devPolyline(std::span<const CPoint> points) override;
+    void devPolygon(std::span<const CPoint> points) override;
+    void devRectangle(const CRect& rect) override;
+    int devPixelsPerInch() const override { return m_ppi; }
+
+private:
+    bool inverting() const;
+    void invertLine(wxImage& img, CPoint a, CPoint b, COLORREF colour) const;
+    void invertPixel(wxImage& img, int x, int y, COLORREF colour) const;
+    template <class Draw>
+    void onImage(Draw draw);
+
+    int m_ppi;
+};

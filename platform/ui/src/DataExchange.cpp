@@ -1,0 +1,135 @@
+// DataExchange.cpp -- DDX for text, integer and floating-point members.
+#include <ui/DataExchange.h>
+
+#include <ui/DialogTemplate.h>
+#include <ui/MessageBox.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include <wx/textentry.h>
+
+namespace ui {
+
+std::string windowText(const wxWindow* window)
+{
+    if (!window)
+        return {};
+    if (auto* entry = dynamic_cast<const wxTextEntry*>(window))
+        return entry->GetValue().utf8_string();
+    return window->GetLabel().utf8_string();
+}
+
+void setWindowText(wxWindow* window, const std::string& text)
+{
+    if (!window)
+        return;
+    if (auto* entry = dynamic_cast<wxTextEntry*>(window))
+        entry->ChangeValue(wxString::FromUTF8(text));
+    else
+        window->SetLabel(wxString::FromUTF8(text));
+}
+
+} // namespace ui
+
+wxWindow* CDataExchange::PrepareCtrl(int id)
+{
+    if (m_failed || !m_pDlgWnd)
+        return nullptr;
+    wxWindow* control = m_pDlgWnd->FindWindow(ui::wxIdOf(id));
+    if (!control)
+        m_failed = true;
+    return control;
+}
+
+namespace {
+
+void failWith(CDataExchange* dx, wxWindow* control, const char* text)
+{
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    control->SetFocus();
+    dx->Fail();
+}
+
+// Surrounding blanks are allowed; anything else after the number is not.
+bool onlyBlanks(const char* p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p == '\0';
+}
+
+} // namespace
+
+void DDX_Text(CDataExchange* dx, int id, std::string& value)
+{
+    wxWindow* control = dx->PrepareCtrl(id);
+    if (!control)
+        return;
+    if (dx->m_bSaveAndValidate)
+        value = ui::windowText(control);
+    else
+        ui::setWindowText(control, value);
+}
+
+void DDX_Text(CDataExchange* dx, int id, int& value)
+{
+    wxWindow* control = dx->PrepareCtrl(id);
+    if (!control)
+        return;
+    if (!dx->m_bSaveAndValidate) {
+        ui::setWindowText(control, std::to_string(value));
+        return;
+    }
+    const std::string text = ui::windowText(control);
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || !onlyBlanks(end) || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) {
+        failWith(dx, control, "Please enter an integer.");
+        return;
+    }
+    value = int(parsed);
+}
+
+namespace {
+
+template <class T>
+void exchangeReal(CDataExchange* dx, int id, T& value, int digits)
+{
+    wxWindow* control = dx->PrepareCtrl(id);
+    if (!control)
+        return;
+    if (!dx->m_bSaveAndValidate) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*g", digits, double(value));
+        ui::setWindowText(control, text);
+        return;
+    }
+    const std::string text = ui::windowText(control);
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !onlyBlanks(end) || !std::isfinite(parsed) ||
+        std::fabs(parsed) > double(std::numeric_limits<T>::max())) {
+        failWith(dx, control, "Please enter a number.");
+        return;
+    }
+    value = T(parsed);
+}
+
+} // namespace
+
+void DDX_Text(CDataExchange* dx, int id, float& value)
+{
+    exchangeReal(dx, id, value, FLT_DIG);
+}
+
+void DDX_Text(CDataExchange* dx, int id, double& value)
+{
+    exchangeReal(dx, id, value, DBL_DIG);
+}

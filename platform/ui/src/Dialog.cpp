@@ -1,0 +1,114 @@
+// Dialog.cpp -- building, showing and ending template dialogs.
+#include <ui/Dialog.h>
+
+IMPLEMENT_DYNAMIC(CDialog, CObject)
+
+CDialog::CDialog(const ui::DialogTemplate& tpl, wxWindow* parent) : m_template(tpl), m_parent(parent) { }
+
+CDialog::~CDialog() = default;
+
+bool CDialog::build(wxWindow* parent)
+{
+    if (GetHandle())
+        return false;
+    if (parent)
+        m_parent = parent;
+    if (!wxDialog::Create(m_parent, wxID_ANY, wxString::FromUTF8(m_template.title), wxDefaultPosition,
+                          wxDefaultSize, wxDEFAULT_DIALOG_STYLE))
+        return false;
+    SetClientSize(ConvertDialogToPixels(wxSize(m_template.cx, m_template.cy)));
+    ui::buildControls(this, m_template);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        OnShowWindow(event.IsShown(), 0);
+        event.Skip();
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        const wxSize client = GetClientSize();
+        OnSize(0, client.x, client.y);
+        event.Skip();
+    });
+    // The toolkit's own init-dialog transfer would run again on show; ours ran already.
+    Bind(wxEVT_INIT_DIALOG, [](wxInitDialogEvent&) {});
+    CentreOnParent();
+    return true;
+}
+
+int CDialog::DoModal()
+{
+    if (!build(m_parent))
+        return -1;
+    if (OnInitDialog()) {
+        for (wxWindow* child : GetChildren())
+            if (child->IsEnabled() && child->AcceptsFocus()) {
+                child->SetFocus();
+                break;
+            }
+    }
+    const int code = ShowModal();
+    if (code == wxID_OK)
+        return IDOK;
+    if (code == wxID_CANCEL)
+        return IDCANCEL;
+    return code;
+}
+
+BOOL CDialog::Create(wxWindow* parent)
+{
+    if (!build(parent))
+        return 0;
+    OnInitDialog();
+    Show();
+    return 1;
+}
+
+void CDialog::EndDialog(int result)
+{
+    if (IsModal())
+        EndModal(result);
+    else
+        Hide();
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate)
+{
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(&dx);
+    return !dx.failed();
+}
+
+wxWindow* CDialog::GetDlgItem(int id) const
+{
+    return FindWindow(ui::wxIdOf(id));
+}
+
+void CDialog::SetDlgItemText(int id, const std::string& text)
+{
+    ui::setWindowText(GetDlgItem(id), text);
+}
+
+std::string CDialog::GetDlgItemText(int id) const
+{
+    return ui::windowText(GetDlgItem(id));
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(0);
+    return 1;
+}
+
+void CDialog::OnOK()
+{
+    if (UpdateData(1))
+        EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}

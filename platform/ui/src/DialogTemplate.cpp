@@ -1,0 +1,86 @@
+// DialogTemplate.cpp -- building template controls as wx controls.
+#include <ui/DialogTemplate.h>
+
+#include <ui/MessageBox.h>
+
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace ui {
+
+namespace {
+
+// An outlined rectangle that draws nothing inside, like a black frame static.
+class BlackFrame : public wxWindow {
+public:
+    BlackFrame(wxWindow* parent, int id, wxPoint pos, wxSize size)
+        : wxWindow(parent, id, pos, size, wxBORDER_NONE)
+    {
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(this);
+            dc.SetPen(*wxBLACK_PEN);
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            const wxSize s = GetClientSize();
+            dc.DrawRectangle(0, 0, s.x, s.y);
+        });
+    }
+};
+
+} // namespace
+
+int wxIdOf(int id)
+{
+    if (id == IDOK)
+        return wxID_OK;
+    if (id == IDCANCEL)
+        return wxID_CANCEL;
+    if (id == -1)
+        return wxID_ANY;
+    return id;
+}
+
+void buildControls(wxWindow* parent, const DialogTemplate& tpl)
+{
+    for (const ControlTemplate& c : tpl.controls) {
+        const wxPoint pos = parent->ConvertDialogToPixels(wxPoint(c.x, c.y));
+        const wxSize size = parent->ConvertDialogToPixels(wxSize(c.cx, c.cy));
+        const int id = wxIdOf(c.id);
+        const wxString text = wxString::FromUTF8(c.text ? c.text : "");
+        wxWindow* w = nullptr;
+        switch (c.kind) {
+        case ControlKind::Button:
+        case ControlKind::DefaultButton: {
+            auto* b = new wxButton(parent, id, text, pos, size);
+            if (c.kind == ControlKind::DefaultButton)
+                b->SetDefault();
+            w = b;
+            break;
+        }
+        case ControlKind::Static:
+            w = new wxStaticText(parent, id, text, pos, size, wxST_NO_AUTORESIZE);
+            break;
+        case ControlKind::StaticRight:
+            w = new wxStaticText(parent, id, text, pos, size, wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+            break;
+        case ControlKind::StaticSunken:
+            w = new wxStaticText(parent, id, text, pos, size,
+                                 wxALIGN_RIGHT | wxST_NO_AUTORESIZE | wxBORDER_SUNKEN);
+            break;
+        case ControlKind::Edit:
+            w = new wxTextCtrl(parent, id, text, pos, size);
+            break;
+        case ControlKind::Placeholder:
+            w = new wxWindow(parent, id, pos, size, wxBORDER_NONE);
+            break;
+        case ControlKind::BlackFrame:
+            w = new BlackFrame(parent, id, pos, size);
+            break;
+        }
+        if (w && c.disabled)
+            w->Disable();
+    }
+}
+
+} // namespace ui

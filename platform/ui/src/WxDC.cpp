@@ -1,0 +1,343 @@
+// WxDC.cpp -- the CDC device hooks on a wx device context, and the inverting buffer.
+#include <ui/WxDC.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include <wx/image.h>
+
+CWxDC::CWxDC(wxDC& dc, bool printing) : m_dc(dc)
+{
+    SetPrinting(printing);
+}
+
+wxColour CWxDC::toWxColour(COLORREF colour)
+{
+    return wxColour(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+wxFont CWxDC::toWxFont(const LOGFONT& lf, int deviceHeight, int)
+{
+    // The toolkit sizes fonts by their em height; a positive (cell) height holds about 1.15 em.
+    const int em = deviceHeight < 0 ? -deviceHeight : std::max(1, int(std::lround(deviceHeight / 1.15)));
+    wxFontInfo info(wxSize(0, std::max(em, 1)));
+    info.FaceName(wxString::FromUTF8(lf.lfFaceName[0] ? lf.lfFaceName : "Arial"))
+        .Bold(lf.lfWeight >= 600)
+        .Italic(lf.lfItalic != 0)
+        .Underlined(lf.lfUnderline != 0)
+        .Strikethrough(lf.lfStrikeOut != 0);
+    return wxFont(info);
+}
+
+void CWxDC::applyPen()
+{
+    const CPen& pen = GetCurrentPen();
+    if (pen.style() == PS_NULL) {
+        m_dc.SetPen(*wxTRANSPARENT_PEN);
+        return;
+    }
+    wxPenStyle style = wxPENSTYLE_SOLID;
+    switch (pen.style()) {
+    case PS_DASH:
+        style = wxPENSTYLE_LONG_DASH;
+        break;
+    case PS_DOT:
+        style = wxPENSTYLE_DOT;
+        break;
+    case PS_DASHDOT:
+    case PS_DASHDOTDOT:
+        style = wxPENSTYLE_DOT_DASH;
+        break;
+    default:
+        break;
+    }
+    m_dc.SetPen(wxPen(toWxColour(pen.colour()), devicePenWidth(), style));
+}
+
+void CWxDC::applyBrush()
+{
+    const CBrush& brush = GetCurrentBrush();
+    if (brush.style() == BS_NULL)
+        m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    else
+        m_dc.SetBrush(wxBrush(toWxColour(brush.colour())));
+}
+
+void CWxDC::applyFont() const
+{
+    m_dc.SetFont(toWxFont(GetCurrentFont().logFont(), deviceFontHeight(), devPixelsPerInch()));
+}
+
+namespace {
+
+std::vector<wxPoint> toWx(std::span<const CPoint> points)
+{
+    std::vector<wxPoint> out;
+    out.reserve(points.size());
+    for (const CPoint& p : points)
+        out.emplace_back(p.x, p.y);
+    return out;
+}
+
+} // namespace
+
+void CWxDC::devPolyline(std::span<const CPoint> points)
+{
+    applyPen();
+    const auto pts = toWx(points);
+    m_dc.DrawLines(int(pts.size()), pts.data());
+}
+
+void CWxDC::devPolygon(std::span<const CPoint> points)
+{
+    applyPen();
+    applyBrush();
+    const auto pts = toWx(points);
+    m_dc.DrawPolygon(int(pts.size()), pts.data());
+}
+
+void CWxDC::devRectangle(const CRect& r)
+{
+    applyPen();
+    applyBrush();
+    m_dc.DrawRectangle(r.left, r.top, r.Width(), r.Height());
+}
+
+void CWxDC::devEllipse(const CRect& r)
+{
+    applyPen();
+    applyBrush();
+    m_dc.DrawEllipse(r.left, r.top, r.Width(), r.Height());
+}
+
+void CWxDC::devFillRect(const CRect& r, COLORREF colour)
+{
+    m_dc.SetPen(*wxTRANSPARENT_PEN);
+    m_dc.SetBrush(wxBrush(toWxColour(colour)));
+    m_dc.DrawRectangle(r.left, r.top, r.Width(), r.Height());
+}
+
+void CWxDC::devSetPixel(CPoint p, COLORREF colour)
+{
+    m_dc.SetPen(wxPen(toWxColour(colour)));
+    m_dc.DrawPoint(p.x, p.y);
+}
+
+void CWxDC::devText(CPoint topLeft, std::string_view text, const CRect* clip)
+{
+    applyFont();
+    m_dc.SetTextForeground(toWxColour(GetTextColor()));
+    m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    if (clip)
+        m_dc.SetClippingRegion(clip->left, clip->top, clip->Width(), clip->Height());
+    m_dc.DrawText(wxString::FromUTF8(text.data(), text.size()), topLeft.x, topLeft.y);
+    if (clip)
+        m_dc.DestroyClippingRegion();
+}
+
+CSize CWxDC::devTextExtent(std::string_view text) const
+{
+    applyFont();
+    wxCoord w = 0;
+    wxCoord h = 0;
+    m_dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size()), &w, &h);
+    if (text.empty())
+        m_dc.GetTextExtent("X", nullptr, &h);
+    return {int(w), int(h)};
+}
+
+TEXTMETRIC CWxDC::devTextMetrics() const
+{
+    applyFont();
+    const wxFontMetrics fm = m_dc.GetFontMetrics();
+    TEXTMETRIC tm;
+    tm.tmHeight = fm.height;
+    tm.tmAscent = fm.ascent;
+    tm.tmDescent = fm.descent;
+    tm.tmInternalLeading = fm.internalLeading;
+    tm.tmExternalLeading = fm.externalLeading;
+    tm.tmAveCharWidth = fm.averageWidth;
+    wxCoord w = 0;
+    m_dc.GetTextExtent("W", &w, nullptr);
+    tm.tmMaxCharWidth = std::max<LONG>(w, fm.averageWidth);
+    tm.tmWeight = GetCurrentFont().logFont().lfWeight;
+    return tm;
+}
+
+int CWxDC::devPixelsPerInch() const
+{
+    return m_dc.GetPPI().y;
+}
+
+CSize CWxDC::devSize() const
+{
+    const wxSize s = m_dc.GetSize();
+    return {s.x, s.y};
+}
+
+namespace ui::detail {
+
+OffscreenBitmap::OffscreenBitmap(CSize size)
+    : m_bitmap(std::max<int>(size.cx, 1), std::max<int>(size.cy, 1), 24)
+{
+    m_memory.SelectObject(m_bitmap);
+    m_memory.SetBackground(*wxWHITE_BRUSH);
+    m_memory.Clear();
+}
+
+OffscreenBitmap::~OffscreenBitmap()
+{
+    m_memory.SelectObject(wxNullBitmap);
+}
+
+} // namespace ui::detail
+
+CBufferDC::CBufferDC(CSize size, int pixelsPerInch)
+    : OffscreenBitmap(size), CWxDC(m_memory), m_ppi(pixelsPerInch)
+{ }
+
+const wxBitmap& CBufferDC::bitmap()
+{
+    m_memory.SelectObject(wxNullBitmap);
+    m_memory.SelectObject(m_bitmap);
+    return m_bitmap;
+}
+
+wxImage CBufferDC::image()
+{
+    m_memory.SelectObject(wxNullBitmap);
+    wxImage img = m_bitmap.ConvertToImage();
+    m_memory.SelectObject(m_bitmap);
+    return img;
+}
+
+void CBufferDC::blitTo(wxDC& target, int x, int y)
+{
+    target.Blit(x, y, m_bitmap.GetWidth(), m_bitmap.GetHeight(), &m_memory, 0, 0);
+}
+
+bool CBufferDC::inverting() const
+{
+    const int rop = GetROP2();
+    return rop == R2_NOTXORPEN || rop == R2_XORPEN || rop == R2_NOT;
+}
+
+template <class Draw>
+void CBufferDC::onImage(Draw draw)
+{
+    m_memory.SelectObject(wxNullBitmap);
+    wxImage img = m_bitmap.ConvertToImage();
+    draw(img);
+    m_bitmap = wxBitmap(img, 24);
+    m_memory.SelectObject(m_bitmap);
+}
+
+void CBufferDC::invertPixel(wxImage& img, int x, int y, COLORREF colour) const
+{
+    if (x < 0 || y < 0 || x >= img.GetWidth() || y >= img.GetHeight())
+        return;
+    unsigned char* p = img.GetData() + (std::size_t(y) * img.GetWidth() + x) * 3;
+    const unsigned char pen[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    for (int i = 0; i < 3; ++i) {
+        switch (GetROP2()) {
+        case R2_NOTXORPEN:
+            p[i] = static_cast<unsigned char>(~(p[i] ^ pen[i]));
+            break;
+        case R2_XORPEN:
+            p[i] = static_cast<unsigned char>(p[i] ^ pen[i]);
+            break;
+        default: // R2_NOT
+            p[i] = static_cast<unsigned char>(~p[i]);
+            break;
+        }
+    }
+}
+
+void CBufferDC::invertLine(wxImage& img, CPoint a, CPoint b, COLORREF colour) const
+{
+    // Bresenham without the end point, as GDI draws lines, so joined segments touch each pixel
+    // once and a second drawing undoes the first exactly.
+    int x = a.x;
+    int y = a.y;
+    const int dx = std::abs(b.x - a.x);
+    const int dy = -std::abs(b.y - a.y);
+    const int sx = a.x < b.x ? 1 : -1;
+    const int sy = a.y < b.y ? 1 : -1;
+    int err = dx + dy;
+    while (x != b.x || y != b.y) {
+        invertPixel(img, x, y, colour);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void CBufferDC::devPolyline(std::span<const CPoint> points)
+{
+    if (!inverting() || GetCurrentPen().style() == PS_NULL) {
+        CWxDC::devPolyline(points);
+        return;
+    }
+    const COLORREF colour = GetCurrentPen().colour();
+    onImage([&](wxImage& img) {
+        for (std::size_t i = 1; i < points.size(); ++i)
+            invertLine(img, points[i - 1], points[i], colour);
+    });
+}
+
+void CBufferDC::devPolygon(std::span<const CPoint> points)
+{
+    if (!inverting()) {
+        CWxDC::devPolygon(points);
+        return;
+    }
+    std::vector<CPoint> closed(points.begin(), points.end());
+    if (!closed.empty())
+        closed.push_back(closed.front());
+    devPolyline(closed);
+}
+
+void CBufferDC::devRectangle(const CRect& r)
+{
+    if (!inverting()) {
+        CWxDC::devRectangle(r);
+        return;
+    }
+    if (r.Width() < 1 || r.Height() < 1)
+        return;
+    const COLORREF pen = GetCurrentPen().colour();
+    const bool outline = GetCurrentPen().style() != PS_NULL;
+    const bool fill = GetCurrentBrush().style() != BS_NULL;
+    const COLORREF brush = GetCurrentBrush().colour();
+    onImage([&](wxImage& img) {
+        const int inset = outline ? 1 : 0;
+        if (fill)
+            for (int y = r.top + inset; y < r.bottom - inset; ++y)
+                for (int x = r.left + inset; x < r.right - inset; ++x)
+                    invertPixel(img, x, y, brush);
+        if (!outline)
+            return;
+        const CPoint corners[5] = {{r.left, r.top},
+                                   {r.right - 1, r.top},
+                                   {r.right - 1, r.bottom - 1},
+                                   {r.left, r.bottom - 1},
+                                   {r.left, r.top}};
+        if (r.Width() == 1 || r.Height() == 1) {
+            // A one-pixel-thin rectangle: its edges coincide, so invert each pixel once.
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    invertPixel(img, x, y, pen);
+            return;
+        }
+        for (int i = 1; i < 5; ++i)
+            invertLine(img, corners[i - 1], corners[i], pen);
+    });
+}

@@ -1,0 +1,232 @@
+// GuiTest.cpp -- the window-test fixture and the one wx application of a test binary.
+#include <ui/GuiTest.h>
+
+#include <ui/Commands.h>
+#include <ui/MessageBox.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+namespace ui::testing {
+
+namespace {
+
+// The application lives from before the first test to after the last; wx cannot be started twice
+// in one process.
+class WxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "guitest";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display: run window tests under Xvfb";
+        wxTheApp->CallOnInit();
+        wxInitAllImageHandlers();
+        m_loop = new wxGUIEventLoop;
+        wxEventLoopBase::SetActive(m_loop);
+    }
+    void TearDown() override
+    {
+        GuiTest_pumpForTeardown();
+        wxEventLoopBase::SetActive(nullptr);
+        delete m_loop;
+        wxEntryCleanup();
+    }
+    static void GuiTest_pumpForTeardown()
+    {
+        for (int i = 0; i < 5; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+    }
+
+private:
+    wxGUIEventLoop* m_loop = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+} // namespace
+
+void GuiTest::SetUp()
+{
+    ASSERT_TRUE(wxTheApp) << "the wx application did not start";
+    setMessageBoxHandler([this](std::string_view text, unsigned) {
+        messages.emplace_back(text);
+        if (answers.empty())
+            return IDOK;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    });
+}
+
+void GuiTest::TearDown()
+{
+    setMessageBoxHandler({});
+    setPopupMenuHandler({});
+    for (wxWindow* w : wxTopLevelWindows)
+        w->Destroy();
+    pump();
+}
+
+void GuiTest::pump(int rounds)
+{
+    int quiet = 0;
+    for (int i = 0; i < rounds && quiet < 3; ++i) {
+        bool busy = false;
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        while (loop && loop->Pending()) {
+            loop->Dispatch();
+            busy = true;
+        }
+        if (wxTheApp->HasPendingEvents()) {
+            wxTheApp->ProcessPendingEvents();
+            busy = true;
+        }
+        if (wxTheApp->ProcessIdle())
+            busy = true;
+        quiet = busy ? 0 : quiet + 1;
+        wxMilliSleep(busy ? 1 : 5);
+    }
+}
+
+namespace {
+
+void holdModifiers(wxUIActionSimulator& sim, int modifiers, bool down)
+{
+    const int keys[] = {WXK_SHIFT, WXK_CONTROL, WXK_ALT};
+    const int flags[] = {wxMOD_SHIFT, wxMOD_CONTROL, wxMOD_ALT};
+    for (int i = 0; i < 3; ++i)
+        if (modifiers & flags[i]) {
+            if (down)
+                sim.KeyDown(keys[i]);
+            else
+                sim.KeyUp(keys[i]);
+        }
+}
+
+} // namespace
+
+void GuiTest::click(wxWindow* window, wxPoint clientPoint, int modifiers, int button)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(clientPoint));
+    pump();
+    holdModifiers(sim, modifiers, true);
+    pump();
+    sim.MouseClick(button);
+    pump();
+    holdModifiers(sim, modifiers, false);
+    pump();
+}
+
+void GuiTest::key(int keyCode, int modifiers)
+{
+    wxUIActionSimulator sim;
+    sim.Char(keyCode, modifiers);
+    pump();
+}
+
+void GuiTest::type(const char* text)
+{
+    wxUIActionSimulator sim;
+    sim.Text(text);
+    pump();
+}
+
+wxImage GuiTest::capture(wxWindow* window)
+{
+    window->Raise();
+    window->Update();
+    pump();
+    const wxSize size = window->GetClientSize();
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC memory(bitmap);
+        wxScreenDC screen;
+        memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+    }
+    return bitmap.ConvertToImage();
+}
+
+ImageDifference compareImages(const wxImage& actual, const wxImage& expected, int threshold)
+{
+    ImageDifference d;
+    d.sameSize = actual.IsOk() && expected.IsOk() && actual.GetSize() == expected.GetSize();
+    if (!d.sameSize)
+        return d;
+    const int w = actual.GetWidth();
+    const int h = actual.GetHeight();
+    d.total = static_cast<long long>(w) * h;
+    d.marked = expected.Copy();
+    const unsigned char* a = actual.GetData();
+    unsigned char* m = d.marked.GetData();
+    for (long long i = 0; i < d.total; ++i) {
+        bool differs = false;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a[i * 3 + c]) - int(m[i * 3 + c])) > threshold)
+                differs = true;
+        if (differs) {
+            ++d.differing;
+            m[i * 3] = 255;
+            m[i * 3 + 1] = 0;
+            m[i * 3 + 2] = 0;
+        } else {
+            for (int c = 0; c < 3; ++c)
+                m[i * 3 + c] = static_cast<unsigned char>(128 + m[i * 3 + c] / 2);
+        }
+    }
+    return d;
+}
+
+void GuiTest::expectMatchesReference(const wxImage& actual, const std::string& referencePath)
+{
+    ASSERT_TRUE(actual.IsOk());
+    const char* write = std::getenv("CORVEX_WRITE_REFERENCES");
+    if (write && std::string(write) == "1") {
+        ASSERT_TRUE(actual.SaveFile(wxString::FromUTF8(referencePath), wxBITMAP_TYPE_PNG));
+        return;
+    }
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string stem = std::string(info->test_suite_name()) + "." + info->name() + "." +
+                             std::filesystem::path(referencePath).stem().string();
+    wxImage expected;
+    if (!std::filesystem::exists(referencePath) ||
+        !expected.LoadFile(wxString::FromUTF8(referencePath), wxBITMAP_TYPE_PNG)) {
+        actual.SaveFile(wxString::FromUTF8(stem + ".actual.png"), wxBITMAP_TYPE_PNG);
+        ADD_FAILURE() << "no readable reference " << referencePath << "; the picture is in "
+                      << std::filesystem::absolute(stem + ".actual.png");
+        return;
+    }
+    const ImageDifference d = compareImages(actual, expected);
+    const bool ok = d.sameSize && d.differing * 200 <= d.total;
+    if (!ok) {
+        actual.SaveFile(wxString::FromUTF8(stem + ".actual.png"), wxBITMAP_TYPE_PNG);
+        if (d.sameSize)
+            d.marked.SaveFile(wxString::FromUTF8(stem + ".diff.png"), wxBITMAP_TYPE_PNG);
+    }
+    EXPECT_TRUE(ok) << referencePath << ": "
+                    << (d.sameSize ? std::to_string(d.differing) + " of " + std::to_string(d.total) +
+                                         " pixels differ"
+                                   : "sizes differ (" + std::to_string(actual.GetWidth()) + "x" +
+                                         std::to_string(actual.GetHeight()) + " against " +
+                                         std::to_string(expected.GetWidth()) + "x" +
+                                         std::to_string(expected.GetHeight()) + ")")
+                    << "; pictures written to " << std::filesystem::absolute(stem) << ".*.png";
+}
+
+} // namespace ui::testing
