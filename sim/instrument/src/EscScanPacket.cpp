@@ -23,8 +23,9 @@ constexpr std::size_t kCode = 24, kStatus = 28, kLength = 30, kEscNode = 55, kFi
 // that did not take their constants; the two must agree.
 static_assert(kCode == CPktcodec::kTypeOffset && kLength == CPktcodec::kLengthOffset &&
               kPacketNumber == CPktcodec::kPacketNumberOffset && kDirection == CPktcodec::kDirectionOffset &&
-              kType == CPktcodec::kMethodOffset && kCaps == CPktcodec::kCapsOffset && kLines == CPktcodec::kLinesOffset &&
-              kScanChannels == CPktcodec::kChannelsOffset && kPacketChannels == CPktcodec::kPacketChannelsOffset &&
+              kType == CPktcodec::kMethodOffset && kCaps == CPktcodec::kCapsOffset &&
+              kLines == CPktcodec::kLinesOffset && kScanChannels == CPktcodec::kChannelsOffset &&
+              kPacketChannels == CPktcodec::kPacketChannelsOffset &&
               kCurrentOn == CPktcodec::kCollectCurrentOffset && kPairsOffset == CPktcodec::kRawOffset);
 constexpr std::size_t kNodeOffsets[9] = {34, 36, 32, 33, 37, 39, 38, 35, 68}; // by node index
 // A capillary carries about 8 uA; the currents are counted in 0.13098039 uA.
