@@ -6,6 +6,7 @@
 #include "ui/Types.h"
 
 class CDC;
+class wxWindow;
 
 /// The text colour of windows, which new font records take.
 inline constexpr COLORREF kWindowTextColor = RGB(0, 0, 0);
@@ -38,6 +39,10 @@ public:
     void vMap(CDC& dc);
     /// The same for the display, the height in display pixels.
     void vMap();
+    /// Lets the user edit face, style, size, colour, underline and strike-out in the font dialog
+    /// (CF_ flags of ui/FontDialog.h); non-zero when confirmed. Defined in PlatformUiWx: callers
+    /// link the window layer.
+    int bEdit(wxWindow* parent, DWORD flags);
 
     COLORREF m_color = kWindowTextColor;
     std::int32_t m_pointSize = 100; // tenths of a point
