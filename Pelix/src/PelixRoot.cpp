@@ -79,10 +79,7 @@ private:
                 ReportServiceStatus(ServiceState::StopPending, 0, 0);
             }
             ServiceStop();
-            if (g_wakePipe[1] >= 0) {
-                char byte = 1;
-                (void)!::write(g_wakePipe[1], &byte, 1);
-            }
+            WakeConsole();
         }
     }
     sigset_t m_set;
@@ -248,6 +245,7 @@ int Root(int, char**, int console)
         SignalThread signals(console != 0);
         if (::pipe2(g_wakePipe, O_CLOEXEC) != 0)
             g_wakePipe[0] = g_wakePipe[1] = -1;
+        SetConsoleWake(g_wakePipe[1]);
 
         struct Start {
             PelixTask* task;
@@ -273,9 +271,13 @@ int Root(int, char**, int console)
             } else if (ReportServiceStatus(ServiceState::Running, 0, 0)) {
                 shutdownEvent.wait();
                 Shutdown(kShutdownNormal, 0);
+                WaitShutdownDone();
                 ReportServiceStatus(ServiceState::Stopped, 0, 0);
             }
         }
+        // A shutdown that a task began may still be stopping the others.
+        WaitShutdownDone();
+        SetConsoleWake(-1);
         for (int& fd : g_wakePipe) {
             if (fd >= 0)
                 ::close(fd);

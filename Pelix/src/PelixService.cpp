@@ -9,6 +9,7 @@
 #include <os/NamedObjects.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,23 @@ std::function<void()> g_restart;
 std::vector<std::string> g_arguments;
 
 std::unique_ptr<ZQStatus> g_status;
+
+std::mutex g_doneLock;
+std::condition_variable g_doneChanged;
+bool g_done = false;
+std::atomic<int> g_consoleWake{-1};
+
+/// Marks the shutdown finished when the sequence leaves, whichever way it leaves.
+struct ShutdownDone {
+    ~ShutdownDone()
+    {
+        {
+            std::lock_guard<std::mutex> guard(g_doneLock);
+            g_done = true;
+        }
+        g_doneChanged.notify_all();
+    }
+};
 
 void restartProgram()
 {
@@ -201,7 +219,29 @@ bool ShuttingDown()
 
 void ResetShutdownState()
 {
+    std::lock_guard<std::mutex> guard(g_doneLock);
+    g_done = false;
     g_shuttingDown = false;
+}
+
+void WaitShutdownDone()
+{
+    std::unique_lock<std::mutex> lock(g_doneLock);
+    g_doneChanged.wait(lock, [] { return g_done || !g_shuttingDown; });
+}
+
+void SetConsoleWake(int fd)
+{
+    g_consoleWake = fd;
+}
+
+void WakeConsole()
+{
+    int fd = g_consoleWake;
+    if (fd >= 0) {
+        char byte = 1;
+        (void)!::write(fd, &byte, 1);
+    }
 }
 
 void ServiceStop()
@@ -224,8 +264,11 @@ int Shutdown(int code, int internal)
     // The first caller goes on; any later one, on any thread, returns at once.
     if (g_shuttingDown.exchange(true))
         return 1;
+    ShutdownDone done;
     CloseDebugLog();
     ServiceStop();
+    // The console loop has nothing left to drive once the tasks go.
+    WakeConsole();
     auto report = [internal] { return internal || ReportServiceStatus(ServiceState::StopPending, 0, 3000); };
     if (!report())
         return 1;

@@ -48,6 +48,12 @@ public:
         m_thread = std::thread([] { Root(0, nullptr, 1); });
     }
     ~ConsoleRun() { finish(); }
+    /// Waits for Root to return without typing anything.
+    void waitForEnd()
+    {
+        m_thread.join();
+        restore();
+    }
     void type(const std::string& line)
     {
         EXPECT_EQ(::write(m_input[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
@@ -58,10 +64,17 @@ public:
             return;
         type("quit\n");
         m_thread.join();
+        restore();
+    }
+    void restore()
+    {
+        if (m_savedStdin < 0)
+            return;
         ::dup2(m_savedStdin, STDIN_FILENO);
         ::close(m_savedStdin);
         ::close(m_input[0]);
         ::close(m_input[1]);
+        m_savedStdin = -1;
         SetScannerProbe(nullptr, nullptr);
     }
 
@@ -198,6 +211,46 @@ TEST(PelixService, RestartAndStaleSocket)
     EXPECT_EQ(restarts, 1);
 }
 
+TEST(PelixService, ATaskThatShutsTheServiceDownEndsTheConsoleLoop)
+{
+    testkit::TempRoot root;
+    testing::internal::CaptureStdout();
+    {
+        ConsoleRun run;
+        ScanlinkClient client;
+        ASSERT_TRUE(waitFor([&] { return client.Connect(); }));
+        std::thread([] { Shutdown(kShutdownRefusedPost, 1); }).join();
+        // No "quit" is typed: the loop ends by itself once the tasks are gone.
+        run.waitForEnd();
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    position(out, "Pelix():  Shutting down...\n");
+    position(out, "PelixIPC():  Entry is down!\n");
+}
+
+TEST(PelixService, ConsoleCommands)
+{
+    testkit::TempRoot root;
+    testing::internal::CaptureStdout();
+    Tasks().scl.Init();
+    struct Case {
+        const char* line;
+        int result;
+    };
+    for (Case c : {Case{"quit", 0}, Case{"exit", 0}, Case{"Exit", 0}, Case{"BYE", 0}, Case{"", 1},
+                   Case{"true", 1}, Case{".stoprun", 1}}) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ConsoleCommand(c.line), c.result);
+    }
+    QMSG msg;
+    ASSERT_TRUE(Tasks().scl.RequestQueue()->Dequeue(msg, 0));
+    EXPECT_EQ(msg.id, 25u);
+    EXPECT_EQ(ScanMsgText(*reinterpret_cast<SCAN_MSG*>(msg.param[0])), "stoprun");
+    FreeScanMsgRecord(msg);
+    Tasks().scl.Release();
+    testing::internal::GetCapturedStdout();
+}
+
 namespace {
 
 std::string pelix()
@@ -221,6 +274,9 @@ TEST(PelixProgram, WithoutAnInstrumentTheConsoleEndsWithScannerNotFound)
     EXPECT_EQ(out.rfind("Debugging Corvex Pelix.\n", 0), 0u) << out;
     EXPECT_NE(out.find("ZQ Scanner NOT found.  Assure ZQ Scanner comes up before Datavane."),
               std::string::npos);
+
+    EXPECT_EQ(runPelix("-install -debug", &out), 0);
+    EXPECT_EQ(out.rfind("Debugging Corvex Pelix.\n", 0), 0u) << "debug wins over install";
 
     // A console instance that runs already ends the second at once.
     os::NamedEvent started;

@@ -28,6 +28,11 @@ void ServiceStop();
 bool ShuttingDown();
 /// Clears the shutting-down flag, so that one test process can run several start-ups.
 void ResetShutdownState();
+/// Waits until a shutdown under way (on any thread) has finished.
+void WaitShutdownDone();
+/// The descriptor that wakes the console loop (-1: none); WakeConsole writes a byte to it.
+void SetConsoleWake(int fd);
+void WakeConsole();
 
 /// Writes "ZQPelixHost error: <errno>" and the text as one error line to the system log (ident
 /// "ZQPelixHost"); in console mode also to standard error.
