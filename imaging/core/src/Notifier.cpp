@@ -1,27 +1,35 @@
 // Notifier.cpp -- the fixed default answers of the event interface.
 #include "core/Notifier.h"
 
-int Notifier::mouseMove(unsigned, const CPoint&)
+const CRuntimeClass Notifier::classNotifier{"Notifier", RUNTIME_CLASS(CObject), nullptr};
+static const ui::RuntimeClassRegistration g_notifierRegistration(&Notifier::classNotifier);
+
+const CRuntimeClass* Notifier::GetRuntimeClass() const
+{
+    return &classNotifier;
+}
+
+int Notifier::mouseMove(unsigned, CPoint)
 {
     return 0;
 }
-int Notifier::lButtonDown(unsigned, const CPoint&)
+int Notifier::lButtonDown(unsigned, CPoint)
 {
     return 0;
 }
-int Notifier::lButtonUp(unsigned, const CPoint&)
+int Notifier::lButtonUp(unsigned, CPoint)
 {
     return 0;
 }
-int Notifier::lButtonDblClk(unsigned, const CPoint&)
+int Notifier::lButtonDblClk(unsigned, CPoint)
 {
     return 0;
 }
-int Notifier::rButtonDown(unsigned, const CPoint&)
+int Notifier::rButtonDown(unsigned, CPoint)
 {
     return 0;
 }
-int Notifier::rButtonUp(unsigned, const CPoint&)
+int Notifier::rButtonUp(unsigned, CPoint)
 {
     return 0;
 }

@@ -79,6 +79,8 @@ void scalar32(std::uint32_t v, void* buffer, std::uint32_t& count)
 
 } // namespace
 
+IMPLEMENT_DYNCREATE(Tiff, CObject)
+
 Tiff::Tiff()
 {
     ResetFileVars();

@@ -5,11 +5,14 @@
 #include <core/Memory.h>
 #include <core/MemoryStatus.h>
 #include <core/Notifier.h>
+#include <core/Tiff.h>
+#include <core/ZQProfile.h>
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <type_traits>
 #include <vector>
@@ -185,7 +188,7 @@ TEST(Notifier, DefaultAnswers)
     n.vSetEnableDrawFlag(0);
     Notifier copy(n);
     EXPECT_EQ(copy.bGetEnableDrawFlag(), 0);
-    const auto& p = *reinterpret_cast<const CPoint*>(&n); // never read by the defaults
+    const CPoint p(3, 4);
     EXPECT_EQ(n.mouseMove(1, p) + n.lButtonDown(1, p) + n.lButtonUp(1, p) + n.lButtonDblClk(1, p) +
                   n.rButtonDown(1, p) + n.rButtonUp(1, p) + n.keyChar(65, 1, 0) + n.keyDown(13, 1, 0) +
                   n.keyUp(13, 1, 0) + n.onDestroy(),
@@ -201,6 +204,19 @@ TEST(Notifier, DefaultAnswers)
     EXPECT_EQ(n.getData(), nullptr);
     EXPECT_EQ(n.getInspector(), nullptr);
     EXPECT_EQ(n.getAction(), 0u);
+    EXPECT_STREQ(n.GetRuntimeClass()->m_lpszClassName, "Notifier");
+    EXPECT_EQ(CRuntimeClass::FromName("Notifier"), &Notifier::classNotifier);
+}
+
+TEST(RuntimeClasses, TiffAndProfileAreCreatedByName)
+{
+    for (const char* name : {"Tiff", "CZQProfile"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<CObject> object(CRuntimeClass::CreateObject(name));
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->GetRuntimeClass()->m_lpszClassName, name);
+        EXPECT_TRUE(object->IsKindOf(RUNTIME_CLASS(CObject)));
+    }
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // core/Notifier.h -- the event and command interface mixed into images, documents, windows and objects.
 #pragma once
 
+#include <ui/Object.h>
+#include <ui/Types.h>
+
 #include <string>
 
-// Window-side types, known here by name only: the core library draws nothing itself.
+// The drawing context is known here by name only: the core library draws nothing itself.
 class CDC;
-class CObject;
-struct CPoint;
 
 /// A receiver overrides the handlers it cares about; every other one answers with a fixed default
 /// (mouse and key events 0, rename, size, move and remove 1, onSelect its argument).
@@ -20,12 +21,17 @@ public:
     Notifier& operator=(const Notifier&) = default;
     virtual ~Notifier() = default;
 
-    virtual int mouseMove(unsigned flags, const CPoint& point);
-    virtual int lButtonDown(unsigned flags, const CPoint& point);
-    virtual int lButtonUp(unsigned flags, const CPoint& point);
-    virtual int lButtonDblClk(unsigned flags, const CPoint& point);
-    virtual int rButtonDown(unsigned flags, const CPoint& point);
-    virtual int rButtonUp(unsigned flags, const CPoint& point);
+    /// The record "Notifier"; its recorded base is the framework's object record, as Notifier is
+    /// a separate base beside a class's main one.
+    static const CRuntimeClass classNotifier;
+    virtual const CRuntimeClass* GetRuntimeClass() const;
+
+    virtual int mouseMove(unsigned flags, CPoint point);
+    virtual int lButtonDown(unsigned flags, CPoint point);
+    virtual int lButtonUp(unsigned flags, CPoint point);
+    virtual int lButtonDblClk(unsigned flags, CPoint point);
+    virtual int rButtonDown(unsigned flags, CPoint point);
+    virtual int rButtonUp(unsigned flags, CPoint point);
     virtual int keyChar(unsigned character, unsigned repeat, unsigned flags);
     virtual int keyDown(unsigned virtualKey, unsigned repeat, unsigned flags);
     virtual int keyUp(unsigned virtualKey, unsigned repeat, unsigned flags);

@@ -4,6 +4,8 @@
 #include "core/ByteSwap.h"
 #include "core/Rational.h"
 
+#include <ui/Object.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -170,12 +172,14 @@ struct TiffIFDStdDirStruct {
 
 /// Parses and writes the directories of one TIFF or gel file. Operations report through `status`
 /// (TIFF_OK, or one of the failure values above) and through their results; none throws.
-class Tiff {
+class Tiff : public CObject {
+    DECLARE_DYNCREATE(Tiff)
+
 public:
     using CallBack = int (*)(std::int32_t, std::int32_t);
 
     Tiff();
-    virtual ~Tiff();
+    ~Tiff() override;
     Tiff(const Tiff&) = delete;
     Tiff& operator=(const Tiff&) = delete;
 
