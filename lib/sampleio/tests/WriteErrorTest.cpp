@@ -233,7 +233,7 @@ public:
     ~SmallDisk()
     {
         if (m_mounted)
-            (void)std::system(("umount '" + m_at.string() + "'").c_str());
+            (void)std::system(("umount -l '" + m_at.string() + "'").c_str());
     }
     bool mounted() const { return m_mounted; }
 
