@@ -59,6 +59,17 @@ void toDebugLog(std::string_view text)
         g_debugLog->Log(text);
 }
 
+/// Prints the text (with a newline added when asked) and hands the same to the debug log.
+void emit(std::string text, bool newline, bool log)
+{
+    if (newline)
+        text += '\n';
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    if (log)
+        toDebugLog(text);
+}
+
 } // namespace
 
 CommLog::CommLog(std::size_t capacity, std::filesystem::path folder)
@@ -214,33 +225,24 @@ void ConsoleOut(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = formatV(format, args);
+    emit(formatV(format, args), false, false);
     va_end(args);
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
 }
 
 void TraceLine(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = formatV(format, args);
+    emit(formatV(format, args), true, true);
     va_end(args);
-    text += '\n';
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-    toDebugLog(text);
 }
 
 void TraceText(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = formatV(format, args);
+    emit(formatV(format, args), false, true);
     va_end(args);
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-    toDebugLog(text);
 }
 
 void OpenDebugLog()
