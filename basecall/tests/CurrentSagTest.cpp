@@ -40,9 +40,7 @@ TEST(FixCurrent, RefusalsLeaveTheTraceAlone)
     };
     const Case cases[] = {
         {"no positive current early", [](int) { return 0.0f; }, 164},
-        // A rising line is fitted with a rounding-sized curvature, never exactly 0, so it is refused
-        // as a convex trend ending higher or as a poor fit rather than as a straight rising one.
-        {"rising straight line", [](int r) { return 50.0f + 0.01f * static_cast<float>(r); }, -1},
+        {"rising straight line", [](int r) { return 50.0f + 0.01f * static_cast<float>(r); }, 233},
         {"convex, ending higher",
          [](int r) { return 50.0f + 1e-5f * static_cast<float>((r - 500) * (r - 500)); }, 217},
         {"noisy", [](int r) { return r % 2 ? 40.0f : 100.0f; }, 247},
@@ -50,11 +48,7 @@ TEST(FixCurrent, RefusalsLeaveTheTraceAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Wvfm w = withCurrent(2000, c.current);
-        const int code = w.fixCurrent();
-        if (c.code < 0)
-            EXPECT_TRUE(code == 217 || code == 247 || code == 233) << code;
-        else
-            EXPECT_EQ(code, c.code);
+        EXPECT_EQ(w.fixCurrent(), c.code);
         EXPECT_EQ(w.rows(), 2000);
         EXPECT_EQ(w.sc_la(1500, 1), 1500.0);
     }
@@ -62,8 +56,9 @@ TEST(FixCurrent, RefusalsLeaveTheTraceAlone)
 
 TEST(FixCurrent, DeepSagIsResampledToTheChargeThatFlowed)
 {
-    // 200 rows at half the current from row 1001.
-    Wvfm w = withCurrent(3000, [](int r) { return r > 1000 && r <= 1200 ? falling(r) / 2 : falling(r); });
+    // A flat current at half for 200 rows from row 1001 (a flat trend is fitted with a rounding-sized
+    // curvature, which must not read as a rising current).
+    Wvfm w = withCurrent(3000, [](int r) { return r > 1000 && r <= 1200 ? 50.0f : 100.0f; });
     w.annotate(1);
     EXPECT_EQ(w.fixCurrent(), 0);
     EXPECT_NEAR(w.rows(), 2900, 3);
@@ -75,7 +70,7 @@ TEST(FixCurrent, DeepSagIsResampledToTheChargeThatFlowed)
     EXPECT_EQ(w.sc_la(w.rows(), 1), 3000.0);
     // Inside, the current reads the trend and the lane runs through the sag's rows in order.
     for (int r = 1001; r < 1200 - shrink; ++r) {
-        EXPECT_NEAR(w.getCurr(r), falling(r + shrink / 2), 0.5) << r;
+        EXPECT_NEAR(w.getCurr(r), 100.0f, 0.5) << r;
         EXPECT_GT(w.sc_la(r + 1, 1), w.sc_la(r, 1)) << r;
     }
     EXPECT_NEAR(w.sc_la(1050, 2), 7.0, 1e-5);

@@ -13,6 +13,8 @@
 
 namespace qkcore {
 
+class RdrOut;
+
 class Wvfm {
 public:
     enum DATASRC { UNKNOWN = 0, ABI = 1, QVTX = 2, FLUOR = 3, DAr3 = 4, VAd4 = 5, DUv5 = 6, COn6 = 7 };
@@ -143,6 +145,11 @@ public:
     /// Power spectrum in decibels of every lane over the read into out[1..4][1..n]; n a power of 2.
     void psd(numkit::DMatrix& out, int n) const;
     void VoskarMeasurement();
+
+    /// The feeder of the reader passes: starts out's run timer and preprocesses the trace (with
+    /// verbose non-zero a failure is reported on standard error). Returns 1 after preprocessing for
+    /// verbose -99; the reader passes are not part of this library yet, so otherwise 0.
+    int nfeeder(RdrOut& out, TestOptions& opt, int verbose);
 
     // Preprocessing and its steps; each returns 1 on success, 0 with the status set.
     /// The whole preparation of a raw trace for the reader passes; may clear the option bit of value
