@@ -6,6 +6,8 @@
 #include <functional>
 
 #include <qkcore/Wvfm.h>
+#include <qksynth/SynthTrace.h>
+#include <vector>
 
 using namespace qkcore;
 
@@ -103,4 +105,44 @@ TEST(FixCurrent, AtMostFifteenSagsAreRepaired)
     // The sixteenth dip is still there.
     const int middle = 500 + 15 * 300 + 30;
     EXPECT_NEAR(w.getCurr(w.rows() - (6000 - middle)), falling(middle) / 2, 0.5);
+}
+
+TEST(FixCurrent, SagInASyntheticReadIsUndone)
+{
+    // Bands that slowed to half speed for 200 scan lines: after the repair the read lies where a
+    // run at the full current would have put it.
+    qksynth::SynthParams p;
+    p.scans = 3000;
+    p.firstBand = 150;
+    p.baseline = 50;
+    p.current = 100;
+    qksynth::SynthParams sagged = p;
+    sagged.sags.push_back({1001, 200, 0.5});
+    const Wvfm truth = qksynth::toWvfm(qksynth::makeTrace(p));
+    Wvfm w = qksynth::toWvfm(qksynth::makeTrace(sagged));
+    EXPECT_EQ(w.getCurr(1100), 50.0f);
+    ASSERT_EQ(w.fixCurrent(), 0);
+    EXPECT_NEAR(w.rows(), 2900, 3);
+    auto lane = [](const Wvfm& x, int from, int to, int c) {
+        std::vector<double> v;
+        for (int r = from; r <= to; ++r)
+            v.push_back(x.sc_la(r, c));
+        return v;
+    };
+    // The repaired rows match the full-current read to within a few scan lines: each of the five
+    // parts of a sag rounds its new length half up, and the sag is found ending a line late.
+    for (const auto& [from, to] : {std::pair{1010, 1090}, {1300, 2800}}) {
+        SCOPED_TRACE(from);
+        int bestLag = 99;
+        double best = -1;
+        for (int lag = -5; lag <= 5; ++lag) {
+            double r = 0;
+            for (int c = 1; c <= 4; ++c)
+                r += qksynth::correlation(lane(w, from + lag, to + lag, c), lane(truth, from, to, c)) / 4;
+            if (r > best)
+                best = r, bestLag = lag;
+        }
+        EXPECT_LE(std::abs(bestLag), 3);
+        EXPECT_GT(best, 0.9);
+    }
 }
