@@ -319,14 +319,10 @@ int Tiff::writeSamples(int handle, std::uint16_t outFormat, bool copy)
             const std::uint64_t n = std::min<std::uint64_t>(rows, d.ImageLength - row);
             const auto bytes = static_cast<std::int32_t>(n * rowBytes);
             if (copy) {
-                std::fill(chunk.begin(), chunk.end(), std::byte{0});
-                const std::int32_t back = FILE_lseek(handle, 0, 1);
                 // A short read of the source fails the write instead of filling the image with zeros.
                 if (source + bytes > INT32_MAX ||
                     FILE_lseek(fileHandle, static_cast<std::int32_t>(source), 0) < 0 ||
                     FILE_read(fileHandle, chunk.data(), bytes) != bytes)
-                    return fail();
-                if (back < 0)
                     return fail();
                 source += static_cast<std::uint64_t>(bytes);
                 if (swap)

@@ -59,9 +59,10 @@ SynthTrace makeTrace(const SynthParams& p)
             ++dye;
         if (dye == 4)
             continue;
-        const int c = static_cast<int>(std::lround(t.positions[k]));
+        const double at = t.positions[k] + p.dyeOffset[dye];
+        const int c = static_cast<int>(std::lround(at));
         for (int i = std::max(0, c - reach); i <= std::min(p.scans - 1, c + reach); ++i) {
-            const double d = (i + 1) - t.positions[k]; // scan lines are 1-based
+            const double d = (i + 1) - at; // scan lines are 1-based
             t.pure[static_cast<std::size_t>(i)][static_cast<std::size_t>(dye)] +=
                 heights[k] * std::exp(-d * d / (2 * p.sigma * p.sigma));
         }

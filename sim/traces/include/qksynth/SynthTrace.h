@@ -25,6 +25,9 @@ struct SynthParams {
                               {0.20, 1.00, 0.30, 0.08},
                               {0.05, 0.25, 1.00, 0.30},
                               {0.02, 0.08, 0.35, 1.00}};
+    /// Scan lines by which each dye's bands run late (dyes in "ACGT" order), as unequal mobilities
+    /// make them.
+    double dyeOffset[4] = {0.0, 0.0, 0.0, 0.0};
     double baseline = 0.0; ///< constant offset added to every channel
     double baselineDrift = 0.0; ///< offset added per 1000 scan lines
     double noise = 0.0; ///< standard deviation of the Gaussian noise per sample
