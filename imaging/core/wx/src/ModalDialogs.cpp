@@ -72,10 +72,9 @@ CXFontDlg::CXFontDlg(const LOGFONT* initial, DWORD flags, CDC* printer, wxWindow
     : CFontDialog(initial, flags, printer, parentOr(parent))
 { }
 
-CXPrintDlg::CXPrintDlg(int setupOnly, long, wxWindow* parent) : wxPrintDialog(parentOr(parent))
-{
-    GetPrintDialogData().SetSetupDialog(setupOnly != 0);
-}
+CXPrintDlg::CXPrintDlg(int setupOnly, long, wxWindow* parent)
+    : wxPrintDialog(parentOr(parent)), m_setupOnly(setupOnly)
+{ }
 
 int CXPrintDlg::DoModal()
 {

@@ -84,7 +84,8 @@ ProgressBar::ProgressBar() = default;
 
 ProgressBar::~ProgressBar() = default;
 
-BOOL ProgressBar::Create(const char*, const char* title, long, const wxRect& rect, wxWindow* parent, int id, void*)
+BOOL ProgressBar::Create(const char*, const char* title, long, const wxRect& rect, wxWindow* parent, int id,
+                         void*)
 {
     // Popup, border and a thick frame on all four sides, whatever the caller asked for.
     const long style = wxCAPTION | wxRESIZE_BORDER | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT;

@@ -68,12 +68,13 @@ TEST_F(CoreWindows, StatusBarPercentDisablesTheMainWindow)
 
 class Modal : public CXModalDlg {
 public:
-    using CXModalDlg::CXModalDlg;
     using CXBaseModal::vEnterModal;
     using CXBaseModal::vExitModal;
+    using CXModalDlg::CXModalDlg;
 };
 
-const ui::DialogTemplate kTemplate{100, "Modal", 120, 60, {{ui::ControlKind::DefaultButton, 1, "OK", 10, 10, 40, 14}}};
+const ui::DialogTemplate kTemplate{
+    100, "Modal", 120, 60, {{ui::ControlKind::DefaultButton, 1, "OK", 10, 10, 40, 14}}};
 
 TEST_F(CoreWindows, ModalBasesTakeTheActiveWindowAndDisableOnceWhenNested)
 {
@@ -86,30 +87,37 @@ TEST_F(CoreWindows, ModalBasesTakeTheActiveWindowAndDisableOnceWhenNested)
     tool->SetFocus();
     pump();
     wxWindow* active = CXActiveWindow();
-    Modal dialog(kTemplate);
-    if (active)
-        EXPECT_EQ(dialog.GetParent(), active) << "owned by the window active at construction";
-    Modal given(kTemplate, main);
-    EXPECT_EQ(given.GetParent(), main);
+    auto* dialog = new Modal(kTemplate);
+    ASSERT_EQ(dialog->Create(), 1);
+    if (active) {
+        EXPECT_EQ(dialog->GetParent(), active) << "owned by the window active at construction";
+    }
+    auto* given = new Modal(kTemplate, main);
+    ASSERT_EQ(given->Create(), 1);
+    EXPECT_EQ(given->GetParent(), main);
+    dialog->Hide();
+    given->Hide();
 
-    dialog.vEnterModal(nullptr);
+    dialog->vEnterModal(nullptr);
     EXPECT_FALSE(main->IsEnabled());
     EXPECT_FALSE(tool->IsEnabled());
-    dialog.vEnterModal(nullptr);
+    dialog->vEnterModal(nullptr);
     EXPECT_EQ(CXBaseModal::iModCnt, 2);
-    dialog.vExitModal(nullptr);
+    dialog->vExitModal(nullptr);
     EXPECT_FALSE(main->IsEnabled()) << "the inner level enables nothing";
-    dialog.vExitModal(nullptr);
+    dialog->vExitModal(nullptr);
     EXPECT_TRUE(main->IsEnabled());
     EXPECT_TRUE(tool->IsEnabled());
 
     // Without a main window only the other top-level windows are disabled.
     wxTheApp->SetTopWindow(nullptr);
-    dialog.vEnterModal(tool);
+    dialog->vEnterModal(tool);
     EXPECT_TRUE(tool->IsEnabled()) << "the window itself stays usable";
-    dialog.vExitModal(tool);
+    dialog->vExitModal(tool);
     EXPECT_TRUE(CXModalDlg::GetThisClass()->IsDerivedFrom(RUNTIME_CLASS(CDialog)));
     EXPECT_NE(CRuntimeClass::FromName("CXFileDlg"), nullptr);
+    dialog->Destroy();
+    given->Destroy();
     tool->Destroy();
     main->Destroy();
     pump();

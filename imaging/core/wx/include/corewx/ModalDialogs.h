@@ -59,8 +59,8 @@ class CXFontDlg : public CFontDialog, public CObject, public virtual CXBaseModal
 public:
     explicit CXFontDlg(const LOGFONT* initial = nullptr, DWORD flags = CF_EFFECTS | CF_SCREENFONTS,
                        CDC* printer = nullptr, wxWindow* parent = nullptr);
-    using CObject::IsKindOf;
     using CFontDialog::IsKindOf;
+    using CObject::IsKindOf;
     int DoModal() override { return CFontDialog::DoModal(); }
 };
 
@@ -71,4 +71,9 @@ public:
     using CObject::IsKindOf;
     using wxPrintDialog::IsKindOf;
     virtual int DoModal();
+    /// The set-up-only flag given; the toolkit's print dialog has no separate set-up form.
+    int IsSetupOnly() const { return m_setupOnly; }
+
+private:
+    int m_setupOnly;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ui/Object.h>
+#include <ui/Types.h>
 
 #include <wx/minifram.h>
 #include <wx/panel.h>
