@@ -23,6 +23,8 @@ public:
     /// Adds the truncated width to the region of the peak number (1-100, 101-200, 201-400, 401-).
     void widthDataPt(int peakNr, float width);
     void decimateData(int measuredPeaks, int spacing, float meanWidth, float widthDev);
+    /// Peaks the rate test counted in its measurement range.
+    void putativePks(int n) { m_totalPeaks = n; }
     void rateChgAction(RC_ACTION action, int changedBy);
     /// ratio(dye, channel) := value (both 0-based); also the peaks behind the ratios and the dye's
     /// frequency and angle. Indices outside 0..3 change nothing.
@@ -34,6 +36,7 @@ public:
 
     // Getters; indices outside their ranges read 0.
     int spacing() const { return m_spacing; }
+    int putativePks() const { return m_totalPeaks; }
     RC_ACTION action() const { return m_action; }
     int changedBy() const { return m_changedBy; }
     int angle(int dye) const;

@@ -1,4 +1,4 @@
-// Base caller: free helpers of the trace steps (peak state machine, baseline smoothing).
+// Base caller: free helpers of the trace steps (peak state machine, baseline and three-point smoothing).
 #pragma once
 
 #include <numkit/Vector.h>
@@ -13,5 +13,17 @@ void fsmPkdet(const numkit::FVector& x, int bgn, int end, int& first, int& last,
 /// Smooths base[bgn..end] by a raised-cosine kernel (FFT convolution with mirrored ends) and takes
 /// out its tilt. Returns 0, or 1 when the work arrays cannot be allocated.
 int bslAdjust(numkit::DVector& base, int bgn, int end);
+
+/// Three-point smoothing of x[1..n] in place (x[i-1] / 4 + x[i] / 2 + x[i+1] / 4 from the values
+/// before smoothing); the end points stay.
+void smooth(numkit::DVector& x, int n);
+
+/// Mean and population standard deviation of x[1..n] (both 0 for n < 1).
+void stats(const numkit::DVector& x, int n, double& mean, double& sd);
+/// Replaces x[1..n] by their ranks, ties by the mean of their positions. Returns 1, or 0 when the
+/// work array cannot be allocated.
+int rankordr(numkit::DVector& x, int n);
+/// The sum of the whole numbers from the smaller to the larger of i and j.
+int sumi2j(int i, int j);
 
 } // namespace qkcore

@@ -13,6 +13,8 @@
 
 namespace qkcore {
 
+class RdrOut;
+
 class Wvfm {
 public:
     enum DATASRC { UNKNOWN = 0, ABI = 1, QVTX = 2, FLUOR = 3, DAr3 = 4, VAd4 = 5, DUv5 = 6, COn6 = 7 };
@@ -143,6 +145,46 @@ public:
     /// Power spectrum in decibels of every lane over the read into out[1..4][1..n]; n a power of 2.
     void psd(numkit::DMatrix& out, int n) const;
     void VoskarMeasurement();
+
+    /// The feeder of the reader passes: starts out's run timer and preprocesses the trace (with
+    /// verbose non-zero a failure is reported on standard error). Returns 1 after preprocessing for
+    /// verbose -99; the reader passes are not part of this library yet, so otherwise 0.
+    int nfeeder(RdrOut& out, TestOptions& opt, int verbose);
+
+    // Preprocessing and its steps; each returns 1 on success, 0 with the status set.
+    /// The whole preparation of a raw trace for the reader passes; may clear the option bit of value
+    /// 32 when no mobility table can be built.
+    int preproc(TestOptions& opt);
+    int qvtxpre(TestOptions& opt);
+    /// Exact zeros inside the read become 2^-52, so that later logarithms and ratios stay finite.
+    void noZeros();
+    /// Three-point smoothing of every lane over all rows (first and last row unchanged).
+    void prbevington();
+    /// Finds the read's begin and end unless the caller gave usable ones (STS_BOGUS_BGN_OR_END).
+    int bgnEnd(const TestOptions& opt);
+    /// Rate test on the read; decimates when the bands lie far apart. 1 when decimated, else 0. With
+    /// record 0 the findings go to a discarded specification.
+    int decimateP(int record);
+    /// Current repair, start and end detection, rate test and interpolation without separation.
+    void rawRateCnvrt(const TestOptions& opt);
+    /// Undoes the recorded rate change and recomputes the envelope; nothing for no change.
+    void resize();
+    /// Repairs current sags against the current's quadratic trend. 0 when repaired or no sag was
+    /// found; else why the trace was left alone: 164 no positive current in the first 99 rows, 233 a
+    /// rising straight trend, 217 a convex trend ending higher than it starts, 247 a poor fit.
+    int fixCurrent();
+    /// Resamples rows bgn..end to the length the charge at the expected current gives, writing from
+    /// row dst on and advancing dst; copies them unchanged when they would shrink by less than a
+    /// quarter.
+    void fixCurrentSag(long& dst, long bgn, long end, float expected);
+    /// Zeroes 51 rows around every burst in which all four lanes rise together far above the rest
+    /// (the largest z-scores of the lanes' product and sum within 10 rows, their geometric mean above
+    /// 9.5). Returns 1, or 0 when a work vector cannot be had or the product or sum does not vary.
+    int unstop();
+    /// Interpolation of a slowly sampled read by 2 (smplRate 1) or 3 (smplRate 0): cubic pieces
+    /// through four rows give k samples per row from bgni on (samples floored when asked); rows
+    /// before the new begin are 0. Returns 1, or 0 with STS_NO_MEM.
+    int interpolate(bool floorSamples);
     void bestBaseline_();
     void fbbls_(int lane, numkit::DVector& base, DIRECTION_ dir, float& floor) const;
 

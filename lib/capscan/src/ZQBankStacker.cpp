@@ -5,66 +5,6 @@
 
 #include "StateText.h"
 
-void ZQBufferBank::init(int n)
-{
-    m_pixels.assign(std::max(n, 0), 0);
-    m_noise = 0;
-    m_shift = 0;
-}
-
-void ZQBufferBank::update(const std::uint16_t* pixels, std::uint16_t noiseLevel, int shift)
-{
-    std::copy(pixels, pixels + m_pixels.size(), m_pixels.begin());
-    m_noise = noiseLevel;
-    m_shift = shift;
-}
-
-bool ZQBufferBank::saveCurrentState(std::FILE* f) const
-{
-    bool ok = std::fprintf(f, "%d = Length of profile in pixels\n", getNumData()) > 0;
-    ok = ok && std::fprintf(f, "%d = Noise level\n", m_noise) > 0;
-    ok = ok && std::fprintf(f, "%d = Pixels shifted\n", m_shift) > 0;
-    for (std::size_t i = 0; ok && i < m_pixels.size(); ++i) {
-        ok = std::fprintf(f, "%5d ", m_pixels[i]) > 0;
-        if (ok && (i + 1) % 10 == 0)
-            ok = std::fputs("\n", f) >= 0;
-    }
-    return ok && std::fputs("\n", f) >= 0;
-}
-
-void ZQScanProfile::init(int capillaries, int pixels)
-{
-    m_locations.assign(std::max(capillaries, 0), 0);
-    m_profile.assign(std::max(pixels, 0), 0);
-}
-
-void ZQScanProfile::setCapLocatns(int i, int location)
-{
-    if (i >= 0 && i < getNumCaps())
-        m_locations[i] = location;
-}
-
-void ZQScanProfile::setProfile(int i, std::uint16_t value)
-{
-    if (i >= 0 && i < getNumPix())
-        m_profile[i] = value;
-}
-
-std::uint16_t ZQScanProfile::getMaxIntensity() const
-{
-    return m_profile.empty() ? 0 : *std::max_element(m_profile.begin(), m_profile.end());
-}
-
-std::uint16_t ZQScanProfile::getProfileAt(int i) const
-{
-    return i >= 0 && i < getNumPix() ? m_profile[i] : 0;
-}
-
-int ZQScanProfile::getCapLoc(int i) const
-{
-    return i >= 0 && i < getNumCaps() ? m_locations[i] : 0;
-}
-
 void ZQBankStacker::init(int capillaries)
 {
     m_caps = capillaries;

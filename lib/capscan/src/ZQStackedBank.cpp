@@ -4,13 +4,55 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "ScanOps.h"
-#include "capscan/ZQBankStacker.h"
 
 using capscan::ops::roundHalfUp;
 
 using capscan::ops::itrunc;
+
+namespace {
+
+// 300 + 16 i + c: the c capillaries from capillary i + 1 (counted from 1) together too narrow; 600 +
+// the same, too wide.
+ZQBankStatus capsStatus(ZQBankStatus kind, int before, int count)
+{
+    return static_cast<ZQBankStatus>(static_cast<int>(kind) + 16 * before + count);
+}
+
+// Thresholds of the bank search. Widths are fractions of the capillary pitch p (bank width over
+// capillaries) or of the bank width W; levels are fractions of intensity spans.
+constexpr double kDipPatternLevel = 0.35; // only pixels below 35% of the brightest show the gaps
+constexpr double kMinShiftCorrelation = 0.8; // a weaker match of two dip patterns gives no shift
+constexpr double kSignalAboveFloor = 2.5; // signal starts 2.5 noise spans above the darkest pixel
+constexpr double kFirstPeakReach = 0.3; // (p) the edge capillary's peak lies this close to the edge
+constexpr double kEdgeMeanSpan = 0.3; // (p) brightness after an edge is averaged over this span
+constexpr double kSpikeMaxWidth = 0.15; // (p) a narrower bright run is a spike, not a capillary
+constexpr double kSpikeMaxLevel = 0.7; // a spike's mean rises at most this far towards the threshold
+constexpr double kDarkAfterSpikeLevel = 0.45; // the dark run after a spike stays this close to the noise
+constexpr int kMaxSpikesSkipped = 64; // bounds the search on a stroke full of spikes
+constexpr double kReliefStep = 1.5; // a rise to 1.5 times the last local maximum is an edge
+constexpr double kReliefLookBack = 0.4; // (p) an edge rises within this distance
+constexpr double kMaxBankWidth = 1.1; // (W) a wider signal span is more than one bank
+constexpr double kEdgeSearchSpan = 1.5; // (W) how far into the stroke each edge is searched
+constexpr double kEdgeTrimSpan = 2.0; // (p) a too-wide span is trimmed within two capillaries of an end
+constexpr double kTrimRise = 0.3; // the trim threshold rises 30% of the way to the edge peaks ...
+constexpr double kTrimCap = 1.8; // ... but never above 1.8 times the signal threshold
+constexpr double kMinSignalWidth = 0.92; // (W) a narrower span is first widened by its brightest pixels
+constexpr double kMinBankWidth = 0.93; // (W) still narrower after refining the edges: too narrow
+constexpr double kGapTolerance = 0.25; // (p) a brighter run this short does not end a gap
+constexpr double kMaxGapLength = 0.8; // (p) a longer dark run is a dark capillary, not a gap
+constexpr double kWideGap = 0.35; // (p) a gap wider than this is narrowed to its deeper dip
+constexpr double kCountFit = 0.3; // a sector within 0.3 capillaries of a whole count holds it
+constexpr double kMinCapWidth = 0.93; // (p) capillaries narrower than this are too narrow
+constexpr double kMaxCapWidth = 1.25; // (p) ... and wider than this too wide
+constexpr double kCapWidthSlack = 0.1; // (widest capillary) rounding allowed on the wide side
+constexpr double kDipWindow = 0.15; // (dip step) width of the windows a dip is searched in
+constexpr double kCentroidWidth = 1.2; // (p) a range this wide has a reliable centroid to start from
+constexpr double kCentreClip = 0.7; // a centre weighs the pixels above 70% of the lower peak
+
+} // namespace
 
 void ZQStackedBank::init(int n)
 {
@@ -55,7 +97,7 @@ void ZQStackedBank::updateData(const std::uint16_t* pixels, int shift, std::uint
     addMoved(pixels, shift, +1);
 }
 
-int ZQStackedBank::optimalSmallShifting(const std::uint16_t* pixels, int maxShift, int) const
+int ZQStackedBank::optimalSmallShifting(const std::uint16_t* pixels, int maxShift) const
 {
     const int n = N();
     if (n == 0)
@@ -66,26 +108,26 @@ int ZQStackedBank::optimalSmallShifting(const std::uint16_t* pixels, int maxShif
         B = std::max<int>(B, pixels[i]);
     }
     std::vector<std::uint16_t> a(n), b(n);
-    const int ca = itrunc(0.35 * A), cb = itrunc(0.35 * B);
+    const int ca = itrunc(kDipPatternLevel * A), cb = itrunc(kDipPatternLevel * B);
     for (int i = 0; i < n; ++i) {
         a[i] = static_cast<std::uint16_t>(std::max(0, ca - m_sum[i]));
         b[i] = static_cast<std::uint16_t>(std::max(0, cb - pixels[i]));
     }
-    return capscan::ops::optimalSmallShifting(a, b, maxShift, 0.8, 0, 0);
+    return capscan::ops::optimalSmallShifting(a, b, maxShift, kMinShiftCorrelation, 0, 0);
 }
 
 int ZQStackedBank::initDipLocatn()
 {
     if (N() < 3 || m_n < 2) {
-        m_status = 100;
+        m_status = ZQBankStatus::LeftEndTooWeak;
         return 0;
     }
     m_min = *std::min_element(m_sum.begin(), m_sum.end());
-    m_status = 100;
-    const int t = m_min + itrunc(2.5 * (m_level - m_min));
+    m_status = ZQBankStatus::LeftEndTooWeak;
+    const int t = m_min + itrunc(kSignalAboveFloor * (m_level - m_min));
     if (!detectSigStartAndEndPnts(t))
         return 0;
-    m_status = 200;
+    m_status = ZQBankStatus::WideGapBetweenCaps;
     return determineDipRange();
 }
 
@@ -107,7 +149,7 @@ int ZQStackedBank::getLocalDip(int x, int* value) const
 
 int ZQStackedBank::getFirstPeakHeight(int x, int dir) const
 {
-    const int k = -itrunc(-0.3 * m_W / m_n);
+    const int k = -itrunc(-kFirstPeakReach * m_W / m_n);
     int best = S(x);
     for (int i = 0; i <= k; ++i) {
         const int p = x + i * dir;
@@ -133,12 +175,12 @@ int ZQStackedBank::edgeChecks(int x, int x0, int span, int dir, int runThr, int 
             break;
         ++c;
     }
-    const int na = std::max(1, itrunc(0.3 * p));
+    const int na = std::max(1, itrunc(kEdgeMeanSpan * p));
     double A = 0;
     for (int i = 0; i < na; ++i)
         A += S(x + i * dir);
     A /= na;
-    if (c < 0.15 * p && A <= m_level + 0.7 * (runThr - m_level)) {
+    if (c < kSpikeMaxWidth * p && A <= m_level + kSpikeMaxLevel * (runThr - m_level)) {
         int dark = 0;
         double sum = 0;
         int q = x + c * dir;
@@ -146,7 +188,8 @@ int ZQStackedBank::edgeChecks(int x, int x0, int span, int dir, int runThr, int 
             ++dark;
             sum += S(q);
         }
-        if (dark > 0.15 * p && sum / dark < m_level + 0.45 * (darkThr - m_level) && depth < 64) {
+        if (dark > kSpikeMaxWidth * p && sum / dark < m_level + kDarkAfterSpikeLevel * (darkThr - m_level) &&
+            depth < kMaxSpikesSkipped) {
             const int used = std::abs(q - x0);
             if (used >= span)
                 return -1;
@@ -194,7 +237,7 @@ int ZQStackedBank::anotherDetectRelief(int x0, int span, int dir)
         const int x = x0 + i * dir;
         if (x < 0 || x >= n)
             break;
-        if (S(x) > 1.5 * localMax)
+        if (S(x) > kReliefStep * localMax)
             return x;
         if (x > 0 && x + 1 < n && S(x) > S(x - 1) && S(x) > S(x + 1))
             localMax = S(x);
@@ -205,7 +248,7 @@ int ZQStackedBank::anotherDetectRelief(int x0, int span, int dir)
 int ZQStackedBank::detectRelief(int x0, int span, int rel, int dir)
 {
     const int n = N();
-    const int back = roundHalfUp(0.4 * pitch());
+    const int back = roundHalfUp(kReliefLookBack * pitch());
     int found = -1;
     for (int i = 0; i < span && found < 0; ++i) {
         const int x = x0 + i * dir;
@@ -283,18 +326,18 @@ int ZQStackedBank::detectSigStartAndEndPnts(int t)
 {
     const int n = N();
     const int rel = t - m_min;
-    const int Wmax = itrunc(1.1 * m_W);
-    const int span = std::min(itrunc(1.5 * m_W), n);
+    const int Wmax = itrunc(kMaxBankWidth * m_W);
+    const int span = std::min(itrunc(kEdgeSearchSpan * m_W), n);
 
-    m_status = 100;
+    m_status = ZQBankStatus::LeftEndTooWeak;
     const int start = detectRelief(0, span, rel, +1);
     if (start < 0)
         return 0;
-    m_status = 101;
+    m_status = ZQBankStatus::RightEndTooWeak;
     const int end = detectRelief(n - 1, span, rel, -1);
     if (end < 0)
         return 0;
-    m_status = 110;
+    m_status = ZQBankStatus::BankBorderNotFound;
     m_start = start;
     m_end = end;
     if (m_end < m_start)
@@ -311,13 +354,13 @@ int ZQStackedBank::detectSigStartAndEndPnts(int t)
         }
     }
     if (m_end - m_start + 1 > m_W) {
-        const int d = std::max(1, itrunc(2.0 * m_W / m_n));
+        const int d = std::max(1, itrunc(kEdgeTrimSpan * m_W / m_n));
         int L = 0, R = 0;
         for (int i = 0; i < d; ++i) {
             L = std::max(L, S(m_start + i));
             R = std::max(R, S(m_end - i));
         }
-        const int c = std::min(t + itrunc(0.3 * (std::min(L, R) - t)), itrunc(1.8 * t));
+        const int c = std::min(t + itrunc(kTrimRise * (std::min(L, R) - t)), itrunc(kTrimCap * t));
         const int lt = std::min(c, S(0) + itrunc(0.5 * (L - S(0))));
         for (int i = 0; i < d; ++i)
             if (S(m_start + i) > lt) {
@@ -331,14 +374,14 @@ int ZQStackedBank::detectSigStartAndEndPnts(int t)
                 break;
             }
     }
-    if (m_end - m_start + 1 < itrunc(0.92 * m_W)) {
-        if (!extendSignalPortn(itrunc(0.92 * m_W))) {
-            m_status = 110;
+    if (m_end - m_start + 1 < itrunc(kMinSignalWidth * m_W)) {
+        if (!extendSignalPortn(itrunc(kMinSignalWidth * m_W))) {
+            m_status = ZQBankStatus::BankBorderNotFound;
             return 0;
         }
     }
-    m_status = 120;
-    const int Wmin = itrunc(0.93 * m_W);
+    m_status = ZQBankStatus::BankTooNarrow;
+    const int Wmin = itrunc(kMinBankWidth * m_W);
     if (m_end - m_start + 1 < m_W) {
         const int deficit = m_W - (m_end - m_start + 1);
         m_start = refineBankEdge(m_start, deficit, -1);
@@ -347,16 +390,16 @@ int ZQStackedBank::detectSigStartAndEndPnts(int t)
             return 0;
     }
     if (m_end - m_start + 1 > Wmax) {
-        m_status = 121;
+        m_status = ZQBankStatus::BankTooWide;
         return 0;
     }
-    m_status = 200;
+    m_status = ZQBankStatus::WideGapBetweenCaps;
     return 1;
 }
 
 int ZQStackedBank::findEndOfCapGap(int a, int b, int thr) const
 {
-    const int tol0 = std::max(2, itrunc(0.25 * m_W / m_n));
+    const int tol0 = std::max(2, itrunc(kGapTolerance * m_W / m_n));
     for (;;) {
         int e = b;
         for (int x = a; x <= b; ++x)
@@ -403,36 +446,36 @@ int ZQStackedBank::findNextGap(int from, int to, int s, int p, int thr)
             break;
         }
     if (x < 0) {
-        m_status = 210;
+        m_status = ZQBankStatus::CapGroupingFailed;
         return 0;
     }
-    const int maxLen = itrunc(0.8 * p);
+    const int maxLen = itrunc(kMaxGapLength * p);
     const int e = findEndOfCapGap(x + 1, std::min(x + maxLen + 1, m_end), thr);
     if (e - x + 1 > maxLen) {
-        m_status = 200;
+        m_status = ZQBankStatus::WideGapBetweenCaps;
         return -1;
     }
     if (e > m_end) {
-        m_status = 201;
+        m_status = ZQBankStatus::InterCapGapsNotFound;
         return -1;
     }
     if (s >= m_n - 1) {
         // More gaps than a bank of n capillaries can have.
-        m_status = 220;
+        m_status = ZQBankStatus::TooManyCaps;
         return -1;
     }
     int ga = x, gb = std::max(x, e);
-    if (e - x + 1 > itrunc(0.35 * p))
+    if (e - x + 1 > itrunc(kWideGap * p))
         resetGapRange(x, std::max(x, e), &ga, &gb);
     m_sectors[s].setGapRange(ga, gb);
-    m_status = 210;
+    m_status = ZQBankStatus::CapGroupingFailed;
     return 1;
 }
 
 int ZQStackedBank::findGaps()
 {
     const double p = pitch();
-    const int m = itrunc(0.8 * p);
+    const int m = itrunc(kMaxGapLength * p);
     int thr = m_level;
     if (m_n > 11) {
         const int v =
@@ -494,18 +537,18 @@ int ZQStackedBank::capQualityTest(double minP, double maxP)
             break;
         const double len = m_sectorLen[s];
         if (c * minP > len + tol) {
-            if (m_status < 300)
-                m_status = static_cast<std::uint16_t>(300 + 16 * before + c);
+            if (m_status < ZQBankStatus::CapsTooNarrow)
+                m_status = capsStatus(ZQBankStatus::CapsTooNarrow, before, c);
             return 0;
         }
-        if (c * maxP < len - 0.1 * maxP) {
-            if (m_status < 300)
-                m_status = static_cast<std::uint16_t>(600 + 16 * before + c);
+        if (c * maxP < len - kCapWidthSlack * maxP) {
+            if (m_status < ZQBankStatus::CapsTooNarrow)
+                m_status = capsStatus(ZQBankStatus::CapsTooWide, before, c);
             return 0;
         }
         before += c;
     }
-    m_status = 900;
+    m_status = ZQBankStatus::WrongCapCount;
     return 1;
 }
 
@@ -532,7 +575,7 @@ int ZQStackedBank::determineSectorSizes(int sectors)
         m_start = newStart;
         m_sectors[sectors - 1].setGapRange(m_end, m_end);
     }
-    const double p = T / m_n, p125 = 1.25 * p;
+    const double p = T / m_n, p125 = kMaxCapWidth * p;
     const int limit = itrunc(4 * p125);
     int sum = 0;
     double unresolved = 0;
@@ -545,7 +588,7 @@ int ZQStackedBank::determineSectorSizes(int sectors)
         if (len < limit && p > 0) {
             const double q = len / p;
             const int c = roundHalfUp(q);
-            if (q - c >= -0.3 && q - c <= 0.3) {
+            if (q - c >= -kCountFit && q - c <= kCountFit) {
                 m_sectors[s].setNumCaps(c);
                 sum += c;
                 resolved = true;
@@ -556,24 +599,24 @@ int ZQStackedBank::determineSectorSizes(int sectors)
         prevEnd = m_sectors[s].getGapMax();
     }
     if (sum > m_n) {
-        m_status = 220;
+        m_status = ZQBankStatus::TooManyCaps;
         return 0;
     }
     if (sum < m_n) {
         if (unresolved <= 0) {
-            m_status = 221;
+            m_status = ZQBankStatus::TooFewCaps;
             return 0;
         }
         // A count that cannot be resolved keeps the gap search's status (210, the grouping).
         if (!resolveNumCaps(unresolved, m_n - sum, sectors))
             return 0;
     }
-    return capQualityTest(0.93 * p, p125);
+    return capQualityTest(kMinCapWidth * p, p125);
 }
 
 int ZQStackedBank::locateDip(int x, int k, double step)
 {
-    const int w = std::max(3, itrunc(0.15 * step));
+    const int w = std::max(3, itrunc(kDipWindow * step));
     const int a = x - itrunc(0.5 * w);
     auto minOf = [&](int from, int count, int* pos) {
         int best = 1 << 30;
@@ -703,7 +746,7 @@ void ZQStackedBank::regularEndingCaps()
 
 int ZQStackedBank::determineDipRange()
 {
-    m_status = 200;
+    m_status = ZQBankStatus::WideGapBetweenCaps;
     const int g = findGaps();
     if (g < 0)
         return 0;
@@ -713,14 +756,14 @@ int ZQStackedBank::determineDipRange()
     for (int s = 0; s <= g; ++s) {
         const int c = m_sectors[s].getNumCaps() - 1;
         const int gapStart = m_sectors[s].getGapMin();
-        if (c < 0 || k + c > m_n - 1 + (s == g ? 0 : 0)) {
-            m_status = 240;
+        if (c < 0 || k + c > m_n - 1) {
+            m_status = ZQBankStatus::DipsNotLocated;
             return 0;
         }
         const double step = (gapStart - prev) / (c + 1.0);
         for (int t = 1; t <= c; ++t) {
             if (k >= m_n - 1) {
-                m_status = 240;
+                m_status = ZQBankStatus::DipsNotLocated;
                 return 0;
             }
             m_flags[k] = static_cast<std::uint8_t>(locateDip(prev + itrunc(t * step), k, step));
@@ -741,7 +784,7 @@ int ZQStackedBank::determineDipRange()
         prev = m_sectors[s].getGapMax();
     }
     if (k != m_n) {
-        m_status = 240;
+        m_status = ZQBankStatus::DipsNotLocated;
         return 0;
     }
     regularEndingCaps();
@@ -799,58 +842,50 @@ void ZQStackedBank::determineCapLocatn()
     peekCapRanges(ranges.data());
     for (int c = 0; c < m_n; ++c) {
         const int a = ranges[c].getMin(), b = ranges[c].getMax();
-        const int guess = (b - a >= 1.2 * m_W / m_n) ? capscan::ops::centroid(m_sum, a, b) : (a + b) / 2;
+        const int guess =
+            (b - a >= kCentroidWidth * m_W / m_n) ? capscan::ops::centroid(m_sum, a, b) : (a + b) / 2;
         int L = 0, R = 0;
         for (int x = a; x <= guess; ++x)
             L = std::max(L, S(x));
         for (int x = guess; x <= b; ++x)
             R = std::max(R, S(x));
-        m_centres[c] = capscan::ops::centroidClipped(m_sum, a, b, itrunc(0.7 * std::min(L, R)));
+        m_centres[c] = capscan::ops::centroidClipped(m_sum, a, b, itrunc(kCentreClip * std::min(L, R)));
     }
 }
 
 std::string ZQStackedBank::messageFor(int status)
 {
-    switch (status) {
-    case 0:
-        return "No Errors";
-    case 100:
-        return "Signal at Left End too Weak";
-    case 101:
-        return "Signal at Right End too Weak";
-    case 110:
-        return "Failed Detect Bank Border";
-    case 120:
-        return "Bank Too Narrow";
-    case 121:
-        return "Bank Too Wide";
-    case 200:
-        return "Wide Gap Detected Between Caps";
-    case 201:
-        return "Failed in Detecting Inter-Cap Gaps";
-    case 210:
-        return "Failed in Grouping Caps";
-    case 220:
-        return "Too Many Cap Detected";
-    case 221:
-        return "Too Few Cap Detected";
-    case 900:
-        return "Number of Caps Detected is Wrong";
-    default:
-        break;
-    }
-    if (status >= 300 && status <= 899) {
-        const bool wide = status >= 600;
-        const int v = status - (wide ? 600 : 300);
+    static constexpr std::pair<ZQBankStatus, const char*> kTexts[] = {
+        {ZQBankStatus::NoErrors, "No Errors"},
+        {ZQBankStatus::LeftEndTooWeak, "Signal at Left End too Weak"},
+        {ZQBankStatus::RightEndTooWeak, "Signal at Right End too Weak"},
+        {ZQBankStatus::BankBorderNotFound, "Failed Detect Bank Border"},
+        {ZQBankStatus::BankTooNarrow, "Bank Too Narrow"},
+        {ZQBankStatus::BankTooWide, "Bank Too Wide"},
+        {ZQBankStatus::WideGapBetweenCaps, "Wide Gap Detected Between Caps"},
+        {ZQBankStatus::InterCapGapsNotFound, "Failed in Detecting Inter-Cap Gaps"},
+        {ZQBankStatus::CapGroupingFailed, "Failed in Grouping Caps"},
+        {ZQBankStatus::TooManyCaps, "Too Many Cap Detected"},
+        {ZQBankStatus::TooFewCaps, "Too Few Cap Detected"},
+        {ZQBankStatus::WrongCapCount, "Number of Caps Detected is Wrong"},
+    };
+    for (const auto& [code, text] : kTexts)
+        if (status == static_cast<int>(code))
+            return text;
+    const int narrow = static_cast<int>(ZQBankStatus::CapsTooNarrow);
+    const int wide = static_cast<int>(ZQBankStatus::CapsTooWide);
+    if (status >= narrow && status < static_cast<int>(ZQBankStatus::WrongCapCount)) {
+        const bool tooWide = status >= wide;
+        const int v = status - (tooWide ? wide : narrow);
         const int i = v / 16 + 1, c = v % 16;
         char buf[64];
         std::snprintf(buf, sizeof buf, "Caps %d to %d All Together Are Too ", i, i + c - 1);
-        return std::string(buf) + (wide ? "Wide" : "Narrow");
+        return std::string(buf) + (tooWide ? "Wide" : "Narrow");
     }
     return "UnKnown Error";
 }
 
 std::string ZQStackedBank::getErrorMessage() const
 {
-    return messageFor(m_status);
+    return messageFor(static_cast<int>(m_status));
 }

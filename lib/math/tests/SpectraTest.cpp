@@ -152,11 +152,35 @@ TEST(ZQdbSpectra, LongPeriodCutTapersUpwards)
 
 TEST(ZQdbSpectra, PeriodsOutsideTheSpectrumStayInsideIt)
 {
-    // Zero, negative and NaN periods clamp to the spectrum's ends instead of indexing past them.
-    for (double p : {0.0, -3.0, std::nan(""), 1e-300}) {
-        SCOPED_TRACE(p);
-        factors(p, 8, 1e9, 1e9, LINEAR_TAPPER);
-        factors(1e9, 1, p, p, LINEAR_TAPPER);
+    // Zero, negative and NaN periods clamp to the spectrum's ends instead of indexing past them:
+    // N / p beyond the top bin (p = 0, a tiny p) is the top bin; a negative or NaN quotient is bin 0.
+    // N = 64, so the bins run 0..32.
+    auto taperTo32 = [](int k) { return k < 8 ? 1.0 : (32.0 - k) / 24.0; }; // short cut from bin 8 to 32
+    auto onlyBin0Halved = [](int k) { return k == 0 ? 0.5 : 0.0; }; // short cut at bin 0
+    auto everyBinRemoved = [](int) { return 0.0; }; // long cut beyond the top
+    auto bin0Halved = [](int k) { return k == 0 ? 0.5 : 1.0; }; // long cut at bin 0
+    auto untouched = [](int) { return 1.0; }; // no long cut at all
+    struct Case {
+        double period;
+        double (*shortCut)(int); // p1 = period, p2 = 8
+        double (*longCut)(int); // p3 = p4 = period
+    };
+    const Case cases[] = {
+        {0.0, taperTo32, everyBinRemoved},
+        {1e-300, taperTo32, everyBinRemoved},
+        {-3.0, onlyBin0Halved, bin0Halved},
+        {std::nan(""), onlyBin0Halved, untouched}, // a NaN period is not below N + 2: no long cut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period);
+        const std::vector<double> shortCut = factors(c.period, 8, 1e9, 1e9, LINEAR_TAPPER);
+        const std::vector<double> longCut = factors(1e9, 1, c.period, c.period, LINEAR_TAPPER);
+        ASSERT_EQ(shortCut.size(), 33u);
+        for (int k = 0; k <= 32; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_NEAR(shortCut[k], c.shortCut(k), 1e-12);
+            EXPECT_NEAR(longCut[k], c.longCut(k), 1e-12);
+        }
     }
 }
 

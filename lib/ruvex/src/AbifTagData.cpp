@@ -4,8 +4,10 @@
 #include <os/ByteOrder.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace ruvex {
 
@@ -54,13 +56,61 @@ bool numberOf(const VARIANT& v, double* out)
     }
 }
 
-// The integer a caller meant: truncated toward zero and wrapped to 32 bits as a C cast would be on
-// the caller's side (values outside that range or not finite become 0).
-std::int64_t integerOf(double d)
+std::string numberText(double d)
 {
-    if (!std::isfinite(d) || d <= -2147483649.0 || d >= 4294967296.0)
-        return 0;
-    return static_cast<std::int64_t>(d);
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, d).ptr;
+    return std::string(text, end);
+}
+
+std::string tagText(const AbifEntry& e)
+{
+    return e.tag() + " " + std::to_string(e.number);
+}
+
+std::string elementText(const AbifEntry& e, std::size_t i)
+{
+    return "Tag " + tagText(e) + ", element " + std::to_string(i) + ": ";
+}
+
+// Element i as an integer in [low, high]; a fraction or a value beyond the range is refused with a
+// text naming tag, element and value (what: the type it must fit).
+bool integerIn(const AbifEntry& e, std::size_t i, double d, long long low, long long high, const char* what,
+               long long* out, std::string* error)
+{
+    if (!std::isfinite(d) || d != std::trunc(d))
+        return fail(error,
+                    elementText(e, i) + numberText(d) + " is not a whole number, which " + what + " needs");
+    if (d < static_cast<double>(low) || d > static_cast<double>(high))
+        return fail(error, elementText(e, i) + numberText(d) + " does not fit " + what + " (" +
+                               std::to_string(low) + " to " + std::to_string(high) + ")");
+    *out = static_cast<long long>(d);
+    return true;
+}
+
+// Every value as an integer in [low, high], each appended by put.
+template <class Put>
+bool integersIn(const AbifEntry& e, const std::vector<double>& values, long long low, long long high,
+                const char* what, std::string* error, Put put)
+{
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        long long v = 0;
+        if (!integerIn(e, i, values[i], low, high, what, &v, error))
+            return false;
+        put(v);
+    }
+    return true;
+}
+
+bool leapYear(long long y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int daysInMonth(long long month, long long year)
+{
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leapYear(year) ? 29 : kDays[month - 1];
 }
 
 // Big-endian appends, the file's order.
@@ -78,11 +128,6 @@ void push64(std::vector<std::uint8_t>& b, std::uint64_t v)
 {
     b.resize(b.size() + 8);
     os::storeBE64(os::writableBytesOf(b), b.size() - 8, v);
-}
-
-std::string tagText(const AbifEntry& e)
-{
-    return e.tag() + " " + std::to_string(e.number);
 }
 
 // The values of a VARIANT that holds numbers: one for a scalar, every element for an array.
@@ -114,30 +159,21 @@ bool numbersOf(const AbifEntry& e, const VARIANT& value, std::vector<double>* ou
     return true;
 }
 
-bool setVariantArray(const std::vector<VARIANT>& elements, VARIANT* out, std::string* error)
+// A VT_ARRAY of n VARIANT elements, each set in place by fill(element, i): no element is built
+// apart and copied in, which is most of what reading a trace costs.
+template <class Fill>
+bool variantArray(std::size_t n, VARIANT* out, std::string* error, Fill fill)
 {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(n));
     if (!array)
         return fail(error, "The SafeArray Allocation Failed");
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        LONG index = static_cast<LONG>(i);
-        if (FAILED(SafeArrayPutElement(array, &index, &elements[i]))) {
-            SafeArrayDestroy(array);
-            return fail(error, "Failed to store Intensity Value");
-        }
-    }
+    auto* elements = static_cast<VARIANT*>(array->pvData);
+    for (std::size_t i = 0; i < n; ++i)
+        fill(elements[i], i);
     VariantInit(out);
     out->vt = VT_ARRAY;
     out->parray = array;
     return true;
-}
-
-VARIANT make(VARTYPE vt)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = vt;
-    return v;
 }
 
 } // namespace
@@ -158,7 +194,10 @@ bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::ui
     }
 
     if (value->vt == VT_BSTR) {
-        std::string text = com::fromBstr(value->bstrVal);
+        // Texts in the file hold one byte per character.
+        std::string text, why;
+        if (!com::oneByteFromBstr(value->bstrVal, &text, &why))
+            return fail(error, "Tag " + tagText(e) + ": " + why);
         switch (e.elementType) {
         case kPString:
             if (text.size() > kMaxPString)
@@ -186,76 +225,114 @@ bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::ui
     if (!numbersOf(e, *value, &values, error))
         return false;
     const std::size_t n = values.size();
+    auto pushByte = [&](long long v) { bytes->push_back(static_cast<std::uint8_t>(v)); };
+    auto push16bit = [&](long long v) { push16(*bytes, v); };
     switch (e.elementType) {
     case kByte:
-    case kChar:
     case kBool:
-        for (double d : values)
-            bytes->push_back(static_cast<std::uint8_t>(integerOf(d)));
+        if (!integersIn(e, values, 0, 255, "a byte", error, pushByte))
+            return false;
+        *count = static_cast<std::int32_t>(n);
+        return true;
+    case kChar:
+        // Characters come as signed or unsigned bytes; either reading of the byte is taken.
+        if (!integersIn(e, values, -128, 255, "a character", error, pushByte))
+            return false;
         *count = static_cast<std::int32_t>(n);
         return true;
     case kShort:
+        if (!integersIn(e, values, -32768, 32767, "a 16-bit integer", error, push16bit))
+            return false;
+        *count = static_cast<std::int32_t>(n);
+        return true;
     case kWord:
-        for (double d : values)
-            push16(*bytes, integerOf(d));
+        if (!integersIn(e, values, 0, 65535, "an unsigned 16-bit integer", error, push16bit))
+            return false;
         *count = static_cast<std::int32_t>(n);
         return true;
     case kLong:
-        for (double d : values)
-            push32(*bytes, static_cast<std::uint32_t>(integerOf(d)));
+        if (!integersIn(e, values, -2147483648LL, 2147483647LL, "a 32-bit integer", error,
+                        [&](long long v) { push32(*bytes, static_cast<std::uint32_t>(v)); }))
+            return false;
         *count = static_cast<std::int32_t>(n);
         return true;
     case kFloat:
-        for (double d : values) {
-            push32(*bytes, std::bit_cast<std::uint32_t>(static_cast<float>(d)));
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(values[i]) || std::fabs(values[i]) > std::numeric_limits<float>::max())
+                return fail(error,
+                            elementText(e, i) + numberText(values[i]) + " does not fit a 32-bit float");
+            push32(*bytes, std::bit_cast<std::uint32_t>(static_cast<float>(values[i])));
         }
         *count = static_cast<std::int32_t>(n);
         return true;
     case kDouble:
-        for (double d : values) {
-            push64(*bytes, std::bit_cast<std::uint64_t>(d));
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(values[i]))
+                return fail(error, elementText(e, i) + numberText(values[i]) + " is not a finite number");
+            push64(*bytes, std::bit_cast<std::uint64_t>(values[i]));
         }
         *count = static_cast<std::int32_t>(n);
         return true;
     case kDate:
-        // Callers give a date as [month + 256 x day, year]; the file holds year, month, day.
+        // Callers give a date as [month + 256 x day, year]; the file holds year, month, day. Only
+        // dates of the calendar are written: other readers refuse a file with any other.
         if (n == 0 || n % 2 != 0)
             return fail(error, "A date for tag " + tagText(e) + " needs two values per date, got " +
                                    std::to_string(n));
         for (std::size_t i = 0; i < n; i += 2) {
+            long long monthDay = 0, year = 0;
+            if (!integerIn(e, i, values[i], 0, 65535, "a month and day", &monthDay, error) ||
+                !integerIn(e, i + 1, values[i + 1], 1, 9999, "a year", &year, error))
+                return false;
+            const long long month = monthDay & 0xFF, day = monthDay >> 8;
+            if (month < 1 || month > 12)
+                return fail(error, elementText(e, i) + numberText(values[i]) + " holds month " +
+                                       std::to_string(month) + ", which is not 1 to 12");
+            if (day < 1 || day > daysInMonth(month, year))
+                return fail(error, elementText(e, i) + numberText(values[i]) + " holds day " +
+                                       std::to_string(day) + ", which month " + std::to_string(month) +
+                                       " of " + std::to_string(year) + " does not have");
+            push16(*bytes, year);
             // month + 256 x day is the little-endian pair month, day.
-            push16(*bytes, integerOf(values[i + 1]));
             bytes->resize(bytes->size() + 2);
             os::storeLE16(os::writableBytesOf(*bytes), bytes->size() - 2,
-                          static_cast<std::uint16_t>(integerOf(values[i])));
+                          static_cast<std::uint16_t>(monthDay));
         }
         *count = static_cast<std::int32_t>(n / 2);
         return true;
-    case kTime:
+    case kTime: {
         // Callers give a time as [hundredths, seconds, minutes, hours]; the file holds them from the
         // hours down.
         if (n == 0 || n % 4 != 0)
             return fail(error, "A time for tag " + tagText(e) + " needs four values per time, got " +
                                    std::to_string(n));
+        static constexpr long long kLimit[4] = {99, 59, 59, 23};
+        static constexpr const char* kPart[4] = {"hundredths of a second", "seconds", "minutes", "an hour"};
         for (std::size_t i = 0; i < n; i += 4)
-            for (int k = 3; k >= 0; --k)
-                bytes->push_back(
-                    static_cast<std::uint8_t>(integerOf(values[i + static_cast<std::size_t>(k)])));
+            for (int k = 3; k >= 0; --k) {
+                long long v = 0;
+                const std::size_t at = i + static_cast<std::size_t>(k);
+                if (!integerIn(e, at, values[at], 0, kLimit[k], kPart[k], &v, error))
+                    return false;
+                pushByte(v);
+            }
         *count = static_cast<std::int32_t>(n / 4);
         return true;
+    }
     case kThumb:
         if (n == 0 || n % 10 != 0)
             return fail(error, "A thumbprint for tag " + tagText(e) + " needs ten bytes per element, got " +
                                    std::to_string(n));
-        for (double d : values)
-            bytes->push_back(static_cast<std::uint8_t>(integerOf(d)));
+        if (!integersIn(e, values, 0, 255, "a byte", error, pushByte))
+            return false;
         *count = static_cast<std::int32_t>(n / 10);
         return true;
     case kPString: {
-        std::size_t len = n > kMaxPString ? kMaxPString : n;
-        bytes->push_back(static_cast<std::uint8_t>(len));
-        for (std::size_t i = 0; i < len; ++i)
-            bytes->push_back(static_cast<std::uint8_t>(integerOf(values[i])));
+        std::vector<double> kept(values.begin(),
+                                 values.begin() + static_cast<std::ptrdiff_t>(std::min(n, kMaxPString)));
+        bytes->push_back(static_cast<std::uint8_t>(kept.size()));
+        if (!integersIn(e, kept, 0, 255, "a byte", error, pushByte))
+            return false;
         *count = static_cast<std::int32_t>(bytes->size());
         return true;
     }
@@ -267,94 +344,66 @@ bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::ui
 
 bool decodeTagData(const AbifEntry& e, std::span<const std::uint8_t> data, VARIANT* out, std::string* error)
 {
-    std::vector<VARIANT> elements;
     const std::span<const std::byte> raw = os::bytesOf(data);
     const std::size_t size = data.size();
     const std::size_t declared = e.count > 0 ? static_cast<std::size_t>(e.count) : 0;
     auto limit = [&](std::size_t width) { return std::min(declared, size / width); };
+    auto set = [](VARIANT& v, VARTYPE vt) -> VARIANT& {
+        v.vt = vt;
+        return v;
+    };
     switch (e.elementType) {
     case kShort: {
         const std::size_t n = limit(2);
         if (n == 1 && e.inlineData()) {
             VariantInit(out);
-            out->vt = VT_I2;
-            out->iVal = static_cast<SHORT>(os::loadBE16(raw));
+            set(*out, VT_I2).iVal = static_cast<SHORT>(os::loadBE16(raw));
             return true;
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            VARIANT v = make(VT_I2);
-            v.iVal = static_cast<SHORT>(os::loadBE16(raw, 2 * i));
-            elements.push_back(v);
-        }
-        break;
+        return variantArray(n, out, error, [&](VARIANT& v, std::size_t i) {
+            set(v, VT_I2).iVal = static_cast<SHORT>(os::loadBE16(raw, 2 * i));
+        });
     }
     case kWord:
-        for (std::size_t i = 0, n = limit(2); i < n; ++i) {
-            VARIANT v = make(VT_I4);
-            v.lVal = os::loadBE16(raw, 2 * i);
-            elements.push_back(v);
-        }
-        break;
+        return variantArray(limit(2), out, error, [&](VARIANT& v, std::size_t i) {
+            set(v, VT_I4).lVal = os::loadBE16(raw, 2 * i);
+        });
     case kLong:
-        for (std::size_t i = 0, n = limit(4); i < n; ++i) {
-            VARIANT v = make(VT_I4);
-            v.lVal = static_cast<std::int32_t>(os::loadBE32(raw, 4 * i));
-            elements.push_back(v);
-        }
-        break;
+        return variantArray(limit(4), out, error, [&](VARIANT& v, std::size_t i) {
+            set(v, VT_I4).lVal = static_cast<std::int32_t>(os::loadBE32(raw, 4 * i));
+        });
     case kFloat:
-        for (std::size_t i = 0, n = limit(4); i < n; ++i) {
-            VARIANT v = make(VT_R4);
-            v.fltVal = os::loadBEFloat(raw, 4 * i);
-            elements.push_back(v);
-        }
-        break;
+        return variantArray(limit(4), out, error, [&](VARIANT& v, std::size_t i) {
+            set(v, VT_R4).fltVal = os::loadBEFloat(raw, 4 * i);
+        });
     case kDouble:
-        for (std::size_t i = 0, n = limit(8); i < n; ++i) {
-            VARIANT v = make(VT_R8);
-            v.dblVal = os::loadBEDouble(raw, 8 * i);
-            elements.push_back(v);
-        }
-        break;
+        return variantArray(limit(8), out, error, [&](VARIANT& v, std::size_t i) {
+            set(v, VT_R8).dblVal = os::loadBEDouble(raw, 8 * i);
+        });
     case kDate:
-        for (std::size_t i = 0, n = limit(4); i < n; ++i) {
-            VARIANT monthDay = make(VT_I2);
-            monthDay.iVal = static_cast<SHORT>(os::loadLE16(raw, 4 * i + 2));
-            VARIANT year = make(VT_I2);
-            year.iVal = static_cast<SHORT>(os::loadBE16(raw, 4 * i));
-            elements.push_back(monthDay);
-            elements.push_back(year);
-        }
-        break;
+        // Two values per date: [month + 256 x day, year].
+        return variantArray(2 * limit(4), out, error, [&](VARIANT& v, std::size_t i) {
+            const std::size_t at = 4 * (i / 2);
+            set(v, VT_I2).iVal =
+                static_cast<SHORT>(i % 2 == 0 ? os::loadLE16(raw, at + 2) : os::loadBE16(raw, at));
+        });
     case kTime:
-        for (std::size_t i = 0, n = limit(4); i < n; ++i)
-            for (int k = 3; k >= 0; --k) {
-                VARIANT v = make(VT_UI1);
-                v.bVal = data[4 * i + static_cast<std::size_t>(k)];
-                elements.push_back(v);
-            }
-        break;
+        // Four values per time, from the hundredths up.
+        return variantArray(4 * limit(4), out, error, [&](VARIANT& v, std::size_t i) {
+            set(v, VT_UI1).bVal = data[4 * (i / 4) + 3 - i % 4];
+        });
     case kPString: {
         // The text without its length byte, never beyond the data.
-        std::size_t len = size ? std::min<std::size_t>(data[0], size - 1) : 0;
-        for (std::size_t i = 0; i < len; ++i) {
-            VARIANT v = make(VT_UI1);
-            v.bVal = data[1 + i];
-            elements.push_back(v);
-        }
-        break;
+        const std::size_t len = size ? std::min<std::size_t>(data[0], size - 1) : 0;
+        return variantArray(len, out, error,
+                            [&](VARIANT& v, std::size_t i) { set(v, VT_UI1).bVal = data[1 + i]; });
     }
     default:
         // Bytes, characters, booleans, thumbprints and types this server does not interpret: the
         // raw bytes.
-        for (std::uint8_t b : data) {
-            VARIANT v = make(VT_UI1);
-            v.bVal = b;
-            elements.push_back(v);
-        }
-        break;
+        return variantArray(size, out, error,
+                            [&](VARIANT& v, std::size_t i) { set(v, VT_UI1).bVal = data[i]; });
     }
-    return setVariantArray(elements, out, error);
 }
 
 } // namespace ruvex

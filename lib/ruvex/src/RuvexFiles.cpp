@@ -17,8 +17,11 @@ constexpr std::size_t kMaxFileSize = static_cast<std::size_t>(std::numeric_limit
 
 std::array<char, 4> tagName(BSTR* name)
 {
+    // Tag names are four one-byte characters; a name with any other character matches no tag.
     std::array<char, 4> out{};
-    std::string text = com::fromBstr(name ? *name : nullptr);
+    std::string text;
+    if (!com::oneByteFromBstr(name ? *name : nullptr, &text, nullptr))
+        return out;
     for (std::size_t i = 0; i < 4 && i < text.size(); ++i)
         out[i] = text[i];
     return out;

@@ -178,6 +178,82 @@ TEST_F(AbifReadersTest, BiopythonReadsTheExport)
     EXPECT_EQ(f["tags"], "48");
 }
 
+// Values that do not fit their tag are refused with a text naming tag, element and value, and
+// nothing is written for that tag: the file around them stays one that Biopython reads.
+TEST_F(AbifReadersTest, ValuesThatDoNotFitAreRefusedAndTheFileStaysReadable)
+{
+    auto number = [](VARTYPE vt, double value) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = vt;
+        if (vt == VT_I4)
+            v.lVal = static_cast<LONG>(value);
+        else
+            v.dblVal = value;
+        return v;
+    };
+    auto longs = [&](const std::vector<int>& values) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_ARRAY;
+        v.parray = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(values.size()));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            VARIANT e = number(VT_I4, values[i]);
+            LONG index = static_cast<LONG>(i);
+            SafeArrayPutElement(v.parray, &index, &e);
+        }
+        return v;
+    };
+    RuvexObject abif;
+    std::string file = path("refused.ab1");
+    ASSERT_EQ(abif.open(file), 1);
+    struct Case {
+        const char* tag;
+        SHORT number;
+        VARIANT value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"LANE", 1, number(VT_I4, 70000), "Tag LANE 1, element 0: 70000 does not fit a 16-bit integer"},
+        {"DATA", 9, longs({10, 40000, 20}), "Tag DATA 9, element 1: 40000 does not fit a 16-bit integer"},
+        {"LANE", 1, number(VT_R8, 3.7), "Tag LANE 1, element 0: 3.7 is not a whole number"},
+        {"DATA", 10, longs({-32769}), "Tag DATA 10, element 0: -32769 does not fit"},
+        {"RUND", 1, shorts({13 + 256 * 40, 2002}), "Tag RUND 1, element 0: 10253 holds month 13"},
+        {"RUND", 2, shorts({2 + 256 * 30, 2002}), "holds day 30, which month 2 of 2002 does not have"},
+        {"RUNT", 1, bytes({0, 61, 61, 25}), "Tag RUNT 1, element 3: 25 does not fit an hour (0 to 23)"},
+        {"RUNT", 2, bytes({0, 10, 61, 12}), "Tag RUNT 2, element 2: 61 does not fit minutes"},
+        {"SMPL", 1, text("A01 \xCE\x94"), "Tag SMPL 1: The character \xCE\x94 (U+0394) at position 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(abif.write(c.tag, c.number, c.value), E_INVALIDARG);
+        const std::string why = com::takeErrorText();
+        EXPECT_NE(why.find(c.text), std::string::npos) << why;
+    }
+    ASSERT_EQ(abif.write("SMPL", 1, text("A01")), S_OK);
+    ASSERT_EQ(abif.write("CMBF", 1, text("L\xC3\xA4ufe")), S_OK); // up to U+00FF: one byte each
+    ASSERT_EQ(abif.write("RUND", 1, shorts({2 + 256 * 29, 2004})), S_OK); // a leap day
+    ASSERT_EQ(abif.write("RUND", 2, shorts({12 + 256 * 31, 2004})), S_OK);
+    ASSERT_EQ(abif.write("RUNT", 1, bytes({0, 59, 59, 23})), S_OK);
+    ASSERT_EQ(abif.write("RUNT", 2, bytes({99, 0, 0, 0})), S_OK);
+    ASSERT_EQ(abif.write("DATA", 9, shorts({-32768, 0, 32767})), S_OK);
+    ASSERT_EQ(abif.write("PBAS", 2, chars("ACG")), S_OK);
+    ASSERT_EQ(abif.write("PLOC", 2, shorts({0, 1, 2})), S_OK);
+    ASSERT_EQ(abif.close(), 1);
+
+    if (!haveBiopython())
+        GTEST_SKIP() << "Biopython is not installed";
+    auto f = biopython(script, file);
+    ASSERT_FALSE(f.empty()) << "Biopython could not read the file";
+    EXPECT_EQ(f["id"], "A01");
+    EXPECT_EQ(f["CMBF1"], "L\xC3\xA4ufe"); // read back as one-byte text
+    EXPECT_EQ(f["run_start"], "2004-02-29 23:59:59");
+    EXPECT_EQ(f["run_finish"], "2004-12-31 00:00:00");
+    EXPECT_EQ(f["DATA9"], "-32768 0 32767");
+    EXPECT_EQ(f.count("LANE1"), 0u);
+    EXPECT_EQ(f["tags"], "9");
+}
+
 TEST_F(AbifReadersTest, IoLibAndEmbossReadTheExport)
 {
     std::string file = path("B01.abd");

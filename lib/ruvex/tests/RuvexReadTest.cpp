@@ -2,6 +2,7 @@
 // are refused.
 #include "RuvexTestSupport.h"
 
+#include <os/ByteOrder.h>
 #include <os/Registry.h>
 #include <testkit/TempRoot.h>
 
@@ -145,8 +146,7 @@ TEST_F(RuvexReadTest, DamagedFilesAreRefused)
 {
     std::string good = testkit::readFile(writeSample("g.abd"));
     auto put32 = [](std::string b, std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = static_cast<char>(v >> (24 - 8 * i));
+        os::storeBE32(os::writableBytesOf(b), at, v);
         return b;
     };
     struct Case {

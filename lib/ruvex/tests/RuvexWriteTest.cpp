@@ -299,6 +299,37 @@ TEST_F(RuvexWriteTest, WindowsStyleNamesMapUnderTheRoot)
     EXPECT_EQ(file("drive_d/Export/A01.abd").substr(0, 4), "ABIF");
 }
 
+// Names with real characters, as a client makes them from wide literals: the folder on disk has the
+// UTF-8 name.
+TEST_F(RuvexWriteTest, UnicodeFileNames)
+{
+    const std::string rootText = root.path().string();
+    const std::wstring base(rootText.begin(), rootText.end());
+    for (const auto& [folder, wide] :
+         {std::pair<std::string, std::wstring>{"L\xC3\xA4ufe", L"/L\u00e4ufe/3730.ab1"},
+          {"\xCE\x94", L"/\u0394/3730.ab1"}}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::create_directory(root / folder);
+        BSTR name = SysAllocString((base + wide).c_str());
+        RuvexObject abif;
+        LONG ok = 0;
+        ASSERT_EQ(abif->OpenFile(&name, 0, &ok), S_OK);
+        ASSERT_EQ(ok, 1) << com::takeErrorText();
+        for (SHORT n = 1; n <= 12; ++n)
+            ASSERT_EQ(abif.write("DATA", n, shorts({n, 2 * n})), S_OK);
+        ASSERT_EQ(abif.close(), 1) << com::takeErrorText();
+        EXPECT_EQ(testkit::readFile(root / folder / "3730.ab1").substr(0, 4), "ABIF");
+
+        ok = 0;
+        ASSERT_EQ(abif->RuvexOpenReadFile(&name, &ok), S_OK);
+        ASSERT_EQ(ok, 1) << com::takeErrorText();
+        com::Variant data;
+        EXPECT_EQ(abif.get("DATA", 12, &data), S_OK);
+        EXPECT_EQ(values(data), (std::vector<int>{12, 24}));
+        SysFreeString(name);
+    }
+}
+
 TEST_F(RuvexWriteTest, WriteDummyClearsBytes)
 {
     RuvexObject abif;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!file.ReadPacket(packet, eof, n % 3 != 2, error))
                 break;
             if (!eof) {
-                sampleio::SplitRawPacket(packet, 96, split, error);
+                (void)sampleio::SplitRawPacket(packet, 96, split, error);
                 packet.InvertCapOrder();
             }
         }

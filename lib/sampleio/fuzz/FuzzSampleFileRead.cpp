@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (runScan.Open(file.path(), true, error)) {
         const int caps = runScan.Header().numCapillaries;
         const std::size_t scanLength = 12 + 20 * static_cast<std::size_t>(caps);
-        runScan.CheckLength(runScan.Header().numLines, scanLength, error);
+        (void)runScan.CheckLength(runScan.Header().numLines, scanLength, error);
         if (runScan.ReadBlock(1, 4, scanLength, error)) {
             volatile std::uint8_t sink = 0;
             for (int line = 1; line <= 4; ++line)

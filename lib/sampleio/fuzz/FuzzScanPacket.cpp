@@ -32,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sampleio::ZQScanDataHandler floats(sampleio::ValueKind::Float, false);
     CPktcodec a = packet, b = packet;
     if (packet.CollectType() == 0) {
-        ints.ConvertRaw(a, nullptr, 2, values, values, inUse, error);
-        floats.ConvertRaw(b, &locations, static_cast<int>(size % 7), nullptr, nullptr, inUse, error);
+        (void)ints.ConvertRaw(a, nullptr, 2, values, values, inUse, error);
+        (void)floats.ConvertRaw(b, &locations, static_cast<int>(size % 7), nullptr, nullptr, inUse, error);
     }
-    ints.ConvertPacket(a, 0, inUse, error);
-    floats.ConvertPacket(b, 1000, inUse, error);
+    (void)ints.ConvertPacket(a, 0, inUse, error);
+    (void)floats.ConvertPacket(b, 1000, inUse, error);
     CPktcodec c = packet;
-    ints.ConvertPacket(c, 0, inUse, error);
+    (void)ints.ConvertPacket(c, 0, inUse, error);
     return 0;
 }

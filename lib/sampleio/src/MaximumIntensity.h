@@ -18,8 +18,9 @@ public:
     /// unsigned integers or (with `floats`) as floats; the marker when all four are markers or
     /// when `headers` (C records, or null) says the capillary is not in use. Stored scan after
     /// scan. Error 101 when the buffer cannot be allocated.
-    bool Compute(const std::byte* records, std::size_t scans, std::size_t scanLength, int capillaries,
-                 const ZQCapFileInfo* headers, bool floats, std::uint32_t noValueBits, CErrorCode& error);
+    [[nodiscard]] bool Compute(const std::byte* records, std::size_t scans, std::size_t scanLength,
+                               int capillaries, const ZQCapFileInfo* headers, bool floats,
+                               std::uint32_t noValueBits, CErrorCode& error);
 
     std::uint32_t* Values() { return m_values.data(); }
     std::size_t Size() const { return m_values.size(); }

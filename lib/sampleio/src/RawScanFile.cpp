@@ -41,10 +41,15 @@ bool ZQRawScanFile::readExact(std::byte* to, std::size_t n, CErrorCode& error)
 
 bool ZQRawScanFile::writeAll(const std::byte* from, std::size_t n, CErrorCode& error)
 {
+    const off_t before = ::lseek(m_fd.get(), 0, SEEK_CUR);
     const os::IoResult r = os::writeAll(m_fd.get(), std::span(from, n));
-    if (!r.ok())
-        fileError(r.error, error);
-    return r.ok();
+    if (r.ok())
+        return true;
+    fileError(r.error, error);
+    // A torn packet would be read as one; the file keeps only whole packets (and a whole header).
+    if (r.bytes > 0 && before >= 0 && ::ftruncate(m_fd.get(), before) == 0)
+        (void)::lseek(m_fd.get(), before, SEEK_SET);
+    return false;
 }
 
 bool ZQRawScanFile::skip(std::size_t n, CErrorCode& error)
@@ -158,7 +163,17 @@ bool ZQRawScanFile::WritePacket(const CPktcodec& packet, CErrorCode& error)
         error.SetError(kErrBadPacketByteCount, m_path.string().c_str());
         return false;
     }
-    if (!writeAll(packet.GetDataPacket(), kHeaderLength + packet.NumOfData(), error))
+    const std::size_t bytes = kHeaderLength + packet.NumOfData();
+    // A packet goes in only when the closing header still fits behind it, so a run cut short by
+    // a full disk keeps a raw file that opens.
+    const off_t at = ::lseek(m_fd.get(), 0, SEEK_CUR);
+    if (at >= 0 &&
+        ::fallocate(m_fd.get(), FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(bytes + kTrailerSize)) != 0 &&
+        errno == ENOSPC) {
+        fileError(ENOSPC, error);
+        return false;
+    }
+    if (!writeAll(packet.GetDataPacket(), bytes, error))
         return false;
     ++m_packets;
     return true;

@@ -25,22 +25,22 @@ public:
     ZQRawScanFile& operator=(const ZQRawScanFile&) = delete;
 
     /// Mode 0 opens for reading, 1 creates (truncating) for writing; another mode is error 108.
-    bool Open(const std::filesystem::path& path, int mode, CErrorCode& error);
+    [[nodiscard]] bool Open(const std::filesystem::path& path, int mode, CErrorCode& error);
     /// Closes; a file being written first gets `trailer` (its 632-byte header) appended.
     bool Close(std::span<const std::byte> trailer, CErrorCode& error);
     /// Pushes the packets written so far to the disk.
-    bool Sync(CErrorCode& error);
+    [[nodiscard]] bool Sync(CErrorCode& error);
     bool IsOpen() const { return static_cast<bool>(m_fd); }
     bool IsWriting() const { return m_fd && m_writing; }
 
     /// Appends the packet's H + D bytes. A packet whose data count does not fit in a packet is
     /// error 115 and nothing is written.
-    bool WritePacket(const CPktcodec& packet, CErrorCode& error);
+    [[nodiscard]] bool WritePacket(const CPktcodec& packet, CErrorCode& error);
 
     /// Reads the next packet into `packet` (its buffer cleared first). At the end of the file,
     /// or when a packet is cut off by it, `eof` is set and the call succeeds. A packet whose
     /// data count exceeds the packet is error 115. With readData false the data are skipped.
-    bool ReadPacket(CPktcodec& packet, bool& eof, bool readData, CErrorCode& error);
+    [[nodiscard]] bool ReadPacket(CPktcodec& packet, bool& eof, bool readData, CErrorCode& error);
 
     std::uint64_t ReadPosition() const { return m_position; }
     std::uint64_t FileLength() const { return m_length; }
@@ -49,10 +49,10 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
 
 private:
-    bool readExact(std::byte* to, std::size_t n, CErrorCode& error);
-    bool writeAll(const std::byte* from, std::size_t n, CErrorCode& error);
-    bool skip(std::size_t n, CErrorCode& error);
-    bool rewind(CErrorCode& error);
+    [[nodiscard]] bool readExact(std::byte* to, std::size_t n, CErrorCode& error);
+    [[nodiscard]] bool writeAll(const std::byte* from, std::size_t n, CErrorCode& error);
+    [[nodiscard]] bool skip(std::size_t n, CErrorCode& error);
+    [[nodiscard]] bool rewind(CErrorCode& error);
     void fileError(int err, CErrorCode& error);
 
     os::UniqueFd m_fd;
@@ -80,6 +80,6 @@ struct RawSplit {
 /// Splits a packet read from a raw file into `out` for a run of `capillaries` capillaries:
 /// currents are the first values of the data, channel first + c takes the values k x packet
 /// channels + c of the raw intensities. Error 115 when the packet's counts do not add up.
-bool SplitRawPacket(const CPktcodec& packet, int capillaries, RawSplit& out, CErrorCode& error);
+[[nodiscard]] bool SplitRawPacket(const CPktcodec& packet, int capillaries, RawSplit& out, CErrorCode& error);
 
 } // namespace sampleio

@@ -19,18 +19,19 @@ public:
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    bool Open(const std::filesystem::path& path, CFileException& error);
+    [[nodiscard]] bool Open(const std::filesystem::path& path, CFileException& error);
     void Close();
     bool IsOpen() const { return static_cast<bool>(m_fd); }
     const std::filesystem::path& Path() const { return m_path; }
 
     /// The file's length now (it may grow while a writer appends).
-    bool Length(std::uint64_t& length, CFileException& error) const;
+    [[nodiscard]] bool Length(std::uint64_t& length, CFileException& error) const;
     /// Reads up to `n` bytes at `offset`; `got` is less than `n` only at the end of the file.
-    bool ReadAt(std::uint64_t offset, std::byte* to, std::size_t n, std::size_t& got,
-                CFileException& error) const;
+    [[nodiscard]] bool ReadAt(std::uint64_t offset, std::byte* to, std::size_t n, std::size_t& got,
+                              CFileException& error) const;
     /// Reads exactly `n` bytes at `offset`; a file that ends first is an end-of-file error.
-    bool ReadExact(std::uint64_t offset, std::byte* to, std::size_t n, CFileException& error) const;
+    [[nodiscard]] bool ReadExact(std::uint64_t offset, std::byte* to, std::size_t n,
+                                 CFileException& error) const;
 
 private:
     os::UniqueFd m_fd;

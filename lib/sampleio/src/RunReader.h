@@ -39,24 +39,26 @@ public:
     /// wanted without the run scan file), 102 (a finished run scan file whose length does not
     /// match, with "Mismatched numbers on Open(): %d, %d, %d"), 103, the trailer's errors
     /// (3006, file errors), file errors of probing the sample files.
-    bool Open(const std::filesystem::path& folder, int finished, ZQCapFileInfo* header, int openRunScanFile,
-              PathOf pathOf, CErrorCode& error);
+    [[nodiscard]] bool Open(const std::filesystem::path& folder, int finished, ZQCapFileInfo* header,
+                            int openRunScanFile, PathOf pathOf, CErrorCode& error);
 
     /// Lines first to first + count - 1 of capillary i from the run scan file (fileId 0) or
     /// its sample file (fileId 1). The arrays stay valid until the next read.
-    bool Read(int capillary, int fileId, const ZQScanDataHandler& handler, std::uint32_t** current,
-              std::uint32_t*** channels, int first, int count, int* linesRead, ZQCapFileInfo* header,
-              std::vector<std::uint8_t>* extendedHeader, CErrorCode& error);
+    [[nodiscard]] bool Read(int capillary, int fileId, const ZQScanDataHandler& handler,
+                            std::uint32_t** current, std::uint32_t*** channels, int first, int count,
+                            int* linesRead, ZQCapFileInfo* header, std::vector<std::uint8_t>* extendedHeader,
+                            CErrorCode& error);
     /// Lines of a finished sample file by its path; the object then reads finished files.
-    bool Read(const std::filesystem::path& path, const ZQScanDataHandler& handler, std::uint32_t** current,
-              std::uint32_t*** channels, int first, int count, int* linesRead, ZQCapFileInfo* header,
-              std::vector<std::uint8_t>* extendedHeader, CErrorCode& error);
+    [[nodiscard]] bool Read(const std::filesystem::path& path, const ZQScanDataHandler& handler,
+                            std::uint32_t** current, std::uint32_t*** channels, int first, int count,
+                            int* linesRead, ZQCapFileInfo* header, std::vector<std::uint8_t>* extendedHeader,
+                            CErrorCode& error);
 
     /// Per scan of the block last read from the run scan file and per capillary, the largest
     /// channel value (C values per scan). `headers` (C records or null) mark unused capillaries.
     /// Error 104 when the run has no lines.
-    bool GetMaximumIntensity(std::uint32_t** out, const ZQCapFileInfo* headers,
-                             const ZQScanDataHandler& handler, CErrorCode& error);
+    [[nodiscard]] bool GetMaximumIntensity(std::uint32_t** out, const ZQCapFileInfo* headers,
+                                           const ZQScanDataHandler& handler, CErrorCode& error);
 
     /// Closes the files without deleting anything (after an error).
     void CloseFiles() { m_runScan.Close(); }
@@ -71,15 +73,17 @@ public:
     int LineCount() const { return m_lineCount; }
     int RunCapillaries() const { return m_runCaps; }
     std::size_t ScanLength() const { return m_scanLength; }
-    bool Available(int capillary) const;
+    [[nodiscard]] bool Available(int capillary) const;
     const ZQCapFileInfo& RunHeader() const { return m_runHeader; }
     const ZQRunScanReader& RunScan() const { return m_runScan; }
 
 private:
-    bool readSample(const std::filesystem::path& path, bool live, const ZQScanDataHandler& handler,
-                    std::uint32_t** current, std::uint32_t*** channels, int first, int count, int* linesRead,
-                    ZQCapFileInfo* header, std::vector<std::uint8_t>* extendedHeader, CErrorCode& error);
-    bool handOut(std::uint32_t** current, std::uint32_t*** channels, int* linesRead, int lines);
+    [[nodiscard]] bool readSample(const std::filesystem::path& path, bool live,
+                                  const ZQScanDataHandler& handler, std::uint32_t** current,
+                                  std::uint32_t*** channels, int first, int count, int* linesRead,
+                                  ZQCapFileInfo* header, std::vector<std::uint8_t>* extendedHeader,
+                                  CErrorCode& error);
+    [[nodiscard]] bool handOut(std::uint32_t** current, std::uint32_t*** channels, int* linesRead, int lines);
 
     int m_caps;
     std::filesystem::path m_folder;

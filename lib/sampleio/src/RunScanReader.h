@@ -25,7 +25,7 @@ public:
 
     /// Opens the file for reading. With `readHeader` (a finished run) its standard header is
     /// read: 102 when the file is shorter than it, 103 when its "File Type" is not 0.
-    bool Open(const std::filesystem::path& path, bool readHeader, CErrorCode& error);
+    [[nodiscard]] bool Open(const std::filesystem::path& path, bool readHeader, CErrorCode& error);
     void Close();
     bool IsOpen() const { return m_file.IsOpen(); }
     const std::filesystem::path& Path() const { return m_path; }
@@ -37,12 +37,12 @@ public:
     /// A finished run's file must hold exactly its header and `lines` records of `scanLength`
     /// bytes; otherwise 102 with "Mismatched numbers on Open(): %d, %d, %d" (file length,
     /// lines, records the length holds).
-    bool CheckLength(int lines, std::size_t scanLength, CErrorCode& error);
+    [[nodiscard]] bool CheckLength(int lines, std::size_t scanLength, CErrorCode& error);
 
     /// Makes lines first to first + count - 1 (from 1) the cached block unless they lie in it
     /// already; records beyond the end of the file read as zeros. 108 for a first line below 1
     /// or a block too large; file errors.
-    bool ReadBlock(int first, int count, std::size_t scanLength, CErrorCode& error);
+    [[nodiscard]] bool ReadBlock(int first, int count, std::size_t scanLength, CErrorCode& error);
     /// The record of `line` of the block last read, which must lie in that block.
     const std::byte* Record(int line) const;
     const std::byte* BlockData() const { return m_block.data(); }

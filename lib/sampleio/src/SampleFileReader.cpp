@@ -83,7 +83,7 @@ bool ZQSampleFileReader::Read(const ZQSampleReadRequest& request, CErrorCode& er
     if (request.live) {
         // Without the writer's buffer the lines already in the file can still be read.
         live = std::make_unique<ZQSharedScanBuffer>(request.bufferRecords, kScanLineSize);
-        live->AttachReader(request.path, attachError);
+        (void)live->AttachReader(request.path, attachError);
         header = request.liveHeader;
         header.fileType = kFileTypeSample;
     } else {

@@ -42,7 +42,7 @@ public:
     /// bytes after the lines); 118 when "Raw" differs from the reader's; 108 when the first line
     /// is not 1 to N or the count is not positive. A missing writer buffer of a live file goes
     /// to `attachError` and the read goes on with the file alone.
-    bool Read(const ZQSampleReadRequest& request, CErrorCode& error, CErrorCode& attachError);
+    [[nodiscard]] bool Read(const ZQSampleReadRequest& request, CErrorCode& error, CErrorCode& attachError);
 
     /// The lines of the last successful read (LinesRead() x 20 bytes).
     const std::byte* Lines() const { return m_lines.data(); }

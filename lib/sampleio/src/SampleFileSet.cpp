@@ -136,20 +136,13 @@ bool ZQSampleFileSet::readIndexPosition()
     return true;
 }
 
-int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int rawFile, int runFiles,
-                          const ZQCapFileInfo* headers)
+bool ZQSampleFileSet::OpenForWriting(const std::filesystem::path& folder, bool rawFile, bool runFiles,
+                                     const ZQCapFileInfo* headers)
 {
-    if (mode == 0) {
-        // Reading a run is not part of this object yet.
-        m_error.SetError(kErrWrongOpenFunction, folder.string().c_str());
-        return 0;
-    }
-    if (mode != 1)
-        return 1;
     Close();
     m_folder = folder;
     if (m_positions > 1 && !readIndexPosition())
-        return 0;
+        return false;
     m_packetCount = 0;
     m_lineCount = 0;
     m_firstCollectType = -1;
@@ -159,7 +152,7 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
     std::filesystem::create_directories(folder, ec);
     if (ec && !std::filesystem::is_directory(folder)) {
         m_error.SetError(kErrCreateDirectory, folder.string().c_str());
-        return 0;
+        return false;
     }
     for (auto& f : m_files) {
         f->header = ZQCapFileInfo{};
@@ -177,7 +170,7 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
             const std::string quoted = "\"" + runName + "\"";
             m_error.SetError(kErrMappingExists, folder.string().c_str(), quoted.c_str());
             m_writing = false;
-            return 0;
+            return false;
         }
         CFileException fe;
         m_runScanPath = m_runScanCreated = folder / "~";
@@ -193,6 +186,8 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
             m_error.SetError(&fe);
             return fail(Severity::Fatal);
         }
+        // A run cut short by a full disk still gets its closing header, and opens.
+        m_runScan.keepRoom(capfile::kSize);
         if (!m_trailerMutex.create(TrailerMutexName(folder), false, &why)) {
             m_error.SetError(kErrSharedMemoryAlloc, m_trailerPath.string().c_str(), why.c_str());
             return fail(Severity::Fatal);
@@ -205,7 +200,7 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
         m_rawHeader.fileType = kFileTypeRunScan;
         stampNewHeader(m_rawHeader, 1);
     }
-    m_runFiles = runFiles != 0;
+    m_runFiles = runFiles;
     if (m_runFiles) {
         if (headers) {
             for (int i = 0; i < m_caps; ++i) {
@@ -231,7 +226,7 @@ int ZQSampleFileSet::Open(const std::filesystem::path& folder, int mode, int raw
         if (!writeTrailer())
             return fail(Severity::Fatal);
     }
-    return 1;
+    return true;
 }
 
 int ZQSampleFileSet::Open(const std::filesystem::path& folder, int capillary, const ZQCapFileInfo& header,
@@ -367,8 +362,6 @@ void ZQSampleFileSet::closeAll(bool deleteTemporary)
     for (auto& f : m_files) {
         if (!f->IsOpen())
             continue;
-        if (!m_singleFile)
-            f->header.numLines = static_cast<std::int32_t>(m_lineCount);
         CErrorCode error;
         if (!f->Finish(stopTime, error))
             error.MessageBoxA();

@@ -46,12 +46,11 @@ public:
     /// the index position from the run-control program's mapping and hands it to `setPosition`.
     void SetIndexPositionSource(int positions, std::function<void(int)> setPosition);
 
-    /// Open in write mode (mode 1): creates the folder, with runFiles the run scan file and the
+    /// Opens a run for writing: creates the folder, with runFiles the run scan file and the
     /// trailer file, with rawFile the raw scan file; headers (C + 1 records) give the sample files'
-    /// and (the last) the run scan file's header. Mode 0 is the read path, not handled here;
-    /// another mode does nothing and succeeds.
-    int Open(const std::filesystem::path& folder, int mode, int rawFile, int runFiles,
-             const ZQCapFileInfo* headers);
+    /// and (the last) the run scan file's header. False with the cause in Error().
+    [[nodiscard]] bool OpenForWriting(const std::filesystem::path& folder, bool rawFile, bool runFiles,
+                                      const ZQCapFileInfo* headers);
     /// One-file mode: creates capillary i's file in the folder with the caller's header and a
     /// copy of the extended header.
     int Open(const std::filesystem::path& folder, int capillary, const ZQCapFileInfo& header,
@@ -96,12 +95,16 @@ private:
     enum class Severity { Packet, Fatal };
     int fail(Severity severity);
     void closeAll(bool deleteTemporary);
-    bool inUse(int i) const;
+    [[nodiscard]] bool inUse(int i) const;
     void stampNewHeader(ZQCapFileInfo& h, int raw) const;
-    bool createSampleFiles();
-    bool writeScans(int scans);
-    bool writeTrailer();
-    bool readIndexPosition();
+    [[nodiscard]] bool createSampleFiles();
+    // Room in every in-use file's shared buffer for one more line; false with the error.
+    [[nodiscard]] bool makeRoom();
+    // Appends `scans` completed scans to the run scan file and the sample files; returns the lines
+    // every file took, `failed` when an append or flush failed on the way.
+    int writeScans(int scans, bool& failed);
+    [[nodiscard]] bool writeTrailer();
+    [[nodiscard]] bool readIndexPosition();
     ZQScanDataHandler& handler() { return *m_handlers[m_handler]; }
     std::uint32_t now() const;
 

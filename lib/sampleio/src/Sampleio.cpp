@@ -100,9 +100,11 @@ int Sampleio::Open(const char* folder, int mode, int finished, int runFiles, ZQC
             return readFailed(error);
         return 1;
     }
-    if (mode == 1)
-        m_reader->Close();
-    return m_set->Open(m_folder, mode, finished, runFiles, headers);
+    if (mode != 1)
+        return 1; // another mode does nothing and succeeds
+    m_reader->Close();
+    // In write mode `finished` asks for the raw scan file.
+    return m_set->OpenForWriting(m_folder, finished != 0, runFiles != 0, headers) ? 1 : 0;
 }
 
 int Sampleio::readFailed(const CErrorCode& error)

@@ -30,7 +30,7 @@ public:
     ZQScanDataHandler(ValueKind kind, bool for384);
 
     ValueKind Kind() const { return m_kind; }
-    bool For384() const { return m_for384; }
+    [[nodiscard]] bool For384() const { return m_for384; }
     /// 1 for the integer handlers, 0 for the float handlers (the header field "Raw").
     int RawFlag() const { return m_kind == ValueKind::Integer ? 1 : 0; }
     /// Bits of the no-value marker of this handler's value kind.
@@ -52,14 +52,15 @@ public:
     /// without them, the values come from `firstValues` (the packet's first channel) and
     /// `otherValues` (its other channels), one 4-byte value per capillary. `inUse` has one flag
     /// per capillary of the run. Errors 113 (values missing), 115 (packet counts), 101.
-    bool ConvertRaw(CPktcodec& packet, const ZQCapLoc* locations, int halfWidth, const void* firstValues,
-                    const void* otherValues, const std::vector<bool>& inUse, CErrorCode& error);
+    [[nodiscard]] bool ConvertRaw(CPktcodec& packet, const ZQCapLoc* locations, int halfWidth,
+                                  const void* firstValues, const void* otherValues,
+                                  const std::vector<bool>& inUse, CErrorCode& error);
 
     /// Turns a normal packet into scan records in buffer 1 (lines numbered from lineBase + 1).
     /// A forward packet starts a scan; any other completes the one the previous packet began.
     /// Errors 115 (packet counts), 112 (a completing packet with no scan begun to match), 101.
-    bool ConvertPacket(CPktcodec& packet, std::uint32_t lineBase, const std::vector<bool>& inUse,
-                       CErrorCode& error);
+    [[nodiscard]] bool ConvertPacket(CPktcodec& packet, std::uint32_t lineBase,
+                                     const std::vector<bool>& inUse, CErrorCode& error);
     /// The scan records assembled by ConvertPacket: lines x ScanLength(C) bytes.
     std::span<const std::byte> ScanRecords() const;
     int ScanLines() const { return m_scanLines; }
@@ -71,7 +72,7 @@ public:
     void FreeBuffers();
 
 private:
-    bool request(std::vector<std::byte>& buffer, std::size_t bytes, CErrorCode& error);
+    [[nodiscard]] bool request(std::vector<std::byte>& buffer, std::size_t bytes, CErrorCode& error);
 
     ValueKind m_kind;
     bool m_for384;

@@ -36,43 +36,54 @@ public:
     /// Writer: creates the buffer mapping (error 3005 when another live writer has it, 3000 when
     /// it cannot be created) and opens the file's extended-header mapping when there is one.
     /// `checksum` is the sample file's running checksum, which flushes fold into.
-    bool AttachWriter(const std::filesystem::path& file, std::uint32_t* checksum, CErrorCode& error);
+    [[nodiscard]] bool AttachWriter(const std::filesystem::path& file, std::uint32_t* checksum,
+                                    CErrorCode& error);
     /// Reader: opens the buffer mapping read-only (error 3000 when there is none; ReadLines then
     /// still reads the lines the file holds).
-    bool AttachReader(const std::filesystem::path& file, CErrorCode& error);
+    [[nodiscard]] bool AttachReader(const std::filesystem::path& file, CErrorCode& error);
 
-    /// Writer: stores one record; flushes when due. False when that flush failed.
-    bool Append(std::span<const std::byte> record, CErrorCode& error);
+    /// Writer: stores one record; flushes when due. A full buffer (a flush that failed before) is
+    /// flushed first: when that flush fails too, Append fails with its error and the record is not
+    /// stored, so no record ever goes beyond the N slots. False also when a due flush failed; the
+    /// record is then stored and goes to the file with a later flush.
+    [[nodiscard]] bool Append(std::span<const std::byte> record, CErrorCode& error);
+    /// Writer: makes room for one record, flushing a full buffer; false with the flush's error.
+    [[nodiscard]] bool MakeRoom(CErrorCode& error);
     /// Writer: appends the buffered records to the file under the buffer mutex and empties it.
-    bool Flush(CErrorCode& error);
+    [[nodiscard]] bool Flush(CErrorCode& error);
     /// With finish: flushes, closes the buffer and appends the extended header from its mapping
     /// (see HeaderBytes, HeaderEnd). Without: closes the buffer and mapping only.
     bool Detach(CErrorCode& error, bool finish);
 
     /// Reader: copies bytes from the start of the buffer (caller holds the mutex).
-    bool ReadFromBuffer(std::byte* destination, std::size_t bytes, CErrorCode& error);
+    [[nodiscard]] bool ReadFromBuffer(std::byte* destination, std::size_t bytes, CErrorCode& error);
     /// Reader: lines first to first + count - 1 (counted from 1) of a file being written: those
     /// already in the file from the file, the newer ones from the writer's buffer. `linesRead`
     /// gets how many were copied. Without a buffer, lines beyond the file are error 102. The
     /// caller clamps the range to the lines that exist.
-    bool ReadLines(std::uint32_t first, std::uint32_t count, std::byte* destination, std::uint32_t& linesRead,
-                   CErrorCode& error);
+    [[nodiscard]] bool ReadLines(std::uint32_t first, std::uint32_t count, std::byte* destination,
+                                 std::uint32_t& linesRead, CErrorCode& error);
     os::NamedMutex& Mutex() { return m_mutex; }
 
     /// Bytes of extended header appended by Detach (a multiple of 4), and the position after its
     /// end marker (the "Extended Header Length" of the file).
     std::uint32_t HeaderBytes() const { return m_headerBytes; }
     std::uint32_t HeaderEnd() const { return m_headerEnd; }
-    bool HasHeaderMapping() const { return m_header.isOpen(); }
+    [[nodiscard]] bool HasHeaderMapping() const { return m_header.isOpen(); }
     std::size_t Count() const { return m_count; }
+    /// Writer: the records flushed to the file so far (whole lines it holds).
+    std::uint64_t LinesInFile() const { return m_linesInFile; }
+    /// Writer: what the file still needs at its end when it is finished: the extended header from
+    /// the mapping (padded) and the standard header. Kept allocated beyond the file's end.
+    std::uint64_t TailRoom() const;
     int Sequence() const { return m_sequence; }
-    bool IsAttached() const { return m_buffer.isOpen(); }
+    [[nodiscard]] bool IsAttached() const { return m_buffer.isOpen(); }
 
 private:
-    bool openMutex(CErrorCode& error);
-    bool appendHeader(CErrorCode& error);
+    [[nodiscard]] bool openMutex(CErrorCode& error);
+    [[nodiscard]] bool appendHeader(CErrorCode& error);
     // Appends a block to the file and folds it into the checksum; call with the mutex held.
-    bool appendLocked(std::span<const std::byte> block, CErrorCode& error);
+    [[nodiscard]] bool appendLocked(std::span<const std::byte> block, CErrorCode& error);
 
     std::size_t m_records;
     std::size_t m_recordSize;
@@ -84,6 +95,7 @@ private:
     os::NamedMutex m_mutex;
     os::NamedMapping m_header;
     std::size_t m_count = 0;
+    std::uint64_t m_linesInFile = 0;
     bool m_firstFlushPending = false;
     bool m_writer = false;
     std::uint32_t m_headerBytes = 0;

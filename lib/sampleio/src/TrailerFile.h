@@ -18,6 +18,7 @@ std::string TrailerMutexName(const std::filesystem::path& folder);
 /// 3006). A missing trailer is error 2 naming the file (the run is over, see
 /// CErrorCode::TrailerFileNotFound); one that is not exactly 632 bytes is 102; a "File Type"
 /// other than 3 is 103.
-bool ReadTrailerFile(const std::filesystem::path& folder, ZQCapFileInfo& header, CErrorCode& error);
+[[nodiscard]] bool ReadTrailerFile(const std::filesystem::path& folder, ZQCapFileInfo& header,
+                                   CErrorCode& error);
 
 } // namespace sampleio

@@ -27,7 +27,7 @@ ZQRunReader::PathOf pathsIn(const std::filesystem::path& folder)
 void writeRun(const std::filesystem::path& folder, int scans, std::vector<ZQCapFileInfo> headers)
 {
     ZQSampleFileSet set;
-    ASSERT_EQ(set.Open(folder, 1, 0, 1, headers.data()), 1) << set.Error().ComposeText();
+    ASSERT_TRUE(set.OpenForWriting(folder, false, true, headers.data())) << set.Error().ComposeText();
     for (int n = 0; n < scans; ++n)
         ASSERT_EQ(set.Write(scan(n), 1, nullptr, 0, nullptr, nullptr), 1) << set.Error().ComposeText();
     set.Close();
@@ -199,7 +199,7 @@ TEST(RunReader, RunBeingWrittenIsReadFromFilesAndBuffers)
     const auto folder = root / "Run004";
     auto headers = runHeaders();
     ZQSampleFileSet set;
-    ASSERT_EQ(set.Open(folder, 1, 0, 1, headers.data()), 1) << set.Error().ComposeText();
+    ASSERT_TRUE(set.OpenForWriting(folder, false, true, headers.data())) << set.Error().ComposeText();
     for (int n = 0; n < 150; ++n)
         ASSERT_EQ(set.Write(scan(n), 1, nullptr, 0, nullptr, nullptr), 1) << set.Error().ComposeText();
 
@@ -335,7 +335,7 @@ TEST(RunReader, RawRunReadsTheSameFromRunScanAndSampleFiles)
     {
         ZQSampleFileSet set;
         auto headers = runHeaders();
-        ASSERT_EQ(set.Open(folder, 1, 1, 1, headers.data()), 1);
+        ASSERT_TRUE(set.OpenForWriting(folder, true, true, headers.data()));
         for (int n = 0; n < 40; ++n) {
             testpkt::ScanPacket s;
             s.method = 1;

@@ -9,6 +9,7 @@
 #include "TrailerFile.h"
 
 #include <sampleio/SampleFileFormat.h>
+#include <sampleio/Sampleio.h>
 
 #include <os/ByteOrder.h>
 #include <os/NamedObjects.h>
@@ -70,7 +71,7 @@ TEST(RunWriter, RunFolderWhileWritingAndAfterClosing)
     ZQSampleFileSet set;
     auto headers = runHeaders();
     headers[5].capUsage = 0; // not in use: no file
-    ASSERT_EQ(set.Open(folder, 1, 0, 1, headers.data()), 1) << set.Error().ComposeText();
+    ASSERT_TRUE(set.OpenForWriting(folder, false, true, headers.data())) << set.Error().ComposeText();
     EXPECT_TRUE(std::filesystem::exists(folder / "~"));
     EXPECT_TRUE(std::filesystem::exists(folder / "~.t"));
 
@@ -130,7 +131,7 @@ TEST(RunWriter, BadPacketsAreRefusedAndTheRunGoesOn)
     const auto folder = root / "Run002";
     ZQSampleFileSet set;
     auto headers = runHeaders();
-    ASSERT_EQ(set.Open(folder, 1, 0, 1, headers.data()), 1);
+    ASSERT_TRUE(set.OpenForWriting(folder, false, true, headers.data()));
 
     // A first packet with the wrong capillary count is 106; the next good one starts the run.
     CPktcodec wrong = scan(0, 'F');
@@ -166,11 +167,11 @@ TEST(RunWriter, SecondWriterOfTheRunFailsAndTheFirstKeepsItsFiles)
     testkit::TempRoot root;
     const auto folder = root / "Run003";
     ZQSampleFileSet first, second;
-    ASSERT_EQ(first.Open(folder, 1, 0, 1, nullptr), 1);
+    ASSERT_TRUE(first.OpenForWriting(folder, false, true, nullptr));
     ASSERT_EQ(first.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1);
     const auto runScanBefore = std::filesystem::file_size(folder / "~");
     // The second writer is refused at Open, before it empties the first one's run scan file.
-    EXPECT_EQ(second.Open(folder, 1, 0, 1, nullptr), 0);
+    EXPECT_FALSE(second.OpenForWriting(folder, false, true, nullptr));
     EXPECT_EQ(second.Error().GetMessage(), CErrorCode::GetString(3005));
     EXPECT_EQ(std::filesystem::file_size(folder / "~"), runScanBefore);
     EXPECT_EQ(second.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 0);
@@ -216,7 +217,7 @@ TEST(RunWriter, RawFileReplaysToTheSameSampleFiles)
     {
         ZQSampleFileSet set;
         set.DoNotSetTimesAndVersionInSHDR();
-        ASSERT_EQ(set.Open(root / "Live", 1, 1, 1, headers.data()), 1);
+        ASSERT_TRUE(set.OpenForWriting(root / "Live", true, true, headers.data()));
         EXPECT_TRUE(std::filesystem::exists(root / "Live" / "~.raw"));
         for (int n = 0; n < 120; ++n)
             ASSERT_EQ(set.Write(rawScan(n, n % 2 ? 'R' : 'F'), 1, &loc, 2, nullptr, nullptr), 1)
@@ -227,7 +228,7 @@ TEST(RunWriter, RawFileReplaysToTheSameSampleFiles)
         ZQSampleFileSet replay, writer;
         writer.DoNotSetTimesAndVersionInSHDR();
         ASSERT_EQ(replay.OpenRawFile(root / "Live" / "~.raw", 0), 1) << replay.Error().ComposeText();
-        ASSERT_EQ(writer.Open(root / "Replay", 1, 0, 1, headers.data()), 1);
+        ASSERT_TRUE(writer.OpenForWriting(root / "Replay", false, true, headers.data()));
         int packets = 0;
         for (;;) {
             CPktcodec pkt;
@@ -262,7 +263,7 @@ TEST(RunWriter, ExtendedHeaderFromTheRunControlMapping)
     ASSERT_TRUE(runfixture::publishExtendedHeader(mapping, xh));
 
     ZQSampleFileSet set;
-    ASSERT_EQ(set.Open(root / "Run004", 1, 0, 1, nullptr), 1);
+    ASSERT_TRUE(set.OpenForWriting(root / "Run004", false, true, nullptr));
     ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1);
     set.Close();
     SampleFileContents contents;
@@ -334,13 +335,16 @@ TEST(RunWriter, OneFileModeWritesInChunks)
 TEST(RunWriter, KeepTmpFileAndModes)
 {
     testkit::TempRoot root;
+    {
+        // A mode other than reading or writing does nothing and succeeds.
+        Sampleio facade;
+        EXPECT_EQ(facade.Open((root / "X").c_str(), 2, 0, 1), 1);
+        EXPECT_FALSE(std::filesystem::exists(root / "X"));
+    }
     ZQSampleFileSet set;
-    EXPECT_EQ(set.Open(root / "X", 2, 0, 1, nullptr), 1);
-    EXPECT_FALSE(std::filesystem::exists(root / "X"));
-    EXPECT_EQ(set.Close(), 1);
 
     ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile", "yes"));
-    ASSERT_EQ(set.Open(root / "Run005", 1, 0, 1, nullptr), 1);
+    ASSERT_TRUE(set.OpenForWriting(root / "Run005", false, true, nullptr));
     ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1);
     set.Close();
     EXPECT_TRUE(std::filesystem::exists(root / "Run005" / "~"));
@@ -359,7 +363,7 @@ TEST(RunWriter, RunScanFileKeepsTheLibrarysOwnFieldsWhenGivenHeaders)
     headers[kCaps].raw = 0;
     headers[kCaps].numLines = 500; // a stale count must not reach the watchers
     ZQSampleFileSet set;
-    ASSERT_EQ(set.Open(folder, 1, 0, 1, headers.data()), 1) << set.Error().ComposeText();
+    ASSERT_TRUE(set.OpenForWriting(folder, false, true, headers.data())) << set.Error().ComposeText();
     ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1) << set.Error().ComposeText();
     const auto trailer = bytesOf(folder / "~.t");
     ASSERT_EQ(trailer.size(), capfile::kSize);
@@ -425,18 +429,18 @@ TEST(RunWriter, IndexPositionComesFromTheMapping)
     ZQSampleFileSet set;
     int position = -1;
     set.SetIndexPositionSource(4, [&](int p) { position = p; });
-    EXPECT_EQ(set.Open(root / "Run006", 1, 0, 1, nullptr), 0);
+    EXPECT_FALSE(set.OpenForWriting(root / "Run006", false, true, nullptr));
     EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(3000));
     EXPECT_EQ(set.Error().GetFile(), "Corvex Tavik Index Position");
     os::NamedMapping m;
     ASSERT_TRUE(m.create("Corvex Tavik Index Position", 4));
     std::int32_t value = 7;
     std::memcpy(m.data(), &value, 4);
-    EXPECT_EQ(set.Open(root / "Run006", 1, 0, 1, nullptr), 0);
+    EXPECT_FALSE(set.OpenForWriting(root / "Run006", false, true, nullptr));
     EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(102));
     value = 2;
     std::memcpy(m.data(), &value, 4);
-    EXPECT_EQ(set.Open(root / "Run006", 1, 0, 1, nullptr), 1);
+    EXPECT_TRUE(set.OpenForWriting(root / "Run006", false, true, nullptr));
     EXPECT_EQ(position, 2);
 }
 
@@ -447,7 +451,7 @@ TEST(RunWriter, AFileThatCannotBeCreatedFinishesTheOthersWithTheirHeaders)
     std::filesystem::create_directories(folder / "C12.rsd"); // capillary 5's name, taken by a folder
     ZQSampleFileSet set;
     auto headers = runHeaders();
-    ASSERT_EQ(set.Open(folder, 1, 0, 1, headers.data()), 1);
+    ASSERT_TRUE(set.OpenForWriting(folder, false, true, headers.data()));
     EXPECT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(5));
     // The run stops; the files made before the failure are complete sample files.
@@ -473,7 +477,7 @@ TEST(RunWriter, AWriterKilledLeavesNoLasting3005)
     ASSERT_NO_FATAL_FAILURE(child.start(
         [&] {
             static ZQSampleFileSet writer; // dies with the process, never closed
-            return writer.Open(folder, 1, 0, 1, nullptr) == 1 &&
+            return writer.OpenForWriting(folder, false, true, nullptr) &&
                    writer.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr) == 1;
         },
         got));
@@ -481,7 +485,7 @@ TEST(RunWriter, AWriterKilledLeavesNoLasting3005)
     child.kill();
 
     ZQSampleFileSet later;
-    ASSERT_EQ(later.Open(folder, 1, 0, 1, nullptr), 1);
+    ASSERT_TRUE(later.OpenForWriting(folder, false, true, nullptr));
     EXPECT_EQ(later.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1) << later.Error().ComposeText();
     later.Close();
     SampleFileContents contents;
@@ -495,7 +499,7 @@ TEST(RunWriter, WatchersReadTheTrailerUnderItsMutex)
     testkit::TempRoot root;
     const auto folder = root / "Run009";
     ZQSampleFileSet set;
-    ASSERT_EQ(set.Open(folder, 1, 0, 1, nullptr), 1);
+    ASSERT_TRUE(set.OpenForWriting(folder, false, true, nullptr));
     ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1);
     ASSERT_EQ(set.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 1);
     ZQCapFileInfo header;

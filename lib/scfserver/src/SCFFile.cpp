@@ -225,7 +225,11 @@ HRESULT SCFFile::CleanBases()
 HRESULT SCFFile::PutComments(BSTR text)
 {
     return com::guarded(CLSID_SCFFile, IID_ISCFFile, [&] {
-        m_comments += com::fromBstr(text);
+        // The file holds the comments as one-byte text.
+        std::string bytes, why;
+        if (!com::oneByteFromBstr(text, &bytes, &why))
+            return error(E_INVALIDARG, "The comments cannot be stored: " + why);
+        m_comments += bytes;
         return S_OK;
     });
 }

@@ -2,6 +2,7 @@
 #include "ScfFormat.h"
 
 #include <gtest/gtest.h>
+#include <os/ByteOrder.h>
 
 namespace {
 
@@ -24,8 +25,7 @@ std::vector<std::uint8_t> sample()
 
 void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    os::storeBE32(os::writableBytesOf(b), at, v);
 }
 
 TEST(ScfFormatTest, DamagedFilesGiveTheirError)

@@ -242,6 +242,36 @@ TEST_F(ScfServerTest, WindowsStyleNamesMapUnderTheRoot)
     EXPECT_EQ(back->LoadFromFile(com::Bstr("c:\\Data\\w.scf").get()), S_OK);
 }
 
+// Names with real characters, as a client makes them from wide literals: the folder on disk has the
+// UTF-8 name. Comments keep one byte per character and refuse what has none.
+TEST_F(ScfServerTest, UnicodeFileNamesAndOneByteComments)
+{
+    const std::string rootText = root.path().string();
+    const std::wstring base(rootText.begin(), rootText.end());
+    for (const auto& [folder, wide] :
+         {std::pair<std::string, std::wstring>{"L\xC3\xA4ufe", L"/L\u00e4ufe/3730.scf"},
+          {"\xCE\x94", L"/\u0394/3730.scf"}}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::create_directory(root / folder);
+        BSTR name = SysAllocString((base + wide).c_str());
+        ScfObject scf;
+        scf->put_Size(8);
+        scf->put_NumSamples(2);
+        scf->InsertSample1(1, 2, 3, 4, 1);
+        EXPECT_EQ(scf->PutComments(com::Bstr("NAME=L\xC3\xA4ufe\n").get()), S_OK);
+        EXPECT_EQ(scf->PutComments(com::Bstr("\xCE\x94").get()), E_INVALIDARG);
+        EXPECT_NE(com::takeErrorText().find("U+0394"), std::string::npos);
+        ASSERT_EQ(scf->SaveAsFile(name), S_OK) << com::takeErrorText();
+        EXPECT_EQ(testkit::readFile(root / folder / "3730.scf").substr(948), "NAME=L\xE4ufe\n");
+        ScfObject back;
+        ASSERT_EQ(back->LoadFromFile(name), S_OK) << com::takeErrorText();
+        unsigned char a = 0, c = 0, g = 0, t = 0;
+        ASSERT_EQ(back->ExtractSample1(&a, &c, &g, &t, 1), S_OK);
+        EXPECT_EQ(t, 4);
+        SysFreeString(name);
+    }
+}
+
 TEST_F(ScfServerTest, SaveEditReplacesWithoutStaleTail)
 {
     std::filesystem::create_directory(root / "out");

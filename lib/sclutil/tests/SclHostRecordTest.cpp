@@ -18,11 +18,6 @@ protected:
     testkit::TempRoot m_root;
 };
 
-double f64(const std::uint8_t* p)
-{
-    return os::loadLEDouble(os::bytesOf(std::span(p, 8)));
-}
-
 /// "<computer>-YYYY-MM-DD-hh-mm-ss-<1 to 4 lower-case hex digits>".
 bool looksLikeRunId(const std::string& id)
 {
@@ -40,32 +35,19 @@ bool looksLikeRunId(const std::string& id)
     return id[dash - 20] == '-';
 }
 
-float f32(const std::uint8_t* p)
-{
-    std::uint32_t bits = le32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 TEST_F(SclHostRecord, RunLength)
 {
-    int rc = -1;
-    Area a = parse("RUNLENGTH 30 MINS LCD", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(le32(&a[0]), 1u);
-    EXPECT_EQ(le32(&a[4]), 1u);
-    EXPECT_EQ(le32(&a[8]), 1u);
-    EXPECT_EQ(i32(&a[28]), 0);
-    EXPECT_EQ(i32(&a[32]), 30);
-
-    a = parse("RUNLENGTH -12.7", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(le32(&a[0]), 0u);
-    EXPECT_EQ(i32(&a[32]), 12);
-    a = parse("RUNLENGTH SCANS", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(i32(&a[32]), -1);
+    expectLines({
+        {"RUNLENGTH 30 MINS LCD",
+         0,
+         {{0, 1, Field::LE32},
+          {4, 1, Field::LE32},
+          {8, 1, Field::LE32},
+          {28, 0, Field::I32},
+          {32, 30, Field::I32}}},
+        {"RUNLENGTH -12.7", 0, {{0, 0, Field::LE32}, {32, 12, Field::I32}}},
+        {"RUNLENGTH SCANS", 0, {{32, -1, Field::I32}}},
+    });
 }
 
 TEST_F(SclHostRecord, DataSetKeepsTheCaseOfAQuotedName)
@@ -110,37 +92,18 @@ TEST_F(SclHostRecord, DataSetKeepsTheCaseOfAQuotedName)
 
 TEST_F(SclHostRecord, PauseTimeMarkAndStatus)
 {
-    int rc = -1;
-    Area a = parse("PAUSE 2.5 LCD TIMEMARK", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(le32(&a[0]), 1u);
-    EXPECT_EQ(le32(&a[4]), 1u);
-    EXPECT_EQ(f32(&a[8]), 2.5f);
-
-    a = parse("SLEEP 0 LCD", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(le32(&a[0]), 0u);
-    EXPECT_EQ(f32(&a[8]), 0.0f);
-
-    a = parse("SLEEP -1", &rc);
-    EXPECT_EQ(rc, 40);
-    EXPECT_EQ(a, Area{});
-
-    // 279620.25 minutes is exactly 16777215 seconds: the largest LCD count.
-    EXPECT_EQ(parse("SLEEP 279620.25 LCD", &rc), parse("SLEEP 279620.25 LCD"));
-    EXPECT_EQ(rc, 0);
-    parse("SLEEP 279621 LCD", &rc);
-    EXPECT_EQ(rc, 28);
-
-    a = parse("TIMEMARK END", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(le32(&a[0]), 1u);
-    EXPECT_EQ(le32(&parse("TIMEMARK BEGIN")[0]), 0u);
-
-    EXPECT_EQ(le32(&parse("STATUS ON")[0]), 1u);
-    a = parse("STATUS OFF", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(le32(&a[0]), 0u);
+    expectLines({
+        {"PAUSE 2.5 LCD TIMEMARK", 0, {{0, 1, Field::LE32}, {4, 1, Field::LE32}, {8, 2.5, Field::F32}}},
+        {"SLEEP 0 LCD", 0, {{0, 0, Field::LE32}, {8, 0.0, Field::F32}}},
+        {"SLEEP -1", 40, {}},
+        // 279620.25 minutes is exactly 16777215 seconds: the largest LCD count.
+        {"SLEEP 279620.25 LCD", 0, {}},
+        {"SLEEP 279621 LCD", 28, {}},
+        {"TIMEMARK END", 0, {{0, 1, Field::LE32}}},
+        {"TIMEMARK BEGIN", 0, {{0, 0, Field::LE32}}},
+        {"STATUS ON", 0, {{0, 1, Field::LE32}}},
+        {"STATUS OFF", 0, {{0, 0, Field::LE32}}},
+    });
 }
 
 TEST_F(SclHostRecord, RunInfo)
@@ -192,59 +155,46 @@ TEST_F(SclHostRecord, CapillaryAndBankUsage)
 
 TEST_F(SclHostRecord, ScanRateDryRunAndAutoFocus)
 {
+    expectLines({
+        {"SCANRATE 0", 0, {{0, 0, Field::I32}, {4, 53, Field::LE16}, {12, 32, Field::LE16}, {20, 30}}},
+        {"SCANRATE 2", 0, {{0, 2, Field::I32}, {20, 31}}},
+        {"DRYRUN STOP", 0, {{0, 70, Field::LE32}}},
+        {"DRYRUN START", 0, {{0, 71, Field::LE32}}},
+        {"AUTOFOCUS",
+         0,
+         {{0, 0, Field::I32},
+          {4, 200, Field::I32},
+          {8, 0, Field::I32},
+          {12, 3, Field::I32},
+          {16, 1.0, Field::F64},
+          {24, 5, Field::I32},
+          {28, 0, Field::I32},
+          {32, 0, Field::I32},
+          {36, 0, Field::I32},
+          {40, 750, Field::I32},
+          {44, 750, Field::I32},
+          {48, 750, Field::I32},
+          {52, 750, Field::I32},
+          {56, 0, Field::I32}}},
+        {"AUTOFOCUS STEP 50 CYCLE 3000 SCANRATE 1",
+         0,
+         {{0, 1, Field::I32}, {4, 900, Field::I32}, {12, 3, Field::I32}}},
+        {"AUTOFOCUS SUB 0.8 COARSE 3 SKIP -4 GUESS 1200 TEST 7 DUMP 2 PMT1 0 PMT2 1100",
+         0,
+         {{16, 0.8, Field::F64},
+          {24, 3, Field::I32},
+          {8, -4, Field::I32},
+          {28, 1200, Field::I32},
+          {32, 7, Field::I32},
+          {36, 1, Field::I32},
+          {40, 0, Field::I32},
+          {44, 1100, Field::I32}}},
+        {"AUTOFOCUS SCANRATE 2", 48, {}},
+        {"AUTOFOCUS CYCLE 0", 57, {}},
+    });
+
     int rc = -1;
-    Area a = parse("SCANRATE 0", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(i32(&a[0]), 0);
-    EXPECT_EQ(le16(&a[4]), 53u);
-    EXPECT_EQ(le16(&a[12]), 32u);
-    EXPECT_EQ(a[20], 30);
-    a = parse("SCANRATE 2");
-    EXPECT_EQ(i32(&a[0]), 2);
-    EXPECT_EQ(a[20], 31);
-
-    EXPECT_EQ(le32(&parse("DRYRUN STOP")[0]), 70u);
-    EXPECT_EQ(le32(&parse("DRYRUN START")[0]), 71u);
-
-    a = parse("AUTOFOCUS", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(i32(&a[0]), 0);
-    EXPECT_EQ(i32(&a[4]), 200);
-    EXPECT_EQ(i32(&a[8]), 0);
-    EXPECT_EQ(i32(&a[12]), 3);
-    EXPECT_EQ(f64(&a[16]), 1.0);
-    EXPECT_EQ(i32(&a[24]), 5);
-    EXPECT_EQ(i32(&a[28]), 0);
-    EXPECT_EQ(i32(&a[32]), 0);
-    EXPECT_EQ(i32(&a[36]), 0);
-    EXPECT_EQ(i32(&a[40]), 750);
-    EXPECT_EQ(i32(&a[44]), 750);
-    EXPECT_EQ(i32(&a[48]), 750);
-    EXPECT_EQ(i32(&a[52]), 750);
-    EXPECT_EQ(i32(&a[56]), 0);
-
-    a = parse("AUTOFOCUS STEP 50 CYCLE 3000 SCANRATE 1", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(i32(&a[0]), 1);
-    EXPECT_EQ(i32(&a[4]), 900);
-    EXPECT_EQ(i32(&a[12]), 3);
-
-    a = parse("AUTOFOCUS SUB 0.8 COARSE 3 SKIP -4 GUESS 1200 TEST 7 DUMP 2 PMT1 0 PMT2 1100", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(f64(&a[16]), 0.8);
-    EXPECT_EQ(i32(&a[24]), 3);
-    EXPECT_EQ(i32(&a[8]), -4);
-    EXPECT_EQ(i32(&a[28]), 1200);
-    EXPECT_EQ(i32(&a[32]), 7);
-    EXPECT_EQ(i32(&a[36]), 1);
-    EXPECT_EQ(i32(&a[40]), 0);
-    EXPECT_EQ(i32(&a[44]), 1100);
-
-    parse("AUTOFOCUS SCANRATE 2", &rc);
-    EXPECT_EQ(rc, 48);
-    parse("AUTOFOCUS CYCLE 0", &rc);
-    EXPECT_EQ(rc, 57);
-
+    Area a;
     testing::internal::CaptureStdout();
     a = parse("AUTOFOCUS HELP", &rc);
     std::string usage = testing::internal::GetCapturedStdout();

@@ -31,101 +31,39 @@ protected:
 
 TEST_F(SclNodeCommand, AcquisitionCommands)
 {
-    int rc = -1;
-    Area a = parse("ACQCHAN 4", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(le16(&a[0]), 47u);
-    EXPECT_EQ(le16(&a[8]), 12u);
-    EXPECT_EQ(a[16], 4);
-    EXPECT_EQ(a[25], 4);
-
-    a = parse("ACQPARM 100000 PREAMP1 EXT2 BOTH", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 1);
-    EXPECT_EQ(a[17], 0x00); // divisor 25, high byte first
-    EXPECT_EQ(a[18], 0x19);
-    EXPECT_EQ(a[19], 0);
-    EXPECT_EQ(a[20], 1);
-    EXPECT_EQ(a[21], 0);
-
-    // 1000000000 / (39 * 400) = 64102.56: the largest divisors still fit.
-    a = parse("ACQPARM 39 EXT1 PREAMP2 CH2", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(be16(&a[17]), 64102u);
-    EXPECT_EQ(a[19], 1);
-    EXPECT_EQ(a[20], 0);
-    EXPECT_EQ(a[21], 2);
-
-    a = parse("PMT 500 PMT2 600", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 2);
-    EXPECT_EQ(a[22], 115);
-    EXPECT_EQ(a[23], 139);
-    // 1100 V is in range although its level is 255.
-    a = parse("PMT 1100 PMT2 0", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[22], 255);
-    EXPECT_EQ(a[23], 0);
-
-    a = parse("SCANMODE STARTLINE", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 3);
-    EXPECT_EQ(a[24], 2);
+    expectLines({
+        {"ACQCHAN 4", 0, {{0, 47, Field::LE16}, {8, 12, Field::LE16}, {16, 4}, {25, 4}}},
+        // divisor 25, high byte first
+        {"ACQPARM 100000 PREAMP1 EXT2 BOTH", 0, {{16, 1}, {17, 0x00}, {18, 0x19}, {19, 0}, {20, 1}, {21, 0}}},
+        // 1000000000 / (39 * 400) = 64102.56: the largest divisors still fit.
+        {"ACQPARM 39 EXT1 PREAMP2 CH2", 0, {{17, 64102, Field::BE16}, {19, 1}, {20, 0}, {21, 2}}},
+        {"PMT 500 PMT2 600", 0, {{16, 2}, {22, 115}, {23, 139}}},
+        // 1100 V is in range although its level is 255.
+        {"PMT 1100 PMT2 0", 0, {{22, 255}, {23, 0}}},
+        {"SCANMODE STARTLINE", 0, {{16, 3}, {24, 2}}},
+    });
 }
 
 TEST_F(SclNodeCommand, HighVoltageTemperatureAndOven)
 {
-    int rc = -1;
-    Area a = parse("HV 5000", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(le16(&a[0]), 45u);
-    EXPECT_EQ(le32(&a[4]), 0u);
-    EXPECT_EQ(le16(&a[8]), 4u);
-    EXPECT_EQ(a[16], 1);
-    EXPECT_EQ(be16(&a[17]), 5000u);
-
-    a = parse("HV ON LCD", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 5);
-    EXPECT_EQ(be16(&a[17]), 0u);
-    EXPECT_EQ(le32(&a[4]), 1u);
-
-    a = parse("HV RUNTIME 120", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 2);
-    EXPECT_EQ(be16(&a[17]), 120u);
-    a = parse("HV VOLTSTEP 0", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 4);
-    a = parse("HV TIMESTEP 10", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 3);
-    // A word that is no HV word leaves no command to send.
-    parse("HV 5000 FAST", &rc);
-    EXPECT_EQ(rc, 11);
-    // Running times are 0 or from 1 up: a fraction below 1 is no running time.
-    a = parse("HV RT 0", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 2);
-    parse("HV RT 0.5", &rc);
-    EXPECT_EQ(rc, 12);
-    a = parse("HV RT 1.5", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(be16(&a[17]), 1u);
-
-    a = parse("TMPR 37.5", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(le16(&a[0]), 49u);
-    EXPECT_EQ(le16(&a[8]), 4u);
-    EXPECT_EQ(a[16], 1);
-    EXPECT_EQ(be16(&a[17]), 3750u);
-
-    a = parse("OVEN OFF", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 2);
-    EXPECT_EQ(be16(&a[17]), 0u);
-    a = parse("OVEN ON", &rc);
-    EXPECT_EQ(be16(&a[17]), 1u);
+    expectLines({
+        {"HV 5000",
+         0,
+         {{0, 45, Field::LE16}, {4, 0, Field::LE32}, {8, 4, Field::LE16}, {16, 1}, {17, 5000, Field::BE16}}},
+        {"HV ON LCD", 0, {{16, 5}, {17, 0, Field::BE16}, {4, 1, Field::LE32}}},
+        {"HV RUNTIME 120", 0, {{16, 2}, {17, 120, Field::BE16}}},
+        {"HV VOLTSTEP 0", 0, {{16, 4}}},
+        {"HV TIMESTEP 10", 0, {{16, 3}}},
+        // A word that is no HV word leaves no command to send.
+        {"HV 5000 FAST", 11, {}},
+        // Running times are 0 or from 1 up: a fraction below 1 is no running time.
+        {"HV RT 0", 0, {{16, 2}}},
+        {"HV RT 0.5", 12, {}},
+        {"HV RT 1.5", 0, {{17, 1, Field::BE16}}},
+        {"TMPR 37.5", 0, {{0, 49, Field::LE16}, {8, 4, Field::LE16}, {16, 1}, {17, 3750, Field::BE16}}},
+        {"OVEN OFF", 0, {{16, 2}, {17, 0, Field::BE16}}},
+        {"OVEN ON", 0, {{17, 1, Field::BE16}}},
+    });
 }
 
 TEST_F(SclNodeCommand, DacParmWritesItsHostRecord)
@@ -153,92 +91,49 @@ TEST_F(SclNodeCommand, DacParmWritesItsHostRecord)
 
 TEST_F(SclNodeCommand, InterfaceBoardCommands)
 {
-    int rc = -1;
-    Area a = parse("CATSTAGE RAISE TANK", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(le16(&a[0]), 51u);
-    EXPECT_EQ(le16(&a[8]), 24u);
-    EXPECT_EQ(a[16], 0);
-    EXPECT_EQ(a[19], 32);
-    EXPECT_EQ(parse("CATSTAGE LR")[16], 33);
-    EXPECT_EQ(parse("CATSTAGE LOWER")[16], 1);
-    EXPECT_EQ(parse("ANOSTAGE RAISE")[16], 2);
-    EXPECT_EQ(parse("RAISECAP")[16], 50);
-    EXPECT_EQ(parse("LOWERCAP")[16], 51);
-    EXPECT_EQ(parse("HIPRES ON")[16], 4);
-    EXPECT_EQ(parse("HIPRES OFF")[16], 5);
-    EXPECT_EQ(parse("LOPRES ON")[16], 6);
-    EXPECT_EQ(parse("LASER BLUE RUN")[16], 14);
-    EXPECT_EQ(parse("LASER BLUE IDLE")[16], 12);
-    EXPECT_EQ(parse("LASER RED OFF")[16], 11);
-    EXPECT_EQ(parse("LASER GREEN ON")[16], 8);
-    EXPECT_EQ(parse("SRVCDOOR OPEN")[16], 39);
-    EXPECT_EQ(parse("CHECKPR")[16], 21);
-    EXPECT_EQ(parse("CLAMP CLOSE")[16], 17);
-    EXPECT_EQ(parse("SENSOR")[16], 16);
-    EXPECT_EQ(parse("PRESSV")[16], 34);
-    EXPECT_EQ(parse("VENTP ON")[16], 35);
-    EXPECT_EQ(parse("PRESSUREV OFF")[16], 36);
-
-    a = parse("LOPRES 600 LCD", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 31);
-    EXPECT_EQ(a[17], 0x02);
-    EXPECT_EQ(a[18], 0x58);
-    EXPECT_EQ(a[20], 0);
-    EXPECT_EQ(le32(&a[4]), 1u);
-    EXPECT_EQ(le32(&a[12]), 0x44160000u); // 600.0f
-
-    // Counts above 16 bits put bits 16 to 23 at body byte 4.
-    a = parse("HIPRES 86400", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 32);
-    EXPECT_EQ(be16(&a[17]), 86400u & 0xFFFF);
-    EXPECT_EQ(a[20], 86400 >> 16);
-
-    a = parse("TIMER DOWN 90 PRINT \"Ready\"", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 30);
-    EXPECT_EQ(be16(&a[17]), 90u);
-    EXPECT_EQ(a[20], 0);
-    EXPECT_EQ(a[21], 16);
-    EXPECT_EQ(text(&a[22], 16), "READY           ");
-
-    a = parse("TIMER UP 5", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[21], 32);
-    EXPECT_EQ(a[22], 0); // no PRINT, no text
-
-    a = parse("TIMER STOP", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[21], 48);
-    EXPECT_EQ(be16(&a[17]), 0u);
-    EXPECT_EQ(a[22], 0);
-
-    a = parse("LCDPRINT ANO \"a text longer than sixteen\"", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 28);
-    EXPECT_EQ(a[21], 32);
-    EXPECT_EQ(text(&a[22], 16), "A TEXT LONGER TH");
-
-    a = parse("CATPRINT2 \"Hi\"", &rc);
-    EXPECT_EQ(a[16], 25);
-    EXPECT_EQ(text(&a[22], 16), "HI              ");
-    EXPECT_EQ(parse("ANOPRINT1 \"x\"")[16], 26);
-    EXPECT_EQ(parse("ANOPRINT2 \"x\"")[16], 27);
-    EXPECT_EQ(parse("CATPRINT1 \"x\"")[16], 23);
-
-    a = parse("USER CAT TANK 30", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 29);
-    EXPECT_EQ(be16(&a[17]), 30u);
-    EXPECT_EQ(a[19], 32);
-    EXPECT_EQ(a[21], 16);
-
+    expectLines({
+        {"CATSTAGE RAISE TANK", 0, {{0, 51, Field::LE16}, {8, 24, Field::LE16}, {16, 0}, {19, 32}}},
+        {"CATSTAGE LR", 0, {{16, 33}}},
+        {"CATSTAGE LOWER", 0, {{16, 1}}},
+        {"ANOSTAGE RAISE", 0, {{16, 2}}},
+        {"RAISECAP", 0, {{16, 50}}},
+        {"LOWERCAP", 0, {{16, 51}}},
+        {"HIPRES ON", 0, {{16, 4}}},
+        {"HIPRES OFF", 0, {{16, 5}}},
+        {"LOPRES ON", 0, {{16, 6}}},
+        {"LASER BLUE RUN", 0, {{16, 14}}},
+        {"LASER BLUE IDLE", 0, {{16, 12}}},
+        {"LASER RED OFF", 0, {{16, 11}}},
+        {"LASER GREEN ON", 0, {{16, 8}}},
+        {"SRVCDOOR OPEN", 0, {{16, 39}}},
+        {"CHECKPR", 0, {{16, 21}}},
+        {"CLAMP CLOSE", 0, {{16, 17}}},
+        {"SENSOR", 0, {{16, 16}}},
+        {"PRESSV", 0, {{16, 34}}},
+        {"VENTP ON", 0, {{16, 35}}},
+        {"PRESSUREV OFF", 0, {{16, 36}}},
+        // 600.0f
+        {"LOPRES 600 LCD",
+         0,
+         {{16, 31}, {17, 0x02}, {18, 0x58}, {20, 0}, {4, 1, Field::LE32}, {12, 0x44160000u, Field::LE32}}},
+        // Counts above 16 bits put bits 16 to 23 at body byte 4.
+        {"HIPRES 86400", 0, {{16, 32}, {17, 86400u & 0xFFFF, Field::BE16}, {20, 86400 >> 16}}},
+        {"TIMER DOWN 90 PRINT \"Ready\"",
+         0,
+         {{16, 30}, {17, 90, Field::BE16}, {20, 0}, {21, 16}, {22, "READY           "}}},
+        // no PRINT, no text
+        {"TIMER UP 5", 0, {{21, 32}, {22, 0}}},
+        {"TIMER STOP", 0, {{21, 48}, {17, 0, Field::BE16}, {22, 0}}},
+        {"LCDPRINT ANO \"a text longer than sixteen\"", 0, {{16, 28}, {21, 32}, {22, "A TEXT LONGER TH"}}},
+        {"CATPRINT2 \"Hi\"", 0, {{16, 25}, {22, "HI              "}}},
+        {"ANOPRINT1 \"x\"", 0, {{16, 26}}},
+        {"ANOPRINT2 \"x\"", 0, {{16, 27}}},
+        {"CATPRINT1 \"x\"", 0, {{16, 23}}},
+        {"USER CAT TANK 30", 0, {{16, 29}, {17, 30, Field::BE16}, {19, 32}, {21, 16}}},
+    });
+    // The index position is a command only while the run asks for it.
     SetNeedIndexPosition(1);
-    a = parse("SETINDEXPOS 4", &rc);
-    EXPECT_EQ(a[16], 54);
-    EXPECT_EQ(a[21], 4);
+    expectLines({{"SETINDEXPOS 4", 0, {{16, 54}, {21, 4}}}});
     SetNeedIndexPosition(0);
 }
 
@@ -312,80 +207,32 @@ TEST_F(SclNodeCommand, MacroStepForm)
 
 TEST_F(SclNodeCommand, OpticsAndNodeStatus)
 {
-    int rc = -1;
-    Area a = parse("NODE SCAN", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(le16(&a[0]), 54u);
-    EXPECT_EQ(le16(&a[8]), 32u);
-    EXPECT_EQ(a[16], 0);
-    a = parse("ECHN EPHV");
-    EXPECT_EQ(le16(&a[0]), 46u);
-    EXPECT_EQ(le16(&a[8]), 20u);
-
-    a = parse("WORKFLOW RINSE", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[4], 128);
-    EXPECT_EQ(le16(&a[6]), 29000u);
-    EXPECT_EQ(le16(&a[24]), 22u);
-    EXPECT_EQ(le16(&a[26]), 5u);
-    EXPECT_EQ(le16(&parse("WORKFLOW USER")[26]), 0u);
-
-    a = parse("BEAM1 BLUE");
-    EXPECT_EQ(le16(&a[0]), 57u);
-    EXPECT_EQ(le16(&a[8]), 32u);
-    EXPECT_EQ(a[16], 8);
-    EXPECT_EQ(parse("BEAM1 HOME")[16], 17);
-    a = parse("BEAM2 POSB");
-    EXPECT_EQ(le16(&a[0]), 53u);
-    EXPECT_EQ(a[16], 9);
-
-    a = parse("FLTR1 POSB");
-    EXPECT_EQ(le16(&a[0]), 55u);
-    EXPECT_EQ(a[16], 5);
-    EXPECT_EQ(parse("FLTR POSA FLTR1")[16], 6);
-    EXPECT_EQ(parse("FLTR2 POSB")[16], 7);
-
-    EXPECT_EQ(parse("SHTR POSB")[16], 11);
-
-    a = parse("SCANFLTR1 POSA");
-    EXPECT_EQ(a[16], 28);
-    EXPECT_EQ(a[18], 1);
-    EXPECT_EQ(a[19], 0);
-    a = parse("SCANFLTR2 DYN");
-    EXPECT_EQ(a[16], 29);
-    EXPECT_EQ(a[19], 3);
-
-    a = parse("SCANSHTR POSB");
-    EXPECT_EQ(le16(&a[0]), 57u);
-    EXPECT_EQ(a[16], 27);
-    EXPECT_EQ(a[17], 2);
-    EXPECT_EQ(a[20], 2);
-    a = parse("SCANBEAM1 DYN SCANSHTR POSA");
-    EXPECT_EQ(a[17], 1);
-    EXPECT_EQ(a[20], 3);
-
-    a = parse("SCANBEAM2 POSB");
-    EXPECT_EQ(le16(&a[0]), 53u);
-    EXPECT_EQ(a[21], 2);
-
-    EXPECT_EQ(parse("SCANSTAGE IDLE")[16], 19);
-
-    a = parse("FOCUS STATIC STEP 100", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 22);
-    EXPECT_EQ(a[22], 0x00);
-    EXPECT_EQ(a[23], 0x64);
-    a = parse("FOCUS SCAN STEP 5 LINE 10 BACK", &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(a[16], 25);
-    EXPECT_EQ(be16(&a[22]), 5u);
-    EXPECT_EQ(be16(&a[24]), 10u);
-    EXPECT_EQ(parse("FOCUS HOME")[16], 26);
-
-    a = parse("RAMPDAC SCAN START");
-    EXPECT_EQ(le16(&a[0]), 53u);
-    EXPECT_EQ(a[16], 20);
-    EXPECT_EQ(parse("RAMPDAC BEAM STOP")[16], 21);
+    expectLines({
+        {"NODE SCAN", 0, {{0, 54, Field::LE16}, {8, 32, Field::LE16}, {16, 0}}},
+        {"ECHN EPHV", 0, {{0, 46, Field::LE16}, {8, 20, Field::LE16}}},
+        {"WORKFLOW RINSE",
+         0,
+         {{4, 128}, {6, 29000, Field::LE16}, {24, 22, Field::LE16}, {26, 5, Field::LE16}}},
+        {"WORKFLOW USER", 0, {{26, 0, Field::LE16}}},
+        {"BEAM1 BLUE", 0, {{0, 57, Field::LE16}, {8, 32, Field::LE16}, {16, 8}}},
+        {"BEAM1 HOME", 0, {{16, 17}}},
+        {"BEAM2 POSB", 0, {{0, 53, Field::LE16}, {16, 9}}},
+        {"FLTR1 POSB", 0, {{0, 55, Field::LE16}, {16, 5}}},
+        {"FLTR POSA FLTR1", 0, {{16, 6}}},
+        {"FLTR2 POSB", 0, {{16, 7}}},
+        {"SHTR POSB", 0, {{16, 11}}},
+        {"SCANFLTR1 POSA", 0, {{16, 28}, {18, 1}, {19, 0}}},
+        {"SCANFLTR2 DYN", 0, {{16, 29}, {19, 3}}},
+        {"SCANSHTR POSB", 0, {{0, 57, Field::LE16}, {16, 27}, {17, 2}, {20, 2}}},
+        {"SCANBEAM1 DYN SCANSHTR POSA", 0, {{17, 1}, {20, 3}}},
+        {"SCANBEAM2 POSB", 0, {{0, 53, Field::LE16}, {21, 2}}},
+        {"SCANSTAGE IDLE", 0, {{16, 19}}},
+        {"FOCUS STATIC STEP 100", 0, {{16, 22}, {22, 0x00}, {23, 0x64}}},
+        {"FOCUS SCAN STEP 5 LINE 10 BACK", 0, {{16, 25}, {22, 5, Field::BE16}, {24, 10, Field::BE16}}},
+        {"FOCUS HOME", 0, {{16, 26}}},
+        {"RAMPDAC SCAN START", 0, {{0, 53, Field::LE16}, {16, 20}}},
+        {"RAMPDAC BEAM STOP", 0, {{16, 21}}},
+    });
 }
 
 TEST(SclPrepCap, WritesThePrepareCapillariesMacro)

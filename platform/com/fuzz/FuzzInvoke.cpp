@@ -2,6 +2,9 @@
 // bytes: Invoke must refuse what does not fit the member and never hand a member a wrong value.
 #include "../tests/DispatchProbe.h"
 
+#include <os/ByteOrder.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,10 +17,10 @@ public:
     std::uint8_t next() { return m_pos < m_size ? m_data[m_pos++] : 0; }
     std::int32_t next32()
     {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = (v << 8) | next();
-        return static_cast<std::int32_t>(v);
+        std::array<std::byte, 4> b;
+        for (std::byte& x : b)
+            x = std::byte{next()};
+        return static_cast<std::int32_t>(os::loadBE32(b));
     }
 
 private:

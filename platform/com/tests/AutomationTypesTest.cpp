@@ -5,17 +5,32 @@
 
 namespace {
 
-TEST(BstrTest, LengthAndEightBitText)
+TEST(BstrTest, UnicodeText)
 {
-    BSTR s = com::toBstr(std::string("a\0b\xE9", 4));
-    EXPECT_EQ(SysStringLen(s), 4u);
-    EXPECT_EQ(s[3], L'\xE9');
-    EXPECT_EQ(com::fromBstr(s), std::string("a\0b\xE9", 4));
+    // UTF-8 in, UTF-16 units in the BSTR, the same UTF-8 out; NUL is a character like any other.
+    BSTR s = com::toBstr(std::string("a\0\xC3\xA9\xCE\x94\xF0\x9F\x98\x80", 10));
+    ASSERT_EQ(SysStringLen(s), 6u);
+    EXPECT_EQ(s[1], 0);
+    EXPECT_EQ(s[2], 0xE9);
+    EXPECT_EQ(s[3], 0x394);
+    EXPECT_EQ(s[4], 0xD83D); // U+1F600 as a surrogate pair
+    EXPECT_EQ(s[5], 0xDE00);
+    EXPECT_EQ(com::fromBstr(s), std::string("a\0\xC3\xA9\xCE\x94\xF0\x9F\x98\x80", 10));
     SysFreeString(s);
 
-    BSTR wide = SysAllocString(L"x\x263A");
-    EXPECT_EQ(com::fromBstr(wide), "x?");
+    // Real characters in a wide literal, a lone surrogate, and bytes that are not UTF-8.
+    BSTR wide = SysAllocString(L"L\u00e4ufe/\u0394");
+    EXPECT_EQ(com::fromBstr(wide), "L\xC3\xA4ufe/\xCE\x94");
     SysFreeString(wide);
+    const OLECHAR loneUnits[] = {0xD800, L'x', 0};
+    BSTR lone = SysAllocString(loneUnits);
+    EXPECT_EQ(com::fromBstr(lone), "\xEF\xBF\xBDx");
+    SysFreeString(lone);
+    BSTR bad = com::toBstr("\xE9t\xC3");
+    ASSERT_EQ(SysStringLen(bad), 3u);
+    EXPECT_EQ(bad[0], 0xFFFD);
+    EXPECT_EQ(bad[2], 0xFFFD);
+    SysFreeString(bad);
 
     BSTR empty = com::toBstr("");
     ASSERT_NE(empty, nullptr);
@@ -24,6 +39,23 @@ TEST(BstrTest, LengthAndEightBitText)
     SysFreeString(empty);
     EXPECT_EQ(SysStringLen(nullptr), 0u);
     EXPECT_EQ(com::fromBstr(nullptr), "");
+}
+
+TEST(BstrTest, OneByteTextRefusesWhatItCannotHold)
+{
+    std::string out = "kept", error;
+    com::Bstr latin("Caf\xC3\xA9 \xC3\xBF");
+    ASSERT_TRUE(com::oneByteFromBstr(latin.get(), &out, &error));
+    EXPECT_EQ(out, "Caf\xE9 \xFF");
+    com::Bstr greek("ab\xCE\x94");
+    out = "kept";
+    EXPECT_FALSE(com::oneByteFromBstr(greek.get(), &out, &error));
+    EXPECT_EQ(out, "kept");
+    EXPECT_EQ(error,
+              "The character \xCE\x94 (U+0394) at position 2 has no one-byte code (only U+0000 to U+00FF "
+              "can be stored)");
+    EXPECT_TRUE(com::oneByteFromBstr(nullptr, &out, &error));
+    EXPECT_EQ(out, "");
 }
 
 TEST(SafeArrayTest, BoundsAndElementTypes)

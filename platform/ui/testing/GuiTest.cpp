@@ -167,8 +167,8 @@ wxImage GuiTest::capture(wxWindow* window)
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return wxImage();
-    XImage* shot = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y,
-                             unsigned(size.x), unsigned(size.y), AllPlanes, ZPixmap);
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, unsigned(size.x),
+                             unsigned(size.y), AllPlanes, ZPixmap);
     if (shot) {
         for (int y = 0; y < size.y; ++y)
             for (int x = 0; x < size.x; ++x) {

@@ -8,44 +8,9 @@
 
 #include <math/ZQRange.h>
 
+#include "capscan/ZQBufferBank.h"
+#include "capscan/ZQScanProfile.h"
 #include "capscan/ZQStackedBank.h"
-
-/// One stored stroke of a bank: its pixels, noise level and pixel shift.
-class ZQBufferBank {
-public:
-    /// n pixels of 0, level and shift 0.
-    void init(int n);
-    void update(const std::uint16_t* pixels, std::uint16_t noiseLevel, int shift);
-    std::uint16_t getNoiseLevel() const { return m_noise; }
-    int getShift() const { return m_shift; }
-    int getNumData() const { return static_cast<int>(m_pixels.size()); }
-    const std::uint16_t* data() const { return m_pixels.data(); }
-    bool saveCurrentState(std::FILE* f) const;
-
-private:
-    std::vector<std::uint16_t> m_pixels;
-    std::uint16_t m_noise = 0;
-    int m_shift = 0;
-};
-
-/// A plain profile (one value per pixel) with one location per capillary, for display and for the
-/// intensity reader's dust treatment.
-class ZQScanProfile {
-public:
-    void init(int capillaries, int pixels);
-    void setCapLocatns(int i, int location);
-    void setProfile(int i, std::uint16_t value);
-    std::uint16_t getMaxIntensity() const;
-    /// 0 outside the profile.
-    std::uint16_t getProfileAt(int i) const;
-    int getCapLoc(int i) const;
-    int getNumPix() const { return static_cast<int>(m_profile.size()); }
-    int getNumCaps() const { return static_cast<int>(m_locations.size()); }
-
-private:
-    std::vector<int> m_locations;
-    std::vector<std::uint16_t> m_profile;
-};
 
 /// Keeps eight strokes of a bank in a ring, refuses strokes shifted by more than 10 pixels against
 /// the stack, and starts the dip search once eight strokes are stacked. Status 0 "No Errors",
@@ -86,7 +51,7 @@ public:
 protected:
     int determineShift(const std::uint16_t* pixels) const
     {
-        return -m_bank.optimalSmallShifting(pixels, kMaxJitter, 8);
+        return -m_bank.optimalSmallShifting(pixels, kMaxJitter);
     }
 
 private:

@@ -7,8 +7,29 @@
 
 #include <math/ZQRange.h>
 
-class ZQBufferBank;
-class ZQScanProfile;
+#include "capscan/ZQBufferBank.h"
+#include "capscan/ZQScanProfile.h"
+
+/// What the bank locator found wrong (0 when nothing), as getErrorMessage words it. 300 + 16 i + c
+/// and 600 + 16 i + c name the c capillaries from capillary i + 1 that are together too narrow or
+/// too wide.
+enum class ZQBankStatus : std::uint16_t {
+    NoErrors = 0,
+    LeftEndTooWeak = 100,
+    RightEndTooWeak = 101,
+    BankBorderNotFound = 110,
+    BankTooNarrow = 120,
+    BankTooWide = 121,
+    WideGapBetweenCaps = 200,
+    InterCapGapsNotFound = 201,
+    CapGroupingFailed = 210,
+    TooManyCaps = 220,
+    TooFewCaps = 221,
+    DipsNotLocated = 240, ///< has no text of its own
+    CapsTooNarrow = 300,
+    CapsTooWide = 600,
+    WrongCapCount = 900,
+};
 
 /// A run of capillaries ended by a wide dark gap.
 class ZQBankSector {
@@ -49,11 +70,11 @@ public:
     void peekGraphProfile(ZQScanProfile& profile, int offset) const;
     void loadCapLocatn(const int* centres);
     const int* getCapCenters() const { return m_centres.data(); }
-    std::uint16_t getErrorStatus() const { return m_status; }
+    std::uint16_t getErrorStatus() const { return static_cast<std::uint16_t>(m_status); }
     std::string getErrorMessage() const;
     /// Shift of the new pixels against the sum from their dip profiles; maxShift + 1 when they
     /// do not correlate well enough.
-    int optimalSmallShifting(const std::uint16_t* pixels, int maxShift, int unused) const;
+    int optimalSmallShifting(const std::uint16_t* pixels, int maxShift) const;
 
     int getNumCaps() const { return m_n; }
     int getNumData() const { return static_cast<int>(m_sum.size()); }
@@ -105,7 +126,7 @@ private:
     std::vector<ZQRange> m_dips;
     std::vector<ZQBankSector> m_sectors;
     std::vector<std::uint8_t> m_flags;
-    std::uint16_t m_status = 0;
+    ZQBankStatus m_status = ZQBankStatus::NoErrors;
     std::vector<int> m_sectorLen; // capillary pixels of each sector, kept for the count resolution
     int m_numSectors = 0;
 };

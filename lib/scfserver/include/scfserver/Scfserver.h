@@ -61,7 +61,8 @@ struct ISCFFile : IDispatch {
     virtual HRESULT CleanBases() = 0;
     /// Writes the file, creating it or replacing an existing one.
     virtual HRESULT SaveEdit(BSTR name) = 0;
-    /// Appends the text (8-bit) to the comments.
+    /// Appends the text to the comments, one byte per character; E_INVALIDARG (comments unchanged)
+    /// for a character beyond U+00FF.
     virtual HRESULT PutComments(BSTR text) = 0;
 };
 

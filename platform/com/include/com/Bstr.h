@@ -1,5 +1,5 @@
 // Bstr.h -- length-prefixed wide strings as the object interfaces pass them, and conversions to
-// and from 8-bit text.
+// and from UTF-8 text and one-byte text.
 #pragma once
 
 #include <com/Types.h>
@@ -21,16 +21,24 @@ std::uint32_t SysStringLen(BSTR text);
 
 namespace com {
 
-/// A BSTR from 8-bit text: each byte becomes the character of the same code (the 8-bit code page is
-/// Latin-1 here), so the conversion does not depend on the process's locale.
-BSTR toBstr(std::string_view text);
-/// 8-bit text from a BSTR: characters above 255 become '?'; null gives an empty text.
+/// A BSTR (UTF-16: characters beyond U+FFFF as surrogate pairs) from UTF-8 text, as file names and
+/// messages are held here; a byte that is not part of valid UTF-8 becomes U+FFFD. Null when out of
+/// memory.
+BSTR toBstr(std::string_view utf8);
+/// UTF-8 text from a BSTR, for file names and messages. Surrogate pairs are joined; a unit above
+/// U+FFFF is taken as the character itself (wide literals hold whole characters); a lone surrogate
+/// becomes U+FFFD. Null gives an empty text.
 std::string fromBstr(const OLECHAR* text);
+/// One-byte text from a BSTR, for text stored inside files whose formats hold one byte per
+/// character: characters up to U+00FF become that byte. A character beyond it is refused: false,
+/// with a text naming the character and its position, and *out untouched.
+bool oneByteFromBstr(const OLECHAR* text, std::string* out, std::string* error);
 
 /// Owns one BSTR.
 class Bstr {
 public:
     Bstr() = default;
+    /// From UTF-8 text.
     explicit Bstr(std::string_view text) : m_text(toBstr(text)) { }
     ~Bstr() { SysFreeString(m_text); }
     Bstr(const Bstr& other) : m_text(SysAllocStringLen(other.m_text, SysStringLen(other.m_text))) { }
@@ -50,6 +58,7 @@ public:
         m_text = nullptr;
         return &m_text;
     }
+    /// The text as UTF-8.
     std::string str() const { return fromBstr(m_text); }
 
 private:

@@ -63,9 +63,9 @@ public:
 
     /// Creates the mapping with size bytes (zero-filled), or opens it read-write when it already
     /// exists (alreadyExisted() then tells, and size() is the existing size). False on failure.
-    bool create(std::string_view name, std::size_t size, std::string* error = nullptr);
+    [[nodiscard]] bool create(std::string_view name, std::size_t size, std::string* error = nullptr);
     /// Opens an existing mapping; false when none of that name exists or it cannot be mapped.
-    bool open(std::string_view name, bool writable, std::string* error = nullptr);
+    [[nodiscard]] bool open(std::string_view name, bool writable, std::string* error = nullptr);
     void close();
 
     bool isOpen() const;
@@ -92,9 +92,10 @@ public:
     /// Creates the mutex or opens the existing one; with initiallyOwned the creator owns it after
     /// a successful call. An existing mutex is opened without taking it (alreadyExisted() tells),
     /// so a second instance of a program learns at once that the first one runs.
-    bool create(std::string_view name, bool initiallyOwned = false, std::string* error = nullptr);
+    [[nodiscard]] bool create(std::string_view name, bool initiallyOwned = false,
+                              std::string* error = nullptr);
     /// Opens an existing mutex; false when none of that name exists.
-    bool open(std::string_view name, std::string* error = nullptr);
+    [[nodiscard]] bool open(std::string_view name, std::string* error = nullptr);
     void close();
     bool isOpen() const;
     bool alreadyExisted() const { return m_existed; }
@@ -128,9 +129,10 @@ public:
     NamedEvent& operator=(const NamedEvent&) = delete;
 
     /// Creates the event or opens the existing one (whose kind and state are then kept).
-    bool create(std::string_view name, bool manualReset, bool initialState, std::string* error = nullptr);
+    [[nodiscard]] bool create(std::string_view name, bool manualReset, bool initialState,
+                              std::string* error = nullptr);
     /// Opens an existing event; false when none of that name exists.
-    bool open(std::string_view name, std::string* error = nullptr);
+    [[nodiscard]] bool open(std::string_view name, std::string* error = nullptr);
     void close();
     bool isOpen() const;
     bool alreadyExisted() const { return m_existed; }

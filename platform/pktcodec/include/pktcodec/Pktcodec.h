@@ -6,7 +6,7 @@
 //   24      u16 packet type (14 scan data)        28  u16 instrument status
 //   30      u16 length: bytes that follow offset 32
 //   32..88  scan header: node states 32..39 and 68, ESC status 55, fifo 58 (u16), packet
-//           number 60 (u16), queued buffers 62 (u16), capillary-detection error 64 (u16),
+//           number 60 (u16), queued buffers 62 (u16), capillary-detection error 64 (u16), template status 66 (u16),
 //           direction 74 ('F' forward, 'R' reverse), acquisition method 75 (1 raw pixels,
 //           0 one value per capillary), capillaries 76 (u16), lines 78 (u16), channels of the
 //           scan 80, channels of this packet 81, current collected 82

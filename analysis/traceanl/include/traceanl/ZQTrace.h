@@ -1,0 +1,170 @@
+// ZQTrace.h -- one dye trace of the first-generation trace analysis: samples, signal range and their operations.
+#pragma once
+
+#include <traceanl/ZQEvent.h>
+
+#include <math/ZQdbAry.h>
+
+namespace traceanl {
+
+/// The samples of one channel of a capillary (the inherited array, owned or wrapping a caller's
+/// buffer) with its signal range, sample rate, noise level and minimum peak height. Scans are
+/// absolute sample indices. Callers keep 0 <= signal start <= signal end < samples; where an
+/// operation reads a neighbour outside the samples it reads the nearest sample instead, and every
+/// index it derives stays inside the samples. Results are 1 or 0, or -1 and -1.0 for "none".
+class ZQTrace : public ZQdbAry {
+public:
+    /// Empty; every added member 0.
+    ZQTrace() = default;
+    /// n owned samples (zero), rate 0, range 0..n-1, noise level and minimum height 0.
+    explicit ZQTrace(int n);
+    /// Wraps the caller's n samples (not owned); otherwise as ZQTrace(n).
+    ZQTrace(int n, double* data);
+    /// Owned copy of a's samples; range 0..count-1.
+    explicit ZQTrace(const ZQdbAry& a);
+    /// Owned copy of the samples and every added member.
+    ZQTrace(const ZQTrace& other);
+    ZQTrace& operator=(const ZQTrace& other);
+    /// Every sample of the array, not only the signal range.
+    ZQTrace& operator=(double v);
+    ~ZQTrace() = default;
+
+    /// Back to the state of ZQTrace(n) with owned samples.
+    void init(int n);
+
+    double getSampleRate() const { return sampleRate; }
+    double getNoiseLevel() const { return noiseLevel; }
+    double getMinumHeight() const { return minumHeight; }
+    int getSignalStartPnt() const { return signalStartPnt; }
+    int getSignalEndPnt() const { return signalEndPnt; }
+    int getSignalLength() const { return signalEndPnt - signalStartPnt + 1; }
+    void setSampleRate(double r) { sampleRate = r; }
+    void setNoiseLevel(double v) { noiseLevel = v; }
+
+    /// A start of 1 or more moving right zeroes the samples it leaves; then the start is p.
+    void setSignalStartPnt(int p);
+    /// An end below the last sample moving left zeroes the samples it leaves; then the end is p.
+    void setSignalEndPnt(int p);
+    void zeroDataAtEnds();
+
+    /// Strict local maximum (minimum) at i; one neighbour at the range ends; 1 for a one-scan range.
+    int scanIsMaximum(int i) const;
+    int scanIsMinimum(int i) const;
+
+    // Section editing.
+    /// The samples strictly between a and b become a parabola through x[a], x[b] and a middle not
+    /// below floor; nothing when b - a < 2.
+    void replaceWithParabola(int a, int b, double floor);
+    /// Flattens [a, b] with a parabola (floored at the section's minimum when useMinimum).
+    void removeSection(int a, int b, int useMinimum);
+    /// Moves [a, b] by d scans inside the signal range, zeroing the scans left behind.
+    void shift(int a, int b, int d);
+    /// Subtracts the smallest sample of the signal range from the signal range.
+    void zeroMinimum();
+
+    /// Sum of |x| over the signal range (the whole array when the signal end is 0).
+    double norm1() const;
+    /// Scales samples 0..end and the noise level to a mean absolute level of 1000 over the signal
+    /// range; returns the divisor, or 1.0 (nothing changed) for a zero or undefined one.
+    double normalizeL1();
+
+    // Ends and baseline.
+    /// Moves start left and end right to the nearest valleys below level, within the signal range.
+    void extendBoundaries(int& start, int& end, double level) const;
+    /// The first event above level in [from, to], from the start (direction 1) or the end (-1),
+    /// widened to its valleys; 0 when from >= to.
+    int detectFirstEvent(int& from, int& to, double level, int direction);
+    /// Sets the signal end (and with findStart the start) from the trace's events.
+    void markTheEnds(double fraction, int findStart);
+    /// The point of [a+1, b] ending the lowest chord from a.
+    int getSteepestPnt(int a, int b) const;
+    /// Removes a piecewise linear baseline with windows of k x trunc(5 x rate) scans; 0 when the
+    /// signal range is shorter than two windows, or the window is 0 scans (nothing changed).
+    int deBaseline(int k);
+    /// Removes triangular baseline humps between near-zero stretches; a window of 0 scans changes
+    /// nothing.
+    void deBaselineSeq();
+
+    // Filters and normalisation.
+    /// Cosine-window moving average over the whole array; width below 2 changes nothing.
+    void smoothing(int width, int unused);
+    /// Mexican-hat filtering whose width slides from a to b along the signal range.
+    void trippleMexicanHatFilter(double a, double b);
+    /// Mexican-hat filtering with the width of scan i taken from widths[i - from].
+    void variableWidthMexicanHatFilter(const double* widths, int from, int to);
+    /// 3n samples into out from n >= 5 samples of in; out[3i] = in[i]. Does not use the trace.
+    void interpolateFrom1To3Hz(int n, const double* in, double* out) const;
+    /// Divides the trace by a Legendre envelope of the block peak heights so that the envelope
+    /// becomes level (traces under a minute are unchanged).
+    void envelopeNormalize(int degree, double level, int lastScan, double heightCap);
+    /// Mean height of the peaks of [a, b] above fraction x the section's top (and below heightCap
+    /// when positive); that threshold when there is none.
+    double averagedPkHeight(int a, int b, double fraction, double heightCap) const;
+    /// Noise level from the small local maxima below h; -1.0 when there are none.
+    void setNoiseLevelForNormalized(double h);
+    /// Noise level from the amplitude histogram of scans from..end.
+    void findNoiseLevel(int from);
+    /// Minimum peak height from the amplitude histogram of the signal range.
+    void setMinumHeight();
+
+    // Event and peak detection.
+    /// The first event of [from, to] from its start (direction 1) or end (-1); without one, an
+    /// event with no samples whose bounds lie just outside the signal range.
+    ZQEvent getNextEvent(int traceCode, int from, int to, double level, double floorLevel, double width,
+                         int direction) const;
+    int getInflexionPnt(int a, int b, double minDist) const;
+    /// From scan i, the next two valleys s and e and the largest sample between them; -1.0 when
+    /// the search leaves the signal range.
+    double detectPeak(int i, int& s, int& e, int direction);
+    /// The widest run of [a, b] at or above level; 1 when one exists, else 0.
+    int findWidestEvent(int a, int b, double level, int& s, int& e) const;
+    /// 1 when [a, b] holds an elevated tail of at least minLen scans, found in blocks of blockLen.
+    int detectBigTail(int a, int b, int minLen, int blockLen, double ratio, int& tailStart,
+                      int& tailEnd) const;
+    void determinePeakWidthForNormalizedData(int a, int b, double level, int& count, double& width) const;
+    void findPlateauRegion(int& s, int& e) const;
+    /// Scans a+1..b become a Gaussian with the section's centroid and height.
+    void synthSinglePeak(int a, int b);
+
+    // Clean-up.
+    /// Zeroes the first seconds x rate scans (at least those before the start) and moves the start
+    /// behind them; then flattens deep dips when removeNegative.
+    void cleaning(double seconds, int removeNegative);
+    /// Flattens the anomalously high peaks among the five highest local maxima of [a, b].
+    void deAnomalousHighPk(int a, int b);
+    /// Where the signal stops falling after an anomalously high peak near the start; the signal
+    /// start when there is none. Changes nothing.
+    int deAnomalousHighPkAtBeginning();
+    /// Flattens dips that reach far below the trace's mean; nothing without a local minimum
+    /// below the mean.
+    void deAnomalousNegativePeaks(int clampEdges);
+    /// Repairs notches with one straight flank.
+    void fixScar();
+    /// Fills low single-point dips from their neighbours.
+    void smoothingDips();
+
+protected:
+    void deAnomaliousDip(int w);
+    int findWidestGap(int a, int b, double fraction, int& gapStart, int& gapEnd) const;
+    void calculateWidow(int i, int from, int to, const double* widths, double* kernel, int K) const;
+    void calculateTapper(int K, int i, double* kernel, const double* mid, const double* first,
+                         const double* last) const;
+    /// filtered[0] is the value at the signal start.
+    void adoptFilteredData(const double* filtered, double width);
+
+    double sampleRate = 0.0;
+    int signalStartPnt = 0;
+    int signalEndPnt = 0;
+    double noiseLevel = 0.0;
+    double minumHeight = 0.0;
+
+private:
+    friend class ZQCap;
+    /// Sample i, or the nearest sample when i lies outside the array (0.0 for an empty one).
+    double at(int i) const;
+    /// The filter output over the signal range for kernel(i) of K + 1 taps.
+    template <class Kernel>
+    void filterInto(double* y, int K0, int K1, Kernel kernelOf) const;
+};
+
+} // namespace traceanl

@@ -1,0 +1,379 @@
+// ZQCap.cpp -- construction, channel operations, channel comparisons and separation of a capillary.
+#include <traceanl/ZQCap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace traceanl {
+
+ZQCap::ZQCap(int n)
+    : numData(0), numTraces(n), traces(new ZQTrace[std::max(n, 0)]), sysSpecSepTable(new ZQSpecSepTable(n))
+{ }
+
+ZQCap::ZQCap(int n, int data) : ZQCap(n)
+{
+    numData = data;
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].init(data);
+}
+
+ZQCap::ZQCap(int n, int data, double** arrays, double rate) : ZQCap(n)
+{
+    numData = data;
+    signalEndPnt = data - 1;
+    samplingRate = rate;
+    for (int c = 0; c < numTraces; ++c) {
+        traces[c].ZQdbAry::init(data, arrays[c]);
+        traces[c].signalStartPnt = 0;
+        traces[c].signalEndPnt = data - 1;
+        traces[c].sampleRate = rate;
+    }
+}
+
+ZQCap::ZQCap(const ZQCap& other)
+    : numData(other.numData), signalStartPnt(other.signalStartPnt), signalEndPnt(other.signalEndPnt),
+      numTraces(other.numTraces), approxPeakWidth(other.approxPeakWidth), samplingRate(other.samplingRate),
+      traces(new ZQTrace[std::max(other.numTraces, 0)])
+{
+    for (int c = 0; c < numTraces; ++c)
+        traces[c] = other.traces[c];
+    if (other.sysSpecSepTable)
+        sysSpecSepTable = std::make_unique<ZQSpecSepTable>(*other.sysSpecSepTable);
+}
+
+ZQCap& ZQCap::operator=(const ZQCap& other)
+{
+    if (this == &other)
+        return *this;
+    numData = other.numData;
+    signalStartPnt = other.signalStartPnt;
+    signalEndPnt = other.signalEndPnt;
+    numTraces = other.numTraces;
+    approxPeakWidth = other.approxPeakWidth;
+    samplingRate = other.samplingRate;
+    traces.reset(new ZQTrace[std::max(numTraces, 0)]);
+    for (int c = 0; c < numTraces; ++c)
+        traces[c] = other.traces[c];
+    sysSpecSepTable = std::make_unique<ZQSpecSepTable>(numTraces);
+    return *this;
+}
+
+ZQCap& ZQCap::operator=(double v)
+{
+    for (int c = 0; c < numTraces; ++c)
+        traces[c] = v;
+    return *this;
+}
+
+ZQCap::~ZQCap() = default;
+
+void ZQCap::setSignalStartPnt(int p)
+{
+    signalStartPnt = p;
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].setSignalStartPnt(p);
+}
+
+void ZQCap::setSignalEndPnt(int p)
+{
+    signalEndPnt = p;
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].setSignalEndPnt(p);
+}
+
+int ZQCap::deBaseline(int k)
+{
+    for (int c = 0; c < numTraces; ++c)
+        if (!traces[c].deBaseline(k))
+            return 0;
+    return 1;
+}
+
+void ZQCap::cleaning(double seconds, int removeNegative)
+{
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].cleaning(seconds, removeNegative);
+}
+
+void ZQCap::fixScar()
+{
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].fixScar();
+}
+
+void ZQCap::zeroMinimum()
+{
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].zeroMinimum();
+}
+
+void ZQCap::normalizeL1(double* norms)
+{
+    for (int c = 0; c < numTraces; ++c)
+        norms[c] = traces[c].normalizeL1();
+}
+
+void ZQCap::smoothing(int width)
+{
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].smoothing(width, 0);
+}
+
+void ZQCap::trippleMexicanHatFilter(double a, double b)
+{
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].trippleMexicanHatFilter(a, b);
+}
+
+void ZQCap::setNoiseLevelForNormalized(double h)
+{
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].setNoiseLevelForNormalized(h);
+}
+
+int ZQCap::getDominantTraceCode(int i) const
+{
+    if (numTraces < 2)
+        return 0;
+    int best = 0;
+    for (int c = 1; c < numTraces; ++c)
+        if (traces[c][i] > traces[best][i])
+            best = c;
+    return best;
+}
+
+int ZQCap::getSecondDominantChnl(int i, int exclude, double floor) const
+{
+    int best = -1;
+    for (int c = 0; c < numTraces; ++c) {
+        if (c == exclude)
+            continue;
+        const double v = traces[c][i];
+        if (v > floor && v > 0 && (best < 0 || v > traces[best][i]))
+            best = c;
+    }
+    return best;
+}
+
+double ZQCap::minIntensity(int i) const
+{
+    double low = traces[0][i];
+    for (int c = 1; c < numTraces; ++c)
+        low = std::min(low, traces[c][i]);
+    return low;
+}
+
+double ZQCap::mostProbableRatioOf(int a, int b, double maxRatio) const
+{
+    if (a == b)
+        return 1.0;
+    const ZQTrace& xa = traces[a];
+    const ZQTrace& xb = traces[b];
+    double peak = 0.0;
+    for (int i = signalStartPnt; i <= signalEndPnt; ++i)
+        peak = std::max(peak, xb[i]);
+    if (peak <= 0)
+        return 0.0;
+    std::vector<double> kept;
+    double minRatio = 1.0;
+    for (int i = signalStartPnt; i <= signalEndPnt; ++i) {
+        if (xb[i] > peak * 0.2) {
+            const double r = xa[i] / xb[i];
+            if (r < maxRatio) {
+                kept.push_back(r);
+                minRatio = std::min(minRatio, r);
+            }
+        }
+    }
+    if (kept.empty())
+        return 0.0;
+    const double bin = std::max(0.02, (1.0 - minRatio) / static_cast<double>(kept.size()));
+    const ZQdbAry ratios(static_cast<int>(kept.size()), kept.data());
+    const double mode = ratios.mostProbableValue(bin);
+    return mode < 0 ? 0.0 : mode;
+}
+
+int ZQCap::getMostStrikingChnl(int* used)
+{
+    int free = 0;
+    int highest = -1;
+    for (int c = 0; c < numTraces; ++c)
+        if (!used[c]) {
+            ++free;
+            highest = c;
+        }
+    if (free < 3) {
+        if (highest >= 0)
+            used[highest] = 1;
+        return highest;
+    }
+    const int S = signalStartPnt;
+    const int E = signalEndPnt;
+    for (int i = S; i <= E; ++i) {
+        double sq = 0.0;
+        for (int c = 0; c < numTraces; ++c)
+            sq += traces[c][i] * traces[c][i];
+        const double norm = std::sqrt(sq);
+        if (norm > 0)
+            for (int c = 0; c < numTraces; ++c)
+                traces[c][i] /= norm;
+    }
+    std::vector<int> dominant(std::max(E - S + 1, 0));
+    for (int i = S; i <= E; ++i)
+        dominant[i - S] = getDominantTraceCode(i);
+
+    int best = -1;
+    double bestScore = 1.0;
+    const double needed = (E - S + 1) * 0.250000001 / numTraces;
+    std::vector<int> counts(numTraces);
+    std::vector<double> sums(numTraces * numTraces), p(numTraces), d(numTraces);
+    for (int c = 0; c < numTraces; ++c) {
+        if (used[c])
+            continue;
+        std::fill(counts.begin(), counts.end(), 0);
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int i = S; i <= E; ++i) {
+            if (dominant[i - S] != c)
+                continue;
+            const int k = getSecondDominantChnl(i, c, 0.0);
+            if (k < 0)
+                continue;
+            ++counts[k];
+            for (int j = 0; j < numTraces; ++j)
+                sums[k * numTraces + j] += traces[j][i];
+        }
+        int kBest = -1;
+        int most = 0;
+        for (int k = 0; k < numTraces; ++k)
+            if (counts[k] > most) {
+                most = counts[k];
+                kBest = k;
+            }
+        if (kBest < 0 || most < needed)
+            continue;
+        double len = 0.0;
+        for (int j = 0; j < numTraces; ++j)
+            len += sums[kBest * numTraces + j] * sums[kBest * numTraces + j];
+        len = std::sqrt(len);
+        for (int j = 0; j < numTraces; ++j)
+            p[j] = sums[kBest * numTraces + j] / len;
+        std::fill(d.begin(), d.end(), 0.0);
+        int m = 0;
+        for (int i = S; i <= E; ++i) {
+            if (dominant[i - S] != c)
+                continue;
+            ++m;
+            for (int j = 0; j < numTraces; ++j)
+                d[j] += traces[j][i] - p[j];
+        }
+        if (m > 0) {
+            double sq = 0.0;
+            for (double v : d)
+                sq += v * v;
+            const double score = sq / (static_cast<double>(m) * m);
+            if (score < bestScore) {
+                bestScore = score;
+                best = c;
+            }
+        }
+    }
+    if (best >= 0)
+        used[best] = 1;
+    return best;
+}
+
+void ZQCap::setSystemSSM(const float** m)
+{
+    for (int i = 0; i < numTraces; ++i)
+        for (int j = 0; j < numTraces; ++j)
+            (*sysSpecSepTable)(i, j) = m[i][j];
+}
+
+void ZQCap::specSep(const ZQdbMatrix& M)
+{
+    if (numTraces == 0)
+        return;
+    const int n = traces[0].getNumData();
+    std::vector<double> v(numTraces);
+    for (int i = 0; i < n; ++i) {
+        for (int c = 0; c < numTraces; ++c)
+            v[c] = traces[c][i];
+        for (int r = 0; r < numTraces; ++r) {
+            double sum = 0.0;
+            for (int c = 0; c < numTraces; ++c)
+                sum += M(r, c) * v[c];
+            traces[r][i] = sum;
+        }
+    }
+}
+
+int ZQCap::specSep(double tolerance, const char* file, float** out, double acceptFactor, int useSetup1)
+{
+    ZQSpecSepTable T(numTraces);
+    const int len = signalEndPnt - signalStartPnt;
+    const int from = static_cast<int>(signalStartPnt + 0.05 * len);
+    const int to = static_cast<int>(signalEndPnt - 0.45 * len);
+    const int ok = useSetup1 ? T.setup1(*this, from, to, tolerance, acceptFactor, samplingRate)
+                             : T.setup(*this, from, to, tolerance, acceptFactor);
+    if (!ok)
+        return 0;
+    specSep(T);
+    if (file)
+        T.output(file);
+    if (out)
+        for (int i = 0; i < numTraces; ++i)
+            for (int j = 0; j < numTraces; ++j)
+                out[i][j] = static_cast<float>(T(i, j));
+    return 1;
+}
+
+int ZQCap::specSep(double tolerance, double acceptFactor, float** ssm)
+{
+    ZQCap W(*this);
+    ZQSpecSepTable D(*sysSpecSepTable);
+    D.damping(0.8000001);
+    W.specSep(D);
+    std::vector<float> rows(numTraces * numTraces);
+    std::vector<float*> r(numTraces);
+    for (int i = 0; i < numTraces; ++i)
+        r[i] = rows.data() + i * numTraces;
+    if (!W.specSep(tolerance, nullptr, r.data(), acceptFactor, 0))
+        return 0;
+    // The residual matrix goes on as the floats it was handed out as.
+    ZQdbMatrix R(0, numTraces - 1, 0, numTraces - 1);
+    for (int i = 0; i < numTraces; ++i)
+        for (int j = 0; j < numTraces; ++j)
+            R(i, j) = r[i][j];
+    ZQSpecSepTable S(numTraces);
+    S.beProductOf(R, *sysSpecSepTable);
+    if (!S.normalizeXTalkMatrix())
+        return 0;
+    specSep(S);
+    if (ssm)
+        for (int i = 0; i < numTraces; ++i)
+            for (int j = 0; j < numTraces; ++j)
+                ssm[i][j] = static_cast<float>(S(i, j));
+    return 1;
+}
+
+double ZQCap::envelopeNormalize(int lastScan)
+{
+    double level = 0.0;
+    for (int c = 0; c < numTraces; ++c) {
+        const ZQTrace& t = traces[c];
+        const int s = t.getSignalStartPnt();
+        const int e = t.getSignalEndPnt();
+        for (int i = s; i <= s + static_cast<int>((e - s) * 0.2); ++i)
+            level = std::max(level, t[i]);
+    }
+    level *= 0.6;
+    const double ceiling = level * 3.0000001;
+    for (int c = 0; c < numTraces; ++c) {
+        traces[c].envelopeNormalize(1, level, lastScan, 0.0);
+        traces[c].envelopeNormalize(5, level, lastScan, ceiling);
+    }
+    return level;
+}
+
+} // namespace traceanl

@@ -1,0 +1,151 @@
+// ZQCrossTalkTable.cpp -- cross-talk measured where each dye dominates, and the purer dye-by-dye measurement.
+#include <traceanl/ZQCap.h>
+#include <traceanl/ZQSpecSepTable.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace traceanl {
+
+ZQCrossTalkTable::ZQCrossTalkTable() : ZQdbMatrix(0, 3, 0, 3) { }
+
+ZQCrossTalkTable::ZQCrossTalkTable(int n) : ZQdbMatrix(0, n - 1, 0, n - 1) { }
+
+ZQCrossTalkTable& ZQCrossTalkTable::operator=(const ZQCrossTalkTable& other)
+{
+    ZQdbMatrix::operator=(other);
+    return *this;
+}
+
+int ZQCrossTalkTable::measureFrom(const ZQCap& cap)
+{
+    const int s = cap.signalStartPnt;
+    const int e = cap.signalEndPnt;
+    const int n = cap.numTraces;
+    if (e < s)
+        return 0;
+    std::vector<int> dominant(e - s + 1);
+    for (int i = s; i <= e; ++i)
+        dominant[i - s] = cap.getDominantTraceCode(i);
+    ZQCap T(n, e - s + 1);
+    T.signalStartPnt = 0;
+    T.signalEndPnt = e - s;
+    for (int c = 0; c < n; ++c) {
+        T = 0.0;
+        int count = 0;
+        for (int i = s; i <= e; ++i) {
+            if (dominant[i - s] != c)
+                continue;
+            ++count;
+            for (int j = 0; j < n; ++j)
+                T.traces[j][i - s] = cap.traces[j][i];
+        }
+        if (count == 0)
+            return 0;
+        for (int j = 0; j < n; ++j)
+            (*this)(j, c) = T.mostProbableRatioOf(j, c, 0.95);
+    }
+    return 1;
+}
+
+double ZQCrossTalkTable::measureFrom1(const ZQCap& cap)
+{
+    const int s = cap.signalStartPnt;
+    const int e = cap.signalEndPnt;
+    const int n = cap.numTraces;
+    if (e - s + 1 < 100 || n < 1)
+        return -1.0;
+    const int h = e - static_cast<int>((e - s) * 0.500000001);
+
+    std::vector<double> thr(n);
+    for (int c = 0; c < n; ++c) {
+        const ZQTrace& x = cap.traces[c];
+        auto isMax = [&](int i) { return x[i] > x[i - 1] && x[i] > x[i + 1]; };
+        double sum = 0.0;
+        int count = 0;
+        for (int i = h + 1; i <= e - 1; ++i)
+            if (isMax(i)) {
+                sum += x[i];
+                ++count;
+            }
+        if (count == 0)
+            return -1.0;
+        const double m = sum / count;
+        sum = 0.0;
+        count = 0;
+        for (int i = std::max(h, 1); i <= std::min(e, x.getNumData() - 2); ++i)
+            if (isMax(i) && x[i] > 1.3000001 * m) {
+                sum += x[i];
+                ++count;
+            }
+        if (count == 0)
+            return -1.0;
+        thr[c] = 0.500000001 * sum / count;
+    }
+
+    std::vector<int> strong;
+    for (int i = s; i <= e; ++i)
+        for (int c = 0; c < n; ++c)
+            if (cap.traces[c][i] > thr[c]) {
+                strong.push_back(i);
+                break;
+            }
+    const int k = static_cast<int>(strong.size());
+    if (k == 0)
+        return -1.0;
+    ZQCap N(n, k);
+    N.signalStartPnt = 0;
+    N.signalEndPnt = k - 1;
+    for (int q = 0; q < k; ++q) {
+        double sq = 0.0;
+        for (int c = 0; c < n; ++c)
+            sq += cap.traces[c][strong[q]] * cap.traces[c][strong[q]];
+        const double norm = std::sqrt(sq);
+        for (int c = 0; c < n; ++c)
+            N.traces[c][q] = cap.traces[c][strong[q]] / norm;
+    }
+    std::vector<double> scale(n), t(n);
+    N.normalizeL1(scale.data());
+    std::vector<int> used(n, 0);
+    for (int iter = 0; iter < n; ++iter) {
+        const int c = N.getMostStrikingChnl(used.data());
+        if (c < 0)
+            return -1.0;
+        std::vector<int> dominated;
+        for (int q = 0; q < k; ++q)
+            if (N.getDominantTraceCode(q) == c)
+                dominated.push_back(q);
+        if (dominated.empty())
+            return -1.0;
+        const int count = static_cast<int>(dominated.size());
+        ZQCap D(n, count);
+        D.signalStartPnt = 0;
+        D.signalEndPnt = count - 1;
+        for (int q = 0; q < count; ++q)
+            for (int j = 0; j < n; ++j)
+                D.traces[j][q] = N.traces[j][dominated[q]];
+        for (int j = 0; j < n; ++j) {
+            (*this)(j, c) = D.mostProbableRatioOf(j, c, 0.95);
+            if (j != c)
+                (*this)(j, c) = (*this)(j, c) * scale[j] / scale[c];
+        }
+        if (iter == n - 1)
+            break;
+        for (int q : dominated)
+            for (int j = 0; j < n; ++j)
+                if (j != c)
+                    N.traces[j][q] = 0.0;
+        N.normalizeL1(t.data());
+        for (int j = 0; j < n; ++j)
+            scale[j] *= t[j];
+    }
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (i != j)
+                largest = std::max(largest, std::fabs((*this)(i, j) / (*this)(i, i)));
+    return largest;
+}
+
+} // namespace traceanl

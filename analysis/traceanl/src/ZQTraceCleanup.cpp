@@ -1,0 +1,250 @@
+// ZQTraceCleanup.cpp -- blanking the start, flattening high peaks and deep dips, scars and single-point dips.
+#include <traceanl/ZQTrace.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace traceanl {
+
+void ZQTrace::cleaning(double seconds, int removeNegative)
+{
+    int n = static_cast<int>(sampleRate * seconds);
+    if (n < signalStartPnt)
+        n = signalStartPnt;
+    for (int i = 0; i < std::min(n, m_numData); ++i)
+        m_data[i] = 0.0;
+    if (signalStartPnt < n)
+        signalStartPnt = n;
+    if (removeNegative)
+        deAnomalousNegativePeaks(0);
+}
+
+void ZQTrace::deAnomalousHighPk(int a, int b)
+{
+    if (a < 0 || b >= m_numData || b - a < 1)
+        return;
+    const double* x = m_data;
+    double height[5] = {0, 0, 0, 0, 0};
+    int scan[5] = {a - 1, a - 1, a - 1, a - 1, a - 1};
+    if (x[a] > x[a + 1]) {
+        height[0] = x[a];
+        scan[0] = a;
+    }
+    if (x[b] > x[b - 1]) {
+        height[1] = x[b];
+        scan[1] = b;
+    }
+    // The number of slots holding a maximum, counted from the top.
+    int filled = (x[a] > x[a + 1] ? 1 : 0) + (x[b] > x[b - 1] ? 1 : 0);
+    if (height[0] < height[1]) {
+        std::swap(height[0], height[1]);
+        scan[0] = b;
+        scan[1] = a;
+    }
+    for (int i = a + 1; i <= b - 1; ++i) {
+        if (!(x[i] >= x[i - 1] && x[i] >= x[i + 1]))
+            continue;
+        int p = 0;
+        while (p < 5 && !(height[p] < x[i]))
+            ++p;
+        if (p == 5)
+            continue;
+        for (int k = 4; k > p; --k) {
+            height[k] = height[k - 1];
+            scan[k] = scan[k - 1];
+        }
+        height[p] = x[i];
+        scan[p] = i;
+        filled = std::min(filled + 1, 5);
+    }
+    const int count = filled;
+    if (count < 1)
+        return;
+    int n = 0;
+    for (int j = count - 2; j >= 0; --j) {
+        if (height[j] > 1.8 * height[j + 1] && height[j + 1] > 0) {
+            n = j + 1;
+            break;
+        }
+    }
+    const double lastHeight = height[count - 1];
+    if (lastHeight > 0 && n < count - 1)
+        while (n < count - 1 && height[n] > 3.0 * lastHeight)
+            ++n;
+    if (n < 1)
+        return;
+    const double ref = height[n - 1];
+    for (int k = 0; k < n; ++k) {
+        if (height[k] < ref)
+            continue;
+        int s = std::max(scan[k] - 1, a);
+        int e = std::min(scan[k] + 1, b);
+        extendBoundaries(s, e, 1e100);
+        removeSection(s, e, 0);
+    }
+}
+
+int ZQTrace::deAnomalousHighPkAtBeginning()
+{
+    const int S = signalStartPnt;
+    const int E = signalEndPnt;
+    const int w = static_cast<int>(sampleRate * 30.0);
+    const int mid = S + (E - S) / 2;
+    if (mid < S + 20 * w)
+        return S;
+    double m = at(S + w + 1);
+    for (int i = S + w + 2; i <= mid; ++i)
+        m = std::max(m, at(i));
+    int j = S + w;
+    while (j >= S && !(at(j) > 2.5000001 * m))
+        --j;
+    if (j < S)
+        return S;
+    if (at(j + 1) >= at(j))
+        return j;
+    while (at(j + 1) < at(j) && j < E)
+        ++j;
+    return j;
+}
+
+void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
+{
+    const int S = signalStartPnt;
+    const int E = signalEndPnt;
+    if (E < S || S < 0 || E >= m_numData)
+        return;
+    double* x = m_data;
+    const double mean = norm1() / getSignalLength();
+    double sum = 0.0;
+    int count = 0;
+    for (int i = S; i <= E; ++i)
+        if (at(i) < at(i - 1) && at(i) < at(i + 1) && x[i] < mean) {
+            sum += x[i];
+            ++count;
+        }
+    // Without a local minimum below the mean there is no measure of a normal dip: nothing to do.
+    if (count == 0)
+        return;
+    const double avgMin = sum / count;
+    const double dev = 2 * (avgMin - mean);
+
+    int i = S;
+    for (;;) {
+        int j = i;
+        while (j <= E && !(x[j] - mean < dev))
+            ++j;
+        if (j > E || j == E)
+            break;
+        int k = j;
+        while (k <= E && !(x[k] - mean > dev))
+            ++k;
+        if (k > E)
+            k = E;
+        int s = j;
+        for (;;) {
+            if (!(s > i)) {
+                s = i + 1;
+                break;
+            }
+            if (x[s] <= avgMin && x[s] <= x[s - 1])
+                --s;
+            else
+                break;
+        }
+        // A right walk that reaches the signal end bridges the dip up to the end.
+        int e = k;
+        while (e < E && x[e] <= avgMin && x[e] <= x[e + 1])
+            ++e;
+        if (s >= E)
+            break;
+        if (x[s] > x[e]) {
+            while (s + 1 < e && x[s] > at(e + 1))
+                ++s;
+        } else {
+            while (e - 1 > s && x[e] > at(s - 1))
+                --e;
+        }
+        if (clampEdges) {
+            double L = std::min(0.0, avgMin);
+            const double lev = avgMin - 0.5 * mean;
+            if (x[s] - x[e] > lev && x[e] < lev) {
+                L = std::min(L, x[s]);
+                if (e < E)
+                    L = std::min(L, x[e + 1]);
+                x[e] = std::max(x[e], L);
+            }
+            if (x[e] - x[s] > lev && x[s] < lev) {
+                L = std::min(L, x[e]);
+                if (s > S)
+                    L = std::min(L, x[s - 1]);
+                x[s] = std::max(x[s], L);
+            }
+        }
+        removeSection(s, e, 1);
+        if (e >= E)
+            break;
+        i = e;
+    }
+}
+
+void ZQTrace::fixScar()
+{
+    const int S = signalStartPnt;
+    const int E = signalEndPnt;
+    double* x = m_data;
+    auto inBand = [](double r) { return r >= -0.01 && r <= 0.01; };
+    int i = S + 5;
+    while (i < E - 5) {
+        if (!(x[i] > 0 && x[i] < x[i + 1] && x[i] < x[i - 1])) {
+            ++i;
+            continue;
+        }
+        int s = i, e = i;
+        if (x[i + 1] > x[i - 1]) {
+            const double slope = x[i - 1] - x[i];
+            auto ratio = [&](int j) { return (at(j) - x[i] - (i - j) * slope) / slope; };
+            bool straight = true;
+            for (int j = i - 2; j >= i - 5 && straight; --j)
+                straight = inBand(ratio(j));
+            if (straight) {
+                s = i - 4;
+                while (s > S && inBand(ratio(s - 1)))
+                    --s;
+            }
+        }
+        if (x[i + 1] < x[i - 1]) {
+            const double slope = x[i + 1] - x[i];
+            auto ratio = [&](int j) { return (at(j) - x[i] - (j - i) * slope) / slope; };
+            bool straight = true;
+            for (int j = i + 2; j <= i + 5 && straight; ++j)
+                straight = inBand(ratio(j));
+            if (straight) {
+                e = i + 4;
+                while (e < E && inBand(ratio(e + 1)))
+                    ++e;
+            }
+        }
+        const double ends = x[s] + x[e];
+        if (e > s && ends > 0) {
+            const int m = std::clamp(static_cast<int>((e - s) * x[e] / ends + 0.5), 0, e - s);
+            const int p = e - m;
+            x[p] = 0.0;
+            replaceWithParabola(s, p, 0.0);
+            replaceWithParabola(p, e, 0.0);
+            i = e + 6;
+        } else {
+            ++i;
+        }
+    }
+}
+
+void ZQTrace::smoothingDips()
+{
+    const double t = 0.1 * getMaxData(signalStartPnt, signalEndPnt);
+    double* x = m_data;
+    for (int i = signalStartPnt + 1; i <= signalEndPnt - 1; ++i)
+        if (x[i] < t && x[i] < x[i + 1] && x[i] < x[i - 1])
+            x[i] = (x[i + 1] + x[i - 1]) * 0.475;
+}
+
+} // namespace traceanl

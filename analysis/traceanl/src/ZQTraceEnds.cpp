@@ -1,0 +1,354 @@
+// ZQTraceEnds.cpp -- valleys, first events, the signal ends, and the two baseline removals of the trace.
+#include <traceanl/ZQTrace.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace traceanl {
+
+void ZQTrace::extendBoundaries(int& start, int& end, double level) const
+{
+    // Walks outward (d = -1 to the left, +1 to the right) to the first valley below level, or to
+    // the signal range's end.
+    auto walk = [&](int from, int limit, int d) {
+        bool falling = true;
+        for (int i = from; i != limit; i += d) {
+            if (at(i) >= at(i + d)) {
+                falling = true;
+            } else {
+                if (falling && at(i) < level)
+                    return i;
+                falling = false;
+            }
+        }
+        return d < 0 ? signalStartPnt : signalEndPnt;
+    };
+    if (start > signalStartPnt)
+        start = walk(start, signalStartPnt, -1);
+    if (end < signalEndPnt)
+        end = walk(end, signalEndPnt, 1);
+}
+
+int ZQTrace::detectFirstEvent(int& from, int& to, double level, int direction)
+{
+    if (from >= to)
+        return 0;
+    const int d = direction >= 0 ? 1 : -1;
+    int p = d == 1 ? from : to;
+    int q = d == 1 ? to : from;
+    for (int i = p; d == 1 ? i <= q : i >= q; i += d) {
+        if (at(i) > level) {
+            p = i;
+            break;
+        }
+    }
+    for (int i = p + d; d == 1 ? i <= q : i >= q; i += d) {
+        if (at(i) < level) {
+            q = i;
+            break;
+        }
+    }
+    if (d == 1) {
+        from = p;
+        to = q;
+    } else {
+        from = q;
+        to = p;
+    }
+    extendBoundaries(from, to, 1e100);
+    return 1;
+}
+
+void ZQTrace::markTheEnds(double fraction, int findStart)
+{
+    // The reference height: the K-th smallest local maximum (or the largest, with fewer).
+    const int K = std::min(static_cast<int>(getSignalLength() * 0.05f), 50);
+    std::vector<double> list;
+    list.reserve(std::max(K, 0));
+    for (int i = signalStartPnt + 1; i <= signalEndPnt - 2 && K > 0; ++i) {
+        const double v = at(i);
+        if (!(v > at(i + 1) && v > at(i - 1)))
+            continue;
+        auto pos = std::find_if(list.begin(), list.end(), [&](double e) { return e > v; });
+        if (pos != list.end()) {
+            list.insert(pos, v);
+            if (static_cast<int>(list.size()) > K)
+                list.pop_back();
+        } else if (static_cast<int>(list.size()) < K) {
+            list.push_back(v);
+        }
+    }
+    const double w = sampleRate * 80.0;
+
+    if (findStart) {
+        const int m = signalStartPnt + static_cast<int>((signalEndPnt - signalStartPnt) * fraction);
+        auto quarterTop = [&] {
+            double top = 0.0;
+            for (int i = signalStartPnt; i <= m - 1; ++i)
+                top = std::max(top, at(i));
+            return 0.25 * top;
+        };
+        int from = signalStartPnt;
+        int to = signalEndPnt;
+        if (detectFirstEvent(from, to, quarterTop(), 1)) {
+            for (;;) {
+                if (to <= signalStartPnt)
+                    break; // no progress: the event ends where the start already is
+                signalStartPnt = to;
+                if (signalStartPnt >= m)
+                    break;
+                const double level2 = quarterTop();
+                int f1 = to + 1, t1 = signalEndPnt;
+                int e = signalEndPnt;
+                if (detectFirstEvent(f1, t1, level2, 1)) {
+                    int f2 = t1 + 1, t2 = signalEndPnt;
+                    if (detectFirstEvent(f2, t2, level2, 1))
+                        e = t2;
+                }
+                if (e - signalStartPnt < 2 * w)
+                    break;
+                from = signalStartPnt;
+                to = e;
+                if (!detectFirstEvent(from, to, level2, 1))
+                    break;
+            }
+        }
+    }
+
+    // Without a local maximum there is no reference height, and the end stays where it is.
+    if (list.empty())
+        return;
+    const double t = 2.5 * list.back();
+    int last = signalEndPnt;
+    int run = 0;
+    for (int j = signalStartPnt + 1; j <= signalEndPnt; ++j) {
+        if (at(j) >= t) {
+            last = j;
+            run = 0;
+        } else if (++run > w) {
+            break;
+        }
+    }
+    int from = signalStartPnt;
+    int to = last;
+    if (detectFirstEvent(from, to, t, -1))
+        signalEndPnt = from;
+}
+
+int ZQTrace::getSteepestPnt(int a, int b) const
+{
+    if (a == b)
+        return b;
+    if (a + 2 > b)
+        return a + 1;
+    int best = a + 1;
+    double s = (at(a + 1) - at(a)) * 0.99999999;
+    for (int j = a + 2; j <= b; ++j) {
+        const double slope = (at(j) - at(a)) / (j - a);
+        if (slope <= s) {
+            s = slope * 0.99999999;
+            best = j;
+        }
+    }
+    return best;
+}
+
+int ZQTrace::deBaseline(int k)
+{
+    const int w = static_cast<int>(sampleRate * 5.0) * k;
+    // A window of no scans cannot advance along the trace.
+    if (w <= 0 || 2 * w > getSignalLength())
+        return 0;
+    deAnomaliousDip(w);
+    const int S = signalStartPnt;
+    const int E = signalEndPnt;
+    double* x = m_data;
+    auto subtractLine = [&](int r, double yr, int q, double yq) {
+        for (int i = r; i <= q - 1; ++i)
+            x[i] -= yr + (yq - yr) * (i - r) / (q - r);
+    };
+    const int p = getSteepestPnt(S, std::min(S + w / 2, E));
+    const double b = x[p];
+    for (int i = S; i <= p - 1; ++i)
+        x[i] -= b;
+    int q = getSteepestPnt(p, std::min(p + w, E));
+    subtractLine(p, b, q, x[q]);
+    while (E - q > w) {
+        const int r = q;
+        q = getSteepestPnt(r, r + w);
+        subtractLine(r, x[r], q, x[q]);
+    }
+    const double m = getMinData(q, E);
+    for (int i = q; i <= E; ++i)
+        x[i] -= m;
+    return 1;
+}
+
+void ZQTrace::deAnomaliousDip(int w)
+{
+    if (w <= 0)
+        return;
+    const int n = getSignalLength() / w;
+    if (n < 1)
+        return;
+    double* x = m_data;
+    int i0 = signalStartPnt;
+    for (int seg = 0; seg < n; ++seg) {
+        const int i1 = seg == n - 1 ? signalEndPnt : i0 + w;
+        double sum = 0.0;
+        int count = 0;
+        double low = x[i0];
+        for (int j = i0; j <= i1; ++j) {
+            if (at(j) < at(j + 1) - 1e-7 && at(j) < at(j - 1) - 1e-7) {
+                sum += x[j];
+                ++count;
+                if (x[j] < low - 1e-7)
+                    low = x[j];
+            }
+        }
+        if (count > 0) {
+            const double avg = sum / count;
+            double sum2 = 0.0;
+            int c2 = 0;
+            for (int j = i0; j <= i1; ++j) {
+                const double v = x[j] + 1e-8;
+                if (v < avg && v < at(j + 1) && v < at(j - 1)) {
+                    sum2 += x[j];
+                    ++c2;
+                }
+            }
+            if (c2 > 0) {
+                const double avg2 = sum2 / c2;
+                const double thr = avg2 - (avg2 - low) * 0.40000001;
+                int c3 = 0;
+                for (int j = i0 + 1; j < i1; ++j) {
+                    const double v = x[j] + 1e-8;
+                    if (v < at(j + 1) && v < at(j - 1) && v < thr)
+                        ++c3;
+                }
+                // Only a few deep dips in a segment are anomalies; many are the signal itself.
+                if (c3 < c2 * 0.050001f)
+                    for (int j = i0; j <= i1; ++j)
+                        if (x[j] < thr)
+                            x[j] = thr;
+            }
+        }
+        i0 = i1;
+    }
+}
+
+void ZQTrace::deBaselineSeq()
+{
+    const int E = signalEndPnt;
+    double* x = m_data;
+    int i = signalStartPnt;
+    while (i < E && x[i] > 1e-7)
+        ++i;
+    const int w = static_cast<int>(sampleRate * 6.0000000001);
+    if (w <= 0 || i + w >= E)
+        return;
+    while (i < E) {
+        int j = i + w;
+        if (j >= E)
+            break;
+        if (x[j] > 1e-7) {
+            while (j < E && x[j] > 1e-7)
+                ++j;
+            if (j >= E)
+                return;
+        }
+        int gs = 0, ge = 0;
+        if (findWidestGap(i, j, 0.50000001, gs, ge) > w) {
+            int k = gs;
+            for (int q = gs + 1; q <= ge; ++q)
+                if (x[q] * 1.0000000001 < x[k])
+                    k = q;
+            double v = x[k];
+            if (k > i) {
+                int p = i;
+                double best = (v - x[i]) / (k - i);
+                for (int q = i + 1; q <= k - 1; ++q) {
+                    const double slope = (v - x[q]) / (k - q);
+                    if (slope > best) {
+                        best = slope;
+                        p = q;
+                    }
+                }
+                v *= 0.9999999999;
+                for (int q = p + 1; q <= k; ++q) {
+                    x[q] -= (q - p) * v / (k - p);
+                    if (x[q] < 0)
+                        x[q] = 0.0;
+                }
+            } else {
+                v *= 0.9999999999;
+            }
+            const int e = std::min(getSteepestPnt(k + 1, j), E);
+            for (int q = k + 1; q <= e - 1; ++q) {
+                x[q] -= (e - q) * v / (e - k);
+                if (x[q] < 0)
+                    x[q] = 0.0;
+            }
+            j = e;
+        }
+        i = j;
+    }
+}
+
+int ZQTrace::findWidestGap(int a, int b, double fraction, int& gapStart, int& gapEnd) const
+{
+    int i = b;
+    if (i <= a)
+        return 0;
+    if (at(b - 1) >= at(b)) {
+        while (at(i - 1) >= at(i)) {
+            --i;
+            if (i <= a)
+                return 0;
+        }
+    }
+    double peak = at(i);
+    while (at(i - 1) < at(i)) {
+        --i;
+        if (i <= a)
+            return 0;
+    }
+    double thr = peak * fraction;
+    while (at(i) > thr) {
+        --i;
+        if (i <= a)
+            return 0;
+        if (at(i) > peak) {
+            peak = at(i);
+            thr = peak * fraction;
+        }
+    }
+    gapStart = gapEnd = i;
+    int widest = 0;
+    bool inGap = true;
+    for (int k = i - 1; k >= a; --k) {
+        const double v = at(k);
+        if (!inGap) {
+            if (v > peak) {
+                peak = v;
+                thr = peak * fraction;
+            }
+            if (v <= thr) {
+                inGap = true;
+                i = k;
+            }
+        } else if (v >= thr) {
+            inGap = false;
+            const int width = i - k + 1;
+            if (width > widest) {
+                widest = width;
+                gapStart = k;
+                gapEnd = i;
+            }
+        }
+    }
+    return widest;
+}
+
+} // namespace traceanl

@@ -1,0 +1,402 @@
+// ZQTraceFilters.cpp -- smoothing, Mexican-hat filters, 1 Hz to 3 Hz, envelope normalisation, noise levels.
+#include <traceanl/ZQTrace.h>
+
+#include <math/LegPol.h>
+#include <math/ZQXY.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace traceanl {
+
+namespace {
+const double kPi = 2 * std::acos(0.0);
+
+// The Mexican hat of width s at offset k.
+double mexicanHat(double s, int k)
+{
+    const double k2 = static_cast<double>(k) * k;
+    return std::exp(-k2 / (2 * s * s)) * (s * s - k2) / (s * s * s * 2.5066283);
+}
+
+// The first bin (from 1) where the histogram rises most from the bin before; -1 when it never rises.
+int steepestRise(const std::vector<int>& counts, int bins)
+{
+    int pos = -1;
+    int best = 0;
+    for (int k = 1; k <= bins - 1; ++k) {
+        const int d = counts[k] - counts[k - 1];
+        if (d > best) {
+            best = d;
+            pos = k;
+        }
+    }
+    return pos;
+}
+} // namespace
+
+void ZQTrace::smoothing(int width, int)
+{
+    const int h = width / 2;
+    if (h < 1 || m_numData == 0)
+        return;
+    std::vector<double> w(h);
+    for (int j = 0; j < h; ++j)
+        w[j] = std::cos(j * kPi * 0.5 / h);
+    const std::vector<double> c(m_data, m_data + m_numData);
+    for (int i = 0; i < m_numData; ++i) {
+        double sum = w[0] * c[i];
+        double total = w[0];
+        for (int j = 1; j < h; ++j) {
+            if (i - j >= 0) {
+                sum += w[j] * c[i - j];
+                total += w[j];
+            }
+            if (i + j < m_numData) {
+                sum += w[j] * c[i + j];
+                total += w[j];
+            }
+        }
+        m_data[i] = sum < 0 ? 0.0 : sum / total;
+    }
+}
+
+void ZQTrace::calculateWidow(int i, int from, int to, const double* widths, double* kernel, int K) const
+{
+    const double s = widths[std::min(to - from, std::max(i - from, 0))];
+    for (int k = 0; k <= K; ++k)
+        kernel[k] = mexicanHat(s, k);
+}
+
+void ZQTrace::calculateTapper(int K, int i, double* kernel, const double* mid, const double* first,
+                              const double* last) const
+{
+    const double L = getSignalLength();
+    for (int k = 0; k <= K; ++k)
+        kernel[k] = mid[k] + first[k] * (signalEndPnt - i) / L + last[k] * (i - signalStartPnt) / L;
+}
+
+template <class Kernel>
+void ZQTrace::filterInto(double* y, int K0, int K1, Kernel kernelOf) const
+{
+    const int S = signalStartPnt;
+    const int E = signalEndPnt;
+    const int K = std::max(K0, K1);
+    std::vector<double> kernel(K + 1);
+    // Mirrored neighbours do not repeat the boundary sample; in a range too short for the kernel
+    // they are kept inside the range.
+    auto value = [&](int p, bool mirrorLeft, bool mirrorRight) {
+        if (mirrorLeft && p < S)
+            p = std::clamp(2 * S - p, S, E);
+        if (mirrorRight && p > E)
+            p = std::clamp(2 * E - p, S, E);
+        return at(p);
+    };
+    auto one = [&](int i, bool mirrorLeft, bool mirrorRight) {
+        kernelOf(i, kernel.data(), K);
+        double sum = kernel[0] * at(i);
+        for (int k = 1; k <= K; ++k)
+            sum +=
+                kernel[k] * (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
+        y[i - S] = sum;
+    };
+    for (int i = S; i <= std::min(S + K0 - 1, E); ++i)
+        one(i, true, false);
+    for (int i = S + K0; i <= E - K1; ++i)
+        one(i, false, false);
+    for (int i = std::max(E - K + 1, S); i <= E; ++i)
+        one(i, true, true);
+}
+
+void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int to)
+{
+    if (signalEndPnt < signalStartPnt || m_numData == 0 || to < from)
+        return;
+    const int K0 = std::max(1, static_cast<int>(widths[0] * 4.0));
+    const int K1 = std::max(1, static_cast<int>(widths[to - from] * 4.0));
+    std::vector<double> y(getSignalLength());
+    filterInto(y.data(), K0, K1,
+               [&](int i, double* kernel, int K) { calculateWidow(i, from, to, widths, kernel, K); });
+    adoptFilteredData(y.data(), widths[0]);
+}
+
+void ZQTrace::trippleMexicanHatFilter(double a, double b)
+{
+    if (signalEndPnt < signalStartPnt || m_numData == 0)
+        return;
+    const int K = std::max(1, static_cast<int>(b * 4.0));
+    std::vector<double> mid(K + 1), first(K + 1), last(K + 1);
+    for (int k = 0; k <= K; ++k) {
+        mid[k] = mexicanHat(std::sqrt(a * b), k);
+        first[k] = mexicanHat(a, k);
+        last[k] = mexicanHat(b, k);
+    }
+    std::vector<double> y(getSignalLength());
+    filterInto(y.data(), K, K, [&](int i, double* kernel, int kk) {
+        calculateTapper(kk, i, kernel, mid.data(), first.data(), last.data());
+    });
+    adoptFilteredData(y.data(), a);
+}
+
+void ZQTrace::adoptFilteredData(const double* filtered, double width)
+{
+    const int S = signalStartPnt;
+    const int E = signalEndPnt;
+    if (E < S || E >= m_numData || S < 0)
+        return;
+    double* x = m_data;
+    auto y = [&](int i) { return filtered[std::min(i, E) - S]; };
+    int i = S;
+    if (!(y(S) > 0)) {
+        i = E - 1;
+        for (int k = S + 1; k <= E - 1; ++k)
+            if (y(k) > 0) {
+                i = k;
+                break;
+            }
+        i = std::max(i, S);
+    }
+    for (int k = S; k < i; ++k)
+        x[k] = 0.0;
+    bool topPassed = y(i + 1) <= y(i);
+    const double noise = noiseLevel;
+    while (i < E - 1) {
+        int stop = E - 1;
+        for (int j = i; j < E; ++j) {
+            if (topPassed) {
+                if (y(j + 1) >= y(j) || y(j + 1) <= 0) {
+                    stop = y(j) > 0 ? j : j - 1;
+                    break;
+                }
+            } else if (y(j + 1) < y(j)) {
+                topPassed = true;
+            }
+        }
+        stop = std::max(stop, i);
+        if (stop - i + 1 > 0.6 * width) {
+            int topAt = i;
+            for (int p = i + 1; p <= stop; ++p)
+                if (y(p) > y(topAt))
+                    topAt = p;
+            const double ymax = y(topAt);
+            const double r = x[topAt];
+            double g = ymax > 0 ? r / ymax : 0.0;
+            if (r < noise)
+                g = 0.0;
+            else if (r < 3 * noise)
+                g = g * (r - noise) / (3 * noise - noise);
+            for (int p = i; p <= stop; ++p) {
+                const double v = y(p) * g;
+                x[p] = v < 0 ? 0.0 : v;
+            }
+        } else {
+            for (int p = i; p <= stop; ++p)
+                x[p] = 0.0;
+        }
+        i = stop + 1;
+        while (i < E && (y(i) <= 0 || y(i + 1) == y(i))) {
+            x[i] = 0.0;
+            ++i;
+        }
+        topPassed = false;
+    }
+    x[E] = 0.0;
+}
+
+void ZQTrace::interpolateFrom1To3Hz(int n, const double* in, double* out) const
+{
+    if (n <= 0)
+        return;
+    ZQXY points(n);
+    for (int i = 0; i < n; ++i) {
+        points.x(i) = i;
+        points.y(i) = in[i];
+    }
+    // Five points each; a shorter series uses all it has.
+    const int count = std::min(5, n);
+    for (int i = 0; i < n; ++i) {
+        const int s = std::min(std::max(i - 2, 0), n - count);
+        double y = 0.0, dy = 0.0;
+        out[3 * i] = in[i];
+        points.polynomInterpolat(i + 1.0 / 3.0, y, dy, s, count);
+        out[3 * i + 1] = y;
+        points.polynomInterpolat(i + 2.0 / 3.0, y, dy, s, count);
+        out[3 * i + 2] = y;
+    }
+}
+
+double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap) const
+{
+    double top = at(a);
+    for (int i = a + 1; i <= b; ++i)
+        top = std::max(top, at(i));
+    const double thr = fraction * top;
+    double sum = 0.0;
+    int count = 0;
+    auto consider = [&](double v) {
+        if (v > thr && (heightCap <= 0 || v < heightCap)) {
+            sum += v;
+            ++count;
+        }
+    };
+    if (at(a) > at(a + 1))
+        consider(at(a));
+    for (int i = a + 1; i <= b - 1; ++i)
+        if (at(i) > at(i - 1) && at(i) > at(i + 1))
+            consider(at(i));
+    if (b > a && at(b) > at(b - 1))
+        consider(at(b));
+    return count > 0 ? sum / count : thr;
+}
+
+void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double heightCap)
+{
+    const int S = signalStartPnt;
+    const int L = lastScan - S + 1;
+    if (L < 2)
+        return;
+    const double minutes = L / (sampleRate * 60.0);
+    const int nb = minutes < 20 ? static_cast<int>(minutes) + 1 : 20;
+    if (nb < 2)
+        return;
+    const int deg = std::min(degree, nb / 2);
+
+    ZQXY blocks(nb);
+    std::vector<double> h(nb);
+    int first = S;
+    for (int b = 0; b < nb; ++b) {
+        const int len = L / nb + (b < L % nb ? 1 : 0);
+        h[b] = averagedPkHeight(first, first + len - 1, 0.300000001, heightCap);
+        first += len;
+    }
+    double mean = 0.0;
+    for (double v : h)
+        mean += v;
+    mean /= nb;
+    for (double& v : h)
+        v = std::clamp(v, mean * 0.4999999750000013, mean * 2.0000001);
+    if (nb > 2) {
+        for (int b = 0; b < nb; ++b) {
+            const int n1 = b == 0 ? 1 : b == nb - 1 ? nb - 2 : b - 1;
+            const int n2 = b == 0 ? 2 : b == nb - 1 ? nb - 3 : b + 1;
+            const double lo = std::min(h[n1], h[n2]);
+            const double hi = std::max(h[n1], h[n2]);
+            if (h[b] < lo * 0.2000001)
+                h[b] = lo * 0.2000001;
+            if (h[b] > hi * 1.5000001)
+                h[b] = hi * 1.5000001;
+        }
+    }
+    for (int b = 0; b < nb; ++b) {
+        blocks.x(b) = b + 0.5;
+        blocks.y(b) = h[b];
+    }
+    std::vector<double> c(deg + 1);
+    blocks.LegendreFit(deg, c.data(), -1 + 1.0 / nb, 1 - 1.0 / nb, false);
+
+    std::vector<double> e(L);
+    double top = 0.0;
+    for (int i = 0; i < L; ++i) {
+        const double t = -1 + 2.0 * i / (lastScan - S);
+        double sum = 0.0;
+        for (int k = 0; k <= deg; ++k)
+            sum += c[k] * LegPol(k, t);
+        e[i] = sum;
+        top = i == 0 ? sum : std::max(top, sum);
+    }
+    const double floor = 0.1 * top;
+    // An envelope that never rises above zero cannot scale anything.
+    if (!(floor > 0))
+        return;
+    for (int i = S; i <= signalEndPnt && i < m_numData; ++i) {
+        double v = e[std::min(i, lastScan) - S];
+        if (!(v > floor))
+            v = floor;
+        m_data[i] = m_data[i] * level / v;
+    }
+}
+
+void ZQTrace::setNoiseLevelForNormalized(double h)
+{
+    noiseLevel = -1.0;
+    if (getSignalLength() < 3)
+        return;
+    std::vector<double> maxima;
+    for (int i = signalStartPnt + 1; i <= signalEndPnt - 1; ++i)
+        if (at(i) > at(i - 1) && at(i) > at(i + 1) && at(i) < h)
+            maxima.push_back(at(i));
+    if (maxima.empty())
+        return;
+    double m = 0.0;
+    for (double v : maxima)
+        m += v;
+    m /= maxima.size();
+    double sum = 0.0;
+    int count = 0;
+    for (double v : maxima)
+        if (v > m * 0.5) {
+            sum += v;
+            ++count;
+        }
+    if (count > 0)
+        noiseLevel = sum / count;
+}
+
+void ZQTrace::findNoiseLevel(int from)
+{
+    const int E = signalEndPnt;
+    from = std::max(from, 0);
+    const int n = E - from + 1;
+    if (n < 2 || E >= m_numData)
+        return;
+    const int B = n < 500 ? n / 10 : 50;
+    const double hi = getMaxData(from, E);
+    const double lo = getMinData(from, E);
+    // No histogram without bins or without a positive top; the level stays as it was.
+    if (B < 2 || !(hi > 0))
+        return;
+    const double lim = lo + 0.500000001 * (hi - lo);
+    std::vector<int> counts(B, 0);
+    for (int i = from + 1; i <= E - 1; ++i) {
+        const double v = std::max(m_data[i], 0.0);
+        if (v <= lim)
+            ++counts[std::min(static_cast<int>((1 - v / hi) * B), B - 1)];
+    }
+    const int pos = steepestRise(counts, B);
+    if (pos >= 0)
+        noiseLevel = (1 - static_cast<double>(pos) / B) * hi;
+}
+
+void ZQTrace::setMinumHeight()
+{
+    const int len = getSignalLength();
+    const int B = len < 1000 ? len / 10 : 100;
+    double top = getMaxData(signalStartPnt, signalEndPnt);
+    if (top < 0.5) {
+        minumHeight = 0;
+        return;
+    }
+    if (B < 2)
+        return;
+    std::vector<int> counts(B + 1, 0);
+    for (int i = signalStartPnt; i <= signalEndPnt; ++i)
+        ++counts[std::min(static_cast<int>((1 - std::max(m_data[i], 0.0) / top) * B), B - 1)];
+    int middle = 0;
+    for (int k = 1; k <= B - 11; ++k)
+        middle += counts[k];
+    if (middle < 10) {
+        // Almost everything sits at the top or at zero: look closer, at a tenth of the top.
+        top = 0.1 * top;
+        std::fill(counts.begin(), counts.end(), 0);
+        for (int i = signalStartPnt; i <= signalEndPnt; ++i) {
+            const double v = std::min(std::max(m_data[i], 0.0), top);
+            ++counts[std::clamp(static_cast<int>((1 - v / top) * B), 0, B)];
+        }
+    }
+    const int pos = steepestRise(counts, B);
+    if (pos >= 0)
+        minumHeight = (1 - static_cast<double>(pos) / B) * top;
+}
+
+} // namespace traceanl

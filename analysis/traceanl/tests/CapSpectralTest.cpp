@@ -1,0 +1,215 @@
+// CapSpectralTest.cpp -- capillaries over caller arrays, channel comparisons, cross-talk tables and the
+// measured spectral separation against a numpy product.
+#include <traceanl/ZQCap.h>
+
+#include <testkit/TempRoot.h>
+#include <testkit/ToolRunner.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using traceanl::ZQCap;
+using traceanl::ZQCrossTalkTable;
+using traceanl::ZQSpecSepTable;
+
+namespace {
+
+// A capillary that exposes its protected operations to the tests.
+class Cap : public ZQCap {
+public:
+    using ZQCap::getSecondDominantChnl;
+    using ZQCap::specSep;
+    using ZQCap::ZQCap;
+    void setRange(int s, int e)
+    {
+        signalStartPnt = s;
+        signalEndPnt = e;
+    }
+    void setRate(double r) { samplingRate = r; }
+};
+
+constexpr double kMix[4][4] = {
+    {1.00, 0.25, 0.05, 0.02},
+    {0.30, 1.00, 0.20, 0.04},
+    {0.06, 0.35, 1.00, 0.25},
+    {0.02, 0.05, 0.30, 1.00},
+};
+
+// Well-separated Gaussian bands, the dyes in turn, heights varying along the run, mixed by kMix.
+Cap mixedCapillary(int scans)
+{
+    Cap cap(4, scans);
+    for (int k = 0; k * 12 + 6 < scans; ++k) {
+        const int dye = (k * 7 + k / 4) % 4;
+        const double centre = k * 12 + 6;
+        const double height = 300 + 200 * std::sin(k * 0.37);
+        for (int i = std::max(0, k * 12); i < std::min(scans, k * 12 + 12); ++i) {
+            const double g = height * std::exp(-(i - centre) * (i - centre) / (2 * 2.0 * 2.0));
+            for (int j = 0; j < 4; ++j)
+                cap.setValue(j, i, cap(j, i) + kMix[j][dye] * g);
+        }
+    }
+    cap.setRange(0, scans - 1);
+    cap.setRate(3.0);
+    return cap;
+}
+
+TEST(ZQCapSpectral, CallerArraysAreWorkedOnInPlace)
+{
+    std::vector<double> a = {0, 0, 6, 0, 0}, b = {1, 1, 1, 1, 1};
+    double* data[] = {a.data(), b.data()};
+    {
+        ZQCap cap(2, 5, data, 3.0);
+        EXPECT_EQ(cap.getSignalEndPnt(), 4);
+        EXPECT_EQ(cap.getPnterToTrace(1)->getSampleRate(), 3.0);
+        cap.smoothing(4);
+        double norms[2];
+        cap.normalizeL1(norms);
+        EXPECT_DOUBLE_EQ(norms[1], 0.001);
+    }
+    EXPECT_GT(a[1], 0);
+    EXPECT_DOUBLE_EQ(b[3], 1000);
+
+    ZQCap copy(2, 3);
+    copy.setValue(1, 2, 7);
+    ZQCap assigned;
+    assigned = copy;
+    EXPECT_EQ(assigned.getNumTraces(), 2);
+    EXPECT_EQ(assigned(1, 2), 7);
+    assigned.setValue(1, 2, 8);
+    EXPECT_EQ(copy(1, 2), 7);
+}
+
+TEST(ZQCapSpectral, ChannelComparisons)
+{
+    Cap cap(4, 2);
+    const double v[] = {5, 5, 3, 1};
+    for (int c = 0; c < 4; ++c)
+        cap.setValue(c, 1, v[c]);
+    EXPECT_EQ(cap.getDominantTraceCode(1), 0);
+    EXPECT_EQ(cap.getSecondDominantChnl(1, 0, 0.0), 1);
+    EXPECT_EQ(cap.getSecondDominantChnl(1, 0, 5.0), -1);
+    EXPECT_EQ(cap.minIntensity(1), 1);
+    EXPECT_EQ(Cap(1, 2).getDominantTraceCode(0), 0);
+    EXPECT_EQ(cap.mostProbableRatioOf(2, 2, 0.0), 1.0);
+    EXPECT_EQ(cap.mostProbableRatioOf(0, 3, 0.95), 0.0); // channel 3 never positive in 0..0
+}
+
+TEST(ZQCapSpectral, CrossTalkTables)
+{
+    Cap lacking(3, 50);
+    lacking.setRange(0, 49);
+    for (int i = 0; i < 50; ++i) {
+        lacking.setValue(0, i, i % 2 ? 10 : 1);
+        lacking.setValue(1, i, i % 2 ? 1 : 10);
+        lacking.setValue(2, i, 0.5); // never the largest
+    }
+    ZQCrossTalkTable x(3);
+    EXPECT_EQ(x.measureFrom(lacking), 0);
+
+    Cap shortCap(4, 99);
+    shortCap.setRange(0, 98);
+    EXPECT_EQ(ZQCrossTalkTable().measureFrom1(shortCap), -1.0);
+
+    const Cap mixed = mixedCapillary(1200);
+    ZQCrossTalkTable measured;
+    ASSERT_EQ(measured.measureFrom(mixed), 1);
+    for (int j = 0; j < 4; ++j)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(measured(j, c), kMix[j][c] / kMix[c][c], 0.03) << j << "," << c;
+
+    ZQSpecSepTable d(2);
+    d(0, 0) = 1;
+    d(0, 1) = 0.4;
+    d(1, 0) = 0.2;
+    d(1, 1) = 1;
+    d.damping(0.5);
+    EXPECT_DOUBLE_EQ(d(0, 1), 0.2);
+    EXPECT_DOUBLE_EQ(d(1, 0), 0.1);
+    EXPECT_EQ(d(1, 1), 1);
+
+    ZQSpecSepTable diag(3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            diag(i, j) = 0.0;
+    diag(0, 0) = 2;
+    diag(1, 1) = 0.5;
+    diag(2, 2) = 7;
+    ASSERT_EQ(diag.normalizeXTalkMatrix(), 1);
+    EXPECT_TRUE(diag.isIdentity());
+    ZQSpecSepTable singular(2);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            singular(i, j) = 1.0;
+    EXPECT_EQ(singular.normalizeXTalkMatrix(), 0);
+    EXPECT_EQ(singular(0, 1), 1.0);
+
+    testkit::TempRoot root;
+    ASSERT_EQ(d.output((root / "m.txt").c_str()), 1);
+    EXPECT_EQ(testkit::readFile(root / "m.txt"), "1.000000 0.200000 \n0.100000 1.000000 \n");
+}
+
+TEST(ZQCapSpectral, MeasuredSeparationUndoesTheMixing)
+{
+    ASSERT_TRUE(testkit::haveTool("/usr/bin/python3"));
+    for (int useSetup1 : {0, 1}) {
+        SCOPED_TRACE(useSetup1 ? "setup1" : "setup");
+        Cap cap = mixedCapillary(3000);
+        const double tolerance = 0.025000001;
+        const double accept = 4.0000001;
+        float rows[4][4];
+        float* out[4] = {rows[0], rows[1], rows[2], rows[3]};
+        ASSERT_EQ(cap.specSep(tolerance, nullptr, out, accept, useSetup1), 1);
+
+        // The separation times the mixing, by numpy: its largest off-diagonal element relative
+        // to its diagonal must be within what the measurement accepted.
+        std::ostringstream t, m;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                t << rows[i][j] << (i == 3 && j == 3 ? "" : ",");
+                m << kMix[i][j] << (i == 3 && j == 3 ? "" : ",");
+            }
+        std::string answer;
+        const std::string script = "import numpy as n; p = n.array([" + t.str() +
+                                   "]).reshape(4, 4) @ n.array([" + m.str() +
+                                   "]).reshape(4, 4); d = n.diag(p); print(max(abs(p[i, j] / d[j]) for i in "
+                                   "range(4) for j in range(4) if i != j))";
+        ASSERT_EQ(testkit::runTool("/usr/bin/python3 -c '" + script + "'", &answer), 0) << answer;
+        EXPECT_LT(std::stod(answer), tolerance * accept) << answer;
+
+        // The capillary itself was separated: a pure band of dye 2 leaves little in the others.
+        const int band = 2 * 12 + 6; // k = 2 is dye (14 + 0) % 4 = 2
+        EXPECT_LT(std::fabs(cap(0, band)), 0.1 * cap(2, band));
+        EXPECT_LT(std::fabs(cap(1, band)), 0.1 * cap(2, band));
+    }
+}
+
+TEST(ZQCapSpectral, MostStrikingChannelAndFailedMeasurements)
+{
+    Cap cap = mixedCapillary(600);
+    int used[4] = {0, 0, 0, 0};
+    const int first = cap.getMostStrikingChnl(used);
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(used[first], 1);
+    int allUsed[4] = {1, 1, 1, 1};
+    EXPECT_EQ(cap.getMostStrikingChnl(allUsed), -1);
+    int twoFree[4] = {1, 0, 0, 1};
+    EXPECT_EQ(cap.getMostStrikingChnl(twoFree), 2); // fewer than three free: the highest one
+
+    // A capillary where one dye never shows: the measurement fails and nothing changes.
+    Cap flat(4, 400);
+    flat.setRange(0, 399);
+    for (int i = 0; i < 400; ++i)
+        flat.setValue(0, i, 1 + i % 3);
+    float rows[4][4] = {};
+    float* out[4] = {rows[0], rows[1], rows[2], rows[3]};
+    EXPECT_EQ(flat.specSep(0.025, nullptr, out, 4.0, 0), 0);
+    EXPECT_EQ(flat(0, 5), 3);
+    EXPECT_EQ(rows[0][0], 0.0f);
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+// TraceEditTest.cpp -- signal range, section editing, norms, ends and baselines of the first-generation trace.
+#include "TraceTestSupport.h"
+
+#include <traceanl/ZQPeak.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using tracetest::Trace;
+
+namespace {
+
+TEST(ZQTraceEdit, PeakSplitAndMeasuresAsInTheSecondGeneration)
+{
+    traceanl::ZQPeak p;
+    p.setStartPnt(15);
+    p.setEndPnt(25);
+    p.setLocatn(20.0);
+    p.setHeight(10);
+    p.setBase(2);
+    p.setSigma(4);
+    p.setTraceCode(3);
+    std::unique_ptr<traceanl::ZQPeak> right(p.split());
+    ASSERT_TRUE(right);
+    EXPECT_EQ(p.getLocatn(), 19.5);
+    EXPECT_EQ(right->getLocatn(), 20.5);
+    EXPECT_EQ(right->getHeight(), 2 + 8 * 0.7071067623730956);
+    EXPECT_EQ(right->getVariance(), -1.0);
+    EXPECT_EQ(right->getTraceCode(), 3);
+}
+
+TEST(ZQTraceEdit, ParabolaAndSectionRemoval)
+{
+    Trace t({4, 9, 4});
+    t.replaceWithParabola(0, 2, 0.0);
+    EXPECT_DOUBLE_EQ(t[1], 3.2);
+    Trace floored({4, 9, 4});
+    floored.replaceWithParabola(0, 2, 5.0);
+    EXPECT_DOUBLE_EQ(floored[1], 5.0);
+    Trace adjacent({4, 9, 4});
+    adjacent.replaceWithParabola(0, 1, 100.0);
+    EXPECT_EQ(adjacent.values(), (std::vector<double>{4, 9, 4}));
+
+    // At the signal start the section starts level with its other end; the floor is its minimum.
+    Trace s({8, 3, -6, 7, 2});
+    s.removeSection(0, 3, 1);
+    EXPECT_EQ(s[0], 7);
+    EXPECT_EQ(s[3], 7);
+    EXPECT_DOUBLE_EQ(s[1], 7 - 1.4 * 8 / 9); // the apex 7 - 0.2 x 7 lies half-way, at 1.5
+    EXPECT_DOUBLE_EQ(s[2], s[1]);
+}
+
+TEST(ZQTraceEdit, SignalRangeZeroesWhatItLeaves)
+{
+    Trace t(std::vector<double>(80, 1.0));
+    t.setSignalStartPnt(40);
+    EXPECT_EQ(t.values(), std::vector<double>(80, 1.0));
+    t.setSignalStartPnt(60);
+    for (int i = 0; i < 80; ++i)
+        EXPECT_EQ(t[i], i >= 40 && i < 60 ? 0.0 : 1.0) << i;
+    t.setSignalEndPnt(70); // the end was the last sample: nothing zeroed
+    EXPECT_EQ(t[75], 1.0);
+    t.setSignalEndPnt(65);
+    EXPECT_EQ(t[68], 0.0);
+    EXPECT_EQ(t[71], 1.0);
+    t.zeroDataAtEnds();
+    EXPECT_EQ(t[75], 0.0);
+    EXPECT_EQ(t[30], 0.0);
+}
+
+TEST(ZQTraceEdit, Shift)
+{
+    std::vector<double> v(40);
+    for (int i = 0; i < 40; ++i)
+        v[i] = i;
+    Trace right(v);
+    right.shift(10, 19, 5);
+    for (int i = 10; i < 15; ++i)
+        EXPECT_EQ(right[i], 0.0);
+    for (int i = 15; i < 25; ++i)
+        EXPECT_EQ(right[i], i - 5);
+    EXPECT_EQ(right[25], 25);
+
+    Trace left(v);
+    left.shift(10, 19, -3);
+    EXPECT_EQ(left[7], 10);
+    EXPECT_EQ(left[16], 19);
+    EXPECT_EQ(left[17], 0.0);
+    EXPECT_EQ(left[19], 0.0);
+    EXPECT_EQ(left[20], 20);
+
+    Trace outside(v);
+    outside.setSignalEndPnt(30);
+    outside.shift(10, 19, 25); // lands beyond the signal end
+    for (int i = 10; i <= 19; ++i)
+        EXPECT_EQ(outside[i], 0.0);
+    Trace clipped(v);
+    clipped.shift(30, 39, 5); // past the last sample: clipped, nothing written outside
+    EXPECT_EQ(clipped[39], 34);
+    EXPECT_EQ(clipped[34], 0.0);
+}
+
+TEST(ZQTraceEdit, NormsAndZeroMinimum)
+{
+    Trace zero(std::vector<double>(10, 0.0));
+    zero.setNoiseLevel(2);
+    EXPECT_EQ(zero.normalizeL1(), 1.0);
+    EXPECT_EQ(zero.getNoiseLevel(), 2);
+
+    Trace t({-2, 4, -4, 8});
+    t.setNoiseLevel(3);
+    EXPECT_EQ(t.norm1(), 18);
+    const double s = t.normalizeL1();
+    EXPECT_DOUBLE_EQ(s, 18 / 4.0 * 0.001);
+    EXPECT_DOUBLE_EQ(t[3], 8 / s);
+    EXPECT_DOUBLE_EQ(t.getNoiseLevel(), 3 / s);
+
+    Trace m({5, 7, 6});
+    m.zeroMinimum();
+    EXPECT_EQ(m.values(), (std::vector<double>{0, 2, 1}));
+}
+
+TEST(ZQTraceEdit, ValleysFirstEventsAndSteepestPoints)
+{
+    //                0  1  2  3  4  5  6  7  8  9
+    Trace t(std::vector<double>{5, 1, 3, 6, 9, 6, 4, 2, 3, 1});
+    int from = 4, to = 4;
+    EXPECT_EQ(t.detectFirstEvent(from, to, 5.0, 1), 0);
+    EXPECT_EQ(from, 4);
+    from = 0;
+    to = 9;
+    EXPECT_EQ(t.detectFirstEvent(from, to, 5.0, 1), 1);
+    EXPECT_EQ(from, 1); // the valley before the rise
+    EXPECT_EQ(to, 7); // and the one after the fall
+    from = 0;
+    to = 9;
+    EXPECT_EQ(t.detectFirstEvent(from, to, 5.0, -1), 1);
+    EXPECT_EQ(from, 1);
+    EXPECT_EQ(to, 7);
+
+    EXPECT_EQ(t.getSteepestPnt(3, 3), 3);
+    EXPECT_EQ(t.getSteepestPnt(3, 4), 4);
+    EXPECT_EQ(t.getSteepestPnt(0, 9), 1);
+    EXPECT_EQ(t.getSteepestPnt(1, 9), 9); // the chords from scan 1 fall to 0 at scan 9
+    EXPECT_EQ(t.getSteepestPnt(1, 8), 7);
+}
+
+TEST(ZQTraceEdit, DeBaselineRemovesASlopeAndRefusesShortOrZeroWindows)
+{
+    std::vector<double> v(400);
+    for (int i = 0; i < 400; ++i)
+        v[i] = 50 + 0.5 * i + (i % 40 == 20 ? 100 : 0);
+    Trace t(v, 2.0); // windows of 10 scans per k
+    EXPECT_EQ(t.deBaseline(30), 0); // 2 x 300 scans do not fit in 400
+    EXPECT_EQ(t.values(), v);
+    Trace noRate(v, 0.0);
+    EXPECT_EQ(noRate.deBaseline(50), 0);
+    EXPECT_EQ(noRate.values(), v);
+    EXPECT_EQ(t.deBaseline(4), 1);
+    // Segment by segment up to the last window; behind it only the minimum is taken off.
+    for (int i = 1; i < 350; ++i)
+        EXPECT_NEAR(t[i], i % 40 == 20 ? 100 : 0, 1e-9) << i;
+
+    // A sequencing trace at rate 0 has a window of 0 scans: unchanged.
+    Trace seq(v, 0.0);
+    seq.deBaselineSeq();
+    EXPECT_EQ(seq.values(), v);
+}
+
+TEST(ZQTraceEdit, MarkTheEnds)
+{
+    // Peaks every 10 scans of height 100 up to scan 300, then small noise.
+    std::vector<double> v(600, 0.0);
+    for (int i = 0; i < 600; ++i)
+        v[i] = i % 10 == 5 ? (i < 300 ? 100 : 3) : 0;
+    Trace t(v, 1.0);
+    t.markTheEnds(0.2, 0);
+    EXPECT_EQ(t.getSignalEndPnt(), 286); // before the last strong band, at 295
+
+    Trace flat(std::vector<double>(100, 4.0), 1.0);
+    flat.markTheEnds(0.2, 1); // no local maximum: the end stays
+    EXPECT_EQ(flat.getSignalEndPnt(), 99);
+    Trace tiny(std::vector<double>{1, 5, 1}, 1.0);
+    tiny.markTheEnds(0.2, 1);
+    EXPECT_EQ(tiny.getSignalEndPnt(), 2);
+}
+
+TEST(ZQTraceEdit, CleaningBlanksTheStartUpPart)
+{
+    Trace late(std::vector<double>(20, 1.0), 3.0);
+    late.setSignalStartPnt(10);
+    late.cleaning(2.0, 0);
+    EXPECT_EQ(late.getSignalStartPnt(), 10);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(late[i], i < 10 ? 0.0 : 1.0);
+
+    Trace early(std::vector<double>(20, 1.0), 3.0);
+    early.setSignalStartPnt(2);
+    early.cleaning(2.0, 0);
+    EXPECT_EQ(early.getSignalStartPnt(), 6);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(early[i], i < 6 ? 0.0 : 1.0);
+}
+
+TEST(ZQTraceEdit, DeAnomalousHighPkFlattensOnlyTheOutliers)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> heights;
+        int flattened;
+    };
+    const Case cases[] = {
+        {"one outlier", {100, 20, 19, 18, 17}, 1},
+        {"two outliers", {100, 90, 20, 19, 18}, 2},
+        {"no outlier", {21, 20, 19, 18, 17}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> v(60, 5.0);
+        for (std::size_t k = 0; k < c.heights.size(); ++k)
+            v[10 + 10 * k] = c.heights[k];
+        Trace t(v);
+        t.deAnomalousHighPk(1, 58);
+        int changed = 0;
+        for (std::size_t k = 0; k < c.heights.size(); ++k)
+            if (t[static_cast<int>(10 + 10 * k)] != c.heights[k]) {
+                ++changed;
+                EXPECT_LT(t[static_cast<int>(10 + 10 * k)], 10.0);
+            }
+        EXPECT_EQ(changed, c.flattened);
+    }
+}
+
+TEST(ZQTraceEdit, HighPeakAtTheBeginning)
+{
+    std::vector<double> v(2000, 10.0);
+    for (int i = 0; i < 2000; i += 7)
+        v[i] = 20;
+    v[20] = 500;
+    v[21] = 300;
+    v[22] = 100;
+    v[23] = 5;
+    v[24] = 30;
+    Trace t(v, 1.0); // w = 30 scans: the peak lies in the first 30
+    EXPECT_EQ(t.deAnomalousHighPkAtBeginning(), 23);
+    EXPECT_EQ(t.values(), v);
+    Trace shortTrace(std::vector<double>(v.begin(), v.begin() + 1000), 1.0);
+    EXPECT_EQ(shortTrace.deAnomalousHighPkAtBeginning(), 0); // 999 / 2 < 20 x 30
+}
+
+TEST(ZQTraceEdit, NegativePeaksScarsAndDips)
+{
+    std::vector<double> v(60);
+    for (int i = 0; i < 60; ++i)
+        v[i] = i % 2 ? 90 : 100;
+    Trace flat(std::vector<double>(60, 50.0));
+    flat.deAnomalousNegativePeaks(1);
+    EXPECT_EQ(flat.values(), std::vector<double>(60, 50.0));
+    v[30] = -400;
+    v[31] = -390;
+    Trace dip(v);
+    dip.deAnomalousNegativePeaks(0);
+    EXPECT_GT(dip[30], 70);
+    EXPECT_GT(dip[31], 70);
+    EXPECT_EQ(dip[10], v[10]);
+
+    // A notch at the foot of a straight flank: split there, two parabolas with a valley of 0.
+    std::vector<double> s(30, 0.0);
+    for (int i = 4; i <= 13; ++i)
+        s[i] = 140 - 10 * (i - 4);
+    s[14] = 40;
+    s[15] = 100;
+    s[16] = 50;
+    Trace scar(s);
+    scar.fixScar();
+    EXPECT_EQ(scar[12], 0.0); // 14 - trunc(10 x 40 / (140 + 40) + 0.5)
+    EXPECT_DOUBLE_EQ(scar[13], 12.0);
+    EXPECT_EQ(scar[4], 140);
+    EXPECT_EQ(scar[15], 100);
+    std::vector<double> z = s;
+    z[14] = 0; // a minimum of 0 is not a scar
+    Trace zero(z);
+    zero.fixScar();
+    EXPECT_EQ(zero.values(), z);
+
+    Trace dips({50, 100, 4, 100, 60, 10, 60, 50});
+    dips.smoothingDips();
+    EXPECT_DOUBLE_EQ(dips[2], 200 * 0.475);
+    EXPECT_EQ(dips[5], 10); // at 10 % of the top: kept
+}
+
+} // namespace

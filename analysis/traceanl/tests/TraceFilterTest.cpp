@@ -1,0 +1,165 @@
+// TraceFilterTest.cpp -- smoothing, Mexican-hat filters, 1 Hz to 3 Hz, envelope normalisation and noise levels.
+#include "TraceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using tracetest::Trace;
+
+namespace {
+
+TEST(ZQTraceFilter, InterpolationFromOneToThreeHertzKeepsALineStraight)
+{
+    const std::vector<double> in = {0, 1, 2, 3, 4, 5};
+    std::vector<double> out(18);
+    Trace().interpolateFrom1To3Hz(6, in.data(), out.data());
+    for (int k = 0; k < 18; ++k)
+        EXPECT_NEAR(out[k], k / 3.0, 1e-12) << k;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(out[3 * i], in[i]);
+    // A parabola is reproduced exactly by five-point interpolation.
+    std::vector<double> sq(8), out2(24);
+    for (int i = 0; i < 8; ++i)
+        sq[i] = i * i;
+    Trace().interpolateFrom1To3Hz(8, sq.data(), out2.data());
+    EXPECT_NEAR(out2[3 * 6 + 2], (6 + 2 / 3.0) * (6 + 2 / 3.0), 1e-9);
+    std::vector<double> few = {1, 3}, out3(6);
+    Trace().interpolateFrom1To3Hz(2, few.data(), out3.data()); // fewer than five: all there are
+    EXPECT_NEAR(out3[1], 1 + 2 / 3.0, 1e-12);
+}
+
+TEST(ZQTraceFilter, SmoothingWeighsByCosine)
+{
+    Trace t({0, 0, 6, 0, 0});
+    t.smoothing(4, 99);
+    const double w1 = std::cos(std::numbers::pi / 4);
+    EXPECT_DOUBLE_EQ(t[2], 6 / (1 + 2 * w1));
+    EXPECT_DOUBLE_EQ(t[0], 0.0);
+    Trace negative({-3, 1, -3});
+    negative.smoothing(4, 0);
+    EXPECT_EQ(negative.values(), (std::vector<double>{0, 0, 0}));
+    Trace narrow({1, 5, 1});
+    narrow.smoothing(1, 0);
+    EXPECT_EQ(narrow.values(), (std::vector<double>{1, 5, 1}));
+}
+
+TEST(ZQTraceFilter, AdoptFilteredDataDropsNarrowHumpsAndFadesWeakOnes)
+{
+    std::vector<double> y = {0, 5, 4, 0, 1, 3, 6, 3, 1, 0, 1, 2, 4, 2, 1, 0, 0};
+    std::vector<double> raw = {9, 9, 9, 9, 9, 9, 60, 9, 9, 9, 9, 9, 20, 9, 9, 9, 9};
+    Trace t(raw);
+    t.setNoiseLevel(10.0);
+    t.adoptFilteredData(y.data(), 4.0);
+    EXPECT_EQ(t[1], 0.0); // 2 scans, not longer than 0.6 x 4
+    EXPECT_DOUBLE_EQ(t[6], 60.0);
+    EXPECT_DOUBLE_EQ(t[5], 30.0);
+    EXPECT_DOUBLE_EQ(t[12], 10.0); // 20 between noise and 3 x noise: gain 5 x (20 - 10) / 20
+    EXPECT_EQ(t[16], 0.0);
+}
+
+TEST(ZQTraceFilter, MexicanHatFiltersStayInsideShortRanges)
+{
+    struct Case {
+        const char* name;
+        int n, start, end;
+        double a, b;
+    };
+    const Case cases[] = {
+        {"one scan", 5, 2, 2, 1.0, 2.0},
+        {"two scans", 5, 1, 2, 1.0, 2.0},
+        {"range shorter than the kernel", 12, 3, 8, 2.0, 4.0},
+        {"range at the array ends", 40, 0, 39, 1.5, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> v(c.n);
+        for (int i = 0; i < c.n; ++i)
+            v[i] = 50 + 40 * std::sin(i * 0.7);
+        for (bool variable : {false, true}) {
+            Trace t(v);
+            t.setSignalEndPnt(c.end);
+            t.setSignalStartPnt(c.start);
+            t.setNoiseLevel(1.0);
+            std::vector<double> widths(c.end - c.start + 1, c.a);
+            if (variable)
+                t.variableWidthMexicanHatFilter(widths.data(), c.start, c.end);
+            else
+                t.trippleMexicanHatFilter(c.a, c.b);
+            EXPECT_EQ(t[c.end], 0.0);
+            for (int i = c.start; i <= c.end; ++i)
+                EXPECT_GE(t[i], 0.0);
+        }
+    }
+}
+
+TEST(ZQTraceFilter, FilterKeepsGaussianBandsAtTheirRawHeights)
+{
+    std::vector<double> v(300, 0.0);
+    for (int centre : {60, 150, 240})
+        for (int i = 0; i < 300; ++i)
+            v[i] += 200 * std::exp(-(i - centre) * (i - centre) / (2 * 3.0 * 3.0));
+    Trace t(v);
+    t.setNoiseLevel(1.0);
+    t.trippleMexicanHatFilter(3.0, 3.0);
+    for (int centre : {60, 150, 240}) {
+        EXPECT_NEAR(t[centre], 200.0, 1e-9) << centre;
+        EXPECT_EQ(t[centre + 20], 0.0);
+    }
+}
+
+TEST(ZQTraceFilter, EnvelopeNormalisation)
+{
+    std::vector<double> v(170);
+    for (int i = 0; i < 170; ++i)
+        v[i] = i % 5 == 2 ? 50 : 1;
+    Trace shortTrace(v, 3.0); // 170 scans at 3 Hz: under a minute
+    shortTrace.envelopeNormalize(5, 100, 169, 0.0);
+    EXPECT_EQ(shortTrace.values(), v);
+
+    // Two minutes of peaks that fade to half: the envelope lifts the later ones.
+    std::vector<double> fading(360);
+    for (int i = 0; i < 360; ++i)
+        fading[i] = i % 6 == 3 ? 100 - 50.0 * i / 360 : 1;
+    Trace t(fading, 3.0); // 360 scans at 3 Hz: 2 blocks, degree 1 at most
+    t.envelopeNormalize(5, 100, 359, 0.0);
+    EXPECT_NEAR(t[3], t[357], 0.15 * t[3]);
+    EXPECT_GT(t[357], fading[357] * 1.3);
+}
+
+TEST(ZQTraceFilter, PeakHeightsNoiseLevelsAndMinimumHeight)
+{
+    Trace rising({1, 2, 3, 4, 5});
+    EXPECT_EQ(rising.averagedPkHeight(0, 4, 0.3, 0.0), 5.0); // only the last scan counts
+    Trace peaks({0, 10, 0, 4, 0, 8, 0});
+    EXPECT_EQ(peaks.averagedPkHeight(0, 6, 0.5, 0.0), 9.0); // 4 is below 0.5 x 10
+    EXPECT_EQ(peaks.averagedPkHeight(0, 6, 0.5, 9.0), 8.0); // 10 is not below the cap
+
+    Trace high({0, 10, 0, 12, 0});
+    high.setNoiseLevelForNormalized(5.0);
+    EXPECT_EQ(high.getNoiseLevel(), -1.0);
+    Trace small({0, 2, 0, 4, 0, 0.5, 0, 50, 0});
+    small.setNoiseLevelForNormalized(10.0);
+    EXPECT_DOUBLE_EQ(small.getNoiseLevel(), 3.0); // maxima 2, 4, 0.5 (mean 2.17); above half of it: 2, 4
+
+    Trace low({0.1, 0.4, 0.2});
+    low.setMinumHeight();
+    EXPECT_EQ(low.getMinumHeight(), 0.0);
+    Trace few(std::vector<double>(12, 3.0));
+    few.setNoiseLevel(7.0);
+    few.findNoiseLevel(0); // fewer than 20 scans: no bins to compare, the level stays
+    EXPECT_EQ(few.getNoiseLevel(), 7.0);
+
+    // Noise of amplitude about 5 under peaks of 100: the level lands at the noise.
+    std::vector<double> v(1000);
+    for (int i = 0; i < 1000; ++i)
+        v[i] = i % 20 == 10 ? 100 : (i * 7919 % 11) * 0.5;
+    Trace noisy(v);
+    noisy.findNoiseLevel(0);
+    EXPECT_GT(noisy.getNoiseLevel(), 0.0);
+    EXPECT_LT(noisy.getNoiseLevel(), 10.0);
+}
+
+} // namespace

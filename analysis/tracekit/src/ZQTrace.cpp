@@ -1,0 +1,133 @@
+// ZQTrace.cpp -- construction, copying, signal range and local tests of the second-generation trace.
+#include <tracekit/ZQTrace.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tracekit {
+
+ZQTrace::ZQTrace(int n)
+{
+    init(n);
+}
+
+ZQTrace::~ZQTrace() = default;
+
+void ZQTrace::init(int n)
+{
+    m_samples.init(n);
+    m_sampleRate = 0.0;
+    m_noiseLevel = 0.0;
+    m_signalStartPnt = 0;
+    m_signalEndPnt = n - 1;
+}
+
+ZQTrace& ZQTrace::operator=(const ZQTrace& other)
+{
+    if (this != &other)
+        copy(other);
+    return *this;
+}
+
+void ZQTrace::copy(const ZQTrace& other)
+{
+    // The array's assignment copies this array's count; a trace of another length would read
+    // past the other's samples, so it takes the other's length first.
+    if (m_samples.getNumData() != other.m_samples.getNumData())
+        m_samples.init(other.m_samples.getNumData());
+    m_samples = other.m_samples;
+    m_signalStartPnt = other.m_signalStartPnt;
+    m_signalEndPnt = other.m_signalEndPnt;
+    m_sampleRate = other.m_sampleRate;
+    m_noiseLevel = other.m_noiseLevel;
+}
+
+ZQTrace& ZQTrace::operator=(double v)
+{
+    for (int i = 0; i < m_samples.getNumData(); ++i)
+        m_samples[i] = v;
+    return *this;
+}
+
+namespace {
+void zeroRange(ZQdbAry& x, int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, x.getNumData() - 1);
+    for (int i = from; i <= to; ++i)
+        x[i] = 0.0;
+}
+} // namespace
+
+void ZQTrace::setSignalStartPnt(int s)
+{
+    if (m_signalStartPnt > 0 && m_signalStartPnt < s)
+        zeroRange(m_samples, m_signalStartPnt, s - 1);
+    m_signalStartPnt = s;
+}
+
+void ZQTrace::setSignalEndPnt(int e)
+{
+    if (m_signalEndPnt < m_samples.getNumData() && m_signalEndPnt > e)
+        zeroRange(m_samples, e + 1, m_signalEndPnt);
+    m_signalEndPnt = e;
+}
+
+void ZQTrace::zeroDataAtEnds()
+{
+    zeroRange(m_samples, 0, m_signalStartPnt - 1);
+    zeroRange(m_samples, m_signalEndPnt + 1, m_samples.getNumData() - 1);
+}
+
+bool ZQTrace::scanIsMinimum(int i) const
+{
+    const ZQdbAry& x = m_samples;
+    if (m_signalStartPnt == m_signalEndPnt)
+        return true;
+    if (i == m_signalStartPnt)
+        return x[i] < x[i + 1];
+    if (i == m_signalEndPnt)
+        return x[i] < x[i - 1];
+    return x[i] < x[i - 1] && x[i] < x[i + 1];
+}
+
+bool ZQTrace::scanIsMaximum(int i) const
+{
+    const ZQdbAry& x = m_samples;
+    if (m_signalStartPnt == m_signalEndPnt)
+        return true;
+    if (i == m_signalStartPnt)
+        return x[i] > x[i + 1];
+    if (i == m_signalEndPnt)
+        return x[i] > x[i - 1];
+    return x[i] > x[i - 1] && x[i] > x[i + 1];
+}
+
+double ZQTrace::getAveMax(int a, int b) const
+{
+    if (a + 1 >= b)
+        return 0.0;
+    const ZQdbAry& x = m_samples;
+    double sum = 0.0;
+    int count = 0;
+    for (int i = a + 1; i < b; ++i) {
+        if (x[i] > x[i - 1] && x[i] > x[i + 1]) {
+            sum += x[i];
+            ++count;
+        }
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
+double ZQTrace::normalizeL1()
+{
+    const double scale = m_samples.norm1() / (m_signalEndPnt - m_signalStartPnt + 1) * 0.001;
+    if (scale == 0.0)
+        return 1.0;
+    for (int i = 0; i <= m_signalEndPnt; ++i)
+        m_samples[i] /= scale;
+    m_noiseLevel /= scale;
+    return scale;
+}
+
+} // namespace tracekit

@@ -1,0 +1,177 @@
+// ZQTraceFilter.cpp -- cosine smoothing and the position-tapered Mexican-hat filter of the trace.
+#include <tracekit/ZQTrace.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace tracekit {
+
+void ZQTrace::smoothing(int window, int passes)
+{
+    (void)passes;
+    smoothing(0, m_samples.getNumData() - 1, window, 0);
+}
+
+void ZQTrace::smoothing(int first, int last, int window, int)
+{
+    const int h = window / 2;
+    if (h < 1 || last < first)
+        return;
+    std::vector<double> w(h);
+    for (int d = 0; d < h; ++d)
+        w[d] = std::cos(d * std::numbers::pi / (2 * h));
+    const std::vector<double> c(&m_samples[first], &m_samples[first] + (last - first + 1));
+    const int len = last - first + 1;
+    for (int p = 0; p < len; ++p) {
+        double sum = 0.0;
+        double total = 0.0;
+        for (int d = -(h - 1); d <= h - 1; ++d) {
+            const int q = p + d;
+            if (q < 0 || q >= len)
+                continue;
+            const double wd = w[std::abs(d)];
+            sum += wd * c[q];
+            total += wd;
+        }
+        m_samples[first + p] = sum >= 0 ? sum / total : 0.0;
+    }
+}
+
+namespace {
+// The Ricker wavelet of scale s (a squared width) at offset t.
+double mexicanHat(double s, int t)
+{
+    const double t2 = static_cast<double>(t) * t;
+    return (s - t2) * std::exp(-t2 / (2 * s)) / (std::pow(s, 1.5) * 2.5066283);
+}
+
+// The sample index that the filter reads for position p: mirrored at the range ends without
+// repeating the boundary sample, and kept inside the range when the range is too short for the
+// kernel to be mirrored once.
+int mirrored(int p, int S, int E)
+{
+    if (p < S)
+        p = 2 * S - p;
+    else if (p > E)
+        p = 2 * E - p;
+    return std::clamp(p, S, E);
+}
+} // namespace
+
+void ZQTrace::calculateTapper(int K, int i, double* out, const double* kAB, const double* kA,
+                              const double* kB) const
+{
+    const double L = m_signalEndPnt - m_signalStartPnt + 1;
+    const double fa = (m_signalEndPnt - i) / L;
+    const double fb = (i - m_signalStartPnt) / L;
+    for (int t = 0; t <= K; ++t)
+        out[t] = kAB[t] + fa * kA[t] + fb * kB[t];
+}
+
+void ZQTrace::trippleMexicanHatFilter(double a, double b, double f)
+{
+    const int S = m_signalStartPnt;
+    const int E = m_signalEndPnt;
+    if (E < S || m_samples.getNumData() == 0)
+        return;
+    const int K = std::max(1, static_cast<int>(4 * b));
+    std::vector<double> kAB(K + 1), kA(K + 1), kB(K + 1), kernel(K + 1);
+    for (int t = 0; t <= K; ++t) {
+        kAB[t] = mexicanHat(a * b, t);
+        kA[t] = mexicanHat(a * a, t);
+        kB[t] = mexicanHat(b * b, t);
+    }
+    std::vector<double> y(E - S + 1);
+    for (int i = S; i <= E; ++i) {
+        calculateTapper(K, i, kernel.data(), kAB.data(), kA.data(), kB.data());
+        double sum = kernel[0] * m_samples[i];
+        for (int t = 1; t <= K; ++t)
+            sum += kernel[t] * (m_samples[mirrored(i - t, S, E)] + m_samples[mirrored(i + t, S, E)]);
+        y[i - S] = sum;
+    }
+    adoptFilteredData(y.data(), a, f);
+}
+
+void ZQTrace::adoptFilteredData(const double* filtered, double minWidth, double noiseFactor)
+{
+    const int S = m_signalStartPnt;
+    const int E = m_signalEndPnt;
+    if (E - S < 1) {
+        // A one-scan range holds no hump; its last sample is cleared as for any range.
+        if (E >= 0 && E < m_samples.getNumData())
+            m_samples[E] = 0.0;
+        return;
+    }
+    ZQdbAry& x = m_samples;
+    auto y = [&](int i) { return filtered[i - S]; };
+    const double N = m_noiseLevel;
+
+    int last = S;
+    if (!(y(S) > 0)) {
+        last = E - 1;
+        for (int i = S + 1; i <= E - 2; ++i) {
+            if (y(i) > 0) {
+                last = i;
+                break;
+            }
+        }
+    }
+    for (int i = S; i < last; ++i)
+        x[i] = 0.0;
+    bool falling = y(last + 1) <= y(last);
+    const int h = S + static_cast<int>((E - S) * 0.2001f);
+
+    while (last < E - 1) {
+        double hi = 3 * noiseFactor * N;
+        double lo = noiseFactor * N;
+        if (last < h) {
+            // Thresholds ramp up over the first fifth, where the signal is still weak.
+            const double ramp = (last - S) * 0.69999 / (h - S) + 0.30001;
+            hi *= ramp;
+            lo *= ramp;
+        }
+        int stop = E - 1;
+        for (int j = last; j < E; ++j) {
+            if (falling) {
+                if (y(j + 1) >= y(j) || y(j + 1) <= 0) {
+                    stop = y(j) > 0 ? j : j - 1;
+                    break;
+                }
+            } else if (y(j + 1) < y(j)) {
+                falling = true;
+            }
+        }
+        stop = std::max(stop, last);
+        if (0.6 * minWidth >= stop - last + 1) {
+            for (int p = last; p <= stop; ++p)
+                x[p] = 0.0;
+        } else {
+            int topAt = last;
+            for (int p = last + 1; p <= stop; ++p)
+                if (y(p) > y(topAt))
+                    topAt = p;
+            const double top = y(topAt);
+            const double v = x[topAt];
+            double B = top > 0 ? v / top : 0.0;
+            if (v < lo)
+                B = 0.0;
+            else if (v < hi)
+                B = B * (v - lo) / (hi - lo);
+            for (int p = last; p <= stop; ++p) {
+                const double scaled = B * y(p);
+                x[p] = scaled < 0 ? 0.0 : scaled;
+            }
+        }
+        last = stop + 1;
+        while (last < E && !(y(last) > 0 && y(last + 1) != y(last)))
+            ++last;
+        for (int p = stop + 1; p < last; ++p)
+            x[p] = 0.0;
+        falling = false;
+    }
+    x[E] = 0.0;
+}
+
+} // namespace tracekit

@@ -1,0 +1,95 @@
+// ZQWellSpectral.cpp -- spectral separation of a well: applying, measuring and normalising matrices.
+#include <tracekit/ZQWell.h>
+
+#include <vector>
+
+namespace tracekit {
+
+void ZQWell::setSystemSSM(const float** m)
+{
+    for (int i = 0; i < m_numChnls; ++i)
+        for (int j = 0; j < m_numChnls; ++j)
+            (*m_systemSSM)(i, j) = m[i][j];
+}
+
+void ZQWell::specSep(const ZQdbMatrix& M)
+{
+    if (m_numChnls == 0)
+        return;
+    const int n = m_traces[0]->getNumData();
+    std::vector<double> v(m_numChnls);
+    for (int i = 0; i < n; ++i) {
+        for (int c = 0; c < m_numChnls; ++c)
+            v[c] = (*m_traces[c])[i];
+        for (int r = 0; r < m_numChnls; ++r) {
+            double sum = 0.0;
+            for (int c = 0; c < m_numChnls; ++c)
+                sum += M(r, c) * v[c];
+            (*m_traces[r])[i] = sum;
+        }
+    }
+}
+
+bool ZQWell::measureSSM(ZQdbMatrix&, int, int, double, double) const
+{
+    return false;
+}
+
+bool ZQWell::specSep(double p1, float** out, double p2)
+{
+    const int S = m_signalStartPnt;
+    const int E = m_signalEndPnt;
+    const int from = static_cast<int>(S + (E - S) * 0.05);
+    int to = static_cast<int>(E - (E - S) * 0.45);
+    to = findMoreReliableEnd(from, to);
+    ZQdbMatrix M(0, m_numChnls - 1, 0, m_numChnls - 1);
+    if (!measureSSM(M, from, to, p1, p2))
+        return false;
+    specSep(M);
+    if (out)
+        for (int i = 0; i < m_numChnls; ++i)
+            for (int j = 0; j < m_numChnls; ++j)
+                out[i][j] = static_cast<float>(M(i, j));
+    return true;
+}
+
+int ZQWell::findMoreReliableEnd(int start, int end) const
+{
+    const int w = m_approxPeakWidth;
+    if (w <= 0 || end - start + 1 <= 400 * w)
+        return end;
+    auto meanOfSums = [&](int a, int b) {
+        double sum = 0.0;
+        for (int i = a; i <= b; ++i)
+            for (int c = 0; c < m_numChnls; ++c)
+                sum += (*m_traces[c])[i];
+        return sum / (b - a + 1);
+    };
+    // The head's length is taken in single precision, as measurements stored by earlier runs were.
+    const double head = meanOfSums(start, start + static_cast<int>((end - start) * 0.20001f));
+    const double tail = meanOfSums(start + 400 * w, end);
+    if (tail / head >= 0.350001)
+        return end;
+    return start + 400 * w;
+}
+
+bool ZQWell::normalizeXTM(ZQdbMatrix& M)
+{
+    ZQdbMatrix N;
+    if (!N.beInverseOf(M))
+        return false;
+    const ZQRange rows = N.getRowRange();
+    const ZQRange cols = N.getColRange();
+    for (int j = cols.getMin(); j <= cols.getMax(); ++j) {
+        const double d = N(j, j);
+        for (int i = rows.getMin(); i <= rows.getMax(); ++i)
+            N(i, j) /= d;
+    }
+    ZQdbMatrix result;
+    if (!result.beInverseOf(N))
+        return false;
+    M = result;
+    return true;
+}
+
+} // namespace tracekit

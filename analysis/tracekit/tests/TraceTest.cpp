@@ -1,0 +1,217 @@
+// TraceTest.cpp -- signal range, parabolas, smoothing, normalisation, cleaning and the filter's edges.
+#include <tracekit/ZQTrace.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using tracekit::ZQTrace;
+
+namespace {
+
+// A trace that exposes its protected operations to the tests.
+class Trace : public ZQTrace {
+public:
+    using ZQTrace::adoptFilteredData;
+    using ZQTrace::removeSection;
+    using ZQTrace::ZQTrace;
+    Trace(const std::vector<double>& v) : ZQTrace(static_cast<int>(v.size()))
+    {
+        for (std::size_t i = 0; i < v.size(); ++i)
+            (*this)[static_cast<int>(i)] = v[i];
+    }
+    std::vector<double> values() const
+    {
+        std::vector<double> v;
+        for (int i = 0; i < getNumData(); ++i)
+            v.push_back((*this)[i]);
+        return v;
+    }
+};
+
+TEST(ZQTrace, SignalStartZeroesOnlyWhenMovingRightFromAStartAboveZero)
+{
+    Trace t(std::vector<double>(300, 1.0));
+    t.setSignalStartPnt(100);
+    EXPECT_EQ(t.values(), std::vector<double>(300, 1.0));
+    t.setSignalStartPnt(200);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(t[i], i >= 100 && i < 200 ? 0.0 : 1.0) << i;
+
+    Trace e(std::vector<double>(10, 1.0));
+    e.setSignalEndPnt(7);
+    e.setSignalEndPnt(9); // moving out only moves the end
+    EXPECT_EQ(e.getSignalEndPnt(), 9);
+    EXPECT_EQ(e.values(), (std::vector<double>{1, 1, 1, 1, 1, 1, 1, 1, 0, 0}));
+}
+
+TEST(ZQTrace, ReplaceWithParabola)
+{
+    Trace t(std::vector<double>(25, 0.0));
+    t.replaceWithParabola(10, 20, 5.0);
+    EXPECT_EQ(t[10], 0.0);
+    EXPECT_EQ(t[20], 0.0);
+    EXPECT_DOUBLE_EQ(t[15], 5.0);
+    EXPECT_GT(t[12], 0.0);
+
+    Trace u({4, 9, 4});
+    u.replaceWithParabola(0, 1, 100.0);
+    EXPECT_EQ(u.values(), (std::vector<double>{4, 9, 4}));
+    u.replaceWithParabola(0, 2, 0.0);
+    EXPECT_DOUBLE_EQ(u[1], 4 - 0.2 * 4);
+}
+
+TEST(ZQTrace, SmoothingUsesCosineWeightsAndClampsNegativeSumsToZero)
+{
+    Trace t({0, 0, 6, 0, 0});
+    t.smoothing(4, 3);
+    const double w1 = std::cos(std::numbers::pi / 4);
+    EXPECT_DOUBLE_EQ(t[2], 6 / (1 + 2 * w1));
+    EXPECT_DOUBLE_EQ(t[1], 6 * w1 / (1 + 2 * w1));
+    EXPECT_DOUBLE_EQ(t[0], 0.0);
+    EXPECT_DOUBLE_EQ(t[4], 0.0);
+
+    Trace n({-3, 1, -3});
+    n.smoothing(4, 0);
+    EXPECT_EQ(n.values(), (std::vector<double>{0, 0, 0}));
+
+    Trace narrow({1, 5, 1});
+    narrow.smoothing(1, 0);
+    EXPECT_EQ(narrow.values(), (std::vector<double>{1, 5, 1}));
+}
+
+TEST(ZQTrace, NormalizeL1ScalesSamplesAndNoiseAlike)
+{
+    Trace zero(std::vector<double>(10, 0.0));
+    zero.setNoiseLevel(3.0);
+    EXPECT_EQ(zero.normalizeL1(), 1.0);
+    EXPECT_EQ(zero.getNoiseLevel(), 3.0);
+
+    Trace t({2, -2, 2, 2});
+    t.setNoiseLevel(1.0);
+    const double s = t.normalizeL1();
+    EXPECT_DOUBLE_EQ(s, 0.002);
+    EXPECT_DOUBLE_EQ(t[1], -1000.0);
+    EXPECT_DOUBLE_EQ(t.getNoiseLevel(), 500.0);
+}
+
+TEST(ZQTrace, CleaningBlanksTheStartAndMovesTheSignalStart)
+{
+    Trace t(std::vector<double>(20, 1.0));
+    t.setSignalStartPnt(3);
+    t.cleaning(0.0, false);
+    EXPECT_EQ(t.getSignalStartPnt(), 3);
+    EXPECT_EQ(t.values(), (std::vector<double>{0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    t.setSampleRate(2.0);
+    t.cleaning(2.5, false);
+    EXPECT_EQ(t.getSignalStartPnt(), 5);
+    EXPECT_EQ(t[4], 0.0);
+    EXPECT_EQ(t[5], 1.0);
+}
+
+TEST(ZQTrace, LocalTestsAndAverageMaximum)
+{
+    Trace t({1, 3, 2, 5, 1, 4, 0});
+    EXPECT_TRUE(t.scanIsMaximum(1));
+    EXPECT_FALSE(t.scanIsMaximum(2));
+    EXPECT_TRUE(t.scanIsMinimum(2));
+    EXPECT_TRUE(t.scanIsMinimum(0));
+    EXPECT_TRUE(t.scanIsMinimum(6));
+    EXPECT_DOUBLE_EQ(t.getAveMax(0, 6), (3 + 5 + 4) / 3.0);
+    EXPECT_EQ(t.getAveMax(2, 3), 0.0);
+    t.setSignalEndPnt(0);
+    EXPECT_TRUE(t.scanIsMaximum(4));
+}
+
+TEST(ZQTrace, DeAnomalousNegativePeaksBridgesADeepDipOnly)
+{
+    Trace flat(std::vector<double>(60, 50.0)); // no local minimum: unchanged
+    flat.deAnomalousNegativePeaks(true);
+    EXPECT_EQ(flat.values(), std::vector<double>(60, 50.0));
+
+    std::vector<double> v(60);
+    for (int i = 0; i < 60; ++i)
+        v[i] = i % 2 ? 90 : 100;
+    v[30] = -400;
+    v[31] = -390;
+    Trace t(v);
+    t.deAnomalousNegativePeaks(false);
+    EXPECT_GT(t[30], 70.0);
+    EXPECT_GT(t[31], 70.0);
+    for (int i : {0, 28, 29, 32, 59})
+        EXPECT_EQ(t[i], v[i]) << i;
+}
+
+TEST(ZQTrace, DeSinglePntDipNeedsFifteenHundredScans)
+{
+    std::vector<double> v(1499, 100.0);
+    for (std::size_t i = 0; i < v.size(); i += 2)
+        v[i] = 101.0;
+    v[700] = 1.0;
+    v[701] = 120.0;
+    Trace shortTrace(v);
+    shortTrace.deSinglePntDip();
+    EXPECT_EQ(shortTrace[700], 1.0);
+
+    // Four low points stand far below the run of the fifth: the dip is lifted to that level.
+    v.push_back(101.0);
+    v[100] = 2.0;
+    v[300] = 3.0;
+    v[500] = 99.0;
+    Trace t(v);
+    t.deSinglePntDip();
+    EXPECT_EQ(t[700], 99.0);
+    EXPECT_EQ(t[100], 99.0);
+    EXPECT_EQ(t[500], 99.0);
+    EXPECT_EQ(t[701], 120.0);
+}
+
+TEST(ZQTrace, FiltersStayInsideShortSignalRanges)
+{
+    struct Case {
+        const char* name;
+        int n, start, end;
+        double a, b;
+    };
+    const Case cases[] = {
+        {"one scan", 5, 2, 2, 1.0, 2.0},
+        {"two scans", 5, 1, 2, 1.0, 2.0},
+        {"range shorter than the kernel", 12, 3, 8, 2.0, 4.0},
+        {"whole array", 40, 0, 39, 1.5, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> v(c.n);
+        for (int i = 0; i < c.n; ++i)
+            v[i] = 50 + 40 * std::sin(i * 0.7);
+        Trace t(v);
+        t.setSignalEndPnt(c.end);
+        t.setSignalStartPnt(c.start);
+        t.setNoiseLevel(1.0);
+        t.trippleMexicanHatFilter(c.a, c.b, 1.0);
+        EXPECT_EQ(t[c.end], 0.0);
+        for (int i = c.start; i <= c.end; ++i)
+            EXPECT_GE(t[i], 0.0);
+    }
+}
+
+TEST(ZQTrace, AdoptFilteredDataDropsNarrowHumpsAndFadesWeakOnes)
+{
+    // Filtered signal: a 2-scan hump, a wide strong one and a wide weak one.
+    std::vector<double> y = {0, 5, 4, 0, 1, 3, 6, 3, 1, 0, 1, 2, 4, 2, 1, 0, 0};
+    std::vector<double> raw = {9, 9, 9, 9, 9, 9, 60, 9, 9, 9, 9, 9, 20, 9, 9, 9, 9};
+    Trace t(raw);
+    t.setNoiseLevel(10.0);
+    t.adoptFilteredData(y.data(), 4.0, 1.0);
+    EXPECT_EQ(t[1], 0.0); // 2 scans, not longer than 0.6 x 4
+    EXPECT_EQ(t[3], 0.0);
+    EXPECT_DOUBLE_EQ(t[6], 60.0); // raw top 60 >= 3 x noise: scaled to meet it
+    EXPECT_DOUBLE_EQ(t[5], 30.0);
+    EXPECT_DOUBLE_EQ(t[12], 10.0); // raw top 20 between noise and 3 x noise: gain 5 x (20 - 10) / 20
+    EXPECT_DOUBLE_EQ(t[11], 5.0);
+    EXPECT_EQ(t[16], 0.0);
+}
+
+} // namespace

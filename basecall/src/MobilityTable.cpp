@@ -1,0 +1,178 @@
+// Base caller: the mobility control table.
+#include <qkcore/MobilityTable.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace qkcore {
+
+namespace {
+
+constexpr int kMinRead = 2400;
+constexpr double kClip = 6000.0;
+
+using Shifts = std::array<int, 5>; // lanes 1..4
+
+// Cumulative shifts of lanes 1..4 for the steps a (lanes 1-2), b (2-3), c (3-4), with the smallest 0.
+Shifts cumulative(int a, int b, int c)
+{
+    Shifts u{0, c + b + a, c + b, c, 0};
+    const int lo = *std::min_element(u.begin() + 1, u.end());
+    for (int lane = 1; lane <= 4; ++lane)
+        u[static_cast<std::size_t>(lane)] -= lo;
+    return u;
+}
+
+Shifts searchLaneShifts(const numkit::DMatrix& w, int begin, int end, int range, int step)
+{
+    double best = 0.0;
+    Shifts winner{0, 0, 0, 0, 0};
+    for (int a = -range; a <= range; a += step) {
+        for (int b = -range; b <= range; b += step) {
+            for (int c = -range; c <= range; c += step) {
+                const Shifts u = cumulative(a, b, c);
+                const int mx = *std::max_element(u.begin() + 1, u.end());
+                double score = 0.0;
+                for (int r = begin; r <= end - mx; ++r) {
+                    double top = w[r + mx - u[1]][1];
+                    for (int lane = 2; lane <= 4; ++lane)
+                        top = std::max(top, w[r + mx - u[static_cast<std::size_t>(lane)]][lane]);
+                    score += top;
+                }
+                if (score > best) {
+                    best = score;
+                    winner = u;
+                }
+            }
+        }
+    }
+    return winner;
+}
+
+void shiftLanes(numkit::DMatrix& w, int from, int to, const Shifts& u)
+{
+    for (int lane = 1; lane <= 4; ++lane) {
+        const int s = u[static_cast<std::size_t>(lane)];
+        if (s == 0 || to < from)
+            continue;
+        for (int r = to; r >= from + s; --r)
+            w[r][lane] = w[r - s][lane];
+        for (int r = from; r <= std::min(to, from + s - 1); ++r)
+            w[r][lane] = 0.0;
+    }
+}
+
+} // namespace
+
+std::vector<MobCtrlTbl> buildMobilityTable(const numkit::DMatrix& read, int n)
+{
+    // Segment bounds are 16-bit fields.
+    if (n < kMinRead || n > INT16_MAX)
+        return {};
+    const int count = (n - 2025) / 750 + 6;
+    const int ref = count < 7 ? 5 : 6;
+    std::vector<MobCtrlTbl> table(static_cast<std::size_t>(count));
+    const int plan[6][2] = {{1, 150}, {151, 400}, {401, 900}, {901, 1400}, {1401, 1900}, {1901, 2400}};
+    for (int i = 0; i < count; ++i) {
+        MobCtrlTbl& t = table[static_cast<std::size_t>(i)];
+        const int bgn = i < 6 ? plan[i][0] : table[static_cast<std::size_t>(i - 1)].end + 1;
+        const int end = i < 6 ? plan[i][1] : bgn + 749;
+        t.begin = static_cast<std::int16_t>(bgn);
+        t.end = static_cast<std::int16_t>(i == count - 1 ? n : end);
+    }
+
+    numkit::DMatrix w(n, 4);
+    for (int r = 1; r <= n; ++r)
+        for (int lane = 1; lane <= 4; ++lane)
+            w[r][lane] = std::min(read[r][lane], kClip);
+
+    // Equal levels, so that no lane wins the alignment score by height alone.
+    const int k = (2 * n + 10) / 10;
+    double q[5] = {}, total = 0.0;
+    for (int lane = 1; lane <= 4; ++lane) {
+        std::vector<double> v;
+        for (int r = 2 * k; r <= std::min(3 * k - 1, n); ++r)
+            v.push_back(w[r][lane]);
+        std::sort(v.begin(), v.end());
+        const std::size_t at = std::min(static_cast<std::size_t>(k * 95 / 100), v.size() - 1);
+        q[lane] = v[at];
+        total += q[lane];
+    }
+    for (int lane = 1; lane <= 4; ++lane) {
+        if (q[lane] <= 0.0)
+            continue;
+        const double f = 0.25 * total / q[lane];
+        for (int r = 1; r <= n; ++r)
+            w[r][lane] *= f;
+    }
+
+    auto add = [&](int from, int to, const Shifts& u) {
+        for (int i = from; i <= to; ++i)
+            for (int lane = 1; lane <= 4; ++lane)
+                table[static_cast<std::size_t>(i)].shift[lane - 1] = static_cast<std::int16_t>(
+                    table[static_cast<std::size_t>(i)].shift[lane - 1] + u[static_cast<std::size_t>(lane)]);
+    };
+    const MobCtrlTbl& r0 = table[static_cast<std::size_t>(ref)];
+    const Shifts u0 = searchLaneShifts(w, r0.begin, r0.end, 15, 2);
+    add(0, count - 1, u0);
+    shiftLanes(w, 1, n, u0);
+    for (int i = ref - 1; i >= 0; --i) {
+        const MobCtrlTbl& t = table[static_cast<std::size_t>(i)];
+        const Shifts u = searchLaneShifts(w, t.begin, t.end, 3, 1);
+        add(0, i, u);
+        shiftLanes(w, 1, t.begin - 1, u);
+    }
+    for (int i = ref; i < count; ++i) {
+        const MobCtrlTbl& t = table[static_cast<std::size_t>(i)];
+        const Shifts u = searchLaneShifts(w, t.begin, t.end, 3, 1);
+        add(i, count - 1, u);
+        shiftLanes(w, t.end + 1, n, u);
+    }
+    return table;
+}
+
+void applyMobilityTable(numkit::DMatrix& read, int n, std::vector<MobCtrlTbl> table)
+{
+    auto normalise = [](MobCtrlTbl& t) {
+        const std::int16_t lo = *std::min_element(t.shift, t.shift + 4);
+        for (std::int16_t& s : t.shift)
+            s = static_cast<std::int16_t>(s - lo);
+    };
+    for (MobCtrlTbl& t : table)
+        normalise(t);
+    // Each segment moves by what its shift adds to the one before.
+    for (std::size_t i = table.size(); i-- > 1;)
+        for (int lane = 0; lane < 4; ++lane)
+            table[i].shift[lane] = static_cast<std::int16_t>(table[i].shift[lane] - table[i - 1].shift[lane]);
+    for (std::size_t i = 1; i < table.size(); ++i)
+        normalise(table[i]);
+
+    for (const MobCtrlTbl& t : table) {
+        const int begin = std::clamp<int>(t.begin, 1, n);
+        double m = read[begin][1];
+        for (int r = begin; r <= std::min(begin + 30, n); ++r)
+            for (int lane = 1; lane <= 4; ++lane)
+                m = std::max(m, read[r][lane]);
+        const double thresh = m / 10;
+        for (int lane = 1; lane <= 4; ++lane) {
+            const int s = t.shift[lane - 1];
+            if (s <= 0)
+                continue;
+            int start = begin;
+            if (read[begin][lane] >= thresh) {
+                while (start < n && read[start][lane] > thresh)
+                    ++start;
+                while (start < n && read[start + 1][lane] < read[start][lane])
+                    ++start;
+                start = std::min(start + 1, n);
+            }
+            for (int r = n; r >= start + s; --r)
+                read[r][lane] = read[r - s][lane];
+            for (int r = start; r <= std::min(n, start + s - 1); ++r)
+                read[r][lane] = 0.0;
+        }
+    }
+}
+
+} // namespace qkcore

@@ -1,0 +1,144 @@
+// HoststateTest.cpp -- queues, task threads and the status database seen from a second handle.
+#include <hoststate/Hoststate.h>
+#include <hoststate/ZQStatus.h>
+
+#include <os/Clock.h>
+#include <os/NamedObjects.h>
+#include <testkit/TempRoot.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+TEST(ZQQueue, GrowsPastItsSizeAndRefusesOnlyOnceReleased)
+{
+    ZQQueue queue(2);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(queue.Enqueue(QMSG(static_cast<MSGID>(i), static_cast<std::uintptr_t>(i * 10))));
+    EXPECT_EQ(queue.Count(), 5u);
+    QMSG msg;
+    ASSERT_TRUE(queue.Dequeue(msg, 0));
+    EXPECT_EQ(msg.id, 1u);
+    EXPECT_EQ(msg.param[0], 10u);
+    EXPECT_EQ(msg.sent, 1u);
+    queue.Release();
+    EXPECT_FALSE(queue.Enqueue(QMSG(9)));
+    // What was queued before the release still comes out, then nothing, without waiting.
+    int left = 0;
+    while (queue.Dequeue(msg, -1))
+        ++left;
+    EXPECT_EQ(left, 4);
+    EXPECT_EQ(msg.id, 0u);
+}
+
+TEST(ZQQueue, TimedWaitRunsOnTheClockAndReleaseWakesAnEndlessOne)
+{
+    os::ManualClock manual;
+    os::setClock(&manual);
+    ZQQueue queue(5);
+    auto timed = std::async(std::launch::async, [&] {
+        QMSG msg;
+        return queue.Dequeue(msg, 1000);
+    });
+    EXPECT_EQ(timed.wait_for(50ms), std::future_status::timeout);
+    manual.advance(1000ms);
+    EXPECT_EQ(timed.get(), 0);
+
+    auto endless = std::async(std::launch::async, [&] {
+        QMSG msg;
+        return queue.Dequeue(msg, -1);
+    });
+    EXPECT_EQ(endless.wait_for(50ms), std::future_status::timeout);
+    queue.Release();
+    EXPECT_EQ(endless.get(), 0);
+    os::setClock(nullptr);
+}
+
+namespace {
+std::promise<void>* g_gate = nullptr;
+unsigned waitAtGate(void*)
+{
+    g_gate->get_future().wait();
+    return 0;
+}
+} // namespace
+
+TEST(ZQTask, HandleIsNoneOnceTheEntryReturnsAndAStuckThreadIsLeftDetached)
+{
+    os::ManualClock manual;
+    os::setClock(&manual);
+    std::promise<void> gate;
+    g_gate = &gate;
+    {
+        ZQTask task;
+        ASSERT_NE(task.Start(waitAtGate, nullptr), 0u);
+        EXPECT_NE(task.Handle(), 0u);
+        EXPECT_EQ(task.Start(waitAtGate, nullptr), 0u) << "one thread per task";
+        auto waited = std::async(std::launch::async, [&] { return task.Wait(500); });
+        std::this_thread::sleep_for(20ms);
+        manual.advance(500ms);
+        EXPECT_EQ(waited.get(), 1);
+        gate.set_value();
+        EXPECT_EQ(task.Wait(-1), 0);
+        EXPECT_EQ(task.Handle(), 0u);
+    }
+    os::setClock(nullptr);
+}
+
+TEST(ZQStatus, ASecondHandleSeesTheRecordsAndTheEvents)
+{
+    testkit::TempRoot root;
+    ZQStatus server;
+    ASSERT_TRUE(server.Create());
+    ZQStatus monitor;
+    ASSERT_TRUE(monitor.Open());
+
+    HOST_STATUS host;
+    host.bytes[0] = 7;
+    host.bytes[kHostStatusSize - 1] = 9;
+    ASSERT_TRUE(server.UpdateHost(&host));
+    HOST_STATUS seen;
+    ASSERT_TRUE(monitor.RetrieveHost(&seen));
+    EXPECT_EQ(seen.bytes[0], 7);
+    EXPECT_EQ(seen.bytes[kHostStatusSize - 1], 9);
+
+    os::NamedEvent hostEvent, instEvent;
+    ASSERT_TRUE(hostEvent.open("~$HostStatusEvent"));
+    ASSERT_TRUE(instEvent.open("~$InstStatusEvent"));
+    EXPECT_EQ(hostEvent.wait(0), os::WaitStatus::Timeout);
+    EXPECT_TRUE(server.InformNewHostStatus());
+    EXPECT_EQ(hostEvent.wait(0), os::WaitStatus::Signaled);
+    EXPECT_EQ(hostEvent.wait(0), os::WaitStatus::Timeout) << "auto-reset";
+
+    std::byte packet[40] = {};
+    packet[28] = std::byte{5};
+    ASSERT_TRUE(server.UpdateInst(packet));
+    EXPECT_EQ(instEvent.wait(0), os::WaitStatus::Signaled);
+    std::byte back[64];
+    std::fill(std::begin(back), std::end(back), std::byte{0xFF});
+    ASSERT_TRUE(monitor.RetrieveInst(back));
+    EXPECT_EQ(back[28], std::byte{5});
+    EXPECT_EQ(back[50], std::byte{0}) << "the rest of an older, longer packet is cleared";
+
+    std::byte section[kOnLineSection1Size];
+    std::fill(std::begin(section), std::end(section), std::byte{3});
+    EXPECT_TRUE(server.WriteOnLineDB(section, sizeof section, 1));
+    EXPECT_FALSE(server.WriteOnLineDB(section, sizeof section + 1, 1));
+    EXPECT_FALSE(server.ReadOnLineDB(section, 10, 2));
+    std::byte read[16];
+    ASSERT_TRUE(monitor.ReadOnLineDB(read, sizeof read, 1));
+    EXPECT_EQ(read[15], std::byte{3});
+}
+
+TEST(ZQStatus, OpenFailsWithoutAServer)
+{
+    testkit::TempRoot root;
+    ZQStatus monitor;
+    EXPECT_FALSE(monitor.Open());
+    HOST_STATUS host;
+    EXPECT_FALSE(monitor.RetrieveHost(&host));
+}

@@ -1,0 +1,767 @@
+// EscInstrument.cpp -- the scan controller's answers: SCSI commands, target commands of the boot
+// monitor and instrument commands of the running firmware.
+#include "siminstrument/EscInstrument.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include <os/ByteOrder.h>
+#include <pktcodec/PacketHeader.h>
+#include <scsi/DeviceList.h>
+
+#include "EscNodes.h"
+#include "EscScanPacket.h"
+#include "EscStore.h"
+
+namespace siminstrument {
+
+using namespace std::chrono_literals;
+using Clock = os::Clock;
+using Bytes = std::vector<std::byte>;
+using esc::kNodeTable;
+
+namespace {
+
+// SCSI operation codes.
+constexpr std::uint8_t kInquiry = 0x12, kSend = 0x0A, kReceive = 0x08;
+constexpr std::size_t kInquirySize = 64;
+// Target commands (xcmd) and statuses (xstat).
+constexpr std::uint8_t kCmdConfig = 1, kCmdPortWrite = 2, kCmdPortRead = 3, kCmdReset = 4, kCmdHardReset = 5,
+                       kCmdFileIo = 6, kCmdExit = 7, kCmdInstrument = 0x80;
+constexpr std::uint8_t kStatOk = 0, kStatBadCmd = 3, kStatBadChecksum = 8, kStatBadMagic = 9,
+                       kStatMonitorRestart = 10, kStatInstrument = 0x80;
+// Instrument statuses (ists).
+constexpr std::uint16_t kDone = 1, kBadCount = 2, kBadCommand = 3, kScanInProgress = 5,
+                        kScanNotInProgress = 6, kBadCollectType = 11, kBadCollectCurrent = 12,
+                        kBadChannels = 13, kBadCapillaries = 14, kBadMethod = 15, kBadLines = 16,
+                        kPacketTooBig = 17, kNotOnline = 18, kBadNodeIndex = 20;
+constexpr std::size_t kCode = 24, kNode = 26, kIsts = 28, kIcnt = 30, kData = 32;
+
+constexpr auto kBootTime = 3s;
+constexpr auto kNodeBusyTime = 1s;
+// Strokes the instrument holds for a host that reads too slowly; older ones are lost.
+constexpr std::uint64_t kFifoDepth = 16;
+constexpr std::size_t kMaxAnswerData = 32760;
+
+const char* const kResultText = "Scan controller v4.2v1.3 started.\r\n"
+                                "Nodes configured: 9 of 9.\r\n"
+                                "Installation complete.\r\n";
+
+} // namespace
+
+struct EscInstrument::Impl {
+    enum class Mode { Monitor, Booting, Running };
+
+    struct Node {
+        std::uint8_t state = esc::kNodeIdle;
+        Clock::time_point busyUntil{};
+        bool failing = false;
+        std::uint16_t error = 0;
+    };
+
+    struct DynamicFocus {
+        bool armed = false;
+        int step = 0;
+        int lines = 0;
+        int direction = 1; // +1 away from home
+    };
+
+    Impl(EscConfig c, const CapillaryContent& k) : config(std::move(c)), content(k), faults(config.faults)
+    {
+        mode = config.bootMonitor ? Mode::Monitor : Mode::Running;
+        focus = config.content.bestFocus;
+    }
+
+    EscConfig config;
+    const CapillaryContent& content;
+    std::vector<EscFault> faults;
+
+    mutable std::mutex mutex;
+    std::condition_variable cv;
+    std::uint64_t resets = 0;
+
+    Mode mode = Mode::Running;
+    Mode afterBoot = Mode::Running;
+    Clock::time_point bootEnds{};
+    std::deque<Bytes> outgoing;
+    std::uint16_t seqs = 0;
+    std::uint64_t delivered = 0; // packets handed to the host
+    esc::Store store;
+
+    std::array<std::uint8_t, 14> dacParm{1, 1, 4, 0, 96, 0, 4, 0, 0, 8, 100, 0, 0, 0};
+    std::array<Node, esc::kNodes> nodes{};
+    double focus = 1350.0;
+    DynamicFocus dynamic;
+
+    bool scanning = false;
+    Clock::time_point scanStart{};
+    Clock::duration strokeInterval = 250ms;
+    std::uint64_t nextStroke = 0;
+    std::uint32_t scanHost = 0;
+    double scanFocus = 0.0;
+    DynamicFocus scanDynamic;
+    std::array<bool, kCapillaries> found{};
+    bool detectFailed = false;
+    std::uint16_t fifoState = 0;
+    std::uint64_t scanPackets = 0; // over the instrument's life, for silence
+    bool silent = false;
+    Clock::time_point silentUntil = Clock::time_point::max();
+
+    // ---- faults
+    EscFault* activeFault(EscFault::Kind kind, const std::function<bool(const EscFault&)>& match = {})
+    {
+        for (EscFault& f : faults) {
+            if (f.kind == kind && f.count != 0 && (!match || match(f)))
+                return &f;
+        }
+        return nullptr;
+    }
+    static void consume(EscFault* f)
+    {
+        if (f && f->count > 0)
+            --f->count;
+    }
+    bool isSilent(Clock::time_point now)
+    {
+        if (silent && now >= silentUntil)
+            silent = false;
+        return silent || mode == Mode::Booting;
+    }
+
+    // ---- packets to the host
+    Bytes reply(std::span<const std::byte> request, std::uint8_t cmd, std::uint8_t stat,
+                std::span<const std::byte> body)
+    {
+        Bytes p(pktcodec::kHeaderSize + body.size());
+        os::storeLE32(p, pktcodec::hdr::kMagic, pktcodec::kPacketMagic);
+        p[pktcodec::hdr::kCmd] = std::byte{cmd};
+        p[pktcodec::hdr::kStat] = std::byte{stat};
+        os::storeLE16(p, pktcodec::hdr::kCnt, static_cast<std::uint16_t>(body.size()));
+        os::storeLE16(p, pktcodec::hdr::kSeqs, ++seqs);
+        os::storeLE16(p, pktcodec::hdr::kSeqr, os::loadLE16(request, pktcodec::hdr::kSeqs));
+        os::storeLE32(p, pktcodec::hdr::kHost, os::loadLE32(request, pktcodec::hdr::kHost));
+        std::copy(body.begin(), body.end(), p.begin() + pktcodec::kHeaderSize);
+        pktcodec::sealPacket(p);
+        return p;
+    }
+
+    void queue(Bytes packet)
+    {
+        outgoing.push_back(std::move(packet));
+        cv.notify_all();
+    }
+
+    /// An instrument answer: the command code and node code it names, its status and data.
+    void answer(std::span<const std::byte> request, std::uint16_t code, std::uint16_t node,
+                std::uint16_t ists, std::span<const std::byte> data = {})
+    {
+        EscFault* drop = activeFault(EscFault::Kind::DropAnswer, [&](const EscFault& f) {
+            return f.value == code && (!f.scanningOnly || scanning);
+        });
+        if (drop) {
+            consume(drop);
+            return;
+        }
+        Bytes body(8 + std::min(data.size(), kMaxAnswerData));
+        os::storeLE16(body, 0, code);
+        os::storeLE16(body, 2, node);
+        os::storeLE16(body, 4, ists);
+        os::storeLE16(body, 6, static_cast<std::uint16_t>(body.size() - 8));
+        std::copy_n(data.begin(), body.size() - 8, body.begin() + 8);
+        queue(reply(request, kCmdInstrument, kStatInstrument, body));
+    }
+
+    // ---- the SCSI commands
+    scsi::Result inquiry(const scsi::Request& r)
+    {
+        const char* version = mode == Mode::Monitor ? kMonitorVersion : kFirmwareVersion;
+        std::array<char, kInquirySize> data{};
+        data[0] = 0x03; // processor device
+        data[2] = 0x02;
+        data[4] = static_cast<char>(kInquirySize - 5);
+        std::memcpy(&data[8], "QVTX    SCAN CONTROLLER ", 24);
+        std::memset(&data[32], ' ', 24);
+        std::memcpy(&data[56], version, 8);
+        const std::size_t n = std::min({kInquirySize, r.dataIn.size(), std::size_t{r.cdb[4]}});
+        std::memcpy(r.dataIn.data(), data.data(), n);
+        return {0, 0, n};
+    }
+
+    scsi::Result send(const scsi::Request& r, Clock::time_point now)
+    {
+        const std::size_t length = (std::size_t{r.cdb[3]} << 8) | r.cdb[4];
+        // A transfer whose block, byte count and header disagree is refused before it is read.
+        if (length != r.dataOut.size() || length < pktcodec::kHeaderSize ||
+            os::loadLE16(r.dataOut, pktcodec::hdr::kCnt) != length - pktcodec::kHeaderSize)
+            return {0, scsi::kCheckCondition, 0};
+        const std::span<const std::byte> p = r.dataOut;
+        switch (pktcodec::checkPacket(p)) {
+        case pktcodec::PacketCheck::Ok:
+            break;
+        case pktcodec::PacketCheck::Short:
+            return {0, scsi::kCheckCondition, 0};
+        case pktcodec::PacketCheck::BadChecksum:
+            queue(reply(p, std::to_integer<std::uint8_t>(p[pktcodec::hdr::kCmd]), kStatBadChecksum, {}));
+            return {0, 0, length};
+        case pktcodec::PacketCheck::BadMagic:
+            queue(reply(p, std::to_integer<std::uint8_t>(p[pktcodec::hdr::kCmd]), kStatBadMagic, {}));
+            return {0, 0, length};
+        }
+        const auto cmd = std::to_integer<std::uint8_t>(p[pktcodec::hdr::kCmd]);
+        const std::span<const std::byte> body = p.subspan(pktcodec::kHeaderSize);
+        switch (cmd) {
+        case kCmdConfig:
+            queue(reply(p, cmd, kStatOk, body.first(std::min<std::size_t>(body.size(), 8))));
+            break;
+        case kCmdPortRead: {
+            const std::size_t count =
+                body.size() >= 12 ? std::min<std::size_t>(os::loadLE32(body, 8), 0x40) : 0;
+            queue(reply(p, cmd, kStatOk, Bytes(count)));
+            break;
+        }
+        case kCmdPortWrite:
+            queue(reply(p, cmd, kStatOk, {}));
+            break;
+        case kCmdReset:
+        case kCmdHardReset:
+            stopEverything();
+            mode = Mode::Monitor;
+            queue(reply(p, cmd, kStatMonitorRestart, {}));
+            break;
+        case kCmdFileIo: {
+            const esc::Store::Reply r = store.handle(body);
+            queue(reply(p, cmd, r.systemError ? 11 : kStatOk, r.body));
+            break;
+        }
+        case kCmdExit:
+            // The monitor starts what was downloaded (the firmware restarts itself); nothing answers
+            // while it boots.
+            stopEverything();
+            afterBoot = store.empty() ? Mode::Monitor : Mode::Running;
+            mode = Mode::Booting;
+            bootEnds = now + kBootTime;
+            break;
+        case kCmdInstrument:
+            instrument(p, now);
+            break;
+        default:
+            queue(reply(p, cmd, kStatBadCmd, {}));
+            break;
+        }
+        return {0, 0, length};
+    }
+
+    void finishBoot()
+    {
+        mode = afterBoot;
+        if (mode == Mode::Running)
+            store.put("e:\\result.txt", kResultText);
+        for (Node& n : nodes)
+            n = Node{};
+    }
+
+    void stopEverything()
+    {
+        scanning = false;
+        outgoing.clear();
+        cv.notify_all();
+    }
+
+    // ---- instrument commands
+    void instrument(std::span<const std::byte> p, Clock::time_point now)
+    {
+        if (p.size() < kData) {
+            answer(p, p.size() >= kCode + 2 ? os::loadLE16(p, kCode) : 0, 0, kBadCount);
+            return;
+        }
+        const std::uint16_t code = os::loadLE16(p, kCode);
+        const std::uint16_t node = os::loadLE16(p, kNode);
+        const std::size_t icnt = os::loadLE16(p, kIcnt);
+        if (kData + icnt > p.size()) {
+            answer(p, code, node, kBadCount);
+            return;
+        }
+        const std::span<const std::byte> data = p.subspan(kData, icnt);
+        if (mode == Mode::Monitor) {
+            answer(p, code, node, code == 19 ? kDone : kNotOnline);
+            return;
+        }
+        switch (code) {
+        case 0:
+        case 3:
+        case 4:
+        case 6:
+        case 9:
+        case 11:
+        case 22:
+        case 23:
+            answer(p, code, node, kDone,
+                   code == 4 ? data : std::span<const std::byte>(Bytes(code == 9 ? 2 : 0)));
+            break;
+        case 1:
+        case 2:
+            linkQueue(p, code);
+            break;
+        case 5: {
+            Bytes floats(20);
+            for (int i = 0; i < 5; ++i)
+                os::storeLEFloat(floats, 4 * static_cast<std::size_t>(i), static_cast<float>(i + 1));
+            answer(p, code, 1, kDone, floats);
+            break;
+        }
+        case 7:
+            answer(p, code, 1, kDone, data);
+            break;
+        case 8:
+            identifier(p);
+            break;
+        case 10:
+            status(p, now);
+            break;
+        case 12:
+        case 16:
+        case 18:
+            answer(p, code, node, kDone, Bytes(code == 12 ? 32 : code == 16 ? 10 : 8));
+            break;
+        case 13:
+            acquisitionParameters(p, data);
+            break;
+        case 14:
+            startScan(p, data, now);
+            break;
+        case 15:
+            stopScan(p, now);
+            break;
+        case 17:
+            nodeCommand(p, node, icnt, data, now);
+            break;
+        case 19:
+            answer(p, code, node, kDone);
+            break;
+        default:
+            answer(p, code, node, kBadCommand);
+            break;
+        }
+    }
+
+    void linkQueue(std::span<const std::byte> p, std::uint16_t code)
+    {
+        const std::size_t unit = code == 2 ? 4 : 1;
+        const std::size_t size =
+            std::min<std::size_t>(os::loadLE16(p, kIsts) * unit, kMaxAnswerData) & ~std::size_t{3};
+        const std::size_t count = std::min<std::size_t>(os::loadLE16(p, kIcnt), 256);
+        for (std::size_t k = 0; k < count; ++k) {
+            Bytes data(size);
+            for (std::size_t w = 0; w < size / 4; ++w)
+                os::storeLE32(data, 4 * w, static_cast<std::uint32_t>(k * 1000 + w));
+            answer(p, code, 1, kDone, data);
+        }
+    }
+
+    void identifier(std::span<const std::byte> p)
+    {
+        std::string id = "CV00-00001";
+        id[2] = static_cast<char>('0' + std::clamp(config.type, 0, 3));
+        Bytes data(id.size());
+        std::memcpy(data.data(), id.data(), id.size());
+        answer(p, 8, os::loadLE16(p, kNode), kDone, data);
+    }
+
+    std::uint8_t nodeState(int index, Clock::time_point now)
+    {
+        Node& n = nodes[static_cast<std::size_t>(index)];
+        if ((n.state & esc::kNodeBusy) && now >= n.busyUntil)
+            n.state = n.failing ? esc::kNodeFailed : esc::kNodeIdle;
+        return n.state;
+    }
+
+    std::array<std::uint8_t, esc::kNodes> nodeBytes(Clock::time_point now)
+    {
+        std::array<std::uint8_t, esc::kNodes> bytes{};
+        for (int i = 0; i < esc::kNodes; ++i) {
+            // While scanning a node reports 0 unless it failed.
+            const std::uint8_t s = nodeState(i, now);
+            bytes[static_cast<std::size_t>(i)] = scanning ? (s & esc::kNodeFailed) : s;
+        }
+        return bytes;
+    }
+
+    void status(std::span<const std::byte> p, Clock::time_point now)
+    {
+        Bytes data(57); // through the scan header, packet offset 88
+        const auto bytes = nodeBytes(now);
+        for (int i = 0; i < esc::kNodes; ++i)
+            data[kNodeTable[i].packetByte - kData] = std::byte{bytes[static_cast<std::size_t>(i)]};
+        answer(p, 10, os::loadLE16(p, kNode), kDone, data);
+    }
+
+    void acquisitionParameters(std::span<const std::byte> p, std::span<const std::byte> data)
+    {
+        const std::uint16_t node = os::loadLE16(p, kNode);
+        if (data.size() < dacParm.size()) {
+            answer(p, 13, node, kBadCount);
+            return;
+        }
+        const std::uint16_t channels = os::loadLE16(data, 2);
+        std::uint16_t ists = kDone;
+        if (std::to_integer<int>(data[0]) > 16)
+            ists = kBadCollectType;
+        else if (std::to_integer<int>(data[1]) > 1)
+            ists = kBadCollectCurrent;
+        else if (channels != 0 && channels != 1 && channels != 2 && channels != 4)
+            ists = kBadChannels;
+        else if (os::loadLE16(data, 4) != kCapillaries)
+            ists = kBadCapillaries;
+        else if (os::loadLE16(data, 6) != 4)
+            ists = kBadMethod;
+        else if (data[9] == std::byte{0} || std::to_integer<int>(data[9]) > 8)
+            ists = kBadLines;
+        else if (os::loadLE16(data, 10) > 100)
+            ists = kPacketTooBig;
+        if (ists == kDone) {
+            for (std::size_t i = 0; i < dacParm.size(); ++i)
+                dacParm[i] = std::to_integer<std::uint8_t>(data[i]);
+        }
+        answer(p, 13, node, ists);
+    }
+
+    std::array<std::uint16_t, 192> templateWords() const
+    {
+        StrokeConfig c;
+        c.pixels = esc::kRawPixels;
+        std::array<std::uint16_t, 192> words{};
+        for (int cap = 0; cap < kCapillaries; ++cap) {
+            const auto pixel = static_cast<std::uint16_t>(std::lround(strokeFraction(cap) * c.pixels));
+            words[static_cast<std::size_t>(cap)] = static_cast<std::uint16_t>(2 * pixel);
+            words[static_cast<std::size_t>(kCapillaries + cap)] = static_cast<std::uint16_t>(2 * pixel + 1);
+        }
+        return words;
+    }
+
+    void startScan(std::span<const std::byte> p, std::span<const std::byte> data, Clock::time_point now)
+    {
+        const std::uint16_t node = os::loadLE16(p, kNode);
+        if (scanning) {
+            answer(p, 14, node, kScanInProgress);
+            return;
+        }
+        if (EscFault* f = activeFault(EscFault::Kind::StartStatus)) {
+            consume(f);
+            answer(p, 14, node, static_cast<std::uint16_t>(f->value));
+            return;
+        }
+        // A template names where each capillary lies; an empty one has the instrument search the
+        // whole stroke.
+        std::array<std::uint16_t, 192> given{};
+        if (data.size() >= 384) {
+            for (std::size_t i = 0; i < given.size(); ++i)
+                given[i] = os::loadLE16(data, 2 * i);
+        }
+        const bool searchAll =
+            std::all_of(given.begin(), given.end(), [](std::uint16_t w) { return w == 0; });
+        EscFault* failing = activeFault(EscFault::Kind::FailDetect);
+        detectFailed = failing != nullptr;
+        consume(failing);
+        const auto truth = templateWords();
+        const double pitch = 0.85 * esc::kRawPixels / kCapillaries / 2.0;
+        for (int cap = 0; cap < kCapillaries; ++cap) {
+            const double offset =
+                (double(given[static_cast<std::size_t>(cap)]) - truth[static_cast<std::size_t>(cap)]) / 2.0;
+            found[static_cast<std::size_t>(cap)] = !detectFailed && content.focusFactor(cap, focus) >= 0.5 &&
+                                                   (searchAll || std::fabs(offset) <= pitch);
+        }
+        scanning = true;
+        scanStart = now;
+        strokeInterval =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / (2.0 * hertz())));
+        nextStroke = 0;
+        fifoState = 0;
+        scanHost = os::loadLE32(p, pktcodec::hdr::kHost);
+        scanFocus = focus;
+        scanDynamic = dynamic;
+        dynamic.armed = false;
+        cv.notify_all();
+    }
+
+    double hertz() const { return scanRateCode == 31 ? 3.0 : 2.0; }
+    int scanRateCode = 30;
+
+    void stopScan(std::span<const std::byte> p, Clock::time_point now)
+    {
+        const std::uint16_t node = os::loadLE16(p, kNode);
+        if (!scanning) {
+            answer(p, 15, node, kScanNotInProgress);
+            return;
+        }
+        // The strokes already taken go out before the answer.
+        while (strokeDue(now))
+            queue(nextStrokePacket(now));
+        scanning = false;
+        Bytes data(384);
+        const auto words = templateWords();
+        for (std::size_t i = 0; i < words.size(); ++i)
+            os::storeLE16(data, 2 * i, words[i]);
+        answer(p, 15, node, kDone, data);
+    }
+
+    bool strokeDue(Clock::time_point now) const
+    {
+        return scanning && scanStart + strokeInterval * static_cast<std::int64_t>(nextStroke) <= now;
+    }
+
+    double focusAtLine(std::uint64_t line) const
+    {
+        if (!scanDynamic.armed)
+            return scanFocus;
+        const double moved = double(scanDynamic.step) *
+                             double(std::min<std::uint64_t>(line, std::uint64_t(scanDynamic.lines)));
+        return std::clamp(scanFocus + scanDynamic.direction * moved, 0.0, 2700.0);
+    }
+
+    Bytes nextStrokePacket(Clock::time_point now)
+    {
+        // A host that fell behind by more than the instrument holds loses the oldest strokes.
+        const auto elapsed = static_cast<std::uint64_t>((now - scanStart) / strokeInterval);
+        if (elapsed >= nextStroke + kFifoDepth) {
+            nextStroke = elapsed - kFifoDepth + 1;
+            fifoState = 1;
+        }
+        esc::StrokeSpec s;
+        s.seed = config.seed;
+        s.number = nextStroke++;
+        s.dataType = dacParm[0];
+        s.channels = static_cast<std::uint16_t>(dacParm[2] | (dacParm[3] << 8));
+        s.current = dacParm[1];
+        s.focus = focusAtLine(s.number / 2);
+        focus = s.focus;
+        s.host = scanHost;
+        s.found = found;
+        s.detectFailed = detectFailed;
+        s.fifoState = fifoState;
+        s.queued = static_cast<std::uint16_t>(
+            std::min<std::uint64_t>(elapsed > s.number ? elapsed - s.number : 0, kFifoDepth));
+        s.nodeBytes = nodeBytes(now);
+        if (EscFault* f = activeFault(EscFault::Kind::PacketStatus,
+                                      [&](const EscFault& f) { return std::uint64_t(f.at) == s.number; })) {
+            consume(f);
+            s.status = static_cast<std::uint16_t>(f->value);
+            scanning = false; // the instrument reports the trouble and stops
+        }
+        ++scanPackets;
+        if (EscFault* f = activeFault(EscFault::Kind::Silence, [&](const EscFault& f) {
+                return std::uint64_t(f.at) == scanPackets;
+            })) {
+            consume(f);
+            silent = true;
+            silentUntil = f->value > 0 ? now + std::chrono::seconds(f->value) : Clock::time_point::max();
+        }
+        return esc::makeScanPacket(s, content);
+    }
+
+    void nodeCommand(std::span<const std::byte> p, std::uint16_t code, std::size_t icnt,
+                     std::span<const std::byte> data, Clock::time_point now)
+    {
+        for (int i = 0; i < esc::kNodes; ++i) {
+            const esc::NodeInfo& info = kNodeTable[i];
+            Node& n = nodes[static_cast<std::size_t>(i)];
+            if (code == info.state) {
+                Bytes reply(std::clamp<std::size_t>(icnt, 1, 32));
+                reply[0] = std::byte{nodeState(i, now)};
+                answer(p, 17, code, kDone, reply);
+                return;
+            }
+            if (code == info.answer) {
+                Bytes block(info.blockLength);
+                block[0] = std::byte{nodeState(i, now)};
+                os::storeBE16(block, info.errorAt, n.error);
+                if (i == esc::kIntcNode) {
+                    block[10] = std::byte{210}; // high pressure, 1002 psi
+                    block[12] = std::byte{1}; // index position
+                } else if (i == esc::kTmprNode) {
+                    os::storeBE16(block, 3, 4000); // set to 40.00 C and there
+                    os::storeBE16(block, 5, 4000);
+                }
+                // A failure is reported once; the node is idle again after it has been read.
+                if (n.state & esc::kNodeFailed) {
+                    n.state = esc::kNodeIdle;
+                    n.failing = false;
+                }
+                answer(p, 17, code, kDone, block);
+                return;
+            }
+            if (code == info.command) {
+                EscFault* f =
+                    activeFault(EscFault::Kind::NodeError, [&](const EscFault& f) { return f.node == i; });
+                n.failing = f != nullptr;
+                n.error = f ? static_cast<std::uint16_t>(f->value) : 0;
+                consume(f);
+                n.state = esc::kNodeBusy;
+                n.busyUntil = now + kNodeBusyTime;
+                if (i == esc::kScanNode && !data.empty())
+                    scanHead(data);
+                answer(p, 17, code, kDone);
+                return;
+            }
+        }
+        answer(p, 17, code, kBadNodeIndex);
+    }
+
+    void scanHead(std::span<const std::byte> body)
+    {
+        const int command = std::to_integer<int>(body[0]);
+        const int step = body.size() >= 8 ? os::loadBE16(body, 6) : 0;
+        const int lines = body.size() >= 10 ? os::loadBE16(body, 8) : 0;
+        switch (command) {
+        case 22: // static, toward home
+        case 23: // static, away from home
+            focus = std::clamp(focus + (command == 23 ? step : -step), 0.0, 2700.0);
+            break;
+        case 24: // dynamic over the next scan
+        case 25:
+            dynamic = DynamicFocus{true, step, lines, command == 25 ? 1 : -1};
+            break;
+        case 26:
+            focus = 0.0;
+            dynamic.armed = false;
+            break;
+        case 30:
+        case 31:
+            scanRateCode = command;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // ---- receive
+    scsi::Result receive(const scsi::Request& r, std::unique_lock<std::mutex>& lock)
+    {
+        const std::size_t room = std::min(r.dataIn.size(), (std::size_t{r.cdb[3]} << 8) | r.cdb[4]);
+        const std::uint64_t resetsAtStart = resets;
+        Clock& clock = os::clock();
+        const Clock::time_point deadline = clock.now() + r.timeout;
+        for (;;) {
+            const Clock::time_point now = clock.now();
+            if (mode == Mode::Booting && now >= bootEnds)
+                finishBoot();
+            if (resets != resetsAtStart)
+                return {ECONNRESET};
+            Clock::time_point wake = deadline;
+            if (!isSilent(now)) {
+                if (!outgoing.empty() || strokeDue(now)) {
+                    Bytes packet;
+                    if (!outgoing.empty()) {
+                        packet = std::move(outgoing.front());
+                        outgoing.pop_front();
+                    } else {
+                        packet = nextStrokePacket(now);
+                    }
+                    return deliver(std::move(packet), r, room);
+                }
+                if (scanning)
+                    wake = std::min(wake, scanStart + strokeInterval * static_cast<std::int64_t>(nextStroke));
+            } else if (mode == Mode::Booting) {
+                wake = std::min(wake, bootEnds);
+            } else if (silentUntil != Clock::time_point::max()) {
+                wake = std::min(wake, silentUntil);
+            }
+            if (now >= deadline)
+                return {ETIMEDOUT};
+            clock.waitFor(cv, lock, wake - now, [&] {
+                return resets != resetsAtStart || (!outgoing.empty() && mode != Mode::Booting && !silent);
+            });
+        }
+    }
+
+    scsi::Result deliver(Bytes packet, const scsi::Request& r, std::size_t room)
+    {
+        ++delivered;
+        if (EscFault* f = activeFault(EscFault::Kind::BadChecksum,
+                                      [&](const EscFault& f) { return std::uint64_t(f.at) == delivered; })) {
+            consume(f);
+            packet[pktcodec::hdr::kSum] ^= std::byte{0x01};
+        }
+        const std::size_t n = std::min(room, packet.size());
+        std::memcpy(r.dataIn.data(), packet.data(), n);
+        return {0, 0, n};
+    }
+};
+
+EscInstrument::EscInstrument(EscConfig config)
+{
+    m_content = std::make_unique<CapillaryContent>(config.content);
+    m_impl = std::make_unique<Impl>(std::move(config), *m_content);
+}
+
+EscInstrument::~EscInstrument() = default;
+
+std::vector<std::byte> EscInstrument::deviceList()
+{
+    std::lock_guard lock(m_impl->mutex);
+    scsi::Request r;
+    std::array<std::byte, kInquirySize> data{};
+    r.dataIn = data;
+    r.cdb[4] = kInquirySize;
+    m_impl->inquiry(r);
+    const scsi::Device devices[] = {{m_impl->config.targetId, 0, true, Bytes(data.begin(), data.end())}};
+    return scsi::buildDeviceList(devices);
+}
+
+scsi::Result EscInstrument::execute(const scsi::Request& request)
+{
+    std::unique_lock lock(m_impl->mutex);
+    Impl& s = *m_impl;
+    const Clock::time_point now = os::clock().now();
+    if (s.mode == Impl::Mode::Booting && now >= s.bootEnds)
+        s.finishBoot();
+    if (request.target != s.config.targetId)
+        return {EIO}; // nothing answers the selection of another target
+    const std::uint8_t op = request.cdb[0];
+    const bool silent = s.isSilent(now);
+    if (op == kReceive && request.direction == scsi::Direction::In)
+        return s.receive(request, lock);
+    if (silent)
+        return {EIO};
+    if (op == kInquiry && request.direction == scsi::Direction::In)
+        return s.inquiry(request);
+    if (op == kSend && request.direction == scsi::Direction::Out)
+        return s.send(request, now);
+    return {0, scsi::kCheckCondition, 0};
+}
+
+void EscInstrument::busReset()
+{
+    std::lock_guard lock(m_impl->mutex);
+    ++m_impl->resets;
+    m_impl->stopEverything();
+    m_impl->store.closeAll();
+    if (m_impl->silentUntil == Clock::time_point::max())
+        m_impl->silent = false;
+}
+
+std::array<std::uint16_t, 192> EscInstrument::templateWords() const
+{
+    return m_impl->templateWords();
+}
+
+int EscInstrument::focusPosition() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return static_cast<int>(std::lround(m_impl->focus));
+}
+
+std::optional<std::vector<std::byte>> EscInstrument::storedFile(std::string_view name) const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->store.file(name);
+}
+
+bool EscInstrument::running() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->mode == Impl::Mode::Running;
+}
+
+} // namespace siminstrument

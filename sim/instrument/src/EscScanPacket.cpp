@@ -1,0 +1,121 @@
+// EscScanPacket.cpp -- fills a scan packet from the capillary content and the focus model.
+#include "EscScanPacket.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <os/ByteOrder.h>
+#include <pktcodec/PacketHeader.h>
+#include <pktcodec/Pktcodec.h>
+#include <qksynth/SynthTrace.h>
+
+#include "siminstrument/StrokeGenerator.h"
+
+namespace siminstrument::esc {
+
+namespace {
+
+// Offsets of the scan header (the wrapper's layout).
+constexpr std::size_t kCode = 24, kStatus = 28, kLength = 30, kEscNode = 55, kFifo = 58, kPacketNumber = 60,
+                      kQueued = 62, kDetectError = 64, kDirection = 74, kType = 75, kCaps = 76, kLines = 78,
+                      kScanChannels = 80, kPacketChannels = 81, kCurrentOn = 82;
+// The simulator keeps its own copy of the layout, so the readers are checked against a writer
+// that did not take their constants; the two must agree.
+static_assert(kCode == CPktcodec::kTypeOffset && kLength == CPktcodec::kLengthOffset &&
+              kPacketNumber == CPktcodec::kPacketNumberOffset && kDirection == CPktcodec::kDirectionOffset &&
+              kType == CPktcodec::kMethodOffset && kCaps == CPktcodec::kCapsOffset &&
+              kLines == CPktcodec::kLinesOffset && kScanChannels == CPktcodec::kChannelsOffset &&
+              kPacketChannels == CPktcodec::kPacketChannelsOffset &&
+              kCurrentOn == CPktcodec::kCollectCurrentOffset && kPairsOffset == CPktcodec::kRawOffset);
+constexpr std::size_t kNodeOffsets[9] = {34, 36, 32, 33, 37, 39, 38, 35, 68}; // by node index
+// A capillary carries about 8 uA; the currents are counted in 0.13098039 uA.
+constexpr double kCurrentCounts = 61.0;
+
+} // namespace
+
+std::array<int, 2> strokeChannels(bool reverse, int channels)
+{
+    if (reverse && channels > 2)
+        return {2, 3};
+    return {0, 1};
+}
+
+std::vector<std::byte> makeScanPacket(const StrokeSpec& spec, const CapillaryContent& content)
+{
+    const bool reverse = spec.number % 2 == 1;
+    const int line = static_cast<int>(spec.number / 2);
+    const auto channels = strokeChannels(reverse, spec.channels);
+    // Every draw of the stroke comes from its own seed, so a stroke depends on its number only.
+    qksynth::SynthRandom rng((static_cast<std::uint64_t>(spec.seed) << 32) ^
+                             (spec.number * 0x9E3779B97F4A7C15ull));
+
+    std::array<std::array<double, kCapillaries>, 2> heights{};
+    for (int cap = 0; cap < kCapillaries; ++cap) {
+        const double factor = spec.detectFailed ? 0.0 : content.focusFactor(cap, spec.focus);
+        for (int k = 0; k < 2; ++k)
+            heights[k][cap] = content.height(cap, channels[k], line) * factor;
+    }
+
+    const bool pairs = spec.dataType == 0;
+    const std::size_t end = pairs ? kFoundFlagsOffset + 2 * kCapillaries
+                                  : CPktcodec::kRawOffset + 2 * std::size_t{kRawPixels} * kChannels;
+    std::vector<std::byte> p(end);
+    os::storeLE32(p, pktcodec::hdr::kMagic, pktcodec::kPacketMagic);
+    p[pktcodec::hdr::kCmd] = std::byte{0x80};
+    p[pktcodec::hdr::kStat] = std::byte{0x80};
+    os::storeLE16(p, pktcodec::hdr::kCnt, static_cast<std::uint16_t>(end - pktcodec::kHeaderSize));
+    os::storeLE32(p, pktcodec::hdr::kHost, spec.host);
+    os::storeLE16(p, kCode, 14);
+    os::storeLE16(p, kStatus, spec.status);
+    os::storeLE16(p, kLength, static_cast<std::uint16_t>(end - CPktcodec::kScanHeaderOffset));
+    for (int node = 0; node < 9; ++node)
+        p[kNodeOffsets[node]] = std::byte{spec.nodeBytes[node]};
+    p[kEscNode] = std::byte{0};
+    os::storeLE16(p, kFifo, spec.fifoState);
+    os::storeLE16(p, kPacketNumber, static_cast<std::uint16_t>(spec.number));
+    os::storeLE16(p, kQueued, spec.queued);
+    const int missing = static_cast<int>(std::count(spec.found.begin(), spec.found.end(), false));
+    os::storeLE16(p, kDetectError, static_cast<std::uint16_t>(missing));
+    os::storeLE16(p, kTemplateStatusOffset, missing > 0 ? 1 : 0);
+    p[kDirection] = std::byte{static_cast<std::uint8_t>(reverse ? 'R' : 'F')};
+    p[kType] = std::byte{spec.dataType};
+    os::storeLE16(p, kCaps, kCapillaries);
+    os::storeLE16(p, kLines, 1);
+    p[kScanChannels] = static_cast<std::byte>(spec.channels);
+    p[kPacketChannels] = std::byte{2};
+    p[kCurrentOn] = std::byte{spec.current};
+    if (spec.current) {
+        for (int cap = 0; cap < kCapillaries; ++cap) {
+            const double counts = kCurrentCounts + 2.0 * rng.normal();
+            os::storeLE16(p, CPktcodec::kDataOffset + 2 * static_cast<std::size_t>(kCapillaries - 1 - cap),
+                          static_cast<std::uint16_t>(std::clamp(std::lround(counts), 0L, 65535L)));
+        }
+    }
+
+    if (pairs) {
+        for (int i = 0; i < kCapillaries; ++i) {
+            const int cap = reverse ? kCapillaries - 1 - i : i;
+            for (int k = 0; k < 2; ++k) {
+                const double v = spec.found[cap] ? heights[k][cap] + rng.normal() : 0.0;
+                os::storeLE16(p, kPairsOffset + 4 * static_cast<std::size_t>(i) + 2 * k,
+                              static_cast<std::uint16_t>(std::clamp(std::lround(v), 0L, 65535L)));
+            }
+            os::storeLE16(p, kFoundFlagsOffset + 2 * static_cast<std::size_t>(i), spec.found[cap] ? 1 : 0);
+        }
+    } else {
+        StrokeConfig config;
+        config.seed = static_cast<std::uint32_t>(rng.next());
+        config.pixels = kRawPixels;
+        config.maxJitter = 0;
+        config.intensity = heights;
+        StrokeGenerator generator(config);
+        const int jitter = static_cast<int>(rng.next() % 3) - 1;
+        const Stroke stroke = generator.make(reverse ? 'R' : 'F', line, jitter);
+        for (std::size_t i = 0; i < stroke.samples.size(); ++i)
+            os::storeLE16(p, CPktcodec::kRawOffset + 2 * i, stroke.samples[i]);
+    }
+    pktcodec::sealPacket(p);
+    return p;
+}
+
+} // namespace siminstrument::esc
