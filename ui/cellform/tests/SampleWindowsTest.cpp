@@ -62,9 +62,7 @@ protected:
 // Answers the value dialog with a value and OK, without showing it.
 class SetAllCellsAnswer : public wxExpectModalBase<CSetAllCellsDlg, SetAllCellsAnswer> {
 public:
-    explicit SetAllCellsAnswer(std::string value)
-        : m_value(std::move(value))
-    { }
+    explicit SetAllCellsAnswer(std::string value) : m_value(std::move(value)) { }
 
 protected:
     int OnInvoked(CSetAllCellsDlg* dialog) const override
