@@ -181,6 +181,10 @@ public:
     /// (the largest z-scores of the lanes' product and sum within 10 rows, their geometric mean above
     /// 9.5). Returns 1, or 0 when a work vector cannot be had or the product or sum does not vary.
     int unstop();
+    /// Per scan line (1..rows) the product and the sum of the four lanes; empty when the vector
+    /// cannot be had.
+    numkit::DVector dmscanlprod() const;
+    numkit::DVector dmscanlsum() const;
     /// Interpolation of a slowly sampled read by 2 (smplRate 1) or 3 (smplRate 0): cubic pieces
     /// through four rows give k samples per row from bgni on (samples floored when asked); rows
     /// before the new begin are 0. Returns 1, or 0 with STS_NO_MEM.
