@@ -328,7 +328,8 @@ std::int32_t TiffImg::getData(_irect rect, void* buffer)
         }
         rowsLeft -= rows;
     }
-    DisplayMemoryStatus();
+    if (CORE_GetStatusSink())
+        DisplayMemoryStatus();
     return static_cast<std::int32_t>(delivered);
 }
 
@@ -400,7 +401,8 @@ std::int32_t TiffImg::getData(_irect rect, void* buffer, std::int32_t xStep, std
     if (end)
         end(100, 0);
     CORE_SetReportMessage("");
-    DisplayMemoryStatus();
+    if (CORE_GetStatusSink())
+        DisplayMemoryStatus();
     return static_cast<std::int32_t>(delivered);
 }
 
@@ -454,6 +456,8 @@ Img* TiffImg::copyData(_irect rect)
 {
     Img* copy = copyInto(rect);
     if (!dataPtr)
-        DisplayMemoryStatus();
+        if (CORE_GetStatusSink())
+            if (CORE_GetStatusSink())
+                DisplayMemoryStatus();
     return copy;
 }
