@@ -455,9 +455,7 @@ std::int32_t TiffImg::setData(_irect rect, void* buffer)
 Img* TiffImg::copyData(_irect rect)
 {
     Img* copy = copyInto(rect);
-    if (!dataPtr)
-        if (CORE_GetStatusSink())
-            if (CORE_GetStatusSink())
-                DisplayMemoryStatus();
+    if (!dataPtr && CORE_GetStatusSink())
+        DisplayMemoryStatus();
     return copy;
 }
