@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -255,6 +256,18 @@ TEST_F(Link, ScanStartStatusesAreJudged)
     ScriptedTarget target;
     target.devices = {{4, 0, false, inquiryOf("QVTX")}};
     useTarget(target);
+    // With the marker file the communication log records from the start command on.
+    const std::filesystem::path logs = root.path() / "install" / "Instrument Control" / "LogFiles";
+    std::filesystem::create_directories(logs);
+    testkit::writeFile(logs / "Comm.log.create", "");
+    CommLogCreate();
+    std::vector<std::uint8_t> start(32);
+    start[4] = 0x80;
+    start[24] = 14;
+    {
+        Output out;
+        ASSERT_EQ(link.ScsiSend(start.data(), start.size()), 1);
+    }
     struct Case {
         std::uint16_t status;
         int result;
@@ -282,6 +295,17 @@ TEST_F(Link, ScanStartStatusesAreJudged)
         else
             EXPECT_EQ(out.text(), "");
     }
+    // The first bad status flushed what was recorded: the start's answer lines among them.
+    std::string logged;
+    for (const auto& entry : std::filesystem::directory_iterator(logs)) {
+        if (entry.path().filename().string().ends_with("Comm.log"))
+            logged += testkit::readFile(entry.path());
+    }
+    CommLogRelease();
+    EXPECT_NE(logged.find("\twait for SCSI read\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("\tESC node status:0  fifo state:0  pkt num:0  \n"), std::string::npos);
+    EXPECT_NE(logged.find("\tqueued bufs:0  cap det err:0  scan dir:0  inst status:21  \n"),
+              std::string::npos);
 }
 
 TEST_F(Link, FirmwareCheckAndDownloads)
@@ -295,6 +319,10 @@ TEST_F(Link, FirmwareCheckAndDownloads)
     std::string error;
     ASSERT_TRUE(siminstrument::writeInstallation(esc, nullptr, &error)) << error;
     useTarget(esc);
+    // A line that begins with neither a letter nor "." is skipped.
+    const std::string install = *os::Registry::getString(siminstrument::kCorvexKey, "CorvexDir");
+    const std::string list = install + "/Firmware/ESConfig.txt";
+    testkit::writeFile(list, "; the instrument's files\r\n" + testkit::readFile(list));
 
     EXPECT_EQ(link.CheckFirmwareVersion(), kScsiBootFirmware);
     EXPECT_EQ(link.CheckFirmwareVersion(), kScsiFirmwareUp); // the check is no longer pending
@@ -308,7 +336,6 @@ TEST_F(Link, FirmwareCheckAndDownloads)
     EXPECT_NE(text.find("ESConfig.txt file\n"), std::string::npos);
     const auto stored = esc.storedFile("E:\\ESCFW.BIN");
     ASSERT_TRUE(stored);
-    const std::string install = *os::Registry::getString(siminstrument::kCorvexKey, "CorvexDir");
     EXPECT_EQ(testkit::readFile(install + "/Firmware/escfw.bin"),
               std::string(reinterpret_cast<const char*>(stored->data()), stored->size()));
 
