@@ -18,4 +18,12 @@ int bslAdjust(numkit::DVector& base, int bgn, int end);
 /// before smoothing); the end points stay.
 void smooth(numkit::DVector& x, int n);
 
+/// Mean and population standard deviation of x[1..n] (both 0 for n < 1).
+void stats(const numkit::DVector& x, int n, double& mean, double& sd);
+/// Replaces x[1..n] by their ranks, ties by the mean of their positions. Returns 1, or 0 when the
+/// work array cannot be allocated.
+int rankordr(numkit::DVector& x, int n);
+/// The sum of the whole numbers from the smaller to the larger of i and j.
+int sumi2j(int i, int j);
+
 } // namespace qkcore

@@ -170,6 +170,10 @@ public:
     /// row dst on and advancing dst; copies them unchanged when they would shrink by less than a
     /// quarter.
     void fixCurrentSag(long& dst, long bgn, long end, float expected);
+    /// Zeroes 51 rows around every burst in which all four lanes rise together far above the rest
+    /// (the largest z-scores of the lanes' product and sum within 10 rows, their geometric mean above
+    /// 9.5). Returns 1, or 0 when a work vector cannot be had or the product or sum does not vary.
+    int unstop();
     /// Interpolation of a slowly sampled read by 2 (smplRate 1) or 3 (smplRate 0): cubic pieces
     /// through four rows give k samples per row from bgni on (samples floored when asked); rows
     /// before the new begin are 0. Returns 1, or 0 with STS_NO_MEM.

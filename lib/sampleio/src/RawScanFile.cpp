@@ -41,10 +41,15 @@ bool ZQRawScanFile::readExact(std::byte* to, std::size_t n, CErrorCode& error)
 
 bool ZQRawScanFile::writeAll(const std::byte* from, std::size_t n, CErrorCode& error)
 {
+    const off_t before = ::lseek(m_fd.get(), 0, SEEK_CUR);
     const os::IoResult r = os::writeAll(m_fd.get(), std::span(from, n));
-    if (!r.ok())
-        fileError(r.error, error);
-    return r.ok();
+    if (r.ok())
+        return true;
+    fileError(r.error, error);
+    // A torn packet would be read as one; the file keeps only whole packets (and a whole header).
+    if (r.bytes > 0 && before >= 0 && ::ftruncate(m_fd.get(), before) == 0)
+        (void)::lseek(m_fd.get(), before, SEEK_SET);
+    return false;
 }
 
 bool ZQRawScanFile::skip(std::size_t n, CErrorCode& error)

@@ -186,6 +186,8 @@ bool ZQSampleFileSet::OpenForWriting(const std::filesystem::path& folder, bool r
             m_error.SetError(&fe);
             return fail(Severity::Fatal);
         }
+        // A run cut short by a full disk still gets its closing header, and opens.
+        m_runScan.keepRoom(capfile::kSize);
         if (!m_trailerMutex.create(TrailerMutexName(folder), false, &why)) {
             m_error.SetError(kErrSharedMemoryAlloc, m_trailerPath.string().c_str(), why.c_str());
             return fail(Severity::Fatal);
@@ -360,8 +362,6 @@ void ZQSampleFileSet::closeAll(bool deleteTemporary)
     for (auto& f : m_files) {
         if (!f->IsOpen())
             continue;
-        if (!m_singleFile)
-            f->header.numLines = static_cast<std::int32_t>(m_lineCount);
         CErrorCode error;
         if (!f->Finish(stopTime, error))
             error.MessageBoxA();

@@ -98,7 +98,11 @@ private:
     [[nodiscard]] bool inUse(int i) const;
     void stampNewHeader(ZQCapFileInfo& h, int raw) const;
     [[nodiscard]] bool createSampleFiles();
-    [[nodiscard]] bool writeScans(int scans);
+    // Room in every in-use file's shared buffer for one more line; false with the error.
+    [[nodiscard]] bool makeRoom();
+    // Appends `scans` completed scans to the run scan file and the sample files; returns the lines
+    // every file took, `failed` when an append or flush failed on the way.
+    int writeScans(int scans, bool& failed);
     [[nodiscard]] bool writeTrailer();
     [[nodiscard]] bool readIndexPosition();
     ZQScanDataHandler& handler() { return *m_handlers[m_handler]; }

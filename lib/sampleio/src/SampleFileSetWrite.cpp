@@ -22,21 +22,44 @@ bool ZQSampleFileSet::createSampleFiles()
     return true;
 }
 
-bool ZQSampleFileSet::writeScans(int scans)
+bool ZQSampleFileSet::makeRoom()
 {
+    for (int i = 0; i < m_caps; ++i) {
+        ZQSampleFileWriter& file = *m_files[static_cast<std::size_t>(i)];
+        if (inUse(i) && file.IsOpen() && !file.MakeRoom(m_error))
+            return false;
+    }
+    return true;
+}
+
+int ZQSampleFileSet::writeScans(int scans, bool& failed)
+{
+    failed = true;
     const auto records = handler().ScanRecords();
     const std::size_t scanLength = ZQScanDataHandler::ScanLength(m_caps);
     const std::size_t bytes = static_cast<std::size_t>(scans) * scanLength;
     if (bytes > records.size())
-        return false;
+        return 0;
+    // A line is taken by every capillary or by none: room for it in every shared buffer comes
+    // first (a full buffer is one whose flush failed; it is flushed again here), so a file that
+    // cannot take it refuses it before any other file or the run scan file has it.
+    if (!makeRoom())
+        return 0;
+    const std::uint64_t runScanBefore = m_runScan.size();
     if (m_runScan.isOpen()) {
         CFileException fe;
         if (!m_runScan.write(records.first(bytes), fe)) {
             m_error.SetError(&fe);
-            return false;
+            return 0;
         }
     }
+    failed = false;
+    int taken = 0;
     for (int s = 0; s < scans; ++s) {
+        if (s > 0 && !makeRoom()) {
+            failed = true;
+            break;
+        }
         for (int i = 0; i < m_caps; ++i) {
             ZQSampleFileWriter& file = *m_files[static_cast<std::size_t>(i)];
             if (!inUse(i) || !file.IsOpen())
@@ -44,11 +67,20 @@ bool ZQSampleFileSet::writeScans(int scans)
             const std::size_t at = static_cast<std::size_t>(s) * scanLength +
                                    ZQScanDataHandler::kScanHeaderSize +
                                    kScanLineSize * static_cast<std::size_t>(i);
+            // With room made, a failure here is a flush that failed after the line was stored:
+            // the line is taken and reaches the file with a later flush.
             if (!file.AppendLine(records.subspan(at, kScanLineSize), m_error))
-                return false;
+                failed = true;
         }
+        ++taken;
     }
-    return true;
+    if (taken < scans && m_runScan.isOpen()) {
+        // The run scan file keeps only the lines that every sample file took.
+        CFileException fe;
+        if (!m_runScan.truncate(runScanBefore + static_cast<std::uint64_t>(taken) * scanLength, fe))
+            m_error.SetError(&fe);
+    }
+    return taken;
 }
 
 int ZQSampleFileSet::Write(const CPktcodec& original, int dataType, const ZQCapLoc* locations, int halfWidth,
@@ -125,13 +157,15 @@ int ZQSampleFileSet::Write(const CPktcodec& original, int dataType, const ZQCapL
     if (!handler().ConvertPacket(packet, m_lineCount, used, m_error))
         return fail(Severity::Packet);
     if (details.endChannel == details.channels) {
-        const int lines = handler().ScanLines();
-        // File errors of an append are recorded and the call fails; the files stay open.
-        if (!writeScans(lines))
+        // File errors of an append or a flush are recorded and the call fails; the files stay open
+        // and the run goes on with the lines that were taken.
+        bool failed = false;
+        const int taken = writeScans(handler().ScanLines(), failed);
+        m_lineCount += static_cast<std::uint32_t>(taken);
+        m_runScanHeader.numLines += taken;
+        if (taken > 0 && !writeTrailer())
             return 0;
-        m_lineCount += static_cast<std::uint32_t>(lines);
-        m_runScanHeader.numLines += lines;
-        if (!writeTrailer())
+        if (failed)
             return 0;
     }
     return 1;

@@ -43,6 +43,12 @@ bool ZQSampleFileWriter::Create(const std::filesystem::path& path, bool withBuff
         m_buffer.reset();
         return false;
     }
+    if (m_buffer) {
+        // Room for the closing headers from the start, before the disk can fill.
+        AppendFile out;
+        if (out.open(path, fe))
+            out.keepRoom(m_buffer->TailRoom());
+    }
     m_open = true;
     return true;
 }
@@ -50,6 +56,11 @@ bool ZQSampleFileWriter::Create(const std::filesystem::path& path, bool withBuff
 bool ZQSampleFileWriter::AppendLine(std::span<const std::byte> line, CErrorCode& error)
 {
     return m_open && m_buffer && m_buffer->Append(line, error);
+}
+
+bool ZQSampleFileWriter::MakeRoom(CErrorCode& error)
+{
+    return m_open && m_buffer && m_buffer->MakeRoom(error);
 }
 
 bool ZQSampleFileWriter::AppendDirect(std::span<const std::byte> lines, CErrorCode& error)
@@ -82,6 +93,7 @@ bool ZQSampleFileWriter::Finish(std::uint32_t stopTime, CErrorCode& error)
         // A header mapping that cannot be read leaves the file without extended header; the
         // lines and the standard header are still written.
         ok = m_buffer->Detach(error, true);
+        header.numLines = static_cast<std::int32_t>(m_buffer->LinesInFile());
         header.extHeaderOffset = m_buffer->HeaderBytes() + static_cast<std::uint32_t>(capfile::kSize);
         header.extHeaderLength = m_buffer->HeaderEnd();
         m_buffer.reset();

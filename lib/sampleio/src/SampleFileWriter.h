@@ -29,15 +29,18 @@ public:
     /// shared scan buffer (errors 3000, 3005 when another writer has it).
     [[nodiscard]] bool Create(const std::filesystem::path& path, bool withBuffer, std::size_t records,
                               CErrorCode& error);
-    /// Appends one 20-byte line through the shared buffer.
+    /// Appends one 20-byte line through the shared buffer (see ZQSharedScanBuffer::Append).
     [[nodiscard]] bool AppendLine(std::span<const std::byte> line, CErrorCode& error);
+    /// Makes room in the shared buffer for one line (flushing a full one); false with the error.
+    [[nodiscard]] bool MakeRoom(CErrorCode& error);
     /// Appends whole lines straight to the file (one-file mode).
     [[nodiscard]] bool AppendDirect(std::span<const std::byte> lines, CErrorCode& error);
     /// Moves buffered lines to the file.
     [[nodiscard]] bool Flush(CErrorCode& error);
     /// Appends the extended header (from the shared mapping, else the bytes kept in
     /// `extendedHeader`) and the standard header with the checksum; the file is closed after.
-    /// With `stopTime` not 0 it becomes "Run Stop Time".
+    /// With `stopTime` not 0 it becomes "Run Stop Time". A file written through a shared buffer
+    /// gets as "Number of Lines" the whole lines it holds, whatever failed before.
     [[nodiscard]] bool Finish(std::uint32_t stopTime, CErrorCode& error);
 
     bool IsOpen() const { return m_open; }

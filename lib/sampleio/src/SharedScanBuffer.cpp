@@ -5,6 +5,8 @@
 #include "Checksum.h"
 #include "ExtendedHeaderEnd.h"
 
+#include <sampleio/CapFileInfo.h>
+
 #include <os/ByteOrder.h>
 #include <os/FileIo.h>
 #include <os/UniqueFd.h>
@@ -97,6 +99,7 @@ bool ZQSharedScanBuffer::AttachWriter(const std::filesystem::path& file, std::ui
     m_checksum = checksum;
     m_writer = true;
     m_count = 0;
+    m_linesInFile = 0;
     const std::size_t size = m_records * m_recordSize;
     const std::string path = file.string();
     // Another handle of this name is released and creation tried once more; if the name is
@@ -142,9 +145,19 @@ bool ZQSharedScanBuffer::AttachReader(const std::filesystem::path& file, CErrorC
     return true;
 }
 
+bool ZQSharedScanBuffer::MakeRoom(CErrorCode& error)
+{
+    if (!m_writer || !m_buffer.isOpen()) {
+        error.SetError(kErrWrongOpenFunction, m_file.string().c_str());
+        return false;
+    }
+    // A full buffer is one whose flush failed; the disk may have room again by now.
+    return m_count < m_records || Flush(error);
+}
+
 bool ZQSharedScanBuffer::Append(std::span<const std::byte> record, CErrorCode& error)
 {
-    if (!m_writer || !m_buffer.isOpen() || m_count >= m_records)
+    if (!MakeRoom(error))
         return false;
     std::memcpy(m_buffer.data() + m_count * m_recordSize, record.data(),
                 std::min(record.size(), m_recordSize));
@@ -170,15 +183,27 @@ bool ZQSharedScanBuffer::Flush(CErrorCode& error)
     m_firstFlushPending = false;
     if (!appendLocked(std::span<const std::byte>(m_buffer.data(), m_count * m_recordSize), error))
         return false;
+    m_linesInFile += m_count;
     m_count = 0;
     return true;
+}
+
+std::uint64_t ZQSharedScanBuffer::TailRoom() const
+{
+    const std::uint64_t mapped = m_header.isOpen() && m_header.size() >= 4 ? m_header.size() - 4 : 0;
+    return (mapped + 3) / 4 * 4 + capfile::kSize;
 }
 
 bool ZQSharedScanBuffer::appendLocked(std::span<const std::byte> block, CErrorCode& error)
 {
     CFileException fe;
     AppendFile out;
-    if (!out.open(m_file, fe) || !out.write(block, fe) || !out.close(fe)) {
+    bool ok = out.open(m_file, fe);
+    if (ok) {
+        out.keepRoom(TailRoom());
+        ok = out.write(block, fe) && out.close(fe);
+    }
+    if (!ok) {
         error.SetError(&fe);
         return false;
     }
@@ -203,7 +228,15 @@ bool ZQSharedScanBuffer::appendHeader(CErrorCode& error)
     // Bytes after the end marker belong to no element; keeping only the header itself keeps the
     // file's offset and length fields consistent for every reader.
     const auto end = ExtendedHeaderEnd(header);
-    const std::size_t keep = end ? *end : header.size();
+    // Without an end marker the mapping holds no header that any reader could walk: its
+    // "Extended Header Length" is 0, and its bytes are left out, because an offset that points
+    // at bytes a length of 0 does not cover would make every reader refuse the file.
+    if (!end) {
+        m_headerBytes = 0;
+        m_headerEnd = 0;
+        return true;
+    }
+    const std::size_t keep = *end;
     std::vector<std::byte> block(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(keep));
     block.resize((keep + 3) / 4 * 4, std::byte{0});
 

@@ -42,8 +42,13 @@ public:
     /// still reads the lines the file holds).
     [[nodiscard]] bool AttachReader(const std::filesystem::path& file, CErrorCode& error);
 
-    /// Writer: stores one record; flushes when due. False when that flush failed.
+    /// Writer: stores one record; flushes when due. A full buffer (a flush that failed before) is
+    /// flushed first: when that flush fails too, Append fails with its error and the record is not
+    /// stored, so no record ever goes beyond the N slots. False also when a due flush failed; the
+    /// record is then stored and goes to the file with a later flush.
     [[nodiscard]] bool Append(std::span<const std::byte> record, CErrorCode& error);
+    /// Writer: makes room for one record, flushing a full buffer; false with the flush's error.
+    [[nodiscard]] bool MakeRoom(CErrorCode& error);
     /// Writer: appends the buffered records to the file under the buffer mutex and empties it.
     [[nodiscard]] bool Flush(CErrorCode& error);
     /// With finish: flushes, closes the buffer and appends the extended header from its mapping
@@ -66,6 +71,11 @@ public:
     std::uint32_t HeaderEnd() const { return m_headerEnd; }
     [[nodiscard]] bool HasHeaderMapping() const { return m_header.isOpen(); }
     std::size_t Count() const { return m_count; }
+    /// Writer: the records flushed to the file so far (whole lines it holds).
+    std::uint64_t LinesInFile() const { return m_linesInFile; }
+    /// Writer: what the file still needs at its end when it is finished: the extended header from
+    /// the mapping (padded) and the standard header. Kept allocated beyond the file's end.
+    std::uint64_t TailRoom() const;
     int Sequence() const { return m_sequence; }
     [[nodiscard]] bool IsAttached() const { return m_buffer.isOpen(); }
 
@@ -85,6 +95,7 @@ private:
     os::NamedMutex m_mutex;
     os::NamedMapping m_header;
     std::size_t m_count = 0;
+    std::uint64_t m_linesInFile = 0;
     bool m_firstFlushPending = false;
     bool m_writer = false;
     std::uint32_t m_headerBytes = 0;

@@ -2,6 +2,7 @@
 #include "RunReader.h"
 #include "RunWriteReadFixture.h"
 
+#include <os/FileIo.h>
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
@@ -51,11 +52,8 @@ constexpr int kBatch = 37;
 int next(int from)
 {
     int value = 0;
-    ssize_t n;
-    do
-        n = ::read(from, &value, sizeof value);
-    while (n < 0 && errno == EINTR);
-    return n == sizeof value ? value : -2;
+    const os::IoResult r = os::readAll(from, std::as_writable_bytes(std::span(&value, 1)));
+    return r.ok() && r.bytes == sizeof value ? value : -2;
 }
 
 struct Lines {
