@@ -1,12 +1,14 @@
 // Fuzz target: preprocessing and the stand-alone rate conversion of arbitrary traces, currents and
-// begin and end indexes.
+// begin and end indexes, directly and through the wrapper's setters.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include <os/ByteOrder.h>
+#include <qkcore/QRNQKWrap.h>
 #include <qkcore/Wvfm.h>
+#include <vector>
 
 // Input: rows (16 bits, at most 3000), begin and end (signed 16 bits), option bits, data source and
 // sample-rate mark (one byte each), then 16-bit samples and currents, repeated to fill the trace.
@@ -46,5 +48,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         raw.resize();
     qkcore::TestOptions mutableOpt = opt;
     (void)w.preproc(mutableOpt);
+
+    // The same trace through the wrapper, in a lane order the options pick.
+    std::vector<qkcore::QRNDataRow> rowsIn(static_cast<std::size_t>(rows));
+    std::vector<float> current(static_cast<std::size_t>(rows));
+    k = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int lane = 0; lane < 4; ++lane)
+            rowsIn[static_cast<std::size_t>(r)].v[lane] = next();
+        current[static_cast<std::size_t>(r)] = static_cast<float>(next()) / 100.0f;
+    }
+    static const char* const orders[] = {"ACTG", "GATC", "acgt", "AAXT"};
+    qkcore::QRNQKWrap wrap(static_cast<int>(in[7]) - 2, qkcore::QRNQKWrap::RAW);
+    wrap.setTrace(rowsIn.data(), rows);
+    wrap.setCurrent(current.data(), rows);
+    wrap.setBgnEnd(bgn, end);
+    wrap.setLaneOrder(orders[static_cast<int>(in[8]) % 4]);
+    wrap.setTestOptions(opt);
+    wrap.doSmplRateCnvrt();
+    wrap.doBaseCalling();
+    (void)wrap.getNumBases();
+    (void)wrap.getStatusMsg();
     return 0;
 }

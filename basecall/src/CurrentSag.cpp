@@ -5,6 +5,7 @@
 #include <qkcore/Wvfm.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace qkcore {
@@ -63,10 +64,13 @@ int Wvfm::fixCurrent()
     const double c1 = coef[1], c2 = coef[2], c3 = coef[3];
     auto trend = [&](double r) { return c1 + c2 * r + c3 * r * r; };
 
+    // The fit is single precision: a curvature or rise smaller than a ten-thousandth of the
+    // current is rounding, so a flat or straight current is judged as flat or straight.
+    const double tol = 1e-4 * cmax;
     double fitMax = 0.0, fitMin = 0.0;
     const double yn = trend(n);
-    if (c3 == 0.0) {
-        if (c2 > 0.0)
+    if (std::fabs(c3) * n * n < tol) {
+        if (c2 * n > tol)
             return 233;
         fitMax = std::max(c1, yn);
         fitMin = std::min(c1, yn);
@@ -78,7 +82,7 @@ int Wvfm::fixCurrent()
             fitMin = std::min(yn, c1);
         } else {
             fitMin = inside ? yv : std::min(yn, c1);
-            if (c1 < yn)
+            if (yn - c1 > tol)
                 return 217;
             fitMax = c1;
         }

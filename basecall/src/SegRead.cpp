@@ -145,13 +145,9 @@ int SegRead::xtranorm(Wvfm& seg, const Wvfm& full, int last, int opts, const Tes
 int Wvfm::unstop()
 {
     for (;;) {
-        numkit::DVector prod, sum;
-        if (!prod.tryResize(1, m_rows) || !sum.tryResize(1, m_rows) || m_rows < 1)
+        numkit::DVector prod = dmscanlprod(), sum = dmscanlsum();
+        if (m_rows < 1 || prod.empty() || sum.empty())
             return 0;
-        for (int r = 1; r <= m_rows; ++r) {
-            prod[r] = m_pm[r][1] * m_pm[r][2] * m_pm[r][3] * m_pm[r][4];
-            sum[r] = m_pm[r][1] + m_pm[r][2] + m_pm[r][3] + m_pm[r][4];
-        }
         double pm = 0, ps = 0, sm = 0, ss = 0;
         stats(prod, m_rows, pm, ps);
         stats(sum, m_rows, sm, ss);
@@ -172,6 +168,24 @@ int Wvfm::unstop()
             for (int c = 1; c <= 4; ++c)
                 m_pm[r][c] = 0.0;
     }
+}
+
+numkit::DVector Wvfm::dmscanlprod() const
+{
+    numkit::DVector v;
+    if (m_rows >= 1 && v.tryResize(1, m_rows))
+        for (int r = 1; r <= m_rows; ++r)
+            v[r] = m_pm[r][1] * m_pm[r][2] * m_pm[r][3] * m_pm[r][4];
+    return v;
+}
+
+numkit::DVector Wvfm::dmscanlsum() const
+{
+    numkit::DVector v;
+    if (m_rows >= 1 && v.tryResize(1, m_rows))
+        for (int r = 1; r <= m_rows; ++r)
+            v[r] = m_pm[r][1] + m_pm[r][2] + m_pm[r][3] + m_pm[r][4];
+    return v;
 }
 
 void stats(const numkit::DVector& x, int n, double& mean, double& sd)

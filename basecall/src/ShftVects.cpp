@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 namespace qkcore {
 
@@ -18,7 +20,8 @@ constexpr long kSurvivors = 25;
 } // namespace
 
 TriVects::TriVects()
-{
+try {
+    m_v.reserve(157);
     m_v.push_back({0, 0, 0});
     for (short d = 4; d <= 24; d = static_cast<short>(d + 4)) {
         const short steps[3] = {static_cast<short>(-d), 0, d};
@@ -28,6 +31,37 @@ TriVects::TriVects()
                     if (a != 0 || b != 0 || c != 0)
                         m_v.push_back({a, b, c});
     }
+} catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "TriVects::TriVects() out of memory.\n");
+    std::exit(1);
+}
+
+ShftVects::ShftVects(long n)
+{
+    try {
+        v.resize(static_cast<std::size_t>(n));
+        c.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ShftVects::ShftVects(%ld) out of memory.\n", n);
+        std::exit(1);
+    }
+}
+
+ShftVects& ShftVects::operator=(const ShftVects& o)
+{
+    if (this == &o)
+        return *this;
+    try {
+        v = o.v;
+        c = o.c;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ShftVects::operator= out of memory.\n");
+        std::exit(1);
+    }
+    mni = o.mni;
+    mxi = o.mxi;
+    loops_ = o.loops_;
+    return *this;
 }
 
 const TriVects& TriVects::table()

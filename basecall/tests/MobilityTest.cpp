@@ -172,3 +172,20 @@ TEST(Mobility, TouchUpKeepsTheTraceLength)
     m.touchUp();
     EXPECT_EQ(w.rows(), rows);
 }
+
+TEST(ShftVects, Printouts)
+{
+    ShftVects pop(1);
+    pop.v[0] = ShftVect(1, 0, 2, 3);
+    pop.c[0] = {12.5, 0};
+    pop.loops_ = 4;
+    testing::internal::CaptureStdout();
+    pop.debug();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("\tlen_ = 1\n\t0 ShftVect @ "), std::string::npos) << out;
+    EXPECT_NE(out.find(":\ts_: [1,0,2,3]\nCriterion: val=  12.500 idx= 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\tmxi = 0  mni = 0  loops_=4\n"), std::string::npos) << out;
+    testing::internal::CaptureStdout();
+    TriVect{1, -2, 3}.debug();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "TriVect: [1,-2,3]\n");
+}

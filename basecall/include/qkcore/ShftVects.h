@@ -33,9 +33,13 @@ struct Criterion {
 };
 
 /// The population of the search: entries, their criteria, the worst (mni) and best (mxi) entry,
-/// which are also the range scored next, and the iterations done.
+/// which are also the range scored next, and the iterations done. Running out of memory for it
+/// ends the process with exit code 1, after a line on standard error.
 struct ShftVects {
-    explicit ShftVects(long n = 0) : v(static_cast<std::size_t>(n)), c(static_cast<std::size_t>(n)) { }
+    explicit ShftVects(long n = 0);
+    ShftVects(const ShftVects& o) = default;
+    ShftVects& operator=(const ShftVects& o);
+    ShftVects& operator=(ShftVects&& o) noexcept = default;
     long len() const { return static_cast<long>(v.size()); }
     void debug() const;
 

@@ -13,6 +13,8 @@
 
 namespace qkcore {
 
+class RdrOut;
+
 class Wvfm {
 public:
     enum DATASRC { UNKNOWN = 0, ABI = 1, QVTX = 2, FLUOR = 3, DAr3 = 4, VAd4 = 5, DUv5 = 6, COn6 = 7 };
@@ -144,6 +146,11 @@ public:
     void psd(numkit::DMatrix& out, int n) const;
     void VoskarMeasurement();
 
+    /// The feeder of the reader passes: starts out's run timer and preprocesses the trace (with
+    /// verbose non-zero a failure is reported on standard error). Returns 1 after preprocessing for
+    /// verbose -99; the reader passes are not part of this library yet, so otherwise 0.
+    int nfeeder(RdrOut& out, TestOptions& opt, int verbose);
+
     // Preprocessing and its steps; each returns 1 on success, 0 with the status set.
     /// The whole preparation of a raw trace for the reader passes; may clear the option bit of value
     /// 32 when no mobility table can be built.
@@ -174,6 +181,10 @@ public:
     /// (the largest z-scores of the lanes' product and sum within 10 rows, their geometric mean above
     /// 9.5). Returns 1, or 0 when a work vector cannot be had or the product or sum does not vary.
     int unstop();
+    /// Per scan line (1..rows) the product and the sum of the four lanes; empty when the vector
+    /// cannot be had.
+    numkit::DVector dmscanlprod() const;
+    numkit::DVector dmscanlsum() const;
     /// Interpolation of a slowly sampled read by 2 (smplRate 1) or 3 (smplRate 0): cubic pieces
     /// through four rows give k samples per row from bgni on (samples floored when asked); rows
     /// before the new begin are 0. Returns 1, or 0 with STS_NO_MEM.

@@ -163,7 +163,17 @@ bool ZQRawScanFile::WritePacket(const CPktcodec& packet, CErrorCode& error)
         error.SetError(kErrBadPacketByteCount, m_path.string().c_str());
         return false;
     }
-    if (!writeAll(packet.GetDataPacket(), kHeaderLength + packet.NumOfData(), error))
+    const std::size_t bytes = kHeaderLength + packet.NumOfData();
+    // A packet goes in only when the closing header still fits behind it, so a run cut short by
+    // a full disk keeps a raw file that opens.
+    const off_t at = ::lseek(m_fd.get(), 0, SEEK_CUR);
+    if (at >= 0 &&
+        ::fallocate(m_fd.get(), FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(bytes + kTrailerSize)) != 0 &&
+        errno == ENOSPC) {
+        fileError(ENOSPC, error);
+        return false;
+    }
+    if (!writeAll(packet.GetDataPacket(), bytes, error))
         return false;
     ++m_packets;
     return true;

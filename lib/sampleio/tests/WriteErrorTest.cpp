@@ -1,5 +1,6 @@
 // WriteErrorTest.cpp -- a run stays consistent through a failed write: one write of one file fails
 // with a full disk (through os::testing's write fault) and the disk has room again at once.
+#include "RawScanFile.h"
 #include "SharedScanBuffer.h"
 
 #include <sampleio/SampleFileFormat.h>
@@ -282,4 +283,40 @@ TEST(WriteError, ARunIntoAFullDiskOpensWithTheLinesOnIt)
     EXPECT_GT(lines, 0);
     expectRunReadsBack(folder, lines);
     EXPECT_EQ(contentsOf(earlier), before);
+}
+
+TEST(WriteError, ARawScanFileOnAFullDiskKeepsWholePacketsAndItsHeader)
+{
+    testkit::TempRoot root;
+    SmallDisk disk(root / "disk");
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a 2 MiB tmpfs here (needs root); the full disk is not tried";
+    const auto path = root / "disk" / "~.raw";
+    ZQRawScanFile out;
+    CErrorCode error;
+    ASSERT_TRUE(out.Open(path, 1, error)) << error.ComposeText();
+    std::uint32_t written = 0;
+    std::uint64_t packetBytes = 0;
+    for (int n = 0; n < 100000; ++n) {
+        const CPktcodec packet = scan(n);
+        packetBytes = CPktcodec::kDataOffset + packet.NumOfData();
+        if (!out.WritePacket(packet, error))
+            break;
+        ++written;
+    }
+    EXPECT_EQ(error.GetMessage(), diskFull());
+    std::vector<std::byte> trailer(capfile::kSize, std::byte{0});
+    std::memcpy(trailer.data() + 450, "ESD1", 4);
+    ASSERT_TRUE(out.Close(trailer, error)) << error.ComposeText();
+    EXPECT_EQ(std::filesystem::file_size(path), written * packetBytes + capfile::kSize);
+
+    ZQRawScanFile in;
+    ASSERT_TRUE(in.Open(path, 0, error)) << error.ComposeText();
+    std::uint32_t read = 0;
+    for (bool eof = false; !eof;) {
+        CPktcodec packet;
+        ASSERT_TRUE(in.ReadPacket(packet, eof, true, error)) << error.ComposeText();
+        read += eof ? 0 : 1;
+    }
+    EXPECT_EQ(read, written);
 }

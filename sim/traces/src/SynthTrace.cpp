@@ -1,6 +1,7 @@
 // Synthetic four-dye trace generator.
 #include <qksynth/SynthTrace.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qksynth {
@@ -52,6 +53,22 @@ SynthTrace makeTrace(const SynthParams& p)
     }
     t.pure.assign(static_cast<std::size_t>(p.scans), {0, 0, 0, 0});
     t.observed.assign(static_cast<std::size_t>(p.scans), {0, 0, 0, 0});
+    // Where each scan line lies on the time axis at the full current: during a sag the bands move
+    // slower, so that axis advances by the current's fraction per scan line.
+    std::vector<double> axis;
+    if (p.current > 0) {
+        t.current.assign(static_cast<std::size_t>(p.scans), p.current);
+        for (const SynthParams::Sag& sag : p.sags)
+            for (int i = std::max(0, sag.begin - 1); i < std::min(p.scans, sag.begin - 1 + sag.length); ++i)
+                t.current[static_cast<std::size_t>(i)] = p.current * sag.depth;
+        if (!p.sags.empty()) {
+            double u = 0;
+            for (int i = 0; i < p.scans; ++i) {
+                u += t.current[static_cast<std::size_t>(i)] / p.current;
+                axis.push_back(u);
+            }
+        }
+    }
     const int reach = static_cast<int>(std::ceil(8 * p.sigma));
     for (std::size_t k = 0; k < t.positions.size(); ++k) {
         int dye = 0;
@@ -60,9 +77,20 @@ SynthTrace makeTrace(const SynthParams& p)
         if (dye == 4)
             continue;
         const double at = t.positions[k] + p.dyeOffset[dye];
-        const int c = static_cast<int>(std::lround(at));
-        for (int i = std::max(0, c - reach); i <= std::min(p.scans - 1, c + reach); ++i) {
-            const double d = (i + 1) - at; // scan lines are 1-based
+        int from = 0, to = 0;
+        if (axis.empty()) {
+            const int c = static_cast<int>(std::lround(at));
+            from = std::max(0, c - reach);
+            to = std::min(p.scans - 1, c + reach);
+        } else {
+            from = static_cast<int>(std::lower_bound(axis.begin(), axis.end(), at - reach) - axis.begin());
+            to = std::min(
+                p.scans - 1,
+                static_cast<int>(std::upper_bound(axis.begin(), axis.end(), at + reach) - axis.begin()));
+        }
+        for (int i = from; i <= to; ++i) {
+            // scan lines are 1-based
+            const double d = (axis.empty() ? i + 1 : axis[static_cast<std::size_t>(i)]) - at;
             t.pure[static_cast<std::size_t>(i)][static_cast<std::size_t>(dye)] +=
                 heights[k] * std::exp(-d * d / (2 * p.sigma * p.sigma));
         }
@@ -88,6 +116,8 @@ qkcore::Wvfm toWvfm(const SynthTrace& t, qkcore::Wvfm::DATASRC ds)
     for (int i = 1; i <= n; ++i)
         for (int c = 1; c <= 4; ++c)
             w.sc_la_set(i, c, t.observed[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(c - 1)]);
+    for (int i = 1; i <= n && i <= static_cast<int>(t.current.size()); ++i)
+        w.setCurr(i, static_cast<float>(t.current[static_cast<std::size_t>(i - 1)]));
     return w;
 }
 

@@ -28,6 +28,15 @@ struct SynthParams {
     /// Scan lines by which each dye's bands run late (dyes in "ACGT" order), as unequal mobilities
     /// make them.
     double dyeOffset[4] = {0.0, 0.0, 0.0, 0.0};
+    /// Run current; 0: the trace has none. Bands migrate at the speed the current gives, so a sag
+    /// (scan lines begin .. begin + length - 1 at depth times the current) draws the bands in it out.
+    double current = 0.0;
+    struct Sag {
+        int begin = 0;
+        int length = 0;
+        double depth = 1.0;
+    };
+    std::vector<Sag> sags;
     double baseline = 0.0; ///< constant offset added to every channel
     double baselineDrift = 0.0; ///< offset added per 1000 scan lines
     double noise = 0.0; ///< standard deviation of the Gaussian noise per sample
@@ -38,9 +47,10 @@ struct SynthParams {
 
 struct SynthTrace {
     std::string sequence; ///< base of each band
-    std::vector<double> positions; ///< scan line of each band centre
+    std::vector<double> positions; ///< band centre on the time axis at the full current (scan lines)
     std::vector<std::array<double, 4>> pure; ///< per scan line (0-based), per dye
     std::vector<std::array<double, 4>> observed; ///< per scan line (0-based), per channel
+    std::vector<double> current; ///< per scan line (0-based); empty without a current
 };
 
 /// Deterministic generator (splitmix64) with its own uniform and normal draws.
@@ -57,7 +67,8 @@ private:
 
 SynthTrace makeTrace(const SynthParams& p);
 
-/// The observed channels as a waveform (lane order "ACGT", data source QVTX), read 1..scans.
+/// The observed channels (and the current, when there is one) as a waveform (lane order "ACGT",
+/// data source QVTX), read 1..scans.
 qkcore::Wvfm toWvfm(const SynthTrace& t, qkcore::Wvfm::DATASRC ds = qkcore::Wvfm::QVTX);
 
 /// Pearson correlation of two series.

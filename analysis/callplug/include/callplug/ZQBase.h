@@ -1,0 +1,133 @@
+// ZQBase.h -- a called base (its candidate peaks with probabilities) and the ordered list of called bases.
+#pragma once
+
+#include <callplug/ZQBandEvent.h>
+#include <callplug/ZQPeakSequen.h>
+
+#include <limits>
+#include <vector>
+
+namespace callplug {
+
+/// A base-interval prediction: the prediction, its error and the number of observations.
+struct ZQPredictn {
+    double prediction = std::numeric_limits<double>::max();
+    double error = 0.0;
+    int numObservations = 0;
+};
+
+/// One called base: one sequencing peak per candidate dye with its probability, peak 0 the main
+/// one (trace code 4 marks a null base), a confidence, and links to the neighbouring bases. Peak
+/// indices j must be below getNumPeaks().
+class ZQBase {
+public:
+    ZQBase() = default;
+    ZQBase(const ZQBase&) = delete;
+    ZQBase& operator=(const ZQBase&) = delete;
+    ~ZQBase() = default;
+
+    int getNumPeaks() const { return numPeaks; }
+    double getConfidence() const { return confidence; }
+    void setConfidence(double c) { confidence = c; }
+    const ZQPeakSequen& getPeak(int j) const { return peaks[static_cast<std::size_t>(j)]; }
+    int getTraceCode(int j) const { return getPeak(j).getChnl(); }
+    int getStartPnt(int j) const { return getPeak(j).getStartPnt(); }
+    int getEndPnt(int j) const { return getPeak(j).getEndPnt(); }
+    double getHeight(int j) const { return getPeak(j).getHeight(); }
+    double getSigma(int j) const { return getPeak(j).getSigma(); }
+    double getLocatn(int j) const { return getPeak(j).getLocatn(); }
+    double getPkBase(int j) const { return getPeak(j).getBase(); }
+    double getArea(int j) const { return getPeak(j).getArea(); }
+    double getPkAsymmetryIndex(int j) const { return getPeak(j).getAsymmetryIndex(); }
+    double getProbability(int j) const { return probabilities[static_cast<std::size_t>(j)]; }
+
+    /// More than one peak, a null peak, or no peak at all.
+    bool isAmbiguious() const;
+    /// The left neighbour for -1, the right one for 1, else null.
+    ZQBase* pnterToNext(int dir) const;
+    /// The base letter (IUPAC for two or three peaks) with baseOrder naming channels 0..3.
+    char getNucleotideCode(const char* baseOrder) const;
+    void creatNew(int n, const ZQPeakSequen* p, const double* probs);
+    double getSpcAsymmetryIndex() const;
+    double getAveInterval() const;
+    /// A new single-peak base from the second half of this base's only dye peak; null when it has
+    /// more than one peak, no dye peak, or the peak is too narrow.
+    ZQBase* split();
+    void removeAmbiguityPeak(int j);
+    bool findPeak(const ZQBandEvent& e, int& j) const;
+    bool sharesPeakWithNeighbour() const;
+    ZQBase* nextDistinctBase() const;
+    int stepsFrom(const ZQBase* other) const;
+
+private:
+    friend class ZQBaseList;
+
+    int numPeaks = 0;
+    double confidence = -1.0;
+    std::vector<ZQPeakSequen> peaks;
+    std::vector<double> probabilities;
+    ZQBase* left = nullptr;
+    ZQBase* right = nullptr;
+};
+
+/// The called bases in location order (key: the location of peak 0); the list owns them.
+class ZQBaseList {
+public:
+    ZQBaseList() = default;
+    ZQBaseList(const ZQBaseList&) = delete;
+    ZQBaseList& operator=(const ZQBaseList&) = delete;
+    ~ZQBaseList();
+
+    int getNumBases() const { return numBases; }
+    double getOverallQuality() const { return overallQuality; }
+    ZQBase* getFirstGoodBase() const { return firstGoodBase; }
+    ZQBase* getLastGoodBase() const { return lastGoodBase; }
+    int getFirstGoodIndex() const { return firstGoodIndex; }
+    int getLastGoodIndex() const { return lastGoodIndex; }
+    double getSpanLo() const { return spanLo; }
+    double getSpanHi() const { return spanHi; }
+    const ZQPredictn& getPredBaseInterval() const { return predBaseInterval; }
+
+    /// A new unlinked base of the peaks of probability 0.05 or more, most probable first.
+    ZQBase* creatNewBase(int n, const ZQPeakSequen* p, const double* probs) const;
+    /// Creates the base and links it in location order, searching from near; a base left without
+    /// peaks goes right after near.
+    ZQBase* insert(int n, const ZQPeakSequen* p, const double* probs, ZQBase* near, double conf);
+    ZQBase* insert(int n, const ZQPeakSequen* p, const double* probs, int dir, double conf);
+    void swap(ZQBase* a, ZQBase* b);
+    bool split(ZQBase* b);
+    void remove(ZQBase* b);
+    ZQBase* firstBasePnter(int dir) const;
+    int getNumBasesContiguous(const ZQBase* b) const;
+    ZQBase* findNextGap(ZQBase* b, double minGap, double& lo, double& hi) const;
+    bool polynomialFitPeakWidth(int order, double* coeffs) const;
+    bool polynomialFitInterval(int order, double* coeffs) const;
+    bool polynomialFitArea(int order, double* coeffs) const;
+    bool updatePredictn(int n, int dir);
+    double assignOverallQuality(int n, double threshold);
+    void resolveAmbiguity();
+    ZQBase* firstDistinctBase() const;
+    void setSpanLimits();
+    void assignSpanConfidence();
+    void splitTwoPeakBase(ZQBase* b);
+
+private:
+    void linkAfter(ZQBase* at, ZQBase* b);
+    void linkBefore(ZQBase* at, ZQBase* b);
+    template <class Value>
+    bool weightedFit(int order, double* coeffs, bool dyeOnly, Value value) const;
+
+    int numBases = 0;
+    ZQBase* first = nullptr;
+    ZQBase* last = nullptr;
+    double overallQuality = 0.0;
+    ZQBase* firstGoodBase = nullptr;
+    ZQBase* lastGoodBase = nullptr;
+    int firstGoodIndex = 0;
+    int lastGoodIndex = 0;
+    double spanLo = 0.0;
+    double spanHi = 0.0;
+    ZQPredictn predBaseInterval;
+};
+
+} // namespace callplug

@@ -1,0 +1,71 @@
+// ZQCapSequen.h -- the plug-in's base caller for one sample: a well of sequencing traces with its called
+// bases and the values its procedures hand on.
+#pragma once
+
+#include <callplug/ZQBandEvent.h>
+#include <callplug/ZQBase.h>
+#include <callplug/ZQMobilShift.h>
+#include <callplug/ZQTraceSequen.h>
+
+#include <tracekit/ZQWell.h>
+
+#include <memory>
+
+namespace callplug {
+
+/// A ZQWell whose channels are sequencing traces (createTraces), with the base list, the reference
+/// height, the end of usable data, the raw signal range, the mobility model and the caller's raw
+/// channel arrays.
+class ZQCapSequen : public tracekit::ZQWell {
+public:
+    /// Wraps data[c] (numScans doubles, the caller's) as channel c; dataEndPnt numScans - 1, raw
+    /// signal range 0..numScans - 1.
+    ZQCapSequen(int numChnls, int numScans, double** data, double rate);
+    /// numChnls traces of numScans samples of their own; dataEndPnt and raw points -1, no raw data.
+    ZQCapSequen(int numChnls, int numScans);
+    /// A deep copy of the well part and the own values; no bases, no mobility model, the same raw
+    /// data pointer.
+    ZQCapSequen(const ZQCapSequen& other);
+    ZQCapSequen& operator=(const ZQCapSequen&) = delete;
+    ~ZQCapSequen() override;
+
+    ZQTraceSequen& getTrace(int c) { return static_cast<ZQTraceSequen&>(*m_traces[c]); }
+    const ZQTraceSequen& getTrace(int c) const { return static_cast<const ZQTraceSequen&>(*m_traces[c]); }
+    ZQBaseList& getBaseList() { return baseList; }
+    double getRefHeight() const { return refHeight; }
+    void setRefHeight(double h) { refHeight = h; }
+    int getDataEndPnt() const { return dataEndPnt; }
+    int getRawSignalStartPnt() const { return rawSignalStartPnt; }
+    int getRawSignalEndPnt() const { return rawSignalEndPnt; }
+    ZQMobilShift* getMobilityModel() const { return mobilityModel.get(); }
+    double** getRawData() const { return rawData; }
+    bool getKeepRawData() const { return keepRawData; }
+
+    /// Sets the signal end of the well and every channel; dataEndPnt follows unless the new end is
+    /// at or beyond a positive dataEndPnt. Returns the former dataEndPnt.
+    int setSignalEndPnt(int end);
+    void deAnomalousNegativePeaks(bool flag);
+    void smoothingDips();
+
+    /// The run of positive samples of trace that holds scan, or the first one after it, clipped to
+    /// lo..hi; false when there is none.
+    bool findChannelEvent(int scan, const tracekit::ZQTrace& trace, char chnl, int lo, int hi,
+                          ZQBandEvent& out) const;
+    /// The same on channel chnl over the well's signal range.
+    bool findChannelEvent(int chnl, int scan, ZQBandEvent& out) const;
+
+protected:
+    /// Every channel becomes a new, empty sequencing trace; the argument is not used.
+    void createTraces(int) override;
+
+    ZQBaseList baseList;
+    double refHeight = 0.0;
+    int dataEndPnt = -1;
+    int rawSignalStartPnt = -1;
+    int rawSignalEndPnt = -1;
+    std::unique_ptr<ZQMobilShift> mobilityModel;
+    double** rawData = nullptr;
+    bool keepRawData = true;
+};
+
+} // namespace callplug

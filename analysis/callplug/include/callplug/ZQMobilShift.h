@@ -1,0 +1,47 @@
+// ZQMobilShift.h -- the per-sample model of the base interval and of each channel's mobility shift.
+#pragma once
+
+#include <vector>
+
+namespace callplug {
+
+/// Legendre series in the scan normalised to [-1, 1] over the fitted range: the expected distance
+/// between consecutive bases, and for every channel but 0 the shift of its bands relative to
+/// channel 0. Coefficients start at 0, so a model never fitted answers an interval of 3.00000001
+/// and shifts of 0.
+class ZQMobilShift {
+public:
+    explicit ZQMobilShift(int numChnls);
+
+    int getStartScan() const { return startScan; }
+    int getEndScan() const { return endScan; }
+    int getIntervalDegree() const { return intervalDegree; }
+    const std::vector<double>& getIntervalCoef() const { return intervalCoef; }
+    const std::vector<std::vector<double>>& getMobShiftCoef() const { return mobShiftCoef; }
+
+    /// 2 (scan - start) / (end - start) - 1, not clamped; -2.0 for an empty or reversed range.
+    double getNormalizedLocatn(double scan) const;
+    /// The interval at a scan (clamped to the range), at least 3.00000001.
+    double calculateInterval(double scan) const;
+    /// Channel chnl's shift at a scan (clamped); 0 for channel 0 and channels the model lacks.
+    double calculateMobShift(double scan, int chnl) const;
+    /// The largest value of the interval series at 2 x degree + 3 evenly spaced points, not below 0.
+    double maxInterval() const;
+    /// The last scan, coming from the end, where the interval is at least frac of its maximum; the
+    /// range start when it never is, the range end for a threshold of 0 or an empty range.
+    int locatnAfterWhichIntervalSmallerThan(double frac) const;
+
+protected:
+    double series(double t) const;
+    double clampedT(double scan) const;
+
+    int startScan = -1;
+    int endScan = -1;
+    short numChnls;
+    short intervalDegree = 3;
+    short mobShiftDegree = 3;
+    std::vector<double> intervalCoef;
+    std::vector<std::vector<double>> mobShiftCoef;
+};
+
+} // namespace callplug

@@ -1,0 +1,159 @@
+// ZQBase.cpp -- a called base: letters, spacing measures, splitting and dropping candidate peaks.
+#include <callplug/ZQBase.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace callplug {
+
+namespace {
+
+char pairCode(char a, char b)
+{
+    static const char* const pairs[] = {"ACM", "AGR", "ATW", "CGS", "CTY", "GTK"};
+    for (const char* p : pairs)
+        if ((a == p[0] && b == p[1]) || (a == p[1] && b == p[0]))
+            return p[2];
+    return 'N';
+}
+
+char tripleCode(char pair, char third)
+{
+    static const char* const triples[] = {"MGV", "MTH", "RCV", "RTD", "SAV", "STB",
+                                          "WCH", "WGD", "YAH", "YGB", "KAD", "KCB"};
+    for (const char* t : triples)
+        if (pair == t[0] && third == t[1])
+            return t[2];
+    return 'N';
+}
+
+} // namespace
+
+bool ZQBase::isAmbiguious() const
+{
+    return numPeaks != 1 || getTraceCode(0) > 3;
+}
+
+ZQBase* ZQBase::pnterToNext(int dir) const
+{
+    return dir == -1 ? left : dir == 1 ? right : nullptr;
+}
+
+char ZQBase::getNucleotideCode(const char* baseOrder) const
+{
+    auto letter = [&](int j) {
+        const int code = getTraceCode(j);
+        return code >= 0 && code <= 3 && baseOrder ? baseOrder[code] : 'N';
+    };
+    switch (numPeaks) {
+    case 1:
+        return letter(0);
+    case 2:
+        return pairCode(letter(0), letter(1));
+    case 3:
+        return tripleCode(pairCode(letter(0), letter(1)), letter(2));
+    default:
+        return 'N';
+    }
+}
+
+void ZQBase::creatNew(int n, const ZQPeakSequen* p, const double* probs)
+{
+    numPeaks = std::max(n, 0);
+    peaks.assign(p, p + numPeaks);
+    probabilities.assign(probs, probs + numPeaks);
+}
+
+double ZQBase::getAveInterval() const
+{
+    if (left && right)
+        return (right->getLocatn(0) - left->getLocatn(0)) * 0.5;
+    if (left)
+        return getLocatn(0) - left->getLocatn(0);
+    if (right)
+        return right->getLocatn(0) - getLocatn(0);
+    return 0.0;
+}
+
+double ZQBase::getSpcAsymmetryIndex() const
+{
+    if (!left || !right)
+        return 0.0;
+    const double dR = right->getLocatn(0) - getLocatn(0);
+    const double dL = getLocatn(0) - left->getLocatn(0);
+    const double hi = std::max(dR, dL);
+    const double lo = std::min(dR, dL);
+    return hi <= 0 ? 0.0 : (hi - lo) / hi;
+}
+
+ZQBase* ZQBase::split()
+{
+    if (numPeaks != 1 || getTraceCode(0) > 3)
+        return nullptr;
+    std::unique_ptr<ZQPeakSequen> half(peaks[0].split());
+    if (!half)
+        return nullptr;
+    auto* b = new ZQBase;
+    const double one = 1.0;
+    b->creatNew(1, half.get(), &one);
+    b->confidence = confidence;
+    return b;
+}
+
+void ZQBase::removeAmbiguityPeak(int j)
+{
+    if (numPeaks < 2 || j < 0 || j >= numPeaks)
+        return;
+    peaks.erase(peaks.begin() + j);
+    probabilities.erase(probabilities.begin() + j);
+    --numPeaks;
+    double sum = 0.0;
+    for (double p : probabilities)
+        sum += p;
+    if (sum != 0)
+        for (double& p : probabilities)
+            p /= sum;
+}
+
+bool ZQBase::findPeak(const ZQBandEvent& e, int& j) const
+{
+    for (j = 0; j < numPeaks; ++j)
+        if (getTraceCode(j) == e.getChnlID() && getStartPnt(j) == e.getStartScan() &&
+            getEndPnt(j) == e.getEndScan())
+            return true;
+    j = -1;
+    return false;
+}
+
+bool ZQBase::sharesPeakWithNeighbour() const
+{
+    if (numPeaks != 1)
+        return false; // without a peak there is nothing to share
+    for (const ZQBase* n : {left, right})
+        if (n && n->numPeaks == 1 && n->getTraceCode(0) == getTraceCode(0) &&
+            n->getStartPnt(0) == getStartPnt(0) && n->getEndPnt(0) == getEndPnt(0))
+            return true;
+    return false;
+}
+
+ZQBase* ZQBase::nextDistinctBase() const
+{
+    for (ZQBase* b = right; b; b = b->right)
+        if (!b->sharesPeakWithNeighbour())
+            return b;
+    return nullptr;
+}
+
+int ZQBase::stepsFrom(const ZQBase* other) const
+{
+    if (!other || other == this)
+        return 0;
+    int steps = 0;
+    for (const ZQBase* b = other; b; b = b->right, ++steps)
+        if (b == this)
+            return steps;
+    return 0;
+}
+
+} // namespace callplug

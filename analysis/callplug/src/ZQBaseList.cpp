@@ -1,0 +1,369 @@
+// ZQBaseList.cpp -- the called bases in location order: insertion, swaps, splits, trends, prediction, quality.
+#include <callplug/ZQBase.h>
+
+#include <math/ZQXY.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace callplug {
+
+ZQBaseList::~ZQBaseList()
+{
+    while (first) {
+        ZQBase* next = first->right;
+        delete first;
+        first = next;
+    }
+}
+
+ZQBase* ZQBaseList::creatNewBase(int n, const ZQPeakSequen* p, const double* probs) const
+{
+    std::vector<int> order(static_cast<std::size_t>(std::max(n, 0)));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return probs[a] > probs[b]; });
+    std::vector<ZQPeakSequen> taken;
+    std::vector<double> takenProbs;
+    for (int i : order) {
+        if (!(probs[i] >= 0.05))
+            break;
+        taken.push_back(p[i]);
+        takenProbs.push_back(probs[i]);
+    }
+    auto* b = new ZQBase;
+    b->creatNew(static_cast<int>(taken.size()), taken.data(), takenProbs.data());
+    return b;
+}
+
+void ZQBaseList::linkAfter(ZQBase* at, ZQBase* b)
+{
+    b->left = at;
+    b->right = at ? at->right : first;
+    if (b->right)
+        b->right->left = b;
+    else
+        last = b;
+    if (at)
+        at->right = b;
+    else
+        first = b;
+}
+
+void ZQBaseList::linkBefore(ZQBase* at, ZQBase* b)
+{
+    linkAfter(at ? at->left : last, b);
+}
+
+ZQBase* ZQBaseList::insert(int n, const ZQPeakSequen* p, const double* probs, ZQBase* near, double conf)
+{
+    ZQBase* b = creatNewBase(n, p, probs);
+    b->confidence = conf;
+    if (!first) {
+        first = last = b;
+    } else {
+        if (!near)
+            near = first;
+        if (b->numPeaks == 0 || near->numPeaks == 0) {
+            linkAfter(near, b);
+        } else {
+            const double k = b->getLocatn(0);
+            const int dir = near->getLocatn(0) <= k ? 1 : -1;
+            ZQBase* v = near->pnterToNext(dir);
+            while (v && (v->numPeaks == 0 || v->getLocatn(0) * dir <= k * dir))
+                v = v->pnterToNext(dir);
+            if (dir == 1) {
+                if (v)
+                    linkBefore(v, b);
+                else
+                    linkAfter(last, b);
+            } else {
+                if (v)
+                    linkAfter(v, b);
+                else
+                    linkAfter(nullptr, b);
+            }
+        }
+    }
+    ++numBases;
+    return b;
+}
+
+ZQBase* ZQBaseList::insert(int n, const ZQPeakSequen* p, const double* probs, int dir, double conf)
+{
+    return insert(n, p, probs, dir == 1 ? first : last, conf);
+}
+
+void ZQBaseList::swap(ZQBase* a, ZQBase* b)
+{
+    if (!a || !b || a == b)
+        return;
+    if (b->right == a)
+        std::swap(a, b);
+    if (a->right == b) {
+        ZQBase* L = a->left;
+        ZQBase* R = b->right;
+        (L ? L->right : first) = b;
+        b->left = L;
+        b->right = a;
+        a->left = b;
+        a->right = R;
+        (R ? R->left : last) = a;
+        return;
+    }
+    ZQBase* aL = a->left;
+    ZQBase* aR = a->right;
+    ZQBase* bL = b->left;
+    ZQBase* bR = b->right;
+    a->left = bL;
+    a->right = bR;
+    b->left = aL;
+    b->right = aR;
+    (aL ? aL->right : first) = b;
+    (aR ? aR->left : last) = b;
+    (bL ? bL->right : first) = a;
+    (bR ? bR->left : last) = a;
+}
+
+bool ZQBaseList::split(ZQBase* b)
+{
+    if (!b || b->numPeaks != 1)
+        return false;
+    ZQBase* nb = b->split();
+    if (!nb)
+        return false;
+    linkAfter(b, nb);
+    auto loc = [](const ZQBase* x) { return x->getLocatn(0); };
+    while (b->left && b->left->numPeaks > 0 && loc(b->left) > loc(b))
+        swap(b->left, b);
+    while (nb->right && nb->right->numPeaks > 0 && loc(nb->right) < loc(nb))
+        swap(nb, nb->right);
+    while (nb->left && nb->left->numPeaks > 0 && loc(nb->left) > loc(nb))
+        swap(nb->left, nb);
+    while (b->right && b->right->numPeaks > 0 && loc(b->right) < loc(b))
+        swap(b, b->right);
+    ++numBases;
+    return true;
+}
+
+void ZQBaseList::remove(ZQBase* b)
+{
+    if (!b)
+        return;
+    (b->left ? b->left->right : first) = b->right;
+    (b->right ? b->right->left : last) = b->left;
+    if (firstGoodBase == b)
+        firstGoodBase = nullptr;
+    if (lastGoodBase == b)
+        lastGoodBase = nullptr;
+    delete b;
+    --numBases;
+}
+
+ZQBase* ZQBaseList::firstBasePnter(int dir) const
+{
+    return dir == 1 ? first : dir == -1 ? last : nullptr;
+}
+
+int ZQBaseList::getNumBasesContiguous(const ZQBase* b) const
+{
+    if (!b)
+        return 0;
+    auto same = [&](const ZQBase* x) {
+        if (x->numPeaks != b->numPeaks)
+            return false;
+        for (int j = 0; j < x->numPeaks; ++j)
+            if (x->getTraceCode(j) != b->getTraceCode(j))
+                return false;
+        return true;
+    };
+    int run = 1;
+    for (const ZQBase* x = b->left; x && same(x); x = x->left)
+        ++run;
+    for (const ZQBase* x = b->right; x && same(x); x = x->right)
+        ++run;
+    return run;
+}
+
+ZQBase* ZQBaseList::findNextGap(ZQBase* b, double minGap, double& lo, double& hi) const
+{
+    for (ZQBase* v = b; v && v->right; v = v->right) {
+        ZQBase* w = v->right;
+        if (v->numPeaks > 0 && w->numPeaks > 0 && w->getLocatn(0) - v->getLocatn(0) >= minGap) {
+            lo = v->getLocatn(0);
+            hi = w->getLocatn(0);
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+template <class Value>
+bool ZQBaseList::weightedFit(int order, double* coeffs, bool dyeOnly, Value value) const
+{
+    auto weight = [](const ZQBase* b) { return static_cast<int>(5 * b->confidence * b->confidence); };
+    int total = 0;
+    for (const ZQBase* b = first; b; b = b->right)
+        if (b->numPeaks > 0 && (!dyeOnly || b->getTraceCode(0) < 4))
+            total += weight(b);
+    if (total < order + 1)
+        return false;
+    ZQXY points(total);
+    int i = 0;
+    for (const ZQBase* b = first; b; b = b->right) {
+        if (b->numPeaks == 0 || (dyeOnly && b->getTraceCode(0) >= 4))
+            continue;
+        for (int w = weight(b); w > 0; --w, ++i) {
+            points.x(i) = b->getLocatn(0);
+            points.y(i) = value(b);
+        }
+    }
+    points.polynomialFit(order, coeffs, total);
+    return true;
+}
+
+bool ZQBaseList::polynomialFitPeakWidth(int order, double* coeffs) const
+{
+    return weightedFit(order, coeffs, true, [](const ZQBase* b) { return b->getSigma(0); });
+}
+
+bool ZQBaseList::polynomialFitInterval(int order, double* coeffs) const
+{
+    return weightedFit(order, coeffs, false, [](const ZQBase* b) { return b->getAveInterval(); });
+}
+
+bool ZQBaseList::polynomialFitArea(int order, double* coeffs) const
+{
+    return weightedFit(order, coeffs, true, [](const ZQBase* b) { return b->getArea(0); });
+}
+
+bool ZQBaseList::updatePredictn(int n, int dir)
+{
+    if (numBases < 15)
+        return false;
+    const int m = std::min(4 * n, numBases);
+    ZQXY points(m);
+    const ZQBase* b = dir == -1 ? first : last;
+    for (int k = 0; k < m && b; ++k, b = b->pnterToNext(-(dir == -1 ? -1 : 1))) {
+        points.x(k) = static_cast<double>(-(dir == -1 ? -1 : 1) * k);
+        points.y(k) = b->numPeaks > 0 ? b->getLocatn(0) : 0.0;
+    }
+    double coeffs[2] = {0, 0};
+    const double error = points.polynomialFit(1, coeffs, m);
+    predBaseInterval.prediction = std::max(coeffs[1], 2.0);
+    predBaseInterval.error = error;
+    predBaseInterval.numObservations = m;
+    return true;
+}
+
+double ZQBaseList::assignOverallQuality(int n, double threshold)
+{
+    if (numBases == 0) {
+        overallQuality = 0.0;
+        return 0.0;
+    }
+    std::vector<double> q;
+    std::vector<ZQBase*> bases;
+    for (ZQBase* b = first; b; b = b->right) {
+        q.push_back(b->confidence * 0.5 + 0.5);
+        bases.push_back(b);
+    }
+    const int N = static_cast<int>(q.size());
+    std::vector<double> prefix(static_cast<std::size_t>(N) + 1, 0.0);
+    for (int i = 0; i < N; ++i)
+        prefix[i + 1] = prefix[i] + q[i];
+    auto isStart = [&](int i) { return q[i] >= threshold && (i == 0 || q[i - 1] < threshold); };
+    auto isEnd = [&](int j) { return q[j] >= threshold && (j == N - 1 || q[j + 1] < threshold); };
+    int best = 0, lo = 0, hi = N - 1;
+    for (int i = 0; i < N && N - i >= best + 1; ++i) {
+        if (!isStart(i))
+            continue;
+        for (int j = i + best; j < N; ++j)
+            if (isEnd(j) && (prefix[j + 1] - prefix[i]) / (j - i + 1) >= threshold && j - i + 1 > best) {
+                best = j - i + 1;
+                lo = i;
+                hi = j;
+            }
+    }
+    firstGoodIndex = lo;
+    lastGoodIndex = hi;
+    firstGoodBase = bases[static_cast<std::size_t>(lo)];
+    lastGoodBase = bases[static_cast<std::size_t>(hi)];
+    overallQuality = best >= n ? 1.0 : static_cast<double>(best) / n;
+    return overallQuality;
+}
+
+void ZQBaseList::resolveAmbiguity()
+{
+    for (ZQBase* B = first; B; B = B->right) {
+        ZQBase* P = B->left;
+        ZQBase* N = B->right;
+        if (B->numPeaks != 2 || !P || !N || P->numPeaks != 1 || N->numPeaks != 1)
+            continue;
+        const int cP = P->getTraceCode(0), cN = N->getTraceCode(0);
+        const int c0 = B->getTraceCode(0), c1 = B->getTraceCode(1);
+        const double h0 = B->getHeight(0), h1 = B->getHeight(1), hP = P->getHeight(0), hN = N->getHeight(0);
+        const double A0 = B->getArea(0), A1 = B->getArea(1);
+        bool drop0 = false, drop1 = false;
+        if (c0 == cP || c0 == cN) {
+            if (2.00000001 * A0 < A1)
+                drop0 = true;
+            if (c1 != cP && c1 != cN && 1.000000001 * h1 > h0) {
+                if (c0 == cP && 0.50000001 * hP > h0)
+                    drop0 = true;
+                if (c0 == cN && 0.50000001 * hN > h0)
+                    drop0 = true;
+            }
+        }
+        if (c1 == cP || c1 == cN) {
+            if (2.00000001 * A1 < A0)
+                drop1 = true;
+            if (c0 != cP && c0 != cN && 1.000000001 * h0 > h1) {
+                if (c1 == cP && 0.50000001 * hP > h1)
+                    drop1 = true;
+                if (c1 == cN && 0.50000001 * hN > h1)
+                    drop1 = true;
+            }
+        }
+        if (drop0)
+            B->removeAmbiguityPeak(0);
+        if (drop1)
+            B->removeAmbiguityPeak(1);
+    }
+}
+
+ZQBase* ZQBaseList::firstDistinctBase() const
+{
+    for (ZQBase* b = first; b; b = b->right)
+        if (!b->sharesPeakWithNeighbour())
+            return b;
+    return nullptr;
+}
+
+void ZQBaseList::setSpanLimits()
+{
+    if (!first || !last || first->numPeaks == 0 || last->numPeaks == 0)
+        return;
+    spanLo = first->getLocatn(0) - 1e-5;
+    spanHi = last->getLocatn(0) + 1e-5;
+}
+
+void ZQBaseList::assignSpanConfidence()
+{
+    for (ZQBase* b = first; b; b = b->right)
+        b->confidence = b->numPeaks > 0 && spanLo < b->getLocatn(0) && b->getLocatn(0) < spanHi ? 1.0 : 0.0;
+}
+
+void ZQBaseList::splitTwoPeakBase(ZQBase* b)
+{
+    if (!b || b->numPeaks != 2)
+        return;
+    const ZQPeakSequen second = b->peaks[1];
+    b->peaks.pop_back();
+    b->probabilities.assign(1, 1.0);
+    b->numPeaks = 1;
+    const double one = 1.0;
+    insert(1, &second, &one, first, b->confidence);
+}
+
+} // namespace callplug

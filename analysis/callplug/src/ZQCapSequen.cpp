@@ -1,0 +1,101 @@
+// ZQCapSequen.cpp -- the base-caller well: construction, its trace factory, the end of usable data and
+// the band event of a channel at a scan.
+#include <callplug/ZQCapSequen.h>
+
+#include <algorithm>
+
+namespace callplug {
+
+ZQCapSequen::ZQCapSequen(int numChnls, int numScans, double** data, double rate)
+    : dataEndPnt(numScans - 1), rawSignalStartPnt(0), rawSignalEndPnt(numScans - 1), rawData(data)
+{
+    // Inside this constructor the virtual createTraces is this class's: every channel becomes a
+    // sequencing trace before it wraps the caller's array.
+    construct(numChnls, numScans, data, rate);
+}
+
+ZQCapSequen::ZQCapSequen(int numChnls, int numScans)
+{
+    m_numScans = numScans;
+    m_numChnls = numChnls;
+    m_signalStartPnt = 0;
+    m_signalEndPnt = 0;
+    m_approxPeakWidth = -1;
+    createTraces(numChnls);
+    m_systemSSM = std::make_unique<ZQdbMatrix>(0, numChnls - 1, 0, numChnls - 1);
+    m_appliedSSM = std::make_unique<ZQdbMatrix>(0, numChnls - 1, 0, numChnls - 1);
+    for (auto& t : m_traces)
+        t->init(numScans);
+}
+
+ZQCapSequen::ZQCapSequen(const ZQCapSequen& other)
+    : tracekit::ZQWell(), refHeight(other.refHeight), dataEndPnt(other.dataEndPnt),
+      rawSignalStartPnt(other.rawSignalStartPnt), rawSignalEndPnt(other.rawSignalEndPnt),
+      rawData(other.rawData), keepRawData(other.keepRawData)
+{
+    copy(other);
+}
+
+ZQCapSequen::~ZQCapSequen() = default;
+
+void ZQCapSequen::createTraces(int)
+{
+    m_traces.clear();
+    for (int c = 0; c < m_numChnls; ++c)
+        m_traces.push_back(std::make_unique<ZQTraceSequen>());
+}
+
+int ZQCapSequen::setSignalEndPnt(int end)
+{
+    tracekit::ZQWell::setSignalEndPnt(end);
+    const int former = dataEndPnt;
+    if (!(end >= dataEndPnt && dataEndPnt > 0))
+        dataEndPnt = end;
+    return former;
+}
+
+void ZQCapSequen::deAnomalousNegativePeaks(bool flag)
+{
+    for (auto& t : m_traces)
+        t->deAnomalousNegativePeaks(flag);
+}
+
+void ZQCapSequen::smoothingDips()
+{
+    for (int c = 0; c < m_numChnls; ++c)
+        getTrace(c).smoothingDips();
+}
+
+bool ZQCapSequen::findChannelEvent(int scan, const tracekit::ZQTrace& trace, char chnl, int lo, int hi,
+                                   ZQBandEvent& out) const
+{
+    // Kept inside the samples whatever range the caller gives.
+    lo = std::max(lo, 0);
+    hi = std::min(hi, trace.getNumData() - 1);
+    if (scan > hi || lo > hi)
+        return false;
+    int s = std::max(scan, lo);
+    if (!(trace[s] > 0)) {
+        while (s < hi && !(trace[s] > 0))
+            ++s;
+        if (s == hi && !(trace[hi] > 0))
+            return false;
+    }
+    while (s > lo && trace[s - 1] > 0)
+        --s;
+    int e = s;
+    while (e < hi && trace[e + 1] > 0)
+        ++e;
+    out.set(s, e, chnl, trace);
+    return true;
+}
+
+bool ZQCapSequen::findChannelEvent(int chnl, int scan, ZQBandEvent& out) const
+{
+    if (chnl < 0 || chnl >= m_numChnls)
+        return false;
+    return findChannelEvent(scan, *m_traces[chnl], static_cast<char>(chnl), m_signalStartPnt, m_signalEndPnt,
+                            out);
+}
+
+} // namespace callplug

@@ -1,0 +1,78 @@
+// ZQMobilShift.cpp -- queries of the interval and mobility-shift model.
+#include <callplug/ZQMobilShift.h>
+
+#include <math/LegPol.h>
+
+#include <algorithm>
+
+namespace callplug {
+
+ZQMobilShift::ZQMobilShift(int n)
+    : numChnls(static_cast<short>(n)), intervalCoef(4, 0.0),
+      mobShiftCoef(static_cast<std::size_t>(std::max(n - 1, 0)), std::vector<double>(4, 0.0))
+{ }
+
+double ZQMobilShift::getNormalizedLocatn(double scan) const
+{
+    if (endScan <= startScan)
+        return -2.0;
+    return 2 * (scan - startScan) / (endScan - startScan) - 1;
+}
+
+double ZQMobilShift::clampedT(double scan) const
+{
+    return getNormalizedLocatn(std::clamp(scan, static_cast<double>(std::min(startScan, endScan)),
+                                          static_cast<double>(std::max(startScan, endScan))));
+}
+
+double ZQMobilShift::series(double t) const
+{
+    double sum = 0.0;
+    for (int i = 0; i <= intervalDegree; ++i)
+        sum += intervalCoef[static_cast<std::size_t>(i)] * LegPol(i, t);
+    return sum;
+}
+
+double ZQMobilShift::calculateInterval(double scan) const
+{
+    return std::max(series(clampedT(scan)), 3.00000001);
+}
+
+double ZQMobilShift::calculateMobShift(double scan, int chnl) const
+{
+    if (chnl <= 0 || chnl >= numChnls)
+        return 0.0;
+    const double t = clampedT(scan);
+    double sum = 0.0;
+    for (int j = 0; j <= mobShiftDegree; ++j)
+        sum += mobShiftCoef[static_cast<std::size_t>(chnl - 1)][static_cast<std::size_t>(j)] * LegPol(j, t);
+    return sum;
+}
+
+double ZQMobilShift::maxInterval() const
+{
+    const int n = 2 * intervalDegree + 2;
+    double best = 0.0;
+    for (int k = 0; k <= n; ++k)
+        best = std::max(best, series(k * (2.0 / n) - 1));
+    return best;
+}
+
+int ZQMobilShift::locatnAfterWhichIntervalSmallerThan(double frac) const
+{
+    if (endScan <= startScan)
+        return endScan;
+    const double M = maxInterval();
+    const double threshold = M * frac;
+    const double step = 2 * M / (endScan - startScan);
+    double t = 1.0;
+    if (threshold > 0) {
+        // The walk ends at the range start when the series never reaches the threshold.
+        while (series(t) < threshold && t > -1.0)
+            t -= step;
+        t = std::max(t, -1.0);
+    }
+    return static_cast<int>(startScan + (endScan - startScan) * (t + 1) / 2);
+}
+
+} // namespace callplug

@@ -1,0 +1,366 @@
+// ZQTraceSequen.cpp -- one-channel operations of the sequencing trace: dips, residuals, baseline humps,
+// lobes, synthetic peaks, shifts and the variable-width filter.
+#include <callplug/ZQTraceSequen.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace callplug {
+
+ZQTraceSequen::ZQTraceSequen(int n) : tracekit::ZQTrace(n) { }
+
+ZQTraceSequen& ZQTraceSequen::operator=(const tracekit::ZQTrace& other)
+{
+    if (this != &other)
+        copy(other);
+    return *this;
+}
+
+double ZQTraceSequen::at(int i) const
+{
+    const int n = getNumData();
+    return n == 0 ? 0.0 : m_samples[std::clamp(i, 0, n - 1)];
+}
+
+void ZQTraceSequen::smoothingDips()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    if (E < S || getNumData() == 0)
+        return;
+    const double lim = 0.1 * m_samples.getMaxData(S, E);
+    for (int i = S + 1; i <= E - 1; ++i)
+        if (m_samples[i] < lim && m_samples[i] < m_samples[i + 1] && m_samples[i] < m_samples[i - 1])
+            m_samples[i] = (m_samples[i - 1] + m_samples[i + 1]) * 0.475;
+}
+
+void ZQTraceSequen::clipNegativeResiduals(int w, int minRun)
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    if (w < 1 || E >= getNumData())
+        return;
+    ZQdbAry& x = m_samples;
+    for (int a = S, b = S + w;; a += w + 1, b = a + w) {
+        if (a > E)
+            return;
+        bool last = false;
+        if (b > E) {
+            b = E;
+            a = E - w;
+            last = true;
+            if (a < S)
+                return;
+        }
+        double sum1 = 0.0;
+        int n1 = 0;
+        for (int i = a + 1; i <= b - 1; ++i)
+            if (x[i] < x[i - 1] && x[i] < x[i + 1]) {
+                sum1 += x[i];
+                ++n1;
+            }
+        double sum2 = 0.0;
+        int n2 = 0;
+        if (n1 > 0)
+            for (int i = a + 1; i <= b - 1; ++i)
+                if (x[i] < x[i - 1] && x[i] < x[i + 1] && x[i] < sum1 / n1) {
+                    sum2 += x[i];
+                    ++n2;
+                }
+        if (n2 > 0) {
+            const double mean2 = sum2 / n2;
+            const double floor = mean2 - (x.getMaxData(a, b) - mean2) * 0.1000001;
+            int i = a;
+            while (i <= b && x[i] < floor)
+                ++i;
+            while (i <= b) {
+                if (!(x[i] < floor)) {
+                    ++i;
+                    continue;
+                }
+                const int start = i;
+                while (i <= b && x[i] < floor)
+                    ++i;
+                // A short run that comes back up before the window ends is noise below the floor.
+                if (i <= b && i - start < minRun)
+                    for (int k = start; k < i; ++k)
+                        x[k] = floor - (x[k] - floor) * 0.20000001;
+            }
+        }
+        if (last)
+            return;
+    }
+}
+
+int ZQTraceSequen::getSteepestPnt(int a, int b) const
+{
+    if (a == b)
+        return b;
+    if (a + 2 > b)
+        return a + 1;
+    int best = a + 1;
+    double s = (at(a + 1) - at(a)) * 0.99999999;
+    for (int q = a + 2; q <= b; ++q) {
+        const double t = (at(q) - at(a)) / (q - a);
+        if (t <= s) {
+            s = t * 0.99999999;
+            best = q;
+        }
+    }
+    return best;
+}
+
+void ZQTraceSequen::deBaselineSeq()
+{
+    const int E = m_signalEndPnt;
+    if (E >= getNumData())
+        return;
+    ZQdbAry& x = m_samples;
+    int i = m_signalStartPnt;
+    while (i < E && x[i] > 1e-7)
+        ++i;
+    const int w = static_cast<int>(m_sampleRate * 6.0000000001);
+    if (w <= 0 || i + w >= E)
+        return;
+    for (int j = i + w; j < E; j = i + w) {
+        if (x[j] > 1e-7) {
+            while (j < E && x[j] > 1e-7)
+                ++j;
+            if (j >= E)
+                return;
+        }
+        int gs = 0, ge = 0;
+        if (findWidestGap(i, j, 0.50000001, gs, ge) > w) {
+            int k = gs;
+            for (int q = gs + 1; q <= ge; ++q)
+                if (x[k] > x[q] * 1.0000000001)
+                    k = q;
+            double v = x[k];
+            if (k > i) {
+                int p = i;
+                double best = (v - x[i]) / (k - i);
+                for (int q = i + 1; q <= k - 1; ++q)
+                    if ((v - x[q]) / (k - q) > best) {
+                        best = (v - x[q]) / (k - q);
+                        p = q;
+                    }
+                v *= 0.9999999999;
+                for (int q = p + 1; q <= k; ++q)
+                    x[q] = std::max(x[q] - (q - p) * v / (k - p), 0.0);
+            } else {
+                v *= 0.9999999999;
+            }
+            const int e = std::min(getSteepestPnt(k + 1, j), E);
+            for (int q = k + 1; q <= e - 1; ++q)
+                x[q] = std::max(x[q] - (e - q) * v / (e - k), 0.0);
+            j = e;
+        }
+        i = j;
+    }
+}
+
+int ZQTraceSequen::findWidestGap(int a, int b, double fraction, int& gapStart, int& gapEnd) const
+{
+    int i = b;
+    if (i <= a)
+        return 0;
+    if (at(b - 1) >= at(b))
+        while (at(i - 1) >= at(i))
+            if (--i <= a)
+                return 0;
+    double peak = at(i);
+    while (at(i - 1) < at(i))
+        if (--i <= a)
+            return 0;
+    double thr = peak * fraction;
+    while (at(i) > thr) {
+        if (--i <= a)
+            return 0;
+        if (at(i) > peak) {
+            peak = at(i);
+            thr = peak * fraction;
+        }
+    }
+    gapStart = gapEnd = i;
+    int widest = 0, right = i;
+    bool inGap = true;
+    for (int k = i - 1; k >= a; --k) {
+        const double v = at(k);
+        if (!inGap) {
+            if (v > peak) {
+                peak = v;
+                thr = peak * fraction;
+            }
+            if (v <= thr) {
+                inGap = true;
+                right = k;
+            }
+        } else if (v >= thr) {
+            inGap = false;
+            if (right - k + 1 > widest) {
+                widest = right - k + 1;
+                gapStart = k;
+                gapEnd = right;
+            }
+        }
+    }
+    return widest;
+}
+
+int ZQTraceSequen::deAnomalousHighPkAtBeginning()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int w = static_cast<int>(m_sampleRate * 30.0);
+    const int mid = S + (E - S) / 2;
+    if (mid < S + 20 * w)
+        return S;
+    double top = at(S + w + 1);
+    for (int i = S + w + 2; i <= mid; ++i)
+        top = std::max(top, at(i));
+    const double lim = 2.5000001 * top;
+    int p = S + w;
+    while (p >= S && !(at(p) > lim))
+        --p;
+    if (p < S)
+        return S;
+    while (at(p + 1) < at(p) && p < E)
+        ++p;
+    return p;
+}
+
+double ZQTraceSequen::detectPeak(int i, int& s, int& e, int direction)
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int d = direction >= 0 ? 1 : -1;
+    if ((d == -1 && i <= S) || (d == 1 && i >= E))
+        return -1.0;
+    s = std::clamp(i, S, E);
+    while (!scanIsMinimum(s) && s != S && s != E)
+        s += d;
+    if (s <= S || s >= E)
+        return -1.0;
+    e = s + d;
+    double height = 0.0;
+    while (!scanIsMinimum(e) && e != S && e != E) {
+        height = std::max(height, at(e));
+        e += d;
+    }
+    if (height > 0 && e < s)
+        std::swap(s, e);
+    return height;
+}
+
+void ZQTraceSequen::synthSinglePeak(int a, int b)
+{
+    if (a < 0 || b >= getNumData() || a >= b)
+        return;
+    ZQdbAry& x = m_samples;
+    double weighted = 0.0, total = 0.0, H = x[a];
+    int P = a;
+    for (int i = a; i <= b; ++i) {
+        weighted += i * x[i];
+        total += x[i];
+        if (x[i] > H) {
+            H = x[i];
+            P = i;
+        }
+    }
+    if (total == 0.0)
+        return;
+    const double c = weighted / total;
+    const double half = 0.5 * H;
+    double var;
+    if (x[a] > half && x[b] > half) {
+        const bool atA = x[a] <= x[b];
+        const double v = atA ? x[a] : x[b];
+        const double d = atA ? c - a : b - c;
+        var = d * d / std::log(H / v);
+    } else {
+        int j = a - 1;
+        while (j < b && at(j + 1) < half)
+            ++j;
+        const double L = at(j) < half && at(j + 1) != at(j) ? j + (half - at(j)) / (at(j + 1) - at(j)) : -1.0;
+        j = b + 1;
+        while (j > a && at(j - 1) < half)
+            --j;
+        const double R = at(j) < half && at(j - 1) != at(j) ? j - (half - at(j)) / (at(j - 1) - at(j)) : -1.0;
+        const double d = L >= 0 && R >= 0 ? (R - L) * 0.5 : L >= 0 ? P - L : R - P;
+        var = d * d * 1.4426952085639542;
+    }
+    // A width the section cannot give (no crossing, or a flat section) leaves it as it was.
+    if (!(var > 0) || !std::isfinite(var))
+        return;
+    for (int i = a + 1; i <= b; ++i)
+        x[i] = H * std::exp(-(i - c) * (i - c) / var);
+}
+
+void ZQTraceSequen::shift(int a, int b, int d)
+{
+    if (d == 0)
+        return;
+    const int S = m_signalStartPnt, E = m_signalEndPnt, n = getNumData();
+    ZQdbAry& x = m_samples;
+    auto zero = [&](int from, int to) {
+        for (int k = std::max(from, 0); k <= std::min(to, n - 1); ++k)
+            x[k] = 0.0;
+    };
+    if (b + d < S || a + d > E) {
+        zero(a, b);
+        return;
+    }
+    const int lo = std::max({a + d, S, 0, d});
+    const int hi = std::min({b + d, E, n - 1, n - 1 + d});
+    if (d < 0) {
+        for (int j = lo; j <= hi; ++j)
+            x[j] = x[j - d];
+        zero(hi + 1, b);
+    } else {
+        for (int j = hi; j >= lo; --j)
+            x[j] = x[j - d];
+        zero(a, lo - 1);
+    }
+}
+
+void ZQTraceSequen::calculateWidow(int i, int from, int to, const std::vector<double>& widths, double* kernel,
+                                   int K)
+{
+    const double s = widths[static_cast<std::size_t>(std::min(to - from, std::max(i - from, 0)))];
+    for (int k = 0; k <= K; ++k) {
+        const double k2 = static_cast<double>(k) * k;
+        kernel[k] = std::exp(-k2 * 0.5 / (s * s)) * (s * s - k2) / (s * s * s * 2.5066283);
+    }
+}
+
+void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& widths, int from, int to,
+                                                  double noiseFactor)
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    if (E < S || to < from || static_cast<int>(widths.size()) < to - from + 1 || E >= getNumData())
+        return;
+    const int K0 = std::max(1, static_cast<int>(widths[0] * 4.0));
+    const int K1 = std::max(1, static_cast<int>(widths[static_cast<std::size_t>(to - from)] * 4.0));
+    const int K = std::max(K0, K1);
+    std::vector<double> kernel(static_cast<std::size_t>(K) + 1), y(static_cast<std::size_t>(E - S + 1));
+    auto value = [&](int p, bool mirrorLeft, bool mirrorRight) {
+        if (mirrorLeft && p < S)
+            p = std::clamp(2 * S - p, S, E);
+        if (mirrorRight && p > E)
+            p = std::clamp(2 * E - p, S, E);
+        return at(p);
+    };
+    auto one = [&](int i, bool mirrorLeft, bool mirrorRight) {
+        calculateWidow(i, from, to, widths, kernel.data(), K);
+        double sum = kernel[0] * at(i);
+        for (int k = 1; k <= K; ++k)
+            sum += kernel[static_cast<std::size_t>(k)] *
+                   (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
+        y[static_cast<std::size_t>(i - S)] = sum;
+    };
+    for (int i = S; i <= std::min(S + K0 - 1, E); ++i)
+        one(i, true, false);
+    for (int i = S + K0; i <= E - K1; ++i)
+        one(i, false, false);
+    for (int i = std::max(E - K + 1, S); i <= E; ++i)
+        one(i, true, true);
+    adoptFilteredData(y.data(), widths[0], noiseFactor);
+}
+
+} // namespace callplug

@@ -1,0 +1,243 @@
+// BaseListTest.cpp -- called bases: letters, candidate peaks, ordering, splitting, prediction and quality.
+#include <callplug/ZQBase.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using callplug::ZQBase;
+using callplug::ZQBaseList;
+using callplug::ZQPeakSequen;
+
+namespace {
+
+ZQPeakSequen peak(int code, double location, double height = 10, double sigma = 2)
+{
+    ZQPeakSequen p;
+    p.setTraceCode(code);
+    p.setLocatn(location);
+    p.setHeight(height);
+    p.setSigma(sigma);
+    p.setStartPnt(static_cast<int>(location) - 3);
+    p.setEndPnt(static_cast<int>(location) + 3);
+    return p;
+}
+
+// A list of single-peak bases at the given locations, each of confidence conf.
+void fill(ZQBaseList& list, const std::vector<double>& locations, double conf = 1.0, int code = 0)
+{
+    const double one = 1.0;
+    for (double l : locations) {
+        const ZQPeakSequen p = peak(code, l);
+        list.insert(1, &p, &one, 1, conf);
+    }
+}
+
+std::vector<double> locations(const ZQBaseList& list)
+{
+    std::vector<double> v;
+    for (const ZQBase* b = list.firstBasePnter(1); b; b = b->pnterToNext(1))
+        v.push_back(b->getLocatn(0));
+    return v;
+}
+
+TEST(ZQBase, LettersOfOneToFourPeaks)
+{
+    struct Case {
+        std::vector<int> codes;
+        char letter;
+    };
+    const Case cases[] = {
+        {{0}, 'A'},          {{0, 2}, 'R'}, {{2, 0}, 'R'}, {{0, 2, 3}, 'D'}, {{0, 0}, 'N'},
+        {{0, 1, 2, 3}, 'N'}, {{4}, 'N'},    {{}, 'N'},     {{1, 3, 0}, 'H'}, {{4, 0}, 'N'},
+    };
+    ZQBaseList list;
+    for (const Case& c : cases) {
+        std::vector<ZQPeakSequen> peaks;
+        std::vector<double> probs;
+        for (int code : c.codes) {
+            peaks.push_back(peak(code, 10));
+            probs.push_back(1.0 / c.codes.size());
+        }
+        ZQBase b;
+        b.creatNew(static_cast<int>(peaks.size()), peaks.data(), probs.data());
+        EXPECT_EQ(b.getNucleotideCode("ACGT"), c.letter) << c.codes.size();
+    }
+}
+
+TEST(ZQBase, NewBasesKeepTheProbablePeaks)
+{
+    ZQBaseList list;
+    const ZQPeakSequen two[] = {peak(0, 10), peak(2, 11)};
+    const double even[] = {0.5, 0.5};
+    std::unique_ptr<ZQBase> b(list.creatNewBase(2, two, even));
+    ASSERT_EQ(b->getNumPeaks(), 2);
+    EXPECT_EQ(b->getTraceCode(0), 0);
+    EXPECT_EQ(b->getConfidence(), -1.0);
+
+    const double skewed[] = {0.04, 0.9};
+    std::unique_ptr<ZQBase> one(list.creatNewBase(2, two, skewed));
+    ASSERT_EQ(one->getNumPeaks(), 1);
+    EXPECT_EQ(one->getTraceCode(0), 2);
+    EXPECT_EQ(one->getProbability(0), 0.9);
+
+    const double low = 0.01;
+    std::unique_ptr<ZQBase> none(list.creatNewBase(1, two, &low));
+    EXPECT_EQ(none->getNumPeaks(), 0);
+
+    const double split[] = {0.6, 0.3};
+    std::unique_ptr<ZQBase> amb(list.creatNewBase(2, two, split));
+    amb->removeAmbiguityPeak(0);
+    ASSERT_EQ(amb->getNumPeaks(), 1);
+    EXPECT_EQ(amb->getTraceCode(0), 2);
+    EXPECT_DOUBLE_EQ(amb->getProbability(0), 1.0);
+    amb->removeAmbiguityPeak(0); // one peak: nothing
+    EXPECT_EQ(amb->getNumPeaks(), 1);
+    EXPECT_EQ(amb->getAveInterval(), 0.0);
+}
+
+TEST(ZQBaseList, InsertKeepsLocationOrderAndSwapsAnyTwoBases)
+{
+    ZQBaseList list;
+    fill(list, {20, 10, 30, 25, 5});
+    EXPECT_EQ(locations(list), (std::vector<double>{5, 10, 20, 25, 30}));
+    const double one = 1.0;
+    const ZQPeakSequen p = peak(1, 22);
+    list.insert(1, &p, &one, list.firstBasePnter(-1), 0.5); // searching leftwards from the last
+    EXPECT_EQ(locations(list), (std::vector<double>{5, 10, 20, 22, 25, 30}));
+
+    ZQBase* first = list.firstBasePnter(1);
+    ZQBase* last = list.firstBasePnter(-1);
+    list.swap(first, last);
+    EXPECT_EQ(locations(list), (std::vector<double>{30, 10, 20, 22, 25, 5}));
+    list.swap(first, last);
+    list.swap(first->pnterToNext(1), first); // adjacent, either order
+    EXPECT_EQ(locations(list), (std::vector<double>{10, 5, 20, 22, 25, 30}));
+    list.swap(first, first->pnterToNext(-1));
+    EXPECT_EQ(list.firstBasePnter(1)->getLocatn(0), 5);
+
+    list.remove(list.firstBasePnter(-1));
+    EXPECT_EQ(list.getNumBases(), 5);
+    EXPECT_EQ(list.firstBasePnter(-1)->getLocatn(0), 25);
+    double lo = 0, hi = 0;
+    EXPECT_EQ(list.findNextGap(list.firstBasePnter(1), 6, lo, hi)->getLocatn(0), 20);
+    EXPECT_EQ(lo, 10);
+    EXPECT_EQ(list.findNextGap(list.firstBasePnter(1), 60, lo, hi), nullptr);
+    EXPECT_EQ(lo, 10);
+}
+
+TEST(ZQBaseList, SplitsKeepTheOrder)
+{
+    ZQBaseList list;
+    fill(list, {10, 20, 30});
+    ZQBase* middle = list.firstBasePnter(1)->pnterToNext(1);
+    ASSERT_TRUE(list.split(middle));
+    EXPECT_EQ(locations(list), (std::vector<double>{10, 19.5, 20.5, 30}));
+
+    const ZQPeakSequen two[] = {peak(0, 40), peak(3, 41)};
+    const double probs[] = {0.7, 0.3};
+    ZQBase* amb = list.insert(2, two, probs, 1, 0.8);
+    EXPECT_FALSE(list.split(amb));
+    list.splitTwoPeakBase(amb);
+    EXPECT_EQ(amb->getNumPeaks(), 1);
+    EXPECT_EQ(list.getNumBases(), 6);
+    EXPECT_EQ(list.firstBasePnter(-1)->getTraceCode(0), 3);
+    EXPECT_EQ(list.firstBasePnter(-1)->getConfidence(), 0.8);
+}
+
+TEST(ZQBaseList, PredictionNeedsFifteenBases)
+{
+    ZQBaseList list;
+    std::vector<double> at;
+    for (int i = 0; i < 14; ++i)
+        at.push_back(100 + 1.5 * i);
+    fill(list, at);
+    EXPECT_FALSE(list.updatePredictn(10, 1));
+    EXPECT_EQ(list.getPredBaseInterval().numObservations, 0);
+    fill(list, {100 + 1.5 * 14});
+    ASSERT_TRUE(list.updatePredictn(10, 1));
+    EXPECT_EQ(list.getPredBaseInterval().prediction, 2.0); // 1.5, raised to 2
+    EXPECT_EQ(list.getPredBaseInterval().numObservations, 15);
+
+    ZQBaseList wide;
+    at.clear();
+    for (int i = 0; i < 50; ++i)
+        at.push_back(100 + 12.0 * i);
+    fill(wide, at);
+    ASSERT_TRUE(wide.updatePredictn(10, -1));
+    EXPECT_NEAR(wide.getPredBaseInterval().prediction, 12.0, 1e-9);
+    EXPECT_EQ(wide.getPredBaseInterval().numObservations, 40);
+}
+
+TEST(ZQBaseList, OverallQuality)
+{
+    struct Run {
+        int count;
+        double q;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Run> runs;
+        int lo, hi;
+        double quality;
+    };
+    const Case cases[] = {
+        {"weak stretch inside a good read", {{120, 0.97}, {10, 0.5}, {300, 0.99}}, 0, 429, 0.43},
+        {"a gap too deep to join", {{100, 0.97}, {50, 0.0}, {50, 0.99}}, 0, 99, 0.1},
+        {"nothing good", {{30, 0.9}}, 0, 29, 0.0},
+        {"a long good read", {{1200, 0.99}}, 0, 1199, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZQBaseList list;
+        double at = 100;
+        const double one = 1.0;
+        for (const Run& r : c.runs)
+            for (int i = 0; i < r.count; ++i) {
+                const ZQPeakSequen p = peak(0, at += 10);
+                list.insert(1, &p, &one, -1, (r.q - 0.5) / 0.5); // reported as confidence / 2 + 1/2
+            }
+        EXPECT_DOUBLE_EQ(list.assignOverallQuality(1000, 0.96), c.quality);
+        EXPECT_EQ(list.getFirstGoodIndex(), c.lo);
+        EXPECT_EQ(list.getLastGoodIndex(), c.hi);
+    }
+    ZQBaseList empty;
+    EXPECT_EQ(empty.assignOverallQuality(1000, 0.96), 0.0);
+}
+
+TEST(ZQBaseList, AmbiguityResolutionAndTrends)
+{
+    ZQBaseList list;
+    const double one = 1.0;
+    const ZQPeakSequen p = peak(0, 10, 20), n = peak(1, 30, 20);
+    const ZQPeakSequen two[] = {peak(0, 20, 3),
+                                peak(2, 20, 12)}; // peak 0 repeats the left neighbour's dye, weakly
+    const double probs[] = {0.5, 0.5};
+    list.insert(1, &p, &one, 1, 1.0);
+    ZQBase* b = list.insert(2, two, probs, 1, 1.0);
+    list.insert(1, &n, &one, 1, 1.0);
+    ZQBaseList edge;
+    ZQBase* lone = edge.insert(2, two, probs, 1, 1.0);
+    edge.resolveAmbiguity();
+    EXPECT_EQ(lone->getNumPeaks(), 2); // at the end of a list: left alone
+    list.resolveAmbiguity();
+    ASSERT_EQ(b->getNumPeaks(), 1);
+    EXPECT_EQ(b->getTraceCode(0), 2);
+    EXPECT_EQ(list.getNumBasesContiguous(b), 1);
+    EXPECT_DOUBLE_EQ(b->getAveInterval(), 10.0);
+    EXPECT_EQ(b->getSpcAsymmetryIndex(), 0.0);
+
+    double coeffs[2] = {0, 0};
+    EXPECT_TRUE(list.polynomialFitInterval(1, coeffs));
+    ZQBaseList doubtful;
+    fill(doubtful, {10, 20, 30}, 0.4); // weight trunc(5 x 0.16) = 0
+    EXPECT_FALSE(doubtful.polynomialFitPeakWidth(1, coeffs));
+
+    list.setSpanLimits();
+    list.assignSpanConfidence();
+    EXPECT_EQ(list.firstBasePnter(1)->getConfidence(), 1.0);
+    EXPECT_DOUBLE_EQ(list.getSpanLo(), 10 - 1e-5);
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// CapSequenTest.cpp -- the base-caller well, its sequencing traces, band events of a channel and the
+// interval model's queries.
+#include <callplug/ZQCapSequen.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using callplug::ZQBandEvent;
+using callplug::ZQCapSequen;
+using callplug::ZQMobilShift;
+using callplug::ZQTraceSequen;
+
+namespace {
+
+// A sequencing trace over the given samples.
+class Seq : public ZQTraceSequen {
+public:
+    explicit Seq(const std::vector<double>& v, double rate = 0.0) : ZQTraceSequen(static_cast<int>(v.size()))
+    {
+        for (std::size_t i = 0; i < v.size(); ++i)
+            (*this)[static_cast<int>(i)] = v[i];
+        setSampleRate(rate);
+    }
+};
+
+std::vector<double> values(const ZQTraceSequen& t)
+{
+    std::vector<double> v;
+    for (int i = 0; i < t.getNumData(); ++i)
+        v.push_back(t[i]);
+    return v;
+}
+
+TEST(ZQCapSequen, ConstructionDefaultsAndCopies)
+{
+    std::vector<double> a(10, 1.0), b(10, 2.0);
+    double* data[] = {a.data(), b.data()};
+    ZQCapSequen well(2, 10, data, 3.0);
+    EXPECT_EQ(well.getDataEndPnt(), 9);
+    EXPECT_EQ(well.getRawSignalStartPnt(), 0);
+    EXPECT_EQ(well.getRawSignalEndPnt(), 9);
+    EXPECT_EQ(well.getRefHeight(), 0.0);
+    EXPECT_EQ(well.getMobilityModel(), nullptr);
+    EXPECT_EQ(well.getNumChnls(), 2);
+    EXPECT_NE(dynamic_cast<ZQTraceSequen*>(&well.getTrace(1)), nullptr);
+    well.setValue(1, 3, 7.0);
+    EXPECT_EQ(b[3], 7.0); // the caller's arrays are worked on
+
+    EXPECT_EQ(well.setSignalEndPnt(5), 9);
+    EXPECT_EQ(well.getDataEndPnt(), 5);
+    EXPECT_EQ(well.setSignalEndPnt(8), 5);
+    EXPECT_EQ(well.getDataEndPnt(), 5);
+
+    const double one = 1.0;
+    callplug::ZQPeakSequen p;
+    p.setLocatn(4);
+    well.getBaseList().insert(1, &p, &one, 1, 1.0);
+    well.getTrace(0).setXTalkRatio(0.3);
+    const ZQCapSequen copy(well);
+    EXPECT_EQ(copy.getRawData(), well.getRawData());
+    EXPECT_EQ(const_cast<ZQCapSequen&>(copy).getBaseList().getNumBases(), 0);
+    EXPECT_EQ(copy.getMobilityModel(), nullptr);
+    EXPECT_EQ(copy.getTrace(0).getXTalkRatio(), 0.0); // fresh traces, assigned
+    EXPECT_EQ(copy.getValue(1, 3), 7.0);
+    EXPECT_EQ(copy.getDataEndPnt(), 5);
+
+    ZQCapSequen scratch(3, 4);
+    EXPECT_EQ(scratch.getDataEndPnt(), -1);
+    EXPECT_EQ(scratch.getRawData(), nullptr);
+    EXPECT_EQ(scratch.getTrace(2).getNumData(), 4);
+    EXPECT_EQ(scratch.setSignalEndPnt(2), -1); // a dataEndPnt of 0 or less takes any end
+    EXPECT_EQ(scratch.getDataEndPnt(), 2);
+}
+
+TEST(ZQCapSequen, ChannelEventAtAScan)
+{
+    //                          0  1  2  3  4  5  6  7  8  9
+    std::vector<double> c0 = {0, 2, 5, 3, 0, 0, 4, 6, 1, 0};
+    double* data[] = {c0.data()};
+    ZQCapSequen well(1, 10, data, 1.0);
+    ZQBandEvent e;
+    ASSERT_TRUE(well.findChannelEvent(0, 2, e)); // inside a run: the whole run
+    EXPECT_EQ(e.getStartScan(), 1);
+    EXPECT_EQ(e.getEndScan(), 3);
+    ASSERT_TRUE(well.findChannelEvent(0, 4, e)); // on a zero: the next run
+    EXPECT_EQ(e.getStartScan(), 6);
+    EXPECT_EQ(e.getEndScan(), 8);
+    EXPECT_EQ(e.getChnlID(), 0);
+    EXPECT_FALSE(well.findChannelEvent(0, 9, e));
+    EXPECT_FALSE(well.findChannelEvent(0, 12, e));
+    ASSERT_TRUE(well.findChannelEvent(2, well.getTrace(0), 0, 2, 7, e)); // clipped to lo..hi
+    EXPECT_EQ(e.getStartScan(), 2);
+    ASSERT_TRUE(well.findChannelEvent(5, well.getTrace(0), 0, 2, 7, e));
+    EXPECT_EQ(e.getEndScan(), 7);
+}
+
+TEST(ZQTraceSequen, DipsResidualsAndShifts)
+{
+    Seq flat(std::vector<double>(8, 3.0));
+    flat.smoothingDips();
+    EXPECT_EQ(values(flat), std::vector<double>(8, 3.0));
+    Seq dips({50, 100, 4, 100, 60, 10, 60, 50});
+    dips.smoothingDips();
+    EXPECT_DOUBLE_EQ(dips[2], 95.0);
+    EXPECT_EQ(dips[5], 10.0);
+
+    Seq shortRange({5, 1, 5, -9, 5, 1, 5});
+    shortRange.clipNegativeResiduals(30, 3);
+    EXPECT_EQ(shortRange[3], -9);
+
+    // One window of 20 scans: minima of 10 and 8, and one short dip to 2 below the floor, which
+    // is folded up just above it.
+    std::vector<double> v(21);
+    for (int i = 0; i < 21; ++i)
+        v[i] = i % 2 == 0 ? 30 : i % 4 == 1 ? 10 : 8;
+    v[11] = 2;
+    Seq residual(v);
+    residual.clipNegativeResiduals(20, 3);
+    const double mean2 = (4 * 8 + 2) / 5.0;
+    const double floor = mean2 - (30 - mean2) * 0.1000001;
+    EXPECT_DOUBLE_EQ(residual[11], floor - (2 - floor) * 0.20000001);
+    EXPECT_EQ(residual[3], 8);
+
+    Seq s({0, 1, 2, 3, 4, 5, 6, 7});
+    s.shift(2, 4, 0);
+    EXPECT_EQ(s[2], 2);
+    s.shift(2, 4, 2);
+    EXPECT_EQ(values(s), (std::vector<double>{0, 1, 0, 0, 2, 3, 4, 7}));
+    s.setSignalEndPnt(5);
+    s.shift(0, 1, 9); // wholly outside: zeroed
+    EXPECT_EQ(s[1], 0);
+}
+
+TEST(ZQTraceSequen, LobesEarlyPeaksAndBaselines)
+{
+    Seq t({5, 3, 1, 4, 9, 4, 2, 6, 8, 3});
+    int s = -9, e = -9;
+    EXPECT_EQ(t.detectPeak(9, s, e, 1), -1.0);
+    EXPECT_EQ(s, -9);
+    EXPECT_EQ(t.detectPeak(2, s, e, 1), 9.0); // starts at the minimum at 2
+    EXPECT_EQ(s, 2);
+    EXPECT_EQ(e, 6);
+    Seq twin({5, 1, 3, 1, 5});
+    EXPECT_EQ(twin.detectPeak(1, s, e, 1), 3.0);
+    Seq adjacent({3, 0.2, 0.3});
+    EXPECT_EQ(adjacent.detectPeak(1, s, e, 1), 0.0); // the next scan ends the range at once
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(e, 2);
+
+    Seq early(std::vector<double>(100, 1.0), 1.0);
+    EXPECT_EQ(early.deAnomalousHighPkAtBeginning(), 0); // 99 < 40 x 30
+
+    std::vector<double> hump(200, 5.0);
+    Seq none(hump, 3.0); // no sample at or below 1e-7
+    none.deBaselineSeq();
+    EXPECT_EQ(values(none), hump);
+    hump[0] = 0;
+    Seq noRate(hump, 0.0);
+    noRate.deBaselineSeq();
+    EXPECT_EQ(values(noRate), hump);
+
+    std::vector<double> g(40);
+    for (int i = 0; i < 40; ++i)
+        g[i] = 100 * std::exp(-(i - 20.0) * (i - 20.0) / 18.0);
+    std::vector<double> notched = g;
+    notched[19] = 40;
+    Seq synth(notched);
+    synth.synthSinglePeak(10, 30);
+    EXPECT_EQ(synth[10], notched[10]);
+    EXPECT_GT(synth[19], 90);
+}
+
+TEST(ZQTraceSequen, VariableWidthFilterStaysInsideShortRanges)
+{
+    struct Case {
+        const char* name;
+        int n, start, end;
+        double width;
+    };
+    const Case cases[] = {
+        {"one scan", 6, 2, 2, 1.0},
+        {"shorter than the kernel", 12, 3, 8, 3.0},
+        {"the whole array", 40, 0, 39, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> v(c.n);
+        for (int i = 0; i < c.n; ++i)
+            v[i] = 50 + 40 * std::sin(i * 0.7);
+        Seq t(v);
+        t.setSignalEndPnt(c.end);
+        t.setSignalStartPnt(c.start);
+        t.variableWidthMexicanHatFilter(std::vector<double>(c.end - c.start + 1, c.width), c.start, c.end,
+                                        1.0);
+        EXPECT_EQ(t[c.end], 0.0);
+        for (int i = c.start; i <= c.end; ++i)
+            EXPECT_GE(t[i], 0.0);
+    }
+}
+
+// A model with a range and coefficients of the test's choosing.
+class Model : public ZQMobilShift {
+public:
+    using ZQMobilShift::ZQMobilShift;
+    void set(int start, int end, std::vector<double> interval, std::vector<double> shift1)
+    {
+        startScan = start;
+        endScan = end;
+        intervalCoef = interval;
+        if (!mobShiftCoef.empty())
+            mobShiftCoef[0] = shift1;
+    }
+};
+
+TEST(ZQMobilShift, QueriesClampAndNeverDivideByZero)
+{
+    Model m(4);
+    EXPECT_EQ(m.getNormalizedLocatn(10), -2.0); // never fitted: no range
+    EXPECT_EQ(m.calculateInterval(500), 3.00000001); // coefficients start at 0
+    EXPECT_EQ(m.calculateMobShift(500, 2), 0.0);
+    EXPECT_EQ(m.locatnAfterWhichIntervalSmallerThan(0.5), -1);
+
+    const double p0 = 0.7071068;
+    m.set(100, 300, {12 / p0, -2 / 1.2247449, 0, 0}, {1 / p0, 0, 0, 0});
+    EXPECT_DOUBLE_EQ(m.getNormalizedLocatn(100), -1.0);
+    EXPECT_DOUBLE_EQ(m.getNormalizedLocatn(300), 1.0);
+    EXPECT_NEAR(m.calculateInterval(100), 14.0, 1e-9);
+    EXPECT_NEAR(m.calculateInterval(0), 14.0, 1e-9); // clamped to the start
+    EXPECT_NEAR(m.calculateInterval(900), 10.0, 1e-9);
+    EXPECT_NEAR(m.calculateMobShift(200, 1), 1.0, 1e-9);
+    EXPECT_EQ(m.calculateMobShift(200, 0), 0.0);
+    EXPECT_NEAR(m.maxInterval(), 14.0, 1e-9);
+    // The interval falls from 14 to 10; coming from the end in steps of one largest interval
+    // (0.14), 0.8 of 14 = 11.2 is first met at t = 0.3, scan 230.
+    EXPECT_NEAR(m.locatnAfterWhichIntervalSmallerThan(0.8), 230, 1);
+    EXPECT_EQ(m.locatnAfterWhichIntervalSmallerThan(2.0), 100); // never reached: the range start
+
+    Model low(1);
+    low.set(0, 100, {1, 0, 0, 0}, {});
+    EXPECT_EQ(low.calculateInterval(50), 3.00000001);
+}
+
+} // namespace
