@@ -25,7 +25,10 @@ std::string fixed(double value, int decimals)
     return text;
 }
 
-int roundToInt(double v) { return static_cast<int>(std::lround(v)); }
+int roundToInt(double v)
+{
+    return static_cast<int>(std::lround(v));
+}
 
 // Selects a pen and a font for the life of a drawing and puts the old ones back.
 class Selection {
@@ -79,8 +82,14 @@ C2DAxis& C2DAxis::operator=(const C2DAxis& other)
     return *this;
 }
 
-CDblRange C2DAxis::GetRange() const { return m_ranges.empty() ? CDblRange() : *m_ranges.back(); }
-CDblRange C2DAxis::getFullRange() const { return m_ranges.empty() ? CDblRange() : *m_ranges.front(); }
+CDblRange C2DAxis::GetRange() const
+{
+    return m_ranges.empty() ? CDblRange() : *m_ranges.back();
+}
+CDblRange C2DAxis::getFullRange() const
+{
+    return m_ranges.empty() ? CDblRange() : *m_ranges.front();
+}
 
 void C2DAxis::vSetTicSizes(int major, int mid, int minor)
 {
@@ -265,9 +274,9 @@ int C2DYAxis::iGetWndWidth(CDC& dc, const CRange& pixels)
     CFont font;
     font.CreateFontIndirect(&m_font);
     CFont* old = dc.SelectObject(&font);
-    const int width = std::max({dc.GetTextExtent(fixed(range.dGetMin(), p + 2)).cx,
-                                dc.GetTextExtent(fixed(range.dGetMax(), p + 2)).cx,
-                                dc.GetTextExtent(m_units + "0").cx});
+    const int width =
+        std::max({dc.GetTextExtent(fixed(range.dGetMin(), p + 2)).cx,
+                  dc.GetTextExtent(fixed(range.dGetMax(), p + 2)).cx, dc.GetTextExtent(m_units + "0").cx});
     dc.SelectObject(old);
     return width;
 }
@@ -308,7 +317,8 @@ void C2DYAxis::vDrawTic(CDC& dc, int position, int size)
 void C2DYAxis::vLabelTic(CDC& dc, int position, const char* text, int)
 {
     const CSize size = dc.GetTextExtent(text);
-    CRect box(-1 - m_majorTic - size.cx, position + size.cy / 2 + 1, 1 - m_majorTic, position - size.cy / 2 - 1);
+    CRect box(-1 - m_majorTic - size.cx, position + size.cy / 2 + 1, 1 - m_majorTic,
+              position - size.cy / 2 - 1);
     dc.DrawText(text, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
 }
 
@@ -321,7 +331,8 @@ void C2DRYAxis::vDrawTic(CDC& dc, int position, int size)
 void C2DRYAxis::vLabelTic(CDC& dc, int position, const char* text, int)
 {
     const CSize size = dc.GetTextExtent(text);
-    CRect box(m_majorTic + 1, position + size.cy / 2 + 1, m_majorTic + 1 + size.cx, position - size.cy / 2 - 1);
+    CRect box(m_majorTic + 1, position + size.cy / 2 + 1, m_majorTic + 1 + size.cx,
+              position - size.cy / 2 - 1);
     dc.DrawText(text, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
 }
 

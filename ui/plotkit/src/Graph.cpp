@@ -43,4 +43,7 @@ int C2DGraph::bSetSelPeak(int i)
     return 0;
 }
 
-CDblPt C2DGraph::MapXExact(double x) { return m_data ? m_data->MapXExact(x) : CDblPt(); }
+CDblPt C2DGraph::MapXExact(double x)
+{
+    return m_data ? m_data->MapXExact(x) : CDblPt();
+}

@@ -60,7 +60,8 @@ void CGraphTitle::draw(CDC& dc, const CRect& rect, const CDblRange&)
         int left = width < rect.right ? (rect.right - width) / 2 : rect.left;
         for (int i = 0; i < m_owner->GetSize(); ++i) {
             const C2DGraph* graph = m_owner->GetAt(i);
-            const std::string part = "[" + (graph->pGetData() ? graph->pGetData()->GetName() : std::string()) + "] ";
+            const std::string part =
+                "[" + (graph->pGetData() ? graph->pGetData()->GetName() : std::string()) + "] ";
             const int partWidth = dc.GetTextExtent(part).cx;
             CRect box(left, rect.top, left + partWidth, rect.bottom);
             dc.SetTextColor(m_owner->GetPaletteColor(graph->iGetColorIndex()));

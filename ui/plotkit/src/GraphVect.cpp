@@ -10,8 +10,9 @@ IMPLEMENT_DYNCREATE(C2DGraphVect, CDocument)
 namespace {
 
 constexpr std::array<COLORREF, 16> kPalette = {
-    RGB(0, 191, 0),     RGB(0, 0, 255),     RGB(0, 0, 0),       RGB(255, 0, 0),   RGB(0, 128, 128),  RGB(166, 202, 240),
-    RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 130, 255), RGB(53, 193, 0),  RGB(0, 255, 255),  RGB(128, 0, 128),
+    RGB(0, 191, 0),     RGB(0, 0, 255),     RGB(0, 0, 0),       RGB(255, 0, 0),
+    RGB(0, 128, 128),   RGB(166, 202, 240), RGB(128, 128, 128), RGB(192, 192, 192),
+    RGB(255, 130, 255), RGB(53, 193, 0),    RGB(0, 255, 255),   RGB(128, 0, 128),
     RGB(193, 62, 64),   RGB(166, 202, 240), RGB(255, 255, 14),  RGB(255, 255, 255)};
 
 // The y range gets 5 % room above and below; the x range stays exact.
@@ -35,8 +36,7 @@ void widenFlat(CDblRange& x, CDblRange& y)
 C2DGraphVect::C2DGraphVect()
     : m_xAxis(std::make_unique<C2DXAxis>(this)), m_yAxis(std::make_unique<C2DYAxis>(this)),
       m_title(std::make_unique<CGraphTitle>(this)), m_palette(kPalette)
-{
-}
+{ }
 
 C2DGraphVect::~C2DGraphVect()
 {
@@ -70,7 +70,10 @@ C2DGraph* C2DGraphVect::pGetCurrentGraph() const
     return m_current >= 0 && m_current < m_graphs.GetSize() ? m_graphs.GetAt(m_current) : nullptr;
 }
 
-CLogFont C2DGraphVect::GetFont() const { return m_graphs.GetSize() > 0 ? m_graphs[0]->GetFont() : CLogFont(); }
+CLogFont C2DGraphVect::GetFont() const
+{
+    return m_graphs.GetSize() > 0 ? m_graphs[0]->GetFont() : CLogFont();
+}
 
 C2DDataVect* C2DGraphVect::pGetDataVect() const
 {

@@ -24,13 +24,15 @@ TEST(Axis, LabelIncrementAndPrecision)
         int n;
         double inc;
         int precision;
-    } cases[] = {
-        {0, 1000, 10, 100, 0}, {0, 0.5, 10, 0.1, 1},  {3.2, 3.3, 10, 0.1, 1},
-        {-1000, 0, 10, 100, 0}, {-0.5, 0, 10, 0.1, 1}, {-7, -3, 4, 1, 0},
-        {5, 5, 10, 0.1, 1},     // equal integer bounds: once looped for ever
-        {0, 3e9, 10, 1e9, 0},   // beyond int: once overflowed
-        {0, 1e300, 10, 1e299, 0}, {0, 10, -3, 100, 0}, // a negative capacity counts as none
-    };
+    } cases
+        [] =
+            {
+                {0, 1000, 10, 100, 0},    {0, 0.5, 10, 0.1, 1},  {3.2, 3.3, 10, 0.1, 1},
+                {-1000, 0, 10, 100, 0},   {-0.5, 0, 10, 0.1, 1}, {-7, -3, 4, 1, 0},
+                {5, 5, 10, 0.1, 1}, // equal integer bounds: once looped for ever
+                {0, 3e9, 10, 1e9, 0}, // beyond int: once overflowed
+                {0, 1e300, 10, 1e299, 0}, {0, 10, -3, 100, 0}, // a negative capacity counts as none
+            };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.min) + " to " + std::to_string(c.max));
         const double inc = axis.dCalcLabInc(CDblRange(c.min, c.max), c.n);

@@ -35,9 +35,10 @@ public:
 /// The fixed colours of graphs (printing, markers, peak labels); indices 13 to 15 repeat the
 /// darkest greys of the table's family so every accepted index has a colour.
 inline constexpr COLORREF kGraphColors[16] = {
-    RGB(0, 0, 255),     RGB(0, 255, 0),     RGB(0, 0, 0),     RGB(255, 0, 0),   RGB(0, 127, 127), RGB(127, 0, 127),
-    RGB(127, 127, 0),   RGB(0, 0, 127),     RGB(127, 0, 0),   RGB(0, 127, 0),   RGB(127, 127, 127),
-    RGB(127, 0, 255),   RGB(255, 0, 127),   RGB(63, 63, 63),  RGB(191, 191, 191), RGB(0, 0, 0)};
+    RGB(0, 0, 255),   RGB(0, 255, 0),   RGB(0, 0, 0),       RGB(255, 0, 0),
+    RGB(0, 127, 127), RGB(127, 0, 127), RGB(127, 127, 0),   RGB(0, 0, 127),
+    RGB(127, 0, 0),   RGB(0, 127, 0),   RGB(127, 127, 127), RGB(127, 0, 255),
+    RGB(255, 0, 127), RGB(63, 63, 63),  RGB(191, 191, 191), RGB(0, 0, 0)};
 
 class C2DGraph : public CDocument, public I2DGraphAttr {
     DECLARE_DYNAMIC(C2DGraph)
