@@ -59,6 +59,8 @@ TEST(RdrOut, ConstructionAndSequenceTexts)
     w.bgni(40);
     RdrOut out(w);
     EXPECT_EQ(out.iS1(), 41);
+    EXPECT_EQ(out.accIndex(), 1);
+    EXPECT_EQ(out.segIndex(), 1);
     EXPECT_STREQ(out.lnordr(), "ACTG-");
     EXPECT_DOUBLE_EQ(out.crossfade(1), 1.0);
     EXPECT_DOUBLE_EQ(out.crossfade(20), 0.0);
@@ -78,6 +80,7 @@ TEST(RdrOut, ConstructionAndSequenceTexts)
 
     const RdrOut empty;
     EXPECT_EQ(empty.iS1(), 0);
+    EXPECT_EQ(empty.accIndex(), 0);
     EXPECT_STREQ(empty.lnordr(), "");
     RdrOut copy;
     copy = out;

@@ -472,20 +472,23 @@ int ZQBandEvent::extractPeaksFromOneEnd(double lo, double hi, ZQPeakSequen* out)
         return 0;
     std::vector<ZQPeakSequen> fitted;
     fitAll(fitted);
-    int copied = 0, last = -1;
+    int copied = 0, firstCopied = -1, last = -1;
     for (int k = 0; k < static_cast<int>(fitted.size()); ++k)
         if (lo < fitted[k].getLocatn() && fitted[k].getLocatn() < hi) {
             out[copied++] = fitted[static_cast<std::size_t>(k)];
+            if (firstCopied < 0)
+                firstCopied = k;
             last = k;
         }
     if (copied > 0) {
-        const int d = getDipLocatnAfterPeak(last);
         const double first = getFirstPeakLocatn();
         const double lastPeak = getLastPeakLocatn();
         if (first >= lo && lastPeak > hi && first < hi)
-            keep(d - startScan, L());
-        else if (first < lo && lastPeak > lo && lastPeak <= hi)
-            keep(0, d - startScan);
+            keep(getDipLocatnAfterPeak(last) - startScan, L());
+        else if (first < lo && lastPeak > lo && lastPeak <= hi && firstCopied > 0)
+            // The copied peaks are the event's tail: it ends at the dip before them, so they are not
+            // handed out a second time.
+            keep(0, getDipLocatnAfterPeak(firstCopied - 1) - startScan);
     }
     calculateMaxHeight();
     return copied;

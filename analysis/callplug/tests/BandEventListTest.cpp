@@ -141,6 +141,7 @@ TEST(ZQBandEventList, DividerAndCleanUp)
     EXPECT_EQ(taken[1].getLocatn(), 5);
     EXPECT_EQ(taken[2].getLocatn(), 7);
     EXPECT_EQ(region.getNumEvents(), 2); // the event wholly inside is gone
+    EXPECT_EQ(region.getNumPeaksIn(4, 40), 0); // and the other no longer holds what it gave
 }
 
 } // namespace

@@ -204,13 +204,16 @@ TEST(ZQBandEvent, EditsThatCutAndSplit)
 
 TEST(ZQBandEvent, ExtractPeaksFromOneEnd)
 {
-    // Peaks at 101, 104, 107; the interval (103, 110) takes the last two and the event ends before them.
+    // Peaks at 101, 104, 107; the interval (103, 110) takes the last two, and the event now ends at
+    // the dip before them (not at the dip after the last, its own end, which would keep them).
     ZQBandEvent e = event({0, 9, 2, 1, 6, 2, 1, 7, 0});
     ZQPeakSequen out[3];
     EXPECT_EQ(e.extractPeaksFromOneEnd(103, 110, out), 2);
     EXPECT_EQ(out[0].getLocatn(), 104);
     EXPECT_EQ(out[1].getLocatn(), 107);
-    EXPECT_EQ(e.getEndScan(), 108); // the dip after the last copied peak
+    EXPECT_EQ(e.getEndScan(), 103);
+    EXPECT_EQ(e.getNumPeaks(), 1);
+    EXPECT_EQ(e.extractPeaksFromOneEnd(103, 110, out), 0);
     // The interval (90, 102.5) at the start: the event now starts after the first peak.
     ZQBandEvent f = event({0, 9, 2, 1, 6, 2, 1, 7, 0});
     EXPECT_EQ(f.extractPeaksFromOneEnd(90, 102.5, out), 1);

@@ -91,6 +91,9 @@ public:
 
     int iS1() const { return m_iS1; }
     void iS1(int v) { m_iS1 = v; }
+    /// Band at which the last segment was joined: in the band table, and in that segment.
+    int accIndex() const { return m_accIndex; }
+    int segIndex() const { return m_segIndex; }
     const char* lnordr() const { return m_lnordr; }
     BandStatArray& bandstat() { return m_bands; }
     const BandStatArray& bandstat() const { return m_bands; }

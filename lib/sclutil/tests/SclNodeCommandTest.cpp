@@ -139,58 +139,46 @@ TEST_F(SclNodeCommand, InterfaceBoardCommands)
 
 TEST_F(SclNodeCommand, MacroStepForm)
 {
-    Step s = parseStep("ACQPARM 100000 PREAMP1 EXT2 BOTH");
-    EXPECT_EQ(s.rc, 0);
-    EXPECT_EQ(le16(&s.first[0]), 47u);
-    EXPECT_EQ(s.first[4], 1);
-    EXPECT_EQ(be16(&s.first[5]), 25u);
-    EXPECT_EQ(le16(&s.second[0]), 7u);
-    EXPECT_EQ(le16(&s.second[2]), 2u);
-    EXPECT_EQ(s.second[4], 0); // the copy has no command code
-    EXPECT_EQ(be16(&s.second[5]), 25u);
-    EXPECT_EQ(s.second[8], 1);
+    // Fields of the step's second half (the copy) are at kCopy + offset.
+    constexpr std::size_t kCopy = 36;
+    const LineCase cases[] = {
+        // The copy has no command code.
+        {"ACQPARM 100000 PREAMP1 EXT2 BOTH",
+         0,
+         {{0, 47, Field::LE16},
+          {4, 1},
+          {5, 25, Field::BE16},
+          {kCopy + 0, 7, Field::LE16},
+          {kCopy + 2, 2, Field::LE16},
+          {kCopy + 4, 0},
+          {kCopy + 5, 25, Field::BE16},
+          {kCopy + 8, 1}}},
+        // PMT copies nothing.
+        {"PMT 500 PMT2 600", 0, {{10, 115}, {11, 139}, {kCopy + 4, 0}, {kCopy + 10, 0}}},
+        {"HV 5000", 0, {{5, 5000, Field::BE16}, {kCopy + 0, 6, Field::LE16}, {kCopy + 2, 2, Field::LE16}}},
+        {"OVEN ON", 0, {{kCopy + 0, 8, Field::LE16}, {kCopy + 4, 0}, {kCopy + 5, 1, Field::BE16}}},
+        // Interface-board wait words: high byte first where marked, little-endian otherwise.
+        {"HIPRES 10", 0, {{kCopy + 0, 12, Field::LE16}, {kCopy + 2, 0x00}, {kCopy + 3, 0x0D}}},
+        {"HIPRES ON", 0, {{kCopy + 2, 3, Field::BE16}}},
+        {"LASER RED ON", 0, {{kCopy + 2, 5, Field::BE16}}},
+        {"CLAMP OPEN", 0, {{kCopy + 2, 13, Field::BE16}}},
+        {"TIMER DOWN 90", 0, {{kCopy + 2, 93, Field::LE16}}},
+        {"VENTP", 0, {{kCopy + 2, 60, Field::LE16}}},
+        {"USER CAT TANK 30", 0, {{kCopy + 2, 2, Field::LE16}}},
+        {"CATSTAGE RAISE TANK", 0, {{kCopy + 2, 45, Field::LE16}, {kCopy + 4, 0}, {kCopy + 7, 32}}},
+        {"RAISECAP", 0, {{kCopy + 2, 0, Field::LE16}, {kCopy + 4, 50}}},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Step step = parseStep(c.line);
+        EXPECT_EQ(step.rc, c.rc);
+        std::array<std::uint8_t, 2 * kCopy> both{};
+        std::copy(step.first.begin(), step.first.end(), both.begin());
+        std::copy(step.second.begin(), step.second.end(), both.begin() + kCopy);
+        expectFields(both.data(), c.fields);
+    }
 
-    s = parseStep("PMT 500 PMT2 600");
-    EXPECT_EQ(s.first[10], 115);
-    EXPECT_EQ(s.first[11], 139);
-    EXPECT_EQ(s.second[4], 0);
-    EXPECT_EQ(s.second[10], 0); // PMT copies nothing
-
-    s = parseStep("HV 5000");
-    EXPECT_EQ(be16(&s.first[5]), 5000u);
-    EXPECT_EQ(le16(&s.second[0]), 6u);
-    EXPECT_EQ(le16(&s.second[2]), 2u);
-
-    s = parseStep("OVEN ON");
-    EXPECT_EQ(le16(&s.second[0]), 8u);
-    EXPECT_EQ(s.second[4], 0);
-    EXPECT_EQ(be16(&s.second[5]), 1u);
-
-    // Interface-board wait words: high byte first where marked, little-endian otherwise.
-    s = parseStep("HIPRES 10");
-    EXPECT_EQ(le16(&s.second[0]), 12u);
-    EXPECT_EQ(s.second[2], 0x00);
-    EXPECT_EQ(s.second[3], 0x0D);
-    s = parseStep("HIPRES ON");
-    EXPECT_EQ(be16(&s.second[2]), 3u);
-    s = parseStep("LASER RED ON");
-    EXPECT_EQ(be16(&s.second[2]), 5u);
-    s = parseStep("CLAMP OPEN");
-    EXPECT_EQ(be16(&s.second[2]), 13u);
-    s = parseStep("TIMER DOWN 90");
-    EXPECT_EQ(le16(&s.second[2]), 93u);
-    s = parseStep("VENTP");
-    EXPECT_EQ(le16(&s.second[2]), 60u);
-    s = parseStep("USER CAT TANK 30");
-    EXPECT_EQ(le16(&s.second[2]), 2u);
-    s = parseStep("CATSTAGE RAISE TANK");
-    EXPECT_EQ(le16(&s.second[2]), 45u);
-    EXPECT_EQ(s.second[4], 0);
-    EXPECT_EQ(s.second[7], 32);
-    s = parseStep("RAISECAP");
-    EXPECT_EQ(le16(&s.second[2]), 0u);
-    EXPECT_EQ(s.second[4], 50);
-
+    Step s;
     // Scan-head, filter and beam commands and host records have no step form.
     for (const char* line : {"FLTR1 POSA", "BEAM1 BLUE", "SHTR RED", "SCANSTAGE MOVE", "FOCUS HOME",
                              "NODE SCAN", "RUNLENGTH 30", "RUNINFO RUNID R PLATEID P", "DATASET \"x\" RAW 5",

@@ -9,12 +9,19 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/textentry.h>
 
 namespace ui {
 
 void installAccelerators(wxWindow* window, std::vector<Accelerator> table)
 {
     window->Bind(wxEVT_CHAR_HOOK, [window, table = std::move(table)](wxKeyEvent& event) {
+        // Keys without Ctrl or Alt belong to a text being edited (Delete deletes a character).
+        const bool editing = dynamic_cast<wxTextEntry*>(wxWindow::FindFocus()) != nullptr;
+        if (editing && !(event.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT))) {
+            event.Skip();
+            return;
+        }
         for (const Accelerator& a : table) {
             if (event.GetKeyCode() == a.key && event.GetModifiers() == a.modifiers) {
                 sendCommand(window, a.command);

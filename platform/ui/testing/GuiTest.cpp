@@ -8,13 +8,14 @@
 #include <filesystem>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace ui::testing {
 
@@ -150,17 +151,34 @@ void GuiTest::type(const char* text)
 wxImage GuiTest::capture(wxWindow* window)
 {
     window->Raise();
+    window->Refresh();
     window->Update();
+    // The toolkit paints on its frame clock, not at once: give it a few frames.
+    for (int i = 0; i < 6; ++i) {
+        pump();
+        wxMilliSleep(20);
+    }
     pump();
     const wxSize size = window->GetClientSize();
     const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-        wxMemoryDC memory(bitmap);
-        wxScreenDC screen;
-        memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+    // Read from the X server itself on a connection of our own, so the picture is what the
+    // screen shows now, not what the toolkit cached of it.
+    wxImage image(size.x, size.y);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return wxImage();
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, unsigned(size.x),
+                             unsigned(size.y), AllPlanes, ZPixmap);
+    if (shot) {
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                const unsigned long pixel = XGetPixel(shot, x, y);
+                image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+            }
+        XDestroyImage(shot);
     }
-    return bitmap.ConvertToImage();
+    XCloseDisplay(display);
+    return image;
 }
 
 ImageDifference compareImages(const wxImage& actual, const wxImage& expected, int threshold)

@@ -113,7 +113,12 @@ TEST_F(WindowLayer, AcceleratorsAndPopupMenusSendCommands)
     std::vector<int> commands;
     dlg->Bind(wxEVT_MENU, [&](wxCommandEvent& e) { commands.push_back(e.GetId()); });
     ui::installAccelerators(dlg, {{wxMOD_NONE, WXK_DELETE, 26703}});
+    // In a text control Delete deletes a character; elsewhere it is the command.
     dlg->GetDlgItem(101)->SetFocus();
+    pump();
+    key(WXK_DELETE);
+    EXPECT_TRUE(commands.empty());
+    dlg->GetDlgItem(104)->SetFocus();
     pump();
     key(WXK_DELETE);
     EXPECT_EQ(commands, std::vector<int>{26703});

@@ -185,7 +185,8 @@ struct EscInstrument::Impl {
         std::memset(&data[32], ' ', 24);
         std::memcpy(&data[56], version, 8);
         const std::size_t n = std::min({kInquirySize, r.dataIn.size(), std::size_t{r.cdb[4]}});
-        std::memcpy(r.dataIn.data(), data.data(), n);
+        if (n > 0) // an empty transfer may come without a buffer
+            std::memcpy(r.dataIn.data(), data.data(), n);
         return {0, 0, n};
     }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <callplug/ZQBandEvent.h>
+#include <callplug/ZQBandEventList.h>
 #include <callplug/ZQBase.h>
 #include <callplug/ZQMobilShift.h>
 #include <callplug/ZQTraceSequen.h>
@@ -53,6 +54,25 @@ public:
                           ZQBandEvent& out) const;
     /// The same on channel chnl over the well's signal range.
     bool findChannelEvent(int chnl, int scan, ZQBandEvent& out) const;
+
+    // Band-event searches. Search positions are four scans, one per channel; events are copies.
+    /// The event of channel c at the first local maximum from scan on.
+    bool findNextEvent(int c, int scan, ZQBandEvent& E) const;
+    /// The next event over all channels in direction dir (1 forward, -1 backward); the lowest
+    /// channel wins equal peak scans.
+    bool findNextEvent(int* pos, ZQBandEvent& E, int dir) const;
+    bool findNextHighEvent(const int* pos, ZQBandEvent& E, double level, int dir) const;
+    /// True when another channel has signal that competes with E.
+    bool eventIsOverlapping(const ZQBandEvent& E) const;
+    bool findHighIsolatedSingleEvent(ZQBandEvent& E, double threshold, int start, int dir) const;
+    bool findNextGoodEvent(int start, double lo, double hi, int flag, ZQBandEvent& E) const;
+    /// Copies of the events between lo and hi, the last cut at hi; true when any.
+    bool findEventsInGap(double lo, double hi, ZQBandEventList& out) const;
+    /// Copies of the whole events between lo and hi whose last peak lies before hi.
+    bool findEventsInGapIncludingPartial(double lo, double hi, ZQBandEventList& out) const;
+    /// Where the n-th event in scan order over all channels ends; -1 for n = 0 or fewer events, the
+    /// signal start for n < 0.
+    int getEndOfNthEvent(int n) const;
 
 protected:
     /// Every channel becomes a new, empty sequencing trace; the argument is not used.

@@ -5,6 +5,8 @@
 
 namespace callplug {
 
+class ZQCapSequen;
+
 /// Legendre series in the scan normalised to [-1, 1] over the fitted range: the expected distance
 /// between consecutive bases, and for every channel but 0 the shift of its bands relative to
 /// channel 0. Coefficients start at 0, so a model never fitted answers an interval of 3.00000001
@@ -30,10 +32,15 @@ public:
     /// The last scan, coming from the end, where the interval is at least frac of its maximum; the
     /// range start when it never is, the range end for a threshold of 0 or an empty range.
     int locatnAfterWhichIntervalSmallerThan(double frac) const;
+    /// Fits the model over scans start..end from pairs of consecutive clean band events (least
+    /// squares with a ridge of 1 % of the mean diagonal). False, with the coefficients kept, when
+    /// the range is empty or one scan long, no pair qualifies or the normal matrix cannot be used.
+    bool modelSpacingAndMobShift(ZQCapSequen& well, int start, int end);
 
 protected:
     double series(double t) const;
     double clampedT(double scan) const;
+    bool fit(ZQCapSequen& well);
 
     int startScan = -1;
     int endScan = -1;
@@ -42,6 +49,9 @@ protected:
     short mobShiftDegree = 3;
     std::vector<double> intervalCoef;
     std::vector<std::vector<double>> mobShiftCoef;
+
+private:
+    double lastMeanInterval = 0.0;
 };
 
 } // namespace callplug

@@ -18,7 +18,8 @@ struct Accelerator {
 
 /// Translates the keys of `table` into commands sent to `window` before the focused child sees
 /// them, for any key pressed in `window` or below it (what PreTranslateMessage with an
-/// accelerator table does). Other keys go on as usual.
+/// accelerator table does). Other keys go on as usual, and so do keys without Ctrl or Alt while a
+/// text control has the focus, so editing keys keep their meaning there.
 void installAccelerators(wxWindow* window, std::vector<Accelerator> table);
 
 /// Enables or grays item `position` of `menu`.

@@ -13,6 +13,14 @@ using LONG = std::int32_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+// The toolkit's headers define these two the same way (and only when not defined yet).
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
 /// 0x00BBGGRR, as the drawing calls take it.
 using COLORREF = std::uint32_t;
 

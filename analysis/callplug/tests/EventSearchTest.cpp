@@ -1,0 +1,180 @@
+// EventSearchTest.cpp -- merged band-event searches, the overlap test, events between bases, and the
+// interval model fitted to synthetic bands against a numpy least-squares Legendre fit.
+#include <callplug/ZQBandEventList.h>
+#include <callplug/ZQCapSequen.h>
+
+#include <testkit/ToolRunner.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using callplug::ZQBandEvent;
+using callplug::ZQBandEventList;
+using callplug::ZQCapSequen;
+using callplug::ZQMobilShift;
+
+namespace {
+
+// Channel arrays of n scans that a well wraps.
+struct Data {
+    std::vector<std::vector<double>> channels;
+    std::vector<double*> pointers;
+    Data(int numChnls, int n) : channels(numChnls, std::vector<double>(n, 0.0))
+    {
+        for (auto& c : channels)
+            pointers.push_back(c.data());
+    }
+    // A clean five-scan band of height h centred on scan t.
+    void band(int c, int t, double h)
+    {
+        const double shape[5] = {0.3, 0.7, 1.0, 0.7, 0.3};
+        for (int k = 0; k < 5; ++k)
+            channels[c][t - 2 + k] = h * shape[k];
+    }
+};
+
+TEST(BandEventSearch, MergedSearches)
+{
+    Data d(3, 60);
+    d.band(0, 20, 10);
+    d.band(1, 20, 8); // the same peak scan: channel 0 wins
+    d.band(2, 35, 6);
+    d.band(0, 45, 9);
+    ZQCapSequen well(3, 60, d.pointers.data(), 1.0);
+    ZQBandEvent e;
+    int beyond[4] = {70, 70, 70, 70};
+    EXPECT_FALSE(well.findNextEvent(beyond, e, 1));
+    int pos[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(well.findNextEvent(pos, e, 1));
+    EXPECT_EQ(e.getChnlID(), 0);
+    EXPECT_EQ(e.getFirstPeakLocatn(), 20);
+    // Inside an event whose peak is behind: the next event of that channel.
+    int inside[4] = {21, 60, 60, 60};
+    ASSERT_TRUE(well.findNextEvent(inside, e, 1));
+    EXPECT_EQ(e.getFirstPeakLocatn(), 45);
+    int back[4] = {59, 59, 59, 59};
+    ASSERT_TRUE(well.findNextEvent(back, e, -1));
+    EXPECT_EQ(e.getLastPeakLocatn(), 45);
+    // Lower events are passed over: channel 1 at 20 (8), channel 2 at 35 (6), then channel 0 at 45.
+    const int from[4] = {21, 0, 0, 0};
+    ASSERT_TRUE(well.findNextHighEvent(from, e, 9, 1));
+    EXPECT_EQ(e.getFirstPeakLocatn(), 45);
+    EXPECT_FALSE(well.findNextHighEvent(pos, e, 10.5, 1));
+
+    EXPECT_EQ(well.getEndOfNthEvent(0), -1);
+    EXPECT_EQ(well.getEndOfNthEvent(2), 22);
+    EXPECT_EQ(well.getEndOfNthEvent(4), 47);
+    EXPECT_EQ(well.getEndOfNthEvent(5), -1);
+    EXPECT_EQ(well.getEndOfNthEvent(-1), 0);
+}
+
+TEST(BandEventSearch, OverlapGoodAndIsolatedEvents)
+{
+    Data d(2, 60);
+    d.band(0, 20, 10);
+    d.channels[0][19] = 8; // two peaks, 18 and 20 ... with a dip at 19
+    d.channels[0][18] = 9;
+    d.channels[1][19] = 1; // a small maximum of channel 1 between them
+    d.band(0, 40, 10);
+    ZQCapSequen well(2, 60, d.pointers.data(), 1.0);
+    ZQBandEvent e;
+    ASSERT_TRUE(well.findChannelEvent(0, 20, e));
+    ASSERT_EQ(e.getNumPeaks(), 2);
+    EXPECT_TRUE(well.eventIsOverlapping(e));
+    ASSERT_TRUE(well.findChannelEvent(0, 40, e));
+    EXPECT_FALSE(well.eventIsOverlapping(e));
+
+    ASSERT_TRUE(well.findNextGoodEvent(0, 5, 15, 4, e));
+    EXPECT_EQ(e.getFirstPeakLocatn(), 40);
+    ASSERT_TRUE(well.findHighIsolatedSingleEvent(e, 10, 59, -1));
+    EXPECT_EQ(e.getFirstPeakLocatn(), 40);
+    EXPECT_FALSE(well.findHighIsolatedSingleEvent(e, 11, 0, 1));
+}
+
+TEST(BandEventSearch, EventsInAGap)
+{
+    Data d(1, 200);
+    d.channels[0][99] = 3;
+    d.channels[0][100] = 5; // a peak at 100: before the first scan searched (101)
+    for (int t = 115; t <= 136; ++t)
+        d.channels[0][t] = 2;
+    d.channels[0][120] = 9; // peaks at 120 and 131
+    d.channels[0][131] = 7;
+    ZQCapSequen well(1, 200, d.pointers.data(), 1.0);
+    ZQBandEventList cut, whole;
+    ASSERT_TRUE(well.findEventsInGap(100.4, 130, cut));
+    ASSERT_EQ(cut.getNumEvents(), 1);
+    EXPECT_EQ(cut.getFirstEvent()->getNumPeaks(), 1);
+    EXPECT_EQ(cut.getFirstEvent()->getLastPeakLocatn(), 120);
+    EXPECT_FALSE(well.findEventsInGapIncludingPartial(100.4, 130, whole));
+    EXPECT_TRUE(well.findEventsInGapIncludingPartial(100.4, 140, whole));
+}
+
+TEST(ZQMobilShift, FitMatchesNumpyOnSyntheticBands)
+{
+    ASSERT_TRUE(testkit::haveTool("/usr/bin/python3"));
+    // Band k: channel (3k + k/5) mod 4, at 200 + 12k + k^2/2000 scans plus a shift per channel.
+    const int K = 280, shifts[4] = {0, 1, -1, 2};
+    std::vector<int> centre(K), chnl(K);
+    for (int k = 0; k < K; ++k) {
+        chnl[k] = (3 * k + k / 5) % 4;
+        centre[k] = 200 + 12 * k + k * k / 2000 + shifts[chnl[k]];
+    }
+    const int n = centre[K - 1] + 50;
+    Data d(4, n);
+    for (int k = 0; k < K; ++k)
+        d.band(chnl[k], centre[k], 100);
+    ZQCapSequen well(4, n, d.pointers.data(), 3.0);
+    well.setRefHeight(100);
+
+    ZQMobilShift model(4);
+    ZQMobilShift untouched(4);
+    EXPECT_FALSE(untouched.modelSpacingAndMobShift(well, 500, 500)); // one scan: no fit
+    ASSERT_TRUE(model.modelSpacingAndMobShift(well, 0, n - 1));
+    EXPECT_EQ(model.getIntervalDegree(), 3);
+
+    // The same normal equations by numpy: pairs of consecutive bands from the 31st on.
+    std::ostringstream c, ch;
+    for (int k = 0; k < K; ++k) {
+        c << centre[k] << (k + 1 < K ? "," : "");
+        ch << chnl[k] << (k + 1 < K ? "," : "");
+    }
+    const std::string script =
+        "import numpy as np; from numpy.polynomial import legendre as L\n"
+        "c = np.array([" +
+        c.str() + "], float); ch = [" + ch.str() + "]; end = " + std::to_string(n - 1) +
+        "\n"
+        "P = lambda k, t: np.sqrt((2 * k + 1) / 2) * L.legval(t, [0] * k + [1])\n"
+        "rows = []; rhs = []\n"
+        "for k in range(30, len(c) - 1):\n"
+        "    t = 2 * ((c[k] + c[k + 1]) / 2) / end - 1; x = np.zeros(16)\n"
+        "    x[:4] = [P(i, t) for i in range(4)]\n"
+        "    if ch[k] > 0: x[4 + 4 * (ch[k] - 1):8 + 4 * (ch[k] - 1)] = [-P(j, t) for j in range(4)]\n"
+        "    if ch[k + 1] > 0: x[4 + 4 * (ch[k + 1] - 1):8 + 4 * (ch[k + 1] - 1)] = [P(j, t) for j in "
+        "range(4)]\n"
+        "    rows.append(x); rhs.append(c[k + 1] - c[k])\n"
+        "X = np.array(rows); A = X.T @ X; A += np.eye(16) * np.trace(A) / 16 * 0.010000001\n"
+        "print(' '.join('%.12g' % v for v in np.linalg.solve(A, X.T @ np.array(rhs))))\n";
+    std::string out;
+    ASSERT_EQ(testkit::runTool("/usr/bin/python3 -c \"" + script + "\"", &out), 0) << out;
+    std::istringstream in(out);
+    std::vector<double> expected;
+    for (double v; in >> v;)
+        expected.push_back(v);
+    ASSERT_EQ(expected.size(), 16u) << out;
+    // The stored Legendre constants have seven digits; the coefficients agree to that.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(model.getIntervalCoef()[i], expected[i], 1e-4 * (1 + std::fabs(expected[i]))) << i;
+    for (int ch1 = 1; ch1 < 4; ++ch1)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(model.getMobShiftCoef()[ch1 - 1][j], expected[4 + 4 * (ch1 - 1) + j],
+                        1e-4 * (1 + std::fabs(expected[4 + 4 * (ch1 - 1) + j])));
+    EXPECT_NEAR(model.calculateInterval(n / 2.0), 12 + n / 2.0 / 12 / 1000.0, 0.5);
+    EXPECT_NEAR(model.calculateMobShift(n / 2.0, 3) - model.calculateMobShift(n / 2.0, 2), 3.0, 0.3);
+}
+
+} // namespace

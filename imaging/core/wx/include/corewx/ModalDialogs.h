@@ -1,0 +1,79 @@
+// corewx/ModalDialogs.h -- the program's modal dialog bases: owned by the active window when the
+// caller names no parent, and a nesting-counted way to disable the other windows.
+#pragma once
+
+#include <ui/Dialog.h>
+#include <ui/FontDialog.h>
+#include <ui/Object.h>
+
+#include <wx/filedlg.h>
+#include <wx/printdlg.h>
+
+#include <string>
+
+/// The window that is active now (the top-level window holding the focus when the toolkit cannot
+/// say); null when there is none.
+wxWindow* CXActiveWindow();
+
+class CXBaseModal {
+public:
+    CXBaseModal() = default;
+    CXBaseModal(const CXBaseModal&) = default;
+    CXBaseModal& operator=(const CXBaseModal&) { return *this; }
+    virtual ~CXBaseModal() = default;
+
+    static inline int iModCnt = 0;
+
+protected:
+    /// At the outermost level: disables the main window and every other top-level window of the
+    /// program, except `window`. Counts the level.
+    void vEnterModal(wxWindow* window);
+    /// Leaves a level; at the outermost one enables those windows again.
+    void vExitModal(wxWindow* window);
+};
+
+class CXModalDlg : public CDialog, public virtual CXBaseModal {
+    DECLARE_DYNAMIC(CXModalDlg)
+public:
+    explicit CXModalDlg(const ui::DialogTemplate& tpl, wxWindow* parent = nullptr);
+    int DoModal() override { return CDialog::DoModal(); }
+
+protected:
+    void OnOK() override { CDialog::OnOK(); }
+    void OnCancel() override { CDialog::OnCancel(); }
+};
+
+class CXFileDlg : public wxFileDialog, public CObject, public virtual CXBaseModal {
+    DECLARE_DYNAMIC(CXFileDlg)
+public:
+    /// `open` non-zero: an open dialog, else a save dialog; `filter` in the "Text|*.txt|" form.
+    CXFileDlg(int open, const char* defaultExt = nullptr, const char* fileName = nullptr, long flags = 0,
+              const char* filter = nullptr, wxWindow* parent = nullptr);
+    using CObject::IsKindOf;
+    using wxFileDialog::IsKindOf;
+    virtual int DoModal();
+};
+
+class CXFontDlg : public CFontDialog, public CObject, public virtual CXBaseModal {
+    DECLARE_DYNAMIC(CXFontDlg)
+public:
+    explicit CXFontDlg(const LOGFONT* initial = nullptr, DWORD flags = CF_EFFECTS | CF_SCREENFONTS,
+                       CDC* printer = nullptr, wxWindow* parent = nullptr);
+    using CFontDialog::IsKindOf;
+    using CObject::IsKindOf;
+    int DoModal() override { return CFontDialog::DoModal(); }
+};
+
+class CXPrintDlg : public wxPrintDialog, public CObject, public virtual CXBaseModal {
+    DECLARE_DYNAMIC(CXPrintDlg)
+public:
+    CXPrintDlg(int setupOnly, long flags = 0, wxWindow* parent = nullptr);
+    using CObject::IsKindOf;
+    using wxPrintDialog::IsKindOf;
+    virtual int DoModal();
+    /// The set-up-only flag given; the toolkit's print dialog has no separate set-up form.
+    int IsSetupOnly() const { return m_setupOnly; }
+
+private:
+    int m_setupOnly;
+};

@@ -1,0 +1,82 @@
+// ModalDialogs.cpp -- default parents and the nesting-counted disabling of the other windows.
+#include "corewx/ModalDialogs.h"
+
+#include <wx/app.h>
+#include <wx/toplevel.h>
+
+IMPLEMENT_DYNAMIC(CXModalDlg, CDialog)
+IMPLEMENT_DYNAMIC(CXFileDlg, CObject)
+IMPLEMENT_DYNAMIC(CXFontDlg, CObject)
+IMPLEMENT_DYNAMIC(CXPrintDlg, CObject)
+
+namespace {
+
+wxWindow* parentOr(wxWindow* parent)
+{
+    return parent ? parent : CXActiveWindow();
+}
+
+void enableOthers(wxWindow* except, bool enable)
+{
+    wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (main && main != except)
+        main->Enable(enable);
+    // The popup windows of the thread: every top-level window but the main one.
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w != main && w != except)
+            w->Enable(enable);
+}
+
+} // namespace
+
+wxWindow* CXActiveWindow()
+{
+    if (wxWindow* active = wxGetActiveWindow())
+        return active;
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus ? wxGetTopLevelParent(focus) : nullptr;
+}
+
+void CXBaseModal::vEnterModal(wxWindow* window)
+{
+    if (iModCnt == 0)
+        enableOthers(window, false);
+    ++iModCnt;
+}
+
+void CXBaseModal::vExitModal(wxWindow* window)
+{
+    --iModCnt;
+    if (iModCnt == 0)
+        enableOthers(window, true);
+}
+
+CXModalDlg::CXModalDlg(const ui::DialogTemplate& tpl, wxWindow* parent) : CDialog(tpl, parentOr(parent)) { }
+
+CXFileDlg::CXFileDlg(int open, const char* defaultExt, const char* fileName, long flags, const char* filter,
+                     wxWindow* parent)
+    : wxFileDialog(parentOr(parent), wxFileSelectorPromptStr, wxEmptyString,
+                   wxString::FromUTF8(fileName ? fileName : ""),
+                   filter ? wxString::FromUTF8(filter) : wxString(wxFileSelectorDefaultWildcardStr),
+                   (open ? wxFD_OPEN : wxFD_SAVE) | flags)
+{
+    (void)defaultExt;
+}
+
+int CXFileDlg::DoModal()
+{
+    return ShowModal() == wxID_OK ? IDOK : IDCANCEL;
+}
+
+CXFontDlg::CXFontDlg(const LOGFONT* initial, DWORD flags, CDC* printer, wxWindow* parent)
+    : CFontDialog(initial, flags, printer, parentOr(parent))
+{ }
+
+CXPrintDlg::CXPrintDlg(int setupOnly, long, wxWindow* parent)
+    : wxPrintDialog(parentOr(parent)), m_setupOnly(setupOnly)
+{ }
+
+int CXPrintDlg::DoModal()
+{
+    return ShowModal() == wxID_OK ? IDOK : IDCANCEL;
+}

@@ -1,0 +1,211 @@
+// DisplayRange.cpp -- the display range of an image: found from its histogram, taken over from its
+// file, and written back into the file's colour table in place.
+#include "imag/DiscardImage.h"
+#include "imag/Img.h"
+#include "imag/ZQStatus.h"
+
+#include <core/File.h>
+
+#include <ui/MessageBox.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+constexpr const char* kNoColorTable = "Unable to save colormaper settings for this image\n";
+constexpr const char* kReadOnly =
+    "Unable to save colormaper settings for this image\nPlease make sure file is "
+    "not Read-only";
+
+} // namespace
+
+void Img::lGetMinMaxDataValue(std::int32_t& low, std::int32_t& high)
+{
+    ImgInfo record;
+    getImgInfo(record);
+    if (record.bitsPerSample.empty())
+        return;
+    const int bytes = record.bitsPerSample[0] / 8;
+    if (bytes != 1 && bytes != 2)
+        return;
+    const std::int32_t top = bytes == 2 ? 0xFFFE : 0xFF;
+    ImageTransport transport;
+    transport.Init(this);
+    CRect all{0, 0, record.width, record.height};
+    DiscardImage cache(all, static_cast<std::int16_t>(bytes), &transport, 200000, 0, 0);
+    ZQStatus report(record.height, "Auto scale", 0);
+    // Two tables, even and odd samples, so that runs of one value do not wait on their own counts;
+    // the extremes are read from the counts afterwards.
+    std::vector<std::uint32_t> histogram(65536, 0);
+    std::vector<std::uint32_t> odd(65536, 0);
+    for (std::int32_t y = 0; y < record.height; ++y) {
+        const auto* line = static_cast<const std::byte*>(cache.pvGetLinePtr(y, 0));
+        if (line) {
+            if (bytes == 1) {
+                const auto* samples = reinterpret_cast<const std::uint8_t*>(line);
+                for (std::int32_t x = 0; x < record.width; ++x)
+                    ++histogram[samples[x]];
+            } else {
+                const auto* samples = reinterpret_cast<const std::uint16_t*>(line);
+                std::int32_t x = 0;
+                for (; x + 1 < record.width; x += 2) {
+                    ++histogram[samples[x]];
+                    ++odd[samples[x + 1]];
+                }
+                if (x < record.width)
+                    ++histogram[samples[x]];
+            }
+        }
+        report.bReport(y);
+    }
+    for (std::size_t v = 0; v < histogram.size(); ++v)
+        histogram[v] += odd[v];
+    std::int32_t mn = top;
+    std::int32_t mx = 0;
+    for (std::int32_t v = 0; v < 65536; ++v)
+        if (histogram[static_cast<std::size_t>(v)] != 0) {
+            mn = std::min(mn, v);
+            mx = std::max(mx, v);
+        }
+    if (mx <= 0)
+        mx = top;
+    if (mn <= 0)
+        mn = 0;
+    if (mx < mn)
+        mx = mn;
+
+    // The walks stop at the ends of the table: an image of one value, or runs of equal counts that
+    // reach an end, would otherwise step outside it.
+    const auto h = [&](std::int32_t k) { return histogram[static_cast<std::size_t>(k)]; };
+    std::int32_t i = top;
+    while (i > 0 && h(i) == 0)
+        --i;
+    i = std::max(i - 1, 0);
+    if (i > 0)
+        mx = i;
+    std::uint32_t c = 0;
+    while (i > 0 && h(i) >= c)
+        c = h(i--);
+    while (i > 0 && h(i) <= c)
+        c = h(i--);
+    c = h(i);
+    if (i > 0)
+        --i;
+    while (i > 0 && h(i) >= c)
+        c = h(i--);
+    const std::int32_t hi = i;
+
+    std::int32_t j = 0;
+    while (j < top && h(j) == 0)
+        ++j;
+    j = std::min(j + 1, top);
+    if (j > 0 && mx > j)
+        mn = j;
+    c = 0;
+    while (j < top && h(j) >= c)
+        c = h(j++);
+    while (j < top && h(j) <= c)
+        c = h(j++);
+    c = h(j);
+    if (j < top)
+        ++j;
+    while (j < top && h(j) >= c)
+        c = h(j++);
+    const std::int32_t lo = j;
+
+    if (hi <= lo) {
+        high = mx;
+        low = mn;
+    } else {
+        high = hi;
+        low = lo;
+    }
+}
+
+int AutoScaleImage(Img* image, int force)
+{
+    if (!image)
+        return 0;
+    ImgInfo record;
+    image->getImgInfo(record);
+    const std::uint32_t n = colorTableSlots(record);
+    std::uint16_t* table = record.colorTable;
+    if (force != 1 && colorTableWritable(record) && table[n - 2] != table[n - 1] && table[n - 2] != 0) {
+        table[n - 3] = table[n - 2];
+        table[2] = table[1];
+        image->setImgInfo(record);
+        return 0;
+    }
+    std::int32_t low = 0;
+    std::int32_t high = 0;
+    image->lGetMinMaxDataValue(low, high);
+    if (image->getError() == IMG_ERR_CANCELLED)
+        return 0;
+    table[1] = table[2] = static_cast<std::uint16_t>(low);
+    table[n - 3] = table[n - 2] = static_cast<std::uint16_t>(high);
+    image->setImgInfo(record);
+    // A file without a usable table keeps the range in memory: no message on every plain TIFF.
+    if (colorTableWritable(record))
+        image->writeColorMap(static_cast<std::uint16_t>(low), static_cast<std::uint16_t>(high), 0, 0, 0, 0);
+    return 1;
+}
+
+int Img::writeColorMap(std::uint16_t low, std::uint16_t high, int mode, std::uint16_t c1, std::uint16_t c2,
+                       std::uint16_t c3)
+{
+    const std::uint32_t t = info.colorTableOffset;
+    const std::uint32_t n = info.colorTableCount;
+    if (!colorTableWritable(info)) {
+        AfxMessageBox(kNoColorTable);
+        return 0;
+    }
+    int handle = fileHandle;
+    int opened = -1;
+    if (handle == -1 || fileAccess == 0) {
+        opened = FILE_open(info.fileName, FILE_MODE_READWRITE, nullptr);
+        if (opened == -1) {
+            AfxMessageBox(kReadOnly);
+            return 0;
+        }
+        handle = opened;
+    }
+    struct stat st { };
+    if (fstat(handle, &st) != 0 ||
+        static_cast<std::uint64_t>(t) + 2ull * n > static_cast<std::uint64_t>(st.st_size)) {
+        FILE_close(opened);
+        AfxMessageBox(kNoColorTable);
+        return 0;
+    }
+    const auto order = [&](std::uint16_t v) {
+        return info.originalFormat != 0 ? static_cast<std::uint16_t>((v >> 8) | (v << 8)) : v;
+    };
+    bool ok = true;
+    const auto put = [&](std::uint32_t entry, std::uint16_t value) {
+        const std::uint16_t v = order(value);
+        ok = ok && ::pwrite(handle, &v, 2, static_cast<off_t>(t) + 2 * entry) == 2;
+    };
+    if (mode == 0) {
+        put(1, low);
+        put(2, low);
+        if (n > 6) {
+            put(3, c1);
+            put(4, c2);
+            put(5, c3);
+        }
+        put(n - 3, high);
+        put(n - 2, high);
+    } else {
+        put(1, low);
+        if (n > 6) {
+            put(2, c1);
+            put(3, c2);
+            put(4, c3);
+        }
+        put(n - 3, high);
+    }
+    FILE_close(opened);
+    return ok ? 1 : 0;
+}

@@ -1,0 +1,426 @@
+// ImageTest.cpp -- images over gel files: header refusals, pixel decoding, rectangles read whole and
+// sub-sampled (checked with numpy), the colour table written in place and WriteToFile's files read
+// by libtiff, tifffile and PIL.
+#include "GelFixture.h"
+
+#include <imag/Img.h>
+#include <imag/TiffImg.h>
+
+#include <testkit/TempRoot.h>
+#include <testkit/ToolRunner.h>
+#include <ui/MessageBox.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+
+bool havePython(const char* modules)
+{
+    return testkit::runTool(std::string(kPython) + " -c 'import " + modules + "' 2>/dev/null", nullptr) == 0;
+}
+
+/// Records the message boxes shown while alive.
+struct Boxes {
+    std::vector<std::string> texts;
+    ui::MessageBoxHandler previous;
+    Boxes()
+    {
+        previous = ui::setMessageBoxHandler([this](std::string_view text, unsigned) {
+            texts.emplace_back(text);
+            return IDOK;
+        });
+    }
+    ~Boxes() { ui::setMessageBoxHandler(previous); }
+};
+
+class Image : public ::testing::Test {
+protected:
+    std::string at(const std::string& rel) const { return (root / rel).string(); }
+    testkit::TempRoot root;
+};
+
+TEST_F(Image, HeaderRefusesWhatIsNotOneUncompressedBlock)
+{
+    geltest::Gel good;
+    geltest::write(at("good.gel"), good);
+    TiffImg ok(at("good.gel").c_str(), 1);
+    EXPECT_EQ(ok.getError(), 0);
+
+    geltest::Gel lzw;
+    lzw.compression = 5;
+    geltest::write(at("lzw.gel"), lzw);
+    geltest::Gel twelve;
+    twelve.bits = 12;
+    geltest::write(at("twelve.gel"), twelve);
+
+    // Two strips with a gap between them, and a strip reaching past the end of the file.
+    auto handMade = [&](const std::string& name, std::vector<std::uint32_t> offsets,
+                        std::vector<std::uint32_t> counts, std::size_t dataBytes, std::uint32_t height,
+                        bool tiles, std::uint16_t planar, std::uint16_t spp) {
+        tifftest::Builder b;
+        b.data(dataBytes);
+        b.longs(TAG_ImageWidth, {4});
+        b.longs(TAG_ImageLength, {height});
+        b.shorts(TAG_BitsPerSample, std::vector<std::uint16_t>(spp, 8));
+        b.longs(TAG_StripOffsets, offsets);
+        b.shorts(TAG_SamplesPerPixel, {spp});
+        if (!counts.empty())
+            b.longs(TAG_StripByteCounts, counts);
+        if (planar)
+            b.shorts(TAG_PlanarConfiguration, {planar});
+        if (tiles) {
+            b.longs(TAG_TileWidth, {16});
+            b.longs(TAG_TileOffsets, {8});
+        }
+        tifftest::save(at(name), b.bytes());
+    };
+    handMade("apart.tif", {8, 20}, {8, 8}, 64, 4, false, 0, 1);
+    handMade("nocounts.tif", {8, 16}, {}, 64, 4, false, 0, 1);
+    handMade("beyond.tif", {8}, {}, 8, 1000, false, 0, 1);
+    handMade("tiled.tif", {8}, {}, 64, 4, true, 0, 1);
+    handMade("planes.tif", {8}, {}, 64, 4, false, 2, 2);
+    handMade("together.tif", {8, 16}, {8, 8}, 64, 4, false, 0, 1);
+
+    for (const char* name : {"lzw.gel", "twelve.gel", "apart.tif", "nocounts.tif", "beyond.tif", "tiled.tif",
+                             "planes.tif", "missing.gel"}) {
+        SCOPED_TRACE(name);
+        TiffImg image(at(name).c_str(), 1);
+        EXPECT_NE(image.getError(), 0);
+    }
+    TiffImg together(at("together.tif").c_str(), 1);
+    EXPECT_EQ(together.getError(), 0);
+    EXPECT_EQ(together.getMaxSampleValue(), 256) << "8-bit data without MaxSampleValue";
+}
+
+TEST_F(Image, PixelValuesScaleAndClamp)
+{
+    geltest::Gel g;
+    g.width = 4;
+    g.height = 1;
+    g.samples = {10, 1001, 32767, 40000};
+    g.maxSample = 1000;
+    g.scale[0] = 1;
+    g.scale[1] = 4;
+    struct Case {
+        std::uint32_t fileTag;
+        const char* model;
+        double measured; // getPixel of the sample 10
+        double direct; // getPixelDouble of it
+        bool clamps;
+    } cases[] = {
+        {2, "", 25.0, 25.0, true},   {0, "", 2.5, 10.0, true},       {128, "", 2.5, 2.5, true},
+        {0, "SX1", 2.5, 10.0, true}, {0, "Other", 2.5, 10.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileTag) + " " + c.model);
+        g.fileTag = c.fileTag;
+        g.model = c.model;
+        geltest::write(at("p.gel"), g);
+        TiffImg image(at("p.gel").c_str(), 1);
+        ASSERT_EQ(image.getError(), 0);
+        double v = 0;
+        EXPECT_EQ(image.getPixel(0, 0, v, 0), 1);
+        EXPECT_DOUBLE_EQ(v, c.measured);
+        EXPECT_DOUBLE_EQ(image.getPixelDouble(0, 0), c.direct);
+        std::int32_t raw = 0;
+        image.getPixel(1, 0, raw, 0);
+        EXPECT_EQ(raw, c.clamps ? 0 : 1001);
+        image.getPixel(2, 0, raw, 0);
+        EXPECT_EQ(raw, c.clamps ? 0 : 32767);
+        image.getPixel(3, 0, raw, 0);
+        EXPECT_EQ(raw, 40000) << "samples of 32768 and above are never replaced";
+        EXPECT_EQ(image.getPixelInt32(1, 0), 1001) << "direct reads neither swap nor clamp";
+        EXPECT_EQ(image.getPixel(4, 0, raw, 0), 0);
+        EXPECT_EQ(raw, 0);
+        EXPECT_EQ(image.getPixel(9, -3, raw, 1), 1) << "clipped to the last pixel";
+        EXPECT_EQ(raw, 40000);
+    }
+    // A ScalePixel denominator of 0 divides nothing.
+    g.model.clear();
+    g.maxSample = 0;
+    g.fileTag = 0;
+    g.scale[1] = 0;
+    geltest::write(at("z.gel"), g);
+    TiffImg zero(at("z.gel").c_str(), 1);
+    double v = -1;
+    zero.getPixel(0, 0, v, 0);
+    EXPECT_DOUBLE_EQ(v, 10.0);
+}
+
+// Reads a region whole and sub-sampled, mapped and through the file, and compares with numpy over
+// the file as tifffile decodes it.
+TEST_F(Image, RegionsMatchNumpyMappedAndUnmapped)
+{
+    if (!havePython("numpy, tifffile"))
+        GTEST_SKIP() << "numpy or tifffile missing";
+    std::mt19937 rng(7);
+    for (std::uint16_t format : {TIFF_INTEL, TIFF_MOTOROLA}) {
+        geltest::Gel g;
+        g.width = 203;
+        g.height = 97;
+        g.format = format;
+        g.gelTags = false;
+        for (std::uint32_t i = 0; i < g.width * g.height; ++i)
+            g.samples.push_back(rng() % 65536);
+        const std::string file = at("r.tif");
+        geltest::write(file, g);
+        struct Region {
+            _irect rect;
+            int xs, ys;
+        } regions[] = {{{0, 0, 203, 97}, 1, 1}, {{17, 5, 100, 60}, 3, 2}, {{-4, -2, 300, 300}, 4, 5}};
+        for (int map = 0; map <= 1; ++map)
+            for (const Region& r : regions) {
+                SCOPED_TRACE(std::to_string(format) + " map " + std::to_string(map) + " step " +
+                             std::to_string(r.xs));
+                TiffImg image(file.c_str(), map);
+                ASSERT_EQ(image.getError(), 0);
+                image.openData();
+                std::vector<std::uint16_t> got(203 * 97);
+                const std::int32_t bytes = image.getData(r.rect, got.data(), r.xs, r.ys);
+                got.resize(static_cast<std::size_t>(bytes) / 2);
+                _irect c = r.rect;
+                ImgInfo dims;
+                dims.width = 203;
+                dims.height = 97;
+                Img::verifyRect(c, dims);
+                // The sub-sampled file read delivers the stored bytes; every other read host values.
+                const bool stored = map == 0 && (r.xs > 1 || r.ys > 1) && format == TIFF_MOTOROLA;
+                const std::string script =
+                    "import numpy as np, tifffile, sys\n"
+                    "a = tifffile.imread('" +
+                    file +
+                    "')\n"
+                    "x, y, w, h, xs, ys = " +
+                    std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.w) + "," +
+                    std::to_string(c.h) + "," + std::to_string(r.xs) + "," + std::to_string(r.ys) +
+                    "\n"
+                    "s = a[y:y + h // ys * ys:ys, x:x + w // xs * xs:xs].astype('<u2')\n" +
+                    (stored ? "s = s.byteswap()\n" : "") +
+                    "sys.stdout.write(' '.join(str(v) for v in s.ravel()))\n";
+                std::string out;
+                ASSERT_EQ(testkit::runTool(std::string(kPython) + " -c \"" + script + "\"", &out), 0);
+                std::string mine;
+                for (std::uint16_t v : got)
+                    mine += (mine.empty() ? "" : " ") + std::to_string(v);
+                EXPECT_EQ(mine, out);
+            }
+    }
+}
+
+TEST_F(Image, MemoryImagesCopyAndWrite)
+{
+    const std::uint16_t bits = 16;
+    MemImg image(6, 5, &bits, 1, 1);
+    ASSERT_EQ(image.getError(), 0);
+    std::vector<std::uint16_t> all(30);
+    for (int i = 0; i < 30; ++i)
+        all[i] = static_cast<std::uint16_t>(i * 7);
+    EXPECT_EQ(image.setData(_irect{0, 0, 6, 5}, all.data()), 60);
+    Img* copy = image.copyData(_irect{4, 3, 10, 10});
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getWidth(), 2);
+    EXPECT_EQ(copy->getHeight(), 2);
+    EXPECT_EQ(copy->getPixelInt32(1, 1), 29 * 7);
+    delete copy;
+    // Report callbacks: cancelling through the in-report callback stops the read with error 4.
+    CORE_SetInReportCallBack([](std::int32_t, std::int32_t, std::int32_t) { return 0; });
+    const int previous = CORE_EnableReportCallBack(1);
+    std::vector<std::uint16_t> out(30);
+    image.getData(_irect{0, 0, 6, 5}, out.data(), 2, 2);
+    EXPECT_EQ(image.getError(), IMG_ERR_CANCELLED);
+    std::int32_t raw = 0;
+    image.getPixel(5, 4, raw, 0);
+    EXPECT_EQ(raw, 29 * 7) << "single pixels switch the reports off";
+    CORE_EnableReportCallBack(previous);
+    CORE_SetInReportCallBack(nullptr);
+    EXPECT_STREQ(CORE_GetReportMessage(), "");
+}
+
+std::vector<std::byte> bytesOf(const std::string& path)
+{
+    return tifftest::load(path);
+}
+
+TEST_F(Image, ColorMapWritesOnlyItsEntriesInPlace)
+{
+    struct Case {
+        std::size_t n;
+        int mode;
+        std::vector<int> changed;
+    } cases[] = {
+        {17, 0, {1, 2, 3, 4, 5, 14, 15}},
+        {6, 0, {1, 2, 3, 4}},
+        {17, 1, {1, 2, 3, 4, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " mode " + std::to_string(c.mode));
+        geltest::Gel g;
+        g.colorTable = std::vector<std::uint16_t>(c.n, 0x1111);
+        g.format = TIFF_MOTOROLA;
+        const std::string file = at("c.gel");
+        geltest::write(file, g);
+        const auto before = bytesOf(file);
+        TiffImg image(file.c_str(), 1);
+        ASSERT_EQ(image.getError(), 0);
+        ImgInfo info;
+        image.getImgInfo(info);
+        EXPECT_EQ(image.writeColorMap(0x0102, 0x0304, c.mode, 0x0506, 0x0708, 0x090A), 1);
+        const auto after = bytesOf(file);
+        ASSERT_EQ(before.size(), after.size());
+        std::vector<int> changedEntries;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (before[i] != after[i]) {
+                const std::size_t entry = (i - info.colorTableOffset) / 2;
+                if (changedEntries.empty() || changedEntries.back() != static_cast<int>(entry))
+                    changedEntries.push_back(static_cast<int>(entry));
+            }
+        EXPECT_EQ(changedEntries, c.changed);
+        // Written in the file's byte order.
+        EXPECT_EQ(std::to_integer<int>(after[info.colorTableOffset + 2]), 0x01);
+        EXPECT_EQ(std::to_integer<int>(after[info.colorTableOffset + 3]), 0x02);
+    }
+    // Tables that cannot hold a range, and a file that cannot be written.
+    Boxes boxes;
+    for (std::size_t n : {0, 4, 18}) {
+        SCOPED_TRACE(n);
+        geltest::Gel g;
+        g.colorTable = std::vector<std::uint16_t>(n, 7);
+        geltest::write(at("n.gel"), g);
+        const auto before = bytesOf(at("n.gel"));
+        TiffImg image(at("n.gel").c_str(), 1);
+        ASSERT_EQ(image.getError(), 0);
+        EXPECT_EQ(image.writeColorMap(1, 2, 0, 0, 0, 0), 0);
+        EXPECT_EQ(bytesOf(at("n.gel")), before);
+    }
+    ASSERT_EQ(boxes.texts.size(), 3u);
+    EXPECT_EQ(boxes.texts[0], "Unable to save colormaper settings for this image\n");
+    geltest::Gel g;
+    geltest::write(at("ro.gel"), g);
+    fs::permissions(at("ro.gel"), fs::perms::owner_read | fs::perms::group_read);
+    TiffImg readOnly(at("ro.gel").c_str(), 1);
+    ASSERT_EQ(readOnly.getError(), 0);
+    EXPECT_EQ(readOnly.writeColorMap(1, 2, 0, 0, 0, 0), 0);
+    EXPECT_EQ(boxes.texts.back(),
+              "Unable to save colormaper settings for this image\nPlease make sure file is not Read-only");
+}
+
+TEST_F(Image, AutoScaleTakesOverStoredRangeOrComputesAndSavesOne)
+{
+    geltest::Gel g;
+    g.width = 64;
+    g.height = 64;
+    for (std::uint32_t i = 0; i < 64 * 64; ++i)
+        g.samples.push_back(1000 + (i * 37) % 2000);
+    std::vector<std::uint16_t> table(17, 0);
+    table[1] = 1200;
+    table[15] = 2500;
+    g.colorTable = table;
+    const std::string file = at("a.gel");
+    geltest::write(file, g);
+    const auto before = bytesOf(file);
+    {
+        TiffImg image(file.c_str(), 1);
+        EXPECT_EQ(AutoScaleImage(&image, 0), 0);
+        ImgInfo info;
+        image.getImgInfo(info);
+        EXPECT_EQ(info.colorTable[14], 2500);
+        EXPECT_EQ(info.colorTable[2], 1200);
+        EXPECT_EQ(bytesOf(file), before) << "taken over in memory only";
+        EXPECT_EQ(AutoScaleImage(&image, 1), 1);
+        image.getImgInfo(info);
+        EXPECT_GE(info.colorTable[1], 1000);
+        EXPECT_LE(info.colorTable[14], 2999);
+        EXPECT_LT(info.colorTable[1], info.colorTable[14]);
+    }
+    TiffImg reread(file.c_str(), 1);
+    ImgInfo info;
+    reread.getImgInfo(info);
+    EXPECT_NE(info.colorTable[15], 2500) << "the computed range was written";
+    EXPECT_EQ(info.colorTable[14], info.colorTable[15]);
+
+    // Histograms whose walks reach the ends of the table, and a plain TIFF: no message, range in memory.
+    Boxes boxes;
+    for (std::uint32_t value : {0u, 1u, 65535u, 65534u}) {
+        SCOPED_TRACE(value);
+        geltest::Gel one;
+        one.samples.assign(one.width * one.height, value);
+        one.gelTags = false;
+        geltest::write(at("one.tif"), one);
+        TiffImg image(at("one.tif").c_str(), 1);
+        std::int32_t low = -1, high = -1;
+        image.lGetMinMaxDataValue(low, high);
+        EXPECT_GE(low, 0);
+        EXPECT_LE(high, 0xFFFF);
+        EXPECT_EQ(AutoScaleImage(&image, 0), 1);
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(Image, WriteToFileIsReadByLibtiffTifffileAndPil)
+{
+    geltest::Gel g;
+    g.width = 50;
+    g.height = 30;
+    g.format = TIFF_MOTOROLA;
+    for (std::uint32_t i = 0; i < 50 * 30; ++i)
+        g.samples.push_back((i * 97) % 3000);
+    std::vector<std::uint16_t> table(17, 0);
+    table[1] = table[2] = 100;
+    table[14] = table[15] = 2100;
+    g.colorTable = table;
+    geltest::write(at("src.gel"), g);
+    TiffImg image(at("src.gel").c_str(), 1);
+    ASSERT_EQ(image.getError(), 0);
+    ASSERT_EQ(image.WriteToFile(at("region16.gel"), 7, 3, 40, 25, 0), 1);
+    ASSERT_EQ(image.WriteToFile(at("region8.gel"), 7, 3, 40, 25, 1), 1);
+
+    TiffImg back(at("region8.gel").c_str(), 1);
+    ASSERT_EQ(back.getError(), 0);
+    EXPECT_EQ(back.getDataType(), 1) << "FileTag 2 becomes 1";
+    EXPECT_EQ(back.getWidth(), 33);
+    std::int32_t v = 0;
+    back.getPixel(0, 0, v, 0);
+    const std::uint32_t s = geltest::sampleAt(g, 7, 3);
+    EXPECT_EQ(v, s <= 100 ? 0 : s >= 2100 ? 255 : static_cast<int>((s - 100) / 2000.0 * 255.0));
+
+    if (testkit::haveTool("tiffinfo")) {
+        std::string out;
+        testkit::runTool("tiffinfo " + at("region8.gel") + " 2>&1", &out);
+        EXPECT_NE(out.find("Bits/Sample: 8"), std::string::npos) << out;
+        EXPECT_NE(out.find("Max Sample Value: 256"), std::string::npos) << out;
+        EXPECT_NE(out.find("pixels/cm"), std::string::npos) << out;
+        EXPECT_NE(out.find("Rows/Strip: 22"), std::string::npos) << out;
+    }
+    if (!havePython("numpy, tifffile, PIL"))
+        GTEST_SKIP() << "numpy, tifffile or PIL missing";
+    const std::string script =
+        "import numpy as np, tifffile, sys\n"
+        "from PIL import Image\n"
+        "src = tifffile.imread('" +
+        at("src.gel") +
+        "')[3:25, 7:40]\n"
+        "a = tifffile.imread('" +
+        at("region16.gel") +
+        "')\n"
+        "b = np.array(Image.open('" +
+        at("region16.gel") +
+        "'))\n"
+        "c = np.array(Image.open('" +
+        at("region8.gel") +
+        "'))\n"
+        "print(a.shape == src.shape and (a == src).all() and (b == src).all(), c.shape)\n";
+    std::string out;
+    ASSERT_EQ(testkit::runTool(std::string(kPython) + " -c \"" + script + "\" 2>&1", &out), 0) << out;
+    EXPECT_EQ(out, "True (22, 33)\n");
+}
+
+} // namespace
