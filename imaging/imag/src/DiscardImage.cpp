@@ -519,6 +519,9 @@ void DiscardImage::UnUsedHandle(std::int32_t id)
 
 void DiscardImage::CheckAndFreeAvailSpace()
 {
+    // Asked first: reading the memory figures costs more than a strip's whole fetch.
+    if (g_entries <= 4)
+        return;
     const std::uint64_t total = HowMuchMemory(1 | 2 | 4);
     while (HowMuchMemory(1 | 2 | 8) < total / 10 && g_entries > 4) {
         // The oldest strip not in use; a strip locked as some cache's current one stays.

@@ -328,7 +328,8 @@ std::int32_t TiffImg::getData(_irect rect, void* buffer)
         }
         rowsLeft -= rows;
     }
-    DisplayMemoryStatus();
+    if (CORE_GetStatusSink())
+        DisplayMemoryStatus();
     return static_cast<std::int32_t>(delivered);
 }
 
@@ -400,7 +401,8 @@ std::int32_t TiffImg::getData(_irect rect, void* buffer, std::int32_t xStep, std
     if (end)
         end(100, 0);
     CORE_SetReportMessage("");
-    DisplayMemoryStatus();
+    if (CORE_GetStatusSink())
+        DisplayMemoryStatus();
     return static_cast<std::int32_t>(delivered);
 }
 
@@ -453,7 +455,7 @@ std::int32_t TiffImg::setData(_irect rect, void* buffer)
 Img* TiffImg::copyData(_irect rect)
 {
     Img* copy = copyInto(rect);
-    if (!dataPtr)
+    if (!dataPtr && CORE_GetStatusSink())
         DisplayMemoryStatus();
     return copy;
 }

@@ -66,7 +66,9 @@ int ZQStatus::bReport(int n)
             char line[257];
             std::snprintf(line, sizeof line, "%s... %3d%% done.", text.c_str(), p);
             vSetStatus(line);
-            DisplayMemoryStatus();
+            // The figures cost a read of the kernel's tables: only worth it when a bar shows them.
+            if (CORE_GetStatusSink())
+                DisplayMemoryStatus();
             lastPercent = p;
         }
     }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,13 @@ TEST_F(Document, DataSetsOpenTheirChannels)
     EXPECT_EQ(boxes.texts[0], "Can not load file!");
     EXPECT_EQ(boxes.texts[1], "File does not exist!");
     EXPECT_EQ(none.GetSize(), 0);
+
+    // A data set whose channel directory is gone: both messages.
+    boxes.texts.clear();
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(none.OnOpenDocument(ds.c_str()), 0);
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Dataset Gel.DS is missing the Gel.DIR directory",
+                                                     "Can not load file!"}));
 }
 
 TEST_F(Document, EmptyDocumentListAndDataOperations)

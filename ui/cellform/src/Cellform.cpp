@@ -213,8 +213,12 @@ void CCellform::OnShowWindow(BOOL show, UINT)
     m_twoTableHeight = height + (buttonTop - table.top) + (buttonTop - table.bottom);
     m_rightHalfOffset =
         GetDlgItem(kOpenFile)->GetSize().y + (buttonTop - table.top) + (buttonTop - table.bottom);
-    const wxPoint pos = GetPosition();
-    SetSize(pos.x, std::max(0, (desktopSize().y - m_twoTableHeight) / 2), size.x, height);
+    const wxRect placed(GetPosition().x, std::max(0, (desktopSize().y - m_twoTableHeight) / 2), size.x,
+                        height);
+    SetSize(placed);
+    // The toolkit applies the size it was created with once the window is mapped, after this
+    // event: place it again then.
+    CallAfter([this, placed] { SetSize(placed); });
 }
 
 void CCellform::OnSize(UINT, int, int)
