@@ -5,6 +5,7 @@
 #include <pelix/PelixIPC.h>
 #include <pelix/PelixLog.h>
 #include <pelix/PelixTasks.h>
+#include <pelix/ZQScsi.h>
 
 #include <os/NamedObjects.h>
 #include <scanlink/ScanMsg.h>
@@ -32,14 +33,18 @@ namespace {
 
 constexpr const char* kDisplayName = "Corvex Pelix";
 
-int noScanner()
+// The SCSI link's probe finds the instrument on the ports; tests put their own in its place.
+int linkProbe()
 {
-    return 0;
+    return ScsiProbe();
 }
-void noClose() { }
+void linkClose()
+{
+    ScsiClose();
+}
 
-std::atomic<ScannerProbe> g_probe{noScanner};
-std::atomic<ScannerClose> g_close{noClose};
+std::atomic<ScannerProbe> g_probe{linkProbe};
+std::atomic<ScannerClose> g_close{linkClose};
 
 // Written by the signal thread to end the console loop's wait on standard input.
 int g_wakePipe[2] = {-1, -1};
@@ -128,8 +133,8 @@ void logStop(const char* text)
 
 void SetScannerProbe(ScannerProbe probe, ScannerClose close)
 {
-    g_probe = probe ? probe : noScanner;
-    g_close = close ? close : noClose;
+    g_probe = probe ? probe : linkProbe;
+    g_close = close ? close : linkClose;
 }
 
 int ConsoleCommand(const char* line)

@@ -64,8 +64,8 @@ void DestroyStatusDb();
 void SetRestartHandler(std::function<void()> restart);
 void SetProgramArguments(int argc, char** argv);
 
-/// The scanner probe that start-up calls and the close of its port at the end. Until the SCSI link
-/// is wired in, the default finds no scanner.
+/// The scanner probe that start-up calls and the close of its port at the end: the SCSI link's
+/// ScsiProbe and ScsiClose unless a test puts others in their place (null restores them).
 using ScannerProbe = int (*)();
 using ScannerClose = void (*)();
 void SetScannerProbe(ScannerProbe probe, ScannerClose close);

@@ -177,7 +177,7 @@ bool ZQCapSequen::findNextGoodEvent(int start, double lo, double hi, int flag, Z
     return false;
 }
 
-bool ZQCapSequen::findEventsInGap(double lo, double hi, ZQBandEventList& out) const
+bool ZQCapSequen::eventsInGap(double lo, double hi, ZQBandEventList& out, bool cutAtHi) const
 {
     bool any = false;
     for (int c = 0; c < m_numChnls; ++c) {
@@ -188,10 +188,12 @@ bool ZQCapSequen::findEventsInGap(double lo, double hi, ZQBandEventList& out) co
             if (F.getFirstPeakLocatn() >= hi)
                 break;
             if (F.getLastPeakLocatn() >= hi) {
-                while (F.getLastPeakLocatn() >= hi && F.getNumPeaks() > 1)
-                    F.truncatLastPeak();
-                out.addEvent(F);
-                any = true;
+                if (cutAtHi) {
+                    while (F.getLastPeakLocatn() >= hi && F.getNumPeaks() > 1)
+                        F.truncatLastPeak();
+                    out.addEvent(F);
+                    any = true;
+                }
                 break;
             }
             out.addEvent(F);
@@ -202,22 +204,14 @@ bool ZQCapSequen::findEventsInGap(double lo, double hi, ZQBandEventList& out) co
     return any;
 }
 
+bool ZQCapSequen::findEventsInGap(double lo, double hi, ZQBandEventList& out) const
+{
+    return eventsInGap(lo, hi, out, true);
+}
+
 bool ZQCapSequen::findEventsInGapIncludingPartial(double lo, double hi, ZQBandEventList& out) const
 {
-    bool any = false;
-    for (int c = 0; c < m_numChnls; ++c) {
-        int scan =
-            std::clamp(static_cast<int>(lo + 1.0), m_signalStartPnt, std::max(dataEndPnt, m_signalStartPnt));
-        ZQBandEvent F;
-        while (findNextEvent(c, scan, F)) {
-            if (F.getFirstPeakLocatn() >= hi || F.getLastPeakLocatn() >= hi)
-                break;
-            out.addEvent(F);
-            any = true;
-            scan = std::max(F.getLastPeakLocatn() + 1, scan + 1);
-        }
-    }
-    return any;
+    return eventsInGap(lo, hi, out, false);
 }
 
 int ZQCapSequen::getEndOfNthEvent(int n) const

@@ -62,7 +62,7 @@ bool walkFirstBus(std::span<const std::byte> list, const std::function<bool(cons
 
 bool vendorIs(std::span<const std::byte> inquiry, std::string_view vendor)
 {
-    if (inquiry.size() < 8 + vendor.size())
+    if (vendor.empty() || inquiry.size() < 8 + vendor.size())
         return false;
     for (std::size_t i = 0; i < vendor.size(); ++i) {
         if (std::to_integer<char>(inquiry[8 + i]) != vendor[i])

@@ -4,12 +4,16 @@
 #include <ui/Dialog.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
+#include <ui/View.h>
 #include <ui/WxDC.h>
 
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
 #include <wx/frame.h>
+
+#include <string>
+#include <vector>
 #include <wx/textctrl.h>
 
 namespace {
@@ -53,9 +57,57 @@ protected:
     }
 };
 
+// A view that draws its document's number in twips and remembers what it was told.
+class CountView : public CView {
+public:
+    std::vector<LPARAM> hints;
+    std::vector<std::string> drawn;
+    int value = 0;
+
+    void OnUpdate(ui::DocumentView* sender, LPARAM hint, CObject* object) override
+    {
+        hints.push_back(hint);
+        CView::OnUpdate(sender, hint, object);
+    }
+
+protected:
+    void OnDraw(CDC* dc) override
+    {
+        dc->SetMapMode(MM_TWIPS);
+        CPoint p(1440, -1440);
+        dc->LPtoDP(&p);
+        drawn.push_back(std::to_string(value) + (dc->IsPrinting() ? " printing" : " screen") + " " +
+                        std::to_string(p.x) + "," + std::to_string(p.y));
+        dc->TextOut(1440, -1440, std::to_string(value));
+    }
+};
+
 } // namespace
 
 using WindowLayer = ui::testing::GuiTest;
+
+TEST_F(WindowLayer, ViewsPaintThroughTheModelAndFollowTheirDocument)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "view", wxPoint(0, 0), wxSize(300, 200));
+    auto* view = new CountView;
+    ASSERT_TRUE(view->Create(frame, wxID_ANY, CRect(0, 0, 300, 200)));
+    CDocument doc;
+    doc.AddView(view);
+    frame->Show();
+    view->OnInitialUpdate();
+    pump();
+    ASSERT_FALSE(view->drawn.empty());
+    EXPECT_EQ(view->drawn.back(), "0 screen 96,96"); // one inch at 96 dots per inch
+    view->value = 7;
+    doc.UpdateAllViews(nullptr, 4);
+    view->Update();
+    pump();
+    EXPECT_EQ(view->hints.back(), 4);
+    EXPECT_EQ(view->drawn.back(), "7 screen 96,96");
+    frame->Destroy();
+    pump();
+    EXPECT_TRUE(doc.GetViews().empty()); // the view left its document when it was destroyed
+}
 
 TEST_F(WindowLayer, TemplateDialogExchangesDataAndRefusesBadNumbers)
 {

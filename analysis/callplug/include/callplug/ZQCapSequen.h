@@ -77,6 +77,9 @@ public:
 protected:
     /// Every channel becomes a new, empty sequencing trace; the argument is not used.
     void createTraces(int) override;
+    /// The events of every channel between lo and hi; the one reaching hi is cut there (cutAtHi) or
+    /// left out.
+    bool eventsInGap(double lo, double hi, ZQBandEventList& out, bool cutAtHi) const;
 
     ZQBaseList baseList;
     double refHeight = 0.0;

@@ -45,7 +45,7 @@ std::vector<std::byte> buildDeviceList(std::span<const Device> devices);
 /// false when the walk ended on such a fault, true otherwise (also for a list without a bus).
 bool walkFirstBus(std::span<const std::byte> list, const std::function<bool(const DeviceRecord&)>& visit);
 
-/// The first four vendor-id characters of inquiry data (bytes 8 to 11) equal `vendor`.
+/// The inquiry data's vendor id (from byte 8) begins with `vendor`, which is not empty.
 bool vendorIs(std::span<const std::byte> inquiry, std::string_view vendor);
 
 } // namespace scsi
