@@ -4,7 +4,9 @@
 #include <core/ByteSwap.h>
 #include <core/File.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(Img, CDocument)
 
@@ -148,7 +150,12 @@ int Img::getPixel(std::int32_t x, std::int32_t y, std::int32_t& value, int clip)
     else
         inside = checkboundsRect(rect, info);
     if (inside && rect.w > 0 && rect.h > 0) {
-        std::byte sample[8] = {};
+        // One pixel holds every sample of it: room for all, the first is the value.
+        const std::size_t pixelBytes = std::max<std::size_t>(
+            8, static_cast<std::size_t>(std::max(info.samplesPerPixel, 1)) *
+                   (info.bitsPerSample.empty() ? 4 : std::max(info.bitsPerSample[0] / 8, 4)));
+        std::vector<std::byte> pixel(pixelBytes);
+        std::byte* sample = pixel.data();
         if (getData(rect, sample) > 0) {
             const int bits = info.bitsPerSample.empty() ? 0 : info.bitsPerSample[0];
             if (bits == 8)

@@ -234,6 +234,11 @@ void TiffImg::parseHeader()
         refuse("no BitsPerSample");
     record.bitsPerSample = d0.BitsPerSample;
     record.bitsPerSampleCount = static_cast<std::uint32_t>(d0.BitsPerSample.size());
+    // The samples are served in place: only 8- and 16-bit samples in one uncompressed block of
+    // whole rows can be.
+    const std::uint16_t bits = record.bitsPerSample[0];
+    if (bits != 8 && bits != 16)
+        refuse("sample width");
     if (record.maxSampleValue == 0)
         record.maxSampleValue = static_cast<std::uint16_t>(2u << (record.bitsPerSample[0] - 1));
     if (record.minSampleValue == 0xFFFF)
@@ -244,10 +249,6 @@ void TiffImg::parseHeader()
     record.stripCount = static_cast<std::uint32_t>(record.stripOffsets.size());
     record.firstStripOffset = record.stripOffsets[0];
 
-    // The samples are served in place: only one uncompressed block of whole rows can be.
-    const std::uint16_t bits = record.bitsPerSample[0];
-    if (bits != 8 && bits != 16)
-        refuse("sample width");
     if (record.width <= 0 || record.height <= 0 || record.samplesPerPixel <= 0)
         refuse("size");
     if (d0.Compression != TIFF_ABSENT16 && d0.Compression != 1)
