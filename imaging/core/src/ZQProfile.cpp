@@ -347,6 +347,11 @@ int CZQProfile::ZQWritePrivateProfileString(const char* section, const char* key
         old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } else if (!key || !value) {
         return 1; // nothing to delete
+    } else {
+        // A new file ends its first section with an empty line, as a section appended later does.
+        return os::replaceFile(path, std::string("[") + section + "]\r\n" + key + "=" + value + "\r\n\r\n")
+                   ? 1
+                   : 0;
     }
     std::istringstream source(old);
     std::ostringstream target;

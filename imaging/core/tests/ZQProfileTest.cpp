@@ -106,7 +106,7 @@ TEST_F(ZQProfile, ReadsKeepBlanksListAndFallBack)
 TEST_F(ZQProfile, KeyWritesKeepTheRestOfTheFile)
 {
     EXPECT_EQ(profile.ZQWritePrivateProfileString("Log", "First", "1", file.c_str()), 1);
-    EXPECT_EQ(slurp(file), "[Log]\r\nFirst=1\r\n");
+    EXPECT_EQ(slurp(file), "[Log]\r\nFirst=1\r\n\r\n");
     put(file, "; head\r\n[Log]\r\n\r\n; inside\r\nFIRST=1\r\nOther=x\r\n[Next]\r\nfirst=keep\r\n");
     EXPECT_EQ(profile.ZQWritePrivateProfileString("log", "first", "2", file.c_str()), 1);
     EXPECT_EQ(slurp(file), "; head\r\n[Log]\r\nFIRST=2\r\nOther=x\r\n[Next]\r\nfirst=keep\r\n");
@@ -144,7 +144,7 @@ TEST_F(ZQProfile, SectionWritesReplaceTheSectionAndKeepABackup)
         EXPECT_EQ(profile.ZQWritePrivateProfileSection("S", text, f.c_str()), 1);
         EXPECT_EQ(slurp(f), "[S]\r\nx=1\r\ny=2\r\n\r\n");
     }
-    EXPECT_EQ(slurp(root / "changes.BB"), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(slurp(root / "changes.BB"), "[S]\r\nk=v\r\n\r\n");
 }
 
 TEST_F(ZQProfile, LongLinesAreReadWholeAndFailedWritesChangeNothing)
