@@ -135,6 +135,10 @@ TEST_F(ZQProfile, SectionWritesReplaceTheSectionAndKeepABackup)
     EXPECT_EQ(slurp(root / "log.inB"), "[A]\r\nold=1\r\nolder=2\r\n[B]\r\nb=1\r\n");
     EXPECT_EQ(profile.ZQWritePrivateProfileSection("C", text, file.c_str()), 1);
     EXPECT_EQ(slurp(file).substr(slurp(file).size() - 17), "[C]\r\nx=1\r\ny=2\r\n\r\n");
+    const std::string fresh = (root / "fresh.ini").string();
+    EXPECT_EQ(profile.ZQWritePrivateProfileSection("S", text, fresh.c_str()), 1);
+    EXPECT_EQ(slurp(fresh), "[S]\r\nx=1\r\ny=2\r\n\r\n");
+    EXPECT_EQ(slurp(root / "fresh.inB"), "[S]\r\n");
 
     // Names ending in the letters the temporary and backup files once took keep files of their own.
     for (const char* name : {"changes.Q", "changes.X", "changes.B"}) {
