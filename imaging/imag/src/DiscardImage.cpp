@@ -266,11 +266,23 @@ void DiscardImage::vGetData(void* buffer, CRect& rect)
     const std::int64_t width = rect.right - rect.left;
     if (width <= 0)
         return;
-    const std::int64_t line = lineLength();
+    const std::int64_t line = dataRect.right - dataRect.left; // pixels of a row, whatever the strips hold
     const int x0 = rect.left - dataRect.left;
     const std::int64_t from = std::clamp<std::int64_t>(x0, 0, line);
     const std::int64_t to = std::clamp<std::int64_t>(x0 + width, 0, line);
     auto* out = static_cast<std::byte*>(buffer);
+    if (direction != 1) {
+        for (int y = rect.top; y < rect.bottom; ++y, out += width * depth) {
+            const int row = y - dataRect.top;
+            if (row < 0 || y >= dataRect.bottom)
+                continue;
+            for (std::int64_t c = from; c < to; ++c)
+                if (auto* p = static_cast<const std::byte*>(pvGetLinePtr(static_cast<int>(c), 0)))
+                    std::memcpy(out + (c - x0) * depth, p + static_cast<std::int64_t>(row) * depth,
+                                static_cast<std::size_t>(depth));
+        }
+        return;
+    }
     for (int y = rect.top; y < rect.bottom; ++y, out += width * depth) {
         const int row = y - dataRect.top;
         if (row < 0 || y >= dataRect.bottom || to <= from)
@@ -291,11 +303,23 @@ void DiscardImage::vSetData(void* buffer, CRect& rect)
     const std::int64_t width = rect.right - rect.left;
     if (width <= 0)
         return;
-    const std::int64_t line = lineLength();
+    const std::int64_t line = dataRect.right - dataRect.left; // pixels of a row, whatever the strips hold
     const int x0 = rect.left - dataRect.left;
     const std::int64_t from = std::clamp<std::int64_t>(x0, 0, line);
     const std::int64_t to = std::clamp<std::int64_t>(x0 + width, 0, line);
     const auto* in = static_cast<const std::byte*>(buffer);
+    if (direction != 1) {
+        for (int y = rect.top; y < rect.bottom; ++y, in += width * depth) {
+            const int row = y - dataRect.top;
+            if (row < 0 || y >= dataRect.bottom)
+                continue;
+            for (std::int64_t c = from; c < to; ++c)
+                if (auto* p = static_cast<std::byte*>(pvGetLinePtr(static_cast<int>(c), 1)))
+                    std::memcpy(p + static_cast<std::int64_t>(row) * depth, in + (c - x0) * depth,
+                                static_cast<std::size_t>(depth));
+        }
+        return;
+    }
     for (int y = rect.top; y < rect.bottom; ++y, in += width * depth) {
         const int row = y - dataRect.top;
         if (row < 0 || y >= dataRect.bottom || to <= from)
@@ -350,6 +374,26 @@ void DiscardImage::ReadSourceData(void* buffer, CRect& rect)
 {
     if (!source)
         return;
+    if (direction != 1) {
+        // Column strips hold their columns one after another: filled by rows, then turned.
+        const std::int64_t w = rect.right - rect.left;
+        const std::int64_t h = rect.bottom - rect.top;
+        if (w <= 0 || h <= 0)
+            return;
+        std::vector<std::byte> rows(static_cast<std::size_t>(w * h * depth));
+        fillRows(rows.data(), rect);
+        auto* out = static_cast<std::byte*>(buffer);
+        for (std::int64_t r = 0; r < h; ++r)
+            for (std::int64_t i = 0; i < w; ++i)
+                std::memcpy(out + (i * h + r) * depth, rows.data() + (r * w + i) * depth,
+                            static_cast<std::size_t>(depth));
+        return;
+    }
+    fillRows(buffer, rect);
+}
+
+void DiscardImage::fillRows(void* buffer, CRect& rect)
+{
     if (xSkip == 1.0 && ySkip == 1.0 && collapse == 0) {
         source->vGetData(buffer, rect);
         return;
@@ -362,8 +406,12 @@ void DiscardImage::ReadSourceData(void* buffer, CRect& rect)
                           collapseTable.size() == (sourceBytes == 1 ? 256u : 65536u) &&
                           static_cast<std::int64_t>(origRect.Width()) + origRect.Height() > 65535;
     const std::int64_t width = rect.right - rect.left;
-    const std::int64_t sourceLine = cache->lineLength();
+    const std::int64_t sourceLine = cache->dataRect.right - cache->dataRect.left;
     const std::int64_t sourceLines = cache->dataRect.bottom - cache->dataRect.top;
+    // A source of column strips gives its rows through vGetData.
+    std::vector<std::byte> sourceRowCopy;
+    if (cache->direction != 1)
+        sourceRowCopy.resize(static_cast<std::size_t>(sourceLine * sourceBytes));
     const double x0 = rect.left * xSkip;
     double y = rect.top * ySkip;
     auto* out = static_cast<std::byte*>(buffer);
@@ -373,7 +421,15 @@ void DiscardImage::ReadSourceData(void* buffer, CRect& rect)
             out += width * depth;
             continue;
         }
-        const auto* line = static_cast<const std::byte*>(cache->pvGetLinePtr(static_cast<int>(sourceRow), 0));
+        const std::byte* line = nullptr;
+        if (cache->direction == 1)
+            line = static_cast<const std::byte*>(cache->pvGetLinePtr(static_cast<int>(sourceRow), 0));
+        else {
+            CRect whole{cache->dataRect.left, cache->dataRect.top + static_cast<int>(sourceRow),
+                        cache->dataRect.right, cache->dataRect.top + static_cast<int>(sourceRow) + 1};
+            cache->vGetData(sourceRowCopy.data(), whole);
+            line = sourceRowCopy.data();
+        }
         for (std::int64_t i = 0; i < width; ++i, out += depth) {
             if (!line)
                 continue;
@@ -577,8 +633,21 @@ void DiscardImage::SaveStrip(std::int32_t id)
     for (std::size_t n = 0; n < stripIds.size(); ++n)
         if (stripIds[n] == static_cast<std::uint32_t>(id)) {
             CRect rect = GetRectOfStrip(static_cast<int>(n));
-            void* p = MEM_LockHandle(s->handle);
-            source->vSetData(p, rect);
+            auto* p = static_cast<std::byte*>(MEM_LockHandle(s->handle));
+            if (direction == 1)
+                source->vSetData(p, rect);
+            else {
+                // Back to rows for the source.
+                const std::int64_t w = rect.right - rect.left;
+                const std::int64_t h = rect.bottom - rect.top;
+                std::vector<std::byte> rows(
+                    static_cast<std::size_t>(std::max<std::int64_t>(w * h * depth, 0)));
+                for (std::int64_t r = 0; r < h; ++r)
+                    for (std::int64_t i = 0; i < w; ++i)
+                        std::memcpy(rows.data() + (r * w + i) * depth, p + (i * h + r) * depth,
+                                    static_cast<std::size_t>(depth));
+                source->vSetData(rows.data(), rect);
+            }
             MEM_UnlockHandle(s->handle);
             s = findStrip(id);
             if (s)

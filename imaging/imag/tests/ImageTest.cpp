@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -363,6 +364,58 @@ TEST_F(Image, AutoScaleTakesOverStoredRangeOrComputesAndSavesOne)
         EXPECT_EQ(AutoScaleImage(&image, 0), 1);
     }
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+// The range walk written again from its description in Python, run on the same samples: a
+// background hump and a band hump, 16-bit.
+TEST_F(Image, MinMaxMatchesAnIndependentWalkOfTheHistogram)
+{
+    if (!havePython("numpy, tifffile"))
+        GTEST_SKIP() << "numpy or tifffile missing";
+    std::mt19937 rng(11);
+    std::normal_distribution<double> background(1500, 200), band(9000, 900);
+    geltest::Gel g;
+    g.width = 256;
+    g.height = 128;
+    g.gelTags = false;
+    for (std::uint32_t i = 0; i < g.width * g.height; ++i) {
+        const double v = (i % 7 == 0) ? band(rng) : background(rng);
+        g.samples.push_back(static_cast<std::uint32_t>(std::clamp(v, 1.0, 60000.0)));
+    }
+    const std::string file = at("h.tif");
+    geltest::write(file, g);
+    TiffImg image(file.c_str(), 1);
+    std::int32_t low = 0, high = 0;
+    image.lGetMinMaxDataValue(low, high);
+    const std::string script = "import numpy as np, tifffile\n"
+                               "a = tifffile.imread('" +
+                               file +
+                               "')\n"
+                               "H = np.bincount(a.ravel(), minlength=65536)\n"
+                               "V = 0xFFFE\n"
+                               "mn, mx = int(a.min()), int(a.max())\n"
+                               "i = V\n"
+                               "while H[i] == 0: i -= 1\n"
+                               "i -= 1\n"
+                               "mx = i if i > 0 else mx\n"
+                               "c = 0\n"
+                               "while H[i] >= c: c = H[i]; i -= 1\n"
+                               "while H[i] <= c: c = H[i]; i -= 1\n"
+                               "c = H[i]; i -= 1\n"
+                               "while H[i] >= c: c = H[i]; i -= 1\n"
+                               "j = 0\n"
+                               "while H[j] == 0: j += 1\n"
+                               "j += 1\n"
+                               "mn = j if (j > 0 and mx > j) else mn\n"
+                               "c = 0\n"
+                               "while H[j] >= c: c = H[j]; j += 1\n"
+                               "while H[j] <= c: c = H[j]; j += 1\n"
+                               "c = H[j]; j += 1\n"
+                               "while H[j] >= c: c = H[j]; j += 1\n"
+                               "print(j, i) if i > j else print(mn, mx)\n";
+    std::string out;
+    ASSERT_EQ(testkit::runTool(std::string(kPython) + " -c \"" + script + "\"", &out), 0) << out;
+    EXPECT_EQ(std::to_string(low) + " " + std::to_string(high) + "\n", out);
 }
 
 TEST_F(Image, WriteToFileIsReadByLibtiffTifffileAndPil)

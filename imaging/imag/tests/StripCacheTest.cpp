@@ -186,6 +186,47 @@ TEST(StripCache, WrittenStripsAreSavedToTheImage)
     EXPECT_EQ(image.getPixelInt32(0, 0), 1);
 }
 
+TEST(StripCache, ColumnStripsServeTheSameRectanglesAndSaveBack)
+{
+    const std::uint16_t bits = 16;
+    MemImg image(37, 23, &bits, 1, 1);
+    std::vector<std::uint16_t> all(37 * 23);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::uint16_t>(i * 13 + 5);
+    image.setData(_irect{0, 0, 37, 23}, all.data());
+    ImageTransport transport;
+    transport.Init(&image);
+    CRect r{0, 0, 37, 23};
+    DiscardImage rows(r, 2, &transport, 200, 0, 0);
+    DiscardImage columns(r, 2, &transport, 200, 0, 0);
+    columns.vSetDirectionFlag(0);
+    EXPECT_EQ(columns.iGetLinesPerStrip(), 200 / (2 * 23));
+    CRect part{5, 3, 29, 20};
+    std::vector<std::uint16_t> a(24 * 17), b(24 * 17);
+    CRect p1 = part, p2 = part;
+    rows.vGetData(a.data(), p1);
+    columns.vGetData(b.data(), p2);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a[0], all[3 * 37 + 5]);
+    const auto* column = static_cast<const std::uint16_t*>(columns.pvGetLinePtr(7, 0));
+    EXPECT_EQ(column[11], all[11 * 37 + 7]) << "a line of column strips is a column";
+
+    // A display cache of rows over the column cache, and written columns saved to the image.
+    DiscardImage display;
+    CRect d = columns.GetDataRect();
+    display.Create(d, 1, &columns, 1000, 1, 0);
+    display.vSetHighLowValue(65535, 0);
+    const auto* line = static_cast<const std::uint8_t*>(display.pvGetLinePtr(4, 0));
+    EXPECT_EQ(line[9], display.CalcCollapse(all[4 * 37 + 9]));
+    std::vector<std::uint16_t> ones(24 * 17, 1);
+    CRect p3 = part;
+    columns.vSetData(ones.data(), p3);
+    columns.vReload();
+    EXPECT_EQ(image.getPixelInt32(5, 3), 1);
+    EXPECT_EQ(image.getPixelInt32(28, 19), 1);
+    EXPECT_EQ(image.getPixelInt32(29, 19), static_cast<std::int32_t>(all[19 * 37 + 29]));
+}
+
 TEST(StripCache, DisplayCacheMatchesNumpyAtSkipOneAndFour)
 {
     if (testkit::runTool("/usr/bin/python3 -c 'import numpy, tifffile' 2>/dev/null", nullptr) != 0)

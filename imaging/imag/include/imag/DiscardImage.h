@@ -148,6 +148,8 @@ private:
     }
     void dropStrips();
     void rebuildCollapseTable();
+    /// Fills `buffer` with the rectangle's values, rows packed.
+    void fillRows(void* buffer, CRect& rect);
 
     std::int16_t depth = 0;
     int numStrip = 0;

@@ -1,0 +1,61 @@
+// plotkit/DataVect.h -- the data documents: the series of one graph window and their graph file.
+#pragma once
+
+#include "plotkit/Types.h"
+
+#include <ui/Document.h>
+
+#include <string>
+
+class C2DGraphVect;
+
+class C2DDataVect : public CDocument {
+    DECLARE_DYNCREATE(C2DDataVect)
+public:
+    /// Starts modified.
+    C2DDataVect();
+    /// Destroys every series still held, last first.
+    ~C2DDataVect() override;
+
+    /// Appends the series (owned from now on) and returns its index.
+    int Add(C2DData* data);
+    void RemoveAt(int index, int count = 1) { m_data.RemoveAt(index, count); }
+    /// Drops `data` from the list without destroying it.
+    void vRemove(C2DData* data);
+    C2DData* GetAt(int i) const { return m_data.GetAt(i); }
+    C2DData* operator[](int i) const { return m_data.GetAt(i); }
+    int GetSize() const { return m_data.GetSize(); }
+    int GetUpperBound() const { return m_data.GetUpperBound(); }
+    /// Gives the series up: back pointers cleared, list emptied, nothing destroyed.
+    void vDetachData();
+    C2DGraphVect* getGraphAttribute() const { return m_graphAttribute; }
+
+    virtual std::string getCaption() const { return {}; }
+    /// A data document is never created empty through File New.
+    BOOL OnNewDocument() override { return 0; }
+    /// Appends the line profiles of a graph file; FALSE when it cannot be opened.
+    virtual BOOL OnOpenDocument(const char* path);
+    /// Writes every series as a graph file. The file is built beside nothing and replaces `path`
+    /// only when complete, so a failed save keeps the old file.
+    virtual BOOL OnSaveDocument(const char* path);
+
+    /// Writes every series into an open graph file in define mode; false at the first failure.
+    bool bWriteAll(int file);
+
+protected:
+    /// Reads the series of an open graph file, building each line profile as `Series`.
+    template <class Series>
+    void vReadProfiles(int file, bool integrate);
+
+    C2DDataList m_data;
+    C2DGraphVect* m_graphAttribute = nullptr;
+};
+
+/// The instrument programs' data document: line profiles come back as plain line series.
+class CNDataVector : public C2DDataVect {
+    DECLARE_DYNCREATE(CNDataVector)
+public:
+    /// As OnOpenDocument, then integrates each series again with its stored parameters.
+    virtual BOOL loadDocument(const char* path);
+    BOOL OnOpenDocument(const char* path) override;
+};

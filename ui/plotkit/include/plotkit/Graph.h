@@ -1,0 +1,88 @@
+// plotkit/Graph.h -- one plotted series and its drawing attributes.
+#pragma once
+
+#include "plotkit/2DData.h"
+
+#include <ui/DC.h>
+#include <ui/LogFont.h>
+
+class C2DGraphVect;
+class CPtType;
+
+/// The drawing attributes of a graph. Set operations return the previous index and ignore an
+/// index out of range.
+class I2DGraphAttr {
+public:
+    virtual ~I2DGraphAttr() = default;
+    virtual int iGetNumDrawModes() const = 0;
+    virtual int iSetDrawModeIndex(int index) = 0;
+    virtual int iGetDrawModeIndex() const = 0;
+    virtual std::string GetDrawModeName(int index) = 0;
+    virtual int iGetNumColors() const = 0;
+    virtual int iSetColorIndex(int index) = 0;
+    virtual int iGetColorIndex() const = 0;
+    virtual unsigned long GetColor(int index) const = 0;
+    virtual int iGetNumLineStyles() const = 0;
+    virtual int iSetLineStyleIndex(int index) = 0;
+    virtual int iGetLineStyleIndex() const = 0;
+    virtual int iGetLineStyle(int index) const = 0;
+    virtual int iGetNumPointTypes() const = 0;
+    virtual int iSetPointTypeIndex(int index) = 0;
+    virtual int iGetPointTypeIndex() const = 0;
+    virtual CPtType* pGetPointType(int index) const = 0;
+};
+
+/// The fixed colours of graphs (printing, markers, peak labels); indices 13 to 15 repeat the
+/// darkest greys of the table's family so every accepted index has a colour.
+inline constexpr COLORREF kGraphColors[16] = {
+    RGB(0, 0, 255),   RGB(0, 255, 0),   RGB(0, 0, 0),       RGB(255, 0, 0),
+    RGB(0, 127, 127), RGB(127, 0, 127), RGB(127, 127, 0),   RGB(0, 0, 127),
+    RGB(127, 0, 0),   RGB(0, 127, 0),   RGB(127, 127, 127), RGB(127, 0, 255),
+    RGB(255, 0, 127), RGB(63, 63, 63),  RGB(191, 191, 191), RGB(0, 0, 0)};
+
+class C2DGraph : public CDocument, public I2DGraphAttr {
+    DECLARE_DYNAMIC(C2DGraph)
+public:
+    explicit C2DGraph(C2DData* data);
+    /// Copies owner, font and the four indices; not the series nor the selected peak.
+    C2DGraph& operator=(const C2DGraph& other);
+
+    virtual void vDraw(CDC& dc, double xScale, double yScale, int bMulti) = 0;
+    virtual int bHitTestBaseline(CDC&, double, double, CPoint&, CDblPt&, CDblPt&, CDblPt&) { return 0; }
+    virtual int bIsBaselineSelected() { return 0; }
+    virtual void vSelectBaseline(CDC&, double, double) { }
+    virtual int iGetSelectedBaselineNode() { return -1; }
+
+    int iGetDrawModeIndex() const override { return m_drawMode; }
+    int iGetNumColors() const override { return 16; }
+    int iSetColorIndex(int index) override;
+    int iGetColorIndex() const override { return m_color; }
+    unsigned long GetColor(int index) const override;
+    int iGetLineStyleIndex() const override { return m_lineStyle; }
+    int iGetPointTypeIndex() const override { return m_pointType; }
+
+    void vSetGraphVect(C2DGraphVect* owner) { m_owner = owner; }
+    void vRemoveGraphVect() { m_owner = nullptr; }
+    C2DGraphVect* pGetGraphVect() const { return m_owner; }
+    C2DData* pGetData() const { return m_data; }
+    void vSetFont(CLogFont font) { m_font = font; }
+    CLogFont GetFont() const { return m_font; }
+    /// Toggles the selection of peak i; clears it (FALSE) for a peak the series does not have.
+    int bSetSelPeak(int i);
+    int iGetSelPeak() const { return m_selPeak; }
+    CDblPt MapXExact(double x);
+
+protected:
+    C2DGraph() = default;
+
+    C2DGraphVect* m_owner = nullptr;
+    CLogFont m_font{100, "Arial", 0};
+    C2DData* m_data = nullptr;
+    int m_color = 0;
+    int m_lineStyle = 0;
+    int m_pointType = 0;
+    int m_drawMode = 0;
+    int m_selPeak = -1;
+};
+
+using C2DGraphList = CTypedPtrArray<C2DGraph>;

@@ -1,0 +1,49 @@
+// Graph.cpp -- the attributes every plotted series shares.
+#include "plotkit/Graph.h"
+
+#include "plotkit/LineData.h"
+
+IMPLEMENT_DYNAMIC(C2DGraph, CDocument)
+
+C2DGraph::C2DGraph(C2DData* data) : m_data(data) { }
+
+C2DGraph& C2DGraph::operator=(const C2DGraph& other)
+{
+    m_owner = other.m_owner;
+    m_font = other.m_font;
+    m_color = other.m_color;
+    m_lineStyle = other.m_lineStyle;
+    m_pointType = other.m_pointType;
+    m_drawMode = other.m_drawMode;
+    return *this;
+}
+
+int C2DGraph::iSetColorIndex(int index)
+{
+    const int previous = m_color;
+    if (index >= 0 && index < iGetNumColors())
+        m_color = index;
+    return previous;
+}
+
+unsigned long C2DGraph::GetColor(int index) const
+{
+    if (index < 0 || index > 15)
+        return 0;
+    return kGraphColors[index];
+}
+
+int C2DGraph::bSetSelPeak(int i)
+{
+    if (i >= 0 && m_data && m_data->bHasPeaks() && i < m_data->GetPeaks().GetSize()) {
+        m_selPeak = m_selPeak == i ? -1 : i;
+        return 1;
+    }
+    m_selPeak = -1;
+    return 0;
+}
+
+CDblPt C2DGraph::MapXExact(double x)
+{
+    return m_data ? m_data->MapXExact(x) : CDblPt();
+}

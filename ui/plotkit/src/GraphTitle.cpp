@@ -1,0 +1,73 @@
+// GraphTitle.cpp -- the title pane's content: a set text, or each series' name in its colour.
+#include "plotkit/GraphTitle.h"
+
+#include "plotkit/GraphVect.h"
+
+IMPLEMENT_DYNAMIC(CGraphTitle, CDocument)
+
+CGraphTitle& CGraphTitle::operator=(const CGraphTitle& other)
+{
+    m_owner = other.m_owner;
+    m_title = other.m_title;
+    m_font = other.m_font;
+    return *this;
+}
+
+void CGraphTitle::vSetTitle(const char* title)
+{
+    m_title = title ? title : "";
+    UpdateAllViews(nullptr, kHintTitle);
+}
+
+std::string CGraphTitle::GetTitleString() const
+{
+    if (!m_title.empty() || !m_owner)
+        return m_title;
+    std::string text;
+    for (int i = 0; i < m_owner->GetSize(); ++i) {
+        const C2DData* data = m_owner->GetAt(i)->pGetData();
+        text += "[" + (data ? data->GetName() : std::string()) + "] ";
+    }
+    return text;
+}
+
+int CGraphTitle::iGetWndHeight(CDC& dc)
+{
+    dc.SetMapMode(MM_TEXT);
+    dc.SetWindowOrg(0, 0);
+    dc.SetViewportOrg(0, 0);
+    m_font.vMap(dc);
+    return std::abs(m_font.lfHeight) * 3 / 2;
+}
+
+void CGraphTitle::draw(CDC& dc, const CRect& rect, const CDblRange&)
+{
+    dc.SetMapMode(MM_TEXT);
+    dc.SetWindowOrg(0, 0);
+    dc.SetViewportOrg(0, 0);
+    m_font.vMap(dc);
+    dc.SetBkMode(TRANSPARENT);
+    CFont font;
+    font.CreateFontIndirect(&m_font);
+    CFont* old = dc.SelectObject(&font);
+    const UINT centred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    if (!m_title.empty() || !m_owner) {
+        dc.SetTextColor(m_font.m_color);
+        CRect box = rect;
+        dc.DrawText(m_title, &box, centred);
+    } else {
+        const int width = dc.GetTextExtent(GetTitleString()).cx;
+        int left = width < rect.right ? (rect.right - width) / 2 : rect.left;
+        for (int i = 0; i < m_owner->GetSize(); ++i) {
+            const C2DGraph* graph = m_owner->GetAt(i);
+            const std::string part =
+                "[" + (graph->pGetData() ? graph->pGetData()->GetName() : std::string()) + "] ";
+            const int partWidth = dc.GetTextExtent(part).cx;
+            CRect box(left, rect.top, left + partWidth, rect.bottom);
+            dc.SetTextColor(m_owner->GetPaletteColor(graph->iGetColorIndex()));
+            dc.DrawText(part, &box, centred);
+            left += partWidth;
+        }
+    }
+    dc.SelectObject(old);
+}

@@ -1,0 +1,179 @@
+// GraphFileTest.cpp -- graph files written, read back, and checked by the netCDF tools.
+#include "ProfileFixture.h"
+
+#include <plotkit/DataVect.h>
+#include <plotkit/GraphFile.h>
+
+#include <testkit/TempRoot.h>
+#include <testkit/ToolRunner.h>
+
+#include <gtest/gtest.h>
+
+#include <netcdf.h>
+
+using plotkit::test::peakValues;
+using plotkit::test::profile;
+
+namespace {
+
+// Two integrated profiles, the second with a kept "Hold" baseline.
+void fillTwoProfiles(C2DDataVect& doc)
+{
+    for (const char* name : {"lane 1", "lane 2"}) {
+        CImageLineData* series = profile(peakValues(101, 20, {{30, 80, 2}, {70, 50, 3}}), name);
+        CSlopeInteg params;
+        series->bIntegrate(params);
+        doc.Add(series);
+    }
+}
+
+std::string dump(const std::string& options, const std::string& path)
+{
+    std::string out;
+    EXPECT_EQ(testkit::runTool("ncdump " + options + " '" + path + "'", &out), 0);
+    return out;
+}
+
+} // namespace
+
+TEST(GraphFile, ProfilesRoundTripAndNcdumpReadsThem)
+{
+    if (!testkit::haveTool("ncdump"))
+        GTEST_SKIP() << "ncdump is not installed";
+    testkit::TempRoot root;
+    const std::string path = (root / "profiles.cdf").string();
+    C2DDataVect doc;
+    fillTwoProfiles(doc);
+    ASSERT_EQ(doc.OnSaveDocument(path.c_str()), 1);
+    EXPECT_FALSE(doc.IsModified());
+
+    EXPECT_EQ(dump("-k", path), "classic\n");
+    const std::string header = dump("-h", path);
+    for (const char* expected :
+         {":file_version = \"1.0\" ;", ":num_data = 2 ;", "int data_header0 ;", "int data_values0 ;",
+          "int integration_params0 ;", "int peaks0 ;", "int baseline_points1 ;",
+          ":inetgration_type = \"Slope\" ;", ":graph_type = \"line_profile\" ;", ":auto_noise = \"TRUE \" ;",
+          ":baseline_type = \"Automatic\" ;", ":image_file = \"/data/gel 1.tif\" ;", ":coord_x = 10, 110 ;",
+          ":y_units = \"OD\" ;"})
+        EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
+
+    // Character attributes carry their zero byte: "auto_noise" is six bytes either way.
+    const int file = plotkit::cdf::open(path);
+    ASSERT_GE(file, 0);
+    nc_type type{};
+    int length = 0;
+    ASSERT_NE(ncattinq(file, ncvarid(file, "integration_params1"), "auto_noise", &type, &length), -1);
+    EXPECT_EQ(length, 6);
+    plotkit::cdf::close(file);
+
+    C2DDataVect back;
+    ASSERT_EQ(back.OnOpenDocument(path.c_str()), 1);
+    ASSERT_EQ(back.GetSize(), 2);
+    for (int s = 0; s < 2; ++s) {
+        SCOPED_TRACE(s);
+        auto* a = static_cast<CImageLineData*>(doc[s]);
+        auto* b = dynamic_cast<CImageLineData*>(back[s]);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetName(), a->GetName());
+        EXPECT_EQ(b->GetXUnits(), "mm");
+        EXPECT_EQ(b->GetYUnits(), "OD");
+        ASSERT_EQ(b->iGetNumPts(), a->iGetNumPts());
+        for (int i = 0; i < a->iGetNumPts(); ++i)
+            ASSERT_EQ(b->GetValue(i), a->GetValue(i)) << i;
+        EXPECT_EQ(b->iGetNumSegments(), a->iGetNumSegments());
+        EXPECT_EQ(b->iGetNumVert(), 2);
+        EXPECT_EQ(b->GetVertex(1), CPoint(110, 20));
+        EXPECT_EQ(b->iGetLineWidth(), 3);
+        EXPECT_STREQ(b->GetImageInfo().sampleInfo, "lane 3, second run");
+        const CPeakList pa = a->GetPeaks();
+        const CPeakList pb = b->GetPeaks();
+        ASSERT_EQ(pb.GetSize(), pa.GetSize());
+        for (int k = 0; k < pa.GetSize(); ++k) {
+            EXPECT_EQ(pb[k]->iGetStart(), pa[k]->iGetStart());
+            EXPECT_EQ(pb[k]->iGetApex(), pa[k]->iGetApex());
+            EXPECT_EQ(pb[k]->ulGetSeparation(), pa[k]->ulGetSeparation());
+            EXPECT_DOUBLE_EQ(pb[k]->dGetArea(), pa[k]->dGetArea()); // recomputed from the stored baseline
+        }
+        EXPECT_EQ(b->GetBaseline().GetSize(), a->GetBaseline().GetSize());
+        EXPECT_EQ(b->GetSlopeInteg().dGetNoise(), a->GetSlopeInteg().dGetNoise());
+    }
+
+    // The instrument document reads them as plain line series.
+    CNDataVector lines;
+    ASSERT_EQ(lines.loadDocument(path.c_str()), 1);
+    ASSERT_EQ(lines.GetSize(), 2);
+    EXPECT_EQ(lines[0]->GetRuntimeClass(), RUNTIME_CLASS(CLineData));
+    EXPECT_EQ(lines[0]->GetPeaks().GetSize(), 2);
+}
+
+TEST(GraphFile, LegacyFileMadeByNcgen)
+{
+    if (!testkit::haveTool("ncgen"))
+        GTEST_SKIP() << "ncgen is not installed";
+    testkit::TempRoot root;
+    const std::string path = (root / "legacy.cdf").string();
+    ASSERT_EQ(
+        testkit::runTool("ncgen -b -k classic -o '" + path + "' '" CORVEX_TEST_DATA "/legacy_separation.cdl'",
+                         nullptr),
+        0);
+    CNDataVector doc;
+    ASSERT_EQ(doc.OnOpenDocument(path.c_str()), 1);
+    ASSERT_EQ(doc.GetSize(), 1); // series 1 has no graph type and is skipped
+    const CPeakList peaks = doc[0]->GetPeaks();
+    ASSERT_EQ(peaks.GetSize(), 2);
+    EXPECT_EQ(peaks[0]->ulGetSeparation(), 3u); // "TBB."
+    EXPECT_EQ(peaks[1]->ulGetSeparation(), 1u); // "BV.."
+    EXPECT_EQ(doc[0]->GetName(), "old lane");
+    EXPECT_EQ(doc[0]->GetSlopeInteg().iGetBaselineType(), 1); // "Manual"
+}
+
+namespace {
+// A series whose record cannot be written.
+class CBrokenData : public CXYData {
+public:
+    int bSaveCDF(int, int) override { return 0; }
+};
+} // namespace
+
+TEST(GraphFile, SavesReplaceOnlyWhenComplete)
+{
+    testkit::TempRoot root;
+    const std::string path = (root / "graph.cdf").string();
+    testkit::writeFile(path, "the old file");
+    C2DDataVect plain;
+    plain.Add(new CLineData(3, new double[3]{1, 2, 3}, 1, new CXSegment[1]{CXSegment(0, 1, 0, 2)}, "t", "s",
+                            "u", 1));
+    ASSERT_EQ(plain.OnSaveDocument(path.c_str()), 1);
+    EXPECT_NE(testkit::readFile(path), "the old file");
+    C2DDataVect skipped;
+    ASSERT_EQ(skipped.OnOpenDocument(path.c_str()), 1);
+    EXPECT_EQ(skipped.GetSize(), 0); // no graph type: not a profile
+
+    const std::string before = testkit::readFile(path);
+    plain.Add(new CBrokenData);
+    EXPECT_EQ(plain.OnSaveDocument(path.c_str()), 0);
+    EXPECT_EQ(testkit::readFile(path), before);
+    EXPECT_EQ(plain.OnOpenDocument((root / "missing.cdf").c_str()), 0);
+    testkit::writeFile(root / "junk.cdf", "CDF\x01 not really");
+    EXPECT_EQ(plain.OnOpenDocument((root / "junk.cdf").c_str()), 0);
+}
+
+TEST(GraphFile, ProfileGeometry)
+{
+    std::unique_ptr<CImageLineData> p(profile(std::vector<double>(101, 1.0), "geo", 118));
+    EXPECT_NEAR(p->GetXValRange().dGetMax(), 100 * 10.0 / 118, 1e-9); // about 8.47 mm
+    EXPECT_EQ(p->iSetXMode(CImageLineData::kPixel), CImageLineData::kDistance);
+    EXPECT_EQ(p->GetXUnits(), "Pixel");
+    EXPECT_EQ(p->GetXValRange().dGetMax(), 100);
+    p->iSetXMode(CImageLineData::kDistance);
+    EXPECT_EQ(p->GetXUnits(), "mm");
+    EXPECT_NEAR(p->GetXValRange().dGetMax(), 8.4746, 1e-4);
+
+    ImgInfo inch = plotkit::test::imageInfo(300);
+    inch.resolutionUnit = 2;
+    const CPoint line[3] = {CPoint(0, 0), CPoint(0, 0), CPoint(50, 0)}; // a repeated vertex makes no leg
+    CImageLineData perInch(51, new double[51](), 3, line, 1, "inch", inch);
+    EXPECT_NEAR(perInch.dGetXRes(), 118.11, 0.01);
+    EXPECT_EQ(perInch.iGetNumSegments(), 1);
+    EXPECT_NEAR(perInch.GetXValRange().dGetMax(), 500 / 118.110236, 1e-6);
+}

@@ -1,0 +1,128 @@
+// LineGraphTest.cpp -- curves, markers, filled peaks, peak numbers and baseline hits, recorded.
+#include <plotkit/GraphVect.h>
+#include <plotkit/LineGraph.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+int countRecords(const CRecordingDC& dc, const std::string& prefix, const std::string& part = "")
+{
+    return static_cast<int>(
+        std::count_if(dc.records().begin(), dc.records().end(), [&](const std::string& r) {
+            return r.rfind(prefix, 0) == 0 && r.find(part) != std::string::npos;
+        }));
+}
+
+// Two triangular peaks on a flat line, integrated with a fixed noise.
+CLineData* twoPeaks()
+{
+    std::vector<double> y(80, 1.0);
+    for (int i = 10; i <= 20; ++i)
+        y[i] = 1 + 40 * (5 - std::abs(i - 15));
+    for (int i = 50; i <= 60; ++i)
+        y[i] = 1 + 20 * (5 - std::abs(i - 55));
+    auto* values = new double[y.size()];
+    std::copy(y.begin(), y.end(), values);
+    auto* data = new CLineData(80, values, 1, new CXSegment[1]{CXSegment(0, 1, 0, 79)}, "p", "s", "u", 1);
+    CSlopeInteg params;
+    params.vSetAutoNoise(0);
+    params.vSetNoise(1);
+    data->bIntegrate(params);
+    return data;
+}
+
+} // namespace
+
+TEST(LineGraph, AttributesAndMarkers)
+{
+    CLineGraph graph(nullptr);
+    EXPECT_EQ(graph.GetDrawModeName(2), "lines & points");
+    EXPECT_EQ(graph.GetDrawModeName(3), "");
+    EXPECT_EQ(graph.iSetLineStyleIndex(5), 0);
+    EXPECT_EQ(graph.iGetLineStyle(4), PS_DASHDOTDOT);
+    EXPECT_EQ(graph.pGetPointType(12), nullptr);
+    ASSERT_NE(graph.pGetPointType(6), nullptr);
+    CPtType square = *graph.pGetPointType(6); // size 30: a 60-twip square
+    CRecordingDC dc; // 96 pixels per inch: 60 twips are 4 pixels
+    square.vMapPts(dc);
+    EXPECT_EQ(square.mapped()[0], CPoint(-2, -2));
+    EXPECT_EQ(square.mapped()[2], CPoint(2, 2));
+}
+
+TEST(LineGraph, DrawsCurveMarkersAndSelectedPeak)
+{
+    std::unique_ptr<CLineData> data(twoPeaks());
+    ASSERT_EQ(data->GetPeaks().GetSize(), 2);
+    C2DGraphVect doc;
+    auto* graph = new CLineGraph(data.get());
+    doc.Add(graph);
+    CRecordingDC dc;
+    graph->vDraw(dc, 1, 1, 0);
+    EXPECT_EQ(countRecords(dc, "polyline", "#00bf00"), 1); // on screen: the palette's colour 0
+    EXPECT_EQ(countRecords(dc, "polygon"), 0);
+
+    dc.clear();
+    dc.SetPrinting(true);
+    graph->iSetDrawModeIndex(1);
+    graph->iSetPointTypeIndex(4); // filled square
+    graph->vDraw(dc, 1, 1, 0);
+    EXPECT_EQ(countRecords(dc, "polyline"), 0);
+    EXPECT_EQ(countRecords(dc, "polygon", "brush=0/#0000ff"), 80); // printing: the fixed table
+    dc.SetPrinting(false);
+
+    dc.clear();
+    graph->iSetDrawModeIndex(0);
+    graph->bSetSelPeak(1);
+    graph->vDraw(dc, 1, 1, 0);
+    EXPECT_EQ(countRecords(dc, "polygon", "brush=0/#800000"), 1);
+    doc.vDetachGraphs();
+    delete graph;
+}
+
+TEST(LineGraph, ProfileNumbersPeaksOnlyWhenAlone)
+{
+    std::unique_ptr<CLineData> data(twoPeaks());
+    CLineProfile profile(data.get());
+    CRecordingDC dc;
+    profile.vDraw(dc, 1, 1, 0);
+    EXPECT_EQ(countRecords(dc, "text", "'1'"), 1);
+    EXPECT_EQ(countRecords(dc, "text", "'2'"), 1);
+    dc.clear();
+    profile.vDraw(dc, 1, 1, 1);
+    EXPECT_EQ(countRecords(dc, "text"), 0);
+}
+
+TEST(LineGraph, BaselineHitTest)
+{
+    std::unique_ptr<CLineData> data(twoPeaks());
+    CLineProfile profile(data.get());
+    CRecordingDC dc; // text mapping: logical units are pixels
+    const CDblPtVect nodes = data->GetBaselineValues();
+    const int last = nodes.iGetNumPts() - 1;
+    CDblPt prev, node, next;
+
+    CPoint onFirst(0, 1);
+    EXPECT_EQ(profile.bHitTestBaseline(dc, 1, 1, onFirst, prev, node, next), 1);
+    EXPECT_EQ(profile.iGetSelectedBaselineNode(), 0);
+    EXPECT_EQ(prev, node); // the first node is its own predecessor
+    EXPECT_EQ(countRecords(dc, "rectangle", "#ff0000"), nodes.iGetNumPts()); // red node boxes
+
+    CPoint nearLast(static_cast<int>(nodes[last].dGetX()) + 3,
+                    3); // right of the last node, within twice the tolerance
+    EXPECT_EQ(profile.bHitTestBaseline(dc, 1, 1, nearLast, prev, node, next), 1);
+    EXPECT_EQ(profile.iGetSelectedBaselineNode(), last);
+    EXPECT_EQ(next, node);
+
+    dc.clear();
+    CPoint farAway(500, 300);
+    EXPECT_EQ(profile.bHitTestBaseline(dc, 1, 1, farAway, prev, node, next), 0);
+    EXPECT_FALSE(profile.bIsBaselineSelected());
+    EXPECT_EQ(countRecords(dc, "rectangle", "#ffffff"), nodes.iGetNumPts()); // boxes erased
+
+    profile.vSelectBaseline(dc, 1, 1);
+    EXPECT_TRUE(profile.bIsBaselineSelected());
+    EXPECT_EQ(profile.iGetSelectedBaselineNode(), -1);
+}

@@ -1,0 +1,52 @@
+// ProfileFixture.h -- line profiles with known peaks for the tests.
+#pragma once
+
+#include <plotkit/ImageLineData.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace plotkit::test {
+
+/// Values of a flat baseline at `base` with Gaussian peaks (centre, height, width) and a small
+/// regular ripple, so that the noise estimate has something to measure.
+inline std::vector<double> peakValues(int n, double base, std::initializer_list<std::array<double, 3>> peaks)
+{
+    std::vector<double> y(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        y[i] = base + ((i % 3) - 1) * 0.2;
+        for (const auto& p : peaks)
+            y[i] += p[1] * std::exp(-0.5 * std::pow((i - p[0]) / p[2], 2));
+    }
+    return y;
+}
+
+/// An image record of `ppcm` pixels per centimetre with the texts a profile carries.
+inline ImgInfo imageInfo(unsigned ppcm)
+{
+    ImgInfo info;
+    info.xResolution = {ppcm, 1};
+    info.yResolution = {ppcm, 1};
+    info.resolutionUnit = 3;
+    std::strcpy(info.fileUnits, "OD");
+    std::strcpy(info.fileName, "/data/gel 1.tif");
+    std::strcpy(info.dateTime, "2026:12:01 10:00:00");
+    std::strcpy(info.prepTime, "09:00");
+    std::strcpy(info.prepDate, "2026-11-30");
+    std::strcpy(info.sampleInfo, "lane 3, second run");
+    return info;
+}
+
+/// A profile over the horizontal line from (10, 20) over `values.size() - 1` pixels.
+inline CImageLineData* profile(const std::vector<double>& values, const char* name, unsigned ppcm = 118)
+{
+    const int n = static_cast<int>(values.size());
+    auto* y = new double[values.size()];
+    std::copy(values.begin(), values.end(), y);
+    const CPoint line[2] = {CPoint(10, 20), CPoint(10 + n - 1, 20)};
+    return new CImageLineData(n, y, 2, line, 3, name, imageInfo(ppcm));
+}
+
+} // namespace plotkit::test
