@@ -27,20 +27,31 @@ namespace {
 
 using qkcore::QRNDataRow;
 
+// About 800 bases over 12,000 lines: an empty lead with a primer peak, spacing falling and widths
+// growing until late bands no longer resolve, dye offsets, cross-talk, drift, noise and a current;
+// each level adds noise, drift, offsets and width.
 qksynth::SynthTrace makeRead(int i, int level)
 {
     qksynth::SynthParams p;
     p.scans = 12000;
-    p.firstBand = 600;
-    p.lastBand = 11200;
+    p.firstBand = 700;
+    p.lastBand = 11500;
+    p.spacing = 15.5;
+    p.spacingEnd = 11.0;
+    p.sigma = 2.3;
+    p.sigmaEnd = 3.6 + 0.4 * level;
+    p.primerHeight = 4000;
+    p.primerAt = 350;
     p.seed = 1000 + static_cast<std::uint64_t>(i);
     p.maxBands = 800;
     p.baseline = 50 + 30 * level;
     p.baselineDrift = 10.0 * level;
     p.noise = 5 + 10 * level;
-    p.sigma = 2.5 + 0.4 * level;
     p.dyeOffset[1] = 1.0 * level;
     p.dyeOffset[3] = 2.0 * level;
+    p.current = 20.0;
+    if (level == 2)
+        p.sags.push_back({5000, 150, 0.5});
     return qksynth::makeTrace(p);
 }
 
@@ -182,7 +193,9 @@ int main(int argc, char** argv)
     std::vector<qksynth::SynthTrace> reads;
     for (int i = 0; i < traces; ++i)
         reads.push_back(makeRead(i, i % 3));
-    std::printf("%d synthetic reads of 12000 lines (~800 bases), a third per level\n", traces);
+    std::printf(
+        "%d synthetic reads of 12000 lines (~800 bases), a third per level (sanitizer builds run slow)\n",
+        traces);
     std::fflush(stdout);
 
     // qkcore in a child: one wrapper, data source QVTX, default options, one thread.
@@ -199,6 +212,9 @@ int main(int argc, char** argv)
             qkcore::QRNQKWrap w(qkcore::Wvfm::QVTX, qkcore::QRNQKWrap::RAW);
             w.setTrace(rows.data(), static_cast<int>(rows.size()));
             w.setLaneOrder("ACGT");
+            const std::vector<float> current(t.current.begin(), t.current.end());
+            if (!current.empty())
+                w.setCurrent(current.data(), static_cast<int>(current.size()));
             const auto t0 = std::clock();
             const int ok = w.doBaseCalling();
             ms.push_back(1e3 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC);
