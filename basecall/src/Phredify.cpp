@@ -4,6 +4,7 @@
 #include <qkcore/LMConvert.h>
 #include <qkcore/RdrOut.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -132,6 +133,14 @@ void RdrOut::phredify2(int lo, int hi)
         return;
     store(m_bands, g);
     m_bands.declen();
+    // The clip and the crossover cut were found before the last base went: keep them inside the read.
+    const int len = m_bands.len();
+    SSNODE& cut = m_qc.cutdata();
+    if (cut.finish() > len)
+        cut.finish(len);
+    if (cut.start() > len)
+        cut.start(len);
+    m_xOverCut = std::min(m_xOverCut, len);
 }
 
 int Wvfm::chgGaps(const int* pos, const int* gaps, const int* changes, int* triples, int n, int total)

@@ -303,9 +303,16 @@ TEST(RdrOutBeautify, SpacingStepsAndResizing)
         RdrOut out = base;
         while (out.bandstat().len() > k.bases)
             out.bandstat().declen();
+        SSNODE whole;
+        whole.start(1);
+        whole.finish(k.bases);
+        out.qualctrl().cutdata(whole);
+        out.setXOverCut(k.bases);
         const int rows = out.wvfm().rows();
         out.Beautify(0, 0, 1, k.spacing, 0);
         EXPECT_EQ(out.bandstat().len(), k.expectLen) << k.bases << " " << k.spacing;
+        EXPECT_EQ(out.qualctrl().cutdata().finish(), k.expectLen) << "the right clip follows a dropped base";
+        EXPECT_EQ(out.getXOverCut(), k.expectLen);
         if (k.spacing == 4)
             EXPECT_EQ(out.wvfm().rows(), rows) << "spacing 4 still blocks resizing";
         for (int i = 1; i < out.bandstat().len(); ++i)
