@@ -156,3 +156,19 @@ TEST_F(TableCtrlTest, WithEditingOffAPlainClickSelectsOnlyTheCell)
     key(WXK_TAB);
     EXPECT_EQ(selected(), (std::vector<std::pair<int, int>>{{2, 3}}));
 }
+
+TEST_F(TableCtrlTest, RowColoursAndZeroMeansTheListBackground)
+{
+    table->SetBckgrColor(1, 0, RGB(255, 0, 0));
+    table->SetBckgrColor(3, 0, RGB(0, 0, 0)); // 0: the list's own background, not black
+    CTableControlColumn* column = table->GetColumn(0);
+    const wxImage picture = capture(column);
+    const CRect red = column->GetItemRect(1);
+    const CRect plain = column->GetItemRect(3);
+    const int x = red.right - 4;
+    EXPECT_EQ(picture.GetRed(x, red.top + 4), 255);
+    EXPECT_EQ(picture.GetGreen(x, red.top + 4), 0);
+    const wxColour window = column->GetBackgroundColour();
+    EXPECT_EQ(picture.GetRed(x, plain.top + 4), window.Red());
+    EXPECT_EQ(picture.GetGreen(x, plain.top + 4), window.Green());
+}

@@ -1,5 +1,6 @@
-// FuzzGraphFile.cpp -- the graph file loaders against files whose attributes the input chooses:
+// FuzzGraphFile.cpp -- the graph file loaders and paste against files whose attributes the input chooses:
 // names, types, lengths and values, written through the same netCDF calls as real graph files.
+#include <plotkit/Clipboard.h>
 #include <plotkit/DataVect.h>
 #include <plotkit/GraphFile.h>
 
@@ -111,6 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CNDataVector lines;
         lines.loadDocument(path.c_str());
     }
+    // Paste reads the same bytes from a clipboard block.
+    if (auto bytes = plotkit::cdf::readBytes(path))
+        for (C2DData* series : plotkit::pasteProfiles(*bytes))
+            delete series;
     ::unlink(path.c_str());
     return 0;
 }
