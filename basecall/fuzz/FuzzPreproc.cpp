@@ -1,5 +1,5 @@
-// Fuzz target: preprocessing and the stand-alone rate conversion of arbitrary traces, currents and
-// begin and end indexes, directly and through the wrapper's setters.
+// Fuzz target: preprocessing, the stand-alone rate conversion and the whole base-calling run of
+// arbitrary traces, currents and begin and end indexes, directly and through the wrapper's setters.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <qkcore/Wvfm.h>
 #include <vector>
 
-// Input: rows (16 bits, at most 3000), begin and end (signed 16 bits), option bits, data source and
+// Input: rows (16 bits, at most 6000), begin and end (signed 16 bits), option bits, data source and
 // sample-rate mark (one byte each), then 16-bit samples and currents, repeated to fill the trace.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::size_t kHeader = 9;
     if (size < kHeader + 2)
         return 0;
-    const int rows = os::loadLE16(in, 0) % 3001;
+    const int rows = os::loadLE16(in, 0) % 6001;
     const int bgn = static_cast<std::int16_t>(os::loadLE16(in, 2));
     const int end = static_cast<std::int16_t>(os::loadLE16(in, 4));
     qkcore::TestOptions opt;
@@ -67,7 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wrap.setTestOptions(opt);
     wrap.doSmplRateCnvrt();
     wrap.doBaseCalling();
-    (void)wrap.getNumBases();
+    if (wrap.getNumBases() > 0) {
+        (void)wrap.getSequence();
+        (void)wrap.getQualVec();
+        (void)wrap.getPeakPosn();
+    }
     (void)wrap.getStatusMsg();
     return 0;
 }

@@ -105,11 +105,13 @@ int Wvfm::decimateP(int record)
             for (int k = 1; k <= m; ++k) {
                 const int from = 1 + (k - 1) * factor;
                 double charge = 0.0;
+                // Whole-number arithmetic in doubles: the same integer mean as with integers for
+                // any real trace, and no overflow for samples beyond the integer range.
                 for (int lane = 1; lane <= 4; ++lane) {
-                    long long total = 0;
+                    double total = 0.0;
                     for (int r = from; r < from + factor; ++r)
-                        total += static_cast<long long>(m_pm[r][lane]);
-                    samples[k][lane] = static_cast<double>(total / factor);
+                        total += std::trunc(m_pm[r][lane]);
+                    samples[k][lane] = std::trunc(total / factor);
                 }
                 for (int r = from; r < from + factor; ++r)
                     charge += getCurr(r);

@@ -113,9 +113,11 @@ int SegRead::xtranorm(Wvfm& seg, const Wvfm& full, int last, int opts, const Tes
                 if (lane >= 1 && lane <= 4)
                     ++count[lane];
             }
+            // The shares are taken over one line more than is counted, as they always have been:
+            // the damping threshold is set on that scale.
             const int span = last - first + 1;
             for (int c = 1; c <= 4 && span > 0; ++c) {
-                const double share = static_cast<double>(count[c]) / span;
+                const double share = static_cast<double>(count[c]) / (span + 1);
                 if (share < z->minShare()) {
                     z->minShare(share);
                     z->minLane(c);

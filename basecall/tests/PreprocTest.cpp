@@ -115,6 +115,9 @@ TEST(DecimateP, WideSpacingIsDecimatedForTheRightSources)
         w.ds(c.ds);
         w.bgni(300);
         w.endi(7800);
+        // Samples far beyond the integer range, ahead of the measured stretch.
+        w.sc_la_set(1, 1, 3e20);
+        w.sc_la_set(2, 1, 1e20);
         const Wvfm before = w;
         EXPECT_EQ(w.decimateP(1), c.factor > 0 ? 1 : 0);
         int first = 0, last = 0, peaks = 0;
@@ -140,6 +143,7 @@ TEST(DecimateP, WideSpacingIsDecimatedForTheRightSources)
                 sum += static_cast<long long>(before.sc_la(r, 2));
             EXPECT_EQ(w.sc_la(k, 2), static_cast<double>(sum / f)) << k;
         }
+        EXPECT_NEAR(w.sc_la(1, 1), (4e20 + before.sc_la(3, 1) * (f - 2)) / f, 1e6);
 
         // resize undoes it: f times the rows, the lanes back near their old values.
         w.resize();

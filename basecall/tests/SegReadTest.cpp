@@ -163,3 +163,25 @@ TEST(LevelNormalisation, ShiftSearchAndSkippedMeasurement)
     ASSERT_EQ(reader.xtranorm(again, full, 2048, 0, keep, rng), 1);
     EXPECT_EQ(again.sc_la(1000, 4), full.sc_la(1000, 4));
 }
+
+TEST(LevelNormalisation, ShareIsTakenOverOneLineMoreThanCounted)
+{
+    // Lines 1..20 are counted; T carries the envelope on 3 of them. 3 / 21 lies below the damping
+    // threshold where 3 / 20 would not.
+    Wvfm full(100, 4, "ACGT", Wvfm::QVTX, Wvfm::MAX_INTEGRAL);
+    int others = 0;
+    for (int r = 1; r <= 100; ++r) {
+        const int top = r <= 20 && r % 6 == 0 ? 4 : 1 + others++ % 3;
+        for (int c = 1; c <= 4; ++c)
+            full.sc_la_set(r, c, 10.0 + r % 7 + (c == top ? 100.0 : 0.0));
+    }
+    full.bgni(1);
+    full.endi(100);
+    Wvfm seg = full;
+    SegRead reader(1, 0);
+    ClassicRand rng(0);
+    ASSERT_EQ(reader.xtranorm(seg, full, 20, 1, TestOptions(), rng), 1);
+    EXPECT_EQ(reader.zvm()->minLane(), 4);
+    EXPECT_DOUBLE_EQ(reader.zvm()->minShare(), 3.0 / 21.0);
+    EXPECT_LT(seg.sc_la(50, 4), full.sc_la(50, 4));
+}

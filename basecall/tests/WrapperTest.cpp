@@ -200,12 +200,11 @@ TEST(QRNQKWrap, PreprocessingFailuresReachTheStatus)
     EXPECT_NE(lines.find("\n\tBgn="), std::string::npos);
     EXPECT_NE(lines.find("\n\tRBgn="), std::string::npos);
 
-    // A good trace is preprocessed; without the reader passes the run still returns 0, with the
-    // waveform ready and nothing for postMortem to report.
+    // A good trace is called, with nothing for postMortem to report.
     const std::vector<QRNDataRow> good = synthetic(3);
     w.setTrace(good.data(), static_cast<int>(good.size()));
-    EXPECT_EQ(w.doBaseCalling(), 0);
-    EXPECT_EQ(w.getStatus(), 6);
+    EXPECT_EQ(w.doBaseCalling(), 1);
+    EXPECT_GT(w.getNumBases(), 100);
     EXPECT_NEAR(w.getBgnScnl(), 400, 20);
     testing::internal::CaptureStderr();
     w.postMortem();

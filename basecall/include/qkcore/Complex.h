@@ -44,5 +44,15 @@ Complex operator/(Complex a, const Complex& b);
 void dCMul(const numkit::DVector& a, const numkit::DVector& b, numkit::DVector& c, int n);
 /// a(i) := 1 / a(i) for complex points 1..n.
 void dCRecip(numkit::DVector& a, int n);
+/// Element-wise operations over complex points 1..n of interleaved 1-based arrays: a += b, ln a,
+/// exp a, a times real r(k), a times real c, the real (part 0) or imaginary (part 1) component of
+/// src into dst, and exact zeros made 2^-52 so that a logarithm stays finite.
+void dCadd(numkit::DVector& a, const numkit::DVector& b, int n);
+void dCln(numkit::DVector& a, int n);
+void dCexp(numkit::DVector& a, int n);
+void dRCmul(numkit::DVector& a, const numkit::DVector& r, int n);
+void dRkCmul(numkit::DVector& a, double c, int n);
+void dGetComponent(const numkit::DVector& src, numkit::DVector& dst, int part, int n);
+void dCNozeros(numkit::DVector& a, int n);
 
 } // namespace qkcore

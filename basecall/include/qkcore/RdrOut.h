@@ -12,6 +12,8 @@
 
 namespace qkcore {
 
+class SegRead;
+
 /// The clip node: the smoothing width and threshold with which the clip points were chosen, and the
 /// first and last base kept (1-based; 0 while nothing is chosen).
 class SSNODE {
@@ -111,12 +113,36 @@ public:
     const char* sequence(char* buf, int size) const;
     const char* iubcodes(char* buf, int size) const;
 
-    /// Editing and beautifying of the passes' result; the reader output holds no passes yet, so
-    /// both leave it as it is.
-    void Edit(const char* name);
-    void Beautify(int flatten, int minNegSwing, int resize, int quality, int crossover);
+    /// Takes in the segment that pass `pass` (1-based, in order) has just read: the first as it is,
+    /// later ones joined at a band that both segments saw. Returns 1, or 0 when no band matched,
+    /// the segment has no bands or memory runs out.
+    int add(int pass, int fbw, int bspac, const SegRead& seg);
+
+    /// Qualities of every base, then the clip points (moved behind ref when it aligns there).
+    void Edit(const char* ref);
+    /// Crossover cut, flattening, negative-swing limit, return to the input rate and spacing
+    /// regularisation, as the options ask (spacing: its two low bits pick the step).
+    void Beautify(int flatten, int minNegSwing, int resize, int spacing, int xover);
+    /// Mean quality in percent and percentage of uncalled bases over the clip; 0 without a clip.
+    int avgqual() const;
+    int percentN() const;
+    void debug() const;
 
 private:
+    struct CutWork;
+
+    int was_at(const SegRead& seg, int pass);
+    void closesTo(int target, int& dist, int& index) const;
+    void join(const SegRead& seg);
+    void resize();
+    void pickcuts(const char* ref);
+    void cutoff(int w, SSNODE& node, CutWork& work) const;
+    void xOverCut(int apply);
+    void flatten_();
+    void minNegSwing_();
+    void phredify();
+    void phredify2(int lo, int hi);
+
     int m_accIndex = 0;
     int m_iS1 = 0;
     int m_segIndex = 0;
@@ -126,6 +152,8 @@ private:
     QualCtrl m_qc;
     double m_xfade[21] = {};
     int m_xOverCut = 0;
+    int m_prevN = 0;
+    numkit::IVector m_prevPos;
 };
 
 } // namespace qkcore

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <numkit/Matrix.h>
 #include <qkcore/BandStat.h>
 #include <qkcore/Pkdet.h>
 #include <qkcore/ShftVect.h>
@@ -47,7 +48,7 @@ public:
     const ShftVect& nsv() const { return m_nsv; }
     BandStatArray& bandStats() { return m_stats; }
     const BandStatArray& bandStats() const { return m_stats; }
-    Band& band(int i) { return m_bands[static_cast<std::size_t>(i)]; }
+    Band& band(int i) { return m_bands[i]; }
     char& letter(int i) { return m_letters[static_cast<std::size_t>(i)]; }
     Zvm* zvm() { return m_zvm.get(); }
     const Zvm* zvm() const { return m_zvm.get(); }
@@ -63,15 +64,55 @@ public:
     /// removal fails or the ranking fails.
     int xtranorm(Wvfm& seg, const Wvfm& full, int last, int opts, const TestOptions& t, ClassicRand& rng);
 
+    /// Envelope peaks and troughs over rows up to v into rec (peaks wider than three times the mean
+    /// width dropped). Returns 1 (rec tells whether the lists paired up).
+    int peakdet(int v, PKDET& rec) const;
+    /// Band statistics of the bands of rec; the calling read (mode bit 2) adds IUB codes, quality
+    /// components, shapes, widths and gap ratios. Returns 1, or 0 with the status set.
+    int setBandStats(const PKDET& rec, int fbw, const char* letters, int mode);
+    /// Signal-to-noise value of every band: the strongest over the second strongest lane of the
+    /// unprocessed segment at the band's position, lane shifts (and table shifts) undone.
+    void measSNR(const Wvfm& raw, int tablen, const numkit::IMatrix* table);
+    /// The 40th-percentile spacing of the called bands; 0 with fewer than two bands.
+    int fBandSpace(int& spacing) const;
+    /// Cepstral sharpening of lanes 1..4 of a 2048-row segment, re-blurred to bandwidth fbw.
+    void blindeconv(Wvfm& seg, int fbw, const TestOptions& t);
+    /// The segment's final bands, letters and statistics from its envelope peaks. Returns the band
+    /// statistics' result (1), or 0 with the status telling why where it can.
+    int nrefine(const char* lnordr, int fbw, int v, int mode, int pass, TestOptions& t);
+    /// Area centroid of the envelope over rows b..e; the middle row when that has no area.
+    int centroid_(int b, int e) const;
+    /// Splits bands between rows lo and hi that carry a second dye of at least 60 % of the first.
+    void splitMixed_(const char* lnordr, int& n, int lo, int hi);
+    /// Lane codes of rows up to v: 1..4 the one lane reaching 80 % of the envelope, 5 several, 0 none.
+    bool maxlanecode_(int v, numkit::IVector& codes) const;
+    /// Cross-band or buzz value of the waveform at each band's peak (1-based); empty when memory
+    /// runs out.
+    numkit::FVector xbndara_(const PKDET& rec) const;
+    numkit::FVector buzzara_(const PKDET& rec) const;
+
 private:
+    void measHHFW(const numkit::IVector& peaks, numkit::IVector& widths, int n) const;
+
     int m_status = 0;
     int m_iS1 = 0;
     std::unique_ptr<Wvfm> m_wvfm;
     ShftVect m_nsv;
     BandStatArray m_stats;
-    std::vector<Band> m_bands = std::vector<Band>(kBands);
+    BandVector m_bands = BandVector(0, kBands - 1);
     std::vector<char> m_letters = std::vector<char>(kBands, '\0');
     std::unique_ptr<Zvm> m_zvm;
 };
+
+/// Reverses a[1..n].
+void dfliplr(numkit::DVector& a, int n);
+/// IUB letter of the band b..e with peak p called c; q receives each lane's area near the peak
+/// relative to the largest (the called lane's own area).
+char iubCode(const Wvfm& w, int b, int p, int e, char c, float q[4]);
+/// 1 when the lane has a local maximum strictly inside b..e.
+int lanePeak(const Wvfm& w, int lane, int b, int e);
+/// Robust quadratic trend of y over x (bands 1..n) into t. Returns 1, or 0 for n < 4, values that
+/// do not vary, or a failed fit.
+int insMetric(const numkit::IVector& x, const numkit::IVector& y, numkit::IVector& t, int n);
 
 } // namespace qkcore

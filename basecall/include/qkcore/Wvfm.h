@@ -13,7 +13,9 @@
 
 namespace qkcore {
 
+class ClassicRand;
 class RdrOut;
+class SegRead;
 
 class Wvfm {
 public:
@@ -146,10 +148,20 @@ public:
     void psd(numkit::DMatrix& out, int n) const;
     void VoskarMeasurement();
 
-    /// The feeder of the reader passes: starts out's run timer and preprocesses the trace (with
-    /// verbose non-zero a failure is reported on standard error). Returns 1 after preprocessing for
-    /// verbose -99; the reader passes are not part of this library yet, so otherwise 0.
+    /// Preprocesses the trace and reads it in overlapping 2048-line segments, a spacing read and a
+    /// calling read per pass, pouring each calling read into out. Returns 1 when at least the first
+    /// pass was added (with verbose -99: right after preprocessing), else 0; with verbose non-zero
+    /// a first-pass failure is reported on standard error. Clears option bits 4 and 8 as the passes
+    /// go.
     int nfeeder(RdrOut& out, TestOptions& opt, int verbose);
+    /// Per lane, the sum and count of short peak-to-peak distances in the first 1000 lines.
+    void microBursts(int sums[4], int counts[4]) const;
+    /// Resamples the trace so that gap i (rows pos[i]..pos[i] + gaps[i]) becomes gaps[i] +
+    /// changes[i] rows long, moving the (begin, peak, end) triples (3n ints) with it; the trace then
+    /// runs from row 1 to its new last row. Returns 1, or 0 with nothing changed when the gaps do not
+    /// lie inside the trace or memory runs out.
+    int chgGaps(const int* pos, const int* gaps, const int* changes, int* triples, int n, int total);
+    void peakSpacing(int s) { m_peakSpacing = s; }
 
     // Preprocessing and its steps; each returns 1 on success, 0 with the status set.
     /// The whole preparation of a raw trace for the reader passes; may clear the option bit of value
@@ -193,6 +205,7 @@ public:
     void fbbls_(int lane, numkit::DVector& base, DIRECTION_ dir, float& floor) const;
 
 private:
+    int nreader(int fbw, int mode, SegRead& reader, int pass, TestOptions& opt, ClassicRand& rng);
     void clearArrays();
     void resetFields();
     /// Adopts the given samples and current; bgni := bgn, endi := min(end, n).
@@ -227,5 +240,8 @@ private:
     int m_rawBgn = 0, m_rawEnd = 0;
     numkit::FVector m_curr;
 };
+
+/// Fills m[1..rows][1..cols] row by row with the run generator's uniform draws.
+void randPadd(numkit::DMatrix& m, int rows, int cols, ClassicRand& rng);
 
 } // namespace qkcore

@@ -108,6 +108,7 @@ void Tiff::ResetFileVars()
     format = 0;
     version = 0;
     entryTotal = 0;
+    fetchedBytes = 0;
 }
 
 int Tiff::SetFileName(const char* path)

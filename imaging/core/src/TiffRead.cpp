@@ -151,6 +151,13 @@ std::optional<std::vector<std::byte>> Tiff::CreateBLOCK(int handle, std::uint32_
     // Checked before anything is allocated: a block never reaches past the file.
     if (size == 0 || static_cast<std::uint64_t>(offset) + size > fileSize)
         return std::nullopt;
+    // Entries of many directories may all point at one large block. A file of honest directories
+    // holds each value once, so a few times its size is more than any needs; beyond that a small
+    // file could make the reader hold gigabytes.
+    const std::uint64_t limit = 4ull * fileSize + 65536;
+    if (fetchedBytes + size > limit)
+        return std::nullopt;
+    fetchedBytes += size;
     const std::int32_t here = FILE_lseek(handle, 0, 1);
     std::vector<std::byte> block(size);
     const bool ok =

@@ -347,6 +347,11 @@ int CZQProfile::ZQWritePrivateProfileString(const char* section, const char* key
         old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } else if (!key || !value) {
         return 1; // nothing to delete
+    } else {
+        // A new file ends its first section with an empty line, as a section appended later does.
+        return os::replaceFile(path, std::string("[") + section + "]\r\n" + key + "=" + value + "\r\n\r\n")
+                   ? 1
+                   : 0;
     }
     std::istringstream source(old);
     std::ostringstream target;
@@ -362,8 +367,7 @@ int CZQProfile::ZQWritePrivateProfileSection(const char* section, const char* te
     const fs::path path = resolve(file);
     const os::LockFile lock = lockFor(path);
     std::string old = std::string("[") + section + "]\r\n";
-    const bool existed = fileExists(path);
-    if (existed) {
+    if (fileExists(path)) {
         std::ifstream in(path, std::ios::binary);
         if (!in)
             return 0;
@@ -373,7 +377,8 @@ int CZQProfile::ZQWritePrivateProfileSection(const char* section, const char* te
     std::ostringstream target;
     if (!FindWriteSection(source, target, section, nullptr, nullptr, text, 1))
         return 0;
-    if (existed && !os::replaceFile(sibling(path, 'B'), old))
+    // The backup holds the file as it stood before the change: a new file is its header alone.
+    if (!os::replaceFile(sibling(path, 'B'), old))
         return 0;
     return os::replaceFile(path, target.str()) ? 1 : 0;
 }

@@ -233,6 +233,45 @@ TEST_F(TiffRead, HostileCountsAndOffsetsAreRefusedBeforeAllocating)
     }
 }
 
+TEST_F(TiffRead, DirectoriesSharingOneLargeBlockCannotMultiplyIt)
+{
+    // 100 directories whose 14 strings all point at the same 32 KiB of text: 45 MB if each were
+    // kept, from a file of 50 KB.
+    constexpr std::uint32_t kBlock = 32 * 1024;
+    const TiffTag strings[] = {TAG_DocumentName, TAG_ImageDescription, TAG_Make,       TAG_Model,
+                               TAG_PageName,     TAG_Software,         TAG_DateTime,   TAG_Artist,
+                               TAG_HostComputer, TAG_LabName,          TAG_SampleInfo, TAG_PrepDate,
+                               TAG_PrepTime,     TAG_FileUnits};
+    Builder b(TIFF_INTEL);
+    const std::uint32_t text = b.data(kBlock);
+    std::vector<std::byte> field(4);
+    b.put32(field, 0, text);
+    for (int dir = 0; dir < 100; ++dir) {
+        if (dir > 0)
+            b.newDirectory();
+        b.longs(TAG_NewSubfileType, {2});
+        for (TiffTag tag : strings)
+            b.add(tag, TIFF_ASCII, kBlock, field);
+    }
+    std::vector<std::byte> bytes = b.bytes();
+    std::fill(bytes.begin() + text, bytes.begin() + text + kBlock - 1, std::byte{'x'});
+
+    EXPECT_EQ(read(bytes), TIFF_NO_MEMORY);
+    ASSERT_EQ(tiff.getFileNumIFDStdDir(), 100);
+    std::uint64_t held = 0;
+    for (int dir = 0; dir < 100; ++dir)
+        for (TiffTag tag : strings) {
+            std::uint32_t count = 0;
+            tiff.getTAG(tag, nullptr, count, dir);
+            held += count;
+        }
+    // The first strings are read whole; the rest stay absent once a few file sizes were copied.
+    std::uint32_t count = 0;
+    tiff.getTAG(TAG_DocumentName, nullptr, count, 0);
+    EXPECT_EQ(count, kBlock);
+    EXPECT_LE(held, 4 * bytes.size() + 65536);
+}
+
 TEST_F(TiffRead, SizeCheckCountsSamplesPerPixelAndSkipsImagesWithoutStrips)
 {
     Builder b = grey(TIFF_INTEL, 40, 40); // one sample per pixel in the file, three claimed

@@ -106,7 +106,7 @@ TEST_F(ZQProfile, ReadsKeepBlanksListAndFallBack)
 TEST_F(ZQProfile, KeyWritesKeepTheRestOfTheFile)
 {
     EXPECT_EQ(profile.ZQWritePrivateProfileString("Log", "First", "1", file.c_str()), 1);
-    EXPECT_EQ(slurp(file), "[Log]\r\nFirst=1\r\n");
+    EXPECT_EQ(slurp(file), "[Log]\r\nFirst=1\r\n\r\n");
     put(file, "; head\r\n[Log]\r\n\r\n; inside\r\nFIRST=1\r\nOther=x\r\n[Next]\r\nfirst=keep\r\n");
     EXPECT_EQ(profile.ZQWritePrivateProfileString("log", "first", "2", file.c_str()), 1);
     EXPECT_EQ(slurp(file), "; head\r\n[Log]\r\nFIRST=2\r\nOther=x\r\n[Next]\r\nfirst=keep\r\n");
@@ -135,6 +135,10 @@ TEST_F(ZQProfile, SectionWritesReplaceTheSectionAndKeepABackup)
     EXPECT_EQ(slurp(root / "log.inB"), "[A]\r\nold=1\r\nolder=2\r\n[B]\r\nb=1\r\n");
     EXPECT_EQ(profile.ZQWritePrivateProfileSection("C", text, file.c_str()), 1);
     EXPECT_EQ(slurp(file).substr(slurp(file).size() - 17), "[C]\r\nx=1\r\ny=2\r\n\r\n");
+    const std::string fresh = (root / "fresh.ini").string();
+    EXPECT_EQ(profile.ZQWritePrivateProfileSection("S", text, fresh.c_str()), 1);
+    EXPECT_EQ(slurp(fresh), "[S]\r\nx=1\r\ny=2\r\n\r\n");
+    EXPECT_EQ(slurp(root / "fresh.inB"), "[S]\r\n");
 
     // Names ending in the letters the temporary and backup files once took keep files of their own.
     for (const char* name : {"changes.Q", "changes.X", "changes.B"}) {
@@ -144,7 +148,7 @@ TEST_F(ZQProfile, SectionWritesReplaceTheSectionAndKeepABackup)
         EXPECT_EQ(profile.ZQWritePrivateProfileSection("S", text, f.c_str()), 1);
         EXPECT_EQ(slurp(f), "[S]\r\nx=1\r\ny=2\r\n\r\n");
     }
-    EXPECT_EQ(slurp(root / "changes.BB"), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(slurp(root / "changes.BB"), "[S]\r\nk=v\r\n\r\n");
 }
 
 TEST_F(ZQProfile, LongLinesAreReadWholeAndFailedWritesChangeNothing)

@@ -645,6 +645,18 @@ void CRecordingDC::devFillRect(const CRect& rect, COLORREF colour)
     m_records.push_back("fill " + rectText(rect) + ' ' + ui::colourText(colour));
 }
 
+int CRecordingDC::StartPage()
+{
+    m_records.emplace_back("startpage");
+    return 1;
+}
+
+int CRecordingDC::EndPage()
+{
+    m_records.emplace_back("endpage");
+    return 1;
+}
+
 void CRecordingDC::devSetPixel(CPoint point, COLORREF colour)
 {
     m_records.push_back("pixel " + std::to_string(point.x) + ',' + std::to_string(point.y) + ' ' +

@@ -35,7 +35,12 @@ SynthTrace makeTrace(const SynthParams& p)
     const int last = p.lastBand < 0 ? p.scans - 100 : p.lastBand;
     static const char kBases[] = "ACGT";
     std::vector<double> heights;
-    for (double pos = p.firstBand; pos <= last; pos += p.spacing) {
+    const double along = std::max(1, last - p.firstBand);
+    auto ramp = [&](double from, double to, double pos) {
+        return to < 0 ? from : from + (to - from) * (pos - p.firstBand) / along;
+    };
+    std::vector<double> sigmas;
+    for (double pos = p.firstBand; pos <= last; pos += ramp(p.spacing, p.spacingEnd, pos)) {
         if (p.maxBands >= 0 && static_cast<int>(t.positions.size()) >= p.maxBands)
             break;
         const std::size_t k = t.positions.size();
@@ -49,6 +54,7 @@ SynthTrace makeTrace(const SynthParams& p)
         }
         t.sequence += base;
         t.positions.push_back(pos);
+        sigmas.push_back(ramp(p.sigma, p.sigmaEnd, pos));
         heights.push_back(p.heightMin + (p.heightMax - p.heightMin) * rnd.uniform());
     }
     t.pure.assign(static_cast<std::size_t>(p.scans), {0, 0, 0, 0});
@@ -69,8 +75,9 @@ SynthTrace makeTrace(const SynthParams& p)
             }
         }
     }
-    const int reach = static_cast<int>(std::ceil(8 * p.sigma));
     for (std::size_t k = 0; k < t.positions.size(); ++k) {
+        const double sigma = sigmas[k];
+        const int reach = static_cast<int>(std::ceil(8 * sigma));
         int dye = 0;
         while (dye < 4 && kBases[dye] != t.sequence[k])
             ++dye;
@@ -92,13 +99,17 @@ SynthTrace makeTrace(const SynthParams& p)
             // scan lines are 1-based
             const double d = (axis.empty() ? i + 1 : axis[static_cast<std::size_t>(i)]) - at;
             t.pure[static_cast<std::size_t>(i)][static_cast<std::size_t>(dye)] +=
-                heights[k] * std::exp(-d * d / (2 * p.sigma * p.sigma));
+                heights[k] * std::exp(-d * d / (2 * sigma * sigma));
         }
     }
     for (int i = 0; i < p.scans; ++i) {
         const double base = p.baseline + p.baselineDrift * i / 1000.0;
         for (int c = 0; c < 4; ++c) {
             double v = base;
+            if (p.primerHeight > 0) {
+                const double d = (i + 1 - p.primerAt) / 40.0;
+                v += p.primerHeight * std::exp(-d * d / 2);
+            }
             for (int d = 0; d < 4; ++d)
                 v += t.pure[static_cast<std::size_t>(i)][d] * p.crossTalk[d][c];
             if (p.noise > 0)

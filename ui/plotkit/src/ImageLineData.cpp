@@ -4,6 +4,8 @@
 
 #include "plotkit/GraphFile.h"
 
+#include <ui/DC.h>
+
 #include <cmath>
 #include <cstring>
 #include <iomanip>
@@ -419,7 +421,131 @@ int CImageLineData::bReport(std::ostream& out) const
     return 1;
 }
 
-int CImageLineData::bReport(CDC&, const CRect&, int, int) const
+namespace {
+
+std::string printf1(const char* spec, double value)
 {
-    return 0;
+    char text[64];
+    std::snprintf(text, sizeof text, spec, value);
+    return text;
+}
+
+// One table of the printed report: headings, then rows of cells, columns as wide as their widest.
+struct Table {
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> lefts;
+    std::vector<int> widths;
+
+    void layout(CDC& dc, int left, int gap)
+    {
+        for (std::size_t c = 0; c < headings.size(); ++c) {
+            int width = dc.GetTextExtent(headings[c]).cx;
+            for (const auto& row : rows)
+                width = std::max(width, static_cast<int>(dc.GetTextExtent(row[c]).cx));
+            lefts.push_back(left);
+            widths.push_back(width);
+            left += width + gap;
+        }
+    }
+    // Headings centred with a rule under each, 1.25 lines below the row.
+    void drawHeadings(CDC& dc, int y, int h) const
+    {
+        for (std::size_t c = 0; c < headings.size(); ++c) {
+            CRect box(lefts[c], y, lefts[c] + widths[c], y + h);
+            dc.DrawText(headings[c], &box, DT_CENTER | DT_SINGLELINE | DT_NOCLIP);
+            dc.MoveTo(lefts[c], y + 5 * h / 4);
+            dc.LineTo(lefts[c] + widths[c], y + 5 * h / 4);
+        }
+    }
+    void drawRow(CDC& dc, const std::vector<std::string>& row, int y, int h, UINT align) const
+    {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            CRect box(lefts[c], y, lefts[c] + widths[c], y + h);
+            dc.DrawText(row[c], &box, align | DT_SINGLELINE | DT_NOCLIP);
+        }
+    }
+};
+
+} // namespace
+
+int CImageLineData::bReport(CDC& dc, const CRect& rect, int startY, int page) const
+{
+    const CGrParam& g = m_GraphParam;
+    const bool mm = g.positionUnits == 1;
+    TEXTMETRIC tm;
+    dc.GetTextMetrics(&tm);
+    const int h = std::max<int>(tm.tmHeight, 1);
+    const int gap = tm.tmAveCharWidth;
+    const int type = std::clamp(m_params.iGetBaselineType(), 0, CSlopeInteg::m_iNumBaseline - 1);
+
+    Table params;
+    params.headings = {"Sensitivity", "Noise", "Min. Area", "Max. Area", "Auto Noise", "Baseline", "Kernel"};
+    params.rows.push_back({printf1("%.0f", m_params.dGetSensitivity()), printf1("%.4g", m_params.dGetNoise()),
+                           m_params.dGetMinArea() > 0 ? printf1("%.4f", m_params.dGetMinArea()) : "",
+                           m_params.dGetMaxArea() > 0 ? printf1("%.4f", m_params.dGetMaxArea()) : "",
+                           m_params.bGetAutoNoise() ? "Yes" : "No", CSlopeInteg::m_DefBaseline[type],
+                           std::to_string(m_params.iGetKernel())});
+    params.layout(dc, rect.left, gap);
+    int y = startY > rect.top ? startY + 2 * h : startY;
+    params.drawHeadings(dc, y, h);
+    y += 3 * h / 2;
+    params.drawRow(dc, params.rows[0], y, h, DT_CENTER);
+
+    Table peaks;
+    const std::string unit = mm ? "(mm)" : "(pixel)";
+    peaks.headings.push_back("Peak #");
+    const bool columns[] = {g.areaColumn != 0,      g.heightColumn != 0, g.percentColumn != 0,
+                            g.startColumn != 0,     g.apexColumn != 0,   g.endColumn != 0,
+                            g.separationColumn != 0};
+    const std::string names[] = {"Area",        "Height",     "Percent", "Start" + unit,
+                                 "Apex" + unit, "End" + unit, "Sep."};
+    for (int c = 0; c < 7; ++c)
+        if (columns[c])
+            peaks.headings.push_back(names[c]);
+    double total = 0.0;
+    for (const CPeak* peak : m_peaks)
+        total += peak->dGetArea();
+    auto position = [&](int index) { return mm ? printf1("%.3f", dToMM(index)) : std::to_string(index); };
+    int number = 1;
+    for (const CPeak* peak : m_peaks) {
+        std::vector<std::string> row{std::to_string(number++)};
+        const std::string cells[] = {printf1("%.3f", peak->dGetArea()),
+                                     printf1("%.3f", peak->dGetHeight()),
+                                     printf1("%.3f", total > 0 ? peak->dGetArea() * 100 / total : 0.0),
+                                     position(peak->iGetStart()),
+                                     position(peak->iGetApex()),
+                                     position(peak->iGetEnd() - 1),
+                                     sepText(*peak)};
+        for (int c = 0; c < 7; ++c)
+            if (columns[c])
+                row.push_back(cells[c]);
+        peaks.rows.push_back(std::move(row));
+    }
+    peaks.layout(dc, rect.left, gap);
+    auto footer = [&](int pageNumber) {
+        const std::string text = "---Page " + std::to_string(pageNumber) + "---";
+        CRect box(rect.left, rect.bottom + h, rect.right, rect.bottom + 2 * h);
+        dc.DrawText(text, &box, DT_CENTER | DT_SINGLELINE | DT_NOCLIP);
+    };
+    y += 2 * h;
+    peaks.drawHeadings(dc, y, h);
+    y += 3 * h / 2;
+    const int firstPage = page;
+    for (const auto& row : peaks.rows) {
+        if (y + h >= rect.bottom - h) {
+            footer(page);
+            dc.EndPage();
+            dc.StartPage();
+            ++page;
+            y = rect.top;
+            peaks.drawHeadings(dc, y, h);
+            y += 3 * h / 2;
+        }
+        peaks.drawRow(dc, row, y, h, DT_RIGHT);
+        y += h;
+    }
+    if (page > firstPage)
+        footer(page);
+    return 1;
 }

@@ -1,6 +1,7 @@
 // GraphDocTest.cpp -- graph documents: axes from their series, zoom stacks, titles, selection.
 #include <plotkit/GraphVect.h>
 #include <plotkit/LineData.h>
+#include <plotkit/Trace.h>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +126,36 @@ TEST(GraphDoc, PeakSelectionToggles)
     EXPECT_EQ(graph->iGetSelPeak(), -1);
     doc.vDetachGraphs();
     delete graph;
+}
+
+namespace {
+struct TraceSink : ui::DocumentView, C2DTraceSink {
+    std::vector<std::string> drawn;
+    void OnUpdate(ui::DocumentView*, LPARAM hint, CObject*) override
+    {
+        drawn.push_back("update " + std::to_string(hint));
+    }
+    void vSetXValue(double x) override { drawn.push_back("x " + std::to_string(x)); }
+    void vSetYValue(double y, int i) override
+    {
+        drawn.push_back("y" + std::to_string(i) + " " + std::to_string(y));
+    }
+};
+} // namespace
+
+TEST(GraphDoc, ReadoutKeepsTwentyValues)
+{
+    C2DTrace trace;
+    TraceSink pane;
+    trace.AddView(&pane);
+    EXPECT_EQ(trace.dGetXValue(), kNoValue);
+    trace.vSetXValue(2.5);
+    trace.vSetYValue(7, 19);
+    trace.vSetYValue(8, 20); // beyond the pane's twenty graphs: ignored
+    EXPECT_EQ(trace.dGetYValue(19), 7);
+    EXPECT_EQ(trace.dGetYValue(20), kNoValue);
+    trace.vReset();
+    EXPECT_EQ(trace.dGetYValue(19), kNoValue);
+    EXPECT_EQ(pane.drawn, (std::vector<std::string>{"x 2.500000", "y19 7.000000", "update 0"}));
+    trace.RemoveView(&pane);
 }

@@ -2,12 +2,17 @@
 #include "ProfileFixture.h"
 
 #include <plotkit/DataVect.h>
+#include <ui/DC.h>
+#include <ui/LogFont.h>
 #include <plotkit/GraphFile.h>
 
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
 
 #include <netcdf.h>
 
@@ -176,4 +181,59 @@ TEST(GraphFile, ProfileGeometry)
     EXPECT_NEAR(perInch.dGetXRes(), 118.11, 0.01);
     EXPECT_EQ(perInch.iGetNumSegments(), 1);
     EXPECT_NEAR(perInch.GetXValRange().dGetMax(), 500 / 118.110236, 1e-6);
+}
+
+TEST(GraphFile, ReportsOfPeaks)
+{
+    std::unique_ptr<CImageLineData> p(profile(peakValues(101, 20, {{30, 80, 2}, {70, 50, 3}}), "lane"));
+    CSlopeInteg params;
+    p->bIntegrate(params);
+    ASSERT_EQ(p->GetPeaks().GetSize(), 2);
+    std::ostringstream text;
+    p->bSaveText(text);
+    EXPECT_NE(text.str().find("Distance (mm)\tIntensity (OD)\n"), std::string::npos);
+    EXPECT_NE(text.str().find("Peak Data\nApex (mm)\tStart (mm)\tEnd (mm)\tArea\tHeight\tSeparation\n"),
+              std::string::npos);
+
+    // The file report in pixels: End holds end - 1.
+    CImageLineData::m_GraphParam.endColumn = 1;
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    p->bReport(out);
+    std::fclose(out);
+    const std::string report(buffer, size);
+    std::free(buffer);
+    EXPECT_NE(report.find("Peak #\tArea\tHeight\tPercent\tApex(pixel)\tEnd(pixel)\tSeparation\n"),
+              std::string::npos);
+    const CPeak& first = *p->GetPeaks()[0];
+    EXPECT_NE(report.find("\t" + std::to_string(first.iGetApex()) + "\t" +
+                          std::to_string(first.iGetEnd() - 1) + "\t"),
+              std::string::npos)
+        << report;
+
+    // Printed: one page has no footer; a short page breaks with footers on both pages.
+    CRecordingDC dc;
+    CLogFont arial(100, "Arial", 0);
+    arial.vMap(dc);
+    CFont font;
+    font.CreateFontIndirect(&arial);
+    dc.SelectObject(&font);
+    TEXTMETRIC tm;
+    dc.GetTextMetrics(&tm);
+    EXPECT_EQ(p->bReport(dc, CRect(0, 0, 600, 800), 0, 1), 1);
+    auto count = [&](const std::string& part) {
+        return std::count_if(dc.records().begin(), dc.records().end(),
+                             [&](const std::string& r) { return r.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(count("---Page"), 0);
+    EXPECT_EQ(count("'Sep.'"), 1);
+    dc.clear();
+    // Room for the tables and one peak row only.
+    p->bReport(dc, CRect(0, 0, 600, 7 * tm.tmHeight), 0, 1);
+    EXPECT_EQ(count("endpage"), 1);
+    EXPECT_EQ(count("'---Page 1---'"), 1);
+    EXPECT_EQ(count("'---Page 2---'"), 1);
+    EXPECT_EQ(count("'Peak #'"), 2); // headings again on the new page
+    CImageLineData::m_GraphParam = CGrParam();
 }

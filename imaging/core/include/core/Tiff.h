@@ -341,6 +341,7 @@ protected:
     int dumpOn = 0;
     std::string dumpText;
     std::uint16_t readFormat = 0; // byte order of the file last read: the order of its samples
+    std::uint64_t fetchedBytes = 0; // value bytes copied from the file by the running Read
     int writeError = 0; // first failure of the running write sequence; 0 while none
 
 private:

@@ -59,6 +59,10 @@ public:
     /// LOGPIXELSX/Y, HORZRES, VERTRES of the device; 0 for other indexes.
     int GetDeviceCaps(int index) const;
     BOOL IsPrinting() const { return m_printing; }
+    /// Page breaks of a printed document; both return a positive number on success. The model
+    /// device has no pages and does nothing.
+    virtual int StartPage() { return 1; }
+    virtual int EndPage() { return 1; }
     void SetPrinting(bool printing) { m_printing = printing; }
 
     // Drawing objects. The device context does not own what it selects; a null object selects
@@ -175,13 +179,16 @@ int MulDiv(int number, int numerator, int denominator);
 ///   "polyline 0,0 10,10 pen=0/1/#000000 rop=13"
 ///   "polygon ... pen=... brush=0/#rrggbb rop=13", "rectangle l,t,r,b pen=... brush=...",
 ///   "ellipse l,t,r,b pen=... brush=...", "fill l,t,r,b #rrggbb", "pixel x,y #rrggbb",
-///   "text x,y 'text' #rrggbb" (plus " clip=l,t,r,b" when clipped).
+///   "text x,y 'text' #rrggbb" (plus " clip=l,t,r,b" when clipped), "startpage", "endpage".
 /// Colours are written as #rrggbb.
 class CRecordingDC : public CDC {
 public:
     explicit CRecordingDC(int pixelsPerInch = 96, CSize size = {800, 600});
     const std::vector<std::string>& records() const { return m_records; }
     void clear() { m_records.clear(); }
+    /// Recorded as "startpage" and "endpage".
+    int StartPage() override;
+    int EndPage() override;
 
 protected:
     void devPolyline(std::span<const CPoint> points) override;

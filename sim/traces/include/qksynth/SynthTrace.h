@@ -18,6 +18,13 @@ struct SynthParams {
     int lastBand = -1; ///< scan line after which no band starts (-1: scans - 100)
     double spacing = 12.0; ///< scan lines between bands
     double sigma = 2.5; ///< band width (standard deviation, scan lines)
+    /// Spacing and width reached at lastBand, changing linearly from firstBand (-1: constant), as
+    /// bands draw closer and broaden late in a read.
+    double spacingEnd = -1.0;
+    double sigmaEnd = -1.0;
+    /// A broad peak seen in all four channels (the primer), centred at primerAt; 0: none.
+    double primerHeight = 0.0;
+    int primerAt = 0;
     double heightMin = 400.0; ///< band heights are drawn uniformly from [min, max]
     double heightMax = 1600.0;
     /// crossTalk[d][c]: share of dye d seen in channel c (dyes and channels in "ACGT" order).

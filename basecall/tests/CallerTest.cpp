@@ -1,0 +1,333 @@
+// The whole caller (preprocessing, reader passes, editing, beautifying) on synthetic reads whose
+// bases are known, and the calling passes' own rules on small hand-made inputs.
+#include "../src/QRNQKWrapImpl.h"
+
+#include <qkcore/QRNQKWrap.h>
+#include <qkcore/RdrOut.h>
+#include <qkcore/SW.h>
+#include <qkcore/SegRead.h>
+#include <qkcore/TestOptions.h>
+#include <qksynth/SynthTrace.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace qkcore;
+
+namespace {
+
+qksynth::SynthTrace cleanRead(std::uint64_t seed, int scans = 6000)
+{
+    qksynth::SynthParams p;
+    p.scans = scans;
+    p.firstBand = 400;
+    p.noise = 5;
+    p.baseline = 50;
+    p.seed = seed;
+    return qksynth::makeTrace(p);
+}
+
+std::vector<QRNDataRow> rowsOf(const qksynth::SynthTrace& t, const int order[4] = nullptr)
+{
+    static constexpr int kSame[4] = {0, 1, 2, 3};
+    if (!order)
+        order = kSame;
+    std::vector<QRNDataRow> rows(t.observed.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int j = 0; j < 4; ++j)
+            rows[r].v[j] = static_cast<float>(t.observed[r][static_cast<std::size_t>(order[j])]);
+    return rows;
+}
+
+struct Called {
+    int result = 0;
+    std::string seq;
+    std::vector<int> posn;
+    std::vector<float> qual;
+    int left = 0, right = 0;
+    bool operator==(const Called&) const = default;
+};
+
+Called call(QRNQKWrap& w, const std::vector<QRNDataRow>& rows, const char* order = "ACGT")
+{
+    w.setTrace(rows.data(), static_cast<int>(rows.size()));
+    w.setLaneOrder(order);
+    Called c;
+    c.result = w.doBaseCalling();
+    const int n = w.getNumBases();
+    if (n > 0) {
+        c.seq = w.getSequence();
+        c.posn.assign(w.getPeakPosn(), w.getPeakPosn() + n);
+        c.qual.assign(w.getQualVec(), w.getQualVec() + n);
+    }
+    c.left = w.getLeftClip();
+    c.right = w.getRightClip();
+    return c;
+}
+
+Called call(const std::vector<QRNDataRow>& rows, const char* order = "ACGT")
+{
+    QRNQKWrap w(Wvfm::QVTX, QRNQKWrap::RAW);
+    return call(w, rows, order);
+}
+
+/// Truth bases matched by the calls in a free-end-gap alignment.
+int matched(const std::string& truth, const std::string& calls)
+{
+    const SW a(truth.c_str(), calls.c_str());
+    const std::string v = a.vout() ? a.vout() : "", h = a.hout() ? a.hout() : "";
+    int m = 0;
+    for (std::size_t i = 0; i < v.size() && i < h.size(); ++i)
+        m += v[i] == h[i] && v[i] != a.gapchar();
+    return m;
+}
+
+} // namespace
+
+TEST(Caller, CleanReadAlignsToTheTruth)
+{
+    const qksynth::SynthTrace t = cleanRead(3);
+    const Called c = call(rowsOf(t));
+    ASSERT_EQ(c.result, 1);
+    ASSERT_GT(c.seq.size(), 300u);
+    EXPECT_GT(matched(t.sequence, c.seq), static_cast<int>(t.sequence.size() * 9 / 10));
+    for (std::size_t i = 1; i < c.posn.size(); ++i)
+        EXPECT_GT(c.posn[i], c.posn[i - 1]) << i;
+    for (float q : c.qual) {
+        EXPECT_GE(q, 0.0f);
+        EXPECT_LE(q, 1.0f);
+    }
+    EXPECT_GE(c.left, 1);
+    EXPECT_LE(c.left, c.right);
+    EXPECT_LE(c.right, static_cast<int>(c.seq.size()));
+}
+
+TEST(Caller, DeterministicAcrossRunsAndThreads)
+{
+    const std::vector<QRNDataRow> a = rowsOf(cleanRead(5)), b = rowsOf(cleanRead(6, 7000));
+    QRNQKWrap w(Wvfm::QVTX, QRNQKWrap::RAW);
+    const Called a1 = call(w, a), a2 = call(w, a), b1 = call(b);
+    EXPECT_EQ(a1, a2);
+    Called ta, tb;
+    std::thread x([&] { ta = call(a); }), y([&] { tb = call(b); });
+    x.join();
+    y.join();
+    EXPECT_EQ(ta, a1);
+    EXPECT_EQ(tb, b1);
+}
+
+TEST(Caller, LaneOrderFollowsTheDyes)
+{
+    // The same dyes handed over in "GATC" channel order give the same calls.
+    const qksynth::SynthTrace t = cleanRead(7);
+    static constexpr int kGATC[4] = {2, 0, 3, 1}; // channel j holds dye kGATC[j] of "ACGT"
+    const Called acgt = call(rowsOf(t)), gatc = call(rowsOf(t, kGATC), "GATC");
+    ASSERT_EQ(acgt.result, 1);
+    EXPECT_EQ(gatc.seq, acgt.seq);
+    EXPECT_EQ(gatc.posn, acgt.posn);
+}
+
+TEST(Caller, FeederPassesAndVerbosity)
+{
+    const qksynth::SynthTrace t = cleanRead(9, 9000);
+    QRNQKWrap w(Wvfm::QVTX, QRNQKWrap::RAW);
+    w.setTrace(rowsOf(t).data(), static_cast<int>(t.observed.size()));
+    w.setLaneOrder("ACGT");
+    QRNQKWrapImpl& d = w.impl();
+    ASSERT_EQ(d.prepareWork(), 1);
+    {
+        RdrOut out(d.work);
+        TestOptions opt;
+        Wvfm copy = d.work;
+        EXPECT_EQ(copy.nfeeder(out, opt, -99), 1);
+        EXPECT_EQ(out.qualctrl().nseg(), 0);
+        EXPECT_EQ(out.bandstat().len(), 0);
+    }
+    RdrOut out(d.work);
+    TestOptions opt;
+    opt.bits |= 0x8;
+    ASSERT_EQ(d.work.nfeeder(out, opt, 1), 1);
+    const int N = d.work.endi() - d.work.bgni() + 1;
+    const int passes = N < 2048 ? 1 : static_cast<int>(std::ceil((N - 2048) / 1900.0)) + 1;
+    EXPECT_LE(out.qualctrl().nseg(), passes);
+    EXPECT_GE(out.qualctrl().nseg(), 2);
+    EXPECT_EQ(opt.bits & 0x8, 0u) << "cleared before pass 3";
+    EXPECT_EQ(out.iS1(), d.work.bgni());
+    EXPECT_EQ(out.wvfm().getAnnotation(), nullptr);
+}
+
+TEST(Caller, TinyAndFlatTracesFailCleanly)
+{
+    // A flat trace has no bands: the first pass fails and the run returns 0.
+    std::vector<QRNDataRow> flat(3000);
+    for (std::size_t r = 0; r < flat.size(); ++r)
+        for (int j = 0; j < 4; ++j)
+            flat[r].v[j] = 100.0f + static_cast<float>((r * 7 + static_cast<std::size_t>(j) * 3) % 5);
+    testing::internal::CaptureStderr();
+    const Called c = call(flat);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.result, 0);
+    EXPECT_TRUE(c.seq.empty());
+}
+
+TEST(SegReadParts, IubCodeCountsASecondDyePeakingInside)
+{
+    // Band of A with a C hump that peaks inside it: 30 % of the A area makes "M", 20 % stays "A".
+    for (auto [share, expect] : {std::pair{0.3, 'M'}, std::pair{0.2, 'A'}}) {
+        Wvfm w(21, 4, "ACGT", Wvfm::QVTX, Wvfm::MAX_INTEGRAL);
+        for (int s = 1; s <= 21; ++s) {
+            const double g = std::exp(-0.5 * (s - 11) * (s - 11) / 4.0);
+            w.sc_la_set(s, 1, g);
+            w.sc_la_set(s, 2, share * g);
+        }
+        float q[4];
+        EXPECT_EQ(iubCode(w, 1, 11, 21, 'A', q), expect) << share;
+        EXPECT_NEAR(q[1], share, 1e-6);
+    }
+}
+
+TEST(SegReadParts, InsMetricAndCentroid)
+{
+    numkit::IVector x(1, 6), y(1, 6), t(1, 6);
+    for (int i = 1; i <= 6; ++i) {
+        x[i] = 10 * i;
+        y[i] = 10;
+    }
+    EXPECT_EQ(insMetric(x, y, t, 6), 0) << "equal gaps do not vary";
+    EXPECT_EQ(insMetric(x, y, t, 3), 0);
+    for (int i = 1; i <= 6; ++i)
+        y[i] = 10 + (i % 2);
+    ASSERT_EQ(insMetric(x, y, t, 6), 1);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_TRUE(t[i] == 10 || t[i] == 11) << t[i];
+
+    SegRead rd(1, 0);
+    Wvfm w(40, 4, "ACGT", Wvfm::QVTX, Wvfm::MAX_INTEGRAL);
+    for (int s = 1; s <= 40; ++s)
+        w.sc_la_set(s, 1, s >= 20 && s <= 30 ? 5.0 - std::abs(s - 24) * 0.5 : 0.0);
+    rd.wvfm(w);
+    rd.wvfm()->envelope(ShftVect());
+    EXPECT_EQ(rd.centroid_(20, 30), 24);
+    EXPECT_EQ(rd.centroid_(1, 11), 6) << "flat: the middle line";
+    EXPECT_EQ(rd.centroid_(7, 7), 7);
+}
+
+TEST(SegReadParts, BlindDeconvolutionScalesEachLane)
+{
+    // Lane 1 is all zeros (its bins become 2^-52 before the logarithm); the others are bands of
+    // different strength. Every output is finite, and each lane's largest value is either left at
+    // 0.5 or below, or divided down to exactly 0.5 (largest under 1) or 1.
+    SegRead rd(1, 0);
+    Wvfm w(2048, 4, "ACGT", Wvfm::QVTX, Wvfm::MAX_INTEGRAL);
+    for (int s = 1; s <= 2048; ++s)
+        for (int l = 2; l <= 4; ++l)
+            w.sc_la_set(s, l, std::exp(-0.5 * std::pow((s % 40) - 20, 2) / 4.0) * (l == 2 ? 3.0 : 0.8));
+    TestOptions opt;
+    rd.blindeconv(w, 40, opt);
+    for (int l = 1; l <= 4; ++l) {
+        double top = -1e300;
+        for (int s = 1; s <= 2048; ++s) {
+            ASSERT_TRUE(std::isfinite(w.sc_la(s, l))) << l << " " << s;
+            top = std::max(top, w.sc_la(s, l));
+        }
+        EXPECT_TRUE(top <= 0.5 + 1e-12 || std::abs(top - 1.0) < 1e-12) << l << " " << top;
+    }
+    EXPECT_EQ(rd.zvm()->gaussBw(), 40);
+    rd.blindeconv(w, 30, opt);
+    EXPECT_EQ(rd.zvm()->gaussBw(), 30);
+}
+
+TEST(RdrOutEdit, ClipsAndSummaries)
+{
+    // No clip: the summary figures are 0.
+    RdrOut empty;
+    EXPECT_EQ(empty.avgqual(), 0);
+    EXPECT_EQ(empty.percentN(), 0);
+
+    const Called c = call(rowsOf(cleanRead(11)));
+    ASSERT_EQ(c.result, 1);
+    QRNQKWrap w(Wvfm::QVTX, QRNQKWrap::RAW);
+    call(w, rowsOf(cleanRead(11)));
+    RdrOut& out = *w.impl().out;
+    // Re-check the chosen clip against moving averages computed directly over the padded series.
+    const int n = out.bandstat().len();
+    int N = 1;
+    while (N < n)
+        N *= 2;
+    const SSNODE cut = out.qualctrl().cutdata();
+    ASSERT_GT(cut.fltwid(), 0);
+    const int F = cut.fltwid();
+    auto avg = [&](int k, bool thr) {
+        double s = 0;
+        for (int j = -(F - 1) / 2; j <= (F - 1) / 2; ++j) {
+            const int i = ((k - 1 + j) % N + N) % N;
+            if (i < n)
+                s += thr ? cut.thresh() : out.bandstat().qual(i);
+        }
+        return s;
+    };
+    for (int k = cut.start() + 1; k <= cut.finish(); ++k)
+        EXPECT_GE(avg(k, false) + 1e-6, avg(k, true)) << k;
+    if (cut.finish() < n)
+        EXPECT_LT(avg(cut.finish() + 1, false), avg(cut.finish() + 1, true) + 1e-6);
+    EXPECT_GT(out.avgqual(), 0);
+
+    // Reads of one to four bases get no clip at all.
+    for (int len = 1; len <= 4; ++len) {
+        RdrOut small = out;
+        while (small.bandstat().len() > len)
+            small.bandstat().declen();
+        small.qualctrl().cutdata(SSNODE());
+        small.Edit(nullptr);
+        EXPECT_EQ(small.qualctrl().cutdata().start(), 0) << len;
+        EXPECT_EQ(small.qualctrl().cutdata().finish(), 0) << len;
+    }
+}
+
+TEST(RdrOutBeautify, SpacingStepsAndResizing)
+{
+    QRNQKWrap w(Wvfm::QVTX, QRNQKWrap::RAW);
+    w.setBeautifyOptions(0, 0, 0, 0, 0);
+    ASSERT_EQ(call(w, rowsOf(cleanRead(13))).result, 1);
+    const RdrOut& base = *w.impl().out;
+    ASSERT_GT(base.bandstat().len(), 101);
+    struct Case {
+        int bases, spacing, expectLen;
+    };
+    // 101 bases get a spacing step (phredify2 drops the last base); 100 none; spacing 4 none.
+    for (const Case k : {Case{101, 2, 100}, Case{100, 2, 100}, Case{101, 4, 101}, Case{101, 3, 100}}) {
+        RdrOut out = base;
+        while (out.bandstat().len() > k.bases)
+            out.bandstat().declen();
+        const int rows = out.wvfm().rows();
+        out.Beautify(0, 0, 1, k.spacing, 0);
+        EXPECT_EQ(out.bandstat().len(), k.expectLen) << k.bases << " " << k.spacing;
+        if (k.spacing == 4)
+            EXPECT_EQ(out.wvfm().rows(), rows) << "spacing 4 still blocks resizing";
+        for (int i = 1; i < out.bandstat().len(); ++i)
+            ASSERT_GT(out.bandstat().posn(i), out.bandstat().posn(i - 1));
+        EXPECT_EQ(out.wvfm().bgni(), k.spacing == 4 ? base.wvfm().bgni() : out.wvfm().bgni());
+    }
+    // phredify on the whole read: bases after the first 150 gaps move together.
+    RdrOut out = base;
+    const int total0 = out.bandstat().posn(200) - out.bandstat().posn(151);
+    out.Beautify(0, 0, 0, 1, 0);
+    EXPECT_EQ(out.bandstat().posn(200) - out.bandstat().posn(151), total0);
+    EXPECT_EQ(out.bandstat().bbgn(150), out.bandstat().bend(149));
+
+    // The crossover option alone: a cut within the read; minNegSwing leaves dips at -0.02.
+    RdrOut x = base;
+    x.Beautify(0, 1, 0, 0, 1);
+    EXPECT_GT(x.getXOverCut(), 0);
+    EXPECT_LE(x.getXOverCut(), x.bandstat().len());
+    for (int c = 1; c <= 4; ++c)
+        for (int r = x.wvfm().bgni(); r <= x.wvfm().endi(); ++r)
+            ASSERT_GE(x.wvfm().sc_la(r, c), -0.02 - 1e-12);
+    RdrOut none = base;
+    none.Beautify(0, 0, 0, 0, 0);
+    EXPECT_EQ(none.getXOverCut(), 0);
+}

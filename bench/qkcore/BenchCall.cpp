@@ -1,0 +1,324 @@
+// Benchmark: the whole base caller on synthetic reads of three difficulty levels, beside the peer
+// caller ttuner on the same traces written as SCF files. Accuracy (errors per 1000 truth bases,
+// over the read and inside each caller's own clip), CPU time per trace and peak memory, each caller
+// in a child process.
+#include <com/Bstr.h>
+#include <com/ClassRegistry.h>
+#include <qkcore/QRNQKWrap.h>
+#include <qksynth/SynthTrace.h>
+#include <scfserver/Scfserver.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qkcore::QRNDataRow;
+
+// About 800 bases over 12,000 lines: an empty lead with a primer peak, spacing falling and widths
+// growing until late bands no longer resolve, dye offsets, cross-talk, drift, noise and a current;
+// each level adds noise, drift, offsets and width.
+qksynth::SynthTrace makeRead(int i, int level)
+{
+    qksynth::SynthParams p;
+    p.scans = 12000;
+    p.firstBand = 700;
+    p.lastBand = 11500;
+    p.spacing = 15.5;
+    p.spacingEnd = 11.0;
+    p.sigma = 2.3;
+    p.sigmaEnd = 3.6 + 0.4 * level;
+    p.primerHeight = 4000;
+    p.primerAt = 350;
+    p.seed = 1000 + static_cast<std::uint64_t>(i);
+    p.maxBands = 800;
+    p.baseline = 50 + 30 * level;
+    p.baselineDrift = 10.0 * level;
+    p.noise = 5 + 10 * level;
+    p.dyeOffset[1] = 1.0 * level;
+    p.dyeOffset[3] = 2.0 * level;
+    p.current = 20.0;
+    if (level == 2)
+        p.sags.push_back({5000, 150, 0.5});
+    return qksynth::makeTrace(p);
+}
+
+struct Score {
+    long truth = 0, errors = 0;
+};
+
+// Semi-global alignment (match +1, mismatch -1, gap -2): the calls are aligned whole, the truth's
+// unreached ends cost nothing and count as uncovered, not wrong.
+Score score(const std::string& truth, const std::string& calls)
+{
+    const std::size_t n = truth.size(), m = calls.size();
+    Score s;
+    if (n == 0 || m == 0)
+        return s;
+    std::vector<int> S((n + 1) * (m + 1));
+    auto at = [&](std::size_t i, std::size_t j) -> int& { return S[i * (m + 1) + j]; };
+    for (std::size_t j = 0; j <= m; ++j)
+        at(0, j) = -2 * static_cast<int>(j);
+    for (std::size_t i = 1; i <= n; ++i) {
+        at(i, 0) = 0;
+        for (std::size_t j = 1; j <= m; ++j)
+            at(i, j) = std::max({at(i - 1, j - 1) + (truth[i - 1] == calls[j - 1] ? 1 : -1), at(i - 1, j) - 2,
+                                 at(i, j - 1) - 2});
+    }
+    std::size_t i = 0;
+    for (std::size_t k = 1; k <= n; ++k)
+        if (at(k, m) > at(i, m))
+            i = k;
+    std::size_t j = m;
+    const std::size_t end = i;
+    while (j > 0 && i > 0) {
+        if (at(i, j) == at(i - 1, j - 1) + (truth[i - 1] == calls[j - 1] ? 1 : -1)) {
+            s.errors += truth[i - 1] != calls[j - 1];
+            --i, --j;
+        } else if (at(i, j) == at(i - 1, j) - 2) {
+            ++s.errors;
+            --i;
+        } else {
+            ++s.errors;
+            --j;
+        }
+    }
+    s.errors += static_cast<long>(j);
+    s.truth = static_cast<long>(end - i);
+    return s;
+}
+
+// A plain peak picker for the calls the peer needs in its input: the strongest channel's maxima.
+std::vector<std::pair<int, char>> pickPeaks(const qksynth::SynthTrace& t)
+{
+    std::vector<std::pair<int, char>> out;
+    const auto& o = t.observed;
+    for (std::size_t r = 2; r + 2 < o.size(); ++r) {
+        int best = 0;
+        for (int c = 1; c < 4; ++c)
+            if (o[r][static_cast<std::size_t>(c)] > o[r][static_cast<std::size_t>(best)])
+                best = c;
+        const double v = o[r][static_cast<std::size_t>(best)];
+        const std::size_t b = static_cast<std::size_t>(best);
+        if (v > 300 && v > o[r - 1][b] && v >= o[r + 1][b] && v > o[r - 2][b] && v >= o[r + 2][b])
+            out.emplace_back(static_cast<int>(r), "ACGT"[best]);
+    }
+    return out;
+}
+
+void writeScf(const qksynth::SynthTrace& t, const std::string& name)
+{
+    IUnknown* unknown = nullptr;
+    ISCFFile* scf = nullptr;
+    if (CoCreateInstance(CLSID_SCFFile, nullptr, CLSCTX_ALL, IID_IUnknown,
+                         reinterpret_cast<void**>(&unknown)) != S_OK)
+        return;
+    OleRun(unknown);
+    unknown->QueryInterface(IID_ISCFFile, reinterpret_cast<void**>(&scf));
+    unknown->Release();
+    if (!scf)
+        return;
+    scf->put_Size(16);
+    const LONG n = static_cast<LONG>(t.observed.size());
+    scf->put_NumSamples(n);
+    auto s16 = [](double v) { return static_cast<SHORT>(std::clamp(v, 0.0, 32767.0)); };
+    for (LONG r = 0; r < n; ++r) {
+        const auto& v = t.observed[static_cast<std::size_t>(r)];
+        scf->InsertSample2(s16(v[0]), s16(v[1]), s16(v[2]), s16(v[3]), r);
+    }
+    const auto calls = pickPeaks(t);
+    scf->put_NumBases(static_cast<LONG>(std::max<std::size_t>(1, calls.size())));
+    for (const auto& [pos, base] : calls)
+        scf->InsertBase(pos, 0, 0, 0, 0, base);
+    scf->SaveEdit(com::Bstr(name).get());
+    scf->Release();
+}
+
+long rusageKb(const rusage& u)
+{
+    return u.ru_maxrss;
+}
+
+double cpuMs(const rusage& u)
+{
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
+}
+
+struct Acc {
+    Score all, clip;
+    long clipLen = 0;
+    int traces = 0;
+};
+
+void report(const char* who, const Acc acc[3])
+{
+    for (int l = 0; l < 3; ++l) {
+        const Acc& a = acc[l];
+        std::printf("%-7s level %d: %ld err/1000 over the read (%ld truth bases), %ld err/1000 in the clip "
+                    "(mean clip %ld bases)\n",
+                    who, l, a.all.truth ? 1000 * a.all.errors / a.all.truth : -1, a.all.truth,
+                    a.clip.truth ? 1000 * a.clip.errors / a.clip.truth : -1,
+                    a.traces ? a.clipLen / a.traces : 0);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int traces = 48;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--traces") == 0)
+            traces = std::max(3, std::atoi(argv[i + 1]));
+    std::vector<qksynth::SynthTrace> reads;
+    for (int i = 0; i < traces; ++i)
+        reads.push_back(makeRead(i, i % 3));
+    std::printf(
+        "%d synthetic reads of 12000 lines (~800 bases), a third per level (sanitizer builds run slow)\n",
+        traces);
+    std::fflush(stdout);
+
+    // qkcore in a child: one wrapper, data source QVTX, default options, one thread.
+    pid_t pid = fork();
+    if (pid == 0) {
+        Acc acc[3];
+        std::vector<double> ms;
+        for (int i = 0; i < traces; ++i) {
+            const auto& t = reads[static_cast<std::size_t>(i)];
+            std::vector<QRNDataRow> rows(t.observed.size());
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                for (int j = 0; j < 4; ++j)
+                    rows[r].v[j] = static_cast<float>(t.observed[r][static_cast<std::size_t>(j)]);
+            qkcore::QRNQKWrap w(qkcore::Wvfm::QVTX, qkcore::QRNQKWrap::RAW);
+            w.setTrace(rows.data(), static_cast<int>(rows.size()));
+            w.setLaneOrder("ACGT");
+            const std::vector<float> current(t.current.begin(), t.current.end());
+            if (!current.empty())
+                w.setCurrent(current.data(), static_cast<int>(current.size()));
+            const auto t0 = std::clock();
+            const int ok = w.doBaseCalling();
+            ms.push_back(1e3 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC);
+            const std::string calls = ok == 1 && w.getNumBases() > 0 ? w.getSequence() : "";
+            Acc& a = acc[i % 3];
+            ++a.traces;
+            const Score s = score(t.sequence, calls);
+            a.all.truth += s.truth;
+            a.all.errors += s.errors;
+            const int l = w.getLeftClip(), r = w.getRightClip();
+            if (l >= 1 && r >= l && r <= static_cast<int>(calls.size())) {
+                const Score c = score(t.sequence, calls.substr(static_cast<std::size_t>(l - 1),
+                                                               static_cast<std::size_t>(r - l + 1)));
+                a.clip.truth += c.truth;
+                a.clip.errors += c.errors;
+                a.clipLen += r - l + 1;
+            }
+        }
+        report("qkcore", acc);
+        const double med = percentile(ms, 0.5);
+        std::printf("qkcore  CPU per trace: median %.1f ms, p95 %.1f ms, %.2f traces/s per core\n", med,
+                    percentile(ms, 0.95), med > 0 ? 1e3 / med : 0);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    std::printf("qkcore  peak resident memory %ld kB, CPU %.0f ms in all\n", rusageKb(ru), cpuMs(ru));
+    const double qkPerTrace = cpuMs(ru) / traces;
+
+    // The peer: every trace as an SCF file, one process for all of them.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bench_qkcore_call." + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    scfserver::registerClassObject();
+    std::vector<std::string> files;
+    for (int i = 0; i < traces; ++i) {
+        files.push_back((dir / ("t" + std::to_string(i) + ".scf")).string());
+        writeScf(reads[static_cast<std::size_t>(i)], files.back());
+    }
+    std::fflush(stdout);
+    pid = fork();
+    if (pid == 0) {
+        std::vector<std::string> args = {"ttuner", "-Q",         "-sd", dir.string(),
+                                         "-qd",    dir.string(), "-pd", dir.string()};
+        args.insert(args.end(), files.begin(), files.end());
+        std::vector<char*> argvv;
+        for (auto& a : args)
+            argvv.push_back(a.data());
+        argvv.push_back(nullptr);
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+            std::_Exit(127);
+        execvp("ttuner", argvv.data());
+        std::_Exit(127);
+    }
+    wait4(pid, &status, 0, &ru);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) {
+        std::printf("ttuner  not run (install the tracetuner package)\n");
+        std::filesystem::remove_all(dir);
+        return 0;
+    }
+    Acc acc[3];
+    for (int i = 0; i < traces; ++i) {
+        std::ifstream phd(
+            files[static_cast<std::size_t>(i)].substr(dir.string().size() + 1).insert(0, dir.string() + "/") +
+            ".phd.1");
+        std::string line, calls;
+        int trimL = -1, trimR = -1;
+        bool dna = false;
+        while (std::getline(phd, line)) {
+            if (line.rfind("TRIM:", 0) == 0) {
+                std::istringstream in(line.substr(5));
+                in >> trimL >> trimR;
+            } else if (line == "BEGIN_DNA") {
+                dna = true;
+            } else if (line == "END_DNA") {
+                dna = false;
+            } else if (dna && !line.empty()) {
+                calls += static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+            }
+        }
+        Acc& a = acc[i % 3];
+        ++a.traces;
+        const Score s = score(reads[static_cast<std::size_t>(i)].sequence, calls);
+        a.all.truth += s.truth;
+        a.all.errors += s.errors;
+        if (trimL >= 0 && trimR >= trimL && trimR < static_cast<int>(calls.size())) {
+            const Score c = score(
+                reads[static_cast<std::size_t>(i)].sequence,
+                calls.substr(static_cast<std::size_t>(trimL), static_cast<std::size_t>(trimR - trimL + 1)));
+            a.clip.truth += c.truth;
+            a.clip.errors += c.errors;
+            a.clipLen += trimR - trimL + 1;
+        }
+    }
+    report("ttuner", acc);
+    const double ttPerTrace = cpuMs(ru) / traces;
+    std::printf(
+        "ttuner  CPU per trace %.1f ms (mean over one process), %.2f traces/s per core, peak resident "
+        "memory %ld kB\n",
+        ttPerTrace, ttPerTrace > 0 ? 1e3 / ttPerTrace : 0, rusageKb(ru));
+    std::printf("speed: qkcore %.2f x ttuner's traces per second per core (goal: at least 10 x)\n",
+                qkPerTrace > 0 ? ttPerTrace / qkPerTrace : 0);
+    std::filesystem::remove_all(dir);
+    return 0;
+}
