@@ -85,12 +85,15 @@ struct Output {
     }
     ~Output()
     {
+        // Boxes are shown on threads of their own; one still running would call a handler that
+        // refers to this object.
+        waitForBoxes();
         text();
         ui::setMessageBoxHandler(previous);
     }
     void waitForBoxes()
     {
-        for (int i = 0; i < 500 && MessageBoxesShowing() > 0; ++i)
+        for (int i = 0; i < 5000 && MessageBoxesShowing() > 0; ++i)
             std::this_thread::sleep_for(2ms);
     }
     std::string text()

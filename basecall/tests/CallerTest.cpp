@@ -331,3 +331,45 @@ TEST(RdrOutBeautify, SpacingStepsAndResizing)
     none.Beautify(0, 0, 0, 0, 0);
     EXPECT_EQ(none.getXOverCut(), 0);
 }
+
+TEST(RdrOutJoin, NearestBandAndTies)
+{
+    // Previous segment: bands every 4 lines from 100; the new one (same start) every 4 lines from
+    // 102. Its fifth band (check order starts there) carries to 118, halfway between 116 and 120:
+    // the later band wins, and the joined table follows the new segment from there, moved by 2.
+    auto segment = [](int first, int n) {
+        SegRead s(1, 0);
+        s.wvfm(Wvfm(300, 4, "ACGT", Wvfm::QVTX, Wvfm::MAX_INTEGRAL));
+        s.bandStats().init(n);
+        for (int i = 0; i < n; ++i) {
+            s.bandStats().posn(i, first + 4 * i);
+            s.bandStats().call(i, "ACGT"[i % 4]);
+        }
+        return s;
+    };
+    Wvfm trace(4000, 4, "ACGT-", Wvfm::QVTX, Wvfm::MAX_INTEGRAL);
+    RdrOut out(trace);
+    out.iS1(1); // where the feeder starts the first segment
+    const SegRead a = segment(100, 30), b = segment(102, 30);
+    ASSERT_EQ(out.add(1, 90, 12, a), 1);
+    EXPECT_EQ(out.bandstat().len(), 30);
+    ASSERT_EQ(out.add(2, 90, 12, b), 1);
+    EXPECT_EQ(out.accIndex(), 6);
+    EXPECT_EQ(out.segIndex(), 5);
+    EXPECT_EQ(out.bandstat().len(), 5 + 26);
+    EXPECT_EQ(out.bandstat().posn(4), 116);
+    EXPECT_EQ(out.bandstat().posn(5), 120);
+    EXPECT_EQ(out.qualctrl().nseg(), 2);
+
+    // A segment whose bands all lie 4 or more lines from every earlier band is not taken.
+    RdrOut other(trace);
+    other.iS1(1);
+    const SegRead c = segment(100, 30);
+    SegRead far = segment(100, 30);
+    for (int i = 0; i < 30; ++i)
+        far.bandStats().posn(i, 2 + 4 * i + 1000);
+    ASSERT_EQ(other.add(1, 90, 12, c), 1);
+    EXPECT_EQ(other.add(2, 90, 12, far), 0);
+    EXPECT_EQ(other.qualctrl().nseg(), 2);
+    EXPECT_EQ(other.bandstat().len(), 30);
+}

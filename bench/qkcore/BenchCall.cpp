@@ -2,9 +2,12 @@
 // caller ttuner on the same traces written as SCF files. Accuracy (errors per 1000 truth bases,
 // over the read and inside each caller's own clip), CPU time per trace and peak memory, each caller
 // in a child process.
+#include "../../basecall/src/QRNQKWrapImpl.h"
+
 #include <com/Bstr.h>
 #include <com/ClassRegistry.h>
 #include <qkcore/QRNQKWrap.h>
+#include <qkcore/RdrOut.h>
 #include <qksynth/SynthTrace.h>
 #include <scfserver/Scfserver.h>
 
@@ -203,6 +206,10 @@ int main(int argc, char** argv)
     if (pid == 0) {
         Acc acc[3];
         std::vector<double> ms;
+        double stage[4] = {0, 0, 0, 0}; // preprocessing, reader passes, editing, beautifying
+        auto since = [](std::clock_t t0) {
+            return 1e3 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
+        };
         for (int i = 0; i < traces; ++i) {
             const auto& t = reads[static_cast<std::size_t>(i)];
             std::vector<QRNDataRow> rows(t.observed.size());
@@ -217,7 +224,29 @@ int main(int argc, char** argv)
                 w.setCurrent(current.data(), static_cast<int>(current.size()));
             const auto t0 = std::clock();
             const int ok = w.doBaseCalling();
-            ms.push_back(1e3 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC);
+            ms.push_back(since(t0));
+            // Stages, timed again apart: preprocessing alone on a fresh copy of the input, editing
+            // and beautifying on copies of the finished output.
+            if (ok == 1) {
+                qkcore::QRNQKWrapImpl& d = w.impl();
+                qkcore::Wvfm fresh;
+                if (d.prepareWork() == 1) {
+                    fresh = d.work;
+                    qkcore::RdrOut scratch(fresh);
+                    qkcore::TestOptions opt = d.options;
+                    const auto p0 = std::clock();
+                    fresh.nfeeder(scratch, opt, -99);
+                    stage[0] += since(p0);
+                }
+                qkcore::RdrOut e = *d.out;
+                const auto e0 = std::clock();
+                e.Edit(nullptr);
+                stage[2] += since(e0);
+                const auto b0 = std::clock();
+                e.Beautify(1, 1, 0, 1, 0);
+                stage[3] += since(b0);
+                stage[1] += ms.back();
+            }
             const std::string calls = ok == 1 && w.getNumBases() > 0 ? w.getSequence() : "";
             Acc& a = acc[i % 3];
             ++a.traces;
@@ -234,6 +263,10 @@ int main(int argc, char** argv)
             }
         }
         report("qkcore", acc);
+        stage[1] -= stage[0] + stage[2] + stage[3];
+        std::printf("qkcore  time per stage (mean ms per trace): preprocessing %.1f, reader passes %.1f, "
+                    "editing %.1f, beautifying %.1f\n",
+                    stage[0] / traces, stage[1] / traces, stage[2] / traces, stage[3] / traces);
         const double med = percentile(ms, 0.5);
         std::printf("qkcore  CPU per trace: median %.1f ms, p95 %.1f ms, %.2f traces/s per core\n", med,
                     percentile(ms, 0.95), med > 0 ? 1e3 / med : 0);

@@ -1,8 +1,10 @@
 // Numerical kit: in-place iterative radix-2 decimation-in-time FFT over interleaved complex points.
 #include <numkit/Fft.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace numkit {
 
@@ -19,6 +21,46 @@ long reversedBits(long v, int bits)
     return r;
 }
 
+/// cos and sin of pi j / (n/2) for j < n/2: every stage's twiddles, at a stride. The angle of stage h
+/// at k is (pi / h) k, which is the same double as (pi / (n/2)) (k n / 2h) because the two differ
+/// only by powers of two; so the table gives the very values the direct computation gave.
+struct Twiddles {
+    long n = 0;
+    std::vector<double> c, s;
+    std::vector<std::pair<long, long>> swaps; ///< bit-reversal exchanges (p, q), p < q
+};
+
+const Twiddles& twiddles(long n)
+{
+    // One small cache per thread: transforms run in several threads at once without locking.
+    thread_local std::vector<Twiddles> cache;
+    for (const Twiddles& t : cache)
+        if (t.n == n)
+            return t;
+    if (cache.size() >= 8)
+        cache.erase(cache.begin());
+    Twiddles t;
+    t.n = n;
+    const long half = std::max(1L, n / 2);
+    t.c.resize(static_cast<std::size_t>(half));
+    t.s.resize(static_cast<std::size_t>(half));
+    const double step = std::acos(-1.0) / static_cast<double>(half);
+    for (long j = 0; j < half; ++j) {
+        t.c[static_cast<std::size_t>(j)] = std::cos(step * static_cast<double>(j));
+        t.s[static_cast<std::size_t>(j)] = std::sin(step * static_cast<double>(j));
+    }
+    int bits = 0;
+    while ((1L << bits) < n)
+        ++bits;
+    for (long p = 0; p < n; ++p) {
+        const long q = reversedBits(p, bits);
+        if (p < q)
+            t.swaps.emplace_back(p, q);
+    }
+    cache.push_back(std::move(t));
+    return cache.back();
+}
+
 } // namespace
 
 bool fft(DVector& data, long n, int isign)
@@ -29,34 +71,27 @@ bool fft(DVector& data, long n, int isign)
         return false;
     // Point p (0-based) has its real part at z[2p] and its imaginary part at z[2p + 1].
     double* z = &data[1];
-    int bits = 0;
-    while ((1L << bits) < n)
-        ++bits;
+    const Twiddles& tw = twiddles(n);
 
     // Decimation in time wants its input in bit-reversed order; each pair is exchanged once.
-    for (long p = 0; p < n; ++p) {
-        const long q = reversedBits(p, bits);
-        if (p < q) {
-            std::swap(z[2 * p], z[2 * q]);
-            std::swap(z[2 * p + 1], z[2 * q + 1]);
-        }
+    for (const auto& [p, q] : tw.swaps) {
+        std::swap(z[2 * p], z[2 * q]);
+        std::swap(z[2 * p + 1], z[2 * q + 1]);
     }
 
     // Stage by stage, transforms of length 2h are combined from pairs of length h: for the point k
     // of the first half and its partner k + h, (u, v) becomes (u + w^k v, u - w^k v) with w the
-    // 2h-th root of unity in the chosen direction.
-    const double pi = std::acos(-1.0);
+    // 2h-th root of unity in the chosen direction. Blocks are walked in memory order; every
+    // butterfly is the same arithmetic as before, so the results do not depend on that order.
     const double direction = isign >= 0 ? 1.0 : -1.0;
     for (long h = 1; h < n; h <<= 1) {
-        const double angleStep = direction * pi / static_cast<double>(h);
-        for (long k = 0; k < h; ++k) {
-            // Each twiddle is computed directly rather than by rotation, so no rounding accumulates
-            // along a stage.
-            const double angle = angleStep * static_cast<double>(k);
-            const double cosA = std::cos(angle), sinA = std::sin(angle);
-            for (long first = k; first < n; first += 2 * h) {
-                double* u = z + 2 * first;
-                double* v = z + 2 * (first + h);
+        const long stride = n / (2 * h);
+        for (long first = 0; first < n; first += 2 * h) {
+            double* u = z + 2 * first;
+            double* v = z + 2 * (first + h);
+            for (long k = 0; k < h; ++k, u += 2, v += 2) {
+                const double cosA = tw.c[static_cast<std::size_t>(k * stride)];
+                const double sinA = direction * tw.s[static_cast<std::size_t>(k * stride)];
                 const double rotRe = cosA * v[0] - sinA * v[1];
                 const double rotIm = cosA * v[1] + sinA * v[0];
                 v[0] = u[0] - rotRe;

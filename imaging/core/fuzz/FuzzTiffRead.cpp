@@ -1,5 +1,5 @@
 // FuzzTiffRead.cpp -- feeds arbitrary bytes to Tiff::Read as a file, with the dump report on, then
-// asks every tag of every directory read.
+// asks every tag of every directory read and counts the entries a copy would write.
 #include <core/Tiff.h>
 
 #include <cstdint>
@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tiff.IsTIFF(dir);
         tiff.IsTIFFClassR(dir);
         tiff.IsTIFFClassP(dir);
+        // What a hostile file left in a record must also count and list safely, as a copy would.
+        tiff.WriteGetIFDNum(dir);
         for (std::uint16_t tag : kTags) {
             std::uint32_t count = 0;
             tiff.getTAG(tag, nullptr, count, dir);
