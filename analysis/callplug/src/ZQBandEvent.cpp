@@ -369,14 +369,15 @@ void ZQBandEvent::fitMultiPeaks(ZQPeakSequen* p) const
     }
 }
 
-void ZQBandEvent::fitAll(std::vector<ZQPeakSequen>& fitted) const
+std::vector<ZQPeakSequen> ZQBandEvent::fitPeaks() const
 {
     const int n = getNumPeaks();
-    fitted.assign(static_cast<std::size_t>(std::max(n, 1)), ZQPeakSequen());
+    std::vector<ZQPeakSequen> fitted(static_cast<std::size_t>(n));
     if (n == 1)
         fitSinglePeak(fitted[0], false);
-    else
+    else if (n > 1)
         fitMultiPeaks(fitted.data());
+    return fitted;
 }
 
 void ZQBandEvent::keep(int from, int to)
@@ -470,8 +471,7 @@ int ZQBandEvent::extractPeaksFromOneEnd(double lo, double hi, ZQPeakSequen* out)
 {
     if (getNumPeaks() == 0)
         return 0;
-    std::vector<ZQPeakSequen> fitted;
-    fitAll(fitted);
+    const std::vector<ZQPeakSequen> fitted = fitPeaks();
     int copied = 0, firstCopied = -1, last = -1;
     for (int k = 0; k < static_cast<int>(fitted.size()); ++k)
         if (lo < fitted[k].getLocatn() && fitted[k].getLocatn() < hi) {

@@ -6,23 +6,6 @@
 
 namespace callplug {
 
-namespace {
-
-// The fitted peaks of an event: one from the whole event when it has one peak, else one per peak.
-std::vector<ZQPeakSequen> fitted(const ZQBandEvent& e)
-{
-    const int n = e.getNumPeaks();
-    std::vector<ZQPeakSequen> p(static_cast<std::size_t>(std::max(n, 1)));
-    if (n == 1)
-        e.fitSinglePeak(p[0], false);
-    else
-        e.fitMultiPeaks(p.data());
-    p.resize(static_cast<std::size_t>(n));
-    return p;
-}
-
-} // namespace
-
 ZQBandEventList::~ZQBandEventList()
 {
     while (firstPnter) {
@@ -253,7 +236,7 @@ void ZQBandEventList::binPeaks(ZQPeakSequen** bins, int* counts, int numBins, do
         if (counts[i] > 0)
             bins[i] = new ZQPeakSequen[counts[i]];
     for (const ZQBandEvent* e = firstPnter; e; e = e->getPnterToNext()) {
-        const std::vector<ZQPeakSequen> p = fitted(*e);
+        const std::vector<ZQPeakSequen> p = e->fitPeaks();
         for (int k = 0; k < static_cast<int>(p.size()); ++k) {
             const int j = binOf(e->getPeakLocatn(k));
             if (j >= numBins || counts[j] <= 0)
@@ -327,7 +310,7 @@ void ZQBandEventList::groupPeaksByDominance(ZQPeakSequen** groups, int* counts, 
         }
     std::vector<ZQPeakSequen> all;
     for (const ZQBandEvent* e = firstPnter; e; e = e->getPnterToNext()) {
-        const std::vector<ZQPeakSequen> p = fitted(*e);
+        const std::vector<ZQPeakSequen> p = e->fitPeaks();
         all.insert(all.end(), p.begin(), p.end());
     }
     for (int i = 0; i < numGroups; ++i) {
@@ -393,7 +376,7 @@ bool ZQBandEventList::extractDivider(double minHeight, double minSep, ZQPeakSequ
         removeEvent(divider);
         return true;
     }
-    const std::vector<ZQPeakSequen> p = fitted(*divider);
+    const std::vector<ZQPeakSequen> p = divider->fitPeaks();
     for (int i = 0; i < n; ++i) {
         if (!(p[static_cast<std::size_t>(i)].getHeight() >= minHeight))
             continue;
@@ -424,7 +407,7 @@ void ZQBandEventList::cleanUpDataIn(double lo, double hi, ZQPeakSequen* out)
         const double l = e->getLastPeakLocatn();
         buffer.assign(static_cast<std::size_t>(std::max(n, 1)), ZQPeakSequen());
         if (f > lo && l < hi) {
-            const std::vector<ZQPeakSequen> p = fitted(*e);
+            const std::vector<ZQPeakSequen> p = e->fitPeaks();
             taken.insert(taken.end(), p.begin(), p.end());
             removeEvent(e);
         } else if (f <= lo && l >= hi) {

@@ -269,21 +269,25 @@ double ZQBaseList::assignOverallQuality(int n, double threshold)
         bases.push_back(b);
     }
     const int N = static_cast<int>(q.size());
-    std::vector<double> prefix(static_cast<std::size_t>(N) + 1, 0.0);
-    for (int i = 0; i < N; ++i)
-        prefix[i + 1] = prefix[i] + q[i];
     auto isStart = [&](int i) { return q[i] >= threshold && (i == 0 || q[i - 1] < threshold); };
     auto isEnd = [&](int j) { return q[j] >= threshold && (j == N - 1 || q[j + 1] < threshold); };
     int best = 0, lo = 0, hi = N - 1;
     for (int i = 0; i < N && N - i >= best + 1; ++i) {
         if (!isStart(i))
             continue;
-        for (int j = i + best; j < N; ++j)
-            if (isEnd(j) && (prefix[j + 1] - prefix[i]) / (j - i + 1) >= threshold && j - i + 1 > best) {
+        // Each window's sum runs from its own start: a running total from the first base would round
+        // differently and can move a window whose mean is exactly the threshold across it.
+        double sum = 0.0;
+        for (int j = i; j < i + best; ++j)
+            sum += q[j];
+        for (int j = i + best; j < N; ++j) {
+            sum += q[j];
+            if (isEnd(j) && sum / (j - i + 1) >= threshold && j - i + 1 > best) {
                 best = j - i + 1;
                 lo = i;
                 hi = j;
             }
+        }
     }
     firstGoodIndex = lo;
     lastGoodIndex = hi;

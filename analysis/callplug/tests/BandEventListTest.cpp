@@ -120,6 +120,24 @@ TEST(ZQBandEventList, GroupsNeverPassTheirNumber)
     delete[] one[0];
 }
 
+TEST(ZQBandEventList, GroupKeepsOnePeakPerChannel)
+{
+    // One dominant band of channel 0 over three weaker peaks of channel 1 (5, 6 and 7 at 12, 14
+    // and 16): only the highest of channel 1 stays beside it, however many share the group.
+    ZQBandEventList list;
+    list.addEvent(event({1, 20, 25, 28, 30, 32, 30, 28, 25, 20, 1}, 10, 0));
+    list.addEvent(event({1, 5, 1, 6, 1, 7, 1}, 11, 1));
+    ZQPeakSequen* groups[1] = {nullptr};
+    int counts[1] = {-1};
+    list.groupPeaksByDominance(groups, counts, 1, 0.1, 1);
+    ASSERT_EQ(counts[0], 2);
+    EXPECT_EQ(groups[0][0].getChnl(), 0);
+    EXPECT_EQ(groups[0][1].getChnl(), 1);
+    EXPECT_EQ(groups[0][1].getHeight(), 7);
+    EXPECT_EQ(groups[0][1].getLocatn(), 16);
+    delete[] groups[0];
+}
+
 TEST(ZQBandEventList, DividerAndCleanUp)
 {
     ZQBandEventList list;

@@ -204,6 +204,19 @@ TEST(ZQBaseList, OverallQuality)
     }
     ZQBaseList empty;
     EXPECT_EQ(empty.assignOverallQuality(1000, 0.96), 0.0);
+
+    // Two bases of confidence 0.92 after a weak one: their mean is the threshold itself, so they
+    // form the window (a sum carried over from the weak base rounds to just below 0.96).
+    ZQBaseList edge;
+    double at = 100;
+    const double one = 1.0;
+    for (double conf : {0.1, 0.92, 0.92}) {
+        const ZQPeakSequen p = peak(0, at += 10);
+        edge.insert(1, &p, &one, -1, conf);
+    }
+    EXPECT_EQ(edge.assignOverallQuality(2, 0.96), 1.0);
+    EXPECT_EQ(edge.getFirstGoodIndex(), 1);
+    EXPECT_EQ(edge.getLastGoodIndex(), 2);
 }
 
 TEST(ZQBaseList, AmbiguityResolutionAndTrends)

@@ -75,6 +75,9 @@ public:
     void fitSinglePeak(ZQPeakSequen& p, bool useCentroid) const;
     /// Fills p[0 .. getNumPeaks() - 1].
     void fitMultiPeaks(ZQPeakSequen* p) const;
+    /// The event's fitted peaks as the list operations share them out: one from the whole event
+    /// (peak scan, not centroid) when it has one peak, else one per peak; none without a peak.
+    std::vector<ZQPeakSequen> fitPeaks() const;
 
     void calculateMaxHeight();
     /// The samples only; maxHeight stays.
@@ -99,7 +102,6 @@ private:
     int peakIndex(int k) const;
     bool isPeak(int i) const;
     void keep(int from, int to);
-    void fitAll(std::vector<ZQPeakSequen>& fitted) const;
 
     int startScan = -1;
     int endScan = -1;
