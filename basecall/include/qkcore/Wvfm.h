@@ -175,7 +175,7 @@ public:
     /// Finds the read's begin and end unless the caller gave usable ones (STS_BOGUS_BGN_OR_END).
     int bgnEnd(const TestOptions& opt);
     /// Rate test on the read; decimates when the bands lie far apart. 1 when decimated, else 0. With
-    /// record 0 the findings go to a discarded specification.
+    /// record 0 the findings go to a scratch record that is thrown away.
     int decimateP(int record);
     /// Current repair, start and end detection, rate test and interpolation without separation.
     void rawRateCnvrt(const TestOptions& opt);
