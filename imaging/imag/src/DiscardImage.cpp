@@ -257,7 +257,7 @@ void* DiscardImage::pvGetLinePtr(int y, int mode)
     return strip + static_cast<std::int64_t>(y % linesPerStrip) * depth * lineLength();
 }
 
-void DiscardImage::vGetData(void* buffer, CRect& rect)
+void DiscardImage::copyRect(std::byte* user, CRect& rect, int mode)
 {
     if (rect.left < dataRect.left)
         rect.OffsetRect(dataRect.left, 0);
@@ -270,65 +270,41 @@ void DiscardImage::vGetData(void* buffer, CRect& rect)
     const int x0 = rect.left - dataRect.left;
     const std::int64_t from = std::clamp<std::int64_t>(x0, 0, line);
     const std::int64_t to = std::clamp<std::int64_t>(x0 + width, 0, line);
-    auto* out = static_cast<std::byte*>(buffer);
+    const auto copy = [mode](std::byte* image, std::byte* mine, std::int64_t bytes) {
+        if (mode == 1)
+            std::memcpy(image, mine, static_cast<std::size_t>(bytes));
+        else
+            std::memcpy(mine, image, static_cast<std::size_t>(bytes));
+    };
     if (direction != 1) {
-        for (int y = rect.top; y < rect.bottom; ++y, out += width * depth) {
+        for (int y = rect.top; y < rect.bottom; ++y, user += width * depth) {
             const int row = y - dataRect.top;
             if (row < 0 || y >= dataRect.bottom)
                 continue;
             for (std::int64_t c = from; c < to; ++c)
-                if (auto* p = static_cast<const std::byte*>(pvGetLinePtr(static_cast<int>(c), 0)))
-                    std::memcpy(out + (c - x0) * depth, p + static_cast<std::int64_t>(row) * depth,
-                                static_cast<std::size_t>(depth));
+                if (auto* p = static_cast<std::byte*>(pvGetLinePtr(static_cast<int>(c), mode)))
+                    copy(p + static_cast<std::int64_t>(row) * depth, user + (c - x0) * depth, depth);
         }
         return;
     }
-    for (int y = rect.top; y < rect.bottom; ++y, out += width * depth) {
+    for (int y = rect.top; y < rect.bottom; ++y, user += width * depth) {
         const int row = y - dataRect.top;
         if (row < 0 || y >= dataRect.bottom || to <= from)
             continue;
-        auto* p = static_cast<const std::byte*>(pvGetLinePtr(row, 0));
+        auto* p = static_cast<std::byte*>(pvGetLinePtr(row, mode));
         if (p)
-            std::memcpy(out + (from - x0) * depth, p + from * depth,
-                        static_cast<std::size_t>((to - from) * depth));
+            copy(p + from * depth, user + (from - x0) * depth, (to - from) * depth);
     }
+}
+
+void DiscardImage::vGetData(void* buffer, CRect& rect)
+{
+    copyRect(static_cast<std::byte*>(buffer), rect, 0);
 }
 
 void DiscardImage::vSetData(void* buffer, CRect& rect)
 {
-    if (rect.left < dataRect.left)
-        rect.OffsetRect(dataRect.left, 0);
-    if (rect.top < dataRect.top)
-        rect.OffsetRect(0, dataRect.top);
-    const std::int64_t width = rect.right - rect.left;
-    if (width <= 0)
-        return;
-    const std::int64_t line = dataRect.right - dataRect.left; // pixels of a row, whatever the strips hold
-    const int x0 = rect.left - dataRect.left;
-    const std::int64_t from = std::clamp<std::int64_t>(x0, 0, line);
-    const std::int64_t to = std::clamp<std::int64_t>(x0 + width, 0, line);
-    const auto* in = static_cast<const std::byte*>(buffer);
-    if (direction != 1) {
-        for (int y = rect.top; y < rect.bottom; ++y, in += width * depth) {
-            const int row = y - dataRect.top;
-            if (row < 0 || y >= dataRect.bottom)
-                continue;
-            for (std::int64_t c = from; c < to; ++c)
-                if (auto* p = static_cast<std::byte*>(pvGetLinePtr(static_cast<int>(c), 1)))
-                    std::memcpy(p + static_cast<std::int64_t>(row) * depth, in + (c - x0) * depth,
-                                static_cast<std::size_t>(depth));
-        }
-        return;
-    }
-    for (int y = rect.top; y < rect.bottom; ++y, in += width * depth) {
-        const int row = y - dataRect.top;
-        if (row < 0 || y >= dataRect.bottom || to <= from)
-            continue;
-        auto* p = static_cast<std::byte*>(pvGetLinePtr(row, 1));
-        if (p)
-            std::memcpy(p + from * depth, in + (from - x0) * depth,
-                        static_cast<std::size_t>((to - from) * depth));
-    }
+    copyRect(static_cast<std::byte*>(buffer), rect, 1);
 }
 
 std::uint8_t DiscardImage::CalcCollapse(std::int32_t v) const

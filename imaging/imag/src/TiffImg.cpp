@@ -33,6 +33,19 @@ void copyField(char (&field)[N], const std::optional<std::string>& text)
     std::snprintf(field, N, "%s", text ? text->c_str() : "");
 }
 
+/// Opens `path` for writing where allowed and read-only otherwise, so an image on read-only media
+/// still opens; returns the handle (-1 on failure) and sets `fileAccess` only on success.
+int openPreferWrite(const std::string& path, int& fileAccess)
+{
+    int access = -1;
+    int handle = FILE_open(path.c_str(), FILE_MODE_READWRITE, &access);
+    if (handle == -1)
+        handle = FILE_open(path.c_str(), FILE_MODE_READ, &access);
+    if (handle != -1)
+        fileAccess = access == 2 ? 2 : 0;
+    return handle;
+}
+
 } // namespace
 
 TiffImg::TiffImg()
@@ -66,15 +79,11 @@ TiffImg::TiffImg(const char* path, int map, int)
     }
     if (!map)
         return;
-    int access = -1;
-    fileHandle = FILE_open(filePath.c_str(), FILE_MODE_READWRITE, &access);
-    if (fileHandle == -1)
-        fileHandle = FILE_open(filePath.c_str(), FILE_MODE_READ, &access);
+    fileHandle = openPreferWrite(filePath, fileAccess);
     if (fileHandle == -1) {
         error = IMG_ERR_MISSING;
         return;
     }
-    fileAccess = access == 2 ? 2 : 0;
     struct stat st { };
     if (fstat(fileHandle, &st) != 0 || st.st_size <= 0)
         return;
@@ -282,15 +291,11 @@ void TiffImg::openData()
 {
     if (dataPtr || fileHandle != -1)
         return;
-    int access = -1;
-    fileHandle = FILE_open(filePath.c_str(), FILE_MODE_READWRITE, &access);
-    if (fileHandle == -1)
-        fileHandle = FILE_open(filePath.c_str(), FILE_MODE_READ, &access);
+    fileHandle = openPreferWrite(filePath, fileAccess);
     if (fileHandle == -1) {
         error = IMG_ERR_FILE;
         return;
     }
-    fileAccess = access == 2 ? 2 : 0;
 }
 
 std::int32_t TiffImg::getData(_irect rect, void* buffer)

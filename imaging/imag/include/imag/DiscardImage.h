@@ -9,6 +9,7 @@
 
 #include <ui/Types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -148,6 +149,9 @@ private:
     }
     void dropStrips();
     void rebuildCollapseTable();
+    // Reading and writing must clip and walk the strips identically, or a written block would not
+    // read back the same; mode 1 copies from `user` into the image, 0 the other way.
+    void copyRect(std::byte* user, CRect& rect, int mode);
     /// Fills `buffer` with the rectangle's values, rows packed.
     void fillRows(void* buffer, CRect& rect);
 
