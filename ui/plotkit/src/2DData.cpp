@@ -4,6 +4,7 @@
 #include "plotkit/DataVect.h"
 #include "plotkit/GraphFile.h"
 #include "plotkit/LineData.h"
+#include "PointStore.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -187,47 +188,35 @@ CDblPt CXYData::MapXExact(double x)
     return {m_x[i], m_y[i]};
 }
 
+namespace {
+// The arrays stay put while points are copied in, so the pointers are taken once per call.
+auto storeXY(double* x, double* y)
+{
+    return [x, y](int i, const CDblPt& p) {
+        x[i] = p.dGetX();
+        y[i] = p.dGetY();
+    };
+}
+} // namespace
+
 int CXYData::iAddValue(const CDblPt& pt)
 {
-    if (m_numPts >= m_maxPts)
-        return 0;
-    m_x[m_numPts] = pt.dGetX();
-    m_y[m_numPts] = pt.dGetY();
-    ++m_numPts;
-    return 1;
+    return plotkit_detail::appendPoint(m_numPts, m_maxPts, pt, storeXY(m_x, m_y));
 }
 
 int CXYData::iAddValues(const CDblPt* pts, int count)
 {
-    count = std::min(count, m_maxPts - m_numPts);
-    for (int i = 0; i < count; ++i) {
-        m_x[m_numPts + i] = pts[i].dGetX();
-        m_y[m_numPts + i] = pts[i].dGetY();
-    }
-    if (count > 0)
-        m_numPts += count;
-    return count;
+    return plotkit_detail::appendPoints(m_numPts, m_maxPts, pts, count, storeXY(m_x, m_y));
 }
 
 int CXYData::iSetValue(const CDblPt& pt, int index)
 {
-    if (index < 0 || index >= m_numPts)
-        return 0;
-    m_x[index] = pt.dGetX();
-    m_y[index] = pt.dGetY();
-    return 1;
+    return plotkit_detail::replacePoint(m_numPts, pt, index, storeXY(m_x, m_y));
 }
 
 int CXYData::iSetValues(const CDblPt* pts, int count, int start)
 {
-    if (start < 0)
-        return 0;
-    count = std::min(count, m_numPts - start);
-    for (int i = 0; i < count; ++i) {
-        m_x[start + i] = pts[i].dGetX();
-        m_y[start + i] = pts[i].dGetY();
-    }
-    return count;
+    return plotkit_detail::replacePoints(m_numPts, pts, count, start, storeXY(m_x, m_y));
 }
 
 CDblPt CXYData::GetValue(int index) const

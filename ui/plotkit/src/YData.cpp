@@ -1,6 +1,7 @@
 // YData.cpp -- the series whose x values come from runs of uniformly spaced points.
 #include "plotkit/2DData.h"
 #include "plotkit/GraphFile.h"
+#include "PointStore.h"
 
 #include <cmath>
 #include <iomanip>
@@ -190,40 +191,32 @@ CDblPt CYData::MapXExact(double x)
     return {m_segments[m_numSegments - 1].dGetMaxX(), m_y[m_numPts - 1]};
 }
 
+namespace {
+// The arrays stay put while points are copied in, so the pointers are taken once per call.
+auto storeY(double* y)
+{
+    return [y](int i, const CDblPt& p) { y[i] = p.dGetY(); };
+}
+} // namespace
+
 int CYData::iAddValue(const CDblPt& pt)
 {
-    if (m_numPts >= m_maxPts)
-        return 0;
-    m_y[m_numPts++] = pt.dGetY();
-    return 1;
+    return plotkit_detail::appendPoint(m_numPts, m_maxPts, pt, storeY(m_y));
 }
 
 int CYData::iAddValues(const CDblPt* pts, int count)
 {
-    count = std::min(count, m_maxPts - m_numPts);
-    for (int i = 0; i < count; ++i)
-        m_y[m_numPts + i] = pts[i].dGetY();
-    if (count > 0)
-        m_numPts += count;
-    return count;
+    return plotkit_detail::appendPoints(m_numPts, m_maxPts, pts, count, storeY(m_y));
 }
 
 int CYData::iSetValue(const CDblPt& pt, int index)
 {
-    if (index < 0 || index >= m_numPts)
-        return 0;
-    m_y[index] = pt.dGetY();
-    return 1;
+    return plotkit_detail::replacePoint(m_numPts, pt, index, storeY(m_y));
 }
 
 int CYData::iSetValues(const CDblPt* pts, int count, int start)
 {
-    if (start < 0)
-        return 0;
-    count = std::min(count, m_numPts - start);
-    for (int i = 0; i < count; ++i)
-        m_y[start + i] = pts[i].dGetY();
-    return count;
+    return plotkit_detail::replacePoints(m_numPts, pts, count, start, storeY(m_y));
 }
 
 CDblPt CYData::GetValue(int index) const
