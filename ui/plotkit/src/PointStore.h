@@ -1,9 +1,10 @@
-// PointStore.h -- the bounds rules the fixed-capacity series share when points are added or replaced.
+// PointStore.h -- the bounds rules the fixed-capacity series share when points are added, replaced or read.
 #pragma once
 
 #include "plotkit/2DData.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace plotkit_detail {
 
@@ -49,6 +50,32 @@ int replacePoints(int numPts, const CDblPt* pts, int count, int start, Store sto
     for (int i = 0; i < count; ++i)
         store(start + i, pts[i]);
     return count;
+}
+
+/// -1 for `last` means through the final point, as the series' getters promise.
+inline int resolveLast(int last, int numPts)
+{
+    return last == -1 ? numPts - 1 : last;
+}
+
+template <class Fill>
+CDblPtVect newPoints(int numPts, int first, int last, Fill fill)
+{
+    last = resolveLast(last, numPts);
+    const int count = last - first + 1;
+    if (count <= 0)
+        return {};
+    auto* pts = new CDblPt[static_cast<std::size_t>(count)];
+    fill(pts, first, last);
+    return {count, pts};
+}
+
+template <class Get>
+void readPoints(int numPts, CDblPt* pts, int first, int last, Get get)
+{
+    last = resolveLast(last, numPts);
+    for (int i = first; i <= last; ++i)
+        pts[i - first] = get(i);
 }
 
 } // namespace plotkit_detail

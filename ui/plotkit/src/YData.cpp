@@ -238,20 +238,11 @@ void CYData::vGetValue(CDblPt& pt, int index) const
 
 CDblPtVect CYData::GetValues(int first, int last) const
 {
-    if (last == -1)
-        last = m_numPts - 1;
-    const int count = last - first + 1;
-    if (count <= 0)
-        return {};
-    auto* pts = new CDblPt[static_cast<std::size_t>(count)];
-    vGetValues(pts, first, last);
-    return {count, pts};
+    return plotkit_detail::newPoints(m_numPts, first, last,
+                                     [this](CDblPt* pts, int from, int to) { vGetValues(pts, from, to); });
 }
 
 void CYData::vGetValues(CDblPt* pts, int first, int last) const
 {
-    if (last == -1)
-        last = m_numPts - 1;
-    for (int i = first; i <= last; ++i)
-        pts[i - first] = GetValue(i);
+    plotkit_detail::readPoints(m_numPts, pts, first, last, [this](int i) { return GetValue(i); });
 }
