@@ -60,7 +60,7 @@ TEST(HostWatch, FollowsARunFromTheInstrumentComingUpToTheFilesClosing)
                                                  "host: Host Idle ...", "host: Nested SCLs not supported.",
                                                  "host: \"init\" completed.", "instrument: Scanning ...",
                                                  "host: Found capillary locations.  Collecting data ...",
-                                                 "host: Host Idle ..."}));
+                                                 "instrument: Instrument Up ...", "host: Host Idle ..."}));
 }
 
 TEST(HostWatch, FailuresEndTheRun)
