@@ -5,6 +5,7 @@
 #include <pelix/PelixScan.h>
 #include <pelix/PelixScl.h>
 #include <pelix/PelixTask.h>
+#include <pelix/ZQTest.h>
 
 #include <memory>
 
@@ -36,12 +37,6 @@ protected:
 
 private:
     int m_instState = 59;
-};
-
-/// The dry-run test task.
-class ZQTest : public PelixTask {
-public:
-    ZQTest();
 };
 
 class PelixIPC;
