@@ -45,6 +45,19 @@ public:
     /// Sets the signal end of the well and every channel; dataEndPnt follows unless the new end is
     /// at or beyond a positive dataEndPnt. Returns the former dataEndPnt.
     int setSignalEndPnt(int end);
+
+    // The procedures, run in this order by the plug-in; each answers whether it succeeded.
+    /// Removes the background of every channel, trims the signal range and estimates the peak
+    /// width; false when the signal is shorter than 150 seconds or two baseline windows.
+    bool baselineRemove();
+    /// Measures the cross-talk from the sample, applies its inverse and writes it to rows (four
+    /// rows of four floats); false when no matrix could be measured.
+    bool specSep(float** rows);
+    /// Divides every channel by an envelope of its peak heights up to lastScan (the signal end
+    /// for 0 or less) and sets refHeight; false when no channel has a positive sample in the first
+    /// fifth of its range.
+    bool normalize(int lastScan);
+
     void deAnomalousNegativePeaks(bool flag);
     void smoothingDips();
 
