@@ -93,13 +93,7 @@ CALLPLUG_EXPORT void SetRawData(int s, double** channels, int numChnls, int numS
 
 CALLPLUG_EXPORT int SetSignalRange(int s, int start, int end)
 {
-    PluginSample* sample = g_samples.withWell(s);
-    // A range outside the scans, or reversed, would send every procedure outside the arrays.
-    if (!sample || start < 0 || start > end || end >= sample->well->getNumScans())
-        return 0;
-    sample->well->setSignalStartPnt(start);
-    sample->well->setSignalEndPnt(end);
-    return 1;
+    return g_samples.setSignalRange(s, start, end);
 }
 
 CALLPLUG_EXPORT int SetApproxiamtePeakWidth(int s, int width)

@@ -52,6 +52,16 @@ void PluginSamples::setRawData(int s, double** channels, int numChnls, int numSc
     sample->well = std::make_unique<ZQCapSequen>(numChnls, numScans, channels, static_cast<double>(rate));
 }
 
+int PluginSamples::setSignalRange(int s, int start, int end)
+{
+    PluginSample* sample = withWell(s);
+    if (!sample || start < 0 || start > end || end >= sample->well->getNumScans())
+        return 0;
+    sample->well->setSignalStartPnt(start);
+    sample->well->setSignalEndPnt(end);
+    return 1;
+}
+
 unsigned char PluginSamples::execute(int s, int p)
 {
     PluginSample* sample = withWell(s);

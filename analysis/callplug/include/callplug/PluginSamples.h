@@ -53,6 +53,9 @@ public:
     /// a positive finite rate and non-null arrays make a well; anything else leaves the sample
     /// without one, so that every later call for it is refused. The step returns to 0 either way.
     void setRawData(int s, double** channels, int numChnls, int numScans, float rate, const char* baseOrder);
+    /// Sets the well's signal range; 1, or 0 (nothing changed) for a range outside the scans or
+    /// reversed, which would send every procedure outside the arrays.
+    int setSignalRange(int s, int start, int end);
     /// Runs procedure p when it is the sample's next; 1 on success.
     unsigned char execute(int s, int p);
 
