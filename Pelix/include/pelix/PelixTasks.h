@@ -2,6 +2,7 @@
 #pragma once
 
 #include <pelix/PelixTask.h>
+#include <pelix/ZQTest.h>
 
 #include <condition_variable>
 #include <memory>
@@ -65,12 +66,6 @@ public:
 class WatchDog : public PelixTask {
 public:
     WatchDog();
-};
-
-/// The dry-run test task.
-class ZQTest : public PelixTask {
-public:
-    ZQTest();
 };
 
 class PelixIPC;
