@@ -6,10 +6,13 @@
 #include <callplug/ZQBandEventList.h>
 #include <callplug/ZQBase.h>
 #include <callplug/ZQMobilShift.h>
+#include <callplug/ZQSpacingFit.h>
 #include <callplug/ZQTraceSequen.h>
 
+#include <math/ZQRange.h>
 #include <tracekit/ZQWell.h>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -143,6 +146,71 @@ public:
     /// Where the n-th event in scan order over all channels ends; -1 for n = 0 or fewer events, the
     /// signal start for n < 0.
     int getEndOfNthEvent(int n) const;
+
+    // Mobility-shift correction (procedure 4).
+    /// Aligns channels 1.. on channel 0 by the mobility model, then evens out the base spacing;
+    /// with keepRawData the caller's arrays move with the bands. Always true.
+    bool mobShiftCorrectn();
+    /// Fits the model over start..end and moves the events of channels 1.. by it; false, with
+    /// nothing moved, when the fit fails.
+    bool shiftChannelsByModel(int start, int end);
+    /// Moves e of channel chnl by its rounded shift (with close followers when it moves later);
+    /// the scan from which the channel's next event is sought.
+    int shiftEvent(const ZQBandEvent& e, double shift, int chnl, std::deque<ZQShiftRecord>& records);
+    /// One spacing pass; true when the fit's highest orders are still strong.
+    bool regularizeSpacing(bool later);
+    /// Replays the recorded moves of channel chnl on its raw array, stretching or squeezing the
+    /// stretches between blocks; empties records.
+    void applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int chnl);
+
+    // Base calling (procedure 5).
+    /// The whole procedure: the overall quality, 0.0 on failure.
+    double callBase();
+    /// Grows the sequence from its end in direction dir (-1 earlier, 1 later).
+    void extendSequence(double threshold, int dir);
+    /// Sets every base's confidence afresh.
+    void assignBaseConfidence();
+    /// The larger of floor and c0 + c1 x + ... + c_order x^order.
+    static double synthesize(const double* coeffs, int order, double x, double floor);
+
+    // Sequence initiation.
+    /// The first and last peak scan of the longest run of clean band events; (0, 0) with none.
+    ZQRange findLongestNonoverlappingRegion() const;
+    /// Seeds the base list inside region and fills the gaps between the seeds.
+    bool initiateSeq(ZQRange region, double height);
+    /// The least and greatest plausible number of bases strictly inside a gap.
+    ZQRange determMissingBases(double gap, double interval) const;
+    /// A base with one null peak at loc: probability 1.0, confidence 0.0, searched from -dir.
+    void insertNullBase(double loc, int dir);
+
+    // Gap filling.
+    void treatDataInGap(double lo, double hi, double interval, int dir);
+    void fitMultiBases(int n, ZQBandEventList& events, double lo, double hi, double probFactor,
+                       double interval, double minSep, int dir);
+    /// Fills one stretch between two dividers from the peaks the list holds there. Every segment
+    /// of the stretch sees the peaks of its own range once.
+    void cleanUpDataIn(double lo, double hi, double interval, double level, double probFactor,
+                       ZQBandEventList& events, int dir);
+    void processPeaks(double lo, double hi, double interval, ZQPeakSequen* peaks, int n, double probFactor,
+                      int dir);
+    void packPeaksIn(double lo, double hi, int n, const ZQPeakSequen* peaks, double probFactor, int dir);
+    void assignProbAccordingHeights(int n, const ZQPeakSequen* peaks, double* probs, double probFactor) const;
+    int onePeakForOneColor(int n, ZQPeakSequen* peaks) const;
+    int eliminateSmallPeaks(int n, ZQPeakSequen* peaks) const;
+    int resolveAmbiguity(ZQPeakSequen* peaks, int n) const;
+    int reduceAmbiguity(int n, ZQPeakSequen* peaks, double, double) const;
+    int eliminateLowPeaks(double lo, double hi, double interval, ZQPeakSequen* peaks, int n) const;
+
+    // Base-list repairs, in the order base calling runs them.
+    void resolveTwoPeakBases();
+    void fillGaps();
+    void splitLargeBase();
+    void removeSplitBase();
+    void checkTripplet();
+    void splitHighPeakBase();
+    void removeNullBase();
+    void splitIsolatedLargeBase();
+    void removeDuplicatedPeakBases();
 
 protected:
     /// Measures the separation matrix from scans from..to of a smoothed, normalised copy: iterated
