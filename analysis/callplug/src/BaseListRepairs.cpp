@@ -55,6 +55,14 @@ bool sameCodes(const ZQBase* a, const ZQBase* b)
 
 } // namespace
 
+double ZQCapSequen::synthesize(const double* coeffs, int order, double x, double floor)
+{
+    double v = 0.0;
+    for (int k = order; k >= 0; --k)
+        v = v * x + coeffs[k];
+    return std::max(floor, v);
+}
+
 void ZQCapSequen::resolveTwoPeakBases()
 {
     auto mobInterval = [&](double x) {
