@@ -10,8 +10,15 @@
 #include <siminstrument/ScanPacket.h>
 #include <siminstrument/StrokeGenerator.h>
 
+#include <os/Registry.h>
+#include <os/Regstore.h>
+#include <sampleio/Sampleio.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +76,8 @@ protected:
         std::memcpy(r->packet->bytes, bytes.data(), sizeof r->packet->bytes);
         // The instrument's scan header names its capillaries; the stroke generator leaves it out.
         os::storeLE16(os::writableBytesOf(std::span(r->packet->bytes)), CPktcodec::kCapsOffset, 96);
+        // Four channels are scanned: a forward and a reverse stroke make one line.
+        r->packet->bytes[CPktcodec::kChannelsOffset] = 4;
         for (int i = 0; i < 96; ++i)
             r->intensity0[i] = r->intensity1[i] = static_cast<std::uint32_t>(1000 + i);
         return reinterpret_cast<std::uintptr_t>(r);
@@ -100,6 +109,43 @@ protected:
         for (std::size_t at = 0; at + 24 <= all.size(); at += 24 + os::loadLE16(all, at + 6))
             ++count;
         return count;
+    }
+
+    /// Writes `records` strokes of a fresh stroke sequence into a sample-file run at `run`.
+    void writeRun(const std::filesystem::path& run, int records)
+    {
+        m_strokes = siminstrument::StrokeGenerator(siminstrument::StrokeConfig{});
+        m_record = 0;
+        m_proc.post(dataSet(run.string(), 1000, Files{.sample = true}));
+        takeRequests(Tasks().scan.Queue());
+        for (int i = 0; i < records; ++i) {
+            m_proc.post(kMsgDataRecord, record(i % 2 ? 'R' : 'F'));
+            shown();
+        }
+    }
+    /// Every capillary's lines 1 to `lines` of a run, as a reader sees them: current and four channels.
+    static std::vector<std::uint32_t> readLines(const std::filesystem::path& run, int finished, int* counted)
+    {
+        Sampleio reader;
+        reader.SetDefaultFilePrefixes();
+        ZQCapFileInfo header;
+        EXPECT_EQ(reader.Open(run.c_str(), 0, finished, 0, &header, 1), 1) << reader.GetError().ComposeText();
+        *counted = header.numLines;
+        std::vector<std::uint32_t> out;
+        for (int cap = 0; cap < 96; ++cap) {
+            std::uint32_t* current = nullptr;
+            std::uint32_t** channels = nullptr;
+            int read = 0;
+            if (!reader.Read(cap, RUN_SCAN_FILE, &current, &channels, 1, *counted, &read)) {
+                ADD_FAILURE() << "capillary " << cap << ": " << reader.GetError().ComposeText();
+                return {};
+            }
+            EXPECT_EQ(read, *counted);
+            out.insert(out.end(), current, current + read);
+            for (int c = 0; c < 4; ++c)
+                out.insert(out.end(), channels[c], channels[c] + read);
+        }
+        return out;
     }
 
     os::ScaledClock m_fast{0.001};
@@ -203,4 +249,47 @@ TEST_F(DataFileTaskTest, CapillaryUseSetsTheRunsCapillaryCountOnlyWhenOneIsUsed)
     m_proc.post(some);
     EXPECT_EQ(m_proc.Header(96).numCapillaries, 48);
     EXPECT_EQ(m_proc.Header(96).numCapillariesPre30, 48);
+}
+
+TEST_F(DataFileTaskTest, AKilledServiceLeavesEveryCountedLineReadable)
+{
+    const std::filesystem::path killed = m_root.path() / "Killed";
+    const std::filesystem::path whole = m_root.path() / "Whole";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        writeRun(killed, 130); // about 60 lines held in the files, the rest in the delay window
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // The whole run keeps its run scan file, which a reader of a finished run opens first.
+    ASSERT_TRUE(os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex", "KeepTmpFile", "Y"));
+    writeRun(whole, 300);
+    m_proc.post(kMsgStopRun);
+
+    int counted = 0;
+    std::vector<std::uint32_t> afterKill = readLines(killed, 0, &counted);
+    EXPECT_GE(counted, 55);
+    EXPECT_LE(counted, 65);
+    // The uninterrupted run's first lines, read from its finished sample files.
+    Sampleio::SetInstrumentType(kInstrument96);
+    Sampleio reader;
+    reader.SetDefaultFilePrefixes();
+    ZQCapFileInfo header;
+    ASSERT_EQ(reader.Open(whole.c_str(), 0, 1, 0, &header, 1), 1) << reader.GetError().ComposeText();
+    std::vector<std::uint32_t> reference;
+    for (int cap = 0; cap < 96; ++cap) {
+        std::uint32_t* current = nullptr;
+        std::uint32_t** channels = nullptr;
+        int read = 0;
+        ASSERT_EQ(reader.Read(cap, SAMPLE_FILE, &current, &channels, 1, counted, &read), 1)
+            << cap << ": " << reader.GetError().ComposeText();
+        ASSERT_EQ(read, counted);
+        reference.insert(reference.end(), current, current + read);
+        for (int c = 0; c < 4; ++c)
+            reference.insert(reference.end(), channels[c], channels[c] + read);
+    }
+    EXPECT_TRUE(afterKill == reference) << "the lines a killed run keeps are those of the whole run";
 }
