@@ -78,6 +78,72 @@ public:
     /// signal start for n < 0.
     int getEndOfNthEvent(int n) const;
 
+    // Band-event classification. Each step walks the band events again from the trace after every
+    // edit and returns how many events it changed that start at or before dataEndPnt.
+    /// Up to three passes of fitting the mobility model and classifying; shortens the usable data
+    /// after each pass with enough changes. The channel order is restored on return.
+    void refineBandEvents();
+    /// The eleven classification steps in their order; the sum of their counts.
+    int spacingFilter();
+    int removeNoisePeaks();
+    /// Zeroes e's scans in its channel.
+    void killEvent(const ZQBandEvent& e);
+    int removeMiddleOfTripplet();
+    bool middleOfTrippletIsExtra(const ZQBandEvent& e) const;
+    int deLowOverlappingBands(double maxLevel, bool useShift);
+    bool eventIsNoisePeak(const ZQBandEvent& e) const;
+    bool eventIsExtraMultiplet(const ZQBandEvent& e) const;
+    int undoOverdoOfsplitMultiPeakEvents();
+    int splitCamel();
+    int splitMultiPeakEventsUsingSpacing();
+    int splitShoulder();
+    int removeSidelobes();
+    /// prev and next may be empty (channel -1); dir +1 tests the first peak, -1 the last.
+    bool endPeakIsSidelobe(const ZQBandEvent& e, int k, double hk, double I, const ZQBandEvent& prev,
+                           const ZQBandEvent& next, int dir) const;
+    int healSplitSingleBand();
+    int mergeTwoPeaks();
+    /// out[i] = factor x the fitted width at half height of a clean single band at scan signal
+    /// start + i, i < n. False, with out untouched, for n < 2 or when some channel has no event or
+    /// at most two isolated single-peak events of ordinary height before dataEndPnt.
+    bool modelingPeakWidth(std::vector<double>& out, int n, double factor) const;
+    int removeBroadPeaks();
+    bool eventIsBroadPeak(const ZQBandEvent& e, const std::vector<double>& W) const;
+
+    // Band filter (procedure 3): clean, separated bands in every channel.
+    /// False, leaving the data decimated, when the band filter proper finds too little signal.
+    bool bandFilter();
+    /// Lowers the scan rate when peaks are wide; the factor (1: nothing changed).
+    short decimateData();
+    void undecimateData(short f);
+    /// Cuts the end where the channels no longer separate (resolution below 0.30000001).
+    void cutMessAtEnd(double x);
+    void setNoiseLevelForNormalized(double level);
+    void prefilter();
+    void zeroLowerChnl(int dom, int c, int s, int e, int minLen);
+    bool chnl1IsDormiatingChnl2(int dom, int c, int t) const;
+    void smoothUsingPeakWidth();
+    void determinePeakWidthForNormalizedData();
+    bool MexicanHatFilter(double a, double b);
+    static void regularTrend(double* w, int n);
+    /// raw[c][t - s0] are the unfiltered samples of the four channels.
+    void repareGaps(double** raw, int s0, const std::vector<double>& w);
+    void removeCoveredSmallEvents(double** raw, const std::vector<double>& w);
+    void deResidualXTalk(double level);
+    void splitMultiPeakEvents();
+    void replaceNarrowMultiPeakEvents();
+    void replaceByGaussian(const ZQBandEvent& e);
+    void restoreRemovedEvents();
+    bool findNeighbourEvent(double pos, ZQBandEvent& out, int dir) const;
+    bool findShiftedEvent(int c, double pos, ZQBandEvent& out, int dir) const;
+    bool findEventInDirection(int c, int t, ZQBandEvent& out, int dir) const;
+    void writeBackToRawData();
+
+    /// The model the classification steps read; an unfitted one (interval 3.00000001, no shifts)
+    /// until bandFilter creates the well's own.
+    const ZQMobilShift& model() const;
+    void setMobilityModel(std::unique_ptr<ZQMobilShift> m) { mobilityModel = std::move(m); }
+
     // Mobility-shift correction (procedure 4).
     /// Aligns channels 1.. on channel 0 by the mobility model, then evens out the base spacing;
     /// with keepRawData the caller's arrays move with the bands. Always true.
@@ -146,6 +212,11 @@ public:
 protected:
     /// Every channel becomes a new, empty sequencing trace; the argument is not used.
     void createTraces(int) override;
+    /// The expected-width table of the merge, heal and broad-peak steps: one entry per scan of the
+    /// signal range, held constant beyond dataEndPnt. False when the width model fails.
+    bool expectedWidthTable(std::vector<double>& W) const;
+    /// W at a real scan, clamped to the signal range.
+    double expectedWidthAt(const std::vector<double>& W, double x) const;
     /// The events of every channel between lo and hi; the one reaching hi is cut there (cutAtHi) or
     /// left out.
     bool eventsInGap(double lo, double hi, ZQBandEventList& out, bool cutAtHi) const;
