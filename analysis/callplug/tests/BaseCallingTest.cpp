@@ -42,11 +42,6 @@ public:
     callplug::ZQMobilShift& model() { return *mobilityModel; }
 };
 
-int bases(ZQCapSequen& well)
-{
-    return well.getBaseList().getNumBases();
-}
-
 TEST(BaseCalling, ExtensionNeedsFifteenBases)
 {
     for (int seeds : {12, 16}) {
@@ -102,6 +97,71 @@ TEST(BaseCalling, ConfidencesAndTheQualityOfTheRead)
     }
     // A 700-base window of confident bases: 0.7 of the full quality, scaled by 0.85.
     EXPECT_NEAR(well.getBaseList().assignOverallQuality(1000, 0.96) * 0.85, 0.595, 1e-12);
+}
+
+// Bands of given channels, centres and heights on a blank read of n scans.
+struct Bands {
+    std::vector<std::vector<double>> channels;
+    std::vector<double*> pointers;
+    explicit Bands(int n) : channels(4, std::vector<double>(static_cast<std::size_t>(n), 0.0))
+    {
+        for (auto& c : channels)
+            pointers.push_back(c.data());
+    }
+    void band(int c, int t, double h)
+    {
+        const double shape[5] = {0.3, 0.7, 1.0, 0.7, 0.3};
+        for (int k = 0; k < 5; ++k)
+            channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(t - 2 + k)] = h * shape[k];
+    }
+};
+
+TEST(BaseCalling, LongestCleanRegionIsTheEarlierOfEqualRuns)
+{
+    Bands d(400);
+    for (int k = 0; k < 3; ++k) {
+        d.band(k, 100 + 12 * k, 800);
+        d.band(k, 160 + 12 * k, 800);
+    }
+    d.band(0, 140, 800); // two channels competing: neither event is clean
+    d.band(3, 140, 700);
+    ZQCapSequen well(4, 400, d.pointers.data(), 2.89);
+    EXPECT_EQ(well.findLongestNonoverlappingRegion(), ZQRange(100, 124));
+    Bands blank(400);
+    ZQCapSequen none(4, 400, blank.pointers.data(), 2.89);
+    EXPECT_EQ(none.findLongestNonoverlappingRegion(), ZQRange(0, 0));
+}
+
+TEST(BaseCalling, SeedsAreHighOrClearOfOtherChannels)
+{
+    Bands d(400);
+    d.band(0, 100, 500); // as high as the threshold: a seed whatever else is there
+    d.channels[1][100] = 3;
+    d.band(2, 150, 425); // 0.85 of it with another channel above 0 over its extent: no seed
+    d.channels[3][151] = 2;
+    d.band(1, 200, 425); // 0.85 of it alone: a seed
+    d.band(3, 250, 390); // below 0.8 of it: no seed
+    ZQCapSequen well(4, 400, d.pointers.data(), 2.89);
+    well.setRefHeight(1000);
+    // Too few bands for the width model: false, the seeds stay.
+    EXPECT_FALSE(well.initiateSeq(ZQRange(50, 350), 500));
+    std::vector<int> seeds;
+    for (ZQBase* b = well.getBaseList().firstBasePnter(1); b; b = b->pnterToNext(1)) {
+        seeds.push_back(static_cast<int>(b->getLocatn(0) + 0.5));
+        EXPECT_EQ(b->getConfidence(), 1.0);
+    }
+    EXPECT_EQ(seeds, (std::vector<int>{100, 200}));
+}
+
+TEST(BaseCalling, NothingToCallFails)
+{
+    Bands d(400);
+    ZQCapSequen well(4, 400, d.pointers.data(), 2.89);
+    EXPECT_EQ(well.callBase(), 0.0); // no mobility model: the band filter never ran
+    well.setMobilityModel(std::make_unique<callplug::ZQMobilShift>(4));
+    well.setRefHeight(1000);
+    EXPECT_EQ(well.callBase(), 0.0);
+    EXPECT_EQ(well.getBaseList().getNumBases(), 0);
 }
 
 } // namespace
