@@ -49,6 +49,75 @@ public:
     /// Sets the signal end of the well and every channel; dataEndPnt follows unless the new end is
     /// at or beyond a positive dataEndPnt. Returns the former dataEndPnt.
     int setSignalEndPnt(int end);
+
+    // The procedures, run in this order by the plug-in; each answers whether it succeeded.
+    /// Removes the background of every channel, trims the signal range and estimates the peak
+    /// width; false when the signal is shorter than 150 seconds or two baseline windows.
+    bool baselineRemove();
+    /// Measures the cross-talk from the sample, applies its inverse and writes it to rows (four
+    /// rows of four floats); false when no matrix could be measured.
+    bool specSep(float** rows);
+    /// Divides every channel by an envelope of its peak heights up to lastScan (the signal end
+    /// for 0 or less) and sets refHeight; false when no channel has a positive sample in the first
+    /// fifth of its range.
+    bool normalize(int lastScan);
+
+    // Steps of the baseline subtraction, also used by the spectral separation.
+    /// Baseline removal on every channel with m windows; false when a channel is shorter than two.
+    bool deBaseline(int m);
+    /// Scales down anomalously high peaks, the highest channel first.
+    void deAnomalousHighPk();
+    /// Multiplies every channel over a..b by a factor that dips to level / top at channel c's top.
+    void scaleDownPeak(int c, int a, int b, double level);
+    /// Sets the common range from every channel's own first and last events.
+    void markTheEnds(bool withStart);
+    void smoothByRegion();
+    void deLowBackground();
+    void dePrimer();
+    bool detectSignalStart();
+    void deBigTail();
+    bool detectStartOfEndingHump();
+    bool detectStartOfEndingHump2();
+    void estimatePeakWidth();
+    void fixScar();
+    void dePrimerResidual();
+    void deGapAfterPrimer();
+    void deFlatEnds();
+    void deHightTail();
+    void deLowFewPeaksBeforeMax();
+    void deHighPeaksAtStart();
+    void delLowTail();
+    void cutCommonEndingHump();
+    void trimTailEnd();
+    void detectEndOnSmoothedCopy();
+    void skipInitialQuietRegion();
+
+    // Steps of the spectral separation.
+    /// One cross-talk measurement on this well: X receives each dye's response in every channel
+    /// relative to its own (column d for dye d); returns the largest off-diagonal ratio, -1.0 when
+    /// no measurement was possible. k is the iteration (0: lower thresholds).
+    double measureXTalk(ZQdbMatrix& X, int k);
+    /// The next dye to measure among those not done (and marks it), or -1.
+    int nextDominantChnl(bool* done);
+    /// The channel other than d with the largest sample above level at scan i, or -1.
+    int secondChnlAt(int i, int d, double level) const;
+    void postSpecSepTreatment();
+    void clipNegativeResiduals();
+    void deAnomalousHighPkAtBeginning();
+
+    // Steps of the normalisation.
+    /// Normalises every channel to its envelope; returns the reference height (0.0, with nothing
+    /// changed, when no channel has a positive sample in the first fifth of its range).
+    double envelopeNormalize(int lastScan);
+    void setXTalkRatios(const double* weights);
+    void cutAtHighPeakAfter(int lastScan);
+    void deGapAtBegining();
+    /// Piecewise-linear levelling of every channel between anchor points that other channels
+    /// confirm.
+    void deBaselineSeq();
+    int findAnchorPnt(int c, int from, int lo, int hi, int step) const;
+    void deRaisedValleys();
+
     void deAnomalousNegativePeaks(bool flag);
     void smoothingDips();
 
@@ -210,6 +279,15 @@ public:
     void removeDuplicatedPeakBases();
 
 protected:
+    /// Measures the separation matrix from scans from..to of a smoothed, normalised copy: iterated
+    /// cross-talk estimates, inverted and damped, until the residual falls below p1. M receives
+    /// the matrix for the unnormalised channels; true when its residual is below p1 x p2.
+    bool measureSSM(ZQdbMatrix& M, int from, int to, double p1, double p2) const override;
+    /// The traces back in a remembered order.
+    void restoreTraceOrder(const std::vector<const tracekit::ZQTrace*>& order);
+    std::vector<const tracekit::ZQTrace*> traceOrder() const;
+    bool strictMin(int c, int i) const;
+
     /// Every channel becomes a new, empty sequencing trace; the argument is not used.
     void createTraces(int) override;
     /// The expected-width table of the merge, heal and broad-peak steps: one entry per scan of the
