@@ -68,7 +68,8 @@ std::string perThousand(const qksynth::ReadScore& s)
         return "no truth base covered";
     char buf[200];
     auto k = [&](long v) { return 1000.0 * static_cast<double>(v) / static_cast<double>(s.truth); };
-    std::snprintf(buf, sizeof buf, "%6.1f err/1000 (mism %.1f, ins %.1f, del %.1f; IUPAC %.1f) over %ld truth bases",
+    std::snprintf(buf, sizeof buf,
+                  "%6.1f err/1000 (mism %.1f, ins %.1f, del %.1f; IUPAC %.1f) over %ld truth bases",
                   k(s.errors()), k(s.mismatches), k(s.insertions), k(s.deletions), k(s.ambiguous), s.truth);
     return buf;
 }
@@ -76,8 +77,8 @@ std::string perThousand(const qksynth::ReadScore& s)
 void report(const char* who, const char* cls, const Tally& t, const char* regionName)
 {
     std::printf("%-7s %-6s whole read: %s\n", who, cls, perThousand(t.all).c_str());
-    std::printf("%-7s %-6s %s: %s; mean length %ld bases\n", who, cls, regionName, perThousand(t.good).c_str(),
-                t.reads ? t.goodLength / t.reads : 0);
+    std::printf("%-7s %-6s %s: %s; mean length %ld bases\n", who, cls, regionName,
+                perThousand(t.good).c_str(), t.reads ? t.goodLength / t.reads : 0);
 }
 
 // The plug-in's exports, bound by name as a host binds them.
@@ -102,7 +103,8 @@ struct Plugin {
             return fn != nullptr;
         };
         return bind(SetNumSamples, "SetNumSamples") && bind(SetRawData, "SetRawData") &&
-               bind(SetSignalRange, "SetSignalRange") && bind(SetApproxiamtePeakWidth, "SetApproxiamtePeakWidth") &&
+               bind(SetSignalRange, "SetSignalRange") &&
+               bind(SetApproxiamtePeakWidth, "SetApproxiamtePeakWidth") &&
                bind(SetSpecSepMatrix, "SetSpecSepMatrix") && bind(ExecuteProcedure, "ExecuteProcedure") &&
                bind(ReportSequence, "ReportSequence") && bind(CleanUp, "CleanUp");
     }
@@ -123,7 +125,8 @@ Called callOne(const Plugin& pl, const qksynth::SynthTrace& t)
     for (int i = 0; i < n; ++i) {
         for (std::size_t c = 0; c < 4; ++c)
             buffers[c][static_cast<std::size_t>(i)] = std::round(t.observed[static_cast<std::size_t>(i)][c]);
-        buffers[4][static_cast<std::size_t>(i)] = t.current.empty() ? 0.0 : t.current[static_cast<std::size_t>(i)];
+        buffers[4][static_cast<std::size_t>(i)] =
+            t.current.empty() ? 0.0 : t.current[static_cast<std::size_t>(i)];
     }
     std::vector<double*> ptr;
     for (auto& b : buffers)
@@ -217,8 +220,9 @@ int main(int argc, char** argv)
             for (int run = 0; run < 3; ++run) {
                 const auto t0 = std::chrono::steady_clock::now();
                 c = callOne(pl, reads[static_cast<std::size_t>(i)]);
-                best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                                          .count());
+                best = std::min(
+                    best,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             }
             res << best << ' ' << c.firstGood << ' ' << c.lastGood << ' ' << c.quality << ' '
                 << (c.calls.empty() ? "-" : c.calls) << '\n';
@@ -262,7 +266,8 @@ int main(int argc, char** argv)
         std::string letters;
         for (const auto& c : calls)
             letters += c.second;
-        picker[static_cast<std::size_t>(readClass[static_cast<std::size_t>(i)])].read(t.sequence, letters, -1, -1);
+        picker[static_cast<std::size_t>(readClass[static_cast<std::size_t>(i)])].read(t.sequence, letters, -1,
+                                                                                      -1);
         files.push_back((dir / ("r" + std::to_string(i) + ".scf")).string());
         benchpeer::writeScf(t.ideal, calls, files.back());
     }
@@ -303,10 +308,11 @@ int main(int argc, char** argv)
         std::printf("%-7s %-6s whole read: %s\n", "picker", name, perThousand(picker[k].all).c_str());
     }
     const double oursPer = oursMs / total;
-    std::printf("callplug: %.1f ms per trace (best of 3, wall clock, from raw counts: baseline, spectral "
-                "separation, normalisation, band filter, mobility, calling), %.2f traces/s per core, peak RSS "
-                "%ld kB\n",
-                oursPer, oursPer > 0 ? 1e3 / oursPer : 0, ours.ru_maxrss);
+    std::printf(
+        "callplug: %.1f ms per trace (best of 3, wall clock, from raw counts: baseline, spectral "
+        "separation, normalisation, band filter, mobility, calling), %.2f traces/s per core, peak RSS "
+        "%ld kB\n",
+        oursPer, oursPer > 0 ? 1e3 / oursPer : 0, ours.ru_maxrss);
     if (!peerRan) {
         std::printf("ttuner  not run (install the tracetuner package)\n");
     } else {
