@@ -54,6 +54,7 @@ private:
 TEST(PelixWithInstrument, ConsoleFindsTheScannerRunsTheTasksAndQuits)
 {
     testkit::TempRoot root;
+    EXPECT_EQ(testkit::runTool(std::string("\"") + ESCSIM_PATH + "\" --setup > /dev/null", nullptr), 0);
     Escsim instrument;
     std::string out;
     std::string pelix = (fs::path(CORVEX_BINARY_DIR) / "pelix").string();
