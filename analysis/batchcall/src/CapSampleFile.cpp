@@ -549,7 +549,9 @@ int CapSampleFile::ReadScans(std::span<std::uint8_t> out)
         if (r.bytes < m_scans.size())
             return kErrShort;
     }
-    std::memcpy(out.data(), m_scans.data(), std::min(out.size(), m_scans.size() / kScanBytes * kScanBytes));
+    const std::size_t n = std::min(out.size(), m_scans.size() / kScanBytes * kScanBytes);
+    if (n > 0)
+        std::memcpy(out.data(), m_scans.data(), n);
     return 0;
 }
 
