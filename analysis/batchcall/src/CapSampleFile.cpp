@@ -34,6 +34,10 @@ std::span<std::byte> Bytes(std::vector<std::uint8_t>& v)
 {
     return os::writableBytesOf(v);
 }
+std::span<const std::byte> Bytes(const std::vector<std::uint8_t>& v)
+{
+    return os::bytesOf(v);
+}
 
 // --- the extended header, read side --------------------------------------------------------------
 
@@ -375,6 +379,29 @@ int CapSampleFile::FileLength(std::uint64_t& length) const
     return 0;
 }
 
+int CapSampleFile::ReadAt(std::uint64_t offset, std::vector<std::uint8_t>& into) const
+{
+    const os::IoResult r = os::preadAll(m_fd.get(), Bytes(into), static_cast<off_t>(offset));
+    if (!r.ok())
+        return r.error;
+    return r.bytes < into.size() ? kErrShort : 0;
+}
+
+int CapSampleFile::TrailerStart(std::uint64_t& start) const
+{
+    std::uint64_t length = 0;
+    if (int e = FileLength(length))
+        return e;
+    std::uint32_t trailer = os::loadLE32(os::bytesOf(*m_header), capfile::kExtHeaderOffset);
+    if (trailer == 0)
+        trailer = kHeaderSize;
+    // An offset that points before the file has no sound size; such a file is refused.
+    if (trailer > length)
+        return kErrShort;
+    start = length - trailer;
+    return 0;
+}
+
 int CapSampleFile::ReadHeader()
 {
     if (m_header)
@@ -385,11 +412,8 @@ int CapSampleFile::ReadHeader()
     if (length < kHeaderSize)
         return kErrShort;
     std::vector<std::uint8_t> h(kHeaderSize);
-    const os::IoResult r = os::preadAll(m_fd.get(), Bytes(h), static_cast<off_t>(length - kHeaderSize));
-    if (!r.ok())
-        return r.error;
-    if (r.bytes < kHeaderSize)
-        return kErrShort;
+    if (int e = ReadAt(length - kHeaderSize, h))
+        return e;
     const float version = os::loadLEFloat(Bytes(h), capfile::kVersion);
     if (!(version >= 1.1f && version <= 1000.0f))
         return kErrShort;
@@ -415,11 +439,8 @@ int CapSampleFile::ReadExtHeader()
     if (offset > fileLength)
         return kErrShort;
     std::vector<std::uint8_t> ext(length);
-    const os::IoResult r = os::preadAll(m_fd.get(), Bytes(ext), static_cast<off_t>(fileLength - offset));
-    if (!r.ok())
-        return r.error;
-    if (r.bytes < length)
-        return kErrShort;
+    if (int e = ReadAt(fileLength - offset, ext))
+        return e;
     m_ext = std::move(ext);
     return 0;
 }
@@ -523,15 +544,10 @@ int CapSampleFile::GetScanCount(std::uint32_t& count)
     if (!m_created && !m_scansDirty && !m_scansSized) {
         if (int e = ReadHeader())
             return e;
-        std::uint64_t length = 0;
-        if (int e = FileLength(length))
+        std::uint64_t start = 0;
+        if (int e = TrailerStart(start))
             return e;
-        std::uint32_t trailer = os::loadLE32(Bytes(*m_header), capfile::kExtHeaderOffset);
-        if (trailer == 0)
-            trailer = kHeaderSize;
-        if (trailer > length)
-            return kErrShort;
-        m_scans.assign(length - trailer, 0);
+        m_scans.assign(start, 0);
         m_scansSized = true;
     }
     count = static_cast<std::uint32_t>(m_scans.size() / kScanBytes);
@@ -542,13 +558,9 @@ int CapSampleFile::ReadScans(std::span<std::uint8_t> out)
 {
     if (!m_fd)
         return EBADF;
-    if (!m_created && !m_scansDirty && !m_scans.empty()) {
-        const os::IoResult r = os::preadAll(m_fd.get(), Bytes(m_scans), 0);
-        if (!r.ok())
-            return r.error;
-        if (r.bytes < m_scans.size())
-            return kErrShort;
-    }
+    if (!m_created && !m_scansDirty && !m_scans.empty())
+        if (int e = ReadAt(0, m_scans))
+            return e;
     const std::size_t n = std::min(out.size(), m_scans.size() / kScanBytes * kScanBytes);
     if (n > 0)
         std::memcpy(out.data(), m_scans.data(), n);
@@ -701,15 +713,10 @@ int CapSampleFile::Flush()
         if ((e = TrailerChecksum(trailerSum)) != 0)
             return e;
         const std::uint32_t scanSum = os::loadLE32(Bytes(*m_header), capfile::kChecksum) ^ trailerSum;
-        std::uint64_t length = 0;
-        if ((e = FileLength(length)) != 0)
+        std::uint64_t start = 0;
+        if ((e = TrailerStart(start)) != 0)
             return e;
-        std::uint32_t trailer = os::loadLE32(Bytes(*m_header), capfile::kExtHeaderOffset);
-        if (trailer == 0)
-            trailer = kHeaderSize;
-        if (trailer > length)
-            return kErrShort;
-        e = WriteTrailer(length - trailer, scanSum);
+        e = WriteTrailer(start, scanSum);
     }
     if (e != 0)
         return e;

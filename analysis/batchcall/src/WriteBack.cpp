@@ -52,18 +52,36 @@ void Log(CapSample& sample, const std::string& text)
         sample.listing->Log(text);
 }
 
+// Copies the source to `target` and opens the copy for writing; false, with the copy gone, when
+// any step fails.
+bool OpenCopy(CapSample& sample, const std::string& target, CapSampleFile& file)
+{
+    if (!sample.raw || !CopySource(sample, target))
+        return false;
+    if (file.Open(target, false, false) != 0) {
+        Log(sample, FormatMessage(kMsgCannotOpenOutput, {target}));
+        Remove(target);
+        return false;
+    }
+    return true;
+}
+
+// Writes what was set and closes; false, with message 23, when that fails.
+bool CloseCopy(CapSample& sample, const std::string& target, CapSampleFile& file)
+{
+    if (file.Close() == 0)
+        return true;
+    Log(sample, FormatMessage(kMsgWriteFailed, {target}));
+    return false;
+}
+
 } // namespace
 
 int CapSample::WriteProcessedFile(TraceHolder& holder, int lastProcedure)
 {
-    if (!raw || !CopySource(*this, holder.path))
-        return 0;
     CapSampleFile file;
-    if (file.Open(holder.path, false, false) != 0) {
-        Log(*this, FormatMessage(kMsgCannotOpenOutput, {holder.path}));
-        Remove(holder.path);
+    if (!OpenCopy(*this, holder.path, file))
         return 0;
-    }
     auto* trace = DYNAMIC_DOWNCAST_TO<CProcessedTrace>(holder.trace.get());
     if (trace) {
         AnalysisRecord results = record.analysis;
@@ -81,10 +99,8 @@ int CapSample::WriteProcessedFile(TraceHolder& holder, int lastProcedure)
             record.matrix = *trace->usedMatrix;
         file.SetRecord(record);
     }
-    if (file.Close() != 0) {
-        Log(*this, FormatMessage(kMsgWriteFailed, {holder.path}));
+    if (!CloseCopy(*this, holder.path, file))
         return 0;
-    }
     if (trace && listing)
         listing->AddToLog(holder.path, CHtmlFile::kEsd);
     return 1;
@@ -93,14 +109,9 @@ int CapSample::WriteProcessedFile(TraceHolder& holder, int lastProcedure)
 int CapSample::WriteFailedFile(TraceHolder& holder, int)
 {
     holder.path = BuildExportPath(holder.path, "fsd");
-    if (holder.path.empty() || !raw || !CopySource(*this, holder.path))
-        return 0;
     CapSampleFile file;
-    if (file.Open(holder.path, false, false) != 0) {
-        Log(*this, FormatMessage(kMsgCannotOpenOutput, {holder.path}));
-        Remove(holder.path);
+    if (holder.path.empty() || !OpenCopy(*this, holder.path, file))
         return 0;
-    }
     BaseCallerManager* m = manager();
     record.analysis.baseCaller = m && m->current ? m->current->name : std::string();
     record.numberOfLines = 1;
@@ -112,10 +123,8 @@ int CapSample::WriteFailedFile(TraceHolder& holder, int)
     for (std::size_t c = 0; c < 4; ++c)
         os::storeLEFloat(bytes, 4 + 4 * c, 1.0f);
     file.SetScans(1, placeholder);
-    if (file.Close() != 0) {
-        Log(*this, FormatMessage(kMsgWriteFailed, {holder.path}));
+    if (!CloseCopy(*this, holder.path, file))
         return 0;
-    }
     if (listing)
         listing->AddToLog(holder.path, CHtmlFile::kEsd);
     return 1;

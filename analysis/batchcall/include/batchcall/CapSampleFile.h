@@ -54,6 +54,10 @@ private:
     int ReadHeader();
     int ReadExtHeader();
     int FileLength(std::uint64_t& length) const;
+    /// Fills `into` from `offset`; 34 when the file ends first.
+    int ReadAt(std::uint64_t offset, std::vector<std::uint8_t>& into) const;
+    /// Where the trailer (extended header and standard header) starts.
+    int TrailerStart(std::uint64_t& start) const;
     int TrailerChecksum(std::uint32_t& sum);
     int WriteTrailer(std::uint64_t at, std::uint32_t scanChecksum);
     int BuildExtHeader(std::uint32_t& length);
