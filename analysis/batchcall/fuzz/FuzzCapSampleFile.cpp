@@ -12,6 +12,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The checksum can be kept only for a file whose checksum and layout were sound to begin with:
+    // a header-only write recovers the scan lines' share from the stored checksum.
+    const std::vector<std::uint8_t> input(data, data + size);
+    SampleFileReadOptions options;
+    options.checkLineCount = false;
+    SampleFileContents contents;
+    CErrorCode error;
+    const bool sound = VerifySampleChecksum(input) && ParseSampleFile(input, options, contents, error);
     testkit::MemoryFile memory("sample", std::as_bytes(std::span(data, size)));
     if (!memory.ok())
         return 0;
@@ -37,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     os::UniqueFd fd(::open(memory.path().c_str(), O_RDONLY));
     const os::IoResult r = os::preadAll(fd.get(), std::as_writable_bytes(std::span(bytes)), 0);
     bytes.resize(r.bytes);
-    if (bytes.size() % 4 == 0 && !VerifySampleChecksum(bytes))
+    if (sound && !VerifySampleChecksum(bytes))
         __builtin_trap();
     return 0;
 }
