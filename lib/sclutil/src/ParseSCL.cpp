@@ -48,7 +48,7 @@ std::optional<std::string> readLine(std::FILE* f)
     return line;
 }
 
-int parseStep(const std::string& line, std::uint8_t* output, std::uint8_t* stepHalf)
+int parseStep(const std::string& line, std::uint8_t* output, std::uint8_t* stepHalf, bool hostRecords = false)
 {
     std::string upper = upperCopy(line);
     const SclKeyword* row = findKeyword(upper);
@@ -60,7 +60,7 @@ int parseStep(const std::string& line, std::uint8_t* output, std::uint8_t* stepH
     args.line = upper;
     args.out = output;
     args.stepHalf = stepHalf;
-    args.inFile = true;
+    args.inFile = !hostRecords;
     return row->parser(args);
 }
 
@@ -112,7 +112,9 @@ int ParseSCLFile(const std::filesystem::path& path, std::uint8_t* output)
             text.pop_back();
         if (text.empty())
             continue;
-        int rc = parseStep(text, nullptr, nullptr);
+        // A script named by a bare word is run line by line by the scan controller, which takes
+        // host-side lines (DATASET, RUNLENGTH, ...) there; only its steps have no room for them.
+        int rc = parseStep(text, nullptr, nullptr, true);
         if (rc != kOk)
             return rc;
     }

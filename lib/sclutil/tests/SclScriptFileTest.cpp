@@ -145,7 +145,9 @@ TEST_F(SclScriptFile, StepErrorsAndRefusedLinesInsideFiles)
     EXPECT_EQ(ParseSCL("MACRO HOST", nullptr, nullptr, nullptr), 56);
     EXPECT_EQ(ParseSCL("MACRO FLTR", nullptr, a.data(), nullptr), 56);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ParseSCL("HOST", nullptr, nullptr, nullptr), 56);
+    // A script run line by line takes host lines; filled into steps it cannot.
+    EXPECT_EQ(ParseSCL("HOST", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(ParseSCL("HOST", nullptr, a.data(), nullptr), 56);
 }
 
 TEST_F(SclScriptFile, AStepHalfCannotHoldAMacro)
