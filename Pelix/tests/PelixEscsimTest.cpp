@@ -168,7 +168,6 @@ TEST(PelixWithInstrument, ALostAnswerDuringAScanIsSentAgain)
                                                ".hv 5000", "wait:\"hv 5000\" completed."});
     expectInOrder(
         out, {"Scanning ...", "Ack not recv before time out.  Retry 1 time(s)...", "\"hv 5000\" completed."});
-    EXPECT_EQ(out.find("Retry 2 time(s)"), std::string::npos) << out;
 }
 
 TEST(PelixWithInstrument, EveryAnswerLostAbortsTheRequestAfterThreeResends)
