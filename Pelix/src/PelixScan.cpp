@@ -1,19 +1,693 @@
-// PelixScan.cpp -- the scan task: for now the shared skeleton, which traces and drops.
-#include <pelix/PelixTasks.h>
+// PelixScan.cpp -- the scan task: requests to command packets, packets to the tasks that want them.
+#include <pelix/PelixScan.h>
 
+#include <pelix/PelixAutoFocus.h>
 #include <pelix/PelixConfig.h>
+#include <pelix/PelixLog.h>
+#include <pelix/PelixScl.h>
+#include <pelix/PelixService.h>
+#include <pelix/PelixTasks.h>
+#include <pelix/PelixUtils.h>
+#include <pelix/ZQScsi.h>
 
+#include <capscan/Irsp.h>
+#include <capscan/RawCapInfo.h>
+#include <capscan/ZQCapReader.h>
+#include <os/ByteOrder.h>
+#include <scanlink/ScanMsg.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <new>
+#include <utility>
 
-ZQScan::ZQScan() : PelixTask("ZQScan", "ZQScan():  unable to create ZQScan queue", 0, 1000) { }
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::int32_t kUnlimitedUnits = 2147483646;
+constexpr int kLocationAttempts = 30;
+constexpr std::size_t kTemplateBytes = 384;
+constexpr std::size_t kDaqBytes = 14;
+constexpr std::size_t kNodeBodyBytes = 32;
+/// The command packet's header and request words; payload from here.
+constexpr std::size_t kCommandHeader = 32;
+constexpr std::uint8_t kInstrumentCommand = 0x80;
+constexpr std::uint8_t kLeaveProgram = 7;
+constexpr std::uint16_t kCodeLeaveMonitor = 19;
+
+void pause(long ms)
+{
+    os::clock().sleepFor(milliseconds(ms));
+}
+
+SCAN_MSG* newRequest(MSGID id)
+{
+    return new (std::nothrow) SCAN_MSG(id);
+}
+
+} // namespace
+
+ZQScan::ZQScan()
+    : PelixTask("ZQScan", "ZQScan():  unable to create ZQScan queue", 0, -1), m_command(kScsiPacketSize, 0)
+{ }
+
+ZQScan::~ZQScan()
+{
+    delete m_rx;
+    delete m_record;
+}
 
 bool ZQScan::InitScan()
 {
-    Trace("Init.\n");
+    m_wait = -1;
+    std::fill(m_command.begin(), m_command.end(), 0);
+    m_scanRate = 1;
+    m_instState = 0; // so that the reset below takes effect and is announced
+    setInstrumentDown();
+    std::fill(std::begin(m_bankUse), std::end(m_bankUse), 1);
+    m_capLocWnd = GetCapLocCalWnd();
+    m_firstInquiry = true;
+    m_endFlag = false;
     try {
         m_queue = std::make_unique<ZQQueue>(GetScsiTimeOut() + 3);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    Trace("Init().\n");
     return true;
+}
+
+void ZQScan::Release()
+{
+    PelixTask::Release();
+    if (!Running()) {
+        delete m_rx;
+        m_rx = nullptr;
+    }
+}
+
+int ZQScan::PostRequest(SCAN_MSG* msg)
+{
+    if (!msg)
+        return 0;
+    if (!m_queue)
+        return 1;
+    return m_queue->Enqueue(QMSG(msg->id, reinterpret_cast<std::uintptr_t>(msg)));
+}
+
+int ZQScan::PostControl(MSGID id, std::uintptr_t word)
+{
+    if (!m_queue)
+        return 1;
+    // Plain messages keep the first word empty: only requests carry a record there.
+    return m_queue->Enqueue(QMSG(id, 0, word));
+}
+
+int ZQScan::Post(MSGID id, std::uintptr_t p1, std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t)
+{
+    return PostControl(id, p1);
+}
+
+void ZQScan::FreeRecord(QMSG& msg)
+{
+    FreeScanMsgRecord(msg);
+}
+
+void ZQScan::refused(int line)
+{
+    TraceText("crash file is %s, line is %d.\n", "PelixScan", line);
+    Shutdown(kShutdownRefusedPost, 1);
+}
+
+unsigned ZQScan::Entry()
+{
+    Trace("Start.\n");
+    m_record = new (std::nothrow) RawCapInfo;
+    for (;;) {
+        if (!m_rx)
+            m_rx = NewPacket();
+        if (!m_rx) {
+            refused(__LINE__);
+            break;
+        }
+        std::memset(m_rx->bytes + kPacketHost, 0, 4);
+        std::memset(m_rx->bytes + kPacketKind, 0, 2);
+
+        if (!m_inProgress) {
+            QMSG msg;
+            if (m_queue->Dequeue(msg, m_wait)) {
+                m_inProgress = true;
+                m_sent = false;
+                const MSGID id = msg.id;
+                int goOn = handleMessage(msg);
+                FreeRecord(msg);
+                if (!goOn)
+                    break;
+                if (id == kMsgDataSet && m_capLoc) {
+                    m_reader = std::make_unique<ZQCapReader>();
+                    m_initiateNeeded = true;
+                    m_locAttempts = 0;
+                } else if (id == kMsgStopRun) {
+                    m_reader.reset();
+                }
+                // A message that sent nothing has nothing to wait for: receiving now would only
+                // wait out the time-out and take the quiet instrument for a dead one.
+                if (!m_sent) {
+                    finishMessage();
+                    continue;
+                }
+            } else if (m_queue->Released()) {
+                break;
+            } else if (m_scanState != kStateScanning) {
+                continue;
+            }
+        } else if (m_sent && m_scanState == kStateScanning &&
+                   os::clock().now() - m_sentAt > std::chrono::seconds(GetScsiTimeOut())) {
+            // The answer was lost while scan packets keep coming: give the SCL task's resend a
+            // way out, or every later request would wait behind this one.
+            finishMessage();
+            m_lastRequest = -1;
+        }
+
+        if (!ScsiRecv(m_rx->bytes, sizeof m_rx->bytes)) {
+            TraceText("ZQScan::Entry().\n");
+            setInstrumentDown();
+            continue;
+        }
+        const std::uint16_t kind = PacketWord(*m_rx, kPacketKind);
+        const std::uint16_t status = PacketWord(*m_rx, kPacketStatus);
+        if (kind == kMsgStartScan && status != 0 && status != 1)
+            TraceText("Unexpected start scan status = %d.\n", status);
+        if (kind != 0)
+            handleAnswer(*m_rx);
+        if (kind < 8 || kind > 23 || kind == 16 || kind == 20 || kind == 21)
+            continue; // dropped: the buffer is used again
+        if (kind == kMsgNodeCommand)
+            pause(25);
+        const std::span<const std::byte> bytes = os::bytesOf(m_rx->bytes);
+        if (kind == kMsgStartScan && CheckInstrumentStatus(bytes)) {
+            IRSP_TYPE* packet = std::exchange(m_rx, nullptr);
+            if (!Tasks().scl.PostControl(kMsgResponse, reinterpret_cast<std::uintptr_t>(packet))) {
+                delete packet;
+                refused(__LINE__);
+            }
+            m_instState = kStateReady;
+            m_scanState = kStateReady;
+            m_wait = -1;
+            finishMessage();
+            m_lastRequest = -1;
+            announceState(kStateReady);
+        } else if (kind == kMsgStartScan) {
+            handleScanData(m_rx);
+        } else {
+            std::uintptr_t port = 0, target = 0;
+            if (kind == kMsgInquiry && status == 1) {
+                port = static_cast<std::uintptr_t>(GetScsiPort());
+                target = static_cast<std::uintptr_t>(GetScsiTarget());
+            }
+            IRSP_TYPE* packet = std::exchange(m_rx, nullptr);
+            if (!Tasks().scl.PostControl(kMsgResponse, reinterpret_cast<std::uintptr_t>(packet), port,
+                                         target)) {
+                delete packet;
+                refused(__LINE__);
+            }
+        }
+    }
+    m_reader.reset();
+    delete m_rx;
+    m_rx = nullptr;
+    delete m_record;
+    m_record = nullptr;
+    Trace("Entry is down!\n");
+    return 0;
+}
+
+void ZQScan::finishMessage()
+{
+    m_inProgress = false;
+    m_sent = false;
+}
+
+void ZQScan::handleScanData(IRSP_TYPE*& packet)
+{
+    if (m_firstPacket) {
+        m_firstPacket = false;
+        m_forwardNext = true;
+        return; // the buffer is used again
+    }
+    if (m_forwardNext) {
+        IRSP_TYPE* copy = NewPacket();
+        if (copy)
+            std::memcpy(copy->bytes, packet->bytes, sizeof copy->bytes);
+        pause(62);
+        if (PelixAutoFocus* focus = TheAutoFocus())
+            focus->OnDataStarted();
+        if (!copy || !Tasks().scl.PostControl(kMsgResponse, reinterpret_cast<std::uintptr_t>(copy))) {
+            delete copy;
+            refused(__LINE__);
+        }
+        m_forwardNext = false;
+    }
+    const bool reverse = packet->bytes[kPacketDirection] == 'R';
+    const bool method1 = packet->bytes[kPacketMethod] == 1;
+    if (m_capLoc && method1 && m_initiateNeeded) {
+        if (m_skipReverseLoc && reverse) {
+            m_skipReverseLoc = false;
+            forwardPacket(packet);
+            return;
+        }
+        ++m_locAttempts;
+        if (m_reader && m_reader->Initiate(*packet, m_bankUse, m_scanRate)) {
+            m_initiateNeeded = false;
+            PostStatusText("Found capillary locations.  Collecting data ...", 1);
+        } else {
+            char text[96];
+            std::snprintf(text, sizeof text, "Looking for capillary locations, retrying %d time(s) ...",
+                          m_locAttempts);
+            PostStatusText(text, 1);
+            if (m_locAttempts >= kLocationAttempts) {
+                PostStatusText(m_reader ? m_reader->GetErrorMessage() : "", 0);
+                if (!Tasks().proc.Post(kMsgCapLocFailed))
+                    refused(__LINE__);
+                m_capLoc = 0;
+                m_reader.reset();
+                m_locAttempts = 0;
+            }
+            forwardPacket(packet);
+            return;
+        }
+    }
+    if (m_units <= 0 || !m_acqActive) {
+        forwardPacket(packet);
+        return;
+    }
+    if (m_skipReverseData && reverse) {
+        m_skipReverseData = false;
+        forwardPacket(packet);
+        return;
+    }
+    if (!m_record)
+        m_record = new (std::nothrow) RawCapInfo;
+    if (!m_record) {
+        forwardPacket(packet);
+        return;
+    }
+    m_record->packet = packet;
+    m_record->locationWindow = static_cast<std::uint32_t>(m_capLocWnd);
+    if (m_reader && method1)
+        m_reader->GetIntensity(*packet, m_record->intensity0, m_record->intensity1);
+    RawCapInfo* record = std::exchange(m_record, nullptr);
+    packet = nullptr;
+    if (!Tasks().proc.Post(kMsgDataRecord, reinterpret_cast<std::uintptr_t>(record))) {
+        delete record->packet;
+        delete record;
+        refused(__LINE__);
+    }
+    if (--m_units == 0) {
+        if (!Tasks().watchDog.Post(kMsgStopRun))
+            refused(__LINE__);
+        SCAN_MSG* stop = newRequest(kMsgStopScan);
+        if (!stop || !Tasks().scl.PostRequest(stop)) {
+            delete stop;
+            refused(__LINE__);
+        }
+        m_capLoc = 0;
+        m_acqActive = false;
+    }
+    m_record = new (std::nothrow) RawCapInfo;
+}
+
+void ZQScan::forwardPacket(IRSP_TYPE*& packet)
+{
+    IRSP_TYPE* shown = std::exchange(packet, nullptr);
+    if (!Tasks().multiCast.Post(kMsgShowPacket, reinterpret_cast<std::uintptr_t>(shown))) {
+        delete shown;
+        refused(__LINE__);
+    }
+}
+
+void ZQScan::handleAnswer(IRSP_TYPE& packet)
+{
+    if (m_scanState != kStateReady && m_scanState != kStateScanning) {
+        TraceText("crash file is %s, line is %d.\n", "PelixScan", __LINE__);
+        Shutdown(20, 1);
+        return;
+    }
+    if (m_lastRequest < 0 || PacketLong(packet, kPacketHost) != static_cast<std::uint32_t>(m_lastRequest))
+        return;
+    const std::uint16_t kind = PacketWord(packet, kPacketKind);
+    if (m_scanState == kStateScanning) {
+        if (kind == kMsgStopScan) {
+            m_scanState = kStateReady;
+            m_wait = -1;
+            pause(62);
+            announceState(kStateReady);
+            SCAN_MSG* status = newRequest(kMsgNodeStatusAll);
+            if (!status || !Tasks().scl.PostRequest(status)) {
+                delete status;
+                refused(__LINE__);
+            }
+            if (PelixAutoFocus* focus = TheAutoFocus())
+                focus->OnScanStopped();
+        } else if (kind == kMsgNodeCommand) {
+            pause(25);
+        }
+    } else {
+        if (kind == kMsgDaqParms) {
+            pause(62);
+        } else if (kind == kMsgStartScan) {
+            m_scanState = kStateScanning;
+            m_wait = 50;
+            m_firstPacket = true;
+            announceState(kStateScanning);
+        } else if (kind == kMsgNodeCommand) {
+            pause(25);
+        }
+    }
+    finishMessage();
+    m_lastRequest = -1;
+}
+
+int ZQScan::handleMessage(QMSG& msg)
+{
+    auto* request = reinterpret_cast<SCAN_MSG*>(msg.param[0]);
+    switch (msg.id) {
+    case kMsgFilesNotCreated:
+    case kMsgDiskLow: {
+        SCAN_MSG* stop = newRequest(kMsgStopScan);
+        if (!stop || !Tasks().scl.PostRequest(stop)) {
+            delete stop;
+            refused(__LINE__);
+        }
+    }
+        [[fallthrough]];
+    case kMsgStopRun:
+    case kMsgCapLocFailed:
+        m_capLoc = 0;
+        m_acqActive = false;
+        m_units = 0;
+        if (msg.id == kMsgFilesNotCreated) {
+            if (!Tasks().multiCast.Post(msg.id) || !Tasks().test.Post(msg.id))
+                refused(__LINE__);
+        } else if (!Tasks().proc.Post(msg.id)) {
+            refused(__LINE__);
+        }
+        break;
+    case kMsgDataSet:
+        if (!request)
+            break;
+        if (PayloadLong(*request, 4)) {
+            m_units = kUnlimitedUnits;
+        } else {
+            std::int64_t interval = static_cast<std::int32_t>(PayloadLong(*request, 28));
+            if (interval == 0)
+                interval = 10;
+            // Ten more than the data-file task writes: its delay window holds back the last ones.
+            std::int64_t units = (interval + 10) & ~std::int64_t{1};
+            m_units = static_cast<std::int32_t>(std::clamp<std::int64_t>(units, INT32_MIN, kUnlimitedUnits));
+        }
+        m_acqActive = true;
+        m_capLoc = PayloadLong(*request, 16);
+        m_skipReverseLoc = true;
+        m_skipReverseData = true;
+        m_capLocWnd = GetCapLocCalWnd();
+        if (!Tasks().multiCast.Post(kMsgDataSet, msg.param[0])) {
+            delete request;
+            refused(__LINE__);
+        }
+        msg.param[0] = 0;
+        break;
+    case kMsgScanRate:
+        if (!request)
+            break;
+        m_scanRate = static_cast<std::int32_t>(PayloadLong(*request, 0));
+        if (!Tasks().multiCast.Post(kMsgScanRate, msg.param[0])) {
+            delete request;
+            refused(__LINE__);
+        }
+        msg.param[0] = 0;
+        break;
+    case kMsgBankUse:
+        if (request)
+            for (int i = 0; i < 6; ++i)
+                m_bankUse[i] = static_cast<int>(PayloadLong(*request, 4 * i));
+        break;
+    case kMsgAcquUpdatePeriod:
+        if (m_units == 0) {
+            Trace("Q_ACQU_UPDATE_PERIOD not allowed.\n");
+        } else if (request) {
+            std::int64_t change = static_cast<std::int32_t>(PayloadLong(*request, 28));
+            std::int64_t units = m_units;
+            if (units + change < 1)
+                units = 1;
+            else
+                units += change == 0 ? 10 : change;
+            m_units = static_cast<std::int32_t>(std::min<std::int64_t>(units, kUnlimitedUnits));
+            Trace("Recv: acq unit is %d.\n", m_units);
+        }
+        break;
+    case kMsgAcquPause:
+        if (m_units == 0)
+            Trace("Q_ACQU_PAUSE not allowed.\n");
+        else
+            m_acqActive = false;
+        break;
+    case kMsgAcquResume:
+        if (m_units == 0)
+            Trace("Q_ACQU_RESUME not allowed.\n");
+        else
+            m_acqActive = true;
+        break;
+    case kMsgEndTask:
+        Trace("Get end task msg.\n");
+        sendCommand(kMsgStopScan);
+        drainAfterStop();
+        return 0;
+    default:
+        if (request)
+            handleRequest(msg, *request);
+        else if (msg.id == kMsgCheckInstrument)
+            checkInstrument();
+        else
+            Trace("Get unknown msg %d.\n", static_cast<int>(msg.id));
+        break;
+    }
+    return m_endFlag ? 0 : 1;
+}
+
+void ZQScan::drainAfterStop()
+{
+    // Whatever the instrument still had to say up to the stop's answer; a quiet or dead
+    // instrument must not hold the shutdown.
+    for (int i = 0; i < 3; ++i) {
+        if (!m_rx || !ScsiRecv(m_rx->bytes, sizeof m_rx->bytes))
+            return;
+        if (PacketWord(*m_rx, kPacketKind) == kMsgStopScan)
+            return;
+    }
+}
+
+void ZQScan::handleRequest(QMSG& msg, SCAN_MSG& request)
+{
+    const std::span<std::byte> command = os::writableBytesOf(m_command);
+    // A short packet must not carry the words of the one before it.
+    std::fill(m_command.begin() + kPacketKind, m_command.begin() + kCommandHeader + kTemplateBytes, 0);
+    switch (msg.id) {
+    case kMsgCheckInstrument:
+        checkInstrument();
+        return;
+    case kMsgStartScan:
+        std::memcpy(m_command.data() + kCommandHeader, request.payload, kTemplateBytes);
+        os::storeLE16(command, 30, kTemplateBytes);
+        pause(62);
+        firstInquiry();
+        sendRequest(request);
+        return;
+    case kMsgDaqParms:
+        pause(62);
+        os::storeLE16(command, kPacketNode, 16);
+        os::storeLE16(command, 30, kDaqBytes);
+        std::memcpy(m_command.data() + kCommandHeader, request.payload, kDaqBytes);
+        firstInquiry();
+        sendRequest(request);
+        return;
+    case kMsgStopScan:
+        pause(62);
+        firstInquiry();
+        sendRequest(request);
+        return;
+    case kMsgNodeCommand: {
+        pause(25);
+        m_command[4] = kInstrumentCommand;
+        os::storeLE16(command, kPacketNode, PayloadWord(request, 0));
+        // The body is 32 bytes; a larger count from a client would send what lies beyond it.
+        std::uint16_t count = std::min<std::uint16_t>(PayloadWord(request, 8), kNodeBodyBytes);
+        os::storeLE16(command, 30, count);
+        std::memcpy(m_command.data() + kCommandHeader, request.payload + 16, kNodeBodyBytes);
+        firstInquiry();
+        sendRequest(request);
+        return;
+    }
+    case 4:
+        os::storeLE16(command, kPacketNode, 16);
+        os::storeLE16(command, 30, 4);
+        os::storeLE16(command, kCommandHeader, PayloadWord(request, 0));
+        firstInquiry();
+        sendRequest(request);
+        return;
+    case kMsgInquiry:
+        firstInquiry();
+        sendRequest(request);
+        return;
+    case 9:
+    case kMsgNodeStatusAll:
+    case 18:
+    case 19:
+    case 23:
+        sendRequest(request);
+        return;
+    default:
+        // Complete command packets (11, 12, 22) would need 29024 bytes; a request holds 1024.
+        Trace("Get unknown msg %d.\n", static_cast<int>(msg.id));
+        return;
+    }
+}
+
+void ZQScan::firstInquiry()
+{
+    while (m_firstInquiry) {
+        m_firstInquiry = false;
+        SCAN_MSG* inquiry = newRequest(kMsgInquiry);
+        if (!inquiry || !Tasks().scl.PostRequest(inquiry)) {
+            delete inquiry;
+            refused(__LINE__);
+        }
+    }
+}
+
+bool ZQScan::send(std::uint16_t code, std::uint32_t host)
+{
+    const std::span<std::byte> command = os::writableBytesOf(m_command);
+    m_command[4] = kInstrumentCommand;
+    os::storeLE32(command, kPacketHost, host);
+    os::storeLE16(command, kPacketKind, code);
+    std::size_t length = kCommandHeader;
+    if (code == 4 || code == 11 || code == 12 || code == 13 || code == 14 || code == 17)
+        length += os::loadLE16(command, 30);
+    else if (code == 22)
+        length = kScsiPacketSize;
+    if (!ScsiSend(m_command.data(), length)) {
+        setInstrumentDown();
+        return false;
+    }
+    return true;
+}
+
+void ZQScan::sendRequest(const SCAN_MSG& request)
+{
+    if (!send(static_cast<std::uint16_t>(request.id), request.sequence))
+        return;
+    m_lastRequest = request.sequence;
+    m_sent = true;
+    m_sentAt = os::clock().now();
+}
+
+void ZQScan::sendCommand(int code)
+{
+    std::fill(m_command.begin() + kPacketKind, m_command.begin() + kCommandHeader, 0);
+    send(static_cast<std::uint16_t>(code), 0);
+    m_lastRequest = -1;
+}
+
+bool ZQScan::ExitESC()
+{
+    std::fill(m_command.begin() + kPacketKind, m_command.begin() + kCommandHeader, 0);
+    const std::span<std::byte> command = os::writableBytesOf(m_command);
+    m_command[4] = kInstrumentCommand;
+    os::storeLE32(command, kPacketHost, 0);
+    os::storeLE16(command, kPacketKind, kCodeLeaveMonitor);
+    if (!ScsiSend(m_command.data(), kCommandHeader))
+        return false;
+    TraceText("ZQScan::ExitESC().\n");
+    std::vector<std::uint8_t> answer(kScsiPacketSize, 0);
+    if (!ScsiRecv(answer.data(), answer.size()))
+        return false;
+    TraceText("Continue to issue ESC exiting command.\n");
+    answer[4] = kLeaveProgram;
+    return ScsiSend(answer.data(), 24) != 0;
+}
+
+void ZQScan::flushQueue()
+{
+    QMSG msg;
+    while (m_queue && m_queue->Dequeue(msg, 0)) {
+        // The end message must survive a flush, or the task would never end.
+        if (msg.id == kMsgEndTask)
+            m_endFlag = true;
+        FreeRecord(msg);
+    }
+}
+
+void ZQScan::checkInstrument()
+{
+    const int state = CheckFirmwareVersion();
+    m_instState = state;
+    if (state != kStateRebooting)
+        announceState(state);
+    if (state == kStateDown) {
+        flushQueue();
+        Trace("ESC down flush command queue.\n");
+        return;
+    }
+    if (state != kStateRebooting)
+        return;
+    announceState(kStateRebooting);
+    pause(1000);
+    const bool downloaded = DownloadEscConfig() != 0;
+    pause(1000);
+    if (downloaded && ExitESC()) {
+        PostStatusText("Instrument Coming Up ...", 0);
+        PostStatusText("Firmware Download Completed ...", 1);
+        pause(6000);
+        m_instState = kStateReady;
+        if (!Tasks().proc.Post(kStateReady) || !Tasks().watchDog.Post(kStateReady) ||
+            !Tasks().scl.PostControl(kStateReady))
+            refused(__LINE__);
+        SCAN_MSG* inquiry = newRequest(kMsgInquiry);
+        if (!inquiry || !Tasks().scl.PostRequest(inquiry)) {
+            delete inquiry;
+            refused(__LINE__);
+        }
+    } else {
+        PostStatusText("Firmware Download Failed ...", 1);
+        setInstrumentDown();
+    }
+}
+
+void ZQScan::setInstrumentDown()
+{
+    if (m_instState == kStateDown)
+        return;
+    announceState(kStateDown);
+    m_firstPacket = true;
+    m_skipReverseLoc = true;
+    m_skipReverseData = true;
+    m_lastRequest = -1;
+    m_wait = -1;
+    m_acqActive = false;
+    m_capLoc = 0;
+    m_units = 0;
+    m_instState = kStateDown;
+    m_scanState = kStateReady;
+    finishMessage();
+    flushQueue();
+}
+
+void ZQScan::announceState(int state)
+{
+    const auto id = static_cast<MSGID>(state);
+    if (!Tasks().proc.Post(id) || !Tasks().watchDog.Post(id, 0) || !Tasks().scl.PostControl(id))
+        refused(__LINE__);
 }

@@ -1,5 +1,5 @@
 // PelixScl.cpp -- the SCL script task's queues; its handler is still the skeleton's.
-#include <pelix/PelixTasks.h>
+#include <pelix/PelixScl.h>
 
 #include <os/Clock.h>
 #include <scanlink/ScanMsg.h>
@@ -73,9 +73,12 @@ int PelixScl::NextMessage(QMSG& msg)
 
 void PelixScl::FreeRecord(QMSG& msg)
 {
-    // Everything on the request queue is a SCAN_MSG; control messages carry no record yet.
+    // Everything on the request queue is a SCAN_MSG; of the control messages only instrument
+    // answers carry a record.
     if (m_fromRequests)
         FreeScanMsgRecord(msg);
+    else if (msg.id == kMsgResponse)
+        FreePacketRecord(msg);
 }
 
 void PelixScl::Release()

@@ -1,4 +1,158 @@
-// ZQTest.cpp -- the dry-run test task: for now the shared skeleton, which traces and drops.
-#include <pelix/PelixTasks.h>
+// ZQTest.cpp -- the dry-run test task.
+#include <pelix/ZQTest.h>
 
-ZQTest::ZQTest() : PelixTask("ZQTest", "ZQTest():  unable to create MultiCast queue", 5, 1000) { }
+#include <pelix/PelixService.h>
+#include <pelix/PelixTasks.h>
+#include <pelix/RunMsgIds.h>
+
+#include <scanlink/ScanMsg.h>
+
+#include <chrono>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr auto kActionSpacing = std::chrono::seconds(15);
+
+// Actions 5 to 13 are single SCL lines.
+constexpr const char* kHardwareLines[] = {
+    "pmt1 = 0, pmt2 = 0",
+    "hipress off",
+    "tmpr = 30",
+    "hv = 8000",
+    "catstage raise ignore",
+    "catstage lower",
+    "anostage raise ignore",
+    "anostage lower",
+    "user 1 cat ignore",
+};
+
+} // namespace
+
+ZQTest::ZQTest()
+    : PelixTask("ZQTest", "ZQTest():  unable to create MultiCast queue", 5, 1000),
+      m_lastAction(os::clock().now()),
+      m_random(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()))
+{ }
+
+int ZQTest::nextRandom()
+{
+    m_random = m_random * 214013u + 2531011u;
+    return static_cast<int>((m_random >> 16) & 0x7fffu);
+}
+
+unsigned ZQTest::Entry()
+{
+    m_lastAction = os::clock().now();
+    return PelixTask::Entry();
+}
+
+int ZQTest::Handle(QMSG& msg)
+{
+    using namespace runmsg;
+    switch (msg.id) {
+    case 0:
+    case kNothing:
+        break;
+    case kFilesFailed:
+    case kStopRun:
+    case kDiskLow:
+    case kLocationFailed:
+        m_dataSet = false;
+        break;
+    case kMsgEndTask:
+        Trace("Get end task msg.\n");
+        return 0;
+    case kDown:
+        Trace("Recv ESC down msg.  Dry run stop.\n");
+        m_dryRun = m_dataSet = false;
+        m_state = 59;
+        break;
+    case kRebooting:
+        Trace("Recv ESC reboot msg.  Dry run stop.\n");
+        m_dryRun = m_dataSet = false;
+        m_state = 60;
+        break;
+    case kUp:
+    case kScanning:
+        m_state = static_cast<int>(msg.id);
+        break;
+    case kStopDryRun:
+        Trace("Recv stop dry run req.\n");
+        m_dryRun = false;
+        break;
+    case kDryRun:
+        if (m_state == 59) {
+            Trace("ESC down.  Cannot start dryrun.\n");
+            m_dryRun = false;
+        } else {
+            Trace("Recv dry run req.\n");
+            m_dryRun = true;
+        }
+        break;
+    default:
+        Trace("Get msg id %u, no act taken.\n", static_cast<unsigned>(msg.id));
+        break;
+    }
+    if (m_dryRun)
+        step();
+    return 1;
+}
+
+void ZQTest::step()
+{
+    using namespace runmsg;
+    auto now = os::clock().now();
+    if (now - m_lastAction < kActionSpacing)
+        return;
+    m_lastAction = now;
+    int action = nextRandom() * 14 / 32767;
+    SCAN_MSG* msg = nullptr;
+    switch (action) {
+    case 0:
+        if (!m_dataSet) {
+            m_dataSet = true;
+            ACQU_PARM run;
+            run.units = 1;
+            run.currentWanted = 1;
+            run.rawWanted = 1;
+            run.length = 99;
+            std::strcpy(run.prefix, "SysTest");
+            msg = new (std::nothrow) SCAN_MSG(kDataSet, run);
+        }
+        break;
+    case 1:
+        if (m_state == 61) {
+            msg = new (std::nothrow) SCAN_MSG(kScanStart);
+            m_state = 62;
+        }
+        break;
+    case 2:
+        if (m_state == 62)
+            msg = new (std::nothrow) SCAN_MSG(kScanStop);
+        break;
+    case 3:
+        msg = new (std::nothrow) SCAN_MSG(kSclText, "SysTest");
+        break;
+    case 4:
+        if (m_dataSet)
+            msg = new (std::nothrow) SCAN_MSG(kStopRun);
+        break;
+    case 14:
+        break;
+    default:
+        msg = new (std::nothrow) SCAN_MSG(kSclText, kHardwareLines[action - 5]);
+        break;
+    }
+    if (msg)
+        send(msg);
+}
+
+void ZQTest::send(SCAN_MSG* msg)
+{
+    if (!Tasks().scl.PostRequest(msg)) {
+        delete msg;
+        Shutdown(kShutdownRefusedPost, 1);
+    }
+}

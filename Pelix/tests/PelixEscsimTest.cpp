@@ -59,7 +59,8 @@ TEST(PelixWithInstrument, ConsoleFindsTheScannerRunsTheTasksAndQuits)
     EXPECT_EQ(testkit::runTool("printf 'quit\\n' | " + pelix + " -debug 2>&1", &out), 0);
     EXPECT_EQ(out.find("ZQ Scanner NOT found"), std::string::npos) << out;
     for (const char* task : {"MultiCast", "PelixScl", "ZQTest", "WatchDog", "ZQProc", "PelixIPC", "ZQScan"}) {
-        EXPECT_NE(out.find(std::string(task) + "():  Init.\n"), std::string::npos) << task;
+        const char* init = std::string(task) == "ZQScan" ? "():  Init().\n" : "():  Init.\n";
+        EXPECT_NE(out.find(std::string(task) + init), std::string::npos) << task;
         EXPECT_NE(out.find(std::string(task) + "():  Entry is down!\n"), std::string::npos) << task;
     }
     EXPECT_NE(out.find("Pelix():  Shutting down...\n"), std::string::npos);

@@ -167,8 +167,9 @@ TEST(PelixService, ConsoleRunServesThePipeAndShutsDownInOrder)
     }
     std::string out = testing::internal::GetCapturedStdout();
     SetEventLogSink(nullptr);
-    for (const char* task : {"MultiCast", "PelixScl", "ZQTest", "WatchDog", "ZQProc", "PelixIPC", "ZQScan"})
+    for (const char* task : {"MultiCast", "PelixScl", "ZQTest", "WatchDog", "ZQProc", "PelixIPC"})
         position(out, std::string(task) + "():  Init.\n");
+    position(out, "ZQScan():  Init().\n");
     position(out, "PelixIPC():  Start.\n");
     position(out, "PelixIPC():  ignore msg 69.\n");
     position(out, "PelixScl():  drop msg 25.\n");

@@ -54,7 +54,7 @@ TEST(PelixTask, SkeletonTracesEveryStepAndDropsMessages)
     ZQProc proc;
     testing::internal::CaptureStdout();
     proc.Init();
-    EXPECT_TRUE(proc.Post(42, 1, 2));
+    EXPECT_TRUE(proc.Post(45, 1, 2));
     proc.Start();
     proc.SetTaskPriority(kPriorityBelowNormal);
     proc.Stop();
@@ -64,7 +64,7 @@ TEST(PelixTask, SkeletonTracesEveryStepAndDropsMessages)
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("ZQProc():  Init.\n"), std::string::npos) << out;
     EXPECT_NE(out.find("ZQProc():  Start.\n"), std::string::npos);
-    EXPECT_NE(out.find("ZQProc():  drop msg 42.\n"), std::string::npos);
+    EXPECT_NE(out.find("ZQProc():  drop msg 45.\n"), std::string::npos);
     EXPECT_NE(out.find("ZQProc():  Set Task Priority.\n"), std::string::npos);
     EXPECT_NE(out.find("ZQProc():  Entry is down!\n"), std::string::npos);
 }

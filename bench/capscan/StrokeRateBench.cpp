@@ -64,7 +64,7 @@ int main()
         std::printf("the reader never located the capillaries\n");
         return 1;
     }
-    unsigned long out0[96], out1[96];
+    std::uint32_t out0[96], out1[96];
     t0 = Clock::now();
     for (const auto& p : packets)
         reader.GetIntensity(*p, out0, out1);

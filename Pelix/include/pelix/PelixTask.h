@@ -2,19 +2,13 @@
 #pragma once
 
 #include <hoststate/Hoststate.h>
+#include <pelix/PelixMsg.h>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
-
-/// Message ids the tasks exchange among themselves.
-inline constexpr MSGID kMsgEndTask = 51;
-inline constexpr MSGID kMsgClientHello = 52;
-inline constexpr MSGID kMsgClientGone = 53;
-inline constexpr MSGID kMsgShuttingDown = 55;
-inline constexpr MSGID kMsgStatusText = 56;
 
 /// Windows thread priorities, as the tasks are given them.
 inline constexpr int kPriorityLowest = -2;

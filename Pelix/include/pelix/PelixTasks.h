@@ -1,76 +1,42 @@
 // PelixTasks.h -- the seven tasks of the scan controller.
 #pragma once
 
+#include <pelix/MultiCast.h>
+#include <pelix/PelixScan.h>
+#include <pelix/PelixScl.h>
 #include <pelix/PelixTask.h>
+#include <pelix/ZQTest.h>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
-struct SCAN_MSG;
-
-/// Decodes instrument answers into the status database and keeps the pipe clients informed.
-class MultiCast : public PelixTask {
-public:
-    MultiCast();
-
-protected:
-    void FreeRecord(QMSG& msg) override;
-};
-
-/// Executes SCL: a control queue (notifications, the end message) and a request queue
-/// (SCAN_MSG records, which the task owns once posted).
-class PelixScl : public PelixTask {
-public:
-    PelixScl();
-    void Init() override;
-    void Release() override;
-    /// Posts to the control queue; a task without queues counts as success.
-    int PostControl(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
-                    std::uintptr_t p4 = 0, std::uintptr_t p5 = 0);
-    int Post(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
-             std::uintptr_t p4 = 0, std::uintptr_t p5 = 0) override;
-    /// Posts a heap record under its own id; on success the task owns it, on failure the caller.
-    int PostRequest(SCAN_MSG* msg);
-    ZQQueue* RequestQueue() { return m_requests.get(); }
-
-protected:
-    int NextMessage(QMSG& msg) override;
-    void FreeRecord(QMSG& msg) override;
-
-private:
-    void ring();
-    std::unique_ptr<ZQQueue> m_requests;
-    std::mutex m_bellLock;
-    std::condition_variable m_bell;
-    unsigned m_rings = 0;
-    bool m_fromRequests = false; ///< the message being handled came from the request queue
-};
-
-/// Writes the sample files of a run.
+/// Writes the sample files of a run. Inquiry answers, scan starts and scan rates pass through
+/// it on their way to MultiCast and the scan task.
 class ZQProc : public PelixTask {
 public:
     ZQProc();
+
+protected:
+    int Handle(QMSG& msg) override;
+    void FreeRecord(QMSG& msg) override;
+
+private:
+    int m_instState = 59;
+    char m_instrumentId[11] = {};
+    std::uintptr_t m_port = 0, m_target = 0, m_bus = 0;
 };
 
-/// Drives the instrument during a scan. Its queue holds the SCSI time-out + 3 entries.
-class ZQScan : public PelixTask {
-public:
-    ZQScan();
-    /// Makes the queue and the task's objects; false on failure.
-    virtual bool InitScan();
-};
-
-/// Watches the instrument.
+/// Guards a running acquisition. Scan starts pass through it to the data-file task; instrument
+/// states that change go on to MultiCast and the dry-run task.
 class WatchDog : public PelixTask {
 public:
     WatchDog();
-};
 
-/// The dry-run test task.
-class ZQTest : public PelixTask {
-public:
-    ZQTest();
+protected:
+    int Handle(QMSG& msg) override;
+    void FreeRecord(QMSG& msg) override;
+
+private:
+    int m_instState = 59;
 };
 
 class PelixIPC;

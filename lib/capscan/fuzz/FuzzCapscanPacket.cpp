@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (k < 4)
             det.InitiateLoc(*packet, installed, 1);
     }
-    unsigned long out0[96], out1[96];
+    std::uint32_t out0[96], out1[96];
     reader.GetIntensity(*packet, out0, out1);
     reader.GetErrorMessage();
     ZQCapLoc loc;

@@ -263,7 +263,7 @@ void ZQCapReader::removeDustEffect(IRSP_TYPE& packet, int samples, int lo, int h
     }
 }
 
-void ZQCapReader::GetIntensity(IRSP_TYPE& packet, unsigned long* channel0, unsigned long* channel1)
+void ZQCapReader::GetIntensity(IRSP_TYPE& packet, std::uint32_t* channel0, std::uint32_t* channel1)
 {
     std::fill(channel0, channel0 + kCaps, 0UL);
     std::fill(channel1, channel1 + kCaps, 0UL);
@@ -313,8 +313,8 @@ void ZQCapReader::GetIntensity(IRSP_TYPE& packet, unsigned long* channel0, unsig
             s0 += capscan::sampleAt(packet, 2 * p) * static_cast<double>(window[k]);
             s1 += capscan::sampleAt(packet, 2 * p + 1) * static_cast<double>(window[k]);
         }
-        channel0[i] = static_cast<unsigned long>(roundHalfUp(s0));
-        channel1[i] = static_cast<unsigned long>(roundHalfUp(s1));
+        channel0[i] = static_cast<std::uint32_t>(roundHalfUp(s0));
+        channel1[i] = static_cast<std::uint32_t>(roundHalfUp(s1));
         total += (lo + hi) * 0.5 - (ranges[i].getMin() + ranges[i].getMax()) * 0.5;
     }
     if (D > 0) {

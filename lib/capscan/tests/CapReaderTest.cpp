@@ -58,7 +58,7 @@ TEST(CapReader, BadPacketsGiveTheirTexts)
         EXPECT_EQ(reader.Initiate(*p, kAll, 1), 0);
         EXPECT_EQ(reader.getErrorMessage(), c.text);
         EXPECT_STREQ(reader.GetErrorMessage(), c.text);
-        unsigned long out0[96], out1[96];
+        std::uint32_t out0[96], out1[96];
         reader.GetIntensity(*p, out0, out1);
         EXPECT_EQ(out0[50], 0u);
     }
@@ -127,7 +127,7 @@ TEST(CapReader, MissingBankSlotReadsZeroAndKeepsUnsetRanges)
     ASSERT_GT(locate(reader, g, installed), 0) << reader.getErrorMessage();
     for (int k = 0; k < 6; ++k) {
         auto pkt = toPacket(g.next());
-        unsigned long out0[96], out1[96];
+        std::uint32_t out0[96], out1[96];
         reader.GetIntensity(*pkt, out0, out1);
         for (int i = 0; i < 96; ++i) {
             SCOPED_TRACE(i);
@@ -167,7 +167,7 @@ TEST(CapReader, IntensitiesComeWithinOnePercentInForwardOrder)
     ASSERT_GT(locate(reader, g, kAll), 0) << reader.getErrorMessage();
     for (char dir : {'F', 'R'}) {
         auto pkt = toPacket(g.make(dir, 20, 0));
-        unsigned long out[2][96];
+        std::uint32_t out[2][96];
         reader.GetIntensity(*pkt, out[0], out[1]);
         for (int i = 0; i < 96; ++i) {
             for (int ch = 0; ch < 2; ++ch) {

@@ -33,7 +33,7 @@ TEST(LivePipeline, DelayCorrectionTakesReverseReadingsBackToTheForwardTime)
     // keeps them.
     RawCapInfo records[10];
     RawCapInfo* window[10];
-    unsigned long out0[96], out1[96];
+    std::uint32_t out0[96], out1[96];
     for (int k = 0; k < 5; ++k) {
         for (char dir : {'F', 'R'}) {
             auto pkt = toPacket(g.make(dir, record + k, 0));

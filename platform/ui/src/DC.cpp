@@ -259,6 +259,8 @@ CGdiObject* CDC::SelectStockObject(int index)
         return SelectObject(&blackBrush);
     case NULL_BRUSH:
         return SelectObject(&nullBrush);
+    case SYSTEM_FONT:
+        return SelectObject(&m_defaultFont);
     default:
         return nullptr;
     }

@@ -218,6 +218,21 @@ void CBufferDC::blitTo(wxDC& target, int x, int y)
     target.Blit(x, y, m_bitmap.GetWidth(), m_bitmap.GetHeight(), &m_memory, 0, 0);
 }
 
+wxImage CBufferDC::save(const CRect& rect)
+{
+    const wxImage all = image();
+    const wxRect cut = wxRect(rect.left, rect.top, rect.Width(), rect.Height())
+                           .Intersect(wxRect(0, 0, all.GetWidth(), all.GetHeight()));
+    return cut.IsEmpty() ? wxImage() : all.GetSubImage(cut);
+}
+
+void CBufferDC::restore(const wxImage& pixels, CPoint topLeft)
+{
+    if (!pixels.IsOk())
+        return;
+    onImage([&](wxImage& img) { img.Paste(pixels, topLeft.x, topLeft.y); });
+}
+
 bool CBufferDC::inverting() const
 {
     const int rop = GetROP2();

@@ -11,6 +11,8 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/scrolbar.h>
+#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -246,4 +248,226 @@ TEST_F(WindowLayer, DrawingThroughTheModelMatchesItsReference)
     CRect box(0, 100, 100, 0);
     dc.DrawText("Gel", &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     expectMatchesReference(dc.image(), CORVEX_TEST_DATA "/model_drawing.png");
+}
+
+namespace {
+
+// A view that keeps what its messages told it and holds the mouse while the left button is down,
+// with the pointer kept inside its client area.
+class InputView : public CView {
+public:
+    std::vector<std::string> seen;
+    std::vector<std::string> scrolls;
+    CPoint lastMove{-1, -1};
+    std::vector<UINT> pages;
+
+protected:
+    void OnLButtonDown(UINT flags, CPoint p) override
+    {
+        seen.push_back("down " + std::to_string(flags) + " " + std::to_string(p.x) + "," +
+                       std::to_string(p.y));
+        SetCapture();
+        CRect clip;
+        GetClientRect(&clip);
+        const wxPoint origin = ClientToScreen(wxPoint(0, 0));
+        clip.OffsetRect(origin.x, origin.y);
+        ui::ClipCursor(&clip);
+    }
+    void OnLButtonUp(UINT, CPoint p) override
+    {
+        seen.push_back("up " + std::to_string(p.x) + "," + std::to_string(p.y));
+        ui::ClipCursor(nullptr);
+        ReleaseCapture();
+    }
+    void OnMouseMove(UINT flags, CPoint p) override
+    {
+        if (flags & MK_LBUTTON)
+            lastMove = p;
+    }
+    void OnKeyDown(UINT key, UINT, UINT) override { seen.push_back("key " + std::to_string(key)); }
+    void OnHScroll(UINT code, UINT pos, wxScrollBar*) override
+    {
+        scrolls.push_back(std::to_string(code) + "@" + std::to_string(pos));
+        SetScrollPos(SB_HORZ, int(pos));
+    }
+    void OnPrepareDC(CDC* dc, CPrintInfo* info) override
+    {
+        if (info)
+            pages.push_back(info->m_nCurPage);
+        CView::OnPrepareDC(dc, info);
+    }
+    void OnPrint(CDC* dc, CPrintInfo* info) override { dc->Rectangle(&info->m_rectDraw); }
+};
+
+} // namespace
+
+TEST_F(WindowLayer, ViewScrollBarsAreTheViewsOwnNumbers)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "scroll", wxPoint(0, 0), wxSize(300, 200));
+    auto* view = new InputView;
+    ASSERT_TRUE(view->Create(frame, wxID_ANY, CRect(0, 0, 300, 200)));
+    frame->Show();
+    pump();
+    CRect full;
+    view->GetClientRect(&full);
+    EXPECT_FALSE(view->IsScrollBarShown(SB_HORZ));
+
+    view->SetScrollRange(SB_HORZ, 10, 60);
+    EXPECT_EQ(view->SetScrollPos(SB_HORZ, 99), 10); // clamped into the range, previous returned
+    EXPECT_EQ(view->GetScrollPos(SB_HORZ), 60);
+    view->ShowScrollBar(SB_HORZ, TRUE);
+    pump();
+    CRect withBar;
+    view->GetClientRect(&withBar);
+    EXPECT_EQ(withBar.Width(), full.Width());
+    EXPECT_LT(withBar.Height(), full.Height()); // the bar takes the bottom of the client area
+
+    // The bar's requests reach OnHScroll with positions in the view's numbers.
+    wxScrollBar* bar = nullptr;
+    for (wxWindow* child : view->GetChildren())
+        if (auto* b = dynamic_cast<wxScrollBar*>(child))
+            bar = b;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetRange(), 51);
+    EXPECT_EQ(bar->GetThumbPosition(), 50);
+    wxScrollEvent track(wxEVT_SCROLL_THUMBTRACK, bar->GetId(), 5, wxHORIZONTAL);
+    track.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(track);
+    wxScrollEvent page(wxEVT_SCROLL_PAGEDOWN, bar->GetId(), 5, wxHORIZONTAL);
+    page.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(page);
+    EXPECT_EQ(view->scrolls, (std::vector<std::string>{"5@15", "3@15"}));
+    EXPECT_EQ(view->GetScrollPos(SB_HORZ), 15);
+
+    view->ShowScrollBar(SB_HORZ, FALSE);
+    pump();
+    CRect hidden;
+    view->GetClientRect(&hidden);
+    EXPECT_EQ(hidden, full);
+}
+
+TEST_F(WindowLayer, CapturedMouseStaysInsideTheClippedCursorAndKeysArriveAsVirtualKeys)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "input", wxPoint(50, 50), wxSize(300, 200));
+    auto* view = new InputView;
+    ASSERT_TRUE(view->Create(frame, wxID_ANY, CRect(0, 0, 300, 200)));
+    frame->Show();
+    frame->Raise();
+    pump();
+    const wxSize size = view->GetClientSize();
+
+    wxUIActionSimulator sim;
+    sim.MouseMove(view->ClientToScreen(wxPoint(20, 30)));
+    pump();
+    sim.MouseDown();
+    pump();
+    sim.MouseMove(view->ClientToScreen(wxPoint(size.x + 60, size.y + 40))); // far outside
+    pump();
+    EXPECT_EQ(view->lastMove, CPoint(size.x - 1, size.y - 1));
+    EXPECT_TRUE(view->HasMouseCapture());
+    sim.MouseUp();
+    pump();
+    EXPECT_FALSE(view->HasMouseCapture());
+    EXPECT_EQ(ui::clippedCursor(), nullptr);
+    ASSERT_EQ(view->seen.size(), 2u);
+    EXPECT_EQ(view->seen[0], "down 1 20,30");
+    EXPECT_EQ(view->seen[1], "up " + std::to_string(size.x - 1) + "," + std::to_string(size.y - 1));
+
+    key(WXK_DELETE); // the click gave the view the keyboard
+    key(WXK_INSERT);
+    EXPECT_EQ(view->seen.size(), 4u);
+    EXPECT_EQ(view->seen[2], "key 46");
+    EXPECT_EQ(view->seen[3], "key 45");
+
+    const wxCursor cross(wxCURSOR_CROSS);
+    EXPECT_TRUE(ui::loadCursor(236).IsOk()); // the arrow until the program supplies one
+    EXPECT_FALSE(ui::loadCursor(236).IsSameAs(cross));
+    ui::setCursorResource(236, cross);
+    EXPECT_TRUE(ui::loadCursor(236).IsSameAs(cross));
+}
+
+TEST_F(WindowLayer, PrintingRunsPagesUntilTheViewStops)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "print");
+    auto* view = new InputView;
+    ASSERT_TRUE(view->Create(frame, wxID_ANY, CRect(0, 0, 100, 100)));
+    CRecordingDC dc(600);
+    CPrintInfo info;
+    info.m_rectDraw = CRect(0, 0, 4800, 6000);
+    // An open page count prints the first page only.
+    EXPECT_EQ(view->PrintPages(dc, info), 1);
+    EXPECT_EQ(view->pages, (std::vector<UINT>{1, 2}));
+    EXPECT_EQ(dc.records(),
+              (std::vector<std::string>{
+                  "startpage", "rectangle 0,0,4800,6000 pen=0/1/#000000 rop=13 brush=0/#ffffff", "endpage"}));
+    view->pages.clear();
+    info.SetMaxPage(3);
+    EXPECT_EQ(view->PrintPages(dc, info), 3);
+    EXPECT_EQ(view->pages, (std::vector<UINT>{1, 2, 3}));
+    EXPECT_TRUE(dc.IsPrinting());
+}
+
+namespace {
+
+// A buffered view that paints a grey field and counts its full drawings.
+class BufferedView : public CView {
+public:
+    int drawings = 0;
+
+protected:
+    void OnDraw(CDC* dc) override
+    {
+        ++drawings;
+        CRect r(10, 10, 60, 40);
+        dc->FillSolidRect(&r, RGB(128, 128, 128));
+    }
+};
+
+} // namespace
+
+TEST_F(WindowLayer, BufferedViewsShowWhatIsDrawnBetweenPaints)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "buffer", wxPoint(0, 0), wxSize(200, 120));
+    auto* view = new BufferedView;
+    ASSERT_TRUE(view->Create(frame, wxID_ANY, CRect(0, 0, 200, 120)));
+    view->SetBuffered(true);
+    frame->Show();
+    pump();
+    const wxImage plain = capture(view);
+    const int drawn = view->drawings;
+    EXPECT_GE(drawn, 1);
+
+    // A rubber band drawn between paints shows without drawing the view again, and drawing it
+    // twice takes it away.
+    CBufferDC* dc = view->GetClientDC();
+    ASSERT_NE(dc, nullptr);
+    dc->SetROP2(R2_NOTXORPEN);
+    dc->SelectStockObject(NULL_BRUSH);
+    dc->Rectangle(5, 5, 100, 60);
+    view->ShowBuffer();
+    const wxImage banded = capture(view);
+    EXPECT_EQ(view->drawings, drawn);
+    EXPECT_EQ(banded.GetRed(5, 30), 255 - plain.GetRed(5, 30)); // inverted by the black pen
+    EXPECT_EQ(banded.GetRed(30, 5), 255 - plain.GetRed(30, 5));
+    EXPECT_EQ(banded.GetRed(30, 30), plain.GetRed(30, 30));
+    dc = view->GetClientDC();
+    EXPECT_EQ(dc->GetROP2(), R2_COPYPEN); // each client context starts fresh
+    dc->SetROP2(R2_NOTXORPEN);
+    dc->SelectStockObject(NULL_BRUSH);
+    dc->Rectangle(5, 5, 100, 60);
+    view->ShowBuffer();
+    EXPECT_EQ(ui::testing::compareImages(capture(view), plain).differing, 0);
+
+    // A saved column comes back exactly.
+    const wxImage column = dc->save(CRect(20, 0, 21, 120));
+    dc->MoveTo(20, 0);
+    dc->LineTo(20, 120);
+    dc->restore(column, CPoint(20, 0));
+    view->ShowBuffer();
+    EXPECT_EQ(ui::testing::compareImages(capture(view), plain).differing, 0);
+
+    view->Invalidate();
+    pump();
+    capture(view);
+    EXPECT_GT(view->drawings, drawn);
 }

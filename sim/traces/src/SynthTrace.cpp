@@ -28,19 +28,161 @@ double SynthRandom::normal()
     return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * 3.14159265358979323846 * u2);
 }
 
+namespace {
+
+const char kBases[] = "ACGT";
+
+// Scan lines by which dye d's band meant for position pos runs late.
+double dyeShift(const SynthParams& p, int d, double pos)
+{
+    double s = p.dyeOffset[d];
+    if (p.mobilityShift[d] != 0)
+        s += p.mobilityShift[d] * std::exp(-(pos - p.firstBand) / p.mobilityFade);
+    return s;
+}
+
+// The inverse of the mixing (channel c = sum over dyes d of crossTalk[d][c] x dye d) by
+// Gauss-Jordan elimination with partial pivoting; the identity when the matrix is singular.
+std::array<std::array<double, 4>, 4> unmixing(const SynthParams& p)
+{
+    double a[4][8];
+    for (int c = 0; c < 4; ++c)
+        for (int d = 0; d < 4; ++d) {
+            a[c][d] = p.crossTalk[d][c];
+            a[c][4 + d] = c == d ? 1.0 : 0.0;
+        }
+    std::array<std::array<double, 4>, 4> inv{};
+    for (int col = 0; col < 4; ++col) {
+        int piv = col;
+        for (int r = col + 1; r < 4; ++r)
+            if (std::abs(a[r][col]) > std::abs(a[piv][col]))
+                piv = r;
+        if (std::abs(a[piv][col]) < 1e-12) {
+            for (int i = 0; i < 4; ++i)
+                inv[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = 1.0;
+            return inv;
+        }
+        for (int j = 0; j < 8; ++j)
+            std::swap(a[col][j], a[piv][j]);
+        const double f = a[col][col];
+        for (int j = 0; j < 8; ++j)
+            a[col][j] /= f;
+        for (int r = 0; r < 4; ++r)
+            if (r != col) {
+                const double g = a[r][col];
+                for (int j = 0; j < 8; ++j)
+                    a[r][j] -= g * a[col][j];
+            }
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int j = 0; j < 4; ++j)
+            inv[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)] = a[r][4 + j];
+    return inv;
+}
+
+std::vector<std::array<double, 4>> idealChannels(const SynthParams& p,
+                                                 const std::vector<std::array<double, 4>>& observed)
+{
+    const auto inv = unmixing(p);
+    const std::size_t n = observed.size();
+    std::vector<std::array<double, 4>> unmixed(n, {0, 0, 0, 0}), out(n, {0, 0, 0, 0});
+    for (std::size_t i = 0; i < n; ++i) {
+        const double base = p.baseline + p.baselineDrift * static_cast<double>(i) / 1000.0;
+        for (std::size_t d = 0; d < 4; ++d) {
+            double v = 0;
+            for (std::size_t c = 0; c < 4; ++c)
+                v += inv[d][c] * (observed[i][c] - base);
+            unmixed[i][d] = v;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        for (int d = 0; d < 4; ++d) {
+            // Scan line i + 1 shows dye d's band of position i + 1 - shift: read it where it ran.
+            const double from = static_cast<double>(i) + dyeShift(p, d, static_cast<double>(i + 1));
+            const double f = std::floor(from);
+            const long j = static_cast<long>(f);
+            const double w = from - f;
+            auto at = [&](long k) {
+                return k >= 0 && k < static_cast<long>(n) ? unmixed[static_cast<std::size_t>(k)][d] : 0.0;
+            };
+            out[i][static_cast<std::size_t>(d)] = std::max(0.0, (1 - w) * at(j) + w * at(j + 1));
+        }
+    return out;
+}
+
+} // namespace
+
+const char* readClassName(ReadClass c)
+{
+    switch (c) {
+    case ReadClass::good:
+        return "good";
+    case ReadClass::medium:
+        return "medium";
+    case ReadClass::poor:
+        return "poor";
+    }
+    return nullptr;
+}
+
+SynthParams readParams(ReadClass cls, int i)
+{
+    const int k = static_cast<int>(cls);
+    SynthParams p;
+    p.maxBands = 800;
+    p.firstBand = 2600;
+    p.scans = 12800;
+    p.lastBand = 12500;
+    p.spacing = 13.0;
+    p.spacingEnd = 11.0;
+    p.spacingJitter = 0.3 + 0.25 * k;
+    p.sigma = 2.0;
+    p.sigmaEnd = 3.0 + 0.4 * k;
+    p.heightMin = 700;
+    p.heightMax = 1500;
+    p.heightDecay = 0.6 + 0.3 * k;
+    p.contextScatter = 0.2 + 0.1 * k;
+    const double shifts[4] = {0.0, 2.0, -1.5, 3.0};
+    for (int d = 0; d < 4; ++d)
+        p.mobilityShift[d] = shifts[d] * (1 + k);
+    p.mobilityFade = 3000.0;
+    p.primerHeight = 70000; // saturates the detector
+    p.primerAt = 2350;
+    p.baseline = 300 + 100 * k;
+    p.baselineDrift = 5.0 + 10.0 * k;
+    p.noise = 6 + 12 * k;
+    p.current = 20.0;
+    p.clip16 = true;
+    p.seed = 0x5EED0000u + 1000u * static_cast<std::uint64_t>(k) + static_cast<std::uint64_t>(i);
+    return p;
+}
+
 SynthTrace makeTrace(const SynthParams& p)
 {
     SynthRandom rnd(p.seed);
     SynthTrace t;
     const int last = p.lastBand < 0 ? p.scans - 100 : p.lastBand;
-    static const char kBases[] = "ACGT";
     std::vector<double> heights;
     const double along = std::max(1, last - p.firstBand);
     auto ramp = [&](double from, double to, double pos) {
         return to < 0 ? from : from + (to - from) * (pos - p.firstBand) / along;
     };
     std::vector<double> sigmas;
-    for (double pos = p.firstBand; pos <= last; pos += ramp(p.spacing, p.spacingEnd, pos)) {
+    // Sequence context: how a band's height depends on the base before it and its own (rows the
+    // preceding base, columns this one, "ACGT" order).
+    static const double kContext[4][4] = {
+        {0.2, -0.6, 0.5, -0.1}, {0.7, -0.3, -0.8, 0.4}, {-0.5, 0.9, 0.1, -0.7}, {0.3, -0.2, 0.6, -0.9}};
+    auto dyeOf = [](char b) {
+        int d = 0;
+        while (d < 4 && kBases[d] != b)
+            ++d;
+        return d;
+    };
+    auto step = [&](double pos) {
+        const double trend = ramp(p.spacing, p.spacingEnd, pos);
+        return p.spacingJitter > 0 ? std::max(0.5 * trend, trend + p.spacingJitter * rnd.normal()) : trend;
+    };
+    for (double pos = p.firstBand; pos <= last; pos += step(pos)) {
         if (p.maxBands >= 0 && static_cast<int>(t.positions.size()) >= p.maxBands)
             break;
         const std::size_t k = t.positions.size();
@@ -55,7 +197,15 @@ SynthTrace makeTrace(const SynthParams& p)
         t.sequence += base;
         t.positions.push_back(pos);
         sigmas.push_back(ramp(p.sigma, p.sigmaEnd, pos));
-        heights.push_back(p.heightMin + (p.heightMax - p.heightMin) * rnd.uniform());
+        double h = p.heightMin + (p.heightMax - p.heightMin) * rnd.uniform();
+        if (p.heightDecay != 0)
+            h *= std::exp(-p.heightDecay * (pos - p.firstBand) / along);
+        if (p.contextScatter != 0 && k > 0) {
+            const int a = dyeOf(t.sequence[k - 1]), b = dyeOf(base);
+            if (a < 4 && b < 4)
+                h *= std::exp(p.contextScatter * kContext[a][b]);
+        }
+        heights.push_back(h);
     }
     t.pure.assign(static_cast<std::size_t>(p.scans), {0, 0, 0, 0});
     t.observed.assign(static_cast<std::size_t>(p.scans), {0, 0, 0, 0});
@@ -83,7 +233,7 @@ SynthTrace makeTrace(const SynthParams& p)
             ++dye;
         if (dye == 4)
             continue;
-        const double at = t.positions[k] + p.dyeOffset[dye];
+        const double at = t.positions[k] + dyeShift(p, dye, t.positions[k]);
         int from = 0, to = 0;
         if (axis.empty()) {
             const int c = static_cast<int>(std::lround(at));
@@ -114,9 +264,12 @@ SynthTrace makeTrace(const SynthParams& p)
                 v += t.pure[static_cast<std::size_t>(i)][d] * p.crossTalk[d][c];
             if (p.noise > 0)
                 v += p.noise * rnd.normal();
+            if (p.clip16)
+                v = std::clamp(v, 0.0, 65535.0);
             t.observed[static_cast<std::size_t>(i)][c] = v;
         }
     }
+    t.ideal = idealChannels(p, t.observed);
     return t;
 }
 

@@ -54,8 +54,74 @@ public:
     /// The lower-hull point of a..b seen from a.
     int getSteepestPnt(int a, int b) const;
 
+    // Baseline operations. Each reads and changes only the signal range S..E of this trace.
+    /// An anomalously high peak: scans a..b, to be scaled down to level.
+    struct AnomalousPeak {
+        int a;
+        int b;
+        double level;
+    };
+    /// Subtracts a piecewise-linear baseline through lower-hull anchors; window scans per segment
+    /// when flag is set, else trunc(5 rate) x window. False, with nothing changed, when the range is
+    /// shorter than two windows (or a window is empty).
+    bool deBaseline(int window, int limit, bool flag);
+    /// The window at scan p: half of w at S growing to w at limit.
+    int getBaselineWindow(int w, int limit, int p) const;
+    /// Lifts rare samples far below a window's typical minima to a level between them.
+    void clipDeepMinima(int w);
+    /// Subtracts the lines between lower-hull points of a..b.
+    void subtractLowerHull(int a, int b);
+    /// Sets this trace's own start (when withStart) and end at its first and last events.
+    void markTheEnds(double fraction, bool withStart);
+    /// The first event above level from a (direction 1) or from b (-1), widened to its minima;
+    /// false, with a and b unchanged, when a >= b.
+    bool detectEventFromEnd(int& a, int& b, double level, int direction) const;
+    /// Widens a..b to the neighbouring local minima below level.
+    void extendBoundaries(int& a, int& b, double level) const;
+    /// Appends the anomalously high maxima of from..to; returns how many.
+    int deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak>& list) const;
+    /// The noise level from the histogram of from..E, also kept as the trace's; -1.0 under two scans.
+    double findNoiseLevel(int from);
+    /// The plateau a..b between the noisy ends; S..E when none is found.
+    void findPlateauRegion(int& a, int& b) const;
+    /// Where the local range first rises towards the typical peaks; S for short ranges.
+    int detectSignalStart() const;
+    /// The largest minus the smallest sample within w scans of i, inside S..E.
+    double getLocalRange(int i, int w) const;
+    /// Smoothing with a window that widens along the run; scans before 7000 stay.
+    void smoothByRegion(int passes);
+    /// Mean width of the complete excursions of from..to above level; width is written only when
+    /// count >= 1.
+    void getMeanExcursionWidth(int from, int to, double level, int& count, double& width) const;
+    int findTailEnd() const;
+    bool findEndingHump(int minLen, int& a, int& b) const;
+    bool findWidestRun(int from, int to, double level, int minLen, int& a, int& b) const;
+    /// The start of the flat tail after the last steep decay (for a range starting at 0); E when none.
+    int findDecayEnd() const;
+    bool findLongestRunAbove(int from, int to, double level, int& a, int& b) const;
+    bool detectBigTail(int from, int to, int minLen, int block, double factor, int& a, int& b) const;
+    /// Repairs single-scan notches on straight flanks.
+    void fixScar();
+    /// Levels the first block of signal in two lower-hull segments.
+    void levelFirstBlock();
+
+    // Normalisation.
+    /// Divides the range by a Legendre envelope (degree up to degree) of the block peak heights up
+    /// to lastScan, so that typical peaks reach level; peaks at or above a positive heightCap are
+    /// left out of the fit. Returns the envelope's mean level; 0.0, with nothing changed, for less
+    /// than a minute of data or a trace without peaks.
+    double envelopeNormalize(int degree, double level, int lastScan, double heightCap);
+    double averagedPkHeight(int a, int b, double fraction, double heightCap) const;
+    void deRaisedValleys(double level, double width);
+    bool findHump(int from, double tolerance, int& a, int& b) const;
+
 private:
     double at(int i) const;
+    /// x[i] below both neighbours (read as at()).
+    bool isStrictMin(int i) const;
+    bool isStrictMax(int i) const;
+    /// A signal range inside the samples.
+    bool rangeOk() const;
 
     double xTalkRatio = 0.0;
     std::deque<ZQBandEvent> removedEvents;

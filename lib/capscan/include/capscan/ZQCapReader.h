@@ -27,7 +27,7 @@ public:
     int Initiate(const IRSP_TYPE& packet, const int* installation, int scanRate);
     /// 96 intensities per channel in forward capillary order. Treats the samples at capillary edges
     /// in place (dust). A packet that fails the packet check gives zeros.
-    void GetIntensity(IRSP_TYPE& packet, unsigned long* channel0, unsigned long* channel1);
+    void GetIntensity(IRSP_TYPE& packet, std::uint32_t* channel0, std::uint32_t* channel1);
     /// The current error text cut to 59 characters, in a buffer shared by all readers.
     const char* GetErrorMessage() const;
     std::string getErrorMessage() const;

@@ -78,6 +78,8 @@ inline constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 inline constexpr int WHITE_PEN = 6;
 inline constexpr int BLACK_PEN = 7;
 inline constexpr int NULL_PEN = 8;
+/// The context's own default font (a 16-pixel cell).
+inline constexpr int SYSTEM_FONT = 13;
 
 inline constexpr int FW_NORMAL = 400;
 inline constexpr int FW_BOLD = 700;

@@ -9,6 +9,7 @@
 
 #include <ui/Types.h>
 
+inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_USER = 0x0400;
 
 namespace ui {

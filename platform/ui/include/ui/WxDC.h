@@ -61,6 +61,10 @@ public:
     const wxBitmap& bitmap();
     wxImage image();
     void blitTo(wxDC& target, int x = 0, int y = 0);
+    /// The pixels of `rect` (device pixels, cut to the picture), to be put back with restore; a
+    /// cursor saves what it covers this way.
+    wxImage save(const CRect& rect);
+    void restore(const wxImage& pixels, CPoint topLeft);
 
 protected:
     void devPolyline(std::span<const CPoint> points) override;

@@ -50,6 +50,22 @@ struct SynthParams {
     std::uint64_t seed = 1;
     std::string sequence; ///< bases to lay down; empty: drawn at random from the seed
     int maxBands = -1; ///< stop after this many bands (-1: no limit)
+
+    // Features of real reads; every default leaves a trace exactly as it was without them.
+    /// Standard deviation (scan lines) of each band-to-band step around the spacing trend.
+    double spacingJitter = 0.0;
+    /// Per-dye mobility shift (scan lines late, dyes in "ACGT" order) at the first band, fading
+    /// along the read with mobilityFade scan lines as its e-folding length: unequal dye mobilities
+    /// matter most for short fragments.
+    double mobilityShift[4] = {0.0, 0.0, 0.0, 0.0};
+    double mobilityFade = 3000.0;
+    /// Heights fall by the factor exp(-heightDecay) from the first band to lastBand.
+    double heightDecay = 0.0;
+    /// Spread of heights by sequence context: each band's height is scaled by exp(contextScatter x
+    /// a fixed value in -1..1 of its preceding base and its own).
+    double contextScatter = 0.0;
+    /// Observed values are clipped to the 16-bit range of the detector, 0 .. 65535.
+    bool clip16 = false;
 };
 
 struct SynthTrace {
@@ -58,7 +74,25 @@ struct SynthTrace {
     std::vector<std::array<double, 4>> pure; ///< per scan line (0-based), per dye
     std::vector<std::array<double, 4>> observed; ///< per scan line (0-based), per channel
     std::vector<double> current; ///< per scan line (0-based); empty without a current
+    /// The separated channels an ideal preprocessing would give, per scan line and dye: the observed
+    /// values less the true baseline, unmixed by the true cross-talk matrix, each dye shifted back
+    /// by its offset and mobility shift, clipped at 0. Noise stays in.
+    std::vector<std::array<double, 4>> ideal;
 };
+
+/// Quality classes of the fixed read sets: noise, drift, mobility shifts, widths and the fall of
+/// the heights grow from good to poor.
+enum class ReadClass { good, medium, poor };
+
+/// "good", "medium", "poor"; nullptr for another value.
+const char* readClassName(ReadClass c);
+
+/// Read i of a class: 800 random bases after an empty lead of 2,600 scan lines (longer than the
+/// batch caller's default start at 2.89 Hz) with a clipped primer peak; spacing drifting from 13 to
+/// 11 scan lines with jitter, widths growing, heights decaying with context scatter, per-dye
+/// mobility shifts largest early, cross-talk, baseline drift, noise, a run current and 16-bit
+/// clipping. Seeded by class and i.
+SynthParams readParams(ReadClass c, int i);
 
 /// Deterministic generator (splitmix64) with its own uniform and normal draws.
 class SynthRandom {

@@ -1,0 +1,94 @@
+// PelixScan.h -- the scan task: the one conversation with the instrument over the SCSI link.
+#pragma once
+
+#include <pelix/PelixTask.h>
+
+#include <os/Clock.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct SCAN_MSG;
+struct IRSP_TYPE;
+struct RawCapInfo;
+class ZQCapReader;
+
+/// Turns requests into command packets, one at a time, and hands every packet the instrument
+/// sends to the task that wants it: answers to the SCL task, scan data to the data-file task
+/// (through capillary location) and to MultiCast. Follows the instrument's state (down, booting,
+/// up) and the scan state (idle, scanning) and announces their changes.
+class ZQScan : public PelixTask {
+public:
+    ZQScan();
+    ~ZQScan() override;
+
+    /// Resets to instrument down and makes the queue (ScsiTimeOut + 3 entries); false on failure.
+    virtual bool InitScan();
+    void Release() override;
+
+    /// Posts a request under its own id; on success the task owns the record, on failure the caller.
+    int PostRequest(SCAN_MSG* msg);
+    /// Posts a plain message (no record).
+    int PostControl(MSGID id, std::uintptr_t word = 0);
+    int Post(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
+             std::uintptr_t p4 = 0, std::uintptr_t p5 = 0) override;
+
+    /// Sends "leave the program" to the boot monitor and acknowledges its answer; true when all
+    /// three transfers succeeded.
+    bool ExitESC();
+
+    /// What the task thread last knew; for tests and traces.
+    int InstrumentState() const { return m_instState; }
+    int ScanState() const { return m_scanState; }
+
+protected:
+    unsigned Entry() override;
+    void FreeRecord(QMSG& msg) override;
+
+private:
+    int handleMessage(QMSG& msg);
+    void handleRequest(QMSG& msg, SCAN_MSG& request);
+    void handleAnswer(IRSP_TYPE& packet);
+    void handleScanData(IRSP_TYPE*& packet);
+    void checkInstrument();
+    void sendRequest(const SCAN_MSG& request);
+    void sendCommand(int code);
+    bool send(std::uint16_t code, std::uint32_t host);
+    void firstInquiry();
+    void setInstrumentDown();
+    void announceState(int state);
+    void forwardPacket(IRSP_TYPE*& packet);
+    void finishMessage();
+    void flushQueue();
+    void drainAfterStop();
+    /// A post to another task that was refused: the crash text and the service's end.
+    void refused(int line);
+
+    // Everything below belongs to the task thread.
+    long m_wait = -1;
+    int m_instState = 0;
+    int m_scanState = 61;
+    std::int64_t m_lastRequest = -1;
+    std::int32_t m_units = 0;
+    bool m_acqActive = false;
+    std::uint32_t m_capLoc = 0;
+    bool m_skipReverseLoc = true;
+    bool m_skipReverseData = true;
+    int m_capLocWnd = 7;
+    std::int32_t m_scanRate = 1;
+    int m_bankUse[6] = {1, 1, 1, 1, 1, 1};
+    bool m_firstPacket = true;
+    bool m_forwardNext = false;
+    bool m_firstInquiry = true;
+    std::unique_ptr<ZQCapReader> m_reader;
+    bool m_initiateNeeded = false;
+    int m_locAttempts = 0;
+    std::vector<std::uint8_t> m_command;
+    IRSP_TYPE* m_rx = nullptr;
+    RawCapInfo* m_record = nullptr;
+    bool m_inProgress = false;
+    bool m_sent = false;
+    os::Clock::time_point m_sentAt{};
+    bool m_endFlag = false;
+};

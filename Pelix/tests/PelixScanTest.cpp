@@ -1,0 +1,162 @@
+// PelixScanTest.cpp -- the scan task against the simulated instrument in the same process.
+#include <pelix/PelixTasks.h>
+
+#include <pelix/PelixService.h>
+#include <pelix/ZQScsi.h>
+
+#include <capscan/Irsp.h>
+#include <os/Clock.h>
+#include <scanlink/ScanMsg.h>
+#include <siminstrument/EscInstrument.h>
+#include <siminstrument/EscSetup.h>
+#include <testkit/TempRoot.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <chrono>
+#include <memory>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+/// The scan task alone: the SCL task's and MultiCast's queues exist (the SCL task's are read
+/// here) but no thread serves them.
+class ScanTask : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        os::setClock(&m_clock);
+        config.content.lines = 40;
+    }
+    void start()
+    {
+        esc = std::make_unique<siminstrument::EscInstrument>(config);
+        std::vector<std::string> done;
+        std::string error;
+        ASSERT_TRUE(siminstrument::writeInstallation(*esc, &done, &error)) << error;
+        TheScsi().SetPortOpener([this](int port, int* error) -> std::unique_ptr<scsi::Port> {
+            if (port != 0) {
+                *error = ENOENT;
+                return nullptr;
+            }
+            return scsi::makeInProcessPort(*esc);
+        });
+        ASSERT_EQ(ScsiProbe(), 1);
+        testing::internal::CaptureStdout();
+        Tasks().scl.Init();
+        Tasks().multiCast.Init(); // holds the status texts until released
+        ASSERT_TRUE(Tasks().scan.InitScan());
+        Tasks().scan.Start();
+    }
+    void TearDown() override
+    {
+        Tasks().scan.Stop();
+        Tasks().scan.Release();
+        Tasks().scl.Release();
+        Tasks().multiCast.Release();
+        out = testing::internal::GetCapturedStdout();
+        if (HasFailure())
+            std::fprintf(stderr, "%s", out.c_str());
+        ScsiClose();
+        TheScsi().SetPortOpener(nullptr);
+        os::setClock(nullptr);
+    }
+    /// The next control message of the SCL task with this id, dropping others; its packet is the
+    /// caller's.
+    QMSG awaitControl(MSGID id)
+    {
+        QMSG msg;
+        while (Tasks().scl.Queue()->Dequeue(msg, 20000)) {
+            if (msg.id == id)
+                return msg;
+            if (msg.id == kMsgResponse)
+                FreePacketRecord(msg);
+        }
+        ADD_FAILURE() << "no message " << id;
+        return QMSG();
+    }
+    static void request(MSGID id) { ASSERT_TRUE(Tasks().scan.PostRequest(new SCAN_MSG(id))); }
+
+    os::ScaledClock m_clock{0.001};
+    testkit::TempRoot root;
+    siminstrument::EscConfig config;
+    std::unique_ptr<siminstrument::EscInstrument> esc;
+    std::string out;
+};
+
+std::unique_ptr<IRSP_TYPE> packetOf(QMSG& msg)
+{
+    return std::unique_ptr<IRSP_TYPE>(reinterpret_cast<IRSP_TYPE*>(msg.param[0]));
+}
+
+} // namespace
+
+TEST_F(ScanTask, CheckFindsTheInstrumentUpAndTheFirstCommandBringsAnInquiry)
+{
+    start();
+    EXPECT_EQ(awaitControl(kMsgInstrumentDown).id, kMsgInstrumentDown) << "the reset at start";
+    request(kMsgCheckInstrument);
+    awaitControl(kMsgInstrumentReady);
+    request(kMsgNodeStatusAll);
+    QMSG answer = awaitControl(kMsgResponse);
+    auto packet = packetOf(answer);
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(PacketWord(*packet, kPacketKind), kMsgNodeStatusAll);
+
+    // The first inquiry-worthy command asks the SCL task for an inquiry first.
+    request(kMsgStopScan);
+    QMSG inquiry;
+    ASSERT_TRUE(Tasks().scl.RequestQueue()->Dequeue(inquiry, 20000));
+    EXPECT_EQ(inquiry.id, kMsgInquiry);
+    FreeScanMsgRecord(inquiry);
+    QMSG stopped = awaitControl(kMsgResponse);
+    EXPECT_EQ(PacketWord(*packetOf(stopped), kPacketKind), kMsgStopScan);
+
+    auto* ask = new SCAN_MSG(kMsgInquiry);
+    ASSERT_TRUE(Tasks().scan.PostRequest(ask));
+    QMSG id = awaitControl(kMsgResponse);
+    auto idPacket = packetOf(id);
+    EXPECT_EQ(PacketWord(*idPacket, kPacketKind), kMsgInquiry);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(idPacket->bytes + kPacketBody), 10), "CV00-00001");
+    EXPECT_EQ(id.param[1], 0u) << "port";
+    EXPECT_EQ(id.param[2], 4u) << "target";
+}
+
+TEST_F(ScanTask, BootMonitorGetsItsFirmwareAndTheInstrumentComesUp)
+{
+    config.bootMonitor = true;
+    start();
+    request(kMsgCheckInstrument);
+    awaitControl(kMsgInstrumentRebooting);
+    awaitControl(kMsgInstrumentReady);
+    QMSG inquiry;
+    ASSERT_TRUE(Tasks().scl.RequestQueue()->Dequeue(inquiry, 20000));
+    EXPECT_EQ(inquiry.id, kMsgInquiry);
+    FreeScanMsgRecord(inquiry);
+    request(kMsgNodeStatusAll);
+    QMSG answer = awaitControl(kMsgResponse);
+    EXPECT_EQ(PacketWord(*packetOf(answer), kPacketKind), kMsgNodeStatusAll) << "the firmware answers";
+}
+
+TEST_F(ScanTask, UnknownAndOversizedRequestsSendNothing)
+{
+    start();
+    request(kMsgCheckInstrument);
+    awaitControl(kMsgInstrumentReady);
+    for (MSGID id : {11u, 12u, 22u, 99u})
+        request(id);
+    request(kMsgNodeStatusAll);
+    QMSG answer = awaitControl(kMsgResponse);
+    auto packet = packetOf(answer);
+    EXPECT_EQ(PacketWord(*packet, kPacketKind), kMsgNodeStatusAll) << "the task went on";
+    Tasks().scan.Stop();
+    const std::string text = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    for (const char* line : {"ZQScan():  Get unknown msg 11.\n", "ZQScan():  Get unknown msg 22.\n",
+                             "ZQScan():  Get unknown msg 99.\n", "ZQScan():  Get end task msg.\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+}

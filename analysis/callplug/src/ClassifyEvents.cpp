@@ -1,0 +1,216 @@
+// ClassifyEvents.cpp -- band-event classification: the fit-and-classify passes, the step sequence and
+// the steps that remove noise, middle triplet members and low bands hidden under other channels.
+#include <callplug/ZQCapSequen.h>
+
+#include "EventPosition.h"
+
+#include <algorithm>
+
+namespace callplug {
+
+namespace {
+// Read when no mobility model has been created yet: interval 3.00000001, no shifts.
+const ZQMobilShift& unfittedModel()
+{
+    static const ZQMobilShift m(4);
+    return m;
+}
+
+} // namespace
+
+const ZQMobilShift& ZQCapSequen::model() const
+{
+    return mobilityModel ? *mobilityModel : unfittedModel();
+}
+
+void ZQCapSequen::refineBandEvents()
+{
+    if (!mobilityModel)
+        mobilityModel = std::make_unique<ZQMobilShift>(m_numChnls);
+    std::vector<const tracekit::ZQTrace*> saved;
+    for (const auto& t : m_traces)
+        saved.push_back(t.get());
+    orderTracesInDecreasingL1Norm();
+
+    const double fractions[2] = {0.450000001, 0.550000001};
+    for (int pass = 0; pass < 3; ++pass) {
+        if (!mobilityModel->modelSpacingAndMobShift(*this, m_signalStartPnt, dataEndPnt))
+            break;
+        const int n = spacingFilter();
+        if (n < 50 || pass == 2)
+            break;
+        int loc = mobilityModel->locatnAfterWhichIntervalSmallerThan(fractions[pass]);
+        const double m = mobilityModel->maxInterval();
+        if (m_signalStartPnt + 300 * m > loc)
+            loc = m_signalStartPnt + static_cast<int>(300 * m);
+        if (dataEndPnt > loc)
+            dataEndPnt = loc;
+        const int end = loc + static_cast<int>((loc - m_signalStartPnt) * 0.5000001);
+        if (m_signalEndPnt > end)
+            setSignalEndPnt(end);
+        const int loc2 = mobilityModel->locatnAfterWhichIntervalSmallerThan(0.2500000001);
+        if (dataEndPnt < loc2 && loc2 < m_signalEndPnt)
+            setSignalEndPnt(loc2);
+    }
+
+    // The samples keep every edit; only the channel order goes back.
+    std::vector<std::unique_ptr<tracekit::ZQTrace>> restored;
+    for (const tracekit::ZQTrace* p : saved)
+        for (auto& t : m_traces)
+            if (t.get() == p)
+                restored.push_back(std::move(t));
+    m_traces = std::move(restored);
+}
+
+int ZQCapSequen::spacingFilter()
+{
+    int n = undoOverdoOfsplitMultiPeakEvents();
+    n += splitCamel();
+    n += deLowOverlappingBands(0.40000001 * refHeight, true);
+    n += removeNoisePeaks();
+    n += removeSidelobes();
+    n += healSplitSingleBand();
+    n += mergeTwoPeaks();
+    n += splitMultiPeakEventsUsingSpacing();
+    n += splitShoulder();
+    n += removeMiddleOfTripplet();
+    n += removeBroadPeaks();
+    return n;
+}
+
+void ZQCapSequen::killEvent(const ZQBandEvent& e)
+{
+    const int c = e.getChnlID();
+    if (c < 0 || c >= m_numChnls)
+        return;
+    for (int t = std::max(e.getStartScan(), 0); t <= e.getEndScan() && t < m_numScans; ++t)
+        setValue(c, t, 0.0);
+}
+
+int ZQCapSequen::removeNoisePeaks()
+{
+    int count = 0;
+    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ZQBandEvent e;
+    while (findNextEvent(pos, e, 1)) {
+        pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+        if (eventIsNoisePeak(e) || eventIsExtraMultiplet(e)) {
+            killEvent(e);
+            if (e.getStartScan() <= dataEndPnt)
+                ++count;
+        }
+    }
+    return count;
+}
+
+int ZQCapSequen::removeMiddleOfTripplet()
+{
+    int count = 0;
+    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ZQBandEvent e;
+    while (findNextEvent(pos, e, 1)) {
+        const int c = e.getChnlID();
+        pos[c] = e.getLastPeakLocatn() + 1;
+        if (!middleOfTrippletIsExtra(e))
+            continue;
+        const int d0 = e.getDipLocatnAfterPeak(0), d1 = e.getDipLocatnAfterPeak(1);
+        const int mid = (d0 + d1) / 2;
+        setValue(c, mid, 0.0);
+        m_traces[c]->replaceWithParabola(d0, mid, 0.0);
+        m_traces[c]->replaceWithParabola(mid, d1, 0.0);
+        if (e.getStartScan() <= dataEndPnt)
+            ++count;
+    }
+    return count;
+}
+
+bool ZQCapSequen::middleOfTrippletIsExtra(const ZQBandEvent& e) const
+{
+    if (e.getNumPeaks() != 3)
+        return false;
+    const double h = 0.500001 * refHeight;
+    ZQBandEvent before, after;
+    const int b = e.getFirstPeakLocatn() - 1, a = e.getLastPeakLocatn() + 1;
+    const int posB[4] = {b, b, b, b}, posA[4] = {a, a, a, a};
+    if (!findNextHighEvent(posB, before, h, -1) || !findNextHighEvent(posA, after, h, 1))
+        return false;
+    const ZQMobilShift& mm = model();
+    const double x = e.getFirstPeakLocatn();
+    const double pB = positionBefore(before) - mm.calculateMobShift(x, before.getChnlID());
+    const double pA = positionAfter(after) - mm.calculateMobShift(x, after.getChnlID());
+    const double I = mm.calculateInterval(x);
+    if (!((pA - pB) / I < 3.25000001))
+        return false;
+    if (!((e.getPeakLocatn(2) - e.getPeakLocatn(0)) / I < 1.40000001))
+        return false;
+    const double h0 = e.getPeakHeight(0), h1 = e.getPeakHeight(1), h2 = e.getPeakHeight(2);
+    return std::max({h0, h1, h2}) / std::min({h0, h1, h2}) < 1.250000001;
+}
+
+int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
+{
+    const ZQMobilShift& mm = model();
+    // The shift to the nearest whole scan, halves away from zero.
+    auto nearest = [](double v) { return static_cast<int>(v > 0 ? v + 0.500001 : v - 0.500001); };
+    int count = 0;
+    for (int c = 0; c < m_numChnls; ++c) {
+        ZQBandEvent e;
+        for (bool found = findChannelEvent(c, m_signalStartPnt, e); found;
+             found = findChannelEvent(c, e.getEndScan() + 1, e)) {
+            if (e.getMaxHeight() >= maxLevel)
+                continue;
+            const double hE = e.getMaxHeight();
+            const double twice = hE / 0.5000001;
+            const int s = e.getSummitLocatn();
+            const int L = e.getEndScan() - e.getStartScan();
+            int coverLeft = 0, coverRight = 0;
+            bool killed = false;
+            for (int d = 0; d < m_numChnls && !killed; ++d) {
+                if (d == c)
+                    continue;
+                ZQBandEvent o;
+                if (findChannelEvent(d, s, o)) {
+                    const int k = useShift ? static_cast<int>(mm.calculateMobShift(s, c) -
+                                                              mm.calculateMobShift(s, d) + 0.500001)
+                                           : 0;
+                    if (o.enclose(hE, s - k) && 0.5000001 * o.getMaxHeight() > hE) {
+                        killed = true;
+                        break;
+                    }
+                }
+                if (e.getNumPeaks() != 1)
+                    continue;
+                const int rc = useShift ? nearest(mm.calculateMobShift(s, c)) : 0;
+                const int rd = useShift ? nearest(mm.calculateMobShift(s, d)) : 0;
+                const int eS = e.getStartScan() - rc, eE = e.getEndScan() - rc;
+                const int q = e.getPeakLocatn(0) + rd - rc;
+                if (findChannelEvent(d, q - 1, o)) {
+                    const double hl = o.getPeakHeight(o.getNumPeaks() - 1);
+                    const int oS = o.getStartScan() - rd, oE = o.getEndScan() - rd;
+                    if (hl > twice && eS <= oE && oE < eE)
+                        coverLeft = std::max(coverLeft, oE - eS + 1);
+                    if (hl > twice && oS <= eS && oE >= eE) {
+                        coverLeft = std::max(coverLeft, oE - eS + 1);
+                        coverRight = std::max(coverRight, eE - oS + 1);
+                    }
+                }
+                if (findChannelEvent(d, q + 1, o)) {
+                    const int oS = o.getStartScan() - rd;
+                    if (o.getPeakHeight(0) > twice && eS < oS && oS <= eE)
+                        coverRight = std::max(coverRight, eE - oS + 1);
+                }
+            }
+            if (!killed)
+                killed = coverLeft > 0 && coverRight > 0 &&
+                         coverLeft + coverRight > static_cast<int>((L + 1) * static_cast<double>(0.400001f));
+            if (killed) {
+                killEvent(e);
+                if (e.getStartScan() <= dataEndPnt)
+                    ++count;
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace callplug

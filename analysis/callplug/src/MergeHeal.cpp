@@ -1,0 +1,253 @@
+// MergeHeal.cpp -- repairs of bands the filter cut in two: healing the dip between two peaks of one
+// event, and merging two close single-peak events of one channel into one bell.
+#include <callplug/ZQCapSequen.h>
+
+#include "EventPosition.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace callplug {
+
+namespace {
+/// What the walk remembers of the event it visited last and of the one it will visit next.
+struct WalkMemory {
+    double prevQ = -1.0, prevH = 0.0;
+    int prevCh = -1, prevLen = 0, prevNP = 0;
+    double nextQ = 0.0, nextH = 0.0;
+    int nextCh = -1, nextLen = 0, nextNP = 0;
+};
+} // namespace
+
+int ZQCapSequen::healSplitSingleBand()
+{
+    std::vector<double> W;
+    if (!expectedWidthTable(W))
+        return 0;
+    const ZQMobilShift& mm = model();
+    const double H = refHeight;
+    const double S = m_signalStartPnt;
+    WalkMemory w;
+    w.prevH = H;
+    int count = 0;
+    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ZQBandEvent A;
+    while (findNextEvent(pos, A, 1)) {
+        const int c = A.getChnlID();
+        pos[c] = A.getLastPeakLocatn() + 1;
+        ZQBandEvent N;
+        if (findNextEvent(pos, N, 1)) {
+            w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
+            w.nextH = N.getPeakHeight(0);
+            w.nextCh = N.getChnlID();
+            w.nextLen = N.getLength();
+        } else {
+            w.nextQ = m_signalEndPnt + 10000;
+            w.nextH = H;
+            w.nextCh = -1;
+        }
+        const double x = A.getSummitLocatn();
+        const double sh = mm.calculateMobShift(x, c);
+        const double I = mm.calculateInterval(x);
+        const double Wx = expectedWidthAt(W, x);
+        const int n = A.getNumPeaks();
+        const double g = n == 2 ? 1.75000001 : 2.00000001;
+        const double gB = (A.getFirstPeakLocatn() - sh) - w.prevQ;
+        const double gA = w.nextQ - (A.getLastPeakLocatn() - sh);
+        const bool gate =
+            n > 1 && w.prevH > 0.50000001 * H && w.nextH > 0.50000001 * H && gB < g * I && gA < g * I;
+        if (gate) {
+            const double span = w.nextQ - w.prevQ;
+            const int K = n - 1;
+            const double maxH = A.getMaxHeight();
+            const bool slim = 0.8000001 * H * Wx > A.getWidthAtHalfHeight() * maxH;
+            auto far = [&](double k) { return x > S + k * I; };
+            auto sample = [&](int t) { return t >= 0 && t < m_numScans ? getValue(c, t) : 0.0; };
+            const bool prevSame = w.prevCh == c, nextSame = w.nextCh == c;
+            const double prevH = w.prevH, nextH = w.nextH;
+            for (int j = 0; j < K; ++j) {
+                const double dip = A.getDipHeightAfterPeak(j);
+                const double lower = std::min(A.getPeakHeight(j), A.getPeakHeight(j + 1));
+                const double pL = A.getPeakLocatn(j), pR = A.getPeakLocatn(j + 1);
+                const double d = pR - pL;
+                const double dPrev = pR - w.prevQ, dNext = w.nextQ - pL;
+                const double dipOther = K == 2 ? A.getDipHeightAfterPeak(1 - j) : 0.0;
+                const bool rules[] = {
+                    /* H1 */ dip > 0.75000001 * lower && (d < static_cast<double>(0.400001f) * I || slim) &&
+                        far(10),
+                    /* H2 */ dip > static_cast<double>(0.700001f) * lower &&
+                        (d < static_cast<double>(0.350001f) * I || slim) && far(10),
+                    /* H3 */ d < 0.50000001 * I && span < 2.20000001 * I && maxH < 0.90000001 * H &&
+                        ((prevSame && nextH > maxH) || (nextSame && prevH > maxH)),
+                    /* H4 */ d < 0.450000001 * I && span < 2.30000001 * I && maxH < 1.20000001 * H &&
+                        prevSame && nextSame && (nextH > maxH || prevH > maxH),
+                    /* H5 */ d < 0.450000001 * I && span < 2.10000001 * I && (prevSame || nextSame),
+                    /* H6 */ span < 2.20000001 * I && maxH < 1.000000000001 * H && d < 0.350000001 * I &&
+                        far(10),
+                    /* H7 */ span < 2.25000001 * I && K == 1 && maxH < 1.050000000001 * H &&
+                        d < 0.500000001 * I && !prevSame && !nextSame && far(50) &&
+                        (dPrev < 0.500000000001 * span || dNext < 0.500000000001 * span),
+                    /* H8 */ span < 2.50000001 * I && K == 1 && maxH < 0.600000000001 * H && !prevSame &&
+                        !nextSame && (dPrev < 0.400000000001 * span || dNext < 0.400000000001 * span),
+                    /* H9 */ span < 2.30000001 * I && K == 1 && prevSame && nextSame && d < 0.60000001 * I &&
+                        maxH < 1.350000001 * nextH && maxH < 1.350000001 * prevH,
+                    /* H10 */ span < 2.40000001 * I && K == 1 && maxH < 1.10000001 * nextH &&
+                        maxH < 1.10000001 * prevH &&
+                        ((prevSame && dPrev < 0.550000001 * span) ||
+                         (nextSame && dNext < 0.550000001 * span)),
+                    /* H11 */ span < 3.35000001 * I && K == 2 &&
+                        (j == 1 ? dPrev < 0.600000001 * span : dNext < 0.600000001 * span),
+                    /* H12 */ span < 2.20000001 * I && far(30) &&
+                        ((prevSame && maxH < 1.15000001 * prevH) || (nextSame && maxH < 1.15000001 * nextH)),
+                    /* H13 */ span < 2.70000001 * I && K == 1 &&
+                        ((prevSame && dPrev < 0.56000001 * span) || (nextSame && dNext < 0.56000001 * span)),
+                    /* H14 */ span < 2.32000001 * I && K == 1 && dip > 0.60000001 * lower &&
+                        d < 0.6500000001 * I,
+                    /* H15 */ span < 2.15000001 * I && K == 1 && far(50) &&
+                        (dPrev < 0.55000001 * span || dNext < 0.55000001 * span),
+                    /* H16 */ span < 2.25000001 * I && K == 1 && far(150),
+                    /* H17 */ span < 2.61000001 * I && K == 1 && far(150) &&
+                        ((prevSame && sample(A.getStartScan() - 2) > 0 && dPrev < 0.57000001 * span &&
+                          A.getLength() < 1.350000001 * w.prevLen) ||
+                         (nextSame && sample(A.getEndScan() + 2) > 0 && dNext < 0.57000001 * span &&
+                          A.getLength() < 1.350000001 * w.nextLen)),
+                    /* H18 */ span < 2.50000001 * I && d < 0.40000001 * I && far(150),
+                    /* H19 */ span < 2.420000001 * I && d < 0.550000001 * I && prevSame && nextSame &&
+                        far(150),
+                    /* H20 */ span < 2.360000001 * I && d < 0.500000001 * I && far(150) &&
+                        (dPrev < 0.52000001 * span || dNext < 0.52000001 * span),
+                    /* H21 */ K == 2 && (A.getPeakLocatn(2) - A.getPeakLocatn(0)) / I < 1.2000001 &&
+                        1.5000000012 * dipOther < dip && (j == 0 ? !prevSame : !nextSame),
+                };
+                if (!std::any_of(std::begin(rules), std::end(rules), [](bool b) { return b; }))
+                    continue;
+                // One bell from the dip level at a and b up to the event's height.
+                const double t = 1.0000001 * dip;
+                int a = A.getPeakLocatn(j), b = A.getPeakLocatn(j + 1);
+                while (a > 0 && getValue(c, a) > t)
+                    --a;
+                while (b < m_numScans - 1 && getValue(c, b) > t)
+                    ++b;
+                const double centre = (a + b) * 0.5 + 0.0003;
+                const double sigma = (b - a) * 0.50000001;
+                const double amp = maxH - dip;
+                for (int s = a + 1; s < b; ++s) {
+                    const double z = (s - centre) / sigma;
+                    setValue(c, s, dip + amp * std::exp(-z * z));
+                }
+                if (A.getStartScan() <= dataEndPnt)
+                    ++count;
+            }
+        }
+        w.prevQ = positionBefore(A) - sh;
+        w.prevH = A.getPeakHeight(n - 1);
+        w.prevLen = A.getLength();
+        w.prevCh = c;
+    }
+    return count;
+}
+
+int ZQCapSequen::mergeTwoPeaks()
+{
+    std::vector<double> W;
+    if (!expectedWidthTable(W))
+        return 0;
+    const ZQMobilShift& mm = model();
+    const double H = refHeight;
+    const double S = m_signalStartPnt;
+    WalkMemory w;
+    w.prevH = H;
+    int count = 0;
+    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ZQBandEvent A;
+    while (findNextEvent(pos, A, 1)) {
+        const int c = A.getChnlID();
+        if (A.getLastPeakLocatn() + 1 >= m_signalEndPnt)
+            break;
+        pos[c] = A.getLastPeakLocatn() + 1;
+        const double x = A.getSummitLocatn();
+        const double sh = mm.calculateMobShift(x, c);
+        ZQBandEvent B;
+        const bool candidate = A.getNumPeaks() <= 1 && findChannelEvent(c, A.getEndScan() + 1, B) &&
+                               B.getNumPeaks() <= 1 && B.getStartScan() - A.getEndScan() <= 5 &&
+                               !(x - sh < w.prevQ);
+        if (candidate) {
+            const int g = B.getStartScan() - A.getEndScan();
+            int after[4];
+            std::fill_n(after, 4, B.getLastPeakLocatn());
+            after[c] = B.getEndScan() + 1;
+            ZQBandEvent C;
+            if (findNextEvent(after, C, 1)) {
+                w.nextQ = positionAfter(C) - mm.calculateMobShift(C.getSummitLocatn(), C.getChnlID());
+                w.nextH = C.getPeakHeight(0);
+                w.nextCh = C.getChnlID();
+                w.nextNP = C.getNumPeaks();
+                w.nextLen = C.getLength();
+            } else {
+                w.nextQ = m_signalEndPnt + 10000;
+                w.nextH = H;
+                w.nextCh = -1;
+            }
+            const double wMax = std::max(A.getMaxHeight(), B.getMaxHeight());
+            const double m = std::min(w.prevH, w.nextH);
+            const double Wx = expectedWidthAt(W, x);
+            const double rA = A.getWidthAtHalfHeight() / Wx, rB = B.getWidthAtHalfHeight() / Wx;
+            const double I = mm.calculateInterval(x);
+            const double span = std::max((w.nextQ - w.prevQ) / I, 0.0);
+            const double mid = (w.nextQ + w.prevQ) * 0.500001;
+            const double pA = A.getPeakLocatn(0) - sh, pB = B.getPeakLocatn(0) - sh;
+            const int T = A.getLength() + B.getLength();
+            const int O = std::min(w.prevLen, w.nextLen);
+            const double dB = (pB - w.prevQ) / I, dA = (w.nextQ - pA) / I;
+            auto far = [&](double k) { return pA > S + k * I; };
+            const bool prevSame = w.prevCh == c, nextSame = w.nextCh == c;
+            const bool singles = w.prevNP == 1 && w.nextNP == 1;
+            const bool rules[] = {
+                /* M1 */ m * 1.00000000001 > wMax && span < 2.650000000001 && pA < mid && mid < pB &&
+                    rA < 0.600000001 && rB < 0.600000001 && prevSame && w.prevNP == 2 && nextSame &&
+                    w.nextNP == 2 && g == 2,
+                /* M2 */ span < 2.600000000001 && 1.00000001 * H > wMax &&
+                    ((prevSame && dB < 0.500000001 * span) || (nextSame && dA < 0.500000001 * span)),
+                /* M3 */ prevSame && nextSame && singles && span < 2.500000000001 && T < 0.6000001 * O,
+                /* M4 */ singles && span < 2.1500000000001 && wMax < 0.600000001 * H &&
+                    wMax < 0.550000001 * m,
+                /* M5 */ prevSame && nextSame && singles && span < 2.370000000001 && T < 1.2500001 * O &&
+                    far(150),
+                /* M6 */ singles && span < 1.60000000001 && T < 1.1000001 * O && far(150),
+                /* M7 */ singles && span < 2.50000000001 && T < 1.55000001 * O && far(150) &&
+                    (dB < 0.4900000001 * span || dA < 0.4900000001 * span),
+                /* M8 */ span < 1.90000000001 && wMax < 0.850000001 * H && wMax < 0.92000001 * m && far(150),
+                /* M9 */ span < 2.20000000001 && wMax < 0.800000001 * H && far(150) && T < 1.17000001 * O,
+                /* M10 */ span < 1.82000000001 && g < 3 && far(150),
+                /* M11 */ span < 2.33000000001 && singles && g < 3 && wMax < 1.000000001 * H && far(150) &&
+                    (dB < 0.5400000001 * span || dA < 0.5400000001 * span),
+                /* M12 */ span < 2.15000000001 && wMax < 1.2000000001 * m && far(150),
+                /* M13 */ span < 1.95000000001 && wMax < 1.000001 * H && rA < 0.7500001 && rB < 0.7500001 &&
+                    far(100),
+            };
+            if (std::any_of(std::begin(rules), std::end(rules), [](bool b) { return b; })) {
+                // One bell over both events and the gap between them.
+                const double cM = (A.getStartScan() + B.getEndScan()) * 0.5 + 0.0001;
+                const double hM = (A.getMaxHeight() + B.getMaxHeight()) * 0.500001;
+                const double sM = T * 0.500001;
+                for (int s = A.getStartScan(); s <= B.getEndScan(); ++s) {
+                    const double z = (s - cM) / sM;
+                    setValue(c, s, hM * std::exp(-z * z));
+                }
+                if (A.getStartScan() <= dataEndPnt)
+                    ++count;
+            }
+        }
+        w.prevNP = A.getNumPeaks();
+        w.prevLen = A.getLength();
+        w.prevQ = positionBefore(A) - sh;
+        w.prevH = A.getPeakHeight(A.getNumPeaks() - 1);
+        w.prevCh = c;
+        for (int k = 0; k < 4 && k < m_numChnls; ++k)
+            pos[k] = std::max(pos[k], A.getFirstPeakLocatn() + 1);
+        pos[c] = A.getEndScan() + 1;
+    }
+    return count;
+}
+
+} // namespace callplug

@@ -1,0 +1,270 @@
+// MobilityShiftCorrection.cpp -- procedure 4: the channels lined up on channel 0 by the mobility
+// model, then the base spacing evened out by the drift that a spacing fit's high orders describe;
+// every move is replayed on the caller's raw arrays so what the caller reads stays in register.
+#include <callplug/ZQCapSequen.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace callplug {
+
+namespace {
+
+// Rounding half away from zero, as every shift is rounded; a shift that no array could hold (or
+// none at all, from a degenerate fit) is held to the scan count first so the conversion is defined.
+int roundShift(double sh, int limit)
+{
+    if (std::isnan(sh))
+        return 0;
+    sh = std::clamp(sh, -static_cast<double>(limit), static_cast<double>(limit));
+    return static_cast<int>(sh >= 0 ? sh + 0.500001 : sh - 0.500001);
+}
+
+// A spacing pass stops the stage after this many passes: the strength test alone need not settle.
+constexpr int kMaxSpacingPasses = 10;
+
+} // namespace
+
+bool ZQCapSequen::mobShiftCorrectn()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    if (rawSignalStartPnt == -1 || (rawSignalStartPnt == 0 && rawSignalEndPnt == m_numScans - 1)) {
+        rawSignalStartPnt = S;
+        rawSignalEndPnt = E;
+    }
+    if (!mobilityModel)
+        return true;
+    int s = getEndOfNthEvent(200);
+    const int alt = S + static_cast<int>((E - S) * 0.3500001);
+    if (alt < s)
+        s = alt;
+    // At least one scan a step, or a short range whose fits keep succeeding would never end.
+    const int step = std::max(1, static_cast<int>((s - S) * static_cast<double>(0.2f)));
+    while (s > S) {
+        if (!shiftChannelsByModel(s, dataEndPnt))
+            break;
+        s -= step;
+    }
+    bool strong = regularizeSpacing(false);
+    for (int pass = 1; strong && pass < kMaxSpacingPasses; ++pass)
+        strong = regularizeSpacing(true);
+    return true;
+}
+
+bool ZQCapSequen::shiftChannelsByModel(int start, int end)
+{
+    if (!mobilityModel || !mobilityModel->modelSpacingAndMobShift(*this, start, end))
+        return false;
+    for (int c = 1; c < m_numChnls; ++c) {
+        std::deque<ZQShiftRecord> records;
+        ZQBandEvent e;
+        bool found = findChannelEvent(c, m_signalStartPnt, e);
+        while (found) {
+            const double x = e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan());
+            const int u = shiftEvent(e, mobilityModel->calculateMobShift(x, c), c, records);
+            found = findChannelEvent(c, u, e);
+        }
+        if (keepRawData)
+            applyShiftsToRawData(records, c);
+    }
+    int S = m_signalStartPnt, E = m_signalEndPnt;
+    for (int c = 1; c <= 3 && c < m_numChnls; ++c) {
+        S = std::min(S, m_traces[static_cast<std::size_t>(c)]->getSignalStartPnt());
+        E = std::max(E, m_traces[static_cast<std::size_t>(c)]->getSignalEndPnt());
+    }
+    tracekit::ZQWell::setSignalStartPnt(S);
+    setSignalEndPnt(E);
+    return true;
+}
+
+int ZQCapSequen::shiftEvent(const ZQBandEvent& e, double shift, int chnl, std::deque<ZQShiftRecord>& records)
+{
+    const int k = roundShift(shift, m_numScans);
+    if (k == 0) {
+        if (keepRawData)
+            records.emplace_back(e.getStartScan(), e.getEndScan(), 0);
+        return e.getEndScan() + 1;
+    }
+    const int a = e.getStartScan();
+    int b = e.getEndScan();
+    if (k < 0) {
+        // Moving later, the block takes along the events it would otherwise run into.
+        ZQBandEvent F;
+        bool found = findChannelEvent(chnl, b + 1, F);
+        while (found && F.getStartScan() - b <= 1 - k) {
+            b = F.getEndScan();
+            found = findChannelEvent(chnl, b + 1, F);
+        }
+    }
+    getTrace(chnl).shift(a, b, -k);
+    if (keepRawData)
+        records.emplace_back(a, b, k);
+    return k > 0 ? b + 1 : b + 1 - k;
+}
+
+void ZQCapSequen::applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int chnl)
+{
+    if (records.empty())
+        return;
+    if (!rawData || chnl < 0 || chnl >= m_numChnls || !rawData[chnl] || m_numScans < 1) {
+        records.clear();
+        return;
+    }
+    const double* r = rawData[chnl];
+    const int n = m_numScans;
+    std::vector<double> B(static_cast<std::size_t>(n), 0.0);
+    auto put = [&](long i, double v) {
+        if (i >= 0 && i < n)
+            B[static_cast<std::size_t>(i)] = v;
+    };
+    auto get = [&](long i) { return r[std::clamp<long>(i, 0, n - 1)]; };
+
+    const ZQShiftRecord first = records.front();
+    for (long j = 0; j < std::min(first.startScan, n); ++j)
+        put(j - first.shift, r[j]);
+    if (first.shift < 0)
+        for (long j = 0; j < -static_cast<long>(first.shift); ++j)
+            put(j, 0.0);
+
+    std::vector<double> src, dst;
+    ZQShiftRecord rec = first;
+    while (!records.empty()) {
+        rec = records.front();
+        records.pop_front();
+        for (long t = std::max(rec.startScan, 0); t <= std::min(rec.endScan, n - 1); ++t)
+            put(t - rec.shift, r[t]);
+        if (records.empty())
+            break;
+        const ZQShiftRecord& next = records.front();
+        const long p = static_cast<long>(next.startScan) - rec.endScan - 1;
+        const long q = (static_cast<long>(next.startScan) - next.shift) - (rec.endScan - rec.shift) - 1;
+        if (q <= 0 || p < 1 || p > n || q > n)
+            continue;
+        // Two samples before the gap, the gap and one after it, read inside the array.
+        src.resize(static_cast<std::size_t>(p) + 3);
+        for (long j = 0; j < p + 3; ++j)
+            src[static_cast<std::size_t>(j)] = get(rec.endScan - 1 + j);
+        dst.resize(static_cast<std::size_t>(q));
+        resampleGap(src.data() + 2, static_cast<int>(p), dst.data(), static_cast<int>(q));
+        for (long i = 0; i < q; ++i)
+            put(rec.endScan - rec.shift + 1 + i, dst[static_cast<std::size_t>(i)]);
+    }
+    const long e = rec.endScan, k = rec.shift;
+    if (k < 0) {
+        for (long t = e + 1; t <= n - 1 + k; ++t)
+            put(t - k, get(t));
+    } else {
+        for (long t = e + 1; t <= n - 1; ++t)
+            put(t - k, get(t));
+        for (long t = n - k; t <= n - 1; ++t)
+            put(t, 0.0);
+    }
+    std::copy(B.begin(), B.end(), rawData[chnl]);
+}
+
+bool ZQCapSequen::regularizeSpacing(bool later)
+{
+    const int S = m_signalStartPnt, D = dataEndPnt;
+    if (!mobilityModel || D - S + 1 < 2)
+        return false;
+    const double mid0 = (S + D) * 0.500001;
+    const double I = mobilityModel->calculateInterval(mid0);
+    const int Nb = static_cast<int>((D - S + 1) / I);
+    const double r = later ? static_cast<double>(1.0f / 35.0f) : static_cast<double>(0.02f);
+    const auto d = static_cast<unsigned char>(
+        static_cast<int>(Nb * r + static_cast<double>(0.50001f) - static_cast<double>(1.0f)));
+    if (d < 3)
+        return false;
+    ZQSpacingFit fit(std::min<unsigned char>(d, 20), S, D);
+    const double lo = refHeight * 0.7500001, hi = refHeight * 1.3000001;
+
+    bool accepted = false;
+    double fM = 0.0, fD = -1.0, lM = 0.0, lD = 0.0;
+    ZQBandEvent A, B;
+    auto centroid = [](const ZQBandEvent& e) {
+        return e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan());
+    };
+    if (findNextGoodEvent(S, lo, hi, 4, A)) {
+        while (A.getStartScan() <= D) {
+            const int summit = A.getSummitLocatn() + 1;
+            int pos[4] = {summit, summit, summit, summit};
+            if (!findNextEvent(pos, B, 1))
+                break;
+            bool ranOut = false;
+            for (;;) {
+                if (eventIsOverlapping(B) || !B.isGoodEvent(lo, hi, 4))
+                    break;
+                const double cA = centroid(A), cB = centroid(B);
+                const double diff = cB - cA, mid = (cA + cB) * 0.500001;
+                if (mid > D)
+                    break;
+                if (fD < 0) {
+                    fM = mid;
+                    fD = diff;
+                }
+                lM = mid;
+                lD = diff;
+                accepted = true;
+                fit.addNewObservatn(mid, diff);
+                A = B;
+                pos[static_cast<int>(A.getChnlID())] = A.getEndScan() + 1;
+                if (!findNextEvent(pos, B, 1)) {
+                    ranOut = true;
+                    break;
+                }
+            }
+            if (ranOut || !findNextGoodEvent(B.getLastPeakLocatn() + 1, lo, hi, 4, A))
+                break;
+        }
+    }
+    // Without one accepted pair there is nothing to fill the ends with: the pass changes nothing.
+    if (!accepted)
+        return false;
+    const int g = later ? 35 : 50;
+    double x = S + 1;
+    do {
+        fit.addNewObservatn(x, fD);
+        x += g;
+    } while (x < fM);
+    x = D - 1;
+    do {
+        fit.addNewObservatn(x, lD);
+        x -= g;
+    } while (x > lM);
+    if (!fit.setUpCurve())
+        return false;
+    const bool strong = fit.highOrdersAreStrong();
+
+    std::vector<double> buffer(static_cast<std::size_t>(D - S + 1));
+    for (int c = 0; c < m_numChnls; ++c) {
+        std::fill(buffer.begin(), buffer.end(), 0.0);
+        std::deque<ZQShiftRecord> records;
+        ZQBandEvent e;
+        bool found = findChannelEvent(c, S, e);
+        while (found) {
+            const double xc = centroid(e);
+            if (xc >= D)
+                break;
+            int k = roundShift(fit.predictShift(xc) * Nb * 0.5, m_numScans);
+            if (keepRawData)
+                records.emplace_back(e.getStartScan(), e.getEndScan(), k);
+            if (e.getEndScan() > D) {
+                for (int t = e.getStartScan(); t <= D; ++t)
+                    buffer[static_cast<std::size_t>(t - S)] = getValue(c, t);
+            } else {
+                k = std::max(std::min(k, e.getStartScan() - S), e.getEndScan() - D);
+                for (int t = e.getStartScan(); t <= e.getEndScan(); ++t)
+                    buffer[static_cast<std::size_t>(t - S - k)] = getValue(c, t);
+            }
+            found = findChannelEvent(c, e.getEndScan() + 1, e);
+        }
+        for (int j = 0; j <= D - S; ++j)
+            setValue(c, S + j, buffer[static_cast<std::size_t>(j)]);
+        if (keepRawData)
+            applyShiftsToRawData(records, c);
+    }
+    return strong;
+}
+
+} // namespace callplug

@@ -1,0 +1,146 @@
+// PeakWidthModel.cpp -- the expected width of a clean single band along the run (a quadratic Legendre
+// fit to isolated single-peak events of ordinary height) and the removal of much broader events.
+#include <callplug/ZQCapSequen.h>
+
+#include "EventPosition.h"
+
+#include <math/LegPol.h>
+#include <math/ZQdbTensor.h>
+
+#include <algorithm>
+#include <array>
+
+namespace callplug {
+
+bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double factor) const
+{
+    if (n < 2)
+        return false;
+    std::array<std::vector<double>, 3> P;
+    for (int k = 0; k < 3; ++k) {
+        P[k].resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            P[k][i] = LegPol(k, 2.0 * i / (n - 1) - 1);
+    }
+    ZQdbMatrix A(0, 2, 0, 2), dyad(0, 2, 0, 2);
+    ZQdbVector b(0, 2), v(0, 2), wv(0, 2);
+    A = 0.0;
+    b = 0.0;
+    const double lo = 0.7500001 * refHeight, hi = 1.3000001 * refHeight;
+    const int S = m_signalStartPnt;
+    for (int c = 0; c < m_numChnls; ++c) {
+        const tracekit::ZQTrace& trace = *m_traces[c];
+        const char id = static_cast<char>(c);
+        int count = 0, prevEnd = -6;
+        ZQBandEvent e, f;
+        if (!findChannelEvent(S, trace, id, S, dataEndPnt, e))
+            return false;
+        for (bool more = true; more;) {
+            const bool hasNext = findChannelEvent(e.getEndScan() + 1, trace, id, S, dataEndPnt, f);
+            // Isolated by more than five scans on both sides.
+            const bool sample = e.getNumPeaks() == 1 && lo < e.getMaxHeight() && e.getMaxHeight() < hi &&
+                                e.getStartScan() - prevEnd > 5 &&
+                                (!hasNext || f.getStartScan() - e.getEndScan() > 5);
+            if (sample) {
+                const double w = e.getWidthAtHalfHeight();
+                int i = static_cast<int>((e.getStartScan() + e.getEndScan()) * 0.5 +
+                                         static_cast<double>(0.500001f)) -
+                        S;
+                // A table shorter than the usable data is the caller's slip; stay inside it.
+                i = std::clamp(i, 0, n - 1);
+                for (int k = 0; k < 3; ++k)
+                    v(k) = P[k][i];
+                wv.beProductOf(w, v);
+                b += wv;
+                dyad.beDyadOf(v, v);
+                A += dyad;
+                ++count;
+            }
+            prevEnd = e.getEndScan();
+            more = hasNext;
+            if (more)
+                e = f;
+        }
+        if (count <= 2)
+            return false;
+    }
+    // A small ridge keeps A invertible when every sample sits at one place.
+    const double ridge = (A(0, 0) + A(1, 1) + A(2, 2)) * 0.3333333333333333 * 0.0001000001;
+    for (int k = 0; k < 3; ++k)
+        A(k, k) += ridge;
+    ZQdbMatrix inverse(0, 2, 0, 2);
+    (void)inverse.beInverseOf(A);
+    ZQdbVector coef(0, 2);
+    coef.beProductOf(inverse, b);
+    for (int i = 0; i < n; ++i)
+        out[static_cast<std::size_t>(i)] =
+            factor * (coef(0) * P[0][i] + coef(1) * P[1][i] + coef(2) * P[2][i]);
+    return true;
+}
+
+bool ZQCapSequen::expectedWidthTable(std::vector<double>& W) const
+{
+    const int n = dataEndPnt - m_signalStartPnt + 1;
+    W.assign(static_cast<std::size_t>(std::max(m_signalEndPnt - m_signalStartPnt + 1, std::max(n, 0))), 0.0);
+    if (!modelingPeakWidth(W, n, 1.0))
+        return false;
+    // The width beyond the usable data is held constant.
+    std::fill(W.begin() + n, W.end(), W[static_cast<std::size_t>(n - 1)]);
+    return true;
+}
+
+double ZQCapSequen::expectedWidthAt(const std::vector<double>& W, double x) const
+{
+    const int k = std::clamp(static_cast<int>(x + 0.500001), m_signalStartPnt, m_signalEndPnt);
+    const std::size_t i = static_cast<std::size_t>(k - m_signalStartPnt);
+    return i < W.size() ? W[i] : W.back();
+}
+
+int ZQCapSequen::removeBroadPeaks()
+{
+    std::vector<double> W;
+    if (!expectedWidthTable(W))
+        return 0;
+    int count = 0;
+    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ZQBandEvent e;
+    while (findNextEvent(pos, e, 1)) {
+        pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+        if (eventIsBroadPeak(e, W)) {
+            killEvent(e);
+            if (e.getStartScan() <= dataEndPnt)
+                ++count;
+        }
+    }
+    return count;
+}
+
+bool ZQCapSequen::eventIsBroadPeak(const ZQBandEvent& e, const std::vector<double>& W) const
+{
+    if (e.getNumPeaks() > 1)
+        return false;
+    const int p = e.getFirstPeakLocatn();
+    const int i = static_cast<int>(p + 0.50001) - m_signalStartPnt;
+    if (i < 0 || i >= static_cast<int>(W.size()))
+        return false;
+    const double r = e.getWidthAtHalfHeight() / W[static_cast<std::size_t>(i)];
+    if (r < 2.00001 || !(r > 2.50001))
+        return false;
+    const double h = 0.500001 * refHeight;
+    ZQBandEvent before, after;
+    const int b = p - 1, a = e.getLastPeakLocatn() + 1;
+    const int posB[4] = {b, b, b, b}, posA[4] = {a, a, a, a};
+    if (!findNextHighEvent(posB, before, h, -1) || !findNextHighEvent(posA, after, h, 1))
+        return false;
+    const ZQMobilShift& mm = model();
+    const double xs = p - mm.calculateMobShift(p, e.getChnlID());
+    const double pB = positionBefore(before) - mm.calculateMobShift(xs, before.getChnlID());
+    const double pA = positionAfter(after) - mm.calculateMobShift(xs, after.getChnlID());
+    if (!((pA - pB) / mm.calculateInterval(xs) < 1.10001))
+        return false;
+    const double hN =
+        xs - pB <= pA - xs ? before.getPeakHeight(before.getNumPeaks() - 1) : after.getPeakHeight(0);
+    return hN / refHeight > 0.68001;
+}
+
+} // namespace callplug

@@ -1,0 +1,25 @@
+// ProcedureTable.cpp -- the plug-in's six procedures by number.
+#include <callplug/PluginSamples.h>
+
+namespace callplug {
+
+bool runProcedure(ZQCapSequen& well, int p, float** usedRows, double& quality)
+{
+    quality = 0.0;
+    switch (p) {
+    case 0:
+        return well.baselineRemove();
+    case 1:
+        return well.specSep(usedRows);
+    case 2:
+        return well.normalize(-1);
+    case 3: // band filter
+    case 4: // mobility-shift correction
+    case 5: // base calling: reports its quality, 0 when it failed
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace callplug

@@ -1,0 +1,214 @@
+// SplitRejoin.cpp -- classification steps that redraw where one channel's signal divides into band
+// events: rejoining an over-split band, and splitting at camel dips, by spacing and at shoulders.
+#include <callplug/ZQCapSequen.h>
+
+#include <algorithm>
+
+namespace callplug {
+
+int ZQCapSequen::undoOverdoOfsplitMultiPeakEvents()
+{
+    const ZQMobilShift& mm = model();
+    const double H = refHeight;
+    int count = 0;
+    for (int c = 0; c < m_numChnls; ++c) {
+        ZQBandEvent e1;
+        bool found = findChannelEvent(c, m_signalStartPnt, e1);
+        while (found) {
+            const int a = e1.getEndScan();
+            int n = a + 1;
+            ZQBandEvent e2;
+            // Only two single-peak events that one zero sample keeps apart.
+            const bool pair = a + 2 < m_signalEndPnt && getValue(c, a + 2) > 0 && e1.getNumPeaks() == 1 &&
+                              findChannelEvent(c, a + 1, e2) && e2.getNumPeaks() == 1;
+            if (pair) {
+                n = e2.getEndScan() + 1;
+                ZQBandEvent next, prev;
+                int posN[4], posP[4];
+                std::fill_n(posN, 4, e2.getEndScan() + 1);
+                std::fill_n(posP, 4, e1.getStartScan() - 1);
+                if (findNextEvent(posN, next, 1) && findNextEvent(posP, prev, -1)) {
+                    const double x = a + 1;
+                    const double I = mm.calculateInterval(x);
+                    const double D = (next.getFirstPeakLocatn() - prev.getLastPeakLocatn()) -
+                                     mm.calculateMobShift(x, next.getChnlID()) +
+                                     mm.calculateMobShift(x, prev.getChnlID());
+                    const double T1 = std::min(0.7000001 * H, e1.getMaxHeight());
+                    const double T2 = std::min(0.7000001 * H, e2.getMaxHeight());
+                    const bool rejoin =
+                        next.getPeakHeight(0) > T2 && prev.getPeakHeight(prev.getNumPeaks() - 1) > T1 &&
+                        2.3000001 * I > D &&
+                        !(prev.getChnlID() == c && e1.getStartScan() - prev.getEndScan() < 4) &&
+                        !(next.getChnlID() == c && next.getStartScan() - e2.getEndScan() < 4);
+                    if (rejoin) {
+                        setValue(c, a + 1, 0.9 * std::min(getValue(c, a), getValue(c, a + 2)));
+                        // Counted by where the first event ends.
+                        if (a <= dataEndPnt)
+                            ++count;
+                    }
+                }
+            }
+            found = findChannelEvent(c, n, e1);
+        }
+    }
+    return count;
+}
+
+int ZQCapSequen::splitCamel()
+{
+    const ZQMobilShift& mm = model();
+    int count = 0;
+    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ZQBandEvent e;
+    while (findNextEvent(pos, e, 1)) {
+        const int c = e.getChnlID();
+        pos[c] = e.getLastPeakLocatn() + 1;
+        const int n = e.getNumPeaks();
+        if (n <= 1)
+            continue;
+        const double S = e.getSummitLocatn();
+        const double I = mm.calculateInterval(S);
+        if (!(e.getLastPeakLocatn() - e.getFirstPeakLocatn() > 0.6000001 * I))
+            continue;
+        double dmax = e.getDipHeightAfterPeak(0);
+        for (int k = 1; k <= n - 2; ++k)
+            dmax = std::max(dmax, e.getPeakHeight(k));
+        const double hOut = std::min(e.getPeakHeight(0), e.getPeakHeight(n - 1));
+        if (!(0.8000001 * hOut > dmax))
+            continue;
+        double sh[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 4; ++k)
+            sh[k] = mm.calculateMobShift(S, k);
+        const int d0 = e.getDipLocatnAfterPeak(0);
+        const double r = d0 - sh[c];
+        double m = 0;
+        for (int k = 0; k < 4 && k < m_numChnls; ++k) {
+            const int t = static_cast<int>(r + sh[k] + 0.500001);
+            if (t >= 0 && t < m_numScans)
+                m = std::max(m, getValue(k, t));
+        }
+        if (!(0.8000001 * m > dmax))
+            continue;
+        if (n == 2) {
+            const int d = d0;
+            setValue(c, d, 0.0);
+            if (d + 2 < m_numScans)
+                setValue(c, d + 1, 0.500001 * getValue(c, d + 2));
+            if (d - 2 >= 0)
+                setValue(c, d - 1, 0.500001 * getValue(c, d - 2));
+        } else {
+            for (int t = d0 + 1; t <= e.getDipLocatnAfterPeak(n - 2) - 1; ++t)
+                setValue(c, t, 0.0);
+        }
+        if (e.getStartScan() <= dataEndPnt)
+            ++count;
+    }
+    return count;
+}
+
+int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
+{
+    const ZQMobilShift& mm = model();
+    const double H = refHeight;
+    int count = 0;
+    for (int c = 0; c < m_numChnls; ++c) {
+        ZQBandEvent e;
+        for (bool found = findChannelEvent(c, m_signalStartPnt, e); found;
+             found = findChannelEvent(c, e.getEndScan() + 1, e)) {
+            const int n = e.getNumPeaks();
+            const bool counted = e.getStartScan() <= dataEndPnt;
+            if (n == 2) {
+                const double hMin = std::min(e.getPeakHeight(0), e.getPeakHeight(1));
+                const double hMax = std::max(e.getPeakHeight(0), e.getPeakHeight(1));
+                ZQBandEvent next, prev;
+                int posN[4], posP[4];
+                std::fill_n(posN, 4, e.getEndScan() + 1);
+                std::fill_n(posP, 4, e.getStartScan() - 1);
+                if (!findNextEvent(posN, next, 1) || !findNextEvent(posP, prev, -1))
+                    continue;
+                const double I = mm.calculateInterval(e.getStartScan() + e.getCentroid(0, e.getLength() - 1));
+                const double dN = next.getFirstPeakLocatn() - e.getFirstPeakLocatn();
+                const double dP = e.getLastPeakLocatn() - prev.getLastPeakLocatn();
+                const double gap = next.getFirstPeakLocatn() - prev.getLastPeakLocatn();
+                const double span = e.getLastPeakLocatn() - e.getFirstPeakLocatn();
+                const double dip = e.getDipHeightAfterPeak(0);
+                const bool split = hMin / hMax > 0.750000001 && 0.40000001 * I < span &&
+                                   span < 1.00000001 * I && 1.40000001 * I < dN && dN < 2.10000001 * I &&
+                                   1.40000001 * I < dP && dP < 2.10000001 * I && hMin > 0.80000001 * H &&
+                                   dip < 0.750000001 * hMin && prev.getChnlID() != c &&
+                                   next.getChnlID() != c && 2.10000001 * I < gap && gap < 3.10000001 * I;
+                if (split) {
+                    setValue(c, e.getDipLocatnAfterPeak(0), 0.0);
+                    if (counted)
+                        ++count;
+                }
+            } else if (n >= 4) {
+                // The dips are those of the event as found, so one split does not move the next.
+                for (int k = 1; k <= n - 3; ++k) {
+                    const double d = e.getDipHeightAfterPeak(k);
+                    if (d < e.getDipHeightAfterPeak(k - 1) && d < e.getDipHeightAfterPeak(k + 1)) {
+                        setValue(c, e.getDipLocatnAfterPeak(k), 0.0);
+                        if (counted)
+                            ++count;
+                    }
+                }
+            }
+        }
+    }
+    return count;
+}
+
+int ZQCapSequen::splitShoulder()
+{
+    const ZQMobilShift& mm = model();
+    int count = 0;
+    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ZQBandEvent e;
+    while (findNextEvent(pos, e, 1)) {
+        const int cE = e.getChnlID();
+        pos[cE] = e.getLastPeakLocatn() + 1;
+        if (e.getNumPeaks() != 1)
+            continue;
+        const double S = e.getSummitLocatn();
+        const double I18 = 1.8000001 * mm.calculateInterval(S);
+        const double hS = 0.35000001 * e.getMaxHeight();
+        ZQBandEvent o;
+        int around[4];
+        std::fill_n(around, 4, e.getPeakLocatn(0) - 1);
+        if (findNextEvent(around, o, -1)) {
+            const int cO = o.getChnlID();
+            const int p = o.getLastPeakLocatn();
+            const double D = (S - p) - mm.calculateMobShift(S, cE) + mm.calculateMobShift(S, cO);
+            if (D > I18) {
+                const int m = static_cast<int>((p + S) * 0.5 + 0.500001);
+                const double v = getValue(cE, m);
+                const int m2 = static_cast<int>((m + S) * 0.5 + 0.500001);
+                if (v > hS && m2 > m && getValue(cO, m) == 0) {
+                    setValue(cE, m2, 0.8000001 * v);
+                    m_traces[cE]->replaceWithParabola(m, m2, 0.0);
+                }
+            }
+        }
+        std::fill_n(around, 4, e.getPeakLocatn(0) + 1);
+        if (findNextEvent(around, o, 1)) {
+            const int cO = o.getChnlID();
+            const int q = o.getFirstPeakLocatn();
+            const double D = (q - S) + mm.calculateMobShift(S, cE) - mm.calculateMobShift(S, cO);
+            if (D > I18) {
+                const int m = static_cast<int>((q + S) * 0.5 + 0.500001);
+                const double v = getValue(cE, m);
+                const int m2 = static_cast<int>((m + S) * 0.5 + 0.500001);
+                if (v > hS && m2 < m && getValue(cO, m) == 0) {
+                    setValue(cE, m2, 0.8000001 * v);
+                    m_traces[cE]->replaceWithParabola(m2, m, 0.0);
+                    // Only the after side counts.
+                    if (e.getStartScan() <= dataEndPnt)
+                        ++count;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace callplug

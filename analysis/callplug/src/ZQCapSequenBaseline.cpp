@@ -1,0 +1,932 @@
+// ZQCapSequenBaseline.cpp -- procedure 0: baseline subtraction, the trimming of the common signal
+// range and the first estimate of the peak width.
+#include <callplug/ZQCapSequen.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace callplug {
+
+namespace {
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
+
+int trunc(double v)
+{
+    // Scan counts from a hostile rate saturate instead of overflowing the conversion.
+    if (!(v == v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
+}
+
+// Sample i of a trace, the nearest sample outside the array.
+double sampleAt(const tracekit::ZQTrace& t, int i)
+{
+    const int n = t.getNumData();
+    return n == 0 ? 0.0 : t[std::clamp(i, 0, n - 1)];
+}
+
+} // namespace
+
+std::vector<const tracekit::ZQTrace*> ZQCapSequen::traceOrder() const
+{
+    std::vector<const tracekit::ZQTrace*> order;
+    for (const auto& t : m_traces)
+        order.push_back(t.get());
+    return order;
+}
+
+void ZQCapSequen::restoreTraceOrder(const std::vector<const tracekit::ZQTrace*>& order)
+{
+    for (std::size_t i = 0; i < order.size() && i < m_traces.size(); ++i)
+        for (std::size_t j = i; j < m_traces.size(); ++j)
+            if (m_traces[j].get() == order[i]) {
+                std::swap(m_traces[i], m_traces[j]);
+                break;
+            }
+}
+
+bool ZQCapSequen::strictMin(int c, int i) const
+{
+    const tracekit::ZQTrace& t = *m_traces[c];
+    return sampleAt(t, i) < sampleAt(t, i - 1) && sampleAt(t, i) < sampleAt(t, i + 1);
+}
+
+bool ZQCapSequen::baselineRemove()
+{
+    const double r = m_sampleRate;
+    if (m_signalStartPnt < 0 || m_signalEndPnt >= m_numScans || m_signalStartPnt > m_signalEndPnt)
+        return false;
+    if (m_signalStartPnt + 150 * r > m_numScans)
+        return false;
+    deAnomalousHighPk();
+    deSinglePntDip();
+    cleaning(0.0, true);
+    smoothByRegion();
+    deLowBackground();
+    dePrimer();
+    const bool started = detectSignalStart();
+    deBigTail();
+    bool found = detectStartOfEndingHump();
+    deBaseline(50);
+    if (!found) {
+        found = detectStartOfEndingHump2();
+        deBaseline(50);
+    }
+    deAnomalousHighPk();
+    deAnomalousNegativePeaks(false);
+    if (!found)
+        markTheEnds(!started);
+    if (150 * r > m_signalEndPnt - m_signalStartPnt)
+        return false;
+    deAnomalousHighPk();
+    cleaning(0.0, true);
+    dePrimer();
+    if (!deBaseline(50))
+        return false;
+    deAnomalousHighPk();
+    deAnomalousNegativePeaks(false);
+    estimatePeakWidth();
+    fixScar();
+    dePrimerResidual();
+    deGapAfterPrimer();
+    deFlatEnds();
+    deHightTail();
+    deLowFewPeaksBeforeMax();
+    deHighPeaksAtStart();
+    for (int c = 0; c < m_numChnls; ++c)
+        getTrace(c).levelFirstBlock();
+    delLowTail();
+    cutCommonEndingHump();
+    trimTailEnd();
+    detectEndOnSmoothedCopy();
+    skipInitialQuietRegion();
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    setSignalStartPnt(S);
+    setSignalEndPnt(E);
+    return true;
+}
+
+bool ZQCapSequen::deBaseline(int m)
+{
+    const int pw = m_approxPeakWidth;
+    double f = 2.0001 * pw;
+    int window = m;
+    bool flag = false;
+    if (pw > 0) {
+        f = std::max(f, 10.0);
+        window = trunc(m * f + 0.5);
+        flag = true;
+    }
+    const int limit = m_signalStartPnt + trunc(350 * f + 0.5);
+    for (int c = 0; c < m_numChnls; ++c)
+        if (!getTrace(c).deBaseline(window, limit, flag))
+            return false;
+    return true;
+}
+
+void ZQCapSequen::deAnomalousHighPk()
+{
+    const auto order = traceOrder();
+    orderTracesInDecreasingMaxHeight();
+    for (int c = 0; c < m_numChnls; ++c) {
+        ZQTraceSequen& t = getTrace(c);
+        const int s0 = t.getSignalStartPnt(), e0 = t.getSignalEndPnt();
+        if (s0 < 0 || e0 >= t.getNumData() || s0 > e0)
+            continue;
+        const int w = trunc((e0 - s0) * 0.200000001);
+        // A window too short to advance is the whole range once.
+        const int advance = std::max(1, trunc(w * 0.799999f));
+        for (int from = s0;; from += advance) {
+            const int to = std::min(from + w, e0);
+            std::vector<ZQTraceSequen::AnomalousPeak> list;
+            t.deAnomalousHighPk(from, to, list);
+            for (auto peak : list) {
+                t.extendBoundaries(peak.a, peak.b, kLargest);
+                scaleDownPeak(c, peak.a, peak.b, peak.level);
+            }
+            if (to >= e0)
+                break;
+        }
+    }
+    restoreTraceOrder(order);
+}
+
+void ZQCapSequen::scaleDownPeak(int c, int a, int b, double level)
+{
+    a = std::max(a, 0);
+    b = std::min(b, m_numScans - 1);
+    if (a >= b)
+        return;
+    const ZQTraceSequen& t = getTrace(c);
+    int p = a;
+    for (int i = a + 1; i <= b; ++i)
+        if (t[i] > t[p])
+            p = i;
+    const double top = t[p];
+    if (!(top > level && level > 0))
+        return;
+    const double ratio = level / top;
+    for (int i = a; i <= b; ++i) {
+        double factor;
+        if (i <= p)
+            factor = p == a ? ratio : 1.0 + (ratio - 1.0) * (i - a) / (p - a);
+        else
+            factor = ratio + (1.0 - ratio) * (i - p) / (b - p);
+        for (int k = 0; k < m_numChnls; ++k)
+            setValue(k, i, getValue(k, i) * factor);
+    }
+}
+
+void ZQCapSequen::smoothByRegion()
+{
+    for (int c = 0; c < m_numChnls; ++c)
+        getTrace(c).smoothByRegion(0);
+}
+
+void ZQCapSequen::deLowBackground()
+{
+    int start = m_signalEndPnt, end = m_signalStartPnt;
+    for (int c = 0; c < m_numChnls; ++c) {
+        int a = 0, b = 0;
+        getTrace(c).findPlateauRegion(a, b);
+        start = std::min(start, a);
+        end = std::max(end, b);
+    }
+    setSignalStartPnt(start);
+    setSignalEndPnt(end);
+}
+
+void ZQCapSequen::dePrimer()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int L = E - S + 1;
+    const int p40 = S + trunc(L * 0.400001f);
+    const int p20 = S + trunc((p40 - S) * 0.5);
+    std::vector<double> level(static_cast<std::size_t>(m_numChnls));
+    for (int c = 0; c < m_numChnls; ++c) {
+        ZQTraceSequen& t = getTrace(c);
+        const double base = t.findNoiseLevel(p40);
+        double top = 0.0;
+        for (int i = p20; i <= p40; ++i)
+            top = std::max(top, sampleAt(t, i));
+        for (int i = p20 - 1; i >= S; --i)
+            if (t[i] > top && t[i] < 1.500001 * top)
+                top = t[i];
+        const double limit = 3.00000001 * top;
+        for (int i = p20 - 1; i >= S; --i)
+            if (t[i] > top && t[i] < limit)
+                top = t[i];
+        level[c] = base + (top - base) * 0.20000001;
+    }
+    auto allAbove = [&](int i) {
+        for (int c = 0; c < m_numChnls; ++c)
+            if (!(sampleAt(*m_traces[c], i) > level[c]))
+                return false;
+        return true;
+    };
+    bool inside = allAbove(S);
+    int runStart = S, runEnd = -1, interruptions = 0;
+    const int w = trunc(m_sampleRate * 25.00001f);
+    for (int i = S + 1; i <= p40 && interruptions <= 30; ++i) {
+        if (inside && !allAbove(i)) {
+            ++interruptions;
+            inside = false;
+            // A primer run must last longer the later it ends.
+            if (i - runStart >= static_cast<double>(w) * i * 0.00016666666f) {
+                runEnd = i - 1;
+                break;
+            }
+        } else if (!inside && allAbove(i)) {
+            inside = true;
+            runStart = i;
+        }
+    }
+    if (runEnd < 0)
+        return;
+    int a = runStart, b = runEnd, start = S;
+    for (int c = 0; c < m_numChnls; ++c) {
+        getTrace(c).extendBoundaries(a, b, kLargest);
+        start = std::max(start, b);
+    }
+    setSignalStartPnt(start);
+}
+
+bool ZQCapSequen::detectSignalStart()
+{
+    int s = m_signalEndPnt;
+    for (int c = 0; c < m_numChnls; ++c)
+        s = std::min(s, getTrace(c).detectSignalStart());
+    if (s <= m_signalStartPnt)
+        return false;
+    setSignalStartPnt(s);
+    return true;
+}
+
+void ZQCapSequen::deBigTail()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int mid = S + trunc((E - S) * 0.500000001);
+    const int minLen = std::max(trunc(100 * m_sampleRate), trunc(m_numScans * 0.01000001));
+    const int block = trunc(minLen * 0.40000001);
+    int minA = kIntMax, maxA = kIntMin, minB = kIntMax, maxB = kIntMin;
+    for (int c = 0; c < m_numChnls; ++c) {
+        int a = 0, b = 0;
+        if (!getTrace(c).detectBigTail(mid, E, minLen, block, 1.000000000001, a, b))
+            return;
+        minA = std::min(minA, a);
+        maxA = std::max(maxA, a);
+        minB = std::min(minB, b);
+        maxB = std::max(maxB, b);
+    }
+    if (m_numChnls == 0)
+        return;
+    const int tail = minB - maxA;
+    if (maxA - minA < 0.2000001 * tail && maxB - minB < 0.2000001 * tail)
+        setSignalEndPnt(minA);
+}
+
+bool ZQCapSequen::detectStartOfEndingHump()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const double r = m_sampleRate;
+    const int h = trunc(1.5 * r + 0.500001);
+    const int from = E - trunc((E - S) * 0.4f) + h;
+    const int w300 = trunc(300 * r);
+    const int m = E - from - h + 1;
+    if (m < 3 * w300 || m < 3 || h < 1 || m_numChnls == 0)
+        return false;
+    const int w50 = trunc(50 * r + 0.500001);
+    std::vector<double> k(static_cast<std::size_t>(h), 0.0);
+    for (int j = 1; j < h; ++j)
+        k[j] = std::cos(j * 1.570796325 / h);
+    std::vector<int> rises, falls;
+    std::vector<double> y(static_cast<std::size_t>(m));
+    for (int c = 0; c < m_numChnls; ++c) {
+        const tracekit::ZQTrace& t = *m_traces[c];
+        for (int i = 0; i < m; ++i) {
+            double v = sampleAt(t, from + i);
+            for (int j = 1; j < h; ++j)
+                v += k[j] * (sampleAt(t, from + i - j) + sampleAt(t, from + i + j));
+            y[i] = v;
+        }
+        double lo = y[0], riseValue = y[1] - y[0], fallValue = 0.0;
+        int peak = 0, rise = 0, fall = 0;
+        for (int i = 1; i <= m - 2; ++i) {
+            lo = std::min(lo, y[i]);
+            if (y[i] > y[peak])
+                peak = i;
+            if (y[i + 1] - y[i] > riseValue) {
+                riseValue = y[i + 1] - y[i];
+                rise = i;
+            }
+            if (y[i] - y[i - 1] < fallValue) {
+                fallValue = y[i] - y[i - 1];
+                fall = i;
+            }
+        }
+        const int width = fall - rise + 1;
+        if (!(rise < peak && peak < fall) || width > w300)
+            return false;
+        double outside = lo;
+        for (int i = 0; i <= rise - width; ++i)
+            outside = std::max(outside, y[i]);
+        for (int i = fall + width; i <= m - 1; ++i)
+            outside = std::max(outside, y[i]);
+        if (y[peak] - lo < 1.4f * (outside - lo))
+            return false;
+        rises.push_back(rise);
+        falls.push_back(fall);
+    }
+    const auto [riseLo, riseHi] = std::minmax_element(rises.begin(), rises.end());
+    const auto [fallLo, fallHi] = std::minmax_element(falls.begin(), falls.end());
+    if (*riseHi - *riseLo > w50 || *fallHi - *fallLo > w50)
+        return false;
+    const int cut = from + *riseLo;
+    std::vector<double> level(static_cast<std::size_t>(m_numChnls));
+    for (int c = 0; c < m_numChnls; ++c) {
+        double sum = 0.0;
+        int n = 0;
+        for (int i = cut - 2 * w300; i <= cut - w300; ++i, ++n)
+            sum += sampleAt(*m_traces[c], i);
+        level[c] = 1.4f * (n > 0 ? sum / n : 0.0);
+    }
+    int end = cut - w300;
+    for (int p = cut; p > cut - w300; --p) {
+        bool below = false;
+        for (int c = 0; c < m_numChnls && !below; ++c)
+            below = sampleAt(*m_traces[c], p) < level[c];
+        if (below) {
+            end = p;
+            break;
+        }
+    }
+    setSignalEndPnt(std::clamp(end, S, E));
+    return true;
+}
+
+bool ZQCapSequen::detectStartOfEndingHump2()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int from = E - trunc((E - S) * 0.4f);
+    if (m_numChnls == 0)
+        return false;
+    int minA = kIntMax, maxA = kIntMin, minB = kIntMax, maxB = kIntMin;
+    for (int c = 0; c < m_numChnls; ++c) {
+        const ZQTraceSequen& t = getTrace(c);
+        double sum = 0.0;
+        int n = 0;
+        for (int i = from; i <= E - 1; ++i)
+            if (strictMin(c, i)) {
+                sum += t[i];
+                ++n;
+            }
+        if (n == 0)
+            return false;
+        const double m1 = sum / n;
+        sum = 0.0;
+        n = 0;
+        for (int i = from; i <= E - 1; ++i)
+            if (t[i] < 3.0 * m1 && sampleAt(t, i + 1) != 0 && sampleAt(t, i - 1) > t[i]) {
+                sum += t[i];
+                ++n;
+            }
+        if (n == 0)
+            return false;
+        int a = 0, b = 0;
+        if (!t.findLongestRunAbove(from, E, 3.0 * (sum / n), a, b))
+            return false;
+        minA = std::min(minA, a);
+        maxA = std::max(maxA, a);
+        minB = std::min(minB, b);
+        maxB = std::max(maxB, b);
+    }
+    const int w50 = trunc(50 * m_sampleRate + 0.500001);
+    const int w300 = trunc(300 * m_sampleRate + 0.500001);
+    const int span = maxB - minA;
+    if (maxA - minA <= w50 && maxB - minB <= w50 && trunc(0.2f * w300 + 0.500001) <= span && span <= w300) {
+        setSignalEndPnt(minA);
+        return true;
+    }
+    return false;
+}
+
+void ZQCapSequen::markTheEnds(bool withStart)
+{
+    if (m_numChnls == 0)
+        return;
+    int len = kIntMax, start = kIntMin, end = kIntMax;
+    for (int c = 0; c < m_numChnls; ++c) {
+        ZQTraceSequen& t = getTrace(c);
+        t.markTheEnds(0.35000001, withStart);
+        len = std::min(len, t.getSignalEndPnt() - t.getSignalStartPnt() + 1);
+        start = std::max(start, t.getSignalStartPnt());
+        end = std::min(end, t.getSignalEndPnt());
+    }
+    // A channel whose own end lies close beyond the common one widens it; a far one is an outlier.
+    for (int c = 0; c < m_numChnls; ++c) {
+        const ZQTraceSequen& t = getTrace(c);
+        if (t.getSignalStartPnt() < start && start - t.getSignalStartPnt() < len)
+            start = t.getSignalStartPnt();
+        if (t.getSignalEndPnt() > end && t.getSignalEndPnt() - end < len)
+            end = t.getSignalEndPnt();
+    }
+    setSignalStartPnt(std::clamp(start, 0, m_numScans - 1));
+    setSignalEndPnt(std::clamp(end, 0, m_numScans - 1));
+    for (auto& t : m_traces)
+        t->zeroDataAtEnds();
+}
+
+void ZQCapSequen::estimatePeakWidth()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int L = E - S;
+    const int m = std::max(0, trunc(L * 0.15f));
+    ZQTraceSequen sum(m);
+    double total = 0.0;
+    for (const float f : {0.05001f, 0.100001f, 0.150011f}) {
+        const int start = S + trunc(L * f);
+        for (int j = 0; j < m; ++j) {
+            double v = 0.0;
+            for (int c = 0; c < m_numChnls; ++c)
+                v += sampleAt(*m_traces[c], start + j);
+            sum[j] = v;
+        }
+        const double level = m > 0 ? 0.300001 * sum.getSamples().getMaxData(0, m - 1) : 0.0;
+        int count = 0;
+        double w = 0.0;
+        sum.getMeanExcursionWidth(0, m - 1, level, count, w);
+        total += count >= 1 ? w : 0.0;
+    }
+    m_approxPeakWidth = std::max(3, m_approxPeakWidth + trunc(total / 3 + 0.500001));
+}
+
+void ZQCapSequen::fixScar()
+{
+    for (int c = 0; c < m_numChnls; ++c)
+        getTrace(c).fixScar();
+}
+
+void ZQCapSequen::dePrimerResidual()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const double r = m_sampleRate;
+    const int a = S + trunc(300 * r);
+    const int w25 = trunc(25 * r);
+    const int b = a + trunc((E - a) * 0.3f);
+    if (b >= E || a >= E || m_numChnls == 0)
+        return;
+    std::vector<double> lo(static_cast<std::size_t>(m_numChnls)), hi(lo.size());
+    for (int c = 0; c < m_numChnls; ++c) {
+        const ZQTraceSequen& t = getTrace(c);
+        double sumMin = 0.0, sumMax = 0.0;
+        int nMin = 0, nMax = 0;
+        for (int i = a + 1; i <= b - 1; ++i) {
+            if (strictMin(c, i)) {
+                sumMin += t[i];
+                ++nMin;
+            } else if (t[i] > sampleAt(t, i - 1) && t[i] > sampleAt(t, i + 1)) {
+                sumMax += t[i];
+                ++nMax;
+            }
+        }
+        if (nMin == 0 || nMax == 0)
+            return;
+        lo[c] = 2 * sumMin / nMin;
+        hi[c] = 0.5000010132789612 * sumMax / nMax;
+    }
+    auto allAtLeastLo = [&](int i) {
+        for (int c = 0; c < m_numChnls; ++c)
+            if (getValue(c, i) < lo[c])
+                return false;
+        return true;
+    };
+    int runStart = -1, res = -1;
+    for (int i = S; i <= a; ++i) {
+        if (runStart < 0) {
+            if (allAtLeastLo(i))
+                runStart = i;
+            continue;
+        }
+        bool ends = !allAtLeastLo(i);
+        if (!ends && i - runStart > w25)
+            for (int c = 0; c < m_numChnls && !ends; ++c)
+                ends = sampleAt(*m_traces[c], i - 3) - getValue(c, i) > hi[c];
+        if (!ends)
+            continue;
+        const int len = i - runStart;
+        if (len > 0.60001f * (i - S) || len > w25) {
+            res = i;
+            break;
+        }
+        runStart = allAtLeastLo(i) ? i : -1;
+    }
+    if (res < 0 || res - S < trunc(25 * r) || res - 1 < S)
+        return;
+    int top = S, topChnl = 0;
+    for (int c = 0; c < m_numChnls; ++c)
+        for (int i = S; i <= res - 1; ++i)
+            if (getValue(c, i) > getValue(topChnl, top)) {
+                top = i;
+                topChnl = c;
+            }
+    if (top < runStart || top - S < trunc(4 * r))
+        return;
+    for (int c = 0; c < m_numChnls; ++c) {
+        const ZQTraceSequen& t = getTrace(c);
+        double minSum = 0.0, diff = 0.0;
+        int nMin = 0;
+        for (int i = S + 1; i <= res - 1; ++i) {
+            if (strictMin(c, i)) {
+                minSum += t[i];
+                ++nMin;
+            }
+            diff += std::fabs(t[i] - t[i - 1]);
+        }
+        // A residual is smooth: its minima stand high against its wiggle.
+        if (nMin == 0 || 0.50001f * diff / (2 * nMin) > minSum / nMin)
+            return;
+    }
+    int cut = a;
+    for (int i = res + 1; i < a && cut == a; ++i)
+        for (int c = 0; c < m_numChnls; ++c)
+            if (strictMin(c, i)) {
+                cut = i;
+                break;
+            }
+    for (int c = 0; c < m_numChnls; ++c) {
+        ZQTraceSequen& t = getTrace(c);
+        for (int i = S; i <= cut - 1; ++i)
+            t[i] = 0.0;
+        t.setSignalStartPnt(cut);
+    }
+    m_signalStartPnt = cut;
+}
+
+void ZQCapSequen::deGapAfterPrimer()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int w = trunc(150 * m_sampleRate);
+    if (w > (E - S) / 5)
+        return;
+    int newStart = S + w;
+    for (int c = 0; c < m_numChnls; ++c) {
+        const tracekit::ZQTrace& t = *m_traces[c];
+        double top = sampleAt(t, S + w);
+        for (int i = S + w; i <= S + 3 * w - 1; ++i)
+            top = std::max(top, sampleAt(t, i));
+        for (int i = S; i <= S + w - 1; ++i)
+            if (t[i] > 0.5 * top && i < newStart) {
+                int j = S;
+                for (int k = i - 1; k > S; --k)
+                    if (t[k - 1] > t[k]) {
+                        j = k;
+                        break;
+                    }
+                newStart = j;
+                break;
+            }
+    }
+    setSignalStartPnt(newStart);
+}
+
+void ZQCapSequen::deFlatEnds()
+{
+    const int pw = m_approxPeakWidth;
+    if (pw < 1)
+        return;
+    for (const int dir : {1, -1}) {
+        const int S = m_signalStartPnt, E = m_signalEndPnt;
+        const int K = std::min(12, trunc(static_cast<float>(E - S) / pw * 0.0055555557f + 0.5f));
+        if (K < 5)
+            return;
+        const int off = trunc((E - S) * 0.2000001f);
+        const int base = dir > 0 ? S + off : E - off;
+        const int seglen = (E - (S + off)) / K;
+        if (seglen < 1)
+            return;
+        // Segment k: its first and last scan in the direction of travel.
+        auto first = [&](int k) { return base + dir * k * seglen; };
+        auto last = [&](int k) { return base + dir * ((k + 1) * seglen - 1); };
+        std::vector<double> mean(static_cast<std::size_t>(K), 0.0);
+        for (int k = 0; k < K; ++k) {
+            const int lo = std::min(first(k), last(k)), hi = std::max(first(k), last(k));
+            double sum = 0.0;
+            int n = 0;
+            for (int c = 0; c < m_numChnls; ++c)
+                for (int i = lo; i <= hi; ++i) {
+                    const double v = sampleAt(*m_traces[c], i);
+                    if (v > sampleAt(*m_traces[c], i - 1) && v > sampleAt(*m_traces[c], i + 1)) {
+                        sum += v;
+                        ++n;
+                    }
+                }
+            mean[k] = n > 0 ? sum / n : 0.0;
+        }
+        for (int j = 3; j <= K - 2; ++j) {
+            const double before = *std::min_element(mean.begin(), mean.begin() + j);
+            const double after = *std::max_element(mean.begin() + j + 1, mean.end());
+            if (!(before > 2.700001 * after))
+                continue;
+            const double level = 1.2000001 * after;
+            int res = first(j);
+            for (int i = last(j + 1); dir > 0 ? i >= first(j) : i <= first(j); i -= dir) {
+                bool exceeds = false;
+                for (int c = 0; c < m_numChnls && !exceeds; ++c)
+                    exceeds = sampleAt(*m_traces[c], i) > level;
+                if (exceeds) {
+                    res = i;
+                    break;
+                }
+            }
+            res = std::clamp(res, 0, m_numScans - 1);
+            if (dir > 0)
+                setSignalEndPnt(res);
+            else
+                setSignalStartPnt(res);
+            break;
+        }
+    }
+}
+
+void ZQCapSequen::deHightTail()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int a = S + trunc((E - S) * 0.3000001f), b = S + trunc((E - S) * 0.7000001f);
+    std::vector<double> H(static_cast<std::size_t>(m_numChnls));
+    for (int c = 0; c < m_numChnls; ++c) {
+        double sum = 0.0;
+        int n = 0;
+        for (int i = a; i <= b - 1; ++i) {
+            const double v = getValue(c, i);
+            if (v > sampleAt(*m_traces[c], i - 1) && v > sampleAt(*m_traces[c], i + 1)) {
+                sum += v;
+                ++n;
+            }
+        }
+        H[c] = 3.0000000001 * (n > 0 ? sum / n : 0.0);
+    }
+    int p = -1;
+    for (int i = b; i < E && p < 0; ++i) {
+        bool all = true;
+        for (int c = 0; c < m_numChnls && all; ++c)
+            all = getValue(c, i) >= H[c];
+        if (all)
+            p = i;
+    }
+    if (p < 0)
+        return;
+    for (int i = p; i > b; --i) {
+        bool someBelow = false, someAbove = false;
+        for (int c = 0; c < m_numChnls; ++c) {
+            const double v = getValue(c, i);
+            someBelow = someBelow || v < H[c] * 0.3333333333222222 * 0.50000000001;
+            someAbove = someAbove || v > H[c] * 0.3333333333222222 * 1.0000000001;
+        }
+        if (someBelow && !someAbove) {
+            m_signalEndPnt = i;
+            break;
+        }
+    }
+    setSignalEndPnt(m_signalEndPnt);
+}
+
+void ZQCapSequen::deLowFewPeaksBeforeMax()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int stop = S + trunc(150 * m_sampleRate);
+    if (stop >= E || m_numChnls == 0)
+        return;
+    int best = kIntMax, bestChnl = 0;
+    double bestMax = 0.0;
+    for (int c = 0; c < m_numChnls; ++c) {
+        int pos = S;
+        for (int i = S + 1; i <= stop; ++i)
+            if (getValue(c, i) > getValue(c, pos))
+                pos = i;
+        if (pos < best) {
+            best = pos;
+            bestChnl = c;
+            bestMax = getValue(c, pos);
+        }
+    }
+    const double level = 0.200001 * bestMax;
+    int q = -1;
+    for (int i = best - 1; i > S; --i)
+        if (strictMin(bestChnl, i) && getValue(bestChnl, i) < level) {
+            q = i;
+            break;
+        }
+    if (q < 0)
+        return;
+    const int w = trunc(15 * m_sampleRate);
+    if (w < 1 || best + 21 * static_cast<long long>(w) >= E)
+        return;
+    double largest = -kLargest, smallest = kLargest;
+    for (int c = 0; c < m_numChnls; ++c) {
+        const double A = m_traces[c]->getSamples().getMaxData(S, q);
+        double B[20], total = 0.0;
+        for (int k = 0; k < 20; ++k) {
+            const int from = best + w + k * w;
+            B[k] = m_traces[c]->getSamples().getMaxData(from, from + w - 1);
+            total += B[k];
+        }
+        const double t = 0.05 * total * 1.000001;
+        double sum = 0.0;
+        int n = 0;
+        for (double v : B)
+            if (v > t) {
+                sum += v;
+                ++n;
+            }
+        const double typical = n > 0 ? sum / n : 0.0;
+        const double ratio = typical > 0 ? A / typical : 1.000001;
+        largest = std::max(largest, ratio);
+        smallest = std::min(smallest, ratio);
+    }
+    if (largest < 1.000001 && smallest < 0.500001)
+        setSignalStartPnt(q);
+}
+
+void ZQCapSequen::deHighPeaksAtStart()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int a = S + trunc(40 * m_sampleRate);
+    const int b = a + trunc(500 * m_sampleRate);
+    if (b >= E || a > b)
+        return;
+    const double top = getMaxData(a, b);
+    int p = -1;
+    for (int i = a - 1; i >= S && p < 0; --i)
+        for (int c = 0; c < m_numChnls; ++c)
+            if (getValue(c, i) > 1.800001 * top) {
+                p = i;
+                break;
+            }
+    if (p < 0)
+        return;
+    for (int i = p; i <= b - 1; ++i) {
+        bool high = false, minimum = false;
+        for (int c = 0; c < m_numChnls; ++c) {
+            high = high || getValue(c, i) > 0.700001 * top;
+            minimum = minimum || strictMin(c, i);
+        }
+        if (!high && minimum) {
+            setSignalStartPnt(i);
+            return;
+        }
+    }
+}
+
+void ZQCapSequen::delLowTail()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const double r = m_sampleRate;
+    if (E - S < 1500 * r || m_numChnls == 0)
+        return;
+    const int from = std::max(S, E - trunc(250 * r));
+    double smallestMax = kLargest;
+    for (int c = 0; c < m_numChnls; ++c)
+        smallestMax = std::min(smallestMax, m_traces[c]->getSamples().getMaxData(from, E));
+    const double level = std::min(0.070001 * getMaxData(from, E), 0.200001 * smallestMax);
+    int bestStart = -1, bestLen = 0, runStart = -1;
+    for (int i = from; i <= E; ++i) {
+        if (minIntensity(i) >= level) {
+            if (runStart < 0)
+                runStart = i;
+        } else if (runStart >= 0) {
+            if (i - runStart > bestLen) {
+                bestLen = i - runStart;
+                bestStart = runStart;
+            }
+            runStart = -1;
+        }
+    }
+    if (runStart >= 0) {
+        bestStart = runStart;
+        bestLen = E - runStart + 1;
+    }
+    if (bestStart < 0 || bestLen < 100 * r)
+        return;
+    const int nBefore = trunc(bestLen * 0.400001f);
+    for (int c = 0; c < m_numChnls; ++c) {
+        double runSum = 0.0, beforeSum = 0.0;
+        for (int i = bestStart; i < bestStart + bestLen; ++i)
+            runSum += getValue(c, i);
+        int n = 0;
+        for (int i = std::max(0, bestStart - nBefore); i < bestStart; ++i, ++n)
+            beforeSum += getValue(c, i);
+        const double before = n > 0 ? beforeSum / n : 0.0;
+        if (before > 0.700001 * (runSum / bestLen))
+            return;
+    }
+    for (int i = bestStart; i >= S; --i)
+        for (int c = 0; c < m_numChnls; ++c)
+            if (m_traces[c]->scanIsMinimum(i) && getValue(c, i) < 0.30001 * level) {
+                setSignalEndPnt(i);
+                return;
+            }
+}
+
+void ZQCapSequen::cutCommonEndingHump()
+{
+    const int pw = m_approxPeakWidth;
+    if (pw < 1 || m_numChnls == 0)
+        return;
+    const int minLen = 20 * pw;
+    int minA = kIntMax, maxA = kIntMin, minB = kIntMax, maxB = kIntMin;
+    for (int c = 0; c < m_numChnls; ++c) {
+        int a = 0, b = 0;
+        if (!getTrace(c).findEndingHump(minLen, a, b))
+            return;
+        minA = std::min(minA, a);
+        maxA = std::max(maxA, a);
+        minB = std::min(minB, b);
+        maxB = std::max(maxB, b);
+    }
+    const int len = minB - maxA;
+    if (len < minLen || len <= 0)
+        return;
+    if (static_cast<double>(std::max(maxA - minA, maxB - minB)) / len <= 0.20001)
+        setSignalEndPnt(minA);
+}
+
+void ZQCapSequen::trimTailEnd()
+{
+    int end = 0;
+    for (int c = 0; c < m_numChnls; ++c)
+        end = std::max(end, getTrace(c).findTailEnd());
+    setSignalEndPnt(end);
+}
+
+void ZQCapSequen::detectEndOnSmoothedCopy()
+{
+    ZQCapSequen W(*this);
+    W.smoothing(3 * m_approxPeakWidth);
+    W.deBaseline(5);
+    const int S = W.m_signalStartPnt, E = W.m_signalEndPnt;
+    if (E < S)
+        return;
+    const int p70 = S + trunc((E - S) * 0.70001f);
+    ZQTraceSequen y(E - S + 1);
+    y.setSignalStartPnt(0);
+    y.setSignalEndPnt(E - S);
+    for (int c = 0; c < m_numChnls; ++c) {
+        const double avg = W.m_traces[c]->getAveMax(p70, E);
+        // A channel without maxima in the tail says nothing about its decay.
+        if (!(avg > 0))
+            continue;
+        for (int i = S; i <= E; ++i)
+            y[i - S] += W.getValue(c, i) / avg;
+    }
+    W.setSignalEndPnt(S + y.findDecayEnd());
+    setSignalEndPnt(W.m_signalEndPnt);
+}
+
+void ZQCapSequen::skipInitialQuietRegion()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const double f = 2.0001 * m_approxPeakWidth;
+    const int a = S + trunc(100 * f + 0.5);
+    const int blk = trunc(15 * f + 0.5);
+    if (blk < 1 || a + blk > E || m_numChnls == 0)
+        return;
+    double ref = getMaxData(a, a + blk), low = 0.0;
+    int q = -1;
+    for (int p = a - blk; p >= S; p -= blk) {
+        const double top = getMaxData(p, p + blk);
+        if (top < 0.3000001 * ref) {
+            low = getMaxData(S, p + blk);
+            if (low < 0.3000001 * ref) {
+                q = p + blk;
+                break;
+            }
+        } else if (top < ref) {
+            ref = top;
+        }
+    }
+    if (q <= S)
+        return;
+    int chnl = getDominantChnl(q);
+    for (int i = q + 1; i <= q + blk - 1; ++i) {
+        const int c = getDominantChnl(i);
+        if (getValue(c, i) > low) {
+            q = i - 1;
+            chnl = c;
+            break;
+        }
+    }
+    int start = q;
+    for (int j = q; j > S; --j)
+        if (getValue(chnl, j) < getValue(chnl, j - 1)) {
+            start = j;
+            break;
+        }
+    m_signalStartPnt = start;
+    setSignalStartPnt(start);
+}
+
+} // namespace callplug

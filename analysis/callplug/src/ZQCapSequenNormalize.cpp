@@ -1,0 +1,251 @@
+// ZQCapSequenNormalize.cpp -- procedure 2: the channels brought to a common, non-decaying peak height,
+// with the cross-talk ratios, the trimmed ends and a last levelling of the baseline.
+#include <callplug/ZQCapSequen.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace callplug {
+
+namespace {
+
+int trunc(double v)
+{
+    if (!(v == v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
+}
+
+} // namespace
+
+bool ZQCapSequen::normalize(int lastScan)
+{
+    if (m_signalStartPnt < 0 || m_signalEndPnt >= m_numScans || m_signalStartPnt > m_signalEndPnt)
+        return false;
+    if (lastScan <= 0)
+        lastScan = m_signalEndPnt;
+    refHeight = envelopeNormalize(lastScan);
+    // Without a positive sample to scale to, every later height threshold would be 0.
+    if (!(refHeight > 0))
+        return false;
+    cutAtHighPeakAfter(lastScan);
+    deGapAtBegining();
+    smoothingDips();
+    deBaselineSeq();
+    deRaisedValleys();
+    return true;
+}
+
+double ZQCapSequen::envelopeNormalize(int lastScan)
+{
+    double top = 0.0;
+    for (int c = 0; c < m_numChnls; ++c) {
+        const ZQTraceSequen& t = getTrace(c);
+        const int s = t.getSignalStartPnt(), e = t.getSignalEndPnt();
+        if (s < 0 || e >= t.getNumData() || s > e)
+            continue;
+        top = std::max(top, t.getSamples().getMaxData(s, s + trunc((e - s) * 0.2)));
+    }
+    const double level = top * 0.6;
+    if (!(level > 0))
+        return 0.0;
+    const double ceiling = level * 3.0000001;
+    std::vector<double> w(static_cast<std::size_t>(m_numChnls));
+    for (int c = 0; c < m_numChnls; ++c) {
+        // A straight envelope over every peak first, then a curve that ignores overloaded peaks.
+        w[c] = getTrace(c).envelopeNormalize(1, level, lastScan, 0.0);
+        getTrace(c).envelopeNormalize(5, level, lastScan, ceiling);
+    }
+    setXTalkRatios(w.data());
+    return level;
+}
+
+void ZQCapSequen::setXTalkRatios(const double* w)
+{
+    const int n = m_numChnls;
+    if (n == 0 || getTrace(0).getXTalkRatio() > 0 || !m_appliedSSM)
+        return;
+    for (int c = 0; c < n; ++c)
+        if (w[c] <= 0)
+            return;
+    const ZQdbMatrix& M = *m_appliedSSM;
+    for (int i = 0; i < n; ++i) {
+        double m = 0.0;
+        for (int j = 0; j < n; ++j)
+            if (j != i)
+                m = std::max(m, std::fabs(M(i, j) * w[j]));
+        getTrace(i).setXTalkRatio(m / w[i]);
+    }
+}
+
+void ZQCapSequen::cutAtHighPeakAfter(int lastScan)
+{
+    const int E = m_signalEndPnt;
+    int p = -1;
+    for (int i = std::max(lastScan + 1, 0); i <= E && p < 0; ++i)
+        for (int c = 0; c < m_numChnls; ++c)
+            if (getValue(c, i) > refHeight * 3.0000001) {
+                p = i;
+                break;
+            }
+    if (p < 0)
+        return;
+    int end = p;
+    for (int i = p; i >= lastScan + 1; --i) {
+        bool low = true;
+        for (int c = 0; c < m_numChnls && low; ++c)
+            low = getValue(c, i) <= refHeight * 0.30001;
+        if (low) {
+            end = i;
+            break;
+        }
+    }
+    setSignalEndPnt(end);
+}
+
+void ZQCapSequen::deGapAtBegining()
+{
+    const int S = m_signalStartPnt;
+    const int hi = std::min(S + trunc(200 * m_sampleRate), m_numScans - 1);
+    const double lvl = refHeight * 0.5000010132789612;
+    int runStart = -1, longest = 0, runEnd = -1;
+    for (int i = S; i <= hi; ++i) {
+        double m = -std::numeric_limits<double>::max();
+        for (int c = 0; c < m_numChnls; ++c)
+            m = std::max(m, getValue(c, i));
+        const bool quiet = m <= lvl;
+        if (quiet && runStart < 0) {
+            runStart = i;
+        } else if (!quiet && runStart >= 0) {
+            if (i - runStart > longest) {
+                longest = i - runStart;
+                runEnd = i - 1;
+            }
+            runStart = -1;
+        }
+    }
+    if (longest <= trunc(35 * m_sampleRate) || runEnd < 0)
+        return;
+    for (int j = runEnd; j >= S; --j)
+        for (int c = 0; c < m_numChnls; ++c)
+            if (m_traces[c]->scanIsMinimum(j)) {
+                setSignalStartPnt(j);
+                return;
+            }
+    setSignalStartPnt(S);
+}
+
+int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
+{
+    const int E = m_signalEndPnt;
+    const ZQTraceSequen& t = getTrace(c);
+    const int off = trunc(m_sampleRate * 1.5 + 0.500001);
+    auto x = [&](int i) { return getValue(c, std::clamp(i, 0, m_numScans - 1)); };
+    auto confirmed = [&](int cand) {
+        // A true baseline point lies far below what some other dye shows nearby.
+        for (int k = 0; k < m_numChnls; ++k)
+            if (k != c)
+                for (int i = std::max(from + off, 0); i <= cand && i < m_numScans; ++i)
+                    if (getValue(k, i) > 2 * x(cand))
+                        return true;
+        return false;
+    };
+    auto settle = [&](int cand) {
+        if (cand >= E)
+            return cand;
+        for (int p = cand; p <= E - 1; ++p) {
+            const double v = x(p);
+            if (!(x(p + 1) >= v && x(p - 1) >= v))
+                continue;
+            if (!(v - x(from) < refHeight * 0.4000001 || v < refHeight * 0.2500001))
+                continue;
+            for (int k = 0; k < m_numChnls; ++k)
+                if (getValue(k, p) > v * 1.5000001)
+                    return p;
+        }
+        return E;
+    };
+    // An unconfirmed candidate moves the window on by step and falls back to the lower-hull point
+    // from `from` to whatever the moved window answers; walked as a loop so that a long quiet
+    // stretch does not recurse once per window.
+    int unconfirmed = 0, result;
+    for (;;) {
+        const int cand = t.getSteepestPnt(lo, std::min(hi, E));
+        if (confirmed(cand)) {
+            result = settle(cand);
+            break;
+        }
+        ++unconfirmed;
+        if (hi + step >= E || step < 1) {
+            result = E;
+            break;
+        }
+        lo = cand;
+        hi += step;
+    }
+    for (int k = 0; k < unconfirmed; ++k)
+        result = t.getSteepestPnt(from, result);
+    return std::min(result, E);
+}
+
+void ZQCapSequen::deBaselineSeq()
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const double r = m_sampleRate;
+    int step = trunc(r * 10.0), gap = trunc(r * 1.0000001), sub = trunc(step * 0.4f);
+    if (E > r * 5000.0) {
+        const int k = trunc(E / (r * 5000.0) + 0.500001);
+        step *= k;
+        gap *= k;
+        sub *= k;
+    }
+    if (step < 2 || E - S < 2)
+        return;
+    const auto order = traceOrder();
+    orderTracesInDecreasingL1Norm();
+    for (int c = 0; c < m_numChnls; ++c) {
+        auto x = [&](int i) { return getValue(c, i); };
+        int a = findAnchorPnt(c, S, S + gap, S + step / 2, sub);
+        double m0 = x(S);
+        for (int i = S; i <= a - 1; ++i)
+            m0 = std::min(m0, x(i));
+        for (int i = S; i <= a - 1; ++i)
+            setValue(c, i, x(i) - m0);
+        int b = findAnchorPnt(c, a, a + gap, a + step, sub);
+        double last = x(std::min(b, E));
+        if (b > a) {
+            const double slope = (x(b) - m0) / (b - a);
+            for (int i = a; i <= b - 1; ++i)
+                setValue(c, i, std::max(x(i) - (m0 + (i - a) * slope), 0.0));
+            last = x(b);
+        }
+        while (E - b > step) {
+            a = b;
+            b = findAnchorPnt(c, a, a + gap, a + step, sub);
+            if (b >= E || b <= a)
+                break;
+            const double y0 = x(a);
+            last = x(b);
+            const double slope = (last - y0) / (b - a);
+            for (int i = a; i <= b - 1; ++i)
+                setValue(c, i, std::max(x(i) - (y0 + (i - a) * slope), 0.0));
+        }
+        b = std::clamp(b, S, E);
+        double m = last;
+        for (int i = b + 1; i <= E; ++i)
+            m = std::min(m, x(i));
+        for (int i = b; i <= E; ++i)
+            setValue(c, i, std::max(x(i) - m, 0.0));
+    }
+    restoreTraceOrder(order);
+}
+
+void ZQCapSequen::deRaisedValleys()
+{
+    for (int c = 0; c < m_numChnls; ++c)
+        getTrace(c).deRaisedValleys(refHeight * 0.8, m_approxPeakWidth * 3.00001);
+}
+
+} // namespace callplug

@@ -1,0 +1,344 @@
+// ZQCapSequenSpecSep.cpp -- procedure 1: spectral separation with a matrix measured from the sample
+// itself, and the clean-up of the separated channels.
+#include <callplug/ZQCapSequen.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace callplug {
+
+namespace {
+
+int trunc(double v)
+{
+    if (!(v == v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
+}
+
+// Damping of the off-diagonal corrections per iteration: bold at first, finer as the estimate settles.
+constexpr double kDamping[15] = {0.8, 0.7, 0.6, 0.6, 0.6, 0.5, 0.5, 0.5, 0.4, 0.4, 0.4, 0.3, 0.3, 0.3, 0.3};
+
+} // namespace
+
+bool ZQCapSequen::specSep(float** rows)
+{
+    const int n = m_numChnls;
+    if (n == 0)
+        return false;
+    // Without rows from the caller the matrix still reaches the applied matrix.
+    std::vector<float> storage(static_cast<std::size_t>(n * n));
+    std::vector<float*> local(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        local[i] = storage.data() + i * n;
+    float** out = rows ? rows : local.data();
+    bool ok = tracekit::ZQWell::specSep(0.025000001, out, 4.0000001);
+    if (!ok) {
+        for (int c = 0; c < n; ++c)
+            getTrace(c).deBaselineSeq();
+        ok = tracekit::ZQWell::specSep(0.025000001, out, 4.0000001);
+        if (!ok)
+            return false;
+    }
+    if (!m_appliedSSM)
+        m_appliedSSM = std::make_unique<ZQdbMatrix>(0, n - 1, 0, n - 1);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            (*m_appliedSSM)(i, j) = out[i][j];
+    postSpecSepTreatment();
+    return true;
+}
+
+bool ZQCapSequen::measureSSM(ZQdbMatrix& M, int from, int to, double p1, double p2) const
+{
+    const int n = m_numChnls;
+    if (n == 0)
+        return false;
+    M = 0.0;
+    for (int i = 0; i < n; ++i)
+        M(i, i) = 1.0;
+    ZQCapSequen W(*this);
+    const int len = std::max(trunc(1000 * m_sampleRate), trunc(0.2000001 * m_numScans));
+    from = std::clamp(from, 0, m_numScans - 1);
+    to = std::clamp(std::min(to, from + len), from, m_numScans - 1);
+    W.setSignalStartPnt(from);
+    W.setSignalEndPnt(to);
+    std::vector<double> norms(static_cast<std::size_t>(n));
+    W.normalizeL1(norms.data());
+    const int pw = m_approxPeakWidth;
+    W.smoothing(pw > 0 ? trunc(pw * 0.500001 + 0.5) : trunc(m_sampleRate * 2.50001 + 0.5));
+
+    ZQdbMatrix best;
+    bool haveBest = false;
+    double bestErr = 1.0;
+    bool valid = true;
+    ZQdbMatrix X(0, n - 1, 0, n - 1);
+    for (int k = 0; k < 15; ++k) {
+        const double err = W.measureXTalk(X, k);
+        if (err < 0) {
+            valid = false;
+            break;
+        }
+        if (err < p1) {
+            bestErr = err;
+            best = M;
+            haveBest = true;
+            break;
+        }
+        ZQdbMatrix A;
+        // A partly inverted matrix must never be applied: the measurement has failed.
+        if (!A.beInverseOf(X))
+            return false;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                if (i != j)
+                    A(i, j) *= kDamping[k];
+        if (k == 0)
+            M = A;
+        else
+            M.beProductOf(A, M);
+        if (err < bestErr) {
+            bestErr = err;
+            best = M;
+            haveBest = true;
+        }
+        W.tracekit::ZQWell::specSep(A);
+    }
+    if (!haveBest)
+        return false;
+    M = best;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            M(i, j) /= norms[j];
+    if (!normalizeXTM(M))
+        return false;
+    return valid && bestErr < p1 * p2;
+}
+
+double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
+{
+    const int n = m_numChnls;
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int L = E - S + 1;
+    if (L < 100 || n == 0 || S < 0 || E >= m_numScans)
+        return -1.0;
+    const int from = E - trunc(L * 0.500000001);
+    std::vector<double> thr(static_cast<std::size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        const tracekit::ZQTrace& t = *m_traces[c];
+        auto isMax = [&](int i) {
+            return t[i] > t[std::max(i - 1, 0)] && t[i] > t[std::min(i + 1, m_numScans - 1)];
+        };
+        double sum1 = 0.0;
+        int n1 = 0;
+        for (int i = from + 1; i <= E - 1; ++i)
+            if (isMax(i)) {
+                sum1 += t[i];
+                ++n1;
+            }
+        if (n1 == 0)
+            return -1.0;
+        const double high = 1.3000001 * (sum1 / n1);
+        double sum2 = 0.0;
+        int n2 = 0;
+        for (int i = from; i <= E; ++i)
+            if (isMax(i) && t[i] > high) {
+                sum2 += t[i];
+                ++n2;
+            }
+        if (n2 == 0)
+            return -1.0;
+        thr[c] = (sum2 / n2) * (k == 0 ? 0.200000001 : 0.500000001);
+    }
+    // The scans where some dye stands out, each as a unit direction in channel space.
+    ZQCapSequen Wsel(n, L);
+    int count = 0;
+    for (int i = S; i <= E; ++i) {
+        bool above = false;
+        double norm = 0.0;
+        for (int c = 0; c < n; ++c) {
+            above = above || getValue(c, i) > thr[c];
+            norm += getValue(c, i) * getValue(c, i);
+        }
+        if (!above || !(norm > 0))
+            continue;
+        norm = std::sqrt(norm);
+        for (int c = 0; c < n; ++c)
+            Wsel.setValue(c, count, getValue(c, i) / norm);
+        ++count;
+    }
+    if (count == 0)
+        return -1.0;
+    Wsel.setSignalStartPnt(0);
+    Wsel.setSignalEndPnt(count - 1);
+    std::vector<double> norms2(static_cast<std::size_t>(n)), other(static_cast<std::size_t>(n));
+    Wsel.normalizeL1(norms2.data());
+    std::unique_ptr<bool[]> done = std::make_unique<bool[]>(static_cast<std::size_t>(n));
+    tracekit::ZQWell Wtmp(n, count);
+    for (int rep = 0; rep < n; ++rep) {
+        const int d = Wsel.nextDominantChnl(done.get());
+        if (d < 0)
+            return -1.0;
+        Wtmp = 0.0;
+        int copied = 0;
+        for (int i = 0; i < count; ++i)
+            if (Wsel.getDominantChnl(i) == d) {
+                for (int c = 0; c < n; ++c)
+                    Wtmp.setValue(c, copied, Wsel.getValue(c, i));
+                ++copied;
+            }
+        if (copied == 0)
+            return -1.0;
+        Wtmp.setSignalStartPnt(0);
+        Wtmp.setSignalEndPnt(copied - 1);
+        for (int c = 0; c < n; ++c) {
+            X(c, d) = c == d ? 1.0 : Wtmp.mostProbableRatioOf(c, d, 0.95);
+            if (c != d)
+                X(c, d) = X(c, d) * norms2[c] / norms2[d];
+        }
+        if (rep == n - 1)
+            break;
+        // The dye just measured leaves the selection, so the next one is measured without it.
+        for (int i = 0; i < count; ++i)
+            if (Wsel.getDominantChnl(i) == d)
+                for (int c = 0; c < n; ++c)
+                    if (c != d)
+                        Wsel.setValue(c, i, 0.0);
+        Wsel.normalizeL1(other.data());
+        for (int c = 0; c < n; ++c)
+            norms2[c] *= other[c];
+    }
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (i != j)
+                worst = std::max(worst, std::fabs(X(i, j) / X(i, i)));
+    return worst;
+}
+
+int ZQCapSequen::nextDominantChnl(bool* done)
+{
+    const int n = m_numChnls;
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    int pending = 0, lastPending = -1;
+    for (int c = 0; c < n; ++c)
+        if (!done[c]) {
+            ++pending;
+            lastPending = c;
+        }
+    if (pending < 3) {
+        if (lastPending >= 0)
+            done[lastPending] = true;
+        return lastPending;
+    }
+    for (int i = S; i <= E; ++i) {
+        double norm = 0.0;
+        for (int c = 0; c < n; ++c)
+            norm += getValue(c, i) * getValue(c, i);
+        if (norm > 0) {
+            norm = std::sqrt(norm);
+            for (int c = 0; c < n; ++c)
+                setValue(c, i, getValue(c, i) / norm);
+        }
+    }
+    int winner = -1;
+    double winnerScore = 1.0;
+    std::vector<int> counts(static_cast<std::size_t>(n));
+    std::vector<std::vector<double>> sums(static_cast<std::size_t>(n), std::vector<double>(n));
+    for (int d = 0; d < n; ++d) {
+        if (done[d])
+            continue;
+        std::fill(counts.begin(), counts.end(), 0);
+        for (auto& s : sums)
+            std::fill(s.begin(), s.end(), 0.0);
+        for (int i = S; i <= E; ++i) {
+            if (getDominantChnl(i) != d)
+                continue;
+            const int e = secondChnlAt(i, d, 0.0);
+            if (e < 0)
+                continue;
+            ++counts[e];
+            for (int c = 0; c < n; ++c)
+                sums[e][c] += getValue(c, i);
+        }
+        int eStar = 0;
+        for (int e = 1; e < n; ++e)
+            if (counts[e] > counts[eStar])
+                eStar = e;
+        if (counts[eStar] < 0.250000001 * (E - S + 1) / n)
+            continue;
+        double len = 0.0;
+        for (double v : sums[eStar])
+            len += v * v;
+        len = std::sqrt(len);
+        if (!(len > 0))
+            continue;
+        std::vector<double> acc(static_cast<std::size_t>(n), 0.0);
+        int dominated = 0;
+        for (int i = S; i <= E; ++i) {
+            if (getDominantChnl(i) != d)
+                continue;
+            ++dominated;
+            for (int c = 0; c < n; ++c)
+                acc[c] += getValue(c, i) - sums[eStar][c] / len;
+        }
+        double score = 0.0;
+        for (double v : acc)
+            score += v * v;
+        score /= static_cast<double>(dominated) * dominated;
+        if (score < winnerScore) {
+            winnerScore = score;
+            winner = d;
+        }
+    }
+    if (winner >= 0)
+        done[winner] = true;
+    return winner;
+}
+
+int ZQCapSequen::secondChnlAt(int i, int d, double level) const
+{
+    int best = -1;
+    double top = 0.0;
+    for (int c = 0; c < m_numChnls; ++c) {
+        if (c == d)
+            continue;
+        const double v = getValue(c, i);
+        if (v > level && v > top) {
+            top = v;
+            best = c;
+        }
+    }
+    return best;
+}
+
+void ZQCapSequen::postSpecSepTreatment()
+{
+    deAnomalousNegativePeaks(true);
+    clipNegativeResiduals();
+    deBaseline(50);
+    deAnomalousHighPk();
+    deAnomalousNegativePeaks(false);
+    deAnomalousHighPkAtBeginning();
+}
+
+void ZQCapSequen::clipNegativeResiduals()
+{
+    const int pw = m_approxPeakWidth;
+    if (pw <= 0)
+        return;
+    for (int c = 0; c < m_numChnls; ++c)
+        getTrace(c).clipNegativeResiduals(30 * pw, 3 * pw);
+}
+
+void ZQCapSequen::deAnomalousHighPkAtBeginning()
+{
+    int s = m_signalStartPnt;
+    for (int c = 0; c < m_numChnls; ++c)
+        s = std::max(s, getTrace(c).deAnomalousHighPkAtBeginning());
+    if (s > m_signalStartPnt && s < m_numScans)
+        setSignalStartPnt(s);
+}
+
+} // namespace callplug

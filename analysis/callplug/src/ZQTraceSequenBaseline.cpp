@@ -1,0 +1,798 @@
+// ZQTraceSequenBaseline.cpp -- one-channel operations behind baseline subtraction: lower-hull baseline,
+// end marking, start and end detectors, noise and width estimates, artefact repairs.
+#include <callplug/ZQTraceSequen.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace callplug {
+
+namespace {
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+int trunc(double v)
+{
+    // Every count and scan derived here fits an int; out-of-range values (a hostile rate) saturate
+    // instead of overflowing the conversion.
+    if (!(v == v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
+}
+
+} // namespace
+
+bool ZQTraceSequen::isStrictMin(int i) const
+{
+    return at(i) < at(i - 1) && at(i) < at(i + 1);
+}
+
+bool ZQTraceSequen::isStrictMax(int i) const
+{
+    return at(i) > at(i - 1) && at(i) > at(i + 1);
+}
+
+bool ZQTraceSequen::rangeOk() const
+{
+    return m_signalStartPnt >= 0 && m_signalStartPnt <= m_signalEndPnt && m_signalEndPnt < getNumData();
+}
+
+int ZQTraceSequen::getBaselineWindow(int w, int limit, int p) const
+{
+    const int S = m_signalStartPnt;
+    if (p >= limit)
+        return w;
+    return trunc(((p - S) * 0.499999f / (limit - S) + 0.500001f) * w + 0.5);
+}
+
+bool ZQTraceSequen::deBaseline(int m, int limit, bool flag)
+{
+    if (!rangeOk())
+        return false;
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int w = flag ? m : trunc(5 * m_sampleRate) * m;
+    // An empty window would never move the anchor search on.
+    if (w < 1 || 2 * w > E - S + 1)
+        return false;
+    clipDeepMinima(w);
+    ZQdbAry& x = m_samples;
+    std::vector<int> anchors{S};
+    const int a1 = getSteepestPnt(S, std::min(S + getBaselineWindow(w, limit, S) / 2, E));
+    anchors.push_back(a1);
+    int window = getBaselineWindow(w, limit, a1);
+    anchors.push_back(getSteepestPnt(a1, std::min(a1 + window, E)));
+    while (E - anchors.back() > window) {
+        const int a = anchors.back();
+        anchors.push_back(getSteepestPnt(a, a + window));
+        window = getBaselineWindow(w, limit, a);
+    }
+    for (std::size_t k = 0; k + 1 < anchors.size(); ++k) {
+        const int p = anchors[k], q = anchors[k + 1];
+        if (q <= p)
+            continue;
+        const double xp = x[p], xq = x[q];
+        for (int i = p; i < q; ++i)
+            x[i] -= xp + (i - p) * (xq - xp) / (q - p);
+    }
+    const int a = anchors.back();
+    const double low = x.getMinData(a, E);
+    for (int i = a; i <= E; ++i)
+        x[i] -= low;
+    return true;
+}
+
+void ZQTraceSequen::clipDeepMinima(int w)
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    if (w < 1 || !rangeOk())
+        return;
+    const int k = (E - S + 1) / w;
+    ZQdbAry& x = m_samples;
+    int start = S;
+    for (int j = 0; j < k; ++j) {
+        const int end = j == k - 1 ? E : std::min(start + w, E);
+        double low = x[start], sum1 = 0.0;
+        int n1 = 0;
+        for (int i = start; i <= end; ++i) {
+            if (x[i] < at(i + 1) - 1e-7 && x[i] < at(i - 1) - 1e-7) {
+                sum1 += x[i];
+                ++n1;
+            }
+            if (x[i] + 1e-7 < low)
+                low = x[i];
+        }
+        const int thisStart = start;
+        start = end;
+        if (n1 == 0)
+            continue;
+        const double mean1 = sum1 / n1;
+        double sum2 = 0.0;
+        int counted = 0;
+        for (int i = thisStart; i <= end; ++i) {
+            const double v = x[i] + 1e-8;
+            if (v < mean1 && v < at(i + 1) && v < at(i - 1)) {
+                sum2 += v;
+                ++counted;
+            }
+        }
+        if (counted == 0)
+            continue;
+        double level = sum2 / counted;
+        level = level - (level - low) * 0.40000001;
+        int rare = 0;
+        for (int i = thisStart + 1; i <= end - 1; ++i)
+            if (x[i] + 1e-8 < x[i - 1] && x[i] + 1e-8 < x[i + 1] && x[i] + 1e-8 < level)
+                ++rare;
+        // Only a few deep samples are artefacts; many are the signal's own valleys.
+        if (0.050001f * counted > rare)
+            for (int i = thisStart; i <= end; ++i)
+                if (x[i] < level)
+                    x[i] = level;
+    }
+}
+
+void ZQTraceSequen::subtractLowerHull(int a, int b)
+{
+    a = std::max(a, 0);
+    b = std::min(b, getNumData() - 1);
+    ZQdbAry& x = m_samples;
+    int p = a;
+    while (p < b) {
+        const int q = getSteepestPnt(p, b);
+        if (q <= p)
+            return;
+        const double xp = x[p], xq = x[q];
+        for (int i = p; i < q; ++i)
+            x[i] -= xp + (i - p) * (xq - xp) / (q - p);
+        p = q;
+    }
+}
+
+void ZQTraceSequen::extendBoundaries(int& a, int& b, double level) const
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    bool stopped = false;
+    for (int i = a; i > S; --i) {
+        const bool prevNotLower = i == a || at(i + 1) >= at(i);
+        if (at(i) < at(i - 1) && prevNotLower && at(i) < level) {
+            a = i;
+            stopped = true;
+            break;
+        }
+    }
+    if (!stopped)
+        a = S;
+    stopped = false;
+    for (int i = b; i < E; ++i) {
+        const bool prevNotLower = i == b || at(i - 1) >= at(i);
+        if (at(i) < at(i + 1) && prevNotLower && at(i) < level) {
+            b = i;
+            stopped = true;
+            break;
+        }
+    }
+    if (!stopped)
+        b = E;
+}
+
+bool ZQTraceSequen::detectEventFromEnd(int& a, int& b, double level, int direction) const
+{
+    if (a >= b)
+        return false;
+    if (direction > 0) {
+        int p = a;
+        for (int i = a; i <= b; ++i)
+            if (at(i) > level) {
+                p = i;
+                break;
+            }
+        int q = b;
+        for (int i = p + 1; i <= b; ++i)
+            if (at(i) < level) {
+                q = i;
+                break;
+            }
+        a = p;
+        b = q;
+    } else {
+        int p = b;
+        for (int i = b; i >= a; --i)
+            if (at(i) > level) {
+                p = i;
+                break;
+            }
+        int q = a;
+        for (int i = p - 1; i >= a; --i)
+            if (at(i) < level) {
+                q = i;
+                break;
+            }
+        a = q;
+        b = p;
+    }
+    extendBoundaries(a, b, kLargest);
+    return true;
+}
+
+void ZQTraceSequen::markTheEnds(double fraction, bool withStart)
+{
+    if (!rangeOk())
+        return;
+    const ZQdbAry& x = m_samples;
+    int S = m_signalStartPnt;
+    const int E = m_signalEndPnt;
+    const int L = E - S + 1;
+    const int K = std::min(50, trunc(L * 0.008f));
+    double noisePeak = 0.0;
+    if (K > 0) {
+        std::vector<double> maxima;
+        for (int i = S + 1; i <= E - 2; ++i)
+            if (isStrictMax(i))
+                maxima.push_back(x[i]);
+        std::sort(maxima.begin(), maxima.end());
+        if (!maxima.empty())
+            noisePeak = maxima[std::min<std::size_t>(K, maxima.size()) - 1];
+    }
+    const double w80 = 80 * m_sampleRate;
+    if (withStart) {
+        const int p35 = S + trunc((E - S) * fraction);
+        const double level = 0.25 * std::max(0.0, p35 - 1 >= S ? x.getMaxData(S, p35 - 1) : 0.0);
+        int a = S, b = E;
+        if (detectEventFromEnd(a, b, level, 1)) {
+            for (;;) {
+                m_signalStartPnt = b;
+                if (m_signalStartPnt >= p35)
+                    break;
+                const double level2 = 0.25 * x.getMaxData(b, p35 - 1);
+                int last = b;
+                for (int t = 0; t < 2; ++t) {
+                    int a2 = last + 1, b2 = E;
+                    if (!detectEventFromEnd(a2, b2, level2, 1))
+                        break;
+                    last = b2;
+                }
+                if (last - m_signalStartPnt < 2 * w80)
+                    break;
+                a = m_signalStartPnt;
+                b = last;
+                if (!detectEventFromEnd(a, b, level2, 1))
+                    break;
+            }
+        }
+    }
+    S = m_signalStartPnt;
+    const int L2 = E - S;
+    const int from = S + trunc(0.600001f * L2);
+    const int lo = S + trunc(0.400001f * L2);
+    const double endLevel =
+        std::min(2.5 * noisePeak, 0.4000001f * (lo <= from ? x.getMaxData(lo, from) : 0.0));
+    int last = from, below = 0;
+    for (int i = from + 1; i <= E; ++i) {
+        if (x[i] >= endLevel) {
+            last = i;
+            below = 0;
+        } else if (++below > w80) {
+            break;
+        }
+    }
+    int a = S, b = last;
+    if (detectEventFromEnd(a, b, endLevel, -1))
+        m_signalEndPnt = a;
+}
+
+int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak>& list) const
+{
+    double h[5] = {0, 0, 0, 0, 0};
+    int p[5] = {from - 1, from - 1, from - 1, from - 1, from - 1};
+    if (at(from) > at(from + 1)) {
+        h[0] = at(from);
+        p[0] = from;
+    }
+    if (at(to) > at(to - 1)) {
+        h[1] = at(to);
+        p[1] = to;
+    }
+    if (h[0] < h[1]) {
+        std::swap(h[0], h[1]);
+        p[0] = to;
+        p[1] = from;
+    }
+    int used = 0;
+    for (int i = from + 1; i <= to - 1; ++i) {
+        const double v = at(i);
+        if (!(v >= at(i - 1) && v >= at(i + 1)))
+            continue;
+        for (int q = 0; q < 5; ++q)
+            if (h[q] < v) {
+                for (int r = 4; r > q; --r) {
+                    h[r] = h[r - 1];
+                    p[r] = p[r - 1];
+                }
+                h[q] = v;
+                p[q] = i;
+                used = std::max(used, q);
+                break;
+            }
+    }
+    const int K = used + 1;
+    int cut = 0;
+    for (int q = K - 2; q >= 0; --q)
+        if (1.8 * h[q + 1] < h[q] && h[q + 1] > 0) {
+            cut = q + 1;
+            break;
+        }
+    if (h[K - 1] > 0)
+        while (cut < K - 1 && h[cut] > 3.0 * h[K - 1])
+            ++cut;
+    if (cut < 1)
+        return 0;
+    const double level = h[cut - 1] * 0.5555555555555556;
+    int listed = 0;
+    for (int q = 0; q < cut; ++q)
+        if (h[q] >= h[cut - 1]) {
+            list.push_back({std::max(p[q] - 1, from), std::min(p[q] + 1, to), level});
+            ++listed;
+        }
+    return listed;
+}
+
+double ZQTraceSequen::findNoiseLevel(int from)
+{
+    const int E = m_signalEndPnt;
+    const int n = E - from + 1;
+    if (n < 2 || from < 0 || E >= getNumData())
+        return -1.0;
+    const int K = n < 250 ? n / 10 : 25;
+    const ZQdbAry& x = m_samples;
+    const double low = x.getMinData(from, E), high = x.getMaxData(from, E);
+    const double mid = low + (high - low) * 0.500000001;
+    double noise = mid;
+    if (K >= 2 && mid > 0) {
+        std::vector<int> count(static_cast<std::size_t>(K), 0);
+        for (int i = from + 1; i <= E - 1; ++i) {
+            const double v = std::max(x[i], 0.0);
+            if (v <= mid)
+                ++count[static_cast<std::size_t>(std::min(trunc((1 - v / mid) * K), K - 1))];
+        }
+        int k = 1;
+        for (int j = 2; j < K; ++j)
+            if (count[j] - count[j - 1] > count[k] - count[k - 1])
+                k = j;
+        noise = (1 - static_cast<double>(k) / K) * mid;
+    }
+    m_noiseLevel = noise;
+    return noise;
+}
+
+void ZQTraceSequen::findPlateauRegion(int& a, int& b) const
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    a = S;
+    b = E;
+    if (E - S < 10 || !rangeOk())
+        return;
+    const int p30 = S + trunc(0.30001f * (E - S));
+    const int p60 = S + trunc(0.60001f * (E - S));
+    double sum = 0.0;
+    int n = 0;
+    for (int i = p30; i <= p60; ++i)
+        if (isStrictMin(i)) {
+            sum += at(i);
+            ++n;
+        }
+    if (n == 0)
+        return;
+    const double m = sum / n, lo = 0.700001 * m, hi = 1.500001 * m;
+    const int w = trunc(3.0001 * m_sampleRate);
+    int excursions = 0;
+    for (int i = S; i < p30; ++i) {
+        if (i > S && isStrictMin(i) && at(i) > lo)
+            break;
+        if (at(i) > hi) {
+            bool sustained = true;
+            for (int k = 1; k <= w - 1 && sustained; ++k)
+                sustained = at(i + k) >= hi;
+            if (sustained || ++excursions > 10)
+                break;
+        } else {
+            a = i;
+        }
+    }
+    excursions = 0;
+    for (int i = E; i > p60; --i) {
+        if (i < E && isStrictMin(i) && at(i) > lo)
+            break;
+        if (at(i) > hi) {
+            bool sustained = true;
+            for (int k = 1; k <= w - 1 && sustained; ++k)
+                sustained = at(i - k) >= hi;
+            if (sustained || ++excursions > 10)
+                break;
+        } else {
+            b = i;
+        }
+    }
+}
+
+double ZQTraceSequen::getLocalRange(int i, int w) const
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int a = std::max(i - w, S), b = std::min(i + w, E);
+    if (a > b)
+        return 0.0;
+    return m_samples.getMaxData(a, b) - m_samples.getMinData(a, b);
+}
+
+int ZQTraceSequen::detectSignalStart() const
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int L = E - S;
+    if (L < 500 || !rangeOk())
+        return S;
+    const int h = trunc(2.000001 * m_sampleRate + 0.5);
+    std::vector<double> y(static_cast<std::size_t>(L));
+    for (int k = 0; k < L; ++k)
+        y[k] = getLocalRange(S + k, h);
+    const int mid = trunc(L * 0.50001f);
+    double sum1 = 0.0;
+    int n1 = 0;
+    for (int k = mid + 1; k <= L - 2; ++k)
+        if (y[k] > y[k - 1] && y[k] > y[k + 1]) {
+            sum1 += y[k];
+            ++n1;
+        }
+    if (n1 == 0)
+        return S;
+    const double m1 = sum1 / n1;
+    double sum2 = 0.0;
+    int n2 = 0;
+    for (int k = mid + 1; k <= L - 2; ++k)
+        if (y[k] > y[k - 1] && y[k] > y[k + 1] && y[k] > 1.50000001 * m1) {
+            sum2 += y[k];
+            ++n2;
+        }
+    if (n2 == 0)
+        return S;
+    const double m2 = sum2 / n2;
+    int k0 = 0;
+    for (int k = 0; k <= mid && k < L; ++k)
+        if (y[k] > 0.700001 * m2) {
+            k0 = k;
+            break;
+        }
+    for (int k = k0 - 1; k >= 0; --k)
+        if (y[k] < 0.200001 * m2) {
+            k0 = k;
+            break;
+        }
+    if (k0 > h)
+        k0 -= h;
+    return S + k0;
+}
+
+void ZQTraceSequen::smoothByRegion(int passes)
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    if (!rangeOk())
+        return;
+    const struct {
+        int first, last, window;
+    } regions[] = {{7000, 12999, 3}, {13000, 34999, 5}, {35000, E, 7}};
+    for (const auto& r : regions) {
+        const int a = std::max(r.first, S), b = std::min(r.last, E);
+        if (a <= b)
+            smoothing(a, b, r.window, passes);
+    }
+}
+
+void ZQTraceSequen::getMeanExcursionWidth(int from, int to, double level, int& count, double& width) const
+{
+    count = 0;
+    int i = from;
+    while (i <= to && at(i) >= level)
+        ++i;
+    double sum = 0.0, up = 0.0;
+    bool above = false;
+    for (++i; i <= to; ++i) {
+        const double prev = at(i - 1), cur = at(i);
+        if (!above && cur >= level && prev < level) {
+            up = (i - 1) + (level - prev) / (cur - prev);
+            above = true;
+        } else if (above && cur < level) {
+            sum += (i - 1) + (prev - level) / (prev - cur) - up;
+            ++count;
+            above = false;
+        }
+    }
+    if (count >= 1)
+        width = sum / count;
+}
+
+int ZQTraceSequen::findTailEnd() const
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int w = trunc(300 * m_sampleRate);
+    if (w < 1 || E - 6 * w < S || !rangeOk())
+        return E;
+    double m = kLargest;
+    for (int k = 6; k >= 2; --k)
+        m = std::min(m, m_samples.getMaxData(E - k * w, E - k * w + w - 1));
+    int p = -1;
+    for (int i = E; i >= E - w + 1; --i)
+        if (at(i) > 0.500001 * m) {
+            p = i;
+            break;
+        }
+    if (p < 0 || p == E)
+        return E;
+    for (int i = p; i <= E - 1; ++i)
+        if (at(i) < at(i + 1))
+            return i;
+    return E;
+}
+
+bool ZQTraceSequen::findEndingHump(int minLen, int& a, int& b) const
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int p70 = S + trunc((E - S) * 0.700001f);
+    double sum = 0.0;
+    int n = 0;
+    for (int i = p70; i <= E - 1; ++i)
+        if (isStrictMax(i)) {
+            sum += at(i);
+            ++n;
+        }
+    if (n == 0)
+        return false;
+    return findWidestRun(p70, E, 0.500001 * (sum / n), minLen, a, b);
+}
+
+bool ZQTraceSequen::findWidestRun(int from, int to, double level, int minLen, int& a, int& b) const
+{
+    int best = 0, bestStart = 0, runStart = -1;
+    for (int i = from; i <= to; ++i) {
+        if (at(i) > level) {
+            if (runStart < 0)
+                runStart = i;
+        } else if (runStart >= 0) {
+            if (i - runStart > best) {
+                best = i - runStart;
+                bestStart = runStart;
+            }
+            runStart = -1;
+        }
+    }
+    if (best == 0 || best < minLen)
+        return false;
+    a = bestStart;
+    b = a + best - 1;
+    return true;
+}
+
+int ZQTraceSequen::findDecayEnd() const
+{
+    const int E = m_signalEndPnt;
+    const int a = trunc(0.300001f * E);
+    const int seg = (E - a) / 10;
+    if (seg < 300 || E >= getNumData())
+        return E;
+    double mean[10];
+    for (int k = 0; k < 10; ++k) {
+        const int first = a + k * seg, last = k == 9 ? E : a + (k + 1) * seg - 1;
+        double sum = 0.0;
+        for (int i = first; i <= last; ++i)
+            sum += at(i);
+        mean[k] = sum / (last - first + 1);
+    }
+    if (std::pow(mean[9] / mean[0], 1.0 / 9) > 0.790001)
+        return E;
+    int res = E;
+    for (int k = 9; k >= 1; --k) {
+        if (mean[k] / mean[k - 1] < 0.870001)
+            break;
+        res = a + k * seg;
+    }
+    return res;
+}
+
+bool ZQTraceSequen::findLongestRunAbove(int from, int to, double level, int& a, int& b) const
+{
+    int i = from;
+    while (i < to && at(i) < level)
+        ++i;
+    if (i >= to)
+        return false;
+    int best = -1, bestA = 0, bestB = 0;
+    int runStart = -1;
+    for (; i <= to; ++i) {
+        if (at(i) >= level) {
+            if (runStart < 0)
+                runStart = std::max(i - 1, from);
+        } else if (runStart >= 0) {
+            if (i - 1 - runStart > best) {
+                best = i - 1 - runStart;
+                bestA = runStart;
+                bestB = i - 1;
+            }
+            runStart = -1;
+        }
+    }
+    if (runStart >= 0 && to - runStart > best) {
+        bestA = runStart;
+        bestB = to;
+        best = to - runStart;
+    }
+    if (best < 0)
+        return false;
+    a = bestA;
+    b = bestB;
+    return true;
+}
+
+bool ZQTraceSequen::detectBigTail(int from, int to, int minLen, int block, double factor, int& a,
+                                  int& b) const
+{
+    if (block < 1 || from < 0 || to >= getNumData() || from > to)
+        return false;
+    const int nb = (to - from + 1) / block;
+    if (nb < 10)
+        return false;
+    std::vector<double> sum(static_cast<std::size_t>(nb), 0.0);
+    for (int k = 0; k < nb; ++k)
+        for (int i = from + k * block; i < from + (k + 1) * block; ++i)
+            sum[k] += m_samples[i];
+    int rise = 0;
+    double riseValue = sum[1] - sum[0];
+    for (int k = 1; k <= nb - 2; ++k)
+        if (sum[k + 1] - sum[k] > riseValue) {
+            riseValue = sum[k + 1] - sum[k];
+            rise = k;
+        }
+    int fall = 0;
+    double fallValue = riseValue;
+    for (int k = rise + minLen / block; k <= nb - 2; ++k)
+        if (sum[k + 1] - sum[k] < fallValue) {
+            fallValue = sum[k + 1] - sum[k];
+            fall = k;
+        }
+    if (!(rise < fall && fall < nb - 1))
+        return false;
+    auto meanOfMinima = [&](int lo, int hi, double& mean) {
+        double total = 0.0;
+        int n = 0;
+        for (int i = lo; i <= hi; ++i)
+            if (isStrictMin(i)) {
+                total += at(i);
+                ++n;
+            }
+        if (n == 0)
+            return false;
+        mean = total / n;
+        return true;
+    };
+    double m0 = 0.0, m1 = 0.0;
+    if (!meanOfMinima(from + 1, from + (rise - 1) * block - 1, m0))
+        return false;
+    int lo = from + (rise + 2) * block, hi = from + (fall - 2) * block;
+    if (!(lo < hi) || !meanOfMinima(lo, hi, m1) || m1 < factor * m0)
+        return false;
+    const double level = std::max(0.500001 * m1, factor * m0);
+    while (at(lo) > level && lo > from)
+        --lo;
+    while (at(hi) > level && hi < to)
+        ++hi;
+    a = lo;
+    b = hi;
+    return b - a + 1 >= minLen;
+}
+
+void ZQTraceSequen::fixScar()
+{
+    if (!rangeOk())
+        return;
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    ZQdbAry& x = m_samples;
+    const double level = 0.5000001 * x.getMaxData(S, E);
+    auto onLine = [&](int i, int k, double s, int dir) {
+        const double dev = (x[i + dir * k] - x[i] - k * s) / s;
+        return dev >= -0.01 && dev <= 0.01;
+    };
+    // The farthest scan of the straight flank on side dir, or -1 when the flank is not straight
+    // for five scans or runs into the range end.
+    auto flank = [&](int i, double s, int dir) {
+        const int bound = dir < 0 ? S : E;
+        int k = 2;
+        for (;; ++k) {
+            const int j = i + dir * k;
+            if (j == bound || (dir < 0 ? j < bound : j > bound))
+                return -1;
+            if (!onLine(i, k, s, dir))
+                break;
+        }
+        return k <= 5 ? -1 : i + dir * (k - 1);
+    };
+    int i = S + 5;
+    while (i < E - 5) {
+        if (!(x[i] > 0 && x[i] <= level && x[i] < x[i - 1] && x[i] < x[i + 1])) {
+            ++i;
+            continue;
+        }
+        int left = i, right = i;
+        if (x[i + 1] > x[i - 1]) {
+            const int f = flank(i, x[i - 1] - x[i], -1);
+            if (f >= 0)
+                left = f;
+        } else if (x[i + 1] < x[i - 1]) {
+            const int f = flank(i, x[i + 1] - x[i], 1);
+            if (f >= 0)
+                right = f;
+        }
+        if (right > left) {
+            const int m = right - trunc((right - left) * x[right] / (x[left] + x[right]) + 0.5);
+            x[m] = 0;
+            replaceWithParabola(left, m, 0.0);
+            replaceWithParabola(m, right, 0.0);
+            i = right + 6;
+        } else {
+            ++i;
+        }
+    }
+}
+
+void ZQTraceSequen::levelFirstBlock()
+{
+    if (!rangeOk())
+        return;
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const double r = m_sampleRate;
+    const ZQdbAry& x = m_samples;
+    const int a = std::min(S + trunc(20 * r), E), b = std::min(S + trunc(300 * r), E);
+    if (a > b)
+        return;
+    int j = -1;
+    for (int i = a; i <= b; ++i)
+        if (x[i] < 1e-6) {
+            j = i;
+            break;
+        }
+    if (j <= 0)
+        return;
+    int k = S;
+    for (int m = a; m > S; --m)
+        if (x[m] < 1e-6) {
+            k = m;
+            break;
+        }
+    if (j - k < 30 * r || j - 1 < k + 1)
+        return;
+    const double top = x.getMaxData(k + 1, j - 1);
+    int p = -1;
+    for (int i = k + 1; i <= j - 1; ++i)
+        if (x[i] > 0.6000001f * top) {
+            p = i;
+            break;
+        }
+    if (p <= 0)
+        return;
+    int s = -1;
+    for (int i = p + 1; i < j; ++i)
+        if (x[i] < 0.3000001f * top) {
+            s = i;
+            break;
+        }
+    if (s <= 0)
+        return;
+    int v = -1;
+    for (int i = s; i < j; ++i)
+        if (x[i] < 0.3000001f * top && x[i + 1] > x[i]) {
+            v = i;
+            break;
+        }
+    if (v < 0 || j - v < 30 * r)
+        return;
+    subtractLowerHull(k, v);
+    subtractLowerHull(v, j);
+}
+
+} // namespace callplug

@@ -1,0 +1,185 @@
+// ZQTraceSequenNormalize.cpp -- one-channel operations of the normalisation: the peak-height envelope
+// and the levelling of raised valleys.
+#include <callplug/ZQTraceSequen.h>
+
+#include <math/LegPol.h>
+#include <math/ZQXY.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace callplug {
+
+double ZQTraceSequen::averagedPkHeight(int a, int b, double fraction, double heightCap) const
+{
+    if (a > b)
+        return 0.0;
+    const double thr = fraction * m_samples.getMaxData(a, b);
+    double sum = 0.0;
+    int n = 0;
+    auto count = [&](double v) {
+        if (v > thr && (heightCap <= 0 || v < heightCap)) {
+            sum += v;
+            ++n;
+        }
+    };
+    if (at(a) > at(a + 1))
+        count(at(a));
+    for (int i = a + 1; i <= b - 1; ++i)
+        if (at(i) > at(i - 1) && at(i) > at(i + 1))
+            count(at(i));
+    if (b > a && at(b) > at(b - 1))
+        count(at(b));
+    return n > 0 ? sum / n : thr;
+}
+
+double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, double heightCap)
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    if (S < 0 || E >= getNumData() || S > E || !(m_sampleRate > 0) || !(level > 0))
+        return 0.0;
+    lastScan = std::min(lastScan, getNumData() - 1);
+    const int L = lastScan - S + 1;
+    const double q = L / (m_sampleRate * 60.0);
+    const int nb = q >= 20.0 ? 20 : static_cast<int>(std::max(q, -1.0)) + 1;
+    if (nb < 2 || lastScan <= S)
+        return 0.0;
+    const int deg = std::min(degree, nb / 2);
+    ZQXY blocks(nb);
+    const int base = L / nb, rem = L % nb;
+    for (int b = 0, first = S; b < nb; ++b) {
+        const int size = b < rem ? base + 1 : base;
+        blocks.x(b) = b + 0.5;
+        blocks.y(b) = averagedPkHeight(first, first + size - 1, 0.300000001, heightCap);
+        first += size;
+    }
+    double mean = 0.0;
+    for (int b = 0; b < nb; ++b)
+        mean += blocks.y(b);
+    mean /= nb;
+    for (int b = 0; b < nb; ++b) {
+        blocks.y(b) = std::min(blocks.y(b), mean * 2.0000001);
+        blocks.y(b) = std::max(blocks.y(b), mean * 0.4999999750000013);
+    }
+    if (nb > 2)
+        for (int b = 0; b < nb; ++b) {
+            const int n1 = b == 0 ? 1 : b == nb - 1 ? nb - 2 : b - 1;
+            const int n2 = b == 0 ? 2 : b == nb - 1 ? nb - 3 : b + 1;
+            const double lo = std::min(blocks.y(n1), blocks.y(n2)), hi = std::max(blocks.y(n1), blocks.y(n2));
+            blocks.y(b) = std::max(blocks.y(b), lo * 0.2000001);
+            blocks.y(b) = std::min(blocks.y(b), hi * 1.5000001);
+        }
+    double c[6] = {0, 0, 0, 0, 0, 0};
+    const int d = std::clamp(deg, 0, 5);
+    // The block centres lie half a block inside the ends of the fitted interval.
+    blocks.LegendreFit(d, c, 1.0 / nb - 1.0, 2 * (nb - 0.5) / nb - 1.0, false);
+    std::vector<double> env(static_cast<std::size_t>(lastScan - S + 1));
+    double top = -std::numeric_limits<double>::max();
+    for (int i = S; i <= lastScan; ++i) {
+        const double t = 2.0 * (i - S) / (lastScan - S) - 1.0;
+        double v = 0.0;
+        for (int k = 0; k <= d; ++k)
+            v += c[k] * LegPol(k, t);
+        env[i - S] = v;
+        top = std::max(top, v);
+    }
+    const double result = c[0] * 0.7071068;
+    const double floor = 0.1 * top;
+    // An envelope that never rises above zero (a channel without signal) would divide by zero.
+    if (!(floor > 0))
+        return result;
+    for (int i = S; i <= E; ++i) {
+        double u = env[std::min(i, lastScan) - S];
+        if (u <= floor)
+            u = floor;
+        m_samples[i] = m_samples[i] / (u / level);
+    }
+    for (auto it = removedEvents.begin(); it != removedEvents.end();) {
+        const int p = it->getSummitLocatn();
+        if (p < S || p > E) {
+            it = removedEvents.erase(it);
+            continue;
+        }
+        const double u = env[std::min(p, lastScan) - S];
+        it->scaleSamples(u > floor ? level / u : level / floor);
+        ++it;
+    }
+    return result;
+}
+
+bool ZQTraceSequen::findHump(int from, double tolerance, int& a, int& b) const
+{
+    const int E = m_signalEndPnt;
+    if (from < 0 || E >= getNumData())
+        return false;
+    double m = at(from);
+    int rise = -1;
+    for (int i = from + 1; i <= E - 1; ++i) {
+        if (at(i) > m + tolerance) {
+            rise = i;
+            break;
+        }
+        if (at(i) < m)
+            m = at(i);
+    }
+    if (rise < 0)
+        return false;
+    double top = at(rise);
+    int end = rise;
+    for (;;) {
+        top = std::max(top, at(end));
+        if (end >= E)
+            break;
+        ++end;
+        if (at(end) <= top - tolerance)
+            break;
+    }
+    int start = rise - 1;
+    while (at(start) > top - tolerance && start != from && start > 0)
+        --start;
+    a = start;
+    b = end;
+    return true;
+}
+
+void ZQTraceSequen::deRaisedValleys(double level, double width)
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    if (!rangeOk())
+        return;
+    const double tol = level * 0.05;
+    const int w = static_cast<int>(std::clamp(width + 0.5, 0.0, 1.0e9));
+    int a1 = 0, b1 = 0, a2 = 0, b2 = 0;
+    if (!findHump(S, level, a1, b1))
+        return;
+    for (;;) {
+        if (b1 + w > E || !findHump(b1 + w, level, a2, b2))
+            return;
+        int v = b1 + 1;
+        for (int i = b1 + 1; i <= a2 - 1; ++i)
+            if (at(i) < at(v))
+                v = i;
+        v = std::min(v, E);
+        if (at(v) > tol) {
+            int L = S, R = E;
+            for (int i = v - 1; i >= S; --i)
+                if (at(i) <= tol) {
+                    L = i;
+                    break;
+                }
+            for (int i = v + 1; i <= E; ++i)
+                if (at(i) <= tol) {
+                    R = i;
+                    break;
+                }
+            subtractLowerHull(L, v);
+            subtractLowerHull(v, R);
+        }
+        if (b2 + w > E || !findHump(b2 + w, level, a1, b1))
+            return;
+    }
+}
+
+} // namespace callplug

@@ -1,0 +1,122 @@
+// BaselineOpsTest.cpp -- the one-channel baseline operations and the well's baseline windows: their
+// boundaries, and a sloped background removed from under known peaks.
+#include <callplug/ZQCapSequen.h>
+#include <callplug/ZQTraceSequen.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using callplug::ZQCapSequen;
+using callplug::ZQTraceSequen;
+
+namespace {
+
+std::unique_ptr<ZQTraceSequen> traceOf(const std::vector<double>& v, double rate)
+{
+    auto t = std::make_unique<ZQTraceSequen>(static_cast<int>(v.size()));
+    for (int i = 0; i < static_cast<int>(v.size()); ++i)
+        (*t)[i] = v[static_cast<std::size_t>(i)];
+    t->setSampleRate(rate);
+    return t;
+}
+
+std::vector<double> samples(const ZQTraceSequen& t)
+{
+    std::vector<double> v;
+    for (int i = 0; i < t.getNumData(); ++i)
+        v.push_back(t[i]);
+    return v;
+}
+
+TEST(BaselineOps, EdgesLeaveTheTraceAlone)
+{
+    std::vector<double> wiggle(400);
+    for (int i = 0; i < 400; ++i)
+        wiggle[static_cast<std::size_t>(i)] = 10 + 5 * std::sin(i * 0.3);
+    auto trace = traceOf(wiggle, 1.0);
+    ZQTraceSequen& t = *trace;
+
+    // Windows of 5 x 50 scans need 500 scans.
+    EXPECT_FALSE(t.deBaseline(50, 0, false));
+    EXPECT_FALSE(t.deBaseline(201, 0, true));
+    EXPECT_EQ(samples(t), wiggle);
+
+    EXPECT_EQ(t.getSteepestPnt(10, 11), 11);
+    EXPECT_EQ(t.getSteepestPnt(10, 10), 10);
+
+    t.setNoiseLevel(7.5);
+    t.setSignalEndPnt(399);
+    EXPECT_EQ(t.findNoiseLevel(399), -1.0);
+    EXPECT_EQ(t.getNoiseLevel(), 7.5);
+
+    EXPECT_EQ(t.detectSignalStart(), 0); // range under 500 scans
+    EXPECT_EQ(t.findDecayEnd(), 399); // segments under 300 scans
+
+    int a = 50, b = 50;
+    EXPECT_FALSE(t.detectEventFromEnd(a, b, 0.0, 1));
+    a = 60;
+    EXPECT_FALSE(t.detectEventFromEnd(a, b, 0.0, -1));
+    EXPECT_EQ(a, 60);
+    EXPECT_EQ(b, 50);
+    EXPECT_EQ(samples(t), wiggle);
+}
+
+TEST(BaselineOps, SlopedBackgroundGoesAndPeaksStay)
+{
+    // Peaks of height 100 every 20 scans over a background rising from 50 to 250.
+    const int n = 4000;
+    std::vector<double> v(n), peaks(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        for (int k = 10; k < n; k += 20)
+            peaks[i] += 100 * std::exp(-(i - k) * (i - k) / 8.0);
+        v[i] = 50 + 200.0 * i / n + peaks[i];
+    }
+    auto trace = traceOf(v, 2.0);
+    ZQTraceSequen& t = *trace;
+    ASSERT_TRUE(t.deBaseline(20, 0, true));
+    double worst = 0.0;
+    for (int i = 100; i < n - 100; ++i)
+        worst = std::max(worst, std::fabs(t[i] - peaks[i]));
+    EXPECT_LT(worst, 2.0);
+}
+
+TEST(BaselineOps, WellWindowsWithoutAPeakWidth)
+{
+    // Without a width the windows are trunc(5 r) x 50 scans: 1250 at 5 scans per second.
+    for (const int len : {2499, 2500}) {
+        SCOPED_TRACE(len);
+        std::vector<std::vector<double>> data(4, std::vector<double>(3000, 1.0));
+        double* rows[4] = {data[0].data(), data[1].data(), data[2].data(), data[3].data()};
+        ZQCapSequen well(4, 3000, rows, 5.0);
+        well.setSignalEndPnt(len - 1);
+        EXPECT_EQ(well.deBaseline(50), len == 2500);
+    }
+}
+
+TEST(BaselineOps, PeakWidthIsAtLeastThree)
+{
+    std::vector<std::vector<double>> data(4, std::vector<double>(3000, 0.0));
+    double* rows[4] = {data[0].data(), data[1].data(), data[2].data(), data[3].data()};
+    ZQCapSequen well(4, 3000, rows, 5.0);
+    well.estimatePeakWidth();
+    EXPECT_EQ(well.getApproxiamtePeakWidth(), 3);
+}
+
+TEST(BaselineOps, ScaleDownPeakDipsToTheLevelAtTheTop)
+{
+    std::vector<std::vector<double>> data(4, std::vector<double>(40, 10.0));
+    data[1][20] = 100.0;
+    double* rows[4] = {data[0].data(), data[1].data(), data[2].data(), data[3].data()};
+    ZQCapSequen well(4, 40, rows, 1.0);
+    well.scaleDownPeak(1, 10, 30, 50.0);
+    EXPECT_DOUBLE_EQ(data[1][20], 50.0);
+    EXPECT_DOUBLE_EQ(data[0][20], 5.0); // every channel takes the factor
+    EXPECT_DOUBLE_EQ(data[0][10], 10.0);
+    EXPECT_DOUBLE_EQ(data[0][15], 7.5);
+    EXPECT_DOUBLE_EQ(data[0][30], 10.0);
+}
+
+} // namespace

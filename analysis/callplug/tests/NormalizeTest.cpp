@@ -1,0 +1,99 @@
+// NormalizeTest.cpp -- the peak-height envelope of a trace and the normalisation's boundaries.
+#include <callplug/ZQCapSequen.h>
+#include <callplug/ZQTraceSequen.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using callplug::ZQCapSequen;
+using callplug::ZQTraceSequen;
+
+namespace {
+
+// Narrow peaks every 10 scans from scan 5: height lo before scan split, hi from there.
+std::unique_ptr<ZQTraceSequen> steppedPeaks(int n, int split, double lo, double hi, double rate)
+{
+    auto t = std::make_unique<ZQTraceSequen>(n);
+    for (int k = 5; k < n; k += 10)
+        for (int i = std::max(0, k - 3); i <= std::min(n - 1, k + 3); ++i)
+            (*t)[i] += (k < split ? lo : hi) * std::exp(-(i - k) * (i - k) / 2.0);
+    t->setSampleRate(rate);
+    return t;
+}
+
+TEST(Normalize, OneMinuteIsTwoBlocksAndAStraightEnvelope)
+{
+    // 60 s at 5 scans per second up to lastScan 299; scans after it keep the envelope's last value.
+    auto trace = steppedPeaks(400, 150, 100.0, 200.0, 5.0);
+    ZQTraceSequen& t = *trace;
+    std::vector<double> before(400);
+    for (int i = 0; i < 400; ++i)
+        before[static_cast<std::size_t>(i)] = t[i];
+    const double level = 150.0;
+    const double mean = t.envelopeNormalize(5, level, 299, 0.0);
+    EXPECT_NEAR(mean, 150.0, 1e-4);
+    // The blocks' heights 100 and 200 sit at a quarter and three quarters: the line 150 + 100 t.
+    for (const int i : {5, 145, 155, 295, 305, 395}) {
+        SCOPED_TRACE(i);
+        const double env = 150.0 + 100.0 * (2.0 * std::min(i, 299) / 299.0 - 1.0);
+        EXPECT_NEAR(t[i], before[static_cast<std::size_t>(i)] * level / env, 1e-3);
+    }
+}
+
+TEST(Normalize, LessThanAMinuteIsLeftAlone)
+{
+    auto trace = steppedPeaks(400, 150, 100.0, 200.0, 5.0);
+    ZQTraceSequen& t = *trace;
+    const double v = t[155];
+    EXPECT_EQ(t.envelopeNormalize(5, 150.0, 298, 0.0), 0.0);
+    EXPECT_EQ(t[155], v);
+}
+
+TEST(Normalize, AveragedPeakHeight)
+{
+    auto trace = steppedPeaks(100, 50, 100.0, 300.0, 5.0);
+    ZQTraceSequen& t = *trace;
+    EXPECT_NEAR(t.averagedPkHeight(0, 99, 0.3, 0.0), 200.0, 1e-9);
+    EXPECT_NEAR(t.averagedPkHeight(0, 99, 0.3, 250.0), 100.0, 1e-9); // capped peaks left out
+    ZQTraceSequen flat(50);
+    for (int i = 0; i < 50; ++i)
+        flat[i] = 4.0;
+    EXPECT_DOUBLE_EQ(flat.averagedPkHeight(0, 49, 0.5, 0.0), 2.0); // no peak: the threshold
+}
+
+TEST(Normalize, GapAtTheBeginningNeedsMoreThan35Seconds)
+{
+    // Quiet (below half the reference height) for len scans with a dip at scan 20, then signal.
+    for (const int len : {35, 36}) {
+        SCOPED_TRACE(len);
+        std::vector<std::vector<double>> data(4, std::vector<double>(400, 10.0));
+        for (auto& c : data) {
+            c[20] = 5.0;
+            for (int i = len; i < 400; ++i)
+                c[i] = i % 10 == 0 ? 70.0 : 100.0;
+        }
+        double* rows[4] = {data[0].data(), data[1].data(), data[2].data(), data[3].data()};
+        ZQCapSequen well(4, 400, rows, 1.0);
+        well.setRefHeight(100.0);
+        well.deGapAtBegining();
+        EXPECT_EQ(well.getSignalStartPnt(), len == 35 ? 0 : 20);
+    }
+}
+
+TEST(Normalize, HumpSearchAtTheEnd)
+{
+    auto trace = steppedPeaks(100, 0, 100.0, 100.0, 5.0);
+    ZQTraceSequen& t = *trace;
+    int a = -7, b = -7;
+    EXPECT_FALSE(t.findHump(98, 10.0, a, b));
+    EXPECT_EQ(a, -7);
+    EXPECT_TRUE(t.findHump(0, 10.0, a, b));
+    EXPECT_LT(a, 5);
+    EXPECT_GT(b, 5);
+}
+
+} // namespace

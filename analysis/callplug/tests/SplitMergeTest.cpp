@@ -1,0 +1,136 @@
+// SplitMergeTest.cpp -- rejoining, splitting, healing and merging of bands, and the peak-width model.
+#include "ClassifyFixture.h"
+
+#include <callplug/ZQCapSequen.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using callplug::ZQBandEvent;
+using classify_test::Fixture;
+
+TEST(SplitRejoin, RejoinFillsGapWithNinetyPercentOfLowerNeighbour)
+{
+    Fixture f(300);
+    f.band(0, 92, 80);
+    f.put(1, 98, {10, 30, 50, 30, 10, 0, 8, 24, 40, 24, 8});
+    f.band(2, 114, 80);
+    auto& well = f.make();
+    EXPECT_EQ(well.undoOverdoOfsplitMultiPeakEvents(), 1);
+    EXPECT_DOUBLE_EQ(f.channels[1][103], 0.9 * 8);
+}
+
+TEST(SplitRejoin, TwoZeroSamplesAreNeverRejoined)
+{
+    Fixture f(300);
+    f.band(0, 92, 80);
+    f.put(1, 98, {10, 30, 50, 30, 10, 0, 0, 24, 40, 24, 8});
+    f.band(2, 114, 80);
+    auto& well = f.make();
+    EXPECT_EQ(well.undoOverdoOfsplitMultiPeakEvents(), 0);
+    EXPECT_EQ(f.channels[1][103], 0.0);
+}
+
+TEST(SplitRejoin, OnlyTheDeepestInnerDipOfFiveIsSplit)
+{
+    Fixture f(300);
+    // Inner dips 5, 3, 4, 6 at scans 102, 104, 106, 108.
+    f.put(2, 100, {2, 20, 5, 20, 3, 20, 4, 20, 6, 20, 2});
+    auto& well = f.make();
+    const auto before = f.channels;
+    EXPECT_EQ(well.splitMultiPeakEventsUsingSpacing(), 1);
+    EXPECT_EQ(f.channels[2][104], 0.0);
+    f.channels[2][104] = 3;
+    EXPECT_EQ(f.channels, before);
+}
+
+TEST(MergeHeal, MergeRewritesBothEventsAndTheGap)
+{
+    struct Case {
+        const char* name;
+        int bStart;
+        int merged;
+    };
+    // A = 100..104; neighbours at 93 and 114 in channel 0 leave 2.1 intervals of room.
+    const Case cases[] = {
+        {"gap of 3: merged", 107, 1},
+        {"6 scans apart: never merged", 110, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f(800);
+        f.band(0, 93, 80);
+        f.band(0, 114, 80);
+        f.put(1, 100, {9, 21, 30, 21, 9});
+        f.put(1, k.bStart, {9, 21, 30, 9});
+        f.widthSamples(300);
+        auto& well = f.make();
+        const auto before = f.channels;
+        EXPECT_EQ(well.mergeTwoPeaks(), k.merged);
+        const int end = k.bStart + 3;
+        for (int t = 0; t < 800; ++t)
+            if (k.merged && t >= 100 && t <= end) {
+                const double z = (t - (100 + end) * 0.5 - 0.0001) / (9 * 0.500001);
+                EXPECT_NEAR(f.channels[1][t], 30 * 1.000002 * std::exp(-z * z), 1e-9) << t;
+            } else {
+                EXPECT_EQ(f.channels[1][t], before[1][t]) << t;
+            }
+    }
+}
+
+TEST(MergeHeal, HealChangesOnlyTheScansStrictlyBetweenAAndB)
+{
+    Fixture f(800);
+    f.band(0, 92, 80);
+    f.band(0, 112, 80);
+    // Peaks 50 and 48 at 100 and 104, dip 35 at 102; a = 99 and b = 105 hold 30.
+    f.put(1, 98, {10, 30, 50, 40, 35, 40, 48, 30, 10});
+    f.widthSamples(300);
+    auto& well = f.make();
+    const auto before = f.channels;
+    EXPECT_EQ(well.healSplitSingleBand(), 1);
+    for (int t = 0; t < 800; ++t) {
+        if (t > 99 && t < 105) {
+            const double z = (t - 102.0003) / (6 * 0.50000001);
+            EXPECT_NEAR(f.channels[1][t], 35 + 15 * std::exp(-z * z), 1e-9) << t;
+        } else {
+            EXPECT_EQ(f.channels[1][t], before[1][t]) << t;
+        }
+    }
+}
+
+TEST(PeakWidthModel, NeedsThreeCleanSinglesInEveryChannel)
+{
+    struct Case {
+        const char* name;
+        int singlesInChannel3;
+        int n;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"three singles at 0.8 refHeight", 3, 1000, true},
+        {"two singles", 2, 1000, false},
+        {"n = 1", 3, 1, false},
+        // Every centre falls on the last entry of a two-entry table: only the ridge keeps A invertible.
+        {"equal centres", 3, 2, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f(1000);
+        for (int c = 0; c < 3; ++c)
+            for (int j = 0; j < 8; ++j)
+                f.band(c, 50 + 100 * j + 5 * c, 100);
+        for (int j = 0; j < k.singlesInChannel3; ++j)
+            f.band(3, 80 + 200 * j, 80);
+        auto& well = f.make();
+        std::vector<double> out(1000, -7.0);
+        EXPECT_EQ(well.modelingPeakWidth(out, k.n, 1.0), k.fits);
+        ZQBandEvent band;
+        ASSERT_TRUE(well.findChannelEvent(0, 50, band));
+        if (k.fits)
+            EXPECT_NEAR(out[k.n - 1], band.getWidthAtHalfHeight(), 0.01);
+        else
+            EXPECT_EQ(out[0], -7.0);
+    }
+}

@@ -1,0 +1,52 @@
+// HostWatch.h -- what the run-control side learns of a run from the host status record.
+#pragma once
+
+#include <hoststate/ZQStatus.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+/// Follows successive host status records: reports each new instrument and host line, and tells
+/// when the instrument is up, when the service refused a script because another one is open and
+/// when that one has ended, and how the data set ended.
+class HostWatch {
+public:
+    enum class Outcome {
+        Running,
+        Closed, ///< the data set's files closed ("File Closed ...")
+        Failed, ///< the files could not be made, the disk filled, or the service went down
+    };
+
+    /// Each new line, prefixed "instrument: " or "host: ".
+    explicit HostWatch(std::function<void(const std::string&)> print) : m_print(std::move(print)) { }
+
+    /// Takes the latest record.
+    Outcome Take(const HOST_STATUS& host);
+    bool InstrumentUp() const { return m_instrumentState == 61; }
+    /// Marks that the script's name has just been sent; a refusal seen after it asks for a resend.
+    void Sent();
+    /// True when a sent script was refused as nested and the script that was open has ended since.
+    bool ResendDue() const { return m_refused && m_stateCode != m_refusedCode; }
+    bool FilesWereOpen() const { return m_filesOpen; }
+
+private:
+    std::function<void(const std::string&)> m_print;
+    std::string m_instrumentLine;
+    std::string m_hostLine;
+    std::uint32_t m_instrumentState = 0;
+    std::uint32_t m_stateCode = 0;
+    std::uint32_t m_refusedCode = 0;
+    bool m_sent = false;
+    bool m_refused = false;
+    bool m_filesOpen = false;
+};
+
+/// Host status record fields the watch reads.
+inline constexpr std::size_t kHostInstrumentLine = 0;
+inline constexpr std::size_t kHostInstrumentLineSize = 60;
+inline constexpr std::size_t kHostHostLine = 60;
+inline constexpr std::size_t kHostHostLineSize = 128;
+inline constexpr std::size_t kHostStateCode = 608;
+inline constexpr std::size_t kHostFileState = 612;
+inline constexpr std::size_t kHostInstrumentState = 616;

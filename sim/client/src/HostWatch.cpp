@@ -1,0 +1,79 @@
+// HostWatch.cpp -- following the host status record.
+#include <simclient/HostWatch.h>
+
+#include <os/ByteOrder.h>
+
+#include <cstring>
+#include <span>
+
+namespace {
+
+constexpr std::uint32_t kFileStateOpen = 2;
+constexpr std::uint32_t kFileStatePelixDown = 4;
+constexpr std::uint32_t kCodeFilesFailed = 36;
+constexpr std::uint32_t kCodeDiskLow = 39;
+
+std::string lineAt(const HOST_STATUS& host, std::size_t at, std::size_t size)
+{
+    const char* text = reinterpret_cast<const char*>(host.bytes + at);
+    return std::string(text, strnlen(text, size));
+}
+
+std::uint32_t wordAt(const HOST_STATUS& host, std::size_t at)
+{
+    return os::loadLE32(os::bytesOf(std::span(host.bytes)), at);
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+void HostWatch::Sent()
+{
+    m_sent = true;
+    m_refused = false;
+}
+
+HostWatch::Outcome HostWatch::Take(const HOST_STATUS& host)
+{
+    std::string instrument = lineAt(host, kHostInstrumentLine, kHostInstrumentLineSize);
+    std::string line = lineAt(host, kHostHostLine, kHostHostLineSize);
+    if (instrument != m_instrumentLine && !instrument.empty())
+        m_print("instrument: " + instrument);
+    if (line != m_hostLine && !line.empty())
+        m_print("host: " + line);
+    m_instrumentLine = instrument;
+    bool newHostLine = line != m_hostLine;
+    m_hostLine = line;
+    m_instrumentState = wordAt(host, kHostInstrumentState);
+    std::uint32_t code = wordAt(host, kHostStateCode);
+    std::uint32_t fileState = wordAt(host, kHostFileState);
+
+    bool newCode = code != m_stateCode;
+    m_stateCode = code;
+    if (fileState == kFileStatePelixDown || startsWith(line, "Pelix Down"))
+        return Outcome::Failed;
+    // What the record held before the script was sent belongs to an earlier run.
+    if (!m_sent)
+        return Outcome::Running;
+    if (newHostLine && line == "Nested SCLs not supported.") {
+        m_refused = true;
+        m_refusedCode = code;
+    }
+    if ((newHostLine && startsWith(line, "Failed Creating Data Files")) ||
+        (newCode && code == kCodeFilesFailed))
+        return Outcome::Failed;
+    if ((newHostLine && startsWith(line, "Disk Space Low")) || (newCode && code == kCodeDiskLow))
+        return Outcome::Failed;
+    if (fileState == kFileStateOpen) {
+        m_filesOpen = true;
+        return Outcome::Running;
+    }
+    // The host line may have moved on before this record was read; the file state tells as well.
+    if ((newHostLine && startsWith(line, "File Closed")) || m_filesOpen)
+        return Outcome::Closed;
+    return Outcome::Running;
+}

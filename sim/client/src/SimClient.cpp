@@ -1,0 +1,173 @@
+// SimClient.cpp -- running one script on the scan controller and following it to the end.
+#include <simclient/HostWatch.h>
+#include <simclient/SimClient.h>
+
+#include <os/AtomicFile.h>
+#include <os/Clock.h>
+#include <os/Regstore.h>
+#include <os/Root.h>
+#include <scanlink/ScanMsg.h>
+#include <scanlink/ScanlinkClient.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr MSGID kHello = 52;
+constexpr MSGID kSclLine = 25;
+constexpr auto kPoll = std::chrono::milliseconds(50);
+constexpr long kReplyWaitMs = 5000;
+
+bool send(ScanlinkClient& pipe, const SCAN_MSG& request)
+{
+    SCAN_MSG reply;
+    if (!pipe.Exchange(request, reply, kReplyWaitMs))
+        return false;
+    return reply.status == kScanMsgAccepted;
+}
+
+// A script's name is one word of the SCL line that names it.
+bool plainName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64)
+        return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool ParseSimClientArgs(int argc, char** argv, SimClientOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc) {
+            error = "missing value after " + arg;
+            return false;
+        }
+        const char* value = argv[++i];
+        if (arg == "--script") {
+            options.script = value;
+        } else if (arg == "--name") {
+            options.name = value;
+        } else if (arg == "--timeout") {
+            char* end = nullptr;
+            errno = 0;
+            double seconds = std::strtod(value, &end);
+            if (errno || end == value || *end || !(seconds > 0)) {
+                error = std::string("bad time-out ") + value;
+                return false;
+            }
+            options.timeoutSeconds = seconds;
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    if (options.script.empty()) {
+        error = "--script FILE is required";
+        return false;
+    }
+    if (options.name.empty())
+        options.name = options.script.stem().string();
+    if (!plainName(options.name)) {
+        error = "the script's name must be one word of letters, digits, '_' or '-': " + options.name;
+        return false;
+    }
+    return true;
+}
+
+std::filesystem::path InstallScript(const SimClientOptions& options, std::string& error)
+{
+    char folder[260] = {};
+    if (!_GetRegStr("Corvex", "SclPath", folder, sizeof folder) || !folder[0]) {
+        error = "SclPath is not set (run escsim --setup)";
+        return {};
+    }
+    std::ifstream in(options.script, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + options.script.string();
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::filesystem::path target = os::hostPath(folder) / (options.name + ".scl");
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (!os::replaceFile(target, text.str(), &error))
+        return {};
+    return target;
+}
+
+int RunSimClient(const SimClientOptions& options)
+{
+    std::string error;
+    std::filesystem::path installed = InstallScript(options, error);
+    if (installed.empty()) {
+        std::fprintf(stderr, "simclient: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("simclient: script %s\n", installed.c_str());
+    std::fflush(stdout);
+
+    const auto deadline = os::clock().now() + std::chrono::duration_cast<os::Clock::duration>(
+                                                  std::chrono::duration<double>(options.timeoutSeconds));
+    ScanlinkClient pipe;
+    while (!pipe.Connect()) {
+        if (os::clock().now() > deadline) {
+            std::fprintf(stderr, "simclient: the scan controller's pipe does not answer\n");
+            return 1;
+        }
+        os::clock().sleepFor(kPoll);
+    }
+    if (!send(pipe, SCAN_MSG(kHello))) {
+        std::fprintf(stderr, "simclient: hello refused\n");
+        return 1;
+    }
+    ZQStatus status;
+    while (!status.Open()) {
+        if (os::clock().now() > deadline) {
+            std::fprintf(stderr, "simclient: no status database\n");
+            return 1;
+        }
+        os::clock().sleepFor(kPoll);
+    }
+
+    HostWatch watch([](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    });
+    bool sent = false;
+    for (;;) {
+        HOST_STATUS host;
+        if (status.RetrieveHost(&host)) {
+            HostWatch::Outcome outcome = watch.Take(host);
+            if (outcome == HostWatch::Outcome::Closed)
+                return 0;
+            if (outcome == HostWatch::Outcome::Failed)
+                return 1;
+            if ((!sent && watch.InstrumentUp()) || watch.ResendDue()) {
+                if (!send(pipe, SCAN_MSG(kSclLine, options.name.c_str()))) {
+                    std::fprintf(stderr, "simclient: the script's name was refused\n");
+                    return 1;
+                }
+                sent = true;
+                watch.Sent();
+            }
+        }
+        if (os::clock().now() > deadline) {
+            std::fprintf(stderr, "simclient: timed out\n");
+            return 1;
+        }
+        os::clock().sleepFor(kPoll);
+    }
+}
