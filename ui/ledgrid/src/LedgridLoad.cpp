@@ -73,9 +73,11 @@ void CLedgrid::Initialize()
     }
 }
 
-BOOL CLedgrid::ReadRecord(CLinkTable* pTable, int* pbSkipped)
+BOOL CLedgrid::ReadRecord(CLinkTable* pTable, int* pbSkipped, const std::string* pName)
 {
     CComboRecord rec = freshRecord();
+    if (pName)
+        rec.m_strName = *pName; // placed under its name among the others
     {
         CModifiedRecordAccess access(this, rec, -1);
         if (!ReadCurRecord(pTable))

@@ -417,7 +417,7 @@ protected:
     CFont* GetCurNewItemFont();
     CFont* GetCurOldItemFont();
     BOOL ReadCurRecord(CLinkTable* pTable);
-    BOOL ReadRecord(CLinkTable* pTable, int* pbSkipped);
+    BOOL ReadRecord(CLinkTable* pTable, int* pbSkipped, const std::string* pName = nullptr);
     void AnalyzeTables();
     int m_bAdjusting = 0;
     int m_bAdjustResult = 0;
