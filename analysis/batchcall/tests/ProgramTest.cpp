@@ -78,6 +78,11 @@ TEST_F(ProgramTest, BasecallsAPlateAndReportsUnreadableSingleFiles)
     EXPECT_EQ(run("-ip " + p1 + " -bc fakeplug.so"), 0) << stdoutText;
     EXPECT_TRUE(std::filesystem::exists(output / "p1_M_ZQ1/A01.esd"));
     EXPECT_TRUE(std::filesystem::exists(output / "p1_M_ZQ1/B01.esd"));
+    // A plate sample that cannot be read is skipped, and the run says so in its status.
+    plate("run/p2", {"A01.rsd"});
+    testkit::writeFile(root / "run/p2/B01.rsd", "not a sample file");
+    EXPECT_EQ(run("-ip " + (root / "run/p2").string() + " -bc fakeplug.so"), 1);
+    EXPECT_TRUE(std::filesystem::exists(output / "p2_M_ZQ1/A01.esd"));
 
     // A file that cannot be read makes the run fail, even with a good one after it.
     EXPECT_EQ(run("-E -BC fakeplug.so -IF " + (root / "run/bad.rsd").string() + " " + p1 + "/A01.rsd"), 1);

@@ -429,7 +429,9 @@ TEST_F(WindowLayer, BufferedViewsShowWhatIsDrawnBetweenPaints)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "buffer", wxPoint(0, 0), wxSize(200, 120));
     auto* view = new BufferedView;
-    ASSERT_TRUE(view->Create(frame, wxID_ANY, CRect(0, 0, 200, 120)));
+    // A pane identifier beyond the toolkit's window IDs stays the view's child identifier.
+    ASSERT_TRUE(view->Create(frame, 0xE901, CRect(0, 0, 200, 120)));
+    EXPECT_EQ(view->GetDlgCtrlID(), 0xE901);
     view->SetBuffered(true);
     frame->Show();
     pump();
