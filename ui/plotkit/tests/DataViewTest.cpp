@@ -178,3 +178,25 @@ TEST_F(DataView, MergeTakesTheFirstPanesXModeAndSplitUndoesIt)
     EXPECT_EQ(view->GetSubviews()[0]->GetDocument()->GetSize(), 1);
     EXPECT_EQ(view->GetSubviews()[2]->GetDocument()->GetAt(0)->pGetData(), doc->GetAt(2));
 }
+
+TEST_F(DataView, PrintingGivesEachSelectedPaneItsBandOfOnePage)
+{
+    C2DDataView* view = show(3, wxSize(300, 300));
+    view->GetSubviews()[1]->bSetSelection(FALSE);
+    CRecordingDC printer(300, CSize(2400, 3000));
+    CPrintInfo info;
+    info.m_rectDraw = CRect(0, 0, 2400, 3000);
+    EXPECT_EQ(view->PrintPages(printer, info), 1); // an open page count prints one page
+    // Two selected panes: bands 0..1500 and 1500..3000; the curves of panes 0 and 2 fall in them.
+    int inFirst = 0;
+    int inSecond = 0;
+    for (const std::string& r : printer.records())
+        if (r.rfind("polyline ", 0) == 0) {
+            const int y = std::stoi(r.substr(r.find(',') + 1));
+            inFirst += y < 1500;
+            inSecond += y >= 1500;
+        }
+    EXPECT_GT(inFirst, 0);
+    EXPECT_GT(inSecond, 0);
+    EXPECT_EQ(info.m_rectDraw, CRect(0, 0, 2400, 3000));
+}

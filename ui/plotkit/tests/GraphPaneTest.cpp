@@ -163,3 +163,59 @@ TEST_F(GraphPane, ReadoutHoldsNineteenValuesBesideItsText)
     pane->pGetCoordView()->pGetTrace()->vSetYValue(5.0, 25);
     EXPECT_EQ(pane->pGetCoordView()->pGetTrace()->dGetYValue(19), 5.0);
 }
+
+namespace {
+
+// An instrument view that keeps the right double clicks its panes pass on.
+class ClickLog : public CNDataVectorView {
+public:
+    std::vector<std::string> clicks;
+    void OnSubVwButtonDblClk(const CDblPt& data, CPoint, char button) override
+    {
+        clicks.push_back(std::string(1, button) + " " + std::to_string(int(data.dGetX())));
+    }
+};
+
+} // namespace
+
+TEST_F(GraphPane, RightDoubleClicksReachOnlyAnInstrumentViewAndHidingTheReadoutClearsTheBar)
+{
+    auto* view = show<ClickLog>({twoPeaks("a")}, wxSize(420, 300));
+    C2DGraphView* pane = view->GetSubviews()[0];
+    C2DCoordView* plot = pane->pGetCoordView();
+    CDC* dc = plot->pPreparedDC();
+    const CPoint at = plot->toDevice(*dc, CDblPt(40, 50));
+    wxUIActionSimulator sim;
+    sim.MouseMove(plot->ClientToScreen(wxPoint(at.x, at.y)));
+    pump();
+    sim.MouseDblClick(wxMOUSE_BTN_RIGHT);
+    pump();
+    ASSERT_EQ(view->clicks.size(), 1u);
+    EXPECT_EQ(view->clicks[0], "R 40");
+
+    drag(plot, wxPoint(at.x, at.y), wxPoint(at.x + 10, at.y));
+    ASSERT_NE(plot->pGetTrace()->dGetXValue(), kNoValue);
+    pane->vShowTrace(FALSE);
+    EXPECT_FALSE(pane->bIsTraceVisible());
+    EXPECT_FALSE(pane->pGetTraceView()->IsShown());
+    EXPECT_FALSE(plot->pGetCursor()->bIsVisible());
+    EXPECT_EQ(plot->pGetTrace()->dGetXValue(), kNoValue);
+    pane->vShowTrace(TRUE);
+    EXPECT_TRUE(pane->pGetTraceView()->IsShown());
+}
+
+TEST_F(GraphPane, PastingLineSeriesThatAreNoImageProfilesAddsNoPaneButTellsTheViews)
+{
+    C2DDataView* view = show({twoPeaks("a"), twoPeaks("b")}, wxSize(300, 300));
+    ASSERT_STREQ(view->clipboardFormat(), "Line Profile Data");
+    view->vCopy();
+    pump();
+    ASSERT_TRUE(view->bCanPaste());
+    HintLog log;
+    doc->AddView(&log);
+    view->vPaste();
+    EXPECT_EQ(view->GetSubviews().GetSize(), 2);
+    EXPECT_EQ(doc->GetSize(), 2);
+    EXPECT_EQ(log.hints, std::vector<LPARAM>{kHintPasted});
+    doc->RemoveView(&log);
+}

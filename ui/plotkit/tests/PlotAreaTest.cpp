@@ -236,3 +236,21 @@ TEST_F(PlotArea, PeaksDrawnRightToLeftAreInsertedSmallerXFirst)
             found = true;
     EXPECT_TRUE(found);
 }
+
+TEST_F(PlotArea, SplitPeaksModeSplitsThePeakUnderTheClick)
+{
+    std::vector<LPARAM> hints;
+    struct Log : ui::DocumentView {
+        std::vector<LPARAM>* hints;
+        void OnUpdate(ui::DocumentView*, LPARAM hint, CObject*) override { hints->push_back(hint); }
+    } log;
+    log.hints = &hints;
+    doc->AddView(&log);
+    const int before = data->GetPeaks().GetSize();
+    view->vSetSplitPeaksMode();
+    pump();
+    click(view, device(CDblPt(13, 50)));
+    EXPECT_EQ(data->GetPeaks().GetSize(), before + 1);
+    EXPECT_NE(std::find(hints.begin(), hints.end(), LPARAM(kHintIntegrated)), hints.end());
+    doc->RemoveView(&log);
+}

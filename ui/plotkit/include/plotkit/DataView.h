@@ -13,6 +13,8 @@ enum DataViewCommand : int {
     ID_VIEW_ZOOMIN = 32772,
     ID_VIEW_ZOOMOUT = 32773,
     ID_VIEW_SELECT = 32774,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_PREVIEW = 57609,
 };
 
 class C2DDataView : public CView, public plotkit::IGraphPanes {

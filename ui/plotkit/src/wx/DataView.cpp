@@ -5,6 +5,8 @@
 #include "plotkit/ImageLineData.h"
 #include "plotkit/LineGraph.h"
 
+#include <ui/Print.h>
+
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/utils.h>

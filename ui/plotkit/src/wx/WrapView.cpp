@@ -4,6 +4,7 @@
 #include "plotkit/Clipboard.h"
 #include "plotkit/DataView.h"
 
+#include <ui/Print.h>
 #include <ui/WxDC.h>
 
 #include <algorithm>
