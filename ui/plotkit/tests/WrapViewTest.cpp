@@ -88,6 +88,26 @@ TEST_F(WrapView, ZoomInOnePanelWrapsTheWholeRangeAroundIt)
     EXPECT_FALSE(view->IsScrollBarShown(SB_HORZ));
 }
 
+TEST_F(WrapView, DraggingAZoomInAPanelMakesItShowTheDraggedSpan)
+{
+    ZQWrapView* view = show(3, wxSize(500, 450));
+    ZQWrapPannelCoordView* panel = view->pGetPannel(1);
+    panel->vSetZoomMode();
+    pump();
+    CDC* dc = panel->pPreparedDC();
+    const CPoint from = panel->toDevice(*dc, CDblPt(120, 25));
+    const CPoint to = panel->toDevice(*dc, CDblPt(140, 5));
+    drag(panel, wxPoint(from.x, from.y), wxPoint(to.x, to.y));
+    const CDblRange x = view->GetDocument()->GetXRange();
+    // Whole pixels: the dragged ends are within a pixel's worth of data (100 / plot width).
+    EXPECT_NEAR(x.dGetMin(), 100, 1.5);
+    EXPECT_NEAR(x.dGetMax(), 160, 1.5);
+    EXPECT_NEAR(view->sliceOf(1, x).dGetMin(), 120, 0.5);
+    EXPECT_NEAR(view->sliceOf(1, x).dGetMax(), 140, 0.5);
+    EXPECT_TRUE(view->IsScrollBarShown(SB_HORZ));
+    EXPECT_FALSE(panel->IsScrollBarShown(SB_HORZ));
+}
+
 TEST_F(WrapView, PanelsShareTheHeightBelowTheReadoutAndZoomOutTogglesEachPanel)
 {
     ZQWrapView* view = show(4, wxSize(500, 500));
