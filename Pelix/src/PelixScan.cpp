@@ -92,8 +92,11 @@ int ZQScan::PostRequest(SCAN_MSG* msg)
 {
     if (!msg)
         return 0;
-    if (!m_queue)
+    if (!m_queue) {
+        // A task without a queue takes posts as done; the record has nobody to free it then.
+        delete msg;
         return 1;
+    }
     return m_queue->Enqueue(QMSG(msg->id, reinterpret_cast<std::uintptr_t>(msg)));
 }
 

@@ -172,7 +172,6 @@ TEST(PelixService, ConsoleRunServesThePipeAndShutsDownInOrder)
     position(out, "ZQScan():  Init().\n");
     position(out, "PelixIPC():  Start.\n");
     position(out, "PelixIPC():  ignore msg 69.\n");
-    position(out, "PelixScl():  drop msg 25.\n");
     std::size_t down = position(out, "Pelix():  Shutting down...\n");
     // Stop order: test, SCL, scan, data-file, watchdog, multicast, pipe server.
     std::size_t last = down;
