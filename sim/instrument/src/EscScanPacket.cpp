@@ -53,7 +53,9 @@ std::vector<std::byte> makeScanPacket(const StrokeSpec& spec, const CapillaryCon
     for (int cap = 0; cap < kCapillaries; ++cap) {
         const double factor = spec.detectFailed ? 0.0 : content.focusFactor(cap, spec.focus);
         for (int k = 0; k < 2; ++k)
-            heights[k][cap] = content.height(cap, channels[k], line) * factor;
+            heights[k][cap] =
+                (spec.focusScan ? CapillaryContent::kBrightness : content.height(cap, channels[k], line)) *
+                factor;
     }
 
     const bool pairs = spec.dataType == 0;
