@@ -1,14 +1,86 @@
-// PelixWatch.cpp -- the watchdog task: scan starts pass through it, instrument states go on.
-#include <pelix/PelixTasks.h>
+// PelixWatch.cpp -- the watchdog task.
+#include <pelix/PelixWatch.h>
 
 #include <pelix/PelixLog.h>
 #include <pelix/PelixService.h>
+#include <pelix/PelixTasks.h>
+#include <pelix/RunRecord.h>
 
+#include <os/Root.h>
 #include <scanlink/ScanMsg.h>
+#include <sclutil/Scl.h>
+#include <sclutil/SclUtil.h>
+#include <ui/MessageBox.h>
 
-WatchDog::WatchDog() : PelixTask("WatchDog", "WatchDog():  unable to create WatchDog queue", 10, 10000) { }
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <sys/statvfs.h>
+
+namespace {
+
+constexpr long kShortestRunSeconds = 3;
+constexpr std::int32_t kUntimedInterval = 0x7fffffff;
+
+bool statvfsFreeSpace(const std::filesystem::path& folder, std::uint64_t& bytes, int& error)
+{
+    struct statvfs info { };
+    if (::statvfs(folder.c_str(), &info) != 0) {
+        error = errno;
+        return false;
+    }
+    bytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    return true;
+}
+
+SCAN_MSG* recordOf(QMSG& msg)
+{
+    return reinterpret_cast<SCAN_MSG*>(msg.param[0]);
+}
+
+} // namespace
+
+WatchDog::WatchDog()
+    : PelixTask("WatchDog", "WatchDog():  unable to create WatchDog queue", 10, 10000),
+      m_freeSpace(statvfsFreeSpace)
+{ }
+
+void WatchDog::SetFreeSpaceProbe(FreeSpaceProbe probe)
+{
+    m_freeSpace = probe ? std::move(probe) : FreeSpaceProbe(statvfsFreeSpace);
+}
+
+void WatchDog::refused(int line)
+{
+    TraceText("crash file is %s, line is %d.\n", "PelixWatch", line);
+    Shutdown(kShutdownRefusedPost, 1);
+}
+
+void WatchDog::endAcquiring()
+{
+    m_acquiring = false;
+    m_timer = false;
+}
 
 int WatchDog::Handle(QMSG& msg)
+{
+    if (msg.id == kMsgEndTask) {
+        Trace("Get end task msg.\n");
+        return 0;
+    }
+    handleMessage(msg);
+    if (m_acquiring && m_timer)
+        checkTimer();
+    if (m_acquiring && diskLow()) {
+        if (!Tasks().scl.PostControl(kMsgDiskLow))
+            refused(__LINE__);
+        endAcquiring();
+    }
+    return 1;
+}
+
+void WatchDog::handleMessage(QMSG& msg)
 {
     switch (msg.id) {
     case kMsgInstrumentDown:
@@ -17,24 +89,168 @@ int WatchDog::Handle(QMSG& msg)
     case kMsgScanning:
         // The scan task announces every check; the others hear of changes only.
         if (static_cast<int>(msg.id) != m_instState &&
-            (!Tasks().multiCast.Post(msg.id) || !Tasks().test.Post(msg.id))) {
-            TraceText("crash file is %s, line is %d.\n", "PelixWatch", __LINE__);
-            Shutdown(kShutdownRefusedPost, 1);
-        }
+            (!Tasks().multiCast.Post(msg.id) || !Tasks().test.Post(msg.id)))
+            refused(__LINE__);
         m_instState = static_cast<int>(msg.id);
+        if (msg.id == kMsgInstrumentDown) {
+            const char* text = "WatchDog():  Get ESC down msg.\n";
+            TraceText("%s", text);
+            endAcquiring();
+            CommLogAdd(text);
+            CommLogFlush();
+            CommLogStop();
+            MessageBoxOnce("Unknown instrument shutdown", "Corvex Error", MB_OK | MB_ICONERROR | MB_TOPMOST);
+            EnableMessageBoxes(false);
+        } else if (msg.id == kMsgInstrumentRebooting) {
+            Trace("Get ESC reboot and firmware load msg.\n");
+            endAcquiring();
+        }
         break;
     case kMsgStartScan:
-        if (msg.param[0] && Tasks().proc.Post(kMsgStartScan, msg.param[0])) {
-            msg.param[0] = 0;
-        } else if (msg.param[0]) {
-            TraceText("crash file is %s, line is %d.\n", "PelixWatch", __LINE__);
-            Shutdown(kShutdownRefusedPost, 1);
+        if (msg.param[0]) {
+            if (Tasks().proc.Post(kMsgStartScan, msg.param[0]))
+                msg.param[0] = 0;
+            else
+                refused(__LINE__);
         }
         break;
+    case kMsgAbort:
+        if (m_acquiring) {
+            endAcquiring();
+            if (!Tasks().scan.PostControl(kMsgStopRun))
+                refused(__LINE__);
+        }
+        break;
+    case kMsgFilesNotCreated:
+        m_dataName.clear();
+        endAcquiring();
+        if (!Tasks().scl.PostControl(kMsgFilesNotCreated))
+            refused(__LINE__);
+        break;
+    case kMsgDataSet:
+        dataSet(msg);
+        break;
+    case kMsgStopRun:
+        endAcquiring();
+        m_dataName.clear();
+        if (!Tasks().scan.PostControl(kMsgStopRun))
+            refused(__LINE__);
+        break;
+    case kMsgCapLocFailed:
+        if (!Tasks().scl.PostControl(kMsgCapLocFailed))
+            refused(__LINE__);
+        endAcquiring();
+        m_dataName.clear();
+        if (!Tasks().scan.PostControl(kMsgCapLocFailed))
+            refused(__LINE__);
+        break;
+    case kMsgAcquUpdatePeriod:
+        runLength(msg);
+        break;
     default:
-        return PelixTask::Handle(msg);
+        PelixTask::Handle(msg);
+        break;
     }
-    return 1;
+}
+
+void WatchDog::dataSet(QMSG& msg)
+{
+    if (m_acquiring)
+        return; // the first data set keeps running; the record is freed with the message
+    if (SCAN_MSG* request = recordOf(msg)) {
+        RunRecord run = ReadRunRecord(*request);
+        m_dataName = run.name;
+        if (run.minutes) {
+            m_timer = true;
+            m_acqSeconds = run.interval > 0 ? static_cast<long>(run.interval) * 60 : kShortestRunSeconds;
+            m_start = os::clock().now();
+            SetRunInterval(*request, kUntimedInterval);
+        }
+        if (Tasks().proc.Post(kMsgDataSet, msg.param[0]))
+            msg.param[0] = 0;
+        else
+            refused(__LINE__);
+    }
+    m_acquiring = true;
+}
+
+void WatchDog::runLength(QMSG& msg)
+{
+    SCAN_MSG* request = recordOf(msg);
+    if (!m_acquiring || !request)
+        return;
+    RunRecord run = ReadRunRecord(*request);
+    if (!run.minutes) {
+        if (Tasks().scan.PostRequest(request))
+            msg.param[0] = 0;
+        else
+            refused(__LINE__);
+        return;
+    }
+    long change = static_cast<long>(run.length) * 60;
+    m_acqSeconds += run.lengthNotNegative ? change : -change;
+    if (m_acqSeconds <= 0)
+        m_acqSeconds = kShortestRunSeconds;
+    if (run.lcd) {
+        char line[48];
+        std::snprintf(line, sizeof line, "TIMER DOWN %ld", m_acqSeconds);
+        auto* timer = new (std::nothrow) SCAN_MSG(kMsgNodeCommand);
+        if (timer) {
+            int id = 0;
+            ParseSCL(line, &id, timer->payload, nullptr);
+        }
+        if (!timer || !Tasks().scl.PostRequest(timer)) {
+            delete timer;
+            refused(__LINE__);
+        }
+    }
+    if (Tasks().proc.Post(kMsgAcquUpdatePeriod, msg.param[0]))
+        msg.param[0] = 0;
+    else
+        refused(__LINE__);
+    Trace("Update acq unit to %ld secs.\n", m_acqSeconds);
+}
+
+void WatchDog::checkTimer()
+{
+    if (os::clock().now() - m_start <= std::chrono::seconds(m_acqSeconds))
+        return;
+    endAcquiring();
+    if (m_instState == kStateScanning) {
+        auto* stop = new (std::nothrow) SCAN_MSG(kMsgStopScan);
+        if (!stop || !Tasks().scl.PostRequest(stop)) {
+            delete stop;
+            refused(__LINE__);
+        }
+    }
+    if (!Tasks().scan.PostControl(kMsgStopRun))
+        refused(__LINE__);
+}
+
+bool WatchDog::diskLow()
+{
+    if (m_dataName.empty()) {
+        ErrorOut("WatchDog(): Zero length data path.\n");
+        return true;
+    }
+    std::filesystem::path folder = os::hostPath(m_dataName).parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::uint64_t bytes = 0;
+    int error = 0;
+    if (!m_freeSpace(folder, bytes, error)) {
+        char text[400];
+        std::snprintf(text, sizeof text, "WatchDog:  Failed calling GetDiskFreeSpaceEx(%s): error %d",
+                      folder.c_str(), error);
+        LogEvent(text);
+        ErrorOut(text);
+        return true;
+    }
+    if (bytes <= kLowDiskBytes) {
+        Trace("Free disk space is %u bytes.\n", static_cast<unsigned>(bytes));
+        return true;
+    }
+    return false;
 }
 
 void WatchDog::FreeRecord(QMSG& msg)
@@ -42,7 +258,6 @@ void WatchDog::FreeRecord(QMSG& msg)
     switch (msg.id) {
     case kMsgStartScan:
     case kMsgDataSet:
-    case kMsgStopRun:
     case kMsgAcquUpdatePeriod:
         FreeScanMsgRecord(msg);
         break;

@@ -3,7 +3,7 @@
 
 #include <pelix/PelixService.h>
 #include <pelix/PelixTasks.h>
-#include <pelix/RunMsgIds.h>
+#include <pelix/PelixMsg.h>
 
 #include <scanlink/ScanMsg.h>
 
@@ -50,39 +50,38 @@ unsigned ZQTest::Entry()
 
 int ZQTest::Handle(QMSG& msg)
 {
-    using namespace runmsg;
     switch (msg.id) {
     case 0:
-    case kNothing:
+    case kMsgResponse:
         break;
-    case kFilesFailed:
-    case kStopRun:
-    case kDiskLow:
-    case kLocationFailed:
+    case kMsgFilesNotCreated:
+    case kMsgStopRun:
+    case kMsgDiskLow:
+    case kMsgCapLocFailed:
         m_dataSet = false;
         break;
     case kMsgEndTask:
         Trace("Get end task msg.\n");
         return 0;
-    case kDown:
+    case kMsgInstrumentDown:
         Trace("Recv ESC down msg.  Dry run stop.\n");
         m_dryRun = m_dataSet = false;
         m_state = 59;
         break;
-    case kRebooting:
+    case kMsgInstrumentRebooting:
         Trace("Recv ESC reboot msg.  Dry run stop.\n");
         m_dryRun = m_dataSet = false;
         m_state = 60;
         break;
-    case kUp:
-    case kScanning:
+    case kMsgInstrumentReady:
+    case kMsgScanning:
         m_state = static_cast<int>(msg.id);
         break;
-    case kStopDryRun:
+    case kMsgDryRunStop:
         Trace("Recv stop dry run req.\n");
         m_dryRun = false;
         break;
-    case kDryRun:
+    case kMsgDryRun:
         if (m_state == 59) {
             Trace("ESC down.  Cannot start dryrun.\n");
             m_dryRun = false;
@@ -102,7 +101,6 @@ int ZQTest::Handle(QMSG& msg)
 
 void ZQTest::step()
 {
-    using namespace runmsg;
     auto now = os::clock().now();
     if (now - m_lastAction < kActionSpacing)
         return;
@@ -119,30 +117,30 @@ void ZQTest::step()
             run.rawWanted = 1;
             run.length = 99;
             std::strcpy(run.prefix, "SysTest");
-            msg = new (std::nothrow) SCAN_MSG(kDataSet, run);
+            msg = new (std::nothrow) SCAN_MSG(kMsgDataSet, run);
         }
         break;
     case 1:
         if (m_state == 61) {
-            msg = new (std::nothrow) SCAN_MSG(kScanStart);
+            msg = new (std::nothrow) SCAN_MSG(kMsgStartScan);
             m_state = 62;
         }
         break;
     case 2:
         if (m_state == 62)
-            msg = new (std::nothrow) SCAN_MSG(kScanStop);
+            msg = new (std::nothrow) SCAN_MSG(kMsgStopScan);
         break;
     case 3:
-        msg = new (std::nothrow) SCAN_MSG(kSclText, "SysTest");
+        msg = new (std::nothrow) SCAN_MSG(kMsgSclLine, "SysTest");
         break;
     case 4:
         if (m_dataSet)
-            msg = new (std::nothrow) SCAN_MSG(kStopRun);
+            msg = new (std::nothrow) SCAN_MSG(kMsgStopRun);
         break;
     case 14:
         break;
     default:
-        msg = new (std::nothrow) SCAN_MSG(kSclText, kHardwareLines[action - 5]);
+        msg = new (std::nothrow) SCAN_MSG(kMsgSclLine, kHardwareLines[action - 5]);
         break;
     }
     if (msg)

@@ -1,6 +1,6 @@
 // DryRunTest.cpp -- the dry-run task: its refusals, its pace, and the requests it may send.
 #include <pelix/PelixTasks.h>
-#include <pelix/RunMsgIds.h>
+#include <pelix/PelixMsg.h>
 #include <pelix/RunRecord.h>
 
 #include <os/Clock.h>
@@ -64,17 +64,17 @@ protected:
 TEST_F(DryRunTest, RefusedWhileTheInstrumentIsDownAndStoppedWhenItGoes)
 {
     DryRun task;
-    task.post(runmsg::kDryRun);
+    task.post(kMsgDryRun);
     EXPECT_FALSE(task.DryRunOn());
-    task.post(runmsg::kUp);
-    task.post(runmsg::kDryRun);
+    task.post(kMsgInstrumentReady);
+    task.post(kMsgDryRun);
     EXPECT_TRUE(task.DryRunOn());
-    task.post(runmsg::kRebooting);
+    task.post(kMsgInstrumentRebooting);
     EXPECT_FALSE(task.DryRunOn());
     EXPECT_EQ(task.InstrumentState(), 60);
-    task.post(runmsg::kDryRun); // rebooting is not down: the run may start
+    task.post(kMsgDryRun); // rebooting is not down: the run may start
     EXPECT_TRUE(task.DryRunOn());
-    task.post(runmsg::kStopDryRun);
+    task.post(kMsgDryRunStop);
     EXPECT_FALSE(task.DryRunOn());
     task.post(99);
     EXPECT_EQ(task.post(kMsgEndTask), 0);
@@ -91,13 +91,13 @@ TEST_F(DryRunTest, AtMostOneRequestPerFifteenSeconds)
 {
     DryRun task;
     task.SeedRandom(7);
-    task.post(runmsg::kUp);
-    task.post(runmsg::kDryRun);
+    task.post(kMsgInstrumentReady);
+    task.post(kMsgDryRun);
     std::size_t sent = 0;
     for (int i = 0; i < 60; ++i) {
         m_clock.advance(5s);
         task.post(0); // the wait for a message ran out
-        task.post(runmsg::kNothing);
+        task.post(kMsgResponse);
         std::size_t now = takeRequests().size();
         EXPECT_LE(now, 1u);
         if (now && i % 3 != 2)
@@ -112,8 +112,8 @@ TEST_F(DryRunTest, EveryRequestIsOneTheStateAllows)
 {
     DryRun task;
     task.SeedRandom(12345);
-    task.post(runmsg::kUp);
-    task.post(runmsg::kDryRun);
+    task.post(kMsgInstrumentReady);
+    task.post(kMsgDryRun);
     const std::set<std::string> lines = {
         "SysTest",        "pmt1 = 0, pmt2 = 0",    "hipress off",    "tmpr = 30",
         "hv = 8000",      "catstage raise ignore", "catstage lower", "anostage raise ignore",
@@ -128,7 +128,7 @@ TEST_F(DryRunTest, EveryRequestIsOneTheStateAllows)
         for (const SCAN_MSG& msg : takeRequests()) {
             seen.insert(msg.id);
             switch (msg.id) {
-            case runmsg::kDataSet: {
+            case kMsgDataSet: {
                 EXPECT_FALSE(dataSetOpen) << "a second data set before the first was closed";
                 dataSetOpen = true;
                 RunRecord run = ReadRunRecord(msg);
@@ -139,26 +139,26 @@ TEST_F(DryRunTest, EveryRequestIsOneTheStateAllows)
                 // Every other data set ends by itself (the data-file task closes it), the others
                 // wait for the dry run's stop.
                 if (++dataSets % 2 == 0) {
-                    task.post(runmsg::kStopRun);
+                    task.post(kMsgStopRun);
                     dataSetOpen = false;
                 }
                 break;
             }
-            case runmsg::kStopRun:
+            case kMsgStopRun:
                 EXPECT_TRUE(dataSetOpen);
                 dataSetOpen = false;
-                task.post(runmsg::kStopRun); // the data-file task closed the files
+                task.post(kMsgStopRun); // the data-file task closed the files
                 break;
-            case runmsg::kScanStart:
+            case kMsgStartScan:
                 EXPECT_FALSE(scanning) << "a scan start while scanning";
                 scanning = true;
                 break;
-            case runmsg::kScanStop:
+            case kMsgStopScan:
                 EXPECT_TRUE(scanning);
                 scanning = false;
-                task.post(runmsg::kUp); // the scan ended
+                task.post(kMsgInstrumentReady); // the scan ended
                 break;
-            case runmsg::kSclText:
+            case kMsgSclLine:
                 EXPECT_TRUE(lines.count(ScanMsgText(msg))) << ScanMsgText(msg);
                 break;
             default:
@@ -166,8 +166,7 @@ TEST_F(DryRunTest, EveryRequestIsOneTheStateAllows)
             }
         }
     }
-    for (MSGID id :
-         {runmsg::kDataSet, runmsg::kStopRun, runmsg::kScanStart, runmsg::kScanStop, runmsg::kSclText})
+    for (MSGID id : {kMsgDataSet, kMsgStopRun, kMsgStartScan, kMsgStopScan, kMsgSclLine})
         EXPECT_TRUE(seen.count(id)) << id;
     traces();
 }
