@@ -4,10 +4,10 @@
 // in a child process.
 #include "../../basecall/src/QRNQKWrapImpl.h"
 
-#include <com/Bstr.h>
-#include <com/ClassRegistry.h>
+#include <benchpeer/PeerCaller.h>
 #include <qkcore/QRNQKWrap.h>
 #include <qkcore/RdrOut.h>
+#include <qksynth/ReadScore.h>
 #include <qksynth/SynthTrace.h>
 #include <scfserver/Scfserver.h>
 
@@ -62,91 +62,11 @@ struct Score {
     long truth = 0, errors = 0;
 };
 
-// Semi-global alignment (match +1, mismatch -1, gap -2): the calls are aligned whole, the truth's
-// unreached ends cost nothing and count as uncovered, not wrong.
+// The shared scorer; calls of other letters than A, C, G and T count as errors here.
 Score score(const std::string& truth, const std::string& calls)
 {
-    const std::size_t n = truth.size(), m = calls.size();
-    Score s;
-    if (n == 0 || m == 0)
-        return s;
-    std::vector<int> S((n + 1) * (m + 1));
-    auto at = [&](std::size_t i, std::size_t j) -> int& { return S[i * (m + 1) + j]; };
-    for (std::size_t j = 0; j <= m; ++j)
-        at(0, j) = -2 * static_cast<int>(j);
-    for (std::size_t i = 1; i <= n; ++i) {
-        at(i, 0) = 0;
-        for (std::size_t j = 1; j <= m; ++j)
-            at(i, j) = std::max({at(i - 1, j - 1) + (truth[i - 1] == calls[j - 1] ? 1 : -1), at(i - 1, j) - 2,
-                                 at(i, j - 1) - 2});
-    }
-    std::size_t i = 0;
-    for (std::size_t k = 1; k <= n; ++k)
-        if (at(k, m) > at(i, m))
-            i = k;
-    std::size_t j = m;
-    const std::size_t end = i;
-    while (j > 0 && i > 0) {
-        if (at(i, j) == at(i - 1, j - 1) + (truth[i - 1] == calls[j - 1] ? 1 : -1)) {
-            s.errors += truth[i - 1] != calls[j - 1];
-            --i, --j;
-        } else if (at(i, j) == at(i - 1, j) - 2) {
-            ++s.errors;
-            --i;
-        } else {
-            ++s.errors;
-            --j;
-        }
-    }
-    s.errors += static_cast<long>(j);
-    s.truth = static_cast<long>(end - i);
-    return s;
-}
-
-// A plain peak picker for the calls the peer needs in its input: the strongest channel's maxima.
-std::vector<std::pair<int, char>> pickPeaks(const qksynth::SynthTrace& t)
-{
-    std::vector<std::pair<int, char>> out;
-    const auto& o = t.observed;
-    for (std::size_t r = 2; r + 2 < o.size(); ++r) {
-        int best = 0;
-        for (int c = 1; c < 4; ++c)
-            if (o[r][static_cast<std::size_t>(c)] > o[r][static_cast<std::size_t>(best)])
-                best = c;
-        const double v = o[r][static_cast<std::size_t>(best)];
-        const std::size_t b = static_cast<std::size_t>(best);
-        if (v > 300 && v > o[r - 1][b] && v >= o[r + 1][b] && v > o[r - 2][b] && v >= o[r + 2][b])
-            out.emplace_back(static_cast<int>(r), "ACGT"[best]);
-    }
-    return out;
-}
-
-void writeScf(const qksynth::SynthTrace& t, const std::string& name)
-{
-    IUnknown* unknown = nullptr;
-    ISCFFile* scf = nullptr;
-    if (CoCreateInstance(CLSID_SCFFile, nullptr, CLSCTX_ALL, IID_IUnknown,
-                         reinterpret_cast<void**>(&unknown)) != S_OK)
-        return;
-    OleRun(unknown);
-    unknown->QueryInterface(IID_ISCFFile, reinterpret_cast<void**>(&scf));
-    unknown->Release();
-    if (!scf)
-        return;
-    scf->put_Size(16);
-    const LONG n = static_cast<LONG>(t.observed.size());
-    scf->put_NumSamples(n);
-    auto s16 = [](double v) { return static_cast<SHORT>(std::clamp(v, 0.0, 32767.0)); };
-    for (LONG r = 0; r < n; ++r) {
-        const auto& v = t.observed[static_cast<std::size_t>(r)];
-        scf->InsertSample2(s16(v[0]), s16(v[1]), s16(v[2]), s16(v[3]), r);
-    }
-    const auto calls = pickPeaks(t);
-    scf->put_NumBases(static_cast<LONG>(std::max<std::size_t>(1, calls.size())));
-    for (const auto& [pos, base] : calls)
-        scf->InsertBase(pos, 0, 0, 0, 0, base);
-    scf->SaveEdit(com::Bstr(name).get());
-    scf->Release();
+    const qksynth::ReadScore r = qksynth::scoreCalls(truth, calls);
+    return {r.truth, r.errors() + r.ambiguous};
 }
 
 long rusageKb(const rusage& u)
@@ -154,10 +74,7 @@ long rusageKb(const rusage& u)
     return u.ru_maxrss;
 }
 
-double cpuMs(const rusage& u)
-{
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
+using benchpeer::cpuMs;
 
 double percentile(std::vector<double> v, double p)
 {
@@ -290,49 +207,19 @@ int main(int argc, char** argv)
     std::vector<std::string> files;
     for (int i = 0; i < traces; ++i) {
         files.push_back((dir / ("t" + std::to_string(i) + ".scf")).string());
-        writeScf(reads[static_cast<std::size_t>(i)], files.back());
+        const auto& t = reads[static_cast<std::size_t>(i)];
+        benchpeer::writeScf(t.observed, benchpeer::pickPeaks(t.observed, {300.0, 0.0, 50}), files.back());
     }
-    std::fflush(stdout);
-    pid = fork();
-    if (pid == 0) {
-        std::vector<std::string> args = {"ttuner", "-Q",         "-sd", dir.string(),
-                                         "-qd",    dir.string(), "-pd", dir.string()};
-        args.insert(args.end(), files.begin(), files.end());
-        std::vector<char*> argvv;
-        for (auto& a : args)
-            argvv.push_back(a.data());
-        argvv.push_back(nullptr);
-        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
-            std::_Exit(127);
-        execvp("ttuner", argvv.data());
-        std::_Exit(127);
-    }
-    wait4(pid, &status, 0, &ru);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) {
+    if (!benchpeer::runTtuner(dir.string(), files, ru)) {
         std::printf("ttuner  not run (install the tracetuner package)\n");
         std::filesystem::remove_all(dir);
         return 0;
     }
     Acc acc[3];
     for (int i = 0; i < traces; ++i) {
-        std::ifstream phd(
-            files[static_cast<std::size_t>(i)].substr(dir.string().size() + 1).insert(0, dir.string() + "/") +
-            ".phd.1");
-        std::string line, calls;
-        int trimL = -1, trimR = -1;
-        bool dna = false;
-        while (std::getline(phd, line)) {
-            if (line.rfind("TRIM:", 0) == 0) {
-                std::istringstream in(line.substr(5));
-                in >> trimL >> trimR;
-            } else if (line == "BEGIN_DNA") {
-                dna = true;
-            } else if (line == "END_DNA") {
-                dna = false;
-            } else if (dna && !line.empty()) {
-                calls += static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
-            }
-        }
+        const benchpeer::Phd phd = benchpeer::readPhd(files[static_cast<std::size_t>(i)] + ".phd.1");
+        const std::string& calls = phd.calls;
+        const int trimL = phd.trimLeft, trimR = phd.trimRight;
         Acc& a = acc[i % 3];
         ++a.traces;
         const Score s = score(reads[static_cast<std::size_t>(i)].sequence, calls);

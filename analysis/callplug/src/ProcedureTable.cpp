@@ -15,9 +15,11 @@ bool runProcedure(ZQCapSequen& well, int p, float** usedRows, double& quality)
         return well.normalize(-1);
     case 3:
         return well.bandFilter();
-    case 4: // mobility-shift correction
-    case 5: // base calling: reports its quality, 0 when it failed
-        return false;
+    case 4:
+        return well.mobShiftCorrectn();
+    case 5: // reports its quality, 0 when it failed
+        quality = well.callBase();
+        return quality != 0.0;
     default:
         return false;
     }

@@ -44,6 +44,37 @@ TEST(Normalize, OneMinuteIsTwoBlocksAndAStraightEnvelope)
     }
 }
 
+TEST(Normalize, TwentyMinutesOrMoreIsTwentyBlocks)
+{
+    // 25 minutes at one scan per second: 20 blocks of 75 scans, whose peaks alternate 100 and 140.
+    const int n = 1500;
+    ZQTraceSequen t(n);
+    t.setSampleRate(1.0);
+    auto height = [](int block) { return block % 2 == 0 ? 100.0 : 140.0; };
+    for (int block = 0; block < 20; ++block)
+        for (int k = 75 * block + 7; k < 75 * block + 70; k += 10)
+            for (int i = k - 3; i <= k + 3; ++i)
+                t[i] += height(block) * std::exp(-(i - k) * (i - k) / 2.0);
+    // The straight envelope is the least-squares line through the block centres, mapped onto
+    // -1 + 1/20 .. 1 - 1/20.
+    double su = 0.0, suu = 0.0, suy = 0.0;
+    for (int b = 0; b < 20; ++b) {
+        const double u = -1.0 + (2 * b + 1) / 20.0;
+        su += u;
+        suu += u * u;
+        suy += u * (height(b) - 120.0);
+    }
+    ASSERT_NEAR(su, 0.0, 1e-12);
+    const double slope = suy / suu;
+    const double mean = t.envelopeNormalize(1, 120.0, n - 1, 0.0);
+    EXPECT_NEAR(mean, 120.0, 1e-3);
+    for (const int k : {7, 82, 757, 1492}) {
+        SCOPED_TRACE(k);
+        const double env = 120.0 + slope * (2.0 * k / (n - 1) - 1.0);
+        EXPECT_NEAR(t[k], height(k / 75) * 120.0 / env, 1e-3);
+    }
+}
+
 TEST(Normalize, LessThanAMinuteIsLeftAlone)
 {
     auto trace = steppedPeaks(400, 150, 100.0, 200.0, 5.0);

@@ -1,0 +1,328 @@
+// bench_callplug -- the base-calling plug-in on the fixed synthetic read sets, beside the peer caller
+// ttuner on the same reads: accuracy per class (errors per 1000 truth bases over the whole read and
+// the good region), read length at the quality cut, time per trace and peak memory, each caller in a
+// child process of its own on one core.
+#include <benchpeer/PeerCaller.h>
+#include <callplug/PluginAbi.h>
+#include <qksynth/ReadScore.h>
+#include <qksynth/SynthTrace.h>
+#include <scfserver/Scfserver.h>
+
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qksynth::ReadClass;
+
+const char kUsage[] =
+    "usage: bench_callplug [--traces N] [--class good|medium|poor|all] [--module PATH]\n"
+    "\n"
+    "Calls N synthetic 800-base reads per class (default 16, all three classes) with the base-calling\n"
+    "plug-in (procedures 0 to 5 through its exports, from raw counts) and with ttuner (its default\n"
+    "lookup table, over SCF files of the ideal separated channels with a plain peak picker's calls),\n"
+    "each in a child process, and prints accuracy, read length, time per trace and peak memory.\n"
+    "Build without sanitizers for figures worth comparing.\n";
+
+struct Tally {
+    qksynth::ReadScore all, good;
+    long goodLength = 0;
+    int reads = 0;
+    void add(const qksynth::ReadScore& s, qksynth::ReadScore& into)
+    {
+        into.truth += s.truth;
+        into.mismatches += s.mismatches;
+        into.insertions += s.insertions;
+        into.deletions += s.deletions;
+        into.ambiguous += s.ambiguous;
+    }
+    void read(const std::string& truth, const std::string& calls, int first, int last)
+    {
+        ++reads;
+        add(qksynth::scoreCalls(truth, calls), all);
+        if (first >= 0 && last >= first && last < static_cast<int>(calls.size())) {
+            add(qksynth::scoreCalls(truth, calls.substr(static_cast<std::size_t>(first),
+                                                        static_cast<std::size_t>(last - first + 1))),
+                good);
+            goodLength += last - first + 1;
+        }
+    }
+};
+
+std::string perThousand(const qksynth::ReadScore& s)
+{
+    if (s.truth == 0)
+        return "no truth base covered";
+    char buf[200];
+    auto k = [&](long v) { return 1000.0 * static_cast<double>(v) / static_cast<double>(s.truth); };
+    std::snprintf(buf, sizeof buf,
+                  "%6.1f err/1000 (mism %.1f, ins %.1f, del %.1f; IUPAC %.1f) over %ld truth bases",
+                  k(s.errors()), k(s.mismatches), k(s.insertions), k(s.deletions), k(s.ambiguous), s.truth);
+    return buf;
+}
+
+void report(const char* who, const char* cls, const Tally& t, const char* regionName)
+{
+    std::printf("%-7s %-6s whole read: %s\n", who, cls, perThousand(t.all).c_str());
+    std::printf("%-7s %-6s %s: %s; mean length %ld bases\n", who, cls, regionName,
+                perThousand(t.good).c_str(), t.reads ? t.goodLength / t.reads : 0);
+}
+
+// The plug-in's exports, bound by name as a host binds them.
+struct Plugin {
+    void* handle = nullptr;
+    callplug::SetNumSamplesFn SetNumSamples = nullptr;
+    callplug::SetRawDataFn SetRawData = nullptr;
+    callplug::SetSignalRangeFn SetSignalRange = nullptr;
+    callplug::SetApproxiamtePeakWidthFn SetApproxiamtePeakWidth = nullptr;
+    callplug::SetSpecSepMatrixFn SetSpecSepMatrix = nullptr;
+    callplug::ExecuteProcedureFn ExecuteProcedure = nullptr;
+    callplug::ReportSequenceFn ReportSequence = nullptr;
+    callplug::CleanUpFn CleanUp = nullptr;
+
+    bool open(const std::string& path)
+    {
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return false;
+        auto bind = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+            return fn != nullptr;
+        };
+        return bind(SetNumSamples, "SetNumSamples") && bind(SetRawData, "SetRawData") &&
+               bind(SetSignalRange, "SetSignalRange") &&
+               bind(SetApproxiamtePeakWidth, "SetApproxiamtePeakWidth") &&
+               bind(SetSpecSepMatrix, "SetSpecSepMatrix") && bind(ExecuteProcedure, "ExecuteProcedure") &&
+               bind(ReportSequence, "ReportSequence") && bind(CleanUp, "CleanUp");
+    }
+};
+
+struct Called {
+    std::string calls;
+    int firstGood = 0, lastGood = -1;
+    float quality = 0;
+};
+
+// One sample as the batch caller hands it over: raw counts and the current in buffers of its own,
+// the default start at 800 s of a 2.89 Hz scan, procedures 0 to 5 in order.
+Called callOne(const Plugin& pl, const qksynth::SynthTrace& t)
+{
+    const int n = static_cast<int>(t.observed.size());
+    std::vector<std::vector<double>> buffers(5, std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    for (int i = 0; i < n; ++i) {
+        for (std::size_t c = 0; c < 4; ++c)
+            buffers[c][static_cast<std::size_t>(i)] = std::round(t.observed[static_cast<std::size_t>(i)][c]);
+        buffers[4][static_cast<std::size_t>(i)] =
+            t.current.empty() ? 0.0 : t.current[static_cast<std::size_t>(i)];
+    }
+    std::vector<double*> ptr;
+    for (auto& b : buffers)
+        ptr.push_back(b.data());
+    const float rate = 2.89f;
+    const int start = static_cast<int>(static_cast<double>(rate) * 800.0);
+    float rows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const float* matrix[4] = {rows[0], rows[1], rows[2], rows[3]};
+
+    Called out;
+    pl.SetNumSamples(1);
+    pl.SetRawData(0, ptr.data(), 4, n, rate, "ACGT");
+    pl.SetSignalRange(0, start, n - 1);
+    pl.SetApproxiamtePeakWidth(0, -1);
+    pl.SetSpecSepMatrix(0, matrix);
+    bool ok = true;
+    for (short p = 0; p <= 5 && ok; ++p)
+        ok = pl.ExecuteProcedure(0, p, 0) != 0;
+    if (ok) {
+        int num = 0, first = 0, last = 0;
+        const callplug::CalledBaseRecord* r = pl.ReportSequence(0, &num, &first, &last, &out.quality);
+        for (int i = 0; i < num; ++i)
+            out.calls += r[i].letter;
+        out.firstGood = first;
+        out.lastGood = last;
+    }
+    pl.CleanUp();
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int traces = 16;
+    std::vector<ReadClass> classes = {ReadClass::good, ReadClass::medium, ReadClass::poor};
+    std::string module = CALLPLUG_MODULE;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--traces" && i + 1 < argc) {
+            traces = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--module" && i + 1 < argc) {
+            module = argv[++i];
+        } else if (a == "--class" && i + 1 < argc) {
+            const std::string c = argv[++i];
+            if (c == "good")
+                classes = {ReadClass::good};
+            else if (c == "medium")
+                classes = {ReadClass::medium};
+            else if (c == "poor")
+                classes = {ReadClass::poor};
+            else if (c != "all") {
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    std::vector<qksynth::SynthTrace> reads;
+    std::vector<int> readClass;
+    for (ReadClass c : classes)
+        for (int i = 0; i < traces; ++i) {
+            reads.push_back(qksynth::makeTrace(qksynth::readParams(c, i)));
+            readClass.push_back(static_cast<int>(c));
+        }
+    const int total = static_cast<int>(reads.size());
+    std::printf("%d synthetic reads of 800 bases per class (%zu class%s), 12,800 scan lines each\n", traces,
+                classes.size(), classes.size() > 1 ? "es" : "");
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bench_callplug." + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+
+    // Ours, in a child on one core: every read called three times, the best time kept.
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        Plugin pl;
+        if (!pl.open(module)) {
+            std::printf("callplug not loaded from %s: %s\n", module.c_str(), dlerror());
+            std::_Exit(3);
+        }
+        std::ofstream res(dir / "ours.txt");
+        for (int i = 0; i < total; ++i) {
+            double best = 1e300;
+            Called c;
+            for (int run = 0; run < 3; ++run) {
+                const auto t0 = std::chrono::steady_clock::now();
+                c = callOne(pl, reads[static_cast<std::size_t>(i)]);
+                best = std::min(
+                    best,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+            res << best << ' ' << c.firstGood << ' ' << c.lastGood << ' ' << c.quality << ' '
+                << (c.calls.empty() ? "-" : c.calls) << '\n';
+        }
+        std::_Exit(0);
+    }
+    int status = 0;
+    rusage ours{};
+    wait4(pid, &status, 0, &ours);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::printf("callplug run failed (status %d)\n", status);
+        std::filesystem::remove_all(dir);
+        return 1;
+    }
+    std::vector<Tally> mine(3);
+    double oursMs = 0;
+    {
+        std::ifstream res(dir / "ours.txt");
+        for (int i = 0; i < total; ++i) {
+            double ms = 0;
+            float q = 0;
+            int first = 0, last = -1;
+            std::string calls;
+            res >> ms >> first >> last >> q >> calls;
+            if (calls == "-")
+                calls.clear();
+            oursMs += ms;
+            mine[static_cast<std::size_t>(readClass[static_cast<std::size_t>(i)])].read(
+                reads[static_cast<std::size_t>(i)].sequence, calls, first, last);
+        }
+    }
+
+    // The peer: the ideal separated channels with a plain peak picker's calls, one SCF file a read.
+    scfserver::registerClassObject();
+    const benchpeer::PickRule rule{0.0, 0.2, 60};
+    std::vector<std::string> files;
+    std::vector<Tally> picker(3), peer(3);
+    for (int i = 0; i < total; ++i) {
+        const auto& t = reads[static_cast<std::size_t>(i)];
+        const auto calls = benchpeer::pickPeaks(t.ideal, rule);
+        std::string letters;
+        for (const auto& c : calls)
+            letters += c.second;
+        picker[static_cast<std::size_t>(readClass[static_cast<std::size_t>(i)])].read(t.sequence, letters, -1,
+                                                                                      -1);
+        files.push_back((dir / ("r" + std::to_string(i) + ".scf")).string());
+        benchpeer::writeScf(t.ideal, calls, files.back());
+    }
+    double peerMs = 1e300;
+    rusage peerUsage{};
+    bool peerRan = true;
+    for (int run = 0; run < 3 && peerRan; ++run) {
+        rusage u{};
+        peerRan = benchpeer::runTtuner(dir.string(), files, u);
+        if (peerRan && benchpeer::cpuMs(u) < peerMs) {
+            peerMs = benchpeer::cpuMs(u);
+            peerUsage = u;
+        }
+    }
+    if (peerRan)
+        for (int i = 0; i < total; ++i) {
+            const benchpeer::Phd phd = benchpeer::readPhd(files[static_cast<std::size_t>(i)] + ".phd.1");
+            // Its good region: the longest run of quality 20 or more.
+            int first = -1, last = -1, run = 0, best = 0;
+            for (int k = 0; k < static_cast<int>(phd.quality.size()); ++k) {
+                run = phd.quality[static_cast<std::size_t>(k)] >= 20 ? run + 1 : 0;
+                if (run > best) {
+                    best = run;
+                    last = k;
+                    first = k - run + 1;
+                }
+            }
+            peer[static_cast<std::size_t>(readClass[static_cast<std::size_t>(i)])].read(
+                reads[static_cast<std::size_t>(i)].sequence, phd.calls, first, last);
+        }
+
+    for (ReadClass c : classes) {
+        const auto k = static_cast<std::size_t>(c);
+        const char* name = qksynth::readClassName(c);
+        report("callplug", name, mine[k], "good region (lastGood - firstGood + 1)");
+        if (peerRan)
+            report("ttuner", name, peer[k], "longest run of quality >= 20");
+        std::printf("%-7s %-6s whole read: %s\n", "picker", name, perThousand(picker[k].all).c_str());
+    }
+    const double oursPer = oursMs / total;
+    std::printf(
+        "callplug: %.1f ms per trace (best of 3, wall clock, from raw counts: baseline, spectral "
+        "separation, normalisation, band filter, mobility, calling), %.2f traces/s per core, peak RSS "
+        "%ld kB\n",
+        oursPer, oursPer > 0 ? 1e3 / oursPer : 0, ours.ru_maxrss);
+    if (!peerRan) {
+        std::printf("ttuner  not run (install the tracetuner package)\n");
+    } else {
+        const double peerPer = peerMs / total;
+        std::printf("ttuner:  %.1f ms per trace (CPU of one process over all files, best of 3; its input is "
+                    "already separated, so no pre-processing), %.2f traces/s per core, peak RSS %ld kB\n",
+                    peerPer, peerPer > 0 ? 1e3 / peerPer : 0, peerUsage.ru_maxrss);
+        std::printf("speed: callplug %.2f x ttuner's traces per second per core (goal: at least 10 x)\n",
+                    oursPer > 0 ? peerPer / oursPer : 0);
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,50 @@
+// PeerCaller.h -- what the base-caller benchmarks share to run the peer caller ttuner on the same
+// synthetic reads: a plain peak picker for the calls its input needs, SCF files, the one ttuner
+// process, and its .phd output read back.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace benchpeer {
+
+using Channels = std::vector<std::array<double, 4>>;
+
+/// One call per local maximum of the largest channel that stands above floor and above fraction
+/// of the largest channel's maximum within window scan lines either side (0: no such test).
+struct PickRule {
+    double floor = 0.0;
+    double fraction = 0.0;
+    int window = 50;
+};
+
+/// (scan line, base letter of "ACGT") per call.
+std::vector<std::pair<int, char>> pickPeaks(const Channels& channels, const PickRule& rule);
+
+/// A 16-bit SCF file of the channels (clipped to 0 .. 32767) and the calls, through Scfserver
+/// (registerClassObject must have run). False when the server cannot be created.
+bool writeScf(const Channels& channels, const std::vector<std::pair<int, char>>& calls,
+              const std::string& path);
+
+/// One ttuner process over the files, writing .phd.1 files into dir; false when ttuner is missing.
+bool runTtuner(const std::string& dir, const std::vector<std::string>& files, rusage& usage);
+
+struct Phd {
+    std::string calls; ///< upper case
+    std::vector<int> quality;
+    int trimLeft = -1, trimRight = -1; ///< 0-based, -1 when none
+};
+
+/// The calls, qualities and trim points of a .phd file; empty when it cannot be read.
+Phd readPhd(const std::string& path);
+
+/// The length of the longest run of qualities at or above q.
+int longestRunAtLeast(const std::vector<int>& quality, int q);
+
+double cpuMs(const rusage& u);
+
+} // namespace benchpeer
