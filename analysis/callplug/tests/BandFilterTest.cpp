@@ -48,9 +48,10 @@ struct CleanRead {
                 p.crossTalk[d][c] = d == c ? 1.0 : 0.0;
         synth = qksynth::makeTrace(p);
         channels.assign(4, std::vector<double>(static_cast<std::size_t>(scans)));
+        // Tails below 30 cut, so that bands are runs of positive samples.
         for (int t = 0; t < scans; ++t)
             for (int c = 0; c < 4; ++c)
-                channels[c][t] = synth.observed[t][c];
+                channels[c][t] = synth.observed[t][c] < 30 ? 0.0 : synth.observed[t][c];
         for (auto& c : channels)
             pointers.push_back(c.data());
     }
@@ -206,4 +207,23 @@ TEST(BandFilter, SyntheticReadBecomesOneBandPerBase)
                     k.name, good, total, share);
         EXPECT_GT(share, 0.5);
     }
+}
+
+TEST(BandFilter, FewChangesLeaveTheDataRange)
+{
+    CleanRead read(6000);
+    ZQCapSequen well(4, 6000, read.pointers.data(), 5.0);
+    well.setRefHeight(600.0);
+    // The first pass fits the model and changes fewer than 50 events.
+    {
+        ZQCapSequen probe(well);
+        auto model = std::make_unique<callplug::ZQMobilShift>(4);
+        ASSERT_TRUE(model->modelSpacingAndMobShift(probe, 0, probe.getDataEndPnt()));
+        probe.setMobilityModel(std::move(model));
+        ASSERT_LT(probe.spacingFilter(), 50);
+    }
+    well.refineBandEvents();
+    EXPECT_EQ(well.getDataEndPnt(), 5999);
+    EXPECT_EQ(well.getSignalEndPnt(), 5999);
+    EXPECT_EQ(well.getRefHeight(), 600.0);
 }
