@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -53,6 +54,7 @@ private:
 TEST(PelixWithInstrument, ConsoleFindsTheScannerRunsTheTasksAndQuits)
 {
     testkit::TempRoot root;
+    EXPECT_EQ(testkit::runTool(std::string("\"") + ESCSIM_PATH + "\" --setup > /dev/null", nullptr), 0);
     Escsim instrument;
     std::string out;
     std::string pelix = (fs::path(CORVEX_BINARY_DIR) / "pelix").string();
@@ -64,4 +66,150 @@ TEST(PelixWithInstrument, ConsoleFindsTheScannerRunsTheTasksAndQuits)
         EXPECT_NE(out.find(std::string(task) + "():  Entry is down!\n"), std::string::npos) << task;
     }
     EXPECT_NE(out.find("Pelix():  Shutting down...\n"), std::string::npos);
+}
+
+namespace {
+
+/// One run of pelix -debug against escsim on a scaled clock: the console gets `steps` ("wait:TEXT"
+/// waits for TEXT in pelix's output, "sh:COMMAND" runs a shell command in the root folder, any
+/// other step is a console line); at the end the host status record is read by an independent
+/// reader. The output is the commands', then pelix's, then "====", then the reader's.
+std::string runScenario(const std::string& faults, const std::vector<std::string>& steps)
+{
+    std::string script = "set -u\ncd \"$CORVEX_ROOT\"\nexport CORVEX_TIME_SCALE=0.05\n";
+    script += std::string("\"") + ESCSIM_PATH + "\" --setup > /dev/null\n";
+    script += std::string("\"") + ESCSIM_PATH + "\" --boot " + faults + " > esc.log 2>&1 & E=$!\n";
+    script += "for i in $(seq 1 400); do [ -S run/scsi/Scsi0 ] && break; sleep 0.01; done\n"
+              "mkfifo in\n";
+    script += "\"" + (fs::path(CORVEX_BINARY_DIR) / "pelix").string() + "\" -debug < in > log 2>&1 & P=$!\n";
+    script += "exec 3> in\n"
+              "wait_for() { for i in $(seq 1 600); do grep -qF -- \"$1\" log && return 0; sleep 0.02; done;"
+              " echo \"TIMEOUT waiting for $1\"; }\n";
+    for (const std::string& step : steps) {
+        if (step.rfind("wait:", 0) == 0)
+            script += "wait_for '" + step.substr(5) + "'\n";
+        else if (step.rfind("sh:", 0) == 0)
+            script += step.substr(3) + "\n";
+        else
+            script += "echo '" + step + "' >&3\n";
+    }
+    script += std::string("python3 \"") + PELIX_TESTS_DIR +
+              "/tools/host_status.py\" \"$CORVEX_ROOT/run\" > host.txt\n";
+    script += "echo quit >&3\nwait $P\nkill $E\nwait $E\ncat log\necho ====\ncat host.txt\n";
+    testkit::writeFile(os::rootDir() / "scenario.sh", script);
+    std::string out;
+    EXPECT_EQ(testkit::runTool("sh \"" + (os::rootDir() / "scenario.sh").string() + "\" 2>&1", &out), 0);
+    EXPECT_EQ(out.find("TIMEOUT"), std::string::npos) << out;
+    return out;
+}
+
+/// The reader's "name value" line for a field.
+std::string field(const std::string& out, const std::string& name)
+{
+    std::size_t at = out.find("\n" + name + " ", out.find("===="));
+    if (at == std::string::npos)
+        return "(missing)";
+    at += name.size() + 2;
+    return out.substr(at, out.find('\n', at) - at);
+}
+
+void expectInOrder(const std::string& out, const std::vector<std::string>& texts)
+{
+    std::size_t from = 0;
+    for (const std::string& text : texts) {
+        std::size_t at = out.find(text, from);
+        EXPECT_NE(at, std::string::npos) << "missing after position " << from << ": " << text << "\n" << out;
+        if (at != std::string::npos)
+            from = at + text.size();
+    }
+}
+
+} // namespace
+
+TEST(PelixWithInstrument, BootDownloadsFirmwarePublishesTheInstrumentAndRunsALine)
+{
+    testkit::TempRoot root;
+    std::string out = runScenario("", {"wait:Complete \"init\".", ".hv 5000", "wait:\"hv 5000\" completed."});
+    expectInOrder(out, {"Firmware Downloading ...", "Instrument Coming Up ...", "Host Idle ...",
+                        "Corvex Instrument ID:  CV00-00001; PortID 0; SCSI ID 4, Bus ID 0.\n",
+                        "Executing \"hv 5000\".", "\"hv 5000\" completed."});
+    EXPECT_EQ(field(out, "instrument_state"), "61");
+    EXPECT_EQ(field(out, "file_state"), "0");
+    EXPECT_EQ(field(out, "instrument_id"), "CV00-00001");
+    EXPECT_EQ(field(out, "type_char"), "0");
+    EXPECT_EQ(field(out, "scsi_target"), "4");
+    EXPECT_EQ(field(out, "error_node"), "9");
+    EXPECT_EQ(field(out, "autofocus_running"), "0");
+    // The init script set the temperature; its block keeps the instrument's big-endian words.
+    EXPECT_EQ(field(out, "tmpr_setting"), "4000");
+    EXPECT_EQ(field(out, "intc_pressure"), "210");
+    EXPECT_EQ(field(out, "nodes"), "02 02 02 02 02 02 02 02 02") << "all nodes idle";
+}
+
+TEST(PelixWithInstrument, AnEphvErrorReachesTheRecordAndTheInstrumentLine)
+{
+    testkit::TempRoot root;
+    std::string out = runScenario("--fault node-error=Ephv:0x21", {"wait:Complete \"init\".", ".hv 5000",
+                                                                   "wait:Ephv failed, error = 0x21.\n"});
+    expectInOrder(out, {"Executing \"hv 5000\".", "Failed executing \"hv 5000\"."});
+    EXPECT_NE(out.find("Electrophoresis Voltage has been shut off\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Electrophoresis Current above 3000uA maximum"), std::string::npos) << out;
+    EXPECT_EQ(field(out, "error_node"), "3");
+    EXPECT_EQ(field(out, "error_code"), "0x21");
+    EXPECT_EQ(field(out, "last_state"), "48");
+    EXPECT_EQ(field(out, "ephv_error"), "0x21") << "the error word in the machine's order";
+}
+
+TEST(PelixWithInstrument, ALostAnswerDuringAScanIsSentAgain)
+{
+    testkit::TempRoot root;
+    std::string out =
+        runScenario("--fault drop=17x1@scan", {"wait:Complete \"init\".", ".startscan", "wait:Scanning ...",
+                                               ".hv 5000", "wait:\"hv 5000\" completed."});
+    expectInOrder(
+        out, {"Scanning ...", "Ack not recv before time out.  Retry 1 time(s)...", "\"hv 5000\" completed."});
+}
+
+TEST(PelixWithInstrument, EveryAnswerLostAbortsTheRequestAfterThreeResends)
+{
+    testkit::TempRoot root;
+    std::string out = runScenario("--fault drop=17xall@scan",
+                                  {"wait:Complete \"init\".", ".startscan", "wait:Scanning ...", ".hv 5000",
+                                   "wait:Failed recv ack 3 times.  Abort current req!"});
+    expectInOrder(out, {"Retry 1 time(s)...", "Retry 2 time(s)...", "Retry 3 time(s)...",
+                        "Failed recv ack 3 times.  Abort current req!"});
+}
+
+TEST(PelixWithInstrument, ARefusedStartNamesTheNodeThatFailedItsSelfTest)
+{
+    testkit::TempRoot root;
+    std::string out = runScenario("--fault start-status=25", {"wait:Complete \"init\".", ".startscan",
+                                                              "wait:Ephv Self-Test Failed ..."});
+    expectInOrder(out, {"Scanning ...", "Fail Start Scanning ...", "Ephv Self-Test Failed ..."});
+}
+
+TEST(PelixWithInstrument, AStopAnswerWritesTheCapillaryTemplate)
+{
+    testkit::TempRoot root;
+    const std::string file = "\"install/Instrument Control/CapLocTemplate.txt\"";
+    std::string out = runScenario(
+        "", {"wait:Complete \"init\".",
+             "sh:cp " + file + " template.orig; for i in $(seq 192); do echo 0; done > " + file,
+             ".DACPARM ESD, CURON, CHAN 4", "wait:Complete \"DACPARM ESD, CURON, CHAN 4\".", ".startscan",
+             "wait:Scanning ...", ".stopscan", "wait:Template Updated Successfully!",
+             "sh:wc -l < " + file + "; cmp " + file + " template.orig && echo TEMPLATE SAME"});
+    EXPECT_EQ(out.find("Fail creating template."), std::string::npos) << out;
+    EXPECT_NE(out.find("192\nTEMPLATE SAME\n"), std::string::npos)
+        << "the instrument's centres, one per line\n"
+        << out;
+}
+
+TEST(PelixWithInstrument, AStartWithoutCapillariesCannotMakeATemplate)
+{
+    testkit::TempRoot root;
+    std::string out =
+        runScenario("--fault fail-detect", {"wait:Complete \"init\".", ".DACPARM ESD, CURON, CHAN 4",
+                                            "wait:Complete \"DACPARM ESD, CURON, CHAN 4\".", ".startscan",
+                                            "wait:Fail creating template."});
+    EXPECT_EQ(out.find("Template Updated Successfully!"), std::string::npos) << out;
 }

@@ -2,18 +2,32 @@
 #pragma once
 
 #include <pelix/PelixTask.h>
+#include <pelix/PelixUtils.h>
 
+#include <os/Clock.h>
+
+#include <array>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 
 struct SCAN_MSG;
+struct IRSP_TYPE;
+class CPelixRemoteBase;
 
 /// Executes SCL: a control queue (notifications, the end message) and a request queue
-/// (SCAN_MSG records, which the task owns once posted).
+/// (SCAN_MSG records, which the task owns once posted). Requests go to the instrument one at a
+/// time through the scan task, each awaited with a time-out and three resends; node commands
+/// are followed until their node is idle or has failed.
 class PelixScl : public PelixTask {
 public:
     PelixScl();
+    ~PelixScl() override;
+
+    /// Makes both queues (10 and 80 entries) and resets the task's state.
     void Init() override;
     void Release() override;
     /// Posts to the control queue; a task without queues counts as success. Message 32 carries a
@@ -22,19 +36,113 @@ public:
                     std::uintptr_t p4 = 0, std::uintptr_t p5 = 0);
     int Post(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
              std::uintptr_t p4 = 0, std::uintptr_t p5 = 0) override;
-    /// Posts a heap record under its own id; on success the task owns it, on failure the caller.
+    /// Posts a heap record under its own id; on success the task owns it (a task without a queue
+    /// takes it as done and drops it), on failure the caller.
     int PostRequest(SCAN_MSG* msg);
     ZQQueue* RequestQueue() { return m_requests.get(); }
+    /// At the service's end: aborts what runs and drops the remote-control object.
+    void Shutdown();
+
+    /// Closes the open script and stops what runs on the instrument (a scan, a pause, autofocus);
+    /// the reason goes to the clients with the script's end.
+    void AbortSCL(int reason);
+
+    /// The last instrument state this task heard of (59 down .. 62 scanning).
+    int State() const { return m_state; }
+
+    /// Interprets an awaited instrument answer; takes the packet when it hands it on (the pointer
+    /// is then null). Words are the message's second to fourth.
+    void HandleResponse(IRSP_TYPE*& packet, std::uintptr_t w1, std::uintptr_t w2, std::uintptr_t w3);
 
 protected:
+    unsigned Entry() override;
     int NextMessage(QMSG& msg) override;
     void FreeRecord(QMSG& msg) override;
 
 private:
+    friend class PelixSclProbe;
+
+    // The main loop's parts.
+    int handleMessage(QMSG& msg, bool fromRequests);
+    void handleClientLine(SCAN_MSG& msg);
+    /// Runs one line; `parsed` (owned from here) is the record when the caller parsed it already,
+    /// with `id` its message id. 0 for a line that cannot run here.
+    int executeLine(const char* line, int id, SCAN_MSG* parsed = nullptr);
+    bool handleDataSet(SCAN_MSG& msg);
+    void startPause(const SCAN_MSG& msg);
+    void startScan(QMSG& msg, SCAN_MSG& request);
+    int readNextLine(std::string& line, int& id, int& error);
+    bool openScript(const std::string& name);
+    void closeScript();
+    void clearState();
+    void sendToInstrument(SCAN_MSG* record);
+    bool ackTimedOut() const;
+    bool readTemplate();
+    bool writeTemplate();
+    bool isNodeCommand(const SCAN_MSG& msg) const;
+    void lineCompleted();
+    void markNodeBusy(int node);
+
+    // Instrument answers and node tracking.
+    void dispatchNodeResponse(IRSP_TYPE*& packet);
+    void updateByteStatus(IRSP_TYPE*& packet);
+    void handleNodeError(IRSP_TYPE*& packet);
+    void reportNodeError(int node, const IRSP_TYPE& packet);
+    void requestNodeStatus(int node);
+    void sendNodeLine(const char* text);
+    int pollInstrument();
+    void sweepNodeStatus();
+    void reportHardwareError(int status);
+    void autoFocusStopped();
+
+    // Hand-overs: a refused post frees the record and ends the service.
+    void toScan(SCAN_MSG* msg, int line);
+    void toOwnRequests(SCAN_MSG* msg, int line);
+    void toWatchDog(MSGID id, SCAN_MSG* msg, int line);
+    void toProc(MSGID id, std::uintptr_t p1, std::uintptr_t p2, std::uintptr_t p3, std::uintptr_t p4,
+                int line);
+    void toMultiCast(MSGID id, std::uintptr_t p1, std::uintptr_t p2, int line, std::uintptr_t p3 = 0);
+    void toTest(MSGID id, int line);
+    void postOwn(MSGID id, int line);
+    void refused(int line);
+    void status(const char* text, int line);
+    void flushRequests();
+    long secondsSince(os::Clock::time_point then) const;
+
     void ring();
     std::unique_ptr<ZQQueue> m_requests;
     std::mutex m_bellLock;
     std::condition_variable m_bell;
     unsigned m_rings = 0;
     bool m_fromRequests = false; ///< the message being handled came from the request queue
+
+    // The task thread's state.
+    int m_state = 59;
+    std::int64_t m_awaited = -1;
+    os::Clock::time_point m_sentAt{};
+    int m_retries = 0;
+    std::unique_ptr<SCAN_MSG> m_saved;
+    std::string m_line;
+    std::FILE* m_script = nullptr;
+    std::string m_scriptName;
+    bool m_inProgress = false;
+    bool m_hold = false;
+    bool m_dataFileOpen = false;
+    bool m_autoFocusRunning = false;
+    bool m_templateLoaded = false;
+    bool m_templatePending = false;
+    bool m_polling = false;
+    bool m_pauseActive = false;
+    os::Clock::time_point m_pauseStart{};
+    float m_pauseMinutes = 0;
+    os::Clock::time_point m_markA{};
+    os::Clock::time_point m_markB{};
+    int m_rotation = 7;
+    os::Clock::time_point m_lastInquiry{};
+    os::Clock::time_point m_lastSweep{};
+    std::array<std::uint8_t, kNodeCount> m_nodeStatus{};
+    int m_currentNode = kNoNode;
+    int m_errorNode = kNoNode;
+    std::array<std::uint16_t, 192> m_template{};
+    std::unique_ptr<CPelixRemoteBase> m_remote;
 };

@@ -96,6 +96,42 @@ TEST(BaselineOps, WellWindowsWithoutAPeakWidth)
     }
 }
 
+// Steps that look for a feature leave a featureless well as it was.
+TEST(BaselineOps, DetectorsFindNothingOnFlatData)
+{
+    struct Step {
+        const char* name;
+        void (*run)(ZQCapSequen&);
+    };
+    const Step steps[] = {
+        {"dePrimer", [](ZQCapSequen& w) { w.dePrimer(); }},
+        {"deBigTail", [](ZQCapSequen& w) { w.deBigTail(); }},
+        {"detectStartOfEndingHump", [](ZQCapSequen& w) { EXPECT_FALSE(w.detectStartOfEndingHump()); }},
+        {"detectStartOfEndingHump2", [](ZQCapSequen& w) { EXPECT_FALSE(w.detectStartOfEndingHump2()); }},
+        {"dePrimerResidual", [](ZQCapSequen& w) { w.dePrimerResidual(); }},
+        {"deFlatEnds", [](ZQCapSequen& w) { w.deFlatEnds(); }},
+        {"deHightTail", [](ZQCapSequen& w) { w.deHightTail(); }},
+        {"deLowFewPeaksBeforeMax", [](ZQCapSequen& w) { w.deLowFewPeaksBeforeMax(); }},
+        {"deHighPeaksAtStart", [](ZQCapSequen& w) { w.deHighPeaksAtStart(); }},
+        {"cutCommonEndingHump", [](ZQCapSequen& w) { w.cutCommonEndingHump(); }},
+        {"skipInitialQuietRegion", [](ZQCapSequen& w) { w.skipInitialQuietRegion(); }},
+        {"fixScar", [](ZQCapSequen& w) { w.fixScar(); }},
+        {"deAnomalousHighPk", [](ZQCapSequen& w) { w.deAnomalousHighPk(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        std::vector<std::vector<double>> data(4, std::vector<double>(6000, 50.0));
+        const auto before = data;
+        double* rows[4] = {data[0].data(), data[1].data(), data[2].data(), data[3].data()};
+        ZQCapSequen well(4, 6000, rows, 5.0);
+        well.setApproxiamtePeakWidth(5);
+        step.run(well);
+        EXPECT_EQ(well.getSignalStartPnt(), 0);
+        EXPECT_EQ(well.getSignalEndPnt(), 5999);
+        EXPECT_EQ(data, before);
+    }
+}
+
 TEST(BaselineOps, PeakWidthIsAtLeastThree)
 {
     std::vector<std::vector<double>> data(4, std::vector<double>(3000, 0.0));

@@ -48,7 +48,7 @@ std::optional<std::string> readLine(std::FILE* f)
     return line;
 }
 
-int parseStep(const std::string& line, std::uint8_t* output, std::uint8_t* stepHalf)
+int parseStep(const std::string& line, std::uint8_t* output, std::uint8_t* stepHalf, bool hostRecords = false)
 {
     std::string upper = upperCopy(line);
     const SclKeyword* row = findKeyword(upper);
@@ -61,11 +61,18 @@ int parseStep(const std::string& line, std::uint8_t* output, std::uint8_t* stepH
     args.out = output;
     args.stepHalf = stepHalf;
     args.inFile = true;
-    return row->parser(args);
+    int rc = row->parser(args);
+    if (rc == kNotSupportedForMacro && hostRecords) {
+        // A host-side line has no step form: checked alone, its step stays empty.
+        SclArgs check;
+        check.line = upper;
+        rc = row->parser(check);
+    }
+    return rc;
 }
 
 /// Parses the lines of a macro or script file into the steps of a macro area.
-int fillSteps(std::FILE* f, std::uint8_t* output)
+int fillSteps(std::FILE* f, std::uint8_t* output, bool hostRecords)
 {
     for (int step = 0;; ++step) {
         std::optional<std::string> line = readLine(f);
@@ -74,7 +81,7 @@ int fillSteps(std::FILE* f, std::uint8_t* output)
         if (step >= kSclMaxMacroSteps)
             return kTooManyScls;
         std::uint8_t* first = output + kMacroHeaderSize + kStepSize * static_cast<std::size_t>(step);
-        int rc = parseStep(*line, first, first + kStepHalf);
+        int rc = parseStep(*line, first, first + kStepHalf, hostRecords);
         if (rc != kOk)
             return rc;
     }
@@ -87,7 +94,7 @@ int FillSCLMacro(const std::filesystem::path& path, std::uint8_t* output)
         return kScriptNotFound;
     std::printf("FillSCLMacro:  Parse %s.\n", path.c_str());
     if (output)
-        return fillSteps(f.get(), output);
+        return fillSteps(f.get(), output, false);
     while (std::optional<std::string> line = readLine(f.get())) {
         int rc = parseStep(*line, nullptr, nullptr);
         if (rc != kOk)
@@ -101,8 +108,10 @@ int ParseSCLFile(const std::filesystem::path& path, std::uint8_t* output)
     File f(std::fopen(path.c_str(), "r"));
     if (!f)
         return kScriptNotFound;
+    // A script named by a bare word is run line by line by the scan controller, which takes
+    // host-side lines (DATASET, RUNLENGTH, ...) there; only a macro's steps have no room for them.
     if (output)
-        return fillSteps(f.get(), output);
+        return fillSteps(f.get(), output, true);
     while (std::optional<std::string> line = readLine(f.get())) {
         std::string text = *line;
         text.push_back('\0');
@@ -112,7 +121,7 @@ int ParseSCLFile(const std::filesystem::path& path, std::uint8_t* output)
             text.pop_back();
         if (text.empty())
             continue;
-        int rc = parseStep(text, nullptr, nullptr);
+        int rc = parseStep(text, nullptr, nullptr, true);
         if (rc != kOk)
             return rc;
     }

@@ -145,7 +145,12 @@ TEST_F(SclScriptFile, StepErrorsAndRefusedLinesInsideFiles)
     EXPECT_EQ(ParseSCL("MACRO HOST", nullptr, nullptr, nullptr), 56);
     EXPECT_EQ(ParseSCL("MACRO FLTR", nullptr, a.data(), nullptr), 56);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ParseSCL("HOST", nullptr, nullptr, nullptr), 56);
+    // A script is run line by line, where host lines are at home; their steps stay empty.
+    EXPECT_EQ(ParseSCL("HOST", nullptr, nullptr, nullptr), 0);
+    Area steps{};
+    int id = 0;
+    EXPECT_EQ(ParseSCL("HOST", &id, steps.data(), nullptr), 0);
+    EXPECT_EQ(id, SCL_MSG_SCRIPT);
 }
 
 TEST_F(SclScriptFile, AStepHalfCannotHoldAMacro)

@@ -1,0 +1,363 @@
+// PelixSclLines.cpp -- the SCL task's line executor: what each kind of line does, data sets,
+// pauses and the capillary location template.
+#include <pelix/PelixScl.h>
+
+#include <pelix/PelixAutoFocus.h>
+#include <pelix/PelixLog.h>
+#include <pelix/PelixService.h>
+#include <pelix/PelixTasks.h>
+
+#include <os/AtomicFile.h>
+#include <os/ByteOrder.h>
+#include <os/FileLookup.h>
+#include <os/Regstore.h>
+#include <os/Root.h>
+#include <scanlink/ScanMsg.h>
+#include <sclutil/Scl.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <system_error>
+
+namespace {
+
+constexpr std::size_t kPathMax = 260;
+constexpr std::size_t kDataNameAt = 36;
+constexpr std::size_t kDataNameSize = 972;
+
+bool needsTemplate(std::uint8_t method)
+{
+    return method == 0 || (method >= 7 && method <= 16);
+}
+
+bool isFolder(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(os::hostPath(path), error);
+}
+
+/// The file the registry value CapLocTemplate names; empty when it cannot be read.
+std::string templatePath()
+{
+    char path[kPathMax] = {};
+    if (!_GetRegStr("Corvex", "CapLocTemplate", path, sizeof path) || !path[0])
+        return {};
+    return path;
+}
+
+std::filesystem::path hostFile(const std::string& path)
+{
+    std::filesystem::path host = os::hostPath(path);
+    std::optional<std::filesystem::path> found = os::findFileNoCase(host);
+    return found ? *found : host;
+}
+
+} // namespace
+
+int PelixScl::executeLine(const char* line, int id, SCAN_MSG* parsed)
+{
+    std::unique_ptr<SCAN_MSG> record(parsed);
+    if (!record) {
+        record.reset(new (std::nothrow) SCAN_MSG());
+        if (!record)
+            return 0;
+        id = 0;
+        ParseSCL(line, &id, record->payload, nullptr);
+    }
+    record->id = static_cast<std::uint32_t>(id);
+    record->sequence = ScanMsgNextSequence();
+    record->status = kScanMsgAccepted;
+    // A script name is no request of its own: the lines it runs complete one by one.
+    if (id != SCL_MSG_SCRIPT)
+        m_line = line ? line : "";
+    char text[2 * kPathMax + 64];
+    bool timed = false;
+
+    switch (id) {
+    case SCL_MSG_COMMENT:
+        return 1;
+    case SCL_MSG_DACPARM:
+        if (needsTemplate(record->payload[0])) {
+            if (!readTemplate()) {
+                status("Fail Get Template Information...", 1);
+                AbortSCL(40);
+                return 1;
+            }
+            m_templateLoaded = true;
+        }
+        sendToInstrument(record.release());
+        PostNodeRequest(0);
+        break;
+    case SCL_MSG_STARTSCAN: {
+        QMSG msg(kMsgStartScan, reinterpret_cast<std::uintptr_t>(record.get()));
+        startScan(msg, *record);
+        if (!msg.param[0])
+            record.release();
+        break;
+    }
+    case SCL_MSG_STOPSCAN:
+        if (m_state == kStateScanning)
+            sendToInstrument(record.release());
+        break;
+    case SCL_MSG_NODE_CMD: {
+        if (PayloadLong(*record, 4)) {
+            float seconds = os::loadLEFloat(os::bytesOf(record->payload), 12);
+            std::snprintf(text, sizeof text, "TIMER DOWN %d", static_cast<int>(seconds));
+            sendNodeLine(text);
+            SetPayloadLong(*record, 4, 0);
+            toOwnRequests(record.release(), __LINE__);
+            break;
+        }
+        const int node = NodeIndexOfCode(PayloadWord(*record, 0));
+        if (node == kNoNode) {
+            Trace("Unsupported msg %d.\n", id);
+            return 0;
+        }
+        markNodeBusy(node);
+        sendToInstrument(record.release());
+        break;
+    }
+    case SCL_MSG_SCRIPT: {
+        if (m_script) {
+            toMultiCast(kMsgScriptState, 0, kScriptNested, __LINE__);
+            status("Nested SCLs not supported.", 1);
+            return 1;
+        }
+        std::string name = line ? line : "";
+        name = name.substr(0, name.find_first_of(" \t"));
+        // Only a script that opened has started.
+        if (openScript(name))
+            toMultiCast(kMsgScriptState, 0, kScriptStarted, __LINE__);
+        break;
+    }
+    case SCL_MSG_ABORT:
+        AbortSCL(53);
+        toWatchDog(kMsgAbort, nullptr, __LINE__);
+        break;
+    case SCL_MSG_PAUSE:
+        startPause(*record);
+        break;
+    case SCL_MSG_TIMEMARK:
+        (PayloadLong(*record, 0) ? m_markA : m_markB) = os::clock().now();
+        break;
+    case SCL_MSG_DATASET:
+        timed = PayloadLong(*record, 8) != 0;
+        if (!handleDataSet(*record)) {
+            timed = false;
+            break;
+        }
+        toWatchDog(kMsgDataSet, record.release(), __LINE__);
+        m_dataFileOpen = true;
+        break;
+    case SCL_MSG_STOPRUN:
+        m_dataFileOpen = false;
+        toWatchDog(kMsgStopRun, nullptr, __LINE__);
+        break;
+    case SCL_MSG_SCANRATE: {
+        auto* node = new (std::nothrow) SCAN_MSG(kMsgNodeCommand);
+        if (node)
+            std::memcpy(node->payload, record->payload + 4, 48);
+        SCAN_MSG* rate = record.release();
+        toProc(kMsgScanRate, reinterpret_cast<std::uintptr_t>(rate), 0, 0, 0, __LINE__);
+        toOwnRequests(node, __LINE__);
+        break;
+    }
+    case SCL_MSG_CAPUSE: {
+        SCAN_MSG* use = record.release();
+        if (!Tasks().proc.Post(kMsgCapUse, reinterpret_cast<std::uintptr_t>(use))) {
+            delete use;
+            refused(__LINE__);
+        }
+        break;
+    }
+    case SCL_MSG_BANKUSE:
+        toScan(record.release(), __LINE__);
+        break;
+    case SCL_MSG_RUNINFO:
+    case SCL_MSG_DBINIT:
+        break;
+    case SCL_MSG_RUNLENGTH:
+        if (m_dataFileOpen) {
+            toWatchDog(kMsgAcquUpdatePeriod, record.release(), __LINE__);
+        } else {
+            AbortSCL(43);
+            status("Cannot Update Acqu Period Since No Data File Opened ...", 1);
+        }
+        break;
+    case SCL_MSG_AF_STOP:
+        if (m_autoFocusRunning) {
+            m_autoFocusRunning = false;
+            toMultiCast(kMsgAutoFocusEnded, 0, 0, __LINE__);
+        }
+        break;
+    case SCL_MSG_AUTOFOCUS: {
+        SCAN_MSG* focus = record.release();
+        if (!Tasks().multiCast.Post(kMsgAutoFocus, reinterpret_cast<std::uintptr_t>(focus))) {
+            delete focus;
+            refused(__LINE__);
+        }
+        m_autoFocusRunning = true;
+        break;
+    }
+    case SCL_MSG_STATUS:
+        m_polling = PayloadLong(*record, 0) != 0;
+        break;
+    case SCL_MSG_DRYRUN_STOP:
+    case SCL_MSG_DRYRUN_START:
+        toTest(static_cast<MSGID>(id), __LINE__);
+        break;
+    default:
+        TraceText("PelixScl():  SCL \"%s\" is either invalid or not found.\n", line ? line : "");
+        return 0;
+    }
+
+    switch (id) {
+    case SCL_MSG_ABORT:
+    case SCL_MSG_PAUSE:
+    case SCL_MSG_TIMEMARK:
+    case SCL_MSG_STOPRUN:
+    case SCL_MSG_SCANRATE:
+    case SCL_MSG_CAPUSE:
+    case SCL_MSG_BANKUSE:
+    case SCL_MSG_RUNINFO:
+    case SCL_MSG_RUNLENGTH:
+    case SCL_MSG_AF_STOP:
+    case SCL_MSG_STATUS:
+        lineCompleted();
+        break;
+    case SCL_MSG_DATASET:
+        // A timed data set finishes with its timer node.
+        if (!timed)
+            lineCompleted();
+        break;
+    default:
+        m_inProgress = true;
+        break;
+    }
+    return 1;
+}
+
+bool PelixScl::handleDataSet(SCAN_MSG& msg)
+{
+    const char* given = reinterpret_cast<const char*>(msg.payload + kDataNameAt);
+    std::string path(given, strnlen(given, kDataNameSize));
+    if (!CheckDataPath(path.c_str())) {
+        char name[kPathMax] = {};
+        PathFileTitle(path.c_str(), name);
+        if (!name[0]) {
+            path.clear();
+        } else {
+            char folder[kPathMax] = {};
+            if (!_GetRegStr("Corvex\\Base Calling", "DefaultDataPath", folder, sizeof folder) || !folder[0])
+                _GetRegStr("Corvex", "DefaultDataPath", folder, sizeof folder);
+            std::string base = folder;
+            if (!isFolder(base)) {
+                std::error_code error;
+                std::string here = std::filesystem::current_path(error).string();
+                TraceText("Default data path \"%s\" does not exist.\nUse local directory %s.\n", base.c_str(),
+                          here.c_str());
+                base = here;
+            }
+            if (!base.empty() && base.back() != '\\' && base.back() != '/')
+                base += '\\';
+            if (base.size() + std::strlen(name) >= kPathMax)
+                base.clear();
+            path = base + name;
+        }
+    }
+    // The tasks downstream and the status record keep 260 bytes: a longer name would be cut to
+    // another file's name.
+    if (path.empty() || path.size() >= kPathMax) {
+        status("File name not specified", 1);
+        AbortSCL(41);
+        return false;
+    }
+    std::memset(msg.payload + kDataNameAt, 0, kDataNameSize);
+    std::memcpy(msg.payload + kDataNameAt, path.data(), path.size());
+    if (PayloadLong(msg, 8)) {
+        char text[48];
+        std::snprintf(text, sizeof text, "TIMER DOWN %d", static_cast<int>(PayloadLong(msg, 28)) * 60);
+        sendNodeLine(text);
+    }
+    return true;
+}
+
+void PelixScl::startPause(const SCAN_MSG& msg)
+{
+    m_pauseActive = true;
+    toMultiCast(kMsgPauseStarted, 0, 0, __LINE__);
+    const bool showTimer = PayloadLong(msg, 0) != 0;
+    const bool relative = PayloadLong(msg, 4) != 0;
+    const float minutes = os::loadLEFloat(os::bytesOf(msg.payload), 8);
+    m_pauseStart = os::clock().now();
+    m_pauseMinutes = minutes;
+    if (relative && m_markA > m_markB) {
+        const float marked = std::chrono::duration<float>(m_markA - m_markB).count() / 60.0f;
+        m_pauseMinutes = std::max(0.0f, minutes - marked);
+    }
+    if (showTimer) {
+        char text[48];
+        std::snprintf(text, sizeof text, "TIMER DOWN %d", static_cast<int>(m_pauseMinutes * 60));
+        sendNodeLine(text);
+    }
+}
+
+bool PelixScl::readTemplate()
+{
+    const std::string path = templatePath();
+    if (path.empty()) {
+        status("Fail getting registry info for template file", 1);
+        return false;
+    }
+    std::ifstream in(hostFile(path));
+    if (!in) {
+        status("Fail opening template file", 1);
+        return false;
+    }
+    std::array<std::uint16_t, 192> values{};
+    for (std::uint16_t& value : values) {
+        int read = 0;
+        if (!(in >> read)) {
+            status("Fail reading template information", 1);
+            return false;
+        }
+        value = static_cast<std::uint16_t>(read);
+    }
+    m_template = values;
+    return true;
+}
+
+bool PelixScl::writeTemplate()
+{
+    const char* failure = nullptr;
+    const std::string path = templatePath();
+    if (path.empty()) {
+        failure = "Fail getting registry info for template file";
+    } else {
+        os::AtomicFile file(hostFile(path));
+        if (!file.ok()) {
+            failure = "Fail opening template file";
+        } else {
+            std::string text;
+            for (std::uint16_t value : m_template)
+                text += std::to_string(static_cast<unsigned>(value)) + "\n";
+            if (!file.write(text) || !file.commit())
+                failure = "Fail writing template information";
+        }
+    }
+    PelixAutoFocus* focus = TheAutoFocus();
+    if (failure) {
+        status(failure, 1);
+        status("Fail updating template info", 1);
+        if (focus)
+            focus->SetTemplateResult(0);
+        return false;
+    }
+    status("Template Updated Successfully!", 1);
+    if (focus)
+        focus->SetTemplateResult(1);
+    return true;
+}

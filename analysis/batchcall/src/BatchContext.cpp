@@ -1,0 +1,367 @@
+// BatchContext.cpp -- the run: messages, settings, the output folder, the disk-space check, the
+// switches and the walk over plates and single files.
+#include "batchcall/BatchContext.h"
+
+#include "batchcall/BaseCallerManager.h"
+#include "batchcall/CapSample.h"
+#include "batchcall/CommandLine.h"
+#include "batchcall/Messages.h"
+
+#include <os/FileIo.h>
+#include <os/Regstore.h>
+#include <os/Root.h>
+#include <os/UniqueFd.h>
+
+#include <ui/MessageBox.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace batchcall {
+
+namespace {
+
+constexpr const char* kSettingsKey = "Corvex\\Base Calling";
+
+bool Same(const std::string& a, const char* b)
+{
+    return ::strcasecmp(a.c_str(), b) == 0;
+}
+
+std::optional<std::uint64_t> StatvfsFreeSpace(const std::string& folder)
+{
+    struct statvfs st;
+    const std::string host = folder.empty() ? std::string(".") : os::hostPath(folder).string();
+    if (::statvfs(host.c_str(), &st) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+bool IsPermutationOfAcgt(const std::string& order)
+{
+    std::string sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted == "ACGT";
+}
+
+void WaitForKey()
+{
+    termios old{};
+    if (::tcgetattr(STDIN_FILENO, &old) != 0)
+        return;
+    termios raw = old;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    char c;
+    (void)::read(STDIN_FILENO, &c, 1);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
+}
+
+} // namespace
+
+std::string ProgramFolder()
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : exe.parent_path().string();
+}
+
+std::string StartUpLogPath()
+{
+    const std::string folder = ProgramFolder();
+    return folder.empty() ? std::string("BaseCallStartUp.log") : folder + "/BaseCallStartUp.log";
+}
+
+BatchContext::BatchContext(bool mode)
+    : batchMode(mode), startUpLog(StartUpLogPath()), freeSpace(StatvfsFreeSpace),
+      canWaitForKey([] { return ::isatty(STDIN_FILENO) != 0; })
+{ }
+
+BatchContext::~BatchContext()
+{
+    // The samples go before the manager whose entries they may name.
+    listing.reset();
+    manager.reset();
+}
+
+void BatchContext::AppendStartUpLog(const std::string& text) const
+{
+    os::UniqueFd fd(::open(startUpLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    if (fd)
+        (void)os::writeAll(fd.get(), text);
+}
+
+void BatchContext::Report(const std::string& text)
+{
+    if (logToFile)
+        AppendStartUpLog(text);
+    else
+        AfxMessageBox(text.c_str(), MB_OK);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void BatchContext::ReportSyntaxError(const std::string& file, const std::string& section)
+{
+    Report(FormatMessage(kMsgSyntaxError, {file, section}));
+}
+
+int BatchContext::ReadSettings()
+{
+    char buffer[260] = {};
+    std::string path;
+    if (_GetRegStr(kSettingsKey, "Path", buffer, sizeof buffer))
+        path = std::string(buffer) + "/basecall.ini";
+    struct stat st;
+    if (path.empty() || ::stat(os::hostPath(path).c_str(), &st) != 0) {
+        AfxMessageBox(FormatMessage(kMsgNoSettings, {path}).c_str(), MB_OK);
+        return 0;
+    }
+    settingsFile = path;
+    return 1;
+}
+
+int BatchContext::EnsureFolder(const std::string& path)
+{
+    const std::filesystem::path host = os::hostPath(path);
+    errno = 0;
+    ::mkdir(host.c_str(), 0777);
+    // Only a folder that is there afterwards counts: a file of that name is no folder to write in.
+    std::error_code error;
+    if (std::filesystem::is_directory(host, error))
+        return 1;
+    Report(FormatMessage(kMsgPathMissing, {path}));
+    return 0;
+}
+
+int BatchContext::SetOutputFolder(const std::string& path)
+{
+    if (!EnsureFolder(path))
+        return 0;
+    outputFolder = path;
+    return 1;
+}
+
+int BatchContext::UseDefaultOutputFolder()
+{
+    char buffer[260] = {};
+    if (!_GetRegStr(kSettingsKey, "AnalyzedDataPath", buffer, sizeof buffer)) {
+        Report(FormatMessage(kMsgNoRegistryKey, {"AnalyzedDataPath"}));
+        return 0;
+    }
+    if (SetOutputFolder(buffer))
+        return 1;
+    char install[260] = {};
+    if (!_GetRegStr(kSettingsKey, "CorvexDir", install, sizeof install))
+        return 0;
+    return SetOutputFolder(std::string(install) + "/AnalyzedData");
+}
+
+int BatchContext::CheckDiskSpace(std::uint64_t count)
+{
+    const std::uint64_t needed = kDiskReserve + kBytesPerFile * count;
+    const std::optional<std::uint64_t> free = freeSpace ? freeSpace(outputFolder) : std::nullopt;
+    if (free && *free >= needed)
+        return 1;
+    return AfxMessageBox(MessageText(kMsgDiskSpace), MB_YESNO) == IDNO ? 0 : 1;
+}
+
+int BatchContext::OpenListing(const std::string& folder, std::unique_ptr<SampleListing>& slot)
+{
+    slot.reset();
+    slot = std::make_unique<SampleListing>(folder, patterns, this);
+    return 1;
+}
+
+int BatchContext::LoadSample(const std::string& path, SampleListing& into)
+{
+    return into.LoadSample(path, false);
+}
+
+void BatchContext::PrintUsage()
+{
+    std::string text = std::string(kUsageHeading) + kUsageExample;
+    for (const char* help : kHelpTexts)
+        text += help;
+    text += "press any key";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    if (canWaitForKey && canWaitForKey())
+        WaitForKey();
+}
+
+int BatchContext::RunBatch(const std::vector<std::string>& dlls)
+{
+    BaseCallerManager& m = *manager;
+    const int setUp = logToFile ? m.InitForInstrument(dlls.empty() ? std::string() : dlls.front())
+                                : m.Init(dlls.empty() ? std::string() : dlls.front());
+    if (!setUp)
+        return 0;
+    const std::uint64_t callers = std::max<std::size_t>(dlls.size(), 1);
+    int result = 1;
+    // A base caller that cannot be made current leaves nothing to process with.
+    auto select = [&](const std::string& dll) {
+        m.SelectBaseCaller(dll);
+        return m.current != nullptr;
+    };
+
+    for (const std::string& plate : plateFolders) {
+        std::unique_ptr<SampleListing> plateListing;
+        OpenListing(plate, plateListing);
+        if (!CheckDiskSpace(plateListing->scan.files().size() * m.operations.size() * callers))
+            return 0;
+        if (dlls.empty()) {
+            if (m.current)
+                m.ProcessListing(*plateListing);
+            else
+                result = 0;
+        } else {
+            for (const std::string& dll : dlls) {
+                if (select(dll))
+                    m.ProcessListing(*plateListing);
+                else
+                    result = 0;
+            }
+        }
+    }
+
+    if (!sampleFiles.empty()) {
+        if (!CheckDiskSpace(sampleFiles.size() * callers * m.operations.size()))
+            return 0;
+        for (const std::string& file : sampleFiles) {
+            OpenListing(FolderOf(file), listing);
+            if (!LoadSample(file, *listing)) {
+                listing->Log(FormatMessage(kMsgSkipped, {file}));
+                result = 0;
+                continue;
+            }
+            CapSample& sample = *listing->current;
+            auto process = [&] {
+                m.PrepareListing(*listing);
+                if (!m.ProcessSample(sample, -1, -1))
+                    result = 0;
+            };
+            if (dlls.empty()) {
+                if (m.current)
+                    process();
+                else
+                    result = 0;
+            } else {
+                for (const std::string& dll : dlls) {
+                    if (select(dll))
+                        process();
+                    else
+                        result = 0;
+                }
+            }
+        }
+    }
+    listing.reset();
+    return sampleUnreadable ? 0 : result;
+}
+
+int BatchContext::RunFromCommandLine(int argc, const char* const* argv)
+{
+    CommandLine line;
+    line.GroupArguments(argc, argv);
+    std::vector<std::string> plain;
+    for (const PatternRecord& p : patterns)
+        plain.push_back(p.pattern);
+    line.ExpandInputs(plain);
+    plateFolders = std::move(line.plateFolders);
+    sampleFiles = std::move(line.sampleFiles);
+
+    for (const SwitchGroup& g : line.groups)
+        if (Same(g.key, "-E"))
+            logToFile = true;
+    if (!ReadSettings())
+        return 0;
+    manager = std::make_unique<BaseCallerManager>(*this);
+    BaseCallerManager& m = *manager;
+
+    std::vector<std::string> dlls;
+    bool haveBaseCalling = false;
+    auto ensureBaseCalling = [&] {
+        if (!haveBaseCalling)
+            m.AddOperation("-BC");
+        haveBaseCalling = true;
+    };
+    bool outputChosen = false;
+    int outputResult = 0;
+    for (const SwitchGroup& g : line.groups) {
+        const std::vector<std::string>& p = g.parameters;
+        const bool hasFirst = !p.empty() && !p.front().empty();
+        if (Same(g.key, "-OD")) {
+            if (hasFirst) {
+                outputResult = SetOutputFolder(p.front());
+                outputChosen = true;
+            }
+        } else if (Same(g.key, "-BC")) {
+            ensureBaseCalling();
+            if (hasFirst)
+                dlls.insert(dlls.end(), p.begin(), p.end());
+        } else if (Same(g.key, "-ABD") || Same(g.key, "-SCF") || Same(g.key, "-PROC_TXT") ||
+                   Same(g.key, "-FAP") || Same(g.key, "-FAG")) {
+            ensureBaseCalling();
+            m.AddOperation(g.key);
+        } else if (Same(g.key, "-E")) {
+            logToFile = true;
+        } else if (Same(g.key, "-BO")) {
+            if (!p.empty() && p.front().size() == 4) {
+                std::string order = p.front();
+                for (char& c : order)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                // Only an order naming each base once can say which channel carries which.
+                if (IsPermutationOfAcgt(order))
+                    m.SetBaseOrder(order);
+            }
+            m.overrideBaseOrder = 1;
+        } else if (Same(g.key, "-FA") || Same(g.key, "-FA_")) {
+            m.AddOperation(g.key);
+            if (hasFirst) {
+                m.SetFastaFile(p.front());
+                m.fastaFileFresh = Same(g.key, "-FA");
+            }
+        } else if (Same(g.key, "-RAW_TXT")) {
+            m.AddOperation(g.key);
+        } else if (Same(g.key, "-GOOD_SEQ")) {
+            m.goodRegionOnly = 1;
+        } else if (Same(g.key, "-USER_EXT")) {
+            m.noExtensions = 1;
+        } else if (Same(g.key, "-NOEMPTY")) {
+            m.excludeFailed = 1;
+        } else if (Same(g.key, "-PILE")) {
+            m.exportToSubfolders = 0;
+        } else if (Same(g.key, "-H")) {
+            PrintUsage();
+        }
+    }
+    if (!outputChosen)
+        outputResult = UseDefaultOutputFolder();
+    if (!outputResult)
+        return 0;
+    if (logToFile && dlls.empty()) {
+        Report(MessageText(kMsgNeedDll));
+        return 0;
+    }
+    return RunBatch(dlls);
+}
+
+} // namespace batchcall

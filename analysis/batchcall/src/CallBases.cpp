@@ -1,0 +1,299 @@
+// CallBases.cpp -- one sample through the current plug-in: raw traces in, processed traces, called
+// bases, matrix and measurements out.
+#include "HostEntries.h"
+
+#include "batchcall/BaseCallerManager.h"
+#include "batchcall/BatchContext.h"
+#include "batchcall/CapSample.h"
+
+#include <algorithm>
+#include <dlfcn.h>
+#include <strings.h>
+
+namespace batchcall {
+
+namespace {
+
+template <class Fn>
+Fn Lookup(void* module, const char* name)
+{
+    return module ? reinterpret_cast<Fn>(::dlsym(module, name)) : nullptr;
+}
+
+// The rate a plug-in is given for a scan-rate code; a table value is single precision.
+double ScanRate(std::int32_t code)
+{
+    switch (code) {
+    case 0:
+    case 2:
+        return 1.76f;
+    case 1:
+        return 2.89f;
+    case 3:
+        return 3.52f;
+    default:
+        return 2.88;
+    }
+}
+
+} // namespace
+
+int CapSample::CallBases(void* module, const float* const* matrix, int startArg, int endArg,
+                         int lastProcedure)
+{
+    using namespace callplug;
+    CRawTrace* rawTrace = raw ? DYNAMIC_DOWNCAST_TO<CRawTrace>(raw->trace.get()) : nullptr;
+    if (!module || !rawTrace || rawTrace->channels[0].empty())
+        return 0;
+    BaseCallerManager* m = manager();
+    const auto numProcedures = Lookup<GetNumOfProceduresFn>(module, "GetNumOfProcedures");
+    const int n = numProcedures ? numProcedures() : 1;
+    bool annotating = false;
+    if (auto setIfAnnotate = Lookup<SetIfAnnotateFn>(module, "SetIfAnnotate");
+        setIfAnnotate && m && m->annotate) {
+        setIfAnnotate(1);
+        annotating = true;
+    }
+    Lookup<SetNumSamplesFn>(module, "SetNumSamples")(1);
+
+    const double rate = ScanRate(record.scanRateCode);
+    const int scans = static_cast<int>(rawTrace->scanCount);
+    const int end = endArg < 0 ? scans - 1 : std::min(endArg, scans - 1);
+    const int start = startArg < 0 ? static_cast<int>(rate * 800.0) : std::min(startArg, end);
+
+    // The host's copies: the plug-in works on them in place, channels first, the current last.
+    std::array<std::vector<double>, 5> buffers;
+    std::array<double*, 5> pointers{};
+    for (std::size_t b = 0; b < 5; ++b) {
+        buffers[b] = b < 4 ? rawTrace->channels[b] : rawTrace->current;
+        buffers[b].resize(static_cast<std::size_t>(scans), 0.0);
+        pointers[b] = buffers[b].data();
+    }
+    Lookup<SetRawDataFn>(module, "SetRawData")(0, pointers.data(), 4, scans, static_cast<float>(rate),
+                                               baseOrder.c_str());
+    const char* program = Lookup<GetProgramNameFn>(module, "GetProgramName")();
+    if ((program && ::strcasecmp(program, "ZQBaseCaller") == 0) || startArg > 0)
+        Lookup<SetSignalRangeFn>(module, "SetSignalRange")(0, start, end);
+    Lookup<SetApproxiamtePeakWidthFn>(module, "SetApproxiamtePeakWidth")(0, -1);
+    Lookup<SetSpecSepMatrixFn>(module, "SetSpecSepMatrix")(0, matrix);
+
+    const auto cleanUp = Lookup<CleanUpFn>(module, "CleanUp");
+    auto fail = [&] {
+        for (auto& b : buffers)
+            std::vector<double>().swap(b);
+        if (cleanUp)
+            cleanUp();
+        return 0;
+    };
+    // With no procedure to run nothing was base-called.
+    bool ran = false;
+    const auto execute = Lookup<ExecuteProcedureFn>(module, "ExecuteProcedure");
+    for (int p = 0; p <= std::min(n - 1, lastProcedure); ++p) {
+        ran = true;
+        if (!execute(0, static_cast<short>(p), 0)) {
+            const auto problem = Lookup<ReportProblemFn>(module, "ReportProblem");
+            int code = 0;
+            int procedure = 0;
+            const char* text = problem ? problem(0, &code, &procedure) : nullptr;
+            record.analysis.basecallError = text ? text : "Not available";
+            return fail();
+        }
+    }
+    if (!ran) {
+        record.analysis.basecallError = "Not available";
+        return fail();
+    }
+
+    int peekScans = 0;
+    int pStart = 0;
+    int pEnd = 0;
+    double** arrays =
+        Lookup<PeekProcessedTraceFn>(module, "PeekProcessedTrace")(0, &peekScans, &pStart, &pEnd);
+    if (pEnd < pStart || pStart < 0 || !arrays)
+        return fail();
+
+    auto* trace =
+        currentProcessed ? DYNAMIC_DOWNCAST_TO<CProcessedTrace>(currentProcessed->trace.get()) : nullptr;
+    if (!trace)
+        return fail();
+    trace->processingStart = pStart;
+    trace->processingEnd = pEnd;
+    const std::size_t count = static_cast<std::size_t>(pEnd - pStart);
+    trace->scanCount = static_cast<std::uint32_t>(count);
+    trace->current.assign(count, 0.0);
+    // Arrays that are the host's own buffers have a known length; nothing is read past it.
+    const bool ours = arrays == pointers.data();
+    for (int c = 0; c < 4; ++c) {
+        trace->channels[c].assign(count, 0.0);
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::size_t at = static_cast<std::size_t>(pStart) + j;
+            const double v = ours && at >= static_cast<std::size_t>(scans) ? 0.0 : arrays[c][at];
+            trace->channels[c][j] = v < 0.0 ? 0.0 : v;
+        }
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+        const std::size_t at = static_cast<std::size_t>(pStart) + j;
+        trace->current[j] = at < rawTrace->current.size() ? rawTrace->current[at] : rawTrace->current.back();
+    }
+
+    CalledBaseList& bases = trace->calledBases;
+    bases.Clear();
+    int numBases = 0;
+    int firstGood = 0;
+    int lastGood = 0;
+    float quality = 0;
+    const CalledBaseRecord* records =
+        Lookup<ReportSequenceFn>(module, "ReportSequence")(0, &numBases, &firstGood, &lastGood, &quality);
+    if (!records)
+        numBases = 0;
+    if (firstGood < 0) {
+        firstGood = 0;
+        lastGood = numBases - 1;
+    }
+    for (int i = 0; i < numBases; ++i) {
+        CalledBaseNode node(records[i]);
+        if (node.Location() > trace->processingEnd) {
+            lastGood = std::min(lastGood, i - 1);
+            break;
+        }
+        node.record().confidence = records[i].confidence * 100.0f;
+        bases.Append(node);
+    }
+    bases.goodFirst = firstGood;
+    bases.goodLength = lastGood - firstGood;
+    bases.quality = quality * 100.0f;
+    if (trace->initialCalledBases.count() == 0)
+        trace->initialCalledBases.Assign(bases);
+
+    float** used = Lookup<ReportSpecSeparatnMatrixUsedFn>(module, "ReportSpecSeparatnMatrixUsed")(0);
+    if (used) {
+        std::array<float, 16> copy{};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                copy[static_cast<std::size_t>(4 * r + c)] = used[r][c];
+        trace->usedMatrix = copy;
+    } else {
+        trace->usedMatrix.reset();
+    }
+
+    AnalysisRecord& a = record.analysis;
+    int signalStart = a.startSignal;
+    int signalEnd = a.endSignal;
+    if (auto range = Lookup<ReportSignalRangeForRawDataFn>(module, "ReportSignalRangeForRawData"))
+        range(0, &signalStart, &signalEnd);
+    if (annotating) {
+        if (auto sn = Lookup<ReportSignalToNoiseFn>(module, "ReportSignalToNoise")) {
+            int* zones = nullptr;
+            int* values = nullptr;
+            const int z = sn(0, &zones, &values);
+            a.zonesMeasured = z;
+            for (int k = 0; zones && values && k < z; ++k) {
+                a.zoneStartPoints.push_back(zones[2 * k]);
+                a.zoneEndPoints.push_back(zones[2 * k + 1]);
+                for (int c = 0; c < 4; ++c) {
+                    a.signal[c].push_back(values[8 * k + 2 * c]);
+                    a.noise[c].push_back(values[8 * k + 2 * c + 1]);
+                }
+            }
+        }
+        if (auto spacing = Lookup<ReportFWHMSpacingFn>(module, "ReportFWHMSpacing")) {
+            float* fwhm = nullptr;
+            int* gaps = nullptr;
+            int* positions = nullptr;
+            const int b = spacing(0, &fwhm, &gaps, &positions);
+            a.spacingBasesMeasured = b;
+            for (int k = 0; fwhm && gaps && positions && k < b; ++k) {
+                a.spacingFwhm.push_back(fwhm[k]);
+                a.spacingGaps.push_back(gaps[k]);
+                a.spacingPositions.push_back(positions[k]);
+            }
+        }
+        if (auto fix = Lookup<ReportNumCurrFixFn>(module, "ReportNumCurrFix"))
+            a.currentFixAreas = fix(0);
+        if (auto depth = Lookup<ReportSpecSepDepthFn>(module, "ReportSpecSepDepth"))
+            a.specSepDepth = depth(0);
+        if (auto qual = Lookup<ReportSpecSepQualFn>(module, "ReportSpecSepQual")) {
+            float overall = 0;
+            float q[4] = {};
+            qual(0, &overall, q);
+            a.specSepOverallQuality = overall;
+            a.specSepQualityValues.insert(a.specSepQualityValues.end(), q, q + 4);
+        }
+        if (auto points = Lookup<ReportTrueStartStopPointsFn>(module, "ReportTrueStartStopPoints")) {
+            int s = 0;
+            int e = 0;
+            points(0, &s, &e);
+            a.startRawData = s;
+            a.endRawData = e;
+        }
+    }
+    a.startSignal = signalStart;
+    a.endSignal = signalEnd;
+
+    for (auto& b : buffers)
+        std::vector<double>().swap(b);
+    if (!cleanUp)
+        return 0;
+    cleanUp();
+    if (m && m->userGoodRegion)
+        ApplyUserGoodRegion();
+    return 1;
+}
+
+void CapSample::ApplyUserGoodRegion()
+{
+    auto* trace =
+        currentProcessed ? DYNAMIC_DOWNCAST_TO<CProcessedTrace>(currentProcessed->trace.get()) : nullptr;
+    BaseCallerManager* m = manager();
+    if (!trace || !m)
+        return;
+    CalledBaseList& list = trace->calledBases;
+    // A window of 0 bases would never close; it counts as one base.
+    const int window = std::max(m->qualityWindow, 1);
+    const float cutoff = static_cast<float>(m->userQualityCutoff);
+    const int junk = m->allowedJunkPercent;
+    const int last = list.count() - 1;
+    if (last <= 0) {
+        list.goodFirst = 0;
+        list.goodLength = 0;
+        return;
+    }
+    struct Stretch {
+        int start, end, good;
+    };
+    std::vector<Stretch> stretches;
+    int start = -1;
+    int good = 0;
+    int bad = 0;
+    int examined = 0;
+    for (int i = 0; i < last; ++i) {
+        if (list.GetQuality(i) >= cutoff) {
+            if (start == -1)
+                start = i;
+            ++good;
+        } else {
+            ++bad;
+        }
+        ++examined;
+        if (examined % window == 0 || i == last - 1) {
+            const int share = bad * 100 / (good + bad);
+            if (share > junk) {
+                if (i - window > start)
+                    stretches.push_back({start, i - window, good});
+                i = start != -1 && start > i - window ? start : i + 2;
+                start = -1;
+                good = bad = examined = 0;
+            }
+        }
+    }
+    if (good >= 1 && last > start)
+        stretches.push_back({start, last, good});
+    const Stretch* best = nullptr;
+    for (const Stretch& s : stretches)
+        if (s.good > (best ? best->good : 0))
+            best = &s;
+    list.goodFirst = best ? best->start : 0;
+    list.goodLength = best ? best->end - best->start : 0;
+}
+
+} // namespace batchcall

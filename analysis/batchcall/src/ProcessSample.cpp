@@ -1,0 +1,101 @@
+// ProcessSample.cpp -- a listing's samples through the requested operations, base calling first
+// where the command line put it.
+#include "batchcall/BaseCallerManager.h"
+#include "batchcall/BatchContext.h"
+#include "batchcall/CapSample.h"
+#include "batchcall/Messages.h"
+
+#include <os/Root.h>
+
+#include <filesystem>
+
+namespace batchcall {
+
+int BaseCallerManager::PrepareListing(SampleListing& listing)
+{
+    const std::string folder =
+        context.outputFolder + "/" + listing.GetPlateName() + (current ? current->tag : "");
+    if (!context.EnsureFolder(folder))
+        return 0;
+    listing.outputFolder = folder;
+    return 1;
+}
+
+int BaseCallerManager::ProcessListing(SampleListing& listing)
+{
+    if (!PrepareListing(listing))
+        return 0;
+    for (const std::string& file : listing.scan.files()) {
+        if (listing.LoadSample(file, false)) {
+            ProcessSample(*listing.current, -1, -1);
+        } else {
+            const std::string message = FormatMessage(kMsgSkipped, {file});
+            listing.Log(message);
+            context.Report(message);
+            context.sampleUnreadable = true;
+        }
+    }
+    return 1;
+}
+
+int BaseCallerManager::ProcessSample(CapSample& sample, int start, int end)
+{
+    if (operations.empty())
+        return 0;
+    const std::string& name = sample.fileName;
+    const std::string processedPath = sample.listing->outputFolder + "/" +
+                                      (name.size() >= 4 ? name.substr(0, name.size() - 4) : std::string()) +
+                                      ".esd";
+    TraceHolder* holder = sample.AddTrace(processedPath, true, current);
+    sample.currentProcessed = holder;
+
+    bool failed = false;
+    int result = 1;
+    for (const std::string& op : operations) {
+        if (op == "-BC") {
+            std::error_code error;
+            if (std::filesystem::exists(os::hostPath(processedPath), error) && holder->Load(true)) {
+                sample.listing->Log(FormatMessage(kMsgAlreadyProcessed, {processedPath}));
+                sample.listing->Log(FormatMessage(kMsgSkipped, {processedPath}));
+                continue;
+            }
+            result = RunBaseCaller(sample, start, end);
+            if (!result)
+                failed = true;
+        } else {
+            result = RunExport(sample, op, failed);
+        }
+    }
+    return result && !failed ? 1 : 0;
+}
+
+int BaseCallerManager::RunExport(CapSample&, const std::string&, bool)
+{
+    // The exporters plug in here; an operation without one writes nothing and says so.
+    return 0;
+}
+
+int BaseCallerManager::RunBaseCaller(CapSample& sample, int start, int end)
+{
+    TraceHolder& holder = *sample.currentProcessed;
+    const std::string dll = current ? current->dll : std::string();
+    const int ok = current ? sample.CallBases(current->module, DyeMatrix(), start, end, lastProcedure) : 0;
+    if (!ok) {
+        sample.listing->Log(FormatMessage(kMsgBasecallFailed, {sample.fileName, dll}));
+        if (!sample.WriteFailedFile(holder, lastProcedure)) {
+            std::error_code ignored;
+            std::filesystem::remove(os::hostPath(holder.path), ignored);
+        }
+        return 0;
+    }
+    if (!sample.WriteProcessedFile(holder, lastProcedure)) {
+        std::error_code ignored;
+        std::filesystem::remove(os::hostPath(holder.path), ignored);
+        return 0;
+    }
+    sample.listing->Log(
+        FormatMessage(kMsgBasecalled, {sample.fileName + " (proc. file name: " + holder.path + ")", dll}));
+    return 1;
+}
+
+} // namespace batchcall

@@ -1,0 +1,36 @@
+// main.cpp -- batchcall: base-calls sample files in batch through base-calling plug-ins.
+#include "batchcall/BatchContext.h"
+
+#include <os/FileIo.h>
+#include <os/UniqueFd.h>
+
+#include <ui/ConsoleMessageBox.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    using namespace batchcall;
+    {
+        os::UniqueFd log(::open(StartUpLogPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (log)
+            (void)os::writeAll(log.get(), "Starting Batchcall.exe\n");
+    }
+    BatchContext context(true);
+    std::string arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments += std::string(argv[i] ? argv[i] : "") + "\n";
+    context.AppendStartUpLog(arguments);
+
+    // A person at a terminal answers the boxes; a run under -E, or without a terminal, must never
+    // wait for one: its boxes are printed, logged and answered at once.
+    ui::setMessageBoxHandler(ui::consoleMessageBoxHandler(
+        {[&context] { return ::isatty(STDIN_FILENO) && !context.logToFile; },
+         [&context](std::string_view text) { context.AppendStartUpLog(std::string(text)); }, stdin, stderr}));
+
+    context.patterns = {{"*.esd", 0, {}, 0}, {"*.rsd", 0, {}, 0}};
+    const int result = context.RunFromCommandLine(argc, argv);
+    ui::setMessageBoxHandler({});
+    return result ? 0 : 1;
+}

@@ -1,0 +1,153 @@
+// ProgramTest.cpp -- the program itself, run as a private copy: usage, start-up log, exit status,
+// and whole batches through the recording plug-in.
+#include "BatchFixture.h"
+
+#include <batchcall/CommandLine.h>
+#include <batchcall/Messages.h>
+
+#include <testkit/ToolRunner.h>
+
+using namespace batchcall;
+
+namespace {
+
+class ProgramTest : public fixture::BatchTest {
+protected:
+    std::filesystem::path bin = root / "bin";
+    std::string stdoutText;
+
+    void SetUp() override
+    {
+        BatchTest::SetUp();
+        std::filesystem::create_directories(bin);
+        std::filesystem::copy_file(BATCHCALL_PATH, bin / "batchcall");
+    }
+    int run(const std::string& args)
+    {
+        const std::string command = "cd '" + root.path().string() + "' && TZ=UTC LC_ALL=C '" +
+                                    (bin / "batchcall").string() + "' " + args + " </dev/null 2>/dev/null";
+        return testkit::runTool(command, &stdoutText);
+    }
+    std::string startUpLog() { return testkit::readFile(bin / "BaseCallStartUp.log"); }
+    void plate(const std::string& folder, std::vector<std::string> names)
+    {
+        for (const std::string& name : names) {
+            ZQCapFileInfo h = fixture::rawHeader();
+            h.numLines = 3000;
+            fixture::writeSample(root / folder / name, h, 3000,
+                                 fixture::ExtHeader().text("SAMPLE NAME", "S").bytes());
+        }
+    }
+};
+
+TEST_F(ProgramTest, UsagePrintsEveryHelpTextWithoutWaiting)
+{
+    EXPECT_EQ(run("-H"), 0);
+    std::string expected = std::string(kUsageHeading) + kUsageExample;
+    for (const char* help : kHelpTexts)
+        expected += help;
+    expected += "press any key";
+    EXPECT_EQ(stdoutText.substr(0, expected.size()), expected);
+    EXPECT_EQ(startUpLog().substr(0, 23), "Starting Batchcall.exe\n");
+}
+
+TEST_F(ProgramTest, UnattendedRunWithoutADllEndsWithMessageNine)
+{
+    EXPECT_EQ(run("-e -if x.rsd"), 1);
+    const std::string nine = MessageText(kMsgNeedDll);
+    EXPECT_EQ(stdoutText, nine);
+    EXPECT_EQ(startUpLog(),
+              "Starting Batchcall.exe\n" + (bin / "batchcall").string() + "\n-e\n-if\nx.rsd\n" + nine);
+}
+
+TEST_F(ProgramTest, ABaseCallerLineInKeyValueFormIsASyntaxError)
+{
+    writeIni("[Base Callers]\nCallplug=fakeplug.so\n");
+    EXPECT_EQ(run("-BC fakeplug.so"), 1);
+    EXPECT_NE(stdoutText.find(
+                  FormatMessage(kMsgSyntaxError, {(settings / "basecall.ini").string(), "Base Callers"})),
+              std::string::npos)
+        << stdoutText;
+}
+
+TEST_F(ProgramTest, BasecallsAPlateAndReportsUnreadableSingleFiles)
+{
+    plate("run/p1", {"A01.rsd", "B01.rsd"});
+    testkit::writeFile(root / "run/bad.rsd", "not a sample file");
+    const std::string p1 = (root / "run/p1").string();
+    EXPECT_EQ(run("-ip " + p1 + " -bc fakeplug.so"), 0) << stdoutText;
+    EXPECT_TRUE(std::filesystem::exists(output / "p1_M_ZQ1/A01.esd"));
+    EXPECT_TRUE(std::filesystem::exists(output / "p1_M_ZQ1/B01.esd"));
+    // A plate sample that cannot be read is skipped, and the run says so in its status.
+    plate("run/p2", {"A01.rsd"});
+    testkit::writeFile(root / "run/p2/B01.rsd", "not a sample file");
+    EXPECT_EQ(run("-ip " + (root / "run/p2").string() + " -bc fakeplug.so"), 1);
+    EXPECT_TRUE(std::filesystem::exists(output / "p2_M_ZQ1/A01.esd"));
+
+    // A file that cannot be read makes the run fail, even with a good one after it.
+    EXPECT_EQ(run("-E -BC fakeplug.so -IF " + (root / "run/bad.rsd").string() + " " + p1 + "/A01.rsd"), 1);
+    EXPECT_NE(testkit::readFile(root / "run/basecall.log")
+                  .find(FormatMessage(kMsgSkipped, {(root / "run/bad.rsd").string()})),
+              std::string::npos);
+    // Under -E a plug-in that does not load sets nothing up.
+    EXPECT_EQ(run("-E -BC fakeplugbad.so -IF " + p1 + "/A01.rsd"), 1);
+    EXPECT_NE(startUpLog().find(FormatMessage(kMsgCannotLoad, {"fakeplugbad.so"})), std::string::npos);
+}
+
+class DiskSpaceTest : public fixture::BatchTest { };
+
+TEST_F(DiskSpaceTest, AsksOnlyWhenTheSpaceIsShort)
+{
+    auto c = context();
+    std::optional<std::uint64_t> free;
+    c->freeSpace = [&](const std::string&) { return free; };
+    free = kDiskReserve + 12 * kBytesPerFile;
+    EXPECT_EQ(c->CheckDiskSpace(12), 1);
+    EXPECT_TRUE(boxes.empty());
+    free = *free - 1;
+    EXPECT_EQ(c->CheckDiskSpace(12), 0); // the recorded box answers No
+    free.reset();
+    EXPECT_EQ(c->CheckDiskSpace(0), 0);
+    EXPECT_EQ(boxes, (std::vector<std::string>(2, MessageText(kMsgDiskSpace))));
+}
+
+TEST_F(DiskSpaceTest, SwitchesOrderTheOperations)
+{
+    auto c = std::make_unique<BatchContext>(true);
+    c->startUpLog = (root / "BaseCallStartUp.log").string();
+    c->canWaitForKey = [] { return false; };
+    const char* argv[] = {"batchcall", "-SCF", "-BC", "fakeplug.so", "-ABD",
+                          "-bo",       "tgca", "-OD", output.c_str()};
+    c->RunFromCommandLine(9, argv);
+    ASSERT_TRUE(c->manager);
+    EXPECT_EQ(c->manager->operations, (std::vector<std::string>{"-BC", "-SCF", "-ABD"}));
+    EXPECT_EQ(c->manager->GetBaseOrder(), "TGCA");
+    EXPECT_EQ(c->manager->overrideBaseOrder, 1);
+
+    auto d = std::make_unique<BatchContext>(true);
+    d->startUpLog = c->startUpLog;
+    const char* argv2[] = {"batchcall", "-RAW_TXT", "-BO", "AACG", "-FAP", "-OD", output.c_str()};
+    d->RunFromCommandLine(7, argv2);
+    EXPECT_EQ(d->manager->operations, (std::vector<std::string>{"-RAW_TXT", "-BC", "-FAP"}));
+    EXPECT_EQ(d->manager->GetBaseOrder(), "ACTGN0"); // not each base once: as if none was given
+}
+
+TEST_F(DiskSpaceTest, OutputFolderRules)
+{
+    auto c = context();
+    const std::string missing = (root / "no/such").string();
+    EXPECT_EQ(c->SetOutputFolder(missing), 0);
+    EXPECT_EQ(boxes.back(), FormatMessage(kMsgPathMissing, {missing}));
+    testkit::writeFile(root / "afile", "x");
+    EXPECT_EQ(c->EnsureFolder((root / "afile").string()), 0);
+    // A default output folder that cannot be made falls back to the installation's.
+    os::Registry::setString(fixture::kSettingsKey, "AnalyzedDataPath", missing);
+    os::Registry::setString(fixture::kSettingsKey, "CorvexDir", root.path().string());
+    EXPECT_EQ(c->UseDefaultOutputFolder(), 1);
+    EXPECT_EQ(c->outputFolder, root.path().string() + "/AnalyzedData");
+    os::Registry::deleteValue(fixture::kSettingsKey, "Path");
+    EXPECT_EQ(c->ReadSettings(), 0);
+    EXPECT_EQ(boxes.back(), FormatMessage(kMsgNoSettings, {""}));
+}
+
+} // namespace
