@@ -128,6 +128,14 @@ TEST_F(WrapView, PanelsShareTheHeightBelowTheReadoutAndZoomOutTogglesEachPanel)
     wxUpdateUIEvent check(ID_VIEW_ZOOMOUT);
     view->GetEventHandler()->ProcessEvent(check);
     EXPECT_TRUE(check.GetChecked());
+
+    // The frame helpers for derived views: inset by the pane frame, edges in blue.
+    EXPECT_EQ(ZQWrapView::OnNcCalcSize(CRect(0, 0, 100, 50)), CRect(4, 4, 96, 46));
+    CRecordingDC frameDc;
+    ZQWrapView::OnNcPaint(frameDc, CRect(0, 0, 100, 50));
+    ASSERT_EQ(frameDc.records().size(), 4u);
+    EXPECT_EQ(frameDc.records()[0], "fill 0,0,100,4 #0000ff");
+    EXPECT_EQ(frameDc.records()[3], "fill 96,0,100,50 #0000ff");
 }
 
 namespace {

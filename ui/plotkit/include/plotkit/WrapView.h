@@ -136,6 +136,11 @@ public:
     void OnViewZoomout();
     void OnViewSelect();
 
+    /// For derived views that frame themselves as a selected graph pane does: the area inside the
+    /// frame, and the frame drawn in blue along the edges of `window`.
+    static CRect OnNcCalcSize(const CRect& window);
+    static void OnNcPaint(CDC& dc, const CRect& window);
+
 protected:
     void OnDraw(CDC*) override { }
     BOOL OnEraseBkgnd(CDC* dc) override;

@@ -513,3 +513,20 @@ void ZQWrapView::OnViewSelect()
         if (!plot->IsInNullMode())
             plot->vSetNullMode();
 }
+
+CRect ZQWrapView::OnNcCalcSize(const CRect& window)
+{
+    CRect inner = window;
+    inner.DeflateRect(C2DGraphView::kFrame, C2DGraphView::kFrame);
+    return inner;
+}
+
+void ZQWrapView::OnNcPaint(CDC& dc, const CRect& w)
+{
+    const int f = C2DGraphView::kFrame;
+    const COLORREF blue = RGB(0, 0, 255);
+    for (const CRect& edge :
+         {CRect(w.left, w.top, w.right, w.top + f), CRect(w.left, w.bottom - f, w.right, w.bottom),
+          CRect(w.left, w.top, w.left + f, w.bottom), CRect(w.right - f, w.top, w.right, w.bottom)})
+        dc.FillSolidRect(&edge, blue);
+}
