@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <cstdlib>
 #include <algorithm>
 
@@ -39,9 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Traces of every odd answer would flood the fuzzer's output; what the answers store
         // (identifier, template) goes to a root folder of its own.
         std::freopen("/dev/null", "w", stdout);
-        char root[] = "/tmp/corvex-fuzz-answer-XXXXXX";
-        if (::mkdtemp(root))
+        static char root[] = "/tmp/corvex-fuzz-answer-XXXXXX";
+        if (::mkdtemp(root)) {
             ::setenv("CORVEX_ROOT", root, 1);
+            std::atexit([] {
+                std::error_code error;
+                std::filesystem::remove_all(root, error);
+            });
+        }
         return true;
     }();
     (void)ready;

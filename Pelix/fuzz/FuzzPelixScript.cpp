@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 /// The script reader is private to the task; the fuzz target reaches it as the tests do.
 class PelixSclProbe {
@@ -37,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         char root[] = "/tmp/corvex-fuzz-script-XXXXXX";
         std::filesystem::path made = ::mkdtemp(root);
         ::setenv("CORVEX_ROOT", made.c_str(), 1);
+        static std::string remove = made.string();
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(remove, error);
+        });
         std::filesystem::create_directories(made / "scl");
         os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex", "SclPath", (made / "scl").string());
         return made / "scl";

@@ -1,6 +1,8 @@
 // PelixStatusTest.cpp -- MultiCast's host status record and the SCL task's idle inquiries.
 #include <pelix/PelixTasks.h>
 
+#include "PelixSclProbe.h"
+
 #include <capscan/Irsp.h>
 #include <os/ByteOrder.h>
 #include <os/Clock.h>
@@ -17,13 +19,6 @@
 
 using namespace std::chrono_literals;
 using namespace hoststatus;
-
-/// The SCL task's private steps, for the tests.
-class PelixSclProbe {
-public:
-    static int poll(PelixScl& scl) { return scl.pollInstrument(); }
-    static void setState(PelixScl& scl, int state) { scl.m_state = state; }
-};
 
 namespace {
 
