@@ -86,6 +86,11 @@ void dCNozeros(DVector& a, int n)
     }
 }
 
+double deconvDivisor(double top)
+{
+    return top <= 0.5 ? 1.0 : top < 1 ? 2 * top : top;
+}
+
 void SegRead::blindeconv(Wvfm& W, int fbw, const TestOptions& t)
 {
     Zvm* z = m_zvm.get();
@@ -145,7 +150,7 @@ void SegRead::blindeconv(Wvfm& W, int fbw, const TestOptions& t)
         double M = A[1];
         for (int r = 2; r <= kN; ++r)
             M = std::max(M, A[2 * r - 1]);
-        const double D = M <= 0.5 ? 1.0 : M < 1 ? 2 * M : M;
+        const double D = deconvDivisor(M);
         for (int r = 1; r <= kN; ++r)
             W.sc_la_set(r, l, A[2 * r - 1] / D);
     }
