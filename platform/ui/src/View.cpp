@@ -83,7 +83,9 @@ void CView::Invalidate(BOOL)
 
 BOOL CView::Create(wxWindow* parent, int id, const CRect& rect)
 {
-    if (!wxScrolledWindow::Create(parent, id, wxPoint(rect.left, rect.top),
+    m_ctrlId = id;
+    const int windowId = id > 0 && id < 32767 ? id : wxID_ANY;
+    if (!wxScrolledWindow::Create(parent, windowId, wxPoint(rect.left, rect.top),
                                   wxSize(rect.Width(), rect.Height()), wxWANTS_CHARS))
         return 0;
     SetScrollRate(0, 0);

@@ -4,6 +4,7 @@
 #include <ui/Dialog.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
+#include <ui/Print.h>
 #include <ui/View.h>
 #include <ui/WxDC.h>
 
@@ -429,7 +430,9 @@ TEST_F(WindowLayer, BufferedViewsShowWhatIsDrawnBetweenPaints)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "buffer", wxPoint(0, 0), wxSize(200, 120));
     auto* view = new BufferedView;
-    ASSERT_TRUE(view->Create(frame, wxID_ANY, CRect(0, 0, 200, 120)));
+    // A pane identifier beyond the toolkit's window IDs stays the view's child identifier.
+    ASSERT_TRUE(view->Create(frame, 0xE901, CRect(0, 0, 200, 120)));
+    EXPECT_EQ(view->GetDlgCtrlID(), 0xE901);
     view->SetBuffered(true);
     frame->Show();
     pump();
@@ -470,4 +473,29 @@ TEST_F(WindowLayer, BufferedViewsShowWhatIsDrawnBetweenPaints)
     pump();
     capture(view);
     EXPECT_GT(view->drawings, drawn);
+}
+
+TEST_F(WindowLayer, PrintoutsRunTheViewsPagesOnThePrintersContext)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "printout");
+    auto* view = new InputView;
+    ASSERT_TRUE(view->Create(frame, wxID_ANY, CRect(0, 0, 100, 100)));
+    wxBitmap page(300, 400, 24);
+    wxMemoryDC memory(page);
+    memory.SetBackground(*wxWHITE_BRUSH);
+    memory.Clear();
+    CViewPrintout printout(view, "test");
+    printout.SetDC(&memory);
+    printout.SetPageSizePixels(300, 400);
+    printout.OnPreparePrinting();
+    ASSERT_TRUE(printout.HasPage(1));
+    EXPECT_TRUE(printout.OnPrintPage(1));
+    EXPECT_EQ(printout.printInfo().m_rectDraw, CRect(0, 0, 300, 400));
+    // The open-ended job stops at its second page.
+    EXPECT_FALSE(printout.OnPrintPage(2));
+    EXPECT_FALSE(printout.HasPage(2));
+    memory.SelectObject(wxNullBitmap);
+    const wxImage printed = page.ConvertToImage();
+    EXPECT_EQ(printed.GetRed(0, 200), 0); // the view's rectangle outlines the page
+    EXPECT_EQ(printed.GetRed(150, 200), 255);
 }

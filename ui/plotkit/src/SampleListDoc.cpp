@@ -10,10 +10,26 @@ ZQSampleListDoc::~ZQSampleListDoc()
 
 void ZQSampleListDoc::cleanUpData()
 {
+    // The panes draw the samples' series: they go first, so no pane draws a freed series.
+    for (ui::DocumentView* view : std::vector<ui::DocumentView*>(GetViews()))
+        if (auto* panes = dynamic_cast<plotkit::ISamplePanes*>(view))
+            panes->vDeleteAll();
     for (int i = m_samples.GetUpperBound(); i >= 0; --i)
         delete m_samples.GetAt(i);
     m_samples.RemoveAll();
     m_onFocus = nullptr;
+}
+
+C2DGraphVect* ZQSampleListDoc::pGetGraphVect(const C2DData* series) const
+{
+    const auto* panes =
+        GetViews().empty() ? nullptr : dynamic_cast<const plotkit::IGraphPanes*>(GetViews().front());
+    return panes ? panes->pFindGraphVect(series) : nullptr;
+}
+
+C2DGraph* ZQSampleListDoc::pGetGraph(const C2DData* series) const
+{
+    return plotkit::findGraph(pGetGraphVect(series), series);
 }
 
 C2DDataVect* ZQSampleListDoc::getTraceDoc(int i) const

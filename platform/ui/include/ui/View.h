@@ -46,8 +46,11 @@ public:
     using wxScrolledWindow::GetClientRect;
     using wxScrolledWindow::IsKindOf;
 
-    /// Creates the window as a child of `parent` in `rect` (parent client coordinates).
+    /// Creates the window as a child of `parent` in `rect` (parent client coordinates). `id` is the
+    /// view's child identifier (GetDlgCtrlID); identifiers the toolkit does not take as window IDs
+    /// (from 32767 up, as the pane identifiers 0xE900 and on) leave the toolkit's ID automatic.
     virtual BOOL Create(wxWindow* parent, int id, const CRect& rect);
+    int GetDlgCtrlID() const { return m_ctrlId; }
     /// After the view is attached and created: by default OnUpdate(null, 0, null).
     virtual void OnInitialUpdate();
     /// A change of the document: by default the whole view is drawn again.
@@ -140,6 +143,7 @@ private:
     void renderBuffer();
 
     Bar m_bars[2];
+    int m_ctrlId = 0;
     bool m_buffered = false;
     bool m_stale = true;
     std::unique_ptr<CBufferDC> m_buffer;

@@ -7,7 +7,22 @@
 
 #include <string>
 
+class C2DGraph;
 class C2DGraphVect;
+
+namespace plotkit {
+/// What a data document asks of the view that shows it in graph panes (the window library's data
+/// view answers): the pane graph document that draws a series.
+class IGraphPanes {
+public:
+    virtual ~IGraphPanes() = default;
+    /// The graph document of the first pane with a graph of `series`; null when none has one.
+    virtual C2DGraphVect* pFindGraphVect(const C2DData* series) const = 0;
+};
+
+/// The graph of `series` in `graphs`, or null.
+C2DGraph* findGraph(const C2DGraphVect* graphs, const C2DData* series);
+} // namespace plotkit
 
 class C2DDataVect : public CDocument {
     DECLARE_DYNCREATE(C2DDataVect)
@@ -29,6 +44,12 @@ public:
     /// Gives the series up: back pointers cleared, list emptied, nothing destroyed.
     void vDetachData();
     C2DGraphVect* getGraphAttribute() const { return m_graphAttribute; }
+    /// The document's first view (its data view), or null.
+    ui::DocumentView* pGetDataView() const { return GetViews().empty() ? nullptr : GetViews().front(); }
+    /// The graph document of the first pane of the data view drawing `series`; null without one.
+    C2DGraphVect* pGetGraphVect(const C2DData* series) const;
+    /// The graph that draws `series` there.
+    C2DGraph* pGetGraph(const C2DData* series) const;
 
     virtual std::string getCaption() const { return {}; }
     /// A data document is never created empty through File New.

@@ -9,6 +9,15 @@
 
 class C2DGraph;
 
+namespace plotkit {
+/// A view of a sample list that shows the page in panes: they go before the page's samples do.
+class ISamplePanes {
+public:
+    virtual ~ISamplePanes() = default;
+    virtual void vDeleteAll() = 0;
+};
+} // namespace plotkit
+
 class ZQSampleListDoc : public CDocument {
     DECLARE_DYNCREATE(ZQSampleListDoc)
 public:
@@ -43,8 +52,11 @@ public:
     int getPageSize() const { return m_pageSize; }
     int getFocus() const { return m_focus; }
     int getPageStart() const { return m_pageStart; }
-    /// Deletes the page's samples, last first.
+    /// Removes the panes of the sample list views, then deletes the page's samples, last first.
     void cleanUpData();
+    /// The graph document (or graph) of the first view's panes that draws `series`; null without.
+    C2DGraphVect* pGetGraphVect(const C2DData* series) const;
+    C2DGraph* pGetGraph(const C2DData* series) const;
 
 private:
     void loadPage(int start);

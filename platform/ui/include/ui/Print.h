@@ -1,0 +1,35 @@
+// Print.h -- printing a view through the toolkit's print system: each page is the view's
+// OnPrepareDC and OnPrint on a CDC over the printer's page.
+#pragma once
+
+#include <wx/print.h>
+
+#include <ui/View.h>
+
+#include <string>
+
+class CViewPrintout : public wxPrintout {
+public:
+    /// `view` must outlive the printout.
+    CViewPrintout(CView* view, const std::string& title);
+    void OnPreparePrinting() override;
+    void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
+    /// Open-ended jobs go on while the view's OnPrepareDC lets them.
+    bool HasPage(int page) override;
+    /// Prints page `page` into the whole printable page; false when the view stops the job there.
+    bool OnPrintPage(int page) override;
+    const CPrintInfo& printInfo() const { return m_info; }
+
+private:
+    CView* m_view;
+    CPrintInfo m_info;
+    bool m_stopped = false;
+};
+
+namespace ui {
+/// The File Print command: the toolkit's print dialog, then the pages. Returns false when nothing
+/// was printed (cancelled, no printer, or the view refused in OnPreparePrinting).
+bool printView(CView* view, const std::string& title);
+/// The File Print Preview command: the toolkit's preview frame over the view's pages.
+bool previewView(CView* view, const std::string& title);
+} // namespace ui

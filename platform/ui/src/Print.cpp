@@ -1,0 +1,77 @@
+// Print.cpp -- views printed through the toolkit's print system.
+#include <ui/Print.h>
+
+#include <ui/WxDC.h>
+
+#include <wx/printdlg.h>
+
+CViewPrintout::CViewPrintout(CView* view, const std::string& title)
+    : wxPrintout(wxString::FromUTF8(title)), m_view(view)
+{ }
+
+void CViewPrintout::OnPreparePrinting()
+{
+    m_stopped = !m_view->OnPreparePrinting(&m_info);
+}
+
+void CViewPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo)
+{
+    *minPage = int(m_info.GetMinPage());
+    *maxPage = int(m_info.GetMaxPage());
+    *pageFrom = *minPage;
+    *pageTo = *maxPage;
+}
+
+bool CViewPrintout::HasPage(int page)
+{
+    return !m_stopped && page >= int(m_info.GetMinPage()) && page <= int(m_info.GetMaxPage());
+}
+
+bool CViewPrintout::OnPrintPage(int page)
+{
+    wxDC* target = GetDC();
+    if (!target || m_stopped)
+        return false;
+    CWxDC dc(*target, true);
+    int width = 0;
+    int height = 0;
+    GetPageSizePixels(&width, &height);
+    if (width <= 0 || height <= 0) {
+        const wxSize size = target->GetSize();
+        width = size.x;
+        height = size.y;
+    }
+    m_info.m_nCurPage = UINT(page);
+    m_info.m_rectDraw = CRect(0, 0, width, height);
+    m_view->OnPrepareDC(&dc, &m_info);
+    if (!m_info.m_bContinuePrinting) {
+        m_stopped = true;
+        return false;
+    }
+    m_view->OnPrint(&dc, &m_info);
+    return true;
+}
+
+namespace ui {
+
+bool printView(CView* view, const std::string& title)
+{
+    wxPrinter printer;
+    CViewPrintout printout(view, title);
+    return printer.Print(view, &printout, true);
+}
+
+bool previewView(CView* view, const std::string& title)
+{
+    auto* preview = new wxPrintPreview(new CViewPrintout(view, title), new CViewPrintout(view, title));
+    if (!preview->IsOk()) {
+        delete preview;
+        return false;
+    }
+    auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(view), wxString::FromUTF8(title));
+    frame->Initialize();
+    frame->Show();
+    return true;
+}
+
+} // namespace ui

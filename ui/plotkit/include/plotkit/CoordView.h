@@ -1,0 +1,133 @@
+// plotkit/CoordView.h -- the plot area of a graph pane: maps data to the window, zooms, reduces and
+// scrolls through the axes' range stacks, paints the grid, prints, and hands mouse and keys to its
+// interaction mode and cursor.
+#pragma once
+
+#include "plotkit/CoordMode.h"
+#include "plotkit/GraphVect.h"
+#include "plotkit/Trace.h"
+
+#include <ui/View.h>
+
+#include <string>
+
+class C2DCoordView : public CView {
+    DECLARE_DYNCREATE(C2DCoordView)
+public:
+    /// The name the plot areas' windows carry.
+    static std::string ClassName;
+
+    C2DCoordView();
+    ~C2DCoordView() override;
+
+    C2DGraphVect* GetDocument() const;
+    /// Creates the window (buffered, so cursors draw between paints) with its scroll bar hidden.
+    BOOL Create(wxWindow* parent, int id, const CRect& rect) override;
+    /// Full and current x range: the scroll bar spans the full one.
+    void vSetFullXRange(const CDblRange& r) { m_fullX = r; }
+    void vSetCurrentXRange(const CDblRange& r) { m_currentX = r; }
+    CDblRange GetFullXRange() const { return m_fullX; }
+    CDblRange GetCurrentXRange() const { return m_currentX; }
+
+    void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+    void OnUpdate(ui::DocumentView* sender, LPARAM hint, CObject* hintObject) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    /// Zooms to the rectangle between two corners in data units; degenerate ones are ignored.
+    virtual void vZoom(const CDblPt& p1, const CDblPt& p2);
+    virtual void vReduce();
+    virtual void vReduceToStartPoint(int level);
+    virtual void ShowScrollBar(UINT bar, BOOL show);
+
+    void vSetNullMode();
+    void vSetZoomMode();
+    void vSetZoomDragMode(const CDblPt& start);
+    void vSetBaselinePtDragMode(const CDblPt& previous, const CDblPt& node, const CDblPt& next);
+    void vSetReduceMode();
+    void vSetSplitPeaksMode();
+    void vSetDrawPeaksMode();
+    void vSetDrawPeaksDragMode(const CDblPt& start);
+    BOOL IsInNullMode() const { return m_mode == &m_nullMode; }
+    BOOL IsInZoomMode() const { return m_mode == &m_zoomMode; }
+    BOOL IsInReduceMode() const { return m_mode == &m_reduceMode; }
+    CCoordMode* pGetMode() const { return m_mode; }
+
+    CCoordCursor* pGetCursor() const { return m_cursor; }
+    C2DTrace* pGetTrace() { return &m_trace; }
+    /// Shows or hides the bar cursor, whichever cursor is current.
+    void vShowCursor(BOOL show);
+    /// Resets the current cursor's values and the readout; what the cursor's reset said.
+    BOOL bResetCursor();
+    void vRemoveCursor();
+
+    void vMoveBaselinePt(const CDblPt& point);
+    void vDeleteBaselinePt();
+    void vInsertBaselinePt(const CDblPt& point);
+
+    void vViewXGrid(BOOL on) { m_xGrid = on ? 1 : 0; }
+    void vViewYGrid(BOOL on) { m_yGrid = on ? 1 : 0; }
+    BOOL IS_ViewXGrid() const { return m_xGrid; }
+    BOOL IS_ViewYGrid() const { return m_yGrid; }
+
+    /// A client point in data units through the prepared context (fractions kept); the modes and
+    /// cursors convert with it.
+    CDblPt toData(CDC& dc, CPoint device) const;
+    /// A data point in client pixels through the prepared context.
+    CPoint toDevice(CDC& dc, const CDblPt& data) const;
+    /// The client context prepared for the plot (null before the window exists).
+    CDC* pPreparedDC();
+    /// Shows what the modes and cursors drew.
+    void vShowDrawn() { ShowBuffer(); }
+
+    void OnHScroll(UINT code, UINT pos, wxScrollBar* bar) override;
+
+protected:
+    /// The x range the plot shows: the document's (a panel of a wrapped view shows its slice).
+    virtual CDblRange shownXRange() const;
+    void OnDraw(CDC* dc) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonDblClk(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
+
+    /// Device point to whole data units, in place.
+    void DPtoLP(CPoint& point, CDC& dc) const;
+    /// The left-button-down step: mode cursor, the mode's button down, the cursor step.
+    void duringZoomIn(UINT flags, CPoint point);
+    /// The cursor follows the mouse and the readout takes its points.
+    void vCursorStep(CDC& dc, UINT flags, CPoint point);
+    CDblRange m_fullX;
+    CDblRange m_currentX;
+    C2DTrace m_trace;
+    CCoordMode* m_mode = nullptr;
+    CCoordCursor* m_cursor = nullptr;
+    int m_xGrid = 0;
+    int m_yGrid = 0;
+
+    CNullMode m_nullMode;
+    CZoomMode m_zoomMode;
+    CZoomDragMode m_zoomDragMode;
+    CBaselinePtDragMode m_baselineDragMode;
+    CReduceMode m_reduceMode;
+    CSplitPeaksMode m_splitPeaksMode;
+    CDrawPeaksMode m_drawPeaksMode;
+    CDrawPeaksDragMode m_drawPeaksDragMode;
+
+    CBarCursor m_barCursor;
+    CRectCursor m_rectCursor;
+    CPtDragCursor m_ptDragCursor;
+    CRangeCursor m_rangeCursor;
+    CNullCursor m_nullCursor;
+
+private:
+    void vSetMode(CCoordMode* mode, CCoordCursor* cursor);
+    void vRefreshScroll();
+};
+
+namespace plotkit {
+/// Nearest whole number, halves away from zero.
+int nearest(double v);
+} // namespace plotkit
