@@ -6,6 +6,8 @@
 
 #include <batchcall/CapSample.h>
 
+#include <ruvex/Ruvex.h>
+#include <scfserver/Scfserver.h>
 #include <testkit/ToolRunner.h>
 
 #include <cstdlib>
@@ -36,6 +38,9 @@ protected:
             previousTz = tz;
         ::setenv("TZ", "UTC", 1);
         ::tzset();
+        // As the program does at start-up.
+        scfserver::registerClassObject();
+        ruvex::registerClassObject();
         c = context();
         ASSERT_EQ(c->manager->Init("fakeplug.so"), 1);
         ZQCapFileInfo h = rawHeader();
