@@ -278,6 +278,33 @@ TEST_F(AbifExportTest, BiopythonReadsSequenceNameDataAndRunStart)
     EXPECT_NE(logXml().find(abd.string()), std::string::npos);
 }
 
+TEST_F(AbifExportTest, TheGoodRegionWindowStaysInsideTheProcessedTrace)
+{
+    if (!fixture::haveBiopython())
+        GTEST_SKIP() << "Biopython (python3-biopython) is not installed";
+    // Good bases within five scans of both ends: the window is the processed trace, not beyond.
+    setTrace(1000, 100, [](int ch, int i) { return 500.0 * ch + i; });
+    setBases("TACGTA", {1001.0f, 1002.0f, 1050.0f, 1060.0f, 1098.0f, 1100.0f});
+    trace->calledBases.goodFirst = 1;
+    trace->calledBases.goodLength = 4;
+    ASSERT_EQ(sample->ExportAbif(*holder, 1, 0), 1);
+    auto f = Biopython(abd);
+    ASSERT_EQ(f.count("seq"), 1u) << f["?"];
+    EXPECT_EQ(f["seq"], "ACGT");
+    EXPECT_EQ(f["ASPt1"], "1000");
+    EXPECT_EQ(f["AEPt1"], "100");
+    EXPECT_EQ(f["B1Pt1"], "1005");
+    EXPECT_EQ(Count(f["DATA9"]), 100u);
+    EXPECT_EQ(f["PLOC1"], "2 50 60 98");
+
+    // An empty good region writes the failed form.
+    trace->calledBases.goodLength = 0;
+    ASSERT_EQ(sample->ExportAbif(*holder, 1, 0), 1);
+    f = Biopython(abd);
+    EXPECT_EQ(f["seq"], "");
+    EXPECT_EQ(f.count("DATA9"), 0u);
+}
+
 TEST_F(AbifExportTest, IoLibAndSeqretReadTheFile)
 {
     if (!haveTool("convert_trace") || !haveTool("extract_seq") || !haveTool("seqret"))
