@@ -16,7 +16,11 @@
 #include <os/ByteOrder.h>
 #include <scanlink/ScanMsg.h>
 
+#include <os/Root.h>
+
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -75,7 +79,36 @@ bool ZQScan::InitScan()
     } catch (const std::bad_alloc&) {
         return false;
     }
+    if (!CheckEscConfig())
+        return false;
     Trace("Init().\n");
+    return true;
+}
+
+bool ZQScan::CheckEscConfig()
+{
+    char path[260] = {};
+    if (!GetEscConfigPath(path, sizeof path)) {
+        TraceText("Unable to access ESC-related registry info.\n");
+        return false;
+    }
+    std::ifstream list(os::hostPath(path));
+    if (!list) {
+        TraceText("%s not found\n", path);
+        return false;
+    }
+    // Every file the list names must be there before the instrument may need it.
+    std::string line;
+    while (std::getline(list, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
+        if (!std::isalpha(first) && first != '.')
+            continue;
+        std::string source, target;
+        if (!ParseConfigLine(line.c_str(), source, target))
+            return false;
+    }
     return true;
 }
 

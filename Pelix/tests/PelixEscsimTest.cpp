@@ -54,6 +54,7 @@ private:
 TEST(PelixWithInstrument, ConsoleFindsTheScannerRunsTheTasksAndQuits)
 {
     testkit::TempRoot root;
+    EXPECT_EQ(testkit::runTool(std::string("\"") + ESCSIM_PATH + "\" --setup > /dev/null", nullptr), 0);
     Escsim instrument;
     std::string out;
     std::string pelix = (fs::path(CORVEX_BINARY_DIR) / "pelix").string();
@@ -70,8 +71,9 @@ TEST(PelixWithInstrument, ConsoleFindsTheScannerRunsTheTasksAndQuits)
 namespace {
 
 /// One run of pelix -debug against escsim on a scaled clock: the console gets `steps` ("wait:TEXT"
-/// waits for TEXT in pelix's output, any other step is a console line); at the end the host status
-/// record is read by an independent reader. The output is pelix's, then "====", then the reader's.
+/// waits for TEXT in pelix's output, "sh:COMMAND" runs a shell command in the root folder, any
+/// other step is a console line); at the end the host status record is read by an independent
+/// reader. The output is the commands', then pelix's, then "====", then the reader's.
 std::string runScenario(const std::string& faults, const std::vector<std::string>& steps)
 {
     std::string script = "set -u\ncd \"$CORVEX_ROOT\"\nexport CORVEX_TIME_SCALE=0.05\n";
@@ -86,6 +88,8 @@ std::string runScenario(const std::string& faults, const std::vector<std::string
     for (const std::string& step : steps) {
         if (step.rfind("wait:", 0) == 0)
             script += "wait_for '" + step.substr(5) + "'\n";
+        else if (step.rfind("sh:", 0) == 0)
+            script += step.substr(3) + "\n";
         else
             script += "echo '" + step + "' >&3\n";
     }
@@ -154,4 +158,58 @@ TEST(PelixWithInstrument, AnEphvErrorReachesTheRecordAndTheInstrumentLine)
     EXPECT_EQ(field(out, "error_code"), "0x21");
     EXPECT_EQ(field(out, "last_state"), "48");
     EXPECT_EQ(field(out, "ephv_error"), "0x21") << "the error word in the machine's order";
+}
+
+TEST(PelixWithInstrument, ALostAnswerDuringAScanIsSentAgain)
+{
+    testkit::TempRoot root;
+    std::string out =
+        runScenario("--fault drop=17x1@scan", {"wait:Complete \"init\".", ".startscan", "wait:Scanning ...",
+                                               ".hv 5000", "wait:\"hv 5000\" completed."});
+    expectInOrder(
+        out, {"Scanning ...", "Ack not recv before time out.  Retry 1 time(s)...", "\"hv 5000\" completed."});
+}
+
+TEST(PelixWithInstrument, EveryAnswerLostAbortsTheRequestAfterThreeResends)
+{
+    testkit::TempRoot root;
+    std::string out = runScenario("--fault drop=17xall@scan",
+                                  {"wait:Complete \"init\".", ".startscan", "wait:Scanning ...", ".hv 5000",
+                                   "wait:Failed recv ack 3 times.  Abort current req!"});
+    expectInOrder(out, {"Retry 1 time(s)...", "Retry 2 time(s)...", "Retry 3 time(s)...",
+                        "Failed recv ack 3 times.  Abort current req!"});
+}
+
+TEST(PelixWithInstrument, ARefusedStartNamesTheNodeThatFailedItsSelfTest)
+{
+    testkit::TempRoot root;
+    std::string out = runScenario("--fault start-status=25", {"wait:Complete \"init\".", ".startscan",
+                                                              "wait:Ephv Self-Test Failed ..."});
+    expectInOrder(out, {"Scanning ...", "Fail Start Scanning ...", "Ephv Self-Test Failed ..."});
+}
+
+TEST(PelixWithInstrument, AStopAnswerWritesTheCapillaryTemplate)
+{
+    testkit::TempRoot root;
+    const std::string file = "\"install/Instrument Control/CapLocTemplate.txt\"";
+    std::string out = runScenario(
+        "", {"wait:Complete \"init\".",
+             "sh:cp " + file + " template.orig; for i in $(seq 192); do echo 0; done > " + file,
+             ".DACPARM ESD, CURON, CHAN 4", "wait:Complete \"DACPARM ESD, CURON, CHAN 4\".", ".startscan",
+             "wait:Scanning ...", ".stopscan", "wait:Template Updated Successfully!",
+             "sh:wc -l < " + file + "; cmp " + file + " template.orig && echo TEMPLATE SAME"});
+    EXPECT_EQ(out.find("Fail creating template."), std::string::npos) << out;
+    EXPECT_NE(out.find("192\nTEMPLATE SAME\n"), std::string::npos)
+        << "the instrument's centres, one per line\n"
+        << out;
+}
+
+TEST(PelixWithInstrument, AStartWithoutCapillariesCannotMakeATemplate)
+{
+    testkit::TempRoot root;
+    std::string out =
+        runScenario("--fault fail-detect", {"wait:Complete \"init\".", ".DACPARM ESD, CURON, CHAN 4",
+                                            "wait:Complete \"DACPARM ESD, CURON, CHAN 4\".", ".startscan",
+                                            "wait:Fail creating template."});
+    EXPECT_EQ(out.find("Template Updated Successfully!"), std::string::npos) << out;
 }

@@ -23,6 +23,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+/// Waits are on the test's clock, a thousand times faster than real time: this is 20 s of real
+/// time for an answer, however loaded the machine.
+constexpr long kWaitMs = 20'000'000;
+
 /// The scan task alone: the SCL task's and MultiCast's queues exist (the SCL task's are read
 /// here) but no thread serves them.
 class ScanTask : public ::testing::Test {
@@ -70,7 +74,7 @@ protected:
     QMSG awaitControl(MSGID id)
     {
         QMSG msg;
-        while (Tasks().scl.Queue()->Dequeue(msg, 20000)) {
+        while (Tasks().scl.Queue()->Dequeue(msg, kWaitMs)) {
             if (msg.id == id)
                 return msg;
             if (msg.id == kMsgResponse)
@@ -88,9 +92,11 @@ protected:
     std::string out;
 };
 
+/// The message's packet, owned here; a zeroed one when a wait failed (the failure is reported).
 std::unique_ptr<IRSP_TYPE> packetOf(QMSG& msg)
 {
-    return std::unique_ptr<IRSP_TYPE>(reinterpret_cast<IRSP_TYPE*>(msg.param[0]));
+    std::unique_ptr<IRSP_TYPE> packet(reinterpret_cast<IRSP_TYPE*>(msg.param[0]));
+    return packet ? std::move(packet) : std::unique_ptr<IRSP_TYPE>(NewPacket());
 }
 
 } // namespace
@@ -104,13 +110,12 @@ TEST_F(ScanTask, CheckFindsTheInstrumentUpAndTheFirstCommandBringsAnInquiry)
     request(kMsgNodeStatusAll);
     QMSG answer = awaitControl(kMsgResponse);
     auto packet = packetOf(answer);
-    ASSERT_TRUE(packet);
     EXPECT_EQ(PacketWord(*packet, kPacketKind), kMsgNodeStatusAll);
 
     // The first inquiry-worthy command asks the SCL task for an inquiry first.
     request(kMsgStopScan);
     QMSG inquiry;
-    ASSERT_TRUE(Tasks().scl.RequestQueue()->Dequeue(inquiry, 20000));
+    ASSERT_TRUE(Tasks().scl.RequestQueue()->Dequeue(inquiry, kWaitMs));
     EXPECT_EQ(inquiry.id, kMsgInquiry);
     FreeScanMsgRecord(inquiry);
     QMSG stopped = awaitControl(kMsgResponse);
@@ -134,7 +139,7 @@ TEST_F(ScanTask, BootMonitorGetsItsFirmwareAndTheInstrumentComesUp)
     awaitControl(kMsgInstrumentRebooting);
     awaitControl(kMsgInstrumentReady);
     QMSG inquiry;
-    ASSERT_TRUE(Tasks().scl.RequestQueue()->Dequeue(inquiry, 20000));
+    ASSERT_TRUE(Tasks().scl.RequestQueue()->Dequeue(inquiry, kWaitMs));
     EXPECT_EQ(inquiry.id, kMsgInquiry);
     FreeScanMsgRecord(inquiry);
     request(kMsgNodeStatusAll);

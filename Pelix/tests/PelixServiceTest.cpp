@@ -6,6 +6,9 @@
 
 #include <os/ByteOrder.h>
 #include <os/NamedObjects.h>
+#include <os/Registry.h>
+#include <os/Regstore.h>
+#include <os/Root.h>
 #include <scanlink/ScanlinkClient.h>
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
@@ -45,6 +48,11 @@ public:
         m_savedStdin = ::dup(STDIN_FILENO);
         ::dup2(m_input[0], STDIN_FILENO);
         SetScannerProbe(scannerFound, nullptr);
+        // The scan task starts only with the instrument's configuration list in place.
+        const std::string key = std::string(kRegstoreRoot) + "\\Corvex";
+        os::Registry::setString(key, "FirmwarePath", os::rootDir().string());
+        os::Registry::setString(key, "ConfigFile", "ESConfig.txt");
+        testkit::writeFile(os::rootDir() / "ESConfig.txt", "");
         m_thread = std::thread([] { Root(0, nullptr, 1); });
     }
     ~ConsoleRun() { finish(); }

@@ -94,8 +94,9 @@ TEST(PelixTask, AThreadThatWillNotEndIsLeftDetachedAfterTheStopWait)
     task.Post(7);
     task.entered.get_future().wait();
     auto stopped = std::async(std::launch::async, [] { task.Stop(); });
-    std::this_thread::sleep_for(20ms);
-    manual.advance(std::chrono::milliseconds(kTaskStopWaitMs));
+    // Advancing before Stop waits would leave it waiting for ever on the still clock.
+    while (stopped.wait_for(1ms) != std::future_status::ready)
+        manual.advance(std::chrono::milliseconds(kTaskStopWaitMs));
     stopped.get();
     EXPECT_FALSE(task.Running());
     task.release = true;

@@ -111,6 +111,7 @@ struct Plugin {
 };
 
 struct Called {
+    double stageMs[6] = {0, 0, 0, 0, 0, 0};
     std::string calls;
     int firstGood = 0, lastGood = -1;
     float quality = 0;
@@ -143,8 +144,12 @@ Called callOne(const Plugin& pl, const qksynth::SynthTrace& t)
     pl.SetApproxiamtePeakWidth(0, -1);
     pl.SetSpecSepMatrix(0, matrix);
     bool ok = true;
-    for (short p = 0; p <= 5 && ok; ++p)
+    for (short p = 0; p <= 5 && ok; ++p) {
+        const auto t0 = std::chrono::steady_clock::now();
         ok = pl.ExecuteProcedure(0, p, 0) != 0;
+        out.stageMs[p] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
     if (ok) {
         int num = 0, first = 0, last = 0;
         const callplug::CalledBaseRecord* r = pl.ReportSequence(0, &num, &first, &last, &out.quality);
@@ -224,6 +229,8 @@ int main(int argc, char** argv)
                     best,
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             }
+            for (double ms : c.stageMs)
+                res << ms << ' ';
             res << best << ' ' << c.firstGood << ' ' << c.lastGood << ' ' << c.quality << ' '
                 << (c.calls.empty() ? "-" : c.calls) << '\n';
         }
@@ -239,6 +246,7 @@ int main(int argc, char** argv)
     }
     std::vector<Tally> mine(3);
     double oursMs = 0;
+    double stageMs[6] = {0, 0, 0, 0, 0, 0};
     {
         std::ifstream res(dir / "ours.txt");
         for (int i = 0; i < total; ++i) {
@@ -246,6 +254,11 @@ int main(int argc, char** argv)
             float q = 0;
             int first = 0, last = -1;
             std::string calls;
+            for (double& st : stageMs) {
+                double v = 0;
+                res >> v;
+                st += v;
+            }
             res >> ms >> first >> last >> q >> calls;
             if (calls == "-")
                 calls.clear();
@@ -257,7 +270,7 @@ int main(int argc, char** argv)
 
     // The peer: the ideal separated channels with a plain peak picker's calls, one SCF file a read.
     scfserver::registerClassObject();
-    const benchpeer::PickRule rule{0.0, 0.2, 60};
+    const benchpeer::PickRule rule{200.0, 0.2, 60};
     std::vector<std::string> files;
     std::vector<Tally> picker(3), peer(3);
     for (int i = 0; i < total; ++i) {
@@ -308,6 +321,10 @@ int main(int argc, char** argv)
         std::printf("%-7s %-6s whole read: %s\n", "picker", name, perThousand(picker[k].all).c_str());
     }
     const double oursPer = oursMs / total;
+    std::printf("callplug time per procedure (mean ms per trace, last run): baseline %.1f, separation %.1f, "
+                "normalisation %.1f, band filter %.1f, mobility %.1f, calling %.1f\n",
+                stageMs[0] / total, stageMs[1] / total, stageMs[2] / total, stageMs[3] / total,
+                stageMs[4] / total, stageMs[5] / total);
     std::printf(
         "callplug: %.1f ms per trace (best of 3, wall clock, from raw counts: baseline, spectral "
         "separation, normalisation, band filter, mobility, calling), %.2f traces/s per core, peak RSS "

@@ -23,8 +23,11 @@ public:
     ZQScan();
     ~ZQScan() override;
 
-    /// Resets to instrument down and makes the queue (ScsiTimeOut + 3 entries); false on failure.
+    /// Resets to instrument down, makes the queue (ScsiTimeOut + 3 entries) and checks the
+    /// instrument's configuration list; false on failure.
     virtual bool InitScan();
+    /// Whether the configuration list can be read and every file it names is there.
+    static bool CheckEscConfig();
     void Release() override;
 
     /// Posts a request under its own id; on success the task owns the record, on failure the caller.

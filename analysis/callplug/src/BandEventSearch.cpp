@@ -51,7 +51,9 @@ bool ZQCapSequen::findNextEvent(int* pos, ZQBandEvent& E, int dir) const
         }
         if (p < S0 || p > S1)
             continue;
-        while (p >= S0 && p <= S1 && !t.scanIsMaximum(p))
+        // A maximum among samples at or below 0 is no band's peak: the event found from it would be
+        // the one after it, which searching backwards lies behind the start.
+        while (p >= S0 && p <= S1 && !(t.scanIsMaximum(p) && t[p] > 0))
             p += dir;
         if (p < S0 || p > S1)
             continue;

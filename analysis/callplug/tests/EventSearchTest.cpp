@@ -178,3 +178,24 @@ TEST(ZQMobilShift, FitMatchesNumpyOnSyntheticBands)
 }
 
 } // namespace
+
+namespace {
+
+// A wiggle below 0 holds strict maxima that belong to no band: a backward search that stopped on
+// one would hand back the band after it, behind where it started.
+TEST(BandEventSearch, BackwardSearchSkipsMaximaBelowZero)
+{
+    Data d(1, 80);
+    d.band(0, 20, 10);
+    const double wiggle[] = {-3, -1, -2, -4, -2.5, -3};
+    for (int k = 0; k < 6; ++k)
+        d.channels[0][static_cast<std::size_t>(40 + k)] = wiggle[k];
+    d.band(0, 50, 9); // 48..52
+    ZQCapSequen well(1, 80, d.pointers.data(), 1.0);
+    ZQBandEvent e;
+    int pos[4] = {47, 47, 47, 47};
+    ASSERT_TRUE(well.findNextEvent(pos, e, -1));
+    EXPECT_EQ(e.getLastPeakLocatn(), 20);
+}
+
+} // namespace

@@ -225,6 +225,31 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     }
 }
 
+bool WritePrivateProfileSection(const char* section, const char* lines, const char* file)
+{
+    if (!file || !*file || !section || hasLineBreak(section))
+        return false;
+    std::vector<std::string> list;
+    for (const char* p = lines; p && *p; p += std::strlen(p) + 1) {
+        if (hasLineBreak(p))
+            return false;
+        list.emplace_back(p);
+    }
+    std::lock_guard<std::mutex> lock(g_writeMutex);
+    try {
+        fs::path path = resolve(file);
+        const os::LockFile fileLock = lockProfile(path);
+        std::string text;
+        if (readText(path, text) == ReadResult::Error)
+            return false;
+        ProfileFile ini = ProfileFile::parse(text);
+        ini.replaceSection(section, list);
+        return os::replaceFile(path, ini.text());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::uint32_t GetPrivateProfileSectionNames(char* buf, std::uint32_t size, const char* file)
 {
     std::optional<ProfileFile> ini = load(file);

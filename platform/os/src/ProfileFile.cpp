@@ -216,4 +216,28 @@ bool ProfileFile::removeSection(std::string_view section)
     return true;
 }
 
+void ProfileFile::replaceSection(std::string_view section, const std::vector<std::string>& lines)
+{
+    auto [first, last] = body(section);
+    if (first == npos) {
+        m_finalNewline = true;
+        m_lines.push_back(classify(newLine("[" + std::string(section) + "]")));
+        for (const std::string& l : lines)
+            m_lines.push_back(classify(newLine(l)));
+        return;
+    }
+    // Blank lines that end the old body stay, so the next section keeps its distance.
+    std::size_t keepFrom = last;
+    while (keepFrom > first && m_lines[keepFrom - 1].kind == Kind::Blank)
+        --keepFrom;
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(first),
+                  m_lines.begin() + static_cast<std::ptrdiff_t>(keepFrom));
+    std::vector<Line> fresh;
+    for (const std::string& l : lines)
+        fresh.push_back(classify(newLine(l)));
+    if (first == m_lines.size() && !fresh.empty())
+        m_finalNewline = true;
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(), fresh.end());
+}
+
 } // namespace os::detail

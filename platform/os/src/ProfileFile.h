@@ -35,6 +35,9 @@ public:
     bool removeKey(std::string_view section, std::string_view key);
     /// Removes a section with all its lines; false when there was none.
     bool removeSection(std::string_view section);
+    /// Replaces the lines of a section's body by `lines` (as written), creating the section at the
+    /// end of the file when missing.
+    void replaceSection(std::string_view section, const std::vector<std::string>& lines);
 
 private:
     enum class Kind { Blank, Comment, Section, Entry };

@@ -205,6 +205,24 @@ TEST_F(Profile, WritesChangeOnlyTheirLinesAndKeepTheRest)
     EXPECT_EQ(get("Run", "Voltage"), "shadowed"); // the second [run] is now the first
 }
 
+TEST_F(Profile, SectionsAreReplacedWhole)
+{
+    const char* f = m_file.c_str();
+    // The body goes, blank lines before the next section stay, other sections are untouched.
+    EXPECT_TRUE(WritePrivateProfileSection("other", "B=1|2\0A=0| \0", f));
+    EXPECT_NE(testkit::readFile(m_file).find("Word=none\r\n\r\n[Other]\r\nB=1|2\r\nA=0| \r\n[run]\r\n"),
+              std::string::npos);
+    char buf[64];
+    const std::uint32_t n = GetPrivateProfileSection("Other", buf, sizeof buf, f);
+    EXPECT_EQ(list(buf, n), "B=1|2|A=0||");
+    EXPECT_TRUE(WritePrivateProfileSection("Other", nullptr, f)); // an empty section
+    EXPECT_EQ(GetPrivateProfileSection("Other", buf, sizeof buf, f), 0u);
+    EXPECT_TRUE(WritePrivateProfileSection("Fresh", "k=v\0", f)); // created at the end
+    EXPECT_EQ(get("Fresh", "k"), "v");
+    EXPECT_FALSE(WritePrivateProfileSection("Fresh", "k=v\r\n[Evil]\0", f));
+    EXPECT_EQ(get("Fresh", "k"), "v");
+}
+
 TEST_F(Profile, NewFilesAndUnixLineEnds)
 {
     std::string fresh = (m_root / "fresh.ini").string();

@@ -45,8 +45,10 @@ HostWatch::Outcome HostWatch::Take(const HOST_STATUS& host)
         m_print("instrument: " + instrument);
     if (line != m_hostLine && !line.empty())
         m_print("host: " + line);
-    m_instrumentLine = instrument;
     bool newHostLine = line != m_hostLine;
+    if (newHostLine || instrument != m_instrumentLine)
+        m_lastChange = os::clock().now();
+    m_instrumentLine = instrument;
     m_hostLine = line;
     m_instrumentState = wordAt(host, kHostInstrumentState);
     std::uint32_t code = wordAt(host, kHostStateCode);

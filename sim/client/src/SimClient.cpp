@@ -24,6 +24,8 @@ constexpr MSGID kHello = 52;
 constexpr MSGID kSclLine = 25;
 constexpr auto kPoll = std::chrono::milliseconds(50);
 constexpr long kReplyWaitMs = 5000;
+// The instrument's own start-up scripts print a line at least every few seconds while they run.
+constexpr auto kSettled = std::chrono::seconds(5);
 
 bool send(ScanlinkClient& pipe, const SCAN_MSG& request)
 {
@@ -155,7 +157,7 @@ int RunSimClient(const SimClientOptions& options)
                 return 0;
             if (outcome == HostWatch::Outcome::Failed)
                 return 1;
-            if ((!sent && watch.InstrumentUp()) || watch.ResendDue()) {
+            if ((!sent && watch.InstrumentUp() && watch.Settled(kSettled)) || watch.ResendDue()) {
                 if (!send(pipe, SCAN_MSG(kSclLine, options.name.c_str()))) {
                     std::fprintf(stderr, "simclient: the script's name was refused\n");
                     return 1;

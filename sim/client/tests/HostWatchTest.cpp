@@ -63,6 +63,22 @@ TEST(HostWatch, FollowsARunFromTheInstrumentComingUpToTheFilesClosing)
                                                  "instrument: Instrument Up ...", "host: Host Idle ..."}));
 }
 
+TEST(HostWatch, SettlesWhenNoLineHasChangedForAWhile)
+{
+    os::ManualClock clock;
+    os::setClock(&clock);
+    HostWatch watch([](const std::string&) {});
+    watch.Take(record("Instrument Up ...", "Executing \"TMPR 40\".", 0, 61));
+    clock.advance(std::chrono::seconds(4));
+    watch.Take(record("Instrument Up ...", "Complete \"init\".", 0, 61));
+    clock.advance(std::chrono::seconds(4));
+    watch.Take(record("Instrument Up ...", "Complete \"init\".", 0, 61));
+    EXPECT_FALSE(watch.Settled(std::chrono::seconds(5)));
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(watch.Settled(std::chrono::seconds(5)));
+    os::setClock(nullptr);
+}
+
 TEST(HostWatch, FailuresEndTheRun)
 {
     struct Case {

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 # check_run.py -- an independent check of a simulated run's sample files, read with struct:
-#   check_run.py RUN TRUTH LINES
+#   check_run.py RUN TRUTH LINES [MIN_R]
 # Every one of the 96 files A01..H12 is there, no trailer "~.t" is left, each file's header counts
 # LINES lines and its checksum (the XOR of all words before the last) holds, and each file's four
-# channels correlate at 0.99 or better with the truth's channel heights of exactly one capillary,
-# every capillary matched once. Prints one line per failure and "ok" at the end; exits 1 on failure.
+# channels correlate at MIN_R (default 0.99) or better with the truth's channel heights of one
+# capillary, every capillary matched once. The run starts some lines into the reads (the strokes that
+# located the capillaries); that offset is found once, from the first file, and holds for all.
+# Prints the correlations and one line per failure, "ok" at the end; exits 1 on failure.
 import math
 import os
 import struct
 import sys
 
 run, truth, lines = sys.argv[1], sys.argv[2], int(sys.argv[3])
+min_r = float(sys.argv[4]) if len(sys.argv) > 4 else 0.99
+max_offset = 200
 failures = []
 
 
@@ -26,12 +30,12 @@ def pearson(a, b):
 
 heights = []
 for cap in range(1, 97):
-    rows = [list(map(float, l.split()[1:5])) for l in open(os.path.join(truth, "heights", "cap%02d.txt" % cap))]
-    heights.append([[r[c] for r in rows[:lines]] for c in range(4)])
+    rows = [l.split()[1:5] for l in open(os.path.join(truth, "heights", "cap%02d.txt" % cap))]
+    heights.append([[float(r[c]) for r in rows[:lines + max_offset]] for c in range(4)])
 
 if os.path.exists(os.path.join(run, "~.t")):
     failures.append("the trailer ~.t is still there")
-matched = {}
+files = {}
 for row in "ABCDEFGH":
     for col in range(1, 13):
         name = "%s%02d.rsd" % (row, col)
@@ -40,29 +44,46 @@ for row in "ABCDEFGH":
             failures.append(name + ": missing")
             continue
         data = open(path, "rb").read()
-        header = data[-632:]
-        counted = struct.unpack_from("<i", header, 616)[0]
+        counted = struct.unpack_from("<i", data[-632:], 616)[0]
         if counted != lines:
             failures.append("%s: %d lines, not %d" % (name, counted, lines))
+            continue
         words = struct.unpack("<%dI" % (len(data) // 4), data)
         x = 0
         for w in words[:-1]:
             x ^= w
         if x != words[-1]:
             failures.append(name + ": bad checksum")
-        values = struct.unpack_from("<%dI" % (5 * counted), data, 0)
-        channels = [[values[5 * i + 1 + c] for i in range(counted)] for c in range(4)]
-        best, best_r = None, -1.0
-        for cap in range(96):
-            r = min(pearson(channels[c], heights[cap][c][:counted]) for c in range(4))
-            if r > best_r:
-                best, best_r = cap, r
-        if best_r < 0.99:
-            failures.append("%s: best correlation %.4f (capillary %d)" % (name, best_r, best + 1))
-        elif best in matched:
-            failures.append("%s: capillary %d again (also %s)" % (name, best + 1, matched[best]))
-        else:
-            matched[best] = name
+        values = struct.unpack_from("<%dI" % (5 * lines), data, 0)
+        files[name] = [[values[5 * i + 1 + c] for i in range(lines)] for c in range(4)]
+
+offset = None
+if files:
+    first = next(iter(files.values()))
+    best = (-2.0, 0)
+    for cap in range(96):
+        for off in range(max_offset + 1):
+            r = sum(pearson(first[c], heights[cap][c][off:off + lines]) for c in range(4))
+            if r > best[0]:
+                best = (r, off)
+    offset = best[1]
+    print("the run starts %d lines into the reads" % offset)
+
+matched = {}
+worst = [1.0] * 4
+for name, channels in files.items():
+    scores = []
+    for cap in range(96):
+        r = [pearson(channels[c], heights[cap][c][offset:offset + lines]) for c in range(4)]
+        scores.append((sum(r), cap, r))
+    _, cap, r = max(scores)
+    worst = [min(w, v) for w, v in zip(worst, r)]
+    if min(r) < min_r:
+        failures.append("%s: capillary %d, correlations %s" % (name, cap + 1, " ".join("%.4f" % v for v in r)))
+    if cap in matched:
+        failures.append("%s: capillary %d again (also %s)" % (name, cap + 1, matched[cap]))
+    matched[cap] = name
+print("lowest correlation per channel: " + " ".join("%.4f" % w for w in worst))
 for f in failures:
     print(f)
 print("ok" if not failures else "%d failures" % len(failures))

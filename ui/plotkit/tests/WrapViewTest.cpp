@@ -88,6 +88,26 @@ TEST_F(WrapView, ZoomInOnePanelWrapsTheWholeRangeAroundIt)
     EXPECT_FALSE(view->IsScrollBarShown(SB_HORZ));
 }
 
+TEST_F(WrapView, DraggingAZoomInAPanelMakesItShowTheDraggedSpan)
+{
+    ZQWrapView* view = show(3, wxSize(500, 450));
+    ZQWrapPannelCoordView* panel = view->pGetPannel(1);
+    panel->vSetZoomMode();
+    pump();
+    CDC* dc = panel->pPreparedDC();
+    const CPoint from = panel->toDevice(*dc, CDblPt(120, 25));
+    const CPoint to = panel->toDevice(*dc, CDblPt(140, 5));
+    drag(panel, wxPoint(from.x, from.y), wxPoint(to.x, to.y));
+    const CDblRange x = view->GetDocument()->GetXRange();
+    // Whole pixels: the dragged ends are within a pixel's worth of data (100 / plot width).
+    EXPECT_NEAR(x.dGetMin(), 100, 1.5);
+    EXPECT_NEAR(x.dGetMax(), 160, 1.5);
+    EXPECT_NEAR(view->sliceOf(1, x).dGetMin(), 120, 0.5);
+    EXPECT_NEAR(view->sliceOf(1, x).dGetMax(), 140, 0.5);
+    EXPECT_TRUE(view->IsScrollBarShown(SB_HORZ));
+    EXPECT_FALSE(panel->IsScrollBarShown(SB_HORZ));
+}
+
 TEST_F(WrapView, PanelsShareTheHeightBelowTheReadoutAndZoomOutTogglesEachPanel)
 {
     ZQWrapView* view = show(4, wxSize(500, 500));
@@ -108,6 +128,14 @@ TEST_F(WrapView, PanelsShareTheHeightBelowTheReadoutAndZoomOutTogglesEachPanel)
     wxUpdateUIEvent check(ID_VIEW_ZOOMOUT);
     view->GetEventHandler()->ProcessEvent(check);
     EXPECT_TRUE(check.GetChecked());
+
+    // The frame helpers for derived views: inset by the pane frame, edges in blue.
+    EXPECT_EQ(ZQWrapView::OnNcCalcSize(CRect(0, 0, 100, 50)), CRect(4, 4, 96, 46));
+    CRecordingDC frameDc;
+    ZQWrapView::OnNcPaint(frameDc, CRect(0, 0, 100, 50));
+    ASSERT_EQ(frameDc.records().size(), 4u);
+    EXPECT_EQ(frameDc.records()[0], "fill 0,0,100,4 #0000ff");
+    EXPECT_EQ(frameDc.records()[3], "fill 96,0,100,50 #0000ff");
 }
 
 namespace {

@@ -22,6 +22,10 @@ unsigned GetPrivateProfileInt(const char* section, const char* key, int defaultV
 /// Sets `key` in `section` to `value`, creating section, key and file as needed. A null key deletes
 /// the section; a null value deletes the key. False when the file cannot be read or written.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
+/// Replaces the lines of `section` by `lines` ("key=value" strings, each NUL-ended, one more NUL at
+/// the end; null for none), in one atomic replacement of the file; creates the section when
+/// missing. False when a line holds a line break or the file cannot be read or written.
+bool WritePrivateProfileSection(const char* section, const char* lines, const char* file);
 /// The section names, each NUL-ended, with one more NUL at the end; truncation as for lists above.
 std::uint32_t GetPrivateProfileSectionNames(char* buf, std::uint32_t size, const char* file);
 /// The section's lines "key=value" (and other non-comment lines as they stand), each NUL-ended, with

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <hoststate/ZQStatus.h>
+#include <os/Clock.h>
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,10 @@ public:
     /// Takes the latest record.
     Outcome Take(const HOST_STATUS& host);
     bool InstrumentUp() const { return m_instrumentState == 61; }
+    /// True when no line has changed for `quiet` of os::clock(): the scripts the service runs by
+    /// itself when the instrument comes up have ended, so a script sent now is not refused as
+    /// nested (a refusal line can be overwritten before a poll sees it).
+    bool Settled(os::Clock::duration quiet) const { return os::clock().now() - m_lastChange >= quiet; }
     /// Marks that the script's name has just been sent; a refusal seen after it asks for a resend.
     void Sent();
     /// True when a sent script was refused as nested and the script that was open has ended since.
@@ -35,6 +40,7 @@ private:
     std::string m_instrumentLine;
     std::string m_hostLine;
     std::uint32_t m_instrumentState = 0;
+    os::Clock::time_point m_lastChange = os::clock().now();
     std::uint32_t m_stateCode = 0;
     std::uint32_t m_refusedCode = 0;
     bool m_sent = false;

@@ -97,6 +97,8 @@ protected:
     void DPtoLP(CPoint& point, CDC& dc) const;
     /// The left-button-down step: mode cursor, the mode's button down, the cursor step.
     void duringZoomIn(UINT flags, CPoint point);
+    /// A button released: the mode's button up, the cursor step, the mouse freed.
+    void vButtonUp(UINT flags, CPoint point, bool right);
     /// The cursor follows the mouse and the readout takes its points.
     void vCursorStep(CDC& dc, UINT flags, CPoint point);
     CDblRange m_fullX;
@@ -130,4 +132,18 @@ private:
 namespace plotkit {
 /// Nearest whole number, halves away from zero.
 int nearest(double v);
+
+/// Where each kind of scroll request puts the thumb of a plot's scroll bar.
+struct ScrollTargets {
+    int lineLeft;
+    int lineRight;
+    int pageLeft;
+    int pageRight;
+};
+/// The new thumb position for request `code`: the targets for lines and pages, the thumb's value
+/// for thumb requests, `low` for the far left, `position` for anything else; never below `low`.
+int scrollTarget(UINT code, UINT thumb, int position, int low, const ScrollTargets& targets);
+/// Moves `shown` (keeping its span) to thumb position `next` of a bar of `high` units over `full`;
+/// past `last` the range stays and the thumb stops at `stop`. Returns the thumb position.
+int scrollRange(int next, int last, int stop, int high, const CDblRange& full, CDblRange& shown);
 } // namespace plotkit

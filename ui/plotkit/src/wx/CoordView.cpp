@@ -23,6 +23,46 @@ int nearest(double v)
     return static_cast<int>(std::lround(v));
 }
 
+int scrollTarget(UINT code, UINT thumb, int position, int low, const ScrollTargets& targets)
+{
+    int next = position;
+    switch (code) {
+    case SB_LINELEFT:
+        next = targets.lineLeft;
+        break;
+    case SB_LINERIGHT:
+        next = targets.lineRight;
+        break;
+    case SB_PAGELEFT:
+        next = targets.pageLeft;
+        break;
+    case SB_PAGERIGHT:
+        next = targets.pageRight;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        next = int(thumb);
+        break;
+    case SB_LEFT:
+        // To the far left: the start of the full range.
+        next = low;
+        break;
+    default:
+        break;
+    }
+    return std::max(next, low);
+}
+
+int scrollRange(int next, int last, int stop, int high, const CDblRange& full, CDblRange& shown)
+{
+    if (next > last)
+        return stop;
+    const double span = shown.dGetMax() - shown.dGetMin();
+    const double start = full.dGetMin() + double(next) / high * (full.dGetMax() - full.dGetMin());
+    shown = CDblRange(start, start + span);
+    return next;
+}
+
 } // namespace plotkit
 
 using plotkit::nearest;
@@ -295,41 +335,13 @@ void C2DCoordView::OnHScroll(UINT code, UINT pos, wxScrollBar*)
     const double ratio = span / full;
     const CDblRange y = doc->GetYRange();
     doc->vPopAxes();
-    int next = position;
-    switch (code) {
-    case SB_LINELEFT:
-        next = std::min(position, high - kVisibleUnits) - 1;
-        break;
-    case SB_LINERIGHT:
-        next = position + 1;
-        break;
-    case SB_PAGELEFT:
-        next = position - nearest(high * ratio);
-        break;
-    case SB_PAGERIGHT:
-        next = position + nearest((high - kVisibleUnits) * ratio);
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        next = int(pos);
-        break;
-    case SB_LEFT:
-        // To the far left: the start of the full range.
-        next = low;
-        break;
-    default:
-        break;
-    }
-    next = std::max(next, low);
+    const int next = plotkit::scrollTarget(code, pos, position, low,
+                                           {std::min(position, high - kVisibleUnits) - 1, position + 1,
+                                            position - nearest(high * ratio),
+                                            position + nearest((high - kVisibleUnits) * ratio)});
     CDblRange x = m_currentX;
-    int thumb = next;
-    if (next > high - kVisibleUnits) {
-        thumb = high;
-    } else {
-        const double start = m_fullX.dGetMin() + double(next) / high * full;
-        x = CDblRange(start, start + span);
-        m_currentX = x;
-    }
+    const int thumb = plotkit::scrollRange(next, high - kVisibleUnits, high, high, m_fullX, x);
+    m_currentX = x;
     doc->vPushAxes(x, y);
     SetScrollPos(SB_HORZ, thumb, TRUE);
 }
@@ -464,12 +476,16 @@ void C2DCoordView::OnLButtonDown(UINT flags, CPoint point)
     duringZoomIn(flags, point);
 }
 
-void C2DCoordView::OnLButtonUp(UINT flags, CPoint point)
+void C2DCoordView::vButtonUp(UINT flags, CPoint point, bool right)
 {
     if (m_mode) {
         SetCursor(m_mode->hGetCursor());
-        if (CDC* dc = pPreparedDC())
-            m_mode->vLButtonUp(*dc, this, flags, point);
+        if (CDC* dc = pPreparedDC()) {
+            if (right)
+                m_mode->OnRButtonUp(*dc, this, flags, point);
+            else
+                m_mode->vLButtonUp(*dc, this, flags, point);
+        }
         ShowBuffer();
         if (CDC* dc = pPreparedDC())
             vCursorStep(*dc, flags, point);
@@ -480,20 +496,14 @@ void C2DCoordView::OnLButtonUp(UINT flags, CPoint point)
     }
 }
 
+void C2DCoordView::OnLButtonUp(UINT flags, CPoint point)
+{
+    vButtonUp(flags, point, false);
+}
+
 void C2DCoordView::OnRButtonUp(UINT flags, CPoint point)
 {
-    if (m_mode) {
-        SetCursor(m_mode->hGetCursor());
-        if (CDC* dc = pPreparedDC())
-            m_mode->OnRButtonUp(*dc, this, flags, point);
-        ShowBuffer();
-        if (CDC* dc = pPreparedDC())
-            vCursorStep(*dc, flags, point);
-    }
-    if (HasMouseCapture()) {
-        ui::ClipCursor(nullptr);
-        ReleaseCapture();
-    }
+    vButtonUp(flags, point, true);
 }
 
 void C2DCoordView::OnMouseMove(UINT flags, CPoint point)

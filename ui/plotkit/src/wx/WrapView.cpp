@@ -4,6 +4,7 @@
 #include "plotkit/Clipboard.h"
 #include "plotkit/DataView.h"
 
+#include <ui/Frame.h>
 #include <ui/Print.h>
 #include <ui/WxDC.h>
 
@@ -43,6 +44,14 @@ ZQWrapView* wrapOf(wxWindow* window)
     return dynamic_cast<ZQWrapView*>(window);
 }
 
+// Clicks in a panel's parts make the wrapped view the active view of its frame.
+void activateWrap(wxWindow* part)
+{
+    ZQWrapView* wrap = wrapOf(part->GetParent());
+    if (CFrameWnd* frame = wrap ? wrap->GetParentFrame() : nullptr)
+        frame->SetActiveView(wrap);
+}
+
 } // namespace
 
 // ---- panels -------------------------------------------------------------------------------------
@@ -78,6 +87,67 @@ void ZQWrapPannelCoordView::vReduce()
 void ZQWrapPannelCoordView::ShowScrollBar(UINT bar, BOOL)
 {
     CView::ShowScrollBar(bar, FALSE);
+}
+
+void ZQWrapPannelCoordView::OnLButtonDown(UINT flags, CPoint point)
+{
+    C2DCoordView::OnLButtonDown(flags, point);
+    activateWrap(this);
+}
+
+void ZQWrapPannelCoordView::OnRButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelCoordView::OnLButtonDblClk(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelCoordView::OnRButtonDblClk(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelXAxisView::OnLButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelXAxisView::OnRButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelYAxisView::OnLButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelYAxisView::OnRButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelYAxisView::OnLButtonDblClk(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelLabelView::OnLButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelLabelView::OnRButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelLabelView::OnLButtonDblClk(UINT, CPoint)
+{
+    activateWrap(this);
 }
 
 void ZQWrapPannelCoordView::OnLButtonUp(UINT flags, CPoint point)
@@ -354,41 +424,15 @@ void ZQWrapView::OnHScroll(UINT code, UINT pos, wxScrollBar*)
     const double ratio = span / full / m_count * 0.2;
     const CDblRange y = doc->GetYRange();
     doc->vPopAxes();
-    int next = position;
-    switch (code) {
-    case SB_LINELEFT:
-        next = position - 1;
-        break;
-    case SB_LINERIGHT:
-        next = position + 1;
-        break;
-    case SB_PAGELEFT:
-        next = position - nearest((high - low) * ratio);
-        break;
-    case SB_PAGERIGHT:
-        next = position + nearest((high - low) * ratio);
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        next = int(pos);
-        break;
-    case SB_LEFT:
-        next = low;
-        break;
-    default:
-        break;
-    }
-    next = std::max(next, low);
+    const int next =
+        plotkit::scrollTarget(code, pos, position, low,
+                              {position - 1, position + 1, position - nearest((high - low) * ratio),
+                               position + nearest((high - low) * ratio)});
+    // The last valid position leaves room for every panel's slice.
     const int last = high - kVisibleUnits * m_count;
     CDblRange x = m_currentX;
-    int thumb = next;
-    if (next > last) {
-        thumb = last;
-    } else {
-        const double start = m_fullX.dGetMin() + double(next) / high * full;
-        x = CDblRange(start, start + span);
-        m_currentX = x;
-    }
+    const int thumb = plotkit::scrollRange(next, last, last, high, m_fullX, x);
+    m_currentX = x;
     doc->vPushAxes(x, y);
     SetScrollPos(SB_HORZ, thumb, TRUE);
 }
@@ -538,4 +582,21 @@ void ZQWrapView::OnViewSelect()
     for (C2DCoordView* plot : m_plots)
         if (!plot->IsInNullMode())
             plot->vSetNullMode();
+}
+
+CRect ZQWrapView::OnNcCalcSize(const CRect& window)
+{
+    CRect inner = window;
+    inner.DeflateRect(C2DGraphView::kFrame, C2DGraphView::kFrame);
+    return inner;
+}
+
+void ZQWrapView::OnNcPaint(CDC& dc, const CRect& w)
+{
+    const int f = C2DGraphView::kFrame;
+    const COLORREF blue = RGB(0, 0, 255);
+    for (const CRect& edge :
+         {CRect(w.left, w.top, w.right, w.top + f), CRect(w.left, w.bottom - f, w.right, w.bottom),
+          CRect(w.left, w.top, w.left + f, w.bottom), CRect(w.right - f, w.top, w.right, w.bottom)})
+        dc.FillSolidRect(&edge, blue);
 }

@@ -1,0 +1,29 @@
+// PelixSclProbe.h -- the SCL task's private steps, reached by the tests.
+#pragma once
+
+#include <pelix/PelixScl.h>
+
+#include <scanlink/ScanMsg.h>
+
+#include <capscan/Irsp.h>
+
+class PelixSclProbe {
+public:
+    static int poll(PelixScl& scl) { return scl.pollInstrument(); }
+    static void setState(PelixScl& scl, int state) { scl.m_state = state; }
+    static int currentNode(const PelixScl& scl) { return scl.m_currentNode; }
+    static void setCurrentNode(PelixScl& scl, int node) { scl.m_currentNode = node; }
+    static void setInProgress(PelixScl& scl, bool on) { scl.m_inProgress = on; }
+    /// One request as the main loop hands it over; the task owns the record from here.
+    static int request(PelixScl& scl, SCAN_MSG* record)
+    {
+        QMSG msg(record->id, reinterpret_cast<std::uintptr_t>(record));
+        int goOn = scl.handleMessage(msg, true);
+        FreeScanMsgRecord(msg);
+        return goOn;
+    }
+    static int execute(PelixScl& scl, const char* line) { return scl.executeLine(line, 0); }
+    static void nodeState(PelixScl& scl, IRSP_TYPE*& packet) { scl.updateByteStatus(packet); }
+    static bool readTemplate(PelixScl& scl) { return scl.readTemplate(); }
+    static bool scriptOpen(const PelixScl& scl) { return scl.m_script != nullptr; }
+};

@@ -1,0 +1,183 @@
+// PelixSclTest.cpp -- the SCL task's refusals: data-set names, node kinds, lines while down, nested
+// scripts, short templates, and a node failure nobody waited for.
+#include <pelix/PelixService.h>
+#include <pelix/PelixTasks.h>
+
+#include "PelixSclProbe.h"
+
+#include <capscan/Irsp.h>
+#include <os/ByteOrder.h>
+#include <os/Registry.h>
+#include <os/Regstore.h>
+#include <os/Root.h>
+#include <scanlink/ScanMsg.h>
+#include <sclutil/Scl.h>
+#include <testkit/TempRoot.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// The SCL task without its thread; what it hands over is read from the other tasks' queues.
+class SclTask : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string key = std::string(kRegstoreRoot) + "\\Corvex";
+        std::filesystem::create_directories(root / "scl");
+        std::filesystem::create_directories(root / "data");
+        os::Registry::setString(key, "SclPath", (root / "scl").string());
+        os::Registry::setString(key, "DefaultDataPath", (root / "data").string());
+        os::Registry::setString(key, "CapLocTemplate", (root / "template.txt").string());
+        testkit::writeFile(root / "scl" / "first.scl", "TMPR 40\n");
+        testkit::writeFile(root / "scl" / "second.scl", "TMPR 30\n");
+        testing::internal::CaptureStdout();
+        for (PelixTask* task : tasks())
+            task->Init();
+        PelixSclProbe::setState(Tasks().scl, kStateReady);
+    }
+    void TearDown() override
+    {
+        for (PelixTask* task : tasks())
+            task->Release();
+        testing::internal::GetCapturedStdout();
+    }
+    static std::vector<PelixTask*> tasks()
+    {
+        return {&Tasks().multiCast, &Tasks().scl, &Tasks().watchDog, &Tasks().proc, &Tasks().test};
+    }
+    /// Status texts posted to MultiCast since the last call, and the script states.
+    std::vector<std::string> posted()
+    {
+        std::vector<std::string> seen;
+        QMSG msg;
+        while (Tasks().multiCast.Queue()->Dequeue(msg, 0)) {
+            if (msg.id == kMsgStatusText) {
+                seen.emplace_back(reinterpret_cast<const char*>(msg.param[0]));
+                FreeTextRecord(msg);
+            } else if (msg.id == kMsgScriptState) {
+                seen.push_back("script state " + std::to_string(msg.param[1]));
+            }
+        }
+        return seen;
+    }
+    /// The data-set record the watchdog got, or null.
+    std::unique_ptr<SCAN_MSG> dataSetToWatchDog()
+    {
+        QMSG msg;
+        while (Tasks().watchDog.Queue()->Dequeue(msg, 0))
+            if (msg.id == kMsgDataSet)
+                return std::unique_ptr<SCAN_MSG>(reinterpret_cast<SCAN_MSG*>(msg.param[0]));
+        return nullptr;
+    }
+    std::string traced()
+    {
+        std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return out;
+    }
+    static bool contains(const std::vector<std::string>& texts, const std::string& text)
+    {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    testkit::TempRoot root;
+};
+
+} // namespace
+
+TEST_F(SclTask, DataSetNames)
+{
+    const std::string longName(270, 'r');
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string sent; ///< the path the watchdog gets; empty when refused
+    } cases[] = {
+        {"no name", "", ""},
+        {"a folder that exists keeps the path", (root / "data").string() + "/Run001",
+         (root / "data").string() + "/Run001"},
+        {"a missing folder takes the default one", "Q:\\nowhere\\Run002.esd",
+         (root / "data").string() + "\\Run002"},
+        {"a name of 260 bytes or more", (root / "data").string() + "/" + longName, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* request = new SCAN_MSG(kMsgDataSet);
+        std::memcpy(request->payload + 36, c.path.data(), c.path.size());
+        PelixSclProbe::request(Tasks().scl, request);
+        std::unique_ptr<SCAN_MSG> sent = dataSetToWatchDog();
+        const std::vector<std::string> texts = posted();
+        if (c.sent.empty()) {
+            EXPECT_FALSE(sent);
+            EXPECT_TRUE(contains(texts, "File name not specified"));
+        } else {
+            ASSERT_TRUE(sent);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent->payload + 36)), c.sent);
+        }
+    }
+}
+
+TEST_F(SclTask, ANodeCommandOfNoNodeIsRefused)
+{
+    auto* request = new SCAN_MSG(kMsgNodeCommand);
+    os::storeLE16(os::writableBytesOf(request->payload), 0, 99);
+    PelixSclProbe::request(Tasks().scl, request);
+    EXPECT_NE(traced().find("PelixScl():  Unsupported msg 17.\n"), std::string::npos);
+    EXPECT_EQ(PelixSclProbe::currentNode(Tasks().scl), kNoNode);
+}
+
+TEST_F(SclTask, ALineWhileTheInstrumentIsDownIsDropped)
+{
+    PelixSclProbe::setState(Tasks().scl, kStateDown);
+    PelixSclProbe::request(Tasks().scl, new SCAN_MSG(kMsgSclLine, "hv 5000"));
+    EXPECT_TRUE(posted().empty());
+    PelixSclProbe::setState(Tasks().scl, kStateReady);
+    PelixSclProbe::request(Tasks().scl, new SCAN_MSG(kMsgSclLine, "hv 5000"));
+    EXPECT_TRUE(contains(posted(), "Executing \"hv 5000\"."));
+}
+
+TEST_F(SclTask, ASecondScriptIsRefusedAndTheFirstRunsOn)
+{
+    PelixSclProbe::execute(Tasks().scl, "first");
+    EXPECT_TRUE(contains(posted(), "script state 47"));
+    PelixSclProbe::execute(Tasks().scl, "second");
+    const std::vector<std::string> texts = posted();
+    EXPECT_TRUE(contains(texts, "script state 50"));
+    EXPECT_TRUE(contains(texts, "Nested SCLs not supported."));
+    EXPECT_TRUE(PelixSclProbe::scriptOpen(Tasks().scl));
+}
+
+TEST_F(SclTask, ATemplateNeedsAllItsValues)
+{
+    std::string values;
+    for (int i = 0; i < 191; ++i)
+        values += std::to_string(i) + "\n";
+    testkit::writeFile(root / "template.txt", values);
+    EXPECT_FALSE(PelixSclProbe::readTemplate(Tasks().scl));
+    EXPECT_TRUE(contains(posted(), "Fail reading template information"));
+    testkit::writeFile(root / "template.txt", values + "191\n");
+    EXPECT_TRUE(PelixSclProbe::readTemplate(Tasks().scl));
+}
+
+TEST_F(SclTask, AFailureOfANodeNobodyWaitsForAbortsButTheServiceGoesOn)
+{
+    PelixSclProbe::setCurrentNode(Tasks().scl, 3); // Ephv
+    PelixSclProbe::setInProgress(Tasks().scl, true);
+    IRSP_TYPE* packet = NewPacket();
+    os::storeLE16(os::writableBytesOf(packet->bytes), kPacketKind, kMsgNodeCommand);
+    os::storeLE16(os::writableBytesOf(packet->bytes), kPacketNode, 7); // Adaq's state
+    packet->bytes[kPacketBody] = 0x04;
+    PelixSclProbe::nodeState(Tasks().scl, packet);
+    EXPECT_EQ(packet, nullptr) << "handed to MultiCast";
+    EXPECT_NE(traced().find("crash file is PelixScl"), std::string::npos);
+    EXPECT_FALSE(ShuttingDown());
+    EXPECT_EQ(PelixSclProbe::currentNode(Tasks().scl), kNoNode);
+}

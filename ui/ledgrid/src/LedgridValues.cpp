@@ -1,0 +1,910 @@
+// LedgridValues.cpp -- construction, declarations, values by variable ID and the current data.
+#include "LedgridStore.h"
+
+#include <ledgrid/BoxButton.h>
+#include <ledgrid/LedgridStrings.h>
+#include <ui/MessageBox.h>
+#include <ui/StringTable.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include <os/Numbers.h>
+
+namespace ledgrid::detail {
+
+int compareNoCase(const std::string& a, const std::string& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool equalNoCase(const std::string& a, const std::string& b)
+{
+    return compareNoCase(a, b) == 0;
+}
+
+std::string trim(const std::string& s)
+{
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+} // namespace ledgrid::detail
+
+// ---- records and multi-copies ----
+
+BOOL CComboRecord::SameValues(const CComboRecord& o) const
+{
+    if (m_ints.size() != o.m_ints.size() || m_strs.size() != o.m_strs.size())
+        return FALSE;
+    for (std::size_t i = 0; i < m_ints.size(); ++i) {
+        if (m_ints[i].m_bSet != o.m_ints[i].m_bSet)
+            return FALSE;
+        if (m_ints[i].m_bSet && m_ints[i].m_nValue != o.m_ints[i].m_nValue)
+            return FALSE;
+    }
+    for (std::size_t i = 0; i < m_strs.size(); ++i) {
+        if (m_strs[i].m_bSet != o.m_strs[i].m_bSet)
+            return FALSE;
+        if (m_strs[i].m_bSet && m_strs[i].m_strValue != o.m_strs[i].m_strValue)
+            return FALSE;
+    }
+    return m_varSzInts == o.m_varSzInts && m_varSzStrs == o.m_varSzStrs;
+}
+
+void CMultiCopy::SaveRegionMargins()
+{
+    for (int i = 0; i < m_nItems; ++i)
+        m_savedSel[i] = IsItemSelected(i);
+}
+
+int CMultiCopy::ItemSelected(int i)
+{
+    if (m_bUseSaved)
+        return i >= 0 && i < m_nItems ? m_savedSel[i] : 0;
+    return IsItemSelected(i);
+}
+
+void CMultiCopy::OnSelChange()
+{
+    if (!m_pBox)
+        return;
+    if (!m_bViewMode) {
+        m_bUseSaved = 1;
+        m_pBox->Save(FALSE, this);
+        m_bUseSaved = 0;
+        SaveRegionMargins();
+    } else {
+        m_pBox->OnSelChange();
+    }
+}
+
+// ---- construction ----
+
+CLedgrid::CLedgrid(CLedgridWnd* pParent, unsigned nListID, int nFlags, unsigned nNewID, unsigned nSaveID,
+                   unsigned nDeleteID, unsigned nDuplicateID, unsigned nEditID, unsigned nCancelID,
+                   int bCombo, CLedgridWnd* pButtonParent)
+    : m_pStore(std::make_unique<Store>()), m_nListID(nListID),
+      m_nFlags(nFlags), m_nButtonIDs{nNewID, nSaveID, nDeleteID, nDuplicateID, nEditID, nCancelID},
+      m_pParent(pParent), m_pButtonParent(pButtonParent), m_bCombo(bCombo)
+{
+    ledgrid::registerStrings();
+    CLedgridWnd* buttonParent = pButtonParent ? pButtonParent : pParent;
+    const bool hasCancel = nCancelID != 0;
+    const int noPush[6] = {hasCancel, 0, 0, 0, hasCancel, 1};
+    for (int kind = 0; kind < 6; ++kind)
+        if (m_nButtonIDs[kind])
+            m_pButtons[kind] = std::make_unique<CBoxButton>(kind, this, noPush[kind], buttonParent);
+}
+
+CLedgrid::~CLedgrid()
+{
+    CleanOnCloseWindow();
+}
+
+int CLedgrid::ShowMessage(unsigned nID, unsigned nType)
+{
+    return AfxMessageBox(ui::loadString(nID).c_str(), nType);
+}
+
+int CLedgrid::ShowMessage(const char* pszText, unsigned nType)
+{
+    return AfxMessageBox(pszText, nType);
+}
+
+double CLedgrid::_ttof(const char* text)
+{
+    return text ? os::atof(text) : 0.0;
+}
+
+// ---- declarations ----
+
+namespace {
+
+template <class Info>
+Info* declare(std::map<unsigned, std::unique_ptr<CDlgObjectInfo>>& objects, unsigned id)
+{
+    auto info = std::make_unique<Info>();
+    Info* raw = info.get();
+    objects[id] = std::move(info); // a second declaration of an ID replaces the first
+    return raw;
+}
+
+} // namespace
+
+// Slots of a new object come from the running totals, which advance by its values.
+static void placeSlots(CDlgObjectInfo& info, int& recInts, int& oneInts, int& recStrs, int& oneStrs)
+{
+    const int copies = info.copies();
+    info.m_nIntSlot = unsigned(recInts);
+    info.m_nIntSlot1 = unsigned(oneInts);
+    info.m_nStrSlot = unsigned(recStrs);
+    info.m_nStrSlot1 = unsigned(oneStrs);
+    recInts += copies * info.m_nInts;
+    oneInts += info.m_nInts;
+    recStrs += copies * info.m_nStrs;
+    oneStrs += info.m_nStrs;
+}
+
+namespace {
+// Running totals of the box being declared; Initialize resets them before OnInitialize.
+int g_recInts, g_oneInts, g_recStrs, g_oneStrs;
+} // namespace
+
+static void noteParent(std::vector<CLedgridWnd*>& parents, CLedgridWnd* p)
+{
+    if (p && std::find(parents.begin(), parents.end(), p) == parents.end())
+        parents.push_back(p);
+}
+
+BOOL CLedgrid::AddIntVariable(int* pVar, unsigned nCtrlID, unsigned nVarID, CLedgridWnd* pParent,
+                              CMultiCopy* pMC)
+{
+    if (!m_bDeclaring)
+        return FALSE;
+    auto* info = declare<CDlgVarInfo>(m_pStore->objects, nVarID);
+    info->m_nInts = 1;
+    info->m_pMC = pMC;
+    info->m_nCtrlID = nCtrlID;
+    info->m_pVar = pVar;
+    info->m_pParent = pParent;
+    info->m_nType = VAR_INT;
+    placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
+    noteParent(m_extraParents, pParent);
+    if (pMC) {
+        pMC->SetLedgrid(this);
+        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
+            m_multiCopies.push_back(pMC);
+    }
+    m_pStore->dlgVarOrder.push_back(nVarID);
+    m_pStore->intIDs.push_back(nVarID);
+    ++m_nInts;
+    return TRUE;
+}
+
+BOOL CLedgrid::AddStrVariable(std::string* pVar, unsigned nCtrlID, unsigned nVarID, CLedgridWnd* pParent,
+                              CMultiCopy* pMC)
+{
+    if (!m_bDeclaring)
+        return FALSE;
+    auto* info = declare<CDlgVarInfo>(m_pStore->objects, nVarID);
+    info->m_nStrs = 1;
+    info->m_pMC = pMC;
+    info->m_nCtrlID = nCtrlID;
+    info->m_pVar = pVar;
+    info->m_pParent = pParent;
+    info->m_nType = VAR_STRING;
+    placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
+    noteParent(m_extraParents, pParent);
+    if (pMC) {
+        pMC->SetLedgrid(this);
+        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
+            m_multiCopies.push_back(pMC);
+    }
+    m_pStore->dlgVarOrder.push_back(nVarID);
+    m_pStore->strIDs.push_back(nVarID);
+    ++m_nStrs;
+    return TRUE;
+}
+
+BOOL CLedgrid::AddFloatVariable(float* pVar, unsigned nCtrlID, unsigned nVarID, CLedgridWnd* pParent,
+                                CMultiCopy* pMC)
+{
+    if (!m_bDeclaring)
+        return FALSE;
+    auto* info = declare<CDlgVarInfo>(m_pStore->objects, nVarID);
+    info->m_nStrs = 1;
+    info->m_pMC = pMC;
+    info->m_nCtrlID = nCtrlID;
+    info->m_pVar = pVar;
+    info->m_pParent = pParent;
+    info->m_nType = VAR_FLOAT;
+    placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
+    noteParent(m_extraParents, pParent);
+    if (pMC) {
+        pMC->SetLedgrid(this);
+        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
+            m_multiCopies.push_back(pMC);
+    }
+    m_pStore->dlgVarOrder.push_back(nVarID);
+    m_pStore->floatIDs.push_back(nVarID);
+    ++m_nFloats;
+    return TRUE;
+}
+
+BOOL CLedgrid::AddSubBox(unsigned nVarID, CLedgrid* pSubBox, CLedgridWnd* pParent, CMultiCopy* pMC)
+{
+    if (!m_bDeclaring || !pSubBox)
+        return FALSE;
+    auto* info = declare<CDlgVarInfo>(m_pStore->objects, nVarID);
+    info->m_nStrs = pSubBox->StringsPerBox();
+    info->m_pMC = pMC;
+    info->m_nCtrlID = pSubBox->GetBoxID();
+    info->m_pVar = pSubBox;
+    info->m_pParent = pParent ? pParent : pSubBox->GetParentWnd();
+    info->m_nType = VAR_SUBBOX;
+    placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
+    noteParent(m_extraParents, pParent);
+    for (CLedgridWnd* p : pSubBox->m_extraParents)
+        noteParent(m_extraParents, p);
+    if (pMC) {
+        pMC->SetLedgrid(this);
+        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
+            m_multiCopies.push_back(pMC);
+    }
+    pSubBox->m_pParentBox = this;
+    pSubBox->m_nSubSlot = int(info->m_nStrSlot);
+    pSubBox->m_nSubCopies = info->copies();
+    m_pStore->dlgVarOrder.push_back(nVarID);
+    m_pStore->subIDs.push_back(nVarID);
+    ++m_nSubBoxes;
+    return TRUE;
+}
+
+BOOL CLedgrid::AddVirtualControl(unsigned nVarID, int nInts, int nStrs, CMultiCopy* pMC)
+{
+    if (!m_bDeclaring || nInts < 0 || nStrs < 0)
+        return FALSE;
+    auto* info = declare<CDlgObjectInfo>(m_pStore->objects, nVarID);
+    info->m_nInts = nInts;
+    info->m_nStrs = nStrs;
+    info->m_pMC = pMC;
+    placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
+    if (pMC) {
+        pMC->SetLedgrid(this);
+        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
+            m_multiCopies.push_back(pMC);
+    }
+    return TRUE;
+}
+
+BOOL CLedgrid::AddVarSzIntArray(unsigned nVarID, CMultiCopy* pMC, int nGrowBy)
+{
+    if (!m_bDeclaring)
+        return FALSE;
+    CVarSzArrayInfo info;
+    info.m_pMC = pMC;
+    info.m_bInt = 1;
+    info.m_nCopies = pMC ? pMC->GetNumItems() : 1;
+    info.m_nFirst = unsigned(m_nVarSzInts);
+    info.m_nGrowBy = nGrowBy;
+    m_nVarSzInts += info.m_nCopies;
+    m_pStore->arrays[nVarID] = info;
+    if (pMC) {
+        pMC->SetLedgrid(this);
+        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
+            m_multiCopies.push_back(pMC);
+    }
+    return TRUE;
+}
+
+BOOL CLedgrid::AddVarSzStrArray(unsigned nVarID, CMultiCopy* pMC, int nGrowBy)
+{
+    if (!m_bDeclaring)
+        return FALSE;
+    CVarSzArrayInfo info;
+    info.m_pMC = pMC;
+    info.m_bInt = 0;
+    info.m_nCopies = pMC ? pMC->GetNumItems() : 1;
+    info.m_nFirst = unsigned(m_nVarSzStrs);
+    info.m_nGrowBy = nGrowBy;
+    m_nVarSzStrs += info.m_nCopies;
+    m_pStore->arrays[nVarID] = info;
+    if (pMC) {
+        pMC->SetLedgrid(this);
+        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
+            m_multiCopies.push_back(pMC);
+    }
+    return TRUE;
+}
+
+void CLedgrid::beginDeclaring()
+{
+    m_pStore->clearDeclarations();
+    m_nInts = m_nStrs = m_nFloats = m_nSubBoxes = 0;
+    m_extraParents.clear();
+    m_multiCopies.clear();
+    g_recInts = g_oneInts = g_recStrs = g_oneStrs = 0;
+    m_nVarSzInts = m_nVarSzStrs = 0;
+    m_bDeclaring = 1;
+}
+
+void CLedgrid::endDeclaring()
+{
+    m_bDeclaring = 0;
+    m_nRecInts = g_recInts;
+    m_nRecStrs = g_recStrs;
+    m_nOneInts = g_oneInts;
+    m_nOneStrs = g_oneStrs;
+}
+
+CComboRecord CLedgrid::freshRecord() const
+{
+    CComboRecord rec(m_nRecInts, m_nRecStrs);
+    rec.m_varSzInts.resize(std::size_t(m_nVarSzInts));
+    rec.m_varSzStrs.resize(std::size_t(m_nVarSzStrs));
+    return rec;
+}
+
+// ---- current data ----
+
+void CLedgrid::pushData(const CurRecInfo& info)
+{
+    m_stack.push_back(m_cur);
+    m_cur = info;
+}
+
+void CLedgrid::popData()
+{
+    if (m_stack.empty())
+        return;
+    m_cur = m_stack.back();
+    m_stack.pop_back();
+}
+
+void CLedgrid::SetDataPointers(CIntValue* pInts, CStrValue* pStrs, int bRecordLayout, int nInts, int nStrs)
+{
+    CurRecInfo info;
+    info.ints = pInts;
+    info.strs = pStrs;
+    info.nInts = nInts >= 0 ? nInts : (bRecordLayout ? m_nRecInts : m_nOneInts);
+    info.nStrs = nStrs >= 0 ? nStrs : (bRecordLayout ? m_nRecStrs : m_nOneStrs);
+    info.bRecordLayout = bRecordLayout;
+    pushData(info);
+}
+
+void CLedgrid::SetDataPointers(CComboRecord& rec, int nIndex)
+{
+    CurRecInfo info;
+    info.ints = rec.m_ints.data();
+    info.nInts = int(rec.m_ints.size());
+    info.strs = rec.m_strs.data();
+    info.nStrs = int(rec.m_strs.size());
+    info.bRecordLayout = 1;
+    info.rec = &rec;
+    info.nIndex = nIndex;
+    pushData(info);
+}
+
+void CLedgrid::RestoreDataPointers()
+{
+    popData();
+}
+
+CLedgrid::CModifiedRecordAccess::CModifiedRecordAccess(CLedgrid* box) : m_pBox(box)
+{
+    if (!box->m_pModified)
+        box->m_pModified = std::make_unique<CComboRecord>(box->freshRecord());
+    box->SetDataPointers(*box->m_pModified, -1);
+}
+
+CLedgrid::CModifiedRecordAccess::CModifiedRecordAccess(CLedgrid* box, CComboRecord& rec, int nIndex)
+    : m_pBox(box)
+{
+    box->SetDataPointers(rec, nIndex);
+}
+
+CLedgrid::CModifiedRecordAccess::CModifiedRecordAccess(CLedgrid* box, CIntValue* ints, int nInts,
+                                                       CStrValue* strs, int nStrs)
+    : m_pBox(box)
+{
+    box->SetDataPointers(ints, strs, FALSE, nInts, nStrs);
+}
+
+CLedgrid::CModifiedRecordAccess::~CModifiedRecordAccess()
+{
+    m_pBox->RestoreDataPointers();
+}
+
+// ---- values ----
+
+CDlgObjectInfo* CLedgrid::findObject(unsigned nVarID) const
+{
+    auto it = m_pStore->objects.find(nVarID);
+    return it == m_pStore->objects.end() ? nullptr : it->second.get();
+}
+
+BOOL CLedgrid::GetValueLocation(unsigned nVarID, int bInt, unsigned nValIndex, int, CMultiCopy*& pMC,
+                                unsigned& nSlot, unsigned& nStep)
+{
+    CDlgObjectInfo* info = findObject(nVarID);
+    if (!info)
+        return FALSE;
+    // A value index past the declaration would address another variable's slots.
+    if (nValIndex >= unsigned(bInt ? info->m_nInts : info->m_nStrs))
+        return FALSE;
+    pMC = info->m_pMC;
+    const unsigned copies = unsigned(info->copies());
+    if (m_cur.bRecordLayout) {
+        // Each value's copies lie side by side: value j of copy c at s + j * copies + c.
+        nSlot = (bInt ? info->m_nIntSlot : info->m_nStrSlot) + nValIndex * copies;
+        nStep = 1;
+    } else {
+        nSlot = (bInt ? info->m_nIntSlot1 : info->m_nStrSlot1) + nValIndex;
+        nStep = 1;
+    }
+    return TRUE;
+}
+
+BOOL CLedgrid::targetSlots(unsigned nVarID, int bInt, unsigned nValIndex, int nCopy, bool write,
+                           std::vector<unsigned>& slots)
+{
+    slots.clear();
+    CMultiCopy* mc = nullptr;
+    unsigned slot = 0, step = 1;
+    if (!GetValueLocation(nVarID, bInt, nValIndex, nCopy, mc, slot, step))
+        return FALSE;
+    const int copies = mc ? mc->GetNumItems() : 1;
+    auto add = [&](int c) {
+        if (c >= 0 && c < copies)
+            slots.push_back(m_cur.bRecordLayout ? slot + unsigned(c) * step : slot);
+    };
+    if (!m_cur.bRecordLayout || (nCopy < 0 && !mc)) {
+        slots.push_back(slot);
+    } else if (nCopy >= 0) {
+        if (nCopy >= copies)
+            return FALSE;
+        add(nCopy);
+    } else if (mc->IsInViewMode()) {
+        const int c = mc->GetCurItem();
+        if (c < 0 || c >= copies)
+            return FALSE;
+        add(c);
+    } else if (write) {
+        for (int c = 0; c < copies; ++c)
+            if (mc->ItemSelected(c))
+                add(c);
+    } else {
+        for (int c = copies - 1; c >= 0; --c)
+            if (mc->ItemSelected(c)) {
+                add(c);
+                break;
+            }
+    }
+    const unsigned limit = unsigned(bInt ? m_cur.nInts : m_cur.nStrs);
+    const void* data = bInt ? static_cast<const void*>(m_cur.ints) : static_cast<const void*>(m_cur.strs);
+    for (unsigned s : slots)
+        if (s >= limit || !data)
+            return FALSE; // a record of another layout (read from bytes, say) lacks the slot
+    return TRUE;
+}
+
+BOOL CLedgrid::ReadIntValue(unsigned nVarID, int& nValue, unsigned nValIndex, int nCopy)
+{
+    std::vector<unsigned> slots;
+    if (!targetSlots(nVarID, TRUE, nValIndex, nCopy, false, slots))
+        return FALSE;
+    nValue = slots.empty() ? 0 : m_cur.ints[slots[0]].m_nValue;
+    return TRUE;
+}
+
+BOOL CLedgrid::ReadStrValue(unsigned nVarID, std::string& strValue, unsigned nValIndex, int nCopy)
+{
+    std::vector<unsigned> slots;
+    if (!targetSlots(nVarID, FALSE, nValIndex, nCopy, false, slots))
+        return FALSE;
+    strValue = slots.empty() ? std::string() : m_cur.strs[slots[0]].m_strValue;
+    return TRUE;
+}
+
+BOOL CLedgrid::WriteIntValue(unsigned nVarID, int nValue, unsigned nValIndex, int nCopy)
+{
+    std::vector<unsigned> slots;
+    if (!targetSlots(nVarID, TRUE, nValIndex, nCopy, true, slots))
+        return FALSE;
+    for (unsigned s : slots) {
+        m_cur.ints[s].m_nValue = nValue;
+        m_cur.ints[s].m_bSet = 1;
+        m_cur.ints[s].m_bDefault = 0;
+    }
+    return TRUE;
+}
+
+BOOL CLedgrid::WriteStrValue(unsigned nVarID, const char* pszValue, unsigned nValIndex, int nCopy)
+{
+    std::vector<unsigned> slots;
+    if (!targetSlots(nVarID, FALSE, nValIndex, nCopy, true, slots))
+        return FALSE;
+    for (unsigned s : slots) {
+        m_cur.strs[s].m_strValue = pszValue ? pszValue : "";
+        m_cur.strs[s].m_bSet = 1;
+        m_cur.strs[s].m_bDefault = 0;
+    }
+    return TRUE;
+}
+
+BOOL CLedgrid::GetIntValueStatus(unsigned nVarID, int& bSet, int& bDefault, unsigned nValIndex, int nCopy)
+{
+    std::vector<unsigned> slots;
+    if (!targetSlots(nVarID, TRUE, nValIndex, nCopy, false, slots))
+        return FALSE;
+    bSet = slots.empty() ? 0 : m_cur.ints[slots[0]].m_bSet;
+    bDefault = slots.empty() ? 0 : m_cur.ints[slots[0]].m_bDefault;
+    return TRUE;
+}
+
+BOOL CLedgrid::GetStrValueStatus(unsigned nVarID, int& bSet, int& bDefault, unsigned nValIndex, int nCopy)
+{
+    std::vector<unsigned> slots;
+    if (!targetSlots(nVarID, FALSE, nValIndex, nCopy, false, slots))
+        return FALSE;
+    bSet = slots.empty() ? 0 : m_cur.strs[slots[0]].m_bSet;
+    bDefault = slots.empty() ? 0 : m_cur.strs[slots[0]].m_bDefault;
+    return TRUE;
+}
+
+BOOL CLedgrid::CleanIntValue(unsigned nVarID, unsigned nValIndex, int nCopy)
+{
+    std::vector<unsigned> slots;
+    if (!targetSlots(nVarID, TRUE, nValIndex, nCopy, true, slots))
+        return FALSE;
+    for (unsigned s : slots)
+        m_cur.ints[s].Clear();
+    return TRUE;
+}
+
+BOOL CLedgrid::CleanStrValue(unsigned nVarID, unsigned nValIndex, int nCopy)
+{
+    std::vector<unsigned> slots;
+    if (!targetSlots(nVarID, FALSE, nValIndex, nCopy, true, slots))
+        return FALSE;
+    for (unsigned s : slots)
+        m_cur.strs[s].Clear();
+    return TRUE;
+}
+
+BOOL CLedgrid::GetNumValues(unsigned nVarID, int& nInts, int& nStrs, int& nCopies)
+{
+    CDlgObjectInfo* info = findObject(nVarID);
+    if (!info)
+        return FALSE;
+    nInts = info->m_nInts;
+    nStrs = info->m_nStrs;
+    nCopies = info->copies();
+    return TRUE;
+}
+
+BOOL CLedgrid::OneOfValuesWasSet(unsigned nVarID, std::vector<unsigned>& arrCopies)
+{
+    arrCopies.clear();
+    int nInts = 0, nStrs = 0, nCopies = 0;
+    if (!GetNumValues(nVarID, nInts, nStrs, nCopies))
+        return FALSE;
+    for (int c = 0; c < nCopies; ++c) {
+        for (int i = 0; i < nInts; ++i) {
+            int set = 0, def = 0;
+            if (!GetIntValueStatus(nVarID, set, def, unsigned(i), c))
+                return FALSE;
+            if (set)
+                arrCopies.push_back(unsigned(c));
+        }
+        for (int j = 0; j < nStrs; ++j) {
+            int set = 0, def = 0;
+            if (!GetStrValueStatus(nVarID, set, def, unsigned(j), c))
+                return FALSE;
+            if (set)
+                arrCopies.push_back(unsigned(c));
+        }
+    }
+    return TRUE;
+}
+
+int CLedgrid::lastSelectedRecord()
+{
+    int r = GetCurRecordIndex();
+    if (r < 0)
+        r = m_nLastRecord;
+    return r >= 0 && r < GetTotNumItems() ? r : -1;
+}
+
+BOOL CLedgrid::curForm(const std::function<BOOL()>& fn, bool onCopy)
+{
+    const int r = lastSelectedRecord();
+    if (r < 0)
+        return FALSE;
+    if (onCopy) {
+        CComboRecord copy = *m_pStore->records[std::size_t(r)];
+        CModifiedRecordAccess access(this, copy, r);
+        return fn();
+    }
+    CModifiedRecordAccess access(this, *m_pStore->records[std::size_t(r)], r);
+    return fn();
+}
+
+BOOL CLedgrid::ReadCurIntValue(unsigned id, int& v, unsigned i, int c)
+{
+    return curForm([&] { return ReadIntValue(id, v, i, c); }, true);
+}
+BOOL CLedgrid::ReadCurStrValue(unsigned id, std::string& v, unsigned i, int c)
+{
+    return curForm([&] { return ReadStrValue(id, v, i, c); }, true);
+}
+BOOL CLedgrid::WriteCurIntValue(unsigned id, int v, unsigned i, int c)
+{
+    return curForm([&] { return WriteIntValue(id, v, i, c); }, false);
+}
+BOOL CLedgrid::WriteCurStrValue(unsigned id, const char* v, unsigned i, int c)
+{
+    return curForm([&] { return WriteStrValue(id, v, i, c); }, false);
+}
+BOOL CLedgrid::GetCurIntValueStatus(unsigned id, int& s, int& d, unsigned i, int c)
+{
+    return curForm([&] { return GetIntValueStatus(id, s, d, i, c); }, true);
+}
+BOOL CLedgrid::GetCurStrValueStatus(unsigned id, int& s, int& d, unsigned i, int c)
+{
+    return curForm([&] { return GetStrValueStatus(id, s, d, i, c); }, true);
+}
+
+BOOL CLedgrid::MarkCurRecordAsNew()
+{
+    const int r = lastSelectedRecord();
+    if (r < 0)
+        return FALSE;
+    CComboRecord& rec = *m_pStore->records[std::size_t(r)];
+    if (!rec.m_bUncommitted) {
+        rec.m_bUncommitted = 1;
+        ++m_nNewItems;
+    }
+    return TRUE;
+}
+
+std::string CLedgrid::GetStrValue(unsigned nVarID, int nRecord)
+{
+    std::string value;
+    if (nRecord < 0 || nRecord >= GetTotNumItems())
+        return value;
+    CModifiedRecordAccess access(this, *m_pStore->records[std::size_t(nRecord)], nRecord);
+    ReadStrValue(nVarID, value, 0, -1);
+    return value;
+}
+
+unsigned CLedgrid::GetResourceID(unsigned nVarID, CVarType* pType, CLedgridWnd** ppParent, CMultiCopy** ppMC)
+{
+    if (CDlgObjectInfo* info = findObject(nVarID)) {
+        auto* var = dynamic_cast<CDlgVarInfo*>(info);
+        if (pType)
+            *pType = var ? CVarType(var->m_nType) : VAR_VIRTUAL;
+        if (ppParent)
+            *ppParent = var ? (var->m_pParent ? var->m_pParent : m_pParent) : nullptr;
+        if (ppMC)
+            *ppMC = info->m_pMC;
+        return var ? var->m_nCtrlID : 0;
+    }
+    auto it = m_pStore->arrays.find(nVarID);
+    if (it == m_pStore->arrays.end())
+        return 0;
+    if (pType)
+        *pType = it->second.m_bInt ? VAR_VARSZ_INT : VAR_VARSZ_STRING;
+    if (ppParent)
+        *ppParent = nullptr;
+    if (ppMC)
+        *ppMC = it->second.m_pMC;
+    return 0;
+}
+
+BOOL CLedgrid::FindSubBoxID(CLedgrid* pSub, unsigned& nVarID)
+{
+    for (unsigned id : m_pStore->subIDs)
+        if (CDlgVarInfo* v = m_pStore->var(id); v && v->m_pVar == pSub) {
+            nVarID = id;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+CLedgrid* CLedgrid::GetSubBox(int i)
+{
+    if (i < 0 || i >= int(m_pStore->subIDs.size()))
+        return nullptr;
+    CDlgVarInfo* v = m_pStore->var(m_pStore->subIDs[std::size_t(i)]);
+    return v ? static_cast<CLedgrid*>(v->m_pVar) : nullptr;
+}
+
+int* CLedgrid::GetIntValueAddr(int i)
+{
+    if (i < 0 || i >= int(m_pStore->intIDs.size()))
+        return nullptr;
+    CDlgVarInfo* v = m_pStore->var(m_pStore->intIDs[std::size_t(i)]);
+    return v ? static_cast<int*>(v->m_pVar) : nullptr;
+}
+
+std::string* CLedgrid::GetStrValueAddr(int i)
+{
+    if (i < 0 || i >= int(m_pStore->strIDs.size()))
+        return nullptr;
+    CDlgVarInfo* v = m_pStore->var(m_pStore->strIDs[std::size_t(i)]);
+    return v ? static_cast<std::string*>(v->m_pVar) : nullptr;
+}
+
+float* CLedgrid::GetFloatValueAddr(int i)
+{
+    if (i < 0 || i >= int(m_pStore->floatIDs.size()))
+        return nullptr;
+    CDlgVarInfo* v = m_pStore->var(m_pStore->floatIDs[std::size_t(i)]);
+    return v ? static_cast<float*>(v->m_pVar) : nullptr;
+}
+
+int CLedgrid::GetTotNumItems() const
+{
+    return int(m_pStore->records.size());
+}
+
+BOOL CLedgrid::IsNewRecord(int i) const
+{
+    return i >= 0 && i < GetTotNumItems() && m_pStore->records[std::size_t(i)]->m_bUncommitted;
+}
+
+const CComboRecord* CLedgrid::GetRecord(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetTotNumItems() ? m_pStore->records[std::size_t(nIndex)].get() : nullptr;
+}
+
+// ---- variable-size arrays ----
+
+template <class T>
+static BOOL arraysOf(CComboRecord* rec, const CVarSzArrayInfo& info, int nCopy,
+                     std::vector<std::vector<T>>& all, std::vector<std::vector<T>*>& out)
+{
+    out.clear();
+    if (!rec)
+        return FALSE;
+    if (nCopy >= info.m_nCopies)
+        return FALSE;
+    const int first = nCopy < 0 ? 0 : nCopy;
+    const int last = nCopy < 0 ? info.m_nCopies - 1 : nCopy;
+    for (int c = first; c <= last; ++c) {
+        const std::size_t slot = info.m_nFirst + unsigned(c);
+        if (slot >= all.size())
+            return FALSE; // a record made before the array was declared
+        out.push_back(&all[slot]);
+    }
+    return TRUE;
+}
+
+CVarSzArrayInfo* CLedgrid::findArray(unsigned nVarID, int bInt) const
+{
+    auto it = m_pStore->arrays.find(nVarID);
+    if (it == m_pStore->arrays.end() || it->second.m_bInt != bInt)
+        return nullptr;
+    return &it->second;
+}
+
+BOOL CLedgrid::GetVarSzIntArray(unsigned nVarID, int& nSize, int** ppData, int nCopy)
+{
+    CVarSzArrayInfo* info = findArray(nVarID, 1);
+    std::vector<std::vector<int>*> arrays;
+    if (!info || !m_cur.rec || !arraysOf(m_cur.rec, *info, nCopy, m_cur.rec->m_varSzInts, arrays))
+        return FALSE;
+    nSize = int(arrays[0]->size());
+    if (ppData)
+        *ppData = arrays[0]->data();
+    return TRUE;
+}
+
+BOOL CLedgrid::GetVarSzStrArray(unsigned nVarID, int& nSize, std::string** ppData, int nCopy)
+{
+    CVarSzArrayInfo* info = findArray(nVarID, 0);
+    std::vector<std::vector<std::string>*> arrays;
+    if (!info || !m_cur.rec || !arraysOf(m_cur.rec, *info, nCopy, m_cur.rec->m_varSzStrs, arrays))
+        return FALSE;
+    nSize = int(arrays[0]->size());
+    if (ppData)
+        *ppData = arrays[0]->data();
+    return TRUE;
+}
+
+BOOL CLedgrid::AddVarSzArrElement(unsigned nVarID, int nValue, int nCopy)
+{
+    CVarSzArrayInfo* info = findArray(nVarID, 1);
+    std::vector<std::vector<int>*> arrays;
+    if (!info || !m_cur.rec || !arraysOf(m_cur.rec, *info, nCopy, m_cur.rec->m_varSzInts, arrays))
+        return FALSE;
+    for (auto* a : arrays)
+        a->push_back(nValue);
+    return TRUE;
+}
+
+BOOL CLedgrid::AddVarSzArrElement(unsigned nVarID, const char* pszValue, int nCopy)
+{
+    CVarSzArrayInfo* info = findArray(nVarID, 0);
+    std::vector<std::vector<std::string>*> arrays;
+    if (!info || !m_cur.rec || !arraysOf(m_cur.rec, *info, nCopy, m_cur.rec->m_varSzStrs, arrays))
+        return FALSE;
+    for (auto* a : arrays)
+        a->push_back(pszValue ? pszValue : "");
+    return TRUE;
+}
+
+BOOL CLedgrid::SetVarSzArraySize(unsigned nVarID, int nSize, int nCopy, int)
+{
+    if (nSize < 0 || !m_cur.rec)
+        return FALSE;
+    if (CVarSzArrayInfo* info = findArray(nVarID, 1)) {
+        std::vector<std::vector<int>*> arrays;
+        if (!arraysOf(m_cur.rec, *info, nCopy, m_cur.rec->m_varSzInts, arrays))
+            return FALSE;
+        for (auto* a : arrays)
+            a->resize(std::size_t(nSize));
+        return TRUE;
+    }
+    if (CVarSzArrayInfo* info = findArray(nVarID, 0)) {
+        std::vector<std::vector<std::string>*> arrays;
+        if (!arraysOf(m_cur.rec, *info, nCopy, m_cur.rec->m_varSzStrs, arrays))
+            return FALSE;
+        for (auto* a : arrays)
+            a->resize(std::size_t(nSize));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CLedgrid::ClearVarSzArray(unsigned nVarID, int nCopy)
+{
+    return SetVarSzArraySize(nVarID, 0, nCopy, -1);
+}
+
+BOOL CLedgrid::RemoveVarSzArrElementAt(unsigned nVarID, int nCopy, int nIndex, int nCount)
+{
+    if (!m_cur.rec || nIndex < 0 || nCount < 0)
+        return FALSE;
+    auto erase = [&](auto& arrays) {
+        for (auto* a : arrays) {
+            if (std::size_t(nIndex) + std::size_t(nCount) > a->size())
+                return false;
+        }
+        for (auto* a : arrays)
+            a->erase(a->begin() + nIndex, a->begin() + nIndex + nCount);
+        return true;
+    };
+    if (CVarSzArrayInfo* info = findArray(nVarID, 1)) {
+        std::vector<std::vector<int>*> arrays;
+        return arraysOf(m_cur.rec, *info, nCopy, m_cur.rec->m_varSzInts, arrays) && erase(arrays);
+    }
+    if (CVarSzArrayInfo* info = findArray(nVarID, 0)) {
+        std::vector<std::vector<std::string>*> arrays;
+        return arraysOf(m_cur.rec, *info, nCopy, m_cur.rec->m_varSzStrs, arrays) && erase(arrays);
+    }
+    return FALSE;
+}
+
+int CLedgrid::GetVarSzArraySize(unsigned nVarID, int nCopy)
+{
+    int size = -1;
+    if (GetVarSzIntArray(nVarID, size, nullptr, nCopy) || GetVarSzStrArray(nVarID, size, nullptr, nCopy))
+        return size;
+    return -1;
+}
