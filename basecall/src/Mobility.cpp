@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <new>
 
 namespace qkcore {
@@ -82,7 +83,21 @@ Mobility& Mobility::operator=(const Mobility& o)
     m_src = o.m_src;
     m_warped = o.m_warped;
     m_tLane = o.m_tLane;
+    m_decay.clear();
+    m_decayB = std::numeric_limits<float>::quiet_NaN();
     return *this;
+}
+
+const float* Mobility::decay_(float b)
+{
+    const int n = m_scnl;
+    if (b != m_decayB || m_decay.size() != static_cast<std::size_t>(n) + 1) {
+        m_decay.resize(static_cast<std::size_t>(n) + 1);
+        for (int i = 1; i <= n; ++i)
+            m_decay[static_cast<std::size_t>(i)] = std::exp(-i / (n * b));
+        m_decayB = b;
+    }
+    return m_decay.data();
 }
 
 void Mobility::warpTrace_(int k, bool record, numkit::IMatrix* shifts)
@@ -97,9 +112,10 @@ void Mobility::warpTrace_(int k, bool record, numkit::IMatrix* shifts)
             continue;
         if (record)
             m_w->setMCoef(c - 1, n, a, n * b, std::exp(-b));
+        const float* e = decay_(b);
         int p = 0;
         for (int i = 1; i <= n; ++i) {
-            const int j = static_cast<int>(a * std::exp(-i / (n * b)) + 0.5f + static_cast<float>(i));
+            const int j = static_cast<int>(a * e[i] + 0.5f + static_cast<float>(i));
             if (j < 2 || j > n)
                 continue;
             if (shifts && i <= shifts->cols())

@@ -2,6 +2,7 @@
 // section of the trace, chosen by the summed envelope and refined by random steps.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include <numkit/Matrix.h>
@@ -45,6 +46,8 @@ private:
     };
 
     void warpTrace_(int k, bool record, numkit::IMatrix* shifts);
+    /// exp(-i / (n b)) for i = 1..n, kept while b stays: the 625 start candidates share one b.
+    const float* decay_(float b);
     float sumEnvLite_(int k);
     int best() const;
     int worst() const;
@@ -56,6 +59,8 @@ private:
     std::vector<Candidate> m_table;
     Wvfm* m_w;
     int m_tLane = -1;
+    std::vector<float> m_decay;
+    float m_decayB = std::numeric_limits<float>::quiet_NaN(); // the b of m_decay; NaN: none yet
 };
 
 } // namespace qkcore
