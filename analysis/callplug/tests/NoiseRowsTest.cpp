@@ -1,4 +1,4 @@
-// NoiseRowsTest.cpp -- rows 1 to 30 of the noise-peak table (but 21, which reads the trace), each with a
+// NoiseRowsTest.cpp -- rows 1 to 50 of the noise-peak table (but 21, which reads the trace), each with a
 // case that makes it the first to hold, and the exit past 1.9 intervals.
 #include "../src/NoisePeakRules.h"
 
@@ -111,6 +111,38 @@ TEST(NoiseRows, EachRowIsFirstForItsCase)
         {28, [](NoiseMeasures& q) { q.r = 0.45, q.o = 1.1, q.L = 2.1, q.xs = 500; }},
         {29, [](NoiseMeasures& q) { q.r = 0.75, q.o = 1.2, q.cB = 1, q.gB = 2.1; }},
         {30, [](NoiseMeasures& q) { q.r = 0.75, q.o = 1.3, q.L = 1.3, q.cA = 1, q.gA = 1.3, q.N = 0.2; }},
+        {31, [](NoiseMeasures& q) { q.r = 0.85, q.o = 1.35, q.N = 0.1, q.L = 1.2, q.tp = 0.05; }},
+        {32, [&](NoiseMeasures& q) { q.r = 0.8, q.o = 1.3, q.A = 4, singles(q), q.cB = 1, q.gB = 1.8; }},
+        {33, [](NoiseMeasures& q) { q.r = 0.8, q.o = 0.95, q.cB = 1, q.gB = 1.9; }},
+        {34, [](NoiseMeasures& q) { q.r = 0.75, q.o = 0.6, q.tp = 0.05, q.A = 4.5; }},
+        {35, [&](NoiseMeasures& q) { q.r = 0.5, q.o = 1.35, q.L = 2.1, q.before = twoPeaks; }},
+        {36, [](NoiseMeasures& q) { q.r = 0.88, q.o = 1.1, q.L = 1.0, q.xs = 500, q.cB = 1, q.gB = 1.5; }},
+        {37, [](NoiseMeasures& q) { q.r = 0.95, q.o = 0.7, q.xs = 2000, q.cB = 1, q.gB = 1.3; }},
+        {38, [](NoiseMeasures& q) { q.r = 0.7, q.o = 1.2, q.xs = 2000, q.cB = 1, q.gB = 2.0; }},
+        {39, [](NoiseMeasures& q) { q.r = 0.35, q.o = 1.6, q.xs = 2000, q.N = 0.2, q.cB = 1, q.gB = 3.5; }},
+        {40,
+         [&](NoiseMeasures& q) {
+             q.r = 0.6, q.o = 0.9, q.N = 0.2, q.gB = 2.5, q.before = twoPeaks, q.tp = 1;
+         }},
+        {41, [](NoiseMeasures& q) { q.r = 0.45, q.o = 1.6, q.N = 0.2, q.cB = 1, q.gB = 3; }},
+        {42, [](NoiseMeasures& q) { q.r = 0.7, q.o = 1.25, q.A = 3, q.cB = 1, q.gB = 1.4; }},
+        {43,
+         [&](NoiseMeasures& q) {
+             q.r = 0.88, q.o = 1.55, q.A = 5, q.N = 0.2, singles(q), q.cB = 1, q.gB = 1.7;
+         }},
+        {44, [](NoiseMeasures& q) { q.r = 0.78, q.o = 0.85, q.N = 0.1, q.cB = 1; }},
+        {45, [](NoiseMeasures& q) { q.r = 0.74, q.o = 1.28, q.N = 0.1, q.cB = 1, q.gB = 2.1; }},
+        {46, [](NoiseMeasures& q) { q.r = 0.45, q.o = 1.5, q.xs = 2000, q.A = 2.5, q.cB = 1, q.gB = 2.8; }},
+        {47, [](NoiseMeasures& q) { q.r = 0.95, q.o = 0.78, q.xs = 2000, q.A = 1.9, q.cB = 1, q.gB = 1.3; }},
+        {48,
+         [&](NoiseMeasures& q) {
+             q.r = 1.05, q.o = 1.0, q.xs = 2000, q.A = 2.5, singles(q), q.cB = 1, q.gB = 1.2;
+         }},
+        {49, [](NoiseMeasures& q) { q.r = 0.25, q.o = 1.7, q.xs = 2000, q.N = 0.2, q.L = 2.5; }},
+        {50,
+         [&](NoiseMeasures& q) {
+             q.r = 0.4, q.o = 1.3, q.xs = 2000, q.N = 0.4, q.L = 2.6, q.after = twoPeaks;
+         }},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
