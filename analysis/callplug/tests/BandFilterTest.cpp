@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -171,7 +172,14 @@ TEST(BandFilter, SyntheticReadBecomesOneBandPerBase)
         ASSERT_TRUE(well.normalize(-1));
         const auto afterNormalization = sample.data;
         ASSERT_TRUE(well.bandFilter());
-        EXPECT_NE(sample.data, afterNormalization); // written back
+        // Written back: the caller's data as procedure 2 left it, damped, plus the bands.
+        for (int c = 0; c < 4; ++c)
+            for (int t = 0; t < n; ++t) {
+                const bool inside = t >= well.getSignalStartPnt() && t <= well.getSignalEndPnt();
+                const double expected =
+                    inside ? afterNormalization[c][t] * 0.70001 + std::max(well.getValue(c, t), 0.0) : 0.0;
+                ASSERT_NEAR(sample.data[c][t], expected, 1e-9) << c << " " << t;
+            }
         ASSERT_NE(well.getMobilityModel(), nullptr);
         EXPECT_DOUBLE_EQ(well.getSampleRate(), callplug::test::SynthSample::kRate);
         EXPECT_LE(well.getDataEndPnt(), well.getSignalEndPnt());
@@ -270,4 +278,17 @@ TEST(BandFilter, RemovedEventsComeBackOnlyAsSinglePeaks)
         EXPECT_EQ(read.channels[c][p] == before[c][p], !k.twoPeaks);
         EXPECT_EQ(read.channels[c][p] == 0.0, k.twoPeaks);
     }
+}
+
+TEST(BandFilter, TooLittleSignalFailsWithTheCallersArraysUntouched)
+{
+    // Two bands in one channel only: no peak-width model can be fitted.
+    Fixture f(3000);
+    f.band(0, 800, 100);
+    f.band(0, 1600, 100);
+    auto& well = f.make();
+    const auto before = f.channels;
+    EXPECT_FALSE(well.bandFilter());
+    EXPECT_EQ(f.channels, before);
+    EXPECT_NE(&well.getTrace(0)[0], f.channels[0].data()); // the well went on over copies
 }
