@@ -349,3 +349,23 @@ TEST_F(CatalogWindowTest, SettingsDialogOpensWithDefaultSetting)
     dlg->Destroy();
     pump();
 }
+
+TEST_F(CatalogWindowTest, BoxOutlivesItsWindow)
+{
+    PlateBox* box = nullptr;
+    {
+        CatalogWindow window;
+        pump();
+        box = window.list->box;
+        window.list->box = nullptr; // the box stays when the window goes
+        window.frame->Destroy();
+        pump();
+    }
+    // Nothing of the window is reached any more (its bound members are gone too, so the box
+    // shows no record until a new window initializes it again).
+    box->Sort(TRUE);
+    box->DisableAllButtons(FALSE);
+    box->RestoreAllButtons(FALSE);
+    EXPECT_EQ(box->GetWnd(), nullptr);
+    delete box;
+}

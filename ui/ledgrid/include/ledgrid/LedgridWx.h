@@ -37,6 +37,9 @@ private:
     std::map<UINT, std::unique_ptr<CLedgridControl>> m_controls;
     std::map<UINT, std::unique_ptr<CLedgridListWnd>> m_lists;
     std::map<UINT, std::unique_ptr<CLedgridButtonWnd>> m_buttons;
+    // Who holds the wrappers, told when they go.
+    std::map<UINT, CLedgrid*> m_listBoxes;
+    std::map<UINT, CBoxButton*> m_buttonOwners;
 };
 
 /// The list box of record names: owner-drawn by its box (fonts of new and stored records), keeping
