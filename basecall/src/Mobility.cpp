@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace qkcore {
 
@@ -85,6 +86,7 @@ Mobility& Mobility::operator=(const Mobility& o)
     m_tLane = o.m_tLane;
     m_decay.clear();
     m_decayB = std::numeric_limits<float>::quiet_NaN();
+    m_targets.clear();
     return *this;
 }
 
@@ -100,6 +102,22 @@ const float* Mobility::decay_(float b)
     return m_decay.data();
 }
 
+const int* Mobility::targets_(float a, float b)
+{
+    for (const Targets& t : m_targets)
+        if (t.a == a && t.b == b)
+            return t.j.data();
+    if (m_targets.size() >= kTargetsKept)
+        m_targets.erase(m_targets.begin());
+    const int n = m_scnl;
+    const float* e = decay_(b);
+    Targets t{a, b, std::vector<int>(static_cast<std::size_t>(n) + 1)};
+    for (int i = 1; i <= n; ++i)
+        t.j[static_cast<std::size_t>(i)] = static_cast<int>(a * e[i] + 0.5f + static_cast<float>(i));
+    m_targets.push_back(std::move(t));
+    return m_targets.back().j.data();
+}
+
 void Mobility::warpTrace_(int k, bool record, numkit::IMatrix* shifts)
 {
     const Candidate& cand = m_table[static_cast<std::size_t>(k)];
@@ -112,10 +130,10 @@ void Mobility::warpTrace_(int k, bool record, numkit::IMatrix* shifts)
             continue;
         if (record)
             m_w->setMCoef(c - 1, n, a, n * b, std::exp(-b));
-        const float* e = decay_(b);
+        const int* to = targets_(a, b);
         int p = 0;
         for (int i = 1; i <= n; ++i) {
-            const int j = static_cast<int>(a * e[i] + 0.5f + static_cast<float>(i));
+            const int j = to[i];
             if (j < 2 || j > n)
                 continue;
             if (shifts && i <= shifts->cols())
