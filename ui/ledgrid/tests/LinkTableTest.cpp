@@ -298,3 +298,17 @@ TEST(LinkTable, NewRecordIsWrittenWithItsKeys)
     EXPECT_EQ(db.sqlite.query("SELECT PlateID, Name, Owner FROM Plates WHERE PlateID = 9;"), "9|C3|dee\n");
     EXPECT_EQ(db.sqlite.query("SELECT count(*) FROM Wells WHERE PlateID = 9;"), "3\n");
 }
+
+TEST(LinkTable, FirstRecordAdjustedOnlyWhenTheDatabaseDiffers)
+{
+    DbFixture db;
+    db.fx.start();
+    const CComboRecord before = *db.fx.box->GetRecord(0);
+    EXPECT_FALSE(db.fx.box->AdjustFirstRecord(FALSE));
+    EXPECT_TRUE(db.fx.box->GetRecord(0)->SameValues(before));
+
+    // Another program changed the first record's row: the box is told, its record kept.
+    db.sqlite.sql("UPDATE Plates SET Owner = 'zed' WHERE PlateID = 7;", nullptr);
+    EXPECT_TRUE(db.fx.box->AdjustFirstRecord(FALSE));
+    EXPECT_TRUE(db.fx.box->GetRecord(0)->SameValues(before));
+}
