@@ -57,7 +57,12 @@ protected:
     wxCoord OnMeasureItem(size_t) const override { return m_nItemHeight; }
 };
 
+class CSortBlock;
+
 namespace ledgrid {
 /// Shows the record name and setting name dialogs as windows of the toolkit.
 void installWxDialogs();
+/// Puts the sort block's three buttons (23 x 22 each) in place of its controls on `parent`: unsort
+/// where its control was, A-Z and Z-A to its right. FALSE when a control is missing.
+BOOL CreateSortBlockWindows(CSortBlock* block, wxWindow* parent);
 } // namespace ledgrid
