@@ -27,9 +27,7 @@ void ZQCapSequen::refineBandEvents()
 {
     if (!mobilityModel)
         mobilityModel = std::make_unique<ZQMobilShift>(m_numChnls);
-    std::vector<const tracekit::ZQTrace*> saved;
-    for (const auto& t : m_traces)
-        saved.push_back(t.get());
+    const auto saved = traceOrder();
     orderTracesInDecreasingL1Norm();
 
     const double fractions[2] = {0.450000001, 0.550000001};
@@ -51,15 +49,11 @@ void ZQCapSequen::refineBandEvents()
         const int loc2 = mobilityModel->locatnAfterWhichIntervalSmallerThan(0.2500000001);
         if (dataEndPnt < loc2 && loc2 < m_signalEndPnt)
             setSignalEndPnt(loc2);
+        normalize(dataEndPnt);
     }
 
     // The samples keep every edit; only the channel order goes back.
-    std::vector<std::unique_ptr<tracekit::ZQTrace>> restored;
-    for (const tracekit::ZQTrace* p : saved)
-        for (auto& t : m_traces)
-            if (t.get() == p)
-                restored.push_back(std::move(t));
-    m_traces = std::move(restored);
+    restoreTraceOrder(saved);
 }
 
 int ZQCapSequen::spacingFilter()

@@ -13,8 +13,8 @@ bool runProcedure(ZQCapSequen& well, int p, float** usedRows, double& quality)
         return well.specSep(usedRows);
     case 2:
         return well.normalize(-1);
-    case 3: // band filter
-        return false;
+    case 3:
+        return well.bandFilter();
     case 4:
         return well.mobShiftCorrectn();
     case 5: // reports its quality, 0 when it failed

@@ -36,9 +36,9 @@ TEST(Procedures, FirstThreeRunInOrderThroughTheModule)
         EXPECT_EQ(m.ExecuteProcedure(0, p, 0), 1);
         EXPECT_EQ(m.ExecuteProcedure(0, p, 0), 0); // already done
     }
-    // Band filtering is not here yet: refused as failed, and asked again it is still the next.
-    EXPECT_EQ(m.ExecuteProcedure(0, 3, 0), 0);
-    EXPECT_EQ(m.ExecuteProcedure(0, 4, 0), 0);
+    EXPECT_EQ(m.ExecuteProcedure(0, 3, 0), 1);
+    EXPECT_EQ(m.ExecuteProcedure(0, 3, 0), 0); // already done
+    EXPECT_EQ(m.ExecuteProcedure(0, 4, 0), 1);
 
     int scans = 0, start = 0, end = 0;
     double** processed = m.PeekProcessedTrace(0, &scans, &start, &end);

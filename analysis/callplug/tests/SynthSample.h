@@ -13,12 +13,12 @@ struct SynthSample {
     static constexpr double kRate = 5.0; ///< scans per second
 
     /// 20 minutes of bands with a drifting baseline and noise.
-    explicit SynthSample(int scans = 6000, std::uint64_t seed = 7)
+    explicit SynthSample(int scans = 6000, std::uint64_t seed = 7, double spacing = 12.0, double sigma = 2.5)
     {
         params.scans = scans;
         params.firstBand = 300;
-        params.spacing = 12.0;
-        params.sigma = 2.5;
+        params.spacing = spacing;
+        params.sigma = sigma;
         params.baseline = 150.0;
         params.baselineDrift = 40.0;
         params.noise = 4.0;

@@ -2,6 +2,7 @@
 // form views.
 #include <ui/View.h>
 
+#include <ui/Frame.h>
 #include <ui/WxDC.h>
 
 #include <algorithm>
@@ -292,6 +293,14 @@ void CView::onScroll(wxScrollEvent& event, int which)
         OnVScroll(code, pos, b.control);
 }
 
+CFrameWnd* CView::GetParentFrame() const
+{
+    for (wxWindow* w = GetParent(); w; w = w->GetParent())
+        if (auto* frame = dynamic_cast<CFrameWnd*>(w))
+            return frame;
+    return nullptr;
+}
+
 void CView::SetCapture()
 {
     if (!HasCapture())
@@ -428,8 +437,10 @@ void CView::bindMessages()
         return CPoint(p.x, p.y);
     };
     Bind(wxEVT_LEFT_DOWN, [this, point](wxMouseEvent& e) {
-        // Clicking a view gives it the keyboard, as activating it does on other systems.
+        // Clicking a view activates it in its frame and gives it the keyboard.
         SetFocus();
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->SetActiveView(this);
         OnLButtonDown(mouseKeyFlags(e), point(e));
     });
     Bind(wxEVT_LEFT_UP, [this, point](wxMouseEvent& e) {

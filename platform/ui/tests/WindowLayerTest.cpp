@@ -2,6 +2,7 @@
 // the inverting buffer, driven through the toolkit under a display.
 #include <ui/Commands.h>
 #include <ui/Dialog.h>
+#include <ui/Frame.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
 #include <ui/Print.h>
@@ -498,4 +499,56 @@ TEST_F(WindowLayer, PrintoutsRunTheViewsPagesOnThePrintersContext)
     const wxImage printed = page.ConvertToImage();
     EXPECT_EQ(printed.GetRed(0, 200), 0); // the view's rectangle outlines the page
     EXPECT_EQ(printed.GetRed(150, 200), 255);
+}
+
+namespace {
+
+// A view that keeps its activations and the commands it gets.
+class ActiveView : public CView {
+public:
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    void OnActivateView(BOOL activate, CView*, CView*) override
+    {
+        log->push_back(name + (activate ? " on" : " off"));
+    }
+};
+
+} // namespace
+
+TEST_F(WindowLayer, ClickedViewsBecomeActiveAndCommandsReachTheActiveViewFirst)
+{
+    auto* frame = new CFrameWnd(nullptr, wxID_ANY, "frame", wxPoint(0, 0), wxSize(300, 200));
+    std::vector<std::string> log;
+    auto* left = new ActiveView;
+    left->log = &log;
+    left->name = "left";
+    ASSERT_TRUE(left->Create(frame, wxID_ANY, CRect(0, 0, 150, 200)));
+    auto* right = new ActiveView;
+    right->log = &log;
+    right->name = "right";
+    ASSERT_TRUE(right->Create(frame, wxID_ANY, CRect(150, 0, 300, 200)));
+    frame->SetSizer(nullptr);
+    left->SetSize(0, 0, 150, 200);
+    right->SetSize(150, 0, 150, 200);
+    std::vector<std::string> commands;
+    right->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { commands.push_back("right"); }, 300);
+    frame->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { commands.push_back("frame"); }, 300);
+    frame->Show();
+    pump();
+
+    frame->SetActiveView(left);
+    click(right, wxPoint(20, 20));
+    EXPECT_EQ(frame->GetActiveView(), right);
+    EXPECT_EQ(log, (std::vector<std::string>{"left on", "left off", "right on"}));
+    ui::sendCommand(frame, 300);
+    frame->SetActiveView(left, FALSE); // quietly
+    ui::sendCommand(frame, 300);
+    EXPECT_EQ(commands, (std::vector<std::string>{"right", "frame"}));
+    EXPECT_EQ(log.size(), 3u);
+    right->Destroy();
+    frame->SetActiveView(nullptr);
+    EXPECT_EQ(frame->GetActiveView(), nullptr);
 }

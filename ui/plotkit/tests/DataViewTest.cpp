@@ -7,6 +7,7 @@
 #include <plotkit/LineGraph.h>
 
 #include <os/AtomicFile.h>
+#include <ui/Frame.h>
 #include <ui/Message.h>
 
 #include <gtest/gtest.h>
@@ -199,4 +200,23 @@ TEST_F(DataView, PrintingGivesEachSelectedPaneItsBandOfOnePage)
     EXPECT_GT(inFirst, 0);
     EXPECT_GT(inSecond, 0);
     EXPECT_EQ(info.m_rectDraw, CRect(0, 0, 2400, 3000));
+}
+
+TEST_F(DataView, ClickingAPaneKeepsTheDataViewActiveSoCommandsStillReachIt)
+{
+    doc->Add(profile(peakValues(60, 2, {{20, 30, 3}}), "lane 1"));
+    auto* frame = new CFrameWnd(nullptr, wxID_ANY, "frame", wxPoint(20, 20), wxSize(400, 300));
+    auto* view = new CNDataVectorView;
+    doc->AddView(view);
+    view->Create(frame, wxID_ANY, CRect(0, 0, 400, 300));
+    view->OnInitialUpdate();
+    frame->SetActiveView(view);
+    frame->Show();
+    pump();
+    C2DCoordView* plot = view->GetSubviews()[0]->pGetCoordView();
+    click(plot, wxPoint(40, 40));
+    EXPECT_EQ(frame->GetActiveView(), view);
+    EXPECT_EQ(wxWindow::FindFocus(), plot);
+    ui::sendCommand(frame, ID_VIEW_ZOOMIN);
+    EXPECT_TRUE(view->IsInZoomMode());
 }

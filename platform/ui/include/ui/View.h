@@ -16,6 +16,7 @@
 #include <memory>
 
 class CBufferDC;
+class CFrameWnd;
 
 /// What a view is told while it prints one page: the rectangle to draw into (device units of the
 /// printer), the page, and a pointer that a view hands to the parts it prints through.
@@ -91,6 +92,12 @@ public:
     void ShowBuffer();
     /// Draws the whole view again at the next paint.
     void Invalidate(BOOL erase = TRUE);
+
+    /// The frame window the view sits in, or null.
+    CFrameWnd* GetParentFrame() const;
+    /// The view gains (`activate` TRUE) or loses the activation of its frame; `activated` is the
+    /// view that has it now, `deactivated` the one that had it. The default does nothing.
+    virtual void OnActivateView(BOOL, CView*, CView*) { }
 
     /// Mouse capture: mouse messages come to this view until ReleaseCapture (or the toolkit takes
     /// the capture away, which also frees a clipped cursor).

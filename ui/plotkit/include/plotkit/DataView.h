@@ -25,6 +25,9 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(ui::DocumentView* sender, LPARAM hint, CObject* hintObject) override;
     void OnPrint(CDC* dc, CPrintInfo* info) override;
+    /// Stays the active view when one of its own panes (or their parts) is clicked, so commands
+    /// keep reaching it; the clicked window keeps the keyboard.
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
 
     virtual void vSelectOnly(int childId);
     virtual BOOL bCanPrint();

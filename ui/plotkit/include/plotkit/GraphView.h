@@ -107,7 +107,12 @@ public:
 protected:
     void OnDraw(CDC* dc) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
+    /// Clicks make the view the readout sits in the active view of its frame.
     void OnLButtonDown(UINT, CPoint) override;
+    void OnRButtonDown(UINT, CPoint) override { activateParent(); }
+    void OnLButtonDblClk(UINT, CPoint) override { activateParent(); }
+    void OnRButtonDblClk(UINT, CPoint) override { activateParent(); }
+    void activateParent();
     /// The graph document of the view the readout sits in.
     C2DGraphVect* graphDoc() const;
     /// Draws one value in its rectangle (erased first) in `colour`.

@@ -26,6 +26,11 @@ public:
 
 protected:
     CDblRange shownXRange() const override;
+    /// Clicks also make the wrapped view the active view of its frame.
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT, CPoint) override;
+    void OnLButtonDblClk(UINT, CPoint) override;
+    void OnRButtonDblClk(UINT, CPoint) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     ZQWrapView* wrapView() const;
 
@@ -46,7 +51,8 @@ public:
 protected:
     void OnDraw(CDC* dc) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
-    void OnLButtonDown(UINT, CPoint) override { }
+    void OnLButtonDown(UINT, CPoint) override;
+    void OnRButtonDown(UINT, CPoint) override;
     void OnLButtonUp(UINT, CPoint) override { }
 
     short m_count = 0;
@@ -65,7 +71,9 @@ public:
 protected:
     void OnDraw(CDC* dc) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
-    void OnLButtonDown(UINT, CPoint) override { }
+    void OnLButtonDown(UINT, CPoint) override;
+    void OnRButtonDown(UINT, CPoint) override;
+    void OnLButtonDblClk(UINT, CPoint) override;
     void OnLButtonUp(UINT, CPoint) override { }
 
     short m_count = 0;
@@ -84,7 +92,9 @@ public:
 
 protected:
     void OnDraw(CDC* dc) override;
-    void OnLButtonDown(UINT, CPoint) override { }
+    void OnLButtonDown(UINT, CPoint) override;
+    void OnRButtonDown(UINT, CPoint) override;
+    void OnLButtonDblClk(UINT, CPoint) override;
     void OnLButtonUp(UINT, CPoint) override { }
 
     short m_count = 0;

@@ -5,6 +5,7 @@
 #include "plotkit/ImageLineData.h"
 #include "plotkit/LineGraph.h"
 
+#include <ui/Frame.h>
 #include <ui/Print.h>
 
 #include <wx/clipbrd.h>
@@ -104,6 +105,16 @@ void C2DDataView::OnUpdate(ui::DocumentView*, LPARAM hint, CObject*)
 {
     if (hint == kHintRefresh || hint == kHintPanes)
         Refresh();
+}
+
+void C2DDataView::OnActivateView(BOOL activate, CView* activated, CView* deactivated)
+{
+    if (activate || deactivated != this || !activated || !IsDescendant(activated))
+        return;
+    if (CFrameWnd* frame = GetParentFrame()) {
+        frame->SetActiveView(this, FALSE);
+        activated->SetFocus();
+    }
 }
 
 C2DGraphVect* C2DDataView::pFindGraphVect(const C2DData* series) const

@@ -3,6 +3,7 @@
 
 #include "plotkit/DataView.h"
 
+#include <ui/Frame.h>
 #include <ui/WxDC.h>
 
 #include <cstdio>
@@ -430,7 +431,18 @@ void C2DTraceView::OnPrint(CDC* dc, CPrintInfo* info)
     dc->SelectObject(old);
 }
 
-void C2DTraceView::OnLButtonDown(UINT, CPoint) { }
+void C2DTraceView::OnLButtonDown(UINT, CPoint)
+{
+    activateParent();
+}
+
+void C2DTraceView::activateParent()
+{
+    auto* parent = dynamic_cast<CView*>(GetParent());
+    auto* frame = parent ? dynamic_cast<CFrameWnd*>(parent->GetParent()) : nullptr;
+    if (frame)
+        frame->SetActiveView(parent);
+}
 
 // ---- graph pane ---------------------------------------------------------------------------------
 

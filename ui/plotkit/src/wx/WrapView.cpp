@@ -4,6 +4,7 @@
 #include "plotkit/Clipboard.h"
 #include "plotkit/DataView.h"
 
+#include <ui/Frame.h>
 #include <ui/Print.h>
 #include <ui/WxDC.h>
 
@@ -43,6 +44,14 @@ ZQWrapView* wrapOf(wxWindow* window)
     return dynamic_cast<ZQWrapView*>(window);
 }
 
+// Clicks in a panel's parts make the wrapped view the active view of its frame.
+void activateWrap(wxWindow* part)
+{
+    ZQWrapView* wrap = wrapOf(part->GetParent());
+    if (CFrameWnd* frame = wrap ? wrap->GetParentFrame() : nullptr)
+        frame->SetActiveView(wrap);
+}
+
 } // namespace
 
 // ---- panels -------------------------------------------------------------------------------------
@@ -78,6 +87,67 @@ void ZQWrapPannelCoordView::vReduce()
 void ZQWrapPannelCoordView::ShowScrollBar(UINT bar, BOOL)
 {
     CView::ShowScrollBar(bar, FALSE);
+}
+
+void ZQWrapPannelCoordView::OnLButtonDown(UINT flags, CPoint point)
+{
+    C2DCoordView::OnLButtonDown(flags, point);
+    activateWrap(this);
+}
+
+void ZQWrapPannelCoordView::OnRButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelCoordView::OnLButtonDblClk(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelCoordView::OnRButtonDblClk(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelXAxisView::OnLButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelXAxisView::OnRButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelYAxisView::OnLButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelYAxisView::OnRButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelYAxisView::OnLButtonDblClk(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelLabelView::OnLButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelLabelView::OnRButtonDown(UINT, CPoint)
+{
+    activateWrap(this);
+}
+
+void ZQWrapPannelLabelView::OnLButtonDblClk(UINT, CPoint)
+{
+    activateWrap(this);
 }
 
 void ZQWrapPannelCoordView::OnLButtonUp(UINT flags, CPoint point)

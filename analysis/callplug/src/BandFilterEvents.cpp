@@ -1,0 +1,398 @@
+// BandFilterEvents.cpp -- the band filter proper and its event-level repairs: dips cut into single
+// bands, covered and residual cross-talk events, deep dips, comb-like events, restoring wrongly removed
+// events, and writing the result back.
+#include <callplug/ZQCapSequen.h>
+
+#include "EventPosition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace callplug {
+
+namespace {
+// The tent of a dip repair: apex v at m rising from a and falling to b; samples are only raised.
+void raiseTent(ZQCapSequen& well, int c, int a, int m, int b, double v)
+{
+    for (int t = a; t <= m; ++t) {
+        const double y = (t - a + 1) * v / (m - a + 1);
+        if (well.getValue(c, t) < y)
+            well.setValue(c, t, y);
+    }
+    for (int t = m + 1; t <= b; ++t) {
+        const double y = (b - t + 1) * v / (b - m + 1);
+        if (well.getValue(c, t) < y)
+            well.setValue(c, t, y);
+    }
+}
+} // namespace
+
+bool ZQCapSequen::MexicanHatFilter(double a, double b)
+{
+    const auto order = traceOrder();
+    orderTracesInIncreasingL1Norm();
+
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int n = E - S + 1;
+    std::vector<std::vector<double>> raw(static_cast<std::size_t>(m_numChnls));
+    std::vector<double*> rawPtr;
+    for (int c = 0; c < m_numChnls; ++c) {
+        for (int t = S; t <= E; ++t)
+            raw[c].push_back(getValue(c, t));
+        rawPtr.push_back(raw[c].data());
+    }
+    bool ok = false;
+    {
+        ZQCapSequen temp(m_numChnls, n, rawPtr.data(), m_sampleRate);
+        temp.refHeight = refHeight;
+        temp.trippleMexicanHatFilter(a, b, refHeight);
+        std::vector<double> w(static_cast<std::size_t>(n), 0.0);
+        ok = temp.modelingPeakWidth(w, n, 0.36000001);
+        if (ok) {
+            regularTrend(w.data(), n);
+            for (int c = 0; c < m_numChnls; ++c)
+                for (int t = S; t <= E; ++t)
+                    raw[c][t - S] = getValue(c, t);
+            for (int c = 0; c < m_numChnls; ++c)
+                getTrace(c).variableWidthMexicanHatFilter(w, S, E, refHeight);
+            repareGaps(rawPtr.data(), S, w);
+        }
+    }
+
+    restoreTraceOrder(order);
+    return ok;
+}
+
+void ZQCapSequen::regularTrend(double* w, int n)
+{
+    if (n < 1)
+        return;
+    const int m = static_cast<int>(std::max_element(w, w + n) - w);
+    const double slope = m == 0 ? 0.0 : (w[m] - w[0]) / m;
+    for (int i = m + 1; i < n; ++i)
+        w[i] = w[m] + (i - m) * slope;
+}
+
+void ZQCapSequen::removeCoveredSmallEvents(double** raw, const std::vector<double>& w)
+{
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int chnls = std::min(m_numChnls, 4);
+    int pos[4] = {S, S, S, S};
+    ZQBandEvent e;
+    while (findNextEvent(pos, e, 1)) {
+        const int c = e.getChnlID();
+        pos[c] = e.getLastPeakLocatn() + 1;
+        if (e.getMaxHeight() > refHeight * 0.100001)
+            continue;
+        const int k =
+            static_cast<int>(w[static_cast<std::size_t>(e.getPeakLocatn(0) - S)] * 1.5000001 + 0.500001);
+        const int from = e.getStartScan() - k, to = e.getEndScan() + k;
+        if (from < S || to > E)
+            continue;
+        for (int d = 0; d < chnls; ++d) {
+            if (d == c)
+                continue;
+            bool covers = true;
+            for (int t = from; t <= to && covers; ++t)
+                covers = raw[d][t - S] * 0.2000001 >= raw[c][t - S];
+            if (covers) {
+                killEvent(e);
+                break;
+            }
+        }
+    }
+}
+
+void ZQCapSequen::repareGaps(double** raw, int s0, const std::vector<double>& w)
+{
+    removeCoveredSmallEvents(raw, w);
+    if (!mobilityModel || !mobilityModel->modelSpacingAndMobShift(*this, m_signalStartPnt, dataEndPnt))
+        return;
+    const ZQMobilShift& mm = *mobilityModel;
+    const int chnls = std::min(m_numChnls, 4);
+    auto rawAt = [&](int c, int t) { return raw[c][t - s0]; };
+    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ZQBandEvent A, B;
+    while (findNextEvent(pos, A, 1)) {
+        const int c = A.getChnlID();
+        pos[c] = A.getLastPeakLocatn() + 1;
+        if (findNextEvent(pos, B, 1) && B.getChnlID() == c) {
+            const int L = A.getLastPeakLocatn();
+            const double I = mm.calculateInterval(L);
+            bool clean = true;
+            for (int t = A.getEndScan(); t <= B.getStartScan() && clean; ++t)
+                for (int d = 0; d < chnls; ++d)
+                    if (getValue(c, t) < getValue(d, t))
+                        clean = false;
+            const int f = B.getFirstPeakLocatn();
+            const bool apart =
+                f - L > I * 1.65000001 || (A.getNumPeaks() == 1 && B.getNumPeaks() == 1 &&
+                                           centroidPosition(B) - centroidPosition(A) > I * 1.4000001);
+            if (clean && apart) {
+                if (B.getStartScan() - A.getEndScan() < 6) {
+                    const int m = static_cast<int>((f + L) * 0.5 + 0.500001);
+                    const int a = static_cast<int>((m + L) * 0.5 + 0.500001);
+                    const int b = static_cast<int>((f + L) * 0.500001 + 0.5);
+                    const double vm = rawAt(c, m), va = rawAt(c, a), vb = rawAt(c, b);
+                    // A dip of the unfiltered data is real and stays.
+                    if (!(va * 0.90000001 >= vm && vb * 0.90000001 >= vm))
+                        raiseTent(*this, c, a, m, b, vm);
+                } else {
+                    const int p = B.getStartScan() - 2, q = A.getEndScan() + 2;
+                    const int m = static_cast<int>((p + q) * 0.5 + 0.500001);
+                    const double vm = rawAt(c, m), vq = rawAt(c, q), vp = rawAt(c, p);
+                    if (!(vq * 0.90000001 >= vm && vp * 0.90000001 >= vm)) {
+                        setValue(c, m, vm);
+                        m_traces[c]->replaceWithParabola(q, m, 0.0);
+                        m_traces[c]->replaceWithParabola(m, p, 0.0);
+                    }
+                }
+            }
+        }
+        if (A.getNumPeaks() == 2) {
+            const int p1 = A.getFirstPeakLocatn(), p2 = A.getLastPeakLocatn();
+            const int mid = static_cast<int>((p1 + p2) * 0.500001);
+            if (p2 - p1 > mm.calculateInterval(mid) * 1.5000001) {
+                const double v = rawAt(c, mid);
+                bool otherHigh = false;
+                for (int d = 0; d < chnls && !otherHigh; ++d)
+                    for (int t = p1; t <= p2 && d != c; ++t)
+                        if (rawAt(d, t) > v * 0.5000001) {
+                            otherHigh = true;
+                            break;
+                        }
+                if (!otherHigh && A.getMaxHeight() * 0.8000001 < v) {
+                    const int a = static_cast<int>((mid + p1) * 0.500001);
+                    const int b = static_cast<int>((mid + p2) * 0.500001);
+                    if (!(rawAt(c, a) * 0.90000001 >= v && rawAt(c, b) * 0.90000001 >= v))
+                        raiseTent(*this, c, a, mid, b, v);
+                }
+            }
+        }
+    }
+}
+
+void ZQCapSequen::deResidualXTalk(double level)
+{
+    const double T = refHeight * 0.700001;
+    const double limit = m_signalStartPnt + 80.0 * m_approxPeakWidth;
+    std::vector<double> xt;
+    for (int c = 0; c < m_numChnls; ++c)
+        xt.push_back(getTrace(c).getXTalkRatio());
+    for (int c = 0; c < m_numChnls; ++c) {
+        int position = m_signalStartPnt;
+        ZQBandEvent A;
+        while (findChannelEvent(c, position, A)) {
+            const bool beyond = position > limit;
+            position = A.getEndScan() + 1;
+            if (A.getMaxHeight() >= level && xt[c] <= 2.40001)
+                continue;
+            for (int k = 0; k < m_numChnls; ++k) {
+                ZQBandEvent B;
+                if (k == c || !findChannelEvent(k, A.getStartScan(), B))
+                    continue;
+                const double r = xt[c] / xt[k];
+                const int len = A.getLength();
+                const double m = len * 0.20001;
+                const bool encloses = B.enclose(A);
+                const bool kill = (encloses && B.getMaxHeight() * 0.5000001 > A.getMaxHeight()) ||
+                                  (encloses && B.getMaxHeight() > T && r > 7.0001 && beyond) ||
+                                  (B.getMaxHeight() > T && r > 20.0001 && B.getLength() >= len &&
+                                   A.getStartScan() + m >= B.getStartScan() &&
+                                   A.getEndScan() - m <= B.getEndScan() && beyond) ||
+                                  (r > 30.00001 && A.getNumPeaks() == 2 && B.getNumPeaks() == 1 &&
+                                   refHeight * 0.7200001 > A.getMaxHeight() &&
+                                   B.getMaxHeight() * 0.6300001 > A.getMaxHeight() &&
+                                   std::abs(A.getDipLocatnAfterPeak(0) - B.getFirstPeakLocatn()) <= 1);
+                if (kill) {
+                    getTrace(c).getRemovedEvents().push_back(A);
+                    killEvent(A);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void ZQCapSequen::splitMultiPeakEvents()
+{
+    const double H = refHeight;
+    for (int c = 0; c < m_numChnls; ++c) {
+        ZQBandEvent e;
+        for (bool found = findChannelEvent(c, m_signalStartPnt, e); found;
+             found = findChannelEvent(c, e.getEndScan() + 1, e)) {
+            for (int k = e.getNumPeaks() - 2; k >= 0; --k) {
+                const double lo = std::min(e.getPeakHeight(k), e.getPeakHeight(k + 1));
+                const double hi = std::max(e.getPeakHeight(k), e.getPeakHeight(k + 1));
+                const double d = e.getDipHeightAfterPeak(k);
+                if (d < H * 0.010000001 ||
+                    (d < lo * 0.4000001 && lo / hi > 0.750000001 && hi > H * 0.80000001) ||
+                    (lo > H * 1.0000001 && d < H * 0.200000001))
+                    setValue(c, e.getDipLocatnAfterPeak(k), 0.0);
+            }
+        }
+    }
+}
+
+void ZQCapSequen::replaceNarrowMultiPeakEvents()
+{
+    auto combLike = [](const ZQBandEvent& ev) {
+        return ev.getLowestDipHeight() / ev.getMaxHeight() >= 0.350001;
+    };
+    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ZQBandEvent M;
+    while (findNextEvent(pos, M, 1)) {
+        pos[static_cast<int>(M.getChnlID())] = M.getLastPeakLocatn() + 1;
+        if (M.getNumPeaks() == 1)
+            continue;
+        ZQBandEvent P;
+        int around[4];
+        std::fill_n(around, 4, M.getFirstPeakLocatn() - 1);
+        if (!findNextEvent(around, P, -1) || !combLike(M))
+            continue;
+        std::vector<ZQBandEvent> chain{M};
+        ZQBandEvent N;
+        bool closed = false;
+        for (;;) {
+            ZQBandEvent X;
+            std::fill_n(around, 4, chain.back().getLastPeakLocatn() + 1);
+            if (!findNextEvent(around, X, 1))
+                return;
+            if (X.getNumPeaks() == 1) {
+                N = X;
+                closed = true;
+                break;
+            }
+            if (!combLike(X))
+                break;
+            chain.push_back(X);
+        }
+        if (!closed || chain.size() < 2)
+            continue;
+        const double spacing =
+            (N.getPeakLocatn(0) - P.getPeakLocatn(0)) / static_cast<double>(chain.size() + 1) * 0.500001;
+        if (std::all_of(chain.begin(), chain.end(),
+                        [&](const ZQBandEvent& ev) { return ev.getWidthAtHalfHeight() <= spacing; }))
+            for (const ZQBandEvent& ev : chain)
+                replaceByGaussian(ev);
+    }
+}
+
+void ZQCapSequen::replaceByGaussian(const ZQBandEvent& e)
+{
+    const int c = e.getChnlID();
+    const double c0 = (e.getStartScan() + e.getEndScan()) * 0.5 + 0.00001;
+    // 0.6006 turns the width at half height into the Gaussian's scale.
+    const double s = e.getWidthAtHalfHeight() * 0.6006006006006006;
+    for (int t = e.getStartScan(); t <= e.getEndScan(); ++t) {
+        const double z = (t - c0) / s;
+        setValue(c, t, e.getMaxHeight() * std::exp(-z * z));
+    }
+}
+
+void ZQCapSequen::restoreRemovedEvents()
+{
+    const int chnls = std::min(m_numChnls, 4);
+    bool any = false;
+    for (int c = 0; c < chnls; ++c)
+        any = any || !getTrace(c).getRemovedEvents().empty();
+    if (!any || !mobilityModel ||
+        !mobilityModel->modelSpacingAndMobShift(*this, m_signalStartPnt, dataEndPnt))
+        return;
+    const ZQMobilShift& mm = *mobilityModel;
+    for (int c = 0; c < chnls; ++c) {
+        auto& removed = getTrace(c).getRemovedEvents();
+        while (!removed.empty()) {
+            const ZQBandEvent e = removed.back();
+            removed.pop_back();
+            // An event of several peaks is never put back.
+            if (e.getNumPeaks() != 1)
+                continue;
+            const double summit = e.getSummitLocatn();
+            const double pos = summit - mm.calculateMobShift(summit, c);
+            ZQBandEvent L, R;
+            if (!findNeighbourEvent(pos, L, -1) || !findNeighbourEvent(pos, R, 1))
+                continue;
+            const double I = mm.calculateInterval(pos);
+            const double lPos = L.getLastPeakLocatn() - mm.calculateMobShift(pos, L.getChnlID());
+            const double rPos = R.getFirstPeakLocatn() - mm.calculateMobShift(pos, R.getChnlID());
+            const double gap = rPos - lPos;
+            const double where = (pos - lPos) / gap;
+            if (e.getMaxHeight() / refHeight > 0.300001 && gap / I > 1.80001 && 0.400001 < where &&
+                where < 0.599999)
+                for (int t = e.getStartScan(); t <= e.getEndScan(); ++t)
+                    if (t >= 0 && t < m_numScans)
+                        setValue(c, t, e.getHeight(t));
+        }
+    }
+}
+
+bool ZQCapSequen::findNeighbourEvent(double pos, ZQBandEvent& out, int dir) const
+{
+    const ZQMobilShift& mm = model();
+    bool found = false;
+    double best = 0.0;
+    for (int k = 0; k < std::min(m_numChnls, 4); ++k) {
+        ZQBandEvent ev;
+        if (!findShiftedEvent(k, pos, ev, dir))
+            continue;
+        const double key = (ev.getFirstPeakLocatn() - pos - mm.calculateMobShift(pos, k)) * dir;
+        if (!found || key < best) {
+            found = true;
+            best = key;
+            out = ev;
+        }
+    }
+    return found;
+}
+
+bool ZQCapSequen::findShiftedEvent(int c, double pos, ZQBandEvent& out, int dir) const
+{
+    const int t = static_cast<int>(model().calculateMobShift(pos, c) + pos + 0.5);
+    if (!findEventInDirection(c, t, out, dir))
+        return false;
+    if (dir > 0 && out.getFirstPeakLocatn() <= t)
+        return findEventInDirection(c, out.getEndScan() + 1, out, dir);
+    if (dir < 0 && out.getLastPeakLocatn() >= t)
+        return findEventInDirection(c, out.getStartScan() - 1, out, dir);
+    return true;
+}
+
+bool ZQCapSequen::findEventInDirection(int c, int t, ZQBandEvent& out, int dir) const
+{
+    const int S = m_signalStartPnt, E = std::min(m_signalEndPnt, m_numScans - 1);
+    if (c < 0 || c >= m_numChnls || t < S || t > E)
+        return false;
+    const int d = dir >= 0 ? 1 : -1;
+    while (t >= S && t <= E && !(getValue(c, t) > 0))
+        t += d;
+    if (t < S || t > E)
+        return false;
+    int s = t, e = t;
+    while (s > S && getValue(c, s - 1) > 0)
+        --s;
+    while (e < E && getValue(c, e + 1) > 0)
+        ++e;
+    out.set(s, e, static_cast<char>(c), *m_traces[c]);
+    return true;
+}
+
+void ZQCapSequen::writeBackToRawData()
+{
+    if (!rawData)
+        return;
+    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    for (int c = 0; c < m_numChnls; ++c) {
+        double* raw = rawData[c];
+        for (int t = 0; t < m_numScans; ++t)
+            raw[t] = t < S || t > E ? 0.0 : raw[t] * 0.70001;
+        ZQBandEvent e;
+        for (bool found = findChannelEvent(c, S, e); found;
+             found = findChannelEvent(c, e.getEndScan() + 1, e))
+            for (int t = e.getStartScan(); t <= e.getEndScan(); ++t)
+                raw[t] += e.getHeight(t);
+    }
+}
+
+} // namespace callplug
