@@ -146,8 +146,12 @@ TEST(PelixWithInstrument, BootDownloadsFirmwarePublishesTheInstrumentAndRunsALin
 {
     testkit::TempRoot root;
     std::string out = runScenario("", {"wait:Complete \"init\".", ".hv 5000", "wait:\"hv 5000\" completed."});
-    expectInOrder(out, {"Firmware Downloading ...", "Instrument Coming Up ...", "Host Idle ...",
-                        "Corvex Instrument ID:  CV00-00001; PortID 0; SCSI ID 4, Bus ID 0.\n",
+    // The states reach MultiCast through the watchdog, the scan task's own texts straight: only
+    // the pause before the download keeps "Firmware Downloading" ahead of "Instrument Coming Up",
+    // and a loaded machine can outlast it. Each path keeps its own order.
+    expectInOrder(out, {"Firmware Downloading ...", "Host Idle ..."});
+    expectInOrder(out, {"Instrument Coming Up ...", "Host Idle ..."});
+    expectInOrder(out, {"Corvex Instrument ID:  CV00-00001; PortID 0; SCSI ID 4, Bus ID 0.\n",
                         "Executing \"hv 5000\".", "\"hv 5000\" completed."});
     EXPECT_EQ(field(out, "instrument_state"), "61");
     EXPECT_EQ(field(out, "file_state"), "0");
