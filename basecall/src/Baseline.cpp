@@ -107,7 +107,7 @@ void Wvfm::fbbls_(int lane, numkit::DVector& base, DIRECTION_ dir, float& floor)
     }
 }
 
-int bslAdjust(numkit::DVector& base, int bgn, int end)
+int bslAdjust(numkit::DVector& base, int bgn, int end, numkit::DVector* kernel)
 {
     const int n = end - bgn + 1;
     if (n < 1)
@@ -115,8 +115,10 @@ int bslAdjust(numkit::DVector& base, int bgn, int end)
     long big = 1;
     while (big < 3L * n + 248)
         big <<= 1;
-    numkit::DVector sig, ker;
-    if (!sig.tryResize(1, 2 * big) || !ker.tryResize(1, 2 * big))
+    numkit::DVector sig, own;
+    numkit::DVector& ker = kernel ? *kernel : own;
+    const bool haveKernel = ker.size() == 2 * big;
+    if (!sig.tryResize(1, 2 * big) || (!haveKernel && !ker.tryResize(1, 2 * big)))
         return 1;
     auto x = [&](int i) { return base[bgn + i - 1]; };
     // Point j (1-based) of the signal: the trace in n+1..2n with mirror images on both sides.
@@ -125,15 +127,17 @@ int bslAdjust(numkit::DVector& base, int bgn, int end)
         sig[2 * (n + 2 - i) - 1] = x(i);
         sig[2 * (3 * n + 1 - i) - 1] = x(i);
     }
-    const double pi = std::acos(-1.0);
-    for (int k = 1; k <= kKernel && k <= big; ++k) {
-        const double w = (1 + std::cos((k - 1) * pi / kKernel)) / 2 / kKernel;
-        ker[2 * k - 1] = w;
-        if (k >= 2)
-            ker[2 * (big - k + 2) - 1] = w;
+    if (!haveKernel) {
+        const double pi = std::acos(-1.0);
+        for (int k = 1; k <= kKernel && k <= big; ++k) {
+            const double w = (1 + std::cos((k - 1) * pi / kKernel)) / 2 / kKernel;
+            ker[2 * k - 1] = w;
+            if (k >= 2)
+                ker[2 * (big - k + 2) - 1] = w;
+        }
+        numkit::fft(ker, big, 1);
     }
     numkit::fft(sig, big, 1);
-    numkit::fft(ker, big, 1);
     dCMul(sig, ker, sig, static_cast<int>(big));
     numkit::fft(sig, big, -1);
     std::vector<double> y(static_cast<std::size_t>(n) + 1);
@@ -173,11 +177,14 @@ void Wvfm::bestBaseline_()
         m_status = STS_NO_MEM;
         return;
     }
+    // The smoothing kernel's spectrum depends only on the read's length: transformed once for all
+    // four lanes.
+    numkit::DVector kernel;
     for (int lane = 1; lane <= m_cols && lane <= 4; ++lane) {
         float floor = static_cast<float>(kFloorDefault);
         fbbls_(lane, base, FORWARD, floor);
         fbbls_(lane, base, BACKWARD, floor);
-        if (bslAdjust(base, m_bgni, m_endi)) {
+        if (bslAdjust(base, m_bgni, m_endi, &kernel)) {
             m_status = STS_NO_MEM;
             return;
         }

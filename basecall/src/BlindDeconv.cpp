@@ -7,6 +7,8 @@
 #include <qkcore/Wvfm.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <numbers>
 
 namespace qkcore {
@@ -86,6 +88,11 @@ void dCNozeros(DVector& a, int n)
     }
 }
 
+double deconvDivisor(double top)
+{
+    return top <= 0.5 ? 1.0 : top < 1 ? 2 * top : top;
+}
+
 void SegRead::blindeconv(Wvfm& W, int fbw, const TestOptions& t)
 {
     Zvm* z = m_zvm.get();
@@ -127,25 +134,35 @@ void SegRead::blindeconv(Wvfm& W, int fbw, const TestOptions& t)
             A[2 * r - 1] = v;
             A[2 * r] = 0;
         }
-        numkit::fft(A, kN, 1);
-        dCNozeros(A, kN);
-        dCln(A, kN);
-        dGetComponent(A, B, 1, kN);
-        dGetComponent(A, A, 0, kN);
-        numkit::fft(A, kN, -1);
-        dRkCmul(A, 1.0 / kN, kN);
-        dRCmul(A, z->lifter(), kN);
-        numkit::fft(A, kN, 1);
-        dGetComponent(A, A, 0, kN);
-        dCadd(A, B, kN);
-        dCexp(A, kN);
+        // Bit for bit the input of the last sharpening of this lane: its spectrum is reused.
+        const std::size_t bytes = sizeof(double) * 2 * kN;
+        std::vector<double>& from = z->sharpenedFrom(l);
+        std::vector<double>& sharp = z->sharpened(l);
+        if (from.size() == 2 * kN && std::memcmp(from.data(), &A[1], bytes) == 0) {
+            std::memcpy(&A[1], sharp.data(), bytes);
+        } else {
+            from.assign(&A[1], &A[1] + 2 * kN);
+            numkit::fft(A, kN, 1);
+            dCNozeros(A, kN);
+            dCln(A, kN);
+            dGetComponent(A, B, 1, kN);
+            dGetComponent(A, A, 0, kN);
+            numkit::fft(A, kN, -1);
+            dRkCmul(A, 1.0 / kN, kN);
+            dRCmul(A, z->lifter(), kN);
+            numkit::fft(A, kN, 1);
+            dGetComponent(A, A, 0, kN);
+            dCadd(A, B, kN);
+            dCexp(A, kN);
+            sharp.assign(&A[1], &A[1] + 2 * kN);
+        }
         dRCmul(A, G, kN);
         numkit::fft(A, kN, -1);
         dRkCmul(A, 1.0 / kN, kN);
         double M = A[1];
         for (int r = 2; r <= kN; ++r)
             M = std::max(M, A[2 * r - 1]);
-        const double D = M <= 0.5 ? 1.0 : M < 1 ? 2 * M : M;
+        const double D = deconvDivisor(M);
         for (int r = 1; r <= kN; ++r)
             W.sc_la_set(r, l, A[2 * r - 1] / D);
     }

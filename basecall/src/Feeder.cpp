@@ -172,8 +172,6 @@ int Wvfm::nreader(int fbw, int mode, SegRead& rd, int pass, TestOptions& opt, Cl
 
 int Wvfm::nfeeder(RdrOut& out, TestOptions& opt, int verbose)
 {
-    // Every run draws the same numbers for the same trace, and no run shares a generator.
-    ClassicRand rng(0);
     out.qualctrl().startTimer();
     if (preproc(opt) != 1) {
         if (verbose)
@@ -183,10 +181,32 @@ int Wvfm::nfeeder(RdrOut& out, TestOptions& opt, int verbose)
     if (verbose == -99)
         return 1;
 
-    out.iS1(m_bgni);
-    const int N = m_endi - m_bgni + 1;
+    return readSegments(out, opt, verbose);
+}
+
+std::vector<int> segmentStarts(int bgni, int endi)
+{
+    const int N = endi - bgni + 1;
     int passes = N < kSeg ? 1 : static_cast<int>(std::ceil((N - kSeg) / static_cast<double>(kStep))) + 1;
     passes = std::min(passes, kMaxPasses);
+    std::vector<int> starts(static_cast<std::size_t>(passes));
+    int X = bgni;
+    for (int& s : starts) {
+        s = X;
+        X += kStep;
+        if (X + kSeg >= endi)
+            X = endi - kSeg;
+    }
+    return starts;
+}
+
+int Wvfm::readSegments(RdrOut& out, TestOptions& opt, int verbose)
+{
+    // Every run draws the same numbers for the same trace, and no run shares a generator.
+    ClassicRand rng(0);
+    out.iS1(m_bgni);
+    const std::vector<int> starts = segmentStarts(m_bgni, m_endi);
+    const int passes = static_cast<int>(starts.size());
     std::unique_ptr<SegRead> reader;
     try {
         reader = std::make_unique<SegRead>(m_bgni, m_ds == FLUOR ? 1 : 0);
@@ -257,15 +277,14 @@ int Wvfm::nfeeder(RdrOut& out, TestOptions& opt, int verbose)
                 std::fprintf(stderr, "output.add() failed,passNr=%d\n", p);
             break;
         }
-        int X = rd.iS1() + kStep;
-        if (opt.has(kMicroBurst))
-            burst = 0;
-        if (X + kSeg >= m_endi) {
-            X = m_endi - kSeg;
-            if (opt.has(kMicroBurst))
-                burst = p == 1 ? 1 : 0;
+        if (opt.has(kMicroBurst)) {
+            // The micro-burst bandwidth carries on only from the first pass into a window pulled back
+            // to the trace's end.
+            const bool pulledBack = rd.iS1() + kStep + kSeg >= m_endi;
+            burst = pulledBack && p == 1 ? 1 : 0;
         }
-        rd.iS1(X);
+        if (p < passes)
+            rd.iS1(starts[static_cast<std::size_t>(p)]);
     }
     out.qualctrl().stopTimer();
 

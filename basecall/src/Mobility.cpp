@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <new>
+#include <utility>
 
 namespace qkcore {
 
@@ -82,7 +84,38 @@ Mobility& Mobility::operator=(const Mobility& o)
     m_src = o.m_src;
     m_warped = o.m_warped;
     m_tLane = o.m_tLane;
+    m_decay.clear();
+    m_decayB = std::numeric_limits<float>::quiet_NaN();
+    m_targets.clear();
     return *this;
+}
+
+const float* Mobility::decay_(float b)
+{
+    const int n = m_scnl;
+    if (b != m_decayB || m_decay.size() != static_cast<std::size_t>(n) + 1) {
+        m_decay.resize(static_cast<std::size_t>(n) + 1);
+        for (int i = 1; i <= n; ++i)
+            m_decay[static_cast<std::size_t>(i)] = std::exp(-i / (n * b));
+        m_decayB = b;
+    }
+    return m_decay.data();
+}
+
+const int* Mobility::targets_(float a, float b)
+{
+    for (const Targets& t : m_targets)
+        if (t.a == a && t.b == b)
+            return t.j.data();
+    if (m_targets.size() >= kTargetsKept)
+        m_targets.erase(m_targets.begin());
+    const int n = m_scnl;
+    const float* e = decay_(b);
+    Targets t{a, b, std::vector<int>(static_cast<std::size_t>(n) + 1)};
+    for (int i = 1; i <= n; ++i)
+        t.j[static_cast<std::size_t>(i)] = static_cast<int>(a * e[i] + 0.5f + static_cast<float>(i));
+    m_targets.push_back(std::move(t));
+    return m_targets.back().j.data();
 }
 
 void Mobility::warpTrace_(int k, bool record, numkit::IMatrix* shifts)
@@ -97,9 +130,10 @@ void Mobility::warpTrace_(int k, bool record, numkit::IMatrix* shifts)
             continue;
         if (record)
             m_w->setMCoef(c - 1, n, a, n * b, std::exp(-b));
+        const int* to = targets_(a, b);
         int p = 0;
         for (int i = 1; i <= n; ++i) {
-            const int j = static_cast<int>(a * std::exp(-i / (n * b)) + 0.5f + static_cast<float>(i));
+            const int j = to[i];
             if (j < 2 || j > n)
                 continue;
             if (shifts && i <= shifts->cols())

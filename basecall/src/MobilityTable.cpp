@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace qkcore {
 
@@ -26,27 +27,72 @@ Shifts cumulative(int a, int b, int c)
 
 Shifts searchLaneShifts(const numkit::DMatrix& w, int begin, int end, int range, int step)
 {
-    double best = 0.0;
-    Shifts winner{0, 0, 0, 0, 0};
-    for (int a = -range; a <= range; a += step) {
-        for (int b = -range; b <= range; b += step) {
+    // Every triple reads only rows begin..end: copied once into contiguous lanes.
+    const int len = std::max(0, end - begin + 1);
+    std::vector<double> lanes(static_cast<std::size_t>(4 * len));
+    for (int lane = 1; lane <= 4; ++lane)
+        for (int i = 0; i < len; ++i)
+            lanes[static_cast<std::size_t>((lane - 1) * len + i)] = w[begin + i][lane];
+
+    struct Triple {
+        Shifts u;
+        int count; // rows scored
+        const double* at[4]; // lane 1..4 at the first row scored
+    };
+    std::vector<Triple> triples;
+    for (int a = -range; a <= range; a += step)
+        for (int b = -range; b <= range; b += step)
             for (int c = -range; c <= range; c += step) {
-                const Shifts u = cumulative(a, b, c);
-                const int mx = *std::max_element(u.begin() + 1, u.end());
-                double score = 0.0;
-                for (int r = begin; r <= end - mx; ++r) {
-                    double top = w[r + mx - u[1]][1];
-                    for (int lane = 2; lane <= 4; ++lane)
-                        top = std::max(top, w[r + mx - u[static_cast<std::size_t>(lane)]][lane]);
-                    score += top;
-                }
-                if (score > best) {
-                    best = score;
-                    winner = u;
-                }
+                Triple t{cumulative(a, b, c), 0, {}};
+                const int mx = *std::max_element(t.u.begin() + 1, t.u.end());
+                t.count = std::max(0, end - mx - begin + 1);
+                for (int lane = 1; lane <= 4; ++lane)
+                    t.at[lane - 1] = t.count == 0 ? lanes.data()
+                                                  : lanes.data() + (lane - 1) * len + mx -
+                                                        t.u[static_cast<std::size_t>(lane)];
+                triples.push_back(t);
             }
+
+    // Four triples at once: four running sums, each still added up row by row in order, so every
+    // score is the one a triple scored alone would get.
+    auto top = [](const Triple& t, int r) {
+        double v = t.at[0][r];
+        for (int lane = 1; lane < 4; ++lane)
+            v = std::max(v, t.at[lane][r]);
+        return v;
+    };
+    std::vector<double> scores(triples.size(), 0.0);
+    for (std::size_t k = 0; k < triples.size(); k += 4) {
+        const std::size_t m = std::min<std::size_t>(4, triples.size() - k);
+        const Triple* t = &triples[k];
+        double s[4] = {0, 0, 0, 0};
+        int common = t[0].count;
+        for (std::size_t j = 1; j < m; ++j)
+            common = std::min(common, t[j].count);
+        if (m == 4) {
+            for (int r = 0; r < common; ++r) {
+                s[0] += top(t[0], r);
+                s[1] += top(t[1], r);
+                s[2] += top(t[2], r);
+                s[3] += top(t[3], r);
+            }
+        } else {
+            common = 0;
+        }
+        for (std::size_t j = 0; j < m; ++j) {
+            for (int r = common; r < t[j].count; ++r)
+                s[j] += top(t[j], r);
+            scores[k + j] = s[j];
         }
     }
+
+    double best = 0.0;
+    Shifts winner{0, 0, 0, 0, 0};
+    for (std::size_t k = 0; k < triples.size(); ++k)
+        if (scores[k] > best) {
+            best = scores[k];
+            winner = triples[k].u;
+        }
     return winner;
 }
 

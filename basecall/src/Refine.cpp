@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace qkcore {
 
@@ -102,6 +104,24 @@ int insMetric(const IVector& x, const IVector& y, IVector& t, int n)
     if (low)
         for (int i = 1; i <= n; ++i)
             t[i] = std::max(t[i], floor);
+    return 1;
+}
+
+int hiddenBands(int peak, int gap, int expected, std::vector<std::pair<int, int>>& spans)
+{
+    spans.clear();
+    if (expected == 0)
+        return 0;
+    const int cnt = static_cast<int>(static_cast<double>(gap) / expected + 0.7);
+    if (cnt <= 0)
+        return 0;
+    const float step = static_cast<float>(gap) / cnt;
+    float x = static_cast<float>(peak);
+    for (int m = 1; m < cnt; ++m) {
+        x += step;
+        spans.emplace_back(static_cast<int>((2 * x - step) / 2 + 0.5f),
+                           static_cast<int>((2 * x + step) / 2 + 0.5f));
+    }
     return 1;
 }
 
@@ -310,6 +330,7 @@ int SegRead::nrefine(const char* lnordr, int fbw, int v, int mode, int pass, Tes
         if (gapcheck(eg, ew, rec.gaps(), rec.wids(), calls, n, M) != 1)
             return 0;
         int k = 0;
+        std::vector<std::pair<int, int>> spans;
         auto add = [&](const Band& b) {
             if (k + 1 >= kBands) {
                 m_status = 3;
@@ -323,26 +344,13 @@ int SegRead::nrefine(const char* lnordr, int fbw, int v, int mode, int pass, Tes
         for (int i = 2; i <= n; ++i) {
             if (classOf(M, i) == 2) {
                 const int j = i - 1;
-                const int e = eg[j];
-                if (e == 0) {
+                if (!hiddenBands(rec.bmid(j), rec.rgap(j), eg[j], spans)) {
                     m_status = 4;
                     return 0;
                 }
-                const int G = rec.rgap(j);
-                const int cnt = static_cast<int>(static_cast<double>(G) / e + 0.7);
-                if (cnt <= 0) {
-                    m_status = 4;
-                    return 0;
-                }
-                const float step = static_cast<float>(G) / cnt;
-                float x = static_cast<float>(rec.bmid(j));
-                for (int m = 1; m < cnt; ++m) {
-                    x += step;
-                    const int b = static_cast<int>((2 * x - step) / 2 + 0.5f);
-                    const int en = static_cast<int>((2 * x + step) / 2 + 0.5f);
+                for (const auto& [b, en] : spans)
                     if (!add(Band(b, centroid_(b, en), en, en - b + 1, 1)))
                         return 0;
-                }
             }
             if (!add(rec.band(i)))
                 return 0;

@@ -160,6 +160,69 @@ TEST(Caller, FeederPassesAndVerbosity)
     EXPECT_EQ(out.wvfm().getAnnotation(), nullptr);
 }
 
+TEST(Caller, SegmentStartsAndPassCount)
+{
+    struct Case {
+        int bgni, endi;
+        std::vector<int> starts;
+    };
+    // 2048 usable lines: one pass; 2049: two, the second pulled back onto the first window.
+    for (const Case& k :
+         {Case{1, 2047, {1}}, Case{1, 2048, {1}}, Case{300, 2348, {300, 300}},
+          Case{101, 8100, {101, 2001, 3901, 5801, 6052}}, Case{1, 2048 + 1900, {1, 1900}},
+          Case{1, 2049 + 1900, {1, 1901, 1901}},
+          Case{1, 40000, {1, 1901, 3801, 5701, 7601, 9501, 11401, 13301, 15201, 17101, 19001, 20901}}})
+        EXPECT_EQ(segmentStarts(k.bgni, k.endi), k.starts) << k.bgni << ".." << k.endi;
+}
+
+TEST(Caller, FailureInALaterPassKeepsTheEarlierOnes)
+{
+    qksynth::SynthParams p;
+    p.scans = 9600;
+    p.firstBand = 400;
+    p.spacing = 13;
+    p.spacingEnd = 11;
+    p.sigma = 2.3;
+    p.sigmaEnd = 3.0;
+    p.noise = 5;
+    p.baseline = 50;
+    p.seed = 21;
+    const qksynth::SynthTrace t = qksynth::makeTrace(p);
+    QRNQKWrap w(Wvfm::QVTX, QRNQKWrap::RAW);
+    w.setTrace(rowsOf(t).data(), static_cast<int>(t.observed.size()));
+    w.setLaneOrder("ACGT");
+    QRNQKWrapImpl& d = w.impl();
+    ASSERT_EQ(d.prepareWork(), 1);
+    TestOptions opt;
+    ASSERT_EQ(d.work.preproc(opt), 1);
+    const std::vector<int> starts = segmentStarts(d.work.bgni(), d.work.endi());
+    ASSERT_EQ(starts.size(), 5u);
+
+    Wvfm whole = d.work;
+    RdrOut all(whole);
+    TestOptions o1 = opt;
+    ASSERT_EQ(whole.readSegments(all, o1, 1), 1);
+    EXPECT_EQ(all.qualctrl().nseg(), 5);
+
+    // Silence from the third window on: pass 3 calls only rounding noise, which joins no band of
+    // pass 2 and is refused; the run keeps what the first two passes called.
+    Wvfm cut = d.work;
+    for (int r = starts[2]; r <= cut.rows(); ++r)
+        for (int l = 1; l <= 4; ++l)
+            cut.sc_la_set(r, l, 0.0);
+    RdrOut two(cut);
+    TestOptions o2 = opt;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(cut.readSegments(two, o2, 1), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "only first-pass failures are reported";
+    EXPECT_EQ(two.qualctrl().nseg(), 3) << "the refused pass is recorded";
+    ASSERT_GT(two.bandstat().len(), 100);
+    EXPECT_LT(two.bandstat().posn(two.bandstat().len() - 1), starts[1] + 2048);
+    for (int i = 0; i < two.bandstat().len() && two.bandstat().posn(i) < starts[2] - 20; ++i)
+        ASSERT_EQ(two.bandstat().posn(i), all.bandstat().posn(i)) << i;
+    EXPECT_LT(two.bandstat().len(), all.bandstat().len());
+}
+
 TEST(Caller, TinyAndFlatTracesFailCleanly)
 {
     // A flat trace has no bands: the first pass fails and the run returns 0.
@@ -216,6 +279,24 @@ TEST(SegReadParts, InsMetricAndCentroid)
     EXPECT_EQ(rd.centroid_(7, 7), 7);
 }
 
+TEST(SegReadParts, HiddenBandsInLongGaps)
+{
+    // Expected spacing 10 after a peak at line 100: gaps of 1.2, 1.3, 1.5 and 2.5 spacings hide 0,
+    // 1, 1 and 2 bands, centred at the halves and thirds of the gap.
+    struct Case {
+        int gap;
+        std::vector<std::pair<int, int>> spans;
+    };
+    std::vector<std::pair<int, int>> spans;
+    for (const Case& k : {Case{12, {}}, Case{13, {{103, 110}}}, Case{15, {{104, 111}}},
+                          Case{25, {{104, 113}, {113, 121}}}, Case{3, {}}}) {
+        ASSERT_EQ(hiddenBands(100, k.gap, 10, spans), 1) << k.gap;
+        EXPECT_EQ(spans, k.spans) << k.gap;
+    }
+    EXPECT_EQ(hiddenBands(100, 2, 10, spans), 0) << "too short for even one part";
+    EXPECT_EQ(hiddenBands(100, 25, 0, spans), 0);
+}
+
 TEST(SegReadParts, BlindDeconvolutionScalesEachLane)
 {
     // Lane 1 is all zeros (its bins become 2^-52 before the logarithm); the others are bands of
@@ -237,6 +318,9 @@ TEST(SegReadParts, BlindDeconvolutionScalesEachLane)
         EXPECT_TRUE(top <= 0.5 + 1e-12 || std::abs(top - 1.0) < 1e-12) << l << " " << top;
     }
     EXPECT_EQ(rd.zvm()->gaussBw(), 40);
+    for (auto [top, divisor] : {std::pair{0.3, 1.0}, std::pair{0.5, 1.0}, std::pair{0.8, 1.6},
+                                std::pair{1.0, 1.0}, std::pair{3.0, 3.0}})
+        EXPECT_EQ(deconvDivisor(top), divisor) << top;
     rd.blindeconv(w, 30, opt);
     EXPECT_EQ(rd.zvm()->gaussBw(), 30);
 }
@@ -272,8 +356,9 @@ TEST(RdrOutEdit, ClipsAndSummaries)
     };
     for (int k = cut.start() + 1; k <= cut.finish(); ++k)
         EXPECT_GE(avg(k, false) + 1e-6, avg(k, true)) << k;
-    if (cut.finish() < n)
+    if (cut.finish() < n) {
         EXPECT_LT(avg(cut.finish() + 1, false), avg(cut.finish() + 1, true) + 1e-6);
+    }
     EXPECT_GT(out.avgqual(), 0);
 
     // Reads of one to four bases get no clip at all.
@@ -313,8 +398,9 @@ TEST(RdrOutBeautify, SpacingStepsAndResizing)
         EXPECT_EQ(out.bandstat().len(), k.expectLen) << k.bases << " " << k.spacing;
         EXPECT_EQ(out.qualctrl().cutdata().finish(), k.expectLen) << "the right clip follows a dropped base";
         EXPECT_EQ(out.getXOverCut(), k.expectLen);
-        if (k.spacing == 4)
+        if (k.spacing == 4) {
             EXPECT_EQ(out.wvfm().rows(), rows) << "spacing 4 still blocks resizing";
+        }
         for (int i = 1; i < out.bandstat().len(); ++i)
             ASSERT_GT(out.bandstat().posn(i), out.bandstat().posn(i - 1));
         EXPECT_EQ(out.wvfm().bgni(), k.spacing == 4 ? base.wvfm().bgni() : out.wvfm().bgni());

@@ -1,4 +1,4 @@
-// Benchmark: the whole base caller on synthetic reads of three difficulty levels, beside the peer
+// Benchmark: the whole base caller on synthetic reads of the three read classes, beside the peer
 // caller ttuner on the same traces written as SCF files. Accuracy (errors per 1000 truth bases,
 // over the read and inside each caller's own clip), CPU time per trace and peak memory, each caller
 // in a child process.
@@ -29,34 +29,6 @@
 namespace {
 
 using qkcore::QRNDataRow;
-
-// About 800 bases over 12,000 lines: an empty lead with a primer peak, spacing falling and widths
-// growing until late bands no longer resolve, dye offsets, cross-talk, drift, noise and a current;
-// each level adds noise, drift, offsets and width.
-qksynth::SynthTrace makeRead(int i, int level)
-{
-    qksynth::SynthParams p;
-    p.scans = 12000;
-    p.firstBand = 700;
-    p.lastBand = 11500;
-    p.spacing = 15.5;
-    p.spacingEnd = 11.0;
-    p.sigma = 2.3;
-    p.sigmaEnd = 3.6 + 0.4 * level;
-    p.primerHeight = 4000;
-    p.primerAt = 350;
-    p.seed = 1000 + static_cast<std::uint64_t>(i);
-    p.maxBands = 800;
-    p.baseline = 50 + 30 * level;
-    p.baselineDrift = 10.0 * level;
-    p.noise = 5 + 10 * level;
-    p.dyeOffset[1] = 1.0 * level;
-    p.dyeOffset[3] = 2.0 * level;
-    p.current = 20.0;
-    if (level == 2)
-        p.sags.push_back({5000, 150, 0.5});
-    return qksynth::makeTrace(p);
-}
 
 struct Score {
     long truth = 0, errors = 0;
@@ -94,9 +66,10 @@ void report(const char* who, const Acc acc[3])
 {
     for (int l = 0; l < 3; ++l) {
         const Acc& a = acc[l];
-        std::printf("%-7s level %d: %ld err/1000 over the read (%ld truth bases), %ld err/1000 in the clip "
+        std::printf("%-7s %-6s: %ld err/1000 over the read (%ld truth bases), %ld err/1000 in the clip "
                     "(mean clip %ld bases)\n",
-                    who, l, a.all.truth ? 1000 * a.all.errors / a.all.truth : -1, a.all.truth,
+                    who, qksynth::readClassName(static_cast<qksynth::ReadClass>(l)),
+                    a.all.truth ? 1000 * a.all.errors / a.all.truth : -1, a.all.truth,
                     a.clip.truth ? 1000 * a.clip.errors / a.clip.truth : -1,
                     a.traces ? a.clipLen / a.traces : 0);
     }
@@ -112,10 +85,11 @@ int main(int argc, char** argv)
             traces = std::max(3, std::atoi(argv[i + 1]));
     std::vector<qksynth::SynthTrace> reads;
     for (int i = 0; i < traces; ++i)
-        reads.push_back(makeRead(i, i % 3));
-    std::printf(
-        "%d synthetic reads of 12000 lines (~800 bases), a third per level (sanitizer builds run slow)\n",
-        traces);
+        reads.push_back(
+            qksynth::makeTrace(qksynth::readParams(static_cast<qksynth::ReadClass>(i % 3), i / 3)));
+    std::printf("%d synthetic reads of 12800 lines (800 bases), a third per class (good, medium, poor; "
+                "sanitizer builds run slow)\n",
+                traces);
     std::fflush(stdout);
 
     const std::filesystem::path dir =
@@ -128,6 +102,12 @@ int main(int argc, char** argv)
         Acc acc[3];
         std::vector<double> ms;
         double stage[4] = {0, 0, 0, 0}; // preprocessing, reader passes, editing, beautifying
+        // One figure for every call, position, quality and clip: work on speed must leave it alone.
+        std::uint64_t digest = 14695981039346656037ull;
+        auto mix = [&](const void* p, std::size_t n) {
+            for (std::size_t k = 0; k < n; ++k)
+                digest = (digest ^ static_cast<const unsigned char*>(p)[k]) * 1099511628211ull;
+        };
         auto since = [](std::clock_t t0) {
             return 1e3 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
         };
@@ -169,6 +149,13 @@ int main(int argc, char** argv)
                 stage[1] += ms.back();
             }
             const std::string calls = ok == 1 && w.getNumBases() > 0 ? w.getSequence() : "";
+            const int nb = static_cast<int>(calls.size()), clips[2] = {w.getLeftClip(), w.getRightClip()};
+            mix(calls.data(), calls.size());
+            if (nb > 0) {
+                mix(w.getPeakPosn(), sizeof(int) * static_cast<std::size_t>(nb));
+                mix(w.getQualVec(), sizeof(float) * static_cast<std::size_t>(nb));
+            }
+            mix(clips, sizeof clips);
             Acc& a = acc[i % 3];
             ++a.traces;
             const Score s = score(t.sequence, calls);
@@ -184,6 +171,7 @@ int main(int argc, char** argv)
             }
         }
         report("qkcore", acc);
+        std::printf("qkcore  calls digest %016llx\n", static_cast<unsigned long long>(digest));
         stage[1] -= stage[0] + stage[2] + stage[3];
         std::printf("qkcore  time per stage (mean ms per trace): preprocessing %.1f, reader passes %.1f, "
                     "editing %.1f, beautifying %.1f\n",
@@ -202,46 +190,57 @@ int main(int argc, char** argv)
     double qkPerTrace = 0;
     std::ifstream(dir / "qkcore.median") >> qkPerTrace;
 
-    // The peer: every trace as an SCF file, one process for all of them.
+    // The peer, twice: every trace as an SCF file of the raw channels, then of the separated dyes an
+    // SCF usually holds, each set with a plain peak picker's calls and one process for all files.
     scfserver::registerClassObject();
-    std::vector<std::string> files;
-    for (int i = 0; i < traces; ++i) {
-        files.push_back((dir / ("t" + std::to_string(i) + ".scf")).string());
-        const auto& t = reads[static_cast<std::size_t>(i)];
-        benchpeer::writeScf(t.observed, benchpeer::pickPeaks(t.observed, {300.0, 0.0, 50}), files.back());
-    }
-    if (!benchpeer::runTtuner(dir.string(), files, ru)) {
-        std::printf("ttuner  not run (install the tracetuner package)\n");
-        std::filesystem::remove_all(dir);
-        return 0;
-    }
-    Acc acc[3];
-    for (int i = 0; i < traces; ++i) {
-        const benchpeer::Phd phd = benchpeer::readPhd(files[static_cast<std::size_t>(i)] + ".phd.1");
-        const std::string& calls = phd.calls;
-        const int trimL = phd.trimLeft, trimR = phd.trimRight;
-        Acc& a = acc[i % 3];
-        ++a.traces;
-        const Score s = score(reads[static_cast<std::size_t>(i)].sequence, calls);
-        a.all.truth += s.truth;
-        a.all.errors += s.errors;
-        if (trimL >= 0 && trimR >= trimL && trimR < static_cast<int>(calls.size())) {
-            const Score c = score(
-                reads[static_cast<std::size_t>(i)].sequence,
-                calls.substr(static_cast<std::size_t>(trimL), static_cast<std::size_t>(trimR - trimL + 1)));
-            a.clip.truth += c.truth;
-            a.clip.errors += c.errors;
-            a.clipLen += trimR - trimL + 1;
+    struct PeerInput {
+        const char* name;
+        bool separated;
+        benchpeer::PickRule rule;
+    };
+    for (const PeerInput& in :
+         {PeerInput{"raw", false, {300.0, 0.0, 50}}, PeerInput{"separated", true, {0.0, 0.2, 60}}}) {
+        std::vector<std::string> files;
+        for (int i = 0; i < traces; ++i) {
+            files.push_back((dir / (std::string(in.name) + std::to_string(i) + ".scf")).string());
+            const auto& t = reads[static_cast<std::size_t>(i)];
+            const auto& channels = in.separated ? t.ideal : t.observed;
+            benchpeer::writeScf(channels, benchpeer::pickPeaks(channels, in.rule), files.back());
         }
+        if (!benchpeer::runTtuner(dir.string(), files, ru)) {
+            std::printf("ttuner  not run (install the tracetuner package)\n");
+            break;
+        }
+        Acc acc[3];
+        for (int i = 0; i < traces; ++i) {
+            const benchpeer::Phd phd = benchpeer::readPhd(files[static_cast<std::size_t>(i)] + ".phd.1");
+            const std::string& calls = phd.calls;
+            const int trimL = phd.trimLeft, trimR = phd.trimRight;
+            Acc& a = acc[i % 3];
+            ++a.traces;
+            const Score s = score(reads[static_cast<std::size_t>(i)].sequence, calls);
+            a.all.truth += s.truth;
+            a.all.errors += s.errors;
+            if (trimL >= 0 && trimR >= trimL && trimR < static_cast<int>(calls.size())) {
+                const Score c = score(reads[static_cast<std::size_t>(i)].sequence,
+                                      calls.substr(static_cast<std::size_t>(trimL),
+                                                   static_cast<std::size_t>(trimR - trimL + 1)));
+                a.clip.truth += c.truth;
+                a.clip.errors += c.errors;
+                a.clipLen += trimR - trimL + 1;
+            }
+        }
+        std::printf("ttuner  on the %s channels:\n", in.name);
+        report("ttuner", acc);
+        const double ttPerTrace = cpuMs(ru) / traces;
+        std::printf("ttuner  CPU per trace %.1f ms (mean over one process), %.2f traces/s per core, peak "
+                    "resident memory %ld kB\n",
+                    ttPerTrace, ttPerTrace > 0 ? 1e3 / ttPerTrace : 0, rusageKb(ru));
+        std::printf("speed: qkcore (median) %.2f x ttuner's traces per second per core on the %s channels "
+                    "(goal: at least 10 x)\n",
+                    qkPerTrace > 0 ? ttPerTrace / qkPerTrace : 0, in.name);
+        std::fflush(stdout);
     }
-    report("ttuner", acc);
-    const double ttPerTrace = cpuMs(ru) / traces;
-    std::printf(
-        "ttuner  CPU per trace %.1f ms (mean over one process), %.2f traces/s per core, peak resident "
-        "memory %ld kB\n",
-        ttPerTrace, ttPerTrace > 0 ? 1e3 / ttPerTrace : 0, rusageKb(ru));
-    std::printf("speed: qkcore (median) %.2f x ttuner's traces per second per core (goal: at least 10 x)\n",
-                qkPerTrace > 0 ? ttPerTrace / qkPerTrace : 0);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -63,15 +63,45 @@ int BaseCallerManager::ProcessSample(CapSample& sample, int start, int end)
             if (!result)
                 failed = true;
         } else {
-            result = RunExport(sample, op, failed);
+            const int exported = RunExport(sample, op, failed);
+            if (exported != kExportNotRun)
+                result = exported;
         }
     }
     return result && !failed ? 1 : 0;
 }
 
-int BaseCallerManager::RunExport(CapSample&, const std::string&, bool)
+int BaseCallerManager::RunExport(CapSample& sample, const std::string& op, bool failed)
 {
-    // The exporters plug in here; an operation without one writes nothing and says so.
+    TraceHolder* processed = failed ? nullptr : sample.currentProcessed;
+    if (op == "-ABD")
+        return failed || !processed ? sample.ExportAbifFailed(excludeFailed, noExtensions)
+                                    : sample.ExportAbif(*processed, goodRegionOnly, noExtensions);
+    if (op == "-SCF")
+        return failed || !processed ? sample.ExportScfFailed() : sample.ExportScf(*processed);
+    if (op == "-FA" || op == "-FA_") {
+        if (failed && excludeFailed)
+            return kExportNotRun;
+        return sample.ExportFasta(processed, fastaFile, goodRegionOnly);
+    }
+    if (op == "-RAW_TXT")
+        return sample.raw ? sample.ExportText(*sample.raw) : 0;
+    if (op == "-PROC_TXT")
+        return processed ? sample.ExportText(*processed) : 0;
+    if (op == "-FAP" || op == "-FAG") {
+        // The plate's file is named after the folder of the processed files, the run's after the
+        // output folder.
+        const std::string folder = op == "-FAP" ? sample.listing->outputFolder : context.outputFolder;
+        std::string name = folder;
+        name = SplitPath(name);
+        std::string file = folder + "/";
+        if (op == "-FAP" && exportToSubfolders) {
+            if (!context.EnsureFolder(folder + "/FASTA"))
+                return kExportNotRun;
+            file += "FASTA/";
+        }
+        return sample.ExportFasta(processed, file + name + ".seq", goodRegionOnly);
+    }
     return 0;
 }
 

@@ -2,6 +2,8 @@
 #include "batchcall/BatchContext.h"
 
 #include <os/FileIo.h>
+#include <ruvex/Ruvex.h>
+#include <scfserver/Scfserver.h>
 #include <os/UniqueFd.h>
 
 #include <ui/ConsoleMessageBox.h>
@@ -17,6 +19,9 @@ int main(int argc, char** argv)
         if (log)
             (void)os::writeAll(log.get(), "Starting Batchcall.exe\n");
     }
+    // The SCF and ABIF exports create their files through the trace-file servers linked in.
+    scfserver::registerClassObject();
+    ruvex::registerClassObject();
     BatchContext context(true);
     std::string arguments;
     for (int i = 0; i < argc; ++i)

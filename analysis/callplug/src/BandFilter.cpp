@@ -12,14 +12,10 @@ namespace callplug {
 
 bool ZQCapSequen::bandFilter()
 {
+    // The caller's arrays keep what procedures 0 to 2 left until the result is written back.
     if (keepRawData)
-        for (auto& t : m_traces) {
-            // Copying through a plain trace gives the channel samples of its own, so that the
-            // caller's arrays keep what procedures 0 to 2 left.
-            tracekit::ZQTrace copy;
-            copy = *t;
-            *t = copy;
-        }
+        for (int c = 0; c < m_numChnls; ++c)
+            getTrace(c).makeOwnMemory();
     mobilityModel = std::make_unique<ZQMobilShift>(m_numChnls);
     const short f = decimateData();
     cutMessAtEnd(2.55000011);

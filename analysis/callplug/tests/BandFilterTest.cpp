@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -171,7 +172,14 @@ TEST(BandFilter, SyntheticReadBecomesOneBandPerBase)
         ASSERT_TRUE(well.normalize(-1));
         const auto afterNormalization = sample.data;
         ASSERT_TRUE(well.bandFilter());
-        EXPECT_NE(sample.data, afterNormalization); // written back
+        // Written back: the caller's data as procedure 2 left it, damped, plus the bands.
+        for (int c = 0; c < 4; ++c)
+            for (int t = 0; t < n; ++t) {
+                const bool inside = t >= well.getSignalStartPnt() && t <= well.getSignalEndPnt();
+                const double expected =
+                    inside ? afterNormalization[c][t] * 0.70001 + std::max(well.getValue(c, t), 0.0) : 0.0;
+                ASSERT_NEAR(sample.data[c][t], expected, 1e-9) << c << " " << t;
+            }
         ASSERT_NE(well.getMobilityModel(), nullptr);
         EXPECT_DOUBLE_EQ(well.getSampleRate(), callplug::test::SynthSample::kRate);
         EXPECT_LE(well.getDataEndPnt(), well.getSignalEndPnt());
@@ -226,4 +234,61 @@ TEST(BandFilter, FewChangesLeaveTheDataRange)
     EXPECT_EQ(well.getDataEndPnt(), 5999);
     EXPECT_EQ(well.getSignalEndPnt(), 5999);
     EXPECT_EQ(well.getRefHeight(), 600.0);
+}
+
+TEST(BandFilter, RemovedEventsComeBackOnlyAsSinglePeaks)
+{
+    // A band taken out of a clean read leaves a gap of two intervals with the band in its middle:
+    // put back when it has one peak, never when it has two.
+    struct Case {
+        const char* name;
+        bool twoPeaks;
+    };
+    const Case cases[] = {{"one peak: put back", false}, {"two peaks: never put back", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CleanRead read(6000);
+        ZQCapSequen well(4, 6000, read.pointers.data(), 5.0);
+        well.setRefHeight(600.0);
+        well.setMobilityModel(std::make_unique<callplug::ZQMobilShift>(4));
+        // The first base from the middle on that stands alone in its channel.
+        std::size_t b = read.synth.positions.size() / 2;
+        int p = 0, c = 0;
+        for (;; ++b) {
+            ASSERT_LT(b, read.synth.positions.size());
+            p = static_cast<int>(std::lround(read.synth.positions[b]));
+            c = static_cast<int>(std::string("ACGT").find(read.synth.sequence[b]));
+            ZQBandEvent alone;
+            if (well.findChannelEvent(c, p, alone) && alone.getNumPeaks() == 1)
+                break;
+        }
+        ZQBandEvent e;
+        ASSERT_TRUE(well.findChannelEvent(c, p, e));
+        p = e.getSummitLocatn();
+        if (k.twoPeaks) {
+            read.channels[c][p] *= 0.8;
+            ASSERT_TRUE(well.findChannelEvent(c, p, e));
+        }
+        ASSERT_EQ(e.getNumPeaks(), k.twoPeaks ? 2 : 1);
+        const auto before = read.channels;
+        well.killEvent(e);
+        well.getTrace(c).getRemovedEvents().push_back(e);
+        well.restoreRemovedEvents();
+        EXPECT_TRUE(well.getTrace(c).getRemovedEvents().empty());
+        EXPECT_EQ(read.channels[c][p] == before[c][p], !k.twoPeaks);
+        EXPECT_EQ(read.channels[c][p] == 0.0, k.twoPeaks);
+    }
+}
+
+TEST(BandFilter, TooLittleSignalFailsWithTheCallersArraysUntouched)
+{
+    // Two bands in one channel only: no peak-width model can be fitted.
+    Fixture f(3000);
+    f.band(0, 800, 100);
+    f.band(0, 1600, 100);
+    auto& well = f.make();
+    const auto before = f.channels;
+    EXPECT_FALSE(well.bandFilter());
+    EXPECT_EQ(f.channels, before);
+    EXPECT_NE(&well.getTrace(0)[0], f.channels[0].data()); // the well went on over copies
 }

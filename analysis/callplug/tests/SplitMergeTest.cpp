@@ -134,3 +134,35 @@ TEST(PeakWidthModel, NeedsThreeCleanSinglesInEveryChannel)
             EXPECT_EQ(out[0], -7.0);
     }
 }
+
+TEST(SideLobes, SmallFirstLobeWithoutNeighbours)
+{
+    // No other event anywhere: only the rules without a neighbour apply. The main peak (100) sets
+    // lvl = 50; a lobe below 0.3 x lvl is a side lobe whatever the spacing.
+    struct Case {
+        const char* name;
+        double lobe;
+        int removed;
+    };
+    const Case cases[] = {{"lobe of 5", 5, 1}, {"lobe of 20", 20, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f(300);
+        f.put(1, 100, {2, 4, k.lobe, 4, 3, 20, 60, 100, 60, 20, 5});
+        auto& well = f.make(3.5);
+        const auto before = f.channels;
+        EXPECT_EQ(well.removeSidelobes(), k.removed);
+        ZQBandEvent e;
+        ASSERT_TRUE(well.findChannelEvent(1, 100, e));
+        if (k.removed) {
+            // Scans after the first rise to one summit and fall again: the lobe is gone.
+            const int top = e.getSummitLocatn();
+            for (int t = 101; t < top; ++t)
+                EXPECT_LT(f.channels[1][t], f.channels[1][t + 1]) << t;
+            for (int t = top; t < 110; ++t)
+                EXPECT_GT(f.channels[1][t], f.channels[1][t + 1]) << t;
+        } else {
+            EXPECT_EQ(f.channels, before);
+        }
+    }
+}

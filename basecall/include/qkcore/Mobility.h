@@ -2,6 +2,7 @@
 // section of the trace, chosen by the summed envelope and refined by random steps.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include <numkit/Matrix.h>
@@ -45,6 +46,11 @@ private:
     };
 
     void warpTrace_(int k, bool record, numkit::IMatrix* shifts);
+    /// Where scan line i (1..n) of a lane lands under the shift a exp(-i / (n b)); the last few
+    /// (a, b) are kept, as the 625 start candidates use only four of them.
+    const int* targets_(float a, float b);
+    /// exp(-i / (n b)) for i = 1..n, kept while b stays: the 625 start candidates share one b.
+    const float* decay_(float b);
     float sumEnvLite_(int k);
     int best() const;
     int worst() const;
@@ -56,6 +62,14 @@ private:
     std::vector<Candidate> m_table;
     Wvfm* m_w;
     int m_tLane = -1;
+    struct Targets {
+        float a, b;
+        std::vector<int> j;
+    };
+    static constexpr std::size_t kTargetsKept = 8;
+    std::vector<Targets> m_targets;
+    std::vector<float> m_decay;
+    float m_decayB = std::numeric_limits<float>::quiet_NaN(); // the b of m_decay; NaN: none yet
 };
 
 } // namespace qkcore

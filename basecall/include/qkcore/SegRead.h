@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <numkit/Matrix.h>
@@ -114,5 +115,13 @@ int lanePeak(const Wvfm& w, int lane, int b, int e);
 /// Robust quadratic trend of y over x (bands 1..n) into t. Returns 1, or 0 for n < 4, values that
 /// do not vary, or a failed fit.
 int insMetric(const numkit::IVector& x, const numkit::IVector& y, numkit::IVector& t, int n);
+/// Bands hidden in a long gap: the gap of `gap` lines after the peak at `peak`, over the expected
+/// spacing, rounded up from 0.3, is split into that many equal parts, and spans receives the
+/// (begin, end) lines of the bands between them. Returns 1, or 0 for an expected spacing of 0 or a
+/// gap too short to hold even one part.
+int hiddenBands(int peak, int gap, int expected, std::vector<std::pair<int, int>>& spans);
+/// What a lane's deconvolved values are divided by, from their largest value: small lanes stay as
+/// they are, those up to 1 are brought to a largest value of 0.5, larger ones to 1.
+double deconvDivisor(double top);
 
 } // namespace qkcore

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <numkit/Matrix.h>
 #include <numkit/Vector.h>
@@ -154,6 +155,8 @@ public:
     /// a first-pass failure is reported on standard error. Clears option bits 4 and 8 as the passes
     /// go.
     int nfeeder(RdrOut& out, TestOptions& opt, int verbose);
+    /// The passes of nfeeder over a trace already preprocessed; same result and messages.
+    int readSegments(RdrOut& out, TestOptions& opt, int verbose);
     /// Per lane, the sum and count of short peak-to-peak distances in the first 1000 lines.
     void microBursts(int sums[4], int counts[4]) const;
     /// Resamples the trace so that gap i (rows pos[i]..pos[i] + gaps[i]) becomes gaps[i] +
@@ -240,6 +243,10 @@ private:
     int m_rawBgn = 0, m_rawEnd = 0;
     numkit::FVector m_curr;
 };
+
+/// First scan line of each pass's 2048-line segment over the read bgni..endi: 1900 lines apart, the
+/// last ones pulled back to end 2048 lines before endi; at most 12.
+std::vector<int> segmentStarts(int bgni, int endi);
 
 /// Fills m[1..rows][1..cols] row by row with the run generator's uniform draws.
 void randPadd(numkit::DMatrix& m, int rows, int cols, ClassicRand& rng);

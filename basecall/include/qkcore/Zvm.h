@@ -3,6 +3,9 @@
 // band spacing to filter bandwidth.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include <numkit/Vector.h>
 
 namespace qkcore {
@@ -42,6 +45,12 @@ public:
     /// Filter bandwidth for a band spacing of k scan lines, k = 1..33 (not checked).
     int bwlut(int k) const { return m_bwTable[k]; }
 
+    /// Per lane 1..4, a sharpened spectrum before its re-blur (interleaved, elements 0..4095) and the
+    /// tapered input it came from (same layout); empty until the first sharpening. The spacing read
+    /// and the calling read of one pass sharpen the same segment, which only the re-blur tells apart.
+    std::vector<double>& sharpenedFrom(int lane) { return m_sharpIn[lane - 1]; }
+    std::vector<double>& sharpened(int lane) { return m_sharpOut[lane - 1]; }
+
     /// Fills the lifter window and the squared frequencies for the data-source constants.
     void bdStatics(int fluor);
 
@@ -56,6 +65,7 @@ private:
     numkit::DVector m_omega2;
     int m_gaussBw = 0;
     numkit::IVector m_bwTable;
+    std::array<std::vector<double>, 4> m_sharpIn, m_sharpOut;
 };
 
 } // namespace qkcore

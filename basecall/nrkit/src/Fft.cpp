@@ -27,6 +27,9 @@ long reversedBits(long v, int bits)
 struct Twiddles {
     long n = 0;
     std::vector<double> c, s;
+    /// The same values stage by stage: the twiddles of stage h (k < h) at h - 1 .. 2h - 2, so that
+    /// each stage reads them in order.
+    std::vector<double> stageC, stageS;
     std::vector<std::pair<long, long>> swaps; ///< bit-reversal exchanges (p, q), p < q
 };
 
@@ -49,6 +52,11 @@ const Twiddles& twiddles(long n)
         t.c[static_cast<std::size_t>(j)] = std::cos(step * static_cast<double>(j));
         t.s[static_cast<std::size_t>(j)] = std::sin(step * static_cast<double>(j));
     }
+    for (long h = 1; h < n; h <<= 1)
+        for (long k = 0; k < h; ++k) {
+            t.stageC.push_back(t.c[static_cast<std::size_t>(k * (n / (2 * h)))]);
+            t.stageS.push_back(t.s[static_cast<std::size_t>(k * (n / (2 * h)))]);
+        }
     int bits = 0;
     while ((1L << bits) < n)
         ++bits;
@@ -81,23 +89,27 @@ bool fft(DVector& data, long n, int isign)
 
     // Stage by stage, transforms of length 2h are combined from pairs of length h: for the point k
     // of the first half and its partner k + h, (u, v) becomes (u + w^k v, u - w^k v) with w the
-    // 2h-th root of unity in the chosen direction. Blocks are walked in memory order; every
-    // butterfly is the same arithmetic as before, so the results do not depend on that order.
+    // 2h-th root of unity in the chosen direction. Blocks are walked in memory order and each stage
+    // reads its own run of twiddles; every butterfly is the same arithmetic on the same values, so
+    // the results do not depend on that order.
     const double direction = isign >= 0 ? 1.0 : -1.0;
     for (long h = 1; h < n; h <<= 1) {
-        const long stride = n / (2 * h);
+        const double* __restrict cw = tw.stageC.data() + (h - 1);
+        const double* __restrict sw = tw.stageS.data() + (h - 1);
         for (long first = 0; first < n; first += 2 * h) {
-            double* u = z + 2 * first;
-            double* v = z + 2 * (first + h);
-            for (long k = 0; k < h; ++k, u += 2, v += 2) {
-                const double cosA = tw.c[static_cast<std::size_t>(k * stride)];
-                const double sinA = direction * tw.s[static_cast<std::size_t>(k * stride)];
-                const double rotRe = cosA * v[0] - sinA * v[1];
-                const double rotIm = cosA * v[1] + sinA * v[0];
-                v[0] = u[0] - rotRe;
-                v[1] = u[1] - rotIm;
-                u[0] += rotRe;
-                u[1] += rotIm;
+            double* __restrict u = z + 2 * first;
+            double* __restrict v = z + 2 * (first + h);
+            for (long k = 0; k < h; ++k) {
+                const double cosA = cw[k];
+                const double sinA = direction * sw[k];
+                const double vr = v[2 * k], vi = v[2 * k + 1];
+                const double rotRe = cosA * vr - sinA * vi;
+                const double rotIm = cosA * vi + sinA * vr;
+                const double ur = u[2 * k], ui = u[2 * k + 1];
+                v[2 * k] = ur - rotRe;
+                v[2 * k + 1] = ui - rotIm;
+                u[2 * k] = ur + rotRe;
+                u[2 * k + 1] = ui + rotIm;
             }
         }
     }

@@ -1,6 +1,8 @@
 // EscScanPacket.cpp -- fills a scan packet from the capillary content and the focus model.
 #include "EscScanPacket.h"
 
+#include <capscan/ZQDelayCorrectn.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,8 +54,15 @@ std::vector<std::byte> makeScanPacket(const StrokeSpec& spec, const CapillaryCon
     std::array<std::array<double, kCapillaries>, 2> heights{};
     for (int cap = 0; cap < kCapillaries; ++cap) {
         const double factor = spec.detectFailed ? 0.0 : content.focusFactor(cap, spec.focus);
-        for (int k = 0; k < 2; ++k)
-            heights[k][cap] = content.height(cap, channels[k], line) * factor;
+        // A reverse stroke reads capillary cap later than the forward stroke of its line, by the
+        // fraction of a line the host's delay correction takes back out (scan-rate code 0).
+        const double late =
+            reverse ? capscan::capillaryDelay(capscan::delayValueOf(0), kCapillaries - 1 - cap) : 0.0;
+        for (int k = 0; k < 2; ++k) {
+            const double now = content.height(cap, channels[k], line);
+            const double next = content.height(cap, channels[k], line + 1);
+            heights[k][cap] = (now + (next - now) * late) * factor;
+        }
     }
 
     const bool pairs = spec.dataType == 0;

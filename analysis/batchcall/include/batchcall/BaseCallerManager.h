@@ -68,8 +68,10 @@ public:
     int ProcessSample(CapSample& sample, int start, int end);
     int RunBaseCaller(CapSample& sample, int start, int end);
     /// The export operations: everything ProcessSample runs besides "-BC". `failed` tells that
-    /// base calling of the sample failed. The result becomes the operation's result.
+    /// base calling of the sample failed. The result becomes the operation's result, except
+    /// kExportNotRun for an operation that does not run for the sample.
     virtual int RunExport(CapSample& sample, const std::string& op, bool failed);
+    static constexpr int kExportNotRun = -1;
 
     /// The address of export `name` of the current plug-in; null when there is none.
     void* Export(const char* name) const;

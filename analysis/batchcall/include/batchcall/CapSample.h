@@ -40,6 +40,24 @@ public:
     /// Writes the processed file of a sample whose base calling failed (one placeholder scan).
     int WriteFailedFile(TraceHolder& holder, int lastProcedure);
 
+    /// One FASTA record of `holder`'s exported bases: into a file of its own when `fastaFileName`
+    /// is empty, else appended to that file. 1 when the record was written; 0 without a holder,
+    /// for a failed sample, or when the file cannot be made or written (message 19).
+    int ExportFasta(TraceHolder* holder, const std::string& fastaFileName, int goodRegion);
+    /// The letter of base `index` of the trace's called-base list; "N" when there is none.
+    char GetExportLetter(const CProcessedTrace& trace, int index) const;
+    /// The SCF file of the processed holder (the failed form for a sample with a base-calling
+    /// error). 1 when written; 0 when the path cannot be made or the server reported an error.
+    int ExportScf(TraceHolder& holder);
+    /// The SCF file of a failed sample: comments only. 1 when written or excluded.
+    int ExportScfFailed();
+    /// The ABIF file of the processed holder. 1 when written, else 0.
+    int ExportAbif(TraceHolder& holder, int goodRegion, int noExtensions);
+    /// The ABIF file of a failed sample: raw data and run information. 1 when written or excluded.
+    int ExportAbifFailed(int exclude, int noExtensions);
+    /// The run information and trace values of the holder as text. 1 when written, else 0.
+    int ExportText(TraceHolder& holder);
+
     BatchContext* context() const;
     BaseCallerManager* manager() const;
 
@@ -52,6 +70,11 @@ public:
     std::vector<std::unique_ptr<TraceHolder>> processed;
     SampleListing* listing;
 };
+
+/// The lane of a well on a plate: counted from the last column's last row (0), in 8 bits.
+int WellToLane(const std::string& well, int rows, int columns);
+/// The sub-sampling step of an ABIF export of `scans` scans: no array reaches 32767 values.
+int AbifStep(std::uint32_t scans);
 
 class SampleListing {
 public:

@@ -23,6 +23,8 @@ public:
     /// The trace part only; the cross-talk ratio and removed events stay.
     ZQTraceSequen& operator=(const tracekit::ZQTrace& other) override;
 
+    /// Samples that wrap the caller's array become a copy of the trace's own.
+    void makeOwnMemory() { m_samples.makeOwnMemory(); }
     double getXTalkRatio() const { return xTalkRatio; }
     void setXTalkRatio(double r) { xTalkRatio = r; }
     std::deque<ZQBandEvent>& getRemovedEvents() { return removedEvents; }

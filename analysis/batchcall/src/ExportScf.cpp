@@ -1,0 +1,151 @@
+// ExportScf.cpp -- one SCF trace file per sample, filled through the SCF server.
+#include "ComCall.h"
+#include "ExportSupport.h"
+
+#include "batchcall/BaseCallerManager.h"
+#include "batchcall/CapSample.h"
+
+#include <comerrs/Comerrs.h>
+#include <os/Root.h>
+#include <scfserver/Scfserver.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace batchcall {
+
+std::string ComErrorText(HRESULT code)
+{
+    const char* text = nullptr;
+    DecodeHResult(code, nullptr, &text);
+    std::string out = text ? text : "";
+    if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0)
+        out.resize(out.size() - 2);
+    if (!out.empty())
+        return out;
+    char buffer[64];
+    const auto value = static_cast<std::uint32_t>(code);
+    const unsigned number = (value & 0xFFFFu) - 0x200u;
+    if (value >= 0x80040200u && value < 0x80050000u && number != 0)
+        std::snprintf(buffer, sizeof buffer, "IDispatch error #%u", number);
+    else
+        std::snprintf(buffer, sizeof buffer, "Unknown error 0x%0lX", static_cast<unsigned long>(value));
+    return buffer;
+}
+
+namespace {
+
+void AddScfComment(const ServerRef<ISCFFile>& scf, const std::string& name, const std::string& value)
+{
+    BSTR text = BstrFromBytes(name + "=" + value + "\n");
+    const HRESULT hr = scf->PutComments(text);
+    SysFreeString(text);
+    Check(hr);
+}
+
+// The comments of both forms; the base caller's name only where there are base calls.
+void AddComments(const ServerRef<ISCFFile>& scf, const SampleRecord& r, const std::string* baseCaller)
+{
+    AddScfComment(scf, "DYEP", r.chemistryName);
+    AddScfComment(scf, "MACH", MachineText(r));
+    AddScfComment(scf, "NAME", SampleNameText(r));
+    AddScfComment(scf, "SampleRemark", r.comment);
+    if (baseCaller)
+        AddScfComment(scf, "BCSW", *baseCaller);
+    AddScfComment(scf, "DATE", CtimeText(r.runStartTime));
+}
+
+// The server never replaces a file: an earlier run's file goes first, so that a file logged as
+// written is this run's.
+void Save(const ServerRef<ISCFFile>& scf, const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(os::hostPath(path), ignored);
+    com::Bstr name(path);
+    Check(scf->SaveAsFile(name.get()));
+}
+
+} // namespace
+
+int CapSample::ExportScf(TraceHolder& holder)
+{
+    if (!record.analysis.basecallError.empty())
+        return ExportScfFailed();
+    auto* trace = DYNAMIC_DOWNCAST_TO<CProcessedTrace>(holder.trace.get());
+    BaseCallerManager* m = manager();
+    ServerRef<ISCFFile> scf(CreateServer<ISCFFile>(CLSID_SCFFile));
+    try {
+        if (!trace)
+            throw ComError{E_POINTER};
+        Check(scf->put_Size(16));
+        const CalledBaseList& list = trace->calledBases;
+        const int traceStart = static_cast<int>(trace->processingStart);
+        int start = traceStart;
+        int end = static_cast<int>(trace->processingEnd);
+        const bool goodOnly = m && m->goodRegionOnly;
+        if (goodOnly) {
+            start = std::max(start, list.GetFirstGoodScan() - 4);
+            end = std::min(end, list.GetLastGoodScan() + 4);
+        }
+        const int numSamples = end - start;
+        Check(scf->put_NumSamples(numSamples));
+        const std::vector<int> bases = ExportedBases(*trace, goodOnly);
+        Check(scf->put_NumBases(static_cast<LONG>(bases.size())));
+
+        double low = 0;
+        const double scale = trace->GetScale(low, 2000.0);
+        auto sample = [&](int letter, int j) -> SHORT {
+            // A flat trace has no span to scale: its samples are 0.
+            if (scale == 0)
+                return 0;
+            return TruncInt16((At(trace->channels[AcgtChannelMap[letter] & 3], j) - low) / scale);
+        };
+        for (int s = start; s < end; ++s) {
+            const int j = s - traceStart;
+            Check(scf->InsertSample2(sample(0, j), sample(1, j), sample(2, j), sample(3, j), s - start));
+        }
+        for (int i : bases) {
+            const CalledBaseNode* node = list.NodeAt(i);
+            // A base at the processed end is kept by base calling; it takes the last sample.
+            const int peak = std::min(TruncInt32(node ? node->Location() : 0.0f) - start, numSamples - 1);
+            Check(scf->InsertBase(peak, 0, 0, 0, 0, GetExportLetter(*trace, i)));
+        }
+        const std::string baseCaller = trace->entry ? trace->entry->name : std::string();
+        AddComments(scf, record, &baseCaller);
+        const std::string path = BuildExportPath(holder.path, "scf");
+        if (path.empty())
+            return 0;
+        Save(scf, path);
+        listing->AddToLog(path, 6);
+        listing->Log("exported to SCF file format " + path + "\r\n");
+        return 1;
+    } catch (const ComError& e) {
+        listing->Log(ComErrorText(e.code));
+        return 0;
+    }
+}
+
+int CapSample::ExportScfFailed()
+{
+    BaseCallerManager* m = manager();
+    if (m && m->excludeFailed)
+        return 1;
+    ServerRef<ISCFFile> scf(CreateServer<ISCFFile>(CLSID_SCFFile));
+    try {
+        Check(scf->put_Size(16));
+        const std::string path = BuildExportPath(listing->outputFolder + "\\" + fileName, "scf");
+        if (path.empty())
+            return 0;
+        AddComments(scf, record, nullptr);
+        Save(scf, path);
+        listing->AddToLog(path, 6);
+        listing->Log("exported to SCF file format " + path + "\r\n");
+        return 1;
+    } catch (const ComError& e) {
+        listing->Log(ComErrorText(e.code));
+        return 0;
+    }
+}
+
+} // namespace batchcall
