@@ -249,6 +249,8 @@ public:
     unsigned GetResourceID(unsigned nVarID, CVarType* pType = nullptr, CLedgridWnd** ppParent = nullptr,
                            CMultiCopy** ppMC = nullptr);
     BOOL FindSubBoxID(CLedgrid* pSub, unsigned& nVarID);
+    /// Whether a variable, virtual control or variable-size array has that ID.
+    BOOL IsDeclared(unsigned nVarID) const;
     CLedgrid* GetSubBox(int i);
     int GetNumSubBoxes() const { return m_nSubBoxes; }
     int* GetIntValueAddr(int i);
@@ -288,6 +290,12 @@ public:
     CLedgridWnd* GetParentWnd() const { return m_pParent; }
     CLedgrid* GetParentBox() const { return m_pParentBox; }
     CLedgridListWnd* GetWnd() const { return m_pList; }
+    /// The window library tells that the list it gave is gone with its window.
+    void ListWindowGone(CLedgridListWnd* pList)
+    {
+        if (m_pList == pList)
+            m_pList = nullptr;
+    }
     std::string GetTitle() const { return m_strTitle; }
     void SetTitle(const char* title) { m_strTitle = title ? title : ""; }
     void SetNameVariable(const std::string* pName) { m_pNameVar = pName; }

@@ -41,6 +41,8 @@ public:
     /// Item heights of an owner-drawn control (index -1: a combo box's selection field).
     virtual void SetItemHeight(int index, UINT height) = 0;
     virtual int GetItemHeight(int index) const = 0;
+    /// The box lets go of the list: selection changes and drawing no longer reach it.
+    virtual void DetachBox() { }
     /// Width in pixels the list can scroll sideways (list boxes only).
     virtual void SetHorizontalExtent(int) { }
     /// Width in pixels of `text` drawn in `font`.
@@ -57,6 +59,8 @@ public:
     virtual void SetState(BOOL pushed) = 0;
     virtual std::string GetWindowText() const = 0;
     virtual void SetWindowText(const char* text) = 0;
+    /// The button object that clicks went to is gone.
+    virtual void DetachButton() { }
 };
 
 /// A dialog or form view whose controls a box binds. The box never owns it.
