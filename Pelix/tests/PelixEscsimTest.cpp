@@ -276,3 +276,28 @@ TEST(PelixWithInstrument, AutofocusFindsTheBestFocusAndWritesItsReport)
     EXPECT_EQ(rows, 96u) << dump;
     EXPECT_EQ(blocks, 6u) << dump;
 }
+
+TEST(PelixWithInstrument, AutofocusTestModeAndAStopDuringTheCoarseScan)
+{
+    {
+        testkit::TempRoot root;
+        std::string out = runScenario("", {"wait:Complete \"init\".", ".autofocus test 5",
+                                           "wait:AutoFocus Thread Terminating Early Due To User Request.",
+                                           "wait:Complete \"AF$STOP\"."});
+        EXPECT_NE(out.find("\nfocus home\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("\nstoprun\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("dataset AF$"), std::string::npos) << out;
+    }
+    {
+        testkit::TempRoot root;
+        std::string out =
+            runScenario("--focus-spread 0",
+                        {"wait:Complete \"init\".", ".autofocus", "wait:dataset AF$RAW1", "wait:Scanning ...",
+                         ".AF$STOP", "wait:AutoFocus Thread Terminating Early Due To User Request."});
+        expectInOrder(out, {"Autofocus stopped by external command.\n",
+                            "AutoFocus early termination requested during coarse scan.\n",
+                            "AutoFocus Thread Terminating Early Due To User Request.\n"});
+        EXPECT_EQ(out.find("dataset AF$RAW2"), std::string::npos) << out;
+        EXPECT_EQ(field(out, "autofocus_running"), "0");
+    }
+}
