@@ -167,4 +167,29 @@ TEST(BaseListRepairs, DuplicatedPeakRunsOfOddLengthStay)
     }
 }
 
+TEST(BaseListRepairs, LargeBaseSplitUnlessABiggerNeighbourExplainsIt)
+{
+    struct Case {
+        const char* name;
+        double at, nextAt, nextHeight, nextSigma;
+        int added;
+    };
+    // About 10 scans a base: 2.7 intervals between the neighbours is room for two, 4 is plenty.
+    for (const Case c : {Case{"room and ordinary neighbours: split", 323.5, 337, 1000, 2.0, 1},
+                         Case{"a neighbour higher and bigger: kept", 323.5, 337, 1600, 3.2, 0},
+                         Case{"4 intervals: split whatever the neighbours", 330, 350, 1600, 3.2, 1}}) {
+        SCOPED_TRACE(c.name);
+        Data d(800);
+        ZQCapSequen well(4, 800, d.pointers.data(), 2.89);
+        well.setRefHeight(1000);
+        read(well, 100, 310);
+        add(well, peak(1, c.at, 1500, 3.0)); // twice the expected area, half as wide again
+        add(well, peak(2, c.nextAt, c.nextHeight, c.nextSigma));
+        read(well, static_cast<int>(c.nextAt) + 10, 560);
+        const int before = well.getBaseList().getNumBases();
+        well.splitLargeBase();
+        EXPECT_EQ(well.getBaseList().getNumBases(), before + c.added);
+    }
+}
+
 } // namespace

@@ -1,5 +1,5 @@
-// NoiseRowsTest.cpp -- rows 1 to 50 of the noise-peak table (but 21, which reads the trace), each with a
-// case that makes it the first to hold, and the exit past 1.9 intervals.
+// NoiseRowsTest.cpp -- every row of the noise-peak table but 81 (which asks the trace about the summit),
+// each with a case that makes it the first to hold, and the exit past 1.9 intervals.
 #include "../src/NoisePeakRules.h"
 
 #include <tracekit/ZQTrace.h>
@@ -33,8 +33,10 @@ TEST(NoiseRows, EachRowIsFirstForItsCase)
     twoPeaks.set(20, 26, 1, drawn);
     // A measure set that no row accepts: neighbours of other channels with two peaks, a long
     // two-peak event, no height ratio, centred, before the signal start's reach.
+    // A well of zero samples: rules 21, 51 and 81 read it.
+    callplug::ZQCapSequen well(4, 40);
     NoiseMeasures base;
-    base.well = nullptr;
+    base.well = &well;
     base.e = &e;
     base.S = 100;
     base.Send = 0;
@@ -86,6 +88,8 @@ TEST(NoiseRows, EachRowIsFirstForItsCase)
              q.r = 0.7, q.o = 1.3, q.tp = 0.15, q.cB = q.cA = 1, q.L = 1.1, q.u = q.m = 0.3, q.pA = 10,
              q.xs = 1;
          }},
+        // The event's channel is positive two scans before it.
+        {21, [&](NoiseMeasures& q) { q.r = 0.75, q.o = 0.95, q.S = 0, well.setValue(1, 3, 1.0); }},
         {22,
          [&](NoiseMeasures& q) {
              q.r = 0.65, q.o = 1.3, q.tp = 0.25, q.cB = q.cA = 1, q.nB = 1, q.aB = 3, q.before = near;
@@ -143,6 +147,58 @@ TEST(NoiseRows, EachRowIsFirstForItsCase)
          [&](NoiseMeasures& q) {
              q.r = 0.4, q.o = 1.3, q.xs = 2000, q.N = 0.4, q.L = 2.6, q.after = twoPeaks;
          }},
+        {51, [&](NoiseMeasures& q) { q.r = 0.82, q.o = 0.9, q.L = 1.1, q.S = 0, well.setValue(1, 3, 1.0); }},
+        {52, [&](NoiseMeasures& q) { q.r = 0.6, q.o = 1.4, q.xs = 2000, q.A = 3.5, singles(q), q.cB = 1, q.gB = 1.5, q.before = near; }},
+        {53, [](NoiseMeasures& q) { q.r = 0.4, q.o = 1.7, q.xs = 2000, q.N = 0.05, q.L = 1.8, q.cB = 1, q.gB = 2.2; }},
+        {54, [&](NoiseMeasures& q) { q.r = 1.1, q.o = 0.7, q.xs = 2000, q.A = 1.5, q.cB = 1, q.gB = 1.25, q.before = near; }},
+        {55, [&](NoiseMeasures& q) { q.r = 0.74, q.o = 1.29, q.A = 2.8, q.cB = 1, q.gB = 1.35, q.before = near; }},
+        {56, [&](NoiseMeasures& q) { q.r = 0.25, q.o = 1.7, q.L = 4.5, q.cB = 1, q.gB = 4.5, q.after = twoPeaks; }},
+        {57, [&](NoiseMeasures& q) { q.r = 0.4, q.o = 1.4, q.L = 2.3, q.cB = 1, q.gB = 2.3, q.after = twoPeaks; }},
+        {58, [](NoiseMeasures& q) { q.r = 0.81, q.o = 1.2, q.L = 0.95, q.A = 1.6, q.cB = 1, q.gB = 1.8; }},
+        {59, [&](NoiseMeasures& q) { q.r = 0.85, q.o = 1.3, q.L = 1.3, q.cB = 1, q.nB = 1, q.aB = 3.5, q.before = near; }},
+        {60, [](NoiseMeasures& q) { q.r = 0.7, q.o = 1.3, q.N = 0.4, q.L = 1.3, q.cB = 1, q.gB = 2.0; }},
+        {61, [](NoiseMeasures& q) { q.r = 0.6, q.o = 1.6, q.N = 0.3, q.xs = 2000, q.A = 2.1, q.cB = 1, q.gB = 2.3; }},
+        {62, [&](NoiseMeasures& q) { q.r = 1.05, q.o = 1.3, q.N = 0.3, q.xs = 2000, q.A = 1.8, singles(q), q.cB = 1, q.gB = 1.2, q.v = 2, q.u = 0.5, q.tp = 0.5; }},
+        {63, [&](NoiseMeasures& q) { q.r = 0.45, q.o = 1.1, q.xs = 2000, q.L = 1.7, q.after = twoPeaks; }},
+        {64, [](NoiseMeasures& q) { q.r = 0.86, q.o = 1.15, q.xs = 2000, q.L = 1.25, q.cB = 1, q.gB = 1.25; }},
+        {65, [](NoiseMeasures& q) { q.r = 0.7, q.o = 1.3, q.xs = 2000, q.A = 1.6, q.cB = 1, q.gB = 1.95; }},
+        {66, [](NoiseMeasures& q) { q.r = 0.9, q.o = 0.95, q.xs = 2000, q.A = 2.6, q.cB = 1, q.gB = 1.65; }},
+        {67, [&](NoiseMeasures& q) { q.r = 0.3, q.o = 1.35, q.L = 2.1, q.after = twoPeaks; }},
+        {68, [&](NoiseMeasures& q) { q.r = 0.6, q.o = 1.05, q.xs = 700, q.N = 0.7, singles(q), q.L = 1.45; }},
+        {69, [&](NoiseMeasures& q) { q.r = 0.7, q.o = 0.85, q.xs = 700, q.N = 0.65, q.L = 1.2, singles(q); }},
+        {70, [&](NoiseMeasures& q) { q.r = 1.0, q.o = 1.2, q.xs = 1000, q.N = 0.75, q.L = 1.0, singles(q), q.cB = 1, q.gB = 1.7; }},
+        {71, [](NoiseMeasures& q) { q.r = 0.8, q.o = 1.45, q.xs = 2000, q.L = 1.1, q.N = 0.1, q.cB = 1, q.b2 = true, q.hB2 = 20; }},
+        {72, [](NoiseMeasures& q) { q.r = 0.55, q.o = 1.6, q.xs = 2000, q.L = 1.1, q.N = 0.2, q.A = 2.3, q.cB = 1, q.gB = 2.1; }},
+        {73, [&](NoiseMeasures& q) { q.r = 0.86, q.o = 1.35, q.xs = 2000, q.L = 1.35, q.A = 2, singles(q), q.cB = 1, q.gB = 1.5, q.v = 2, q.u = 0.5, q.tp = 0.5; }},
+        {74, [](NoiseMeasures& q) { q.r = 0.84, q.o = 1.1, q.xs = 2000, q.cB = 1, q.gB = 1.6; }},
+        {75, [](NoiseMeasures& q) { q.r = 0.9, q.o = 1.05, q.xs = 2000, q.cB = 1, q.gB = 1.5; }},
+        {76, [](NoiseMeasures& q) { q.r = 0.95, q.o = 0.95, q.xs = 700, q.N = 0.2, q.xtB = 1, q.gB = 1.5, q.xtE = 3; }},
+        {77, [](NoiseMeasures& q) { q.r = 0.65, q.o = 0.95, q.xs = 700, q.N = 0.2, q.xtB = 1, q.gB = 2, q.xtE = 2; }},
+        {78, [](NoiseMeasures& q) { q.r = 0.8, q.o = 1.0, q.xs = 700, q.N = 0.05, q.xtB = 1, q.tp = 0.5, q.gB = 1.2, q.xtE = 2; }},
+        {79, [](NoiseMeasures& q) { q.r = 0.28, q.o = 1.85, q.xs = 500, q.cB = 1, q.gB = 3.5; }},
+        {80, [](NoiseMeasures& q) { q.r = 0.84, q.o = 1.35, q.xs = 700, q.tp = 0.15, q.cB = 1, q.gB = 1.6, q.nB = 1; }},
+        {82, [](NoiseMeasures& q) { q.r = 0.55, q.o = 1.1, q.xs = 1200, q.L = 1.5, q.N = 0.2, q.tp = 0.4; }},
+        {83, [](NoiseMeasures& q) { q.r = 0.62, q.o = 1.5, q.xs = 1200, q.L = 1.2, q.tp = 0.2, q.N = 0.7, q.cB = q.cA = 1, q.gA = 1.7; }},
+        {84, [](NoiseMeasures& q) { q.r = 0.75, q.o = 1.0, q.xs = 1200, q.L = 1.2, q.tp = 0.3, q.N = 0.15; }},
+        {85, [](NoiseMeasures& q) { q.r = 0.55, q.o = 0.8, q.xs = 1200, q.L = 1.6, q.tp = 0.4; }},
+        {86, [](NoiseMeasures& q) { q.r = 0.7, q.o = 1.1, q.xs = 1200, q.L = 1.5, q.tp = 0.3, q.N = 0.25; }},
+        {87, [](NoiseMeasures& q) { q.r = 0.92, q.o = 1.0, q.xs = 1200, q.L = 1.0, q.tp = 0.25, q.cB = 1, q.gB = 1.5; }},
+        {88, [](NoiseMeasures& q) { q.r = 0.35, q.o = 0.65, q.N = 0.1; }},
+        {89, [](NoiseMeasures& q) { q.r = 0.95, q.o = 1.25, q.tp = 0.4, q.N = 0.2, q.cB = 1, q.b2 = true, q.hB2 = 10; }},
+        {90, [](NoiseMeasures& q) { q.r = 0.95, q.o = 1.05, q.tp = 0.3, q.L = 1.0, q.xs = 500, q.N = 0.3, q.cB = 1, q.b2 = true, q.hB2 = 10; }},
+        {91, [](NoiseMeasures& q) { q.r = 0.7, q.o = 1.1, q.xs = 700, q.N = 0.2, q.gB = 1.35; }},
+        {92, [](NoiseMeasures& q) { q.r = 0.45, q.o = 1.0, q.xs = 700, q.L = 1.45; }},
+        {93, [](NoiseMeasures& q) { q.r = 0.45, q.o = 1.1, q.xs = 700, q.L = 1.65, q.Q = 0.2; }},
+        {94, [](NoiseMeasures& q) { q.r = 0.7, q.o = 1.0, q.tp = 0.45, q.xs = 700, q.L = 1.2, q.Q = 0.4; }},
+        {95, [](NoiseMeasures& q) { q.r = 0.7, q.o = 1.2, q.tp = 0.6, q.nz = 0.3, q.xs = 700, q.L = 1.3, q.Q = 0.8; }},
+        {96, [](NoiseMeasures& q) { q.r = 0.55, q.o = 1.05, q.xs = 700, q.N = 0.05, q.gB = 1.8; }},
+        {97, [](NoiseMeasures& q) { q.r = 0.55, q.o = 1.4, q.xs = 700, q.N = 0.1, q.L = 1.65, q.nz = 0.25, q.gB = 2.1, q.cB = 1; }},
+        {98, [](NoiseMeasures& q) { q.r = 0.65, q.o = 1.05, q.xs = 700, q.L = 1.3, q.nz = 0.25, q.N = 0.2, q.qB = 0.5; }},
+        {99, [](NoiseMeasures& q) { q.r = 0.7, q.o = 1.2, q.nz = 0.25, q.xs = 700, q.N = 0.05, q.gB = 1.5; }},
+        {100, [](NoiseMeasures& q) { q.r = 0.7, q.o = 1.1, q.nz = 0.25, q.L = 1.35, q.xs = 700; }},
+        {101, [](NoiseMeasures& q) { q.r = 0.8, q.o = 0.9, q.nz = 0.2, q.xs = 700, q.N = 0.3, q.gB = 1.3; }},
+        {102, [](NoiseMeasures& q) { q.r = 0.85, q.o = 1.05, q.xs = 700, q.N = 0.2, q.gB = 1.6, q.b2 = true, q.b2Chnl = 1, q.hB2 = 10; }},
+        {103, [](NoiseMeasures& q) { q.r = 0.04, q.o = 1.45, q.L = 1.05, q.N = 0.2, q.xs = 700; }},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);

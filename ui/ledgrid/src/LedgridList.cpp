@@ -244,6 +244,8 @@ void CLedgrid::CleanOnCloseWindow()
     m_defInts.clear();
     m_defStrs.clear();
     m_bHasDefaults = false;
+    if (listPresent())
+        m_pList->DetachBox();
     m_pList = nullptr;
     m_bListObject = false;
     m_pModified.reset();

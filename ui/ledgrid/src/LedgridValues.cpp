@@ -716,6 +716,11 @@ unsigned CLedgrid::GetResourceID(unsigned nVarID, CVarType* pType, CLedgridWnd**
     return 0;
 }
 
+BOOL CLedgrid::IsDeclared(unsigned nVarID) const
+{
+    return findObject(nVarID) || m_pStore->arrays.count(nVarID);
+}
+
 BOOL CLedgrid::FindSubBoxID(CLedgrid* pSub, unsigned& nVarID)
 {
     for (unsigned id : m_pStore->subIDs)

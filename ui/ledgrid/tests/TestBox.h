@@ -70,18 +70,21 @@ protected:
         AddIntVariable(&count, 101, 1);
         AddStrVariable(&note, 102, 2);
     }
-    BOOL InitRecordNamesList(CLedgridWnd*, std::vector<std::string>* out) override
+    BOOL InitRecordNamesList(CLedgridWnd* p, std::vector<std::string>* out) override
     {
+        if (names.empty())
+            return CItemListBaseBox::InitRecordNamesList(p, out);
         *out = names;
         return TRUE;
     }
-    BOOL InitValuesForRecord(CLedgridWnd*, std::string& name, const CInitType* init) override
+    BOOL InitValuesForRecord(CLedgridWnd* p, std::string& name, const CInitType* init) override
     {
-        return initValues ? initValues(*this, name, init) : TRUE;
+        return initValues ? initValues(*this, name, init)
+                          : CItemListBaseBox::InitValuesForRecord(p, name, init);
     }
-    BOOL StoreItem(CLedgridWnd*, std::string& name, int) override
+    BOOL StoreItem(CLedgridWnd* p, std::string& name, int notInDb) override
     {
-        return store ? store(*this, name) : TRUE;
+        return store ? store(*this, name) : CItemListBaseBox::StoreItem(p, name, notInDb);
     }
     void PostInitRecords(CLedgridWnd*) override { events.push_back("PostInitRecords"); }
     void OnUndoModify(CLedgridWnd* p) override

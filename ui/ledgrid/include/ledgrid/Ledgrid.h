@@ -249,6 +249,8 @@ public:
     unsigned GetResourceID(unsigned nVarID, CVarType* pType = nullptr, CLedgridWnd** ppParent = nullptr,
                            CMultiCopy** ppMC = nullptr);
     BOOL FindSubBoxID(CLedgrid* pSub, unsigned& nVarID);
+    /// Whether a variable, virtual control or variable-size array has that ID.
+    BOOL IsDeclared(unsigned nVarID) const;
     CLedgrid* GetSubBox(int i);
     int GetNumSubBoxes() const { return m_nSubBoxes; }
     int* GetIntValueAddr(int i);

@@ -41,6 +41,8 @@ public:
     /// Item heights of an owner-drawn control (index -1: a combo box's selection field).
     virtual void SetItemHeight(int index, UINT height) = 0;
     virtual int GetItemHeight(int index) const = 0;
+    /// The box lets go of the list: selection changes and drawing no longer reach it.
+    virtual void DetachBox() { }
     /// Width in pixels the list can scroll sideways (list boxes only).
     virtual void SetHorizontalExtent(int) { }
     /// Width in pixels of `text` drawn in `font`.

@@ -1,0 +1,60 @@
+// LedgridWx.h -- records boxes on the toolkit's windows: a dialog or form view seen as the box's
+// window, the owner-drawn list of record names, and the name dialogs.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <wx/vlbox.h>
+
+#include <ledgrid/Ledgrid.h>
+#include <ledgrid/LedgridWnd.h>
+#include <ui/Dialog.h>
+
+/// A dialog or form view as a records box sees it. `updateData` runs the window's data exchange
+/// (a CDialog's UpdateData by default). Controls a box binds are found by ID; a placeholder, or a
+/// button that must show itself pressed, is replaced by the control the box needs in its place.
+class CLedgridDlgWnd : public CLedgridWnd {
+public:
+    explicit CLedgridDlgWnd(wxWindow* window, std::function<BOOL(BOOL)> updateData = {});
+    explicit CLedgridDlgWnd(CDialog* dialog);
+    ~CLedgridDlgWnd() override;
+
+    BOOL IsWindow() const override;
+    BOOL UpdateData(BOOL saveAndValidate) override;
+    CLedgridControl* GetDlgItem(UINT id) override;
+    CLedgridListWnd* SubclassList(UINT id, BOOL combo, CLedgrid* box) override;
+    CLedgridListWnd* SubclassCombo(UINT id, std::function<void()> onSelChange) override;
+    CLedgridButtonWnd* SubclassButton(UINT id, CBoxButton* button) override;
+    wxWindow* GetWindow() const { return IsWindow() ? m_window : nullptr; }
+
+private:
+    wxWindow* find(UINT id) const;
+    wxWindow* m_window;
+    std::shared_ptr<bool> m_alive; // false once the toolkit destroyed the window
+    std::function<BOOL(BOOL)> m_update;
+    std::map<UINT, std::unique_ptr<CLedgridControl>> m_controls;
+    std::map<UINT, std::unique_ptr<CLedgridListWnd>> m_lists;
+    std::map<UINT, std::unique_ptr<CLedgridButtonWnd>> m_buttons;
+};
+
+/// The list box of record names: owner-drawn by its box (fonts of new and stored records), keeping
+/// its strings, never sorting them.
+class CRecordsListBox : public wxVListBox {
+public:
+    CRecordsListBox(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, CLedgrid* box);
+    std::vector<std::string> m_items;
+    int m_nItemHeight = 16;
+    CLedgrid* m_pBox;
+
+protected:
+    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
+    void OnDrawBackground(wxDC&, const wxRect&, size_t) const override { }
+    wxCoord OnMeasureItem(size_t) const override { return m_nItemHeight; }
+};
+
+namespace ledgrid {
+/// Shows the record name and setting name dialogs as windows of the toolkit.
+void installWxDialogs();
+} // namespace ledgrid

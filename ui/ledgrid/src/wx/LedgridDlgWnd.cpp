@@ -1,0 +1,419 @@
+// LedgridDlgWnd.cpp -- a dialog or form view as a records box's window; the list of record names.
+#include <ledgrid/LedgridWx.h>
+
+#include <ledgrid/BoxButton.h>
+#include <ui/DialogTemplate.h>
+#include <ui/WxDC.h>
+
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/tglbtn.h>
+
+namespace {
+
+// Notes when the toolkit destroys a control, so a wrapper never reaches a dead window. The flag
+// is shared: a wrapper may go before its control or after it.
+using Alive = std::shared_ptr<bool>;
+template <class W>
+Alive watch(W* window)
+{
+    auto alive = std::make_shared<bool>(true);
+    window->Bind(wxEVT_DESTROY, [alive, window](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == window)
+            *alive = false;
+        e.Skip();
+    });
+    return alive;
+}
+
+class Control : public CLedgridControl {
+public:
+    explicit Control(wxWindow* w) : m_w(w) { m_alive = watch(w); }
+    BOOL IsWindow() const override { return *m_alive; }
+    void EnableWindow(BOOL e) override
+    {
+        if (*m_alive)
+            m_w->Enable(e != 0);
+    }
+    BOOL IsWindowEnabled() const override { return *m_alive && m_w->IsEnabled(); }
+
+private:
+    wxWindow* m_w;
+    Alive m_alive;
+};
+
+class ListOfRecords : public CLedgridListWnd {
+public:
+    explicit ListOfRecords(CRecordsListBox* w) : m_w(w) { m_alive = watch(w); }
+    BOOL IsWindow() const override { return *m_alive; }
+    void EnableWindow(BOOL e) override
+    {
+        if (*m_alive) {
+            m_w->Enable(e != 0);
+            m_w->Refresh();
+        }
+    }
+    BOOL IsWindowEnabled() const override { return *m_alive && m_w->IsEnabled(); }
+    int GetCurSel() const override { return *m_alive ? m_w->GetSelection() : -1; }
+    int SetCurSel(int pos) override
+    {
+        if (!*m_alive)
+            return -1;
+        if (pos < 0 || pos >= int(m_w->m_items.size())) {
+            m_w->SetSelection(wxNOT_FOUND);
+            return -1;
+        }
+        m_w->SetSelection(pos);
+        return pos;
+    }
+    int GetCount() const override { return int(m_w->m_items.size()); }
+    void GetText(int pos, std::string& text) const override
+    {
+        text = pos >= 0 && pos < GetCount() ? m_w->m_items[std::size_t(pos)] : std::string();
+    }
+    void ResetContent() override
+    {
+        m_w->m_items.clear();
+        sync();
+    }
+    int AddString(const char* text) override
+    {
+        m_w->m_items.emplace_back(text ? text : "");
+        sync();
+        return GetCount() - 1;
+    }
+    int InsertString(int pos, const char* text) override
+    {
+        const int sel = GetCurSel();
+        if (pos < 0 || pos > GetCount())
+            pos = GetCount();
+        m_w->m_items.insert(m_w->m_items.begin() + pos, text ? text : "");
+        sync();
+        if (sel >= pos)
+            SetCurSel(sel + 1);
+        return pos;
+    }
+    int DeleteString(UINT pos) override
+    {
+        if (int(pos) >= GetCount())
+            return -1;
+        const int sel = GetCurSel();
+        m_w->m_items.erase(m_w->m_items.begin() + int(pos));
+        sync();
+        if (sel == int(pos))
+            SetCurSel(-1);
+        else if (sel > int(pos))
+            SetCurSel(sel - 1);
+        return GetCount();
+    }
+    void RedrawWindow() override
+    {
+        if (*m_alive) {
+            m_w->RefreshAll();
+            m_w->Update();
+        }
+    }
+    void SetItemHeight(int index, UINT h) override
+    {
+        if (index >= 0 && h > 0) {
+            m_w->m_nItemHeight = int(h & 0xFFFF);
+            sync();
+        }
+    }
+    int GetItemHeight(int) const override { return m_w->m_nItemHeight; }
+    void SetHorizontalExtent(int) override { }
+    void DetachBox() override
+    {
+        if (*m_alive)
+            m_w->m_pBox = nullptr;
+    }
+    int GetTextWidth(const std::string& text, const CFont* font) const override
+    {
+        wxClientDC dc(m_w);
+        if (font)
+            dc.SetFont(CWxDC::toWxFont(font->logFont(), font->logFont().lfHeight, 96));
+        return dc.GetTextExtent(wxString::FromUTF8(text)).x;
+    }
+
+private:
+    void sync()
+    {
+        if (!*m_alive)
+            return;
+        m_w->SetItemCount(m_w->m_items.size());
+        m_w->RefreshAll();
+    }
+    CRecordsListBox* m_w;
+    Alive m_alive;
+};
+
+class Choice : public CLedgridListWnd {
+public:
+    Choice(wxChoice* w, std::function<void()> onSelChange)
+        : m_w(w), m_onSel(std::make_shared<std::function<void()>>(onSelChange))
+    {
+        m_alive = watch(w);
+        auto slot = m_onSel;
+        w->Bind(wxEVT_CHOICE, [slot](wxCommandEvent&) {
+            if (*slot)
+                (*slot)();
+        });
+    }
+    void DetachBox() override { *m_onSel = nullptr; }
+    BOOL IsWindow() const override { return *m_alive; }
+    void EnableWindow(BOOL e) override
+    {
+        if (*m_alive)
+            m_w->Enable(e != 0);
+    }
+    BOOL IsWindowEnabled() const override { return *m_alive && m_w->IsEnabled(); }
+    int GetCurSel() const override { return *m_alive ? m_w->GetSelection() : -1; }
+    int SetCurSel(int pos) override
+    {
+        if (!*m_alive || pos < 0 || pos >= int(m_w->GetCount())) {
+            if (*m_alive)
+                m_w->SetSelection(wxNOT_FOUND);
+            return -1;
+        }
+        m_w->SetSelection(pos);
+        return pos;
+    }
+    int GetCount() const override { return int(m_w->GetCount()); }
+    void GetText(int pos, std::string& text) const override
+    {
+        text = pos >= 0 && pos < GetCount() ? m_w->GetString(unsigned(pos)).utf8_string() : std::string();
+    }
+    void ResetContent() override { m_w->Clear(); }
+    int AddString(const char* text) override { return m_w->Append(wxString::FromUTF8(text ? text : "")); }
+    int InsertString(int pos, const char* text) override
+    {
+        if (pos < 0 || pos > GetCount())
+            pos = GetCount();
+        return m_w->Insert(wxString::FromUTF8(text ? text : ""), unsigned(pos));
+    }
+    int DeleteString(UINT pos) override
+    {
+        if (int(pos) >= GetCount())
+            return -1;
+        m_w->Delete(pos);
+        return GetCount();
+    }
+    void RedrawWindow() override
+    {
+        if (*m_alive)
+            m_w->Refresh();
+    }
+    void SetItemHeight(int, UINT) override { }
+    int GetItemHeight(int) const override { return m_w->GetSize().y; }
+
+private:
+    wxChoice* m_w;
+    std::shared_ptr<std::function<void()>> m_onSel;
+    Alive m_alive;
+};
+
+// A button that can show itself pressed: the box's New and Edit latch while their record is open.
+class Toggle : public CLedgridButtonWnd {
+public:
+    Toggle(wxToggleButton* w, CBoxButton* button) : m_w(w), m_button(button)
+    {
+        m_alive = watch(w);
+        w->Bind(wxEVT_TOGGLEBUTTON, &Toggle::onToggle, this);
+        w->Bind(wxEVT_KILL_FOCUS, &Toggle::onKillFocus, this);
+    }
+    ~Toggle() override
+    {
+        if (*m_alive) {
+            m_w->Unbind(wxEVT_TOGGLEBUTTON, &Toggle::onToggle, this);
+            m_w->Unbind(wxEVT_KILL_FOCUS, &Toggle::onKillFocus, this);
+        }
+    }
+    void onToggle(wxCommandEvent&)
+    {
+        m_w->SetValue(m_pushed); // the box decides the look
+        m_button->OnClicked();
+    }
+    void onKillFocus(wxFocusEvent& e)
+    {
+        m_button->OnKillFocus();
+        e.Skip();
+    }
+    BOOL IsWindow() const override { return *m_alive; }
+    void EnableWindow(BOOL e) override
+    {
+        if (*m_alive)
+            m_w->Enable(e != 0);
+    }
+    BOOL IsWindowEnabled() const override { return *m_alive && m_w->IsEnabled(); }
+    void SetState(BOOL pushed) override
+    {
+        m_pushed = pushed != 0;
+        if (*m_alive)
+            m_w->SetValue(m_pushed);
+    }
+    std::string GetWindowText() const override
+    {
+        return *m_alive ? m_w->GetLabel().utf8_string() : std::string();
+    }
+    void SetWindowText(const char* text) override
+    {
+        if (*m_alive)
+            m_w->SetLabel(wxString::FromUTF8(text ? text : ""));
+    }
+
+private:
+    wxToggleButton* m_w;
+    CBoxButton* m_button;
+    bool m_pushed = false;
+    Alive m_alive;
+};
+
+// The control `id` replaced by `make`'s window at the same place, with the same ID and label.
+template <class W, class Make>
+W* replace(wxWindow* old, Make&& make)
+{
+    if (auto* same = dynamic_cast<W*>(old))
+        return same;
+    wxWindow* parent = old->GetParent();
+    const wxPoint pos = old->GetPosition();
+    const wxSize size = old->GetSize();
+    const int id = old->GetId();
+    const wxString label = old->GetLabel();
+    const bool enabled = old->IsEnabled();
+    W* made = make(parent, id, pos, size, label);
+    made->MoveAfterInTabOrder(old);
+    old->Destroy();
+    made->Enable(enabled);
+    return made;
+}
+
+} // namespace
+
+CRecordsListBox::CRecordsListBox(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size,
+                                 CLedgrid* box)
+    : wxVListBox(parent, id, pos, size, wxBORDER_SUNKEN | wxHSCROLL), m_pBox(box)
+{
+    SetBackgroundColour(*wxWHITE);
+    Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
+        if (m_pBox)
+            m_pBox->OnSelChange();
+    });
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        e.Skip();
+        if (m_pBox)
+            m_pBox->OnSetFocus();
+    });
+}
+
+void CRecordsListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
+{
+    CWxDC cdc(dc);
+    cdc.SetBkColor(RGB(255, 255, 255));
+    cdc.SetTextColor(RGB(0, 0, 0));
+    DRAWITEMSTRUCT dis;
+    dis.itemID = UINT(n);
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = IsSelected(n) ? ODS_SELECTED : 0;
+    dis.pDC = &cdc;
+    dis.rcItem = CRect(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
+    if (m_pBox)
+        m_pBox->DrawItem(&dis);
+}
+
+CLedgridDlgWnd::CLedgridDlgWnd(wxWindow* window, std::function<BOOL(BOOL)> updateData)
+    : m_window(window), m_alive(window ? watch(window) : std::make_shared<bool>(false)),
+      m_update(std::move(updateData))
+{ }
+
+CLedgridDlgWnd::CLedgridDlgWnd(CDialog* dialog)
+    : CLedgridDlgWnd(dialog, [dialog](BOOL save) { return dialog->UpdateData(save); })
+{ }
+
+CLedgridDlgWnd::~CLedgridDlgWnd() = default;
+
+BOOL CLedgridDlgWnd::IsWindow() const
+{
+    return *m_alive;
+}
+
+BOOL CLedgridDlgWnd::UpdateData(BOOL save)
+{
+    return m_update ? m_update(save) : TRUE;
+}
+
+wxWindow* CLedgridDlgWnd::find(UINT id) const
+{
+    return *m_alive ? m_window->FindWindow(ui::wxIdOf(int(id))) : nullptr;
+}
+
+CLedgridControl* CLedgridDlgWnd::GetDlgItem(UINT id)
+{
+    if (auto it = m_lists.find(id); it != m_lists.end() && it->second->IsWindow())
+        return it->second.get();
+    if (auto it = m_buttons.find(id); it != m_buttons.end() && it->second->IsWindow())
+        return it->second.get();
+    auto it = m_controls.find(id);
+    if (it != m_controls.end() && it->second->IsWindow())
+        return it->second.get();
+    wxWindow* w = find(id);
+    if (!w)
+        return nullptr;
+    auto& slot = m_controls[id];
+    slot = std::make_unique<Control>(w);
+    return slot.get();
+}
+
+CLedgridListWnd* CLedgridDlgWnd::SubclassList(UINT id, BOOL combo, CLedgrid* box)
+{
+    wxWindow* w = find(id);
+    if (!w)
+        return nullptr;
+    std::unique_ptr<CLedgridListWnd> wrapper;
+    if (combo) {
+        auto* choice =
+            replace<wxChoice>(w, [](wxWindow* p, int i, wxPoint pos, wxSize size, const wxString&) {
+                return new wxChoice(p, i, pos, wxSize(size.x, -1));
+            });
+        wrapper = std::make_unique<Choice>(choice, [box] { box->OnSelChange(); });
+    } else {
+        auto* list =
+            replace<CRecordsListBox>(w, [box](wxWindow* p, int i, wxPoint pos, wxSize size, const wxString&) {
+                return new CRecordsListBox(p, i, pos, size, box);
+            });
+        list->m_pBox = box;
+        wrapper = std::make_unique<ListOfRecords>(list);
+    }
+    m_controls.erase(id);
+    auto& slot = m_lists[id];
+    slot = std::move(wrapper);
+    return slot.get();
+}
+
+CLedgridListWnd* CLedgridDlgWnd::SubclassCombo(UINT id, std::function<void()> onSelChange)
+{
+    wxWindow* w = find(id);
+    if (!w)
+        return nullptr;
+    auto* choice = replace<wxChoice>(w, [](wxWindow* p, int i, wxPoint pos, wxSize size, const wxString&) {
+        return new wxChoice(p, i, pos, wxSize(size.x, -1));
+    });
+    m_controls.erase(id);
+    auto& slot = m_lists[id];
+    slot = std::make_unique<Choice>(choice, std::move(onSelChange));
+    return slot.get();
+}
+
+CLedgridButtonWnd* CLedgridDlgWnd::SubclassButton(UINT id, CBoxButton* button)
+{
+    wxWindow* w = find(id);
+    if (!w || !button)
+        return nullptr;
+    auto* toggle =
+        replace<wxToggleButton>(w, [](wxWindow* p, int i, wxPoint pos, wxSize size, const wxString& label) {
+            return new wxToggleButton(p, i, label, pos, size);
+        });
+    m_controls.erase(id);
+    auto& slot = m_buttons[id];
+    slot = std::make_unique<Toggle>(toggle, button);
+    return slot.get();
+}
