@@ -31,8 +31,10 @@ public:
         char zero[] = "0";
         char* argv[] = {program, port, zero, nullptr};
         EXPECT_EQ(::posix_spawn(&m_pid, program, nullptr, nullptr, argv, environ), 0);
+        // A sanitized start on a loaded machine can take seconds: wait for the socket, not a guess.
         fs::path socket = os::runtimeDir() / "scsi" / "Scsi0";
-        for (int i = 0; i < 1000 && !fs::exists(socket); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_TRUE(fs::exists(socket));
     }
@@ -71,23 +73,37 @@ TEST(PelixWithInstrument, ConsoleFindsTheScannerRunsTheTasksAndQuits)
 namespace {
 
 /// One run of pelix -debug against escsim on a scaled clock: the console gets `steps` ("wait:TEXT"
-/// waits for TEXT in pelix's output, "sh:COMMAND" runs a shell command in the root folder, any
-/// other step is a console line); at the end the host status record is read by an independent
-/// reader. The output is the commands', then pelix's, then "====", then the reader's.
+/// waits for TEXT, within one line, in pelix's output; "record:NAME VALUE" waits for the
+/// independent reader to show that field; "sh:COMMAND" runs a shell command in the root folder; any
+/// other step is a console line); at the end the host status record is read by the reader. The
+/// output is the commands', then pelix's, then "====", then the reader's. Waits are for what can
+/// be seen, each up to two minutes of real time: the machine may be loaded, the programs
+/// sanitized.
 std::string runScenario(const std::string& faults, const std::vector<std::string>& steps)
 {
     std::string script = "set -u\ncd \"$CORVEX_ROOT\"\nexport CORVEX_TIME_SCALE=0.05\n";
     script += std::string("\"") + ESCSIM_PATH + "\" --setup > /dev/null\n";
     script += std::string("\"") + ESCSIM_PATH + "\" --boot " + faults + " > esc.log 2>&1 & E=$!\n";
-    script += "for i in $(seq 1 400); do [ -S run/scsi/Scsi0 ] && break; sleep 0.01; done\n"
+    script += "for i in $(seq 1 6000); do [ -S run/scsi/Scsi0 ] && break; sleep 0.02; done\n"
+              "[ -S run/scsi/Scsi0 ] || echo 'TIMEOUT waiting for escsim'\n"
               "mkfifo in\n";
     script += "\"" + (fs::path(CORVEX_BINARY_DIR) / "pelix").string() + "\" -debug < in > log 2>&1 & P=$!\n";
-    script += "exec 3> in\n"
-              "wait_for() { for i in $(seq 1 600); do grep -qF -- \"$1\" log && return 0; sleep 0.02; done;"
-              " echo \"TIMEOUT waiting for $1\"; }\n";
+    script +=
+        std::string("exec 3> in\n"
+                    "wait_for() { for i in $(seq 1 6000); do grep -qF -- \"$1\" log && return 0; sleep 0.02;"
+                    " done; echo \"TIMEOUT waiting for $1\"; }\n"
+                    "record_shows() { for i in $(seq 1 2000); do python3 \"") +
+        PELIX_TESTS_DIR +
+        "/tools/host_status.py\" \"$CORVEX_ROOT/run\" | grep -qxF -- \"$1\" && return 0; sleep 0.05;"
+        " done; echo \"TIMEOUT waiting for the record to show $1\"; }\n";
     for (const std::string& step : steps) {
+        // grep takes each line of a pattern as a pattern of its own, and an empty one matches
+        // anything: a wait for text with a line end would never wait.
+        EXPECT_EQ(step.find('\n'), std::string::npos) << step;
         if (step.rfind("wait:", 0) == 0)
             script += "wait_for '" + step.substr(5) + "'\n";
+        else if (step.rfind("record:", 0) == 0)
+            script += "record_shows '" + step.substr(7) + "'\n";
         else if (step.rfind("sh:", 0) == 0)
             script += step.substr(3) + "\n";
         else
@@ -130,8 +146,12 @@ TEST(PelixWithInstrument, BootDownloadsFirmwarePublishesTheInstrumentAndRunsALin
 {
     testkit::TempRoot root;
     std::string out = runScenario("", {"wait:Complete \"init\".", ".hv 5000", "wait:\"hv 5000\" completed."});
-    expectInOrder(out, {"Firmware Downloading ...", "Instrument Coming Up ...", "Host Idle ...",
-                        "Corvex Instrument ID:  CV00-00001; PortID 0; SCSI ID 4, Bus ID 0.\n",
+    // The states reach MultiCast through the watchdog, the scan task's own texts straight: only
+    // the pause before the download keeps "Firmware Downloading" ahead of "Instrument Coming Up",
+    // and a loaded machine can outlast it. Each path keeps its own order.
+    expectInOrder(out, {"Firmware Downloading ...", "Host Idle ..."});
+    expectInOrder(out, {"Instrument Coming Up ...", "Host Idle ..."});
+    expectInOrder(out, {"Corvex Instrument ID:  CV00-00001; PortID 0; SCSI ID 4, Bus ID 0.\n",
                         "Executing \"hv 5000\".", "\"hv 5000\" completed."});
     EXPECT_EQ(field(out, "instrument_state"), "61");
     EXPECT_EQ(field(out, "file_state"), "0");
@@ -149,8 +169,10 @@ TEST(PelixWithInstrument, BootDownloadsFirmwarePublishesTheInstrumentAndRunsALin
 TEST(PelixWithInstrument, AnEphvErrorReachesTheRecordAndTheInstrumentLine)
 {
     testkit::TempRoot root;
-    std::string out = runScenario("--fault node-error=Ephv:0x21", {"wait:Complete \"init\".", ".hv 5000",
-                                                                   "wait:Ephv failed, error = 0x21.\n"});
+    // MultiCast traces the failure while it fills the record and publishes the record after it.
+    std::string out = runScenario(
+        "--fault node-error=Ephv:0x21",
+        {"wait:Complete \"init\".", ".hv 5000", "wait:Ephv failed, error = 0x21.", "record:error_code 0x21"});
     expectInOrder(out, {"Executing \"hv 5000\".", "Failed executing \"hv 5000\"."});
     EXPECT_NE(out.find("Electrophoresis Voltage has been shut off\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Electrophoresis Current above 3000uA maximum"), std::string::npos) << out;

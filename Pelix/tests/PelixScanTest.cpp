@@ -18,6 +18,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        Tasks().scan.Stop();
+        stopScan();
         Tasks().scan.Release();
         Tasks().scl.Release();
         Tasks().multiCast.Release();
@@ -84,6 +85,21 @@ protected:
         return QMSG();
     }
     static void request(MSGID id) { ASSERT_TRUE(Tasks().scan.PostRequest(new SCAN_MSG(id))); }
+    /// Ends the scan task. Its own stop wait is ten seconds of the test's clock, ten milliseconds of
+    /// real time: on a loaded machine it would give up, leave the thread running detached behind
+    /// the test and return before the task read its end message. So the end message goes first
+    /// and the thread's end is awaited in real time; the stop then finds the task gone.
+    static void stopScan()
+    {
+        if (!Tasks().scan.Running())
+            return;
+        EXPECT_TRUE(Tasks().scan.PostControl(kMsgEndTask));
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (Tasks().scan.Running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_FALSE(Tasks().scan.Running()) << "the scan task did not end";
+        Tasks().scan.Stop();
+    }
 
     os::ScaledClock m_clock{0.001};
     testkit::TempRoot root;
@@ -158,7 +174,7 @@ TEST_F(ScanTask, UnknownAndOversizedRequestsSendNothing)
     QMSG answer = awaitControl(kMsgResponse);
     auto packet = packetOf(answer);
     EXPECT_EQ(PacketWord(*packet, kPacketKind), kMsgNodeStatusAll) << "the task went on";
-    Tasks().scan.Stop();
+    stopScan();
     const std::string text = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
     for (const char* line : {"ZQScan():  Get unknown msg 11.\n", "ZQScan():  Get unknown msg 22.\n",

@@ -92,14 +92,17 @@ private:
     std::thread m_thread;
 };
 
+/// Polls until done, up to a minute: a loaded machine may take seconds where an idle one takes
+/// milliseconds, and a passing test leaves as soon as it sees the condition.
 bool waitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 2000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (done())
             return true;
         std::this_thread::sleep_for(5ms);
     }
-    return false;
+    return done();
 }
 
 std::size_t position(const std::string& text, const std::string& part)

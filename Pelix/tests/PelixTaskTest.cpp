@@ -76,7 +76,9 @@ TEST(PelixTask, ATaskMayStopItself)
     task.Init();
     task.Start();
     task.Post(8);
-    for (int i = 0; i < 2000 && task.Running(); ++i)
+    // Thread ends are slow on a loaded machine: a generous deadline, left as soon as it ended.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (task.Running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     EXPECT_FALSE(task.Running());
     task.Release();

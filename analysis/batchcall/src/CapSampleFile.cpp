@@ -34,10 +34,6 @@ std::span<std::byte> Bytes(std::vector<std::uint8_t>& v)
 {
     return os::writableBytesOf(v);
 }
-std::span<const std::byte> Bytes(const std::vector<std::uint8_t>& v)
-{
-    return os::bytesOf(v);
-}
 
 // --- the extended header, read side --------------------------------------------------------------
 

@@ -79,7 +79,9 @@ TEST(ZQTask, HandleIsNoneOnceTheEntryReturnsAndAStuckThreadIsLeftDetached)
         EXPECT_NE(task.Handle(), 0u);
         EXPECT_EQ(task.Start(waitAtGate, nullptr), 0u) << "one thread per task";
         auto waited = std::async(std::launch::async, [&] { return task.Wait(500); });
-        std::this_thread::sleep_for(20ms);
+        // An advance before the wait began would leave it waiting for ever on the still clock.
+        while (manual.waiters() == 0)
+            std::this_thread::sleep_for(1ms);
         manual.advance(500ms);
         EXPECT_EQ(waited.get(), 1);
         gate.set_value();

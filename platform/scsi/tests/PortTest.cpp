@@ -120,9 +120,11 @@ struct ServedPort {
     std::thread thread;
 };
 
+/// Polls until the condition holds, up to a minute: a loaded machine may take seconds.
 void waitUntil(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 500 && !condition(); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
 }
 

@@ -48,7 +48,9 @@ int waitExit(pid_t pid)
 
 std::unique_ptr<scsi::Port> openWhenServed(int port)
 {
-    for (int i = 0; i < 500; ++i) {
+    // A sanitized start on a loaded machine can take seconds.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (auto p = scsi::openPort(port))
             return p;
         std::this_thread::sleep_for(20ms);

@@ -8,6 +8,12 @@ CBoxButton::CBoxButton(int kind, CLedgrid* box, int noPushLook, CLedgridWnd* par
     : m_nKind(kind), m_pBox(box), m_bNoPushLook(noPushLook), m_pParent(parent)
 { }
 
+CBoxButton::~CBoxButton()
+{
+    if (m_pWnd)
+        m_pWnd->DetachButton();
+}
+
 BOOL CBoxButton::Subclass(unsigned id)
 {
     if (!m_pParent)

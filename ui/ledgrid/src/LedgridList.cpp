@@ -244,7 +244,7 @@ void CLedgrid::CleanOnCloseWindow()
     m_defInts.clear();
     m_defStrs.clear();
     m_bHasDefaults = false;
-    if (listPresent())
+    if (m_pList)
         m_pList->DetachBox();
     m_pList = nullptr;
     m_bListObject = false;

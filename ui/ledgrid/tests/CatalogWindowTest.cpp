@@ -26,7 +26,10 @@ const ui::DialogTemplate kEditForm{100,
                                    "",
                                    160,
                                    80,
-                                   {{ui::ControlKind::Static, -1, "Count:", 8, 10, 40, 10},
+                                   {{ui::ControlKind::Placeholder, 401, "", 100, 60, 10, 10},
+                                    {ui::ControlKind::Placeholder, 402, "", 110, 60, 10, 10},
+                                    {ui::ControlKind::Placeholder, 403, "", 80, 60, 10, 10},
+                                    {ui::ControlKind::Static, -1, "Count:", 8, 10, 40, 10},
                                     {ui::ControlKind::Edit, 101, "", 50, 8, 60, 13},
                                     {ui::ControlKind::Static, -1, "Note:", 8, 30, 40, 10},
                                     {ui::ControlKind::Edit, 102, "", 50, 28, 100, 13}}};
@@ -347,5 +350,60 @@ TEST_F(CatalogWindowTest, SettingsDialogOpensWithDefaultSetting)
     EXPECT_EQ(dlg->GetDlgItemText(11), "5");
     EXPECT_FALSE(dlg->FindWindow(1308)->IsEnabled());
     dlg->Destroy();
+    pump();
+}
+
+TEST_F(CatalogWindowTest, BoxOutlivesItsWindow)
+{
+    PlateBox* box = nullptr;
+    {
+        CatalogWindow window;
+        pump();
+        box = window.list->box;
+        window.list->box = nullptr; // the box stays when the window goes
+        window.frame->Destroy();
+        pump();
+    }
+    // Nothing of the window is reached any more (its bound members are gone too, so the box
+    // shows no record until a new window initializes it again).
+    box->Sort(TRUE);
+    box->DisableAllButtons(FALSE);
+    box->RestoreAllButtons(FALSE);
+    EXPECT_EQ(box->GetWnd(), nullptr);
+    delete box;
+}
+
+TEST_F(CatalogWindowTest, SortButtonsLatchAndSort)
+{
+    CatalogWindow window;
+    PlateBox* box = window.list->box;
+    box->ConstructSortBlock(401, 402, 403);
+    ASSERT_TRUE(ledgrid::CreateSortBlockWindows(box->GetSortBlock(), window.edit));
+    pump();
+    for (const char* name : {"b", "C", "a"}) {
+        wxTEST_DIALOG(box->New(); box->Save(TRUE, nullptr), TypeName(name));
+    }
+    pump();
+    CSortBlock* block = box->GetSortBlock();
+    wxWindow* az = window.edit->FindWindow(401);
+    wxWindow* unsort = window.edit->FindWindow(403);
+    EXPECT_EQ(az->GetPosition(), unsort->GetPosition() + wxPoint(23, 0));
+    click(az, wxPoint(10, 10));
+    pump();
+    EXPECT_TRUE(block->IsLatched(TRUE));
+    EXPECT_TRUE(block->IsUnsortEnabled());
+    EXPECT_EQ(box->GetSortType(), 1);
+    std::string first;
+    box->GetWnd()->GetText(0, first);
+    EXPECT_EQ(first, "a");
+    click(window.edit->FindWindow(402), wxPoint(10, 10));
+    pump();
+    EXPECT_EQ(box->GetSortType(), -1);
+    EXPECT_FALSE(block->IsLatched(TRUE));
+    click(unsort, wxPoint(10, 10));
+    pump();
+    EXPECT_EQ(box->GetSortType(), 0);
+    EXPECT_FALSE(block->IsUnsortEnabled());
+    window.frame->Destroy();
     pump();
 }

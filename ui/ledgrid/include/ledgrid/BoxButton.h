@@ -14,6 +14,9 @@ class CBoxButton {
 public:
     enum Kind { New = 0, Save = 1, Delete = 2, Duplicate = 3, Edit = 4, Cancel = 5 };
     CBoxButton(int kind, CLedgrid* box, int noPushLook, CLedgridWnd* parent);
+    ~CBoxButton();
+    CBoxButton(const CBoxButton&) = delete;
+    CBoxButton& operator=(const CBoxButton&) = delete;
 
     /// Binds the button control `id` of the parent window; FALSE when there is none.
     BOOL Subclass(unsigned id);
@@ -29,6 +32,12 @@ public:
     BOOL IsPushed() const { return m_bPushed; }
     BOOL IsEnabledWanted() const { return m_bEnabled; }
     CLedgridButtonWnd* GetWnd() const { return m_pWnd; }
+    /// The window library tells that the button it gave is gone with its window.
+    void WindowGone(CLedgridButtonWnd* pWnd)
+    {
+        if (m_pWnd == pWnd)
+            m_pWnd = nullptr;
+    }
     void SetParentWnd(CLedgridWnd* parent) { m_pParent = parent; }
     CLedgridWnd* GetParentWnd() const { return m_pParent; }
 

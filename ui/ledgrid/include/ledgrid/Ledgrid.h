@@ -290,6 +290,12 @@ public:
     CLedgridWnd* GetParentWnd() const { return m_pParent; }
     CLedgrid* GetParentBox() const { return m_pParentBox; }
     CLedgridListWnd* GetWnd() const { return m_pList; }
+    /// The window library tells that the list it gave is gone with its window.
+    void ListWindowGone(CLedgridListWnd* pList)
+    {
+        if (m_pList == pList)
+            m_pList = nullptr;
+    }
     std::string GetTitle() const { return m_strTitle; }
     void SetTitle(const char* title) { m_strTitle = title ? title : ""; }
     void SetNameVariable(const std::string* pName) { m_pNameVar = pName; }

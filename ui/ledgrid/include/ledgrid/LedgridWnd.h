@@ -59,6 +59,8 @@ public:
     virtual void SetState(BOOL pushed) = 0;
     virtual std::string GetWindowText() const = 0;
     virtual void SetWindowText(const char* text) = 0;
+    /// The button object that clicks went to is gone.
+    virtual void DetachButton() { }
 };
 
 /// A dialog or form view whose controls a box binds. The box never owns it.

@@ -37,6 +37,9 @@ private:
     std::map<UINT, std::unique_ptr<CLedgridControl>> m_controls;
     std::map<UINT, std::unique_ptr<CLedgridListWnd>> m_lists;
     std::map<UINT, std::unique_ptr<CLedgridButtonWnd>> m_buttons;
+    // Who holds the wrappers, told when they go.
+    std::map<UINT, CLedgrid*> m_listBoxes;
+    std::map<UINT, CBoxButton*> m_buttonOwners;
 };
 
 /// The list box of record names: owner-drawn by its box (fonts of new and stored records), keeping
@@ -54,7 +57,12 @@ protected:
     wxCoord OnMeasureItem(size_t) const override { return m_nItemHeight; }
 };
 
+class CSortBlock;
+
 namespace ledgrid {
 /// Shows the record name and setting name dialogs as windows of the toolkit.
 void installWxDialogs();
+/// Puts the sort block's three buttons (23 x 22 each) in place of its controls on `parent`: unsort
+/// where its control was, A-Z and Z-A to its right. FALSE when a control is missing.
+BOOL CreateSortBlockWindows(CSortBlock* block, wxWindow* parent);
 } // namespace ledgrid

@@ -126,7 +126,10 @@ public:
     {
         if (*m_alive)
             m_w->m_pBox = nullptr;
+        if (onDetach)
+            onDetach();
     }
+    std::function<void()> onDetach;
     int GetTextWidth(const std::string& text, const CFont* font) const override
     {
         wxClientDC dc(m_w);
@@ -159,7 +162,13 @@ public:
                 (*slot)();
         });
     }
-    void DetachBox() override { *m_onSel = nullptr; }
+    void DetachBox() override
+    {
+        *m_onSel = nullptr;
+        if (onDetach)
+            onDetach();
+    }
+    std::function<void()> onDetach;
     BOOL IsWindow() const override { return *m_alive; }
     void EnableWindow(BOOL e) override
     {
@@ -228,14 +237,23 @@ public:
             m_w->Unbind(wxEVT_KILL_FOCUS, &Toggle::onKillFocus, this);
         }
     }
+    void DetachButton() override
+    {
+        m_button = nullptr;
+        if (onDetach)
+            onDetach();
+    }
+    std::function<void()> onDetach;
     void onToggle(wxCommandEvent&)
     {
         m_w->SetValue(m_pushed); // the box decides the look
-        m_button->OnClicked();
+        if (m_button)
+            m_button->OnClicked();
     }
     void onKillFocus(wxFocusEvent& e)
     {
-        m_button->OnKillFocus();
+        if (m_button)
+            m_button->OnKillFocus();
         e.Skip();
     }
     BOOL IsWindow() const override { return *m_alive; }
@@ -329,7 +347,16 @@ CLedgridDlgWnd::CLedgridDlgWnd(CDialog* dialog)
     : CLedgridDlgWnd(dialog, [dialog](BOOL save) { return dialog->UpdateData(save); })
 { }
 
-CLedgridDlgWnd::~CLedgridDlgWnd() = default;
+CLedgridDlgWnd::~CLedgridDlgWnd()
+{
+    // A box may outlive this window: it must not keep the wrappers that go with it.
+    for (auto& [id, box] : m_listBoxes)
+        if (box && m_lists.count(id))
+            box->ListWindowGone(m_lists[id].get());
+    for (auto& [id, button] : m_buttonOwners)
+        if (button && m_buttons.count(id))
+            button->WindowGone(m_buttons[id].get());
+}
 
 BOOL CLedgridDlgWnd::IsWindow() const
 {
@@ -374,16 +401,23 @@ CLedgridListWnd* CLedgridDlgWnd::SubclassList(UINT id, BOOL combo, CLedgrid* box
             replace<wxChoice>(w, [](wxWindow* p, int i, wxPoint pos, wxSize size, const wxString&) {
                 return new wxChoice(p, i, pos, wxSize(size.x, -1));
             });
-        wrapper = std::make_unique<Choice>(choice, [box] { box->OnSelChange(); });
+        auto made = std::make_unique<Choice>(choice, [box] { box->OnSelChange(); });
+        made->onDetach = [this, id] { m_listBoxes.erase(id); };
+        wrapper = std::move(made);
     } else {
         auto* list =
             replace<CRecordsListBox>(w, [box](wxWindow* p, int i, wxPoint pos, wxSize size, const wxString&) {
                 return new CRecordsListBox(p, i, pos, size, box);
             });
         list->m_pBox = box;
-        wrapper = std::make_unique<ListOfRecords>(list);
+        auto made = std::make_unique<ListOfRecords>(list);
+        made->onDetach = [this, id] { m_listBoxes.erase(id); };
+        wrapper = std::move(made);
     }
     m_controls.erase(id);
+    if (auto old = m_listBoxes.find(id); old != m_listBoxes.end() && old->second && m_lists.count(id))
+        old->second->ListWindowGone(m_lists[id].get());
+    m_listBoxes[id] = box;
     auto& slot = m_lists[id];
     slot = std::move(wrapper);
     return slot.get();
@@ -413,7 +447,12 @@ CLedgridButtonWnd* CLedgridDlgWnd::SubclassButton(UINT id, CBoxButton* button)
             return new wxToggleButton(p, i, label, pos, size);
         });
     m_controls.erase(id);
+    if (auto old = m_buttonOwners.find(id); old != m_buttonOwners.end() && old->second && m_buttons.count(id))
+        old->second->WindowGone(m_buttons[id].get());
+    m_buttonOwners[id] = button;
+    auto made = std::make_unique<Toggle>(toggle, button);
+    made->onDetach = [this, id] { m_buttonOwners.erase(id); };
     auto& slot = m_buttons[id];
-    slot = std::make_unique<Toggle>(toggle, button);
+    slot = std::move(made);
     return slot.get();
 }
