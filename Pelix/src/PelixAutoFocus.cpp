@@ -1,11 +1,12 @@
 // PelixAutoFocus.cpp -- the one autofocus object the tasks share.
 #include <pelix/PelixAutoFocus.h>
+#include <pelix/PelixAutoFocusThread.h>
 
 #include <atomic>
 #include <mutex>
 
 namespace {
-std::atomic<AutoFocusFactory> g_factory{nullptr};
+std::atomic<AutoFocusFactory> g_factory{&MakePelixAutoFocus};
 std::mutex g_lock;
 std::unique_ptr<PelixAutoFocus> g_current;
 std::atomic<PelixAutoFocus*> g_pointer{nullptr};

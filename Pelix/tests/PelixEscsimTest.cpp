@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <spawn.h>
@@ -234,4 +236,43 @@ TEST(PelixWithInstrument, AStartWithoutCapillariesCannotMakeATemplate)
                                             "wait:Complete \"DACPARM ESD, CURON, CHAN 4\".", ".startscan",
                                             "wait:Fail creating template."});
     EXPECT_EQ(out.find("Template Updated Successfully!"), std::string::npos) << out;
+}
+
+TEST(PelixWithInstrument, AutofocusFindsTheBestFocusAndWritesItsReport)
+{
+    testkit::TempRoot root;
+    const std::string logs = "\"install/Instrument Control/LogFiles/";
+    const std::string reader = std::string("python3 \"") + PELIX_TESTS_DIR + "/tools/host_status.py\" run";
+    // The run takes longer than one wait: each step waits for the next of its console texts.
+    std::string out = runScenario("--focus-spread 0",
+                                  {"wait:Complete \"init\".", ".autofocus", "wait:Starting AutoFocusing!",
+                                   "sh:" + reader + " | grep autofocus_running | sed 's/^/DURING /'",
+                                   "wait:dataset AF$RAW1", "wait:Template update at start of coarse scan",
+                                   "wait:dataset AF$RAW2", "wait:Template update at start of fine scan",
+                                   "wait:Complete \"AF$STOP\".",
+                                   "sh:cat " + logs + "AutoFocusLog.txt\"; echo DUMP; cat " + logs +
+                                       "AutoFocusDump.txt\"; echo ENDDUMP"});
+    EXPECT_NE(out.find("DURING autofocus_running 1\n"), std::string::npos) << out;
+    EXPECT_EQ(field(out, "autofocus_running"), "0");
+    const std::size_t at = out.find("\nFinal Focus Position = ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const int final = std::atoi(out.c_str() + at + 24);
+    EXPECT_NEAR(final, 1350, 3);
+    expectInOrder(out,
+                  {"\n---------------------------------------------------------------------"
+                   "----\n\nAutoFocus Run: ",
+                   "Coarse Initial Scan Completed:\t\t 0:", "Template Update Succeeded! - On attempt # 1\n",
+                   "Fine Second Scan Completed:", "All Capillaries are \"GOOD\"\n",
+                   "All Arrays \"ALIGNED\"\n", "AutoFocus(s) Done.\n", "DUMP"});
+    const std::string dump = out.substr(out.find("DUMP"), out.find("ENDDUMP") - out.find("DUMP"));
+    // Six blocks of sixteen capillaries, each followed by an empty line.
+    std::size_t rows = 0, blocks = 0;
+    for (std::size_t line = dump.find('\n'); line != std::string::npos; line = dump.find('\n', line + 1)) {
+        if (dump.compare(line + 1, 2, "  ") == 0 && dump.size() > line + 5 && std::isdigit(dump[line + 4]))
+            ++rows;
+        if (dump.compare(line, 2, "\n\n") == 0 && rows > 0 && rows % 16 == 0)
+            ++blocks;
+    }
+    EXPECT_EQ(rows, 96u) << dump;
+    EXPECT_EQ(blocks, 6u) << dump;
 }

@@ -23,6 +23,10 @@ ZQDebug::ZQDebug(int kind)
              (kind == 1 ? std::string("PelixSrvc.txt") : "ZQDebug" + std::to_string(kind) + ".txt"))
 { }
 
+ZQDebug::ZQDebug(const char* name, int append)
+    : m_path(VfstoreLogFolder() / (name ? name : "")), m_named(true), m_append(append == 1)
+{ }
+
 ZQDebug::~ZQDebug()
 {
     Close();
@@ -33,8 +37,15 @@ int ZQDebug::Open()
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_file)
         return 1;
-    m_file = std::fopen(m_path.c_str(), "ae");
-    return m_file ? 1 : 0;
+    m_file = std::fopen(m_path.c_str(), m_append ? "ae" : "we");
+    if (!m_file)
+        return 0;
+    if (!m_pending.empty()) {
+        std::fwrite(m_pending.data(), 1, m_pending.size(), m_file);
+        std::fflush(m_file);
+        m_pending.clear();
+    }
+    return 1;
 }
 
 void ZQDebug::Close()
@@ -54,8 +65,12 @@ bool ZQDebug::IsOpen() const
 int ZQDebug::Log(std::string_view text)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_file)
-        return 0;
+    if (!m_file) {
+        if (!m_named)
+            return 0;
+        m_pending.append(text);
+        return 1;
+    }
     if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
         return 0;
     return std::fflush(m_file) == 0 ? 1 : 0;

@@ -103,6 +103,9 @@ struct EscInstrument::Impl {
     double scanFocus = 0.0;
     DynamicFocus scanDynamic;
     std::array<bool, kCapillaries> found{};
+    // Whether the template places each capillary where it lies; a focus scan finds a capillary on
+    // each stroke where it is both placed and in focus.
+    std::array<bool, kCapillaries> placed{};
     bool detectFailed = false;
     std::uint16_t fifoState = 0;
     std::uint64_t scanPackets = 0; // over the instrument's life, for silence
@@ -470,8 +473,9 @@ struct EscInstrument::Impl {
         for (int cap = 0; cap < kCapillaries; ++cap) {
             const double offset =
                 (double(given[static_cast<std::size_t>(cap)]) - truth[static_cast<std::size_t>(cap)]) / 2.0;
+            placed[static_cast<std::size_t>(cap)] = searchAll || std::fabs(offset) <= pitch;
             found[static_cast<std::size_t>(cap)] = !detectFailed && content.focusFactor(cap, focus) >= 0.5 &&
-                                                   (searchAll || std::fabs(offset) <= pitch);
+                                                   placed[static_cast<std::size_t>(cap)];
         }
         scanning = true;
         scanStart = now;
@@ -539,6 +543,12 @@ struct EscInstrument::Impl {
         focus = s.focus;
         s.host = scanHost;
         s.found = found;
+        s.focusScan = scanDynamic.armed;
+        if (scanDynamic.armed)
+            for (int cap = 0; cap < kCapillaries; ++cap)
+                s.found[static_cast<std::size_t>(cap)] = !detectFailed &&
+                                                         placed[static_cast<std::size_t>(cap)] &&
+                                                         content.focusFactor(cap, s.focus) >= 0.5;
         s.detectFailed = detectFailed;
         s.fifoState = fifoState;
         s.queued = static_cast<std::uint16_t>(

@@ -59,6 +59,10 @@ std::vector<std::byte> makeScanPacket(const StrokeSpec& spec, const CapillaryCon
         const double late =
             reverse ? capscan::capillaryDelay(capscan::delayValueOf(0), kCapillaries - 1 - cap) : 0.0;
         for (int k = 0; k < 2; ++k) {
+            if (spec.focusScan) {
+                heights[k][cap] = CapillaryContent::kBrightness * factor;
+                continue;
+            }
             const double now = content.height(cap, channels[k], line);
             const double next = content.height(cap, channels[k], line + 1);
             heights[k][cap] = (now + (next - now) * late) * factor;

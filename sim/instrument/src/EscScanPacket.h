@@ -18,6 +18,7 @@ struct StrokeSpec {
     std::uint16_t channels = 4; ///< channels of the scan
     std::uint8_t current = 1; ///< currents collected
     double focus = 1350.0; ///< stage position during the stroke
+    bool focusScan = false; ///< the stage moves during the scan: capillaries show their own light only
     std::uint32_t host = 0; ///< host word of the start
     std::uint16_t status = 0; ///< instrument status (0 scan data)
     std::array<bool, kCapillaries> found{}; ///< capillaries the detection found

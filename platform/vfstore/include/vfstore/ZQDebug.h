@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 /// The folder of the instrument's log files: the registry string "CorvexDir" of the key "Corvex"
@@ -17,6 +18,10 @@ std::filesystem::path VfstoreLogFolder();
 class ZQDebug {
 public:
     explicit ZQDebug(int kind);
+    /// A named file of the log folder. `append` 1 keeps what earlier runs wrote; 0 starts the file
+    /// anew at each Open. Lines logged while a named file is closed are kept and written, in call
+    /// order, when it is next opened.
+    ZQDebug(const char* name, int append);
     ~ZQDebug();
     ZQDebug(const ZQDebug&) = delete;
     ZQDebug& operator=(const ZQDebug&) = delete;
@@ -26,13 +31,16 @@ public:
     void Close();
     bool IsOpen() const;
     /// Appends the text as it is and flushes it, so nothing is lost when the process dies.
-    /// Nonzero on success (0 when closed).
+    /// Nonzero on success (0 when closed, except for a named file, which keeps the text).
     int Log(std::string_view text);
     const std::filesystem::path& Path() const { return m_path; }
 
 private:
     std::filesystem::path m_path;
     std::FILE* m_file = nullptr;
+    bool m_named = false;
+    bool m_append = true;
+    std::string m_pending;
     mutable std::mutex m_lock;
 };
 

@@ -1,0 +1,673 @@
+// PelixAutoFocusThread.cpp -- one autofocus run after another: coarse scan, template, fine scan,
+// template at the final position, report.
+#include <pelix/PelixAutoFocusThread.h>
+
+#include <pelix/PelixConfig.h>
+#include <pelix/PelixLog.h>
+#include <pelix/PelixUtils.h>
+
+#include <capscan/Irsp.h>
+#include <os/ByteOrder.h>
+#include <os/Clock.h>
+#include <os/Regstore.h>
+#include <vfstore/ZQDebug.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::chrono::milliseconds kLineWait{30000};
+constexpr std::chrono::milliseconds kScanWait{600000};
+constexpr std::size_t kLineMax = 1024;
+
+/// Thrown inside a run to end it at once.
+struct RunEnd {
+    bool failed;
+};
+
+std::string vformat(const char* format, va_list args)
+{
+    char text[kLineMax];
+    std::vsnprintf(text, sizeof text, format, args);
+    return text;
+}
+
+} // namespace
+
+void AutoResetEvent::Set()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_set = true;
+    }
+    m_changed.notify_all();
+}
+
+void AutoResetEvent::Reset()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_set = false;
+}
+
+bool AutoResetEvent::Wait(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    bool set = os::clock().waitFor(m_changed, lock, timeout, [this] { return m_set; });
+    m_set = false;
+    return set;
+}
+
+void PelixAutoFocusSync::NotifyCompleted(const char* line)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::string text = line ? line : "";
+    if (!m_expecting) {
+        m_last = text;
+        m_event.Set();
+    } else if (text == m_expected) {
+        m_event.Set();
+    }
+}
+
+bool PelixAutoFocusSync::WaitCompleted(const std::string& text, std::chrono::milliseconds timeout)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_expected = text;
+        m_expecting = true;
+    }
+    bool done = m_event.Wait(timeout);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_expected.clear();
+        m_expecting = false;
+    }
+    if (!done)
+        TraceText("PelixAutoFocusSync:Lock( \"%s\" ) timed out after %d seconds.\n", text.c_str(),
+                  static_cast<int>(timeout.count() / 1000));
+    return done;
+}
+
+AutoFocusRequest AutoFocusRequest::FromBytes(const unsigned char* bytes)
+{
+    std::span<const std::byte> data(reinterpret_cast<const std::byte*>(bytes), 60);
+    auto i32 = [&](std::size_t at) { return static_cast<std::int32_t>(os::loadLE32(data, at)); };
+    AutoFocusRequest request;
+    request.scanRate = i32(0);
+    request.cycle = i32(4);
+    request.skip = i32(8);
+    request.step = i32(12);
+    std::uint64_t bits = os::loadLE64(data, 16);
+    std::memcpy(&request.sub, &bits, sizeof bits);
+    request.coarse = i32(24);
+    request.guess = i32(28);
+    request.test = i32(32);
+    request.dump = i32(36);
+    request.pmt1 = i32(40);
+    request.pmt2 = i32(44);
+    return request;
+}
+
+int CoarseWidth(int coarse)
+{
+    int width = coarse > 0 ? 21 / coarse : 21;
+    return width % 2 == 0 ? width + 1 : width;
+}
+
+std::string LongDateTime(std::time_t when)
+{
+    static const char* const days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                       "Thursday", "Friday", "Saturday"};
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[96];
+    std::snprintf(text, sizeof text, "%s, %s %d, %d, %d:%02d:%02d", days[local.tm_wday % 7],
+                  months[local.tm_mon % 12], local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min,
+                  local.tm_sec);
+    return text;
+}
+
+PelixAutoFocusThread::PelixAutoFocusThread(int stopAfterPass, int createStopped,
+                                           std::shared_ptr<PelixAutoFocusSync> sync)
+    : CThreadBasic(stopAfterPass, createStopped, 0), m_analysis([] {
+          // Scan packets always carry 96 capillaries; that is the count when no setting says less.
+          int count = 96;
+          GetInstalledCapillaries(&count);
+          return count;
+      }()),
+      m_sync(std::move(sync))
+{
+    char text[64] = {};
+    if (_GetRegStr("Corvex\\Instrument Control", "FocusThreshold", text, sizeof text)) {
+        int value = std::atoi(text);
+        if (value > 0)
+            m_focusThreshold = value;
+    }
+    m_log = std::make_unique<ZQDebug>("AutoFocusLog.txt", 1);
+    m_dump = std::make_unique<ZQDebug>("AutoFocusDump.txt", 0);
+    m_available = ThreadInit() != 0;
+}
+
+PelixAutoFocusThread::~PelixAutoFocusThread()
+{
+    StopThread(1);
+}
+
+int PelixAutoFocusThread::ThreadInit()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_finished = false;
+    m_limits = AutoFocusLimits{};
+    m_limits.MaxSuspiciousCaps = static_cast<std::uint32_t>(m_analysis.Count() / 8);
+    const char* key = "Corvex\\Base Calling\\Autofocus";
+    _GetRegDWORD(key, "MaxCapFocusSDev", &m_limits.MaxCapFocusSDev);
+    _GetRegDWORD(key, "MaxSuspiciousCaps", &m_limits.MaxSuspiciousCaps);
+    _GetRegDWORD(key, "MaxCapRange", &m_limits.MaxCapRange);
+    if (m_dump)
+        m_dump->Open();
+    return 1;
+}
+
+void PelixAutoFocusThread::ThreadCleanup()
+{
+    if (m_dump)
+        m_dump->Close();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_finished = true;
+    }
+    PostSclLine("AF$STOP");
+}
+
+int PelixAutoFocusThread::StartAutoFocus(const unsigned char* request)
+{
+    if (!request) {
+        TraceText("Invalid input parameter to StartAutoFocus()\n");
+        return 0;
+    }
+    if (!m_available) {
+        TraceText("AutoFocus is not available at this time.\n");
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_requests.push_back(AutoFocusRequest::FromBytes(request));
+        m_finished = false;
+    }
+    if (ThreadRunning()) {
+        SetToCycling();
+        return 1;
+    }
+    return StartThread();
+}
+
+void PelixAutoFocusThread::StopAutoFocus()
+{
+    if (!ThreadRunning())
+        return;
+    bool scanning;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        scanning = m_analysis.ScanRunning();
+        if (scanning)
+            m_abort = true;
+        // The run in progress removes its own request when it ends.
+        if (m_requests.size() > 1)
+            m_requests.erase(m_requests.begin() + 1, m_requests.end());
+    }
+    if (scanning)
+        PostSclLine("stopscan");
+    PostSclLine("stoprun");
+    // The stop is asked for, not waited for: the caller is the multicast task, which must go on
+    // publishing while the run returns the stage.
+    SetEmergencyStop(1);
+    SetThreadStopFlag();
+    signalAll();
+}
+
+bool PelixAutoFocusThread::Finished()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_finished;
+}
+
+int PelixAutoFocusThread::Result()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_result;
+}
+
+int PelixAutoFocusThread::FocusPosition()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_focusPosition;
+}
+
+std::string PelixAutoFocusThread::Warning()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_warning;
+}
+
+void PelixAutoFocusThread::SetTemplateResult(int ok)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_templateResult = ok;
+    }
+    m_templateDone.Set();
+}
+
+void PelixAutoFocusThread::OnScanStopped()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_analysis.SetScanRunning(false);
+    }
+    m_scanStopped.Set();
+}
+
+void PelixAutoFocusThread::OnScanPacket(std::span<const std::byte> packet)
+{
+    std::string trace;
+    unsigned action;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        action = m_analysis.OnScanPacket(packet, &trace);
+    }
+    if (!trace.empty())
+        TraceText("%s", trace.c_str());
+    if (action & FocusAnalysis::kStopScan)
+        PostSclLine("stopscan");
+    if (action & FocusAnalysis::kAbortScan)
+        PostSclLine("abort");
+}
+
+void PelixAutoFocusThread::signalAll()
+{
+    m_templateDone.Set();
+    m_dataStarted.Set();
+    m_scanStopped.Set();
+    m_startAccepted.Set();
+    if (m_sync)
+        m_sync->Signal();
+}
+
+bool PelixAutoFocusThread::abortFlag()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_abort;
+}
+
+void PelixAutoFocusThread::logLine(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    if (m_log)
+        m_log->Log(text);
+}
+
+void PelixAutoFocusThread::dumpLine(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    if (m_dump)
+        m_dump->Log(text);
+}
+
+bool PelixAutoFocusThread::send(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    ConsoleOut("%s\n", text.c_str());
+    // Once a stop is asked for, only the lines that return the stage go out.
+    if (!m_ending && GetEmergencyStop())
+        throw RunEnd{false};
+    if (text == "startscan") {
+        m_templateDone.Reset();
+        m_dataStarted.Reset();
+        m_scanStopped.Reset();
+        m_startAccepted.Reset();
+        PostSclLine(text.c_str());
+        m_startAccepted.Wait(kLineWait);
+        return true;
+    }
+    if (text == "stopscan") {
+        PostSclLine(text.c_str());
+        return !waitScanStopped();
+    }
+    PostSclLine(text.c_str());
+    if (m_sync && !m_sync->WaitCompleted(text, kLineWait))
+        throw RunEnd{true};
+    return true;
+}
+
+bool PelixAutoFocusThread::waitScanStopped()
+{
+    if (!m_scanStopped.Wait(kScanWait)) {
+        PostSclLine("scanstop");
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_abort = true;
+    }
+    return abortFlag();
+}
+
+int PelixAutoFocusThread::takeTemplate()
+{
+    send("dacparm esd");
+    send("startscan");
+    m_dataStarted.Wait(kLineWait);
+    send("stopscan");
+    if (!m_templateDone.Wait(kLineWait)) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_templateResult = 0;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_templateResult;
+}
+
+bool PelixAutoFocusThread::templateAttempts(bool afterFine)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        logLine("Template update attempt # %d\n", attempt);
+        if (takeTemplate()) {
+            logLine("Template Update Succeeded! - On attempt # %d\n", attempt);
+            return true;
+        }
+        logLine("Template Update Failed! - Attempt # %d\n", attempt);
+    }
+    logLine("Unable to update template in 3 trys.\n");
+    logLine(afterFine ? "Autofocus Failed - terminating after fine scan.\n"
+                      : "Autofocus Terminating - failed to update template after coarse scan.\n");
+    return false;
+}
+
+namespace {
+bool usable(int position)
+{
+    return position >= 1 && position < kFocusTravel;
+}
+} // namespace
+
+PelixAutoFocusThread::End PelixAutoFocusThread::runOnce(const AutoFocusRequest& request)
+{
+    auto stopped = [this](const char* text) {
+        logLine("%s", text);
+        TraceText("%s", text);
+        return End::Stopped;
+    };
+    auto failed = [this](const std::string& text) {
+        logLine("%s", text.c_str());
+        TraceText("%s", text.c_str());
+        return End::Failed;
+    };
+    auto emergency = [this] { return GetEmergencyStop() != 0; };
+    char text[kLineMax];
+
+    const int guess = request.guess;
+    double coarseWidth = 300.0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_analysis.ClearScanData();
+        m_abort = false;
+        m_lastValid = m_focusPosition;
+    }
+    m_started = os::clock().now();
+    logLine("\n%s\n", std::string(73, '-').c_str());
+    logLine("\nAutoFocus Run: %s\n\n", LongDateTime(std::time(nullptr)).c_str());
+
+    if (request.test > 0) {
+        m_final = request.test;
+        logLine("Test version of Autofocus finished.\n");
+        return End::Stopped;
+    }
+    send("stoprun");
+
+    if (!usable(guess)) {
+        send("focus home");
+        const int step = std::max(1, request.coarse * request.step);
+        const int width = CoarseWidth(request.coarse);
+        const int lines = std::min({request.cycle, kFocusMaxLines, kFocusTravel / step});
+        const int start = request.skip > 0 ? request.skip : 0;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_analysis.SetGeometry(step, start, width);
+            m_analysis.PrepareScan(lines, false);
+        }
+        if (start > 0)
+            send("focus idle back step %d", start);
+        send("focus scan back step %d lines %d", step, lines);
+        send("scanrate %d", request.scanRate);
+        send("dataset AF$RAW1 scans %d raw", 2 * lines);
+        send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
+        send("startscan");
+        if (waitScanStopped())
+            return stopped("AutoFocus early termination requested during coarse scan.\n");
+        send("stoprun");
+        int templateResult, scanned;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            templateResult = m_templateResult;
+            scanned = m_analysis.Lines();
+        }
+        TraceText(templateResult == 1 ? "Template update at start of coarse scan succeeded - not important.\n"
+                                      : "Template update at start of coarse scan failed - not important.\n");
+        logLine("Coarse Initial Scan Completed:\t\t %d:%d\n", start, start + step * scanned);
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_analysis.RatePeakHeights();
+            m_initial = m_analysis.FindFocus(m_focusThreshold);
+            coarseWidth = std::max(m_analysis.Right() - m_analysis.Left(), 200.0);
+        }
+        if (emergency())
+            return stopped("AutoFocus early termination requested after coarse scan.\n");
+    } else {
+        m_initial = guess;
+    }
+
+    send("focus home");
+    if (!usable(m_initial)) {
+        std::snprintf(text, sizeof text, "Invalid initial focus position: %d\n", m_initial);
+        return failed(text);
+    }
+    send("focus idle back step %d", m_initial);
+    if (!templateAttempts(false))
+        return End::Failed;
+    if (emergency())
+        return stopped(
+            "AutoFocus early termination requested after template attempt following coarse scan.\n");
+    logLine("\nInitial Template Scan(s) Completed at:\t   %d\n", m_initial);
+
+    send("focus home");
+    const int step = std::max(1, request.step);
+    const int width = 21;
+    const int extra = static_cast<int>(std::floor(request.sub * coarseWidth / step));
+    int lines = width + 1 + extra;
+    int start = m_initial - (extra / 2 + (width - 1) / 2 + 1) * step;
+    if (start <= 0)
+        start = 0;
+    start = std::min(start, 2500);
+    if (step * lines + start > kFocusTravel)
+        lines = (kFocusTravel - start) / step - 1;
+    lines = std::min(lines, kFocusMaxLines);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_analysis.SetGeometry(step, start, width);
+        m_analysis.PrepareScan(lines, true);
+    }
+    if (start > 0)
+        send("focus idle back step %d", start);
+    send("focus scan back step %d lines %d", step, lines);
+    send("dataset AF$RAW2 scans %d raw", 2 * lines);
+    send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
+    send("startscan");
+    if (waitScanStopped())
+        return stopped("AutoFocus early termination requested during fine scan.\n");
+    send("stoprun");
+    logLine("Fine Second Scan Completed:\t\t %d:%d\n\n", start, start + step * lines);
+    int templateResult;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        templateResult = m_templateResult;
+    }
+    TraceText(templateResult == 1 ? "Template update at start of fine scan succeeded - not important.\n"
+                                  : "Template update at start of fine scan failed - not important.\n");
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_analysis.RatePeakHeights();
+        m_final = m_analysis.FindFocus(m_focusThreshold);
+    }
+    if (emergency())
+        return stopped("AutoFocus early termination requested after fine scan.\n");
+
+    send("focus home");
+    if (!usable(m_final)) {
+        std::snprintf(text, sizeof text, "Invalid focus fosition from fine scan: %d\n", m_final);
+        return failed(text);
+    }
+    send("focus idle back step %d", m_final);
+    if (!templateAttempts(true))
+        return End::Failed;
+    WriteReport();
+    double spread;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_focusPosition = m_final;
+        spread = m_analysis.AllSdev();
+    }
+    if (spread <= m_limits.MaxCapFocusSDev)
+        return End::Done;
+    std::snprintf(text, sizeof text, "Excessive spread in the capillary focus positions: Std.Dev. = %f\n",
+                  spread);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_warning = text;
+    }
+    logLine("************* Possible Autofocus Failure *************\n");
+    logLine("%s", text);
+    ConsoleOut("%s", text);
+    return End::Done;
+}
+
+void PelixAutoFocusThread::ThreadWork(void*)
+{
+    AutoFocusRequest request;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_requests.empty()) {
+            SetThreadStopFlag();
+            return;
+        }
+        request = m_requests.front();
+    }
+    End end;
+    m_ending = false;
+    try {
+        end = runOnce(request);
+    } catch (const RunEnd& ending) {
+        end = ending.failed ? End::Failed : End::Stopped;
+    }
+    int result = 0;
+    if (end == End::Done) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        result = m_warning.empty() ? 1 : 2;
+    } else {
+        m_ending = true;
+        try {
+            send("focus home");
+            int last;
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                last = m_lastValid;
+                if (last > 0)
+                    m_focusPosition = last;
+            }
+            if (last > 0)
+                send("focus idle back step %d", last);
+        } catch (const RunEnd&) { }
+        TraceText(end == End::Stopped ? "AutoFocus Thread Terminating Early Due To User Request.\n"
+                                      : "AutoFocus Thread Terminating Early Due To Error.\n");
+    }
+    bool last;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_result = result;
+        if (!m_requests.empty())
+            m_requests.pop_front();
+        last = m_requests.empty();
+    }
+    if (last) {
+        logLine("AutoFocus(s) Done.\n");
+        SetThreadStopFlag();
+    } else {
+        logLine("Starting next AutoFocus in queue.\n");
+    }
+    // Every run's lines reach the file, a failed run's too: its failure text points the operator
+    // there.
+    if (m_log && m_log->Open())
+        m_log->Close();
+}
+
+namespace {
+
+/// What MultiCast and the tasks hold: the thread and its sync object stay shared, so a second
+/// request while one runs joins the running thread's queue instead of starting a rival run.
+class AutoFocusHandle final : public PelixAutoFocus {
+public:
+    AutoFocusHandle(std::shared_ptr<PelixAutoFocusThread> thread, std::shared_ptr<PelixAutoFocusSync> sync)
+        : m_thread(std::move(thread)), m_sync(std::move(sync))
+    { }
+    bool StartAutoFocus(const unsigned char* payload) override
+    {
+        return m_thread->StartAutoFocus(payload) != 0;
+    }
+    void StopAutoFocus() override { m_thread->StopAutoFocus(); }
+    int Result() const override { return m_thread->Finished() ? m_thread->Result() : -1; }
+    int FocusPosition() const override { return m_thread->FocusPosition(); }
+    std::string Warning() const override { return m_thread->Warning(); }
+    void OnStartAccepted() override { m_thread->OnStartAccepted(); }
+    void OnDataStarted() override { m_thread->OnDataStarted(); }
+    void OnScanStopped() override { m_thread->OnScanStopped(); }
+    void SetTemplateResult(int ok) override { m_thread->SetTemplateResult(ok); }
+    void NotifyCompleted(const char* line) override { m_sync->NotifyCompleted(line); }
+    void OnScanPacket(const IRSP_TYPE& packet) override
+    {
+        m_thread->OnScanPacket(std::as_bytes(std::span<const unsigned char>(packet.bytes)));
+    }
+
+private:
+    std::shared_ptr<PelixAutoFocusThread> m_thread;
+    std::shared_ptr<PelixAutoFocusSync> m_sync;
+};
+
+std::mutex g_factoryLock;
+std::shared_ptr<PelixAutoFocusThread> g_thread;
+std::shared_ptr<PelixAutoFocusSync> g_sync;
+
+} // namespace
+
+std::unique_ptr<PelixAutoFocus> MakePelixAutoFocus()
+{
+    std::lock_guard<std::mutex> guard(g_factoryLock);
+    if (!g_thread || !g_thread->ThreadRunning()) {
+        auto sync = std::make_shared<PelixAutoFocusSync>();
+        auto thread = std::make_shared<PelixAutoFocusThread>(1, 1, sync);
+        g_sync = std::move(sync);
+        g_thread = std::move(thread);
+    }
+    return std::make_unique<AutoFocusHandle>(g_thread, g_sync);
+}
