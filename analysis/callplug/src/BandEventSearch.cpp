@@ -27,6 +27,14 @@ bool ZQCapSequen::findNextEvent(int c, int scan, ZQBandEvent& E) const
     return findChannelEvent(c, scan, E);
 }
 
+bool ZQCapSequen::nextEventForward(int* pos, ZQBandEvent& E) const
+{
+    if (!findNextEvent(pos, E, 1))
+        return false;
+    pos[static_cast<int>(E.getChnlID())] = E.getLastPeakLocatn() + 1;
+    return true;
+}
+
 bool ZQCapSequen::findNextEvent(int* pos, ZQBandEvent& E, int dir) const
 {
     const int S0 = m_signalStartPnt, S1 = std::min(m_signalEndPnt, m_numScans - 1);

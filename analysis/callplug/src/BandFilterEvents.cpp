@@ -80,9 +80,8 @@ void ZQCapSequen::removeCoveredSmallEvents(double** raw, const std::vector<doubl
     const int chnls = std::min(m_numChnls, 4);
     int pos[4] = {S, S, S, S};
     ZQBandEvent e;
-    while (findNextEvent(pos, e, 1)) {
+    while (nextEventForward(pos, e)) {
         const int c = e.getChnlID();
-        pos[c] = e.getLastPeakLocatn() + 1;
         if (e.getMaxHeight() > refHeight * 0.100001)
             continue;
         const int k =
@@ -114,9 +113,8 @@ void ZQCapSequen::repareGaps(double** raw, int s0, const std::vector<double>& w)
     auto rawAt = [&](int c, int t) { return raw[c][t - s0]; };
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     ZQBandEvent A, B;
-    while (findNextEvent(pos, A, 1)) {
+    while (nextEventForward(pos, A)) {
         const int c = A.getChnlID();
-        pos[c] = A.getLastPeakLocatn() + 1;
         if (findNextEvent(pos, B, 1) && B.getChnlID() == c) {
             const int L = A.getLastPeakLocatn();
             const double I = mm.calculateInterval(L);
@@ -242,8 +240,7 @@ void ZQCapSequen::replaceNarrowMultiPeakEvents()
     };
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     ZQBandEvent M;
-    while (findNextEvent(pos, M, 1)) {
-        pos[static_cast<int>(M.getChnlID())] = M.getLastPeakLocatn() + 1;
+    while (nextEventForward(pos, M)) {
         if (M.getNumPeaks() == 1)
             continue;
         ZQBandEvent P;

@@ -86,8 +86,7 @@ int ZQCapSequen::removeNoisePeaks()
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     ZQBandEvent e;
-    while (findNextEvent(pos, e, 1)) {
-        pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+    while (nextEventForward(pos, e)) {
         if (eventIsNoisePeak(e) || eventIsExtraMultiplet(e)) {
             killEvent(e);
             if (e.getStartScan() <= dataEndPnt)
@@ -102,9 +101,8 @@ int ZQCapSequen::removeMiddleOfTripplet()
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     ZQBandEvent e;
-    while (findNextEvent(pos, e, 1)) {
+    while (nextEventForward(pos, e)) {
         const int c = e.getChnlID();
-        pos[c] = e.getLastPeakLocatn() + 1;
         if (!middleOfTrippletIsExtra(e))
             continue;
         const int d0 = e.getDipLocatnAfterPeak(0), d1 = e.getDipLocatnAfterPeak(1);

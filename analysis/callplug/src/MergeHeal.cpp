@@ -32,9 +32,8 @@ int ZQCapSequen::healSplitSingleBand()
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     ZQBandEvent A;
-    while (findNextEvent(pos, A, 1)) {
+    while (nextEventForward(pos, A)) {
         const int c = A.getChnlID();
-        pos[c] = A.getLastPeakLocatn() + 1;
         ZQBandEvent N;
         if (findNextEvent(pos, N, 1)) {
             w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
@@ -160,11 +159,10 @@ int ZQCapSequen::mergeTwoPeaks()
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     ZQBandEvent A;
-    while (findNextEvent(pos, A, 1)) {
+    while (nextEventForward(pos, A)) {
         const int c = A.getChnlID();
         if (A.getLastPeakLocatn() + 1 >= m_signalEndPnt)
             break;
-        pos[c] = A.getLastPeakLocatn() + 1;
         const double x = A.getSummitLocatn();
         const double sh = mm.calculateMobShift(x, c);
         ZQBandEvent B;

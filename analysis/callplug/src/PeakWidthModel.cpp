@@ -104,8 +104,7 @@ int ZQCapSequen::removeBroadPeaks()
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     ZQBandEvent e;
-    while (findNextEvent(pos, e, 1)) {
-        pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+    while (nextEventForward(pos, e)) {
         if (eventIsBroadPeak(e, W)) {
             killEvent(e);
             if (e.getStartScan() <= dataEndPnt)

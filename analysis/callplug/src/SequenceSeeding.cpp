@@ -14,8 +14,7 @@ bool ZQCapSequen::initiateSeq(ZQRange region, double height)
     const double one = 1.0;
     int pos[4] = {region.getMin(), region.getMin(), region.getMin(), region.getMin()};
     ZQBandEvent E;
-    while (findNextEvent(pos, E, 1) && E.getLastPeakLocatn() <= region.getMax()) {
-        pos[static_cast<int>(E.getChnlID())] = E.getLastPeakLocatn() + 1;
+    while (nextEventForward(pos, E) && E.getLastPeakLocatn() <= region.getMax()) {
         if (E.getNumPeaks() != 1)
             continue;
         const double h = E.getPeakHeight(0);

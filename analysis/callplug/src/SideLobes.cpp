@@ -11,9 +11,8 @@ int ZQCapSequen::removeSidelobes()
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     ZQBandEvent e;
-    while (findNextEvent(pos, e, 1)) {
+    while (nextEventForward(pos, e)) {
         const int cE = e.getChnlID();
-        pos[cE] = e.getLastPeakLocatn() + 1;
         const int n = e.getNumPeaks();
         if (n <= 1)
             continue;

@@ -60,9 +60,8 @@ int ZQCapSequen::splitCamel()
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     ZQBandEvent e;
-    while (findNextEvent(pos, e, 1)) {
+    while (nextEventForward(pos, e)) {
         const int c = e.getChnlID();
-        pos[c] = e.getLastPeakLocatn() + 1;
         const int n = e.getNumPeaks();
         if (n <= 1)
             continue;
@@ -164,9 +163,8 @@ int ZQCapSequen::splitShoulder()
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     ZQBandEvent e;
-    while (findNextEvent(pos, e, 1)) {
+    while (nextEventForward(pos, e)) {
         const int cE = e.getChnlID();
-        pos[cE] = e.getLastPeakLocatn() + 1;
         if (e.getNumPeaks() != 1)
             continue;
         const double S = e.getSummitLocatn();

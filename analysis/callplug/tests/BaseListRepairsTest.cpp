@@ -1,5 +1,7 @@
 // BaseListRepairsTest.cpp -- the repairs over called bases on hand-made lists: which second peak
 // goes, which gap is filled, which null base stays, which runs are left alone.
+#include "ChannelArrays.h"
+
 #include <callplug/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
@@ -12,15 +14,7 @@ using callplug::ZQPeakSequen;
 
 namespace {
 
-struct Data {
-    std::vector<std::vector<double>> channels;
-    std::vector<double*> pointers;
-    explicit Data(int n) : channels(4, std::vector<double>(n, 0.0))
-    {
-        for (auto& c : channels)
-            pointers.push_back(c.data());
-    }
-};
+using Data = callplug_test::ChannelArrays;
 
 ZQPeakSequen peak(int chnl, double loc, double h, double sigma = 2.0)
 {

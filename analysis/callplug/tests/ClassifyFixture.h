@@ -2,11 +2,12 @@
 // the classification and band-filter tests.
 #pragma once
 
+#include "ChannelArrays.h"
+
 #include <callplug/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -24,24 +25,10 @@ public:
 };
 
 /// Four channel arrays of n scans, wrapped by a well with refHeight 100 and a fixed interval.
-struct Fixture {
-    std::vector<std::vector<double>> channels;
-    std::vector<double*> pointers;
+struct Fixture : callplug_test::ChannelArrays {
     std::unique_ptr<callplug::ZQCapSequen> well;
 
-    explicit Fixture(int n, int numChnls = 4) : channels(numChnls, std::vector<double>(n, 0.0))
-    {
-        for (auto& c : channels)
-            pointers.push_back(c.data());
-    }
-    /// Samples from scan first on.
-    void put(int c, int first, std::initializer_list<double> v)
-    {
-        for (double x : v)
-            channels[c][first++] = x;
-    }
-    /// A clean five-scan band of height h centred on scan t.
-    void band(int c, int t, double h) { put(c, t - 2, {0.3 * h, 0.7 * h, h, 0.7 * h, 0.3 * h}); }
+    using ChannelArrays::ChannelArrays;
     /// Three isolated bands of ordinary height in every channel from scan `from` on, so that the
     /// peak-width model can be fitted.
     void widthSamples(int from)

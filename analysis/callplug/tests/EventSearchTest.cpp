@@ -1,5 +1,7 @@
 // EventSearchTest.cpp -- merged band-event searches, the overlap test, events between bases, and the
 // interval model fitted to synthetic bands against a numpy least-squares Legendre fit.
+#include "ChannelArrays.h"
+
 #include <callplug/ZQBandEventList.h>
 #include <callplug/ZQCapSequen.h>
 
@@ -19,27 +21,11 @@ using callplug::ZQMobilShift;
 
 namespace {
 
-// Channel arrays of n scans that a well wraps.
-struct Data {
-    std::vector<std::vector<double>> channels;
-    std::vector<double*> pointers;
-    Data(int numChnls, int n) : channels(numChnls, std::vector<double>(n, 0.0))
-    {
-        for (auto& c : channels)
-            pointers.push_back(c.data());
-    }
-    // A clean five-scan band of height h centred on scan t.
-    void band(int c, int t, double h)
-    {
-        const double shape[5] = {0.3, 0.7, 1.0, 0.7, 0.3};
-        for (int k = 0; k < 5; ++k)
-            channels[c][t - 2 + k] = h * shape[k];
-    }
-};
+using Data = callplug_test::ChannelArrays;
 
 TEST(BandEventSearch, MergedSearches)
 {
-    Data d(3, 60);
+    Data d(60, 3);
     d.band(0, 20, 10);
     d.band(1, 20, 8); // the same peak scan: channel 0 wins
     d.band(2, 35, 6);
@@ -74,7 +60,7 @@ TEST(BandEventSearch, MergedSearches)
 
 TEST(BandEventSearch, OverlapGoodAndIsolatedEvents)
 {
-    Data d(2, 60);
+    Data d(60, 2);
     d.band(0, 20, 10);
     d.channels[0][19] = 8; // two peaks, 18 and 20 ... with a dip at 19
     d.channels[0][18] = 9;
@@ -97,7 +83,7 @@ TEST(BandEventSearch, OverlapGoodAndIsolatedEvents)
 
 TEST(BandEventSearch, EventsInAGap)
 {
-    Data d(1, 200);
+    Data d(200, 1);
     d.channels[0][99] = 3;
     d.channels[0][100] = 5; // a peak at 100: before the first scan searched (101)
     for (int t = 115; t <= 136; ++t)
@@ -125,7 +111,7 @@ TEST(ZQMobilShift, FitMatchesNumpyOnSyntheticBands)
         centre[k] = 200 + 12 * k + k * k / 2000 + shifts[chnl[k]];
     }
     const int n = centre[K - 1] + 50;
-    Data d(4, n);
+    Data d(n, 4);
     for (int k = 0; k < K; ++k)
         d.band(chnl[k], centre[k], 100);
     ZQCapSequen well(4, n, d.pointers.data(), 3.0);
@@ -185,7 +171,7 @@ namespace {
 // one would hand back the band after it, behind where it started.
 TEST(BandEventSearch, BackwardSearchSkipsMaximaBelowZero)
 {
-    Data d(1, 80);
+    Data d(80, 1);
     d.band(0, 20, 10);
     const double wiggle[] = {-3, -1, -2, -4, -2.5, -3};
     for (int k = 0; k < 6; ++k)

@@ -1,5 +1,7 @@
 // GapFillingTest.cpp -- the missing-base range, peak-set reductions, probabilities from heights,
 // and how gaps between called bases are filled with bases and null bases.
+#include "ChannelArrays.h"
+
 #include <callplug/ZQBandEventList.h>
 #include <callplug/ZQCapSequen.h>
 
@@ -16,21 +18,7 @@ using callplug::ZQPeakSequen;
 
 namespace {
 
-struct Data {
-    std::vector<std::vector<double>> channels;
-    std::vector<double*> pointers;
-    explicit Data(int n) : channels(4, std::vector<double>(n, 0.0))
-    {
-        for (auto& c : channels)
-            pointers.push_back(c.data());
-    }
-    void band(int c, int t, double h)
-    {
-        const double shape[5] = {0.3, 0.7, 1.0, 0.7, 0.3};
-        for (int k = 0; k < 5; ++k)
-            channels[c][t - 2 + k] = h * shape[k];
-    }
-};
+using Data = callplug_test::ChannelArrays;
 
 // The calls as (trace code, location) in list order.
 std::vector<std::pair<int, double>> calls(ZQCapSequen& well)

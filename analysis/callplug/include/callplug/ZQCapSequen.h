@@ -134,6 +134,9 @@ public:
     /// The next event over all channels in direction dir (1 forward, -1 backward); the lowest
     /// channel wins equal peak scans.
     bool findNextEvent(int* pos, ZQBandEvent& E, int dir) const;
+    /// The next event forward from pos over all channels, with its channel's position moved past its
+    /// last peak so that a walk from the signal start meets every event once.
+    bool nextEventForward(int* pos, ZQBandEvent& E) const;
     bool findNextHighEvent(const int* pos, ZQBandEvent& E, double level, int dir) const;
     /// True when another channel has signal that competes with E.
     bool eventIsOverlapping(const ZQBandEvent& E) const;
