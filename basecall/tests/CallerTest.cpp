@@ -1,6 +1,7 @@
 // The whole caller (preprocessing, reader passes, editing, beautifying) on synthetic reads whose
 // bases are known, and the calling passes' own rules on small hand-made inputs.
 #include "../src/QRNQKWrapImpl.h"
+#include "SynthRows.h"
 
 #include <qkcore/QRNQKWrap.h>
 #include <qkcore/RdrOut.h>
@@ -17,31 +18,10 @@
 #include <vector>
 
 using namespace qkcore;
+using qkcore::test::cleanRead;
+using qkcore::test::rowsOf;
 
 namespace {
-
-qksynth::SynthTrace cleanRead(std::uint64_t seed, int scans = 6000)
-{
-    qksynth::SynthParams p;
-    p.scans = scans;
-    p.firstBand = 400;
-    p.noise = 5;
-    p.baseline = 50;
-    p.seed = seed;
-    return qksynth::makeTrace(p);
-}
-
-std::vector<QRNDataRow> rowsOf(const qksynth::SynthTrace& t, const int order[4] = nullptr)
-{
-    static constexpr int kSame[4] = {0, 1, 2, 3};
-    if (!order)
-        order = kSame;
-    std::vector<QRNDataRow> rows(t.observed.size());
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (int j = 0; j < 4; ++j)
-            rows[r].v[j] = static_cast<float>(t.observed[r][static_cast<std::size_t>(order[j])]);
-    return rows;
-}
 
 struct Called {
     int result = 0;

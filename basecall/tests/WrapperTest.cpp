@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QRNQKWrapImpl.h"
+#include "SynthRows.h"
 
 #include <qkcore/AboutQK.h>
 #include <qkcore/QRNQKWrap.h>
@@ -29,18 +30,7 @@ std::vector<QRNDataRow> marked(int n)
 
 std::vector<QRNDataRow> synthetic(std::uint64_t seed, int scans = 5000)
 {
-    qksynth::SynthParams p;
-    p.scans = scans;
-    p.firstBand = 400;
-    p.noise = 5;
-    p.baseline = 50;
-    p.seed = seed;
-    const qksynth::SynthTrace t = qksynth::makeTrace(p);
-    std::vector<QRNDataRow> rows(t.observed.size());
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (int j = 0; j < 4; ++j)
-            rows[r].v[j] = static_cast<float>(t.observed[r][static_cast<std::size_t>(j)]);
-    return rows;
+    return test::rowsOf(test::cleanRead(seed, scans));
 }
 
 } // namespace
@@ -256,11 +246,7 @@ TEST(QRNQKWrap, SampleRateConversionOfTheCallersTrace)
     p.sigma = 5.6;
     p.noise = 5;
     p.baseline = 50;
-    const qksynth::SynthTrace t = qksynth::makeTrace(p);
-    std::vector<QRNDataRow> rows(t.observed.size());
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (int j = 0; j < 4; ++j)
-            rows[r].v[j] = static_cast<float>(t.observed[r][static_cast<std::size_t>(j)]);
+    const std::vector<QRNDataRow> rows = test::rowsOf(qksynth::makeTrace(p));
     QRNQKWrap w(Wvfm::QVTX, QRNQKWrap::RAW);
     w.setTrace(rows.data(), static_cast<int>(rows.size()));
     w.setLaneOrder("ACGT");

@@ -45,15 +45,7 @@ protected:
     {
         for (int i = 0; i < panes; ++i)
             doc->Add(profile(peakValues(60, 2, {{20, 30, 3}}), ("lane " + std::to_string(i + 1)).c_str()));
-        frame = new wxFrame(nullptr, wxID_ANY, "data", wxPoint(20, 20), wxDefaultSize);
-        frame->SetClientSize(size);
-        auto* view = new View;
-        doc->AddView(view);
-        view->Create(frame, wxID_ANY, CRect(0, 0, size.x, size.y));
-        view->OnInitialUpdate();
-        frame->Show();
-        pump();
-        return view;
+        return openInFrame(*doc, new View, "data", size);
     }
     void TearDown() override
     {
@@ -70,7 +62,6 @@ protected:
     }
 
     std::unique_ptr<C2DDataVect> doc = std::make_unique<C2DDataVect>();
-    wxFrame* frame = nullptr;
 };
 
 } // namespace

@@ -30,16 +30,7 @@ protected:
     {
         for (C2DData* s : series)
             doc->Add(s);
-        frame = new wxFrame(nullptr, wxID_ANY, "panes", wxPoint(20, 20), wxDefaultSize);
-        frame->SetClientSize(size);
-        auto* view = new View;
-        doc->AddView(view);
-        view->Create(frame, wxID_ANY, CRect(0, 0, size.x, size.y));
-        view->OnInitialUpdate();
-        frame->Show();
-        frame->Raise();
-        pump();
-        return view;
+        return openInFrame(*doc, new View, "panes", size);
     }
     void TearDown() override
     {
@@ -48,7 +39,6 @@ protected:
     }
 
     std::unique_ptr<C2DDataVect> doc = std::make_unique<C2DDataVect>();
-    wxFrame* frame = nullptr;
 };
 
 } // namespace

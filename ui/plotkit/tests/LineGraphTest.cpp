@@ -1,10 +1,14 @@
 // LineGraphTest.cpp -- curves, markers, filled peaks, peak numbers and baseline hits, recorded.
+#include "ProfileFixture.h"
+
 #include <plotkit/GraphVect.h>
 #include <plotkit/LineGraph.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+using plotkit::test::twoPeaks;
 
 namespace {
 
@@ -14,24 +18,6 @@ int countRecords(const CRecordingDC& dc, const std::string& prefix, const std::s
         std::count_if(dc.records().begin(), dc.records().end(), [&](const std::string& r) {
             return r.rfind(prefix, 0) == 0 && r.find(part) != std::string::npos;
         }));
-}
-
-// Two triangular peaks on a flat line, integrated with a fixed noise.
-CLineData* twoPeaks()
-{
-    std::vector<double> y(80, 1.0);
-    for (int i = 10; i <= 20; ++i)
-        y[i] = 1 + 40 * (5 - std::abs(i - 15));
-    for (int i = 50; i <= 60; ++i)
-        y[i] = 1 + 20 * (5 - std::abs(i - 55));
-    auto* values = new double[y.size()];
-    std::copy(y.begin(), y.end(), values);
-    auto* data = new CLineData(80, values, 1, new CXSegment[1]{CXSegment(0, 1, 0, 79)}, "p", "s", "u", 1);
-    CSlopeInteg params;
-    params.vSetAutoNoise(0);
-    params.vSetNoise(1);
-    data->bIntegrate(params);
-    return data;
 }
 
 } // namespace

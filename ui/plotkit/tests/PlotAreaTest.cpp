@@ -63,7 +63,6 @@ protected:
     std::unique_ptr<CLineData> data;
     std::unique_ptr<C2DGraphVect> doc;
     CLineProfile* graph = nullptr;
-    wxFrame* frame = nullptr;
     C2DCoordView* view = nullptr;
 };
 

@@ -2,13 +2,34 @@
 #pragma once
 
 #include <plotkit/ImageLineData.h>
+#include <plotkit/LineData.h>
+#include <plotkit/SlopeInteg.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace plotkit::test {
+
+/// Two triangular peaks on a flat line, integrated with a fixed noise.
+inline CLineData* twoPeaks(const char* name = "p")
+{
+    std::vector<double> y(80, 1.0);
+    for (int i = 10; i <= 20; ++i)
+        y[i] = 1 + 40 * (5 - std::abs(i - 15));
+    for (int i = 50; i <= 60; ++i)
+        y[i] = 1 + 20 * (5 - std::abs(i - 55));
+    auto* values = new double[y.size()];
+    std::copy(y.begin(), y.end(), values);
+    auto* data = new CLineData(80, values, 1, new CXSegment[1]{CXSegment(0, 1, 0, 79)}, name, "s", "u", 1);
+    CSlopeInteg params;
+    params.vSetAutoNoise(0);
+    params.vSetNoise(1);
+    data->bIntegrate(params);
+    return data;
+}
 
 /// Values of a flat baseline at `base` with Gaussian peaks (centre, height, width) and a small
 /// regular ripple, so that the noise estimate has something to measure.

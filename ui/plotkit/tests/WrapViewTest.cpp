@@ -32,17 +32,9 @@ protected:
         series.reset(longTrace());
         auto* doc = new C2DGraphVect; // the view owns it
         doc->Add(new CLineGraph(series.get()));
-        frame = new wxFrame(nullptr, wxID_ANY, "wrap", wxPoint(20, 20), wxDefaultSize);
-        frame->SetClientSize(size);
         auto* view = new ZQWrapView;
         view->setNumPannels(panels);
-        doc->AddView(view);
-        view->Create(frame, wxID_ANY, CRect(0, 0, size.x, size.y));
-        view->OnInitialUpdate();
-        frame->Show();
-        frame->Raise();
-        pump();
-        return view;
+        return openInFrame(*doc, view, "wrap", size);
     }
     void TearDown() override
     {
@@ -51,7 +43,6 @@ protected:
     }
 
     std::unique_ptr<CLineData> series;
-    wxFrame* frame = nullptr;
 };
 
 } // namespace

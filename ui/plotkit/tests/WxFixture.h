@@ -1,41 +1,36 @@
-// WxFixture.h -- a line profile with two integrated peaks, and real mouse drags, for the window
-// tests.
+// WxFixture.h -- views opened in a frame, and real mouse drags, for the window tests.
 #pragma once
 
-#include <plotkit/LineData.h>
-#include <plotkit/SlopeInteg.h>
+#include "ProfileFixture.h"
 
+#include <ui/Document.h>
 #include <ui/GuiTest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
+#include <wx/frame.h>
 #include <wx/uiaction.h>
 
 namespace plotkit::test {
 
-/// Two triangular peaks on a flat line, integrated with a fixed noise.
-inline CLineData* twoPeaks(const char* name = "p")
-{
-    std::vector<double> y(80, 1.0);
-    for (int i = 10; i <= 20; ++i)
-        y[i] = 1 + 40 * (5 - std::abs(i - 15));
-    for (int i = 50; i <= 60; ++i)
-        y[i] = 1 + 20 * (5 - std::abs(i - 55));
-    auto* values = new double[y.size()];
-    std::copy(y.begin(), y.end(), values);
-    auto* data = new CLineData(80, values, 1, new CXSegment[1]{CXSegment(0, 1, 0, 79)}, name, "s", "u", 1);
-    CSlopeInteg params;
-    params.vSetAutoNoise(0);
-    params.vSetNoise(1);
-    data->bIntegrate(params);
-    return data;
-}
-
 /// The window tests' fixture: the GUI fixture with real mouse drags.
 class WindowTest : public ui::testing::GuiTest {
 protected:
+    /// Opens `view` on `doc` filling a new frame titled `title` whose client area is `size`, runs
+    /// its initial update and lets it paint. The frame always stands at the same screen place so
+    /// that pictures compare.
+    template <class View>
+    View* openInFrame(CDocument& doc, View* view, const char* title, wxSize size)
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, title, wxPoint(20, 20), wxDefaultSize);
+        frame->SetClientSize(size);
+        doc.AddView(view);
+        view->Create(frame, wxID_ANY, CRect(0, 0, size.x, size.y));
+        view->OnInitialUpdate();
+        frame->Show();
+        frame->Raise();
+        pump();
+        return view;
+    }
+
     /// A drag with the left button from `from` to `to` (client points of `window`) through the X
     /// server; `during` runs while the button is still down at `to`.
     template <class During>
@@ -66,6 +61,8 @@ protected:
         drag(
             window, from, to, [] {}, modifiers);
     }
+
+    wxFrame* frame = nullptr;
 };
 
 } // namespace plotkit::test

@@ -10,14 +10,23 @@
 
 class ZQWrapView;
 
-class ZQWrapPannelCoordView : public C2DCoordView {
-    DECLARE_DYNCREATE(ZQWrapPannelCoordView)
+/// What every part of one wrapped panel knows: how many panels there are and which one it draws.
+class ZQWrapPannelPart {
 public:
     void setSiblingInfo(short count, short index)
     {
         m_count = count;
         m_index = index;
     }
+
+protected:
+    short m_count = 0;
+    short m_index = -1;
+};
+
+class ZQWrapPannelCoordView : public C2DCoordView, public ZQWrapPannelPart {
+    DECLARE_DYNCREATE(ZQWrapPannelCoordView)
+public:
     /// Zooms the whole wrapped range so that this panel shows [min x, max x] of the corners.
     void vZoom(const CDblPt& p1, const CDblPt& p2) override;
     void vReduce() override;
@@ -33,19 +42,11 @@ protected:
     void OnRButtonDblClk(UINT, CPoint) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     ZQWrapView* wrapView() const;
-
-    short m_index = -1;
-    short m_count = 0;
 };
 
-class ZQWrapPannelXAxisView : public C2DXAxisView {
+class ZQWrapPannelXAxisView : public C2DXAxisView, public ZQWrapPannelPart {
     DECLARE_DYNCREATE(ZQWrapPannelXAxisView)
 public:
-    void setSiblingInfo(short count, short index)
-    {
-        m_count = count;
-        m_index = index;
-    }
     void OnPrint(CDC* dc, CPrintInfo* info) override;
 
 protected:
@@ -54,20 +55,11 @@ protected:
     void OnLButtonDown(UINT, CPoint) override;
     void OnRButtonDown(UINT, CPoint) override;
     void OnLButtonUp(UINT, CPoint) override { }
-
-    short m_count = 0;
-    short m_index = -1;
 };
 
-class ZQWrapPannelYAxisView : public C2DYAxisView {
+class ZQWrapPannelYAxisView : public C2DYAxisView, public ZQWrapPannelPart {
     DECLARE_DYNCREATE(ZQWrapPannelYAxisView)
 public:
-    void setSiblingInfo(short count, short index)
-    {
-        m_count = count;
-        m_index = index;
-    }
-
 protected:
     void OnDraw(CDC* dc) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
@@ -75,19 +67,11 @@ protected:
     void OnRButtonDown(UINT, CPoint) override;
     void OnLButtonDblClk(UINT, CPoint) override;
     void OnLButtonUp(UINT, CPoint) override { }
-
-    short m_count = 0;
-    short m_index = -1;
 };
 
-class ZQWrapPannelLabelView : public CGraphTitleView {
+class ZQWrapPannelLabelView : public CGraphTitleView, public ZQWrapPannelPart {
     DECLARE_DYNCREATE(ZQWrapPannelLabelView)
 public:
-    void setSiblingInfo(short count, short index)
-    {
-        m_count = count;
-        m_index = index;
-    }
     void OnPrint(CDC* dc, CPrintInfo* info) override;
 
 protected:
@@ -96,9 +80,6 @@ protected:
     void OnRButtonDown(UINT, CPoint) override;
     void OnLButtonDblClk(UINT, CPoint) override;
     void OnLButtonUp(UINT, CPoint) override { }
-
-    short m_count = 0;
-    short m_index = -1;
 };
 
 class ZQWrapView : public CView {

@@ -58,6 +58,23 @@ void fill(CDC& dc, const CRect& r, COLORREF colour)
         dc.FillSolidRect(&r, colour);
 }
 
+// The axis and title panes take their graph's background; false where they have no graph yet.
+bool fillWithGraph(CDC& dc, const CView* view, const C2DGraphVect* doc)
+{
+    if (!doc)
+        return false;
+    fill(dc, clientOf(view), doc->getBackgroundColor());
+    return true;
+}
+
+// A press on an axis or title pane selects the graph pane it belongs to, as one on the plot does.
+void selectPane(CView* part, UINT flags)
+{
+    part->SetCapture();
+    if (auto* pane = dynamic_cast<C2DGraphView*>(part->GetParent()))
+        pane->vMouseSelect(flags);
+}
+
 } // namespace
 
 // ---- axis and title panes -----------------------------------------------------------------------
@@ -99,18 +116,12 @@ void C2DXAxisView::OnPrint(CDC* dc, CPrintInfo* info)
 
 BOOL C2DXAxisView::OnEraseBkgnd(CDC* dc)
 {
-    C2DGraphVect* doc = graphDoc();
-    if (!doc)
-        return CView::OnEraseBkgnd(dc);
-    fill(*dc, clientOf(this), doc->getBackgroundColor());
-    return 1;
+    return fillWithGraph(*dc, this, graphDoc()) ? 1 : CView::OnEraseBkgnd(dc);
 }
 
 void C2DXAxisView::OnLButtonDown(UINT flags, CPoint)
 {
-    SetCapture();
-    if (C2DGraphView* parent = pane())
-        parent->vMouseSelect(flags);
+    selectPane(this, flags);
 }
 
 void C2DXAxisView::OnLButtonUp(UINT, CPoint)
@@ -154,18 +165,12 @@ void C2DYAxisView::OnPrint(CDC* dc, CPrintInfo* info)
 
 BOOL C2DYAxisView::OnEraseBkgnd(CDC* dc)
 {
-    C2DGraphVect* doc = graphDoc();
-    if (!doc)
-        return CView::OnEraseBkgnd(dc);
-    fill(*dc, clientOf(this), doc->getBackgroundColor());
-    return 1;
+    return fillWithGraph(*dc, this, graphDoc()) ? 1 : CView::OnEraseBkgnd(dc);
 }
 
 void C2DYAxisView::OnLButtonDown(UINT flags, CPoint)
 {
-    SetCapture();
-    if (C2DGraphView* parent = pane())
-        parent->vMouseSelect(flags);
+    selectPane(this, flags);
 }
 
 void C2DYAxisView::OnLButtonUp(UINT, CPoint)
@@ -205,18 +210,12 @@ void CGraphTitleView::OnPrint(CDC* dc, CPrintInfo* info)
 
 BOOL CGraphTitleView::OnEraseBkgnd(CDC* dc)
 {
-    C2DGraphVect* doc = graphDoc();
-    if (!doc)
-        return CView::OnEraseBkgnd(dc);
-    fill(*dc, clientOf(this), doc->getBackgroundColor());
-    return 1;
+    return fillWithGraph(*dc, this, graphDoc()) ? 1 : CView::OnEraseBkgnd(dc);
 }
 
 void CGraphTitleView::OnLButtonDown(UINT flags, CPoint)
 {
-    SetCapture();
-    if (auto* parent = dynamic_cast<C2DGraphView*>(GetParent()))
-        parent->vMouseSelect(flags);
+    selectPane(this, flags);
 }
 
 void CGraphTitleView::OnLButtonUp(UINT, CPoint)

@@ -36,6 +36,13 @@ CRect clientOf(const CView* view)
     return r;
 }
 
+// A panel's axes take the graph's background; without a graph they stay as they are.
+void fillBackground(CDC& dc, const CRect& r, const C2DGraphVect* doc)
+{
+    if (doc && r.Width() > 0 && r.Height() > 0)
+        dc.FillSolidRect(&r, doc->getBackgroundColor());
+}
+
 // Scroll units each panel's slice covers.
 constexpr int kVisibleUnits = 50;
 
@@ -180,10 +187,7 @@ void ZQWrapPannelXAxisView::OnPrint(CDC* dc, CPrintInfo* info)
 
 BOOL ZQWrapPannelXAxisView::OnEraseBkgnd(CDC* dc)
 {
-    C2DGraphVect* doc = graphDoc();
-    const CRect r = clientOf(this);
-    if (doc && r.Width() > 0 && r.Height() > 0)
-        dc->FillSolidRect(&r, doc->getBackgroundColor());
+    fillBackground(*dc, clientOf(this), graphDoc());
     return 1;
 }
 
@@ -200,10 +204,7 @@ void ZQWrapPannelYAxisView::OnDraw(CDC* dc)
 
 BOOL ZQWrapPannelYAxisView::OnEraseBkgnd(CDC* dc)
 {
-    C2DGraphVect* doc = graphDoc();
-    const CRect r = clientOf(this);
-    if (doc && r.Width() > 0 && r.Height() > 0)
-        dc->FillSolidRect(&r, doc->getBackgroundColor());
+    fillBackground(*dc, clientOf(this), graphDoc());
     return 1;
 }
 
