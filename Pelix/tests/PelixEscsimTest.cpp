@@ -301,3 +301,19 @@ TEST(PelixWithInstrument, AutofocusTestModeAndAStopDuringTheCoarseScan)
         EXPECT_EQ(field(out, "autofocus_running"), "0");
     }
 }
+
+TEST(PelixWithInstrument, AutofocusFromAGuessFindsAMisalignedArray)
+{
+    testkit::TempRoot root;
+    const std::string log = "\"install/Instrument Control/LogFiles/AutoFocusLog.txt\"";
+    std::string out = runScenario("--focus-spread 0 --array-offset 2=-100",
+                                  {"wait:Complete \"init\".", ".autofocus guess 1300", "wait:dataset AF$RAW2",
+                                   "wait:Template update at start of fine scan", "wait:Complete \"AF$STOP\".",
+                                   "sh:cat " + log});
+    EXPECT_EQ(out.find("dataset AF$RAW1"), std::string::npos) << out;
+    const std::size_t at = out.find("\nFinal Focus Position = ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_NEAR(std::atoi(out.c_str() + at + 24), 1350, 3);
+    expectInOrder(out, {"Possibly 1 Misaligned Arrays:\n", "Array#\tRel.Pos.  Std.Dev.  Bad Caps.\n",
+                        "------  --------  --------  ---------\n", "  3     -10"});
+}
