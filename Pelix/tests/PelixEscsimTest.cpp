@@ -243,21 +243,34 @@ TEST(PelixWithInstrument, AutofocusFindsTheBestFocusAndWritesItsReport)
     testkit::TempRoot root;
     const std::string logs = "\"install/Instrument Control/LogFiles/";
     const std::string reader = std::string("python3 \"") + PELIX_TESTS_DIR + "/tools/host_status.py\" run";
+    const std::string file = "\"install/Instrument Control/CapLocTemplate.txt\"";
+    // The run starts from a script and from an all-zero template, which it must replace; the
+    // file's time is kept to see it written again.
     // The run takes longer than one wait: each step waits for the next of its console texts.
-    std::string out = runScenario("--focus-spread 0",
-                                  {"wait:Complete \"init\".", ".autofocus", "wait:Starting AutoFocusing!",
-                                   "sh:" + reader + " | grep autofocus_running | sed 's/^/DURING /'",
-                                   "wait:dataset AF$RAW1", "wait:Template update at start of coarse scan",
-                                   "wait:dataset AF$RAW2", "wait:Template update at start of fine scan",
-                                   "wait:Complete \"AF$STOP\".",
-                                   "sh:cat " + logs + "AutoFocusLog.txt\"; echo DUMP; cat " + logs +
-                                       "AutoFocusDump.txt\"; echo ENDDUMP"});
+    std::string out = runScenario(
+        "--focus-spread 0",
+        {"wait:Complete \"init\".", "sh:printf 'AUTOFOCUS\\r\\n' > install/Scl/af.scl",
+         "sh:for i in $(seq 192); do echo 0; done > " + file + "; cp " + file +
+             " template.zero; stat -c %y " + file + " > template.time",
+         ".af", "wait:Starting AutoFocusing!",
+         "sh:" + reader + " | grep autofocus_running | sed 's/^/DURING /'", "wait:dataset AF$RAW1",
+         "wait:Template update at start of coarse scan", "wait:dataset AF$RAW2",
+         "wait:Template update at start of fine scan", "wait:Complete \"AF$STOP\".", "wait:Complete \"af\".",
+         "sh:wc -l < " + file + "; cmp -s " + file + " template.zero || echo TEMPLATE REPLACED; stat -c %y " +
+             file + " | cmp -s - template.time || echo TEMPLATE TIME NEW",
+         "sh:cat " + logs + "AutoFocusLog.txt\"; echo DUMP; cat " + logs +
+             "AutoFocusDump.txt\"; echo ENDDUMP"});
     EXPECT_NE(out.find("DURING autofocus_running 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("192\nTEMPLATE REPLACED\nTEMPLATE TIME NEW\n"), std::string::npos) << out;
     EXPECT_EQ(field(out, "autofocus_running"), "0");
     const std::size_t at = out.find("\nFinal Focus Position = ");
     ASSERT_NE(at, std::string::npos) << out;
     const int final = std::atoi(out.c_str() + at + 24);
     EXPECT_NEAR(final, 1350, 3);
+    // The script's end copies the run's text into the record, naming the same position.
+    EXPECT_EQ(field(out, "autofocus_text"),
+              "'New focus position is " + std::to_string(final) + " steps from home.'")
+        << out;
     expectInOrder(out,
                   {"\n---------------------------------------------------------------------"
                    "----\n\nAutoFocus Run: ",
