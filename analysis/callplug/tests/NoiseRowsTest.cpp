@@ -1,5 +1,5 @@
-// NoiseRowsTest.cpp -- every row of the noise-peak table but 81 (which asks the trace about the summit),
-// each with a case that makes it the first to hold, and the exit past 1.9 intervals.
+// NoiseRowsTest.cpp -- every row of the noise-peak table, each with a case that makes it the first to
+// hold, and the exit past 1.9 intervals.
 #include "../src/NoisePeakRules.h"
 
 #include <tracekit/ZQTrace.h>
@@ -35,6 +35,14 @@ TEST(NoiseRows, EachRowIsFirstForItsCase)
     // two-peak event, no height ratio, centred, before the signal start's reach.
     // A well of zero samples: rules 21, 51 and 81 read it.
     callplug::ZQCapSequen well(4, 40);
+    // A second well in which channel 2 peaks at e's summit (scan 5, the first of its equal samples),
+    // above e's height, inside the signal range: rule 81 reads it.
+    callplug::ZQCapSequen summitPeak(4, 40);
+    summitPeak.setSignalEndPnt(39);
+    summitPeak.setValue(2, 4, 1.0);
+    summitPeak.setValue(2, 5, 3.0);
+    summitPeak.setValue(2, 6, 1.0);
+    ASSERT_EQ(e.getSummitLocatn(), 5);
     NoiseMeasures base;
     base.well = &well;
     base.e = &e;
@@ -177,6 +185,9 @@ TEST(NoiseRows, EachRowIsFirstForItsCase)
         {78, [](NoiseMeasures& q) { q.r = 0.8, q.o = 1.0, q.xs = 700, q.N = 0.05, q.xtB = 1, q.tp = 0.5, q.gB = 1.2, q.xtE = 2; }},
         {79, [](NoiseMeasures& q) { q.r = 0.28, q.o = 1.85, q.xs = 500, q.cB = 1, q.gB = 3.5; }},
         {80, [](NoiseMeasures& q) { q.r = 0.84, q.o = 1.35, q.xs = 700, q.tp = 0.15, q.cB = 1, q.gB = 1.6, q.nB = 1; }},
+        {81, [&](NoiseMeasures& q) { q.r = 0.7, q.o = 1.3, q.xs = 1200, q.L = 1.4, q.well = &summitPeak; }},
+        // The same case without the peak in another channel is no noise.
+        {0, [](NoiseMeasures& q) { q.r = 0.7, q.o = 1.3, q.xs = 1200, q.L = 1.4; }},
         {82, [](NoiseMeasures& q) { q.r = 0.55, q.o = 1.1, q.xs = 1200, q.L = 1.5, q.N = 0.2, q.tp = 0.4; }},
         {83, [](NoiseMeasures& q) { q.r = 0.62, q.o = 1.5, q.xs = 1200, q.L = 1.2, q.tp = 0.2, q.N = 0.7, q.cB = q.cA = 1, q.gA = 1.7; }},
         {84, [](NoiseMeasures& q) { q.r = 0.75, q.o = 1.0, q.xs = 1200, q.L = 1.2, q.tp = 0.3, q.N = 0.15; }},

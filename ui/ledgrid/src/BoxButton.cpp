@@ -153,3 +153,29 @@ void CSortBlock::Enable(BOOL enable)
     m_bEnabled = enable;
     changed();
 }
+
+int CSortBlock::GetHeight() const
+{
+    return rectOf ? rectOf(0).Height() : 0;
+}
+
+int CSortBlock::GetWidth() const
+{
+    return rectOf ? rectOf(0).Width() + rectOf(1).Width() + rectOf(2).Width() : 0;
+}
+
+void CSortBlock::Align(int x, int y)
+{
+    if (!rectOf || !moveTo)
+        return;
+    const CRect az = rectOf(0);
+    if (x == -1)
+        x = az.left;
+    if (y == -1)
+        y = az.top;
+    const int zaWidth = rectOf(1).Width();
+    moveTo(0, x, y);
+    moveTo(1, x + az.Width(), y);
+    moveTo(2, x + az.Width() + zaWidth, y);
+    Redraw();
+}

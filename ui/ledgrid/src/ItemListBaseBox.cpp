@@ -189,3 +189,16 @@ void CItemListBaseBox::DestroyMirror(CLedgridMirror* pMirror)
     if ((!GetWnd() || !GetWnd()->IsWindow()) && GetNumAttachedMirrors() == 0)
         delete this;
 }
+
+CUserViewInterface* CItemListBaseBox::GetUserView(CLedgridWnd* pView)
+{
+    return pView && pView->IsItemListView() ? pView->GetUserView() : nullptr;
+}
+
+wxWindow* CItemListBaseBox::GetButton(const char* caption)
+{
+    CLedgridWnd* parent = GetParentWnd();
+    if (!parent || !parent->IsItemListView() || !caption)
+        return nullptr;
+    return parent->GetBarButton(caption);
+}

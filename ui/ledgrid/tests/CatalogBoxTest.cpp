@@ -88,3 +88,84 @@ TEST(CatalogBox, DestroyWaitsForMirrors)
     box->DestroyMirror(mirror);
     EXPECT_EQ(CItemListBaseBox::GetExistingBox(300), nullptr);
 }
+
+namespace {
+// A catalog view without a display: connected to a user view, its bar holding one button.
+struct FakeCatalogView : FakeDialog {
+    BOOL catalog = TRUE;
+    CUserViewInterface* user = reinterpret_cast<CUserViewInterface*>(0x1000);
+    wxWindow* save = reinterpret_cast<wxWindow*>(0x2000);
+    std::string asked;
+    BOOL IsItemListView() const override { return catalog; }
+    CUserViewInterface* GetUserView() override { return user; }
+    wxWindow* GetBarButton(const char* caption) override
+    {
+        asked = caption;
+        return save;
+    }
+};
+
+struct ButtonBox : TestBox {
+    using CItemListBaseBox::GetButton;
+    using TestBox::TestBox;
+};
+} // namespace
+
+TEST(CatalogBox, ButtonAndUserViewGoThroughTheCatalogView)
+{
+    FakeCatalogView view;
+    ButtonBox box(&view, 0, 300);
+    EXPECT_EQ(CItemListBaseBox::GetUserView(&view), view.user);
+    EXPECT_EQ(box.GetButton("save"), view.save);
+    EXPECT_EQ(view.asked, "save");
+
+    view.catalog = FALSE;
+    EXPECT_EQ(CItemListBaseBox::GetUserView(&view), nullptr);
+    EXPECT_EQ(box.GetButton("save"), nullptr);
+    EXPECT_EQ(CItemListBaseBox::GetUserView(nullptr), nullptr);
+
+    FakeDialog plain;
+    ButtonBox other(&plain, 0, 301);
+    EXPECT_EQ(other.GetButton("Save"), nullptr);
+}
+
+TEST(CatalogBox, SortBlockPlacement)
+{
+    FakeDialog dlg;
+    CSortBlock block(1, 2, 3, &dlg, nullptr);
+    EXPECT_EQ(block.GetWidth(), 0); // no windows yet
+
+    // As made: unsort at (10, 5) 20 x 22, then A-Z 23 wide, Z-A 25 wide.
+    CRect rects[3] = {CRect(30, 5, 53, 27), CRect(53, 5, 78, 27), CRect(10, 5, 30, 27)};
+    int redraws = 0;
+    block.rectOf = [&](int which) { return rects[which]; };
+    block.moveTo = [&](int which, int x, int y) {
+        rects[which] = CRect(x, y, x + rects[which].Width(), y + rects[which].Height());
+    };
+    block.onChange = [&] { ++redraws; };
+    EXPECT_EQ(block.GetWidth(), 68);
+    EXPECT_EQ(block.GetHeight(), 22);
+
+    // Placed: A-Z, Z-A, unsort from left to right.
+    block.AlignLeft(100);
+    EXPECT_EQ(rects[0], CRect(100, 5, 123, 27));
+    EXPECT_EQ(rects[1], CRect(123, 5, 148, 27));
+    EXPECT_EQ(rects[2], CRect(148, 5, 168, 27));
+    EXPECT_EQ(redraws, 1);
+
+    block.AlignRight(300);
+    EXPECT_EQ(rects[0].left, 232);
+    EXPECT_EQ(rects[2].right, 300);
+
+    block.CenterVertical(CRect(0, 10, 50, 61)); // (61 - 22 - 10) / 2 + 10
+    EXPECT_EQ(rects[0].left, 232);
+    EXPECT_EQ(rects[0].top, 24);
+    EXPECT_EQ(rects[2].top, 24);
+
+    block.CenterHorizontal(CRect(20, 0, 121, 9)); // (121 - 68 - 20) / 2 + 20
+    EXPECT_EQ(rects[0].left, 36);
+    EXPECT_EQ(rects[1].left, 59);
+    EXPECT_EQ(rects[2].left, 84);
+    EXPECT_EQ(rects[0].top, 24);
+    EXPECT_EQ(redraws, 4);
+}

@@ -404,6 +404,13 @@ TEST_F(CatalogWindowTest, SortButtonsLatchAndSort)
     pump();
     EXPECT_EQ(box->GetSortType(), 0);
     EXPECT_FALSE(block->IsUnsortEnabled());
+    // Placed on the real windows: A-Z, Z-A, unsort from left to right.
+    EXPECT_EQ(block->GetWidth(), 69);
+    EXPECT_EQ(block->GetHeight(), 22);
+    block->AlignLeft(5);
+    EXPECT_EQ(az->GetPosition().x, 5);
+    EXPECT_EQ(window.edit->FindWindow(402)->GetPosition(), az->GetPosition() + wxPoint(23, 0));
+    EXPECT_EQ(unsort->GetPosition(), az->GetPosition() + wxPoint(46, 0));
     window.frame->Destroy();
     pump();
 }

@@ -76,7 +76,25 @@ public:
     /// Called after every change of the look, so the window library can redraw.
     std::function<void()> onChange;
 
+    /// The window library's view of the three buttons' windows (0 A-Z, 1 Z-A, 2 unsort): where
+    /// each is, and a move that keeps its size. Without them the block has no place.
+    std::function<CRect(int which)> rectOf;
+    std::function<void(int which, int x, int y)> moveTo;
+
+    void CenterVertical(const CRect& r) { Align(-1, (r.bottom - GetHeight() - r.top) / 2 + r.top); }
+    void CenterHorizontal(const CRect& r) { Align((r.right - GetWidth() - r.left) / 2 + r.left, -1); }
+    void AlignLeft(int x) { Align(x, -1); }
+    void AlignRight(int x) { Align(x - GetWidth(), -1); }
+    /// The height of the A-Z button's window.
+    int GetHeight() const;
+    /// The sum of the three buttons' widths.
+    int GetWidth() const;
+    /// Redraws the three buttons at once.
+    void Redraw() { changed(); }
+
 private:
+    /// Puts A-Z at (x, y), Z-A and unsort to its right; -1 keeps A-Z's coordinate.
+    void Align(int x, int y);
     void reset(BOOL notify);
     void changed()
     {

@@ -111,6 +111,8 @@ private:
         explicit Wnd(CItemListBaseView* v) : CLedgridDlgWnd(v), m_view(v) { }
         BOOL IsItemListView() const override { return TRUE; }
         void EnableSearchButton(BOOL e) override { m_view->EnableSearchButton(e); }
+        CUserViewInterface* GetUserView() override { return m_view->GetUserView(); }
+        wxWindow* GetBarButton(const char* caption) override;
 
     private:
         CItemListBaseView* m_view;

@@ -39,12 +39,18 @@ public:
 
     void SetHorizontalExtent();
     void SetSaveButtonTitle(BOOL bNewRecord);
+    /// The user view the catalog view `pView` is connected to; null when `pView` is no catalog view.
+    static CUserViewInterface* GetUserView(CLedgridWnd* pView);
     /// Leaves the window; deletes the box unless mirrors still show it.
     void DestroyLedgrid();
     /// Detaches and deletes a mirror; deletes the box when nothing shows it any more.
     void DestroyMirror(CLedgridMirror* pMirror);
 
 protected:
+    /// The button of the bar captioned `caption`, reached through the box's catalog view and its
+    /// user view; null when the box's window is no catalog view or no button matches.
+    wxWindow* GetButton(const char* caption);
+
     void OnNew(CLedgridWnd*) override { SetSaveButtonTitle(TRUE); }
     void OnModify(CLedgridWnd* parent) override;
     void OnUndoModify(CLedgridWnd* parent) override;

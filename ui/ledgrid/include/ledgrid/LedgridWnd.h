@@ -8,6 +8,8 @@
 #include <ui/Types.h>
 
 class CLedgrid;
+class CUserViewInterface;
+class wxWindow;
 
 /// A control of a dialog: enabled or not.
 class CLedgridControl {
@@ -89,4 +91,13 @@ public:
     /// A catalog list view enables its search button; other windows have none.
     virtual BOOL IsItemListView() const { return FALSE; }
     virtual void EnableSearchButton(BOOL) { }
+    /// A catalog list view: the user view it is connected to; null for other windows.
+    virtual CUserViewInterface* GetUserView() { return nullptr; }
+    /// A catalog list view: the button of its user view's bar captioned `caption` (ignoring
+    /// case); null for other windows or when none matches.
+    virtual wxWindow* GetBarButton(const char* caption)
+    {
+        (void)caption;
+        return nullptr;
+    }
 };

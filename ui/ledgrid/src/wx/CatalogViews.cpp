@@ -262,3 +262,10 @@ void CItemListBaseView::OnLButtonDown(UINT, CPoint point)
         return;
     box->SelectRecord(-1);
 }
+
+wxWindow* CItemListBaseView::Wnd::GetBarButton(const char* caption)
+{
+    CUserViewInterface* user = m_view->GetUserView();
+    CButtonViewBase* bar = user ? user->GetButtonView() : nullptr;
+    return bar ? bar->GetButton(caption) : nullptr;
+}

@@ -85,11 +85,20 @@ BOOL CreateSortBlockWindows(CSortBlock* block, wxWindow* parent)
             w->Update();
         }
     };
+    wxWindow* windows[3] = {a, z, u};
+    block->rectOf = [windows](int which) {
+        const wxRect r = windows[which]->GetRect();
+        return CRect(r.x, r.y, r.x + r.width, r.y + r.height);
+    };
+    block->moveTo = [windows](int which, int x, int y) { windows[which]->Move(x, y); };
     // The block may outlive its buttons: it stops drawing them when the first one goes.
     for (wxWindow* w : {static_cast<wxWindow*>(u), static_cast<wxWindow*>(a), static_cast<wxWindow*>(z)})
         w->Bind(wxEVT_DESTROY, [block, w](wxWindowDestroyEvent& e) {
-            if (e.GetEventObject() == w)
+            if (e.GetEventObject() == w) {
                 block->onChange = nullptr;
+                block->rectOf = nullptr;
+                block->moveTo = nullptr;
+            }
             e.Skip();
         });
     block->SetCreated(TRUE);
