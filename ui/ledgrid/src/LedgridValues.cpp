@@ -170,6 +170,16 @@ static void noteParent(std::vector<CLedgridWnd*>& parents, CLedgridWnd* p)
         parents.push_back(p);
 }
 
+// Every declaration that takes copies hands its owner to the copy set once, whatever it declares.
+static void attachMultiCopy(CLedgrid* owner, std::vector<CMultiCopy*>& list, CMultiCopy* pMC)
+{
+    if (!pMC)
+        return;
+    pMC->SetLedgrid(owner);
+    if (std::find(list.begin(), list.end(), pMC) == list.end())
+        list.push_back(pMC);
+}
+
 BOOL CLedgrid::AddIntVariable(int* pVar, unsigned nCtrlID, unsigned nVarID, CLedgridWnd* pParent,
                               CMultiCopy* pMC)
 {
@@ -184,11 +194,7 @@ BOOL CLedgrid::AddIntVariable(int* pVar, unsigned nCtrlID, unsigned nVarID, CLed
     info->m_nType = VAR_INT;
     placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
     noteParent(m_extraParents, pParent);
-    if (pMC) {
-        pMC->SetLedgrid(this);
-        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
-            m_multiCopies.push_back(pMC);
-    }
+    attachMultiCopy(this, m_multiCopies, pMC);
     m_pStore->dlgVarOrder.push_back(nVarID);
     m_pStore->intIDs.push_back(nVarID);
     ++m_nInts;
@@ -209,11 +215,7 @@ BOOL CLedgrid::AddStrVariable(std::string* pVar, unsigned nCtrlID, unsigned nVar
     info->m_nType = VAR_STRING;
     placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
     noteParent(m_extraParents, pParent);
-    if (pMC) {
-        pMC->SetLedgrid(this);
-        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
-            m_multiCopies.push_back(pMC);
-    }
+    attachMultiCopy(this, m_multiCopies, pMC);
     m_pStore->dlgVarOrder.push_back(nVarID);
     m_pStore->strIDs.push_back(nVarID);
     ++m_nStrs;
@@ -234,11 +236,7 @@ BOOL CLedgrid::AddFloatVariable(float* pVar, unsigned nCtrlID, unsigned nVarID, 
     info->m_nType = VAR_FLOAT;
     placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
     noteParent(m_extraParents, pParent);
-    if (pMC) {
-        pMC->SetLedgrid(this);
-        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
-            m_multiCopies.push_back(pMC);
-    }
+    attachMultiCopy(this, m_multiCopies, pMC);
     m_pStore->dlgVarOrder.push_back(nVarID);
     m_pStore->floatIDs.push_back(nVarID);
     ++m_nFloats;
@@ -260,11 +258,7 @@ BOOL CLedgrid::AddSubBox(unsigned nVarID, CLedgrid* pSubBox, CLedgridWnd* pParen
     noteParent(m_extraParents, pParent);
     for (CLedgridWnd* p : pSubBox->m_extraParents)
         noteParent(m_extraParents, p);
-    if (pMC) {
-        pMC->SetLedgrid(this);
-        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
-            m_multiCopies.push_back(pMC);
-    }
+    attachMultiCopy(this, m_multiCopies, pMC);
     pSubBox->m_pParentBox = this;
     pSubBox->m_nSubSlot = int(info->m_nStrSlot);
     pSubBox->m_nSubCopies = info->copies();
@@ -283,11 +277,7 @@ BOOL CLedgrid::AddVirtualControl(unsigned nVarID, int nInts, int nStrs, CMultiCo
     info->m_nStrs = nStrs;
     info->m_pMC = pMC;
     placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
-    if (pMC) {
-        pMC->SetLedgrid(this);
-        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
-            m_multiCopies.push_back(pMC);
-    }
+    attachMultiCopy(this, m_multiCopies, pMC);
     return TRUE;
 }
 
@@ -303,11 +293,7 @@ BOOL CLedgrid::AddVarSzIntArray(unsigned nVarID, CMultiCopy* pMC, int nGrowBy)
     info.m_nGrowBy = nGrowBy;
     m_nVarSzInts += info.m_nCopies;
     m_pStore->arrays[nVarID] = info;
-    if (pMC) {
-        pMC->SetLedgrid(this);
-        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
-            m_multiCopies.push_back(pMC);
-    }
+    attachMultiCopy(this, m_multiCopies, pMC);
     return TRUE;
 }
 
@@ -323,11 +309,7 @@ BOOL CLedgrid::AddVarSzStrArray(unsigned nVarID, CMultiCopy* pMC, int nGrowBy)
     info.m_nGrowBy = nGrowBy;
     m_nVarSzStrs += info.m_nCopies;
     m_pStore->arrays[nVarID] = info;
-    if (pMC) {
-        pMC->SetLedgrid(this);
-        if (std::find(m_multiCopies.begin(), m_multiCopies.end(), pMC) == m_multiCopies.end())
-            m_multiCopies.push_back(pMC);
-    }
+    attachMultiCopy(this, m_multiCopies, pMC);
     return TRUE;
 }
 
