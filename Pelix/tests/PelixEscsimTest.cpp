@@ -131,6 +131,14 @@ std::string field(const std::string& out, const std::string& name)
     return out.substr(at, out.find('\n', at) - at);
 }
 
+/// Waits until the coarse scan's raw file holds a few strokes, so that the focus analysis has seen
+/// the first one even on a loaded machine.
+const std::string kAwaitStrokes =
+    "f='install/Data/AF$RAW1/cap.dat'; for i in $(seq 1 6000); do [ -s \"$f\" ] && break; sleep 0.02; done; "
+    "one=$(stat -c %s \"$f\"); for i in $(seq 1 6000); do [ $(stat -c %s \"$f\") -ge $((4 * one)) ] && "
+    "break; "
+    "sleep 0.02; done";
+
 void expectInOrder(const std::string& out, const std::vector<std::string>& texts)
 {
     std::size_t from = 0;
@@ -306,7 +314,10 @@ TEST(PelixWithInstrument, AutofocusTestModeAndAStopDuringTheCoarseScan)
         std::string out =
             runScenario("--focus-spread 0",
                         {"wait:Complete \"init\".", ".autofocus", "wait:dataset AF$RAW1", "wait:Scanning ...",
-                         ".AF$STOP", "wait:AutoFocus Thread Terminating Early Due To User Request."});
+                         // The scan counts as running from its first stroke on: a stop before it
+                         // ends the run without the coarse-scan text.
+                         "sh:" + kAwaitStrokes, ".AF$STOP",
+                         "wait:AutoFocus Thread Terminating Early Due To User Request."});
         expectInOrder(out, {"Autofocus stopped by external command.\n",
                             "AutoFocus early termination requested during coarse scan.\n",
                             "AutoFocus Thread Terminating Early Due To User Request.\n"});
