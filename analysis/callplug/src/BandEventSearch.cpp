@@ -3,7 +3,10 @@
 #include <callplug/ZQBandEventList.h>
 #include <callplug/ZQCapSequen.h>
 
+#include "EventIndex.h"
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace callplug {
 
@@ -97,7 +100,8 @@ class MergedSearch {
 public:
     MergedSearch(const ZQCapSequen& well, const int* pos, int dir)
         : well(well), dir(dir >= 0 ? 1 : -1), S0(well.getSignalStartPnt()),
-          S1(std::min(well.getSignalEndPnt(), well.getNumScans() - 1)), chnls(std::min(well.getNumChnls(), 4))
+          S1(std::min(well.getSignalEndPnt(), well.getNumScans() - 1)),
+          chnls(std::min(well.getNumChnls(), 4)), index(well.eventIndexInUse())
     {
         for (int c = 0; c < 4; ++c)
             p[c] = pos[c];
@@ -119,7 +123,7 @@ public:
         chnl = -1;
         for (int c = 0; c < chnls; ++c) {
             if (!known[c]) {
-                found[c] = look(c, runs[c]);
+                found[c] = lookRemembered(c, runs[c]);
                 known[c] = true;
             }
             if (found[c] && runs[c].peak * dir < best * dir) {
@@ -133,6 +137,35 @@ public:
     }
 
 private:
+    // A look that the index remembers from an earlier search of this channel, position and
+    // direction, with no change of the channel since, answers the same.
+    bool lookRemembered(int c, RunPeak& run) const
+    {
+        if (!index)
+            return look(c, run);
+        if (const EventIndex::Look* l = index->remembered(c, p[c], dir)) {
+            run = {l->start, l->end, l->peak};
+#ifndef NDEBUG
+            RunPeak fresh;
+            const bool again = look(c, fresh);
+            if (again != l->found ||
+                (again && (fresh.start != run.start || fresh.end != run.end || fresh.peak != run.peak)))
+                std::abort();
+#endif
+            return l->found;
+        }
+        const bool found = look(c, run);
+        EventIndex::Look l;
+        l.pos = p[c];
+        l.dir = dir;
+        l.found = found;
+        l.start = run.start;
+        l.end = run.end;
+        l.peak = run.peak;
+        index->remember(c, l);
+        return found;
+    }
+
     bool look(int c, RunPeak& run) const
     {
         const tracekit::ZQTrace& t = well.getTrace(c);
@@ -154,15 +187,22 @@ private:
             return false;
         // A maximum among samples at or below 0 is no band's peak: the event found from it would be
         // the one after it, which searching backwards lies behind the start.
-        while (q >= S0 && q <= S1 && !(t.scanIsMaximum(q) && t[q] > 0))
-            q += dir;
-        if (q < S0 || q > S1)
-            return false;
+        if (index) {
+            q = index->nextPeakScan(c, q, dir);
+            if (q < 0)
+                return false;
+        } else {
+            while (q >= S0 && q <= S1 && !(t.scanIsMaximum(q) && t[q] > 0))
+                q += dir;
+            if (q < S0 || q > S1)
+                return false;
+        }
         return findRunPeak(t, q, well.getSignalStartPnt(), well.getSignalEndPnt(), dir, run);
     }
 
     const ZQCapSequen& well;
     const int dir, S0, S1, chnls;
+    EventIndex* index;
     int p[4];
     RunPeak runs[4];
     bool known[4] = {false, false, false, false};
