@@ -48,9 +48,11 @@ public:
     /// Moves the samples of a..b by d scans inside the signal range, zeroing what they leave.
     void shift(int a, int b, int d);
     /// Mexican-hat filter whose width at scan i is widths[i - from]; mirrored indices of a range of
-    /// 2K scans or fewer are clamped into it.
+    /// 2K scans or fewer are clamped into it. The kernel of a scan depends only on the widths, so
+    /// channels filtered with the same widths, from and to may share kernels: an empty table is
+    /// filled with every entry's kernel, a filled one is read.
     void variableWidthMexicanHatFilter(const std::vector<double>& widths, int from, int to,
-                                       double noiseFactor);
+                                       double noiseFactor, std::vector<double>* kernels = nullptr);
     static void calculateWidow(int i, int from, int to, const std::vector<double>& widths, double* kernel,
                                int K);
     /// The lower-hull point of a..b seen from a.
