@@ -209,6 +209,13 @@ private:
     bool found[4] = {false, false, false, false};
 };
 
+// The band event of a run the search found: the run is already the one findChannelEvent would find.
+bool eventOf(const ZQCapSequen& well, int c, const RunPeak& run, ZQBandEvent& E)
+{
+    E.set(run.start, run.end, static_cast<char>(c), well.getTrace(c));
+    return true;
+}
+
 // The highest sample of a run, as ZQBandEvent keeps it (0 when none is positive).
 double runMaxHeight(const tracekit::ZQTrace& t, const RunPeak& r)
 {
@@ -226,7 +233,7 @@ bool ZQCapSequen::findNextEvent(int* pos, ZQBandEvent& E, int dir) const
     MergedSearch search(*this, pos, dir);
     int c = -1;
     RunPeak run;
-    return search.next(c, run) && findChannelEvent(c, run.peak, E);
+    return search.next(c, run) && eventOf(*this, c, run, E);
 }
 
 bool ZQCapSequen::findNextHighEvent(const int* pos, ZQBandEvent& E, double level, int dir) const
@@ -239,7 +246,7 @@ bool ZQCapSequen::findNextHighEvent(const int* pos, ZQBandEvent& E, double level
             return false;
         // The height decides; the event is only copied out once it qualifies.
         if (runMaxHeight(*m_traces[c], run) >= level)
-            return findChannelEvent(c, run.peak, E);
+            return eventOf(*this, c, run, E);
         search.move(c, dir == 1 ? run.end + 1 : run.start - 1);
     }
     return false;
@@ -322,7 +329,7 @@ bool ZQCapSequen::findHighIsolatedSingleEvent(ZQBandEvent& E, double threshold, 
     for (int tries = searchLimit(m_numScans, m_numChnls); tries > 0; --tries) {
         int c = -1;
         RunPeak run;
-        if (!search.next(c, run) || !findChannelEvent(c, run.peak, E))
+        if (!search.next(c, run) || !eventOf(*this, c, run, E))
             return false;
         if (!eventIsOverlapping(E) && E.getNumPeaks() == 1 && E.getPeakHeight(0) >= threshold)
             return true;
@@ -338,7 +345,7 @@ bool ZQCapSequen::findNextGoodEvent(int start, double lo, double hi, int flag, Z
     for (int tries = searchLimit(m_numScans, m_numChnls); tries > 0; --tries) {
         int c = -1;
         RunPeak run;
-        if (!search.next(c, run) || !findChannelEvent(c, run.peak, E))
+        if (!search.next(c, run) || !eventOf(*this, c, run, E))
             return false;
         if (!eventIsOverlapping(E) && E.isGoodEvent(lo, hi, flag))
             return true;

@@ -33,9 +33,11 @@ void ZQBandEvent::set(int start, int end, char chnl, const tracekit::ZQTrace& tr
     endScan = end;
     chnlID = chnl;
     edited();
-    samples.assign(static_cast<std::size_t>(std::max(end - start + 1, 0)), 0.0);
-    for (int t = start; t <= end; ++t)
-        samples[static_cast<std::size_t>(t - start)] = trace[t];
+    const double* x = trace.getSamples().getDataAddress(start);
+    if (end < start || !x || end >= trace.getNumData())
+        samples.assign(static_cast<std::size_t>(std::max(end - start + 1, 0)), 0.0);
+    else
+        samples.assign(x, x + (end - start + 1));
     calculateMaxHeight();
 }
 
