@@ -1,5 +1,6 @@
 // Base caller: per-lane baseline estimation (forward and backward anchor scans, smoothing, tilt).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -17,9 +18,22 @@ constexpr int kLookAhead = 10;
 constexpr int kForcedAnchor = 99;
 constexpr int kKernel = 125;
 
+// exp(k / 75) - 1 for k = 0..100, the allowance's growth over the lines since the last anchor: a
+// table, as every line of every scan asks for it.
+const std::array<double, 101>& growthTable()
+{
+    static const std::array<double, 101> table = [] {
+        std::array<double, 101> t{};
+        for (int k = 0; k <= 100; ++k)
+            t[static_cast<std::size_t>(k)] = std::exp(k / 75.0) - 1.0;
+        return t;
+    }();
+    return table;
+}
+
 double growth(int k)
 {
-    return std::exp(k / 75.0) - 1.0;
+    return growthTable()[static_cast<std::size_t>(k)];
 }
 
 } // namespace
