@@ -234,14 +234,14 @@ int bslAdjust(numkit::DVector& a, numkit::DVector& b, int bgn, int end, numkit::
 
 void Wvfm::bestBaseline_()
 {
-    // The lanes go in pairs, each pair smoothed by one transform; the smoothing kernel's spectrum
-    // depends only on the read's length: transformed once for all four lanes.
+    // The lanes go in pairs, each pair smoothed by one transform.
     numkit::DVector base[2];
     if (!base[0].tryResize(1, m_endi) || !base[1].tryResize(1, m_endi)) {
         m_status = STS_NO_MEM;
         return;
     }
-    numkit::DVector kernel;
+    // Its spectrum depends on the transform's length alone: kept per thread for the next read.
+    thread_local numkit::DVector kernel;
     const int lanes = std::min(m_cols, 4);
     for (int lane = 1; lane <= lanes; lane += 2) {
         const int pair = std::min(2, lanes - lane + 1);
