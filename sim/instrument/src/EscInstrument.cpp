@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <system_error>
 
 #include <os/ByteOrder.h>
 #include <pktcodec/PacketHeader.h>
@@ -591,8 +592,12 @@ struct EscInstrument::Impl {
         // next stroke is made while the host works on this one, so the two do not add up.
         if (scanning) {
             aheadSpec = strokeSpec(nextStroke);
-            ahead = std::async(std::launch::async,
-                               [spec = aheadSpec, &c = content] { return esc::makeScanPacket(spec, c); });
+            try {
+                ahead = std::async(std::launch::async,
+                                   [spec = aheadSpec, &c = content] { return esc::makeScanPacket(spec, c); });
+            } catch (const std::system_error&) {
+                ahead = {}; // no thread to spare: the next stroke is made when it is asked for
+            }
         }
         return packet;
     }
