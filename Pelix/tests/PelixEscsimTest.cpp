@@ -162,6 +162,8 @@ TEST(PelixWithInstrument, BootDownloadsFirmwarePublishesTheInstrumentAndRunsALin
     EXPECT_EQ(field(out, "scsi_target"), "4");
     EXPECT_EQ(field(out, "error_node"), "9");
     EXPECT_EQ(field(out, "autofocus_running"), "0");
+    // No scan yet, so no scan packet has gone through MultiCast (the autofocus stop waits for one).
+    EXPECT_EQ(field(out, "shown_caps"), "0");
     // The init script set the temperature; its block keeps the instrument's big-endian words.
     EXPECT_EQ(field(out, "tmpr_setting"), "4000");
     EXPECT_EQ(field(out, "intc_pressure"), "210");
