@@ -54,8 +54,9 @@ bool ZQCapSequen::MexicanHatFilter(double a, double b)
             for (int c = 0; c < m_numChnls; ++c)
                 for (int t = S; t <= E; ++t)
                     raw[c][t - S] = getValue(c, t);
+            const ZQTraceSequen::HatKernels kernels(w, S, E);
             for (int c = 0; c < m_numChnls; ++c)
-                getTrace(c).variableWidthMexicanHatFilter(w, S, E, refHeight);
+                getTrace(c).variableWidthMexicanHatFilter(kernels, refHeight);
             repareGaps(rawPtr.data(), S, w);
         }
     }
