@@ -361,9 +361,15 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const HatKernels& kernels, dou
     auto one = [&](int i, bool mirrorLeft, bool mirrorRight) {
         const double* kernel = kernels.at(i);
         double sum = kernel[0] * at(i);
-        for (int k = 1; k <= K; ++k)
-            sum +=
-                kernel[k] * (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
+        if (!mirrorLeft && !mirrorRight && i - K >= 0 && i + K < getNumData()) {
+            const ZQdbAry& x = m_samples;
+            for (int k = 1; k <= K; ++k)
+                sum += kernel[k] * (x[i - k] + x[i + k]);
+        } else {
+            for (int k = 1; k <= K; ++k)
+                sum += kernel[k] *
+                       (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
+        }
         y[static_cast<std::size_t>(i - S)] = sum;
     };
     for (int i = S; i <= std::min(S + K0 - 1, E); ++i)

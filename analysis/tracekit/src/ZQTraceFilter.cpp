@@ -97,8 +97,13 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, double f)
     for (int i = S; i <= E; ++i) {
         calculateTapper(K, i, kernel.data(), kAB.data(), kA.data(), kB.data());
         double sum = kernel[0] * m_samples[i];
-        for (int t = 1; t <= K; ++t)
-            sum += kernel[t] * (m_samples[mirrored(i - t, S, E)] + m_samples[mirrored(i + t, S, E)]);
+        if (i - K >= S && i + K <= E) {
+            for (int t = 1; t <= K; ++t)
+                sum += kernel[t] * (m_samples[i - t] + m_samples[i + t]);
+        } else {
+            for (int t = 1; t <= K; ++t)
+                sum += kernel[t] * (m_samples[mirrored(i - t, S, E)] + m_samples[mirrored(i + t, S, E)]);
+        }
         y[i - S] = sum;
     }
     adoptFilteredData(y.data(), a, f);
