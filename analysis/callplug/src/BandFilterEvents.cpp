@@ -54,9 +54,10 @@ bool ZQCapSequen::MexicanHatFilter(double a, double b)
             for (int c = 0; c < m_numChnls; ++c)
                 for (int t = S; t <= E; ++t)
                     raw[c][t - S] = getValue(c, t);
-            const ZQTraceSequen::HatKernels kernels(w, S, E);
+            // One width profile for every channel: each kernel is computed once.
+            std::vector<double> kernels;
             for (int c = 0; c < m_numChnls; ++c)
-                getTrace(c).variableWidthMexicanHatFilter(kernels, refHeight);
+                getTrace(c).variableWidthMexicanHatFilter(w, S, E, refHeight, &kernels);
             repareGaps(rawPtr.data(), S, w);
         }
     }

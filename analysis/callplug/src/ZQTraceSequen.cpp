@@ -323,34 +323,24 @@ void ZQTraceSequen::calculateWidow(int i, int from, int to, const std::vector<do
     }
 }
 
-ZQTraceSequen::HatKernels::HatKernels(const std::vector<double>& widths, int from_, int to_)
-{
-    if (to_ < from_ || static_cast<int>(widths.size()) < to_ - from_ + 1)
-        return;
-    from = from_;
-    to = to_;
-    first = widths[0];
-    K0 = std::max(1, static_cast<int>(widths[0] * 4.0));
-    K1 = std::max(1, static_cast<int>(widths[static_cast<std::size_t>(to - from)] * 4.0));
-    K = std::max(K0, K1);
-    taps.resize(static_cast<std::size_t>(to - from + 1) * (K + 1));
-    for (int i = from; i <= to; ++i)
-        calculateWidow(i, from, to, widths, taps.data() + static_cast<std::size_t>(i - from) * (K + 1), K);
-}
-
 void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& widths, int from, int to,
-                                                  double noiseFactor)
-{
-    variableWidthMexicanHatFilter(HatKernels(widths, from, to), noiseFactor);
-}
-
-void ZQTraceSequen::variableWidthMexicanHatFilter(const HatKernels& kernels, double noiseFactor)
+                                                  double noiseFactor, std::vector<double>* kernels)
 {
     const int S = m_signalStartPnt, E = m_signalEndPnt;
-    if (E < S || kernels.empty() || E >= getNumData())
+    if (E < S || to < from || static_cast<int>(widths.size()) < to - from + 1 || E >= getNumData())
         return;
-    const int K0 = kernels.leftReach(), K1 = kernels.rightReach(), K = kernels.halfWidth();
-    std::vector<double> y(static_cast<std::size_t>(E - S + 1));
+    const int K0 = std::max(1, static_cast<int>(widths[0] * 4.0));
+    const int K1 = std::max(1, static_cast<int>(widths[static_cast<std::size_t>(to - from)] * 4.0));
+    const int K = std::max(K0, K1);
+    std::vector<double> kernel(static_cast<std::size_t>(K) + 1), y(static_cast<std::size_t>(E - S + 1));
+    // Scan i reads the kernel of entry i - from held to 0..to - from, as calculateWidow does.
+    const std::size_t row = static_cast<std::size_t>(K) + 1;
+    if (kernels && kernels->size() != static_cast<std::size_t>(to - from + 1) * row) {
+        kernels->assign(static_cast<std::size_t>(to - from + 1) * row, 0.0);
+        for (int j = 0; j <= to - from; ++j)
+            calculateWidow(from + j, from, to, widths, kernels->data() + static_cast<std::size_t>(j) * row,
+                           K);
+    }
     auto value = [&](int p, bool mirrorLeft, bool mirrorRight) {
         if (mirrorLeft && p < S)
             p = std::clamp(2 * S - p, S, E);
@@ -359,17 +349,14 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const HatKernels& kernels, dou
         return at(p);
     };
     auto one = [&](int i, bool mirrorLeft, bool mirrorRight) {
-        const double* kernel = kernels.at(i);
-        double sum = kernel[0] * at(i);
-        if (!mirrorLeft && !mirrorRight && i - K >= 0 && i + K < getNumData()) {
-            const ZQdbAry& x = m_samples;
-            for (int k = 1; k <= K; ++k)
-                sum += kernel[k] * (x[i - k] + x[i + k]);
-        } else {
-            for (int k = 1; k <= K; ++k)
-                sum += kernel[k] *
-                       (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
-        }
+        const double* w = kernel.data();
+        if (kernels)
+            w = kernels->data() + static_cast<std::size_t>(std::min(to - from, std::max(i - from, 0))) * row;
+        else
+            calculateWidow(i, from, to, widths, kernel.data(), K);
+        double sum = w[0] * at(i);
+        for (int k = 1; k <= K; ++k)
+            sum += w[k] * (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
         y[static_cast<std::size_t>(i - S)] = sum;
     };
     for (int i = S; i <= std::min(S + K0 - 1, E); ++i)
@@ -378,7 +365,7 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const HatKernels& kernels, dou
         one(i, false, false);
     for (int i = std::max(E - K + 1, S); i <= E; ++i)
         one(i, true, true);
-    adoptFilteredData(y.data(), kernels.firstWidth(), noiseFactor);
+    adoptFilteredData(y.data(), widths[0], noiseFactor);
 }
 
 } // namespace callplug

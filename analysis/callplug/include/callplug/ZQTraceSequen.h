@@ -48,36 +48,12 @@ public:
     void synthSinglePeak(int a, int b);
     /// Moves the samples of a..b by d scans inside the signal range, zeroing what they leave.
     void shift(int a, int b, int d);
-    /// The kernels of a variable-width Mexican-hat filter: K + 1 taps for each scan from..to, the
-    /// width at scan i being widths[i - from] (held at the ends). Every channel of a well is filtered
-    /// with one width table, so its kernels are computed once for all of them.
-    class HatKernels {
-    public:
-        /// No kernels (the filter then changes nothing) when to < from or widths are too few.
-        HatKernels(const std::vector<double>& widths, int from, int to);
-        bool empty() const { return taps.empty(); }
-        /// Half-width in scans: max(1, trunc(4 x width)) of the wider end.
-        int halfWidth() const { return K; }
-        /// Scans from the range start that the left end's kernel reaches.
-        int leftReach() const { return K0; }
-        int rightReach() const { return K1; }
-        double firstWidth() const { return first; }
-        /// The K + 1 taps at scan i (clamped into from..to).
-        const double* at(int i) const
-        {
-            return taps.data() + static_cast<std::size_t>(std::clamp(i - from, 0, to - from)) * (K + 1);
-        }
-
-    private:
-        int from = 0, to = -1, K = 0, K0 = 0, K1 = 0;
-        double first = 0.0;
-        std::vector<double> taps;
-    };
     /// Mexican-hat filter whose width at scan i is widths[i - from]; mirrored indices of a range of
-    /// 2K scans or fewer are clamped into it.
+    /// 2K scans or fewer are clamped into it. The kernel of a scan depends only on the widths, so
+    /// channels filtered with the same widths, from and to may share kernels: an empty table is
+    /// filled with every entry's kernel, a filled one is read.
     void variableWidthMexicanHatFilter(const std::vector<double>& widths, int from, int to,
-                                       double noiseFactor);
-    void variableWidthMexicanHatFilter(const HatKernels& kernels, double noiseFactor);
+                                       double noiseFactor, std::vector<double>* kernels = nullptr);
     static void calculateWidow(int i, int from, int to, const std::vector<double>& widths, double* kernel,
                                int K);
     /// The lower-hull point of a..b seen from a.

@@ -50,7 +50,8 @@ public:
     void zeroDataAtEnds();
 
     /// Strict local minimum (maximum) at scan i; at the range ends one neighbour is compared, and
-    /// a one-scan range always answers true. Inline: event searches ask it of nearly every scan.
+    /// a one-scan range always answers true.
+    /// Inline: the event searches ask this for nearly every scan they pass.
     bool scanIsMinimum(int i) const
     {
         const ZQdbAry& x = m_samples;
