@@ -16,12 +16,6 @@ ZQTraceSequen& ZQTraceSequen::operator=(const tracekit::ZQTrace& other)
     return *this;
 }
 
-double ZQTraceSequen::at(int i) const
-{
-    const int n = getNumData();
-    return n == 0 ? 0.0 : m_samples[std::clamp(i, 0, n - 1)];
-}
-
 void ZQTraceSequen::smoothingDips()
 {
     const int S = m_signalStartPnt, E = m_signalEndPnt;

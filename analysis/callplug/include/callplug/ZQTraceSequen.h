@@ -6,6 +6,7 @@
 
 #include <tracekit/ZQTrace.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -120,7 +121,11 @@ public:
     bool findHump(int from, double tolerance, int& a, int& b) const;
 
 private:
-    double at(int i) const;
+    double at(int i) const
+    {
+        const int n = getNumData();
+        return n == 0 ? 0.0 : m_samples[std::clamp(i, 0, n - 1)];
+    }
     /// x[i] below both neighbours (read as at()).
     bool isStrictMin(int i) const;
     bool isStrictMax(int i) const;
