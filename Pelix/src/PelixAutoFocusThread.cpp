@@ -197,16 +197,25 @@ int PelixAutoFocusThread::StartAutoFocus(const unsigned char* request)
         TraceText("AutoFocus is not available at this time.\n");
         return 0;
     }
+    bool running;
     {
+        // The thread decides under this lock whether its run was the last; queueing under it too
+        // means a request is either seen by that decision or refused, never left in a list that
+        // no thread will read.
         std::lock_guard<std::mutex> guard(m_lock);
+        running = ThreadRunning() != 0;
+        if (running && m_closing) {
+            TraceText("AutoFocus is not available at this time.\n");
+            return 0;
+        }
         m_requests.push_back(AutoFocusRequest::FromBytes(request));
         m_finished = false;
+        if (running)
+            SetToCycling();
+        else
+            m_closing = false;
     }
-    if (ThreadRunning()) {
-        SetToCycling();
-        return 1;
-    }
-    return StartThread();
+    return running ? 1 : StartThread();
 }
 
 void PelixAutoFocusThread::StopAutoFocus()
@@ -222,6 +231,10 @@ void PelixAutoFocusThread::StopAutoFocus()
         // The run in progress removes its own request when it ends.
         if (m_requests.size() > 1)
             m_requests.erase(m_requests.begin() + 1, m_requests.end());
+        // A stopped thread still returns the stage, under the emergency stop that would end any
+        // run queued now at its first line: it takes no new request.
+        m_closing = true;
+        SetThreadStopFlag();
     }
     if (scanning)
         PostSclLine("stopscan");
@@ -229,7 +242,6 @@ void PelixAutoFocusThread::StopAutoFocus()
     // The stop is asked for, not waited for: the caller is the multicast task, which must go on
     // publishing while the run returns the stage.
     SetEmergencyStop(1);
-    SetThreadStopFlag();
     signalAll();
 }
 
@@ -424,6 +436,8 @@ PelixAutoFocusThread::End PelixAutoFocusThread::runOnce(const AutoFocusRequest& 
         std::lock_guard<std::mutex> guard(m_lock);
         m_analysis.ClearScanData();
         m_abort = false;
+        // A queued run reports its own spread, not the one before it.
+        m_warning.clear();
         m_lastValid = m_focusPosition;
     }
     m_started = os::clock().now();
@@ -569,6 +583,7 @@ void PelixAutoFocusThread::ThreadWork(void*)
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_requests.empty()) {
+            m_closing = true;
             SetThreadStopFlag();
             return;
         }
@@ -609,10 +624,13 @@ void PelixAutoFocusThread::ThreadWork(void*)
         if (!m_requests.empty())
             m_requests.pop_front();
         last = m_requests.empty();
+        if (last) {
+            m_closing = true;
+            SetThreadStopFlag();
+        }
     }
     if (last) {
         logLine("AutoFocus(s) Done.\n");
-        SetThreadStopFlag();
     } else {
         logLine("Starting next AutoFocus in queue.\n");
     }

@@ -131,14 +131,6 @@ std::string field(const std::string& out, const std::string& name)
     return out.substr(at, out.find('\n', at) - at);
 }
 
-/// Waits until the coarse scan's raw file holds a few strokes, so that the focus analysis has seen
-/// the first one even on a loaded machine.
-const std::string kAwaitStrokes =
-    "f='install/Data/AF$RAW1/cap.dat'; for i in $(seq 1 6000); do [ -s \"$f\" ] && break; sleep 0.02; done; "
-    "one=$(stat -c %s \"$f\"); for i in $(seq 1 6000); do [ $(stat -c %s \"$f\") -ge $((4 * one)) ] && "
-    "break; "
-    "sleep 0.02; done";
-
 void expectInOrder(const std::string& out, const std::vector<std::string>& texts)
 {
     std::size_t from = 0;
@@ -170,6 +162,8 @@ TEST(PelixWithInstrument, BootDownloadsFirmwarePublishesTheInstrumentAndRunsALin
     EXPECT_EQ(field(out, "scsi_target"), "4");
     EXPECT_EQ(field(out, "error_node"), "9");
     EXPECT_EQ(field(out, "autofocus_running"), "0");
+    // No scan yet, so no scan packet has gone through MultiCast (the autofocus stop waits for one).
+    EXPECT_EQ(field(out, "shown_caps"), "0");
     // The init script set the temperature; its block keeps the instrument's big-endian words.
     EXPECT_EQ(field(out, "tmpr_setting"), "4000");
     EXPECT_EQ(field(out, "intc_pressure"), "210");
@@ -315,8 +309,10 @@ TEST(PelixWithInstrument, AutofocusTestModeAndAStopDuringTheCoarseScan)
             runScenario("--focus-spread 0",
                         {"wait:Complete \"init\".", ".autofocus", "wait:dataset AF$RAW1", "wait:Scanning ...",
                          // The scan counts as running from its first stroke on: a stop before it
-                         // ends the run without the coarse-scan text.
-                         "sh:" + kAwaitStrokes, ".AF$STOP",
+                         // ends the run without the coarse-scan text. MultiCast hands each scan
+                         // packet to the autofocus before it writes the record, and the stop
+                         // reaches it through the same queue after that.
+                         "record:shown_caps 96", ".AF$STOP",
                          "wait:AutoFocus Thread Terminating Early Due To User Request."});
         expectInOrder(out, {"Autofocus stopped by external command.\n",
                             "AutoFocus early termination requested during coarse scan.\n",
@@ -326,18 +322,44 @@ TEST(PelixWithInstrument, AutofocusTestModeAndAStopDuringTheCoarseScan)
     }
 }
 
-TEST(PelixWithInstrument, AutofocusFromAGuessFindsAMisalignedArray)
+TEST(PelixWithInstrument, AutofocusFromAGuessFindsAMisalignedArrayAndQueuesASecondRequest)
 {
     testkit::TempRoot root;
     const std::string log = "\"install/Instrument Control/LogFiles/AutoFocusLog.txt\"";
+    // The second request comes while the first run has all its lines still to send; it waits for
+    // that run to end and then runs on the same thread, which ends (AF$STOP) once, after both.
     std::string out = runScenario("--focus-spread 0 --array-offset 2=-100",
-                                  {"wait:Complete \"init\".", ".autofocus guess 1300", "wait:dataset AF$RAW2",
-                                   "wait:Template update at start of fine scan", "wait:Complete \"AF$STOP\".",
-                                   "sh:cat " + log});
+                                  {"wait:Complete \"init\".", ".autofocus guess 1300",
+                                   "wait:Starting AutoFocusing!", ".autofocus guess 1300",
+                                   "wait:Complete \"AF$STOP\".", "sh:cat " + log + "; echo ENDLOG"});
     EXPECT_EQ(out.find("dataset AF$RAW1"), std::string::npos) << out;
-    const std::size_t at = out.find("\nFinal Focus Position = ");
-    ASSERT_NE(at, std::string::npos) << out;
-    EXPECT_NEAR(std::atoi(out.c_str() + at + 24), 1350, 3);
-    expectInOrder(out, {"Possibly 1 Misaligned Arrays:\n", "Array#\tRel.Pos.  Std.Dev.  Bad Caps.\n",
-                        "------  --------  --------  ---------\n", "  3     -10"});
+    auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(out, "Starting AutoFocusing!\n"), 2u) << out;
+    EXPECT_EQ(count(out, "\nComplete \"AF$STOP\".\n"), 1u) << out;
+    EXPECT_EQ(field(out, "autofocus_running"), "0");
+    const std::string report = out.substr(0, out.find("\nENDLOG\n") + 1);
+    EXPECT_EQ(count(report, "AutoFocus Run: "), 2u) << report;
+    EXPECT_EQ(count(report, "AutoFocus(s) Done.\n"), 1u) << report;
+    // Each run scans, reports the shifted array and finds the focus, the second only after the
+    // first has ended.
+    const std::vector<std::string> run = {"AutoFocus Run: ",
+                                          "Fine Second Scan Completed:",
+                                          "\nFinal Focus Position = ",
+                                          "Possibly 1 Misaligned Arrays:\n",
+                                          "Array#\tRel.Pos.  Std.Dev.  Bad Caps.\n",
+                                          "------  --------  --------  ---------\n",
+                                          "  3     -10"};
+    std::vector<std::string> both = run;
+    both.push_back("Starting next AutoFocus in queue.\n");
+    both.insert(both.end(), run.begin(), run.end());
+    both.push_back("AutoFocus(s) Done.\n");
+    expectInOrder(report, both);
+    for (std::size_t at = report.find("\nFinal Focus Position = "); at != std::string::npos;
+         at = report.find("\nFinal Focus Position = ", at + 1))
+        EXPECT_NEAR(std::atoi(report.c_str() + at + 24), 1350, 3);
 }

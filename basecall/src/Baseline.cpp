@@ -1,5 +1,6 @@
 // Base caller: per-lane baseline estimation (forward and backward anchor scans, smoothing, tilt).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -17,9 +18,22 @@ constexpr int kLookAhead = 10;
 constexpr int kForcedAnchor = 99;
 constexpr int kKernel = 125;
 
+// exp(k / 75) - 1 for k = 0..100, the allowance's growth over the lines since the last anchor: a
+// table, as every line of every scan asks for it.
+const std::array<double, 101>& growthTable()
+{
+    static const std::array<double, 101> table = [] {
+        std::array<double, 101> t{};
+        for (int k = 0; k <= 100; ++k)
+            t[static_cast<std::size_t>(k)] = std::exp(k / 75.0) - 1.0;
+        return t;
+    }();
+    return table;
+}
+
 double growth(int k)
 {
-    return std::exp(k / 75.0) - 1.0;
+    return growthTable()[static_cast<std::size_t>(k)];
 }
 
 } // namespace
@@ -43,13 +57,21 @@ void Wvfm::fbbls_(int lane, numkit::DVector& base, DIRECTION_ dir, float& floor)
             v.push_back(static_cast<float>(sample(r)));
             sum += v.back();
         }
-        std::sort(v.begin(), v.end());
         if (sum != 0) {
+            // The floor lies among the smallest samples as a rule: only those are sorted first, and
+            // the rest only when the walk gets past them, so the walk meets the same values in the
+            // same order as over the whole sorted read.
+            const auto head =
+                v.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(v.size(), 64 + v.size() / 16));
+            std::nth_element(v.begin(), head, v.end());
+            std::sort(v.begin(), head);
             double cum = 0;
-            for (float x : v) {
-                cum += x;
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (it == head)
+                    std::sort(head, v.end());
+                cum += *it;
                 if (cum / sum >= kFloorShare) {
-                    floor = x;
+                    floor = *it;
                     break;
                 }
             }
@@ -107,25 +129,44 @@ void Wvfm::fbbls_(int lane, numkit::DVector& base, DIRECTION_ dir, float& floor)
     }
 }
 
-int bslAdjust(numkit::DVector& base, int bgn, int end, numkit::DVector* kernel)
+namespace {
+
+/// Smooths one or two lanes' baselines over bgn..end and takes out their tilt. The kernel's spectrum
+/// is real (the kernel is even), so a second lane rides in the imaginary part of the same transform.
+int smoothBaselines(numkit::DVector& first, numkit::DVector* second, int bgn, int end,
+                    numkit::DVector* kernel)
 {
     const int n = end - bgn + 1;
     if (n < 1)
         return 0;
+    // The read, mirrored on both sides and padded with zeros, is convolved with a kernel reaching
+    // kKernel - 1 points either way: only the mirrored points within that reach of the read touch the
+    // result, so the transform holds just those and no wrapped point can reach the read.
+    const int reach = kKernel - 1;
+    const int span = n + 2 * reach;
     long big = 1;
-    while (big < 3L * n + 248)
+    while (big < span)
         big <<= 1;
     numkit::DVector sig, own;
     numkit::DVector& ker = kernel ? *kernel : own;
     const bool haveKernel = ker.size() == 2 * big;
     if (!sig.tryResize(1, 2 * big) || (!haveKernel && !ker.tryResize(1, 2 * big)))
         return 1;
-    auto x = [&](int i) { return base[bgn + i - 1]; };
-    // Point j (1-based) of the signal: the trace in n+1..2n with mirror images on both sides.
-    for (int i = 1; i <= n; ++i) {
-        sig[2 * (n + i) - 1] = x(i);
-        sig[2 * (n + 2 - i) - 1] = x(i);
-        sig[2 * (3 * n + 1 - i) - 1] = x(i);
+    // Mirrored point j (1-based) of a lane: the read in n+1..2n, its mirror images in 2..n+1 and
+    // 2n+1..3n, zeros outside; the transform's point p holds mirrored point p + n - reach.
+    auto mirrored = [&](const numkit::DVector& base, int j) {
+        if (j >= n + 1 && j <= 2 * n)
+            return base[bgn + j - n - 1];
+        if (j >= 2 && j <= n)
+            return base[bgn + n + 1 - j];
+        if (j >= 2 * n + 1 && j <= 3 * n)
+            return base[bgn + 3 * n - j];
+        return 0.0;
+    };
+    for (int p = 1; p <= span; ++p) {
+        sig[2 * p - 1] = mirrored(first, p + n - reach);
+        if (second)
+            sig[2 * p] = mirrored(*second, p + n - reach);
     }
     if (!haveKernel) {
         const double pi = std::acos(-1.0);
@@ -136,60 +177,88 @@ int bslAdjust(numkit::DVector& base, int bgn, int end, numkit::DVector* kernel)
                 ker[2 * (big - k + 2) - 1] = w;
         }
         numkit::fft(ker, big, 1);
+        // What the even kernel's spectrum holds beyond its real part is rounding, which would mix
+        // the two lanes.
+        for (long k = 1; k <= big; ++k)
+            ker[2 * k] = 0;
     }
     numkit::fft(sig, big, 1);
     dCMul(sig, ker, sig, static_cast<int>(big));
     numkit::fft(sig, big, -1);
-    std::vector<double> y(static_cast<std::size_t>(n) + 1);
-    for (int i = 1; i <= n; ++i)
-        y[static_cast<std::size_t>(i)] = sig[2 * (n + i) - 1] / big;
 
-    const int edge = n / 10;
-    double p1 = 0, e1 = 0, p2 = 0, e2 = 0;
-    int c1 = 0, c2 = 0;
-    for (int i = 1; i <= edge; ++i) {
-        const double d1 = y[static_cast<std::size_t>(i)] - x(i);
-        const int j = n + 1 - i;
-        const double d2 = y[static_cast<std::size_t>(j)] - x(j);
-        if (d1 > 0)
-            p1 += i, e1 += d1, ++c1;
-        if (d2 > 0)
-            p2 += j, e2 += d2, ++c2;
+    std::vector<double> y(static_cast<std::size_t>(n) + 1);
+    for (int part = 0; part < (second ? 2 : 1); ++part) {
+        numkit::DVector& base = part == 0 ? first : *second;
+        auto x = [&](int i) { return base[bgn + i - 1]; };
+        for (int i = 1; i <= n; ++i)
+            y[static_cast<std::size_t>(i)] = sig[2 * (reach + i) - 1 + part] / big;
+
+        const int edge = n / 10;
+        double p1 = 0, e1 = 0, p2 = 0, e2 = 0;
+        int c1 = 0, c2 = 0;
+        for (int i = 1; i <= edge; ++i) {
+            const double d1 = y[static_cast<std::size_t>(i)] - x(i);
+            const int j = n + 1 - i;
+            const double d2 = y[static_cast<std::size_t>(j)] - x(j);
+            if (d1 > 0)
+                p1 += i, e1 += d1, ++c1;
+            if (d2 > 0)
+                p2 += j, e2 += d2, ++c2;
+        }
+        if (c1)
+            p1 /= c1, e1 /= c1;
+        else
+            p1 = edge + 1, e1 = 0;
+        if (c2)
+            p2 /= c2, e2 /= c2;
+        else
+            p2 = n, e2 = 0;
+        const double slope = p2 != p1 ? (e2 - e1) / (p2 - p1) : 0.0;
+        for (int i = 1; i <= n; ++i)
+            base[bgn + i - 1] = y[static_cast<std::size_t>(i)] - (i * slope + e2 - slope * p2);
     }
-    if (c1)
-        p1 /= c1, e1 /= c1;
-    else
-        p1 = edge + 1, e1 = 0;
-    if (c2)
-        p2 /= c2, e2 /= c2;
-    else
-        p2 = n, e2 = 0;
-    const double slope = p2 != p1 ? (e2 - e1) / (p2 - p1) : 0.0;
-    for (int i = 1; i <= n; ++i)
-        base[bgn + i - 1] = y[static_cast<std::size_t>(i)] - (i * slope + e2 - slope * p2);
     return 0;
+}
+
+} // namespace
+
+int bslAdjust(numkit::DVector& base, int bgn, int end, numkit::DVector* kernel)
+{
+    return smoothBaselines(base, nullptr, bgn, end, kernel);
+}
+
+int bslAdjust(numkit::DVector& a, numkit::DVector& b, int bgn, int end, numkit::DVector* kernel)
+{
+    return smoothBaselines(a, &b, bgn, end, kernel);
 }
 
 void Wvfm::bestBaseline_()
 {
-    numkit::DVector base;
-    if (!base.tryResize(1, m_endi)) {
+    // The lanes go in pairs, each pair smoothed by one transform.
+    numkit::DVector base[2];
+    if (!base[0].tryResize(1, m_endi) || !base[1].tryResize(1, m_endi)) {
         m_status = STS_NO_MEM;
         return;
     }
-    // The smoothing kernel's spectrum depends only on the read's length: transformed once for all
-    // four lanes.
-    numkit::DVector kernel;
-    for (int lane = 1; lane <= m_cols && lane <= 4; ++lane) {
-        float floor = static_cast<float>(kFloorDefault);
-        fbbls_(lane, base, FORWARD, floor);
-        fbbls_(lane, base, BACKWARD, floor);
-        if (bslAdjust(base, m_bgni, m_endi, &kernel)) {
+    // Its spectrum depends on the transform's length alone: kept per thread for the next read.
+    thread_local numkit::DVector kernel;
+    const int lanes = std::min(m_cols, 4);
+    for (int lane = 1; lane <= lanes; lane += 2) {
+        const int pair = std::min(2, lanes - lane + 1);
+        for (int k = 0; k < pair; ++k) {
+            float floor = static_cast<float>(kFloorDefault);
+            fbbls_(lane + k, base[k], FORWARD, floor);
+            fbbls_(lane + k, base[k], BACKWARD, floor);
+        }
+        const int bad = pair == 2 ? bslAdjust(base[0], base[1], m_bgni, m_endi, &kernel)
+                                  : bslAdjust(base[0], m_bgni, m_endi, &kernel);
+        if (bad) {
             m_status = STS_NO_MEM;
             return;
         }
-        for (int r = m_bgni; r <= m_endi; ++r)
-            m_pm[r][lane] = std::max(m_pm[r][lane] - base[r], 0.0);
+        for (int k = 0; k < pair; ++k)
+            for (int r = m_bgni; r <= m_endi; ++r)
+                m_pm[r][lane + k] = std::max(m_pm[r][lane + k] - base[k][r], 0.0);
     }
 }
 

@@ -127,19 +127,26 @@ void RdrOut::flatten_()
     long N = 1;
     while (N < R + 128)
         N *= 2;
-    DVector E(1, 2 * N), F(1, 2 * N), P(1, 2 * N);
+    DVector E(1, 2 * N), P(1, 2 * N);
     for (long k = 1; k <= 2 * N; ++k)
-        E[k] = F[k] = 0;
+        E[k] = 0;
     // The joined trace's envelope is not kept up to date by the joins: measure it afresh.
     m_wvfm.envelope(ShftVect());
     for (int k = 1; k <= R; ++k)
         E[2 * k - 1] = m_wvfm.envv(b + k - 1);
-    for (long k = 1; k <= 129; ++k)
-        F[2 * k - 1] = 1.0 / 129;
-    for (long k = N - 127; k <= N; ++k)
-        F[2 * k - 1] = 1.0 / 129;
+    // The window's transform depends on N alone: kept per thread for the next read.
+    thread_local DVector F;
+    if (F.size() != 2 * N) {
+        F = DVector(1, 2 * N);
+        for (long k = 1; k <= 2 * N; ++k)
+            F[k] = 0;
+        for (long k = 1; k <= 129; ++k)
+            F[2 * k - 1] = 1.0 / 129;
+        for (long k = N - 127; k <= N; ++k)
+            F[2 * k - 1] = 1.0 / 129;
+        numkit::fft(F, N, 1);
+    }
     numkit::fft(E, N, 1);
-    numkit::fft(F, N, 1);
     dCMul(E, F, P, static_cast<int>(N));
     numkit::fft(P, N, -1);
     for (int k = 1; k <= R; ++k) {

@@ -32,7 +32,11 @@ constexpr float kWght[5][7] = {
 struct RdrOut::CutWork {
     int n = 0;
     int N = 1;
-    DVector qual, thr, filt, sq, st;
+    DVector qual, thr, st;
+    // Per window width: the window's transform and the qualities' moving average, which every
+    // threshold shares.
+    DVector filt[5], sq[5];
+    bool ready[5] = {false, false, false, false, false};
     std::vector<int> rise, fall;
 };
 
@@ -53,7 +57,7 @@ void RdrOut::pickcuts(const char* ref)
     while (w.N < w.n)
         w.N *= 2;
     const int N = w.N;
-    for (DVector* v : {&w.qual, &w.thr, &w.filt, &w.sq, &w.st})
+    for (DVector* v : {&w.qual, &w.thr, &w.st})
         if (!v->tryResize(1, 2 * N))
             return;
     w.rise.resize(static_cast<std::size_t>(w.n));
@@ -107,20 +111,27 @@ void RdrOut::cutoff(int f, SSNODE& node, CutWork& w) const
     const int N = w.N, n = w.n;
     if (F > N)
         return;
-    for (int k = 1; k <= 2 * N; ++k)
-        w.filt[k] = 0;
-    for (int k = 1; k <= (F + 1) / 2; ++k)
-        w.filt[2 * k - 1] = 1.0 / F;
-    for (int k = N - (F - 1) / 2 + 1; k <= N; ++k)
-        w.filt[2 * k - 1] = 1.0 / F;
-    numkit::fft(w.filt, N, 1);
-    dCMul(w.qual, w.filt, w.sq, N);
-    dCMul(w.thr, w.filt, w.st, N);
-    numkit::fft(w.sq, N, -1);
+    DVector& filt = w.filt[f];
+    DVector& sq = w.sq[f];
+    if (!w.ready[f]) {
+        if (!filt.tryResize(1, 2 * N) || !sq.tryResize(1, 2 * N))
+            return;
+        for (int k = 1; k <= 2 * N; ++k)
+            filt[k] = 0;
+        for (int k = 1; k <= (F + 1) / 2; ++k)
+            filt[2 * k - 1] = 1.0 / F;
+        for (int k = N - (F - 1) / 2 + 1; k <= N; ++k)
+            filt[2 * k - 1] = 1.0 / F;
+        numkit::fft(filt, N, 1);
+        dCMul(w.qual, filt, sq, N);
+        numkit::fft(sq, N, -1);
+        w.ready[f] = true;
+    }
+    dCMul(w.thr, filt, w.st, N);
     numkit::fft(w.st, N, -1);
     int ones = 0, nr = 0, nf = 0, prev = 0;
     for (int k = 1; k <= n; ++k) {
-        const int flag = w.sq[2 * k - 1] >= w.st[2 * k - 1] ? 1 : 0;
+        const int flag = sq[2 * k - 1] >= w.st[2 * k - 1] ? 1 : 0;
         ones += flag;
         if (k >= 2 && flag != prev)
             (flag ? w.rise[static_cast<std::size_t>(nr++)] : w.fall[static_cast<std::size_t>(nf++)]) = k - 1;

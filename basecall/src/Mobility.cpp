@@ -21,6 +21,7 @@ constexpr int kIterations = 70;
 
 Mobility::Mobility(Wvfm& w, int n) : m_w(&w)
 {
+    forgetWarps_();
     const char* order = w.lnordr();
     for (int c = 0; c < 4 && order[c]; ++c) {
         if (order[c] == 'T') {
@@ -71,7 +72,14 @@ Mobility::Mobility(Wvfm& w, int n) : m_w(&w)
 
 Mobility::Mobility(const Mobility& o) : m_w(o.m_w)
 {
+    forgetWarps_();
     *this = o;
+}
+
+void Mobility::forgetWarps_()
+{
+    for (int c = 0; c < 4; ++c)
+        m_laneA[c] = m_laneB[c] = std::numeric_limits<float>::quiet_NaN();
 }
 
 Mobility& Mobility::operator=(const Mobility& o)
@@ -87,6 +95,8 @@ Mobility& Mobility::operator=(const Mobility& o)
     m_decay.clear();
     m_decayB = std::numeric_limits<float>::quiet_NaN();
     m_targets.clear();
+    std::copy(o.m_laneA, o.m_laneA + 4, m_laneA);
+    std::copy(o.m_laneB, o.m_laneB + 4, m_laneB);
     return *this;
 }
 
@@ -128,6 +138,11 @@ void Mobility::warpTrace_(int k, bool record, numkit::IMatrix* shifts)
         const float a = cand.a[c - 1], b = cand.b[c - 1];
         if (c - 1 == m_tLane || a == 0.0f)
             continue;
+        // The start candidates change the last lane at every step and the first only every 125th.
+        if (!record && !shifts && a == m_laneA[c - 1] && b == m_laneB[c - 1])
+            continue;
+        m_laneA[c - 1] = a;
+        m_laneB[c - 1] = b;
         if (record)
             m_w->setMCoef(c - 1, n, a, n * b, std::exp(-b));
         const int* to = targets_(a, b);

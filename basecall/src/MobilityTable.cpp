@@ -34,33 +34,46 @@ Shifts searchLaneShifts(const numkit::DMatrix& w, int begin, int end, int range,
         for (int i = 0; i < len; ++i)
             lanes[static_cast<std::size_t>((lane - 1) * len + i)] = w[begin + i][lane];
 
+    // A row's score is the largest of its four lanes, which is the larger of the top of lanes 1-2
+    // and of lanes 3-4; each pair depends on one step only (a for lanes 1-2, c for 3-4), so the
+    // pairs' tops are taken once per step. Maxima are exact: every score stays the same.
+    auto pairTops = [&](int first, int step) {
+        // Row x of the pair: the larger of lane first at x and lane first + 1 at x + step.
+        std::vector<double> top(static_cast<std::size_t>(len), 0.0);
+        const double* p = lanes.data() + (first - 1) * len;
+        const double* q = p + len;
+        for (int x = std::max(0, -step); x < len && x + step < len; ++x)
+            top[static_cast<std::size_t>(x)] = std::max(p[x], q[x + step]);
+        return top;
+    };
+    std::vector<std::vector<double>> top12, top34;
+    for (int s = -range; s <= range; s += step) {
+        top12.push_back(pairTops(1, s));
+        top34.push_back(pairTops(3, s));
+    }
+
     struct Triple {
         Shifts u;
         int count; // rows scored
-        const double* at[4]; // lane 1..4 at the first row scored
+        const double* at[2]; // the tops of lanes 1-2 and 3-4 at the first row scored
     };
     std::vector<Triple> triples;
-    for (int a = -range; a <= range; a += step)
+    for (int a = -range, ia = 0; a <= range; a += step, ++ia)
         for (int b = -range; b <= range; b += step)
-            for (int c = -range; c <= range; c += step) {
+            for (int c = -range, ic = 0; c <= range; c += step, ++ic) {
                 Triple t{cumulative(a, b, c), 0, {}};
                 const int mx = *std::max_element(t.u.begin() + 1, t.u.end());
                 t.count = std::max(0, end - mx - begin + 1);
-                for (int lane = 1; lane <= 4; ++lane)
-                    t.at[lane - 1] = t.count == 0 ? lanes.data()
-                                                  : lanes.data() + (lane - 1) * len + mx -
-                                                        t.u[static_cast<std::size_t>(lane)];
+                t.at[0] =
+                    t.count == 0 ? lanes.data() : top12[static_cast<std::size_t>(ia)].data() + mx - t.u[1];
+                t.at[1] =
+                    t.count == 0 ? lanes.data() : top34[static_cast<std::size_t>(ic)].data() + mx - t.u[3];
                 triples.push_back(t);
             }
 
     // Four triples at once: four running sums, each still added up row by row in order, so every
     // score is the one a triple scored alone would get.
-    auto top = [](const Triple& t, int r) {
-        double v = t.at[0][r];
-        for (int lane = 1; lane < 4; ++lane)
-            v = std::max(v, t.at[lane][r]);
-        return v;
-    };
+    auto top = [](const Triple& t, int r) { return std::max(t.at[0][r], t.at[1][r]); };
     std::vector<double> scores(triples.size(), 0.0);
     for (std::size_t k = 0; k < triples.size(); k += 4) {
         const std::size_t m = std::min<std::size_t>(4, triples.size() - k);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 namespace qkcore {
 
@@ -98,12 +99,23 @@ int SegRead::xtranorm(Wvfm& seg, const Wvfm& full, int last, int opts, const Tes
             m_nsv = mcalign(*S, m_nsv, rng);
         if (!t.has(kNoLevels) && z) {
             z->minShare(1.0);
-            F->sort();
             // Short traces read their level at their last row.
             const int at = std::min(kLevelRow, F->rows());
-            for (int c = 1; c <= 4; ++c)
-                z->laneRef(c, at >= 1 ? F->sc_la(at, c) : 0.0);
-            *F = full;
+            if (F->rows() > F->cols() && F->cols() == 4) {
+                // Only one rank of each sorted lane is read: selecting it gives the same value.
+                std::vector<double> col(static_cast<std::size_t>(F->rows()));
+                for (int c = 1; c <= 4; ++c) {
+                    for (int i = 1; i <= F->rows(); ++i)
+                        col[static_cast<std::size_t>(i - 1)] = F->sc_la(i, c);
+                    std::nth_element(col.begin(), col.begin() + (at - 1), col.end());
+                    z->laneRef(c, col[static_cast<std::size_t>(at - 1)]);
+                }
+            } else {
+                F->sort();
+                for (int c = 1; c <= 4; ++c)
+                    z->laneRef(c, at >= 1 ? F->sc_la(at, c) : 0.0);
+                *F = full;
+            }
             F->envelope(m_nsv);
             const int first = m_nsv.maxshft() + 1;
             last = std::min(last, F->rows());

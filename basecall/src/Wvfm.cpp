@@ -235,20 +235,25 @@ void Wvfm::envelope(const ShftVect& s) const
     }
     for (int i = std::max(first, 1); i <= last; ++i) {
         float v[4];
-        int lane[4];
-        for (int k = 1; k <= 4; ++k) {
+        for (int k = 1; k <= 4; ++k)
             v[k - 1] = static_cast<float>(m_pm[i - s.s(k)][k]);
-            lane[k - 1] = k;
-        }
-        auto cas = [&](int a, int b) {
-            if (v[b] < v[a]) {
-                std::swap(v[a], v[b]);
-                std::swap(lane[a], lane[b]);
-            }
-        };
-        cas(0, 1), cas(1, 2), cas(2, 3), cas(0, 1), cas(1, 2), cas(0, 1);
-        float lowest = v[0], secondHigh = v[2];
-        const float highest = v[3];
+        // The lowest, the second highest and the highest lane of the four in a stable ascending
+        // order (equal values keep their lane order, so of equal tops the last lane is the top),
+        // picked without sorting.
+        int top = 0;
+        for (int k = 1; k < 4; ++k)
+            if (v[k] >= v[top])
+                top = k;
+        int second = top == 0 ? 1 : 0;
+        for (int k = second + 1; k < 4; ++k)
+            if (k != top && v[k] >= v[second])
+                second = k;
+        int low = 0;
+        for (int k = 1; k < 4; ++k)
+            if (v[k] < v[low])
+                low = k;
+        float lowest = v[low], secondHigh = v[second];
+        const float highest = v[top];
         if (lowest < 0)
             lowest = 0;
         if (secondHigh < 0)
@@ -258,7 +263,7 @@ void Wvfm::envelope(const ShftVect& s) const
             b = 9.99f;
         m_buzz[i] = b;
         m_envv[i] = highest;
-        m_envi[i] = lane[3];
+        m_envi[i] = top + 1;
         const double d = std::max(static_cast<double>(secondHigh), 2.220446049250313e-16);
         double x = highest >= 0.1f ? highest / d : highest / std::sqrt(d) + 1.0;
         m_xbnd[i] = std::clamp(x, 1.0, 2.0);

@@ -24,8 +24,8 @@ SourceConstants constantsFor(int fluor)
 } // namespace
 
 Zvm::Zvm(int fluor)
-    : m_a(2 * kPoints), m_b(2 * kPoints), m_gauss(kPoints), m_lifter(kPoints), m_omega2(kPoints),
-      m_bwTable(kSpacings)
+    : m_a(2 * kPoints), m_b(2 * kPoints), m_c(2 * kPoints + 2), m_gauss(kPoints), m_lifter(kPoints),
+      m_omega2(kPoints), m_bwTable(kSpacings)
 {
     bdStatics(fluor);
     // The transform bin at which a Gaussian band of spacing k has fallen to the crossover fraction of

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <vector>
 
 namespace qkcore {
 
@@ -68,6 +70,13 @@ int bandqual(BandStatArray& bands)
                                  {0.25, 0.375, 0.5},   {0.375, 0.5, 0.625}, {0.5, 0.625, 0.75},
                                  {0.625, 0.75, 0.875}, {0.75, 0.875, 0.99}, {0.875, 0.99, 1.105}};
     const double conc_x0[] = {0, 1}, conc_y0[] = {0, 0};
+    struct Seen {
+        double strength[9];
+        double q;
+    };
+    constexpr std::size_t kSeen = 16;
+    std::vector<Seen> seen;
+    seen.reserve(kSeen);
 
     for (int i = 0; i < bands.len(); ++i) {
         const BandStat& b = bands.band(i);
@@ -94,22 +103,35 @@ int bandqual(BandStatArray& bands)
             std::min({G, S, W, B, nx, hm}),
         };
 
-        const FuzzySetPtr conc = makeSet(conc_x0, conc_y0);
-        if (!conc)
-            continue;
-        bool built = true;
-        for (int k = 0; k < 9 && built; ++k) {
-            const FuzzySetPtr grade = makeFuzzySet(3, conc_x[k], concn);
-            built = grade != nullptr;
-            if (built) {
-                grade->scale(strength[k]);
-                conc->cj(*grade, 0);
+        // The quality depends on the nine rule strengths alone, which clean bands share: each set
+        // of strengths is worked out once per call.
+        auto known = std::find_if(seen.begin(), seen.end(), [&](const Seen& e) {
+            return std::equal(std::begin(strength), std::end(strength), e.strength);
+        });
+        if (known == seen.end()) {
+            const FuzzySetPtr conc = makeSet(conc_x0, conc_y0);
+            if (!conc)
+                continue;
+            bool built = true;
+            for (int k = 0; k < 9 && built; ++k) {
+                const FuzzySetPtr grade = makeFuzzySet(3, conc_x[k], concn);
+                built = grade != nullptr;
+                if (built) {
+                    grade->scale(strength[k]);
+                    conc->cj(*grade, 0);
+                }
             }
+            if (!built)
+                continue;
+            Seen e{};
+            std::copy(std::begin(strength), std::end(strength), e.strength);
+            conc->fcentroid(e.q);
+            if (seen.size() == kSeen)
+                seen.erase(seen.begin());
+            seen.push_back(e);
+            known = seen.end() - 1;
         }
-        if (!built)
-            continue;
-        double q = 0.0;
-        conc->fcentroid(q);
+        const double q = known->q;
         const char call = b.call();
         bands.qual(i, call == '-' || call == 'N' ? 0.5f : static_cast<float>(q));
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace qkcore {
 
@@ -74,6 +75,12 @@ int gapcheck(const numkit::IVector& expGap, const numkit::IVector& expWid, const
     const double concl_x[] = {0.5079, 2.5063}, concl_y[] = {0, 0};
     const double norm_x[] = {0.5079, 1.5002, 1.5069}, norm_y[] = {1, 1, 0};
     const double split_x[] = {1.5002, 1.5069, 2.5063}, split_y[] = {0, 1, 1};
+    struct Seen {
+        double r1, u, centre, compat;
+    };
+    constexpr std::size_t kSeen = 16;
+    std::vector<Seen> seen;
+    seen.reserve(kSeen);
     for (int i = 1; i <= n; ++i) {
         if (expGap[i] == 0 || expWid[i] == 0)
             return 0;
@@ -101,19 +108,30 @@ int gapcheck(const numkit::IVector& expGap, const numkit::IVector& expWid, const
             u = std::max(u, std::min(longGap->membership(ge2), a1));
         }
 
-        const FuzzySetPtr concl = makeFuzzySet(2, concl_x, concl_y);
-        const FuzzySetPtr normal = makeFuzzySet(3, norm_x, norm_y);
-        const FuzzySetPtr split = makeFuzzySet(3, split_x, split_y);
-        if (!concl || !normal || !split)
-            return 0;
-        normal->scale(r1);
-        split->scale(u);
-        concl->cj(*normal, 0);
-        concl->cj(*split, 0);
-        double centre = 0.0;
-        concl->fcentroid(centre);
-        M[i][1] = static_cast<float>(centre);
-        M[i][2] = static_cast<float>(concl->compatIndex());
+        // The conclusion depends on the two rule weights alone, which most bands share: each pair
+        // is worked out once per call.
+        auto known =
+            std::find_if(seen.begin(), seen.end(), [&](const Seen& k) { return k.r1 == r1 && k.u == u; });
+        if (known == seen.end()) {
+            const FuzzySetPtr concl = makeFuzzySet(2, concl_x, concl_y);
+            const FuzzySetPtr normal = makeFuzzySet(3, norm_x, norm_y);
+            const FuzzySetPtr split = makeFuzzySet(3, split_x, split_y);
+            if (!concl || !normal || !split)
+                return 0;
+            normal->scale(r1);
+            split->scale(u);
+            concl->cj(*normal, 0);
+            concl->cj(*split, 0);
+            Seen k{r1, u, 0.0, 0.0};
+            concl->fcentroid(k.centre);
+            k.compat = concl->compatIndex();
+            if (seen.size() == kSeen)
+                seen.erase(seen.begin());
+            seen.push_back(k);
+            known = seen.end() - 1;
+        }
+        M[i][1] = static_cast<float>(known->centre);
+        M[i][2] = static_cast<float>(known->compat);
     }
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qkcore {
 
@@ -52,6 +53,13 @@ int omitokn(const numkit::IVector& expGap, const numkit::DVector& peakHt, const 
     const double ok_x[] = {0.4596, 1.3797, 1.6864}, ok_y[] = {1, 1, 0};
     const double n_x[] = {1.3797, 1.6864, 2.2998, 2.6065}, n_y[] = {0, 1, 1, 0};
     const double omit_x[] = {2.2998, 2.6065, 3.554}, omit_y[] = {0, 1, 1};
+    struct Seen {
+        double w[3];
+        double c, h;
+    };
+    constexpr std::size_t kSeen = 16;
+    std::vector<Seen> seen;
+    seen.reserve(kSeen);
     for (int i = 1; i <= n; ++i) {
         const double g = expGap[i];
         if (g == 0)
@@ -64,21 +72,33 @@ int omitokn(const numkit::IVector& expGap, const numkit::DVector& peakHt, const 
         const double w2 = std::min(similar->membership(xband[i]), hi);
         const double w3 = lo;
 
-        const FuzzySetPtr concl = makeFuzzySet(2, concl_x, concl_y);
-        const FuzzySetPtr real = makeFuzzySet(3, ok_x, ok_y);
-        const FuzzySetPtr ambiguous = makeFuzzySet(4, n_x, n_y);
-        const FuzzySetPtr noise = makeFuzzySet(3, omit_x, omit_y);
-        if (!concl || !real || !ambiguous || !noise)
-            return 0;
-        real->scale(w1);
-        ambiguous->scale(w2);
-        noise->scale(w3);
-        concl->cj(*real, 0);
-        concl->cj(*ambiguous, 0);
-        concl->cj(*noise, 0);
-        double c = 0.0;
-        concl->fcentroid(c);
-        const double h = concl->compatIndex();
+        // The conclusion depends on the three rule weights alone, which most bands share (clean
+        // bands fire one rule fully): each weight triple is worked out once per call.
+        auto known = std::find_if(seen.begin(), seen.end(), [&](const Seen& e) {
+            return e.w[0] == w1 && e.w[1] == w2 && e.w[2] == w3;
+        });
+        if (known == seen.end()) {
+            const FuzzySetPtr concl = makeFuzzySet(2, concl_x, concl_y);
+            const FuzzySetPtr real = makeFuzzySet(3, ok_x, ok_y);
+            const FuzzySetPtr ambiguous = makeFuzzySet(4, n_x, n_y);
+            const FuzzySetPtr noise = makeFuzzySet(3, omit_x, omit_y);
+            if (!concl || !real || !ambiguous || !noise)
+                return 0;
+            real->scale(w1);
+            ambiguous->scale(w2);
+            noise->scale(w3);
+            concl->cj(*real, 0);
+            concl->cj(*ambiguous, 0);
+            concl->cj(*noise, 0);
+            Seen e{{w1, w2, w3}, 0.0, 0.0};
+            concl->fcentroid(e.c);
+            e.h = concl->compatIndex();
+            if (seen.size() == kSeen)
+                seen.erase(seen.begin());
+            seen.push_back(e);
+            known = seen.end() - 1;
+        }
+        const double c = known->c, h = known->h;
         if (c == 0.0 && h == 0.0) {
             M[i][1] = 1.0f;
             M[i][2] = 0.5f;

@@ -184,23 +184,37 @@ TEST(Caller, FailureInALaterPassKeepsTheEarlierOnes)
     ASSERT_EQ(whole.readSegments(all, o1, 1), 1);
     EXPECT_EQ(all.qualctrl().nseg(), 5);
 
-    // Silence from the third window on: pass 3 calls only rounding noise, which joins no band of
-    // pass 2 and is refused; the run keeps what the first two passes called.
-    Wvfm cut = d.work;
-    for (int r = starts[2]; r <= cut.rows(); ++r)
-        for (int l = 1; l <= 4; ++l)
-            cut.sc_la_set(r, l, 0.0);
-    RdrOut two(cut);
-    TestOptions o2 = opt;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(cut.readSegments(two, o2, 1), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "only first-pass failures are reported";
-    EXPECT_EQ(two.qualctrl().nseg(), 3) << "the refused pass is recorded";
-    ASSERT_GT(two.bandstat().len(), 100);
-    EXPECT_LT(two.bandstat().posn(two.bandstat().len() - 1), starts[1] + 2048);
-    for (int i = 0; i < two.bandstat().len() && two.bandstat().posn(i) < starts[2] - 20; ++i)
-        ASSERT_EQ(two.bandstat().posn(i), all.bandstat().posn(i)) << i;
-    EXPECT_LT(two.bandstat().len(), all.bandstat().len());
+    // The trace from the third window on replaced by fill(k, lane), k counting from that window's
+    // start: the run keeps what the first two passes called, and says nothing; bands before `same`
+    // are those of the whole run.
+    auto cutAt3 = [&](auto fill, int same, RdrOut& out) {
+        Wvfm cut = d.work;
+        for (int r = starts[2]; r <= cut.rows(); ++r)
+            for (int l = 1; l <= 4; ++l)
+                cut.sc_la_set(r, l, fill(r - starts[2], l));
+        TestOptions o = opt;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(cut.readSegments(out, o, 1), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "only first-pass failures are reported";
+        ASSERT_GT(out.bandstat().len(), 100);
+        EXPECT_LT(out.bandstat().posn(out.bandstat().len() - 1), starts[1] + 2048);
+        for (int i = 0; i < out.bandstat().len() && out.bandstat().posn(i) < same; ++i)
+            ASSERT_EQ(out.bandstat().posn(i), all.bandstat().posn(i)) << i;
+        EXPECT_LT(out.bandstat().len(), all.bandstat().len());
+    };
+
+    // A read that fails in pass 3: a sawtooth seven lines long in every lane makes bands too narrow
+    // for the shape template's fit, so the calling read fails and two passes stay on record. Pass 2
+    // reaches 148 lines into the sawtooth, which moves its levels: pass 1's bands stay as they were.
+    RdrOut failed(d.work);
+    cutAt3([](int k, int l) { return 1000.0 * ((3 * k + 5 * (l - 1)) % 7); }, starts[1], failed);
+    EXPECT_EQ(failed.qualctrl().nseg(), 2);
+
+    // A pass the output refuses: silence calls only rounding noise, which joins no band of pass 2.
+    // The output still holds two passes; its pass record keeps the refused third.
+    RdrOut refused(d.work);
+    cutAt3([](int, int) { return 0.0; }, starts[2] - 20, refused);
+    EXPECT_EQ(refused.qualctrl().nseg(), 3);
 }
 
 TEST(Caller, TinyAndFlatTracesFailCleanly)

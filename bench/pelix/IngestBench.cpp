@@ -11,6 +11,7 @@
 #include <capscan/ZQCapReader.h>
 #include <os/ByteOrder.h>
 #include <os/Clock.h>
+#include <pktcodec/PacketHeader.h>
 #include <scanlink/ScanMsg.h>
 #include <siminstrument/ScanPacket.h>
 #include <siminstrument/StrokeGenerator.h>
@@ -44,12 +45,32 @@ long maxRssKb()
     return usage.ru_maxrss;
 }
 
-IRSP_TYPE* packetOf(const siminstrument::Stroke& stroke)
+// Strokes are made before the clock starts (making one costs more than ingesting it) and reused
+// round a ring; each use gets its own packet number, as the sample files check the sequence.
+constexpr int kRing = 32;
+
+std::vector<std::vector<std::uint8_t>> makeRing()
+{
+    siminstrument::StrokeConfig config;
+    config.setUniformIntensity(1500, 1200);
+    siminstrument::StrokeGenerator strokesOf(config);
+    std::vector<std::vector<std::uint8_t>> ring;
+    for (int k = 0; k < kRing; ++k) {
+        auto bytes = siminstrument::makeScanPacket(strokesOf.next());
+        os::storeLE16(os::writableBytesOf(std::span(bytes)), CPktcodec::kCapsOffset, 96);
+        ring.push_back(std::move(bytes));
+    }
+    return ring;
+}
+
+IRSP_TYPE* packetOf(const std::vector<std::vector<std::uint8_t>>& ring, int k)
 {
     IRSP_TYPE* p = NewPacket();
-    auto bytes = siminstrument::makeScanPacket(stroke);
-    std::memcpy(p->bytes, bytes.data(), sizeof p->bytes);
-    os::storeLE16(os::writableBytesOf(std::span(p->bytes)), CPktcodec::kCapsOffset, 96);
+    const auto& source = ring[static_cast<std::size_t>(k % kRing)];
+    std::memcpy(p->bytes, source.data(), std::min(source.size(), sizeof p->bytes));
+    auto bytes = os::writableBytesOf(std::span(p->bytes)).first(source.size());
+    os::storeLE16(bytes, CPktcodec::kPacketNumberOffset, static_cast<std::uint16_t>(k));
+    pktcodec::sealPacket(bytes);
     return p;
 }
 
@@ -59,6 +80,7 @@ struct Result {
     long rssQuarterKb = 0;
     long rssEndKb = 0;
     int statusTexts = 0;
+    bool located = false;
 };
 
 Result run(int strokes, const std::filesystem::path& folder)
@@ -77,20 +99,18 @@ Result run(int strokes, const std::filesystem::path& folder)
     while (Tasks().scan.Queue()->Dequeue(drained, 0))
         FreeScanMsgRecord(drained);
 
-    siminstrument::StrokeConfig config;
-    config.setUniformIntensity(1500, 1200);
-    siminstrument::StrokeGenerator strokesOf(config);
+    const auto ring = makeRing();
     ZQCapReader reader;
     const int installed[6] = {1, 1, 1, 1, 1, 1};
     std::unordered_map<const IRSP_TYPE*, Steady::time_point> received;
     std::vector<double> latencies;
     Result result;
+    bool located = false;
     auto start = Steady::now();
     for (int k = 0; k < strokes; ++k) {
-        IRSP_TYPE* packet = packetOf(strokesOf.next());
+        IRSP_TYPE* packet = packetOf(ring, k);
         auto at = Steady::now();
-        // The scan task's part: locate once, then read every stroke's intensities.
-        static bool located = false;
+        // The scan task's part: locate once per run, then read every stroke's intensities.
         if (!located)
             located = reader.Initiate(*packet, installed, 1);
         auto* record = new RawCapInfo;
@@ -118,6 +138,7 @@ Result run(int strokes, const std::filesystem::path& folder)
             result.rssQuarterKb = maxRssKb();
     }
     double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    result.located = located;
     QMSG stop(kMsgStopRun);
     proc.Handle(stop);
     QMSG end(kMsgEndTask);
@@ -134,10 +155,10 @@ Result run(int strokes, const std::filesystem::path& folder)
 void report(const char* what, int strokes, const Result& r)
 {
     std::printf("%-28s %5d strokes  ours %8.1f strokes/s  instrument %3.1f strokes/s  ratio %7.1f  "
-                "p99 receive to written %8.2f ms  max RSS %ld kB after a quarter, %ld kB at the end%s\n",
+                "p99 receive to written %8.2f ms  max RSS %ld kB after a quarter, %ld kB at the end%s%s\n",
                 what, strokes, r.strokesPerSecond, kInstrumentStrokesPerSecond,
                 r.strokesPerSecond / kInstrumentStrokesPerSecond, r.p99Ms, r.rssQuarterKb, r.rssEndKb,
-                r.statusTexts ? "  (writes failed)" : "");
+                r.statusTexts ? "  (writes failed)" : "", r.located ? "" : "  (capillaries not located)");
 }
 
 } // namespace

@@ -136,6 +136,8 @@ private:
     int m_focusPosition = 0;
     bool m_abort = false;
     bool m_ending = false;
+    // Set once the last queued run has ended: the thread takes no further request.
+    bool m_closing = false;
     std::string m_warning;
     AutoFocusLimits m_limits;
     int m_focusThreshold = 0;

@@ -35,6 +35,9 @@ print("error_node", u32(328))
 print("error_code", hex(u32(332)))
 print("autofocus_text", repr(text(188, 128)))
 print("autofocus_running", u32(340))
+# MultiCast keeps 14 bytes of the last packet it showed, from the packet's method byte on: the
+# capillary count that follows it is set only once a scan packet has gone through MultiCast.
+print("shown_caps", host16(855))
 print("last_state", u32(608))
 print("file_state", u32(612))
 print("instrument_state", u32(616))

@@ -54,8 +54,10 @@ bool ZQCapSequen::MexicanHatFilter(double a, double b)
             for (int c = 0; c < m_numChnls; ++c)
                 for (int t = S; t <= E; ++t)
                     raw[c][t - S] = getValue(c, t);
+            // One width profile for every channel: each kernel is computed once.
+            std::vector<double> kernels;
             for (int c = 0; c < m_numChnls; ++c)
-                getTrace(c).variableWidthMexicanHatFilter(w, S, E, refHeight);
+                getTrace(c).variableWidthMexicanHatFilter(w, S, E, refHeight, &kernels);
             repareGaps(rawPtr.data(), S, w);
         }
     }

@@ -143,14 +143,16 @@ int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
     const ZQTraceSequen& t = getTrace(c);
     const int off = trunc(m_sampleRate * 1.5 + 0.500001);
     auto x = [&](int i) { return getValue(c, std::clamp(i, 0, m_numScans - 1)); };
+    // A true baseline point lies far below what some other dye shows between from + off and it.
+    // Candidates only move on, so the largest such sample is extended rather than searched again.
+    double othersMax = -std::numeric_limits<double>::infinity();
+    int scanned = std::max(from + off, 0);
     auto confirmed = [&](int cand) {
-        // A true baseline point lies far below what some other dye shows nearby.
-        for (int k = 0; k < m_numChnls; ++k)
-            if (k != c)
-                for (int i = std::max(from + off, 0); i <= cand && i < m_numScans; ++i)
-                    if (getValue(k, i) > 2 * x(cand))
-                        return true;
-        return false;
+        for (; scanned <= cand && scanned < m_numScans; ++scanned)
+            for (int k = 0; k < m_numChnls; ++k)
+                if (k != c && getValue(k, scanned) > othersMax)
+                    othersMax = getValue(k, scanned);
+        return othersMax > 2 * x(cand);
     };
     auto settle = [&](int cand) {
         if (cand >= E)
@@ -185,7 +187,9 @@ int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
         lo = cand;
         hi += step;
     }
-    for (int k = 0; k < unconfirmed; ++k)
+    // The lower-hull point of from..r answers itself for from..it, so one step back is all the
+    // unconfirmed windows add up to.
+    if (unconfirmed > 0)
         result = t.getSteepestPnt(from, result);
     return std::min(result, E);
 }

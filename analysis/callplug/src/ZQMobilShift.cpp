@@ -27,9 +27,11 @@ double ZQMobilShift::clampedT(double scan) const
 
 double ZQMobilShift::series(double t) const
 {
+    double P[6]; // the interval degree is 3, or 4 for long reads
+    LegPol(intervalDegree, t, P);
     double sum = 0.0;
     for (int i = 0; i <= intervalDegree; ++i)
-        sum += intervalCoef[static_cast<std::size_t>(i)] * LegPol(i, t);
+        sum += intervalCoef[static_cast<std::size_t>(i)] * P[i];
     return sum;
 }
 
@@ -42,10 +44,12 @@ double ZQMobilShift::calculateMobShift(double scan, int chnl) const
 {
     if (chnl <= 0 || chnl >= numChnls)
         return 0.0;
-    const double t = clampedT(scan);
+    double P[6]; // the shift degree is 3
+    LegPol(mobShiftDegree, clampedT(scan), P);
+    const std::vector<double>& coef = mobShiftCoef[static_cast<std::size_t>(chnl - 1)];
     double sum = 0.0;
     for (int j = 0; j <= mobShiftDegree; ++j)
-        sum += mobShiftCoef[static_cast<std::size_t>(chnl - 1)][static_cast<std::size_t>(j)] * LegPol(j, t);
+        sum += coef[static_cast<std::size_t>(j)] * P[j];
     return sum;
 }
 

@@ -34,8 +34,8 @@ bool ZQMobilShift::fit(ZQCapSequen& well)
 {
     const int stride = mobShiftDegree + 1;
     const int N = intervalDegree + 1 + (numChnls - 1) * stride;
-    ZQdbMatrix A(0, N - 1, 0, N - 1), xx(0, N - 1, 0, N - 1);
-    ZQdbVector b(0, N - 1), x(0, N - 1), dx(0, N - 1);
+    ZQdbMatrix A(0, N - 1, 0, N - 1);
+    ZQdbVector b(0, N - 1), x(0, N - 1);
     A = 0.0;
     b = 0.0;
     int count = 0;
@@ -75,10 +75,12 @@ bool ZQMobilShift::fit(ZQCapSequen& well)
             if (second.getChnlID() > 0)
                 shiftEntries(second.getChnlID(), t, 1.0);
             if (d > 0) {
-                dx.beProductOf(d, x);
-                b += dx;
-                xx.beDyadOf(x, x);
-                A += xx;
+                // The normal equations gain d x and x x^T, added in place.
+                for (int i = 0; i < N; ++i) {
+                    b(i) += d * x(i);
+                    for (int j = 0; j < N; ++j)
+                        A(i, j) += x(i) * x(j);
+                }
                 sum += d;
                 ++count;
             }

@@ -16,12 +16,6 @@ ZQTraceSequen& ZQTraceSequen::operator=(const tracekit::ZQTrace& other)
     return *this;
 }
 
-double ZQTraceSequen::at(int i) const
-{
-    const int n = getNumData();
-    return n == 0 ? 0.0 : m_samples[std::clamp(i, 0, n - 1)];
-}
-
 void ZQTraceSequen::smoothingDips()
 {
     const int S = m_signalStartPnt, E = m_signalEndPnt;
@@ -330,7 +324,7 @@ void ZQTraceSequen::calculateWidow(int i, int from, int to, const std::vector<do
 }
 
 void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& widths, int from, int to,
-                                                  double noiseFactor)
+                                                  double noiseFactor, std::vector<double>* kernels)
 {
     const int S = m_signalStartPnt, E = m_signalEndPnt;
     if (E < S || to < from || static_cast<int>(widths.size()) < to - from + 1 || E >= getNumData())
@@ -339,6 +333,14 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
     const int K1 = std::max(1, static_cast<int>(widths[static_cast<std::size_t>(to - from)] * 4.0));
     const int K = std::max(K0, K1);
     std::vector<double> kernel(static_cast<std::size_t>(K) + 1), y(static_cast<std::size_t>(E - S + 1));
+    // Scan i reads the kernel of entry i - from held to 0..to - from, as calculateWidow does.
+    const std::size_t row = static_cast<std::size_t>(K) + 1;
+    if (kernels && kernels->size() != static_cast<std::size_t>(to - from + 1) * row) {
+        kernels->assign(static_cast<std::size_t>(to - from + 1) * row, 0.0);
+        for (int j = 0; j <= to - from; ++j)
+            calculateWidow(from + j, from, to, widths, kernels->data() + static_cast<std::size_t>(j) * row,
+                           K);
+    }
     auto value = [&](int p, bool mirrorLeft, bool mirrorRight) {
         if (mirrorLeft && p < S)
             p = std::clamp(2 * S - p, S, E);
@@ -347,11 +349,14 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
         return at(p);
     };
     auto one = [&](int i, bool mirrorLeft, bool mirrorRight) {
-        calculateWidow(i, from, to, widths, kernel.data(), K);
-        double sum = kernel[0] * at(i);
+        const double* w = kernel.data();
+        if (kernels)
+            w = kernels->data() + static_cast<std::size_t>(std::min(to - from, std::max(i - from, 0))) * row;
+        else
+            calculateWidow(i, from, to, widths, kernel.data(), K);
+        double sum = w[0] * at(i);
         for (int k = 1; k <= K; ++k)
-            sum += kernel[static_cast<std::size_t>(k)] *
-                   (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
+            sum += w[k] * (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
         y[static_cast<std::size_t>(i - S)] = sum;
     };
     for (int i = S; i <= std::min(S + K0 - 1, E); ++i)

@@ -77,11 +77,13 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     blocks.LegendreFit(d, c, 1.0 / nb - 1.0, 2 * (nb - 0.5) / nb - 1.0, false);
     std::vector<double> env(static_cast<std::size_t>(lastScan - S + 1));
     double top = -std::numeric_limits<double>::max();
+    double P[6];
     for (int i = S; i <= lastScan; ++i) {
         const double t = 2.0 * (i - S) / (lastScan - S) - 1.0;
+        LegPol(d, t, P);
         double v = 0.0;
         for (int k = 0; k <= d; ++k)
-            v += c[k] * LegPol(k, t);
+            v += c[k] * P[k];
         env[i - S] = v;
         top = std::max(top, v);
     }

@@ -79,30 +79,6 @@ void ZQTrace::zeroDataAtEnds()
     zeroRange(m_samples, m_signalEndPnt + 1, m_samples.getNumData() - 1);
 }
 
-bool ZQTrace::scanIsMinimum(int i) const
-{
-    const ZQdbAry& x = m_samples;
-    if (m_signalStartPnt == m_signalEndPnt)
-        return true;
-    if (i == m_signalStartPnt)
-        return x[i] < x[i + 1];
-    if (i == m_signalEndPnt)
-        return x[i] < x[i - 1];
-    return x[i] < x[i - 1] && x[i] < x[i + 1];
-}
-
-bool ZQTrace::scanIsMaximum(int i) const
-{
-    const ZQdbAry& x = m_samples;
-    if (m_signalStartPnt == m_signalEndPnt)
-        return true;
-    if (i == m_signalStartPnt)
-        return x[i] > x[i + 1];
-    if (i == m_signalEndPnt)
-        return x[i] > x[i - 1];
-    return x[i] > x[i - 1] && x[i] > x[i + 1];
-}
-
 double ZQTrace::getAveMax(int a, int b) const
 {
     if (a + 1 >= b)

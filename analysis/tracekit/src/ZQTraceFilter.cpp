@@ -24,16 +24,26 @@ void ZQTrace::smoothing(int first, int last, int window, int)
         w[d] = std::cos(d * std::numbers::pi / (2 * h));
     const std::vector<double> c(&m_samples[first], &m_samples[first] + (last - first + 1));
     const int len = last - first + 1;
+    // Where the whole window lies inside, its weights add up to the same total at every scan.
+    double inner = 0.0;
+    for (int d = -(h - 1); d <= h - 1; ++d)
+        inner += w[std::abs(d)];
     for (int p = 0; p < len; ++p) {
         double sum = 0.0;
         double total = 0.0;
-        for (int d = -(h - 1); d <= h - 1; ++d) {
-            const int q = p + d;
-            if (q < 0 || q >= len)
-                continue;
-            const double wd = w[std::abs(d)];
-            sum += wd * c[q];
-            total += wd;
+        if (p >= h - 1 && p + h - 1 < len) {
+            for (int d = -(h - 1); d <= h - 1; ++d)
+                sum += w[std::abs(d)] * c[p + d];
+            total = inner;
+        } else {
+            for (int d = -(h - 1); d <= h - 1; ++d) {
+                const int q = p + d;
+                if (q < 0 || q >= len)
+                    continue;
+                const double wd = w[std::abs(d)];
+                sum += wd * c[q];
+                total += wd;
+            }
         }
         m_samples[first + p] = sum >= 0 ? sum / total : 0.0;
     }
@@ -87,8 +97,13 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, double f)
     for (int i = S; i <= E; ++i) {
         calculateTapper(K, i, kernel.data(), kAB.data(), kA.data(), kB.data());
         double sum = kernel[0] * m_samples[i];
-        for (int t = 1; t <= K; ++t)
-            sum += kernel[t] * (m_samples[mirrored(i - t, S, E)] + m_samples[mirrored(i + t, S, E)]);
+        if (i - K >= S && i + K <= E) {
+            for (int t = 1; t <= K; ++t)
+                sum += kernel[t] * (m_samples[i - t] + m_samples[i + t]);
+        } else {
+            for (int t = 1; t <= K; ++t)
+                sum += kernel[t] * (m_samples[mirrored(i - t, S, E)] + m_samples[mirrored(i + t, S, E)]);
+        }
         y[i - S] = sum;
     }
     adoptFilteredData(y.data(), a, f);

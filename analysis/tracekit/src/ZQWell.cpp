@@ -179,15 +179,6 @@ void ZQWell::normalizeL1(double* norms)
         norms[c] = m_traces[c]->normalizeL1();
 }
 
-int ZQWell::getDominantChnl(int i) const
-{
-    int best = 0;
-    for (int c = 1; c < m_numChnls; ++c)
-        if ((*m_traces[c])[i] > (*m_traces[best])[i])
-            best = c;
-    return best;
-}
-
 double ZQWell::minIntensity(int i) const
 {
     double low = (*m_traces[0])[i];

@@ -17,14 +17,21 @@ void ZQWell::specSep(const ZQdbMatrix& M)
     if (m_numChnls == 0)
         return;
     const int n = m_traces[0]->getNumData();
-    std::vector<double> v(m_numChnls);
+    const int k = m_numChnls;
+    // The matrix is read once into a plain array: it is applied at every scan.
+    std::vector<double> m(static_cast<std::size_t>(k) * k);
+    for (int r = 0; r < k; ++r)
+        for (int c = 0; c < k; ++c)
+            m[static_cast<std::size_t>(r) * k + c] = M(r, c);
+    std::vector<double> v(k);
     for (int i = 0; i < n; ++i) {
-        for (int c = 0; c < m_numChnls; ++c)
+        for (int c = 0; c < k; ++c)
             v[c] = (*m_traces[c])[i];
-        for (int r = 0; r < m_numChnls; ++r) {
+        for (int r = 0; r < k; ++r) {
+            const double* row = m.data() + static_cast<std::size_t>(r) * k;
             double sum = 0.0;
-            for (int c = 0; c < m_numChnls; ++c)
-                sum += M(r, c) * v[c];
+            for (int c = 0; c < k; ++c)
+                sum += row[c] * v[c];
             (*m_traces[r])[i] = sum;
         }
     }

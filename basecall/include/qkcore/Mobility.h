@@ -70,6 +70,11 @@ private:
     std::vector<Targets> m_targets;
     std::vector<float> m_decay;
     float m_decayB = std::numeric_limits<float>::quiet_NaN(); // the b of m_decay; NaN: none yet
+    /// Per lane, the (a, b) whose warp the lane of m_warped holds (NaN: not known). A warp depends
+    /// only on the source and on what it leaves unwritten, so warping a lane again with the same
+    /// (a, b) changes nothing.
+    float m_laneA[4], m_laneB[4];
+    void forgetWarps_();
 };
 
 } // namespace qkcore

@@ -14,6 +14,8 @@ void fsmPkdet(const numkit::FVector& x, int bgn, int end, int& first, int& last,
 /// out its tilt. Returns 0, or 1 when the work arrays cannot be allocated. kernel, when given,
 /// keeps the kernel's transform for the next call over a read of the same length.
 int bslAdjust(numkit::DVector& base, int bgn, int end, numkit::DVector* kernel = nullptr);
+/// The same for two lanes at once (both over bgn..end), sharing one transform.
+int bslAdjust(numkit::DVector& a, numkit::DVector& b, int bgn, int end, numkit::DVector* kernel = nullptr);
 
 /// Three-point smoothing of x[1..n] in place (x[i-1] / 4 + x[i] / 2 + x[i+1] / 4 from the values
 /// before smoothing); the end points stay.

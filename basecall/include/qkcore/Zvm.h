@@ -35,6 +35,8 @@ public:
     /// Complex work arrays: points 1..2048 interleaved, elements 1..4096.
     numkit::DVector& workA() { return m_a; }
     numkit::DVector& workB() { return m_b; }
+    /// Real work array, elements 1..4098: the phases of a lane pair's half spectra.
+    numkit::DVector& workC() { return m_c; }
     /// Gaussian spectrum G[1..2048] and the filter bandwidth it was computed for (0: none yet).
     numkit::DVector& gauss() { return m_gauss; }
     int gaussBw() const { return m_gaussBw; }
@@ -45,9 +47,10 @@ public:
     /// Filter bandwidth for a band spacing of k scan lines, k = 1..33 (not checked).
     int bwlut(int k) const { return m_bwTable[k]; }
 
-    /// Per lane 1..4, a sharpened spectrum before its re-blur (interleaved, elements 0..4095) and the
-    /// tapered input it came from (same layout); empty until the first sharpening. The spacing read
-    /// and the calling read of one pass sharpen the same segment, which only the re-blur tells apart.
+    /// Per lane 1..4, a sharpened spectrum before its re-blur (interleaved, elements 0..4095); for
+    /// lanes 1 and 3, the tapered input of the lane pair it came from (lane l in the real, lane l + 1
+    /// in the imaginary parts); empty until the first sharpening. The spacing read and the calling
+    /// read of one pass sharpen the same segment, which only the re-blur tells apart.
     std::vector<double>& sharpenedFrom(int lane) { return m_sharpIn[lane - 1]; }
     std::vector<double>& sharpened(int lane) { return m_sharpOut[lane - 1]; }
 
@@ -60,6 +63,7 @@ private:
     int m_minLane = 0;
     numkit::DVector m_a;
     numkit::DVector m_b;
+    numkit::DVector m_c;
     numkit::DVector m_gauss;
     numkit::DVector m_lifter;
     numkit::DVector m_omega2;

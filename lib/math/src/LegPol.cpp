@@ -107,8 +107,31 @@ double LegPol(int n, double x)
 
 void LegPol(int n, double x, double* out)
 {
-    for (int k = 0; k <= n; ++k)
-        out[k] = k <= 5 ? closedLegPol(k, x) : recurrence(k, x, out[k - 1], out[k - 2]);
+    // Unrolled over the closed forms: fits evaluate the whole series at every scan.
+    switch (n < 5 ? n : 5) {
+    case 5:
+        out[5] = closedLegPol(5, x);
+        [[fallthrough]];
+    case 4:
+        out[4] = closedLegPol(4, x);
+        [[fallthrough]];
+    case 3:
+        out[3] = closedLegPol(3, x);
+        [[fallthrough]];
+    case 2:
+        out[2] = closedLegPol(2, x);
+        [[fallthrough]];
+    case 1:
+        out[1] = closedLegPol(1, x);
+        [[fallthrough]];
+    case 0:
+        out[0] = closedLegPol(0, x);
+        break;
+    default:
+        return;
+    }
+    for (int k = 6; k <= n; ++k)
+        out[k] = recurrence(k, x, out[k - 1], out[k - 2]);
 }
 
 double integratedLegPol(int n, double x)

@@ -1,7 +1,9 @@
 // ZQXY.cpp -- point table and Neville interpolation.
 #include <math/ZQXY.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 ZQXY::ZQXY(int n)
     : m_n(n > 0 ? n : 0), m_x(static_cast<std::size_t>(m_n), 0.0), m_y(static_cast<std::size_t>(m_n), 0.0)
@@ -22,8 +24,20 @@ void ZQXY::polynomInterpolat(double x, double& y, double& dy, int start, int cou
             nearest = dif;
         }
     }
-    std::vector<double> c(ya, ya + count);
-    std::vector<double> d(ya, ya + count);
+    // The usual few points live on the stack: callers interpolate once per resampled scan.
+    constexpr int kLocal = 16;
+    double localC[kLocal], localD[kLocal];
+    std::vector<double> heapC, heapD;
+    double* c = localC;
+    double* d = localD;
+    if (count > kLocal) {
+        heapC.resize(static_cast<std::size_t>(count));
+        heapD.resize(static_cast<std::size_t>(count));
+        c = heapC.data();
+        d = heapD.data();
+    }
+    std::copy(ya, ya + count, c);
+    std::copy(ya, ya + count, d);
     y = ya[k];
     int p = k - 1;
     for (int m = 1; m < count; ++m) {

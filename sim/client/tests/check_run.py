@@ -5,8 +5,11 @@
 # LINES lines and its checksum (the XOR of all words before the last) holds, and each file's four
 # channels correlate at MIN_R (default 0.99) or better with the truth's channel heights of one
 # capillary, every capillary matched once. The run starts some lines into the reads (the strokes that
-# located the capillaries); that offset is found once, from the first file, and holds for all.
-# Prints the correlations and one line per failure, "ok" at the end; exits 1 on failure.
+# located the capillaries); that offset is found once, from the first file, and holds for all. The
+# capillaries are matched on the first lines of a long run; the correlations cover every line that
+# the truth holds.
+# Prints the lowest correlation per channel and one line per failure, "ok" at the end; exits 1 on
+# failure.
 import math
 import os
 import struct
@@ -15,11 +18,15 @@ import sys
 run, truth, lines = sys.argv[1], sys.argv[2], int(sys.argv[3])
 min_r = float(sys.argv[4]) if len(sys.argv) > 4 else 0.99
 max_offset = 200
+match_lines = min(lines, 200)
 failures = []
 
 
 def pearson(a, b):
-    n = len(a)
+    n = min(len(a), len(b))
+    if n < 2:
+        return 0.0
+    a, b = a[:n], b[:n]
     ma, mb = sum(a) / n, sum(b) / n
     va = sum((x - ma) ** 2 for x in a)
     vb = sum((y - mb) ** 2 for y in b)
@@ -44,6 +51,9 @@ for row in "ABCDEFGH":
             failures.append(name + ": missing")
             continue
         data = open(path, "rb").read()
+        if len(data) < 632 or len(data) % 4:
+            failures.append(name + ": not a sample file")
+            continue
         counted = struct.unpack_from("<i", data[-632:], 616)[0]
         if counted != lines:
             failures.append("%s: %d lines, not %d" % (name, counted, lines))
@@ -63,7 +73,7 @@ if files:
     best = (-2.0, 0)
     for cap in range(96):
         for off in range(max_offset + 1):
-            r = sum(pearson(first[c], heights[cap][c][off:off + lines]) for c in range(4))
+            r = sum(pearson(first[c][:match_lines], heights[cap][c][off:off + match_lines]) for c in range(4))
             if r > best[0]:
                 best = (r, off)
     offset = best[1]
@@ -74,9 +84,10 @@ worst = [1.0] * 4
 for name, channels in files.items():
     scores = []
     for cap in range(96):
-        r = [pearson(channels[c], heights[cap][c][offset:offset + lines]) for c in range(4)]
-        scores.append((sum(r), cap, r))
-    _, cap, r = max(scores)
+        r = [pearson(channels[c][:match_lines], heights[cap][c][offset:offset + match_lines]) for c in range(4)]
+        scores.append((sum(r), cap))
+    _, cap = max(scores)
+    r = [pearson(channels[c], heights[cap][c][offset:offset + lines]) for c in range(4)]
     worst = [min(w, v) for w, v in zip(worst, r)]
     if min(r) < min_r:
         failures.append("%s: capillary %d, correlations %s" % (name, cap + 1, " ".join("%.4f" % v for v in r)))

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <future>
+#include <system_error>
 
 #include <os/ByteOrder.h>
 #include <pktcodec/PacketHeader.h>
@@ -41,8 +44,6 @@ constexpr std::size_t kCode = 24, kNode = 26, kIsts = 28, kIcnt = 30, kData = 32
 
 constexpr auto kBootTime = 3s;
 constexpr auto kNodeBusyTime = 1s;
-// Strokes the instrument holds for a host that reads too slowly; older ones are lost.
-constexpr std::uint64_t kFifoDepth = 16;
 constexpr std::size_t kMaxAnswerData = 32760;
 
 const char* const kResultText = "Scan controller v4.2v1.3 started.\r\n"
@@ -525,22 +526,16 @@ struct EscInstrument::Impl {
         return std::clamp(scanFocus + scanDynamic.direction * moved, 0.0, 2700.0);
     }
 
-    Bytes nextStrokePacket(Clock::time_point now)
+    // What a stroke's packet depends on apart from the fields stamped at delivery.
+    esc::StrokeSpec strokeSpec(std::uint64_t number) const
     {
-        // A host that fell behind by more than the instrument holds loses the oldest strokes.
-        const auto elapsed = static_cast<std::uint64_t>((now - scanStart) / strokeInterval);
-        if (elapsed >= nextStroke + kFifoDepth) {
-            nextStroke = elapsed - kFifoDepth + 1;
-            fifoState = 1;
-        }
         esc::StrokeSpec s;
         s.seed = config.seed;
-        s.number = nextStroke++;
+        s.number = number;
         s.dataType = dacParm[0];
         s.channels = static_cast<std::uint16_t>(dacParm[2] | (dacParm[3] << 8));
         s.current = dacParm[1];
-        s.focus = focusAtLine(s.number / 2);
-        focus = s.focus;
+        s.focus = focusAtLine(number / 2);
         s.host = scanHost;
         s.found = found;
         s.focusScan = scanDynamic.armed;
@@ -550,9 +545,27 @@ struct EscInstrument::Impl {
                                                          placed[static_cast<std::size_t>(cap)] &&
                                                          content.focusFactor(cap, s.focus) >= 0.5;
         s.detectFailed = detectFailed;
+        return s;
+    }
+
+    Bytes nextStrokePacket(Clock::time_point now)
+    {
+        // A host that fell behind by more than the instrument holds loses the oldest strokes.
+        const auto elapsed = static_cast<std::uint64_t>((now - scanStart) / strokeInterval);
+        const std::uint64_t depth = std::max<std::uint32_t>(config.fifoDepth, 1);
+        if (elapsed >= nextStroke + depth) {
+            // Said where the operator of the simulator sees it, beside the packets' fifo state.
+            std::fprintf(stderr, "escsim: the host fell behind; strokes %llu to %llu lost\n",
+                         static_cast<unsigned long long>(nextStroke),
+                         static_cast<unsigned long long>(elapsed - depth));
+            nextStroke = elapsed - depth + 1;
+            fifoState = 1;
+        }
+        esc::StrokeSpec s = strokeSpec(nextStroke++);
+        focus = s.focus;
         s.fifoState = fifoState;
         s.queued = static_cast<std::uint16_t>(
-            std::min<std::uint64_t>(elapsed > s.number ? elapsed - s.number : 0, kFifoDepth));
+            std::min<std::uint64_t>({elapsed > s.number ? elapsed - s.number : 0, depth, 0xFFFF}));
         s.nodeBytes = nodeBytes(now);
         if (EscFault* f = activeFault(EscFault::Kind::PacketStatus,
                                       [&](const EscFault& f) { return std::uint64_t(f.at) == s.number; })) {
@@ -568,8 +581,28 @@ struct EscInstrument::Impl {
             silent = true;
             silentUntil = f->value > 0 ? now + std::chrono::seconds(f->value) : Clock::time_point::max();
         }
-        return esc::makeScanPacket(s, content);
+        Bytes packet;
+        if (ahead.valid() && esc::sameStroke(aheadSpec, s)) {
+            packet = ahead.get();
+            esc::stampScanPacket(packet, s);
+        } else {
+            packet = esc::makeScanPacket(s, content);
+        }
+        // A packet of raw pixels takes about as long to make as the host takes to read one: the
+        // next stroke is made while the host works on this one, so the two do not add up.
+        if (scanning) {
+            aheadSpec = strokeSpec(nextStroke);
+            try {
+                ahead = std::async(std::launch::async,
+                                   [spec = aheadSpec, &c = content] { return esc::makeScanPacket(spec, c); });
+            } catch (const std::system_error&) {
+                ahead = {}; // no thread to spare: the next stroke is made when it is asked for
+            }
+        }
+        return packet;
     }
+    std::future<Bytes> ahead;
+    esc::StrokeSpec aheadSpec;
 
     void nodeCommand(std::span<const std::byte> p, std::uint16_t code, std::size_t icnt,
                      std::span<const std::byte> data, Clock::time_point now)
@@ -706,7 +739,12 @@ EscInstrument::EscInstrument(EscConfig config)
     m_impl = std::make_unique<Impl>(std::move(config), *m_content);
 }
 
-EscInstrument::~EscInstrument() = default;
+EscInstrument::~EscInstrument()
+{
+    // A stroke made ahead reads the content, which goes first.
+    if (m_impl && m_impl->ahead.valid())
+        m_impl->ahead.wait();
+}
 
 std::vector<std::byte> EscInstrument::deviceList()
 {

@@ -77,16 +77,10 @@ std::vector<std::byte> makeScanPacket(const StrokeSpec& spec, const CapillaryCon
     p[pktcodec::hdr::kCmd] = std::byte{0x80};
     p[pktcodec::hdr::kStat] = std::byte{0x80};
     os::storeLE16(p, pktcodec::hdr::kCnt, static_cast<std::uint16_t>(end - pktcodec::kHeaderSize));
-    os::storeLE32(p, pktcodec::hdr::kHost, spec.host);
     os::storeLE16(p, kCode, 14);
-    os::storeLE16(p, kStatus, spec.status);
     os::storeLE16(p, kLength, static_cast<std::uint16_t>(end - CPktcodec::kScanHeaderOffset));
-    for (int node = 0; node < 9; ++node)
-        p[kNodeOffsets[node]] = std::byte{spec.nodeBytes[node]};
     p[kEscNode] = std::byte{0};
-    os::storeLE16(p, kFifo, spec.fifoState);
     os::storeLE16(p, kPacketNumber, static_cast<std::uint16_t>(spec.number));
-    os::storeLE16(p, kQueued, spec.queued);
     const int missing = static_cast<int>(std::count(spec.found.begin(), spec.found.end(), false));
     os::storeLE16(p, kDetectError, static_cast<std::uint16_t>(missing));
     os::storeLE16(p, kTemplateStatusOffset, missing > 0 ? 1 : 0);
@@ -119,16 +113,39 @@ std::vector<std::byte> makeScanPacket(const StrokeSpec& spec, const CapillaryCon
         StrokeConfig config;
         config.seed = static_cast<std::uint32_t>(rng.next());
         config.pixels = kRawPixels;
+        // The stage starts every stroke at the same pixel, and a capillary's light stays inside the
+        // host's reading window (a quarter pitch of deviation). The host's windows are set once per
+        // scan and moved only by the drift it finds at the bank edges, a stroke later: a whole-pixel
+        // jitter of every stroke, or the tails of a wider image reaching into the neighbours'
+        // windows, made the readings differ from the capillary's own light by a few percent.
         config.maxJitter = 0;
+        config.capillaryWidth = 0.25;
         config.intensity = heights;
         StrokeGenerator generator(config);
-        const int jitter = static_cast<int>(rng.next() % 3) - 1;
-        const Stroke stroke = generator.make(reverse ? 'R' : 'F', line, jitter);
+        const Stroke stroke = generator.make(reverse ? 'R' : 'F', line, 0);
         for (std::size_t i = 0; i < stroke.samples.size(); ++i)
             os::storeLE16(p, CPktcodec::kRawOffset + 2 * i, stroke.samples[i]);
     }
-    pktcodec::sealPacket(p);
+    stampScanPacket(p, spec);
     return p;
+}
+
+void stampScanPacket(std::vector<std::byte>& p, const StrokeSpec& spec)
+{
+    os::storeLE32(p, pktcodec::hdr::kHost, spec.host);
+    os::storeLE16(p, kStatus, spec.status);
+    for (int node = 0; node < 9; ++node)
+        p[kNodeOffsets[node]] = std::byte{spec.nodeBytes[node]};
+    os::storeLE16(p, kFifo, spec.fifoState);
+    os::storeLE16(p, kQueued, spec.queued);
+    pktcodec::sealPacket(p);
+}
+
+bool sameStroke(const StrokeSpec& a, const StrokeSpec& b)
+{
+    return a.seed == b.seed && a.number == b.number && a.dataType == b.dataType && a.channels == b.channels &&
+           a.current == b.current && a.focus == b.focus && a.focusScan == b.focusScan && a.found == b.found &&
+           a.detectFailed == b.detectFailed;
 }
 
 } // namespace siminstrument::esc

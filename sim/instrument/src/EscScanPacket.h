@@ -36,6 +36,11 @@ constexpr int kRawPixels = 3600;
 
 /// The whole packet (24 + xcnt bytes), sealed.
 std::vector<std::byte> makeScanPacket(const StrokeSpec& spec, const CapillaryContent& content);
+/// Writes the fields a packet takes at delivery (host word, status, node bytes, fifo state, queued
+/// strokes) and seals it again: the rest depends on the stroke alone.
+void stampScanPacket(std::vector<std::byte>& packet, const StrokeSpec& spec);
+/// Whether two specs give the same packet apart from what stampScanPacket writes.
+bool sameStroke(const StrokeSpec& a, const StrokeSpec& b);
 
 /// The dye channels (0 to 3) a stroke carries: forward strokes the first two, reverse strokes the
 /// last two when four are scanned.

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <mutex>
 
 namespace siminstrument {
 
@@ -13,6 +15,88 @@ constexpr double kBankGap = 0.022;
 constexpr double kPitch = (1.0 - 2 * kMargin - 5 * kBankGap) / kCapillaries;
 // Beyond this many standard deviations a capillary adds nothing measurable.
 constexpr double kReach = 6.0;
+
+/// Calls add(capillary, weight) for every capillary whose profile reaches forward position x,
+/// in increasing capillary order.
+template <typename Add>
+void visitProfiles(double x, int pixels, const std::vector<double>& centres, double sigma, double power,
+                   Add add)
+{
+    const int first = std::max(0, static_cast<int>((x / pixels - kMargin) / kPitch) - 16);
+    // (the estimate ignores the bank gaps, which hold back at most 14 pitches)
+    for (int i = first; i < kCapillaries; ++i) {
+        const double c = centres[static_cast<std::size_t>(i)];
+        if (std::isnan(c))
+            continue;
+        const double d = (x - c) / sigma;
+        if (d < -kReach)
+            break;
+        if (d > kReach)
+            continue;
+        add(i, std::exp(-0.5 * std::pow(std::fabs(d), power)));
+    }
+}
+} // namespace
+
+/// The profile weights of every pixel and channel of both directions: they depend on the geometry
+/// alone, and computing them (a power and an exponential per capillary and sample) was most of the
+/// time of a stroke.
+struct ProfileTable {
+    int pixels = 0;
+    std::array<int, kBankSlots> installed{};
+    double width = 0;
+    double power = 0;
+    std::vector<std::uint32_t> begin; // entries of (direction, pixel, channel), and one past the last
+    std::vector<std::uint8_t> capillary;
+    std::vector<double> weight;
+
+    static std::size_t index(char direction, int pixel, int channel, int pixels)
+    {
+        return (static_cast<std::size_t>(direction == 'R' ? pixels : 0) + static_cast<std::size_t>(pixel)) *
+                   kChannels +
+               static_cast<std::size_t>(channel);
+    }
+};
+
+namespace {
+std::shared_ptr<const ProfileTable> sharedProfiles(const StrokeConfig& config,
+                                                   const std::vector<double>& centres, double sigma)
+{
+    // Scan packets make a generator per stroke; a few geometries are in use at a time.
+    static std::mutex mutex;
+    static std::deque<std::shared_ptr<const ProfileTable>> kept;
+    std::lock_guard lock(mutex);
+    for (const auto& t : kept) {
+        if (t->pixels == config.pixels && t->installed == config.installed &&
+            t->width == config.capillaryWidth && t->power == config.profilePower)
+            return t;
+    }
+    auto t = std::make_shared<ProfileTable>();
+    t->pixels = config.pixels;
+    t->installed = config.installed;
+    t->width = config.capillaryWidth;
+    t->power = config.profilePower;
+    const int n = std::max(0, config.pixels);
+    t->begin.reserve(2 * static_cast<std::size_t>(n) * kChannels + 1);
+    for (char direction : {'F', 'R'}) {
+        for (int p = 0; p < n; ++p) {
+            for (int c = 0; c < kChannels; ++c) {
+                t->begin.push_back(static_cast<std::uint32_t>(t->weight.size()));
+                const double q = p + 0.5 * c;
+                const double x = direction == 'R' ? n - 1 - q : q;
+                visitProfiles(x, n, centres, sigma, config.profilePower, [&](int i, double w) {
+                    t->capillary.push_back(static_cast<std::uint8_t>(i));
+                    t->weight.push_back(w);
+                });
+            }
+        }
+    }
+    t->begin.push_back(static_cast<std::uint32_t>(t->weight.size()));
+    if (kept.size() >= 8)
+        kept.pop_front();
+    kept.push_back(t);
+    return t;
+}
 } // namespace
 
 double strokeFraction(int j)
@@ -77,30 +161,38 @@ double StrokeGenerator::forwardPosition(char direction, int pixel, int channel, 
 
 double StrokeGenerator::backgroundAt(double x) const
 {
+    // A flat background needs no power per sample (0 times the power is exactly 0).
+    if (m_config.backgroundEnd == m_config.backgroundStart)
+        return m_config.backgroundStart;
     const double f = std::clamp(x / std::max(1, m_config.pixels - 1), 0.0, 1.0);
     return m_config.backgroundStart +
            (m_config.backgroundEnd - m_config.backgroundStart) * std::pow(f, m_config.backgroundPower);
 }
 
+const ProfileTable& StrokeGenerator::profiles() const
+{
+    if (!m_profiles)
+        m_profiles = sharedProfiles(m_config, m_centres, m_config.capillaryWidth * pitch());
+    return *m_profiles;
+}
+
 double StrokeGenerator::expectedSample(char direction, int record, int pixel, int channel) const
 {
     const double x = forwardPosition(direction, pixel, channel, 0);
-    const double sigma = m_config.capillaryWidth * pitch();
     const double background = backgroundAt(x);
     double signal = 0.0;
-    const int first = std::max(0, static_cast<int>((x / m_config.pixels - kMargin) / kPitch) - 16);
-    // (the estimate ignores the bank gaps, which hold back at most 14 pitches)
-    for (int i = first; i < kCapillaries; ++i) {
-        const double c = m_centres[i];
-        if (std::isnan(c))
-            continue;
-        const double d = (x - c) / sigma;
-        if (d < -kReach)
-            break;
-        if (d > kReach)
-            continue;
+    auto add = [&](int i, double weight) {
         const double time = record + (direction == 'R' ? delayOf(i) : 0.0);
-        signal += heightAt(i, channel, time) * std::exp(-0.5 * std::pow(std::fabs(d), m_config.profilePower));
+        signal += heightAt(i, channel, time) * weight;
+    };
+    if (pixel >= 0 && pixel < m_config.pixels && channel >= 0 && channel < kChannels) {
+        const ProfileTable& t = profiles();
+        const std::size_t at = ProfileTable::index(direction, pixel, channel, m_config.pixels);
+        for (std::uint32_t k = t.begin[at]; k < t.begin[at + 1]; ++k)
+            add(t.capillary[k], t.weight[k]);
+    } else {
+        visitProfiles(x, m_config.pixels, m_centres, m_config.capillaryWidth * pitch(), m_config.profilePower,
+                      add);
     }
     return m_config.peaks ? background + signal : std::max(0.0, background - signal);
 }
@@ -120,12 +212,23 @@ Stroke StrokeGenerator::make(char direction, int record, int jitter)
     s.record = record;
     s.jitter = jitter;
     s.samples.resize(static_cast<std::size_t>(m_config.pixels) * kChannels);
+    // Each capillary's height in the stroke, once (expectedSample's terms, in its order).
+    std::array<std::array<double, kCapillaries>, kChannels> height{};
+    for (int c = 0; c < kChannels; ++c)
+        for (int i = 0; i < kCapillaries; ++i)
+            height[c][i] = heightAt(i, c, record + (direction == 'R' ? delayOf(i) : 0.0));
+    const ProfileTable& t = profiles();
     for (int p = 0; p < m_config.pixels; ++p) {
         for (int c = 0; c < kChannels; ++c) {
             const int source = p - jitter;
             double v;
             if (source >= 0 && source < m_config.pixels) {
-                v = expectedSample(direction, record, source, c);
+                const std::size_t at = ProfileTable::index(direction, source, c, m_config.pixels);
+                double signal = 0.0;
+                for (std::uint32_t k = t.begin[at]; k < t.begin[at + 1]; ++k)
+                    signal += height[c][t.capillary[k]] * t.weight[k];
+                const double background = backgroundAt(forwardPosition(direction, source, c, 0));
+                v = m_config.peaks ? background + signal : std::max(0.0, background - signal);
             } else {
                 // Outside the scanned span the background continues.
                 v = backgroundAt(forwardPosition(direction, p, c, jitter));

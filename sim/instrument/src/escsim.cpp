@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <scsi/PortServer.h>
@@ -24,6 +25,7 @@ const char* const kUsage =
     "  --seed S            seed of every stroke and read (default 1)\n"
     "  --boot              start in the boot monitor: the firmware must be downloaded first\n"
     "  --type T            instrument type 0 to 3 (the identifier's third character)\n"
+    "  --fifo N            strokes held for a host that reads too slowly (1 to 65535; default 16)\n"
     "  --fault F           show a fault; may be given again:\n"
     "                        drop=CODE[xN|xall][@scan]   answers to request CODE are lost\n"
     "                        packet-status=S@N           scan packet N carries status S\n"
@@ -76,10 +78,14 @@ int main(int argc, char** argv)
         } else if (arg == "--setup") {
             setup = true;
         } else if (arg == "--port" || arg == "--target" || arg == "--seed" || arg == "--type" ||
-                   arg == "--lines" || arg == "--focus-spread") {
+                   arg == "--lines" || arg == "--focus-spread" || arg == "--fifo") {
             const char* v = value();
-            const long high = arg == "--port" ? 9 : arg == "--target" ? 15 : arg == "--type" ? 3 : 0x7FFFFFFF;
-            if (!v || !parseInt(v, arg == "--lines" ? 1 : 0, high, n))
+            const long high = arg == "--port"     ? 9
+                              : arg == "--target" ? 15
+                              : arg == "--type"   ? 3
+                              : arg == "--fifo"   ? 65535
+                                                  : 0x7FFFFFFF;
+            if (!v || !parseInt(v, arg == "--lines" || arg == "--fifo" ? 1 : 0, high, n))
                 return usageError(arg + " needs a number in range");
             if (arg == "--port")
                 port = static_cast<int>(n);
@@ -91,6 +97,8 @@ int main(int argc, char** argv)
                 config.type = static_cast<int>(n);
             else if (arg == "--lines")
                 config.content.lines = static_cast<int>(n);
+            else if (arg == "--fifo")
+                config.fifoDepth = static_cast<std::uint32_t>(n);
             else
                 config.content.focusSpread = static_cast<double>(n);
         } else if (arg == "--array-offset") {
@@ -125,6 +133,11 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    if (!setup) {
+        // The instrument is a machine of its own: its strokes fall due whatever else the host runs,
+        // so the simulation asks not to wait behind other work (best effort, as pelix does).
+        (void)::setpriority(PRIO_PROCESS, 0, -10);
+    }
     siminstrument::EscInstrument instrument(config);
     if (setup) {
         std::vector<std::string> done;

@@ -356,6 +356,36 @@ TEST_F(Esc, StrokesDependOnlyOnSeedSettingsAndNumber)
     EXPECT_NE(a[0], a[2]);
 }
 
+TEST_F(Esc, AHostThatFallsBehindLosesTheOldestStrokesAndIsTold)
+{
+    struct Case {
+        std::uint32_t depth;
+        int due; // strokes due when the host asks again
+        std::uint16_t first; // the stroke it gets
+        std::uint16_t fifo;
+    };
+    for (const Case& c : {Case{16, 16, 1, 0}, Case{4, 10, 7, 1}, Case{1, 3, 3, 1}}) {
+        SCOPED_TRACE(c.depth);
+        EscConfig config = smallConfig();
+        config.fifoDepth = c.depth;
+        make(config);
+        command(13, 0x10, dacParm(0));
+        const Bytes start = command(14, 0x10);
+        EXPECT_EQ(u16(start, 60), 0);
+        EXPECT_EQ(u16(start, 58), 0);
+        clock.advance(250ms * c.due);
+        for (int k = 0; k <= c.due - c.first; ++k) {
+            const Bytes p = host->receive();
+            EXPECT_EQ(u16(p, 60), c.first + k);
+            EXPECT_EQ(u16(p, 58), c.fifo); // stays set once strokes were lost
+            EXPECT_EQ(u16(p, 62), std::min<int>(c.due - c.first - k, static_cast<int>(c.depth)));
+        }
+        scsi::Result r;
+        EXPECT_TRUE(host->receive(&r, 0s).empty());
+        EXPECT_EQ(r.error, ETIMEDOUT);
+    }
+}
+
 TEST_F(Esc, PairsFollowTheFocusAndTheDetection)
 {
     EscConfig c = smallConfig();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace siminstrument;
@@ -119,4 +120,57 @@ TEST(StrokeGenerator, NoiseHasTheRequestedSpreadAndBackgroundSlopes)
     EXPECT_NEAR(std::sqrt(sum2 / n), 10, 1.0);
     EXPECT_NEAR(g.expectedSample('F', 0, n - 1, 0), 800, 1e-9);
     EXPECT_NEAR(g.expectedSample('R', 0, n - 1, 0), 100, 1e-9);
+}
+
+TEST(StrokeGenerator, NoiselessStrokesAreTheExpectedSamplesOfEveryGeometry)
+{
+    // make() reads the profile weights from a table shared by generators of one geometry; it must
+    // give what expectedSample computes directly, jitter, drift, sags and dips included.
+    struct Case {
+        const char* name;
+        void (*apply)(StrokeConfig&);
+    };
+    const Case cases[] = {
+        {"peaks", [](StrokeConfig&) {}},
+        {"drift", [](StrokeConfig& c) { c.driftPerRecord = 0.01; }},
+        {"sag and sloped background",
+         [](StrokeConfig& c) {
+             c.sags.push_back({3, 5, 0.3});
+             c.backgroundEnd = 900;
+             c.backgroundPower = 2.5;
+         }},
+        {"dips, a missing bank, bore profile",
+         [](StrokeConfig& c) {
+             c.peaks = false;
+             c.installed[2] = 0;
+             c.profilePower = 4;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StrokeConfig c = quiet();
+        c.maxJitter = 2;
+        for (int cap = 0; cap < 96; ++cap) {
+            c.intensity[0][static_cast<std::size_t>(cap)] = 100 + 7 * cap;
+            c.intensity[1][static_cast<std::size_t>(cap)] = 900 - 3 * cap;
+        }
+        k.apply(c);
+        StrokeGenerator g(c);
+        int wrong = 0;
+        for (int n = 0; n < 8; ++n) {
+            const Stroke s = g.next();
+            for (int p = 0; p < c.pixels; ++p) {
+                const int source = p - s.jitter;
+                if (source < 0 || source >= c.pixels)
+                    continue;
+                for (int ch = 0; ch < 2; ++ch) {
+                    const long want = std::clamp(
+                        std::lround(g.expectedSample(s.direction, s.record, source, ch)), 0L, 65535L);
+                    wrong +=
+                        want != s.samples[2 * static_cast<std::size_t>(p) + static_cast<std::size_t>(ch)];
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <tracekit/ZQTrace.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -48,9 +49,11 @@ public:
     /// Moves the samples of a..b by d scans inside the signal range, zeroing what they leave.
     void shift(int a, int b, int d);
     /// Mexican-hat filter whose width at scan i is widths[i - from]; mirrored indices of a range of
-    /// 2K scans or fewer are clamped into it.
+    /// 2K scans or fewer are clamped into it. The kernel of a scan depends only on the widths, so
+    /// channels filtered with the same widths, from and to may share kernels: an empty table is
+    /// filled with every entry's kernel, a filled one is read.
     void variableWidthMexicanHatFilter(const std::vector<double>& widths, int from, int to,
-                                       double noiseFactor);
+                                       double noiseFactor, std::vector<double>* kernels = nullptr);
     static void calculateWidow(int i, int from, int to, const std::vector<double>& widths, double* kernel,
                                int K);
     /// The lower-hull point of a..b seen from a.
@@ -118,7 +121,11 @@ public:
     bool findHump(int from, double tolerance, int& a, int& b) const;
 
 private:
-    double at(int i) const;
+    double at(int i) const
+    {
+        const int n = getNumData();
+        return n == 0 ? 0.0 : m_samples[std::clamp(i, 0, n - 1)];
+    }
     /// x[i] below both neighbours (read as at()).
     bool isStrictMin(int i) const;
     bool isStrictMax(int i) const;

@@ -51,8 +51,29 @@ public:
 
     /// Strict local minimum (maximum) at scan i; at the range ends one neighbour is compared, and
     /// a one-scan range always answers true.
-    bool scanIsMinimum(int i) const;
-    bool scanIsMaximum(int i) const;
+    /// Inline: the event searches ask this for nearly every scan they pass.
+    bool scanIsMinimum(int i) const
+    {
+        const ZQdbAry& x = m_samples;
+        if (m_signalStartPnt == m_signalEndPnt)
+            return true;
+        if (i == m_signalStartPnt)
+            return x[i] < x[i + 1];
+        if (i == m_signalEndPnt)
+            return x[i] < x[i - 1];
+        return x[i] < x[i - 1] && x[i] < x[i + 1];
+    }
+    bool scanIsMaximum(int i) const
+    {
+        const ZQdbAry& x = m_samples;
+        if (m_signalStartPnt == m_signalEndPnt)
+            return true;
+        if (i == m_signalStartPnt)
+            return x[i] > x[i + 1];
+        if (i == m_signalEndPnt)
+            return x[i] > x[i - 1];
+        return x[i] > x[i - 1] && x[i] > x[i + 1];
+    }
     /// Mean of the strict local maxima strictly between a and b; 0.0 when there is none.
     double getAveMax(int a, int b) const;
 

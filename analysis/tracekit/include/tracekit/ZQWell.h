@@ -61,8 +61,16 @@ public:
     /// norms[c] receives channel c's divisor from ZQTrace::normalizeL1.
     void normalizeL1(double* norms);
 
-    /// The channel with the largest sample at scan i, the lowest index on ties.
-    int getDominantChnl(int i) const;
+    /// The channel with the largest sample at scan i, the lowest index on ties. Inline: the
+    /// separation asks it of every scan, several times over.
+    int getDominantChnl(int i) const
+    {
+        int best = 0;
+        for (int c = 1; c < m_numChnls; ++c)
+            if ((*m_traces[c])[i] > (*m_traces[best])[i])
+                best = c;
+        return best;
+    }
     /// The smallest sample over all channels at scan i.
     double minIntensity(int i) const;
     /// The largest sample of all channels over scans a..b.

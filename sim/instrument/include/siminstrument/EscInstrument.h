@@ -52,6 +52,9 @@ struct EscConfig {
     std::uint32_t seed = 1;
     bool bootMonitor = false; ///< start in the boot monitor, firmware not yet downloaded
     int type = 0; ///< instrument type 0 to 3: the identifier's third character
+    /// Strokes held for a host that reads too slowly; older ones are lost (fifo state 1). A clock
+    /// scaled far down makes a host's short scheduling pause many strokes long.
+    std::uint32_t fifoDepth = 16;
     ContentConfig content;
     std::vector<EscFault> faults;
 };

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -73,6 +74,8 @@ double strokeFraction(int j);
 double capillaryDelay(double T, int j);
 
 /// Generates strokes F, R, F, R, ... (record 0, 0, 1, 1, ...) from a StrokeConfig.
+struct ProfileTable;
+
 class StrokeGenerator {
 public:
     explicit StrokeGenerator(StrokeConfig config);
@@ -100,11 +103,13 @@ private:
     double gaussian();
     double backgroundAt(double forwardPosition) const;
     double forwardPosition(char direction, int pixel, int channel, int jitter) const;
+    const ProfileTable& profiles() const;
 
     StrokeConfig m_config;
     std::mt19937 m_rng;
     std::uint64_t m_strokes = 0;
     std::vector<double> m_centres; // forward pixel position of each installed capillary, NaN if absent
+    mutable std::shared_ptr<const ProfileTable> m_profiles; // shared by generators of one geometry
 };
 
 } // namespace siminstrument
