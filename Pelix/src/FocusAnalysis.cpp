@@ -18,6 +18,15 @@ constexpr std::size_t kDirectionOffset = 74;
 // real position and lands outside any window around the final position.
 constexpr int kNoVertex = 100000;
 
+/// A 32-bit value for a double that may lie past its range: hostile packets can make sums and fits
+/// as large as they like, and a conversion out of range is undefined.
+std::int32_t saturated(double value)
+{
+    constexpr double low = std::numeric_limits<std::int32_t>::min();
+    constexpr double high = std::numeric_limits<std::int32_t>::max();
+    return std::isnan(value) ? 0 : static_cast<std::int32_t>(std::clamp(value, low, high));
+}
+
 double sampleSdev(double n, double sum, double squares)
 {
     if (n <= 1)
@@ -172,7 +181,7 @@ unsigned FocusAnalysis::OnScanPacket(std::span<const std::byte> packet, std::str
             cap.maximumPosition = x;
         }
         if (j >= 0 && j < kFocusMaxLines) {
-            cap.profile[static_cast<std::size_t>(j)] = static_cast<std::int32_t>(cap.movingSum);
+            cap.profile[static_cast<std::size_t>(j)] = saturated(cap.movingSum);
             m_x[static_cast<std::size_t>(j)] = x;
         }
         total += cap.movingSum;
@@ -422,7 +431,8 @@ void FocusAnalysis::CapillaryFocusPositions()
             cap.status = kFocusImpossible;
         if (cap.maximumPosition == m_x0 || cap.maximumPosition == m_xN)
             cap.status = kFocusUnreliable;
-        cap.position = static_cast<std::int32_t>(std::floor(vertex + 0.5));
+        // A vertex far past the travel is impossible all the same; bounded, it keeps its side.
+        cap.position = saturated(std::clamp(std::floor(vertex + 0.5), double(-kNoVertex), double(kNoVertex)));
     }
 }
 

@@ -85,7 +85,11 @@ std::string runScenario(const std::string& faults, const std::vector<std::string
 {
     std::string script = "set -u\ncd \"$CORVEX_ROOT\"\nexport CORVEX_TIME_SCALE=0.05\n";
     script += std::string("\"") + ESCSIM_PATH + "\" --setup > /dev/null\n";
-    script += std::string("\"") + ESCSIM_PATH + "\" --boot " + faults + " > esc.log 2>&1 & E=$!\n";
+    // The instrument holds 16 strokes, 4 s of its time, for a host that falls behind. On a clock 20
+    // times faster a pause of pelix's threads of a few hundred milliseconds on a busy machine would
+    // lose strokes, and the focus scans place each stroke by its count: the instrument holds the
+    // same 4 s of real time here.
+    script += std::string("\"") + ESCSIM_PATH + "\" --boot --fifo 320 " + faults + " > esc.log 2>&1 & E=$!\n";
     script += "for i in $(seq 1 6000); do [ -S run/scsi/Scsi0 ] && break; sleep 0.02; done\n"
               "[ -S run/scsi/Scsi0 ] || echo 'TIMEOUT waiting for escsim'\n"
               "mkfifo in\n";

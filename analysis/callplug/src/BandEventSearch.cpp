@@ -3,7 +3,10 @@
 #include <callplug/ZQBandEventList.h>
 #include <callplug/ZQCapSequen.h>
 
+#include "EventIndex.h"
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace callplug {
 
@@ -35,57 +38,216 @@ bool ZQCapSequen::nextEventForward(int* pos, ZQBandEvent& E) const
     return true;
 }
 
-bool ZQCapSequen::findNextEvent(int* pos, ZQBandEvent& E, int dir) const
+namespace {
+
+// The run of positive samples of t that holds scan, or the first one after it, clipped to lo..hi,
+// as findChannelEvent finds it, and the peak of that run a search in direction dir meets first (the
+// band event's first or last peak, its summit when it has none), read from the trace in place.
+struct RunPeak {
+    int start = -1, end = -1, peak = -1;
+};
+
+bool findRunPeak(const tracekit::ZQTrace& t, int scan, int lo, int hi, int dir, RunPeak& r)
 {
-    const int S0 = m_signalStartPnt, S1 = std::min(m_signalEndPnt, m_numScans - 1);
-    dir = dir >= 0 ? 1 : -1;
-    int best = dir == 1 ? S1 : S0;
-    int bestChnl = -1;
-    auto inside = [&](int p) { return p > S0 && p < S1; };
-    for (int c = 0; c < m_numChnls && c < 4; ++c) {
-        const tracekit::ZQTrace& t = *m_traces[c];
-        int p = pos[c];
+    lo = std::max(lo, 0);
+    hi = std::min(hi, t.getNumData() - 1);
+    if (scan > hi || lo > hi)
+        return false;
+    int s = std::max(scan, lo);
+    if (!(t[s] > 0)) {
+        while (s < hi && !(t[s] > 0))
+            ++s;
+        if (s == hi && !(t[hi] > 0))
+            return false;
+    }
+    while (s > lo && t[s - 1] > 0)
+        --s;
+    int e = s;
+    while (e < hi && t[e + 1] > 0)
+        ++e;
+    r.start = s;
+    r.end = e;
+    if (s == e) {
+        r.peak = s;
+        return true;
+    }
+    // The peaks of ZQBandEvent: an end sample above its one neighbour, an inner strict maximum.
+    auto isPeak = [&](int i) {
+        if (i == s)
+            return t[s] > t[s + 1];
+        if (i == e)
+            return t[e] > t[e - 1];
+        return t[i] > t[i - 1] && t[i] > t[i + 1];
+    };
+    for (int i = dir == 1 ? s : e; i >= s && i <= e; i += dir)
+        if (isPeak(i)) {
+            r.peak = i;
+            return true;
+        }
+    int summit = s; // the first of equal highest samples, as std::max_element picks it
+    for (int i = s + 1; i <= e; ++i)
+        if (t[summit] < t[i])
+            summit = i;
+    r.peak = summit;
+    return true;
+}
+
+// A walk over all channels at once: where each channel's next event lies from its search position.
+// Searching only reads the trace, so a channel's answer holds until its position moves; a walk that
+// steps past one event at a time then looks again only in the channel it stepped in. Valid only
+// while the trace does not change.
+class MergedSearch {
+public:
+    MergedSearch(const ZQCapSequen& well, const int* pos, int dir)
+        : well(well), dir(dir >= 0 ? 1 : -1), S0(well.getSignalStartPnt()),
+          S1(std::min(well.getSignalEndPnt(), well.getNumScans() - 1)),
+          chnls(std::min(well.getNumChnls(), 4)), index(well.eventIndexInUse())
+    {
+        for (int c = 0; c < 4; ++c)
+            p[c] = pos[c];
+    }
+
+    void move(int c, int to)
+    {
+        if (c >= 0 && c < 4 && p[c] != to) {
+            p[c] = to;
+            known[c] = false;
+        }
+    }
+
+    /// The channel whose next event has the nearest peak (the lowest channel on equal scans), and
+    /// that peak; false when no channel has one.
+    bool next(int& chnl, RunPeak& run)
+    {
+        int best = dir == 1 ? S1 : S0;
+        chnl = -1;
+        for (int c = 0; c < chnls; ++c) {
+            if (!known[c]) {
+                found[c] = lookRemembered(c, runs[c]);
+                known[c] = true;
+            }
+            if (found[c] && runs[c].peak * dir < best * dir) {
+                best = runs[c].peak;
+                chnl = c;
+            }
+        }
+        if (chnl >= 0)
+            run = runs[chnl];
+        return chnl >= 0;
+    }
+
+private:
+    // A look that the index remembers from an earlier search of this channel, position and
+    // direction, with no change of the channel since, answers the same.
+    bool lookRemembered(int c, RunPeak& run) const
+    {
+        if (!index)
+            return look(c, run);
+        if (const EventIndex::Look* l = index->remembered(c, p[c], dir)) {
+            run = {l->start, l->end, l->peak};
+#ifndef NDEBUG
+            RunPeak fresh;
+            const bool again = look(c, fresh);
+            if (again != l->found ||
+                (again && (fresh.start != run.start || fresh.end != run.end || fresh.peak != run.peak)))
+                std::abort();
+#endif
+            return l->found;
+        }
+        const bool found = look(c, run);
+        EventIndex::Look l;
+        l.pos = p[c];
+        l.dir = dir;
+        l.found = found;
+        l.start = run.start;
+        l.end = run.end;
+        l.peak = run.peak;
+        index->remember(c, l);
+        return found;
+    }
+
+    bool look(int c, RunPeak& run) const
+    {
+        const tracekit::ZQTrace& t = well.getTrace(c);
+        auto inside = [&](int q) { return q > S0 && q < S1; };
+        int q = p[c];
         // Inside a run whose peak is already behind the position: go on to the end of that run.
-        if (inside(p) && t[p] > 0 && t[p - dir] > 0) {
+        if (inside(q) && t[q] > 0 && t[q - dir] > 0) {
             bool passed = false;
-            for (int q = p - dir; inside(q) && t[q] > 0; q -= dir)
-                if (t.scanIsMaximum(q)) {
+            for (int x = q - dir; inside(x) && t[x] > 0; x -= dir)
+                if (t.scanIsMaximum(x)) {
                     passed = true;
                     break;
                 }
             if (passed)
-                while (inside(p) && t[p] > 0)
-                    p += dir;
+                while (inside(q) && t[q] > 0)
+                    q += dir;
         }
-        if (p < S0 || p > S1)
-            continue;
+        if (q < S0 || q > S1)
+            return false;
         // A maximum among samples at or below 0 is no band's peak: the event found from it would be
         // the one after it, which searching backwards lies behind the start.
-        while (p >= S0 && p <= S1 && !(t.scanIsMaximum(p) && t[p] > 0))
-            p += dir;
-        if (p < S0 || p > S1)
-            continue;
-        ZQBandEvent F;
-        if (!findChannelEvent(c, p, F))
-            continue;
-        const int peak = dir == 1 ? F.getFirstPeakLocatn() : F.getLastPeakLocatn();
-        if (peak * dir < best * dir) {
-            best = peak;
-            bestChnl = c;
+        if (index) {
+            q = index->nextPeakScan(c, q, dir);
+            if (q < 0)
+                return false;
+        } else {
+            while (q >= S0 && q <= S1 && !(t.scanIsMaximum(q) && t[q] > 0))
+                q += dir;
+            if (q < S0 || q > S1)
+                return false;
         }
+        return findRunPeak(t, q, well.getSignalStartPnt(), well.getSignalEndPnt(), dir, run);
     }
-    return bestChnl >= 0 && findChannelEvent(bestChnl, best, E);
+
+    const ZQCapSequen& well;
+    const int dir, S0, S1, chnls;
+    EventIndex* index;
+    int p[4];
+    RunPeak runs[4];
+    bool known[4] = {false, false, false, false};
+    bool found[4] = {false, false, false, false};
+};
+
+// The band event of a run the search found: the run is already the one findChannelEvent would find.
+bool eventOf(const ZQCapSequen& well, int c, const RunPeak& run, ZQBandEvent& E)
+{
+    E.set(run.start, run.end, static_cast<char>(c), well.getTrace(c));
+    return true;
+}
+
+// The highest sample of a run, as ZQBandEvent keeps it (0 when none is positive).
+double runMaxHeight(const tracekit::ZQTrace& t, const RunPeak& r)
+{
+    double m = 0.0;
+    for (int i = r.start; i <= r.end; ++i)
+        if (t[i] > m)
+            m = t[i];
+    return m;
+}
+
+} // namespace
+
+bool ZQCapSequen::findNextEvent(int* pos, ZQBandEvent& E, int dir) const
+{
+    MergedSearch search(*this, pos, dir);
+    int c = -1;
+    RunPeak run;
+    return search.next(c, run) && eventOf(*this, c, run, E);
 }
 
 bool ZQCapSequen::findNextHighEvent(const int* pos, ZQBandEvent& E, double level, int dir) const
 {
-    int p[4] = {pos[0], pos[1], pos[2], pos[3]};
+    MergedSearch search(*this, pos, dir);
     for (int tries = searchLimit(m_numScans, m_numChnls); tries > 0; --tries) {
-        if (!findNextEvent(p, E, dir))
+        int c = -1;
+        RunPeak run;
+        if (!search.next(c, run))
             return false;
-        if (E.getMaxHeight() >= level)
-            return true;
-        p[static_cast<int>(E.getChnlID())] = dir == 1 ? E.getEndScan() + 1 : E.getStartScan() - 1;
+        // The height decides; the event is only copied out once it qualifies.
+        if (runMaxHeight(*m_traces[c], run) >= level)
+            return eventOf(*this, c, run, E);
+        search.move(c, dir == 1 ? run.end + 1 : run.start - 1);
     }
     return false;
 }
@@ -162,27 +324,32 @@ bool ZQCapSequen::eventIsOverlapping(const ZQBandEvent& E) const
 
 bool ZQCapSequen::findHighIsolatedSingleEvent(ZQBandEvent& E, double threshold, int start, int dir) const
 {
-    int p[4] = {start, start, start, start};
+    const int p[4] = {start, start, start, start};
+    MergedSearch search(*this, p, dir);
     for (int tries = searchLimit(m_numScans, m_numChnls); tries > 0; --tries) {
-        if (!findNextEvent(p, E, dir))
+        int c = -1;
+        RunPeak run;
+        if (!search.next(c, run) || !eventOf(*this, c, run, E))
             return false;
         if (!eventIsOverlapping(E) && E.getNumPeaks() == 1 && E.getPeakHeight(0) >= threshold)
             return true;
-        p[static_cast<int>(E.getChnlID())] =
-            dir == 1 ? E.getLastPeakLocatn() + 1 : E.getFirstPeakLocatn() - 1;
+        search.move(c, dir == 1 ? E.getLastPeakLocatn() + 1 : E.getFirstPeakLocatn() - 1);
     }
     return false;
 }
 
 bool ZQCapSequen::findNextGoodEvent(int start, double lo, double hi, int flag, ZQBandEvent& E) const
 {
-    int p[4] = {start, start, start, start};
+    const int p[4] = {start, start, start, start};
+    MergedSearch search(*this, p, 1);
     for (int tries = searchLimit(m_numScans, m_numChnls); tries > 0; --tries) {
-        if (!findNextEvent(p, E, 1))
+        int c = -1;
+        RunPeak run;
+        if (!search.next(c, run) || !eventOf(*this, c, run, E))
             return false;
         if (!eventIsOverlapping(E) && E.isGoodEvent(lo, hi, flag))
             return true;
-        p[static_cast<int>(E.getChnlID())] = E.getEndScan() + 1;
+        search.move(c, E.getEndScan() + 1);
     }
     return false;
 }
@@ -228,14 +395,18 @@ int ZQCapSequen::getEndOfNthEvent(int n) const
 {
     if (n < 0)
         return m_signalStartPnt;
-    int p[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
-    ZQBandEvent E;
+    const int p[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    MergedSearch search(*this, p, 1);
+    int end = -1;
     for (int k = 0; k < n; ++k) {
-        if (!findNextEvent(p, E, 1))
+        int c = -1;
+        RunPeak run;
+        if (!search.next(c, run))
             return -1;
-        p[static_cast<int>(E.getChnlID())] = E.getEndScan() + 1;
+        end = run.end;
+        search.move(c, run.end + 1);
     }
-    return E.getEndScan();
+    return end;
 }
 
 } // namespace callplug

@@ -33,8 +33,12 @@ bool ZQCapSequen::bandFilter()
     splitMultiPeakEvents();
     deLowOverlappingBands(refHeight * 0.3500001, false);
     refineBandEvents();
-    replaceNarrowMultiPeakEvents();
-    restoreRemovedEvents();
+    {
+        // Both edit only through setValue.
+        EventScope indexed(*this);
+        replaceNarrowMultiPeakEvents();
+        restoreRemovedEvents();
+    }
     undecimateData(f);
     if (keepRawData)
         writeBackToRawData();

@@ -107,6 +107,8 @@ void ZQCapSequen::removeCoveredSmallEvents(double** raw, const std::vector<doubl
 
 void ZQCapSequen::repareGaps(double** raw, int s0, const std::vector<double>& w)
 {
+    // Every repair below edits through setValue or reports its edit.
+    EventScope indexed(*this);
     removeCoveredSmallEvents(raw, w);
     if (!mobilityModel || !mobilityModel->modelSpacingAndMobShift(*this, m_signalStartPnt, dataEndPnt))
         return;
@@ -146,6 +148,7 @@ void ZQCapSequen::repareGaps(double** raw, int s0, const std::vector<double>& w)
                         setValue(c, m, vm);
                         m_traces[c]->replaceWithParabola(q, m, 0.0);
                         m_traces[c]->replaceWithParabola(m, p, 0.0);
+                        samplesChanged(c, q, p);
                     }
                 }
             }

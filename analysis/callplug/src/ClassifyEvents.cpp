@@ -32,9 +32,15 @@ void ZQCapSequen::refineBandEvents()
 
     const double fractions[2] = {0.450000001, 0.550000001};
     for (int pass = 0; pass < 3; ++pass) {
-        if (!mobilityModel->modelSpacingAndMobShift(*this, m_signalStartPnt, dataEndPnt))
-            break;
-        const int n = spacingFilter();
+        int n = 0;
+        {
+            // The fit only reads the well, so its searches share the classification's index; the
+            // renormalisation below rewrites every sample and so lies outside.
+            EventScope indexed(*this);
+            if (!mobilityModel->modelSpacingAndMobShift(*this, m_signalStartPnt, dataEndPnt))
+                break;
+            n = spacingFilter();
+        }
         if (n < 50 || pass == 2)
             break;
         int loc = mobilityModel->locatnAfterWhichIntervalSmallerThan(fractions[pass]);
@@ -58,6 +64,8 @@ void ZQCapSequen::refineBandEvents()
 
 int ZQCapSequen::spacingFilter()
 {
+    // Every step edits through setValue or reports its edits, so the searches may use the index.
+    EventScope indexed(*this);
     int n = undoOverdoOfsplitMultiPeakEvents();
     n += splitCamel();
     n += deLowOverlappingBands(0.40000001 * refHeight, true);
@@ -110,6 +118,7 @@ int ZQCapSequen::removeMiddleOfTripplet()
         setValue(c, mid, 0.0);
         m_traces[c]->replaceWithParabola(d0, mid, 0.0);
         m_traces[c]->replaceWithParabola(mid, d1, 0.0);
+        samplesChanged(c, d0, d1);
         if (e.getStartScan() <= dataEndPnt)
             ++count;
     }

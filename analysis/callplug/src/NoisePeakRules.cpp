@@ -6,8 +6,40 @@
 #include "NoisePeakRules.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace callplug {
+
+namespace {
+
+#ifndef NDEBUG
+// Debug builds always search the second neighbours and check that no row read what a release
+// build skips.
+constexpr bool kCheckSkippedSearches = true;
+#else
+constexpr bool kCheckSkippedSearches = false;
+#endif
+
+// The nearest high events beyond the two neighbours.
+void findSecondNeighbours(const ZQCapSequen& well, noise::NoiseMeasures& q)
+{
+    ZQBandEvent second;
+    const int b2 = q.before.getFirstPeakLocatn() - 1, a2 = q.after.getFirstPeakLocatn() + 1;
+    const int posB2[4] = {b2, b2, b2, b2}, posA2[4] = {a2, a2, a2, a2};
+    if ((q.b2 = well.findNextHighEvent(posB2, second, q.h, -1))) {
+        q.b2Chnl = second.getChnlID();
+        q.b2Peak = second.getLastPeakLocatn();
+        q.hB2 = second.getPeakHeight(second.getNumPeaks() - 1);
+    }
+    if ((q.a2 = well.findNextHighEvent(posA2, second, q.h, 1))) {
+        q.a2Chnl = second.getChnlID();
+        q.a2Peak = second.getFirstPeakLocatn();
+        q.hA2 = second.getPeakHeight(0);
+    }
+}
+
+} // namespace
 
 bool ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& e) const
 {
@@ -63,21 +95,21 @@ bool ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& e) const
         q.qA = m_traces[q.cA]->getNoiseLevel() / q.nz;
     }
     q.Q = std::max(q.qB, q.qA);
-    ZQBandEvent second;
-    const int b2 = q.before.getFirstPeakLocatn() - 1, a2 = q.after.getFirstPeakLocatn() + 1;
-    const int posB2[4] = {b2, b2, b2, b2}, posA2[4] = {a2, a2, a2, a2};
-    if ((q.b2 = findNextHighEvent(posB2, second, q.h, -1))) {
-        q.b2Chnl = second.getChnlID();
-        q.b2Peak = second.getLastPeakLocatn();
-        q.hB2 = second.getPeakHeight(second.getNumPeaks() - 1);
+    const bool needed = noise::secondNeighboursRead(q);
+    if (needed || kCheckSkippedSearches)
+        findSecondNeighbours(*this, q);
+    const int rule = noise::firstRule(q);
+    if (kCheckSkippedSearches && !needed) {
+        noise::NoiseMeasures without = q;
+        without.b2 = without.a2 = false;
+        without.b2Chnl = without.a2Chnl = -1;
+        without.b2Peak = without.hB2 = without.a2Peak = without.hA2 = 0;
+        if (noise::firstRule(without) != rule) {
+            std::fprintf(stderr, "a noise row read the second neighbours it was not searched for\n");
+            std::abort();
+        }
     }
-    if ((q.a2 = findNextHighEvent(posA2, second, q.h, 1))) {
-        q.a2Chnl = second.getChnlID();
-        q.a2Peak = second.getFirstPeakLocatn();
-        q.hA2 = second.getPeakHeight(0);
-    }
-
-    return noise::firstRule(q) > 0;
+    return rule > 0;
 }
 
 } // namespace callplug

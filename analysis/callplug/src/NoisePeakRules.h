@@ -12,7 +12,7 @@ namespace callplug::noise {
 inline constexpr double kNone = std::numeric_limits<double>::infinity();
 
 /// Everything the rules read, computed once per event. The second neighbours (B2, A2) are searched
-/// up front too: the searches only read the trace.
+/// up front too, but only when a row that reads them can be reached (secondNeighboursRead).
 struct NoiseMeasures {
     const ZQCapSequen* well;
     const ZQBandEvent* e;
@@ -388,6 +388,23 @@ static_assert(std::size(kNoiseRules) == 103);
 
 /// The number (1-based) of the first rule that holds, 0 when none does. Past 1.9 intervals only
 /// rules 1 and 2 are tried.
+/// The rows whose conditions read the second neighbours (b2, a2 and what they found).
+inline constexpr int kRowsReadingSecond[] = {71, 89, 90, 102};
+
+/// Whether any row that reads the second neighbours is reached and passes its r and o bounds; when
+/// none is, the searches for them are skipped.
+inline bool secondNeighboursRead(const NoiseMeasures& q)
+{
+    if (q.o > 1.900001)
+        return false; // the table answers before row 3
+    for (int row : kRowsReadingSecond) {
+        const NoiseRule& rule = kNoiseRules[row - 1];
+        if (q.r < rule.rBelow && q.o < rule.oBelow)
+            return true;
+    }
+    return false;
+}
+
 inline int firstRule(const NoiseMeasures& q)
 {
     for (int i = 0; i < 103; ++i) {

@@ -33,13 +33,16 @@ int ZQCapSequen::removeSidelobes()
         // An empty prev starts at -1 and so is counted.
         const bool counted = prev.getStartScan() <= dataEndPnt;
         if (endPeakIsSidelobe(e, 0, e.getPeakHeight(0), I, prev, next, 1)) {
-            trace.synthSinglePeak(e.getStartScan(), n > 2 ? e.getDipLocatnAfterPeak(1) - 1 : e.getEndScan());
+            const int b = n > 2 ? e.getDipLocatnAfterPeak(1) - 1 : e.getEndScan();
+            trace.synthSinglePeak(e.getStartScan(), b);
+            samplesChanged(cE, e.getStartScan(), b);
             if (counted)
                 ++count;
         }
         if (endPeakIsSidelobe(e, n - 1, e.getPeakHeight(n - 1), I, prev, next, -1)) {
-            trace.synthSinglePeak(n > 2 ? e.getDipLocatnAfterPeak(n - 3) + 1 : e.getStartScan(),
-                                  e.getEndScan());
+            const int a = n > 2 ? e.getDipLocatnAfterPeak(n - 3) + 1 : e.getStartScan();
+            trace.synthSinglePeak(a, e.getEndScan());
+            samplesChanged(cE, a, e.getEndScan());
             if (counted)
                 ++count;
         }

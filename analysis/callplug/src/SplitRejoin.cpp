@@ -184,6 +184,7 @@ int ZQCapSequen::splitShoulder()
                 if (v > hS && m2 > m && getValue(cO, m) == 0) {
                     setValue(cE, m2, 0.8000001 * v);
                     m_traces[cE]->replaceWithParabola(m, m2, 0.0);
+                    samplesChanged(cE, m, m2);
                 }
             }
         }
@@ -199,6 +200,7 @@ int ZQCapSequen::splitShoulder()
                 if (v > hS && m2 < m && getValue(cO, m) == 0) {
                     setValue(cE, m2, 0.8000001 * v);
                     m_traces[cE]->replaceWithParabola(m2, m, 0.0);
+                    samplesChanged(cE, m2, m);
                     // Only the after side counts.
                     if (e.getStartScan() <= dataEndPnt)
                         ++count;

@@ -9,7 +9,7 @@ namespace callplug {
 
 ZQBandEvent::ZQBandEvent(const ZQBandEvent& other)
     : startScan(other.startScan), endScan(other.endScan), chnlID(other.chnlID), maxHeight(other.maxHeight),
-      samples(other.samples)
+      samples(other.samples), numPeaks(other.numPeaks), firstPeak(other.firstPeak), lastPeak(other.lastPeak)
 { }
 
 ZQBandEvent& ZQBandEvent::operator=(const ZQBandEvent& other)
@@ -21,6 +21,9 @@ ZQBandEvent& ZQBandEvent::operator=(const ZQBandEvent& other)
     chnlID = other.chnlID;
     maxHeight = other.maxHeight;
     samples = other.samples;
+    numPeaks = other.numPeaks;
+    firstPeak = other.firstPeak;
+    lastPeak = other.lastPeak;
     return *this;
 }
 
@@ -29,9 +32,12 @@ void ZQBandEvent::set(int start, int end, char chnl, const tracekit::ZQTrace& tr
     startScan = start;
     endScan = end;
     chnlID = chnl;
-    samples.assign(static_cast<std::size_t>(std::max(end - start + 1, 0)), 0.0);
-    for (int t = start; t <= end; ++t)
-        samples[static_cast<std::size_t>(t - start)] = trace[t];
+    edited();
+    const double* x = trace.getSamples().getDataAddress(start);
+    if (end < start || !x || end >= trace.getNumData())
+        samples.assign(static_cast<std::size_t>(std::max(end - start + 1, 0)), 0.0);
+    else
+        samples.assign(x, x + (end - start + 1));
     calculateMaxHeight();
 }
 
@@ -45,6 +51,7 @@ void ZQBandEvent::calculateMaxHeight()
 
 void ZQBandEvent::scaleSamples(double factor)
 {
+    edited();
     for (double& v : samples)
         v *= factor;
 }
@@ -95,12 +102,25 @@ bool ZQBandEvent::isPeak(int i) const
     return s(i) > s(i - 1) && s(i) > s(i + 1);
 }
 
+void ZQBandEvent::countPeaks() const
+{
+    if (numPeaks >= 0)
+        return;
+    int n = 0;
+    firstPeak = lastPeak = -1;
+    for (int i = 0; i <= L() && !samples.empty(); ++i)
+        if (isPeak(i)) {
+            if (n++ == 0)
+                firstPeak = i;
+            lastPeak = i;
+        }
+    numPeaks = n;
+}
+
 int ZQBandEvent::getNumPeaks() const
 {
-    int n = 0;
-    for (int i = 0; i <= L() && !samples.empty(); ++i)
-        n += isPeak(i) ? 1 : 0;
-    return n;
+    countPeaks();
+    return numPeaks;
 }
 
 int ZQBandEvent::peakIndex(int k) const
@@ -111,6 +131,13 @@ int ZQBandEvent::peakIndex(int k) const
         return 0; // a one-sample event answers every peak number with its sample
     if (k < 0)
         return -1;
+    countPeaks();
+    if (k >= numPeaks)
+        return -1;
+    if (k == 0)
+        return firstPeak;
+    if (k == numPeaks - 1)
+        return lastPeak;
     for (int i = 0; i <= L(); ++i)
         if (isPeak(i) && k-- == 0)
             return i;
@@ -383,6 +410,7 @@ std::vector<ZQPeakSequen> ZQBandEvent::fitPeaks() const
 void ZQBandEvent::keep(int from, int to)
 {
     samples = std::vector<double>(samples.begin() + from, samples.begin() + to + 1);
+    edited();
     endScan = startScan + to;
     startScan += from;
     calculateMaxHeight();
@@ -437,6 +465,7 @@ void ZQBandEvent::eliminateClosePeaks(double minSep)
         const double y1 = getHeight(p);
         for (int t = p0 + 1; t < p; ++t)
             samples[static_cast<std::size_t>(t - startScan)] = y0 + (t - p0) * (y1 - y0) / (p - p0);
+        edited();
     }
 }
 

@@ -2,6 +2,8 @@
 // the band event of a channel at a scan.
 #include <callplug/ZQCapSequen.h>
 
+#include "EventIndex.h"
+
 #include <algorithm>
 
 namespace callplug {
@@ -37,6 +39,29 @@ ZQCapSequen::ZQCapSequen(const ZQCapSequen& other)
 }
 
 ZQCapSequen::~ZQCapSequen() = default;
+
+ZQCapSequen::EventScope::EventScope(ZQCapSequen& w) : well(w), owner(!w.eventIndex)
+{
+    if (owner)
+        well.eventIndex = std::make_unique<EventIndex>(well);
+}
+
+ZQCapSequen::EventScope::~EventScope()
+{
+    if (owner)
+        well.eventIndex.reset();
+}
+
+EventIndex* ZQCapSequen::eventIndexInUse() const
+{
+    return eventIndex && eventIndex->usable() ? eventIndex.get() : nullptr;
+}
+
+void ZQCapSequen::samplesChanged(int c, int a, int b)
+{
+    if (eventIndex)
+        eventIndex->changed(c, a, b);
+}
 
 void ZQCapSequen::createTraces(int)
 {

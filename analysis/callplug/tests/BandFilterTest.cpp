@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -291,4 +292,51 @@ TEST(BandFilter, TooLittleSignalFailsWithTheCallersArraysUntouched)
     EXPECT_FALSE(well.bandFilter());
     EXPECT_EQ(f.channels, before);
     EXPECT_NE(&well.getTrace(0)[0], f.channels[0].data()); // the well went on over copies
+}
+
+// The band filter's whole result on two seeded reads, down to the last bit: the searches behind the
+// classification may change how they find events, never which events the rules see. A deliberate
+// change of a result updates the recorded digests.
+TEST(BandFilter, ResultIsTheRecordedOne)
+{
+    struct Case {
+        const char* name;
+        double spacing, sigma;
+        int scans;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {{"narrow peaks", 12.0, 2.5, 6000, 0x7431fdb996d3f820},
+                          {"wide peaks, decimated", 36.0, 8.0, 12000, 0x57726212942b8285}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        callplug::test::SynthSample sample(k.scans, 11, k.spacing, k.sigma);
+        const int n = sample.params.scans;
+        ZQCapSequen well(4, n, sample.rows, callplug::test::SynthSample::kRate);
+        float used[16];
+        float* rows[4] = {used, used + 4, used + 8, used + 12};
+        ASSERT_TRUE(well.baselineRemove());
+        ASSERT_TRUE(well.specSep(rows));
+        ASSERT_TRUE(well.normalize(-1));
+        ASSERT_TRUE(well.bandFilter());
+        // FNV-1a over the range, the reference height and every sample of the well and the caller.
+        std::uint64_t h = 14695981039346656037ull;
+        auto add = [&h](const void* p, std::size_t size) {
+            for (std::size_t i = 0; i < size; ++i) {
+                h ^= static_cast<const unsigned char*>(p)[i];
+                h *= 1099511628211ull;
+            }
+        };
+        const int ints[3] = {well.getSignalStartPnt(), well.getSignalEndPnt(), well.getDataEndPnt()};
+        add(ints, sizeof ints);
+        const double ref = well.getRefHeight();
+        add(&ref, sizeof ref);
+        for (int c = 0; c < 4; ++c) {
+            for (int t = 0; t < n; ++t) {
+                const double v = well.getValue(c, t);
+                add(&v, sizeof v);
+            }
+            add(sample.data[c].data(), sample.data[c].size() * sizeof(double));
+        }
+        EXPECT_EQ(h, k.digest) << std::hex << "0x" << h;
+    }
 }

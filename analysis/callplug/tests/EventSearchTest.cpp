@@ -58,6 +58,38 @@ TEST(BandEventSearch, MergedSearches)
     EXPECT_EQ(well.getEndOfNthEvent(-1), 0);
 }
 
+// Inside an EventScope the searches read the band-peak index: an edit through setValue, one drawn
+// through a trace and reported, and a moved signal end are all seen by the next search.
+TEST(BandEventSearch, IndexedSearchesFollowEdits)
+{
+    Data d(60, 3);
+    d.band(0, 20, 10);
+    d.band(1, 30, 8);
+    d.band(2, 45, 6);
+    ZQCapSequen well(3, 60, d.pointers.data(), 1.0);
+    ZQCapSequen::EventScope indexed(well);
+    ASSERT_NE(well.eventIndexInUse(), nullptr);
+    ZQBandEvent e;
+    int pos[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(well.findNextEvent(pos, e, 1));
+    EXPECT_EQ(e.getChnlID(), 0);
+    well.killEvent(e);
+    ASSERT_TRUE(well.findNextEvent(pos, e, 1));
+    EXPECT_EQ(e.getChnlID(), 1);
+    EXPECT_EQ(e.getFirstPeakLocatn(), 30);
+    d.band(2, 10, 5);
+    well.samplesChanged(2, 8, 12);
+    ASSERT_TRUE(well.findNextEvent(pos, e, 1));
+    EXPECT_EQ(e.getChnlID(), 2);
+    EXPECT_EQ(e.getFirstPeakLocatn(), 10);
+    well.setSignalEndPnt(40);
+    int back[4] = {39, 39, 39, 39};
+    ASSERT_TRUE(well.findNextEvent(back, e, -1));
+    EXPECT_EQ(e.getLastPeakLocatn(), 30);
+    const int from[4] = {31, 31, 31, 31};
+    EXPECT_FALSE(well.findNextHighEvent(from, e, 1.0, 1));
+}
+
 TEST(BandEventSearch, OverlapGoodAndIsolatedEvents)
 {
     Data d(60, 2);

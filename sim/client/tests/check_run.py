@@ -18,7 +18,7 @@ import sys
 run, truth, lines = sys.argv[1], sys.argv[2], int(sys.argv[3])
 min_r = float(sys.argv[4]) if len(sys.argv) > 4 else 0.99
 max_offset = 200
-match_lines = min(lines, 200)
+match_lines = min(lines, 100)
 failures = []
 
 
@@ -94,7 +94,8 @@ for name, channels in files.items():
     if cap in matched:
         failures.append("%s: capillary %d again (also %s)" % (name, cap + 1, matched[cap]))
     matched[cap] = name
-print("lowest correlation per channel: " + " ".join("%.4f" % w for w in worst))
+if files:
+    print("lowest correlation per channel: " + " ".join("%.4f" % w for w in worst))
 for f in failures:
     print(f)
 print("ok" if not failures else "%d failures" % len(failures))

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <future>
-#include <system_error>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include <os/ByteOrder.h>
 #include <pktcodec/PacketHeader.h>
@@ -49,6 +52,89 @@ constexpr std::size_t kMaxAnswerData = 32760;
 const char* const kResultText = "Scan controller v4.2v1.3 started.\r\n"
                                 "Nodes configured: 9 of 9.\r\n"
                                 "Installation complete.\r\n";
+
+} // namespace
+
+namespace {
+
+/// Makes the next stroke's packet on a thread of its own while the host reads the last one: a
+/// packet of raw pixels takes about as long to make as the host takes to read one, and the two
+/// must not add up. One thread for the instrument's life; a thread started per stroke waited too
+/// long for its first turn on a busy machine.
+class StrokeMaker {
+public:
+    explicit StrokeMaker(const CapillaryContent& content)
+        : m_content(content), m_thread([this] { run(); }) { }
+    ~StrokeMaker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    StrokeMaker(const StrokeMaker&) = delete;
+    StrokeMaker& operator=(const StrokeMaker&) = delete;
+
+    void order(const esc::StrokeSpec& spec)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_order = spec;
+            m_made.reset();
+        }
+        m_cv.notify_all();
+    }
+
+    /// The packet of spec when it was ordered (waiting for it if need be), else nothing.
+    std::optional<Bytes> take(const esc::StrokeSpec& spec)
+    {
+        std::unique_lock lock(m_mutex);
+        auto madeIt = [&] { return m_made && esc::sameStroke(m_made->first, spec); };
+        const bool ordered =
+            (m_order && esc::sameStroke(*m_order, spec)) || (m_busy && esc::sameStroke(m_making, spec));
+        if (!ordered && !madeIt())
+            return std::nullopt;
+        m_cv.wait(lock, [&] { return madeIt() || m_stop || (!m_order && !m_busy); });
+        if (!madeIt())
+            return std::nullopt;
+        Bytes packet = std::move(m_made->second);
+        m_made.reset();
+        return packet;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_cv.wait(lock, [&] { return m_stop || m_order.has_value(); });
+            if (m_stop)
+                return;
+            m_making = *m_order;
+            m_order.reset();
+            m_busy = true;
+            lock.unlock();
+            Bytes packet = esc::makeScanPacket(m_making, m_content);
+            lock.lock();
+            m_busy = false;
+            if (!m_order) // a newer order makes this one useless
+                m_made.emplace(m_making, std::move(packet));
+            m_cv.notify_all();
+        }
+    }
+
+    const CapillaryContent& m_content;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::optional<esc::StrokeSpec> m_order;
+    esc::StrokeSpec m_making;
+    bool m_busy = false;
+    std::optional<std::pair<esc::StrokeSpec, Bytes>> m_made;
+    bool m_stop = false;
+    std::thread m_thread; // last: it starts with everything above in place
+};
 
 } // namespace
 
@@ -582,27 +668,17 @@ struct EscInstrument::Impl {
             silentUntil = f->value > 0 ? now + std::chrono::seconds(f->value) : Clock::time_point::max();
         }
         Bytes packet;
-        if (ahead.valid() && esc::sameStroke(aheadSpec, s)) {
-            packet = ahead.get();
+        if (std::optional<Bytes> made = maker.take(s)) {
+            packet = std::move(*made);
             esc::stampScanPacket(packet, s);
         } else {
             packet = esc::makeScanPacket(s, content);
         }
-        // A packet of raw pixels takes about as long to make as the host takes to read one: the
-        // next stroke is made while the host works on this one, so the two do not add up.
-        if (scanning) {
-            aheadSpec = strokeSpec(nextStroke);
-            try {
-                ahead = std::async(std::launch::async,
-                                   [spec = aheadSpec, &c = content] { return esc::makeScanPacket(spec, c); });
-            } catch (const std::system_error&) {
-                ahead = {}; // no thread to spare: the next stroke is made when it is asked for
-            }
-        }
+        if (scanning)
+            maker.order(strokeSpec(nextStroke));
         return packet;
     }
-    std::future<Bytes> ahead;
-    esc::StrokeSpec aheadSpec;
+    StrokeMaker maker{content};
 
     void nodeCommand(std::span<const std::byte> p, std::uint16_t code, std::size_t icnt,
                      std::span<const std::byte> data, Clock::time_point now)
@@ -741,9 +817,8 @@ EscInstrument::EscInstrument(EscConfig config)
 
 EscInstrument::~EscInstrument()
 {
-    // A stroke made ahead reads the content, which goes first.
-    if (m_impl && m_impl->ahead.valid())
-        m_impl->ahead.wait();
+    // The stroke maker reads the content, which would go first.
+    m_impl.reset();
 }
 
 std::vector<std::byte> EscInstrument::deviceList()

@@ -102,6 +102,11 @@ private:
     int peakIndex(int k) const;
     bool isPeak(int i) const;
     void keep(int from, int to);
+    /// Counts the peaks and finds the first and last once after each edit: the searches ask for
+    /// them many times per event.
+    void countPeaks() const;
+    /// Every change of the samples or the range forgets the count.
+    void edited() { numPeaks = -1; }
 
     int startScan = -1;
     int endScan = -1;
@@ -109,6 +114,8 @@ private:
     double maxHeight = 0.0;
     std::vector<double> samples;
     ZQBandEvent* pnterToNext = nullptr;
+    mutable int numPeaks = -1; ///< -1: not counted since the last edit
+    mutable int firstPeak = -1, lastPeak = -1;
 };
 
 } // namespace callplug

@@ -18,6 +18,8 @@
 
 namespace callplug {
 
+class EventIndex;
+
 /// A ZQWell whose channels are sequencing traces (createTraces), with the base list, the reference
 /// height, the end of usable data, the raw signal range, the mobility model and the caller's raw
 /// channel arrays.
@@ -45,6 +47,34 @@ public:
     ZQMobilShift* getMobilityModel() const { return mobilityModel.get(); }
     double** getRawData() const { return rawData; }
     bool getKeepRawData() const { return keepRawData; }
+
+    /// The well's setValue, which also keeps the band-peak index of a live EventScope current.
+    void setValue(int c, int i, double v)
+    {
+        tracekit::ZQWell::setValue(c, i, v);
+        if (eventIndex)
+            samplesChanged(c, i, i);
+    }
+    /// Samples a..b of channel c were changed other than through setValue (a trace's own edit).
+    void samplesChanged(int c, int a, int b);
+
+    /// While one lives, band-event searches jump from band peak to band peak through an index of
+    /// every channel's positive maxima instead of stepping over every scan. Every edit of the
+    /// samples made meanwhile must go through setValue or be reported by samplesChanged; a changed
+    /// signal range or channel order rebuilds the index. Scopes nest; the outermost one owns it.
+    class EventScope {
+    public:
+        explicit EventScope(ZQCapSequen& well);
+        ~EventScope();
+        EventScope(const EventScope&) = delete;
+        EventScope& operator=(const EventScope&) = delete;
+
+    private:
+        ZQCapSequen& well;
+        bool owner;
+    };
+    /// The index of a live EventScope when the searches can use it, else null.
+    EventIndex* eventIndexInUse() const;
 
     /// Sets the signal end of the well and every channel; dataEndPnt follows unless the new end is
     /// at or beyond a positive dataEndPnt. Returns the former dataEndPnt.
@@ -310,6 +340,8 @@ protected:
     std::unique_ptr<ZQMobilShift> mobilityModel;
     double** rawData = nullptr;
     bool keepRawData = true;
+    // Searches are const; the index they read is kept beside the samples it describes.
+    mutable std::unique_ptr<EventIndex> eventIndex;
 };
 
 } // namespace callplug

@@ -1,0 +1,59 @@
+// EventIndex.h -- where every channel's band peaks lie, so that event searches jump to the next one
+// instead of stepping over every scan; the well's edits keep it current.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tracekit {
+class ZQTrace;
+}
+
+namespace callplug {
+
+class ZQCapSequen;
+
+/// One bit per scan of the well's signal range and channel: set where the sample is positive and a
+/// strict maximum of its trace (ZQTrace::scanIsMaximum), the scans where a search meets a band. It
+/// holds only while every channel's signal range is the well's; a query notices a changed range or
+/// channel order and rebuilds. Samples changed since must be reported through changed().
+class EventIndex {
+public:
+    explicit EventIndex(const ZQCapSequen& well);
+
+    /// The first scan from q on in direction dir (1 forward, -1 backward) inside the signal range
+    /// whose bit is set in channel c; -1 when none. usable() must hold.
+    int nextPeakScan(int c, int q, int dir);
+    /// False when the channels' ranges differ from the well's: searches then step as before.
+    bool usable();
+    /// Samples a..b of channel c changed: their bits and those of their neighbours are read again.
+    void changed(int c, int a, int b);
+
+    /// What a search from scan pos in direction dir last found in channel c: kept until the channel
+    /// changes, so that a walk looks again only in the channel it stepped in.
+    struct Look {
+        int pos = 0, dir = 0;
+        long stamp = -1;
+        bool found = false;
+        int start = -1, end = -1, peak = -1;
+    };
+    /// The remembered look of channel c for pos and dir, or null.
+    const Look* remembered(int c, int pos, int dir) const;
+    void remember(int c, const Look& look);
+
+private:
+    void build();
+    bool current() const;
+    void set(int c, int i);
+
+    const ZQCapSequen& well;
+    int S0 = 0, S1 = -1, chnls = 0;
+    bool fits = false;
+    const tracekit::ZQTrace* traces[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::vector<std::uint64_t> bits[4];
+    // Raised by every change of a channel (and by a rebuild), so that older looks no longer match.
+    long stamps[4] = {0, 0, 0, 0};
+    Look looks[4][2];
+};
+
+} // namespace callplug
