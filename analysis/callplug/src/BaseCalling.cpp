@@ -15,6 +15,8 @@ double ZQCapSequen::callBase()
     if (!mobilityModel)
         return 0.0;
     refineBandEvents();
+    // From here on the calling only reads the traces, so every search may use the peak index.
+    const EventScope indexed(*this);
     const ZQRange region = findLongestNonoverlappingRegion();
     if (!initiateSeq(region, refHeight * 0.50000001))
         return 0.0;

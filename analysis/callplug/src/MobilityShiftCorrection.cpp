@@ -35,7 +35,11 @@ bool ZQCapSequen::mobShiftCorrectn()
     }
     if (!mobilityModel)
         return true;
-    int s = getEndOfNthEvent(200);
+    int s;
+    {
+        const EventScope indexed(*this);
+        s = getEndOfNthEvent(200);
+    }
     const int alt = S + static_cast<int>((E - S) * 0.3500001);
     if (alt < s)
         s = alt;
@@ -185,7 +189,8 @@ bool ZQCapSequen::regularizeSpacing(bool later)
     auto centroid = [](const ZQBandEvent& e) {
         return e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan());
     };
-    if (findNextGoodEvent(S, lo, hi, 4, A)) {
+    // The walk over clean pairs only reads the traces; the index ends before the channels move.
+    if (const EventScope indexed(*this); findNextGoodEvent(S, lo, hi, 4, A)) {
         while (A.getStartScan() <= D) {
             const int summit = A.getSummitLocatn() + 1;
             int pos[4] = {summit, summit, summit, summit};

@@ -32,6 +32,8 @@ bool ZQMobilShift::modelSpacingAndMobShift(ZQCapSequen& well, int start, int end
 
 bool ZQMobilShift::fit(ZQCapSequen& well)
 {
+    // The fit only reads the traces: its walk over event pairs searches through the peak index.
+    const ZQCapSequen::EventScope indexed(well);
     const int stride = mobShiftDegree + 1;
     const int N = intervalDegree + 1 + (numChnls - 1) * stride;
     ZQdbMatrix A(0, N - 1, 0, N - 1);

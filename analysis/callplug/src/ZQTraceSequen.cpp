@@ -355,8 +355,15 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
         else
             calculateWidow(i, from, to, widths, kernel.data(), K);
         double sum = w[0] * at(i);
-        for (int k = 1; k <= K; ++k)
-            sum += w[k] * (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
+        if (!mirrorLeft && !mirrorRight && i - K >= 0 && i + K < getNumData()) {
+            // Away from the array's ends no index needs holding inside it.
+            const ZQdbAry& x = m_samples;
+            for (int k = 1; k <= K; ++k)
+                sum += w[k] * (x[i - k] + x[i + k]);
+        } else {
+            for (int k = 1; k <= K; ++k)
+                sum += w[k] * (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
+        }
         y[static_cast<std::size_t>(i - S)] = sum;
     };
     for (int i = S; i <= std::min(S + K0 - 1, E); ++i)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -62,9 +63,11 @@ private:
     int m_init;
 };
 
+/// Polls until done, up to a minute: a loaded machine may take seconds to schedule the worker.
 bool waitUntil(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 5000 && !done(); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     return done();
 }

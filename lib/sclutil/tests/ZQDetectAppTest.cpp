@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <spawn.h>
@@ -42,10 +43,12 @@ private:
     pid_t m_pid = 0;
 };
 
-/// Waits until the child's process table entry carries its new program name.
+/// Waits until the child's process table entry carries its new program name (up to a minute: a
+/// loaded machine may take seconds to run the child's exec).
 void waitForName(ZQDetectApp& detector, const char* name)
 {
-    for (int i = 0; i < 200 && !detector.Running(name); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!detector.Running(name) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 

@@ -44,6 +44,10 @@ TEST(ZQQueue, TimedWaitRunsOnTheClockAndReleaseWakesAnEndlessOne)
         QMSG msg;
         return queue.Dequeue(msg, 1000);
     });
+    // The waiter takes its deadline from the clock as it begins: an advance before that would
+    // leave it waiting for ever on the still clock.
+    while (manual.waiters() == 0)
+        std::this_thread::sleep_for(1ms);
     EXPECT_EQ(timed.wait_for(50ms), std::future_status::timeout);
     manual.advance(1000ms);
     EXPECT_EQ(timed.get(), 0);

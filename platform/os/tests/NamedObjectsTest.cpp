@@ -1,11 +1,14 @@
 // NamedObjectsTest.cpp -- named mappings, mutexes and events within a process and across fork.
 #include "os/NamedObjects.h"
 
+#include "NamedShared.h"
+#include "NamedStore.h"
 #include "testkit/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -58,9 +61,41 @@ void killHard(pid_t pid)
     ::waitpid(pid, nullptr, 0);
 }
 
+// Threads of live processes inside a wait on the event now. A waiter enters the event's record
+// under its lock at the moment a set or pulse begins to count it, so tests wait for this instead of
+// sleeping and hoping the waiter got there.
+int liveWaiters(const char* eventName)
+{
+    os::detail::NamedFile* f = os::detail::openNamed("event", eventName, true, nullptr);
+    if (!f)
+        return -1;
+    auto* e = static_cast<os::detail::SharedEvent*>(f->map);
+    int n = -1;
+    if (os::detail::lockRobust(&e->mutex) == 0) {
+        n = static_cast<int>(e->untracked);
+        for (std::int32_t pid : e->waiterPids)
+            if (pid != 0 && (::kill(pid, 0) == 0 || errno == EPERM))
+                ++n;
+        pthread_mutex_unlock(&e->mutex);
+    }
+    os::detail::closeNamed(f);
+    return n;
+}
+
+// Polls until at least `count` live threads wait on the event, up to a minute: a loaded machine
+// may take seconds to start a thread or a process.
+bool awaitWaiters(const char* eventName, int count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (liveWaiters(eventName) < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    return liveWaiters(eventName) >= count;
+}
+
 // A child process that opens the event, waits on it without limit and is killed inside that wait.
 void waiterKilledInsideItsWait(const char* eventName)
 {
+    const int before = liveWaiters(eventName);
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     pid_t pid = ::fork();
@@ -78,7 +113,7 @@ void waiterKilledInsideItsWait(const char* eventName)
     EXPECT_EQ(::read(fds[0], &got, 1), 1);
     ::close(fds[0]);
     EXPECT_EQ(got, 'y');
-    std::this_thread::sleep_for(50ms); // inside its wait by now
+    EXPECT_TRUE(awaitWaiters(eventName, before + 1));
     killHard(pid);
 }
 
@@ -343,14 +378,11 @@ TEST(NamedEvent, PulseReleasesOnlyThreadsWaitingNow)
         std::thread waiter([&] {
             os::NamedEvent h;
             ASSERT_TRUE(h.open("Event: Pelix Started"));
-            if (h.wait(5000) == os::WaitStatus::Signaled)
+            if (h.wait(60000) == os::WaitStatus::Signaled)
                 ++released;
         });
-        // Pulse until the waiter is inside its wait and got released.
-        for (int i = 0; i < 500 && released == 0; ++i) {
-            std::this_thread::sleep_for(2ms);
-            e.pulse();
-        }
+        EXPECT_TRUE(awaitWaiters("Event: Pelix Started", 1));
+        EXPECT_TRUE(e.pulse());
         waiter.join();
         EXPECT_EQ(released.load(), 1);
         EXPECT_EQ(e.wait(0), os::WaitStatus::Timeout); // left non-signalled
@@ -367,15 +399,23 @@ TEST(NamedEvent, AutoResetSetReleasesOneWaiterOfTwo)
     auto wait = [&] {
         os::NamedEvent h;
         ASSERT_TRUE(h.open("one"));
-        if (h.wait(300) == os::WaitStatus::Signaled)
+        if (h.wait(60000) == os::WaitStatus::Signaled)
             ++released;
     };
     std::thread a(wait), b(wait);
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(awaitWaiters("one", 2));
+    e.set();
+    // One waiter leaves with the event; the other stays inside its wait until the next set.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (released == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(released.load(), 1);
+    EXPECT_EQ(liveWaiters("one"), 1);
     e.set();
     a.join();
     b.join();
-    EXPECT_EQ(released.load(), 1);
+    EXPECT_EQ(released.load(), 2);
 }
 
 TEST(NamedEvent, SetInAnotherProcessWakesTheWaiter)
@@ -406,9 +446,9 @@ TEST(NamedEvent, ManualSetReleasesThePresentWaitersEvenWhenResetAtOnce)
     std::thread waiter([&] {
         os::NamedEvent h;
         if (h.open("~$HostStatusEvent"))
-            result = static_cast<int>(h.wait(3000));
+            result = static_cast<int>(h.wait(60000));
     });
-    std::this_thread::sleep_for(100ms); // the waiter is inside its wait by now
+    EXPECT_TRUE(awaitWaiters("~$HostStatusEvent", 1));
     EXPECT_TRUE(e.set());
     EXPECT_TRUE(e.reset());
     waiter.join();
@@ -437,8 +477,8 @@ TEST(NamedEvent, WaitersKilledInsideAWaitBlockNobody)
                     if (h.open("~$InstStatusEvent"))
                         result = static_cast<int>(h.wait(3000));
                 });
-                std::this_thread::sleep_for(50ms);
-                ok = round == 1 ? e.pulse() : e.set();
+                ok = awaitWaiters("~$InstStatusEvent", 1);
+                ok = (round == 1 ? e.pulse() : e.set()) && ok;
                 waiter.join();
                 ok = ok && e.reset() && result == static_cast<int>(os::WaitStatus::Signaled);
             }
@@ -471,12 +511,19 @@ TEST(NamedEvent, AutoResetPulseAfterAWaiterDiedReleasesOnlyThoseWaitingThen)
 
     // Two threads wait: one pulse releases one of them, not a second for the dead waiter.
     std::atomic<int> released{0};
-    std::thread a = waitFor(600, released), b = waitFor(600, released);
-    std::this_thread::sleep_for(100ms);
+    std::thread a = waitFor(60000, released), b = waitFor(60000, released);
+    ASSERT_TRUE(awaitWaiters("Corvex Tavik Finished", 2));
     EXPECT_TRUE(e.pulse());
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (released == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(released.load(), 1);
+    EXPECT_EQ(liveWaiters("Corvex Tavik Finished"), 1);
+    EXPECT_TRUE(e.pulse()); // lets the other go
     a.join();
     b.join();
-    EXPECT_EQ(released.load(), 1);
+    EXPECT_EQ(released.load(), 2);
 }
 
 TEST(WaitForAny, ReportsTheReadyObjectOrTheTimeout)
@@ -509,12 +556,8 @@ TEST(WaitForAny, ReportsTheReadyObjectOrTheTimeout)
     // A pulse while the wait is under way is seen.
     std::thread pulser([&] {
         os::NamedEvent h;
-        if (!h.open("a"))
-            return;
-        for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(5ms);
+        if (h.open("a") && awaitWaiters("a", 1))
             h.pulse();
-        }
     });
     r = os::waitForAny(events, 5000);
     pulser.join();

@@ -25,6 +25,7 @@ public:
     /// The whole logical font, point size 0.
     explicit CLogFont(const LOGFONT& font);
 
+    CLogFont(const CLogFont& other) = default;
     CLogFont& operator=(const CLogFont& other) = default;
     /// Copies colour, point size, every logical-font number and the face name.
     void operator=(const CLogFont* other);
