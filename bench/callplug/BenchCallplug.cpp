@@ -2,6 +2,8 @@
 // ttuner on the same reads: accuracy per class (errors per 1000 truth bases over the whole read and
 // the good region), read length at the quality cut, time per trace and peak memory, each caller in a
 // child process of its own on one core.
+#include "CallplugHost.h"
+
 #include <benchpeer/PeerCaller.h>
 #include <callplug/PluginAbi.h>
 #include <qksynth/ReadScore.h>
@@ -81,34 +83,7 @@ void report(const char* who, const char* cls, const Tally& t, const char* region
                 perThousand(t.good).c_str(), t.reads ? t.goodLength / t.reads : 0);
 }
 
-// The plug-in's exports, bound by name as a host binds them.
-struct Plugin {
-    void* handle = nullptr;
-    callplug::SetNumSamplesFn SetNumSamples = nullptr;
-    callplug::SetRawDataFn SetRawData = nullptr;
-    callplug::SetSignalRangeFn SetSignalRange = nullptr;
-    callplug::SetApproxiamtePeakWidthFn SetApproxiamtePeakWidth = nullptr;
-    callplug::SetSpecSepMatrixFn SetSpecSepMatrix = nullptr;
-    callplug::ExecuteProcedureFn ExecuteProcedure = nullptr;
-    callplug::ReportSequenceFn ReportSequence = nullptr;
-    callplug::CleanUpFn CleanUp = nullptr;
-
-    bool open(const std::string& path)
-    {
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return false;
-        auto bind = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-            return fn != nullptr;
-        };
-        return bind(SetNumSamples, "SetNumSamples") && bind(SetRawData, "SetRawData") &&
-               bind(SetSignalRange, "SetSignalRange") &&
-               bind(SetApproxiamtePeakWidth, "SetApproxiamtePeakWidth") &&
-               bind(SetSpecSepMatrix, "SetSpecSepMatrix") && bind(ExecuteProcedure, "ExecuteProcedure") &&
-               bind(ReportSequence, "ReportSequence") && bind(CleanUp, "CleanUp");
-    }
-};
+using callplughost::Plugin;
 
 struct Called {
     double stageMs[6] = {0, 0, 0, 0, 0, 0};
@@ -121,28 +96,8 @@ struct Called {
 // the default start at 800 s of a 2.89 Hz scan, procedures 0 to 5 in order.
 Called callOne(const Plugin& pl, const qksynth::SynthTrace& t)
 {
-    const int n = static_cast<int>(t.observed.size());
-    std::vector<std::vector<double>> buffers(5, std::vector<double>(static_cast<std::size_t>(n), 0.0));
-    for (int i = 0; i < n; ++i) {
-        for (std::size_t c = 0; c < 4; ++c)
-            buffers[c][static_cast<std::size_t>(i)] = std::round(t.observed[static_cast<std::size_t>(i)][c]);
-        buffers[4][static_cast<std::size_t>(i)] =
-            t.current.empty() ? 0.0 : t.current[static_cast<std::size_t>(i)];
-    }
-    std::vector<double*> ptr;
-    for (auto& b : buffers)
-        ptr.push_back(b.data());
-    const float rate = 2.89f;
-    const int start = static_cast<int>(static_cast<double>(rate) * 800.0);
-    float rows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    const float* matrix[4] = {rows[0], rows[1], rows[2], rows[3]};
-
     Called out;
-    pl.SetNumSamples(1);
-    pl.SetRawData(0, ptr.data(), 4, n, rate, "ACGT");
-    pl.SetSignalRange(0, start, n - 1);
-    pl.SetApproxiamtePeakWidth(0, -1);
-    pl.SetSpecSepMatrix(0, matrix);
+    callplughost::HostSample sample(pl, t);
     bool ok = true;
     for (short p = 0; p <= 5 && ok; ++p) {
         const auto t0 = std::chrono::steady_clock::now();

@@ -1,6 +1,8 @@
 // callplug_digest -- a digest of everything the base-calling plug-in hands back on the fixed synthetic
 // read sets: the caller's arrays and the reported ranges after each procedure, then every called
 // base with its peaks. Speed work must leave every line of it unchanged.
+#include "CallplugHost.h"
+
 #include <callplug/PluginAbi.h>
 #include <qksynth/SynthTrace.h>
 
@@ -42,68 +44,18 @@ struct Digest {
     }
 };
 
-struct Plugin {
-    callplug::SetNumSamplesFn SetNumSamples = nullptr;
-    callplug::SetRawDataFn SetRawData = nullptr;
-    callplug::SetSignalRangeFn SetSignalRange = nullptr;
-    callplug::SetApproxiamtePeakWidthFn SetApproxiamtePeakWidth = nullptr;
-    callplug::SetSpecSepMatrixFn SetSpecSepMatrix = nullptr;
-    callplug::ExecuteProcedureFn ExecuteProcedure = nullptr;
-    callplug::PeekProcessedTraceFn PeekProcessedTrace = nullptr;
-    callplug::ReportSequenceFn ReportSequence = nullptr;
-    callplug::ReportSpecSeparatnMatrixUsedFn ReportSpecSeparatnMatrixUsed = nullptr;
-    callplug::ReportSignalRangeForRawDataFn ReportSignalRangeForRawData = nullptr;
-    callplug::CleanUpFn CleanUp = nullptr;
-
-    bool open(const std::string& path)
-    {
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return false;
-        auto bind = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-            return fn != nullptr;
-        };
-        return bind(SetNumSamples, "SetNumSamples") && bind(SetRawData, "SetRawData") &&
-               bind(SetSignalRange, "SetSignalRange") &&
-               bind(SetApproxiamtePeakWidth, "SetApproxiamtePeakWidth") &&
-               bind(SetSpecSepMatrix, "SetSpecSepMatrix") && bind(ExecuteProcedure, "ExecuteProcedure") &&
-               bind(PeekProcessedTrace, "PeekProcessedTrace") && bind(ReportSequence, "ReportSequence") &&
-               bind(ReportSpecSeparatnMatrixUsed, "ReportSpecSeparatnMatrixUsed") &&
-               bind(ReportSignalRangeForRawData, "ReportSignalRangeForRawData") && bind(CleanUp, "CleanUp");
-    }
-};
+using callplughost::Plugin;
 
 std::string digestRead(const Plugin& pl, const qksynth::SynthTrace& t)
 {
-    const int n = static_cast<int>(t.observed.size());
-    std::vector<std::vector<double>> buffers(5, std::vector<double>(static_cast<std::size_t>(n), 0.0));
-    for (int i = 0; i < n; ++i) {
-        for (std::size_t c = 0; c < 4; ++c)
-            buffers[c][static_cast<std::size_t>(i)] = std::round(t.observed[static_cast<std::size_t>(i)][c]);
-        buffers[4][static_cast<std::size_t>(i)] =
-            t.current.empty() ? 0.0 : t.current[static_cast<std::size_t>(i)];
-    }
-    std::vector<double*> ptr;
-    for (auto& b : buffers)
-        ptr.push_back(b.data());
-    const float rate = 2.89f;
-    const int start = static_cast<int>(static_cast<double>(rate) * 800.0);
-    float rows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    const float* matrix[4] = {rows[0], rows[1], rows[2], rows[3]};
-
-    pl.SetNumSamples(1);
-    pl.SetRawData(0, ptr.data(), 4, n, rate, "ACGT");
-    pl.SetSignalRange(0, start, n - 1);
-    pl.SetApproxiamtePeakWidth(0, -1);
-    pl.SetSpecSepMatrix(0, matrix);
+    callplughost::HostSample sample(pl, t);
     std::string line;
     char buf[64];
     for (short p = 0; p <= 5; ++p) {
         Digest d;
         const unsigned char ok = pl.ExecuteProcedure(0, p, 0);
         d.value(ok);
-        for (const auto& b : buffers)
+        for (const auto& b : sample.buffers)
             d.bytes(b.data(), b.size() * sizeof(double));
         int scans = 0, first = 0, last = 0;
         double** peek = pl.PeekProcessedTrace(0, &scans, &first, &last);

@@ -33,6 +33,16 @@ double resolutionOf(const std::vector<std::vector<double>>& rows, int from, int 
     return w.init(p.data(), static_cast<int>(rows.size()), n);
 }
 
+/// Procedures 0 to 2 on the well: baseline, spectral separation and normalisation.
+void runToNormalization(ZQCapSequen& well)
+{
+    float used[16];
+    float* rows[4] = {used, used + 4, used + 8, used + 12};
+    ASSERT_TRUE(well.baselineRemove());
+    ASSERT_TRUE(well.specSep(rows));
+    ASSERT_TRUE(well.normalize(-1));
+}
+
 /// A clean read: each dye in its own channel, no cross-talk, baseline or noise.
 struct CleanRead {
     qksynth::SynthTrace synth;
@@ -166,11 +176,7 @@ TEST(BandFilter, SyntheticReadBecomesOneBandPerBase)
         callplug::test::SynthSample sample(k.scans, 7, k.spacing, k.sigma);
         const int n = sample.params.scans;
         ZQCapSequen well(4, n, sample.rows, callplug::test::SynthSample::kRate);
-        float used[16];
-        float* rows[4] = {used, used + 4, used + 8, used + 12};
-        ASSERT_TRUE(well.baselineRemove());
-        ASSERT_TRUE(well.specSep(rows));
-        ASSERT_TRUE(well.normalize(-1));
+        ASSERT_NO_FATAL_FAILURE(runToNormalization(well));
         const auto afterNormalization = sample.data;
         ASSERT_TRUE(well.bandFilter());
         // Written back: the caller's data as procedure 2 left it, damped, plus the bands.
@@ -312,11 +318,7 @@ TEST(BandFilter, ResultIsTheRecordedOne)
         callplug::test::SynthSample sample(k.scans, 11, k.spacing, k.sigma);
         const int n = sample.params.scans;
         ZQCapSequen well(4, n, sample.rows, callplug::test::SynthSample::kRate);
-        float used[16];
-        float* rows[4] = {used, used + 4, used + 8, used + 12};
-        ASSERT_TRUE(well.baselineRemove());
-        ASSERT_TRUE(well.specSep(rows));
-        ASSERT_TRUE(well.normalize(-1));
+        ASSERT_NO_FATAL_FAILURE(runToNormalization(well));
         ASSERT_TRUE(well.bandFilter());
         // FNV-1a over the range, the reference height and every sample of the well and the caller.
         std::uint64_t h = 14695981039346656037ull;
