@@ -62,9 +62,11 @@ namespace {
 std::shared_ptr<const ProfileTable> sharedProfiles(const StrokeConfig& config,
                                                    const std::vector<double>& centres, double sigma)
 {
-    // Scan packets make a generator per stroke; a few geometries are in use at a time.
-    static std::mutex mutex;
-    static std::deque<std::shared_ptr<const ProfileTable>> kept;
+    // Scan packets make a generator per stroke; a few geometries are in use at a time. Never
+    // destroyed: an instrument that lives to the process's end (the fuzz target's) may still be
+    // making a stroke on its own thread while the exit handlers run.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& kept = *new std::deque<std::shared_ptr<const ProfileTable>>;
     std::lock_guard lock(mutex);
     for (const auto& t : kept) {
         if (t->pixels == config.pixels && t->installed == config.installed &&
