@@ -157,7 +157,8 @@ int RunSimClient(const SimClientOptions& options)
                 return 0;
             if (outcome == HostWatch::Outcome::Failed)
                 return 1;
-            if ((!sent && watch.InstrumentUp() && watch.Settled(kSettled)) || watch.ResendDue()) {
+            if ((!sent && watch.InstrumentUp() && !watch.ScriptOpen() && watch.Settled(kSettled)) ||
+                watch.ResendDue()) {
                 if (!send(pipe, SCAN_MSG(kSclLine, options.name.c_str()))) {
                     std::fprintf(stderr, "simclient: the script's name was refused\n");
                     return 1;

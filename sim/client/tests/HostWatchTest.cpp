@@ -150,3 +150,16 @@ TEST(SimClient, InstallsTheScriptInTheSclFolder)
     EXPECT_EQ(installed, root / "scl/SIMRUN.scl") << error;
     EXPECT_EQ(testkit::readFile(installed), testkit::readFile(root / "main.txt"));
 }
+
+TEST(HostWatch, AScriptIsOpenFromItsStartUntilItEndsOrIsAborted)
+{
+    HostWatch watch([](const std::string&) {});
+    const struct {
+        std::uint32_t code;
+        bool open;
+    } rows[] = {{0, false}, {47, true}, {48, false}, {54, false}, {47, true}, {52, false}};
+    for (const auto& row : rows) {
+        watch.Take(record("Instrument Up ...", "Host Idle ...", 0, 61, row.code));
+        EXPECT_EQ(watch.ScriptOpen(), row.open) << row.code;
+    }
+}

@@ -8,6 +8,9 @@
 #include <functional>
 #include <string>
 
+/// The host record's state code of a script that has started and not yet ended.
+inline constexpr std::uint32_t kScriptStartedCode = 47;
+
 /// Follows successive host status records: reports each new instrument and host line, and tells
 /// when the instrument is up, when the service refused a script because another one is open and
 /// when that one has ended, and how the data set ended.
@@ -29,6 +32,11 @@ public:
     /// itself when the instrument comes up have ended, so a script sent now is not refused as
     /// nested (a refusal line can be overwritten before a poll sees it).
     bool Settled(os::Clock::duration quiet) const { return os::clock().now() - m_lastChange >= quiet; }
+    /// True while the service has a script open: the last script state is "started" and no
+    /// completion or abort has replaced it. A script sent then is refused as nested, and on a busy
+    /// machine the refusal line can be overwritten before a poll sees it, so a pause in the lines
+    /// alone does not make it safe to send.
+    bool ScriptOpen() const { return m_stateCode == kScriptStartedCode; }
     /// Marks that the script's name has just been sent; a refusal seen after it asks for a resend.
     void Sent();
     /// True when a sent script was refused as nested and the script that was open has ended since.
