@@ -189,7 +189,9 @@ int main(int argc, char** argv)
             res << best << ' ' << c.firstGood << ' ' << c.lastGood << ' ' << c.quality << ' '
                 << (c.calls.empty() ? "-" : c.calls) << '\n';
         }
-        std::_Exit(0);
+        // _Exit runs no destructors: the results reach the parent only once the stream is closed.
+        res.close();
+        std::_Exit(res ? 0 : 4);
     }
     int status = 0;
     rusage ours{};
