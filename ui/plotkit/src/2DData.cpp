@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
+#include <limits>
 
 IMPLEMENT_DYNAMIC(C2DData, CDocument)
 IMPLEMENT_DYNAMIC(CXYData, C2DData)
@@ -244,13 +245,16 @@ void CXYData::vGetValues(CDblPt* pts, int first, int last) const
 
 // ---- distances ----------------------------------------------------------------------------------
 
+// Vertices come from files: their differences are taken wide, so far-apart ones cannot overflow.
 CPixelDist::CPixelDist(const CPoint& a, const CPoint& b)
-    : m_dist(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)))
+    : m_dist(static_cast<int>(std::min<long long>(std::max(std::llabs(static_cast<long long>(b.x) - a.x),
+                                                           std::llabs(static_cast<long long>(b.y) - a.y)),
+                                                  std::numeric_limits<int>::max())))
 { }
 
 CMMDist::CMMDist(const CPoint& a, const CPoint& b, double xRes, double yRes)
 {
-    const double dx = 10.0 * (b.x - a.x) / xRes;
-    const double dy = 10.0 * (b.y - a.y) / yRes;
+    const double dx = 10.0 * (static_cast<double>(b.x) - a.x) / xRes;
+    const double dy = 10.0 * (static_cast<double>(b.y) - a.y) / yRes;
     m_dist = std::sqrt(dx * dx + dy * dy);
 }

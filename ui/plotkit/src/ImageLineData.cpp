@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iomanip>
+#include <limits>
 #include <numeric>
 
 IMPLEMENT_DYNAMIC(CImageLineData, CLineData)
@@ -123,6 +124,9 @@ void CImageLineData::vBuildSegments()
         // Two vertices on one pixel make no leg: it has no length to spread its points over.
         if (d == 0)
             continue;
+        // A profile indexes its points with int: legs past that range could not be addressed.
+        if (d >= std::numeric_limits<int>::max() - first)
+            break;
         const double mm = CMMDist(m_vertices[k], m_vertices[k + 1], m_xRes, m_yRes);
         if (m_xMode == kPixel)
             legs.emplace_back(first, 1.0, first, first + d);
@@ -232,8 +236,8 @@ int CImageLineData::bSaveText(std::ostream& out) const
         << "X (" << m_xUnits << ")\tY (" << m_xUnits << ")\n";
     for (const CPoint& p : m_vertices) {
         if (mm)
-            out << std::setprecision(xp) << std::abs(p.x) * 10.0 / m_xRes << '\t'
-                << std::abs(p.y) * 10.0 / m_yRes << '\n';
+            out << std::setprecision(xp) << std::abs(static_cast<double>(p.x)) * 10.0 / m_xRes << '\t'
+                << std::abs(static_cast<double>(p.y)) * 10.0 / m_yRes << '\n';
         else
             out << p.x << '\t' << p.y << '\n';
     }
