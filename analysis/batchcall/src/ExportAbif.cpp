@@ -262,6 +262,19 @@ void WriteRunInfo(const Abif& abif, const SampleRecord& r, const TraceHolder* ra
     WriteAbifBytes(abif, "CV96", "MODL", 1);
 }
 
+// The run's dates and times, sample name, scan rate and version, in the file's tag order from
+// "RUND"; both forms write them.
+void WriteRunTimes(const Abif& abif, const SampleRecord& r)
+{
+    WriteAbifDate(abif, r.runStartTime, "RUND", 1);
+    WriteAbifDate(abif, r.runStopTime, "RUND", 2);
+    WriteAbifTime(abif, r.runStartTime, "RUNT", 1);
+    WriteAbifTime(abif, r.runStopTime, "RUNT", 2);
+    WriteAbifText(abif, SampleNameText(r), "SMPL", 1);
+    WriteAbifShort(abif, ScanRateValue(r.scanRateCode), "SMPR", 1);
+    WriteAbifText(abif, VersionText(r.version), "SVER", 1);
+}
+
 void ReportFailure(SampleListing& listing, const ComError& e)
 {
     listing.Log(kAbdFailed);
@@ -351,13 +364,7 @@ int CapSample::ExportAbif(TraceHolder& holder, int goodRegion, int noExtensions)
         Twice(WriteAbifText, abif, record.chemistryName, "PDMF");
         Twice(WriteAbifShorts, abif, locations, "PLOC");
         Twice(WriteAbifShort, abif, b, "PPOS");
-        WriteAbifDate(abif, record.runStartTime, "RUND", 1);
-        WriteAbifDate(abif, record.runStopTime, "RUND", 2);
-        WriteAbifTime(abif, record.runStartTime, "RUNT", 1);
-        WriteAbifTime(abif, record.runStopTime, "RUNT", 2);
-        WriteAbifText(abif, SampleNameText(record), "SMPL", 1);
-        WriteAbifShort(abif, ScanRateValue(record.scanRateCode), "SMPR", 1);
-        WriteAbifText(abif, VersionText(record.version), "SVER", 1);
+        WriteRunTimes(abif, record);
         WriteAbifText(abif, trace->entry ? trace->entry->name : std::string(), "SVER", 2);
         Twice(WriteAbifShorts, abif, qualities, "QVAL");
         LONG closed = 1;
@@ -402,13 +409,7 @@ int CapSample::ExportAbifFailed(int exclude, int /*noExtensions*/)
         WriteAbifShort(abif, 4, "NChn", 1);
         WriteAbifShort(abif, static_cast<std::int16_t>(record.plateColumns * record.plateRows), "NLNE", 1);
         Twice(WriteAbifText, abif, record.chemistryName, "PDMF");
-        WriteAbifDate(abif, record.runStartTime, "RUND", 1);
-        WriteAbifDate(abif, record.runStopTime, "RUND", 2);
-        WriteAbifTime(abif, record.runStartTime, "RUNT", 1);
-        WriteAbifTime(abif, record.runStopTime, "RUNT", 2);
-        WriteAbifText(abif, SampleNameText(record), "SMPL", 1);
-        WriteAbifShort(abif, ScanRateValue(record.scanRateCode), "SMPR", 1);
-        WriteAbifText(abif, VersionText(record.version), "SVER", 1);
+        WriteRunTimes(abif, record);
         LONG closed = 1;
         Check(abif->CloseWriteFile(&closed));
     } catch (const ComError& e) {
