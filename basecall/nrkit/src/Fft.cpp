@@ -71,11 +71,23 @@ const Twiddles& twiddles(long n)
     return cache.back();
 }
 
+// The stages are built twice where the toolchain can, the wider vector unit chosen at run time on
+// processors that have it: the butterflies are the same multiplications, additions and subtractions
+// on the same values either way (no fused multiply-add), so the results are the same bit for bit.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define NUMKIT_WIDE __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef NUMKIT_WIDE
+#define NUMKIT_WIDE
+#endif
+
 /// One stage over points 0..count-1 of z: for the point k of the first half of each block of 2h
 /// and its partner k + h, (u, v) becomes (u + w^k v, u - w^k v) with w the 2h-th root of unity in
 /// the chosen direction. Blocks are walked in memory order and the stage reads its own run of
 /// twiddles.
-void stage(double* z, long count, long h, const Twiddles& tw, double direction)
+NUMKIT_WIDE void stage(double* z, long count, long h, const Twiddles& tw, double direction)
 {
     const double* __restrict cw = tw.stageC.data() + (h - 1);
     const double* __restrict sw = tw.stageS.data() + (h - 1);
