@@ -28,12 +28,23 @@ void ZQTrace::smoothing(int first, int last, int window, int)
     double inner = 0.0;
     for (int d = -(h - 1); d <= h - 1; ++d)
         inner += w[std::abs(d)];
+    // The scans whose whole window lies inside are summed offset by offset for all of them at
+    // once: each sum still adds its terms in the order of d, so the result is the same, but the
+    // scans are independent and the loop over them vectorises.
+    const int lo = h - 1, hi = len - h; // the inner scans lo..hi
+    std::vector<double> sums(static_cast<std::size_t>(std::max(hi - lo + 1, 0)), 0.0);
+    for (int d = -(h - 1); d <= h - 1 && lo <= hi; ++d) {
+        const double wd = w[std::abs(d)];
+        const double* in = c.data() + lo + d;
+        double* out = sums.data();
+        for (int p = 0; p <= hi - lo; ++p)
+            out[p] += wd * in[p];
+    }
     for (int p = 0; p < len; ++p) {
         double sum = 0.0;
         double total = 0.0;
-        if (p >= h - 1 && p + h - 1 < len) {
-            for (int d = -(h - 1); d <= h - 1; ++d)
-                sum += w[std::abs(d)] * c[p + d];
+        if (p >= lo && p <= hi) {
+            sum = sums[static_cast<std::size_t>(p - lo)];
             total = inner;
         } else {
             for (int d = -(h - 1); d <= h - 1; ++d) {
