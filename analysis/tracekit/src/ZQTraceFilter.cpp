@@ -105,17 +105,35 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, double f)
         kB[t] = mexicanHat(b * b, t);
     }
     std::vector<double> y(E - S + 1);
-    for (int i = S; i <= E; ++i) {
-        calculateTapper(K, i, kernel.data(), kAB.data(), kA.data(), kB.data());
-        double sum = kernel[0] * m_samples[i];
-        if (i - K >= S && i + K <= E) {
-            for (int t = 1; t <= K; ++t)
-                sum += kernel[t] * (m_samples[i - t] + m_samples[i + t]);
-        } else {
+    // Scans whose kernel lies inside the range are filtered a block at a time, offset by offset:
+    // each scan's sum still adds its terms in the order of t, so the result is the same, but the
+    // sums of a block no longer wait for one another.
+    constexpr int kBlock = 32;
+    std::vector<double> block(static_cast<std::size_t>(kBlock) * (K + 1));
+    const double* x = &m_samples[0];
+    for (int i = S; i <= E;) {
+        if (!(i - K >= S && i + K <= E)) {
+            calculateTapper(K, i, kernel.data(), kAB.data(), kA.data(), kB.data());
+            double sum = kernel[0] * m_samples[i];
             for (int t = 1; t <= K; ++t)
                 sum += kernel[t] * (m_samples[mirrored(i - t, S, E)] + m_samples[mirrored(i + t, S, E)]);
+            y[i - S] = sum;
+            ++i;
+            continue;
         }
-        y[i - S] = sum;
+        const int m = std::min(kBlock, E - K - i + 1);
+        double sums[kBlock];
+        for (int j = 0; j < m; ++j) {
+            double* kj = block.data() + static_cast<std::size_t>(j) * (K + 1);
+            calculateTapper(K, i + j, kj, kAB.data(), kA.data(), kB.data());
+            sums[j] = kj[0] * x[i + j];
+        }
+        for (int t = 1; t <= K; ++t)
+            for (int j = 0; j < m; ++j)
+                sums[j] += block[static_cast<std::size_t>(j) * (K + 1) + t] * (x[i + j - t] + x[i + j + t]);
+        for (int j = 0; j < m; ++j)
+            y[i + j - S] = sums[j];
+        i += m;
     }
     adoptFilteredData(y.data(), a, f);
 }
