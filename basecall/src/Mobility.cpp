@@ -57,10 +57,8 @@ Mobility::Mobility(Wvfm& w, int n) : m_w(&w)
         m_scnl = 0;
         return;
     }
-    // Scored in table order: every warp leaves its lanes in the warped section for the next.
     m_tablelen = static_cast<int>(m_table.size());
-    for (int k = 0; k < m_tablelen; ++k)
-        m_table[static_cast<std::size_t>(k)].score = sumEnvLite_(k);
+    scoreStartCandidates_();
     std::stable_sort(m_table.begin(), m_table.end(),
                      [](const Candidate& x, const Candidate& y) { return x.score > y.score; });
     m_table.erase(std::unique(m_table.begin(), m_table.end(),
@@ -92,40 +90,76 @@ Mobility& Mobility::operator=(const Mobility& o)
     m_src = o.m_src;
     m_warped = o.m_warped;
     m_tLane = o.m_tLane;
-    m_decay.clear();
-    m_decayB = std::numeric_limits<float>::quiet_NaN();
     m_targets.clear();
+    m_nextTargets = 0;
     std::copy(o.m_laneA, o.m_laneA + 4, m_laneA);
     std::copy(o.m_laneB, o.m_laneB + 4, m_laneB);
     return *this;
 }
 
-const float* Mobility::decay_(float b)
-{
-    const int n = m_scnl;
-    if (b != m_decayB || m_decay.size() != static_cast<std::size_t>(n) + 1) {
-        m_decay.resize(static_cast<std::size_t>(n) + 1);
-        for (int i = 1; i <= n; ++i)
-            m_decay[static_cast<std::size_t>(i)] = std::exp(-i / (n * b));
-        m_decayB = b;
-    }
-    return m_decay.data();
-}
-
-const int* Mobility::targets_(float a, float b)
+const Mobility::Targets& Mobility::targets_(float a, float b)
 {
     for (const Targets& t : m_targets)
         if (t.a == a && t.b == b)
-            return t.j.data();
-    if (m_targets.size() >= kTargetsKept)
-        m_targets.erase(m_targets.begin());
+            return t;
     const int n = m_scnl;
-    const float* e = decay_(b);
-    Targets t{a, b, std::vector<int>(static_cast<std::size_t>(n) + 1)};
-    for (int i = 1; i <= n; ++i)
-        t.j[static_cast<std::size_t>(i)] = static_cast<int>(a * e[i] + 0.5f + static_cast<float>(i));
-    m_targets.push_back(std::move(t));
-    return m_targets.back().j.data();
+    // The oldest set makes room, its storage reused.
+    Targets* t = nullptr;
+    if (m_targets.size() < kTargetsKept) {
+        m_targets.emplace_back();
+        t = &m_targets.back();
+    } else {
+        t = &m_targets[m_nextTargets];
+        m_nextTargets = (m_nextTargets + 1) % kTargetsKept;
+    }
+    t->a = a;
+    t->b = b;
+    t->j.resize(static_cast<std::size_t>(n) + 1);
+    int* j = t->j.data();
+    // The landing line in single precision: truncated a exp(-i / (n b)) + 0.5 + i.
+    auto exact = [&](int i) {
+        const float e = std::exp(-i / (n * b));
+        return static_cast<int>(a * e + 0.5f + static_cast<float>(i));
+    };
+    // Only the truncation of that sum is kept, so the fading factors need not be exact where it lies
+    // clear of an integer: there a running product in double precision decides it (four products
+    // side by side, each a step of four lines), and the line is worked out as above only when the sum
+    // comes within kNear of an integer. Within the bounds asked for (|i / (n b)| <= 20, |a| < 64,
+    // n < 8192) the single-precision roundings and expf's error together move the sum by less than
+    // 6e-4, so the truncation is the same.
+    constexpr double kNear = 1e-3;
+    const float nb = n * b;
+    if (b >= 0.05f && std::fabs(a) < 64.0f && n < 8192) {
+        const double r = std::exp(-1.0 / static_cast<double>(nb));
+        double e[4] = {r, r * r, r * r * r, r * r * r * r};
+        const double r4 = e[3];
+        for (int i0 = 1; i0 <= n; i0 += 4) {
+            for (int q = 0; q < 4 && i0 + q <= n; ++q) {
+                const int i = i0 + q;
+                const double w = static_cast<double>(a) * e[q] + 0.5 + i;
+                const double frac = std::fabs(w - static_cast<double>(static_cast<long>(w)));
+                j[i] = frac < kNear || frac > 1.0 - kNear ? exact(i) : static_cast<int>(w);
+                e[q] *= r4;
+            }
+        }
+    } else {
+        for (int i = 1; i <= n; ++i)
+            j[i] = exact(i);
+    }
+    // The warp as runs of lines that land on consecutive lines, each run's first line with the fill
+    // of the gap (or overlap) before it.
+    t->runs.clear();
+    int p = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (j[i] < 2 || j[i] > n)
+            continue;
+        if (!t->runs.empty() && j[i] == p + 1 && t->runs.back().i + t->runs.back().len == i)
+            ++t->runs.back().len;
+        else
+            t->runs.push_back({i, j[i], 1, p != 0 && std::abs(j[i] - p) != 1});
+        p = j[i];
+    }
+    return *t;
 }
 
 void Mobility::warpTrace_(int k, bool record, numkit::IMatrix* shifts)
@@ -145,19 +179,56 @@ void Mobility::warpTrace_(int k, bool record, numkit::IMatrix* shifts)
         m_laneB[c - 1] = b;
         if (record)
             m_w->setMCoef(c - 1, n, a, n * b, std::exp(-b));
-        const int* to = targets_(a, b);
-        int p = 0;
-        for (int i = 1; i <= n; ++i) {
-            const int j = to[i];
-            if (j < 2 || j > n)
-                continue;
-            if (shifts && i <= shifts->cols())
-                (*shifts)[c][i] = j - i;
-            m_warped[c][j] = m_src[c][i];
-            if (p != 0 && std::abs(j - p) != 1)
-                m_warped[c][(j + p) / 2] = (m_warped[c][j] + m_warped[c][p]) / 2;
-            p = j;
+        const Targets& t = targets_(a, b);
+        if (shifts) {
+            for (int i = 1; i <= n && i <= shifts->cols(); ++i) {
+                const int j = t.j[static_cast<std::size_t>(i)];
+                if (j >= 2 && j <= n)
+                    (*shifts)[c][i] = j - i;
+            }
         }
+        // Line by line, each landing line takes its source line and a jump other than one line fills
+        // the line halfway back with the mean of the two landing lines; the runs do the same in the
+        // same order.
+        const float* src = m_src[c];
+        float* w = m_warped[c];
+        int p = 0;
+        for (const Run& run : t.runs) {
+            w[run.j] = src[run.i];
+            if (run.fill)
+                w[(run.j + p) / 2] = (w[run.j] + w[p]) / 2;
+            std::copy(src + run.i + 1, src + run.i + run.len, w + run.j + 1);
+            p = run.j + run.len - 1;
+        }
+    }
+}
+
+void Mobility::scoreStartCandidates_()
+{
+    // Scored in table order: every warp leaves its lanes in the warped section for the next. A score
+    // is a running sum in double precision, whose chain of additions bounds the loop: the envelopes
+    // of a few candidates in a row are kept and their sums run side by side, each adding the same
+    // values in the same order as one candidate alone would.
+    constexpr int kBatch = 8;
+    const int n = m_scnl;
+    std::vector<float> env(static_cast<std::size_t>(kBatch) * static_cast<std::size_t>(n));
+    for (int k0 = 0; k0 < m_tablelen; k0 += kBatch) {
+        const int count = std::min(kBatch, m_tablelen - k0);
+        for (int b = 0; b < count; ++b) {
+            warpTrace_(k0 + b, false, nullptr);
+            float* e = env.data() + static_cast<std::ptrdiff_t>(b) * n;
+            const float *w1 = &m_warped[1][1], *w2 = &m_warped[2][1], *w3 = &m_warped[3][1],
+                        *w4 = &m_warped[4][1];
+            for (int i = 0; i < n; ++i)
+                e[i] = std::max(std::max(std::max(w1[i], w2[i]), w3[i]), w4[i]);
+        }
+        double sum[kBatch] = {};
+        for (int i = 0; i < n; ++i)
+            for (int b = 0; b < kBatch; ++b)
+                sum[b] += env[static_cast<std::size_t>(b) * static_cast<std::size_t>(n) +
+                              static_cast<std::size_t>(i)];
+        for (int b = 0; b < count; ++b)
+            m_table[static_cast<std::size_t>(k0 + b)].score = static_cast<float>(sum[b]);
     }
 }
 
