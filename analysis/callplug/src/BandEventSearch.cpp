@@ -331,7 +331,7 @@ bool ZQCapSequen::findHighIsolatedSingleEvent(ZQBandEvent& E, double threshold, 
         RunPeak run;
         if (!search.next(c, run) || !eventOf(*this, c, run, E))
             return false;
-        if (!eventIsOverlapping(E) && E.getNumPeaks() == 1 && E.getPeakHeight(0) >= threshold)
+        if (E.getNumPeaks() == 1 && E.getPeakHeight(0) >= threshold && !eventIsOverlapping(E))
             return true;
         search.move(c, dir == 1 ? E.getLastPeakLocatn() + 1 : E.getFirstPeakLocatn() - 1);
     }
@@ -347,7 +347,8 @@ bool ZQCapSequen::findNextGoodEvent(int start, double lo, double hi, int flag, Z
         RunPeak run;
         if (!search.next(c, run) || !eventOf(*this, c, run, E))
             return false;
-        if (!eventIsOverlapping(E) && E.isGoodEvent(lo, hi, flag))
+        // Both tests only read; the cheap one on the event itself goes first.
+        if (E.isGoodEvent(lo, hi, flag) && !eventIsOverlapping(E))
             return true;
         search.move(c, E.getEndScan() + 1);
     }
