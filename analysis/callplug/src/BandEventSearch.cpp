@@ -60,9 +60,12 @@ bool findRunPeak(const tracekit::ZQTrace& t, int scan, int lo, int hi, int dir, 
         if (s == hi && !(t[hi] > 0))
             return false;
     }
+    // The samples from the run's start to the scan found are positive: the end is sought from
+    // there, not again from the start.
+    const int found = s;
     while (s > lo && t[s - 1] > 0)
         --s;
-    int e = s;
+    int e = found;
     while (e < hi && t[e + 1] > 0)
         ++e;
     r.start = s;
