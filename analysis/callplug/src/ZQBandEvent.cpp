@@ -43,10 +43,13 @@ void ZQBandEvent::set(int start, int end, char chnl, const tracekit::ZQTrace& tr
 
 void ZQBandEvent::calculateMaxHeight()
 {
-    maxHeight = 0.0;
+    // Kept in a local: the member could alias the samples, so the compiler would store it anew
+    // at every sample; every event a search meets passes through here.
+    double m = 0.0;
     for (double v : samples)
-        if (v > maxHeight)
-            maxHeight = v;
+        if (v > m)
+            m = v;
+    maxHeight = m;
 }
 
 void ZQBandEvent::scaleSamples(double factor)
