@@ -3,6 +3,8 @@
 #include <qkcore/Mobility.h>
 #include <qkcore/Wvfm.h>
 
+#include <numkit/Wide.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,24 @@ namespace {
 
 constexpr int kKept = 10;
 constexpr int kIterations = 70;
+constexpr int kBatch = 8; // start candidates scored side by side
+
+// Each line's top of the four lanes. Also built for AVX2 (numkit/Wide.h).
+NUMKIT_WIDE void lineTops(const float* const lanes[4], float* top, int n)
+{
+    const float *w1 = lanes[0], *w2 = lanes[1], *w3 = lanes[2], *w4 = lanes[3];
+    for (int i = 0; i < n; ++i)
+        top[i] = std::max(std::max(std::max(w1[i], w2[i]), w3[i]), w4[i]);
+}
+
+// sum[b] = the lines of row b of env (kBatch rows of n) added up in order, the rows side by side.
+NUMKIT_WIDE void sumSideBySide(const float* env, int n, double* sum)
+{
+    for (int i = 0; i < n; ++i)
+        for (int b = 0; b < kBatch; ++b)
+            sum[b] +=
+                env[static_cast<std::size_t>(b) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)];
+}
 
 } // namespace
 
@@ -57,10 +77,8 @@ Mobility::Mobility(Wvfm& w, int n) : m_w(&w)
         m_scnl = 0;
         return;
     }
-    // Scored in table order: every warp leaves its lanes in the warped section for the next.
     m_tablelen = static_cast<int>(m_table.size());
-    for (int k = 0; k < m_tablelen; ++k)
-        m_table[static_cast<std::size_t>(k)].score = sumEnvLite_(k);
+    scoreStartCandidates_();
     std::stable_sort(m_table.begin(), m_table.end(),
                      [](const Candidate& x, const Candidate& y) { return x.score > y.score; });
     m_table.erase(std::unique(m_table.begin(), m_table.end(),
@@ -92,40 +110,93 @@ Mobility& Mobility::operator=(const Mobility& o)
     m_src = o.m_src;
     m_warped = o.m_warped;
     m_tLane = o.m_tLane;
-    m_decay.clear();
-    m_decayB = std::numeric_limits<float>::quiet_NaN();
     m_targets.clear();
+    m_nextTargets = 0;
     std::copy(o.m_laneA, o.m_laneA + 4, m_laneA);
     std::copy(o.m_laneB, o.m_laneB + 4, m_laneB);
     return *this;
 }
 
-const float* Mobility::decay_(float b)
-{
-    const int n = m_scnl;
-    if (b != m_decayB || m_decay.size() != static_cast<std::size_t>(n) + 1) {
-        m_decay.resize(static_cast<std::size_t>(n) + 1);
-        for (int i = 1; i <= n; ++i)
-            m_decay[static_cast<std::size_t>(i)] = std::exp(-i / (n * b));
-        m_decayB = b;
-    }
-    return m_decay.data();
-}
-
-const int* Mobility::targets_(float a, float b)
+const Mobility::Targets& Mobility::targets_(float a, float b)
 {
     for (const Targets& t : m_targets)
         if (t.a == a && t.b == b)
-            return t.j.data();
-    if (m_targets.size() >= kTargetsKept)
-        m_targets.erase(m_targets.begin());
+            return t;
     const int n = m_scnl;
-    const float* e = decay_(b);
-    Targets t{a, b, std::vector<int>(static_cast<std::size_t>(n) + 1)};
-    for (int i = 1; i <= n; ++i)
-        t.j[static_cast<std::size_t>(i)] = static_cast<int>(a * e[i] + 0.5f + static_cast<float>(i));
-    m_targets.push_back(std::move(t));
-    return m_targets.back().j.data();
+    // The oldest set makes room, its storage reused.
+    Targets* t = nullptr;
+    if (m_targets.size() < kTargetsKept) {
+        m_targets.emplace_back();
+        t = &m_targets.back();
+    } else {
+        t = &m_targets[m_nextTargets];
+        m_nextTargets = (m_nextTargets + 1) % kTargetsKept;
+    }
+    t->a = a;
+    t->b = b;
+    t->j.resize(static_cast<std::size_t>(n) + 1);
+    int* j = t->j.data();
+    // The landing line in single precision: truncated a exp(-i / (n b)) + 0.5 + i.
+    auto exact = [&](int i) {
+        const float e = std::exp(-i / (n * b));
+        return static_cast<int>(a * e + 0.5f + static_cast<float>(i));
+    };
+    // Only the truncation of that sum is kept, so the fading factors need not be exact where it lies
+    // clear of an integer: there the sum with running products in double precision decides it (four
+    // products side by side, each a step of four lines), and the line is worked out as above only
+    // when the sum comes within kNear of an integer. Within the bounds asked for (|i / (n b)| <= 20, |a| < 64,
+    // n < 8192) the single-precision roundings and expf's error together move the sum by less than
+    // 6e-4, so the truncation is the same.
+    constexpr double kNear = 1e-3;
+    const float nb = n * b;
+    std::vector<double>& sum = m_sums;
+    sum.resize(static_cast<std::size_t>(n) + 1);
+    const bool fast = b >= 0.05f && std::fabs(a) < 64.0f && n < 8192;
+    if (fast) {
+        const double r = std::exp(-1.0 / static_cast<double>(nb));
+        const double r4 = r * r * r * r;
+        double e0 = r, e1 = r * r, e2 = r * r * r, e3 = r4;
+        int i = 1;
+        for (; i + 3 <= n; i += 4) {
+            sum[static_cast<std::size_t>(i)] = static_cast<double>(a) * e0 + 0.5 + i;
+            sum[static_cast<std::size_t>(i) + 1] = static_cast<double>(a) * e1 + 0.5 + (i + 1);
+            sum[static_cast<std::size_t>(i) + 2] = static_cast<double>(a) * e2 + 0.5 + (i + 2);
+            sum[static_cast<std::size_t>(i) + 3] = static_cast<double>(a) * e3 + 0.5 + (i + 3);
+            e0 *= r4, e1 *= r4, e2 *= r4, e3 *= r4;
+        }
+        for (; i <= n; ++i, e0 *= r)
+            sum[static_cast<std::size_t>(i)] = static_cast<double>(a) * e0 + 0.5 + i;
+    }
+    // The warp as runs of lines that land on consecutive lines, each run's first line with the fill
+    // of the gap (or overlap) before it.
+    std::vector<Run>& runs = t->runs;
+    runs.clear();
+    Run run{0, 0, 0, false};
+    int p = 0; // the last landing line
+    for (int i = 1; i <= n; ++i) {
+        int to = 0;
+        if (fast) {
+            const double w = sum[static_cast<std::size_t>(i)];
+            const double frac = std::fabs(w - static_cast<double>(static_cast<long>(w)));
+            to = frac < kNear || frac > 1.0 - kNear ? exact(i) : static_cast<int>(w);
+        } else {
+            to = exact(i);
+        }
+        j[i] = to;
+        if (to < 2 || to > n)
+            continue;
+        if (run.len > 0 && to == p + 1 && run.i + run.len == i) {
+            ++run.len;
+        } else {
+            if (run.len > 0)
+                runs.push_back(run);
+            run = {i, to, 1, p != 0 && std::abs(to - p) != 1};
+        }
+        p = to;
+    }
+    if (run.len > 0)
+        runs.push_back(run);
+    return *t;
 }
 
 void Mobility::warpTrace_(int k, bool record, numkit::IMatrix* shifts)
@@ -145,19 +216,49 @@ void Mobility::warpTrace_(int k, bool record, numkit::IMatrix* shifts)
         m_laneB[c - 1] = b;
         if (record)
             m_w->setMCoef(c - 1, n, a, n * b, std::exp(-b));
-        const int* to = targets_(a, b);
-        int p = 0;
-        for (int i = 1; i <= n; ++i) {
-            const int j = to[i];
-            if (j < 2 || j > n)
-                continue;
-            if (shifts && i <= shifts->cols())
-                (*shifts)[c][i] = j - i;
-            m_warped[c][j] = m_src[c][i];
-            if (p != 0 && std::abs(j - p) != 1)
-                m_warped[c][(j + p) / 2] = (m_warped[c][j] + m_warped[c][p]) / 2;
-            p = j;
+        const Targets& t = targets_(a, b);
+        if (shifts) {
+            for (int i = 1; i <= n && i <= shifts->cols(); ++i) {
+                const int j = t.j[static_cast<std::size_t>(i)];
+                if (j >= 2 && j <= n)
+                    (*shifts)[c][i] = j - i;
+            }
         }
+        // Line by line, each landing line takes its source line and a jump other than one line fills
+        // the line halfway back with the mean of the two landing lines; the runs do the same in the
+        // same order.
+        const float* src = m_src[c];
+        float* w = m_warped[c];
+        int p = 0;
+        for (const Run& run : t.runs) {
+            w[run.j] = src[run.i];
+            if (run.fill)
+                w[(run.j + p) / 2] = (w[run.j] + w[p]) / 2;
+            std::copy(src + run.i + 1, src + run.i + run.len, w + run.j + 1);
+            p = run.j + run.len - 1;
+        }
+    }
+}
+
+void Mobility::scoreStartCandidates_()
+{
+    // Scored in table order: every warp leaves its lanes in the warped section for the next. A score
+    // is a running sum in double precision, whose chain of additions bounds the loop: the envelopes
+    // of a few candidates in a row are kept and their sums run side by side, each adding the same
+    // values in the same order as one candidate alone would.
+    const int n = m_scnl;
+    std::vector<float> env(static_cast<std::size_t>(kBatch) * static_cast<std::size_t>(n));
+    for (int k0 = 0; k0 < m_tablelen; k0 += kBatch) {
+        const int count = std::min(kBatch, m_tablelen - k0);
+        for (int b = 0; b < count; ++b) {
+            warpTrace_(k0 + b, false, nullptr);
+            const float* lanes[4] = {&m_warped[1][1], &m_warped[2][1], &m_warped[3][1], &m_warped[4][1]};
+            lineTops(lanes, env.data() + static_cast<std::ptrdiff_t>(b) * n, n);
+        }
+        double sum[kBatch] = {};
+        sumSideBySide(env.data(), n, sum);
+        for (int b = 0; b < count; ++b)
+            m_table[static_cast<std::size_t>(k0 + b)].score = static_cast<float>(sum[b]);
     }
 }
 

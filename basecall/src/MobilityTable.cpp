@@ -1,6 +1,8 @@
 // Base caller: the mobility control table.
 #include <qkcore/MobilityTable.h>
 
+#include <numkit/Wide.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -25,7 +27,8 @@ Shifts cumulative(int a, int b, int c)
     return u;
 }
 
-Shifts searchLaneShifts(const numkit::DMatrix& w, int begin, int end, int range, int step)
+// Also built for AVX2 (numkit/Wide.h): the pairs' row maxima are taken four rows at a time.
+NUMKIT_WIDE Shifts searchLaneShifts(const numkit::DMatrix& w, int begin, int end, int range, int step)
 {
     // Every triple reads only rows begin..end: copied once into contiguous lanes.
     const int len = std::max(0, end - begin + 1);
@@ -71,24 +74,23 @@ Shifts searchLaneShifts(const numkit::DMatrix& w, int begin, int end, int range,
                 triples.push_back(t);
             }
 
-    // Four triples at once: four running sums, each still added up row by row in order, so every
-    // score is the one a triple scored alone would get.
+    // Eight triples at once: eight running sums, each still added up row by row in order, so every
+    // score is the one a triple scored alone would get. Eight chains of additions, not four, keep
+    // the adder busy while each waits for its previous sum.
+    constexpr std::size_t kWay = 8;
     auto top = [](const Triple& t, int r) { return std::max(t.at[0][r], t.at[1][r]); };
     std::vector<double> scores(triples.size(), 0.0);
-    for (std::size_t k = 0; k < triples.size(); k += 4) {
-        const std::size_t m = std::min<std::size_t>(4, triples.size() - k);
+    for (std::size_t k = 0; k < triples.size(); k += kWay) {
+        const std::size_t m = std::min(kWay, triples.size() - k);
         const Triple* t = &triples[k];
-        double s[4] = {0, 0, 0, 0};
+        double s[kWay] = {};
         int common = t[0].count;
         for (std::size_t j = 1; j < m; ++j)
             common = std::min(common, t[j].count);
-        if (m == 4) {
-            for (int r = 0; r < common; ++r) {
-                s[0] += top(t[0], r);
-                s[1] += top(t[1], r);
-                s[2] += top(t[2], r);
-                s[3] += top(t[3], r);
-            }
+        if (m == kWay) {
+            for (int r = 0; r < common; ++r)
+                for (std::size_t j = 0; j < kWay; ++j)
+                    s[j] += top(t[j], r);
         } else {
             common = 0;
         }

@@ -80,8 +80,7 @@ Wvfm::Wvfm(int rows, int cols, const char* laneOrder, DATASRC ds, Method method)
     m_method = method;
     if (laneOrder)
         copyUpper(m_lnordr, laneOrder, 5);
-    if (dim(rows))
-        m_pm.fill(0.0);
+    dim(rows); // the storage comes zeroed
     m_obgni = 1;
 }
 
@@ -227,13 +226,19 @@ void Wvfm::envelope(const ShftVect& s) const
     const int first = s.maxshft() + 1;
     // A negative shift would read past the last row: those rows keep 0 like the leading ones.
     const int last = m_rows + std::min<int>(0, s.minshft());
-    for (int i = 1; i <= m_rows; ++i) {
+    // The rows outside first..last get 0; every other row is written below.
+    const int lo = std::max(first, 1);
+    auto clear = [&](int i) {
         m_envv[i] = 0;
         m_envi[i] = 0;
         m_xbnd[i] = 0;
         m_buzz[i] = 0;
-    }
-    for (int i = std::max(first, 1); i <= last; ++i) {
+    };
+    for (int i = 1; i <= m_rows && i < lo; ++i)
+        clear(i);
+    for (int i = std::max(last + 1, lo); i <= m_rows; ++i)
+        clear(i);
+    for (int i = lo; i <= last; ++i) {
         float v[4];
         for (int k = 1; k <= 4; ++k)
             v[k - 1] = static_cast<float>(m_pm[i - s.s(k)][k]);

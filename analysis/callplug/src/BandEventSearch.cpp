@@ -60,9 +60,12 @@ bool findRunPeak(const tracekit::ZQTrace& t, int scan, int lo, int hi, int dir, 
         if (s == hi && !(t[hi] > 0))
             return false;
     }
+    // The samples from the run's start to the scan found are positive: the end is sought from
+    // there, not again from the start.
+    const int found = s;
     while (s > lo && t[s - 1] > 0)
         --s;
-    int e = s;
+    int e = found;
     while (e < hi && t[e + 1] > 0)
         ++e;
     r.start = s;
@@ -331,7 +334,7 @@ bool ZQCapSequen::findHighIsolatedSingleEvent(ZQBandEvent& E, double threshold, 
         RunPeak run;
         if (!search.next(c, run) || !eventOf(*this, c, run, E))
             return false;
-        if (!eventIsOverlapping(E) && E.getNumPeaks() == 1 && E.getPeakHeight(0) >= threshold)
+        if (E.getNumPeaks() == 1 && E.getPeakHeight(0) >= threshold && !eventIsOverlapping(E))
             return true;
         search.move(c, dir == 1 ? E.getLastPeakLocatn() + 1 : E.getFirstPeakLocatn() - 1);
     }
@@ -347,7 +350,8 @@ bool ZQCapSequen::findNextGoodEvent(int start, double lo, double hi, int flag, Z
         RunPeak run;
         if (!search.next(c, run) || !eventOf(*this, c, run, E))
             return false;
-        if (!eventIsOverlapping(E) && E.isGoodEvent(lo, hi, flag))
+        // Both tests only read; the cheap one on the event itself goes first.
+        if (E.isGoodEvent(lo, hi, flag) && !eventIsOverlapping(E))
             return true;
         search.move(c, E.getEndScan() + 1);
     }

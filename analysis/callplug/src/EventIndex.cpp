@@ -49,9 +49,20 @@ void EventIndex::build()
     for (int c = 0; c < chnls; ++c) {
         bits[c].assign(words, 0);
         const tracekit::ZQTrace& t = well.getTrace(c);
-        for (int i = S0; i <= S1; ++i)
-            if (t.scanIsMaximum(i) && t[i] > 0)
-                bits[c][static_cast<std::size_t>(i - S0) / 64] |= std::uint64_t{1} << ((i - S0) % 64);
+        std::uint64_t* b = bits[c].data();
+        auto mark = [&](int i) {
+            b[static_cast<std::size_t>(i - S0) / 64] |= std::uint64_t{1} << ((i - S0) % 64);
+        };
+        if (t.scanIsMaximum(S0) && t[S0] > 0)
+            mark(S0);
+        if (S1 > S0 && t.scanIsMaximum(S1) && t[S1] > 0)
+            mark(S1);
+        // Inside the range scanIsMaximum compares both neighbours; read the samples directly, as
+        // every build passes over all scans of all channels.
+        const double* x = t.getSamples().getDataAddress(0);
+        for (int i = S0 + 1; i < S1; ++i)
+            if (x[i] > x[i - 1] && x[i] > x[i + 1] && x[i] > 0)
+                mark(i);
     }
 }
 

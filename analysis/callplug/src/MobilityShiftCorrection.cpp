@@ -198,7 +198,7 @@ bool ZQCapSequen::regularizeSpacing(bool later)
                 break;
             bool ranOut = false;
             for (;;) {
-                if (eventIsOverlapping(B) || !B.isGoodEvent(lo, hi, 4))
+                if (!B.isGoodEvent(lo, hi, 4) || eventIsOverlapping(B))
                     break;
                 const double cA = centroid(A), cB = centroid(B);
                 const double diff = cB - cA, mid = (cA + cB) * 0.500001;

@@ -16,12 +16,15 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
 {
     if (n < 2)
         return false;
-    std::array<std::vector<double>, 3> P;
-    for (int k = 0; k < 3; ++k) {
-        P[k].resize(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            P[k][i] = LegPol(k, 2.0 * i / (n - 1) - 1);
-    }
+    // The basis depends on n alone, and the classification steps ask for the same n again and
+    // again (it changes only with dataEndPnt): it is computed once per n.
+    std::array<std::vector<double>, 3>& P = widthBasis;
+    if (P[0].size() != static_cast<std::size_t>(n))
+        for (int k = 0; k < 3; ++k) {
+            P[k].resize(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                P[k][i] = LegPol(k, 2.0 * i / (n - 1) - 1);
+        }
     ZQdbMatrix A(0, 2, 0, 2), dyad(0, 2, 0, 2);
     ZQdbVector b(0, 2), v(0, 2), wv(0, 2);
     A = 0.0;
@@ -32,10 +35,15 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
         const tracekit::ZQTrace& trace = *m_traces[c];
         const char id = static_cast<char>(c);
         int count = 0, prevEnd = -6;
-        ZQBandEvent e, f;
-        if (!findChannelEvent(S, trace, id, S, dataEndPnt, e))
+        // The current event and the next one trade places instead of copying samples each step.
+        ZQBandEvent events[2];
+        ZQBandEvent* ep = &events[0];
+        ZQBandEvent* fp = &events[1];
+        if (!findChannelEvent(S, trace, id, S, dataEndPnt, *ep))
             return false;
         for (bool more = true; more;) {
+            const ZQBandEvent& e = *ep;
+            ZQBandEvent& f = *fp;
             const bool hasNext = findChannelEvent(e.getEndScan() + 1, trace, id, S, dataEndPnt, f);
             // Isolated by more than five scans on both sides.
             const bool sample = e.getNumPeaks() == 1 && lo < e.getMaxHeight() && e.getMaxHeight() < hi &&
@@ -59,7 +67,7 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
             prevEnd = e.getEndScan();
             more = hasNext;
             if (more)
-                e = f;
+                std::swap(ep, fp);
         }
         if (count <= 2)
             return false;

@@ -43,10 +43,13 @@ void ZQBandEvent::set(int start, int end, char chnl, const tracekit::ZQTrace& tr
 
 void ZQBandEvent::calculateMaxHeight()
 {
-    maxHeight = 0.0;
+    // Kept in a local: the member could alias the samples, so the compiler would store it anew
+    // at every sample; every event a search meets passes through here.
+    double m = 0.0;
     for (double v : samples)
-        if (v > maxHeight)
-            maxHeight = v;
+        if (v > m)
+            m = v;
+    maxHeight = m;
 }
 
 void ZQBandEvent::scaleSamples(double factor)
@@ -108,12 +111,24 @@ void ZQBandEvent::countPeaks() const
         return;
     int n = 0;
     firstPeak = lastPeak = -1;
-    for (int i = 0; i <= L() && !samples.empty(); ++i)
-        if (isPeak(i)) {
-            if (n++ == 0)
-                firstPeak = i;
-            lastPeak = i;
-        }
+    auto found = [&](int i) {
+        if (n++ == 0)
+            firstPeak = i;
+        lastPeak = i;
+    };
+    const int l = L();
+    if (!samples.empty() && l >= 0) {
+        // isPeak's cases taken apart: the ends compare one neighbour, the inner samples read the
+        // array directly, as every search counts the peaks of the events it meets.
+        if (isPeak(0))
+            found(0);
+        const double* x = samples.data();
+        for (int i = 1; i < l; ++i)
+            if (x[i] > x[i - 1] && x[i] > x[i + 1])
+                found(i);
+        if (l > 0 && isPeak(l))
+            found(l);
+    }
     numPeaks = n;
 }
 

@@ -106,9 +106,12 @@ bool ZQCapSequen::findChannelEvent(int scan, const tracekit::ZQTrace& trace, cha
         if (s == hi && !(trace[hi] > 0))
             return false;
     }
+    // The samples from the run's start to the scan found are positive: the end is sought from
+    // there, not again from the start.
+    const int found = s;
     while (s > lo && trace[s - 1] > 0)
         --s;
-    int e = s;
+    int e = found;
     while (e < hi && trace[e + 1] > 0)
         ++e;
     out.set(s, e, chnl, trace);

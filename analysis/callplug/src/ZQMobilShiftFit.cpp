@@ -7,6 +7,7 @@
 #include <math/ZQdbTensor.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace callplug {
@@ -53,6 +54,8 @@ bool ZQMobilShift::fit(ZQCapSequen& well)
             x(intervalDegree + 1 + (chnl - 1) * stride + j) = sign * LegPol(j, t);
     };
 
+    std::vector<int> used; // the terms of x a pair can make non-zero
+    used.reserve(static_cast<std::size_t>(N));
     ZQBandEvent first, second;
     const int s0 = std::max(well.getEndOfNthEvent(30), startScan);
     bool more = well.findNextGoodEvent(s0, lo, hi, 4, first);
@@ -62,9 +65,10 @@ bool ZQMobilShift::fit(ZQCapSequen& well)
         if (!well.findNextEvent(pos, second, 1))
             break;
         for (;;) {
-            if (second.getEndScan() > endScan || well.eventIsOverlapping(second) ||
-                !second.isGoodEvent(lo, hi, 4) ||
-                (first.getChnlID() == second.getChnlID() && second.getStartScan() - first.getEndScan() < 3))
+            // Every test only reads: the overlap search, the costly one, goes last.
+            if (second.getEndScan() > endScan || !second.isGoodEvent(lo, hi, 4) ||
+                (first.getChnlID() == second.getChnlID() && second.getStartScan() - first.getEndScan() < 3) ||
+                well.eventIsOverlapping(second))
                 break;
             const double cA = centroid(first), cB = centroid(second);
             const double d = cB - cA;
@@ -77,10 +81,30 @@ bool ZQMobilShift::fit(ZQCapSequen& well)
             if (second.getChnlID() > 0)
                 shiftEntries(second.getChnlID(), t, 1.0);
             if (d > 0) {
-                // The normal equations gain d x and x x^T, added in place.
-                for (int i = 0; i < N; ++i) {
+                // The normal equations gain d x and x x^T, added in place. Only the interval terms
+                // and the shift terms of the pair's channels can be non-zero; the rest add a zero
+                // to a sum that is never -0, which changes nothing as long as x is finite.
+                used.clear();
+                auto use = [&](int from, int count) {
+                    for (int k = 0; k < count; ++k)
+                        used.push_back(from + k);
+                };
+                bool finite = true;
+                for (int i = 0; i < N && finite; ++i)
+                    finite = std::isfinite(x(i));
+                const int c1 = first.getChnlID(), c2 = second.getChnlID();
+                if (finite) {
+                    use(0, intervalDegree + 1);
+                    if (c1 > 0)
+                        use(intervalDegree + 1 + (c1 - 1) * stride, stride);
+                    if (c2 > 0 && c2 != c1)
+                        use(intervalDegree + 1 + (c2 - 1) * stride, stride);
+                } else {
+                    use(0, N);
+                }
+                for (const int i : used) {
                     b(i) += d * x(i);
-                    for (int j = 0; j < N; ++j)
+                    for (const int j : used)
                         A(i, j) += x(i) * x(j);
                 }
                 sum += d;

@@ -368,8 +368,34 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
     };
     for (int i = S; i <= std::min(S + K0 - 1, E); ++i)
         one(i, true, false);
-    for (int i = S + K0; i <= E - K1; ++i)
-        one(i, false, false);
+    // Away from the array's ends, with the kernels in a table, scans are filtered a block at a
+    // time, offset by offset: each scan's sum still adds its terms in the order of k, so the result
+    // is the same, but the sums of a block no longer wait for one another.
+    const int a = kernels ? std::max(S + K0, K) : E - K1 + 1;
+    const int b = std::min(E - K1, getNumData() - 1 - K);
+    for (int i = S + K0; i <= E - K1;) {
+        if (i < a || i > b) {
+            one(i, false, false);
+            ++i;
+            continue;
+        }
+        constexpr int kBlock = 32;
+        const int m = std::min(kBlock, b - i + 1);
+        const double* x = &m_samples[0];
+        const double* w[kBlock];
+        double sums[kBlock];
+        for (int j = 0; j < m; ++j) {
+            w[j] = kernels->data() +
+                   static_cast<std::size_t>(std::min(to - from, std::max(i + j - from, 0))) * row;
+            sums[j] = w[j][0] * x[i + j];
+        }
+        for (int k = 1; k <= K; ++k)
+            for (int j = 0; j < m; ++j)
+                sums[j] += w[j][k] * (x[i + j - k] + x[i + j + k]);
+        for (int j = 0; j < m; ++j)
+            y[static_cast<std::size_t>(i + j - S)] = sums[j];
+        i += m;
+    }
     for (int i = std::max(E - K + 1, S); i <= E; ++i)
         one(i, true, true);
     adoptFilteredData(y.data(), widths[0], noiseFactor);

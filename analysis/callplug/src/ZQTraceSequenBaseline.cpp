@@ -301,7 +301,8 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
     int used = 0;
     for (int i = from + 1; i <= to - 1; ++i) {
         const double v = at(i);
-        if (!(v >= at(i - 1) && v >= at(i + 1)))
+        // h stays in decreasing order: a maximum not above the fifth is not above any.
+        if (!(v >= at(i - 1) && v >= at(i + 1)) || !(h[4] < v))
             continue;
         for (int q = 0; q < 5; ++q)
             if (h[q] < v) {

@@ -12,6 +12,30 @@
 
 namespace callplug {
 
+namespace {
+
+constexpr int kBasisDegree = 5;
+
+// The Legendre basis of degrees 0 to 5 at every scan of an envelope over span + 1 scans (row i at
+// t = 2i / span - 1). Every channel of a well is normalised over the same range, twice, and each
+// value of LegPol's out-array is its degree's closed form whatever the highest degree asked, so the
+// basis is evaluated once per span and shared.
+const std::vector<double>& legendreBasis(int span)
+{
+    thread_local std::vector<double> basis;
+    thread_local int basisSpan = -1;
+    if (span != basisSpan) {
+        const std::size_t row = kBasisDegree + 1;
+        basis.assign(static_cast<std::size_t>(span + 1) * row, 0.0);
+        for (int i = 0; i <= span; ++i)
+            LegPol(kBasisDegree, 2.0 * i / span - 1.0, basis.data() + static_cast<std::size_t>(i) * row);
+        basisSpan = span;
+    }
+    return basis;
+}
+
+} // namespace
+
 double ZQTraceSequen::averagedPkHeight(int a, int b, double fraction, double heightCap) const
 {
     if (a > b)
@@ -77,10 +101,9 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     blocks.LegendreFit(d, c, 1.0 / nb - 1.0, 2 * (nb - 0.5) / nb - 1.0, false);
     std::vector<double> env(static_cast<std::size_t>(lastScan - S + 1));
     double top = -std::numeric_limits<double>::max();
-    double P[6];
+    const std::vector<double>& basis = legendreBasis(lastScan - S);
     for (int i = S; i <= lastScan; ++i) {
-        const double t = 2.0 * (i - S) / (lastScan - S) - 1.0;
-        LegPol(d, t, P);
+        const double* P = basis.data() + static_cast<std::size_t>(i - S) * (kBasisDegree + 1);
         double v = 0.0;
         for (int k = 0; k <= d; ++k)
             v += c[k] * P[k];

@@ -28,12 +28,23 @@ void ZQTrace::smoothing(int first, int last, int window, int)
     double inner = 0.0;
     for (int d = -(h - 1); d <= h - 1; ++d)
         inner += w[std::abs(d)];
+    // The scans whose whole window lies inside are summed offset by offset for all of them at
+    // once: each sum still adds its terms in the order of d, so the result is the same, but the
+    // scans are independent and the loop over them vectorises.
+    const int lo = h - 1, hi = len - h; // the inner scans lo..hi
+    std::vector<double> sums(static_cast<std::size_t>(std::max(hi - lo + 1, 0)), 0.0);
+    for (int d = -(h - 1); d <= h - 1 && lo <= hi; ++d) {
+        const double wd = w[std::abs(d)];
+        const double* in = c.data() + lo + d;
+        double* out = sums.data();
+        for (int p = 0; p <= hi - lo; ++p)
+            out[p] += wd * in[p];
+    }
     for (int p = 0; p < len; ++p) {
         double sum = 0.0;
         double total = 0.0;
-        if (p >= h - 1 && p + h - 1 < len) {
-            for (int d = -(h - 1); d <= h - 1; ++d)
-                sum += w[std::abs(d)] * c[p + d];
+        if (p >= lo && p <= hi) {
+            sum = sums[static_cast<std::size_t>(p - lo)];
             total = inner;
         } else {
             for (int d = -(h - 1); d <= h - 1; ++d) {
@@ -94,17 +105,35 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, double f)
         kB[t] = mexicanHat(b * b, t);
     }
     std::vector<double> y(E - S + 1);
-    for (int i = S; i <= E; ++i) {
-        calculateTapper(K, i, kernel.data(), kAB.data(), kA.data(), kB.data());
-        double sum = kernel[0] * m_samples[i];
-        if (i - K >= S && i + K <= E) {
-            for (int t = 1; t <= K; ++t)
-                sum += kernel[t] * (m_samples[i - t] + m_samples[i + t]);
-        } else {
+    // Scans whose kernel lies inside the range are filtered a block at a time, offset by offset:
+    // each scan's sum still adds its terms in the order of t, so the result is the same, but the
+    // sums of a block no longer wait for one another.
+    constexpr int kBlock = 32;
+    std::vector<double> block(static_cast<std::size_t>(kBlock) * (K + 1));
+    const double* x = &m_samples[0];
+    for (int i = S; i <= E;) {
+        if (!(i - K >= S && i + K <= E)) {
+            calculateTapper(K, i, kernel.data(), kAB.data(), kA.data(), kB.data());
+            double sum = kernel[0] * m_samples[i];
             for (int t = 1; t <= K; ++t)
                 sum += kernel[t] * (m_samples[mirrored(i - t, S, E)] + m_samples[mirrored(i + t, S, E)]);
+            y[i - S] = sum;
+            ++i;
+            continue;
         }
-        y[i - S] = sum;
+        const int m = std::min(kBlock, E - K - i + 1);
+        double sums[kBlock];
+        for (int j = 0; j < m; ++j) {
+            double* kj = block.data() + static_cast<std::size_t>(j) * (K + 1);
+            calculateTapper(K, i + j, kj, kAB.data(), kA.data(), kB.data());
+            sums[j] = kj[0] * x[i + j];
+        }
+        for (int t = 1; t <= K; ++t)
+            for (int j = 0; j < m; ++j)
+                sums[j] += block[static_cast<std::size_t>(j) * (K + 1) + t] * (x[i + j - t] + x[i + j + t]);
+        for (int j = 0; j < m; ++j)
+            y[i + j - S] = sums[j];
+        i += m;
     }
     adoptFilteredData(y.data(), a, f);
 }

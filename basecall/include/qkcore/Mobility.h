@@ -48,9 +48,18 @@ private:
     void warpTrace_(int k, bool record, numkit::IMatrix* shifts);
     /// Where scan line i (1..n) of a lane lands under the shift a exp(-i / (n b)); the last few
     /// (a, b) are kept, as the 625 start candidates use only four of them.
-    const int* targets_(float a, float b);
-    /// exp(-i / (n b)) for i = 1..n, kept while b stays: the 625 start candidates share one b.
-    const float* decay_(float b);
+    struct Run {
+        int i, j, len; ///< source lines i..i+len-1 land on j..j+len-1
+        bool fill; ///< the line halfway from the previous landing line to j takes their mean
+    };
+    struct Targets {
+        float a, b;
+        std::vector<int> j; ///< landing line of each source line 1..n
+        std::vector<Run> runs;
+    };
+    const Targets& targets_(float a, float b);
+    /// Warps and scores the start candidates in table order.
+    void scoreStartCandidates_();
     float sumEnvLite_(int k);
     int best() const;
     int worst() const;
@@ -62,14 +71,10 @@ private:
     std::vector<Candidate> m_table;
     Wvfm* m_w;
     int m_tLane = -1;
-    struct Targets {
-        float a, b;
-        std::vector<int> j;
-    };
     static constexpr std::size_t kTargetsKept = 8;
     std::vector<Targets> m_targets;
-    std::vector<float> m_decay;
-    float m_decayB = std::numeric_limits<float>::quiet_NaN(); // the b of m_decay; NaN: none yet
+    std::size_t m_nextTargets = 0; // the kept set to give way next, once kTargetsKept are kept
+    std::vector<double> m_sums; // targets_' scratch
     /// Per lane, the (a, b) whose warp the lane of m_warped holds (NaN: not known). A warp depends
     /// only on the source and on what it leaves unwritten, so warping a lane again with the same
     /// (a, b) changes nothing.

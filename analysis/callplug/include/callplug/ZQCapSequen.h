@@ -12,6 +12,7 @@
 #include <math/ZQRange.h>
 #include <tracekit/ZQWell.h>
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -342,6 +343,8 @@ protected:
     bool keepRawData = true;
     // Searches are const; the index they read is kept beside the samples it describes.
     mutable std::unique_ptr<EventIndex> eventIndex;
+    /// The Legendre basis of the peak-width model at the scans of its last length.
+    mutable std::array<std::vector<double>, 3> widthBasis;
 };
 
 } // namespace callplug
