@@ -122,43 +122,60 @@ const Mobility::Targets& Mobility::targets_(float a, float b)
         return static_cast<int>(a * e + 0.5f + static_cast<float>(i));
     };
     // Only the truncation of that sum is kept, so the fading factors need not be exact where it lies
-    // clear of an integer: there a running product in double precision decides it (four products
-    // side by side, each a step of four lines), and the line is worked out as above only when the sum
-    // comes within kNear of an integer. Within the bounds asked for (|i / (n b)| <= 20, |a| < 64,
+    // clear of an integer: there the sum with running products in double precision decides it (four
+    // products side by side, each a step of four lines), and the line is worked out as above only
+    // when the sum comes within kNear of an integer. Within the bounds asked for (|i / (n b)| <= 20, |a| < 64,
     // n < 8192) the single-precision roundings and expf's error together move the sum by less than
     // 6e-4, so the truncation is the same.
     constexpr double kNear = 1e-3;
     const float nb = n * b;
-    if (b >= 0.05f && std::fabs(a) < 64.0f && n < 8192) {
+    std::vector<double>& sum = m_sums;
+    sum.resize(static_cast<std::size_t>(n) + 1);
+    const bool fast = b >= 0.05f && std::fabs(a) < 64.0f && n < 8192;
+    if (fast) {
         const double r = std::exp(-1.0 / static_cast<double>(nb));
-        double e[4] = {r, r * r, r * r * r, r * r * r * r};
-        const double r4 = e[3];
-        for (int i0 = 1; i0 <= n; i0 += 4) {
-            for (int q = 0; q < 4 && i0 + q <= n; ++q) {
-                const int i = i0 + q;
-                const double w = static_cast<double>(a) * e[q] + 0.5 + i;
-                const double frac = std::fabs(w - static_cast<double>(static_cast<long>(w)));
-                j[i] = frac < kNear || frac > 1.0 - kNear ? exact(i) : static_cast<int>(w);
-                e[q] *= r4;
-            }
+        const double r4 = r * r * r * r;
+        double e0 = r, e1 = r * r, e2 = r * r * r, e3 = r4;
+        int i = 1;
+        for (; i + 3 <= n; i += 4) {
+            sum[static_cast<std::size_t>(i)] = static_cast<double>(a) * e0 + 0.5 + i;
+            sum[static_cast<std::size_t>(i) + 1] = static_cast<double>(a) * e1 + 0.5 + (i + 1);
+            sum[static_cast<std::size_t>(i) + 2] = static_cast<double>(a) * e2 + 0.5 + (i + 2);
+            sum[static_cast<std::size_t>(i) + 3] = static_cast<double>(a) * e3 + 0.5 + (i + 3);
+            e0 *= r4, e1 *= r4, e2 *= r4, e3 *= r4;
         }
-    } else {
-        for (int i = 1; i <= n; ++i)
-            j[i] = exact(i);
+        for (; i <= n; ++i, e0 *= r)
+            sum[static_cast<std::size_t>(i)] = static_cast<double>(a) * e0 + 0.5 + i;
     }
     // The warp as runs of lines that land on consecutive lines, each run's first line with the fill
     // of the gap (or overlap) before it.
-    t->runs.clear();
-    int p = 0;
+    std::vector<Run>& runs = t->runs;
+    runs.clear();
+    Run run{0, 0, 0, false};
+    int p = 0; // the last landing line
     for (int i = 1; i <= n; ++i) {
-        if (j[i] < 2 || j[i] > n)
+        int to = 0;
+        if (fast) {
+            const double w = sum[static_cast<std::size_t>(i)];
+            const double frac = std::fabs(w - static_cast<double>(static_cast<long>(w)));
+            to = frac < kNear || frac > 1.0 - kNear ? exact(i) : static_cast<int>(w);
+        } else {
+            to = exact(i);
+        }
+        j[i] = to;
+        if (to < 2 || to > n)
             continue;
-        if (!t->runs.empty() && j[i] == p + 1 && t->runs.back().i + t->runs.back().len == i)
-            ++t->runs.back().len;
-        else
-            t->runs.push_back({i, j[i], 1, p != 0 && std::abs(j[i] - p) != 1});
-        p = j[i];
+        if (run.len > 0 && to == p + 1 && run.i + run.len == i) {
+            ++run.len;
+        } else {
+            if (run.len > 0)
+                runs.push_back(run);
+            run = {i, to, 1, p != 0 && std::abs(to - p) != 1};
+        }
+        p = to;
     }
+    if (run.len > 0)
+        runs.push_back(run);
     return *t;
 }
 

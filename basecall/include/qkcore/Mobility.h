@@ -74,6 +74,7 @@ private:
     static constexpr std::size_t kTargetsKept = 8;
     std::vector<Targets> m_targets;
     std::size_t m_nextTargets = 0; // the kept set to give way next, once kTargetsKept are kept
+    std::vector<double> m_sums; // targets_' scratch
     /// Per lane, the (a, b) whose warp the lane of m_warped holds (NaN: not known). A warp depends
     /// only on the source and on what it leaves unwritten, so warping a lane again with the same
     /// (a, b) changes nothing.

@@ -71,29 +71,56 @@ const Twiddles& twiddles(long n)
     return cache.back();
 }
 
+// The stages are built twice where the toolchain can, the wider vector unit chosen at run time on
+// processors that have it: the butterflies are the same multiplications, additions and subtractions
+// on the same values either way (no fused multiply-add), so the results are the same bit for bit.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define NUMKIT_WIDE __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef NUMKIT_WIDE
+#define NUMKIT_WIDE
+#endif
+
 /// One stage over points 0..count-1 of z: for the point k of the first half of each block of 2h
 /// and its partner k + h, (u, v) becomes (u + w^k v, u - w^k v) with w the 2h-th root of unity in
 /// the chosen direction. Blocks are walked in memory order and the stage reads its own run of
 /// twiddles.
-void stage(double* z, long count, long h, const Twiddles& tw, double direction)
+NUMKIT_WIDE void stage(double* z, long count, long h, const Twiddles& tw, double direction)
 {
     const double* __restrict cw = tw.stageC.data() + (h - 1);
     const double* __restrict sw = tw.stageS.data() + (h - 1);
+    auto butterfly = [direction](double* __restrict u, double* __restrict v, double cosA, double s) {
+        const double sinA = direction * s;
+        const double vr = v[0], vi = v[1];
+        const double rotRe = cosA * vr - sinA * vi;
+        const double rotIm = cosA * vi + sinA * vr;
+        const double ur = u[0], ui = u[1];
+        v[0] = ur - rotRe;
+        v[1] = ui - rotIm;
+        u[0] = ur + rotRe;
+        u[1] = ui + rotIm;
+    };
+    // The two shortest stages have one and two butterflies per block: written out, so that the
+    // loop's own work does not outweigh theirs.
+    if (h == 1) {
+        for (long first = 0; first < count; first += 2)
+            butterfly(z + 2 * first, z + 2 * first + 2, cw[0], sw[0]);
+        return;
+    }
+    if (h == 2) {
+        for (long first = 0; first < count; first += 4) {
+            butterfly(z + 2 * first, z + 2 * first + 4, cw[0], sw[0]);
+            butterfly(z + 2 * first + 2, z + 2 * first + 6, cw[1], sw[1]);
+        }
+        return;
+    }
     for (long first = 0; first < count; first += 2 * h) {
         double* __restrict u = z + 2 * first;
         double* __restrict v = z + 2 * (first + h);
-        for (long k = 0; k < h; ++k) {
-            const double cosA = cw[k];
-            const double sinA = direction * sw[k];
-            const double vr = v[2 * k], vi = v[2 * k + 1];
-            const double rotRe = cosA * vr - sinA * vi;
-            const double rotIm = cosA * vi + sinA * vr;
-            const double ur = u[2 * k], ui = u[2 * k + 1];
-            v[2 * k] = ur - rotRe;
-            v[2 * k + 1] = ui - rotIm;
-            u[2 * k] = ur + rotRe;
-            u[2 * k + 1] = ui + rotIm;
-        }
+        for (long k = 0; k < h; ++k)
+            butterfly(u + 2 * k, v + 2 * k, cw[k], sw[k]);
     }
 }
 
