@@ -3,6 +3,8 @@
 #include <qkcore/Mobility.h>
 #include <qkcore/Wvfm.h>
 
+#include <numkit/Wide.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,24 @@ namespace {
 
 constexpr int kKept = 10;
 constexpr int kIterations = 70;
+constexpr int kBatch = 8; // start candidates scored side by side
+
+// Each line's top of the four lanes. Also built for AVX2 (numkit/Wide.h).
+NUMKIT_WIDE void lineTops(const float* const lanes[4], float* top, int n)
+{
+    const float *w1 = lanes[0], *w2 = lanes[1], *w3 = lanes[2], *w4 = lanes[3];
+    for (int i = 0; i < n; ++i)
+        top[i] = std::max(std::max(std::max(w1[i], w2[i]), w3[i]), w4[i]);
+}
+
+// sum[b] = the lines of row b of env (kBatch rows of n) added up in order, the rows side by side.
+NUMKIT_WIDE void sumSideBySide(const float* env, int n, double* sum)
+{
+    for (int i = 0; i < n; ++i)
+        for (int b = 0; b < kBatch; ++b)
+            sum[b] +=
+                env[static_cast<std::size_t>(b) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)];
+}
 
 } // namespace
 
@@ -226,24 +246,17 @@ void Mobility::scoreStartCandidates_()
     // is a running sum in double precision, whose chain of additions bounds the loop: the envelopes
     // of a few candidates in a row are kept and their sums run side by side, each adding the same
     // values in the same order as one candidate alone would.
-    constexpr int kBatch = 8;
     const int n = m_scnl;
     std::vector<float> env(static_cast<std::size_t>(kBatch) * static_cast<std::size_t>(n));
     for (int k0 = 0; k0 < m_tablelen; k0 += kBatch) {
         const int count = std::min(kBatch, m_tablelen - k0);
         for (int b = 0; b < count; ++b) {
             warpTrace_(k0 + b, false, nullptr);
-            float* e = env.data() + static_cast<std::ptrdiff_t>(b) * n;
-            const float *w1 = &m_warped[1][1], *w2 = &m_warped[2][1], *w3 = &m_warped[3][1],
-                        *w4 = &m_warped[4][1];
-            for (int i = 0; i < n; ++i)
-                e[i] = std::max(std::max(std::max(w1[i], w2[i]), w3[i]), w4[i]);
+            const float* lanes[4] = {&m_warped[1][1], &m_warped[2][1], &m_warped[3][1], &m_warped[4][1]};
+            lineTops(lanes, env.data() + static_cast<std::ptrdiff_t>(b) * n, n);
         }
         double sum[kBatch] = {};
-        for (int i = 0; i < n; ++i)
-            for (int b = 0; b < kBatch; ++b)
-                sum[b] += env[static_cast<std::size_t>(b) * static_cast<std::size_t>(n) +
-                              static_cast<std::size_t>(i)];
+        sumSideBySide(env.data(), n, sum);
         for (int b = 0; b < count; ++b)
             m_table[static_cast<std::size_t>(k0 + b)].score = static_cast<float>(sum[b]);
     }

@@ -1,6 +1,8 @@
 // Base caller: the mobility control table.
 #include <qkcore/MobilityTable.h>
 
+#include <numkit/Wide.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -25,7 +27,8 @@ Shifts cumulative(int a, int b, int c)
     return u;
 }
 
-Shifts searchLaneShifts(const numkit::DMatrix& w, int begin, int end, int range, int step)
+// Also built for AVX2 (numkit/Wide.h): the pairs' row maxima are taken four rows at a time.
+NUMKIT_WIDE Shifts searchLaneShifts(const numkit::DMatrix& w, int begin, int end, int range, int step)
 {
     // Every triple reads only rows begin..end: copied once into contiguous lanes.
     const int len = std::max(0, end - begin + 1);

@@ -1,5 +1,6 @@
 // Numerical kit: in-place iterative radix-2 decimation-in-time FFT over interleaved complex points.
 #include <numkit/Fft.h>
+#include <numkit/Wide.h>
 
 #include <algorithm>
 #include <cmath>
@@ -71,22 +72,10 @@ const Twiddles& twiddles(long n)
     return cache.back();
 }
 
-// The stages are built twice where the toolchain can, the wider vector unit chosen at run time on
-// processors that have it: the butterflies are the same multiplications, additions and subtractions
-// on the same values either way (no fused multiply-add), so the results are the same bit for bit.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define NUMKIT_WIDE __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef NUMKIT_WIDE
-#define NUMKIT_WIDE
-#endif
-
 /// One stage over points 0..count-1 of z: for the point k of the first half of each block of 2h
 /// and its partner k + h, (u, v) becomes (u + w^k v, u - w^k v) with w the 2h-th root of unity in
 /// the chosen direction. Blocks are walked in memory order and the stage reads its own run of
-/// twiddles.
+/// twiddles. Also built for AVX2, which does two butterflies at once.
 NUMKIT_WIDE void stage(double* z, long count, long h, const Twiddles& tw, double direction)
 {
     const double* __restrict cw = tw.stageC.data() + (h - 1);
