@@ -220,6 +220,10 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
         if (PelixAutoFocus* focus = TheAutoFocus())
             focus->OnScanPacket(*reinterpret_cast<const IRSP_TYPE*>(msg.param[0]));
         break;
+    case kMsgScanStopped:
+        if (PelixAutoFocus* focus = TheAutoFocus())
+            focus->OnScanStopped();
+        break;
     case kMsgNodeErrorPacket:
         m_currentNode = static_cast<int>(msg.param[1]);
         [[fallthrough]];

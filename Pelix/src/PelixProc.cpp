@@ -202,6 +202,11 @@ int ZQProc::Handle(QMSG& msg)
             scanRecord(record);
         break;
     }
+    case kMsgScanStopped:
+        // Behind the scan's packets this task has passed on.
+        if (!Tasks().multiCast.Post(kMsgScanStopped))
+            refused(__LINE__, false);
+        break;
     case kMsgCapUse:
         if (auto* request = reinterpret_cast<SCAN_MSG*>(msg.param[0])) {
             int highest = 0;

@@ -385,8 +385,11 @@ void ZQScan::handleAnswer(IRSP_TYPE& packet)
                 delete status;
                 refused(__LINE__);
             }
-            if (PelixAutoFocus* focus = TheAutoFocus())
-                focus->OnScanStopped();
+            // The scan's packets may still wait in the data-file task's queue or MultiCast's: the
+            // focus analysis that reads them must see them all before it hears that the scan
+            // ended, or it ends on a scan cut short. The news takes the packets' own way.
+            if (TheAutoFocus() && !Tasks().proc.Post(kMsgScanStopped))
+                refused(__LINE__);
         } else if (kind == kMsgNodeCommand) {
             pause(25);
         }

@@ -74,21 +74,22 @@ TEST(PelixWithInstrument, ConsoleFindsTheScannerRunsTheTasksAndQuits)
 
 namespace {
 
-/// One run of pelix -debug against escsim on a scaled clock: the console gets `steps` ("wait:TEXT"
-/// waits for TEXT, within one line, in pelix's output; "record:NAME VALUE" waits for the
-/// independent reader to show that field; "sh:COMMAND" runs a shell command in the root folder; any
-/// other step is a console line); at the end the host status record is read by the reader. The
-/// output is the commands', then pelix's, then "====", then the reader's. Waits are for what can
-/// be seen, each up to two minutes of real time: the machine may be loaded, the programs
-/// sanitized.
-std::string runScenario(const std::string& faults, const std::vector<std::string>& steps)
+/// One run of pelix -debug against escsim on a clock `scale` times real time (20 times faster by
+/// default): the console gets `steps` ("wait:TEXT" waits for TEXT, within one line, in pelix's
+/// output; "record:NAME VALUE" waits for the independent reader to show that field; "sh:COMMAND"
+/// runs a shell command in the root folder; any other step is a console line); at the end the
+/// host status record is read by the reader. The output is the commands', then pelix's, then
+/// "====", then the reader's. Waits are for what can be seen, each up to two minutes of real time:
+/// the machine may be loaded, the programs sanitized.
+std::string runScenario(const std::string& faults, const std::vector<std::string>& steps,
+                        const std::string& scale = "0.05")
 {
-    std::string script = "set -u\ncd \"$CORVEX_ROOT\"\nexport CORVEX_TIME_SCALE=0.05\n";
+    std::string script = "set -u\ncd \"$CORVEX_ROOT\"\nexport CORVEX_TIME_SCALE=" + scale + "\n";
     script += std::string("\"") + ESCSIM_PATH + "\" --setup > /dev/null\n";
     // The instrument holds 16 strokes, 4 s of its time, for a host that falls behind. On a clock 20
     // times faster a pause of pelix's threads of a few hundred milliseconds on a busy machine would
-    // lose strokes, and the focus scans place each stroke by its count: the instrument holds the
-    // same 4 s of real time here.
+    // lose strokes, and the focus scans place each stroke by its count: the instrument holds at
+    // least the same 4 s of real time here.
     script += std::string("\"") + ESCSIM_PATH + "\" --boot --fifo 320 " + faults + " > esc.log 2>&1 & E=$!\n";
     script += "for i in $(seq 1 6000); do [ -S run/scsi/Scsi0 ] && break; sleep 0.02; done\n"
               "[ -S run/scsi/Scsi0 ] || echo 'TIMEOUT waiting for escsim'\n"
@@ -248,7 +249,6 @@ TEST(PelixWithInstrument, AutofocusFindsTheBestFocusAndWritesItsReport)
 {
     testkit::TempRoot root;
     const std::string logs = "\"install/Instrument Control/LogFiles/";
-    const std::string reader = std::string("python3 \"") + PELIX_TESTS_DIR + "/tools/host_status.py\" run";
     const std::string file = "\"install/Instrument Control/CapLocTemplate.txt\"";
     // The run starts from a script and from an all-zero template, which it must replace; the
     // file's time is kept to see it written again.
@@ -259,14 +259,14 @@ TEST(PelixWithInstrument, AutofocusFindsTheBestFocusAndWritesItsReport)
          "sh:for i in $(seq 192); do echo 0; done > " + file + "; cp " + file +
              " template.zero; stat -c %y " + file + " > template.time",
          ".af", "wait:Starting AutoFocusing!",
-         "sh:" + reader + " | grep autofocus_running | sed 's/^/DURING /'", "wait:dataset AF$RAW1",
-         "wait:Template update at start of coarse scan", "wait:dataset AF$RAW2",
-         "wait:Template update at start of fine scan", "wait:Complete \"AF$STOP\".", "wait:Complete \"af\".",
+         // MultiCast shows the run's start on the console before it publishes the record.
+         "record:autofocus_running 1", "wait:dataset AF$RAW1", "wait:Template update at start of coarse scan",
+         "wait:dataset AF$RAW2", "wait:Template update at start of fine scan", "wait:Complete \"AF$STOP\".",
+         "wait:Complete \"af\".",
          "sh:wc -l < " + file + "; cmp -s " + file + " template.zero || echo TEMPLATE REPLACED; stat -c %y " +
              file + " | cmp -s - template.time || echo TEMPLATE TIME NEW",
          "sh:cat " + logs + "AutoFocusLog.txt\"; echo DUMP; cat " + logs +
              "AutoFocusDump.txt\"; echo ENDDUMP"});
-    EXPECT_NE(out.find("DURING autofocus_running 1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("192\nTEMPLATE REPLACED\nTEMPLATE TIME NEW\n"), std::string::npos) << out;
     EXPECT_EQ(field(out, "autofocus_running"), "0");
     const std::size_t at = out.find("\nFinal Focus Position = ");
@@ -309,15 +309,17 @@ TEST(PelixWithInstrument, AutofocusTestModeAndAStopDuringTheCoarseScan)
     }
     {
         testkit::TempRoot root;
-        std::string out =
-            runScenario("--focus-spread 0",
-                        {"wait:Complete \"init\".", ".autofocus", "wait:dataset AF$RAW1", "wait:Scanning ...",
-                         // The scan counts as running from its first stroke on: a stop before it
-                         // ends the run without the coarse-scan text. MultiCast hands each scan
-                         // packet to the autofocus before it writes the record, and the stop
-                         // reaches it through the same queue after that.
-                         "record:shown_caps 96", ".AF$STOP",
-                         "wait:AutoFocus Thread Terminating Early Due To User Request."});
+        // The scan counts as running from its first stroke on: a stop before it ends the run
+        // without the coarse-scan text. The data-file task traces each stroke it writes, then
+        // hands it to MultiCast, which passes it to the autofocus; the stop reaches MultiCast
+        // behind it. A stop after the scan's own end at its 102nd line misses the text too: the
+        // trace is seen at once, where a reader of the record may take seconds to start on a
+        // busy machine, and on a clock 10 times faster that end lies 5 s of real time away.
+        std::string out = runScenario("--focus-spread 0",
+                                      {"wait:Complete \"init\".", ".autofocus", "wait:dataset AF$RAW1",
+                                       "wait:Scanning ...", "wait:WriteLineData. 358", ".AF$STOP",
+                                       "wait:AutoFocus Thread Terminating Early Due To User Request."},
+                                      "0.1");
         expectInOrder(out, {"Autofocus stopped by external command.\n",
                             "AutoFocus early termination requested during coarse scan.\n",
                             "AutoFocus Thread Terminating Early Due To User Request.\n"});

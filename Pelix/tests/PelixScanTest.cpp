@@ -1,6 +1,8 @@
 // PelixScanTest.cpp -- the scan task against the simulated instrument in the same process.
 #include <pelix/PelixTasks.h>
 
+#include <pelix/PelixAutoFocus.h>
+#include <pelix/PelixAutoFocusThread.h>
 #include <pelix/PelixService.h>
 #include <pelix/ZQScsi.h>
 
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -115,6 +118,38 @@ std::unique_ptr<IRSP_TYPE> packetOf(QMSG& msg)
     return packet ? std::move(packet) : std::unique_ptr<IRSP_TYPE>(NewPacket());
 }
 
+/// An autofocus that counts what it is told.
+class CountingFocus final : public PelixAutoFocus {
+public:
+    static inline CountingFocus* made = nullptr;
+    static std::unique_ptr<PelixAutoFocus> make()
+    {
+        auto focus = std::make_unique<CountingFocus>();
+        made = focus.get();
+        return focus;
+    }
+    bool StartAutoFocus(const unsigned char*) override { return true; }
+    void StopAutoFocus() override { }
+    int Result() const override { return -1; }
+    int FocusPosition() const override { return 0; }
+    std::string Warning() const override { return {}; }
+    void OnStartAccepted() override { }
+    void OnDataStarted() override { ++dataStarts; }
+    void OnScanStopped() override
+    {
+        packetsAtStop = packets.load();
+        ++stops;
+    }
+    void SetTemplateResult(int) override { }
+    void NotifyCompleted(const char*) override { }
+    void OnScanPacket(const IRSP_TYPE&) override { ++packets; }
+
+    std::atomic<int> dataStarts{0};
+    std::atomic<int> packets{0};
+    std::atomic<int> stops{0};
+    std::atomic<int> packetsAtStop{-1};
+};
+
 } // namespace
 
 TEST_F(ScanTask, CheckFindsTheInstrumentUpAndTheFirstCommandBringsAnInquiry)
@@ -180,4 +215,50 @@ TEST_F(ScanTask, UnknownAndOversizedRequestsSendNothing)
     for (const char* line : {"ZQScan():  Get unknown msg 11.\n", "ZQScan():  Get unknown msg 22.\n",
                              "ZQScan():  Get unknown msg 99.\n", "ZQScan():  Get end task msg.\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
+}
+
+TEST_F(ScanTask, TheAutofocusHearsOfTheStopAnswerBehindTheScansPackets)
+{
+    // The scan's packets go to MultiCast, which hands them to the autofocus; the stop answer must
+    // not overtake the ones still waiting there, or the focus analysis ends on a scan cut short.
+    // The scan runs on the real clock: on the fast one a loaded host falls behind the strokes and
+    // its receive times out.
+    os::setClock(nullptr);
+    constexpr long kRealWaitMs = 60'000;
+    SetAutoFocusFactory(&CountingFocus::make);
+    ASSERT_NE(MakeAutoFocus(), nullptr);
+    CountingFocus& focus = *CountingFocus::made;
+    Tasks().proc.Init();
+    start();
+    request(kMsgCheckInstrument);
+    awaitControl(kMsgInstrumentReady);
+    request(kMsgStartScan); // an all-zero template: the instrument searches the whole stroke
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    // The scan task tells of the scan's first data packet before it passes the packet on.
+    while (focus.dataStarts == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(focus.dataStarts.load(), 1);
+    request(kMsgStopScan);
+    // The stop's answer asks the SCL task for the nodes' states, then sends the news on its way.
+    QMSG status;
+    while (Tasks().scl.RequestQueue()->Dequeue(status, kRealWaitMs) && status.id != kMsgNodeStatusAll)
+        FreeScanMsgRecord(status);
+    EXPECT_EQ(status.id, kMsgNodeStatusAll);
+    FreeScanMsgRecord(status);
+    while (Tasks().proc.Queue()->Count() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    stopScan();
+    EXPECT_EQ(focus.stops.load(), 0) << "told while its packets wait in MultiCast's queue";
+    EXPECT_EQ(focus.packets.load(), 0);
+
+    // The data-file task and MultiCast hand on what they hold, in order.
+    ASSERT_TRUE(Tasks().proc.Post(kMsgEndTask));
+    Tasks().proc.RunThread();
+    ASSERT_TRUE(Tasks().multiCast.Post(kMsgEndTask));
+    Tasks().multiCast.RunThread();
+    EXPECT_EQ(focus.stops.load(), 1);
+    EXPECT_GE(focus.packetsAtStop.load(), 1);
+    EXPECT_EQ(focus.packetsAtStop.load(), focus.packets.load()) << "no packet of the scan after its stop";
+    Tasks().proc.Release();
+    SetAutoFocusFactory(&MakePelixAutoFocus);
 }

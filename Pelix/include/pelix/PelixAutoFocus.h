@@ -24,7 +24,8 @@ public:
     virtual void OnStartAccepted() = 0;
     /// The scan task saw the first data packet of a scan.
     virtual void OnDataStarted() = 0;
-    /// The scan task saw the answer to a stop of scan.
+    /// The answer to a stop of scan, once every packet of the scan before it has gone through
+    /// OnScanPacket.
     virtual void OnScanStopped() = 0;
     /// The template was written (1) or not (0).
     virtual void SetTemplateResult(int ok) = 0;

@@ -54,6 +54,8 @@ inline constexpr MSGID kMsgCheckInstrument = 68;
 inline constexpr MSGID kMsgPollStatus = 69;
 inline constexpr MSGID kMsgDryRunStop = 70;
 inline constexpr MSGID kMsgDryRun = 71;
+/// The answer to a stop of scan, behind the scan's packets on their way to MultiCast.
+inline constexpr MSGID kMsgScanStopped = 72;
 
 /// Instrument states as the tasks announce them (the ids 59 to 62).
 inline constexpr int kStateDown = 59;

@@ -23,6 +23,22 @@ void ZQWell::specSep(const ZQdbMatrix& M)
     for (int r = 0; r < k; ++r)
         for (int c = 0; c < k; ++c)
             m[static_cast<std::size_t>(r) * k + c] = M(r, c);
+    if (k == 4 && n > 0) {
+        // The instrument's four dyes, unrolled: the separation is applied to whole arrays fifteen
+        // times while the matrix is measured. Each sum adds the same products in the same order
+        // as the general loop below.
+        double* x[4];
+        for (int c = 0; c < 4; ++c)
+            x[c] = &(*m_traces[c])[0];
+        for (int i = 0; i < n; ++i) {
+            const double v0 = x[0][i], v1 = x[1][i], v2 = x[2][i], v3 = x[3][i];
+            for (int r = 0; r < 4; ++r) {
+                const double* row = m.data() + static_cast<std::size_t>(r) * 4;
+                x[r][i] = 0.0 + row[0] * v0 + row[1] * v1 + row[2] * v2 + row[3] * v3;
+            }
+        }
+        return;
+    }
     std::vector<double> v(k);
     for (int i = 0; i < n; ++i) {
         for (int c = 0; c < k; ++c)
