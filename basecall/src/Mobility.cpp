@@ -167,25 +167,29 @@ const Mobility::Targets& Mobility::targets_(float a, float b)
         for (; i <= n; ++i, e0 *= r)
             sum[static_cast<std::size_t>(i)] = static_cast<double>(a) * e0 + 0.5 + i;
     }
+    if (fast) {
+        for (int i = 1; i <= n; ++i)
+            j[i] = static_cast<int>(sum[static_cast<std::size_t>(i)]);
+        for (int i = 1; i <= n; ++i) {
+            const double frac = std::fabs(sum[static_cast<std::size_t>(i)] - j[i]);
+            if (frac < kNear || frac > 1.0 - kNear)
+                j[i] = exact(i);
+        }
+    } else {
+        for (int i = 1; i <= n; ++i)
+            j[i] = exact(i);
+    }
     // The warp as runs of lines that land on consecutive lines, each run's first line with the fill
     // of the gap (or overlap) before it.
     std::vector<Run>& runs = t->runs;
     runs.clear();
     Run run{0, 0, 0, false};
-    int p = 0; // the last landing line
+    int p = 0, q = 0; // the last landing line and its source line
     for (int i = 1; i <= n; ++i) {
-        int to = 0;
-        if (fast) {
-            const double w = sum[static_cast<std::size_t>(i)];
-            const double frac = std::fabs(w - static_cast<double>(static_cast<long>(w)));
-            to = frac < kNear || frac > 1.0 - kNear ? exact(i) : static_cast<int>(w);
-        } else {
-            to = exact(i);
-        }
-        j[i] = to;
+        const int to = j[i];
         if (to < 2 || to > n)
             continue;
-        if (run.len > 0 && to == p + 1 && run.i + run.len == i) {
+        if (to == p + 1 && q == i - 1 && run.len > 0) {
             ++run.len;
         } else {
             if (run.len > 0)
@@ -193,6 +197,7 @@ const Mobility::Targets& Mobility::targets_(float a, float b)
             run = {i, to, 1, p != 0 && std::abs(to - p) != 1};
         }
         p = to;
+        q = i;
     }
     if (run.len > 0)
         runs.push_back(run);

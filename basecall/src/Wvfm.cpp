@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace qkcore {
@@ -117,7 +118,13 @@ Wvfm& Wvfm::operator=(const Wvfm& o)
     m_hasSstPattern = o.m_hasSstPattern;
     m_rawBgn = o.m_rawBgn;
     m_rawEnd = o.m_rawEnd;
-    if (!o.m_pm.empty() && o.m_rows != 0 && o.m_cols != 0) {
+    const bool sameShape =
+        o.m_pm.rows() == o.m_rows && o.m_pm.cols() == 4 && o.m_curr.lo() == 1 && o.m_curr.hi() == o.m_rows;
+    if (!o.m_pm.empty() && o.m_rows != 0 && o.m_cols != 0 && sameShape) {
+        // The shape dim() would give and fill: copied whole rather than zeroed and then filled.
+        if (!dim(o.m_pm, o.m_curr))
+            return *this;
+    } else if (!o.m_pm.empty() && o.m_rows != 0 && o.m_cols != 0) {
         if (!dim(o.m_rows))
             return *this;
         const long nr = std::min<long>(m_rows, o.m_pm.rows());
@@ -165,6 +172,28 @@ int Wvfm::dim(int n)
     }
     m_bgni = 1;
     m_endi = n;
+    m_status = STS_INITD;
+    return 1;
+}
+
+int Wvfm::dim(const numkit::DMatrix& samples, const numkit::FVector& current)
+{
+    m_pm.release();
+    m_curr.release();
+    m_cols = 4;
+    m_rows = static_cast<int>(samples.rows());
+    try {
+        m_pm = samples;
+        m_curr = current;
+    } catch (const std::bad_alloc&) {
+        m_pm.release();
+        m_curr.release();
+        m_rows = 0;
+        m_status = STS_NO_MEM;
+        return 0;
+    }
+    m_bgni = 1;
+    m_endi = m_rows;
     m_status = STS_INITD;
     return 1;
 }

@@ -211,6 +211,8 @@ private:
     int nreader(int fbw, int mode, SegRead& reader, int pass, TestOptions& opt, ClassicRand& rng);
     void clearArrays();
     void resetFields();
+    /// dim(samples.rows()) with the samples and current copied in (current of the same rows).
+    int dim(const numkit::DMatrix& samples, const numkit::FVector& current);
     /// Adopts the given samples and current; bgni := bgn, endi := min(end, n).
     void pm(numkit::DMatrix&& samples, numkit::FVector&& current, int n, int bgn, int end);
 
