@@ -45,8 +45,10 @@ int Wvfm::fixCurrent()
     std::vector<float> sorted(static_cast<std::size_t>(n));
     for (int r = 1; r <= n; ++r)
         sorted[static_cast<std::size_t>(r - 1)] = getCurr(r);
-    std::sort(sorted.begin(), sorted.end());
-    const float quartile = sorted[static_cast<std::size_t>(n - (3 * n) / 4 - 1)];
+    // Selected rather than sorted: the same value.
+    const auto at = sorted.begin() + (n - (3 * n) / 4 - 1);
+    std::nth_element(sorted.begin(), at, sorted.end());
+    const float quartile = *at;
 
     numkit::FVector x(n), y(n), sig(n), coef(3);
     int npts = 0;

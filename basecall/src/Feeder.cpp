@@ -106,8 +106,15 @@ int Wvfm::nreader(int fbw, int mode, SegRead& rd, int pass, TestOptions& opt, Cl
             for (int l = 1; l <= 4; ++l) {
                 for (int r = 1; r <= V; ++r)
                     work[static_cast<std::size_t>(r)] = W.m_pm[r][l] = m_pm[s0 + r - 1][l];
-                std::sort(work.begin() + 1, work.end());
-                const double D = work[static_cast<std::size_t>(V - K)] - work[static_cast<std::size_t>(K)];
+                // Only the K-th and (V-K)-th smallest of rows 1..V are read: selected rather than
+                // sorted, they are the same values (K = 0 reads the unused row 0, as before).
+                const auto first = work.begin() + 1;
+                const auto lowAt = work.begin() + K, highAt = work.begin() + (V - K);
+                if (K >= 1)
+                    std::nth_element(first, lowAt, work.end());
+                if (highAt > lowAt && highAt >= first)
+                    std::nth_element(K >= 1 ? lowAt + 1 : first, highAt, work.end());
+                const double D = *highAt - *lowAt;
                 for (int i = 1; i <= 10; ++i) {
                     const double a = W.m_pm[V - (10 - i)][l];
                     const double w1 = (std::cos(i * std::numbers::pi / 10) + 1) / 2;

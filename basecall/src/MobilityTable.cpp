@@ -155,9 +155,9 @@ std::vector<MobCtrlTbl> buildMobilityTable(const numkit::DMatrix& read, int n)
         std::vector<double> v;
         for (int r = 2 * k; r <= std::min(3 * k - 1, n); ++r)
             v.push_back(w[r][lane]);
-        std::sort(v.begin(), v.end());
         const std::size_t at = std::min(static_cast<std::size_t>(k * 95 / 100), v.size() - 1);
-        q[lane] = v[at];
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
+        q[lane] = v[at]; // the same value sorting would put there
         total += q[lane];
     }
     for (int lane = 1; lane <= 4; ++lane) {

@@ -170,8 +170,10 @@ int Wvfm::specSep(const TestOptions& opt)
             auto& v = byLane[lane];
             float level = 0;
             if (v.size() >= 2) {
-                std::sort(v.begin(), v.end());
-                level = v[v.size() * 75 / 100];
+                // Selected rather than sorted: the same value.
+                const auto at = v.begin() + static_cast<std::ptrdiff_t>(v.size() * 75 / 100);
+                std::nth_element(v.begin(), at, v.end());
+                level = *at;
             } else if (v.size() == 1) {
                 level = v[0];
             }
