@@ -135,8 +135,10 @@ TEST(MessageBoxOnce, OneTextTwiceInAScanShowsOneBoxAndTheCallerNeverWaits)
     static std::vector<std::string> shown;
     static bool released = false;
     auto previous = ui::setMessageBoxHandler([](std::string_view text, unsigned) {
-        // Hold the box open until the test has seen that MessageBoxOnce returned.
-        for (int i = 0; i < 500; ++i) {
+        // Hold the box open until the test has seen that MessageBoxOnce returned: a loaded machine
+        // may hold the test's thread back for seconds, so the deadline is generous.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
             {
                 std::lock_guard<std::mutex> guard(lock);
                 if (released)
@@ -162,7 +164,8 @@ TEST(MessageBoxOnce, OneTextTwiceInAScanShowsOneBoxAndTheCallerNeverWaits)
     EnableMessageBoxes(false);
     EnableMessageBoxes(true); // a new scan: the same text may show again
     MessageBoxOnce("SCSI IO: bad returned SCSI status", "Corvex Error", MB_OK);
-    for (int i = 0; i < 1000 && MessageBoxesShowing() > 0; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (MessageBoxesShowing() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EnableMessageBoxes(false);
     ui::setMessageBoxHandler(previous);

@@ -93,7 +93,8 @@ struct Output {
     }
     void waitForBoxes()
     {
-        for (int i = 0; i < 5000 && MessageBoxesShowing() > 0; ++i)
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (MessageBoxesShowing() > 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(2ms);
     }
     std::string text()

@@ -271,7 +271,8 @@ TEST(NamedMutex, OwnerKilledHoldingItGivesAbandonedAndOwnership)
     ASSERT_GT(pid, 0);
     EXPECT_EQ(mine.wait(30), os::WaitStatus::Timeout);
     killHard(pid);
-    EXPECT_EQ(mine.wait(1000), os::WaitStatus::Abandoned);
+    // Waits that must end signalled allow a minute: they end as soon as they are released.
+    EXPECT_EQ(mine.wait(60000), os::WaitStatus::Abandoned);
     EXPECT_TRUE(mine.release());
     EXPECT_EQ(mine.wait(0), os::WaitStatus::Signaled);
     EXPECT_TRUE(mine.release());
@@ -337,7 +338,7 @@ TEST(NamedMutex, ClosingAHandleWhileOwningItHarmsNoOtherMutex)
             h.close();
     });
     owner.join();
-    EXPECT_EQ(m.wait(1000), os::WaitStatus::Abandoned);
+    EXPECT_EQ(m.wait(60000), os::WaitStatus::Abandoned);
     EXPECT_TRUE(m.release());
 }
 
@@ -429,7 +430,7 @@ TEST(NamedEvent, SetInAnotherProcessWakesTheWaiter)
         std::this_thread::sleep_for(20ms);
         ::_exit(h.open("~$PelixShutdownEvent") && h.set() ? 0 : 1);
     }
-    EXPECT_EQ(e.wait(5000), os::WaitStatus::Signaled);
+    EXPECT_EQ(e.wait(60000), os::WaitStatus::Signaled);
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -468,14 +469,14 @@ TEST(NamedEvent, WaitersKilledInsideAWaitBlockNobody)
         // that a hang fails the test instead of stalling it.
         pid_t pid = ::fork();
         if (pid == 0) {
-            ::alarm(10);
+            ::alarm(120);
             bool ok = e.set() && e.reset();
             for (int round = 0; round < 3 && ok; ++round) {
                 std::atomic<int> result{-1};
                 std::thread waiter([&] {
                     os::NamedEvent h;
                     if (h.open("~$InstStatusEvent"))
-                        result = static_cast<int>(h.wait(3000));
+                        result = static_cast<int>(h.wait(60000));
                 });
                 ok = awaitWaiters("~$InstStatusEvent", 1);
                 ok = (round == 1 ? e.pulse() : e.set()) && ok;
@@ -547,7 +548,7 @@ TEST(WaitForAny, ReportsTheReadyObjectOrTheTimeout)
         if (h.open("b"))
             h.set();
     });
-    r = os::waitForAny(events, 5000);
+    r = os::waitForAny(events, 60000);
     setter.join();
     EXPECT_EQ(r.status, os::WaitStatus::Signaled);
     EXPECT_EQ(r.index, 1u);
@@ -559,7 +560,7 @@ TEST(WaitForAny, ReportsTheReadyObjectOrTheTimeout)
         if (h.open("a") && awaitWaiters("a", 1))
             h.pulse();
     });
-    r = os::waitForAny(events, 5000);
+    r = os::waitForAny(events, 60000);
     pulser.join();
     EXPECT_EQ(r.status, os::WaitStatus::Signaled);
     EXPECT_EQ(r.index, 0u);
