@@ -163,17 +163,7 @@ int Wvfm::dim(int n)
     m_curr.release();
     m_cols = 4;
     m_rows = n;
-    if (n < 0 || !m_pm.tryResize(n, 4) || !m_curr.tryResize(1, n)) {
-        m_pm.release();
-        m_curr.release();
-        m_rows = 0;
-        m_status = STS_NO_MEM;
-        return 0;
-    }
-    m_bgni = 1;
-    m_endi = n;
-    m_status = STS_INITD;
-    return 1;
+    return dimmed(n >= 0 && m_pm.tryResize(n, 4) && m_curr.tryResize(1, n));
 }
 
 int Wvfm::dim(const numkit::DMatrix& samples, const numkit::FVector& current)
@@ -182,10 +172,19 @@ int Wvfm::dim(const numkit::DMatrix& samples, const numkit::FVector& current)
     m_curr.release();
     m_cols = 4;
     m_rows = static_cast<int>(samples.rows());
+    bool copied = true;
     try {
         m_pm = samples;
         m_curr = current;
     } catch (const std::bad_alloc&) {
+        copied = false;
+    }
+    return dimmed(copied);
+}
+
+int Wvfm::dimmed(bool ok)
+{
+    if (!ok) {
         m_pm.release();
         m_curr.release();
         m_rows = 0;

@@ -213,6 +213,8 @@ private:
     void resetFields();
     /// dim(samples.rows()) with the samples and current copied in (current of the same rows).
     int dim(const numkit::DMatrix& samples, const numkit::FVector& current);
+    /// The end of either dim: rows 1..m_rows in use, or on failure no arrays and STS_NO_MEM.
+    int dimmed(bool ok);
     /// Adopts the given samples and current; bgni := bgn, endi := min(end, n).
     void pm(numkit::DMatrix&& samples, numkit::FVector&& current, int n, int bgn, int end);
 
