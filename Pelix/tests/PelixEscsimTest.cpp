@@ -1,5 +1,6 @@
 // PelixEscsimTest.cpp -- the program pelix against the simulated instrument over a local SCSI port.
 #include <os/Root.h>
+#include <scsi/Port.h>
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 
@@ -33,12 +34,14 @@ public:
         char zero[] = "0";
         char* argv[] = {program, port, zero, nullptr};
         EXPECT_EQ(::posix_spawn(&m_pid, program, nullptr, nullptr, argv, environ), 0);
-        // A sanitized start on a loaded machine can take seconds: wait for the socket, not a guess.
-        fs::path socket = os::runtimeDir() / "scsi" / "Scsi0";
+        // A sanitized start on a loaded machine can take seconds: wait for the port to answer, not a
+        // guess. The socket's file comes before the server listens on it, and a pelix that finds
+        // it refused gives up.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
+        bool served = false;
+        while (!(served = scsi::openPort(0) != nullptr) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_TRUE(fs::exists(socket));
+        EXPECT_TRUE(served);
     }
     ~Escsim()
     {
@@ -91,9 +94,11 @@ std::string runScenario(const std::string& faults, const std::vector<std::string
     // lose strokes, and the focus scans place each stroke by its count: the instrument holds at
     // least the same 4 s of real time here.
     script += std::string("\"") + ESCSIM_PATH + "\" --boot --fifo 320 " + faults + " > esc.log 2>&1 & E=$!\n";
-    script += "for i in $(seq 1 6000); do [ -S run/scsi/Scsi0 ] && break; sleep 0.02; done\n"
-              "[ -S run/scsi/Scsi0 ] || echo 'TIMEOUT waiting for escsim'\n"
-              "mkfifo in\n";
+    // escsim says it serves the port once it listens; its socket's file comes before that.
+    script +=
+        "for i in $(seq 1 6000); do grep -q '^escsim: Scsi0: target' esc.log && break; sleep 0.02; done\n"
+        "grep -q '^escsim: Scsi0: target' esc.log || echo 'TIMEOUT waiting for escsim'\n"
+        "mkfifo in\n";
     script += "\"" + (fs::path(CORVEX_BINARY_DIR) / "pelix").string() + "\" -debug < in > log 2>&1 & P=$!\n";
     script +=
         std::string("exec 3> in\n"
