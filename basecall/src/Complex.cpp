@@ -1,6 +1,8 @@
 // Base caller: complex arithmetic and the interleaved array operations.
 #include <qkcore/Complex.h>
 
+#include <numkit/Wide.h>
+
 #include <cmath>
 
 namespace qkcore {
@@ -113,13 +115,19 @@ Complex operator/(Complex a, const Complex& b)
     return a /= b;
 }
 
-void dCMul(const numkit::DVector& a, const numkit::DVector& b, numkit::DVector& c, int n)
+// The product of operator*= written out on the arrays (c may be a), so that it vectorises; also
+// built for AVX2 (numkit/Wide.h).
+NUMKIT_WIDE void dCMul(const numkit::DVector& a, const numkit::DVector& b, numkit::DVector& c, int n)
 {
-    for (int i = 1; i <= n; ++i) {
-        Complex z(a[2 * i - 1], a[2 * i]);
-        z *= Complex(b[2 * i - 1], b[2 * i]);
-        c[2 * i - 1] = z.real();
-        c[2 * i] = z.imag();
+    if (n < 1)
+        return;
+    const double* x = &a[1];
+    const double* y = &b[1];
+    double* z = &c[1];
+    for (int i = 0; i < 2 * n; i += 2) {
+        const double xr = x[i], xi = x[i + 1], yr = y[i], yi = y[i + 1];
+        z[i] = xr * yr - xi * yi;
+        z[i + 1] = xr * yi + xi * yr;
     }
 }
 
