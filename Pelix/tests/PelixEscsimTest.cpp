@@ -87,7 +87,10 @@ namespace {
 std::string runScenario(const std::string& faults, const std::vector<std::string>& steps,
                         const std::string& scale = "0.05")
 {
-    std::string script = "set -u\ncd \"$CORVEX_ROOT\"\nexport CORVEX_TIME_SCALE=" + scale + "\n";
+    // A pelix that died must not take the script with it at the next console line, and after one
+    // wait has timed out the others would only time out in turn: the log is what tells why.
+    std::string script =
+        "set -u\ntrap '' PIPE\nLATE=\ncd \"$CORVEX_ROOT\"\nexport CORVEX_TIME_SCALE=" + scale + "\n";
     script += std::string("\"") + ESCSIM_PATH + "\" --setup > /dev/null\n";
     // The instrument holds 16 strokes, 4 s of its time, for a host that falls behind. On a clock 20
     // times faster a pause of pelix's threads of a few hundred milliseconds on a busy machine would
@@ -101,13 +104,14 @@ std::string runScenario(const std::string& faults, const std::vector<std::string
         "mkfifo in\n";
     script += "\"" + (fs::path(CORVEX_BINARY_DIR) / "pelix").string() + "\" -debug < in > log 2>&1 & P=$!\n";
     script +=
-        std::string("exec 3> in\n"
-                    "wait_for() { for i in $(seq 1 6000); do grep -qF -- \"$1\" log && return 0; sleep 0.02;"
-                    " done; echo \"TIMEOUT waiting for $1\"; }\n"
-                    "record_shows() { for i in $(seq 1 2000); do python3 \"") +
+        std::string(
+            "exec 3> in\n"
+            "wait_for() { [ -z \"$LATE\" ] || return 0; for i in $(seq 1 6000); do grep -qF -- \"$1\" log"
+            " && return 0; sleep 0.02; done; echo \"TIMEOUT waiting for $1\"; LATE=1; }\n"
+            "record_shows() { [ -z \"$LATE\" ] || return 0; for i in $(seq 1 2000); do python3 \"") +
         PELIX_TESTS_DIR +
         "/tools/host_status.py\" \"$CORVEX_ROOT/run\" | grep -qxF -- \"$1\" && return 0; sleep 0.05;"
-        " done; echo \"TIMEOUT waiting for the record to show $1\"; }\n";
+        " done; echo \"TIMEOUT waiting for the record to show $1\"; LATE=1; }\n";
     for (const std::string& step : steps) {
         // grep takes each line of a pattern as a pattern of its own, and an empty one matches
         // anything: a wait for text with a line end would never wait.
