@@ -1,5 +1,6 @@
 // PelixEscsimTest.cpp -- the program pelix against the simulated instrument over a local SCSI port.
 #include <os/Root.h>
+#include <scsi/Port.h>
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 
@@ -33,12 +34,14 @@ public:
         char zero[] = "0";
         char* argv[] = {program, port, zero, nullptr};
         EXPECT_EQ(::posix_spawn(&m_pid, program, nullptr, nullptr, argv, environ), 0);
-        // A sanitized start on a loaded machine can take seconds: wait for the socket, not a guess.
-        fs::path socket = os::runtimeDir() / "scsi" / "Scsi0";
+        // A sanitized start on a loaded machine can take seconds: wait for the port to answer, not a
+        // guess. The socket's file comes before the server listens on it, and a pelix that finds
+        // it refused gives up.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
+        bool served = false;
+        while (!(served = scsi::openPort(0) != nullptr) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_TRUE(fs::exists(socket));
+        EXPECT_TRUE(served);
     }
     ~Escsim()
     {
@@ -84,25 +87,31 @@ namespace {
 std::string runScenario(const std::string& faults, const std::vector<std::string>& steps,
                         const std::string& scale = "0.05")
 {
-    std::string script = "set -u\ncd \"$CORVEX_ROOT\"\nexport CORVEX_TIME_SCALE=" + scale + "\n";
+    // A pelix that died must not take the script with it at the next console line, and after one
+    // wait has timed out the others would only time out in turn: the log is what tells why.
+    std::string script =
+        "set -u\ntrap '' PIPE\nLATE=\ncd \"$CORVEX_ROOT\"\nexport CORVEX_TIME_SCALE=" + scale + "\n";
     script += std::string("\"") + ESCSIM_PATH + "\" --setup > /dev/null\n";
     // The instrument holds 16 strokes, 4 s of its time, for a host that falls behind. On a clock 20
     // times faster a pause of pelix's threads of a few hundred milliseconds on a busy machine would
     // lose strokes, and the focus scans place each stroke by its count: the instrument holds at
     // least the same 4 s of real time here.
     script += std::string("\"") + ESCSIM_PATH + "\" --boot --fifo 320 " + faults + " > esc.log 2>&1 & E=$!\n";
-    script += "for i in $(seq 1 6000); do [ -S run/scsi/Scsi0 ] && break; sleep 0.02; done\n"
-              "[ -S run/scsi/Scsi0 ] || echo 'TIMEOUT waiting for escsim'\n"
-              "mkfifo in\n";
+    // escsim says it serves the port once it listens; its socket's file comes before that.
+    script +=
+        "for i in $(seq 1 6000); do grep -q '^escsim: Scsi0: target' esc.log && break; sleep 0.02; done\n"
+        "grep -q '^escsim: Scsi0: target' esc.log || echo 'TIMEOUT waiting for escsim'\n"
+        "mkfifo in\n";
     script += "\"" + (fs::path(CORVEX_BINARY_DIR) / "pelix").string() + "\" -debug < in > log 2>&1 & P=$!\n";
     script +=
-        std::string("exec 3> in\n"
-                    "wait_for() { for i in $(seq 1 6000); do grep -qF -- \"$1\" log && return 0; sleep 0.02;"
-                    " done; echo \"TIMEOUT waiting for $1\"; }\n"
-                    "record_shows() { for i in $(seq 1 2000); do python3 \"") +
+        std::string(
+            "exec 3> in\n"
+            "wait_for() { [ -z \"$LATE\" ] || return 0; for i in $(seq 1 6000); do grep -qF -- \"$1\" log"
+            " && return 0; sleep 0.02; done; echo \"TIMEOUT waiting for $1\"; LATE=1; }\n"
+            "record_shows() { [ -z \"$LATE\" ] || return 0; for i in $(seq 1 2000); do python3 \"") +
         PELIX_TESTS_DIR +
         "/tools/host_status.py\" \"$CORVEX_ROOT/run\" | grep -qxF -- \"$1\" && return 0; sleep 0.05;"
-        " done; echo \"TIMEOUT waiting for the record to show $1\"; }\n";
+        " done; echo \"TIMEOUT waiting for the record to show $1\"; LATE=1; }\n";
     for (const std::string& step : steps) {
         // grep takes each line of a pattern as a pattern of its own, and an empty one matches
         // anything: a wait for text with a line end would never wait.
