@@ -166,14 +166,12 @@ const Mobility::Targets& Mobility::targets_(float a, float b)
         }
         for (; i <= n; ++i, e0 *= r)
             sum[static_cast<std::size_t>(i)] = static_cast<double>(a) * e0 + 0.5 + i;
-    }
-    if (fast) {
-        for (int i = 1; i <= n; ++i)
-            j[i] = static_cast<int>(sum[static_cast<std::size_t>(i)]);
-        for (int i = 1; i <= n; ++i) {
-            const double frac = std::fabs(sum[static_cast<std::size_t>(i)] - j[i]);
+        for (int line = 1; line <= n; ++line)
+            j[line] = static_cast<int>(sum[static_cast<std::size_t>(line)]);
+        for (int line = 1; line <= n; ++line) {
+            const double frac = std::fabs(sum[static_cast<std::size_t>(line)] - j[line]);
             if (frac < kNear || frac > 1.0 - kNear)
-                j[i] = exact(i);
+                j[line] = exact(line);
         }
     } else {
         for (int i = 1; i <= n; ++i)
