@@ -46,7 +46,11 @@ AtomicFile::AtomicFile(fs::path target) : m_target(std::move(target))
     // Created with 0666 so that the kernel applies the umask: reading the umask would mean setting
     // it, and another thread creating a file at that moment would get loose permissions.
     for (int attempt = 0; attempt < 100 && !m_fd; ++attempt) {
-        fs::path temp = dir / ("." + m_target.filename().string() + temporarySuffix());
+        // Appended piece by piece: "." + name made GCC 12 warn of an overlapping copy that is not there.
+        std::string name = ".";
+        name += m_target.filename().string();
+        name += temporarySuffix();
+        fs::path temp = dir / name;
         m_fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (m_fd)
             m_temp = std::move(temp);
@@ -111,7 +115,7 @@ bool AtomicFile::finishCommit(bool replace, std::string* error)
         discard();
         return finish(false);
     }
-    if (::fsync(m_fd.get()) != 0) {
+    if (m_sync && ::fsync(m_fd.get()) != 0) {
         fail(sysError("cannot flush", m_temp, errno));
         discard();
         return finish(false);
@@ -130,6 +134,8 @@ bool AtomicFile::finishCommit(bool replace, std::string* error)
     if (!replace)
         ::unlink(m_temp.c_str()); // after link(2) the temporary name is a second name of the file
     m_temp.clear();
+    if (!m_sync)
+        return finish(true);
     // Make the rename itself durable.
     fs::path dir = m_target.parent_path();
     if (dir.empty())

@@ -32,6 +32,16 @@ public:
     bool write(std::span<const std::byte> bytes);
     bool write(std::string_view text);
 
+    /// The temporary file's descriptor (-1 when there is none), for a writer that lays its file
+    /// out with seeks; it stays owned here, and the file still takes the target's name only by
+    /// commit(). A writer that fails through it must not commit.
+    int fd() const { return m_fd.get(); }
+
+    /// Whether commit() flushes the file to disk before the rename and the folder after it (the
+    /// default). Off only where a benchmark measures writing apart from making it durable: the
+    /// replacement stays whole for readers, but a power cut may lose it.
+    void setSync(bool sync) { m_sync = sync; }
+
     /// Flushes, syncs and renames the temporary file over the target. False, with the reason in
     /// *error (when given) and error(), when anything failed; the target is then left untouched.
     [[nodiscard]] bool commit(std::string* error = nullptr);
@@ -52,6 +62,7 @@ private:
     std::filesystem::path m_temp;
     UniqueFd m_fd;
     std::string m_error;
+    bool m_sync = true;
 };
 
 /// Replaces (or creates) `path` with `bytes` through an AtomicFile. False with the reason in
