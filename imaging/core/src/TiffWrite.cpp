@@ -12,7 +12,6 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +19,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+bool g_writeSync = true;
+
+constexpr std::uint64_t kChunkBytes = 1 << 20;
 
 void store16(std::span<std::byte> b, std::size_t at, std::uint16_t v, std::uint16_t format)
 {
@@ -309,9 +312,9 @@ int Tiff::writeSamples(int handle, std::uint16_t outFormat, bool copy)
             continue;
         if (rowBytes * d.ImageLength > INT32_MAX)
             return fail();
-        std::uint64_t rows = 256;
-        while (rows > 1 && rows * rowBytes > 65535)
-            --rows;
+        // Chunks of whole rows up to a mebibyte: every chunk costs a seek, a read and a write, and
+        // in 64 KiB chunks those calls took longer than the copying itself.
+        const std::uint64_t rows = std::clamp<std::uint64_t>(kChunkBytes / rowBytes, 1, 65535);
         std::vector<std::byte> chunk(rows * rowBytes);
         const bool swap = copy && bits / 8 * samples == 2 && sourceFormat != outFormat;
         std::uint64_t source = d.SourceDataOffset;
@@ -353,13 +356,16 @@ int Tiff::writeSequence(const char* path, std::uint16_t outFormat, bool copySamp
         status = TIFF_OPEN_FAILED;
         return -1;
     }
-    // The file is built in memory and replaces the target only when complete, so a failed write
-    // leaves the old file, and a copy onto the file it reads from still finds its samples.
-    const int handle = ::memfd_create("tiff-write", MFD_CLOEXEC);
-    if (handle < 0) {
+    // The file is laid out in a temporary file beside the target, which takes the target's name
+    // only when every step succeeded: a failed write leaves the old file, and a copy onto the file
+    // it reads from still reads the old samples through the handle it holds.
+    os::AtomicFile out(target);
+    if (!out.ok()) {
         status = TIFF_OPEN_FAILED;
         return -1;
     }
+    out.setSync(g_writeSync);
+    const int handle = out.fd();
     writeError = 0;
     if (!IsWrittenDir(0)) {
         writeError = TIFF_NOT_TIFF;
@@ -377,17 +383,16 @@ int Tiff::writeSequence(const char* path, std::uint16_t outFormat, bool copySamp
         }
     }
     int result = writeError ? writeError : status;
-    if (result == TIFF_OK) {
-        const std::int32_t size = FILE_lseek(handle, 0, 2);
-        std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-        FILE_lseek(handle, 0, 0);
-        if (size < 0 || FILE_read(handle, bytes.data(), size) != size || !os::replaceFile(target, bytes))
-            result = TIFF_OPEN_FAILED;
-    }
-    ::close(handle);
+    if (result == TIFF_OK && !out.commit())
+        result = TIFF_OPEN_FAILED;
     writeError = 0;
     status = result;
     return result == TIFF_OPEN_FAILED ? -1 : result;
+}
+
+void TIFF_SetWriteSync(int sync)
+{
+    g_writeSync = sync != 0;
 }
 
 int Tiff::WriteNew(const char* path, std::uint16_t outFormat)

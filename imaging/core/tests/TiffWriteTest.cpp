@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -285,6 +287,45 @@ TEST_F(TiffWrite, FailuresLeaveTheOldFile)
         ::chmod(path.c_str(), 0644);
     }
     EXPECT_EQ(tifftest::load(path).size(), 3u);
+    for (const auto& entry : std::filesystem::directory_iterator(root.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << "a temporary file stayed behind: " << entry.path();
+}
+
+TEST_F(TiffWrite, CopyOntoItsOwnSourceKeepsTheSamples)
+{
+    // Rows of more than a chunk, so the copy reads the source while the new file grows.
+    constexpr std::uint32_t W = 3000, L = 400;
+    std::vector<std::byte> samples(W * L * 2);
+    for (std::uint32_t i = 0; i < W * L; ++i)
+        os::storeLE16(samples, 2 * i, static_cast<std::uint16_t>(i * 2654435761u >> 16));
+    tifftest::Builder src(TIFF_INTEL);
+    const std::uint32_t at = src.data(samples.size());
+    src.longs(TAG_NewSubfileType, {0});
+    src.longs(TAG_ImageWidth, {W});
+    src.longs(TAG_ImageLength, {L});
+    src.shorts(TAG_BitsPerSample, {16});
+    src.longs(TAG_StripOffsets, {at});
+    auto bytes = src.bytes();
+    std::copy(samples.begin(), samples.end(), bytes.begin() + at);
+    const std::string path = pathOf("self.gel");
+    tifftest::save(path, bytes);
+
+    Tiff t;
+    const int h = t.Open(path.c_str(), 0x8020);
+    ASSERT_EQ(t.Read(h), TIFF_OK);
+    gelRecord(t, W, L, false);
+    ASSERT_EQ(t.WriteCopy(path.c_str(), TIFF_INTEL), TIFF_OK);
+    t.Close(h);
+
+    Tiff back;
+    const int hb = back.Open(path.c_str(), 0x8020);
+    ASSERT_EQ(back.Read(hb), TIFF_OK);
+    back.Close(hb);
+    const std::uint32_t offset = back.getStdDir()[0].StripOffsets.values[0];
+    const auto written = tifftest::load(path);
+    ASSERT_GE(written.size(), offset + samples.size());
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), written.begin() + offset));
 }
 
 TEST_F(TiffWrite, CountingRunsWriteNothingAndListTheDirectory)

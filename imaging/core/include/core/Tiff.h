@@ -354,3 +354,8 @@ private:
 const char* TiffTagReportName(std::uint16_t tag);
 /// The text of a FileTag value ("Lumiscan Log" ... "Unknown").
 const char* TiffFileTagText(std::uint32_t fileTag);
+
+/// For benchmarks only: 0 leaves the sync to disk out of the whole-file writers (WriteNew,
+/// WriteCopy), so that writing and making it durable are timed apart; 1, the default, keeps it.
+/// Process-wide; a program never changes it.
+void TIFF_SetWriteSync(int sync);
