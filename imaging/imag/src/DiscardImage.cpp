@@ -59,9 +59,60 @@ std::uint32_t nowSeconds()
 
 void* const kLockedAlready = reinterpret_cast<void*>(-1);
 
+/// Blocks of discarded strips kept for the next strip of the same size. A pass over an image
+/// loads a strip and drops the one before every few rows; a new block each time was a heap round
+/// trip with its zeroing, and page faults whenever the heap had given its top back to the system.
+/// Four blocks cover a raw cache and a display cache reading it; the oldest spare makes way.
+constexpr std::size_t kSpareBlocks = 4;
+std::array<MEMHANDLE, kSpareBlocks> g_spare{};
+std::size_t g_spareCount = 0;
+
+MEMHANDLE takeBlock(std::uint32_t size)
+{
+    for (std::size_t i = 0; i < g_spareCount; ++i) {
+        MEMHANDLE block = g_spare[i];
+        if (MEM_LogSizeHandle(block) != size)
+            continue;
+        std::copy(g_spare.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  g_spare.begin() + static_cast<std::ptrdiff_t>(g_spareCount),
+                  g_spare.begin() + static_cast<std::ptrdiff_t>(i));
+        g_spare[--g_spareCount] = nullptr;
+        // A strip starts as zeros whatever it held: what a source leaves unwritten reads as 0.
+        std::memset(MEM_LockHandle(block), 0, size);
+        MEM_UnlockHandle(block);
+        return block;
+    }
+    return MEM_NewHandle(size, MEM_MOVEABLE | MEM_ZEROINIT);
+}
+
+void retireBlock(MEMHANDLE block)
+{
+    if (g_spareCount == kSpareBlocks) {
+        MEM_FreeHandle(g_spare[0]);
+        std::copy(g_spare.begin() + 1, g_spare.end(), g_spare.begin());
+        --g_spareCount;
+    }
+    g_spare[g_spareCount++] = block;
+}
+
+void freeSpareBlocks()
+{
+    for (std::size_t i = 0; i < g_spareCount; ++i)
+        g_spare[i] = MEM_FreeHandle(g_spare[i]);
+    g_spareCount = 0;
+}
+
 std::int32_t roundHalfAway(double v)
 {
     return static_cast<std::int32_t>(std::lround(v));
+}
+
+/// The display value of v in the range low to high (which differ), before the contrast curve.
+std::uint8_t rangeValue(std::int32_t v, std::int32_t high, std::int32_t low)
+{
+    const std::int32_t c = v < low ? low : (v > high ? high : v);
+    const auto d = static_cast<std::int32_t>(static_cast<double>(c - low) / (high - low) * 255.0);
+    return static_cast<std::uint8_t>(std::clamp(d, 0, 255));
 }
 
 } // namespace
@@ -311,9 +362,7 @@ std::uint8_t DiscardImage::CalcCollapse(std::int32_t v) const
 {
     if (high == low)
         return 0;
-    const std::int32_t c = v < low ? low : (v > high ? high : v);
-    const auto d = static_cast<std::int32_t>(static_cast<double>(c - low) / (high - low) * 255.0);
-    const auto value = static_cast<std::uint8_t>(std::clamp(d, 0, 255));
+    const std::uint8_t value = rangeValue(v, high, low);
     return sigmoidal ? lookupTable[value] : value;
 }
 
@@ -368,6 +417,54 @@ void DiscardImage::ReadSourceData(void* buffer, CRect& rect)
     fillRows(buffer, rect);
 }
 
+const std::vector<std::int32_t>& DiscardImage::sourceColumns(int left, std::int64_t width, int sourceBytes,
+                                                             std::int64_t sourceLine)
+{
+    if (columnsFor.left == left && columnsFor.width == width && columnsFor.skip == xSkip &&
+        columnsFor.sourceBytes == sourceBytes && columnsFor.sourceLine == sourceLine)
+        return columns;
+    columns.resize(static_cast<std::size_t>(std::max<std::int64_t>(width, 0)));
+    const double x0 = left * xSkip;
+    for (std::int64_t i = 0; i < width; ++i) {
+        const double x = x0 + static_cast<double>(i) * xSkip;
+        std::int64_t at = roundHalfAway(x0) +
+                          (sourceBytes == 1 ? roundHalfAway(x - x0) : static_cast<std::int64_t>(x - x0));
+        // The rounded-up width of a sub-sampled view reaches a little past the source's line.
+        at = std::clamp<std::int64_t>(at, 0, std::max<std::int64_t>(sourceLine - 1, 0));
+        columns[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(at);
+    }
+    columnsFor = {left, width, xSkip, sourceBytes, sourceLine};
+    return columns;
+}
+
+const std::vector<std::uint8_t>& DiscardImage::linearDisplayValues(std::size_t entries)
+{
+    if (linearValues.size() == entries && linearHigh == high && linearLow == low)
+        return linearValues;
+    linearValues.resize(entries);
+    for (std::size_t v = 0; v < entries; ++v)
+        linearValues[v] = rangeValue(static_cast<std::int32_t>(v), high, low);
+    linearHigh = high;
+    linearLow = low;
+    return linearValues;
+}
+
+namespace {
+
+/// Converts one row: output column i takes the sample at source column at[i] through `put`.
+template <class Sample, class Put>
+void convertRow(const std::byte* line, const std::int32_t* at, std::int64_t width, std::byte* out, int depth,
+                Put put)
+{
+    for (std::int64_t i = 0; i < width; ++i, out += depth) {
+        Sample s;
+        std::memcpy(&s, line + static_cast<std::size_t>(at[i]) * sizeof(Sample), sizeof(Sample));
+        put(static_cast<std::int32_t>(s), out);
+    }
+}
+
+} // namespace
+
 void DiscardImage::fillRows(void* buffer, CRect& rect)
 {
     if (xSkip == 1.0 && ySkip == 1.0 && collapse == 0) {
@@ -378,25 +475,62 @@ void DiscardImage::fillRows(void* buffer, CRect& rect)
     if (!cache)
         return; // sub-sampling and collapsing read lines of a cache; other sources leave zeros
     const int sourceBytes = cache->sGetDataLength();
-    const bool useTable = collapse && !collapseTable.empty() &&
-                          collapseTable.size() == (sourceBytes == 1 ? 256u : 65536u) &&
+    const std::size_t entries = sourceBytes == 1 ? 256u : 65536u;
+    const bool useTable = collapse && !collapseTable.empty() && collapseTable.size() == entries &&
                           static_cast<std::int64_t>(origRect.Width()) + origRect.Height() > 65535;
     const std::int64_t width = rect.right - rect.left;
     const std::int64_t sourceLine = cache->dataRect.right - cache->dataRect.left;
     const std::int64_t sourceLines = cache->dataRect.bottom - cache->dataRect.top;
+    if (width <= 0)
+        return;
+    const std::int32_t* at = sourceColumns(rect.left, width, sourceBytes, sourceLine).data();
+    // The display value of a sample as CalcCollapse gives it: from the large-image table, or
+    // from the range's table and the contrast curve as it stands now.
+    const std::uint8_t* linear = nullptr;
+    if (collapse && !useTable && high != low)
+        linear = linearDisplayValues(entries).data();
+    const std::uint8_t* curve = sigmoidal ? lookupTable : nullptr;
+    const std::uint8_t* table = useTable ? collapseTable.data() : nullptr;
+    const int outDepth = depth;
+    const auto convert = [&](const std::byte* line, std::byte* out) {
+        const auto run = [&](auto put) {
+            if (sourceBytes == 1)
+                convertRow<std::uint8_t>(line, at, width, out, outDepth, put);
+            else
+                convertRow<std::uint16_t>(line, at, width, out, outDepth, put);
+        };
+        const auto show = [outDepth](std::uint8_t d, std::byte* o) {
+            o[0] = std::byte{d};
+            if (outDepth == 2)
+                o[1] = std::byte{0};
+        };
+        if (!collapse) {
+            if (outDepth == 1)
+                run([](std::int32_t v, std::byte* o) { o[0] = static_cast<std::byte>(v); });
+            else
+                run([](std::int32_t v, std::byte* o) {
+                    const auto s = static_cast<std::uint16_t>(v);
+                    std::memcpy(o, &s, 2);
+                });
+        } else if (table)
+            run([&](std::int32_t v, std::byte* o) { show(table[v], o); });
+        else if (!linear)
+            run([&](std::int32_t, std::byte* o) { show(0, o); }); // an empty range shows 0
+        else if (curve)
+            run([&](std::int32_t v, std::byte* o) { show(curve[linear[v]], o); });
+        else
+            run([&](std::int32_t v, std::byte* o) { show(linear[v], o); });
+    };
     // A source of column strips gives its rows through vGetData.
     std::vector<std::byte> sourceRowCopy;
     if (cache->direction != 1)
         sourceRowCopy.resize(static_cast<std::size_t>(sourceLine * sourceBytes));
-    const double x0 = rect.left * xSkip;
     double y = rect.top * ySkip;
     auto* out = static_cast<std::byte*>(buffer);
-    for (int r = rect.top; r < rect.bottom; ++r, y += ySkip) {
+    for (int r = rect.top; r < rect.bottom; ++r, y += ySkip, out += width * depth) {
         const auto sourceRow = static_cast<std::int64_t>(y);
-        if (sourceRow >= sourceLines) {
-            out += width * depth;
+        if (sourceRow >= sourceLines)
             continue;
-        }
         const std::byte* line = nullptr;
         if (cache->direction == 1)
             line = static_cast<const std::byte*>(cache->pvGetLinePtr(static_cast<int>(sourceRow), 0));
@@ -406,34 +540,8 @@ void DiscardImage::fillRows(void* buffer, CRect& rect)
             cache->vGetData(sourceRowCopy.data(), whole);
             line = sourceRowCopy.data();
         }
-        for (std::int64_t i = 0; i < width; ++i, out += depth) {
-            if (!line)
-                continue;
-            const double x = x0 + static_cast<double>(i) * xSkip;
-            std::int64_t at = roundHalfAway(x0) +
-                              (sourceBytes == 1 ? roundHalfAway(x - x0) : static_cast<std::int64_t>(x - x0));
-            // The rounded-up width of a sub-sampled view reaches a little past the source's line.
-            at = std::min(at, sourceLine - 1);
-            std::int32_t v = 0;
-            if (sourceBytes == 1)
-                v = std::to_integer<std::uint8_t>(line[at]);
-            else {
-                std::uint16_t s;
-                std::memcpy(&s, line + at * 2, 2);
-                v = s;
-            }
-            if (collapse) {
-                const std::uint8_t d = useTable ? LookUpCollapse(v) : CalcCollapse(v);
-                out[0] = std::byte{d};
-                if (depth == 2)
-                    out[1] = std::byte{0};
-            } else if (depth == 1)
-                out[0] = static_cast<std::byte>(v);
-            else {
-                const auto s = static_cast<std::uint16_t>(v);
-                std::memcpy(out, &s, 2);
-            }
-        }
+        if (line)
+            convert(line, out);
     }
 }
 
@@ -500,7 +608,7 @@ std::int32_t DiscardImage::AllocStrip(int mode)
         const std::int64_t size = static_cast<std::int64_t>(depth) * linesPerStrip * lineLength() + 4;
         if (size <= 4 || size > 0x7FFFFFFF)
             return -1;
-        MEMHANDLE block = MEM_NewHandle(static_cast<std::uint32_t>(size), MEM_MOVEABLE | MEM_ZEROINIT);
+        MEMHANDLE block = takeBlock(static_cast<std::uint32_t>(size));
         if (!block)
             return -1;
         m_FilledMemory += static_cast<std::uint64_t>(size);
@@ -555,6 +663,8 @@ void DiscardImage::CheckAndFreeAvailSpace()
     if (g_entries <= 4)
         return;
     const std::uint64_t total = HowMuchMemory(1 | 2 | 4);
+    if (HowMuchMemory(1 | 2 | 8) < total / 10)
+        freeSpareBlocks();
     while (HowMuchMemory(1 | 2 | 8) < total / 10 && g_entries > 4) {
         // The oldest strip not in use; a strip locked as some cache's current one stays.
         const TableEntry* oldest = nullptr;
@@ -583,7 +693,7 @@ int DiscardImage::DiscardStrip(std::int32_t id)
     while (MEM_LockCount(s->handle) > 0)
         MEM_UnlockHandle(s->handle);
     m_FilledMemory -= MEM_LogSizeHandle(s->handle);
-    MEM_FreeHandle(s->handle);
+    retireBlock(s->handle);
     owner->RemoveStrip(id);
     eraseStrip(static_cast<std::uint32_t>(id));
     return 1;

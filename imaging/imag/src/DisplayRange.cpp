@@ -37,10 +37,10 @@ void Img::lGetMinMaxDataValue(std::int32_t& low, std::int32_t& high)
     CRect all{0, 0, record.width, record.height};
     DiscardImage cache(all, static_cast<std::int16_t>(bytes), &transport, 200000, 0, 0);
     ZQStatus report(record.height, "Auto scale", 0);
-    // Two tables, even and odd samples, so that runs of one value do not wait on their own counts;
-    // the extremes are read from the counts afterwards.
+    // One table of counts: it fits the core's second-level cache beside the strip being read,
+    // where the even and odd tables kept before did not and every count went further out. Runs of
+    // one value no longer stall on their own counts on the processors we build for.
     std::vector<std::uint32_t> histogram(65536, 0);
-    std::vector<std::uint32_t> odd(65536, 0);
     for (std::int32_t y = 0; y < record.height; ++y) {
         const auto* line = static_cast<const std::byte*>(cache.pvGetLinePtr(y, 0));
         if (line) {
@@ -50,19 +50,12 @@ void Img::lGetMinMaxDataValue(std::int32_t& low, std::int32_t& high)
                     ++histogram[samples[x]];
             } else {
                 const auto* samples = reinterpret_cast<const std::uint16_t*>(line);
-                std::int32_t x = 0;
-                for (; x + 1 < record.width; x += 2) {
-                    ++histogram[samples[x]];
-                    ++odd[samples[x + 1]];
-                }
-                if (x < record.width)
+                for (std::int32_t x = 0; x < record.width; ++x)
                     ++histogram[samples[x]];
             }
         }
         report.bReport(y);
     }
-    for (std::size_t v = 0; v < histogram.size(); ++v)
-        histogram[v] += odd[v];
     std::int32_t mn = top;
     std::int32_t mx = 0;
     for (std::int32_t v = 0; v < 65536; ++v)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -225,6 +226,80 @@ TEST(StripCache, ColumnStripsServeTheSameRectanglesAndSaveBack)
     EXPECT_EQ(image.getPixelInt32(5, 3), 1);
     EXPECT_EQ(image.getPixelInt32(28, 19), 1);
     EXPECT_EQ(image.getPixelInt32(29, 19), static_cast<std::int32_t>(all[19 * 37 + 29]));
+}
+
+TEST(StripCache, ReusedStripMemoryReadsAsZerosWhereTheImageEnds)
+{
+    // 37 columns in a cache 40 wide, five rows per strip, and a last strip of three image rows:
+    // its block, full of samples from an earlier strip, must read as a fresh one. Below the image
+    // nothing is delivered; the image's last row keeps what the block held past column 36.
+    const std::uint16_t bits = 16;
+    MemImg image(37, 23, &bits, 1, 1);
+    std::vector<std::uint16_t> all(37 * 23, 0xBEEF);
+    image.setData(_irect{0, 0, 37, 23}, all.data());
+    ImageTransport transport;
+    transport.Init(&image);
+    CRect r{0, 0, 37, 23};
+    DiscardImage raw(r, 2, &transport, 2 * 40 * 5, 0, 0);
+    ASSERT_EQ(raw.iGetNumStrip(), 5);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int y = 0; y < 25; ++y) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << ", row " << y);
+            const auto* line = static_cast<const std::uint16_t*>(raw.pvGetLinePtr(y, 0));
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line[0], y < 23 ? 0xBEEF : 0);
+            EXPECT_EQ(line[36], y < 23 ? 0xBEEF : 0);
+            if (y >= 22) {
+                EXPECT_EQ(line[37] | line[38] | line[39], 0);
+            }
+        }
+}
+
+TEST(StripCache, DisplayValuesAtEveryZoomStepFollowTheRangeAndTheCurveInForce)
+{
+    // Each display value against CalcCollapse of the sample the sub-sampling picks: column
+    // round(x0) + round(x - x0) of a 1-byte source, round(x0) + trunc(x - x0) of a 2-byte one, with
+    // x = x0 + i * skip; row trunc(y), y counted up by the skip from each strip's top.
+    for (std::int16_t bytes : {std::int16_t{1}, std::int16_t{2}})
+        for (double skip : {1.0, 2.0, 1 / 0.3, 2.5}) {
+            SCOPED_TRACE(testing::Message() << bytes << " byte(s), skip " << skip);
+            Pattern source(203, 157, bytes);
+            CRect r{0, 0, 203, 157};
+            DiscardImage raw(r, bytes, &source, 3000, 0, 0);
+            DiscardImage display;
+            CRect d = raw.GetDataRect();
+            display.Create(d, 1, &raw, 700, 1, 0);
+            display.vSetHighLowValue(bytes == 1 ? 200 : 20000, bytes == 1 ? 30 : 900);
+            display.vSetSkipFactor(skip, skip);
+            display.SetSigmoidal(1);
+            // The curve is changed in place after the range was set: the next fill uses it.
+            std::uint8_t* curve = display.pGetLookupTable();
+            for (int i = 0; i < 256; ++i)
+                curve[i] = static_cast<std::uint8_t>(255 - i / 2);
+            const int sourceLine = raw.GetDataRect().Width();
+            int mismatches = 0;
+            for (int n = 0; n < display.iGetNumStrip(); ++n) {
+                const CRect strip = display.GetRectOfStrip(n);
+                double y = strip.top * skip;
+                for (int row = strip.top; row < strip.bottom; ++row, y += skip) {
+                    const auto* line = static_cast<const std::uint8_t*>(display.pvGetLinePtr(row, 0));
+                    ASSERT_NE(line, nullptr);
+                    const double x0 = strip.left * skip;
+                    for (int i = 0; i < strip.Width(); ++i) {
+                        const double x = x0 + i * skip;
+                        const long picked =
+                            std::lround(x0) + (bytes == 1 ? std::lround(x - x0) : static_cast<long>(x - x0));
+                        const int sx = static_cast<int>(std::min<long>(picked, sourceLine - 1));
+                        const int sy = static_cast<int>(y);
+                        const std::int32_t v =
+                            sx < 203 && sy < 157 ? static_cast<std::int32_t>(Pattern::at(sx, sy, bytes)) : 0;
+                        // Rows past the source's last are left as the strip began: zeros.
+                        mismatches += line[i] != (sy < 157 ? display.CalcCollapse(v) : 0);
+                    }
+                }
+            }
+            EXPECT_EQ(mismatches, 0);
+        }
 }
 
 TEST(StripCache, DisplayCacheMatchesNumpyAtSkipOneAndFour)

@@ -154,6 +154,13 @@ private:
     void copyRect(std::byte* user, CRect& rect, int mode);
     /// Fills `buffer` with the rectangle's values, rows packed.
     void fillRows(void* buffer, CRect& rect);
+    /// The source column of each output column of a strip starting at column `left`; every row
+    /// of every strip of the same width takes the same columns, so they are worked out once.
+    const std::vector<std::int32_t>& sourceColumns(int left, std::int64_t width, int sourceBytes,
+                                                   std::int64_t sourceLine);
+    /// The display value of every source value before the contrast curve, for the range in
+    /// force: the values CalcCollapse computes, once instead of per sample.
+    const std::vector<std::uint8_t>& linearDisplayValues(std::size_t entries);
 
     std::int16_t depth = 0;
     int numStrip = 0;
@@ -178,6 +185,19 @@ private:
     std::uint8_t lookupTable[256] = {};
     DataSource* source = nullptr;
     int discarding = 1;
+
+    // Worked-out tables of the strip fill, each with what it was worked out for.
+    std::vector<std::int32_t> columns;
+    struct {
+        int left = 0;
+        std::int64_t width = -1;
+        double skip = 0;
+        int sourceBytes = 0;
+        std::int64_t sourceLine = 0;
+    } columnsFor;
+    std::vector<std::uint8_t> linearValues;
+    std::int32_t linearHigh = 0;
+    std::int32_t linearLow = 0;
 
     static inline int m_bMode = 1;
     static inline std::uint64_t m_FilledMemory = 0;
