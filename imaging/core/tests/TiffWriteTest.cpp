@@ -67,6 +67,22 @@ void gelRecord(Tiff& t, std::uint32_t width, std::uint32_t length, bool strip = 
     t.setTAG(TAG_FileUnits, "counts", 7, 0);
 }
 
+// A plain 16-bit TIFF of W x L samples (Intel order, as the image classes hold them) at `path`.
+void saveSource(const std::string& path, std::uint32_t width, std::uint32_t length,
+                const std::vector<std::byte>& samples)
+{
+    tifftest::Builder src(TIFF_INTEL);
+    const std::uint32_t at = src.data(samples.size());
+    src.longs(TAG_NewSubfileType, {0});
+    src.longs(TAG_ImageWidth, {width});
+    src.longs(TAG_ImageLength, {length});
+    src.shorts(TAG_BitsPerSample, {16});
+    src.longs(TAG_StripOffsets, {at});
+    auto bytes = src.bytes();
+    std::copy(samples.begin(), samples.end(), bytes.begin() + at);
+    tifftest::save(path, bytes);
+}
+
 class TiffWrite : public ::testing::Test {
 protected:
     std::string pathOf(const char* name) const { return (root / name).string(); }
@@ -145,21 +161,11 @@ TEST_F(TiffWrite, StringsStandInlineUpToFourBytesAndZeroColorTablesAreNotWritten
 TEST_F(TiffWrite, GelFilesRoundTripInBothByteOrdersAndOutsideReadersAgree)
 {
     constexpr std::uint32_t W = 6, L = 5;
-    // Samples in Intel order, as the image classes hold them.
     std::vector<std::byte> samples(W * L * 2);
     for (std::uint32_t i = 0; i < W * L; ++i)
         os::storeLE16(samples, 2 * i, static_cast<std::uint16_t>(1000 * i + 7));
-    tifftest::Builder src(TIFF_INTEL);
-    const std::uint32_t at = src.data(samples.size());
-    src.longs(TAG_NewSubfileType, {0});
-    src.longs(TAG_ImageWidth, {W});
-    src.longs(TAG_ImageLength, {L});
-    src.shorts(TAG_BitsPerSample, {16});
-    src.longs(TAG_StripOffsets, {at});
-    auto srcBytes = src.bytes();
-    std::copy(samples.begin(), samples.end(), srcBytes.begin() + at);
     const std::string srcPath = pathOf("src.tif");
-    tifftest::save(srcPath, srcBytes);
+    saveSource(srcPath, W, L, samples);
 
     for (std::uint16_t order : {TIFF_INTEL, TIFF_MOTOROLA}) {
         SCOPED_TRACE(order);
@@ -299,17 +305,8 @@ TEST_F(TiffWrite, CopyOntoItsOwnSourceKeepsTheSamples)
     std::vector<std::byte> samples(W * L * 2);
     for (std::uint32_t i = 0; i < W * L; ++i)
         os::storeLE16(samples, 2 * i, static_cast<std::uint16_t>(i * 2654435761u >> 16));
-    tifftest::Builder src(TIFF_INTEL);
-    const std::uint32_t at = src.data(samples.size());
-    src.longs(TAG_NewSubfileType, {0});
-    src.longs(TAG_ImageWidth, {W});
-    src.longs(TAG_ImageLength, {L});
-    src.shorts(TAG_BitsPerSample, {16});
-    src.longs(TAG_StripOffsets, {at});
-    auto bytes = src.bytes();
-    std::copy(samples.begin(), samples.end(), bytes.begin() + at);
     const std::string path = pathOf("self.gel");
-    tifftest::save(path, bytes);
+    saveSource(path, W, L, samples);
 
     Tiff t;
     const int h = t.Open(path.c_str(), 0x8020);
