@@ -1,13 +1,17 @@
-// BenchImag.cpp -- bench_imag [WxH]: volumes of 16-bit gels read through ImageTransport and the raw
-// strip cache, beside a plain summing loop over the same mapped file and numpy's sum over
-// np.memmap of it; the histogram pass of the automatic range, the display cache of a view, gel
-// writing, peak memory and the strip table's high-water mark.
+// BenchImag.cpp -- bench_imag [WxH] [--rounds N]: the pixel access of the image library beside numpy.
+//
+// Every contender reads a mapping of the same gel file that it has already read whole once (warm):
+// our volume through ImageTransport and the raw strip cache, a plain loop over the very mapping the
+// image holds (what the strip cache costs), and numpy's sum over np.memmap in its own process. A
+// cold figure, after posix_fadvise(DONTNEED) drops the file from the page cache, is printed apart.
+// Then the histogram pass of the automatic range, and the display cache of a 1000 x 800 view at
+// each zoom step the program offers (skip 1, 2, 1/0.3 and 4) with the memory it takes. Each figure
+// is the median of N rounds (default 5); the lines with a ratio give the goal and whether it is met.
 #include <imag/DiscardImage.h>
 #include <imag/TiffImg.h>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,19 +29,70 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+int g_rounds = 5;
+int g_goals = 0;
+int g_met = 0;
+
 double seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-std::uint64_t highWater = 0;
-void noteFilled()
+double median(std::vector<double> v)
 {
-    highWater = std::max<std::uint64_t>(highWater, DiscardImage::FilledMemory());
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-/// The sum of every sample through the image's raw strip cache, row by row.
-std::uint64_t volumeThroughCache(TiffImg& image)
+long faultsSoFar()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+/// One field of /proc/self/status in bytes (VmRSS, VmHWM), 0 when absent.
+std::uint64_t statusBytes(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::strtoull(line.c_str() + n + 1, nullptr, 10) * 1024;
+    return 0;
+}
+
+/// Starts a new peak of the resident set (VmHWM); false where the kernel does not allow it.
+bool resetPeakRss()
+{
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+const char* verdict(bool met)
+{
+    ++g_goals;
+    g_met += met ? 1 : 0;
+    return met ? "met" : "NOT met";
+}
+
+/// A caller's volume: each row summed in 32 bits (a row of 65,537 samples cannot overflow it), the
+/// rows in 64 bits.
+std::uint64_t sumRow(const std::uint16_t* row, int w)
+{
+    std::uint32_t s = 0;
+    for (int x = 0; x < w; ++x)
+        s += row[x];
+    return s;
+}
+
+std::uint64_t volumeThroughCache(TiffImg& image, std::uint64_t& stripHighWater)
 {
     ImageTransport transport;
     transport.Init(&image);
@@ -45,52 +101,132 @@ std::uint64_t volumeThroughCache(TiffImg& image)
     std::uint64_t sum = 0;
     const int w = image.getWidth();
     for (int y = 0; y < image.getHeight(); ++y) {
-        const auto* line = static_cast<const std::uint16_t*>(raw.pvGetLinePtr(y, 0));
-        std::uint64_t row = 0;
-        for (int x = 0; x < w; ++x)
-            row += line[x];
-        sum += row;
-        noteFilled();
+        sum += sumRow(static_cast<const std::uint16_t*>(raw.pvGetLinePtr(y, 0)), w);
+        stripHighWater = std::max<std::uint64_t>(stripHighWater, DiscardImage::FilledMemory());
     }
     return sum;
 }
 
-/// The memory-bandwidth peer: the same samples summed straight from a mapping of the file.
-std::uint64_t volumePlain(const std::string& path, std::uint32_t offset, int w, int h)
+std::uint64_t volumePlain(const std::uint16_t* samples, int w, int h)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    struct stat st { };
-    ::fstat(fd, &st);
-    void* map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
-    const auto* s = reinterpret_cast<const std::uint16_t*>(static_cast<const char*>(map) + offset);
     std::uint64_t sum = 0;
-    const std::size_t n = static_cast<std::size_t>(w) * h;
-    for (std::size_t i = 0; i < n; ++i)
-        sum += s[i];
-    ::munmap(map, static_cast<std::size_t>(st.st_size));
-    ::close(fd);
+    for (int y = 0; y < h; ++y)
+        sum += sumRow(samples + static_cast<std::size_t>(y) * w, w);
     return sum;
 }
 
-double numpyMpixels(const std::string& path, std::uint32_t offset, int w, int h)
+/// Drops the file's pages from the page cache (none may be mapped) and returns the fraction of
+/// them still resident afterwards, as mincore sees it.
+double dropFromPageCache(const std::string& path)
 {
-    const std::string script =
-        "import numpy as np, time\n"
-        "a = np.memmap('" +
-        path + "', dtype='<u2', mode='r', offset=" + std::to_string(offset) + ", shape=(" +
-        std::to_string(h) + "," + std::to_string(w) +
-        "))\n"
-        "a.sum(dtype=np.uint64)\n"
-        "t = time.perf_counter(); s = a.sum(dtype=np.uint64); t = time.perf_counter() - t\n"
-        "print(a.size / t / 1e6)\n";
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return 1;
+    ::fdatasync(fd); // dirty pages cannot be dropped
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    double resident = 1;
+    if (void* map = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+        map != MAP_FAILED) {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        std::vector<unsigned char> in((static_cast<std::size_t>(size) + page - 1) / page);
+        if (::mincore(map, static_cast<std::size_t>(size), in.data()) == 0)
+            resident = static_cast<double>(std::count_if(in.begin(), in.end(),
+                                                         [](unsigned char c) { return (c & 1) != 0; })) /
+                       static_cast<double>(in.size());
+        ::munmap(map, static_cast<std::size_t>(size));
+    }
+    ::close(fd);
+    return resident;
+}
+
+struct NumpyFigures {
+    double mpixels = 0; // per second; 0 when numpy did not run
+    std::uint64_t sum = 0;
+};
+
+/// numpy's sum over np.memmap of the samples: warm (the median of the rounds after one pass over
+/// the mapping) or cold (one pass after dropping the file from the page cache).
+NumpyFigures numpySum(const std::string& path, std::uint32_t offset, int w, int h, bool cold)
+{
+    const std::string map = "a = np.memmap('" + path +
+                            "', dtype='<u2', mode='r', offset=" + std::to_string(offset) + ", shape=(" +
+                            std::to_string(h) + "," + std::to_string(w) + "))\n";
+    const std::string warm = map +
+                             "s = a.sum(dtype=np.uint64)\n"
+                             "times = []\n"
+                             "for r in range(" +
+                             std::to_string(g_rounds) +
+                             "):\n"
+                             "    t = time.perf_counter(); s = a.sum(dtype=np.uint64)\n"
+                             "    times.append(time.perf_counter() - t)\n"
+                             "print(a.size / statistics.median(times) / 1e6, int(s))\n";
+    // The cold figure times the first pass itself, mapping included.
+    const std::string first = "fd = os.open('" + path +
+                              "', os.O_RDONLY); os.fdatasync(fd)\n"
+                              "os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED); os.close(fd)\n"
+                              "t = time.perf_counter()\n" +
+                              map +
+                              "s = a.sum(dtype=np.uint64); t = time.perf_counter() - t\n"
+                              "print(a.size / t / 1e6, int(s))\n";
+    const std::string script = "import numpy as np, os, time, statistics\n" + (cold ? first : warm);
+    NumpyFigures f;
     FILE* pipe = ::popen(("/usr/bin/python3 -c \"" + script + "\" 2>/dev/null").c_str(), "r");
     if (!pipe)
-        return 0;
-    double v = 0;
-    if (std::fscanf(pipe, "%lf", &v) != 1)
-        v = 0;
+        return f;
+    unsigned long long sum = 0;
+    if (std::fscanf(pipe, "%lf %llu", &f.mpixels, &sum) != 2)
+        f.mpixels = 0;
+    f.sum = sum;
     ::pclose(pipe);
-    return v;
+    return f;
+}
+
+struct ViewFigures {
+    double ms = 0;
+    std::uint64_t stripHighWater = 0; // bytes the strip table held at most during the pass
+    std::uint64_t rssGrowth = 0; // peak resident set during the pass less the one before it
+    bool rssMeasured = false;
+};
+
+/// The display cache of a 1000 x 800 view at the top left of the image, at one zoom step: a
+/// fresh display cache over the raw cache, 800 display rows fetched and their first 1000 values
+/// read, as a paint does.
+ViewFigures paintView(DiscardImage& raw, std::int32_t high, std::int32_t low, double skip,
+                      std::uint64_t& touch)
+{
+    ViewFigures f;
+    std::vector<double> times;
+    for (int round = 0; round < g_rounds; ++round) {
+        raw.vReload();
+        const std::uint64_t rssBefore = statusBytes("VmRSS");
+        const bool peakReset = resetPeakRss();
+        const auto t = Clock::now();
+        {
+            DiscardImage display;
+            display.vSetPrivilegeLevel(1);
+            CRect d = raw.GetDataRect();
+            display.Create(d, 1, &raw, 200000, 1, 0);
+            display.vSetHighLowValue(high, low);
+            display.vSetSkipFactor(skip, skip);
+            const int rows = std::min(800, display.GetDataRect().Height());
+            const int columns = std::min(1000, display.iGetOriginalWidth());
+            for (int y = 0; y < rows; ++y) {
+                const auto* line = static_cast<const std::uint8_t*>(display.pvGetLinePtr(y, 0));
+                for (int x = 0; x < columns; x += 64)
+                    touch += line[x];
+                f.stripHighWater = std::max<std::uint64_t>(f.stripHighWater, DiscardImage::FilledMemory());
+            }
+            times.push_back(seconds(t));
+        }
+        if (peakReset) {
+            const std::uint64_t peak = statusBytes("VmHWM");
+            f.rssGrowth = std::max(f.rssGrowth, peak > rssBefore ? peak - rssBefore : 0);
+            f.rssMeasured = true;
+        }
+    }
+    f.ms = median(times) * 1000;
+    return f;
 }
 
 void run(int w, int h, const std::filesystem::path& folder)
@@ -111,64 +247,144 @@ void run(int w, int h, const std::filesystem::path& folder)
         }
         writeMBs = 2.0 * w * h / seconds(t) / 1e6;
     }
-    TiffImg image(path.c_str(), 1);
-    if (image.getError() != 0) {
-        std::printf("cannot open %s\n", path.c_str());
-        return;
-    }
-    ImgInfo info;
-    image.getImgInfo(info);
     const double mpix = static_cast<double>(w) * h / 1e6;
+    std::printf("input %dx%d 16-bit gel (%.1f Mpixel, %.0f MB), median of %d rounds\n", w, h, mpix,
+                2.0 * w * h / 1e6, g_rounds);
 
-    volumePlain(path, info.firstStripOffset, w, h); // warm the page cache
-    auto t = Clock::now();
-    const std::uint64_t plain = volumePlain(path, info.firstStripOffset, w, h);
-    const double plainRate = mpix / seconds(t);
-    t = Clock::now();
-    const std::uint64_t cached = volumeThroughCache(image);
-    const double cacheRate = mpix / seconds(t);
-    const double numpyRate = numpyMpixels(path, info.firstStripOffset, w, h);
-
-    std::printf("input %dx%d 16-bit gel (%.1f Mpixel)\n", w, h, mpix);
-    std::printf("  volume through ImageTransport + raw strip cache: %8.1f Mpixel/s%s\n", cacheRate,
-                cached == plain ? "" : "  (SUM DIFFERS)");
-    std::printf("  peer: plain loop over the mapped file:            %8.1f Mpixel/s  (ratio %.2f)\n",
-                plainRate, cacheRate / plainRate);
-    if (numpyRate > 0)
-        std::printf("  peer: numpy sum over np.memmap:                   %8.1f Mpixel/s  (ratio %.2f)\n",
-                    numpyRate, cacheRate / numpyRate);
-
-    t = Clock::now();
-    std::int32_t low = 0, high = 0;
-    image.lGetMinMaxDataValue(low, high);
-    const double histRate = mpix / seconds(t);
-    std::printf("  AutoScaleImage histogram pass:                    %8.1f Mpixel/s  (%.2fx slower than the "
-                "plain loop)\n",
-                histRate, plainRate / histRate);
-
-    ImageTransport transport;
-    transport.Init(&image);
-    CRect all{0, 0, w, h};
-    DiscardImage raw(all, 2, &transport, 200000, 0, 0);
-    for (double skip : {1.0, 4.0}) {
-        DiscardImage display;
-        display.vSetPrivilegeLevel(1);
-        CRect d = raw.GetDataRect();
-        display.Create(d, 1, &raw, 200000, 1, 0);
-        display.vSetHighLowValue(high, low);
-        display.vSetSkipFactor(skip, skip);
-        const int rows = std::min(800, display.GetDataRect().Height());
-        const auto view = Clock::now();
-        std::uint64_t touch = 0;
-        for (int y = 0; y < rows; ++y) {
-            const auto* line = static_cast<const std::uint8_t*>(display.pvGetLinePtr(y, 0));
-            touch += line[std::min(999, display.iGetOriginalWidth() - 1)];
-            noteFilled();
+    std::uint32_t offset = 0;
+    {
+        TiffImg image(path.c_str(), 1);
+        const auto* samples = static_cast<const std::uint16_t*>(image.getpvMemData());
+        if (image.getError() != 0 || !samples) {
+            std::printf("cannot open %s\n", path.c_str());
+            return;
         }
-        std::printf("  display cache of a 1000 x 800 view at skip %.0f:   %8.1f ms (%llu)\n", skip,
-                    seconds(view) * 1000, static_cast<unsigned long long>(touch % 10));
+        ImgInfo info;
+        image.getImgInfo(info);
+        offset = info.firstStripOffset;
+        const NumpyFigures numpy = numpySum(path, offset, w, h, false);
+
+        // The image's own mapping read whole once: every contender starts from mapped pages.
+        const std::uint64_t expected = volumePlain(samples, w, h);
+        std::int32_t low = 0, high = 0;
+        image.lGetMinMaxDataValue(low, high);
+        // As in the program, where the painted view's display strips stay in the strip table while
+        // the quantitation reads: a 1000 x 800 view painted at skip 1 and kept.
+        ImageTransport shownSource;
+        shownSource.Init(&image);
+        CRect all{0, 0, w, h};
+        DiscardImage shownRaw(all, 2, &shownSource, 200000, 0, 0);
+        DiscardImage shown;
+        shown.vSetPrivilegeLevel(1);
+        CRect shownRect = shownRaw.GetDataRect();
+        shown.Create(shownRect, 1, &shownRaw, 200000, 1, 0);
+        shown.vSetHighLowValue(high, low);
+
+        std::vector<double> plainRates, cacheRates, viewRates, histRates, freshRates;
+        std::vector<double> plainFaults, cacheFaults, freshFaults;
+        std::uint64_t stripHighWater = 0;
+        bool sumsAgree = numpy.mpixels <= 0 || numpy.sum == expected;
+        for (int round = 0; round < g_rounds; ++round) {
+            long faults = faultsSoFar();
+            auto t = Clock::now();
+            sumsAgree = volumePlain(samples, w, h) == expected && sumsAgree;
+            plainRates.push_back(mpix / seconds(t));
+            plainFaults.push_back(static_cast<double>(faultsSoFar() - faults));
+            faults = faultsSoFar();
+            t = Clock::now();
+            sumsAgree = volumeThroughCache(image, stripHighWater) == expected && sumsAgree;
+            cacheRates.push_back(mpix / seconds(t));
+            cacheFaults.push_back(static_cast<double>(faultsSoFar() - faults));
+            for (int y = 0; y < std::min(800, h); ++y)
+                shown.pvGetLinePtr(y, 0);
+            std::uint64_t ignored = 0;
+            t = Clock::now();
+            sumsAgree = volumeThroughCache(image, ignored) == expected && sumsAgree;
+            viewRates.push_back(mpix / seconds(t));
+            shown.vReload();
+            t = Clock::now();
+            image.lGetMinMaxDataValue(low, high);
+            histRates.push_back(mpix / seconds(t));
+            // What a first pass pays: a new mapping of the same cached file faults its pages in.
+            TiffImg fresh(path.c_str(), 1);
+            faults = faultsSoFar();
+            t = Clock::now();
+            sumsAgree = volumeThroughCache(fresh, ignored) == expected && sumsAgree;
+            freshRates.push_back(mpix / seconds(t));
+            freshFaults.push_back(static_cast<double>(faultsSoFar() - faults));
+        }
+        const double cacheRate = median(cacheRates);
+        const double viewRate = median(viewRates);
+        const double plainRate = median(plainRates);
+        const double histRate = median(histRates);
+        std::printf("  volume through ImageTransport + raw strip cache:  %8.1f Mpixel/s  (%.0f page faults a "
+                    "pass)%s\n",
+                    cacheRate, median(cacheFaults), sumsAgree ? "" : "  SUMS DIFFER");
+        std::printf("  the same with a painted view's strips in the table: %6.1f Mpixel/s\n", viewRate);
+        if (numpy.mpixels > 0) {
+            const double ratio = cacheRate / numpy.mpixels;
+            const double viewRatio = viewRate / numpy.mpixels;
+            std::printf(
+                "  peer: numpy sum over np.memmap, warm:             %8.1f Mpixel/s  ratio %.2f, goal >= "
+                "0.50: %s; with the view %.2f: %s\n",
+                numpy.mpixels, ratio, verdict(ratio >= 0.5), viewRatio, verdict(viewRatio >= 0.5));
+        } else {
+            std::printf("  peer: numpy not available\n");
+        }
+        std::printf("  the same on a new mapping of the cached file:     %8.1f Mpixel/s  (%.0f page faults a "
+                    "pass; no goal)\n",
+                    median(freshRates), median(freshFaults));
+        std::printf("  plain loop over the image's own mapping, warm:    %8.1f Mpixel/s  (%.0f page faults a "
+                    "pass; the cache runs at %.2f of it)\n",
+                    plainRate, median(plainFaults), cacheRate / plainRate);
+        std::printf("  AutoScaleImage histogram pass:                    %8.1f Mpixel/s  volume/histogram "
+                    "%.2f, goal <= 2: %s\n",
+                    histRate, cacheRate / histRate, verdict(cacheRate / histRate <= 2.0));
+        std::printf("  strip table high-water mark of the volume pass:   %8.2f MB\n", stripHighWater / 1e6);
+
+        ImageTransport transport;
+        transport.Init(&image);
+        DiscardImage raw(all, 2, &transport, 200000, 0, 0);
+        std::uint64_t touch = 0;
+        const double viewBytes = 1000.0 * 800.0;
+        for (double skip : {1.0, 2.0, 1 / 0.3, 4.0}) {
+            const ViewFigures v = paintView(raw, high, low, skip, touch);
+            std::printf("  display cache of a 1000 x 800 view at skip %4.2f:  %8.2f ms, goal <= 16 ms: %s\n",
+                        skip, v.ms, verdict(v.ms <= 16.0));
+            if (v.rssMeasured) {
+                const double limit = 2 * viewBytes + static_cast<double>(v.stripHighWater);
+                std::printf(
+                    "      peak RSS growth %.2f MB, goal < 2 x view (%.2f MB) + strip table (%.2f MB) = "
+                    "%.2f MB: %s\n",
+                    v.rssGrowth / 1e6, 2 * viewBytes / 1e6, v.stripHighWater / 1e6, limit / 1e6,
+                    verdict(static_cast<double>(v.rssGrowth) < limit));
+            } else {
+                std::printf("      peak RSS growth not measured (cannot reset the peak)\n");
+            }
+        }
+        if (touch == 1)
+            std::printf("\n"); // keeps the display reads
     }
-    std::printf("  WriteToFile:                                      %8.1f MB/s\n", writeMBs);
+
+    // Cold: no mapping of the file is left; its pages are dropped before each contender's pass.
+    const double resident = dropFromPageCache(path);
+    double coldRate = 0;
+    {
+        const auto t = Clock::now();
+        TiffImg image(path.c_str(), 1);
+        std::uint64_t ignored = 0;
+        volumeThroughCache(image, ignored);
+        coldRate = mpix / seconds(t);
+    }
+    const NumpyFigures numpyCold = numpySum(path, offset, w, h, true);
+    std::printf("  cold (file dropped from the page cache, %.0f%% left): ours %.1f Mpixel/s", resident * 100,
+                coldRate);
+    if (numpyCold.mpixels > 0)
+        std::printf(", numpy %.1f Mpixel/s (ratio %.2f, no goal)\n", numpyCold.mpixels,
+                    coldRate / numpyCold.mpixels);
+    else
+        std::printf("\n");
+    std::printf("  WriteToFile (no peer):                            %8.1f MB/s\n", writeMBs);
     std::filesystem::remove(path);
 }
 
@@ -177,22 +393,25 @@ void run(int w, int h, const std::filesystem::path& folder)
 int main(int argc, char** argv)
 {
     std::vector<std::pair<int, int>> sizes;
-    if (argc > 1) {
+    for (int i = 1; i < argc; ++i) {
         int w = 0, h = 0;
-        if (std::sscanf(argv[1], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
-            std::fprintf(stderr, "usage: bench_imag [WxH]\n");
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            g_rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (std::sscanf(argv[i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+            sizes.emplace_back(w, h);
+        } else {
+            std::fprintf(stderr, "usage: bench_imag [WxH] [--rounds N]\n");
             return 2;
         }
-        sizes.emplace_back(w, h);
-    } else {
-        sizes = {{5000, 10000}, {2000, 4000}};
     }
+    if (sizes.empty())
+        sizes = {{5000, 10000}, {2000, 4000}};
+    double load[3] = {};
+    if (::getloadavg(load, 3) > 0)
+        std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     for (auto [w, h] : sizes)
         run(w, h, folder);
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak RSS %.1f MB; strip table high-water mark %.1f MB\n", usage.ru_maxrss / 1024.0,
-                highWater / 1e6);
+    std::printf("goals met: %d of %d\n", g_met, g_goals);
     return 0;
 }
