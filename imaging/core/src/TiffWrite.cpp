@@ -365,7 +365,7 @@ int Tiff::writeSequence(const char* path, std::uint16_t outFormat, bool copySamp
         return -1;
     }
     out.setSync(g_writeSync);
-    const int handle = out.fd();
+    const int handle = out.descriptor();
     writeError = 0;
     if (!IsWrittenDir(0)) {
         writeError = TIFF_NOT_TIFF;

@@ -35,7 +35,7 @@ public:
     /// The temporary file's descriptor (-1 when there is none), for a writer that lays its file
     /// out with seeks; it stays owned here, and the file still takes the target's name only by
     /// commit(). A writer that fails through it must not commit.
-    int fd() const { return m_fd.get(); }
+    int descriptor() const { return m_fd.get(); }
 
     /// Whether commit() flushes the file to disk before the rename and the folder after it (the
     /// default). Off only where a benchmark measures writing apart from making it durable: the
