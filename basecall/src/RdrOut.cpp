@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace qkcore {
 
@@ -84,7 +85,8 @@ RdrOut::RdrOut() = default;
 
 RdrOut::RdrOut(const Wvfm& w) : m_accIndex(1), m_iS1(w.bgni() + 1), m_segIndex(1)
 {
-    std::strncpy(m_lnordr, w.lnordr(), sizeof m_lnordr - 1);
+    // Four lanes and their terminator: what the waveform holds beyond that is not kept.
+    std::string_view(w.lnordr()).substr(0, sizeof m_lnordr - 1).copy(m_lnordr, sizeof m_lnordr - 1);
     for (int k = 1; k <= 20; ++k)
         m_xfade[k] = (20.0 - k) / 19.0;
 }

@@ -8,16 +8,19 @@ const com::TypeRecord& IRuvexFiles::typeRecord()
     using com::out;
     using I = IRuvexFiles;
     // {9D27B4C6-1E85-4F3A-A6C0-5B3E7D912F48}
-    static const com::TypeRecord record{
-        IID_IRuvexFiles,
-        "IRuvexFiles",
-        "IRuvexFiles Interface",
-        {{0x9D27B4C6, 0x1E85, 0x4F3A, {0xA6, 0xC0, 0x5B, 0x3E, 0x7D, 0x91, 0x2F, 0x48}},
-         "RUVEXLib",
-         "RUVEX 1.0 Type Library",
-         1,
-         0},
-        {
+    // Filled member by member: GCC 12 warns of an uninitialised string in the clean-up path of
+    // the same record written as one aggregate.
+    static const com::TypeRecord record = [] {
+        com::TypeRecord r;
+        r.iid = IID_IRuvexFiles;
+        r.name = "IRuvexFiles";
+        r.description = "IRuvexFiles Interface";
+        r.library.guid = {0x9D27B4C6, 0x1E85, 0x4F3A, {0xA6, 0xC0, 0x5B, 0x3E, 0x7D, 0x91, 0x2F, 0x48}};
+        r.library.name = "RUVEXLib";
+        r.library.description = "RUVEX 1.0 Type Library";
+        r.library.major = 1;
+        r.library.minor = 0;
+        r.members = {
             method<&I::RuvexOpenWriteFile>(1, "RuvexOpenWriteFile", {"strFilename", out("bRet")}),
             method<&I::WriteDummy>(2, "WriteDummy", {"plOffset", "plAmount"}),
             method<&I::ReplaceData>(3, "ReplaceData", {"pTagName", "pTagNumber", "pData"}),
@@ -30,6 +33,8 @@ const com::TypeRecord& IRuvexFiles::typeRecord()
             method<&I::CloseWriteFile>(10, "CloseWriteFile", {out("bRet")}),
             method<&I::RuvexOpenReplaceFile>(11, "RuvexOpenReplaceFile", {"strFile", out("bRet")}),
             method<&I::OpenReplFile>(12, "OpenReplFile", {"strFile", "bReadOnly", out("bRet")}),
-        }};
+        };
+        return r;
+    }();
     return record;
 }

@@ -4,8 +4,10 @@
 #include <sampleio/ErrorCode.h>
 #include <ui/MessageBox.h>
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,9 +88,11 @@ std::string suffixOf(const NamingState& s, int index, bool capillaryLayout)
     int row = 0, column = 0;
     offsetsOf(s, index, &row, &column, capillaryLayout, false);
     std::string out(1, static_cast<char>('A' + row));
-    // The last two characters of "0" followed by the number.
-    std::string digits = "0" + std::to_string(column + 1);
-    out += digits.substr(digits.size() - 2);
+    // The last two digits of the number, with a leading zero below 10.
+    const std::string digits = std::to_string(column + 1);
+    if (digits.size() < 2)
+        out += '0';
+    out += digits.substr(digits.size() - std::min<std::size_t>(digits.size(), 2));
     return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -99,8 +100,9 @@ bool ZQSampleFileWriter::Finish(std::uint32_t stopTime, CErrorCode& error)
         m_buffer.reset();
     } else if (!extendedHeader.empty()) {
         const std::size_t padded = (extendedHeader.size() + 3) / 4 * 4;
+        const auto bytes = std::as_bytes(std::span(extendedHeader));
+        tail.assign(bytes.begin(), bytes.end());
         tail.resize(padded, std::byte{0});
-        std::memcpy(tail.data(), extendedHeader.data(), extendedHeader.size());
         FoldChecksum(m_checksum, tail);
         header.extHeaderLength = static_cast<std::uint32_t>(extendedHeader.size());
         header.extHeaderOffset = static_cast<std::uint32_t>(padded + capfile::kSize);

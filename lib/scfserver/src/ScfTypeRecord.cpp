@@ -10,16 +10,19 @@ const com::TypeRecord& ISCFFile::typeRecord()
     using com::propertyPut;
     using I = ISCFFile;
     // {6A0C5E1B-3F2D-4C8A-9B71-2E4D8F0A1C35}
-    static const com::TypeRecord record{
-        IID_ISCFFile,
-        "ISCFFile",
-        "ISCFFile Interface",
-        {{0x6A0C5E1B, 0x3F2D, 0x4C8A, {0x9B, 0x71, 0x2E, 0x4D, 0x8F, 0x0A, 0x1C, 0x35}},
-         "SCFSERVERLib",
-         "Scfserver 1.0 Type Library",
-         1,
-         0},
-        {
+    // Filled member by member: GCC 12 warns of an uninitialised string in the clean-up path of
+    // the same record written as one aggregate.
+    static const com::TypeRecord record = [] {
+        com::TypeRecord r;
+        r.iid = IID_ISCFFile;
+        r.name = "ISCFFile";
+        r.description = "ISCFFile Interface";
+        r.library.guid = {0x6A0C5E1B, 0x3F2D, 0x4C8A, {0x9B, 0x71, 0x2E, 0x4D, 0x8F, 0x0A, 0x1C, 0x35}};
+        r.library.name = "SCFSERVERLib";
+        r.library.description = "Scfserver 1.0 Type Library";
+        r.library.major = 1;
+        r.library.minor = 0;
+        r.members = {
             propertyGet<&I::get_NumSamples>(1, "NumSamples"),
             propertyPut<&I::put_NumSamples>(1, "NumSamples", "newVal"),
             propertyGet<&I::get_NumBases>(2, "NumBases"),
@@ -49,6 +52,8 @@ const com::TypeRecord& ISCFFile::typeRecord()
             method<&I::CleanBases>(13, "CleanBases", {}),
             method<&I::SaveEdit>(14, "SaveEdit", {"strName"}),
             method<&I::PutComments>(15, "PutComments", {"strData"}),
-        }};
+        };
+        return r;
+    }();
     return record;
 }

@@ -3,6 +3,20 @@
 
 namespace os::detail {
 
+namespace {
+
+// "[section]", appended piece by piece: the literal joined in front made GCC 12 warn of an
+// overlapping copy that is not there.
+std::string sectionLine(std::string_view section)
+{
+    std::string line = "[";
+    line += section;
+    line += ']';
+    return line;
+}
+
+} // namespace
+
 static constexpr std::size_t npos = std::string::npos;
 
 static bool isBlank(char c)
@@ -185,7 +199,7 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
     auto [first, last] = body(section);
     if (first == npos) {
         m_finalNewline = true;
-        m_lines.push_back(classify(newLine("[" + std::string(section) + "]")));
+        m_lines.push_back(classify(newLine(sectionLine(section))));
         m_lines.push_back(classify(newLine(text)));
         return;
     }
@@ -221,7 +235,7 @@ void ProfileFile::replaceSection(std::string_view section, const std::vector<std
     auto [first, last] = body(section);
     if (first == npos) {
         m_finalNewline = true;
-        m_lines.push_back(classify(newLine("[" + std::string(section) + "]")));
+        m_lines.push_back(classify(newLine(sectionLine(section))));
         for (const std::string& l : lines)
             m_lines.push_back(classify(newLine(l)));
         return;

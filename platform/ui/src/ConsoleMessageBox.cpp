@@ -73,8 +73,11 @@ MessageBoxHandler consoleMessageBoxHandler(ConsoleMessageBoxOptions options)
         }
         const std::vector<Button> buttons = Buttons(type);
         std::string prompt = shown + "[";
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            prompt += (i ? "/" : "") + std::string(buttons[i].name);
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            if (i)
+                prompt += '/';
+            prompt += buttons[i].name;
+        }
         prompt += "] ";
         Write(options.out, prompt);
         char line[256];

@@ -570,6 +570,7 @@ struct EscInstrument::Impl {
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / (2.0 * hertz())));
         nextStroke = 0;
         fifoState = 0;
+        std::fprintf(stderr, "escsim: scan begins\n");
         scanHost = os::loadLE32(p, pktcodec::hdr::kHost);
         scanFocus = focus;
         scanDynamic = dynamic;
@@ -660,6 +661,10 @@ struct EscInstrument::Impl {
             scanning = false; // the instrument reports the trouble and stops
         }
         ++scanPackets;
+        // A mark in the operator's log every 500 strokes, from which a script can show how far a
+        // long run has come.
+        if (s.number > 0 && s.number % 500 == 0)
+            std::fprintf(stderr, "escsim: stroke %llu\n", static_cast<unsigned long long>(s.number));
         if (EscFault* f = activeFault(EscFault::Kind::Silence, [&](const EscFault& f) {
                 return std::uint64_t(f.at) == scanPackets;
             })) {

@@ -129,7 +129,13 @@ int main(int argc, char** argv)
             return fail(io.GetError().ComposeText());
         io.Close();
         const std::string path = io.GetCapFilePath(cap, 0, 0);
-        fasta += ">" + std::filesystem::path(path).stem().string() + " " + name + "\n";
+        // Appended piece by piece: a literal joined in front made GCC 12 warn of an overlapping copy
+        // that is not there.
+        fasta += '>';
+        fasta += std::filesystem::path(path).stem().string();
+        fasta += ' ';
+        fasta += name;
+        fasta += '\n';
         for (std::size_t k = 0; k < t.sequence.size(); k += 60)
             fasta += t.sequence.substr(k, 60) + "\n";
     }
