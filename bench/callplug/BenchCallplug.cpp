@@ -5,6 +5,7 @@
 #include "CallplugHost.h"
 
 #include <benchpeer/PeerCaller.h>
+#include <benchpeer/Tally.h>
 #include <callplug/PluginAbi.h>
 #include <qksynth/ReadScore.h>
 #include <qksynth/SynthTrace.h>
@@ -35,53 +36,11 @@ const char kUsage[] =
     "\n"
     "Calls N synthetic 800-base reads per class (default 16, all three classes) with the base-calling\n"
     "plug-in (procedures 0 to 5 through its exports, from raw counts) and with ttuner (its default\n"
-    "lookup table, over SCF files of the ideal separated channels with a plain peak picker's calls),\n"
+    "lookup table, over SCF files of the ideal separated channels with the peer picker's calls),\n"
     "each in a child process, and prints accuracy, read length, time per trace and peak memory.\n"
     "Build without sanitizers for figures worth comparing.\n";
 
-struct Tally {
-    qksynth::ReadScore all, good;
-    long goodLength = 0;
-    int reads = 0;
-    void add(const qksynth::ReadScore& s, qksynth::ReadScore& into)
-    {
-        into.truth += s.truth;
-        into.mismatches += s.mismatches;
-        into.insertions += s.insertions;
-        into.deletions += s.deletions;
-        into.ambiguous += s.ambiguous;
-    }
-    void read(const std::string& truth, const std::string& calls, int first, int last)
-    {
-        ++reads;
-        add(qksynth::scoreCalls(truth, calls), all);
-        if (first >= 0 && last >= first && last < static_cast<int>(calls.size())) {
-            add(qksynth::scoreCalls(truth, calls.substr(static_cast<std::size_t>(first),
-                                                        static_cast<std::size_t>(last - first + 1))),
-                good);
-            goodLength += last - first + 1;
-        }
-    }
-};
-
-std::string perThousand(const qksynth::ReadScore& s)
-{
-    if (s.truth == 0)
-        return "no truth base covered";
-    char buf[200];
-    auto k = [&](long v) { return 1000.0 * static_cast<double>(v) / static_cast<double>(s.truth); };
-    std::snprintf(buf, sizeof buf,
-                  "%6.1f err/1000 (mism %.1f, ins %.1f, del %.1f; IUPAC %.1f) over %ld truth bases",
-                  k(s.errors()), k(s.mismatches), k(s.insertions), k(s.deletions), k(s.ambiguous), s.truth);
-    return buf;
-}
-
-void report(const char* who, const char* cls, const Tally& t, const char* regionName)
-{
-    std::printf("%-7s %-6s whole read: %s\n", who, cls, perThousand(t.all).c_str());
-    std::printf("%-7s %-6s %s: %s; mean length %ld bases\n", who, cls, regionName,
-                perThousand(t.good).c_str(), t.reads ? t.goodLength / t.reads : 0);
-}
+using benchpeer::Tally;
 
 using callplughost::Plugin;
 
@@ -225,57 +184,32 @@ int main(int argc, char** argv)
         }
     }
 
-    // The peer: the ideal separated channels with a plain peak picker's calls, one SCF file a read.
+    // The peer, set up as in every base-caller benchmark; its run timed best of 3.
     scfserver::registerClassObject();
-    const benchpeer::PickRule rule{200.0, 0.2, 60};
-    std::vector<std::string> files;
+    const benchpeer::PeerOutcome peerRun = benchpeer::runPeer(dir.string(), reads, 3);
     std::vector<Tally> picker(3), peer(3);
     for (int i = 0; i < total; ++i) {
-        const auto& t = reads[static_cast<std::size_t>(i)];
-        const auto calls = benchpeer::pickPeaks(t.ideal, rule);
-        std::string letters;
-        for (const auto& c : calls)
-            letters += c.second;
-        picker[static_cast<std::size_t>(readClass[static_cast<std::size_t>(i)])].read(t.sequence, letters, -1,
-                                                                                      -1);
-        files.push_back((dir / ("r" + std::to_string(i) + ".scf")).string());
-        benchpeer::writeScf(t.ideal, calls, files.back());
-    }
-    double peerMs = 1e300;
-    rusage peerUsage{};
-    bool peerRan = true;
-    for (int run = 0; run < 3 && peerRan; ++run) {
-        rusage u{};
-        peerRan = benchpeer::runTtuner(dir.string(), files, u);
-        if (peerRan && benchpeer::cpuMs(u) < peerMs) {
-            peerMs = benchpeer::cpuMs(u);
-            peerUsage = u;
+        const auto k = static_cast<std::size_t>(readClass[static_cast<std::size_t>(i)]);
+        const std::string& truth = reads[static_cast<std::size_t>(i)].sequence;
+        picker[k].read(truth, peerRun.picked[static_cast<std::size_t>(i)], -1, -1);
+        if (peerRun.ran) {
+            const benchpeer::Phd& phd = peerRun.calls[static_cast<std::size_t>(i)];
+            const auto [first, last] = benchpeer::peerRegion(phd);
+            peer[k].read(truth, phd.calls, first, last);
         }
     }
-    if (peerRan)
-        for (int i = 0; i < total; ++i) {
-            const benchpeer::Phd phd = benchpeer::readPhd(files[static_cast<std::size_t>(i)] + ".phd.1");
-            // Its good region: the longest run of quality 20 or more.
-            int first = -1, last = -1, run = 0, best = 0;
-            for (int k = 0; k < static_cast<int>(phd.quality.size()); ++k) {
-                run = phd.quality[static_cast<std::size_t>(k)] >= 20 ? run + 1 : 0;
-                if (run > best) {
-                    best = run;
-                    last = k;
-                    first = k - run + 1;
-                }
-            }
-            peer[static_cast<std::size_t>(readClass[static_cast<std::size_t>(i)])].read(
-                reads[static_cast<std::size_t>(i)].sequence, phd.calls, first, last);
-        }
+    const bool peerRan = peerRun.ran;
+    const double peerMs = peerRun.cpuMs;
+    const rusage& peerUsage = peerRun.usage;
 
     for (ReadClass c : classes) {
         const auto k = static_cast<std::size_t>(c);
         const char* name = qksynth::readClassName(c);
-        report("callplug", name, mine[k], "good region (lastGood - firstGood + 1)");
+        benchpeer::report("callplug", name, mine[k], "good region (lastGood - firstGood + 1)");
         if (peerRan)
-            report("ttuner", name, peer[k], "longest run of quality >= 20");
-        std::printf("%-7s %-6s whole read: %s\n", "picker", name, perThousand(picker[k].all).c_str());
+            benchpeer::report("ttuner", name, peer[k], "longest run of quality >= 20");
+        std::printf("%-8s %-6s whole read: %s\n", "picker", name,
+                    benchpeer::perThousand(picker[k].all).c_str());
     }
     const double oursPer = oursMs / total;
     std::printf("callplug time per procedure (mean ms per trace, last run): baseline %.1f, separation %.1f, "
@@ -294,8 +228,7 @@ int main(int argc, char** argv)
         std::printf("ttuner:  %.1f ms per trace (CPU of one process over all files, best of 3; its input is "
                     "already separated, so no pre-processing), %.2f traces/s per core, peak RSS %ld kB\n",
                     peerPer, peerPer > 0 ? 1e3 / peerPer : 0, peerUsage.ru_maxrss);
-        std::printf("speed: callplug %.2f x ttuner's traces per second per core (goal: at least 10 x)\n",
-                    oursPer > 0 ? peerPer / oursPer : 0);
+        benchpeer::reportRatio("callplug", oursPer > 0 ? peerPer / oursPer : 0, 10);
     }
     std::filesystem::remove_all(dir);
     return 0;

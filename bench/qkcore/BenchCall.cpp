@@ -1,10 +1,12 @@
 // Benchmark: the whole base caller on synthetic reads of the three read classes, beside the peer
-// caller ttuner on the same traces written as SCF files. Accuracy (errors per 1000 truth bases,
-// over the read and inside each caller's own clip), CPU time per trace and peak memory, each caller
+// caller ttuner set up as in bench_callplug (the ideal separated channels with the peer picker's
+// calls). Accuracy in the table layout bench_callplug prints (errors per 1000 truth bases over the
+// read and inside each caller's own good region), CPU time per trace and peak memory, each caller
 // in a child process.
 #include "../../basecall/src/QRNQKWrapImpl.h"
 
 #include <benchpeer/PeerCaller.h>
+#include <benchpeer/Tally.h>
 #include <qkcore/QRNQKWrap.h>
 #include <qkcore/RdrOut.h>
 #include <qksynth/ReadScore.h>
@@ -30,17 +32,6 @@ namespace {
 
 using qkcore::QRNDataRow;
 
-struct Score {
-    long truth = 0, errors = 0;
-};
-
-// The shared scorer; calls of other letters than A, C, G and T count as errors here.
-Score score(const std::string& truth, const std::string& calls)
-{
-    const qksynth::ReadScore r = qksynth::scoreCalls(truth, calls);
-    return {r.truth, r.errors() + r.ambiguous};
-}
-
 long rusageKb(const rusage& u)
 {
     return u.ru_maxrss;
@@ -56,23 +47,11 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
-struct Acc {
-    Score all, clip;
-    long clipLen = 0;
-    int traces = 0;
-};
+using benchpeer::Tally;
 
-void report(const char* who, const Acc acc[3])
+const char* className(int k)
 {
-    for (int l = 0; l < 3; ++l) {
-        const Acc& a = acc[l];
-        std::printf("%-7s %-6s: %ld err/1000 over the read (%ld truth bases), %ld err/1000 in the clip "
-                    "(mean clip %ld bases)\n",
-                    who, qksynth::readClassName(static_cast<qksynth::ReadClass>(l)),
-                    a.all.truth ? 1000 * a.all.errors / a.all.truth : -1, a.all.truth,
-                    a.clip.truth ? 1000 * a.clip.errors / a.clip.truth : -1,
-                    a.traces ? a.clipLen / a.traces : 0);
-    }
+    return qksynth::readClassName(static_cast<qksynth::ReadClass>(k));
 }
 
 } // namespace
@@ -99,7 +78,7 @@ int main(int argc, char** argv)
     // qkcore in a child: one wrapper, data source QVTX, default options, one thread.
     pid_t pid = fork();
     if (pid == 0) {
-        Acc acc[3];
+        Tally tally[3];
         std::vector<double> ms;
         double stage[4] = {0, 0, 0, 0}; // preprocessing, reader passes, editing, beautifying
         // One figure for every call, position, quality and clip: work on speed must leave it alone.
@@ -156,21 +135,11 @@ int main(int argc, char** argv)
                 mix(w.getQualVec(), sizeof(float) * static_cast<std::size_t>(nb));
             }
             mix(clips, sizeof clips);
-            Acc& a = acc[i % 3];
-            ++a.traces;
-            const Score s = score(t.sequence, calls);
-            a.all.truth += s.truth;
-            a.all.errors += s.errors;
-            const int l = w.getLeftClip(), r = w.getRightClip();
-            if (l >= 1 && r >= l && r <= static_cast<int>(calls.size())) {
-                const Score c = score(t.sequence, calls.substr(static_cast<std::size_t>(l - 1),
-                                                               static_cast<std::size_t>(r - l + 1)));
-                a.clip.truth += c.truth;
-                a.clip.errors += c.errors;
-                a.clipLen += r - l + 1;
-            }
+            // Its good region: the clip, 1-based in the wrapper.
+            tally[i % 3].read(t.sequence, calls, w.getLeftClip() - 1, w.getRightClip() - 1);
         }
-        report("qkcore", acc);
+        for (int k = 0; k < 3; ++k)
+            benchpeer::report("qkcore", className(k), tally[k], "clip (getLeftClip to getRightClip)");
         std::printf("qkcore  calls digest %016llx\n", static_cast<unsigned long long>(digest));
         stage[1] -= stage[0] + stage[2] + stage[3];
         std::printf("qkcore  time per stage (mean ms per trace): preprocessing %.1f, reader passes %.1f, "
@@ -190,56 +159,33 @@ int main(int argc, char** argv)
     double qkPerTrace = 0;
     std::ifstream(dir / "qkcore.median") >> qkPerTrace;
 
-    // The peer, twice: every trace as an SCF file of the raw channels, then of the separated dyes an
-    // SCF usually holds, each set with a plain peak picker's calls and one process for all files.
+    // The peer, set up as in every base-caller benchmark; its run timed best of 3.
     scfserver::registerClassObject();
-    struct PeerInput {
-        const char* name;
-        bool separated;
-        benchpeer::PickRule rule;
-    };
-    for (const PeerInput& in :
-         {PeerInput{"raw", false, {300.0, 0.0, 50}}, PeerInput{"separated", true, {0.0, 0.2, 60}}}) {
-        std::vector<std::string> files;
-        for (int i = 0; i < traces; ++i) {
-            files.push_back((dir / (std::string(in.name) + std::to_string(i) + ".scf")).string());
-            const auto& t = reads[static_cast<std::size_t>(i)];
-            const auto& channels = in.separated ? t.ideal : t.observed;
-            benchpeer::writeScf(channels, benchpeer::pickPeaks(channels, in.rule), files.back());
+    const benchpeer::PeerOutcome peerRun = benchpeer::runPeer(dir.string(), reads, 3);
+    Tally picker[3], peer[3];
+    for (int i = 0; i < traces; ++i) {
+        const std::string& truth = reads[static_cast<std::size_t>(i)].sequence;
+        picker[i % 3].read(truth, peerRun.picked[static_cast<std::size_t>(i)], -1, -1);
+        if (peerRun.ran) {
+            const benchpeer::Phd& phd = peerRun.calls[static_cast<std::size_t>(i)];
+            const auto [first, last] = benchpeer::peerRegion(phd);
+            peer[i % 3].read(truth, phd.calls, first, last);
         }
-        if (!benchpeer::runTtuner(dir.string(), files, ru)) {
-            std::printf("ttuner  not run (install the tracetuner package)\n");
-            break;
-        }
-        Acc acc[3];
-        for (int i = 0; i < traces; ++i) {
-            const benchpeer::Phd phd = benchpeer::readPhd(files[static_cast<std::size_t>(i)] + ".phd.1");
-            const std::string& calls = phd.calls;
-            const int trimL = phd.trimLeft, trimR = phd.trimRight;
-            Acc& a = acc[i % 3];
-            ++a.traces;
-            const Score s = score(reads[static_cast<std::size_t>(i)].sequence, calls);
-            a.all.truth += s.truth;
-            a.all.errors += s.errors;
-            if (trimL >= 0 && trimR >= trimL && trimR < static_cast<int>(calls.size())) {
-                const Score c = score(reads[static_cast<std::size_t>(i)].sequence,
-                                      calls.substr(static_cast<std::size_t>(trimL),
-                                                   static_cast<std::size_t>(trimR - trimL + 1)));
-                a.clip.truth += c.truth;
-                a.clip.errors += c.errors;
-                a.clipLen += trimR - trimL + 1;
-            }
-        }
-        std::printf("ttuner  on the %s channels:\n", in.name);
-        report("ttuner", acc);
-        const double ttPerTrace = cpuMs(ru) / traces;
-        std::printf("ttuner  CPU per trace %.1f ms (mean over one process), %.2f traces/s per core, peak "
-                    "resident memory %ld kB\n",
-                    ttPerTrace, ttPerTrace > 0 ? 1e3 / ttPerTrace : 0, rusageKb(ru));
-        std::printf("speed: qkcore (median) %.2f x ttuner's traces per second per core on the %s channels "
-                    "(goal: at least 10 x)\n",
-                    qkPerTrace > 0 ? ttPerTrace / qkPerTrace : 0, in.name);
-        std::fflush(stdout);
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (peerRun.ran)
+            benchpeer::report("ttuner", className(k), peer[k], "longest run of quality >= 20");
+        std::printf("%-8s %-6s whole read: %s\n", "picker", className(k),
+                    benchpeer::perThousand(picker[k].all).c_str());
+    }
+    if (!peerRun.ran) {
+        std::printf("ttuner  not run (install the tracetuner package)\n");
+    } else {
+        const double ttPerTrace = peerRun.cpuMs / traces;
+        std::printf("ttuner:  %.1f ms per trace (CPU of one process over all files, best of 3; its input is "
+                    "already separated, so no pre-processing), %.2f traces/s per core, peak RSS %ld kB\n",
+                    ttPerTrace, ttPerTrace > 0 ? 1e3 / ttPerTrace : 0, peerRun.usage.ru_maxrss);
+        benchpeer::reportRatio("qkcore (median)", qkPerTrace > 0 ? ttPerTrace / qkPerTrace : 0, 10);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -139,4 +139,48 @@ double cpuMs(const rusage& u)
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+PeerOutcome runPeer(const std::string& dir, const std::vector<qksynth::SynthTrace>& reads, int runs)
+{
+    PeerOutcome out;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        const auto& t = reads[i];
+        const auto calls = pickPeaks(t.ideal, kPeerRule);
+        std::string letters;
+        for (const auto& c : calls)
+            letters += c.second;
+        out.picked.push_back(letters);
+        files.push_back(dir + "/peer" + std::to_string(i) + ".scf");
+        writeScf(t.ideal, calls, files.back());
+    }
+    out.cpuMs = 1e300;
+    for (int run = 0; run < std::max(runs, 1); ++run) {
+        rusage u{};
+        if (!runTtuner(dir, files, u))
+            return out;
+        if (cpuMs(u) < out.cpuMs) {
+            out.cpuMs = cpuMs(u);
+            out.usage = u;
+        }
+    }
+    out.ran = true;
+    for (const std::string& f : files)
+        out.calls.push_back(readPhd(f + ".phd.1"));
+    return out;
+}
+
+std::pair<int, int> peerRegion(const Phd& phd)
+{
+    int first = -1, last = -1, run = 0, best = 0;
+    for (int k = 0; k < static_cast<int>(phd.quality.size()); ++k) {
+        run = phd.quality[static_cast<std::size_t>(k)] >= 20 ? run + 1 : 0;
+        if (run > best) {
+            best = run;
+            last = k;
+            first = k - run + 1;
+        }
+    }
+    return {first, last};
+}
+
 } // namespace benchpeer

@@ -3,6 +3,8 @@
 // process, and its .phd output read back.
 #pragma once
 
+#include <qksynth/SynthTrace.h>
+
 #include <sys/resource.h>
 
 #include <array>
@@ -46,5 +48,26 @@ Phd readPhd(const std::string& path);
 int longestRunAtLeast(const std::vector<int>& quality, int q);
 
 double cpuMs(const rusage& u);
+
+/// The peer's one setup in every benchmark: the ideal separated channels an SCF file usually holds,
+/// with the calls of the picker below (a floor keeps it out of the empty lead and the noise, the
+/// fraction out of the valleys between bands).
+inline constexpr PickRule kPeerRule{200.0, 0.2, 60};
+
+struct PeerOutcome {
+    bool ran = false; ///< false when ttuner is missing
+    double cpuMs = 0; ///< the best of the runs, one process over all files
+    rusage usage{}; ///< of that run
+    std::vector<Phd> calls; ///< ttuner's, per read
+    std::vector<std::string> picked; ///< the picker's letters, per read
+};
+
+/// Each read's ideal channels as an SCF file in dir with kPeerRule's calls; ttuner over all of
+/// them `runs` times; its calls read back.
+PeerOutcome runPeer(const std::string& dir, const std::vector<qksynth::SynthTrace>& reads, int runs);
+
+/// The peer's good region: the longest run of quality 20 or more as (first, last), 0-based;
+/// (-1, -1) when there is none.
+std::pair<int, int> peerRegion(const Phd& phd);
 
 } // namespace benchpeer

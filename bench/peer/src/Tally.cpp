@@ -1,0 +1,58 @@
+// Tally.cpp -- scoring and printing the callers' accuracy in the benchmarks' common layout.
+#include <benchpeer/Tally.h>
+
+#include <cstdio>
+
+namespace benchpeer {
+
+namespace {
+
+void add(const qksynth::ReadScore& s, qksynth::ReadScore& into)
+{
+    into.truth += s.truth;
+    into.mismatches += s.mismatches;
+    into.insertions += s.insertions;
+    into.deletions += s.deletions;
+    into.ambiguous += s.ambiguous;
+}
+
+} // namespace
+
+void Tally::read(const std::string& truth, const std::string& calls, int first, int last)
+{
+    ++reads;
+    add(qksynth::scoreCalls(truth, calls), all);
+    if (first >= 0 && last >= first && last < static_cast<int>(calls.size())) {
+        add(qksynth::scoreCalls(truth, calls.substr(static_cast<std::size_t>(first),
+                                                    static_cast<std::size_t>(last - first + 1))),
+            good);
+        goodLength += last - first + 1;
+    }
+}
+
+std::string perThousand(const qksynth::ReadScore& s)
+{
+    if (s.truth == 0)
+        return "no truth base covered";
+    char buf[200];
+    auto k = [&](long v) { return 1000.0 * static_cast<double>(v) / static_cast<double>(s.truth); };
+    std::snprintf(buf, sizeof buf,
+                  "%6.1f err/1000 (mism %.1f, ins %.1f, del %.1f; IUPAC %.1f) over %ld truth bases",
+                  k(s.errors()), k(s.mismatches), k(s.insertions), k(s.deletions), k(s.ambiguous), s.truth);
+    return buf;
+}
+
+void report(const char* who, const char* cls, const Tally& t, const char* regionName)
+{
+    std::printf("%-8s %-6s whole read: %s\n", who, cls, perThousand(t.all).c_str());
+    std::printf("%-8s %-6s %s: %s; mean length %ld bases\n", who, cls, regionName,
+                perThousand(t.good).c_str(), t.reads ? t.goodLength / t.reads : 0);
+}
+
+void reportRatio(const char* what, double ratio, double goal)
+{
+    std::printf("speed: %s %.2f x ttuner's traces per second per core (goal: at least %.0f x; %s)\n", what,
+                ratio, goal, ratio >= goal ? "met" : "not met");
+}
+
+} // namespace benchpeer
