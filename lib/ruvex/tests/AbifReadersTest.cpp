@@ -64,8 +64,11 @@ std::map<std::string, std::string> biopython(const std::filesystem::path& script
 std::string joined(const std::vector<int>& v)
 {
     std::string s;
-    for (int x : v)
-        s += (s.empty() ? "" : " ") + std::to_string(x);
+    for (int x : v) {
+        if (!s.empty())
+            s += ' ';
+        s += std::to_string(x);
+    }
     return s;
 }
 

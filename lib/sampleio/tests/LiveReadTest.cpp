@@ -130,7 +130,7 @@ TEST(LiveRead, SecondProcessSeesEveryLineWhileTheRunIsWritten)
             << error.ComposeText();
         ASSERT_EQ(l.read, kScans);
         EXPECT_EQ(h.numLines, kScans);
-        EXPECT_EQ(std::string(h.sampleName), "S" + std::to_string(i));
+        EXPECT_EQ(std::string(h.sampleName), std::string("S").append(std::to_string(i)));
         EXPECT_EQ(l.channels[0][kScans - 1], channel1(i, kScans));
     }
 }

@@ -105,7 +105,7 @@ TEST(RunReader, FinishedRunReadsBackBothDirectionsOfTheStroke)
         ASSERT_TRUE(reader.Read(i, 1, ints, &l.current, &l.channels, 190, 20, &l.read, &h, &ext, error))
             << error.ComposeText();
         expectLines(l, i, 190, 11);
-        EXPECT_EQ(std::string(h.sampleName), "S" + std::to_string(i));
+        EXPECT_EQ(std::string(h.sampleName), std::string("S").append(std::to_string(i)));
         EXPECT_TRUE(ext.empty());
     }
     Lines l;

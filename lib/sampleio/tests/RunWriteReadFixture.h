@@ -22,7 +22,8 @@ inline std::vector<ZQCapFileInfo> runHeaders()
 {
     std::vector<ZQCapFileInfo> h(kCaps + 1);
     for (int i = 0; i <= kCaps; ++i) {
-        SetHeaderText(h[static_cast<std::size_t>(i)].sampleName, ("S" + std::to_string(i)).c_str());
+        SetHeaderText(h[static_cast<std::size_t>(i)].sampleName,
+                      std::string("S").append(std::to_string(i)).c_str());
         h[static_cast<std::size_t>(i)].numCapillaries = kCaps;
     }
     return h;

@@ -111,7 +111,7 @@ TEST(RunWriter, RunFolderWhileWritingAndAfterClosing)
         EXPECT_EQ(contents.header.numLines, kScans);
         EXPECT_EQ(contents.header.fileType, kFileTypeSample);
         EXPECT_EQ(contents.header.raw, 1);
-        EXPECT_EQ(std::string(contents.header.sampleName), "S" + std::to_string(i));
+        EXPECT_EQ(std::string(contents.header.sampleName), std::string("S").append(std::to_string(i)));
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(kScans) * 20);
         // Forward and reverse strokes give every capillary its own values.
         for (int n : {0, 1, 2, 199}) {
@@ -462,7 +462,7 @@ TEST(RunWriter, AFileThatCannotBeCreatedFinishesTheOthersWithTheirHeaders)
         ASSERT_TRUE(ReadSampleFile(capFile(folder, i), SampleFileReadOptions{}, contents, error))
             << error.ComposeText();
         EXPECT_EQ(contents.header.numLines, 0);
-        EXPECT_EQ(std::string(contents.header.sampleName), "S" + std::to_string(i));
+        EXPECT_EQ(std::string(contents.header.sampleName), std::string("S").append(std::to_string(i)));
     }
     EXPECT_FALSE(std::filesystem::exists(capFile(folder, 6)));
     set.Close();

@@ -48,7 +48,7 @@ TEST(SharedScanBuffer, FilesAreFirstWrittenOneAfterTheOther)
     std::vector<std::uint32_t> sums(96, 0);
     std::vector<std::filesystem::path> files;
     for (int i = 0; i < 96; ++i) {
-        files.push_back(root / "Run001" / ("F" + std::to_string(i) + ".rsd"));
+        files.push_back(root / "Run001" / std::string("F").append(std::to_string(i)).append(".rsd"));
         buffers.push_back(std::make_unique<ZQSharedScanBuffer>(96, 20));
         CErrorCode error;
         ASSERT_TRUE(buffers.back()->AttachWriter(files.back(), &sums[i], error)) << error.ComposeText();

@@ -209,7 +209,7 @@ TEST_F(ScfServerTest, SampleLayoutByVersion)
         object->InsertSample1(10, 1, 2, 3, 0);
         object->InsertSample1(20, 1, 2, 3, 1);
         object->InsertSample1(30, 1, 2, 3, 2);
-        std::string name = "v" + std::to_string(k++) + ".scf";
+        std::string name = std::string("v").append(std::to_string(k++)).append(".scf");
         ASSERT_EQ(object->SaveAsFile(com::Bstr(path(name.c_str())).get()), S_OK);
         object->Release();
         std::string bytes = file(name.c_str());

@@ -288,7 +288,8 @@ TEST_F(Profile, WritersInSeveralProcessesLoseNoChange)
         if (pid == 0) {
             bool ok = true;
             for (int k = 0; k < kKeysEach; ++k) {
-                const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+                const std::string key =
+                    std::string("p").append(std::to_string(p)).append("k").append(std::to_string(k));
                 ok = WritePrivateProfileString("Shared", key.c_str(), "1", m_file.c_str()) && ok;
             }
             ::_exit(ok ? 0 : 1);
@@ -303,7 +304,8 @@ TEST_F(Profile, WritersInSeveralProcessesLoseNoChange)
     int missing = 0;
     for (int p = 0; p < kProcesses; ++p)
         for (int k = 0; k < kKeysEach; ++k) {
-            const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+            const std::string key =
+                std::string("p").append(std::to_string(p)).append("k").append(std::to_string(k));
             if (GetPrivateProfileInt("Shared", key.c_str(), 0, m_file.c_str()) != 1)
                 ++missing;
         }

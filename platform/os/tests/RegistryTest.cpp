@@ -163,8 +163,9 @@ TEST(Registry, ConcurrentWritersInSeveralProcessesLoseNothing)
         if (pid == 0) {
             bool ok = true;
             for (int i = 0; i < kWrites; ++i)
-                ok = Registry::setDword("HKLM\\SOFTWARE\\Race\\P" + std::to_string(p),
-                                        "v" + std::to_string(i), static_cast<std::uint32_t>(p * 1000 + i)) &&
+                ok = Registry::setDword(std::string("HKLM\\SOFTWARE\\Race\\P").append(std::to_string(p)),
+                                        std::string("v").append(std::to_string(i)),
+                                        static_cast<std::uint32_t>(p * 1000 + i)) &&
                      ok;
             ::_exit(ok ? 0 : 1);
         }
@@ -177,9 +178,9 @@ TEST(Registry, ConcurrentWritersInSeveralProcessesLoseNothing)
     }
     for (int p = 0; p < kProcesses; ++p)
         for (int i = 0; i < kWrites; ++i)
-            EXPECT_EQ(
-                Registry::getDword("HKLM\\SOFTWARE\\Race\\P" + std::to_string(p), "v" + std::to_string(i)),
-                static_cast<std::uint32_t>(p * 1000 + i));
+            EXPECT_EQ(Registry::getDword(std::string("HKLM\\SOFTWARE\\Race\\P").append(std::to_string(p)),
+                                         std::string("v").append(std::to_string(i))),
+                      static_cast<std::uint32_t>(p * 1000 + i));
     // Only the hive and its lock file: no temporary file was left behind.
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(root / "registry"))
