@@ -8,6 +8,9 @@
 # located the capillaries); that offset is found once, from the first file, and holds for all. The
 # capillaries are matched on the first lines of a long run; the correlations cover every line that
 # the truth holds.
+# A capillary whose truth record is described "blocked" shows almost no signal: its channels are the
+# instrument's noise, which the reverse strokes read between two lines, so it is matched like the
+# others but not held to MIN_R.
 # Prints the lowest correlation per channel and one line per failure, "ok" at the end; exits 1 on
 # failure.
 import math
@@ -34,6 +37,14 @@ def pearson(a, b):
         return 0.0
     return sum((x - ma) * (y - mb) for x, y in zip(a, b)) / math.sqrt(va * vb)
 
+
+blocked = set()
+fasta = os.path.join(truth, "sequences.fasta")
+if os.path.exists(fasta):
+    for line in open(fasta):
+        fields = line[1:].split() if line.startswith(">") else []
+        if len(fields) > 1 and fields[1] == "blocked":
+            blocked.add(int(fields[0][3:]) - 1)
 
 heights = []
 for cap in range(1, 97):
@@ -88,8 +99,9 @@ for name, channels in files.items():
         scores.append((sum(r), cap))
     _, cap = max(scores)
     r = [pearson(channels[c], heights[cap][c][offset:offset + lines]) for c in range(4)]
-    worst = [min(w, v) for w, v in zip(worst, r)]
-    if min(r) < min_r:
+    if cap not in blocked:
+        worst = [min(w, v) for w, v in zip(worst, r)]
+    if min(r) < min_r and cap not in blocked:
         failures.append("%s: capillary %d, correlations %s" % (name, cap + 1, " ".join("%.4f" % v for v in r)))
     if cap in matched:
         failures.append("%s: capillary %d again (also %s)" % (name, cap + 1, matched[cap]))

@@ -1,5 +1,6 @@
 // EscInstrumentTest.cpp -- the simulated scan controller in process: inquiry, the boot monitor and
 // its file store, instrument commands, nodes, scans, focus and faults, on a manual clock.
+#include <siminstrument/CapillaryContent.h>
 #include <siminstrument/EscInstrument.h>
 
 #include <capscan/Irsp.h>
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "EscHost.h"
@@ -537,4 +541,42 @@ TEST_F(Esc, BusResetEndsTheScanAndDropsWhatWasQueued)
     host->receive(&r, 0s);
     EXPECT_EQ(r.error, ETIMEDOUT);
     EXPECT_EQ(u16(command(15, 0x10), 28), 6);
+}
+
+// A run's capillaries carry a seeded mix of read classes; a blocked one shows almost no signal.
+TEST(CapillaryContent, GivesASeededMixOfReadClasses)
+{
+    using siminstrument::CapillaryContent;
+    siminstrument::ContentConfig config;
+    config.lines = 1500;
+    const CapillaryContent a(config);
+    std::map<std::string, int> count;
+    auto peak = [&](const CapillaryContent& k, int cap) {
+        double top = 0;
+        for (int line = 0; line < config.lines; ++line)
+            for (int c = 0; c < 4; ++c)
+                top = std::max(top, k.height(cap, c, line) - CapillaryContent::kBrightness);
+        return top;
+    };
+    double blockedTop = 0, goodTop = 1e9;
+    for (int cap = 0; cap < siminstrument::kCapillaries; ++cap) {
+        ++count[a.readClass(cap)];
+        if (a.readClass(cap) == "blocked")
+            blockedTop = std::max(blockedTop, peak(a, cap));
+        else if (a.readClass(cap) == "good")
+            goodTop = std::min(goodTop, peak(a, cap));
+    }
+    EXPECT_EQ(count, (std::map<std::string, int>{{"good", 72}, {"medium", 16}, {"poor", 6}, {"blocked", 2}}));
+    EXPECT_LT(blockedTop, 0.25 * goodTop);
+    // The same seed gives the same run; another seed puts the classes elsewhere.
+    const CapillaryContent same(config);
+    config.seed = 2;
+    const CapillaryContent other(config);
+    int moved = 0;
+    for (int cap = 0; cap < siminstrument::kCapillaries; ++cap) {
+        EXPECT_EQ(same.readClass(cap), a.readClass(cap));
+        EXPECT_EQ(same.sequence(cap), a.sequence(cap));
+        moved += other.readClass(cap) != a.readClass(cap);
+    }
+    EXPECT_GT(moved, 0);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qksynth {
 
@@ -110,6 +111,48 @@ std::vector<std::array<double, 4>> idealChannels(const SynthParams& p,
     return out;
 }
 
+// The weight of band k's height by its neighbours (rows the base before, columns its own; then
+// its own against the one after), "ACGT" order: a G after an A weakest, an A after a G strong.
+double neighbourWeight(const std::string& seq, std::size_t k)
+{
+    static const double kBefore[4][4] = {
+        {0.3, 0.2, 1.0, 0.0}, {0.0, 0.4, 0.5, 0.1}, {-0.4, 0.0, 0.4, 0.6}, {0.1, -0.2, 0.3, 0.4}};
+    static const double kAfter[4][4] = {
+        {0.0, -0.2, 0.2, 0.0}, {0.1, 0.0, 0.2, -0.1}, {0.0, 0.1, 0.0, 0.2}, {-0.1, 0.0, 0.2, 0.0}};
+    auto dye = [](char b) {
+        const char* at = std::strchr(kBases, b);
+        return at && b ? static_cast<int>(at - kBases) : -1;
+    };
+    const int self = dye(seq[k]);
+    if (self < 0)
+        return 0;
+    double w = 0;
+    if (k > 0 && dye(seq[k - 1]) >= 0)
+        w += kBefore[dye(seq[k - 1])][self];
+    if (k + 1 < seq.size() && dye(seq[k + 1]) >= 0)
+        w += kAfter[self][dye(seq[k + 1])];
+    return w;
+}
+
+// Dye blobs into the pure dye channels, from draws of their own.
+void addBlobs(const SynthParams& p, std::vector<std::array<double, 4>>& pure)
+{
+    SynthRandom draws(p.seed ^ 0xB10BB10BB10BB10Bull);
+    const long n = static_cast<long>(pure.size());
+    for (int b = 0; b < p.dyeBlobs; ++b) {
+        const auto dye = static_cast<std::size_t>(draws.next() % 4);
+        const double at = p.firstBand + p.blobSpan * draws.uniform();
+        const double height = p.blobHeight * (0.5 + draws.uniform());
+        const double w = std::max(p.blobWidth, 1.0);
+        const long from = std::max(0L, static_cast<long>(at - 6 * w));
+        const long to = std::min(n - 1, static_cast<long>(at + 6 * w));
+        for (long i = from; i <= to; ++i) {
+            const double d = static_cast<double>(i + 1) - at;
+            pure[static_cast<std::size_t>(i)][dye] += height * std::exp(-d * d / (2 * w * w));
+        }
+    }
+}
+
 } // namespace
 
 const char* readClassName(ReadClass c)
@@ -154,6 +197,14 @@ SynthParams readParams(ReadClass cls, int i)
     p.current = 20.0;
     p.clip16 = true;
     p.seed = 0x5EED0000u + 1000u * static_cast<std::uint64_t>(k) + static_cast<std::uint64_t>(i);
+    if (k > 0) {
+        p.dyeBlobs = 2 * k;
+        p.blobHeight = 1500.0 + 1000.0 * k;
+        p.blobWidth = 18.0;
+        p.contextDepth = 0.3 + 0.3 * k;
+        p.compressionRate = 0.05 * k;
+        p.compressionPull = 0.4 + 0.1 * k;
+    }
     return p;
 }
 
@@ -207,6 +258,17 @@ SynthTrace makeTrace(const SynthParams& p)
         }
         heights.push_back(h);
     }
+    // Effects of whole neighbourhoods, once every band is laid down.
+    if (p.contextDepth != 0)
+        for (std::size_t k = 0; k < heights.size(); ++k)
+            heights[k] *= std::exp(-p.contextDepth * neighbourWeight(t.sequence, k));
+    if (p.compressionRate > 0) {
+        SynthRandom draws(p.seed ^ 0xC0C0C0C0C0C0C0C0ull);
+        auto gc = [](char b) { return b == 'G' || b == 'C'; };
+        for (std::size_t k = 1; k < t.positions.size(); ++k)
+            if (gc(t.sequence[k - 1]) && gc(t.sequence[k]) && draws.uniform() < p.compressionRate)
+                t.positions[k] -= p.compressionPull * (t.positions[k] - t.positions[k - 1]);
+    }
     t.pure.assign(static_cast<std::size_t>(p.scans), {0, 0, 0, 0});
     t.observed.assign(static_cast<std::size_t>(p.scans), {0, 0, 0, 0});
     // Where each scan line lies on the time axis at the full current: during a sag the bands move
@@ -252,6 +314,7 @@ SynthTrace makeTrace(const SynthParams& p)
                 heights[k] * std::exp(-d * d / (2 * sigma * sigma));
         }
     }
+    addBlobs(p, t.pure);
     for (int i = 0; i < p.scans; ++i) {
         const double base = p.baseline + p.baselineDrift * i / 1000.0;
         for (int c = 0; c < 4; ++c) {

@@ -85,6 +85,86 @@ TEST(SynthTrace, ReadClassesHaveTheShapesOfRealReads)
     }
 }
 
+// A plain trace of a given sequence: fixed spacing and heights, no noise, no cross-talk.
+qksynth::SynthParams plain(const std::string& sequence)
+{
+    qksynth::SynthParams p;
+    p.scans = 400 + 12 * static_cast<int>(sequence.size());
+    p.firstBand = 100;
+    p.spacing = 12.0;
+    p.heightMin = p.heightMax = 1000.0;
+    p.sequence = sequence;
+    for (int d = 0; d < 4; ++d)
+        for (int c = 0; c < 4; ++c)
+            p.crossTalk[d][c] = d == c ? 1.0 : 0.0;
+    return p;
+}
+
+// The pure height of band k's dye at its centre.
+double bandHeight(const qksynth::SynthTrace& t, std::size_t k)
+{
+    const auto dye = static_cast<std::size_t>(std::string("ACGT").find(t.sequence[k]));
+    return t.pure[static_cast<std::size_t>(std::lround(t.positions[k])) - 1][dye];
+}
+
+TEST(SynthTrace, DyeBlobsAreBroadBumpsEarlyInTheReadAndLeaveTheBandsAlone)
+{
+    qksynth::SynthParams p = qksynth::readParams(ReadClass::good, 2);
+    const auto without = qksynth::makeTrace(p);
+    p.dyeBlobs = 3;
+    p.blobHeight = 4000;
+    const auto with = qksynth::makeTrace(p);
+    EXPECT_EQ(with.sequence, without.sequence);
+    EXPECT_EQ(with.positions, without.positions);
+    // Every difference lies in the blobs' stretch, and it is large.
+    double most = 0;
+    for (std::size_t i = 0; i < with.pure.size(); ++i)
+        for (std::size_t d = 0; d < 4; ++d) {
+            const double extra = with.pure[i][d] - without.pure[i][d];
+            if (extra > 1e-6) {
+                EXPECT_GE(static_cast<int>(i), p.firstBand - 6 * 18);
+                EXPECT_LE(static_cast<int>(i), p.firstBand + p.blobSpan + 6 * 18);
+            }
+            most = std::max(most, extra);
+        }
+    EXPECT_GT(most, 0.4 * p.blobHeight);
+}
+
+TEST(SynthTrace, NeighboursSetPeakHeights)
+{
+    qksynth::SynthParams p = plain("TAGTCGTGGTTGTGATAAT");
+    p.contextDepth = 1.0;
+    const auto t = qksynth::makeTrace(p);
+    // The Gs at 2 (after A), 5 (after C), 8 (after G) and 11 (after T), each before a T.
+    const double afterA = bandHeight(t, 2);
+    for (std::size_t k : {5u, 8u, 11u}) {
+        SCOPED_TRACE(k);
+        EXPECT_LT(afterA, 0.7 * bandHeight(t, k));
+    }
+    // An A after a G stands higher than an A after an A.
+    EXPECT_GT(bandHeight(t, 14), bandHeight(t, 17));
+    // Without the effect every band is as high as the next.
+    p.contextDepth = 0.0;
+    EXPECT_NEAR(bandHeight(qksynth::makeTrace(p), 2), bandHeight(qksynth::makeTrace(p), 5), 1e-6);
+}
+
+TEST(SynthTrace, CompressionsDrawGcBandsTogether)
+{
+    struct Case {
+        double rate;
+        double gap; // scan lines from the G to the C that follows it
+    };
+    for (const Case c : {Case{0.0, 12.0}, Case{1.0, 6.0}}) {
+        qksynth::SynthParams p = plain("AATTGCAATT");
+        p.compressionRate = c.rate;
+        p.compressionPull = 0.5;
+        const auto t = qksynth::makeTrace(p);
+        EXPECT_NEAR(t.positions[5] - t.positions[4], c.gap, 1e-9);
+        // The bands after it keep their places.
+        EXPECT_NEAR(t.positions[6] - t.positions[4], 24.0, 1e-9);
+    }
+}
+
 TEST(SimTraces, WritesSampleFilesAndTruthTheSameEveryTime)
 {
     testkit::TempRoot root;

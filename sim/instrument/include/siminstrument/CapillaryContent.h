@@ -1,6 +1,6 @@
 // CapillaryContent.h -- what each capillary of the simulated instrument shows: four dye channels
 // of a seeded synthetic read per scan line, dimmed by how far the focus stage is from the
-// capillary's best focus.
+// capillary's best focus. The reads are a seeded mix of the shared read generator's classes.
 #pragma once
 
 #include <array>
@@ -42,9 +42,12 @@ public:
     double bestFocusOf(int cap) const { return m_best[cap]; }
     /// The called sequence of capillary `cap`'s read.
     const std::string& sequence(int cap) const { return m_sequences[cap]; }
+    /// The class of capillary `cap`'s read: "good", "medium" or "poor" (the shared read
+    /// generator's classes), or "blocked" (almost no signal).
+    const std::string& readClass(int cap) const { return m_classes[static_cast<std::size_t>(cap)]; }
 
     /// Writes the truth into `folder`: "sequences.fasta" (one record per capillary, named cap01
-    /// to cap96 in forward order) and "heights/capNN.txt" (per line: the line number from 0 and
+    /// to cap96 in forward order, its read class as the description) and "heights/capNN.txt" (per line: the line number from 0 and
     /// the four channel heights, tab-separated). False with a reason on failure.
     bool writeTruth(const std::filesystem::path& folder, std::string* error) const;
 
@@ -52,6 +55,7 @@ private:
     ContentConfig m_config;
     std::array<double, kCapillaries> m_best{};
     std::vector<std::string> m_sequences;
+    std::vector<std::string> m_classes;
     std::vector<std::vector<std::array<float, 4>>> m_heights; // [cap][line]
 };
 

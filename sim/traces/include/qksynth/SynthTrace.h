@@ -66,6 +66,22 @@ struct SynthParams {
     double contextScatter = 0.0;
     /// Observed values are clipped to the 16-bit range of the detector, 0 .. 65535.
     bool clip16 = false;
+    /// Dye blobs: broad, bright bumps of one dye early in the read, as unincorporated dye gives.
+    /// dyeBlobs of them, each of a dye drawn at random, centred within blobSpan scan lines after
+    /// firstBand, blobWidth scan lines wide (standard deviation) and blobHeight high times 0.5 .. 1.5.
+    /// Drawn from a generator of their own: the bands stay as they are without blobs.
+    int dyeBlobs = 0;
+    double blobHeight = 3000.0;
+    double blobWidth = 15.0;
+    int blobSpan = 1500;
+    /// Peak heights set by the neighbours, as dye-terminator reads show them: each band's height is
+    /// scaled by exp(-contextDepth x w), w a fixed weight of the base before it, its own and the
+    /// base after it (a G after an A lowest, w = 1; an A after a G higher, w < 0).
+    double contextDepth = 0.0;
+    /// Compressions: where a G or C follows a G or C, the band runs compressionPull of the way
+    /// towards the band before it with probability compressionRate (draws of their own).
+    double compressionRate = 0.0;
+    double compressionPull = 0.6;
 };
 
 struct SynthTrace {
@@ -81,7 +97,8 @@ struct SynthTrace {
 };
 
 /// Quality classes of the fixed read sets: noise, drift, mobility shifts, widths and the fall of
-/// the heights grow from good to poor.
+/// the heights grow from good to poor; medium and poor reads have dye blobs, heights set by their
+/// neighbours and compressions, more of each in poor ones.
 enum class ReadClass { good, medium, poor };
 
 /// "good", "medium", "poor"; nullptr for another value.
