@@ -2,6 +2,9 @@
 // Biopython and EMBOSS, and what a file that cannot be written leaves behind.
 #include "ExportFixture.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <batchcall/Messages.h>
 
 using namespace batchcall;
@@ -86,7 +89,9 @@ TEST_F(FastaExportTest, NothingForAFailedSampleOrAFileThatCannotBeWritten)
 
     const std::string unwritable = (root / "missing" / "all.seq").string();
     EXPECT_EQ(sample->ExportFasta(holder, unwritable, 0), 0);
-    EXPECT_NE(basecallLog().find("cannot open file " + unwritable + " for writing \r\n"), std::string::npos);
+    EXPECT_NE(basecallLog().find("cannot open file " + unwritable + " (" + std::strerror(ENOENT) +
+                                 ") for writing \r\n"),
+              std::string::npos);
     EXPECT_EQ(basecallLog().find("exported to FASTA"), std::string::npos);
     EXPECT_EQ(logXml().find(unwritable), std::string::npos);
 }
