@@ -24,6 +24,7 @@ struct BaseCallerEntry {
     std::int32_t id = 0;
     bool hasId = false;
     std::string tag; ///< "_" + the plug-in's one-letter code + "_ZQ1"
+    std::string loadProblem; ///< why the last load failed; empty after a load that worked
 };
 
 /// The raw lines of a section of an INI file, read into the 1000-byte buffer the settings file
