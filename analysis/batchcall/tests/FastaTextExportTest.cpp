@@ -109,11 +109,12 @@ TEST_F(FastaExportTest, BiopythonAndSeqretReadTheSequences)
     setEvenBases(7);
     ASSERT_EQ(sample->ExportFasta(holder, common.string(), 0), 1);
     const std::string expected = Letters(51) + "\n" + Letters(7) + "\n";
-    if (biopython)
+    if (biopython) {
         EXPECT_EQ(fixture::python("import sys\nfrom Bio import SeqIO\n"
                                   "for r in SeqIO.parse(sys.argv[1], \"fasta\"): print(r.seq)",
                                   common),
                   expected);
+    }
     if (seqret) {
         std::string out;
         ASSERT_EQ(testkit::runTool("seqret -auto -sequence fasta::" + common.string() +
