@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <utility>
 
 namespace batchcall {
 
@@ -64,7 +65,8 @@ void SampleListing::AddToLog(const std::string& path, int section)
         // The backup Save makes first needs a file to copy: a new log starts as an empty file.
         os::UniqueFd fd(::open(os::hostPath(logPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
         if (!fd) {
-            ReportWriteFailure(logPath, std::strerror(errno), true);
+            if (!std::exchange(m_logXmlReported, true))
+                ReportWriteFailure(logPath, std::strerror(errno), true);
             return;
         }
         fd.reset();
@@ -76,9 +78,10 @@ void SampleListing::AddToLog(const std::string& path, int section)
     // Replaced whole after every file, so that a crash leaves a list of what was written; synced
     // once, by Finish.
     std::string why;
+    // A folder that takes no log fails every save: one line says so.
     if (m_logXml->Save(false, &why))
         m_logXmlUnsynced = true;
-    else
+    else if (!std::exchange(m_logXmlReported, true))
         ReportWriteFailure(m_logXml->path(), why);
 }
 

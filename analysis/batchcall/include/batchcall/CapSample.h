@@ -110,6 +110,7 @@ private:
     os::UniqueFd m_log;
     std::unique_ptr<CHtmlFile> m_logXml;
     bool m_logXmlUnsynced = false;
+    bool m_logXmlReported = false;
     bool m_logUnsynced = false;
 };
 
