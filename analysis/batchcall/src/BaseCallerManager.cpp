@@ -6,6 +6,7 @@
 #include "batchcall/Messages.h"
 
 #include <callplug/PluginAbi.h>
+#include <os/Module.h>
 #include <os/Profile.h>
 #include <os/Root.h>
 
@@ -58,6 +59,14 @@ std::string SettingsFolder(const BatchContext& context)
     std::string folder = context.settingsFile;
     SplitPath(folder);
     return folder;
+}
+
+// Message 5, or for a file cut short the same words with that reason, on one line.
+std::string CannotLoadText(const BaseCallerEntry& entry)
+{
+    if (entry.loadProblem == os::kModuleCutShort)
+        return "Cannot load " + entry.dll + ": " + entry.loadProblem + "\r\n";
+    return FormatMessage(kMsgCannotLoad, {entry.dll});
 }
 
 } // namespace
@@ -214,7 +223,7 @@ int BaseCallerManager::ActivateEntry(int index)
         return 0;
     BaseCallerEntry& entry = *entries[static_cast<std::size_t>(index)];
     if (!LoadEntry(entry)) {
-        context.Report(FormatMessage(kMsgCannotLoad, {entry.dll}));
+        context.Report(CannotLoadText(entry));
         return 0;
     }
     if (current && &entry != current && (!current->hasId || !entry.hasId || current->id != entry.id))
@@ -231,12 +240,11 @@ int BaseCallerManager::LoadEntry(BaseCallerEntry& entry)
     const std::string folder = entry.folder.empty() ? std::string(".") : os::hostPath(entry.folder).string();
     const bool moved = ::chdir(folder.c_str()) == 0;
     const std::string library = folder + "/" + entry.dll;
-    void* module = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A file cut short is refused before the loader maps it: touching its missing pages would
+    // kill the program inside dlopen.
     std::string problem;
-    if (!module) {
-        const char* text = ::dlerror();
-        problem = text ? text : library;
-    } else {
+    void* module = os::loadModule(library, &problem);
+    if (module) {
         // A plug-in lacking an export the host calls unchecked is refused here, not met mid-sample.
         for (const char* name : kRequiredExports)
             if (!::dlsym(module, name)) {
@@ -254,6 +262,7 @@ int BaseCallerManager::LoadEntry(BaseCallerEntry& entry)
     } else {
         context.AppendStartUpLog(problem + "\n");
     }
+    entry.loadProblem = module ? std::string() : problem;
     if (moved && haveFolder)
         (void)::chdir(remembered);
     return module ? 1 : 0;
@@ -288,7 +297,7 @@ int BaseCallerManager::InitForInstrument(const std::string& dll)
     }
     entries.push_back(std::move(entry));
     if (!LoadEntry(*entries.back())) {
-        context.Report(FormatMessage(kMsgCannotLoad, {dll}));
+        context.Report(CannotLoadText(*entries.back()));
         return 0;
     }
     UnloadEntry(*entries.back());

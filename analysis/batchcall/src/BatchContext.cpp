@@ -7,6 +7,7 @@
 #include "batchcall/CommandLine.h"
 #include "batchcall/Messages.h"
 
+#include <os/AtomicFile.h>
 #include <os/FileIo.h>
 #include <os/Regstore.h>
 #include <os/Root.h>
@@ -221,6 +222,24 @@ int BatchContext::RunBatch(const std::vector<std::string>& dlls)
         m.SelectBaseCaller(dll);
         return m.current != nullptr;
     };
+    // Every file is synced once as it is put in place; the folders that received them, the
+    // shared files and the logs once per plate and at the end.
+    os::FolderSyncBatch folderSyncs;
+    auto syncAll = [&](SampleListing* into) {
+        if (into)
+            into->Finish();
+        m.SyncSharedFiles(into);
+        std::string why;
+        if (!folderSyncs.flush(&why)) {
+            if (into) {
+                into->Log(why + "\r\n");
+            } else {
+                std::fwrite(why.data(), 1, why.size(), stdout);
+                std::fputs("\r\n", stdout);
+            }
+            outputUnwritten = true;
+        }
+    };
 
     for (const std::string& plate : plateFolders) {
         std::unique_ptr<SampleListing> plateListing;
@@ -240,6 +259,7 @@ int BatchContext::RunBatch(const std::vector<std::string>& dlls)
                     result = 0;
             }
         }
+        syncAll(plateListing.get());
     }
 
     if (!sampleFiles.empty()) {
@@ -273,8 +293,11 @@ int BatchContext::RunBatch(const std::vector<std::string>& dlls)
             }
         }
     }
+    if (listing)
+        listing->Finish();
     listing.reset();
-    return sampleUnreadable ? 0 : result;
+    syncAll(nullptr);
+    return sampleUnreadable || outputUnwritten ? 0 : result;
 }
 
 int BatchContext::RunFromCommandLine(int argc, const char* const* argv)

@@ -173,8 +173,12 @@ std::string CapSample::BuildExportPath(const std::string& source, const std::str
     if (!failedFile && toSubfolders) {
         const std::string sub = folder + "/" + subfolder;
         BatchContext* c = context();
-        if (c ? !c->EnsureFolder(sub) : (::mkdir(sub.c_str(), 0777) != 0 && errno != EEXIST))
+        if (c ? !c->EnsureFolder(sub) : (::mkdir(sub.c_str(), 0777) != 0 && errno != EEXIST)) {
+            // The folder's message named it; the file it was to hold is not written.
+            if (c)
+                c->outputUnwritten = true;
             return {};
+        }
         path += subfolder + "/";
     }
     path += name;

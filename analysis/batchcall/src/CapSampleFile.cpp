@@ -366,6 +366,27 @@ int CapSampleFile::Open(const std::string& path, bool readOnly, bool create)
     return 0;
 }
 
+int CapSampleFile::OpenCopy(const std::string& source, int target)
+{
+    if (m_fd)
+        return -1;
+    os::UniqueFd fd(::open(os::hostPath(source).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return errno;
+    std::string bytes;
+    if (const os::IoResult r = os::readAll(fd.get(), bytes); !r.ok())
+        return r.error;
+    if (const os::IoResult r = os::pwriteAll(target, std::as_bytes(std::span(bytes.data(), bytes.size())), 0);
+        !r.ok())
+        return r.error;
+    m_fd = std::move(fd);
+    m_copyTo = target;
+    m_readOnly = false;
+    m_created = false;
+    m_scansSized = false;
+    return 0;
+}
+
 int CapSampleFile::FileLength(std::uint64_t& length) const
 {
     struct stat st;
@@ -664,12 +685,12 @@ int CapSampleFile::WriteTrailer(std::uint64_t at, std::uint32_t scanChecksum)
     os::storeLE32(h, capfile::kChecksum,
                   xhdr_checksum(m_header->data(), capfile::kChecksum) ^ xhdr_checksum(m_ext.data(), padded) ^
                       scanChecksum);
-    os::IoResult r = os::pwriteAll(m_fd.get(), Bytes(m_ext), static_cast<off_t>(at));
+    os::IoResult r = os::pwriteAll(Out(), Bytes(m_ext), static_cast<off_t>(at));
     if (r.ok())
-        r = os::pwriteAll(m_fd.get(), Bytes(*m_header), static_cast<off_t>(at + padded));
+        r = os::pwriteAll(Out(), Bytes(*m_header), static_cast<off_t>(at + padded));
     if (!r.ok())
         return r.error;
-    if (::ftruncate(m_fd.get(), static_cast<off_t>(at + padded + kHeaderSize)) != 0)
+    if (::ftruncate(Out(), static_cast<off_t>(at + padded + kHeaderSize)) != 0)
         return errno;
     return 0;
 }
@@ -686,7 +707,7 @@ int CapSampleFile::Flush()
         if (!m_created && (e = TrailerChecksum(trailerSum)) != 0)
             return e;
         const std::uint32_t scanSum = xhdr_checksum(m_scans.data(), m_scans.size());
-        const os::IoResult r = os::pwriteAll(m_fd.get(), Bytes(m_scans), 0);
+        const os::IoResult r = os::pwriteAll(Out(), Bytes(m_scans), 0);
         if (!r.ok())
             return r.error;
         if (m_headerDirty) {
@@ -694,12 +715,12 @@ int CapSampleFile::Flush()
         } else if (!m_created) {
             os::storeLE32(Bytes(*m_header), capfile::kChecksum, scanSum ^ trailerSum);
             const std::uint64_t at = m_scans.size();
-            os::IoResult w = os::pwriteAll(m_fd.get(), Bytes(m_ext), static_cast<off_t>(at));
+            os::IoResult w = os::pwriteAll(Out(), Bytes(m_ext), static_cast<off_t>(at));
             if (w.ok())
-                w = os::pwriteAll(m_fd.get(), Bytes(*m_header), static_cast<off_t>(at + m_ext.size()));
+                w = os::pwriteAll(Out(), Bytes(*m_header), static_cast<off_t>(at + m_ext.size()));
             if (!w.ok())
                 return w.error;
-            if (::ftruncate(m_fd.get(), static_cast<off_t>(at + m_ext.size() + kHeaderSize)) != 0)
+            if (::ftruncate(Out(), static_cast<off_t>(at + m_ext.size() + kHeaderSize)) != 0)
                 return errno;
         }
     } else if (m_created && m_headerDirty) {
@@ -716,7 +737,8 @@ int CapSampleFile::Flush()
     }
     if (e != 0)
         return e;
-    if (::fsync(m_fd.get()) != 0)
+    // A copy is made durable by the owner of its descriptor, with the rest of the file it writes.
+    if (m_copyTo < 0 && os::syncToDisk(m_fd.get()) != 0)
         return errno;
     m_scansDirty = m_headerDirty = m_created = false;
     return 0;
@@ -732,6 +754,7 @@ int CapSampleFile::Close()
     m_header.reset();
     m_scans.clear();
     m_scansSized = m_scansDirty = m_headerDirty = m_created = m_readOnly = false;
+    m_copyTo = -1;
     return result != 0 ? result : closeError;
 }
 

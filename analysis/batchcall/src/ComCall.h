@@ -24,6 +24,9 @@ inline void Check(HRESULT hr)
 /// The text of a result code: the system's message without its final CR LF, else
 /// "IDispatch error #n" for interface codes, else "Unknown error 0x...".
 std::string ComErrorText(HRESULT code);
+/// The reason of a failed server call for a report: the code's text, then the description the
+/// server left for this thread, when it left one (taking it).
+std::string ComFailureText(HRESULT code);
 
 /// An interface of a new server object, created through its IUnknown and made running as a
 /// local-server-capable class is; null when the class or the interface is missing.

@@ -5,6 +5,8 @@
 #include "batchcall/BaseCallerManager.h"
 #include "batchcall/CapSample.h"
 
+#include <com/Bstr.h>
+#include <com/ErrorInfo.h>
 #include <ruvex/Ruvex.h>
 
 #include <algorithm>
@@ -234,7 +236,9 @@ bool OpenAbif(const Abif& abif, const std::string& path, SampleListing& listing)
     LONG result = 1;
     Check(abif->OpenFile(&text, 0, &result));
     if (!result) {
+        const std::string why = com::takeErrorText();
         listing.Log(kAbdFailed);
+        listing.ReportWriteFailure(path, why.empty() ? "the file cannot be created" : why);
         return false;
     }
     return true;
@@ -275,12 +279,14 @@ void WriteRunTimes(const Abif& abif, const SampleRecord& r)
     WriteAbifText(abif, VersionText(r.version), "SVER", 1);
 }
 
-void ReportFailure(SampleListing& listing, const ComError& e)
+// The export's own message, then the file and the reason on a line of their own.
+void ReportFailure(SampleListing& listing, const std::string& path, const std::string& reason)
 {
     listing.Log(kAbdFailed);
-    listing.Log(ComErrorText(e.code));
-    listing.Log("\r\n");
+    listing.ReportWriteFailure(path, reason);
 }
+
+constexpr const char* kNoServer = "the ABIF server is not available";
 
 } // namespace
 
@@ -298,14 +304,14 @@ int CapSample::ExportAbif(TraceHolder& holder, int goodRegion, int noExtensions)
     if (goodRegion && static_cast<std::int16_t>(list.goodLength) == 0)
         return ExportAbifFailed(m ? m->excludeFailed : 0, noExtensions);
 
-    Abif abif(CreateServer<IRuvexFiles>(CLSID_RuvexFiles));
-    if (!abif) {
-        listing->Log(kAbdFailed);
-        return 0;
-    }
     const std::string path = BuildExportPath(holder.path, "abd");
     if (path.empty())
         return 0;
+    Abif abif(CreateServer<IRuvexFiles>(CLSID_RuvexFiles));
+    if (!abif) {
+        ReportFailure(*listing, path, kNoServer);
+        return 0;
+    }
     try {
         if (!OpenAbif(abif, path, *listing))
             return 0;
@@ -370,7 +376,7 @@ int CapSample::ExportAbif(TraceHolder& holder, int goodRegion, int noExtensions)
         LONG closed = 1;
         Check(abif->CloseWriteFile(&closed));
     } catch (const ComError& e) {
-        ReportFailure(*listing, e);
+        ReportFailure(*listing, path, ComFailureText(e.code));
         return 0;
     }
     listing->Log(kAbdExported);
@@ -382,12 +388,14 @@ int CapSample::ExportAbifFailed(int exclude, int /*noExtensions*/)
 {
     if (exclude)
         return 1;
-    Abif abif(CreateServer<IRuvexFiles>(CLSID_RuvexFiles));
-    if (!abif)
-        return 0;
     const std::string path = BuildExportPath(listing->outputFolder + "\\" + fileName, "abd");
     if (path.empty())
         return 0;
+    Abif abif(CreateServer<IRuvexFiles>(CLSID_RuvexFiles));
+    if (!abif) {
+        ReportFailure(*listing, path, kNoServer);
+        return 0;
+    }
     try {
         if (!OpenAbif(abif, path, *listing))
             return 0;
@@ -413,7 +421,7 @@ int CapSample::ExportAbifFailed(int exclude, int /*noExtensions*/)
         LONG closed = 1;
         Check(abif->CloseWriteFile(&closed));
     } catch (const ComError& e) {
-        ReportFailure(*listing, e);
+        ReportFailure(*listing, path, ComFailureText(e.code));
         return 0;
     }
     listing->Log(kAbdExported);

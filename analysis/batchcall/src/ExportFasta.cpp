@@ -10,7 +10,10 @@
 #include <os/Root.h>
 #include <os/UniqueFd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace batchcall {
 
@@ -42,20 +45,34 @@ int CapSample::ExportFasta(TraceHolder* holder, const std::string& fastaFileName
     text += "\r\n";
 
     // A file of its own, and -FA's common file at its first record, start empty: they are
-    // replaced whole. Other records are appended in one write.
+    // replaced whole. Other records are appended in one write. A file of its own is synced now; a
+    // common file once per plate and at the end (see BaseCallerManager::SyncSharedFiles).
     const bool fresh = !perSample && m && m->fastaFileFresh && fastaFileName == m->fastaFile;
-    bool written = false;
+    std::string why;
     if (perSample || fresh) {
-        written = os::replaceFile(os::hostPath(path), text);
+        os::AtomicFile file(os::hostPath(path));
+        file.setSync(perSample);
+        const bool opened = file.ok();
+        file.write(text);
+        if (!file.commit(&why)) {
+            listing->ReportWriteFailure(path, why, !opened);
+            return 0;
+        }
     } else {
         os::UniqueFd fd(::open(os::hostPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-        written = fd && os::writeAll(fd.get(), text).ok();
+        const off_t before = fd ? ::lseek(fd.get(), 0, SEEK_END) : -1;
+        const int error = !fd ? errno : os::writeAll(fd.get(), text).error;
+        if (error != 0) {
+            // Nothing may stay of the record: neither a torn part of it in the file, nor the
+            // success message or a log.xml entry claiming it.
+            if (before >= 0)
+                (void)::ftruncate(fd.get(), before);
+            listing->ReportWriteFailure(path, std::strerror(error), !fd);
+            return 0;
+        }
     }
-    if (!written) {
-        // Nothing was written: neither the success message nor a log.xml entry may claim it.
-        listing->Log(FormatMessage(kMsgCannotOpenOutput, {path}));
-        return 0;
-    }
+    if (!perSample && m)
+        m->sharedFiles.insert(path);
     if (fresh)
         m->fastaFileFresh = false;
     listing->Log(MessageText(kMsgFastaExported));

@@ -5,6 +5,7 @@
 #include "batchcall/BaseCallerManager.h"
 #include "batchcall/CapSample.h"
 
+#include <com/ErrorInfo.h>
 #include <comerrs/Comerrs.h>
 #include <os/Root.h>
 #include <scfserver/Scfserver.h>
@@ -32,6 +33,12 @@ std::string ComErrorText(HRESULT code)
     else
         std::snprintf(buffer, sizeof buffer, "Unknown error 0x%0lX", static_cast<unsigned long>(value));
     return buffer;
+}
+
+std::string ComFailureText(HRESULT code)
+{
+    const std::string detail = com::takeErrorText();
+    return detail.empty() ? ComErrorText(code) : ComErrorText(code) + ": " + detail;
 }
 
 namespace {
@@ -74,6 +81,9 @@ int CapSample::ExportScf(TraceHolder& holder)
         return ExportScfFailed();
     auto* trace = DYNAMIC_DOWNCAST_TO<CProcessedTrace>(holder.trace.get());
     BaseCallerManager* m = manager();
+    const std::string path = BuildExportPath(holder.path, "scf");
+    if (path.empty())
+        return 0;
     ServerRef<ISCFFile> scf(CreateServer<ISCFFile>(CLSID_SCFFile));
     try {
         if (!trace)
@@ -113,15 +123,12 @@ int CapSample::ExportScf(TraceHolder& holder)
         }
         const std::string baseCaller = trace->entry ? trace->entry->name : std::string();
         AddComments(scf, record, &baseCaller);
-        const std::string path = BuildExportPath(holder.path, "scf");
-        if (path.empty())
-            return 0;
         Save(scf, path);
         listing->AddToLog(path, 6);
         listing->Log("exported to SCF file format " + path + "\r\n");
         return 1;
     } catch (const ComError& e) {
-        listing->Log(ComErrorText(e.code));
+        listing->ReportWriteFailure(path, ComFailureText(e.code));
         return 0;
     }
 }
@@ -131,19 +138,19 @@ int CapSample::ExportScfFailed()
     BaseCallerManager* m = manager();
     if (m && m->excludeFailed)
         return 1;
+    const std::string path = BuildExportPath(listing->outputFolder + "\\" + fileName, "scf");
+    if (path.empty())
+        return 0;
     ServerRef<ISCFFile> scf(CreateServer<ISCFFile>(CLSID_SCFFile));
     try {
         Check(scf->put_Size(16));
-        const std::string path = BuildExportPath(listing->outputFolder + "\\" + fileName, "scf");
-        if (path.empty())
-            return 0;
         AddComments(scf, record, nullptr);
         Save(scf, path);
         listing->AddToLog(path, 6);
         listing->Log("exported to SCF file format " + path + "\r\n");
         return 1;
     } catch (const ComError& e) {
-        listing->Log(ComErrorText(e.code));
+        listing->ReportWriteFailure(path, ComFailureText(e.code));
         return 0;
     }
 }

@@ -126,8 +126,11 @@ int CapSample::ExportText(TraceHolder& holder)
         bytes += c;
     }
     // A file that cannot be written is not listed in log.xml as if it had been.
-    if (!os::replaceFile(os::hostPath(path), bytes))
+    std::string why;
+    if (!os::replaceFile(os::hostPath(path), bytes, &why)) {
+        listing->ReportWriteFailure(path, why);
         return 0;
+    }
     listing->AddToLog(path, 10);
     return 1;
 }

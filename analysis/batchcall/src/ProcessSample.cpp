@@ -5,8 +5,14 @@
 #include "batchcall/CapSample.h"
 #include "batchcall/Messages.h"
 
+#include <os/FileIo.h>
 #include <os/Root.h>
+#include <os/UniqueFd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 
 namespace batchcall {
@@ -103,6 +109,34 @@ int BaseCallerManager::RunExport(CapSample& sample, const std::string& op, bool 
         return sample.ExportFasta(processed, file + name + ".seq", goodRegionOnly);
     }
     return 0;
+}
+
+bool BaseCallerManager::SyncSharedFiles(SampleListing* listing)
+{
+    bool ok = true;
+    // The file and its folder, whose entry the first record made.
+    auto sync = [](const std::filesystem::path& path) {
+        const os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        return fd ? os::syncToDisk(fd.get()) : errno;
+    };
+    for (const std::string& path : sharedFiles) {
+        const std::filesystem::path host = os::hostPath(path);
+        int error = sync(host);
+        if (error == 0)
+            error = sync(host.parent_path().empty() ? std::filesystem::path(".") : host.parent_path());
+        if (error == 0)
+            continue;
+        ok = false;
+        if (listing) {
+            listing->ReportWriteFailure(path, std::strerror(error));
+        } else {
+            const std::string line = FormatMessage(kMsgWriteFailed, {path + ": " + std::strerror(error)});
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            context.outputUnwritten = true;
+        }
+    }
+    sharedFiles.clear();
+    return ok;
 }
 
 int BaseCallerManager::RunBaseCaller(CapSample& sample, int start, int end)

@@ -1,13 +1,18 @@
 // SampleListing.cpp -- the folder being processed: its samples, basecall.log and log.xml.
+#include "batchcall/BatchContext.h"
 #include "batchcall/CapSample.h"
+#include "batchcall/Messages.h"
 #include "batchcall/TaggedLineFile.h"
 
 #include <os/FileIo.h>
 #include <os/Root.h>
 #include <os/UniqueFd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <utility>
 
 namespace batchcall {
 
@@ -27,7 +32,10 @@ SampleListing::SampleListing(const std::string& folder, const std::vector<Patter
     plateName = SplitPath(path);
 }
 
-SampleListing::~SampleListing() = default;
+SampleListing::~SampleListing()
+{
+    (void)Finish();
+}
 
 int SampleListing::LoadSample(const std::string& path, bool processed)
 {
@@ -38,10 +46,13 @@ int SampleListing::LoadSample(const std::string& path, bool processed)
 
 void SampleListing::Log(const std::string& message)
 {
-    const std::string path = InFolder(scan.folder(), "basecall.log");
-    os::UniqueFd fd(::open(os::hostPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-    if (fd)
-        (void)os::writeAll(fd.get(), message);
+    // One descriptor for the listing's life: a message is one append, and Finish syncs them all.
+    if (!m_log) {
+        const std::string path = InFolder(scan.folder(), "basecall.log");
+        m_log.reset(::open(os::hostPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    }
+    if (m_log && os::writeAll(m_log.get(), message).ok())
+        m_logUnsynced = true;
     // The console shows the message even when the folder's log cannot be written.
     std::fwrite(message.data(), 1, message.size(), stdout);
     std::fflush(stdout);
@@ -49,16 +60,56 @@ void SampleListing::Log(const std::string& message)
 
 void SampleListing::AddToLog(const std::string& path, int section)
 {
-    const std::string logPath = InFolder(scan.folder(), "log.xml");
-    os::UniqueFd fd(::open(os::hostPath(logPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (!fd)
+    if (!m_logXml) {
+        const std::string logPath = InFolder(scan.folder(), "log.xml");
+        // The backup Save makes first needs a file to copy: a new log starts as an empty file.
+        os::UniqueFd fd(::open(os::hostPath(logPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        if (!fd) {
+            if (!std::exchange(m_logXmlReported, true))
+                ReportWriteFailure(logPath, std::strerror(errno), true);
+            return;
+        }
+        fd.reset();
+        m_logXml = std::make_unique<CHtmlFile>(logPath);
+    }
+    if (section < 0 || static_cast<std::size_t>(section) >= m_logXml->entries().size())
         return;
-    fd.reset();
-    CHtmlFile log(logPath);
-    if (section < 0 || static_cast<std::size_t>(section) >= log.entries().size())
-        return;
-    log.entries()[static_cast<std::size_t>(section)].lines.push_back({path});
-    log.Save();
+    m_logXml->entries()[static_cast<std::size_t>(section)].lines.push_back({path});
+    // Replaced whole after every file, so that a crash leaves a list of what was written; synced
+    // once, by Finish.
+    std::string why;
+    // A folder that takes no log fails every save: one line says so.
+    if (m_logXml->Save(false, &why))
+        m_logXmlUnsynced = true;
+    else if (!std::exchange(m_logXmlReported, true))
+        ReportWriteFailure(m_logXml->path(), why);
+}
+
+void SampleListing::ReportWriteFailure(const std::string& path, const std::string& reason, bool cannotOpen)
+{
+    Log(cannotOpen ? FormatMessage(kMsgCannotOpenOutput, {path + " (" + reason + ")"})
+                   : FormatMessage(kMsgWriteFailed, {path + ": " + reason}));
+    if (context)
+        context->outputUnwritten = true;
+}
+
+bool SampleListing::Finish()
+{
+    bool ok = true;
+    if (m_logXmlUnsynced) {
+        std::string why;
+        if (m_logXml->Save(true, &why)) {
+            m_logXmlUnsynced = false;
+        } else {
+            ReportWriteFailure(m_logXml->path(), why);
+            ok = false;
+        }
+    }
+    // The log of messages is the listing's record, not an output: a failure to keep it is not
+    // reported, as a failure to write it is not.
+    if (m_logUnsynced && os::syncToDisk(m_log.get()) == 0)
+        m_logUnsynced = false;
+    return ok;
 }
 
 } // namespace batchcall

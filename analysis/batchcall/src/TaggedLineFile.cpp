@@ -118,13 +118,27 @@ std::string CZQIniFile::Text() const
     return out;
 }
 
-bool CZQIniFile::Save()
+namespace {
+
+bool Replace(const std::filesystem::path& path, std::string_view text, bool sync, std::string* error)
+{
+    os::AtomicFile file(path);
+    file.setSync(sync);
+    file.write(text);
+    return file.commit(error);
+}
+
+} // namespace
+
+bool CZQIniFile::Save(bool sync, std::string* error)
 {
     const std::filesystem::path host = os::hostPath(m_path);
     // The backup is made the same way as the file: complete or not at all.
     std::string old;
-    if (!ReadWhole(m_path, old) || !os::replaceFile(os::hostPath(m_path + ".temp"), old)) {
+    if (!ReadWhole(m_path, old) || !Replace(os::hostPath(m_path + ".temp"), old, false, error)) {
         AfxMessageBox("Cannot create a backup copy");
+        if (error && error->empty())
+            *error = "Cannot create a backup copy";
         return false;
     }
     m_text = Text();
@@ -132,7 +146,7 @@ bool CZQIniFile::Save()
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0)
             os::clock().sleepFor(std::chrono::milliseconds(100));
-        if (os::replaceFile(host, m_text))
+        if (Replace(host, m_text, sync, error))
             return true;
     }
     return false;

@@ -6,81 +6,84 @@
 #include "batchcall/Messages.h"
 #include "batchcall/TaggedLineFile.h"
 
+#include <os/AtomicFile.h>
 #include <os/ByteOrder.h>
 #include <os/Root.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <sys/stat.h>
 
 namespace batchcall {
 
 namespace {
 
-void Remove(const std::string& path)
-{
-    std::error_code ignored;
-    std::filesystem::remove(os::hostPath(path), ignored);
-}
+// The processed file in the making: the source copied into a temporary file that takes the
+// target's name only when complete, so that a crash leaves the old file or none, never a part.
+class ProcessedCopy {
+public:
+    ProcessedCopy(CapSample& sample, const std::string& target)
+        : m_sample(sample), m_target(target), m_out(os::hostPath(target))
+    { }
 
-// Copies the source over `target` and makes the copy writable; 0 with the copy removed again
-// when either step fails.
-int CopySource(CapSample& sample, const std::string& target)
-{
-    std::error_code error;
-    std::filesystem::copy_file(os::hostPath(sample.raw->path), os::hostPath(target),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        if (error.value() == EACCES || error.value() == EPERM)
-            if (BatchContext* c = sample.context())
-                c->Report("Access is denied");
-        return 0;
-    }
-    std::filesystem::permissions(os::hostPath(target), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add, error);
-    if (error) {
-        Remove(target);
-        return 0;
-    }
-    return 1;
-}
-
-void Log(CapSample& sample, const std::string& text)
-{
-    if (sample.listing)
-        sample.listing->Log(text);
-}
-
-// Copies the source to `target` and opens the copy for writing; false, with the copy gone, when
-// any step fails.
-bool OpenCopy(CapSample& sample, const std::string& target, CapSampleFile& file)
-{
-    if (!sample.raw || !CopySource(sample, target))
-        return false;
-    if (file.Open(target, false, false) != 0) {
-        Log(sample, FormatMessage(kMsgCannotOpenOutput, {target}));
-        Remove(target);
-        return false;
-    }
-    return true;
-}
-
-// Writes what was set and closes; false, with message 23, when that fails.
-bool CloseCopy(CapSample& sample, const std::string& target, CapSampleFile& file)
-{
-    if (file.Close() == 0)
+    // Copies the source and opens the copy for writing; false, with the reason reported, when
+    // that fails.
+    bool Open(CapSampleFile& file)
+    {
+        if (!m_sample.raw)
+            return false;
+        if (!m_out.ok()) {
+            const std::string& why = m_out.error();
+            if (why.ends_with(std::strerror(EACCES)) || why.ends_with(std::strerror(EPERM)))
+                if (BatchContext* c = m_sample.context())
+                    c->Report("Access is denied");
+            return Fail(why, true);
+        }
+        // A copy of a read-only source can still be written again by a later run.
+        struct stat st { };
+        if (::fstat(m_out.descriptor(), &st) == 0)
+            ::fchmod(m_out.descriptor(), (st.st_mode & 07777) | S_IWUSR);
+        if (const int e = file.OpenCopy(m_sample.raw->path, m_out.descriptor()); e != 0)
+            return Fail(ErrorText(e));
         return true;
-    Log(sample, FormatMessage(kMsgWriteFailed, {target}));
-    return false;
-}
+    }
+
+    // Writes what was set, closes and puts the file in place; false, with the reason reported,
+    // when any step fails (the target is then untouched).
+    bool Close(CapSampleFile& file)
+    {
+        if (const int e = file.Close(); e != 0) {
+            m_out.discard();
+            return Fail(ErrorText(e));
+        }
+        std::string why;
+        return m_out.commit(&why) || Fail(why);
+    }
+
+private:
+    static std::string ErrorText(int e)
+    {
+        return e > 0 ? std::strerror(e) : "the sample record cannot be written";
+    }
+    bool Fail(const std::string& why, bool cannotOpen = false)
+    {
+        if (m_sample.listing)
+            m_sample.listing->ReportWriteFailure(m_target, why, cannotOpen);
+        return false;
+    }
+
+    CapSample& m_sample;
+    std::string m_target;
+    os::AtomicFile m_out;
+};
 
 } // namespace
 
 int CapSample::WriteProcessedFile(TraceHolder& holder, int lastProcedure)
 {
     CapSampleFile file;
-    if (!OpenCopy(*this, holder.path, file))
+    ProcessedCopy copy(*this, holder.path);
+    if (!copy.Open(file))
         return 0;
     auto* trace = DYNAMIC_DOWNCAST_TO<CProcessedTrace>(holder.trace.get());
     if (trace) {
@@ -99,7 +102,7 @@ int CapSample::WriteProcessedFile(TraceHolder& holder, int lastProcedure)
             record.matrix = *trace->usedMatrix;
         file.SetRecord(record);
     }
-    if (!CloseCopy(*this, holder.path, file))
+    if (!copy.Close(file))
         return 0;
     if (trace && listing)
         listing->AddToLog(holder.path, CHtmlFile::kEsd);
@@ -109,8 +112,11 @@ int CapSample::WriteProcessedFile(TraceHolder& holder, int lastProcedure)
 int CapSample::WriteFailedFile(TraceHolder& holder, int)
 {
     holder.path = BuildExportPath(holder.path, "fsd");
+    if (holder.path.empty())
+        return 0;
     CapSampleFile file;
-    if (holder.path.empty() || !OpenCopy(*this, holder.path, file))
+    ProcessedCopy copy(*this, holder.path);
+    if (!copy.Open(file))
         return 0;
     BaseCallerManager* m = manager();
     record.analysis.baseCaller = m && m->current ? m->current->name : std::string();
@@ -123,7 +129,7 @@ int CapSample::WriteFailedFile(TraceHolder& holder, int)
     for (std::size_t c = 0; c < 4; ++c)
         os::storeLEFloat(bytes, 4 + 4 * c, 1.0f);
     file.SetScans(1, placeholder);
-    if (!CloseCopy(*this, holder.path, file))
+    if (!copy.Close(file))
         return 0;
     if (listing)
         listing->AddToLog(holder.path, CHtmlFile::kEsd);

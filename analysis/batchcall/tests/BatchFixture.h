@@ -52,7 +52,7 @@ protected:
              {"FAKEPLUG_LOG", "FAKEPLUG_FAIL_AT", "FAKEPLUG_NAME", "FAKEPLUG_PROCEDURES", "FAKEPLUG_BASES",
               "FAKEPLUG_LOCATIONS", "FAKEPLUG_CONFIDENCES", "FAKEPLUG_FIRST_GOOD", "FAKEPLUG_LAST_GOOD",
               "FAKEPLUG_NO_MATRIX", "FAKEPLUG_PEEK_START", "FAKEPLUG_PEEK_END", "FAKEPLUG_CODE",
-              "FAKEPLUG_NULL_PROBLEM"})
+              "FAKEPLUG_NULL_PROBLEM", "FAKEPLUG_DELAY_MS"})
             ::unsetenv(v);
     }
     void writeIni(const std::string& text) { testkit::writeFile(settings / "basecall.ini", text); }

@@ -4,10 +4,12 @@
 // (FAKEPLUG_OPTIONAL), and lacking a required export (FAKEPLUG_BROKEN).
 #include <callplug/PluginAbi.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -120,6 +122,9 @@ EXPORT unsigned char ExecuteProcedure(int s, short p, int reserved)
 {
     Note("ExecuteProcedure(" + std::to_string(s) + ", " + std::to_string(p) + ", " +
          std::to_string(reserved) + ")");
+    // A slow caller, so that a test can stop a batch in the middle of its plate.
+    if (const int ms = Setting("FAKEPLUG_DELAY_MS", 0); ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return p == Setting("FAKEPLUG_FAIL_AT", -1) ? 0 : 1;
 }
 

@@ -2,6 +2,9 @@
 // Biopython and EMBOSS, and what a file that cannot be written leaves behind.
 #include "ExportFixture.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <batchcall/Messages.h>
 
 using namespace batchcall;
@@ -86,7 +89,9 @@ TEST_F(FastaExportTest, NothingForAFailedSampleOrAFileThatCannotBeWritten)
 
     const std::string unwritable = (root / "missing" / "all.seq").string();
     EXPECT_EQ(sample->ExportFasta(holder, unwritable, 0), 0);
-    EXPECT_NE(basecallLog().find("cannot open file " + unwritable + " for writing \r\n"), std::string::npos);
+    EXPECT_NE(basecallLog().find("cannot open file " + unwritable + " (" + std::strerror(ENOENT) +
+                                 ") for writing \r\n"),
+              std::string::npos);
     EXPECT_EQ(basecallLog().find("exported to FASTA"), std::string::npos);
     EXPECT_EQ(logXml().find(unwritable), std::string::npos);
 }
@@ -104,11 +109,12 @@ TEST_F(FastaExportTest, BiopythonAndSeqretReadTheSequences)
     setEvenBases(7);
     ASSERT_EQ(sample->ExportFasta(holder, common.string(), 0), 1);
     const std::string expected = Letters(51) + "\n" + Letters(7) + "\n";
-    if (biopython)
+    if (biopython) {
         EXPECT_EQ(fixture::python("import sys\nfrom Bio import SeqIO\n"
                                   "for r in SeqIO.parse(sys.argv[1], \"fasta\"): print(r.seq)",
                                   common),
                   expected);
+    }
     if (seqret) {
         std::string out;
         ASSERT_EQ(testkit::runTool("seqret -auto -sequence fasta::" + common.string() +

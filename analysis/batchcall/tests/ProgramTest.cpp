@@ -94,6 +94,28 @@ TEST_F(ProgramTest, BasecallsAPlateAndReportsUnreadableSingleFiles)
     EXPECT_NE(startUpLog().find(FormatMessage(kMsgCannotLoad, {"fakeplugbad.so"})), std::string::npos);
 }
 
+// A plug-in cut short (a copy broken off inside its code) would fault inside the loader: it is
+// refused before loading, with the reason, and the run fails.
+TEST_F(ProgramTest, APluginCutShortIsRefusedBeforeLoading)
+{
+    plate("run/p1", {"A01.rsd"});
+    // The test build's plug-in carries its debug information after its code: half of it can still
+    // hold every loaded byte, its first 16 KB cannot.
+    const std::string whole = testkit::readFile(settings / "fakeplug.so");
+    ASSERT_GT(whole.size(), 32768u);
+    testkit::writeFile(settings / "cutplug.so", whole.substr(0, 16384));
+    writeIni("[Base Callers]\nCut\tcutplug.so\n[Default]\nCut\n");
+    const std::string p1 = (root / "run/p1").string();
+    for (const std::string& switches :
+         {"-ip " + p1 + " -bc cutplug.so", "-E -BC cutplug.so -IF " + p1 + "/A01.rsd"}) {
+        SCOPED_TRACE(switches);
+        EXPECT_EQ(run(switches), 1) << stdoutText;
+        EXPECT_NE(stdoutText.find("Cannot load cutplug.so: the file is cut short\r\n"), std::string::npos)
+            << stdoutText;
+        EXPECT_FALSE(std::filesystem::exists(output / "p1_M_ZQ1/A01.esd"));
+    }
+}
+
 class DiskSpaceTest : public fixture::BatchTest { };
 
 TEST_F(DiskSpaceTest, AsksOnlyWhenTheSpaceIsShort)

@@ -10,13 +10,19 @@
 #include <span>
 #include <vector>
 
+// The scans one input gives at most. The fuzzer's cap is short enough for hundreds of inputs a
+// second yet long enough for every step to run on a few dozen peaks; the replay of whole reads
+// (CallplugWholeReads) is built with the length of a read.
+#ifndef FUZZ_CALLPLUG_MAX_SCANS
+#define FUZZ_CALLPLUG_MAX_SCANS 400
+#endif
+
 // Input: rate in hundredths of a scan per second, start and end (little-endian 16-bit each), then
 // scans of four little-endian signed 16-bit samples.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     constexpr std::size_t kHeader = 6;
-    // Long enough for every step to run, short enough to keep an execution quick.
-    constexpr int kMaxScans = 6000;
+    constexpr int kMaxScans = FUZZ_CALLPLUG_MAX_SCANS;
     if (size < kHeader)
         return 0;
     const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), size);

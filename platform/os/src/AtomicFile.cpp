@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -19,6 +21,60 @@ namespace fs = std::filesystem;
 static std::string sysError(const std::string& what, const fs::path& path, int err)
 {
     return what + " " + path.string() + ": " + std::strerror(err);
+}
+
+namespace {
+
+// 0, or the errno value of the open or sync that failed.
+int syncFolder(const fs::path& dir)
+{
+    const UniqueFd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dfd ? syncToDisk(dfd.get()) : errno;
+}
+
+// The folders waiting for the flush of a live FolderSyncBatch. Process-wide: the servers that
+// commit files know nothing of the batch their caller runs.
+std::mutex g_batchMutex;
+int g_batchDepth = 0;
+std::set<fs::path> g_batchFolders;
+
+// True when a batch is live and takes over the sync of `dir`.
+bool noteFolderForBatch(const fs::path& dir)
+{
+    const std::lock_guard lock(g_batchMutex);
+    if (g_batchDepth == 0)
+        return false;
+    g_batchFolders.insert(dir);
+    return true;
+}
+
+} // namespace
+
+FolderSyncBatch::FolderSyncBatch()
+{
+    const std::lock_guard lock(g_batchMutex);
+    ++g_batchDepth;
+}
+
+FolderSyncBatch::~FolderSyncBatch()
+{
+    (void)flush();
+    const std::lock_guard lock(g_batchMutex);
+    --g_batchDepth;
+}
+
+bool FolderSyncBatch::flush(std::string* error)
+{
+    std::set<fs::path> folders;
+    {
+        const std::lock_guard lock(g_batchMutex);
+        folders.swap(g_batchFolders);
+    }
+    bool ok = true;
+    for (const fs::path& dir : folders)
+        if (const int err = syncFolder(dir); err != 0 && std::exchange(ok, false) && error)
+            *error = sysError("cannot sync the folder", dir, err);
+    return ok;
 }
 
 // A name no other writer in this or another process picks at the same moment; O_EXCL settles the
@@ -115,8 +171,8 @@ bool AtomicFile::finishCommit(bool replace, std::string* error)
         discard();
         return finish(false);
     }
-    if (m_sync && ::fsync(m_fd.get()) != 0) {
-        fail(sysError("cannot flush", m_temp, errno));
+    if (const int err = m_sync ? syncToDisk(m_fd.get()) : 0; err != 0) {
+        fail(sysError("cannot flush", m_temp, err));
         discard();
         return finish(false);
     }
@@ -136,12 +192,12 @@ bool AtomicFile::finishCommit(bool replace, std::string* error)
     m_temp.clear();
     if (!m_sync)
         return finish(true);
-    // Make the rename itself durable.
+    // Make the rename itself durable, now or at the batch's flush.
     fs::path dir = m_target.parent_path();
     if (dir.empty())
         dir = ".";
-    if (const UniqueFd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dfd)
-        ::fsync(dfd.get());
+    if (!noteFolderForBatch(dir))
+        (void)syncFolder(dir);
     return finish(true);
 }
 

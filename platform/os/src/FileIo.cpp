@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <mutex>
 #include <string>
@@ -17,6 +18,12 @@ std::atomic<bool> g_faultArmed{false};
 std::mutex g_faultMutex;
 testing::WriteFault g_fault;
 bool g_faultFired = false;
+std::atomic<std::uint64_t> g_syncs{0};
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
 
 bool pathEndsWith(int fd, const std::string& suffix)
 {
@@ -28,7 +35,11 @@ bool pathEndsWith(int fd, const std::string& suffix)
     if (n <= 0)
         return false;
     const std::string_view path(link, static_cast<std::size_t>(n));
-    return path.size() >= suffix.size() && path.substr(path.size() - suffix.size()) == suffix;
+    if (endsWith(path, suffix))
+        return true;
+    // An AtomicFile's temporary file, ".<name>.tmp-<unique>", stands for <name>.
+    const std::size_t tmp = path.rfind(".tmp-");
+    return tmp != std::string_view::npos && endsWith(path.substr(0, tmp), suffix);
 }
 
 // Whether this write is the one the armed fault hits; when it is, how many bytes go through first.
@@ -139,6 +150,12 @@ IoResult readAll(int fd, std::string& out)
     }
 }
 
+int syncToDisk(int fd) noexcept
+{
+    g_syncs.fetch_add(1, std::memory_order_relaxed);
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
 namespace testing {
 
 void armWriteFault(WriteFault fault)
@@ -154,6 +171,11 @@ bool disarmWriteFault()
     const std::lock_guard lock(g_faultMutex);
     g_faultArmed.store(false, std::memory_order_release);
     return std::exchange(g_faultFired, false);
+}
+
+std::uint64_t syncCount() noexcept
+{
+    return g_syncs.load(std::memory_order_relaxed);
 }
 
 } // namespace testing

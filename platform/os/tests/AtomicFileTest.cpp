@@ -1,7 +1,10 @@
 // AtomicFileTest.cpp -- a file is replaced whole or not at all, and no temporary file is left behind.
 #include "os/AtomicFile.h"
+#include "os/FileIo.h"
 
 #include <atomic>
+#include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -141,4 +144,61 @@ TEST(AtomicFile, NewFilesTakeTheUmaskWithoutChangingItForOtherThreads)
     struct stat st { };
     ASSERT_EQ(::stat((root / "atomic-0").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Durability costs one sync per file; inside a batch the folder's sync is paid once per flush
+// however many files the folder received, and a batch that ends flushes what it still holds.
+TEST(AtomicFile, SyncsEachFileOnceAndABatchSyncsEachFolderOncePerFlush)
+{
+    testkit::TempRoot root;
+    fs::create_directory(root / "a");
+    fs::create_directory(root / "b");
+    auto syncsOf = [](auto&& work) {
+        const std::uint64_t before = os::testing::syncCount();
+        work();
+        return os::testing::syncCount() - before;
+    };
+    auto write = [](const fs::path& path, bool sync = true) {
+        os::AtomicFile file(path);
+        file.setSync(sync);
+        file.write("x");
+        ASSERT_TRUE(file.commit());
+    };
+
+    EXPECT_EQ(syncsOf([&] { write(root / "a/plain"); }), 2u); // the file, then its folder
+    EXPECT_EQ(syncsOf([&] { write(root / "a/unsynced", false); }), 0u);
+    std::optional<os::FolderSyncBatch> batch(std::in_place);
+    EXPECT_EQ(syncsOf([&] {
+                  for (const char* name : {"a/1", "a/2", "a/3", "b/1"})
+                      write(root / name);
+              }),
+              4u);
+    std::string error;
+    EXPECT_EQ(syncsOf([&] { EXPECT_TRUE(batch->flush(&error)) << error; }), 2u);
+    EXPECT_EQ(syncsOf([&] { EXPECT_TRUE(batch->flush()); }), 0u);
+    // A folder gone before the flush is reported, and the others are still synced.
+    write(root / "a/4");
+    write(root / "b/2");
+    fs::remove_all(root / "b");
+    EXPECT_EQ(syncsOf([&] { EXPECT_FALSE(batch->flush(&error)); }), 1u);
+    EXPECT_NE(error.find("/b"), std::string::npos) << error;
+    write(root / "a/5");
+    EXPECT_EQ(syncsOf([&] { batch.reset(); }), 1u);
+    EXPECT_EQ(syncsOf([&] { write(root / "a/6"); }), 2u);
+    EXPECT_EQ(testkit::readFile(root / "a/3"), "x");
+}
+
+// The write-fault seam names files by their targets: a test cannot know a temporary file's name.
+TEST(AtomicFile, AWriteFaultNamedByTheTargetHitsItsTemporaryFile)
+{
+    testkit::TempRoot root;
+    testkit::writeFile(root / "kept.scf", "old");
+    os::testing::armWriteFault({.pathSuffix = "kept.scf", .tornBytes = 2});
+    std::string error;
+    EXPECT_TRUE(os::replaceFile(root / "other.txt", "new", &error)) << error;
+    EXPECT_FALSE(os::replaceFile(root / "kept.scf", "new", &error));
+    EXPECT_TRUE(os::testing::disarmWriteFault());
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+    EXPECT_EQ(testkit::readFile(root / "kept.scf"), "old");
+    EXPECT_EQ(entriesIn(root.path()), 2u);
 }

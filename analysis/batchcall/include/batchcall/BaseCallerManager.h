@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@ struct BaseCallerEntry {
     std::int32_t id = 0;
     bool hasId = false;
     std::string tag; ///< "_" + the plug-in's one-letter code + "_ZQ1"
+    std::string loadProblem; ///< why the last load failed; empty after a load that worked
 };
 
 /// The raw lines of a section of an INI file, read into the 1000-byte buffer the settings file
@@ -73,6 +75,11 @@ public:
     virtual int RunExport(CapSample& sample, const std::string& op, bool failed);
     static constexpr int kExportNotRun = -1;
 
+    /// Syncs the FASTA files that take the records of many samples (-FAP, -FAG, -FA) to disk, once
+    /// for all records appended since the last call; a failure is reported into `listing` (on the
+    /// console when there is none). False when a file could not be synced.
+    bool SyncSharedFiles(SampleListing* listing);
+
     /// The address of export `name` of the current plug-in; null when there is none.
     void* Export(const char* name) const;
 
@@ -84,6 +91,8 @@ public:
     std::string fastaFile;
     /// -FA asks for a fresh file: it is emptied when its first record is written, not before.
     bool fastaFileFresh = false;
+    /// The FASTA files of many samples written to since they were last synced.
+    std::set<std::string> sharedFiles;
 
     int excludeFailed = 0;
     int lastProcedure = 5;

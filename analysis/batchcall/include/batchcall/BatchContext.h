@@ -61,6 +61,9 @@ public:
     std::string startUpLog;
     /// Set when a sample could not be read: the run then ends with status 1.
     bool sampleUnreadable = false;
+    /// Set when an output could not be written: the run then ends with status 1, as for an
+    /// unreadable sample.
+    bool outputUnwritten = false;
     /// Free bytes for the caller on the volume of a folder; nullopt when the query fails.
     std::function<std::optional<std::uint64_t>(const std::string& folder)> freeSpace;
     /// Whether -H waits for a key (on a terminal).

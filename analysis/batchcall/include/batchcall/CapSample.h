@@ -3,7 +3,10 @@
 
 #include "batchcall/FolderScan.h"
 #include "batchcall/SampleRecord.h"
+#include "batchcall/TaggedLineFile.h"
 #include "batchcall/Traces.h"
+
+#include <os/UniqueFd.h>
 
 #include <memory>
 #include <string>
@@ -86,14 +89,29 @@ public:
     std::string GetPlateName() const { return plateName; }
     /// Appends `message` to the folder's basecall.log and prints it.
     void Log(const std::string& message);
-    /// Lists `path` under section `section` of the folder's log.xml.
+    /// Lists `path` under section `section` of the folder's log.xml. The list is replaced whole
+    /// at once, but made durable only by Finish.
     void AddToLog(const std::string& path, int section);
+    /// One line, in basecall.log and on the console, naming an output that could not be written
+    /// and why (message 23; message 19 when the file could not even be opened); the run then ends
+    /// with status 1 as for an unreadable sample.
+    void ReportWriteFailure(const std::string& path, const std::string& reason, bool cannotOpen = false);
+    /// Makes basecall.log and log.xml durable (once for all that the listing wrote); false, with
+    /// the failure reported, when log.xml cannot be written.
+    bool Finish();
 
     FolderScan scan;
     std::unique_ptr<CapSample> current;
     std::string outputFolder;
     BatchContext* context;
     std::string plateName;
+
+private:
+    os::UniqueFd m_log;
+    std::unique_ptr<CHtmlFile> m_logXml;
+    bool m_logXmlUnsynced = false;
+    bool m_logXmlReported = false;
+    bool m_logUnsynced = false;
 };
 
 } // namespace batchcall

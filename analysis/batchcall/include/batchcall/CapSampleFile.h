@@ -36,13 +36,17 @@ public:
 
     /// `path` may be Windows-style. With `create` (and not `readOnly`) the file must not exist yet.
     int Open(const std::string& path, bool readOnly, bool create);
+    /// Copies the file at `source` into the descriptor `target` (from its start) and opens the
+    /// pair: reads come from the source, and every change goes to the copy, which the caller owns,
+    /// keeps open until Close and makes durable itself (Flush does not sync it).
+    int OpenCopy(const std::string& source, int target);
     int ReadRecord(SampleRecord& out);
     int SetRecord(const SampleRecord& record);
     int GetScanCount(std::uint32_t& count);
     /// Copies the scan lines into `out`, which must hold GetScanCount x 20 bytes.
     int ReadScans(std::span<std::uint8_t> out);
     int SetScans(std::uint32_t count, std::span<const std::uint8_t> data);
-    /// Writes what changed and commits it to disk.
+    /// Writes what changed and commits it to disk (a copy only to its descriptor).
     int Flush();
     /// Flushes (unless read-only) and closes; 0 when nothing was open.
     int Close();
@@ -54,6 +58,8 @@ private:
     int ReadHeader();
     int ReadExtHeader();
     int FileLength(std::uint64_t& length) const;
+    /// Where changes go: the copy's descriptor, or the file itself.
+    int Out() const { return m_copyTo >= 0 ? m_copyTo : m_fd.get(); }
     /// Fills `into` from `offset`; 34 when the file ends first.
     int ReadAt(std::uint64_t offset, std::vector<std::uint8_t>& into) const;
     /// Where the trailer (extended header and standard header) starts.
@@ -65,6 +71,7 @@ private:
     void EncodeHeader();
 
     os::UniqueFd m_fd;
+    int m_copyTo = -1;
     bool m_created = false;
     bool m_readOnly = false;
     SampleRecord m_record;

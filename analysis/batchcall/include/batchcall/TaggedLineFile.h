@@ -29,7 +29,10 @@ public:
     /// Writes the entries back: first copies the file to its name + ".temp" (a failed copy shows
     /// "Cannot create a backup copy" and writes nothing), then replaces the file through a
     /// temporary file, so a reader never meets half a file. False when nothing was written.
-    bool Save();
+    /// Without `sync` the new file is whole for every reader but not yet flushed to disk; the
+    /// backup, a copy of what is on disk already, never is. The reason of a failure goes to
+    /// *error when given.
+    bool Save(bool sync = true, std::string* error = nullptr);
     /// The text Save writes.
     std::string Text() const;
 

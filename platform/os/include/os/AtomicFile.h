@@ -38,8 +38,10 @@ public:
     int descriptor() const { return m_fd.get(); }
 
     /// Whether commit() flushes the file to disk before the rename and the folder after it (the
-    /// default). Off only where a benchmark measures writing apart from making it durable: the
-    /// replacement stays whole for readers, but a power cut may lose it.
+    /// default; the folder's sync waits for the flush of a live FolderSyncBatch). Off only where a
+    /// benchmark measures writing apart from making it durable, or where a later synced write of
+    /// the same file makes it durable: the replacement stays whole for readers, but a power cut
+    /// may lose it.
     void setSync(bool sync) { m_sync = sync; }
 
     /// Flushes, syncs and renames the temporary file over the target. False, with the reason in
@@ -63,6 +65,24 @@ private:
     UniqueFd m_fd;
     std::string m_error;
     bool m_sync = true;
+};
+
+/// While one lives, AtomicFile commits in this process still sync each file before its rename but
+/// only note the folder whose entry the rename changed; flush() (and the destructor) syncs each
+/// noted folder once. A batch writing many files into a few folders thus pays one sync per file
+/// and one per folder and flush, not two per file. A crash of the process loses nothing by it
+/// (a rename is whole for every reader at once); a power cut before the flush may lose renames
+/// made since the last one, each file then being its old self or absent, never a part.
+class FolderSyncBatch {
+public:
+    FolderSyncBatch();
+    ~FolderSyncBatch();
+    FolderSyncBatch(const FolderSyncBatch&) = delete;
+    FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
+
+    /// Syncs every folder noted since the last flush. False, with the first reason in *error
+    /// (when given), when a folder could not be opened or synced.
+    bool flush(std::string* error = nullptr);
 };
 
 /// Replaces (or creates) `path` with `bytes` through an AtomicFile. False with the reason in

@@ -33,11 +33,15 @@ struct IoResult {
 /// Appends everything from the descriptor's position to the end of the file to `out`.
 [[nodiscard]] IoResult readAll(int fd, std::string& out);
 
+/// Flushes the descriptor's file (or folder) to disk: 0, or the errno value of the failed fsync.
+/// Every sync this layer makes goes through here, so that tests can count them.
+[[nodiscard]] int syncToDisk(int fd) noexcept;
+
 namespace testing {
 
 /// A seam for tests of what a writer does when the disk fills: the next write through writeAll
 /// or pwriteAll (and AtomicFile) to a file whose path ends with `pathSuffix` (any file when
-/// empty), after `skip` such writes have gone through, writes `tornBytes` of its bytes (at most
+/// empty; an AtomicFile's temporary file counts as its target's), after `skip` such writes have gone through, writes `tornBytes` of its bytes (at most
 /// all but one) and then fails with `error`, exactly once. Later writes go through again.
 /// Arming replaces any fault not yet fired.
 struct WriteFault {
@@ -49,6 +53,10 @@ struct WriteFault {
 void armWriteFault(WriteFault fault);
 /// Drops an armed fault; true when it had fired.
 bool disarmWriteFault();
+
+/// How many syncs syncToDisk has made in this process, so that a test can hold a writer to the
+/// number of flushes to disk it needs.
+std::uint64_t syncCount() noexcept;
 
 } // namespace testing
 

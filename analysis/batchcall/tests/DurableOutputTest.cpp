@@ -1,0 +1,247 @@
+// DurableOutputTest.cpp -- what a batch leaves on disk: one sync per written file and the rest once
+// per plate, every file whole or absent after a kill, and every output that cannot be written
+// reported on a line of its own and counted in the exit status.
+#include "BatchFixture.h"
+
+#include <batchcall/Messages.h>
+#include <batchcall/TaggedLineFile.h>
+
+#include <os/FileIo.h>
+#include <ruvex/Ruvex.h>
+#include <scfserver/Scfserver.h>
+#include <testkit/ToolRunner.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace batchcall;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DurableOutputTest : public fixture::BatchTest {
+protected:
+    void SetUp() override
+    {
+        BatchTest::SetUp();
+        // The program links the trace-file servers in; so does this test.
+        scfserver::registerClassObject();
+        ruvex::registerClassObject();
+    }
+    fs::path plateOf(const std::string& name, int samples)
+    {
+        const fs::path plate = root / "run" / name;
+        for (int i = 0; i < samples; ++i) {
+            ZQCapFileInfo h = fixture::rawHeader();
+            h.numLines = 3000;
+            const std::string well =
+                std::string(1, static_cast<char>('A' + i % 8)) + "0" + std::to_string(1 + i / 8);
+            fixture::writeSample(plate / (well + ".rsd"), h, 3000,
+                                 fixture::ExtHeader().text("SAMPLE NAME", ("S" + well).c_str()).bytes());
+        }
+        return plate;
+    }
+    /// The batch run in this process, as the program runs it; its result (1 for success).
+    int runBatch(const fs::path& plate, std::vector<std::string> switches = kAllOutputs)
+    {
+        auto c = context();
+        std::vector<std::string> args = {"batchcall",   "-ip", plate.string(), "-bc",
+                                         "fakeplug.so", "-OD", output.string()};
+        args.insert(args.end(), switches.begin(), switches.end());
+        std::vector<const char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        return c->RunFromCommandLine(static_cast<int>(argv.size()), argv.data());
+    }
+    /// The files under `folder` and its subfolders, by path; AtomicFile's hidden temporary files
+    /// and the log's backup copy apart.
+    static std::map<fs::path, std::string> filesUnder(const fs::path& folder)
+    {
+        std::map<fs::path, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            if (e.is_regular_file() && e.path().filename().string().front() != '.' &&
+                e.path().extension() != ".temp")
+                out[e.path()] = testkit::readFile(e.path());
+        return out;
+    }
+
+    static inline const std::vector<std::string> kAllOutputs = {"-SCF", "-ABD", "-PROC_TXT", "-FAP"};
+};
+
+// The marginal cost of a sample is one sync per file written for it (processed file, SCF, ABIF,
+// text); the shared FASTA file, log.xml, basecall.log and each folder that received files are
+// synced once per plate.
+TEST_F(DurableOutputTest, OneSyncPerWrittenFileAndTheSharedOnesOncePerPlate)
+{
+    std::map<int, std::uint64_t> syncs;
+    for (int samples : {2, 5}) {
+        const fs::path plate = plateOf("p" + std::to_string(samples), samples);
+        const std::uint64_t before = os::testing::syncCount();
+        ASSERT_EQ(runBatch(plate), 1);
+        syncs[samples] = os::testing::syncCount() - before;
+
+        const fs::path out = output / ("p" + std::to_string(samples) + "_M_ZQ1");
+        std::size_t files = 0;
+        std::set<fs::path> folders = {plate};
+        for (const auto& [path, text] : filesUnder(out)) {
+            ++files;
+            folders.insert(path.parent_path());
+        }
+        EXPECT_EQ(files, 4u * samples + 1) << "four files a sample and the plate's FASTA file";
+        ASSERT_TRUE(fs::exists(plate / "log.xml"));
+        ASSERT_TRUE(fs::exists(plate / "basecall.log"));
+        EXPECT_EQ(syncs[samples], files + 2 /* the logs */ + folders.size()) << samples << " samples";
+    }
+    EXPECT_EQ(syncs[5] - syncs[2], 3u * 4u);
+}
+
+// A batch killed in the middle of its plate leaves each of its outputs as a whole run writes it, or
+// absent; the shared FASTA file ends after a whole record, and log.xml reads and lists only files
+// that are there.
+TEST_F(DurableOutputTest, AKilledBatchLeavesEveryFileWholeOrAbsent)
+{
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(BATCHCALL_PATH, bin / "batchcall");
+    constexpr int kSamples = 12;
+    const fs::path plate = plateOf("p1", kSamples);
+    const fs::path out = output / "p1_M_ZQ1";
+    std::string command = "cd '" + root.path().string() + "' && exec env TZ=UTC LC_ALL=C '" +
+                          (bin / "batchcall").string() + "' -ip " + plate.string() + " -bc fakeplug.so";
+    for (const std::string& s : kAllOutputs)
+        command += " " + s;
+    command += " </dev/null >/dev/null 2>&1";
+
+    // The reference: the same plate run to its end.
+    ASSERT_EQ(testkit::runTool(command, nullptr), 0);
+    const std::map<fs::path, std::string> whole = filesUnder(out);
+    ASSERT_EQ(whole.size(), 4u * kSamples + 1);
+    fs::remove_all(out);
+    for (const char* log : {"log.xml", "log.xml.temp", "basecall.log"})
+        fs::remove(plate / log);
+    fs::remove(callLog);
+
+    // A slow caller; the kill comes once three processed files are in place.
+    ::setenv("FAKEPLUG_DELAY_MS", "40", 1);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    auto processedFiles = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec))
+            n += it->path().extension() == ".esd";
+        return n;
+    };
+    while (processedFiles() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the batch ended before the kill";
+
+    const std::map<fs::path, std::string> left = filesUnder(out);
+    std::size_t processed = 0;
+    for (const auto& [path, text] : left) {
+        SCOPED_TRACE(path.string());
+        ASSERT_TRUE(whole.count(path));
+        const std::string& reference = whole.at(path);
+        if (path.extension() == ".seq") {
+            // Appended record by record: a prefix of the whole file that ends where a record does.
+            EXPECT_EQ(reference.compare(0, text.size(), text), 0);
+            EXPECT_TRUE(text.size() == reference.size() || reference[text.size()] == '>');
+        } else {
+            EXPECT_EQ(text, reference);
+        }
+        processed += path.extension() == ".esd";
+    }
+    EXPECT_GE(processed, 3u);
+    EXPECT_LT(processed, static_cast<std::size_t>(kSamples)) << "the kill came after the plate";
+
+    // log.xml, when there is one, reads and names only files that are there.
+    if (fs::exists(plate / "log.xml")) {
+        CHtmlFile log((plate / "log.xml").string());
+        std::size_t listed = 0;
+        for (const CZQIniFile::Entry& e : log.entries())
+            for (const auto& line : e.lines) {
+                ASSERT_FALSE(line.empty());
+                EXPECT_TRUE(fs::exists(line.front())) << line.front();
+                ++listed;
+            }
+        EXPECT_GT(listed, 0u);
+        EXPECT_EQ(testkit::readFile(plate / "log.xml").find("<log>"), 0u);
+        EXPECT_NE(testkit::readFile(plate / "log.xml").find("</log>"), std::string::npos);
+    }
+}
+
+// Each output, when its disk refuses a write, fails the run as an unreadable sample does, and is
+// named with the reason on a line of its own; the other outputs are still written.
+TEST_F(DurableOutputTest, AnOutputThatCannotBeWrittenFailsTheRunAndIsNamedOnItsOwnLine)
+{
+    struct Case {
+        const char* file; // the output the fault hits, under the plate's output folder
+        const char* before; // the export's own message on the line before, if it has one
+    };
+    const Case cases[] = {
+        {"A01.esd", nullptr},
+        {"SCF/B01.scf", nullptr},
+        {"ABD/A01.abd", "failed to export to ABD file format \r\n"},
+        {"Text/B01.txt", nullptr},
+        {"FASTA/p1_M_ZQ1.seq", nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        fs::remove_all(root / "run");
+        fs::remove_all(output);
+        const fs::path plate = plateOf("p1", 2);
+        const fs::path target = output / "p1_M_ZQ1" / k.file;
+        os::testing::armWriteFault({.pathSuffix = target.filename().string(), .error = ENOSPC});
+        EXPECT_EQ(runBatch(plate), 0);
+        EXPECT_TRUE(os::testing::disarmWriteFault());
+
+        // Its own line, after the export's message when there is one, and ending with the reason.
+        const std::string log = testkit::readFile(plate / "basecall.log");
+        const std::string line = "\nfailed to write file " + target.string() + ": ";
+        const std::size_t at = log.find(line);
+        ASSERT_NE(at, std::string::npos) << log;
+        const std::size_t end = log.find('\n', at + 1);
+        EXPECT_NE(log.substr(at, end - at).find(std::string(std::strerror(ENOSPC)) + " \r"),
+                  std::string::npos)
+            << log.substr(at, end - at);
+        if (k.before) {
+            EXPECT_EQ(log.compare(at + 1 - std::strlen(k.before), std::strlen(k.before), k.before), 0);
+        }
+        if (target.extension() != ".seq") {
+            EXPECT_EQ(testkit::readFile(plate / "log.xml").find(target.string()), std::string::npos);
+        }
+        // The other sample's outputs are all there.
+        const std::string other = std::string(k.file).find("A01") != std::string::npos ? "B01" : "A01";
+        for (const std::string& name :
+             {other + ".esd", "SCF/" + other + ".scf", "ABD/" + other + ".abd", "Text/" + other + ".txt"})
+            EXPECT_TRUE(fs::exists(output / "p1_M_ZQ1" / name)) << name;
+    }
+
+    // log.xml itself (its backup's name taken by a folder): the run fails and says which file it
+    // could not keep.
+    fs::remove_all(root / "run");
+    fs::remove_all(output);
+    const fs::path plate = plateOf("p1", 1);
+    fs::create_directories(plate / "log.xml.temp" / "taken");
+    EXPECT_EQ(runBatch(plate, {"-SCF"}), 0);
+    EXPECT_NE(testkit::readFile(plate / "basecall.log")
+                  .find("\nfailed to write file " + (plate / "log.xml").string() + ": "),
+              std::string::npos)
+        << testkit::readFile(plate / "basecall.log");
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// Module.cpp -- the ELF layout check before dlopen: identification, program headers and loaded
+// segments read field by field in the file's byte order and held against the file's size.
+#include "os/Module.h"
+
+#include "os/FileIo.h"
+#include "os/UniqueFd.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <span>
+#include <sys/stat.h>
+#include <vector>
+
+namespace os {
+
+namespace {
+
+constexpr std::uint32_t kLoadSegment = 1; // PT_LOAD
+
+// Unsigned fields of `size` bytes in the file's byte order.
+struct Fields {
+    std::span<const std::uint8_t> bytes;
+    bool bigEndian;
+
+    std::uint64_t get(std::size_t at, std::size_t size) const
+    {
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::size_t k = bigEndian ? i : size - 1 - i;
+            v = v << 8 | bytes[at + k];
+        }
+        return v;
+    }
+};
+
+// Whether [offset, offset + length) lies within `size` bytes, without overflow.
+bool within(std::uint64_t offset, std::uint64_t length, std::uint64_t size)
+{
+    return offset <= size && length <= size - offset;
+}
+
+} // namespace
+
+std::string checkModuleFile(const std::filesystem::path& path)
+{
+    // A file that cannot be opened or is not ELF is left to the loader, which refuses it with its
+    // own message.
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st { };
+    if (!fd || ::fstat(fd.get(), &st) != 0)
+        return {};
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+
+    std::array<std::uint8_t, 64> header{};
+    const IoResult r = preadAll(fd.get(), std::as_writable_bytes(std::span(header)), 0);
+    if (!r.ok())
+        return std::strerror(r.error);
+    static constexpr std::uint8_t kMagic[] = {0x7f, 'E', 'L', 'F'};
+    if (r.bytes < sizeof kMagic || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0)
+        return {};
+    const bool wide = header[4] == 2;
+    const Fields h{header, header[5] == 2};
+    const std::size_t headerSize = wide ? 64 : 52;
+    if (r.bytes < headerSize)
+        return kModuleCutShort;
+    const std::uint64_t phoff = wide ? h.get(32, 8) : h.get(28, 4);
+    const std::uint64_t entrySize = h.get(wide ? 54 : 42, 2);
+    const std::uint64_t count = h.get(wide ? 56 : 44, 2);
+    const std::uint64_t minimum = wide ? 56 : 32;
+    if (count == 0)
+        return {};
+    if (entrySize < minimum)
+        return {}; // a malformed table: the loader refuses it with its own message
+    if (!within(phoff, entrySize * count, size))
+        return kModuleCutShort;
+
+    std::vector<std::uint8_t> table(entrySize * count);
+    const IoResult t =
+        preadAll(fd.get(), std::as_writable_bytes(std::span(table)), static_cast<off_t>(phoff));
+    if (!t.ok())
+        return std::strerror(t.error);
+    if (t.bytes < table.size())
+        return kModuleCutShort;
+    const Fields p{table, h.bigEndian};
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i * entrySize);
+        if (p.get(at, 4) != kLoadSegment)
+            continue;
+        const std::uint64_t offset = wide ? p.get(at + 8, 8) : p.get(at + 4, 4);
+        const std::uint64_t fileSize = wide ? p.get(at + 32, 8) : p.get(at + 16, 4);
+        if (!within(offset, fileSize, size))
+            return kModuleCutShort;
+    }
+    return {};
+}
+
+void* loadModule(const std::filesystem::path& path, std::string* error)
+{
+    if (std::string problem = checkModuleFile(path); !problem.empty()) {
+        if (error)
+            *error = std::move(problem);
+        return nullptr;
+    }
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module && error) {
+        const char* text = ::dlerror();
+        *error = text ? text : path.string() + ": cannot be loaded";
+    }
+    return module;
+}
+
+} // namespace os
