@@ -1,10 +1,16 @@
 // PelixMsg.h -- the message ids the scan controller's tasks exchange, and the records they carry.
 #pragma once
 
+#include <capscan/Irsp.h>
+#include <capscan/RawCapInfo.h>
 #include <hoststate/Hoststate.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
 
 /// Ids of queue messages and of the requests on them. Requests share their ids with the SCAN_MSG
 /// records of the pipe; the others only travel between tasks.
@@ -68,12 +74,27 @@ inline constexpr int kScriptStarted = 47;
 inline constexpr int kScriptNested = 50;
 inline constexpr int kScriptCompleted = 54;
 
-struct IRSP_TYPE;
+/// A record for a message, or null when memory is short: the tasks answer that with their own
+/// refused-post ending rather than an exception on a task thread.
+template <class T, class... Args>
+std::unique_ptr<T> MakeRecord(Args&&... args)
+{
+    return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
+}
 
-/// Instrument packets travel between tasks as heap IRSP_TYPE records (29024 bytes, zeroed at
-/// allocation); the receiver of a message owns the packet in its first word and frees it.
-IRSP_TYPE* NewPacket();
-void FreePacketRecord(QMSG& msg);
+/// Instrument packets travel between tasks as IRSP_TYPE records (29024 bytes, zeroed at
+/// allocation) owned by the message that carries them.
+std::unique_ptr<IRSP_TYPE> NewPacket();
+
+/// One scan stroke on its way from the scan task to the data-file task: the packet and the
+/// intensities read from it.
+struct StrokeRecord {
+    std::unique_ptr<IRSP_TYPE> packet;
+    RawCapInfo info;
+};
+
+/// Texts (status lines) travel as string records.
+using TextRecord = std::string;
 
 struct SCAN_MSG;
 
