@@ -38,7 +38,6 @@ constexpr std::size_t kNodeBodyBytes = 32;
 constexpr std::size_t kCommandHeader = 32;
 constexpr std::uint8_t kInstrumentCommand = 0x80;
 constexpr std::uint8_t kLeaveProgram = 7;
-constexpr std::uint16_t kCodeLeaveMonitor = 19;
 
 void pause(long ms)
 {
@@ -528,11 +527,11 @@ void ZQScan::handleRequest(QMSG& msg, SCAN_MSG& request)
         firstInquiry();
         sendRequest(request);
         return;
-    case 9:
+    case kMsgInstrumentRequest9:
     case kMsgNodeStatusAll:
-    case 18:
-    case 19:
-    case 23:
+    case kMsgInstrumentRequest18:
+    case kMsgLeaveMonitor:
+    case kMsgMacroAbort:
         sendRequest(request);
         return;
     default:
@@ -591,7 +590,7 @@ bool ZQScan::ExitESC()
     const std::span<std::byte> command = os::writableBytesOf(m_command);
     m_command[4] = kInstrumentCommand;
     os::storeLE32(command, kPacketHost, 0);
-    os::storeLE16(command, kPacketKind, kCodeLeaveMonitor);
+    os::storeLE16(command, kPacketKind, kMsgLeaveMonitor);
     if (!ScsiSend(m_command.data(), kCommandHeader))
         return false;
     TraceText("ZQScan::ExitESC().\n");

@@ -504,11 +504,11 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
     };
     switch (msg.id) {
     case kMsgInquiry:
-    case 9:
+    case kMsgInstrumentRequest9:
     case kMsgNodeStatusAll:
-    case 18:
-    case 19:
-    case 23:
+    case kMsgInstrumentRequest18:
+    case kMsgLeaveMonitor:
+    case kMsgMacroAbort:
         if (record)
             sendToInstrument(takeRecord());
         break;
@@ -601,7 +601,7 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
         if (record)
             toScan(takeRecord(), __LINE__);
         break;
-    case 46:
+    case kMsgIgnoredRequest:
         break;
     case kMsgAcquUpdatePeriod:
         if (m_dataFileOpen) {
