@@ -36,11 +36,9 @@ namespace {
 
 constexpr long kTimedLines = 0x7ffffffe;
 constexpr auto kWriteSpacing = std::chrono::milliseconds(100);
-constexpr std::size_t kPairsOffset = 281;
 constexpr std::size_t kHostIdentifierOffset = 620;
 constexpr std::size_t kSection1Record = 256;
-constexpr std::uint8_t kTypePairs = 0;
-constexpr std::uint8_t kTypeRaw = 1;
+constexpr std::uint8_t kTypeRaw = 1; ///< the acquisition method of raw detector pixels
 
 /// The delay value of a scan-rate code; code 3 (which the SCANRATE keyword admits) takes code 2's.
 float delayOf(int scanRate)
@@ -461,21 +459,21 @@ void ZQProc::locationFailed()
 
 void ZQProc::scanRecord(std::unique_ptr<StrokeRecord> record)
 {
-    const IRSP_TYPE* packet = record->packet.get();
-    if (!packet)
+    if (!record->packet)
         return;
-    const bool reverse = packet->bytes[kPacketDirection] == 'R';
-    const std::uint8_t type = packet->bytes[kPacketMethod];
-    if (type == kTypePairs) {
-        auto bytes = bytesOf(*packet);
-        for (int i = 0; i < 96; ++i) {
-            std::size_t at = static_cast<std::size_t>(reverse ? 95 - i : i);
-            record->info.intensity0[at] = os::loadLE16(bytes, kPairsOffset + 4 * static_cast<std::size_t>(i));
-            record->info.intensity1[at] =
-                os::loadLE16(bytes, kPairsOffset + 2 + 4 * static_cast<std::size_t>(i));
+    const CPktcodec scan(record->packet->bytes);
+    const bool reverse = scan.Direction() == 0;
+    // One value pair per capillary, or raw detector pixels; any other method is only stored.
+    const bool pairs = scan.CollectType() == 1;
+    const bool raw = scan.CollectType() == 0;
+    if (pairs) {
+        for (std::size_t i = 0; i < 96; ++i) {
+            const std::size_t at = reverse ? 95 - i : i;
+            record->info.intensity0[at] = scan.RawIntensity(2 * i);
+            record->info.intensity1[at] = scan.RawIntensity(2 * i + 1);
         }
     }
-    if (type == kTypePairs || type == kTypeRaw) {
+    if (pairs || raw) {
         if (m_sampleOn)
             hold(std::move(record));
         else

@@ -13,6 +13,7 @@
 #include <capscan/Irsp.h>
 #include <capscan/RawCapInfo.h>
 #include <capscan/ZQCapReader.h>
+#include <pktcodec/Pktcodec.h>
 #include <os/ByteOrder.h>
 #include <scanlink/ScanMsg.h>
 
@@ -256,8 +257,9 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet)
             refused(__LINE__);
         m_forwardNext = false;
     }
-    const bool reverse = packet->bytes[kPacketDirection] == 'R';
-    const bool method1 = packet->bytes[kPacketMethod] == 1;
+    const CPktcodec scan(packet->bytes);
+    const bool reverse = scan.Direction() == 0;
+    const bool method1 = scan.CollectType() == 0; // raw detector pixels
     if (m_capLoc && method1 && m_initiateNeeded) {
         if (m_skipReverseLoc && reverse) {
             m_skipReverseLoc = false;
