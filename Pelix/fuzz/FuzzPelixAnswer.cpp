@@ -58,18 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const MSGID kIds[] = {kMsgInquiry, kMsgNodeStatusAll, kMsgShowPacket, kMsgNodePacket,
                                  kMsgNodeErrorPacket};
     const MSGID id = size ? kIds[data[0] % 5] : kMsgNodePacket;
-    auto* packet = NewPacket();
+    std::unique_ptr<IRSP_TYPE> packet = NewPacket();
     if (size > 1)
         std::memcpy(packet->bytes, data + 1, std::min(size - 1, sizeof packet->bytes));
 
     HOST_STATUS host;
     MultiCast multiCast;
-    QMSG msg(id, reinterpret_cast<std::uintptr_t>(packet), size > 2 ? data[2] % 12 : 0, 4, 0);
+    QMSG msg(id, std::make_unique<IRSP_TYPE>(*packet), size > 2 ? data[2] % 12 : 0, 4, 0);
     multiCast.HandleOn(host, msg);
 
-    IRSP_TYPE* answer = packet;
-    Tasks().scl.HandleResponse(answer, 0, 4, 0);
-    delete answer; // null when the answer was handed on
+    Tasks().scl.HandleResponse(packet, 0, 4, 0); // takes the packet when it hands it on
     releaseTasks();
     return 0;
 }

@@ -26,13 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PelixIPC::ProcessRequest(msg);
     if (msg.status != kScanMsgAccepted && msg.status != kScanMsgIgnored)
         __builtin_trap();
-    // Hand-overs are freed as their tasks would free them.
+    // Hand-overs are freed with their messages, as their tasks would free them.
     QMSG queued;
     while (Tasks().scl.RequestQueue()->Dequeue(queued, 0)) {
-        std::string text = ScanMsgText(*reinterpret_cast<SCAN_MSG*>(queued.param[0]));
-        if (text.size() > kScanMsgPayloadSize)
+        const SCAN_MSG* request = queued.Get<SCAN_MSG>();
+        if (!request || ScanMsgText(*request).size() > kScanMsgPayloadSize)
             __builtin_trap();
-        FreeScanMsgRecord(queued);
     }
     while (Tasks().multiCast.Queue()->Dequeue(queued, 0)) { }
     return 0;

@@ -70,7 +70,7 @@ void setText(HOST_STATUS& host, std::size_t at, std::size_t max, const char* tex
 
 const std::uint8_t* packetOf(const QMSG& msg)
 {
-    auto* packet = reinterpret_cast<const IRSP_TYPE*>(msg.param[0]);
+    const IRSP_TYPE* packet = msg.Get<IRSP_TYPE>();
     return packet ? packet->bytes : nullptr;
 }
 
@@ -95,30 +95,6 @@ void MultiCast::ResetState()
     m_filesOpen = false;
     m_clients = 0;
     m_autoFocusText.clear();
-}
-
-void MultiCast::FreeRecord(QMSG& msg)
-{
-    switch (msg.id) {
-    case kMsgStatusText:
-        FreeTextRecord(msg);
-        break;
-    case kMsgInquiry:
-    case kMsgNodeStatusAll:
-    case kMsgShowPacket:
-    case kMsgNodePacket:
-    case kMsgNodeErrorPacket:
-        FreePacketRecord(msg);
-        break;
-    case kMsgDataSet:
-    case kMsgScanRate:
-    case kMsgStatusInquiry:
-    case kMsgAutoFocus:
-        FreeScanMsgRecord(msg);
-        break;
-    default:
-        break;
-    }
 }
 
 unsigned MultiCast::Entry()
@@ -152,9 +128,7 @@ unsigned MultiCast::Entry()
         ZQStatus* db = StatusDb();
         if (db)
             db->RetrieveHost(&host);
-        int goOn = HandleOn(host, msg);
-        FreeRecord(msg);
-        if (!goOn)
+        if (!HandleOn(host, msg))
             break;
         if (db) {
             db->UpdateHost(&host);
@@ -218,7 +192,7 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
         watchNodeErrors(host, packet);
         storeInstStatus(packet);
         if (PelixAutoFocus* focus = TheAutoFocus())
-            focus->OnScanPacket(*reinterpret_cast<const IRSP_TYPE*>(msg.param[0]));
+            focus->OnScanPacket(*msg.Get<IRSP_TYPE>());
         break;
     case kMsgScanStopped:
         if (PelixAutoFocus* focus = TheAutoFocus())
@@ -246,7 +220,7 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
         setLong(host, kFileState, kFileOpen);
         PostStatusText("File(s) Opened ...", 1);
         m_filesOpen = true;
-        if (auto* request = reinterpret_cast<const SCAN_MSG*>(msg.param[0])) {
+        if (const SCAN_MSG* request = msg.Get<SCAN_MSG>()) {
             // The name must end inside the record's field, whatever the request held.
             char name[kDataNameMax + 1] = {};
             std::memcpy(name, request->payload + 36, kDataNameMax);
@@ -273,7 +247,7 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
         setLong(host, kLastState, kMsgCapLocFailed);
         break;
     case kMsgScanRate:
-        if (auto* request = reinterpret_cast<const SCAN_MSG*>(msg.param[0]))
+        if (const SCAN_MSG* request = msg.Get<SCAN_MSG>())
             setLong(host, kScanRate, PayloadLong(*request, 0));
         break;
     case kMsgEndTask:
@@ -298,9 +272,10 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
         TraceText("%s\n", "Instrument State Unknown ...");
         break;
     case kMsgStatusText: {
-        const char* text = reinterpret_cast<const char*>(msg.param[0]);
-        if (!text)
+        const TextRecord* record = msg.Get<TextRecord>();
+        if (!record)
             break;
+        const char* text = record->c_str();
         TraceText("%s\n", text);
         if (msg.param[1])
             setText(host, kHostLine, kHostLineMax, text);
@@ -440,7 +415,7 @@ void MultiCast::startAutoFocus(HOST_STATUS& host, QMSG& msg)
         LogEvent("MustiCast(): unable to create AutoFocus sync object");
         return;
     }
-    auto* request = reinterpret_cast<const SCAN_MSG*>(msg.param[0]);
+    const SCAN_MSG* request = msg.Get<SCAN_MSG>();
     if (!request || !focus->StartAutoFocus(request->payload)) {
         TraceText("Start AutoFocusing Failed!\n");
         return;

@@ -415,23 +415,45 @@ bool usable(int position)
 }
 } // namespace
 
+PelixAutoFocusThread::End PelixAutoFocusThread::stopRun(const char* text)
+{
+    logLine("%s", text);
+    TraceText("%s", text);
+    return End::Stopped;
+}
+
+PelixAutoFocusThread::End PelixAutoFocusThread::failRun(const char* text)
+{
+    logLine("%s", text);
+    TraceText("%s", text);
+    return End::Failed;
+}
+
+bool PelixAutoFocusThread::emergencyStop()
+{
+    return GetEmergencyStop() != 0;
+}
+
 PelixAutoFocusThread::End PelixAutoFocusThread::runOnce(const AutoFocusRequest& request)
 {
-    auto stopped = [this](const char* text) {
-        logLine("%s", text);
-        TraceText("%s", text);
-        return End::Stopped;
-    };
-    auto failed = [this](const std::string& text) {
-        logLine("%s", text.c_str());
-        TraceText("%s", text.c_str());
-        return End::Failed;
-    };
-    auto emergency = [this] { return GetEmergencyStop() != 0; };
-    char text[kLineMax];
-
-    const int guess = request.guess;
+    if (std::optional<End> end = beginRun(request))
+        return *end;
     double coarseWidth = 300.0;
+    if (!usable(request.guess)) {
+        if (std::optional<End> end = coarseScan(request, coarseWidth))
+            return *end;
+    } else {
+        m_initial = request.guess;
+    }
+    if (std::optional<End> end = initialTemplate())
+        return *end;
+    if (std::optional<End> end = fineScan(request, coarseWidth))
+        return *end;
+    return finalPosition();
+}
+
+std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::beginRun(const AutoFocusRequest& request)
+{
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_analysis.ClearScanData();
@@ -450,62 +472,73 @@ PelixAutoFocusThread::End PelixAutoFocusThread::runOnce(const AutoFocusRequest& 
         return End::Stopped;
     }
     send("stoprun");
+    return std::nullopt;
+}
 
-    if (!usable(guess)) {
-        send("focus home");
-        const int step = std::max(1, request.coarse * request.step);
-        const int width = CoarseWidth(request.coarse);
-        const int lines = std::min({request.cycle, kFocusMaxLines, kFocusTravel / step});
-        const int start = request.skip > 0 ? request.skip : 0;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_analysis.SetGeometry(step, start, width);
-            m_analysis.PrepareScan(lines, false);
-        }
-        if (start > 0)
-            send("focus idle back step %d", start);
-        send("focus scan back step %d lines %d", step, lines);
-        send("scanrate %d", request.scanRate);
-        send("dataset AF$RAW1 scans %d raw", 2 * lines);
-        send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
-        send("startscan");
-        if (waitScanStopped())
-            return stopped("AutoFocus early termination requested during coarse scan.\n");
-        send("stoprun");
-        int templateResult, scanned;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            templateResult = m_templateResult;
-            scanned = m_analysis.Lines();
-        }
-        TraceText(templateResult == 1 ? "Template update at start of coarse scan succeeded - not important.\n"
-                                      : "Template update at start of coarse scan failed - not important.\n");
-        logLine("Coarse Initial Scan Completed:\t\t %d:%d\n", start, start + step * scanned);
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_analysis.RatePeakHeights();
-            m_initial = m_analysis.FindFocus(m_focusThreshold);
-            coarseWidth = std::max(m_analysis.Right() - m_analysis.Left(), 200.0);
-        }
-        if (emergency())
-            return stopped("AutoFocus early termination requested after coarse scan.\n");
-    } else {
-        m_initial = guess;
+std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::coarseScan(const AutoFocusRequest& request,
+                                                                          double& coarseWidth)
+{
+    send("focus home");
+    const int step = std::max(1, request.coarse * request.step);
+    const int width = CoarseWidth(request.coarse);
+    const int lines = std::min({request.cycle, kFocusMaxLines, kFocusTravel / step});
+    const int start = request.skip > 0 ? request.skip : 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_analysis.SetGeometry(step, start, width);
+        m_analysis.PrepareScan(lines, false);
     }
+    if (start > 0)
+        send("focus idle back step %d", start);
+    send("focus scan back step %d lines %d", step, lines);
+    send("scanrate %d", request.scanRate);
+    send("dataset AF$RAW1 scans %d raw", 2 * lines);
+    send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
+    send("startscan");
+    if (waitScanStopped())
+        return stopRun("AutoFocus early termination requested during coarse scan.\n");
+    send("stoprun");
+    int templateResult, scanned;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        templateResult = m_templateResult;
+        scanned = m_analysis.Lines();
+    }
+    TraceText(templateResult == 1 ? "Template update at start of coarse scan succeeded - not important.\n"
+                                  : "Template update at start of coarse scan failed - not important.\n");
+    logLine("Coarse Initial Scan Completed:\t\t %d:%d\n", start, start + step * scanned);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_analysis.RatePeakHeights();
+        m_initial = m_analysis.FindFocus(m_focusThreshold);
+        coarseWidth = std::max(m_analysis.Right() - m_analysis.Left(), 200.0);
+    }
+    if (emergencyStop())
+        return stopRun("AutoFocus early termination requested after coarse scan.\n");
+    return std::nullopt;
+}
 
+std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::initialTemplate()
+{
     send("focus home");
     if (!usable(m_initial)) {
+        char text[kLineMax];
         std::snprintf(text, sizeof text, "Invalid initial focus position: %d\n", m_initial);
-        return failed(text);
+        return failRun(text);
     }
     send("focus idle back step %d", m_initial);
     if (!templateAttempts(false))
         return End::Failed;
-    if (emergency())
-        return stopped(
+    if (emergencyStop())
+        return stopRun(
             "AutoFocus early termination requested after template attempt following coarse scan.\n");
     logLine("\nInitial Template Scan(s) Completed at:\t   %d\n", m_initial);
+    return std::nullopt;
+}
 
+std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::fineScan(const AutoFocusRequest& request,
+                                                                        double coarseWidth)
+{
     send("focus home");
     const int step = std::max(1, request.step);
     const int width = 21;
@@ -530,7 +563,7 @@ PelixAutoFocusThread::End PelixAutoFocusThread::runOnce(const AutoFocusRequest& 
     send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
     send("startscan");
     if (waitScanStopped())
-        return stopped("AutoFocus early termination requested during fine scan.\n");
+        return stopRun("AutoFocus early termination requested during fine scan.\n");
     send("stoprun");
     logLine("Fine Second Scan Completed:\t\t %d:%d\n\n", start, start + step * lines);
     int templateResult;
@@ -545,13 +578,18 @@ PelixAutoFocusThread::End PelixAutoFocusThread::runOnce(const AutoFocusRequest& 
         m_analysis.RatePeakHeights();
         m_final = m_analysis.FindFocus(m_focusThreshold);
     }
-    if (emergency())
-        return stopped("AutoFocus early termination requested after fine scan.\n");
+    if (emergencyStop())
+        return stopRun("AutoFocus early termination requested after fine scan.\n");
+    return std::nullopt;
+}
 
+PelixAutoFocusThread::End PelixAutoFocusThread::finalPosition()
+{
     send("focus home");
+    char text[kLineMax];
     if (!usable(m_final)) {
         std::snprintf(text, sizeof text, "Invalid focus fosition from fine scan: %d\n", m_final);
-        return failed(text);
+        return failRun(text);
     }
     send("focus idle back step %d", m_final);
     if (!templateAttempts(true))

@@ -49,10 +49,9 @@ void PelixIPC::Init()
         Shutdown(10, 1);
 }
 
-int PelixIPC::Post(MSGID id, std::uintptr_t p1, std::uintptr_t p2, std::uintptr_t p3, std::uintptr_t p4,
-                   std::uintptr_t p5)
+int PelixIPC::Send(QMSG msg)
 {
-    int queued = PelixTask::Post(id, p1, p2, p3, p4, p5);
+    int queued = PelixTask::Send(std::move(msg));
     os::WaitStatus owned = m_mutex.wait();
     if (owned != os::WaitStatus::Signaled && owned != os::WaitStatus::Abandoned) {
         logAndOut("Fail waiting for mutex");
@@ -74,9 +73,7 @@ void PelixIPC::ProcessRequest(SCAN_MSG& msg)
 {
     msg.status = kScanMsgAccepted;
     if (std::find(kSclIds.begin(), kSclIds.end(), msg.id) != kSclIds.end()) {
-        auto* copy = new (std::nothrow) SCAN_MSG(msg);
-        if (!copy || !Tasks().scl.PostRequest(copy)) {
-            delete copy;
+        if (!Tasks().scl.PostRequest(MakeRecord<SCAN_MSG>(msg))) {
             TraceText("crash file is %s, line is %d.\n", "PelixIPC", __LINE__);
             Shutdown(kShutdownRefusedPost, 1);
         }

@@ -5,8 +5,6 @@
 #include <os/ByteOrder.h>
 #include <scanlink/ScanMsg.h>
 
-#include <new>
-
 namespace {
 std::span<const std::byte> bytes(const IRSP_TYPE& packet)
 {
@@ -18,15 +16,9 @@ std::span<const std::byte> bytes(const SCAN_MSG& msg)
 }
 } // namespace
 
-IRSP_TYPE* NewPacket()
+std::unique_ptr<IRSP_TYPE> NewPacket()
 {
-    return new (std::nothrow) IRSP_TYPE{};
-}
-
-void FreePacketRecord(QMSG& msg)
-{
-    delete reinterpret_cast<IRSP_TYPE*>(msg.param[0]);
-    msg.param[0] = 0;
+    return MakeRecord<IRSP_TYPE>();
 }
 
 std::uint16_t PacketWord(const IRSP_TYPE& packet, std::size_t at)

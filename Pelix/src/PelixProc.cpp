@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,11 +36,9 @@ namespace {
 
 constexpr long kTimedLines = 0x7ffffffe;
 constexpr auto kWriteSpacing = std::chrono::milliseconds(100);
-constexpr std::size_t kPairsOffset = 281;
 constexpr std::size_t kHostIdentifierOffset = 620;
 constexpr std::size_t kSection1Record = 256;
-constexpr std::uint8_t kTypePairs = 0;
-constexpr std::uint8_t kTypeRaw = 1;
+constexpr std::uint8_t kTypeRaw = 1; ///< the acquisition method of raw detector pixels
 
 /// The delay value of a scan-rate code; code 3 (which the SCANRATE keyword admits) takes code 2's.
 float delayOf(int scanRate)
@@ -52,14 +49,6 @@ float delayOf(int scanRate)
 std::span<const std::byte> bytesOf(const IRSP_TYPE& packet)
 {
     return std::as_bytes(std::span(packet.bytes));
-}
-
-void deleteRecord(RawCapInfo* record)
-{
-    if (record) {
-        delete record->packet;
-        delete record;
-    }
 }
 
 /// The instrument type for the sample files: the override of Preferences.ini when it is on, else
@@ -148,7 +137,7 @@ int ZQProc::Handle(QMSG& msg)
 {
     switch (msg.id) {
     case kMsgInquiry: {
-        auto* packet = reinterpret_cast<IRSP_TYPE*>(msg.param[0]);
+        const IRSP_TYPE* packet = msg.Get<IRSP_TYPE>();
         if (!packet)
             break;
         m_port = msg.param[1];
@@ -158,15 +147,14 @@ int ZQProc::Handle(QMSG& msg)
         m_instrumentId[10] = '\0';
         TraceText("%s is model.\n", m_instrumentId);
         SetNeedIndexPosition(m_instrumentId[2] == '1');
-        if (Tasks().multiCast.Post(PacketWord(*packet, kPacketKind), msg.param[0], m_port, m_target, m_bus))
-            msg.param[0] = 0;
-        else
+        const MSGID kind = PacketWord(*packet, kPacketKind);
+        if (!Tasks().multiCast.Post(kind, msg.Take<IRSP_TYPE>(), m_port, m_target, m_bus))
             refused(__LINE__, false);
         break;
     }
     case kMsgStartScan:
     case kMsgScanRate: {
-        auto* request = reinterpret_cast<SCAN_MSG*>(msg.param[0]);
+        SCAN_MSG* request = msg.Get<SCAN_MSG>();
         if (!request)
             break;
         if (msg.id == kMsgScanRate) {
@@ -175,14 +163,12 @@ int ZQProc::Handle(QMSG& msg)
                 m_headers[static_cast<std::size_t>(i)].scanRate = m_scanRate;
             initDelay();
         }
-        if (Tasks().scan.PostRequest(request))
-            msg.param[0] = 0;
-        else
+        if (!Tasks().scan.PostRequest(msg.Take<SCAN_MSG>()))
             refused(__LINE__, true);
         break;
     }
     case kMsgDataSet:
-        if (auto* request = reinterpret_cast<SCAN_MSG*>(msg.param[0]))
+        if (SCAN_MSG* request = msg.Get<SCAN_MSG>())
             openFiles(*request, msg);
         break;
     case kMsgStopRun:
@@ -196,10 +182,8 @@ int ZQProc::Handle(QMSG& msg)
         locationFailed();
         break;
     case kMsgDataRecord: {
-        auto* record = reinterpret_cast<RawCapInfo*>(msg.param[0]);
-        msg.param[0] = 0;
-        if (record)
-            scanRecord(record);
+        if (std::unique_ptr<StrokeRecord> record = msg.Take<StrokeRecord>())
+            scanRecord(std::move(record));
         break;
     }
     case kMsgScanStopped:
@@ -208,7 +192,7 @@ int ZQProc::Handle(QMSG& msg)
             refused(__LINE__, false);
         break;
     case kMsgCapUse:
-        if (auto* request = reinterpret_cast<SCAN_MSG*>(msg.param[0])) {
+        if (const SCAN_MSG* request = msg.Get<SCAN_MSG>()) {
             int highest = 0;
             for (int i = 0; i < 96; ++i) {
                 m_headers[static_cast<std::size_t>(i)].capUsage = request->payload[i];
@@ -222,7 +206,7 @@ int ZQProc::Handle(QMSG& msg)
         }
         break;
     case kMsgAcquUpdatePeriod:
-        if (auto* request = reinterpret_cast<SCAN_MSG*>(msg.param[0]); request && m_sampleOn) {
+        if (const SCAN_MSG* request = msg.Get<SCAN_MSG>(); request && m_sampleOn) {
             RunRecord run = ReadRunRecord(*request);
             float seconds = static_cast<float>(run.length);
             m_sample->UpdateRunTime(run.lengthNotNegative ? seconds : -seconds);
@@ -318,9 +302,7 @@ void ZQProc::openFiles(SCAN_MSG& request, QMSG& msg)
         m_linesLeft = interval & ~1L;
     }
     TraceLine("Open data set %s ok.", name);
-    if (Tasks().scan.PostRequest(&request))
-        msg.param[0] = 0;
-    else
+    if (!Tasks().scan.PostRequest(msg.Take<SCAN_MSG>()))
         refused(__LINE__, true);
 }
 
@@ -475,56 +457,55 @@ void ZQProc::locationFailed()
     openFailed();
 }
 
-void ZQProc::scanRecord(RawCapInfo* record)
+void ZQProc::scanRecord(std::unique_ptr<StrokeRecord> record)
 {
-    IRSP_TYPE* packet = record->packet;
-    if (!packet) {
-        delete record;
+    if (!record->packet)
         return;
-    }
-    const bool reverse = packet->bytes[kPacketDirection] == 'R';
-    const std::uint8_t type = packet->bytes[kPacketMethod];
-    if (type == kTypePairs) {
-        auto bytes = bytesOf(*packet);
-        for (int i = 0; i < 96; ++i) {
-            std::size_t at = static_cast<std::size_t>(reverse ? 95 - i : i);
-            record->intensity0[at] = os::loadLE16(bytes, kPairsOffset + 4 * static_cast<std::size_t>(i));
-            record->intensity1[at] = os::loadLE16(bytes, kPairsOffset + 2 + 4 * static_cast<std::size_t>(i));
+    const CPktcodec scan(record->packet->bytes);
+    const bool reverse = scan.Direction() == 0;
+    // One value pair per capillary, or raw detector pixels; any other method is only stored.
+    const bool pairs = scan.CollectType() == 1;
+    const bool raw = scan.CollectType() == 0;
+    if (pairs) {
+        for (std::size_t i = 0; i < 96; ++i) {
+            const std::size_t at = reverse ? 95 - i : i;
+            record->info.intensity0[at] = scan.RawIntensity(2 * i);
+            record->info.intensity1[at] = scan.RawIntensity(2 * i + 1);
         }
     }
-    if (type == kTypePairs || type == kTypeRaw) {
+    if (pairs || raw) {
         if (m_sampleOn)
-            hold(record);
+            hold(std::move(record));
         else
-            writeRecord(record);
+            writeRecord(std::move(record));
         return;
     }
-    writeOtherPacket(record);
+    writeOtherPacket(std::move(record));
 }
 
-void ZQProc::hold(RawCapInfo* record)
+void ZQProc::hold(std::unique_ptr<StrokeRecord> record)
 {
     if (m_held == 0 && record->packet->bytes[kPacketDirection] == 'R') {
         // The window pairs forward and reverse strokes; a run starts on a forward one.
-        IRSP_TYPE* packet = std::exchange(record->packet, nullptr);
-        delete record;
-        passOn(packet);
+        passOn(std::move(record->packet));
         return;
     }
-    m_window[static_cast<std::size_t>(m_held++)] = record;
+    m_window[static_cast<std::size_t>(m_held++)] = std::move(record);
     if (m_held < kWindowSize)
         return;
     if (!m_delay)
         initDelay();
-    RawCapInfo* first = m_window[0];
-    RawCapInfo* second = m_window[1];
-    m_delay->DoCorrectn(m_window.data(), first, second);
+    std::array<RawCapInfo*, kWindowSize> infos{};
+    for (std::size_t i = 0; i < infos.size(); ++i)
+        infos[i] = &m_window[i]->info;
+    m_delay->DoCorrectn(infos.data(), infos[0], infos[1]);
+    std::unique_ptr<StrokeRecord> first = std::move(m_window[0]);
+    std::unique_ptr<StrokeRecord> second = std::move(m_window[1]);
     std::move(m_window.begin() + 2, m_window.end(), m_window.begin());
-    m_window[kWindowSize - 2] = m_window[kWindowSize - 1] = nullptr;
     m_held = kWindowSize - 2;
-    writeRecord(first);
+    writeRecord(std::move(first));
     os::clock().sleepFor(kWriteSpacing);
-    writeRecord(second);
+    writeRecord(std::move(second));
 }
 
 void ZQProc::writeDebugFiles(const IRSP_TYPE& packet)
@@ -538,16 +519,16 @@ void ZQProc::writeDebugFiles(const IRSP_TYPE& packet)
         m_raw->Write(bytes);
 }
 
-void ZQProc::writeRecord(RawCapInfo* record)
+void ZQProc::writeRecord(std::unique_ptr<StrokeRecord> record)
 {
-    IRSP_TYPE* packet = std::exchange(record->packet, nullptr);
+    std::unique_ptr<IRSP_TYPE> packet = std::move(record->packet);
     if (m_linesLeft != 0) {
         writeDebugFiles(*packet);
         if (m_sampleOn) {
             std::uint8_t type = std::exchange(packet->bytes[kPacketMethod], kTypeRaw);
             CPktcodec wrapper(packet->bytes);
-            int ok = m_sample->Write(wrapper, 1, nullptr, static_cast<int>(record->locationWindow),
-                                     record->intensity0, record->intensity1);
+            int ok = m_sample->Write(wrapper, 1, nullptr, static_cast<int>(record->info.locationWindow),
+                                     record->info.intensity0, record->info.intensity1);
             packet->bytes[kPacketMethod] = type;
             if (!ok) {
                 std::string text = m_sample->GetError().ComposeText();
@@ -564,14 +545,12 @@ void ZQProc::writeRecord(RawCapInfo* record)
             TraceText("WriteLineData. %3ld\n", m_linesLeft);
         --m_linesLeft;
     }
-    delete record;
-    passOn(packet);
+    passOn(std::move(packet));
 }
 
-void ZQProc::writeOtherPacket(RawCapInfo* record)
+void ZQProc::writeOtherPacket(std::unique_ptr<StrokeRecord> record)
 {
-    IRSP_TYPE* packet = std::exchange(record->packet, nullptr);
-    delete record;
+    std::unique_ptr<IRSP_TYPE> packet = std::move(record->packet);
     if ((m_capErr || m_current || m_raw) && m_linesLeft != 0) {
         TraceText("WriteLineData.\n");
         if (m_sampleOn)
@@ -579,42 +558,18 @@ void ZQProc::writeOtherPacket(RawCapInfo* record)
         writeDebugFiles(*packet);
         --m_linesLeft;
     }
-    passOn(packet);
+    passOn(std::move(packet));
 }
 
-void ZQProc::passOn(IRSP_TYPE* packet)
+void ZQProc::passOn(std::unique_ptr<IRSP_TYPE> packet)
 {
-    if (!Tasks().multiCast.Post(kMsgShowPacket, reinterpret_cast<std::uintptr_t>(packet))) {
-        delete packet;
+    if (!Tasks().multiCast.Post(kMsgShowPacket, std::move(packet)))
         refused(__LINE__, false);
-    }
 }
 
 void ZQProc::emptyWindow()
 {
-    for (int i = 0; i < m_held; ++i)
-        deleteRecord(std::exchange(m_window[static_cast<std::size_t>(i)], nullptr));
+    for (std::unique_ptr<StrokeRecord>& held : m_window)
+        held.reset();
     m_held = 0;
-}
-
-void ZQProc::FreeRecord(QMSG& msg)
-{
-    switch (msg.id) {
-    case kMsgInquiry:
-        FreePacketRecord(msg);
-        break;
-    case kMsgDataRecord:
-        deleteRecord(reinterpret_cast<RawCapInfo*>(msg.param[0]));
-        msg.param[0] = 0;
-        break;
-    case kMsgStartScan:
-    case kMsgDataSet:
-    case kMsgScanRate:
-    case kMsgCapUse:
-    case kMsgAcquUpdatePeriod:
-        FreeScanMsgRecord(msg);
-        break;
-    default:
-        break;
-    }
 }

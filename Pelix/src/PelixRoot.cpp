@@ -21,7 +21,6 @@
 #include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <poll.h>
 #include <pthread.h>
 #include <string>
@@ -141,9 +140,7 @@ int ConsoleCommand(const char* line)
 {
     std::string text = line ? line : "";
     if (!text.empty() && text[0] == '.') {
-        auto* msg = new (std::nothrow) SCAN_MSG(25, text.c_str() + 1);
-        if (!msg || !Tasks().scl.PostRequest(msg)) {
-            delete msg;
+        if (!Tasks().scl.PostRequest(MakeRecord<SCAN_MSG>(25, text.c_str() + 1))) {
             TraceText("crash file is %s, line is %d.\n", "PelixUtils", __LINE__);
             Shutdown(kShutdownRefusedPost, 1);
         }

@@ -13,6 +13,7 @@
 #include <capscan/Irsp.h>
 #include <capscan/RawCapInfo.h>
 #include <capscan/ZQCapReader.h>
+#include <pktcodec/Pktcodec.h>
 #include <os/ByteOrder.h>
 #include <scanlink/ScanMsg.h>
 
@@ -23,7 +24,6 @@
 #include <fstream>
 #include <chrono>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace {
@@ -39,16 +39,15 @@ constexpr std::size_t kNodeBodyBytes = 32;
 constexpr std::size_t kCommandHeader = 32;
 constexpr std::uint8_t kInstrumentCommand = 0x80;
 constexpr std::uint8_t kLeaveProgram = 7;
-constexpr std::uint16_t kCodeLeaveMonitor = 19;
 
 void pause(long ms)
 {
     os::clock().sleepFor(milliseconds(ms));
 }
 
-SCAN_MSG* newRequest(MSGID id)
+std::unique_ptr<SCAN_MSG> newRequest(MSGID id)
 {
-    return new (std::nothrow) SCAN_MSG(id);
+    return MakeRecord<SCAN_MSG>(id);
 }
 
 } // namespace
@@ -57,11 +56,7 @@ ZQScan::ZQScan()
     : PelixTask("ZQScan", "ZQScan():  unable to create ZQScan queue", 0, -1), m_command(kScsiPacketSize, 0)
 { }
 
-ZQScan::~ZQScan()
-{
-    delete m_rx;
-    delete m_record;
-}
+ZQScan::~ZQScan() = default;
 
 bool ZQScan::InitScan()
 {
@@ -115,22 +110,16 @@ bool ZQScan::CheckEscConfig()
 void ZQScan::Release()
 {
     PelixTask::Release();
-    if (!Running()) {
-        delete m_rx;
-        m_rx = nullptr;
-    }
+    if (!Running())
+        m_rx.reset();
 }
 
-int ZQScan::PostRequest(SCAN_MSG* msg)
+int ZQScan::PostRequest(std::unique_ptr<SCAN_MSG> msg)
 {
     if (!msg)
         return 0;
-    if (!m_queue) {
-        // A task without a queue takes posts as done; the record has nobody to free it then.
-        delete msg;
-        return 1;
-    }
-    return m_queue->Enqueue(QMSG(msg->id, reinterpret_cast<std::uintptr_t>(msg)));
+    const MSGID id = msg->id;
+    return Send(QMSG(id, std::move(msg)));
 }
 
 int ZQScan::PostControl(MSGID id, std::uintptr_t word)
@@ -146,11 +135,6 @@ int ZQScan::Post(MSGID id, std::uintptr_t p1, std::uintptr_t, std::uintptr_t, st
     return PostControl(id, p1);
 }
 
-void ZQScan::FreeRecord(QMSG& msg)
-{
-    FreeScanMsgRecord(msg);
-}
-
 void ZQScan::refused(int line)
 {
     TraceText("crash file is %s, line is %d.\n", "PelixScan", line);
@@ -160,7 +144,7 @@ void ZQScan::refused(int line)
 unsigned ZQScan::Entry()
 {
     Trace("Start.\n");
-    m_record = new (std::nothrow) RawCapInfo;
+    m_record = MakeRecord<StrokeRecord>();
     for (;;) {
         if (!m_rx)
             m_rx = NewPacket();
@@ -177,9 +161,7 @@ unsigned ZQScan::Entry()
                 m_inProgress = true;
                 m_sent = false;
                 const MSGID id = msg.id;
-                int goOn = handleMessage(msg);
-                FreeRecord(msg);
-                if (!goOn)
+                if (!handleMessage(msg))
                     break;
                 if (id == kMsgDataSet && m_capLoc) {
                     m_reader = std::make_unique<ZQCapReader>();
@@ -224,11 +206,8 @@ unsigned ZQScan::Entry()
             pause(25);
         const std::span<const std::byte> bytes = os::bytesOf(m_rx->bytes);
         if (kind == kMsgStartScan && CheckInstrumentStatus(bytes)) {
-            IRSP_TYPE* packet = std::exchange(m_rx, nullptr);
-            if (!Tasks().scl.PostControl(kMsgResponse, reinterpret_cast<std::uintptr_t>(packet))) {
-                delete packet;
+            if (!Tasks().scl.PostControl(kMsgResponse, std::move(m_rx)))
                 refused(__LINE__);
-            }
             m_instState = kStateReady;
             m_scanState = kStateReady;
             m_wait = -1;
@@ -243,19 +222,13 @@ unsigned ZQScan::Entry()
                 port = static_cast<std::uintptr_t>(GetScsiPort());
                 target = static_cast<std::uintptr_t>(GetScsiTarget());
             }
-            IRSP_TYPE* packet = std::exchange(m_rx, nullptr);
-            if (!Tasks().scl.PostControl(kMsgResponse, reinterpret_cast<std::uintptr_t>(packet), port,
-                                         target)) {
-                delete packet;
+            if (!Tasks().scl.PostControl(kMsgResponse, std::move(m_rx), port, target))
                 refused(__LINE__);
-            }
         }
     }
     m_reader.reset();
-    delete m_rx;
-    m_rx = nullptr;
-    delete m_record;
-    m_record = nullptr;
+    m_rx.reset();
+    m_record.reset();
     Trace("Entry is down!\n");
     return 0;
 }
@@ -266,7 +239,7 @@ void ZQScan::finishMessage()
     m_sent = false;
 }
 
-void ZQScan::handleScanData(IRSP_TYPE*& packet)
+void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet)
 {
     if (m_firstPacket) {
         m_firstPacket = false;
@@ -274,20 +247,19 @@ void ZQScan::handleScanData(IRSP_TYPE*& packet)
         return; // the buffer is used again
     }
     if (m_forwardNext) {
-        IRSP_TYPE* copy = NewPacket();
+        std::unique_ptr<IRSP_TYPE> copy = NewPacket();
         if (copy)
             std::memcpy(copy->bytes, packet->bytes, sizeof copy->bytes);
         pause(62);
         if (PelixAutoFocus* focus = TheAutoFocus())
             focus->OnDataStarted();
-        if (!copy || !Tasks().scl.PostControl(kMsgResponse, reinterpret_cast<std::uintptr_t>(copy))) {
-            delete copy;
+        if (!copy || !Tasks().scl.PostControl(kMsgResponse, std::move(copy)))
             refused(__LINE__);
-        }
         m_forwardNext = false;
     }
-    const bool reverse = packet->bytes[kPacketDirection] == 'R';
-    const bool method1 = packet->bytes[kPacketMethod] == 1;
+    const CPktcodec scan(packet->bytes);
+    const bool reverse = scan.Direction() == 0;
+    const bool method1 = scan.CollectType() == 0; // raw detector pixels
     if (m_capLoc && method1 && m_initiateNeeded) {
         if (m_skipReverseLoc && reverse) {
             m_skipReverseLoc = false;
@@ -325,43 +297,32 @@ void ZQScan::handleScanData(IRSP_TYPE*& packet)
         return;
     }
     if (!m_record)
-        m_record = new (std::nothrow) RawCapInfo;
+        m_record = MakeRecord<StrokeRecord>();
     if (!m_record) {
         forwardPacket(packet);
         return;
     }
-    m_record->packet = packet;
-    m_record->locationWindow = static_cast<std::uint32_t>(m_capLocWnd);
+    m_record->info.locationWindow = static_cast<std::uint32_t>(m_capLocWnd);
     if (m_reader && method1)
-        m_reader->GetIntensity(*packet, m_record->intensity0, m_record->intensity1);
-    RawCapInfo* record = std::exchange(m_record, nullptr);
-    packet = nullptr;
-    if (!Tasks().proc.Post(kMsgDataRecord, reinterpret_cast<std::uintptr_t>(record))) {
-        delete record->packet;
-        delete record;
+        m_reader->GetIntensity(*packet, m_record->info.intensity0, m_record->info.intensity1);
+    m_record->packet = std::move(packet);
+    if (!Tasks().proc.Post(kMsgDataRecord, std::move(m_record)))
         refused(__LINE__);
-    }
     if (--m_units == 0) {
         if (!Tasks().watchDog.Post(kMsgStopRun))
             refused(__LINE__);
-        SCAN_MSG* stop = newRequest(kMsgStopScan);
-        if (!stop || !Tasks().scl.PostRequest(stop)) {
-            delete stop;
+        if (!Tasks().scl.PostRequest(newRequest(kMsgStopScan)))
             refused(__LINE__);
-        }
         m_capLoc = 0;
         m_acqActive = false;
     }
-    m_record = new (std::nothrow) RawCapInfo;
+    m_record = MakeRecord<StrokeRecord>();
 }
 
-void ZQScan::forwardPacket(IRSP_TYPE*& packet)
+void ZQScan::forwardPacket(std::unique_ptr<IRSP_TYPE>& packet)
 {
-    IRSP_TYPE* shown = std::exchange(packet, nullptr);
-    if (!Tasks().multiCast.Post(kMsgShowPacket, reinterpret_cast<std::uintptr_t>(shown))) {
-        delete shown;
+    if (!Tasks().multiCast.Post(kMsgShowPacket, std::move(packet)))
         refused(__LINE__);
-    }
 }
 
 void ZQScan::handleAnswer(IRSP_TYPE& packet)
@@ -380,11 +341,8 @@ void ZQScan::handleAnswer(IRSP_TYPE& packet)
             m_wait = -1;
             pause(62);
             announceState(kStateReady);
-            SCAN_MSG* status = newRequest(kMsgNodeStatusAll);
-            if (!status || !Tasks().scl.PostRequest(status)) {
-                delete status;
+            if (!Tasks().scl.PostRequest(newRequest(kMsgNodeStatusAll)))
                 refused(__LINE__);
-            }
             // The scan's packets may still wait in the data-file task's queue or MultiCast's: the
             // focus analysis that reads them must see them all before it hears that the scan
             // ended, or it ends on a scan cut short. The news takes the packets' own way.
@@ -411,15 +369,12 @@ void ZQScan::handleAnswer(IRSP_TYPE& packet)
 
 int ZQScan::handleMessage(QMSG& msg)
 {
-    auto* request = reinterpret_cast<SCAN_MSG*>(msg.param[0]);
+    SCAN_MSG* request = msg.Get<SCAN_MSG>();
     switch (msg.id) {
     case kMsgFilesNotCreated:
     case kMsgDiskLow: {
-        SCAN_MSG* stop = newRequest(kMsgStopScan);
-        if (!stop || !Tasks().scl.PostRequest(stop)) {
-            delete stop;
+        if (!Tasks().scl.PostRequest(newRequest(kMsgStopScan)))
             refused(__LINE__);
-        }
     }
         [[fallthrough]];
     case kMsgStopRun:
@@ -452,21 +407,15 @@ int ZQScan::handleMessage(QMSG& msg)
         m_skipReverseLoc = true;
         m_skipReverseData = true;
         m_capLocWnd = GetCapLocCalWnd();
-        if (!Tasks().multiCast.Post(kMsgDataSet, msg.param[0])) {
-            delete request;
+        if (!Tasks().multiCast.Post(kMsgDataSet, msg.Take<SCAN_MSG>()))
             refused(__LINE__);
-        }
-        msg.param[0] = 0;
         break;
     case kMsgScanRate:
         if (!request)
             break;
         m_scanRate = static_cast<std::int32_t>(PayloadLong(*request, 0));
-        if (!Tasks().multiCast.Post(kMsgScanRate, msg.param[0])) {
-            delete request;
+        if (!Tasks().multiCast.Post(kMsgScanRate, msg.Take<SCAN_MSG>()))
             refused(__LINE__);
-        }
-        msg.param[0] = 0;
         break;
     case kMsgBankUse:
         if (request)
@@ -580,11 +529,11 @@ void ZQScan::handleRequest(QMSG& msg, SCAN_MSG& request)
         firstInquiry();
         sendRequest(request);
         return;
-    case 9:
+    case kMsgInstrumentRequest9:
     case kMsgNodeStatusAll:
-    case 18:
-    case 19:
-    case 23:
+    case kMsgInstrumentRequest18:
+    case kMsgLeaveMonitor:
+    case kMsgMacroAbort:
         sendRequest(request);
         return;
     default:
@@ -598,11 +547,8 @@ void ZQScan::firstInquiry()
 {
     while (m_firstInquiry) {
         m_firstInquiry = false;
-        SCAN_MSG* inquiry = newRequest(kMsgInquiry);
-        if (!inquiry || !Tasks().scl.PostRequest(inquiry)) {
-            delete inquiry;
+        if (!Tasks().scl.PostRequest(newRequest(kMsgInquiry)))
             refused(__LINE__);
-        }
     }
 }
 
@@ -646,7 +592,7 @@ bool ZQScan::ExitESC()
     const std::span<std::byte> command = os::writableBytesOf(m_command);
     m_command[4] = kInstrumentCommand;
     os::storeLE32(command, kPacketHost, 0);
-    os::storeLE16(command, kPacketKind, kCodeLeaveMonitor);
+    os::storeLE16(command, kPacketKind, kMsgLeaveMonitor);
     if (!ScsiSend(m_command.data(), kCommandHeader))
         return false;
     TraceText("ZQScan::ExitESC().\n");
@@ -665,7 +611,6 @@ void ZQScan::flushQueue()
         // The end message must survive a flush, or the task would never end.
         if (msg.id == kMsgEndTask)
             m_endFlag = true;
-        FreeRecord(msg);
     }
 }
 
@@ -694,11 +639,8 @@ void ZQScan::checkInstrument()
         if (!Tasks().proc.Post(kStateReady) || !Tasks().watchDog.Post(kStateReady) ||
             !Tasks().scl.PostControl(kStateReady))
             refused(__LINE__);
-        SCAN_MSG* inquiry = newRequest(kMsgInquiry);
-        if (!inquiry || !Tasks().scl.PostRequest(inquiry)) {
-            delete inquiry;
+        if (!Tasks().scl.PostRequest(newRequest(kMsgInquiry)))
             refused(__LINE__);
-        }
     } else {
         PostStatusText("Firmware Download Failed ...", 1);
         setInstrumentDown();

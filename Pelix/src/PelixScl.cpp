@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <utility>
 #include <system_error>
 
@@ -92,7 +91,18 @@ void PelixScl::ring()
 int PelixScl::PostControl(MSGID id, std::uintptr_t p1, std::uintptr_t p2, std::uintptr_t p3,
                           std::uintptr_t p4, std::uintptr_t p5)
 {
-    int ok = PelixTask::Post(id, p1, p2, p3, p4, p5);
+    return PelixTask::Post(id, p1, p2, p3, p4, p5);
+}
+
+int PelixScl::PostControl(MSGID id, std::unique_ptr<IRSP_TYPE> packet, std::uintptr_t w1, std::uintptr_t w2,
+                          std::uintptr_t w3)
+{
+    return PelixTask::Post(id, std::move(packet), w1, w2, w3);
+}
+
+int PelixScl::Send(QMSG msg)
+{
+    int ok = PelixTask::Send(std::move(msg));
     ring();
     return ok;
 }
@@ -103,16 +113,14 @@ int PelixScl::Post(MSGID id, std::uintptr_t p1, std::uintptr_t p2, std::uintptr_
     return PostControl(id, p1, p2, p3, p4, p5);
 }
 
-int PelixScl::PostRequest(SCAN_MSG* msg)
+int PelixScl::PostRequest(std::unique_ptr<SCAN_MSG> msg)
 {
     if (!msg)
         return 0;
-    if (!m_requests) {
-        // A task without a queue takes posts as done; the record has nobody to free it then.
-        delete msg;
-        return 1;
-    }
-    int ok = m_requests->Enqueue(QMSG(msg->id, reinterpret_cast<std::uintptr_t>(msg)));
+    if (!m_requests)
+        return 1; // a task without a queue takes posts as done
+    const MSGID id = msg->id;
+    int ok = m_requests->Enqueue(QMSG(id, std::move(msg)));
     ring();
     return ok;
 }
@@ -144,21 +152,10 @@ int PelixScl::NextMessage(QMSG& msg)
     }
 }
 
-void PelixScl::FreeRecord(QMSG& msg)
-{
-    // Everything on the request queue is a SCAN_MSG; of the control messages only instrument
-    // answers carry a record.
-    if (m_fromRequests)
-        FreeScanMsgRecord(msg);
-    else if (msg.id == kMsgResponse)
-        FreePacketRecord(msg);
-}
-
 void PelixScl::flushRequests()
 {
-    QMSG msg;
-    while (m_requests && m_requests->Dequeue(msg, 0))
-        FreeScanMsgRecord(msg);
+    if (m_requests)
+        m_requests->Flush();
 }
 
 void PelixScl::Release()
@@ -195,33 +192,27 @@ void PelixScl::refused(int line)
     ::Shutdown(kShutdownRefusedPost, 1);
 }
 
-void PelixScl::toScan(SCAN_MSG* msg, int line)
+void PelixScl::toScan(std::unique_ptr<SCAN_MSG> msg, int line)
 {
-    if (msg && Tasks().scan.PostRequest(msg))
-        return;
-    delete msg;
-    refused(line);
+    if (!Tasks().scan.PostRequest(std::move(msg)))
+        refused(line);
 }
 
-void PelixScl::toOwnRequests(SCAN_MSG* msg, int line)
+void PelixScl::toOwnRequests(std::unique_ptr<SCAN_MSG> msg, int line)
 {
-    if (msg && PostRequest(msg))
-        return;
-    delete msg;
-    refused(line);
+    if (!PostRequest(std::move(msg)))
+        refused(line);
 }
 
 void PelixScl::postOwn(MSGID id, int line)
 {
-    toOwnRequests(new (std::nothrow) SCAN_MSG(id), line);
+    toOwnRequests(MakeRecord<SCAN_MSG>(id), line);
 }
 
-void PelixScl::toWatchDog(MSGID id, SCAN_MSG* msg, int line)
+void PelixScl::toWatchDog(MSGID id, std::unique_ptr<SCAN_MSG> msg, int line)
 {
-    if (Tasks().watchDog.Post(id, reinterpret_cast<std::uintptr_t>(msg)))
-        return;
-    delete msg;
-    refused(line);
+    if (!Tasks().watchDog.Post(id, std::move(msg)))
+        refused(line);
 }
 
 void PelixScl::toProc(MSGID id, std::uintptr_t p1, std::uintptr_t p2, std::uintptr_t p3, std::uintptr_t p4,
@@ -250,12 +241,12 @@ void PelixScl::status(const char* text, int line)
 
 // Requests to the instrument ---------------------------------------------------------------------
 
-void PelixScl::sendToInstrument(SCAN_MSG* record)
+void PelixScl::sendToInstrument(std::unique_ptr<SCAN_MSG> record)
 {
     if (!record) {
         if (!m_saved)
             return;
-        record = new (std::nothrow) SCAN_MSG(*m_saved);
+        record = MakeRecord<SCAN_MSG>(*m_saved);
     } else {
         m_saved = std::make_unique<SCAN_MSG>(*record);
     }
@@ -264,7 +255,7 @@ void PelixScl::sendToInstrument(SCAN_MSG* record)
         return;
     }
     m_awaited = record->sequence;
-    toScan(record, __LINE__);
+    toScan(std::move(record), __LINE__);
     m_sentAt = os::clock().now();
 }
 
@@ -309,7 +300,7 @@ void PelixScl::closeScript()
 void PelixScl::AbortSCL(int reason)
 {
     if (m_state == kStateScanning)
-        sendToInstrument(new (std::nothrow) SCAN_MSG(kMsgStopScan));
+        sendToInstrument(MakeRecord<SCAN_MSG>(kMsgStopScan));
     if (m_script) {
         closeScript();
         m_scriptName.clear();
@@ -355,9 +346,7 @@ unsigned PelixScl::Entry()
         QMSG msg;
         m_fromRequests = false;
         if (NextMessage(msg)) {
-            int goOn = handleMessage(msg, false);
-            FreeRecord(msg);
-            if (!goOn)
+            if (!handleMessage(msg, false))
                 break;
         } else if (!m_queue || m_queue->Released()) {
             break;
@@ -366,8 +355,7 @@ unsigned PelixScl::Entry()
         if (m_state == kStateDown || m_state == kStateRebooting) {
             flushRequests();
             os::clock().sleepFor(milliseconds(2000));
-            auto* check = new (std::nothrow) SCAN_MSG(kMsgCheckInstrument);
-            toScan(check, __LINE__);
+            toScan(MakeRecord<SCAN_MSG>(kMsgCheckInstrument), __LINE__);
             continue;
         }
         if (m_awaited >= 0) {
@@ -388,7 +376,7 @@ unsigned PelixScl::Entry()
                 clearState();
                 m_inProgress = false;
                 m_state = kStateDown;
-                toScan(new (std::nothrow) SCAN_MSG(kMsgCheckInstrument), __LINE__);
+                toScan(MakeRecord<SCAN_MSG>(kMsgCheckInstrument), __LINE__);
             }
             continue;
         }
@@ -406,7 +394,6 @@ unsigned PelixScl::Entry()
         if (m_requests && m_requests->Dequeue(request, 0)) {
             m_fromRequests = true;
             int goOn = handleMessage(request, true);
-            FreeRecord(request);
             m_fromRequests = false;
             if (!goOn)
                 break;
@@ -508,18 +495,20 @@ bool PelixScl::openScript(const std::string& name)
 
 int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
 {
-    auto* record = fromRequests ? reinterpret_cast<SCAN_MSG*>(msg.param[0]) : nullptr;
+    // Only the request queue carries requests; a control message's record is never one.
+    SCAN_MSG* record = fromRequests ? msg.Get<SCAN_MSG>() : nullptr;
     auto takeRecord = [&msg, &record] {
-        msg.param[0] = 0;
-        return std::exchange(record, nullptr);
+        if (!std::exchange(record, nullptr))
+            return std::unique_ptr<SCAN_MSG>();
+        return msg.Take<SCAN_MSG>();
     };
     switch (msg.id) {
     case kMsgInquiry:
-    case 9:
+    case kMsgInstrumentRequest9:
     case kMsgNodeStatusAll:
-    case 18:
-    case 19:
-    case 23:
+    case kMsgInstrumentRequest18:
+    case kMsgLeaveMonitor:
+    case kMsgMacroAbort:
         if (record)
             sendToInstrument(takeRecord());
         break;
@@ -568,7 +557,7 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
             handleClientLine(*record);
         break;
     case kMsgResponse: {
-        auto* packet = reinterpret_cast<IRSP_TYPE*>(msg.param[0]);
+        std::unique_ptr<IRSP_TYPE> packet = msg.Take<IRSP_TYPE>();
         if (!packet || m_awaited < 0 ||
             PacketLong(*packet, kPacketHost) != static_cast<std::uint32_t>(m_awaited))
             break;
@@ -576,7 +565,6 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
         m_awaited = -1;
         m_retries = 0;
         HandleResponse(packet, msg.param[1], msg.param[2], msg.param[3]);
-        msg.param[0] = reinterpret_cast<std::uintptr_t>(packet);
         toTest(kMsgResponse, __LINE__);
         break;
     }
@@ -605,18 +593,15 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
         break;
     case kMsgCapUse:
         if (record) {
-            SCAN_MSG* given = takeRecord();
-            if (!Tasks().proc.Post(kMsgCapUse, reinterpret_cast<std::uintptr_t>(given))) {
-                delete given;
+            if (!Tasks().proc.Post(kMsgCapUse, takeRecord()))
                 refused(__LINE__);
-            }
         }
         break;
     case kMsgBankUse:
         if (record)
             toScan(takeRecord(), __LINE__);
         break;
-    case 46:
+    case kMsgIgnoredRequest:
         break;
     case kMsgAcquUpdatePeriod:
         if (m_dataFileOpen) {
@@ -630,11 +615,8 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
         Trace("Get end task msg.\n");
         return 0;
     case kMsgStatusInquiry: {
-        SCAN_MSG* given = takeRecord();
-        if (!Tasks().multiCast.Post(kMsgStatusInquiry, reinterpret_cast<std::uintptr_t>(given))) {
-            delete given;
+        if (!Tasks().multiCast.Post(kMsgStatusInquiry, takeRecord()))
             refused(__LINE__);
-        }
         break;
     }
     case kMsgInstrumentDown:
@@ -646,12 +628,12 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
     case kMsgInstrumentReady:
         if (m_state == kStateDown || m_state == kStateRebooting) {
             m_state = kStateReady;
-            auto* daq = new (std::nothrow) SCAN_MSG(kMsgDaqParms);
+            std::unique_ptr<SCAN_MSG> daq = MakeRecord<SCAN_MSG>(kMsgDaqParms);
             if (daq) {
                 int id = 0;
                 ParseSCL("DACPARM RAW, CURON, CHAN 4", &id, daq->payload, nullptr);
             }
-            sendToInstrument(daq);
+            sendToInstrument(std::move(daq));
             executeLine("scanrate 0", 0);
             PostNodeRequest(0);
             sweepNodeStatus();
@@ -704,8 +686,7 @@ void PelixScl::startScan(QMSG& msg, SCAN_MSG& request)
     m_saved = std::make_unique<SCAN_MSG>(request);
     m_awaited = request.sequence;
     m_sentAt = os::clock().now();
-    msg.param[0] = 0;
-    toWatchDog(kMsgStartScan, &request, __LINE__);
+    toWatchDog(kMsgStartScan, msg.Take<SCAN_MSG>(), __LINE__);
 }
 
 void PelixScl::handleClientLine(SCAN_MSG& msg)
@@ -729,7 +710,7 @@ void PelixScl::handleClientLine(SCAN_MSG& msg)
         }
     } else {
         m_line = line;
-        executeLine(line.c_str(), id, parsed.release());
+        executeLine(line.c_str(), id, std::move(parsed));
         result = 47;
     }
     if (id == SCL_MSG_SCRIPT || id == SCL_MSG_UNKNOWN)

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <system_error>
 
 namespace {
@@ -57,11 +56,11 @@ std::filesystem::path hostFile(const std::string& path)
 
 } // namespace
 
-int PelixScl::executeLine(const char* line, int id, SCAN_MSG* parsed)
+int PelixScl::executeLine(const char* line, int id, std::unique_ptr<SCAN_MSG> parsed)
 {
-    std::unique_ptr<SCAN_MSG> record(parsed);
+    std::unique_ptr<SCAN_MSG> record = std::move(parsed);
     if (!record) {
-        record.reset(new (std::nothrow) SCAN_MSG());
+        record = MakeRecord<SCAN_MSG>();
         if (!record)
             return 0;
         id = 0;
@@ -94,19 +93,18 @@ int PelixScl::executeLine(const char* line, int id, SCAN_MSG* parsed)
                 status("Autofocus:  Template Info Unavailable.  Continue without Template.", 1);
             }
         }
-        sendToInstrument(record.release());
+        sendToInstrument(std::move(record));
         PostNodeRequest(0);
         break;
     case SCL_MSG_STARTSCAN: {
-        QMSG msg(kMsgStartScan, reinterpret_cast<std::uintptr_t>(record.get()));
-        startScan(msg, *record);
-        if (!msg.param[0])
-            record.release();
+        SCAN_MSG& request = *record;
+        QMSG msg(kMsgStartScan, std::move(record));
+        startScan(msg, request);
         break;
     }
     case SCL_MSG_STOPSCAN:
         if (m_state == kStateScanning)
-            sendToInstrument(record.release());
+            sendToInstrument(std::move(record));
         break;
     case SCL_MSG_NODE_CMD: {
         if (PayloadLong(*record, 4)) {
@@ -114,7 +112,7 @@ int PelixScl::executeLine(const char* line, int id, SCAN_MSG* parsed)
             std::snprintf(text, sizeof text, "TIMER DOWN %d", static_cast<int>(seconds));
             sendNodeLine(text);
             SetPayloadLong(*record, 4, 0);
-            toOwnRequests(record.release(), __LINE__);
+            toOwnRequests(std::move(record), __LINE__);
             break;
         }
         const int node = NodeIndexOfCode(PayloadWord(*record, 0));
@@ -123,7 +121,7 @@ int PelixScl::executeLine(const char* line, int id, SCAN_MSG* parsed)
             return 0;
         }
         markNodeBusy(node);
-        sendToInstrument(record.release());
+        sendToInstrument(std::move(record));
         break;
     }
     case SCL_MSG_SCRIPT: {
@@ -155,7 +153,7 @@ int PelixScl::executeLine(const char* line, int id, SCAN_MSG* parsed)
             timed = false;
             break;
         }
-        toWatchDog(kMsgDataSet, record.release(), __LINE__);
+        toWatchDog(kMsgDataSet, std::move(record), __LINE__);
         m_dataFileOpen = true;
         break;
     case SCL_MSG_STOPRUN:
@@ -163,31 +161,28 @@ int PelixScl::executeLine(const char* line, int id, SCAN_MSG* parsed)
         toWatchDog(kMsgStopRun, nullptr, __LINE__);
         break;
     case SCL_MSG_SCANRATE: {
-        auto* node = new (std::nothrow) SCAN_MSG(kMsgNodeCommand);
+        std::unique_ptr<SCAN_MSG> node = MakeRecord<SCAN_MSG>(kMsgNodeCommand);
         if (node)
             std::memcpy(node->payload, record->payload + 4, 48);
-        SCAN_MSG* rate = record.release();
-        toProc(kMsgScanRate, reinterpret_cast<std::uintptr_t>(rate), 0, 0, 0, __LINE__);
-        toOwnRequests(node, __LINE__);
+        if (!Tasks().proc.Post(kMsgScanRate, std::move(record)))
+            refused(__LINE__);
+        toOwnRequests(std::move(node), __LINE__);
         break;
     }
     case SCL_MSG_CAPUSE: {
-        SCAN_MSG* use = record.release();
-        if (!Tasks().proc.Post(kMsgCapUse, reinterpret_cast<std::uintptr_t>(use))) {
-            delete use;
+        if (!Tasks().proc.Post(kMsgCapUse, std::move(record)))
             refused(__LINE__);
-        }
         break;
     }
     case SCL_MSG_BANKUSE:
-        toScan(record.release(), __LINE__);
+        toScan(std::move(record), __LINE__);
         break;
     case SCL_MSG_RUNINFO:
     case SCL_MSG_DBINIT:
         break;
     case SCL_MSG_RUNLENGTH:
         if (m_dataFileOpen) {
-            toWatchDog(kMsgAcquUpdatePeriod, record.release(), __LINE__);
+            toWatchDog(kMsgAcquUpdatePeriod, std::move(record), __LINE__);
         } else {
             AbortSCL(43);
             status("Cannot Update Acqu Period Since No Data File Opened ...", 1);
@@ -200,11 +195,8 @@ int PelixScl::executeLine(const char* line, int id, SCAN_MSG* parsed)
         }
         break;
     case SCL_MSG_AUTOFOCUS: {
-        SCAN_MSG* focus = record.release();
-        if (!Tasks().multiCast.Post(kMsgAutoFocus, reinterpret_cast<std::uintptr_t>(focus))) {
-            delete focus;
+        if (!Tasks().multiCast.Post(kMsgAutoFocus, std::move(record)))
             refused(__LINE__);
-        }
         m_autoFocusRunning = true;
         break;
     }

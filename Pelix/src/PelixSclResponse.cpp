@@ -15,7 +15,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <new>
 #include <utility>
 
 namespace {
@@ -62,24 +61,19 @@ constexpr std::size_t kErrorWordAt[kNodeCount] = {42, 61, 61, 33, 61, 40, 61, 33
 
 } // namespace
 
-void PelixScl::HandleResponse(IRSP_TYPE*& packet, std::uintptr_t w1, std::uintptr_t w2, std::uintptr_t w3)
+void PelixScl::HandleResponse(std::unique_ptr<IRSP_TYPE>& packet, std::uintptr_t w1, std::uintptr_t w2,
+                              std::uintptr_t w3)
 {
     const std::uint16_t kind = PacketWord(*packet, kPacketKind);
     switch (kind) {
     case kMsgInquiry: {
-        IRSP_TYPE* given = std::exchange(packet, nullptr);
-        if (!Tasks().proc.Post(kMsgInquiry, reinterpret_cast<std::uintptr_t>(given), w1, w2, w3)) {
-            delete given;
+        if (!Tasks().proc.Post(kMsgInquiry, std::move(packet), w1, w2, w3))
             refused(__LINE__);
-        }
         return;
     }
     case kMsgNodeStatusAll: {
-        IRSP_TYPE* given = std::exchange(packet, nullptr);
-        if (!Tasks().multiCast.Post(kMsgNodeStatusAll, reinterpret_cast<std::uintptr_t>(given))) {
-            delete given;
+        if (!Tasks().multiCast.Post(kMsgNodeStatusAll, std::move(packet)))
             refused(__LINE__);
-        }
         return;
     }
     case kMsgStartScan: {
@@ -141,7 +135,7 @@ void PelixScl::autoFocusStopped()
     }
 }
 
-void PelixScl::dispatchNodeResponse(IRSP_TYPE*& packet)
+void PelixScl::dispatchNodeResponse(std::unique_ptr<IRSP_TYPE>& packet)
 {
     const std::uint16_t code = PacketWord(*packet, kPacketNode);
     const NodeInfo* info = NodeAt(NodeIndexOfCode(code));
@@ -151,17 +145,13 @@ void PelixScl::dispatchNodeResponse(IRSP_TYPE*& packet)
         handleNodeError(packet);
 }
 
-void PelixScl::updateByteStatus(IRSP_TYPE*& packet)
+void PelixScl::updateByteStatus(std::unique_ptr<IRSP_TYPE>& packet)
 {
     const int node = NodeIndexOfCode(PacketWord(*packet, kPacketNode));
     const std::uint8_t state = packet->bytes[kPacketBody];
     m_nodeStatus[node] = state;
-    IRSP_TYPE* given = std::exchange(packet, nullptr);
-    if (!Tasks().multiCast.Post(kMsgNodePacket, reinterpret_cast<std::uintptr_t>(given),
-                                static_cast<std::uintptr_t>(node))) {
-        delete given;
+    if (!Tasks().multiCast.Post(kMsgNodePacket, std::move(packet), static_cast<std::uintptr_t>(node)))
         refused(__LINE__);
-    }
     const bool failed = state & kNodeFailed;
     const bool busy = state & kNodeBusy;
     const char* name = NodeAt(node)->name;
@@ -226,22 +216,19 @@ void PelixScl::updateByteStatus(IRSP_TYPE*& packet)
     m_line.clear();
 }
 
-void PelixScl::handleNodeError(IRSP_TYPE*& packet)
+void PelixScl::handleNodeError(std::unique_ptr<IRSP_TYPE>& packet)
 {
     const int node = NodeIndexOfCode(PacketWord(*packet, kPacketNode));
     if (node == m_errorNode) {
         reportNodeError(node, *packet);
         m_inProgress = false;
-        IRSP_TYPE* given = std::exchange(packet, nullptr);
-        if (!Tasks().multiCast.Post(kMsgNodeErrorPacket, reinterpret_cast<std::uintptr_t>(given),
-                                    static_cast<std::uintptr_t>(node))) {
-            delete given;
+        if (!Tasks().multiCast.Post(kMsgNodeErrorPacket, std::move(packet),
+                                    static_cast<std::uintptr_t>(node)))
             refused(__LINE__);
-        }
         // The request that would have followed the failed command is dropped with it.
         QMSG next;
         if (m_requests && m_requests->Dequeue(next, 0)) {
-            auto* request = reinterpret_cast<SCAN_MSG*>(next.param[0]);
+            const SCAN_MSG* request = next.Get<SCAN_MSG>();
             if (request && next.id == kMsgSclLine) {
                 int id = 0;
                 const std::string line(
@@ -251,18 +238,13 @@ void PelixScl::handleNodeError(IRSP_TYPE*& packet)
                 if (id == SCL_MSG_ABORT)
                     toMultiCast(kMsgRequestResult, 0, request->sequence, __LINE__, 53);
             }
-            FreeScanMsgRecord(next);
         }
         AbortSCL(48);
         m_nodeStatus.fill(0);
         m_errorNode = kNoNode;
     } else {
-        IRSP_TYPE* given = std::exchange(packet, nullptr);
-        if (!Tasks().multiCast.Post(kMsgNodePacket, reinterpret_cast<std::uintptr_t>(given),
-                                    static_cast<std::uintptr_t>(node))) {
-            delete given;
+        if (!Tasks().multiCast.Post(kMsgNodePacket, std::move(packet), static_cast<std::uintptr_t>(node)))
             refused(__LINE__);
-        }
     }
     m_currentNode = kNoNode;
 }
@@ -286,17 +268,17 @@ void PelixScl::requestNodeStatus(int node)
         TraceText("Unsupported node ID %d.\n", node);
         return;
     }
-    auto* msg = new (std::nothrow) SCAN_MSG(kMsgNodeCommand);
+    std::unique_ptr<SCAN_MSG> msg = MakeRecord<SCAN_MSG>(kMsgNodeCommand);
     if (msg) {
         os::storeLE16(os::writableBytesOf(msg->payload), 0, static_cast<std::uint16_t>(info->state));
         os::storeLE16(os::writableBytesOf(msg->payload), 8, 4);
     }
-    sendToInstrument(msg);
+    sendToInstrument(std::move(msg));
 }
 
 void PelixScl::sendNodeLine(const char* text)
 {
-    auto* msg = new (std::nothrow) SCAN_MSG(kMsgNodeCommand);
+    std::unique_ptr<SCAN_MSG> msg = MakeRecord<SCAN_MSG>(kMsgNodeCommand);
     if (!msg) {
         refused(__LINE__);
         return;
@@ -304,12 +286,10 @@ void PelixScl::sendNodeLine(const char* text)
     int id = 0;
     ParseSCL(text, &id, msg->payload, nullptr);
     const int node = NodeIndexOfCode(PayloadWord(*msg, 0));
-    if (node == kNoNode) {
-        delete msg;
+    if (node == kNoNode)
         return;
-    }
     markNodeBusy(node);
-    sendToInstrument(msg);
+    sendToInstrument(std::move(msg));
 }
 
 int PelixScl::pollInstrument()
@@ -325,7 +305,7 @@ int PelixScl::pollInstrument()
     const bool ready = m_state == kStateReady;
     if (m_rotation == 9) {
         if (ready)
-            sendToInstrument(new (std::nothrow) SCAN_MSG(kMsgNodeStatusAll));
+            sendToInstrument(MakeRecord<SCAN_MSG>(kMsgNodeStatusAll));
         toMultiCast(kMsgStatusInquiry, 0, 0, __LINE__);
         return 0;
     }

@@ -4,13 +4,13 @@
 #include <pelix/PelixLog.h>
 #include <pelix/PelixService.h>
 
-#include <scanlink/ScanMsg.h>
 #include <sclutil/SclUtil.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace {
 unsigned taskEntry(void* arg)
@@ -66,9 +66,14 @@ void PelixTask::SetTaskPriority(int priority)
 int PelixTask::Post(MSGID id, std::uintptr_t p1, std::uintptr_t p2, std::uintptr_t p3, std::uintptr_t p4,
                     std::uintptr_t p5)
 {
+    return Send(QMSG(id, p1, p2, p3, p4, p5));
+}
+
+int PelixTask::Send(QMSG msg)
+{
     if (!m_queue)
         return 1;
-    return m_queue->Enqueue(QMSG(id, p1, p2, p3, p4, p5));
+    return m_queue->Enqueue(std::move(msg));
 }
 
 bool PelixTask::OnTaskThread() const
@@ -98,9 +103,7 @@ unsigned PelixTask::Entry()
             msg.id = 0;
         if (m_queue && m_queue->Released() && msg.id == 0)
             break;
-        int goOn = Handle(msg);
-        FreeRecord(msg);
-        if (!goOn)
+        if (!Handle(msg))
             break;
     }
     Trace("Entry is down!\n");
@@ -115,8 +118,6 @@ int PelixTask::Handle(QMSG& msg)
         Trace("drop msg %u.\n", static_cast<unsigned>(msg.id));
     return 1;
 }
-
-void PelixTask::FreeRecord(QMSG&) { }
 
 void PelixTask::Stop()
 {
@@ -144,22 +145,8 @@ void PelixTask::Release()
     if (!m_queue)
         return;
     m_queue->Release();
-    QMSG msg;
-    while (m_queue->Dequeue(msg, 0))
-        FreeRecord(msg);
+    m_queue->Flush();
     // A thread that was left running may still look at its queue, so the queue stays.
     if (!Running())
         m_queue.reset();
-}
-
-void FreeScanMsgRecord(QMSG& msg)
-{
-    delete reinterpret_cast<SCAN_MSG*>(msg.param[0]);
-    msg.param[0] = 0;
-}
-
-void FreeTextRecord(QMSG& msg)
-{
-    delete[] reinterpret_cast<char*>(msg.param[0]);
-    msg.param[0] = 0;
 }

@@ -14,7 +14,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <system_error>
 #include <unistd.h>
 
@@ -26,11 +25,10 @@ void refusedPost(int line)
     Shutdown(kShutdownRefusedPost, 1);
 }
 
-bool postRequest(SCAN_MSG* msg, int line)
+bool postRequest(std::unique_ptr<SCAN_MSG> msg, int line)
 {
-    if (msg && Tasks().scl.PostRequest(msg))
+    if (Tasks().scl.PostRequest(std::move(msg)))
         return true;
-    delete msg;
     refusedPost(line);
     return false;
 }
@@ -70,9 +68,9 @@ std::uint16_t word16(std::span<const std::byte> packet, std::size_t at)
 
 std::uint32_t PostSclLine(const char* text)
 {
-    auto* msg = new (std::nothrow) SCAN_MSG(25, text);
+    std::unique_ptr<SCAN_MSG> msg = MakeRecord<SCAN_MSG>(25, text);
     std::uint32_t sequence = msg ? msg->sequence : 0;
-    postRequest(msg, __LINE__);
+    postRequest(std::move(msg), __LINE__);
     return sequence;
 }
 
@@ -85,27 +83,19 @@ void PostNodeRequest(int node)
     }
     char line[32];
     std::snprintf(line, sizeof line, "NODE %s", info->name);
-    auto* msg = new (std::nothrow) SCAN_MSG(17);
+    std::unique_ptr<SCAN_MSG> msg = MakeRecord<SCAN_MSG>(17);
     if (msg) {
         int id = 0;
         ParseSCL(line, &id, msg->payload, nullptr);
     }
-    postRequest(msg, __LINE__);
+    postRequest(std::move(msg), __LINE__);
 }
 
 void PostStatusText(const char* text, int line)
 {
-    std::size_t length = text ? std::strlen(text) : 0;
-    char* copy = new (std::nothrow) char[length + 1];
-    if (copy) {
-        std::memcpy(copy, text ? text : "", length);
-        copy[length] = '\0';
-    }
-    if (copy && Tasks().multiCast.Post(kMsgStatusText, reinterpret_cast<std::uintptr_t>(copy),
-                                       static_cast<std::uintptr_t>(line)))
-        return;
-    delete[] copy;
-    Shutdown(kShutdownRefusedPost, 1);
+    std::unique_ptr<TextRecord> copy = MakeRecord<TextRecord>(text ? text : "");
+    if (!Tasks().multiCast.Post(kMsgStatusText, std::move(copy), static_cast<std::uintptr_t>(line)))
+        Shutdown(kShutdownRefusedPost, 1);
 }
 
 void PostNodeErrorTexts(int node, std::uint16_t word)

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <new>
 #include <sys/statvfs.h>
 
 namespace {
@@ -36,7 +35,7 @@ bool statvfsFreeSpace(const std::filesystem::path& folder, std::uint64_t& bytes,
 
 SCAN_MSG* recordOf(QMSG& msg)
 {
-    return reinterpret_cast<SCAN_MSG*>(msg.param[0]);
+    return msg.Get<SCAN_MSG>();
 }
 
 } // namespace
@@ -107,12 +106,8 @@ void WatchDog::handleMessage(QMSG& msg)
         }
         break;
     case kMsgStartScan:
-        if (msg.param[0]) {
-            if (Tasks().proc.Post(kMsgStartScan, msg.param[0]))
-                msg.param[0] = 0;
-            else
-                refused(__LINE__);
-        }
+        if (recordOf(msg) && !Tasks().proc.Post(kMsgStartScan, msg.Take<SCAN_MSG>()))
+            refused(__LINE__);
         break;
     case kMsgAbort:
         if (m_acquiring) {
@@ -166,9 +161,7 @@ void WatchDog::dataSet(QMSG& msg)
             m_start = os::clock().now();
             SetRunInterval(*request, kUntimedInterval);
         }
-        if (Tasks().proc.Post(kMsgDataSet, msg.param[0]))
-            msg.param[0] = 0;
-        else
+        if (!Tasks().proc.Post(kMsgDataSet, msg.Take<SCAN_MSG>()))
             refused(__LINE__);
     }
     m_acquiring = true;
@@ -181,9 +174,7 @@ void WatchDog::runLength(QMSG& msg)
         return;
     RunRecord run = ReadRunRecord(*request);
     if (!run.minutes) {
-        if (Tasks().scan.PostRequest(request))
-            msg.param[0] = 0;
-        else
+        if (!Tasks().scan.PostRequest(msg.Take<SCAN_MSG>()))
             refused(__LINE__);
         return;
     }
@@ -194,19 +185,15 @@ void WatchDog::runLength(QMSG& msg)
     if (run.lcd) {
         char line[48];
         std::snprintf(line, sizeof line, "TIMER DOWN %ld", m_acqSeconds);
-        auto* timer = new (std::nothrow) SCAN_MSG(kMsgNodeCommand);
+        std::unique_ptr<SCAN_MSG> timer = MakeRecord<SCAN_MSG>(kMsgNodeCommand);
         if (timer) {
             int id = 0;
             ParseSCL(line, &id, timer->payload, nullptr);
         }
-        if (!timer || !Tasks().scl.PostRequest(timer)) {
-            delete timer;
+        if (!Tasks().scl.PostRequest(std::move(timer)))
             refused(__LINE__);
-        }
     }
-    if (Tasks().proc.Post(kMsgAcquUpdatePeriod, msg.param[0]))
-        msg.param[0] = 0;
-    else
+    if (!Tasks().proc.Post(kMsgAcquUpdatePeriod, msg.Take<SCAN_MSG>()))
         refused(__LINE__);
     Trace("Update acq unit to %ld secs.\n", m_acqSeconds);
 }
@@ -217,11 +204,8 @@ void WatchDog::checkTimer()
         return;
     endAcquiring();
     if (m_instState == kStateScanning) {
-        auto* stop = new (std::nothrow) SCAN_MSG(kMsgStopScan);
-        if (!stop || !Tasks().scl.PostRequest(stop)) {
-            delete stop;
+        if (!Tasks().scl.PostRequest(MakeRecord<SCAN_MSG>(kMsgStopScan)))
             refused(__LINE__);
-        }
     }
     if (!Tasks().scan.PostControl(kMsgStopRun))
         refused(__LINE__);
@@ -251,17 +235,4 @@ bool WatchDog::diskLow()
         return true;
     }
     return false;
-}
-
-void WatchDog::FreeRecord(QMSG& msg)
-{
-    switch (msg.id) {
-    case kMsgStartScan:
-    case kMsgDataSet:
-    case kMsgAcquUpdatePeriod:
-        FreeScanMsgRecord(msg);
-        break;
-    default:
-        break;
-    }
 }

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -106,7 +105,7 @@ void ZQTest::step()
         return;
     m_lastAction = now;
     int action = nextRandom() * 14 / 32767;
-    SCAN_MSG* msg = nullptr;
+    std::unique_ptr<SCAN_MSG> msg;
     switch (action) {
     case 0:
         if (!m_dataSet) {
@@ -117,40 +116,38 @@ void ZQTest::step()
             run.rawWanted = 1;
             run.length = 99;
             std::strcpy(run.prefix, "SysTest");
-            msg = new (std::nothrow) SCAN_MSG(kMsgDataSet, run);
+            msg = MakeRecord<SCAN_MSG>(kMsgDataSet, run);
         }
         break;
     case 1:
         if (m_state == 61) {
-            msg = new (std::nothrow) SCAN_MSG(kMsgStartScan);
+            msg = MakeRecord<SCAN_MSG>(kMsgStartScan);
             m_state = 62;
         }
         break;
     case 2:
         if (m_state == 62)
-            msg = new (std::nothrow) SCAN_MSG(kMsgStopScan);
+            msg = MakeRecord<SCAN_MSG>(kMsgStopScan);
         break;
     case 3:
-        msg = new (std::nothrow) SCAN_MSG(kMsgSclLine, "SysTest");
+        msg = MakeRecord<SCAN_MSG>(kMsgSclLine, "SysTest");
         break;
     case 4:
         if (m_dataSet)
-            msg = new (std::nothrow) SCAN_MSG(kMsgStopRun);
+            msg = MakeRecord<SCAN_MSG>(kMsgStopRun);
         break;
     case 14:
         break;
     default:
-        msg = new (std::nothrow) SCAN_MSG(kMsgSclLine, kHardwareLines[action - 5]);
+        msg = MakeRecord<SCAN_MSG>(kMsgSclLine, kHardwareLines[action - 5]);
         break;
     }
     if (msg)
-        send(msg);
+        send(std::move(msg));
 }
 
-void ZQTest::send(SCAN_MSG* msg)
+void ZQTest::send(std::unique_ptr<SCAN_MSG> msg)
 {
-    if (!Tasks().scl.PostRequest(msg)) {
-        delete msg;
+    if (!Tasks().scl.PostRequest(std::move(msg)))
         Shutdown(kShutdownRefusedPost, 1);
-    }
 }

@@ -24,21 +24,20 @@ namespace {
 
 struct Proc : ZQProc {
     using ZQProc::Handle;
-    int post(MSGID id, std::uintptr_t word = 0)
+    int post(QMSG msg) { return Handle(msg); }
+    int post(MSGID id) { return post(QMSG(id)); }
+    int post(std::unique_ptr<SCAN_MSG> request)
     {
-        QMSG msg(id, word);
-        int goOn = Handle(msg);
-        FreeRecord(msg);
-        return goOn;
+        const MSGID id = request->id;
+        return post(QMSG(id, std::move(request)));
     }
-    int post(SCAN_MSG* request) { return post(request->id, reinterpret_cast<std::uintptr_t>(request)); }
 };
 
 struct Files {
     bool current = false, sample = false, capErr = false, raw = false;
 };
 
-SCAN_MSG* dataSet(const std::string& name, std::int32_t interval, Files files)
+std::unique_ptr<SCAN_MSG> dataSet(const std::string& name, std::int32_t interval, Files files)
 {
     ACQU_PARM run;
     run.currentWanted = files.current;
@@ -47,7 +46,7 @@ SCAN_MSG* dataSet(const std::string& name, std::int32_t interval, Files files)
     run.rawWanted = files.raw;
     run.length = static_cast<std::uint32_t>(interval);
     std::strncpy(run.prefix, name.c_str(), sizeof run.prefix - 1);
-    return new SCAN_MSG(kMsgDataSet, run);
+    return std::make_unique<SCAN_MSG>(kMsgDataSet, run);
 }
 
 class DataFileTaskTest : public RunTaskFixture {
@@ -65,13 +64,13 @@ protected:
     }
 
     /// A scan record of the next stroke, as the scan task posts it.
-    std::uintptr_t record(char direction)
+    QMSG record(char direction)
     {
         siminstrument::Stroke stroke = m_strokes.make(direction, m_record, 0);
         if (direction == 'R')
             ++m_record;
         auto bytes = siminstrument::makeScanPacket(stroke);
-        auto* r = new RawCapInfo;
+        auto r = std::make_unique<StrokeRecord>();
         r->packet = NewPacket();
         std::memcpy(r->packet->bytes, bytes.data(), sizeof r->packet->bytes);
         // The instrument's scan header names its capillaries; the stroke generator leaves it out.
@@ -79,8 +78,8 @@ protected:
         // Four channels are scanned: a forward and a reverse stroke make one line.
         r->packet->bytes[CPktcodec::kChannelsOffset] = 4;
         for (int i = 0; i < 96; ++i)
-            r->intensity0[i] = r->intensity1[i] = static_cast<std::uint32_t>(1000 + i);
-        return reinterpret_cast<std::uintptr_t>(r);
+            r->info.intensity0[i] = r->info.intensity1[i] = static_cast<std::uint32_t>(1000 + i);
+        return QMSG(kMsgDataRecord, std::move(r));
     }
     /// Packets that went on to MultiCast since the last call (freed), and the status texts.
     int shown(std::vector<std::string>* texts = nullptr)
@@ -90,11 +89,9 @@ protected:
         while (Tasks().multiCast.Queue()->Dequeue(msg, 0)) {
             if (msg.id == kMsgShowPacket) {
                 ++packets;
-                FreePacketRecord(msg);
             } else if (msg.id == kMsgStatusText) {
                 if (texts)
-                    texts->push_back(reinterpret_cast<const char*>(msg.param[0]));
-                FreeTextRecord(msg);
+                    texts->push_back(*msg.Get<TextRecord>());
             } else if (texts) {
                 texts->push_back("msg " + std::to_string(msg.id));
             }
@@ -119,7 +116,7 @@ protected:
         m_proc.post(dataSet(run.string(), 1000, Files{.sample = true}));
         takeRequests(Tasks().scan.Queue());
         for (int i = 0; i < records; ++i) {
-            m_proc.post(kMsgDataRecord, record(i % 2 ? 'R' : 'F'));
+            m_proc.post(record(i % 2 ? 'R' : 'F'));
             shown();
         }
     }
@@ -181,7 +178,7 @@ TEST_F(DataFileTaskTest, AnIntervalIsCountedInPairsOfPackets)
         ASSERT_EQ(scan.size(), 1u);
         EXPECT_EQ(scan[0].id, kMsgDataSet);
         for (int i = 0; i < 12; ++i)
-            m_proc.post(kMsgDataRecord, record(i % 2 ? 'R' : 'F'));
+            m_proc.post(record(i % 2 ? 'R' : 'F'));
         EXPECT_EQ(shown(), 12) << "every packet goes on to MultiCast";
         m_proc.post(kMsgStopRun);
         EXPECT_FALSE(m_proc.FilesOpen());
@@ -199,13 +196,13 @@ TEST_F(DataFileTaskTest, SampleFilesGetPacketsThroughTheDelayWindow)
     m_proc.post(dataSet(run.string(), 200, Files{.sample = true}));
     ASSERT_TRUE(m_proc.SampleFilesOpen());
     takeRequests(Tasks().scan.Queue());
-    m_proc.post(kMsgDataRecord, record('R'));
+    m_proc.post(record('R'));
     EXPECT_EQ(shown(), 1) << "a first reverse stroke is not kept";
     EXPECT_EQ(m_proc.WindowHeld(), 0);
     for (int i = 0; i < 9; ++i)
-        m_proc.post(kMsgDataRecord, record(i % 2 ? 'R' : 'F'));
+        m_proc.post(record(i % 2 ? 'R' : 'F'));
     EXPECT_EQ(shown(), 0) << "nothing leaves before the tenth record";
-    m_proc.post(kMsgDataRecord, record('R'));
+    m_proc.post(record('R'));
     std::vector<std::string> texts;
     EXPECT_EQ(shown(&texts), 2);
     EXPECT_EQ(m_proc.WindowHeld(), 8);
@@ -231,7 +228,7 @@ TEST_F(DataFileTaskTest, CapillariesNotLocatedTurnTheRunIntoRawData)
     EXPECT_EQ(texts,
               (std::vector<std::string>{"Fail Find Cap Loc.  Save Raw Data Instead of Esd ...", "msg 40"}));
     for (int i = 0; i < 4; ++i)
-        m_proc.post(kMsgDataRecord, record(i % 2 ? 'R' : 'F'));
+        m_proc.post(record(i % 2 ? 'R' : 'F'));
     EXPECT_EQ(shown(), 4) << "raw packets are written at once";
     m_proc.post(kMsgStopRun);
     EXPECT_EQ(packetsIn(m_root.path() / "Run001.dat"), 4u);
@@ -239,14 +236,14 @@ TEST_F(DataFileTaskTest, CapillariesNotLocatedTurnTheRunIntoRawData)
 
 TEST_F(DataFileTaskTest, CapillaryUseSetsTheRunsCapillaryCountOnlyWhenOneIsUsed)
 {
-    auto* none = new SCAN_MSG(kMsgCapUse);
+    auto none = std::make_unique<SCAN_MSG>(kMsgCapUse);
     std::memset(none->payload, 1, 96);
-    m_proc.post(none);
+    m_proc.post(std::move(none));
     EXPECT_EQ(m_proc.Header(96).numCapillaries, 0);
     EXPECT_EQ(m_proc.Header(5).capUsage, 1);
-    auto* some = new SCAN_MSG(kMsgCapUse);
+    auto some = std::make_unique<SCAN_MSG>(kMsgCapUse);
     std::memset(some->payload, 2, 48);
-    m_proc.post(some);
+    m_proc.post(std::move(some));
     EXPECT_EQ(m_proc.Header(96).numCapillaries, 48);
     EXPECT_EQ(m_proc.Header(96).numCapillariesPre30, 48);
 }

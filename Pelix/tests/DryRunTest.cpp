@@ -33,8 +33,7 @@ std::vector<SCAN_MSG> takeRequests()
     std::vector<SCAN_MSG> out;
     QMSG queued;
     while (Tasks().scl.RequestQueue()->Dequeue(queued, 0)) {
-        out.push_back(*reinterpret_cast<SCAN_MSG*>(queued.param[0]));
-        FreeScanMsgRecord(queued);
+        out.push_back(*queued.Get<SCAN_MSG>());
     }
     return out;
 }

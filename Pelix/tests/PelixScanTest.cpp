@@ -81,13 +81,11 @@ protected:
         while (Tasks().scl.Queue()->Dequeue(msg, kWaitMs)) {
             if (msg.id == id)
                 return msg;
-            if (msg.id == kMsgResponse)
-                FreePacketRecord(msg);
         }
         ADD_FAILURE() << "no message " << id;
         return QMSG();
     }
-    static void request(MSGID id) { ASSERT_TRUE(Tasks().scan.PostRequest(new SCAN_MSG(id))); }
+    static void request(MSGID id) { ASSERT_TRUE(Tasks().scan.PostRequest(std::make_unique<SCAN_MSG>(id))); }
     /// Ends the scan task. Its own stop wait is ten seconds of the test's clock, ten milliseconds of
     /// real time: on a loaded machine it would give up, leave the thread running detached behind
     /// the test and return before the task read its end message. So the end message goes first
@@ -114,8 +112,8 @@ protected:
 /// The message's packet, owned here; a zeroed one when a wait failed (the failure is reported).
 std::unique_ptr<IRSP_TYPE> packetOf(QMSG& msg)
 {
-    std::unique_ptr<IRSP_TYPE> packet(reinterpret_cast<IRSP_TYPE*>(msg.param[0]));
-    return packet ? std::move(packet) : std::unique_ptr<IRSP_TYPE>(NewPacket());
+    std::unique_ptr<IRSP_TYPE> packet = msg.Take<IRSP_TYPE>();
+    return packet ? std::move(packet) : NewPacket();
 }
 
 /// An autofocus that counts what it is told.
@@ -168,12 +166,10 @@ TEST_F(ScanTask, CheckFindsTheInstrumentUpAndTheFirstCommandBringsAnInquiry)
     QMSG inquiry;
     ASSERT_TRUE(Tasks().scl.RequestQueue()->Dequeue(inquiry, kWaitMs));
     EXPECT_EQ(inquiry.id, kMsgInquiry);
-    FreeScanMsgRecord(inquiry);
     QMSG stopped = awaitControl(kMsgResponse);
     EXPECT_EQ(PacketWord(*packetOf(stopped), kPacketKind), kMsgStopScan);
 
-    auto* ask = new SCAN_MSG(kMsgInquiry);
-    ASSERT_TRUE(Tasks().scan.PostRequest(ask));
+    ASSERT_TRUE(Tasks().scan.PostRequest(std::make_unique<SCAN_MSG>(kMsgInquiry)));
     QMSG id = awaitControl(kMsgResponse);
     auto idPacket = packetOf(id);
     EXPECT_EQ(PacketWord(*idPacket, kPacketKind), kMsgInquiry);
@@ -192,7 +188,6 @@ TEST_F(ScanTask, BootMonitorGetsItsFirmwareAndTheInstrumentComesUp)
     QMSG inquiry;
     ASSERT_TRUE(Tasks().scl.RequestQueue()->Dequeue(inquiry, kWaitMs));
     EXPECT_EQ(inquiry.id, kMsgInquiry);
-    FreeScanMsgRecord(inquiry);
     request(kMsgNodeStatusAll);
     QMSG answer = awaitControl(kMsgResponse);
     EXPECT_EQ(PacketWord(*packetOf(answer), kPacketKind), kMsgNodeStatusAll) << "the firmware answers";
@@ -241,10 +236,8 @@ TEST_F(ScanTask, TheAutofocusHearsOfTheStopAnswerBehindTheScansPackets)
     request(kMsgStopScan);
     // The stop's answer asks the SCL task for the nodes' states, then sends the news on its way.
     QMSG status;
-    while (Tasks().scl.RequestQueue()->Dequeue(status, kRealWaitMs) && status.id != kMsgNodeStatusAll)
-        FreeScanMsgRecord(status);
+    while (Tasks().scl.RequestQueue()->Dequeue(status, kRealWaitMs) && status.id != kMsgNodeStatusAll) { }
     EXPECT_EQ(status.id, kMsgNodeStatusAll);
-    FreeScanMsgRecord(status);
     while (Tasks().proc.Queue()->Count() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     stopScan();

@@ -15,15 +15,14 @@ public:
     static void setCurrentNode(PelixScl& scl, int node) { scl.m_currentNode = node; }
     static void setInProgress(PelixScl& scl, bool on) { scl.m_inProgress = on; }
     /// One request as the main loop hands it over; the task owns the record from here.
-    static int request(PelixScl& scl, SCAN_MSG* record)
+    static int request(PelixScl& scl, std::unique_ptr<SCAN_MSG> record)
     {
-        QMSG msg(record->id, reinterpret_cast<std::uintptr_t>(record));
-        int goOn = scl.handleMessage(msg, true);
-        FreeScanMsgRecord(msg);
-        return goOn;
+        const MSGID id = record->id;
+        QMSG msg(id, std::move(record));
+        return scl.handleMessage(msg, true);
     }
     static int execute(PelixScl& scl, const char* line) { return scl.executeLine(line, 0); }
-    static void nodeState(PelixScl& scl, IRSP_TYPE*& packet) { scl.updateByteStatus(packet); }
+    static void nodeState(PelixScl& scl, std::unique_ptr<IRSP_TYPE>& packet) { scl.updateByteStatus(packet); }
     static bool readTemplate(PelixScl& scl) { return scl.readTemplate(); }
     static bool scriptOpen(const PelixScl& scl) { return scl.m_script != nullptr; }
 };

@@ -60,8 +60,7 @@ protected:
         QMSG msg;
         while (Tasks().multiCast.Queue()->Dequeue(msg, 0)) {
             if (msg.id == kMsgStatusText) {
-                seen.emplace_back(reinterpret_cast<const char*>(msg.param[0]));
-                FreeTextRecord(msg);
+                seen.emplace_back(*msg.Get<TextRecord>());
             } else if (msg.id == kMsgScriptState) {
                 seen.push_back("script state " + std::to_string(msg.param[1]));
             }
@@ -74,7 +73,7 @@ protected:
         QMSG msg;
         while (Tasks().watchDog.Queue()->Dequeue(msg, 0))
             if (msg.id == kMsgDataSet)
-                return std::unique_ptr<SCAN_MSG>(reinterpret_cast<SCAN_MSG*>(msg.param[0]));
+                return msg.Take<SCAN_MSG>();
         return nullptr;
     }
     std::string traced()
@@ -110,9 +109,9 @@ TEST_F(SclTask, DataSetNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* request = new SCAN_MSG(kMsgDataSet);
+        auto request = std::make_unique<SCAN_MSG>(kMsgDataSet);
         std::memcpy(request->payload + 36, c.path.data(), c.path.size());
-        PelixSclProbe::request(Tasks().scl, request);
+        PelixSclProbe::request(Tasks().scl, std::move(request));
         std::unique_ptr<SCAN_MSG> sent = dataSetToWatchDog();
         const std::vector<std::string> texts = posted();
         if (c.sent.empty()) {
@@ -127,9 +126,9 @@ TEST_F(SclTask, DataSetNames)
 
 TEST_F(SclTask, ANodeCommandOfNoNodeIsRefused)
 {
-    auto* request = new SCAN_MSG(kMsgNodeCommand);
+    auto request = std::make_unique<SCAN_MSG>(kMsgNodeCommand);
     os::storeLE16(os::writableBytesOf(request->payload), 0, 99);
-    PelixSclProbe::request(Tasks().scl, request);
+    PelixSclProbe::request(Tasks().scl, std::move(request));
     EXPECT_NE(traced().find("PelixScl():  Unsupported msg 17.\n"), std::string::npos);
     EXPECT_EQ(PelixSclProbe::currentNode(Tasks().scl), kNoNode);
 }
@@ -137,10 +136,10 @@ TEST_F(SclTask, ANodeCommandOfNoNodeIsRefused)
 TEST_F(SclTask, ALineWhileTheInstrumentIsDownIsDropped)
 {
     PelixSclProbe::setState(Tasks().scl, kStateDown);
-    PelixSclProbe::request(Tasks().scl, new SCAN_MSG(kMsgSclLine, "hv 5000"));
+    PelixSclProbe::request(Tasks().scl, std::make_unique<SCAN_MSG>(kMsgSclLine, "hv 5000"));
     EXPECT_TRUE(posted().empty());
     PelixSclProbe::setState(Tasks().scl, kStateReady);
-    PelixSclProbe::request(Tasks().scl, new SCAN_MSG(kMsgSclLine, "hv 5000"));
+    PelixSclProbe::request(Tasks().scl, std::make_unique<SCAN_MSG>(kMsgSclLine, "hv 5000"));
     EXPECT_TRUE(contains(posted(), "Executing \"hv 5000\"."));
 }
 
@@ -171,7 +170,7 @@ TEST_F(SclTask, AFailureOfANodeNobodyWaitsForAbortsButTheServiceGoesOn)
 {
     PelixSclProbe::setCurrentNode(Tasks().scl, 3); // Ephv
     PelixSclProbe::setInProgress(Tasks().scl, true);
-    IRSP_TYPE* packet = NewPacket();
+    std::unique_ptr<IRSP_TYPE> packet = NewPacket();
     os::storeLE16(os::writableBytesOf(packet->bytes), kPacketKind, kMsgNodeCommand);
     os::storeLE16(os::writableBytesOf(packet->bytes), kPacketNode, 7); // Adaq's state
     packet->bytes[kPacketBody] = 0x04;

@@ -256,8 +256,8 @@ TEST(PelixService, ConsoleCommands)
     QMSG msg;
     ASSERT_TRUE(Tasks().scl.RequestQueue()->Dequeue(msg, 0));
     EXPECT_EQ(msg.id, 25u);
-    EXPECT_EQ(ScanMsgText(*reinterpret_cast<SCAN_MSG*>(msg.param[0])), "stoprun");
-    FreeScanMsgRecord(msg);
+    ASSERT_NE(msg.Get<SCAN_MSG>(), nullptr);
+    EXPECT_EQ(ScanMsgText(*msg.Get<SCAN_MSG>()), "stoprun");
     Tasks().scl.Release();
     testing::internal::GetCapturedStdout();
 }

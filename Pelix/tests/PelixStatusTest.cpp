@@ -55,9 +55,16 @@ protected:
         testing::internal::CaptureStdout();
         return out;
     }
-    void handle(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0)
+    void handle(MSGID id)
     {
-        QMSG msg(id, p1, p2, p3);
+        QMSG msg(id);
+        EXPECT_EQ(mc.HandleOn(host, msg), 1);
+    }
+    /// A message carrying a copy of `record`, and the words after it.
+    template <class T>
+    void handle(MSGID id, const T& record, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0)
+    {
+        QMSG msg(id, std::make_unique<T>(record), p2, p3);
         EXPECT_EQ(mc.HandleOn(host, msg), 1);
     }
     /// Applies the status texts posted meanwhile, as the task's next messages would.
@@ -67,9 +74,8 @@ protected:
         QMSG msg;
         while (Tasks().multiCast.Queue()->Dequeue(msg, 0)) {
             if (msg.id == kMsgStatusText) {
-                seen.emplace_back(reinterpret_cast<const char*>(msg.param[0]));
+                seen.emplace_back(*msg.Get<TextRecord>());
                 EXPECT_EQ(mc.HandleOn(host, msg), 1);
-                FreeTextRecord(msg);
             }
         }
         return seen;
@@ -94,11 +100,9 @@ protected:
 TEST_F(HostRecord, LinesAreCutToTheirFields)
 {
     const std::string longText(200, 'x');
-    std::vector<char> copy(longText.begin(), longText.end());
-    copy.push_back('\0');
-    handle(kMsgStatusText, reinterpret_cast<std::uintptr_t>(copy.data()), 1);
+    handle(kMsgStatusText, TextRecord(longText), 1);
     EXPECT_EQ(text(host, kHostLine), std::string(127, 'x'));
-    handle(kMsgStatusText, reinterpret_cast<std::uintptr_t>(copy.data()), 0);
+    handle(kMsgStatusText, TextRecord(longText), 0);
     EXPECT_EQ(text(host, kInstrumentLine), std::string(59, 'x'));
     EXPECT_EQ(host.bytes[kHostLine + 127], 0);
 }
@@ -137,7 +141,7 @@ TEST_F(HostRecord, GoingDownAndInstrumentStates)
 
     SCAN_MSG dataSet(kMsgDataSet);
     std::strcpy(reinterpret_cast<char*>(dataSet.payload + 36), "C:\\Data\\Run001");
-    handle(kMsgDataSet, reinterpret_cast<std::uintptr_t>(&dataSet));
+    handle(kMsgDataSet, dataSet);
     EXPECT_EQ(u32(host, kFileState), 2u);
     EXPECT_EQ(text(host, kDataName), "C:\\Data\\Run001");
     handle(kMsgInstrumentDown);
@@ -152,12 +156,12 @@ TEST_F(HostRecord, NodeAnswersRecordAnErrorOnlyForTheNodeAsked)
     auto answer = packet(kMsgNodeCommand, 46);
     answer->bytes[kPacketBody + 1] = 0x00;
     answer->bytes[kPacketBody + 2] = 0x21;
-    handle(kMsgNodePacket, reinterpret_cast<std::uintptr_t>(answer.get()), 3);
+    handle(kMsgNodePacket, *answer, 3);
     EXPECT_EQ(host.bytes[kNodeStates + 3] & 0x04, 0x04) << "the node's error bit";
     EXPECT_EQ(u32(host, kErrorNode), 0u) << "no error recorded for a node nobody asked";
     EXPECT_EQ(os::loadLE16(os::bytesOf(host.bytes), 729), 0x21) << "the error word in the machine's order";
 
-    handle(kMsgNodeErrorPacket, reinterpret_cast<std::uintptr_t>(answer.get()), 3);
+    handle(kMsgNodeErrorPacket, *answer, 3);
     EXPECT_EQ(u32(host, kErrorNode), 3u);
     EXPECT_EQ(u32(host, kErrorCode), 0x21u);
     EXPECT_EQ(u32(host, kLastState), 48u);
@@ -168,7 +172,7 @@ TEST_F(HostRecord, NodeAnswersRecordAnErrorOnlyForTheNodeAsked)
     const std::size_t at[] = {34, 36, 32, 33, 37, 39, 68, 38, 35}; // Adaq .. Tmpr as the record orders them
     for (int slot = 0; slot < 9; ++slot)
         status->bytes[at[slot]] = static_cast<std::uint8_t>(slot + 1);
-    handle(kMsgNodeStatusAll, reinterpret_cast<std::uintptr_t>(status.get()));
+    handle(kMsgNodeStatusAll, *status);
     for (int slot = 0; slot < 9; ++slot)
         EXPECT_EQ(host.bytes[kNodeStates + slot], slot + 1) << slot;
 }
@@ -177,11 +181,11 @@ TEST_F(HostRecord, AnInquiryAnswerWithoutDoneStatusStoresNothing)
 {
     auto answer = packet(kMsgInquiry, 0);
     std::memcpy(answer->bytes + kPacketBody, "CV01-00002", 10);
-    handle(kMsgInquiry, reinterpret_cast<std::uintptr_t>(answer.get()), 0, 4);
+    handle(kMsgInquiry, *answer, 0, 4);
     EXPECT_EQ(host.bytes[kInstrumentId], 0);
     EXPECT_NE(traced().find("Bad INQUIRY, ists = 0.  No dbs update.\n"), std::string::npos);
     os::storeLE16(os::writableBytesOf(answer->bytes), kPacketStatus, 1);
-    handle(kMsgInquiry, reinterpret_cast<std::uintptr_t>(answer.get()), 0, 4);
+    handle(kMsgInquiry, *answer, 0, 4);
     EXPECT_EQ(text(host, kInstrumentId), "CV01-00002");
     EXPECT_EQ(host.bytes[kInstrumentId + 2], '0');
     EXPECT_EQ(u32(host, kScsiTarget), 4u);
@@ -201,9 +205,7 @@ TEST_F(HostRecord, WhileScanningTheInquiryRotationStopsOnlyAtZeroThreeFiveAndSev
         EXPECT_EQ(PelixSclProbe::poll(scl), 1);
         QMSG msg;
         if (scl.RequestQueue()->Dequeue(msg, 0)) {
-            auto* request = reinterpret_cast<SCAN_MSG*>(msg.param[0]);
-            stops.push_back(NodeIndexOfCode(PayloadWord(*request, 0)));
-            FreeScanMsgRecord(msg);
+            stops.push_back(NodeIndexOfCode(PayloadWord(*msg.Get<SCAN_MSG>(), 0)));
         } else {
             while (Tasks().multiCast.Queue()->Dequeue(msg, 0)) {
                 if (msg.id == kMsgStatusInquiry)

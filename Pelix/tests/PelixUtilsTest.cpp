@@ -79,8 +79,7 @@ TEST_F(Handover, NodeErrorTextsArePostedAsInstrumentLines)
     while (queue->Dequeue(msg, 0)) {
         EXPECT_EQ(msg.id, 56u);
         EXPECT_EQ(msg.param[1], 0u);
-        posted.emplace_back(reinterpret_cast<const char*>(msg.param[0]));
-        FreeTextRecord(msg);
+        posted.emplace_back(*msg.Get<TextRecord>());
     }
     EXPECT_EQ(posted, (Texts{"Intc error 16", "Intc - Anode step not completed within time limit"}));
 }
@@ -92,18 +91,18 @@ TEST_F(Handover, SclLinesAndNodeRequestsGoToTheSclTaskAsRecords)
     ZQQueue* requests = Tasks().scl.RequestQueue();
     QMSG msg;
     ASSERT_TRUE(requests->Dequeue(msg, 0));
-    auto* line = reinterpret_cast<SCAN_MSG*>(msg.param[0]);
+    const SCAN_MSG* line = msg.Get<SCAN_MSG>();
+    ASSERT_NE(line, nullptr);
     EXPECT_EQ(msg.id, 25u);
     EXPECT_EQ(line->sequence, sequence);
     EXPECT_EQ(ScanMsgText(*line), "stoprun");
-    FreeScanMsgRecord(msg);
     ASSERT_TRUE(requests->Dequeue(msg, 0));
-    auto* node = reinterpret_cast<SCAN_MSG*>(msg.param[0]);
+    const SCAN_MSG* node = msg.Get<SCAN_MSG>();
+    ASSERT_NE(node, nullptr);
     EXPECT_EQ(msg.id, 17u);
     EXPECT_EQ(node->status, 66u);
     EXPECT_NE(node->payload[0] | node->payload[1] | node->payload[2] | node->payload[3], 0)
         << "NODE SCAN parsed";
-    FreeScanMsgRecord(msg);
 }
 
 TEST(InstrumentStatus, ZeroIsGoodTwoToThirtySevenBadOthersUndefined)

@@ -67,10 +67,9 @@ protected:
         while (queue && queue->Dequeue(msg, 0)) {
             Posted p;
             p.id = msg.id;
-            if (auto* request = reinterpret_cast<SCAN_MSG*>(msg.param[0])) {
+            if (const SCAN_MSG* request = msg.Get<SCAN_MSG>()) {
                 p.record = *request;
                 p.hasRecord = true;
-                FreeScanMsgRecord(msg);
             }
             out.push_back(p);
         }

@@ -12,33 +12,31 @@ namespace {
 
 struct Dog : WatchDog {
     using WatchDog::Handle;
-    int post(MSGID id, SCAN_MSG* record = nullptr)
+    int post(MSGID id, std::unique_ptr<SCAN_MSG> record = nullptr)
     {
-        QMSG msg(id, reinterpret_cast<std::uintptr_t>(record));
-        int goOn = Handle(msg);
-        FreeRecord(msg);
-        return goOn;
+        QMSG msg(id, std::move(record));
+        return Handle(msg);
     }
 };
 
-SCAN_MSG* dataSet(bool minutes, std::int32_t interval, const char* name = "/data/Run001")
+std::unique_ptr<SCAN_MSG> dataSet(bool minutes, std::int32_t interval, const char* name = "/data/Run001")
 {
     ACQU_PARM run;
     run.units = minutes ? 1 : 0;
     run.esdWanted = 1;
     run.length = static_cast<std::uint32_t>(interval);
     std::strcpy(run.prefix, name);
-    return new SCAN_MSG(kMsgDataSet, run);
+    return std::make_unique<SCAN_MSG>(kMsgDataSet, run);
 }
 
-SCAN_MSG* runLength(bool minutes, bool lengthen, std::int32_t change, bool lcd = false)
+std::unique_ptr<SCAN_MSG> runLength(bool minutes, bool lengthen, std::int32_t change, bool lcd = false)
 {
     ACQU_PARM run;
     run.direction = lengthen ? 1 : 0;
     run.units = minutes ? 1 : 0;
     run.lcd = lcd ? 1 : 0;
     run.change = static_cast<std::uint32_t>(change);
-    return new SCAN_MSG(kMsgAcquUpdatePeriod, run);
+    return std::make_unique<SCAN_MSG>(kMsgAcquUpdatePeriod, run);
 }
 
 class WatchDogTest : public RunTaskFixture {

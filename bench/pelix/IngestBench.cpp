@@ -63,9 +63,9 @@ std::vector<std::vector<std::uint8_t>> makeRing()
     return ring;
 }
 
-IRSP_TYPE* packetOf(const std::vector<std::vector<std::uint8_t>>& ring, int k)
+std::unique_ptr<IRSP_TYPE> packetOf(const std::vector<std::vector<std::uint8_t>>& ring, int k)
 {
-    IRSP_TYPE* p = NewPacket();
+    std::unique_ptr<IRSP_TYPE> p = NewPacket();
     const auto& source = ring[static_cast<std::size_t>(k % kRing)];
     std::memcpy(p->bytes, source.data(), std::min(source.size(), sizeof p->bytes));
     auto bytes = os::writableBytesOf(std::span(p->bytes)).first(source.size());
@@ -93,11 +93,10 @@ Result run(int strokes, const std::filesystem::path& folder)
     set.esdWanted = 1;
     set.length = static_cast<std::uint32_t>(strokes);
     std::strncpy(set.prefix, folder.c_str(), sizeof set.prefix - 1);
-    QMSG open(kMsgDataSet, reinterpret_cast<std::uintptr_t>(new SCAN_MSG(kMsgDataSet, set)));
+    QMSG open(kMsgDataSet, std::make_unique<SCAN_MSG>(kMsgDataSet, set));
     proc.Handle(open);
     QMSG drained;
-    while (Tasks().scan.Queue()->Dequeue(drained, 0))
-        FreeScanMsgRecord(drained);
+    while (Tasks().scan.Queue()->Dequeue(drained, 0)) { }
 
     const auto ring = makeRing();
     ZQCapReader reader;
@@ -108,30 +107,28 @@ Result run(int strokes, const std::filesystem::path& folder)
     bool located = false;
     auto start = Steady::now();
     for (int k = 0; k < strokes; ++k) {
-        IRSP_TYPE* packet = packetOf(ring, k);
+        std::unique_ptr<IRSP_TYPE> packet = packetOf(ring, k);
         auto at = Steady::now();
         // The scan task's part: locate once per run, then read every stroke's intensities.
         if (!located)
             located = reader.Initiate(*packet, installed, 1);
-        auto* record = new RawCapInfo;
-        record->packet = packet;
-        reader.GetIntensity(*packet, record->intensity0, record->intensity1);
-        received[packet] = at;
-        QMSG msg(kMsgDataRecord, reinterpret_cast<std::uintptr_t>(record));
+        auto record = std::make_unique<StrokeRecord>();
+        reader.GetIntensity(*packet, record->info.intensity0, record->info.intensity1);
+        received[packet.get()] = at;
+        record->packet = std::move(packet);
+        QMSG msg(kMsgDataRecord, std::move(record));
         proc.Handle(msg);
         QMSG shown;
         while (Tasks().multiCast.Queue()->Dequeue(shown, 0)) {
             if (shown.id == kMsgShowPacket) {
-                auto* p = reinterpret_cast<const IRSP_TYPE*>(shown.param[0]);
+                const IRSP_TYPE* p = shown.Get<IRSP_TYPE>();
                 if (auto it = received.find(p); it != received.end()) {
                     latencies.push_back(
                         std::chrono::duration<double, std::milli>(Steady::now() - it->second).count());
                     received.erase(it);
                 }
-                FreePacketRecord(shown);
             } else if (shown.id == kMsgStatusText) {
                 ++result.statusTexts; // a failed write reports itself this way
-                FreeTextRecord(shown);
             }
         }
         if (k == strokes / 4)

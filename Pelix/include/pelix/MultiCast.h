@@ -59,7 +59,6 @@ public:
 
 protected:
     unsigned Entry() override;
-    void FreeRecord(QMSG& msg) override;
 
 private:
     void decodeNodeAnswer(HOST_STATUS& host, const std::uint8_t* packet);

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 
@@ -112,7 +113,22 @@ protected:
 private:
     friend struct AutoFocusTestAccess;
     enum class End { Done, Stopped, Failed };
+    /// One run, phase by phase; a phase that ends the run early gives its end, else nothing.
     End runOnce(const AutoFocusRequest& request);
+    /// Clears the last run's state and logs the run's head; a test request ends here.
+    std::optional<End> beginRun(const AutoFocusRequest& request);
+    /// Without a usable guess: the coarse scan over the travel, which finds the initial position
+    /// and the peak width the fine scan spans.
+    std::optional<End> coarseScan(const AutoFocusRequest& request, double& coarseWidth);
+    /// Moves to the initial position and takes a template there.
+    std::optional<End> initialTemplate();
+    /// The fine scan around the initial position, which finds the final one.
+    std::optional<End> fineScan(const AutoFocusRequest& request, double coarseWidth);
+    /// Moves to the final position, takes its template, writes the report and weighs the spread.
+    End finalPosition();
+    End stopRun(const char* text);
+    End failRun(const char* text);
+    bool emergencyStop();
     bool send(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool waitScanStopped();
     int takeTemplate();

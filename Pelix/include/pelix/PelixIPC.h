@@ -26,8 +26,7 @@ public:
     /// Makes the queue, the IPC mutex and the internal event (failure: shutdown code 10).
     void Init() override;
     /// Enqueues, then sets the internal event under the IPC mutex (failure: shutdown code 7).
-    int Post(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
-             std::uintptr_t p4 = 0, std::uintptr_t p5 = 0) override;
+    int Send(QMSG msg) override;
     void Release() override;
 
     /// Sets status 66 and hands an accepted request on (a heap copy to the SCL task, the hello to

@@ -1,61 +1,76 @@
 // PelixMsg.h -- the message ids the scan controller's tasks exchange, and the records they carry.
 #pragma once
 
+#include <capscan/Irsp.h>
+#include <capscan/RawCapInfo.h>
 #include <hoststate/Hoststate.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
 
-/// Ids of queue messages and of the requests on them. Requests share their ids with the SCAN_MSG
-/// records of the pipe; the others only travel between tasks.
-inline constexpr MSGID kMsgInquiry = 8; ///< instrument identifier request and its answer
-inline constexpr MSGID kMsgNodeStatusAll = 10; ///< status of all nodes, and its packet
-inline constexpr MSGID kMsgDaqParms = 13;
-inline constexpr MSGID kMsgStartScan = 14;
-inline constexpr MSGID kMsgStopScan = 15;
-inline constexpr MSGID kMsgNodeCommand = 17;
-inline constexpr MSGID kMsgSclLine = 25;
-inline constexpr MSGID kMsgAbort = 27;
-inline constexpr MSGID kMsgPauseStarted = 28;
-inline constexpr MSGID kMsgPauseEnded = 29;
-inline constexpr MSGID kMsgShowPacket = 31; ///< a scan packet to publish, not to store
-inline constexpr MSGID kMsgResponse = 32; ///< an instrument answer for the SCL task
-inline constexpr MSGID kMsgNodePacket = 33;
-inline constexpr MSGID kMsgRequestResult = 35;
-inline constexpr MSGID kMsgFilesNotCreated = 36;
-inline constexpr MSGID kMsgDataSet = 37;
-inline constexpr MSGID kMsgStopRun = 38;
-inline constexpr MSGID kMsgDiskLow = 39;
-inline constexpr MSGID kMsgCapLocFailed = 40;
-inline constexpr MSGID kMsgDataRecord = 41;
-inline constexpr MSGID kMsgScanRate = 42;
-inline constexpr MSGID kMsgCapUse = 43;
-inline constexpr MSGID kMsgBankUse = 44;
-inline constexpr MSGID kMsgAcquUpdatePeriod = 48;
-inline constexpr MSGID kMsgAcquPause = 49;
-inline constexpr MSGID kMsgAcquResume = 50;
-inline constexpr MSGID kMsgEndTask = 51;
-inline constexpr MSGID kMsgClientHello = 52;
-inline constexpr MSGID kMsgClientGone = 53;
-inline constexpr MSGID kMsgStatusInquiry = 54;
-inline constexpr MSGID kMsgShuttingDown = 55;
-inline constexpr MSGID kMsgStatusText = 56;
-inline constexpr MSGID kMsgScriptState = 57;
-inline constexpr MSGID kMsgNodeErrorPacket = 58;
-inline constexpr MSGID kMsgInstrumentDown = 59;
-inline constexpr MSGID kMsgInstrumentRebooting = 60;
-inline constexpr MSGID kMsgInstrumentReady = 61;
-inline constexpr MSGID kMsgScanning = 62;
-inline constexpr MSGID kMsgAutoFocusEnded = 63;
-inline constexpr MSGID kMsgAutoFocus = 64;
-inline constexpr MSGID kMsgPowerFail = 65;
-inline constexpr MSGID kMsgPowerRestored = 66;
-inline constexpr MSGID kMsgCheckInstrument = 68;
-inline constexpr MSGID kMsgPollStatus = 69;
-inline constexpr MSGID kMsgDryRunStop = 70;
-inline constexpr MSGID kMsgDryRun = 71;
-/// The answer to a stop of scan, behind the scan's packets on their way to MultiCast.
-inline constexpr MSGID kMsgScanStopped = 72;
+/// Ids of queue messages and of the requests on them, in one list. Requests share their ids with
+/// the SCAN_MSG records of the pipe; the others only travel between tasks.
+enum PelixMsgId : MSGID {
+    kMsgInquiry = 8, ///< instrument identifier request and its answer
+    /// Ready-made instrument requests the SCL task sends on unchanged; what 9 and 18 do inside the
+    /// instrument is the instrument's affair.
+    kMsgInstrumentRequest9 = 9,
+    kMsgNodeStatusAll = 10, ///< status of all nodes, and its packet
+    kMsgDaqParms = 13,
+    kMsgStartScan = 14,
+    kMsgStopScan = 15,
+    kMsgNodeCommand = 17,
+    kMsgInstrumentRequest18 = 18,
+    kMsgLeaveMonitor = 19, ///< makes the boot monitor leave for the instrument's program
+    kMsgMacroAbort = 23, ///< a MACROABORT line, sent on unchanged like the requests above
+    kMsgSclLine = 25,
+    kMsgAbort = 27,
+    kMsgPauseStarted = 28,
+    kMsgPauseEnded = 29,
+    kMsgShowPacket = 31, ///< a scan packet to publish, not to store
+    kMsgResponse = 32, ///< an instrument answer for the SCL task
+    kMsgNodePacket = 33,
+    kMsgRequestResult = 35,
+    kMsgFilesNotCreated = 36,
+    kMsgDataSet = 37,
+    kMsgStopRun = 38,
+    kMsgDiskLow = 39,
+    kMsgCapLocFailed = 40,
+    kMsgDataRecord = 41,
+    kMsgScanRate = 42,
+    kMsgCapUse = 43,
+    kMsgBankUse = 44,
+    kMsgIgnoredRequest = 46, ///< arrives on the SCL task's request queue and is ignored
+    kMsgAcquUpdatePeriod = 48,
+    kMsgAcquPause = 49,
+    kMsgAcquResume = 50,
+    kMsgEndTask = 51,
+    kMsgClientHello = 52,
+    kMsgClientGone = 53,
+    kMsgStatusInquiry = 54,
+    kMsgShuttingDown = 55,
+    kMsgStatusText = 56,
+    kMsgScriptState = 57,
+    kMsgNodeErrorPacket = 58,
+    kMsgInstrumentDown = 59,
+    kMsgInstrumentRebooting = 60,
+    kMsgInstrumentReady = 61,
+    kMsgScanning = 62,
+    kMsgAutoFocusEnded = 63,
+    kMsgAutoFocus = 64,
+    kMsgPowerFail = 65,
+    kMsgPowerRestored = 66,
+    kMsgCheckInstrument = 68,
+    kMsgPollStatus = 69,
+    kMsgDryRunStop = 70,
+    kMsgDryRun = 71,
+    /// The answer to a stop of scan, behind the scan's packets on their way to MultiCast.
+    kMsgScanStopped = 72,
+};
 
 /// Instrument states as the tasks announce them (the ids 59 to 62).
 inline constexpr int kStateDown = 59;
@@ -68,12 +83,27 @@ inline constexpr int kScriptStarted = 47;
 inline constexpr int kScriptNested = 50;
 inline constexpr int kScriptCompleted = 54;
 
-struct IRSP_TYPE;
+/// A record for a message, or null when memory is short: the tasks answer that with their own
+/// refused-post ending rather than an exception on a task thread.
+template <class T, class... Args>
+std::unique_ptr<T> MakeRecord(Args&&... args)
+{
+    return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
+}
 
-/// Instrument packets travel between tasks as heap IRSP_TYPE records (29024 bytes, zeroed at
-/// allocation); the receiver of a message owns the packet in its first word and frees it.
-IRSP_TYPE* NewPacket();
-void FreePacketRecord(QMSG& msg);
+/// Instrument packets travel between tasks as IRSP_TYPE records (29024 bytes, zeroed at
+/// allocation) owned by the message that carries them.
+std::unique_ptr<IRSP_TYPE> NewPacket();
+
+/// One scan stroke on its way from the scan task to the data-file task: the packet and the
+/// intensities read from it.
+struct StrokeRecord {
+    std::unique_ptr<IRSP_TYPE> packet;
+    RawCapInfo info;
+};
+
+/// Texts (status lines) travel as string records.
+using TextRecord = std::string;
 
 struct SCAN_MSG;
 

@@ -43,7 +43,6 @@ public:
 protected:
     unsigned Entry() override;
     int Handle(QMSG& msg) override;
-    void FreeRecord(QMSG& msg) override;
 
 private:
     void openFiles(SCAN_MSG& request, QMSG& msg);
@@ -53,12 +52,12 @@ private:
     void closeAll();
     void closeSampleFiles(const char* errorFormat);
     void locationFailed();
-    void scanRecord(RawCapInfo* record);
-    void hold(RawCapInfo* record);
-    void writeRecord(RawCapInfo* record);
-    void writeOtherPacket(RawCapInfo* record);
+    void scanRecord(std::unique_ptr<StrokeRecord> record);
+    void hold(std::unique_ptr<StrokeRecord> record);
+    void writeRecord(std::unique_ptr<StrokeRecord> record);
+    void writeOtherPacket(std::unique_ptr<StrokeRecord> record);
     void writeDebugFiles(const IRSP_TYPE& packet);
-    void passOn(IRSP_TYPE* packet);
+    void passOn(std::unique_ptr<IRSP_TYPE> packet);
     void emptyWindow();
     void initDelay();
     void refused(int line, bool trace);
@@ -71,7 +70,7 @@ private:
     std::unique_ptr<ZQDatFile> m_raw;
     std::unique_ptr<ZQCDErr> m_capErr;
     long m_linesLeft = 0;
-    std::array<RawCapInfo*, kWindowSize> m_window{};
+    std::array<std::unique_ptr<StrokeRecord>, kWindowSize> m_window;
     int m_held = 0;
     std::unique_ptr<ZQDelayCorrectn> m_delay;
     int m_scanRate = 1;

@@ -30,10 +30,11 @@ public:
     static bool CheckEscConfig();
     void Release() override;
 
-    /// Posts a request under its own id; on success the task owns the record, on failure the caller.
-    int PostRequest(SCAN_MSG* msg);
+    /// Posts a request under its own id; 0 for no request or a refused post.
+    int PostRequest(std::unique_ptr<SCAN_MSG> msg);
     /// Posts a plain message (no record).
     int PostControl(MSGID id, std::uintptr_t word = 0);
+    using PelixTask::Post;
     int Post(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
              std::uintptr_t p4 = 0, std::uintptr_t p5 = 0) override;
 
@@ -47,13 +48,12 @@ public:
 
 protected:
     unsigned Entry() override;
-    void FreeRecord(QMSG& msg) override;
 
 private:
     int handleMessage(QMSG& msg);
     void handleRequest(QMSG& msg, SCAN_MSG& request);
     void handleAnswer(IRSP_TYPE& packet);
-    void handleScanData(IRSP_TYPE*& packet);
+    void handleScanData(std::unique_ptr<IRSP_TYPE>& packet);
     void checkInstrument();
     void sendRequest(const SCAN_MSG& request);
     void sendCommand(int code);
@@ -61,7 +61,7 @@ private:
     void firstInquiry();
     void setInstrumentDown();
     void announceState(int state);
-    void forwardPacket(IRSP_TYPE*& packet);
+    void forwardPacket(std::unique_ptr<IRSP_TYPE>& packet);
     void finishMessage();
     void flushQueue();
     void drainAfterStop();
@@ -88,8 +88,8 @@ private:
     bool m_initiateNeeded = false;
     int m_locAttempts = 0;
     std::vector<std::uint8_t> m_command;
-    IRSP_TYPE* m_rx = nullptr;
-    RawCapInfo* m_record = nullptr;
+    std::unique_ptr<IRSP_TYPE> m_rx;
+    std::unique_ptr<StrokeRecord> m_record; ///< made ahead, so a stroke waits on no allocation
     bool m_inProgress = false;
     bool m_sent = false;
     os::Clock::time_point m_sentAt{};

@@ -30,15 +30,20 @@ public:
     /// Makes both queues (10 and 80 entries) and resets the task's state.
     void Init() override;
     void Release() override;
-    /// Posts to the control queue; a task without queues counts as success. Message 32 carries a
-    /// packet in its first word, which the task then owns.
+    /// Posts to the control queue; a task without queues counts as success.
     int PostControl(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
                     std::uintptr_t p4 = 0, std::uintptr_t p5 = 0);
+    /// An instrument answer (message 32) with the words the scan task adds to it.
+    int PostControl(MSGID id, std::unique_ptr<IRSP_TYPE> packet, std::uintptr_t w1 = 0, std::uintptr_t w2 = 0,
+                    std::uintptr_t w3 = 0);
+    using PelixTask::Post;
     int Post(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
              std::uintptr_t p4 = 0, std::uintptr_t p5 = 0) override;
-    /// Posts a heap record under its own id; on success the task owns it (a task without a queue
-    /// takes it as done and drops it), on failure the caller.
-    int PostRequest(SCAN_MSG* msg);
+    /// Every control post rings the bell the loop waits on.
+    int Send(QMSG msg) override;
+    /// Posts a request under its own id (a task without a queue takes it as done and drops it);
+    /// 0 for no request or a refused post.
+    int PostRequest(std::unique_ptr<SCAN_MSG> msg);
     ZQQueue* RequestQueue() { return m_requests.get(); }
     /// At the service's end: aborts what runs and drops the remote-control object.
     void Shutdown();
@@ -52,12 +57,12 @@ public:
 
     /// Interprets an awaited instrument answer; takes the packet when it hands it on (the pointer
     /// is then null). Words are the message's second to fourth.
-    void HandleResponse(IRSP_TYPE*& packet, std::uintptr_t w1, std::uintptr_t w2, std::uintptr_t w3);
+    void HandleResponse(std::unique_ptr<IRSP_TYPE>& packet, std::uintptr_t w1, std::uintptr_t w2,
+                        std::uintptr_t w3);
 
 protected:
     unsigned Entry() override;
     int NextMessage(QMSG& msg) override;
-    void FreeRecord(QMSG& msg) override;
 
 private:
     friend class PelixSclProbe;
@@ -67,7 +72,7 @@ private:
     void handleClientLine(SCAN_MSG& msg);
     /// Runs one line; `parsed` (owned from here) is the record when the caller parsed it already,
     /// with `id` its message id. 0 for a line that cannot run here.
-    int executeLine(const char* line, int id, SCAN_MSG* parsed = nullptr);
+    int executeLine(const char* line, int id, std::unique_ptr<SCAN_MSG> parsed = nullptr);
     bool handleDataSet(SCAN_MSG& msg);
     void startPause(const SCAN_MSG& msg);
     void startScan(QMSG& msg, SCAN_MSG& request);
@@ -75,7 +80,7 @@ private:
     bool openScript(const std::string& name);
     void closeScript();
     void clearState();
-    void sendToInstrument(SCAN_MSG* record);
+    void sendToInstrument(std::unique_ptr<SCAN_MSG> record);
     bool ackTimedOut() const;
     bool readTemplate();
     bool writeTemplate();
@@ -84,9 +89,9 @@ private:
     void markNodeBusy(int node);
 
     // Instrument answers and node tracking.
-    void dispatchNodeResponse(IRSP_TYPE*& packet);
-    void updateByteStatus(IRSP_TYPE*& packet);
-    void handleNodeError(IRSP_TYPE*& packet);
+    void dispatchNodeResponse(std::unique_ptr<IRSP_TYPE>& packet);
+    void updateByteStatus(std::unique_ptr<IRSP_TYPE>& packet);
+    void handleNodeError(std::unique_ptr<IRSP_TYPE>& packet);
     void reportNodeError(int node, const IRSP_TYPE& packet);
     void requestNodeStatus(int node);
     void sendNodeLine(const char* text);
@@ -95,10 +100,10 @@ private:
     void reportHardwareError(int status);
     void autoFocusStopped();
 
-    // Hand-overs: a refused post frees the record and ends the service.
-    void toScan(SCAN_MSG* msg, int line);
-    void toOwnRequests(SCAN_MSG* msg, int line);
-    void toWatchDog(MSGID id, SCAN_MSG* msg, int line);
+    // Hand-overs: a refused post ends the service (its record goes with the message).
+    void toScan(std::unique_ptr<SCAN_MSG> msg, int line);
+    void toOwnRequests(std::unique_ptr<SCAN_MSG> msg, int line);
+    void toWatchDog(MSGID id, std::unique_ptr<SCAN_MSG> msg, int line);
     void toProc(MSGID id, std::uintptr_t p1, std::uintptr_t p2, std::uintptr_t p3, std::uintptr_t p4,
                 int line);
     void toMultiCast(MSGID id, std::uintptr_t p1, std::uintptr_t p2, int line, std::uintptr_t p3 = 0);

@@ -45,6 +45,16 @@ public:
     /// Enqueues a message; a task without a queue counts as success. Nonzero on success.
     virtual int Post(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
                      std::uintptr_t p4 = 0, std::uintptr_t p5 = 0);
+    /// Enqueues a message owning `record`; the words after it go to param[1] on. Whatever
+    /// happens the record is the message's: a refused or dropped message frees it.
+    template <class T>
+    int Post(MSGID id, std::unique_ptr<T> record, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
+             std::uintptr_t p4 = 0, std::uintptr_t p5 = 0)
+    {
+        return Send(QMSG(id, std::move(record), p2, p3, p4, p5));
+    }
+    /// Enqueues a whole message; a task without a queue takes it as done and drops it.
+    virtual int Send(QMSG msg);
 
     bool Running() const { return m_task.Handle() != 0; }
     bool OnTaskThread() const;
@@ -57,10 +67,9 @@ protected:
     /// The task's body: "Start.", the message loop, "Entry is down!".
     virtual unsigned Entry();
     /// One message; 0 ends the loop. An empty message (id 0) means the wait ran out. The default
-    /// traces the message and drops it; the end message gives 0.
+    /// traces the message and drops it; the end message gives 0. A record the handler leaves in
+    /// the message is freed with it.
     virtual int Handle(QMSG& msg);
-    /// Frees the heap record the message's first word still owns (kinds are the task's own).
-    virtual void FreeRecord(QMSG& msg);
     /// Takes the next message, waiting as the task does; 0 when none arrived.
     virtual int NextMessage(QMSG& msg);
     /// "<name>():  " and the formatted text, through TraceText.
@@ -76,8 +85,3 @@ private:
     ZQTask m_task;
     std::atomic<std::thread::id> m_threadId{};
 };
-
-/// Frees the heap record in a message's first word when the message still owns it; for ids
-/// whose record is a SCAN_MSG or a text copy.
-void FreeScanMsgRecord(QMSG& msg);
-void FreeTextRecord(QMSG& msg);

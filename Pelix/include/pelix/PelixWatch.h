@@ -35,7 +35,6 @@ public:
 
 protected:
     int Handle(QMSG& msg) override;
-    void FreeRecord(QMSG& msg) override;
 
 private:
     void handleMessage(QMSG& msg);

@@ -6,6 +6,9 @@
 #include <os/Clock.h>
 
 #include <cstdint>
+#include <memory>
+
+struct SCAN_MSG;
 
 /// While a dry run is on, sends one randomly chosen request to the SCL task at most every 15
 /// seconds of os::clock(); follows the instrument state so that a dry run ends when the
@@ -26,7 +29,7 @@ protected:
 
 private:
     void step();
-    void send(struct SCAN_MSG* msg);
+    void send(std::unique_ptr<SCAN_MSG> msg);
     int nextRandom();
 
     bool m_dryRun = false;

@@ -12,13 +12,13 @@ QMSG::QMSG(MSGID msgId, std::uintptr_t p1, std::uintptr_t p2, std::uintptr_t p3,
 
 ZQQueue::ZQQueue(int size) : m_size(size) { }
 
-int ZQQueue::Enqueue(const QMSG& msg)
+int ZQQueue::Enqueue(QMSG&& msg)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_released)
             return 0;
-        m_messages.push_back(msg);
+        m_messages.push_back(std::move(msg));
     }
     m_ready.notify_one();
     return 1;
@@ -34,9 +34,10 @@ int ZQQueue::Dequeue(QMSG& msg, long timeoutMs)
         os::clock().waitFor(m_ready, lock, std::chrono::milliseconds(timeoutMs), ready);
     if (m_messages.empty()) {
         msg.id = 0;
+        msg.record.reset();
         return 0;
     }
-    msg = m_messages.front();
+    msg = std::move(m_messages.front());
     m_messages.pop_front();
     return 1;
 }

@@ -35,6 +35,40 @@ TEST(ZQQueue, GrowsPastItsSizeAndRefusesOnlyOnceReleased)
     EXPECT_EQ(msg.id, 0u);
 }
 
+TEST(ZQQueue, MessagesOwnTheirRecordsUntilTakenAndTheQueueFreesTheRest)
+{
+    // Counts the records alive, so a record neither taken nor freed shows as one too many.
+    struct Counted {
+        explicit Counted(int& alive) : alive(alive) { ++alive; }
+        ~Counted() { --alive; }
+        int& alive;
+    };
+    int alive = 0;
+    {
+        ZQQueue queue(4);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(queue.Enqueue(QMSG(1, std::make_unique<Counted>(alive), 7)));
+        QMSG refused(2, std::make_unique<Counted>(alive));
+        queue.Release();
+        EXPECT_FALSE(queue.Enqueue(std::move(refused)));
+        ASSERT_NE(refused.Get<Counted>(), nullptr); // a refused message keeps its record
+        EXPECT_EQ(alive, 4);
+
+        QMSG first;
+        ASSERT_TRUE(queue.Dequeue(first, 0));
+        EXPECT_EQ(first.param[0], 0u);
+        EXPECT_EQ(first.param[1], 7u);
+        EXPECT_EQ(first.Take<int>(), nullptr); // the wrong type takes nothing
+        std::unique_ptr<Counted> taken = first.Take<Counted>();
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(first.record, nullptr);
+        taken.reset();
+        EXPECT_EQ(alive, 3);
+    }
+    // The two records still queued and the refused one go with the queue and the message.
+    EXPECT_EQ(alive, 0);
+}
+
 TEST(ZQQueue, TimedWaitRunsOnTheClockAndReleaseWakesAnEndlessOne)
 {
     os::ManualClock manual;

@@ -3,12 +3,10 @@
 
 #include <cstdint>
 
-struct IRSP_TYPE;
-
 /// One stroke's intensities, in forward capillary order. The record lives in memory only (it is
-/// passed between the scan controller's tasks), so its layout follows the platform's pointer size.
+/// passed between the scan controller's tasks with the packet it was read from), so its layout is
+/// the platform's own.
 struct RawCapInfo {
-    IRSP_TYPE* packet = nullptr; ///< the instrument packet; the record owns it
     std::uint32_t reserved[96] = {}; ///< left 0
     std::uint32_t locationWindow = 0; ///< capillary location window handed on to the writer
     std::uint32_t intensity0[96] = {};

@@ -9,19 +9,69 @@
 
 using MSGID = std::uint32_t;
 
-/// One queue message: an id and five words. A word may carry a heap record that the message owns
-/// (the receiver frees it), so words are wide enough for a pointer.
+/// What a message may own: a record of any type, freed with the message.
+struct QRecord {
+    virtual ~QRecord() = default;
+};
+
+template <class T>
+struct QRecordOf final : QRecord {
+    explicit QRecordOf(std::unique_ptr<T> owned) : value(std::move(owned)) { }
+    std::unique_ptr<T> value;
+};
+
+/// One queue message: an id, five plain words and at most one owned record. The message owns its
+/// record wherever it is, in a queue or in a handler, so a record nobody took is freed with the
+/// message that carries it.
 struct QMSG {
     QMSG() = default;
     explicit QMSG(MSGID msgId, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
                   std::uintptr_t p4 = 0, std::uintptr_t p5 = 0);
-    QMSG(const QMSG&) = default;
-    QMSG& operator=(const QMSG&) = default;
-    virtual ~QMSG() = default;
+    /// A message owning `owned`; the words after it go to param[1] on, param[0] stays 0.
+    template <class T>
+    QMSG(MSGID msgId, std::unique_ptr<T> owned, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
+         std::uintptr_t p4 = 0, std::uintptr_t p5 = 0)
+        : QMSG(msgId, 0, p2, p3, p4, p5)
+    {
+        Give(std::move(owned));
+    }
+    QMSG(QMSG&&) noexcept = default;
+    QMSG& operator=(QMSG&&) noexcept = default;
+    ~QMSG() = default;
+
+    /// The record, when the message owns one of type T; it stays the message's.
+    template <class T>
+    T* Get() const
+    {
+        auto* held = dynamic_cast<QRecordOf<T>*>(record.get());
+        return held ? held->value.get() : nullptr;
+    }
+    /// Takes the record of type T out of the message; null (and the message keeps what it has)
+    /// when it owns none of that type.
+    template <class T>
+    std::unique_ptr<T> Take()
+    {
+        auto* held = dynamic_cast<QRecordOf<T>*>(record.get());
+        if (!held)
+            return nullptr;
+        std::unique_ptr<T> taken = std::move(held->value);
+        record.reset();
+        return taken;
+    }
+    /// Hands the message a record; an empty pointer leaves it without one.
+    template <class T>
+    void Give(std::unique_ptr<T> owned)
+    {
+        if (owned)
+            record = std::make_unique<QRecordOf<T>>(std::move(owned));
+        else
+            record.reset();
+    }
 
     MSGID id = 0; ///< 0 after a dequeue that found nothing
     std::uintptr_t param[5] = {};
     std::uint32_t sent = 0; ///< senders set 1
+    std::unique_ptr<QRecord> record;
 };
 
 /// A queue with one reader and any number of writers. The size given at construction is what
@@ -33,15 +83,16 @@ public:
     ZQQueue(const ZQQueue&) = delete;
     ZQQueue& operator=(const ZQQueue&) = delete;
 
-    /// Copies the message in; nonzero on success, 0 after Release().
-    int Enqueue(const QMSG& msg);
+    /// Moves the message in; nonzero on success, 0 after Release(), when `msg` keeps what it had.
+    int Enqueue(QMSG&& msg);
     /// Takes the oldest message into `msg`, waiting up to timeoutMs milliseconds of os::clock()
     /// (-1: no limit). Nonzero when one arrived; otherwise msg.id is 0. A released queue gives what
     /// it still holds, then 0 at once, so a reader blocked here wakes at shutdown.
     int Dequeue(QMSG& msg, long timeoutMs);
-    /// Drops every waiting message (their heap records are the caller's to free first).
+    /// Drops every waiting message with its record.
     void Flush();
-    /// Refuses further messages and wakes the reader.
+    /// Refuses further messages and wakes the reader. What is still waiting stays to be taken, and
+    /// is freed with the queue when nobody takes it.
     void Release();
 
     int Size() const { return m_size; }
