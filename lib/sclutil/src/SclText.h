@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,21 @@ inline bool matches(std::string_view token, std::string_view word)
 
 /// Index of the first word the token begins with, or -1.
 int matchWord(std::string_view token, std::initializer_list<std::string_view> words);
+
+/// One keyword of a parser's table and what a token that begins with it does.
+struct SclWordAction {
+    std::string_view word;
+    std::function<void()> act;
+};
+
+/// What a token that begins with no keyword of the table does: 0 to go on, any other code ends
+/// the walk and is its answer.
+using SclOtherToken = std::function<int(std::string_view token)>;
+
+/// Walks the rest of t's tokens: a token runs the action of the first word of the table it begins
+/// with, and every other token goes to `other` (none: ignored). 0 at the end of the line, or
+/// `other`'s first non-zero answer. An action may stop the walk with t.stop().
+int walkTokens(SclTokens& t, std::span<const SclWordAction> words, const SclOtherToken& other = nullptr);
 
 /// The number functions of the library, on a token (which is not NUL-terminated).
 bool isNumericToken(std::string_view token);
