@@ -69,18 +69,15 @@ int parseAcqParm(SclArgs& a)
         {"CH2", [&] { convert = 2; }},
     };
     SclTokens t(a.line);
-    walkTokens(t, words, [&](std::string_view tok) {
-        if (!isNumericToken(tok))
-            return kOk;
-        double rate = static_cast<float>(tokenValue(tok));
-        if (rate >= 38.0 && rate <= 100000.0) {
-            double d = std::floor(1000000000.0 / (rate * 400.0));
-            // A divisor that does not fit its 16-bit field is no valid rate.
-            if (d <= 65535.0)
-                divisor = static_cast<std::uint32_t>(d);
-        }
-        return kOk;
-    });
+    walkTokens(t, words, eachNumber([&](double rate) {
+                   if (rate >= 38.0 && rate <= 100000.0) {
+                       double d = std::floor(1000000000.0 / (rate * 400.0));
+                       // A divisor that does not fit its 16-bit field is no valid rate.
+                       if (d <= 65535.0)
+                           divisor = static_cast<std::uint32_t>(d);
+                   }
+                   return kOk;
+               }));
     if (divisor < 25)
         return kBadSamplingRate;
     if (ch1 == kUnset8)
@@ -133,13 +130,7 @@ int parsePmt(SclArgs& a)
 int parseScanMode(SclArgs& a)
 {
     std::uint8_t mode = kUnset8;
-    const SclWordAction words[] = {
-        {"SYNC", [&] { mode = 0; }},
-        {"STARTLINE", [&] { mode = 2; }},
-        {"FREE", [&] { mode = 1; }},
-    };
-    SclTokens t(a.line);
-    walkTokens(t, words);
+    takeKeywordValue<std::uint8_t>(a.line, mode, {{"SYNC", 0}, {"STARTLINE", 2}, {"FREE", 1}});
     if (mode == kUnset8)
         return kBadScanMode;
     SclBody body{};
@@ -246,12 +237,7 @@ int parseTmpr(SclArgs& a)
 int parseOven(SclArgs& a)
 {
     std::uint16_t setting = kUnset16;
-    const SclWordAction words[] = {
-        {"ON", [&] { setting = 1; }},
-        {"OFF", [&] { setting = 0; }},
-    };
-    SclTokens t(a.line);
-    walkTokens(t, words);
+    takeKeywordValue<std::uint16_t>(a.line, setting, {{"ON", 1}, {"OFF", 0}});
     if (setting == kUnset16)
         return kBadOven;
     SclBody body{};

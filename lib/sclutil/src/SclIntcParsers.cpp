@@ -106,14 +106,7 @@ int parseCatStage(SclArgs& a)
 int parseAnoStage(SclArgs& a)
 {
     std::uint8_t code = kUnset8;
-    const SclWordAction words[] = {
-        {"LOWER", [&] { code = 3; }},
-        {"L", [&] { code = 3; }},
-        {"RAISE", [&] { code = 2; }},
-        {"R", [&] { code = 2; }},
-    };
-    SclTokens t(a.line);
-    walkTokens(t, words);
+    takeKeywordValue<std::uint8_t>(a.line, code, {{"LOWER", 3}, {"L", 3}, {"RAISE", 2}, {"R", 2}});
     if (code == kUnset8)
         return kBadAnodeStage;
     SclBody body{};
@@ -255,16 +248,13 @@ int parseTimer(SclArgs& a)
         {"STOP", [&] { control = 48; }},
         {"PRINT", [&] { text = lcdText(a.line, t.position()); }},
     };
-    const int error = walkTokens(t, words, [&](std::string_view tok) {
-        if (!isNumericToken(tok))
-            return kOk;
-        double n = static_cast<float>(tokenValue(tok));
-        if (!(n > 0 && n <= kMaxCount))
-            return kBadTimerCount;
-        count = static_cast<std::uint32_t>(n);
-        countSet = true;
-        return kOk;
-    });
+    const int error = walkTokens(t, words, eachNumber([&](double n) {
+                                     if (!(n > 0 && n <= kMaxCount))
+                                         return kBadTimerCount;
+                                     count = static_cast<std::uint32_t>(n);
+                                     countSet = true;
+                                     return kOk;
+                                 }));
     if (error != kOk)
         return error;
     if (control == kUnset8)
@@ -331,12 +321,7 @@ int parseLcdPrint(SclArgs& a)
 int parseVentPressure(SclArgs& a)
 {
     std::uint8_t code = 34;
-    const SclWordAction words[] = {
-        {"ON", [&] { code = 35; }},
-        {"OFF", [&] { code = 36; }},
-    };
-    SclTokens t(a.line);
-    walkTokens(t, words);
+    takeKeywordValue<std::uint8_t>(a.line, code, {{"ON", 35}, {"OFF", 36}});
     SclBody body{};
     body[0] = code;
     writeIntc(a, body, SclStepTail{0, 60, false, 0, false});
@@ -358,16 +343,13 @@ int parseUser(SclArgs& a)
         {"IGNORE", [&] { container = 128; }},
     };
     SclTokens t(a.line);
-    walkTokens(t, words, [&](std::string_view tok) {
-        if (!isNumericToken(tok))
-            return kOk;
-        double n = static_cast<float>(tokenValue(tok));
-        if (n > 0 && n <= kMaxCount) {
-            count = static_cast<std::uint32_t>(n);
-            countSet = true;
-        }
-        return kOk;
-    });
+    walkTokens(t, words, eachNumber([&](double n) {
+                   if (n > 0 && n <= kMaxCount) {
+                       count = static_cast<std::uint32_t>(n);
+                       countSet = true;
+                   }
+                   return kOk;
+               }));
     if (container == kUnset8)
         return kBadTankType;
     if (side == kUnset8)

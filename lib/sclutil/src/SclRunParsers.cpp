@@ -60,14 +60,11 @@ int parseRunLength(SclArgs& a)
         {"MINS", [&] { units = 1; }},
     };
     SclTokens t(a.line);
-    walkTokens(t, words, [&](std::string_view tok) {
-        if (isNumericToken(tok)) {
-            double n = static_cast<float>(tokenValue(tok));
-            given = n >= 0 ? 1 : 0;
-            length = intPart(std::fabs(n));
-        }
-        return kOk;
-    });
+    walkTokens(t, words, eachNumber([&](double n) {
+                   given = n >= 0 ? 1 : 0;
+                   length = intPart(std::fabs(n));
+                   return kOk;
+               }));
     if (units == 0 && lcd)
         return kAcqUnitsMinsForLcd;
     if (a.out) {
@@ -196,14 +193,7 @@ int parseTimeMark(SclArgs& a)
     if (a.stepForm())
         return kNotSupportedForMacro;
     std::uint32_t mark = 2;
-    const SclWordAction words[] = {
-        {"START", [&] { mark = 0; }},
-        {"STOP", [&] { mark = 1; }},
-        {"BEGIN", [&] { mark = 0; }},
-        {"END", [&] { mark = 1; }},
-    };
-    SclTokens t(a.line);
-    walkTokens(t, words);
+    takeKeywordValue<std::uint32_t>(a.line, mark, {{"START", 0}, {"STOP", 1}, {"BEGIN", 0}, {"END", 1}});
     if (mark == 2)
         return kInvalidTimeMark;
     if (a.out) {
@@ -218,12 +208,7 @@ int parseStatus(SclArgs& a)
     if (a.stepForm())
         return kNotSupportedForMacro;
     std::int32_t state = -1;
-    const SclWordAction words[] = {
-        {"ON", [&] { state = 1; }},
-        {"OFF", [&] { state = 0; }},
-    };
-    SclTokens t(a.line);
-    walkTokens(t, words);
+    takeKeywordValue<std::int32_t>(a.line, state, {{"ON", 1}, {"OFF", 0}});
     if (state == -1)
         return kInvalidArguments;
     if (a.out)
