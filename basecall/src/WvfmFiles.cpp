@@ -61,6 +61,23 @@ void setLaneOrderTail(char* lnordr)
     lnordr[5] = '\0';
 }
 
+// Reads one line of the data file, keeping its first kLineChars characters and skipping the rest of
+// a longer one; false at the end of the file.
+bool readDataLine(std::istream& in, std::string& line)
+{
+    line.clear();
+    int ch;
+    bool any = false;
+    while ((ch = in.get()) != std::char_traits<char>::eof()) {
+        any = true;
+        if (ch == '\n')
+            break;
+        if (line.size() < kLineChars)
+            line.push_back(static_cast<char>(ch));
+    }
+    return any;
+}
+
 } // namespace
 
 Wvfm::Wvfm(const char* dataFile, const char* ssmFile, const char* laneOrder, DATASRC ds, Method method)
@@ -70,104 +87,103 @@ Wvfm::Wvfm(const char* dataFile, const char* ssmFile, const char* laneOrder, DAT
     m_method = method;
     std::memset(m_lnordr, 0, sizeof m_lnordr);
     setLaneOrderTail(m_lnordr);
-    auto copyGivenOrder = [&] {
-        for (int i = 0; i < 4; ++i) {
-            const char c = laneOrder[i];
-            if (c == '\0') {
-                std::fill(m_lnordr + i, m_lnordr + 4, '\0');
-                break;
-            }
-            m_lnordr[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        setLaneOrderTail(m_lnordr);
-    };
-
     if (!ssmFile) {
         if (laneOrder)
-            copyGivenOrder();
-    } else {
-        std::ifstream in(ssmFile);
-        if (!in) {
-            m_status = STS_NO_PARMF;
-            return;
-        }
-        // Only the first 19 words matter (three header words and sixteen numbers); each is read with
-        // a bounded width so a hostile file cannot make one huge word.
-        std::vector<std::string> w;
-        std::string word;
-        while (w.size() < 19 && (in >> std::setw(kWordChars) >> word))
-            w.push_back(word);
-        std::size_t at = 0;
-        if (!laneOrder) {
-            if (w.size() < 3) {
-                std::fprintf(stderr, "SSM file[%s] has no lane order header.\n", ssmFile);
-                std::fprintf(stderr, "Wrong file, or incorrect file format.\n");
-                m_status = STS_NO_PARMF;
-                return;
-            }
-            std::strncpy(m_lnordr, w[1].c_str(), 4);
-            setLaneOrderTail(m_lnordr);
-            at = 3;
-        } else {
-            copyGivenOrder();
-        }
-        double m[4][4];
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) {
-                if (at >= w.size() || !leadingNumber(w[at], m[r][c])) {
-                    // A bad matrix file is reported and refused; the caller decides what follows.
-                    std::fprintf(stderr, "SSM file[%s] has [%s] instead of 4 doubles.\n", ssmFile,
-                                 at < w.size() ? w[at].c_str() : (at ? w[at - 1].c_str() : ""));
-                    std::fprintf(stderr, "Wrong file, or incorrect file format.\n");
-                    std::memset(m_lnordr, 0, sizeof m_lnordr);
-                    m_status = STS_NO_PARMF;
-                    return;
-                }
-                ++at;
-            }
-        std::memcpy(m_ssm, m, sizeof m_ssm);
-        m_deriveSsm = 0;
+            copyGivenLaneOrder(laneOrder);
+    } else if (!readSsmFile(ssmFile, laneOrder)) {
+        return;
     }
-
     std::ifstream in(dataFile ? dataFile : "");
     if (!dataFile || !in) {
         m_status = STS_NO_DATAF;
         return;
     }
-    // Keeps the first kLineChars characters of each line and skips the rest of a longer one.
-    auto readLine = [&in](std::string& line) {
-        line.clear();
-        int ch;
-        bool any = false;
-        while ((ch = in.get()) != std::char_traits<char>::eof()) {
-            any = true;
-            if (ch == '\n')
-                break;
-            if (line.size() < kLineChars)
-                line.push_back(static_cast<char>(ch));
+    int count = 0;
+    if (readDataHeader(in, count))
+        readDataRows(in, count);
+}
+
+void Wvfm::copyGivenLaneOrder(const char* laneOrder)
+{
+    for (int i = 0; i < 4; ++i) {
+        const char c = laneOrder[i];
+        if (c == '\0') {
+            std::fill(m_lnordr + i, m_lnordr + 4, '\0');
+            break;
         }
-        return any;
-    };
+        m_lnordr[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    setLaneOrderTail(m_lnordr);
+}
+
+bool Wvfm::readSsmFile(const char* ssmFile, const char* laneOrder)
+{
+    std::ifstream in(ssmFile);
+    if (!in) {
+        m_status = STS_NO_PARMF;
+        return false;
+    }
+    // Only the first 19 words matter (three header words and sixteen numbers); each is read with
+    // a bounded width so a hostile file cannot make one huge word.
+    std::vector<std::string> w;
+    std::string word;
+    while (w.size() < 19 && (in >> std::setw(kWordChars) >> word))
+        w.push_back(word);
+    std::size_t at = 0;
+    if (!laneOrder) {
+        if (w.size() < 3) {
+            std::fprintf(stderr, "SSM file[%s] has no lane order header.\n", ssmFile);
+            std::fprintf(stderr, "Wrong file, or incorrect file format.\n");
+            m_status = STS_NO_PARMF;
+            return false;
+        }
+        std::strncpy(m_lnordr, w[1].c_str(), 4);
+        setLaneOrderTail(m_lnordr);
+        at = 3;
+    } else {
+        copyGivenLaneOrder(laneOrder);
+    }
+    double m[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            if (at >= w.size() || !leadingNumber(w[at], m[r][c])) {
+                // A bad matrix file is reported and refused; the caller decides what follows.
+                std::fprintf(stderr, "SSM file[%s] has [%s] instead of 4 doubles.\n", ssmFile,
+                             at < w.size() ? w[at].c_str() : (at ? w[at - 1].c_str() : ""));
+                std::fprintf(stderr, "Wrong file, or incorrect file format.\n");
+                std::memset(m_lnordr, 0, sizeof m_lnordr);
+                m_status = STS_NO_PARMF;
+                return false;
+            }
+            ++at;
+        }
+    std::memcpy(m_ssm, m, sizeof m_ssm);
+    m_deriveSsm = 0;
+    return true;
+}
+
+bool Wvfm::readDataHeader(std::istream& in, int& count)
+{
     std::string line;
-    readLine(line);
+    readDataLine(in, line);
     const std::vector<std::string> h = words(line);
-    int channels = 0, count = 0;
+    int channels = 0;
     float rate = 0;
     if (h.size() < 5 || !leadingNumber(h[2], channels) || !leadingNumber(h[3], count) ||
         !leadingNumber(h[4], rate)) {
         std::fprintf(stderr, "%s:%d, unreadable header line\n", __FILE__, __LINE__);
         m_status = STS_IFILE_UN;
-        return;
+        return false;
     }
     if (channels != 4) {
         std::fprintf(stderr, "%s:%d, $3==%d, not 4\n", __FILE__, __LINE__, channels);
         m_status = STS_IFILE_UN;
-        return;
+        return false;
     }
-    if (ds == VAd4 && h[0].compare(0, 4, "VAD4") != 0) {
+    if (m_ds == VAd4 && h[0].compare(0, 4, "VAD4") != 0) {
         std::fprintf(stderr, "Header field 1 contains [%s] not [%s]\n", h[0].c_str(), "VAD4");
         m_status = STS_IFILE_UN;
-        return;
+        return false;
     }
     if (rate == 1.75f) {
         m_smplRate = INTERP_BY_2;
@@ -177,7 +193,7 @@ Wvfm::Wvfm(const char* dataFile, const char* ssmFile, const char* laneOrder, DAT
         std::fprintf(stderr, "%s:%d, $4==%4.2f, neither 1.75, nor 3.5\n", __FILE__, __LINE__,
                      static_cast<double>(rate));
         m_status = STS_IFILE_UN;
-        return;
+        return false;
     }
     // Each of A, C, T, G exactly once gives the product 3 x 5 x 7 x 11.
     long product = 1;
@@ -205,13 +221,18 @@ Wvfm::Wvfm(const char* dataFile, const char* ssmFile, const char* laneOrder, DAT
     }
     if (m_lnordr[0] == '\0') {
         m_status = STS_NO_LNORD;
-        return;
+        return false;
     }
+    return true;
+}
 
+void Wvfm::readDataRows(std::istream& in, int count)
+{
     // The header's count only bounds the lines read: storage grows with the lines actually present.
     std::vector<int> values;
+    std::string line;
     int n = 0;
-    while (n < count && readLine(line)) {
+    while (n < count && readDataLine(in, line)) {
         if (line.rfind("INTENSITY_DATA_END:", 0) == 0)
             break;
         const std::vector<std::string> v = words(line);

@@ -3,16 +3,22 @@
 #include "../src/QRNQKWrapImpl.h"
 #include "SynthRows.h"
 
+#include <numkit/Fft.h>
 #include <qkcore/QRNQKWrap.h>
 #include <qkcore/RdrOut.h>
 #include <qkcore/SW.h>
 #include <qkcore/SegRead.h>
 #include <qkcore/TestOptions.h>
+#include <qkcore/Zvm.h>
 #include <qksynth/SynthTrace.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstdint>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,6 +325,80 @@ TEST(SegReadParts, BlindDeconvolutionScalesEachLane)
     EXPECT_EQ(rd.zvm()->gaussBw(), 30);
 }
 
+TEST(SegReadParts, BlindDeconvolutionMatchesAPlainPerLaneComputation)
+{
+    // Four lanes of bands of their own strength and spacing over a small seeded noise floor, so
+    // that no spectrum falls to rounding level. The reference sharpens each lane on its own, with
+    // one complex transform per step: log spectrum, cepstrum times the lifter, back, the lane's
+    // phase put back, times the Gaussian, and scaled by the same divisor.
+    constexpr int N = Zvm::kPoints;
+    SegRead rd(1, 0);
+    Wvfm w(N, 4, "ACGT", Wvfm::QVTX, Wvfm::MAX_INTEGRAL);
+    std::uint64_t state = 12345;
+    const auto noise = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+    };
+    const int spacing[4] = {37, 41, 29, 53};
+    const double height[4] = {1.0, 2.5, 0.6, 1.7};
+    for (int s = 1; s <= N; ++s)
+        for (int l = 1; l <= 4; ++l) {
+            const double d = (s % spacing[l - 1]) - spacing[l - 1] / 2.0;
+            w.sc_la_set(s, l, height[l - 1] * std::exp(-0.5 * d * d / 5.0) + 0.01 * noise());
+        }
+    const Wvfm input = w;
+    TestOptions opt;
+    rd.blindeconv(w, 40, opt);
+    const Zvm& z = *rd.zvm();
+    const numkit::DVector& G = rd.zvm()->gauss();
+
+    for (int l = 1; l <= 4; ++l) {
+        SCOPED_TRACE(l);
+        numkit::DVector A(1, 2 * N), C(1, 2 * N);
+        for (int r = 1; r <= N; ++r) {
+            double v = input.sc_la(r, l);
+            if (r >= 2004)
+                v = 0;
+            else if (r >= 1989)
+                v *= static_cast<float>((std::cos(2 * std::numbers::pi * (r - 1989) / 30) + 1) / 2);
+            A[2 * r - 1] = v;
+            A[2 * r] = 0;
+        }
+        numkit::fft(A, N, 1);
+        std::vector<double> phase(N);
+        for (int k = 0; k < N; ++k) {
+            std::complex<double> x(A[2 * k + 1], A[2 * k + 2]);
+            if (x == 0.0)
+                x = 2.220446049250313e-16;
+            C[2 * k + 1] = std::log(std::abs(x));
+            C[2 * k + 2] = 0;
+            phase[k] = std::arg(x);
+        }
+        numkit::fft(C, N, -1);
+        for (int k = 1; k <= N; ++k) {
+            C[2 * k - 1] *= z.lifter()[k] / N;
+            C[2 * k] *= z.lifter()[k] / N;
+        }
+        numkit::fft(C, N, 1);
+        for (int k = 0; k < N; ++k) {
+            const int m = (N - k) % N;
+            const std::complex<double> s =
+                std::exp(std::complex<double>(0.5 * (C[2 * k + 1] + C[2 * m + 1]), phase[k]));
+            A[2 * k + 1] = G[k + 1] * s.real();
+            A[2 * k + 2] = G[k + 1] * s.imag();
+        }
+        numkit::fft(A, N, -1);
+        double top = -1e300;
+        for (int r = 1; r <= N; ++r)
+            top = std::max(top, A[2 * r - 1] / N);
+        const double divisor = deconvDivisor(top);
+        double worst = 0;
+        for (int r = 1; r <= N; ++r)
+            worst = std::max(worst, std::abs(w.sc_la(r, l) - A[2 * r - 1] / N / divisor));
+        EXPECT_LT(worst, 1e-9);
+    }
+}
+
 TEST(RdrOutEdit, ClipsAndSummaries)
 {
     // No clip: the summary figures are 0.
@@ -417,6 +497,148 @@ TEST(RdrOutBeautify, SpacingStepsAndResizing)
     RdrOut none = base;
     none.Beautify(0, 0, 0, 0, 0);
     EXPECT_EQ(none.getXOverCut(), 0);
+}
+
+namespace {
+
+// The crossover cut worked out directly: each band's top-of-lanes profile less half its height is
+// fitted with a parabola by least squares (the normal equations solved by Cramer's rule), the
+// parabola's two zeros give the band's width at half height, and the spacing over that width is
+// the band's ratio. Windows of 25 ratios walk along the read; the first whose upper median reaches
+// 1.15 places the cut, and eight failing windows after a good one end the walk.
+int directCrossoverCut(const RdrOut& out)
+{
+    const BandStatArray& bands = out.bandstat();
+    const Wvfm& w = out.wvfm();
+    const int n = bands.len();
+    if (n < 100)
+        return n;
+    const int S = (bands.posn(n / 2) - bands.posn(n / 8)) / (n / 2 - n / 8) + 1;
+    std::vector<std::pair<float, int>> cands;
+    for (int i = 1; i <= n - 2; ++i) {
+        const int a = ((bands.posn(i) - bands.posn(i - 1)) + (bands.posn(i + 1) - bands.posn(i))) / 2;
+        const int b = bands.bbgn(i), e = bands.bend(i), width = e - b + 1;
+        if (a < 4 || a > 2 * S || width < 4 || width > 2 * S || b < 1 || e > w.rows())
+            continue;
+        // Sums of x^k (k = 0..4) and x^k y (k = 0..2) over x = 1..width.
+        double sx[5] = {}, sy[3] = {};
+        for (int r = b; r <= e; ++r) {
+            double top = w.sc_la(r, 1);
+            for (int c = 2; c <= 4; ++c)
+                top = std::max(top, w.sc_la(r, c));
+            const double x = r - b + 1, y = top - bands.hght(i) / 2;
+            double p = 1;
+            for (int k = 0; k <= 4; ++k, p *= x) {
+                sx[k] += p;
+                if (k <= 2)
+                    sy[k] += p * y;
+            }
+        }
+        const auto det3 = [](double m00, double m01, double m02, double m10, double m11, double m12,
+                             double m20, double m21, double m22) {
+            return m00 * (m11 * m22 - m12 * m21) - m01 * (m10 * m22 - m12 * m20) +
+                   m02 * (m10 * m21 - m11 * m20);
+        };
+        const double d = det3(sx[0], sx[1], sx[2], sx[1], sx[2], sx[3], sx[2], sx[3], sx[4]);
+        if (d == 0)
+            continue;
+        const float c0 =
+            static_cast<float>(det3(sy[0], sx[1], sx[2], sy[1], sx[2], sx[3], sy[2], sx[3], sx[4]) / d);
+        const float c1 =
+            static_cast<float>(det3(sx[0], sy[0], sx[2], sx[1], sy[1], sx[3], sx[2], sy[2], sx[4]) / d);
+        const float c2 =
+            static_cast<float>(det3(sx[0], sx[1], sy[0], sx[1], sx[2], sy[1], sx[2], sx[3], sy[2]) / d);
+        const float D = c1 * c1 - 4 * c2 * c0;
+        if (!(D >= 0 && c2 < 0))
+            continue;
+        const float h = std::abs((-c1 + std::sqrt(D)) / (2 * c2) - (-c1 - std::sqrt(D)) / (2 * c2));
+        if (h == 0)
+            continue;
+        const float ratio = static_cast<float>(a) / h;
+        if (ratio >= 0.5f && ratio <= 2.0f)
+            cands.emplace_back(ratio, i);
+    }
+    int cut = n;
+    std::vector<std::pair<float, int>> win;
+    const auto good = [&] {
+        const std::size_t m = win.size();
+        std::vector<std::pair<float, int>> byRatio = win;
+        std::stable_sort(byRatio.begin(), byRatio.end(), [](auto& p, auto& q) { return p.first < q.first; });
+        if (byRatio[m / 2 + 1].first < 1.15f)
+            return false;
+        std::stable_sort(byRatio.begin(), byRatio.end(),
+                         [](auto& p, auto& q) { return p.second < q.second; });
+        cut = static_cast<int>(m / 2) + byRatio[m / 2 + 1].second;
+        return true;
+    };
+    bool found = false;
+    int misses = 0;
+    for (const auto& c : cands) {
+        if (win.size() == 25) {
+            if (good()) {
+                found = true;
+                misses = 0;
+            } else if (found && ++misses == 8) {
+                win.clear();
+                break;
+            }
+            win.clear();
+        }
+        win.push_back(c);
+    }
+    if (win.size() > 12)
+        good();
+    return std::min(cut, n);
+}
+
+} // namespace
+
+TEST(RdrOutBeautify, CrossoverCutMatchesADirectFitOnSeveralReads)
+{
+    int windowsFound = 0;
+    for (std::uint64_t seed : {13u, 21u, 34u}) {
+        SCOPED_TRACE(seed);
+        QRNQKWrap w(Wvfm::QVTX, QRNQKWrap::RAW);
+        w.setBeautifyOptions(0, 0, 0, 0, 0);
+        ASSERT_EQ(call(w, rowsOf(cleanRead(seed))).result, 1);
+        RdrOut out = *w.impl().out;
+        const int expected = directCrossoverCut(out);
+        out.Beautify(0, 0, 0, 0, 1);
+        EXPECT_EQ(out.getXOverCut(), expected);
+        windowsFound += expected < out.bandstat().len();
+    }
+    EXPECT_GT(windowsFound, 0) << "no read placed a cut before its end: the comparison proves little";
+}
+
+TEST(RdrOutBeautify, FlatteningDividesByTheSmoothedEnvelope)
+{
+    QRNQKWrap w(Wvfm::QVTX, QRNQKWrap::RAW);
+    w.setBeautifyOptions(0, 0, 0, 0, 0);
+    ASSERT_EQ(call(w, rowsOf(cleanRead(13))).result, 1);
+    RdrOut out = *w.impl().out;
+    const Wvfm before = out.wvfm();
+    before.envelope(ShftVect());
+    const int b = before.bgni(), e = before.endi(), R = e - b + 1;
+    ASSERT_GT(R, 300);
+    out.Beautify(1, 0, 0, 0, 0);
+    // Each row is divided by the mean envelope of the 257 rows around it (rows outside the read
+    // count as zero, the sum is over 129), and what then exceeds 1 is bent down by atan(1.5574 v).
+    double worst = 0;
+    for (int k = 1; k <= R; ++k) {
+        double sum = 0;
+        for (int d = -128; d <= 128; ++d)
+            if (k + d >= 1 && k + d <= R)
+                sum += before.envv(b + k + d - 1);
+        const double gain = 129.0 / sum;
+        for (int c = 1; c <= 4; ++c) {
+            double v = before.sc_la(b + k - 1, c) * gain;
+            if (v > 1.0)
+                v = std::atan(1.5574 * v);
+            worst =
+                std::max(worst, std::abs(out.wvfm().sc_la(b + k - 1, c) - v) / std::max(1.0, std::abs(v)));
+        }
+    }
+    EXPECT_LT(worst, 1e-9);
 }
 
 TEST(RdrOutJoin, NearestBandAndTies)

@@ -12,6 +12,13 @@ namespace callplug {
 
 namespace {
 
+// The low-peak rule's two thresholds are single-precision values widened to double (0.3F is
+// 0.30000001192092896); kept that way so that every comparison, and so every call, stays the same.
+constexpr double kLowPeakHeightFraction = static_cast<double>(0.3F); // of the reference height
+constexpr double kLowPeakNeighbourSpan = static_cast<double>(1.4F); // expected intervals
+// The spread of the height weights: (1 - probFactor)^2 x hMax^2 / 2.3.
+constexpr double kHeightSpreadDivisor = 2.3;
+
 double loc(const ZQPeakSequen& p)
 {
     return p.getLocatn();
@@ -39,7 +46,7 @@ void ZQCapSequen::assignProbAccordingHeights(int n, const ZQPeakSequen* peaks, d
     double hMax = peaks[0].getHeight();
     for (int i = 1; i < n; ++i)
         hMax = std::max(hMax, peaks[i].getHeight());
-    const double v = (1 - probFactor) * (1 - probFactor) * hMax * hMax * 0.4347826086956522;
+    const double v = (1 - probFactor) * (1 - probFactor) * hMax * hMax * (1.0 / kHeightSpreadDivisor);
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
         const double d = peaks[i].getHeight() - hMax;
@@ -98,6 +105,7 @@ int ZQCapSequen::eliminateSmallPeaks(int n, ZQPeakSequen* peaks) const
             H = peaks[i].getHeight();
         }
     for (int i = 0; i < n; ++i) {
+        // One pass on purpose: the last peak moved into slot i is not looked at again.
         if (area(peaks[i]) < 0.3000001 * A && peaks[i].getHeight() < H)
             dropPeak(peaks, n, i);
         if (i >= n - 1)
@@ -147,7 +155,7 @@ int ZQCapSequen::reduceAmbiguity(int n, ZQPeakSequen* peaks, double, double) con
 
 int ZQCapSequen::eliminateLowPeaks(double lo, double hi, double interval, ZQPeakSequen* peaks, int n) const
 {
-    const double thr = refHeight * 0.30000001192092896;
+    const double thr = refHeight * kLowPeakHeightFraction;
     for (int i = 0; i < n;) {
         const ZQPeakSequen& p = peaks[i];
         const double x = loc(p), h = p.getHeight();
@@ -166,7 +174,7 @@ int ZQCapSequen::eliminateLowPeaks(double lo, double hi, double interval, ZQPeak
                     hAbove = peaks[k].getHeight();
                 }
             }
-            drop = above - below < 1.399999976158142 * interval && hBelow > h && hAbove > h;
+            drop = above - below < kLowPeakNeighbourSpan * interval && hBelow > h && hAbove > h;
         }
         if (drop)
             dropPeak(peaks, n, i);

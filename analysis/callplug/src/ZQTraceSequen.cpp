@@ -2,8 +2,11 @@
 // lobes, synthetic peaks, shifts and the variable-width filter.
 #include <callplug/ZQTraceSequen.h>
 
+#include <math/SeqBaseline.h>
+
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace callplug {
 
@@ -86,117 +89,19 @@ void ZQTraceSequen::clipNegativeResiduals(int w, int minRun)
 
 int ZQTraceSequen::getSteepestPnt(int a, int b) const
 {
-    if (a == b)
-        return b;
-    if (a + 2 > b)
-        return a + 1;
-    int best = a + 1;
-    double s = (at(a + 1) - at(a)) * 0.99999999;
-    for (int q = a + 2; q <= b; ++q) {
-        const double t = (at(q) - at(a)) / (q - a);
-        if (t <= s) {
-            s = t * 0.99999999;
-            best = q;
-        }
-    }
-    return best;
+    return ::getSteepestPnt(std::span<const double>(m_samples.getDataAddress(0), getNumData()), a, b);
 }
 
 void ZQTraceSequen::deBaselineSeq()
 {
-    const int E = m_signalEndPnt;
-    if (E >= getNumData())
-        return;
-    ZQdbAry& x = m_samples;
-    int i = m_signalStartPnt;
-    while (i < E && x[i] > 1e-7)
-        ++i;
-    const int w = static_cast<int>(m_sampleRate * 6.0000000001);
-    if (w <= 0 || i + w >= E)
-        return;
-    for (int j = i + w; j < E; j = i + w) {
-        if (x[j] > 1e-7) {
-            while (j < E && x[j] > 1e-7)
-                ++j;
-            if (j >= E)
-                return;
-        }
-        int gs = 0, ge = 0;
-        if (findWidestGap(i, j, 0.50000001, gs, ge) > w) {
-            int k = gs;
-            for (int q = gs + 1; q <= ge; ++q)
-                if (x[k] > x[q] * 1.0000000001)
-                    k = q;
-            double v = x[k];
-            if (k > i) {
-                int p = i;
-                double best = (v - x[i]) / (k - i);
-                for (int q = i + 1; q <= k - 1; ++q)
-                    if ((v - x[q]) / (k - q) > best) {
-                        best = (v - x[q]) / (k - q);
-                        p = q;
-                    }
-                v *= 0.9999999999;
-                for (int q = p + 1; q <= k; ++q)
-                    x[q] = std::max(x[q] - (q - p) * v / (k - p), 0.0);
-            } else {
-                v *= 0.9999999999;
-            }
-            const int e = std::min(getSteepestPnt(k + 1, j), E);
-            for (int q = k + 1; q <= e - 1; ++q)
-                x[q] = std::max(x[q] - (e - q) * v / (e - k), 0.0);
-            j = e;
-        }
-        i = j;
-    }
+    ::deBaselineSeq(std::span<double>(m_samples.getDataAddress(0), getNumData()), m_signalStartPnt,
+                    m_signalEndPnt, m_sampleRate);
 }
 
 int ZQTraceSequen::findWidestGap(int a, int b, double fraction, int& gapStart, int& gapEnd) const
 {
-    int i = b;
-    if (i <= a)
-        return 0;
-    if (at(b - 1) >= at(b))
-        while (at(i - 1) >= at(i))
-            if (--i <= a)
-                return 0;
-    double peak = at(i);
-    while (at(i - 1) < at(i))
-        if (--i <= a)
-            return 0;
-    double thr = peak * fraction;
-    while (at(i) > thr) {
-        if (--i <= a)
-            return 0;
-        if (at(i) > peak) {
-            peak = at(i);
-            thr = peak * fraction;
-        }
-    }
-    gapStart = gapEnd = i;
-    int widest = 0, right = i;
-    bool inGap = true;
-    for (int k = i - 1; k >= a; --k) {
-        const double v = at(k);
-        if (!inGap) {
-            if (v > peak) {
-                peak = v;
-                thr = peak * fraction;
-            }
-            if (v <= thr) {
-                inGap = true;
-                right = k;
-            }
-        } else if (v >= thr) {
-            inGap = false;
-            if (right - k + 1 > widest) {
-                widest = right - k + 1;
-                gapStart = k;
-                gapEnd = right;
-            }
-        }
-    }
-    return widest;
+    return ::findWidestGap(std::span<const double>(m_samples.getDataAddress(0), getNumData()), a, b, fraction,
+                           gapStart, gapEnd);
 }
 
 int ZQTraceSequen::deAnomalousHighPkAtBeginning()

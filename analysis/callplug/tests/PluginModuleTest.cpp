@@ -1,6 +1,7 @@
 // PluginModuleTest.cpp -- the loadable module as a host sees it: its export table, the information
 // exports, the step machine and the refusal of calls that would be unsafe.
 #include "PluginModule.h"
+#include "SynthSample.h"
 
 #include <testkit/ToolRunner.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 using callplug::test::PluginModule;
+using callplug::test::SynthSample;
 
 namespace {
 
@@ -156,7 +158,27 @@ TEST(PluginModule, CleanUpTwiceOrFirstIsHarmless)
     m.SetNumSamples(1);
     m.SetRawData(0, sample.rows, 4, 10, 1.0f, "ACGT");
     m.CleanUp();
+    int scans = -1, start = -1, end = -1;
+    EXPECT_EQ(m.PeekProcessedTrace(0, &scans, &start, &end), nullptr); // the sample is gone
     m.CleanUp();
+
+    // After the second clean-up the module still takes a read and runs every procedure on it.
+    SynthSample read;
+    const int n = read.params.scans;
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const float* matrix[4] = {identity[0], identity[1], identity[2], identity[3]};
+    m.SetNumSamples(1);
+    m.SetRawData(0, read.rows, 4, n, static_cast<float>(SynthSample::kRate), "ACGT");
+    ASSERT_EQ(m.SetSignalRange(0, 0, n - 1), 1);
+    m.SetSpecSepMatrix(0, matrix);
+    for (short p = 0; p <= 5; ++p)
+        ASSERT_EQ(m.ExecuteProcedure(0, p, 0), 1) << "procedure " << p;
+    int called = 0, first = 0, last = 0;
+    float quality = 0.0f;
+    ASSERT_NE(m.ReportSequence(0, &called, &first, &last, &quality), nullptr);
+    EXPECT_GT(called, 100);
+    EXPECT_EQ(m.PeekProcessedTrace(0, &scans, &start, &end), read.rows);
+    EXPECT_EQ(scans, n);
 }
 
 // Every call that names a sample the plug-in cannot safely serve does nothing and answers zeros.

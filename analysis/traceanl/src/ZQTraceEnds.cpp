@@ -1,8 +1,11 @@
 // ZQTraceEnds.cpp -- valleys, first events, the signal ends, and the two baseline removals of the trace.
 #include <traceanl/ZQTrace.h>
 
+#include <math/SeqBaseline.h>
+
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace traceanl {
@@ -138,20 +141,7 @@ void ZQTrace::markTheEnds(double fraction, int findStart)
 
 int ZQTrace::getSteepestPnt(int a, int b) const
 {
-    if (a == b)
-        return b;
-    if (a + 2 > b)
-        return a + 1;
-    int best = a + 1;
-    double s = (at(a + 1) - at(a)) * 0.99999999;
-    for (int j = a + 2; j <= b; ++j) {
-        const double slope = (at(j) - at(a)) / (j - a);
-        if (slope <= s) {
-            s = slope * 0.99999999;
-            best = j;
-        }
-    }
-    return best;
+    return ::getSteepestPnt(std::span<const double>(m_data, m_data ? m_numData : 0), a, b);
 }
 
 int ZQTrace::deBaseline(int k)
@@ -240,115 +230,14 @@ void ZQTrace::deAnomaliousDip(int w)
 
 void ZQTrace::deBaselineSeq()
 {
-    const int E = signalEndPnt;
-    double* x = m_data;
-    int i = signalStartPnt;
-    while (i < E && x[i] > 1e-7)
-        ++i;
-    const int w = static_cast<int>(sampleRate * 6.0000000001);
-    if (w <= 0 || i + w >= E)
-        return;
-    while (i < E) {
-        int j = i + w;
-        if (j >= E)
-            break;
-        if (x[j] > 1e-7) {
-            while (j < E && x[j] > 1e-7)
-                ++j;
-            if (j >= E)
-                return;
-        }
-        int gs = 0, ge = 0;
-        if (findWidestGap(i, j, 0.50000001, gs, ge) > w) {
-            int k = gs;
-            for (int q = gs + 1; q <= ge; ++q)
-                if (x[q] * 1.0000000001 < x[k])
-                    k = q;
-            double v = x[k];
-            if (k > i) {
-                int p = i;
-                double best = (v - x[i]) / (k - i);
-                for (int q = i + 1; q <= k - 1; ++q) {
-                    const double slope = (v - x[q]) / (k - q);
-                    if (slope > best) {
-                        best = slope;
-                        p = q;
-                    }
-                }
-                v *= 0.9999999999;
-                for (int q = p + 1; q <= k; ++q) {
-                    x[q] -= (q - p) * v / (k - p);
-                    if (x[q] < 0)
-                        x[q] = 0.0;
-                }
-            } else {
-                v *= 0.9999999999;
-            }
-            const int e = std::min(getSteepestPnt(k + 1, j), E);
-            for (int q = k + 1; q <= e - 1; ++q) {
-                x[q] -= (e - q) * v / (e - k);
-                if (x[q] < 0)
-                    x[q] = 0.0;
-            }
-            j = e;
-        }
-        i = j;
-    }
+    ::deBaselineSeq(std::span<double>(m_data, m_data ? m_numData : 0), signalStartPnt, signalEndPnt,
+                    sampleRate);
 }
 
 int ZQTrace::findWidestGap(int a, int b, double fraction, int& gapStart, int& gapEnd) const
 {
-    int i = b;
-    if (i <= a)
-        return 0;
-    if (at(b - 1) >= at(b)) {
-        while (at(i - 1) >= at(i)) {
-            --i;
-            if (i <= a)
-                return 0;
-        }
-    }
-    double peak = at(i);
-    while (at(i - 1) < at(i)) {
-        --i;
-        if (i <= a)
-            return 0;
-    }
-    double thr = peak * fraction;
-    while (at(i) > thr) {
-        --i;
-        if (i <= a)
-            return 0;
-        if (at(i) > peak) {
-            peak = at(i);
-            thr = peak * fraction;
-        }
-    }
-    gapStart = gapEnd = i;
-    int widest = 0;
-    bool inGap = true;
-    for (int k = i - 1; k >= a; --k) {
-        const double v = at(k);
-        if (!inGap) {
-            if (v > peak) {
-                peak = v;
-                thr = peak * fraction;
-            }
-            if (v <= thr) {
-                inGap = true;
-                i = k;
-            }
-        } else if (v >= thr) {
-            inGap = false;
-            const int width = i - k + 1;
-            if (width > widest) {
-                widest = width;
-                gapStart = k;
-                gapEnd = i;
-            }
-        }
-    }
-    return widest;
+    return ::findWidestGap(std::span<const double>(m_data, m_data ? m_numData : 0), a, b, fraction, gapStart,
+                           gapEnd);
 }
 
 } // namespace traceanl

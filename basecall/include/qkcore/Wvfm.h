@@ -1,6 +1,7 @@
 // Base caller: the four-lane waveform (scan lines x dye lanes) that every processing step rewrites.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,11 @@ private:
     int nreader(int fbw, int mode, SegRead& reader, int pass, TestOptions& opt, ClassicRand& rng);
     void clearArrays();
     void resetFields();
+    // The phases of the file constructor; each sets the status and answers false when it refuses.
+    void copyGivenLaneOrder(const char* laneOrder);
+    bool readSsmFile(const char* ssmFile, const char* laneOrder);
+    bool readDataHeader(std::istream& in, int& count);
+    void readDataRows(std::istream& in, int count);
     /// dim(samples.rows()) with the samples and current copied in (current of the same rows).
     int dim(const numkit::DMatrix& samples, const numkit::FVector& current);
     /// The end of either dim: rows 1..m_rows in use, or on failure no arrays and STS_NO_MEM.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace sclutil::detail {
 
@@ -62,44 +63,21 @@ int parseAcqParm(SclArgs& a)
 {
     std::uint32_t divisor = 0;
     std::uint8_t ch1 = kUnset8, ch2 = kUnset8, convert = kUnset8;
+    const SclWordAction words[] = {
+        {"PREAMP1", [&] { ch1 = 0; }}, {"EXT1", [&] { ch1 = 1; }},     {"PREAMP2", [&] { ch2 = 0; }},
+        {"EXT2", [&] { ch2 = 1; }},    {"BOTH", [&] { convert = 0; }}, {"CH1", [&] { convert = 1; }},
+        {"CH2", [&] { convert = 2; }},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"PREAMP1", "EXT1", "PREAMP2", "EXT2", "BOTH", "CH1", "CH2"})) {
-        case 0:
-            ch1 = 0;
-            continue;
-        case 1:
-            ch1 = 1;
-            continue;
-        case 2:
-            ch2 = 0;
-            continue;
-        case 3:
-            ch2 = 1;
-            continue;
-        case 4:
-            convert = 0;
-            continue;
-        case 5:
-            convert = 1;
-            continue;
-        case 6:
-            convert = 2;
-            continue;
-        default:
-            break;
-        }
-        if (!isNumericToken(tok))
-            continue;
-        double rate = static_cast<float>(tokenValue(tok));
-        if (rate >= 38.0 && rate <= 100000.0) {
-            double d = std::floor(1000000000.0 / (rate * 400.0));
-            // A divisor that does not fit its 16-bit field is no valid rate.
-            if (d <= 65535.0)
-                divisor = static_cast<std::uint32_t>(d);
-        }
-    }
+    walkTokens(t, words, eachNumber([&](double rate) {
+                   if (rate >= 38.0 && rate <= 100000.0) {
+                       double d = std::floor(1000000000.0 / (rate * 400.0));
+                       // A divisor that does not fit its 16-bit field is no valid rate.
+                       if (d <= 65535.0)
+                           divisor = static_cast<std::uint32_t>(d);
+                   }
+                   return kOk;
+               }));
     if (divisor < 25)
         return kBadSamplingRate;
     if (ch1 == kUnset8)
@@ -124,27 +102,19 @@ int parsePmt(SclArgs& a)
     std::uint8_t level[2] = {0, 0};
     bool set[2] = {false, false};
     int tube = 0;
+    const SclWordAction words[] = {
+        {"PMT1", [&] { tube = 0; }},
+        {"PMT2", [&] { tube = 1; }},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"PMT1", "PMT2"})) {
-        case 0:
-            tube = 0;
-            continue;
-        case 1:
-            tube = 1;
-            continue;
-        default:
-            break;
-        }
-        if (!isNumericToken(tok))
-            continue;
+    walkTokens(t, words, [&](std::string_view tok) {
         std::uint8_t l;
-        if (pmtLevel(static_cast<float>(tokenValue(tok)), l)) {
+        if (isNumericToken(tok) && pmtLevel(static_cast<float>(tokenValue(tok)), l)) {
             level[tube] = l;
             set[tube] = true;
         }
-    }
+        return kOk;
+    });
     if (!set[0])
         return kBadPmt1;
     if (!set[1])
@@ -160,23 +130,7 @@ int parsePmt(SclArgs& a)
 int parseScanMode(SclArgs& a)
 {
     std::uint8_t mode = kUnset8;
-    SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"SYNC", "STARTLINE", "FREE"})) {
-        case 0:
-            mode = 0;
-            break;
-        case 1:
-            mode = 2;
-            break;
-        case 2:
-            mode = 1;
-            break;
-        default:
-            break;
-        }
-    }
+    takeKeywordValue<std::uint8_t>(a.line, mode, {{"SYNC", 0}, {"STARTLINE", 2}, {"FREE", 1}});
     if (mode == kUnset8)
         return kBadScanMode;
     SclBody body{};
@@ -192,41 +146,18 @@ int parseHv(SclArgs& a)
     int mode = Voltage;
     std::uint16_t value = kUnset16;
     std::uint32_t lcd = 0;
+    const auto set = [&mode](int m) { return [&mode, m] { mode = m; }; };
+    const SclWordAction words[] = {
+        {"HV", set(Voltage)},        {"RT", set(RunTime)},        {"RUNTIME", set(RunTime)},
+        {"VS", set(VoltStep)},       {"VOLTSTEP", set(VoltStep)}, {"TS", set(StepTime)},
+        {"TIMESTEP", set(StepTime)}, {"LCD", [&] { lcd = 1; }},   {"ON", set(On)},
+        {"OFF", set(Off)},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (
-            matchWord(tok, {"HV", "RT", "RUNTIME", "VS", "VOLTSTEP", "TS", "TIMESTEP", "LCD", "ON", "OFF"})) {
-        case 0:
-            mode = Voltage;
-            continue;
-        case 1:
-        case 2:
-            mode = RunTime;
-            continue;
-        case 3:
-        case 4:
-            mode = VoltStep;
-            continue;
-        case 5:
-        case 6:
-            mode = StepTime;
-            continue;
-        case 7:
-            lcd = 1;
-            continue;
-        case 8:
-            mode = On;
-            continue;
-        case 9:
-            mode = Off;
-            continue;
-        default:
-            break;
-        }
+    walkTokens(t, words, [&](std::string_view tok) {
         if (!isNumericToken(tok)) {
             mode = Invalid;
-            continue;
+            return kOk;
         }
         double v = static_cast<float>(tokenValue(tok));
         bool ok = false;
@@ -248,7 +179,8 @@ int parseHv(SclArgs& a)
         }
         if (ok)
             value = static_cast<std::uint16_t>(std::floor(v));
-    }
+        return kOk;
+    });
     // An invalid word leaves no command code to send, whatever value was given before it.
     if (mode == Invalid)
         return kBadHvControl;
@@ -305,20 +237,7 @@ int parseTmpr(SclArgs& a)
 int parseOven(SclArgs& a)
 {
     std::uint16_t setting = kUnset16;
-    SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"ON", "OFF"})) {
-        case 0:
-            setting = 1;
-            break;
-        case 1:
-            setting = 0;
-            break;
-        default:
-            break;
-        }
-    }
+    takeKeywordValue<std::uint16_t>(a.line, setting, {{"ON", 1}, {"OFF", 0}});
     if (setting == kUnset16)
         return kBadOven;
     SclBody body{};
@@ -337,37 +256,23 @@ int parseDacParm(SclArgs& a)
     enum Selector { None, Chan, Pmt1, Pmt2 } selector = None;
     int error = kOk;
     static constexpr std::uint8_t kTypes[] = {1, 7, 0, 0, 2, 3, 4, 5, 6, 13, 14, 8, 9, 15, 16, 10, 11, 12};
+    // The data-type words come first: CDRAW and the like must not be read as a shorter word.
+    constexpr std::string_view kTypeWords[] = {
+        "RAW",        "CDRAW",    "NORM",     "ESD",        "RPCH13",     "RPCH24",
+        "APCH13",     "APCH24",   "APRP",     "CDRPCH13",   "CDRPCH24",   "CDRPCDCH13",
+        "CDRPCDCH24", "CDAPCH13", "CDAPCH24", "CDAPCDCH13", "CDAPCDCH24", "CDAPCDRP"};
+    std::vector<SclWordAction> words;
+    for (std::size_t w = 0; w < std::size(kTypeWords); ++w)
+        words.push_back({kTypeWords[w], [&dataType, w] { dataType = kTypes[w]; }});
+    words.push_back({"CURON", [&] { current = 1; }});
+    words.push_back({"CUROFF", [&] { current = 0; }});
+    words.push_back({"CHAN", [&] { selector = Chan; }});
+    words.push_back({"PMT1", [&] { selector = Pmt1; }});
+    words.push_back({"PMT2", [&] { selector = Pmt2; }});
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        int w = matchWord(tok, {"RAW", "CDRAW", "NORM", "ESD", "RPCH13", "RPCH24", "APCH13", "APCH24", "APRP",
-                                "CDRPCH13", "CDRPCH24", "CDRPCDCH13", "CDRPCDCH24", "CDAPCH13", "CDAPCH24",
-                                "CDAPCDCH13", "CDAPCDCH24", "CDAPCDRP"});
-        if (w >= 0) {
-            dataType = kTypes[w];
-            continue;
-        }
-        switch (matchWord(tok, {"CURON", "CUROFF", "CHAN", "PMT1", "PMT2"})) {
-        case 0:
-            current = 1;
-            continue;
-        case 1:
-            current = 0;
-            continue;
-        case 2:
-            selector = Chan;
-            continue;
-        case 3:
-            selector = Pmt1;
-            continue;
-        case 4:
-            selector = Pmt2;
-            continue;
-        default:
-            break;
-        }
+    walkTokens(t, words, [&](std::string_view tok) {
         if (!isNumericToken(tok) || selector == None)
-            continue;
+            return kOk;
         double v = static_cast<float>(tokenValue(tok));
         if (selector == Chan) {
             if (v == 0 || v == 1 || v == 2 || v == 4)
@@ -382,7 +287,8 @@ int parseDacParm(SclArgs& a)
                 error = selector == Pmt1 ? kBadPmt1 : kBadPmt2;
         }
         selector = None;
-    }
+        return kOk;
+    });
     if (error != kOk)
         return error;
     if (a.out) {

@@ -81,40 +81,17 @@ int parseIndexing(SclArgs& a)
 int parseCatStage(SclArgs& a)
 {
     std::uint8_t code = kUnset8, container = kUnset8;
+    const auto setCode = [&code](std::uint8_t v) { return [&code, v] { code = v; }; };
+    const auto setContainer = [&container](std::uint8_t v) { return [&container, v] { container = v; }; };
+    const SclWordAction words[] = {
+        {"LOWERRAISE", setCode(33)}, {"LR", setCode(33)},
+        {"LOWER", setCode(1)},       {"L", setCode(1)},
+        {"RAISE", setCode(0)},       {"R", setCode(0)},
+        {"TANK", setContainer(32)},  {"MICROTITER", setContainer(0)},
+        {"PLATE", setContainer(0)},  {"IGNORE", setContainer(128)},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"LOWERRAISE", "LR", "LOWER", "L", "RAISE", "R"})) {
-        case 0:
-        case 1:
-            code = 33;
-            continue;
-        case 2:
-        case 3:
-            code = 1;
-            continue;
-        case 4:
-        case 5:
-            code = 0;
-            continue;
-        default:
-            break;
-        }
-        switch (matchWord(tok, {"TANK", "MICROTITER", "PLATE", "IGNORE"})) {
-        case 0:
-            container = 32;
-            break;
-        case 1:
-        case 2:
-            container = 0;
-            break;
-        case 3:
-            container = 128;
-            break;
-        default:
-            break;
-        }
-    }
+    walkTokens(t, words);
     if (code == kUnset8)
         return kBadCathodeStage;
     if (code == 0 && container == kUnset8)
@@ -129,22 +106,7 @@ int parseCatStage(SclArgs& a)
 int parseAnoStage(SclArgs& a)
 {
     std::uint8_t code = kUnset8;
-    SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"LOWER", "L", "RAISE", "R"})) {
-        case 0:
-        case 1:
-            code = 3;
-            break;
-        case 2:
-        case 3:
-            code = 2;
-            break;
-        default:
-            break;
-        }
-    }
+    takeKeywordValue<std::uint8_t>(a.line, code, {{"LOWER", 3}, {"L", 3}, {"RAISE", 2}, {"R", 2}});
     if (code == kUnset8)
         return kBadAnodeStage;
     SclBody body{};
@@ -160,38 +122,23 @@ int parsePressure(SclArgs& a)
     bool periodSet = false;
     float period = 0;
     std::uint32_t lcd = 0;
+    const SclWordAction words[] = {
+        {"HIPRES", [&] { device = 0; }}, {"LOPRES", [&] { device = 1; }}, {"ON", [&] { control = On; }},
+        {"OFF", [&] { control = Off; }}, {"LCD", [&] { lcd = 1; }},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"HIPRES", "LOPRES", "ON", "OFF", "LCD"})) {
-        case 0:
-            device = 0;
-            continue;
-        case 1:
-            device = 1;
-            continue;
-        case 2:
-            control = On;
-            continue;
-        case 3:
-            control = Off;
-            continue;
-        case 4:
-            lcd = 1;
-            continue;
-        default:
-            break;
-        }
+    walkTokens(t, words, [&](std::string_view tok) {
         if (!isNumericToken(tok)) {
             control = Unset;
-            continue;
+            return kOk;
         }
         float p = static_cast<float>(tokenValue(tok));
         control = Timed;
         periodSet = p > 0 && p <= 86400;
         if (periodSet)
             period = p;
-    }
+        return kOk;
+    });
     if (control == Unset)
         return kBadPressureControl;
     if (device < 0)
@@ -217,35 +164,13 @@ int parseLaser(SclArgs& a)
 {
     enum Laser { NoLaser, Red, Green, Blue } laser = NoLaser;
     enum State { NoState, On, Off, Idle, Run } state = NoState;
+    const SclWordAction words[] = {
+        {"RED", [&] { laser = Red; }}, {"GREEN", [&] { laser = Green; }}, {"BLUE", [&] { laser = Blue; }},
+        {"ON", [&] { state = On; }},   {"OFF", [&] { state = Off; }},     {"IDLE", [&] { state = Idle; }},
+        {"RUN", [&] { state = Run; }},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"RED", "GREEN", "BLUE", "ON", "OFF", "IDLE", "RUN"})) {
-        case 0:
-            laser = Red;
-            break;
-        case 1:
-            laser = Green;
-            break;
-        case 2:
-            laser = Blue;
-            break;
-        case 3:
-            state = On;
-            break;
-        case 4:
-            state = Off;
-            break;
-        case 5:
-            state = Idle;
-            break;
-        case 6:
-            state = Run;
-            break;
-        default:
-            break;
-        }
-    }
+    walkTokens(t, words);
     if (laser != Blue && laser != NoLaser && (state == Idle || state == Run))
         return kBadLaserControl;
     if (laser == Blue && state == On)
@@ -276,24 +201,15 @@ int parseIntcDevice(SclArgs& a)
 {
     enum Device { NoDevice, Clamp, Status, Bottle, Door } device = NoDevice;
     enum Action { NoAction, Open, Close } action = NoAction;
+    const auto setDevice = [&device](Device d) { return [&device, d] { device = d; }; };
+    const SclWordAction words[] = {
+        {"CLAMP", setDevice(Clamp)},      {"INTCST", setDevice(Status)},      {"SENSOR", setDevice(Status)},
+        {"STATUS", setDevice(Status)},    {"UPDATEIN", setDevice(Status)},    {"CHECKB", setDevice(Bottle)},
+        {"CHECKPR", setDevice(Bottle)},   {"BOTTLEP", setDevice(Bottle)},     {"SRVCDOOR", setDevice(Door)},
+        {"OPEN", [&] { action = Open; }}, {"CLOSE", [&] { action = Close; }},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        int w = matchWord(tok, {"CLAMP", "INTCST", "SENSOR", "STATUS", "UPDATEIN", "CHECKB", "CHECKPR",
-                                "BOTTLEP", "SRVCDOOR", "OPEN", "CLOSE"});
-        if (w == 0)
-            device = Clamp;
-        else if (w >= 1 && w <= 4)
-            device = Status;
-        else if (w >= 5 && w <= 7)
-            device = Bottle;
-        else if (w == 8)
-            device = Door;
-        else if (w == 9)
-            action = Open;
-        else if (w == 10)
-            action = Close;
-    }
+    walkTokens(t, words);
     if (device == Door && action != Open)
         return kBadServiceDoor;
     if (device == Clamp && action == NoAction)
@@ -326,32 +242,21 @@ int parseTimer(SclArgs& a)
     std::uint32_t count = 0;
     std::string text; // none unless PRINT gives one
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"UP", "DOWN", "STOP", "PRINT"})) {
-        case 0:
-            control = 32;
-            continue;
-        case 1:
-            control = 16;
-            continue;
-        case 2:
-            control = 48;
-            continue;
-        case 3:
-            text = lcdText(a.line, t.position());
-            continue;
-        default:
-            break;
-        }
-        if (!isNumericToken(tok))
-            continue;
-        double n = static_cast<float>(tokenValue(tok));
-        if (!(n > 0 && n <= kMaxCount))
-            return kBadTimerCount;
-        count = static_cast<std::uint32_t>(n);
-        countSet = true;
-    }
+    const SclWordAction words[] = {
+        {"UP", [&] { control = 32; }},
+        {"DOWN", [&] { control = 16; }},
+        {"STOP", [&] { control = 48; }},
+        {"PRINT", [&] { text = lcdText(a.line, t.position()); }},
+    };
+    const int error = walkTokens(t, words, eachNumber([&](double n) {
+                                     if (!(n > 0 && n <= kMaxCount))
+                                         return kBadTimerCount;
+                                     count = static_cast<std::uint32_t>(n);
+                                     countSet = true;
+                                     return kOk;
+                                 }));
+    if (error != kOk)
+        return error;
     if (control == kUnset8)
         return kBadTimerControl;
     if (control != 48 && !countSet)
@@ -392,16 +297,17 @@ int parseLcdPrint(SclArgs& a)
 {
     std::uint8_t side = kUnset8;
     std::string text(16, ' ');
+    // The first side word decides; its text follows it.
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        int w = matchWord(tok, {"CAT", "ANO"});
-        if (w < 0)
-            continue;
-        side = w == 0 ? 16 : 32;
-        text = lcdText(a.line, t.position());
-        break;
-    }
+    const auto printOn = [&](std::uint8_t s) {
+        return [&, s] {
+            side = s;
+            text = lcdText(a.line, t.position());
+            t.stop();
+        };
+    };
+    const SclWordAction words[] = {{"CAT", printOn(16)}, {"ANO", printOn(32)}};
+    walkTokens(t, words);
     if (side == kUnset8)
         return kBadDisplaySide;
     SclBody body{};
@@ -415,20 +321,7 @@ int parseLcdPrint(SclArgs& a)
 int parseVentPressure(SclArgs& a)
 {
     std::uint8_t code = 34;
-    SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"ON", "OFF"})) {
-        case 0:
-            code = 35;
-            break;
-        case 1:
-            code = 36;
-            break;
-        default:
-            break;
-        }
-    }
+    takeKeywordValue<std::uint8_t>(a.line, code, {{"ON", 35}, {"OFF", 36}});
     SclBody body{};
     body[0] = code;
     writeIntc(a, body, SclStepTail{0, 60, false, 0, false});
@@ -440,38 +333,23 @@ int parseUser(SclArgs& a)
     std::uint8_t side = kUnset8, container = kUnset8;
     bool countSet = false;
     std::uint32_t count = 0;
+    const SclWordAction words[] = {
+        {"CAT", [&] { side = 16; }},
+        {"ANO", [&] { side = 32; }},
+        {"HOLDING", [&] { container = 32; }},
+        {"TANK", [&] { container = 32; }},
+        {"MICROTITER", [&] { container = 0; }},
+        {"PLATE", [&] { container = 0; }},
+        {"IGNORE", [&] { container = 128; }},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"CAT", "ANO", "HOLDING", "TANK", "MICROTITER", "PLATE", "IGNORE"})) {
-        case 0:
-            side = 16;
-            continue;
-        case 1:
-            side = 32;
-            continue;
-        case 2:
-        case 3:
-            container = 32;
-            continue;
-        case 4:
-        case 5:
-            container = 0;
-            continue;
-        case 6:
-            container = 128;
-            continue;
-        default:
-            break;
-        }
-        if (!isNumericToken(tok))
-            continue;
-        double n = static_cast<float>(tokenValue(tok));
-        if (n > 0 && n <= kMaxCount) {
-            count = static_cast<std::uint32_t>(n);
-            countSet = true;
-        }
-    }
+    walkTokens(t, words, eachNumber([&](double n) {
+                   if (n > 0 && n <= kMaxCount) {
+                       count = static_cast<std::uint32_t>(n);
+                       countSet = true;
+                   }
+                   return kOk;
+               }));
     if (container == kUnset8)
         return kBadTankType;
     if (side == kUnset8)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace sclutil::detail {
 
@@ -53,28 +54,17 @@ int parseRunLength(SclArgs& a)
         return kNotSupportedForMacro;
     std::uint32_t given = 0, units = 0, lcd = 0;
     std::int32_t length = -1;
+    const SclWordAction words[] = {
+        {"LCD", [&] { lcd = 1; }},
+        {"SCANS", [&] { units = 0; }},
+        {"MINS", [&] { units = 1; }},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"LCD", "SCANS", "MINS"})) {
-        case 0:
-            lcd = 1;
-            continue;
-        case 1:
-            units = 0;
-            continue;
-        case 2:
-            units = 1;
-            continue;
-        default:
-            break;
-        }
-        if (!isNumericToken(tok))
-            continue;
-        double n = static_cast<float>(tokenValue(tok));
-        given = n >= 0 ? 1 : 0;
-        length = intPart(std::fabs(n));
-    }
+    walkTokens(t, words, eachNumber([&](double n) {
+                   given = n >= 0 ? 1 : 0;
+                   length = intPart(std::fabs(n));
+                   return kOk;
+               }));
     if (units == 0 && lcd)
         return kAcqUnitsMinsForLcd;
     if (a.out) {
@@ -106,51 +96,36 @@ int parseDataSet(SclArgs& a)
         quoted = std::string(source.substr(q1 + 1, q2 - q1 - 1));
     }
 
+    // Any keyword after DATASET means the data set was given no name there.
+    const auto flag = [&](std::uint32_t& f, std::uint32_t v) {
+        return [&f, v, &namePending] {
+            f = v;
+            namePending = false;
+        };
+    };
+    const SclWordAction words[] = {
+        {"DATASET", [&] { namePending = true; }},
+        {"SCANS", flag(units, 0)},
+        {"MINS", flag(units, 1)},
+        {"CUR", flag(cur, 1)},
+        {"ESD", flag(esd, 1)},
+        {"RAW", flag(raw, 1)},
+        {"CDERR", flag(cderr, 1)},
+        {"LCD", flag(lcd, 1)},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        int w = matchWord(tok, {"DATASET", "SCANS", "MINS", "CUR", "ESD", "RAW", "CDERR", "LCD"});
-        if (w >= 0) {
-            namePending = w == 0;
-            switch (w) {
-            case 1:
-                units = 0;
-                break;
-            case 2:
-                units = 1;
-                break;
-            case 3:
-                cur = 1;
-                break;
-            case 4:
-                esd = 1;
-                break;
-            case 5:
-                raw = 1;
-                break;
-            case 6:
-                cderr = 1;
-                break;
-            case 7:
-                lcd = 1;
-                break;
-            default:
-                break;
-            }
-            continue;
-        }
+    walkTokens(t, words, [&](std::string_view tok) {
         if (namePending) {
             name = std::string(tok.substr(0, kDataSetNameSize - 1));
             namePending = false;
-            continue;
+        } else if (isNumericToken(tok)) {
+            double v = static_cast<float>(tokenValue(tok));
+            if (v < 1)
+                v = units == 1 ? 1 : 3;
+            interval = intPart(v);
         }
-        if (!isNumericToken(tok))
-            continue;
-        double v = static_cast<float>(tokenValue(tok));
-        if (v < 1)
-            v = units == 1 ? 1 : 3;
-        interval = intPart(v);
-    }
+        return kOk;
+    });
     if (!quoted.empty())
         name = quoted.substr(0, kDataSetNameSize - 1);
 
@@ -183,29 +158,19 @@ int parsePause(SclArgs& a)
     std::uint32_t lcd = 0, timeMark = 0;
     float period = -1.0f;
     bool afterKeyword = false;
+    const SclWordAction words[] = {
+        {"PAUSE", [&] { afterKeyword = true; }},
+        {"SLEEP", [&] { afterKeyword = true; }},
+        {"LCD", [&] { lcd = 1; }},
+        {"TIMEMARK", [&] { timeMark = 1; }},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"PAUSE", "SLEEP", "LCD", "TIMEMARK"})) {
-        case 0:
-        case 1:
-            afterKeyword = true;
-            continue;
-        case 2:
-            lcd = 1;
-            continue;
-        case 3:
-            timeMark = 1;
-            continue;
-        default:
-            break;
-        }
-        if (!afterKeyword || !isNumericToken(tok))
-            continue;
-        float v = static_cast<float>(tokenValue(tok));
-        if (v >= 0)
-            period = v;
-    }
+    walkTokens(t, words, [&](std::string_view tok) {
+        if (afterKeyword && isNumericToken(tok))
+            if (float v = static_cast<float>(tokenValue(tok)); v >= 0)
+                period = v;
+        return kOk;
+    });
     if (lcd) {
         // The instrument counts an LCD pause down in seconds, in 24 bits.
         if (static_cast<double>(period) * 60.0 > 16777215.0)
@@ -228,22 +193,7 @@ int parseTimeMark(SclArgs& a)
     if (a.stepForm())
         return kNotSupportedForMacro;
     std::uint32_t mark = 2;
-    SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"START", "STOP", "BEGIN", "END"})) {
-        case 0:
-        case 2:
-            mark = 0;
-            break;
-        case 1:
-        case 3:
-            mark = 1;
-            break;
-        default:
-            break;
-        }
-    }
+    takeKeywordValue<std::uint32_t>(a.line, mark, {{"START", 0}, {"STOP", 1}, {"BEGIN", 0}, {"END", 1}});
     if (mark == 2)
         return kInvalidTimeMark;
     if (a.out) {
@@ -258,20 +208,7 @@ int parseStatus(SclArgs& a)
     if (a.stepForm())
         return kNotSupportedForMacro;
     std::int32_t state = -1;
-    SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"ON", "OFF"})) {
-        case 0:
-            state = 1;
-            break;
-        case 1:
-            state = 0;
-            break;
-        default:
-            break;
-        }
-    }
+    takeKeywordValue<std::int32_t>(a.line, state, {{"ON", 1}, {"OFF", 0}});
     if (state == -1)
         return kInvalidArguments;
     if (a.out)
@@ -327,37 +264,24 @@ int parseCapUse(SclArgs& a)
     std::array<std::uint8_t, 96> usage;
     usage.fill(0xFF);
     int selected = -1;
+    const SclWordAction words[] = {
+        {"NONE", [&] { usage.fill(1); }},  {"ALL", [&] { usage.fill(2); }}, {"BAD", [&] { selected = 0; }},
+        {"UNUSED", [&] { selected = 1; }}, {"USED", [&] { selected = 2; }},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"NONE", "ALL", "BAD", "UNUSED", "USED"})) {
-        case 0:
-            usage.fill(1);
-            continue;
-        case 1:
-            usage.fill(2);
-            continue;
-        case 2:
-            selected = 0;
-            continue;
-        case 3:
-            selected = 1;
-            continue;
-        case 4:
-            selected = 2;
-            continue;
-        default:
-            break;
-        }
+    const int error = walkTokens(t, words, [&](std::string_view tok) {
         if (!isNumericToken(tok))
-            continue;
+            return kOk;
         if (selected < 0)
             return kUnknownCapUsage;
         double n = tokenValue(tok);
         if (!(n >= 0 && n < 96))
             return kInvalidCapIndex;
         usage[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(selected);
-    }
+        return kOk;
+    });
+    if (error != kOk)
+        return error;
     for (std::uint8_t u : usage)
         if (u == 0xFF)
             return kUnknownCapUsage;
@@ -372,26 +296,22 @@ int parseBankUse(SclArgs& a)
         return kNotSupportedForMacro;
     std::array<std::int32_t, 6> banks;
     banks.fill(-1);
+    const SclWordAction words[] = {
+        {"NONE", [&] { banks.fill(0); }},
+        {"ALL", [&] { banks.fill(1); }},
+    };
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        switch (matchWord(tok, {"NONE", "ALL"})) {
-        case 0:
-            banks.fill(0);
-            continue;
-        case 1:
-            banks.fill(1);
-            continue;
-        default:
-            break;
-        }
+    const int error = walkTokens(t, words, [&](std::string_view tok) {
         if (!isNumericToken(tok))
-            continue;
+            return kOk;
         double n = tokenValue(tok);
         if (!(n >= 0 && n < 6))
             return kInvalidBankIndex;
         banks[static_cast<std::size_t>(n)] = 1;
-    }
+        return kOk;
+    });
+    if (error != kOk)
+        return error;
     for (std::int32_t b : banks)
         if (b == -1)
             return kUnknownBankUsage;
@@ -428,20 +348,21 @@ int parseDryRun(SclArgs& a)
     if (a.stepForm())
         return kNotSupportedForMacro;
     std::uint32_t request = 0;
+    // The first START or STOP decides.
     SclTokens t(a.line);
-    std::string_view tok;
-    while (request == 0 && t.next(tok)) {
-        switch (matchWord(tok, {"START", "STOP"})) {
-        case 0:
-            request = 71;
-            break;
-        case 1:
-            request = 70;
-            break;
-        default:
-            break;
-        }
-    }
+    const SclWordAction words[] = {
+        {"START",
+         [&] {
+             request = 71;
+             t.stop();
+         }},
+        {"STOP",
+         [&] {
+             request = 70;
+             t.stop();
+         }},
+    };
+    walkTokens(t, words);
     if (request == 0)
         return kUnknownDryRun;
     a.messageId = static_cast<int>(request);
@@ -483,22 +404,21 @@ int parseAutoFocus(SclArgs& a)
     double sub = 1.0;
     enum Option { None = -1, ScanRate, Cycle, Step, Coarse, Skip, Sub, Guess, Test, Dump, Pmt1, Pmt2 };
     int pending = None;
+    // Each option word names the option the next number sets.
+    constexpr std::string_view kOptionWords[] = {"SCANRATE", "CYCLE", "STEP", "COARSE", "SKIP", "SUB",
+                                                 "GUESS",    "TEST",  "DUMP", "PMT1",   "PMT2"};
+    std::vector<SclWordAction> words;
+    for (int w = 0; w < static_cast<int>(std::size(kOptionWords)); ++w)
+        words.push_back({kOptionWords[w], [&pending, w] { pending = w; }});
     SclTokens t(a.line);
-    std::string_view tok;
-    while (t.next(tok)) {
-        int w = matchWord(tok, {"SCANRATE", "CYCLE", "STEP", "COARSE", "SKIP", "SUB", "GUESS", "TEST", "DUMP",
-                                "PMT1", "PMT2"});
-        if (w >= 0) {
-            pending = w;
-            continue;
-        }
+    const int error = walkTokens(t, words, [&](std::string_view tok) -> int {
         if (matches(tok, "HELP")) {
             for (const char* line : kAutoFocusUsageText)
                 std::fputs(line, stdout);
             return kAutoFocusUsage;
         }
         if (!isNumericToken(tok))
-            continue;
+            return kOk;
         if (pending == None)
             return kInvalidArguments;
         std::int32_t n = intToken(tok);
@@ -560,7 +480,10 @@ int parseAutoFocus(SclArgs& a)
             break;
         }
         pending = None;
-    }
+        return kOk;
+    });
+    if (error != kOk)
+        return error;
     if (step < 0 || step > 42)
         step = 3;
     if (cycle < 0 || cycle > 2700)

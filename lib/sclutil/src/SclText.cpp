@@ -1,6 +1,7 @@
 // SclText.cpp -- tokenising, number reading and byte writing shared by the SCL argument parsers.
 #include "SclText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -41,6 +42,23 @@ int matchWord(std::string_view token, std::initializer_list<std::string_view> wo
         ++i;
     }
     return -1;
+}
+
+int walkTokens(SclTokens& t, std::span<const SclWordAction> words, const SclOtherToken& other)
+{
+    std::string_view tok;
+    while (t.next(tok)) {
+        const auto word = std::find_if(words.begin(), words.end(),
+                                       [tok](const SclWordAction& w) { return matches(tok, w.word); });
+        if (word != words.end()) {
+            word->act();
+            continue;
+        }
+        if (other)
+            if (int code = other(tok); code != 0)
+                return code;
+    }
+    return 0;
 }
 
 bool isNumericToken(std::string_view token)

@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace sclutil::detail {
 
@@ -48,12 +51,52 @@ inline bool matches(std::string_view token, std::string_view word)
 /// Index of the first word the token begins with, or -1.
 int matchWord(std::string_view token, std::initializer_list<std::string_view> words);
 
+/// One keyword of a parser's table and what a token that begins with it does.
+struct SclWordAction {
+    std::string_view word;
+    std::function<void()> act;
+};
+
+/// What a token that begins with no keyword of the table does: 0 to go on, any other code ends
+/// the walk and is its answer.
+using SclOtherToken = std::function<int(std::string_view token)>;
+
+/// Walks the rest of t's tokens: a token runs the action of the first word of the table it begins
+/// with, and every other token goes to `other` (none: ignored). 0 at the end of the line, or
+/// `other`'s first non-zero answer. An action may stop the walk with t.stop().
+int walkTokens(SclTokens& t, std::span<const SclWordAction> words, const SclOtherToken& other = nullptr);
+
+/// For a table whose every keyword sets one value: target takes the value of each keyword of the
+/// line in turn (so the last one counts) and keeps its own when the line names none.
+template <class T>
+void takeKeywordValue(std::string_view line, T& target,
+                      std::initializer_list<std::pair<std::string_view, T>> table)
+{
+    SclTokens t(line);
+    std::string_view tok;
+    while (t.next(tok))
+        for (const auto& row : table)
+            if (matches(tok, row.first)) {
+                target = row.second;
+                break;
+            }
+}
+
 /// The number functions of the library, on a token (which is not NUL-terminated).
 bool isNumericToken(std::string_view token);
 /// The token read as a decimal number; 0 when nothing can be read (a lone "-" or ".").
 double tokenValue(std::string_view token);
 /// The C library's atoi on a token, saturated instead of overflowing.
 long long tokenInteger(std::string_view token);
+
+/// What the parsers that only read numbers do with the other tokens: each numeric token goes to
+/// fn, read in single precision as these lines' numbers always are; any other token is skipped.
+inline SclOtherToken eachNumber(std::function<int(double)> fn)
+{
+    return [fn = std::move(fn)](std::string_view tok) {
+        return isNumericToken(tok) ? fn(static_cast<float>(tokenValue(tok))) : 0;
+    };
+}
 
 /// The quoted text that starts after the first double quote at or after `from`, up to the next
 /// double quote or the end of the line, cut to 16 characters and padded with spaces.

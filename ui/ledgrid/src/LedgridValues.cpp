@@ -145,24 +145,20 @@ Info* declare(std::map<unsigned, std::unique_ptr<CDlgObjectInfo>>& objects, unsi
 
 } // namespace
 
-// Slots of a new object come from the running totals, which advance by its values.
-static void placeSlots(CDlgObjectInfo& info, int& recInts, int& oneInts, int& recStrs, int& oneStrs)
+// Slots of a new object come from this box's running totals, which advance by its values.
+void CLedgrid::placeSlots(CDlgObjectInfo& info)
 {
+    SlotTotals& t = m_declTotals;
     const int copies = info.copies();
-    info.m_nIntSlot = unsigned(recInts);
-    info.m_nIntSlot1 = unsigned(oneInts);
-    info.m_nStrSlot = unsigned(recStrs);
-    info.m_nStrSlot1 = unsigned(oneStrs);
-    recInts += copies * info.m_nInts;
-    oneInts += info.m_nInts;
-    recStrs += copies * info.m_nStrs;
-    oneStrs += info.m_nStrs;
+    info.m_nIntSlot = unsigned(t.recInts);
+    info.m_nIntSlot1 = unsigned(t.oneInts);
+    info.m_nStrSlot = unsigned(t.recStrs);
+    info.m_nStrSlot1 = unsigned(t.oneStrs);
+    t.recInts += copies * info.m_nInts;
+    t.oneInts += info.m_nInts;
+    t.recStrs += copies * info.m_nStrs;
+    t.oneStrs += info.m_nStrs;
 }
-
-namespace {
-// Running totals of the box being declared; Initialize resets them before OnInitialize.
-int g_recInts, g_oneInts, g_recStrs, g_oneStrs;
-} // namespace
 
 static void noteParent(std::vector<CLedgridWnd*>& parents, CLedgridWnd* p)
 {
@@ -180,89 +176,67 @@ static void attachMultiCopy(CLedgrid* owner, std::vector<CMultiCopy*>& list, CMu
         list.push_back(pMC);
 }
 
-BOOL CLedgrid::AddIntVariable(int* pVar, unsigned nCtrlID, unsigned nVarID, CLedgridWnd* pParent,
-                              CMultiCopy* pMC)
+CDlgVarInfo* CLedgrid::declareVariable(const VarDecl& decl, int nType, int nInts, int nStrs)
+{
+    auto* info = declare<CDlgVarInfo>(m_pStore->objects, decl.nVarID);
+    info->m_nInts = nInts;
+    info->m_nStrs = nStrs;
+    info->m_pMC = decl.pMC;
+    info->m_nCtrlID = decl.nCtrlID;
+    info->m_pVar = decl.pVar;
+    info->m_pParent = decl.pParent;
+    info->m_nType = nType;
+    placeSlots(*info);
+    noteParent(m_extraParents, decl.pParent);
+    attachMultiCopy(this, m_multiCopies, decl.pMC);
+    m_pStore->dlgVarOrder.push_back(decl.nVarID);
+    return info;
+}
+
+// A value variable takes one slot: an int an int slot, a string or a float (kept as its text) a
+// string slot.
+BOOL CLedgrid::addValueVariable(const VarDecl& decl, int nType, std::vector<unsigned>& ids, int& count)
 {
     if (!m_bDeclaring)
         return FALSE;
-    auto* info = declare<CDlgVarInfo>(m_pStore->objects, nVarID);
-    info->m_nInts = 1;
-    info->m_pMC = pMC;
-    info->m_nCtrlID = nCtrlID;
-    info->m_pVar = pVar;
-    info->m_pParent = pParent;
-    info->m_nType = VAR_INT;
-    placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
-    noteParent(m_extraParents, pParent);
-    attachMultiCopy(this, m_multiCopies, pMC);
-    m_pStore->dlgVarOrder.push_back(nVarID);
-    m_pStore->intIDs.push_back(nVarID);
-    ++m_nInts;
+    const int isInt = nType == VAR_INT ? 1 : 0;
+    declareVariable(decl, nType, isInt, 1 - isInt);
+    ids.push_back(decl.nVarID);
+    ++count;
     return TRUE;
+}
+
+BOOL CLedgrid::AddIntVariable(int* pVar, unsigned nCtrlID, unsigned nVarID, CLedgridWnd* pParent,
+                              CMultiCopy* pMC)
+{
+    return addValueVariable({pVar, nCtrlID, nVarID, pParent, pMC}, VAR_INT, m_pStore->intIDs, m_nInts);
 }
 
 BOOL CLedgrid::AddStrVariable(std::string* pVar, unsigned nCtrlID, unsigned nVarID, CLedgridWnd* pParent,
                               CMultiCopy* pMC)
 {
-    if (!m_bDeclaring)
-        return FALSE;
-    auto* info = declare<CDlgVarInfo>(m_pStore->objects, nVarID);
-    info->m_nStrs = 1;
-    info->m_pMC = pMC;
-    info->m_nCtrlID = nCtrlID;
-    info->m_pVar = pVar;
-    info->m_pParent = pParent;
-    info->m_nType = VAR_STRING;
-    placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
-    noteParent(m_extraParents, pParent);
-    attachMultiCopy(this, m_multiCopies, pMC);
-    m_pStore->dlgVarOrder.push_back(nVarID);
-    m_pStore->strIDs.push_back(nVarID);
-    ++m_nStrs;
-    return TRUE;
+    return addValueVariable({pVar, nCtrlID, nVarID, pParent, pMC}, VAR_STRING, m_pStore->strIDs, m_nStrs);
 }
 
 BOOL CLedgrid::AddFloatVariable(float* pVar, unsigned nCtrlID, unsigned nVarID, CLedgridWnd* pParent,
                                 CMultiCopy* pMC)
 {
-    if (!m_bDeclaring)
-        return FALSE;
-    auto* info = declare<CDlgVarInfo>(m_pStore->objects, nVarID);
-    info->m_nStrs = 1;
-    info->m_pMC = pMC;
-    info->m_nCtrlID = nCtrlID;
-    info->m_pVar = pVar;
-    info->m_pParent = pParent;
-    info->m_nType = VAR_FLOAT;
-    placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
-    noteParent(m_extraParents, pParent);
-    attachMultiCopy(this, m_multiCopies, pMC);
-    m_pStore->dlgVarOrder.push_back(nVarID);
-    m_pStore->floatIDs.push_back(nVarID);
-    ++m_nFloats;
-    return TRUE;
+    return addValueVariable({pVar, nCtrlID, nVarID, pParent, pMC}, VAR_FLOAT, m_pStore->floatIDs, m_nFloats);
 }
 
 BOOL CLedgrid::AddSubBox(unsigned nVarID, CLedgrid* pSubBox, CLedgridWnd* pParent, CMultiCopy* pMC)
 {
     if (!m_bDeclaring || !pSubBox)
         return FALSE;
-    auto* info = declare<CDlgVarInfo>(m_pStore->objects, nVarID);
-    info->m_nStrs = pSubBox->StringsPerBox();
-    info->m_pMC = pMC;
-    info->m_nCtrlID = pSubBox->GetBoxID();
-    info->m_pVar = pSubBox;
-    info->m_pParent = pParent ? pParent : pSubBox->GetParentWnd();
-    info->m_nType = VAR_SUBBOX;
-    placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
-    noteParent(m_extraParents, pParent);
+    CDlgVarInfo* info = declareVariable({pSubBox, pSubBox->GetBoxID(), nVarID, pParent, pMC}, VAR_SUBBOX, 0,
+                                        pSubBox->StringsPerBox());
+    if (!pParent)
+        info->m_pParent = pSubBox->GetParentWnd();
     for (CLedgridWnd* p : pSubBox->m_extraParents)
         noteParent(m_extraParents, p);
-    attachMultiCopy(this, m_multiCopies, pMC);
     pSubBox->m_pParentBox = this;
     pSubBox->m_nSubSlot = int(info->m_nStrSlot);
     pSubBox->m_nSubCopies = info->copies();
-    m_pStore->dlgVarOrder.push_back(nVarID);
     m_pStore->subIDs.push_back(nVarID);
     ++m_nSubBoxes;
     return TRUE;
@@ -276,41 +250,37 @@ BOOL CLedgrid::AddVirtualControl(unsigned nVarID, int nInts, int nStrs, CMultiCo
     info->m_nInts = nInts;
     info->m_nStrs = nStrs;
     info->m_pMC = pMC;
-    placeSlots(*info, g_recInts, g_oneInts, g_recStrs, g_oneStrs);
+    placeSlots(*info);
+    attachMultiCopy(this, m_multiCopies, pMC);
+    return TRUE;
+}
+
+// Variable-size arrays keep their values beside the record's slots, one array per copy.
+BOOL CLedgrid::declareVarSzArray(unsigned nVarID, CMultiCopy* pMC, int nGrowBy, int bInt)
+{
+    if (!m_bDeclaring)
+        return FALSE;
+    int& arrays = bInt ? m_nVarSzInts : m_nVarSzStrs;
+    CVarSzArrayInfo info;
+    info.m_pMC = pMC;
+    info.m_bInt = bInt;
+    info.m_nCopies = pMC ? pMC->GetNumItems() : 1;
+    info.m_nFirst = unsigned(arrays);
+    info.m_nGrowBy = nGrowBy;
+    arrays += info.m_nCopies;
+    m_pStore->arrays[nVarID] = info;
     attachMultiCopy(this, m_multiCopies, pMC);
     return TRUE;
 }
 
 BOOL CLedgrid::AddVarSzIntArray(unsigned nVarID, CMultiCopy* pMC, int nGrowBy)
 {
-    if (!m_bDeclaring)
-        return FALSE;
-    CVarSzArrayInfo info;
-    info.m_pMC = pMC;
-    info.m_bInt = 1;
-    info.m_nCopies = pMC ? pMC->GetNumItems() : 1;
-    info.m_nFirst = unsigned(m_nVarSzInts);
-    info.m_nGrowBy = nGrowBy;
-    m_nVarSzInts += info.m_nCopies;
-    m_pStore->arrays[nVarID] = info;
-    attachMultiCopy(this, m_multiCopies, pMC);
-    return TRUE;
+    return declareVarSzArray(nVarID, pMC, nGrowBy, 1);
 }
 
 BOOL CLedgrid::AddVarSzStrArray(unsigned nVarID, CMultiCopy* pMC, int nGrowBy)
 {
-    if (!m_bDeclaring)
-        return FALSE;
-    CVarSzArrayInfo info;
-    info.m_pMC = pMC;
-    info.m_bInt = 0;
-    info.m_nCopies = pMC ? pMC->GetNumItems() : 1;
-    info.m_nFirst = unsigned(m_nVarSzStrs);
-    info.m_nGrowBy = nGrowBy;
-    m_nVarSzStrs += info.m_nCopies;
-    m_pStore->arrays[nVarID] = info;
-    attachMultiCopy(this, m_multiCopies, pMC);
-    return TRUE;
+    return declareVarSzArray(nVarID, pMC, nGrowBy, 0);
 }
 
 void CLedgrid::beginDeclaring()
@@ -319,7 +289,7 @@ void CLedgrid::beginDeclaring()
     m_nInts = m_nStrs = m_nFloats = m_nSubBoxes = 0;
     m_extraParents.clear();
     m_multiCopies.clear();
-    g_recInts = g_oneInts = g_recStrs = g_oneStrs = 0;
+    m_declTotals = SlotTotals{};
     m_nVarSzInts = m_nVarSzStrs = 0;
     m_bDeclaring = 1;
 }
@@ -327,10 +297,10 @@ void CLedgrid::beginDeclaring()
 void CLedgrid::endDeclaring()
 {
     m_bDeclaring = 0;
-    m_nRecInts = g_recInts;
-    m_nRecStrs = g_recStrs;
-    m_nOneInts = g_oneInts;
-    m_nOneStrs = g_oneStrs;
+    m_nRecInts = m_declTotals.recInts;
+    m_nRecStrs = m_declTotals.recStrs;
+    m_nOneInts = m_declTotals.oneInts;
+    m_nOneStrs = m_declTotals.oneStrs;
 }
 
 CComboRecord CLedgrid::freshRecord() const
@@ -484,88 +454,87 @@ BOOL CLedgrid::targetSlots(unsigned nVarID, int bInt, unsigned nValIndex, int nC
     return TRUE;
 }
 
-BOOL CLedgrid::ReadIntValue(unsigned nVarID, int& nValue, unsigned nValIndex, int nCopy)
+CRecordValue& CLedgrid::curValue(int bInt, unsigned slot)
+{
+    if (bInt)
+        return m_cur.ints[slot];
+    return m_cur.strs[slot];
+}
+
+// Reads go to the one slot the copy rule picks (none: the value reads as unset and empty); writes
+// and clean-ups go to every slot it picks.
+BOOL CLedgrid::onValueSlots(unsigned nVarID, int bInt, unsigned nValIndex, int nCopy, bool write,
+                            const std::function<void(CRecordValue*)>& fn)
 {
     std::vector<unsigned> slots;
-    if (!targetSlots(nVarID, TRUE, nValIndex, nCopy, false, slots))
+    if (!targetSlots(nVarID, bInt, nValIndex, nCopy, write, slots))
         return FALSE;
-    nValue = slots.empty() ? 0 : m_cur.ints[slots[0]].m_nValue;
+    if (!write)
+        fn(slots.empty() ? nullptr : &curValue(bInt, slots[0]));
+    else
+        for (unsigned s : slots)
+            fn(&curValue(bInt, s));
     return TRUE;
+}
+
+BOOL CLedgrid::ReadIntValue(unsigned nVarID, int& nValue, unsigned nValIndex, int nCopy)
+{
+    return onValueSlots(nVarID, TRUE, nValIndex, nCopy, false,
+                        [&](CRecordValue* v) { nValue = v ? static_cast<CIntValue*>(v)->m_nValue : 0; });
 }
 
 BOOL CLedgrid::ReadStrValue(unsigned nVarID, std::string& strValue, unsigned nValIndex, int nCopy)
 {
-    std::vector<unsigned> slots;
-    if (!targetSlots(nVarID, FALSE, nValIndex, nCopy, false, slots))
-        return FALSE;
-    strValue = slots.empty() ? std::string() : m_cur.strs[slots[0]].m_strValue;
-    return TRUE;
+    return onValueSlots(nVarID, FALSE, nValIndex, nCopy, false, [&](CRecordValue* v) {
+        strValue = v ? static_cast<CStrValue*>(v)->m_strValue : std::string();
+    });
 }
 
 BOOL CLedgrid::WriteIntValue(unsigned nVarID, int nValue, unsigned nValIndex, int nCopy)
 {
-    std::vector<unsigned> slots;
-    if (!targetSlots(nVarID, TRUE, nValIndex, nCopy, true, slots))
-        return FALSE;
-    for (unsigned s : slots) {
-        m_cur.ints[s].m_nValue = nValue;
-        m_cur.ints[s].m_bSet = 1;
-        m_cur.ints[s].m_bDefault = 0;
-    }
-    return TRUE;
+    return onValueSlots(nVarID, TRUE, nValIndex, nCopy, true, [&](CRecordValue* v) {
+        static_cast<CIntValue*>(v)->m_nValue = nValue;
+        v->m_bSet = 1;
+        v->m_bDefault = 0;
+    });
 }
 
 BOOL CLedgrid::WriteStrValue(unsigned nVarID, const char* pszValue, unsigned nValIndex, int nCopy)
 {
-    std::vector<unsigned> slots;
-    if (!targetSlots(nVarID, FALSE, nValIndex, nCopy, true, slots))
-        return FALSE;
-    for (unsigned s : slots) {
-        m_cur.strs[s].m_strValue = pszValue ? pszValue : "";
-        m_cur.strs[s].m_bSet = 1;
-        m_cur.strs[s].m_bDefault = 0;
-    }
-    return TRUE;
+    return onValueSlots(nVarID, FALSE, nValIndex, nCopy, true, [&](CRecordValue* v) {
+        static_cast<CStrValue*>(v)->m_strValue = pszValue ? pszValue : "";
+        v->m_bSet = 1;
+        v->m_bDefault = 0;
+    });
+}
+
+BOOL CLedgrid::getValueStatus(unsigned nVarID, int bInt, int& bSet, int& bDefault, unsigned nValIndex,
+                              int nCopy)
+{
+    return onValueSlots(nVarID, bInt, nValIndex, nCopy, false, [&](CRecordValue* v) {
+        bSet = v ? v->m_bSet : 0;
+        bDefault = v ? v->m_bDefault : 0;
+    });
 }
 
 BOOL CLedgrid::GetIntValueStatus(unsigned nVarID, int& bSet, int& bDefault, unsigned nValIndex, int nCopy)
 {
-    std::vector<unsigned> slots;
-    if (!targetSlots(nVarID, TRUE, nValIndex, nCopy, false, slots))
-        return FALSE;
-    bSet = slots.empty() ? 0 : m_cur.ints[slots[0]].m_bSet;
-    bDefault = slots.empty() ? 0 : m_cur.ints[slots[0]].m_bDefault;
-    return TRUE;
+    return getValueStatus(nVarID, TRUE, bSet, bDefault, nValIndex, nCopy);
 }
 
 BOOL CLedgrid::GetStrValueStatus(unsigned nVarID, int& bSet, int& bDefault, unsigned nValIndex, int nCopy)
 {
-    std::vector<unsigned> slots;
-    if (!targetSlots(nVarID, FALSE, nValIndex, nCopy, false, slots))
-        return FALSE;
-    bSet = slots.empty() ? 0 : m_cur.strs[slots[0]].m_bSet;
-    bDefault = slots.empty() ? 0 : m_cur.strs[slots[0]].m_bDefault;
-    return TRUE;
+    return getValueStatus(nVarID, FALSE, bSet, bDefault, nValIndex, nCopy);
 }
 
 BOOL CLedgrid::CleanIntValue(unsigned nVarID, unsigned nValIndex, int nCopy)
 {
-    std::vector<unsigned> slots;
-    if (!targetSlots(nVarID, TRUE, nValIndex, nCopy, true, slots))
-        return FALSE;
-    for (unsigned s : slots)
-        m_cur.ints[s].Clear();
-    return TRUE;
+    return onValueSlots(nVarID, TRUE, nValIndex, nCopy, true, [](CRecordValue* v) { v->Clear(); });
 }
 
 BOOL CLedgrid::CleanStrValue(unsigned nVarID, unsigned nValIndex, int nCopy)
 {
-    std::vector<unsigned> slots;
-    if (!targetSlots(nVarID, FALSE, nValIndex, nCopy, true, slots))
-        return FALSE;
-    for (unsigned s : slots)
-        m_cur.strs[s].Clear();
-    return TRUE;
+    return onValueSlots(nVarID, FALSE, nValIndex, nCopy, true, [](CRecordValue* v) { v->Clear(); });
 }
 
 BOOL CLedgrid::GetNumValues(unsigned nVarID, int& nInts, int& nStrs, int& nCopies)
@@ -585,22 +554,16 @@ BOOL CLedgrid::OneOfValuesWasSet(unsigned nVarID, std::vector<unsigned>& arrCopi
     int nInts = 0, nStrs = 0, nCopies = 0;
     if (!GetNumValues(nVarID, nInts, nStrs, nCopies))
         return FALSE;
-    for (int c = 0; c < nCopies; ++c) {
-        for (int i = 0; i < nInts; ++i) {
-            int set = 0, def = 0;
-            if (!GetIntValueStatus(nVarID, set, def, unsigned(i), c))
-                return FALSE;
-            if (set)
-                arrCopies.push_back(unsigned(c));
-        }
-        for (int j = 0; j < nStrs; ++j) {
-            int set = 0, def = 0;
-            if (!GetStrValueStatus(nVarID, set, def, unsigned(j), c))
-                return FALSE;
-            if (set)
-                arrCopies.push_back(unsigned(c));
-        }
-    }
+    // A copy is listed once for each of its values that was set, ints first.
+    for (int c = 0; c < nCopies; ++c)
+        for (int bInt : {TRUE, FALSE})
+            for (int i = 0; i < (bInt ? nInts : nStrs); ++i) {
+                int set = 0, def = 0;
+                if (!getValueStatus(nVarID, bInt, set, def, unsigned(i), c))
+                    return FALSE;
+                if (set)
+                    arrCopies.push_back(unsigned(c));
+            }
     return TRUE;
 }
 

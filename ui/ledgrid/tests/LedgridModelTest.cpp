@@ -31,6 +31,30 @@ TEST(LedgridModel, DeclarationsOnlyWhileInitializing)
     EXPECT_EQ(nCopies, 1);
 }
 
+TEST(LedgridModel, BoxesDeclaringAtOnceKeepTheirOwnSlots)
+{
+    BoxFixture outer, inner;
+    int a = 0, b = 0, c1 = 0, c2 = 0;
+    inner.box->declare = [&](TestBox& box) {
+        box.AddIntVariable(&c1, 101, 1);
+        box.AddIntVariable(&c2, 102, 2);
+    };
+    outer.box->declare = [&](TestBox& box) {
+        box.AddIntVariable(&a, 101, 1);
+        inner.box->Initialize(); // another box declares in the middle of this one's declarations
+        box.AddIntVariable(&b, 102, 2);
+    };
+    outer.start();
+
+    CComboRecord rec(2, 0);
+    CLedgrid::CModifiedRecordAccess access(outer.box.get(), rec, -1);
+    CMultiCopy* mc = nullptr;
+    unsigned slot = 0, step = 0;
+    ASSERT_TRUE(outer.box->GetValueLocation(2, TRUE, 0, -1, mc, slot, step));
+    EXPECT_EQ(slot, 1u);
+    EXPECT_TRUE(outer.box->WriteIntValue(2, 7)); // inside the outer box's two-int record
+}
+
 TEST(LedgridModel, CopyRuleOfMultiCopyVariables)
 {
     BoxFixture fx;

@@ -6,6 +6,8 @@ namespace traceanl {
 /// A plain value: the scans a peak covers, its channel, centre, height, width and the baseline
 /// under it. Scan positions are sample indices of a trace. Getters do not check their fields, so
 /// the sigma -1.0 of an empty peak gives negative widths and areas.
+/// Kept apart from tracekit::ZQPeak on purpose: each generation defines its own peak (channel
+/// getter names and half width differ), and callers of each see only their own.
 class ZQPeak {
 public:
     /// Empty: every field 0 except sigma -1.0.

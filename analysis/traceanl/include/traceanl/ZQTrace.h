@@ -12,6 +12,8 @@ namespace traceanl {
 /// absolute sample indices. Callers keep 0 <= signal start <= signal end < samples; where an
 /// operation reads a neighbour outside the samples it reads the nearest sample instead, and every
 /// index it derives stays inside the samples. Results are 1 or 0, or -1 and -1.0 for "none".
+/// Kept apart from tracekit::ZQTrace on purpose (this one is an array, that one holds one); what
+/// both compute the same way lives in Math (SeqBaseline.h).
 class ZQTrace : public ZQdbAry {
 public:
     /// Empty; every added member 0.

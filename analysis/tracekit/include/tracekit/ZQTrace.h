@@ -12,6 +12,8 @@ class ZQWell;
 /// memory when a well was built from caller arrays. Callers keep
 /// 0 <= signal start <= signal end <= samples - 1; the operations keep every index they derive
 /// inside the samples.
+/// Kept apart from traceanl::ZQTrace on purpose (that one is an array, this one holds one); what
+/// both compute the same way lives in Math (SeqBaseline.h).
 class ZQTrace {
 public:
     /// No samples; signal range 0..0, rate and noise level 0.

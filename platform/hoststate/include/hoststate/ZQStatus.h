@@ -35,8 +35,7 @@ public:
     ZQStatus& operator=(const ZQStatus&) = delete;
 
     /// Creates (or joins) the mapping, its mutex and the two events; nonzero on success. The
-    /// security argument of the original interface has no meaning here: the objects are the
-    /// user's own (mode 0600).
+    /// security argument is accepted and ignored: the objects are the user's own (mode 0600).
     int Create(const void* securityAttributes = nullptr);
     /// Opens the database a running scan controller created; nonzero on success.
     int Open();

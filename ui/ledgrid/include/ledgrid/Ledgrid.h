@@ -447,6 +447,10 @@ private:
 
     BOOL targetSlots(unsigned nVarID, int bInt, unsigned nValIndex, int nCopy, bool write,
                      std::vector<unsigned>& slots);
+    CRecordValue& curValue(int bInt, unsigned slot);
+    BOOL onValueSlots(unsigned nVarID, int bInt, unsigned nValIndex, int nCopy, bool write,
+                      const std::function<void(CRecordValue*)>& fn);
+    BOOL getValueStatus(unsigned nVarID, int bInt, int& bSet, int& bDefault, unsigned nValIndex, int nCopy);
     BOOL curForm(const std::function<BOOL()>& fn, bool onCopy);
     void beginDeclaring();
     void endDeclaring();
@@ -505,6 +509,23 @@ private:
     void EnableWindowPrivate(int bEnable);
     void RedrawWindowPrivate();
 
+    // What every variable declaration names; the kind and value counts come apart.
+    struct VarDecl {
+        void* pVar;
+        unsigned nCtrlID;
+        unsigned nVarID;
+        CLedgridWnd* pParent;
+        CMultiCopy* pMC;
+    };
+    // Running slot totals of the declaration under way, this box's own.
+    struct SlotTotals {
+        int recInts = 0, oneInts = 0, recStrs = 0, oneStrs = 0;
+    };
+    void placeSlots(CDlgObjectInfo& info);
+    CDlgVarInfo* declareVariable(const VarDecl& decl, int nType, int nInts, int nStrs);
+    BOOL declareVarSzArray(unsigned nVarID, CMultiCopy* pMC, int nGrowBy, int bInt);
+    BOOL addValueVariable(const VarDecl& decl, int nType, std::vector<unsigned>& ids, int& count);
+
     struct Store;
     std::unique_ptr<Store> m_pStore;
     std::vector<CurRecInfo> m_stack;
@@ -562,6 +583,7 @@ private:
     int m_nInitFull = 0;
     int m_nMaxFull = 2147483647;
     int m_bDeclaring = 0;
+    SlotTotals m_declTotals;
     int m_nVarSzInts = 0, m_nVarSzStrs = 0;
     std::vector<CLedgridMirror*> m_mirrors;
     std::vector<CLedgridWnd*> m_extraParents;
