@@ -155,8 +155,10 @@ int RunSimClient(const SimClientOptions& options)
             HostWatch::Outcome outcome = watch.Take(host);
             if (outcome == HostWatch::Outcome::Closed)
                 return 0;
-            if (outcome == HostWatch::Outcome::Failed)
+            if (outcome == HostWatch::Outcome::Failed) {
+                std::fprintf(stderr, "simclient: %s\n", watch.Why().c_str());
                 return 1;
+            }
             if ((!sent && watch.InstrumentUp() && !watch.ScriptOpen() && watch.Settled(kSettled)) ||
                 watch.ResendDue()) {
                 if (!send(pipe, SCAN_MSG(kSclLine, options.name.c_str()))) {
