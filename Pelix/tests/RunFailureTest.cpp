@@ -20,3 +20,13 @@ TEST(RunFailure, ClientFailsAndSaysWhyWhenTheInstrumentDiesMidScan)
     EXPECT_NE(out.find("simclient: the instrument went down during the run"), std::string::npos) << out;
     EXPECT_NE(out.find("Instrument Down ..."), std::string::npos) << out;
 }
+
+TEST(RunFailure, ClientSeesAtOnceThatPelixDied)
+{
+    testkit::TempRoot root;
+    // The client's own time-out lies far beyond the wait for its end: only the closed pipe ends it.
+    std::string out = runfailure::runScenario(
+        {runfailure::kStartRun, "wait_for sc.log 'File(s) Opened'", "kill -9 $P; wait $P", "client_ends"});
+    EXPECT_NE(out.find("simclient ended 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("simclient: pelix went down\n"), std::string::npos) << out;
+}

@@ -150,6 +150,11 @@ int RunSimClient(const SimClientOptions& options)
     });
     bool sent = false;
     for (;;) {
+        // A service that was killed writes no last record: its end of the pipe closing is the sign.
+        if (pipe.PeerGone()) {
+            std::fprintf(stderr, "simclient: pelix went down\n");
+            return 1;
+        }
         HOST_STATUS host;
         if (status.RetrieveHost(&host)) {
             HostWatch::Outcome outcome = watch.Take(host);
