@@ -30,3 +30,26 @@ TEST(RunFailure, ClientSeesAtOnceThatPelixDied)
     EXPECT_NE(out.find("simclient ended 1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("simclient: pelix went down\n"), std::string::npos) << out;
 }
+
+TEST(RunFailure, ADataSetInAMissingFolderGoesToTheDefaultFolderAndABinaryNameIsRefused)
+{
+    testkit::TempRoot root;
+    // escsim --setup makes the default data folder install/Data.
+    std::string out = runfailure::runScenario(
+        {"mkdir -p \"$DATA\"", "printf 'dataset \"%s/bad\\001name\" esd scans 40\\n' \"$DATA\" > bad.scl",
+         "\"$SIMCLIENT\" --script bad.scl --name BADRUN --timeout 1000000 > sc.log 2>&1 & C=$!",
+         "client_ends", "cat sc.log; echo '==== data'; ls \"$DATA\"; echo '==== end'",
+         "printf 'DACPARM RAW, CURON, CHAN 4\\ndataset \"%s/missing/Run9\" esd scans 40\\nstartscan\\n' "
+         "\"$DATA\" > "
+         "fall.scl",
+         "\"$SIMCLIENT\" --script fall.scl --name FALLRUN --timeout 1000000 > sc.log 2>&1 & C=$!",
+         "client_ends", "echo \"Run9 holds $(ls install/Data/Run9 | grep -c '[.]rsd$') sample files\""});
+    const std::string bad = out.substr(0, out.find("==== end"));
+    EXPECT_NE(bad.find("simclient ended 1\n"), std::string::npos) << out;
+    EXPECT_NE(bad.find("simclient: the data set's files could not be made"), std::string::npos) << out;
+    EXPECT_NE(out.find("==== data\n==== end"), std::string::npos) << "no folder made of the name\n" << out;
+    EXPECT_EQ(bad.find("the disk is full"), std::string::npos) << out;
+    const std::string fallback = out.substr(out.find("==== end"));
+    EXPECT_NE(fallback.find("simclient ended 0\n"), std::string::npos) << out;
+    EXPECT_NE(fallback.find("Run9 holds 96 sample files\n"), std::string::npos) << out;
+}
