@@ -53,3 +53,26 @@ TEST(RunFailure, ADataSetInAMissingFolderGoesToTheDefaultFolderAndABinaryNameIsR
     EXPECT_NE(fallback.find("simclient ended 0\n"), std::string::npos) << out;
     EXPECT_NE(fallback.find("Run9 holds 96 sample files\n"), std::string::npos) << out;
 }
+
+TEST(RunFailure, AFullDiskEndsEveryCapillaryAtTheSameLine)
+{
+    testkit::TempRoot root;
+    const std::filesystem::path disk = root / "disk";
+    std::filesystem::create_directories(disk);
+    if (testkit::runTool("mount -t tmpfs -o size=24m tmpfs \"" + disk.string() + "\" 2>&1", nullptr) != 0)
+        GTEST_SKIP() << "cannot mount a 24 MiB tmpfs here (needs root); the full disk is not tried";
+    // The disk fills once every file holds lines (the last file is first written after 96).
+    std::string out = runfailure::runScenario(
+        {"DATA=\"$CORVEX_ROOT/disk\"", runfailure::kStartRun, "wait_file \"$DATA/Run001/H12.rsd\"",
+         "dd if=/dev/zero of=\"$DATA/fill\" bs=64k > /dev/null 2>&1; echo disk filled", "client_ends",
+         "lines_of \"$DATA/Run001\""});
+    testkit::runTool("umount -l \"" + disk.string() + "\"", nullptr);
+    EXPECT_NE(out.find("disk filled\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("simclient ended 1\n"), std::string::npos) << out;
+    const std::size_t at = out.find("files 96, bad 0, line counts: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string counts = out.substr(at + 30, out.find('\n', at) - at - 30);
+    EXPECT_EQ(counts.find(' '), std::string::npos) << "one line count for all files: " << counts << "\n"
+                                                   << out;
+    EXPECT_GT(std::atoi(counts.c_str()), 0) << out;
+}
