@@ -76,3 +76,73 @@ TEST(RunFailure, AFullDiskEndsEveryCapillaryAtTheSameLine)
                                                    << out;
     EXPECT_GT(std::atoi(counts.c_str()), 0) << out;
 }
+
+namespace {
+
+int countOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+int numberAfter(const std::string& text, const std::string& label)
+{
+    const std::size_t at = text.find(label);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + label.size());
+}
+
+} // namespace
+
+TEST(RunFailure, ARunInterruptedByAKilledServiceIsFinishedWhenItStartsAgain)
+{
+    testkit::TempRoot root;
+    const std::string trailerLines =
+        "python3 -c 'import struct,sys; d=open(sys.argv[1],\"rb\").read(); "
+        "print(\"counted\", struct.unpack_from(\"<i\", d, 616)[0])' \"$DATA/Run001/~.t\"";
+    // Killed 150 lines in, when every file holds lines on disk and more in its shared buffer; started
+    // again twice: the run is finished once, and the second start finds nothing to do.
+    std::string out = runfailure::runScenario(
+        {runfailure::kStartRun, "wait_file \"$DATA/Run001/H12.rsd\"",
+         "wait_for pelix.log 'WriteLineData. 3700'", "kill -9 $P; wait $P", trailerLines, "client_ends",
+         "echo \"left mappings $(ls run/named | grep -c '^map[.]run001')\"", "start_pelix",
+         "wait_for pelix.log 'Recovered run '",
+         "echo \"mappings after $(ls run/named | grep -c '^map[.]run001')\"", "lines_of \"$DATA/Run001\"",
+         "N=$(lines_of \"$DATA/Run001\" | sed -n 's/^files 96, bad 0, line counts: \\([0-9]*\\)$/\\1/p')",
+         "python3 \"" PELIX_TESTS_DIR
+         "/../../sim/client/tests/check_run.py\" \"$DATA/Run001\" truth \"${N:-0}\" "
+         "| tail -3",
+         "md5sum \"$DATA\"/Run001/*.rsd > sums", "kill $P; wait $P", "start_pelix",
+         "wait_count pelix.log 'MultiCast():  Init.' 2", "md5sum -c --quiet sums && echo 'files unchanged'"},
+        "--truth truth");
+    const int counted = numberAfter(out, "counted ");
+    EXPECT_GT(counted, 0) << out;
+    EXPECT_GT(numberAfter(out, "left mappings "), 0) << "the kill left the buffers behind\n" << out;
+    EXPECT_EQ(numberAfter(out, "mappings after "), 0) << out;
+    const int lines = numberAfter(out, "files 96, bad 0, line counts: ");
+    EXPECT_GE(lines, counted) << out;
+    EXPECT_NE(out.find("\nok\n"), std::string::npos) << "the independent check of the run\n" << out;
+    EXPECT_EQ(countOf(out, "Recovered run "), 1) << out;
+    EXPECT_NE(out.find("Recovered run " + (root / "data/Run001").string() + ": " + std::to_string(lines) +
+                       " lines"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("files unchanged\n"), std::string::npos) << out;
+
+    // Each file opens with the library's reader, every line of it.
+    Sampleio reader;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "data/Run001")) {
+        if (entry.path().extension() != ".rsd")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        std::uint32_t* current = nullptr;
+        std::uint32_t** channels = nullptr;
+        int read = 0;
+        ZQCapFileInfo header;
+        EXPECT_EQ(reader.Read(entry.path().c_str(), &current, &channels, 1, lines, &read, &header), 1)
+            << reader.GetError().ComposeText();
+        EXPECT_EQ(read, lines);
+        reader.ClearError();
+    }
+}
