@@ -1,4 +1,5 @@
 // PelixProc.cpp -- the data-file task.
+#include <pelix/PelixRecovery.h>
 #include <pelix/PelixProc.h>
 
 #include <pelix/PelixLog.h>
@@ -347,6 +348,7 @@ bool ZQProc::openSampleFiles()
     }
     m_headers[96].numCapillaries = 96;
     m_headers[96].numCapillariesPre30 = 96;
+    RunOpening(name);
     if (!m_sample->Open(name, 1, 0, 1, m_headers.data(), 1)) {
         TraceLine("Fail opening file %s, error = %s.", name, m_sample->GetError().ComposeText().c_str());
         PostStatusText("Fail open esd file.  No esd data saved.", 1);
@@ -365,6 +367,7 @@ void ZQProc::closeSampleFiles(const char* errorFormat)
         TraceText(errorFormat, m_sample->GetError().ComposeText().c_str());
     m_sample->ClearError();
     m_sample->Close();
+    RunClosed();
     m_sample.reset();
     m_sampleOn = false;
 }

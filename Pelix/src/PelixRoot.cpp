@@ -1,4 +1,5 @@
 // PelixRoot.cpp -- start-up, the console loop and the service's run, and the console commands.
+#include <pelix/PelixRecovery.h>
 #include <pelix/PelixService.h>
 
 #include <pelix/PelixConfig.h>
@@ -195,6 +196,7 @@ int Root(int, char**, int console)
         ReportServiceStatus(ServiceState::StartPending, 0, 3000);
     InitInstrumentIds();
     CommLogCreate();
+    RecoverInterruptedRuns();
 
     CreateStatusDb();
     {

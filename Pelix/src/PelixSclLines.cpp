@@ -6,6 +6,7 @@
 #include <pelix/PelixLog.h>
 #include <pelix/PelixService.h>
 #include <pelix/PelixTasks.h>
+#include <pelix/RunRecord.h>
 
 #include <os/AtomicFile.h>
 #include <os/ByteOrder.h>
@@ -242,6 +243,13 @@ bool PelixScl::handleDataSet(SCAN_MSG& msg)
 {
     const char* given = reinterpret_cast<const char*>(msg.payload + kDataNameAt);
     std::string path(given, strnlen(given, kDataNameSize));
+    if (!PrintableName(path)) {
+        // Refused as a data set whose files cannot be made, before any task takes the name for a
+        // folder (the watchdog would take it for a missing disk).
+        TraceLine("PelixScl():  The data set's name is not printable text.");
+        toWatchDog(kMsgFilesNotCreated, nullptr, __LINE__);
+        return false;
+    }
     if (!CheckDataPath(path.c_str())) {
         char name[kPathMax] = {};
         PathFileTitle(path.c_str(), name);
@@ -259,11 +267,9 @@ bool PelixScl::handleDataSet(SCAN_MSG& msg)
                           here.c_str());
                 base = here;
             }
-            if (!base.empty() && base.back() != '\\' && base.back() != '/')
-                base += '\\';
-            if (base.size() + std::strlen(name) >= kPathMax)
-                base.clear();
-            path = base + name;
+            // The registry may hold a Windows path: the path layer maps it onto this machine
+            // before the name is joined on, so the name lands inside the folder.
+            path = (os::hostPath(base) / name).string();
         }
     }
     // The tasks downstream and the status record keep 260 bytes: a longer name would be cut to

@@ -261,15 +261,16 @@ TEST_F(DataFileTaskTest, AKilledServiceLeavesEveryCountedLineReadable)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    // The whole run keeps its run scan file, which a reader of a finished run opens first.
-    ASSERT_TRUE(os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex", "KeepTmpFile", "Y"));
-    writeRun(whole, 300);
-    m_proc.post(kMsgStopRun);
-
+    // Read live, as a watcher reads a run that is still being written.
     int counted = 0;
     std::vector<std::uint32_t> afterKill = readLines(killed, 0, &counted);
     EXPECT_GE(counted, 55);
     EXPECT_LE(counted, 65);
+    // The whole run keeps its run scan file, which a reader of a finished run opens first. Opening
+    // it finishes the killed run first.
+    ASSERT_TRUE(os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex", "KeepTmpFile", "Y"));
+    writeRun(whole, 300);
+    m_proc.post(kMsgStopRun);
     // The uninterrupted run's first lines, read from its finished sample files.
     Sampleio::SetInstrumentType(kInstrument96);
     Sampleio reader;
@@ -289,4 +290,31 @@ TEST_F(DataFileTaskTest, AKilledServiceLeavesEveryCountedLineReadable)
             reference.insert(reference.end(), channels[c], channels[c] + read);
     }
     EXPECT_TRUE(afterKill == reference) << "the lines a killed run keeps are those of the whole run";
+
+    // The killed run's sample files now have their headers, with every counted line: the first
+    // lines of the whole run's file of the same name.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(killed)) {
+        if (entry.path().extension() != ".rsd")
+            continue;
+        ++files;
+        std::vector<std::uint32_t> lines[2];
+        for (int which = 0; which < 2; ++which) {
+            const std::filesystem::path file = (which ? whole : killed) / entry.path().filename();
+            Sampleio finished;
+            std::uint32_t* current = nullptr;
+            std::uint32_t** channels = nullptr;
+            int read = 0;
+            ASSERT_EQ(finished.Read(file.c_str(), &current, &channels, 1, counted, &read), 1)
+                << file << ": " << finished.GetError().ComposeText();
+            ASSERT_EQ(read, counted) << file;
+            lines[which].assign(current, current + read);
+            for (int c = 0; c < 4; ++c)
+                lines[which].insert(lines[which].end(), channels[c], channels[c] + read);
+        }
+        EXPECT_TRUE(lines[0] == lines[1]) << entry.path();
+    }
+    EXPECT_EQ(files, 96);
+    EXPECT_NE(traces().find("Recovered run " + killed.string() + ": " + std::to_string(counted) + " lines\n"),
+              std::string::npos);
 }

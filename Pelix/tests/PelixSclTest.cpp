@@ -104,7 +104,7 @@ TEST_F(SclTask, DataSetNames)
         {"a folder that exists keeps the path", (root / "data").string() + "/Run001",
          (root / "data").string() + "/Run001"},
         {"a missing folder takes the default one", "Q:\\nowhere\\Run002.esd",
-         (root / "data").string() + "\\Run002"},
+         (root / "data").string() + "/Run002"},
         {"a name of 260 bytes or more", (root / "data").string() + "/" + longName, ""},
     };
     for (const Case& c : cases) {

@@ -53,3 +53,27 @@ TEST(RunRecord, TheNameMustEndInTheRecordAndFitTheTasks)
         EXPECT_EQ(run.name, c.ok ? std::string(c.length, 'a') : std::string());
     }
 }
+
+TEST(RunRecord, ANameMustBePrintableText)
+{
+    struct Case {
+        std::string name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"/data/Run001", true},           {"/data/L\xC3\xA4uf 7", true}, // UTF-8 letters are text
+        {"/data/Run\x01", false},         {"/data/Run\t1", false},
+        {"/data/Run\x7F", false},         {"/data/Run\xC2\x85", false}, // a C1 control in UTF-8
+        {"/data/Run\xFF", false}, // no UTF-8
+        {"/data/Run\xC3", false}, // a sequence cut short
+        {"/data/Run\xC0\xAF", false}, // an overlong '/'
+        {"/data/Run\xED\xA0\x80", false}, // a surrogate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PrintableName(c.name), c.ok);
+        SCAN_MSG msg(37);
+        std::memcpy(msg.payload + kRunNameOffset, c.name.data(), c.name.size());
+        EXPECT_EQ(ReadRunRecord(msg).nameOk, c.ok);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 /// Payload offsets of the run record.
 inline constexpr std::size_t kRunLengthSignOffset = 0;
@@ -29,9 +30,14 @@ struct RunRecord {
     std::int32_t length = -1; ///< -1 when not given
     /// The data name; empty when the record holds none the tasks can keep (see nameOk).
     std::string name;
-    /// False when the name does not end within the record's 972 bytes or is 260 bytes or longer.
+    /// False when the name does not end within the record's 972 bytes, is 260 bytes or longer, or
+    /// is not printable text (see PrintableName).
     bool nameOk = false;
 };
+
+/// True when a data name is printable text: UTF-8 without control characters (C0, DEL, C1). A name
+/// with other bytes would make a folder whose name no operator can type or read.
+bool PrintableName(std::string_view name);
 
 /// Reads the record from the request's payload. Never reads past the payload.
 RunRecord ReadRunRecord(const SCAN_MSG& msg);

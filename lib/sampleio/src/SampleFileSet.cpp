@@ -12,6 +12,7 @@
 
 #include <pktcodec/Pktcodec.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
@@ -334,9 +335,49 @@ bool ZQSampleFileSet::writeTrailer()
     return true;
 }
 
+std::uint32_t ZQSampleFileSet::levelSampleFiles()
+{
+    // Lines still in a buffer whose flush failed (a full disk) never reach their file; the files
+    // whose buffers flushed would hold lines that the others lack. Each line goes to every
+    // capillary or to none: every file ends at the count of the shortest.
+    std::optional<std::uint64_t> least;
+    bool differ = false;
+    for (auto& f : m_files) {
+        CErrorCode ignored;
+        (void)f->Flush(ignored);
+        const auto lines = f->LinesInFile();
+        if (!lines)
+            continue;
+        differ = differ || (least && *least != *lines) || *lines != m_lineCount;
+        least = least ? std::min(*least, *lines) : *lines;
+    }
+    if (!least || !differ)
+        return m_lineCount;
+    for (auto& f : m_files) {
+        const auto lines = f->LinesInFile();
+        CErrorCode error;
+        // The shortest files give up the lines left in their buffers too: a flush at the finish
+        // could find room that the cut freed.
+        if (lines && !f->CutBack(*least, error))
+            error.MessageBoxA();
+    }
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(*least, m_lineCount));
+}
+
 void ZQSampleFileSet::closeAll(bool deleteTemporary)
 {
     CErrorCode fileError;
+    if (m_runFiles && !m_singleFile) {
+        const std::uint32_t lines = levelSampleFiles();
+        if (lines < m_lineCount && m_runScan.isOpen()) {
+            CFileException fe;
+            if (!m_runScan.truncate(static_cast<std::uint64_t>(lines) * ZQScanDataHandler::ScanLength(m_caps),
+                                    fe))
+                m_error.SetError(&fe);
+            m_runScanHeader.numLines = static_cast<std::int32_t>(lines);
+            m_lineCount = lines;
+        }
+    }
     // The run scan and raw files get the closing time, as every file the library writes does.
     const std::uint32_t stopTime = m_setTimes ? now() : 0;
     if (m_runScan.isOpen()) {

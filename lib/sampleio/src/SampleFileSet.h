@@ -95,6 +95,8 @@ private:
     enum class Severity { Packet, Fatal };
     int fail(Severity severity);
     void closeAll(bool deleteTemporary);
+    // Cuts every sample file back to the lines all of them hold; the run's line count after it.
+    std::uint32_t levelSampleFiles();
     [[nodiscard]] bool inUse(int i) const;
     void stampNewHeader(ZQCapFileInfo& h, int raw) const;
     [[nodiscard]] bool createSampleFiles();

@@ -78,6 +78,18 @@ bool ZQSampleFileWriter::AppendDirect(std::span<const std::byte> lines, CErrorCo
     return true;
 }
 
+std::optional<std::uint64_t> ZQSampleFileWriter::LinesInFile() const
+{
+    if (!m_open || !m_buffer)
+        return std::nullopt;
+    return m_buffer->LinesInFile();
+}
+
+bool ZQSampleFileWriter::CutBack(std::uint64_t lines, CErrorCode& error)
+{
+    return m_open && m_buffer && m_buffer->CutBack(lines, error);
+}
+
 bool ZQSampleFileWriter::Flush(CErrorCode& error)
 {
     return !m_open || !m_buffer || m_buffer->Flush(error);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     [[nodiscard]] bool MakeRoom(CErrorCode& error);
     /// Appends whole lines straight to the file (one-file mode).
     [[nodiscard]] bool AppendDirect(std::span<const std::byte> lines, CErrorCode& error);
+    /// The whole lines the file holds, when it is written through a shared buffer.
+    std::optional<std::uint64_t> LinesInFile() const;
+    /// Gives up the lines after the first `lines` (see ZQSharedScanBuffer::CutBack).
+    [[nodiscard]] bool CutBack(std::uint64_t lines, CErrorCode& error);
     /// Moves buffered lines to the file.
     [[nodiscard]] bool Flush(CErrorCode& error);
     /// Appends the extended header (from the shared mapping, else the bytes kept in

@@ -188,6 +188,43 @@ bool ZQSharedScanBuffer::Flush(CErrorCode& error)
     return true;
 }
 
+bool ZQSharedScanBuffer::CutBack(std::uint64_t lines, CErrorCode& error)
+{
+    if (!m_writer || !m_buffer.isOpen())
+        return false;
+    MutexHold hold(m_mutex);
+    if (!hold.held()) {
+        error.SetError(kErrMutexTimeout, m_file.string().c_str());
+        return false;
+    }
+    m_count = 0;
+    if (lines >= m_linesInFile)
+        return true;
+    const std::uint64_t keep = lines * m_recordSize;
+    const std::uint64_t end = m_linesInFile * m_recordSize;
+    CFileException fe;
+    std::vector<std::byte> dropped(static_cast<std::size_t>(end - keep));
+    const os::UniqueFd in(::open(m_file.c_str(), O_RDONLY | O_CLOEXEC));
+    const os::IoResult r =
+        in ? os::preadAll(in.get(), dropped, static_cast<off_t>(keep)) : os::IoResult{0, errno};
+    if (!r.ok() || r.bytes != dropped.size()) {
+        fe = CFileException::fromErrno(r.ok() ? EIO : r.error, m_file.string());
+        error.SetError(&fe);
+        return false;
+    }
+    AppendFile out;
+    if (!out.open(m_file, fe) || !out.truncate(keep, fe)) {
+        error.SetError(&fe);
+        return false;
+    }
+    out.keepRoom(TailRoom());
+    // The lines start at a multiple of 4: folding them again takes them out of the checksum.
+    if (m_checksum)
+        FoldChecksum(*m_checksum, dropped);
+    m_linesInFile = lines;
+    return true;
+}
+
 std::uint64_t ZQSharedScanBuffer::TailRoom() const
 {
     const std::uint64_t mapped = m_header.isOpen() && m_header.size() >= 4 ? m_header.size() - 4 : 0;

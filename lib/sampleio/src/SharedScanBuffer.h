@@ -51,6 +51,11 @@ public:
     [[nodiscard]] bool MakeRoom(CErrorCode& error);
     /// Writer: appends the buffered records to the file under the buffer mutex and empties it.
     [[nodiscard]] bool Flush(CErrorCode& error);
+    /// Writer: gives up every line after the first `lines` (the file is cut back, its checksum
+    /// folded back, room for the closing headers kept) and the lines waiting in the buffer, so
+    /// that the file ends where the run's other files end. False with the error when the file
+    /// cannot be read or cut.
+    [[nodiscard]] bool CutBack(std::uint64_t lines, CErrorCode& error);
     /// With finish: flushes, closes the buffer and appends the extended header from its mapping
     /// (see HeaderBytes, HeaderEnd). Without: closes the buffer and mapping only.
     bool Detach(CErrorCode& error, bool finish);

@@ -66,7 +66,9 @@ int writeScans(Sampleio& run, int from, int to)
     return failures;
 }
 
-// Every sample file's header agrees with the whole lines it holds; returns the lines of A01.
+// Every sample file's header agrees with the whole lines it holds, and every file holds as many
+// lines (expectedLines, or those of A01 when it is negative): a line went to every capillary or to
+// none. Returns the lines of A01.
 int expectConsistentFiles(const std::filesystem::path& folder, int expectedLines)
 {
     int lines = -1;
@@ -84,6 +86,8 @@ int expectConsistentFiles(const std::filesystem::path& folder, int expectedLines
         }
         if (i == 0) {
             lines = contents.header.numLines;
+            if (expectedLines < 0)
+                expectedLines = lines;
         }
     }
     return lines;
@@ -277,6 +281,13 @@ TEST(WriteError, ARunIntoAFullDiskOpensWithTheLinesOnIt)
     }
     ASSERT_LT(n, 5000) << "the disk never filled";
     EXPECT_EQ(run.GetError().GetMessage(), diskFull());
+    // The service writes on until it learns that the disk is full: the buffers whose flushes
+    // failed hold lines that the files flushed before them have on disk.
+    for (int more = 1; more <= 200; ++more) {
+        run.ClearError();
+        CPktcodec packet = scan(n + more);
+        (void)run.Write(packet, 1);
+    }
     EXPECT_EQ(run.Close(), 1);
 
     const int lines = expectConsistentFiles(folder, -1);

@@ -51,6 +51,19 @@ void ScanlinkClient::Close()
     m_fd.reset();
 }
 
+bool ScanlinkClient::PeerGone() const
+{
+    if (!m_fd)
+        return true;
+    // A socket whose peer has closed polls as hung up whether or not unread messages remain.
+    pollfd state{m_fd.get(), POLLRDHUP, 0};
+    int n;
+    do
+        n = ::poll(&state, 1, 0);
+    while (n < 0 && errno == EINTR);
+    return n > 0 && (state.revents & (POLLHUP | POLLRDHUP | POLLERR));
+}
+
 bool ScanlinkClient::Send(std::span<const std::byte> bytes)
 {
     if (!m_fd)

@@ -12,6 +12,8 @@ constexpr std::uint32_t kFileStateOpen = 2;
 constexpr std::uint32_t kFileStatePelixDown = 4;
 constexpr std::uint32_t kCodeFilesFailed = 36;
 constexpr std::uint32_t kCodeDiskLow = 39;
+constexpr std::uint32_t kInstrumentDown = 59;
+constexpr std::uint32_t kInstrumentRebooting = 60;
 
 std::string lineAt(const HOST_STATUS& host, std::size_t at, std::size_t size)
 {
@@ -30,6 +32,12 @@ bool startsWith(const std::string& text, const char* prefix)
 }
 
 } // namespace
+
+HostWatch::Outcome HostWatch::fail(const char* why)
+{
+    m_why = why;
+    return Outcome::Failed;
+}
 
 void HostWatch::Sent()
 {
@@ -57,7 +65,7 @@ HostWatch::Outcome HostWatch::Take(const HOST_STATUS& host)
     bool newCode = code != m_stateCode;
     m_stateCode = code;
     if (fileState == kFileStatePelixDown || startsWith(line, "Pelix Down"))
-        return Outcome::Failed;
+        return fail("pelix went down");
     // What the record held before the script was sent belongs to an earlier run.
     if (!m_sent)
         return Outcome::Running;
@@ -67,9 +75,14 @@ HostWatch::Outcome HostWatch::Take(const HOST_STATUS& host)
     }
     if ((newHostLine && startsWith(line, "Failed Creating Data Files")) ||
         (newCode && code == kCodeFilesFailed))
-        return Outcome::Failed;
+        return fail("the data set's files could not be made");
     if ((newHostLine && startsWith(line, "Disk Space Low")) || (newCode && code == kCodeDiskLow))
-        return Outcome::Failed;
+        return fail("the disk is full");
+    // The service closes the files of a run whose instrument died as it closes those of a run that
+    // ended: only the instrument's state tells a run cut short from a finished one.
+    if (m_instrumentState == kInstrumentDown || m_instrumentState == kInstrumentRebooting)
+        return fail(m_filesOpen ? "the instrument went down during the run, the data set is cut short"
+                                : "the instrument went down before the run started");
     if (fileState == kFileStateOpen) {
         m_filesOpen = true;
         return Outcome::Running;

@@ -150,13 +150,20 @@ int RunSimClient(const SimClientOptions& options)
     });
     bool sent = false;
     for (;;) {
+        // A service that was killed writes no last record: its end of the pipe closing is the sign.
+        if (pipe.PeerGone()) {
+            std::fprintf(stderr, "simclient: pelix went down\n");
+            return 1;
+        }
         HOST_STATUS host;
         if (status.RetrieveHost(&host)) {
             HostWatch::Outcome outcome = watch.Take(host);
             if (outcome == HostWatch::Outcome::Closed)
                 return 0;
-            if (outcome == HostWatch::Outcome::Failed)
+            if (outcome == HostWatch::Outcome::Failed) {
+                std::fprintf(stderr, "simclient: %s\n", watch.Why().c_str());
                 return 1;
+            }
             if ((!sent && watch.InstrumentUp() && !watch.ScriptOpen() && watch.Settled(kSettled)) ||
                 watch.ResendDue()) {
                 if (!send(pipe, SCAN_MSG(kSclLine, options.name.c_str()))) {

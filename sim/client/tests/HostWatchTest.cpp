@@ -79,17 +79,34 @@ TEST(HostWatch, SettlesWhenNoLineHasChangedForAWhile)
     os::setClock(nullptr);
 }
 
-TEST(HostWatch, FailuresEndTheRun)
+TEST(HostWatch, FailuresEndTheRunAndSayWhy)
 {
     struct Case {
         const char* what;
-        HOST_STATUS last;
+        std::vector<HOST_STATUS> records; ///< after the instrument came up
         bool beforeSending;
+        const char* why;
     };
+    const HOST_STATUS scanning = record("Scanning ...", "File(s) Opened ...", 2, 62);
     const Case cases[] = {
-        {"files not made", record("Instrument Up ...", "Failed Creating Data Files ...", 0, 61, 36), false},
-        {"disk full", record("Scanning ...", "Disk Space Low ...", 1, 62, 39), false},
-        {"service down", record("Instrument State Unknown ...", "Pelix Down ...", 4, 59), true},
+        {"files not made",
+         {record("Instrument Up ...", "Failed Creating Data Files ...", 0, 61, 36)},
+         false,
+         "the data set's files could not be made"},
+        {"disk full", {record("Scanning ...", "Disk Space Low ...", 1, 62, 39)}, false, "the disk is full"},
+        {"service down",
+         {record("Instrument State Unknown ...", "Pelix Down ...", 4, 59)},
+         true,
+         "pelix went down"},
+        // The service closes the files as at a run's end; the instrument's state tells them apart.
+        {"instrument died mid-run",
+         {scanning, record("Instrument Down ...", "File(s) Closed ...", 0, 59)},
+         false,
+         "the instrument went down during the run, the data set is cut short"},
+        {"instrument died before the run",
+         {record("Instrument Down ...", "Host Idle ...", 0, 59)},
+         false,
+         "the instrument went down before the run started"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,7 +114,10 @@ TEST(HostWatch, FailuresEndTheRun)
         EXPECT_EQ(watch.Take(record("Instrument Up ...", "Host Idle ...", 0, 61)), Outcome::Running);
         if (!c.beforeSending)
             watch.Sent();
-        EXPECT_EQ(watch.Take(c.last), Outcome::Failed);
+        for (std::size_t i = 0; i + 1 < c.records.size(); ++i)
+            EXPECT_EQ(watch.Take(c.records[i]), Outcome::Running);
+        EXPECT_EQ(watch.Take(c.records.back()), Outcome::Failed);
+        EXPECT_EQ(watch.Why(), c.why);
     }
 }
 

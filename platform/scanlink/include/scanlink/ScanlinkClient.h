@@ -21,6 +21,9 @@ public:
     bool Connect(std::uint32_t busyWaitMs = 1000);
     void Close();
     bool IsConnected() const { return static_cast<bool>(m_fd); }
+    /// True when the server has closed its end (it ended or died), without waiting. Messages it
+    /// sent before are left to be read.
+    bool PeerGone() const;
 
     /// Sends one message of these bytes as they are (a request is 1024 bytes).
     bool Send(std::span<const std::byte> bytes);

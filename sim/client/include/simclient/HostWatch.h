@@ -19,7 +19,8 @@ public:
     enum class Outcome {
         Running,
         Closed, ///< the data set's files closed ("File Closed ...")
-        Failed, ///< the files could not be made, the disk filled, or the service went down
+        Failed, ///< the files could not be made, the disk filled, the instrument or the service went
+        ///< down; Why() tells which
     };
 
     /// Each new line, prefixed "instrument: " or "host: ".
@@ -42,8 +43,12 @@ public:
     /// True when a sent script was refused as nested and the script that was open has ended since.
     bool ResendDue() const { return m_refused && m_stateCode != m_refusedCode; }
     bool FilesWereOpen() const { return m_filesOpen; }
+    /// Why the run failed, for the operator; empty while it has not.
+    const std::string& Why() const { return m_why; }
 
 private:
+    Outcome fail(const char* why);
+
     std::function<void(const std::string&)> m_print;
     std::string m_instrumentLine;
     std::string m_hostLine;
@@ -54,6 +59,7 @@ private:
     bool m_sent = false;
     bool m_refused = false;
     bool m_filesOpen = false;
+    std::string m_why;
 };
 
 /// Host status record fields the watch reads.

@@ -1,0 +1,19 @@
+// NamedLeftovers.h -- what named mappings of processes that were killed leave behind.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+/// The bytes a named mapping (NamedMapping) left in its file when every process that held it
+/// ended without closing it (killed): a mapping that counts as gone, whose content a recovery may
+/// still want. Nothing when no such file is left or a live process holds the mapping.
+std::optional<std::vector<std::byte>> readLeftMapping(std::string_view name);
+/// Removes what readLeftMapping reads; true when nothing of that name is left, false when a live
+/// process holds the mapping or the file cannot be removed.
+bool removeLeftMapping(std::string_view name);
+
+} // namespace os
