@@ -331,7 +331,10 @@ CRect ZQWrapView::assignCoordRects(CDC& dc, const CRect& rect, int index)
     const int plotTop = top + lh + t;
     const int plotBottom = top + band + t - xh;
     const int w = m_yAxes.empty() ? 0 : m_yAxes[0]->iGetWndWidth(dc, CRange(plotTop, plotBottom));
-    return CRect(rect.left + w, plotTop, rect.right, plotBottom);
+    // Room right of each panel's slice for its last x label and the units.
+    const C2DGraphVect* doc = GetDocument();
+    const int room = doc ? doc->pGetXAxis()->iGetEndRoom(dc, sliceOf(index, doc->GetXRange())) : 0;
+    return CRect(rect.left + w, plotTop, rect.right - room, plotBottom);
 }
 
 void ZQWrapView::updateLayout()
@@ -352,7 +355,9 @@ void ZQWrapView::updateLayout()
     for (std::size_t i = 0; i < m_plots.size(); ++i) {
         const CRect p = assignCoordRects(dc, r, int(i));
         place(m_plots[i], p.left, p.top, p.Width(), p.Height());
-        place(m_xAxes[i], r.left, p.bottom, r.Width(), xh);
+        // The y axis keeps the corner, so its lowest label stays whole; the x axis starts at the
+        // plot and moves its first label inward.
+        place(m_xAxes[i], p.left, p.bottom, r.right - p.left, xh);
         place(m_yAxes[i], r.left, p.top - lh, p.left - r.left, p.bottom + xh + lh - p.top);
         place(m_labels[i], p.left, p.top - lh, p.Width(), lh);
         m_plots[i]->Show();
