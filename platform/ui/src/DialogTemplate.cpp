@@ -18,7 +18,7 @@ namespace {
 class BlackFrame : public wxWindow {
 public:
     BlackFrame(wxWindow* parent, int id, wxPoint pos, wxSize size)
-        : wxWindow(parent, id, pos, size, wxBORDER_NONE)
+        : wxWindow(parent, id, pos, size, wxBORDER_NONE, ui::kFrameName)
     {
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxPaintDC dc(this);

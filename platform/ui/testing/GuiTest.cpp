@@ -2,6 +2,7 @@
 #include <ui/GuiTest.h>
 
 #include <ui/Commands.h>
+#include <ui/DialogTemplate.h>
 #include <ui/Legibility.h>
 #include <ui/MessageBox.h>
 #include <ui/View.h>
@@ -130,7 +131,8 @@ void placeControls(const wxWindow* parent, std::vector<PlacedControl>& out,
         const wxSize client = parent->GetClientSize();
         c.parentClient = CSize(client.x, client.y);
         c.parent = parent;
-        c.container = dynamic_cast<const wxStaticBox*>(child) != nullptr;
+        c.container =
+            dynamic_cast<const wxStaticBox*>(child) != nullptr || child->GetName() == ui::kFrameName;
         const auto* control = dynamic_cast<const wxControl*>(child);
         if (control && !control->GetLabel().empty())
             c.capHeight = capHeightOf(child->GetFont());

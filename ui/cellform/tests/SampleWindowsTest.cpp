@@ -106,6 +106,7 @@ TEST_F(SampleWindows, FormViewMapsWellsToCells)
     table->GetWindowRect(&t);
     const wxPoint tableTopLeft = view->ScreenToClient(wxPoint(t.left, t.top));
     EXPECT_EQ(tableTopLeft.x - frameRect.x, view->GetFrameMargins().cx);
+    expectLegible(view);
 
     // Delete with no selection still tells the parent; with a selection it clears the cells.
     table->SetCellText(2, 3, "x");
@@ -134,6 +135,7 @@ TEST_F(SampleWindows, FormViewWithSixteenCapillariesAndViewOnlyMenu)
     EXPECT_EQ(CSampleFormView::GetStartCap(), 80);
     EXPECT_EQ(view->GetTableRowColFromCapID(80), CPoint(1, 7));
     EXPECT_EQ(view->GetTableRowColFromCapID(79), CPoint(-1, -1));
+    expectLegible(view);
 
     view->SetViewOnlyMode(TRUE);
     view->GetSampleListCtrl()->Select(0, 0, TRUE);
