@@ -24,8 +24,12 @@ namespace {
 // The em of the window font at a device's pixels per inch.
 int windowFontEm(int pixelsPerInch)
 {
-    const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    const double points = font.IsOk() ? font.GetFractionalPointSize() : 9.0;
+    // Asked once: the window font stays what it is for the life of the program, and every text
+    // drawn asks for it.
+    static const double points = [] {
+        const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+        return font.IsOk() ? font.GetFractionalPointSize() : 9.0;
+    }();
     return int(std::lround(points * (pixelsPerInch > 0 ? pixelsPerInch : 96) / 72.0));
 }
 
