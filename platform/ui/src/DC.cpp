@@ -397,7 +397,7 @@ BOOL CDC::TextOut(int x, int y, std::string_view text)
         p.y -= extent.cy;
     if (m_bkMode == OPAQUE)
         devFillRect(CRect(p, extent), m_bkColour);
-    devText(p, text, nullptr);
+    textAt(p, text, nullptr);
     return 1;
 }
 
@@ -506,7 +506,7 @@ int CDC::DrawText(std::string_view text, RECT* rect, UINT format)
             x = box.right - w;
         if (m_bkMode == OPAQUE)
             devFillRect(CRect(x, y, x + w, y + lineHeight), m_bkColour);
-        devText({x, y}, line, clip);
+        textAt({x, y}, line, clip);
         y += lineHeight;
     }
     return std::abs(MulDiv(total, m_windowExt.cy, m_viewportExt.cy));
@@ -537,6 +537,39 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const
     return 1;
 }
 
+namespace {
+
+std::function<void(const ui::DrawnText&)>& textWatcher()
+{
+    static std::function<void(const ui::DrawnText&)> watcher;
+    return watcher;
+}
+
+} // namespace
+
+void ui::setTextWatcher(std::function<void(const DrawnText&)> watcher)
+{
+    textWatcher() = std::move(watcher);
+}
+
+void CDC::textAt(CPoint topLeft, std::string_view text, const CRect* clip)
+{
+    if (const auto& watcher = textWatcher()) {
+        ui::DrawnText drawn;
+        drawn.text = std::string(text);
+        drawn.cell = CRect(topLeft, devTextExtent(text));
+        drawn.clipped = clip != nullptr;
+        if (clip)
+            drawn.clip = *clip;
+        drawn.surface = devSize();
+        drawn.capHeight = devCapHeight();
+        drawn.pixelsPerInch = devPixelsPerInch();
+        drawn.window = devWindow();
+        watcher(drawn);
+    }
+    devText(topLeft, text, clip);
+}
+
 // The base device draws nothing.
 void CDC::devPolyline(std::span<const CPoint>) { }
 void CDC::devPolygon(std::span<const CPoint>) { }
@@ -561,6 +594,11 @@ CSize CDC::devTextExtent(std::string_view text) const
 {
     const int ch = characterHeight(deviceFontHeight());
     return {int(text.size()) * int(std::lround(ch * 0.5)), int(std::lround(ch * 1.2))};
+}
+
+int CDC::devCapHeight() const
+{
+    return int(std::lround(characterHeight(deviceFontHeight()) * 0.7));
 }
 
 TEXTMETRIC CDC::devTextMetrics() const

@@ -4,7 +4,9 @@
 #include <ui/MessageBox.h>
 
 #include <wx/button.h>
+#include <wx/control.h>
 #include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -16,7 +18,7 @@ namespace {
 class BlackFrame : public wxWindow {
 public:
     BlackFrame(wxWindow* parent, int id, wxPoint pos, wxSize size)
-        : wxWindow(parent, id, pos, size, wxBORDER_NONE)
+        : wxWindow(parent, id, pos, size, wxBORDER_NONE, ui::kFrameName)
     {
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxPaintDC dc(this);
@@ -25,6 +27,35 @@ public:
             const wxSize s = GetClientSize();
             dc.DrawRectangle(0, 0, s.x, s.y);
         });
+    }
+};
+
+// A read-only text in a sunken frame, right-aligned and centred in height so that it sits on the
+// line of the label beside it. The toolkit's own static text draws no frame.
+class SunkenLabel : public wxControl {
+public:
+    SunkenLabel(wxWindow* parent, int id, const wxString& text, wxPoint pos, wxSize size)
+        : wxControl(parent, id, pos, size, wxBORDER_NONE)
+    {
+        wxControl::SetLabel(text);
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(this);
+            const wxSize s = GetClientSize();
+            dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW)));
+            dc.DrawLine(0, s.y - 1, 0, 0);
+            dc.DrawLine(0, 0, s.x - 1, 0);
+            dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_3DHIGHLIGHT)));
+            dc.DrawLine(s.x - 1, 0, s.x - 1, s.y - 1);
+            dc.DrawLine(s.x - 1, s.y - 1, 0, s.y - 1);
+            dc.SetFont(GetFont());
+            dc.SetTextForeground(GetForegroundColour());
+            dc.DrawLabel(GetLabel(), wxRect(3, 1, s.x - 6, s.y - 2), wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+        });
+    }
+    void SetLabel(const wxString& text) override
+    {
+        wxControl::SetLabel(text);
+        Refresh();
     }
 };
 
@@ -65,8 +96,7 @@ void buildControls(wxWindow* parent, const DialogTemplate& tpl)
             w = new wxStaticText(parent, id, text, pos, size, wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
             break;
         case ControlKind::StaticSunken:
-            w = new wxStaticText(parent, id, text, pos, size,
-                                 wxALIGN_RIGHT | wxST_NO_AUTORESIZE | wxBORDER_SUNKEN);
+            w = new SunkenLabel(parent, id, text, pos, size);
             break;
         case ControlKind::Edit:
             w = new wxTextCtrl(parent, id, text, pos, size);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/settings.h>
 
 CWxDC::CWxDC(wxDC& dc, bool printing) : m_dc(dc)
 {
@@ -18,17 +19,55 @@ wxColour CWxDC::toWxColour(COLORREF colour)
     return wxColour(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
-wxFont CWxDC::toWxFont(const LOGFONT& lf, int deviceHeight, int)
+namespace {
+
+// The em of the window font at a device's pixels per inch.
+int windowFontEm(int pixelsPerInch)
+{
+    // Asked once: the window font stays what it is for the life of the program, and every text
+    // drawn asks for it.
+    static const double points = [] {
+        const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+        return font.IsOk() ? font.GetFractionalPointSize() : 9.0;
+    }();
+    return int(std::lround(points * (pixelsPerInch > 0 ? pixelsPerInch : 96) / 72.0));
+}
+
+} // namespace
+
+int CWxDC::fontEm(int deviceHeight, int pixelsPerInch)
 {
     // The toolkit sizes fonts by their em height; a positive (cell) height holds about 1.15 em.
     const int em = deviceHeight < 0 ? -deviceHeight : std::max(1, int(std::lround(deviceHeight / 1.15)));
-    wxFontInfo info(wxSize(0, std::max(em, 1)));
+    // Heights the layouts give were meant for a system that never drew below its window font;
+    // taken literally they draw text nobody can read.
+    return std::max(em, windowFontEm(pixelsPerInch));
+}
+
+wxFont CWxDC::toWxFont(const LOGFONT& lf, int deviceHeight, int pixelsPerInch)
+{
+    wxFontInfo info(wxSize(0, fontEm(deviceHeight, pixelsPerInch)));
     info.FaceName(wxString::FromUTF8(lf.lfFaceName[0] ? lf.lfFaceName : "Arial"))
         .Bold(lf.lfWeight >= 600)
         .Italic(lf.lfItalic != 0)
         .Underlined(lf.lfUnderline != 0)
         .Strikethrough(lf.lfStrikeOut != 0);
     return wxFont(info);
+}
+
+int CWxDC::devCapHeight() const
+{
+    applyFont();
+    // Capitals stand 0.72 em high in the proportional faces the suite draws with, 0.66 em in the
+    // fixed-pitch one.
+    const wxFont font = m_dc.GetFont();
+    const double share = font.IsFixedWidth() ? 0.66 : 0.72;
+    return int(std::lround(fontEm(deviceFontHeight(), devPixelsPerInch()) * share));
+}
+
+const void* CWxDC::devWindow() const
+{
+    return m_dc.GetWindow();
 }
 
 void CWxDC::applyPen()

@@ -2,12 +2,18 @@
 #include <ui/GuiTest.h>
 
 #include <ui/Commands.h>
+#include <ui/DialogTemplate.h>
+#include <ui/Legibility.h>
 #include <ui/MessageBox.h>
+#include <ui/View.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
 #include <wx/app.h>
+#include <wx/control.h>
+#include <wx/statbox.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/toplevel.h>
@@ -59,7 +65,125 @@ private:
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
+// The last picture the running test captured or compared: the one its screenshot shows.
+wxImage& lastPicture()
+{
+    static wxImage picture;
+    return picture;
+}
+
+void writeScreenshot()
+{
+    wxImage picture = lastPicture();
+    lastPicture() = wxImage();
+    if (!picture.IsOk()) {
+        wxWindow* largest = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (w->IsShown() &&
+                (!largest || w->GetSize().GetWidth() * w->GetSize().GetHeight() >
+                                 largest->GetSize().GetWidth() * largest->GetSize().GetHeight()))
+                largest = w;
+        if (!largest)
+            return;
+        picture = GuiTest::capture(largest);
+        lastPicture() = wxImage();
+    }
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::filesystem::path folder = GuiTest::screenshotFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!picture.IsOk() ||
+        !picture.SaveFile(wxString::FromUTF8((folder / (name + ".png")).string()), wxBITMAP_TYPE_PNG))
+        ADD_FAILURE() << "could not write the picture of " << name << " to " << folder;
+}
+
+// The cap height of a control's own font; the suite's faces as in the drawing model.
+int capHeightOf(const wxFont& font)
+{
+    const double em = font.GetFractionalPointSize() * 96.0 / 72.0;
+    return int(std::lround(em * (font.IsFixedWidth() ? 0.66 : 0.72)));
+}
+
+std::string controlName(const wxWindow* w)
+{
+    std::string name =
+        w->GetClassInfo() ? std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) : "window";
+    name += "#" + std::to_string(w->GetId());
+    const wxString label = w->GetLabel();
+    if (!label.empty())
+        name += " '" + std::string(label.utf8_str()) + "'";
+    return name;
+}
+
+void placeControls(const wxWindow* parent, std::vector<PlacedControl>& out,
+                   std::vector<const wxWindow*>& subtree)
+{
+    for (const wxWindow* child : parent->GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel())
+            continue;
+        subtree.push_back(child);
+        PlacedControl c;
+        c.name = controlName(child);
+        const wxRect r = child->GetRect();
+        c.rect = CRect(r.x, r.y, r.x + r.width, r.y + r.height);
+        const wxSize client = parent->GetClientSize();
+        c.parentClient = CSize(client.x, client.y);
+        c.parent = parent;
+        c.container =
+            dynamic_cast<const wxStaticBox*>(child) != nullptr || child->GetName() == ui::kFrameName;
+        const auto* control = dynamic_cast<const wxControl*>(child);
+        if (control && !control->GetLabel().empty())
+            c.capHeight = capHeightOf(child->GetFont());
+        out.push_back(c);
+        placeControls(child, out, subtree);
+    }
+}
+
+void invalidateViews(wxWindow* window)
+{
+    if (auto* view = dynamic_cast<CView*>(window))
+        view->Invalidate();
+    window->Refresh();
+    for (wxWindow* child : window->GetChildren())
+        if (!child->IsTopLevel())
+            invalidateViews(child);
+}
+
 } // namespace
+
+std::string GuiTest::screenshotFolder()
+{
+    const char* folder = std::getenv("CORVEX_SCREENSHOTS");
+    return folder && *folder ? folder : CORVEX_SCREENSHOTS;
+}
+
+void GuiTest::expectLegible(wxWindow* window)
+{
+    ASSERT_TRUE(window);
+    std::vector<PlacedControl> controls;
+    std::vector<const wxWindow*> subtree{window};
+    placeControls(window, controls, subtree);
+    std::vector<DrawnText> texts;
+    ui::setTextWatcher([&](const DrawnText& t) {
+        if (!t.window || std::find(subtree.begin(), subtree.end(), t.window) != subtree.end())
+            texts.push_back(t);
+    });
+    window->Raise();
+    invalidateViews(window);
+    window->Update();
+    for (int i = 0; i < 6; ++i) {
+        pump();
+        wxMilliSleep(20);
+    }
+    pump();
+    ui::setTextWatcher({});
+    std::string report;
+    for (const std::string& fault : legibilityFaults(texts, controls))
+        report += "\n  " + fault;
+    EXPECT_TRUE(report.empty()) << controlName(window) << " is hard to read:" << report;
+}
 
 void GuiTest::SetUp()
 {
@@ -76,6 +200,7 @@ void GuiTest::SetUp()
 
 void GuiTest::TearDown()
 {
+    writeScreenshot();
     setMessageBoxHandler({});
     setPopupMenuHandler({});
     for (wxWindow* w : wxTopLevelWindows)
@@ -178,6 +303,7 @@ wxImage GuiTest::capture(wxWindow* window)
         XDestroyImage(shot);
     }
     XCloseDisplay(display);
+    lastPicture() = image;
     return image;
 }
 
@@ -214,6 +340,7 @@ ImageDifference compareImages(const wxImage& actual, const wxImage& expected, in
 void GuiTest::expectMatchesReference(const wxImage& actual, const std::string& referencePath)
 {
     ASSERT_TRUE(actual.IsOk());
+    lastPicture() = actual;
     const char* write = std::getenv("CORVEX_WRITE_REFERENCES");
     if (write && std::string(write) == "1") {
         ASSERT_TRUE(actual.SaveFile(wxString::FromUTF8(referencePath), wxBITMAP_TYPE_PNG));

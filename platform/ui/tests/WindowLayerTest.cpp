@@ -4,6 +4,7 @@
 #include <ui/Dialog.h>
 #include <ui/Frame.h>
 #include <ui/GuiTest.h>
+#include <ui/Legibility.h>
 #include <ui/Message.h>
 #include <ui/Print.h>
 #include <ui/View.h>
@@ -551,4 +552,56 @@ TEST_F(WindowLayer, ClickedViewsBecomeActiveAndCommandsReachTheActiveViewFirst)
     right->Destroy();
     frame->SetActiveView(nullptr);
     EXPECT_EQ(frame->GetActiveView(), nullptr);
+}
+
+// Each case one fault (or none) of what the legibility check looks at; the fault text names it.
+TEST(Legibility, FaultsOfTextsAndControls)
+{
+    using ui::testing::PlacedControl;
+    auto text = [](CRect cell, int cap, bool clipped = false, CRect clip = {}) {
+        ui::DrawnText t;
+        t.text = "Label";
+        t.cell = cell;
+        t.capHeight = cap;
+        t.clipped = clipped;
+        t.clip = clip;
+        t.surface = CSize(100, 50);
+        return t;
+    };
+    auto control = [](const char* name, CRect rect, bool container = false) {
+        PlacedControl c;
+        c.name = name;
+        c.rect = rect;
+        c.parentClient = CSize(100, 50);
+        c.container = container;
+        return c;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ui::DrawnText> texts;
+        std::vector<PlacedControl> controls;
+        const char* fault; // null: legible
+    };
+    const Case cases[] = {
+        {"readable text", {text({2, 2, 40, 16}, 7)}, {}, nullptr},
+        {"small capitals", {text({2, 2, 40, 16}, 6)}, {}, "capitals 6 pixels high, below 7"},
+        {"text past the right edge", {text({70, 2, 108, 16}, 9)}, {}, "outside the client area"},
+        {"text cut by its box", {text({2, 2, 40, 16}, 9, true, {2, 2, 30, 16})}, {}, "cut by its box"},
+        {"side by side", {}, {control("a", {0, 0, 50, 20}), control("b", {50, 0, 100, 20})}, nullptr},
+        {"overlapping", {}, {control("a", {0, 0, 60, 20}), control("b", {50, 0, 100, 20})}, "overlap"},
+        {"a frame holding a control",
+         {},
+         {control("frame", {0, 0, 100, 50}, true), control("b", {10, 10, 90, 40})},
+         nullptr},
+        {"past its parent", {}, {control("a", {60, 0, 120, 20})}, "outside its parent's client area"},
+    };
+    for (const Case& c : cases) {
+        const auto faults = ui::testing::legibilityFaults(c.texts, c.controls);
+        if (!c.fault) {
+            EXPECT_TRUE(faults.empty()) << c.what << ": " << (faults.empty() ? "" : faults.front());
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u) << c.what;
+        EXPECT_NE(faults.front().find(c.fault), std::string::npos) << c.what << ": " << faults.front();
+    }
 }

@@ -106,6 +106,7 @@ TEST_F(SampleWindows, FormViewMapsWellsToCells)
     table->GetWindowRect(&t);
     const wxPoint tableTopLeft = view->ScreenToClient(wxPoint(t.left, t.top));
     EXPECT_EQ(tableTopLeft.x - frameRect.x, view->GetFrameMargins().cx);
+    expectLegible(view);
 
     // Delete with no selection still tells the parent; with a selection it clears the cells.
     table->SetCellText(2, 3, "x");
@@ -134,6 +135,7 @@ TEST_F(SampleWindows, FormViewWithSixteenCapillariesAndViewOnlyMenu)
     EXPECT_EQ(CSampleFormView::GetStartCap(), 80);
     EXPECT_EQ(view->GetTableRowColFromCapID(80), CPoint(1, 7));
     EXPECT_EQ(view->GetTableRowColFromCapID(79), CPoint(-1, -1));
+    expectLegible(view);
 
     view->SetViewOnlyMode(TRUE);
     view->GetSampleListCtrl()->Select(0, 0, TRUE);
@@ -177,6 +179,7 @@ TEST_F(SampleWindows, CurrentMonitorShowsChangedValuesOnly)
         counts[std::size_t(i)] = WORD(i * 2);
     dlg->SetCurrValues(counts.data(), 1234);
     pump();
+    expectLegible(dlg);
     expectMatchesReference(capture(dlg), CORVEX_TEST_DATA "/current_monitor.png");
 }
 
@@ -221,6 +224,7 @@ TEST_F(SampleWindows, SampleDialogLayoutsImportAndExport)
     CTableCtrl* full = dlg->GetFullTable();
     EXPECT_EQ(full->GetCellText(0, 0), "first"); // A01
     EXPECT_EQ(full->GetCellText(11, 7), "last"); // H12
+    expectLegible(dlg);
     expectMatchesReference(capture(dlg), CORVEX_TEST_DATA "/plate_sample_list.png");
 
     click(dlg->GetDlgItem(26553), wxPoint(5, 5));
@@ -230,6 +234,7 @@ TEST_F(SampleWindows, SampleDialogLayoutsImportAndExport)
     EXPECT_FALSE(dlg->IsOneTable());
     EXPECT_FALSE(dlg->GetDlgItem(26553)->IsEnabled());
     EXPECT_EQ(dlg->GetHalfTable(1)->GetCellText(11, 3), "last"); // H is column 3 of the right half
+    expectLegible(dlg);
     expectMatchesReference(capture(dlg), CORVEX_TEST_DATA "/plate_sample_list_two_tables.png");
 
     // A forbidden character in plate row F opens the edit in column 1 of the right half.

@@ -461,9 +461,17 @@ void CLedgrid::AdjustItemHeight(CDC* pDC)
 {
     if (!listPresent())
         return;
-    TEXTMETRIC tm{};
-    pDC->GetTextMetrics(&tm);
-    const UINT h = UINT(tm.tmHeight);
+    // Rows are as high as the taller of the two item fonts draws: the device may draw a font
+    // taller than it was asked for.
+    UINT h = 0;
+    for (CFont* font : {GetCurOldItemFont(), GetCurNewItemFont()}) {
+        CFont* old = pDC->SelectObject(font);
+        TEXTMETRIC tm{};
+        pDC->GetTextMetrics(&tm);
+        h = std::max(h, UINT(tm.tmHeight));
+        if (old)
+            pDC->SelectObject(old);
+    }
     const bool temporary = GetTotNumItems() == 0 && m_pList->GetCount() == 0;
     if (temporary)
         m_pList->AddString("testString");

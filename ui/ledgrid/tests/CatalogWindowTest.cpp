@@ -8,6 +8,8 @@
 #include <testkit/TempRoot.h>
 #include <ui/DataExchange.h>
 #include <ui/GuiTest.h>
+#include <ui/Legibility.h>
+#include <ui/WxDC.h>
 
 #include <wx/choice.h>
 #include <wx/frame.h>
@@ -175,6 +177,36 @@ protected:
 
 } // namespace
 
+// A records list row as the box draws it, in its own row font. Taken literally, as the
+// toolkit-free drawing model takes it, the 8-pixel font draws capitals 5 pixels high, which the
+// legibility check refuses; the window layer's font mapping raises it to the window font.
+TEST_F(CatalogWindowTest, RowFontTakenLiterallyIsRefusedAndMappedIsRead)
+{
+    CatalogWindow window;
+    pump();
+    CLedgrid* box = window.list->box;
+    auto drawRow = [box](CDC& dc) {
+        std::vector<ui::DrawnText> texts;
+        ui::setTextWatcher([&texts](const ui::DrawnText& t) { texts.push_back(t); });
+        dc.SelectObject(box->GetDefaultOldItemFont());
+        dc.TextOut(0, 0, "P1");
+        ui::setTextWatcher({});
+        return texts;
+    };
+    CRecordingDC literal(96, CSize(150, 16));
+    const auto old = drawRow(literal);
+    ASSERT_FALSE(old.empty());
+    const auto faults = ui::testing::legibilityFaults(old);
+    ASSERT_FALSE(faults.empty());
+    EXPECT_NE(faults.front().find("capitals 5 pixels high"), std::string::npos) << faults.front();
+
+    CBufferDC mapped(CSize(150, 16));
+    const auto now = drawRow(mapped);
+    ASSERT_FALSE(now.empty());
+    EXPECT_GE(now.front().capHeight, ui::testing::kMinimumCapHeight);
+    EXPECT_EQ(ui::testing::legibilityFaults(now), std::vector<std::string>{});
+}
+
 TEST_F(CatalogWindowTest, NewRecordByClicksAndPaneWidthKept)
 {
     CatalogWindow window;
@@ -205,6 +237,7 @@ TEST_F(CatalogWindowTest, NewRecordByClicksAndPaneWidthKept)
     EXPECT_EQ(w->list->box->GetCurSelText(), "P1");
     EXPECT_EQ(w->list->box->GetStrValue(2, 0), "first plate");
     EXPECT_TRUE(messages.empty());
+    expectLegible(w->frame);
     expectMatchesReference(capture(w->frame), CORVEX_TEST_DATA "/catalog_new_record.png");
 
     // A click on the list view's empty background (the margin beside the list) clears the selection.
@@ -256,8 +289,10 @@ const ui::DialogTemplate kColours{300,
                                   200,
                                   90,
                                   {{ui::ControlKind::Placeholder, 1002, "", 8, 8, 110, 14},
-                                   {ui::ControlKind::Edit, 11, "", 8, 30, 50, 13},
-                                   {ui::ControlKind::Edit, 12, "", 70, 30, 50, 13},
+                                   {ui::ControlKind::Static, IDC_STATIC, "First value:", 8, 29, 50, 9},
+                                   {ui::ControlKind::Edit, 11, "", 8, 40, 50, 13},
+                                   {ui::ControlKind::Static, IDC_STATIC, "Second value:", 70, 29, 50, 9},
+                                   {ui::ControlKind::Edit, 12, "", 70, 40, 50, 13},
                                    {ui::ControlKind::Button, 1003, "Save", 130, 8, 60, 14},
                                    {ui::ControlKind::Button, 1004, "Set as default", 130, 26, 60, 14},
                                    {ui::ControlKind::Button, 1308, "Delete Setting", 130, 44, 60, 14},
@@ -331,6 +366,7 @@ TEST_F(CatalogWindowTest, SettingsDialogOpensWithDefaultSetting)
     EXPECT_EQ(dlg->GetDlgItemText(11), "3");
     EXPECT_EQ(dlg->GetDlgItemText(12), "4");
     EXPECT_TRUE(dlg->FindWindow(1308)->IsEnabled());
+    expectLegible(dlg);
     expectMatchesReference(capture(dlg), CORVEX_TEST_DATA "/settings_default.png");
 
     // A value away from the setting clears the choice; the value back chooses it again.

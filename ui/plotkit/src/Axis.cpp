@@ -338,6 +338,26 @@ void C2DRYAxis::vLabelTic(CDC& dc, int position, const char* text, int)
 
 // ---- x axis -------------------------------------------------------------------------------------
 
+namespace {
+
+// The gap between the last label and the units, and between the units and the window's edge.
+constexpr int kEndGap = 3;
+
+} // namespace
+
+int C2DXAxis::iGetEndRoom(CDC& dc, const CDblRange& values)
+{
+    vPrepare(dc);
+    CFont font;
+    font.CreateFontIndirect(&m_font);
+    CFont* old = dc.SelectObject(&font);
+    const int label = std::max(dc.GetTextExtent(fixed(values.dGetMin(), m_precision)).cx,
+                               dc.GetTextExtent(fixed(values.dGetMax(), m_precision)).cx);
+    const int units = m_units.empty() ? 0 : dc.GetTextExtent(m_units).cx + kEndGap;
+    dc.SelectObject(old);
+    return label / 2 + 1 + units + kEndGap;
+}
+
 int C2DXAxis::iGetWndHeight(CDC& dc)
 {
     vPrepare(dc);
@@ -364,16 +384,21 @@ void C2DXAxis::draw(CDC& dc, const CRect& rect, const CRange& pixels, const CDbl
     dc.SetViewportOrg(pixels.iGetMin(), rect.top);
     dc.SetViewportExt(pixels.iGetMax() - pixels.iGetMin(), dc.GetDeviceCaps(LOGPIXELSY));
     selection.vSelectFont(m_font);
-    vDrawTics(dc, values, p);
+    m_labelLeft = rect.left;
+    m_labelRight = rect.right;
     if (!m_units.empty()) {
-        CPoint edge(rect.right, 0);
+        CPoint edge(rect.right - kEndGap, 0);
         dc.DPtoLP(&edge);
         const CSize size = dc.GetTextExtent(m_units);
         CRect box(edge.x - size.cx, m_majorTic + 1, edge.x, m_majorTic + size.cy + 1);
         if (values.dGetMin() >= values.dGetMax())
             box = CRect(edge.x, m_majorTic + 1, edge.x + size.cx, m_majorTic + size.cy + 1);
         dc.DrawText(m_units, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+        CRect device = box;
+        dc.LPtoDP(&device);
+        m_labelRight = std::min(device.left, device.right) - kEndGap;
     }
+    vDrawTics(dc, values, p);
 }
 
 void C2DXAxis::vDrawTic(CDC& dc, int position, int size)
@@ -391,5 +416,19 @@ void C2DXAxis::vLabelTic(CDC& dc, int position, const char* text, int row)
         std::swap(left, right);
     const int top = m_majorTic + 1 + row * size.cy;
     CRect box(left, top, right, top + size.cy);
+    // A label at an end of the axis moves inward rather than lose its edge.
+    CRect device = box;
+    dc.LPtoDP(&device);
+    const int deviceLeft = std::min(device.left, device.right);
+    const int deviceRight = std::max(device.left, device.right);
+    CSize shift(0, 0);
+    if (deviceLeft < m_labelLeft)
+        shift.cx = m_labelLeft - deviceLeft;
+    else if (m_labelRight > m_labelLeft && deviceRight > m_labelRight)
+        shift.cx = m_labelRight - deviceRight;
+    if (shift.cx != 0) {
+        dc.DPtoLP(&shift);
+        box.OffsetRect(shift.cx, 0);
+    }
     dc.DrawText(text, &box, DT_CENTER | DT_SINGLELINE | DT_NOCLIP);
 }

@@ -354,12 +354,42 @@ void CLineProfile::vDraw(CDC& dc, double xScale, double yScale, int bMulti)
         const std::string number = std::to_string(h + 1);
         const CSize size = dc.GetTextExtent(number);
         CRect box(apex.x - size.cx / 2 - 1, apex.y + size.cy + 4, apex.x + size.cx / 2 + 1, apex.y + 2);
+        keepOnScreen(dc, box);
         dc.DrawText(number, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     }
     vDrawBaseline(dc, nodes.data(), static_cast<int>(nodes.size()));
     dc.SelectObject(oldFont);
     dc.SetTextColor(oldText);
     dc.SetBkMode(oldMode);
+}
+
+void CLineProfile::keepOnScreen(CDC& dc, CRect& box)
+{
+    // A peak at an edge of the shown range would put its number past the window's edge, where
+    // nobody reads it: the number moves inside instead. A printed page has room around the plot.
+    if (dc.IsPrinting())
+        return;
+    CRect device = box;
+    dc.LPtoDP(&device);
+    const int left = std::min(device.left, device.right);
+    const int right = std::max(device.left, device.right);
+    const int top = std::min(device.top, device.bottom);
+    const int bottom = std::max(device.top, device.bottom);
+    const int width = dc.GetDeviceCaps(HORZRES);
+    const int height = dc.GetDeviceCaps(VERTRES);
+    CSize shift(0, 0);
+    if (left < 0)
+        shift.cx = -left;
+    else if (width > 0 && right > width)
+        shift.cx = width - right;
+    if (top < 0)
+        shift.cy = -top;
+    else if (height > 0 && bottom > height)
+        shift.cy = height - bottom;
+    if (shift.cx == 0 && shift.cy == 0)
+        return;
+    dc.DPtoLP(&shift);
+    box.OffsetRect(shift.cx, shift.cy);
 }
 
 void CLineProfile::vDrawBaseline(CDC& dc, POINT* points, int count)

@@ -61,6 +61,7 @@ TEST_F(GraphPane, TwoPanesShowAxesTitleReadoutAndGrid)
     EXPECT_NE(plot->pGetTrace()->dGetXValue(), kNoValue);
     view->vSelectOnly(second->GetDlgCtrlID());
     pump();
+    expectLegible(view);
     expectMatchesReference(capture(view), CORVEX_TEST_DATA "/two_panes.png");
 }
 
@@ -74,6 +75,7 @@ TEST_F(GraphPane, ProfileShowsNumberedPeaksAndItsSelectedBaselineNodes)
     auto* graph = dynamic_cast<CLineProfile*>(pane->GetDocument()->GetAt(0));
     ASSERT_NE(graph, nullptr);
     EXPECT_TRUE(graph->bIsBaselineSelected());
+    expectLegible(pane);
     expectMatchesReference(capture(pane), CORVEX_TEST_DATA "/profile_baseline.png");
 }
 

@@ -53,6 +53,7 @@ TEST_F(WrapView, ZoomInOnePanelWrapsTheWholeRangeAroundIt)
     C2DGraphVect* doc = view->GetDocument();
     ASSERT_EQ(doc->GetXRange(), CDblRange(0, 300));
     EXPECT_EQ(view->sliceOf(1, doc->GetXRange()), CDblRange(100, 200));
+    expectLegible(view);
     expectMatchesReference(capture(view), CORVEX_TEST_DATA "/wrapped_panels.png");
 
     ZQWrapPannelCoordView* panel = view->pGetPannel(1);
@@ -108,7 +109,7 @@ TEST_F(WrapView, PanelsShareTheHeightBelowTheReadoutAndZoomOutTogglesEachPanel)
     const CRect p0 = view->assignCoordRects(dc, CRect(0, 0, 500, 500), 0);
     const CRect p1 = view->assignCoordRects(dc, CRect(0, 0, 500, 500), 1);
     EXPECT_EQ(p1.top - p0.top, band);
-    EXPECT_EQ(p0.right, 500); // no margin on the right
+    EXPECT_LT(p0.right, 500); // room on the right for the last x label and the units
     EXPECT_EQ(view->getYPixRange(1), CRange(p1.top, p1.bottom));
 
     view->pGetPannel(2)->vSetReduceMode();

@@ -4,6 +4,7 @@
 // in the window layer, a recording in tests).
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -140,8 +141,15 @@ protected:
     virtual TEXTMETRIC devTextMetrics() const;
     virtual int devPixelsPerInch() const { return 96; }
     virtual CSize devSize() const { return {0, 0}; }
+    /// Height of a capital letter in the font text is drawn with, device pixels. The base model:
+    /// 0.7 of the character height, rounded.
+    virtual int devCapHeight() const;
+    /// The window the device draws on, or null (an off-screen picture, a recording).
+    virtual const void* devWindow() const { return nullptr; }
 
 private:
+    /// devText, told to the text watcher first.
+    void textAt(CPoint topLeft, std::string_view text, const CRect* clip);
     void resetFixedExtents();
     int mapX(int x) const;
     int mapY(int y) const;
@@ -212,4 +220,22 @@ private:
 namespace ui {
 /// "#rrggbb" of a colour.
 std::string colourText(COLORREF colour);
+
+/// One line of text as a device context drew it, in device pixels: where its cell lies, what
+/// clipped it, the device's size (the client area of a window, the size of a picture), and the
+/// cap height of the font it was drawn with.
+struct DrawnText {
+    std::string text;
+    CRect cell;
+    bool clipped = false;
+    CRect clip;
+    CSize surface;
+    int capHeight = 0;
+    int pixelsPerInch = 96;
+    /// The window drawn on, or null for off-screen pictures and recordings.
+    const void* window = nullptr;
+};
+/// Tells `watcher` of every line of text drawn through any device context from now on (window
+/// tests check legibility with it); an empty function stops the watching. One watcher at a time.
+void setTextWatcher(std::function<void(const DrawnText&)> watcher);
 } // namespace ui

@@ -10,6 +10,9 @@ inline constexpr int IDC_STATIC = -1;
 
 namespace ui {
 
+/// The window name of a template's black frame: it surrounds other controls on purpose.
+inline constexpr const char* kFrameName = "frame";
+
 enum class ControlKind {
     Button,
     DefaultButton,

@@ -1,6 +1,6 @@
 // GuiTest.h -- the fixture of window tests: one wx application per test binary, event pumping,
 // real mouse and keyboard input, scripted message boxes, and screenshots compared with stored
-// references.
+// references, a picture of every window test, and the legibility check.
 #pragma once
 
 #include <deque>
@@ -23,10 +23,25 @@ struct ImageDifference {
 ImageDifference compareImages(const wxImage& actual, const wxImage& expected, int threshold = 48);
 
 class GuiTest : public ::testing::Test {
+public:
+    /// What the screen shows of `window`'s client area (the window must be shown and on top).
+    static wxImage capture(wxWindow* window);
+
+    /// Repaints `window` and checks what a user must read of it (ui/Legibility.h): every text the
+    /// drawing model draws in it, every control of it and its children. Every window test calls
+    /// it on the windows it shows.
+    static void expectLegible(wxWindow* window);
+
+    /// Where the picture of each window test lands, as <Suite>.<Test>.png: the screenshots folder
+    /// of the build (CORVEX_SCREENSHOTS overrides it). The picture is the last one the test
+    /// captured or compared, else the largest window it left open; every run writes it.
+    static std::string screenshotFolder();
+
 protected:
     /// Routes message boxes to `messages`, answered from `answers` (IDOK once they run out).
     void SetUp() override;
-    /// Destroys the top-level windows a test left, restores the handlers, and pumps.
+    /// Writes the test's picture, destroys the top-level windows a test left, restores the
+    /// handlers, and pumps.
     void TearDown() override;
 
     /// Handles every queued, pending and idle event until none is left (for at most `rounds`
@@ -39,9 +54,6 @@ protected:
                       int button = wxMOUSE_BTN_LEFT);
     static void key(int keyCode, int modifiers = 0);
     static void type(const char* text);
-
-    /// What the screen shows of `window`'s client area (the window must be shown and on top).
-    static wxImage capture(wxWindow* window);
 
     /// Compares `actual` with the PNG at `referencePath`: at most 0.5 % of the pixels may differ
     /// by more than 48 in a channel. On failure the actual picture and a difference picture are

@@ -16,8 +16,11 @@ class CWxDC : public CDC {
 public:
     explicit CWxDC(wxDC& dc, bool printing = false);
     wxDC& wxdc() { return m_dc; }
-    /// The wx font a LOGFONT asks for at a device height (signed as lfHeight).
+    /// The wx font a LOGFONT asks for at a device height (signed as lfHeight). A height below the
+    /// window font's is raised to it, so no text draws smaller than the system's own.
     static wxFont toWxFont(const LOGFONT& font, int deviceHeight, int pixelsPerInch);
+    /// The em height in pixels toWxFont gives a device height.
+    static int fontEm(int deviceHeight, int pixelsPerInch);
     static wxColour toWxColour(COLORREF colour);
 
 protected:
@@ -32,6 +35,8 @@ protected:
     TEXTMETRIC devTextMetrics() const override;
     int devPixelsPerInch() const override;
     CSize devSize() const override;
+    int devCapHeight() const override;
+    const void* devWindow() const override;
 
     void applyPen();
     void applyBrush();

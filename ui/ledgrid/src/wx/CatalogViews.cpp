@@ -211,6 +211,11 @@ void CItemListBaseView::CalcSizes()
     const wxSize client = GetClientSize();
     const wxPoint at = list->GetPosition();
     list->SetSize(at.x, at.y, std::max(0, client.x - 2 * at.x), std::max(0, client.y - at.y - at.x));
+    // The title above the list is as wide as the list, so a narrow pane does not cut it off.
+    if (wxWindow* title = FindWindow(31605)) {
+        const wxRect r = title->GetRect();
+        title->SetSize(r.x, r.y, std::max(0, client.x - r.x - at.x), r.height);
+    }
     if (!m_bFirstSizing || !m_bInitialUpdate)
         return;
     m_bFirstSizing = FALSE;

@@ -92,11 +92,21 @@ public:
     int iGetWndHeight(CDC& dc);
     /// The x axis labels the range it is given.
     void draw(CDC&, const CRect&, const CRange&) override { }
+    /// The labels stay whole inside `rect`: one that would cross its left edge, or the units at
+    /// its right end, moves inward.
     void draw(CDC& dc, const CRect& rect, const CRange& pixels, const CDblRange& values);
+    /// Pixels the plot leaves right of its last value so that the label there and the units
+    /// beside it fit whole.
+    int iGetEndRoom(CDC& dc, const CDblRange& values);
 
 protected:
     void vDrawTic(CDC& dc, int position, int size) override;
     void vLabelTic(CDC& dc, int position, const char* text, int row) override;
+
+private:
+    // Device columns a label may take while the axis draws.
+    int m_labelLeft = 0;
+    int m_labelRight = 0;
 };
 
 class C2DYAxis : public C2DAxis {

@@ -9,6 +9,7 @@
 
 #include <ui/View.h>
 
+#include <functional>
 #include <string>
 
 class C2DCoordView : public CView {
@@ -146,4 +147,23 @@ int scrollTarget(UINT code, UINT thumb, int position, int low, const ScrollTarge
 /// Moves `shown` (keeping its span) to thumb position `next` of a bar of `high` units over `full`;
 /// past `last` the range stays and the thumb stops at `stop`. Returns the thumb position.
 int scrollRange(int next, int last, int stop, int high, const CDblRange& full, CDblRange& shown);
+
+/// A horizontal scroll bar as a request finds it, and the share of the full x range shown.
+struct ScrollBarState {
+    int low;
+    int high;
+    int position;
+    double shownShare;
+};
+/// Where a view lets a request go: the targets of lines and pages, and scrollRange's last and stop.
+struct ScrollPlan {
+    ScrollTargets targets;
+    int last;
+    int stop;
+};
+/// A horizontal scroll request on `view` over `doc`: `plan` places it on the bar; the document's
+/// shown axes are replaced by the moved x range (the y range kept), `current` takes it and the
+/// thumb moves. Nothing happens while the full range is empty or the bar has no range.
+void scrollHorizontally(CView& view, C2DGraphVect& doc, const CDblRange& full, CDblRange& current, UINT code,
+                        UINT pos, const std::function<ScrollPlan(const ScrollBarState&)>& plan);
 } // namespace plotkit

@@ -98,6 +98,8 @@ public:
 protected:
     CLineProfile() = default;
     std::vector<CPoint> baselinePoints(double xScale, double yScale) const;
+    /// Moves a peak number's box (logical units) inside the device it is drawn on.
+    static void keepOnScreen(CDC& dc, CRect& box);
 
     int m_baselineSelected = 0;
     int m_selectedNode = -1;

@@ -320,30 +320,38 @@ void C2DCoordView::vReduceToStartPoint(int level)
 
 void C2DCoordView::OnHScroll(UINT code, UINT pos, wxScrollBar*)
 {
-    C2DGraphVect* doc = GetDocument();
-    if (!doc)
+    if (C2DGraphVect* doc = GetDocument())
+        plotkit::scrollHorizontally(
+            *this, *doc, m_fullX, m_currentX, code, pos, [](const plotkit::ScrollBarState& bar) {
+                const int p = bar.position;
+                return plotkit::ScrollPlan{{std::min(p, bar.high - kVisibleUnits) - 1, p + 1,
+                                            p - nearest(bar.high * bar.shownShare),
+                                            p + nearest((bar.high - kVisibleUnits) * bar.shownShare)},
+                                           bar.high - kVisibleUnits,
+                                           bar.high};
+            });
+}
+
+void plotkit::scrollHorizontally(CView& view, C2DGraphVect& doc, const CDblRange& full, CDblRange& current,
+                                 UINT code, UINT pos,
+                                 const std::function<ScrollPlan(const ScrollBarState&)>& plan)
+{
+    ScrollBarState bar{0, 0, view.GetScrollPos(SB_HORZ), 0.0};
+    view.GetScrollRange(SB_HORZ, &bar.low, &bar.high);
+    current = doc.GetXRange();
+    const double fullSpan = full.dGetMax() - full.dGetMin();
+    if (!(fullSpan > 0.0) || bar.high <= 0)
         return;
-    int low = 0;
-    int high = 0;
-    GetScrollRange(SB_HORZ, &low, &high);
-    const int position = GetScrollPos(SB_HORZ);
-    m_currentX = doc->GetXRange();
-    const double span = m_currentX.dGetMax() - m_currentX.dGetMin();
-    const double full = m_fullX.dGetMax() - m_fullX.dGetMin();
-    if (!(full > 0.0) || high <= 0)
-        return;
-    const double ratio = span / full;
-    const CDblRange y = doc->GetYRange();
-    doc->vPopAxes();
-    const int next = plotkit::scrollTarget(code, pos, position, low,
-                                           {std::min(position, high - kVisibleUnits) - 1, position + 1,
-                                            position - nearest(high * ratio),
-                                            position + nearest((high - kVisibleUnits) * ratio)});
-    CDblRange x = m_currentX;
-    const int thumb = plotkit::scrollRange(next, high - kVisibleUnits, high, high, m_fullX, x);
-    m_currentX = x;
-    doc->vPushAxes(x, y);
-    SetScrollPos(SB_HORZ, thumb, TRUE);
+    bar.shownShare = (current.dGetMax() - current.dGetMin()) / fullSpan;
+    const CDblRange y = doc.GetYRange();
+    doc.vPopAxes();
+    const ScrollPlan p = plan(bar);
+    const int next = scrollTarget(code, pos, bar.position, bar.low, p.targets);
+    CDblRange x = current;
+    const int thumb = scrollRange(next, p.last, p.stop, bar.high, full, x);
+    current = x;
+    doc.vPushAxes(x, y);
+    view.SetScrollPos(SB_HORZ, thumb, TRUE);
 }
 
 void C2DCoordView::vSetMode(CCoordMode* mode, CCoordCursor* cursor)

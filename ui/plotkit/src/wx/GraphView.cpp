@@ -504,8 +504,6 @@ void C2DGraphView::OnInitialUpdate()
     m_trace = new C2DTraceView;
     m_coord->pGetTrace()->AddView(m_trace);
     m_trace->Create(this, kPaneReadout, r);
-    // The x axis lies over the y axis where they share the corner.
-    m_xAxis->Raise();
     vUpdateLayout();
     m_trace->OnInitialUpdate();
 }
@@ -525,7 +523,10 @@ CRect C2DGraphView::GetCoordRect(CDC& dc, const CRect& rect, BOOL& xFits, BOOL& 
     yFits = rect.Width() * 2 / 10 >= g && g > 0;
     if (yFits) {
         p.left += g;
-        p.right -= g;
+        // The right margin matches the y axis's width and holds the last x label and the units.
+        C2DGraphVect* doc = GetDocument();
+        const int room = m_xAxis && doc ? doc->pGetXAxis()->iGetEndRoom(dc, doc->GetXRange()) : 0;
+        p.right -= std::max(g, room);
     }
     return p;
 }
@@ -546,8 +547,11 @@ void C2DGraphView::vUpdateLayout()
     };
     if (xFits && yFits) {
         place(m_coord, p.left, p.top, p.Width(), p.Height());
+        // The panes meet without overlapping: the y axis keeps the corner, so its lowest label
+        // stays whole; the x axis starts at the plot and moves its first label inward.
         place(m_yAxis, r.left, r.top, p.left - r.left, r.Height());
-        place(m_xAxis, r.left, p.bottom, r.Width(), r.bottom - p.bottom);
+        const int xRight = m_ryAxis ? p.right : r.right;
+        place(m_xAxis, p.left, p.bottom, xRight - p.left, r.bottom - p.bottom);
         const int h = (p.top - r.top) / 2;
         place(m_trace, p.left, r.top, p.Width(), h);
         place(m_title, p.left, r.top + h, p.Width(), h);

@@ -331,7 +331,10 @@ CRect ZQWrapView::assignCoordRects(CDC& dc, const CRect& rect, int index)
     const int plotTop = top + lh + t;
     const int plotBottom = top + band + t - xh;
     const int w = m_yAxes.empty() ? 0 : m_yAxes[0]->iGetWndWidth(dc, CRange(plotTop, plotBottom));
-    return CRect(rect.left + w, plotTop, rect.right, plotBottom);
+    // Room right of each panel's slice for its last x label and the units.
+    const C2DGraphVect* doc = GetDocument();
+    const int room = doc ? doc->pGetXAxis()->iGetEndRoom(dc, sliceOf(index, doc->GetXRange())) : 0;
+    return CRect(rect.left + w, plotTop, rect.right - room, plotBottom);
 }
 
 void ZQWrapView::updateLayout()
@@ -352,7 +355,9 @@ void ZQWrapView::updateLayout()
     for (std::size_t i = 0; i < m_plots.size(); ++i) {
         const CRect p = assignCoordRects(dc, r, int(i));
         place(m_plots[i], p.left, p.top, p.Width(), p.Height());
-        place(m_xAxes[i], r.left, p.bottom, r.Width(), xh);
+        // The y axis keeps the corner, so its lowest label stays whole; the x axis starts at the
+        // plot and moves its first label inward.
+        place(m_xAxes[i], p.left, p.bottom, r.right - p.left, xh);
         place(m_yAxes[i], r.left, p.top - lh, p.left - r.left, p.bottom + xh + lh - p.top);
         place(m_labels[i], p.left, p.top - lh, p.Width(), lh);
         m_plots[i]->Show();
@@ -413,29 +418,15 @@ void ZQWrapView::OnHScroll(UINT code, UINT pos, wxScrollBar*)
     C2DGraphVect* doc = GetDocument();
     if (!doc)
         return;
-    int low = 0;
-    int high = 0;
-    GetScrollRange(SB_HORZ, &low, &high);
-    const int position = GetScrollPos(SB_HORZ);
-    m_currentX = doc->GetXRange();
-    const double span = m_currentX.dGetMax() - m_currentX.dGetMin();
-    const double full = m_fullX.dGetMax() - m_fullX.dGetMin();
-    if (!(full > 0.0) || high <= 0)
-        return;
-    const double ratio = span / full / m_count * 0.2;
-    const CDblRange y = doc->GetYRange();
-    doc->vPopAxes();
-    const int next =
-        plotkit::scrollTarget(code, pos, position, low,
-                              {position - 1, position + 1, position - nearest((high - low) * ratio),
-                               position + nearest((high - low) * ratio)});
-    // The last valid position leaves room for every panel's slice.
-    const int last = high - kVisibleUnits * m_count;
-    CDblRange x = m_currentX;
-    const int thumb = plotkit::scrollRange(next, last, last, high, m_fullX, x);
-    m_currentX = x;
-    doc->vPushAxes(x, y);
-    SetScrollPos(SB_HORZ, thumb, TRUE);
+    plotkit::scrollHorizontally(
+        *this, *doc, m_fullX, m_currentX, code, pos, [this](const plotkit::ScrollBarState& bar) {
+            // A page is a fifth of one panel's slice; the last valid position leaves room for every
+            // panel's slice.
+            const int page = nearest((bar.high - bar.low) * (bar.shownShare / m_count * 0.2));
+            const int last = bar.high - kVisibleUnits * m_count;
+            const int p = bar.position;
+            return plotkit::ScrollPlan{{p - 1, p + 1, p - page, p + page}, last, last};
+        });
 }
 
 void ZQWrapView::OnUpdate(ui::DocumentView*, LPARAM hint, CObject* object)
