@@ -10,8 +10,13 @@
 # One naming scheme: a test executable is named after its library with "Tests" (SampleioTests), a
 # fuzz target "Fuzz" and the reader it attacks (FuzzSampleFile); both are checked here.
 #
-# CORVEX_FUZZ=ON is the clang build that links the fuzz targets with libFuzzer; scripts/test builds
-# only the target corvex_fuzzers in it.
+# CORVEX_FUZZ=ON (clang only) makes one build serve the tests and the fuzzing: the libraries carry
+# libFuzzer's coverage instrumentation, the fuzz targets are libFuzzer binaries (listed in
+# fuzzers.txt for scripts/test) and CTest replays each seed corpus through them; the test programs
+# link the same library objects without libFuzzer.
+#
+# Layers: corvex_layer(name dirs...) names the component folders of one layer, lowest layer first;
+# corvex_check_layers() fails the configure when a library or program links one of a higher layer.
 
 include_guard(GLOBAL)
 
@@ -22,24 +27,56 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 option(CORVEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
-option(CORVEX_FUZZ "Link fuzz targets with libFuzzer (needs clang)" OFF)
+option(CORVEX_FUZZ "Instrument the libraries for libFuzzer and link the fuzz targets with it (clang)" OFF)
+set(_corvex_clang FALSE)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(_corvex_clang TRUE)
+endif()
+if(CORVEX_FUZZ AND NOT _corvex_clang)
+  message(FATAL_ERROR "CORVEX_FUZZ needs clang (CC=clang CXX=clang++)")
+endif()
+# Build aids pay off in the large sanitizer build that scripts/test makes from scratch; they are
+# measured in docs/ARCHITECTURE.md ("The test command's time").
+option(CORVEX_BUILD_AIDS "Precompiled headers and lld" ${_corvex_clang})
 
 find_program(CORVEX_CCACHE ccache)
 if(CORVEX_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CORVEX_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CORVEX_CCACHE})
+  # Precompiled headers are cached only when ccache may ignore their time stamps.
+  set(_launcher ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CORVEX_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
+
+# Every program may start threads; one threading flag everywhere also lets every target of a kind
+# share its precompiled header.
+add_compile_options(-pthread)
+add_link_options(-pthread)
 
 # Results must not depend on the machine: no contraction into fused multiply-adds, no fast math,
 # no -march=native.
 add_compile_options(-ffp-contract=off)
 if(CORVEX_SANITIZE OR CORVEX_FUZZ)
+  # Line tables are enough for the sanitizers' stack traces and cost a third of full debug info.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer -O1 -g)
+                      -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# Test sources are glue around the libraries: they compile at -O0, in a third of the time, while
+# the libraries they exercise keep -O1.
+set(CORVEX_TEST_FLAGS "")
+if(CORVEX_SANITIZE OR CORVEX_FUZZ)
+  set(CORVEX_TEST_FLAGS -O0)
+endif()
+set(CORVEX_COVERAGE_FLAGS "")
 if(CORVEX_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link -DCORVEX_FUZZING=1)
+  set(CORVEX_COVERAGE_FLAGS -fsanitize=fuzzer-no-link)
+endif()
+if(CORVEX_BUILD_AIDS)
+  find_program(CORVEX_LLD ld.lld)
+  if(CORVEX_LLD AND _corvex_clang)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()
 
 enable_testing()
@@ -59,6 +96,23 @@ set(CORVEX_LSAN_SUPP ${CMAKE_CURRENT_LIST_DIR}/lsan.supp)
 
 function(_corvex_common target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(_corvex_clang)
+    # The window layer keeps the classic calls (SetScrollPos with its BOOL, OnDraw with a CDC,
+    # Create with a rectangle) beside the toolkit's of the same names, which hides overloads by
+    # design; GCC's -Wall does not warn of it either.
+    target_compile_options(${target} PRIVATE -Wno-overloaded-virtual)
+  endif()
+  if(CORVEX_BUILD_AIDS AND _corvex_clang)
+    # A precompiled header without its time stamp lets ccache reuse what includes it.
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
+# Every corvex library, program and plug-in is remembered with its folder for the layer check.
+function(_corvex_record target)
+  file(RELATIVE_PATH dir ${CORVEX_ROOT_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY CORVEX_LAYERED_TARGETS ${target})
+  set_property(TARGET ${target} PROPERTY CORVEX_FOLDER ${dir})
 endfunction()
 
 function(_corvex_link_gui target)
@@ -76,13 +130,18 @@ function(corvex_library name)
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_LIBS})
+  target_compile_options(${name} PRIVATE ${CORVEX_COVERAGE_FLAGS})
   _corvex_common(${name})
+  _corvex_record(${name})
   if(A_GUI)
     _corvex_link_gui(${name})
     # Users of a window library need the toolkit's headers too.
     target_include_directories(${name} SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
     target_compile_definitions(${name} PUBLIC ${wxWidgets_DEFINITIONS})
     target_link_libraries(${name} PUBLIC ${wxWidgets_LIBRARIES})
+    _corvex_pch(${name} libgui)
+  else()
+    _corvex_pch(${name} lib)
   endif()
 endfunction()
 
@@ -92,6 +151,7 @@ function(corvex_program name)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   _corvex_common(${name})
+  _corvex_record(${name})
   if(A_GUI)
     _corvex_link_gui(${name})
   endif()
@@ -107,6 +167,7 @@ function(corvex_plugin name)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   _corvex_common(${name})
+  _corvex_record(${name})
 endfunction()
 
 # A GoogleTest executable; every test in it carries the component's label. Tests find their
@@ -123,6 +184,7 @@ function(corvex_test name)
     set(A_DATA ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   endif()
   add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${CORVEX_TEST_FLAGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main Testkit)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE
@@ -132,9 +194,12 @@ function(corvex_test name)
   set(extra "")
   if(A_GUI)
     _corvex_link_gui(${name})
+    _corvex_pch(${name} testgui)
     list(APPEND labels gui)
     # Window tests move the one pointer and keyboard of the shared display: one at a time.
     set(extra RESOURCE_LOCK display)
+  else()
+    _corvex_pch(${name} test)
   endif()
   # The properties reach the discovered tests through three rounds of list expansion; each eats one
   # level of escaping, so a list of labels keeps its separators only escaped three times over.
@@ -145,8 +210,9 @@ function(corvex_test name)
                ${extra})
 endfunction()
 
-# A fuzz target. In the normal build it links a replay main and CTest runs it over the seed corpus;
-# in the CORVEX_FUZZ build it is a libFuzzer binary, listed in fuzzers.txt for scripts/test.
+# A fuzz target. CTest replays its seed corpus (and every crash input kept in it): in the CORVEX_FUZZ
+# build through libFuzzer itself, which runs each input once with -runs=0; elsewhere through a small
+# replay main. The CORVEX_FUZZ build also lists it in fuzzers.txt for scripts/test's bounded fuzzing.
 function(corvex_fuzz name)
   cmake_parse_arguments(A "" "LABEL;SOURCE;CORPUS" "LIBS" ${ARGN})
   if(NOT name MATCHES "^Fuzz[A-Z]")
@@ -154,6 +220,7 @@ function(corvex_fuzz name)
   endif()
   if(CORVEX_FUZZ)
     add_executable(${name} ${A_SOURCE})
+    target_compile_options(${name} PRIVATE ${CORVEX_COVERAGE_FLAGS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     if(NOT TARGET corvex_fuzzers)
       add_custom_target(corvex_fuzzers)
@@ -161,12 +228,13 @@ function(corvex_fuzz name)
     endif()
     add_dependencies(corvex_fuzzers ${name})
     file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${CMAKE_CURRENT_BINARY_DIR}/${name}\t${A_CORPUS}\n")
+    add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 -rss_limit_mb=2048 ${A_CORPUS})
   else()
     add_executable(${name} ${A_SOURCE} ${CORVEX_ROOT_DIR}/platform/testkit/src/FuzzReplayMain.cpp)
     add_test(NAME ${name}.corpus COMMAND ${name} ${A_CORPUS})
-    set_tests_properties(${name}.corpus PROPERTIES LABELS "${A_LABEL};fuzz"
-      ENVIRONMENT "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0")
   endif()
+  set_tests_properties(${name}.corpus PROPERTIES LABELS "${A_LABEL};fuzz"
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0")
   # Fuzz targets reach readers that take file names through testkit's in-memory files.
   target_link_libraries(${name} PRIVATE ${A_LIBS} PlatformOs)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
@@ -179,4 +247,95 @@ function(corvex_bench name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   _corvex_common(${name})
+endfunction()
+
+# One precompiled header per kind of target (libraries, window libraries, test programs, window
+# test programs), made once by a small holder target and reused by every target of that kind. The
+# holder is compiled with the flags of its kind, so the header fits every user.
+function(_corvex_pch target kind)
+  if(NOT CORVEX_BUILD_AIDS)
+    return()
+  endif()
+  set(holder corvex_pch_${kind})
+  if(NOT TARGET ${holder})
+    set(pch ${CORVEX_ROOT_DIR}/cmake/pch)
+    set(headers ${pch}/Std.h)
+    if(kind MATCHES "^test")
+      add_executable(${holder} EXCLUDE_FROM_ALL ${pch}/EmptyMain.cpp)
+      target_link_libraries(${holder} PRIVATE GTest::gmock GTest::gtest_main)
+      target_compile_options(${holder} PRIVATE ${CORVEX_TEST_FLAGS})
+      list(APPEND headers ${pch}/Test.h)
+    else()
+      add_library(${holder} OBJECT EXCLUDE_FROM_ALL ${pch}/Empty.cpp)
+      target_compile_options(${holder} PRIVATE ${CORVEX_COVERAGE_FLAGS})
+    endif()
+    if(kind MATCHES "gui$")
+      _corvex_link_gui(${holder})
+      list(APPEND headers ${pch}/Wx.h)
+    endif()
+    _corvex_common(${holder})
+    target_precompile_headers(${holder} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
+
+macro(corvex_layer layer)
+  list(APPEND CORVEX_LAYERS ${layer})
+  foreach(_dir ${ARGN})
+    list(APPEND CORVEX_COMPONENTS ${_dir})
+    set(CORVEX_LAYER_OF_${_dir} ${layer})
+  endforeach()
+endmacro()
+
+# The layer of a folder: that of the component folder holding it.
+function(_corvex_layer_of dir out)
+  set(best "")
+  set(best_length 0)
+  foreach(component IN LISTS CORVEX_COMPONENTS)
+    string(LENGTH "${component}" length)
+    if((dir STREQUAL component OR dir MATCHES "^${component}/") AND length GREATER best_length)
+      set(best ${component})
+      set(best_length ${length})
+    endif()
+  endforeach()
+  if(best STREQUAL "")
+    set(${out} "" PARENT_SCOPE)
+  else()
+    set(${out} ${CORVEX_LAYER_OF_${best}} PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(corvex_check_layers)
+  get_property(targets GLOBAL PROPERTY CORVEX_LAYERED_TARGETS)
+  set(faults "")
+  foreach(target IN LISTS targets)
+    get_target_property(dir ${target} CORVEX_FOLDER)
+    _corvex_layer_of(${dir} layer)
+    list(FIND CORVEX_LAYERS "${layer}" rank)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(NOT links)
+      continue()
+    endif()
+    foreach(link IN LISTS links)
+      if(NOT TARGET ${link})
+        continue()
+      endif()
+      get_target_property(real ${link} ALIASED_TARGET)
+      if(real)
+        set(link ${real})
+      endif()
+      get_target_property(link_dir ${link} CORVEX_FOLDER)
+      if(NOT link_dir)
+        continue()
+      endif()
+      _corvex_layer_of(${link_dir} link_layer)
+      list(FIND CORVEX_LAYERS "${link_layer}" link_rank)
+      if(link_rank GREATER rank)
+        string(APPEND faults "\n  ${target} (${dir}, layer ${layer}) links ${link} (${link_dir}, layer ${link_layer})")
+      endif()
+    endforeach()
+  endforeach()
+  if(faults)
+    message(FATAL_ERROR "A lower layer links a higher one:${faults}\nSee docs/ARCHITECTURE.md, \"Layers\".")
+  endif()
 endfunction()

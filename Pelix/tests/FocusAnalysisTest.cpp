@@ -188,10 +188,10 @@ TEST(FocusAnalysis, ADropOfExactlyAFifthIsNoPassedPeak)
             action |= feedLine(a, [sample](int) { return sample; });
         ASSERT_EQ(action, 0u);
         // Only a packet that has lost capillaries may stop the scan.
-        auto lost = packet('R', [last](int) { return last; });
+        auto lost = packet('R', [last = last](int) { return last; });
         for (int c = 0; c < 96; ++c)
             os::storeLE16(std::span<std::byte>(lost), 665 + 2 * static_cast<std::size_t>(c), 0);
-        a.OnScanPacket(packet('F', [last](int) { return last; }));
+        a.OnScanPacket(packet('F', [last = last](int) { return last; }));
         const unsigned stop = a.OnScanPacket(lost);
         EXPECT_EQ(stop, passed ? unsigned{FocusAnalysis::kStopScan} : 0u) << last;
         EXPECT_EQ(a.ScanRunning(), !passed);

@@ -101,7 +101,8 @@ TEST(SW, CopiesAreDeep)
     EXPECT_EQ(b.score(), 3);
     EXPECT_EQ(b.vpos0(), 1);
     a = b;
-    a = a;
+    const SW& self = a; // assignment to itself leaves the object whole
+    a = self;
     EXPECT_STREQ(a.hout(), "CGT");
     EXPECT_NE(a.hout(), b.hout());
 }

@@ -24,8 +24,9 @@ class Annotate {
 public:
     /// Stages at which the four lanes are recorded.
     enum TraceId { TR_DECIMATED = 0, TR_BASELINE = 1, TR_SPECSEP = 2, TR_ATTENUATED = 3 };
-    /// Index of the scan-line counts after each change of the time axis (4 is not used).
-    enum TAxisChg {
+    /// Index of the scan-line counts after each change of the time axis (4 is not used). Any int
+    /// is a value of it, so a stage out of range can be refused rather than be undefined.
+    enum TAxisChg : int {
         TAX_INPUT = 0,
         TAX_CURRFIX = 1,
         TAX_DECIMATE = 2,

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kPython = "/usr/bin/python3";
+using testkit::kPython;
 
 int readFile(Tiff& t, const std::string& path)
 {

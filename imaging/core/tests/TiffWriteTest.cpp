@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kPython = "/usr/bin/python3";
+using testkit::kPython;
 
 // Record 0 of the acceptance example: a full-resolution 100 x 50 16-bit image, nothing else.
 void minimalRecord(Tiff& t, bool strip = true)

@@ -74,12 +74,20 @@ void ZQDelayCorrectn::DoCorrectn(RawCapInfo** window, RawCapInfo* out0, RawCapIn
 }
 
 namespace {
-// Hostile headers must not make the trace storage enormous; fuzz builds keep it smaller still.
-#ifdef CORVEX_FUZZING
-constexpr long long kMaxValues = 256LL * 1024;
-#else
+// Hostile headers must not make the trace storage enormous.
 constexpr long long kMaxValues = 16LL * 1024 * 1024;
-#endif
+
+// Bytes from the current position to the end of the file; every value still to come takes at least
+// a digit and a separator, so a header can promise no more than half of them (plus a last one).
+long long bytesLeft(std::FILE* f)
+{
+    const long here = std::ftell(f);
+    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0)
+        return 0;
+    const long end = std::ftell(f);
+    std::fseek(f, here, SEEK_SET);
+    return end > here ? end - here : 0;
+}
 } // namespace
 
 ZQScanLagCorrectn::ZQScanLagCorrectn(int scanRate) : m_scanRate(scanRate) { }
@@ -161,7 +169,8 @@ int ZQScanLagCorrectn::inputText(std::FILE* f)
     int ignored = 0;
     if (!capscan::state::readInt(f, &ignored))
         return 0;
-    if (channels < 1 || channels > 16 || scans < 0 || static_cast<long long>(channels) * scans > kMaxValues)
+    const long long values = static_cast<long long>(channels) * scans;
+    if (channels < 1 || channels > 16 || scans < 0 || values > kMaxValues || values > bytesLeft(f) / 2 + 1)
         return 0;
     m_channels = channels;
     m_scans = scans;

@@ -11,8 +11,6 @@ using siminstrument::StrokeGenerator;
 
 namespace {
 
-const int kAll[6] = {1, 1, 1, 1, 1, 1};
-
 // Locates with fresh strokes; leaves the generator positioned after the succeeding reverse stroke.
 void locate(ZQCapDetectn& det, StrokeGenerator& g)
 {

@@ -13,8 +13,6 @@ using siminstrument::StrokeGenerator;
 
 namespace {
 
-const int kAll[6] = {1, 1, 1, 1, 1, 1};
-
 // Feeds strokes until Initiate succeeds; returns the number of packets used (0 if it never did).
 int locate(ZQCapReader& reader, StrokeGenerator& g, const int* installed, int limit = 40)
 {

@@ -87,6 +87,9 @@ TEST(ScanLagCorrectn, TextFileRoundTripAndChannelSelection)
     EXPECT_EQ(back.input(), 0);
     testkit::writeFile(path, "QVTX XXXX 99999 99999 1.0 -1\n");
     EXPECT_EQ(back.input(), 0);
+    // Within the size limit, but more values than the file has bytes for: refused before allocating.
+    testkit::writeFile(path, "QVTX XXXX 16 1000000 1.0 -1\n1 2 3\n");
+    EXPECT_EQ(back.input(), 0);
     back.setFileName((root / "missing.txt").string());
     EXPECT_EQ(back.input(), 0);
 }

@@ -8,6 +8,9 @@
 #include "siminstrument/ScanPacket.h"
 #include "siminstrument/StrokeGenerator.h"
 
+/// Every one of the six locator sections switched on.
+inline constexpr int kAll[6] = {1, 1, 1, 1, 1, 1};
+
 inline std::unique_ptr<IRSP_TYPE> toPacket(const siminstrument::Stroke& stroke)
 {
     auto pkt = std::make_unique<IRSP_TYPE>();

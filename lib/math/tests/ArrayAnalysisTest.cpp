@@ -2,6 +2,8 @@
 #include <math/ZQdbAry.h>
 #include <math/ZQdbAryOptimalShift.h>
 
+#include "MakeArray.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,13 +11,7 @@
 
 namespace {
 
-ZQdbAry make(const std::vector<double>& v)
-{
-    ZQdbAry a(static_cast<int>(v.size()));
-    for (std::size_t i = 0; i < v.size(); ++i)
-        a[static_cast<int>(i)] = v[i];
-    return a;
-}
+using mathtest::make;
 
 // Holds the storage a wrapping ZQunAry points at.
 struct Scan {

@@ -2,6 +2,8 @@
 #include <math/ZQdbAry.h>
 #include <math/ZQRange.h>
 
+#include "MakeArray.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,13 +20,7 @@ std::vector<double> values(const ZQdbAry& a)
     return v;
 }
 
-ZQdbAry make(std::vector<double> v)
-{
-    ZQdbAry a(static_cast<int>(v.size()));
-    for (std::size_t i = 0; i < v.size(); ++i)
-        a[static_cast<int>(i)] = v[i];
-    return a;
-}
+using mathtest::make;
 
 TEST(ZQdbAry, WrappedBufferIsNeverFreedAndMakeOwnMemoryDetaches)
 {

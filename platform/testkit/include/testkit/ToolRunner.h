@@ -9,6 +9,9 @@
 
 namespace testkit {
 
+/// The Python that runs the independent readers (tifffile, Biopython, numpy).
+inline constexpr const char* kPython = "/usr/bin/python3";
+
 /// Whether a program is on the PATH.
 inline bool haveTool(const std::string& name)
 {

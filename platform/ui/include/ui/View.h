@@ -76,7 +76,7 @@ public:
     void GetScrollRange(int bar, int* min, int* max) const;
     /// Clamped into the range; returns the previous position.
     int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
-    int GetScrollPos(int bar) const;
+    int GetScrollPos(int bar) const override;
     void ShowScrollBar(UINT bar, BOOL show = TRUE);
     BOOL IsScrollBarShown(int bar) const;
 

@@ -28,7 +28,7 @@ class NameWindow : public CDialog {
 public:
     NameWindow(const ui::DialogTemplate& tpl, Checks& checks, const std::string& proposed,
                const std::string& title)
-        : CDialog(tpl, wxTheApp ? wxTheApp->GetTopWindow() : nullptr), m_checks(checks), m_text(proposed),
+        : CDialog(tpl, wxTheApp ? wxTheApp->GetTopWindow() : nullptr), m_text(proposed), m_checks(checks),
           m_title(title)
     { }
     std::string m_text;

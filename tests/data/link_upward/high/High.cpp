@@ -1,0 +1,4 @@
+int high()
+{
+    return 2;
+}

@@ -1,0 +1,4 @@
+int low()
+{
+    return 1;
+}
