@@ -5,11 +5,12 @@ namespace capscan {
 
 bool parsePacket(const IRSP_TYPE& pkt, int* direction, int* samples, std::uint16_t* stage)
 {
-    if (get16(pkt.bytes + kTypeOffset) != kScanDataType)
+    const pktcodec::ScanFields fields = pktcodec::decodeScanFields(os::bytesOf(pkt.bytes));
+    if (fields.type != kScanDataType)
         return false;
     if (stage)
         ++*stage;
-    const int length = get16(pkt.bytes + kLengthOffset);
+    const int length = fields.length;
     if (length < 1 || length > kMaxDataLength)
         return false;
     if (stage)
@@ -19,7 +20,7 @@ bool parsePacket(const IRSP_TYPE& pkt, int* direction, int* samples, std::uint16
         return false;
     if (stage)
         ++*stage;
-    const std::uint8_t d = pkt.bytes[kDirectionOffset];
+    const std::uint8_t d = fields.direction;
     if (d != 'F' && d != 'R')
         return false;
     *direction = d == 'F' ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <os/ByteOrder.h>
 #include <pktcodec/PacketHeader.h>
 #include <pktcodec/Pktcodec.h>
+#include <pktcodec/ScanFields.h>
 #include <qksynth/SynthTrace.h>
 
 #include "siminstrument/StrokeGenerator.h"
@@ -17,19 +18,10 @@ namespace siminstrument::esc {
 
 namespace {
 
-// Offsets of the scan header (the wrapper's layout).
-constexpr std::size_t kCode = 24, kStatus = 28, kLength = 30, kEscNode = 55, kFifo = 58, kPacketNumber = 60,
-                      kQueued = 62, kDetectError = 64, kDirection = 74, kType = 75, kCaps = 76, kLines = 78,
-                      kScanChannels = 80, kPacketChannels = 81, kCurrentOn = 82;
-// The simulator keeps its own copy of the layout, so the readers are checked against a writer
-// that did not take their constants; the two must agree.
-static_assert(kCode == CPktcodec::kTypeOffset && kLength == CPktcodec::kLengthOffset &&
-              kPacketNumber == CPktcodec::kPacketNumberOffset && kDirection == CPktcodec::kDirectionOffset &&
-              kType == CPktcodec::kMethodOffset && kCaps == CPktcodec::kCapsOffset &&
-              kLines == CPktcodec::kLinesOffset && kScanChannels == CPktcodec::kChannelsOffset &&
-              kPacketChannels == CPktcodec::kPacketChannelsOffset &&
-              kCurrentOn == CPktcodec::kCollectCurrentOffset && kPairsOffset == CPktcodec::kRawOffset);
-constexpr std::size_t kNodeOffsets[9] = {34, 36, 32, 33, 37, 39, 38, 35, 68}; // by node index
+// The node state bytes in the packet's byte order (32..39, then 68), by node index.
+constexpr std::size_t kNodeSlots[9] = {2, 4, 0, 1, 5, 7, 6, 3, 8};
+// A pair packet holds two values per capillary, then one found flag per capillary.
+constexpr std::size_t kFoundFlagsValue = 2 * kCapillaries;
 // A capillary carries about 8 uA; the currents are counted in 0.13098039 uA.
 constexpr double kCurrentCounts = 61.0;
 
@@ -70,32 +62,33 @@ std::vector<std::byte> makeScanPacket(const StrokeSpec& spec, const CapillaryCon
     }
 
     const bool pairs = spec.dataType == 0;
-    const std::size_t end = pairs ? kFoundFlagsOffset + 2 * kCapillaries
-                                  : CPktcodec::kRawOffset + 2 * std::size_t{kRawPixels} * kChannels;
+    const std::size_t values = pairs ? kFoundFlagsValue + kCapillaries : std::size_t{kRawPixels} * kChannels;
+    const std::size_t end = CPktcodec::kRawOffset + 2 * values;
     std::vector<std::byte> p(end);
     os::storeLE32(p, pktcodec::hdr::kMagic, pktcodec::kPacketMagic);
     p[pktcodec::hdr::kCmd] = std::byte{0x80};
     p[pktcodec::hdr::kStat] = std::byte{0x80};
     os::storeLE16(p, pktcodec::hdr::kCnt, static_cast<std::uint16_t>(end - pktcodec::kHeaderSize));
-    os::storeLE16(p, kCode, 14);
-    os::storeLE16(p, kLength, static_cast<std::uint16_t>(end - CPktcodec::kScanHeaderOffset));
-    p[kEscNode] = std::byte{0};
-    os::storeLE16(p, kPacketNumber, static_cast<std::uint16_t>(spec.number));
     const int missing = static_cast<int>(std::count(spec.found.begin(), spec.found.end(), false));
-    os::storeLE16(p, kDetectError, static_cast<std::uint16_t>(missing));
-    os::storeLE16(p, kTemplateStatusOffset, missing > 0 ? 1 : 0);
-    p[kDirection] = std::byte{static_cast<std::uint8_t>(reverse ? 'R' : 'F')};
-    p[kType] = std::byte{spec.dataType};
-    os::storeLE16(p, kCaps, kCapillaries);
-    os::storeLE16(p, kLines, 1);
-    p[kScanChannels] = static_cast<std::byte>(spec.channels);
-    p[kPacketChannels] = std::byte{2};
-    p[kCurrentOn] = std::byte{spec.current};
+    pktcodec::ScanFields fields;
+    fields.type = CPktcodec::kScanDataType;
+    fields.length = static_cast<std::uint16_t>(end - CPktcodec::kScanHeaderOffset);
+    fields.packetNumber = static_cast<std::uint16_t>(spec.number);
+    fields.detectError = static_cast<std::uint16_t>(missing);
+    fields.templateStatus = missing > 0 ? 1 : 0;
+    fields.direction = static_cast<std::uint8_t>(reverse ? 'R' : 'F');
+    fields.method = spec.dataType;
+    fields.caps = kCapillaries;
+    fields.lines = 1;
+    fields.channels = static_cast<std::uint8_t>(spec.channels);
+    fields.packetChannels = 2;
+    fields.collectCurrent = spec.current;
+    pktcodec::encodeScanFields(p, fields);
     if (spec.current) {
         for (int cap = 0; cap < kCapillaries; ++cap) {
             const double counts = kCurrentCounts + 2.0 * rng.normal();
-            os::storeLE16(p, CPktcodec::kDataOffset + 2 * static_cast<std::size_t>(kCapillaries - 1 - cap),
-                          static_cast<std::uint16_t>(std::clamp(std::lround(counts), 0L, 65535L)));
+            pktcodec::encodeCurrent(p, static_cast<std::size_t>(kCapillaries - 1 - cap),
+                                    static_cast<std::uint16_t>(std::clamp(std::lround(counts), 0L, 65535L)));
         }
     }
 
@@ -104,10 +97,11 @@ std::vector<std::byte> makeScanPacket(const StrokeSpec& spec, const CapillaryCon
             const int cap = reverse ? kCapillaries - 1 - i : i;
             for (int k = 0; k < 2; ++k) {
                 const double v = spec.found[cap] ? heights[k][cap] + rng.normal() : 0.0;
-                os::storeLE16(p, kPairsOffset + 4 * static_cast<std::size_t>(i) + 2 * k,
-                              static_cast<std::uint16_t>(std::clamp(std::lround(v), 0L, 65535L)));
+                pktcodec::encodeRawValue(p, 2 * static_cast<std::size_t>(i) + static_cast<std::size_t>(k),
+                                         static_cast<std::uint16_t>(std::clamp(std::lround(v), 0L, 65535L)));
             }
-            os::storeLE16(p, kFoundFlagsOffset + 2 * static_cast<std::size_t>(i), spec.found[cap] ? 1 : 0);
+            pktcodec::encodeRawValue(p, kFoundFlagsValue + static_cast<std::size_t>(i),
+                                     spec.found[cap] ? 1 : 0);
         }
     } else {
         StrokeConfig config;
@@ -124,7 +118,7 @@ std::vector<std::byte> makeScanPacket(const StrokeSpec& spec, const CapillaryCon
         StrokeGenerator generator(config);
         const Stroke stroke = generator.make(reverse ? 'R' : 'F', line, 0);
         for (std::size_t i = 0; i < stroke.samples.size(); ++i)
-            os::storeLE16(p, CPktcodec::kRawOffset + 2 * i, stroke.samples[i]);
+            pktcodec::encodeRawValue(p, i, stroke.samples[i]);
     }
     stampScanPacket(p, spec);
     return p;
@@ -133,11 +127,13 @@ std::vector<std::byte> makeScanPacket(const StrokeSpec& spec, const CapillaryCon
 void stampScanPacket(std::vector<std::byte>& p, const StrokeSpec& spec)
 {
     os::storeLE32(p, pktcodec::hdr::kHost, spec.host);
-    os::storeLE16(p, kStatus, spec.status);
-    for (int node = 0; node < 9; ++node)
-        p[kNodeOffsets[node]] = std::byte{spec.nodeBytes[node]};
-    os::storeLE16(p, kFifo, spec.fifoState);
-    os::storeLE16(p, kQueued, spec.queued);
+    pktcodec::ScanFields fields = pktcodec::decodeScanFields(p);
+    fields.status = spec.status;
+    for (std::size_t node = 0; node < 9; ++node)
+        fields.nodeStates[kNodeSlots[node]] = spec.nodeBytes[node];
+    fields.fifo = spec.fifoState;
+    fields.queued = spec.queued;
+    pktcodec::encodeScanFields(p, fields);
     pktcodec::sealPacket(p);
 }
 

@@ -28,10 +28,7 @@ struct StrokeSpec {
     std::array<std::uint8_t, 9> nodeBytes{}; ///< node state bytes in the packet's order
 };
 
-/// Packet layout facts beyond the wrapper's: the type byte, the per-capillary pairs and flags.
-constexpr std::size_t kTemplateStatusOffset = 66;
-constexpr std::size_t kPairsOffset = 281;
-constexpr std::size_t kFoundFlagsOffset = 665;
+/// Detector pixels of a raw stroke.
 constexpr int kRawPixels = 3600;
 
 /// The whole packet (24 + xcnt bytes), sealed.

@@ -14,7 +14,7 @@ TEST(ScanPacket, FieldsSamplesAndChecksum)
     g.next();
     const Stroke r = g.next();
     const std::vector<std::uint8_t> b = makeScanPacket(r);
-    ASSERT_EQ(b.size(), packet::kMaxSize);
+    ASSERT_EQ(b.size(), CPktcodec::kPacketSize);
     EXPECT_EQ(os::loadLE16(os::bytesOf(b), 24), 14);
     const int length = os::loadLE16(os::bytesOf(b), 30);
     EXPECT_EQ(length, 249 + 2 * 7200);

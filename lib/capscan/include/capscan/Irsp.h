@@ -3,6 +3,7 @@
 
 #include <os/ByteOrder.h>
 #include <pktcodec/Pktcodec.h>
+#include <pktcodec/ScanFields.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,13 +38,15 @@ inline void put16(std::uint8_t* p, std::uint16_t v)
 {
     os::storeLE16(os::writableBytesOf(std::span(p, 2)), 0, v);
 }
+/// Sample i of the packet (0 beyond it).
 inline std::uint16_t sampleAt(const IRSP_TYPE& pkt, int i)
 {
-    return get16(pkt.bytes + kSamplesOffset + 2 * i);
+    return pktcodec::decodeRawValue(os::bytesOf(pkt.bytes), static_cast<std::size_t>(i));
 }
+/// Sets sample i; ignored beyond the packet.
 inline void setSample(IRSP_TYPE& pkt, int i, std::uint16_t v)
 {
-    put16(pkt.bytes + kSamplesOffset + 2 * i, v);
+    pktcodec::encodeRawValue(os::writableBytesOf(pkt.bytes), static_cast<std::size_t>(i), v);
 }
 
 /// The packet check of the locators. stage, when given, counts up as the checks pass: it ends 1
