@@ -11,6 +11,9 @@
 # A capillary whose truth record is described "blocked" shows almost no signal: its channels are the
 # instrument's noise, which the reverse strokes read between two lines, so it is matched like the
 # others but not held to MIN_R.
+# A channel whose truth barely moves over the lines compared (a short run that ends before the
+# read's first tall bands: a spread under WEAK_SPREAD height units) is mostly the instrument's noise
+# there, so it is held only to WEAK_R, which a channel of another capillary still misses.
 # Prints the lowest correlation per channel and one line per failure, "ok" at the end; exits 1 on
 # failure.
 import math
@@ -21,6 +24,7 @@ import sys
 run, truth, lines = sys.argv[1], sys.argv[2], int(sys.argv[3])
 min_r = float(sys.argv[4]) if len(sys.argv) > 4 else 0.99
 max_offset = 200
+WEAK_SPREAD, WEAK_R = 20.0, 0.8
 match_lines = min(lines, 100)
 failures = []
 
@@ -36,6 +40,14 @@ def pearson(a, b):
     if va == 0 or vb == 0:
         return 0.0
     return sum((x - ma) * (y - mb) for x, y in zip(a, b)) / math.sqrt(va * vb)
+
+
+def spread(values):
+    n = len(values)
+    if n < 2:
+        return 0.0
+    m = sum(values) / n
+    return math.sqrt(sum((v - m) ** 2 for v in values) / n)
 
 
 blocked = set()
@@ -98,10 +110,12 @@ for name, channels in files.items():
         r = [pearson(channels[c][:match_lines], heights[cap][c][offset:offset + match_lines]) for c in range(4)]
         scores.append((sum(r), cap))
     _, cap = max(scores)
-    r = [pearson(channels[c], heights[cap][c][offset:offset + lines]) for c in range(4)]
+    truth = [heights[cap][c][offset:offset + lines] for c in range(4)]
+    r = [pearson(channels[c], truth[c]) for c in range(4)]
+    need = [WEAK_R if spread(truth[c]) < WEAK_SPREAD else min_r for c in range(4)]
     if cap not in blocked:
         worst = [min(w, v) for w, v in zip(worst, r)]
-    if min(r) < min_r and cap not in blocked:
+    if any(v < n for v, n in zip(r, need)) and cap not in blocked:
         failures.append("%s: capillary %d, correlations %s" % (name, cap + 1, " ".join("%.4f" % v for v in r)))
     if cap in matched:
         failures.append("%s: capillary %d again (also %s)" % (name, cap + 1, matched[cap]))
