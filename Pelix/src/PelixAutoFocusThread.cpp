@@ -475,6 +475,18 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::beginRun(const Au
     return std::nullopt;
 }
 
+void PelixAutoFocusThread::moveForScan(int step, int start, int width, int lines, bool fine)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_analysis.SetGeometry(step, start, width);
+        m_analysis.PrepareScan(lines, fine);
+    }
+    if (start > 0)
+        send("focus idle back step %d", start);
+    send("focus scan back step %d lines %d", step, lines);
+}
+
 std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::coarseScan(const AutoFocusRequest& request,
                                                                           double& coarseWidth)
 {
@@ -483,14 +495,7 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::coarseScan(const 
     const int width = CoarseWidth(request.coarse);
     const int lines = std::min({request.cycle, kFocusMaxLines, kFocusTravel / step});
     const int start = request.skip > 0 ? request.skip : 0;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_analysis.SetGeometry(step, start, width);
-        m_analysis.PrepareScan(lines, false);
-    }
-    if (start > 0)
-        send("focus idle back step %d", start);
-    send("focus scan back step %d lines %d", step, lines);
+    moveForScan(step, start, width, lines, false);
     send("scanrate %d", request.scanRate);
     send("dataset AF$RAW1 scans %d raw", 2 * lines);
     send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
@@ -551,14 +556,7 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::fineScan(const Au
     if (step * lines + start > kFocusTravel)
         lines = (kFocusTravel - start) / step - 1;
     lines = std::min(lines, kFocusMaxLines);
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_analysis.SetGeometry(step, start, width);
-        m_analysis.PrepareScan(lines, true);
-    }
-    if (start > 0)
-        send("focus idle back step %d", start);
-    send("focus scan back step %d lines %d", step, lines);
+    moveForScan(step, start, width, lines, true);
     send("dataset AF$RAW2 scans %d raw", 2 * lines);
     send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
     send("startscan");

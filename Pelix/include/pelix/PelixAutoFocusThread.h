@@ -120,6 +120,9 @@ private:
     /// Without a usable guess: the coarse scan over the travel, which finds the initial position
     /// and the peak width the fine scan spans.
     std::optional<End> coarseScan(const AutoFocusRequest& request, double& coarseWidth);
+    /// Both scans start alike: the analysis told the scan's geometry, the head moved back to the
+    /// start and the scan of `lines` lines set up.
+    void moveForScan(int step, int start, int width, int lines, bool fine);
     /// Moves to the initial position and takes a template there.
     std::optional<End> initialTemplate();
     /// The fine scan around the initial position, which finds the final one.
