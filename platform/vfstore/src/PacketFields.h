@@ -1,18 +1,14 @@
-// PacketFields.h -- the scan-packet fields the text files of a data set print.
+// PacketFields.h -- where the text files of a data set find their fields in a scan packet; the
+// offsets themselves are pktcodec's one layout.
 #pragma once
 
 #include <cstddef>
 
 namespace vfstore {
 
-constexpr std::size_t kPacketNumberOffset = 60;
-constexpr std::size_t kDetectErrorOffset = 64;
-constexpr std::size_t kDirectionOffset = 74;
-constexpr std::size_t kTypeOffset = 75;
-/// 96 16-bit current counts, capillary i at index 95 - i.
-constexpr std::size_t kCurrentsOffset = 89;
-/// 96 16-bit found flags in stroke order (a reverse stroke runs from capillary 96 down).
-constexpr std::size_t kFoundFlagsOffset = 665;
 constexpr int kCapillaries = 96;
+/// The found flags follow the 96 value pairs: raw values 192 on, in stroke order (a reverse stroke
+/// runs from capillary 96 down).
+constexpr std::size_t kFoundFlagsValue = 2 * kCapillaries;
 
 } // namespace vfstore

@@ -4,7 +4,8 @@
 #include "PacketFields.h"
 
 #include <os/AtomicFile.h>
-#include <os/ByteOrder.h>
+#include <pktcodec/Pktcodec.h>
+#include <pktcodec/ScanFields.h>
 
 #include <cerrno>
 #include <string>
@@ -20,20 +21,21 @@ int ZQCDErr::Write(std::span<const std::byte> packet)
 {
     using namespace vfstore;
     std::size_t whole = WholePacketLength(packet);
-    if (whole < kTypeOffset + 1) {
+    if (whole < CPktcodec::kMethodOffset + 1) {
         m_file.SetError(EINVAL);
         return 0;
     }
-    std::string line = std::to_string(os::loadLE16(packet, kPacketNumberOffset)) + '\t' +
-                       std::to_string(os::loadLE16(packet, kDetectErrorOffset));
+    const std::span<const std::byte> bytes = packet.first(whole);
+    const pktcodec::ScanFields fields = pktcodec::decodeScanFields(bytes);
+    std::string line = std::to_string(fields.packetNumber) + '\t' + std::to_string(fields.detectError);
     // Only packets of one value pair per capillary carry the flags; a raw packet's bytes there are
     // pixels.
-    bool pairs = packet[kTypeOffset] == std::byte{0};
-    if (pairs && whole >= kFoundFlagsOffset + 2 * kCapillaries) {
-        bool reverse = packet[kDirectionOffset] == std::byte{'R'};
+    bool pairs = fields.method == 0;
+    if (pairs && whole >= CPktcodec::kRawOffset + 2 * (kFoundFlagsValue + kCapillaries)) {
+        bool reverse = fields.direction == 'R';
         bool missed[kCapillaries] = {};
         for (int i = 0; i < kCapillaries; ++i)
-            if (os::loadLE16(packet, kFoundFlagsOffset + 2 * static_cast<std::size_t>(i)) == 0)
+            if (pktcodec::decodeRawValue(bytes, kFoundFlagsValue + static_cast<std::size_t>(i)) == 0)
                 missed[reverse ? kCapillaries - 1 - i : i] = true;
         for (int cap = 0; cap < kCapillaries; ++cap) {
             if (!missed[cap])

@@ -3,7 +3,8 @@
 
 #include "PacketFields.h"
 
-#include <os/ByteOrder.h>
+#include <pktcodec/Pktcodec.h>
+#include <pktcodec/ScanFields.h>
 #include <scanlink/Scanlink.h>
 
 #include <cerrno>
@@ -20,16 +21,17 @@ int ZQCurrentFile::Write(std::span<const std::byte> packet)
 {
     using namespace vfstore;
     std::size_t whole = WholePacketLength(packet);
-    if (whole < kCurrentsOffset + 2 * kCapillaries) {
+    if (whole < CPktcodec::kDataOffset + 2 * kCapillaries) {
         m_file.SetError(EINVAL);
         return 0;
     }
+    const std::span<const std::byte> bytes = packet.first(whole);
     const double perCount = Pelix_GetUAmpsPerCount();
-    std::string line = std::to_string(os::loadLE16(packet, kPacketNumberOffset));
+    std::string line = std::to_string(pktcodec::decodeScanFields(bytes).packetNumber);
     char value[32];
     for (int cap = 0; cap < kCapillaries; ++cap) {
-        unsigned counts =
-            os::loadLE16(packet, kCurrentsOffset + 2 * static_cast<std::size_t>(kCapillaries - 1 - cap));
+        // The instrument stores capillary c's current at word 95 - c.
+        unsigned counts = pktcodec::decodeCurrent(bytes, static_cast<std::size_t>(kCapillaries - 1 - cap));
         std::snprintf(value, sizeof value, "\t%.3f", counts * perCount);
         line += value;
     }
