@@ -15,6 +15,7 @@
 #include <wx/control.h>
 #include <wx/statbox.h>
 #include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
@@ -130,6 +131,11 @@ void placeControls(const wxWindow* parent, std::vector<PlacedControl>& out,
         c.rect = CRect(r.x, r.y, r.x + r.width, r.y + r.height);
         const wxSize client = parent->GetClientSize();
         c.parentClient = CSize(client.x, client.y);
+        // A frame's status and tool bars lie beside its client area by design: they are held
+        // to the frame's whole inside instead.
+        const auto* frame = dynamic_cast<const wxFrame*>(parent);
+        if (frame && (child == frame->GetStatusBar() || child == frame->GetToolBar()))
+            c.parentClient = CSize(std::max(client.x, r.x + r.width), std::max(client.y, r.y + r.height));
         c.parent = parent;
         c.container =
             dynamic_cast<const wxStaticBox*>(child) != nullptr || child->GetName() == ui::kFrameName;
@@ -162,6 +168,10 @@ std::string GuiTest::screenshotFolder()
 void GuiTest::expectLegible(wxWindow* window)
 {
     ASSERT_TRUE(window);
+    // Sizes set a moment ago reach GTK's allocation only in the next event round; a paint forced
+    // before that would measure texts placed for the new size against the old client area, a
+    // picture the screen never shows.
+    pump();
     std::vector<PlacedControl> controls;
     std::vector<const wxWindow*> subtree{window};
     placeControls(window, controls, subtree);
@@ -183,6 +193,9 @@ void GuiTest::expectLegible(wxWindow* window)
     for (const std::string& fault : legibilityFaults(texts, controls))
         report += "\n  " + fault;
     EXPECT_TRUE(report.empty()) << controlName(window) << " is hard to read:" << report;
+    // The checked window is what the test's picture shows, unless the test captures a later one.
+    if (window->IsShownOnScreen())
+        capture(window);
 }
 
 void GuiTest::SetUp()

@@ -125,6 +125,7 @@ TEST_F(WindowLayer, TemplateDialogExchangesDataAndRefusesBadNumbers)
     // Dialog units become pixels through the dialog's font: the edit is 40 units wide.
     EXPECT_EQ(dlg->GetDlgItem(101)->GetSize().x, dlg->ConvertDialogToPixels(wxSize(40, 0)).x);
     EXPECT_EQ(dlg->GetDlgItem(IDOK)->GetId(), wxID_OK);
+    expectLegible(dlg);
 
     dlg->SetDlgItemText(101, " 12 ");
     dlg->SetDlgItemText(102, "1e-3");

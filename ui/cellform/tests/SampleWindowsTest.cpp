@@ -199,6 +199,7 @@ TEST_F(SampleWindows, CurrentMonitorWithSixteenCapillaries)
     EXPECT_EQ(table->GetCellText(7, 1), "2.6");
     const auto texts = cellTexts(*table);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "0.0"), 14);
+    expectLegible(dlg);
 }
 
 TEST(TavikFileDialog, FiltersBecomeStringListsAndWildcards)
@@ -296,6 +297,7 @@ TEST_F(SampleWindows, NameChecksOnOk)
         dlg->SetMaxNameLength(c.maxLength);
         ASSERT_TRUE(dlg->Create());
         dlg->GetFullTable()->SetCellText(3, 2, c.name);
+        expectLegible(dlg); // a name longer than its cell is cut by the cell, not drawn over its neighbour
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
         dlg->GetEventHandler()->ProcessEvent(ok);
         if (*c.message) {

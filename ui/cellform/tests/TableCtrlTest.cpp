@@ -77,6 +77,7 @@ TEST_F(TableCtrlTest, LayoutFillsThePlaceholderAndEndsAtTheLastRow)
     EXPECT_LE(std::abs(first.width - last.width), 1);
     EXPECT_EQ(first.height, 6 * table->GetColumn(0)->ItemHeight());
     EXPECT_EQ(table->GetRowHeader(5)->GetRect().GetBottom(), first.GetBottom());
+    expectLegible(owner);
 }
 
 TEST_F(TableCtrlTest, HeaderClickThenShiftClickSelectsTheRange)
@@ -119,6 +120,7 @@ TEST_F(TableCtrlTest, EditingWithEnterEscapeAndTab)
     EXPECT_EQ(table->GetCellText(0, 2), "new");
     ASSERT_TRUE(table->GetEditCtrl()->IsOpen());
     EXPECT_EQ(table->GetEditCell(), CPoint(2, 1)); // Enter goes on in the next row
+    expectLegible(owner);
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.front(), std::make_pair(0, 2));
 
@@ -171,4 +173,5 @@ TEST_F(TableCtrlTest, RowColoursAndZeroMeansTheListBackground)
     const wxColour window = column->GetBackgroundColour();
     EXPECT_EQ(picture.GetRed(x, plain.top + 4), window.Red());
     EXPECT_EQ(picture.GetGreen(x, plain.top + 4), window.Green());
+    expectLegible(owner);
 }

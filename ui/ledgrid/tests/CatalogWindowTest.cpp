@@ -271,6 +271,8 @@ TEST_F(CatalogWindowTest, ButtonBarLayout)
     EXPECT_EQ(bar->FindWindow(27503)->GetPosition().x, 14 + 50 + 14);
     EXPECT_EQ(bar->FindWindow(27505)->GetPosition().x, 14 + 5 * 64);
     EXPECT_EQ(bar->GetButton("save"), bar->FindWindow(27504));
+    pump();
+    expectLegible(bar);
 
     bar->SetHasEditButton(FALSE);
     bar->Layout();
@@ -406,7 +408,7 @@ TEST_F(CatalogWindowTest, BoxOutlivesItsWindow)
     box->DisableAllButtons(FALSE);
     box->RestoreAllButtons(FALSE);
     EXPECT_EQ(box->GetWnd(), nullptr);
-    delete box;
+    std::unique_ptr<PlateBox> owned(box); // the caller that took it frees it
 }
 
 TEST_F(CatalogWindowTest, SortButtonsLatchAndSort)
@@ -420,6 +422,7 @@ TEST_F(CatalogWindowTest, SortButtonsLatchAndSort)
         wxTEST_DIALOG(box->New(); box->Save(TRUE, nullptr), TypeName(name));
     }
     pump();
+    expectLegible(window.frame);
     CSortBlock* block = box->GetSortBlock();
     wxWindow* az = window.edit->FindWindow(401);
     wxWindow* unsort = window.edit->FindWindow(403);

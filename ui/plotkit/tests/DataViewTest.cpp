@@ -124,6 +124,7 @@ TEST_F(DataView, DeleteKeepsTheLastPaneUnlessTheViewIsTheInstruments)
     EXPECT_FALSE(view->bCanCut());
     EXPECT_FALSE(view->bCanDelete());
     EXPECT_EQ(doc->GetSize(), 2); // the series stay in the document
+    expectLegible(view); // the remaining pane laid out again, its axes drawn anew
 }
 
 TEST_F(DataView, InstrumentViewShowsAllSeriesInOnePaneAndItsCommandsSwitchModes)

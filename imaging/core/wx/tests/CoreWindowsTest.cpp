@@ -31,6 +31,7 @@ TEST_F(CoreWindows, ProgressWindowShowsPercentAndAbortsOnCancel)
     EXPECT_EQ(progress->MonitorPercent(1, 4, 1), 0);
     EXPECT_EQ(progress->GetProgressBarDialog()->text()->GetLabel(), " 25% done.  Press ESC to abort.");
     EXPECT_DOUBLE_EQ(progress->GetPercent(), 25.0);
+    expectLegible(progress->GetProgressBarDialog());
     progress->GetProgressBarDialog()->OnCancel();
     EXPECT_EQ(progress->MonitorPercent(2, 4, 1), 1);
     EXPECT_FALSE(progress->IsShown());
@@ -57,6 +58,7 @@ TEST_F(CoreWindows, StatusBarPercentDisablesTheMainWindow)
     EXPECT_FALSE(main->IsEnabled());
     APP_MonitorPercent(30, 100, 1);
     EXPECT_EQ(bar->GetStatusText(0), " 30% done.  Press ESC to abort.");
+    expectLegible(main);
     APP_EndPercent();
     EXPECT_TRUE(main->IsEnabled());
     EXPECT_EQ(bar->GetStatusText(0), "Ready");
