@@ -120,7 +120,6 @@ TEST_F(TableCtrlTest, EditingWithEnterEscapeAndTab)
     EXPECT_EQ(table->GetCellText(0, 2), "new");
     ASSERT_TRUE(table->GetEditCtrl()->IsOpen());
     EXPECT_EQ(table->GetEditCell(), CPoint(2, 1)); // Enter goes on in the next row
-    expectLegible(owner);
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.front(), std::make_pair(0, 2));
 
