@@ -42,4 +42,6 @@ public:
     /// Whether plates may be edited (the settings' edit mode).
     static BOOL EditEnabled() { return m_static_IniAttributes.m_bEditMode; }
     static void SetEditMode(BOOL b) { m_static_IniAttributes.m_bEditMode = b; }
+    /// The run-time limit in minutes.
+    static int GetMaxRunTime() { return 720; }
 };
