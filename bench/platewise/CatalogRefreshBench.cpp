@@ -1,5 +1,6 @@
 // CatalogRefreshBench.cpp -- the plate catalog rebuilt from 1,000 and 5,000 384-well plate files,
-// beside reading the same files whole: what parsing them into records costs over the disk.
+// beside reading the same files whole: what parsing them into records costs over the disk. Every
+// file holds the same plate (its record name comes from the file name), so setting up is cheap.
 #include <platewise/ExtendedHeader.h>
 #include <platewise/PlateCatalogBox.h>
 
@@ -73,10 +74,10 @@ int main()
     const fs::path folder = root / "drive_c/Corvex/Dbase";
     fs::create_directories(folder);
 
+    const auto bytes = plateBytes(1);
     int written = 0;
     for (int count : {1000, 5000}) {
         for (; written < count; ++written) {
-            const auto bytes = plateBytes(written);
             std::ofstream(folder / ("Plate" + std::to_string(written) + ".plt"), std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         }

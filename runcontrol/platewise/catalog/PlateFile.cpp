@@ -309,12 +309,17 @@ bool CPlateFile::parseList(const std::string& prefix, int depth)
             std::free(b);
         }
     } freer{valueKeys, listKeys};
-    std::vector<std::string> values(valueKeys, valueKeys + nValues);
     std::vector<std::string> lists(listKeys, listKeys + nLists);
-    for (const std::string& key : values) {
+    for (int k = 0; k < nValues; ++k) {
+        const char* raw = valueKeys[k];
+        const std::string key = raw;
         const std::string full = prefix.empty() ? key : prefix + "." + key;
+        // The search starts at the key itself, so each value is found without walking the list.
+        const std::uint8_t* at = xhdr_item_start(raw);
+        if (at < start || at >= bound)
+            return false;
         xhdr_item item;
-        const std::uint32_t pairLength = xhdr_find_length(full.c_str(), start, &item, bound);
+        const std::uint32_t pairLength = xhdr_find_length(raw, at, &item, bound);
         if (pairLength == 0)
             return false;
         std::string text;

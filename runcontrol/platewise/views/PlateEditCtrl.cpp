@@ -8,18 +8,36 @@ BOOL CPlateEditCtrl::SubclassDlgItem(UINT id, wxWindow* parent)
     return parent ? Attach(dynamic_cast<wxTextCtrl*>(parent->FindWindow(int(id)))) : FALSE;
 }
 
+CPlateEditCtrl::~CPlateEditCtrl()
+{
+    detach();
+}
+
 BOOL CPlateEditCtrl::Attach(wxTextCtrl* edit)
 {
     if (!edit)
         return FALSE;
+    detach();
     m_pEdit = edit;
     edit->Bind(wxEVT_KEY_UP, &CPlateEditCtrl::onKeyUp, this);
-    edit->Bind(wxEVT_DESTROY, [this, edit](wxWindowDestroyEvent& e) {
-        if (e.GetEventObject() == edit)
-            m_pEdit = nullptr;
-        e.Skip();
-    });
+    edit->Bind(wxEVT_DESTROY, &CPlateEditCtrl::onDestroy, this);
     return TRUE;
+}
+
+void CPlateEditCtrl::detach()
+{
+    if (!m_pEdit)
+        return;
+    m_pEdit->Unbind(wxEVT_KEY_UP, &CPlateEditCtrl::onKeyUp, this);
+    m_pEdit->Unbind(wxEVT_DESTROY, &CPlateEditCtrl::onDestroy, this);
+    m_pEdit = nullptr;
+}
+
+void CPlateEditCtrl::onDestroy(wxWindowDestroyEvent& e)
+{
+    if (e.GetEventObject() == m_pEdit)
+        m_pEdit = nullptr;
+    e.Skip();
 }
 
 void CPlateEditCtrl::onKeyUp(wxKeyEvent& e)

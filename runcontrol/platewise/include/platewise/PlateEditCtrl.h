@@ -14,6 +14,8 @@ public:
     static constexpr UINT kNextDialogControl = 0x28;
 
     CPlateEditCtrl() = default;
+    /// Lets go of the edit, which may outlive this object.
+    ~CPlateEditCtrl();
     CPlateEditCtrl(const CPlateEditCtrl&) = delete;
     CPlateEditCtrl& operator=(const CPlateEditCtrl&) = delete;
 
@@ -29,6 +31,8 @@ public:
 
 private:
     void onKeyUp(wxKeyEvent& e);
+    void onDestroy(wxWindowDestroyEvent& e);
+    void detach();
 
     platewise::PlateEntry m_entry;
     UINT m_nMsg = kNextDialogControl;
