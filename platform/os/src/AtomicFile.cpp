@@ -176,6 +176,14 @@ bool AtomicFile::finishCommit(bool replace, std::string* error)
         discard();
         return finish(false);
     }
+    if (struct stat old; replace && m_keepTimes && ::stat(m_target.c_str(), &old) == 0) {
+        const struct timespec times[2] = {old.st_atim, old.st_mtim};
+        if (::futimens(m_fd.get(), times) != 0) {
+            fail(sysError("cannot keep the times of", m_target, errno));
+            discard();
+            return finish(false);
+        }
+    }
     if (const int err = m_fd.close(); err != 0) {
         fail(sysError("cannot close", m_temp, err));
         discard();

@@ -202,3 +202,37 @@ TEST(AtomicFile, AWriteFaultNamedByTheTargetHitsItsTemporaryFile)
     EXPECT_EQ(testkit::readFile(root / "kept.scf"), "old");
     EXPECT_EQ(entriesIn(root.path()), 2u);
 }
+
+TEST(AtomicFile, KeepTimesCarriesTheReplacedFilesTimesOnly)
+{
+    testkit::TempRoot root;
+    fs::path target = root / "P1.plt";
+    testkit::writeFile(target, "old");
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 500}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), old, 0), 0);
+    auto mtimeOf = [](const fs::path& p) {
+        struct stat st { };
+        EXPECT_EQ(::stat(p.c_str(), &st), 0);
+        return st.st_mtim;
+    };
+    {
+        os::AtomicFile file(target);
+        file.setKeepTimes(true);
+        ASSERT_TRUE(file.write("new"));
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_EQ(testkit::readFile(target), "new");
+    EXPECT_EQ(mtimeOf(target).tv_sec, 1000000000);
+    EXPECT_EQ(mtimeOf(target).tv_nsec, 500);
+    // A new file has nothing to keep; without the option the time is the write's.
+    fs::path fresh = root / "P2.plt";
+    {
+        os::AtomicFile file(fresh);
+        file.setKeepTimes(true);
+        ASSERT_TRUE(file.write("x"));
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_GT(mtimeOf(fresh).tv_sec, 1000000000);
+    ASSERT_TRUE(os::replaceFile(target, "again"));
+    EXPECT_GT(mtimeOf(target).tv_sec, 1000000000);
+}

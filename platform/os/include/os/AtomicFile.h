@@ -44,6 +44,11 @@ public:
     /// may lose it.
     void setSync(bool sync) { m_sync = sync; }
 
+    /// Whether commit() gives the new file the access and modification times of the file it
+    /// replaces (off by default). For catalogs that order files by modification time: a rewritten
+    /// entry keeps its place instead of moving to the end. No effect when no file is replaced.
+    void setKeepTimes(bool keep) { m_keepTimes = keep; }
+
     /// Flushes, syncs and renames the temporary file over the target. False, with the reason in
     /// *error (when given) and error(), when anything failed; the target is then left untouched.
     [[nodiscard]] bool commit(std::string* error = nullptr);
@@ -65,6 +70,7 @@ private:
     UniqueFd m_fd;
     std::string m_error;
     bool m_sync = true;
+    bool m_keepTimes = false;
 };
 
 /// While one lives, AtomicFile commits in this process still sync each file before its rename but
