@@ -730,7 +730,31 @@ struct EscInstrument::Impl {
                 return;
             }
         }
+        if (code == kEphvDiagnostic || code == kEphvDiagnosticResult) {
+            ephvDiagnostic(p, code, now);
+            return;
+        }
         answer(p, 17, code, kBadNodeIndex);
+    }
+
+    // The high-voltage board's diagnostics: the command NV makes the board busy as a command does,
+    // the result NV holds the state byte and a reading of 0 (for the interlock diagnostic: every
+    // interlock engaged).
+    static constexpr std::uint16_t kEphvDiagnostic = 0x1F, kEphvDiagnosticResult = 0x20;
+    static constexpr std::size_t kDiagnosticLength = 28;
+    void ephvDiagnostic(std::span<const std::byte> p, std::uint16_t code, Clock::time_point now)
+    {
+        constexpr int ephv = 3;
+        Node& n = nodes[ephv];
+        if (code == kEphvDiagnostic) {
+            n.state = esc::kNodeBusy;
+            n.busyUntil = now + kNodeBusyTime;
+            answer(p, 17, code, kDone);
+            return;
+        }
+        Bytes block(kDiagnosticLength);
+        block[0] = std::byte{nodeState(ephv, now)};
+        answer(p, 17, code, kDone, block);
     }
 
     void scanHead(std::span<const std::byte> body)
@@ -834,7 +858,19 @@ std::vector<std::byte> EscInstrument::deviceList()
     r.dataIn = data;
     r.cdb[4] = kInquirySize;
     m_impl->inquiry(r);
-    const scsi::Device devices[] = {{m_impl->config.targetId, 0, true, Bytes(data.begin(), data.end())}};
+    std::vector<scsi::Device> devices;
+    if (!m_impl->config.otherOnly)
+        devices.push_back({m_impl->config.targetId, 0, true, Bytes(data.begin(), data.end())});
+    if (m_impl->config.otherDevice) {
+        // A disk beside the instrument: a direct-access device of another vendor.
+        std::array<char, kInquirySize> disk{};
+        disk[4] = static_cast<char>(kInquirySize - 5);
+        std::memcpy(&disk[8], "OTHERDEVDISK DRIVE      ", 24);
+        std::memset(&disk[32], ' ', 32);
+        Bytes inquiry(kInquirySize);
+        std::memcpy(inquiry.data(), disk.data(), disk.size());
+        devices.push_back({*m_impl->config.otherDevice, 0, true, std::move(inquiry)});
+    }
     return scsi::buildDeviceList(devices);
 }
 
@@ -854,7 +890,7 @@ scsi::Result EscInstrument::execute(const scsi::Request& request)
     if (silent)
         return {EIO};
     if (op == kInquiry && request.direction == scsi::Direction::In)
-        return s.inquiry(request);
+        return s.activeFault(EscFault::Kind::MuteInquiry) ? scsi::Result{EIO} : s.inquiry(request);
     if (op == kSend && request.direction == scsi::Direction::Out)
         return s.send(request, now);
     return {0, scsi::kCheckCondition, 0};
