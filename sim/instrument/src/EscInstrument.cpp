@@ -402,8 +402,8 @@ struct EscInstrument::Impl {
             answer(p, code, 1, kDone, floats);
             break;
         }
-        case 7:
-            answer(p, code, 1, kDone, data);
+        case 7: // the echo test: its header counts packets, the whole body comes back
+            answer(p, code, 1, kDone, p.subspan(kData));
             break;
         case 8:
             identifier(p);

@@ -1,0 +1,150 @@
+// Scsidiag.h -- the service console: start-up, options, the one-key command loop and every
+// command, over the SCSI layer and a console.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "scsidiag/Console.h"
+#include "scsidiag/ScsiLayer.h"
+
+namespace scsidiag {
+
+/// The settings start-up fills and every command reads.
+struct Settings {
+    std::string downloadList; ///< the list of files to download, a Windows-style path
+    std::string installDir;
+    std::string configFile;
+    bool download = false;
+    bool modelNumber = false;
+    bool pcbTest = false;
+    std::uint32_t scsiTimeout = 20; ///< seconds
+    std::uint32_t installLimit = 900; ///< seconds
+    std::uint32_t target = 4;
+    std::uint32_t printMask = 0x5B07;
+};
+
+/// The pairs of a download list (host name, target name), words of at most 79 characters; a
+/// longer word goes on as the next word, and a last word without its pair is left out.
+std::vector<std::pair<std::string, std::string>> parseDownloadList(std::string_view text);
+
+/// Whether the text holds the word error in any case, anywhere (also inside "no errors").
+bool holdsError(std::string_view text);
+
+/// The usage text.
+extern const char* const kUsage;
+
+struct Build {
+    std::string date = __DATE__;
+    std::string time = __TIME__;
+};
+
+class Scsidiag {
+public:
+    Scsidiag(Console& console, PortOpener opener, Build build = {});
+
+    /// The whole program: start-up, then the command loop. Returns the exit status.
+    int run(std::span<const std::string> args, const std::string& programPath);
+
+    /// Start-up steps, for tests: each ends the program through ProgramEnd when the Part says so.
+    void locateInstallation(const std::string& programPath);
+    void parseOptions(std::span<const std::string> args);
+    void findInstrument();
+    void startUp();
+    void commandLoop();
+    /// Runs one command of the table by its letter (any case); false when none has it.
+    bool command(char letter);
+
+    // The commands with a result (the others give nothing back).
+    std::uint32_t inquiry();
+    std::uint32_t openScanner();
+    std::uint32_t download();
+    int getResult();
+    std::uint32_t leaveProgram();
+    void help();
+    void instrumentMenu();
+    /// One instrument command or link test by its menu number.
+    void instrumentCommand(std::uint32_t number);
+    /// The model and serial number (instrument command 8).
+    void modelAndSerial();
+
+    void downloadFile(const std::string& hostName, const std::string& targetName);
+    void uploadFile(const std::string& targetName, const std::string& hostName);
+
+    Settings& settings() { return m_settings; }
+    ScsiLayer& layer() { return m_layer; }
+    Io& io() { return m_io; }
+
+private:
+    struct Row {
+        char letter;
+        void (Scsidiag::*handler)();
+        const char* name;
+    };
+    static const Row kRows[];
+
+    // Command handlers of the table.
+    void cmdReboot();
+    void cmdConfigure();
+    void cmdDownload() { download(); }
+    void cmdFileIo();
+    void cmdGetResult() { getResult(); }
+    void cmdHelp() { help(); }
+    void cmdInstrument() { instrumentMenu(); }
+    void cmdLeave() { leaveProgram(); }
+    void cmdNvConfig();
+    void cmdOpen() { openScanner(); }
+    void cmdPort();
+    void cmdInquiry() { inquiry(); }
+    void cmdReceive();
+    void cmdSend();
+    void cmdExit();
+    void cmdNothing() { }
+
+    std::uint8_t target() const { return static_cast<std::uint8_t>(m_settings.target); }
+
+    // Target protocol.
+    std::uint32_t exchange(std::span<std::byte> packet, std::size_t size, unsigned pauseMs = 0);
+    std::uint32_t fileRequest(std::uint8_t sub, std::uint16_t handle, std::span<const std::byte> data,
+                              std::uint16_t asked);
+    std::optional<std::uint16_t> openTargetFile(std::uint8_t sub, const std::string& name);
+    void closeTargetFile(std::uint16_t handle, const std::string& name);
+    void dosLine(const std::string& line);
+    void summary();
+    /// A byte or 16-bit word of the last received packet; 0 beyond what it holds.
+    std::uint8_t rx8(std::size_t at) const;
+    std::uint16_t rx16(std::size_t at) const;
+    /// The received bytes from `at`, at most `count`, cut to the packet.
+    std::span<const std::byte> rxBytes(std::size_t at, std::size_t count) const;
+    std::size_t rxLength() const;
+
+    // Instrument commands.
+    std::uint32_t sendCommand(std::uint16_t code, std::uint16_t count, bool receive = true);
+    bool goodReply(std::uint32_t result, std::uint16_t code) const;
+    void showHeader();
+    std::uint32_t instrumentReceive();
+    void linkTest(std::uint32_t number);
+    void status();
+    void acquisitionParameters();
+    void nodePassThrough();
+    std::uint32_t nodeCommand(std::uint16_t nv, std::uint16_t count);
+    void waitNode(std::uint16_t commandNv, std::uint16_t commandCount, std::uint16_t pollNv,
+                  std::uint16_t pollCount, unsigned polls, std::uint16_t resultNv, std::uint16_t resultCount);
+
+    Io m_io;
+    ScsiLayer m_layer;
+    Build m_build;
+    Settings m_settings;
+    std::vector<std::byte> m_rx; ///< the receive buffer every target command shares
+    std::vector<std::byte> m_command; ///< the instrument command packet, never cleared
+    std::vector<std::byte> m_file; ///< file i/o packets
+    std::vector<std::byte> m_link; ///< link-test packets
+    std::array<std::byte, kInquiryTransfer> m_inquiry{};
+};
+
+} // namespace scsidiag
