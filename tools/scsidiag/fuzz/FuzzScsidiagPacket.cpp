@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <os/Clock.h>
 #include <scsi/DeviceList.h>
@@ -32,7 +36,8 @@ public:
         if (r.cdb[0] == 0x08 && ++m_answers > 400)
             return {ETIMEDOUT};
         const std::size_t n = std::min(m_reply.size(), r.dataIn.size());
-        std::memcpy(r.dataIn.data(), m_reply.data(), n);
+        if (n > 0)
+            std::memcpy(r.dataIn.data(), m_reply.data(), n);
         return {0, 0, n};
     }
     void busReset() override { }
@@ -48,9 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static os::ManualClock clock; // the pauses between polls pass at once
     static const bool rooted = [] {
-        // The uploaded file lands under a root of its own.
-        char folder[] = "/tmp/fuzz-scsidiag-XXXXXX";
-        return ::mkdtemp(folder) && ::setenv("CORVEX_ROOT", folder, 1) == 0;
+        // The uploaded file lands under a root of its own, one per user, reused by every run.
+        const auto folder =
+            std::filesystem::temp_directory_path() / ("fuzz-scsidiag-" + std::to_string(::getuid()));
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        return !ec && ::setenv("CORVEX_ROOT", folder.c_str(), 1) == 0;
     }();
     (void)rooted;
     os::setClock(&clock);

@@ -47,12 +47,16 @@ public:
     /// When set, answers a RECEIVE that finds no queued reply from the last packet sent.
     std::function<Bytes(const Bytes& request)> echo;
     int requests = 0;
+    int inquiryAllocation = -1; ///< the last INQUIRY's allocation length
+    std::size_t inquiryTransfer = 0; ///< and the bytes it asked to move
 
     std::vector<std::byte> deviceList() override { return scsi::buildDeviceList(devices); }
     scsi::Result execute(const scsi::Request& r) override
     {
         ++requests;
         if (r.cdb[0] == 0x12) {
+            inquiryAllocation = r.cdb[4];
+            inquiryTransfer = r.dataIn.size();
             const Bytes d = devices.front().inquiry;
             const std::size_t n = std::min(d.size(), r.dataIn.size());
             std::memcpy(r.dataIn.data(), d.data(), n);

@@ -131,3 +131,13 @@ TEST(ScsiLayer, PortsZeroToEight)
     while (layer.nextPort());
     EXPECT_EQ(tried, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
+
+TEST(ScsiLayer, InquiryMovesSixtyFourBytesWhateverItAsks)
+{
+    Layer l;
+    Bytes data(200);
+    ASSERT_EQ(l.layer.inquiry(4, 15, data, 200), 0u);
+    EXPECT_EQ(l.target.inquiryAllocation, 200);
+    EXPECT_EQ(l.target.inquiryTransfer, 64u);
+    EXPECT_EQ(identification(data), "QVTX    SCAN CONTROLLER" + std::string(33, '\0'));
+}
