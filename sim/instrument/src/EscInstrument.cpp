@@ -705,8 +705,20 @@ struct EscInstrument::Impl {
                     block[10] = std::byte{210}; // high pressure, 1002 psi
                     block[12] = std::byte{1}; // index position
                 } else if (i == esc::kTmprNode) {
-                    os::storeBE16(block, 3, 4000); // set to 40.00 C and there
-                    os::storeBE16(block, 5, 4000);
+                    // At the set-point: the sensors read it, no deviation, the heater half on.
+                    os::storeBE16(block, 3, oven.setpoint);
+                    os::storeBE16(block, 5, oven.setpoint);
+                    os::storeBE16(block, 9, oven.on ? 500 : 0);
+                    os::storeBE16(block, 15, oven.setpoint);
+                    os::storeBE16(block, 17, oven.setpoint);
+                } else if (i == kEphvNode) {
+                    os::storeBE16(block, 3, hv.on ? hv.setpoint : 0);
+                    os::storeBE16(block, 5, hv.on && hv.setpoint > 0 ? 20 : 0);
+                    os::storeBE16(block, 9, hv.setpoint);
+                    os::storeBE16(block, 11, hv.limit);
+                    os::storeBE16(block, 13, hv.runTime);
+                    os::storeBE16(block, 15, hv.stepTime);
+                    os::storeBE16(block, 17, hv.stepValue);
                 }
                 // A failure is reported once; the node is idle again after it has been read.
                 if (n.state & esc::kNodeFailed) {
@@ -722,6 +734,11 @@ struct EscInstrument::Impl {
                 n.failing = f != nullptr;
                 n.error = f ? static_cast<std::uint16_t>(f->value) : 0;
                 consume(f);
+                if (!f && !data.empty()) {
+                    // The board refuses a value out of its range and keeps the old one.
+                    n.error = i == kEphvNode ? hvCommand(data) : i == esc::kTmprNode ? ovenCommand(data) : 0;
+                    n.failing = n.error != 0;
+                }
                 n.state = esc::kNodeBusy;
                 n.busyUntil = now + kNodeBusyTime;
                 if (i == esc::kScanNode && !data.empty())
@@ -731,29 +748,163 @@ struct EscInstrument::Impl {
             }
         }
         if (code == kEphvDiagnostic || code == kEphvDiagnosticResult) {
-            ephvDiagnostic(p, code, now);
+            diagnostic(p, code, kEphvNode, code == kEphvDiagnostic, data, now);
+            return;
+        }
+        if (code == kTmprDiagnostic || code == kTmprDiagnosticResult) {
+            diagnostic(p, code, esc::kTmprNode, code == kTmprDiagnostic, data, now);
             return;
         }
         answer(p, 17, code, kBadNodeIndex);
     }
 
-    // The high-voltage board's diagnostics: the command NV makes the board busy as a command does,
-    // the result NV holds the state byte and a reading of 0 (for the interlock diagnostic: every
-    // interlock engaged).
-    static constexpr std::uint16_t kEphvDiagnostic = 0x1F, kEphvDiagnosticResult = 0x20;
-    static constexpr std::size_t kDiagnosticLength = 28;
-    void ephvDiagnostic(std::span<const std::byte> p, std::uint16_t code, Clock::time_point now)
+    // The high-voltage board and the oven keep what their set commands store; their status blocks
+    // and diagnostics read it back.
+    static constexpr int kEphvNode = 3;
+    static constexpr std::uint16_t kOutOfRange = 0x4000, kUnknownCommand = 0x8000;
+    struct HighVoltage {
+        std::uint16_t setpoint = 0, limit = 3000, runTime = 0, stepTime = 25, stepValue = 100;
+        bool on = false;
+        std::uint16_t voltageDac = 0, currentDac = 4000;
+        bool supply24 = false, output = false;
+    } hv;
+    struct Oven {
+        std::uint16_t setpoint = 4000;
+        bool on = true;
+        std::array<std::uint8_t, 256> settings{}; // what the diagnostics set, by code
+    } oven;
+    std::array<std::uint8_t, esc::kNodes> lastDiagnostic{};
+
+    std::uint16_t hvCommand(std::span<const std::byte> data)
     {
-        constexpr int ephv = 3;
-        Node& n = nodes[ephv];
-        if (code == kEphvDiagnostic) {
+        const int sub = std::to_integer<int>(data[0]);
+        const std::uint16_t value = data.size() >= 3 ? os::loadBE16(data, 1) : 0;
+        switch (sub) {
+        case 1:
+            if (value > 30000)
+                return kOutOfRange;
+            hv.setpoint = value;
+            return 0;
+        case 2:
+            hv.runTime = value;
+            return 0;
+        case 3:
+            hv.stepTime = value;
+            return 0;
+        case 4:
+            hv.stepValue = value;
+            return 0;
+        case 5:
+            hv.on = true;
+            return 0;
+        case 6:
+            hv.on = false;
+            return 0;
+        default:
+            return sub == 0 ? 0 : kUnknownCommand;
+        }
+    }
+
+    std::uint16_t ovenCommand(std::span<const std::byte> data)
+    {
+        const int sub = std::to_integer<int>(data[0]);
+        const std::uint16_t value = data.size() >= 3 ? os::loadBE16(data, 1) : 0;
+        switch (sub) {
+        case 1:
+            if (value > 6000)
+                return kOutOfRange;
+            oven.setpoint = value;
+            return 0;
+        case 2:
+            oven.on = value != 0;
+            return 0;
+        default:
+            return sub == 0 ? 0 : kUnknownCommand;
+        }
+    }
+
+    static constexpr std::uint16_t kEphvDiagnostic = 0x1F, kEphvDiagnosticResult = 0x20;
+    static constexpr std::uint16_t kTmprDiagnostic = 0x23, kTmprDiagnosticResult = 0x24;
+    static constexpr std::size_t kDiagnosticLength = 28;
+
+    // A diagnostic: the command NV makes the board busy as a command does and keeps what the
+    // diagnostic sets; the result NV holds the state byte and the reading.
+    void diagnostic(std::span<const std::byte> p, std::uint16_t code, int node, bool command,
+                    std::span<const std::byte> data, Clock::time_point now)
+    {
+        Node& n = nodes[static_cast<std::size_t>(node)];
+        if (command) {
+            const std::uint8_t which = data.empty() ? 0 : std::to_integer<std::uint8_t>(data[0]);
+            const std::uint16_t word = data.size() >= 3 ? os::loadBE16(data, 1) : 0;
+            const std::uint8_t byte = data.size() >= 2 ? std::to_integer<std::uint8_t>(data[1]) : 0;
+            lastDiagnostic[static_cast<std::size_t>(node)] = which;
+            if (node == kEphvNode) {
+                if (which == 0x20)
+                    hv.voltageDac = word;
+                else if (which == 0x21)
+                    hv.currentDac = word;
+                else if (which == 0x29)
+                    hv.supply24 = byte != 0;
+                else if (which == 0x2A)
+                    hv.output = byte != 0;
+            } else {
+                oven.settings[which] = byte;
+            }
             n.state = esc::kNodeBusy;
             n.busyUntil = now + kNodeBusyTime;
             answer(p, 17, code, kDone);
             return;
         }
         Bytes block(kDiagnosticLength);
-        block[0] = std::byte{nodeState(ephv, now)};
+        block[0] = std::byte{nodeState(node, now)};
+        const std::uint8_t which = lastDiagnostic[static_cast<std::size_t>(node)];
+        if (node == kEphvNode) {
+            switch (which) {
+            case 0x0B:
+                block[1] = std::byte{0x5A};
+                break;
+            case 0x20:
+            case 0x24:
+                os::storeBE16(block, 1, hv.voltageDac);
+                break;
+            case 0x21:
+            case 0x25:
+                os::storeBE16(block, 1, hv.currentDac);
+                break;
+            case 0x22:
+                os::storeBE16(block, 1, hv.on ? static_cast<std::uint16_t>(hv.setpoint / 5) : 0);
+                break;
+            case 0x28:
+                block[1] = std::byte{hv.supply24};
+                break;
+            default: // 0x27: every interlock engaged
+                break;
+            }
+        } else {
+            switch (which) {
+            case 0x20:
+            case 0x21:
+            case 0x22:
+                os::storeBE16(block, 1, oven.setpoint);
+                break;
+            case 0x0B:
+                block[1] = std::byte{0x3C};
+                break;
+            case 0x33: // the PID read-out: heater PWM, deviation, P, I and D terms, cooler PWM
+                os::storeBE16(block, 1, oven.on ? 500 : 0);
+                os::storeBE16(block, 5, oven.settings[0x2D]);
+                os::storeBE16(block, 7, oven.settings[0x2E]);
+                os::storeBE16(block, 9, oven.settings[0x2F]);
+                block[11] = std::byte{oven.settings[0x2C]};
+                break;
+            case 0x34:
+            case 0x35:
+                block[1] = std::byte{1};
+                break;
+            default:
+                break;
+            }
+        }
         answer(p, 17, code, kDone, block);
     }
 

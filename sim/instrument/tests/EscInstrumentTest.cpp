@@ -621,3 +621,40 @@ TEST_F(Esc, SecondDeviceMuteInquiryAndHighVoltageDiagnostic)
     EXPECT_EQ(std::to_integer<int>(result[32]), 0x02);
     EXPECT_EQ(std::to_integer<int>(result[33]), 0);
 }
+
+TEST_F(Esc, HighVoltageAndOvenKeepWhatTheirCommandsSet)
+{
+    make();
+    auto command17 = [&](std::uint16_t nv, Bytes data) {
+        const Bytes reply = command(17, nv, data);
+        clock.advance(1s);
+        return reply;
+    };
+    auto word = [](const Bytes& reply, std::size_t at) { return os::loadBE16(reply, 32 + at); };
+    Bytes set(4);
+    set[0] = std::byte{1};
+    os::storeBE16(set, 1, 20000);
+    command17(0x2D, set);
+    Bytes block = command(17, 0x2E, Bytes(20));
+    EXPECT_EQ(word(block, 9), 20000);
+    EXPECT_EQ(word(block, 1), 0);
+    // Out of range: refused with the board's error, the old set-point kept.
+    os::storeBE16(set, 1, 40000);
+    command17(0x2D, set);
+    block = command(17, 0x2E, Bytes(20));
+    EXPECT_EQ(word(block, 1), 0x4000);
+    EXPECT_EQ(word(block, 9), 20000);
+
+    os::storeBE16(set, 1, 4400);
+    command17(0x31, set);
+    EXPECT_EQ(word(command(17, 0x32, Bytes(20)), 3), 4400);
+
+    // The voltage DAC a diagnostic sets is what the setpoint read-out gives back.
+    Bytes diag(28);
+    diag[0] = std::byte{0x20};
+    os::storeBE16(diag, 1, 4000);
+    command17(0x1F, diag);
+    diag[0] = std::byte{0x24};
+    command17(0x1F, diag);
+    EXPECT_EQ(word(command(17, 0x20, Bytes(28)), 1), 4000);
+}

@@ -230,8 +230,16 @@ void Scsidiag::instrumentCommand(std::uint32_t number)
             return;
         }
     }
-    if (number >= 0x51 && number <= 0x56)
-        return; // the node menus
+    if (number == 0x51) {
+        highVoltageMenu();
+        return;
+    }
+    if (number == 0x52) {
+        ovenMenu();
+        return;
+    }
+    if (number >= 0x53 && number <= 0x56)
+        return; // the interface, motor and acquisition board menus
     m_io.put("unknown command\n");
 }
 
@@ -285,7 +293,7 @@ void Scsidiag::status()
             m_io.put("\n");
             // The high-voltage board's interlock diagnostic.
             m_command[kData] = std::byte{0x27};
-            waitNode(0x1F, 28, 6, 20, 50, 0x20, 28);
+            waitNode(kHvDiagnostic);
             m_io.put(rx8(kData + 1) == 0 ? "All interlocks are all engaged\n\n"
                                          : "One or more interlocks are open.\n\n");
             return;
@@ -295,30 +303,6 @@ void Scsidiag::status()
         else
             m_io.print(" \nBogus rsp ? on %d\n", i);
     }
-}
-
-std::uint32_t Scsidiag::nodeCommand(std::uint16_t nv, std::uint16_t count)
-{
-    os::storeLE16(m_command, kNode, nv);
-    const std::uint32_t r = sendCommand(0x11, count);
-    if (r != kInstrumentReply)
-        report(m_io, r);
-    return r;
-}
-
-void Scsidiag::waitNode(std::uint16_t commandNv, std::uint16_t commandCount, std::uint16_t pollNv,
-                        std::uint16_t pollCount, unsigned polls, std::uint16_t resultNv,
-                        std::uint16_t resultCount)
-{
-    nodeCommand(commandNv, commandCount);
-    for (unsigned i = 0; i < polls; ++i) {
-        os::clock().sleepFor(std::chrono::milliseconds(300));
-        const std::uint32_t r = nodeCommand(pollNv, pollCount);
-        m_io.put(".");
-        if (r == kInstrumentReply && (rx8(kData) & 0x10) == 0)
-            break;
-    }
-    nodeCommand(resultNv, resultCount);
 }
 
 void Scsidiag::acquisitionParameters()

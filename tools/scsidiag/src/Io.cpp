@@ -57,6 +57,13 @@ std::optional<std::uint32_t> unsignedValue(std::string_view text)
         ++i;
     if (i >= text.size() || text[i] < '0' || text[i] > '9')
         return std::nullopt;
+    // A number beyond 32 bits is refused rather than wrapped.
+    std::uint64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        v = v * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        if (v > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
     return decimalValue(text);
 }
 

@@ -244,3 +244,27 @@ TEST_F(ScsidiagProgram, ExitStatusesWithoutAnInstrument)
         EXPECT_EQ(s.exitStatus(), 3);
     }
 }
+
+TEST_F(ScsidiagProgram, HighVoltageBoardAgainstEscsim)
+{
+    Escsim escsim({"--lines", "50", "--fault", "node-error=Ephv:0x0040"});
+    Session s({kScsidiag}, bin);
+    ASSERT_TRUE(s.waitFor("X - e(x)it.\n\n>")) << s.output();
+    s.type("i51\r");
+    ASSERT_TRUE(s.waitFor("8. Stop the High Voltage\n\n: [255] \t:"));
+    // The first command meets the fault: its word has no row of the board's table.
+    s.type("2\r10\r");
+    ASSERT_TRUE(s.waitFor("ERROR CONDITION(s):  error status = 40 hex\n\n")) << s.output();
+    s.type("6\r3\r20000\r");
+    ASSERT_TRUE(s.waitFor("     = 20000 Volts at the High Voltage output\n")) << s.output();
+    s.type("6\r6\r");
+    ASSERT_TRUE(
+        s.waitFor("The ADC reading of the Voltage Setpoint out to the HV PS is:\n     = 4000 ADC counts\n"
+                  "     = 10000 mVolts at TP6; the voltage setpoint DAC output\n"
+                  "     = 20000 Volts at the High Voltage output\n"))
+        << s.output();
+    s.type("1\r40000\r");
+    ASSERT_TRUE(s.waitFor("    Out of range data sent to HV board, setpoint not changed\n")) << s.output();
+    s.type("255\r99\rx");
+    EXPECT_EQ(s.exitStatus(), 0);
+}

@@ -324,8 +324,11 @@ TEST_F(Diag, ConfigureTogglesTheRememberedMask)
     for (const Step& s : steps)
         EXPECT_NE(loop(s.keys).find(s.shown), std::string::npos) << s.keys;
     EXPECT_EQ(program->settings().printMask, 40u);
-    // Prompts ask again after a bad number.
+    // Prompts ask again after a bad number or one beyond 32 bits.
     EXPECT_NE(loop("cq\n1\n\n").find("Invalid long unsigned integer\n"), std::string::npos);
+    const std::string out = loop("c4294967296\n2\n4294967295\n");
+    EXPECT_NE(out.find("Invalid long unsigned integer\n"), std::string::npos);
+    EXPECT_NE(out.find("tag=0x2; val=0xffffffff\n"), std::string::npos) << out;
 }
 
 TEST_F(Diag, TargetCommandsAgainstTheBootMonitor)

@@ -44,6 +44,17 @@ struct Build {
     std::string time = __TIME__;
 };
 
+/// A node's command NV, busy poll NV with its most polls, and result NV, each with its byte count.
+struct NodeWait {
+    std::uint16_t commandNv, commandCount, pollNv, pollCount;
+    unsigned polls;
+    std::uint16_t resultNv, resultCount;
+};
+constexpr NodeWait kHvCommand{0x2D, 4, 6, 20, 50, 0x2E, 20};
+constexpr NodeWait kHvDiagnostic{0x1F, 28, 6, 20, 50, 0x20, 28};
+constexpr NodeWait kOvenCommand{0x31, 4, 8, 20, 15, 0x32, 20};
+constexpr NodeWait kOvenDiagnostic{0x23, 28, 8, 20, 15, 0x24, 28};
+
 class Scsidiag {
 public:
     Scsidiag(Console& console, PortOpener opener, Build build = {});
@@ -132,9 +143,22 @@ private:
     void status();
     void acquisitionParameters();
     void nodePassThrough();
+    // Node commands and the board menus.
     std::uint32_t nodeCommand(std::uint16_t nv, std::uint16_t count);
-    void waitNode(std::uint16_t commandNv, std::uint16_t commandCount, std::uint16_t pollNv,
-                  std::uint16_t pollCount, unsigned polls, std::uint16_t resultNv, std::uint16_t resultCount);
+    /// Sends the command NV (unless `command` is false), polls the busy NV until the node is no
+    /// longer busy or the polls are used up, then reads the result NV into the receive buffer.
+    void waitNode(const NodeWait& wait, bool command = true);
+    bool nodeSilent() const;
+    /// The big-endian word at data byte `at` of the last reply.
+    std::uint16_t nodeWord(std::size_t at) const;
+    void errorReport(bool highVoltage);
+    /// The value of a board command, high byte first in data bytes 1 and 2.
+    void setValue(std::uint32_t value);
+    void interlocks(bool afterStart);
+    void highVoltageMenu();
+    void highVoltageDiagnostics();
+    void ovenMenu();
+    void ovenDiagnostics();
 
     Io m_io;
     ScsiLayer m_layer;
