@@ -711,6 +711,11 @@ struct EscInstrument::Impl {
                     os::storeBE16(block, 9, oven.on ? 500 : 0);
                     os::storeBE16(block, 15, oven.setpoint);
                     os::storeBE16(block, 17, oven.setpoint);
+                } else if (i == kAdaqNode || i == kPdioNode) {
+                    const auto& a = acquisition[i == kAdaqNode ? 0 : 1];
+                    for (std::size_t k = 1; k < a.size(); ++k)
+                        block[k] = std::byte{a[k]};
+                    block[12] = std::byte{16}; // a 16-bit converter
                 } else if (i == kEphvNode) {
                     os::storeBE16(block, 3, hv.on ? hv.setpoint : 0);
                     os::storeBE16(block, 5, hv.on && hv.setpoint > 0 ? 20 : 0);
@@ -734,6 +739,8 @@ struct EscInstrument::Impl {
                 n.failing = f != nullptr;
                 n.error = f ? static_cast<std::uint16_t>(f->value) : 0;
                 consume(f);
+                if (!f && !data.empty() && (i == kAdaqNode || i == kPdioNode))
+                    acquisitionCommand(i == kAdaqNode ? 0 : 1, data);
                 if (!f && !data.empty()) {
                     // The board refuses a value out of its range and keeps the old one.
                     n.error = i == kEphvNode ? hvCommand(data) : i == esc::kTmprNode ? ovenCommand(data) : 0;
@@ -755,12 +762,38 @@ struct EscInstrument::Impl {
             diagnostic(p, code, esc::kTmprNode, code == kTmprDiagnostic, data, now);
             return;
         }
+        // The acquisition boards' diagnostics and self-tests (ADAQ, then PDIO).
+        static constexpr std::uint16_t kBoardTests[2][4] = {{0x21, 0x22, 0x11, 0x12},
+                                                            {0x45, 0x46, 0x43, 0x44}};
+        for (int b = 0; b < 2; ++b) {
+            for (int k = 0; k < 4; ++k) {
+                if (code == kBoardTests[b][k]) {
+                    diagnostic(p, code, b == 0 ? kAdaqNode : kPdioNode, k % 2 == 0, data, now);
+                    return;
+                }
+            }
+        }
         answer(p, 17, code, kBadNodeIndex);
     }
 
     // The high-voltage board and the oven keep what their set commands store; their status blocks
     // and diagnostics read it back.
-    static constexpr int kEphvNode = 3;
+    static constexpr int kEphvNode = 3, kAdaqNode = 0, kPdioNode = 8;
+    // What the acquisition boards' commands set: data bytes 1 to 9 (divider, sources, conversion,
+    // PMT power, scan mode, channels), each sub-command its own.
+    std::array<std::array<std::uint8_t, 10>, 2> acquisition{
+        {{0, 0, 25, 0, 0, 0, 0, 0, 0, 4}, {0, 0, 25, 0, 0, 0, 0, 0, 0, 4}}}; // 100 kHz
+
+    void acquisitionCommand(int board, std::span<const std::byte> data)
+    {
+        static constexpr std::pair<std::size_t, std::size_t> kBytes[] = {{1, 6}, {6, 8}, {8, 9}, {9, 10}};
+        const int sub = std::to_integer<int>(data[0]);
+        if (sub < 1 || sub > 4)
+            return;
+        const auto [from, to] = kBytes[sub - 1];
+        for (std::size_t i = from; i < to && i < data.size(); ++i)
+            acquisition[static_cast<std::size_t>(board)][i] = std::to_integer<std::uint8_t>(data[i]);
+    }
     static constexpr std::uint16_t kOutOfRange = 0x4000, kUnknownCommand = 0x8000;
     struct HighVoltage {
         std::uint16_t setpoint = 0, limit = 3000, runTime = 0, stepTime = 25, stepValue = 100;
@@ -847,7 +880,7 @@ struct EscInstrument::Impl {
                     hv.supply24 = byte != 0;
                 else if (which == 0x2A)
                     hv.output = byte != 0;
-            } else {
+            } else if (node == esc::kTmprNode) {
                 oven.settings[which] = byte;
             }
             n.state = esc::kNodeBusy;

@@ -657,4 +657,17 @@ TEST_F(Esc, HighVoltageAndOvenKeepWhatTheirCommandsSet)
     diag[0] = std::byte{0x24};
     command17(0x1F, diag);
     EXPECT_EQ(word(command(17, 0x20, Bytes(28)), 1), 4000);
+
+    // An acquisition board's sub-command sets its own bytes; the status block shows them.
+    EXPECT_EQ(word(command(17, 0x30, Bytes(16)), 1), 25);
+    Bytes acq(12);
+    acq[0] = std::byte{1};
+    os::storeBE16(acq, 1, 833);
+    acq[6] = std::byte{231}; // PMT power belongs to sub-command 2: not set by 1
+    command17(0x2F, acq);
+    const Bytes status = command(17, 0x30, Bytes(16));
+    EXPECT_EQ(word(status, 1), 833);
+    EXPECT_EQ(std::to_integer<int>(status[32 + 6]), 0);
+    EXPECT_EQ(std::to_integer<int>(status[32 + 12]), 16);
+    EXPECT_EQ(u16(command(17, 0x43, Bytes(28)), 28), 1);
 }

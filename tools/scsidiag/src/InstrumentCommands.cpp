@@ -238,8 +238,12 @@ void Scsidiag::instrumentCommand(std::uint32_t number)
         ovenMenu();
         return;
     }
-    if (number >= 0x53 && number <= 0x56)
-        return; // the interface, motor and acquisition board menus
+    if (number == 0x55 || number == 0x56) {
+        acquisitionMenu(number == 0x55 ? 1 : 2);
+        return;
+    }
+    if (number == 0x53 || number == 0x54)
+        return; // the interface-board and motor menus
     m_io.put("unknown command\n");
 }
 
@@ -309,11 +313,8 @@ void Scsidiag::acquisitionParameters()
 {
     const std::uint32_t current = m_io.hex("Collect current data (0 - 1)", 1);
     const std::uint32_t channels = m_io.hex("Number of ES channels (0-4)", 4);
-    auto pmt = [](std::uint32_t volts) {
-        return static_cast<std::uint8_t>((std::uint64_t{volts} * 255 / 1100) & 0xFF);
-    };
-    const std::uint8_t pmt1 = pmt(m_io.dec("PMT 1 voltage (0-1100)[0]", 0));
-    const std::uint8_t pmt2 = pmt(m_io.dec("PMT 2 voltage (0-1100)[0]", 0));
+    const std::uint8_t pmt1 = pmtPower(m_io.dec("PMT 1 voltage (0-1100)[0]", 0));
+    const std::uint8_t pmt2 = pmtPower(m_io.dec("PMT 2 voltage (0-1100)[0]", 0));
     std::uint8_t type = 1;
     if (m_io.hex("Turn on cap. detection (No=0,Yes=1)", 0) == 1) {
         const std::uint32_t image = m_io.hex("Cap. detection data (0) or image (1)?)", 0);

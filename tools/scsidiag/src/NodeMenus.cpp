@@ -71,7 +71,7 @@ void Scsidiag::waitNode(const NodeWait& wait, bool command)
     if (command)
         nodeCommand(wait.commandNv, wait.commandCount);
     for (unsigned i = 0; i < wait.polls; ++i) {
-        os::clock().sleepFor(std::chrono::milliseconds(300));
+        os::clock().sleepFor(std::chrono::milliseconds(wait.pauseMs));
         const std::uint32_t r = nodeCommand(wait.pollNv, wait.pollCount);
         m_io.put(".");
         if (r == (op::kReceive | code::kInstrument) && (rx8(kData) & 0x10) == 0)

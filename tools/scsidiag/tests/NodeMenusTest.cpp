@@ -167,3 +167,103 @@ TEST_F(Board, OvenDeviationIsSignedInTheStatusAndUnsignedInThePidReadOut)
     EXPECT_EQ(std::to_integer<int>(sentTo(0x23)[0]), 0x33);
     EXPECT_NE(keys("i52\n255\n99\n").find("\nUnknown Command \n\n"), std::string::npos);
 }
+
+TEST_F(Board, AcquisitionFrequencyAndPmtPowerGoAndComeBackTruncated)
+{
+    struct Case {
+        std::string keys; // after the item number
+        std::string item;
+        std::size_t at; // first data byte the item sets
+        std::vector<int> sent;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"100\n\n\n\n", "1", 1, {0x00, 0x19}, "Sampling Frequency 100KHz\n"},
+        {"3\n\n\n\n", "1", 1, {0x03, 0x41}, "Sampling Frequency 3KHz\n"},
+        {"0\n\n\n\n", "1", 1, {0, 0}, "Sampling Frequency 0KHz\n"},
+        {"1100\n1000\n", "2", 6, {255, 231}, "PMT1 Power 1100V\nPMT2 Power 996V\n"},
+    };
+    for (const Case& c : cases) {
+        target.sent.clear();
+        // The board answers with what was sent, its error word 0x0011 and a 16-bit converter.
+        target.echo = [base = target.echo](const Bytes& request) {
+            if (os::loadLE16(request, 26) != 0x30)
+                return base(request);
+            Bytes body(8 + 16);
+            os::storeLE16(body, 0, 0x11);
+            os::storeLE16(body, 2, 0x30);
+            os::storeLE16(body, 4, 1);
+            os::storeLE16(body, 6, 16);
+            std::copy(request.begin() + 32, request.begin() + 42, body.begin() + 8);
+            body[8 + 5] = std::byte{3}; // a conversion without a line
+            os::storeBE16(body, 8 + 10, 0x0011);
+            body[8 + 12] = std::byte{16};
+            return packet(0x80, 0x80, body);
+        };
+        const std::string out = keys("i55\n" + c.item + "\n" + c.keys + "255\n99\n");
+        const Bytes sent = sentTo(0x2F);
+        ASSERT_GE(sent.size(), 12u);
+        EXPECT_EQ(std::to_integer<int>(sent[0]), std::stoi(c.item));
+        for (std::size_t k = 0; k < c.sent.size(); ++k)
+            EXPECT_EQ(std::to_integer<int>(sent[c.at + k]), c.sent[k]) << c.keys;
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+        EXPECT_NE(
+            out.find(
+                "    The offset calibration for preamp channel #1 failed.\n"
+                "    The linearity test for preamp channel #1 failed.\n\n\tData Acquisition Parameters\n"),
+            std::string::npos);
+        EXPECT_EQ(out.find("Convert Ch"), std::string::npos);
+        EXPECT_EQ(out.find("Convert both"), std::string::npos);
+        EXPECT_NE(out.find("ADC size = 16 bits\n"), std::string::npos);
+        SetUp();
+    }
+}
+
+TEST_F(Board, AcquisitionDiagnosticsOfBothBoards)
+{
+    // Item 12 sends the ground input without a wait, then the reading with its wait.
+    results[0x22] = reading(1234);
+    std::string out = keys("i55\n6\n12\n2\n255\n255\n99\n");
+    EXPECT_NE(out.find("The ADC reading is = 1234 counts\n"), std::string::npos) << out;
+    std::vector<int> order;
+    for (const Bytes& p : target.sent) {
+        const std::uint16_t nv = os::loadLE16(p, 26);
+        if (nv == 0x21)
+            order.push_back(std::to_integer<int>(p[32]));
+        else if (nv == 7 && !order.empty() && order.back() > 0)
+            order.push_back(-1); // a poll
+    }
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], 0x2C);
+    EXPECT_EQ(order[1], 0x22);
+    EXPECT_EQ(order[2], -1);
+
+    // Board 2: the same heading, its own NVs; a linearity result read back.
+    Bytes linearity = reading(0, 1);
+    linearity[1] = std::byte{2};
+    linearity[2] = std::byte{1};
+    // Thirteen words from byte 3: the last one's low byte lies past the 28 bytes and reads 0.
+    for (std::size_t i = 0; i < 12; ++i)
+        os::storeBE16(linearity, 3 + 2 * i, static_cast<std::uint16_t>(100 + i));
+    linearity[27] = std::byte{1};
+    results[0x46] = linearity;
+    target.sent.clear();
+    out = keys("i56\n6\n7\n2\n3\n255\n255\n99\n");
+    EXPECT_NE(out.find("\nADAQ Diagnostics Menu:\n"), std::string::npos);
+    EXPECT_NE(
+        out.find("Linearity test on channel 2 failed\nThe linearity data is: 100 101 102 103 104 105 106 107 "
+                 "108 109 110 111 256\n"),
+        std::string::npos)
+        << out;
+    EXPECT_EQ(std::to_integer<int>(sentTo(0x45)[0]), 0x26);
+    EXPECT_EQ(std::to_integer<int>(sentTo(0x45)[2]), 3);
+
+    // Self-tests: the result word is data byte 0 high, byte 1 low.
+    Bytes self(28);
+    self[1] = std::byte{0x20};
+    results[0x44] = self;
+    out = keys("i56\n7\n255\n99\n");
+    EXPECT_NE(out.find("    The linearity test for preamp channel #2 failed.\n"), std::string::npos) << out;
+    results[0x44] = Bytes(28);
+    EXPECT_NE(keys("i56\n7\n255\n99\n").find("All Selftests Passed!\n"), std::string::npos);
+}

@@ -49,11 +49,19 @@ struct NodeWait {
     std::uint16_t commandNv, commandCount, pollNv, pollCount;
     unsigned polls;
     std::uint16_t resultNv, resultCount;
+    unsigned pauseMs = 300; ///< before each poll
 };
 constexpr NodeWait kHvCommand{0x2D, 4, 6, 20, 50, 0x2E, 20};
 constexpr NodeWait kHvDiagnostic{0x1F, 28, 6, 20, 50, 0x20, 28};
 constexpr NodeWait kOvenCommand{0x31, 4, 8, 20, 15, 0x32, 20};
 constexpr NodeWait kOvenDiagnostic{0x23, 28, 8, 20, 15, 0x24, 28};
+
+/// The acquisition boards' sampling divider of a frequency in kHz (0 gives 0), and the frequency a
+/// divider shows (0 for a divider of 0).
+std::uint16_t samplingDivider(std::uint32_t kiloHertz);
+std::uint32_t samplingKiloHertz(std::uint16_t divider);
+/// A PMT's power byte: trunc(volts x 255 / 1100), kept to a byte.
+std::uint8_t pmtPower(std::uint32_t volts);
 
 class Scsidiag {
 public:
@@ -159,6 +167,11 @@ private:
     void highVoltageDiagnostics();
     void ovenMenu();
     void ovenDiagnostics();
+    /// Board 1 (ADAQ) or 2 (PDIO).
+    void acquisitionMenu(int board);
+    void acquisitionDiagnostics(int board);
+    void selfTests(int board);
+    void preampErrors(std::uint16_t word);
 
     Io m_io;
     ScsiLayer m_layer;
