@@ -242,8 +242,12 @@ void Scsidiag::instrumentCommand(std::uint32_t number)
         acquisitionMenu(number == 0x55 ? 1 : 2);
         return;
     }
-    if (number == 0x53 || number == 0x54)
-        return; // the interface-board and motor menus
+    if (number == 0x54) {
+        motorMenu();
+        return;
+    }
+    if (number == 0x53)
+        return; // the interface-board menu
     m_io.put("unknown command\n");
 }
 

@@ -267,3 +267,41 @@ TEST_F(Board, AcquisitionDiagnosticsOfBothBoards)
     results[0x44] = Bytes(28);
     EXPECT_NE(keys("i56\n7\n255\n99\n").find("All Selftests Passed!\n"), std::string::npos);
 }
+
+TEST_F(Board, MotorItemsAreTypedAsWrittenAndReadAsHexadecimal)
+{
+    struct Case {
+        std::string item;
+        std::uint16_t nv;
+        std::vector<std::pair<std::size_t, int>> bytes;
+    };
+    const Case cases[] = {
+        {"10", 0x37, {{0, 0x1B}, {2, 2}}},
+        {"13", 0x37, {{0, 0x1B}, {3, 2}}},
+        {"20", 0x39, {{0, 0x0A}, {4, 1}}},
+        {"27", 0x39, {{0, 0x1B}, {1, 2}, {4, 2}}},
+        {"29\n300", 0x35, {{0, 0x17}, {6, 1}, {7, 44}}},
+        {"31", 0x35, {{0, 0x1A}}},
+    };
+    for (const Case& c : cases) {
+        target.sent.clear();
+        const std::string out = keys("i54\n" + c.item + "\n99\n99\n");
+        const Bytes sent = sentTo(c.nv);
+        ASSERT_EQ(sent.size(), 32u) << c.item;
+        for (const auto& [at, value] : c.bytes)
+            EXPECT_EQ(std::to_integer<int>(sent[at]), value) << c.item << " byte " << at;
+        EXPECT_EQ(sentTo(0x0B).empty(), c.nv != 0x35) << c.item; // only the stage waits
+    }
+    EXPECT_NE(keys("i54\nA\n99\n99\n").find("Command Unknown\n"), std::string::npos);
+
+    // A stage that failed and reports its home flag uncovered.
+    results[0x0B] = Bytes{std::byte{0x04}};
+    results[0x36] = reading(1, 8, 32);
+    const std::string out = keys("i54\n31\n99\n99\n");
+    EXPECT_NE(
+        out.find(
+            ".\nError stage home flag not covered\nStage has traveled beyond it's limits.  Suggest homing "
+            "stage\n\n"),
+        std::string::npos)
+        << out;
+}

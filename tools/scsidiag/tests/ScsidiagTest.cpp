@@ -388,6 +388,13 @@ TEST_F(Diag, InstrumentMenu)
     EXPECT_NE(out.find("0 ticks delayed in scanner\n"), std::string::npos);
     EXPECT_NE(out.find("CV00-00001\n"), std::string::npos);
     EXPECT_NE(out.find("No ..\\FIRMWARE\\FLASH\\SERIAL.NUM found.\n"), std::string::npos);
+
+    // The focus motor homes, then moves back 40 steps (away from home).
+    EXPECT_NE(instrument->focusPosition(), 0);
+    loop("i54\n31\n99\n99\n");
+    EXPECT_EQ(instrument->focusPosition(), 0);
+    loop("i54\n29\n40\n99\n99\n");
+    EXPECT_EQ(instrument->focusPosition(), 40);
 }
 
 TEST_F(Diag, InstrumentPacketsAsSent)

@@ -172,6 +172,8 @@ private:
     void acquisitionDiagnostics(int board);
     void selfTests(int board);
     void preampErrors(std::uint16_t word);
+    void motorMenu();
+    void motorWait();
 
     Io m_io;
     ScsiLayer m_layer;
