@@ -218,10 +218,16 @@ void Scsidiag::instrumentCommand(std::uint32_t number)
         case 0x17:
             m_io.put("Under construction\n");
             return;
-        case 0x0B: // the service door, the scan and the macros belong to their own menus
         case 0x0E:
+            startScan();
+            return;
         case 0x0F:
+            stopScan();
+            return;
         case 0x10:
+            systemTests();
+            return;
+        case 0x0B: // the service door and the macros belong to menus of their own
         case 0x16:
             return;
         default:

@@ -3,10 +3,12 @@
 #include <scsidiag/Scsidiag.h>
 
 #include <os/Clock.h>
+#include <os/Root.h>
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "FakeTarget.h"
@@ -304,4 +306,52 @@ TEST_F(Board, MotorItemsAreTypedAsWrittenAndReadAsHexadecimal)
             "stage\n\n"),
         std::string::npos)
         << out;
+}
+
+TEST_F(Board, SystemTestsDecodeTheirCodesAndStopAtTheFirstFailure)
+{
+    target.echo = [](const Bytes& request) {
+        Bytes body(8 + 10);
+        os::storeLE16(body, 0, os::loadLE16(request, 24));
+        os::storeLE16(body, 4, 1);
+        os::storeLE16(body, 6, 10);
+        body[8] = std::byte{0x0E};
+        body[9] = std::byte{0x63};
+        return packet(0x80, 0x80, body);
+    };
+    const std::string out = keys("i10\n0\n255\n99\n");
+    EXPECT_NE(
+        out.find("\nERROR *******************\nERROR #14, ADAQ SOS from Scan Stage not received. (sensor, "
+                 "stage or cables?)\nERROR #99, Error value not found\n"),
+        std::string::npos)
+        << out;
+    // Only sub-test 3 went out, as the whole 32787-byte packet with the board's address.
+    ASSERT_EQ(target.sent.size(), 1u);
+    const Bytes& sent = target.sent.front();
+    EXPECT_EQ(sent.size(), 32787u);
+    EXPECT_EQ(std::to_integer<int>(sent[32]), 3);
+    EXPECT_EQ(os::loadLE16(sent, 32 + 32753), 0x500);
+    EXPECT_EQ(out.find("Data from the ADAQ over"), std::string::npos);
+    EXPECT_NE(keys("i10\n9\n255\n99\n").find("Invalid Diag Command = 9\n"), std::string::npos);
+}
+
+TEST_F(Board, StartScanTakesTheTemplateItFinds)
+{
+    const auto templ = os::hostPath("c:\\temp\\template.dat");
+    std::filesystem::create_directories(templ.parent_path());
+    testkit::writeFile(templ, "5\n6\n");
+    const std::string out = keys("ie\n0\n99\n");
+    EXPECT_NE(out.find("opened scan.dat\nPacket#\n"), std::string::npos) << out;
+    // The start with the words read (the others as the packet held them), then the stop at once.
+    ASSERT_GE(target.sent.size(), 3u);
+    const Bytes* start = nullptr;
+    for (const Bytes& p : target.sent)
+        if (os::loadLE16(p, 24) == 0x0E)
+            start = &p;
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->size(), 416u);
+    EXPECT_EQ(os::loadLE16(*start, 32), 5);
+    EXPECT_EQ(os::loadLE16(*start, 34), 6);
+    EXPECT_EQ(os::loadLE32(*start, 20), 0x23456789u);
+    EXPECT_EQ(os::loadLE16(target.sent.back(), 24), 0x0F);
 }

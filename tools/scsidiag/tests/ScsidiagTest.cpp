@@ -395,6 +395,25 @@ TEST_F(Diag, InstrumentMenu)
     EXPECT_EQ(instrument->focusPosition(), 0);
     loop("i54\n29\n40\n99\n99\n");
     EXPECT_EQ(instrument->focusPosition(), 40);
+
+    // A capture of 20 packets without a template, then the stop with its template.
+    const std::string scan = loop("ie\n20\n\n99\n");
+    EXPECT_NE(scan.find("No position template file (c:\\temp\\template.dat) found.\n"), std::string::npos);
+    EXPECT_NE(scan.find(" \r20;\n"), std::string::npos) << scan;
+    EXPECT_NE(scan.find(" \nStop scan responded\n"), std::string::npos) << scan;
+    const std::string data = testkit::readFile(os::hostPath("c:\\temp\\scan.dat"));
+    std::size_t at = 0, packets = 0;
+    while (at + 24 <= data.size()) {
+        const auto bytes = std::as_bytes(std::span(data)).subspan(at);
+        EXPECT_EQ(os::loadLE16(bytes, 24), 14);
+        at += 24 + os::loadLE16(bytes, 6);
+        ++packets;
+    }
+    EXPECT_EQ(at, data.size());
+    EXPECT_EQ(packets, 20u);
+    const std::string templ = testkit::readFile(os::hostPath("c:\\temp\\template.dat"));
+    EXPECT_EQ(std::count(templ.begin(), templ.end(), '\n'), 192);
+    EXPECT_EQ(templ.substr(0, templ.find('\n')), std::to_string(instrument->templateWords()[0]));
 }
 
 TEST_F(Diag, InstrumentPacketsAsSent)

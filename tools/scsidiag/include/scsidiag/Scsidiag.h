@@ -174,6 +174,12 @@ private:
     void preampErrors(std::uint16_t word);
     void motorMenu();
     void motorWait();
+    /// An interface-board command with its completion wait; false when the board reported an error.
+    bool interfaceCommand(std::uint8_t command);
+    void startScan();
+    void stopScan();
+    void saveTemplate();
+    void systemTests();
 
     Io m_io;
     ScsiLayer m_layer;
