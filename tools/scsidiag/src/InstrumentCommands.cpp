@@ -227,8 +227,11 @@ void Scsidiag::instrumentCommand(std::uint32_t number)
         case 0x10:
             systemTests();
             return;
-        case 0x0B: // the service door and the macros belong to menus of their own
         case 0x16:
+            m_io.put("MACRO\n");
+            macroMenu();
+            return;
+        case 0x0B: // the service door belongs to the interface-board menu
             return;
         default:
             m_io.put("Unknown command!  May the bird of paradise leave a present in\n");

@@ -27,6 +27,56 @@ constexpr const char* kScanFile = "c:\\temp\\scan.dat";
 constexpr const char* kTemplateFile = "c:\\temp\\template.dat";
 constexpr std::uint32_t kScanHost = 0x23456789;
 
+const char* systemTestText(unsigned code)
+{
+    static const char* const kTexts[] = {
+        nullptr,
+        "Failure Allocating Memory for test buffers",
+        "PCIF #1 (ADAQ) INTERRUPT TEST FAILED, Counter/Timer",
+        "PCIF #1 (ADAQ) INTERRUPT TEST FAILED, Half Full Flag",
+        "PCIF INTERNAL FIFO TEST FAILED (check board and dip switches",
+        "PCIF #1 (ADAQ) Internal FIFO test, Reverse data, aa/55",
+        "PCIF #1 (ADAQ) Internal FIFO test, Incrementing data",
+        "PCIF #1 (ADAQ) Internal FIFO test, Random data",
+        "PCIF #2 (PDIO) Internal FIFO test, Reverse data, aa/55",
+        "PCIF #2 (PDIO) Internal FIFO test, Incrementing data",
+        "PCIF #2 (PDIO) Internal FIFO test, Random data",
+        "Data from ADAQ to PCIF #1 did not match.  (cables?, ADAQ board?)",
+        "Data from PDIO to PCIF #2 did not match.  (cables?, PDIO board?)",
+        "** CABLES OR BOARDS ARE SWAPPED ** (Check cables and dip switches)",
+        "ADAQ SOS from Scan Stage not received. (sensor, stage or cables?)",
+        "ADAQ Convert Channel SYNC bit. Can't tell conversion channel",
+        "ADAQ Scan State SYNC bit. Scan Direction can not be determined",
+        "PDIO SOS from Scan Stage not received. (sensor, stage or cables?)",
+        "PDIO Convert Channel SYNC bit. Can't tell conversion channel",
+        "PDIO Scan State SYNC bit. Scan Direction can not be determined",
+    };
+    if (code == 31)
+        return "PCIF #1, (ADAQ) Failure programming the 8254 counter";
+    if (code >= 1 && code < sizeof kTexts / sizeof kTexts[0])
+        return kTexts[code];
+    return "Error value not found";
+}
+
+/// The process priority, raised for a capture and put back however the capture ends.
+class HighPriority {
+public:
+    explicit HighPriority(Io& io) : m_io(io) { set(-10); }
+    ~HighPriority() { set(0); }
+    HighPriority(const HighPriority&) = delete;
+    HighPriority& operator=(const HighPriority&) = delete;
+
+private:
+    void set(int nice)
+    {
+        if (::setpriority(PRIO_PROCESS, 0, nice) != 0)
+            m_io.print("Unable to set process priority, err = %d.\n", errno);
+    }
+    Io& m_io;
+};
+
+} // namespace
+
 const char* interfaceErrorText(unsigned code)
 {
     struct Row {
@@ -97,56 +147,6 @@ const char* interfaceErrorText(unsigned code)
             return r.text;
     return "Error value not found";
 }
-
-const char* systemTestText(unsigned code)
-{
-    static const char* const kTexts[] = {
-        nullptr,
-        "Failure Allocating Memory for test buffers",
-        "PCIF #1 (ADAQ) INTERRUPT TEST FAILED, Counter/Timer",
-        "PCIF #1 (ADAQ) INTERRUPT TEST FAILED, Half Full Flag",
-        "PCIF INTERNAL FIFO TEST FAILED (check board and dip switches",
-        "PCIF #1 (ADAQ) Internal FIFO test, Reverse data, aa/55",
-        "PCIF #1 (ADAQ) Internal FIFO test, Incrementing data",
-        "PCIF #1 (ADAQ) Internal FIFO test, Random data",
-        "PCIF #2 (PDIO) Internal FIFO test, Reverse data, aa/55",
-        "PCIF #2 (PDIO) Internal FIFO test, Incrementing data",
-        "PCIF #2 (PDIO) Internal FIFO test, Random data",
-        "Data from ADAQ to PCIF #1 did not match.  (cables?, ADAQ board?)",
-        "Data from PDIO to PCIF #2 did not match.  (cables?, PDIO board?)",
-        "** CABLES OR BOARDS ARE SWAPPED ** (Check cables and dip switches)",
-        "ADAQ SOS from Scan Stage not received. (sensor, stage or cables?)",
-        "ADAQ Convert Channel SYNC bit. Can't tell conversion channel",
-        "ADAQ Scan State SYNC bit. Scan Direction can not be determined",
-        "PDIO SOS from Scan Stage not received. (sensor, stage or cables?)",
-        "PDIO Convert Channel SYNC bit. Can't tell conversion channel",
-        "PDIO Scan State SYNC bit. Scan Direction can not be determined",
-    };
-    if (code == 31)
-        return "PCIF #1, (ADAQ) Failure programming the 8254 counter";
-    if (code >= 1 && code < sizeof kTexts / sizeof kTexts[0])
-        return kTexts[code];
-    return "Error value not found";
-}
-
-/// The process priority, raised for a capture and put back however the capture ends.
-class HighPriority {
-public:
-    explicit HighPriority(Io& io) : m_io(io) { set(-10); }
-    ~HighPriority() { set(0); }
-    HighPriority(const HighPriority&) = delete;
-    HighPriority& operator=(const HighPriority&) = delete;
-
-private:
-    void set(int nice)
-    {
-        if (::setpriority(PRIO_PROCESS, 0, nice) != 0)
-            m_io.print("Unable to set process priority, err = %d.\n", errno);
-    }
-    Io& m_io;
-};
-
-} // namespace
 
 bool Scsidiag::interfaceCommand(std::uint8_t command)
 {

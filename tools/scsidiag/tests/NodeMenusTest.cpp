@@ -355,3 +355,41 @@ TEST_F(Board, StartScanTakesTheTemplateItFinds)
     EXPECT_EQ(os::loadLE32(*start, 20), 0x23456789u);
     EXPECT_EQ(os::loadLE16(target.sent.back(), 24), 0x0F);
 }
+
+TEST_F(Board, MacrosAreBuiltOnTheSkeletonAndFollowedToTheirEnd)
+{
+    auto lastMacro = [&] {
+        for (auto it = target.sent.rbegin(); it != target.sent.rend(); ++it)
+            if (os::loadLE16(*it, 24) == 0x16)
+                return *it;
+        return Bytes{};
+    };
+    auto record = [](const Bytes& p, std::size_t r) {
+        return std::span<const std::byte>(p).subspan(32 + 36 * r, 36);
+    };
+    // The board answers every status with status word 1: complete at the first poll.
+    std::string out = keys("i16\n1\n99\n99\n");
+    EXPECT_NE(out.find("MACRO\n"), std::string::npos);
+    EXPECT_NE(out.find("\nMacro complete\n\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("macro_step"), std::string::npos);
+    Bytes fill = lastMacro();
+    ASSERT_EQ(fill.size(), 32792u);
+    EXPECT_EQ(os::loadLE16(record(fill, 0), 0), 0x33);
+    EXPECT_EQ(std::to_integer<int>(record(fill, 0)[4 + 5]), 0x89);
+    EXPECT_EQ(os::loadBE16(record(fill, 10), 4 + 1), 360);
+    EXPECT_EQ(os::loadBE16(record(fill, 13), 2), 370);
+    EXPECT_EQ(os::loadLE16(record(fill, 15), 2), 60);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record(fill, 6).data()) + 10), "Applying High   ");
+    EXPECT_EQ(os::loadLE16(record(fill, 34), 0), 0);
+
+    // Flush ends at record 30; the records after it keep what the fill left.
+    keys("i16\n2\n99\n99\n");
+    const Bytes flush = lastMacro();
+    EXPECT_EQ(os::loadLE16(record(flush, 30), 0), 0);
+    EXPECT_EQ(os::loadLE16(record(flush, 31), 0), 0x0C);
+    EXPECT_EQ(std::to_integer<int>(record(flush, 32)[4]), 0x1B);
+    EXPECT_EQ(os::loadLE16(record(flush, 34), 0), 0x33);
+
+    EXPECT_NE(keys("i16\n4\n99\n99\n").find("\nJust had to try it didn't you!!!!!!!!!!!\n\n"),
+              std::string::npos);
+}

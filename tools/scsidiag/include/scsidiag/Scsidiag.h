@@ -60,6 +60,8 @@ constexpr NodeWait kOvenDiagnostic{0x23, 28, 8, 20, 15, 0x24, 28};
 /// divider shows (0 for a divider of 0).
 std::uint16_t samplingDivider(std::uint32_t kiloHertz);
 std::uint32_t samplingKiloHertz(std::uint16_t divider);
+/// The interface board's text of an error code ("Error value not found" for an unknown one).
+const char* interfaceErrorText(unsigned code);
 /// A PMT's power byte: trunc(volts x 255 / 1100), kept to a byte.
 std::uint8_t pmtPower(std::uint32_t volts);
 
@@ -180,6 +182,10 @@ private:
     void stopScan();
     void saveTemplate();
     void systemTests();
+    void macroMenu();
+    /// Builds macro 1 to 3 in the command packet on the 60-record skeleton.
+    void buildMacro(int which);
+    void runMacro();
 
     Io m_io;
     ScsiLayer m_layer;
