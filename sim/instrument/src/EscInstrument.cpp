@@ -386,11 +386,20 @@ struct EscInstrument::Impl {
         case 6:
         case 9:
         case 11:
-        case 22:
         case 23:
             answer(p, code, node, kDone,
                    code == 4 ? data : std::span<const std::byte>(Bytes(code == 9 ? 2 : 0)));
             break;
+        case 22: {
+            // A macro: the records up to the one of NV 0, carried out one per status asked.
+            std::size_t records = 0;
+            while (records < 60 && 36 * (records + 1) <= data.size() && os::loadLE16(data, 36 * records) != 0)
+                ++records;
+            macroRecords = records;
+            macroStep = 0;
+            answer(p, code, node, kDone);
+            break;
+        }
         case 1:
         case 2:
             linkQueue(p, code);
@@ -485,8 +494,18 @@ struct EscInstrument::Impl {
         const auto bytes = nodeBytes(now);
         for (int i = 0; i < esc::kNodes; ++i)
             data[kNodeTable[i].packetByte - kData] = std::byte{bytes[static_cast<std::size_t>(i)]};
-        answer(p, 10, os::loadLE16(p, kNode), kDone, data);
+        std::uint16_t ists = kDone;
+        if (macroStep < macroRecords) {
+            // A running macro shows its step at 25 and is done after its last record.
+            data[25] = static_cast<std::byte>(macroStep);
+            ists = kMacroRunning;
+            ++macroStep;
+        }
+        answer(p, 10, os::loadLE16(p, kNode), ists, data);
     }
+    std::size_t macroRecords = 0;
+    std::size_t macroStep = 0;
+    static constexpr std::uint16_t kMacroRunning = 4;
 
     void acquisitionParameters(std::span<const std::byte> p, std::span<const std::byte> data)
     {

@@ -265,6 +265,10 @@ TEST_F(ScsidiagProgram, HighVoltageBoardAgainstEscsim)
         << s.output();
     s.type("1\r40000\r");
     ASSERT_TRUE(s.waitFor("    Out of range data sent to HV board, setpoint not changed\n")) << s.output();
-    s.type("255\r99\rx");
+    s.type("255\r16\r1\r");
+    // Steps 0 to 33, one per status poll, then the end.
+    ASSERT_TRUE(s.waitFor("macro_step 0 \r")) << s.output();
+    ASSERT_TRUE(s.waitFor("macro_step 33 \r\nMacro complete\n")) << s.output();
+    s.type("99\r99\rx");
     EXPECT_EQ(s.exitStatus(), 0);
 }
