@@ -127,6 +127,11 @@ std::optional<EscFault> parseEscFault(std::string_view text, std::string* error)
             return fail();
         f.kind = EscFault::Kind::BadChecksum;
         f.at = *at;
+    } else if (kind == "mute-inquiry") {
+        if (!rest.empty() || !when.empty())
+            return fail();
+        f.kind = EscFault::Kind::MuteInquiry;
+        f.count = -1;
     } else if (kind == "fail-detect") {
         const auto starts = rest.empty() ? std::optional<int>(-1) : number(rest);
         if (!starts || *starts == 0 || *starts < -1 || !when.empty())

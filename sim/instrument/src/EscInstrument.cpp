@@ -386,11 +386,20 @@ struct EscInstrument::Impl {
         case 6:
         case 9:
         case 11:
-        case 22:
         case 23:
             answer(p, code, node, kDone,
                    code == 4 ? data : std::span<const std::byte>(Bytes(code == 9 ? 2 : 0)));
             break;
+        case 22: {
+            // A macro: the records up to the one of NV 0, carried out one per status asked.
+            std::size_t records = 0;
+            while (records < 60 && 36 * (records + 1) <= data.size() && os::loadLE16(data, 36 * records) != 0)
+                ++records;
+            macroRecords = records;
+            macroStep = 0;
+            answer(p, code, node, kDone);
+            break;
+        }
         case 1:
         case 2:
             linkQueue(p, code);
@@ -402,8 +411,8 @@ struct EscInstrument::Impl {
             answer(p, code, 1, kDone, floats);
             break;
         }
-        case 7:
-            answer(p, code, 1, kDone, data);
+        case 7: // the echo test: its header counts packets, the whole body comes back
+            answer(p, code, 1, kDone, p.subspan(kData));
             break;
         case 8:
             identifier(p);
@@ -485,8 +494,18 @@ struct EscInstrument::Impl {
         const auto bytes = nodeBytes(now);
         for (int i = 0; i < esc::kNodes; ++i)
             data[kNodeTable[i].packetByte - kData] = std::byte{bytes[static_cast<std::size_t>(i)]};
-        answer(p, 10, os::loadLE16(p, kNode), kDone, data);
+        std::uint16_t ists = kDone;
+        if (macroStep < macroRecords) {
+            // A running macro shows its step at 25 and is done after its last record.
+            data[25] = static_cast<std::byte>(macroStep);
+            ists = kMacroRunning;
+            ++macroStep;
+        }
+        answer(p, 10, os::loadLE16(p, kNode), ists, data);
     }
+    std::size_t macroRecords = 0;
+    std::size_t macroStep = 0;
+    static constexpr std::uint16_t kMacroRunning = 4;
 
     void acquisitionParameters(std::span<const std::byte> p, std::span<const std::byte> data)
     {
@@ -705,8 +724,25 @@ struct EscInstrument::Impl {
                     block[10] = std::byte{210}; // high pressure, 1002 psi
                     block[12] = std::byte{1}; // index position
                 } else if (i == esc::kTmprNode) {
-                    os::storeBE16(block, 3, 4000); // set to 40.00 C and there
-                    os::storeBE16(block, 5, 4000);
+                    // At the set-point: the sensors read it, no deviation, the heater half on.
+                    os::storeBE16(block, 3, oven.setpoint);
+                    os::storeBE16(block, 5, oven.setpoint);
+                    os::storeBE16(block, 9, oven.on ? 500 : 0);
+                    os::storeBE16(block, 15, oven.setpoint);
+                    os::storeBE16(block, 17, oven.setpoint);
+                } else if (i == kAdaqNode || i == kPdioNode) {
+                    const auto& a = acquisition[i == kAdaqNode ? 0 : 1];
+                    for (std::size_t k = 1; k < a.size(); ++k)
+                        block[k] = std::byte{a[k]};
+                    block[12] = std::byte{16}; // a 16-bit converter
+                } else if (i == kEphvNode) {
+                    os::storeBE16(block, 3, hv.on ? hv.setpoint : 0);
+                    os::storeBE16(block, 5, hv.on && hv.setpoint > 0 ? 20 : 0);
+                    os::storeBE16(block, 9, hv.setpoint);
+                    os::storeBE16(block, 11, hv.limit);
+                    os::storeBE16(block, 13, hv.runTime);
+                    os::storeBE16(block, 15, hv.stepTime);
+                    os::storeBE16(block, 17, hv.stepValue);
                 }
                 // A failure is reported once; the node is idle again after it has been read.
                 if (n.state & esc::kNodeFailed) {
@@ -722,6 +758,13 @@ struct EscInstrument::Impl {
                 n.failing = f != nullptr;
                 n.error = f ? static_cast<std::uint16_t>(f->value) : 0;
                 consume(f);
+                if (!f && !data.empty() && (i == kAdaqNode || i == kPdioNode))
+                    acquisitionCommand(i == kAdaqNode ? 0 : 1, data);
+                if (!f && !data.empty()) {
+                    // The board refuses a value out of its range and keeps the old one.
+                    n.error = i == kEphvNode ? hvCommand(data) : i == esc::kTmprNode ? ovenCommand(data) : 0;
+                    n.failing = n.error != 0;
+                }
                 n.state = esc::kNodeBusy;
                 n.busyUntil = now + kNodeBusyTime;
                 if (i == esc::kScanNode && !data.empty())
@@ -730,7 +773,191 @@ struct EscInstrument::Impl {
                 return;
             }
         }
+        if (code == kEphvDiagnostic || code == kEphvDiagnosticResult) {
+            diagnostic(p, code, kEphvNode, code == kEphvDiagnostic, data, now);
+            return;
+        }
+        if (code == kTmprDiagnostic || code == kTmprDiagnosticResult) {
+            diagnostic(p, code, esc::kTmprNode, code == kTmprDiagnostic, data, now);
+            return;
+        }
+        // The acquisition boards' diagnostics and self-tests (ADAQ, then PDIO).
+        static constexpr std::uint16_t kBoardTests[2][4] = {{0x21, 0x22, 0x11, 0x12},
+                                                            {0x45, 0x46, 0x43, 0x44}};
+        for (int b = 0; b < 2; ++b) {
+            for (int k = 0; k < 4; ++k) {
+                if (code == kBoardTests[b][k]) {
+                    diagnostic(p, code, b == 0 ? kAdaqNode : kPdioNode, k % 2 == 0, data, now);
+                    return;
+                }
+            }
+        }
         answer(p, 17, code, kBadNodeIndex);
+    }
+
+    // The high-voltage board and the oven keep what their set commands store; their status blocks
+    // and diagnostics read it back.
+    static constexpr int kEphvNode = 3, kAdaqNode = 0, kPdioNode = 8;
+    // What the acquisition boards' commands set: data bytes 1 to 9 (divider, sources, conversion,
+    // PMT power, scan mode, channels), each sub-command its own.
+    std::array<std::array<std::uint8_t, 10>, 2> acquisition{
+        {{0, 0, 25, 0, 0, 0, 0, 0, 0, 4}, {0, 0, 25, 0, 0, 0, 0, 0, 0, 4}}}; // 100 kHz
+
+    void acquisitionCommand(int board, std::span<const std::byte> data)
+    {
+        static constexpr std::pair<std::size_t, std::size_t> kBytes[] = {{1, 6}, {6, 8}, {8, 9}, {9, 10}};
+        const int sub = std::to_integer<int>(data[0]);
+        if (sub < 1 || sub > 4)
+            return;
+        const auto [from, to] = kBytes[sub - 1];
+        for (std::size_t i = from; i < to && i < data.size(); ++i)
+            acquisition[static_cast<std::size_t>(board)][i] = std::to_integer<std::uint8_t>(data[i]);
+    }
+    static constexpr std::uint16_t kOutOfRange = 0x4000, kUnknownCommand = 0x8000;
+    struct HighVoltage {
+        std::uint16_t setpoint = 0, limit = 3000, runTime = 0, stepTime = 25, stepValue = 100;
+        bool on = false;
+        std::uint16_t voltageDac = 0, currentDac = 4000;
+        bool supply24 = false, output = false;
+    } hv;
+    struct Oven {
+        std::uint16_t setpoint = 4000;
+        bool on = true;
+        std::array<std::uint8_t, 256> settings{}; // what the diagnostics set, by code
+    } oven;
+    std::array<std::uint8_t, esc::kNodes> lastDiagnostic{};
+
+    std::uint16_t hvCommand(std::span<const std::byte> data)
+    {
+        const int sub = std::to_integer<int>(data[0]);
+        const std::uint16_t value = data.size() >= 3 ? os::loadBE16(data, 1) : 0;
+        switch (sub) {
+        case 1:
+            if (value > 30000)
+                return kOutOfRange;
+            hv.setpoint = value;
+            return 0;
+        case 2:
+            hv.runTime = value;
+            return 0;
+        case 3:
+            hv.stepTime = value;
+            return 0;
+        case 4:
+            hv.stepValue = value;
+            return 0;
+        case 5:
+            hv.on = true;
+            return 0;
+        case 6:
+            hv.on = false;
+            return 0;
+        default:
+            return sub == 0 ? 0 : kUnknownCommand;
+        }
+    }
+
+    std::uint16_t ovenCommand(std::span<const std::byte> data)
+    {
+        const int sub = std::to_integer<int>(data[0]);
+        const std::uint16_t value = data.size() >= 3 ? os::loadBE16(data, 1) : 0;
+        switch (sub) {
+        case 1:
+            if (value > 6000)
+                return kOutOfRange;
+            oven.setpoint = value;
+            return 0;
+        case 2:
+            oven.on = value != 0;
+            return 0;
+        default:
+            return sub == 0 ? 0 : kUnknownCommand;
+        }
+    }
+
+    static constexpr std::uint16_t kEphvDiagnostic = 0x1F, kEphvDiagnosticResult = 0x20;
+    static constexpr std::uint16_t kTmprDiagnostic = 0x23, kTmprDiagnosticResult = 0x24;
+    static constexpr std::size_t kDiagnosticLength = 28;
+
+    // A diagnostic: the command NV makes the board busy as a command does and keeps what the
+    // diagnostic sets; the result NV holds the state byte and the reading.
+    void diagnostic(std::span<const std::byte> p, std::uint16_t code, int node, bool command,
+                    std::span<const std::byte> data, Clock::time_point now)
+    {
+        Node& n = nodes[static_cast<std::size_t>(node)];
+        if (command) {
+            const std::uint8_t which = data.empty() ? 0 : std::to_integer<std::uint8_t>(data[0]);
+            const std::uint16_t word = data.size() >= 3 ? os::loadBE16(data, 1) : 0;
+            const std::uint8_t byte = data.size() >= 2 ? std::to_integer<std::uint8_t>(data[1]) : 0;
+            lastDiagnostic[static_cast<std::size_t>(node)] = which;
+            if (node == kEphvNode) {
+                if (which == 0x20)
+                    hv.voltageDac = word;
+                else if (which == 0x21)
+                    hv.currentDac = word;
+                else if (which == 0x29)
+                    hv.supply24 = byte != 0;
+                else if (which == 0x2A)
+                    hv.output = byte != 0;
+            } else if (node == esc::kTmprNode) {
+                oven.settings[which] = byte;
+            }
+            n.state = esc::kNodeBusy;
+            n.busyUntil = now + kNodeBusyTime;
+            answer(p, 17, code, kDone);
+            return;
+        }
+        Bytes block(kDiagnosticLength);
+        block[0] = std::byte{nodeState(node, now)};
+        const std::uint8_t which = lastDiagnostic[static_cast<std::size_t>(node)];
+        if (node == kEphvNode) {
+            switch (which) {
+            case 0x0B:
+                block[1] = std::byte{0x5A};
+                break;
+            case 0x20:
+            case 0x24:
+                os::storeBE16(block, 1, hv.voltageDac);
+                break;
+            case 0x21:
+            case 0x25:
+                os::storeBE16(block, 1, hv.currentDac);
+                break;
+            case 0x22:
+                os::storeBE16(block, 1, hv.on ? static_cast<std::uint16_t>(hv.setpoint / 5) : 0);
+                break;
+            case 0x28:
+                block[1] = std::byte{hv.supply24};
+                break;
+            default: // 0x27: every interlock engaged
+                break;
+            }
+        } else {
+            switch (which) {
+            case 0x20:
+            case 0x21:
+            case 0x22:
+                os::storeBE16(block, 1, oven.setpoint);
+                break;
+            case 0x0B:
+                block[1] = std::byte{0x3C};
+                break;
+            case 0x33: // the PID read-out: heater PWM, deviation, P, I and D terms, cooler PWM
+                os::storeBE16(block, 1, oven.on ? 500 : 0);
+                os::storeBE16(block, 5, oven.settings[0x2D]);
+                os::storeBE16(block, 7, oven.settings[0x2E]);
+                os::storeBE16(block, 9, oven.settings[0x2F]);
+                block[11] = std::byte{oven.settings[0x2C]};
+                break;
+            case 0x34:
+            case 0x35:
+                block[1] = std::byte{1};
+                break;
+            default:
+                break;
+            }
+        }
+        answer(p, 17, code, kDone, block);
     }
 
     void scanHead(std::span<const std::byte> body)
@@ -834,7 +1061,19 @@ std::vector<std::byte> EscInstrument::deviceList()
     r.dataIn = data;
     r.cdb[4] = kInquirySize;
     m_impl->inquiry(r);
-    const scsi::Device devices[] = {{m_impl->config.targetId, 0, true, Bytes(data.begin(), data.end())}};
+    std::vector<scsi::Device> devices;
+    if (!m_impl->config.otherOnly)
+        devices.push_back({m_impl->config.targetId, 0, true, Bytes(data.begin(), data.end())});
+    if (m_impl->config.otherDevice) {
+        // A disk beside the instrument: a direct-access device of another vendor.
+        std::array<char, kInquirySize> disk{};
+        disk[4] = static_cast<char>(kInquirySize - 5);
+        std::memcpy(&disk[8], "OTHERDEVDISK DRIVE      ", 24);
+        std::memset(&disk[32], ' ', 32);
+        Bytes inquiry(kInquirySize);
+        std::memcpy(inquiry.data(), disk.data(), disk.size());
+        devices.push_back({*m_impl->config.otherDevice, 0, true, std::move(inquiry)});
+    }
     return scsi::buildDeviceList(devices);
 }
 
@@ -854,7 +1093,7 @@ scsi::Result EscInstrument::execute(const scsi::Request& request)
     if (silent)
         return {EIO};
     if (op == kInquiry && request.direction == scsi::Direction::In)
-        return s.inquiry(request);
+        return s.activeFault(EscFault::Kind::MuteInquiry) ? scsi::Result{EIO} : s.inquiry(request);
     if (op == kSend && request.direction == scsi::Direction::Out)
         return s.send(request, now);
     return {0, scsi::kCheckCondition, 0};

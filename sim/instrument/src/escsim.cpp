@@ -34,6 +34,9 @@ const char* const kUsage =
     "                        silence[=SECONDS][@N]       nothing answers after N scan packets\n"
     "                        bad-checksum@N              the N-th packet received has a bad sum\n"
     "                        fail-detect[=N]             no capillary is found (N starts, or all)\n"
+    "                        mute-inquiry                INQUIRY is never answered\n"
+    "  --other-device ID   a second device on the bus, no instrument, at target ID (0 to 15)\n"
+    "  --other-only        the bus lists only that other device\n"
     "  --lines N           scan lines of each capillary's read (default 12000)\n"
     "  --focus-spread S    best focus of the capillaries spread over +-S steps (default 20)\n"
     "  --array-offset B=S  best focus of array B (0 to 5) lies S steps off 1350\n"
@@ -75,6 +78,13 @@ int main(int argc, char** argv)
             return 0;
         } else if (arg == "--boot") {
             config.bootMonitor = true;
+        } else if (arg == "--other-only") {
+            config.otherOnly = true;
+        } else if (arg == "--other-device") {
+            const char* v = value();
+            if (!v || !parseInt(v, 0, 15, n))
+                return usageError(arg + " needs a number in range");
+            config.otherDevice = static_cast<std::uint8_t>(n);
         } else if (arg == "--setup") {
             setup = true;
         } else if (arg == "--port" || arg == "--target" || arg == "--seed" || arg == "--type" ||
@@ -158,6 +168,8 @@ int main(int argc, char** argv)
         }
     }
 
+    if (config.otherOnly && !config.otherDevice)
+        return usageError("--other-only needs --other-device");
     std::string error;
     auto server = scsi::PortServer::listen(port, instrument, &error);
     if (!server) {

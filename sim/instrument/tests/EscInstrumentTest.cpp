@@ -6,6 +6,7 @@
 #include <capscan/Irsp.h>
 #include <capscan/ZQCapReader.h>
 #include <pktcodec/Pktcodec.h>
+#include <scsi/DeviceList.h>
 #include <sampleio/PacketDetails.h>
 
 #include <gtest/gtest.h>
@@ -506,10 +507,12 @@ TEST_F(Esc, FaultTexts)
                           "silence=5@10",
                           "bad-checksum@1",
                           "fail-detect",
-                          "fail-detect=30"};
+                          "fail-detect=30",
+                          "mute-inquiry"};
     for (const char* text : good)
         EXPECT_TRUE(siminstrument::parseEscFault(text, nullptr)) << text;
     const char* bad[] = {"drop",
+                         "mute-inquiry=1",
                          "drop=x",
                          "drop=17x0",
                          "drop=17@later",
@@ -579,4 +582,92 @@ TEST(CapillaryContent, GivesASeededMixOfReadClasses)
         moved += other.readClass(cap) != a.readClass(cap);
     }
     EXPECT_GT(moved, 0);
+}
+
+TEST_F(Esc, SecondDeviceMuteInquiryAndHighVoltageDiagnostic)
+{
+    // A disk beside the instrument is listed after it; with the instrument left out only the disk.
+    for (bool only : {false, true}) {
+        EscConfig c = smallConfig();
+        c.otherDevice = 2;
+        c.otherOnly = only;
+        make(c);
+        std::vector<std::pair<int, std::string>> seen;
+        scsi::walkFirstBus(instrument->deviceList(), [&](const scsi::DeviceRecord& r) {
+            seen.emplace_back(r.targetId, scsi::vendorIs(r.inquiry, "QVTX") ? "instrument" : "other");
+            return true;
+        });
+        using Seen = std::vector<std::pair<int, std::string>>;
+        const Seen expected = only ? Seen{{2, "other"}} : Seen{{4, "instrument"}, {2, "other"}};
+        EXPECT_EQ(seen, expected);
+    }
+
+    EscConfig c = smallConfig();
+    c.faults = {fault("mute-inquiry")};
+    make(c);
+    Bytes data;
+    EXPECT_EQ(host->inquiry(data).error, EIO);
+    EXPECT_EQ(host->inquiry(data).error, EIO);
+
+    // The diagnostic NV makes the high-voltage board busy for a second; its result reads 0.
+    make();
+    Bytes diag(28);
+    diag[0] = std::byte{0x27};
+    EXPECT_EQ(u16(command(17, 0x1F, diag), 28), 1);
+    EXPECT_EQ(std::to_integer<int>(command(17, 6, Bytes(20))[32]), 0x10);
+    clock.advance(1s);
+    const Bytes result = command(17, 0x20, Bytes(28));
+    ASSERT_EQ(u16(result, 30), 28);
+    EXPECT_EQ(std::to_integer<int>(result[32]), 0x02);
+    EXPECT_EQ(std::to_integer<int>(result[33]), 0);
+}
+
+TEST_F(Esc, HighVoltageAndOvenKeepWhatTheirCommandsSet)
+{
+    make();
+    auto command17 = [&](std::uint16_t nv, Bytes data) {
+        const Bytes reply = command(17, nv, data);
+        clock.advance(1s);
+        return reply;
+    };
+    auto word = [](const Bytes& reply, std::size_t at) { return os::loadBE16(reply, 32 + at); };
+    Bytes set(4);
+    set[0] = std::byte{1};
+    os::storeBE16(set, 1, 20000);
+    command17(0x2D, set);
+    Bytes block = command(17, 0x2E, Bytes(20));
+    EXPECT_EQ(word(block, 9), 20000);
+    EXPECT_EQ(word(block, 1), 0);
+    // Out of range: refused with the board's error, the old set-point kept.
+    os::storeBE16(set, 1, 40000);
+    command17(0x2D, set);
+    block = command(17, 0x2E, Bytes(20));
+    EXPECT_EQ(word(block, 1), 0x4000);
+    EXPECT_EQ(word(block, 9), 20000);
+
+    os::storeBE16(set, 1, 4400);
+    command17(0x31, set);
+    EXPECT_EQ(word(command(17, 0x32, Bytes(20)), 3), 4400);
+
+    // The voltage DAC a diagnostic sets is what the setpoint read-out gives back.
+    Bytes diag(28);
+    diag[0] = std::byte{0x20};
+    os::storeBE16(diag, 1, 4000);
+    command17(0x1F, diag);
+    diag[0] = std::byte{0x24};
+    command17(0x1F, diag);
+    EXPECT_EQ(word(command(17, 0x20, Bytes(28)), 1), 4000);
+
+    // An acquisition board's sub-command sets its own bytes; the status block shows them.
+    EXPECT_EQ(word(command(17, 0x30, Bytes(16)), 1), 25);
+    Bytes acq(12);
+    acq[0] = std::byte{1};
+    os::storeBE16(acq, 1, 833);
+    acq[6] = std::byte{231}; // PMT power belongs to sub-command 2: not set by 1
+    command17(0x2F, acq);
+    const Bytes status = command(17, 0x30, Bytes(16));
+    EXPECT_EQ(word(status, 1), 833);
+    EXPECT_EQ(std::to_integer<int>(status[32 + 6]), 0);
+    EXPECT_EQ(std::to_integer<int>(status[32 + 12]), 16);
+    EXPECT_EQ(u16(command(17, 0x43, Bytes(28)), 28), 1);
 }

@@ -32,6 +32,7 @@ struct EscFault {
         Silence, ///< after `at` scan packets nothing answers (for `value` seconds, 0 for ever)
         BadChecksum, ///< the `at`-th packet the host receives (from 1) has a wrong checksum
         FailDetect, ///< no capillary is found (`count` starts, -1 all)
+        MuteInquiry, ///< INQUIRY is never answered (the target does not respond)
     };
     Kind kind = Kind::DropAnswer;
     int value = 0;
@@ -43,7 +44,7 @@ struct EscFault {
 
 /// Parses one `--fault` text: "drop=CODE[xN|xall][@scan]", "packet-status=S@N",
 /// "node-error=NODE:WORD" (NODE a name such as Ephv or an index 0 to 8), "start-status=S[@all]",
-/// "silence[=SECONDS][@N]", "bad-checksum@N", "fail-detect[=N]". Numbers may be hexadecimal
+/// "silence[=SECONDS][@N]", "bad-checksum@N", "fail-detect[=N]", "mute-inquiry". Numbers may be hexadecimal
 /// (0x). Null with a reason in *error when the text is not one of these.
 std::optional<EscFault> parseEscFault(std::string_view text, std::string* error);
 
@@ -57,6 +58,10 @@ struct EscConfig {
     std::uint32_t fifoDepth = 16;
     ContentConfig content;
     std::vector<EscFault> faults;
+    /// A second device on the bus that is no instrument (a disk), at this target id.
+    std::optional<std::uint8_t> otherDevice;
+    /// The bus lists only the other device: the instrument is not on it.
+    bool otherOnly = false;
 };
 
 class EscInstrument final : public scsi::Target {

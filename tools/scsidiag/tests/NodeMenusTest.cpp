@@ -1,0 +1,395 @@
+// NodeMenusTest.cpp -- the high-voltage and oven menus: what their items send, and how readings and
+// error words are shown, over a board whose answers a test sets.
+#include <scsidiag/Scsidiag.h>
+
+#include <os/Clock.h>
+#include <os/Root.h>
+#include <testkit/TempRoot.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "FakeTarget.h"
+
+using namespace scsidiag;
+using namespace scsidiagtest;
+
+namespace {
+
+/// A node behind the scan controller: polls answer idle, a result NV answers `results[nv]`.
+class Board : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        os::setClock(&clock);
+        target.echo = [this](const Bytes& request) {
+            const std::uint16_t nv = os::loadLE16(request, 26);
+            Bytes data(28);
+            if (nv == 6 || nv == 8)
+                data[0] = std::byte{2};
+            else if (const auto it = results.find(nv); it != results.end())
+                data = it->second;
+            Bytes body(8 + data.size());
+            os::storeLE16(body, 0, os::loadLE16(request, 24));
+            os::storeLE16(body, 2, nv);
+            os::storeLE16(body, 4, silent ? 0x81 : 1);
+            os::storeLE16(body, 6, static_cast<std::uint16_t>(data.size()));
+            std::copy(data.begin(), data.end(), body.begin() + 8);
+            return packet(0x80, 0x80, body);
+        };
+        program =
+            std::make_unique<Scsidiag>(console, [this](int) { return scsi::makeInProcessPort(target); });
+        program->settings().target = 4;
+        program->layer().openPort();
+    }
+    void TearDown() override { os::setClock(nullptr); }
+
+    std::string keys(const std::string& k)
+    {
+        console.feed(k);
+        try {
+            program->commandLoop();
+        } catch (const ProgramEnd&) { }
+        return console.take();
+    }
+    /// The data of the last packet sent to `nv`.
+    Bytes sentTo(std::uint16_t nv) const
+    {
+        for (auto it = target.sent.rbegin(); it != target.sent.rend(); ++it)
+            if (os::loadLE16(*it, 26) == nv)
+                return Bytes(it->begin() + 32, it->end());
+        return {};
+    }
+    static Bytes reading(std::uint16_t word, std::size_t at = 1, std::size_t size = 28)
+    {
+        Bytes d(size);
+        os::storeBE16(d, at, word);
+        return d;
+    }
+
+    testkit::TempRoot root;
+    os::ScaledClock clock{0.0001}; // the 300 ms pauses between polls
+    FakeTarget target;
+    std::map<std::uint16_t, Bytes> results;
+    bool silent = false;
+    ScriptConsole console;
+    std::unique_ptr<Scsidiag> program;
+};
+
+} // namespace
+
+TEST_F(Board, HighVoltageDiagnosticsScaleTheirValuesAndReadings)
+{
+    struct Case {
+        std::string item;
+        std::string value;
+        std::vector<int> sent; // data bytes from 1
+        std::uint16_t reading;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"3",
+         "20000",
+         {0x0F, 0xA0},
+         4000,
+         "     = 10000 mVolts at TP6; the voltage setpoint DAC output\n     = 20000 Volts at the High "
+         "Voltage output\n"},
+        {"3", "85536", {0x0F, 0xA0}, 4000, "     = 4000 ADC counts\n"}, // taken modulo 65536 first
+        {"4", "3000", {0x0F, 0xA0}, 4000, "     = 3000 uAmps Max limit at the High Voltage output\n"},
+        {"5", "3", {2}, 77, "The ADC reading is = 77 counts\n"},
+    };
+    for (const Case& c : cases) {
+        results[0x20] = reading(c.reading);
+        const std::string out = keys("i51\n6\n" + c.item + "\n" + c.value + "\n255\n99\n");
+        const Bytes sent = sentTo(0x1F);
+        ASSERT_GE(sent.size(), 1 + c.sent.size());
+        for (std::size_t k = 0; k < c.sent.size(); ++k)
+            EXPECT_EQ(std::to_integer<int>(sent[1 + k]), c.sent[k]) << c.item << " " << c.value;
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+        EXPECT_NE(out.find("\nUnknown Command\n\n"), std::string::npos); // 255 leaves with the text
+    }
+    EXPECT_EQ(std::to_integer<int>(sentTo(0x1F)[0]), 0x26);
+}
+
+TEST_F(Board, ErrorWordsShowTheirRowsInTableOrder)
+{
+    struct Case {
+        std::string menu;
+        std::uint16_t word;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"51\n1\n20000\n", 0x0005,
+         "ERROR CONDITION(s):  error status = 5 hex\n    Electrophoresis Voltage has been shut off\n"
+         "    A High Voltage interlock is open\n\n1. Set Voltage"},
+        {"51\n1\n20000\n", 0x0100, "ERROR CONDITION(s):  error status = 100 hex\n\n1. Set Voltage"},
+        {"51\n1\n20000\n", 0, "ERROR CONDITION(s):  error status = 0 hex\n   No Errors\n\n1. Set Voltage"},
+        {"52\n1\n\n", 0x0100, "Temperature Setpoint  = 0.00 degC\n\n1. Set Temperature"},
+        {"52\n1\n\n", 0x0041,
+         "degC\n    The temperature is not at setpoint\n    Heaters on; temperture not rising.  Oven shut "
+         "down!\n\n"},
+    };
+    for (const Case& c : cases) {
+        results[0x2E] = reading(c.word, 1, 20);
+        results[0x32] = reading(c.word, 1, 20);
+        const std::string out = keys("i" + c.menu + "255\n99\n");
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+    }
+    // Set Voltage sends its sub-command and the value high byte first.
+    const Bytes sent = sentTo(0x31);
+    EXPECT_EQ(std::to_integer<int>(sentTo(0x2D)[0]), 1);
+    EXPECT_EQ(os::loadBE16(sentTo(0x2D), 1), 20000);
+    EXPECT_EQ(os::loadBE16(sent, 1), 4400);
+
+    silent = true;
+    const std::string out = keys("i51\n5\n255\n99\n");
+    EXPECT_NE(out.find("\n*** ECHELON NETWORK ERROR, BOARD IS NOT COMMUNICATING - STATUS UNKNOWN ***\n"),
+              std::string::npos);
+}
+
+TEST_F(Board, OvenDeviationIsSignedInTheStatusAndUnsignedInThePidReadOut)
+{
+    Bytes status(20);
+    os::storeBE16(status, 3, 4400);
+    os::storeBE16(status, 7, static_cast<std::uint16_t>(-50));
+    results[0x32] = status;
+    std::string out = keys("i52\n3\n255\n99\n");
+    EXPECT_NE(out.find("Temperature Setpoint  = 44.00 degC\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Error from setpoint   = -0.50 degC\n"), std::string::npos);
+
+    Bytes pid(28);
+    os::storeBE16(pid, 1, 500);
+    os::storeBE16(pid, 3, static_cast<std::uint16_t>(-50));
+    results[0x24] = pid;
+    out = keys("i52\n4\n22\n255\n99\n");
+    EXPECT_NE(out.find("The Error from setpoint = 65486 1/100s Deg C\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("The Heater PWM = 500 out of 1000\n"), std::string::npos);
+    EXPECT_EQ(std::to_integer<int>(sentTo(0x23)[0]), 0x33);
+    EXPECT_NE(keys("i52\n255\n99\n").find("\nUnknown Command \n\n"), std::string::npos);
+}
+
+TEST_F(Board, AcquisitionFrequencyAndPmtPowerGoAndComeBackTruncated)
+{
+    struct Case {
+        std::string keys; // after the item number
+        std::string item;
+        std::size_t at; // first data byte the item sets
+        std::vector<int> sent;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"100\n\n\n\n", "1", 1, {0x00, 0x19}, "Sampling Frequency 100KHz\n"},
+        {"3\n\n\n\n", "1", 1, {0x03, 0x41}, "Sampling Frequency 3KHz\n"},
+        {"0\n\n\n\n", "1", 1, {0, 0}, "Sampling Frequency 0KHz\n"},
+        {"1100\n1000\n", "2", 6, {255, 231}, "PMT1 Power 1100V\nPMT2 Power 996V\n"},
+    };
+    for (const Case& c : cases) {
+        target.sent.clear();
+        // The board answers with what was sent, its error word 0x0011 and a 16-bit converter.
+        target.echo = [base = target.echo](const Bytes& request) {
+            if (os::loadLE16(request, 26) != 0x30)
+                return base(request);
+            Bytes body(8 + 16);
+            os::storeLE16(body, 0, 0x11);
+            os::storeLE16(body, 2, 0x30);
+            os::storeLE16(body, 4, 1);
+            os::storeLE16(body, 6, 16);
+            std::copy(request.begin() + 32, request.begin() + 42, body.begin() + 8);
+            body[8 + 5] = std::byte{3}; // a conversion without a line
+            os::storeBE16(body, 8 + 10, 0x0011);
+            body[8 + 12] = std::byte{16};
+            return packet(0x80, 0x80, body);
+        };
+        const std::string out = keys("i55\n" + c.item + "\n" + c.keys + "255\n99\n");
+        const Bytes sent = sentTo(0x2F);
+        ASSERT_GE(sent.size(), 12u);
+        EXPECT_EQ(std::to_integer<int>(sent[0]), std::stoi(c.item));
+        for (std::size_t k = 0; k < c.sent.size(); ++k)
+            EXPECT_EQ(std::to_integer<int>(sent[c.at + k]), c.sent[k]) << c.keys;
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+        EXPECT_NE(
+            out.find(
+                "    The offset calibration for preamp channel #1 failed.\n"
+                "    The linearity test for preamp channel #1 failed.\n\n\tData Acquisition Parameters\n"),
+            std::string::npos);
+        EXPECT_EQ(out.find("Convert Ch"), std::string::npos);
+        EXPECT_EQ(out.find("Convert both"), std::string::npos);
+        EXPECT_NE(out.find("ADC size = 16 bits\n"), std::string::npos);
+        SetUp();
+    }
+}
+
+TEST_F(Board, AcquisitionDiagnosticsOfBothBoards)
+{
+    // Item 12 sends the ground input without a wait, then the reading with its wait.
+    results[0x22] = reading(1234);
+    std::string out = keys("i55\n6\n12\n2\n255\n255\n99\n");
+    EXPECT_NE(out.find("The ADC reading is = 1234 counts\n"), std::string::npos) << out;
+    std::vector<int> order;
+    for (const Bytes& p : target.sent) {
+        const std::uint16_t nv = os::loadLE16(p, 26);
+        if (nv == 0x21)
+            order.push_back(std::to_integer<int>(p[32]));
+        else if (nv == 7 && !order.empty() && order.back() > 0)
+            order.push_back(-1); // a poll
+    }
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], 0x2C);
+    EXPECT_EQ(order[1], 0x22);
+    EXPECT_EQ(order[2], -1);
+
+    // Board 2: the same heading, its own NVs; a linearity result read back.
+    Bytes linearity = reading(0, 1);
+    linearity[1] = std::byte{2};
+    linearity[2] = std::byte{1};
+    // Thirteen words from byte 3: the last one's low byte lies past the 28 bytes and reads 0.
+    for (std::size_t i = 0; i < 12; ++i)
+        os::storeBE16(linearity, 3 + 2 * i, static_cast<std::uint16_t>(100 + i));
+    linearity[27] = std::byte{1};
+    results[0x46] = linearity;
+    target.sent.clear();
+    out = keys("i56\n6\n7\n2\n3\n255\n255\n99\n");
+    EXPECT_NE(out.find("\nADAQ Diagnostics Menu:\n"), std::string::npos);
+    EXPECT_NE(
+        out.find("Linearity test on channel 2 failed\nThe linearity data is: 100 101 102 103 104 105 106 107 "
+                 "108 109 110 111 256\n"),
+        std::string::npos)
+        << out;
+    EXPECT_EQ(std::to_integer<int>(sentTo(0x45)[0]), 0x26);
+    EXPECT_EQ(std::to_integer<int>(sentTo(0x45)[2]), 3);
+
+    // Self-tests: the result word is data byte 0 high, byte 1 low.
+    Bytes self(28);
+    self[1] = std::byte{0x20};
+    results[0x44] = self;
+    out = keys("i56\n7\n255\n99\n");
+    EXPECT_NE(out.find("    The linearity test for preamp channel #2 failed.\n"), std::string::npos) << out;
+    results[0x44] = Bytes(28);
+    EXPECT_NE(keys("i56\n7\n255\n99\n").find("All Selftests Passed!\n"), std::string::npos);
+}
+
+TEST_F(Board, MotorItemsAreTypedAsWrittenAndReadAsHexadecimal)
+{
+    struct Case {
+        std::string item;
+        std::uint16_t nv;
+        std::vector<std::pair<std::size_t, int>> bytes;
+    };
+    const Case cases[] = {
+        {"10", 0x37, {{0, 0x1B}, {2, 2}}},
+        {"13", 0x37, {{0, 0x1B}, {3, 2}}},
+        {"20", 0x39, {{0, 0x0A}, {4, 1}}},
+        {"27", 0x39, {{0, 0x1B}, {1, 2}, {4, 2}}},
+        {"29\n300", 0x35, {{0, 0x17}, {6, 1}, {7, 44}}},
+        {"31", 0x35, {{0, 0x1A}}},
+    };
+    for (const Case& c : cases) {
+        target.sent.clear();
+        const std::string out = keys("i54\n" + c.item + "\n99\n99\n");
+        const Bytes sent = sentTo(c.nv);
+        ASSERT_EQ(sent.size(), 32u) << c.item;
+        for (const auto& [at, value] : c.bytes)
+            EXPECT_EQ(std::to_integer<int>(sent[at]), value) << c.item << " byte " << at;
+        EXPECT_EQ(sentTo(0x0B).empty(), c.nv != 0x35) << c.item; // only the stage waits
+    }
+    EXPECT_NE(keys("i54\nA\n99\n99\n").find("Command Unknown\n"), std::string::npos);
+
+    // A stage that failed and reports its home flag uncovered.
+    results[0x0B] = Bytes{std::byte{0x04}};
+    results[0x36] = reading(1, 8, 32);
+    const std::string out = keys("i54\n31\n99\n99\n");
+    EXPECT_NE(
+        out.find(
+            ".\nError stage home flag not covered\nStage has traveled beyond it's limits.  Suggest homing "
+            "stage\n\n"),
+        std::string::npos)
+        << out;
+}
+
+TEST_F(Board, SystemTestsDecodeTheirCodesAndStopAtTheFirstFailure)
+{
+    target.echo = [](const Bytes& request) {
+        Bytes body(8 + 10);
+        os::storeLE16(body, 0, os::loadLE16(request, 24));
+        os::storeLE16(body, 4, 1);
+        os::storeLE16(body, 6, 10);
+        body[8] = std::byte{0x0E};
+        body[9] = std::byte{0x63};
+        return packet(0x80, 0x80, body);
+    };
+    const std::string out = keys("i10\n0\n255\n99\n");
+    EXPECT_NE(
+        out.find("\nERROR *******************\nERROR #14, ADAQ SOS from Scan Stage not received. (sensor, "
+                 "stage or cables?)\nERROR #99, Error value not found\n"),
+        std::string::npos)
+        << out;
+    // Only sub-test 3 went out, as the whole 32787-byte packet with the board's address.
+    ASSERT_EQ(target.sent.size(), 1u);
+    const Bytes& sent = target.sent.front();
+    EXPECT_EQ(sent.size(), 32787u);
+    EXPECT_EQ(std::to_integer<int>(sent[32]), 3);
+    EXPECT_EQ(os::loadLE16(sent, 32 + 32753), 0x500);
+    EXPECT_EQ(out.find("Data from the ADAQ over"), std::string::npos);
+    EXPECT_NE(keys("i10\n9\n255\n99\n").find("Invalid Diag Command = 9\n"), std::string::npos);
+}
+
+TEST_F(Board, StartScanTakesTheTemplateItFinds)
+{
+    const auto templ = os::hostPath("c:\\temp\\template.dat");
+    std::filesystem::create_directories(templ.parent_path());
+    testkit::writeFile(templ, "5\n6\n");
+    const std::string out = keys("ie\n0\n99\n");
+    EXPECT_NE(out.find("opened scan.dat\nPacket#\n"), std::string::npos) << out;
+    // The start with the words read (the others as the packet held them), then the stop at once.
+    ASSERT_GE(target.sent.size(), 3u);
+    const Bytes* start = nullptr;
+    for (const Bytes& p : target.sent)
+        if (os::loadLE16(p, 24) == 0x0E)
+            start = &p;
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->size(), 416u);
+    EXPECT_EQ(os::loadLE16(*start, 32), 5);
+    EXPECT_EQ(os::loadLE16(*start, 34), 6);
+    EXPECT_EQ(os::loadLE32(*start, 20), 0x23456789u);
+    EXPECT_EQ(os::loadLE16(target.sent.back(), 24), 0x0F);
+}
+
+TEST_F(Board, MacrosAreBuiltOnTheSkeletonAndFollowedToTheirEnd)
+{
+    auto lastMacro = [&] {
+        for (auto it = target.sent.rbegin(); it != target.sent.rend(); ++it)
+            if (os::loadLE16(*it, 24) == 0x16)
+                return *it;
+        return Bytes{};
+    };
+    auto record = [](const Bytes& p, std::size_t r) {
+        return std::span<const std::byte>(p).subspan(32 + 36 * r, 36);
+    };
+    // The board answers every status with status word 1: complete at the first poll.
+    std::string out = keys("i16\n1\n99\n99\n");
+    EXPECT_NE(out.find("MACRO\n"), std::string::npos);
+    EXPECT_NE(out.find("\nMacro complete\n\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("macro_step"), std::string::npos);
+    Bytes fill = lastMacro();
+    ASSERT_EQ(fill.size(), 32792u);
+    EXPECT_EQ(os::loadLE16(record(fill, 0), 0), 0x33);
+    EXPECT_EQ(std::to_integer<int>(record(fill, 0)[4 + 5]), 0x89);
+    EXPECT_EQ(os::loadBE16(record(fill, 10), 4 + 1), 360);
+    EXPECT_EQ(os::loadBE16(record(fill, 13), 2), 370);
+    EXPECT_EQ(os::loadLE16(record(fill, 15), 2), 60);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record(fill, 6).data()) + 10), "Applying High   ");
+    EXPECT_EQ(os::loadLE16(record(fill, 34), 0), 0);
+
+    // Flush ends at record 30; the records after it keep what the fill left.
+    keys("i16\n2\n99\n99\n");
+    const Bytes flush = lastMacro();
+    EXPECT_EQ(os::loadLE16(record(flush, 30), 0), 0);
+    EXPECT_EQ(os::loadLE16(record(flush, 31), 0), 0x0C);
+    EXPECT_EQ(std::to_integer<int>(record(flush, 32)[4]), 0x1B);
+    EXPECT_EQ(os::loadLE16(record(flush, 34), 0), 0x33);
+
+    EXPECT_NE(keys("i16\n4\n99\n99\n").find("\nJust had to try it didn't you!!!!!!!!!!!\n\n"),
+              std::string::npos);
+}
