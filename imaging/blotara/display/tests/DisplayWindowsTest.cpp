@@ -4,6 +4,7 @@
 #include <blotara/DispXCanvas.h>
 #include <blotara/DispXFrame.h>
 #include <blotara/DispXMap.h>
+#include <blotara/DispXPrintOptionsDlg.h>
 #include <blotara/DispXView.h>
 #include <blotara/DisplayEvents.h>
 
@@ -12,7 +13,9 @@
 
 #include <ui/GuiTest.h>
 
+#include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/radiobut.h>
 #include <wx/uiaction.h>
 
 #include <cstring>
@@ -254,6 +257,45 @@ TEST_F(DisplayWindows, AHugeCanvasPaintsOnlyItsVisiblePart)
     EXPECT_EQ(picture.GetHeight(), view()->ClientSize().cy);
     EXPECT_LT(canvas()->GetPosition().x, -15000);
     expectLegible(top);
+}
+
+} // namespace
+} // namespace blotara
+
+namespace blotara {
+namespace {
+
+class PrintOptions : public ui::testing::GuiTest { };
+
+TEST_F(PrintOptions, TheDisplayZoomIsTheLastEntryAndSelected)
+{
+    PrintOptionsRecord record;
+    record.zoomFactor = 1.5;
+    record.scaleToFitPage = 1;
+    auto* dlg = new DispXPrintOptionsDlg(nullptr, record);
+    ASSERT_TRUE(dlg->Create());
+    pump();
+    auto* zoom = dynamic_cast<wxChoice*>(dlg->GetDlgItem(IDC_PRINT_ZOOM_LIST));
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->GetCount(), 8u);
+    EXPECT_EQ(zoom->GetString(7), "150%");
+    EXPECT_EQ(zoom->GetSelection(), 7);
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(dlg->GetDlgItem(IDC_PRINT_SCALE_TO_FIT))->GetValue());
+    expectLegible(dlg);
+    expectMatchesReference(capture(dlg), CORVEX_TEST_DATA "/print_options.png");
+    // Choosing a magnification switches to it; OK stores the value behind the entry.
+    zoom->SetSelection(6);
+    wxCommandEvent choice(wxEVT_CHOICE, IDC_PRINT_ZOOM_LIST);
+    choice.SetEventObject(zoom);
+    zoom->GetEventHandler()->ProcessEvent(choice);
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(dlg->GetDlgItem(IDC_PRINT_MAGNIFICATION))->GetValue());
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(dlg->GetDlgItem(IDOK));
+    dlg->GetDlgItem(IDOK)->GetEventHandler()->ProcessEvent(ok);
+    pump();
+    EXPECT_FLOAT_EQ(record.magnification, 0.25F);
+    EXPECT_EQ(record.scaleToFitPage, 0);
+    dlg->Destroy();
 }
 
 } // namespace
