@@ -2,6 +2,9 @@
 #include "blotara/ColorMapper.h"
 
 #include <imag/DiscardImage.h>
+#include <imag/Img.h>
+
+#include <ui/MessageBox.h>
 
 #include <algorithm>
 #include <cmath>
@@ -227,6 +230,121 @@ void ZQColorMapper::CopyPalettes(bool toWorking)
         m_committed = m_working;
         m_committedIndex = m_workingIndex;
     }
+}
+
+void ZQColorMapper::SetRange(int c, int low, int high)
+{
+    m_low[static_cast<std::size_t>(clampChannel(c))] = low;
+    m_high[static_cast<std::size_t>(clampChannel(c))] = high;
+}
+
+void ZQColorMapper::SetCurve(int c, int bend, int bright, int mode)
+{
+    const auto i = static_cast<std::size_t>(clampChannel(c));
+    m_bend[i] = bend;
+    m_bright[i] = bright;
+    m_mode[i] = mode;
+    BuildCurveTable(m_curves[i].data(), bend, bright, mode);
+}
+
+void ZQColorMapper::LoadSettings(ImgDoc& doc)
+{
+    s_writeFailed = false;
+    const int n = std::min(doc.GetSize(), kMapperChannels);
+    for (int c = 0; c < n; ++c) {
+        Img* image = doc.GetAt(c);
+        if (image == nullptr)
+            continue;
+        ImgInfo r;
+        image->getImgInfo(r);
+        const std::uint32_t slots = colorTableSlots(r);
+        // The places the image library keeps the range and curve words at.
+        const int high = slots > 6 ? r.colorTable[slots - 3] : r.colorTable[slots - 2];
+        const int low = slots > 6 ? r.colorTable[2] : r.colorTable[1];
+        int bend = 0, bright = 0, mode = 0;
+        if (r.colorTableCount > 6 && r.colorTableCount <= 17) {
+            bend = static_cast<std::int16_t>(r.colorTable[3]);
+            bright = static_cast<std::int16_t>(r.colorTable[4]);
+            mode = static_cast<std::int16_t>(r.colorTable[5]);
+        }
+        if (bend > 256 || bend < -256)
+            bend = 0;
+        if (bright > 256 || bright < -256)
+            bright = 0;
+        if (mode != 0 && mode != 1)
+            mode = 0;
+        SetRange(c, low, high);
+        SetCurve(c, bend, bright, mode);
+    }
+    CopyPalettes(true);
+}
+
+bool ZQColorMapper::ApplyColorMap(ImgDoc& doc)
+{
+    const int n = std::min(doc.GetSize(), kMapperChannels);
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b)
+            if (WorkingIndex(a) == WorkingIndex(b)) {
+                AfxMessageBox("At least two channels have the same color!\nCan not do apply!",
+                              MB_ICONEXCLAMATION);
+                return false;
+            }
+    auto& display = *doc.pGetDiscImage();
+    for (int c = 0; c < n; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        Img* image = doc.GetAt(c);
+        if (image == nullptr)
+            continue;
+        ImgInfo r;
+        image->getImgInfo(r);
+        const std::uint32_t slots = colorTableSlots(r);
+        const auto low = static_cast<std::uint16_t>(m_low[i]);
+        const auto high = static_cast<std::uint16_t>(m_high[i]);
+        r.colorTable[1] = r.colorTable[2] = low;
+        r.colorTable[slots - 3] = r.colorTable[slots - 2] = high;
+        if (slots > 6) {
+            r.colorTable[3] = static_cast<std::uint16_t>(m_bend[i]);
+            r.colorTable[4] = static_cast<std::uint16_t>(m_bright[i]);
+            r.colorTable[5] = static_cast<std::uint16_t>(m_mode[i]);
+        }
+        image->setImgInfo(r);
+        if (!s_writeFailed && image->writeColorMap(low, high, 0, static_cast<std::uint16_t>(m_bend[i]),
+                                                   static_cast<std::uint16_t>(m_bright[i]),
+                                                   static_cast<std::uint16_t>(m_mode[i])) == 0)
+            s_writeFailed = true;
+        if (i < display.size() && display[i]) {
+            // A range of one value has no display mapping; the image library needs two.
+            if (m_high[i] != m_low[i])
+                display[i]->vSetHighLowValue(m_high[i], m_low[i]);
+            display[i]->SetSigmoidal(m_curveOn[i]);
+            display[i]->SetLookupTable(m_curves[i].data());
+            display[i]->vReload();
+        }
+    }
+    CopyPalettes(false);
+    doc.UpdateAllViews(nullptr, 0, nullptr);
+    return true;
+}
+
+void ZQColorMapper::UpdateOverlayMarks(bool invertMode, bool overlay)
+{
+    Palette& marks = m_working[kPaletteInvertedGrey];
+    for (int c = 0; c < m_channels; ++c) {
+        const CurveTable& t = m_curves[static_cast<std::size_t>(c)];
+        for (std::uint8_t e : {t[0], t[255]})
+            marks[e] = invertMode ? MakeEntry(e, e, e) : MakeEntry(255 - e, 255 - e, 255 - e);
+        if (overlay) {
+            marks[t[0]] = MakeEntry(0, 0, 255);
+            marks[t[255]] = MakeEntry(255, 0, 0);
+        }
+    }
+}
+
+void ZQColorMapper::InvertPalettes()
+{
+    for (int s = 0; s <= kPaletteSpectrum; ++s)
+        std::reverse(m_working[static_cast<std::size_t>(s)].begin(),
+                     m_working[static_cast<std::size_t>(s)].end());
 }
 
 double ZQColorMapper::PositionToValue(int position, int fileTag, std::uint32_t numerator,

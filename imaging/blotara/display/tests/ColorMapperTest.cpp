@@ -2,6 +2,9 @@
 #include <blotara/ColorMapper.h>
 
 #include <imag/DiscardImage.h>
+#include <imag/ImgDoc.h>
+
+#include <ui/MessageBox.h>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +149,108 @@ TEST(ColorMapper, RenderImageAddsWithSaturationOrShowsOneChannelGrey)
 
     std::vector<std::uint32_t> tooSmall(1);
     EXPECT_FALSE(m.RenderImage(tooSmall, 0, 0, 2, 1, sources, shown, true, 0));
+}
+
+// Two 16-bit channels in memory, with the document's caches; a memory image has no file to write.
+struct TwoChannelDoc : ImgDoc {
+    TwoChannelDoc()
+    {
+        const std::uint16_t bits = 16;
+        for (int c = 0; c < 2; ++c) {
+            auto* image = new MemImg(8, 4, &bits, 1, 1);
+            ImgInfo r;
+            image->getImgInfo(r);
+            r.colorTableCount = 17;
+            r.colorTable[2] = static_cast<std::uint16_t>(100 + c);
+            r.colorTable[14] = 3000;
+            r.colorTable[3] = static_cast<std::uint16_t>(-40);
+            r.colorTable[4] = 300; // out of range: 0
+            r.colorTable[5] = 7; // no such mode: 0
+            image->setImgInfo(r);
+            ImgList().push_back(image);
+            pGetImagSrc()[c].Init(image);
+            CRect all{0, 0, 8, 4};
+            auto raw = std::make_unique<DiscardImage>(all, 2, &pGetImagSrc()[c], 200000, 0, 0);
+            CRect d = raw->GetDataRect();
+            auto display = std::make_unique<DiscardImage>();
+            display->Create(d, 1, raw.get(), 200000, 1, 0);
+            display->vSetHighLowValue(10, 0);
+            pGetImageArray()->push_back(std::move(raw));
+            pGetDiscImage()->push_back(std::move(display));
+        }
+        SetActiveImage(0);
+    }
+};
+
+TEST(ColorMapper, LoadAndApplyThroughTheImagesAndTheirCaches)
+{
+    std::vector<std::string> messages;
+    const auto previous = ui::setMessageBoxHandler([&](std::string_view text, unsigned) {
+        messages.emplace_back(text);
+        return IDOK;
+    });
+    TwoChannelDoc doc;
+    ZQColorMapper m(2);
+    m.LoadSettings(doc);
+    EXPECT_EQ(m.Low(1), 101);
+    EXPECT_EQ(m.High(0), 3000);
+    EXPECT_EQ(m.Bend(0), -40);
+    EXPECT_EQ(m.Bright(0), 0);
+    EXPECT_EQ(m.CurveMode(0), 0);
+    EXPECT_EQ(m.Curve(0), curve(-40, 0, 0));
+
+    // Two channels on one palette: refused, nothing written.
+    m.SetWorkingIndex(1, m.WorkingIndex(0));
+    m.SetRange(0, 200, 2000);
+    EXPECT_FALSE(m.ApplyColorMap(doc));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "At least two channels have the same color!\nCan not do apply!");
+    std::int32_t high = 0, low = 0;
+    (*doc.pGetDiscImage())[0]->GetHighLowValue(high, low);
+    EXPECT_EQ(high, 10);
+
+    // Apply: the display caches take range and curve; the file write fails once and is not tried again.
+    m.SetWorkingIndex(1, kPaletteYellow);
+    ASSERT_TRUE(m.ApplyColorMap(doc));
+    (*doc.pGetDiscImage())[0]->GetHighLowValue(high, low);
+    EXPECT_EQ(high, 2000);
+    EXPECT_EQ(low, 200);
+    EXPECT_EQ((*doc.pGetDiscImage())[0]->GetSigmoidal(), 1);
+    EXPECT_EQ(m.CommittedIndex(1), kPaletteYellow);
+    ImgInfo r;
+    doc.GetAt(0)->getImgInfo(r);
+    EXPECT_EQ(r.colorTable[2], 200);
+    EXPECT_EQ(r.colorTable[14], 2000);
+    EXPECT_TRUE(ZQColorMapper::WriteFailed());
+    const std::size_t afterFirst = messages.size();
+    EXPECT_EQ(afterFirst, 2u) << "one message for the first failed write";
+    m.SetRange(0, 300, 2000);
+    ASSERT_TRUE(m.ApplyColorMap(doc));
+    EXPECT_EQ(messages.size(), afterFirst) << "no further file writes";
+    (*doc.pGetDiscImage())[0]->GetHighLowValue(high, low);
+    EXPECT_EQ(low, 300);
+    m.LoadSettings(doc);
+    EXPECT_FALSE(ZQColorMapper::WriteFailed());
+    ui::setMessageBoxHandler(previous);
+}
+
+TEST(ColorMapper, OverlayMarksAndInvertedPalettes)
+{
+    ZQColorMapper m(1);
+    m.SetCurve(0, 0, 0, 0); // T[0] = 1, T[255] = 255
+    m.UpdateOverlayMarks(false, true);
+    EXPECT_EQ(m.WorkingPalette(kPaletteInvertedGrey)[1], MakeEntry(0, 0, 255));
+    EXPECT_EQ(m.WorkingPalette(kPaletteInvertedGrey)[255], MakeEntry(255, 0, 0));
+    m.UpdateOverlayMarks(false, false);
+    EXPECT_EQ(m.WorkingPalette(kPaletteInvertedGrey)[1], MakeEntry(254, 254, 254));
+    EXPECT_EQ(m.WorkingPalette(kPaletteInvertedGrey)[255], MakeEntry(0, 0, 0));
+
+    const Palette before = m.WorkingPalette(kPaletteSpectrum);
+    m.InvertPalettes();
+    EXPECT_EQ(m.WorkingPalette(kPaletteSpectrum)[0], before[255]);
+    EXPECT_EQ(m.WorkingPalette(kPaletteRed)[0], MakeEntry(255, 0, 0));
+    m.InvertPalettes();
+    EXPECT_EQ(m.WorkingPalette(kPaletteSpectrum), before);
 }
 
 } // namespace

@@ -76,6 +76,33 @@ public:
                      std::span<DataSource* const> sources, const ChannelShownSource& doc, bool composite,
                      int channel) const;
 
+    // ---- per-channel settings (positions are raw values: 0..255 or 0..65535)
+    int Low(int c) const { return m_low[clampChannel(c)]; }
+    int High(int c) const { return m_high[clampChannel(c)]; }
+    int Bend(int c) const { return m_bend[clampChannel(c)]; }
+    int Bright(int c) const { return m_bright[clampChannel(c)]; }
+    int CurveMode(int c) const { return m_mode[clampChannel(c)]; }
+    const CurveTable& Curve(int c) const { return m_curves[clampChannel(c)]; }
+    void SetRange(int c, int low, int high);
+    /// Sets the curve parameters and builds the channel's curve table from them.
+    void SetCurve(int c, int bend, int bright, int mode);
+
+    /// Reads each channel image's stored range and curve (a bend or bright above 256 in magnitude
+    /// and a mode other than 0 or 1 become 0), builds the curve tables, and clears the
+    /// write-failure flag: what opening the adjusting window does.
+    void LoadSettings(ImgDoc& doc);
+    /// Writes the working ranges and curves into every channel image (its record, its file unless
+    /// a file write failed since the settings were loaded, its display cache), commits the working
+    /// palettes and has the document's views drawn again. False, with the message and nothing
+    /// written, when two channels share a palette.
+    bool ApplyColorMap(ImgDoc& doc);
+    /// Working slot 4 carries the high and low marks: the entries of T[0] and T[255] of each
+    /// channel's curve reset, then blue and red when `overlay` is on.
+    void UpdateOverlayMarks(bool invertMode, bool overlay);
+    /// Reverses the entries of working slots 0 to 6; twice restores them.
+    void InvertPalettes();
+    static bool WriteFailed() { return s_writeFailed; }
+
     const Palette& CommittedPalette(int slot) const { return m_committed[clampSlot(slot)]; }
     const Palette& WorkingPalette(int slot) const { return m_working[clampSlot(slot)]; }
     int CommittedIndex(int channel) const { return m_committedIndex[clampChannel(channel)]; }
@@ -95,6 +122,14 @@ private:
     std::array<int, kMapperChannels> m_workingIndex{};
     std::array<Palette, kPaletteSlots> m_working{};
     std::array<int, kMapperChannels> m_curveOn{};
+    std::array<int, kMapperChannels> m_low{};
+    std::array<int, kMapperChannels> m_high{};
+    std::array<int, kMapperChannels> m_bend{};
+    std::array<int, kMapperChannels> m_bright{};
+    std::array<int, kMapperChannels> m_mode{};
+    std::array<CurveTable, kMapperChannels> m_curves{};
+    // One flag for all mappers: after a failed file write no file is tried until settings reload.
+    static inline bool s_writeFailed = false;
 };
 
 } // namespace blotara
