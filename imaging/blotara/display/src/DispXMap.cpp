@@ -17,8 +17,7 @@
 
 namespace blotara {
 
-DispXMap::DispXMap(DispXCanvas* owner, wxWindow* parent, Img*, ImgDoc* doc, int channel)
-    : m_owner(owner), m_doc(doc), m_channel(channel)
+DispXMap::DispXMap(DispXCanvas* owner, wxWindow* parent, Img*, ImgDoc* doc, int) : m_owner(owner), m_doc(doc)
 {
     m_imageWidth = owner->ImageWidth();
     m_imageHeight = owner->ImageHeight();

@@ -259,6 +259,49 @@ TEST_F(DisplayWindows, AHugeCanvasPaintsOnlyItsVisiblePart)
     expectLegible(top);
 }
 
+// Two views of one document, kept in step as their container relays the events of each to the other.
+TEST_F(DisplayWindows, ViewsOfOneDocumentFollowEachOther)
+{
+    TestDoc doc(600, 400, 1, 300);
+    top = new wxFrame(nullptr, wxID_ANY, "Two views");
+    top->SetClientSize(640, 240);
+    DispXFrame* frames[2] = {new DispXFrame(doc.GetAt(0), top, CRect(0, 0, 320, 240), &doc, -1),
+                             new DispXFrame(doc.GetAt(0), top, CRect(320, 0, 640, 240), &doc, -1)};
+    for (int i = 0; i < 2; ++i) {
+        DispXView* other = frames[1 - i]->GetView();
+        frames[i]->SetContext(frames[i]);
+        frames[i]->SetEventCallback([other](void*, DispXFrame*, CObject* e) {
+            if (auto* z = dynamic_cast<EventZoomReduce*>(e))
+                other->ApplyZoomEvent(z->factor, z->x, z->y);
+            else if (auto* s = dynamic_cast<EventZoomStack*>(e))
+                other->ApplyZoomStackEvent(s->type);
+            else if (auto* sc = dynamic_cast<EventScroll*>(e); sc && sc->type != 4)
+                other->ApplyScrollEvent(*sc);
+        });
+    }
+    top->Show();
+    pump();
+    DispXView* a = frames[0]->GetView();
+    DispXView* b = frames[1]->GetView();
+    a->PushZoomArea();
+    a->SetZoomAt(300, 200, 2, 1);
+    pump();
+    EXPECT_TRUE(b->HasPushedStates());
+    EXPECT_EQ(b->GetZoomNumerator(), 2);
+    EXPECT_EQ(b->GetZoomDenominator(), 1);
+    EXPECT_EQ(b->CentreImagePoint(), a->CentreImagePoint());
+    // A step of a 300 ppi image: both views end at the same canvas zoom.
+    a->ZoomStep(300, 200, -1);
+    pump();
+    EXPECT_EQ(a->GetZoomNumerator(), b->GetZoomNumerator());
+    EXPECT_EQ(a->GetZoomDenominator(), b->GetZoomDenominator());
+    a->PopZoomArea();
+    pump();
+    EXPECT_FALSE(b->HasPushedStates());
+    EXPECT_EQ(b->GetZoomNumerator(), 1);
+    expectLegible(top);
+}
+
 } // namespace
 } // namespace blotara
 

@@ -53,7 +53,6 @@ private:
 
     DispXCanvas* m_owner = nullptr;
     ImgDoc* m_doc = nullptr;
-    int m_channel = -1;
     int m_imageWidth = 0;
     int m_imageHeight = 0;
     MapGeometry m_geometry;
