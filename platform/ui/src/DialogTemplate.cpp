@@ -4,6 +4,10 @@
 #include <ui/MessageBox.h>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
 #include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -106,6 +110,21 @@ void buildControls(wxWindow* parent, const DialogTemplate& tpl)
             break;
         case ControlKind::BlackFrame:
             w = new BlackFrame(parent, id, pos, size);
+            break;
+        case ControlKind::CheckBox:
+            w = new wxCheckBox(parent, id, text, pos, size);
+            break;
+        case ControlKind::RadioFirst:
+            w = new wxRadioButton(parent, id, text, pos, size, wxRB_GROUP);
+            break;
+        case ControlKind::Radio:
+            w = new wxRadioButton(parent, id, text, pos, size);
+            break;
+        case ControlKind::GroupBox:
+            w = new wxStaticBox(parent, id, text, pos, size);
+            break;
+        case ControlKind::DropList:
+            w = new wxChoice(parent, id, pos, size);
             break;
         }
         if (w && c.disabled)

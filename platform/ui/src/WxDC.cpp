@@ -272,10 +272,31 @@ void CBufferDC::restore(const wxImage& pixels, CPoint topLeft)
     onImage([&](wxImage& img) { img.Paste(pixels, topLeft.x, topLeft.y); });
 }
 
+void CBufferDC::combineBits(const wxImage& bits, CPoint topLeft, bool exclusive)
+{
+    if (!bits.IsOk())
+        return;
+    onImage([&](wxImage& img) {
+        const unsigned char* from = bits.GetData();
+        for (int y = 0; y < bits.GetHeight(); ++y)
+            for (int x = 0; x < bits.GetWidth(); ++x) {
+                const int tx = topLeft.x + x;
+                const int ty = topLeft.y + y;
+                // A bit is set where the one-bit picture is light.
+                const bool set = from[(std::size_t(y) * bits.GetWidth() + x) * 3] >= 128;
+                if (!set || tx < 0 || ty < 0 || tx >= img.GetWidth() || ty >= img.GetHeight())
+                    continue;
+                unsigned char* p = img.GetData() + (std::size_t(ty) * img.GetWidth() + tx) * 3;
+                for (int i = 0; i < 3; ++i)
+                    p[i] = exclusive ? static_cast<unsigned char>(~p[i]) : 0xFF;
+            }
+    });
+}
+
 bool CBufferDC::inverting() const
 {
     const int rop = GetROP2();
-    return rop == R2_NOTXORPEN || rop == R2_XORPEN || rop == R2_NOT;
+    return rop == R2_NOTXORPEN || rop == R2_XORPEN || rop == R2_NOT || rop == R2_NOTMERGEPEN;
 }
 
 template <class Draw>
@@ -301,6 +322,9 @@ void CBufferDC::invertPixel(wxImage& img, int x, int y, COLORREF colour) const
             break;
         case R2_XORPEN:
             p[i] = static_cast<unsigned char>(p[i] ^ pen[i]);
+            break;
+        case R2_NOTMERGEPEN:
+            p[i] = static_cast<unsigned char>(~(p[i] | pen[i]));
             break;
         default: // R2_NOT
             p[i] = static_cast<unsigned char>(~p[i]);

@@ -139,6 +139,7 @@ void placeControls(const wxWindow* parent, std::vector<PlacedControl>& out,
         c.parent = parent;
         c.container =
             dynamic_cast<const wxStaticBox*>(child) != nullptr || child->GetName() == ui::kFrameName;
+        c.scrolled = child->GetName() == ui::kScrolledSurfaceName;
         const auto* control = dynamic_cast<const wxControl*>(child);
         if (control && !control->GetLabel().empty())
             c.capHeight = capHeightOf(child->GetFont());

@@ -63,12 +63,12 @@ std::vector<std::string> legibilityFaults(std::span<const DrawnText> texts,
         if (c.capHeight > 0 && c.capHeight < minimumCap(c.pixelsPerInch))
             faults.push_back("control " + c.name + ": capitals " + std::to_string(c.capHeight) +
                              " pixels high, below " + std::to_string(minimumCap(c.pixelsPerInch)));
-        if (!inside(c.rect, CRect(0, 0, c.parentClient.cx, c.parentClient.cy)))
+        if (!c.scrolled && !inside(c.rect, CRect(0, 0, c.parentClient.cx, c.parentClient.cy)))
             faults.push_back("control " + c.name + " at " + rectText(c.rect) +
                              ": outside its parent's client area");
         for (std::size_t j = i + 1; j < controls.size(); ++j) {
             const PlacedControl& d = controls[j];
-            if (d.parent != c.parent || empty(d.rect) || !overlap(c.rect, d.rect))
+            if (d.parent != c.parent || empty(d.rect) || !overlap(c.rect, d.rect) || c.scrolled || d.scrolled)
                 continue;
             if ((c.container && inside(d.rect, c.rect)) || (d.container && inside(c.rect, d.rect)))
                 continue;

@@ -22,6 +22,11 @@ enum class ControlKind {
     Edit,
     Placeholder, // an empty child whose rectangle a composite control (a table) takes over
     BlackFrame, // a rectangle outlined in black
+    CheckBox,
+    RadioFirst, // the first option button of a group
+    Radio, // a further option button of the group the last RadioFirst opened
+    GroupBox, // a labelled frame around other controls
+    DropList, // a drop-down list to choose from, in the order filled
 };
 
 struct ControlTemplate {

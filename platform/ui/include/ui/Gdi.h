@@ -25,6 +25,7 @@ inline constexpr int LOGPIXELSY = 90;
 
 // Binary raster operations (the ones the suite draws with).
 inline constexpr int R2_BLACK = 1;
+inline constexpr int R2_NOTMERGEPEN = 2;
 inline constexpr int R2_NOTXORPEN = 10;
 inline constexpr int R2_NOT = 6;
 inline constexpr int R2_XORPEN = 7;

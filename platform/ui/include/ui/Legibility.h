@@ -23,6 +23,9 @@ struct PlacedControl {
     int capHeight = 0;
     int pixelsPerInch = 96;
     bool container = false;
+    /// A surface its parent scrolls by moving it (an image canvas): it may reach past the
+    /// parent's client area, which clips it, and lie under its siblings.
+    bool scrolled = false;
     /// Siblings share a parent id; only siblings can overlap.
     const void* parent = nullptr;
 };

@@ -162,6 +162,10 @@ UINT mouseKeyFlags(const wxMouseState& state);
 UINT virtualKey(int wxKeyCode);
 
 namespace ui {
+/// The window name of a surface that its parent scrolls by moving it (an image canvas larger than
+/// its view): the legibility check lets it reach past its parent and lie under its siblings.
+inline constexpr const char* kScrolledSurfaceName = "scrolledSurface";
+
 /// Keeps the mouse inside `screenRect` (right and bottom excluded) for the views of this program:
 /// the points of their mouse messages are clamped into it. Null frees the cursor.
 void ClipCursor(const RECT* screenRect);

@@ -70,6 +70,10 @@ public:
     /// cursor saves what it covers this way.
     wxImage save(const CRect& rect);
     void restore(const wxImage& pixels, CPoint topLeft);
+    /// Combines a one-bit picture (its white pixels are the set bits) with the buffer at `topLeft`:
+    /// set bits turn white (`exclusive` false, OR) or invert what lies under them (true, XOR), so
+    /// a label combined twice by XOR is gone again.
+    void combineBits(const wxImage& bits, CPoint topLeft, bool exclusive);
 
 protected:
     void devPolyline(std::span<const CPoint> points) override;

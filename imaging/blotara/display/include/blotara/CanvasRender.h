@@ -1,0 +1,75 @@
+// blotara/CanvasRender.h -- painting the image into a canvas picture: which strips of the display
+// caches meet a damaged area, the part of each that is read (one pixel around, rows of whole 4-byte
+// words), the colouring of the 8-bit display values and the enlargement by nearest neighbour.
+#pragma once
+
+#include "blotara/ColorMapper.h"
+#include "blotara/ZoomRules.h"
+
+#include <ui/Types.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class DiscardImage;
+
+namespace blotara {
+
+/// Display kinds: 1 shows every channel laid over one another, any other value one channel.
+inline constexpr int kDisplayOverlay = 1;
+
+/// A picture of 32-bit pixels (blue in the low byte, then green, red, 0), rows top first, covering
+/// canvas pixels from `origin` on: the part of the canvas a window keeps.
+struct CanvasPicture {
+    CPoint origin;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    void Resize(CPoint at, int w, int h);
+    std::uint32_t* Row(int y)
+    {
+        return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    }
+    const std::uint32_t* Row(int y) const
+    {
+        return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    }
+    CRect Bounds() const { return CRect(origin.x, origin.y, origin.x + width, origin.y + height); }
+};
+
+/// The part of one strip read for a damaged area, in reduced pixels.
+struct StripRegion {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+/// The region of strip `strip` (reduced pixels) that a damaged area (x1s, y1s)-(x2s, y2s) needs:
+/// one pixel around, the width widened to whole 4-byte words inside the strip. `dataWidth` is the
+/// cache's width before its rows were rounded up. False when the strip does not meet the area.
+bool StripRegionFor(const CRect& strip, int dataWidth, int x1s, int y1s, int x2s, int y2s, StripRegion& out);
+
+/// Rounds half away from zero, as the damaged area is taken into reduced pixels.
+int RoundHalfAway(double v);
+
+/// What the canvas paints with.
+struct CanvasSource {
+    std::span<DiscardImage* const> displayImages; ///< one 8-bit display cache per channel
+    const ZQColorMapper* mapper = nullptr;
+    const ChannelShownSource* shown = nullptr;
+    int displayKind = kDisplayOverlay;
+    int channel = -1; ///< the channel this canvas shows; -1 every channel
+    int imageWidth = 0;
+    int imageHeight = 0;
+    ZoomFraction zoom; ///< canvas pixels per image pixel
+};
+
+/// Paints the image part of `damage` (canvas pixels) into `picture`, cut to the picture. Sets the
+/// skip factor of every display cache for the zoom first. Pixels of the damage outside the image
+/// are left as they were.
+void RenderCanvas(const CanvasSource& source, const CRect& damage, CanvasPicture& picture);
+
+} // namespace blotara

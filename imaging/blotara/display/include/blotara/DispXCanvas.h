@@ -1,0 +1,212 @@
+// blotara/DispXCanvas.h -- the child window that shows the pixels of one channel, or of all
+// channels laid over one another, inside a zooming view. It is exactly as large as the zoomed
+// image; it draws what it shows into a picture of its own (the visible part only) and runs the
+// mouse modes, whose marks it draws into that picture with inverting raster operations.
+#pragma once
+
+#include "blotara/CanvasRender.h"
+#include "blotara/DispXWnd.h"
+#include "blotara/ZoomRules.h"
+
+#include <imag/ImgInfo.h>
+
+#include <wx/image.h>
+
+#include <memory>
+#include <string>
+
+class CBufferDC;
+class Img;
+class ImgDoc;
+
+namespace blotara {
+
+class DispXView;
+class DispXFrame;
+class DispXMap;
+class ObjectBoundsSource;
+
+/// Mouse modes of a view.
+enum MouseMode : int {
+    kModeNone = 0,
+    kModeSelect = 1,
+    kModeLocator = 2,
+    kModeDistance = 3,
+    kModeEnlarge = 4,
+    kModeReduce = 5,
+    kModeZoomArea = 6,
+    kModePreviousArea = 7,
+    kModePan = 8,
+    kModeMagnifier = 9,
+    kModeCross = 10,
+    kModeTool = 11,
+    kModeTool2 = 12,
+    kModeCopyRegion = 13
+};
+
+/// Numbers of the cursors the modes show (ui::setCursorResource); RegisterDisplayCursors supplies them.
+enum DisplayCursor : int {
+    kCursorSelect = 23001,
+    kCursorMark,
+    kCursorMeasure,
+    kCursorEnlarge,
+    kCursorReduce,
+    kCursorZoomArea,
+    kCursorPreviousArea,
+    kCursorHand,
+    kCursorMagnifier,
+    kCursorScissors
+};
+/// Draws the display's cursors and registers them under their numbers.
+void RegisterDisplayCursors();
+
+class DispXCanvas : public DispXWnd {
+public:
+    DispXCanvas(Img* image, DispXView* view, wxWindow* parent, bool ownsImage, ImgDoc* doc, int channel);
+    ~DispXCanvas() override;
+
+    Img* GetImage() const { return m_image; }
+    DispXView* GetView() const { return m_view; }
+    DispXFrame* GetFrame() const;
+    const ImgInfo& GetInfo() const { return m_info; }
+    int ImageWidth() const { return m_info.width; }
+    int ImageHeight() const { return m_info.height; }
+    double PhysicalFactor() const { return m_physical.factor; }
+    double ResolutionX() const { return m_physical.resolutionX; }
+    double ResolutionY() const { return m_physical.resolutionY; }
+
+    CPoint WindowToImage(int x, int y, bool clamp) const;
+    CPoint ImageToWindow(int x, int y) const;
+    CRect GetVisibleImageRect() const;
+
+    /// Draws the whole visible part again at once.
+    void Redraw();
+    /// The picture must be drawn again at the next paint.
+    void MarkStale() { m_stale = true; }
+    void TakeFocus();
+    /// The canvas's picture of its visible part (canvas pixels from its origin) as it stands.
+    wxImage Picture();
+    CPoint PictureOrigin() const { return m_bufferRect.TopLeft(); }
+
+    // ---- map window
+    void OpenMapWindow();
+    void CloseMapWindow();
+    void ToggleMapWindow();
+    void UpdateMapWindow();
+    void MoveMapWindowHome();
+    DispXMap* GetMapWindow() const { return m_map; }
+
+    // ---- modes
+    void UpdateModeStatus(int mode);
+    void ClearModeMarks();
+    /// The canvas's command identifiers; TRUE for every identifier it knows.
+    BOOL HandleCommand(int id);
+    CRect SelectionFrame() const { return m_sel; }
+    CRect CopyRegion() const { return m_copy; }
+    const std::string& SelectionText() const { return m_selText; }
+    const std::string& DistanceText() const { return m_distText; }
+    const std::string& ZoomText() const { return m_zoomText; }
+    const std::string& AreaText() const { return m_areaText; }
+    /// Where mode 13 finds draw objects; null for none.
+    void SetObjectBounds(ObjectBoundsSource* source) { m_objects = source; }
+
+    /// The image and its picture source for the map window and printing.
+    CanvasSource MakeSource();
+    ImgDoc* GetDocument() const { return m_doc; }
+    int GetChannel() const { return m_channel; }
+
+protected:
+    void OnDraw(CDC* dc) override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnLButtonUp(UINT flags, CPoint p) override;
+    void OnLButtonDblClk(UINT flags, CPoint p) override;
+    void OnMouseMove(UINT flags, CPoint p) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
+
+private:
+    CRect visibleCanvasRect() const;
+    void ensurePicture();
+    void drawOverlays(CDC& dc);
+    /// The buffer prepared for drawing in canvas pixels.
+    CBufferDC* markDC();
+    void showMarks();
+    void report(unsigned flags, CPoint p, unsigned message, const std::string& text);
+    void setCursor(int id);
+    std::string zoomPercent() const;
+    bool onCanvas(CPoint p) const;
+
+    void drawSelection(CDC& dc, const CRect& frame, bool copyRegion);
+    void drawCross(CDC& dc, CPoint imagePoint);
+    void drawDistance(CDC& dc, CPoint a, CPoint b);
+    void drawAreaFrame(CDC& dc, CPoint anchor, CPoint current, ZoomFraction zoom);
+
+    void selectDown(UINT flags, CPoint p);
+    void selectMove(UINT flags, CPoint p);
+    void selectUp(UINT flags, CPoint p);
+    void locatorDown(UINT flags, CPoint p);
+    void locatorMove(UINT flags, CPoint p);
+    void locatorUp(UINT flags, CPoint p);
+    std::string valueText(CPoint ip, UINT flags);
+    void distanceDown(UINT flags, CPoint p);
+    void distanceMove(UINT flags, CPoint p);
+    void distanceUp(UINT flags, CPoint p);
+    void copyDown(UINT flags, CPoint p);
+    void copyMove(UINT flags, CPoint p);
+    void copyUp(UINT flags, CPoint p);
+    void zoomClick(UINT flags, CPoint p, int direction);
+    void areaDown(UINT flags, CPoint p);
+    void areaMove(UINT flags, CPoint p);
+    void areaUp(UINT flags, CPoint p);
+    void previousDown(UINT flags, CPoint p);
+    void previousUp(UINT flags, CPoint p);
+    void panDown(UINT flags, CPoint p);
+    void panMove(UINT flags, CPoint p);
+    void panUp(UINT flags, CPoint p);
+
+    Img* m_image = nullptr;
+    DispXView* m_view = nullptr;
+    bool m_ownsImage = false;
+    ImgDoc* m_doc = nullptr;
+    int m_channel = -1;
+    ImgInfo m_info;
+    PhysicalScale m_physical;
+    int m_magnifierX = 0;
+    int m_magnifierY = 0;
+    DispXMap* m_map = nullptr;
+    ObjectBoundsSource* m_objects = nullptr;
+
+    std::unique_ptr<CBufferDC> m_buffer;
+    CRect m_bufferRect;
+    bool m_stale = true;
+    bool m_focusTaken = false;
+    bool m_toolButtonDown = false;
+    bool m_magnifying = false;
+    bool m_painting = false;
+
+    // mode 1 and 13
+    CRect m_sel{-1, -1, -1, -1};
+    CRect m_copy{-1, -1, -1, -1};
+    bool m_dragging = false;
+    CPoint m_pressMouse, m_curMouse, m_prevMouse;
+    // mode 2
+    CPoint m_mark{-1, -1};
+    CPoint m_prevMark{-1, -1};
+    bool m_tracking = false;
+    // mode 3
+    CPoint m_start{-1, -1};
+    CPoint m_end{-1, -1};
+    // modes 6 to 8
+    CPoint m_anchor, m_current, m_previous;
+    bool m_areaDragging = false;
+    bool m_bigEnough = false;
+    bool m_previousPressed = false;
+    bool m_ctrlSwitch = false;
+    bool m_panning = false;
+    std::string m_savedZoomText, m_savedAreaText;
+
+    std::string m_selText, m_valueText, m_distText, m_zoomText, m_copyText, m_areaText, m_magText, m_panText;
+};
+
+} // namespace blotara

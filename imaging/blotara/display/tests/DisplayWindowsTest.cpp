@@ -1,0 +1,345 @@
+// DisplayWindowsTest.cpp -- the display stack (frame, view, canvas, map) under a real window
+// system, driven with real mouse input.
+#include <blotara/ColorMapper.h>
+#include <blotara/DispXCanvas.h>
+#include <blotara/DispXFrame.h>
+#include <blotara/DispXMap.h>
+#include <blotara/DispXPrintOptionsDlg.h>
+#include <blotara/DispXView.h>
+#include <blotara/DisplayEvents.h>
+
+#include <imag/DiscardImage.h>
+#include <imag/ImgDoc.h>
+
+#include <ui/GuiTest.h>
+
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/radiobut.h>
+#include <wx/uiaction.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace blotara {
+namespace {
+
+// A document of synthetic 16-bit channels served as the image document serves them.
+class TestDoc : public ImgDoc, public ChannelShownSource {
+public:
+    TestDoc(int w, int h, int channels, std::uint32_t pixelsPerInch)
+    {
+        const std::uint16_t bits = 16;
+        for (int c = 0; c < channels; ++c) {
+            auto* image = new MemImg(w, h, &bits, 1, 1);
+            std::vector<std::uint16_t> samples(static_cast<std::size_t>(w) * h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    samples[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint16_t>(
+                        c == 0 ? (x + y) * 4095 / (w + h) : ((x / 32 + y / 32) % 2) * 2500);
+            image->setData(_irect{0, 0, w, h}, samples.data());
+            image->setXResolution({pixelsPerInch, 1});
+            image->setYResolution({pixelsPerInch, 1});
+            image->setResolutionUnit(2);
+            ImgList().push_back(image);
+            pGetImagSrc()[c].Init(image);
+            CRect all{0, 0, w, h};
+            auto raw = std::make_unique<DiscardImage>(all, 2, &pGetImagSrc()[c], 200000, 0, 0);
+            CRect rawRect = raw->GetDataRect();
+            auto display = std::make_unique<DiscardImage>();
+            display->vSetPrivilegeLevel(1);
+            display->Create(rawRect, 1, raw.get(), 200000, 1, 0);
+            display->vSetHighLowValue(4095, 0);
+            pGetImageArray()->push_back(std::move(raw));
+            pGetDiscImage()->push_back(std::move(display));
+        }
+        SetActiveImage(0);
+        SetColorMapper(std::make_unique<ZQColorMapper>(channels));
+    }
+    int ChannelCount() const override { return GetSize(); }
+    bool IsChannelShown(int) const override { return true; }
+};
+
+bool samePixels(const wxImage& a, const wxImage& b)
+{
+    return a.GetSize() == b.GetSize() &&
+           std::memcmp(a.GetData(), b.GetData(),
+                       static_cast<std::size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+}
+
+class DisplayWindows : public ui::testing::GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        SetScreenRecord(ScreenRecord{});
+        RegisterDisplayCursors();
+    }
+
+    // A display of `doc` in a top-level window with a client area of w × h.
+    DispXFrame* show(TestDoc& doc, int w, int h)
+    {
+        top = new wxFrame(nullptr, wxID_ANY, "Display");
+        top->SetClientSize(w, h);
+        frame = new DispXFrame(doc.GetAt(0), top, CRect(0, 0, w, h), &doc, -1);
+        EXPECT_EQ(frame->GetState(), 0);
+        frame->SetContext(this);
+        frame->SetStatusCallback(
+            [this](void*, DispXFrame*, unsigned, int, int, unsigned message, int, const std::string& text) {
+                statuses.push_back(text);
+                lastMessage = message;
+            });
+        frame->SetEventCallback([this](void*, DispXFrame*, CObject* e) {
+            events.push_back(e->GetRuntimeClass()->m_lpszClassName);
+        });
+        top->Show();
+        top->Raise();
+        pump();
+        frame->GetView()->CenterOn(0, 0);
+        pump();
+        return frame;
+    }
+
+    DispXCanvas* canvas() const { return frame->GetCanvas(); }
+    DispXView* view() const { return frame->GetView(); }
+
+    wxPoint onScreen(CPoint canvasPoint) const
+    {
+        return canvas()->ClientToScreen(wxPoint(canvasPoint.x, canvasPoint.y));
+    }
+
+    void drag(CPoint from, CPoint to, bool release = true)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(onScreen(from));
+        pump();
+        sim.MouseDown();
+        pump();
+        for (int k = 1; k <= 4; ++k) {
+            sim.MouseMove(
+                onScreen(CPoint(from.x + (to.x - from.x) * k / 4, from.y + (to.y - from.y) * k / 4)));
+            pump();
+        }
+        if (release) {
+            sim.MouseUp();
+            pump();
+        }
+    }
+
+    wxFrame* top = nullptr;
+    DispXFrame* frame = nullptr;
+    std::vector<std::string> statuses;
+    std::vector<std::string> events;
+    unsigned lastMessage = 0;
+};
+
+TEST_F(DisplayWindows, DoubleClickSelectsTheWholeImage)
+{
+    TestDoc doc(300, 500, 1, 96);
+    show(doc, 400, 300);
+    view()->SetMouseMode(kModeSelect);
+    wxUIActionSimulator sim;
+    sim.MouseMove(onScreen({40, 40}));
+    pump();
+    sim.MouseDblClick();
+    pump();
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), "Pi(0, 0)  Pf(299, 499)    Area: 299x499 Pixels");
+    EXPECT_EQ(canvas()->SelectionFrame(), CRect(0, 0, 299, 499));
+    expectLegible(top);
+}
+
+TEST_F(DisplayWindows, StillClickLeavesThePictureAndStoresAOnePixelFrame)
+{
+    TestDoc doc(300, 200, 1, 96);
+    show(doc, 400, 300);
+    view()->SetMouseMode(kModeSelect);
+    const wxImage before = canvas()->Picture();
+    click(canvas(), wxPoint(60, 50));
+    pump();
+    const wxImage after = canvas()->Picture();
+    ASSERT_TRUE(samePixels(after, before)) << "the frame drawn at the press is gone after the release";
+    EXPECT_EQ(canvas()->SelectionFrame(), CRect(60, 50, 60, 50));
+    // The next full paint draws the stored one-pixel frame.
+    canvas()->Redraw();
+    const wxImage repainted = canvas()->Picture();
+    const CPoint o = canvas()->PictureOrigin();
+    int differing = 0;
+    for (int y = 0; y < repainted.GetHeight(); ++y)
+        for (int x = 0; x < repainted.GetWidth(); ++x)
+            differing += repainted.GetRed(x, y) != before.GetRed(x, y);
+    EXPECT_EQ(differing, 1);
+    EXPECT_NE(repainted.GetRed(60 - o.x, 50 - o.y), before.GetRed(60 - o.x, 50 - o.y));
+    expectLegible(top);
+}
+
+TEST_F(DisplayWindows, SelectionFramePicture)
+{
+    TestDoc doc(300, 200, 2, 96);
+    show(doc, 320, 220);
+    view()->SetMouseMode(kModeSelect);
+    drag({40, 30}, {200, 150});
+    EXPECT_EQ(canvas()->SelectionFrame(), CRect(40, 30, 200, 150));
+    EXPECT_EQ(statuses.back(), "Pi(40, 30)  Pf(200, 150)    Area: 160x120 Pixels");
+    expectLegible(top);
+    expectMatchesReference(capture(view()), CORVEX_TEST_DATA "/selection_frame.png");
+}
+
+TEST_F(DisplayWindows, DistanceAtThreeHundredPixelsPerInch)
+{
+    TestDoc doc(400, 120, 1, 300);
+    show(doc, 420, 140);
+    view()->SetMouseMode(kModeDistance);
+    drag({10, 50}, {310, 50});
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), "Pi(10, 50)  Pf(310, 50)    Dist=25.40 mm");
+    EXPECT_EQ(canvas()->ZoomText(), "Zoom factor: 312%")
+        << "image pixels on screen pixels: 1 ÷ (96/300), printed as 312.5 is";
+    expectLegible(top);
+}
+
+TEST_F(DisplayWindows, SmallZoomAreaChangesNothingAndTheRubberBandIsLabelled)
+{
+    TestDoc doc(300, 200, 1, 96);
+    show(doc, 320, 220);
+    view()->SetMouseMode(kModeZoomArea);
+    const std::string zoomBefore = canvas()->ZoomText();
+    drag({50, 50}, {55, 100});
+    EXPECT_EQ(view()->GetZoomNumerator(), 1);
+    EXPECT_EQ(view()->GetZoomDenominator(), 1);
+    EXPECT_FALSE(view()->HasPushedStates());
+    EXPECT_EQ(canvas()->ZoomText(), zoomBefore);
+
+    // A band held under the mouse, with its label.
+    drag({40, 40}, {160, 100}, false);
+    // The whole image is visible, (0, 0)-(299, 199): the band fills it by 299/120, the smaller ratio.
+    EXPECT_EQ(canvas()->AreaText(), "Area Zoom to: 249%");
+    expectLegible(top);
+    expectMatchesReference(capture(view()), CORVEX_TEST_DATA "/zoom_area_band.png");
+    wxUIActionSimulator sim;
+    sim.MouseUp();
+    pump();
+    EXPECT_TRUE(view()->HasPushedStates());
+    EXPECT_EQ(view()->GetZoomNumerator(), 299);
+    EXPECT_EQ(view()->GetZoomDenominator(), 120);
+}
+
+TEST_F(DisplayWindows, MapOfAWideImage)
+{
+    TestDoc doc(4000, 1000, 2, 96);
+    show(doc, 500, 400);
+    view()->OpenMapWindow();
+    pump();
+    DispXMap* map = canvas()->GetMapWindow();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->Geometry().reduction, 20);
+    EXPECT_EQ(map->GetSize(), wxSize(200, 50));
+    EXPECT_TRUE(map->AreaShown());
+    EXPECT_EQ(map->VisibleArea().TopLeft(), CPoint(0, 0));
+    EXPECT_LT(map->VisibleArea().Width(), 4000) << "only part of the image is visible: the outline shows";
+    expectLegible(top);
+    expectMatchesReference(capture(map), CORVEX_TEST_DATA "/map.png");
+}
+
+TEST_F(DisplayWindows, AHugeCanvasPaintsOnlyItsVisiblePart)
+{
+    TestDoc doc(4000, 3750, 1, 96);
+    show(doc, 800, 600);
+    view()->SetMagnificationAt(2000, 1875, 8.0);
+    pump();
+    EXPECT_EQ(view()->GetDisplayWidth(), 32000);
+    EXPECT_EQ(view()->GetDisplayHeight(), 30000);
+    EXPECT_EQ(canvas()->GetSize(), wxSize(32000, 30000));
+    const wxImage picture = canvas()->Picture();
+    EXPECT_EQ(picture.GetWidth(), view()->ClientSize().cx);
+    EXPECT_EQ(picture.GetHeight(), view()->ClientSize().cy);
+    EXPECT_LT(canvas()->GetPosition().x, -15000);
+    expectLegible(top);
+}
+
+// Two views of one document, kept in step as their container relays the events of each to the other.
+TEST_F(DisplayWindows, ViewsOfOneDocumentFollowEachOther)
+{
+    TestDoc doc(600, 400, 1, 300);
+    top = new wxFrame(nullptr, wxID_ANY, "Two views");
+    top->SetClientSize(640, 240);
+    DispXFrame* frames[2] = {new DispXFrame(doc.GetAt(0), top, CRect(0, 0, 320, 240), &doc, -1),
+                             new DispXFrame(doc.GetAt(0), top, CRect(320, 0, 640, 240), &doc, -1)};
+    for (int i = 0; i < 2; ++i) {
+        DispXView* other = frames[1 - i]->GetView();
+        frames[i]->SetContext(frames[i]);
+        frames[i]->SetEventCallback([other](void*, DispXFrame*, CObject* e) {
+            if (auto* z = dynamic_cast<EventZoomReduce*>(e))
+                other->ApplyZoomEvent(z->factor, z->x, z->y);
+            else if (auto* s = dynamic_cast<EventZoomStack*>(e))
+                other->ApplyZoomStackEvent(s->type);
+            else if (auto* sc = dynamic_cast<EventScroll*>(e); sc && sc->type != 4)
+                other->ApplyScrollEvent(*sc);
+        });
+    }
+    top->Show();
+    pump();
+    DispXView* a = frames[0]->GetView();
+    DispXView* b = frames[1]->GetView();
+    a->PushZoomArea();
+    a->SetZoomAt(300, 200, 2, 1);
+    pump();
+    EXPECT_TRUE(b->HasPushedStates());
+    EXPECT_EQ(b->GetZoomNumerator(), 2);
+    EXPECT_EQ(b->GetZoomDenominator(), 1);
+    EXPECT_EQ(b->CentreImagePoint(), a->CentreImagePoint());
+    // A step of a 300 ppi image: both views end at the same canvas zoom.
+    a->ZoomStep(300, 200, -1);
+    pump();
+    EXPECT_EQ(a->GetZoomNumerator(), b->GetZoomNumerator());
+    EXPECT_EQ(a->GetZoomDenominator(), b->GetZoomDenominator());
+    a->PopZoomArea();
+    pump();
+    EXPECT_FALSE(b->HasPushedStates());
+    EXPECT_EQ(b->GetZoomNumerator(), 1);
+    expectLegible(top);
+}
+
+} // namespace
+} // namespace blotara
+
+namespace blotara {
+namespace {
+
+class PrintOptions : public ui::testing::GuiTest { };
+
+TEST_F(PrintOptions, TheDisplayZoomIsTheLastEntryAndSelected)
+{
+    PrintOptionsRecord record;
+    record.zoomFactor = 1.5;
+    record.scaleToFitPage = 1;
+    auto* dlg = new DispXPrintOptionsDlg(nullptr, record);
+    ASSERT_TRUE(dlg->Create());
+    pump();
+    auto* zoom = dynamic_cast<wxChoice*>(dlg->GetDlgItem(IDC_PRINT_ZOOM_LIST));
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->GetCount(), 8u);
+    EXPECT_EQ(zoom->GetString(7), "150%");
+    EXPECT_EQ(zoom->GetSelection(), 7);
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(dlg->GetDlgItem(IDC_PRINT_SCALE_TO_FIT))->GetValue());
+    expectLegible(dlg);
+    expectMatchesReference(capture(dlg), CORVEX_TEST_DATA "/print_options.png");
+    // Choosing a magnification switches to it; OK stores the value behind the entry.
+    zoom->SetSelection(6);
+    wxCommandEvent choice(wxEVT_CHOICE, IDC_PRINT_ZOOM_LIST);
+    choice.SetEventObject(zoom);
+    zoom->GetEventHandler()->ProcessEvent(choice);
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(dlg->GetDlgItem(IDC_PRINT_MAGNIFICATION))->GetValue());
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(dlg->GetDlgItem(IDOK));
+    dlg->GetDlgItem(IDOK)->GetEventHandler()->ProcessEvent(ok);
+    pump();
+    EXPECT_FLOAT_EQ(record.magnification, 0.25F);
+    EXPECT_EQ(record.scaleToFitPage, 0);
+    dlg->Destroy();
+}
+
+} // namespace
+} // namespace blotara
