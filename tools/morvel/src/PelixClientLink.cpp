@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <unistd.h>
 
@@ -51,6 +52,7 @@ struct ThreadArgs {
     LinkOwner* owner;
     CPelixClientLink* link;
     std::shared_ptr<ZQQueue> queue;
+    std::promise<void> opened; ///< the status thread's try to open the database is over
 };
 
 void post(LinkOwner* owner, unsigned message, const void* record = nullptr)
@@ -151,9 +153,12 @@ unsigned statusThread(void* raw)
     {
         std::lock_guard guard(s.lock);
         auto database = std::make_unique<ZQStatus>();
-        if (!database->Open())
+        const bool open = database->Open();
+        if (open)
+            s.database = std::move(database);
+        args->opened.set_value();
+        if (!open)
             return end();
-        s.database = std::move(database);
     }
     os::Waitable* const objects[] = {&shutdown, &hostEvent, &instEvent, &s.wake};
     for (;;) {
@@ -194,7 +199,7 @@ unsigned statusThread(void* raw)
 }
 
 bool startThread(ZQTask& task, ZQTask::Entry entry, LinkOwner* owner, CPelixClientLink* link,
-                 std::shared_ptr<ZQQueue>& slot)
+                 std::shared_ptr<ZQQueue>& slot, bool waitOpened)
 {
     if (task.Handle())
         return false;
@@ -203,7 +208,8 @@ bool startThread(ZQTask& task, ZQTask::Entry entry, LinkOwner* owner, CPelixClie
         std::lock_guard guard(shared().lock);
         slot = queue;
     }
-    auto* args = new ThreadArgs{owner, link, queue};
+    auto* args = new ThreadArgs{owner, link, queue, {}};
+    std::future<void> opened = args->opened.get_future();
     if (!task.Start(entry, args)) {
         delete args;
         std::lock_guard guard(shared().lock);
@@ -212,6 +218,10 @@ bool startThread(ZQTask& task, ZQTask::Entry entry, LinkOwner* owner, CPelixClie
         return false;
     }
     task.SetPriority(kPriority);
+    // Requests reaching the pipe thread before the database is open would be dropped, so the
+    // status thread's start returns only once its open is decided.
+    if (waitOpened)
+        opened.wait();
     return true;
 }
 
@@ -248,12 +258,12 @@ CPelixClientLink::~CPelixClientLink()
 
 bool CPelixClientLink::StartPipeThread(LinkOwner* owner)
 {
-    return startThread(m_pipeThread, pipeThread, owner, this, shared().pipeQueue);
+    return startThread(m_pipeThread, pipeThread, owner, this, shared().pipeQueue, false);
 }
 
 bool CPelixClientLink::StartStatusThread(LinkOwner* owner)
 {
-    return startThread(m_statusThread, statusThread, owner, this, shared().statusQueue);
+    return startThread(m_statusThread, statusThread, owner, this, shared().statusQueue, true);
 }
 
 bool CPelixClientLink::PipeThreadRunning() const
