@@ -62,5 +62,5 @@ TEST(MorvelLinkLibrary, ExportsDriveTheLinkFromALoadedLibrary)
     EXPECT_EQ(ScanMsgText(line), "startscript demo");
     EXPECT_EQ(uninit(), 1);
     EXPECT_EQ(scl("stopscan"), 2);
-    ::dlclose(library);
+    // Kept loaded, as a program keeps it: the link's state lives as long as the process.
 }

@@ -11,6 +11,8 @@ namespace {
 
 std::unique_ptr<morvel::SingleInstance> g_instance = std::make_unique<morvel::SingleInstance>();
 
+} // namespace
+
 class CMorvelApp : public wxApp {
 public:
     bool OnInit() override
@@ -43,8 +45,6 @@ public:
 private:
     wxWeakRef<CMainFrame> m_frame;
 };
-
-} // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(CMorvelApp);
 
