@@ -1,0 +1,83 @@
+// MainFrame.h -- the monitor's main window: the status bars, the two data panes, the commands that
+// start and stop scans and move the instrument, and the reactions to the link's messages.
+#pragma once
+
+#include <morvel/PelixClientLink.h>
+
+#include <hoststate/ZQStatus.h>
+#include <ui/Frame.h>
+
+#include <memory>
+
+class CHostStatusBar;
+class CReadbackBar;
+class CStatusLine;
+class CRawView;
+class CESDView;
+class CMorvelDoc;
+class wxSplitterWindow;
+
+/// Commands of the main window.
+enum MainFrameCommand : int {
+    ID_START_SCAN = 33002,
+    ID_STOP_SCAN = 33003,
+    ID_CAPILLARY_DATA = 33006,
+    ID_RAW_DATA = 33007,
+    ID_CHANNEL_1 = 33034, ///< to 33037 for channel 4
+    ID_AUTOSCALING = 33038,
+};
+
+class CMainFrame : public CFrameWnd, public morvel::LinkOwner {
+public:
+    /// Builds the window and starts the link's pipe thread.
+    CMainFrame();
+    ~CMainFrame() override;
+
+    /// From the link's threads: handled on the window's thread, in order.
+    void PostLinkMessage(unsigned message, const void* record) override;
+    /// The handling of one link message (0x464 to 0x467).
+    void OnLinkMessage(unsigned message);
+
+    bool IsConnected() const { return m_connected; }
+    bool IsReady() const { return m_ready; }
+    bool IsScanning() const { return m_scanning; }
+    bool IsAcquiring() const { return m_acquiring; }
+    /// Whether a command is enabled now (the rule the menus follow).
+    bool IsCommandEnabled(int id) const;
+
+    CHostStatusBar* HostBar() const { return m_hostBar; }
+    CReadbackBar* ReadbackBar() const { return m_readbackBar; }
+    CStatusLine* StatusLine() const { return m_statusLine; }
+    CRawView* RawView() const { return m_rawView; }
+    CESDView* SampleView() const { return m_sampleView; }
+    CMorvelDoc& Document() { return *m_doc; }
+    morvel::CPelixClientLink& Link() { return *m_link; }
+    const HOST_STATUS& HostCopy() const { return m_host; }
+
+private:
+    void buildMenus();
+    void onCommand(int id);
+    void startScan();
+    void stopScan();
+    void onConnected();
+    void onHostStatus();
+    void onInstStatus();
+    void onShutDown();
+    void stopLink();
+
+    std::unique_ptr<morvel::CPelixClientLink> m_link;
+    std::unique_ptr<CMorvelDoc> m_doc;
+    bool m_liveRawView = true;
+    CHostStatusBar* m_hostBar = nullptr;
+    CReadbackBar* m_readbackBar = nullptr;
+    wxSplitterWindow* m_splitter = nullptr;
+    CStatusLine* m_statusLine = nullptr;
+    CRawView* m_rawView = nullptr;
+    CESDView* m_sampleView = nullptr;
+    HOST_STATUS m_host;
+    bool m_connected = false;
+    bool m_acquiring = false;
+    bool m_scanning = false;
+    bool m_ready = false;
+    bool m_linkStopped = false;
+};

@@ -1,0 +1,39 @@
+// MorvelDoc.h -- the monitor's document: the settings the windows share, the graph data of the two
+// views, and the requests that leave through the link.
+#pragma once
+
+#include <morvel/MorvelCommands.h>
+#include <morvel/ScanLine.h>
+
+#include <plotkit/DataVect.h>
+#include <ui/Document.h>
+
+#include <functional>
+#include <memory>
+#include <span>
+
+class CRawView;
+
+class CMorvelDoc : public CDocument {
+public:
+    /// Requests go to `send` (the link's Send); failures show in a message box.
+    explicit CMorvelDoc(morvel::MorvelCommands::Sender send);
+    ~CMorvelDoc() override;
+
+    BOOL OnNewDocument() override;
+
+    morvel::MorvelCommands& Commands() { return m_commands; }
+    morvel::ScanLineAssembler& ScanLine() { return m_scanLine; }
+    C2DDataVect& ScanLineData() { return m_scanLineData; }
+    C2DDataVect& SampleData() { return m_sampleData; }
+
+    /// Takes the stroke of an instrument record; when it completes a line, the raw view's graphs
+    /// are rebuilt from it. Called under the link's lock.
+    void TakeScanLine(std::span<const std::byte> record, CRawView* view);
+
+private:
+    morvel::MorvelCommands m_commands;
+    morvel::ScanLineAssembler m_scanLine;
+    C2DDataVect m_sampleData;
+    C2DDataVect m_scanLineData;
+};

@@ -1,0 +1,42 @@
+// SingleInstance.h -- one monitor per user: the first holds a lock and listens on a socket in the
+// run-time folder; a later one asks it over that socket to bring its window forward, then ends.
+#pragma once
+
+#include <os/UniqueFd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace morvel {
+
+class SingleInstance {
+public:
+    SingleInstance() = default;
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    /// Takes the instance lock without waiting; false when another instance holds it.
+    bool Acquire();
+    /// The first instance: calls `onRaise` (on a thread of its own) whenever a later instance asks.
+    /// False when the socket cannot be made.
+    bool Listen(std::function<void()> onRaise);
+    /// A later instance: asks the first to raise its window; false when none answered.
+    static bool AskFirstToRaise();
+
+    static std::filesystem::path LockPath();
+    static std::filesystem::path SocketPath();
+
+private:
+    void serve();
+
+    os::UniqueFd m_lock;
+    os::UniqueFd m_listen;
+    os::UniqueFd m_wake[2];
+    std::function<void()> m_onRaise;
+    std::thread m_thread;
+};
+
+} // namespace morvel

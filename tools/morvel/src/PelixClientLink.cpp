@@ -1,0 +1,346 @@
+// PelixClientLink.cpp -- the pipe client thread, the status thread and their shared state.
+#include <morvel/HostRecord.h>
+#include <morvel/PelixClientLink.h>
+
+#include <os/Clock.h>
+#include <os/NamedObjects.h>
+#include <scanlink/ScanlinkClient.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <unistd.h>
+
+namespace morvel {
+
+namespace {
+
+constexpr long kQueueSize = 5;
+constexpr std::chrono::milliseconds kRetryPause(1000);
+constexpr long kQueueWaitMs = 1000;
+constexpr int kPriority = -2;
+
+// What the two threads and the user-interface thread share. The queues are made before their
+// thread starts, so a Stop right after a start always finds the queue it must post to.
+struct Shared {
+    std::recursive_mutex lock;
+    std::shared_ptr<ZQQueue> pipeQueue;
+    std::shared_ptr<ZQQueue> statusQueue;
+    std::unique_ptr<ZQStatus> database;
+    HOST_STATUS host = HostStartupPicture();
+    std::array<std::byte, kInstStatusSize> inst{};
+    os::NamedEvent wake;
+    std::unique_ptr<CPelixClientLink> processLink;
+};
+
+Shared& shared()
+{
+    static Shared* state = new Shared; // outlives every thread, even one left running at exit
+    return *state;
+}
+
+bool forwarded(MSGID id)
+{
+    static constexpr MSGID kIds[] = {4, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 23, 25, 37, 38, 48, 65, 66};
+    return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
+}
+
+struct ThreadArgs {
+    LinkOwner* owner;
+    CPelixClientLink* link;
+    std::shared_ptr<ZQQueue> queue;
+    std::promise<void> opened; ///< the status thread's try to open the database is over
+};
+
+void post(LinkOwner* owner, unsigned message, const void* record = nullptr)
+{
+    if (owner)
+        owner->PostLinkMessage(message, record);
+}
+
+bool exchange(ScanlinkClient& pipe, const SCAN_MSG& request)
+{
+    // The reply is the request echoed with its status; nothing in it changes what we do.
+    SCAN_MSG reply;
+    return pipe.Exchange(request, reply, CPelixClientLink::kReplyTimeoutMs);
+}
+
+/// One queue message; false when the thread is to leave its loop.
+bool dispatch(QMSG& msg, ScanlinkClient& pipe, bool& quit)
+{
+    if (forwarded(msg.id)) {
+        Shared& s = shared();
+        std::lock_guard guard(s.lock);
+        auto request = msg.Take<SCAN_MSG>();
+        if (s.database && request && pipe.IsConnected()) {
+            s.database->LockCmdPool();
+            exchange(pipe, *request);
+            s.database->UnlockCmdPool();
+        }
+        return true;
+    }
+    if (msg.id == kLinkQuit) {
+        pipe.Close();
+        quit = true;
+        return false;
+    }
+    if (msg.id == kLinkReconnect) {
+        pipe.Close();
+        os::clock().sleepFor(kRetryPause);
+        return false;
+    }
+    return true;
+}
+
+unsigned pipeThread(void* raw)
+{
+    std::unique_ptr<ThreadArgs> args(static_cast<ThreadArgs*>(raw));
+    ScanlinkClient pipe;
+    bool quit = false;
+    while (!quit) {
+        QMSG waiting;
+        if (args->queue->Dequeue(waiting, kQueueWaitMs)) {
+            // A reconnect asked for while no pipe is open has nothing left to drop: only a quit
+            // ends the wait for the scan controller.
+            if (waiting.id == kLinkQuit)
+                break;
+        }
+        os::clock().sleepFor(kRetryPause);
+        if (!pipe.Connect(1000))
+            continue;
+        if (!exchange(pipe, SCAN_MSG(kClientHello))) {
+            pipe.Close();
+            continue;
+        }
+        if (args->owner)
+            post(args->owner, kMsgConnected);
+        else
+            args->link->StartStatusThread(nullptr);
+        for (;;) {
+            QMSG msg;
+            if (!args->queue->Dequeue(msg, -1) || !dispatch(msg, pipe, quit))
+                break;
+        }
+    }
+    std::lock_guard guard(shared().lock);
+    if (shared().pipeQueue == args->queue)
+        shared().pipeQueue.reset();
+    return 0;
+}
+
+unsigned statusThread(void* raw)
+{
+    std::unique_ptr<ThreadArgs> args(static_cast<ThreadArgs*>(raw));
+    Shared& s = shared();
+    auto end = [&] {
+        std::lock_guard guard(s.lock);
+        if (s.database) {
+            s.database->Close();
+            s.database.reset();
+        }
+        if (s.statusQueue == args->queue)
+            s.statusQueue.reset();
+        return 0u;
+    };
+    os::NamedEvent shutdown, hostEvent, instEvent;
+    // A missing event fails the wait below, which ends the thread as a failed open does.
+    (void)shutdown.open("~$PelixShutdownEvent");
+    (void)hostEvent.open("~$HostStatusEvent");
+    (void)instEvent.open("~$InstStatusEvent");
+    {
+        std::lock_guard guard(s.lock);
+        auto database = std::make_unique<ZQStatus>();
+        const bool open = database->Open();
+        if (open)
+            s.database = std::move(database);
+        args->opened.set_value();
+        if (!open)
+            return end();
+    }
+    os::Waitable* const objects[] = {&shutdown, &hostEvent, &instEvent, &s.wake};
+    for (;;) {
+        os::WaitResult woke = os::waitForAny(objects, os::kWaitInfinite);
+        if (woke.status != os::WaitStatus::Signaled)
+            return end();
+        if (woke.index == 0) {
+            post(args->owner, kMsgShutDown);
+            std::lock_guard guard(s.lock);
+            if (s.pipeQueue)
+                s.pipeQueue->Enqueue(QMSG(kLinkReconnect));
+            break;
+        }
+        if (woke.index == 3) {
+            QMSG msg;
+            args->queue->Dequeue(msg, 0);
+            if (msg.id == kLinkQuit)
+                break;
+            continue;
+        }
+        {
+            std::lock_guard guard(s.lock);
+            if (!s.database)
+                continue;
+            s.inst.fill(std::byte{0});
+            s.database->RetrieveInst(s.inst);
+        }
+        post(args->owner, kMsgInstStatus, s.inst.data());
+        {
+            std::lock_guard guard(s.lock);
+            s.host = HOST_STATUS{};
+            if (s.database)
+                s.database->RetrieveHost(&s.host);
+        }
+        post(args->owner, kMsgHostStatus, &s.host);
+    }
+    return end();
+}
+
+bool startThread(ZQTask& task, ZQTask::Entry entry, LinkOwner* owner, CPelixClientLink* link,
+                 std::shared_ptr<ZQQueue>& slot, bool waitOpened)
+{
+    if (task.Handle())
+        return false;
+    auto queue = std::make_shared<ZQQueue>(kQueueSize);
+    {
+        std::lock_guard guard(shared().lock);
+        slot = queue;
+    }
+    auto* args = new ThreadArgs{owner, link, queue, {}};
+    std::future<void> opened = args->opened.get_future();
+    if (!task.Start(entry, args)) {
+        delete args;
+        std::lock_guard guard(shared().lock);
+        if (slot == queue)
+            slot.reset();
+        return false;
+    }
+    task.SetPriority(kPriority);
+    // Requests reaching the pipe thread before the database is open would be dropped, so the
+    // status thread's start returns only once its open is decided.
+    if (waitOpened)
+        opened.wait();
+    return true;
+}
+
+} // namespace
+
+std::recursive_mutex& LinkLock()
+{
+    return shared().lock;
+}
+
+HOST_STATUS& LinkHostRecord()
+{
+    return shared().host;
+}
+
+std::span<std::byte, kInstStatusSize> LinkInstRecord()
+{
+    return shared().inst;
+}
+
+CPelixClientLink::CPelixClientLink()
+{
+    ScanMsgSeed(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    std::lock_guard guard(shared().lock);
+    if (!shared().wake.isOpen() && !shared().wake.create("ProcID" + std::to_string(::getpid()), false, false))
+        m_lastError = errno ? errno : -1;
+}
+
+CPelixClientLink::~CPelixClientLink()
+{
+    if (PipeThreadRunning() || StatusThreadRunning())
+        Stop();
+}
+
+bool CPelixClientLink::StartPipeThread(LinkOwner* owner)
+{
+    return startThread(m_pipeThread, pipeThread, owner, this, shared().pipeQueue, false);
+}
+
+bool CPelixClientLink::StartStatusThread(LinkOwner* owner)
+{
+    return startThread(m_statusThread, statusThread, owner, this, shared().statusQueue, true);
+}
+
+bool CPelixClientLink::PipeThreadRunning() const
+{
+    return m_pipeThread.Handle() != 0;
+}
+
+bool CPelixClientLink::StatusThreadRunning() const
+{
+    return m_statusThread.Handle() != 0;
+}
+
+int CPelixClientLink::Send(std::unique_ptr<SCAN_MSG> msg)
+{
+    Shared& s = shared();
+    std::lock_guard guard(s.lock);
+    if (!msg || !s.statusQueue || !s.pipeQueue)
+        return 0;
+    MSGID id = msg->id;
+    return s.pipeQueue->Enqueue(QMSG(id, std::move(msg)));
+}
+
+void CPelixClientLink::stopStatusThread()
+{
+    std::shared_ptr<ZQQueue> queue;
+    {
+        std::lock_guard guard(shared().lock);
+        queue = shared().statusQueue;
+    }
+    if (queue && StatusThreadRunning()) {
+        queue->Enqueue(QMSG(kLinkQuit));
+        shared().wake.set();
+        m_statusThread.Wait(-1);
+    }
+}
+
+int CPelixClientLink::Stop()
+{
+    Shared& s = shared();
+    stopStatusThread();
+    std::shared_ptr<ZQQueue> pipeQueue;
+    {
+        std::lock_guard guard(s.lock);
+        pipeQueue = s.pipeQueue;
+    }
+    if (pipeQueue && PipeThreadRunning()) {
+        pipeQueue->Enqueue(QMSG(kLinkQuit));
+        m_pipeThread.Wait(-1);
+    }
+    // Without an owner the pipe thread starts the status thread itself, maybe while we stopped it.
+    stopStatusThread();
+    for (;;) {
+        {
+            std::lock_guard guard(s.lock);
+            if (!s.database)
+                return 1;
+        }
+        os::clock().sleepFor(std::chrono::milliseconds(1000));
+    }
+}
+
+CPelixClientLink* ProcessLink()
+{
+    std::lock_guard guard(shared().lock);
+    return shared().processLink.get();
+}
+
+void SetProcessLink(std::unique_ptr<CPelixClientLink> link)
+{
+    std::unique_ptr<CPelixClientLink> old;
+    {
+        std::lock_guard guard(shared().lock);
+        old = std::move(shared().processLink);
+        shared().processLink = std::move(link);
+    }
+    // Stopping waits for the threads, which take the lock: never under it.
+    old.reset();
+}
+
+} // namespace morvel

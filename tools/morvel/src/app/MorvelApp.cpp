@@ -1,0 +1,59 @@
+// MorvelApp.cpp -- the program: one main window watching the scan controller, one per user.
+#include <morvel/MainFrame.h>
+#include <morvel/SingleInstance.h>
+
+#include <wx/app.h>
+#include <wx/weakref.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<morvel::SingleInstance> g_instance = std::make_unique<morvel::SingleInstance>();
+
+} // namespace
+
+class CMorvelApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        // "/Embedding" and "/Automation" start the program as usual: there is no container to
+        // embed it in. Other arguments are not ours to refuse.
+        auto* frame = new CMainFrame;
+        m_frame = frame;
+        frame->Show();
+        SetTopWindow(frame);
+        g_instance->Listen([this] {
+            CallAfter([this] {
+                if (!m_frame)
+                    return;
+                m_frame->Iconize(false);
+                m_frame->Show();
+                m_frame->Raise();
+            });
+        });
+        return true;
+    }
+
+    int OnExit() override
+    {
+        // No raise request may reach an application that is going away.
+        g_instance.reset();
+        return wxApp::OnExit();
+    }
+
+private:
+    wxWeakRef<CMainFrame> m_frame;
+};
+
+wxIMPLEMENT_APP_NO_MAIN(CMorvelApp);
+
+int main(int argc, char** argv)
+{
+    // A second start brings the first window forward and ends quietly.
+    if (!g_instance->Acquire()) {
+        morvel::SingleInstance::AskFirstToRaise();
+        return 0;
+    }
+    return wxEntry(argc, argv);
+}

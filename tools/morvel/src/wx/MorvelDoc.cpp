@@ -1,0 +1,50 @@
+// MorvelDoc.cpp -- the document and the building of the scan line's graphs.
+#include <morvel/MorvelDoc.h>
+#include <morvel/RawView.h>
+
+#include <plotkit/LineData.h>
+#include <ui/MessageBox.h>
+
+#include <cstring>
+
+CMorvelDoc::CMorvelDoc(morvel::MorvelCommands::Sender send)
+    : m_commands(std::move(send), [](const std::string& text) { AfxMessageBox(text.c_str()); })
+{ }
+
+CMorvelDoc::~CMorvelDoc()
+{
+    m_scanLine.Close();
+}
+
+BOOL CMorvelDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    SetTitle("Corvex");
+    return TRUE;
+}
+
+void CMorvelDoc::TakeScanLine(std::span<const std::byte> record, CRawView* view)
+{
+    if (m_scanLine.Take(record) != morvel::ScanLineAssembler::Result::LineReady)
+        return;
+    if (view)
+        view->RemovePanes();
+    while (m_scanLineData.GetSize() > 0)
+        delete m_scanLineData.GetAt(m_scanLineData.GetSize() - 1);
+    std::vector<int> colours;
+    for (const morvel::ScanLineGraph& graph : m_scanLine.Line()) {
+        const int n = static_cast<int>(graph.points.size());
+        if (n == 0)
+            continue; // a stroke without points has nothing to draw
+        // The series owns its arrays and frees them with delete[].
+        auto* y = new double[graph.points.size()];
+        std::memcpy(y, graph.points.data(), graph.points.size() * sizeof(double));
+        auto* segment = new CXSegment[1]{CXSegment(0.001, 1.0, 0, n - 1)};
+        m_scanLineData.Add(new CLineData(n, y, 1, segment, "Ch " + std::to_string(graph.channel),
+                                         morvel::ScanLineAssembler::kXCaption, m_scanLine.YCaption(), 1));
+        colours.push_back(graph.colour);
+    }
+    if (view)
+        view->Rebuild(colours);
+}
