@@ -1,0 +1,654 @@
+// MPolyline.cpp -- point sets and the polyline family: vertex lists, naming, boxes, drawing, hit
+// tests, vertex editing and the shared vertex record.
+#include "drawobj/MPolyline.h"
+
+#include "drawobj/ObjectArchive.h"
+
+IMPLEMENT_DYNCREATE(MPoint, MSingle)
+IMPLEMENT_DYNCREATE(MPolyline, MSingle)
+IMPLEMENT_DYNCREATE(MPolygon, MPolyline)
+IMPLEMENT_DYNCREATE(MFreehand, MPolyline)
+IMPLEMENT_DYNCREATE(MCloseFreehand, MFreehand)
+
+namespace {
+
+void copyPoints(VertexList& into, const PointList& points)
+{
+    for (const CPoint* p : points)
+        if (p)
+            into.push_back(std::make_unique<CPoint>(*p));
+}
+
+PointList view(const VertexList& vertices)
+{
+    PointList list;
+    list.reserve(vertices.size());
+    for (const auto& v : vertices)
+        list.push_back(v.get());
+    return list;
+}
+
+void writeVertices(drawobj::ObjectWriter& ar, const VertexList& vertices)
+{
+    ar.i32(static_cast<std::int32_t>(vertices.size()) - 1);
+    for (const auto& v : vertices) {
+        ar.i32(v->x);
+        ar.i32(v->y);
+    }
+}
+
+void readVertices(drawobj::ObjectReader& ar, VertexList& vertices)
+{
+    const std::int64_t count = static_cast<std::int64_t>(ar.i32()) + 1;
+    if (count < 0)
+        ar.fail("a vertex count is negative");
+    ar.need(static_cast<std::uint64_t>(count) * 8, "vertex list");
+    vertices.reserve(vertices.size() + static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        const int x = ar.i32();
+        const int y = ar.i32();
+        vertices.push_back(std::make_unique<CPoint>(x, y));
+    }
+}
+
+} // namespace
+
+// ---- point sets
+
+int& MPoint::pointSetCount()
+{
+    static int count = 0;
+    return count;
+}
+
+MPoint::MPoint()
+{
+    m_name = "Point" + threeDigits(pointSetCount());
+    m_nameLabel.setText(m_name);
+    m_lineWidth = 0;
+    placeLabels();
+}
+
+MPoint::MPoint(const PointList& points)
+{
+    copyPoints(m_vertices, points);
+    m_name = "Point" + threeDigits(pointSetCount());
+    m_nameLabel.setText(m_name);
+    placeLabels();
+}
+
+MPoint::MPoint(const MPoint& source) : MSingle(source)
+{
+    copyPoints(m_vertices, view(source.m_vertices));
+    m_lineWidth = 0;
+    m_nameLabel.setText(m_name);
+    placeLabels();
+}
+
+void MPoint::Serialize(drawobj::ObjectWriter& ar) const
+{
+    MDrawObjectExt::Serialize(ar);
+    writeVertices(ar, m_vertices);
+}
+
+void MPoint::Serialize(drawobj::ObjectReader& ar)
+{
+    MDrawObjectExt::Serialize(ar);
+    readVertices(ar, m_vertices);
+}
+
+PointList MPoint::getPoints()
+{
+    return view(m_vertices);
+}
+
+BOOL MPoint::appendPointCopies(const PointList& points)
+{
+    copyPoints(m_vertices, points);
+    return 1;
+}
+
+CRect MPoint::pointBox() const
+{
+    CRect box;
+    for (std::size_t i = 0; i < m_vertices.size(); ++i)
+        takeIn(box, localToImage(*m_vertices[i]), i == 0);
+    widenEmpty(box);
+    return box;
+}
+
+void MPoint::getBoundingRect(CRect& rect)
+{
+    rect = m_visible && !m_vertices.empty() ? pointBox() : CRect();
+}
+
+void MPoint::getInvalidRect(CRect& rect)
+{
+    if (m_vertices.empty()) {
+        rect = CRect();
+        return;
+    }
+    rect = pointBox();
+    rect.InflateRect(m_penSize, m_penSize);
+    joinShownLabels(rect);
+}
+
+void MPoint::draw(CDC* dc, BOOL selected, int dragOutline)
+{
+    if (!m_visible || !dc || m_vertices.empty())
+        return;
+    if (selected && !dc->IsPrinting()) {
+        CGdiObject* oldBrush = dc->SelectStockObject(HOLLOW_BRUSH);
+        const int bkMode = dc->SetBkMode(TRANSPARENT);
+        CPen frame(PS_DOT, 9, RGB(0, 0, 0));
+        CPen* oldPen = dc->SelectObject(&frame);
+        CRect box;
+        getBoundingRect(box);
+        dc->Rectangle(&box);
+        if (auto* brush = dynamic_cast<CBrush*>(oldBrush))
+            dc->SelectObject(brush);
+        dc->SetBkMode(bkMode);
+        dc->SelectObject(oldPen);
+    }
+    auto circles = [&] {
+        for (const auto& v : m_vertices) {
+            CRect r;
+            handleRect(r, localToImage(*v));
+            r.DeflateRect(3, 3);
+            dc->Ellipse(&r);
+        }
+    };
+    if (dragOutline) {
+        const int rop = dc->SetROP2(R2_NOT);
+        circles();
+        dc->SetROP2(rop);
+        return;
+    }
+    CPen pen(PS_SOLID, m_penSize, m_penColor);
+    CPen* old = dc->SelectObject(&pen);
+    circles();
+    placeLabels();
+    dc->SelectObject(old);
+}
+
+BOOL MPoint::hitTest(CPoint p)
+{
+    m_grabbedPoint = nullptr;
+    if (!m_visible || isLocked() || m_vertices.empty())
+        return 0;
+    for (const auto& v : m_vertices) {
+        CRect r;
+        handleRect(r, localToImage(*v));
+        if (r.PtInRect(p)) {
+            m_grabbedPoint = v.get();
+            return 1;
+        }
+    }
+    CRect box;
+    getBoundingRect(box);
+    return box.PtInRect(p);
+}
+
+std::string MPoint::assignAutoName(ObjectNaming* manager)
+{
+    ++pointSetCount();
+    std::string name = "Point";
+    makeUniqueName(name, manager, 1);
+    setName(name);
+    return name;
+}
+
+BOOL MPoint::removeAt(CPoint)
+{
+    const int index = indexInArray(m_grabbedPoint, view(m_vertices));
+    if (m_vertices.size() < 3 || index < 0)
+        return 0;
+    m_vertices.erase(m_vertices.begin() + index);
+    m_grabbedPoint = nullptr;
+    return 1;
+}
+
+// ---- polylines
+
+MPolyline::MPolyline()
+{
+    m_name = "1";
+    m_nameLabel.setText("1");
+    placeLabels();
+}
+
+MPolyline::MPolyline(const PointList& points)
+{
+    copyPoints(m_vertices, points);
+    m_name = "1";
+    m_nameLabel.setText("1");
+    placeLabels();
+}
+
+MPolyline::MPolyline(const MPolyline& source) : MSingle(source)
+{
+    copyPoints(m_vertices, view(source.m_vertices));
+    m_nameLabel.setText(m_name);
+    placeLabels();
+}
+
+void MPolyline::Serialize(drawobj::ObjectWriter& ar) const
+{
+    MDrawObjectExt::Serialize(ar);
+    writeVertices(ar, m_vertices);
+}
+
+void MPolyline::Serialize(drawobj::ObjectReader& ar)
+{
+    MDrawObjectExt::Serialize(ar);
+    readVertices(ar, m_vertices);
+}
+
+PointList MPolyline::getPoints()
+{
+    return view(m_vertices);
+}
+
+BOOL MPolyline::appendPointCopies(const PointList& points)
+{
+    copyPoints(m_vertices, points);
+    return 1;
+}
+
+void MPolyline::addPoint(std::unique_ptr<CPoint> point)
+{
+    if (point)
+        m_vertices.push_back(std::move(point));
+}
+
+void MPolyline::insertPoint(std::unique_ptr<CPoint> point, int index)
+{
+    if (!point || index < 0 || static_cast<std::size_t>(index) > m_vertices.size())
+        return;
+    m_vertices.insert(m_vertices.begin() + index, std::move(point));
+}
+
+std::unique_ptr<CPoint> MPolyline::removePoint(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_vertices.size())
+        return nullptr;
+    std::unique_ptr<CPoint> point = std::move(m_vertices[static_cast<std::size_t>(index)]);
+    m_vertices.erase(m_vertices.begin() + index);
+    if (m_grabbedPoint == point.get())
+        m_grabbedPoint = nullptr;
+    return point;
+}
+
+void MPolyline::moveVerticesBy(CPoint from, CPoint to)
+{
+    if (m_grabbedPoint) {
+        imageToLocal(m_grabbedPoint, to);
+        return;
+    }
+    if (m_vertices.empty())
+        return;
+    const CPoint before = localToImage(*m_vertices.front());
+    translate(to.x - from.x, to.y - from.y);
+    const CPoint after = localToImage(*m_vertices.front());
+    translate(from.x - to.x, from.y - to.y);
+    for (auto& v : m_vertices)
+        movePoint(*v, after.x - before.x, after.y - before.y);
+}
+
+std::vector<CPoint> MPolyline::mappedVertices() const
+{
+    std::vector<CPoint> mapped;
+    mapped.reserve(m_vertices.size());
+    for (const auto& v : m_vertices)
+        mapped.push_back(localToImage(*v));
+    return mapped;
+}
+
+CRect MPolyline::bandBox() const
+{
+    CRect box;
+    takeIn(box, localToImage(*m_vertices.front()), true);
+    for (int d : {m_lineWidth, -m_lineWidth}) {
+        for (std::size_t i = 1; i < m_vertices.size(); ++i) {
+            const CPoint& a = *m_vertices[i - 1];
+            const CPoint& b = *m_vertices[i];
+            CPoint p, q;
+            offsetSegment(a.x, a.y, b.x, b.y, d, p.x, p.y, q.x, q.y);
+            takeIn(box, localToImage(p), false);
+            takeIn(box, localToImage(q), false);
+        }
+    }
+    widenEmpty(box);
+    return box;
+}
+
+void MPolyline::getBoundingRect(CRect& rect)
+{
+    rect = m_visible && m_vertices.size() >= 2 ? bandBox() : CRect();
+}
+
+void MPolyline::getInvalidRect(CRect& rect)
+{
+    if (m_vertices.size() < 2) {
+        rect = CRect();
+        return;
+    }
+    rect = bandBox();
+    rect.InflateRect(m_penSize, m_penSize);
+    joinShownLabels(rect);
+}
+
+void MPolyline::drawHandles(CDC* dc, const std::vector<CPoint>& mapped, bool endsOnly) const
+{
+    const int rop = dc->SetROP2(R2_NOT);
+    CRect r;
+    for (std::size_t i = 0; i < mapped.size(); ++i) {
+        if (endsOnly && i != 0 && i + 1 != mapped.size())
+            continue;
+        handleRect(r, mapped[i]);
+        dc->Rectangle(&r);
+    }
+    dc->SetROP2(rop);
+}
+
+void MPolyline::drawFigure(CDC* dc, const std::vector<CPoint>& mapped, bool closed, int dragOutline)
+{
+    auto figure = [&] {
+        if (closed)
+            dc->Polygon(mapped.data(), static_cast<int>(mapped.size()));
+        else
+            dc->Polyline(mapped.data(), static_cast<int>(mapped.size()));
+    };
+    if (dragOutline) {
+        const int rop = dc->SetROP2(R2_NOT);
+        figure();
+        dc->SetROP2(rop);
+        return;
+    }
+    CPen pen(PS_SOLID, m_penSize, m_penColor);
+    CPen* old = dc->SelectObject(&pen);
+    figure();
+    placeLabels();
+    dc->SelectObject(old);
+}
+
+void MPolyline::draw(CDC* dc, BOOL selected, int dragOutline)
+{
+    if (!m_visible || !dc || m_vertices.size() < 2)
+        return;
+    const std::vector<CPoint> mapped = mappedVertices();
+    if (selected && !dc->IsPrinting())
+        drawHandles(dc, mapped, false);
+    if (dragOutline) {
+        drawFigure(dc, mapped, false, dragOutline);
+        return;
+    }
+    CPen pen(PS_SOLID, m_penSize, m_penColor);
+    CPen* old = dc->SelectObject(&pen);
+    dc->Polyline(mapped.data(), static_cast<int>(mapped.size()));
+    CPen dotted(PS_DOT, 0, m_penColor);
+    if (m_lineWidth > 0) {
+        dc->SelectObject(&dotted);
+        for (int d : {m_lineWidth, -m_lineWidth}) {
+            for (std::size_t i = 1; i < m_vertices.size(); ++i) {
+                const CPoint& a = *m_vertices[i - 1];
+                const CPoint& b = *m_vertices[i];
+                CPoint p, q;
+                offsetSegment(a.x, a.y, b.x, b.y, d, p.x, p.y, q.x, q.y);
+                dc->MoveTo(localToImage(p));
+                dc->LineTo(localToImage(q));
+            }
+        }
+    }
+    placeLabels();
+    dc->SelectObject(old);
+}
+
+int MPolyline::vertexAt(CPoint p) const
+{
+    for (std::size_t i = 0; i < m_vertices.size(); ++i) {
+        CRect r;
+        handleRect(r, localToImage(*m_vertices[i]));
+        if (r.PtInRect(p))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+BOOL MPolyline::hitTest(CPoint p)
+{
+    m_grabbedPoint = nullptr;
+    if (!m_visible || isLocked() || m_vertices.size() < 2)
+        return 0;
+    if (const int i = vertexAt(p); i >= 0) {
+        m_grabbedPoint = m_vertices[static_cast<std::size_t>(i)].get();
+        return 1;
+    }
+    const std::vector<CPoint> mapped = mappedVertices();
+    for (std::size_t i = 1; i < mapped.size(); ++i)
+        if (hitSegment(mapped[i - 1], mapped[i], p))
+            return 1;
+    return 0;
+}
+
+std::string MPolyline::autoName(ObjectNaming* manager, const char* word)
+{
+    std::string name = word;
+    makeUniqueName(name, manager, 1);
+    setName(name);
+    return name;
+}
+
+std::string MPolyline::assignAutoName(ObjectNaming* manager)
+{
+    return autoName(manager, "Polyline");
+}
+
+BOOL MPolyline::insertOnSegments(CPoint p, bool closing)
+{
+    if (m_vertices.size() < 2)
+        return 0;
+    const std::vector<CPoint> mapped = mappedVertices();
+    auto newPoint = [&] {
+        auto point = std::make_unique<CPoint>();
+        imageToLocal(point.get(), p);
+        return point;
+    };
+    for (std::size_t i = 1; i < mapped.size(); ++i) {
+        if (hitSegment(mapped[i - 1], mapped[i], p)) {
+            m_vertices.insert(m_vertices.begin() + static_cast<std::ptrdiff_t>(i), newPoint());
+            return 1;
+        }
+    }
+    if (closing && hitSegment(mapped.back(), mapped.front(), p)) {
+        m_vertices.push_back(newPoint());
+        return 1;
+    }
+    return 0;
+}
+
+BOOL MPolyline::insertAt(CPoint p)
+{
+    return insertOnSegments(p, false);
+}
+
+BOOL MPolyline::removeAt(CPoint)
+{
+    const int index = indexInArray(m_grabbedPoint, getPoints());
+    if (m_vertices.size() < 3 || index < 0)
+        return 0;
+    m_vertices.erase(m_vertices.begin() + index);
+    m_grabbedPoint = nullptr;
+    return 1;
+}
+
+// ---- polygons
+
+int& MPolygon::polygonCount()
+{
+    static int count = 0;
+    return count;
+}
+
+MPolygon::MPolygon()
+{
+    MDrawObjectExt::setName("Polygon" + threeDigits(polygonCount()));
+    m_name = "1";
+    m_lineWidth = 0;
+}
+
+MPolygon::MPolygon(const PointList& points) : MPolyline(points)
+{
+    ++polygonCount();
+    MDrawObjectExt::setName("Polygon" + threeDigits(polygonCount()));
+    // The name itself stays "1" until the manager names the polygon; its label already shows
+    // the class name.
+    m_name = "1";
+    m_lineWidth = 0;
+}
+
+MPolygon::MPolygon(const MPolygon& source) : MPolyline(source)
+{
+    m_nameLabel.setText(m_name);
+}
+
+void MPolygon::draw(CDC* dc, BOOL selected, int dragOutline)
+{
+    if (!m_visible || !dc || m_vertices.size() < 2)
+        return;
+    const std::vector<CPoint> mapped = mappedVertices();
+    if (selected && !dc->IsPrinting())
+        drawHandles(dc, mapped, false);
+    drawFigure(dc, mapped, true, dragOutline);
+}
+
+BOOL MPolygon::hitTest(CPoint p)
+{
+    m_grabbedPoint = nullptr;
+    if (isLocked() || !m_visible || m_vertices.size() < 2)
+        return 0;
+    if (const int i = vertexAt(p); i >= 0) {
+        m_grabbedPoint = m_vertices[static_cast<std::size_t>(i)].get();
+        return 1;
+    }
+    CRect box;
+    getBoundingRect(box);
+    return box.PtInRect(p);
+}
+
+std::string MPolygon::assignAutoName(ObjectNaming* manager)
+{
+    ++polygonCount();
+    return autoName(manager, "Polygon");
+}
+
+// ---- freehand curves
+
+int& MFreehand::freehandCount()
+{
+    static int count = 0;
+    return count;
+}
+
+MFreehand::MFreehand()
+{
+    MDrawObjectExt::setName("Freehand" + threeDigits(freehandCount()));
+}
+
+MFreehand::MFreehand(const PointList& points) : MPolyline(points)
+{
+    ++freehandCount();
+    MDrawObjectExt::setName("Freehand" + threeDigits(freehandCount()));
+}
+
+MFreehand::MFreehand(const MFreehand& source) : MPolyline(source)
+{
+    m_nameLabel.setText(m_name);
+}
+
+void MFreehand::draw(CDC* dc, BOOL selected, int dragOutline)
+{
+    if (!m_visible || !dc || m_vertices.empty())
+        return;
+    const std::vector<CPoint> mapped = mappedVertices();
+    if (selected && !dc->IsPrinting())
+        drawHandles(dc, mapped, true);
+    drawFigure(dc, mapped, false, dragOutline);
+}
+
+BOOL MFreehand::hitEnds(CPoint p)
+{
+    const int i = vertexAt(p);
+    if (i < 0)
+        return 0;
+    if (i == 0 || static_cast<std::size_t>(i) + 1 == m_vertices.size())
+        m_grabbedPoint = m_vertices[static_cast<std::size_t>(i)].get();
+    return 1;
+}
+
+BOOL MFreehand::hitTest(CPoint p)
+{
+    m_grabbedPoint = nullptr;
+    if (!m_visible || isLocked() || m_vertices.size() < 2)
+        return 0;
+    return hitEnds(p);
+}
+
+std::string MFreehand::assignAutoName(ObjectNaming* manager)
+{
+    ++freehandCount();
+    return autoName(manager, "Freehand");
+}
+
+// ---- regions
+
+int& MCloseFreehand::regionCount()
+{
+    static int count = 0;
+    return count;
+}
+
+MCloseFreehand::MCloseFreehand()
+{
+    MDrawObjectExt::setName(std::to_string(regionCount()));
+    m_lineWidth = 0;
+}
+
+MCloseFreehand::MCloseFreehand(const PointList& points) : MFreehand(points)
+{
+    --freehandCount();
+    ++regionCount();
+    MDrawObjectExt::setName(std::to_string(regionCount()));
+    m_lineWidth = 0;
+}
+
+void MCloseFreehand::draw(CDC* dc, BOOL selected, int dragOutline)
+{
+    if (!m_visible || !dc || m_vertices.empty())
+        return;
+    const std::vector<CPoint> mapped = mappedVertices();
+    if (selected && !dc->IsPrinting())
+        drawHandles(dc, mapped, true);
+    CGdiObject* oldBrush = dc->SelectStockObject(HOLLOW_BRUSH);
+    drawFigure(dc, mapped, true, dragOutline);
+    if (auto* brush = dynamic_cast<CBrush*>(oldBrush))
+        dc->SelectObject(brush);
+}
+
+BOOL MCloseFreehand::hitTest(CPoint p)
+{
+    m_grabbedPoint = nullptr;
+    if (!m_visible || isLocked() || m_vertices.size() < 2)
+        return 0;
+    if (hitEnds(p))
+        return 1;
+    CRect box;
+    getBoundingRect(box);
+    return box.PtInRect(p);
+}
+
+std::string MCloseFreehand::assignAutoName(ObjectNaming* manager)
+{
+    ++regionCount();
+    return autoName(manager, "Region");
+}
