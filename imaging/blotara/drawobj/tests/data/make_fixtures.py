@@ -87,5 +87,9 @@ def v1_label(text, point):
 v1 = new_class(b"MRect", 1) + base(b"Old", show=(0, 0)) + new_class(b"MTextLebel", 1) + \
     v1_label(b"Old", 120) + class_ref(5) + v1_label(b"", 80) + \
     b"".join(i32(x) + i32(y) for x, y in rect) + i32(-1)
+# A later object whose class record carries schema 10 is still read as version 1, the version of
+# the file's first object.
+later = new_class(b"MLine", 10) + base(b"Later", show=(0, 0)) + class_ref(5) + v1_label(b"Later", 90) + \
+    class_ref(5) + v1_label(b"", 100) + i32(1) + i32(2) + i32(3) + i32(4)
 with open("version1.hex", "w") as f:
-    f.write(hexdump(array([v1])))
+    f.write(hexdump(array([v1, later])))
