@@ -159,8 +159,10 @@ ObjectList* DBAccess::loadObjects(const std::string& imagePath)
             const fs::path older =
                 channelPath.parent_path() / (channelPath.filename().stem().string() + ".DOX");
             if (readFile(older.string())) {
+                // Moved under the store's own name: on a file system that tells letter cases
+                // apart, keeping the old ".DOX" would hide the file from every later load.
                 std::error_code ec;
-                fs::rename(older, channelPath / older.filename(), ec);
+                fs::rename(older, m_path, ec);
                 if (ec) {
                     drawobj::log("object file " + older.string() + " cannot move into " + channels + ": " +
                                  ec.message());

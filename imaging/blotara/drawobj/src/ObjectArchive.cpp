@@ -314,6 +314,9 @@ int ObjectReader::settleLoadVersion()
 
 const ObjectReader::ClassEntry* ObjectReader::objectClass()
 {
+    // Faults of a record are reported at its first byte.
+    const std::size_t start = m_pos;
+    auto refuse = [&](const std::string& what) { throw ObjectFileError(what, start); };
     const std::uint16_t word = u16();
     std::uint32_t tag = 0;
     if (word == 0)
@@ -322,11 +325,11 @@ const ObjectReader::ClassEntry* ObjectReader::objectClass()
         const std::uint16_t schema = u16();
         const std::uint16_t length = u16();
         if (length >= kMaxClassName)
-            fail("a class name of " + std::to_string(length) + " characters is too long");
+            refuse("a class name of " + std::to_string(length) + " characters is too long");
         need(length, "a class name");
         std::string name(reinterpret_cast<const char*>(m_bytes.data() + m_pos), length);
         if (name != kArrayClass && !factoryFor(name))
-            fail("the class \"" + name + "\" is unknown");
+            refuse("the class \"" + name + "\" is unknown");
         m_pos += length;
         const std::uint32_t index = m_next++;
         return &(m_classes[index] = ClassEntry{std::move(name), schema});
@@ -337,13 +340,13 @@ const ObjectReader::ClassEntry* ObjectReader::objectClass()
         tag = (word & kClassTag) ? (kBigClassTag | (word & ~kClassTag)) : word;
     if (!(tag & kBigClassTag)) {
         if (m_objects.count(tag))
-            fail("an object is referred to a second time; each object has one holder");
-        fail("the object index " + std::to_string(tag) + " was never given");
+            refuse("an object is referred to a second time; each object has one holder");
+        refuse("the object index " + std::to_string(tag) + " was never given");
     }
     const std::uint32_t index = tag & ~kBigClassTag;
     const auto it = m_classes.find(index);
     if (it == m_classes.end())
-        fail("the class index " + std::to_string(index) + " was never given");
+        refuse("the class index " + std::to_string(index) + " was never given");
     return &it->second;
 }
 
