@@ -4,6 +4,8 @@
 #include "drawobj/ObjectArchive.h"
 #include "drawobj/ObjectView.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,7 +24,17 @@ CLogFont& defaultTextFont()
 
 void setPointSizeFromHeight(CLogFont& font)
 {
-    font.m_pointSize = std::abs(font.lfHeight) * 10;
+    // Heights come from untrusted files: the product is kept in range rather than overflowing.
+    const long long size = std::llabs(static_cast<long long>(font.lfHeight)) * 10;
+    font.m_pointSize = static_cast<std::int32_t>(std::min<long long>(size, INT32_MAX));
+}
+
+/// corner + (dx, dy), kept far inside the integer range: corners and fonts of a file are untrusted.
+CPoint cornerPlus(CPoint corner, long long dx, long long dy)
+{
+    constexpr long long kBound = 1LL << 30;
+    return {static_cast<int>(std::clamp(corner.x + dx, -kBound, kBound)),
+            static_cast<int>(std::clamp(corner.y + dy, -kBound, kBound))};
 }
 
 } // namespace
@@ -148,8 +160,8 @@ CRect MText::textBox()
         CDC display;
         measureOn(display);
     }
-    m_corner2 = m_font.lfOrientation == 0 ? CPoint(m_corner1.x + extent.cx, m_corner1.y + extent.cy)
-                                          : CPoint(m_corner1.x + extent.cy, m_corner1.y + extent.cx);
+    m_corner2 = m_font.lfOrientation == 0 ? cornerPlus(m_corner1, extent.cx, extent.cy)
+                                          : cornerPlus(m_corner1, extent.cy, extent.cx);
     CRect box(std::min(m_corner1.x, m_corner2.x), std::min(m_corner1.y, m_corner2.y),
               std::max(m_corner1.x, m_corner2.x), std::max(m_corner1.y, m_corner2.y));
     widenEmpty(box);
@@ -195,8 +207,8 @@ void MText::draw(CDC* dc, BOOL selected, int tracking)
     font.CreateFontIndirect(&lf);
     CFont* oldFont = dc->SelectObject(&font);
     const CSize extent = dc->GetTextExtent(m_text);
-    m_corner2 = m_font.lfEscapement == 0 ? CPoint(m_corner1.x + extent.cx, m_corner1.y + extent.cy)
-                                         : CPoint(m_corner1.x + extent.cy, m_corner1.y + extent.cx);
+    m_corner2 = m_font.lfEscapement == 0 ? cornerPlus(m_corner1, extent.cx, extent.cy)
+                                         : cornerPlus(m_corner1, extent.cy, extent.cx);
     if (m_font.lfEscapement == 0)
         dc->TextOut(m_corner1.x, m_corner1.y, m_text);
     else if (m_font.lfEscapement == 900)
