@@ -4,6 +4,7 @@
 #include "drawobj/ObjectArchive.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -381,6 +382,45 @@ void MDrawObject::setLineWidth(int width)
         m_lineWidth = 0;
         break;
     }
+}
+
+bool MDrawObject::exportRecord(std::span<std::byte> record)
+{
+    const PointList points = getPoints();
+    if (record.size() < 240 + 8 * points.size())
+        return false;
+    if (m_owner)
+        m_owner->save("PRECOND");
+    auto put = [&](std::size_t offset, std::uint64_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            record[offset + static_cast<std::size_t>(i)] = static_cast<std::byte>(value >> (8 * i));
+    };
+    auto putText = [&](std::size_t offset, const std::string& text, std::size_t width) {
+        for (std::size_t i = 0; i < width; ++i)
+            record[offset + i] = i < text.size() ? static_cast<std::byte>(text[i]) : std::byte{0};
+    };
+    auto putDouble = [&](std::size_t offset, double v) { put(offset, std::bit_cast<std::uint64_t>(v), 8); };
+    put(0, 0, 2);
+    putText(2, std::string(), 32);
+    putText(34, m_name, 32);
+    put(66, static_cast<std::uint16_t>(m_penSize), 2);
+    put(68, static_cast<std::uint32_t>(m_columns), 4);
+    put(72, static_cast<std::uint32_t>(m_rows), 4);
+    put(76, m_flags, 4);
+    putDouble(80, m_cosine);
+    putDouble(88, m_sine);
+    putDouble(96, m_offsetX);
+    putDouble(104, m_offsetY);
+    put(112, static_cast<std::uint32_t>(m_lineWidth), 4);
+    putText(116, m_text, 60);
+    put(176, static_cast<std::uint32_t>(getType()), 4);
+    put(180, m_penColor, 4);
+    put(184, points.size(), 4);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        put(240 + 8 * i, static_cast<std::uint32_t>(points[i]->x), 4);
+        put(244 + 8 * i, static_cast<std::uint32_t>(points[i]->y), 4);
+    }
+    return true;
 }
 
 void MDrawObject::setPivot(const CPoint* pivot)

@@ -123,6 +123,28 @@ struct StringCase {
     const char* prefix;
 };
 
+TEST(ObjectFileFormat, FlatExportRecord)
+{
+    MLine line(CPoint(3, 4), CPoint(-5, 6));
+    line.setName("Lane");
+    line.setText(std::string(70, 't'));
+    line.setPenSize(3);
+    std::vector<std::byte> record(256, std::byte{0xEE});
+    EXPECT_FALSE(line.exportRecord(std::span(record).first(255)));
+    EXPECT_EQ(record[0], std::byte{0xEE});
+    ASSERT_TRUE(line.exportRecord(record));
+    auto at = [&](std::size_t offset, std::size_t n) {
+        return std::string(reinterpret_cast<const char*>(record.data()) + offset, n);
+    };
+    EXPECT_EQ(at(34, 6), std::string("Lane\0\0", 6));
+    EXPECT_EQ(hex(at(66, 2)), "03 00");
+    EXPECT_EQ(at(116, 60), std::string(60, 't'));
+    EXPECT_EQ(hex(at(176, 4)), "E9 03 00 00");
+    EXPECT_EQ(hex(at(184, 4)), "02 00 00 00");
+    EXPECT_EQ(hex(at(188, 4)), "EE EE EE EE");
+    EXPECT_EQ(hex(at(240, 16)), "03 00 00 00 04 00 00 00 FB FF FF FF 06 00 00 00");
+}
+
 TEST(ObjectFileFormat, StringLengthPrefixes)
 {
     const StringCase cases[] = {

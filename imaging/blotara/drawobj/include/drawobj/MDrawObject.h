@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,11 @@ public:
     virtual void setColumns(int columns) { m_columns = columns; }
     virtual void setLineWidth(int width);
     virtual void setPivot(const CPoint* pivot);
+    /// Whether the object is exported with its own part (groups keep the value); 0 here.
+    virtual BOOL enableExport(int) { return 0; }
+    /// Fills the flat export record: 240 bytes and 8 per point. False, with nothing written, when
+    /// `record` is too small.
+    virtual bool exportRecord(std::span<std::byte> record);
     virtual void stampName() { m_stampedName = m_name; }
     virtual void setMapper(ObjectView*) { }
 
