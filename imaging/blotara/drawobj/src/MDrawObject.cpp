@@ -148,7 +148,7 @@ void MDrawObject::getBoundingRect(CRect& rect)
 void MDrawObject::getInvalidRect(CRect& rect)
 {
     getBoundingRect(rect);
-    rect.InflateRect(m_penSize, m_penSize);
+    rect.InflateRect(pen(), pen());
 }
 
 PointList MDrawObject::getPoints()
@@ -549,7 +549,7 @@ void MDrawObject::setPlacement(double cosine, double sine, double offsetX, doubl
 void MDrawObject::handleRect(CRect& rect, int x, int y) const
 {
     const double scale = defaults().displayScale;
-    const int w = scale > 1.0 ? toInt(m_penSize * scale) : m_penSize;
+    const int w = scale > 1.0 ? toInt(pen() * scale) : pen();
     const int h = toInt((w + kHandleSize) / scale + 0.5);
     rect = CRect(x - h, y - h, x + h, y + h);
 }
@@ -561,7 +561,7 @@ BOOL MDrawObject::hitSegment(CPoint e1, CPoint e2, CPoint p) const
     // Integer arithmetic throughout, wide enough that hostile coordinates from a file cannot
     // overflow it.
     const long long x1 = e1.x, y1 = e1.y, x2 = e2.x, y2 = e2.y, px = p.x, py = p.y;
-    long long t = m_penSize + kHandleSize;
+    long long t = pen() + kHandleSize;
     const long long m = std::max(std::llabs(y1 - y2), std::llabs(x1 - x2));
     if (t > m / 4)
         t = std::max((m / 4) / 2, 1LL);
@@ -603,9 +603,9 @@ void MDrawObject::offsetSegment(int x1, int y1, int x2, int y2, int d, int& ox1,
     int ox = 0;
     int oy = 0;
     if (d != 0) {
-        const double theta = x1 == x2
-                                 ? 3.14159265358979323846 / 2
-                                 : std::atan(-static_cast<double>(y2 - y1) / static_cast<double>(x2 - x1));
+        const double theta =
+            x1 == x2 ? 3.14159265358979323846 / 2
+                     : std::atan(-(static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1));
         const double si = std::sin(theta);
         const double co = std::cos(theta);
         double r = d > 0 ? 0.5 : -0.5;
@@ -614,10 +614,11 @@ void MDrawObject::offsetSegment(int x1, int y1, int x2, int y2, int d, int& ox1,
         ox = toInt(d * si + r);
         oy = toInt(d * co + r);
     }
-    ox1 = x1 + ox;
-    oy1 = y1 + oy;
-    ox2 = x2 + ox;
-    oy2 = y2 + oy;
+    // Sums in wide arithmetic: the end points may come from a file.
+    ox1 = toInt(static_cast<double>(x1) + ox);
+    oy1 = toInt(static_cast<double>(y1) + oy);
+    ox2 = toInt(static_cast<double>(x2) + ox);
+    oy2 = toInt(static_cast<double>(y2) + oy);
 }
 
 std::string MDrawObject::makeObjectKey(const MDrawObject* object)

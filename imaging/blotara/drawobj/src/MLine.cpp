@@ -46,7 +46,7 @@ CRect MLine::bandBox() const
 {
     CRect box;
     bool first = true;
-    for (int d : {m_lineWidth, -m_lineWidth}) {
+    for (int d : {band(), -band()}) {
         CPoint a, b;
         bandEnds(d, a, b);
         takeIn(box, localToImage(a), first);
@@ -65,7 +65,7 @@ void MLine::getBoundingRect(CRect& rect)
 void MLine::getInvalidRect(CRect& rect)
 {
     rect = bandBox();
-    rect.InflateRect(m_penSize, m_penSize);
+    rect.InflateRect(pen(), pen());
     joinShownLabels(rect);
 }
 
@@ -91,14 +91,14 @@ void MLine::draw(CDC* dc, BOOL selected, int dragOutline)
         dc->SetROP2(rop);
         return;
     }
-    CPen pen(PS_SOLID, m_penSize, m_penColor);
-    CPen* old = dc->SelectObject(&pen);
+    CPen solid(PS_SOLID, pen(), m_penColor);
+    CPen* old = dc->SelectObject(&solid);
     dc->MoveTo(a);
     dc->LineTo(b);
     CPen dotted(PS_DOT, 0, m_penColor);
-    if (m_lineWidth > 0) {
+    if (band() > 0) {
         dc->SelectObject(&dotted);
-        for (int d : {m_lineWidth, -m_lineWidth}) {
+        for (int d : {band(), -band()}) {
             CPoint p, q;
             bandEnds(d, p, q);
             dc->MoveTo(localToImage(p));

@@ -129,7 +129,7 @@ void MPoint::getInvalidRect(CRect& rect)
         return;
     }
     rect = pointBox();
-    rect.InflateRect(m_penSize, m_penSize);
+    rect.InflateRect(pen(), pen());
     joinShownLabels(rect);
 }
 
@@ -164,8 +164,8 @@ void MPoint::draw(CDC* dc, BOOL selected, int dragOutline)
         dc->SetROP2(rop);
         return;
     }
-    CPen pen(PS_SOLID, m_penSize, m_penColor);
-    CPen* old = dc->SelectObject(&pen);
+    CPen solid(PS_SOLID, pen(), m_penColor);
+    CPen* old = dc->SelectObject(&solid);
     circles();
     placeLabels();
     dc->SelectObject(old);
@@ -308,7 +308,7 @@ CRect MPolyline::bandBox() const
 {
     CRect box;
     takeIn(box, localToImage(*m_vertices.front()), true);
-    for (int d : {m_lineWidth, -m_lineWidth}) {
+    for (int d : {band(), -band()}) {
         for (std::size_t i = 1; i < m_vertices.size(); ++i) {
             const CPoint& a = *m_vertices[i - 1];
             const CPoint& b = *m_vertices[i];
@@ -334,7 +334,7 @@ void MPolyline::getInvalidRect(CRect& rect)
         return;
     }
     rect = bandBox();
-    rect.InflateRect(m_penSize, m_penSize);
+    rect.InflateRect(pen(), pen());
     joinShownLabels(rect);
 }
 
@@ -365,8 +365,8 @@ void MPolyline::drawFigure(CDC* dc, const std::vector<CPoint>& mapped, bool clos
         dc->SetROP2(rop);
         return;
     }
-    CPen pen(PS_SOLID, m_penSize, m_penColor);
-    CPen* old = dc->SelectObject(&pen);
+    CPen solid(PS_SOLID, pen(), m_penColor);
+    CPen* old = dc->SelectObject(&solid);
     figure();
     placeLabels();
     dc->SelectObject(old);
@@ -383,13 +383,13 @@ void MPolyline::draw(CDC* dc, BOOL selected, int dragOutline)
         drawFigure(dc, mapped, false, dragOutline);
         return;
     }
-    CPen pen(PS_SOLID, m_penSize, m_penColor);
-    CPen* old = dc->SelectObject(&pen);
+    CPen solid(PS_SOLID, pen(), m_penColor);
+    CPen* old = dc->SelectObject(&solid);
     dc->Polyline(mapped.data(), static_cast<int>(mapped.size()));
     CPen dotted(PS_DOT, 0, m_penColor);
-    if (m_lineWidth > 0) {
+    if (band() > 0) {
         dc->SelectObject(&dotted);
-        for (int d : {m_lineWidth, -m_lineWidth}) {
+        for (int d : {band(), -band()}) {
             for (std::size_t i = 1; i < m_vertices.size(); ++i) {
                 const CPoint& a = *m_vertices[i - 1];
                 const CPoint& b = *m_vertices[i];

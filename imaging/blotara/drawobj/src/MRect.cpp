@@ -12,7 +12,9 @@ namespace {
 
 CPoint midpoint(CPoint a, CPoint b)
 {
-    return {a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2};
+    // Wide arithmetic: corners may come from a file; the midpoint itself always fits.
+    const auto half = [](long long p, long long q) { return static_cast<int>(p + (q - p) / 2); };
+    return {half(a.x, b.x), half(a.y, b.y)};
 }
 
 } // namespace
@@ -89,7 +91,7 @@ void MRect::getBoundingRect(CRect& rect)
 void MRect::getInvalidRect(CRect& rect)
 {
     rect = cornerBox();
-    rect.InflateRect(m_penSize, m_penSize);
+    rect.InflateRect(pen(), pen());
     joinShownLabels(rect);
 }
 
@@ -119,8 +121,8 @@ void MRect::draw(CDC* dc, BOOL selected, int dragOutline)
         dc->Polygon(mapped, 4);
         dc->SetROP2(rop);
     } else {
-        CPen pen(PS_SOLID, m_penSize, m_penColor);
-        CPen* old = dc->SelectObject(&pen);
+        CPen solid(PS_SOLID, pen(), m_penColor);
+        CPen* old = dc->SelectObject(&solid);
         dc->Polygon(mapped, 4);
         placeLabels();
         dc->SelectObject(old);
@@ -363,8 +365,8 @@ void MEllipse::draw(CDC* dc, BOOL selected, int dragOutline)
         dc->Polygon(mapped.data(), static_cast<int>(mapped.size()));
         dc->SetROP2(rop);
     } else {
-        CPen pen(PS_SOLID, m_penSize, m_penColor);
-        CPen* old = dc->SelectObject(&pen);
+        CPen solid(PS_SOLID, pen(), m_penColor);
+        CPen* old = dc->SelectObject(&solid);
         dc->Polygon(mapped.data(), static_cast<int>(mapped.size()));
         placeLabels();
         dc->SelectObject(old);

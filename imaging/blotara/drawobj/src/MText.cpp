@@ -132,8 +132,10 @@ void MText::Serialize(drawobj::ObjectReader& ar)
 
 LOGFONT MText::drawingFont() const
 {
+    // A height from a file may be anything; realised fonts stay within 1000 points either way.
+    constexpr long long kLargest = 1000;
     LOGFONT font = m_font;
-    font.lfHeight = static_cast<LONG>(static_cast<long long>(m_font.lfHeight) * 8 / 5);
+    font.lfHeight = static_cast<LONG>(std::clamp<long long>(m_font.lfHeight, -kLargest, kLargest) * 8 / 5);
     return font;
 }
 

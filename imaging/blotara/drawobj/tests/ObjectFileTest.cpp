@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,7 @@ std::string fileBytes(const std::string& name)
     return s.str();
 }
 
-ObjectList read(const std::string& bytes)
+ObjectList readList(const std::string& bytes)
 {
     return drawobj::readObjectList(std::as_bytes(std::span(bytes.data(), bytes.size())));
 }
@@ -103,10 +104,10 @@ TEST(ObjectFileFormat, FixturesReadAndWriteBackUnchanged)
         SCOPED_TRACE(name);
         const std::string bytes = fileBytes(name);
         ASSERT_FALSE(bytes.empty());
-        const ObjectList objects = read(bytes);
+        const ObjectList objects = readList(bytes);
         EXPECT_EQ(rewrite(objects), bytes);
     }
-    const ObjectList objects = read(fileBytes("one_of_each.hex"));
+    const ObjectList objects = readList(fileBytes("one_of_each.hex"));
     ASSERT_EQ(objects.size(), 9u);
     EXPECT_EQ(objects[0]->getName(), "L\u00b5");
     EXPECT_EQ(objects[0]->getText(), "\u20ac cost");
@@ -176,7 +177,7 @@ TEST(ObjectFileFormat, TextIsWindows1252)
 
 TEST(ObjectFileFormat, VersionOneLabelsAndFonts)
 {
-    const ObjectList objects = read(fileBytes("version1.hex"));
+    const ObjectList objects = readList(fileBytes("version1.hex"));
     ASSERT_EQ(objects.size(), 2u);
     auto& rect = static_cast<MRect&>(*objects[0]);
     EXPECT_EQ(rect.getName(), "Old");
@@ -193,7 +194,7 @@ TEST(ObjectFileFormat, VersionOneLabelsAndFonts)
     EXPECT_EQ(*later.getPoints()[1], CPoint(3, 4));
 
     // Written back, the labels are embedded in the current form, which reads the same.
-    const ObjectList again = read(rewrite(objects));
+    const ObjectList again = readList(rewrite(objects));
     auto& copy = static_cast<MRect&>(*again[0]);
     EXPECT_EQ(copy.getNameLabel()->getFont()->lfHeight, 12);
     EXPECT_EQ(copy.getNameLabel()->getText(), "Old");
@@ -219,9 +220,9 @@ TEST(ObjectFileRefusals, EveryPrefixIsRefused)
 {
     const std::string bytes = fileBytes("two_lines.dox");
     for (std::size_t n = 0; n < bytes.size(); ++n)
-        EXPECT_THROW(read(bytes.substr(0, n)), ObjectFileError) << n;
+        EXPECT_THROW(readList(bytes.substr(0, n)), ObjectFileError) << n;
     // Bytes after the top object are left alone.
-    EXPECT_EQ(read(bytes + std::string("\x01\x02garbage", 9)).size(), 2u);
+    EXPECT_EQ(readList(bytes + std::string("\x01\x02garbage", 9)).size(), 2u);
 }
 
 std::string arrayHeader(int count)
@@ -262,12 +263,45 @@ TEST(ObjectFileRefusals, HostileRecords)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            read(c.bytes);
+            readList(c.bytes);
             ADD_FAILURE() << "read";
         } catch (const ObjectFileError& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(ObjectFileRefusals, AbsurdPenSizesAndFontHeightsAreReadButDrawnInRange)
+{
+    // Values the fuzzer once found overflowing the drawing arithmetic: a pen size of 1701736268
+    // and a font height of about a billion points.
+    MRect rect(CPoint(0, 0), CPoint(20, 10));
+    MText text("Hi", CPoint(5, 5));
+    const MDrawObject* objects[] = {&rect, &text};
+    std::string bytes = drawobj::writeObjectList(objects);
+    const std::size_t rectData = 16 + 11;
+    const std::size_t pen = rectData + 5 + 20 + 32;
+    ASSERT_EQ(hex(bytes.substr(pen, 4)), "01 00 00 00");
+    bytes.replace(pen, 4, std::string("\x4C\x6F\x6E\x65", 4));
+    const std::size_t textData = rectData + recordSize(rect) + 6 + 5;
+    const std::size_t height = textData + 7 + 68 + 16 + 8;
+    ASSERT_EQ(hex(bytes.substr(height, 4)), "0A 00 00 00");
+    bytes.replace(height, 4, std::string("\xDA\x4E\x73\x3F", 4));
+
+    const ObjectList loaded = readList(bytes);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0]->getPenSize(), 1701736268);
+    // The values themselves are kept and written back as they were.
+    EXPECT_EQ(rewrite(loaded), bytes);
+    CRecordingDC dc;
+    for (const auto& o : loaded) {
+        CRect r;
+        o->getInvalidRect(r);
+        EXPECT_LT(r.Width(), 100000);
+        o->draw(&dc, 1, 0);
+    }
+    EXPECT_TRUE(std::any_of(dc.records().begin(), dc.records().end(),
+                            [](const std::string& r) { return r.find("pen=0/9/") != std::string::npos; }));
 }
 
 TEST(ObjectFileRefusals, VertexCountsBeyondTheFileAllocateNothing)
@@ -279,9 +313,9 @@ TEST(ObjectFileRefusals, VertexCountsBeyondTheFileAllocateNothing)
     std::string bytes = drawobj::writeObjectList(objects);
     // The count (minus one) sits 20 bytes before the end: make it claim 2^31 vertices.
     bytes.replace(bytes.size() - 20, 4, std::string("\xFE\xFF\xFF\x7F", 4));
-    EXPECT_THROW(read(bytes), ObjectFileError);
+    EXPECT_THROW(readList(bytes), ObjectFileError);
     bytes.replace(bytes.size() - 20, 4, std::string("\xFE\xFF\xFF\xFF", 4));
-    EXPECT_THROW(read(bytes), ObjectFileError);
+    EXPECT_THROW(readList(bytes), ObjectFileError);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <ui/Object.h>
 #include <ui/Types.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -195,6 +196,10 @@ public:
     static int defaultCommentPosition();
 
 protected:
+    /// The pen size and band width that geometry and drawing use: a file may hold any value, but
+    /// what is drawn and hit stays within what the setters allow.
+    int pen() const { return std::clamp(m_penSize, 1, 9); }
+    int band() const { return std::clamp(m_lineWidth, 0, 99); }
     /// The bounding rectangle as if visible and unrestricted.
     CRect unrestrictedBoundingRect();
     /// Grows `rect` to take in `point`; `first` starts it at the point.
