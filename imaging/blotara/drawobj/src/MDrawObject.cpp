@@ -551,7 +551,9 @@ void MDrawObject::handleRect(CRect& rect, int x, int y) const
     const double scale = defaults().displayScale;
     const int w = scale > 1.0 ? toInt(pen() * scale) : pen();
     const int h = toInt((w + kHandleSize) / scale + 0.5);
-    rect = CRect(x - h, y - h, x + h, y + h);
+    // Points may come straight from a file (text corners), so the square is kept in range.
+    const double cx = x, cy = y;
+    rect = CRect(toInt(cx - h), toInt(cy - h), toInt(cx + h), toInt(cy + h));
 }
 
 BOOL MDrawObject::hitSegment(CPoint e1, CPoint e2, CPoint p) const
