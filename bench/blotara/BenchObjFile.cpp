@@ -76,7 +76,7 @@ int main(int argc, char** argv)
         list.push_back(regions.back().get());
     }
 
-    std::vector<double> writes, reads, cats, decodes;
+    std::vector<double> writes, reads, parses, cats, decodes;
     std::uintmax_t bytes = 0;
     for (int r = 0; r < rounds; ++r) {
         auto start = Clock::now();
@@ -95,6 +95,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_objfile: the object file did not read back\n");
             return 1;
         }
+        {
+            const std::string bytes = drawobj::writeObjectList(list);
+            const auto parse = Clock::now();
+            const ObjectList parsed =
+                drawobj::readObjectList(std::as_bytes(std::span(bytes.data(), bytes.size())));
+            parses.push_back(seconds(parse));
+        }
         cats.push_back(timeCommand("cat " + std::string(folder) + "/bench.dox > /dev/null"));
         decodes.push_back(
             timeCommand("python3 " DOX_DECODE " " + std::string(folder) + "/bench.dox > /dev/null"));
@@ -110,6 +117,7 @@ int main(int argc, char** argv)
                 rounds);
     line("write (store)", median(writes));
     line("read (store)", median(reads));
+    line("parse (in memory)", median(parses));
     line("cat", median(cats));
     line("dox_decode.py", median(decodes));
     const double decode = median(decodes);

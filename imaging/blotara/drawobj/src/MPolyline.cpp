@@ -12,28 +12,49 @@ IMPLEMENT_DYNCREATE(MCloseFreehand, MFreehand)
 
 namespace {
 
-void copyPoints(VertexList& into, const PointList& points)
-{
-    for (const CPoint* p : points)
-        if (p)
-            into.push_back(std::make_unique<CPoint>(*p));
-}
-
-PointList view(const VertexList& vertices)
+PointList view(VertexList& vertices)
 {
     PointList list;
     list.reserve(vertices.size());
-    for (const auto& v : vertices)
-        list.push_back(v.get());
+    for (CPoint& v : vertices)
+        list.push_back(&v);
     return list;
+}
+
+/// Runs `change` on the list and points `grabbed`, if it was a vertex, at the same vertex
+/// afterwards; `shift` tells where the vertex at an old index went (-1: removed).
+template <class Change, class Shift>
+void keepGrab(VertexList& vertices, CPoint*& grabbed, Change change, Shift shift)
+{
+    std::ptrdiff_t index = -1;
+    if (grabbed && !vertices.empty() && grabbed >= vertices.data() &&
+        grabbed < vertices.data() + vertices.size())
+        index = grabbed - vertices.data();
+    change();
+    if (index < 0)
+        return;
+    const std::ptrdiff_t now = shift(index);
+    grabbed = now < 0 ? nullptr : &vertices[static_cast<std::size_t>(now)];
+}
+
+void copyPoints(VertexList& into, CPoint*& grabbed, const PointList& points)
+{
+    keepGrab(
+        into, grabbed,
+        [&] {
+            for (const CPoint* p : points)
+                if (p)
+                    into.push_back(*p);
+        },
+        [](std::ptrdiff_t i) { return i; });
 }
 
 void writeVertices(drawobj::ObjectWriter& ar, const VertexList& vertices)
 {
     ar.i32(static_cast<std::int32_t>(vertices.size()) - 1);
-    for (const auto& v : vertices) {
-        ar.i32(v->x);
-        ar.i32(v->y);
+    for (const CPoint& v : vertices) {
+        ar.i32(v.x);
+        ar.i32(v.y);
     }
 }
 
@@ -47,7 +68,7 @@ void readVertices(drawobj::ObjectReader& ar, VertexList& vertices)
     for (std::int64_t i = 0; i < count; ++i) {
         const int x = ar.i32();
         const int y = ar.i32();
-        vertices.push_back(std::make_unique<CPoint>(x, y));
+        vertices.emplace_back(x, y);
     }
 }
 
@@ -71,7 +92,7 @@ MPoint::MPoint()
 
 MPoint::MPoint(const PointList& points)
 {
-    copyPoints(m_vertices, points);
+    copyPoints(m_vertices, m_grabbedPoint, points);
     m_name = "Point" + threeDigits(pointSetCount());
     m_nameLabel.setText(m_name);
     placeLabels();
@@ -79,7 +100,7 @@ MPoint::MPoint(const PointList& points)
 
 MPoint::MPoint(const MPoint& source) : MSingle(source)
 {
-    copyPoints(m_vertices, view(source.m_vertices));
+    m_vertices = source.m_vertices;
     m_lineWidth = 0;
     m_nameLabel.setText(m_name);
     placeLabels();
@@ -104,7 +125,7 @@ PointList MPoint::getPoints()
 
 BOOL MPoint::appendPointCopies(const PointList& points)
 {
-    copyPoints(m_vertices, points);
+    copyPoints(m_vertices, m_grabbedPoint, points);
     return 1;
 }
 
@@ -112,7 +133,7 @@ CRect MPoint::pointBox() const
 {
     CRect box;
     for (std::size_t i = 0; i < m_vertices.size(); ++i)
-        takeIn(box, localToImage(*m_vertices[i]), i == 0);
+        takeIn(box, localToImage(m_vertices[i]), i == 0);
     widenEmpty(box);
     return box;
 }
@@ -151,9 +172,9 @@ void MPoint::draw(CDC* dc, BOOL selected, int dragOutline)
         dc->SelectObject(oldPen);
     }
     auto circles = [&] {
-        for (const auto& v : m_vertices) {
+        for (const CPoint& v : m_vertices) {
             CRect r;
-            handleRect(r, localToImage(*v));
+            handleRect(r, localToImage(v));
             r.DeflateRect(3, 3);
             dc->Ellipse(&r);
         }
@@ -176,11 +197,11 @@ BOOL MPoint::hitTest(CPoint p)
     m_grabbedPoint = nullptr;
     if (!m_visible || isLocked() || m_vertices.empty())
         return 0;
-    for (const auto& v : m_vertices) {
+    for (CPoint& v : m_vertices) {
         CRect r;
-        handleRect(r, localToImage(*v));
+        handleRect(r, localToImage(v));
         if (r.PtInRect(p)) {
-            m_grabbedPoint = v.get();
+            m_grabbedPoint = &v;
             return 1;
         }
     }
@@ -219,7 +240,7 @@ MPolyline::MPolyline()
 
 MPolyline::MPolyline(const PointList& points)
 {
-    copyPoints(m_vertices, points);
+    copyPoints(m_vertices, m_grabbedPoint, points);
     m_name = "1";
     m_nameLabel.setText("1");
     placeLabels();
@@ -227,7 +248,7 @@ MPolyline::MPolyline(const PointList& points)
 
 MPolyline::MPolyline(const MPolyline& source) : MSingle(source)
 {
-    copyPoints(m_vertices, view(source.m_vertices));
+    m_vertices = source.m_vertices;
     m_nameLabel.setText(m_name);
     placeLabels();
 }
@@ -251,31 +272,35 @@ PointList MPolyline::getPoints()
 
 BOOL MPolyline::appendPointCopies(const PointList& points)
 {
-    copyPoints(m_vertices, points);
+    copyPoints(m_vertices, m_grabbedPoint, points);
     return 1;
 }
 
-void MPolyline::addPoint(std::unique_ptr<CPoint> point)
+void MPolyline::addPoint(CPoint point)
 {
-    if (point)
-        m_vertices.push_back(std::move(point));
+    keepGrab(
+        m_vertices, m_grabbedPoint, [&] { m_vertices.push_back(point); }, [](std::ptrdiff_t i) { return i; });
 }
 
-void MPolyline::insertPoint(std::unique_ptr<CPoint> point, int index)
+void MPolyline::insertPoint(CPoint point, int index)
 {
-    if (!point || index < 0 || static_cast<std::size_t>(index) > m_vertices.size())
+    if (index < 0 || static_cast<std::size_t>(index) > m_vertices.size())
         return;
-    m_vertices.insert(m_vertices.begin() + index, std::move(point));
+    keepGrab(
+        m_vertices, m_grabbedPoint, [&] { m_vertices.insert(m_vertices.begin() + index, point); },
+        [index](std::ptrdiff_t i) { return i >= index ? i + 1 : i; });
 }
 
-std::unique_ptr<CPoint> MPolyline::removePoint(int index)
+std::optional<CPoint> MPolyline::removePoint(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_vertices.size())
-        return nullptr;
-    std::unique_ptr<CPoint> point = std::move(m_vertices[static_cast<std::size_t>(index)]);
-    m_vertices.erase(m_vertices.begin() + index);
-    if (m_grabbedPoint == point.get())
-        m_grabbedPoint = nullptr;
+        return std::nullopt;
+    const CPoint point = m_vertices[static_cast<std::size_t>(index)];
+    keepGrab(
+        m_vertices, m_grabbedPoint, [&] { m_vertices.erase(m_vertices.begin() + index); },
+        [index](std::ptrdiff_t i) { return i == index  ? -1
+                                           : i > index ? i - 1
+                                                       : i; });
     return point;
 }
 
@@ -287,31 +312,31 @@ void MPolyline::moveVerticesBy(CPoint from, CPoint to)
     }
     if (m_vertices.empty())
         return;
-    const CPoint before = localToImage(*m_vertices.front());
+    const CPoint before = localToImage(m_vertices.front());
     translate(to.x - from.x, to.y - from.y);
-    const CPoint after = localToImage(*m_vertices.front());
+    const CPoint after = localToImage(m_vertices.front());
     translate(from.x - to.x, from.y - to.y);
-    for (auto& v : m_vertices)
-        movePoint(*v, after.x - before.x, after.y - before.y);
+    for (CPoint& v : m_vertices)
+        movePoint(v, after.x - before.x, after.y - before.y);
 }
 
 std::vector<CPoint> MPolyline::mappedVertices() const
 {
     std::vector<CPoint> mapped;
     mapped.reserve(m_vertices.size());
-    for (const auto& v : m_vertices)
-        mapped.push_back(localToImage(*v));
+    for (const CPoint& v : m_vertices)
+        mapped.push_back(localToImage(v));
     return mapped;
 }
 
 CRect MPolyline::bandBox() const
 {
     CRect box;
-    takeIn(box, localToImage(*m_vertices.front()), true);
+    takeIn(box, localToImage(m_vertices.front()), true);
     for (int d : {band(), -band()}) {
         for (std::size_t i = 1; i < m_vertices.size(); ++i) {
-            const CPoint& a = *m_vertices[i - 1];
-            const CPoint& b = *m_vertices[i];
+            const CPoint& a = m_vertices[i - 1];
+            const CPoint& b = m_vertices[i];
             CPoint p, q;
             offsetSegment(a.x, a.y, b.x, b.y, d, p.x, p.y, q.x, q.y);
             takeIn(box, localToImage(p), false);
@@ -391,8 +416,8 @@ void MPolyline::draw(CDC* dc, BOOL selected, int dragOutline)
         dc->SelectObject(&dotted);
         for (int d : {band(), -band()}) {
             for (std::size_t i = 1; i < m_vertices.size(); ++i) {
-                const CPoint& a = *m_vertices[i - 1];
-                const CPoint& b = *m_vertices[i];
+                const CPoint& a = m_vertices[i - 1];
+                const CPoint& b = m_vertices[i];
                 CPoint p, q;
                 offsetSegment(a.x, a.y, b.x, b.y, d, p.x, p.y, q.x, q.y);
                 dc->MoveTo(localToImage(p));
@@ -408,7 +433,7 @@ int MPolyline::vertexAt(CPoint p) const
 {
     for (std::size_t i = 0; i < m_vertices.size(); ++i) {
         CRect r;
-        handleRect(r, localToImage(*m_vertices[i]));
+        handleRect(r, localToImage(m_vertices[i]));
         if (r.PtInRect(p))
             return static_cast<int>(i);
     }
@@ -421,7 +446,7 @@ BOOL MPolyline::hitTest(CPoint p)
     if (!m_visible || isLocked() || m_vertices.size() < 2)
         return 0;
     if (const int i = vertexAt(p); i >= 0) {
-        m_grabbedPoint = m_vertices[static_cast<std::size_t>(i)].get();
+        m_grabbedPoint = &m_vertices[static_cast<std::size_t>(i)];
         return 1;
     }
     const std::vector<CPoint> mapped = mappedVertices();
@@ -449,19 +474,16 @@ BOOL MPolyline::insertOnSegments(CPoint p, bool closing)
     if (m_vertices.size() < 2)
         return 0;
     const std::vector<CPoint> mapped = mappedVertices();
-    auto newPoint = [&] {
-        auto point = std::make_unique<CPoint>();
-        imageToLocal(point.get(), p);
-        return point;
-    };
+    CPoint point;
+    imageToLocal(&point, p);
     for (std::size_t i = 1; i < mapped.size(); ++i) {
         if (hitSegment(mapped[i - 1], mapped[i], p)) {
-            m_vertices.insert(m_vertices.begin() + static_cast<std::ptrdiff_t>(i), newPoint());
+            insertPoint(point, static_cast<int>(i));
             return 1;
         }
     }
     if (closing && hitSegment(mapped.back(), mapped.front(), p)) {
-        m_vertices.push_back(newPoint());
+        addPoint(point);
         return 1;
     }
     return 0;
@@ -528,7 +550,7 @@ BOOL MPolygon::hitTest(CPoint p)
     if (isLocked() || !m_visible || m_vertices.size() < 2)
         return 0;
     if (const int i = vertexAt(p); i >= 0) {
-        m_grabbedPoint = m_vertices[static_cast<std::size_t>(i)].get();
+        m_grabbedPoint = &m_vertices[static_cast<std::size_t>(i)];
         return 1;
     }
     CRect box;
@@ -582,7 +604,7 @@ BOOL MFreehand::hitEnds(CPoint p)
     if (i < 0)
         return 0;
     if (i == 0 || static_cast<std::size_t>(i) + 1 == m_vertices.size())
-        m_grabbedPoint = m_vertices[static_cast<std::size_t>(i)].get();
+        m_grabbedPoint = &m_vertices[static_cast<std::size_t>(i)];
     return 1;
 }
 

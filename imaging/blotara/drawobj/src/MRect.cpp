@@ -272,8 +272,8 @@ PointList MEllipse::getPoints()
 {
     PointList points;
     points.reserve(m_outline.size());
-    for (auto& p : m_outline)
-        points.push_back(p.get());
+    for (CPoint& p : m_outline)
+        points.push_back(&p);
     return points;
 }
 
@@ -281,9 +281,9 @@ void MEllipse::Serialize(drawobj::ObjectWriter& ar) const
 {
     MRect::Serialize(ar);
     ar.i32(static_cast<std::int32_t>(m_outline.size()) - 1);
-    for (const auto& p : m_outline) {
-        ar.i32(p->x);
-        ar.i32(p->y);
+    for (const CPoint& p : m_outline) {
+        ar.i32(p.x);
+        ar.i32(p.y);
     }
 }
 
@@ -299,7 +299,7 @@ void MEllipse::Serialize(drawobj::ObjectReader& ar)
     for (std::int64_t i = 0; i < count; ++i) {
         const int x = ar.i32();
         const int y = ar.i32();
-        m_outline.push_back(std::make_unique<CPoint>(x, y));
+        m_outline.emplace_back(x, y);
     }
 }
 
@@ -324,7 +324,7 @@ void MEllipse::buildOutline()
     if (rx != 0)
         centreH = static_cast<int>((rx > 0 ? 1 : -1) * static_cast<double>(ry) + 0.5);
     auto add = [this](long long x, long long y) {
-        m_outline.push_back(std::make_unique<CPoint>(static_cast<int>(x), static_cast<int>(y)));
+        m_outline.emplace_back(static_cast<int>(x), static_cast<int>(y));
     };
     // Top arc, left to right.
     for (const auto& [dx, h] : columns)
@@ -357,8 +357,8 @@ void MEllipse::draw(CDC* dc, BOOL selected, int dragOutline)
     }
     std::vector<CPoint> mapped;
     mapped.reserve(m_outline.size());
-    for (const auto& p : m_outline)
-        mapped.push_back(localToImage(*p));
+    for (const CPoint& p : m_outline)
+        mapped.push_back(localToImage(p));
     CGdiObject* oldBrush = dc->SelectStockObject(HOLLOW_BRUSH);
     if (dragOutline) {
         const int rop = dc->SetROP2(R2_NOT);

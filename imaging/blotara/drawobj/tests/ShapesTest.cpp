@@ -253,6 +253,13 @@ TEST(PointShapes, VerticesAreInsertedOnSegmentsAndRemovedWhenGrabbed)
     ASSERT_TRUE(polygon.insertAt(CPoint(50, 50)));
     EXPECT_EQ(*polygon.getPoints().back(), CPoint(50, 50));
 
+    // A grabbed vertex stays grabbed when a vertex is inserted before it.
+    ASSERT_TRUE(polyline.hitTest(CPoint(100, 100)));
+    ASSERT_TRUE(polyline.insertAt(CPoint(50, 0)));
+    EXPECT_EQ(polyline.getGrabbedPoint(), polyline.getPoints()[4]);
+    EXPECT_EQ(*polyline.getGrabbedPoint(), CPoint(100, 100));
+    ASSERT_TRUE(polyline.removePoint(1).has_value());
+
     ASSERT_TRUE(polyline.hitTest(CPoint(100, 50)));
     EXPECT_TRUE(polyline.removeAt(CPoint()));
     EXPECT_EQ(polyline.getPointCount(), 3);

@@ -5,10 +5,12 @@
 #include "drawobj/MDrawObjectExt.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
-/// Vertices owned by the object, at stable addresses so a grabbed vertex stays valid.
-using VertexList = std::vector<std::unique_ptr<CPoint>>;
+/// Vertices held in one block; operations that change the list point a grabbed vertex at its
+/// new place.
+using VertexList = std::vector<CPoint>;
 
 class MPoint : public MSingle {
     DECLARE_DYNCREATE(MPoint)
@@ -68,10 +70,10 @@ public:
     void setLeft(int) override { placeLabels(); }
     void setTop(int) override { placeLabels(); }
 
-    void addPoint(std::unique_ptr<CPoint> point);
-    void insertPoint(std::unique_ptr<CPoint> point, int index);
-    /// Takes the vertex at `index` out of the list and hands it back; null for a bad index.
-    std::unique_ptr<CPoint> removePoint(int index);
+    void addPoint(CPoint point);
+    void insertPoint(CPoint point, int index);
+    /// Takes the vertex at `index` out of the list and hands it back; nothing for a bad index.
+    std::optional<CPoint> removePoint(int index);
     void moveVerticesBy(CPoint from, CPoint to);
     BOOL appendPointCopies(const PointList& points);
 

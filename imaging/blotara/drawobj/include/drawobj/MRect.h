@@ -68,5 +68,5 @@ public:
     void buildOutline();
 
 private:
-    std::vector<std::unique_ptr<CPoint>> m_outline;
+    std::vector<CPoint> m_outline;
 };
