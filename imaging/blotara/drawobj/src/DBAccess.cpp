@@ -128,8 +128,16 @@ bool DBAccess::readFile(const std::string& path)
     os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
         return false;
+    // One read into a buffer of the file's size, then whatever a growing file added.
     std::string bytes;
-    const os::IoResult result = os::readAll(fd.get(), bytes);
+    struct stat info { };
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+    os::IoResult result =
+        os::readAll(fd.get(), std::as_writable_bytes(std::span(bytes.data(), bytes.size())));
+    bytes.resize(result.bytes);
+    if (result.ok() && result.bytes == static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)))
+        result = os::readAll(fd.get(), bytes);
     if (!result.ok()) {
         drawobj::log("object file " + path + ": cannot be read: " + std::strerror(result.error));
         AfxMessageBox(drawobj::kUnreadableMessage, MB_ICONINFORMATION);
