@@ -132,6 +132,29 @@ TEST(DrawObjectGeometry, BareObjectAnswersEmpty)
     EXPECT_TRUE(o.isInsideRect(CRect(100, 100, 101, 101)));
 }
 
+TEST(DrawObjectGeometry, RectangleTestsHonourStateOnlyWhenAsked)
+{
+    MRect rect(CPoint(10, 10), CPoint(30, 20));
+    const CRect overlapping(25, 15, 40, 40);
+    EXPECT_TRUE(rect.intersectsRect(overlapping, 1));
+    EXPECT_FALSE(rect.intersectsRect(CRect(31, 21, 40, 40), 1));
+    rect.setVisible(0);
+    EXPECT_FALSE(rect.intersectsRect(overlapping, 1));
+    EXPECT_TRUE(rect.intersectsRect(overlapping, 0));
+    EXPECT_TRUE(rect.isInsideRect(CRect(0, 0, 30, 20)));
+    EXPECT_FALSE(rect.isInsideRect(CRect(0, 0, 29, 20)));
+    rect.setFlags(MDrawObject::kLocked);
+    EXPECT_FALSE(rect.intersectsRect(overlapping, 0));
+    EXPECT_TRUE(rect.isInsideRect(CRect(0, 0, 30, 20)));
+
+    // Without a point the pivot goes to the centre of the box, rounded half up.
+    MRect odd(CPoint(0, 0), CPoint(5, 3));
+    odd.setPivot(nullptr);
+    CPoint pivot;
+    odd.getPivot(pivot);
+    EXPECT_EQ(pivot, CPoint(3, 2));
+}
+
 TEST(DrawObjectGeometry, PenSizesAndLineWidthsAreClamped)
 {
     MLine line;
