@@ -1,4 +1,5 @@
 // Clone.cpp -- copies of draw objects by their type code.
+#include "drawobj/MGroup.h"
 #include "drawobj/MLine.h"
 #include "drawobj/MPolyline.h"
 #include "drawobj/MRect.h"
@@ -31,6 +32,8 @@ std::unique_ptr<MDrawObject> MDrawObject::clone(const MDrawObject* source)
         return copyAs<MPolygon>(*source);
     case 1006:
         return copyAs<MEllipse>(*source);
+    case 1010:
+        return copyAs<MGroup>(*source);
     case 1007:
         return copyAs<MFreehand>(*source);
     // Labels are copied as plain text objects.

@@ -386,7 +386,11 @@ void MDrawObject::setLineWidth(int width)
 
 bool MDrawObject::exportRecord(std::span<std::byte> record)
 {
-    const PointList points = getPoints();
+    return writeExportRecord(record, getPoints());
+}
+
+bool MDrawObject::writeExportRecord(std::span<std::byte> record, const PointList& points)
+{
     if (record.size() < 240 + 8 * points.size())
         return false;
     if (m_owner)

@@ -2,6 +2,7 @@
 #include "drawobj/ObjectArchive.h"
 
 #include "drawobj/MDrawObjectExt.h"
+#include "drawobj/MGroup.h"
 #include "drawobj/MLine.h"
 #include "drawobj/MPolyline.h"
 #include "drawobj/MRect.h"
@@ -32,7 +33,7 @@ std::unique_ptr<MDrawObject> make()
 /// The draw-object classes an object file may name.
 Factory factoryFor(std::string_view name)
 {
-    static const std::array<std::pair<std::string_view, Factory>, 13> table{{
+    static const std::array<std::pair<std::string_view, Factory>, 14> table{{
         {"MDrawObject", &make<MDrawObject>},
         {"MDrawObjectExt", &make<MDrawObjectExt>},
         {"MSingle", &make<MSingle>},
@@ -46,6 +47,7 @@ Factory factoryFor(std::string_view name)
         {"MCloseFreehand", &make<MCloseFreehand>},
         {"MText", &make<MText>},
         {"MTextLebel", &make<MTextLebel>},
+        {"MGroup", &make<MGroup>},
     }};
     for (const auto& [n, f] : table)
         if (n == name)
@@ -360,20 +362,36 @@ std::unique_ptr<MDrawObject> ObjectReader::object(const char* required)
     const Factory factory = factoryFor(entry->name);
     if (!factory)
         fail("an object of class " + entry->name + " is not a draw object");
+    if (m_depth >= kMaxDepth)
+        fail("objects are nested more than " + std::to_string(kMaxDepth) + " levels deep");
     std::unique_ptr<MDrawObject> object = factory();
     m_objects[m_next++] = true;
     const int outer = m_currentSchema;
     m_currentSchema = entry->schema;
+    ++m_depth;
     object->Serialize(*this);
+    --m_depth;
     m_currentSchema = outer;
     return object;
 }
 
 std::vector<std::unique_ptr<MDrawObject>> ObjectReader::objectArray()
 {
+    return arrayBody(objectClass(), "the top object");
+}
+
+std::optional<std::vector<std::unique_ptr<MDrawObject>>> ObjectReader::memberArray()
+{
     const ClassEntry* entry = objectClass();
+    if (!entry)
+        return std::nullopt;
+    return arrayBody(entry, "a member list");
+}
+
+std::vector<std::unique_ptr<MDrawObject>> ObjectReader::arrayBody(const ClassEntry* entry, const char* what)
+{
     if (!entry || entry->name != kArrayClass)
-        fail("the top object is not an object array");
+        fail(std::string(what) + " is not an object array");
     if (entry->schema != 0)
         fail("the object array has schema " + std::to_string(entry->schema) + ", not 0");
     m_objects[m_next++] = true;

@@ -100,7 +100,7 @@ TEST(ObjectFileFormat, PartSizes)
 
 TEST(ObjectFileFormat, FixturesReadAndWriteBackUnchanged)
 {
-    for (const char* name : {"two_lines.dox", "one_of_each.hex"}) {
+    for (const char* name : {"two_lines.dox", "one_of_each.hex", "nested_group.dox"}) {
         SCOPED_TRACE(name);
         const std::string bytes = fileBytes(name);
         ASSERT_FALSE(bytes.empty());

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Decodes an object file and prints one line per top-level object: the class name, then the
-object's name and its points. Written from the record tables of the format, independently of the
+"""Decodes an object file and prints one line per object: the class name, then the object's
+name and its points; the members of a group follow it, indented. Written from the record tables of the format, independently of the
 C++ reader, so that tests can check what the writer produces against a second reader.
 
 Usage: dox_decode.py FILE
@@ -10,7 +10,7 @@ import struct
 import sys
 
 POINT_CLASSES = {"MPoint", "MPolyline", "MPolygon", "MFreehand", "MCloseFreehand"}
-LABELLED = {"MDrawObjectExt", "MSingle", "MLine", "MRect", "MEllipse"} | POINT_CLASSES
+LABELLED = {"MDrawObjectExt", "MSingle", "MLine", "MRect", "MEllipse", "MGroup"} | POINT_CLASSES
 TEXT = {"MText", "MTextLebel"}
 KNOWN = {"MDrawObject"} | LABELLED | TEXT
 
@@ -136,6 +136,14 @@ class Reader:
             return fields
         self.label()
         self.label()
+        if name == "MGroup":
+            frame = self.obj()
+            if frame is not None and frame[0] != "MRect":
+                raise ValueError("group frame of class " + frame[0])
+            self.take(16)  # extent
+            fields["points"] = frame[1]["points"] if frame else []
+            fields["members"] = self.array()
+            return fields
         if name == "MLine":
             points = [(self.i32(), self.i32()) for _ in range(2)]
         elif name in ("MRect", "MEllipse"):
@@ -155,16 +163,29 @@ class Reader:
         return [(self.i32(), self.i32()) for _ in range(n)]
 
 
+    def array(self):
+        if self.tag() != ("CObArray", 0):
+            raise ValueError("object array expected at byte %d" % self.pos)
+        self.count += 1
+        n = self.u16()
+        if n == 0xFFFF:
+            n = self.u32()
+        return [self.obj() for _ in range(n)]
+
+
 def decode(data):
-    r = Reader(data)
-    top = r.tag()
-    if top != ("CObArray", 0):
-        raise ValueError("top object is not an object array")
-    r.count += 1
-    n = r.u16()
-    if n == 0xFFFF:
-        n = r.u32()
-    return [r.obj() for _ in range(n)]
+    return Reader(data).array()
+
+
+def show(objects, indent=""):
+    for o in objects:
+        if o is None:
+            print(indent + "null")
+            continue
+        name, fields = o
+        pts = " ".join("%d,%d" % p for p in fields["points"])
+        print("%s%s %r %d points %s" % (indent, name, fields["name"], len(fields["points"]), pts))
+        show(fields.get("members", []), indent + "  ")
 
 
 def main():
@@ -177,13 +198,7 @@ def main():
     except (OSError, ValueError, UnicodeDecodeError) as e:
         sys.stderr.write("dox_decode: %s\n" % e)
         return 1
-    for o in objects:
-        if o is None:
-            print("null")
-            continue
-        name, fields = o
-        pts = " ".join("%d,%d" % p for p in fields["points"])
-        print("%s %r %d points %s" % (name, fields["name"], len(fields["points"]), pts))
+    show(objects)
     return 0
 
 

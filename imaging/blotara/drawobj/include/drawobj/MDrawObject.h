@@ -153,6 +153,9 @@ public:
     BOOL isVisible() const { return m_visible; }
     BOOL isLocked() const { return (m_flags & kLocked) != 0; }
     CPoint* getGrabbedPoint() const { return m_grabbedPoint; }
+    /// 1 moves the whole object on a drag; grids use 0 to bend their lines.
+    void setWholeObjectMode(int mode) { m_wholeObjectMode = mode; }
+    int getWholeObjectMode() const { return m_wholeObjectMode; }
 
     // Placement of the object's own coordinates in the image.
     CPoint localToImage(const CPoint& local) const;
@@ -200,6 +203,8 @@ protected:
     /// what is drawn and hit stays within what the setters allow.
     int pen() const { return std::clamp(m_penSize, 1, 9); }
     int band() const { return std::clamp(m_lineWidth, 0, 99); }
+    /// The export record with `points` as its point list.
+    bool writeExportRecord(std::span<std::byte> record, const PointList& points);
     /// The bounding rectangle as if visible and unrestricted.
     CRect unrestrictedBoundingRect();
     /// Grows `rect` to take in `point`; `first` starts it at the point.

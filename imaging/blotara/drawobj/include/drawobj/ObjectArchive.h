@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -101,6 +102,11 @@ public:
     std::unique_ptr<MDrawObject> object(const char* required = nullptr);
     /// The top object: an object array of draw objects (null elements are dropped).
     std::vector<std::unique_ptr<MDrawObject>> objectArray();
+    /// An object array held by a draw object; nullopt for the null record.
+    std::optional<std::vector<std::unique_ptr<MDrawObject>>> memberArray();
+
+    /// Objects nested deeper than this are refused, which keeps the reader's stack bounded.
+    static constexpr int kMaxDepth = 1000;
 
 private:
     struct ClassEntry {
@@ -110,6 +116,7 @@ private:
     /// Reads a tag; returns the class of a new object (registering a new class record), or
     /// nullptr for the null record.
     const ClassEntry* objectClass();
+    std::vector<std::unique_ptr<MDrawObject>> arrayBody(const ClassEntry* entry, const char* what);
 
     std::span<const std::byte> m_bytes;
     std::size_t m_pos = 0;
@@ -118,6 +125,7 @@ private:
     std::uint32_t m_next = 1;
     int m_loadVersion = -1;
     int m_currentSchema = -1;
+    int m_depth = 0;
 };
 
 } // namespace drawobj
