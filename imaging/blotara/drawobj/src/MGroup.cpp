@@ -93,13 +93,18 @@ void MGroup::recalcBounds()
     CRect u;
     m_extent = CRect();
     for (auto& m : m_members) {
-        const BOOL was = m->setVisible(1);
+        // Hidden members still count. Only those are shown for the measurement: restoring a
+        // visible nested group from its answer would hide it whenever one of its members is hidden.
+        const bool hidden = !m->isVisible();
+        if (hidden)
+            m->setVisible(1);
         CRect r;
         m->getInvalidRect(r);
         joinRect(m_extent, r);
         m->getBoundingRect(r);
         joinRect(u, r);
-        m->setVisible(was);
+        if (hidden)
+            m->setVisible(0);
     }
     m_frameRect = u;
     m_nameLabel.placeAt(&u, m_nameLabel.getPosition());

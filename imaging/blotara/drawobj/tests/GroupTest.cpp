@@ -53,6 +53,19 @@ TEST(Group, FrameIsTheUnionEvenOfHiddenMembers)
     EXPECT_EQ(box, CRect());
 }
 
+TEST(Group, RecomputeLeavesANestedGroupWithAHiddenMemberVisible)
+{
+    auto inner = std::make_unique<MGroup>(twoRects());
+    inner->members()[0]->setVisible(0);
+    MGroup::Members m;
+    m.push_back(std::move(inner));
+    MGroup group(std::move(m));
+    group.recalcBounds();
+    const auto& nested = static_cast<const MGroup&>(*group.members()[0]);
+    EXPECT_TRUE(nested.isVisible());
+    EXPECT_TRUE(nested.members()[1]->isVisible());
+}
+
 TEST(Group, HidingAnswersOneOnlyWhenAllWereVisible)
 {
     MGroup group(twoRects());
