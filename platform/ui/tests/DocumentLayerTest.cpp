@@ -1,5 +1,6 @@
 // DocumentLayerTest.cpp -- runtime classes, documents with views, and the string table, all
 // without a display.
+#include <ui/RegisteredMessage.h>
 #include <ui/Document.h>
 #include <ui/Object.h>
 #include <ui/StringTable.h>
@@ -117,4 +118,15 @@ TEST(StringTable, InsertionsAndFirstRegistrationWins)
         SCOPED_TRACE(c.pattern);
         EXPECT_EQ(ui::formatString(c.pattern, {"a", "b", "", "", "", "", "", "", "9"}), c.expected);
     }
+}
+
+TEST(RegisteredMessage, OneNumberPerNameWhateverItsCase)
+{
+    const UINT sync = ui::registerWindowMessage("SyncFluors");
+    EXPECT_GE(sync, ui::kFirstRegisteredMessage);
+    EXPECT_EQ(ui::registerWindowMessage("syncfluors"), sync);
+    const UINT other = ui::registerWindowMessage("Another message of the run");
+    EXPECT_GE(other, ui::kFirstRegisteredMessage);
+    EXPECT_NE(other, sync);
+    EXPECT_EQ(ui::registerWindowMessage(""), 0u);
 }

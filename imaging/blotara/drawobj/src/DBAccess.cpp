@@ -8,6 +8,7 @@
 #include <os/FileIo.h>
 #include <os/UniqueFd.h>
 #include <ui/MessageBox.h>
+#include <ui/RegisteredMessage.h>
 
 #include <algorithm>
 #include <cctype>
@@ -96,7 +97,18 @@ std::string channelFolder(const std::string& dataSet)
     return withoutTrailingSlash(buffer);
 }
 
+// Registered when the module loads, before any store exists, so every window of the run that asks
+// for the name gets the same number.
+const UINT g_syncFluors = ui::registerWindowMessage("SyncFluors");
+
 } // namespace
+
+UINT SyncFluorsMessage()
+{
+    return g_syncFluors;
+}
+
+IMPLEMENT_DYNAMIC(DBAccess, CObject)
 
 DBAccess::DBAccess(const std::string& imagePath)
     : m_path(objectFilePath(imagePath, lower(fs::path(imagePath).extension().string()) == ".ds"))

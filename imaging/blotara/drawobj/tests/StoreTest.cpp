@@ -7,6 +7,7 @@
 
 #include <imag/DataSet.h>
 #include <ui/MessageBox.h>
+#include <ui/RegisteredMessage.h>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,19 @@ TEST(StorePaths, ObjectFileBesideTheImage)
     EXPECT_EQ(DBAccess("/g/run1.DO").getFileName(), "/g/run1.DO");
     EXPECT_EQ(DBAccess("/g/run1.Dox").getFileName(), "/g/run1.Dox");
     EXPECT_EQ(DBAccess("/s/blot.ds").getFileName(), "/s/blot.DIR/blot.dox");
+}
+
+TEST(StoreInterface, HandedOverAsANotifierItNamesItselfAndIsDestroyedThroughIt)
+{
+    std::unique_ptr<Notifier> store = std::make_unique<DBAccess>("/g/run1.gel");
+    EXPECT_STREQ(store->GetRuntimeClass()->m_lpszClassName, "DBAccess");
+    auto* back = dynamic_cast<DBAccess*>(store.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getFileName(), "/g/run1.dox");
+    EXPECT_TRUE(back->IsKindOf(RUNTIME_CLASS(CObject)));
+    // The message number is the one any window of the run gets for the name.
+    EXPECT_EQ(SyncFluorsMessage(), ui::registerWindowMessage("SyncFluors"));
+    EXPECT_GE(SyncFluorsMessage(), ui::kFirstRegisteredMessage);
 }
 
 TEST_F(Store, CurrentNameWinsOverTheOlderOne)

@@ -35,13 +35,21 @@ LogSink setLogSink(LogSink sink);
 
 } // namespace drawobj
 
-class DBAccess {
+/// The number of the "SyncFluors" window message, registered when the module is loaded: a manager
+/// sends it (both parameters 0) to the main window so the other channels follow.
+UINT SyncFluorsMessage();
+
+class DBAccess : public CObject, public Notifier {
+    // A record for type queries only: a store is neither made by class name nor written to a file.
+    DECLARE_DYNAMIC(DBAccess)
+
 public:
     /// The store of the image (or object file) at `imagePath`.
     explicit DBAccess(const std::string& imagePath);
     DBAccess(const DBAccess&) = delete;
     DBAccess& operator=(const DBAccess&) = delete;
-    virtual ~DBAccess();
+    /// Handed over as its Notifier part, a store is destroyed through that part too.
+    ~DBAccess() override;
 
     std::string getFileName() const { return m_path; }
     /// Points the store at the object file of another image (or at an object file).
