@@ -3,7 +3,6 @@
 
 #include <pelix/PelixLog.h>
 #include <pelix/PelixService.h>
-#include <pelix/PelixTasks.h>
 
 #include <scanlink/ScanMsg.h>
 #include <scanlink/ScanlinkClient.h>
@@ -37,7 +36,10 @@ void logAndOut(const char* text)
 }
 } // namespace
 
-PelixIPC::PelixIPC() : PelixTask("PelixIPC", "PelixIPC():  unable to create MultiCast queue", 15, -1) { }
+PelixIPC::PelixIPC(IpcLinks links)
+    : PelixTask("PelixIPC", "PelixIPC():  unable to create MultiCast queue", 15, -1),
+      m_links(std::move(links))
+{ }
 
 PelixIPC::~PelixIPC() = default;
 
@@ -73,12 +75,12 @@ void PelixIPC::ProcessRequest(SCAN_MSG& msg)
 {
     msg.status = kScanMsgAccepted;
     if (std::find(kSclIds.begin(), kSclIds.end(), msg.id) != kSclIds.end()) {
-        if (!Tasks().scl.PostRequest(MakeRecord<SCAN_MSG>(msg))) {
+        if (!m_links.scl.PostRequest(MakeRecord<SCAN_MSG>(msg))) {
             TraceText("crash file is %s, line is %d.\n", "PelixIPC", __LINE__);
             Shutdown(kShutdownRefusedPost, 1);
         }
     } else if (msg.id == kMsgClientHello) {
-        if (!Tasks().multiCast.Post(kMsgClientHello))
+        if (!m_links.multiCast.Post(kMsgClientHello))
             Shutdown(kShutdownRefusedPost, 1);
     } else {
         TraceText("PelixIPC():  ignore msg %d.\n", static_cast<int>(msg.id));
@@ -157,7 +159,7 @@ void PelixIPC::disconnect(int slot)
     m_clients[static_cast<std::size_t>(slot)].reset();
     --m_clientCount;
     // The client count in MultiCast falls whether or not the client said hello.
-    if (!Tasks().multiCast.Post(kMsgClientGone))
+    if (!m_links.multiCast.Post(kMsgClientGone))
         Shutdown(kShutdownRefusedPost, 1);
 }
 
