@@ -23,8 +23,17 @@
 #include <unistd.h>
 
 namespace {
-// Ids the SCL task takes from clients; 25 is a line of SCL text.
-constexpr std::array<MSGID, 15> kSclIds{8, 9, 10, 13, 14, 15, 17, 22, 23, 25, 37, 38, 48, 65, 66};
+// Ids the SCL task takes from clients.
+constexpr std::array<MSGID, 15> kSclIds{
+    kMsgInquiry,          kMsgInstrumentRequest9,
+    kMsgNodeStatusAll,    kMsgDaqParms,
+    kMsgStartScan,        kMsgStopScan,
+    kMsgNodeCommand,      kMsgMacro,
+    kMsgMacroAbort,       kMsgSclLine,
+    kMsgDataSet,          kMsgStopRun,
+    kMsgAcquUpdatePeriod, kMsgPowerFail,
+    kMsgPowerRestored,
+};
 
 constexpr const char* kChannelText =
     "PelixIPC:  Failed opening communication channel.  Possibly another instance of Pelix is running";
