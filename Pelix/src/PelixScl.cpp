@@ -423,6 +423,26 @@ void PelixScl::sendNodeLine(const char* text)
     sendToInstrument(std::move(msg));
 }
 
+bool PelixScl::templateForDaq(const SCAN_MSG& request, const char* failText)
+{
+    if (!needsTemplate(request.payload[0]))
+        return true;
+    if (readTemplate()) {
+        m_templateLoaded = true;
+        return true;
+    }
+    if (!m_autoFocusRunning) {
+        status(failText, 1);
+        AbortSCL(40);
+        return false;
+    }
+    // The autofocus sends its acquisition parameters as lines; without this an instrument that
+    // has no template file yet could never take its first one.
+    m_template.fill(0);
+    status("Autofocus:  Template Info Unavailable.  Continue without Template.", 1);
+    return true;
+}
+
 bool PelixScl::readTemplate()
 {
     const std::string path = templatePath();

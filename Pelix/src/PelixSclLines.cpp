@@ -61,20 +61,8 @@ int PelixScl::executeLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
     case SCL_MSG_COMMENT:
         return 1;
     case SCL_MSG_DACPARM:
-        if (needsTemplate(record->payload[0])) {
-            if (readTemplate()) {
-                m_templateLoaded = true;
-            } else if (!m_autoFocusRunning) {
-                status("Fail Get Template Information...", 1);
-                AbortSCL(40);
-                return 1;
-            } else {
-                // The autofocus sends its acquisition parameters as lines; without this an
-                // instrument that has no template file yet could never take its first one.
-                m_template.fill(0);
-                status("Autofocus:  Template Info Unavailable.  Continue without Template.", 1);
-            }
-        }
+        if (!templateForDaq(*record, "Fail Get Template Information..."))
+            return 1;
         sendToInstrument(std::move(record));
         PostNodeRequest(m_self, 0);
         break;

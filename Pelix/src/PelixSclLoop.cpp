@@ -174,18 +174,8 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
     case kMsgDaqParms:
         if (!record)
             break;
-        if (needsTemplate(record->payload[0])) {
-            if (readTemplate()) {
-                m_templateLoaded = true;
-            } else if (!m_autoFocusRunning) {
-                status("Fail Getting Template Information...", 1);
-                AbortSCL(40);
-                break;
-            } else {
-                m_template.fill(0);
-                status("Autofocus:  Template Info Unavailable.  Continue without Template.", 1);
-            }
-        }
+        if (!templateForDaq(*record, "Fail Getting Template Information..."))
+            break;
         sendToInstrument(takeRecord());
         PostNodeRequest(m_self, 0);
         break;

@@ -6,6 +6,8 @@
 #include <pelix/PelixLog.h>
 #include <pelix/PelixService.h>
 
+#include "PelixSclLimits.h"
+
 #include <capscan/Irsp.h>
 #include <os/ByteOrder.h>
 #include <scanlink/ScanMsg.h>
@@ -18,13 +20,10 @@
 
 namespace {
 
+using sclparts::needsTemplate;
+
 constexpr std::uint8_t kNodeBusy = 0x10;
 constexpr std::uint8_t kNodeFailed = 0x04;
-
-bool needsTemplate(std::uint8_t method)
-{
-    return method == 0 || (method >= 7 && method <= 16);
-}
 
 struct HardwareError {
     int status;

@@ -60,13 +60,23 @@ private:
     Taker m_take;
 };
 
-/// The SCL task as the others reach it: its request queue, and its control queue for
-/// notifications and instrument answers.
-struct SclPort : RequestPort {
-    SclPort() = default;
-    SclPort(RequestPort requests, TaskPort control)
+/// A task reached both by requests and by control posts, which share the one port to its queue
+/// (or queues).
+class RequestControlPort : public RequestPort {
+public:
+    RequestControlPort() = default;
+    RequestControlPort(RequestPort requests, TaskPort control)
         : RequestPort(std::move(requests)), m_control(std::move(control))
     { }
+
+protected:
+    TaskPort m_control;
+};
+
+/// The SCL task as the others reach it: its request queue, and its control queue for
+/// notifications and instrument answers.
+struct SclPort : RequestControlPort {
+    using RequestControlPort::RequestControlPort;
 
     int PostControl(MSGID id, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0, std::uintptr_t p3 = 0,
                     std::uintptr_t p4 = 0, std::uintptr_t p5 = 0) const
@@ -79,21 +89,12 @@ struct SclPort : RequestPort {
     {
         return m_control.Post(id, std::move(packet), w1, w2, w3);
     }
-
-private:
-    TaskPort m_control;
 };
 
 /// The scan task as the others reach it: requests for the instrument, and plain control messages
 /// whose one word travels second (the first is kept for a request's record).
-struct ScanPort : RequestPort {
-    ScanPort() = default;
-    ScanPort(RequestPort requests, TaskPort control)
-        : RequestPort(std::move(requests)), m_control(std::move(control))
-    { }
+struct ScanPort : RequestControlPort {
+    using RequestControlPort::RequestControlPort;
 
     int PostControl(MSGID id, std::uintptr_t word = 0) const { return m_control.Post(id, 0, word); }
-
-private:
-    TaskPort m_control;
 };

@@ -94,6 +94,9 @@ private:
     void clearState();
     void sendToInstrument(std::unique_ptr<SCAN_MSG> record);
     bool ackTimedOut() const;
+    /// Loads the template when the acquisition parameters' method locates against it; false when
+    /// the line is aborted for want of it (the autofocus goes on with an empty one).
+    bool templateForDaq(const SCAN_MSG& request, const char* failText);
     bool readTemplate();
     bool writeTemplate();
     bool isNodeCommand(const SCAN_MSG& msg) const;
