@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(packet->bytes, data + 1, std::min(size - 1, sizeof packet->bytes));
 
     HOST_STATUS host;
-    MultiCast multiCast;
+    MultiCast multiCast(Tasks().LinksForMultiCast());
     QMSG msg(id, std::make_unique<IRSP_TYPE>(*packet), size > 2 ? data[2] % 12 : 0, 4, 0);
     multiCast.HandleOn(host, msg);
 

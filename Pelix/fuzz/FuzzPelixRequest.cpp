@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<std::byte, kScanMsgSize> wire{};
     std::memcpy(wire.data(), data, size < wire.size() ? size : wire.size());
     SCAN_MSG msg = SCAN_MSG::load(wire);
-    PelixIPC::ProcessRequest(msg);
+    Tasks().ipc->ProcessRequest(msg);
     if (msg.status != kScanMsgAccepted && msg.status != kScanMsgIgnored)
         __builtin_trap();
     // Hand-overs are freed with their messages, as their tasks would free them.

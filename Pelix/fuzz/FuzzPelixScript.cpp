@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(folder / "fuzz.scl", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    static PelixScl scl;
+    static PelixScl scl{SclLinks{}};
     PelixSclProbe::readAll(scl, "fuzz");
     return 0;
 }

@@ -1,55 +1,91 @@
 // AutoFocusReport.cpp -- the readable report of a successful run (log file) and the table of every
 // capillary (dump file).
-#include <pelix/PelixAutoFocusThread.h>
+#include <pelix/AutoFocusReport.h>
 
 #include <os/Clock.h>
 #include <vfstore/ZQDebug.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
-void PelixAutoFocusThread::WriteReport()
+namespace {
+
+constexpr std::size_t kLineMax = 1024;
+
+void lineTo(ZQDebug* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void lineTo(ZQDebug* file, const char* format, ...)
 {
-    // The run holds its lock while the report reads the analysis; the files take their own.
-    std::lock_guard<std::mutex> guard(m_lock);
-    const FocusAnalysis& a = m_analysis;
-    const int F = m_final;
+    if (!file)
+        return;
+    char text[kLineMax];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    file->Log(text);
+}
+
+} // namespace
+
+std::string LongDateTime(std::time_t when)
+{
+    static const char* const days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                       "Thursday", "Friday", "Saturday"};
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[96];
+    std::snprintf(text, sizeof text, "%s, %s %d, %d, %d:%02d:%02d", days[local.tm_wday % 7],
+                  months[local.tm_mon % 12], local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min,
+                  local.tm_sec);
+    return text;
+}
+
+void WriteAutoFocusReport(const FocusAnalysis& a, int final, std::chrono::steady_clock::time_point started,
+                          ZQDebug* log, ZQDebug* dump)
+{
+    const int F = final;
     const int n = a.Count();
     const auto& arrays = a.Arrays();
 
-    if (m_log)
-        m_log->Open();
-    logLine("\nFinal Focus Position = %d steps from home\n\n", F);
-    logLine("Capillary Array Data:\n            ");
+    if (log)
+        log->Open();
+    lineTo(log, "\nFinal Focus Position = %d steps from home\n\n", F);
+    lineTo(log, "Capillary Array Data:\n            ");
     for (int g = 1; g <= 6; ++g)
-        logLine("   #%1d  ", g);
+        lineTo(log, "   #%1d  ", g);
     auto row = [&](const char* title, auto value) {
-        logLine("%s", title);
+        lineTo(log, "%s", title);
         for (const FocusAnalysis::ArrayStats& s : arrays)
-            logLine("%7.1f", value(s));
+            lineTo(log, "%7.1f", value(s));
     };
     row("\nFocus Pos.: ", [](const auto& s) { return s.mean; });
     row("\nStd. Dev.:  ", [](const auto& s) { return s.sdev; });
     row("\nTilt:       ", [](const auto& s) { return s.tilt; });
-    logLine("\nRelative to Focus Position:");
+    lineTo(log, "\nRelative to Focus Position:");
     row("\nAve.Pos.:   ", [F](const auto& s) { return s.mean - F; });
     row("\nMax:        ", [F](const auto& s) { return s.highest - F; });
     row("\nMin:        ", [F](const auto& s) { return s.lowest - F; });
-    logLine("\n#Bad Caps.: ");
+    lineTo(log, "\n#Bad Caps.: ");
     for (const FocusAnalysis::ArrayStats& s : arrays)
-        logLine("   %2d  ", s.bad);
-    logLine("\n\nStatistics for the plate as a whole:\n");
-    logLine("             Ave.    Std. Dev.  Range\n");
-    logLine("All Caps:  %7.1f  %7.1f   %7.1f\n", a.AllMean(), a.AllSdev(), a.AllRange());
-    logLine("Good Caps: %7.1f  %7.1f   %7.1f\n", a.PlateMean(), a.PlateSdev(), a.PlateRange());
-    logLine("Total Tilt: %7.1f steps across the array.\n", a.PlateTilt());
-    logLine("\nCapillary Limits:  focus   Cap#\n");
+        lineTo(log, "   %2d  ", s.bad);
+    lineTo(log, "\n\nStatistics for the plate as a whole:\n");
+    lineTo(log, "             Ave.    Std. Dev.  Range\n");
+    lineTo(log, "All Caps:  %7.1f  %7.1f   %7.1f\n", a.AllMean(), a.AllSdev(), a.AllRange());
+    lineTo(log, "Good Caps: %7.1f  %7.1f   %7.1f\n", a.PlateMean(), a.PlateSdev(), a.PlateRange());
+    lineTo(log, "Total Tilt: %7.1f steps across the array.\n", a.PlateTilt());
+    lineTo(log, "\nCapillary Limits:  focus   Cap#\n");
     const int low = a.LowestUsed();
     const int high = a.HighestUsed();
     if (n > 0) {
-        logLine("Lowest Used        %4d    %3d\n", a.Cap(low).position - F, low + 1);
-        logLine("Highest Used       %4d    %3d\n", a.Cap(high).position - F, high + 1);
+        lineTo(log, "Lowest Used        %4d    %3d\n", a.Cap(low).position - F, low + 1);
+        lineTo(log, "Highest Used       %4d    %3d\n", a.Cap(high).position - F, high + 1);
     }
     int lowest = 10000, lowestCap = 0, highest = -10000, highestCap = 0;
     for (int c = 0; c < n; ++c) {
@@ -65,8 +101,8 @@ void PelixAutoFocusThread::WriteReport()
             highestCap = c + 1;
         }
     }
-    logLine("Lowest Reliable    %4d    %3d\n", lowest, lowestCap);
-    logLine("Highest Reliable   %4d    %3d\n", highest, highestCap);
+    lineTo(log, "Lowest Reliable    %4d    %3d\n", lowest, lowestCap);
+    lineTo(log, "Highest Reliable   %4d    %3d\n", highest, highestCap);
     if (n > 0) {
         int lo = 0, hi = 0;
         double sum = 0.0;
@@ -77,68 +113,68 @@ void PelixAutoFocusThread::WriteReport()
                 hi = c;
             sum += a.Cap(c).maximum;
         }
-        logLine("\nLowest Capillary Max.  = %8.2f at Cap. %3d with rel. focus pos. %4d\n", a.Cap(lo).maximum,
-                lo + 1, a.Cap(lo).position - F);
-        logLine("Highest Capillary Max. = %8.2f at Cap. %3d with rel. focus pos. %4d\n", a.Cap(hi).maximum,
-                hi + 1, a.Cap(hi).position - F);
-        logLine("Average Capillary Max. = %8.2f\n", sum / n);
-        logLine("Median Capillary Max.  = %8.2f\n", a.MedianPeak());
+        lineTo(log, "\nLowest Capillary Max.  = %8.2f at Cap. %3d with rel. focus pos. %4d\n",
+               a.Cap(lo).maximum, lo + 1, a.Cap(lo).position - F);
+        lineTo(log, "Highest Capillary Max. = %8.2f at Cap. %3d with rel. focus pos. %4d\n",
+               a.Cap(hi).maximum, hi + 1, a.Cap(hi).position - F);
+        lineTo(log, "Average Capillary Max. = %8.2f\n", sum / n);
+        lineTo(log, "Median Capillary Max.  = %8.2f\n", a.MedianPeak());
     }
     if (a.GoodCount() < n) {
-        logLine("\nPossibly %d Bad Capillaries:\n", n - a.GoodCount());
-        logLine("Cap#      Cap# in Bank#   Rel.Pos.  Max.Val.  Status\n");
-        logLine("----      ----    -----   --------  --------  ------\n");
+        lineTo(log, "\nPossibly %d Bad Capillaries:\n", n - a.GoodCount());
+        lineTo(log, "Cap#      Cap# in Bank#   Rel.Pos.  Max.Val.  Status\n");
+        lineTo(log, "----      ----    -----   --------  --------  ------\n");
         for (int c = 0; c < n; ++c) {
             const FocusAnalysis::Capillary& cap = a.Cap(c);
             if (cap.status <= 0)
                 continue;
-            logLine("%3d        %2d      %2d    %6d     %6d   %s\n", c + 1, c % 16 + 1, c / 16 + 1,
-                    static_cast<int>(cap.focusValue) - F, static_cast<int>(cap.maximum),
-                    FocusStatusText(cap.status));
+            lineTo(log, "%3d        %2d      %2d    %6d     %6d   %s\n", c + 1, c % 16 + 1, c / 16 + 1,
+                   static_cast<int>(cap.focusValue) - F, static_cast<int>(cap.maximum),
+                   FocusStatusText(cap.status));
         }
-        logLine("\nOverall Max. esd data = %10.1f\n\n", a.BestTotal());
+        lineTo(log, "\nOverall Max. esd data = %10.1f\n\n", a.BestTotal());
     } else {
-        logLine("All Capillaries are \"GOOD\"\n");
+        lineTo(log, "All Capillaries are \"GOOD\"\n");
     }
     if (a.Misaligned() > 0) {
-        logLine("Possibly %d Misaligned Arrays:\n", a.Misaligned());
-        logLine("Array#\tRel.Pos.  Std.Dev.  Bad Caps.\n");
-        logLine("------  --------  --------  ---------\n");
+        lineTo(log, "Possibly %d Misaligned Arrays:\n", a.Misaligned());
+        lineTo(log, "Array#\tRel.Pos.  Std.Dev.  Bad Caps.\n");
+        lineTo(log, "------  --------  --------  ---------\n");
         for (int g = 0; g < 6; ++g)
             if (!arrays[static_cast<std::size_t>(g)].aligned)
-                logLine("  %1d    %7.1f   %6.1f        %2d\n", g + 1,
-                        arrays[static_cast<std::size_t>(g)].mean - F,
-                        arrays[static_cast<std::size_t>(g)].sdev, arrays[static_cast<std::size_t>(g)].bad);
+                lineTo(log, "  %1d    %7.1f   %6.1f        %2d\n", g + 1,
+                       arrays[static_cast<std::size_t>(g)].mean - F, arrays[static_cast<std::size_t>(g)].sdev,
+                       arrays[static_cast<std::size_t>(g)].bad);
     } else {
-        logLine("All Arrays \"ALIGNED\"\n");
+        lineTo(log, "All Arrays \"ALIGNED\"\n");
     }
-    logLine("\nFinal Best Focus Postion, in steps from Home:\n");
-    logLine("\n............................................................. %4d\n", F);
-    logLine("\nAutoFocus Finished: %s\n", LongDateTime(std::time(nullptr)).c_str());
+    lineTo(log, "\nFinal Best Focus Postion, in steps from Home:\n");
+    lineTo(log, "\n............................................................. %4d\n", F);
+    lineTo(log, "\nAutoFocus Finished: %s\n", LongDateTime(std::time(nullptr)).c_str());
     const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(os::clock().now() - m_started).count();
+        std::chrono::duration_cast<std::chrono::seconds>(os::clock().now() - started).count();
     std::tm elapsed{};
     elapsed.tm_min = static_cast<int>(seconds / 60 % 60);
     elapsed.tm_sec = static_cast<int>(seconds % 60);
     char took[64];
     std::strftime(took, sizeof took, "%M Minutes %S Seconds", &elapsed);
-    logLine("\nAutoFocus Required: %s\n\n", took);
-    if (m_log)
-        m_log->Close();
+    lineTo(log, "\nAutoFocus Required: %s\n\n", took);
+    if (log)
+        log->Close();
 
-    dumpLine("\nBest Focus Position: %d\n\n", F);
-    dumpLine("\nCapillary Data Peak Value and Positions\n");
-    dumpLine("%s\n", std::string(55, '-').c_str());
+    lineTo(dump, "\nBest Focus Position: %d\n\n", F);
+    lineTo(dump, "\nCapillary Data Peak Value and Positions\n");
+    lineTo(dump, "%s\n", std::string(55, '-').c_str());
     if (n > 0)
-        dumpLine("(* = Used in calculating final focus position: %d to %d)\n", a.Cap(low).position - F,
-                 a.Cap(high).position - F);
-    dumpLine("Cap#   PkVal   PkPos  FocPos   FocRelPos        Status\n");
+        lineTo(dump, "(* = Used in calculating final focus position: %d to %d)\n", a.Cap(low).position - F,
+               a.Cap(high).position - F);
+    lineTo(dump, "Cap#   PkVal   PkPos  FocPos   FocRelPos        Status\n");
     for (int c = 0; c < n; ++c) {
         const FocusAnalysis::Capillary& cap = a.Cap(c);
         const int focus = static_cast<int>(cap.focusValue);
-        dumpLine("%4d  %6d   %4d    %4d    %6d   %s%s\n", c + 1, static_cast<int>(cap.maximum),
-                 cap.maximumPosition, focus, focus - F, cap.used ? "*" : " ", FocusStatusText(cap.status));
+        lineTo(dump, "%4d  %6d   %4d    %4d    %6d   %s%s\n", c + 1, static_cast<int>(cap.maximum),
+               cap.maximumPosition, focus, focus - F, cap.used ? "*" : " ", FocusStatusText(cap.status));
         if ((c + 1) % 16 == 0)
-            dumpLine("\n");
+            lineTo(dump, "\n");
     }
 }

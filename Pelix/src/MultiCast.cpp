@@ -81,8 +81,10 @@ std::uint16_t word16(const std::uint8_t* packet, std::size_t at)
 
 } // namespace
 
-MultiCast::MultiCast()
-    : PelixTask("MultiCast", "MultiCast():  unable to create MultiCast queue", 35, 1000) { }
+MultiCast::MultiCast(MultiCastLinks links)
+    : PelixTask("MultiCast", "MultiCast():  unable to create MultiCast queue", 35, 1000),
+      m_links(std::move(links)), m_self([this](QMSG msg) { return Send(std::move(msg)); })
+{ }
 
 std::size_t MultiCast::NodeStateSlot(int node)
 {
@@ -214,11 +216,11 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
     case kMsgFilesNotCreated:
         m_filesOpen = false;
         setLong(host, kLastState, kMsgFilesNotCreated);
-        PostStatusText("Failed Creating Data Files ...", 1);
+        PostStatusText(m_self, "Failed Creating Data Files ...", 1);
         break;
     case kMsgDataSet: {
         setLong(host, kFileState, kFileOpen);
-        PostStatusText("File(s) Opened ...", 1);
+        PostStatusText(m_self, "File(s) Opened ...", 1);
         m_filesOpen = true;
         if (const SCAN_MSG* request = msg.Get<SCAN_MSG>()) {
             // The name must end inside the record's field, whatever the request held.
@@ -231,7 +233,7 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
     }
     case kMsgStopRun:
         if (m_filesOpen) {
-            PostStatusText("File Closed ...", 1);
+            PostStatusText(m_self, "File Closed ...", 1);
             m_filesOpen = false;
         }
         setLong(host, kFileState,
@@ -241,7 +243,7 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
     case kMsgDiskLow:
         m_filesOpen = false;
         setLong(host, kLastState, kMsgDiskLow);
-        PostStatusText("Disk Space Low ...", 1);
+        PostStatusText(m_self, "Disk Space Low ...", 1);
         break;
     case kMsgCapLocFailed:
         setLong(host, kLastState, kMsgCapLocFailed);
@@ -295,9 +297,9 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
         setLong(host, kErrorCode, 0);
         setLong(host, kInstrumentState, kStateDown);
         setLong(host, kFileState, kFileIdle);
-        PostStatusText("Instrument Down ...", 0);
+        PostStatusText(m_self, "Instrument Down ...", 0);
         setText(host, kHostLine, kHostLineMax, "");
-        PostStatusText(m_filesOpen ? "File(s) Closed ..." : "Host Idle ...", 1);
+        PostStatusText(m_self, m_filesOpen ? "File(s) Closed ..." : "Host Idle ...", 1);
         m_filesOpen = false;
         break;
     case kMsgInstrumentRebooting:
@@ -306,12 +308,12 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
         setLong(host, kErrorCode, 0);
         setLong(host, kInstrumentState, kStateRebooting);
         setLong(host, kFileState, kFileRebooting);
-        PostStatusText("Instrument Rebooting ...", 0);
-        PostStatusText("Firmware Downloading ...", 1);
+        PostStatusText(m_self, "Instrument Rebooting ...", 0);
+        PostStatusText(m_self, "Firmware Downloading ...", 1);
         break;
     case kMsgInstrumentReady:
         setLong(host, kInstrumentState, kStateReady);
-        PostStatusText(m_filesOpen ? "File(s) Still Opened ..." : "Host Idle ...", 1);
+        PostStatusText(m_self, m_filesOpen ? "File(s) Still Opened ..." : "Host Idle ...", 1);
         setLong(host, kFileState, m_filesOpen ? kFileOpen : kFileIdle);
         break;
     case kMsgScanning:
@@ -376,7 +378,7 @@ void MultiCast::watchNodeErrors(HOST_STATUS& host, const std::uint8_t* packet)
         const std::uint8_t seen = packet[layout.packetState] & kNodeFailed;
         if ((stored & kNodeFailed) != seen) {
             stored = static_cast<std::uint8_t>((stored & ~kNodeFailed) | seen);
-            PostNodeRequest(node);
+            PostNodeRequest(m_links.scl, node);
         }
     }
 }
@@ -410,7 +412,7 @@ void MultiCast::autoFocusEnded()
 
 void MultiCast::startAutoFocus(HOST_STATUS& host, QMSG& msg)
 {
-    PelixAutoFocus* focus = MakeAutoFocus();
+    PelixAutoFocus* focus = MakeAutoFocus(m_links.scl);
     if (!focus) {
         LogEvent("MustiCast(): unable to create AutoFocus sync object");
         return;

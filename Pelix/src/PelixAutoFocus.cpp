@@ -1,6 +1,5 @@
 // PelixAutoFocus.cpp -- the one autofocus object the tasks share.
 #include <pelix/PelixAutoFocus.h>
-#include <pelix/PelixAutoFocusThread.h>
 
 #include <atomic>
 #include <mutex>
@@ -25,11 +24,11 @@ PelixAutoFocus* TheAutoFocus()
     return g_pointer.load();
 }
 
-PelixAutoFocus* MakeAutoFocus()
+PelixAutoFocus* MakeAutoFocus(const SclPort& scl)
 {
     AutoFocusFactory factory = g_factory.load();
     std::lock_guard<std::mutex> guard(g_lock);
-    std::unique_ptr<PelixAutoFocus> made = factory ? factory() : nullptr;
+    std::unique_ptr<PelixAutoFocus> made = factory ? factory(scl) : nullptr;
     if (!made)
         return nullptr;
     g_retired = std::move(g_current);

@@ -2,6 +2,7 @@
 // template at the final position, report.
 #include <pelix/PelixAutoFocusThread.h>
 
+#include <pelix/AutoFocusReport.h>
 #include <pelix/PelixConfig.h>
 #include <pelix/PelixLog.h>
 #include <pelix/PelixUtils.h>
@@ -119,31 +120,15 @@ int CoarseWidth(int coarse)
     return width % 2 == 0 ? width + 1 : width;
 }
 
-std::string LongDateTime(std::time_t when)
-{
-    static const char* const days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                       "Thursday", "Friday", "Saturday"};
-    static const char* const months[] = {"January",   "February", "March",    "April",
-                                         "May",       "June",     "July",     "August",
-                                         "September", "October",  "November", "December"};
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[96];
-    std::snprintf(text, sizeof text, "%s, %s %d, %d, %d:%02d:%02d", days[local.tm_wday % 7],
-                  months[local.tm_mon % 12], local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min,
-                  local.tm_sec);
-    return text;
-}
-
 PelixAutoFocusThread::PelixAutoFocusThread(int stopAfterPass, int createStopped,
-                                           std::shared_ptr<PelixAutoFocusSync> sync)
+                                           std::shared_ptr<PelixAutoFocusSync> sync, SclPort scl)
     : CThreadBasic(stopAfterPass, createStopped, 0), m_analysis([] {
           // Scan packets always carry 96 capillaries; that is the count when no setting says less.
           int count = 96;
           GetInstalledCapillaries(&count);
           return count;
       }()),
-      m_sync(std::move(sync))
+      m_sync(std::move(sync)), m_scl(std::move(scl))
 {
     char text[64] = {};
     if (_GetRegStr("Corvex\\Instrument Control", "FocusThreshold", text, sizeof text)) {
@@ -184,7 +169,7 @@ void PelixAutoFocusThread::ThreadCleanup()
         std::lock_guard<std::mutex> guard(m_lock);
         m_finished = true;
     }
-    PostSclLine("AF$STOP");
+    PostSclLine(m_scl, "AF$STOP");
 }
 
 int PelixAutoFocusThread::StartAutoFocus(const unsigned char* request)
@@ -237,8 +222,8 @@ void PelixAutoFocusThread::StopAutoFocus()
         SetThreadStopFlag();
     }
     if (scanning)
-        PostSclLine("stopscan");
-    PostSclLine("stoprun");
+        PostSclLine(m_scl, "stopscan");
+    PostSclLine(m_scl, "stoprun");
     // The stop is asked for, not waited for: the caller is the multicast task, which must go on
     // publishing while the run returns the stage.
     SetEmergencyStop(1);
@@ -298,9 +283,9 @@ void PelixAutoFocusThread::OnScanPacket(std::span<const std::byte> packet)
     if (!trace.empty())
         TraceText("%s", trace.c_str());
     if (action & FocusAnalysis::kStopScan)
-        PostSclLine("stopscan");
+        PostSclLine(m_scl, "stopscan");
     if (action & FocusAnalysis::kAbortScan)
-        PostSclLine("abort");
+        PostSclLine(m_scl, "abort");
 }
 
 void PelixAutoFocusThread::signalAll()
@@ -339,6 +324,13 @@ void PelixAutoFocusThread::dumpLine(const char* format, ...)
         m_dump->Log(text);
 }
 
+void PelixAutoFocusThread::WriteReport()
+{
+    // The run holds its lock while the report reads the analysis; the files take their own.
+    std::lock_guard<std::mutex> guard(m_lock);
+    WriteAutoFocusReport(m_analysis, m_final, m_started, m_log.get(), m_dump.get());
+}
+
 bool PelixAutoFocusThread::send(const char* format, ...)
 {
     va_list args;
@@ -354,15 +346,15 @@ bool PelixAutoFocusThread::send(const char* format, ...)
         m_dataStarted.Reset();
         m_scanStopped.Reset();
         m_startAccepted.Reset();
-        PostSclLine(text.c_str());
+        PostSclLine(m_scl, text.c_str());
         m_startAccepted.Wait(kLineWait);
         return true;
     }
     if (text == "stopscan") {
-        PostSclLine(text.c_str());
+        PostSclLine(m_scl, text.c_str());
         return !waitScanStopped();
     }
-    PostSclLine(text.c_str());
+    PostSclLine(m_scl, text.c_str());
     if (m_sync && !m_sync->WaitCompleted(text, kLineWait))
         throw RunEnd{true};
     return true;
@@ -371,7 +363,7 @@ bool PelixAutoFocusThread::send(const char* format, ...)
 bool PelixAutoFocusThread::waitScanStopped()
 {
     if (!m_scanStopped.Wait(kScanWait)) {
-        PostSclLine("scanstop");
+        PostSclLine(m_scl, "scanstop");
         std::lock_guard<std::mutex> guard(m_lock);
         m_abort = true;
     }
@@ -714,12 +706,12 @@ std::shared_ptr<PelixAutoFocusSync> g_sync;
 
 } // namespace
 
-std::unique_ptr<PelixAutoFocus> MakePelixAutoFocus()
+std::unique_ptr<PelixAutoFocus> MakePelixAutoFocus(const SclPort& scl)
 {
     std::lock_guard<std::mutex> guard(g_factoryLock);
     if (!g_thread || !g_thread->ThreadRunning()) {
         auto sync = std::make_shared<PelixAutoFocusSync>();
-        auto thread = std::make_shared<PelixAutoFocusThread>(1, 1, sync);
+        auto thread = std::make_shared<PelixAutoFocusThread>(1, 1, sync, scl);
         g_sync = std::move(sync);
         g_thread = std::move(thread);
     }

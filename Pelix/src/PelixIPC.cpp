@@ -3,7 +3,6 @@
 
 #include <pelix/PelixLog.h>
 #include <pelix/PelixService.h>
-#include <pelix/PelixTasks.h>
 
 #include <scanlink/ScanMsg.h>
 #include <scanlink/ScanlinkClient.h>
@@ -24,8 +23,17 @@
 #include <unistd.h>
 
 namespace {
-// Ids the SCL task takes from clients; 25 is a line of SCL text.
-constexpr std::array<MSGID, 15> kSclIds{8, 9, 10, 13, 14, 15, 17, 22, 23, 25, 37, 38, 48, 65, 66};
+// Ids the SCL task takes from clients.
+constexpr std::array<MSGID, 15> kSclIds{
+    kMsgInquiry,          kMsgInstrumentRequest9,
+    kMsgNodeStatusAll,    kMsgDaqParms,
+    kMsgStartScan,        kMsgStopScan,
+    kMsgNodeCommand,      kMsgMacro,
+    kMsgMacroAbort,       kMsgSclLine,
+    kMsgDataSet,          kMsgStopRun,
+    kMsgAcquUpdatePeriod, kMsgPowerFail,
+    kMsgPowerRestored,
+};
 
 constexpr const char* kChannelText =
     "PelixIPC:  Failed opening communication channel.  Possibly another instance of Pelix is running";
@@ -37,7 +45,10 @@ void logAndOut(const char* text)
 }
 } // namespace
 
-PelixIPC::PelixIPC() : PelixTask("PelixIPC", "PelixIPC():  unable to create MultiCast queue", 15, -1) { }
+PelixIPC::PelixIPC(IpcLinks links)
+    : PelixTask("PelixIPC", "PelixIPC():  unable to create MultiCast queue", 15, -1),
+      m_links(std::move(links))
+{ }
 
 PelixIPC::~PelixIPC() = default;
 
@@ -73,12 +84,12 @@ void PelixIPC::ProcessRequest(SCAN_MSG& msg)
 {
     msg.status = kScanMsgAccepted;
     if (std::find(kSclIds.begin(), kSclIds.end(), msg.id) != kSclIds.end()) {
-        if (!Tasks().scl.PostRequest(MakeRecord<SCAN_MSG>(msg))) {
+        if (!m_links.scl.PostRequest(MakeRecord<SCAN_MSG>(msg))) {
             TraceText("crash file is %s, line is %d.\n", "PelixIPC", __LINE__);
             Shutdown(kShutdownRefusedPost, 1);
         }
     } else if (msg.id == kMsgClientHello) {
-        if (!Tasks().multiCast.Post(kMsgClientHello))
+        if (!m_links.multiCast.Post(kMsgClientHello))
             Shutdown(kShutdownRefusedPost, 1);
     } else {
         TraceText("PelixIPC():  ignore msg %d.\n", static_cast<int>(msg.id));
@@ -157,7 +168,7 @@ void PelixIPC::disconnect(int slot)
     m_clients[static_cast<std::size_t>(slot)].reset();
     --m_clientCount;
     // The client count in MultiCast falls whether or not the client said hello.
-    if (!Tasks().multiCast.Post(kMsgClientGone))
+    if (!m_links.multiCast.Post(kMsgClientGone))
         Shutdown(kShutdownRefusedPost, 1);
 }
 

@@ -4,7 +4,6 @@
 
 #include <pelix/PelixLog.h>
 #include <pelix/PelixService.h>
-#include <pelix/PelixTasks.h>
 #include <pelix/PelixUtils.h>
 #include <pelix/RunRecord.h>
 
@@ -96,7 +95,8 @@ CInstrumentType instrumentType()
 
 } // namespace
 
-ZQProc::ZQProc() : PelixTask("ZQProc", "ZQProc():  unable to create proc queue", 60, -1)
+ZQProc::ZQProc(ProcLinks links)
+    : PelixTask("ZQProc", "ZQProc():  unable to create proc queue", 60, -1), m_links(std::move(links))
 {
     m_headers.fill(ZQCapFileInfo());
 }
@@ -149,7 +149,7 @@ int ZQProc::Handle(QMSG& msg)
         TraceText("%s is model.\n", m_instrumentId);
         SetNeedIndexPosition(m_instrumentId[2] == '1');
         const MSGID kind = PacketWord(*packet, kPacketKind);
-        if (!Tasks().multiCast.Post(kind, msg.Take<IRSP_TYPE>(), m_port, m_target, m_bus))
+        if (!m_links.multiCast.Post(kind, msg.Take<IRSP_TYPE>(), m_port, m_target, m_bus))
             refused(__LINE__, false);
         break;
     }
@@ -164,7 +164,7 @@ int ZQProc::Handle(QMSG& msg)
                 m_headers[static_cast<std::size_t>(i)].scanRate = m_scanRate;
             initDelay();
         }
-        if (!Tasks().scan.PostRequest(msg.Take<SCAN_MSG>()))
+        if (!m_links.scan.PostRequest(msg.Take<SCAN_MSG>()))
             refused(__LINE__, true);
         break;
     }
@@ -189,7 +189,7 @@ int ZQProc::Handle(QMSG& msg)
     }
     case kMsgScanStopped:
         // Behind the scan's packets this task has passed on.
-        if (!Tasks().multiCast.Post(kMsgScanStopped))
+        if (!m_links.multiCast.Post(kMsgScanStopped))
             refused(__LINE__, false);
         break;
     case kMsgCapUse:
@@ -263,7 +263,7 @@ void ZQProc::openFiles(SCAN_MSG& request, QMSG& msg)
         } else {
             TraceLine("Failed opening file %s\\CapErr.txt. error = %d", name, m_capErr->GetError());
             m_capErr.reset();
-            PostStatusText("Fail open CapErr.txt.  No CDErr logged.", 1);
+            PostStatusText(m_links.multiCast, "Fail open CapErr.txt.  No CDErr logged.", 1);
             openFailed();
             return;
         }
@@ -275,7 +275,7 @@ void ZQProc::openFiles(SCAN_MSG& request, QMSG& msg)
         } else {
             TraceLine("Fail opening current file %s\\current.txt.", name);
             m_current.reset();
-            PostStatusText("Fail open current.txt.  No cur info saved.", 1);
+            PostStatusText(m_links.multiCast, "Fail open current.txt.  No cur info saved.", 1);
             openFailed();
             return;
         }
@@ -287,7 +287,7 @@ void ZQProc::openFiles(SCAN_MSG& request, QMSG& msg)
         } else {
             TraceLine("Fail opening raw file %s\\cap.dat.", name);
             m_raw.reset();
-            PostStatusText("Fail open raw file.  No raw data saved.", 1);
+            PostStatusText(m_links.multiCast, "Fail open raw file.  No raw data saved.", 1);
             openFailed();
             return;
         }
@@ -303,7 +303,7 @@ void ZQProc::openFiles(SCAN_MSG& request, QMSG& msg)
         m_linesLeft = interval & ~1L;
     }
     TraceLine("Open data set %s ok.", name);
-    if (!Tasks().scan.PostRequest(msg.Take<SCAN_MSG>()))
+    if (!m_links.scan.PostRequest(msg.Take<SCAN_MSG>()))
         refused(__LINE__, true);
 }
 
@@ -314,7 +314,7 @@ bool ZQProc::openSampleFiles()
     if (type == kInstrument384) {
         // The task keeps 96 capillary headers; a 384-capillary run would read past them.
         TraceLine("Fail opening file %s, error = %s.", name, "a 384-capillary instrument is not served here");
-        PostStatusText("Fail open esd file.  No esd data saved.", 1);
+        PostStatusText(m_links.multiCast, "Fail open esd file.  No esd data saved.", 1);
         return false;
     }
     Sampleio::SetInstrumentType(type);
@@ -351,7 +351,7 @@ bool ZQProc::openSampleFiles()
     RunOpening(name);
     if (!m_sample->Open(name, 1, 0, 1, m_headers.data(), 1)) {
         TraceLine("Fail opening file %s, error = %s.", name, m_sample->GetError().ComposeText().c_str());
-        PostStatusText("Fail open esd file.  No esd data saved.", 1);
+        PostStatusText(m_links.multiCast, "Fail open esd file.  No esd data saved.", 1);
         m_sample.reset();
         return false;
     }
@@ -384,7 +384,7 @@ void ZQProc::openFailed()
         m_raw->Close();
     m_raw.reset();
     closeSampleFiles("Sampleio:  %s.\n");
-    if (!Tasks().watchDog.Post(kMsgFilesNotCreated))
+    if (!m_links.watchDog.Post(kMsgFilesNotCreated))
         refused(__LINE__, false);
 }
 
@@ -416,7 +416,7 @@ void ZQProc::closeFiles(MSGID id)
         Trace("Close Esd files.\n");
     }
     m_locFailed = false;
-    if (!Tasks().test.Post(id) || !Tasks().multiCast.Post(id))
+    if (!m_links.test.Post(id) || !m_links.multiCast.Post(id))
         refused(__LINE__, false);
     emptyWindow();
 }
@@ -444,14 +444,14 @@ void ZQProc::locationFailed()
     m_locFailed = true;
     closeSampleFiles("Sampleio:  %s.\n");
     if (m_raw) {
-        PostStatusText("Fail Find Cap Loc.  Save Raw Data Only ...", 1);
+        PostStatusText(m_links.multiCast, "Fail Find Cap Loc.  Save Raw Data Only ...", 1);
         return;
     }
-    PostStatusText("Fail Find Cap Loc.  Save Raw Data Instead of Esd ...", 1);
+    PostStatusText(m_links.multiCast, "Fail Find Cap Loc.  Save Raw Data Instead of Esd ...", 1);
     m_raw = std::make_unique<ZQDatFile>();
     if (m_raw->Open(m_dataName.c_str(), 0, ZQDatFile::kAccessRead)) {
         TraceLine("Open raw file %s.dat ok.", m_dataName.c_str());
-        if (!Tasks().multiCast.Post(kMsgCapLocFailed))
+        if (!m_links.multiCast.Post(kMsgCapLocFailed))
             refused(__LINE__, false);
         return;
     }
@@ -541,7 +541,7 @@ void ZQProc::writeRecord(std::unique_ptr<StrokeRecord> record)
                 std::replace(text.begin(), text.end(), '\n', ' ');
                 std::replace(text.begin(), text.end(), '\r', ' ');
                 std::string status = "Fail Writing ESD data... (" + text + ")";
-                PostStatusText(status.c_str(), 1);
+                PostStatusText(m_links.multiCast, status.c_str(), 1);
             }
         }
         if (FilesOpen())
@@ -566,7 +566,7 @@ void ZQProc::writeOtherPacket(std::unique_ptr<StrokeRecord> record)
 
 void ZQProc::passOn(std::unique_ptr<IRSP_TYPE> packet)
 {
-    if (!Tasks().multiCast.Post(kMsgShowPacket, std::move(packet)))
+    if (!m_links.multiCast.Post(kMsgShowPacket, std::move(packet)))
         refused(__LINE__, false);
 }
 

@@ -4,9 +4,7 @@
 #include <pelix/PelixAutoFocus.h>
 #include <pelix/PelixConfig.h>
 #include <pelix/PelixLog.h>
-#include <pelix/PelixScl.h>
 #include <pelix/PelixService.h>
-#include <pelix/PelixTasks.h>
 #include <pelix/PelixUtils.h>
 #include <pelix/ZQScsi.h>
 
@@ -52,8 +50,9 @@ std::unique_ptr<SCAN_MSG> newRequest(MSGID id)
 
 } // namespace
 
-ZQScan::ZQScan()
-    : PelixTask("ZQScan", "ZQScan():  unable to create ZQScan queue", 0, -1), m_command(kScsiPacketSize, 0)
+ZQScan::ZQScan(ScanLinks links)
+    : PelixTask("ZQScan", "ZQScan():  unable to create ZQScan queue", 0, -1), m_links(std::move(links)),
+      m_command(kScsiPacketSize, 0)
 { }
 
 ZQScan::~ZQScan() = default;
@@ -206,7 +205,7 @@ unsigned ZQScan::Entry()
             pause(25);
         const std::span<const std::byte> bytes = os::bytesOf(m_rx->bytes);
         if (kind == kMsgStartScan && CheckInstrumentStatus(bytes)) {
-            if (!Tasks().scl.PostControl(kMsgResponse, std::move(m_rx)))
+            if (!m_links.scl.PostControl(kMsgResponse, std::move(m_rx)))
                 refused(__LINE__);
             m_instState = kStateReady;
             m_scanState = kStateReady;
@@ -222,7 +221,7 @@ unsigned ZQScan::Entry()
                 port = static_cast<std::uintptr_t>(GetScsiPort());
                 target = static_cast<std::uintptr_t>(GetScsiTarget());
             }
-            if (!Tasks().scl.PostControl(kMsgResponse, std::move(m_rx), port, target))
+            if (!m_links.scl.PostControl(kMsgResponse, std::move(m_rx), port, target))
                 refused(__LINE__);
         }
     }
@@ -253,7 +252,7 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet)
         pause(62);
         if (PelixAutoFocus* focus = TheAutoFocus())
             focus->OnDataStarted();
-        if (!copy || !Tasks().scl.PostControl(kMsgResponse, std::move(copy)))
+        if (!copy || !m_links.scl.PostControl(kMsgResponse, std::move(copy)))
             refused(__LINE__);
         m_forwardNext = false;
     }
@@ -269,15 +268,15 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet)
         ++m_locAttempts;
         if (m_reader && m_reader->Initiate(*packet, m_bankUse, m_scanRate)) {
             m_initiateNeeded = false;
-            PostStatusText("Found capillary locations.  Collecting data ...", 1);
+            PostStatusText(m_links.multiCast, "Found capillary locations.  Collecting data ...", 1);
         } else {
             char text[96];
             std::snprintf(text, sizeof text, "Looking for capillary locations, retrying %d time(s) ...",
                           m_locAttempts);
-            PostStatusText(text, 1);
+            PostStatusText(m_links.multiCast, text, 1);
             if (m_locAttempts >= kLocationAttempts) {
-                PostStatusText(m_reader ? m_reader->GetErrorMessage() : "", 0);
-                if (!Tasks().proc.Post(kMsgCapLocFailed))
+                PostStatusText(m_links.multiCast, m_reader ? m_reader->GetErrorMessage() : "", 0);
+                if (!m_links.proc.Post(kMsgCapLocFailed))
                     refused(__LINE__);
                 m_capLoc = 0;
                 m_reader.reset();
@@ -306,12 +305,12 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet)
     if (m_reader && method1)
         m_reader->GetIntensity(*packet, m_record->info.intensity0, m_record->info.intensity1);
     m_record->packet = std::move(packet);
-    if (!Tasks().proc.Post(kMsgDataRecord, std::move(m_record)))
+    if (!m_links.proc.Post(kMsgDataRecord, std::move(m_record)))
         refused(__LINE__);
     if (--m_units == 0) {
-        if (!Tasks().watchDog.Post(kMsgStopRun))
+        if (!m_links.watchDog.Post(kMsgStopRun))
             refused(__LINE__);
-        if (!Tasks().scl.PostRequest(newRequest(kMsgStopScan)))
+        if (!m_links.scl.PostRequest(newRequest(kMsgStopScan)))
             refused(__LINE__);
         m_capLoc = 0;
         m_acqActive = false;
@@ -321,7 +320,7 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet)
 
 void ZQScan::forwardPacket(std::unique_ptr<IRSP_TYPE>& packet)
 {
-    if (!Tasks().multiCast.Post(kMsgShowPacket, std::move(packet)))
+    if (!m_links.multiCast.Post(kMsgShowPacket, std::move(packet)))
         refused(__LINE__);
 }
 
@@ -341,12 +340,12 @@ void ZQScan::handleAnswer(IRSP_TYPE& packet)
             m_wait = -1;
             pause(62);
             announceState(kStateReady);
-            if (!Tasks().scl.PostRequest(newRequest(kMsgNodeStatusAll)))
+            if (!m_links.scl.PostRequest(newRequest(kMsgNodeStatusAll)))
                 refused(__LINE__);
             // The scan's packets may still wait in the data-file task's queue or MultiCast's: the
             // focus analysis that reads them must see them all before it hears that the scan
             // ended, or it ends on a scan cut short. The news takes the packets' own way.
-            if (TheAutoFocus() && !Tasks().proc.Post(kMsgScanStopped))
+            if (TheAutoFocus() && !m_links.proc.Post(kMsgScanStopped))
                 refused(__LINE__);
         } else if (kind == kMsgNodeCommand) {
             pause(25);
@@ -373,7 +372,7 @@ int ZQScan::handleMessage(QMSG& msg)
     switch (msg.id) {
     case kMsgFilesNotCreated:
     case kMsgDiskLow: {
-        if (!Tasks().scl.PostRequest(newRequest(kMsgStopScan)))
+        if (!m_links.scl.PostRequest(newRequest(kMsgStopScan)))
             refused(__LINE__);
     }
         [[fallthrough]];
@@ -383,9 +382,9 @@ int ZQScan::handleMessage(QMSG& msg)
         m_acqActive = false;
         m_units = 0;
         if (msg.id == kMsgFilesNotCreated) {
-            if (!Tasks().multiCast.Post(msg.id) || !Tasks().test.Post(msg.id))
+            if (!m_links.multiCast.Post(msg.id) || !m_links.test.Post(msg.id))
                 refused(__LINE__);
-        } else if (!Tasks().proc.Post(msg.id)) {
+        } else if (!m_links.proc.Post(msg.id)) {
             refused(__LINE__);
         }
         break;
@@ -407,14 +406,14 @@ int ZQScan::handleMessage(QMSG& msg)
         m_skipReverseLoc = true;
         m_skipReverseData = true;
         m_capLocWnd = GetCapLocCalWnd();
-        if (!Tasks().multiCast.Post(kMsgDataSet, msg.Take<SCAN_MSG>()))
+        if (!m_links.multiCast.Post(kMsgDataSet, msg.Take<SCAN_MSG>()))
             refused(__LINE__);
         break;
     case kMsgScanRate:
         if (!request)
             break;
         m_scanRate = static_cast<std::int32_t>(PayloadLong(*request, 0));
-        if (!Tasks().multiCast.Post(kMsgScanRate, msg.Take<SCAN_MSG>()))
+        if (!m_links.multiCast.Post(kMsgScanRate, msg.Take<SCAN_MSG>()))
             refused(__LINE__);
         break;
     case kMsgBankUse:
@@ -547,7 +546,7 @@ void ZQScan::firstInquiry()
 {
     while (m_firstInquiry) {
         m_firstInquiry = false;
-        if (!Tasks().scl.PostRequest(newRequest(kMsgInquiry)))
+        if (!m_links.scl.PostRequest(newRequest(kMsgInquiry)))
             refused(__LINE__);
     }
 }
@@ -632,17 +631,17 @@ void ZQScan::checkInstrument()
     const bool downloaded = DownloadEscConfig() != 0;
     pause(1000);
     if (downloaded && ExitESC()) {
-        PostStatusText("Instrument Coming Up ...", 0);
-        PostStatusText("Firmware Download Completed ...", 1);
+        PostStatusText(m_links.multiCast, "Instrument Coming Up ...", 0);
+        PostStatusText(m_links.multiCast, "Firmware Download Completed ...", 1);
         pause(6000);
         m_instState = kStateReady;
-        if (!Tasks().proc.Post(kStateReady) || !Tasks().watchDog.Post(kStateReady) ||
-            !Tasks().scl.PostControl(kStateReady))
+        if (!m_links.proc.Post(kStateReady) || !m_links.watchDog.Post(kStateReady) ||
+            !m_links.scl.PostControl(kStateReady))
             refused(__LINE__);
-        if (!Tasks().scl.PostRequest(newRequest(kMsgInquiry)))
+        if (!m_links.scl.PostRequest(newRequest(kMsgInquiry)))
             refused(__LINE__);
     } else {
-        PostStatusText("Firmware Download Failed ...", 1);
+        PostStatusText(m_links.multiCast, "Firmware Download Failed ...", 1);
         setInstrumentDown();
     }
 }
@@ -669,6 +668,6 @@ void ZQScan::setInstrumentDown()
 void ZQScan::announceState(int state)
 {
     const auto id = static_cast<MSGID>(state);
-    if (!Tasks().proc.Post(id) || !Tasks().watchDog.Post(id, 0) || !Tasks().scl.PostControl(id))
+    if (!m_links.proc.Post(id) || !m_links.watchDog.Post(id, 0) || !m_links.scl.PostControl(id))
         refused(__LINE__);
 }

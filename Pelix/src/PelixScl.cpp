@@ -1,13 +1,16 @@
-// PelixScl.cpp -- the SCL script task: its queues, main loop, requests, lines and scripts.
+// PelixScl.cpp -- the SCL script task's ground: its queues, hand-overs to the other tasks, the
+// instrument link, the script file and the template.
 #include <pelix/PelixScl.h>
 
 #include <pelix/PelixAutoFocus.h>
 #include <pelix/PelixConfig.h>
 #include <pelix/PelixLog.h>
 #include <pelix/PelixService.h>
-#include <pelix/PelixTasks.h>
+
+#include "PelixSclLimits.h"
 
 #include <capscan/Irsp.h>
+#include <os/AtomicFile.h>
 #include <os/ByteOrder.h>
 #include <os/FileLookup.h>
 #include <os/Regstore.h>
@@ -20,32 +23,41 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 #include <system_error>
 
 namespace {
 
+using namespace sclparts;
 using std::chrono::milliseconds;
 
-constexpr std::size_t kLineMax = 1024;
-constexpr std::size_t kPathMax = 260;
-constexpr int kMaxRetries = 3;
 constexpr std::uint8_t kNodeBusy = 0x10;
 
-bool needsTemplate(std::uint8_t method)
+/// The file the registry value CapLocTemplate names; empty when it cannot be read.
+std::string templatePath()
 {
-    return method == 0 || (method >= 7 && method <= 16);
+    char path[kPathMax] = {};
+    if (!_GetRegStr("Corvex", "CapLocTemplate", path, sizeof path) || !path[0])
+        return {};
+    return path;
 }
 
-std::string payloadText(const SCAN_MSG& msg, std::size_t at, std::size_t max)
+std::filesystem::path hostFile(const std::string& path)
 {
-    const char* text = reinterpret_cast<const char*>(msg.payload + at);
-    return std::string(text, strnlen(text, std::min(max, kScanMsgPayloadSize - at)));
+    std::filesystem::path host = os::hostPath(path);
+    std::optional<std::filesystem::path> found = os::findFileNoCase(host);
+    return found ? *found : host;
 }
 
 } // namespace
 
-PelixScl::PelixScl() : PelixTask("PelixScl", "PelixScl():  unable to create PelixScl queue", 10, 500) { }
+PelixScl::PelixScl(SclLinks links)
+    : PelixTask("PelixScl", "PelixScl():  unable to create PelixScl queue", 10, 500),
+      m_links(std::move(links)),
+      m_self(RequestPort([this](std::unique_ptr<SCAN_MSG> msg) { return PostRequest(std::move(msg)); }),
+             TaskPort([this](QMSG msg) { return Send(std::move(msg)); }))
+{ }
 
 PelixScl::~PelixScl()
 {
@@ -194,7 +206,7 @@ void PelixScl::refused(int line)
 
 void PelixScl::toScan(std::unique_ptr<SCAN_MSG> msg, int line)
 {
-    if (!Tasks().scan.PostRequest(std::move(msg)))
+    if (!m_links.scan.PostRequest(std::move(msg)))
         refused(line);
 }
 
@@ -211,32 +223,32 @@ void PelixScl::postOwn(MSGID id, int line)
 
 void PelixScl::toWatchDog(MSGID id, std::unique_ptr<SCAN_MSG> msg, int line)
 {
-    if (!Tasks().watchDog.Post(id, std::move(msg)))
+    if (!m_links.watchDog.Post(id, std::move(msg)))
         refused(line);
 }
 
 void PelixScl::toProc(MSGID id, std::uintptr_t p1, std::uintptr_t p2, std::uintptr_t p3, std::uintptr_t p4,
                       int line)
 {
-    if (!Tasks().proc.Post(id, p1, p2, p3, p4))
+    if (!m_links.proc.Post(id, p1, p2, p3, p4))
         refused(line);
 }
 
 void PelixScl::toMultiCast(MSGID id, std::uintptr_t p1, std::uintptr_t p2, int line, std::uintptr_t p3)
 {
-    if (!Tasks().multiCast.Post(id, p1, p2, p3))
+    if (!m_links.multiCast.Post(id, p1, p2, p3))
         refused(line);
 }
 
 void PelixScl::toTest(MSGID id, int line)
 {
-    if (!Tasks().test.Post(id))
+    if (!m_links.test.Post(id))
         refused(line);
 }
 
 void PelixScl::status(const char* text, int line)
 {
-    PostStatusText(text, line);
+    PostStatusText(m_links.multiCast, text, line);
 }
 
 // Requests to the instrument ---------------------------------------------------------------------
@@ -330,123 +342,6 @@ void PelixScl::clearState()
 
 // Main loop --------------------------------------------------------------------------------------
 
-unsigned PelixScl::Entry()
-{
-    Trace("Start.\n");
-    if (AutomationMode()) {
-        m_remote = std::make_unique<CPelixRemoteBase>();
-        std::string reason;
-        if (!m_remote->IsAttached(reason)) {
-            TraceText("Failed creating PelixRemoteBase:  %s.\n", reason.c_str());
-            m_remote.reset();
-            SetAutomationMode(false);
-        }
-    }
-    for (;;) {
-        QMSG msg;
-        m_fromRequests = false;
-        if (NextMessage(msg)) {
-            if (!handleMessage(msg, false))
-                break;
-        } else if (!m_queue || m_queue->Released()) {
-            break;
-        }
-
-        if (m_state == kStateDown || m_state == kStateRebooting) {
-            flushRequests();
-            os::clock().sleepFor(milliseconds(2000));
-            toScan(MakeRecord<SCAN_MSG>(kMsgCheckInstrument), __LINE__);
-            continue;
-        }
-        if (m_awaited >= 0) {
-            if (!ackTimedOut())
-                continue;
-            if (m_retries < kMaxRetries) {
-                sendToInstrument(nullptr);
-                ++m_retries;
-                char text[80];
-                std::snprintf(text, sizeof text, "Ack not recv before time out.  Retry %d time(s)...",
-                              m_retries);
-                status(text, 1);
-            } else {
-                AbortSCL(49);
-                char text[80];
-                std::snprintf(text, sizeof text, "Failed recv ack %d times.  Abort current req!", m_retries);
-                status(text, 1);
-                clearState();
-                m_inProgress = false;
-                m_state = kStateDown;
-                toScan(MakeRecord<SCAN_MSG>(kMsgCheckInstrument), __LINE__);
-            }
-            continue;
-        }
-        if (m_hold) {
-            if (m_state == kStateReady)
-                m_hold = false;
-            continue;
-        }
-        if (m_currentNode != kNoNode) {
-            os::clock().sleepFor(milliseconds(500));
-            requestNodeStatus(m_currentNode);
-            continue;
-        }
-        QMSG request;
-        if (m_requests && m_requests->Dequeue(request, 0)) {
-            m_fromRequests = true;
-            int goOn = handleMessage(request, true);
-            m_fromRequests = false;
-            if (!goOn)
-                break;
-            if (m_awaited >= 0)
-                continue;
-        }
-        if ((m_state == kStateReady || m_polling) && pollInstrument())
-            continue;
-        if (m_script && !m_autoFocusRunning) {
-            if (m_pauseActive) {
-                if (secondsSince(m_pauseStart) <= static_cast<long>(m_pauseMinutes * 60))
-                    continue;
-                m_pauseActive = false;
-                toMultiCast(kMsgPauseEnded, 0, 0, __LINE__);
-            }
-            std::string line;
-            int id = 0;
-            int error = 0;
-            if (readNextLine(line, id, error)) {
-                char text[2 * kLineMax + 128];
-                if (!error) {
-                    std::snprintf(text, sizeof text, "Executing \"%s\".", line.c_str());
-                    status(text, 1);
-                    executeLine(line.c_str(), 0);
-                } else {
-                    char reason[128] = {};
-                    FormatSCLError(error, reason);
-                    std::snprintf(text, sizeof text, "Invalid Scl: \"%s\" - %s; %s aborted", line.c_str(),
-                                  reason, m_scriptName.c_str());
-                    status(text, 1);
-                    m_line.clear();
-                    m_scriptName.clear();
-                    AbortSCL(52);
-                }
-                continue;
-            }
-            char text[kPathMax + 32];
-            std::snprintf(text, sizeof text, "Complete \"%s\".", m_scriptName.c_str());
-            status(text, 1);
-            m_line.clear();
-            m_scriptName.clear();
-            closeScript();
-            toMultiCast(kMsgScriptState, 0, kScriptCompleted, __LINE__);
-        }
-        if (m_state == kStateReady || m_polling)
-            sweepNodeStatus();
-    }
-    m_remote.reset();
-    AbortSCL(59);
-    Trace("Entry is down!\n");
-    return 0;
-}
-
 int PelixScl::readNextLine(std::string& line, int& id, int& error)
 {
     char buffer[kLineMax + 1];
@@ -493,183 +388,6 @@ bool PelixScl::openScript(const std::string& name)
 
 // Messages ---------------------------------------------------------------------------------------
 
-int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
-{
-    // Only the request queue carries requests; a control message's record is never one.
-    SCAN_MSG* record = fromRequests ? msg.Get<SCAN_MSG>() : nullptr;
-    auto takeRecord = [&msg, &record] {
-        if (!std::exchange(record, nullptr))
-            return std::unique_ptr<SCAN_MSG>();
-        return msg.Take<SCAN_MSG>();
-    };
-    switch (msg.id) {
-    case kMsgInquiry:
-    case kMsgInstrumentRequest9:
-    case kMsgNodeStatusAll:
-    case kMsgInstrumentRequest18:
-    case kMsgLeaveMonitor:
-    case kMsgMacroAbort:
-        if (record)
-            sendToInstrument(takeRecord());
-        break;
-    case kMsgDaqParms:
-        if (!record)
-            break;
-        if (needsTemplate(record->payload[0])) {
-            if (readTemplate()) {
-                m_templateLoaded = true;
-            } else if (!m_autoFocusRunning) {
-                status("Fail Getting Template Information...", 1);
-                AbortSCL(40);
-                break;
-            } else {
-                m_template.fill(0);
-                status("Autofocus:  Template Info Unavailable.  Continue without Template.", 1);
-            }
-        }
-        sendToInstrument(takeRecord());
-        PostNodeRequest(0);
-        break;
-    case kMsgStartScan:
-        if (record)
-            startScan(msg, *record);
-        break;
-    case kMsgStopScan:
-        if (record && m_state == kStateScanning)
-            sendToInstrument(takeRecord());
-        break;
-    case kMsgNodeCommand:
-        if (!record)
-            break;
-        if (NodeIndexOfCode(PayloadWord(*record, 0)) == kNoNode) {
-            // A kind that names no node would be sent as a command of no node at all.
-            Trace("Unsupported msg %d.\n", static_cast<int>(msg.id));
-            break;
-        }
-        if (isNodeCommand(*record)) {
-            markNodeBusy(NodeIndexOfCode(PayloadWord(*record, 0)));
-            m_inProgress = true;
-        }
-        sendToInstrument(takeRecord());
-        break;
-    case kMsgSclLine:
-        if (record)
-            handleClientLine(*record);
-        break;
-    case kMsgResponse: {
-        std::unique_ptr<IRSP_TYPE> packet = msg.Take<IRSP_TYPE>();
-        if (!packet || m_awaited < 0 ||
-            PacketLong(*packet, kPacketHost) != static_cast<std::uint32_t>(m_awaited))
-            break;
-        m_saved.reset();
-        m_awaited = -1;
-        m_retries = 0;
-        HandleResponse(packet, msg.param[1], msg.param[2], msg.param[3]);
-        toTest(kMsgResponse, __LINE__);
-        break;
-    }
-    case kMsgFilesNotCreated:
-    case kMsgDiskLow:
-        AbortSCL(static_cast<int>(msg.id));
-        m_dataFileOpen = false;
-        if (!Tasks().scan.PostControl(msg.id))
-            refused(__LINE__);
-        break;
-    case kMsgDataSet:
-        if (!record)
-            break;
-        if (!handleDataSet(*record))
-            break;
-        toWatchDog(kMsgDataSet, takeRecord(), __LINE__);
-        m_dataFileOpen = true;
-        break;
-    case kMsgStopRun:
-        toWatchDog(kMsgStopRun, takeRecord(), __LINE__);
-        m_dataFileOpen = false;
-        break;
-    case kMsgCapLocFailed:
-        AbortSCL(40);
-        postOwn(kMsgStopScan, __LINE__);
-        break;
-    case kMsgCapUse:
-        if (record) {
-            if (!Tasks().proc.Post(kMsgCapUse, takeRecord()))
-                refused(__LINE__);
-        }
-        break;
-    case kMsgBankUse:
-        if (record)
-            toScan(takeRecord(), __LINE__);
-        break;
-    case kMsgIgnoredRequest:
-        break;
-    case kMsgAcquUpdatePeriod:
-        if (m_dataFileOpen) {
-            toWatchDog(kMsgAcquUpdatePeriod, takeRecord(), __LINE__);
-        } else {
-            AbortSCL(43);
-            status("Cannot update acqu period since no Data File Opened ...", 1);
-        }
-        break;
-    case kMsgEndTask:
-        Trace("Get end task msg.\n");
-        return 0;
-    case kMsgStatusInquiry: {
-        if (!Tasks().multiCast.Post(kMsgStatusInquiry, takeRecord()))
-            refused(__LINE__);
-        break;
-    }
-    case kMsgInstrumentDown:
-    case kMsgInstrumentRebooting:
-        m_state = static_cast<int>(msg.id);
-        AbortSCL(51);
-        clearState();
-        break;
-    case kMsgInstrumentReady:
-        if (m_state == kStateDown || m_state == kStateRebooting) {
-            m_state = kStateReady;
-            std::unique_ptr<SCAN_MSG> daq = MakeRecord<SCAN_MSG>(kMsgDaqParms);
-            if (daq) {
-                int id = 0;
-                ParseSCL("DACPARM RAW, CURON, CHAN 4", &id, daq->payload, nullptr);
-            }
-            sendToInstrument(std::move(daq));
-            executeLine("scanrate 0", 0);
-            PostNodeRequest(0);
-            sweepNodeStatus();
-            postOwn(kMsgNodeStatusAll, __LINE__);
-            executeLine("init", 0);
-        } else if (m_state == kStateScanning) {
-            m_hold = true;
-        }
-        m_state = kStateReady;
-        break;
-    case kMsgScanning:
-        if (PelixAutoFocus* focus = TheAutoFocus())
-            focus->OnStartAccepted();
-        if (m_state == kStateReady)
-            m_hold = true;
-        m_state = kStateScanning;
-        break;
-    case kMsgPowerFail:
-    case kMsgPowerRestored:
-        AbortSCL(static_cast<int>(msg.id));
-        toWatchDog(kMsgAbort, nullptr, __LINE__);
-        if (msg.id == kMsgPowerFail) {
-            status("Experiencing Power Failure ...", 1);
-            executeLine("PowerFail", 0);
-        } else {
-            status("Power is Restored ...", 1);
-            executeLine("PowerRestore", 0);
-        }
-        break;
-    default:
-        Trace("Unsupported msg %d.\n", static_cast<int>(msg.id));
-        break;
-    }
-    return 1;
-}
-
 void PelixScl::startScan(QMSG& msg, SCAN_MSG& request)
 {
     if (m_state != kStateReady)
@@ -689,31 +407,95 @@ void PelixScl::startScan(QMSG& msg, SCAN_MSG& request)
     toWatchDog(kMsgStartScan, msg.Take<SCAN_MSG>(), __LINE__);
 }
 
-void PelixScl::handleClientLine(SCAN_MSG& msg)
+void PelixScl::sendNodeLine(const char* text)
 {
-    if (m_state != kStateReady && m_state != kStateScanning)
+    std::unique_ptr<SCAN_MSG> msg = MakeRecord<SCAN_MSG>(kMsgNodeCommand);
+    if (!msg) {
+        refused(__LINE__);
         return;
-    const std::string line = payloadText(msg, 0, kLineMax - 1);
-    char text[2 * kLineMax + 128];
-    std::snprintf(text, sizeof text, "Executing \"%s\".", line.c_str());
-    status(text, 1);
-    int id = 0;
-    auto parsed = std::make_unique<SCAN_MSG>();
-    const int error = ParseSCL(line.c_str(), &id, parsed->payload, nullptr);
-    int result = 52;
-    if (error) {
-        if (error != 63) {
-            char reason[128] = {};
-            FormatSCLError(error, reason);
-            std::snprintf(text, sizeof text, "Invalid Scl: \"%s\" - %s.", line.c_str(), reason);
-            status(text, 1);
-        }
-    } else {
-        m_line = line;
-        executeLine(line.c_str(), id, std::move(parsed));
-        result = 47;
     }
-    if (id == SCL_MSG_SCRIPT || id == SCL_MSG_UNKNOWN)
-        toMultiCast(kMsgRequestResult, 0, msg.sequence, __LINE__, static_cast<std::uintptr_t>(result));
-    toMultiCast(kMsgSclLine, 0, 0, __LINE__);
+    int id = 0;
+    ParseSCL(text, &id, msg->payload, nullptr);
+    const int node = NodeIndexOfCode(PayloadWord(*msg, 0));
+    if (node == kNoNode)
+        return;
+    markNodeBusy(node);
+    sendToInstrument(std::move(msg));
+}
+
+bool PelixScl::templateForDaq(const SCAN_MSG& request, const char* failText)
+{
+    if (!needsTemplate(request.payload[0]))
+        return true;
+    if (readTemplate()) {
+        m_templateLoaded = true;
+        return true;
+    }
+    if (!m_autoFocusRunning) {
+        status(failText, 1);
+        AbortSCL(40);
+        return false;
+    }
+    // The autofocus sends its acquisition parameters as lines; without this an instrument that
+    // has no template file yet could never take its first one.
+    m_template.fill(0);
+    status("Autofocus:  Template Info Unavailable.  Continue without Template.", 1);
+    return true;
+}
+
+bool PelixScl::readTemplate()
+{
+    const std::string path = templatePath();
+    if (path.empty()) {
+        status("Fail getting registry info for template file", 1);
+        return false;
+    }
+    std::ifstream in(hostFile(path));
+    if (!in) {
+        status("Fail opening template file", 1);
+        return false;
+    }
+    std::array<std::uint16_t, 192> values{};
+    for (std::uint16_t& value : values) {
+        int read = 0;
+        if (!(in >> read)) {
+            status("Fail reading template information", 1);
+            return false;
+        }
+        value = static_cast<std::uint16_t>(read);
+    }
+    m_template = values;
+    return true;
+}
+
+bool PelixScl::writeTemplate()
+{
+    const char* failure = nullptr;
+    const std::string path = templatePath();
+    if (path.empty()) {
+        failure = "Fail getting registry info for template file";
+    } else {
+        os::AtomicFile file(hostFile(path));
+        if (!file.ok()) {
+            failure = "Fail opening template file";
+        } else {
+            std::string text;
+            for (std::uint16_t value : m_template)
+                text += std::to_string(static_cast<unsigned>(value)) + "\n";
+            if (!file.write(text) || !file.commit())
+                failure = "Fail writing template information";
+        }
+    }
+    PelixAutoFocus* focus = TheAutoFocus();
+    if (failure) {
+        status(failure, 1);
+        status("Fail updating template info", 1);
+        if (focus)
+            focus->SetTemplateResult(0);
+        return false;
+    }
+    status("Template Updated Successfully!", 1);
+    if (focus)
+        focus->SetTemplateResult(1);
+    return true;
 }

@@ -5,8 +5,9 @@
 #include <pelix/PelixAutoFocus.h>
 #include <pelix/PelixLog.h>
 #include <pelix/PelixService.h>
-#include <pelix/PelixTasks.h>
 #include <pelix/RunRecord.h>
+
+#include "PelixSclLimits.h"
 
 #include <os/AtomicFile.h>
 #include <os/ByteOrder.h>
@@ -24,35 +25,15 @@
 
 namespace {
 
-constexpr std::size_t kPathMax = 260;
+using namespace sclparts;
+
 constexpr std::size_t kDataNameAt = 36;
 constexpr std::size_t kDataNameSize = 972;
-
-bool needsTemplate(std::uint8_t method)
-{
-    return method == 0 || (method >= 7 && method <= 16);
-}
 
 bool isFolder(const std::string& path)
 {
     std::error_code error;
     return !path.empty() && std::filesystem::is_directory(os::hostPath(path), error);
-}
-
-/// The file the registry value CapLocTemplate names; empty when it cannot be read.
-std::string templatePath()
-{
-    char path[kPathMax] = {};
-    if (!_GetRegStr("Corvex", "CapLocTemplate", path, sizeof path) || !path[0])
-        return {};
-    return path;
-}
-
-std::filesystem::path hostFile(const std::string& path)
-{
-    std::filesystem::path host = os::hostPath(path);
-    std::optional<std::filesystem::path> found = os::findFileNoCase(host);
-    return found ? *found : host;
 }
 
 } // namespace
@@ -80,22 +61,10 @@ int PelixScl::executeLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
     case SCL_MSG_COMMENT:
         return 1;
     case SCL_MSG_DACPARM:
-        if (needsTemplate(record->payload[0])) {
-            if (readTemplate()) {
-                m_templateLoaded = true;
-            } else if (!m_autoFocusRunning) {
-                status("Fail Get Template Information...", 1);
-                AbortSCL(40);
-                return 1;
-            } else {
-                // The autofocus sends its acquisition parameters as lines; without this an
-                // instrument that has no template file yet could never take its first one.
-                m_template.fill(0);
-                status("Autofocus:  Template Info Unavailable.  Continue without Template.", 1);
-            }
-        }
+        if (!templateForDaq(*record, "Fail Get Template Information..."))
+            return 1;
         sendToInstrument(std::move(record));
-        PostNodeRequest(0);
+        PostNodeRequest(m_self, 0);
         break;
     case SCL_MSG_STARTSCAN: {
         SCAN_MSG& request = *record;
@@ -165,13 +134,13 @@ int PelixScl::executeLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
         std::unique_ptr<SCAN_MSG> node = MakeRecord<SCAN_MSG>(kMsgNodeCommand);
         if (node)
             std::memcpy(node->payload, record->payload + 4, 48);
-        if (!Tasks().proc.Post(kMsgScanRate, std::move(record)))
+        if (!m_links.proc.Post(kMsgScanRate, std::move(record)))
             refused(__LINE__);
         toOwnRequests(std::move(node), __LINE__);
         break;
     }
     case SCL_MSG_CAPUSE: {
-        if (!Tasks().proc.Post(kMsgCapUse, std::move(record)))
+        if (!m_links.proc.Post(kMsgCapUse, std::move(record)))
             refused(__LINE__);
         break;
     }
@@ -196,7 +165,7 @@ int PelixScl::executeLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
         }
         break;
     case SCL_MSG_AUTOFOCUS: {
-        if (!Tasks().multiCast.Post(kMsgAutoFocus, std::move(record)))
+        if (!m_links.multiCast.Post(kMsgAutoFocus, std::move(record)))
             refused(__LINE__);
         m_autoFocusRunning = true;
         break;
@@ -307,61 +276,4 @@ void PelixScl::startPause(const SCAN_MSG& msg)
         std::snprintf(text, sizeof text, "TIMER DOWN %d", static_cast<int>(m_pauseMinutes * 60));
         sendNodeLine(text);
     }
-}
-
-bool PelixScl::readTemplate()
-{
-    const std::string path = templatePath();
-    if (path.empty()) {
-        status("Fail getting registry info for template file", 1);
-        return false;
-    }
-    std::ifstream in(hostFile(path));
-    if (!in) {
-        status("Fail opening template file", 1);
-        return false;
-    }
-    std::array<std::uint16_t, 192> values{};
-    for (std::uint16_t& value : values) {
-        int read = 0;
-        if (!(in >> read)) {
-            status("Fail reading template information", 1);
-            return false;
-        }
-        value = static_cast<std::uint16_t>(read);
-    }
-    m_template = values;
-    return true;
-}
-
-bool PelixScl::writeTemplate()
-{
-    const char* failure = nullptr;
-    const std::string path = templatePath();
-    if (path.empty()) {
-        failure = "Fail getting registry info for template file";
-    } else {
-        os::AtomicFile file(hostFile(path));
-        if (!file.ok()) {
-            failure = "Fail opening template file";
-        } else {
-            std::string text;
-            for (std::uint16_t value : m_template)
-                text += std::to_string(static_cast<unsigned>(value)) + "\n";
-            if (!file.write(text) || !file.commit())
-                failure = "Fail writing template information";
-        }
-    }
-    PelixAutoFocus* focus = TheAutoFocus();
-    if (failure) {
-        status(failure, 1);
-        status("Fail updating template info", 1);
-        if (focus)
-            focus->SetTemplateResult(0);
-        return false;
-    }
-    status("Template Updated Successfully!", 1);
-    if (focus)
-        focus->SetTemplateResult(1);
-    return true;
 }

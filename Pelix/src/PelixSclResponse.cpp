@@ -5,7 +5,8 @@
 #include <pelix/PelixAutoFocus.h>
 #include <pelix/PelixLog.h>
 #include <pelix/PelixService.h>
-#include <pelix/PelixTasks.h>
+
+#include "PelixSclLimits.h"
 
 #include <capscan/Irsp.h>
 #include <os/ByteOrder.h>
@@ -19,13 +20,10 @@
 
 namespace {
 
+using sclparts::needsTemplate;
+
 constexpr std::uint8_t kNodeBusy = 0x10;
 constexpr std::uint8_t kNodeFailed = 0x04;
-
-bool needsTemplate(std::uint8_t method)
-{
-    return method == 0 || (method >= 7 && method <= 16);
-}
 
 struct HardwareError {
     int status;
@@ -67,12 +65,12 @@ void PelixScl::HandleResponse(std::unique_ptr<IRSP_TYPE>& packet, std::uintptr_t
     const std::uint16_t kind = PacketWord(*packet, kPacketKind);
     switch (kind) {
     case kMsgInquiry: {
-        if (!Tasks().proc.Post(kMsgInquiry, std::move(packet), w1, w2, w3))
+        if (!m_links.proc.Post(kMsgInquiry, std::move(packet), w1, w2, w3))
             refused(__LINE__);
         return;
     }
     case kMsgNodeStatusAll: {
-        if (!Tasks().multiCast.Post(kMsgNodeStatusAll, std::move(packet)))
+        if (!m_links.multiCast.Post(kMsgNodeStatusAll, std::move(packet)))
             refused(__LINE__);
         return;
     }
@@ -97,7 +95,7 @@ void PelixScl::HandleResponse(std::unique_ptr<IRSP_TYPE>& packet, std::uintptr_t
             std::snprintf(text, sizeof text, "%s Self-Test Failed ...", NodeAt(node)->name);
             status(text, 0);
             m_errorNode = node;
-            PostNodeRequest(node);
+            PostNodeRequest(m_self, node);
         } else {
             reportHardwareError(instrumentStatus);
         }
@@ -150,7 +148,7 @@ void PelixScl::updateByteStatus(std::unique_ptr<IRSP_TYPE>& packet)
     const int node = NodeIndexOfCode(PacketWord(*packet, kPacketNode));
     const std::uint8_t state = packet->bytes[kPacketBody];
     m_nodeStatus[node] = state;
-    if (!Tasks().multiCast.Post(kMsgNodePacket, std::move(packet), static_cast<std::uintptr_t>(node)))
+    if (!m_links.multiCast.Post(kMsgNodePacket, std::move(packet), static_cast<std::uintptr_t>(node)))
         refused(__LINE__);
     const bool failed = state & kNodeFailed;
     const bool busy = state & kNodeBusy;
@@ -179,7 +177,7 @@ void PelixScl::updateByteStatus(std::unique_ptr<IRSP_TYPE>& packet)
         m_line.clear();
         m_inProgress = false;
         m_currentNode = kNoNode;
-        PostNodeRequest(node);
+        PostNodeRequest(m_self, node);
         return;
     }
     if (!failed)
@@ -195,7 +193,7 @@ void PelixScl::updateByteStatus(std::unique_ptr<IRSP_TYPE>& packet)
         return;
     }
     m_errorNode = node;
-    PostNodeRequest(node);
+    PostNodeRequest(m_self, node);
     m_currentNode = kNoNode;
     m_nodeStatus[node] = 0;
     if (m_inProgress) {
@@ -222,7 +220,7 @@ void PelixScl::handleNodeError(std::unique_ptr<IRSP_TYPE>& packet)
     if (node == m_errorNode) {
         reportNodeError(node, *packet);
         m_inProgress = false;
-        if (!Tasks().multiCast.Post(kMsgNodeErrorPacket, std::move(packet),
+        if (!m_links.multiCast.Post(kMsgNodeErrorPacket, std::move(packet),
                                     static_cast<std::uintptr_t>(node)))
             refused(__LINE__);
         // The request that would have followed the failed command is dropped with it.
@@ -243,7 +241,7 @@ void PelixScl::handleNodeError(std::unique_ptr<IRSP_TYPE>& packet)
         m_nodeStatus.fill(0);
         m_errorNode = kNoNode;
     } else {
-        if (!Tasks().multiCast.Post(kMsgNodePacket, std::move(packet), static_cast<std::uintptr_t>(node)))
+        if (!m_links.multiCast.Post(kMsgNodePacket, std::move(packet), static_cast<std::uintptr_t>(node)))
             refused(__LINE__);
     }
     m_currentNode = kNoNode;
@@ -258,7 +256,7 @@ void PelixScl::reportNodeError(int node, const IRSP_TYPE& packet)
         return;
     }
     const std::uint16_t error = ByteSwap(PacketWord(packet, kErrorWordAt[node]));
-    PostNodeErrorTexts(node, error);
+    PostNodeErrorTexts(m_links.multiCast, node, error);
 }
 
 void PelixScl::requestNodeStatus(int node)
@@ -273,22 +271,6 @@ void PelixScl::requestNodeStatus(int node)
         os::storeLE16(os::writableBytesOf(msg->payload), 0, static_cast<std::uint16_t>(info->state));
         os::storeLE16(os::writableBytesOf(msg->payload), 8, 4);
     }
-    sendToInstrument(std::move(msg));
-}
-
-void PelixScl::sendNodeLine(const char* text)
-{
-    std::unique_ptr<SCAN_MSG> msg = MakeRecord<SCAN_MSG>(kMsgNodeCommand);
-    if (!msg) {
-        refused(__LINE__);
-        return;
-    }
-    int id = 0;
-    ParseSCL(text, &id, msg->payload, nullptr);
-    const int node = NodeIndexOfCode(PayloadWord(*msg, 0));
-    if (node == kNoNode)
-        return;
-    markNodeBusy(node);
     sendToInstrument(std::move(msg));
 }
 
@@ -311,7 +293,7 @@ int PelixScl::pollInstrument()
     }
     if (m_rotation == 3 || m_rotation == 5 || m_rotation == 7 || ready) {
         m_inProgress = false;
-        PostNodeRequest(m_rotation);
+        PostNodeRequest(m_self, m_rotation);
     } else {
         toMultiCast(kMsgStatusInquiry, 0, 0, __LINE__);
     }
@@ -324,7 +306,7 @@ void PelixScl::sweepNodeStatus()
     if (secondsSince(m_lastSweep) <= 3)
         return;
     for (int node = 0; node < kNodeCount; ++node)
-        PostNodeRequest(node);
+        PostNodeRequest(m_self, node);
     postOwn(kMsgStatusInquiry, __LINE__);
     m_lastSweep = os::clock().now();
 }

@@ -2,9 +2,7 @@
 #include <pelix/PelixService.h>
 
 #include <pelix/PelixConfig.h>
-#include <pelix/PelixIPC.h>
 #include <pelix/PelixLog.h>
-#include <pelix/PelixTasks.h>
 
 #include <os/NamedObjects.h>
 
@@ -32,6 +30,9 @@ std::mutex g_sinkLock;
 std::function<void(const std::string&)> g_eventSink;
 
 std::function<void()> g_restart;
+
+std::mutex g_stopperLock;
+TaskStopper g_stopper;
 std::vector<std::string> g_arguments;
 
 std::unique_ptr<ZQStatus> g_status;
@@ -253,6 +254,12 @@ void ServiceStop()
         event.set();
 }
 
+void SetTaskStopper(TaskStopper stop)
+{
+    std::lock_guard<std::mutex> guard(g_stopperLock);
+    g_stopper = std::move(stop);
+}
+
 void ErrorShutdown(int code)
 {
     ConsoleOut("Error number is %d.\n", code);
@@ -273,29 +280,13 @@ int Shutdown(int code, int internal)
     if (!report())
         return 1;
     TraceText("Pelix():  Shutting down...\n");
-    PelixTasks& tasks = Tasks();
-    if (!tasks.multiCast.Post(kMsgShuttingDown))
-        Shutdown(kShutdownRefusedPost, 1);
-    tasks.test.Stop();
-    if (!report())
+    TaskStopper stopTasks;
+    {
+        std::lock_guard<std::mutex> guard(g_stopperLock);
+        stopTasks = g_stopper;
+    }
+    if (stopTasks && !stopTasks(report))
         return 1;
-    tasks.scl.Stop();
-    tasks.scan.Stop();
-    if (!report())
-        return 1;
-    tasks.proc.Stop();
-    tasks.watchDog.Stop();
-    tasks.multiCast.Stop();
-    tasks.ipc->Stop();
-    if (!report())
-        return 1;
-    tasks.ipc->Release();
-    tasks.scan.Release();
-    tasks.scl.Release();
-    tasks.test.Release();
-    tasks.watchDog.Release();
-    tasks.proc.Release();
-    tasks.multiCast.Release();
     if (g_automation)
         AutomationRelease();
     if (!report())

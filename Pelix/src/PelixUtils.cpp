@@ -3,7 +3,6 @@
 
 #include <pelix/PelixLog.h>
 #include <pelix/PelixService.h>
-#include <pelix/PelixTasks.h>
 
 #include <os/ByteOrder.h>
 #include <os/Regstore.h>
@@ -25,9 +24,9 @@ void refusedPost(int line)
     Shutdown(kShutdownRefusedPost, 1);
 }
 
-bool postRequest(std::unique_ptr<SCAN_MSG> msg, int line)
+bool postRequest(const SclPort& scl, std::unique_ptr<SCAN_MSG> msg, int line)
 {
-    if (Tasks().scl.PostRequest(std::move(msg)))
+    if (scl.PostRequest(std::move(msg)))
         return true;
     refusedPost(line);
     return false;
@@ -66,15 +65,15 @@ std::uint16_t word16(std::span<const std::byte> packet, std::size_t at)
 
 } // namespace
 
-std::uint32_t PostSclLine(const char* text)
+std::uint32_t PostSclLine(const SclPort& scl, const char* text)
 {
     std::unique_ptr<SCAN_MSG> msg = MakeRecord<SCAN_MSG>(25, text);
     std::uint32_t sequence = msg ? msg->sequence : 0;
-    postRequest(std::move(msg), __LINE__);
+    postRequest(scl, std::move(msg), __LINE__);
     return sequence;
 }
 
-void PostNodeRequest(int node)
+void PostNodeRequest(const SclPort& scl, int node)
 {
     const NodeInfo* info = NodeAt(node);
     if (!info) {
@@ -88,20 +87,20 @@ void PostNodeRequest(int node)
         int id = 0;
         ParseSCL(line, &id, msg->payload, nullptr);
     }
-    postRequest(std::move(msg), __LINE__);
+    postRequest(scl, std::move(msg), __LINE__);
 }
 
-void PostStatusText(const char* text, int line)
+void PostStatusText(const TaskPort& multiCast, const char* text, int line)
 {
     std::unique_ptr<TextRecord> copy = MakeRecord<TextRecord>(text ? text : "");
-    if (!Tasks().multiCast.Post(kMsgStatusText, std::move(copy), static_cast<std::uintptr_t>(line)))
+    if (!multiCast.Post(kMsgStatusText, std::move(copy), static_cast<std::uintptr_t>(line)))
         Shutdown(kShutdownRefusedPost, 1);
 }
 
-void PostNodeErrorTexts(int node, std::uint16_t word)
+void PostNodeErrorTexts(const TaskPort& multiCast, int node, std::uint16_t word)
 {
     for (const std::string& text : NodeErrorTexts(node, word))
-        PostStatusText(text.c_str(), 0);
+        PostStatusText(multiCast, text.c_str(), 0);
 }
 
 int CheckInstrumentStatus(std::span<const std::byte> packet)

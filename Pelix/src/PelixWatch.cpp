@@ -3,7 +3,6 @@
 
 #include <pelix/PelixLog.h>
 #include <pelix/PelixService.h>
-#include <pelix/PelixTasks.h>
 #include <pelix/RunRecord.h>
 
 #include <os/Root.h>
@@ -40,9 +39,9 @@ SCAN_MSG* recordOf(QMSG& msg)
 
 } // namespace
 
-WatchDog::WatchDog()
+WatchDog::WatchDog(WatchLinks links)
     : PelixTask("WatchDog", "WatchDog():  unable to create WatchDog queue", 10, 10000),
-      m_freeSpace(statvfsFreeSpace)
+      m_links(std::move(links)), m_freeSpace(statvfsFreeSpace)
 { }
 
 void WatchDog::SetFreeSpaceProbe(FreeSpaceProbe probe)
@@ -72,7 +71,7 @@ int WatchDog::Handle(QMSG& msg)
     if (m_acquiring && m_timer)
         checkTimer();
     if (m_acquiring && diskLow()) {
-        if (!Tasks().scl.PostControl(kMsgDiskLow))
+        if (!m_links.scl.PostControl(kMsgDiskLow))
             refused(__LINE__);
         endAcquiring();
     }
@@ -88,7 +87,7 @@ void WatchDog::handleMessage(QMSG& msg)
     case kMsgScanning:
         // The scan task announces every check; the others hear of changes only.
         if (static_cast<int>(msg.id) != m_instState &&
-            (!Tasks().multiCast.Post(msg.id) || !Tasks().test.Post(msg.id)))
+            (!m_links.multiCast.Post(msg.id) || !m_links.test.Post(msg.id)))
             refused(__LINE__);
         m_instState = static_cast<int>(msg.id);
         if (msg.id == kMsgInstrumentDown) {
@@ -106,20 +105,20 @@ void WatchDog::handleMessage(QMSG& msg)
         }
         break;
     case kMsgStartScan:
-        if (recordOf(msg) && !Tasks().proc.Post(kMsgStartScan, msg.Take<SCAN_MSG>()))
+        if (recordOf(msg) && !m_links.proc.Post(kMsgStartScan, msg.Take<SCAN_MSG>()))
             refused(__LINE__);
         break;
     case kMsgAbort:
         if (m_acquiring) {
             endAcquiring();
-            if (!Tasks().scan.PostControl(kMsgStopRun))
+            if (!m_links.scan.PostControl(kMsgStopRun))
                 refused(__LINE__);
         }
         break;
     case kMsgFilesNotCreated:
         m_dataName.clear();
         endAcquiring();
-        if (!Tasks().scl.PostControl(kMsgFilesNotCreated))
+        if (!m_links.scl.PostControl(kMsgFilesNotCreated))
             refused(__LINE__);
         break;
     case kMsgDataSet:
@@ -128,15 +127,15 @@ void WatchDog::handleMessage(QMSG& msg)
     case kMsgStopRun:
         endAcquiring();
         m_dataName.clear();
-        if (!Tasks().scan.PostControl(kMsgStopRun))
+        if (!m_links.scan.PostControl(kMsgStopRun))
             refused(__LINE__);
         break;
     case kMsgCapLocFailed:
-        if (!Tasks().scl.PostControl(kMsgCapLocFailed))
+        if (!m_links.scl.PostControl(kMsgCapLocFailed))
             refused(__LINE__);
         endAcquiring();
         m_dataName.clear();
-        if (!Tasks().scan.PostControl(kMsgCapLocFailed))
+        if (!m_links.scan.PostControl(kMsgCapLocFailed))
             refused(__LINE__);
         break;
     case kMsgAcquUpdatePeriod:
@@ -161,7 +160,7 @@ void WatchDog::dataSet(QMSG& msg)
             m_start = os::clock().now();
             SetRunInterval(*request, kUntimedInterval);
         }
-        if (!Tasks().proc.Post(kMsgDataSet, msg.Take<SCAN_MSG>()))
+        if (!m_links.proc.Post(kMsgDataSet, msg.Take<SCAN_MSG>()))
             refused(__LINE__);
     }
     m_acquiring = true;
@@ -174,7 +173,7 @@ void WatchDog::runLength(QMSG& msg)
         return;
     RunRecord run = ReadRunRecord(*request);
     if (!run.minutes) {
-        if (!Tasks().scan.PostRequest(msg.Take<SCAN_MSG>()))
+        if (!m_links.scan.PostRequest(msg.Take<SCAN_MSG>()))
             refused(__LINE__);
         return;
     }
@@ -190,10 +189,10 @@ void WatchDog::runLength(QMSG& msg)
             int id = 0;
             ParseSCL(line, &id, timer->payload, nullptr);
         }
-        if (!Tasks().scl.PostRequest(std::move(timer)))
+        if (!m_links.scl.PostRequest(std::move(timer)))
             refused(__LINE__);
     }
-    if (!Tasks().proc.Post(kMsgAcquUpdatePeriod, msg.Take<SCAN_MSG>()))
+    if (!m_links.proc.Post(kMsgAcquUpdatePeriod, msg.Take<SCAN_MSG>()))
         refused(__LINE__);
     Trace("Update acq unit to %ld secs.\n", m_acqSeconds);
 }
@@ -204,10 +203,10 @@ void WatchDog::checkTimer()
         return;
     endAcquiring();
     if (m_instState == kStateScanning) {
-        if (!Tasks().scl.PostRequest(MakeRecord<SCAN_MSG>(kMsgStopScan)))
+        if (!m_links.scl.PostRequest(MakeRecord<SCAN_MSG>(kMsgStopScan)))
             refused(__LINE__);
     }
-    if (!Tasks().scan.PostControl(kMsgStopRun))
+    if (!m_links.scan.PostControl(kMsgStopRun))
         refused(__LINE__);
 }
 

@@ -2,7 +2,6 @@
 #include <pelix/ZQTest.h>
 
 #include <pelix/PelixService.h>
-#include <pelix/PelixTasks.h>
 #include <pelix/PelixMsg.h>
 
 #include <scanlink/ScanMsg.h>
@@ -29,8 +28,8 @@ constexpr const char* kHardwareLines[] = {
 
 } // namespace
 
-ZQTest::ZQTest()
-    : PelixTask("ZQTest", "ZQTest():  unable to create MultiCast queue", 5, 1000),
+ZQTest::ZQTest(TestLinks links)
+    : PelixTask("ZQTest", "ZQTest():  unable to create MultiCast queue", 5, 1000), m_links(std::move(links)),
       m_lastAction(os::clock().now()),
       m_random(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()))
 { }
@@ -148,6 +147,6 @@ void ZQTest::step()
 
 void ZQTest::send(std::unique_ptr<SCAN_MSG> msg)
 {
-    if (!Tasks().scl.PostRequest(std::move(msg)))
+    if (!m_links.scl.PostRequest(std::move(msg)))
         Shutdown(kShutdownRefusedPost, 1);
 }

@@ -23,6 +23,7 @@
 namespace {
 
 struct Proc : ZQProc {
+    Proc() : ZQProc(Tasks().LinksForProc()) { }
     using ZQProc::Handle;
     int post(QMSG msg) { return Handle(msg); }
     int post(MSGID id) { return post(QMSG(id)); }

@@ -19,6 +19,7 @@ using namespace std::chrono_literals;
 namespace {
 
 struct DryRun : ZQTest {
+    DryRun() : ZQTest(Tasks().LinksForTest()) { }
     using ZQTest::Handle;
     int post(MSGID id)
     {

@@ -204,7 +204,7 @@ TEST(FocusAnalysis, ADropOfExactlyAFifthIsNoPassedPeak)
 TEST(AutoFocusReport, LayoutOfTheLogAndTheDump)
 {
     testkit::TempRoot root;
-    PelixAutoFocusThread thread(1, 1, nullptr);
+    PelixAutoFocusThread thread(1, 1, nullptr, SclPort{});
     {
         auto lock = thread.Lock();
         FocusAnalysis& a = thread.Analysis();

@@ -120,7 +120,7 @@ std::unique_ptr<IRSP_TYPE> packetOf(QMSG& msg)
 class CountingFocus final : public PelixAutoFocus {
 public:
     static inline CountingFocus* made = nullptr;
-    static std::unique_ptr<PelixAutoFocus> make()
+    static std::unique_ptr<PelixAutoFocus> make(const SclPort&)
     {
         auto focus = std::make_unique<CountingFocus>();
         made = focus.get();
@@ -221,7 +221,7 @@ TEST_F(ScanTask, TheAutofocusHearsOfTheStopAnswerBehindTheScansPackets)
     os::setClock(nullptr);
     constexpr long kRealWaitMs = 60'000;
     SetAutoFocusFactory(&CountingFocus::make);
-    ASSERT_NE(MakeAutoFocus(), nullptr);
+    ASSERT_NE(MakeAutoFocus(Tasks().LinksForMultiCast().scl), nullptr);
     CountingFocus& focus = *CountingFocus::made;
     Tasks().proc.Init();
     start();

@@ -165,7 +165,7 @@ TEST(PelixService, ConsoleRunServesThePipeAndShutsDownInOrder)
 
         // A second server finds the channel taken and says so.
         SetConsoleMode(false);
-        PelixIPC second;
+        PelixIPC second(Tasks().LinksForIpc());
         second.Init();
         second.Start();
         EXPECT_TRUE(waitFor([&] { return !second.Running(); }));

@@ -33,12 +33,13 @@ std::string text(const HOST_STATUS& host, std::size_t at)
 }
 
 /// MultiCast's handler on a record of the test's own; the status texts it posts to itself are
-/// collected from the process's MultiCast queue.
+/// collected from its queue.
 class HostRecord : public ::testing::Test {
 protected:
     void SetUp() override
     {
         testing::internal::CaptureStdout();
+        mc.Init();
         Tasks().multiCast.Init();
         Tasks().scl.Init();
     }
@@ -46,6 +47,7 @@ protected:
     {
         Tasks().scl.Release();
         Tasks().multiCast.Release();
+        mc.Release();
         testing::internal::GetCapturedStdout();
     }
     /// What was traced so far.
@@ -72,7 +74,7 @@ protected:
     {
         std::vector<std::string> seen;
         QMSG msg;
-        while (Tasks().multiCast.Queue()->Dequeue(msg, 0)) {
+        while (mc.Queue()->Dequeue(msg, 0)) {
             if (msg.id == kMsgStatusText) {
                 seen.emplace_back(*msg.Get<TextRecord>());
                 EXPECT_EQ(mc.HandleOn(host, msg), 1);
@@ -90,7 +92,7 @@ protected:
     }
 
     testkit::TempRoot root;
-    MultiCast mc;
+    MultiCast mc{Tasks().LinksForMultiCast()};
     HOST_STATUS host;
     std::string out;
 };

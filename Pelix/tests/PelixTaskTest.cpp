@@ -51,7 +51,7 @@ protected:
 TEST(PelixTask, SkeletonTracesEveryStepAndDropsMessages)
 {
     testkit::TempRoot root;
-    ZQProc proc;
+    ZQProc proc{ProcLinks{}};
     testing::internal::CaptureStdout();
     proc.Init();
     EXPECT_TRUE(proc.Post(45, 1, 2));

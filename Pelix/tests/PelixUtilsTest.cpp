@@ -72,7 +72,7 @@ protected:
 
 TEST_F(Handover, NodeErrorTextsArePostedAsInstrumentLines)
 {
-    PostNodeErrorTexts(5, 48);
+    PostNodeErrorTexts(Tasks().LinksForScl().multiCast, 5, 48);
     ZQQueue* queue = Tasks().multiCast.Queue();
     Texts posted;
     QMSG msg;
@@ -86,8 +86,9 @@ TEST_F(Handover, NodeErrorTextsArePostedAsInstrumentLines)
 
 TEST_F(Handover, SclLinesAndNodeRequestsGoToTheSclTaskAsRecords)
 {
-    std::uint32_t sequence = PostSclLine("stoprun");
-    PostNodeRequest(6);
+    const SclPort scl = Tasks().LinksForMultiCast().scl;
+    std::uint32_t sequence = PostSclLine(scl, "stoprun");
+    PostNodeRequest(scl, 6);
     ZQQueue* requests = Tasks().scl.RequestQueue();
     QMSG msg;
     ASSERT_TRUE(requests->Dequeue(msg, 0));

@@ -11,6 +11,7 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Dog : WatchDog {
+    Dog() : WatchDog(Tasks().LinksForWatchDog()) { }
     using WatchDog::Handle;
     int post(MSGID id, std::unique_ptr<SCAN_MSG> record = nullptr)
     {

@@ -35,6 +35,7 @@ using Steady = std::chrono::steady_clock;
 constexpr double kInstrumentStrokesPerSecond = 6.0;
 
 struct Proc : ZQProc {
+    Proc() : ZQProc(Tasks().LinksForProc()) { }
     using ZQProc::Handle;
 };
 

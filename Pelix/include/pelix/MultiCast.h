@@ -1,6 +1,7 @@
 // MultiCast.h -- the multicast task: keeps the host status record and tells the clients.
 #pragma once
 
+#include <pelix/PelixPorts.h>
 #include <pelix/PelixTask.h>
 
 #include <hoststate/ZQStatus.h>
@@ -43,11 +44,16 @@ inline constexpr int kFileOpen = 2;
 inline constexpr int kFileRebooting = 3;
 inline constexpr int kFilePelixDown = 4;
 
+/// What MultiCast posts to: node requests and autofocus lines go to the SCL task.
+struct MultiCastLinks {
+    SclPort scl;
+};
+
 /// Decodes instrument answers into the status database and keeps the pipe clients informed.
 /// After every message the whole record is written back and each connected client told once.
 class MultiCast : public PelixTask {
 public:
-    MultiCast();
+    explicit MultiCast(MultiCastLinks links);
 
     /// Handles one message on a record, as the task does between its read and its write; for
     /// tests and the fuzz target. 0 for the end message.
@@ -61,6 +67,8 @@ protected:
     unsigned Entry() override;
 
 private:
+    MultiCastLinks m_links;
+    TaskPort m_self; ///< its own status lines come back through its queue
     void decodeNodeAnswer(HOST_STATUS& host, const std::uint8_t* packet);
     void watchNodeErrors(HOST_STATUS& host, const std::uint8_t* packet);
     void autoFocusEnded();

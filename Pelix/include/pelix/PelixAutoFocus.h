@@ -1,10 +1,10 @@
 // PelixAutoFocus.h -- what the scan, SCL and multicast tasks tell a running autofocus.
 #pragma once
 
+#include <pelix/PelixPorts.h>
+
 #include <memory>
 #include <string>
-
-struct IRSP_TYPE;
 
 /// The autofocus as the other tasks see it. It exists only while MultiCast has one (made on an
 /// AUTOFOCUS request by the factory below); every call comes from a task thread and must not block.
@@ -35,8 +35,8 @@ public:
     virtual void OnScanPacket(const IRSP_TYPE& packet) = 0;
 };
 
-/// Makes an autofocus; null when none can be made.
-using AutoFocusFactory = std::unique_ptr<PelixAutoFocus> (*)();
+/// Makes an autofocus that sends its SCL lines through `scl`; null when none can be made.
+using AutoFocusFactory = std::unique_ptr<PelixAutoFocus> (*)(const SclPort& scl);
 void SetAutoFocusFactory(AutoFocusFactory factory);
 
 /// The running autofocus, or null. Only MultiCast creates and replaces it (on its own thread);
@@ -44,4 +44,7 @@ void SetAutoFocusFactory(AutoFocusFactory factory);
 PelixAutoFocus* TheAutoFocus();
 /// Replaces the autofocus with a new one from the factory; null when there is no factory or it
 /// made nothing.
-PelixAutoFocus* MakeAutoFocus();
+PelixAutoFocus* MakeAutoFocus(const SclPort& scl);
+
+/// The autofocus run by its own worker thread; the factory in place until another is set.
+std::unique_ptr<PelixAutoFocus> MakePelixAutoFocus(const SclPort& scl);

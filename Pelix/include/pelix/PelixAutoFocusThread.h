@@ -74,12 +74,11 @@ struct AutoFocusLimits {
 
 /// Smoothing width in lines of a coarse scan with the given step multiplier (always odd).
 int CoarseWidth(int coarse);
-/// The long local date and time, "Tuesday, March 14, 1995, 12:41:29".
-std::string LongDateTime(std::time_t when);
 
 class PelixAutoFocusThread : public CThreadBasic {
 public:
-    PelixAutoFocusThread(int stopAfterPass, int createStopped, std::shared_ptr<PelixAutoFocusSync> sync);
+    PelixAutoFocusThread(int stopAfterPass, int createStopped, std::shared_ptr<PelixAutoFocusSync> sync,
+                         SclPort scl);
     ~PelixAutoFocusThread() override;
 
     int StartAutoFocus(const unsigned char* request);
@@ -145,6 +144,7 @@ private:
     std::deque<AutoFocusRequest> m_requests;
     FocusAnalysis m_analysis;
     std::shared_ptr<PelixAutoFocusSync> m_sync;
+    SclPort m_scl; ///< where the run's SCL lines go
     AutoResetEvent m_templateDone;
     AutoResetEvent m_dataStarted;
     AutoResetEvent m_scanStopped;
@@ -168,6 +168,3 @@ private:
     int m_lastValid = 0;
     std::chrono::steady_clock::time_point m_started;
 };
-
-/// The autofocus the other tasks see; made by the factory that PelixCore installs.
-std::unique_ptr<PelixAutoFocus> MakePelixAutoFocus();

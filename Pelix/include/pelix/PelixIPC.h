@@ -1,6 +1,7 @@
 // PelixIPC.h -- the pipe server task: up to ten clients, one 1024-byte SCAN_MSG per request.
 #pragma once
 
+#include <pelix/PelixPorts.h>
 #include <pelix/PelixTask.h>
 
 #include <os/NamedObjects.h>
@@ -12,6 +13,12 @@
 
 struct SCAN_MSG;
 
+/// The pipe server hands clients' requests to the SCL task and their comings and goings to MultiCast.
+struct IpcLinks {
+    SclPort scl;
+    TaskPort multiCast;
+};
+
 /// The pipe "\\.\pipe\KestanePelix" is the SOCK_SEQPACKET socket run/pipe/KestanePelix, mode
 /// 0600, open to this user only (peer credentials are checked). Ten clients are served at once;
 /// an eleventh waits in the listen backlog until one leaves. The lock file KestanePelix.lock,
@@ -20,7 +27,7 @@ class PelixIPC : public PelixTask {
 public:
     static constexpr int kInstances = 10;
 
-    PelixIPC();
+    explicit PelixIPC(IpcLinks links);
     ~PelixIPC() override;
 
     /// Makes the queue, the IPC mutex and the internal event (failure: shutdown code 10).
@@ -31,7 +38,7 @@ public:
 
     /// Sets status 66 and hands an accepted request on (a heap copy to the SCL task, the hello to
     /// MultiCast); any other id is traced and gets status 64. The record is then the reply.
-    static void ProcessRequest(SCAN_MSG& msg);
+    void ProcessRequest(SCAN_MSG& msg);
     /// Clients being served now.
     int Clients() const;
 
@@ -40,6 +47,7 @@ protected:
     unsigned Entry() override;
 
 private:
+    IpcLinks m_links;
     bool openChannel();
     void closeChannel();
     void serveClient(int slot);

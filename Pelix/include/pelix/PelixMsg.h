@@ -25,6 +25,7 @@ enum PelixMsgId : MSGID {
     kMsgStopScan = 15,
     kMsgNodeCommand = 17,
     kMsgInstrumentRequest18 = 18,
+    kMsgMacro = 22, ///< a macro request, taken from clients like the other SCL requests
     kMsgLeaveMonitor = 19, ///< makes the boot monitor leave for the instrument's program
     kMsgMacroAbort = 23, ///< a MACROABORT line, sent on unchanged like the requests above
     kMsgSclLine = 25,

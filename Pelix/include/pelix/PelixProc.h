@@ -1,6 +1,7 @@
 // PelixProc.h -- the data-file task: writes a run's files from the scan task's records.
 #pragma once
 
+#include <pelix/PelixPorts.h>
 #include <pelix/PelixTask.h>
 
 #include <sampleio/CapFileInfo.h>
@@ -19,6 +20,14 @@ struct RawCapInfo;
 struct IRSP_TYPE;
 struct SCAN_MSG;
 
+/// The tasks the data-file task posts to.
+struct ProcLinks {
+    ScanPort scan;
+    TaskPort multiCast;
+    TaskPort watchDog;
+    TaskPort test;
+};
+
 /// Writes a run's data. A data-set request opens the files it asks for (the sample files through
 /// Sampleio; the raw, current and capillary-error files through Vfstore); every scan record of the
 /// scan task is then delay-corrected and written to each open file until the run stops, the disk
@@ -29,7 +38,7 @@ class ZQProc : public PelixTask {
 public:
     static constexpr int kWindowSize = 10;
 
-    ZQProc();
+    explicit ZQProc(ProcLinks links);
     ~ZQProc() override;
 
     bool FilesOpen() const;
@@ -45,6 +54,7 @@ protected:
     int Handle(QMSG& msg) override;
 
 private:
+    ProcLinks m_links;
     void openFiles(SCAN_MSG& request, QMSG& msg);
     bool openSampleFiles();
     void openFailed();

@@ -1,6 +1,7 @@
 // PelixScan.h -- the scan task: the one conversation with the instrument over the SCSI link.
 #pragma once
 
+#include <pelix/PelixPorts.h>
 #include <pelix/PelixTask.h>
 
 #include <os/Clock.h>
@@ -14,13 +15,22 @@ struct IRSP_TYPE;
 struct RawCapInfo;
 class ZQCapReader;
 
+/// The tasks the scan task hands packets and state changes to.
+struct ScanLinks {
+    SclPort scl;
+    TaskPort proc;
+    TaskPort watchDog;
+    TaskPort multiCast;
+    TaskPort test;
+};
+
 /// Turns requests into command packets, one at a time, and hands every packet the instrument
 /// sends to the task that wants it: answers to the SCL task, scan data to the data-file task
 /// (through capillary location) and to MultiCast. Follows the instrument's state (down, booting,
 /// up) and the scan state (idle, scanning) and announces their changes.
 class ZQScan : public PelixTask {
 public:
-    ZQScan();
+    explicit ZQScan(ScanLinks links);
     ~ZQScan() override;
 
     /// Resets to instrument down, makes the queue (ScsiTimeOut + 3 entries) and checks the
@@ -50,6 +60,7 @@ protected:
     unsigned Entry() override;
 
 private:
+    ScanLinks m_links;
     int handleMessage(QMSG& msg);
     void handleRequest(QMSG& msg, SCAN_MSG& request);
     void handleAnswer(IRSP_TYPE& packet);

@@ -1,6 +1,7 @@
 // PelixScl.h -- the SCL script task: executes SCL lines and scripts and follows the instrument.
 #pragma once
 
+#include <pelix/PelixPorts.h>
 #include <pelix/PelixTask.h>
 #include <pelix/PelixUtils.h>
 
@@ -18,13 +19,22 @@ struct SCAN_MSG;
 struct IRSP_TYPE;
 class CPelixRemoteBase;
 
+/// The tasks the SCL task posts to.
+struct SclLinks {
+    ScanPort scan;
+    TaskPort watchDog;
+    TaskPort proc;
+    TaskPort multiCast;
+    TaskPort test;
+};
+
 /// Executes SCL: a control queue (notifications, the end message) and a request queue
 /// (SCAN_MSG records, which the task owns once posted). Requests go to the instrument one at a
 /// time through the scan task, each awaited with a time-out and three resends; node commands
 /// are followed until their node is idle or has failed.
 class PelixScl : public PelixTask {
 public:
-    PelixScl();
+    explicit PelixScl(SclLinks links);
     ~PelixScl() override;
 
     /// Makes both queues (10 and 80 entries) and resets the task's state.
@@ -65,6 +75,8 @@ protected:
     int NextMessage(QMSG& msg) override;
 
 private:
+    SclLinks m_links;
+    SclPort m_self; ///< node requests it makes itself queue behind the clients' requests
     friend class PelixSclProbe;
 
     // The main loop's parts.
@@ -82,6 +94,9 @@ private:
     void clearState();
     void sendToInstrument(std::unique_ptr<SCAN_MSG> record);
     bool ackTimedOut() const;
+    /// Loads the template when the acquisition parameters' method locates against it; false when
+    /// the line is aborted for want of it (the autofocus goes on with an empty one).
+    bool templateForDaq(const SCAN_MSG& request, const char* failText);
     bool readTemplate();
     bool writeTemplate();
     bool isNodeCommand(const SCAN_MSG& msg) const;

@@ -20,6 +20,11 @@ enum class ServiceState { Stopped = 1, StartPending = 2, StopPending = 3, Runnin
 /// while a shutdown is under way returns the flag at once. With internal = 1 and code 0 the
 /// program starts itself again and this process ends.
 int Shutdown(int code, int internal);
+/// The tasks' part of a shutdown, registered by whoever makes the tasks: stops and releases them,
+/// asking `report` between its steps, and is false when a report failed. None registered: there
+/// are no tasks to stop.
+using TaskStopper = std::function<bool(const std::function<bool()>& report)>;
+void SetTaskStopper(TaskStopper stop);
 /// Prints "Error number is %d.\n" and calls Shutdown(code, 1).
 void ErrorShutdown(int code);
 /// Signals the shutdown event "~$PelixShutdownEvent" 11 times.

@@ -2,6 +2,8 @@
 // texts, the instrument status check, paths and configuration lines, and stroke sums.
 #pragma once
 
+#include <pelix/PelixPorts.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -29,13 +31,14 @@ std::vector<std::string> NodeErrorTexts(int node, std::uint16_t word);
 
 /// Posts an SCL text record (id 25) to the SCL task; its sequence number. A refused post ends the
 /// service (shutdown code 2).
-std::uint32_t PostSclLine(const char* text);
+std::uint32_t PostSclLine(const SclPort& scl, const char* text);
 /// Posts "NODE <name>" parsed into a node request (id 17); index 9 or more is shutdown code 2.
-void PostNodeRequest(int node);
-/// Posts a copy of the text to MultiCast as message 56 (line 0 instrument, 1 host).
-void PostStatusText(const char* text, int line);
+void PostNodeRequest(const SclPort& scl, int node);
+/// Posts a copy of the text to MultiCast as message 56 (line 0 instrument, 1 host); a refused post
+/// ends the service.
+void PostStatusText(const TaskPort& multiCast, const char* text, int line);
 /// Posts each text of the node's error word as an instrument line.
-void PostNodeErrorTexts(int node, std::uint16_t word);
+void PostNodeErrorTexts(const TaskPort& multiCast, int node, std::uint16_t word);
 
 /// The 16-bit instrument status at offset 28 of an answer: 0 gives 0; 2 to 37 give 1; any other
 /// value (and a packet too short to hold it) is traced as undefined and gives 1.

@@ -1,6 +1,7 @@
 // PelixWatch.h -- the watchdog task: guards a running acquisition (timer, free disk space, failures).
 #pragma once
 
+#include <pelix/PelixPorts.h>
 #include <pelix/PelixTask.h>
 
 #include <os/Clock.h>
@@ -18,13 +19,22 @@ using FreeSpaceProbe =
 /// The run stops when the data folder has this many free bytes or fewer.
 inline constexpr std::uint64_t kLowDiskBytes = 20971520;
 
+/// The tasks the watchdog posts to.
+struct WatchLinks {
+    SclPort scl;
+    ScanPort scan;
+    TaskPort proc;
+    TaskPort multiCast;
+    TaskPort test;
+};
+
 /// Guards a running acquisition. Data-set, scan-start and run-length requests pass through it on
 /// their way to the data-file and scan tasks; it times runs given in minutes, stops a run when the
 /// disk fills, the files cannot be made or the capillaries cannot be located, and follows the
 /// instrument's state (changes go on to MultiCast and the dry-run task).
 class WatchDog : public PelixTask {
 public:
-    WatchDog();
+    explicit WatchDog(WatchLinks links);
     /// Replaces the free-space question (statvfs); an empty probe restores it.
     void SetFreeSpaceProbe(FreeSpaceProbe probe);
     bool Acquiring() const { return m_acquiring; }
@@ -37,6 +47,7 @@ protected:
     int Handle(QMSG& msg) override;
 
 private:
+    WatchLinks m_links;
     void handleMessage(QMSG& msg);
     void dataSet(QMSG& msg);
     void runLength(QMSG& msg);

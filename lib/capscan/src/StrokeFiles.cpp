@@ -172,11 +172,11 @@ void DumpData(const IRSP_TYPE* packet, const int* flags, const ZQCapLoc& loc, st
 {
     if (!packet || !flags || !files)
         return;
-    const int limit = static_cast<int>((IRSP_TYPE::kSize - capscan::kSamplesOffset) / 2);
+    const int limit = static_cast<int>(CPktcodec::MaxRawValues());
     auto sample = [&](int i) { return i >= 0 && i < limit ? capscan::sampleAt(*packet, i) : 0; };
     // Beyond the sample block every further pixel adds 0: the window need not reach further.
     const int h = std::min(width / 2, limit);
-    const bool reverse = packet->bytes[capscan::kDirectionOffset] == 'R';
+    const bool reverse = pktcodec::decodeScanFields(os::bytesOf(packet->bytes)).direction == 'R';
     for (int i = 0; i < 96; ++i) {
         if (flags[i] != 1 || !files[i])
             continue;

@@ -383,9 +383,9 @@ bool ZQScanLine::report() const
 
 ZQStroke::ZQStroke(const IRSP_TYPE& packet, int banks, int capsPerBank, bool stack) : m_banks(banks)
 {
-    const int length = capscan::get16(packet.bytes + capscan::kLengthOffset);
-    m_samples = std::clamp((length - capscan::kSampleHeader) / 2, 0,
-                           static_cast<int>((IRSP_TYPE::kSize - capscan::kSamplesOffset) / 2));
+    const int length = pktcodec::decodeScanFields(os::bytesOf(packet.bytes)).length;
+    m_samples =
+        std::clamp((length - capscan::kSampleHeader) / 2, 0, static_cast<int>(CPktcodec::MaxRawValues()));
     std::vector<std::uint16_t> samples(m_samples);
     capscan::copySamples(packet, m_samples, samples.data());
     setup(samples.data(), capsPerBank, stack);
@@ -485,7 +485,8 @@ int ZQCapscan::CalCapLoc(const IRSP_TYPE* packet, const int* installation, ZQCap
 {
     if (!packet || !installation || !out)
         return 0;
-    const char direction = static_cast<char>(packet->bytes[capscan::kDirectionOffset]);
+    const pktcodec::ScanFields fields = pktcodec::decodeScanFields(os::bytesOf(packet->bytes));
+    const char direction = static_cast<char>(fields.direction);
     int k = 0, f = -1, last = -1;
     for (int s = 0; s < 6; ++s)
         if (installation[s]) {
@@ -494,7 +495,7 @@ int ZQCapscan::CalCapLoc(const IRSP_TYPE* packet, const int* installation, ZQCap
                 f = s;
             last = s;
         }
-    const int length = capscan::get16(packet->bytes + capscan::kLengthOffset);
+    const int length = fields.length;
     if (length < 1 || length > capscan::kMaxDataLength || k == 0)
         return 0;
     const int t = 5 - last;

@@ -546,10 +546,10 @@ void ZQStackedScan::loadCapLocatn(const int* centres, const int* installed)
     }
 }
 
-void ZQStackedScan::shiftIRSP(int j, int lo, int hi, std::uint8_t* samples, int channels)
+void ZQStackedScan::shiftIRSP(int j, int lo, int hi, IRSP_TYPE& packet, int channels)
 {
-    auto get = [&](int p, int c) { return capscan::get16(samples + 2 * (p * channels + c)); };
-    auto set = [&](int p, int c, std::uint16_t v) { capscan::put16(samples + 2 * (p * channels + c), v); };
+    auto get = [&](int p, int c) { return capscan::sampleAt(packet, p * channels + c); };
+    auto set = [&](int p, int c, std::uint16_t v) { capscan::setSample(packet, p * channels + c, v); };
     if (j > 0) {
         for (int c = 0; c < channels; ++c) {
             for (int p = lo; p <= hi - j; ++p)
@@ -578,8 +578,7 @@ void ZQStackedScan::alignIRSP(IRSP_TYPE& packet) const
         const int lo = m_bankRanges[b].getMin(), hi = std::min(m_bankRanges[b].getMax(), pixels - 1);
         if (lo < 0 || hi < lo)
             continue;
-        shiftIRSP(m_stackers[b].getCurrentJitter(), lo, hi, packet.bytes + capscan::kSamplesOffset,
-                  m_channels);
+        shiftIRSP(m_stackers[b].getCurrentJitter(), lo, hi, packet, m_channels);
     }
 }
 

@@ -30,10 +30,6 @@ constexpr int kMaxDataLength = static_cast<int>(CPktcodec::kMaxDataLength);
 constexpr int kMinSamples = 1920;
 constexpr std::uint16_t kScanDataType = CPktcodec::kScanDataType;
 
-inline std::uint16_t get16(const std::uint8_t* p)
-{
-    return os::loadLE16(os::bytesOf(std::span(p, 2)));
-}
 inline void put16(std::uint8_t* p, std::uint16_t v)
 {
     os::storeLE16(os::writableBytesOf(std::span(p, 2)), 0, v);

@@ -84,7 +84,7 @@ protected:
     int update(const std::uint16_t* samples, int count);
     int initCapLocatn();
     int initDipRange();
-    static void shiftIRSP(int jitter, int lo, int hi, std::uint8_t* samples, int channels);
+    static void shiftIRSP(int jitter, int lo, int hi, IRSP_TYPE& packet, int channels);
     void truncatn();
 
 private:
