@@ -108,10 +108,10 @@ std::string runScenario(const std::string& faults, const std::vector<std::string
             "exec 3> in\n"
             "wait_for() { [ -z \"$LATE\" ] || return 0; for i in $(seq 1 6000); do grep -qF -- \"$1\" log"
             " && return 0; sleep 0.02; done; echo \"TIMEOUT waiting for $1\"; LATE=1; }\n"
-            "record_shows() { [ -z \"$LATE\" ] || return 0; for i in $(seq 1 2000); do python3 \"") +
+            "record_shows() { [ -z \"$LATE\" ] || return 0; python3 \"") +
         PELIX_TESTS_DIR +
-        "/tools/host_status.py\" \"$CORVEX_ROOT/run\" | grep -qxF -- \"$1\" && return 0; sleep 0.05;"
-        " done; echo \"TIMEOUT waiting for the record to show $1\"; LATE=1; }\n";
+        "/tools/host_status.py\" --until \"$1\" --timeout 120 \"$CORVEX_ROOT/run\" && return 0;"
+        " echo \"TIMEOUT waiting for the record to show $1\"; LATE=1; }\n";
     for (const std::string& step : steps) {
         // grep takes each line of a pattern as a pattern of its own, and an empty one matches
         // anything: a wait for text with a line end would never wait.

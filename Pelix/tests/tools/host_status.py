@@ -1,53 +1,97 @@
 #!/usr/bin/env python3
 """Reads the host status record out of the status database's mapping, field by field with
-struct, as a monitoring program would, and prints one "name value" line per field."""
+struct, as a monitoring program would, and prints one "name value" line per field.
+
+With --until "NAME VALUE" [--timeout SECONDS] it reads the record again and again, in this one
+process, until that line shows (status 0) or the time is up (status 1): a state that lasts a
+moment is seen even when starting a process takes seconds on a loaded machine."""
 import os
 import struct
 import sys
-
-folder = os.path.join(sys.argv[1], "named")
-names = [n for n in os.listdir(folder) if n.startswith("map.") and n.endswith("PelixStatusDB")]
-if len(names) != 1:
-    sys.exit("no single status database in %s: %s" % (folder, names))
-with open(os.path.join(folder, names[0]), "rb") as f:
-    data = f.read(884)
+import time
 
 
-def u32(at):
-    return struct.unpack_from("<I", data, at)[0]
+def read_record(folder):
+    names = [n for n in os.listdir(folder) if n.startswith("map.") and n.endswith("PelixStatusDB")] \
+        if os.path.isdir(folder) else []
+    if len(names) != 1:
+        return None, "no single status database in %s: %s" % (folder, names)
+    with open(os.path.join(folder, names[0]), "rb") as f:
+        data = f.read(884)
+    return (data, None) if len(data) == 884 else (None, "the status database is short")
 
 
-def host16(at):
-    return struct.unpack_from("<H", data, at)[0]
+def fields(data):
+    lines = []
+
+    def line(*parts):
+        lines.append(" ".join(str(p) for p in parts))
+
+    def u32(at):
+        return struct.unpack_from("<I", data, at)[0]
+
+    def host16(at):
+        return struct.unpack_from("<H", data, at)[0]
+
+    def big16(at):
+        return struct.unpack_from(">H", data, at)[0]
+
+    def text(at, size):
+        return data[at:at + size].split(b"\0")[0].decode("latin-1")
+
+    line("instrument_line", text(0, 60))
+    line("host_line", text(60, 128))
+    line("error_node", u32(328))
+    line("error_code", hex(u32(332)))
+    line("autofocus_text", repr(text(188, 128)))
+    line("autofocus_running", u32(340))
+    # MultiCast keeps 14 bytes of the last packet it showed, from the packet's method byte on: the
+    # capillary count that follows it is set only once a scan packet has gone through MultiCast.
+    line("shown_caps", host16(855))
+    line("last_state", u32(608))
+    line("file_state", u32(612))
+    line("instrument_state", u32(616))
+    line("instrument_id", text(620, 11))
+    line("type_char", chr(data[622]))
+    line("scsi_target", u32(632))
+    line("scsi_port", u32(636))
+    line("nodes", " ".join("%02x" % b for b in data[644:653]))
+    line("adaq_error", hex(host16(663)))
+    line("ephv_error", hex(host16(729)))
+    line("tmpr_error", hex(host16(836)))
+    line("tmpr_setting", big16(838))
+    line("intc_pressure", data[788])
+    return lines
 
 
-def big16(at):
-    return struct.unpack_from(">H", data, at)[0]
+def main(args):
+    until = None
+    timeout = 120.0
+    while args and args[0].startswith("--"):
+        if args[0] == "--until" and len(args) > 1:
+            until, args = args[1], args[2:]
+        elif args[0] == "--timeout" and len(args) > 1:
+            timeout, args = float(args[1]), args[2:]
+        else:
+            sys.exit("usage: host_status.py [--until 'NAME VALUE' [--timeout SECONDS]] RUN_FOLDER")
+    if len(args) != 1:
+        sys.exit("usage: host_status.py [--until 'NAME VALUE' [--timeout SECONDS]] RUN_FOLDER")
+    folder = os.path.join(args[0], "named")
+    if until is None:
+        data, why = read_record(folder)
+        if data is None:
+            sys.exit(why)
+        print("\n".join(fields(data)))
+        return 0
+    deadline = time.monotonic() + timeout
+    while True:
+        data, _ = read_record(folder)
+        if data is not None and until in fields(data):
+            return 0
+        if time.monotonic() > deadline:
+            return 1
+        time.sleep(0.01)
 
 
-def text(at, size):
-    return data[at:at + size].split(b"\0")[0].decode("latin-1")
-
-
-print("instrument_line", text(0, 60))
-print("host_line", text(60, 128))
-print("error_node", u32(328))
-print("error_code", hex(u32(332)))
-print("autofocus_text", repr(text(188, 128)))
-print("autofocus_running", u32(340))
-# MultiCast keeps 14 bytes of the last packet it showed, from the packet's method byte on: the
-# capillary count that follows it is set only once a scan packet has gone through MultiCast.
-print("shown_caps", host16(855))
-print("last_state", u32(608))
-print("file_state", u32(612))
-print("instrument_state", u32(616))
-print("instrument_id", text(620, 11))
-print("type_char", chr(data[622]))
-print("scsi_target", u32(632))
-print("scsi_port", u32(636))
-print("nodes", " ".join("%02x" % b for b in data[644:653]))
-print("adaq_error", hex(host16(663)))
-print("ephv_error", hex(host16(729)))
-print("tmpr_error", hex(host16(836)))
-print("tmpr_setting", big16(838))
-print("intc_pressure", data[788])
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
