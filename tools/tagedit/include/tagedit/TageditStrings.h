@@ -10,6 +10,12 @@ inline constexpr UINT IDS_APPLY_TO_FOLDER = 61207;
 /// "Some files in this folder were read-only and were not modified."
 inline constexpr UINT IDS_FOLDER_READ_ONLY = 61208;
 
+/// "Changes to all samples in folder have not been applied.\nDo you  want to save changes to all
+/// samples in folder ?" (Yes/No/Cancel before folder mode is left).
+inline constexpr UINT IDS_FOLDER_NOT_APPLIED = 61209;
+/// "This field will be deleted.  Is this OK ?"
+inline constexpr UINT IDS_FIELD_WILL_BE_DELETED = 61210;
+
 /// Enters the texts above in the process-wide table (once; later calls do nothing).
 void RegisterTageditStrings();
 
