@@ -2,6 +2,8 @@
 // labels, parents, folder marks, paste conflicts, deletion and leaving folder mode.
 #include "TageditFixture.h"
 
+#include "ScriptedDialogs.h"
+
 #include <tagedit/HeaderEditor.h>
 
 #include <deque>
@@ -10,65 +12,10 @@ namespace {
 
 using namespace tagedit_test;
 
-// Answers each dialog with the next scripted label, retrying as the real dialog does while the
-// label check refuses it; an exhausted script cancels.
-class ScriptedDialogs : public tagedit::ElementDialogs {
-public:
-    std::deque<std::u16string> labels;
-    std::u16string text = u"text";
-    bool unicode = false;
-    std::u16string numbers = u"1";
-    std::uint32_t numberType = XHDR_LONG;
-    std::vector<std::string> titles;
-
-    bool label(const CHeaderElement& target, bool isNew, std::u16string& out)
-    {
-        if (!isNew)
-            return true;
-        for (;;) {
-            if (labels.empty())
-                return false;
-            out = labels.front();
-            labels.pop_front();
-            if (tagedit::CheckLabel(target, out))
-                return true;
-        }
-    }
-    bool AskString(const CHeaderElement& target, bool isNew, bool viewOnly, std::u16string& l,
-                   std::u16string& t, bool& u) override
-    {
-        if (viewOnly || !label(target, isNew, l))
-            return false;
-        t = text;
-        u = unicode;
-        return true;
-    }
-    bool AskBoolean(const CHeaderElement& target, bool isNew, bool viewOnly, std::u16string& l,
-                    bool& v) override
-    {
-        v = false;
-        return !viewOnly && label(target, isNew, l);
-    }
-    bool AskNumber(const CHeaderElement& target, bool isNew, bool viewOnly, std::u16string& l,
-                   CHeaderValue& v) override
-    {
-        return !viewOnly && label(target, isNew, l) && v.FromText(numbers, numberType).ok;
-    }
-    bool AskLabel(const CHeaderElement& target, const std::string& title, std::u16string& l) override
-    {
-        titles.push_back(title);
-        if (labels.empty())
-            return false;
-        l = labels.front();
-        labels.pop_front();
-        return tagedit::CheckLabel(target, l);
-    }
-};
-
 struct HeaderEditorTest : ::testing::Test {
     Messages messages;
     CTageditDoc doc;
-    ScriptedDialogs dialogs;
+    tagedit_test::ScriptedDialogs dialogs;
     HintRecorder self, other;
     tagedit::HeaderEditor editor{doc, dialogs, &self};
 

@@ -72,6 +72,9 @@ TEST_F(StdHeaderWindow, ListsTheFieldsAndCopiesTheSelection)
     EXPECT_NE(rowOf(list, "PMT Voltage 4"), -1);
     EXPECT_EQ(rowOf(list, "Flush Time 1"), -1);
     EXPECT_EQ(list->GetItemText(0, 0), "Sample Name");
+    // The picture before any pointer moves over the list (its overlay scroll bar would show).
+    expectLegible(dlg);
+    expectMatchesReference(capture(dlg), CORVEX_TEST_DATA "/standard_header.png");
 
     // With nothing selected, Copy leaves the clipboard as it was.
     setClipboard("before");
@@ -99,12 +102,6 @@ TEST_F(StdHeaderWindow, ListsTheFieldsAndCopiesTheSelection)
     pump();
     ui::setPopupMenuHandler({});
     EXPECT_EQ(clipboardText(), "Sample Name, Plate 7 A01\r\nRun Time, 0\r\n");
-
-    list->SetItemState(0, 0, wxLIST_STATE_SELECTED);
-    list->SetItemState(2, 0, wxLIST_STATE_SELECTED);
-    pump();
-    expectLegible(dlg);
-    expectMatchesReference(capture(dlg), CORVEX_TEST_DATA "/standard_header.png");
 
     // Close destroys the window and clears the frame's pointer to it.
     click(dlg->FindWindow(wxID_OK), wxPoint(5, 5));
