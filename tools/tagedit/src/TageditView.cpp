@@ -55,8 +55,9 @@ CTageditView::CTageditView(wxWindow* parent, CTageditDoc& document, tagedit::Ele
     Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &CTageditView::OnRightClick, this);
     Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
         // A chosen element other than the root is selected in the list view too.
+        // A selection made while following a hint is not told back.
         CHeaderElement* element = SelectedElement();
-        if (element && element != &m_doc.GetRoot())
+        if (element && element != &m_doc.GetRoot() && !m_following)
             m_doc.UpdateHint(2, element, this);
         event.Skip();
     });
@@ -256,6 +257,13 @@ void CTageditView::OnRightClick(wxTreeEvent& event)
 
 void CTageditView::OnUpdate(ui::DocumentView*, LPARAM hint, CObject* hintObject)
 {
+    const bool wasFollowing = m_following;
+    m_following = true;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{m_following, wasFollowing};
     auto* element = dynamic_cast<CHeaderElement*>(hintObject);
     switch (hint) {
     case 0:

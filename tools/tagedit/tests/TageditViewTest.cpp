@@ -2,6 +2,7 @@
 // follow inserts and deletions made through the document's hints, and the standard header item.
 #include "ScriptedDialogs.h"
 
+#include <tagedit/RightView.h>
 #include <tagedit/TageditView.h>
 
 #include <os/ByteOrder.h>
@@ -11,6 +12,7 @@
 #include <ui/MessageBox.h>
 
 #include <wx/frame.h>
+#include <wx/sizer.h>
 
 namespace {
 
@@ -42,18 +44,39 @@ std::string childTexts(wxTreeCtrl* tree, wxTreeItemId item)
     return out;
 }
 
-TEST_F(TageditViewWindow, TreeFollowsTheDocument)
+void makeSample(const std::filesystem::path& file)
 {
-    testkit::TempRoot root;
     ZQCapFileInfo h;
     h.version = 3.1f;
-    const auto file = root / "A01.esd";
-    std::string error;
     CErrorCode code;
     ASSERT_TRUE(WriteSampleFile(
         file, h, std::vector<std::uint8_t>(40, 7),
         headerWith({{"CHEMISTRY.CHANNEL1.BASE", "A"}, {"CHEMISTRY.CHANNEL2.BASE", "C"}, {"Operator", "lab"}}),
         code));
+}
+
+std::string rows(wxListCtrl* list)
+{
+    std::string out;
+    for (long r = 0; r < list->GetItemCount(); ++r)
+        out += list->GetItemText(r, 0).ToStdString() + "=" + list->GetItemText(r, 1).ToStdString() + "; ";
+    return out;
+}
+
+int rowImage(wxListCtrl* list, long row)
+{
+    wxListItem item;
+    item.SetId(row);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    list->GetItem(item);
+    return item.GetImage();
+}
+
+TEST_F(TageditViewWindow, TreeFollowsTheDocument)
+{
+    testkit::TempRoot root;
+    const auto file = root / "A01.esd";
+    makeSample(file);
 
     CTageditDoc doc;
     tagedit_test::ScriptedDialogs dialogs;
@@ -114,6 +137,70 @@ TEST_F(TageditViewWindow, TreeFollowsTheDocument)
     click(view, rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
     pump();
     EXPECT_EQ(std::find(hooks.calls.begin(), hooks.calls.end(), "show"), hooks.calls.end());
+    frame->Destroy();
+    pump();
+}
+
+TEST_F(TageditViewWindow, ValueListMirrorsTheTreeAndForwardsItsCommands)
+{
+    testkit::TempRoot root;
+    const auto file = root / "A01.esd";
+    makeSample(file);
+    CTageditDoc doc;
+    tagedit_test::ScriptedDialogs dialogs;
+    FrameHooks hooks;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Tagedit", wxDefaultPosition, wxSize(640, 360));
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    auto* tree = new CTageditView(frame, doc, dialogs, &hooks);
+    auto* list = new CRightView(frame, doc, dialogs, &hooks);
+    sizer->Add(tree, 1, wxEXPAND);
+    sizer->Add(list, 2, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    ASSERT_TRUE(doc.OnOpenDocument(file.c_str()));
+    pump();
+    EXPECT_EQ(rows(list), "CHEMISTRY=; CHEMISTRY.CHANNEL1=; CHEMISTRY.CHANNEL1.BASE=A; CHEMISTRY.CHANNEL2=; "
+                          "CHEMISTRY.CHANNEL2.BASE=C; Operator=lab; ");
+
+    // Insert Number on a list row goes to the tree, which asks and adds; the row follows.
+    CHeaderElement* channel1 = doc.GetRoot().FindChild("CHEMISTRY")->FindChild("CHANNEL1");
+    list->SetItemState(list->RowOf(channel1), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    pump();
+    EXPECT_EQ(tree->SelectedElement(), channel1); // a click in the list selects in the tree
+    dialogs.labels = {u"gain"};
+    dialogs.numbers = u"1,2";
+    list->DoCommand(CTageditView::kInsertNumber);
+    pump();
+    const CHeaderElement* gain = channel1->FindChild("GAIN");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(list->GetItemText(list->RowOf(gain), 0), "CHEMISTRY.CHANNEL1.GAIN");
+    EXPECT_EQ(list->GetItemText(list->RowOf(gain), 1), "1,2");
+    EXPECT_TRUE(tree->ItemOf(gain).IsOk());
+
+    // An edit in folder mode shows the mark until it is cancelled.
+    doc.SetFolderMode(true);
+    CHeaderElement* base = channel1->FindChild("BASE");
+    list->SetItemState(list->RowOf(base), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    dialogs.text = u"T";
+    list->DoCommand(CTageditView::kEdit);
+    pump();
+    EXPECT_EQ(list->GetItemText(list->RowOf(base), 1), "T");
+    EXPECT_EQ(rowImage(list, list->RowOf(base)), 1);
+    EXPECT_EQ(hooks.calls.back(), "folder");
+    expectLegible(frame);
+    capture(frame);
+    list->SetItemState(list->RowOf(base), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    list->DoCommand(CTageditView::kCancelField);
+    pump();
+    EXPECT_EQ(list->GetItemText(list->RowOf(base), 1), "A");
+    EXPECT_EQ(rowImage(list, list->RowOf(base)), 0);
+
+    // Deleting a list drops the rows below it too.
+    answers.push_back(IDYES);
+    list->SetItemState(list->RowOf(channel1), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    list->DoCommand(CTageditView::kDelete);
+    pump();
+    EXPECT_EQ(rows(list), "CHEMISTRY=; CHEMISTRY.CHANNEL2=; CHEMISTRY.CHANNEL2.BASE=C; Operator=lab; ");
     frame->Destroy();
     pump();
 }

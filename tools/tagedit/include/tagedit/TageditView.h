@@ -72,6 +72,7 @@ private:
     CTageditDoc& m_doc;
     tagedit::HeaderEditor m_editor;
     TageditFrameHooks* m_frame;
+    bool m_following = false; // inside OnUpdate
     wxTreeItemId m_standardHeaderItem;
     wxTreeItemId m_rootItem;
     std::map<const CHeaderElement*, wxTreeItemId> m_itemOf;
