@@ -15,6 +15,8 @@ void RegisterTageditStrings()
              "Changes to all samples in folder have not been applied.\nDo you  want to "
              "save changes to all samples in folder ?"},
             {IDS_FIELD_WILL_BE_DELETED, "This field will be deleted.  Is this OK ?"},
+            {IDS_PANE_NORMAL, "Normal"},
+            {IDS_PANE_FOLDER, "Edit All Samples in Folder"},
         });
         return true;
     }();

@@ -16,6 +16,11 @@ inline constexpr UINT IDS_FOLDER_NOT_APPLIED = 61209;
 /// "This field will be deleted.  Is this OK ?"
 inline constexpr UINT IDS_FIELD_WILL_BE_DELETED = 61210;
 
+/// The folder-mode pane of the status bar: "Normal", and "Edit All Samples in Folder" (followed
+/// by the folder).
+inline constexpr UINT IDS_PANE_NORMAL = 61211;
+inline constexpr UINT IDS_PANE_FOLDER = 61212;
+
 /// Enters the texts above in the process-wide table (once; later calls do nothing).
 void RegisterTageditStrings();
 
