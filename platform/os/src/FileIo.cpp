@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -131,6 +132,73 @@ IoResult preadAll(int fd, std::span<std::byte> into, off_t offset) noexcept
     return moveAll(into.size(), [&](std::size_t done, std::size_t left) {
         return ::pread(fd, into.data() + done, left, offset + static_cast<off_t>(done));
     });
+}
+
+namespace {
+
+// The copy through user space, for file systems (or kernels) without copy_file_range between
+// the two files.
+IoResult copyThroughBuffer(int in, off_t inOffset, int out, std::uint64_t length) noexcept
+{
+    IoResult total;
+    std::byte buffer[65536];
+    while (total.bytes < length) {
+        const std::size_t chunk =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, length - total.bytes));
+        const IoResult r = preadAll(in, std::span(buffer, chunk), inOffset + static_cast<off_t>(total.bytes));
+        if (!r.ok()) {
+            total.error = r.error;
+            return total;
+        }
+        const IoResult w = writeAll(out, std::span<const std::byte>(buffer, r.bytes));
+        total.bytes += w.bytes;
+        if (!w.ok()) {
+            total.error = w.error;
+            return total;
+        }
+        if (r.bytes < chunk)
+            return total; // the end of the input
+    }
+    return total;
+}
+
+} // namespace
+
+IoResult copyRange(int in, off_t inOffset, int out, std::uint64_t length) noexcept
+{
+    std::size_t torn = 0;
+    int error = 0;
+    if (length > 0 &&
+        faultHits(out, static_cast<std::size_t>(std::min<std::uint64_t>(length, SIZE_MAX)), torn, error)) {
+        IoResult r = copyThroughBuffer(in, inOffset, out, torn);
+        if (r.ok())
+            r.error = error;
+        return r;
+    }
+    IoResult total;
+    loff_t from = inOffset;
+    while (total.bytes < length) {
+        const std::size_t chunk =
+            static_cast<std::size_t>(std::min<std::uint64_t>(length - total.bytes, 1u << 30));
+        const ssize_t n = ::copy_file_range(in, &from, out, nullptr, chunk, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL) {
+                const IoResult rest =
+                    copyThroughBuffer(in, static_cast<off_t>(from), out, length - total.bytes);
+                total.bytes += rest.bytes;
+                total.error = rest.error;
+                return total;
+            }
+            total.error = errno;
+            return total;
+        }
+        if (n == 0)
+            return total; // the end of the input
+        total.bytes += static_cast<std::size_t>(n);
+    }
+    return total;
 }
 
 IoResult readAll(int fd, std::string& out)

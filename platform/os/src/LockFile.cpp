@@ -25,4 +25,14 @@ LockFile::LockFile(const std::filesystem::path& path, Kind kind, mode_t mode)
     m_fd = std::move(fd);
 }
 
+int tryLockDescriptor(int fd, LockFile::Kind kind) noexcept
+{
+    const int operation = (kind == LockFile::Kind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    while (::flock(fd, operation) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
 } // namespace os

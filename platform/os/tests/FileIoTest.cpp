@@ -94,6 +94,34 @@ TEST(FileIo, PositionedTransfersAndTheEndOfTheFile)
     EXPECT_EQ(bad.bytes, 0u);
 }
 
+TEST(FileIo, CopyRangeAppendsAtTheTargetsPositionAndMeetsTheFault)
+{
+    testkit::TempRoot root;
+    std::string source;
+    for (int i = 0; i < 100000; ++i)
+        source += static_cast<char>('a' + i % 26);
+    testkit::writeFile(root / "in.dat", source);
+    os::UniqueFd in(::open((root / "in.dat").c_str(), O_RDONLY | O_CLOEXEC));
+    os::UniqueFd out(::open((root / "out.dat").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(in && out);
+    ASSERT_TRUE(os::writeAll(out.get(), "head:").ok());
+    const os::IoResult copied = os::copyRange(in.get(), 3, out.get(), 70000);
+    EXPECT_TRUE(copied.ok());
+    EXPECT_EQ(copied.bytes, 70000u);
+    ASSERT_TRUE(os::writeAll(out.get(), ":tail").ok());
+    EXPECT_EQ(testkit::readFile(root / "out.dat"), "head:" + source.substr(3, 70000) + ":tail");
+
+    const os::IoResult pastEnd = os::copyRange(in.get(), 99990, out.get(), 50);
+    EXPECT_TRUE(pastEnd.ok()); // the end of the input shortens the copy
+    EXPECT_EQ(pastEnd.bytes, 10u);
+
+    os::testing::armWriteFault({.pathSuffix = "/out.dat", .tornBytes = 7});
+    const os::IoResult hit = os::copyRange(in.get(), 0, out.get(), 1000);
+    EXPECT_EQ(hit.error, ENOSPC);
+    EXPECT_EQ(hit.bytes, 7u);
+    EXPECT_TRUE(os::testing::disarmWriteFault());
+}
+
 TEST(WriteFault, FailsExactlyOneMatchingWriteAfterTheSkippedOnes)
 {
     testkit::TempRoot root;
@@ -136,6 +164,16 @@ TEST(LockFile, ExcludesOtherOpenFilesAndSharesWithReaders)
         ASSERT_TRUE(shared.ok());
         EXPECT_TRUE(tryLock(LOCK_SH));
         EXPECT_FALSE(tryLock(LOCK_EX));
+    }
+    {
+        // Without waiting, on a descriptor of the data file itself.
+        os::UniqueFd data(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        os::UniqueFd reader(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(os::tryLockDescriptor(data.get(), os::LockFile::Kind::Exclusive), 0);
+        EXPECT_EQ(os::tryLockDescriptor(reader.get(), os::LockFile::Kind::Shared), EWOULDBLOCK);
+        data.reset();
+        EXPECT_EQ(os::tryLockDescriptor(reader.get(), os::LockFile::Kind::Shared), 0);
+        EXPECT_EQ(os::tryLockDescriptor(-1, os::LockFile::Kind::Shared), EBADF);
     }
     const os::LockFile missing(root / "no-such-folder" / "x.lock");
     EXPECT_FALSE(missing.ok());

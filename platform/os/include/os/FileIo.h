@@ -33,6 +33,12 @@ struct IoResult {
 /// Appends everything from the descriptor's position to the end of the file to `out`.
 [[nodiscard]] IoResult readAll(int fd, std::string& out);
 
+/// Copies `length` bytes from `in` at `inOffset` to `out` at its position, inside the kernel where
+/// the file systems allow it (copy_file_range) and through a buffer elsewhere. A copy that meets
+/// the end of `in` early stops there without error (fewer bytes than asked). The write-fault seam
+/// below counts it as one write to `out`.
+[[nodiscard]] IoResult copyRange(int in, off_t inOffset, int out, std::uint64_t length) noexcept;
+
 /// Flushes the descriptor's file (or folder) to disk: 0, or the errno value of the failed fsync.
 /// Every sync this layer makes goes through here, so that tests can count them.
 [[nodiscard]] int syncToDisk(int fd) noexcept;

@@ -28,4 +28,11 @@ private:
     std::string m_error;
 };
 
+/// Takes a flock of `kind` on an open descriptor without waiting; the lock lasts until the
+/// descriptor's open description is closed. 0 on success, EWOULDBLOCK when another open description
+/// holds a lock that conflicts, or the errno value of another failure. For a file shared with
+/// other programs by share mode: a reader holds it shared, a writer exclusive, and a second one
+/// is refused at once instead of waiting.
+[[nodiscard]] int tryLockDescriptor(int fd, LockFile::Kind kind) noexcept;
+
 } // namespace os
