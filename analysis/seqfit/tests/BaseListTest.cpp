@@ -390,3 +390,54 @@ TEST(BaseList, ReportLayout)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BaseList, CandidatePeakMovesAndSplits)
+{
+    traceanl::ZQTrace trace(20);
+    trace[8] = 2;
+    trace[9] = 1; // lower: the start goes to 9
+    trace[12] = 0.5;
+    trace[13] = 0.5; // a tie: the end goes to the farther scan, 12
+    ZQPeakSequen p = peak(1, 12);
+    p.setStartPnt(10);
+    p.setEndPnt(14);
+    p.mobShiftCorrection(1.5, trace, 0);
+    EXPECT_EQ(p.getLocatn(), 10.5);
+    EXPECT_EQ(p.getStartPnt(), 9);
+    EXPECT_EQ(p.getEndPnt(), 12);
+
+    ZQPeakSequen back = peak(1, 3);
+    back.setStartPnt(1);
+    back.setEndPnt(18);
+    back.mobShiftCorrection(-1.5, trace, 0); // k = -2: scans 3 or 2 (a tie), and 20 (off the trace) or 19
+    EXPECT_EQ(back.getStartPnt(), 2);
+    EXPECT_EQ(back.getEndPnt(), 19);
+    EXPECT_EQ(back.getLocatn(), 4.5);
+
+    ZQPeakSequen wide = peak(2, 12, 10, 2);
+    wide.setStartPnt(10);
+    wide.setEndPnt(14);
+    wide.setQualityLevel(0.8);
+    wide.setAsymmetryIndex(0.3);
+    std::unique_ptr<ZQPeakSequen> half(wide.split());
+    ASSERT_TRUE(half);
+    EXPECT_EQ(wide.getLocatn(), 11.5);
+    EXPECT_EQ(half->getLocatn(), 12.5);
+    EXPECT_EQ(half->getQualityLevel(), 0.8);
+    EXPECT_EQ(half->getAsymmetryIndex(), 0.0);
+    EXPECT_EQ(wide.getAsymmetryIndex(), 0.0);
+    ZQPeakSequen narrow = peak(2, 12);
+    narrow.setStartPnt(12);
+    narrow.setEndPnt(13);
+    EXPECT_EQ(narrow.split(), nullptr);
+
+    ZQPeakSequen plain;
+    plain = static_cast<const traceanl::ZQPeak&>(wide);
+    EXPECT_EQ(plain.getQualityLevel(), -1.0);
+    EXPECT_EQ(plain.getAsymmetryIndex(), -1.0);
+    EXPECT_EQ(plain.getLocatn(), 11.5);
+}
+
+} // namespace
