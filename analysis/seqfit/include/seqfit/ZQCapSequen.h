@@ -1,0 +1,77 @@
+// ZQCapSequen.h -- the first-generation base caller of one capillary run: its shared state and the event walkers.
+#pragma once
+
+#include <seqfit/ZQBandEventList.h>
+#include <seqfit/ZQBaseList.h>
+#include <seqfit/ZQMobilShift.h>
+
+#include <traceanl/ZQCap.h>
+
+#include <math/ZQRange.h>
+
+#include <array>
+#include <memory>
+
+namespace seqfit {
+
+/// A capillary of dye traces with the called bases and the state the processing steps share.
+/// Channel codes are trace codes 0 .. numTraces - 1. The walkers read only inside the traces and
+/// never step out of the signal range: a walk that would leave it ends as "no event".
+class ZQCapSequen : public traceanl::ZQCap {
+public:
+    /// Four channels without data; normalizedHeight 0, seqEndPnt and the raw range -1, no model.
+    ZQCapSequen();
+    /// Wraps the caller's arrays (processed in place; they must outlive the object).
+    ZQCapSequen(int numChnls, int numScans, double** data, double rate);
+    ZQCapSequen(const ZQCapSequen&) = delete;
+    ZQCapSequen& operator=(const ZQCapSequen&) = delete;
+    ~ZQCapSequen();
+
+    ZQBaseList& getBaseList() { return baseList; }
+    double getNormalizedHeight() const { return normalizedHeight; }
+    int getSeqEndPnt() const { return seqEndPnt; }
+    const ZQMobilShift* getMobilShift() const { return mobilShift.get(); }
+
+protected:
+    using Cursors = std::array<int, 4>;
+
+    int findFirstEvent(int scan, const traceanl::ZQTrace& trace, int chnl, int lo, int hi,
+                       ZQBandEvent& ev) const;
+    int findFirstEvent(int chnl, int scan, ZQBandEvent& ev) const;
+    int findNextEvent(int chnl, int scan, ZQBandEvent& ev) const;
+    int findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir) const;
+    int findNextHighEvent(const Cursors& cursors, ZQBandEvent& ev, double minHeight, int dir) const;
+    int findNextGoodEvent(int scan, double minHeight, double maxHeight, int minLength, ZQBandEvent& ev) const;
+    int findHighIsolatedSingleEvent(ZQBandEvent& ev, double minHeight, int scan, int dir) const;
+    int eventIsOverlapping(const ZQBandEvent& ev) const;
+    int getFirstPeakLoc(int dir) const;
+    ZQRange findLongestNonoverlappingRegion() const;
+    static ZQRange determMissingBases(double gapLen, double spacing);
+    int findEventsInGap(double from, double to, ZQBandEventList& list) const;
+    int findEventsInGapIncludingPartial(double from, double to, ZQBandEventList& list) const;
+
+    /// The spacing model over [from, to] from chains of good neighbouring events: 1, or 0 (coef
+    /// untouched) when the ridge system cannot be solved.
+    int modelSpacing(int from, int to, double* coef, int order) const;
+    /// The peak-width model over widths[0 .. n - 1] (scan signal start + i); prior, when given,
+    /// holds n earlier widths.
+    int modelingPeakWidth(double* widths, int n, double scale, const double* prior) const;
+
+    ZQBaseList baseList;
+    double normalizedHeight = 0.0;
+    int seqEndPnt = -1;
+    int rawSignalStartPnt = -1;
+    int rawSignalEndPnt = -1;
+    std::unique_ptr<ZQMobilShift> mobilShift;
+
+private:
+    bool inSignal(int scan) const { return scan >= signalStartPnt && scan <= signalEndPnt; }
+    bool validChannel(int c) const { return c >= 0 && c < numTraces && c < 4; }
+    double sample(int c, int scan) const;
+    int isMaximum(int c, int scan) const;
+    int isMinimum(int c, int scan) const;
+    /// A bound on any walk's number of steps: every event search moves a cursor by a scan or more.
+    long walkLimit() const { return 4L * (numData + 2) + 16; }
+};
+
+} // namespace seqfit
