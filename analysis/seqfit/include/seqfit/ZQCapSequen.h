@@ -11,6 +11,8 @@
 
 #include <array>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace seqfit {
 
@@ -50,6 +52,25 @@ protected:
     int findEventsInGap(double from, double to, ZQBandEventList& list) const;
     int findEventsInGapIncludingPartial(double from, double to, ZQBandEventList& list) const;
 
+    /// Seeds the read in region: high isolated one-peak events become bases, then each gap
+    /// between seeds gets the bases its events and the spacing model imply. 0 without a seed or
+    /// without the spacing or width model.
+    int initiateSeq(ZQRange region, double minHeight);
+
+    /// Bases are inserted searching from the end opposite to dir.
+    ZQBase* insertNullBase(double location, int dir);
+    /// Places k bases for the events of the gap (from, to).
+    void fitMultiBases(int k, const ZQBandEventList& events, double from, double to, double hf, double step,
+                       double minSep, int dir);
+    /// Candidate filters: each keeps its survivors at the front and shrinks the vector to them.
+    int onePeakForOneColor(std::vector<ZQPeakSequen>& peaks) const;
+    static int eliminateSmallPeaks(std::vector<ZQPeakSequen>& peaks);
+    int eliminateLowPeaks(double from, double to, double spacing, std::vector<ZQPeakSequen>& peaks) const;
+    static int resolveAmbiguity(std::vector<ZQPeakSequen>& peaks);
+    static int reduceAmbiguity(std::vector<ZQPeakSequen>& peaks);
+    /// Probabilities from heights: exp(-(h - H)^2 / d), d = H^2 (1 - hf)^2 / 2.3, summing to 1.
+    static std::vector<double> assignProbAccordingHeights(std::span<const ZQPeakSequen> peaks, double hf);
+
     /// The spacing model over [from, to] from chains of good neighbouring events: 1, or 0 (coef
     /// untouched) when the ridge system cannot be solved.
     int modelSpacing(int from, int to, double* coef, int order) const;
@@ -70,6 +91,8 @@ private:
     double sample(int c, int scan) const;
     int isMaximum(int c, int scan) const;
     int isMinimum(int c, int scan) const;
+    ZQBase* addBase(std::span<const ZQPeakSequen> peaks, std::span<const double> probs, double confidence,
+                    int dir);
     /// A bound on any walk's number of steps: every event search moves a cursor by a scan or more.
     long walkLimit() const { return 4L * (numData + 2) + 16; }
 };
