@@ -211,3 +211,76 @@ TEST(Seeding, LowSeedsOnlyWhenAlone)
 }
 
 } // namespace
+
+namespace {
+
+class GapCaller : public Caller {
+public:
+    using Caller::Caller;
+    using ZQCapSequen::cleanUpDataIn;
+    using ZQCapSequen::processPeaks;
+    using ZQCapSequen::treatDataInGap;
+};
+
+TEST(GapTreatment, OneMissingBase)
+{
+    // No events: a null base at the middle.
+    Traces empty(100);
+    auto p = empty.pointers();
+    GapCaller none(empty, p);
+    none.treatDataInGap(40, 60, 10, 1);
+    ASSERT_EQ(none.getBaseList().getNumBases(), 1);
+    EXPECT_EQ(none.getBaseList().getPntLeft()->getTraceCode(0), 4);
+    EXPECT_EQ(none.getBaseList().getPntLeft()->getLocatn(0), 50);
+
+    // Two close peaks of different colours, both high: one ambiguous base, probabilities by height.
+    Traces two(100);
+    two.bump(0, 49, 10);
+    two.bump(1, 51, 8);
+    auto q = two.pointers();
+    GapCaller amb(two, q);
+    amb.treatDataInGap(40, 60, 10, 1);
+    ASSERT_EQ(amb.getBaseList().getNumBases(), 1);
+    const ZQBase* b = amb.getBaseList().getPntLeft();
+    ASSERT_EQ(b->getNumPeaks(), 2);
+    EXPECT_EQ(b->getTraceCode(0), 0);
+    const double low =
+        std::exp(-4 / (100 * 0.35 * 0.35 / 2.3)) / (1 + std::exp(-4 / (100 * 0.35 * 0.35 / 2.3)));
+    EXPECT_NEAR(b->getProbability(1), low, 1e-6);
+}
+
+TEST(GapTreatment, OnePeakAmongThreeMissing)
+{
+    // Stretch 0..40 at spacing 10 lacks three bases; the one peak at 20 becomes a base and a null
+    // base goes on each side of it, none at the peak or the ends.
+    Traces t(100);
+    t.bump(2, 20, 10);
+    auto p = t.pointers();
+    GapCaller c(t, p);
+    ZQBandEventList events;
+    ASSERT_EQ(c.findEventsInGap(0, 40, events), 1);
+    c.cleanUpDataIn(0, 40, 10, 6.5, 0.65000001, events, 1);
+    EXPECT_EQ(locations(c), (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(c.getBaseList().getPntLeft()->getTraceCode(0), 4);
+    EXPECT_EQ(c.getBaseList().getPntRight()->getTraceCode(0), 4);
+    EXPECT_EQ(events.getNumEvents(), 0);
+}
+
+TEST(GapTreatment, PeaksOfAStretchEvenWhenListedLate)
+{
+    Traces t(100);
+    auto p = t.pointers();
+    GapCaller c(t, p);
+    // The stretch 30..60 holds the last two of four peaks; two bases fit there.
+    const std::vector<ZQPeakSequen> peaks = {cand(0, 12, 9, 10, 14), cand(1, 22, 9, 20, 24),
+                                             cand(2, 35, 9, 33, 37), cand(3, 45, 9, 43, 47)};
+    c.processPeaks(30, 60, 10, peaks, 0.65, 1);
+    EXPECT_EQ(locations(c), (std::vector<double>{35, 45}));
+    // Over 30..50 only one fits: both become one base of two candidates.
+    GapCaller packed(t, p);
+    packed.processPeaks(30, 50, 10, peaks, 0.65, 1);
+    ASSERT_EQ(packed.getBaseList().getNumBases(), 1);
+    EXPECT_EQ(packed.getBaseList().getPntLeft()->getNumPeaks(), 2);
+}
+
+} // namespace

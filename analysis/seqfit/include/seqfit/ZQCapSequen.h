@@ -62,6 +62,14 @@ protected:
     /// Places k bases for the events of the gap (from, to).
     void fitMultiBases(int k, const ZQBandEventList& events, double from, double to, double hf, double step,
                        double minSep, int dir);
+    /// The bases of the gap (from, to) between the growing end and the next isolated event.
+    void treatDataInGap(double from, double to, double spacing, int dir);
+    /// Takes the peaks of (from, to) out of events and places the stretch's bases.
+    void cleanUpDataIn(double from, double to, double spacing, double hRef, double hf,
+                       ZQBandEventList& events, int dir);
+    void processPeaks(double from, double to, double spacing, std::span<const ZQPeakSequen> peaks, double hf,
+                      int dir);
+    void packPeaksIn(double from, double to, std::span<const ZQPeakSequen> peaks, double hf, int dir);
     /// Candidate filters: each keeps its survivors at the front and shrinks the vector to them.
     int onePeakForOneColor(std::vector<ZQPeakSequen>& peaks) const;
     static int eliminateSmallPeaks(std::vector<ZQPeakSequen>& peaks);
