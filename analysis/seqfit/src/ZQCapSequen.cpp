@@ -12,4 +12,11 @@ ZQCapSequen::ZQCapSequen(int numChnls, int numScans, double** data, double rate)
 
 ZQCapSequen::~ZQCapSequen() = default;
 
+double ZQCapSequen::getNormalizedLocatn(double scan) const
+{
+    if (seqEndPnt <= signalStartPnt)
+        return -2.0;
+    return (scan - signalStartPnt) * 2 / (seqEndPnt - signalStartPnt) - 1;
+}
+
 } // namespace seqfit

@@ -2,6 +2,8 @@
 #include <seqfit/SeqModels.h>
 #include <seqfit/ZQCapSequen.h>
 
+#include <math/LegPol.h>
+
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -44,6 +46,89 @@ int ZQCapSequen::modelSpacing(int from, int to, double* coef, int order) const
         scan = ev2.getLastPeakLocatn() + 1;
     }
     return fit.solve(std::span<double>(coef, static_cast<std::size_t>(order + 1)));
+}
+
+int ZQCapSequen::modelSpacingAndMobShift()
+{
+    const int chnls = std::min(numTraces, 4);
+    if (chnls < 1)
+        return 0;
+    Cursors cur;
+    cur.fill(signalStartPnt);
+    ZQBandEvent ev;
+    int walked = 0;
+    for (; walked < 30 && findNextEvent(cur, ev, 1); ++walked)
+        cur[static_cast<std::size_t>(ev.getChnlID())] = ev.getEndScan() + 1;
+    if (walked < 30)
+        return 0;
+    int scan = ev.getEndScan() + 1;
+    const int K = 4 * chnls;
+    ZQdbMatrix A(0, K - 1, 0, K - 1);
+    ZQdbVector b(0, K - 1);
+    A = 0.0;
+    b = 0.0;
+    const double lo = 0.7500001 * normalizedHeight;
+    const double hi = 1.3000001 * normalizedHeight;
+    std::vector<double> v(static_cast<std::size_t>(K));
+    ZQBandEvent e1, e2;
+    for (long chain = 0; chain < walkLimit(); ++chain) {
+        if (!findNextGoodEvent(scan, lo, hi, 4, e1) || e1.getStartScan() > seqEndPnt)
+            break;
+        cur.fill(e1.getSummitLocatn() + 1);
+        bool outOfEvents = false;
+        for (long step = 0;; ++step) {
+            if (step >= walkLimit() || !findNextEvent(cur, e2, 1)) {
+                outOfEvents = true;
+                break;
+            }
+            if (e2.getStartScan() > seqEndPnt || eventIsOverlapping(e2) || !e2.isGoodEvent(lo, hi, 4) ||
+                (e2.getChnlID() == e1.getChnlID() && e2.getStartScan() - e1.getEndScan() < 3))
+                break;
+            const double c1 = e1.getCentroid();
+            const double c2 = e2.getCentroid();
+            const double u = getNormalizedLocatn((c1 + c2) * 0.5);
+            if (u > 1.0)
+                break;
+            std::fill(v.begin(), v.end(), 0.0);
+            for (int k = 0; k < 4; ++k) {
+                const double p = LegPol(k, u);
+                v[static_cast<std::size_t>(k)] = p;
+                if (e1.getChnlID() > 0)
+                    v[static_cast<std::size_t>(4 * e1.getChnlID() + k)] -= p;
+                if (e2.getChnlID() > 0)
+                    v[static_cast<std::size_t>(4 * e2.getChnlID() + k)] += p;
+            }
+            const double d = c2 - c1;
+            if (d > 0)
+                for (int i = 0; i < K; ++i) {
+                    b(i) += d * v[static_cast<std::size_t>(i)];
+                    for (int j = 0; j < K; ++j)
+                        A(i, j) += v[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(j)];
+                }
+            e1 = e2;
+            cur[static_cast<std::size_t>(e1.getChnlID())] = e1.getEndScan() + 1;
+        }
+        if (outOfEvents)
+            break;
+        scan = e2.getLastPeakLocatn() + 1;
+    }
+    double trace = 0.0;
+    for (int i = 0; i < K; ++i)
+        trace += A(i, i);
+    trace /= K;
+    if (!(trace > 0.0))
+        return 0;
+    for (int i = 0; i < K; ++i)
+        A(i, i) += 0.010000001 * trace;
+    ZQdbMatrix inverse(0, K - 1, 0, K - 1);
+    if (!inverse.beInverseOf(A))
+        return 0;
+    ZQdbVector solution(0, K - 1);
+    solution.beProductOf(inverse, b);
+    mobilShift =
+        std::make_unique<ZQMobilShift>(signalStartPnt, seqEndPnt, static_cast<short>(numTraces), 3, 3);
+    mobilShift->registerResult(solution);
+    return 1;
 }
 
 int ZQCapSequen::modelingPeakWidth(double* widths, int n, double scale, const double* prior) const

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 using seqfit::ZQBandEvent;
@@ -235,6 +236,67 @@ TEST(EventWalking, FirstPeakFromEitherEnd)
         tail.put(c, 0, {9});
     Walker back(tail);
     EXPECT_EQ(back.getFirstPeakLoc(-1), 49);
+}
+
+} // namespace
+
+namespace {
+
+class Modeller : public seqfit::ZQCapSequen {
+public:
+    Modeller(int n, double** data) : seqfit::ZQCapSequen(4, n, data, 1.0) { normalizedHeight = 10.0; }
+    using ZQCapSequen::modelSpacingAndMobShift;
+};
+
+TEST(EventWalking, SpacingAndShiftModelRecoversTheRead)
+{
+    // Raised-cosine bands (half width 4 scans: their sampled centroids lie within 0.005 of the
+    // centres) with an interval drifting from 12 to 13 along the read, colours cycling, channel 2
+    // late by 1.5 scans.
+    const int n = 1000;
+    std::vector<std::vector<double>> data(4, std::vector<double>(n, 0.0));
+    auto interval = [&](double x) { return 12.0 + x / (n - 1); };
+    double x = 10;
+    for (int i = 0; x < n - 20; ++i, x += interval(x)) {
+        const int c = i % 4;
+        const double centre = x + (c == 2 ? 1.5 : 0.0);
+        for (int s = static_cast<int>(centre) - 4; s <= static_cast<int>(centre) + 4; ++s)
+            if (std::abs(s - centre) < 4.0)
+                data[static_cast<std::size_t>(c)][static_cast<std::size_t>(s)] =
+                    5 * (1 + std::cos(3.14159265358979 * (s - centre) / 4));
+    }
+    std::array<double*, 4> p = {data[0].data(), data[1].data(), data[2].data(), data[3].data()};
+    Modeller m(n, p.data());
+    ASSERT_EQ(m.modelSpacingAndMobShift(), 1);
+    const seqfit::ZQMobilShift* model = m.getMobilShift();
+    ASSERT_NE(model, nullptr);
+    // numpy's solution of the same regularised normal equations (tests/data/spacing_mobility_fit.py,
+    // run with /usr/bin/python3): interval and shifts of channels 1, 2, 3 at four scans.
+    const double expected[][5] = {
+        {450.0, 12.317543607829611, -0.043078924422274664, 1.3337535474756836, -0.05418328080677796},
+        {600.0, 12.76127265302392, -0.0023490862851653985, 1.5029917729288869, -0.020381810899555156},
+        {750.0, 12.603682706633164, 0.0169013565753727, 1.509436957676615, 0.007712711711262558},
+        {900.0, 12.805670481500494, -0.05943820634368435, 1.4737246672622109, 0.010612234875764626},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e[0]);
+        EXPECT_NEAR(model->calculateInterval(e[0]), e[1], 1e-9 * e[1]);
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_NEAR(model->calculateMobShift(e[0], c), e[c + 1], 1e-9);
+        // The ridge of 1 % of the mean diagonal costs about 1 % of the interval and the shift.
+        EXPECT_NEAR(model->calculateInterval(e[0]), interval(e[0]), 0.2);
+        EXPECT_NEAR(model->calculateMobShift(e[0], 2), 1.5, 0.2);
+    }
+
+    // Fewer than 30 events: no model, the old one kept.
+    std::vector<std::vector<double>> few(4, std::vector<double>(200, 0.0));
+    for (int i = 0; i < 10; ++i)
+        for (int k = -2; k <= 2; ++k)
+            few[static_cast<std::size_t>(i % 4)][static_cast<std::size_t>(20 + 15 * i + k)] = 10 - 2 * k * k;
+    std::array<double*, 4> q = {few[0].data(), few[1].data(), few[2].data(), few[3].data()};
+    Modeller none(200, q.data());
+    EXPECT_EQ(none.modelSpacingAndMobShift(), 0);
+    EXPECT_EQ(none.getMobilShift(), nullptr);
 }
 
 } // namespace

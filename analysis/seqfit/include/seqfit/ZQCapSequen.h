@@ -33,6 +33,8 @@ public:
     double getNormalizedHeight() const { return normalizedHeight; }
     int getSeqEndPnt() const { return seqEndPnt; }
     const ZQMobilShift* getMobilShift() const { return mobilShift.get(); }
+    /// (scan - signal start) x 2 / (seqEndPnt - signal start) - 1; -2.0 for an empty range.
+    double getNormalizedLocatn(double scan) const;
 
 protected:
     using Cursors = std::array<int, 4>;
@@ -78,6 +80,11 @@ protected:
     static int reduceAmbiguity(std::vector<ZQPeakSequen>& peaks);
     /// Probabilities from heights: exp(-(h - H)^2 / d), d = H^2 (1 - hf)^2 / 2.3, summing to 1.
     static std::vector<double> assignProbAccordingHeights(std::span<const ZQPeakSequen> peaks, double hf);
+
+    /// Fits the base interval and the channels' mobility shifts over pairs of neighbouring good
+    /// events after the first 30 events: 1 with a new model, 0 (the old one kept) under 30
+    /// events, without a usable pair or for a singular system.
+    int modelSpacingAndMobShift();
 
     /// The spacing model over [from, to] from chains of good neighbouring events: 1, or 0 (coef
     /// untouched) when the ridge system cannot be solved.
