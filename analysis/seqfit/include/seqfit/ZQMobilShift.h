@@ -36,6 +36,9 @@ public:
 
     int getFrom() const { return from; }
     int getTo() const { return to; }
+    short getNumChannels() const { return numChannels; }
+    short getSpacingOrder() const { return spacingOrder; }
+    short getShiftOrder() const { return shiftOrder; }
 
 private:
     double toT(double scan) const;
