@@ -86,6 +86,16 @@ protected:
     /// events, without a usable pair or for a singular system.
     int modelSpacingAndMobShift();
 
+    /// The passes that reshape traces so events match bands: each answers the number of events it
+    /// changed that start at or before seqEndPnt, and 0 without a spacing model. They read and
+    /// write only inside the traces and the signal range.
+    /// Rejoins two one-peak events of a channel that one non-positive sample parts.
+    int undoOverdoOfsplitMultiPeakEvents();
+    /// Cuts a multi-peak event whose outer humps stand apart over a valley another channel fills.
+    int splitCamel();
+    /// Turns a long flank of a one-peak event facing a distant neighbour into a hump of its own.
+    int splitShoulder();
+
     /// The spacing model over [from, to] from chains of good neighbouring events: 1, or 0 (coef
     /// untouched) when the ridge system cannot be solved.
     int modelSpacing(int from, int to, double* coef, int order) const;
@@ -104,6 +114,12 @@ private:
     bool inSignal(int scan) const { return scan >= signalStartPnt && scan <= signalEndPnt; }
     bool validChannel(int c) const { return c >= 0 && c < numTraces && c < 4; }
     double sample(int c, int scan) const;
+    /// The sample at a fractional scan truncated toward zero; 0.0 outside the trace.
+    double sampleAt(int c, double scan) const;
+    /// Writes only inside the trace and the signal range.
+    void put(int c, int scan, double v);
+    double intervalAt(double scan) const { return mobilShift->calculateInterval(scan); }
+    double shiftAt(double scan, int c) const { return mobilShift->calculateMobShift(scan, c); }
     int isMaximum(int c, int scan) const;
     int isMinimum(int c, int scan) const;
     ZQBase* addBase(std::span<const ZQPeakSequen> peaks, std::span<const double> probs, double confidence,
