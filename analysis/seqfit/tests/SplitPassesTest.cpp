@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ public:
         mobilShift->registerResult(v);
     }
     void dropModel() { mobilShift.reset(); }
+    using ZQCapSequen::mergeTwoPeaks;
     using ZQCapSequen::splitCamel;
     using ZQCapSequen::splitShoulder;
     using ZQCapSequen::undoOverdoOfsplitMultiPeakEvents;
@@ -214,6 +216,47 @@ TEST(SplitPasses, ShoulderBecomesAHumpOnlyWhereTheNeighbourIsZero)
         const Data before = run;
         Passes p(run, 10.0);
         EXPECT_EQ(p.splitShoulder(), 0);
+        EXPECT_EQ(run, before);
+    }
+}
+
+// Bands of height 10 every 10 scans in turn over the channels from scan 20, leaving a hole
+// (from, to) for the events under test; the width model learns from them.
+Data ladder(int n, int from = 95, int to = 125)
+{
+    Data run = channels(n);
+    for (int s = 20, c = 0; s + 3 < n; s += 10, c = (c + 1) % 4)
+        if (s < from || s > to)
+            put(run, c, s - 2, kBump);
+    return run;
+}
+
+TEST(SplitPasses, MergeFusesALowPairBetweenHighSingles)
+{
+    const std::vector<double> high = {2, 6, 12, 6, 2};
+    const std::vector<double> low = {2, 5, 2};
+    {
+        Data run = ladder(260);
+        put(run, 0, 98, high); // 100
+        put(run, 1, 106, low); // A at 107
+        put(run, 1, 110, low); // B at 111
+        put(run, 2, 117, high); // 119: 1.9 intervals after the previous
+        Passes p(run, 10.0);
+        EXPECT_EQ(p.mergeTwoPeaks(), 1);
+        for (int s = 106; s <= 112; ++s) {
+            const double d = (s - 109.0001) / 3.0; // half the two lengths
+            EXPECT_DOUBLE_EQ(run[1][static_cast<std::size_t>(s)], 5.0 * std::exp(-d * d)) << s;
+        }
+    }
+    {
+        // The same pair late in the run with no event after it stays apart (with one after, it merges).
+        Data run = ladder(260, 195, 260);
+        put(run, 0, 198, high);
+        put(run, 1, 206, low);
+        put(run, 1, 210, low);
+        const Data before = run;
+        Passes p(run, 10.0);
+        EXPECT_EQ(p.mergeTwoPeaks(), 0);
         EXPECT_EQ(run, before);
     }
 }

@@ -95,6 +95,9 @@ protected:
     int splitCamel();
     /// Turns a long flank of a one-peak event facing a distant neighbour into a hump of its own.
     int splitShoulder();
+    /// Fuses two close one-peak events of a channel where the neighbours leave room for one base;
+    /// 0 also when the width model cannot be built.
+    int mergeTwoPeaks();
 
     /// The spacing model over [from, to] from chains of good neighbouring events: 1, or 0 (coef
     /// untouched) when the ridge system cannot be solved.
@@ -118,6 +121,9 @@ private:
     double sampleAt(int c, double scan) const;
     /// Writes only inside the trace and the signal range.
     void put(int c, int scan, double v);
+    /// The width model at every scan of the signal range (from signal start), held flat past
+    /// seqEndPnt; empty when it cannot be built.
+    std::vector<double> peakWidthsOverSignal() const;
     double intervalAt(double scan) const { return mobilShift->calculateInterval(scan); }
     double shiftAt(double scan, int c) const { return mobilShift->calculateMobShift(scan, c); }
     int isMaximum(int c, int scan) const;
