@@ -1,4 +1,5 @@
 // MergePasses.cpp -- fusing events of one band that came out as two close one-peak events.
+#include <seqfit/HealRules.h>
 #include <seqfit/MergeRules.h>
 #include <seqfit/ZQCapSequen.h>
 
@@ -100,6 +101,102 @@ int ZQCapSequen::mergeTwoPeaks()
         for (int& c : cur)
             c = std::max(c, a.getFirstPeakLocatn() + 1);
         cur[static_cast<std::size_t>(chA)] = a.getEndScan() + 1;
+    }
+    return count;
+}
+
+} // namespace seqfit
+
+namespace seqfit {
+
+int ZQCapSequen::healSplitSingleBand()
+{
+    if (!mobilShift)
+        return 0;
+    const std::vector<double> widths = peakWidthsOverSignal();
+    if (widths.empty())
+        return 0;
+    const double nH = normalizedHeight;
+    const double lowH = 0.50000001 * nH;
+    double locP = -1.0, hP = nH, lenP = 0.0, locN = -1.0, hN = nH, lenN = 0.0;
+    int chP = -1, chN = -1;
+    int count = 0;
+    Cursors cur;
+    cur.fill(signalStartPnt);
+    ZQBandEvent ev, nx;
+    for (long step = 0; step < walkLimit() && findNextEvent(cur, ev, 1); ++step) {
+        const int chE = ev.getChnlID();
+        cur[static_cast<std::size_t>(chE)] = ev.getLastPeakLocatn() + 1;
+        if (findNextEvent(cur, nx, 1)) {
+            locN = (nx.getNumPeaks() == 1 ? nx.getCentroid() : nx.getFirstPeakLocatn()) -
+                   shiftAt(nx.getSummitLocatn(), nx.getChnlID());
+            hN = nx.getFirstPeakHeight();
+            lenN = nx.getLength();
+            chN = nx.getChnlID();
+        } else {
+            locN = signalEndPnt + 10000.0;
+            hN = nH;
+            chN = -1;
+        }
+        const double t = ev.getSummitLocatn();
+        const int k = std::clamp(static_cast<int>(t + 0.5), signalStartPnt, signalEndPnt);
+        const double sE = shiftAt(t, chE);
+        const double I = intervalAt(t);
+        const double F = 1.75000001 * I;
+        const int n = ev.getNumPeaks();
+        if (n > 1 && hP > lowH && hN > lowH && (ev.getFirstPeakLocatn() - sE) - locP < F &&
+            locN - (ev.getLastPeakLocatn() - sE) < F) {
+            HealMeasures m;
+            m.nH = nH;
+            m.interval = I;
+            m.summit = t;
+            m.signalStart = signalStartPnt;
+            m.X = ev.getMaxHeight();
+            m.locP = locP;
+            m.locN = locN;
+            m.hP = hP;
+            m.hN = hN;
+            m.lenP = lenP;
+            m.lenN = lenN;
+            m.lenE = ev.getLength();
+            m.narrow = 0.8000001 * nH * widths[static_cast<std::size_t>(k - signalStartPnt)] >
+                       m.X * ev.getWidthAtHalfHeight();
+            m.before2 = sample(chE, ev.getStartScan() - 2) > 0;
+            m.after2 = sample(chE, ev.getEndScan() + 2) > 0;
+            m.span02 = ev.getPeakLocatn(2) - ev.getPeakLocatn(0);
+            m.chE = chE;
+            m.chP = chP;
+            m.chN = chN;
+            m.K = n - 1;
+            for (int L = 0; L + 1 < n; ++L) {
+                m.L = L;
+                m.M = ev.getDipHeightAfterPeak(L);
+                m.Wm = std::min(ev.getPeakHeight(L), ev.getPeakHeight(L + 1));
+                m.locL = ev.getPeakLocatn(L);
+                m.locL1 = ev.getPeakLocatn(L + 1);
+                m.otherDip = ev.getDipHeightAfterPeak(L == 0 ? 1 : 0);
+                if (!healRule(m))
+                    continue;
+                // The dip never reaches outside the trace, where samples read 0 and stop the walks.
+                int i = ev.getPeakLocatn(L);
+                while (i > 0 && sample(chE, i) > 1.0000001 * m.M)
+                    --i;
+                int j = ev.getPeakLocatn(L + 1);
+                while (j < numData - 1 && sample(chE, j) > 1.0000001 * m.M)
+                    ++j;
+                const double c2 = (i + j) * 0.5 + 0.0003;
+                const double rise = m.X - m.M;
+                const double w2 = (j - i) * 0.50000001;
+                for (int s = i + 1; s < j; ++s)
+                    put(chE, s, m.M + rise * std::exp(-((s - c2) / w2) * ((s - c2) / w2)));
+                if (ev.getStartScan() <= seqEndPnt)
+                    ++count;
+            }
+        }
+        locP = (n == 1 ? ev.getCentroid() : ev.getLastPeakLocatn()) - sE;
+        hP = ev.getLastPeakHeight();
+        lenP = ev.getLength();
+        chP = chE;
     }
     return count;
 }

@@ -35,6 +35,7 @@ public:
         mobilShift->registerResult(v);
     }
     void dropModel() { mobilShift.reset(); }
+    using ZQCapSequen::healSplitSingleBand;
     using ZQCapSequen::mergeTwoPeaks;
     using ZQCapSequen::splitCamel;
     using ZQCapSequen::splitShoulder;
@@ -257,6 +258,38 @@ TEST(SplitPasses, MergeFusesALowPairBetweenHighSingles)
         const Data before = run;
         Passes p(run, 10.0);
         EXPECT_EQ(p.mergeTwoPeaks(), 0);
+        EXPECT_EQ(run, before);
+    }
+}
+
+TEST(SplitPasses, HealRaisesTheDipOfTwoPeaksTooCloseForTwoBases)
+{
+    const std::vector<double> high = {2, 6, 12, 6, 2};
+    const std::vector<double> twin = {2, 6, 10, 8, 10, 6, 2}; // peaks at +2 and +4
+    {
+        Data run = ladder(260);
+        put(run, 0, 98, high); // 100
+        put(run, 1, 106, twin); // 108 and 110, dip 8 at 109
+        put(run, 2, 117, high); // 119
+        Passes p(run, 10.0);
+        EXPECT_EQ(p.healSplitSingleBand(), 1);
+        // Rebuilt between the flanks at 107 and 111 as a hump of the event's height on the dip.
+        for (int s = 108; s <= 110; ++s) {
+            const double d = (s - 109.0003) / 2.00000004;
+            EXPECT_DOUBLE_EQ(run[1][static_cast<std::size_t>(s)], 8.0 + 2.0 * std::exp(-d * d)) << s;
+        }
+        EXPECT_EQ(run[1][107], 6.0);
+        EXPECT_EQ(run[1][111], 6.0);
+    }
+    {
+        // The next band 3 intervals on leaves room for two bases: nothing is healed.
+        Data run = ladder(260, 95, 145);
+        put(run, 0, 98, high);
+        put(run, 1, 106, twin);
+        put(run, 2, 138, high);
+        const Data before = run;
+        Passes p(run, 10.0);
+        EXPECT_EQ(p.healSplitSingleBand(), 0);
         EXPECT_EQ(run, before);
     }
 }

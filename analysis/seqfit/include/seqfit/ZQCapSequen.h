@@ -98,6 +98,9 @@ protected:
     /// Fuses two close one-peak events of a channel where the neighbours leave room for one base;
     /// 0 also when the width model cannot be built.
     int mergeTwoPeaks();
+    /// Raises the dip between two peaks of one event that stand too close to be two bases; 0 also
+    /// when the width model cannot be built.
+    int healSplitSingleBand();
 
     /// The spacing model over [from, to] from chains of good neighbouring events: 1, or 0 (coef
     /// untouched) when the ridge system cannot be solved.
