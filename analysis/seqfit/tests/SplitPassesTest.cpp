@@ -294,4 +294,23 @@ TEST(SplitPasses, HealRaisesTheDipOfTwoPeaksTooCloseForTwoBases)
     }
 }
 
+TEST(SplitPasses, EventsAtTheFirstAndLastScanStayInside)
+{
+    // Every pass over a run whose events touch both ends, twin peaks and pairs included; the
+    // sanitizer catches any read or write outside the traces.
+    Data run = ladder(200, 0, 40);
+    put(run, 0, 0, {10, 8, 9, 10, 4, 1, 0, 2, 6, 2});
+    put(run, 1, 0, {3, 8, 3, 0, 3, 8, 3});
+    put(run, 2, 190, {2, 6, 10, 8, 10, 6, 2, 0, 3, 9});
+    put(run, 3, 193, {3, 8, 3, 0, 3, 8, 9});
+    Passes p(run, 10.0, {0, 3.0, -3.0, 30.0});
+    p.undoOverdoOfsplitMultiPeakEvents();
+    p.splitCamel();
+    p.mergeTwoPeaks();
+    p.healSplitSingleBand();
+    p.splitShoulder();
+    for (const auto& c : run)
+        EXPECT_EQ(c.size(), 200u);
+}
+
 } // namespace
