@@ -1,0 +1,57 @@
+// SeqModels.h -- the smooth models a read's bases are judged against: spacing and peak width along the read, and base quality.
+#pragma once
+
+#include <seqfit/ZQBandEvent.h>
+#include <seqfit/ZQBaseList.h>
+
+#include <traceanl/ZQCap.h>
+
+#include <math/ZQdbTensor.h>
+
+#include <span>
+#include <vector>
+
+namespace seqfit {
+
+/// Ridge-regularised least squares of a Legendre expansion P_0 .. P_order at positions t in
+/// [-1, 1]: add() accumulates A += p p^T and b += y p, solve() raises every diagonal element of A
+/// by trace(A) / (order + 1) x 0.0001000001 and gives A^-1 b.
+class LegendreRidge {
+public:
+    explicit LegendreRidge(int order);
+
+    void add(double t, double y);
+    /// Writes order + 1 coefficients: 1, or 0 (coef untouched) when A cannot be inverted.
+    int solve(std::span<double> coef) const;
+    int getOrder() const { return order; }
+
+private:
+    int order;
+    ZQdbMatrix A;
+    ZQdbVector b;
+};
+
+/// The spacing model at scan x: t = 2 (x - from) / (to - from) - 1 clamped into [-1, 1] (t = -1 for
+/// an empty range), the expansion raised to 3.000001 when below.
+double calculateSpacing(int from, int to, double x, std::span<const double> coef, int order);
+
+/// sum coef_i x^i for i = 0 .. order, raised to minValue when below.
+double synthesize(std::span<const double> coef, int order, double x, double minValue);
+
+/// The peak-width model over widths.size() positions (scan signalStart + i): from each channel's
+/// events in scan order, the isolated one-peak events of a normal height give their width at half
+/// height at their middle; with prior, events far from it are left out. widths[i] = scale x the
+/// order-2 expansion. 0 (widths untouched) under two positions, when a channel gives fewer than 3
+/// events, or when the fit cannot be solved.
+int modelingPeakWidth(std::span<const std::vector<ZQBandEvent>> channels, int signalStart,
+                      double normalizedHeight, std::span<double> widths, double scale, const double* prior);
+
+/// The final confidence of every base, from the seeds (confidence exactly 1.0) and the width and
+/// interval trends of the list; nothing changes without a seed.
+void assignBaseQuality(ZQBaseList& list);
+
+/// Not used by the pipeline: counts the channel maxima above minHeight in the busy stretch before
+/// scan, leaving pos where the channels first fall quiet going left (or at lo + 1).
+int getNumPeaksInAnIterval(const traceanl::ZQCap& cap, int scan, int& pos, int lo, double minHeight);
+
+} // namespace seqfit

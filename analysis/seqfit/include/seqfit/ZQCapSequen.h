@@ -1,0 +1,140 @@
+// ZQCapSequen.h -- the first-generation base caller of one capillary run: its shared state and the event walkers.
+#pragma once
+
+#include <seqfit/ZQBandEventList.h>
+#include <seqfit/ZQBaseList.h>
+#include <seqfit/ZQMobilShift.h>
+
+#include <traceanl/ZQCap.h>
+
+#include <math/ZQRange.h>
+
+#include <array>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace seqfit {
+
+/// A capillary of dye traces with the called bases and the state the processing steps share.
+/// Channel codes are trace codes 0 .. numTraces - 1. The walkers read only inside the traces and
+/// never step out of the signal range: a walk that would leave it ends as "no event".
+class ZQCapSequen : public traceanl::ZQCap {
+public:
+    /// Four channels without data; normalizedHeight 0, seqEndPnt and the raw range -1, no model.
+    ZQCapSequen();
+    /// Wraps the caller's arrays (processed in place; they must outlive the object).
+    ZQCapSequen(int numChnls, int numScans, double** data, double rate);
+    ZQCapSequen(const ZQCapSequen&) = delete;
+    ZQCapSequen& operator=(const ZQCapSequen&) = delete;
+    ~ZQCapSequen();
+
+    ZQBaseList& getBaseList() { return baseList; }
+    double getNormalizedHeight() const { return normalizedHeight; }
+    int getSeqEndPnt() const { return seqEndPnt; }
+    const ZQMobilShift* getMobilShift() const { return mobilShift.get(); }
+    /// (scan - signal start) x 2 / (seqEndPnt - signal start) - 1; -2.0 for an empty range.
+    double getNormalizedLocatn(double scan) const;
+
+protected:
+    using Cursors = std::array<int, 4>;
+
+    int findFirstEvent(int scan, const traceanl::ZQTrace& trace, int chnl, int lo, int hi,
+                       ZQBandEvent& ev) const;
+    int findFirstEvent(int chnl, int scan, ZQBandEvent& ev) const;
+    int findNextEvent(int chnl, int scan, ZQBandEvent& ev) const;
+    int findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir) const;
+    int findNextHighEvent(const Cursors& cursors, ZQBandEvent& ev, double minHeight, int dir) const;
+    int findNextGoodEvent(int scan, double minHeight, double maxHeight, int minLength, ZQBandEvent& ev) const;
+    int findHighIsolatedSingleEvent(ZQBandEvent& ev, double minHeight, int scan, int dir) const;
+    int eventIsOverlapping(const ZQBandEvent& ev) const;
+    int getFirstPeakLoc(int dir) const;
+    ZQRange findLongestNonoverlappingRegion() const;
+    static ZQRange determMissingBases(double gapLen, double spacing);
+    int findEventsInGap(double from, double to, ZQBandEventList& list) const;
+    int findEventsInGapIncludingPartial(double from, double to, ZQBandEventList& list) const;
+
+    /// Seeds the read in region: high isolated one-peak events become bases, then each gap
+    /// between seeds gets the bases its events and the spacing model imply. 0 without a seed or
+    /// without the spacing or width model.
+    int initiateSeq(ZQRange region, double minHeight);
+
+    /// Bases are inserted searching from the end opposite to dir.
+    ZQBase* insertNullBase(double location, int dir);
+    /// Places k bases for the events of the gap (from, to).
+    void fitMultiBases(int k, const ZQBandEventList& events, double from, double to, double hf, double step,
+                       double minSep, int dir);
+    /// The bases of the gap (from, to) between the growing end and the next isolated event.
+    void treatDataInGap(double from, double to, double spacing, int dir);
+    /// Takes the peaks of (from, to) out of events and places the stretch's bases.
+    void cleanUpDataIn(double from, double to, double spacing, double hRef, double hf,
+                       ZQBandEventList& events, int dir);
+    void processPeaks(double from, double to, double spacing, std::span<const ZQPeakSequen> peaks, double hf,
+                      int dir);
+    void packPeaksIn(double from, double to, std::span<const ZQPeakSequen> peaks, double hf, int dir);
+    /// Candidate filters: each keeps its survivors at the front and shrinks the vector to them.
+    int onePeakForOneColor(std::vector<ZQPeakSequen>& peaks) const;
+    static int eliminateSmallPeaks(std::vector<ZQPeakSequen>& peaks);
+    int eliminateLowPeaks(double from, double to, double spacing, std::vector<ZQPeakSequen>& peaks) const;
+    static int resolveAmbiguity(std::vector<ZQPeakSequen>& peaks);
+    static int reduceAmbiguity(std::vector<ZQPeakSequen>& peaks);
+    /// Probabilities from heights: exp(-(h - H)^2 / d), d = H^2 (1 - hf)^2 / 2.3, summing to 1.
+    static std::vector<double> assignProbAccordingHeights(std::span<const ZQPeakSequen> peaks, double hf);
+
+    /// Fits the base interval and the channels' mobility shifts over pairs of neighbouring good
+    /// events after the first 30 events: 1 with a new model, 0 (the old one kept) under 30
+    /// events, without a usable pair or for a singular system.
+    int modelSpacingAndMobShift();
+
+    /// The passes that reshape traces so events match bands: each answers the number of events it
+    /// changed that start at or before seqEndPnt, and 0 without a spacing model. They read and
+    /// write only inside the traces and the signal range.
+    /// Rejoins two one-peak events of a channel that one non-positive sample parts.
+    int undoOverdoOfsplitMultiPeakEvents();
+    /// Cuts a multi-peak event whose outer humps stand apart over a valley another channel fills.
+    int splitCamel();
+    /// Turns a long flank of a one-peak event facing a distant neighbour into a hump of its own.
+    int splitShoulder();
+    /// Fuses two close one-peak events of a channel where the neighbours leave room for one base;
+    /// 0 also when the width model cannot be built.
+    int mergeTwoPeaks();
+    /// Raises the dip between two peaks of one event that stand too close to be two bases; 0 also
+    /// when the width model cannot be built.
+    int healSplitSingleBand();
+
+    /// The spacing model over [from, to] from chains of good neighbouring events: 1, or 0 (coef
+    /// untouched) when the ridge system cannot be solved.
+    int modelSpacing(int from, int to, double* coef, int order) const;
+    /// The peak-width model over widths[0 .. n - 1] (scan signal start + i); prior, when given,
+    /// holds n earlier widths.
+    int modelingPeakWidth(double* widths, int n, double scale, const double* prior) const;
+
+    ZQBaseList baseList;
+    double normalizedHeight = 0.0;
+    int seqEndPnt = -1;
+    int rawSignalStartPnt = -1;
+    int rawSignalEndPnt = -1;
+    std::unique_ptr<ZQMobilShift> mobilShift;
+
+private:
+    bool inSignal(int scan) const { return scan >= signalStartPnt && scan <= signalEndPnt; }
+    bool validChannel(int c) const { return c >= 0 && c < numTraces && c < 4; }
+    double sample(int c, int scan) const;
+    /// The sample at a fractional scan truncated toward zero; 0.0 outside the trace.
+    double sampleAt(int c, double scan) const;
+    /// Writes only inside the trace and the signal range.
+    void put(int c, int scan, double v);
+    /// The width model at every scan of the signal range (from signal start), held flat past
+    /// seqEndPnt; empty when it cannot be built.
+    std::vector<double> peakWidthsOverSignal() const;
+    double intervalAt(double scan) const { return mobilShift->calculateInterval(scan); }
+    double shiftAt(double scan, int c) const { return mobilShift->calculateMobShift(scan, c); }
+    int isMaximum(int c, int scan) const;
+    int isMinimum(int c, int scan) const;
+    ZQBase* addBase(std::span<const ZQPeakSequen> peaks, std::span<const double> probs, double confidence,
+                    int dir);
+    /// A bound on any walk's number of steps: every event search moves a cursor by a scan or more.
+    long walkLimit() const { return 4L * (numData + 2) + 16; }
+};
+
+} // namespace seqfit

@@ -1,0 +1,337 @@
+// EventWalking.cpp -- finding band events on the dye traces, walking them across channels and the overlap test.
+#include <seqfit/ZQCapSequen.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace seqfit {
+
+double ZQCapSequen::sample(int c, int scan) const
+{
+    return validChannel(c) && scan >= 0 && scan < numData ? traces[c][scan] : 0.0;
+}
+
+int ZQCapSequen::isMaximum(int c, int scan) const
+{
+    return validChannel(c) && inSignal(scan) && scan < numData ? traces[c].scanIsMaximum(scan) : 0;
+}
+
+int ZQCapSequen::isMinimum(int c, int scan) const
+{
+    return validChannel(c) && inSignal(scan) && scan < numData ? traces[c].scanIsMinimum(scan) : 0;
+}
+
+int ZQCapSequen::findFirstEvent(int scan, const traceanl::ZQTrace& x, int chnl, int lo, int hi,
+                                ZQBandEvent& ev) const
+{
+    lo = std::max(lo, 0);
+    hi = std::min(hi, x.getNumData() - 1);
+    if (scan > hi || lo > hi)
+        return 0;
+    int s = std::max(scan, lo);
+    if (x[s] > 0) {
+        while (s > lo && x[s - 1] > 0)
+            --s;
+    } else {
+        while (s < hi && !(x[s] > 0))
+            ++s;
+    }
+    if (s == hi && !(x[s] > 0))
+        return 0;
+    int e = s;
+    while (e < hi && x[e + 1] > 0)
+        ++e;
+    ev.set(s, e, chnl, x);
+    return 1;
+}
+
+int ZQCapSequen::findFirstEvent(int chnl, int scan, ZQBandEvent& ev) const
+{
+    if (!validChannel(chnl))
+        return 0;
+    return findFirstEvent(scan, traces[chnl], chnl, signalStartPnt, signalEndPnt, ev);
+}
+
+int ZQCapSequen::findNextEvent(int chnl, int scan, ZQBandEvent& ev) const
+{
+    if (!validChannel(chnl) || scan > signalEndPnt)
+        return 0;
+    scan = std::max(scan, signalStartPnt);
+    while (scan <= signalEndPnt && !isMaximum(chnl, scan))
+        ++scan;
+    return findFirstEvent(chnl, scan, ev);
+}
+
+int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir) const
+{
+    if (dir != 1 && dir != -1)
+        return 0;
+    auto strictlyInside = [&](int s) { return s > signalStartPnt && s < signalEndPnt; };
+    int best = dir == 1 ? signalEndPnt : signalStartPnt;
+    int chosen = -1;
+    ZQBandEvent found;
+    for (int c = 0; c < numTraces && c < 4; ++c) {
+        int d = cursors[static_cast<std::size_t>(c)];
+        if (strictlyInside(d) && sample(c, d) > 0) {
+            // A maximum behind the cursor in the same run: that run was visited already.
+            bool visited = false;
+            for (int b = d - dir; strictlyInside(b) && sample(c, b) > 0 && !visited; b -= dir)
+                visited = isMaximum(c, b);
+            if (visited)
+                while (strictlyInside(d) && sample(c, d) > 0)
+                    d += dir;
+        }
+        if (!inSignal(d))
+            continue;
+        while (inSignal(d) && !isMaximum(c, d))
+            d += dir;
+        if (!inSignal(d))
+            continue;
+        ZQBandEvent e;
+        if (!findFirstEvent(c, d, e))
+            continue;
+        const int l = dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn();
+        if (dir * l < dir * best) {
+            best = l;
+            chosen = c;
+            found = e;
+        }
+    }
+    if (chosen < 0)
+        return 0;
+    ev = found;
+    return 1;
+}
+
+int ZQCapSequen::findNextHighEvent(const Cursors& cursors, ZQBandEvent& ev, double minHeight, int dir) const
+{
+    Cursors cur = cursors;
+    ZQBandEvent e;
+    for (long step = 0; step < walkLimit() && findNextEvent(cur, e, dir); ++step) {
+        if (e.getMaxHeight() >= minHeight) {
+            ev = e;
+            return 1;
+        }
+        cur[static_cast<std::size_t>(e.getChnlID())] = dir == 1 ? e.getEndScan() + 1 : e.getStartScan() - 1;
+    }
+    return 0;
+}
+
+int ZQCapSequen::findNextGoodEvent(int scan, double minHeight, double maxHeight, int minLength,
+                                   ZQBandEvent& ev) const
+{
+    Cursors cur;
+    cur.fill(scan);
+    ZQBandEvent e;
+    for (long step = 0; step < walkLimit() && findNextEvent(cur, e, 1); ++step) {
+        if (!eventIsOverlapping(e) && e.isGoodEvent(minHeight, maxHeight, minLength)) {
+            ev = e;
+            return 1;
+        }
+        cur[static_cast<std::size_t>(e.getChnlID())] = e.getEndScan() + 1;
+    }
+    return 0;
+}
+
+int ZQCapSequen::findHighIsolatedSingleEvent(ZQBandEvent& ev, double minHeight, int scan, int dir) const
+{
+    Cursors cur;
+    cur.fill(scan);
+    ZQBandEvent e;
+    for (long step = 0; step < walkLimit() && findNextEvent(cur, e, dir); ++step) {
+        if (!eventIsOverlapping(e) && e.getNumPeaks() == 1 && e.getPeakHeight(0) >= minHeight) {
+            ev = e;
+            return 1;
+        }
+        cur[static_cast<std::size_t>(e.getChnlID())] =
+            dir == 1 ? e.getLastPeakLocatn() + 1 : e.getFirstPeakLocatn() - 1;
+    }
+    return 0;
+}
+
+int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
+{
+    const int c = ev.getChnlID();
+    if (!validChannel(c) || ev.getStartScan() < 0)
+        return 0;
+    const int S = ev.getStartScan(), T = ev.getEndScan();
+    const int F = ev.getFirstPeakLocatn(), L = ev.getLastPeakLocatn();
+    auto x = [&](int s) { return sample(c, s); };
+    for (int i = 0; i < numTraces && i < 4; ++i) {
+        if (i == c)
+            continue;
+        auto y = [&](int s) { return sample(i, s); };
+        for (int s = S; s < F; ++s)
+            if (isMaximum(i, s) && x(s) >= y(s))
+                return 1;
+        for (int s = F; s <= L; ++s)
+            if (isMaximum(i, s) || x(s) <= y(s))
+                return 1;
+        for (int s = L + 1; s < T; ++s)
+            if (isMaximum(i, s) && x(s) >= y(s))
+                return 1;
+        for (int f = S; f <= T; ++f) {
+            if (!isMinimum(i, f) || !(y(f) > 0) || f <= 0 || f >= numData - 1)
+                continue;
+            if (f >= F && f <= L)
+                return 1;
+            if (f < F) {
+                for (int g = f; g < numData - 1 && y(g) != 0; ++g)
+                    if (isMaximum(i, g) && !(g < F && y(g) > x(g)))
+                        return 1;
+            } else {
+                for (int g = f; g > 1 && y(g) != 0; --g)
+                    if (isMaximum(i, g) && !(g > L && y(g) > x(g)))
+                        return 1;
+            }
+        }
+        if (S > 0 && T < numData - 1) {
+            const bool atS = y(S) > 0;
+            const bool atT = y(T) > 0;
+            bool spans = atS && atT;
+            if (atS != atT) {
+                const int from = atS ? F + 1 : S;
+                const int to = atS ? T : L - 1;
+                for (int s = from; s <= to && y(s) > 0 && !spans; ++s)
+                    spans = isMaximum(i, s);
+            }
+            if (spans) {
+                ZQBandEvent other;
+                if (findFirstEvent(i, S, other) && other.getFirstPeakLocatn() < F &&
+                    other.getLastPeakLocatn() > L)
+                    return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int ZQCapSequen::getFirstPeakLoc(int dir) const
+{
+    if (dir != 1 && dir != -1)
+        return dir;
+    const int first = dir == 1 ? signalStartPnt : signalEndPnt;
+    const int far = dir == 1 ? signalEndPnt : signalStartPnt;
+    int best = far;
+    for (int c = 0; c < numTraces && c < 4; ++c) {
+        int s = first;
+        while (inSignal(s + dir) && !(sample(c, s + dir) < sample(c, s)))
+            s += dir;
+        // A channel that never descends counts from the starting end itself.
+        const int peak = inSignal(s + dir) ? s : first;
+        if (dir * peak < dir * best)
+            best = peak;
+    }
+    return best;
+}
+
+ZQRange ZQCapSequen::findLongestNonoverlappingRegion() const
+{
+    Cursors cur;
+    cur.fill(signalStartPnt);
+    int bestLen = 0;
+    ZQRange best(0, 0);
+    ZQBandEvent ev;
+    for (long step = 0; step < walkLimit(); ++step) {
+        if (!findNextEvent(cur, ev, 1) || ev.getStartScan() > seqEndPnt)
+            break;
+        bool more = true;
+        while (more && eventIsOverlapping(ev)) {
+            cur[static_cast<std::size_t>(ev.getChnlID())] = ev.getLastPeakLocatn() + 1;
+            more = findNextEvent(cur, ev, 1) != 0;
+        }
+        if (!more)
+            break;
+        ZQBandEvent open, closing;
+        open = ev;
+        closing = ev;
+        cur[static_cast<std::size_t>(ev.getChnlID())] = ev.getLastPeakLocatn() + 1;
+        ZQBandEvent e;
+        for (long inner = 0; inner < walkLimit(); ++inner) {
+            if (!findNextEvent(cur, e, 1))
+                break;
+            if (eventIsOverlapping(e)) {
+                Cursors back;
+                back.fill(e.getFirstPeakLocatn() - 1);
+                ZQBandEvent last;
+                if (findNextEvent(back, last, -1))
+                    closing = last;
+                break;
+            }
+            closing = e;
+            cur[static_cast<std::size_t>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+        }
+        const int first = open.getFirstPeakLocatn();
+        const int last = closing.getLastPeakLocatn();
+        if (last - first + 1 > bestLen) {
+            bestLen = last - first + 1;
+            best = ZQRange(first, last);
+        }
+        // A closing event before the run's opening would start the same run again.
+        cur.fill(last < first ? open.getLastPeakLocatn() + 1 : last + 1);
+    }
+    return best;
+}
+
+ZQRange ZQCapSequen::determMissingBases(double gapLen, double spacing)
+{
+    const double ratio = gapLen / spacing;
+    if (!(spacing > 0) || !std::isfinite(ratio))
+        return ZQRange(0, 0);
+    const int n = static_cast<int>(std::clamp(std::trunc(ratio), -1e6, 1e6));
+    const double frac = (gapLen - n * spacing) / spacing;
+    int lo = n, hi = n;
+    if (frac > 0.6999999) {
+        ++lo;
+        ++hi;
+    } else if (frac > 0.3000001) {
+        ++hi;
+    }
+    lo = std::max(lo, 1) - 1;
+    hi = std::max(hi, 1) - 1;
+    const int m = ((lo + hi) / 2) / 4;
+    return ZQRange(lo - m, hi + m);
+}
+
+int ZQCapSequen::findEventsInGap(double from, double to, ZQBandEventList& list) const
+{
+    int added = 0;
+    for (int c = 0; c < numTraces && c < 4; ++c) {
+        int scan = std::clamp(static_cast<int>(std::clamp(from + 1, -1e9, 1e9)), signalStartPnt,
+                              std::max(signalStartPnt, seqEndPnt));
+        ZQBandEvent ev;
+        for (long step = 0; step < walkLimit() && findNextEvent(c, scan, ev) && ev.getLastPeakLocatn() < to;
+             ++step) {
+            list.addEvent(ev);
+            added = 1;
+            scan = ev.getLastPeakLocatn() + 1;
+        }
+    }
+    return added;
+}
+
+int ZQCapSequen::findEventsInGapIncludingPartial(double from, double to, ZQBandEventList& list) const
+{
+    int added = 0;
+    for (int c = 0; c < numTraces && c < 4; ++c) {
+        int scan = std::clamp(static_cast<int>(std::clamp(from + 1, -1e9, 1e9)), signalStartPnt,
+                              std::max(signalStartPnt, seqEndPnt));
+        ZQBandEvent ev;
+        for (long step = 0; step < walkLimit() && findNextEvent(c, scan, ev) && ev.getFirstPeakLocatn() < to;
+             ++step) {
+            if (ev.getLastPeakLocatn() >= to) {
+                while (ev.getNumPeaks() > 1 && ev.getLastPeakLocatn() >= to)
+                    ev.truncatLastPeak();
+                list.addEvent(ev);
+                added = 1;
+                break;
+            }
+            list.addEvent(ev);
+            added = 1;
+            scan = ev.getLastPeakLocatn() + 1;
+        }
+    }
+    return added;
+}
+
+} // namespace seqfit

@@ -1,0 +1,223 @@
+// SeqModels.cpp -- ridge Legendre fits of spacing and peak width, the polynomial evaluator and the final base quality.
+#include <seqfit/SeqModels.h>
+
+#include <math/LegPol.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace seqfit {
+
+namespace {
+
+constexpr double kRidge = 0.0001000001;
+
+// exp(-0.5 d2 / spread), with its limit where the spread is zero: 1 for no deviation, 0 for any.
+double gauss(double d2, double spread)
+{
+    if (spread > 0)
+        return std::exp(-0.5 * d2 / spread);
+    return d2 == 0.0 ? 1.0 : 0.0;
+}
+
+} // namespace
+
+LegendreRidge::LegendreRidge(int order_) : order(std::max(order_, 0)), A(0, order, 0, order), b(0, order)
+{
+    A = 0.0;
+    b = 0.0;
+}
+
+void LegendreRidge::add(double t, double y)
+{
+    std::vector<double> p(static_cast<std::size_t>(order + 1));
+    for (int k = 0; k <= order; ++k)
+        p[static_cast<std::size_t>(k)] = LegPol(k, t);
+    for (int i = 0; i <= order; ++i) {
+        b(i) += y * p[static_cast<std::size_t>(i)];
+        for (int j = 0; j <= order; ++j)
+            A(i, j) += p[static_cast<std::size_t>(i)] * p[static_cast<std::size_t>(j)];
+    }
+}
+
+int LegendreRidge::solve(std::span<double> coef) const
+{
+    if (static_cast<int>(coef.size()) < order + 1)
+        return 0;
+    ZQdbMatrix ridged(0, order, 0, order);
+    ridged = A;
+    double trace = 0.0;
+    for (int i = 0; i <= order; ++i)
+        trace += A(i, i);
+    const double lift = trace / (order + 1) * kRidge;
+    for (int i = 0; i <= order; ++i)
+        ridged(i, i) += lift;
+    ZQdbMatrix inverse(0, order, 0, order);
+    if (!inverse.beInverseOf(ridged))
+        return 0;
+    ZQdbVector solution(0, order);
+    solution.beProductOf(inverse, b);
+    for (int i = 0; i <= order; ++i)
+        coef[static_cast<std::size_t>(i)] = solution(i);
+    return 1;
+}
+
+double calculateSpacing(int from, int to, double x, std::span<const double> coef, int order)
+{
+    const double t = to > from ? std::clamp(2.0 * (x - from) / (to - from) - 1.0, -1.0, 1.0) : -1.0;
+    double s = 0.0;
+    for (int k = 0; k <= order && k < static_cast<int>(coef.size()); ++k)
+        s += coef[static_cast<std::size_t>(k)] * LegPol(k, std::isnan(t) ? -1.0 : t);
+    return s < 3.000001 ? 3.000001 : s;
+}
+
+double synthesize(std::span<const double> coef, int order, double x, double minValue)
+{
+    double s = 0.0;
+    double power = 1.0;
+    for (int i = 0; i <= order && i < static_cast<int>(coef.size()); ++i) {
+        s += coef[static_cast<std::size_t>(i)] * power;
+        power *= x;
+    }
+    return s < minValue ? minValue : s;
+}
+
+int modelingPeakWidth(std::span<const std::vector<ZQBandEvent>> channels, int signalStart,
+                      double normalizedHeight, std::span<double> widths, double scale, const double* prior)
+{
+    const int n = static_cast<int>(widths.size());
+    if (n < 2)
+        return 0;
+    const double hLo = 0.7500001 * normalizedHeight;
+    const double hHi = 1.3000001 * normalizedHeight;
+    const float above = 1.800001f;
+    const float below = 0.700001f;
+    LegendreRidge fit(2);
+    for (const std::vector<ZQBandEvent>& events : channels) {
+        int used = 0;
+        int previousEnd = -6;
+        for (std::size_t e = 0; e < events.size(); ++e) {
+            const ZQBandEvent& ev = events[e];
+            const int nextStart = e + 1 < events.size() ? events[e + 1].getStartScan() : ev.getEndScan() + 6;
+            const bool isolated = ev.getStartScan() - previousEnd > 5 && nextStart - ev.getEndScan() > 5;
+            previousEnd = ev.getEndScan();
+            if (ev.getNumPeaks() != 1 || !(ev.getMaxHeight() > hLo && ev.getMaxHeight() < hHi) || !isolated)
+                continue;
+            const double w = ev.getWidthAtHalfHeight();
+            const int i = std::clamp(
+                static_cast<int>((ev.getStartScan() + ev.getEndScan()) * 0.5 + 0.5) - signalStart, 0, n - 1);
+            if (prior) {
+                const float p = static_cast<float>(prior[i]);
+                const float wf = static_cast<float>(w);
+                if (wf > above * p || wf < below * p)
+                    continue;
+            }
+            fit.add(2.0 * i / (n - 1) - 1.0, w);
+            ++used;
+        }
+        if (used < 3)
+            return 0;
+    }
+    double coef[3];
+    if (!fit.solve(coef))
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2.0 * i / (n - 1) - 1.0;
+        double s = 0.0;
+        for (int k = 0; k <= 2; ++k)
+            s += coef[k] * LegPol(k, t);
+        widths[static_cast<std::size_t>(i)] = scale * s;
+    }
+    return 1;
+}
+
+void assignBaseQuality(ZQBaseList& list)
+{
+    double sumH = 0.0;
+    int c = 0;
+    for (const ZQBase* b = list.getPntLeft(); b; b = b->pnterToRight())
+        if (b->getConfidence() == 1.0) {
+            sumH += b->getHeight(0);
+            ++c;
+        }
+    if (c == 0)
+        return;
+    const double mu = sumH / c;
+    double Sh = 0.0, Sa = 0.0, Ss = 0.0;
+    for (const ZQBase* b = list.getPntLeft(); b; b = b->pnterToRight())
+        if (b->getConfidence() == 1.0) {
+            Sh += (b->getHeight(0) - mu) * (b->getHeight(0) - mu);
+            Sa += b->getPkAsymmetryIndex(0) * b->getPkAsymmetryIndex(0);
+            Ss += b->getSpcAsymmetryIndex() * b->getSpcAsymmetryIndex();
+        }
+    // One seed has no spread: any deviation from it then counts as none at all would.
+    const double dof = c > 1 ? c - 1 : 0;
+    for (ZQBase* b = list.getPntLeft(); b; b = b->pnterToRight()) {
+        if (b->getTraceCode(0) == 4) {
+            b->setConfidence(0.25);
+        } else if (b->getConfidence() < 1.0) {
+            const double dh = b->getHeight(0) - mu;
+            const double a = b->getPkAsymmetryIndex(0);
+            const double s = b->getSpcAsymmetryIndex();
+            const double spreadH = dof > 0 ? Sh / dof * 20.00000001 : 0.0;
+            const double spreadA = dof > 0 ? Sa / dof * 40.00000001 : 0.0;
+            const double spreadS = dof > 0 ? Ss / dof * 20.00000001 : 0.0;
+            b->setConfidence(gauss(dh * dh, spreadH) * gauss(a * a, spreadA) * gauss(s * s, spreadS));
+        }
+        if (b->getNumPeaks() > 1)
+            b->setConfidence(b->getConfidence() * b->getProbability(0));
+    }
+    const int N = list.getNumBases();
+    double coef[4];
+    if (list.polynomialFitPeakWidth(2, coef)) {
+        std::vector<double> r;
+        double S = 0.0;
+        for (const ZQBase* b = list.getPntLeft(); b; b = b->pnterToRight()) {
+            r.push_back(synthesize(coef, 2, b->getLocatn(0), 0.0) - b->getSigma(0));
+            S += r.back() * r.back();
+        }
+        std::size_t i = 0;
+        for (ZQBase* b = list.getPntLeft(); b; b = b->pnterToRight(), ++i)
+            b->setConfidence(b->getConfidence() * gauss(r[i] * r[i], S / N * 10.00000001));
+    }
+    if (list.polynomialFitInterval(3, coef)) {
+        std::vector<double> r;
+        double S = 0.0;
+        for (const ZQBase* b = list.getPntLeft(); b; b = b->pnterToRight()) {
+            r.push_back(synthesize(coef, 3, b->getLocatn(0), 0.0) - b->getAveInterval());
+            S += r.back() * r.back();
+        }
+        std::size_t i = 0;
+        for (ZQBase* b = list.getPntLeft(); b; b = b->pnterToRight(), ++i)
+            b->setConfidence(b->getConfidence() * gauss(r[i] * r[i], S / N * 10.00000001));
+    }
+}
+
+int getNumPeaksInAnIterval(const traceanl::ZQCap& cap, int scan, int& pos, int lo, double minHeight)
+{
+    const int numTraces = cap.getNumTraces();
+    const int numData = cap.getNumData();
+    // Scans outside the samples read as quiet, so no walk leaves them.
+    auto value = [&](int c, int i) { return i >= 0 && i < numData ? cap(c, i) : 0.0; };
+    auto anyPositive = [&](int i) {
+        for (int c = 0; c < numTraces; ++c)
+            if (value(c, i) > 0)
+                return true;
+        return false;
+    };
+    pos = scan - 1;
+    while (pos > lo && !anyPositive(pos))
+        --pos;
+    int count = 0;
+    while (pos > lo + 1 && anyPositive(pos)) {
+        for (int c = 0; c < numTraces; ++c) {
+            const double v = value(c, pos);
+            if (v > minHeight && v > value(c, pos - 1) && v > value(c, pos + 1))
+                ++count;
+        }
+        --pos;
+    }
+    return count;
+}
+
+} // namespace seqfit

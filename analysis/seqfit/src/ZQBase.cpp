@@ -1,0 +1,212 @@
+// ZQBase.cpp -- one called base: candidates, ambiguity letters, interval measures and the split of a wide peak.
+#include <seqfit/ZQBase.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace seqfit {
+
+void ZQBase::creatNew(std::span<const ZQPeakSequen> in, std::span<const double> probs)
+{
+    const std::size_t n = std::min(in.size(), probs.size());
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return probs[a] > probs[b]; });
+    peaks.clear();
+    probability.clear();
+    for (std::size_t i : order) {
+        if (!(probs[i] >= 0.05))
+            break;
+        peaks.push_back(in[i]);
+        probability.push_back(probs[i]);
+    }
+    numPeaks = static_cast<int>(peaks.size());
+    confidence = -1.0;
+    pntLeft = pntRight = nullptr;
+}
+
+int ZQBase::getTraceCode(int i) const
+{
+    return has(i) ? peak(i).getTraceCode() : 0;
+}
+double ZQBase::getHeight(int i) const
+{
+    return has(i) ? peak(i).getHeight() : 0.0;
+}
+double ZQBase::getSigma(int i) const
+{
+    return has(i) ? peak(i).getSigma() : 0.0;
+}
+double ZQBase::getLocatn(int i) const
+{
+    return has(i) ? peak(i).getLocatn() : 0.0;
+}
+double ZQBase::getPkBase(int i) const
+{
+    return has(i) ? peak(i).getBase() : 0.0;
+}
+double ZQBase::getArea(int i) const
+{
+    return has(i) ? peak(i).getArea() : 0.0;
+}
+double ZQBase::getPkAsymmetryIndex(int i) const
+{
+    return has(i) ? peak(i).getAsymmetryIndex() : 0.0;
+}
+double ZQBase::getProbability(int i) const
+{
+    return has(i) ? probability[static_cast<std::size_t>(i)] : 0.0;
+}
+int ZQBase::getStartPnt(int i) const
+{
+    return has(i) ? peak(i).getStartPnt() : 0;
+}
+int ZQBase::getEndPnt(int i) const
+{
+    return has(i) ? peak(i).getEndPnt() : 0;
+}
+ZQPeakSequen* ZQBase::getPeakPnter(int i)
+{
+    return has(i) ? &peaks[static_cast<std::size_t>(i)] : nullptr;
+}
+const ZQPeakSequen* ZQBase::getPeakPnter(int i) const
+{
+    return has(i) ? &peaks[static_cast<std::size_t>(i)] : nullptr;
+}
+void ZQBase::setPeak(int i, const ZQPeakSequen& p)
+{
+    if (has(i))
+        peaks[static_cast<std::size_t>(i)] = p;
+}
+void ZQBase::setProbability(int i, double p)
+{
+    if (has(i))
+        probability[static_cast<std::size_t>(i)] = p;
+}
+
+void ZQBase::setNumPeaks(int n)
+{
+    numPeaks = std::clamp(n, 0, static_cast<int>(peaks.size()));
+}
+
+ZQBase* ZQBase::pnterToNext(int dir) const
+{
+    if (dir == -1)
+        return pntLeft;
+    if (dir == 1)
+        return pntRight;
+    return nullptr;
+}
+
+int ZQBase::isAmbiguious() const
+{
+    return numPeaks != 1 || getTraceCode(0) > 3;
+}
+
+namespace {
+
+// The ambiguity letter of two distinct bases, 'N' for anything else.
+char pairCode(char a, char b)
+{
+    if (a > b)
+        std::swap(a, b);
+    struct Pair {
+        char a, b, code;
+    };
+    static constexpr Pair pairs[] = {{'A', 'C', 'M'}, {'A', 'G', 'R'}, {'A', 'T', 'W'},
+                                     {'C', 'G', 'S'}, {'C', 'T', 'Y'}, {'G', 'T', 'K'}};
+    for (const Pair& p : pairs)
+        if (p.a == a && p.b == b)
+            return p.code;
+    return 'N';
+}
+
+char tripleCode(char pair, char third)
+{
+    struct Triple {
+        char pair, third, code;
+    };
+    static constexpr Triple triples[] = {{'K', 'A', 'D'}, {'K', 'C', 'B'}, {'M', 'G', 'V'}, {'M', 'T', 'H'},
+                                         {'R', 'C', 'V'}, {'R', 'T', 'D'}, {'S', 'A', 'V'}, {'S', 'T', 'B'},
+                                         {'W', 'C', 'H'}, {'W', 'G', 'D'}, {'Y', 'A', 'H'}, {'Y', 'G', 'B'}};
+    for (const Triple& t : triples)
+        if (t.pair == pair && t.third == third)
+            return t.code;
+    return 'N';
+}
+
+} // namespace
+
+char ZQBase::getNucleotideCode(std::string_view baseOrder) const
+{
+    auto letter = [&](int i) {
+        const int code = getTraceCode(i);
+        return code >= 0 && code <= 3 && static_cast<std::size_t>(code) < baseOrder.size()
+                   ? baseOrder[static_cast<std::size_t>(code)]
+                   : 'N';
+    };
+    switch (numPeaks) {
+    case 1:
+        return letter(0);
+    case 2:
+        return pairCode(letter(0), letter(1));
+    case 3:
+        return tripleCode(pairCode(letter(0), letter(1)), letter(2));
+    default:
+        return 'N';
+    }
+}
+
+double ZQBase::getSpcAsymmetryIndex() const
+{
+    if (!pntLeft || !pntRight)
+        return 0.0;
+    const double dL = getLocatn(0) - pntLeft->getLocatn(0);
+    const double dR = pntRight->getLocatn(0) - getLocatn(0);
+    const double hi = std::max(dL, dR);
+    return hi > 0 ? (hi - std::min(dL, dR)) / hi : 0.0;
+}
+
+double ZQBase::getAveInterval() const
+{
+    if (pntLeft && pntRight)
+        return (pntRight->getLocatn(0) - pntLeft->getLocatn(0)) / 2;
+    if (pntRight)
+        return pntRight->getLocatn(0) - getLocatn(0);
+    if (pntLeft)
+        return getLocatn(0) - pntLeft->getLocatn(0);
+    return 0.0;
+}
+
+std::unique_ptr<ZQBase> ZQBase::split()
+{
+    if (numPeaks != 1 || getTraceCode(0) >= 4)
+        return nullptr;
+    std::unique_ptr<ZQPeakSequen> half(peaks[0].split());
+    if (!half)
+        return nullptr;
+    auto other = std::make_unique<ZQBase>();
+    other->peaks.push_back(*half);
+    other->probability.push_back(1.0);
+    other->numPeaks = 1;
+    other->confidence = confidence;
+    return other;
+}
+
+void ZQBase::removeAmbiguityPeak(int i)
+{
+    if (numPeaks < 2 || !has(i))
+        return;
+    peaks.erase(peaks.begin() + i);
+    probability.erase(probability.begin() + i);
+    --numPeaks;
+    double sum = 0.0;
+    for (int k = 0; k < numPeaks; ++k)
+        sum += probability[static_cast<std::size_t>(k)];
+    if (sum != 0.0)
+        for (int k = 0; k < numPeaks; ++k)
+            probability[static_cast<std::size_t>(k)] /= sum;
+}
+
+} // namespace seqfit

@@ -1,0 +1,153 @@
+// ZQCapSequenModels.cpp -- the capillary's spacing and peak-width models, fed by its event walkers.
+#include <seqfit/SeqModels.h>
+#include <seqfit/ZQCapSequen.h>
+
+#include <math/LegPol.h>
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+namespace seqfit {
+
+int ZQCapSequen::modelSpacing(int from, int to, double* coef, int order) const
+{
+    if (!coef || order < 0)
+        return 0;
+    const double hLo = 0.7500001 * normalizedHeight;
+    const double hHi = 1.3000001 * normalizedHeight;
+    LegendreRidge fit(order);
+    int scan = from;
+    ZQBandEvent ev1, ev2;
+    for (long chain = 0; chain < walkLimit() && findNextGoodEvent(scan, hLo, hHi, 4, ev1); ++chain) {
+        Cursors cur;
+        cur.fill(ev1.getSummitLocatn() + 1);
+        bool outOfEvents = false;
+        for (long step = 0;; ++step) {
+            if (step >= walkLimit() || !findNextEvent(cur, ev2, 1)) {
+                outOfEvents = true;
+                break;
+            }
+            if (eventIsOverlapping(ev2) || !ev2.isGoodEvent(hLo, hHi, 4) ||
+                (ev2.getChnlID() == ev1.getChnlID() && ev2.getStartScan() - ev1.getEndScan() < 3))
+                break;
+            const double c1 = ev1.getCentroid();
+            const double c2 = ev2.getCentroid();
+            const double t =
+                to > from ? std::clamp(2 * ((c1 + c2) / 2 - from) / (to - from) - 1, -1.0, 1.0) : -1.0;
+            const double d = c2 - c1;
+            if (d > 0)
+                fit.add(t, d);
+            ev1 = ev2;
+            cur[static_cast<std::size_t>(ev2.getChnlID())] = ev2.getEndScan() + 1;
+        }
+        if (outOfEvents)
+            break;
+        scan = ev2.getLastPeakLocatn() + 1;
+    }
+    return fit.solve(std::span<double>(coef, static_cast<std::size_t>(order + 1)));
+}
+
+int ZQCapSequen::modelSpacingAndMobShift()
+{
+    const int chnls = std::min(numTraces, 4);
+    if (chnls < 1)
+        return 0;
+    Cursors cur;
+    cur.fill(signalStartPnt);
+    ZQBandEvent ev;
+    int walked = 0;
+    for (; walked < 30 && findNextEvent(cur, ev, 1); ++walked)
+        cur[static_cast<std::size_t>(ev.getChnlID())] = ev.getEndScan() + 1;
+    if (walked < 30)
+        return 0;
+    int scan = ev.getEndScan() + 1;
+    const int K = 4 * chnls;
+    ZQdbMatrix A(0, K - 1, 0, K - 1);
+    ZQdbVector b(0, K - 1);
+    A = 0.0;
+    b = 0.0;
+    const double lo = 0.7500001 * normalizedHeight;
+    const double hi = 1.3000001 * normalizedHeight;
+    std::vector<double> v(static_cast<std::size_t>(K));
+    ZQBandEvent e1, e2;
+    for (long chain = 0; chain < walkLimit(); ++chain) {
+        if (!findNextGoodEvent(scan, lo, hi, 4, e1) || e1.getStartScan() > seqEndPnt)
+            break;
+        cur.fill(e1.getSummitLocatn() + 1);
+        bool outOfEvents = false;
+        for (long step = 0;; ++step) {
+            if (step >= walkLimit() || !findNextEvent(cur, e2, 1)) {
+                outOfEvents = true;
+                break;
+            }
+            if (e2.getStartScan() > seqEndPnt || eventIsOverlapping(e2) || !e2.isGoodEvent(lo, hi, 4) ||
+                (e2.getChnlID() == e1.getChnlID() && e2.getStartScan() - e1.getEndScan() < 3))
+                break;
+            const double c1 = e1.getCentroid();
+            const double c2 = e2.getCentroid();
+            const double u = getNormalizedLocatn((c1 + c2) * 0.5);
+            if (u > 1.0)
+                break;
+            std::fill(v.begin(), v.end(), 0.0);
+            for (int k = 0; k < 4; ++k) {
+                const double p = LegPol(k, u);
+                v[static_cast<std::size_t>(k)] = p;
+                if (e1.getChnlID() > 0)
+                    v[static_cast<std::size_t>(4 * e1.getChnlID() + k)] -= p;
+                if (e2.getChnlID() > 0)
+                    v[static_cast<std::size_t>(4 * e2.getChnlID() + k)] += p;
+            }
+            const double d = c2 - c1;
+            if (d > 0)
+                for (int i = 0; i < K; ++i) {
+                    b(i) += d * v[static_cast<std::size_t>(i)];
+                    for (int j = 0; j < K; ++j)
+                        A(i, j) += v[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(j)];
+                }
+            e1 = e2;
+            cur[static_cast<std::size_t>(e1.getChnlID())] = e1.getEndScan() + 1;
+        }
+        if (outOfEvents)
+            break;
+        scan = e2.getLastPeakLocatn() + 1;
+    }
+    double trace = 0.0;
+    for (int i = 0; i < K; ++i)
+        trace += A(i, i);
+    trace /= K;
+    if (!(trace > 0.0))
+        return 0;
+    for (int i = 0; i < K; ++i)
+        A(i, i) += 0.010000001 * trace;
+    ZQdbMatrix inverse(0, K - 1, 0, K - 1);
+    if (!inverse.beInverseOf(A))
+        return 0;
+    ZQdbVector solution(0, K - 1);
+    solution.beProductOf(inverse, b);
+    mobilShift =
+        std::make_unique<ZQMobilShift>(signalStartPnt, seqEndPnt, static_cast<short>(numTraces), 3, 3);
+    mobilShift->registerResult(solution);
+    return 1;
+}
+
+int ZQCapSequen::modelingPeakWidth(double* widths, int n, double scale, const double* prior) const
+{
+    if (!widths || n < 2)
+        return 0;
+    std::vector<std::vector<ZQBandEvent>> channels(static_cast<std::size_t>(std::min(numTraces, 4)));
+    const int hi = std::min(seqEndPnt, signalEndPnt);
+    for (int c = 0; c < static_cast<int>(channels.size()); ++c) {
+        int scan = signalStartPnt;
+        ZQBandEvent ev;
+        for (long step = 0; step < walkLimit() && findFirstEvent(scan, traces[c], c, signalStartPnt, hi, ev);
+             ++step) {
+            channels[static_cast<std::size_t>(c)].push_back(ev);
+            scan = ev.getEndScan() + 1;
+        }
+    }
+    return seqfit::modelingPeakWidth(channels, signalStartPnt, normalizedHeight,
+                                     std::span<double>(widths, static_cast<std::size_t>(n)), scale, prior);
+}
+
+} // namespace seqfit

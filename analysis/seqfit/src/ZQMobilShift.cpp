@@ -1,0 +1,105 @@
+// ZQMobilShift.cpp -- evaluation of the base-interval and mobility-shift expansions.
+#include <seqfit/ZQMobilShift.h>
+
+#include <math/LegPol.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace seqfit {
+
+namespace {
+constexpr double kMinInterval = 3.00000001;
+}
+
+ZQMobilShift::ZQMobilShift(int from_, int to_, short numChannels_, short spacingOrder_, short shiftOrder_)
+    : from(from_), to(to_), numChannels(numChannels_), spacingOrder(spacingOrder_), shiftOrder(shiftOrder_),
+      spacingCoef(static_cast<std::size_t>(std::max(spacingOrder_ + 1, 0)), 0.0),
+      shiftCoef(static_cast<std::size_t>(std::max(numChannels_ - 1, 0)),
+                std::vector<double>(static_cast<std::size_t>(std::max(shiftOrder_ + 1, 0)), 0.0))
+{ }
+
+void ZQMobilShift::registerResult(const ZQdbVector& solution)
+{
+    const ZQRange r = solution.getRange();
+    auto take = [&](int i, double& c) {
+        if (i >= r.getMin() && i <= r.getMax())
+            c = solution(i);
+    };
+    int p = 0;
+    for (double& c : spacingCoef)
+        take(p++, c);
+    for (std::vector<double>& row : shiftCoef)
+        for (double& c : row)
+            take(p++, c);
+}
+
+double ZQMobilShift::toT(double scan) const
+{
+    if (to <= from)
+        return -1.0;
+    // A NaN scan is read as the range start.
+    const double x = !(scan >= from) ? from : (scan > to ? to : scan);
+    return 2.0 * (x - from) / (to - from) - 1.0;
+}
+
+double ZQMobilShift::spacingAt(double t) const
+{
+    double s = 0.0;
+    for (std::size_t i = 0; i < spacingCoef.size(); ++i)
+        s += spacingCoef[i] * LegPol(static_cast<int>(i), t);
+    return s;
+}
+
+double ZQMobilShift::calculateInterval(double scan) const
+{
+    const double s = spacingAt(toT(scan));
+    return s < kMinInterval ? kMinInterval : s;
+}
+
+double ZQMobilShift::calculateMobShift(double scan, int chnl) const
+{
+    if (chnl <= 0 || chnl > static_cast<int>(shiftCoef.size()))
+        return 0.0;
+    const std::vector<double>& row = shiftCoef[static_cast<std::size_t>(chnl - 1)];
+    const double t = toT(scan);
+    double s = 0.0;
+    for (std::size_t i = 0; i < row.size(); ++i)
+        s += row[i] * LegPol(static_cast<int>(i), t);
+    return s;
+}
+
+double ZQMobilShift::maxInterval() const
+{
+    const int n = 2 * spacingOrder + 2;
+    double best = 0.0;
+    for (int i = 0; i <= n; ++i) {
+        const double s = spacingAt(i * 2.0 / n - 1.0);
+        if (s > best)
+            best = s;
+    }
+    return best;
+}
+
+int ZQMobilShift::locatnAfterWhichIntervalSmallerThan(double fraction) const
+{
+    if (to <= from)
+        return from;
+    const double largest = maxInterval();
+    const double limit = largest * fraction;
+    const double step = 2.0 * largest / (to - from);
+    if (!(step > 0.0))
+        return from;
+    // The answer is a whole scan: a walk finer than one scan finds no other one, and it bounds
+    // the walk of a model whose largest interval is tiny.
+    const double stride = std::max(step, 2.0 / (to - from));
+    double t = 1.0;
+    while (spacingAt(t) < limit) {
+        t -= stride;
+        if (t < -1.0)
+            return from;
+    }
+    return from + static_cast<int>((t + 1.0) * 0.5 * (to - from));
+}
+
+} // namespace seqfit

@@ -1,0 +1,302 @@
+// EventWalkingTest.cpp -- band events found on hand-made traces, walked across channels, tested for overlap.
+#include <seqfit/ZQCapSequen.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+using seqfit::ZQBandEvent;
+using seqfit::ZQBandEventList;
+
+namespace {
+
+// Four channels of n scans, owned here; the capillary wraps them and opens its walkers.
+struct Channels {
+    explicit Channels(int n) : data(4, std::vector<double>(static_cast<std::size_t>(n), 0.0)) { }
+    // Writes samples into channel c from scan s.
+    void put(int c, int s, const std::vector<double>& v)
+    {
+        for (std::size_t i = 0; i < v.size(); ++i)
+            data[static_cast<std::size_t>(c)][static_cast<std::size_t>(s) + i] = v[i];
+    }
+    std::vector<std::vector<double>> data;
+};
+
+class Walker : public seqfit::ZQCapSequen {
+public:
+    Walker(Channels& run, double height = 10.0)
+        : seqfit::ZQCapSequen(4, static_cast<int>(run.data[0].size()), pointers(run), 1.0)
+    {
+        normalizedHeight = height;
+    }
+    using ZQCapSequen::determMissingBases;
+    using ZQCapSequen::eventIsOverlapping;
+    using ZQCapSequen::findEventsInGap;
+    using ZQCapSequen::findEventsInGapIncludingPartial;
+    using ZQCapSequen::findFirstEvent;
+    using ZQCapSequen::findHighIsolatedSingleEvent;
+    using ZQCapSequen::findLongestNonoverlappingRegion;
+    using ZQCapSequen::findNextEvent;
+    using ZQCapSequen::findNextGoodEvent;
+    using ZQCapSequen::findNextHighEvent;
+    using ZQCapSequen::getFirstPeakLoc;
+    using ZQCapSequen::modelSpacing;
+
+private:
+    static double** pointers(Channels& run)
+    {
+        static thread_local std::array<double*, 4> p;
+        for (int c = 0; c < 4; ++c)
+            p[static_cast<std::size_t>(c)] = run.data[static_cast<std::size_t>(c)].data();
+        return p.data();
+    }
+};
+
+const std::vector<double> kBump = {2, 6, 10, 6, 2}; // one peak at its middle, width 4 at half height
+
+TEST(EventWalking, EventsOfOneChannel)
+{
+    Channels run(40);
+    run.put(1, 0, {5, 3, 1}); // at the first scan, falling
+    run.put(1, 10, kBump); // 10..14
+    run.put(1, 36, {1, 3, 6, 9}); // rising to the last scan
+    Walker w(run);
+    ZQBandEvent ev;
+    ASSERT_EQ(w.findFirstEvent(1, 0, ev), 1);
+    EXPECT_EQ(ev.getStartScan(), 0);
+    EXPECT_EQ(ev.getEndScan(), 2);
+    ASSERT_EQ(w.findFirstEvent(1, 12, ev), 1); // inside a run: its start
+    EXPECT_EQ(ev.getStartScan(), 10);
+    EXPECT_EQ(ev.getEndScan(), 14);
+    ASSERT_EQ(w.findFirstEvent(1, 15, ev), 1);
+    EXPECT_EQ(ev.getStartScan(), 36);
+    EXPECT_EQ(ev.getEndScan(), 39);
+    EXPECT_EQ(w.findFirstEvent(1, 40, ev), 0);
+    EXPECT_EQ(w.findFirstEvent(0, 0, ev), 0); // an all-zero channel
+    EXPECT_EQ(w.findNextEvent(0, 0, ev), 0);
+    EXPECT_EQ(w.findFirstEvent(7, 0, ev), 0); // no such channel
+
+    ASSERT_EQ(w.findNextEvent(1, 3, ev), 1);
+    EXPECT_EQ(ev.getStartScan(), 10);
+    ASSERT_EQ(w.findNextEvent(1, 15, ev), 1);
+    EXPECT_EQ(ev.getEndScan(), 39);
+}
+
+TEST(EventWalking, WalkingAcrossChannels)
+{
+    Channels run(60);
+    run.put(2, 10, kBump); // peak 12
+    run.put(1, 10, kBump); // peak 12 as well: the lower channel goes first
+    run.put(3, 30, kBump); // peak 32
+    run.put(0, 20, {1, 3, 1}); // low, peak 21
+    Walker w(run);
+    std::array<int, 4> cur;
+    cur.fill(0);
+    ZQBandEvent ev;
+    ASSERT_EQ(w.findNextEvent(cur, ev, 1), 1);
+    EXPECT_EQ(ev.getChnlID(), 1);
+    EXPECT_EQ(ev.getFirstPeakLocatn(), 12);
+    cur[1] = 15;
+    cur[2] = 15;
+    ASSERT_EQ(w.findNextEvent(cur, ev, 1), 1);
+    EXPECT_EQ(ev.getChnlID(), 0);
+    ASSERT_EQ(w.findNextHighEvent(cur, ev, 5.0, 1), 1); // passes over the low one
+    EXPECT_EQ(ev.getChnlID(), 3);
+    cur.fill(59);
+    ASSERT_EQ(w.findNextEvent(cur, ev, -1), 1);
+    EXPECT_EQ(ev.getChnlID(), 3);
+    cur.fill(13); // inside the two runs whose peaks lie behind: visited, skipped
+    ASSERT_EQ(w.findNextEvent(cur, ev, 1), 1);
+    EXPECT_EQ(ev.getChnlID(), 0);
+    cur.fill(40);
+    EXPECT_EQ(w.findNextEvent(cur, ev, 1), 0);
+    EXPECT_EQ(w.findNextHighEvent(cur, ev, 5.0, 1), 0);
+    EXPECT_EQ(w.findNextEvent(cur, ev, 0), 0);
+}
+
+TEST(EventWalking, Overlap)
+{
+    Channels run(80);
+    run.put(0, 10, kBump); // alone
+    run.put(0, 30, kBump); // peak 32 ...
+    run.put(1, 31, {1, 8, 1}); // ... with channel 1's maximum at 32
+    run.put(2, 50, {2, 6, 10, 6, 4, 5, 2}); // peaks 52 and 55
+    run.put(3, 53, {1, 2, 1}); // maximum 54 between them, under channel 2
+    Walker w(run);
+    ZQBandEvent ev;
+    ASSERT_EQ(w.findFirstEvent(0, 10, ev), 1);
+    EXPECT_EQ(w.eventIsOverlapping(ev), 0);
+    ASSERT_EQ(w.findFirstEvent(0, 30, ev), 1);
+    EXPECT_EQ(w.eventIsOverlapping(ev), 1);
+    ASSERT_EQ(w.findFirstEvent(2, 50, ev), 1);
+    EXPECT_EQ(w.eventIsOverlapping(ev), 1);
+
+    // Every event overlaps: no region.
+    Channels all(40);
+    all.put(0, 10, kBump);
+    all.put(1, 11, {1, 8, 1});
+    Walker both(all);
+    const ZQRange none = both.findLongestNonoverlappingRegion();
+    EXPECT_EQ(none.getMin(), 0);
+    EXPECT_EQ(none.getMax(), 0);
+}
+
+TEST(EventWalking, LongestCleanRegion)
+{
+    Channels run(120);
+    run.put(0, 10, kBump); // 12
+    run.put(1, 18, kBump); // 20
+    run.put(2, 40, kBump); // 42: overlapped by channel 3
+    run.put(3, 41, {1, 8, 1}); // 42
+    run.put(0, 60, kBump); // 62
+    run.put(1, 70, kBump); // 72
+    run.put(2, 80, kBump); // 82
+    Walker w(run);
+    const ZQRange r = w.findLongestNonoverlappingRegion();
+    EXPECT_EQ(r.getMin(), 62);
+    EXPECT_EQ(r.getMax(), 82);
+}
+
+TEST(EventWalking, MissingBases)
+{
+    struct Case {
+        double gap, spacing;
+        int min, max;
+    };
+    const Case cases[] = {{100, 10, 7, 11}, {14, 10, 0, 1}, {10, 10, 0, 0},
+                          {17.5, 10, 1, 1}, {5, 10, 0, 0},  {30, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        const ZQRange r = Walker::determMissingBases(c.gap, c.spacing);
+        EXPECT_EQ(r.getMin(), c.min);
+        EXPECT_EQ(r.getMax(), c.max);
+    }
+}
+
+TEST(EventWalking, EventsInAGap)
+{
+    Channels run(80);
+    run.put(0, 10, kBump); // 12
+    run.put(1, 20, kBump); // 22
+    run.put(2, 28, {2, 6, 3, 8, 2}); // peaks 29 and 31
+    run.put(3, 40, kBump); // 42: beyond the gap
+    Walker w(run);
+    ZQBandEventList inside;
+    EXPECT_EQ(w.findEventsInGap(5, 30, inside), 1);
+    EXPECT_EQ(inside.getNumEvents(), 2); // the two-peak event ends past 30
+    ZQBandEventList partial;
+    EXPECT_EQ(w.findEventsInGapIncludingPartial(5, 30, partial), 1);
+    EXPECT_EQ(partial.getNumEvents(), 3);
+    EXPECT_EQ(partial.getNumPeaksIn(5, 30), 3); // its last peak cut off
+    ZQBandEventList empty;
+    EXPECT_EQ(w.findEventsInGap(50, 70, empty), 0);
+}
+
+TEST(EventWalking, GoodAndIsolatedEventsAndTheSpacingChain)
+{
+    // Events of one channel 3 scans apart (end 14, start 17) chain; 2 apart they do not.
+    Channels run(120);
+    run.put(0, 10, kBump);
+    run.put(0, 17, kBump);
+    run.put(0, 24, kBump);
+    Walker w(run);
+    ZQBandEvent ev;
+    ASSERT_EQ(w.findNextGoodEvent(0, 7.5, 13, 4, ev), 1);
+    EXPECT_EQ(ev.getStartScan(), 10);
+    ASSERT_EQ(w.findHighIsolatedSingleEvent(ev, 9.0, 100, -1), 1);
+    EXPECT_EQ(ev.getStartScan(), 24);
+    EXPECT_EQ(w.findHighIsolatedSingleEvent(ev, 11.0, 0, 1), 0);
+
+    // Two pairs, 7 scans apart each: a flat spacing of 7.
+    double coef[1] = {-1};
+    ASSERT_EQ(w.modelSpacing(10, 70, coef, 0), 1);
+    EXPECT_NEAR(coef[0] * 0.7071068, 7.0, 1e-3); // the ridge pulls a hair toward 0
+
+    Channels twoApart(60);
+    twoApart.put(1, 10, kBump);
+    twoApart.put(1, 16, kBump);
+    Walker none(twoApart);
+    double untouched[2] = {-1, -1};
+    EXPECT_EQ(none.modelSpacing(0, 59, untouched, 1), 0);
+    EXPECT_EQ(untouched[0], -1);
+}
+
+TEST(EventWalking, FirstPeakFromEitherEnd)
+{
+    Channels run(50);
+    run.put(0, 0, {1, 2, 3, 4, 3}); // descends after scan 3
+    run.put(1, 0, {0, 1, 2, 2, 5, 6, 1});
+    Walker w(run);
+    EXPECT_EQ(w.getFirstPeakLoc(1), 0); // channels 2 and 3 never descend: the starting end
+    Channels tail(50);
+    tail.put(0, 45, {1, 5, 4, 3, 2});
+    for (int c = 1; c < 4; ++c)
+        tail.put(c, 0, {9});
+    Walker back(tail);
+    EXPECT_EQ(back.getFirstPeakLoc(-1), 49);
+}
+
+} // namespace
+
+namespace {
+
+class Modeller : public seqfit::ZQCapSequen {
+public:
+    Modeller(int n, double** data) : seqfit::ZQCapSequen(4, n, data, 1.0) { normalizedHeight = 10.0; }
+    using ZQCapSequen::modelSpacingAndMobShift;
+};
+
+TEST(EventWalking, SpacingAndShiftModelRecoversTheRead)
+{
+    // Raised-cosine bands (half width 4 scans: their sampled centroids lie within 0.005 of the
+    // centres) with an interval drifting from 12 to 13 along the read, colours cycling, channel 2
+    // late by 1.5 scans.
+    const int n = 1000;
+    std::vector<std::vector<double>> data(4, std::vector<double>(n, 0.0));
+    auto interval = [&](double x) { return 12.0 + x / (n - 1); };
+    double x = 10;
+    for (int i = 0; x < n - 20; ++i, x += interval(x)) {
+        const int c = i % 4;
+        const double centre = x + (c == 2 ? 1.5 : 0.0);
+        for (int s = static_cast<int>(centre) - 4; s <= static_cast<int>(centre) + 4; ++s)
+            if (std::abs(s - centre) < 4.0)
+                data[static_cast<std::size_t>(c)][static_cast<std::size_t>(s)] =
+                    5 * (1 + std::cos(3.14159265358979 * (s - centre) / 4));
+    }
+    std::array<double*, 4> p = {data[0].data(), data[1].data(), data[2].data(), data[3].data()};
+    Modeller m(n, p.data());
+    ASSERT_EQ(m.modelSpacingAndMobShift(), 1);
+    const seqfit::ZQMobilShift* model = m.getMobilShift();
+    ASSERT_NE(model, nullptr);
+    // numpy's solution of the same regularised normal equations (tests/data/spacing_mobility_fit.py,
+    // run with /usr/bin/python3): interval and shifts of channels 1, 2, 3 at four scans.
+    const double expected[][5] = {
+        {450.0, 12.317543607829611, -0.043078924422274664, 1.3337535474756836, -0.05418328080677796},
+        {600.0, 12.76127265302392, -0.0023490862851653985, 1.5029917729288869, -0.020381810899555156},
+        {750.0, 12.603682706633164, 0.0169013565753727, 1.509436957676615, 0.007712711711262558},
+        {900.0, 12.805670481500494, -0.05943820634368435, 1.4737246672622109, 0.010612234875764626},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e[0]);
+        EXPECT_NEAR(model->calculateInterval(e[0]), e[1], 1e-9 * e[1]);
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_NEAR(model->calculateMobShift(e[0], c), e[c + 1], 1e-9);
+        // The ridge of 1 % of the mean diagonal costs about 1 % of the interval and the shift.
+        EXPECT_NEAR(model->calculateInterval(e[0]), interval(e[0]), 0.2);
+        EXPECT_NEAR(model->calculateMobShift(e[0], 2), 1.5, 0.2);
+    }
+
+    // Fewer than 30 events: no model, the old one kept.
+    std::vector<std::vector<double>> few(4, std::vector<double>(200, 0.0));
+    for (int i = 0; i < 10; ++i)
+        for (int k = -2; k <= 2; ++k)
+            few[static_cast<std::size_t>(i % 4)][static_cast<std::size_t>(20 + 15 * i + k)] = 10 - 2 * k * k;
+    std::array<double*, 4> q = {few[0].data(), few[1].data(), few[2].data(), few[3].data()};
+    Modeller none(200, q.data());
+    EXPECT_EQ(none.modelSpacingAndMobShift(), 0);
+    EXPECT_EQ(none.getMobilShift(), nullptr);
+}
+
+} // namespace
