@@ -79,7 +79,9 @@ namespace {
 
 /// One run of pelix -debug against escsim on a clock `scale` times real time (20 times faster by
 /// default): the console gets `steps` ("wait:TEXT" waits for TEXT, within one line, in pelix's
-/// output; "record:NAME VALUE" waits for the independent reader to show that field; "sh:COMMAND"
+/// output; "record:NAME VALUE" waits for the independent reader to show that field; "watch:NAME
+/// VALUE" starts the reader watching for that field in the background, before what makes it show,
+/// and "seen:" waits for that watch, so a state shorter than a process start is not missed; "sh:COMMAND"
 /// runs a shell command in the root folder; any other step is a console line); at the end the
 /// host status record is read by the reader. The output is the commands', then pelix's, then
 /// "====", then the reader's. Waits are for what can be seen, each up to two minutes of real time:
@@ -120,6 +122,12 @@ std::string runScenario(const std::string& faults, const std::vector<std::string
             script += "wait_for '" + step.substr(5) + "'\n";
         else if (step.rfind("record:", 0) == 0)
             script += "record_shows '" + step.substr(7) + "'\n";
+        else if (step.rfind("watch:", 0) == 0)
+            script += "python3 \"" + std::string(PELIX_TESTS_DIR) + "/tools/host_status.py\" --until '" +
+                      step.substr(6) + "' --timeout 120 \"$CORVEX_ROOT/run\" 3>&- & W=$!\n";
+        else if (step.rfind("seen:", 0) == 0)
+            script += "wait $W || { echo 'TIMEOUT waiting for the record to show " + step.substr(5) +
+                      "'; LATE=1; }\n";
         else if (step.rfind("sh:", 0) == 0)
             script += step.substr(3) + "\n";
         else
@@ -267,11 +275,10 @@ TEST(PelixWithInstrument, AutofocusFindsTheBestFocusAndWritesItsReport)
         {"wait:Complete \"init\".", "sh:printf 'AUTOFOCUS\\r\\n' > install/Scl/af.scl",
          "sh:for i in $(seq 192); do echo 0; done > " + file + "; cp " + file +
              " template.zero; stat -c %y " + file + " > template.time",
-         ".af", "wait:Starting AutoFocusing!",
-         // MultiCast shows the run's start on the console before it publishes the record.
-         "record:autofocus_running 1", "wait:dataset AF$RAW1", "wait:Template update at start of coarse scan",
-         "wait:dataset AF$RAW2", "wait:Template update at start of fine scan", "wait:Complete \"AF$STOP\".",
-         "wait:Complete \"af\".",
+         // The record says "running" only while the focus runs: the reader watches from before.
+         "watch:autofocus_running 1", ".af", "wait:Starting AutoFocusing!", "seen:autofocus_running 1",
+         "wait:dataset AF$RAW1", "wait:Template update at start of coarse scan", "wait:dataset AF$RAW2",
+         "wait:Template update at start of fine scan", "wait:Complete \"AF$STOP\".", "wait:Complete \"af\".",
          "sh:wc -l < " + file + "; cmp -s " + file + " template.zero || echo TEMPLATE REPLACED; stat -c %y " +
              file + " | cmp -s - template.time || echo TEMPLATE TIME NEW",
          "sh:cat " + logs + "AutoFocusLog.txt\"; echo DUMP; cat " + logs +
