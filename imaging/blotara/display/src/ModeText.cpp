@@ -148,4 +148,12 @@ MagnifierPlace PlaceMagnifier(CPoint point, const CRect& limits, int width, int 
     return m;
 }
 
+std::string MagnifierText(int left, int top, int right, int bottom, int magnification)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "Pi(%d, %d)  Pf(%d, %d)    Mag: x%d", left, top, right, bottom,
+                  magnification);
+    return text;
+}
+
 } // namespace blotara

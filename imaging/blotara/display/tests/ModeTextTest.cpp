@@ -81,5 +81,13 @@ TEST(ModeText, MagnifierKeepsThePointUnderTheCursorAtTheEdges)
     EXPECT_EQ(m.offsetX + 3 * (395 - 300), 395 - 300);
 }
 
+TEST(ModeText, MagnifierTextAndKeypadSteps)
+{
+    EXPECT_EQ(MagnifierText(10, 20, 109, 99, 3), "Pi(10, 20)  Pf(109, 99)    Mag: x3");
+    EXPECT_EQ(StepMagnification(8, +1), 8);
+    EXPECT_EQ(StepMagnification(1, -1), 1);
+    EXPECT_EQ(StepMagnification(2, +1), 3);
+}
+
 } // namespace
 } // namespace blotara

@@ -65,5 +65,13 @@ struct MagnifierPlace {
     int offsetY = 0;
 };
 MagnifierPlace PlaceMagnifier(CPoint point, const CRect& limits, int width, int height, int magnification);
+/// "Pi(l, t)  Pf(r, b)    Mag: xn": the lens's corners and the magnification.
+std::string MagnifierText(int left, int top, int right, int bottom, int magnification);
+/// The keypad's plus and minus: one step, kept within 1 to 8.
+inline int StepMagnification(int n, int step)
+{
+    const int next = n + step;
+    return next < 1 ? 1 : (next > 8 ? 8 : next);
+}
 
 } // namespace blotara
