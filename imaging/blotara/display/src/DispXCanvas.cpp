@@ -1344,4 +1344,16 @@ void DispXCanvas::magnifierKey(UINT key, UINT repeat, UINT flags)
         report(0, CPoint(0, 0), 0, m_magText);
 }
 
+// ---------------------------------------------------------------- menu update
+
+MenuItemState DispXCanvas::GetMenuItemState(int id) const
+{
+    CanvasMenuContext context;
+    context.mode = m_view->GetMouseMode();
+    context.zoomAreasStacked = m_view->HasPushedStates();
+    context.mapVisible = m_map && m_map->IsShown();
+    context.zoomFactor = m_view->GetZoomFactor();
+    return CanvasMenuItemState(id, context);
+}
+
 } // namespace blotara

@@ -239,6 +239,7 @@ TEST_F(DisplayWindows, MapOfAWideImage)
     EXPECT_EQ(map->Geometry().reduction, 20);
     EXPECT_EQ(map->GetSize(), wxSize(200, 50));
     EXPECT_TRUE(map->AreaShown());
+    EXPECT_TRUE(canvas()->GetMenuItemState(251).checked) << "the menu marks the shown map";
     EXPECT_EQ(map->VisibleArea().TopLeft(), CPoint(0, 0));
     EXPECT_LT(map->VisibleArea().Width(), 4000) << "only part of the image is visible: the outline shows";
     expectLegible(top);
@@ -318,6 +319,7 @@ TEST_F(DisplayWindows, MagnifierLensFollowsTheMouseAndStopsAtTheEdge)
     EXPECT_EQ(canvas()->GetMagnifier(), nullptr);
     EXPECT_EQ(statuses.back(), "Magnifier x3");
     EXPECT_TRUE(samePixels(canvas()->Picture(), before)) << "the lens leaves nothing behind";
+    EXPECT_TRUE(canvas()->GetMenuItemState(170).checked) << "the menu marks the magnifier mode";
     expectMatchesReference(open, CORVEX_TEST_DATA "/magnifier.png");
 }
 

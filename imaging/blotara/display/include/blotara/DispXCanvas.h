@@ -6,6 +6,7 @@
 
 #include "blotara/CanvasRender.h"
 #include "blotara/DispXWnd.h"
+#include "blotara/ModeText.h"
 #include "blotara/ZoomRules.h"
 
 #include <imag/ImgInfo.h>
@@ -102,6 +103,8 @@ public:
     void ClearModeMarks();
     /// The canvas's command identifiers; TRUE for every identifier it knows.
     BOOL HandleCommand(int id);
+    /// Check mark and enabled state of one of those identifiers as a menu about to show gives them.
+    MenuItemState GetMenuItemState(int id) const;
     CRect SelectionFrame() const { return m_sel; }
     CRect CopyRegion() const { return m_copy; }
     const std::string& SelectionText() const { return m_selText; }
