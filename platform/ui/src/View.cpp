@@ -373,6 +373,10 @@ UINT virtualKey(int code)
     case WXK_DELETE:
     case WXK_NUMPAD_DELETE:
         return VK_DELETE;
+    case WXK_NUMPAD_ADD:
+        return VK_ADD;
+    case WXK_NUMPAD_SUBTRACT:
+        return VK_SUBTRACT;
     default:
         return 0;
     }

@@ -14,6 +14,8 @@
 #include <wx/app.h>
 #include <wx/control.h>
 #include <wx/statbox.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/init.h>

@@ -192,4 +192,40 @@ void RenderCanvas(const CanvasSource& src, const CRect& damage, CanvasPicture& p
     }
 }
 
+void DrawLens(const CanvasPicture& saved, const CRect& area, CPoint offset, int n, CanvasPicture& lens)
+{
+    n = std::clamp(n, 1, 8);
+    const int w = std::max(area.right - area.left, 0);
+    const int h = std::max(area.bottom - area.top, 0);
+    lens.Resize(area.TopLeft(), w, h);
+    // Floor division, so a lens pixel left of the offset takes the column before, not column 0.
+    const auto source = [n](int d) { return d >= 0 ? d / n : -((-d + n - 1) / n); };
+    for (int y = 0; y < h; ++y) {
+        const long long sy = static_cast<long long>(area.top) + source(y - offset.y) - saved.origin.y;
+        std::uint32_t* out = lens.Row(y);
+        if (sy < 0 || sy >= saved.height)
+            continue;
+        const std::uint32_t* in = saved.Row(static_cast<int>(sy));
+        for (int x = 0; x < w; ++x) {
+            const long long sx = static_cast<long long>(area.left) + source(x - offset.x) - saved.origin.x;
+            if (sx >= 0 && sx < saved.width)
+                out[x] = in[sx];
+        }
+    }
+    if (w == 0 || h == 0)
+        return;
+    // Inverting the frame keeps it visible over dark and light image parts alike.
+    const auto flip = [&lens](int x, int y) { lens.Row(y)[x] ^= 0x00FFFFFFU; };
+    for (int x = 0; x < w; ++x) {
+        flip(x, 0);
+        if (h > 1)
+            flip(x, h - 1);
+    }
+    for (int y = 1; y + 1 < h; ++y) {
+        flip(0, y);
+        if (w > 1)
+            flip(w - 1, y);
+    }
+}
+
 } // namespace blotara

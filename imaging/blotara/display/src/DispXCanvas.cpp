@@ -2,6 +2,7 @@
 #include "blotara/DispXCanvas.h"
 
 #include "blotara/DispXFrame.h"
+#include "blotara/DispXMagnifier.h"
 #include "blotara/DispXMap.h"
 #include "blotara/DispXView.h"
 #include "blotara/DisplayEvents.h"
@@ -67,6 +68,8 @@ DispXCanvas::DispXCanvas(Img* image, DispXView* view, wxWindow* parent, bool own
 
 DispXCanvas::~DispXCanvas()
 {
+    if (m_lens)
+        m_lens->Destroy();
     if (m_ownsImage)
         delete m_image;
 }
@@ -201,10 +204,11 @@ void DispXCanvas::drawOverlays(CDC& dc)
 void DispXCanvas::OnDraw(CDC* dc)
 {
     m_painting = true;
-    if (m_magnifying)
-        return;
-    ensurePicture();
-    if (auto* wx = dynamic_cast<CWxDC*>(dc))
+    // While the magnifier is open the picture is not drawn again: what the lens uncovers comes
+    // back from the picture as it was at the press.
+    if (!m_magnifying)
+        ensurePicture();
+    if (auto* wx = dynamic_cast<CWxDC*>(dc); wx && m_buffer)
         m_buffer->blitTo(wx->wxdc(), m_bufferRect.left, m_bufferRect.top);
     m_painting = false;
 }
@@ -569,6 +573,9 @@ void DispXCanvas::OnLButtonDown(UINT flags, CPoint p)
     case kModePan:
         panDown(flags, p);
         break;
+    case kModeMagnifier:
+        magnifierDown(flags, p);
+        break;
     case kModeCross:
         SetCursor(wxCursor(wxCURSOR_CROSS));
         break;
@@ -620,6 +627,9 @@ void DispXCanvas::OnLButtonUp(UINT flags, CPoint p)
         break;
     case kModePan:
         panUp(flags, p);
+        break;
+    case kModeMagnifier:
+        magnifierUp(flags, p);
         break;
     case kModeTool:
     case kModeTool2:
@@ -701,7 +711,7 @@ void DispXCanvas::OnMouseMove(UINT flags, CPoint p)
         panMove(flags, p);
         break;
     case kModeMagnifier:
-        setCursor(kCursorMagnifier);
+        magnifierMove(flags, p, false);
         break;
     case kModeCross:
         SetCursor(wxCursor(wxCURSOR_CROSS));
@@ -741,6 +751,8 @@ void DispXCanvas::OnKeyDown(UINT key, UINT repeat, UINT flags)
     } else if (mode == kModeEnlarge || mode == kModeReduce) {
         const bool enlarge = (mode == kModeEnlarge) != ctrl;
         setCursor(enlarge ? kCursorEnlarge : kCursorReduce);
+    } else if (mode == kModeMagnifier) {
+        magnifierKey(key, repeat, flags);
     } else if ((mode == kModeTool || mode == kModeTool2) && m_attached) {
         m_attached->keyDown(key, repeat, flags);
     }
@@ -753,9 +765,13 @@ void DispXCanvas::OnKeyUp(UINT key, UINT repeat, UINT flags)
             if (n->keyUp(key, repeat, flags) != 0)
                 return;
     const int mode = m_view->GetMouseMode();
-    if (mode == kModeZoomArea || mode == kModePreviousArea)
+    if (mode == kModeZoomArea || mode == kModePreviousArea) {
         m_ctrlSwitch = false;
-    else if ((mode == kModeTool || mode == kModeTool2) && m_attached)
+    } else if (mode == kModeMagnifier && key == VK_CONTROL && m_frozen) {
+        m_frozen = false;
+        const wxPoint back = ScreenToClient(m_savedCursor);
+        WarpPointer(back.x, back.y);
+    } else if ((mode == kModeTool || mode == kModeTool2) && m_attached)
         m_attached->keyUp(key, repeat, flags);
 }
 
@@ -1179,6 +1195,165 @@ void DispXCanvas::panUp(UINT flags, CPoint p)
     ReleaseCapture();
     m_view->UpdateLayout();
     m_view->RefreshView();
+}
+
+// ---------------------------------------------------------------- magnifier
+
+CPoint DispXCanvas::canvasInView() const
+{
+    const CPoint a = m_view->ViewToCanvasPoint({0, 0});
+    return CPoint(-a.x, -a.y);
+}
+
+void DispXCanvas::magnifierDown(UINT flags, CPoint p)
+{
+    setCursor(kCursorMagnifier);
+    if (!onCanvas(p) || m_magnifying)
+        return;
+    m_magText = "Magnifier Mode: x" + std::to_string(m_magnification);
+    report(flags, p, kMessageButtonDown, m_magText);
+    {
+        wxBusyCursor wait;
+        ensurePicture();
+        const wxImage img = m_buffer->image();
+        const CPoint at = canvasInView();
+        m_savedView.Resize(CPoint(at.x + m_bufferRect.left, at.y + m_bufferRect.top), img.GetWidth(),
+                           img.GetHeight());
+        const unsigned char* in = img.GetData();
+        for (std::uint32_t& px : m_savedView.pixels) {
+            px = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+            in += 3;
+        }
+    }
+    const CSize client = m_view->ClientSize();
+    const int w = std::min({m_magnifierX, static_cast<int>(client.cx), m_view->GetDisplayWidth()});
+    const int h = std::min({m_magnifierY, static_cast<int>(client.cy), m_view->GetDisplayHeight()});
+    const CPoint at = canvasInView();
+    try {
+        m_lens = new DispXMagnifier(this, m_view, at.x + p.x - w / 2, at.y + p.y - h / 2, w, h);
+    } catch (const std::exception&) {
+        m_lens = nullptr;
+    }
+    if (!m_lens) {
+        m_savedView = CanvasPicture();
+        return;
+    }
+    m_lens->Raise();
+    if (m_map)
+        m_map->Raise();
+    m_magnifying = true;
+    m_lastMouse = p;
+    m_lastLens = m_lens->Place();
+    SetCursor(wxCursor(wxCURSOR_BLANK));
+    SetCapture();
+    // The lens shows the point at once rather than an empty window until the mouse moves.
+    magnifierMove(flags, p, true);
+}
+
+void DispXCanvas::magnifierMove(UINT flags, CPoint p, bool fromKey)
+{
+    if (!m_magnifying || !m_lens) {
+        setCursor(kCursorMagnifier);
+        return;
+    }
+    // A frozen lens stays where it is until Ctrl is let go.
+    if (!fromKey && !m_frozen)
+        m_lastMouse = p;
+    p = m_lastMouse;
+    const CPoint at = canvasInView();
+    const CSize client = m_view->ClientSize();
+    CRect limits = m_limits;
+    if (!m_frozen || limits.IsRectEmpty()) {
+        limits.left = std::max(at.x, 0);
+        limits.top = std::max(at.y, 0);
+        limits.right = std::min(at.x + m_view->GetDisplayWidth(), static_cast<int>(client.cx));
+        limits.bottom = std::min(at.y + m_view->GetDisplayHeight(), static_cast<int>(client.cy));
+    }
+    if (limits.IsRectEmpty())
+        return;
+    const CPoint q(std::clamp(at.x + p.x, limits.left, limits.right - 1),
+                   std::clamp(at.y + p.y, limits.top, limits.bottom - 1));
+    const CRect old = m_lens->Place();
+    const int w = old.Width();
+    const int h = old.Height();
+    const MagnifierPlace place = PlaceMagnifier(q, limits, w, h, m_magnification);
+    CanvasPicture lens;
+    DrawLens(m_savedView, CRect(place.left, place.top, place.left + w, place.top + h),
+             CPoint(place.offsetX, place.offsetY), m_magnification, lens);
+    m_lens->ShowPicture(lens);
+    m_limits = limits;
+    // What the lens covered before comes back from the picture the canvas keeps.
+    wxRect back(old.left - at.x, old.top - at.y, w, h);
+    Refresh(false, &back);
+    Update();
+    m_lastLens = m_lens->Place();
+    m_magText = blotara::MagnifierText(m_lastLens.left - at.x, m_lastLens.top - at.y, m_lastLens.right - at.x,
+                                       m_lastLens.bottom - at.y, m_magnification);
+    report(flags, p, kMessageMouseMove, m_magText);
+}
+
+void DispXCanvas::magnifierUp(UINT, CPoint p)
+{
+    if (!m_magnifying)
+        return;
+    m_magText = "Magnifier Mode: x" + std::to_string(m_magnification);
+    report(0, p, kMessageButtonUp, m_magText);
+    m_magText = "Magnifier x" + std::to_string(m_magnification);
+    report(0, CPoint(0, 0), 0, m_magText);
+    setCursor(kCursorMagnifier);
+    ReleaseCapture();
+    const CRect last = m_lens ? m_lens->Place() : m_lastLens;
+    if (m_lens)
+        m_lens->Destroy();
+    m_lens = nullptr;
+    const CPoint at = canvasInView();
+    wxRect back(last.left - at.x, last.top - at.y, last.Width(), last.Height());
+    Refresh(false, &back);
+    Update();
+    m_magnifying = false;
+    m_lastMouse = CPoint();
+    m_frozen = false;
+    m_limits = CRect();
+    wxBusyCursor wait;
+    m_savedView = CanvasPicture();
+}
+
+void DispXCanvas::magnifierKey(UINT key, UINT repeat, UINT flags)
+{
+    if (repeat > 1)
+        return;
+    if (key == VK_CONTROL) {
+        if (!m_magnifying || m_frozen || !m_lens || !wxGetKeyState(WXK_CONTROL))
+            return;
+        m_frozen = true;
+        m_savedCursor = wxGetMousePosition();
+        const CPoint at = canvasInView();
+        const CRect r = m_lens->Place();
+        const CPoint a = WindowToImage(r.left - at.x, r.top - at.y, true);
+        const CPoint b = WindowToImage(r.right - at.x, r.bottom - at.y, true);
+        m_magText = blotara::MagnifierText(a.x, a.y, b.x, b.y, m_magnification);
+        report(flags, m_lastMouse, 0, m_magText);
+        return;
+    }
+    if (key != VK_ADD && key != VK_SUBTRACT)
+        return;
+    m_magnification = StepMagnification(m_magnification, key == VK_ADD ? +1 : -1);
+    magnifierMove(flags, m_lastMouse, true);
+    m_magText = "Magnifier x" + std::to_string(m_magnification);
+    if (!m_magnifying)
+        report(0, CPoint(0, 0), 0, m_magText);
+}
+
+// ---------------------------------------------------------------- menu update
+
+MenuItemState DispXCanvas::GetMenuItemState(int id) const
+{
+    CanvasMenuContext context;
+    context.mode = m_view->GetMouseMode();
+    context.zoomAreasStacked = m_view->HasPushedStates();
+    context.mapVisible = m_map && m_map->IsShown();
+    context.zoomFactor = m_view->GetZoomFactor();
+    return CanvasMenuItemState(id, context);
 }
 
 } // namespace blotara

@@ -148,4 +148,39 @@ MagnifierPlace PlaceMagnifier(CPoint point, const CRect& limits, int width, int 
     return m;
 }
 
+std::string MagnifierText(int left, int top, int right, int bottom, int magnification)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "Pi(%d, %d)  Pf(%d, %d)    Mag: x%d", left, top, right, bottom,
+                  magnification);
+    return text;
+}
+
+MenuItemState CanvasMenuItemState(int id, const CanvasMenuContext& context)
+{
+    MenuItemState state;
+    if (id == 190 || id == 200)
+        state.enabled = context.zoomAreasStacked;
+    static constexpr struct {
+        int mode;
+        int id;
+    } modeItems[] = {{0, 100}, {1, 110}, {2, 120}, {3, 130}, {4, 140},   {5, 150},
+                     {6, 180}, {7, 190}, {8, 160}, {9, 170}, {13, 10073}};
+    for (const auto& m : modeItems)
+        if (m.id == id && m.mode == context.mode && (m.mode != 7 || context.zoomAreasStacked))
+            state.checked = true;
+    if (id == 251)
+        state.checked = context.mapVisible;
+    if (id >= 256 && id <= 266) {
+        static constexpr double values[] = {8.0, 7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.5, 0.3, 0.25};
+        if (const auto f = ZoomToFraction(context.zoomFactor, 1e-7)) {
+            // Compared in whole ten-thousandths: scaling back by 0.0001 would make 0.3 read as
+            // 0.30000000000000004 and the 30 % item would never be checked.
+            const double shown = std::trunc(f->value() * 10000.0);
+            state.checked = shown == std::round(values[id - 256] * 10000.0);
+        }
+    }
+    return state;
+}
+
 } // namespace blotara

@@ -237,5 +237,34 @@ TEST(CanvasRender, PartialPaintsMeetWithoutSeams)
     }
 }
 
+TEST(CanvasRender, LensEnlargesTheSavedPictureWithThePointUnderTheCursor)
+{
+    // A saved picture of 10 x 10 pixels at (5, 5), each pixel telling its own place.
+    CanvasPicture saved;
+    saved.Resize({5, 5}, 10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            saved.Row(y)[x] = static_cast<std::uint32_t>((y + 5) * 100 + (x + 5));
+    const auto at = [](const CanvasPicture& p, int x, int y) { return p.Row(y)[x]; };
+
+    // A 4 x 4 lens at x2 about point (10, 10): placed at (8, 8) with the source shifted by -2.
+    CanvasPicture lens;
+    DrawLens(saved, CRect(8, 8, 12, 12), {-2, -2}, 2, lens);
+    ASSERT_EQ(lens.width, 4);
+    EXPECT_EQ(at(lens, 2, 2), 1010U) << "the point under the cursor";
+    EXPECT_EQ(at(lens, 1, 1), 909U);
+    EXPECT_EQ(at(lens, 2, 1), 910U);
+    EXPECT_EQ(at(lens, 0, 0), 909U ^ 0xFFFFFFU) << "the frame is inverted";
+    EXPECT_EQ(at(lens, 3, 2), 1010U ^ 0xFFFFFFU);
+
+    // Past the saved picture the lens is black (before the frame), never read out of bounds.
+    DrawLens(saved, CRect(13, 13, 17, 17), {0, 0}, 1, lens);
+    EXPECT_EQ(at(lens, 1, 1), 1414U);
+    EXPECT_EQ(at(lens, 2, 2), 0U);
+    EXPECT_EQ(at(lens, 3, 3), 0xFFFFFFU);
+    DrawLens(saved, CRect(-50, -50, -40, -40), {0, 0}, 9, lens);
+    EXPECT_EQ(at(lens, 5, 5), 0U);
+}
+
 } // namespace
 } // namespace blotara

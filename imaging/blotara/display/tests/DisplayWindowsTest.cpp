@@ -3,10 +3,12 @@
 #include <blotara/ColorMapper.h>
 #include <blotara/DispXCanvas.h>
 #include <blotara/DispXFrame.h>
+#include <blotara/DispXMagnifier.h>
 #include <blotara/DispXMap.h>
 #include <blotara/DispXPrintOptionsDlg.h>
 #include <blotara/DispXView.h>
 #include <blotara/DisplayEvents.h>
+#include <blotara/ModeText.h>
 
 #include <imag/DiscardImage.h>
 #include <imag/ImgDoc.h>
@@ -237,6 +239,7 @@ TEST_F(DisplayWindows, MapOfAWideImage)
     EXPECT_EQ(map->Geometry().reduction, 20);
     EXPECT_EQ(map->GetSize(), wxSize(200, 50));
     EXPECT_TRUE(map->AreaShown());
+    EXPECT_TRUE(canvas()->GetMenuItemState(251).checked) << "the menu marks the shown map";
     EXPECT_EQ(map->VisibleArea().TopLeft(), CPoint(0, 0));
     EXPECT_LT(map->VisibleArea().Width(), 4000) << "only part of the image is visible: the outline shows";
     expectLegible(top);
@@ -257,6 +260,67 @@ TEST_F(DisplayWindows, AHugeCanvasPaintsOnlyItsVisiblePart)
     EXPECT_EQ(picture.GetHeight(), view()->ClientSize().cy);
     EXPECT_LT(canvas()->GetPosition().x, -15000);
     expectLegible(top);
+}
+
+TEST_F(DisplayWindows, MagnifierLensFollowsTheMouseAndStopsAtTheEdge)
+{
+    TestDoc doc(300, 200, 2, 96);
+    show(doc, 320, 220);
+    view()->SetMouseMode(kModeMagnifier);
+    canvas()->TakeFocus();
+    pump();
+    const wxImage before = canvas()->Picture();
+    const CPoint origin = canvas()->PictureOrigin();
+    const wxPoint at = canvas()->GetPosition();
+
+    wxUIActionSimulator sim;
+    sim.MouseMove(onScreen({150, 100}));
+    pump();
+    sim.MouseDown();
+    pump();
+    sim.MouseMove(onScreen({140, 90}));
+    pump();
+    DispXMagnifier* lens = canvas()->GetMagnifier();
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->GetParent(), view()) << "the lens is a child of the view, over the canvas";
+    const CRect place = lens->Place();
+    EXPECT_EQ(place.Width(), 168) << "1.75 inch at 96 pixels per inch";
+    // The point under the cursor shows under the cursor, taken from the canvas's own picture.
+    const wxImage shown = lens->Picture();
+    const auto same = [&](int lx, int ly, int cx, int cy) {
+        const int px = cx - origin.x, py = cy - origin.y;
+        return shown.GetRed(lx, ly) == before.GetRed(px, py) &&
+               shown.GetGreen(lx, ly) == before.GetGreen(px, py) &&
+               shown.GetBlue(lx, ly) == before.GetBlue(px, py);
+    };
+    EXPECT_TRUE(same(at.x + 140 - place.left, at.y + 90 - place.top, 140, 90));
+    EXPECT_EQ(canvas()->MagnifierText(), blotara::MagnifierText(place.left - at.x, place.top - at.y,
+                                                                place.right - at.x, place.bottom - at.y, 2));
+    expectLegible(top);
+    const wxImage open = capture(view());
+
+    // Keypad plus enlarges one step more.
+    key(WXK_NUMPAD_ADD);
+    pump();
+    EXPECT_EQ(canvas()->Magnification(), 3);
+    EXPECT_EQ(canvas()->MagnifierText(), "Magnifier x3");
+
+    // At the corner the lens stops at the canvas and still shows the point under the cursor.
+    sim.MouseMove(onScreen({3, 4}));
+    pump();
+    const CRect corner = lens->Place();
+    EXPECT_EQ(corner.TopLeft(), CPoint(std::max(at.x, 0), std::max(at.y, 0)));
+    const wxImage cornerShown = lens->Picture();
+    const int px = 3 - origin.x, py = 4 - origin.y;
+    EXPECT_EQ(cornerShown.GetRed(at.x + 3 - corner.left, at.y + 4 - corner.top), before.GetRed(px, py));
+
+    sim.MouseUp();
+    pump();
+    EXPECT_EQ(canvas()->GetMagnifier(), nullptr);
+    EXPECT_EQ(statuses.back(), "Magnifier x3");
+    EXPECT_TRUE(samePixels(canvas()->Picture(), before)) << "the lens leaves nothing behind";
+    EXPECT_TRUE(canvas()->GetMenuItemState(170).checked) << "the menu marks the magnifier mode";
+    expectMatchesReference(open, CORVEX_TEST_DATA "/magnifier.png");
 }
 
 // Two views of one document, kept in step as their container relays the events of each to the other.

@@ -81,5 +81,43 @@ TEST(ModeText, MagnifierKeepsThePointUnderTheCursorAtTheEdges)
     EXPECT_EQ(m.offsetX + 3 * (395 - 300), 395 - 300);
 }
 
+TEST(ModeText, MagnifierTextAndKeypadSteps)
+{
+    EXPECT_EQ(MagnifierText(10, 20, 109, 99, 3), "Pi(10, 20)  Pf(109, 99)    Mag: x3");
+    EXPECT_EQ(StepMagnification(8, +1), 8);
+    EXPECT_EQ(StepMagnification(1, -1), 1);
+    EXPECT_EQ(StepMagnification(2, +1), 3);
+}
+
+TEST(ModeText, CanvasMenuMarksTheModeTheMapAndTheMagnification)
+{
+    CanvasMenuContext c;
+    c.mode = 9;
+    EXPECT_TRUE(CanvasMenuItemState(170, c).checked);
+    EXPECT_FALSE(CanvasMenuItemState(100, c).checked);
+    EXPECT_FALSE(CanvasMenuItemState(190, c).enabled) << "nothing stacked";
+    EXPECT_FALSE(CanvasMenuItemState(200, c).enabled);
+    c.mode = 7;
+    EXPECT_FALSE(CanvasMenuItemState(190, c).checked) << "mode 7 is marked only with stacked areas";
+    c.zoomAreasStacked = true;
+    EXPECT_EQ(CanvasMenuItemState(190, c), (MenuItemState{true, true}));
+    c.mode = 13;
+    EXPECT_TRUE(CanvasMenuItemState(10073, c).checked);
+    EXPECT_FALSE(CanvasMenuItemState(251, c).checked);
+    c.mapVisible = true;
+    EXPECT_TRUE(CanvasMenuItemState(251, c).checked);
+
+    // Each zoom marks exactly its item among 256 to 266, or none.
+    const struct {
+        double zoom;
+        int item;
+    } cases[] = {{8.0, 256}, {1.0, 263}, {0.5, 264}, {0.3, 265}, {0.25, 266}, {1.0 / 3.0, 0}, {1.5, 0}};
+    for (const auto& k : cases) {
+        c.zoomFactor = k.zoom;
+        for (int id = 256; id <= 266; ++id)
+            EXPECT_EQ(CanvasMenuItemState(id, c).checked, id == k.item) << k.zoom << " item " << id;
+    }
+}
+
 } // namespace
 } // namespace blotara

@@ -72,4 +72,10 @@ struct CanvasSource {
 /// are left as they were.
 void RenderCanvas(const CanvasSource& source, const CRect& damage, CanvasPicture& picture);
 
+/// The magnifier's lens: the part `area` of `saved` (both in the same coordinates) enlarged `n`
+/// times by nearest neighbour, its top-left source pixel landing at `offset` (zero or negative)
+/// inside the lens, then a 1-pixel frame inverted around it. Lens pixels whose source lies outside
+/// `saved` are black.
+void DrawLens(const CanvasPicture& saved, const CRect& area, CPoint offset, int n, CanvasPicture& lens);
+
 } // namespace blotara

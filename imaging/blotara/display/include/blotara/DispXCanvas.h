@@ -6,6 +6,7 @@
 
 #include "blotara/CanvasRender.h"
 #include "blotara/DispXWnd.h"
+#include "blotara/ModeText.h"
 #include "blotara/ZoomRules.h"
 
 #include <imag/ImgInfo.h>
@@ -24,6 +25,7 @@ namespace blotara {
 class DispXView;
 class DispXFrame;
 class DispXMap;
+class DispXMagnifier;
 class ObjectBoundsSource;
 
 /// Mouse modes of a view.
@@ -101,12 +103,19 @@ public:
     void ClearModeMarks();
     /// The canvas's command identifiers; TRUE for every identifier it knows.
     BOOL HandleCommand(int id);
+    /// Check mark and enabled state of one of those identifiers as a menu about to show gives them.
+    MenuItemState GetMenuItemState(int id) const;
     CRect SelectionFrame() const { return m_sel; }
     CRect CopyRegion() const { return m_copy; }
     const std::string& SelectionText() const { return m_selText; }
     const std::string& DistanceText() const { return m_distText; }
     const std::string& ZoomText() const { return m_zoomText; }
     const std::string& AreaText() const { return m_areaText; }
+    const std::string& MagnifierText() const { return m_magText; }
+    /// The open magnifier lens, or null.
+    DispXMagnifier* GetMagnifier() const { return m_lens; }
+    int Magnification() const { return m_magnification; }
+    bool MagnifierFrozen() const { return m_frozen; }
     /// Where mode 13 finds draw objects; null for none.
     void SetObjectBounds(ObjectBoundsSource* source) { m_objects = source; }
 
@@ -164,6 +173,12 @@ private:
     void panDown(UINT flags, CPoint p);
     void panMove(UINT flags, CPoint p);
     void panUp(UINT flags, CPoint p);
+    void magnifierDown(UINT flags, CPoint p);
+    void magnifierMove(UINT flags, CPoint p, bool fromKey);
+    void magnifierUp(UINT flags, CPoint p);
+    void magnifierKey(UINT key, UINT repeat, UINT flags);
+    /// Where the canvas's origin lies in the view's client area.
+    CPoint canvasInView() const;
 
     Img* m_image = nullptr;
     DispXView* m_view = nullptr;
@@ -205,6 +220,16 @@ private:
     bool m_ctrlSwitch = false;
     bool m_panning = false;
     std::string m_savedZoomText, m_savedAreaText;
+    // mode 9: the lens reads a copy of the canvas's picture taken at the press (view client
+    // pixels), so what it shows stays put while the canvas does not paint.
+    DispXMagnifier* m_lens = nullptr;
+    CanvasPicture m_savedView;
+    int m_magnification = 2;
+    CRect m_limits;
+    bool m_frozen = false;
+    wxPoint m_savedCursor;
+    CPoint m_lastMouse;
+    CRect m_lastLens;
 
     std::string m_selText, m_valueText, m_distText, m_zoomText, m_copyText, m_areaText, m_magText, m_panText;
 };

@@ -65,5 +65,31 @@ struct MagnifierPlace {
     int offsetY = 0;
 };
 MagnifierPlace PlaceMagnifier(CPoint point, const CRect& limits, int width, int height, int magnification);
+/// "Pi(l, t)  Pf(r, b)    Mag: xn": the lens's corners and the magnification.
+std::string MagnifierText(int left, int top, int right, int bottom, int magnification);
+/// The keypad's plus and minus: one step, kept within 1 to 8.
+inline int StepMagnification(int n, int step)
+{
+    const int next = n + step;
+    return next < 1 ? 1 : (next > 8 ? 8 : next);
+}
+
+/// What the canvas's menu shows of one of its items: check mark and enabled state.
+struct MenuItemState {
+    bool checked = false;
+    bool enabled = true;
+    bool operator==(const MenuItemState&) const = default;
+};
+/// What the canvas knows when a menu is about to show.
+struct CanvasMenuContext {
+    int mode = 0;
+    bool zoomAreasStacked = false;
+    bool mapVisible = false;
+    double zoomFactor = 1.0; ///< the stored factor the user sees, 1.0 = 100 %
+};
+/// The state of item `id` of the canvas's commands: the current mode's item checked (the previous
+/// zoom area only with stacked areas), the stack's items greyed without stacked areas, the map
+/// toggle checked while the map shows, the magnification item matching the zoom checked.
+MenuItemState CanvasMenuItemState(int id, const CanvasMenuContext& context);
 
 } // namespace blotara
