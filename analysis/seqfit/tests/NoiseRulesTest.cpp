@@ -175,6 +175,7 @@ public:
     }
     using ZQCapSequen::eventIsExtraMultiplet;
     using ZQCapSequen::middleOfTrippletIsExtra;
+    using ZQCapSequen::peakOrthodontia;
     using ZQCapSequen::removeNoisePeaks;
 
 private:
@@ -238,6 +239,24 @@ TEST(NoisePasses, MultipletAndTripletTestsNeedTheirPeakCounts)
     EXPECT_EQ(cap.eventIsExtraMultiplet(two), 0);
     EXPECT_EQ(cap.middleOfTrippletIsExtra(two), 0);
     EXPECT_EQ(cap.middleOfTrippletIsExtra(four), 0);
+}
+
+TEST(NoisePasses, OrthodontiaOfACentredEventIsOneGaussian)
+{
+    Data run(4, std::vector<double>(30, 0.0));
+    put(run, 0, 10, {2, 6, 10, 6, 2});
+    Noise cap(run, 29);
+    seqfit::ZQBandEvent e;
+    e.set(10, 14, 0, *cap.getPnterToTrace(0));
+    ASSERT_DOUBLE_EQ(e.getCentroid(), 12.0);
+    cap.peakOrthodontia(e);
+    const std::vector<double>& x = run[0];
+    EXPECT_DOUBLE_EQ(x[12], 10.0);
+    EXPECT_DOUBLE_EQ(x[11], x[13]);
+    EXPECT_DOUBLE_EQ(x[10], x[14]);
+    EXPECT_LT(x[10], x[11]);
+    EXPECT_EQ(x[9], 0.0);
+    EXPECT_EQ(x[15], 0.0);
 }
 
 } // namespace
