@@ -1,6 +1,7 @@
 // ZQCapSequen.h -- the first-generation base caller of one capillary run: its shared state and the event walkers.
 #pragma once
 
+#include <seqfit/NoiseRules.h>
 #include <seqfit/ZQBandEventList.h>
 #include <seqfit/ZQBaseList.h>
 #include <seqfit/ZQMobilShift.h>
@@ -102,6 +103,25 @@ protected:
     /// when the width model cannot be built.
     int healSplitSingleBand();
 
+    /// The noise passes: each answers the number of events it deleted or cut that start at or
+    /// before seqEndPnt, and 0 without a spacing model. Deletions take effect at once, so a
+    /// deleted event is no neighbour of the events tested after it.
+    int removeNoisePeaks();
+    /// 1 when the event is noise between the nearest high events on either side, else 0.
+    int eventIsNoisePeak(const ZQBandEvent& ev) const;
+    /// 1 when a one-peak event is an extra event inside a run of its own colour, else 0.
+    int eventIsExtraMultiplet(const ZQBandEvent& ev) const;
+    /// Cuts the middle peak out of three-peak events that middleOfTrippletIsExtra accepts.
+    int removeMiddleOfTripplet();
+    int middleOfTrippletIsExtra(const ZQBandEvent& ev) const;
+    /// Zeroes the event's samples so that the walkers no longer see it.
+    void killEvent(const ZQBandEvent& ev);
+    /// Kept for completeness: nothing in the pipeline calls these.
+    int deLowCoveredPeaks();
+    void singlePeakOrthodontia();
+    /// Rewrites the event as two half-Gaussians meeting at its centroid.
+    void peakOrthodontia(const ZQBandEvent& ev);
+
     /// The spacing model over [from, to] from chains of good neighbouring events: 1, or 0 (coef
     /// untouched) when the ridge system cannot be solved.
     int modelSpacing(int from, int to, double* coef, int order) const;
@@ -117,6 +137,12 @@ protected:
     std::unique_ptr<ZQMobilShift> mobilShift;
 
 private:
+    /// The measures of the noise (multiplet) rules for ev; false when a high neighbour is missing
+    /// (or, for multiplets, of another channel) or there is no spacing model.
+    bool noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m) const;
+    bool multipletMeasures(const ZQBandEvent& ev, MultipletMeasures& m) const;
+    /// The nearest events of height minH or more before and after ev.
+    bool highNeighbours(const ZQBandEvent& ev, double minH, ZQBandEvent& p, ZQBandEvent& n) const;
     bool inSignal(int scan) const { return scan >= signalStartPnt && scan <= signalEndPnt; }
     bool validChannel(int c) const { return c >= 0 && c < numTraces && c < 4; }
     double sample(int c, int scan) const;
