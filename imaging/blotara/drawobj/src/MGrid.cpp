@@ -519,3 +519,20 @@ BOOL MGrid::getCellPolygon(int row, int column, std::vector<CPoint>& corners) co
     corners.push_back(lower.localToImage(*bottom[c]));
     return 1;
 }
+
+bool MGrid::exportRecord(std::span<std::byte> record)
+{
+    PointList points;
+    for (auto& row : m_rowLines) {
+        const PointList vertices = row->getPoints();
+        points.insert(points.end(), vertices.begin(), vertices.end());
+    }
+    const int columns = m_columns;
+    const int rows = m_rows;
+    m_columns = columns + 1;
+    m_rows = rows + 1;
+    const bool written = writeExportRecord(record, points);
+    m_columns = columns;
+    m_rows = rows;
+    return written;
+}

@@ -252,4 +252,26 @@ TEST(Grid, DefaultsAreClampedAndHiddenGridsKeepTheirInvalidBox)
     EXPECT_FALSE(grid.hitTest(CPoint(45, 45)));
 }
 
+TEST(Grid, ExportRecordHoldsTheLatticeRowByRow)
+{
+    MGrid grid(CPoint(0, 0), CPoint(20, 10), 2, 1, nullptr);
+    std::vector<std::byte> record(240 + 8 * 6);
+    EXPECT_FALSE(grid.exportRecord(std::span(record).first(240 + 8 * 5)));
+    ASSERT_TRUE(grid.exportRecord(record));
+    auto at = [&](std::size_t offset) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | std::to_integer<std::uint32_t>(record[offset + static_cast<std::size_t>(i)]);
+        return static_cast<std::int32_t>(v);
+    };
+    EXPECT_EQ(at(68), 3);
+    EXPECT_EQ(at(72), 2);
+    EXPECT_EQ(at(176), 1008);
+    EXPECT_EQ(at(184), 6);
+    const int expected[] = {0, 0, 10, 0, 20, 0, 0, 10, 10, 10, 20, 10};
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(at(240 + 4 * i), expected[i]) << i;
+    EXPECT_EQ(grid.getColumns(), 2);
+}
+
 } // namespace

@@ -50,6 +50,8 @@ public:
     void setPenSize(int size) override;
     void setPenColor(COLORREF colour) override;
     void setPivot(const CPoint* pivot) override;
+    /// The lines' counts in the column and row fields, the vertices row by row in line coordinates.
+    bool exportRecord(std::span<std::byte> record) override;
 
     /// Appends the four corners of cell (row, column) in image coordinates, clockwise from the
     /// top left on screen; 0, with nothing appended, outside the grid.
