@@ -1,4 +1,5 @@
 // Clone.cpp -- copies of draw objects by their type code.
+#include "drawobj/MGrid.h"
 #include "drawobj/MGroup.h"
 #include "drawobj/MLine.h"
 #include "drawobj/MPolyline.h"
@@ -32,6 +33,8 @@ std::unique_ptr<MDrawObject> MDrawObject::clone(const MDrawObject* source)
         return copyAs<MPolygon>(*source);
     case 1006:
         return copyAs<MEllipse>(*source);
+    case 1008:
+        return copyAs<MGrid>(*source);
     case 1010:
         return copyAs<MGroup>(*source);
     case 1007:

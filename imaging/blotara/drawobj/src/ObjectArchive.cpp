@@ -2,6 +2,7 @@
 #include "drawobj/ObjectArchive.h"
 
 #include "drawobj/MDrawObjectExt.h"
+#include "drawobj/MGrid.h"
 #include "drawobj/MGroup.h"
 #include "drawobj/MLine.h"
 #include "drawobj/MPolyline.h"
@@ -33,7 +34,7 @@ std::unique_ptr<MDrawObject> make()
 /// The draw-object classes an object file may name.
 Factory factoryFor(std::string_view name)
 {
-    static const std::array<std::pair<std::string_view, Factory>, 14> table{{
+    static const std::array<std::pair<std::string_view, Factory>, 15> table{{
         {"MDrawObject", &make<MDrawObject>},
         {"MDrawObjectExt", &make<MDrawObjectExt>},
         {"MSingle", &make<MSingle>},
@@ -48,6 +49,7 @@ Factory factoryFor(std::string_view name)
         {"MText", &make<MText>},
         {"MTextLebel", &make<MTextLebel>},
         {"MGroup", &make<MGroup>},
+        {"MGrid", &make<MGrid>},
     }};
     for (const auto& [n, f] : table)
         if (n == name)

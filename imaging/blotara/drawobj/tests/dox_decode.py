@@ -10,7 +10,7 @@ import struct
 import sys
 
 POINT_CLASSES = {"MPoint", "MPolyline", "MPolygon", "MFreehand", "MCloseFreehand"}
-LABELLED = {"MDrawObjectExt", "MSingle", "MLine", "MRect", "MEllipse", "MGroup"} | POINT_CLASSES
+LABELLED = {"MDrawObjectExt", "MSingle", "MLine", "MRect", "MEllipse", "MGroup", "MGrid"} | POINT_CLASSES
 TEXT = {"MText", "MTextLebel"}
 KNOWN = {"MDrawObject"} | LABELLED | TEXT
 
@@ -142,6 +142,11 @@ class Reader:
                 raise ValueError("group frame of class " + frame[0])
             self.take(16)  # extent
             fields["points"] = frame[1]["points"] if frame else []
+            fields["members"] = self.array()
+            return fields
+        if name == "MGrid":
+            # The column lines; the row lines are not stored.
+            fields["points"] = []
             fields["members"] = self.array()
             return fields
         if name == "MLine":

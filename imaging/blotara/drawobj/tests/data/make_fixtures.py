@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Builds the object-file fixtures of this folder from the record tables of the format (not from
-the C++ writer): two_lines.dox, one_of_each.hex and version1.hex. Run it from this folder."""
+the C++ writer): two_lines.dox, one_of_each.hex, version1.hex and grid_3x3.dox. Run it from this
+folder."""
 
 import struct
 
@@ -93,3 +94,17 @@ later = new_class(b"MLine", 10) + base(b"Later", show=(0, 0)) + class_ref(5) + v
     class_ref(5) + v1_label(b"", 100) + i32(1) + i32(2) + i32(3) + i32(4)
 with open("version1.hex", "w") as f:
     f.write(hexdump(array([v1, later])))
+
+# A grid of 3 x 3 cells over (0, 0)-(30, 30): its labelled part carries rows and columns, then its
+# 4 column lines of 4 vertices each follow as an object array. The array's class is the top
+# array's (index 1), so its tag is 01 80; the first line records MPolyline (index 6).
+def grid_line(tag, points):
+    return tag + base(b"1", show=(0, 0)) + label(b"1", 0, 1, (5, 5)) + label(b"", 0, 2, (5, 20)) + \
+        vertices(points)
+
+columns = [grid_line(new_class(b"MPolyline") if i == 0 else class_ref(6), [(10 * i, 10 * j) for j in range(4)])
+           for i in range(4)]
+grid = new_class(b"MGrid") + labelled(b"001", rows=3, columns=3) + class_ref(1) + u16(len(columns)) + \
+    b"".join(columns)
+with open("grid_3x3.dox", "wb") as f:
+    f.write(array([grid]))
