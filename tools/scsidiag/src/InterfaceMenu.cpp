@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kData = 32;
 constexpr std::uint32_t kInstrumentReply = op::kReceive | code::kInstrument;
 constexpr std::uint16_t kCommandNv = 0x33, kSolenoidNv = 0x2B, kSensorNv = 0x34;
-constexpr std::uint16_t kCommandCount = 24, kSolenoidCount = 28;
+constexpr std::uint16_t kSolenoidCount = 28;
 
 const char* const kNetworkError =
     "\n*** ECHELON NETWORK ERROR, BOARD IS NOT COMMUNICATING - STATUS UNKNOWN ***\n";
