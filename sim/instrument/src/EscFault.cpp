@@ -138,6 +138,22 @@ std::optional<EscFault> parseEscFault(std::string_view text, std::string* error)
             return fail();
         f.kind = EscFault::Kind::FailDetect;
         f.count = *starts;
+    } else if (kind == "systest") {
+        if (!when.empty() || rest.empty())
+            return fail();
+        while (!rest.empty()) {
+            const auto comma = rest.find(',');
+            const auto code = number(rest.substr(0, comma));
+            if (!code || *code < 0 || *code > 0xFF || f.codes.size() == 10)
+                return fail();
+            f.codes.push_back(static_cast<std::uint8_t>(*code));
+            if (comma == std::string_view::npos)
+                break;
+            rest.remove_prefix(comma + 1);
+            if (rest.empty())
+                return fail();
+        }
+        f.kind = EscFault::Kind::SystemTest;
     } else {
         return fail();
     }

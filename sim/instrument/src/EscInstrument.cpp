@@ -420,10 +420,19 @@ struct EscInstrument::Impl {
         case 10:
             status(p, now);
             break;
+        case 16: {
+            Bytes reply(10);
+            EscFault* f = activeFault(EscFault::Kind::SystemTest);
+            if (f)
+                for (std::size_t i = 0; i < f->codes.size(); ++i)
+                    reply[i] = std::byte{f->codes[i]};
+            consume(f);
+            answer(p, code, node, kDone, reply);
+            break;
+        }
         case 12:
-        case 16:
         case 18:
-            answer(p, code, node, kDone, Bytes(code == 12 ? 32 : code == 16 ? 10 : 8));
+            answer(p, code, node, kDone, Bytes(code == 12 ? 32 : 8));
             break;
         case 13:
             acquisitionParameters(p, data);
@@ -721,8 +730,7 @@ struct EscInstrument::Impl {
                 block[0] = std::byte{nodeState(i, now)};
                 os::storeBE16(block, info.errorAt, n.error);
                 if (i == esc::kIntcNode) {
-                    block[10] = std::byte{210}; // high pressure, 1002 psi
-                    block[12] = std::byte{1}; // index position
+                    intcBlock(block);
                 } else if (i == esc::kTmprNode) {
                     // At the set-point: the sensors read it, no deviation, the heater half on.
                     os::storeBE16(block, 3, oven.setpoint);
@@ -762,7 +770,10 @@ struct EscInstrument::Impl {
                     acquisitionCommand(i == kAdaqNode ? 0 : 1, data);
                 if (!f && !data.empty()) {
                     // The board refuses a value out of its range and keeps the old one.
-                    n.error = i == kEphvNode ? hvCommand(data) : i == esc::kTmprNode ? ovenCommand(data) : 0;
+                    n.error = i == kEphvNode        ? hvCommand(data)
+                              : i == esc::kTmprNode ? ovenCommand(data)
+                              : i == esc::kIntcNode ? intcCommand(data)
+                                                    : 0;
                     n.failing = n.error != 0;
                 }
                 n.state = esc::kNodeBusy;
@@ -825,6 +836,50 @@ struct EscInstrument::Impl {
         bool on = true;
         std::array<std::uint8_t, 256> settings{}; // what the diagnostics set, by code
     } oven;
+    // The interface board's stages, high pressure and capillary-array index, as its sensors show them.
+    struct Interface {
+        bool cathodeUp = true, anodeUp = true, highPressure = true;
+        int index = 1;
+    } intc;
+
+    std::uint16_t intcCommand(std::span<const std::byte> data)
+    {
+        const int command = std::to_integer<int>(data[0]);
+        switch (command) {
+        case 0:
+        case 1:
+            intc.cathodeUp = command == 0;
+            break;
+        case 2:
+        case 3:
+            intc.anodeUp = command == 2;
+            break;
+        case 4:
+        case 5:
+            intc.highPressure = command == 4;
+            break;
+        case 0x31:
+        case 0x36: {
+            static constexpr int kPosition[] = {0, 3, 2, 1, 4}; // by the indexer's code
+            const int code = data.size() > 5 ? std::to_integer<int>(data[5]) : 0;
+            if (code < 1 || code > 4)
+                return 0x56;
+            intc.index = kPosition[code];
+            break;
+        }
+        default:
+            break;
+        }
+        return 0;
+    }
+    void intcBlock(std::span<std::byte> block) const
+    {
+        // A switch reads 1 when open, an optical sensor 1 when not blocked.
+        block[1] = std::byte{static_cast<std::uint8_t>(intc.cathodeUp ? 0x02 : 0x01)};
+        block[2] = std::byte{static_cast<std::uint8_t>(intc.anodeUp ? 0x00 : 0x23)};
+        block[10] = std::byte{static_cast<std::uint8_t>(intc.highPressure ? 210 : 0)}; // 1002 psi
+        block[12] = std::byte{static_cast<std::uint8_t>(intc.index)};
+    }
     std::array<std::uint8_t, esc::kNodes> lastDiagnostic{};
 
     std::uint16_t hvCommand(std::span<const std::byte> data)

@@ -35,6 +35,7 @@ const char* const kUsage =
     "                        bad-checksum@N              the N-th packet received has a bad sum\n"
     "                        fail-detect[=N]             no capillary is found (N starts, or all)\n"
     "                        mute-inquiry                INQUIRY is never answered\n"
+    "                        systest=CODE[,CODE]         the next system-test reply has these errors\n"
     "  --other-device ID   a second device on the bus, no instrument, at target ID (0 to 15)\n"
     "  --other-only        the bus lists only that other device\n"
     "  --lines N           scan lines of each capillary's read (default 12000)\n"

@@ -433,7 +433,14 @@ TEST_F(Esc, NodesRunTheirCommandsAndReportErrors)
 {
     EscConfig c = smallConfig();
     c.faults.push_back(fault("node-error=Ephv:0x21"));
+    c.faults.push_back(fault("systest=0x0E,99"));
     make(c);
+    // The next system-test reply carries the error bytes, the one after it none.
+    Bytes t = command(16, 0x10);
+    EXPECT_EQ(u16(t, 30), 10);
+    EXPECT_EQ(std::to_integer<int>(t[32]), 14);
+    EXPECT_EQ(std::to_integer<int>(t[33]), 99);
+    EXPECT_EQ(std::to_integer<int>(command(16, 0x10)[32]), 0);
     // Tmpr (index 7): command 49, state 8, status block 50 of 20 bytes.
     ASSERT_EQ(u16(command(17, 49, Bytes(32)), 28), 1);
     Bytes r = command(17, 8, Bytes(4));
@@ -462,14 +469,36 @@ TEST_F(Esc, NodesRunTheirCommandsAndReportErrors)
         EXPECT_EQ(u16(command(17, b.code), 30), b.length) << b.code;
     r = command(17, 52);
     EXPECT_EQ(std::to_integer<int>(r[32 + 12]), 1); // index position
+    EXPECT_EQ(std::to_integer<int>(r[32 + 10]), 210); // high pressure
+
+    // Intc (command NV 51, block 52) keeps its index by the indexer's code, its pressure and stages.
+    auto intc = [&](std::initializer_list<int> bytes) {
+        Bytes d(24);
+        std::size_t k = 0;
+        for (int b : bytes)
+            d[k++] = static_cast<std::byte>(b);
+        command(17, 51, d);
+        clock.advance(1s);
+        return command(17, 52);
+    };
+    EXPECT_EQ(std::to_integer<int>(intc({0x36, 0, 0, 0, 0, 1})[32 + 12]), 3);
+    EXPECT_EQ(std::to_integer<int>(intc({0x31, 0, 0, 0, 0, 4})[32 + 12]), 4);
+    r = intc({0x36, 0, 0, 0, 0, 9});
+    EXPECT_EQ(os::loadBE16(r, 32 + 8), 0x56); // "Use Index 1 - 4"
+    EXPECT_EQ(std::to_integer<int>(r[32 + 12]), 4);
+    EXPECT_EQ(std::to_integer<int>(intc({5})[32 + 10]), 0);
+    r = intc({1});
+    EXPECT_EQ(os::loadLE32(r, 32) & (1u << 8), 1u << 8); // the cathode stage is not up
+    r = intc({3});
+    EXPECT_EQ(os::loadLE32(r, 32) & (1u << 21), 1u << 21); // nor the anode stage
     EXPECT_EQ(u16(command(17, 99), 28), 20);
 }
 
 TEST_F(Esc, Faults)
 {
     EscConfig c = smallConfig();
-    c.faults = {fault("drop=8"), fault("start-status=25"), fault("bad-checksum@4"), fault("fail-detect=1"),
-                fault("silence@3")};
+    c.faults = {fault("drop=8"),        fault("start-status=25"), fault("bad-checksum@4"),
+                fault("fail-detect=1"), fault("silence@3"),       fault("systest=0x0E,99")};
     make(c);
     ASSERT_TRUE(host->send(instrumentPacket(8, 0x10)).ok());
     scsi::Result r;
@@ -508,7 +537,9 @@ TEST_F(Esc, FaultTexts)
                           "bad-checksum@1",
                           "fail-detect",
                           "fail-detect=30",
-                          "mute-inquiry"};
+                          "mute-inquiry",
+                          "systest=14",
+                          "systest=0x0E,99"};
     for (const char* text : good)
         EXPECT_TRUE(siminstrument::parseEscFault(text, nullptr)) << text;
     const char* bad[] = {"drop",
@@ -525,6 +556,10 @@ TEST_F(Esc, FaultTexts)
                          "bad-checksum@0",
                          "silence@",
                          "fail-detect@2",
+                         "systest",
+                         "systest=256",
+                         "systest=1,",
+                         "systest=1,2,3,4,5,6,7,8,9,10,11",
                          "smoke"};
     for (const char* text : bad) {
         std::string error;

@@ -67,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(reply.data(), data, size);
     HostileTarget target(reply);
     // Keys: receive, port read, a DOS line, the instrument commands that read replies, the link
-    // tests that check them, the board menus' read-outs, the system tests, the stop of a scan, a macro, and last an upload.
+    // tests that check them, the board menus' read-outs, the interface board's failure and sensor displays, the system tests, the stop of a scan, a macro, and last an upload.
     scsidiag::ScriptConsole console("rp\n\n\n\nf1\nexit\n"
                                     "ia\n8\n9\nc\n12\n11\np\n4\n\n2\n2\n3\n5\n7\n1\n4\n"
                                     "51\n5\n6\n6\n255\n52\n3\n4\n22\n255\n55\n5\n6\n7\n255\n7\n255\n"
-                                    "10\n3\n255\nf\n16\n1\n99\n99\nnx");
+                                    "53\n3\n31\n32\n34\n35\n255\n10\n3\n255\nf\n16\n1\n99\n99\nnx");
     scsidiag::Scsidiag program(console, [&](int) { return scsi::makeInProcessPort(target); });
     program.settings().target = 4;
     program.layer().openPort();

@@ -231,7 +231,8 @@ void Scsidiag::instrumentCommand(std::uint32_t number)
             m_io.put("MACRO\n");
             macroMenu();
             return;
-        case 0x0B: // the service door belongs to the interface-board menu
+        case 0x0B:
+            interfaceCommand(0x27);
             return;
         default:
             m_io.put("Unknown command!  May the bird of paradise leave a present in\n");
@@ -255,8 +256,10 @@ void Scsidiag::instrumentCommand(std::uint32_t number)
         motorMenu();
         return;
     }
-    if (number == 0x53)
-        return; // the interface-board menu
+    if (number == 0x53) {
+        interfaceMenu();
+        return;
+    }
     m_io.put("unknown command\n");
 }
 

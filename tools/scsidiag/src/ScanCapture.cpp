@@ -148,32 +148,6 @@ const char* interfaceErrorText(unsigned code)
     return "Error value not found";
 }
 
-bool Scsidiag::interfaceCommand(std::uint8_t command)
-{
-    m_command[kData] = std::byte{command};
-    nodeCommand(0x33, 24);
-    os::clock().sleepFor(std::chrono::milliseconds(500));
-    for (int i = 0; i < 120; ++i) {
-        const std::uint32_t r = nodeCommand(0x0C, 16);
-        os::clock().sleepFor(std::chrono::milliseconds(500));
-        m_io.put(".");
-        if (r == kInstrumentReply && (rx8(kData) & 0x10) == 0)
-            break;
-    }
-    m_io.put("\n");
-    if ((rx8(kData) & 0x04) == 0)
-        return true;
-    nodeCommand(0x34, 16);
-    const unsigned error = nodeWord(8);
-    if (error == 0)
-        return true;
-    m_io.put("*******************************************************\n");
-    m_io.put(interfaceErrorText(error));
-    m_io.put("\n");
-    m_io.put("*******************************************************\n");
-    return false;
-}
-
 void Scsidiag::startScan()
 {
     const std::uint32_t packets = m_io.dec("Scan Pkts to collect (0-65K)", 0);

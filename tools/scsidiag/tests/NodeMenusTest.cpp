@@ -393,3 +393,130 @@ TEST_F(Board, MacrosAreBuiltOnTheSkeletonAndFollowedToTheirEnd)
     EXPECT_NE(keys("i16\n4\n99\n99\n").find("\nJust had to try it didn't you!!!!!!!!!!!\n\n"),
               std::string::npos);
 }
+
+TEST_F(Board, InterfaceItemsSendTheirCommandBytes)
+{
+    struct Case {
+        std::string item;
+        std::uint16_t nv;
+        std::size_t count;
+        std::vector<std::pair<std::size_t, int>> bytes;
+    };
+    const Case cases[] = {
+        {"0", 0x33, 24, {{0, 0}, {3, 0x80}}},  {"7", 0x33, 24, {{0, 7}}},
+        {"17", 0x33, 24, {{0, 0x12}}},         {"30", 0x33, 24, {{0, 0x24}}},
+        {"33", 0x33, 24, {{0, 0x27}}},         {"41", 0x33, 24, {{0, 0x31}, {5, 3}}},
+        {"43", 0x33, 24, {{0, 0x31}, {5, 1}}}, {"44", 0x33, 24, {{0, 0x31}, {5, 4}}},
+        {"52", 0x33, 24, {{0, 0x36}, {5, 2}}}, {"46", 0x33, 24, {{0, 0x33}}},
+        {"81", 0x2B, 28, {{0, 0x1A}}},         {"90", 0x2B, 28, {{0, 0x17}}},
+        {"92", 0x33, 24, {{0, 0x37}}},
+    };
+    for (const Case& c : cases) {
+        target.sent.clear();
+        const std::string out = keys("i53\n" + c.item + "\n255\n99\n");
+        const Bytes sent = sentTo(c.nv);
+        ASSERT_EQ(sent.size(), c.count) << c.item;
+        for (const auto& [at, value] : c.bytes)
+            EXPECT_EQ(std::to_integer<int>(sent[at]), value) << c.item << " byte " << at;
+        EXPECT_FALSE(sentTo(0x0C).empty()) << c.item; // the completion wait
+    }
+
+    // Item 15 only waits; 19 is listed but unknown and sends nothing.
+    target.sent.clear();
+    std::string out = keys("i53\n15\n255\n99\n");
+    EXPECT_NE(out.find(".\nNo Error\n"), std::string::npos) << out;
+    EXPECT_TRUE(sentTo(0x33).empty());
+    target.sent.clear();
+    out = keys("i53\n19\n255\n99\n");
+    EXPECT_NE(out.find("Command unknown\n"), std::string::npos);
+    EXPECT_TRUE(sentTo(0x33).empty());
+
+    // The solenoid tests need the PCB-test flag; with it, 38 sets its two data bytes.
+    target.sent.clear();
+    keys("i53\n38\n255\n99\n");
+    EXPECT_TRUE(sentTo(0x2B).empty());
+    program->settings().pcbTest = true;
+    keys("i53\n38\n255\n99\n");
+    const Bytes solenoids = sentTo(0x2B);
+    ASSERT_EQ(solenoids.size(), 28u);
+    EXPECT_EQ(std::to_integer<int>(solenoids[0]), 0x0D);
+    EXPECT_EQ(std::to_integer<int>(solenoids[1]), 0xFB);
+    EXPECT_EQ(std::to_integer<int>(solenoids[2]), 0xFF);
+
+    // The service door of the instrument menu is the same latch command with its wait.
+    target.sent.clear();
+    keys("ib\n99\n");
+    ASSERT_EQ(sentTo(0x33).size(), 24u);
+    EXPECT_EQ(std::to_integer<int>(sentTo(0x33)[0]), 0x27);
+    EXPECT_FALSE(sentTo(0x0C).empty());
+}
+
+TEST_F(Board, InterfaceLcdLinesAreBlankFilledAndTerminated)
+{
+    keys("i53\n20\nHELLO\nA LINE OF EIGHTEEN\n255\n99\n");
+    std::vector<Bytes> lines;
+    for (const Bytes& p : target.sent)
+        if (os::loadLE16(p, 26) == 0x33)
+            lines.emplace_back(p.begin() + 32, p.end());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(std::to_integer<int>(lines[0][0]), 0x17);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(lines[0].data()) + 6, 5), "HELLO");
+    EXPECT_EQ(std::to_integer<int>(lines[0][11]), 0);
+    EXPECT_EQ(std::to_integer<char>(lines[0][12]), ' ');
+    EXPECT_EQ(std::to_integer<int>(lines[1][0]), 0x19);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(lines[1].data()) + 6, 16), "A LINE OF EIGHTE");
+    EXPECT_EQ(std::to_integer<int>(lines[1][22]), 0);
+}
+
+TEST_F(Board, InterfaceErrorsAndSensorDisplays)
+{
+    // A failed command: its code read from the sensor NV, shown between star lines.
+    results[0x0C] = Bytes{std::byte{0x04}};
+    results[0x34] = reading(0x77, 8, 16);
+    const std::string stars = "*******************************************************\n";
+    std::string out = keys("i53\n3\n255\n99\n");
+    EXPECT_NE(out.find(stars + "Error value not found\n" + stars), std::string::npos) << out;
+    results.erase(0x0C);
+
+    Bytes sensors(16);
+    sensors[1] = std::byte{0x22}; // Sensor1: stage up closed, not down, tank present
+    sensors[2] = std::byte{0x05};
+    sensors[4] = std::byte{0x31}; // Y at the back, X unknown, Z-lock disengaged
+    sensors[10] = std::byte{100};
+    sensors[12] = std::byte{3};
+    results[0x34] = sensors;
+    out = keys("i53\n32\n255\n99\n");
+    EXPECT_NE(out.find("High pressure is 477 PSI\n"), std::string::npos) << out;
+
+    out = keys("i53\n34\n255\n99\n");
+    EXPECT_NE(out.find("\nCathode stage up mechanical *Closed*\tCathode stage down mechanical *Open*\n\n"
+                       "Cathode stage in left (1) mechanical *Closed*\n"
+                       "Cathode stage in right (2) mechanical *Closed*\n\n"
+                       "Cathode array stage mechanical *Down*\n\n"
+                       "Cathode Tank *Stage not down* \n\n"
+                       "Indexer Y Position is * @ Y2(BACK) *\n"
+                       "Indexer X Position is * Idx LEFT/RIGHT UNKNOWN *\n\n"
+                       "Cathode Stage Z-Lock is * DISENGAGED *\n\n"
+                       "Indexer Position is 3\n"),
+              std::string::npos)
+        << out;
+
+    out = keys("i53\n35\n255\n99\n");
+    EXPECT_NE(out.find("\nAnode stage up 2 Optical *Not Blocked*\tAnode stage up 1 Optical *Blocked*\n\n"
+                       "Clamp unlocked Optical *Not Blocked*\tClamp locked Optical *Blocked*\n\n"),
+              std::string::npos)
+        << out;
+
+    out = keys("i53\n31\n255\n99\n");
+    EXPECT_NE(out.find("\nSensor1 0x22\nBIT 0    Cathode stage up mechanical           \t *Closed*\n"
+                       "BIT 1    Cathode stage down mechanical         \t *Open*\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\nCathode Tank *Stage not down* \n\nSensor2 0x5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Sensor Data 0\nBIT 0    Led board                  \t NOT PRESENT\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("BIT 7    Laser is at full power high true  \t FALSE\n\nLast Index Pos = 3\n"),
+              std::string::npos)
+        << out;
+}

@@ -2,12 +2,17 @@
 // start downloads the firmware, a second finds it there and runs the menus, a third downloads,
 // waits and checks the result; and the exit statuses without an instrument.
 #include <os/Registry.h>
+#include <os/ByteOrder.h>
 #include <os/Root.h>
+#include <pktcodec/PacketHeader.h>
+#include <pktcodec/Pktcodec.h>
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -271,4 +276,42 @@ TEST_F(ScsidiagProgram, HighVoltageBoardAgainstEscsim)
     ASSERT_TRUE(s.waitFor("macro_step 33 \r\nMacro complete\n")) << s.output();
     s.type("99\r99\rx");
     EXPECT_EQ(s.exitStatus(), 0);
+}
+
+TEST_F(ScsidiagProgram, ScanCaptureAgainstEscsim)
+{
+    Escsim escsim({"--lines", "50"});
+    Session s({kScsidiag}, bin);
+    ASSERT_TRUE(s.waitFor("X - e(x)it.\n\n>")) << s.output();
+    // Without a template the capture asks whether to go on.
+    s.type("ie\r20\r0\r");
+    ASSERT_TRUE(s.waitFor(" \r20;\n")) << s.output();
+    ASSERT_TRUE(s.waitFor(" \nStop scan responded\n")) << s.output();
+    s.type("99\rx");
+    EXPECT_EQ(s.exitStatus(), 0);
+
+    // Every packet as it came (24 + xcnt bytes), read back by the packet codec.
+    const std::string scan = testkit::readFile(os::hostPath("c:\\temp\\scan.dat"));
+    std::size_t at = 0, packets = 0;
+    while (at < scan.size()) {
+        CPktcodec codec;
+        const std::size_t head = CPktcodec::GetHeaderSize();
+        ASSERT_LE(at + head, scan.size());
+        std::memcpy(codec.GetDataPacket(), scan.data() + at, head);
+        const std::size_t rest = codec.NumOfRemaining();
+        ASSERT_LE(at + head + rest, scan.size());
+        std::memcpy(codec.GetPacketTypePortion(), scan.data() + at + head, rest);
+        EXPECT_EQ(head + rest,
+                  24 + os::loadLE16(std::span(reinterpret_cast<const std::byte*>(scan.data()) + at, head),
+                                    pktcodec::hdr::kCnt));
+        EXPECT_TRUE(codec.IsDataCountValid());
+        at += head + rest;
+        ++packets;
+    }
+    EXPECT_EQ(packets, 20u);
+
+    // The stop's template: 192 lines, one number each.
+    const std::string templ = testkit::readFile(os::hostPath("c:\\temp\\template.dat"));
+    EXPECT_EQ(std::count(templ.begin(), templ.end(), '\n'), 192);
+    EXPECT_NE(templ.find_first_not_of("0\n"), std::string::npos);
 }

@@ -33,6 +33,7 @@ struct EscFault {
         BadChecksum, ///< the `at`-th packet the host receives (from 1) has a wrong checksum
         FailDetect, ///< no capillary is found (`count` starts, -1 all)
         MuteInquiry, ///< INQUIRY is never answered (the target does not respond)
+        SystemTest, ///< the next system-test reply carries the error bytes `codes`
     };
     Kind kind = Kind::DropAnswer;
     int value = 0;
@@ -40,11 +41,13 @@ struct EscFault {
     int at = 0;
     int node = 0;
     bool scanningOnly = false; ///< DropAnswer: only while a scan runs
+    std::vector<std::uint8_t> codes; ///< SystemTest: one to ten error bytes
 };
 
 /// Parses one `--fault` text: "drop=CODE[xN|xall][@scan]", "packet-status=S@N",
 /// "node-error=NODE:WORD" (NODE a name such as Ephv or an index 0 to 8), "start-status=S[@all]",
-/// "silence[=SECONDS][@N]", "bad-checksum@N", "fail-detect[=N]", "mute-inquiry". Numbers may be hexadecimal
+/// "silence[=SECONDS][@N]", "bad-checksum@N", "fail-detect[=N]", "mute-inquiry",
+/// "systest=CODE[,CODE]..." (one to ten bytes). Numbers may be hexadecimal
 /// (0x). Null with a reason in *error when the text is not one of these.
 std::optional<EscFault> parseEscFault(std::string_view text, std::string* error);
 

@@ -177,7 +177,15 @@ private:
     void motorMenu();
     void motorWait();
     /// An interface-board command with its completion wait; false when the board reported an error.
-    bool interfaceCommand(std::uint8_t command);
+    bool interfaceCommand(std::uint8_t command, std::uint16_t nv = 0x33, std::uint16_t count = 24);
+    /// The completion wait alone; false when the board reported an error.
+    bool interfaceWait();
+    void interfaceMenu();
+    /// Reads a line of the LCD panel and sends it with its command byte.
+    void lcdLine(std::uint8_t command, const char* ordinal);
+    void sensorDisplay();
+    void cathodeDisplay();
+    void anodeDisplay();
     void startScan();
     void stopScan();
     void saveTemplate();
