@@ -139,3 +139,27 @@ TEST(Reference, StopsAtTheLineThatPassesTheBufferWithAWarning)
     const std::string flat = readReference(asBytes(std::string(5000, 'A')), {"qcrun", "flat", nullptr});
     EXPECT_EQ(flat.size(), 63u * 65);
 }
+
+TEST(InputReaders, AFileThatCannotBeReadGivesEachKindsMessage)
+{
+    struct Case {
+        InputKind kind;
+        std::string err;
+    };
+    const std::string path = "/nonexistent/qcrun/input";
+    const Case cases[] = {
+        {InputKind::abif, "can't open " + path + "\nqcrun: failed to read data from " + path + "\n"},
+        {InputKind::esd, "qcrun: failed to read data from " + path + "\n"},
+        {InputKind::rsd, "qcrun: failed to read data from " + path + "\n"},
+        {InputKind::scf, "qcrun: failed to open SCF file [" + path + "].\n"},
+        {InputKind::txt, "qcrun: failed to open [" + path + "] for reading\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream err;
+        std::string lanes;
+        std::vector<DataRow> rows;
+        EXPECT_NE(readTrace(c.kind, {"qcrun", path, &err}, lanes, rows), 0);
+        EXPECT_EQ(err.str(), c.err);
+        EXPECT_EQ(storedCalledBases(c.kind, {"qcrun", path, nullptr}, nullptr), "");
+    }
+}

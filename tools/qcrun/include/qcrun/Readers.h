@@ -50,3 +50,15 @@ std::string sampleCalledBases(std::span<const std::uint8_t> bytes);
 std::string readReference(std::span<const std::uint8_t> bytes, const ReadContext& ctx);
 
 } // namespace qcrun
+
+namespace qcrun {
+
+/// Reads the trace at `ctx.path` as `kind` into rows and settles the lane order. Returns 0, or
+/// nonzero after the kind's message.
+int readTrace(InputKind kind, const ReadContext& ctx, std::string& laneOrder, std::vector<DataRow>& rows);
+
+/// The called bases stored in the file at `ctx.path`: asked of ABIF, ESD and SCF files only; empty
+/// when the file holds none. `quality`, when given, receives SCF qualities.
+std::string storedCalledBases(InputKind kind, const ReadContext& ctx, std::vector<float>* quality);
+
+} // namespace qcrun
