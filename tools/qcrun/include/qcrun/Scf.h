@@ -1,0 +1,21 @@
+// Scf.h -- SCF traces, read through the outside trace library where the build has it.
+#pragma once
+#include <qcrun/Readers.h>
+
+#include <string>
+#include <vector>
+
+namespace qcrun {
+
+/// True when this build can read SCF files.
+bool scfSupported();
+
+/// Rows in the file's A, C, G, T order; the lane order is always "ACGT-". Returns 0, or nonzero
+/// after its message.
+int readScfTrace(const ReadContext& ctx, std::string& laneOrder, std::vector<DataRow>& rows);
+
+/// The base letters the file holds, empty when none. With `quality` given, each base's quality is
+/// the probability byte of its own letter (0 for any other letter).
+std::string scfCalledBases(const ReadContext& ctx, std::vector<float>* quality);
+
+} // namespace qcrun

@@ -1,0 +1,123 @@
+// ScfTraceTest.cpp -- a small SCF file of the plain (version 2) layout, read through the outside
+// trace library: rows in A, C, G, T order, the fixed lane order, stored bases and their qualities.
+#include <qcrun/Scf.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+using namespace qcrun;
+
+namespace {
+
+void put32(std::vector<std::uint8_t>& b, std::uint32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        b.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+/// Version 2.00, two-byte samples (A, C, G, T per scan line), then the base records.
+std::vector<std::uint8_t> scfFile(std::uint32_t samples, const std::string& bases)
+{
+    std::vector<std::uint8_t> b;
+    const std::uint32_t samplesOffset = 128;
+    const std::uint32_t basesOffset = samplesOffset + samples * 8;
+    b.insert(b.end(), {'.', 's', 'c', 'f'});
+    put32(b, samples);
+    put32(b, samplesOffset);
+    put32(b, static_cast<std::uint32_t>(bases.size()));
+    put32(b, 0);
+    put32(b, 0);
+    put32(b, basesOffset);
+    put32(b, 0);
+    put32(b, basesOffset + static_cast<std::uint32_t>(bases.size()) * 12);
+    b.insert(b.end(), {'2', '.', '0', '0'});
+    put32(b, 2);
+    put32(b, 0);
+    put32(b, 0);
+    put32(b, 0);
+    b.resize(128, 0);
+    for (std::uint32_t i = 0; i < samples; ++i)
+        for (std::uint32_t c = 0; c < 4; ++c) {
+            const std::uint32_t v = 1000 * (c + 1) + i;
+            b.push_back(static_cast<std::uint8_t>(v >> 8));
+            b.push_back(static_cast<std::uint8_t>(v));
+        }
+    for (std::size_t i = 0; i < bases.size(); ++i) {
+        put32(b, static_cast<std::uint32_t>(i * 2));
+        b.insert(b.end(), {10, 20, 30, 40, static_cast<std::uint8_t>(bases[i]), 0, 0, 0});
+    }
+    return b;
+}
+
+class ScfTrace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!scfSupported())
+            GTEST_SKIP() << "this build reads no SCF files";
+        dir = std::filesystem::temp_directory_path() / ("qcrun_scf_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        const auto path = (dir / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    std::filesystem::path dir;
+};
+
+} // namespace
+
+TEST_F(ScfTrace, RowsInFileOrderAndTheLaneOrderIsAlwaysAcgt)
+{
+    const std::string path = write("t.scf", scfFile(6, "ACGTN"));
+    std::ostringstream err;
+    std::string lanes = "TGCA-";
+    std::vector<DataRow> rows;
+    ASSERT_EQ(readScfTrace({"qcrun", path, &err}, lanes, rows), 0) << err.str();
+    EXPECT_EQ(lanes, "ACGT-");
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_FLOAT_EQ(rows[5].v[0], 1005);
+    EXPECT_FLOAT_EQ(rows[5].v[1], 2005);
+    EXPECT_FLOAT_EQ(rows[5].v[2], 3005);
+    EXPECT_FLOAT_EQ(rows[5].v[3], 4005);
+
+    std::vector<float> quality;
+    EXPECT_EQ(scfCalledBases({"qcrun", path, nullptr}, &quality), "ACGTN");
+    EXPECT_EQ(quality, (std::vector<float>{10, 20, 30, 40, 0}));
+}
+
+TEST_F(ScfTrace, UnreadableAndEmptyFilesFailWithTheirMessages)
+{
+    struct Case {
+        std::string path;
+        std::string err;
+    };
+    const std::string missing = (dir / "none.scf").string();
+    const std::string junk = write("junk.scf", {'n', 'o', 't', ' ', 's', 'c', 'f'});
+    const std::string empty = write("empty.scf", scfFile(0, ""));
+    const Case cases[] = {
+        {missing, "qcrun: failed to open SCF file [" + missing + "].\n"},
+        {junk, "qcrun: failed to open SCF file [" + junk + "].\n"},
+        {empty, "qcrun: " + empty + " contains no samples\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream err;
+        std::string lanes;
+        std::vector<DataRow> rows;
+        EXPECT_NE(readScfTrace({"qcrun", c.path, &err}, lanes, rows), 0) << c.path;
+        EXPECT_EQ(err.str(), c.err);
+        EXPECT_TRUE(rows.empty());
+        EXPECT_EQ(scfCalledBases({"qcrun", c.path, nullptr}, nullptr), "");
+    }
+}
