@@ -17,6 +17,7 @@
 #include <pktcodec/PacketHeader.h>
 #include <scsi/DeviceList.h>
 
+#include "EscInterfaceBoard.h"
 #include "EscNodes.h"
 #include "EscScanPacket.h"
 #include "EscStore.h"
@@ -730,7 +731,7 @@ struct EscInstrument::Impl {
                 block[0] = std::byte{nodeState(i, now)};
                 os::storeBE16(block, info.errorAt, n.error);
                 if (i == esc::kIntcNode) {
-                    intcBlock(block);
+                    intc.block(block);
                 } else if (i == esc::kTmprNode) {
                     // At the set-point: the sensors read it, no deviation, the heater half on.
                     os::storeBE16(block, 3, oven.setpoint);
@@ -744,8 +745,8 @@ struct EscInstrument::Impl {
                         block[k] = std::byte{a[k]};
                     block[12] = std::byte{16}; // a 16-bit converter
                 } else if (i == kEphvNode) {
-                    os::storeBE16(block, 3, hv.on ? hv.setpoint : 0);
-                    os::storeBE16(block, 5, hv.on && hv.setpoint > 0 ? 20 : 0);
+                    os::storeBE16(block, 3, hvLive() ? hv.setpoint : 0);
+                    os::storeBE16(block, 5, hvLive() && hv.setpoint > 0 ? 20 : 0);
                     os::storeBE16(block, 9, hv.setpoint);
                     os::storeBE16(block, 11, hv.limit);
                     os::storeBE16(block, 13, hv.runTime);
@@ -760,7 +761,8 @@ struct EscInstrument::Impl {
                 answer(p, 17, code, kDone, block);
                 return;
             }
-            if (code == info.command) {
+            const bool auxIntc = i == esc::kIntcNode && code == esc::InterfaceBoard::kAuxCommandNv;
+            if (code == info.command || auxIntc) {
                 EscFault* f =
                     activeFault(EscFault::Kind::NodeError, [&](const EscFault& f) { return f.node == i; });
                 n.failing = f != nullptr;
@@ -772,7 +774,7 @@ struct EscInstrument::Impl {
                     // The board refuses a value out of its range and keeps the old one.
                     n.error = i == kEphvNode        ? hvCommand(data)
                               : i == esc::kTmprNode ? ovenCommand(data)
-                              : i == esc::kIntcNode ? intcCommand(data)
+                              : i == esc::kIntcNode ? intc.command(data, auxIntc)
                                                     : 0;
                     n.failing = n.error != 0;
                 }
@@ -836,51 +838,12 @@ struct EscInstrument::Impl {
         bool on = true;
         std::array<std::uint8_t, 256> settings{}; // what the diagnostics set, by code
     } oven;
-    // The interface board's stages, high pressure and capillary-array index, as its sensors show them.
-    struct Interface {
-        bool cathodeUp = true, anodeUp = true, highPressure = true;
-        int index = 1;
-    } intc;
-
-    std::uint16_t intcCommand(std::span<const std::byte> data)
-    {
-        const int command = std::to_integer<int>(data[0]);
-        switch (command) {
-        case 0:
-        case 1:
-            intc.cathodeUp = command == 0;
-            break;
-        case 2:
-        case 3:
-            intc.anodeUp = command == 2;
-            break;
-        case 4:
-        case 5:
-            intc.highPressure = command == 4;
-            break;
-        case 0x31:
-        case 0x36: {
-            static constexpr int kPosition[] = {0, 3, 2, 1, 4}; // by the indexer's code
-            const int code = data.size() > 5 ? std::to_integer<int>(data[5]) : 0;
-            if (code < 1 || code > 4)
-                return 0x56;
-            intc.index = kPosition[code];
-            break;
-        }
-        default:
-            break;
-        }
-        return 0;
-    }
-    void intcBlock(std::span<std::byte> block) const
-    {
-        // A switch reads 1 when open, an optical sensor 1 when not blocked.
-        block[1] = std::byte{static_cast<std::uint8_t>(intc.cathodeUp ? 0x02 : 0x01)};
-        block[2] = std::byte{static_cast<std::uint8_t>(intc.anodeUp ? 0x00 : 0x23)};
-        block[10] = std::byte{static_cast<std::uint8_t>(intc.highPressure ? 210 : 0)}; // 1002 psi
-        block[12] = std::byte{static_cast<std::uint8_t>(intc.index)};
-    }
+    // The interface board; its service door is the high voltage's interlock too.
+    esc::InterfaceBoard intc;
     std::array<std::uint8_t, esc::kNodes> lastDiagnostic{};
+
+    // The voltage comes on only while it is switched on and every interlock is closed.
+    bool hvLive() const { return hv.on && intc.interlocksEngaged(); }
 
     std::uint16_t hvCommand(std::span<const std::byte> data)
     {
@@ -979,12 +942,15 @@ struct EscInstrument::Impl {
                 os::storeBE16(block, 1, hv.currentDac);
                 break;
             case 0x22:
-                os::storeBE16(block, 1, hv.on ? static_cast<std::uint16_t>(hv.setpoint / 5) : 0);
+                os::storeBE16(block, 1, hvLive() ? static_cast<std::uint16_t>(hv.setpoint / 5) : 0);
                 break;
             case 0x28:
                 block[1] = std::byte{hv.supply24};
                 break;
-            default: // 0x27: every interlock engaged
+            case 0x27: // 0 while every interlock is engaged
+                block[1] = std::byte{intc.interlocksEngaged() ? std::uint8_t{0} : std::uint8_t{1}};
+                break;
+            default:
                 break;
             }
         } else {

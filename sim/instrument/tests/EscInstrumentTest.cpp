@@ -706,3 +706,71 @@ TEST_F(Esc, HighVoltageAndOvenKeepWhatTheirCommandsSet)
     EXPECT_EQ(std::to_integer<int>(status[32 + 12]), 16);
     EXPECT_EQ(u16(command(17, 0x43, Bytes(28)), 28), 1);
 }
+
+TEST_F(Esc, InterfaceBoardInterlocksDoorsAndLasers)
+{
+    make();
+    auto byteAt = [](const Bytes& reply, std::size_t at) { return std::to_integer<int>(reply[32 + at]); };
+    // One step of the board: command byte (and its index code) on an NV, then the block read.
+    struct Step {
+        std::uint16_t nv;
+        int command;
+        int error; // the block's error word after the command
+        std::size_t at; // a sensor byte of the block
+        int mask, expected;
+        const char* what;
+    };
+    const Step steps[] = {
+        {0x33, 1, 0x42, 1, 0x03, 0x02, "lowering the cathode stage under pressure is refused"},
+        {0x33, 3, 0x2F, 2, 0x23, 0x00, "so is lowering the anode stage"},
+        {0x33, 0x12, 0xE0, 2, 0x0C, 0x04, "and unlocking the clamp"},
+        {0x33, 5, 0, 10, 0xFF, 0, "high pressure off"},
+        {0x33, 1, 0, 1, 0x03, 0x01, "now the cathode stage goes down"},
+        {0x33, 0, 0, 1, 0x03, 0x02, "and up again"},
+        {0x33, 0x12, 0, 2, 0x0C, 0x08, "the clamp unlocks"},
+        {0x33, 14, 0x10, 7, 0xFF, 0x07, "a blue laser that is off cannot run"},
+        {0x33, 12, 0, 7, 0xFF, 0x4A, "idle"},
+        {0x33, 14, 0, 7, 0xFF, 0xDA, "run"},
+        {0x33, 8, 0, 6, 0x04, 0x00, "the green laser comes on"},
+        {0x33, 0x32, 0, 1, 0x10, 0x10, "the capillary array stage is up"},
+        {0x2B, 0x0D, 0, 3, 0xFF, 0x00, "a solenoid test on the second NV; the doors are shut"},
+        {0x2B, 0x19, 0, 7, 0xFF, 0xDA, "polling the indexer changes nothing"},
+        {0x2B, 0x05, 0xFF, 7, 0xFF, 0xDA, "the second NV knows only its own commands"},
+        {0x33, 0x27, 0, 3, 0xFF, 0x4C, "the latch opens the service door and the interlock loop"},
+        {0x33, 0x27, 0, 7, 0xFF, 0x07, "which shuts the blue laser off"},
+        {0x33, 0x27, 0, 6, 0x14, 0x14, "and the green one, its interlock open"},
+        {0x33, 8, 0x02, 6, 0x04, 0x04, "no laser comes on while the door is open"},
+        {0x33, 12, 0x10, 7, 0xFF, 0x07, "nor the blue one"},
+        {0x33, 0x40, 0xFF, 3, 0xFF, 0x4C, "an unknown command"},
+    };
+    for (const Step& s : steps) {
+        Bytes d(s.nv == 0x33 ? 24 : 28);
+        d[0] = static_cast<std::byte>(s.command);
+        EXPECT_EQ(u16(command(17, s.nv, d), 28), 1) << s.what;
+        clock.advance(1s);
+        const Bytes block = command(17, 0x34, Bytes(16));
+        EXPECT_EQ(os::loadBE16(block, 32 + 8), s.error) << s.what;
+        EXPECT_EQ(byteAt(block, s.at) & s.mask, s.expected) << s.what;
+    }
+    // The start-scan checks read the doors from the first four bytes: both service door switches.
+    EXPECT_EQ(os::loadLE32(command(17, 0x34, Bytes(16)), 32) & (3u << 26), 3u << 26);
+
+    // The door is the high voltage's interlock: the interlock diagnostic reads it open, and the
+    // board switched on gives no voltage.
+    Bytes diag(28);
+    diag[0] = std::byte{0x27};
+    command(17, 0x1F, diag);
+    clock.advance(1s);
+    EXPECT_NE(byteAt(command(17, 0x20, Bytes(28)), 1), 0);
+    Bytes set(4);
+    set[0] = std::byte{1};
+    os::storeBE16(set, 1, 20000);
+    command(17, 0x2D, set);
+    clock.advance(1s);
+    set[0] = std::byte{5};
+    command(17, 0x2D, set);
+    clock.advance(1s);
+    const Bytes hv = command(17, 0x2E, Bytes(20));
+    EXPECT_EQ(os::loadBE16(hv, 32 + 9), 20000);
+    EXPECT_EQ(os::loadBE16(hv, 32 + 3), 0);
+}

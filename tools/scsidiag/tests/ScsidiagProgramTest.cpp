@@ -314,4 +314,61 @@ TEST_F(ScsidiagProgram, ScanCaptureAgainstEscsim)
     const std::string templ = testkit::readFile(os::hostPath("c:\\temp\\template.dat"));
     EXPECT_EQ(std::count(templ.begin(), templ.end(), '\n'), 192);
     EXPECT_NE(templ.find_first_not_of("0\n"), std::string::npos);
+    // They are the instrument's centres, as its set-up wrote them for the scan controller service.
+    const auto centres = os::Registry::getString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "CapLocTemplate");
+    ASSERT_TRUE(centres);
+    EXPECT_EQ(templ, testkit::readFile(*centres));
+}
+
+TEST_F(ScsidiagProgram, InterfaceBoardAndSystemTestsAgainstEscsim)
+{
+    Escsim escsim({"--lines", "50", "--fault", "systest=0x0E,99"});
+    Session s({kScsidiag, "-p"}, bin);
+    ASSERT_TRUE(s.waitFor("X - e(x)it.\n\n>")) << s.output();
+    const std::string prompt = "ALL OFF (PCB Test ONLY)\n: [255] \t:";
+    s.type("i53\r");
+    ASSERT_TRUE(s.waitFor(prompt)) << s.output();
+    const std::string stars = "*******************************************************\n";
+    s.type("32\r");
+    ASSERT_TRUE(s.waitFor("High pressure is 1002 PSI\n")) << s.output();
+    // The pressure interlock: a stage is not lowered under pressure.
+    s.type("3\r");
+    ASSERT_TRUE(s.waitFor(stars + "Cannot lower anode stage with pressure on\n" + stars)) << s.output();
+    ASSERT_TRUE(s.waitFor(prompt));
+    // The commands of the second NV (solenoid test, indexer polling and cycling) are answered.
+    const std::size_t before = s.output().size();
+    s.type("36\r80\r81\r90\r91\r37\r");
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(s.waitFor(prompt)) << s.output();
+    const std::string second = s.output().substr(before);
+    EXPECT_EQ(second.find(stars), std::string::npos) << second;
+    EXPECT_EQ(second.find("not communicating"), std::string::npos) << second;
+    // The service door's latch opens the door, its switches and the interlock loop; no laser comes
+    // on while it is open.
+    s.type("33\r31\r");
+    ASSERT_TRUE(s.waitFor("BIT 2    Service door switch 1 mech  \t *Open*\n"
+                          "BIT 3    Service door switch 2 mech  \t *Open*\n"))
+        << s.output();
+    ASSERT_TRUE(s.waitFor("BIT 6    L_INTERLOCK                 \t *Open*\n")) << s.output();
+    s.type("8\r");
+    ASSERT_TRUE(s.waitFor(stars + "Green Laser did not turn on\n" + stars)) << s.output();
+    // Back in the instrument menu the high-voltage board finds its interlock open.
+    s.type("255\ra\r");
+    ASSERT_TRUE(s.waitFor("One or more interlocks are open.\n\n")) << s.output();
+
+    // The system test's first sub-test fails with the fault's codes: the others are not run.
+    s.type("10\r0\r");
+    ASSERT_TRUE(s.waitFor("   All internal PCIF FIFO and Interrupt tests.\n")) << s.output();
+    ASSERT_TRUE(s.waitFor("\nERROR *******************\n"
+                          "ERROR #14, ADAQ SOS from Scan Stage not received. (sensor, stage or cables?)\n"
+                          "ERROR #99, Error value not found\n"))
+        << s.output();
+    EXPECT_EQ(s.output().find("Data from the ADAQ over the 50 pin cable"), std::string::npos);
+    // The fault was for the next reply only: the whole test now passes.
+    s.type("0\r");
+    ASSERT_TRUE(s.waitFor("   Scan Stage flag to ADAQ and PDIO, then over cables to PCIF boards\n"))
+        << s.output();
+    ASSERT_TRUE(s.waitFor("\n   TESTS PASS..   No Errors\n")) << s.output();
+    s.type("255\r99\rx");
+    EXPECT_EQ(s.exitStatus(), 0);
 }
