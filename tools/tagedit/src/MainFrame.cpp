@@ -14,9 +14,8 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
-#include <wx/sizer.h>
 #include <wx/statusbr.h>
-#include <wx/toolbar.h>
+#include <wx/aui/auibar.h>
 
 #include <ctime>
 
@@ -73,16 +72,28 @@ CMainFrame::CMainFrame(CTageditDoc& document, tagedit::ElementDialogs& dialogs,
     m_splitter->SplitVertically(m_tree, m_list, placement.splitWidth);
 
     BuildMenus();
-    // The tool bar, the panes and the status bar stack in the client area, so none covers another.
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    BuildToolBar(sizer);
-    sizer->Add(m_splitter, 1, wxEXPAND);
+    // The tool bar docks at the top and can be moved to any side or float; the panes fill the
+    // rest, and the status bar keeps its place below everything.
+    m_docking.SetManagedWindow(this);
+    BuildToolBar();
+    m_docking.AddPane(m_splitter, wxAuiPaneInfo().Name("panes").CenterPane());
     m_status =
         new wxStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE);
     m_status->SetFieldsCount(3);
     wxStatusBar* status = m_status;
-    sizer->Add(m_status, 0, wxEXPAND);
-    SetSizer(sizer);
+    // The status bar is the outermost bottom pane, so a tool bar docked at the bottom stays above it.
+    m_docking.AddPane(m_status, wxAuiPaneInfo()
+                                    .Name("status")
+                                    .Bottom()
+                                    .Layer(10)
+                                    .CaptionVisible(false)
+                                    .PaneBorder(false)
+                                    .Dockable(false)
+                                    .Floatable(false)
+                                    .Movable(false)
+                                    .Resizable(false)
+                                    .MinSize(-1, m_status->GetSize().y));
+    m_docking.Update();
     const int widths[3] = {-1, status->GetTextExtent(ui::loadString(tagedit::IDS_PANE_FOLDER)).x + 12,
                            status->GetTextExtent("00:00").x + 32};
     status->SetStatusWidths(3, widths);
@@ -128,6 +139,7 @@ CMainFrame::CMainFrame(CTageditDoc& document, tagedit::ElementDialogs& dialogs,
 CMainFrame::~CMainFrame()
 {
     m_clock.Stop();
+    m_docking.UnInit();
     if (m_standardHeader)
         m_standardHeader->Destroy();
     // The views leave the document before they go, which the document outlives.
@@ -176,11 +188,11 @@ void CMainFrame::BuildMenus()
     SetMenuBar(bar);
 }
 
-void CMainFrame::BuildToolBar(wxSizer* sizer)
+void CMainFrame::BuildToolBar()
 {
-    auto* tools =
-        new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT);
-    sizer->Add(tools, 0, wxEXPAND);
+    m_tools = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                               wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER);
+    wxAuiToolBar* tools = m_tools;
     tools->SetToolBitmapSize(wxSize(16, 15));
     tools->AddTool(wxID_NEW, "New", art(wxART_NEW), "New");
     tools->AddTool(wxID_OPEN, "Open", art(wxART_FILE_OPEN), "Open");
@@ -195,13 +207,23 @@ void CMainFrame::BuildToolBar(wxSizer* sizer)
     tools->AddTool(Cmd::kInsertBoolean, "Boolean", letterImage("B", wxColour(200, 120, 0)), "Insert Boolean");
     tools->AddTool(Cmd::kInsertList, "List", letterImage("L", wxColour(200, 170, 40)), "Insert List");
     tools->AddSeparator();
-    tools->AddCheckTool(Cmd::kAllSamplesInFolder, "Folder", letterImage("F", wxColour(130, 60, 160)),
-                        wxNullBitmap, "All Samples in Folder");
+    tools->AddTool(Cmd::kAllSamplesInFolder, "Folder", letterImage("F", wxColour(130, 60, 160)), wxNullBitmap,
+                   wxITEM_CHECK, "All Samples in Folder", "All Samples in Folder", nullptr);
     tools->AddTool(Cmd::kCancelField, "Cancel Field", letterImage("C", wxColour(180, 50, 50)),
                    "Cancel Field");
     tools->AddSeparator();
     tools->AddTool(wxID_ABOUT, "About", art(wxART_INFORMATION), "About");
     tools->Realize();
+    m_docking.AddPane(tools, wxAuiPaneInfo()
+                                 .Name("toolbar")
+                                 .Caption("Toolbar")
+                                 .ToolbarPane()
+                                 .Top()
+                                 .Gripper()
+                                 .TopDockable()
+                                 .BottomDockable()
+                                 .LeftDockable()
+                                 .RightDockable());
 }
 
 bool CMainFrame::ListIsActive() const

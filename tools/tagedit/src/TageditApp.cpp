@@ -62,30 +62,39 @@ bool CTageditApp::CanEdit()
     return *m_editAllowed;
 }
 
-bool CTageditApp::OnInit()
+CMainFrame* StartTageditWindow(CTageditDoc& document, tagedit::ElementDialogs& dialogs,
+                               const TageditCommandLine& commandLine, bool editAllowed)
 {
-    SetAppName("Tagedit");
-    m_doc = std::make_unique<CTageditDoc>();
-    m_doc->SetEditAllowed(CanEdit());
-    m_dialogs = tagedit::MakeElementDialogs();
-    if (!m_commandLine.file) {
+    document.SetEditAllowed(editAllowed);
+    if (!commandLine.file) {
         if (const auto folder = tagedit::StartFolder()) {
             std::error_code ec;
             std::filesystem::current_path(*folder, ec); // a folder that went stays unused
         }
     }
-    auto* frame = new CMainFrame(*m_doc, *m_dialogs, tagedit::ReadWindowPlacement());
-    if (m_commandLine.file) {
+    auto* frame = new CMainFrame(document, dialogs, tagedit::ReadWindowPlacement());
+    if (commandLine.file) {
         // A file that cannot be opened ends the program once its message was read.
-        if (!frame->OpenFile(*m_commandLine.file)) {
+        if (!frame->OpenFile(*commandLine.file)) {
             frame->Destroy();
-            return false;
+            return nullptr;
         }
     } else {
-        m_doc->OnNewDocument();
-        m_doc->SetTitle("Untitled");
+        document.OnNewDocument();
+        document.SetTitle("Untitled");
     }
     frame->Show();
+    return frame;
+}
+
+bool CTageditApp::OnInit()
+{
+    SetAppName("Tagedit");
+    m_doc = std::make_unique<CTageditDoc>();
+    m_dialogs = tagedit::MakeElementDialogs();
+    CMainFrame* frame = StartTageditWindow(*m_doc, *m_dialogs, m_commandLine, CanEdit());
+    if (!frame)
+        return false;
     SetTopWindow(frame);
     return true;
 }

@@ -46,10 +46,12 @@ constexpr int kStandardHeaderImage = 5;
 CTageditView::CTageditView(wxWindow* parent, CTageditDoc& document, tagedit::ElementDialogs& dialogs,
                            TageditFrameHooks* frame)
     : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT | wxTR_LINES_AT_ROOT | wxTR_SINGLE),
+                 wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT | wxTR_SINGLE),
       m_doc(document), m_editor(document, dialogs, this), m_frame(frame)
 {
-    SetIndent(30);
+    // A narrower indent than the classic 30 pixels: the toolkit's font is wider, and the labels of
+    // the fourth level must stay whole in a tree of the default 200 pixels.
+    SetIndent(12);
     AssignImageList(makeImages());
     Bind(wxEVT_TREE_ITEM_ACTIVATED, &CTageditView::OnDoubleClick, this);
     Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &CTageditView::OnRightClick, this);

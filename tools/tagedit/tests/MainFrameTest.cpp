@@ -5,15 +5,23 @@
 #include <tagedit/MainFrame.h>
 #include <tagedit/TageditApp.h>
 
+#include <os/Registry.h>
+#include <os/Root.h>
+#include <sampleio/SampleFileFormat.h>
+#include <xhdr/xhdr.h>
+
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 #include <ui/GuiTest.h>
 
 #include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/choice.h>
 #include <wx/weakref.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -178,6 +186,344 @@ TEST_F(TageditProgram, AsksBeforeClosingWithFolderChangesNotApplied)
     EXPECT_EQ(element->GetValue().Narrow(), "A");
     EXPECT_FALSE(doc.IsFolderMode());
     EXPECT_TRUE(wxTopLevelWindows.IsEmpty() || wxTopLevelWindows.Find(frame) == nullptr);
+}
+
+// What Sampleio's reader finds in a saved file: its scan lines and the codec's item at `path`
+// as text ("T:value" with the codec's type; a Long list as its numbers).
+struct ReadBack {
+    std::vector<std::uint8_t> lines;
+    std::map<std::string, std::string> items;
+};
+
+ReadBack readBack(const fs::path& file, std::initializer_list<const char*> paths)
+{
+    ReadBack r;
+    SampleFileReadOptions options;
+    options.checkExtendedHeader = true;
+    SampleFileContents contents;
+    CErrorCode error;
+    EXPECT_TRUE(ReadSampleFile(file, options, contents, error, &r.lines)) << file;
+    const std::uint8_t* ext = contents.extendedHeader.data();
+    const std::uint8_t* bound = ext + contents.extendedHeader.size();
+    for (const char* path : paths) {
+        xhdr_item item;
+        if (xhdr_find_length(path, ext, &item, bound) == 0)
+            continue;
+        std::string text = std::to_string(item.type) + ":";
+        if (item.type == XHDR_ASCII) {
+            text += reinterpret_cast<const char*>(item.data);
+        } else if (item.type == XHDR_LONG) {
+            for (std::uint32_t i = 0; i < item.count; ++i)
+                text += (i ? "," : "") + std::to_string(xhdr_long_at(item.data, i));
+        }
+        r.items[path] = text;
+    }
+    return r;
+}
+
+// Runs a tree command that opens a dialog, and `script` in that dialog once it has the focus.
+void commandWithDialog(CMainFrame* frame, int command, std::function<void(wxDialog*)> script)
+{
+    whenDialogFocused(std::move(script));
+    frame->GetTreeView()->DoCommand(command);
+}
+
+void typeInto(wxDialog* dialog, int id, const char* text)
+{
+    wxWindow* field = dialog->FindWindow(id);
+    ASSERT_NE(field, nullptr) << id;
+    field->SetFocus();
+    Keys::pump();
+    Keys::type(text);
+}
+
+TEST_F(TageditProgram, ListAndLongsByKeysSavedAndReadBackInAFolderOfThree)
+{
+    testkit::TempRoot root;
+    const fs::path file = simulatedSample(root);
+    const fs::path original = root / "plate" / "A01.rsd";
+    const ReadBack before = readBack(original, {});
+    CTageditDoc doc;
+    auto dialogs = tagedit::MakeElementDialogs();
+    auto* frame = new CMainFrame(doc, *dialogs, tagedit::ReadWindowPlacement());
+    FrameGuard guard{frame};
+    ASSERT_TRUE(frame->OpenFile(file.string()));
+    frame->Show();
+    frame->Raise();
+    pump();
+    CTageditView* tree = frame->GetTreeView();
+
+    // A list typed in lower case into the root, then a Long list of three numbers into it: the
+    // number dialog starts at "Byte", two steps down the type list is "Long".
+    tree->SelectItem(tree->ItemOf(&doc.GetRoot()));
+    tree->SetFocus();
+    pump();
+    commandWithDialog(frame, CTageditView::kInsertList, [](wxDialog* dialog) {
+        typeInto(dialog, 1002, "tagedit");
+        Keys::key(WXK_RETURN);
+    });
+    pump();
+    CHeaderElement* list = doc.GetRoot().FindChild("TAGEDIT");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetLabel(), "TAGEDIT");
+    tree->SelectItem(tree->ItemOf(list));
+    tree->SetFocus();
+    pump();
+    std::string chosen;
+    commandWithDialog(frame, CTageditView::kInsertNumber, [&chosen](wxDialog* dialog) {
+        typeInto(dialog, 1002, "numbers");
+        auto* type = dynamic_cast<wxChoice*>(dialog->FindWindow(1011));
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->GetStringSelection(), "Byte");
+        type->SetFocus();
+        Keys::pump();
+        Keys::key(WXK_DOWN);
+        Keys::key(WXK_DOWN);
+        Keys::pump();
+        chosen = type->GetStringSelection().ToStdString();
+        typeInto(dialog, 1004, "1,-2,70000");
+        Keys::key(WXK_RETURN);
+    });
+    pump();
+    EXPECT_EQ(chosen, "Long");
+    CHeaderElement* numbers = list->FindChild("NUMBERS");
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(tree->GetItemText(tree->ItemOf(numbers)), "NUMBERS (Long)");
+
+    CHeaderElement* element = base(doc);
+    ASSERT_NE(element, nullptr);
+    tree->SelectItem(tree->ItemOf(element));
+    tree->SetFocus();
+    pump();
+    editByKeys(frame, "Tagged base");
+    pump();
+    tree->SetFocus();
+    key('S', wxMOD_CONTROL);
+    pump();
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(messages.empty());
+
+    // Sampleio's reader (checksum and header structure checked) and the codec find both values;
+    // the scan lines are the same bytes.
+    const ReadBack saved = readBack(file, {"CHEMISTRY.CHANNEL1.BASE", "TAGEDIT.NUMBERS"});
+    EXPECT_EQ(saved.items, (std::map<std::string, std::string>{
+                               {"CHEMISTRY.CHANNEL1.BASE", std::to_string(XHDR_ASCII) + ":Tagged base"},
+                               {"TAGEDIT.NUMBERS", std::to_string(XHDR_LONG) + ":1,-2,70000"}}));
+    EXPECT_FALSE(before.lines.empty());
+    EXPECT_EQ(saved.lines, before.lines);
+
+    // The standard header window, opened from the View menu's command.
+    tree->DoCommand(CTageditView::kViewStandardHeader);
+    pump();
+    CStdHeaderDlg* header = frame->GetStandardHeaderWindow();
+    ASSERT_NE(header, nullptr);
+    expectLegible(header);
+    expectMatchesReference(capture(header), CORVEX_TEST_DATA "/program_standard_header.png");
+    frame->ShowStandardHeader(false);
+    pump();
+
+    // A folder of three samples: one value changed in folder mode reaches every file on saving.
+    const fs::path folder = root / "three";
+    fs::create_directories(folder);
+    for (const char* name : {"A01.esd", "B01.esd", "C01.esd"})
+        fs::copy_file(original, folder / name);
+    ASSERT_TRUE(frame->OpenFile((folder / "B01.esd").string()));
+    pump();
+    tree->SelectItem(tree->ItemOf(&doc.GetRoot()));
+    tree->DoCommand(CTageditView::kAllSamplesInFolder);
+    pump();
+    ASSERT_TRUE(doc.IsFolderMode());
+    element = base(doc);
+    ASSERT_NE(element, nullptr);
+    tree->SelectItem(tree->ItemOf(element));
+    tree->SetFocus();
+    pump();
+    editByKeys(frame, "G");
+    pump();
+    answers = {IDYES};
+    tree->SetFocus();
+    key('S', wxMOD_CONTROL);
+    pump();
+    EXPECT_EQ(messages, std::vector<std::string>{"All files in this folder will be modified.  Is this OK ?"});
+    for (const char* name : {"A01.esd", "B01.esd", "C01.esd"}) {
+        const ReadBack r = readBack(folder / name, {"CHEMISTRY.CHANNEL1.BASE", "CHEMISTRY.CHANNEL2.BASE"});
+        EXPECT_EQ(r.items.at("CHEMISTRY.CHANNEL1.BASE"), std::to_string(XHDR_ASCII) + ":G") << name;
+        EXPECT_EQ(r.items.at("CHEMISTRY.CHANNEL2.BASE"), std::to_string(XHDR_ASCII) + ":C") << name;
+        EXPECT_EQ(r.lines, before.lines) << name;
+    }
+    messages.clear();
+    answers = {IDNO};
+    frame->Close(true);
+    pump();
+}
+
+// The program's start over profile, Corvex.ini and data-path contents: where the window opens,
+// the tree's width, whether editing is allowed and which folder the program starts in.
+TEST_F(TageditProgram, StartUpFollowsProfileIniAndDataPaths)
+{
+    struct Placement {
+        int left, top, right, bottom, split;
+    };
+    struct Case {
+        const char* what;
+        std::optional<Placement> profile;
+        const char* ini; // null: no Corvex.ini
+        const char* defaultPath; // both data paths under the Tracedesk key; null: none
+        const char* analyzedPath;
+        bool fileNamed;
+        // expected
+        std::optional<wxRect> rect; // none: the default size at the default place
+        int sash;
+        bool editable;
+        const char* startFolder; // a host path of a Windows path; null: the folder stays
+    };
+    const Case cases[] = {
+        {"nothing saved", std::nullopt, nullptr, nullptr, nullptr, false, std::nullopt, 200, true, nullptr},
+        {"Left 0 is ignored", Placement{0, 10, 500, 400, 150}, nullptr, nullptr, nullptr, false, std::nullopt,
+         150, true, nullptr},
+        {"a saved placement", Placement{40, 30, 640, 480, 260}, nullptr, nullptr, nullptr, false,
+         wxRect(40, 30, 600, 450), 260, true, nullptr},
+        {"ALLOW EDIT NO", std::nullopt, "ALLOW EDIT NO\r\n", nullptr, nullptr, false, std::nullopt, 200,
+         false, nullptr},
+        {"ALLOW EDIT YES", std::nullopt, "ALLOW EDIT YES\r\n", nullptr, nullptr, false, std::nullopt, 200,
+         true, nullptr},
+        {"only the first line counts", std::nullopt, "ALLOW EDIT YES\nALLOW EDIT NO\n", nullptr, nullptr,
+         false, std::nullopt, 200, true, nullptr},
+        {"one parent", std::nullopt, nullptr, "C:\\Runs\\Raw", "C:\\Runs\\Analyzed", false, std::nullopt, 200,
+         true, "C:\\Runs"},
+        {"two parents", std::nullopt, nullptr, "C:\\Raw\\Runs", "C:\\Runs\\Analyzed", false, std::nullopt,
+         200, true, "C:\\Runs\\Analyzed"},
+        {"a file named", std::nullopt, nullptr, "C:\\Runs\\Raw", "C:\\Runs\\Analyzed", true, std::nullopt,
+         200, true, nullptr},
+    };
+    const fs::path home = fs::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::TempRoot root;
+        const fs::path here = root / "here";
+        fs::create_directories(here);
+        fs::current_path(here);
+        ASSERT_TRUE(os::Registry::setString(tagedit::kCorvexKey, "DataSystemPath", "C:\\Data System"));
+        if (c.ini) {
+            fs::create_directories(os::hostPath("C:\\Data System"));
+            testkit::writeFile(os::hostPath("C:\\Data System\\Corvex.ini"), c.ini);
+        }
+        if (c.defaultPath) {
+            const std::string tracedesk = std::string(tagedit::kCorvexKey) + "\\Tracedesk";
+            ASSERT_TRUE(os::Registry::setString(tracedesk, "DefaultDataPath", c.defaultPath));
+            ASSERT_TRUE(os::Registry::setString(tracedesk, "AnalyzedDataPath", c.analyzedPath));
+            fs::create_directories(os::hostPath(c.defaultPath));
+            fs::create_directories(os::hostPath(c.analyzedPath));
+        }
+        if (c.profile)
+            tagedit::SaveWindowPlacement(c.profile->left, c.profile->top, c.profile->right, c.profile->bottom,
+                                         c.profile->split);
+        TageditCommandLine line;
+        if (c.fileNamed)
+            line.file = simulatedSample(root).string();
+
+        CTageditDoc doc;
+        auto dialogs = tagedit::MakeElementDialogs();
+        CMainFrame* frame = StartTageditWindow(doc, *dialogs, line, tagedit::DecideEditPermission());
+        ASSERT_NE(frame, nullptr);
+        FrameGuard guard{frame};
+        pump();
+        if (c.rect) {
+            EXPECT_EQ(frame->GetRect(), *c.rect);
+        } else {
+            EXPECT_EQ(frame->GetSize(), wxSize(760, 520));
+        }
+        EXPECT_EQ(frame->GetSplitter()->GetSashPosition(), c.sash);
+        CTageditView* tree = frame->GetTreeView();
+        tree->SelectItem(tree->ItemOf(&doc.GetRoot()));
+        EXPECT_EQ(tree->IsCommandEnabled(CTageditView::kInsertString), c.editable);
+        EXPECT_EQ(fs::current_path(), c.startFolder ? os::hostPath(c.startFolder) : here);
+        frame->Close(true);
+        pump();
+        fs::current_path(home);
+    }
+}
+
+// Closing saves the window's rectangle and the tree's width, unless the window is minimised.
+TEST_F(TageditProgram, ClosingKeepsThePlacementUnlessMinimised)
+{
+    testkit::TempRoot root;
+    for (bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised);
+        tagedit::SaveWindowPlacement(40, 30, 640, 480, 260);
+        CTageditDoc doc;
+        auto dialogs = tagedit::MakeElementDialogs();
+        auto* frame = new CMainFrame(doc, *dialogs, tagedit::ReadWindowPlacement());
+        FrameGuard guard{frame};
+        doc.OnNewDocument();
+        frame->Show();
+        pump();
+        frame->SetSize(wxRect(60, 50, 500, 400));
+        frame->GetSplitter()->SetSashPosition(180);
+        pump();
+        if (minimised) {
+            frame->Iconize();
+            pump();
+            if (!frame->IsIconized()) {
+                frame->Close(true);
+                pump();
+                GTEST_SKIP() << "the display has no window manager to minimise the window";
+            }
+        }
+        frame->Close(true);
+        pump();
+        const tagedit::WindowPlacement p = tagedit::ReadWindowPlacement();
+        EXPECT_TRUE(p.saved);
+        EXPECT_EQ(p.left, minimised ? 40 : 60);
+        EXPECT_EQ(p.right - p.left, minimised ? 600 : 500);
+        EXPECT_EQ(p.splitWidth, minimised ? 260 : 180);
+    }
+}
+
+// The tool bar starts docked at the top with its gripper and docks on every side of the panes,
+// standing upright on the left and right.
+TEST_F(TageditProgram, ToolBarDocksOnEverySide)
+{
+    testkit::TempRoot root;
+    CTageditDoc doc;
+    auto dialogs = tagedit::MakeElementDialogs();
+    auto* frame = new CMainFrame(doc, *dialogs, tagedit::ReadWindowPlacement());
+    FrameGuard guard{frame};
+    doc.OnNewDocument();
+    frame->Show();
+    pump();
+    wxAuiPaneInfo& pane = frame->GetDocking().GetPane("toolbar");
+    ASSERT_TRUE(pane.IsOk());
+    EXPECT_EQ(pane.dock_direction, wxAUI_DOCK_TOP);
+    EXPECT_TRUE(frame->GetToolBarPane()->GetGripperVisible());
+    EXPECT_TRUE(pane.IsLeftDockable() && pane.IsRightDockable() && pane.IsBottomDockable());
+    for (int side : {wxAUI_DOCK_LEFT, wxAUI_DOCK_RIGHT, wxAUI_DOCK_BOTTOM, wxAUI_DOCK_TOP}) {
+        SCOPED_TRACE(side);
+        pane.Direction(side);
+        frame->GetDocking().Update();
+        pump();
+        const wxRect bar = frame->GetToolBarPane()->GetRect();
+        const wxRect panes = frame->GetSplitter()->GetRect();
+        switch (side) {
+        case wxAUI_DOCK_LEFT:
+            EXPECT_LE(bar.GetRight(), panes.GetLeft());
+            EXPECT_GT(bar.GetHeight(), bar.GetWidth());
+            break;
+        case wxAUI_DOCK_RIGHT:
+            EXPECT_GE(bar.GetLeft(), panes.GetRight());
+            EXPECT_GT(bar.GetHeight(), bar.GetWidth());
+            break;
+        case wxAUI_DOCK_BOTTOM:
+            EXPECT_GE(bar.GetTop(), panes.GetBottom());
+            break;
+        default:
+            EXPECT_LE(bar.GetBottom(), panes.GetTop());
+            EXPECT_GT(bar.GetWidth(), bar.GetHeight());
+        }
+        expectLegible(frame);
+    }
+    frame->Close(true);
+    pump();
 }
 
 TEST(TageditCommandLine, FileHelpAndFaults)

@@ -9,11 +9,14 @@
 
 #include <ui/Frame.h>
 
+#include <wx/aui/framemanager.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
 #include <string>
+
+class wxAuiToolBar;
 
 class CMainFrame : public CFrameWnd, public TageditFrameHooks {
     DECLARE_DYNAMIC(CMainFrame)
@@ -29,6 +32,9 @@ public:
     wxSplitterWindow* GetSplitter() const { return m_splitter; }
     CStdHeaderDlg* GetStandardHeaderWindow() const { return m_standardHeader; }
     wxStatusBar* GetStatusPane() const { return m_status; }
+    wxAuiToolBar* GetToolBarPane() const { return m_tools; }
+    /// The manager of the docking tool bar: its pane is named "toolbar".
+    wxAuiManager& GetDocking() { return m_docking; }
 
     void ShowStandardHeader(bool show) override;
     void SetFolderPane(bool on) override;
@@ -50,7 +56,7 @@ private:
     void OnClockTimer(wxTimerEvent& event);
     void OnIdleTitle(wxIdleEvent& event);
     void BuildMenus();
-    void BuildToolBar(wxSizer* sizer);
+    void BuildToolBar();
     void SetPaneText(int pane, const std::string& text);
     bool SaveAs();
     void NewDocument();
@@ -59,6 +65,8 @@ private:
 
     CTageditDoc& m_doc;
     tagedit::ElementDialogs& m_dialogs;
+    wxAuiManager m_docking;
+    wxAuiToolBar* m_tools = nullptr;
     wxStatusBar* m_status = nullptr;
     wxSplitterWindow* m_splitter = nullptr;
     CTageditView* m_tree = nullptr;

@@ -24,6 +24,14 @@ TageditCommandLine ParseTageditCommandLine(const std::vector<std::string>& args)
 /// The usage text of `tagedit --help`.
 const char* TageditUsage();
 
+class CMainFrame;
+
+/// The start of the program's window over `document`: the edit permission `editAllowed`, the
+/// start folder (only when no file is named), the main window at its saved placement, then the
+/// named file opened or a new document. Null (the window gone) when the file did not open.
+CMainFrame* StartTageditWindow(CTageditDoc& document, tagedit::ElementDialogs& dialogs,
+                               const TageditCommandLine& commandLine, bool editAllowed);
+
 class CTageditApp : public wxApp {
 public:
     explicit CTageditApp(TageditCommandLine commandLine);
