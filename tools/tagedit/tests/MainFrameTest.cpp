@@ -245,10 +245,12 @@ TEST_F(TageditProgram, ListAndLongsByKeysSavedAndReadBackInAFolderOfThree)
     const ReadBack before = readBack(original, {});
     CTageditDoc doc;
     auto dialogs = tagedit::MakeElementDialogs();
-    auto* frame = new CMainFrame(doc, *dialogs, tagedit::ReadWindowPlacement());
+    // As `tagedit A01.esd` starts.
+    TageditCommandLine line;
+    line.file = file.string();
+    CMainFrame* frame = StartTageditWindow(doc, *dialogs, line, true);
+    ASSERT_NE(frame, nullptr);
     FrameGuard guard{frame};
-    ASSERT_TRUE(frame->OpenFile(file.string()));
-    frame->Show();
     frame->Raise();
     pump();
     CTageditView* tree = frame->GetTreeView();
@@ -351,10 +353,12 @@ TEST_F(TageditProgram, ListAndLongsByKeysSavedAndReadBackInAFolderOfThree)
         EXPECT_EQ(r.items.at("CHEMISTRY.CHANNEL2.BASE"), std::to_string(XHDR_ASCII) + ":C") << name;
         EXPECT_EQ(r.lines, before.lines) << name;
     }
+    // Exit asks nothing: every change was saved.
     messages.clear();
-    answers = {IDNO};
-    frame->Close(true);
+    frame->ProcessCommand(wxID_EXIT);
     pump();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(guard.frame.get(), nullptr);
 }
 
 // The program's start over profile, Corvex.ini and data-path contents: where the window opens,
