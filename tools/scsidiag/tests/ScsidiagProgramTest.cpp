@@ -355,6 +355,12 @@ TEST_F(ScsidiagProgram, InterfaceBoardAndSystemTestsAgainstEscsim)
     // Back in the instrument menu the high-voltage board finds its interlock open.
     s.type("255\ra\r");
     ASSERT_TRUE(s.waitFor("One or more interlocks are open.\n\n")) << s.output();
+    // So does the start of a scan, which asks before going on; without a template it is left.
+    s.type("e\r0\r");
+    ASSERT_TRUE(s.waitFor("Service door switch 1 open\n")) << s.output();
+    s.type("\r");
+    ASSERT_TRUE(s.waitFor("No position template file (c:\\temp\\template.dat) found.\n")) << s.output();
+    s.type("1\r");
 
     // The system test's first sub-test fails with the fault's codes: the others are not run.
     s.type("10\r0\r");
