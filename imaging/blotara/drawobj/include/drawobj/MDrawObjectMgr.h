@@ -1,0 +1,139 @@
+// drawobj/MDrawObjectMgr.h -- the draw objects over one image: the ordered object list, the
+// selection, the names that keep objects unique, the view they are painted on, and the permission
+// flags of the layer.
+#pragma once
+
+#include "drawobj/MDrawObject.h"
+#include "drawobj/MFactory.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ObjectView;
+
+class MDrawObjectMgr : public MFactory, public ObjectNaming {
+    DECLARE_DYNCREATE(MDrawObjectMgr)
+public:
+    using Selection = std::vector<MDrawObject*>;
+
+    // Permission flags of the layer: a set bit forbids.
+    static constexpr std::uint32_t kSelectionLocked = 0x80000000;
+    static constexpr std::uint32_t kSelectionLocked2 = 0x40000000;
+    static constexpr std::uint32_t kNoDelete = 0x10000000;
+    static constexpr std::uint32_t kNoMoveX = 0x08000000;
+    static constexpr std::uint32_t kNoMoveY = 0x04000000;
+    static constexpr std::uint32_t kNoGroup = 0x00800000;
+    static constexpr std::uint32_t kNoUngroup = 0x00400000;
+    static constexpr std::uint32_t kNoRotate = 0x00200000;
+    static constexpr std::uint32_t kNoHide = 0x00100000;
+    static constexpr std::uint32_t kNoRename = 0x00020000;
+
+    /// Half a handle square; repaint rectangles grow by twice this.
+    static constexpr int kHandleSize = 4;
+
+    MDrawObjectMgr();
+    ~MDrawObjectMgr() override;
+
+    std::string getFactoryName() const override { return "MDrawObjectMgr"; }
+    int getFactoryId() const override { return 701; }
+    int deselectAll() override;
+    int selectAll() override;
+    /// A hook derived managers may use; nothing here.
+    virtual int beginOperation(int) { return 0; }
+    virtual int reservedOperation() { return 0; }
+
+    // ---- queries
+    ObjectArray& getObjectList() { return m_objects; }
+    /// A copy of the selection, or empty when it is locked or nothing is selected.
+    Selection getSelectedObjects() const;
+    BOOL isSelected(const MDrawObject* object) const;
+    int indexOf(const MDrawObject* object) const;
+    static int indexIn(const MDrawObject* object, const Selection& array);
+    int findByName(const std::string& name) const;
+    virtual MDrawObject* getObjectByName(const std::string& name);
+    BOOL isNameFree(const std::string& name) const;
+    std::uint32_t getFlags() const { return m_flags; }
+    void setFlags(std::uint32_t flags) { m_flags = flags; }
+    void getImageRect(CRect& rect) const;
+    void setView(ObjectView* view);
+    ObjectView* getView() const { return m_view; }
+    BOOL selectionLocked() const { return (m_flags & (kSelectionLocked | kSelectionLocked2)) != 0; }
+    MDrawObject* selectedObject() const { return m_selected; }
+
+    // ---- selection
+    virtual MDrawObject* selectObject(MDrawObject* object);
+    virtual int selectNext(MDrawObject* object);
+    virtual int extendSelectionByName(const std::string& name);
+    virtual int selectInRect(const CRect& rect);
+    /// Every visible object whose box meets `rect`, in list order.
+    virtual Selection objectsInRect(const CRect& rect);
+    void resetSelection();
+
+    // ---- painting
+    using Notifier::draw;
+    void draw(CDC* dc) override;
+    void paintObject(CDC* dc, MDrawObject* object);
+    void drawObject(MDrawObject* object);
+    void toggleSelectionMarks(MDrawObject* object);
+    int setShowNames(int show);
+    int setShowComments(int show);
+    void invalidateRect(CRect& rect);
+    void invalidateObject(MDrawObject* object);
+    void setRedraw(int redraw);
+    void refreshViews(MDrawObject* object = nullptr);
+
+    // ObjectNaming: the counter of automatic names lives here.
+    int getNameCounter() const override { return m_nameCounter; }
+    void setNameCounter(int counter) override { m_nameCounter = counter; }
+    bool isProgramManager() const override { return false; }
+    bool holdsName(const std::string& name) const override { return !isNameFree(name); }
+
+    int busy() const { return m_busy; }
+
+protected:
+    /// Marks the outermost editing operation: announces it once and clears the busy flag on every
+    /// way out; nested operations are neither announced nor end the outer one.
+    class OperationGuard {
+    public:
+        OperationGuard(MDrawObjectMgr& manager, int code);
+        ~OperationGuard();
+        OperationGuard(const OperationGuard&) = delete;
+        OperationGuard& operator=(const OperationGuard&) = delete;
+
+    private:
+        MDrawObjectMgr& m_manager;
+        bool m_outermost;
+    };
+    /// Ends the object's owner when it agrees, then the object.
+    static void destroyObject(std::unique_ptr<MDrawObject> object);
+
+    ObjectView* m_view = nullptr;
+    int m_redraw = 0;
+    int m_busy = 0;
+    ObjectArray m_objects;
+    std::unique_ptr<Selection> m_selection;
+    MDrawObject* m_selected = nullptr;
+    std::uint32_t m_flags = 0;
+    Selection m_excluded;
+    int m_state = 0;
+    CPoint m_lastTopLeft;
+    CPoint m_topLeft;
+    CPoint m_downPoint;
+    CPoint m_anchor;
+    CPoint m_bandCorner;
+    int m_showNames = 1;
+    int m_showComments = 1;
+    int m_autoRefresh = 1;
+    int m_dragTolerance = 1;
+    int m_tracking = 0;
+    CRect m_dirtyRect;
+    CRect m_dragStartBounds;
+    std::map<std::string, MDrawObject*> m_names;
+    int m_uniqueNames = 1;
+    int m_nameCounter = 0;
+
+    /// When 0, a rectangle selection first ends the old one.
+    static int s_rectSelectionAdds;
+};

@@ -1,0 +1,360 @@
+// MDrawObjectMgr.cpp -- construction, destruction, the operation guard, the selection and the
+// painting of the object layer.
+#include "drawobj/MDrawObjectMgr.h"
+
+#include "drawobj/ObjectView.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNCREATE(MDrawObjectMgr, MFactory)
+
+int MDrawObjectMgr::s_rectSelectionAdds = 1;
+
+MDrawObjectMgr::MDrawObjectMgr() = default;
+
+MDrawObjectMgr::~MDrawObjectMgr()
+{
+    m_selection.reset();
+    m_selected = nullptr;
+    for (auto& object : m_objects)
+        destroyObject(std::move(object));
+    m_objects.clear();
+    m_names.clear();
+}
+
+void MDrawObjectMgr::destroyObject(std::unique_ptr<MDrawObject> object)
+{
+    if (!object)
+        return;
+    if (Notifier* owner = object->getOwner(); owner && owner->onDestroy()) {
+        object->setOwner(nullptr);
+        std::unique_ptr<Notifier> ended(owner);
+    }
+}
+
+MDrawObjectMgr::OperationGuard::OperationGuard(MDrawObjectMgr& manager, int code)
+    : m_manager(manager), m_outermost(manager.m_busy == 0)
+{
+    if (m_outermost) {
+        m_manager.m_busy = 1;
+        m_manager.beginOperation(code);
+    }
+}
+
+MDrawObjectMgr::OperationGuard::~OperationGuard()
+{
+    if (m_outermost)
+        m_manager.m_busy = 0;
+}
+
+int MDrawObjectMgr::deselectAll()
+{
+    if (m_selected && m_selection)
+        return 0;
+    if (m_selected) {
+        toggleSelectionMarks(m_selected);
+        m_selected = nullptr;
+    } else if (m_selection) {
+        for (MDrawObject* o : *m_selection)
+            toggleSelectionMarks(o);
+        m_selection.reset();
+    }
+    return 1;
+}
+
+int MDrawObjectMgr::selectAll()
+{
+    if (m_objects.empty())
+        return 0;
+    deselectAll();
+    m_selection = std::make_unique<Selection>();
+    for (auto& o : m_objects) {
+        m_selection->push_back(o.get());
+        toggleSelectionMarks(o.get());
+    }
+    m_redraw = 1;
+    if (m_autoRefresh)
+        refreshViews();
+    return 1;
+}
+
+MDrawObjectMgr::Selection MDrawObjectMgr::getSelectedObjects() const
+{
+    if (selectionLocked())
+        return {};
+    if (m_selection && !m_selection->empty())
+        return *m_selection;
+    if (m_selected)
+        return {m_selected};
+    return {};
+}
+
+BOOL MDrawObjectMgr::isSelected(const MDrawObject* object) const
+{
+    if (!object || selectionLocked())
+        return 0;
+    if (object == m_selected)
+        return 1;
+    return m_selection && indexIn(object, *m_selection) >= 0;
+}
+
+int MDrawObjectMgr::indexOf(const MDrawObject* object) const
+{
+    if (!object)
+        return -1;
+    for (std::size_t i = 0; i < m_objects.size(); ++i)
+        if (m_objects[i].get() == object)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int MDrawObjectMgr::indexIn(const MDrawObject* object, const Selection& array)
+{
+    if (!object)
+        return -1;
+    const auto it = std::find(array.begin(), array.end(), object);
+    return it == array.end() ? -1 : static_cast<int>(it - array.begin());
+}
+
+int MDrawObjectMgr::findByName(const std::string& name) const
+{
+    for (std::size_t i = 0; i < m_objects.size(); ++i)
+        if (m_objects[i]->getName() == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+MDrawObject* MDrawObjectMgr::getObjectByName(const std::string& name)
+{
+    const int i = findByName(name);
+    return i < 0 ? nullptr : m_objects[static_cast<std::size_t>(i)].get();
+}
+
+BOOL MDrawObjectMgr::isNameFree(const std::string& name) const
+{
+    return !m_uniqueNames || m_names.count(name) == 0;
+}
+
+void MDrawObjectMgr::getImageRect(CRect& rect) const
+{
+    if (!m_view) {
+        rect = CRect();
+        return;
+    }
+    const CSize size = m_view->getImageSize();
+    rect = CRect(0, 0, size.cx, size.cy);
+}
+
+void MDrawObjectMgr::setView(ObjectView* view)
+{
+    if (view)
+        m_view = view;
+}
+
+MDrawObject* MDrawObjectMgr::selectObject(MDrawObject* object)
+{
+    if (selectionLocked() || m_objects.empty() || (object && indexOf(object) < 0))
+        return nullptr;
+    MDrawObject* previous = m_selected;
+    const bool hadSelection = m_selected || (m_selection && !m_selection->empty());
+    deselectAll();
+    if (object) {
+        m_selected = object;
+        toggleSelectionMarks(object);
+    }
+    if (object != previous || (!object && hadSelection)) {
+        m_redraw = 1;
+        if (m_autoRefresh)
+            refreshViews();
+    }
+    return previous;
+}
+
+int MDrawObjectMgr::selectNext(MDrawObject* object)
+{
+    if (selectionLocked() || m_objects.empty())
+        return 0;
+    std::size_t next = 0;
+    if (object) {
+        const int i = indexOf(object);
+        if (i < 0) {
+            if (m_autoRefresh)
+                refreshViews();
+            return 0;
+        }
+        next = (static_cast<std::size_t>(i) + 1) % m_objects.size();
+    }
+    MDrawObject* old = m_selected;
+    m_selected = m_objects[next].get();
+    if (old)
+        drawObject(old);
+    drawObject(m_selected);
+    if (m_autoRefresh)
+        refreshViews();
+    return 1;
+}
+
+int MDrawObjectMgr::extendSelectionByName(const std::string& name)
+{
+    if (selectionLocked())
+        return 0;
+    MDrawObject* object = getObjectByName(name);
+    if (!object)
+        return 0;
+    if (m_selection) {
+        if (indexIn(object, *m_selection) >= 0)
+            return 1;
+        toggleSelectionMarks(object);
+        if (m_selected) {
+            toggleSelectionMarks(m_selected);
+            m_selected = nullptr;
+        }
+        m_selection->push_back(object);
+    } else {
+        if (m_selected)
+            toggleSelectionMarks(m_selected);
+        m_selected = object;
+        toggleSelectionMarks(object);
+    }
+    return 1;
+}
+
+MDrawObjectMgr::Selection MDrawObjectMgr::objectsInRect(const CRect& rect)
+{
+    Selection found;
+    for (auto& o : m_objects)
+        if (o->isVisible() && !o->isLocked() && o->intersectsRect(rect, 1))
+            found.push_back(o.get());
+    return found;
+}
+
+int MDrawObjectMgr::selectInRect(const CRect& rect)
+{
+    if (selectionLocked() || rect.IsRectEmpty())
+        return 0;
+    if (!s_rectSelectionAdds)
+        deselectAll();
+    Selection found = objectsInRect(rect);
+    if (found.empty())
+        return 0;
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        toggleSelectionMarks(*it);
+    m_selection = std::make_unique<Selection>(std::move(found));
+    return 1;
+}
+
+void MDrawObjectMgr::resetSelection()
+{
+    deselectAll();
+    m_selection = std::make_unique<Selection>();
+}
+
+void MDrawObjectMgr::paintObject(CDC* dc, MDrawObject* object)
+{
+    if (!bGetEnableDrawFlag() || !dc || !object)
+        return;
+    object->draw(dc, isSelected(object), 0);
+    if (m_showNames)
+        object->drawName(dc, 1);
+    if (m_showComments)
+        object->drawComment(dc, 1);
+}
+
+void MDrawObjectMgr::draw(CDC* dc)
+{
+    if (!bGetEnableDrawFlag() || !dc)
+        return;
+    if (m_view)
+        MDrawObject::setDisplayScale(m_view->getZoom() * 2.0);
+    for (auto& o : m_objects)
+        paintObject(dc, o.get());
+}
+
+void MDrawObjectMgr::drawObject(MDrawObject* object)
+{
+    if (!m_view || !object)
+        return;
+    if (CDC* dc = m_view->getImageDC()) {
+        paintObject(dc, object);
+        m_view->releaseImageDC(dc);
+    }
+}
+
+void MDrawObjectMgr::toggleSelectionMarks(MDrawObject* object)
+{
+    if (!m_view || !object)
+        return;
+    CDC* dc = m_view->getImageDC();
+    if (!dc)
+        return;
+    object->draw(dc, 1, 0);
+    if (m_showNames)
+        object->drawName(dc, 1);
+    if (m_showComments)
+        object->drawComment(dc, 1);
+    m_view->releaseImageDC(dc);
+}
+
+int MDrawObjectMgr::setShowNames(int show)
+{
+    if (show == m_showNames)
+        return 1;
+    m_showNames = show;
+    MDrawObject::setDefaultShowName(show);
+    for (auto& o : m_objects)
+        o->setShowName(show);
+    if (m_autoRefresh)
+        refreshViews();
+    return 0;
+}
+
+int MDrawObjectMgr::setShowComments(int show)
+{
+    if (show == m_showComments)
+        return 1;
+    m_showComments = show;
+    MDrawObject::setDefaultShowComment(show);
+    for (auto& o : m_objects)
+        o->setShowComment(show);
+    if (m_autoRefresh)
+        refreshViews();
+    return 0;
+}
+
+void MDrawObjectMgr::invalidateRect(CRect& rect)
+{
+    if (!m_view || rect.IsRectEmpty())
+        return;
+    int margin = 2 * kHandleSize;
+    const double zoom = m_view->getZoom();
+    if (zoom < 1.0 && zoom > 0.0)
+        margin = static_cast<int>(2 * kHandleSize / zoom) + 1;
+    rect.InflateRect(margin, margin);
+    m_view->invalidateImageRect(rect);
+}
+
+void MDrawObjectMgr::invalidateObject(MDrawObject* object)
+{
+    if (!m_view || !object)
+        return;
+    CRect r;
+    object->getInvalidRect(r);
+    if (r.IsRectEmpty())
+        return;
+    const int grow = 2 * (kHandleSize + object->getPenSize());
+    r.InflateRect(grow, grow);
+    m_view->invalidateImageRect(r);
+}
+
+void MDrawObjectMgr::setRedraw(int redraw)
+{
+    m_redraw = redraw;
+    if (m_autoRefresh)
+        refreshViews();
+}
+
+void MDrawObjectMgr::refreshViews(MDrawObject*)
+{
+    if (m_view && !GetViews().empty())
+        UpdateAllViews(m_view->documentView(), 0, nullptr);
+}

@@ -1,0 +1,246 @@
+// ManagerTest.cpp -- the object manager on a fake 400 x 300 view: construction, the operation
+// guard, the selection and its locks, painting on the recording device context, repaint margins
+// at every zoom, and destruction ending the objects' owners once.
+#include "drawobj/MDrawObjectMgr.h"
+#include "drawobj/MRect.h"
+#include "drawobj/ObjectView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class FakeView : public ObjectView {
+public:
+    CDC* getImageDC() override
+    {
+        ++opened;
+        return &dc;
+    }
+    void releaseImageDC(CDC*) override { ++released; }
+    double getZoom() const override { return zoom; }
+    CSize getImageSize() const override { return {400, 300}; }
+    void invalidateImageRect(const CRect& rect) override { invalidated.push_back(rect); }
+
+    CRecordingDC dc;
+    double zoom = 1.0;
+    int opened = 0;
+    int released = 0;
+    std::vector<CRect> invalidated;
+};
+
+/// Exposes what the adding operations would do, and records announcements.
+class TestManager : public MDrawObjectMgr {
+public:
+    MDrawObject* put(std::unique_ptr<MDrawObject> object)
+    {
+        m_objects.push_back(std::move(object));
+        return m_objects.back().get();
+    }
+    MDrawObject* rect(int left, int top, int right, int bottom, const std::string& name)
+    {
+        auto r = std::make_unique<MRect>(CPoint(left, top), CPoint(right, bottom));
+        r->setName(name);
+        return put(std::move(r));
+    }
+    int beginOperation(int code) override
+    {
+        announced.push_back(code);
+        return 0;
+    }
+    /// An outer operation calling an inner one, as the editing operations do.
+    void nested(int outer, int inner)
+    {
+        OperationGuard guard(*this, outer);
+        OperationGuard nestedGuard(*this, inner);
+        busyInside = busy();
+    }
+    void setBoth(MDrawObject* single, MDrawObject* listed)
+    {
+        m_selected = single;
+        m_selection = std::make_unique<Selection>(Selection{listed});
+    }
+    std::vector<int> announced;
+    int busyInside = 0;
+};
+
+/// An owner that counts how often it is ended.
+struct CountingOwner : Notifier {
+    explicit CountingOwner(int& ended) : ended(ended) { }
+    ~CountingOwner() override { ++ended; }
+    int onDestroy() override { return 1; }
+    int& ended;
+};
+
+TEST(ObjectManager, NewManagerDefaults)
+{
+    TestManager manager;
+    EXPECT_EQ(manager.getFactoryName(), "MDrawObjectMgr");
+    EXPECT_EQ(manager.getFactoryId(), 701);
+    EXPECT_EQ(manager.getFlags(), 0u);
+    EXPECT_EQ(manager.setShowNames(1), 1) << "names are shown already";
+    EXPECT_EQ(manager.setShowComments(1), 1) << "comments are shown already";
+    EXPECT_EQ(manager.selectAll(), 0);
+    EXPECT_EQ(manager.deselectAll(), 1);
+    EXPECT_TRUE(manager.getSelectedObjects().empty());
+    EXPECT_EQ(manager.isNameFree("anything"), 1);
+    CRect r(1, 1, 2, 2);
+    manager.getImageRect(r);
+    EXPECT_EQ(r, CRect());
+    FakeView view;
+    manager.setView(&view);
+    manager.setView(nullptr);
+    manager.getImageRect(r);
+    EXPECT_EQ(r, CRect(0, 0, 400, 300));
+    EXPECT_EQ(CRuntimeClass::FromName("MDrawObjectMgr"), RUNTIME_CLASS(MDrawObjectMgr));
+}
+
+TEST(ObjectManager, OnlyTheOutermostOperationIsAnnounced)
+{
+    TestManager manager;
+    manager.nested(40, 0);
+    EXPECT_EQ(manager.announced, std::vector<int>{40});
+    EXPECT_EQ(manager.busyInside, 1) << "the inner operation does not end the outer one";
+    EXPECT_EQ(manager.busy(), 0);
+}
+
+TEST(ObjectManager, SelectionQueriesAndLocks)
+{
+    TestManager manager;
+    FakeView view;
+    manager.setView(&view);
+    MDrawObject* a = manager.rect(10, 10, 50, 50, "A");
+    MDrawObject* b = manager.rect(60, 10, 90, 50, "B");
+    MDrawObject* c = manager.rect(100, 10, 150, 50, "C");
+
+    EXPECT_EQ(manager.selectObject(b), nullptr);
+    EXPECT_EQ(manager.getSelectedObjects(), MDrawObjectMgr::Selection{b});
+    EXPECT_EQ(manager.selectObject(c), b);
+    EXPECT_TRUE(manager.isSelected(c));
+    EXPECT_FALSE(manager.isSelected(b));
+
+    // Extending: the single object joins a list, an object already listed stays.
+    manager.resetSelection();
+    EXPECT_TRUE(manager.getSelectedObjects().empty()) << "an empty list reads as no selection";
+    EXPECT_EQ(manager.extendSelectionByName("A"), 1);
+    EXPECT_EQ(manager.extendSelectionByName("C"), 1);
+    EXPECT_EQ(manager.extendSelectionByName("A"), 1);
+    EXPECT_EQ(manager.extendSelectionByName("nobody"), 0);
+    EXPECT_EQ(manager.getSelectedObjects(), (MDrawObjectMgr::Selection{a, c}));
+
+    manager.setFlags(MDrawObjectMgr::kSelectionLocked2);
+    EXPECT_TRUE(manager.getSelectedObjects().empty());
+    EXPECT_FALSE(manager.isSelected(a));
+    EXPECT_EQ(manager.selectObject(b), nullptr);
+    manager.setFlags(0);
+    EXPECT_EQ(manager.getSelectedObjects(), (MDrawObjectMgr::Selection{a, c}));
+
+    // Both kinds at once are inconsistent: nothing changes.
+    manager.setBoth(a, b);
+    EXPECT_EQ(manager.deselectAll(), 0);
+    EXPECT_EQ(manager.selectedObject(), a);
+}
+
+TEST(ObjectManager, SelectNextWrapsAndRefusesStrangers)
+{
+    TestManager manager;
+    MDrawObject* a = manager.rect(10, 10, 50, 50, "A");
+    MDrawObject* b = manager.rect(60, 10, 90, 50, "B");
+    MRect stranger(CPoint(0, 0), CPoint(5, 5));
+    EXPECT_EQ(manager.selectNext(nullptr), 1);
+    EXPECT_EQ(manager.selectedObject(), a);
+    EXPECT_EQ(manager.selectNext(a), 1);
+    EXPECT_EQ(manager.selectedObject(), b);
+    EXPECT_EQ(manager.selectNext(b), 1);
+    EXPECT_EQ(manager.selectedObject(), a) << "after the last comes the first";
+    EXPECT_EQ(manager.selectNext(&stranger), 0);
+    EXPECT_EQ(manager.selectedObject(), a);
+}
+
+TEST(ObjectManager, RectangleSelectionTakesIntersectingVisibleUnlockedObjects)
+{
+    TestManager manager;
+    MDrawObject* inside = manager.rect(10, 10, 50, 50, "in");
+    manager.rect(50, 10, 90, 50, "touching"); // only its left edge lies on the band's right edge
+    MDrawObject* hidden = manager.rect(20, 20, 30, 30, "hidden");
+    hidden->setVisible(0);
+    MDrawObject* locked = manager.rect(20, 20, 40, 40, "locked");
+    locked->setFlags(MDrawObject::kLocked);
+    MDrawObject* crossing = manager.rect(40, 40, 80, 80, "crossing");
+    EXPECT_EQ(manager.selectInRect(CRect(0, 0, 50, 45)), 1);
+    EXPECT_EQ(manager.getSelectedObjects(), (MDrawObjectMgr::Selection{inside, crossing}));
+    EXPECT_EQ(manager.selectInRect(CRect(300, 300, 310, 310)), 0);
+    EXPECT_EQ(manager.selectInRect(CRect()), 0);
+}
+
+TEST(ObjectManager, RepaintMarginsGrowAsTheZoomShrinks)
+{
+    struct Case {
+        double zoom;
+        int margin;
+    };
+    const Case cases[] = {{1.0, 8}, {0.5, 17}, {1.0 / 3, 25}, {0.25, 33}, {2.0, 8}};
+    for (const Case& c : cases) {
+        TestManager manager;
+        FakeView view;
+        view.zoom = c.zoom;
+        manager.setView(&view);
+        CRect r(100, 100, 120, 110);
+        manager.invalidateRect(r);
+        EXPECT_EQ(r, CRect(100 - c.margin, 100 - c.margin, 120 + c.margin, 110 + c.margin)) << c.zoom;
+        ASSERT_EQ(view.invalidated.size(), 1u);
+        EXPECT_EQ(view.invalidated[0], r);
+        CRect empty;
+        manager.invalidateRect(empty);
+        EXPECT_EQ(view.invalidated.size(), 1u);
+    }
+}
+
+TEST(ObjectManager, DrawFlagStopsPaintingButNotTheSelectionMarks)
+{
+    TestManager manager;
+    FakeView view;
+    manager.setView(&view);
+    MDrawObject* a = manager.rect(10, 10, 50, 50, "A");
+    manager.rect(60, 10, 90, 50, "B");
+    CRecordingDC dc;
+    manager.draw(&dc);
+    const std::size_t painted = dc.records().size();
+    EXPECT_GT(painted, 0u);
+
+    manager.vSetEnableDrawFlag(0);
+    dc.clear();
+    manager.draw(&dc);
+    manager.paintObject(&dc, a);
+    EXPECT_TRUE(dc.records().empty());
+    view.dc.clear();
+    manager.drawObject(a);
+    EXPECT_TRUE(view.dc.records().empty());
+    manager.toggleSelectionMarks(a);
+    EXPECT_FALSE(view.dc.records().empty());
+    EXPECT_EQ(view.opened, view.released);
+
+    // A selected object paints with its handles: more than when it is not selected.
+    manager.vSetEnableDrawFlag(1);
+    manager.selectObject(a);
+    dc.clear();
+    manager.draw(&dc);
+    EXPECT_GT(dc.records().size(), painted);
+}
+
+TEST(ObjectManager, DestructionEndsAgreeingOwnersOnce)
+{
+    int ended = 0;
+    {
+        TestManager manager;
+        for (int i = 0; i < 3; ++i)
+            manager.rect(10 * i, 0, 10 * i + 5, 5, std::to_string(i))->setOwner(new CountingOwner(ended));
+        manager.selectAll();
+    }
+    EXPECT_EQ(ended, 3);
+}
+
+} // namespace
