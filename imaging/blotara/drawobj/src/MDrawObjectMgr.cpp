@@ -2,9 +2,14 @@
 // painting of the object layer.
 #include "drawobj/MDrawObjectMgr.h"
 
+#include "drawobj/ClipBoard.h"
+#include "drawobj/MGroup.h"
 #include "drawobj/ObjectView.h"
 
+#include <ui/MessageBox.h>
+
 #include <algorithm>
+#include <cstdio>
 
 IMPLEMENT_DYNCREATE(MDrawObjectMgr, MFactory)
 
@@ -357,4 +362,234 @@ void MDrawObjectMgr::refreshViews(MDrawObject*)
 {
     if (m_view && !GetViews().empty())
         UpdateAllViews(m_view->documentView(), 0, nullptr);
+}
+
+// ---- adding, copying and pasting
+
+BOOL MDrawObjectMgr::liesWithin(MDrawObject& object) const
+{
+    CRect image;
+    getImageRect(image);
+    const int left = object.getLeft();
+    const int top = object.getTop();
+    const CRect box(left, top, left + object.getWidth(), top + object.getHeight());
+    if (box.IsRectEmpty())
+        return 1;
+    return box.left >= image.left && box.top >= image.top && box.right <= image.right &&
+           box.bottom <= image.bottom;
+}
+
+void MDrawObjectMgr::registerName(MDrawObject& object)
+{
+    std::string candidate = object.getName();
+    while (m_names.count(candidate)) {
+        std::string proposed = object.assignAutoName(this);
+        // An object whose own proposal is taken again (a manager that is not the program's
+        // leaves a given name as it is) gets the manager's next number, so the loop ends.
+        if (proposed.empty() || m_names.count(proposed)) {
+            proposed = candidate + std::to_string(++m_nameCounter);
+            object.setName(proposed);
+        }
+        candidate = proposed;
+    }
+    m_names[candidate] = &object;
+}
+
+void MDrawObjectMgr::registerMemberNames(MDrawObject& object)
+{
+    auto* group = dynamic_cast<MGroup*>(&object);
+    if (!group)
+        return;
+    for (const auto& member : group->members()) {
+        if (dynamic_cast<MGroup*>(member.get()))
+            registerMemberNames(*member);
+        else
+            registerName(*member);
+    }
+}
+
+void MDrawObjectMgr::unregisterMemberNames(MDrawObject& object)
+{
+    auto* group = dynamic_cast<MGroup*>(&object);
+    if (!group)
+        return;
+    for (const auto& member : group->members()) {
+        if (dynamic_cast<MGroup*>(member.get()))
+            unregisterMemberNames(*member);
+        else if (const auto it = m_names.find(member->getName());
+                 it != m_names.end() && it->second == member.get())
+            m_names.erase(it);
+    }
+}
+
+std::unique_ptr<MDrawObject> MDrawObjectMgr::removeFromList(MDrawObject* object)
+{
+    const int i = indexOf(object);
+    if (i < 0)
+        return nullptr;
+    std::unique_ptr<MDrawObject> taken = std::move(m_objects[static_cast<std::size_t>(i)]);
+    m_objects.erase(m_objects.begin() + i);
+    return taken;
+}
+
+namespace {
+
+/// Members of a group that the manager also lists leave the list (the group owns them); the
+/// list's handle is let go without ending them.
+void takeMembersOutOfList(MDrawObjectMgr& manager, MDrawObject& object)
+{
+    if (auto* group = dynamic_cast<MGroup*>(&object))
+        for (const auto& member : group->members())
+            if (auto listed = manager.removeFromList(member.get()))
+                static_cast<void>(listed.release());
+}
+
+} // namespace
+
+int MDrawObjectMgr::addObjects(ObjectArray& objects, int select)
+{
+    if (objects.empty() || !m_view)
+        return 0;
+    OperationGuard guard(*this, 1);
+    Selection added;
+    ObjectArray passedOver;
+    for (auto& object : objects) {
+        if (!object)
+            continue;
+        if (!liesWithin(*object)) {
+            passedOver.push_back(std::move(object));
+            continue;
+        }
+        takeMembersOutOfList(*this, *object);
+        if (m_uniqueNames) {
+            registerMemberNames(*object);
+            registerName(*object);
+        }
+        object->setMapper(m_view);
+        added.push_back(object.get());
+        m_objects.push_back(std::move(object));
+    }
+    objects = std::move(passedOver);
+    Notifier::m_modified = 1;
+    m_redraw = 1;
+    if (added.empty()) {
+        AfxMessageBox("All objects are out of boundary and are not added!", MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    if (select) {
+        deselectAll();
+        m_selection = std::make_unique<Selection>(added);
+    }
+    if (CDC* dc = m_view->getImageDC()) {
+        for (MDrawObject* o : added)
+            paintObject(dc, o);
+        m_view->releaseImageDC(dc);
+    }
+    if (m_autoRefresh)
+        refreshViews();
+    if (!objects.empty()) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%d %s", static_cast<int>(objects.size()),
+                      objects.size() == 1 ? "object is out of boundary and is not added!"
+                                          : "objects are out of boundary and are not added!");
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    }
+    return 1;
+}
+
+int MDrawObjectMgr::addSingleObject(std::unique_ptr<MDrawObject> object, int select)
+{
+    if (!object)
+        return 0;
+    OperationGuard guard(*this, 0);
+    if (m_uniqueNames)
+        registerName(*object);
+    object->setMapper(m_view);
+    MDrawObject* added = object.get();
+    m_objects.push_back(std::move(object));
+    Notifier::m_modified = 1;
+    m_redraw = 1;
+    drawObject(added);
+    if (select)
+        selectObject(added);
+    if (m_autoRefresh)
+        refreshViews();
+    return 1;
+}
+
+int MDrawObjectMgr::addGroup(std::unique_ptr<MDrawObject> group, int select)
+{
+    if (!group)
+        return 0;
+    OperationGuard guard(*this, 2);
+    takeMembersOutOfList(*this, *group);
+    if (m_uniqueNames) {
+        registerMemberNames(*group);
+        registerName(*group);
+    }
+    group->setMapper(m_view);
+    MDrawObject* added = group.get();
+    m_objects.push_back(std::move(group));
+    Notifier::m_modified = 1;
+    m_redraw = 1;
+    drawObject(added);
+    if (select)
+        selectObject(added);
+    if (m_autoRefresh)
+        refreshViews();
+    return 1;
+}
+
+int MDrawObjectMgr::addObject(std::unique_ptr<MDrawObject> object, int select)
+{
+    if (object && dynamic_cast<MGroup*>(object.get()))
+        return addGroup(std::move(object), select);
+    return addSingleObject(std::move(object), select);
+}
+
+int MDrawObjectMgr::copySelection()
+{
+    Selection selected = getSelectedObjects();
+    if (selected.empty())
+        return 0;
+    ClipBoard::setSource(this);
+    return ClipBoard::setObjects(&selected);
+}
+
+template <class Place>
+int MDrawObjectMgr::pasteCopies(int code, Place&& place)
+{
+    const ClipBoard::Objects* held = ClipBoard::getObjects();
+    if (!held || held->empty())
+        return 0;
+    OperationGuard guard(*this, code);
+    ObjectArray copies;
+    for (const auto& o : *held)
+        if (auto copy = MDrawObject::clone(o.get())) {
+            place(*copy);
+            copies.push_back(std::move(copy));
+        }
+    const int result = addObjects(copies, 1);
+    if (m_autoRefresh)
+        refreshViews();
+    return result;
+}
+
+int MDrawObjectMgr::pasteInPlace()
+{
+    return pasteCopies(6, [](MDrawObject&) {});
+}
+
+int MDrawObjectMgr::pasteWithOffset()
+{
+    copySelection();
+    CRect image;
+    getImageRect(image);
+    return pasteCopies(8, [&](MDrawObject& copy) {
+        CRect r;
+        copy.getBoundingRect(r);
+        const int left = r.right + 5 <= image.right ? r.left + 5 : (r.left - 5 >= 0 ? r.left - 5 : r.left);
+        const int top = r.bottom + 5 <= image.bottom ? r.top + 5 : (r.top - 5 >= 0 ? r.top - 5 : r.top);
+        copy.moveBy(CPoint(r.left, r.top), CPoint(left, top));
+    });
 }

@@ -1,9 +1,14 @@
 // ManagerTest.cpp -- the object manager on a fake 400 x 300 view: construction, the operation
 // guard, the selection and its locks, painting on the recording device context, repaint margins
 // at every zoom, and destruction ending the objects' owners once.
+#include "drawobj/ClipBoard.h"
 #include "drawobj/MDrawObjectMgr.h"
+#include "drawobj/MGroup.h"
+#include "drawobj/MPolyline.h"
 #include "drawobj/MRect.h"
 #include "drawobj/ObjectView.h"
+
+#include <ui/MessageBox.h>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +246,135 @@ TEST(ObjectManager, DestructionEndsAgreeingOwnersOnce)
         manager.selectAll();
     }
     EXPECT_EQ(ended, 3);
+}
+
+/// Records every message box and answers OK.
+struct Messages {
+    Messages()
+    {
+        previous = ui::setMessageBoxHandler([this](std::string_view text, unsigned) {
+            shown.emplace_back(text);
+            return IDOK;
+        });
+    }
+    ~Messages() { ui::setMessageBoxHandler(previous); }
+    std::vector<std::string> shown;
+    ui::MessageBoxHandler previous;
+};
+
+std::unique_ptr<MDrawObject> box(int left, int top, int right, int bottom, const std::string& name)
+{
+    auto r = std::make_unique<MRect>(CPoint(left, top), CPoint(right, bottom));
+    r->setName(name);
+    return r;
+}
+
+TEST(ObjectManagerAdding, ObjectsOutsideTheImageStayTheCallers)
+{
+    Messages messages;
+    TestManager manager;
+    FakeView view;
+    manager.setView(&view);
+    MFactory::ObjectArray objects;
+    objects.push_back(box(10, 10, 400, 50, "edge")); // right = width is inside
+    objects.push_back(box(10, 10, 401, 50, "beyond"));
+    MDrawObject* edge = objects[0].get();
+    EXPECT_EQ(manager.addObjects(objects, 1), 1);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"1 object is out of boundary and is not added!"});
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->getName(), "beyond");
+    EXPECT_EQ(manager.getObjectList().size(), 1u);
+    EXPECT_EQ(manager.getSelectedObjects(), MDrawObjectMgr::Selection{edge});
+    EXPECT_EQ(manager.selectedObject(), nullptr) << "a list of one, not the single selection";
+    EXPECT_EQ(manager.isNameFree("edge"), 0);
+
+    messages.shown.clear();
+    objects.push_back(box(-5, 0, 20, 20, "left"));
+    EXPECT_EQ(manager.addObjects(objects, 1), 0);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"All objects are out of boundary and are not added!"});
+    EXPECT_EQ(manager.isModified(), 1);
+    EXPECT_EQ(objects.size(), 2u);
+    EXPECT_EQ(manager.announced, (std::vector<int>{1, 1}));
+
+    TestManager unbound;
+    EXPECT_EQ(unbound.addObjects(objects, 1), 0) << "without a view nothing is added";
+}
+
+TEST(ObjectManagerAdding, TakenNamesAreReplacedUntilFree)
+{
+    TestManager manager;
+    FakeView view;
+    manager.setView(&view);
+    std::vector<CPoint> at{{20, 20}};
+    PointList points{&at[0]};
+    std::vector<MDrawObject*> added;
+    // Three point sets that all insist on one name: each still ends with a free one.
+    for (int i = 0; i < 3; ++i) {
+        auto point = std::make_unique<MPoint>(points);
+        point->setName("Point000");
+        added.push_back(point.get());
+        EXPECT_EQ(manager.addObject(std::move(point), 0), 1);
+    }
+    EXPECT_EQ(added[0]->getName(), "Point000");
+    EXPECT_NE(added[1]->getName(), added[0]->getName());
+    EXPECT_NE(added[2]->getName(), added[1]->getName());
+    EXPECT_NE(added[2]->getName(), added[0]->getName());
+    for (MDrawObject* o : added)
+        EXPECT_EQ(manager.isNameFree(o->getName()), 0) << o->getName();
+}
+
+TEST(ObjectManagerAdding, AGroupRegistersItsMembersNamesButNotNestedGroups)
+{
+    TestManager manager;
+    FakeView view;
+    manager.setView(&view);
+    MGroup::Members inner;
+    inner.push_back(box(5, 5, 10, 10, "deep"));
+    MGroup::Members members;
+    members.push_back(box(20, 20, 30, 30, "member"));
+    members.push_back(std::make_unique<MGroup>(std::move(inner)));
+    members.back()->setName("Inner");
+    auto group = std::make_unique<MGroup>(std::move(members));
+    group->setName("Outer");
+    EXPECT_EQ(manager.addObject(std::move(group), 1), 1);
+    EXPECT_EQ(manager.announced, std::vector<int>{2});
+    EXPECT_EQ(manager.isNameFree("Outer"), 0);
+    EXPECT_EQ(manager.isNameFree("member"), 0);
+    EXPECT_EQ(manager.isNameFree("deep"), 0);
+    EXPECT_EQ(manager.isNameFree("Inner"), 1);
+    EXPECT_EQ(manager.getObjectList().size(), 1u);
+    EXPECT_EQ(manager.selectedObject(), manager.getObjectList()[0].get());
+}
+
+TEST(ObjectManagerAdding, PasteWithOffsetStaysInsideTheImage)
+{
+    struct Case {
+        CRect at;
+        CRect pasted;
+    };
+    const Case cases[] = {
+        {{10, 10, 50, 50}, {15, 15, 55, 55}},
+        {{350, 250, 400, 300}, {345, 245, 395, 295}}, // touching the right and bottom edges
+        {{0, 0, 400, 300}, {0, 0, 400, 300}}, // filling the image
+    };
+    for (const Case& c : cases) {
+        TestManager manager;
+        FakeView view;
+        manager.setView(&view);
+        manager.addObject(box(c.at.left, c.at.top, c.at.right, c.at.bottom, "R"), 1);
+        EXPECT_EQ(manager.pasteWithOffset(), 1);
+        ASSERT_EQ(manager.getObjectList().size(), 2u);
+        CRect r;
+        manager.getObjectList()[1]->getBoundingRect(r);
+        EXPECT_EQ(r, c.pasted);
+        EXPECT_EQ(manager.getSelectedObjects(), MDrawObjectMgr::Selection{manager.getObjectList()[1].get()});
+        EXPECT_NE(manager.getObjectList()[1]->getName(), "R");
+        EXPECT_EQ(manager.announced.back(), 8);
+    }
+    ClipBoard::clear();
+    TestManager empty;
+    EXPECT_EQ(empty.pasteInPlace(), 0);
+    EXPECT_TRUE(empty.announced.empty());
 }
 
 } // namespace

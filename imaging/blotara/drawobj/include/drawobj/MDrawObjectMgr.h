@@ -40,6 +40,28 @@ public:
     int getFactoryId() const override { return 701; }
     int deselectAll() override;
     int selectAll() override;
+    /// Copies of the selection go on the clipboard.
+    int copy() override { return copySelection(); }
+    int paste() override { return pasteInPlace(); }
+    int insertObjects(ObjectArray& objects, int select) override { return addObjects(objects, select); }
+
+    // ---- adding (the manager takes the objects it adds out of the caller's array)
+    /// Adds the objects that lie wholly inside the image; the others stay in `objects`.
+    virtual int addObjects(ObjectArray& objects, int select);
+    virtual int addGroup(std::unique_ptr<MDrawObject> group, int select);
+    virtual int addSingleObject(std::unique_ptr<MDrawObject> object, int select);
+    /// A group through addGroup, anything else through addSingleObject.
+    virtual int addObject(std::unique_ptr<MDrawObject> object, int select);
+    virtual int copySelection();
+    virtual int pasteInPlace();
+    /// Copies the selection to the clipboard, then pastes the copies 5 pixels away.
+    virtual int pasteWithOffset();
+    /// Takes `object` out of the list without ending it; the caller owns it then.
+    std::unique_ptr<MDrawObject> removeFromList(MDrawObject* object);
+    void registerMemberNames(MDrawObject& object);
+    void unregisterMemberNames(MDrawObject& object);
+    /// Whether the object, seen as visible and unrestricted, lies wholly inside the image.
+    BOOL liesWithin(MDrawObject& object) const;
     /// A hook derived managers may use; nothing here.
     virtual int beginOperation(int) { return 0; }
     virtual int reservedOperation() { return 0; }
@@ -106,6 +128,11 @@ protected:
         MDrawObjectMgr& m_manager;
         bool m_outermost;
     };
+    /// Gives `object` a name no other object of the manager has and enters it in the map.
+    void registerName(MDrawObject& object);
+    /// The copies of the clipboard's objects, each moved by `place`, added and selected.
+    template <class Place>
+    int pasteCopies(int code, Place&& place);
     /// Ends the object's owner when it agrees, then the object.
     static void destroyObject(std::unique_ptr<MDrawObject> object);
 
