@@ -593,3 +593,306 @@ int MDrawObjectMgr::pasteWithOffset()
         copy.moveBy(CPoint(r.left, r.top), CPoint(left, top));
     });
 }
+
+// ---- deleting, hiding, showing and renaming
+
+namespace {
+
+MDrawObjectMgr::NameDialog& nameDialog()
+{
+    static MDrawObjectMgr::NameDialog dialog;
+    return dialog;
+}
+
+/// Sets a flag for the life of the scope and puts the old value back.
+class Suspend {
+public:
+    Suspend(int& flag, int value) : m_flag(flag), m_old(flag) { flag = value; }
+    ~Suspend() { m_flag = m_old; }
+    Suspend(const Suspend&) = delete;
+    Suspend& operator=(const Suspend&) = delete;
+
+private:
+    int& m_flag;
+    int m_old;
+};
+
+CRect united(const CRect& a, const CRect& b)
+{
+    if (a.IsRectEmpty())
+        return b;
+    if (b.IsRectEmpty())
+        return a;
+    return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom));
+}
+
+bool overlaps(const CRect& a, const CRect& b)
+{
+    return !a.IsRectEmpty() && !b.IsRectEmpty() && a.left < b.right && b.left < a.right && a.top < b.bottom &&
+           b.top < a.bottom;
+}
+
+} // namespace
+
+MDrawObjectMgr::NameDialog MDrawObjectMgr::setNameDialog(NameDialog dialog)
+{
+    return std::exchange(nameDialog(), std::move(dialog));
+}
+
+CRect MDrawObjectMgr::repaintRect(MDrawObject& object)
+{
+    CRect r;
+    object.getBoundingRect(r);
+    if (!r.IsRectEmpty())
+        r.InflateRect(object.getLineWidth(), object.getLineWidth());
+    return r;
+}
+
+void MDrawObjectMgr::dropEmptySelection()
+{
+    if (m_selection && m_selection->empty())
+        m_selection.reset();
+}
+
+int MDrawObjectMgr::deleteObject(MDrawObject* object)
+{
+    if ((m_flags & kNoDelete) || !object)
+        return 0;
+    OperationGuard guard(*this, 3);
+    if (!object->remove())
+        return 0;
+    std::unique_ptr<MDrawObject> taken = removeFromList(object);
+    if (!taken)
+        return 0;
+    if (m_uniqueNames) {
+        if (const auto it = m_names.find(object->getName()); it != m_names.end() && it->second == object)
+            m_names.erase(it);
+        unregisterMemberNames(*object);
+    }
+    Notifier::m_modified = 1;
+    m_redraw = 1;
+    CRect r = repaintRect(*object);
+    if (overlaps(r, m_dirtyRect)) {
+        CRect both = united(r, m_dirtyRect);
+        invalidateRect(both);
+    } else {
+        invalidateRect(m_dirtyRect);
+        invalidateRect(r);
+    }
+    m_dirtyRect = CRect();
+    if (m_selected == object) {
+        m_selected = nullptr;
+    } else if (m_selection) {
+        std::erase(*m_selection, object);
+        dropEmptySelection();
+    }
+    destroyObject(std::move(taken));
+    return 1;
+}
+
+int MDrawObjectMgr::remove()
+{
+    if ((m_flags & kNoDelete) || getSelectedObjects().empty())
+        return 0;
+    const bool single = m_selected && !(m_selection && !m_selection->empty());
+    OperationGuard guard(*this, single ? 3 : 4);
+    if (AfxMessageBox(kConfirmDelete, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return 0;
+    if (single)
+        return deleteObject(m_selected);
+    {
+        Suspend quiet(m_autoRefresh, 0);
+        const std::size_t n = m_selection->size();
+        for (std::size_t i = 0; i < n && m_selection && !m_selection->empty(); ++i) {
+            MDrawObject* first = m_selection->front();
+            m_selection->erase(m_selection->begin());
+            if (!deleteObject(first)) {
+                if (!m_selection)
+                    m_selection = std::make_unique<Selection>();
+                m_selection->push_back(first);
+            }
+        }
+        dropEmptySelection();
+    }
+    if (m_autoRefresh)
+        refreshViews();
+    return 1;
+}
+
+int MDrawObjectMgr::deleteObjectsByName(const Names& names)
+{
+    if (AfxMessageBox(kConfirmDelete, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return 0;
+    {
+        Suspend quiet(m_autoRefresh, 0);
+        if (names.empty())
+            return 0;
+        OperationGuard guard(*this, names.size() == 1 ? 3 : 4);
+        for (const std::string& name : names)
+            if (MDrawObject* object = getObjectByName(name))
+                deleteObject(object);
+    }
+    if (m_autoRefresh)
+        refreshViews();
+    return 1;
+}
+
+int MDrawObjectMgr::hideSelection()
+{
+    if ((m_flags & kNoHide) || getSelectedObjects().empty())
+        return 0;
+    OperationGuard guard(*this, 36);
+    auto hide = [&](MDrawObject& object) {
+        CRect bounds;
+        object.getBoundingRect(bounds);
+        CRect area = united(bounds, repaintRect(object));
+        const BOOL wasVisible = object.setVisible(0);
+        if (wasVisible)
+            invalidateRect(area);
+        return wasVisible;
+    };
+    if (m_selected && !m_selection) {
+        MDrawObject* object = std::exchange(m_selected, nullptr);
+        if (hide(*object)) {
+            m_redraw = 1;
+            if (m_autoRefresh)
+                refreshViews();
+            Notifier::m_modified = 1;
+        }
+        return 1;
+    }
+    for (MDrawObject* object : *m_selection) {
+        hide(*object);
+        m_redraw = 1;
+        Notifier::m_modified = 1;
+    }
+    m_selection.reset();
+    if (m_autoRefresh)
+        refreshViews();
+    return 1;
+}
+
+int MDrawObjectMgr::hideObjectsByName(const Names& names)
+{
+    if (m_flags & kNoHide)
+        return 0;
+    {
+        Suspend quiet(m_autoRefresh, 0);
+        if (names.empty())
+            return 0;
+        OperationGuard guard(*this, names.size() == 1 ? 36 : 37);
+        for (const std::string& name : names) {
+            MDrawObject* object = getObjectByName(name);
+            if (!object)
+                continue;
+            if (m_selection && indexIn(object, *m_selection) >= 0) {
+                std::erase(*m_selection, object);
+                dropEmptySelection();
+            } else if (!m_selection && m_selected == object) {
+                m_selected = nullptr;
+            }
+            CRect bounds;
+            object->getBoundingRect(bounds);
+            CRect area = united(bounds, repaintRect(*object));
+            if (object->setVisible(0))
+                invalidateRect(area);
+            m_redraw = 1;
+            Notifier::m_modified = 1;
+        }
+    }
+    if (m_autoRefresh)
+        refreshViews();
+    return 1;
+}
+
+int MDrawObjectMgr::showSelection()
+{
+    if (!m_selected && !(m_selection && !m_selection->empty()))
+        return 0;
+    OperationGuard guard(*this, 38);
+    if (m_selected && !m_selection) {
+        m_selected->setVisible(1);
+        drawObject(m_selected);
+    } else {
+        for (MDrawObject* object : *m_selection)
+            if (!object->setVisible(1))
+                drawObject(object);
+    }
+    Notifier::m_modified = 1;
+    return 1;
+}
+
+int MDrawObjectMgr::showObjectsByName(const Names& names)
+{
+    if (names.empty())
+        return 0;
+    OperationGuard guard(*this, names.size() == 1 ? 38 : 39);
+    for (const std::string& name : names)
+        if (MDrawObject* object = getObjectByName(name))
+            if (!object->setVisible(1))
+                drawObject(object);
+    return 1;
+}
+
+void MDrawObjectMgr::renamed(MDrawObject& object, const std::string& oldName)
+{
+    if (!m_uniqueNames || object.getName() == oldName)
+        return;
+    if (const auto it = m_names.find(oldName); it != m_names.end() && it->second == &object)
+        m_names.erase(it);
+    m_names[object.getName()] = &object;
+}
+
+int MDrawObjectMgr::renameObjects()
+{
+    if ((m_flags & kNoRename) || getSelectedObjects().empty())
+        return 0;
+    OperationGuard guard(*this, 46);
+    auto ask = [&](const NameRequest& request) -> std::optional<std::string> {
+        return nameDialog() ? nameDialog()(request) : std::nullopt;
+    };
+    auto renameOne = [&](MDrawObject& object, bool single) {
+        const std::string old = object.getName();
+        const auto name = ask({"Rename Object", "Old Name :  " + old, 16, this, old});
+        if (!name)
+            return false;
+        CRect before = repaintRect(object);
+        object.setName(*name);
+        renamed(object, old);
+        if (single) {
+            CRect both = united(before, repaintRect(object));
+            invalidateRect(both);
+        } else {
+            invalidateRect(before);
+            drawObject(&object);
+        }
+        m_redraw = 1;
+        if (m_autoRefresh)
+            refreshViews();
+        if (single)
+            Notifier::m_modified = 1;
+        return true;
+    };
+    if (m_selected && !m_selection)
+        return renameOne(*m_selected, true) ? 1 : 0;
+    if (m_selection->size() == 1) {
+        renameOne(*m_selection->front(), false);
+    } else if (const auto base = ask({"Rename Objects", "Base Name :", 13, this, ""})) {
+        int k = 0;
+        for (MDrawObject* object : *m_selection) {
+            const std::string old = object->getName();
+            CRect before = repaintRect(*object);
+            object->setName(*base + MDrawObject::threeDigits(++k));
+            renamed(*object, old);
+            invalidateRect(before);
+            drawObject(object);
+            m_redraw = 1;
+            if (m_autoRefresh)
+                refreshViews();
+        }
+    }
+    m_selection.reset();
+    Notifier::m_modified = 1;
+    return 1;
+}

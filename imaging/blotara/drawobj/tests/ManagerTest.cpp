@@ -70,6 +70,9 @@ public:
     }
     std::vector<int> announced;
     int busyInside = 0;
+    int modified() const { return Notifier::m_modified; }
+    void clearModified() { Notifier::m_modified = 0; }
+    MDrawObjectMgr::Selection* listed() const { return m_selection.get(); }
 };
 
 /// An owner that counts how often it is ended.
@@ -248,15 +251,16 @@ TEST(ObjectManager, DestructionEndsAgreeingOwnersOnce)
     EXPECT_EQ(ended, 3);
 }
 
-/// Records every message box and answers OK.
+/// Records every message box and answers OK, or `answer` to a question.
 struct Messages {
     Messages()
     {
-        previous = ui::setMessageBoxHandler([this](std::string_view text, unsigned) {
+        previous = ui::setMessageBoxHandler([this](std::string_view text, unsigned type) {
             shown.emplace_back(text);
-            return IDOK;
+            return (type & MB_TYPEMASK) == MB_YESNO ? answer : IDOK;
         });
     }
+    int answer = IDYES;
     ~Messages() { ui::setMessageBoxHandler(previous); }
     std::vector<std::string> shown;
     ui::MessageBoxHandler previous;
@@ -375,6 +379,129 @@ TEST(ObjectManagerAdding, PasteWithOffsetStaysInsideTheImage)
     TestManager empty;
     EXPECT_EQ(empty.pasteInPlace(), 0);
     EXPECT_TRUE(empty.announced.empty());
+}
+
+/// A manager on a fake view with named rectangles added through the adding operation.
+struct Layer {
+    explicit Layer(std::initializer_list<const char*> names)
+    {
+        manager.setView(&view);
+        int x = 10;
+        for (const char* name : names) {
+            manager.addObject(box(x, 10, x + 20, 40, name), 0);
+            x += 30;
+        }
+        manager.announced.clear();
+    }
+    MDrawObject* at(std::size_t i) { return manager.getObjectList()[i].get(); }
+    FakeView view;
+    TestManager manager;
+};
+
+TEST(ObjectManagerDeleting, RefusingObjectsStaySelected)
+{
+    Messages messages;
+    Layer layer{"A", "B", "C"};
+    MDrawObject* b = layer.at(1);
+    b->setFlags(MDrawObject::kNoRemove);
+    layer.manager.selectAll();
+    EXPECT_EQ(layer.manager.remove(), 1);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{MDrawObjectMgr::kConfirmDelete});
+    ASSERT_EQ(layer.manager.getObjectList().size(), 1u);
+    EXPECT_EQ(layer.at(0), b);
+    EXPECT_EQ(layer.manager.getSelectedObjects(), MDrawObjectMgr::Selection{b});
+    EXPECT_EQ(layer.manager.announced, std::vector<int>{4});
+    EXPECT_EQ(layer.manager.isNameFree("A"), 1);
+    EXPECT_EQ(layer.manager.isNameFree("B"), 0);
+
+    // Everything going ends the list; No keeps everything.
+    b->setFlags(0);
+    Layer other{"D", "E"};
+    other.manager.selectAll();
+    messages.answer = IDNO;
+    EXPECT_EQ(other.manager.remove(), 0);
+    EXPECT_EQ(other.manager.getObjectList().size(), 2u);
+    messages.answer = IDYES;
+    EXPECT_EQ(other.manager.remove(), 1);
+    EXPECT_TRUE(other.manager.getObjectList().empty());
+    EXPECT_EQ(other.manager.listed(), nullptr);
+
+    // By name: an empty list still asks; unknown names are passed over.
+    messages.shown.clear();
+    EXPECT_EQ(layer.manager.deleteObjectsByName({}), 0);
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(layer.manager.deleteObjectsByName({"nobody", "B"}), 1);
+    EXPECT_TRUE(layer.manager.getObjectList().empty());
+    layer.manager.setFlags(MDrawObjectMgr::kNoDelete);
+    EXPECT_EQ(layer.manager.deleteObject(nullptr), 0);
+}
+
+TEST(ObjectManagerHiding, HidingAndShowingKeepTheModifiedFlagAsTheyShould)
+{
+    Layer layer{"A", "B"};
+    MDrawObject* a = layer.at(0);
+    a->setVisible(0);
+    layer.manager.selectObject(a);
+    layer.manager.clearModified();
+    layer.view.invalidated.clear();
+    EXPECT_EQ(layer.manager.hideSelection(), 1);
+    EXPECT_EQ(layer.manager.selectedObject(), nullptr);
+    EXPECT_TRUE(layer.view.invalidated.empty()) << "an object hidden already is not repainted";
+    EXPECT_EQ(layer.manager.modified(), 0);
+
+    EXPECT_EQ(layer.manager.hideObjectsByName({"B"}), 1);
+    EXPECT_FALSE(layer.at(1)->isVisible());
+    EXPECT_EQ(layer.view.invalidated.size(), 1u);
+    layer.manager.clearModified();
+    EXPECT_EQ(layer.manager.showObjectsByName({"A", "B"}), 1);
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_EQ(layer.manager.modified(), 0);
+    layer.manager.selectObject(a);
+    EXPECT_EQ(layer.manager.showSelection(), 1);
+    EXPECT_EQ(layer.manager.modified(), 1);
+    EXPECT_EQ(layer.manager.announced, (std::vector<int>{36, 36, 39, 38}));
+
+    layer.manager.setFlags(MDrawObjectMgr::kNoHide);
+    EXPECT_EQ(layer.manager.hideSelection(), 0);
+}
+
+TEST(ObjectManagerRenaming, SeriesAndSingleNamesMoveInTheNameMap)
+{
+    std::vector<MDrawObjectMgr::NameRequest> asked;
+    std::optional<std::string> answer = "Band";
+    auto previous = MDrawObjectMgr::setNameDialog([&](const MDrawObjectMgr::NameRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    Layer layer{"A", "B", "C"};
+    layer.manager.selectAll();
+    EXPECT_EQ(layer.manager.renameObjects(), 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "Rename Objects");
+    EXPECT_EQ(asked[0].prompt, "Base Name :");
+    EXPECT_EQ(asked[0].limit, 13);
+    EXPECT_EQ(layer.at(0)->getName(), "Band001");
+    EXPECT_EQ(layer.at(1)->getName(), "Band002");
+    EXPECT_EQ(layer.at(2)->getName(), "Band003");
+    EXPECT_TRUE(layer.manager.getSelectedObjects().empty());
+    EXPECT_EQ(layer.manager.isNameFree("A"), 1) << "the old name is free again";
+    EXPECT_EQ(layer.manager.isNameFree("Band002"), 0);
+
+    answer = std::nullopt;
+    layer.manager.selectObject(layer.at(1));
+    EXPECT_EQ(layer.manager.renameObjects(), 0);
+    EXPECT_EQ(asked.back().caption, "Rename Object");
+    EXPECT_EQ(asked.back().prompt, "Old Name :  Band002");
+    EXPECT_EQ(asked.back().limit, 16);
+    EXPECT_EQ(asked.back().start, "Band002");
+    EXPECT_EQ(layer.manager.selectedObject(), layer.at(1)) << "cancelling keeps a single selection";
+
+    answer = "Lane";
+    EXPECT_EQ(layer.manager.renameObjects(), 1);
+    EXPECT_EQ(layer.at(1)->getName(), "Lane");
+    EXPECT_EQ(layer.manager.isNameFree("Band002"), 1);
+    EXPECT_EQ(layer.manager.isNameFree("Lane"), 0);
+    MDrawObjectMgr::setNameDialog(previous);
 }
 
 } // namespace

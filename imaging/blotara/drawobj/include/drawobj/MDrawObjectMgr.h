@@ -6,7 +6,9 @@
 #include "drawobj/MDrawObject.h"
 #include "drawobj/MFactory.h"
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +64,34 @@ public:
     void unregisterMemberNames(MDrawObject& object);
     /// Whether the object, seen as visible and unrestricted, lies wholly inside the image.
     BOOL liesWithin(MDrawObject& object) const;
+
+    // ---- deleting, hiding, showing, renaming
+    using Names = std::vector<std::string>;
+    /// The text the deletions ask to confirm.
+    static constexpr const char* kConfirmDelete = "Are you sure you want to delete the selected object(s)?";
+    /// Deletes the selection after confirmation.
+    using Notifier::remove;
+    int remove() override;
+    virtual int deleteObject(MDrawObject* object);
+    virtual int deleteObjectsByName(const Names& names);
+    virtual int hideSelection();
+    virtual int hideObjectsByName(const Names& names);
+    virtual int showSelection();
+    virtual int showObjectsByName(const Names& names);
+    virtual int renameObjects();
+
+    /// What the object-name dialog is asked; it answers the name, or nothing for Cancel.
+    struct NameRequest {
+        std::string caption;
+        std::string prompt;
+        int limit = 0;
+        MDrawObjectMgr* manager = nullptr;
+        std::string start;
+    };
+    using NameDialog = std::function<std::optional<std::string>(const NameRequest&)>;
+    /// Routes the name questions to `dialog` (the program's dialog, or a test's answers);
+    /// answers the one it replaces. Without one every question is cancelled.
+    static NameDialog setNameDialog(NameDialog dialog);
     /// A hook derived managers may use; nothing here.
     virtual int beginOperation(int) { return 0; }
     virtual int reservedOperation() { return 0; }
@@ -128,6 +158,12 @@ protected:
         MDrawObjectMgr& m_manager;
         bool m_outermost;
     };
+    /// The object's bounding rectangle grown by its line width.
+    static CRect repaintRect(MDrawObject& object);
+    /// Ends the multiple selection when it holds nothing more.
+    void dropEmptySelection();
+    /// Moves the object's entry in the name map to its present name.
+    void renamed(MDrawObject& object, const std::string& oldName);
     /// Gives `object` a name no other object of the manager has and enters it in the map.
     void registerName(MDrawObject& object);
     /// The copies of the clipboard's objects, each moved by `place`, added and selected.
