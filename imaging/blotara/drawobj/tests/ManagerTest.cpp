@@ -504,4 +504,98 @@ TEST(ObjectManagerRenaming, SeriesAndSingleNamesMoveInTheNameMap)
     MDrawObjectMgr::setNameDialog(previous);
 }
 
+MDrawObjectMgr::Selection listOf(TestManager& manager)
+{
+    MDrawObjectMgr::Selection out;
+    for (const auto& o : manager.getObjectList())
+        out.push_back(o.get());
+    return out;
+}
+
+TEST(ObjectManagerGrouping, GroupingByNameAndBySelection)
+{
+    Layer layer{"A", "B", "C"};
+    MDrawObject* a = layer.at(0);
+    MDrawObject* b = layer.at(1);
+    MDrawObject* c = layer.at(2);
+    layer.manager.selectAll();
+    EXPECT_EQ(layer.manager.groupObjectsByName({"A", "B"}), 1);
+    EXPECT_EQ(layer.manager.announced, (std::vector<int>{41}));
+    EXPECT_EQ(layer.manager.getSelectedObjects(), MDrawObjectMgr::Selection{c}) << "the third stays selected";
+    ASSERT_EQ(layer.manager.getObjectList().size(), 2u);
+    auto* group = dynamic_cast<MGroup*>(layer.at(1));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->members().size(), 2u);
+    EXPECT_EQ(group->members()[0].get(), a);
+    EXPECT_EQ(group->members()[1].get(), b);
+
+    // Members keep their names: a newcomer called A renames itself.
+    layer.manager.addObject(box(300, 200, 320, 220, "A"), 0);
+    EXPECT_NE(layer.manager.getObjectList().back()->getName(), "A");
+
+    // A single selected object becomes a group of one, selected.
+    layer.manager.selectObject(c);
+    EXPECT_EQ(layer.manager.groupSelection(), 1);
+    auto* single = dynamic_cast<MGroup*>(layer.manager.selectedObject());
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->members().size(), 1u);
+    EXPECT_EQ(layer.manager.indexOf(c), -1);
+
+    layer.manager.setFlags(MDrawObjectMgr::kNoGroup);
+    EXPECT_EQ(layer.manager.groupSelection(), 0);
+}
+
+TEST(ObjectManagerGrouping, UngroupingAppendsTheMembersSelected)
+{
+    Layer layer{"A", "B", "C", "D"};
+    MDrawObject* d = layer.at(3);
+    layer.manager.groupObjectsByName({"C", "A", "B"});
+    MDrawObject* group = layer.manager.getObjectList().back().get();
+    const std::string groupName = group->getName();
+    EXPECT_EQ(layer.manager.isNameFree(groupName), 0);
+    const auto members = dynamic_cast<MGroup*>(group)->members().size();
+    ASSERT_EQ(members, 3u);
+    MDrawObject* c = dynamic_cast<MGroup*>(group)->members()[0].get();
+
+    layer.manager.setFlags(MDrawObjectMgr::kNoDelete);
+    EXPECT_EQ(layer.manager.ungroupObject(group), 0);
+    layer.manager.setFlags(0);
+    layer.manager.announced.clear();
+    EXPECT_EQ(layer.manager.ungroupObjectsByName({groupName}), 1);
+    EXPECT_EQ(layer.manager.announced, std::vector<int>{42});
+    const auto list = listOf(layer.manager);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0], d);
+    EXPECT_EQ(list[1], c);
+    EXPECT_EQ(list[2]->getName(), "A");
+    EXPECT_EQ(list[3]->getName(), "B");
+    EXPECT_EQ(layer.manager.getSelectedObjects(), (MDrawObjectMgr::Selection{list[1], list[2], list[3]}));
+    EXPECT_EQ(layer.manager.isNameFree(groupName), 1);
+    EXPECT_EQ(layer.manager.isNameFree("A"), 0);
+}
+
+TEST(ObjectManagerGrouping, LabelFontsChangeFromTheFirstObjectThatDiffers)
+{
+    Layer layer{"A", "B", "C"};
+    CLogFont big;
+    big.lfHeight = 24;
+    auto* a = dynamic_cast<MDrawObjectExt*>(layer.at(0));
+    a->getNameLabel()->setFont(&big);
+    // The record as a label keeps it (its point size follows the height).
+    big = *a->getNameLabel()->getFont();
+    a->getCommentLabel()->setFont(&big);
+    layer.manager.selectAll();
+    layer.manager.clearModified();
+    layer.view.invalidated.clear();
+    EXPECT_EQ(layer.manager.setLabelFont(big), 1);
+    EXPECT_EQ(layer.manager.modified(), 1);
+    EXPECT_EQ(layer.view.invalidated.size(), 4u) << "two rectangles each for B and C only";
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(*dynamic_cast<MDrawObjectExt*>(layer.at(i))->getCommentLabel()->getFont() == big);
+
+    layer.manager.clearModified();
+    EXPECT_EQ(layer.manager.setLabelFont(big), 1);
+    EXPECT_EQ(layer.manager.modified(), 0);
+}
+
 } // namespace

@@ -6,6 +6,8 @@
 #include "drawobj/MDrawObject.h"
 #include "drawobj/MFactory.h"
 
+#include <ui/LogFont.h>
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -79,6 +81,14 @@ public:
     virtual int showSelection();
     virtual int showObjectsByName(const Names& names);
     virtual int renameObjects();
+
+    // ---- grouping and label fonts
+    virtual int groupObjectsByName(const Names& names);
+    virtual int groupSelection();
+    virtual int ungroupObject(MDrawObject* object);
+    virtual int ungroupObjectsByName(const Names& names);
+    virtual int ungroupSelection();
+    virtual int setLabelFont(const CLogFont& font);
 
     /// What the object-name dialog is asked; it answers the name, or nothing for Cancel.
     struct NameRequest {
