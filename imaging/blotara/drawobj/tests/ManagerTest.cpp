@@ -8,6 +8,8 @@
 #include "drawobj/MRect.h"
 #include "drawobj/ObjectView.h"
 
+#include "FakeQntEngine.h"
+
 #include <ui/MessageBox.h>
 
 #include <gtest/gtest.h>
@@ -596,6 +598,113 @@ TEST(ObjectManagerGrouping, LabelFontsChangeFromTheFirstObjectThatDiffers)
     layer.manager.clearModified();
     EXPECT_EQ(layer.manager.setLabelFont(big), 1);
     EXPECT_EQ(layer.manager.modified(), 0);
+}
+
+/// A manager holding rectangles at the given boxes, all selected as a list.
+struct Boxes {
+    explicit Boxes(std::initializer_list<CRect> boxes)
+    {
+        manager.setView(&view);
+        int i = 0;
+        for (const CRect& r : boxes)
+            manager.addObject(box(r.left, r.top, r.right, r.bottom, "R" + std::to_string(++i)), 0);
+        manager.selectAll();
+        manager.announced.clear();
+    }
+    CRect at(std::size_t i) { return boundsOf(*manager.getObjectList()[i]); }
+    static CRect boundsOf(MDrawObject& o)
+    {
+        CRect r;
+        o.getBoundingRect(r);
+        return r;
+    }
+    FakeView view;
+    TestManager manager;
+};
+
+TEST(ObjectManagerMoving, AlignOnEdgesAndCentres)
+{
+    Boxes lefts{{10, 0, 20, 10}, {40, 20, 60, 30}, {25, 40, 35, 50}};
+    EXPECT_EQ(lefts.manager.alignSelection(0), 1);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(lefts.at(i).left, 10);
+    EXPECT_EQ(lefts.at(1).Width(), 20);
+    EXPECT_EQ(lefts.manager.announced, std::vector<int>{12});
+    lefts.manager.clearModified();
+    EXPECT_EQ(lefts.manager.alignSelection(0), 0) << "aligned already";
+    EXPECT_EQ(lefts.manager.modified(), 0);
+
+    // Height 5 at top 4 in a union 0..10: dy = (0 + 5) - (4 + 3) = -2.
+    Boxes centres{{0, 0, 10, 10}, {20, 4, 30, 9}};
+    EXPECT_EQ(centres.manager.alignSelection(4), 1);
+    EXPECT_EQ(centres.at(1).top, 2);
+    EXPECT_EQ(centres.at(0).top, 0);
+}
+
+TEST(ObjectManagerMoving, NudgeStaysWithinTheImageAndTheLargeStepIsATwentieth)
+{
+    Boxes edge{{380, 10, 400, 20}};
+    edge.manager.selectObject(edge.manager.getObjectList()[0].get());
+    EXPECT_EQ(edge.manager.nudgeSelection(1), 0) << "the right edge is at the width already";
+    EXPECT_EQ(edge.manager.nudgeSelection(0), 1);
+    EXPECT_EQ(edge.at(0).left, 379);
+    EXPECT_EQ(edge.manager.nudgeSelection(4), 1);
+    EXPECT_EQ(edge.at(0).left, 359) << "a twentieth of 400";
+    EXPECT_EQ(edge.manager.announced, (std::vector<int>{62, 60, 70}));
+
+    // An object partly outside may move about inside the area it covers, not further out.
+    Boxes outside{{-3, 10, 10, 20}};
+    outside.manager.selectObject(outside.manager.getObjectList()[0].get());
+    const int left = outside.at(0).left;
+    EXPECT_EQ(outside.manager.nudgeSelection(0), 0);
+    EXPECT_EQ(outside.manager.nudgeSelection(1), 1);
+    EXPECT_EQ(outside.at(0).left, left + 1);
+}
+
+TEST(ObjectManagerMoving, SpacingMakesEqualGapsAndRefusesOverlaps)
+{
+    Messages messages;
+    Boxes three{{100, 0, 110, 10}, {0, 0, 10, 10}, {30, 0, 40, 10}};
+    EXPECT_EQ(three.manager.spaceSelection(0), 1);
+    EXPECT_EQ(three.at(2).left, 50);
+    EXPECT_EQ(three.at(0).left, 100);
+    EXPECT_EQ(three.at(1).left, 0);
+
+    // Free space 10 over four objects: gaps 3, 3 and 4.
+    Boxes four{{0, 0, 10, 10}, {10, 20, 20, 30}, {20, 40, 30, 50}, {40, 60, 50, 70}};
+    EXPECT_EQ(four.manager.spaceSelection(0), 1);
+    EXPECT_EQ(four.at(1).left, 13);
+    EXPECT_EQ(four.at(2).left, 26);
+    EXPECT_EQ(four.at(3).left, 40);
+
+    Boxes apart{{0, 0, 10, 10}, {50, 0, 60, 10}};
+    EXPECT_EQ(apart.manager.spaceSelection(0), 0);
+    EXPECT_TRUE(messages.shown.empty());
+    Boxes touching{{0, 0, 10, 10}, {10, 0, 20, 10}};
+    EXPECT_EQ(touching.manager.spaceSelection(0), 0);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{MDrawObjectMgr::kNoSpace});
+}
+
+TEST(ObjectManagerMoving, EveryMovedObjectLetsGoOfItsResults)
+{
+    fakeqnt::g_live = 0;
+    fakeqnt::FakeCoordinator engine;
+    {
+        Boxes boxes{{10, 0, 20, 10}, {40, 20, 60, 30}, {25, 40, 35, 50}};
+        std::vector<QntSemantics*> states;
+        for (const auto& o : boxes.manager.getObjectList()) {
+            states.push_back(fakeqnt::attach(*o, engine));
+            ASSERT_NE(o->getData(), nullptr);
+        }
+        EXPECT_EQ(boxes.manager.alignSelection(0), 1);
+        EXPECT_NE(states[0]->result(), nullptr) << "the first did not move";
+        EXPECT_EQ(states[1]->result(), nullptr);
+        EXPECT_EQ(states[2]->result(), nullptr);
+        EXPECT_EQ(boxes.manager.nudgeSelection(3), 1);
+        for (QntSemantics* state : states)
+            EXPECT_EQ(state->result(), nullptr);
+    }
+    EXPECT_EQ(fakeqnt::g_live, 0);
 }
 
 } // namespace

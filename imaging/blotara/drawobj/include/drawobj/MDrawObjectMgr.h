@@ -82,6 +82,14 @@ public:
     virtual int showObjectsByName(const Names& names);
     virtual int renameObjects();
 
+    // ---- aligning, nudging and spacing
+    /// The text shown when spacing would make objects overlap.
+    static constexpr const char* kNoSpace =
+        "There is not enough space between the objects selected such that they will not overlap!";
+    virtual int alignSelection(int mode);
+    virtual int nudgeSelection(int mode);
+    virtual int spaceSelection(int mode);
+
     // ---- grouping and label fonts
     virtual int groupObjectsByName(const Names& names);
     virtual int groupSelection();
@@ -170,6 +178,11 @@ protected:
     };
     /// The object's bounding rectangle grown by its line width.
     static CRect repaintRect(MDrawObject& object);
+    /// Moves the object by (dx, dy) with its old and new areas repainted; its quantitation results
+    /// (and those of a group's members) are let go, since they measured the old place.
+    void shiftObject(MDrawObject& object, int dx, int dy);
+    /// Sets the flags an operation that moved something leaves.
+    void movedSomething();
     /// Ends the multiple selection when it holds nothing more.
     void dropEmptySelection();
     /// Moves the object's entry in the name map to its present name.
