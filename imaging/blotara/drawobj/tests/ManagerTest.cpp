@@ -707,4 +707,40 @@ TEST(ObjectManagerMoving, EveryMovedObjectLetsGoOfItsResults)
     EXPECT_EQ(fakeqnt::g_live, 0);
 }
 
+TEST(ObjectManagerUndo, UndoPutsTheCopyBackAsTheSingleSelection)
+{
+    fakeqnt::g_live = 0;
+    fakeqnt::FakeCoordinator engine;
+    {
+        Boxes boxes{{10, 0, 20, 10}, {40, 20, 60, 30}, {25, 40, 35, 50}};
+        TestManager& manager = boxes.manager;
+        EXPECT_EQ(manager.undo(), 0);
+        manager.deselectAll();
+        EXPECT_EQ(manager.recordUndo(0), 0);
+        EXPECT_EQ(manager.undoRecords(), 0u);
+
+        MDrawObject* middle = manager.getObjectList()[1].get();
+        QntSemantics* state = fakeqnt::attach(*middle, engine);
+        manager.selectObject(middle);
+        EXPECT_EQ(manager.recordUndo(0), 1);
+        EXPECT_EQ(middle->getOwner(), nullptr) << "the copy took the owner";
+        manager.alignSelection(0);
+        middle->moveBy(CPoint(0, 0), CPoint(100, 100));
+
+        EXPECT_EQ(manager.undo(), 1);
+        ASSERT_EQ(manager.getObjectList().size(), 3u);
+        MDrawObject* back = manager.getObjectList()[1].get();
+        EXPECT_NE(back, middle);
+        EXPECT_EQ(boxes.at(1), CRect(40, 20, 60, 30));
+        EXPECT_EQ(manager.selectedObject(), back);
+        EXPECT_EQ(back->getOwner(), state);
+        EXPECT_EQ(state->object(), back);
+        EXPECT_EQ(manager.getObjectByName(back->getName()), back);
+        ASSERT_NE(back->getData(), nullptr);
+    }
+    EXPECT_EQ(fakeqnt::g_live, 0);
+    TestManager plain;
+    EXPECT_EQ(plain.storeSave("x.dox"), "Invalid Transaction In This Object");
+}
+
 } // namespace

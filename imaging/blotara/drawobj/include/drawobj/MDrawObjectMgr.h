@@ -8,6 +8,7 @@
 
 #include <ui/LogFont.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -89,6 +90,20 @@ public:
     virtual int alignSelection(int mode);
     virtual int nudgeSelection(int mode);
     virtual int spaceSelection(int mode);
+
+    // ---- undo records and store hooks (nothing records in the program: edits cannot be undone)
+    static constexpr const char* kNoStore = "Invalid Transaction In This Object";
+    /// Saves the object list with copies of the selected objects in their places; 0 without a
+    /// selection.
+    virtual int recordUndo(int code);
+    /// Puts the last saved list back and selects its copies.
+    virtual int undo();
+    virtual int redo() { return 0; }
+    virtual int attachStore(Notifier*) { return 0; }
+    virtual std::string storeSaveObjects(const Selection&, const std::string&) { return kNoStore; }
+    virtual std::string storeSave(const std::string&) { return kNoStore; }
+    virtual std::string storeLoad(const std::string&) { return kNoStore; }
+    std::size_t undoRecords() const { return m_undo.size(); }
 
     // ---- grouping and label fonts
     virtual int groupObjectsByName(const Names& names);
@@ -219,6 +234,15 @@ protected:
     std::map<std::string, MDrawObject*> m_names;
     int m_uniqueNames = 1;
     int m_nameCounter = 0;
+
+    /// One undo record: the list as it was, with copies in place of the selected objects, and
+    /// the copies, which the record owns while they are not in the list.
+    struct UndoRecord {
+        Selection saved;
+        ObjectArray copies;
+    };
+    std::deque<UndoRecord> m_undo;
+    std::deque<int> m_undoCodes;
 
     /// When 0, a rectangle selection first ends the old one.
     static int s_rectSelectionAdds;

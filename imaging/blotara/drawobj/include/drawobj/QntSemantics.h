@@ -48,6 +48,8 @@ public:
     /// The result held now, without quantifying; a group's result that a member has since dropped
     /// is dropped first.
     QntResult* result();
+    /// Follows its owner role to `object` (a copy that stands in for the object).
+    void setObject(MDrawObject* object) { m_object = object; }
     /// Lets go of the result, as when the object leaves the group that was quantified with it.
     void releaseResult() { dropResult(); }
     const CBgCorrectionSettings& settings() const { return m_settings; }
