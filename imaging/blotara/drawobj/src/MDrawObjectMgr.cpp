@@ -10,6 +10,7 @@
 #include <ui/MessageBox.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 IMPLEMENT_DYNCREATE(MDrawObjectMgr, MFactory)
@@ -586,18 +587,53 @@ int MDrawObjectMgr::pasteInPlace()
     return pasteCopies(6, [](MDrawObject&) {});
 }
 
+void MDrawObjectMgr::offsetCopy(MDrawObject& copy) const
+{
+    CRect image;
+    getImageRect(image);
+    CRect r;
+    copy.getBoundingRect(r);
+    const int left = r.right + 5 <= image.right ? r.left + 5 : (r.left - 5 >= 0 ? r.left - 5 : r.left);
+    const int top = r.bottom + 5 <= image.bottom ? r.top + 5 : (r.top - 5 >= 0 ? r.top - 5 : r.top);
+    copy.moveBy(CPoint(r.left, r.top), CPoint(left, top));
+}
+
 int MDrawObjectMgr::pasteWithOffset()
 {
     copySelection();
-    CRect image;
-    getImageRect(image);
-    return pasteCopies(8, [&](MDrawObject& copy) {
+    return pasteCopies(8, [&](MDrawObject& copy) { offsetCopy(copy); });
+}
+
+int MDrawObjectMgr::pasteAtCursor()
+{
+    return pasteCopies(7, [&](MDrawObject& copy) {
+        CPoint cursor;
+        const double zoom = m_view ? m_view->getZoom() : 0.0;
+        if (!m_view || zoom <= 0.0 || !m_view->getCursorScreenPos(cursor)) {
+            offsetCopy(copy);
+            return;
+        }
+        const CRect canvas = m_view->getCanvasScreenRect();
         CRect r;
         copy.getBoundingRect(r);
-        const int left = r.right + 5 <= image.right ? r.left + 5 : (r.left - 5 >= 0 ? r.left - 5 : r.left);
-        const int top = r.bottom + 5 <= image.bottom ? r.top + 5 : (r.top - 5 >= 0 ? r.top - 5 : r.top);
-        copy.moveBy(CPoint(r.left, r.top), CPoint(left, top));
+        const double w = std::abs(r.right - r.left) * zoom;
+        const double h = std::abs(r.bottom - r.top) * zoom;
+        if (cursor.x >= canvas.left && cursor.x + w <= canvas.right && cursor.y >= canvas.top &&
+            cursor.y + h <= canvas.bottom) {
+            const CPoint target(static_cast<int>((cursor.x - canvas.left) / zoom),
+                                static_cast<int>((cursor.y - canvas.top) / zoom));
+            copy.moveBy(CPoint(r.left, r.top), target);
+        } else {
+            offsetCopy(copy);
+        }
     });
+}
+
+int MDrawObjectMgr::cutSelection()
+{
+    if (!copySelection())
+        return 0;
+    return remove();
 }
 
 // ---- deleting, hiding, showing and renaming

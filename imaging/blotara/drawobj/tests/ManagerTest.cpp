@@ -31,12 +31,21 @@ public:
     double getZoom() const override { return zoom; }
     CSize getImageSize() const override { return {400, 300}; }
     void invalidateImageRect(const CRect& rect) override { invalidated.push_back(rect); }
+    bool getCursorScreenPos(CPoint& at) const override
+    {
+        at = cursor;
+        return hasCursor;
+    }
+    CRect getCanvasScreenRect() const override { return canvas; }
 
     CRecordingDC dc;
     double zoom = 1.0;
     int opened = 0;
     int released = 0;
     std::vector<CRect> invalidated;
+    CPoint cursor;
+    bool hasCursor = false;
+    CRect canvas{1000, 500, 1400, 800};
 };
 
 /// Exposes what the adding operations would do, and records announcements.
@@ -741,6 +750,47 @@ TEST(ObjectManagerUndo, UndoPutsTheCopyBackAsTheSingleSelection)
     EXPECT_EQ(fakeqnt::g_live, 0);
     TestManager plain;
     EXPECT_EQ(plain.storeSave("x.dox"), "Invalid Transaction In This Object");
+}
+
+TEST(ObjectManagerAdding, PasteAtTheCursorWhenTheCopyFitsThere)
+{
+    struct Case {
+        bool hasCursor;
+        CPoint cursor;
+        CPoint topLeft;
+    };
+    const Case cases[] = {
+        {true, {1100, 550}, {100, 50}}, // inside the canvas: the copy's corner goes to the cursor
+        {true, {1390, 550}, {15, 15}}, // would reach past the canvas: 5 pixels away instead
+        {false, {1100, 550}, {15, 15}}, // no cursor position
+    };
+    for (const Case& c : cases) {
+        Boxes boxes{{10, 10, 30, 30}};
+        boxes.view.hasCursor = c.hasCursor;
+        boxes.view.cursor = c.cursor;
+        boxes.manager.copySelection();
+        EXPECT_EQ(boxes.manager.pasteAtCursor(), 1);
+        ASSERT_EQ(boxes.manager.getObjectList().size(), 2u);
+        EXPECT_EQ(boxes.at(1).TopLeft(), c.topLeft);
+        EXPECT_EQ(boxes.manager.announced.back(), 7);
+    }
+}
+
+TEST(ObjectManagerAdding, CutAndNoKeepsTheObjectsAndTheirCopies)
+{
+    Messages messages;
+    messages.answer = IDNO;
+    Boxes boxes{{10, 10, 30, 30}, {40, 10, 60, 30}};
+    EXPECT_EQ(boxes.manager.cutSelection(), 0);
+    EXPECT_EQ(boxes.manager.getObjectList().size(), 2u);
+    ASSERT_NE(ClipBoard::getObjects(), nullptr);
+    EXPECT_EQ(ClipBoard::getObjects()->size(), 2u);
+    messages.answer = IDYES;
+    EXPECT_EQ(boxes.manager.cut(), 1);
+    EXPECT_TRUE(boxes.manager.getObjectList().empty());
+    EXPECT_EQ(boxes.manager.paste(), 1);
+    EXPECT_EQ(boxes.manager.getObjectList().size(), 2u);
+    ClipBoard::clear();
 }
 
 } // namespace

@@ -47,6 +47,7 @@ public:
     int selectAll() override;
     /// Copies of the selection go on the clipboard.
     int copy() override { return copySelection(); }
+    int cut() override { return cutSelection(); }
     int paste() override { return pasteInPlace(); }
     int insertObjects(ObjectArray& objects, int select) override { return addObjects(objects, select); }
 
@@ -58,6 +59,11 @@ public:
     /// A group through addGroup, anything else through addSingleObject.
     virtual int addObject(std::unique_ptr<MDrawObject> object, int select);
     virtual int copySelection();
+    /// Copies the selection to the clipboard, then deletes it after confirmation.
+    virtual int cutSelection();
+    /// Pastes each copy with its top-left corner at the mouse cursor when it fits in the canvas
+    /// there, else 5 pixels away as pasteWithOffset does.
+    virtual int pasteAtCursor();
     virtual int pasteInPlace();
     /// Copies the selection to the clipboard, then pastes the copies 5 pixels away.
     virtual int pasteWithOffset();
@@ -193,6 +199,8 @@ protected:
     };
     /// The object's bounding rectangle grown by its line width.
     static CRect repaintRect(MDrawObject& object);
+    /// Moves a copy 5 pixels right and down, or left and up where the image ends.
+    void offsetCopy(MDrawObject& copy) const;
     /// Moves the object by (dx, dy) with its old and new areas repainted; its quantitation results
     /// (and those of a group's members) are let go, since they measured the old place.
     void shiftObject(MDrawObject& object, int dx, int dy);

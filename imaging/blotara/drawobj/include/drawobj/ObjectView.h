@@ -23,6 +23,10 @@ public:
     virtual CSize getImageSize() const { return {0, 0}; }
     /// Asks for `rect` (image pixels) to be painted again.
     virtual void invalidateImageRect(const CRect&) { }
+    /// The mouse cursor's position on the screen; false when it cannot be read.
+    virtual bool getCursorScreenPos(CPoint&) const { return false; }
+    /// The canvas window's rectangle on the screen (as large as the zoomed image).
+    virtual CRect getCanvasScreenRect() const { return {}; }
     /// The view as its document's observers know it (the sender of updates); null when it is none.
     virtual ui::DocumentView* documentView() { return nullptr; }
 };
