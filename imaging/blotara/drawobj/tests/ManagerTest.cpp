@@ -3,7 +3,10 @@
 // at every zoom, and destruction ending the objects' owners once.
 #include "drawobj/ClipBoard.h"
 #include "drawobj/MDrawObjectMgr.h"
+#include "drawobj/MGridLine.h"
 #include "drawobj/MGroup.h"
+#include "drawobj/MLine.h"
+#include "drawobj/MGrid.h"
 #include "drawobj/MPolyline.h"
 #include "drawobj/MRect.h"
 #include "drawobj/ObjectView.h"
@@ -791,6 +794,68 @@ TEST(ObjectManagerAdding, CutAndNoKeepsTheObjectsAndTheirCopies)
     EXPECT_EQ(boxes.manager.paste(), 1);
     EXPECT_EQ(boxes.manager.getObjectList().size(), 2u);
     ClipBoard::clear();
+}
+
+TEST(ObjectManagerScenario, AddAlignSpaceGroupRenameDelete)
+{
+    Messages messages;
+    std::optional<std::string> base = "Band";
+    auto previousDialog =
+        MDrawObjectMgr::setNameDialog([&](const MDrawObjectMgr::NameRequest&) { return base; });
+    FakeView view;
+    TestManager manager;
+    manager.setView(&view);
+
+    std::vector<CPoint> v{{200, 100}, {240, 110}, {220, 140}};
+    PointList pl{&v[0], &v[1], &v[2]};
+    MFactory::ObjectArray kinds;
+    kinds.push_back(std::make_unique<MLine>(CPoint(10, 10), CPoint(40, 30)));
+    kinds.push_back(std::make_unique<MRect>(CPoint(60, 10), CPoint(90, 40)));
+    kinds.push_back(std::make_unique<MEllipse>(CPoint(110, 10), CPoint(150, 40)));
+    kinds.push_back(std::make_unique<MPoint>(pl));
+    kinds.push_back(std::make_unique<MPolyline>(pl));
+    kinds.push_back(std::make_unique<MPolygon>(pl));
+    kinds.push_back(std::make_unique<MFreehand>(pl));
+    kinds.push_back(std::make_unique<MCloseFreehand>(pl));
+    kinds.push_back(std::make_unique<MText>("lane", CPoint(300, 200)));
+    kinds.push_back(std::make_unique<MGrid>(CPoint(10, 150), CPoint(70, 210), 3, 3, nullptr));
+    kinds.push_back(std::make_unique<MGridLine>(CPoint(100, 150), CPoint(160, 210), 3, 3));
+    const std::size_t n = kinds.size();
+    ASSERT_EQ(manager.addObjects(kinds, 0), 1);
+    ASSERT_EQ(manager.getObjectList().size(), n);
+    std::vector<std::string> names;
+    for (const auto& o : manager.getObjectList()) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), o->getName()), 0) << o->getName();
+        names.push_back(o->getName());
+    }
+
+    EXPECT_EQ(manager.selectAll(), 1);
+    EXPECT_EQ(manager.alignSelection(2), 1); // top edges
+    for (const auto& o : manager.getObjectList())
+        EXPECT_EQ(Boxes::boundsOf(*o).top, 10) << o->getTypeName();
+    EXPECT_EQ(manager.spaceSelection(0), 0) << "eleven objects across 400 pixels overlap";
+    EXPECT_EQ(messages.shown, std::vector<std::string>{MDrawObjectMgr::kNoSpace});
+
+    EXPECT_EQ(manager.groupObjectsByName({names[0], names[1]}), 1);
+    EXPECT_EQ(manager.getObjectList().size(), n - 1);
+    EXPECT_EQ(manager.getSelectedObjects().size(), n - 2) << "the others stay selected";
+    EXPECT_EQ(manager.renameObjects(), 1);
+    EXPECT_EQ(manager.getObjectList()[0]->getName(), "Band001");
+    EXPECT_EQ(manager.getObjectByName("Band009"), manager.getObjectList()[n - 3].get());
+    EXPECT_TRUE(manager.getSelectedObjects().empty());
+
+    manager.selectAll();
+    EXPECT_EQ(manager.remove(), 1);
+    EXPECT_TRUE(manager.getObjectList().empty());
+    EXPECT_EQ(messages.shown.back(), MDrawObjectMgr::kConfirmDelete);
+    EXPECT_EQ(manager.announced, (std::vector<int>{1, 16, 26, 41, 46, 4}));
+    // Every repaint request lies over the image, grown by at most the margin at this zoom.
+    ASSERT_FALSE(view.invalidated.empty());
+    for (const CRect& r : view.invalidated) {
+        EXPECT_GE(r.left, -8 - 9);
+        EXPECT_LE(r.right, 400 + 8 + 9);
+    }
+    MDrawObjectMgr::setNameDialog(previousDialog);
 }
 
 } // namespace
