@@ -32,7 +32,7 @@ public:
     }
     void releaseImageDC(CDC*) override { ++released; }
     double getZoom() const override { return zoom; }
-    CSize getImageSize() const override { return {400, 300}; }
+    CSize getImageSize() const override { return size; }
     void invalidateImageRect(const CRect& rect) override { invalidated.push_back(rect); }
     bool getCursorScreenPos(CPoint& at) const override
     {
@@ -49,6 +49,7 @@ public:
     CPoint cursor;
     bool hasCursor = false;
     CRect canvas{1000, 500, 1400, 800};
+    CSize size{400, 300};
 };
 
 /// Exposes what the adding operations would do, and records announcements.
@@ -663,6 +664,17 @@ TEST(ObjectManagerMoving, NudgeStaysWithinTheImageAndTheLargeStepIsATwentieth)
     EXPECT_EQ(edge.manager.nudgeSelection(4), 1);
     EXPECT_EQ(edge.at(0).left, 359) << "a twentieth of 400";
     EXPECT_EQ(edge.manager.announced, (std::vector<int>{62, 60, 70}));
+
+    // On an image 39 pixels wide the large step is 1.
+    {
+        FakeView narrow;
+        narrow.size = CSize(39, 30);
+        TestManager manager;
+        manager.setView(&narrow);
+        manager.addObject(box(10, 10, 20, 20, "R"), 1);
+        EXPECT_EQ(manager.nudgeSelection(5), 1);
+        EXPECT_EQ(Boxes::boundsOf(*manager.getObjectList()[0]).left, 11);
+    }
 
     // An object partly outside may move about inside the area it covers, not further out.
     Boxes outside{{-3, 10, 10, 20}};
