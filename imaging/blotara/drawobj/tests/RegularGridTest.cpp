@@ -243,8 +243,9 @@ TEST(RegularGrid, DrawsEveryCellWithItsPenAndOnlyTheFrameAsOutline)
                   countStarting(dc, "polyline 0,0 20,0 20,20 0,20"),
               1u);
     for (const std::string& r : dc.records())
-        if (r.rfind("poly", 0) == 0)
+        if (r.rfind("poly", 0) == 0) {
             EXPECT_NE(r.find("pen=0/3/#0000ff"), std::string::npos) << r;
+        }
 
     dc.clear();
     grid.draw(&dc, 0, 1);
@@ -296,8 +297,9 @@ TEST(GridDrawing, LinesWithTheGridsPenAndTheOutlineOfThePickedLine)
     EXPECT_EQ(countStarting(dc, "polyline 0,30 30,30 60,30 90,30"), 1u);
     EXPECT_EQ(countStarting(dc, "polyline"), 7u);
     for (const std::string& r : dc.records())
-        if (r.rfind("polyline", 0) == 0)
+        if (r.rfind("polyline", 0) == 0) {
             EXPECT_NE(r.find("pen=0/2/#ff0000"), std::string::npos) << r;
+        }
 
     // Selected: four handles at the corners of the box.
     dc.clear();
