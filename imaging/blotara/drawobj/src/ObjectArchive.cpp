@@ -220,7 +220,8 @@ void ObjectWriter::object(const MDrawObject* object)
         u16(0);
         return;
     }
-    if (const auto it = m_objects.find(object); it != m_objects.end()) {
+    const auto [it, fresh] = m_objects.try_emplace(object, 0);
+    if (!fresh) {
         if (it->second < kBigTag) {
             u16(static_cast<std::uint16_t>(it->second));
         } else {
@@ -229,8 +230,7 @@ void ObjectWriter::object(const MDrawObject* object)
         }
         return;
     }
-    m_objects[object] = 0;
-    record(*object);
+    it->second = record(*object);
 }
 
 void ObjectWriter::temporaryObject(const MDrawObject& object)
@@ -238,15 +238,14 @@ void ObjectWriter::temporaryObject(const MDrawObject& object)
     record(object);
 }
 
-void ObjectWriter::record(const MDrawObject& object)
+std::uint32_t ObjectWriter::record(const MDrawObject& object)
 {
     // Regular grids alone carry a newer schema: their older records held no data at all.
     const std::uint16_t schema = object.getType() == 1009 ? MGridLine::kSchema : kDrawObjectSchema;
     classTag(object.GetRuntimeClass()->m_lpszClassName, schema);
     const std::uint32_t index = m_next++;
-    if (const auto it = m_objects.find(&object); it != m_objects.end())
-        it->second = index;
     object.Serialize(*this);
+    return index;
 }
 
 void ObjectWriter::objectArray(std::span<const MDrawObject* const> objects)

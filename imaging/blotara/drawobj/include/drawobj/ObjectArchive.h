@@ -66,8 +66,8 @@ public:
 
 private:
     void classTag(const std::string& name, std::uint16_t schema);
-    /// The class tag, the object's index and its data.
-    void record(const MDrawObject& object);
+    /// The class tag, the object's index and its data; answers the index.
+    std::uint32_t record(const MDrawObject& object);
 
     std::string m_bytes;
     std::map<std::string, std::uint32_t> m_classes;
