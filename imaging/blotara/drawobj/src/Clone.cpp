@@ -1,5 +1,6 @@
 // Clone.cpp -- copies of draw objects by their type code.
 #include "drawobj/MGrid.h"
+#include "drawobj/MGridLine.h"
 #include "drawobj/MGroup.h"
 #include "drawobj/MLine.h"
 #include "drawobj/MPolyline.h"
@@ -35,6 +36,8 @@ std::unique_ptr<MDrawObject> MDrawObject::clone(const MDrawObject* source)
         return copyAs<MEllipse>(*source);
     case 1008:
         return copyAs<MGrid>(*source);
+    case 1009:
+        return copyAs<MGridLine>(*source);
     case 1010:
         return copyAs<MGroup>(*source);
     case 1007:

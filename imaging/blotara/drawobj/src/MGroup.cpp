@@ -57,7 +57,7 @@ void MGroup::Serialize(drawobj::ObjectWriter& ar) const
     MDrawObjectExt::Serialize(ar);
     MRect frame;
     frame.setRect(m_frameRect.left, m_frameRect.top, m_frameRect.right, m_frameRect.bottom);
-    ar.object(&frame);
+    ar.temporaryObject(frame);
     ar.i32(m_extent.left);
     ar.i32(m_extent.top);
     ar.i32(m_extent.right);

@@ -3,6 +3,7 @@
 
 #include "drawobj/MDrawObjectExt.h"
 #include "drawobj/MGrid.h"
+#include "drawobj/MGridLine.h"
 #include "drawobj/MGroup.h"
 #include "drawobj/MLine.h"
 #include "drawobj/MPolyline.h"
@@ -34,7 +35,7 @@ std::unique_ptr<MDrawObject> make()
 /// The draw-object classes an object file may name.
 Factory factoryFor(std::string_view name)
 {
-    static const std::array<std::pair<std::string_view, Factory>, 15> table{{
+    static const std::array<std::pair<std::string_view, Factory>, 16> table{{
         {"MDrawObject", &make<MDrawObject>},
         {"MDrawObjectExt", &make<MDrawObjectExt>},
         {"MSingle", &make<MSingle>},
@@ -50,6 +51,7 @@ Factory factoryFor(std::string_view name)
         {"MTextLebel", &make<MTextLebel>},
         {"MGroup", &make<MGroup>},
         {"MGrid", &make<MGrid>},
+        {"MGridLine", &make<MGridLine>},
     }};
     for (const auto& [n, f] : table)
         if (n == name)
@@ -218,7 +220,8 @@ void ObjectWriter::object(const MDrawObject* object)
         u16(0);
         return;
     }
-    if (const auto it = m_objects.find(object); it != m_objects.end()) {
+    const auto [it, fresh] = m_objects.try_emplace(object, 0);
+    if (!fresh) {
         if (it->second < kBigTag) {
             u16(static_cast<std::uint16_t>(it->second));
         } else {
@@ -227,9 +230,22 @@ void ObjectWriter::object(const MDrawObject* object)
         }
         return;
     }
-    classTag(object->GetRuntimeClass()->m_lpszClassName, kDrawObjectSchema);
-    m_objects[object] = m_next++;
-    object->Serialize(*this);
+    it->second = record(*object);
+}
+
+void ObjectWriter::temporaryObject(const MDrawObject& object)
+{
+    record(object);
+}
+
+std::uint32_t ObjectWriter::record(const MDrawObject& object)
+{
+    // Regular grids alone carry a newer schema: their older records held no data at all.
+    const std::uint16_t schema = object.getType() == 1009 ? MGridLine::kSchema : kDrawObjectSchema;
+    classTag(object.GetRuntimeClass()->m_lpszClassName, schema);
+    const std::uint32_t index = m_next++;
+    object.Serialize(*this);
+    return index;
 }
 
 void ObjectWriter::objectArray(std::span<const MDrawObject* const> objects)

@@ -10,7 +10,7 @@ import struct
 import sys
 
 POINT_CLASSES = {"MPoint", "MPolyline", "MPolygon", "MFreehand", "MCloseFreehand"}
-LABELLED = {"MDrawObjectExt", "MSingle", "MLine", "MRect", "MEllipse", "MGroup", "MGrid"} | POINT_CLASSES
+LABELLED = {"MDrawObjectExt", "MSingle", "MLine", "MRect", "MEllipse", "MGroup", "MGrid", "MGridLine"} | POINT_CLASSES
 TEXT = {"MText", "MTextLebel"}
 KNOWN = {"MDrawObject"} | LABELLED | TEXT
 
@@ -90,7 +90,7 @@ class Reader:
         self.count += 1
         if self.version is None:
             self.version = schema
-        return name, self.body(name)
+        return name, self.body(name, schema)
 
     def base(self):
         strings = [self.string() for _ in range(4)]
@@ -121,7 +121,10 @@ class Reader:
         self.text_part()
         self.i32()
 
-    def body(self, name):
+    def body(self, name, schema):
+        if name == "MGridLine" and schema < 11:
+            # Regular grids of the older schema were written without any data.
+            return {"name": "", "text": "", "points": []}
         fields = self.base()
         points = []
         if name in TEXT:
@@ -143,6 +146,13 @@ class Reader:
             self.take(16)  # extent
             fields["points"] = frame[1]["points"] if frame else []
             fields["members"] = self.array()
+            return fields
+        if name == "MGridLine":
+            # The frame; the cells are made from its corners again.
+            frame = self.obj()
+            if frame is None or frame[0] != "MRect":
+                raise ValueError("regular grid frame missing or not a rectangle")
+            fields["points"] = frame[1]["points"]
             return fields
         if name == "MGrid":
             # The column lines; the row lines are not stored.

@@ -56,6 +56,9 @@ public:
     /// A draw object as an object record (class record or class reference, then its data); null
     /// as the null record.
     void object(const MDrawObject* object);
+    /// A draw object made only to be written (a group's frame): always a record of its own, never
+    /// a reference, since the next temporary may lie at the same address.
+    void temporaryObject(const MDrawObject& object);
     /// The top object: an object array holding `objects` in order.
     void objectArray(std::span<const MDrawObject* const> objects);
 
@@ -63,6 +66,8 @@ public:
 
 private:
     void classTag(const std::string& name, std::uint16_t schema);
+    /// The class tag, the object's index and its data; answers the index.
+    std::uint32_t record(const MDrawObject& object);
 
     std::string m_bytes;
     std::map<std::string, std::uint32_t> m_classes;
@@ -96,6 +101,8 @@ public:
     /// Called by every draw object's base part: takes the schema of the object being read as the
     /// file's version when none is set yet.
     int settleLoadVersion();
+    /// The class schema of the object being read; -1 outside any object.
+    int objectSchema() const { return m_currentSchema; }
 
     /// One object record that must hold a draw object of class `required` (any draw-object class
     /// when null); null for the null record.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the object-file fixtures of this folder from the record tables of the format (not from
-the C++ writer): two_lines.dox, one_of_each.hex, version1.hex and grid_3x3.dox. Run it from this
-folder."""
+the C++ writer): two_lines.dox, one_of_each.hex, version1.hex, grid_3x3.dox and regular_grid.dox.
+Run it from this folder."""
 
 import struct
 
@@ -108,3 +108,33 @@ grid = new_class(b"MGrid") + labelled(b"001", rows=3, columns=3) + class_ref(1) 
     b"".join(columns)
 with open("grid_3x3.dox", "wb") as f:
     f.write(array([grid]))
+
+# A regular grid of 3 x 3 cells over (0, 0)-(200, 100): class schema 11, its labelled part carries
+# rows and columns, then its frame follows as a rectangle record (corners clockwise from the top
+# left, then the grabbed-handle code). The cells are not stored.
+frame = new_class(b"MRect") + labelled(b"1") + b"".join(i32(x) + i32(y) for x, y in
+                                                       [(0, 0), (200, 0), (200, 100), (0, 100)]) + i32(-1)
+regular = new_class(b"MGridLine", 11) + labelled(b"RegularGrid001", rows=3, columns=3) + frame
+with open("regular_grid.dox", "wb") as f:
+    f.write(array([regular]))
+
+# A group holding a regular grid and a nested group that holds a 1 x 1 grid: a fuzz seed for every
+# kind of nested record. Indices: CObArray 1 (the top array 2), MGroup 3 (object 4), MRect 5 (frame
+# 6), member array 7, MGridLine 8 (object 9, frame 10), nested group 11 (frame 12, members 13), MGrid
+# 14 (object 15, lines 16), MPolyline 17 (lines 18 and 19).
+def rect_data(l, t, r, b):
+    return labelled(b"1") + b"".join(i32(x) + i32(y) for x, y in [(l, t), (r, t), (r, b), (l, b)]) + i32(-1)
+
+def extent(l, t, r, b):
+    return i32(l) + i32(t) + i32(r) + i32(b)
+
+small_grid = new_class(b"MGrid") + labelled(b"002", rows=1, columns=1) + class_ref(1) + u16(2) + \
+    grid_line(new_class(b"MPolyline"), [(300, 0), (300, 40)]) + grid_line(class_ref(17), [(340, 0), (340, 40)])
+nested = class_ref(3) + labelled(b"Group002") + class_ref(5) + rect_data(300, 0, 340, 40) + \
+    extent(299, 0, 341, 41) + class_ref(1) + u16(1) + small_grid
+regular_member = new_class(b"MGridLine", 11) + labelled(b"RegularGrid002", rows=2, columns=2) + class_ref(5) + \
+    rect_data(0, 0, 100, 50)
+outer = new_class(b"MGroup") + labelled(b"Group001") + new_class(b"MRect") + rect_data(0, 0, 340, 50) + \
+    extent(-1, -1, 341, 51) + class_ref(1) + u16(2) + regular_member + nested
+with open("group_of_grids.dox", "wb") as f:
+    f.write(array([outer]))

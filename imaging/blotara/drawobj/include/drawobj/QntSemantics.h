@@ -1,0 +1,83 @@
+// drawobj/QntSemantics.h -- the quantitation state of one draw object: attached as the object's
+// owner, it quantifies the object on demand through the engine and keeps the result until the
+// object moves, is resized or gets other background settings.
+#pragma once
+
+#include "drawobj/CBgCorrectionSettings.h"
+#include "drawobj/QntEngine.h"
+#include "drawobj/QntResult.h"
+
+#include <core/Notifier.h>
+#include <ui/Object.h>
+
+#include <vector>
+
+class MDrawObject;
+
+class QntSemantics : public CObject, public Notifier {
+    DECLARE_DYNAMIC(QntSemantics)
+public:
+    /// The text shown when a shape has too few points to be measured.
+    static constexpr const char* kTooFewPoints = "Not Enough Data Points";
+    /// The mode the panes pass for a group; members then only drop their results.
+    static constexpr int kGroupMode = 1010;
+
+    /// Starts without result, with the user's program-wide background settings.
+    QntSemantics(MDrawObject* object, QntEngine* coordinator);
+    QntSemantics(const QntSemantics&) = delete;
+    QntSemantics& operator=(const QntSemantics&) = delete;
+    /// Drops the state's reference to its result.
+    ~QntSemantics() override;
+
+    /// Adopts `result` with the reference its holder had (the owner slot of an object that was
+    /// quantified before this state was attached); anything that is no result is ignored. 1.
+    virtual int setResult(Notifier* result);
+    /// New background settings; see the discarding rules in the source. 1.
+    int setBackground(const CBgCorrectionSettings& settings, int mode);
+
+    int lButtonDown(unsigned flags, CPoint point) override;
+    int onRename(TXSTATE state, Notifier* renamed) override;
+    int onSize(TXSTATE state, long dx, long dy) override;
+    int onMove(TXSTATE state, long dx, long dy) override;
+    int onMove(TXSTATE state) override;
+    /// Quantifies when needed; null when the object cannot be quantified.
+    Notifier* getData() override;
+    /// Forgets object and engine and takes the user's background settings again. 1.
+    int onDestroy() override;
+
+    /// The result held now, without quantifying; a group's result that a member has since dropped
+    /// is dropped first.
+    QntResult* result();
+    /// Follows its owner role to `object` (a copy that stands in for the object).
+    void setObject(MDrawObject* object) { m_object = object; }
+    /// Lets go of the result, as when the object leaves the group that was quantified with it.
+    void releaseResult() { dropResult(); }
+    const CBgCorrectionSettings& settings() const { return m_settings; }
+    MDrawObject* object() const { return m_object; }
+
+private:
+    QntRef<QntResult> quantifyShape();
+    QntRef<QntResult> quantifyGrid();
+    QntRef<QntResult> quantifyGroup();
+    /// Runs the engine on `shape` and takes the result it made the shape's owner.
+    QntRef<QntResult> runEngine(MDrawObject& shape);
+    /// Drops the result when it agrees (its onDestroy answers nonzero).
+    void discardIfAgreed();
+    void dropResult();
+    /// The state attached to `object`, if its owner is one.
+    static QntSemantics* stateOf(MDrawObject& object);
+
+    QntRef<QntResult> m_result;
+    QntEngine* m_coordinator = nullptr;
+    MDrawObject* m_object = nullptr;
+    CBgCorrectionSettings m_settings;
+    // For a group: each member and the result its state held when the group's list was made, so
+    // a member's later discard also drops the group's result. Members are looked up in the group
+    // again before their states are asked, so a member that left the group is never touched.
+    struct MemberResult {
+        const MDrawObject* member;
+        QntRef<QntResult> result;
+    };
+    bool membersChanged();
+    std::vector<MemberResult> m_memberResults;
+};
