@@ -55,6 +55,10 @@ QntRef<VBlob> QntWorker::quantify(Img* window, const CBgCorrectionSettings& sett
     labeler.setSource(&pixels);
     labeler.setRect(0, 0, b.xMax - b.xMin, b.yMax - b.yMin);
     std::unique_ptr<QntRegion> region = labeler.fromRegion(polygon);
+    // The labelling rectangle starts at 0, but an object in a window moved back from the image's
+    // right or bottom edge starts further in: its bounds start where its outline does.
+    region->xMin = std::max(region->xMin, b.xMin);
+    region->yMin = std::max(region->yMin, b.yMin);
     if (report.bReport(3))
         return {};
 
