@@ -107,12 +107,12 @@ int QntBackground::localBackground(const QntPixels& image, const std::vector<Qnt
         std::int64_t v = values[mid];
         if (squareRoot)
             v *= v;
-        localValue = static_cast<std::int32_t>(v);
+        localValue = v;
     } else {
         double total = 0;
         for (std::uint32_t v : values)
             total += squareRoot ? static_cast<double>(v) * v : static_cast<double>(v);
-        localValue = static_cast<std::int32_t>(total / static_cast<double>(values.size()));
+        localValue = static_cast<std::int64_t>(total / static_cast<double>(values.size()));
     }
     return 1;
 }

@@ -38,7 +38,7 @@ TEST(LocalBackground, MedianTakesTheUpperMiddleAndMeanTruncates)
         std::vector<std::uint32_t> values;
         int mode;
         int squareRoot;
-        std::int32_t expected;
+        std::int64_t expected;
     } cases[] = {
         {"median of 5 1 9 7", {5, 1, 9, 7}, 0, 0, 7},    {"mean of 5 1 9 7", {5, 1, 9, 7}, 1, 0, 5},
         {"square-root median", {30, 30, 30}, 0, 1, 900}, {"square-root mean", {2, 4, 4}, 1, 1, 12},

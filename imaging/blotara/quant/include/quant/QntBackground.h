@@ -24,7 +24,8 @@ public:
     /// data, into localValue; 0 with fewer than 3 points. Points outside the image are skipped.
     int localBackground(const QntPixels& image, const std::vector<QntPoint>& points, int mode);
 
-    std::int32_t localValue = 0;
+    // Wider than the stored values: squared 16-bit samples pass 2^31.
+    std::int64_t localValue = 0;
     QntRect rect;
     std::int32_t method = 0;
     double objectValue = 0;
