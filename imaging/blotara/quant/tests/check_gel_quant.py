@@ -8,7 +8,7 @@ around the spots. The driver's export table is read with csv and every value is 
 engine's formulas applied by numpy to the same pixels; on the flat gels the local backgrounds must
 also find the true volumes within 1 % and the histogram peak the true background.
 
-usage: check_gel_quant.py QUANTIFY_GEL WORKDIR
+usage: check_gel_quant.py QUANTIFY_GEL WORKDIR [VARIANT]
 """
 import csv
 import math
@@ -210,27 +210,34 @@ def write_gel(path, stored, scale_num, scale_den, file_tag):
 
 def main():
     driver, work = sys.argv[1], sys.argv[2]
+    only = sys.argv[3] if len(sys.argv) > 3 else None
     os.makedirs(work, exist_ok=True)
-    rng = np.random.default_rng(20260203)
-    spots = make_spots(rng)
+    spots = make_spots(np.random.default_rng(20260203))
     objects = outlines(spots)
-    outline_path = os.path.join(work, "outlines.txt")
+    outline_path = os.path.join(work, "outlines_%s.txt" % (only or "all"))
     with open(outline_path, "w") as f:
         for name, pts in objects:
             f.write(name + " " + " ".join("%d %d" % p for p in pts) + "\n")
 
     flat = intensity(spots, False)
+    # Stored values are made only for the variant that is checked.
     variants = [
         # name, stored values, scale numerator, denominator, FileTag, truth checks
-        ("flat", np.rint(flat).astype(np.uint16), 1, 1, 0, "exact"),
-        ("flat_noise", np.clip(rng.poisson(flat), 0, 65535).astype(np.uint16), 1, 1, 0, "noise"),
-        ("sloped_noise", np.clip(rng.poisson(intensity(spots, True)), 0, 65535).astype(np.uint16), 1, 1, 0, None),
-        ("eight_bit", np.clip(np.rint(flat / 100), 0, 255).astype(np.uint8), 1, 1, 0, None),
-        ("square_root", np.rint(np.sqrt(flat)).astype(np.uint16), 1, 1, 2, None),
-        ("scale_3_2", np.rint(flat / 1.5).astype(np.uint16), 3, 2, 0, None),
+        ("flat", lambda: np.rint(flat).astype(np.uint16), 1, 1, 0, "exact"),
+        ("flat_noise", lambda: np.clip(np.random.default_rng(7).poisson(flat), 0, 65535).astype(np.uint16), 1, 1, 0,
+         "noise"),
+        ("sloped_noise",
+         lambda: np.clip(np.random.default_rng(11).poisson(intensity(spots, True)), 0, 65535).astype(np.uint16),
+         1, 1, 0, None),
+        ("eight_bit", lambda: np.clip(np.rint(flat / 100), 0, 255).astype(np.uint8), 1, 1, 0, None),
+        ("square_root", lambda: np.rint(np.sqrt(flat)).astype(np.uint16), 1, 1, 2, None),
+        ("scale_3_2", lambda: np.rint(flat / 1.5).astype(np.uint16), 3, 2, 0, None),
     ]
     failures = 0
-    for variant, stored, num, den, tag, truth in variants:
+    for variant, make, num, den, tag, truth in variants:
+        if only and variant != only:
+            continue
+        stored = make()
         gel = os.path.join(work, variant + ".gel")
         write_gel(gel, stored, num, den, tag)
         scale = num / den
@@ -269,7 +276,7 @@ def main():
                     if (truth == "exact" and peak != BACKGROUND) or abs(peak - BACKGROUND) > 10:
                         failures += 1
                         print("%s %s: histogram peak %.1f" % (variant, name, peak))
-    print("checked %d variants x 4 methods x %d objects, %d mismatches" % (len(variants), len(objects), failures))
+    print("checked %s x 4 methods x %d objects, %d mismatches" % (only or "every variant", len(objects), failures))
     return 1 if failures else 0
 
 
