@@ -100,9 +100,21 @@ int VBlob::statistics(const QntPixels& image)
 {
     if (right - left < 1 || bottom - top < 1)
         return 0;
-    std::vector<std::uint32_t> bins(Bits == 8 ? 256 : 65536, 0u);
+    // One zeroed table per thread, cleared again over [min, max] only: clearing all 65536 bins
+    // would cost more than counting a small blob.
+    thread_local std::vector<std::uint32_t> bins(65536, 0u);
     std::uint32_t mn = 65535, mx = 0;
     countPixels<Bits>(image, bins.data(), mn, mx);
+    struct Clear {
+        std::vector<std::uint32_t>& bins;
+        const std::uint32_t& lo;
+        const std::uint32_t& hi;
+        ~Clear()
+        {
+            if (hi >= lo)
+                std::fill(bins.begin() + lo, bins.begin() + hi + 1, 0u);
+        }
+    } clear{bins, mn, mx};
     std::uint32_t index = 0;
     if (mx >= mn) {
         const std::uint64_t half = (static_cast<std::uint64_t>(area) + 1) / 2;
