@@ -240,16 +240,80 @@ void VBlob::computeVolume(const QntBackground& b)
     background *= scale;
 }
 
-void VBlob::buildOutline(const QntRegion* region, std::int32_t ox, std::int32_t oy)
+void VBlob::buildOutline(const QntRegion* region, std::int32_t ox, std::int32_t oy,
+                         const QntPixels* labelImage)
 {
     setOrigin(ox, oy);
     outline.clear();
+    if (labelImage) {
+        outline = traceOutline(*labelImage, 4095);
+        for (QntPoint& p : outline) {
+            p.x += ox;
+            p.y += oy;
+        }
+        return;
+    }
     if (!region)
         return;
     region->forEachRun([&](const QntRun& run) {
         outline.push_back({run.xs + ox, run.row + oy});
         outline.push_back({run.xe - 1 + ox, run.row + oy});
     });
+}
+
+std::uint32_t VBlob::labelAt(const QntPixels& labelImage, std::int32_t x, std::int32_t y)
+{
+    if (x < 1 || y < 1 || x >= labelImage.width() || y >= labelImage.height())
+        return 0;
+    return labelImage.at(x, y);
+}
+
+std::vector<QntPoint> VBlob::traceOutline(const QntPixels& labelImage, std::uint32_t label) const
+{
+    std::vector<QntPoint> corners;
+    if (!labelImage.valid())
+        return corners;
+    std::int32_t x = static_cast<std::int32_t>(centroidX);
+    const std::int32_t y = static_cast<std::int32_t>(centroidY);
+    if (labelAt(labelImage, x, y) != label) {
+        bool found = false;
+        for (x = right - 2; x > left; --x)
+            if (labelAt(labelImage, x, y) == label) {
+                found = true;
+                break;
+            }
+        if (!found)
+            return corners;
+    }
+    while (x + 1 < labelImage.width() && labelAt(labelImage, x + 1, y) == label)
+        ++x;
+    const QntPoint start{x, y};
+    corners.push_back(start);
+    static constexpr std::int32_t kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    static constexpr std::int32_t kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    int d = 6;
+    QntPoint p = start;
+    // Every boundary step is taken at most once per direction; more means a broken label image.
+    const std::int64_t limit = 4 * static_cast<std::int64_t>(labelImage.width()) * labelImage.height() + 8;
+    for (std::int64_t steps = 0; steps < limit; ++steps) {
+        if (p.x < 0 || p.y < 0 || p.x >= labelImage.width() || p.y >= labelImage.height())
+            break;
+        int chosen = (d + 4) % 8;
+        for (int turn : {2, 0, 6}) {
+            const int c = (d + turn) % 8;
+            if (labelAt(labelImage, p.x + kDx[c], p.y + kDy[c]) == label) {
+                chosen = c;
+                break;
+            }
+        }
+        if (chosen != d && !(p == start))
+            corners.push_back(p);
+        p = {p.x + kDx[chosen], p.y + kDy[chosen]};
+        d = chosen;
+        if (p == start)
+            break;
+    }
+    return corners;
 }
 
 void VBlob::markChanged()

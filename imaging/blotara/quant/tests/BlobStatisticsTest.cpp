@@ -195,3 +195,26 @@ TEST(BlobVolume, EscapeAtAnyStepLeavesNoBlob)
     }
     ui::setMessageBoxHandler(previous);
 }
+
+TEST(BlobOutline, RunEndsOrTracedCorners)
+{
+    auto labels =
+        makeImage(8, 8, 16, [](int x, int y) { return x >= 2 && x <= 4 && y >= 2 && y <= 4 ? 4095u : 0u; });
+    const QntPixels pixels(labels.get());
+    QntLabeler labeler(8, 8);
+    labeler.setSource(&pixels);
+    const auto region = labeler.fromRegion(makePolygonRegion({{2, 2}, {5, 2}, {5, 5}, {2, 5}}));
+    QntRef<VBlob> blob(new VBlob(region.get()));
+    ASSERT_DOUBLE_EQ(blob->centroidX, 3.0);
+    blob->buildOutline(region.get(), 10, 20);
+    // Rows in list order, the newest (lowest) first.
+    EXPECT_EQ(blob->outline,
+              (std::vector<QntPoint>{{12, 24}, {14, 24}, {12, 23}, {14, 23}, {12, 22}, {14, 22}}));
+    blob->buildOutline(region.get(), 10, 20, &pixels);
+    EXPECT_EQ(blob->outline, (std::vector<QntPoint>{{14, 23}, {14, 22}, {12, 22}, {12, 24}, {14, 24}}));
+    blob->freeRegions();
+    // Nothing labelled on the centroid's row: no outline.
+    auto empty = makeImage(8, 8, 16);
+    const QntPixels none(empty.get());
+    EXPECT_TRUE(blob->traceOutline(none, 4095).empty());
+}

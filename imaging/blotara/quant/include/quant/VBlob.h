@@ -53,8 +53,15 @@ public:
     void computeVolume(const QntBackground& b);
     void computeVolume8(const QntBackground& b) { computeVolume(b); }
 
-    /// The outline from the ends of every run of `region`, in image pixels.
-    void buildOutline(const QntRegion* region, std::int32_t ox, std::int32_t oy);
+    /// The outline in image pixels: without a label image the two ends of every run of `region`;
+    /// with one (16-bit, the blob's pixels 4095) the corners of its traced boundary.
+    void buildOutline(const QntRegion* region, std::int32_t ox, std::int32_t oy,
+                      const QntPixels* labelImage = nullptr);
+    /// The corners of the boundary of the pixels equal to `label`, from the centroid's row, in
+    /// label-image coordinates; empty when the row holds none. A trace that leaves the image stops.
+    std::vector<QntPoint> traceOutline(const QntPixels& labelImage, std::uint32_t label) const;
+    /// The label at (x, y); 0 in the first row and column and outside the image.
+    static std::uint32_t labelAt(const QntPixels& labelImage, std::int32_t x, std::int32_t y);
     void freeOutline() { outline.clear(); }
     /// Forgets the region the blob was built from (the engine frees it next).
     void freeRegions() { m_region = nullptr; }
