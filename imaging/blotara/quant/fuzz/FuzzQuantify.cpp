@@ -1,0 +1,65 @@
+// FuzzQuantify.cpp -- a small image and an object outline from the bytes, measured in volume and
+// in histogram mode with the background method the bytes choose.
+#include "quant/QntCoordinator.h"
+
+#include <drawobj/MPolyline.h>
+#include <ui/MessageBox.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool quiet = [] {
+        ui::setMessageBoxHandler([](std::string_view, unsigned) { return IDOK; });
+        return true;
+    }();
+    (void)quiet;
+    if (size < 6)
+        return 0;
+    // Header: width, height (1 to 64), depth flag, method, scale numerator, FileTag flag.
+    const int width = 1 + data[0] % 64;
+    const int height = 1 + data[1] % 64;
+    const std::uint16_t bits = (data[2] & 1) ? 16 : 8;
+    CBgCorrectionSettings settings;
+    settings.method = data[3] % 7;
+    settings.value = data[3];
+    const std::uint32_t num = data[4];
+    const int fileTag = (data[5] & 1) ? 2 : 0;
+    data += 6;
+    size -= 6;
+
+    MemImg image(width, height, &bits, 1, 1);
+    if (image.getError() != 0)
+        return 0;
+    ImgInfo info;
+    image.getImgInfo(info);
+    info.scalePixel = Rational{num, 3};
+    info.dataType = fileTag;
+    image.setImgInfo(info);
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * (bits / 8);
+    const std::size_t take = size < bytes ? size : bytes;
+    auto* pixels = static_cast<std::uint8_t*>(image.MemData());
+    for (std::size_t i = 0; i < take; ++i)
+        pixels[i] = data[i];
+    data += take;
+    size -= take;
+
+    // The rest: vertices as signed byte pairs, reaching past every edge of the image.
+    std::vector<CPoint> points;
+    for (std::size_t i = 0; i + 1 < size && points.size() < 64; i += 2)
+        points.emplace_back(static_cast<std::int8_t>(data[i]), static_cast<std::int8_t>(data[i + 1]));
+    PointList list;
+    for (CPoint& p : points)
+        list.push_back(&p);
+    MPolygon polygon(list);
+    QntCoordinator coordinator;
+    if (coordinator.quantifyObject(&polygon, &settings, &image, nullptr)) {
+        QntRef<QntResult> owned = QntRef<QntResult>::adopt(dynamic_cast<QntResult*>(polygon.getOwner()));
+        polygon.setOwner(nullptr);
+    }
+    std::vector<std::uint32_t> table(65536, 0u);
+    coordinator.quantifyObject(&polygon, &settings, &image, table.data());
+    return 0;
+}

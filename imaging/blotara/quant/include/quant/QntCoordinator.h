@@ -1,0 +1,71 @@
+// quant/QntCoordinator.h -- the per-image entry of the quantitation engine: a draw object becomes
+// the pixels it covers, then one blob or a histogram table.
+#pragma once
+
+#include "quant/VBlob.h"
+
+#include <core/Notifier.h>
+#include <drawobj/QntEngine.h>
+#include <imag/Img.h>
+
+#include <cstdint>
+#include <string>
+
+class MDrawObject;
+class MDrawObjectMgr;
+
+class QntCoordinator : public QntEngine, public Notifier {
+public:
+    /// Unbound; magic-wand defaults; marks the histogram-peak cache stale.
+    QntCoordinator();
+    /// Marks the cache stale and tells an attached inspector pane that the coordinator goes.
+    ~QntCoordinator() override;
+
+    static const char* getClassName() { return "QntCoordinator"; }
+
+    /// Binds the image and manager when both are given, else unbinds.
+    void setImage(const std::string& name, Img* image, MDrawObjectMgr* manager);
+    Img* getImage() const { return m_image; }
+    MDrawObjectMgr* getObjectManager() const { return m_manager; }
+    const std::string& getImageName() const { return m_imageName; }
+    void SetMagicWandDefaults();
+    void resetParameters() { }
+
+    /// Volume mode (`table` null): the object's blob becomes its owner, holding one reference.
+    /// Histogram mode: the stored values of the object's pixels counted into `table` (65536
+    /// counts; an 8-bit image writes the first 256). `image` null means the bound image.
+    /// 0 when the object or image is missing, the object starts left of or above -1, the image is
+    /// neither 8 nor 16 bits deep, the window cannot be copied ("Not enough memory to perform
+    /// quantitation.") or the engine yields nothing (also on Escape).
+    int quantifyObject(MDrawObject* object, const CBgCorrectionSettings* settings, Img* image,
+                       std::uint32_t* table);
+
+    // QntEngine
+    int quantifyObject(MDrawObject* object, CBgCorrectionSettings* settings, int, int) override;
+    QntRef<QntResultList> makeResultList() override;
+    void copyVolumeReportOptions(QntResultList& list) override;
+    int useGridColumn() override;
+    int getImageSize(int& width, int& height) override;
+    const CBgCorrectionSettings& userBgCorrectionSettings() override;
+
+    // Notifier
+    void setInspector(CObject* pane) override;
+    CObject* getInspector() override { return m_inspector; }
+
+    std::int32_t magicWandX = 100;
+    std::int32_t magicWandY = 100;
+    double magicWandThreshold = 0.1;
+    std::int32_t magicWandEnabled = 1;
+    QntRect magicWandWindow{0, 0, 1, 1};
+
+    /// What the inspector pane is told when it is attached (`attached` true) and when the
+    /// coordinator goes away; the window layer sets it.
+    using PaneLink = void (*)(CObject* pane, QntCoordinator* coordinator, bool attached);
+    static void setPaneLink(PaneLink link);
+
+private:
+    std::string m_imageName;
+    MDrawObjectMgr* m_manager = nullptr;
+    Img* m_image = nullptr;
+    CObject* m_inspector = nullptr;
+};

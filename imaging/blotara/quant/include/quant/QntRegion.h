@@ -1,0 +1,140 @@
+// quant/QntRegion.h -- which pixels an object covers: the outline pixel chain of a vertex list, the
+// even-odd polygon region as row rectangles, and the region record with its runs and sums.
+#pragma once
+
+#include <imag/Img.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/// An integer pixel position.
+struct QntPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const QntPoint&) const = default;
+};
+
+/// Read access to the samples of an in-memory image of 8 or 16 bits per sample.
+class QntPixels {
+public:
+    /// Empty (valid() false) when the image has no sample memory or another depth than 8 or 16.
+    explicit QntPixels(Img* image);
+    bool valid() const { return m_data != nullptr; }
+    std::int32_t width() const { return m_width; }
+    std::int32_t height() const { return m_height; }
+    int bits() const { return m_bits; }
+    /// The stored value at (x, y), which must lie inside the image.
+    std::uint32_t at(std::int32_t x, std::int32_t y) const
+    {
+        const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + x;
+        return m_bits == 16 ? static_cast<const std::uint16_t*>(m_data)[i]
+                            : static_cast<const std::uint8_t*>(m_data)[i];
+    }
+    const void* row(std::int32_t y) const
+    {
+        return static_cast<const std::uint8_t*>(m_data) +
+               static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * (m_bits / 8);
+    }
+    /// Intensity per stored unit (ScalePixel; 1 when its denominator is 0) and square-root data.
+    double scale() const { return m_scale; }
+    bool squareRoot() const { return m_squareRoot; }
+
+private:
+    const void* m_data = nullptr;
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    int m_bits = 0;
+    double m_scale = 1;
+    bool m_squareRoot = false;
+};
+
+/// The closed digital outline of a vertex list: every segment (and the closing one) rasterised
+/// along its major axis, its end point left to the next segment, repeats dropped.
+class linePts {
+public:
+    /// The outline of `vertices`; empty for an empty list, the one point for a single vertex.
+    const std::vector<QntPoint>& build(const std::vector<QntPoint>& vertices);
+    const std::vector<QntPoint>& points() const { return m_points; }
+
+private:
+    void segment(QntPoint from, QntPoint to);
+    std::vector<QntPoint> m_points;
+};
+
+/// A rectangle of a polygon region: left and top inclusive, right and bottom exclusive.
+struct QntRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const QntRect&) const = default;
+};
+
+/// The polygon region of a point list under the even-odd rule: pixel (x, y) is covered when its
+/// centre (x + 0.5, y + 0.5) lies inside (a centre on a crossing counts on the crossing's right).
+/// One rectangle per run, one row tall, rows from the top, runs from the left.
+std::vector<QntRect> makePolygonRegion(const std::vector<QntPoint>& points);
+
+/// One run of a region: columns [xs, xe) of a row.
+struct QntRun {
+    std::int32_t xs = 0;
+    std::int32_t xe = 0;
+    std::int32_t row = 0;
+};
+
+class QntLabeler;
+
+/// A region record: bounds (maxima exclusive), pixel count, value-weighted and plain moments, and
+/// its runs.
+class QntRegion {
+public:
+    std::int32_t id = 0;
+    std::int32_t label = 0;
+    std::int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    double pixelCount = 0;
+    double sumXV = 0, sumYV = 0, sumXX = 0, sumYY = 0, sumXY = 0, sumV = 0;
+    std::int32_t perimeter = 0;
+    std::int32_t parentId = -1;
+
+    /// Adds a run on `row` and its statistics from the labeller's source image.
+    void addRun(const QntLabeler& labeler, std::int32_t row, std::int32_t xs, std::int32_t xe);
+    /// The value-weighted centroid; (0, 0) without pixels.
+    void centroid(double& x, double& y) const;
+    /// The runs in list order (newest first).
+    template <class F>
+    void forEachRun(F&& f) const
+    {
+        for (auto it = m_runs.rbegin(); it != m_runs.rend(); ++it)
+            f(*it);
+    }
+    std::size_t runCount() const { return m_runs.size(); }
+
+private:
+    std::vector<QntRun> m_runs; // oldest first
+};
+
+/// A labeller over a rectangle of its source image.
+class QntLabeler {
+public:
+    QntLabeler(std::int32_t width, std::int32_t height);
+    /// The labelling rectangle; x1 and y1 exclusive.
+    void setRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+    void setSource(const QntPixels* source) { m_source = source; }
+    const QntPixels* source() const { return m_source; }
+    std::int32_t x0() const { return m_x0; }
+    std::int32_t y0() const { return m_y0; }
+    std::int32_t x1() const { return m_x1; }
+    std::int32_t y1() const { return m_y1; }
+    std::int32_t width() const { return m_width; }
+    std::int32_t height() const { return m_height; }
+
+    /// One region (id 0) holding every pixel of the polygon region that lies in the labelling
+    /// rectangle and in the source image, with its statistics.
+    std::unique_ptr<QntRegion> fromRegion(const std::vector<QntRect>& region) const;
+    /// Counts the 16-bit values of the labelling rectangle into `table` (cleared first), each into
+    /// bin min(value, size - 1); the largest count.
+    std::uint32_t histogram16(std::vector<std::uint32_t>& table) const;
+
+private:
+    std::int32_t m_width, m_height;
+    std::int32_t m_x0 = 0, m_y0 = 0, m_x1, m_y1;
+    const QntPixels* m_source = nullptr;
+};

@@ -1,0 +1,63 @@
+// PolygonRegion.cpp -- our own even-odd scan converter: the pixels whose centres a polygon holds.
+#include "quant/QntRegion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+struct Edge {
+    std::int32_t yTop, yBottom; // the rows whose centres the edge spans: [yTop, yBottom)
+    double x0, y0, dx, dy;
+};
+} // namespace
+
+std::vector<QntRect> makePolygonRegion(const std::vector<QntPoint>& points)
+{
+    std::vector<QntRect> rects;
+    if (points.size() < 3)
+        return rects;
+    // Vertices are integers and centres half-integers, so a centre line never passes through a
+    // vertex: an edge from y = a to y = b (a < b) crosses the centres of rows a to b - 1.
+    std::vector<Edge> edges;
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const QntPoint& a = points[i];
+        const QntPoint& b = points[(i + 1) % n];
+        if (a.y == b.y)
+            continue;
+        const QntPoint& upper = a.y < b.y ? a : b;
+        const QntPoint& lower = a.y < b.y ? b : a;
+        edges.push_back({upper.y, lower.y, static_cast<double>(a.x), static_cast<double>(a.y),
+                         static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y)});
+    }
+    if (edges.empty())
+        return rects;
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.yTop < r.yTop; });
+    std::int32_t bottom = edges.front().yBottom;
+    for (const Edge& e : edges)
+        bottom = std::max(bottom, e.yBottom);
+    std::vector<const Edge*> active;
+    std::vector<double> crossings;
+    std::size_t next = 0;
+    for (std::int32_t y = edges.front().yTop; y < bottom; ++y) {
+        while (next < edges.size() && edges[next].yTop <= y)
+            active.push_back(&edges[next++]);
+        active.erase(
+            std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->yBottom <= y; }),
+            active.end());
+        const double yc = y + 0.5;
+        crossings.clear();
+        for (const Edge* e : active)
+            // Multiplied before dividing: a crossing at a half-integer comes out exact.
+            crossings.push_back(e->x0 + (yc - e->y0) * e->dx / e->dy);
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            // Covered: x + 0.5 >= left crossing and x + 0.5 < right crossing.
+            const double l = std::ceil(crossings[i] - 0.5);
+            const double r = std::ceil(crossings[i + 1] - 0.5);
+            if (r > l)
+                rects.push_back({static_cast<std::int32_t>(l), y, static_cast<std::int32_t>(r), y + 1});
+        }
+    }
+    return rects;
+}

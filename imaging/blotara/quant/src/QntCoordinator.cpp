@@ -1,0 +1,205 @@
+// QntCoordinator.cpp -- a draw object's window of the image, its outline, then the worker.
+#include "quant/QntCoordinator.h"
+
+#include "quant/BgSettings.h"
+#include "quant/QntBackground.h"
+#include "quant/QntWorker.h"
+#include "quant/VBlobList.h"
+
+#include <drawobj/MDrawObject.h>
+#include <ui/MessageBox.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+QntCoordinator::PaneLink& paneLink()
+{
+    static QntCoordinator::PaneLink link = nullptr;
+    return link;
+}
+} // namespace
+
+void QntCoordinator::setPaneLink(PaneLink link)
+{
+    paneLink() = link;
+}
+
+QntCoordinator::QntCoordinator()
+{
+    resetParameters();
+    SetMagicWandDefaults();
+    setHistPeakCacheStale();
+}
+
+QntCoordinator::~QntCoordinator()
+{
+    setHistPeakCacheStale();
+    resetParameters();
+    if (m_inspector) {
+        if (paneLink())
+            paneLink()(m_inspector, this, false);
+        m_inspector = nullptr;
+    }
+}
+
+void QntCoordinator::SetMagicWandDefaults()
+{
+    magicWandX = 100;
+    magicWandY = 100;
+    magicWandThreshold = 0.1;
+    magicWandEnabled = 1;
+}
+
+void QntCoordinator::setImage(const std::string& name, Img* image, MDrawObjectMgr* manager)
+{
+    if (image && manager) {
+        m_image = image;
+        m_manager = manager;
+        m_imageName = name;
+    } else {
+        m_image = nullptr;
+        m_manager = nullptr;
+        m_imageName.clear();
+    }
+}
+
+void QntCoordinator::setInspector(CObject* pane)
+{
+    m_inspector = pane;
+    if (pane && paneLink())
+        paneLink()(pane, this, true);
+}
+
+int QntCoordinator::quantifyObject(MDrawObject* object, CBgCorrectionSettings* settings, int, int)
+{
+    return quantifyObject(object, settings, nullptr, nullptr);
+}
+
+int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSettings* settings, Img* image,
+                                   std::uint32_t* table)
+{
+    if (!image)
+        image = m_image;
+    if (!image || !object)
+        return 0;
+    ImgInfo info;
+    image->getImgInfo(info);
+    const int bits = info.bitsPerSample.empty() ? 0 : info.bitsPerSample[0];
+    if ((bits != 8 && bits != 16) || info.width <= 0 || info.height <= 0)
+        return 0;
+    const std::int64_t W = info.width, H = info.height;
+    CRect box;
+    object->getBoundingRect(box);
+    const std::int64_t left = box.left, top = box.top, right = box.right, bottom = box.bottom;
+    if (top < -1 || left < -1)
+        return 0;
+    std::int64_t x0 = std::max<std::int64_t>(left, 0);
+    std::int64_t y0 = std::max<std::int64_t>(top, 0);
+    if (W - x0 - 1 < right - left)
+        x0 = W - 1 - (right - left);
+    if (H - y0 - 1 < bottom - top)
+        y0 = H - 1 - (bottom - top);
+    // An object wider or taller than the image starts its window at the edge.
+    x0 = std::max<std::int64_t>(x0, 0);
+    y0 = std::max<std::int64_t>(y0, 0);
+    const std::int64_t width = std::min(right - left + 1, W);
+    const std::int64_t height = std::min(bottom - top + 1, H);
+    if (width <= 0 || height <= 0)
+        return 0;
+    std::unique_ptr<Img> window(
+        image->copyData(_irect{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
+                               static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)}));
+    if (!window) {
+        AfxMessageBox("Not enough memory to perform quantitation.", MB_ICONEXCLAMATION);
+        return 0;
+    }
+    ImgInfo windowInfo;
+    window->getImgInfo(windowInfo);
+    // Outline points outside the window (an object at -1, one wider than the image) are pulled
+    // onto its edge, so nothing reads outside it.
+    std::vector<QntPoint> vertices;
+    for (const CPoint* p : object->getPoints()) {
+        if (!p)
+            continue;
+        const CPoint q = object->localToImage(*p);
+        const std::int64_t x = std::clamp<std::int64_t>(q.x - x0, 0, windowInfo.width - 1);
+        const std::int64_t y = std::clamp<std::int64_t>(q.y - y0, 0, windowInfo.height - 1);
+        vertices.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+    }
+    const int method = settings ? settings->method : CBgCorrectionSettings::kNone;
+    std::unique_ptr<Img> strip;
+    if (method == CBgCorrectionSettings::kHistogramPeak && !table)
+        strip.reset(
+            image->copyData(_irect{static_cast<std::int32_t>(std::max<std::int64_t>(left, 0)), 0,
+                                   static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(H)}));
+    for (std::size_t i = 0; i + 1 < vertices.size();) {
+        if (vertices[i + 1] == vertices[i])
+            vertices.erase(vertices.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+    linePts chain;
+    const std::vector<QntPoint>& outline = chain.build(vertices);
+    const CBgCorrectionSettings none;
+    const CBgCorrectionSettings& use = settings ? *settings : none;
+    QntWorker worker;
+    if (table) {
+        const std::vector<std::uint32_t>* counts = worker.buildHistogram(window.get(), use, vertices);
+        if (!counts)
+            return 0;
+        std::copy(counts->begin(), counts->end(), table);
+        return 1;
+    }
+    QntRef<VBlob> blob = worker.quantify(window.get(), use, outline, strip.get());
+    if (!blob)
+        return 0;
+    const auto dx = static_cast<std::int32_t>(x0), dy = static_cast<std::int32_t>(y0);
+    blob->shiftBounds(dx, dy);
+    blob->maxPosition.x += dx;
+    blob->maxPosition.y += dy;
+    blob->minPosition.x += dx;
+    blob->minPosition.y += dy;
+    blob->centroidX += dx;
+    blob->centroidY += dy;
+    blob->imageCentroidX += dx;
+    blob->imageCentroidY += dy;
+    blob->name = MDrawObject::makeObjectKey(object);
+    blob->comment = object->getText();
+    // The owner slot carries this reference; the object's quantitation state adopts it.
+    object->setOwner(blob.detach());
+    return 1;
+}
+
+QntRef<QntResultList> QntCoordinator::makeResultList()
+{
+    return QntRef<QntResultList>(new QntBlobList);
+}
+
+void QntCoordinator::copyVolumeReportOptions(QntResultList& list)
+{
+    if (auto* blobs = dynamic_cast<QntBlobList*>(&list))
+        blobs->options.assign(GetVolumeReportOptions());
+}
+
+int QntCoordinator::useGridColumn()
+{
+    return GetVolumeReportOptions().get(CVolumeReportOptions::GridColumn);
+}
+
+int QntCoordinator::getImageSize(int& width, int& height)
+{
+    width = height = 0;
+    if (!m_image)
+        return 0;
+    ImgInfo info;
+    m_image->getImgInfo(info);
+    width = info.width;
+    height = info.height;
+    return 1;
+}
+
+const CBgCorrectionSettings& QntCoordinator::userBgCorrectionSettings()
+{
+    return GetBgCorrectionSettings(0);
+}

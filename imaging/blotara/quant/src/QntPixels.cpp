@@ -1,0 +1,20 @@
+// QntPixels.cpp -- sample access to the engine's in-memory window images.
+#include "quant/QntRegion.h"
+
+QntPixels::QntPixels(Img* image)
+{
+    if (!image)
+        return;
+    ImgInfo info;
+    image->getImgInfo(info);
+    const int bits = info.bitsPerSample.empty() ? 0 : info.bitsPerSample[0];
+    if ((bits != 8 && bits != 16) || info.width <= 0 || info.height <= 0)
+        return;
+    m_data = image->MemData();
+    m_width = info.width;
+    m_height = info.height;
+    m_bits = bits;
+    const Rational& r = info.scalePixel;
+    m_scale = r.present() && r.denominator != 0 ? static_cast<double>(r.numerator) / r.denominator : 1.0;
+    m_squareRoot = info.dataType == 2;
+}

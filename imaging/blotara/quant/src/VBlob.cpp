@@ -1,0 +1,350 @@
+// VBlob.cpp -- a blob's statistics, background, volume, outline and reactions to its object.
+#include "quant/VBlob.h"
+
+#include "quant/BgSettings.h"
+#include "quant/QntBackground.h"
+
+#include <drawobj/MDrawObject.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+VBlob::VBlob(const QntRegion* region) : m_region(region)
+{
+    if (!region)
+        return;
+    left = region->xMin;
+    top = region->yMin;
+    right = region->xMax;
+    bottom = region->yMax;
+    area = static_cast<std::int32_t>(region->pixelCount);
+    perimeter = region->perimeter;
+    region->centroid(centroidX, centroidY);
+    imageCentroidX = centroidX;
+    imageCentroidY = centroidY;
+}
+
+int VBlob::readImageScale(Img* image)
+{
+    if (!image)
+        return squareRoot;
+    ImgInfo info;
+    image->getImgInfo(info);
+    const Rational& r = info.scalePixel;
+    if (r.present() && r.denominator != 0)
+        scale = static_cast<double>(r.numerator) / r.denominator;
+    else if (!r.present())
+        scale = 1.0; // a file without the tag stores intensities as they are
+    squareRoot = info.dataType == 2 ? 1 : 0;
+    return squareRoot;
+}
+
+void VBlob::shiftBounds(std::int32_t dx, std::int32_t dy)
+{
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+}
+
+template <int Bits>
+void VBlob::countPixels(const QntPixels& image, std::uint32_t* bins, std::uint32_t& lo, std::uint32_t& hi)
+{
+    constexpr std::uint32_t kTop = Bits == 8 ? 255u : 65535u;
+    std::uint32_t mn = 65535, mx = 0;
+    if (!m_region)
+        return;
+    m_region->forEachRun([&](const QntRun& run) {
+        const std::int32_t sy = run.row + originY;
+        if (sy < 0 || sy >= image.height())
+            return;
+        const std::int32_t xs = std::max(run.xs, -originX);
+        const std::int32_t xe = std::min(run.xe, image.width() - originX);
+        for (std::int32_t x = xs; x < xe; ++x) {
+            const std::uint32_t v = std::min(image.at(x + originX, sy), kTop);
+            ++bins[v];
+            if (v < mn) {
+                mn = v;
+                minPosition = {x, run.row};
+            }
+            if (v > mx) {
+                mx = v;
+                maxPosition = {x, run.row};
+            }
+        }
+    });
+    lo = mn;
+    hi = mx;
+}
+
+void VBlob::fillHistogram(const QntPixels& image, std::uint32_t* bins)
+{
+    std::fill(bins, bins + 65536, 0u);
+    std::uint32_t lo = 0, hi = 0;
+    if (image.bits() == 8)
+        countPixels<8>(image, bins, lo, hi);
+    else
+        countPixels<16>(image, bins, lo, hi);
+}
+
+void VBlob::fillHistogram8(const QntPixels& image, std::uint32_t* bins)
+{
+    std::fill(bins, bins + 256, 0u);
+    std::uint32_t lo = 0, hi = 0;
+    countPixels<8>(image, bins, lo, hi);
+}
+
+template <int Bits>
+int VBlob::statistics(const QntPixels& image)
+{
+    if (right - left < 1 || bottom - top < 1)
+        return 0;
+    // One zeroed table per thread, cleared again over [min, max] only: clearing all 65536 bins
+    // would cost more than counting a small blob.
+    thread_local std::vector<std::uint32_t> bins(65536, 0u);
+    std::uint32_t mn = 65535, mx = 0;
+    countPixels<Bits>(image, bins.data(), mn, mx);
+    struct Clear {
+        std::vector<std::uint32_t>& bins;
+        const std::uint32_t& lo;
+        const std::uint32_t& hi;
+        ~Clear()
+        {
+            if (hi >= lo)
+                std::fill(bins.begin() + lo, bins.begin() + hi + 1, 0u);
+        }
+    } clear{bins, mn, mx};
+    std::uint32_t index = 0;
+    if (mx >= mn) {
+        const std::uint64_t half = (static_cast<std::uint64_t>(area) + 1) / 2;
+        std::uint64_t running = 0;
+        for (index = mn; index <= mx; ++index) {
+            running += bins[index];
+            if (running >= half)
+                break;
+        }
+        index = std::min(index, mx);
+    }
+    const auto intensity = [&](double v) { return squareRoot ? v * v * scale : v * scale; };
+    median = intensity(index);
+    maxValue = intensity(mx);
+    minValue = intensity(mn);
+    minPosition.x += originX;
+    minPosition.y += originY;
+    maxPosition.x += originX;
+    maxPosition.y += originY;
+    imageCentroidX += originX;
+    imageCentroidY += originY;
+    if (mx >= mn)
+        computeMoments(bins.data(), mn, mx);
+    else
+        computeMoments(bins.data(), 1, 0);
+    return 1;
+}
+
+int VBlob::computeStatistics(const QntPixels& image)
+{
+    return image.bits() == 8 ? statistics<8>(image) : statistics<16>(image);
+}
+
+int VBlob::computeStatistics8(const QntPixels& image)
+{
+    return statistics<8>(image);
+}
+
+void VBlob::computeMoments(const std::uint32_t* bins, std::uint32_t lo, std::uint32_t hi)
+{
+    sumAboveBackground = 0;
+    pixelsAboveBackground = 0;
+    double n = 0;
+    // Values above the background are compared signed and in the background's own unit: the
+    // object-average value is an intensity, every other background a stored-value figure.
+    const double threshold = std::trunc(background);
+    const bool scaledUnit = backgroundMethod == CBgCorrectionSettings::kObjectAverage;
+    for (std::uint32_t v = lo; v <= hi && hi >= lo; ++v) {
+        const std::uint32_t c = bins[v];
+        if (c == 0)
+            continue;
+        n += c;
+        const double x =
+            squareRoot ? static_cast<double>(static_cast<std::uint64_t>(v) * v) : static_cast<double>(v);
+        rawSum += x * c;
+        if ((scaledUnit ? x * scale : x) > threshold) {
+            pixelsAboveBackground += c;
+            sumAboveBackground += x * c;
+        }
+    }
+    sum = rawSum * scale;
+    if (n == 0)
+        n = 1;
+    average = rawSum / n;
+    double squares = 0;
+    for (std::uint32_t v = lo; v <= hi && hi >= lo; ++v) {
+        const std::uint32_t c = bins[v];
+        if (c == 0)
+            continue;
+        const double x =
+            squareRoot ? static_cast<double>(static_cast<std::uint64_t>(v) * v) : static_cast<double>(v);
+        squares += c * (x - average) * (x - average);
+    }
+    stdDev = std::sqrt(squares / n) * scale;
+    average *= scale;
+    sumAboveBackground *= scale;
+}
+
+void VBlob::setBackgroundName(int method)
+{
+    if (const char* text = bgMethodName(method))
+        backgroundType = text;
+}
+
+void VBlob::setBackground(const QntBackground& b)
+{
+    setBackgroundName(b.method);
+    backgroundMethod = b.method;
+    if (b.method == CBgCorrectionSettings::kObjectAverage) {
+        background = b.objectValue;
+        return;
+    }
+    double v;
+    if (b.method == CBgCorrectionSettings::kHistogramPeak) {
+        // A strip without a peak answers -2: no background rather than a negative one.
+        const std::int64_t peak = std::max<std::int32_t>(currentHistPeak(), 0);
+        v = static_cast<double>(squareRoot ? peak * peak : peak);
+    } else {
+        v = b.localValue;
+    }
+    background = v;
+    if ((b.method == CBgCorrectionSettings::kHistogramPeak ||
+         b.method == CBgCorrectionSettings::kLocalMedian) &&
+        v == 0 && squareRoot)
+        background = 0.0005;
+}
+
+void VBlob::computeVolume(const QntBackground& b)
+{
+    if (b.method == CBgCorrectionSettings::kNone) {
+        background = 0;
+        volume = sum;
+        sumAboveBackground = sum;
+        pixelsAboveBackground = area;
+        return;
+    }
+    const double bg = area * background;
+    if (b.method == CBgCorrectionSettings::kObjectAverage) {
+        volume = sum - bg;
+        return;
+    }
+    volume = (rawSum - bg) * scale;
+    background *= scale;
+}
+
+void VBlob::buildOutline(const QntRegion* region, std::int32_t ox, std::int32_t oy,
+                         const QntPixels* labelImage)
+{
+    setOrigin(ox, oy);
+    outline.clear();
+    if (labelImage) {
+        outline = traceOutline(*labelImage, 4095);
+        for (QntPoint& p : outline) {
+            p.x += ox;
+            p.y += oy;
+        }
+        return;
+    }
+    if (!region)
+        return;
+    region->forEachRun([&](const QntRun& run) {
+        outline.push_back({run.xs + ox, run.row + oy});
+        outline.push_back({run.xe - 1 + ox, run.row + oy});
+    });
+}
+
+std::uint32_t VBlob::labelAt(const QntPixels& labelImage, std::int32_t x, std::int32_t y)
+{
+    if (x < 1 || y < 1 || x >= labelImage.width() || y >= labelImage.height())
+        return 0;
+    return labelImage.at(x, y);
+}
+
+std::vector<QntPoint> VBlob::traceOutline(const QntPixels& labelImage, std::uint32_t label) const
+{
+    std::vector<QntPoint> corners;
+    if (!labelImage.valid())
+        return corners;
+    std::int32_t x = static_cast<std::int32_t>(centroidX);
+    const std::int32_t y = static_cast<std::int32_t>(centroidY);
+    if (labelAt(labelImage, x, y) != label) {
+        bool found = false;
+        for (x = right - 2; x > left; --x)
+            if (labelAt(labelImage, x, y) == label) {
+                found = true;
+                break;
+            }
+        if (!found)
+            return corners;
+    }
+    while (x + 1 < labelImage.width() && labelAt(labelImage, x + 1, y) == label)
+        ++x;
+    const QntPoint start{x, y};
+    corners.push_back(start);
+    static constexpr std::int32_t kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    static constexpr std::int32_t kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    int d = 6;
+    QntPoint p = start;
+    // Every boundary step is taken at most once per direction; more means a broken label image.
+    const std::int64_t limit = 4 * static_cast<std::int64_t>(labelImage.width()) * labelImage.height() + 8;
+    for (std::int64_t steps = 0; steps < limit; ++steps) {
+        if (p.x < 0 || p.y < 0 || p.x >= labelImage.width() || p.y >= labelImage.height())
+            break;
+        int chosen = (d + 4) % 8;
+        for (int turn : {2, 0, 6}) {
+            const int c = (d + turn) % 8;
+            if (labelAt(labelImage, p.x + kDx[c], p.y + kDy[c]) == label) {
+                chosen = c;
+                break;
+            }
+        }
+        if (chosen != d && !(p == start))
+            corners.push_back(p);
+        p = {p.x + kDx[chosen], p.y + kDy[chosen]};
+        d = chosen;
+        if (p == start)
+            break;
+    }
+    return corners;
+}
+
+void VBlob::markChanged()
+{
+    if (name.empty() || name.back() != '*')
+        name += " *";
+}
+
+int VBlob::onSize(TXSTATE, long cx, long cy)
+{
+    if (cx > 0 || cy > 0)
+        markChanged();
+    return 1;
+}
+
+int VBlob::onMove(TXSTATE, long x, long y)
+{
+    if (x > 0 || y > 0)
+        markChanged();
+    return 1;
+}
+
+int VBlob::onRename(TXSTATE state, Notifier* renamed)
+{
+    auto* object = dynamic_cast<MDrawObject*>(renamed);
+    if (static_cast<int>(state) != 1 || !object)
+        return 1;
+    std::string key = MDrawObject::makeObjectKey(object);
+    if (object->getType() == 1008)
+        key += name.size() > 5 ? name.substr(name.size() - 5) : name;
+    name = key;
+    comment = object->getText();
+    return 1;
+}

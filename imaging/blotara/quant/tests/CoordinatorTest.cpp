@@ -1,0 +1,159 @@
+// CoordinatorTest.cpp -- draw objects measured through the coordinator: the window around the
+// object, objects at the image's edges, owners and names, histogram mode.
+#include "QuantTestImages.h"
+
+#include "quant/BgSettings.h"
+#include "quant/QntCoordinator.h"
+
+#include <drawobj/MPolyline.h>
+#include <drawobj/MRect.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using quanttest::makeImage;
+
+namespace {
+/// The blob the object now owns, adopted so the test releases it.
+QntRef<VBlob> takeBlob(MDrawObject& object)
+{
+    auto* blob = dynamic_cast<VBlob*>(object.getOwner());
+    object.setOwner(nullptr);
+    return QntRef<VBlob>::adopt(blob);
+}
+
+std::uint32_t ramp(int x, int y)
+{
+    return static_cast<std::uint32_t>(10 + x + 100 * y);
+}
+} // namespace
+
+TEST(Coordinator, ObjectsAtTheEdgesOfTheImage)
+{
+    auto image = makeImage(40, 30, 16, ramp);
+    QntCoordinator coordinator;
+    const CBgCorrectionSettings none;
+    struct Case {
+        const char* name;
+        CPoint a, b;
+        int ok;
+        int area, left, top, right, bottom;
+    } cases[] = {
+        {"inside", {5, 6}, {14, 11}, 1, 45, 5, 6, 14, 11},
+        // Object points map to image pixels rounding half toward zero: -2 is pixel -1, -3 is -2.
+        // A rectangle from pixel -1 loses that column: the outline is pulled onto column 0.
+        {"starts at -1", {-2, 3}, {8, 8}, 1, 40, 0, 3, 8, 8},
+        {"starts at -2", {-3, 3}, {8, 8}, 0, 0, 0, 0, 0, 0},
+        {"above by two", {3, -3}, {8, 8}, 0, 0, 0, 0, 0, 0},
+        // Past the right edge the window ends at the last column and the outline at column 39.
+        {"past the right edge", {35, 2}, {44, 7}, 1, 20, 35, 2, 39, 7},
+        {"wider than the image", {-1, 0}, {60, 4}, 1, 39 * 4, 0, 0, 39, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MRect rect(c.a, c.b);
+        rect.setName("R1");
+        ASSERT_EQ(coordinator.quantifyObject(&rect, &none, image.get(), nullptr), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(rect.getOwner(), nullptr);
+            continue;
+        }
+        QntRef<VBlob> blob = takeBlob(rect);
+        ASSERT_TRUE(blob);
+        EXPECT_EQ(blob->area, c.area);
+        EXPECT_EQ(blob->left, c.left);
+        EXPECT_EQ(blob->top, c.top);
+        EXPECT_EQ(blob->right, c.right);
+        EXPECT_EQ(blob->bottom, c.bottom);
+        // Extremes in image pixels: the ramp rises to the right and down.
+        EXPECT_EQ(blob->minPosition, (QntPoint{c.left, c.top}));
+        EXPECT_EQ(blob->maxPosition, (QntPoint{c.right - 1, c.bottom - 1}));
+        EXPECT_DOUBLE_EQ(blob->maxValue, ramp(c.right - 1, c.bottom - 1));
+        EXPECT_EQ(blob->name, MDrawObject::makeObjectKey(&rect));
+        EXPECT_EQ(blob->name.substr(0, 5), "RECT-");
+    }
+}
+
+TEST(Coordinator, RepeatedVerticesAndUnusableImages)
+{
+    auto image = makeImage(20, 20, 16, ramp);
+    QntCoordinator coordinator;
+    CBgCorrectionSettings none;
+    CPoint a(2, 2), b(12, 2), b2(12, 2), c(12, 9), d(2, 9);
+    MPolygon once(PointList{&a, &b, &c, &d});
+    MPolygon twice(PointList{&a, &b, &b2, &c, &d, &d});
+    ASSERT_EQ(coordinator.quantifyObject(&once, &none, image.get(), nullptr), 1);
+    ASSERT_EQ(coordinator.quantifyObject(&twice, &none, image.get(), nullptr), 1);
+    QntRef<VBlob> first = takeBlob(once), second = takeBlob(twice);
+    EXPECT_EQ(first->area, 70);
+    EXPECT_EQ(second->area, first->area);
+    EXPECT_EQ(second->perimeter, first->perimeter);
+    EXPECT_DOUBLE_EQ(second->sum, first->sum);
+
+    // No image bound, no object, or a depth the engine does not read.
+    MRect rect(CPoint(1, 1), CPoint(5, 5));
+    EXPECT_EQ(coordinator.quantifyObject(&rect, &none, nullptr, nullptr), 0);
+    EXPECT_EQ(coordinator.quantifyObject(nullptr, &none, image.get(), nullptr), 0);
+    const std::uint16_t bits32 = 32;
+    MemImg deep(10, 10, &bits32, 1, 1);
+    EXPECT_EQ(coordinator.quantifyObject(&rect, &none, &deep, nullptr), 0);
+    EXPECT_EQ(rect.getOwner(), nullptr);
+}
+
+TEST(Coordinator, HistogramModeFillsTheCallersTable)
+{
+    QntCoordinator coordinator;
+    CBgCorrectionSettings none;
+    // 8 bits: only the first 256 entries are written; saturated pixels land in bin 255.
+    auto bytes = makeImage(20, 20, 8, [](int x, int) { return x < 5 ? 255u : 7u; });
+    std::vector<std::uint32_t> table(65536, 0u);
+    table[300] = 99;
+    MRect rect(CPoint(0, 0), CPoint(10, 4));
+    ASSERT_EQ(coordinator.quantifyObject(&rect, &none, bytes.get(), table.data()), 1);
+    EXPECT_EQ(table[255], 20u);
+    EXPECT_EQ(table[7], 20u);
+    EXPECT_EQ(table[300], 99u);
+    EXPECT_EQ(rect.getOwner(), nullptr);
+
+    auto full = makeImage(20, 20, 16, [](int, int) { return 65535u; });
+    ASSERT_EQ(coordinator.quantifyObject(&rect, &none, full.get(), table.data()), 1);
+    EXPECT_EQ(table[65535], 40u);
+
+    // A rectangle two pixels wide spans too few vertex columns: the table stays.
+    std::vector<std::uint32_t> untouched(65536, 3u);
+    MRect thin(CPoint(0, 0), CPoint(1, 10));
+    EXPECT_EQ(coordinator.quantifyObject(&thin, &none, full.get(), untouched.data()), 0);
+    EXPECT_EQ(untouched[65535], 3u);
+}
+
+TEST(Coordinator, EngineInterfaceAndProcessWideSettings)
+{
+    QntCoordinator coordinator;
+    int w = -1, h = -1;
+    EXPECT_EQ(coordinator.getImageSize(w, h), 0);
+    EXPECT_EQ(w, 0);
+    auto image = makeImage(33, 21, 16);
+    int manager = 0;
+    coordinator.setImage("gel", image.get(), reinterpret_cast<MDrawObjectMgr*>(&manager));
+    EXPECT_EQ(coordinator.getImageSize(w, h), 1);
+    EXPECT_EQ(w, 33);
+    EXPECT_EQ(h, 21);
+    coordinator.setImage("gel", image.get(), nullptr);
+    EXPECT_EQ(coordinator.getImage(), nullptr);
+    EXPECT_EQ(coordinator.getImageName(), "");
+
+    QntRef<QntResultList> list = coordinator.makeResultList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->blobCount(), 0u);
+
+    GetBgCorrectionSettings(0).method = 4;
+    GetBgCorrectionSettings(1).method = 1;
+    SwapInSpotFinderBgSettings(0);
+    SwapInSpotFinderBgSettings(0);
+    EXPECT_EQ(coordinator.userBgCorrectionSettings().method, 1);
+    SwapInSpotFinderBgSettings(1);
+    EXPECT_EQ(coordinator.userBgCorrectionSettings().method, 4);
+    GetBgCorrectionSettings(0) = CBgCorrectionSettings();
+    GetBgCorrectionSettings(1) = CBgCorrectionSettings();
+}
