@@ -877,6 +877,7 @@ struct EscInstrument::Impl {
         // A switch reads 1 when open, an optical sensor 1 when not blocked.
         block[1] = std::byte{static_cast<std::uint8_t>(intc.cathodeUp ? 0x02 : 0x01)};
         block[2] = std::byte{static_cast<std::uint8_t>(intc.anodeUp ? 0x00 : 0x23)};
+        block[3] = std::byte{config.doors};
         block[10] = std::byte{static_cast<std::uint8_t>(intc.highPressure ? 210 : 0)}; // 1002 psi
         block[12] = std::byte{static_cast<std::uint8_t>(intc.index)};
     }
