@@ -107,11 +107,14 @@ TEST_F(MainFrameWithPelix, WatchesScriptsAndScansAndFollowsTheScanControllerThro
                             "Service Door Is Open.  Continue?", "Filter Door Is Open.  Continue?"}));
     ASSERT_TRUE(pumpUntil([frame] { return frame->Document().ScanLineData().GetSize() == 4; })) << run.Log();
     EXPECT_EQ(frame->Document().ScanLineData().GetAt(3)->GetName(), "Ch 4");
-    pump();
-    expectLegible(frame);
-    (void)capture(frame); // the test's picture: bars and the live scan line
+    // Stopped, the pane keeps the last line; a scan on a clock twenty times faster than the
+    // instrument's would keep the window repainting under the checks.
     ui::sendCommand(frame, ID_STOP_SCAN);
     EXPECT_TRUE(pumpUntil([frame] { return idle(frame); })) << run.Log();
+    pump();
+    EXPECT_EQ(frame->Document().ScanLineData().GetSize(), 4);
+    expectLegible(frame);
+    (void)capture(frame); // the test's picture: bars and the scan line
 
     // pelix ends on a signal: the window shows it down and every command waits again.
     run.StopPelix(SIGTERM);
