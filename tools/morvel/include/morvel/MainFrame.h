@@ -15,6 +15,7 @@ class CStatusLine;
 class CRawView;
 class CESDView;
 class CMorvelDoc;
+class CAdaqNodeDlg;
 class wxSplitterWindow;
 
 /// Commands of the main window.
@@ -23,6 +24,7 @@ enum MainFrameCommand : int {
     ID_STOP_SCAN = 33003,
     ID_CAPILLARY_DATA = 33006,
     ID_RAW_DATA = 33007,
+    ID_ADAQ_NODE = 33009,
     ID_CHANNEL_1 = 33034, ///< to 33037 for channel 4
     ID_AUTOSCALING = 33038,
 };
@@ -53,6 +55,8 @@ public:
     CMorvelDoc& Document() { return *m_doc; }
     morvel::CPelixClientLink& Link() { return *m_link; }
     const HOST_STATUS& HostCopy() const { return m_host; }
+    /// The open A/D acquisition node dialog, or null.
+    CAdaqNodeDlg* AdaqNodeDialog() const { return m_adaqDlg; }
 
 private:
     void buildMenus();
@@ -64,6 +68,7 @@ private:
     void onInstStatus();
     void onShutDown();
     void stopLink();
+    void openAdaqNode();
 
     std::unique_ptr<morvel::CPelixClientLink> m_link;
     std::unique_ptr<CMorvelDoc> m_doc;
@@ -75,6 +80,7 @@ private:
     CRawView* m_rawView = nullptr;
     CESDView* m_sampleView = nullptr;
     HOST_STATUS m_host;
+    CAdaqNodeDlg* m_adaqDlg = nullptr; ///< owned by its window
     bool m_connected = false;
     bool m_acquiring = false;
     bool m_scanning = false;

@@ -2,6 +2,7 @@
 #include <morvel/HostRecord.h>
 #include <morvel/MainFrame.h>
 #include <morvel/MorvelDoc.h>
+#include <morvel/NodeDialogs.h>
 #include <morvel/RawView.h>
 #include <morvel/Readback.h>
 #include <morvel/StatusBars.h>
@@ -134,10 +135,13 @@ void CMainFrame::buildMenus()
     control->AppendSeparator();
     for (std::size_t i = 0; i < std::size(kInstrumentCommands); ++i)
         control->Append(kInstrumentCommands[i] - kMenuOffset, kInstrumentLabels[i]);
+    auto* nodes = new wxMenu;
+    nodes->Append(ID_ADAQ_NODE - kMenuOffset, "A/D Acquisition");
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
     bar->Append(view, "&View");
     bar->Append(control, "&Control");
+    bar->Append(nodes, "&Node Status");
     SetMenuBar(bar);
 
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { onCommand(commandOf(event.GetId())); });
@@ -159,6 +163,8 @@ bool CMainFrame::IsCommandEnabled(int id) const
 {
     if (id == ID_START_SCAN || id == ID_STOP_SCAN || isInstrumentCommand(id))
         return m_connected && m_ready;
+    if (id == ID_ADAQ_NODE)
+        return m_connected && m_ready && !m_adaqDlg;
     return true;
 }
 
@@ -180,6 +186,9 @@ void CMainFrame::onCommand(int id)
         break;
     case ID_RAW_DATA:
         SetActiveView(m_rawView);
+        break;
+    case ID_ADAQ_NODE:
+        openAdaqNode();
         break;
     case ID_CAPILLARY_DATA:
         SetActiveView(m_sampleView);
@@ -229,6 +238,14 @@ void CMainFrame::startScan()
         m_scanning = true;
     else
         AfxMessageBox("Fail sending Q_START_SCAN");
+}
+
+void CMainFrame::openAdaqNode()
+{
+    auto* dialog = new CAdaqNodeDlg(m_doc.get(), [this] { m_adaqDlg = nullptr; });
+    m_adaqDlg = dialog;
+    dialog->Create(this);
+    dialog->RefreshFromStatus(m_host);
 }
 
 void CMainFrame::stopScan()
@@ -288,6 +305,8 @@ void CMainFrame::onHostStatus()
         m_hostBar->Update(record);
         m_readbackBar->Update(record);
         m_host = record;
+        if (m_adaqDlg)
+            m_adaqDlg->RefreshFromStatus(record);
         m_statusLine->SetPaneText(1, HostText(record, host::kTimeText, host::kTimeTextSize));
         down = HostState(record) == host::kStateDown;
     }
