@@ -5,6 +5,7 @@
 #include <morvel/MainFrame.h>
 #include <morvel/MorvelCommands.h>
 #include <morvel/MorvelDoc.h>
+#include <morvel/NodeDialogs.h>
 #include <morvel/StatusBars.h>
 #include <plotkit/2DData.h>
 
@@ -127,4 +128,43 @@ TEST_F(MainFrameWithPelix, WatchesScriptsAndScansAndFollowsTheScanControllerThro
     ASSERT_TRUE(pumpUntil([frame] { return idle(frame); })) << run.Log();
     EXPECT_EQ(commandsNot(frame, true), std::vector<int>{});
     EXPECT_NE(frame->HostBar()->HostField()->GetText(), "Pelix Down ...");
+}
+
+namespace {
+
+class HighVoltageNodeWithPelix : public ui::testing::GuiTest {
+protected:
+    testkit::TempRoot root;
+    // The high voltage board refuses its next command as out of range.
+    morveltest::PelixRun run{root.path(), "--fault node-error=Ephv:0x4200"};
+};
+
+} // namespace
+
+TEST_F(HighVoltageNodeWithPelix, TheDialogShowsTheBoardsErrorOnceTheScanControllerReportsIt)
+{
+    auto* frame = new CMainFrame;
+    frame->Show();
+    ASSERT_TRUE(run.StartPelix("log"));
+    ASSERT_TRUE(
+        morveltest::waitUntil([frame] { return frame->IsConnected() && frame->IsReady(); }, [] { pump(5); }))
+        << run.Log();
+    ui::sendCommand(frame, ID_EPHV_NODE);
+    pump();
+    CNodeDlg* dialog = frame->NodeDialog(ID_EPHV_NODE);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetDlgItemText(kNodeErrorId), "Normal");
+
+    run.Console(".hv 5000");
+    EXPECT_TRUE(morveltest::waitUntil(
+        [dialog] {
+            return dialog->GetDlgItemText(kNodeErrorId) ==
+                   "Out of range data sent to HV board, setpoint not changed";
+        },
+        [] { pump(5); }))
+        << dialog->GetDlgItemText(kNodeErrorId) << "\n"
+        << run.Log();
+    pump();
+    expectLegible(dialog);
+    (void)capture(dialog);
 }

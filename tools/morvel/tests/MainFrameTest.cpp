@@ -264,7 +264,7 @@ TEST_F(MainFrame, AdaqNodeDialogShowsTheRecordRefreshesTheNodeAndClosesOnEnter)
 
     ui::sendCommand(frame, ID_ADAQ_NODE);
     pump();
-    CAdaqNodeDlg* dialog = frame->AdaqNodeDialog();
+    CNodeDlg* dialog = frame->NodeDialog(ID_ADAQ_NODE);
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(enabled(frame, ID_ADAQ_NODE)) << "one at a time";
     EXPECT_EQ(dialog->GetTitle(), "Analog / Digital Acquisition Node");
@@ -294,7 +294,7 @@ TEST_F(MainFrame, AdaqNodeDialogShowsTheRecordRefreshesTheNodeAndClosesOnEnter)
     dialog->GetDlgItem(1343)->SetFocus();
     pump();
     key(WXK_RETURN);
-    ASSERT_TRUE(pumpUntil([frame] { return frame->AdaqNodeDialog() == nullptr; }));
+    ASSERT_TRUE(pumpUntil([frame] { return frame->NodeDialog(ID_ADAQ_NODE) == nullptr; }));
     EXPECT_TRUE(enabled(frame, ID_ADAQ_NODE));
     EXPECT_EQ(pelix.count(), before + 1);
     node.bytes[644] = 0x02;

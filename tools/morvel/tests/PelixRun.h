@@ -115,6 +115,13 @@ public:
         m_pelix = -1;
     }
 
+    /// A line on pelix's console (".LINE" runs an SCL line).
+    void Console(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        EXPECT_EQ(::write(m_console, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
     std::string Log() const { return testkit::readFile(m_log); }
     bool LogHas(const std::string& text) const { return fileHas(m_log, text); }
 

@@ -60,7 +60,13 @@ CMainFrame::CMainFrame()
       m_link(std::make_unique<CPelixClientLink>()),
       m_doc(std::make_unique<CMorvelDoc>(
           [this](std::unique_ptr<SCAN_MSG> msg) { return m_link->Send(std::move(msg)); })),
-      m_host(HostStartupPicture())
+      m_host(HostStartupPicture()), m_nodeDialogs{{{ID_ADAQ_NODE, "A/D Acquisition", nullptr},
+                                                   {ID_BEAM_NODE, "Beam Control", nullptr},
+                                                   {ID_CMON_NODE, "Curent Monitoring", nullptr},
+                                                   {ID_EPHV_NODE, "High Voltage Control", nullptr},
+                                                   {ID_FLTR_NODE, "Filter Control", nullptr},
+                                                   {ID_PDIO_NODE, "Photo Diode", nullptr},
+                                                   {ID_TMPR_NODE, "Temperature Control", nullptr}}}
 {
     m_doc->OnNewDocument();
     buildMenus();
@@ -136,7 +142,8 @@ void CMainFrame::buildMenus()
     for (std::size_t i = 0; i < std::size(kInstrumentCommands); ++i)
         control->Append(kInstrumentCommands[i] - kMenuOffset, kInstrumentLabels[i]);
     auto* nodes = new wxMenu;
-    nodes->Append(ID_ADAQ_NODE - kMenuOffset, "A/D Acquisition");
+    for (const NodeDialogSlot& slot : m_nodeDialogs)
+        nodes->Append(slot.command - kMenuOffset, slot.label);
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
     bar->Append(view, "&View");
@@ -163,8 +170,8 @@ bool CMainFrame::IsCommandEnabled(int id) const
 {
     if (id == ID_START_SCAN || id == ID_STOP_SCAN || isInstrumentCommand(id))
         return m_connected && m_ready;
-    if (id == ID_ADAQ_NODE)
-        return m_connected && m_ready && !m_adaqDlg;
+    if (const int slot = nodeSlot(id); slot >= 0)
+        return m_connected && m_ready && !m_nodeDialogs[slot].dialog;
     return true;
 }
 
@@ -187,9 +194,6 @@ void CMainFrame::onCommand(int id)
     case ID_RAW_DATA:
         SetActiveView(m_rawView);
         break;
-    case ID_ADAQ_NODE:
-        openAdaqNode();
-        break;
     case ID_CAPILLARY_DATA:
         SetActiveView(m_sampleView);
         break;
@@ -211,7 +215,9 @@ void CMainFrame::onCommand(int id)
         Close();
         break;
     default:
-        if (id >= ID_CHANNEL_1 && id < ID_CHANNEL_1 + 4)
+        if (nodeSlot(id) >= 0)
+            openNodeDialog(id);
+        else if (id >= ID_CHANNEL_1 && id < ID_CHANNEL_1 + 4)
             m_doc->ScanLine().ToggleChannel(id - ID_CHANNEL_1);
         break;
     }
@@ -240,10 +246,26 @@ void CMainFrame::startScan()
         AfxMessageBox("Fail sending Q_START_SCAN");
 }
 
-void CMainFrame::openAdaqNode()
+int CMainFrame::nodeSlot(int command) const
 {
-    auto* dialog = new CAdaqNodeDlg(m_doc.get(), [this] { m_adaqDlg = nullptr; });
-    m_adaqDlg = dialog;
+    for (std::size_t i = 0; i < m_nodeDialogs.size(); ++i)
+        if (m_nodeDialogs[i].command == command)
+            return static_cast<int>(i);
+    return -1;
+}
+
+CNodeDlg* CMainFrame::NodeDialog(int command) const
+{
+    const int slot = nodeSlot(command);
+    return slot >= 0 ? m_nodeDialogs[slot].dialog : nullptr;
+}
+
+void CMainFrame::openNodeDialog(int command)
+{
+    const int slot = nodeSlot(command);
+    CNodeDlg* dialog = MakeNodeDialog(
+        command, m_doc.get(), [this, slot] { m_nodeDialogs[slot].dialog = nullptr; }, &m_doc->TotalCurrent());
+    m_nodeDialogs[slot].dialog = dialog;
     dialog->Create(this);
     dialog->RefreshFromStatus(m_host);
 }
@@ -305,8 +327,9 @@ void CMainFrame::onHostStatus()
         m_hostBar->Update(record);
         m_readbackBar->Update(record);
         m_host = record;
-        if (m_adaqDlg)
-            m_adaqDlg->RefreshFromStatus(record);
+        for (const NodeDialogSlot& slot : m_nodeDialogs)
+            if (slot.dialog)
+                slot.dialog->RefreshFromStatus(record);
         m_statusLine->SetPaneText(1, HostText(record, host::kTimeText, host::kTimeTextSize));
         down = HostState(record) == host::kStateDown;
     }
