@@ -302,3 +302,28 @@ TEST_F(MainFrame, AdaqNodeDialogShowsTheRecordRefreshesTheNodeAndClosesOnEnter)
     pelix.status().InformNewHostStatus();
     EXPECT_TRUE(pumpUntil([frame] { return frame->HostCopy().bytes[644] == 0x02; }));
 }
+
+TEST_F(MainFrame, AllNodeStatusAsksEveryNodeAndShowsTheirBytes)
+{
+    CMainFrame* frame = connectedFrame();
+    HOST_STATUS nodes = idleHost();
+    nodes.bytes[644 + 8] = 0x15;
+    pelix.status().UpdateHost(&nodes);
+    pelix.status().InformNewHostStatus();
+    ASSERT_TRUE(pumpUntil([frame] { return frame->HostCopy().bytes[652] == 0x15; }));
+    const std::size_t before = pelix.count();
+    ui::sendCommand(frame, ID_ALL_NODES);
+    SCAN_MSG inquiry;
+    ASSERT_TRUE(pelix.waitFor(before + 1, &inquiry));
+    EXPECT_EQ(inquiry.id, 10u);
+    pump();
+    CNodeDlg* dialog = frame->NodeDialog(ID_ALL_NODES);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetDlgItemText(1208), "Failed");
+    EXPECT_EQ(dialog->GetDlgItemText(1238), "Scanning");
+    EXPECT_EQ(dialog->GetDlgItemText(1228), "Busy");
+    EXPECT_EQ(dialog->GetDlgItemText(1200), "Passed");
+    EXPECT_EQ(dialog->GetDlgItem(1200)->GetForegroundColour(), wxColour(0, 255, 0));
+    expectLegible(dialog);
+    (void)capture(dialog);
+}

@@ -31,6 +31,7 @@ enum MainFrameCommand : int {
     ID_EPHV_NODE = 33012,
     ID_FLTR_NODE = 33013,
     ID_TMPR_NODE = 33016,
+    ID_ALL_NODES = 33017,
     ID_PDIO_NODE = 33040,
     ID_CHANNEL_1 = 33034, ///< to 33037 for channel 4
     ID_AUTOSCALING = 33038,
@@ -94,7 +95,7 @@ private:
         const char* label;
         CNodeDlg* dialog;
     };
-    std::array<NodeDialogSlot, 7> m_nodeDialogs;
+    std::array<NodeDialogSlot, 8> m_nodeDialogs;
     bool m_connected = false;
     bool m_acquiring = false;
     bool m_scanning = false;

@@ -18,6 +18,8 @@ protected:
     BOOL OnInitDialog() override;
     /// The readings after the status row, "Status:" last.
     virtual std::vector<morvel::NodeField> Readings(const HOST_STATUS& record) const = 0;
+    /// Refresh: the node command "Node <name>".
+    virtual void OnRefresh();
 
     morvel::NodeIndex m_node;
 };
@@ -89,7 +91,18 @@ protected:
     std::vector<morvel::NodeField> Readings(const HOST_STATUS& record) const override;
 };
 
-/// The dialog a Node Status command opens (33009 to 33013, 33016, 33040), not yet created, or
+/// The status bytes of all nine nodes side by side; Refresh asks for every node's status.
+class CAllNodeStatusDlg : public CNodeDlg {
+public:
+    CAllNodeStatusDlg(CMorvelDoc* doc, std::function<void()> closed);
+    void RefreshFromStatus(const HOST_STATUS& record) override;
+
+protected:
+    std::vector<morvel::NodeField> Readings(const HOST_STATUS&) const override { return {}; }
+    void OnRefresh() override;
+};
+
+/// The dialog a Node Status command opens (33009 to 33013, 33016, 33017, 33040), not yet created, or
 /// null for another id. Its window owns it once created.
 CNodeDlg* MakeNodeDialog(int command, CMorvelDoc* doc, std::function<void()> closed,
                          const float* totalCurrent);

@@ -24,6 +24,7 @@ namespace {
 constexpr MSGID kInquiry = 8;
 constexpr MSGID kStartScan = 14;
 constexpr MSGID kStopScan = 15;
+constexpr MSGID kAllNodeInquiry = 10;
 constexpr std::uint16_t kScanDataPacket = 14;
 constexpr int kInstrumentCommands[] = {
     ID_RAISE_CATSTAGE, ID_LOWER_CATSTAGE,  ID_RAISE_ANOSTAGE,    ID_LOWER_ANOSTAGE,
@@ -60,7 +61,8 @@ CMainFrame::CMainFrame()
       m_link(std::make_unique<CPelixClientLink>()),
       m_doc(std::make_unique<CMorvelDoc>(
           [this](std::unique_ptr<SCAN_MSG> msg) { return m_link->Send(std::move(msg)); })),
-      m_host(HostStartupPicture()), m_nodeDialogs{{{ID_ADAQ_NODE, "A/D Acquisition", nullptr},
+      m_host(HostStartupPicture()), m_nodeDialogs{{{ID_ALL_NODES, "All Node Status", nullptr},
+                                                   {ID_ADAQ_NODE, "A/D Acquisition", nullptr},
                                                    {ID_BEAM_NODE, "Beam Control", nullptr},
                                                    {ID_CMON_NODE, "Curent Monitoring", nullptr},
                                                    {ID_EPHV_NODE, "High Voltage Control", nullptr},
@@ -263,6 +265,8 @@ CNodeDlg* CMainFrame::NodeDialog(int command) const
 void CMainFrame::openNodeDialog(int command)
 {
     const int slot = nodeSlot(command);
+    if (command == ID_ALL_NODES && !m_scanning && !m_link->Send(std::make_unique<SCAN_MSG>(kAllNodeInquiry)))
+        AfxMessageBox("Fail sending message.");
     CNodeDlg* dialog = MakeNodeDialog(
         command, m_doc.get(), [this, slot] { m_nodeDialogs[slot].dialog = nullptr; }, &m_doc->TotalCurrent());
     m_nodeDialogs[slot].dialog = dialog;

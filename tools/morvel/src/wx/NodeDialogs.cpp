@@ -3,6 +3,8 @@
 #include <morvel/MorvelDoc.h>
 #include <morvel/NodeDialogs.h>
 
+#include <ui/MessageBox.h>
+
 #include <utility>
 
 using namespace morvel;
@@ -18,6 +20,7 @@ struct Row {
 
 constexpr int kRefresh = 1343;
 constexpr int kHelp = 1113;
+constexpr MSGID kAllNodeInquiry = 10;
 
 // Labels right-aligned before their readouts: the status row and the converter on the left, the
 // channels, tubes and scan mode on the right. The photo diode node has the same layout.
@@ -70,6 +73,32 @@ ui::DialogTemplate columnTemplate(int templateId, const char* title, NodeIndex n
     c.push_back({K::Button, kHelp, "Help", 125, y, 50, 14});
     c.push_back({K::Button, IDCANCEL, "Close", 242, y, 50, 14});
     return {templateId, title, 300, y + 22, std::move(c)};
+}
+
+// A column per node under its name, a row per status bit.
+const ui::DialogTemplate& allNodesTemplate()
+{
+    static const ui::DialogTemplate t = [] {
+        static constexpr const char* kNames[kNodeCount] = {"Adaq", "Beam", "CMon", "Ephv", "Fltr",
+                                                           "Intc", "PDio", "Scan", "Tmpr"};
+        const Row rows[] = {{"Last Self Test:", 1200},
+                            {"Scanning / Idle:", 1230},
+                            {"Failed / Normal:", 1210},
+                            {"Busy / Idle:", 1220}};
+        std::vector<ui::ControlTemplate> c;
+        for (int i = 0; i < kNodeCount; ++i)
+            c.push_back({K::Static, -1, kNames[i], 86 + 42 * i, 8, 38, 9});
+        for (int r = 0; r < 4; ++r) {
+            c.push_back({K::StaticRight, -1, rows[r].label, 8, 24 + 14 * r, 72, 9});
+            for (int i = 0; i < kNodeCount; ++i)
+                c.push_back({K::StaticSunken, rows[r].id + i, "", 84 + 42 * i, 22 + 14 * r, 40, 12});
+        }
+        c.push_back({K::Button, kRefresh, "Refresh", 8, 86, 50, 14});
+        c.push_back({K::Button, kHelp, "Help", 209, 86, 50, 14});
+        c.push_back({K::Button, IDCANCEL, "Close", 410, 86, 50, 14});
+        return ui::DialogTemplate{151, "All Echelon Byte Status", 468, 108, std::move(c)};
+    }();
+    return t;
 }
 
 const ui::DialogTemplate& adaqTemplate()
@@ -156,6 +185,11 @@ BOOL CNodeDlg::OnInitDialog()
     return TRUE;
 }
 
+void CNodeDlg::OnRefresh()
+{
+    m_doc->Commands().SendNodeCommand(NodeRefreshLine(m_node).c_str());
+}
+
 void CNodeDlg::RefreshFromStatus(const HOST_STATUS& record)
 {
     ShowFields(NodeStatusRow(record, m_node));
@@ -225,6 +259,21 @@ std::vector<NodeField> CTmprNodeDlg::Readings(const HOST_STATUS& record) const
     return TemperatureNodeFields(record);
 }
 
+CAllNodeStatusDlg::CAllNodeStatusDlg(CMorvelDoc* doc, std::function<void()> closed)
+    : CNodeDlg(allNodesTemplate(), kNodeAdaq, doc, std::move(closed))
+{ }
+
+void CAllNodeStatusDlg::RefreshFromStatus(const HOST_STATUS& record)
+{
+    ShowFields(AllNodeStatusFields(record));
+}
+
+void CAllNodeStatusDlg::OnRefresh()
+{
+    if (!m_doc->Commands().SendScanMsg(std::make_unique<SCAN_MSG>(kAllNodeInquiry)))
+        AfxMessageBox("Fail sending message.");
+}
+
 CNodeDlg* MakeNodeDialog(int command, CMorvelDoc* doc, std::function<void()> closed,
                          const float* totalCurrent)
 {
@@ -243,6 +292,8 @@ CNodeDlg* MakeNodeDialog(int command, CMorvelDoc* doc, std::function<void()> clo
         return new CTmprNodeDlg(doc, std::move(closed));
     case ID_PDIO_NODE:
         return new CPDioNodeDlg(doc, std::move(closed));
+    case ID_ALL_NODES:
+        return new CAllNodeStatusDlg(doc, std::move(closed));
     default:
         return nullptr;
     }
