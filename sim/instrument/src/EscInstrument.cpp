@@ -160,6 +160,7 @@ struct EscInstrument::Impl {
     {
         mode = config.bootMonitor ? Mode::Monitor : Mode::Running;
         focus = config.content.bestFocus;
+        intc.openDoors(config.doors);
     }
 
     EscConfig config;

@@ -100,10 +100,7 @@ std::uint16_t InterfaceBoard::command(std::span<const std::byte> data, bool aux)
         m_highPressure = m_lowPressure = false;
         return 0;
     case 0x27:
-        // The door opens the interlock loop, which shuts every laser off.
-        m_serviceDoorOpen = true;
-        m_greenLaser = false;
-        m_blue = Blue::Off;
+        openDoors(0x0C);
         return 0;
     case 0x31:
     case 0x36: {
@@ -133,8 +130,8 @@ void InterfaceBoard::block(std::span<std::byte> block) const
     // A mechanical switch reads 1 when open, an optical sensor 1 when not blocked.
     put(1, (m_cathodeUp ? 0x02u : 0x01u) | (m_capStageUp ? 0x10u : 0u));
     put(2, (m_anodeUp ? 0x00u : 0x23u) | (m_clampLocked ? 0x04u : 0x08u));
-    // Filter door closed; both service door switches and the interlock loop follow the door.
-    put(3, m_serviceDoorOpen ? 0x4Cu : 0u);
+    // Both service door switches and the interlock loop follow the service door.
+    put(3, (m_filterDoorOpen ? 0x01u : 0u) | (m_serviceDoorOpen ? 0x4Cu : 0u));
     // The indexer's front/back and left/right sensors by position, the Z lock engaged.
     static constexpr unsigned kIndexer[] = {0x24, 0x24, 0x14, 0x21, 0x11};
     put(4, kIndexer[m_index >= 1 && m_index <= 4 ? m_index : 0] | 0x40u);
@@ -146,6 +143,17 @@ void InterfaceBoard::block(std::span<std::byte> block) const
     put(7, m_blue == Blue::Off ? 0x07u : m_blue == Blue::Idle ? 0x4Au : 0xDAu);
     put(10, m_highPressure ? 210u : 0u); // 1002 psi
     put(12, static_cast<unsigned>(m_index));
+}
+
+void InterfaceBoard::openDoors(std::uint8_t switches)
+{
+    m_filterDoorOpen = m_filterDoorOpen || (switches & 0x01) != 0;
+    if ((switches & 0x0C) != 0) {
+        // The open service door opens the interlock loop, which shuts every laser off.
+        m_serviceDoorOpen = true;
+        m_greenLaser = false;
+        m_blue = Blue::Off;
+    }
 }
 
 } // namespace siminstrument::esc

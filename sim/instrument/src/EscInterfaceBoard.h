@@ -26,6 +26,9 @@ public:
     /// Fills the status block: sensor bytes at 1 to 7, the high pressure at 10, the index at 12.
     void block(std::span<std::byte> block) const;
 
+    /// Opens the doors whose switches are set (0x01 the filter door, 0x04 or 0x08 the service door),
+    /// as a start with doors left open; an open service door opens the interlock loop.
+    void openDoors(std::uint8_t switches);
     /// Whether the high-voltage interlocks are closed (the service door shut).
     bool interlocksEngaged() const { return !m_serviceDoorOpen; }
 
@@ -38,6 +41,7 @@ private:
     // The latch releases the door; nobody is there to shut it again, so it stays open for the
     // rest of the instrument's run.
     bool m_serviceDoorOpen = false;
+    bool m_filterDoorOpen = false;
     bool m_greenLaser = false;
     Blue m_blue = Blue::Off;
     int m_index = 1;

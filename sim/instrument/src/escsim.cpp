@@ -38,6 +38,7 @@ const char* const kUsage =
     "                        systest=CODE[,CODE]         the next system-test reply has these errors\n"
     "  --other-device ID   a second device on the bus, no instrument, at target ID (0 to 15)\n"
     "  --other-only        the bus lists only that other device\n"
+    "  --doors BITS        door switches open (0x01 filter door, 0x0C service door)\n"
     "  --lines N           scan lines of each capillary's read (default 12000)\n"
     "  --focus-spread S    best focus of the capillaries spread over +-S steps (default 20)\n"
     "  --array-offset B=S  best focus of array B (0 to 5) lies S steps off 1350\n"
@@ -89,12 +90,13 @@ int main(int argc, char** argv)
         } else if (arg == "--setup") {
             setup = true;
         } else if (arg == "--port" || arg == "--target" || arg == "--seed" || arg == "--type" ||
-                   arg == "--lines" || arg == "--focus-spread" || arg == "--fifo") {
+                   arg == "--lines" || arg == "--focus-spread" || arg == "--fifo" || arg == "--doors") {
             const char* v = value();
             const long high = arg == "--port"     ? 9
                               : arg == "--target" ? 15
                               : arg == "--type"   ? 3
                               : arg == "--fifo"   ? 65535
+                              : arg == "--doors"  ? 255
                                                   : 0x7FFFFFFF;
             if (!v || !parseInt(v, arg == "--lines" || arg == "--fifo" ? 1 : 0, high, n))
                 return usageError(arg + " needs a number in range");
@@ -110,6 +112,8 @@ int main(int argc, char** argv)
                 config.content.lines = static_cast<int>(n);
             else if (arg == "--fifo")
                 config.fifoDepth = static_cast<std::uint32_t>(n);
+            else if (arg == "--doors")
+                config.doors = static_cast<std::uint8_t>(n);
             else
                 config.content.focusSpread = static_cast<double>(n);
         } else if (arg == "--array-offset") {

@@ -4,6 +4,7 @@
 #include <morvel/MainFrame.h>
 #include <morvel/MorvelCommands.h>
 #include <morvel/MorvelDoc.h>
+#include <morvel/NodeDialogs.h>
 #include <morvel/RawView.h>
 #include <morvel/StatusBars.h>
 
@@ -245,4 +246,84 @@ TEST_F(MainFrame, HostStateDownShowsTheShutdownAtOnce)
     EXPECT_EQ(frame->HostBar()->InstrumentField()->GetText(), "Instrument State Unknown ...");
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_FALSE(enabled(frame, ID_RAISE_ANOSTAGE));
+}
+
+TEST_F(MainFrame, AdaqNodeDialogShowsTheRecordRefreshesTheNodeAndClosesOnEnter)
+{
+    CMainFrame* frame = connectedFrame();
+    HOST_STATUS node = idleHost();
+    node.bytes[644 + 0] = 0x15; // self test failed, scanning, failed, busy
+    node.bytes[654] = 0x00;
+    node.bytes[655] = 0xFA; // divisor 250
+    node.bytes[663] = 0x03; // two calibration errors: the first is named
+    node.bytes[662] = 96;
+    node.bytes[665] = 16;
+    pelix.status().UpdateHost(&node);
+    pelix.status().InformNewHostStatus();
+    ASSERT_TRUE(pumpUntil([frame] { return frame->HostCopy().bytes[644] == 0x15; }));
+
+    ui::sendCommand(frame, ID_ADAQ_NODE);
+    pump();
+    CNodeDlg* dialog = frame->NodeDialog(ID_ADAQ_NODE);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(enabled(frame, ID_ADAQ_NODE)) << "one at a time";
+    EXPECT_EQ(dialog->GetTitle(), "Analog / Digital Acquisition Node");
+    EXPECT_EQ(dialog->GetDlgItemText(1200), "Failed");
+    EXPECT_EQ(dialog->GetDlgItem(1200)->GetForegroundColour(), wxColour(255, 0, 0));
+    EXPECT_EQ(dialog->GetDlgItemText(1239), "Scanning");
+    EXPECT_EQ(dialog->GetDlgItem(1239)->GetForegroundColour(), wxColour(255, 255, 0));
+    EXPECT_EQ(dialog->GetDlgItem(1239)->GetBackgroundColour(), wxColour(0, 0, 0));
+    EXPECT_EQ(dialog->GetDlgItemText(1229), "Busy");
+    EXPECT_EQ(dialog->GetDlgItemText(1240), "10000.0");
+    EXPECT_EQ(dialog->GetDlgItemText(1243), "1100.0");
+    EXPECT_EQ(dialog->GetDlgItemText(1199), "The offset calibration for preamp channel #1 failed.");
+    pump();
+    expectLegible(dialog);
+    expectMatchesReference(capture(dialog), CORVEX_TEST_DATA "/adaq_node_dialog.png");
+
+    // Refresh asks the scan controller for the node's status again.
+    const std::size_t before = pelix.count();
+    click(dialog->GetDlgItem(1343), wxPoint(10, 8));
+    SCAN_MSG refresh;
+    ASSERT_TRUE(pelix.waitFor(before + 1, &refresh));
+    EXPECT_EQ(refresh.id, 17u);
+
+    // Enter closes it (it has no default button), even with the focus on Refresh, which it does
+    // not press; the command is free again and the next record goes to no dialog.
+    dialog->Raise();
+    dialog->GetDlgItem(1343)->SetFocus();
+    pump();
+    key(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil([frame] { return frame->NodeDialog(ID_ADAQ_NODE) == nullptr; }));
+    EXPECT_TRUE(enabled(frame, ID_ADAQ_NODE));
+    EXPECT_EQ(pelix.count(), before + 1);
+    node.bytes[644] = 0x02;
+    pelix.status().UpdateHost(&node);
+    pelix.status().InformNewHostStatus();
+    EXPECT_TRUE(pumpUntil([frame] { return frame->HostCopy().bytes[644] == 0x02; }));
+}
+
+TEST_F(MainFrame, AllNodeStatusAsksEveryNodeAndShowsTheirBytes)
+{
+    CMainFrame* frame = connectedFrame();
+    HOST_STATUS nodes = idleHost();
+    nodes.bytes[644 + 8] = 0x15;
+    pelix.status().UpdateHost(&nodes);
+    pelix.status().InformNewHostStatus();
+    ASSERT_TRUE(pumpUntil([frame] { return frame->HostCopy().bytes[652] == 0x15; }));
+    const std::size_t before = pelix.count();
+    ui::sendCommand(frame, ID_ALL_NODES);
+    SCAN_MSG inquiry;
+    ASSERT_TRUE(pelix.waitFor(before + 1, &inquiry));
+    EXPECT_EQ(inquiry.id, 10u);
+    pump();
+    CNodeDlg* dialog = frame->NodeDialog(ID_ALL_NODES);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetDlgItemText(1208), "Failed");
+    EXPECT_EQ(dialog->GetDlgItemText(1238), "Scanning");
+    EXPECT_EQ(dialog->GetDlgItemText(1228), "Busy");
+    EXPECT_EQ(dialog->GetDlgItemText(1200), "Passed");
+    EXPECT_EQ(dialog->GetDlgItem(1200)->GetForegroundColour(), wxColour(0, 255, 0));
+    expectLegible(dialog);
+    (void)capture(dialog);
 }

@@ -65,6 +65,9 @@ struct EscConfig {
     std::optional<std::uint8_t> otherDevice;
     /// The bus lists only the other device: the instrument is not on it.
     bool otherOnly = false;
+    /// The interface board's door switches (byte 3 of its block: 0x01 filter door, 0x04 and 0x08
+    /// the service door's two switches), set when open.
+    std::uint8_t doors = 0;
 };
 
 class EscInstrument final : public scsi::Target {

@@ -7,6 +7,7 @@
 #include <hoststate/ZQStatus.h>
 #include <ui/Frame.h>
 
+#include <array>
 #include <memory>
 
 class CHostStatusBar;
@@ -15,6 +16,7 @@ class CStatusLine;
 class CRawView;
 class CESDView;
 class CMorvelDoc;
+class CNodeDlg;
 class wxSplitterWindow;
 
 /// Commands of the main window.
@@ -23,6 +25,14 @@ enum MainFrameCommand : int {
     ID_STOP_SCAN = 33003,
     ID_CAPILLARY_DATA = 33006,
     ID_RAW_DATA = 33007,
+    ID_ADAQ_NODE = 33009,
+    ID_BEAM_NODE = 33010,
+    ID_CMON_NODE = 33011,
+    ID_EPHV_NODE = 33012,
+    ID_FLTR_NODE = 33013,
+    ID_TMPR_NODE = 33016,
+    ID_ALL_NODES = 33017,
+    ID_PDIO_NODE = 33040,
     ID_CHANNEL_1 = 33034, ///< to 33037 for channel 4
     ID_AUTOSCALING = 33038,
 };
@@ -53,6 +63,8 @@ public:
     CMorvelDoc& Document() { return *m_doc; }
     morvel::CPelixClientLink& Link() { return *m_link; }
     const HOST_STATUS& HostCopy() const { return m_host; }
+    /// The open node dialog of a Node Status command, or null.
+    CNodeDlg* NodeDialog(int command) const;
 
 private:
     void buildMenus();
@@ -64,6 +76,8 @@ private:
     void onInstStatus();
     void onShutDown();
     void stopLink();
+    void openNodeDialog(int command);
+    int nodeSlot(int command) const;
 
     std::unique_ptr<morvel::CPelixClientLink> m_link;
     std::unique_ptr<CMorvelDoc> m_doc;
@@ -75,6 +89,13 @@ private:
     CRawView* m_rawView = nullptr;
     CESDView* m_sampleView = nullptr;
     HOST_STATUS m_host;
+    /// The node dialogs, in the order they are refreshed; each owned by its window.
+    struct NodeDialogSlot {
+        int command;
+        const char* label;
+        CNodeDlg* dialog;
+    };
+    std::array<NodeDialogSlot, 8> m_nodeDialogs;
     bool m_connected = false;
     bool m_acquiring = false;
     bool m_scanning = false;

@@ -26,6 +26,9 @@ public:
     morvel::ScanLineAssembler& ScanLine() { return m_scanLine; }
     C2DDataVect& ScanLineData() { return m_scanLineData; }
     C2DDataVect& SampleData() { return m_sampleData; }
+    /// The total of the capillary currents of the last scan packet the current monitoring shows
+    /// (0 until then); the high voltage node dialog reads it.
+    float& TotalCurrent() { return m_totalCurrent; }
 
     /// Takes the stroke of an instrument record; when it completes a line, the raw view's graphs
     /// are rebuilt from it. Called under the link's lock.
@@ -36,4 +39,5 @@ private:
     morvel::ScanLineAssembler m_scanLine;
     C2DDataVect m_sampleData;
     C2DDataVect m_scanLineData;
+    float m_totalCurrent = 0;
 };

@@ -2,6 +2,7 @@
 #include <morvel/HostRecord.h>
 #include <morvel/MainFrame.h>
 #include <morvel/MorvelDoc.h>
+#include <morvel/NodeDialogs.h>
 #include <morvel/RawView.h>
 #include <morvel/Readback.h>
 #include <morvel/StatusBars.h>
@@ -23,6 +24,7 @@ namespace {
 constexpr MSGID kInquiry = 8;
 constexpr MSGID kStartScan = 14;
 constexpr MSGID kStopScan = 15;
+constexpr MSGID kAllNodeInquiry = 10;
 constexpr std::uint16_t kScanDataPacket = 14;
 constexpr int kInstrumentCommands[] = {
     ID_RAISE_CATSTAGE, ID_LOWER_CATSTAGE,  ID_RAISE_ANOSTAGE,    ID_LOWER_ANOSTAGE,
@@ -59,7 +61,14 @@ CMainFrame::CMainFrame()
       m_link(std::make_unique<CPelixClientLink>()),
       m_doc(std::make_unique<CMorvelDoc>(
           [this](std::unique_ptr<SCAN_MSG> msg) { return m_link->Send(std::move(msg)); })),
-      m_host(HostStartupPicture())
+      m_host(HostStartupPicture()), m_nodeDialogs{{{ID_ALL_NODES, "All Node Status", nullptr},
+                                                   {ID_ADAQ_NODE, "A/D Acquisition", nullptr},
+                                                   {ID_BEAM_NODE, "Beam Control", nullptr},
+                                                   {ID_CMON_NODE, "Curent Monitoring", nullptr},
+                                                   {ID_EPHV_NODE, "High Voltage Control", nullptr},
+                                                   {ID_FLTR_NODE, "Filter Control", nullptr},
+                                                   {ID_PDIO_NODE, "Photo Diode", nullptr},
+                                                   {ID_TMPR_NODE, "Temperature Control", nullptr}}}
 {
     m_doc->OnNewDocument();
     buildMenus();
@@ -134,10 +143,14 @@ void CMainFrame::buildMenus()
     control->AppendSeparator();
     for (std::size_t i = 0; i < std::size(kInstrumentCommands); ++i)
         control->Append(kInstrumentCommands[i] - kMenuOffset, kInstrumentLabels[i]);
+    auto* nodes = new wxMenu;
+    for (const NodeDialogSlot& slot : m_nodeDialogs)
+        nodes->Append(slot.command - kMenuOffset, slot.label);
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
     bar->Append(view, "&View");
     bar->Append(control, "&Control");
+    bar->Append(nodes, "&Node Status");
     SetMenuBar(bar);
 
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { onCommand(commandOf(event.GetId())); });
@@ -159,6 +172,8 @@ bool CMainFrame::IsCommandEnabled(int id) const
 {
     if (id == ID_START_SCAN || id == ID_STOP_SCAN || isInstrumentCommand(id))
         return m_connected && m_ready;
+    if (const int slot = nodeSlot(id); slot >= 0)
+        return m_connected && m_ready && !m_nodeDialogs[slot].dialog;
     return true;
 }
 
@@ -202,7 +217,9 @@ void CMainFrame::onCommand(int id)
         Close();
         break;
     default:
-        if (id >= ID_CHANNEL_1 && id < ID_CHANNEL_1 + 4)
+        if (nodeSlot(id) >= 0)
+            openNodeDialog(id);
+        else if (id >= ID_CHANNEL_1 && id < ID_CHANNEL_1 + 4)
             m_doc->ScanLine().ToggleChannel(id - ID_CHANNEL_1);
         break;
     }
@@ -229,6 +246,32 @@ void CMainFrame::startScan()
         m_scanning = true;
     else
         AfxMessageBox("Fail sending Q_START_SCAN");
+}
+
+int CMainFrame::nodeSlot(int command) const
+{
+    for (std::size_t i = 0; i < m_nodeDialogs.size(); ++i)
+        if (m_nodeDialogs[i].command == command)
+            return static_cast<int>(i);
+    return -1;
+}
+
+CNodeDlg* CMainFrame::NodeDialog(int command) const
+{
+    const int slot = nodeSlot(command);
+    return slot >= 0 ? m_nodeDialogs[slot].dialog : nullptr;
+}
+
+void CMainFrame::openNodeDialog(int command)
+{
+    const int slot = nodeSlot(command);
+    if (command == ID_ALL_NODES && !m_scanning && !m_link->Send(std::make_unique<SCAN_MSG>(kAllNodeInquiry)))
+        AfxMessageBox("Fail sending message.");
+    CNodeDlg* dialog = MakeNodeDialog(
+        command, m_doc.get(), [this, slot] { m_nodeDialogs[slot].dialog = nullptr; }, &m_doc->TotalCurrent());
+    m_nodeDialogs[slot].dialog = dialog;
+    dialog->Create(this);
+    dialog->RefreshFromStatus(m_host);
 }
 
 void CMainFrame::stopScan()
@@ -288,6 +331,9 @@ void CMainFrame::onHostStatus()
         m_hostBar->Update(record);
         m_readbackBar->Update(record);
         m_host = record;
+        for (const NodeDialogSlot& slot : m_nodeDialogs)
+            if (slot.dialog)
+                slot.dialog->RefreshFromStatus(record);
         m_statusLine->SetPaneText(1, HostText(record, host::kTimeText, host::kTimeTextSize));
         down = HostState(record) == host::kStateDown;
     }
