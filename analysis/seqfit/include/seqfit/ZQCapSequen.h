@@ -26,9 +26,24 @@ public:
     ZQCapSequen();
     /// Wraps the caller's arrays (processed in place; they must outlive the object).
     ZQCapSequen(int numChnls, int numScans, double** data, double rate);
-    ZQCapSequen(const ZQCapSequen&) = delete;
-    ZQCapSequen& operator=(const ZQCapSequen&) = delete;
+    /// Copies the capillary and the sequencing and raw ranges; no bases, normalizedHeight 0.0 and
+    /// no model.
+    ZQCapSequen(const ZQCapSequen& other);
+    /// Assigns the capillary, normalizedHeight and the ranges; the target keeps its own bases and
+    /// its own model.
+    ZQCapSequen& operator=(const ZQCapSequen& other);
     ~ZQCapSequen();
+
+    /// Moves the signal end of the capillary and its traces; seqEndPnt follows it down (or is set
+    /// when it was not yet above 0), never up.
+    void setSignalEndPnt(int e);
+    int getRawSignalEndPnt() const { return rawSignalEndPnt; }
+    ZQBase* getFirstBase() const { return baseList.getPntLeft(); }
+    ZQBase* getLastBase() const { return baseList.getPntRight(); }
+    int getNumBases() const { return baseList.getNumBases(); }
+    /// The first and last base of the good region that the overall quality marks.
+    int getBaseNumOf1stGoodRegion() const { return baseList.getFirstGoodBase(); }
+    int getBaseNumOfLastGoodRegion() const { return baseList.getLastGoodBase(); }
 
     ZQBaseList& getBaseList() { return baseList; }
     double getNormalizedHeight() const { return normalizedHeight; }
