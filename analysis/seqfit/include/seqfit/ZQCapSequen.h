@@ -53,6 +53,8 @@ public:
     double getNormalizedLocatn(double scan) const;
 
 protected:
+    /// Writes the base list's text report ("baselist.TXT").
+    void reportBaseList() const { baseList.report(); }
     using Cursors = std::array<int, 4>;
 
     int findFirstEvent(int scan, const traceanl::ZQTrace& trace, int chnl, int lo, int hi,
@@ -117,6 +119,15 @@ protected:
     /// Raises the dip between two peaks of one event that stand too close to be two bases; 0 also
     /// when the width model cannot be built.
     int healSplitSingleBand();
+    /// Folds the first or last peak of a multi-peak event into its neighbour peak when
+    /// endPeakIsSidelobe calls it a side lobe; counted by the event before it.
+    int removeSidelobes();
+    /// 1 when peak k (the first with dir 1, the last with dir -1) of ev is only a side lobe of its
+    /// neighbour peak; before and after are the nearest events on either side (channel -1 when
+    /// none). Without an event on the examined side, or without a spacing model, the peak's own
+    /// test answers.
+    int endPeakIsSidelobe(const ZQBandEvent& ev, int k, double h, double interval, const ZQBandEvent& before,
+                          const ZQBandEvent& after, int dir) const;
 
     /// The noise passes: each answers the number of events it deleted or cut that start at or
     /// before seqEndPnt, and 0 without a spacing model. Deletions take effect at once, so a
