@@ -45,6 +45,11 @@ public:
     int getBaseNumOf1stGoodRegion() const { return baseList.getFirstGoodBase(); }
     int getBaseNumOfLastGoodRegion() const { return baseList.getLastGoodBase(); }
 
+    /// Calls the bases of the processed traces: seeds the cleanest region, grows the sequence
+    /// toward both ends, repairs the list and grades it. The read's overall quality, or 0.0 when
+    /// no seed could be started or fewer than 10 bases were called.
+    double callBase();
+
     ZQBaseList& getBaseList() { return baseList; }
     double getNormalizedHeight() const { return normalizedHeight; }
     int getSeqEndPnt() const { return seqEndPnt; }
@@ -98,6 +103,20 @@ protected:
     static int reduceAmbiguity(std::vector<ZQPeakSequen>& peaks);
     /// Probabilities from heights: exp(-(h - H)^2 / d), d = H^2 (1 - hf)^2 / 2.3, summing to 1.
     static std::vector<double> assignProbAccordingHeights(std::span<const ZQPeakSequen> peaks, double hf);
+
+    /// Grows the sequence toward the end of the run (dir 1) or its start (-1), one high isolated
+    /// one-peak event at a time, while the list's trends can be predicted.
+    void extendSequence(double minHeight, int dir);
+    /// The repairs of the base list, each one walk from its first base against the read's trends
+    /// (fitted once before the walk; a step whose fit fails changes nothing).
+    void fillGaps();
+    void splitLargeBase();
+    void removeSplitBase();
+    void replaceNullBase();
+    void checkTripplet();
+    void removeNullBase();
+    /// Splits a one-candidate base too high for one base unless a neighbour shares its colour.
+    void splitHighPeakBase();
 
     /// Fits the base interval and the channels' mobility shifts over pairs of neighbouring good
     /// events after the first 30 events: 1 with a new model, 0 (the old one kept) under 30
