@@ -45,6 +45,9 @@ public:
     int getBaseNumOf1stGoodRegion() const { return baseList.getFirstGoodBase(); }
     int getBaseNumOfLastGoodRegion() const { return baseList.getLastGoodBase(); }
 
+    /// Builds the spacing and mobility-shift model and moves the events of channels 1 and up by
+    /// their rounded shift (channel 0 is the reference): 1, or 0 when no model can be built.
+    int mobShiftCorrectn();
     /// Calls the bases of the processed traces: seeds the cleanest region, grows the sequence
     /// toward both ends, repairs the list and grades it. The read's overall quality, or 0.0 when
     /// no seed could be started or fewer than 10 bases were called.
@@ -115,6 +118,20 @@ protected:
     void replaceNullBase();
     void checkTripplet();
     void removeNullBase();
+    /// Cuts multi-peak events at dips deep against their peaks or the normalised height.
+    void splitMultiPeakEvents();
+    /// Cuts two-peak events that the spacing shows to be two bands, and the inner dips of events
+    /// of four or more peaks that are lower than both dips beside them; the number of cuts in the
+    /// sequencing range.
+    int splitMultiPeakEventsUsingSpacing();
+    /// Deletes low events under a larger event of another channel, or covered on both sides by
+    /// high events of other channels; the number deleted in the sequencing range.
+    int deLowOverlappingBands(double maxHeight, int useShift);
+    /// Zeroes low events that an event of another channel, twice as high, encloses.
+    void deResidualXTalk(double maxHeight);
+    /// The moves of mobShiftCorrectn with the model as it stands, and the signal range widened
+    /// over the moved channels.
+    void shiftEventsByModel();
     /// Splits a one-candidate base too high for one base unless a neighbour shares its colour.
     void splitHighPeakBase();
 
