@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,8 @@ public:
             v(4 * c) = shifts[static_cast<std::size_t>(c)] / p0;
         mobilShift->registerResult(v);
     }
+    void setRate(double r) { samplingRate = r; }
+    using ZQCapSequen::deBaselineSeq;
     using ZQCapSequen::deLowOverlappingBands;
     using ZQCapSequen::shiftEventsByModel;
     using ZQCapSequen::splitMultiPeakEvents;
@@ -158,6 +162,39 @@ TEST(Mobility, LowBandsUnderALargerBandOfAnotherChannelGo)
         EXPECT_EQ(f.deLowOverlappingBands(4.0000001, 0) + f.deLowOverlappingBands(7.0, 0), k.count) << k.name;
         EXPECT_EQ(run[1][22] == 0.0, k.count == 1) << k.name;
         EXPECT_EQ(run[0][22], 10.0) << k.name;
+    }
+}
+
+TEST(Mobility, SequenceBaselineLeavesNothingNegative)
+{
+    // Bands every 12 scans cycling through the channels on a drifting, wavy baseline; 2 scans a
+    // second, so the anchor windows are 20 scans wide.
+    for (int n : {3000, 20000}) {
+        Data run(4, std::vector<double>(static_cast<std::size_t>(n), 0.0));
+        for (int c = 0; c < 4; ++c)
+            for (int s = 0; s < n; ++s)
+                run[static_cast<std::size_t>(c)][static_cast<std::size_t>(s)] =
+                    3 + 0.001 * s + std::sin(s * 0.01 + c) + 0.1 * c;
+        for (int s = 20, i = 0; s + 5 < n; s += 12, ++i)
+            for (int j = 0; j < 5; ++j)
+                run[static_cast<std::size_t>(i % 4)][static_cast<std::size_t>(s + j)] +=
+                    kBump[static_cast<std::size_t>(j)];
+        auto median = [&] {
+            std::vector<double> v(run[0].begin() + n / 2, run[0].begin() + n / 2 + 144);
+            std::nth_element(v.begin(), v.begin() + 72, v.end());
+            return v[72];
+        };
+        const double baseline = median();
+        Filter f(run);
+        f.setRate(2.0);
+        f.deBaselineSeq();
+        double least = 0.0;
+        for (const auto& x : run)
+            for (double v : x)
+                least = std::min(least, v);
+        EXPECT_GE(least, 0.0) << n;
+        // Channel 0 holds a band in 5 scans of every 48: the median of a stretch is its baseline.
+        EXPECT_LT(median(), 0.25 * baseline) << n; // three quarters of it or more gone
     }
 }
 

@@ -129,6 +129,12 @@ protected:
     int deLowOverlappingBands(double maxHeight, int useShift);
     /// Zeroes low events that an event of another channel, twice as high, encloses.
     void deResidualXTalk(double maxHeight);
+    /// Subtracts a piecewise-linear baseline from every channel between anchor points found
+    /// window by window (10 s wide); no sample after the first anchor is left negative.
+    void deBaselineSeq();
+    /// The anchor point of channel chnl in [a, b] after from: the steepest point, or past a
+    /// place where another channel towers over it, the next low sample that a channel overtops.
+    int findAnchorPnt(int chnl, int from, int a, int b, int step) const;
     /// The moves of mobShiftCorrectn with the model as it stands, and the signal range widened
     /// over the moved channels.
     void shiftEventsByModel();
