@@ -129,6 +129,16 @@ protected:
     int deLowOverlappingBands(double maxHeight, int useShift);
     /// Zeroes low events that an event of another channel, twice as high, encloses.
     void deResidualXTalk(double maxHeight);
+    /// The approximate peak width: the mean width at half the normalised height of the peaks in
+    /// the first 30 % of the signal range, -1 without any.
+    void determinePeakWidthForNormalizedData();
+    /// Averages blocks of peak width / 8 scans into one (1 and nothing changed before
+    /// normalisation or for narrow peaks); the factor used.
+    short decimateData();
+    /// Restores the resolution that decimateData took, interpolating between decimated samples.
+    void undecimateData(short factor);
+    /// The spacing passes in their order; the sum of the events they changed.
+    int spacingFilter();
     /// Subtracts a piecewise-linear baseline from every channel between anchor points found
     /// window by window (10 s wide); no sample after the first anchor is left negative.
     void deBaselineSeq();
