@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
     }
     int peakWidth() const { return approxPeakWidth; }
     using ZQCapSequen::decimateData;
+    using ZQCapSequen::regularTrend;
+    using ZQCapSequen::repareGaps;
     using ZQCapSequen::undecimateData;
 
 private:
@@ -30,6 +33,12 @@ private:
         return p.data();
     }
 };
+
+void put(Data& run, int c, int s, const std::vector<double>& v)
+{
+    for (std::size_t i = 0; i < v.size(); ++i)
+        run[static_cast<std::size_t>(c)][static_cast<std::size_t>(s) + i] = v[i];
+}
 
 // Flat-topped bands of the given width (height 10) every 40 scans in channel 1.
 Data bands(int n, int width)
@@ -100,6 +109,80 @@ TEST(Decimation, RestoredResolutionInterpolatesBetweenDecimatedSamples)
             ASSERT_NEAR(run[2][static_cast<std::size_t>(s)], 1.0 + 0.02 * (s - half) / factor, 1e-9) << s;
         for (int s = 0; s < n; ++s)
             ASSERT_EQ(run[0][static_cast<std::size_t>(s)], 0.0) << s;
+    }
+}
+
+TEST(BandFilterSupport, WidthTrendRisesOrStaysFlatAfterItsPeak)
+{
+    struct Case {
+        std::vector<double> widths, expected;
+    };
+    const Case cases[] = {
+        {{10, 8, 6, 4}, {10, 10, 10, 10}}, // largest first: flat
+        {{1, 2, 3, 4}, {1, 2, 3, 4}}, // rising to the last: unchanged
+        {{1, 3, 2, 1, 0}, {1, 3, 5, 7, 9}}, // on at the slope that led up to the peak
+        {{2, 5, 5, 1}, {2, 5, 8, 11}}, // the first of equal largest
+    };
+    std::vector<std::vector<double>> none(4, std::vector<double>(10, 0.0));
+    Decimator d(none, 10.0);
+    for (const Case& k : cases) {
+        std::vector<double> w = k.widths;
+        d.regularTrend(w.data(), static_cast<int>(w.size()));
+        EXPECT_EQ(w, k.expected);
+    }
+}
+
+TEST(BandFilterSupport, ErasedPeakBetweenTwoEventsComesBack)
+{
+    // A clean ladder every 12 scans (channels 0, 2, 3) for the spacing model, with a hole in which
+    // two events of channel 1 stand far apart and nothing of another channel lies between them.
+    // The unfiltered data holds a band of 7 at scan `hump`.
+    struct Case {
+        const char* name;
+        int zeros; // zero samples after 705 before the second event
+        int hump;
+        bool parabola; // a long zero run: the hump goes through the unfiltered sample
+        int tentLo; // the tent's foot before its apex
+    };
+    const Case cases[] = {
+        {"zero run of 19 scans", 16, 712, true, 0},
+        {"zero run of 3 scans", 0, 715, false, 708},
+    };
+    for (const Case& k : cases) {
+        Data run(4, std::vector<double>(800, 0.0));
+        for (int s = 20, i = 0; s <= 780; s += 12, ++i)
+            if (s < 690 || s > 760)
+                put(run, (i % 3 == 0) ? 0 : (i % 3 == 1 ? 2 : 3), s - 2, {2, 6, 10, 6, 2});
+        put(run, 1, 698, {2, 6, 10, 6, 2}); // peak 700
+        std::vector<double> second;
+        for (int i = 0; i < 29; ++i) // rising to a peak of 10 at its 25th sample, then falling
+            second.push_back(i < 24 ? 1 + 0.35 * i : 10 - 2 * (i - 24));
+        put(run, 1, 706 + k.zeros, second);
+        Data raw = run;
+        put(raw, 1, k.hump - 2, {3, 5, 7, 5, 3});
+        const Data before = run;
+        std::array<const double*, 4> unfiltered = {raw[0].data(), raw[1].data(), raw[2].data(),
+                                                   raw[3].data()};
+        Decimator d(run, 10.0, 1.0);
+        d.repareGaps(unfiltered.data(), 0);
+        const std::vector<double>& x = run[1];
+        EXPECT_DOUBLE_EQ(x[static_cast<std::size_t>(k.hump)],
+                         std::max(before[1][static_cast<std::size_t>(k.hump)], 7.0))
+            << k.name;
+        if (k.parabola) {
+            EXPECT_GT(x[708], 0.0) << k.name;
+            EXPECT_GT(x[716], 0.0) << k.name;
+            EXPECT_LT(x[708], 7.0) << k.name;
+        } else {
+            for (std::size_t s = 0; s < x.size(); ++s)
+                ASSERT_GE(x[s], before[1][s]) << k.name << " " << s; // a tent never lowers a sample
+            // (s - lo + 1) x 7 / (apex - lo + 1) on its rising side.
+            const int s = k.tentLo + 3;
+            EXPECT_DOUBLE_EQ(x[static_cast<std::size_t>(s)], std::max(before[1][static_cast<std::size_t>(s)],
+                                                                      4 * 7.0 / (k.hump - k.tentLo + 1)))
+                << k.name;
+        }
+        EXPECT_EQ(run[0], before[0]) << k.name;
     }
 }
 

@@ -129,6 +129,18 @@ protected:
     int deLowOverlappingBands(double maxHeight, int useShift);
     /// Zeroes low events that an event of another channel, twice as high, encloses.
     void deResidualXTalk(double maxHeight);
+    /// Filters every trace with a Mexican-hat kernel whose width follows the peak width modelled
+    /// on a filtered copy, then puts back peaks the filter erased: 1, or 0 (traces untouched)
+    /// when the width model fails.
+    int MexicanHatFilter(double narrow, double wide);
+    /// From its largest entry on, the width table rises at the mean slope that led up to it.
+    void regularTrend(double* widths, int n) const;
+    /// unfiltered[c][s - offset] is channel c's sample at scan s before filtering; the arrays
+    /// cover the signal range from offset on.
+    void repareGaps(const double** unfiltered, int offset);
+    /// Each trace's noise level: the mean of its small peaks above half their mean height, where
+    /// it is not the dominant channel; -1.0 without any.
+    void setNoiseLevelForNormalized(double cut);
     /// The approximate peak width: the mean width at half the normalised height of the peaks in
     /// the first 30 % of the signal range, -1 without any.
     void determinePeakWidthForNormalizedData();
