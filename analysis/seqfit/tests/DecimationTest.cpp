@@ -19,6 +19,7 @@ public:
         normalizedHeight = height;
     }
     int peakWidth() const { return approxPeakWidth; }
+    using ZQCapSequen::deBigTail;
     using ZQCapSequen::decimateData;
     using ZQCapSequen::regularTrend;
     using ZQCapSequen::repareGaps;
@@ -183,6 +184,33 @@ TEST(BandFilterSupport, ErasedPeakBetweenTwoEventsComesBack)
                 << k.name;
         }
         EXPECT_EQ(run[0], before[0]) << k.name;
+    }
+}
+
+TEST(BandFilterSupport, RaisedPlateauAtTheEndEndsTheSignal)
+{
+    // 2400 scans at 1 Hz: blocks of 100 scans over the second half. A low wiggle, and in the
+    // channels with a tail a plateau of 10 over 1500 .. 2299.
+    struct Case {
+        const char* name;
+        int channelsWithTail;
+        int end;
+    };
+    // The tail's start is where the walk back from inside it first meets a sample not above the
+    // plateau's level: the scan before it.
+    const Case cases[] = {{"every channel", 4, 1499}, {"one channel without a tail", 3, 2399}};
+    for (const Case& k : cases) {
+        Data run(4, std::vector<double>(2400, 0.0));
+        for (int c = 0; c < 4; ++c)
+            for (int s = 0; s < 2400; ++s) {
+                const bool tail = c < k.channelsWithTail && s >= 1500 && s < 2300;
+                run[static_cast<std::size_t>(c)][static_cast<std::size_t>(s)] =
+                    (tail ? 10.0 : 1.0) + 0.5 * (s % 2);
+            }
+        Decimator d(run, 10.0, 1.0);
+        d.deBigTail();
+        EXPECT_EQ(d.getSignalEndPnt(), k.end) << k.name;
+        EXPECT_EQ(d.getSeqEndPnt(), k.end) << k.name;
     }
 }
 

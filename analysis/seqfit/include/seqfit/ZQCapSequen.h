@@ -141,6 +141,9 @@ protected:
     /// Each trace's noise level: the mean of its small peaks above half their mean height, where
     /// it is not the dominant channel; -1.0 without any.
     void setNoiseLevelForNormalized(double cut);
+    /// Ends the signal where all channels rise into a raised plateau in the second half of the
+    /// run and agree on where it starts and ends; nothing changes when one channel has none.
+    void deBigTail();
     /// The approximate peak width: the mean width at half the normalised height of the peaks in
     /// the first 30 % of the signal range, -1 without any.
     void determinePeakWidthForNormalizedData();
