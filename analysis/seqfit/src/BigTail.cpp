@@ -1,4 +1,4 @@
-// BigTail.cpp -- ending the signal where every channel rises into a raised plateau at the end of the run.
+// BigTail.cpp -- the ends of the run: a raised plateau at the end, whole humps at the beginning.
 #include <seqfit/ZQCapSequen.h>
 
 #include <algorithm>
@@ -29,6 +29,33 @@ void ZQCapSequen::deBigTail()
     const int L = e1 - s2;
     if (0.2000001 * L > s2 - s1 && 0.2000001 * L > e2 - e1)
         setSignalEndPnt(s1);
+}
+
+void ZQCapSequen::cutPeaksAtBegining(int numPeaks, double /*ignored*/)
+{
+    int newStart = signalStartPnt;
+    const int S = std::max(signalStartPnt, 0);
+    const int E = std::min(signalEndPnt, numData - 1);
+    for (int c = 0; c < numTraces; ++c) {
+        double top = sample(c, S);
+        for (int s = S; s <= E; ++s)
+            top = std::max(top, sample(c, s));
+        const double level = 0.5000001 * top;
+        int s = S;
+        // A hump counts only when it rises and falls through the level before the signal end.
+        for (int k = 0; k < numPeaks; ++k) {
+            while (s < E && sample(c, s) < level)
+                ++s;
+            if (s >= E)
+                break;
+            while (s < E && sample(c, s) > level)
+                ++s;
+            if (s >= E)
+                break;
+            newStart = std::max(newStart, s);
+        }
+    }
+    ZQCap::setSignalStartPnt(newStart);
 }
 
 } // namespace seqfit

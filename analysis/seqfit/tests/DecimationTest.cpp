@@ -19,6 +19,7 @@ public:
         normalizedHeight = height;
     }
     int peakWidth() const { return approxPeakWidth; }
+    using ZQCapSequen::cutPeaksAtBegining;
     using ZQCapSequen::deBigTail;
     using ZQCapSequen::decimateData;
     using ZQCapSequen::regularTrend;
@@ -211,6 +212,36 @@ TEST(BandFilterSupport, RaisedPlateauAtTheEndEndsTheSignal)
         d.deBigTail();
         EXPECT_EQ(d.getSignalEndPnt(), k.end) << k.name;
         EXPECT_EQ(d.getSeqEndPnt(), k.end) << k.name;
+    }
+}
+
+TEST(BandFilterSupport, StartMovesPastTheFirstWholeHumps)
+{
+    // Humps of 10 at 20..24 and 40..44 in every channel; channel 2's second one is `second` high
+    // and ends at `secondEnd`.
+    struct Case {
+        const char* name;
+        int humps;
+        int secondEnd;
+        int start;
+    };
+    const Case cases[] = {
+        {"one hump", 1, 44, 25},
+        {"two humps, the latest channel decides", 2, 52, 53},
+        {"second hump unfinished at the signal end", 2, 59, 45},
+    };
+    for (const Case& k : cases) {
+        Data run(4, std::vector<double>(60, 1.0));
+        for (int c = 0; c < 4; ++c) {
+            const int end = c == 2 ? k.secondEnd : 44;
+            for (int s = 20; s <= 24; ++s)
+                run[static_cast<std::size_t>(c)][static_cast<std::size_t>(s)] = 10.0;
+            for (int s = 40; s <= end; ++s)
+                run[static_cast<std::size_t>(c)][static_cast<std::size_t>(s)] = 10.0;
+        }
+        Decimator d(run, 10.0, 1.0);
+        d.cutPeaksAtBegining(k.humps, 10.0);
+        EXPECT_EQ(d.getSignalStartPnt(), k.start) << k.name;
     }
 }
 

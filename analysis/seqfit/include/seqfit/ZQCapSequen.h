@@ -144,6 +144,9 @@ protected:
     /// Ends the signal where all channels rise into a raised plateau in the second half of the
     /// run and agree on where it starts and ends; nothing changes when one channel has none.
     void deBigTail();
+    /// Moves the signal start past the first numPeaks humps above half its top in every channel
+    /// (the latest of the channels); the double is not used.
+    void cutPeaksAtBegining(int numPeaks, double ignored);
     /// The approximate peak width: the mean width at half the normalised height of the peaks in
     /// the first 30 % of the signal range, -1 without any.
     void determinePeakWidthForNormalizedData();
