@@ -10,7 +10,32 @@ ZQCapSequen::ZQCapSequen(int numChnls, int numScans, double** data, double rate)
       rawSignalEndPnt(numScans - 1)
 { }
 
+ZQCapSequen::ZQCapSequen(const ZQCapSequen& other)
+    : traceanl::ZQCap(other), seqEndPnt(other.seqEndPnt), rawSignalStartPnt(other.rawSignalStartPnt),
+      rawSignalEndPnt(other.rawSignalEndPnt)
+{ }
+
+ZQCapSequen& ZQCapSequen::operator=(const ZQCapSequen& other)
+{
+    if (this == &other)
+        return *this;
+    traceanl::ZQCap::operator=(other);
+    baseList = other.baseList; // copies nothing: the bases stay the target's
+    normalizedHeight = other.normalizedHeight;
+    seqEndPnt = other.seqEndPnt;
+    rawSignalStartPnt = other.rawSignalStartPnt;
+    rawSignalEndPnt = other.rawSignalEndPnt;
+    return *this;
+}
+
 ZQCapSequen::~ZQCapSequen() = default;
+
+void ZQCapSequen::setSignalEndPnt(int e)
+{
+    traceanl::ZQCap::setSignalEndPnt(e);
+    if (e < seqEndPnt || seqEndPnt <= 0)
+        seqEndPnt = e;
+}
 
 double ZQCapSequen::getNormalizedLocatn(double scan) const
 {

@@ -299,4 +299,40 @@ TEST(EventWalking, SpacingAndShiftModelRecoversTheRead)
     EXPECT_EQ(none.getMobilShift(), nullptr);
 }
 
+TEST(EventWalking, SpacingPairsOfOneChannelNeedThreeScansBetween)
+{
+    // Thirty events of channel 1 that the fit walks past, then events of channel 0 only: a pair
+    // needs the second to start 3 or more scans after the first ends. At 2 no pair ever forms,
+    // so there is no model.
+    struct Case {
+        int gap; // start of one event - end of the one before
+        int fitted;
+    };
+    for (const Case c : {Case{3, 1}, Case{2, 0}}) {
+        SCOPED_TRACE(c.gap);
+        const int n = 600;
+        std::vector<std::vector<double>> data(4, std::vector<double>(n, 0.0));
+        auto bump = [&](int ch, int start) {
+            for (std::size_t i = 0; i < kBump.size(); ++i)
+                data[static_cast<std::size_t>(ch)][static_cast<std::size_t>(start) + i] = kBump[i];
+        };
+        for (int i = 0; i < 30; ++i)
+            bump(1, 10 + 8 * i);
+        const int step = 4 + c.gap;
+        for (int s = 260; s + 5 < n - 30; s += step)
+            bump(0, s);
+        std::array<double*, 4> p = {data[0].data(), data[1].data(), data[2].data(), data[3].data()};
+        Modeller m(n, p.data());
+        EXPECT_EQ(m.modelSpacingAndMobShift(), c.fitted);
+        if (!c.fitted) {
+            EXPECT_EQ(m.getMobilShift(), nullptr);
+            continue;
+        }
+        ASSERT_NE(m.getMobilShift(), nullptr);
+        EXPECT_NEAR(m.getMobilShift()->calculateInterval(400), step, 0.1);
+        for (int ch = 1; ch < 4; ++ch)
+            EXPECT_EQ(m.getMobilShift()->calculateMobShift(400, ch), 0.0); // no pair across channels
+    }
+}
+
 } // namespace

@@ -173,10 +173,13 @@ public:
         v(0) = 10.0 / LegPol(0, 0.0);
         mobilShift->registerResult(v);
     }
+    using ZQCapSequen::deLowCoveredPeaks;
     using ZQCapSequen::eventIsExtraMultiplet;
     using ZQCapSequen::middleOfTrippletIsExtra;
     using ZQCapSequen::peakOrthodontia;
+    using ZQCapSequen::removeMiddleOfTripplet;
     using ZQCapSequen::removeNoisePeaks;
+    using ZQCapSequen::singlePeakOrthodontia;
 
 private:
     static double** pointers(Data& run)
@@ -257,6 +260,121 @@ TEST(NoisePasses, OrthodontiaOfACentredEventIsOneGaussian)
     EXPECT_LT(x[10], x[11]);
     EXPECT_EQ(x[9], 0.0);
     EXPECT_EQ(x[15], 0.0);
+}
+
+// The peak scans of channel c's events, in scan order.
+std::vector<int> peaksOf(Noise& cap, const Data& run, int c)
+{
+    std::vector<int> peaks;
+    const std::vector<double>& x = run[static_cast<std::size_t>(c)];
+    for (std::size_t s = 0; s < x.size();) {
+        if (!(x[s] > 0)) {
+            ++s;
+            continue;
+        }
+        std::size_t e = s;
+        while (e + 1 < x.size() && x[e + 1] > 0)
+            ++e;
+        seqfit::ZQBandEvent ev;
+        ev.set(static_cast<int>(s), static_cast<int>(e), c, *cap.getPnterToTrace(c));
+        for (int k = 0; k < ev.getNumPeaks(); ++k)
+            peaks.push_back(ev.getPeakLocatn(k));
+        s = e + 1;
+    }
+    return peaks;
+}
+
+TEST(NoisePasses, TripletMiddleIsCutBetweenCloseNeighbours)
+{
+    // Three peaks of channel 1 at 30, 34 and 38 (heights 10, 9, 10) between a band of channel 0
+    // at 18 and one of channel 2 at nextPeak.
+    struct Row {
+        const char* name;
+        int nextPeak;
+        int count;
+        std::vector<int> peaks;
+    };
+    const Row rows[] = {
+        {"neighbours 3.2 intervals apart", 50, 1, {30, 38}},
+        {"neighbours 3.4 intervals apart", 52, 0, {30, 34, 38}},
+    };
+    for (const Row& r : rows) {
+        Data run(4, std::vector<double>(80, 0.0));
+        put(run, 0, 16, {2, 6, 10, 6, 2});
+        put(run, 1, 28, {2, 6, 10, 6, 4, 7, 9, 7, 4, 6, 10, 6, 2});
+        put(run, 2, r.nextPeak - 2, {2, 6, 10, 6, 2});
+        Noise cap(run, 79);
+        EXPECT_EQ(cap.removeMiddleOfTripplet(), r.count) << r.name;
+        EXPECT_EQ(peaksOf(cap, run, 1), r.peaks) << r.name;
+        if (r.count)
+            EXPECT_EQ(run[1][34], 0.0) << r.name;
+        EXPECT_EQ(run[1][30], 10.0) << r.name;
+        EXPECT_EQ(run[1][38], 10.0) << r.name;
+    }
+}
+
+TEST(NoisePasses, LowEventsCoveredByAnotherChannelAreDeleted)
+{
+    struct Row {
+        const char* name;
+        std::vector<double> low; // channel 0 from scan 20
+        std::vector<double> cover; // channel 1 from scan 19
+        int count;
+    };
+    const Row rows[] = {
+        {"low and covered at every scan", {1, 3, 4, 3, 1}, {2, 3, 5, 6, 5, 3, 2}, 1},
+        {"one scan of it uncovered", {1, 3, 4, 3, 1}, {0, 0, 5, 6, 5, 3, 2}, 0},
+        {"covered but 0.6 of the normalised height high", {2, 5, 6.0000011, 5, 2}, {3, 6, 8, 9, 8, 6, 3}, 0},
+        {"covered but just below 0.6 of the normalised height", {2, 5, 6, 5, 2}, {3, 6, 8, 9, 8, 6, 3}, 1},
+    };
+    for (const Row& r : rows) {
+        Data run(4, std::vector<double>(60, 0.0));
+        put(run, 0, 20, r.low);
+        put(run, 1, 19, r.cover);
+        const std::vector<double> cover = run[1];
+        Noise cap(run, 59);
+        EXPECT_EQ(cap.deLowCoveredPeaks(), r.count) << r.name;
+        EXPECT_EQ(run[0][22] == 0.0, r.count == 1) << r.name;
+        EXPECT_EQ(run[1], cover) << r.name;
+    }
+    Data none(4, std::vector<double>(60, 0.0));
+    Noise empty(none, 59);
+    EXPECT_EQ(empty.deLowCoveredPeaks(), 0);
+}
+
+TEST(NoisePasses, LopsidedSinglePeakIsRecentredBetweenHighBands)
+{
+    // A one-peak event of channel 0 with its peak at 17 and its centroid near 19.1, between a band
+    // of channel 1 at 10 and one of channel 2 at 30 (midway 20).
+    const std::vector<double> lopsided = {2, 8, 10, 9.8, 9.7, 9.6, 9.6, 5, 3, 2, 1}; // from 15
+    const std::vector<double> sharp = {2, 8, 10, 8, 7, 6, 5, 4, 3, 2, 1};
+    struct Row {
+        const char* name;
+        const std::vector<double>* event;
+        double before; // height of the band before
+        int peak; // the event's peak afterwards
+    };
+    const Row rows[] = {
+        // The walk meets the recentred event again (its peak now lies past the cursor) and
+        // recentres it until peak and centroid agree: on the midpoint.
+        {"lopsided between high bands", &lopsided, 10, 20},
+        {"band before no higher than 0.7 of the normalised height", &lopsided, 7, 17},
+        {"sample at the centroid below 0.95 of the peak", &sharp, 10, 17},
+    };
+    for (const Row& r : rows) {
+        Data run(4, std::vector<double>(50, 0.0));
+        put(run, 1, 8, {0.2 * r.before, 0.6 * r.before, r.before, 0.6 * r.before, 0.2 * r.before});
+        put(run, 2, 28, {2, 6, 10, 6, 2});
+        put(run, 0, 15, *r.event);
+        const std::vector<double> others1 = run[1], others2 = run[2];
+        Noise cap(run, 49);
+        cap.singlePeakOrthodontia();
+        EXPECT_EQ(peaksOf(cap, run, 0), std::vector<int>{r.peak}) << r.name;
+        EXPECT_EQ(run[1], others1) << r.name;
+        EXPECT_EQ(run[2], others2) << r.name;
+        EXPECT_EQ(run[0][14], 0.0) << r.name;
+        EXPECT_EQ(run[0][26], 0.0) << r.name;
+    }
 }
 
 } // namespace

@@ -35,8 +35,14 @@ public:
         mobilShift->registerResult(v);
     }
     void dropModel() { mobilShift.reset(); }
+    using ZQCapSequen::deLowCoveredPeaks;
+    using ZQCapSequen::endPeakIsSidelobe;
     using ZQCapSequen::healSplitSingleBand;
     using ZQCapSequen::mergeTwoPeaks;
+    using ZQCapSequen::removeMiddleOfTripplet;
+    using ZQCapSequen::removeNoisePeaks;
+    using ZQCapSequen::removeSidelobes;
+    using ZQCapSequen::singlePeakOrthodontia;
     using ZQCapSequen::splitCamel;
     using ZQCapSequen::splitShoulder;
     using ZQCapSequen::undoOverdoOfsplitMultiPeakEvents;
@@ -71,6 +77,12 @@ TEST(SplitPasses, NothingToDoChangesNothing)
         {"rejoin", [](Passes& p) { return p.undoOverdoOfsplitMultiPeakEvents(); }},
         {"camel", [](Passes& p) { return p.splitCamel(); }},
         {"shoulder", [](Passes& p) { return p.splitShoulder(); }},
+        {"side lobes", [](Passes& p) { return p.removeSidelobes(); }},
+        {"merge", [](Passes& p) { return p.mergeTwoPeaks(); }},
+        {"heal", [](Passes& p) { return p.healSplitSingleBand(); }},
+        {"noise", [](Passes& p) { return p.removeNoisePeaks(); }},
+        {"triplet", [](Passes& p) { return p.removeMiddleOfTripplet(); }},
+        {"low covered", [](Passes& p) { return p.deLowCoveredPeaks(); }},
     };
     for (const auto& [name, pass] : passes) {
         Data zero = channels(60);
@@ -309,8 +321,81 @@ TEST(SplitPasses, EventsAtTheFirstAndLastScanStayInside)
     p.mergeTwoPeaks();
     p.healSplitSingleBand();
     p.splitShoulder();
+    p.removeSidelobes();
+    p.removeNoisePeaks();
+    p.removeMiddleOfTripplet();
+    p.deLowCoveredPeaks();
+    p.singlePeakOrthodontia();
     for (const auto& c : run)
         EXPECT_EQ(c.size(), 200u);
+}
+
+TEST(SplitPasses, SideLobesFoldIntoTheirNeighbourPeak)
+{
+    // Channel 1 holds the event; peaks() lists its peak scans after the pass. Interval 10 scans,
+    // normalised height 10.
+    struct Case {
+        const char* name;
+        int start;
+        std::vector<double> event;
+        int bandBefore; // summit of a channel-0 band before the event; 0: none
+        int changed;
+        std::vector<int> peaks;
+    };
+    const Case cases[] = {
+        // A first peak of 2 beside one of 10, 5 scans off: a side lobe by its own test, which
+        // answers alone when nothing stands before the event.
+        // The fold rewrites the scans after the event's first, so its start sample stays.
+        {"small first lobe, nothing before", 30, {1, 2, 1.5, 1, 3, 6, 10, 6, 3, 1}, 0, 1, {30, 35}},
+        {"equal humps, nothing around", 30, {2, 6, 10, 6, 3, 6, 10, 6, 2}, 0, 0, {32, 36}},
+        // A first peak of 6 beside one of 10 (30 and 36): folded only when the band before
+        // stands close enough (1.3 intervals from the neighbour peak), not at 1.4.
+        {"end peak of 6, band 1.3 intervals off", 28, {2, 4, 6, 4, 3, 4, 6, 8, 10, 8, 5, 2}, 23, 1, {34}},
+        {"end peak of 6, band 1.4 intervals off", 28, {2, 4, 6, 4, 3, 4, 6, 8, 10, 8, 5, 2}, 22, 0, {30, 36}},
+        // Of three peaks only the last two are folded: the first keeps its samples.
+        {"three peaks, small last lobe", 20, {2, 6, 10, 6, 3, 6, 10, 6, 3, 2, 1, 2, 1}, 0, 1, {22, 27}},
+    };
+    for (const Case& c : cases) {
+        Data run = channels(80);
+        put(run, 1, c.start, c.event);
+        if (c.bandBefore)
+            put(run, 0, c.bandBefore - 2, kBump);
+        const std::vector<double> firstPeak(run[1].begin(), run[1].begin() + 25);
+        Passes p(run, 10.0);
+        EXPECT_EQ(p.removeSidelobes(), c.changed) << c.name;
+        seqfit::ZQBandEvent after;
+        after.set(c.start, c.start + static_cast<int>(c.event.size()) - 1, 1, *p.getPnterToTrace(1));
+        std::vector<int> peaks;
+        for (int k = 0; k < after.getNumPeaks(); ++k)
+            peaks.push_back(after.getPeakLocatn(k));
+        EXPECT_EQ(peaks, c.peaks) << c.name;
+        EXPECT_EQ(std::vector<double>(run[1].begin(), run[1].begin() + 25), firstPeak) << c.name;
+    }
+}
+
+TEST(SplitPasses, SideLobeTestWithoutAnOuterNeighbourAnswersFromThePeakAlone)
+{
+    // A first peak of 5.5 beside one of 10 six scans off is no side lobe by height (not below half
+    // of 10) but is when channel 2 stands above it at most scans between the peaks.
+    struct Case {
+        const char* name;
+        bool coveredByChannel2;
+        int result;
+    };
+    const Case cases[] = {{"uncovered", false, 0}, {"covered between the peaks", true, 1}};
+    for (const Case& c : cases) {
+        Data run = channels(60);
+        put(run, 1, 20, {2, 5.5, 3, 2, 3, 6, 8, 10, 6, 2}); // peaks 21 and 27
+        if (c.coveredByChannel2)
+            put(run, 2, 21, {4, 4, 4, 4, 4, 4, 4});
+        Passes p(run, 10.0);
+        seqfit::ZQBandEvent e, unset;
+        e.set(20, 29, 1, *p.getPnterToTrace(1));
+        ASSERT_EQ(e.getNumPeaks(), 2);
+        EXPECT_EQ(p.endPeakIsSidelobe(e, 0, e.getPeakHeight(0), 10.0, unset, unset, 1), c.result) << c.name;
+        // The last peak is the tall one: never a side lobe.
+        EXPECT_EQ(p.endPeakIsSidelobe(e, 1, e.getPeakHeight(1), 10.0, unset, unset, -1), 0) << c.name;
+    }
 }
 
 } // namespace

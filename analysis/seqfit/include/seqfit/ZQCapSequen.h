@@ -26,9 +26,32 @@ public:
     ZQCapSequen();
     /// Wraps the caller's arrays (processed in place; they must outlive the object).
     ZQCapSequen(int numChnls, int numScans, double** data, double rate);
-    ZQCapSequen(const ZQCapSequen&) = delete;
-    ZQCapSequen& operator=(const ZQCapSequen&) = delete;
+    /// Copies the capillary and the sequencing and raw ranges; no bases, normalizedHeight 0.0 and
+    /// no model.
+    ZQCapSequen(const ZQCapSequen& other);
+    /// Assigns the capillary, normalizedHeight and the ranges; the target keeps its own bases and
+    /// its own model.
+    ZQCapSequen& operator=(const ZQCapSequen& other);
     ~ZQCapSequen();
+
+    /// Moves the signal end of the capillary and its traces; seqEndPnt follows it down (or is set
+    /// when it was not yet above 0), never up.
+    void setSignalEndPnt(int e);
+    int getRawSignalEndPnt() const { return rawSignalEndPnt; }
+    ZQBase* getFirstBase() const { return baseList.getPntLeft(); }
+    ZQBase* getLastBase() const { return baseList.getPntRight(); }
+    int getNumBases() const { return baseList.getNumBases(); }
+    /// The first and last base of the good region that the overall quality marks.
+    int getBaseNumOf1stGoodRegion() const { return baseList.getFirstGoodBase(); }
+    int getBaseNumOfLastGoodRegion() const { return baseList.getLastGoodBase(); }
+
+    /// Builds the spacing and mobility-shift model and moves the events of channels 1 and up by
+    /// their rounded shift (channel 0 is the reference): 1, or 0 when no model can be built.
+    int mobShiftCorrectn();
+    /// Calls the bases of the processed traces: seeds the cleanest region, grows the sequence
+    /// toward both ends, repairs the list and grades it. The read's overall quality, or 0.0 when
+    /// no seed could be started or fewer than 10 bases were called.
+    double callBase();
 
     ZQBaseList& getBaseList() { return baseList; }
     double getNormalizedHeight() const { return normalizedHeight; }
@@ -38,6 +61,8 @@ public:
     double getNormalizedLocatn(double scan) const;
 
 protected:
+    /// Writes the base list's text report ("baselist.TXT").
+    void reportBaseList() const { baseList.report(); }
     using Cursors = std::array<int, 4>;
 
     int findFirstEvent(int scan, const traceanl::ZQTrace& trace, int chnl, int lo, int hi,
@@ -82,6 +107,68 @@ protected:
     /// Probabilities from heights: exp(-(h - H)^2 / d), d = H^2 (1 - hf)^2 / 2.3, summing to 1.
     static std::vector<double> assignProbAccordingHeights(std::span<const ZQPeakSequen> peaks, double hf);
 
+    /// Grows the sequence toward the end of the run (dir 1) or its start (-1), one high isolated
+    /// one-peak event at a time, while the list's trends can be predicted.
+    void extendSequence(double minHeight, int dir);
+    /// The repairs of the base list, each one walk from its first base against the read's trends
+    /// (fitted once before the walk; a step whose fit fails changes nothing).
+    void fillGaps();
+    void splitLargeBase();
+    void removeSplitBase();
+    void replaceNullBase();
+    void checkTripplet();
+    void removeNullBase();
+    /// Cuts multi-peak events at dips deep against their peaks or the normalised height.
+    void splitMultiPeakEvents();
+    /// Cuts two-peak events that the spacing shows to be two bands, and the inner dips of events
+    /// of four or more peaks that are lower than both dips beside them; the number of cuts in the
+    /// sequencing range.
+    int splitMultiPeakEventsUsingSpacing();
+    /// Deletes low events under a larger event of another channel, or covered on both sides by
+    /// high events of other channels; the number deleted in the sequencing range.
+    int deLowOverlappingBands(double maxHeight, int useShift);
+    /// Zeroes low events that an event of another channel, twice as high, encloses.
+    void deResidualXTalk(double maxHeight);
+    /// Filters every trace with a Mexican-hat kernel whose width follows the peak width modelled
+    /// on a filtered copy, then puts back peaks the filter erased: 1, or 0 (traces untouched)
+    /// when the width model fails.
+    int MexicanHatFilter(double narrow, double wide);
+    /// From its largest entry on, the width table rises at the mean slope that led up to it.
+    void regularTrend(double* widths, int n) const;
+    /// unfiltered[c][s - offset] is channel c's sample at scan s before filtering; the arrays
+    /// cover the signal range from offset on.
+    void repareGaps(const double** unfiltered, int offset);
+    /// Each trace's noise level: the mean of its small peaks above half their mean height, where
+    /// it is not the dominant channel; -1.0 without any.
+    void setNoiseLevelForNormalized(double cut);
+    /// Ends the signal where all channels rise into a raised plateau in the second half of the
+    /// run and agree on where it starts and ends; nothing changes when one channel has none.
+    void deBigTail();
+    /// Moves the signal start past the first numPeaks humps above half its top in every channel
+    /// (the latest of the channels); the double is not used.
+    void cutPeaksAtBegining(int numPeaks, double ignored);
+    /// The approximate peak width: the mean width at half the normalised height of the peaks in
+    /// the first 30 % of the signal range, -1 without any.
+    void determinePeakWidthForNormalizedData();
+    /// Averages blocks of peak width / 8 scans into one (1 and nothing changed before
+    /// normalisation or for narrow peaks); the factor used.
+    short decimateData();
+    /// Restores the resolution that decimateData took, interpolating between decimated samples.
+    void undecimateData(short factor);
+    /// The spacing passes in their order; the sum of the events they changed.
+    int spacingFilter();
+    /// Subtracts a piecewise-linear baseline from every channel between anchor points found
+    /// window by window (10 s wide); no sample after the first anchor is left negative.
+    void deBaselineSeq();
+    /// The anchor point of channel chnl in [a, b] after from: the steepest point, or past a
+    /// place where another channel towers over it, the next low sample that a channel overtops.
+    int findAnchorPnt(int chnl, int from, int a, int b, int step) const;
+    /// The moves of mobShiftCorrectn with the model as it stands, and the signal range widened
+    /// over the moved channels.
+    void shiftEventsByModel();
+    /// Splits a one-candidate base too high for one base unless a neighbour shares its colour.
+    void splitHighPeakBase();
+
     /// Fits the base interval and the channels' mobility shifts over pairs of neighbouring good
     /// events after the first 30 events: 1 with a new model, 0 (the old one kept) under 30
     /// events, without a usable pair or for a singular system.
@@ -102,6 +189,15 @@ protected:
     /// Raises the dip between two peaks of one event that stand too close to be two bases; 0 also
     /// when the width model cannot be built.
     int healSplitSingleBand();
+    /// Folds the first or last peak of a multi-peak event into its neighbour peak when
+    /// endPeakIsSidelobe calls it a side lobe; counted by the event before it.
+    int removeSidelobes();
+    /// 1 when peak k (the first with dir 1, the last with dir -1) of ev is only a side lobe of its
+    /// neighbour peak; before and after are the nearest events on either side (channel -1 when
+    /// none). Without an event on the examined side, or without a spacing model, the peak's own
+    /// test answers.
+    int endPeakIsSidelobe(const ZQBandEvent& ev, int k, double h, double interval, const ZQBandEvent& before,
+                          const ZQBandEvent& after, int dir) const;
 
     /// The noise passes: each answers the number of events it deleted or cut that start at or
     /// before seqEndPnt, and 0 without a spacing model. Deletions take effect at once, so a

@@ -1,0 +1,162 @@
+// MexicanHatFilter.cpp -- turning the processed traces into band events: the Mexican-hat filter whose width
+// follows the read, the repair of peaks it erased, and the noise level of normalised data.
+#include <seqfit/ZQCapSequen.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace seqfit {
+
+int ZQCapSequen::MexicanHatFilter(double narrow, double wide)
+{
+    const int n = signalEndPnt - signalStartPnt + 1;
+    if (n < 2 || signalStartPnt < 0 || signalEndPnt >= numData || numTraces < 1)
+        return 0;
+    std::vector<std::vector<double>> copies(static_cast<std::size_t>(numTraces));
+    std::vector<double*> rows(static_cast<std::size_t>(numTraces));
+    for (int c = 0; c < numTraces; ++c) {
+        auto& copy = copies[static_cast<std::size_t>(c)];
+        copy.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            copy[static_cast<std::size_t>(i)] = traces[c][signalStartPnt + i];
+        rows[static_cast<std::size_t>(c)] = copy.data();
+    }
+    std::vector<double> widths(static_cast<std::size_t>(n), 0.0);
+    int ok = 0;
+    {
+        // The width model is measured on a filtered copy; the copies stay unfiltered.
+        std::vector<std::vector<double>> filtered = copies;
+        std::vector<double*> frows(static_cast<std::size_t>(numTraces));
+        for (int c = 0; c < numTraces; ++c)
+            frows[static_cast<std::size_t>(c)] = filtered[static_cast<std::size_t>(c)].data();
+        ZQCapSequen probe(numTraces, n, frows.data(), samplingRate);
+        probe.ZQCap::setSignalStartPnt(0);
+        probe.setSignalEndPnt(n - 1);
+        probe.normalizedHeight = normalizedHeight;
+        probe.trippleMexicanHatFilter(narrow, wide);
+        ok = probe.modelingPeakWidth(widths.data(), n, 0.36000001, nullptr);
+    }
+    if (!ok)
+        return 0;
+    regularTrend(widths.data(), n);
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].variableWidthMexicanHatFilter(widths.data(), signalStartPnt, signalEndPnt);
+    std::vector<const double*> unfiltered(rows.begin(), rows.end());
+    repareGaps(unfiltered.data(), signalStartPnt);
+    return 1;
+}
+
+void ZQCapSequen::regularTrend(double* widths, int n) const
+{
+    if (!widths || n < 1)
+        return;
+    double m = widths[0];
+    int j = 0;
+    for (int i = 1; i < n; ++i)
+        if (widths[i] > m) {
+            m = widths[i];
+            j = i;
+        }
+    const double slope = j == 0 ? 0.0 : (m - widths[0]) / j;
+    for (int i = j + 1; i < n; ++i)
+        widths[i] = m + (i - j) * slope;
+}
+
+void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
+{
+    if (!unfiltered || !modelSpacingAndMobShift())
+        return;
+    // The copies cover the signal range from offset on; nothing outside it is read.
+    auto raw = [&](int c, int s) {
+        return validChannel(c) && inSignal(s) && s >= offset && s < numData ? unfiltered[c][s - offset] : 0.0;
+    };
+    auto tent = [&](int r, int lo, int m, int hi, double p) {
+        for (int s = lo; s <= m; ++s) {
+            const double v = (s - lo + 1) * p / (m - lo + 1);
+            if (sample(r, s) < v)
+                put(r, s, v);
+        }
+        for (int s = m + 1; s <= hi; ++s) {
+            const double v = (hi - s + 1) * p / (hi - m + 1);
+            if (sample(r, s) < v)
+                put(r, s, v);
+        }
+    };
+    Cursors cur;
+    cur.fill(signalStartPnt);
+    ZQBandEvent a, b;
+    for (long step = 0; step < walkLimit() && findNextEvent(cur, a, 1); ++step) {
+        const int r = a.getChnlID();
+        cur[static_cast<std::size_t>(r)] = a.getLastPeakLocatn() + 1;
+        if (findNextEvent(cur, b, 1) && b.getChnlID() == r) {
+            const int last = a.getLastPeakLocatn();
+            const double I = intervalAt(last);
+            bool covered = false;
+            for (int s = a.getEndScan(); s <= b.getStartScan() && !covered; ++s)
+                for (int c = 0; c < numTraces && c < 4 && !covered; ++c)
+                    covered = c != r && sample(c, s) > sample(r, s);
+            const bool wide = b.getFirstPeakLocatn() - last > 1.65000001 * I ||
+                              (a.getNumPeaks() == 1 && b.getNumPeaks() == 1 &&
+                               b.getCentroid() - a.getCentroid() > 1.4000001 * I);
+            if (!covered && wide) {
+                if (b.getStartScan() - a.getEndScan() > 5) {
+                    const int u = a.getEndScan() + 2, v = b.getStartScan() - 2;
+                    const int m = static_cast<int>((u + v) * 0.5 + 0.5);
+                    put(r, m, raw(r, m));
+                    traces[r].replaceWithParabola(u, m, 0.0);
+                    traces[r].replaceWithParabola(m, v, 0.0);
+                } else {
+                    const int f = b.getFirstPeakLocatn();
+                    const int m = static_cast<int>((f + last) * 0.5 + 0.5);
+                    tent(r, static_cast<int>((m + last) * 0.5 + 0.5), m,
+                         static_cast<int>((m + f) * 0.5 + 0.5), raw(r, m));
+                }
+            }
+        }
+        if (a.getNumPeaks() == 2) {
+            const int F = a.getPeakLocatn(0), L = a.getPeakLocatn(1);
+            const int mid = static_cast<int>((F + L) * 0.5);
+            if (!(L - F > 1.5000001 * intervalAt(mid)))
+                continue;
+            const double p = raw(r, mid);
+            bool crowded = false;
+            for (int s = F; s <= L && !crowded; ++s)
+                for (int c = 0; c < numTraces && c < 4 && !crowded; ++c)
+                    crowded = c != r && raw(c, s) > 0.5000001 * p;
+            if (crowded || !(p > 0.8000001 * a.getMaxHeight()))
+                continue;
+            tent(r, static_cast<int>((F + mid) * 0.5), mid, static_cast<int>((L + mid) * 0.5), p);
+        }
+    }
+}
+
+void ZQCapSequen::setNoiseLevelForNormalized(double cut)
+{
+    for (int c = 0; c < numTraces; ++c) {
+        std::vector<double> small;
+        for (int s = signalStartPnt + 1; s < signalEndPnt; ++s) {
+            const double v = sample(c, s);
+            if (v < cut && v > sample(c, s - 1) && v > sample(c, s + 1) && getDominantTraceCode(s) != c)
+                small.push_back(v);
+        }
+        double level = -1.0;
+        if (!small.empty()) {
+            double mean = 0.0;
+            for (double v : small)
+                mean += v;
+            mean /= static_cast<double>(small.size());
+            double sum = 0.0;
+            int count = 0;
+            for (double v : small)
+                if (v > 0.5 * mean) {
+                    sum += v;
+                    ++count;
+                }
+            if (count > 0)
+                level = sum / count;
+        }
+        traces[c].setNoiseLevel(level);
+    }
+}
+
+} // namespace seqfit
