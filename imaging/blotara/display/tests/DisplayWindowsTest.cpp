@@ -373,6 +373,20 @@ TEST_F(DisplayWindows, ViewsOfOneDocumentFollowEachOther)
     expectLegible(top);
 }
 
+TEST_F(DisplayWindows, LeavingTheCopyRegionModeLetsTheRegionGo)
+{
+    TestDoc doc(300, 200, 1, 96);
+    show(doc, 320, 220);
+    for (const int next : {kModeEnlarge, kModeNone}) {
+        view()->SetMouseMode(kModeCopyRegion);
+        drag({40, 30}, {120, 90});
+        EXPECT_EQ(canvas()->CopyRegion(), CRect(40, 30, 120, 90));
+        view()->SetMouseMode(next);
+        EXPECT_EQ(canvas()->CopyRegion(), CRect(-1, -1, -1, -1)) << "none is -1 in all four; mode " << next;
+    }
+    expectLegible(top);
+}
+
 // The frame's bars and corner square exist at size 0; the view fills the frame at any size.
 TEST_F(DisplayWindows, FrameKeepsItsBarsAtSizeZeroAndTheViewFillsIt)
 {
