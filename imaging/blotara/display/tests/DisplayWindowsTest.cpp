@@ -387,6 +387,26 @@ TEST_F(DisplayWindows, LeavingTheCopyRegionModeLetsTheRegionGo)
     expectLegible(top);
 }
 
+TEST_F(DisplayWindows, CtrlSwitchesTheAreaModesOncePerPress)
+{
+    TestDoc doc(300, 200, 1, 96);
+    show(doc, 320, 220);
+    view()->SetMouseMode(kModeZoomArea);
+    canvas()->TakeFocus();
+    pump();
+    wxUIActionSimulator sim;
+    const int expected[] = {kModePreviousArea, kModeZoomArea, kModePreviousArea};
+    for (const int mode : expected) {
+        sim.KeyDown(WXK_CONTROL);
+        pump();
+        EXPECT_EQ(view()->GetMouseMode(), mode);
+        sim.KeyUp(WXK_CONTROL);
+        pump();
+        EXPECT_EQ(view()->GetMouseMode(), mode) << "letting Ctrl go switches nothing";
+    }
+    expectLegible(top);
+}
+
 // The frame's bars and corner square exist at size 0; the view fills the frame at any size.
 TEST_F(DisplayWindows, FrameKeepsItsBarsAtSizeZeroAndTheViewFillsIt)
 {
