@@ -25,7 +25,7 @@ namespace {
 thread_local std::string t_lastError;
 
 struct KeyPath {
-    std::string hive; // "HKLM" or "HKCU"
+    std::string hive; // "HKLM", "HKCU", "HKCR", "HKCC" or "HKU"
     std::vector<std::string> parts;
 };
 
@@ -51,12 +51,18 @@ bool parseKeyPath(std::string_view key, KeyPath& out)
     if (parts.size() > 1 && parts.back().empty())
         parts.pop_back(); // a trailing backslash names the same key
     const std::string& hive = parts.front();
-    if (detail::equalNoCase(hive, "HKLM") || detail::equalNoCase(hive, "HKEY_LOCAL_MACHINE"))
-        out.hive = "HKLM";
-    else if (detail::equalNoCase(hive, "HKCU") || detail::equalNoCase(hive, "HKEY_CURRENT_USER"))
-        out.hive = "HKCU";
-    else
-        return fail("unknown registry hive in \"" + std::string(key) + "\" (HKLM or HKCU expected)");
+    static constexpr const char* hives[][2] = {{"HKLM", "HKEY_LOCAL_MACHINE"},
+                                               {"HKCU", "HKEY_CURRENT_USER"},
+                                               {"HKCR", "HKEY_CLASSES_ROOT"},
+                                               {"HKCC", "HKEY_CURRENT_CONFIG"},
+                                               {"HKU", "HKEY_USERS"}};
+    out.hive.clear();
+    for (const auto& h : hives)
+        if (detail::equalNoCase(hive, h[0]) || detail::equalNoCase(hive, h[1]))
+            out.hive = h[0];
+    if (out.hive.empty())
+        return fail("unknown registry hive in \"" + std::string(key) +
+                    "\" (HKLM, HKCU, HKCR, HKCC or HKU expected)");
     parts.erase(parts.begin());
     if (parts.size() > detail::kMaxKeyDepth)
         return fail("registry key nested too deep: \"" + std::string(key.substr(0, 200)) + "\"");
@@ -302,6 +308,57 @@ std::vector<std::string> Registry::valueNames(std::string_view key)
         return true;
     });
     return sortedNoCase(std::move(names));
+}
+
+namespace {
+
+constexpr std::pair<RegType, RegValue::Type> kTypes[] = {
+    {RegType::None, RegValue::Type::None},
+    {RegType::String, RegValue::Type::String},
+    {RegType::ExpandString, RegValue::Type::ExpandString},
+    {RegType::Binary, RegValue::Type::Binary},
+    {RegType::Dword, RegValue::Type::Dword},
+    {RegType::Link, RegValue::Type::Link},
+    {RegType::MultiString, RegValue::Type::MultiString}};
+
+} // namespace
+
+std::optional<RegEntry> Registry::enumValue(std::string_view key, std::size_t index)
+{
+    std::optional<RegEntry> result;
+    withHive(key, false, [&](RegKey& root, const KeyPath& path) {
+        RegKey* k = findKey(root, path);
+        if (!k)
+            return fail("registry key not found: " + keyText(path));
+        if (index >= k->values.size())
+            return true;
+        const auto& [name, v] = k->values[index];
+        RegEntry e;
+        e.name = name;
+        for (const auto& [outer, inner] : kTypes)
+            if (inner == v.type)
+                e.type = outer;
+        e.text = v.text;
+        e.dword = v.dword;
+        e.bytes = v.bytes;
+        e.list = v.list;
+        result = std::move(e);
+        return true;
+    });
+    return result;
+}
+
+bool Registry::setEntry(std::string_view key, const RegEntry& entry)
+{
+    RegValue v;
+    for (const auto& [outer, inner] : kTypes)
+        if (outer == entry.type)
+            v.type = inner;
+    v.text = entry.text;
+    v.dword = entry.dword;
+    v.bytes = entry.bytes;
+    v.list = entry.list;
+    return setValue(key, entry.name, std::move(v));
 }
 
 std::string Registry::lastError()

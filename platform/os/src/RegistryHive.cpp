@@ -7,6 +7,9 @@
 //   "Count"=dword:0000001a
 //   "Blob"=hex:01,02,ff
 //   "List"=multi:"a","b"
+//   "Path"=expand:"%Root%\\Data"
+//   "Target"=link:"\\Other"
+//   "Marker"=none:01,02
 //
 // Strings escape \\ \" \n \r \t and other control bytes as \xHH. Lines starting with ';' and blank
 // lines are ignored. Every key is written, so empty keys survive.
@@ -154,12 +157,21 @@ static void writeValue(std::string& out, const std::string& name, const RegValue
     case RegValue::Type::String:
         quote(out, v.text);
         break;
+    case RegValue::Type::ExpandString:
+        out += "expand:";
+        quote(out, v.text);
+        break;
+    case RegValue::Type::Link:
+        out += "link:";
+        quote(out, v.text);
+        break;
     case RegValue::Type::Dword:
         std::snprintf(hex, sizeof hex, "dword:%08x", static_cast<unsigned>(v.dword));
         out += hex;
         break;
     case RegValue::Type::Binary:
-        out += "hex:";
+    case RegValue::Type::None:
+        out += v.type == RegValue::Type::None ? "none:" : "hex:";
         for (std::size_t i = 0; i < v.bytes.size(); ++i) {
             std::snprintf(hex, sizeof hex, i ? ",%02x" : "%02x", v.bytes[i]);
             out += hex;
@@ -344,8 +356,14 @@ static bool parseValueLine(std::string_view line, std::string& name, RegValue& v
             error = "dword needs 1 to 8 hexadecimal digits";
             return false;
         }
-    } else if (p.takeWord("hex:")) {
-        value.type = RegValue::Type::Binary;
+    } else if (bool expand = p.takeWord("expand:"); expand || p.takeWord("link:")) {
+        value.type = expand ? RegValue::Type::ExpandString : RegValue::Type::Link;
+        if (!p.quoted(value.text, error)) {
+            error = "string value: " + error;
+            return false;
+        }
+    } else if (bool none = p.takeWord("none:"); none || p.takeWord("hex:")) {
+        value.type = none ? RegValue::Type::None : RegValue::Type::Binary;
         value.bytes.clear();
         if (!p.atEnd()) {
             do {

@@ -9,11 +9,11 @@
 namespace os::detail {
 
 struct RegValue {
-    enum class Type { String, Dword, Binary, MultiString };
+    enum class Type { String, Dword, Binary, MultiString, ExpandString, Link, None };
     Type type = Type::String;
-    std::string text; // String
+    std::string text; // String, ExpandString, Link
     std::uint32_t dword = 0; // Dword
-    std::vector<std::uint8_t> bytes; // Binary
+    std::vector<std::uint8_t> bytes; // Binary, None
     std::vector<std::string> list; // MultiString
 };
 

@@ -108,6 +108,43 @@ TEST(Registry, HiveIsAReadableTextFileAndAHandEditIsRead)
               (std::vector<std::string>{"x", "yA"}));
 }
 
+TEST(Registry, EveryHiveAndTypeIsEnumeratedInOrder)
+{
+    testkit::TempRoot root;
+    const char* hives[] = {"HKEY_CLASSES_ROOT\\A", "HKEY_CURRENT_CONFIG\\A", "HKEY_USERS\\A", "HKCR\\B"};
+    for (const char* key : hives)
+        EXPECT_TRUE(Registry::setDword(key, "n", 1)) << key;
+    EXPECT_TRUE(fs::exists(root / "registry/HKCR.reg"));
+    EXPECT_TRUE(fs::exists(root / "registry/HKCC.reg"));
+    EXPECT_TRUE(fs::exists(root / "registry/HKU.reg"));
+
+    const char key[] = "HKU\\S-1\\Types";
+    std::vector<os::RegEntry> set(6);
+    set[0] = {"Expand", os::RegType::ExpandString, "%Root%\\x", 0, {}, {}};
+    set[1] = {"Link", os::RegType::Link, "\\Other", 0, {}, {}};
+    set[2] = {"Mark", os::RegType::None, "", 0, {1, 2}, {}};
+    set[3] = {"Bin", os::RegType::Binary, "", 0, {0x0d, 0xff}, {}};
+    set[4] = {"Num", os::RegType::Dword, "", 12, {}, {}};
+    set[5] = {"List", os::RegType::MultiString, "", 0, {}, {"a", ""}};
+    for (const auto& e : set)
+        ASSERT_TRUE(Registry::setEntry(key, e)) << Registry::lastError();
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const auto e = Registry::enumValue(key, i);
+        ASSERT_TRUE(e) << i;
+        EXPECT_EQ(e->name, set[i].name);
+        EXPECT_EQ(e->type, set[i].type) << e->name;
+        EXPECT_EQ(e->text, set[i].text);
+        EXPECT_EQ(e->dword, set[i].dword);
+        EXPECT_EQ(e->bytes, set[i].bytes);
+        EXPECT_EQ(e->list, set[i].list);
+    }
+    EXPECT_FALSE(Registry::enumValue(key, set.size()));
+    EXPECT_TRUE(Registry::lastError().empty()) << "the end of the values is no error";
+    EXPECT_FALSE(Registry::enumValue("HKU\\Missing", 0));
+    EXPECT_FALSE(Registry::lastError().empty());
+    EXPECT_FALSE(Registry::getString(key, "Expand")) << "an expandable string is its own type";
+}
+
 TEST(Registry, MalformedHiveGivesAClearErrorAndIsNeverOverwritten)
 {
     testkit::TempRoot root;

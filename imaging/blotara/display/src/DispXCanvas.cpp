@@ -16,6 +16,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
+#include <wx/splitter.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -77,6 +78,12 @@ DispXCanvas::~DispXCanvas()
 DispXFrame* DispXCanvas::GetFrame() const
 {
     return m_view ? dynamic_cast<DispXFrame*>(m_view->GetParent()) : nullptr;
+}
+
+wxWindow* DispXCanvas::layoutHolder() const
+{
+    const DispXFrame* f = GetFrame();
+    return f && f->GetOwner() ? f->GetOwner()->GetParent() : nullptr;
 }
 
 CPoint DispXCanvas::WindowToImage(int x, int y, bool clamp) const
@@ -162,6 +169,11 @@ void DispXCanvas::ensurePicture()
     m_buffer->restore(img, {0, 0});
     m_stale = false;
     drawOverlays(*markDC());
+    // A picture drawn afresh has no lines yet: what they cover is saved from it again.
+    if (m_highlightShown) {
+        saveHighlightBackgrounds();
+        drawHighlightLines();
+    }
 }
 
 CBufferDC* DispXCanvas::markDC()
@@ -235,7 +247,93 @@ void DispXCanvas::Redraw()
 void DispXCanvas::TakeFocus()
 {
     SetFocus();
+    ShowHighlightLines(false);
     m_focusTaken = true;
+}
+
+// ---------------------------------------------------------------- highlight segments
+
+CRect DispXCanvas::highlightRect(const HighlightSegment& s) const
+{
+    const CPoint a = ImageToWindow(s.x1, s.y1);
+    const CPoint b = ImageToWindow(s.x2, s.y2);
+    // Normalised, so a segment running left or up has its pixels saved as well; the saved
+    // block is one pixel wider and higher than the widened box.
+    return CRect(std::min(a.x, b.x) - 2, std::min(a.y, b.y) - 2, std::max(a.x, b.x) + 3,
+                 std::max(a.y, b.y) + 3);
+}
+
+void DispXCanvas::SetHighlightLines(std::span<const HighlightSegment> segments)
+{
+    ShowHighlightLines(false);
+    m_highlightSaved.clear();
+    m_highlights.assign(segments.begin(), segments.end());
+    ShowHighlightLines(true);
+}
+
+void DispXCanvas::saveHighlightBackgrounds()
+{
+    m_highlightSaved.clear();
+    for (const HighlightSegment& s : m_highlights) {
+        const CRect whole = highlightRect(s);
+        CRect r(std::max(whole.left, m_bufferRect.left), std::max(whole.top, m_bufferRect.top),
+                std::min(whole.right, m_bufferRect.right), std::min(whole.bottom, m_bufferRect.bottom));
+        r.OffsetRect(-m_bufferRect.left, -m_bufferRect.top);
+        SavedBackground saved{r.TopLeft(), wxImage()};
+        if (!r.IsRectEmpty())
+            saved.pixels = m_buffer->save(r);
+        m_highlightSaved.push_back(std::move(saved));
+    }
+}
+
+void DispXCanvas::drawHighlightLines()
+{
+    CDC& dc = *markDC();
+    // Two pixels wide, thinner where two image pixels cover fewer canvas pixels.
+    const int width = std::clamp(ImageToWindow(2, 0).x - ImageToWindow(0, 0).x, 0, 2);
+    for (const HighlightSegment& s : m_highlights) {
+        CPen pen(PS_SOLID, width, s.colour);
+        CPen* oldPen = dc.SelectObject(&pen);
+        const CPoint a = ImageToWindow(s.x1, s.y1);
+        const CPoint b = ImageToWindow(s.x2, s.y2);
+        dc.MoveTo(a.x, a.y);
+        dc.LineTo(b.x, b.y);
+        if (oldPen)
+            dc.SelectObject(oldPen);
+    }
+}
+
+void DispXCanvas::ShowHighlightLines(bool show)
+{
+    if (!m_buffer || m_stale || m_magnifying) {
+        // The next picture drawn shows them, or shows none.
+        m_highlightShown = show && !m_highlights.empty();
+        return;
+    }
+    if (show == m_highlightShown) {
+        if (show) {
+            drawHighlightLines();
+            showMarks();
+        }
+        return;
+    }
+    if (show) {
+        saveHighlightBackgrounds();
+        drawHighlightLines();
+    } else {
+        for (const SavedBackground& saved : m_highlightSaved)
+            if (saved.pixels.IsOk())
+                m_buffer->restore(saved.pixels, saved.topLeft);
+    }
+    m_highlightShown = show;
+    showMarks();
+}
+
+void DispXCanvas::discardHighlights()
+{
+    ShowHighlightLines(false);
+    m_highlights.clear();
+    m_highlightSaved.clear();
 }
 
 // ---------------------------------------------------------------- marks
@@ -453,6 +551,16 @@ BOOL DispXCanvas::HandleCommand(int id)
         m_view->SetMagnification(magnifications[id - 256]);
         return TRUE;
     }
+    if (id == 277 || id == 278) {
+        auto* manager = dynamic_cast<DisplayLayoutManager*>(layoutHolder());
+        if (!manager)
+            return FALSE;
+        if (id == 277)
+            manager->ShowOverlay();
+        else
+            manager->ShowSideBySide();
+        return TRUE;
+    }
     switch (id) {
     case 200: {
         wxBusyCursor wait;
@@ -537,6 +645,7 @@ void DispXCanvas::MoveMapWindowHome()
 
 void DispXCanvas::OnLButtonDown(UINT flags, CPoint p)
 {
+    discardHighlights();
     if (!m_focusTaken) {
         SetFocus();
         m_focusTaken = true;
@@ -1353,6 +1462,13 @@ MenuItemState DispXCanvas::GetMenuItemState(int id) const
     context.zoomAreasStacked = m_view->HasPushedStates();
     context.mapVisible = m_map && m_map->IsShown();
     context.zoomFactor = m_view->GetZoomFactor();
+    wxWindow* holder = layoutHolder();
+    if (auto* manager = dynamic_cast<DisplayLayoutManager*>(holder)) {
+        context.holder = DisplayHolder::Manager;
+        context.layout = manager->GetLayoutState();
+    } else if (dynamic_cast<wxSplitterWindow*>(holder)) {
+        context.holder = DisplayHolder::SplitWindow;
+    }
     return CanvasMenuItemState(id, context);
 }
 

@@ -2,7 +2,12 @@
 #include "blotara/DispXFrame.h"
 
 #include "blotara/DispXCanvas.h"
+#include "blotara/DispXRuler.h"
 #include "blotara/DispXView.h"
+
+#include <wx/utils.h>
+
+#include <stdexcept>
 
 namespace blotara {
 
@@ -10,16 +15,25 @@ IMPLEMENT_DYNAMIC(DispXFrame, DispXWnd)
 
 DispXFrame::DispXFrame(Img* image, wxWindow* parent, const CRect& rect, ImgDoc* doc, int channel)
 {
+    wxBusyCursor wait;
     if (parent == nullptr || image == nullptr || !Create(parent, 0, rect)) {
         SetState(1);
         return;
     }
     queryDeviceCaps();
+    try {
+        m_square = new DispXSquare(this, 0, 0, 0, 0);
+        m_topRuler = new DispXRuler(this, 0, 0, 0, 0);
+        m_leftRuler = new DispXRuler(this, 0, 0, 0, 0);
+    } catch (const std::exception&) {
+        SetState(1);
+        destroyChildren();
+        return;
+    }
     m_view = new DispXView(image, this, doc, channel);
     if (m_view->GetCanvas() == nullptr) {
-        m_view->Destroy();
-        m_view = nullptr;
         SetState(1);
+        destroyChildren();
         return;
     }
     m_view->GetCanvas()->Show();
@@ -29,6 +43,18 @@ DispXFrame::DispXFrame(Img* image, wxWindow* parent, const CRect& rect, ImgDoc* 
 }
 
 DispXFrame::~DispXFrame() = default;
+
+void DispXFrame::destroyChildren()
+{
+    // The toolkit deletes a destroyed child window itself.
+    for (wxWindow* w : {static_cast<wxWindow*>(m_square), static_cast<wxWindow*>(m_topRuler),
+                        static_cast<wxWindow*>(m_leftRuler), static_cast<wxWindow*>(m_view)})
+        if (w)
+            w->Destroy();
+    m_square = nullptr;
+    m_topRuler = m_leftRuler = nullptr;
+    m_view = nullptr;
+}
 
 DispXCanvas* DispXFrame::GetCanvas() const
 {
@@ -60,14 +86,17 @@ void DispXFrame::SendEvent(CObject* event)
         m_event(m_context, this, event);
 }
 
-void DispXFrame::SetDisplayKind(int mode, int channelNumber)
+void DispXFrame::setDisplayMode(int mode, int repaint)
 {
-    DispXWnd::SetDisplayKind(mode, channelNumber);
-    if (DispXCanvas* c = GetCanvas()) {
-        c->SetDisplayKind(mode, channelNumber);
-        c->UpdateMapWindow();
+    DispXCanvas* c = GetCanvas();
+    if (!c)
+        return;
+    c->SetDisplayKind(mode, c->GetChannelNumber());
+    c->UpdateMapWindow();
+    if (repaint != 0)
         c->Redraw();
-    }
+    else
+        c->MarkStale();
 }
 
 void DispXFrame::setPlacement(const CRect& r)
@@ -77,12 +106,22 @@ void DispXFrame::setPlacement(const CRect& r)
 
 void DispXFrame::OnSize(UINT, int, int)
 {
-    // The view has no border of its own here, so it covers the client area exactly.
+    CRect client;
+    GetClientRect(&client);
+    for (wxWindow* bar : {static_cast<wxWindow*>(m_square), static_cast<wxWindow*>(m_topRuler),
+                          static_cast<wxWindow*>(m_leftRuler)})
+        if (bar)
+            bar->SetSize(0, 0, 0, 0);
     if (m_view) {
-        CRect client;
-        GetClientRect(&client);
-        m_view->SetSize(0, 0, client.Width(), client.Height());
+        // The view's own border, when it has one, lies outside the frame's client area.
+        const wxSize border = m_view->GetWindowBorderSize();
+        const int bx = border.x / 2, by = border.y / 2;
+        m_view->SetSize(-bx, -by, client.Width() + 2 * bx, client.Height() + 2 * by);
     }
+    for (wxWindow* w : {static_cast<wxWindow*>(m_square), static_cast<wxWindow*>(m_topRuler),
+                        static_cast<wxWindow*>(m_leftRuler), static_cast<wxWindow*>(m_view)})
+        if (w)
+            w->Update();
 }
 
 } // namespace blotara

@@ -43,6 +43,7 @@ DispXMap::DispXMap(DispXCanvas* owner, wxWindow* parent, Img*, ImgDoc* doc, int)
         }
     }
     SetSize(0, 0, m_geometry.width, m_geometry.height);
+    Bind(wxEVT_MENU, &DispXMap::onCommand, this);
     updateFromCanvas();
 }
 
@@ -253,6 +254,31 @@ void DispXMap::OnLButtonUp(UINT, CPoint)
     m_last = CPoint();
     if (DispXView* view = m_owner->GetView())
         view->ScrollToImagePos(-m_x, -m_y);
+}
+
+void DispXMap::OnRButtonDown(UINT flags, CPoint p)
+{
+    if ((flags & MK_SHIFT) != 0 || m_moving || m_dragging)
+        return;
+    wxMenu menu;
+    menu.Append(kMapReset, "Reset");
+    showPopupMenu(menu, p);
+}
+
+void DispXMap::onCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case kMapReset:
+        Move(0, 0);
+        break;
+    case kMapToggle:
+        if (DispXView* view = m_owner->GetView())
+            view->ToggleMapWindow();
+        break;
+    default:
+        event.Skip();
+        break;
+    }
 }
 
 } // namespace blotara

@@ -3,6 +3,8 @@
 
 #include "blotara/DisplayEvents.h"
 
+#include <ui/Commands.h>
+
 namespace blotara {
 
 IMPLEMENT_DYNAMIC(DispXWnd, CView)
@@ -46,6 +48,11 @@ int DispXWnd::queryDeviceCaps()
     m_planes = s.planes;
     m_colours = s.colours;
     return 1;
+}
+
+void DispXWnd::showPopupMenu(wxMenu& menu, CPoint clientPoint)
+{
+    ui::trackPopupMenu(this, menu, ClientToScreen(wxPoint(clientPoint.x, clientPoint.y)));
 }
 
 } // namespace blotara

@@ -171,6 +171,15 @@ MenuItemState CanvasMenuItemState(int id, const CanvasMenuContext& context)
             state.checked = true;
     if (id == 251)
         state.checked = context.mapVisible;
+    if ((id == 277 || id == 278) && context.holder != DisplayHolder::Other) {
+        const DisplayLayoutState& l = context.layout;
+        if (context.holder == DisplayHolder::SplitWindow)
+            state.checked = id == 278;
+        else if (l.singleView && l.splitter)
+            state.checked = l.singleViewActiveAndVisible ? id == 277 : (id == 278 && l.splitterVisible);
+        else if (!l.splitter && l.overlayView)
+            state.enabled = false; // one channel: there is no other layout
+    }
     if (id >= 256 && id <= 266) {
         static constexpr double values[] = {8.0, 7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.5, 0.3, 0.25};
         if (const auto f = ZoomToFraction(context.zoomFactor, 1e-7)) {

@@ -6,6 +6,7 @@
 #include <blotara/DispXMagnifier.h>
 #include <blotara/DispXMap.h>
 #include <blotara/DispXPrintOptionsDlg.h>
+#include <blotara/DispXRuler.h>
 #include <blotara/DispXView.h>
 #include <blotara/DisplayEvents.h>
 #include <blotara/ModeText.h>
@@ -13,15 +14,21 @@
 #include <imag/DiscardImage.h>
 #include <imag/ImgDoc.h>
 
+#include <ui/Commands.h>
 #include <ui/GuiTest.h>
+#include <ui/Message.h>
 
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
+#include <wx/splitter.h>
 #include <wx/uiaction.h>
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -363,6 +370,283 @@ TEST_F(DisplayWindows, ViewsOfOneDocumentFollowEachOther)
     pump();
     EXPECT_FALSE(b->HasPushedStates());
     EXPECT_EQ(b->GetZoomNumerator(), 1);
+    expectLegible(top);
+}
+
+TEST_F(DisplayWindows, LeavingTheCopyRegionModeLetsTheRegionGo)
+{
+    TestDoc doc(300, 200, 1, 96);
+    show(doc, 320, 220);
+    for (const int next : {kModeEnlarge, kModeNone}) {
+        view()->SetMouseMode(kModeCopyRegion);
+        drag({40, 30}, {120, 90});
+        EXPECT_EQ(canvas()->CopyRegion(), CRect(40, 30, 120, 90));
+        view()->SetMouseMode(next);
+        EXPECT_EQ(canvas()->CopyRegion(), CRect(-1, -1, -1, -1)) << "none is -1 in all four; mode " << next;
+    }
+    expectLegible(top);
+}
+
+TEST_F(DisplayWindows, CtrlSwitchesTheAreaModesOncePerPress)
+{
+    TestDoc doc(300, 200, 1, 96);
+    show(doc, 320, 220);
+    view()->SetMouseMode(kModeZoomArea);
+    canvas()->TakeFocus();
+    pump();
+    wxUIActionSimulator sim;
+    const int expected[] = {kModePreviousArea, kModeZoomArea, kModePreviousArea};
+    for (const int mode : expected) {
+        sim.KeyDown(WXK_CONTROL);
+        pump();
+        EXPECT_EQ(view()->GetMouseMode(), mode);
+        sim.KeyUp(WXK_CONTROL);
+        pump();
+        EXPECT_EQ(view()->GetMouseMode(), mode) << "letting Ctrl go switches nothing";
+    }
+    expectLegible(top);
+}
+
+// The frame's bars and corner square exist at size 0; the view fills the frame at any size.
+TEST_F(DisplayWindows, FrameKeepsItsBarsAtSizeZeroAndTheViewFillsIt)
+{
+    TestDoc doc(300, 200, 1, 96);
+    show(doc, 300, 200);
+    for (wxWindow* bar :
+         {static_cast<wxWindow*>(frame->GetCornerSquare()), static_cast<wxWindow*>(frame->GetTopRuler()),
+          static_cast<wxWindow*>(frame->GetLeftRuler())}) {
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetParent(), frame);
+        EXPECT_EQ(bar->GetSize(), wxSize(0, 0));
+    }
+    for (const wxSize size : {wxSize(300, 200), wxSize(420, 260), wxSize(180, 120)}) {
+        top->SetClientSize(size);
+        frame->setPlacement(CRect(0, 0, size.x, size.y));
+        pump();
+        EXPECT_EQ(frame->GetClientSize(), size);
+        EXPECT_EQ(view()->GetClientSize(), size) << "the view's border lies outside the frame";
+        const wxSize border = view()->GetWindowBorderSize();
+        EXPECT_EQ(view()->GetPosition(), wxPoint(-border.x / 2, -border.y / 2));
+        EXPECT_EQ(frame->GetTopRuler()->GetSize(), wxSize(0, 0));
+    }
+    expectLegible(top);
+}
+
+// A bar or square drawn at a real size: lit along its top and left, shadowed inside the right
+// and bottom edge, light grey inside.
+TEST_F(DisplayWindows, RulerBarHasARaisedEdge)
+{
+    top = new wxFrame(nullptr, wxID_ANY, "Bars");
+    top->SetClientSize(200, 120);
+    auto* bar = new DispXRuler(top, 10, 10, 120, 30);
+    auto* square = new DispXSquare(top, 10, 50, 30, 30);
+    top->Show();
+    top->Raise();
+    pump();
+    const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+    for (wxWindow* w : {static_cast<wxWindow*>(bar), static_cast<wxWindow*>(square)}) {
+        const wxImage shot = capture(w);
+        const int r = shot.GetWidth() - 1, b = shot.GetHeight() - 1;
+        ASSERT_GT(r, 4);
+        const auto at = [&](int x, int y) {
+            return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+        };
+        EXPECT_EQ(at(r / 2, 0), *wxWHITE);
+        EXPECT_EQ(at(0, b / 2), *wxWHITE);
+        EXPECT_EQ(at(r, b / 2), shadow);
+        EXPECT_EQ(at(r / 2, b), shadow);
+        EXPECT_EQ(at(r / 2, b / 2), wxColour(192, 192, 192));
+    }
+    expectLegible(top);
+    EXPECT_THROW(DispXRuler(nullptr, 0, 0, 10, 10), std::invalid_argument);
+}
+
+TEST_F(DisplayWindows, DisplayModeSwitchReachesCanvasAndMap)
+{
+    TestDoc doc(300, 200, 2, 96);
+    show(doc, 320, 220);
+    view()->OpenMapWindow();
+    pump();
+    const wxImage overlay = canvas()->Picture();
+    frame->setDisplayMode(2, 1);
+    pump();
+    EXPECT_EQ(canvas()->GetDisplayMode(), 2);
+    EXPECT_EQ(canvas()->GetMapWindow()->GetDisplayMode(), 2);
+    EXPECT_FALSE(samePixels(canvas()->Picture(), overlay)) << "one channel shows instead of both";
+    // Without repainting now, the next picture still shows the new mode.
+    frame->setDisplayMode(1, 0);
+    EXPECT_EQ(canvas()->GetMapWindow()->GetDisplayMode(), 1);
+    EXPECT_TRUE(samePixels(canvas()->Picture(), overlay));
+    expectLegible(top);
+}
+
+// The display manager as the canvas sees it, holding the container window of a display.
+class FakeManager : public wxPanel, public DisplayLayoutManager {
+public:
+    explicit FakeManager(wxWindow* parent) : wxPanel(parent) { }
+    void ShowOverlay() override { ++overlays; }
+    void ShowSideBySide() override { ++sideBySides; }
+    DisplayLayoutState GetLayoutState() const override { return state; }
+    int overlays = 0, sideBySides = 0;
+    DisplayLayoutState state;
+};
+
+TEST_F(DisplayWindows, OverlayAndSideBySideCommandsReachTheManagerAbove)
+{
+    TestDoc doc(200, 150, 2, 96);
+    top = new wxFrame(nullptr, wxID_ANY, "Layouts");
+    top->SetClientSize(480, 200);
+    auto* manager = new FakeManager(top);
+    manager->SetSize(0, 0, 240, 200);
+    auto* container = new wxPanel(manager, wxID_ANY, wxPoint(0, 0), wxSize(240, 200));
+    auto* managed = new DispXFrame(doc.GetAt(0), container, CRect(0, 0, 240, 200), &doc, -1);
+    auto* splitter = new wxSplitterWindow(top, wxID_ANY, wxPoint(240, 0), wxSize(240, 200));
+    auto* pane = new wxPanel(splitter, wxID_ANY, wxPoint(0, 0), wxSize(240, 200));
+    splitter->Initialize(pane);
+    auto* paned = new DispXFrame(doc.GetAt(0), pane, CRect(0, 0, 240, 200), &doc, -1);
+    top->Show();
+    pump();
+    DispXCanvas* c = managed->GetCanvas();
+
+    // No container known: the commands are not the canvas's.
+    EXPECT_FALSE(c->HandleCommand(277));
+    EXPECT_EQ(c->GetMenuItemState(277), (MenuItemState{false, true}));
+    managed->SetOwner(container);
+    paned->SetOwner(pane);
+
+    EXPECT_TRUE(c->HandleCommand(277));
+    EXPECT_TRUE(c->HandleCommand(278));
+    EXPECT_TRUE(c->HandleCommand(278));
+    EXPECT_EQ(manager->overlays, 1);
+    EXPECT_EQ(manager->sideBySides, 2);
+    manager->state = {true, true, true, true, false};
+    EXPECT_TRUE(c->GetMenuItemState(277).checked);
+    EXPECT_FALSE(c->GetMenuItemState(278).checked);
+    manager->state = {false, false, true, false, false};
+    EXPECT_FALSE(c->GetMenuItemState(277).enabled) << "a single channel has one layout only";
+
+    // In a side-by-side pane the canvas marks that layout and leaves the commands alone.
+    EXPECT_FALSE(paned->GetCanvas()->HandleCommand(277));
+    EXPECT_TRUE(paned->GetCanvas()->GetMenuItemState(278).checked);
+    EXPECT_FALSE(paned->GetCanvas()->GetMenuItemState(277).checked);
+    expectLegible(top);
+}
+
+TEST_F(DisplayWindows, MapMenuResetsItsPlace)
+{
+    TestDoc doc(4000, 1000, 1, 96);
+    show(doc, 500, 400);
+    view()->OpenMapWindow();
+    pump();
+    DispXMap* map = canvas()->GetMapWindow();
+    ASSERT_NE(map, nullptr);
+    map->Move(-150, 300); // mostly out of sight
+    pump();
+    std::vector<std::string> items;
+    ui::setPopupMenuHandler([&](wxMenu& menu, wxPoint) {
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            items.push_back(item->GetItemLabelText().ToStdString());
+        return kMapReset;
+    });
+    click(map, wxPoint(180, 20), 0, wxMOUSE_BTN_RIGHT);
+    EXPECT_EQ(items, std::vector<std::string>{"Reset"});
+    EXPECT_EQ(map->GetPosition(), wxPoint(0, 0));
+    EXPECT_EQ(map->GetSize(), wxSize(200, 50));
+    items.clear();
+    map->Move(-150, 300);
+    pump();
+    click(map, wxPoint(180, 20), wxMOD_SHIFT, wxMOUSE_BTN_RIGHT);
+    EXPECT_TRUE(items.empty()) << "Shift-right-click shows no menu";
+    EXPECT_EQ(map->GetPosition(), wxPoint(-150, 300));
+    // The map's toggle command hides it through its view.
+    ui::sendCommand(map, kMapToggle);
+    pump();
+    EXPECT_FALSE(canvas()->GetMenuItemState(251).checked);
+    expectLegible(top);
+}
+
+TEST_F(DisplayWindows, HighlightSegmentsComeAndGoWithoutATrace)
+{
+    TestDoc doc(300, 200, 1, 96);
+    show(doc, 320, 220);
+    const wxImage clean = canvas()->Picture();
+    const CPoint o = canvas()->PictureOrigin();
+    const auto colourAt = [&](const wxImage& img, int x, int y) {
+        return RGB(img.GetRed(x - o.x, y - o.y), img.GetGreen(x - o.x, y - o.y),
+                   img.GetBlue(x - o.x, y - o.y));
+    };
+    // Across, leftward and upward: their saved blocks are normalised.
+    const HighlightSegment first[] = {{20, 40, 200, 40, RGB(255, 0, 0)},
+                                      {250, 60, 100, 60, RGB(0, 255, 0)},
+                                      {60, 190, 60, 100, RGB(0, 0, 255)}};
+    const HighlightSegment second[] = {{30, 170, 280, 170, RGB(255, 255, 0)}};
+    canvas()->SetHighlightLines(first);
+    pump();
+    wxImage shown = canvas()->Picture();
+    EXPECT_EQ(colourAt(shown, 110, 40), RGB(255, 0, 0));
+    EXPECT_EQ(colourAt(shown, 175, 60), RGB(0, 255, 0));
+    EXPECT_EQ(colourAt(shown, 60, 150), RGB(0, 0, 255));
+    expectLegible(top);
+    expectMatchesReference(capture(view()), CORVEX_TEST_DATA "/highlight_segments.png");
+
+    canvas()->SetHighlightLines(second);
+    shown = canvas()->Picture();
+    EXPECT_EQ(colourAt(shown, 110, 40), colourAt(clean, 110, 40)) << "the first set leaves no trace";
+    EXPECT_EQ(colourAt(shown, 60, 150), colourAt(clean, 60, 150));
+    EXPECT_EQ(colourAt(shown, 150, 170), RGB(255, 255, 0));
+    canvas()->SetHighlightLines({});
+    EXPECT_TRUE(samePixels(canvas()->Picture(), clean));
+
+    // Taking the focus hides them and keeps them; a picture drawn afresh shows them again and
+    // hiding then gives that picture back.
+    canvas()->SetHighlightLines(first);
+    canvas()->TakeFocus();
+    pump();
+    EXPECT_TRUE(samePixels(canvas()->Picture(), clean));
+    EXPECT_EQ(canvas()->HighlightCount(), 3u);
+    canvas()->ShowHighlightLines(true);
+    canvas()->Redraw();
+    EXPECT_EQ(colourAt(canvas()->Picture(), 110, 40), RGB(255, 0, 0));
+    canvas()->ShowHighlightLines(false);
+    EXPECT_TRUE(samePixels(canvas()->Picture(), clean));
+
+    // A press on the canvas discards them.
+    canvas()->ShowHighlightLines(true);
+    click(canvas(), wxPoint(150, 120));
+    pump();
+    EXPECT_EQ(canvas()->HighlightCount(), 0u);
+    EXPECT_TRUE(samePixels(canvas()->Picture(), clean));
+}
+
+TEST_F(DisplayWindows, CtrlFreezesTheLensAndLettingGoPutsTheCursorBack)
+{
+    TestDoc doc(300, 200, 1, 96);
+    show(doc, 320, 220);
+    view()->SetMouseMode(kModeMagnifier);
+    canvas()->TakeFocus();
+    pump();
+    wxUIActionSimulator sim;
+    sim.MouseMove(onScreen({150, 100}));
+    pump();
+    sim.MouseDown();
+    pump();
+    sim.MouseMove(onScreen({140, 90}));
+    pump();
+    ASSERT_NE(canvas()->GetMagnifier(), nullptr);
+    const CRect place = canvas()->GetMagnifier()->Place();
+    sim.KeyDown(WXK_CONTROL);
+    pump();
+    EXPECT_TRUE(canvas()->MagnifierFrozen());
+    sim.MouseMove(onScreen({90, 60}));
+    pump();
+    EXPECT_EQ(canvas()->GetMagnifier()->Place(), place) << "a frozen lens stays";
+    sim.KeyUp(WXK_CONTROL);
+    pump();
+    EXPECT_FALSE(canvas()->MagnifierFrozen());
+    EXPECT_EQ(wxGetMousePosition(), onScreen({140, 90})) << "the cursor is back where the lens froze";
+    sim.MouseUp();
+    pump();
+    EXPECT_EQ(canvas()->GetMagnifier(), nullptr);
     expectLegible(top);
 }
 

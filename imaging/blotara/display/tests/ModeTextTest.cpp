@@ -119,5 +119,37 @@ TEST(ModeText, CanvasMenuMarksTheModeTheMapAndTheMagnification)
     }
 }
 
+// The overlay (277) and side-by-side (278) items as the window above the display's container
+// shows its layouts.
+TEST(CanvasMenu, LayoutItemsFollowTheManagerAbove)
+{
+    using H = DisplayHolder;
+    const struct {
+        H holder;
+        DisplayLayoutState layout;
+        MenuItemState overlay, sideBySide;
+        const char* why;
+    } cases[] = {
+        {H::Other, {}, {false, true}, {false, true}, "no manager: the items are left alone"},
+        {H::SplitWindow, {}, {false, true}, {true, true}, "a side-by-side pane"},
+        {H::Manager, {true, true, true, true, false}, {true, true}, {false, true}, "overlay shown"},
+        {H::Manager, {true, true, true, false, true}, {false, true}, {true, true}, "side by side shown"},
+        {H::Manager, {true, true, true, false, false}, {false, true}, {false, true}, "neither shown yet"},
+        {H::Manager,
+         {false, false, true, false, false},
+         {false, false},
+         {false, false},
+         "one channel: greyed"},
+        {H::Manager, {false, true, true, false, true}, {false, true}, {false, true}, "not activated yet"},
+    };
+    for (const auto& k : cases) {
+        CanvasMenuContext c;
+        c.holder = k.holder;
+        c.layout = k.layout;
+        EXPECT_EQ(CanvasMenuItemState(277, c), k.overlay) << k.why;
+        EXPECT_EQ(CanvasMenuItemState(278, c), k.sideBySide) << k.why;
+    }
+}
+
 } // namespace
 } // namespace blotara

@@ -10,8 +10,9 @@
 
 namespace os {
 
-/// Keys are written "HKLM\\SOFTWARE\\Vantorel\\..." (hive HKLM or HKCU; "HKEY_LOCAL_MACHINE" and
-/// "HKEY_CURRENT_USER" are accepted too). Key and value names compare without regard to ASCII case;
+/// Keys are written "HKLM\\SOFTWARE\\Vantorel\\..." (hive HKLM, HKCU, HKCR, HKCC or HKU; the long
+/// names "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG" and
+/// "HKEY_USERS" are accepted too). Key and value names compare without regard to ASCII case;
 /// the value name "" is the key's default value. Each hive is the file registryDir()/<hive>.reg,
 /// read and replaced under an exclusive lock so that several processes may share it; a change is
 /// written to a temporary file and renamed over the hive, so a crash never leaves half a hive.
@@ -19,6 +20,20 @@ namespace os {
 /// Reads give nullopt when the key or value is missing, when the value has another type, or when
 /// the hive cannot be read; writes give false when the key path is invalid or the hive cannot be
 /// read or written. lastError() then says why (empty after a success).
+/// The types a value may have.
+enum class RegType { None, String, ExpandString, Binary, Dword, Link, MultiString };
+
+/// One value with its name and type; the member its type uses holds the data (text for the three
+/// string types, bytes for binary and none, dword, list).
+struct RegEntry {
+    std::string name;
+    RegType type = RegType::String;
+    std::string text;
+    std::uint32_t dword = 0;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::string> list;
+};
+
 class Registry {
 public:
     static std::optional<std::string> getString(std::string_view key, std::string_view name);
@@ -46,6 +61,11 @@ public:
     static std::vector<std::string> subKeys(std::string_view key);
     /// Names of the key's values, sorted without regard to case.
     static std::vector<std::string> valueNames(std::string_view key);
+    /// The value at `index` of the key, in the order the values were first set. nullopt past the
+    /// last value (lastError() then empty) or when the key is missing (lastError() says so).
+    static std::optional<RegEntry> enumValue(std::string_view key, std::size_t index);
+    /// Sets a value of any type (the only way to set expandable strings, links and none).
+    static bool setEntry(std::string_view key, const RegEntry& entry);
 
     /// Why the calling thread's last operation failed; empty after a success.
     static std::string lastError();

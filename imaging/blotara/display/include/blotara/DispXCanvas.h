@@ -13,8 +13,11 @@
 
 #include <wx/image.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 class CBufferDC;
 class Img;
@@ -62,6 +65,12 @@ enum DisplayCursor : int {
 /// Draws the display's cursors and registers them under their numbers.
 void RegisterDisplayCursors();
 
+/// A line a graph trace marks on the image (a line profile): endpoints in image pixels, colour.
+struct HighlightSegment {
+    std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    COLORREF colour = 0;
+};
+
 class DispXCanvas : public DispXWnd {
 public:
     DispXCanvas(Img* image, DispXView* view, wxWindow* parent, bool ownsImage, ImgDoc* doc, int channel);
@@ -85,7 +94,15 @@ public:
     void Redraw();
     /// The picture must be drawn again at the next paint.
     void MarkStale() { m_stale = true; }
+    /// Takes the keyboard focus and hides the highlight segments.
     void TakeFocus();
+
+    // ---- highlight segments: drawn over everything and taken off again by putting back the
+    // pixels they covered, without drawing the picture again.
+    void SetHighlightLines(std::span<const HighlightSegment> segments);
+    void ShowHighlightLines(bool show);
+    bool HighlightShown() const { return m_highlightShown; }
+    std::size_t HighlightCount() const { return m_highlights.size(); }
     /// The canvas's picture of its visible part (canvas pixels from its origin) as it stands.
     wxImage Picture();
     CPoint PictureOrigin() const { return m_bufferRect.TopLeft(); }
@@ -135,6 +152,9 @@ protected:
     void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
 
 private:
+    /// The window above the container that made the display frame: a display manager, a split
+    /// window or other; null without a container.
+    wxWindow* layoutHolder() const;
     CRect visibleCanvasRect() const;
     void ensurePicture();
     void drawOverlays(CDC& dc);
@@ -146,6 +166,11 @@ private:
     std::string zoomPercent() const;
     bool onCanvas(CPoint p) const;
 
+    /// What a highlight segment covers (canvas pixels): its endpoints' box widened by 2.
+    CRect highlightRect(const HighlightSegment& s) const;
+    void saveHighlightBackgrounds();
+    void drawHighlightLines();
+    void discardHighlights();
     void drawSelection(CDC& dc, const CRect& frame, bool copyRegion);
     void drawCross(CDC& dc, CPoint imagePoint);
     void drawDistance(CDC& dc, CPoint a, CPoint b);
@@ -191,6 +216,14 @@ private:
     int m_magnifierY = 0;
     DispXMap* m_map = nullptr;
     ObjectBoundsSource* m_objects = nullptr;
+
+    std::vector<HighlightSegment> m_highlights;
+    struct SavedBackground {
+        CPoint topLeft; // in the picture
+        wxImage pixels;
+    };
+    std::vector<SavedBackground> m_highlightSaved;
+    bool m_highlightShown = false;
 
     std::unique_ptr<CBufferDC> m_buffer;
     CRect m_bufferRect;

@@ -1,6 +1,7 @@
 // blotara/DispXFrame.h -- the outer window of one image display: it owns the zooming view (which
-// owns the canvas), keeps the callbacks through which they report to their container, and lays
-// the view out over its whole client area.
+// owns the canvas), two ruler bars and a corner square, keeps the callbacks through which they
+// report to their container, and lays the view out over its whole client area (the bars and the
+// square always get size 0).
 #pragma once
 
 #include "blotara/DispXWnd.h"
@@ -15,6 +16,8 @@ namespace blotara {
 
 class DispXView;
 class DispXCanvas;
+class DispXRuler;
+class DispXSquare;
 
 class DispXFrame : public DispXWnd {
     DECLARE_DYNAMIC(DispXFrame)
@@ -49,9 +52,18 @@ public:
     /// Hands an event to the owner when both the callback and the context are set.
     void SendEvent(CObject* event);
 
-    /// Switches the canvas between the overlay of all channels (1) and one channel, and tells
-    /// its map window.
-    void SetDisplayKind(int mode, int channelNumber);
+    /// The window of the container that made the frame (the container sets it); the window above
+    /// it is the display manager or the split window the display lives in.
+    void SetOwner(wxWindow* owner) { m_owner = owner; }
+    wxWindow* GetOwner() const { return m_owner; }
+    DispXSquare* GetCornerSquare() const { return m_square; }
+    DispXRuler* GetTopRuler() const { return m_topRuler; }
+    DispXRuler* GetLeftRuler() const { return m_leftRuler; }
+
+    /// Switches the canvas between the overlay of all channels (1) and one channel and tells its
+    /// map window; repaints the canvas at once when `repaint` is not 0 (the side-by-side layout
+    /// shows its views afterwards, so it passes 0).
+    void setDisplayMode(int mode, int repaint);
     /// Moves the frame to the rectangle's left and top with its right and bottom as the size.
     void setPlacement(const CRect& r);
 
@@ -59,7 +71,13 @@ protected:
     void OnSize(UINT, int, int) override;
 
 private:
+    void destroyChildren();
+
     DispXView* m_view = nullptr;
+    DispXSquare* m_square = nullptr;
+    DispXRuler* m_topRuler = nullptr;
+    DispXRuler* m_leftRuler = nullptr;
+    wxWindow* m_owner = nullptr;
     DispXCanvas* m_activeCanvas = nullptr;
     void* m_context = nullptr;
     StatusCallback m_status;

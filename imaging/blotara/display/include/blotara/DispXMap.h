@@ -17,6 +17,9 @@ namespace blotara {
 
 class DispXCanvas;
 
+/// The map's commands: its popup menu's "Reset" and the show/hide toggle.
+enum MapCommand : int { kMapToggle = 220, kMapReset = 230 };
+
 class DispXMap : public DispXWnd {
 public:
     DispXMap(DispXCanvas* owner, wxWindow* parent, Img* image, ImgDoc* doc, int channel);
@@ -45,8 +48,10 @@ protected:
     void OnLButtonDown(UINT flags, CPoint p) override;
     void OnLButtonUp(UINT flags, CPoint p) override;
     void OnMouseMove(UINT flags, CPoint p) override;
+    void OnRButtonDown(UINT flags, CPoint p) override;
 
 private:
+    void onCommand(wxCommandEvent& event);
     void drawImage();
     void drawVisibleRect(CDC& dc);
     void show();

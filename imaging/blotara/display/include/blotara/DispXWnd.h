@@ -8,6 +8,7 @@
 #include <ui/View.h>
 
 #include <wx/bitmap.h>
+#include <wx/menu.h>
 
 namespace blotara {
 
@@ -42,6 +43,9 @@ public:
     void takeSnapshot(const wxBitmap& picture) { m_snapshot = picture; }
     void releaseSnapshot() { m_snapshot = wxBitmap(); }
     const wxBitmap* getSnapshot() const { return m_snapshot.IsOk() ? &m_snapshot : nullptr; }
+
+    /// Shows `menu` at `clientPoint`; the chosen item arrives at this window as a command.
+    void showPopupMenu(wxMenu& menu, CPoint clientPoint);
 
 protected:
     Notifier* m_attached = nullptr;

@@ -3,6 +3,8 @@
 // through which the documents answer the canvas.
 #pragma once
 
+#include "blotara/ModeText.h"
+
 #include <ui/Object.h>
 #include <ui/Types.h>
 
@@ -73,6 +75,17 @@ public:
     virtual ~ObjectBoundsSource() = default;
     /// True and the object's bounding rectangle (image pixels) when an object lies at `point`.
     virtual bool HitObjectBounds(CPoint point, CRect& bounds) = 0;
+};
+
+/// The display manager (the frame of one displayed image) as the canvas sees it: the window
+/// above a display's container implements it. The canvas's overlay and side-by-side commands
+/// switch its layout, and its menu marks the layout shown.
+class DisplayLayoutManager {
+public:
+    virtual ~DisplayLayoutManager() = default;
+    virtual void ShowOverlay() = 0;
+    virtual void ShowSideBySide() = 0;
+    virtual DisplayLayoutState GetLayoutState() const = 0;
 };
 
 } // namespace blotara

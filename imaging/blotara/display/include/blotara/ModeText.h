@@ -80,16 +80,32 @@ struct MenuItemState {
     bool enabled = true;
     bool operator==(const MenuItemState&) const = default;
 };
+/// The layouts of the display manager that shows a document: one overlay view, or one view per
+/// channel side by side in a splitter that exists only for a document of several channels.
+struct DisplayLayoutState {
+    bool singleView = false; ///< the overlay view is the manager's single view (after activation)
+    bool splitter = false; ///< the side-by-side splitter exists
+    bool overlayView = false; ///< the overlay view exists
+    bool singleViewActiveAndVisible = false;
+    bool splitterVisible = false;
+};
+/// The window that holds the display's container: a display manager, a split window (a side-by-
+/// side pane) or something else.
+enum class DisplayHolder { Other, SplitWindow, Manager };
+
 /// What the canvas knows when a menu is about to show.
 struct CanvasMenuContext {
     int mode = 0;
     bool zoomAreasStacked = false;
     bool mapVisible = false;
     double zoomFactor = 1.0; ///< the stored factor the user sees, 1.0 = 100 %
+    DisplayHolder holder = DisplayHolder::Other;
+    DisplayLayoutState layout; ///< read under a display manager
 };
 /// The state of item `id` of the canvas's commands: the current mode's item checked (the previous
 /// zoom area only with stacked areas), the stack's items greyed without stacked areas, the map
-/// toggle checked while the map shows, the magnification item matching the zoom checked.
+/// toggle checked while the map shows, the magnification item matching the zoom checked, and the
+/// layout items (277 overlay, 278 side by side) as the manager or split window above shows them.
 MenuItemState CanvasMenuItemState(int id, const CanvasMenuContext& context);
 
 } // namespace blotara

@@ -1,0 +1,19 @@
+// main.cpp -- regwalk: handle, key, then optionally findSubstr and ReplaceWith.
+#include "regwalk/Regwalk.h"
+
+#include <os/FileIo.h>
+
+#include <cstring>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    std::string out;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        (void)os::writeAll(STDOUT_FILENO, regwalk::UsageText());
+        return 0;
+    }
+    const int status = regwalk::RunRegwalk(std::vector<std::string>(argv + 1, argv + argc), out);
+    (void)os::writeAll(STDOUT_FILENO, out);
+    return status;
+}
