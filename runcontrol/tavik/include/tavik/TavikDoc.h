@@ -14,6 +14,7 @@
 
 struct CAttributes;
 class CTavikViews;
+class CMacrosAndApps;
 
 class CTavikDoc : public CDocument {
 public:
@@ -54,6 +55,28 @@ public:
     void SetRunTitle(const char* plate, const char* run);
     void SetTitle(const char* title) override;
     const std::string& GetShownTitle() const { return GetTitle(); }
+
+    // Configuration files read at start-up.
+    /// Corvex.ini of the data-system folder; the default application becomes the current one.
+    BOOL ReadOptions(CMacrosAndApps& tables);
+    /// BaseCall.ini of the base-calling folder.
+    BOOL ReadBaseCallers();
+    /// SpectralMatrix.ini of the data-system folder, one matrix per dye-set name.
+    BOOL ReadSpectralMatrices();
+    /// The installed arrays of Corvex.ini for the frame's instrument type (0 96, 3 48, 4 16
+    /// capillaries); 1, or 0 after a message.
+    static int ReadInstalledArrays(int type, const std::string& corvexIni);
+    /// Counts (+1) or uncounts (-1) the capillaries beyond the installed arrays as disabled.
+    static void MarkUninstalledCapillaries(int delta);
+    std::string m_csBaseCallingPath;
+    std::string m_csBaseCallingVersion;
+    std::string m_csDyeSetNames[20];
+    int m_nSpectralMatrices = 0;
+    float m_fSpectralMatrix[10][4][4] = {};
+    /// The instrument's capillary count and how many of them the installed arrays make usable
+    /// (-1: unset).
+    static int ms_nCapillaries;
+    static int ms_nUsableCapillaries;
 
     // The activity log in Tavik.ini.
     BOOL ReadHistoryList();
