@@ -118,7 +118,8 @@ TEST_F(Configuration, FlagValuesAndRanges)
         if (c.message)
             EXPECT_NE(messages.at(0).find(c.message), std::string::npos) << messages[0];
     }
-    EXPECT_EQ(CPlateParamSettings::m_static_IniAttributes.m_bEditMode, 7) << "an empty value keeps the default";
+    EXPECT_EQ(CPlateParamSettings::m_static_IniAttributes.m_bEditMode, 7)
+        << "an empty value keeps the default";
     CProtocolOptions::Get() = CProtocolOptions();
     corvex("ALLOW EDIT\tFALSE\nPSD DIRECTORY\t\"C:\\PSD\"\n");
     ASSERT_TRUE(doc.ReadOptions(tables));

@@ -8,6 +8,7 @@
 #include <os/Profile.h>
 #include <sampleio/CapNaming.h>
 #include <testkit/TempRoot.h>
+#include <testkit/ToolRunner.h>
 #include <ui/MessageBox.h>
 
 #include <gtest/gtest.h>
@@ -184,6 +185,42 @@ TEST_F(LastRun, ActivityLogKeepsTheLastHundredRowsAndAppends)
     fresh.m_csDataSystemPath = doc.m_csDataSystemPath;
     ASSERT_TRUE(fresh.ReadHistoryList());
     EXPECT_EQ(fresh.m_csaHistoryRows, std::vector<std::string>{"Error detected in the Activity Log"});
+}
+
+TEST_F(LastRun, PythonsConfigParserReadsTheFilesAsWritten)
+{
+    CLastRunRecord record;
+    record.Init("Sequencing", &doc);
+    record.SetPlateRun("P7", "", nullptr);
+    record.m_nIndexPosition = 0;
+    record.m_nBufferOffset = 3;
+    doc.m_csRunFolder = "C:\\Run Folder";
+    ASSERT_TRUE(record.Write());
+    ASSERT_TRUE(record.WriteOffset());
+    FakeViews views;
+    views.log = {"first row", "second = row"};
+    CTavikDoc::SetViews(&views);
+    ASSERT_TRUE(doc.SaveHistoryList());
+    CTavikDoc::SetViews(nullptr);
+
+    const std::string script = "import configparser,sys\n"
+                               "for f in sys.argv[1:]:\n"
+                               "  c=configparser.ConfigParser(interpolation=None)\n"
+                               "  c.optionxform=str\n"
+                               "  c.read(f)\n"
+                               "  for s in c.sections():\n"
+                               "    for k,v in c.items(s): print(s+'|'+k+'|'+v)\n";
+    std::ofstream(root.path() / "read.py") << script;
+    std::string out;
+    ASSERT_EQ(testkit::runTool(std::string(testkit::kPython) + " " + (root.path() / "read.py").string() +
+                                   " " + preferences() + " " + doc.m_csDataSystemPath + "Tavik.ini",
+                               &out),
+              0);
+    EXPECT_EQ(out, "4x96|Last 4x96 Run Sequencing|P7 NULL 1 1 0 0 0 \"C:\\Run Folder\"\n"
+                   "4x96|Last Buffer Offset|3\n"
+                   "History List|number of items|2\n"
+                   "History List|0|first row\n"
+                   "History List|1|second = row\n");
 }
 
 } // namespace
