@@ -11,10 +11,10 @@
 #include <ui/Types.h>
 
 #include <tavik/LastRunRecord.h>
+#include <tavik/MacrosAndApps.h>
 
 struct CAttributes;
 class CTavikViews;
-class CMacrosAndApps;
 
 class CTavikDoc : public CDocument {
 public:
@@ -56,6 +56,24 @@ public:
     void SetTitle(const char* title) override;
     const std::string& GetShownTitle() const { return GetTitle(); }
 
+    /// Start-up: the placeholder map, the protocol tables, the configuration files, the activity
+    /// log, the last-run records and the storage folders, in that order; FALSE after a message.
+    BOOL Initialize();
+    CMacrosAndApps* GetTables() const { return m_tables.get(); }
+    /// One data storage folder per application.
+    std::vector<std::string> m_csaStoragePaths;
+    int m_nCapillaries = 96;
+
+    // Folders from the registry; each ends with "/" (an empty value gives "/" alone).
+    static std::string GetDataSystemPath();
+    static std::string GetInstrumentControlPath();
+    static std::string GetTemplatesPath();
+    static std::string GetPsdPath();
+    static std::string GetSclLogPath();
+    static std::string GetSclPath();
+    static std::string GetBaseCallingPath();
+    static std::string GetAnalyzedDataPath();
+
     // Configuration files read at start-up.
     /// Corvex.ini of the data-system folder; the default application becomes the current one.
     BOOL ReadOptions(CMacrosAndApps& tables);
@@ -86,6 +104,7 @@ public:
 
 private:
     std::map<std::string, std::vector<int>> m_placeholders;
+    std::unique_ptr<CMacrosAndApps> m_tables;
     static CTavikViews* ms_views;
     static CTavikDoc* ms_document;
     static std::vector<std::unique_ptr<CLastRunRecord>> ms_lastRuns;
