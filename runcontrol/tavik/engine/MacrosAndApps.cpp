@@ -137,12 +137,12 @@ BOOL CMacrosAndApps::LoadProtocols()
             if (iequals(apps[b][0], name))
                 return showMessage(kSyntax + file + " :\nDuplicated Application:\n" + name);
         auto app = std::make_unique<CMacros>(name);
-        std::string spec = upper(apps[a][1]);
-        if (spec == "S")
+        std::string specifier = upper(apps[a][1]);
+        if (specifier == "S")
             app->m_nType = 0;
-        else if (spec == "G")
+        else if (specifier == "G")
             app->m_nType = 1;
-        else if (spec == "SNP")
+        else if (specifier == "SNP")
             app->m_nType = 2;
         else
             return showMessage(kSyntax + file + " :\nUnknown specifier: " + apps[a][1]);
