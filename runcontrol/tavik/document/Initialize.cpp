@@ -1,0 +1,87 @@
+// Initialize.cpp -- the run document's start-up and the folders it reads from the registry.
+#include <tavik/MacrosAndApps.h>
+#include <tavik/ProfileText.h>
+#include <tavik/TavikDoc.h>
+
+#include <os/Regstore.h>
+#include <platewise/PlateCatalogBox.h>
+#include <platewise/RegistryPaths.h>
+#include <sampleio/CapNaming.h>
+
+namespace {
+
+std::string regValue(const char* subkey, const char* name)
+{
+    char buffer[260] = {};
+    return _GetRegStr(subkey, name, buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+} // namespace
+
+std::string CTavikDoc::GetDataSystemPath()
+{
+    return regValue("Corvex", "DataSystemPath") + "/";
+}
+std::string CTavikDoc::GetInstrumentControlPath()
+{
+    return regValue("Corvex\\Instrument Control", "Path") + "/";
+}
+std::string CTavikDoc::GetTemplatesPath()
+{
+    return GetInstrumentControlPath() + "Templates/";
+}
+std::string CTavikDoc::GetPsdPath()
+{
+    return GetInstrumentControlPath() + "PSD/";
+}
+std::string CTavikDoc::GetSclLogPath()
+{
+    return GetInstrumentControlPath() + "LogFiles/tavikscl.log";
+}
+std::string CTavikDoc::GetSclPath()
+{
+    return regValue("Corvex", "SclPath") + "/";
+}
+std::string CTavikDoc::GetBaseCallingPath()
+{
+    return regValue("Corvex\\Base Calling", "Path") + "/";
+}
+std::string CTavikDoc::GetAnalyzedDataPath()
+{
+    return regValue("Corvex\\Base Calling", "AnalyzedDataPath");
+}
+
+BOOL CTavikDoc::Initialize()
+{
+    if (m_csDataSystemPath.empty())
+        m_csDataSystemPath = GetDataSystemPath();
+    if (m_csBaseCallingPath.empty())
+        m_csBaseCallingPath = GetBaseCallingPath();
+    CSampleioNaming::GetInstrumentType(&m_nCapillaries);
+    BuildPlaceholderMap();
+    m_tables = std::make_unique<CMacrosAndApps>(m_csDataSystemPath);
+    if (!m_tables->LoadProtocols())
+        return FALSE;
+    std::vector<std::string> applications;
+    for (int a = 0; a < m_tables->GetApplicationCount(); ++a)
+        applications.push_back(m_tables->GetApplication(a)->m_csApplication);
+    m_csaStoragePaths.assign(applications.size(), std::string());
+    CPlateCatalogBoxTavik::SetDefaultTemplateDir(GetTemplatesPath().c_str());
+    if (!ReadOptions(*m_tables) || !ReadBaseCallers() || !ReadHistoryList())
+        return FALSE;
+    if (!m_tables->LoadMacros() || !ReadSpectralMatrices() || !m_tables->LoadInstructions())
+        return FALSE;
+    CreateLastRunRecords(applications);
+    const std::string preferences = m_csDataSystemPath + "Preferences.ini";
+    for (std::size_t a = 0; a < applications.size(); ++a) {
+        std::string folder =
+            tavik::readProfileString("Global Parameters", "File Storage " + applications[a], "", preferences);
+        m_csaStoragePaths[a] = folder.empty() ? GetFilePathFromRegistry(1) : folder;
+    }
+    const int current = CMacrosAndApps::GetCurrentApplication();
+    if (current >= 0)
+        CPlateCatalogBoxTavik::SetFileSystemPath(m_csaStoragePaths[std::size_t(current)].c_str());
+    if (CSampleioNaming::GetInstrumentType() == kInstrument96On384 && !ReadWriteLastRuns(TRUE, FALSE))
+        return FALSE;
+    return CheckPauseKeywords();
+}

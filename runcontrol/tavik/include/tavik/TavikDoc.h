@@ -1,0 +1,111 @@
+// TavikDoc.h -- the run document: placeholders of protocol lines, last-run records, the activity
+// log's persistence and the run title.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ui/Document.h>
+#include <ui/Types.h>
+
+#include <tavik/LastRunRecord.h>
+#include <tavik/MacrosAndApps.h>
+
+struct CAttributes;
+class CTavikViews;
+
+class CTavikDoc : public CDocument {
+public:
+    CTavikDoc();
+    ~CTavikDoc() override;
+
+    /// The windows, or null while there are none (then run and sleep values read as 0).
+    static void SetViews(CTavikViews* views) { ms_views = views; }
+    static CTavikViews* GetTaskView() { return ms_views; }
+    /// The data-system folder the document's files lie in (ends with a separator).
+    std::string m_csDataSystemPath;
+
+    // Placeholders of protocol lines.
+    void BuildPlaceholderMap();
+    BOOL ExpandCommand(std::string& out, const std::string& command, int protocol, BOOL injectionOnly,
+                       BOOL advanceBuffer);
+    std::string FillPlaceholders(const std::string& command, int protocol, BOOL injectionOnly,
+                                 BOOL advanceBuffer, BOOL report);
+    std::string GetPlaceholderValue(int number, const CAttributes* attributes, int protocol,
+                                    BOOL injectionOnly, BOOL advanceBuffer);
+    static int FindScriptKeyword(const char* line, BOOL withBeginLoop);
+    static BOOL StartsWithKeyword(const char* line, int id);
+    /// Every pause keyword the engine times must be a placeholder keyword.
+    BOOL CheckPauseKeywords() const;
+    const std::map<std::string, std::vector<int>>& GetPlaceholderMap() const { return m_placeholders; }
+
+    std::string m_csRunID, m_csRunFolder;
+    BOOL m_bRunFolderUsed = FALSE;
+    int m_nScanRate = 0;
+
+    // Last-run records, one per application.
+    void CreateLastRunRecords(const std::vector<std::string>& applications);
+    static CLastRunRecord* GetLastRunRecord();
+    static void GetLastPlateRun(std::string* plate, std::string* run);
+    static BOOL IsLastRunFinished(const char* plate, const char* run);
+    static BOOL ReadWriteLastRuns(BOOL load, BOOL offsetOnly);
+    void RefreshTitle();
+    void SetRunTitle(const char* plate, const char* run);
+    void SetTitle(const char* title) override;
+    const std::string& GetShownTitle() const { return GetTitle(); }
+
+    /// Start-up: the placeholder map, the protocol tables, the configuration files, the activity
+    /// log, the last-run records and the storage folders, in that order; FALSE after a message.
+    BOOL Initialize();
+    CMacrosAndApps* GetTables() const { return m_tables.get(); }
+    /// One data storage folder per application.
+    std::vector<std::string> m_csaStoragePaths;
+    int m_nCapillaries = 96;
+
+    // Folders from the registry; each ends with "/" (an empty value gives "/" alone).
+    static std::string GetDataSystemPath();
+    static std::string GetInstrumentControlPath();
+    static std::string GetTemplatesPath();
+    static std::string GetPsdPath();
+    static std::string GetSclLogPath();
+    static std::string GetSclPath();
+    static std::string GetBaseCallingPath();
+    static std::string GetAnalyzedDataPath();
+
+    // Configuration files read at start-up.
+    /// Corvex.ini of the data-system folder; the default application becomes the current one.
+    BOOL ReadOptions(CMacrosAndApps& tables);
+    /// BaseCall.ini of the base-calling folder.
+    BOOL ReadBaseCallers();
+    /// SpectralMatrix.ini of the data-system folder, one matrix per dye-set name.
+    BOOL ReadSpectralMatrices();
+    /// The installed arrays of Corvex.ini for the frame's instrument type (0 96, 3 48, 4 16
+    /// capillaries); 1, or 0 after a message.
+    static int ReadInstalledArrays(int type, const std::string& corvexIni);
+    /// Counts (+1) or uncounts (-1) the capillaries beyond the installed arrays as disabled.
+    static void MarkUninstalledCapillaries(int delta);
+    std::string m_csBaseCallingPath;
+    std::string m_csBaseCallingVersion;
+    std::string m_csDyeSetNames[20];
+    int m_nSpectralMatrices = 0;
+    float m_fSpectralMatrix[10][4][4] = {};
+    /// The instrument's capillary count and how many of them the installed arrays make usable
+    /// (-1: unset).
+    static int ms_nCapillaries;
+    static int ms_nUsableCapillaries;
+
+    // The activity log in Tavik.ini.
+    BOOL ReadHistoryList();
+    BOOL SaveHistoryList();
+    std::vector<std::string> m_csaHistoryRows;
+    int m_nFirstHistoryRow = 0, m_nSavedHistoryRows = 0;
+
+private:
+    std::map<std::string, std::vector<int>> m_placeholders;
+    std::unique_ptr<CMacrosAndApps> m_tables;
+    static CTavikViews* ms_views;
+    static CTavikDoc* ms_document;
+    static std::vector<std::unique_ptr<CLastRunRecord>> ms_lastRuns;
+};

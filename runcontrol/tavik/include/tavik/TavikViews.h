@@ -1,0 +1,46 @@
+// TavikViews.h -- what the run document asks of the windows: the run and sleep parameter pages,
+// the task list, the activity log, the focus settings and the plate catalog's current plate.
+#pragma once
+
+#include <string>
+
+struct CAttributes;
+
+/// The run parameters of the workflow task view (times in the units its pages show).
+struct CRunParameters {
+    int nHighPressureTime = 0; // s
+    int nFlushTime1 = 0, nFlushTime2 = 0, nFlushTime = 0; // s
+    int nLowPressureTime = 0, nLowPressureTime1 = 0, nLowPressureTime2 = 0; // s
+    int nPMTVoltage[4] = {0, 0, 0, 0};
+    float fRunTemperature = 0; // degrees C
+    int nUserInputTime = 0; // s
+    float fPrerunTime = 0; // min
+    float fPrerunVoltage = 0; // kV
+    float fRelaxationTime = 0; // min
+    int nPreinjectionTime = 0; // s
+    float fPreinjectionVoltage = 0; // kV
+};
+
+/// The sleep parameters of the workflow task view.
+struct CSleepParameters {
+    float fSleepTime = 0; // h
+    float fSleepTemperature = 0; // degrees C
+};
+
+/// The windows as the document reaches them; a program without a task view passes none.
+class CTavikViews {
+public:
+    virtual ~CTavikViews() = default;
+    virtual const CRunParameters& GetRunParameters() = 0;
+    virtual const CSleepParameters& GetSleepParameters() = 0;
+    /// The protocol index of the task list's injection task.
+    virtual int GetInjectionTask() = 0;
+    /// The status bar shows that the run time comes from the protocol.
+    virtual void SetRunTimeFromProtocol() = 0;
+    virtual int GetFocusPosition() = 0;
+    /// The plate catalog box's current plate, or null.
+    virtual const CAttributes* GetCurrentPlate() = 0;
+    /// The activity log's rows as its list shows them.
+    virtual int GetActivityLogCount() = 0;
+    virtual std::string GetActivityLogRow(int row) = 0;
+};

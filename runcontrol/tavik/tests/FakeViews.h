@@ -1,0 +1,29 @@
+// FakeViews.h -- the windows as the run document sees them, with values a test sets.
+#pragma once
+
+#include <tavik/TavikViews.h>
+
+#include <platewise/Attributes.h>
+
+#include <string>
+#include <vector>
+
+class FakeViews : public CTavikViews {
+public:
+    CRunParameters run;
+    CSleepParameters sleep;
+    CAttributes plate;
+    int injectionTask = 0;
+    int focus = 0;
+    int runTimeFromProtocol = 0;
+    std::vector<std::string> log;
+
+    const CRunParameters& GetRunParameters() override { return run; }
+    const CSleepParameters& GetSleepParameters() override { return sleep; }
+    int GetInjectionTask() override { return injectionTask; }
+    void SetRunTimeFromProtocol() override { ++runTimeFromProtocol; }
+    int GetFocusPosition() override { return focus; }
+    const CAttributes* GetCurrentPlate() override { return &plate; }
+    int GetActivityLogCount() override { return int(log.size()); }
+    std::string GetActivityLogRow(int row) override { return log.at(std::size_t(row)); }
+};
