@@ -5,6 +5,7 @@
 #include <os/AtomicFile.h>
 #include <os/FileLookup.h>
 #include <os/Root.h>
+#include <psdreader/Psdreader.h>
 #include <ui/MessageBox.h>
 
 #include <cctype>
@@ -19,15 +20,6 @@ std::string upper(std::string s)
     for (char& c : s)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string trim(const std::string& s)
-{
-    const char* ws = " \t\r\n\v\f";
-    const std::size_t a = s.find_first_not_of(ws);
-    if (a == std::string::npos)
-        return {};
-    return s.substr(a, s.find_last_not_of(ws) - a + 1);
 }
 
 std::filesystem::path hostFile(const char* path)
@@ -63,20 +55,8 @@ UINT CParamTemplate::GetResID(const std::string& upperKey)
 
 BOOL CParamTemplate::SplitLine(const std::string& line, std::string& key, std::string& value)
 {
-    // Runs of separators count as one and leading ones are skipped; a third field is ignored.
-    std::size_t a = line.find_first_not_of(m_static_sSeparator);
-    if (a == std::string::npos)
-        return FALSE;
-    std::size_t b = line.find(m_static_sSeparator, a);
-    if (b == std::string::npos)
-        return FALSE;
-    const std::size_t c = line.find_first_not_of(m_static_sSeparator, b);
-    if (c == std::string::npos)
-        return FALSE;
-    const std::size_t d = line.find(m_static_sSeparator, c);
-    key = trim(line.substr(a, b - a));
-    value = trim(line.substr(c, d == std::string::npos ? std::string::npos : d - c));
-    return TRUE;
+    // Sheets and templates share their line format.
+    return psdreader::splitLine(line, key, value) ? TRUE : FALSE;
 }
 
 void CParamTemplate::AddEntry(const std::string& key, const std::string& value)

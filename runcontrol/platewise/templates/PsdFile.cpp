@@ -2,6 +2,11 @@
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PsdFile.h>
 
+#include <com/ClassRegistry.h>
+#include <com/ErrorInfo.h>
+#include <com/SystemMessages.h>
+#include <com/TaskMem.h>
+#include <psdreader/Psdreader.h>
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
 #include <xhdr/xhdr.h>
@@ -45,6 +50,25 @@ CPSDFile::CPSDFile(CChemistryBox* pChemistryBox) : CPlateParamTemplate(pChemistr
         m_wellMarkerMap[well + ".MARKER NAME"] = i;
     }
     m_plateKeysToSkip = {"SAMPLE NAME", "FILE"};
+    // The import server stands in for one installed with the system: it is always there.
+    if (!com::isClassRegistered(CLSID_Psdreader))
+        psdreader::registerServer();
+    if (FAILED(CoInitialize(nullptr))) {
+        m_csInitError = "Failed to initialize COM library";
+    } else {
+        IUnknown* unknown = nullptr;
+        HRESULT hr = CoCreateInstance(CLSID_Psdreader, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                      reinterpret_cast<void**>(&unknown));
+        if (SUCCEEDED(hr)) {
+            hr = OleRun(unknown);
+            if (SUCCEEDED(hr))
+                hr = unknown->QueryInterface(IID_IPsdReader, reinterpret_cast<void**>(&m_pServer));
+            unknown->Release();
+        }
+        if (FAILED(hr) && hr != E_NOINTERFACE)
+            m_csInitError = "Failed to initialize Psdreader.dll\n" + com::takeErrorText() + "\n" +
+                            com::errorMessageText(hr);
+    }
     for (const auto& [key, type] : m_typeMap)
         m_wellKeysToSkip.insert(key);
     m_wellKeysToSkip.insert("CHEMISTRY");
@@ -68,12 +92,36 @@ std::string CPSDFile::ParseKey(const std::string& key)
     return m_plateKeysToSkip.count(upper(first)) ? std::string() : parsed;
 }
 
-BOOL CPSDFile::LoadFile(const char*)
+CPSDFile::~CPSDFile()
+{
+    if (m_pServer)
+        m_pServer->Release();
+}
+
+BOOL CPSDFile::LoadFile(const char* path)
 {
     m_keys.clear();
     m_values.clear();
-    m_csInitError = "Failed to initialize Psdreader.dll\n";
-    return FALSE;
+    m_csInitError.clear();
+    long count = 0;
+    BSTR* pairs = nullptr;
+    const HRESULT hr =
+        m_pServer ? m_pServer->ReadSheet(com::Bstr(path ? path : "").get(), &count, &pairs) : E_POINTER;
+    if (FAILED(hr)) {
+        m_csInitError = com::takeErrorText() + "\n" + com::errorMessageText(hr);
+        return FALSE;
+    }
+    for (long i = 0; i < count; ++i) {
+        std::string key, value, error;
+        // Sheets hold one byte a character: the server hands each byte over as one unit.
+        if (com::oneByteFromBstr(pairs[2 * i], &key, &error) &&
+            com::oneByteFromBstr(pairs[2 * i + 1], &value, &error))
+            AddEntry(key, value);
+        SysFreeString(pairs[2 * i]);
+        SysFreeString(pairs[2 * i + 1]);
+    }
+    CoTaskMemFree(pairs);
+    return TRUE;
 }
 
 // ---- injections ----

@@ -138,3 +138,24 @@ TEST(ParameterSheet, CarriedValuesAreBackedUpAndRestored)
     CPSDFileAddInjection::ClearValuesToBeCarried();
     EXPECT_FALSE(CPSDFileAddInjection::HasSampleNamesToCopy());
 }
+
+TEST(ParameterSheet, SheetsAreImportedThroughTheServer)
+{
+    platetest::CatalogRoot cat;
+    std::filesystem::create_directories(cat.root / "drive_c/Sheets");
+    testkit::writeFile(cat.root / "drive_c/Sheets/P1.psd", "A01.RUN VOLTAGE\t9\n"
+                                                           "FILE\tplate level\n"
+                                                           "a01.name\tfirst\n"
+                                                           "A01.FILE\tf1\n"
+                                                           "Custom\tc\xE9\n");
+    CPSDFile sheet;
+    EXPECT_EQ(sheet.GetInitError(), "");
+    ASSERT_TRUE(sheet.Load("C:\\Sheets\\p1.PSD"));
+    EXPECT_EQ(sheet.GetKeys(), (std::vector<std::string>{"a01", "A01.FILE", "Custom"}));
+    EXPECT_EQ(sheet.GetValues(), (std::vector<std::string>{"first", "f1", "c\xE9"}));
+
+    EXPECT_FALSE(sheet.Load("C:\\Sheets\\none.psd"));
+    EXPECT_NE(sheet.GetInitError().find("cannot find the file specified"), std::string::npos)
+        << sheet.GetInitError();
+    EXPECT_TRUE(sheet.GetKeys().empty());
+}

@@ -9,16 +9,20 @@
 #include <memory>
 #include <set>
 
+struct IPsdReader;
+
 class CPSDFile : public CPlateParamTemplate {
 public:
     explicit CPSDFile(CChemistryBox* pChemistryBox = nullptr);
+    ~CPSDFile() override;
+    CPSDFile(const CPSDFile&) = delete;
+    CPSDFile& operator=(const CPSDFile&) = delete;
     BOOL IsPSDFile() override { return TRUE; }
     const std::string& GetInitError() const { return m_csInitError; }
 
 protected:
     std::string ParseKey(const std::string& key) override;
-    /// The import server that reads sheets is not part of this build: a load fails with its
-    /// error.
+    /// Imports the sheet through the import server; FALSE with the server's error.
     BOOL LoadFile(const char* path) override;
     void AddPlateKeyToSkip(const std::string& name) { m_plateKeysToSkip.insert(name); }
     void AddWellKeyToSkip(const std::string& name) { m_wellKeysToSkip.insert(name); }
@@ -27,6 +31,7 @@ protected:
     std::map<std::string, int> m_wellFileMap, m_wellMarkerMap;
     std::set<std::string> m_plateKeysToSkip, m_wellKeysToSkip;
     int m_nWells = 96;
+    IPsdReader* m_pServer = nullptr;
 };
 
 class CPSDFileAddInjection : public CPSDFile, public platewise::CHeaderSheet {
