@@ -1,5 +1,6 @@
 // PsdFile.cpp -- which sheet keys a plate or an injection takes, and an injection's header part.
 #include <platewise/PlateCatalogBox.h>
+#include <platewise/PlateSettings.h>
 #include <platewise/PsdFile.h>
 
 #include <com/ClassRegistry.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -124,6 +126,63 @@ BOOL CPSDFile::LoadFile(const char* path)
     return TRUE;
 }
 
+void CPSDFile::SetScreenStrings(CTemplateWindow* pWnd, std::map<std::string, std::string>& userDefined)
+{
+    userDefined.clear();
+    std::map<std::string, std::string> leftovers;
+    CPlateParamTemplate::SetScreenStrings(pWnd, &leftovers);
+    CPlateSetupLog* log = GetPlateSetupLog();
+    const bool plateSet = m_pCatalogBox && m_pCatalogBox->IsSNPApp();
+    bool plateIDShown = false;
+    std::string rememberedPlateID;
+    bool hasRemembered = false;
+    for (const auto& [key, value] : leftovers) {
+        const std::string up = upper(key);
+        bool handled = true;
+        if (plateSet && up == "PLATE SET ID") {
+            if (pWnd)
+                pWnd->SetDlgItemText(50251, value);
+            plateIDShown = true;
+        } else if (plateSet && up == "PLATE ID") {
+            m_pCatalogBox->SetPlateID(value.c_str());
+            rememberedPlateID = value;
+            hasRemembered = true;
+        } else if (plateSet && up == "MARKER NAME") {
+            m_pCatalogBox->SetMarkerName(value.c_str());
+        } else if (plateSet && m_wellMarkerMap.count(up)) {
+            m_pCatalogBox->SetMarkerName(m_wellMarkerMap[up], value.c_str());
+        } else if (plateSet && up == "PLATE SET") {
+            m_pCatalogBox->SetPlateSet(value.c_str());
+        } else if (!plateSet && up == "PLATE ID") {
+            if (pWnd)
+                pWnd->SetDlgItemText(50251, value);
+            plateIDShown = true;
+        } else if (m_wellFileMap.count(up) && m_pCatalogBox) {
+            m_pCatalogBox->SetCapFileName(m_wellFileMap[up], value.c_str());
+        } else if (up == "DEFAULT INDEX" && Sampleio::GetInstrumentType() == kInstrument96On384) {
+            const int index = std::atoi(value.c_str());
+            if (index >= 1 && index <= 4 && m_pCatalogBox)
+                m_pCatalogBox->SetDefaultIndex(index);
+        } else {
+            handled = false;
+            userDefined[key] = value;
+        }
+        if (handled && log)
+            log->WriteLine((up + "\t\t" + value).c_str());
+    }
+    if (!plateIDShown && hasRemembered && pWnd)
+        pWnd->SetDlgItemText(50251, rememberedPlateID);
+    if (log) {
+        if (!userDefined.empty()) {
+            log->WriteLineIndent("User Defined:");
+            for (const auto& [key, value] : userDefined)
+                log->WriteLine((key + "\t\t" + value).c_str());
+            log->Unindent();
+        }
+        log->Unindent();
+    }
+}
+
 // ---- injections ----
 
 CPSDFileAddInjection::CValues CPSDFileAddInjection::m_static_valuesToBeCarried;
@@ -155,6 +214,70 @@ CPSDFileAddInjection::CPSDFileAddInjection(int nInjection, const char* pszPath, 
     } else {
         m_pExtraAttr = std::make_unique<CExtraAttr>();
     }
+}
+
+BOOL CPSDFileAddInjection::Load(int& bMarkerMissing, int& bNoSampleNames, std::string& plateID,
+                                std::string& plateSetMessage)
+{
+    bMarkerMissing = 0;
+    bNoSampleNames = 0;
+    if (!m_csPath.empty()) {
+        CPlateParamSettings::m_csSampleNamesFrom_SNP_PSD.clear();
+        if (!CParamTemplate::Load(m_csPath.c_str()))
+            return FALSE;
+    } else {
+        m_valueMap.clear();
+    }
+    std::map<std::string, std::string> userDefined;
+    CPSDFile::SetScreenStrings(nullptr, userDefined);
+    for (const auto& [key, value] : userDefined) {
+        m_valueMap.erase(upper(key));
+        m_valueMap[key] = value;
+    }
+    if (!m_csBarCode.empty()) {
+        m_valueMap["BAR CODE"] = m_csBarCode;
+        const std::string* id = FindValue("PLATE ID");
+        const std::string plate = id ? *id : std::string();
+        if (!IsFirstInjection() && !CPlateCatalogBoxTavik::CheckPlateSet(
+                                       plate.c_str(), m_csBarCode.c_str(),
+                                       m_static_valuesToBeCarried.csPlateSetRemaining, 1, &plateSetMessage))
+            return FALSE;
+    }
+    if (IsFirstInjection())
+        return TRUE;
+    BackupValuesToBeCarried();
+    m_pExtraAttr->Clear();
+    int capillaries = 96;
+    Sampleio::GetInstrumentType(&capillaries);
+    std::vector<std::string> names(static_cast<std::size_t>(capillaries));
+    bool any = false;
+    for (int i = 0; i < capillaries; ++i) {
+        if (const std::string* name = FindValue(upper(Sampleio::GetCapFileSuffix(i, true)))) {
+            names[std::size_t(i)] = *name;
+            any = any || !name->empty();
+        }
+    }
+    if (any)
+        m_static_valuesToBeCarried.csaSampleNames = names;
+    else
+        bNoSampleNames = 1;
+    const std::string* id = FindValue("PLATE ID");
+    plateID = id ? *id : std::string();
+    const std::string* marker = FindValue("MARKER NAME");
+    if (marker && !marker->empty()) {
+        m_static_valuesToBeCarried.csMarkerName = *marker;
+    } else {
+        for (int i = 0; i < capillaries; ++i) {
+            const std::string* m = FindValue(upper(Sampleio::GetCapFileSuffix(i, true)) + ".MARKER NAME");
+            if (!m || m->empty()) {
+                bMarkerMissing = 1;
+                break;
+            }
+        }
+    }
+    m_pExtraAttr->SetFromMap(
+        std::vector<std::pair<std::string, std::string>>(m_valueMap.begin(), m_valueMap.end()), true);
+    return TRUE;
 }
 
 std::string CPSDFileAddInjection::Modify(const std::string& key)

@@ -9,12 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 
 namespace {
 
 struct Controls : CTemplateWindow {
     std::map<UINT, std::string> text;
+    std::map<int, std::string> cells;
+    std::vector<std::string> callers;
+    void SetSampleCell(int well, const std::string& t) override { cells[well] = t; }
+    std::string GetSampleCell(int well) const override
+    {
+        auto it = cells.find(well);
+        return it == cells.end() ? std::string() : it->second;
+    }
+    void SelectBaseCaller(const std::string& normalized) override { callers.push_back(normalized); }
     void SetDlgItemText(UINT id, const std::string& t) override { text[id] = t; }
     std::string GetDlgItemText(UINT id) const override
     {
@@ -53,9 +64,9 @@ TEST(PlateTemplate, LinesKeysAndLeftovers)
     tpl.SetScreenStrings(&wnd, &leftovers);
     EXPECT_EQ(wnd.text, (std::map<UINT, std::string>{{50246, "9.5"}, {50248, "20"}}));
     // The earlier RUN TIME neither applies nor lingers; keys keep the file's case.
+    // Well keys name sample names; the rest keep the file's case.
     EXPECT_EQ(leftovers,
-              (std::map<std::string, std::string>{
-                  {"K", "V"}, {"X", "A"}, {"A01", "first"}, {"b01", "second"}, {"A03.NAMES", "kept whole"}}));
+              (std::map<std::string, std::string>{{"K", "V"}, {"X", "A"}, {"A03.NAMES", "kept whole"}}));
 }
 
 TEST(PlateTemplate, SavedTemplatesSkipEmptyTypedValuesAndReadBack)
@@ -125,4 +136,32 @@ TEST(PlateTemplate, MissingFilesAndThePlateSetComment)
         EXPECT_EQ(wnd.text[50288], expected) << type;
         EXPECT_EQ(leftovers.size(), 1u) << type;
     }
+}
+
+TEST(PlateTemplate, SampleNamesFillTheTableAndOnlyNamedWellsAreSaved)
+{
+    platetest::CatalogRoot cat;
+    testkit::writeFile(cat.root / "drive_c/t.tpl", "A01.NAME\tfirst\nb01\tsecond\nBASE CALLER\tKB, Other\n");
+    CPlateParamTemplate tpl;
+    ASSERT_TRUE(tpl.Load("C:\\t.tpl"));
+    Controls wnd;
+    std::map<std::string, std::string> leftovers;
+    tpl.SetScreenStrings(&wnd, &leftovers);
+    const int a01 = Sampleio::GetCapIndex("A01", false);
+    const int b01 = Sampleio::GetCapIndex("B01", false);
+    EXPECT_EQ(wnd.cells, (std::map<int, std::string>{{a01, "first"}, {b01, "second"}}));
+    EXPECT_TRUE(leftovers.empty()); // wells and the base caller are taken, even when not configured
+    EXPECT_TRUE(wnd.callers.empty());
+    EXPECT_EQ(cat.boxes,
+              std::vector<std::string>{"Base Callers \"KB, Other\" are not specified in the \"Corvex.ini\""});
+
+    Controls table;
+    table.cells = {{a01, "a01"}, {b01, "kept"}};
+    table.text[50312] = "KB";
+    CPlateParamTemplate out;
+    out.GetScreenStrings(&table);
+    const auto& keys = out.GetKeys();
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "A01"), 0);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "B01"), 1);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "BASE CALLER"), 1);
 }

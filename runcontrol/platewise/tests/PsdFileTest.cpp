@@ -11,6 +11,16 @@
 
 namespace {
 
+struct Controls : CTemplateWindow {
+    std::map<UINT, std::string> text;
+    void SetDlgItemText(UINT id, const std::string& t) override { text[id] = t; }
+    std::string GetDlgItemText(UINT id) const override
+    {
+        auto it = text.find(id);
+        return it == text.end() ? std::string() : it->second;
+    }
+};
+
 template <class Sheet>
 struct Keys : Sheet {
     using Sheet::ParseKey;
@@ -158,4 +168,77 @@ TEST(ParameterSheet, SheetsAreImportedThroughTheServer)
     EXPECT_NE(sheet.GetInitError().find("cannot find the file specified"), std::string::npos)
         << sheet.GetInitError();
     EXPECT_TRUE(sheet.GetKeys().empty());
+}
+
+TEST(ParameterSheet, AppliedSheetsReachTheCatalogBoxAndTheLog)
+{
+    for (const CInstrumentType type : {kInstrument96On384, kInstrument96}) {
+        platetest::CatalogRoot cat(type);
+        const std::filesystem::path log = cat.root / "drive_c/Corvex/LogFiles/PlateSetup.log";
+        std::filesystem::create_directories(log.parent_path());
+        std::filesystem::create_directories(cat.root / "drive_c/Sheets");
+        testkit::writeFile(cat.root / "drive_c/Sheets/P1.psd",
+                           "DEFAULT INDEX\t5\nA02.FILE\tf2\nPLATE ID\tP1\nLab\tx\n");
+        CPlateCatalogBoxTavik box(nullptr, nullptr);
+        box.SetCurrentApp("Sequencing", 0);
+        box.Initialize();
+        box.SetDefaultIndex(2);
+        box.GetPlateSetupLog()->OpenLog(TRUE);
+        CPSDFile sheet;
+        ASSERT_TRUE(sheet.Load("C:\\Sheets\\P1.psd"));
+        std::map<std::string, std::string> userDefined;
+        Controls wnd;
+        sheet.SetScreenStrings(&wnd, userDefined);
+        box.GetPlateSetupLog()->Close();
+        EXPECT_EQ(box.GetDefaultIndex(), 2);
+        EXPECT_EQ(wnd.text[50251], "P1");
+        ASSERT_NE(box.GetAttributes(), nullptr);
+        const std::string text = testkit::readFile(log);
+        if (type == kInstrument96On384) {
+            // An index out of 1 to 4 is handled (logged once) but changes nothing.
+            EXPECT_EQ(userDefined, (std::map<std::string, std::string>{{"Lab", "x"}}));
+            EXPECT_EQ(text,
+                      "Imported Values:\r\n\tA02.FILE\t\tf2\r\n\tDEFAULT INDEX\t\t5\r\n\tPLATE ID\t\tP1\r\n"
+                      "\tUser Defined:\r\n\t\tLab\t\tx\r\n");
+        } else {
+            EXPECT_EQ(userDefined,
+                      (std::map<std::string, std::string>{{"DEFAULT INDEX", "5"}, {"Lab", "x"}}));
+        }
+    }
+}
+
+TEST(ParameterSheet, ALaterInjectionCarriesItsSampleNamesAndMarkers)
+{
+    platetest::CatalogRoot cat;
+    std::filesystem::create_directories(cat.root / "drive_c/Sheets");
+    const std::string fifth = Sampleio::GetCapFileSuffix(4, true);
+    testkit::writeFile(cat.root / "drive_c/Sheets/S2.psd",
+                       "PLATE ID\tP1\n" + fifth + "\tonly\nRUN VOLTAGE\t3\nNote\tn\n");
+    CPSDFileAddInjection::ClearValuesToBeCarried();
+    CPSDFileAddInjection::SetInitialValuesToBeCarried("M0", "");
+    CPSDFileAddInjection sheet(2, "C:\\Sheets\\S2.psd", nullptr);
+    int markerMissing = -1, noNames = -1;
+    std::string plateID, message;
+    ASSERT_TRUE(sheet.Load(markerMissing, noNames, plateID, message));
+    EXPECT_EQ(plateID, "P1");
+    EXPECT_EQ(noNames, 0);
+    EXPECT_EQ(markerMissing, 1);
+    std::vector<std::string> expected(96);
+    expected[4] = "only";
+    EXPECT_EQ(CPSDFileAddInjection::m_static_valuesToBeCarried.csaSampleNames, expected);
+    std::vector<std::string> keys, values;
+    sheet.GetExtraAttr()->GetPlateValues(keys, values);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"Note", "PLATE ID"})); // RUN VOLTAGE is not the sheet's to change
+    CPSDFileAddInjection::RestoreValuesToBeCarried();
+    EXPECT_FALSE(CPSDFileAddInjection::HasSampleNamesToCopy());
+    EXPECT_EQ(CPSDFileAddInjection::GetMarkerNameToBeCarried(), "M0");
+
+    testkit::writeFile(cat.root / "drive_c/Sheets/S3.psd", "MARKER NAME\tM3\n");
+    CPSDFileAddInjection third(3, "C:\\Sheets\\S3.psd", nullptr);
+    ASSERT_TRUE(third.Load(markerMissing, noNames, plateID, message));
+    EXPECT_EQ(markerMissing, 0);
+    EXPECT_EQ(noNames, 1);
+    EXPECT_EQ(CPSDFileAddInjection::GetMarkerNameToBeCarried(), "M3");
+    CPSDFileAddInjection::ClearValuesToBeCarried();
 }

@@ -17,6 +17,11 @@ public:
     virtual ~CTemplateWindow() = default;
     virtual void SetDlgItemText(UINT id, const std::string& text) = 0;
     virtual std::string GetDlgItemText(UINT id) const = 0;
+    /// The sample table's cell of a well (plate layout), the base-caller combo (50312).
+    virtual void SetSampleCell(int /*well*/, const std::string& /*text*/) { }
+    virtual std::string GetSampleCell(int /*well*/) const { return {}; }
+    /// Selects the first item beginning with `normalized`, adding it when no item equals it.
+    virtual void SelectBaseCaller(const std::string& /*normalized*/) { }
 };
 
 class CParamTemplate {
@@ -69,6 +74,9 @@ class CPlateParamTemplate : public CParamTemplate {
 public:
     explicit CPlateParamTemplate(class CChemistryBox* pChemistryBox = nullptr);
     virtual BOOL IsPSDFile() { return FALSE; }
+    /// The chemistry, the base caller and the sample names first, then the run parameters.
+    void SetScreenStrings(CTemplateWindow* pWnd, std::map<std::string, std::string>* pLeftovers);
+    void GetScreenStrings(CTemplateWindow* pWnd);
 
 protected:
     std::string ParseKey(const std::string& key) override;

@@ -119,6 +119,7 @@ public:
     void SetPlateID(const char* p) { m_strPlateID = p ? p : ""; }
     void SetPlateSet(const char* p) { m_strPlateSet = p ? p : ""; }
     void SetDefaultIndex(int n) { m_nDefaultIndex = n; }
+    int GetDefaultIndex() const { return m_nDefaultIndex; }
     void SetPlateNameForSave(const char* pszName, const std::vector<std::string>& samples);
     void SetWorkingPlate(const char* pszName, const char* pszRunID);
     void SetRunningPlate(const char* pszName, const char* pszRunID);

@@ -19,6 +19,8 @@ public:
     CPSDFile& operator=(const CPSDFile&) = delete;
     BOOL IsPSDFile() override { return TRUE; }
     const std::string& GetInitError() const { return m_csInitError; }
+    /// Applies a loaded sheet; the keys nothing takes go to `userDefined` as the sheet spells them.
+    void SetScreenStrings(CTemplateWindow* pWnd, std::map<std::string, std::string>& userDefined);
 
 protected:
     std::string ParseKey(const std::string& key) override;
@@ -47,6 +49,9 @@ public:
 
     CPSDFileAddInjection(int nInjection = 1, const char* pszPath = nullptr, const char* pszBarCode = nullptr);
 
+    /// Imports the sheet (none without a path), applies it to the catalog box and, for a later
+    /// injection, takes its sample names, marker names and extra values.
+    BOOL Load(int& bMarkerMissing, int& bNoSampleNames, std::string& plateID, std::string& plateSetMessage);
     std::string Modify(const std::string& key) override;
     /// Appends the injection's extra values (the plate's for -1) and its number; FALSE, with a
     /// message, when an item cannot be written for any reason but room.
