@@ -90,6 +90,11 @@ TEST(ChemistryBox, RecordsCarryTheChannelValuesAndTheLaserModesDisplayName)
 {
     Chemistries c;
     c.write(kIni);
+    {
+        CChemistryBox gone(nullptr, nullptr);
+        gone.Initialize();
+    }
+    EXPECT_EQ(CItemListBaseBox::GetExistingBox(227), nullptr);
     CChemistryBox box(nullptr, nullptr);
     box.SetCurrentApp("Sequencing", 0);
     box.Initialize();
