@@ -3,6 +3,7 @@
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/RegistryPaths.h>
 #include <platewise/Strings.h>
+#include <platewise/SplashHook.h>
 
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
@@ -362,6 +363,11 @@ void CPlateCatalogBoxTavik::OnSaveRecord(CLedgridWnd*, CMultiCopy*, std::string&
     m_pLog->WriteLine("Saved");
     m_pLog->Close();
     m_pLog->SetNewLog(FALSE);
+}
+
+void CPlateCatalogBoxTavik::OnDBError()
+{
+    platewise::hideSplashScreen();
 }
 
 BOOL CPlateCatalogBoxTavik::PreWriteToODBC()

@@ -1,5 +1,6 @@
 // SplashWndTest.cpp -- the start-up picture under the display server: its picture on black, its
 // timer on a manual clock with a pause, and the key or click that hides it without being eaten.
+#include <platewise/PlateCatalogBox.h>
 #include <platewise/SplashWnd.h>
 
 #include <os/Clock.h>
@@ -13,6 +14,11 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+struct CatalogBox : CPlateCatalogBoxTavik {
+    CatalogBox() : CPlateCatalogBoxTavik(nullptr, nullptr) { }
+    using CPlateCatalogBoxTavik::OnDBError;
+};
 
 class SplashTest : public ui::testing::GuiTest {
 protected:
@@ -137,4 +143,16 @@ TEST_F(SplashTest, AClickClosesIt)
     pump();
     click(CSplashWnd::c_pSplashWnd, wxPoint(5, 5), 0, wxMOUSE_BTN_RIGHT);
     EXPECT_TRUE(closesSoon());
+}
+
+TEST_F(SplashTest, ADatabaseErrorOfTheCatalogHidesIt)
+{
+    CatalogBox box;
+    box.OnDBError(); // nothing showing: nothing happens
+    CSplashWnd::ShowSplashScreen(parent);
+    ASSERT_NE(CSplashWnd::c_pSplashWnd, nullptr);
+    pump();
+    box.OnDBError();
+    EXPECT_TRUE(closesSoon());
+    box.OnDBError();
 }

@@ -165,6 +165,8 @@ protected:
     BOOL StoreItem(CLedgridWnd* pParent, std::string& strName, int bCreationTime) override;
     void OnSaveRecord(CLedgridWnd* pView, CMultiCopy* pMC, std::string& strName, int bDefaultData, int bSave,
                       int bNewRecord) override;
+    /// A database error hides the start-up picture, so the message that follows can be seen.
+    void OnDBError() override;
     BOOL PreWriteToODBC() override;
     BOOL OnFindRecord(std::string& strName, int& bRename, int nPos) override;
     BOOL UseNewItemFont(int nPos, int nRecord) override;
