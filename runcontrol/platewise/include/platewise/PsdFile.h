@@ -80,6 +80,11 @@ public:
         m_static_valuesToBeCarried.csPlateSetRemaining = text ? text : "";
     }
     static BOOL HasSampleNamesToCopy() { return !m_static_valuesToBeCarried.csaSampleNames.empty(); }
+    /// Shows `pszText` (copied) in a message box that does not wait for an answer; a later call
+    /// opens another box. The help context is not used. Defined by the window library, Platewise.
+    static void AsyncMessageBox(const char* pszText, UINT nType, UINT nIDHelp);
+    /// Closes the newest box AsyncMessageBox opened, unanswered; FALSE when it is not showing.
+    static BOOL CloseMessageBox();
 
 protected:
     CPlateSetupLog* GetPlateSetupLog() override { return nullptr; }
