@@ -90,6 +90,11 @@ TEST_F(SplashTest, NotShownUnlessEnabled)
     CSplashWnd::EnableSplashScreen(FALSE);
     CSplashWnd::ShowSplashScreen(parent);
     EXPECT_EQ(CSplashWnd::c_pSplashWnd, nullptr);
+
+    // Without an owner (before the main window exists) it shows all the same.
+    CSplashWnd::EnableSplashScreen(TRUE);
+    CSplashWnd::ShowSplashScreen(nullptr);
+    EXPECT_NE(CSplashWnd::c_pSplashWnd, nullptr);
 }
 
 TEST_F(SplashTest, ClosesAfterThreeSecondsCountedFromCreationAcrossAPause)

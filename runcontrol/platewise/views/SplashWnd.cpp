@@ -76,7 +76,7 @@ BOOL CSplashWnd::Create(wxWindow* parent)
     // Maximized: the whole work area of the screen, black around the picture.
     const wxRect area = wxDisplay(parent ? wxDisplay::GetFromWindow(parent) : 0).GetClientArea();
     if (!wxFrame::Create(parent, wxID_ANY, wxString(), area.GetPosition(), area.GetSize(),
-                         wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxFRAME_FLOAT_ON_PARENT))
+                         wxBORDER_NONE | wxFRAME_NO_TASKBAR | (parent ? wxFRAME_FLOAT_ON_PARENT : 0)))
         return FALSE;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetCursor(wxCursor(wxCURSOR_ARROW));
