@@ -3,6 +3,8 @@
 
 #include "ErrorTables.h"
 
+#include <com/SystemMessages.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -79,7 +81,7 @@ void DecodeHResult(long code, const char** name, const char** text)
         }
     }
     if (askSystem)
-        if (const char* message = comerrs::systemMessage(value))
+        if (const char* message = com::systemMessage(value))
             copyTo(t_text, sizeof t_text, message);
     if (name)
         *name = t_name;

@@ -21,8 +21,4 @@ extern const std::size_t kHResultNameCount;
 extern const WinErrorName kWinErrorNames[];
 extern const std::size_t kWinErrorNameCount;
 
-/// The message text of a code as the system's message table words it (with its final CR LF), or
-/// null when the table has none.
-const char* systemMessage(std::uint32_t code);
-
 } // namespace comerrs

@@ -13,6 +13,9 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/windowid.h>
+
+#include <map>
 
 namespace ui {
 
@@ -65,6 +68,20 @@ public:
 
 } // namespace
 
+namespace {
+
+// Template IDs from 32767 to 65535 (16 bits, unsigned) are beyond what the toolkit accepts for a
+// window; each gets an automatic ID of its own that stays reserved for the whole process, so the
+// same template ID finds its control in every window and no automatic ID of another window
+// takes it. Never freed: the toolkit may still count references at exit.
+std::map<int, wxWindowIDRef>& highIds()
+{
+    static auto* ids = new std::map<int, wxWindowIDRef>;
+    return *ids;
+}
+
+} // namespace
+
 int wxIdOf(int id)
 {
     if (id == IDOK)
@@ -73,7 +90,27 @@ int wxIdOf(int id)
         return wxID_CANCEL;
     if (id == -1)
         return wxID_ANY;
+    if (id >= kFirstHighTemplateId && id <= kLastTemplateId) {
+        auto& ids = highIds();
+        auto it = ids.find(id);
+        if (it == ids.end())
+            it = ids.emplace(id, wxWindowIDRef(wxWindow::NewControlId())).first;
+        return it->second.GetValue();
+    }
     return id;
+}
+
+int templateIdOf(int wxId)
+{
+    if (wxId == wxID_OK)
+        return IDOK;
+    if (wxId == wxID_CANCEL)
+        return IDCANCEL;
+    if (wxId < 0)
+        for (const auto& [id, ref] : highIds())
+            if (ref.GetValue() == wxId)
+                return id;
+    return wxId;
 }
 
 void buildControls(wxWindow* parent, const DialogTemplate& tpl)

@@ -85,7 +85,7 @@ void CView::Invalidate(BOOL)
 BOOL CView::Create(wxWindow* parent, int id, const CRect& rect)
 {
     m_ctrlId = id;
-    const int windowId = id > 0 && id < 32767 ? id : wxID_ANY;
+    const int windowId = id > 0 && id <= ui::kLastTemplateId ? ui::wxIdOf(id) : wxID_ANY;
     if (!wxScrolledWindow::Create(parent, windowId, wxPoint(rect.left, rect.top),
                                   wxSize(rect.Width(), rect.Height()), wxWANTS_CHARS))
         return 0;

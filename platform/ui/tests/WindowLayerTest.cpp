@@ -17,6 +17,7 @@
 #include <wx/scrolbar.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 #include <wx/textctrl.h>
@@ -145,6 +146,69 @@ TEST_F(WindowLayer, TemplateDialogExchangesDataAndRefusesBadNumbers)
     // A real click on a button reaches the dialog's handler.
     click(dlg->GetDlgItem(104), wxPoint(5, 5));
     EXPECT_EQ(dlg->applied, 1);
+}
+
+// Control IDs of 32767 and above (16 bits, unsigned in templates) are beyond the toolkit's window
+// IDs; each still finds its own control, in every dialog built from a template.
+const ui::DialogTemplate kHighIds{
+    101,
+    "Plate",
+    160,
+    40,
+    {
+        {ui::ControlKind::Edit, 50251, "", 7, 7, 60, 12},
+        {ui::ControlKind::Edit, 50198, "", 80, 7, 60, 12},
+        {ui::ControlKind::Edit, 32767, "", 7, 22, 60, 12},
+        {ui::ControlKind::Edit, 65535, "", 80, 22, 60, 12},
+        {ui::ControlKind::Edit, 17483, "", 7, 37, 60, 12}, // 50251 less 32768
+    },
+};
+
+class HighIdDialog : public CDialog {
+public:
+    HighIdDialog() : CDialog(kHighIds) { }
+    std::string plate = "P1", run = "Run01";
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        DDX_Text(dx, 50251, plate);
+        DDX_Text(dx, 50198, run);
+    }
+};
+
+TEST_F(WindowLayer, ControlIDsAbove32767FindTheirOwnControls)
+{
+    auto* first = new HighIdDialog;
+    auto* second = new HighIdDialog;
+    ASSERT_TRUE(first->Create());
+    ASSERT_TRUE(second->Create());
+    pump();
+    for (HighIdDialog* dlg : {first, second}) {
+        EXPECT_EQ(dlg->GetDlgItemText(50251), "P1");
+        EXPECT_EQ(dlg->GetDlgItemText(50198), "Run01");
+        std::vector<int> ids;
+        for (int id : {50251, 50198, 32767, 65535, 17483}) {
+            wxWindow* w = dlg->GetDlgItem(id);
+            ASSERT_NE(w, nullptr) << id;
+            EXPECT_EQ(w->GetParent(), dlg);
+            EXPECT_EQ(ui::templateIdOf(w->GetId()), id);
+            ids.push_back(w->GetId());
+        }
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "two controls share an ID";
+    }
+    // Automatic IDs handed out later never take one of them.
+    auto* extra = new wxButton(first, wxID_ANY, "x");
+    for (int id : {50251, 50198, 32767, 65535})
+        EXPECT_NE(extra->GetId(), ui::wxIdOf(id));
+    second->SetDlgItemText(50251, "P2");
+    EXPECT_TRUE(second->UpdateData(TRUE));
+    EXPECT_EQ(second->plate, "P2");
+    EXPECT_EQ(first->GetDlgItemText(50251), "P1");
+    first->Destroy();
+    second->Destroy();
+    pump();
 }
 
 TEST_F(WindowLayer, SentMessagesAnswerAtOncePostedOnesAfterTheCurrentEvent)

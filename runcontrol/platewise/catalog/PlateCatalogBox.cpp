@@ -3,6 +3,7 @@
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/RegistryPaths.h>
 #include <platewise/Strings.h>
+#include <platewise/SplashHook.h>
 
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <strings.h>
 
 std::string CPlateCatalogBoxTavik::ms_csFileSystemPath;
@@ -318,6 +320,63 @@ BOOL CPlateFile::WriteToBox(CPlateCatalogBoxTavik* pBox)
 }
 
 // ---- storing ----
+
+void CPlateCatalogBoxTavik::OnSaveRecord(CLedgridWnd*, CMultiCopy*, std::string& strName, int bDefaultData,
+                                         int bSave, int bNewRecord)
+{
+    // The plate ID typed into the parameter view and the sample table are the view's own steps;
+    // in automation the run-control program hands the name and the sample names over instead.
+    if (m_static_bAutomation) {
+        strName = m_strSaveName;
+        for (int i = 0; i < m_static_nPlateSize; ++i) {
+            const std::string name =
+                std::size_t(i) < m_saveSamples.size() ? m_saveSamples[std::size_t(i)] : std::string();
+            WriteStrValue(5, name.c_str(), 0, i);
+        }
+    }
+    if (!bSave || bDefaultData)
+        return;
+    m_bSavedSinceEdit = 1;
+    WriteIntValue(3, 4);
+    WriteStrValue(unsigned(m_nItemNameID), strName.c_str());
+    if (bNewRecord) {
+        WriteStrValue(2, m_csApplication.c_str());
+        if (Sampleio::GetInstrumentType() == kInstrument96On384) {
+            WriteStrValue(47, "");
+            WriteIntValue(48, m_nDefaultIndex);
+        }
+        WriteStrValue(14, (m_strBarcode.empty() ? strName : m_strBarcode).c_str());
+        if (IsSNPApp()) {
+            WriteStrValue(44, m_strMarkerName.c_str());
+            WriteStrValue(0, m_strPlateID.c_str());
+            WriteStrValue(46, m_strPlateSet.c_str());
+        }
+        for (int i = 0; i < m_static_nPlateSize; ++i) {
+            const std::size_t w = std::size_t(i);
+            if (w < m_capFileNames.size() && !m_capFileNames[w].empty())
+                WriteStrValue(6, m_capFileNames[w].c_str(), 0, i);
+            if (IsSNPApp() && w < m_markerNames.size() && !m_markerNames[w].empty())
+                WriteStrValue(8, m_markerNames[w].c_str(), 0, i);
+        }
+        WriteRecordExtraAttributes();
+    }
+    m_pLog->WriteLine("Saved");
+    m_pLog->Close();
+    m_pLog->SetNewLog(FALSE);
+}
+
+void CPlateCatalogBoxTavik::OnDBError()
+{
+    platewise::hideSplashScreen();
+}
+
+BOOL CPlateCatalogBoxTavik::PreWriteToODBC()
+{
+    // Only reached with a database table, which the plate-file catalog does not have.
+    if (ms_bLinkedToTavik)
+        WriteIntValue(12, int(std::time(nullptr)));
+    return TRUE;
+}
 
 BOOL CPlateCatalogBoxTavik::StoreItem(CLedgridWnd*, std::string& strName, int bCreationTime)
 {

@@ -288,40 +288,36 @@ BOOL CPlateFile::Parse(std::span<const std::uint8_t> bytes)
 
 bool CPlateFile::parseList(const std::string& prefix, int depth)
 {
-    if (depth > kMaxDepth)
-        return false;
-    const std::uint8_t* start = m_data.data();
-    const std::uint8_t* bound = start + m_data.size();
     if (m_data.empty())
         return false;
-    const char** valueKeys = nullptr;
-    const char** listKeys = nullptr;
-    int nValues = 0, nLists = 0;
-    if (!xhdr_enum_list(prefix.empty() ? nullptr : prefix.c_str(), start, &valueKeys, &nValues, &listKeys,
-                        &nLists, bound))
+    const std::uint8_t* cursor = m_data.data();
+    return parseItems(prefix, cursor, -1, depth);
+}
+
+// One pass over the pairs from `cursor`, descending into each list where it stands: looking every
+// list up again by its path from the top would walk the wells before it each time, and a plate of
+// 384 wells would cost hundreds of times its own length.
+bool CPlateFile::parseItems(const std::string& prefix, const std::uint8_t*& cursor, long long pairs,
+                            int depth)
+{
+    if (depth > kMaxDepth)
         return false;
-    struct Freer {
-        const char** a;
-        const char** b;
-        ~Freer()
-        {
-            std::free(a);
-            std::free(b);
-        }
-    } freer{valueKeys, listKeys};
-    std::vector<std::string> lists(listKeys, listKeys + nLists);
-    for (int k = 0; k < nValues; ++k) {
-        const char* raw = valueKeys[k];
-        const std::string key = raw;
-        const std::string full = prefix.empty() ? key : prefix + "." + key;
-        // The search starts at the key itself, so each value is found without walking the list.
-        const std::uint8_t* at = xhdr_item_start(raw);
-        if (at < start || at >= bound)
-            return false;
+    const std::uint8_t* bound = m_data.data() + m_data.size();
+    for (long long n = 0; pairs < 0 || n < pairs; ++n) {
+        const char* raw = nullptr;
         xhdr_item item;
-        const std::uint32_t pairLength = xhdr_find_length(raw, at, &item, bound);
+        const std::uint32_t pairLength = xhdr_next_pair(&raw, cursor, &item, true, bound);
         if (pairLength == 0)
             return false;
+        if (pairLength == 1)
+            return pairs < 0; // the end marker closes the top level only
+        const std::string key = raw;
+        const std::string full = prefix.empty() ? key : prefix + "." + key;
+        if (item.type == XHDR_LIST) {
+            if (item.count % 2 != 0 || !parseItems(full, cursor, item.count / 2, depth + 1))
+                return false;
+            continue;
+        }
         std::string text;
         if (item.type == XHDR_UNICODE) {
             std::vector<char> buf(std::size_t(pairLength) * 2 + 4);
@@ -344,9 +340,6 @@ bool CPlateFile::parseList(const std::string& prefix, int depth)
         m_values[full] = text;
         m_types[full] = isInt ? "Y" : "N";
     }
-    for (const std::string& key : lists)
-        if (!parseList(prefix.empty() ? key : prefix + "." + key, depth + 1))
-            return false;
     return true;
 }
 

@@ -302,3 +302,91 @@ TEST(PlateCatalog, RegistryFolders)
     EXPECT_EQ(GetFileSystemRootPath(FALSE), "C:\\Demo");
     CPlateCatalogBoxTavik::SetFileSystemPath("");
 }
+
+TEST(PlateCatalog, SavesInAutomationTakeTheHandedOverNameSamplesAndBarCode)
+{
+    Catalog cat;
+    auto& box = cat.open();
+    CPlateCatalogBoxTavik::SetAutomation(TRUE);
+    struct Reset {
+        ~Reset() { CPlateCatalogBoxTavik::SetAutomation(FALSE); }
+    } reset;
+    const fs::path log = cat.root / "drive_c/Corvex/LogFiles/PlateSetup.log";
+    fs::create_directories(log.parent_path());
+    box.GetPlateSetupLog()->OpenLog(TRUE);
+    box.GetPlateSetupLog()->WriteLine("Loading");
+
+    std::vector<std::string> samples(96);
+    samples[0] = "first";
+    samples[95] = "last";
+    box.SetPlateNameForSave("P9", samples);
+    box.SetCapFileName(2, "cap2");
+    box.GetExtraAttrObject()->SetPlateValue("LAB", "north");
+    box.GetExtraAttrObject()->Add(3, "TAG", "t3");
+
+    // A new plate without a chemistry is saved into the list but not stored.
+    box.New();
+    ASSERT_TRUE(box.Save(TRUE, nullptr));
+    EXPECT_TRUE(box.IsSavedSinceEdit());
+    EXPECT_EQ(testkit::readFile(log), "Loading\r\nSaved\r\n");
+    EXPECT_FALSE(box.GetPlateSetupLog()->IsOpen());
+    EXPECT_FALSE(box.GetPlateSetupLog()->IsNewLog());
+    const int r = box.FindRecord("P9", 0, nullptr, nullptr);
+    ASSERT_GE(r, 0);
+    {
+        CPlateCatalogBoxTavik::CModifiedRecordAccess access(&box,
+                                                            const_cast<CComboRecord&>(*box.GetRecord(r)), r);
+        std::string value;
+        box.ReadStrValue(14, value);
+        EXPECT_EQ(value, "P9"); // no bar code handed over: the name
+        box.ReadStrValue(5, value, 0, 95);
+        EXPECT_EQ(value, "last");
+    }
+    EXPECT_FALSE(box.StoreNewItems(TRUE, TRUE));
+    ASSERT_FALSE(cat.boxes.empty());
+    EXPECT_EQ(cat.boxes[0], "Missing attribute, ID = 18"); // the first base
+    EXPECT_FALSE(fs::exists(cat.folder / "P9.plt"));
+    EXPECT_EQ(box.GetTotNumItems(), 0);
+
+    // With the run parameters the view would have given, the plate is stored with what was
+    // handed over.
+    box.SetBarcode("BC9");
+    box.New();
+    const CAttributes ref = platetest::plateRecord("x");
+    {
+        CPlateCatalogBoxTavik::CModifiedRecordAccess access(&box);
+        box.WriteStrValue(17, ref.csChemistry.c_str());
+        for (unsigned c = 0; c < 4; ++c) {
+            box.WriteStrValue(18 + c, ref.csBase[c].c_str());
+            box.WriteStrValue(22 + c, ref.csDye[c].c_str());
+            box.WriteStrValue(26 + c, ref.csFilter[c].c_str());
+        }
+        box.WriteStrValue(30, "BS-A");
+        box.WriteStrValue(31, "BS-B");
+        box.WriteStrValue(33, ref.csLaserMode.c_str());
+        box.WriteStrValue(39, "1.5");
+        box.WriteIntValue(40, 20);
+        box.WriteStrValue(49, "9.5");
+        box.WriteIntValue(50, 120);
+        box.WriteStrValue(51, "");
+        box.WriteIntValue(52, 0);
+        box.WriteIntValue(53, 0);
+        box.WriteStrValue(15, "");
+        box.WriteStrValue(16, "");
+    }
+    ASSERT_TRUE(box.Save(TRUE, nullptr));
+    cat.boxes.clear();
+    ASSERT_TRUE(box.StoreNewItems(TRUE, TRUE)) << (cat.boxes.empty() ? "" : cat.boxes[0]);
+    ASSERT_TRUE(fs::exists(cat.folder / "P9.plt"));
+    box.RefreshRecords(TRUE);
+    const CAttributes* a = box.GetAttributes("P9", nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->csApplication, "Sequencing");
+    EXPECT_EQ(a->csBarCode, "BC9");
+    EXPECT_EQ(a->csaSampleNames[0], "first");
+    EXPECT_EQ(a->csaSampleNames[1], Sampleio::GetCapFileSuffix(1, false)); // an empty name shows the well
+    EXPECT_EQ(box.GetRecordExtras().plateKeys, std::vector<std::string>{"LAB"});
+    EXPECT_EQ(box.GetRecordExtras().wellValues[3], std::vector<std::string>{"t3"});
+    ASSERT_NE(box.GetSampleNames("P9", nullptr), nullptr);
+    EXPECT_EQ(box.GetAttributes()->csaFileNames[2], "cap2");
+}

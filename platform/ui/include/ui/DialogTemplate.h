@@ -44,9 +44,16 @@ struct DialogTemplate {
     std::vector<ControlTemplate> controls;
 };
 
+/// Template control IDs are 16 bits unsigned; the toolkit takes window IDs below 32767 only.
+inline constexpr int kFirstHighTemplateId = 32767;
+inline constexpr int kLastTemplateId = 65535;
+
 /// The wx ID of a template control ID: IDOK and IDCANCEL become wxID_OK and wxID_CANCEL (so the
-/// toolkit's Enter and Escape handling finds them), -1 an automatic ID, others stay as they are.
+/// toolkit's Enter and Escape handling finds them), -1 an automatic ID, IDs from 32767 to 65535
+/// one reserved automatic ID each (the same for the whole process), others stay as they are.
 int wxIdOf(int id);
+/// The template control ID of a wx window ID (the inverse of wxIdOf).
+int templateIdOf(int wxId);
 
 /// Creates the controls of `tpl` as children of `parent`, placed by `parent`'s dialog-unit
 /// conversion, in the table's order (which is also the tab order).

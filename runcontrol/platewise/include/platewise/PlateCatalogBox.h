@@ -7,6 +7,7 @@
 #include <platewise/ExtraAttr.h>
 #include <platewise/Messages.h>
 #include <platewise/PlateFile.h>
+#include <platewise/PlateSetupLog.h>
 
 #include <ledgrid/InterfaceBox.h>
 
@@ -118,6 +119,7 @@ public:
     void SetPlateID(const char* p) { m_strPlateID = p ? p : ""; }
     void SetPlateSet(const char* p) { m_strPlateSet = p ? p : ""; }
     void SetDefaultIndex(int n) { m_nDefaultIndex = n; }
+    int GetDefaultIndex() const { return m_nDefaultIndex; }
     void SetPlateNameForSave(const char* pszName, const std::vector<std::string>& samples);
     void SetWorkingPlate(const char* pszName, const char* pszRunID);
     void SetRunningPlate(const char* pszName, const char* pszRunID);
@@ -130,6 +132,8 @@ public:
     void SetAutoSave(int b) { m_bAutoSave = b; }
     void SetNewFromSelPlateDlg(int b) { m_bNewFromSelPlateDlg = b; }
     BOOL IsNewFromSelPlateDlg() const { return m_bNewFromSelPlateDlg; }
+    BOOL IsSavedSinceEdit() const { return m_bSavedSinceEdit; }
+    CPlateSetupLog* GetPlateSetupLog() { return m_pLog.get(); }
     int GetCurPlateIndex() const { return GetCurRecordIndex(); }
     void Initialize() { CItemListBaseBox::Initialize(); }
 
@@ -159,6 +163,11 @@ protected:
     BOOL InitValuesForRecord(CLedgridWnd* pParent, std::string& strName, const CInitType* pInit) override;
     void PostInitRecords(CLedgridWnd*) override { m_plateFiles.clear(); }
     BOOL StoreItem(CLedgridWnd* pParent, std::string& strName, int bCreationTime) override;
+    void OnSaveRecord(CLedgridWnd* pView, CMultiCopy* pMC, std::string& strName, int bDefaultData, int bSave,
+                      int bNewRecord) override;
+    /// A database error hides the start-up picture, so the message that follows can be seen.
+    void OnDBError() override;
+    BOOL PreWriteToODBC() override;
     BOOL OnFindRecord(std::string& strName, int& bRename, int nPos) override;
     BOOL UseNewItemFont(int nPos, int nRecord) override;
     void OnLoadEntireRecordFailed(int nIndex, int* pbRemoved) override;
@@ -181,6 +190,7 @@ private:
     CRecordExtras m_recordExtras, m_copyExtras;
     CExtraAttr m_extraAttr;
     std::unique_ptr<CMultiCopyEmpty> m_pMultiCopy;
+    std::unique_ptr<CPlateSetupLog> m_pLog = std::make_unique<CPlateSetupLog>();
     std::vector<CPlateFile> m_plateFiles;
     std::map<std::string, std::string> m_reservedRuns; // upper case -> as first reserved
     std::string m_csApplication;
@@ -202,6 +212,7 @@ private:
     int m_bAutoSave = 0;
     int m_bNewFromSelPlateDlg = 0;
     int m_bRenameOnStore = 0;
+    int m_bSavedSinceEdit = 0; // the edited record went through a full save since the edit began
     std::string m_strLastRunID;
 
     // Search state.

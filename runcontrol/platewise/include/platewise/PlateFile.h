@@ -68,6 +68,7 @@ public:
 private:
     std::string value(const char* key) const;
     bool parseList(const std::string& prefix, int depth);
+    bool parseItems(const std::string& prefix, const std::uint8_t*& cursor, long long pairs, int depth);
 
     std::map<std::string, std::string> m_types;
     std::map<std::string, std::string> m_values;

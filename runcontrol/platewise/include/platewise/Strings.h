@@ -23,6 +23,7 @@ inline constexpr const char* kStr50191 =
 inline constexpr const char* kStr50192 =
     "Removes the selected plate%1/run record from the list and allows deleting of the RSD files (if any)";
 inline constexpr const char* kStr50330 = ".plt";
+inline constexpr const char* kStr50333 = "PlateSetup.log";
 inline constexpr const char* kStr50331 = "A plate with the same Plate ID but different bar code (\"%1\") "
                                          "already exists in the Plate Catalog.\nSame "
                                          "Plate ID cannot be assigned to different bar codes.";

@@ -1,10 +1,12 @@
 // SystemMessages.cpp -- the message texts this platform knows for result and error codes, standing
 // in for the operating system's message table.
-#include "ErrorTables.h"
+#include <com/SystemMessages.h>
+
+#include <cstdio>
 
 #include <iterator>
 
-namespace comerrs {
+namespace com {
 
 namespace {
 
@@ -102,4 +104,21 @@ const char* systemMessage(std::uint32_t code)
     return nullptr;
 }
 
-} // namespace comerrs
+std::string errorMessageText(HRESULT hr)
+{
+    const auto code = std::uint32_t(hr);
+    if (const char* text = systemMessage(code)) {
+        std::string message = text;
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+            message.pop_back();
+        return message;
+    }
+    char buffer[48];
+    if (code >= 0x80040200u && code <= 0x8004FFFFu)
+        std::snprintf(buffer, sizeof buffer, "IDispatch error #%d", int(code - 0x80040200u));
+    else
+        std::snprintf(buffer, sizeof buffer, "Unknown error 0x%0lX", static_cast<unsigned long>(code));
+    return buffer;
+}
+
+} // namespace com
