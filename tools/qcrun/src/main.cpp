@@ -4,6 +4,7 @@
 #include "FloatingPointTraps.h"
 
 #include <qcrun/Accuracy.h>
+#include <qcrun/Alignment.h>
 #include <qcrun/CommandLine.h>
 #include <qcrun/Readers.h>
 #include <qcrun/Report.h>
@@ -84,20 +85,8 @@ int run(const std::string& program, RunSettings& s)
     else if (length > kDefaultAlignedBases)
         called.resize(kDefaultAlignedBases);
 
-    // A long read that aligns over a short stretch only is tried again on its first three quarters,
-    // half and quarter: a poor tail can pull the local alignment away from the good start.
-    const int tries = 3;
-    const int full = static_cast<int>(called.size());
-    std::unique_ptr<qkcore::SW> aligned;
-    for (int i = 1; i <= tries; ++i) {
-        auto sw = std::make_unique<qkcore::SW>(reference.c_str(), called.c_str());
-        const std::size_t span = sw->vout() ? std::strlen(sw->vout()) : 0;
-        if (full < 800 || span > 100) {
-            aligned = std::move(sw);
-            break;
-        }
-        called.resize(static_cast<std::size_t>(full - full * i / 4));
-    }
+    const AlignedRead read = alignWithRetries(reference, called);
+    const qkcore::SW* aligned = read.sw.get();
     if (!aligned) {
         std::cout << failureLine(baseName(s.input), result, s.crossTalk);
         return 1;
