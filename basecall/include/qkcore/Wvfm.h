@@ -189,6 +189,10 @@ public:
     /// Gray-scale correction of raw 8-bit values between bgni and endi, each lane then moved down to
     /// its smallest value.
     void truvelAdjust();
+    /// qkprev: Savitzky-Golay smoothing (degree 4) of every lane between bgni and endi over 2 x
+    /// (2 x peak spacing / 3) + 1 rows, rows outside the read counting as 0. Returns 0, or the
+    /// coefficient routine's failure result with the samples unchanged.
+    int savitzkyGolay();
     /// Rate test on the read; decimates when the bands lie far apart. 1 when decimated, else 0. With
     /// record 0 the findings go to a scratch record that is thrown away.
     int decimateP(int record);

@@ -1,9 +1,21 @@
-// Base caller: the read's begin and end, from the caller's bounds or the gap histogram. The older
-// builds find them their own ways and replace this file.
+// Base caller: what is qkcore's own among the builds that share its sources: preprocessing always
+// through qvtxpre, and the read's begin and end from the caller's bounds or the gap histogram. The
+// older builds replace this file with their own.
 #include <qkcore/BGapHist.h>
 #include <qkcore/Wvfm.h>
 
 namespace qkcore {
+
+int Wvfm::preproc(TestOptions& opt)
+{
+    if (!qvtxpre(opt))
+        return 0;
+    noZeros();
+    ++m_bgni;
+    --m_endi;
+    m_ispec.lmBoundaries(m_bgni, m_endi, m_rows);
+    return 1;
+}
 
 int Wvfm::bgnEnd(const TestOptions& opt)
 {

@@ -1,12 +1,15 @@
-// QkprevBgnEnd.cpp -- qkprev's read start and end: the bands of the averaged trace, their heights
-// in a logarithmic histogram, the stretch of bands that stands above the noise, and a run of ten
-// good bands for the start.
+// Qkprev.cpp -- what is qkprev's own: preprocessing chosen by data source, and the read start and
+// end by band heights: the bands of the averaged trace, their heights in a logarithmic histogram,
+// the stretch of bands that stands above the noise, and a run of ten good bands for the start.
 #include <older/TraceRoutines.h>
 #include <qkcore/BGapHist.h>
 #include <qkcore/Wvfm.h>
 
+#include <numkit/SavGol.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -405,6 +408,29 @@ int twoDQualify(const float* d, int n, int& bgn, int& end)
     return -2;
 }
 
+int Wvfm::preproc(TestOptions& opt)
+{
+    switch (m_ds) {
+    case ABI:
+    case QVTX:
+    case DUv5:
+        if (!qvtxpre(opt))
+            return 0;
+        break;
+    case DAr3:
+        truvelAdjust();
+        break;
+    default:
+        baseline(50);
+        break;
+    }
+    noZeros();
+    ++m_bgni;
+    --m_endi;
+    m_ispec.lmBoundaries(m_bgni, m_endi, m_rows);
+    return 1;
+}
+
 int Wvfm::bgnEnd(const TestOptions& opt)
 {
     if (m_bgni >= 2 && m_endi > m_bgni && m_endi <= m_rows) {
@@ -446,6 +472,34 @@ int Wvfm::bgnEnd(const TestOptions& opt)
     if (m_bgni > 1 && m_endi >= m_bgni)
         return 1;
     m_status = STS_SST_FAILURE;
+    return 0;
+}
+
+int Wvfm::savitzkyGolay()
+{
+    const int nl = 2 * m_peakSpacing / 3, nr = nl;
+    const int np = nl + nr + 1;
+    std::printf("NF=%2d\n", np);
+    numkit::DVector c(np);
+    const int result = numkit::savgolCoefficients(c, np, nl, nr, 0, 4);
+    if (result != 0)
+        return result;
+    // The coefficients come in wrap-around order: offset 0 first, then -1..-nl, then nr..1.
+    const auto coefficient = [&](int k) { return k == 0 ? c[1] : k < 0 ? c[1 - k] : c[np + 1 - k]; };
+    // A direct sum gives what the convolution by transform gives, without its rounding.
+    const int n = m_endi - m_bgni + 1;
+    std::vector<double> lane(static_cast<std::size_t>(std::max(n, 0)));
+    for (int j = 1; j <= m_cols && n > 0; ++j) {
+        for (int i = 0; i < n; ++i)
+            lane[static_cast<std::size_t>(i)] = sc_la(m_bgni + i, j);
+        for (int i = 0; i < n; ++i) {
+            double sum = 0;
+            for (int k = -nl; k <= nr; ++k)
+                if (i + k >= 0 && i + k < n)
+                    sum += coefficient(k) * lane[static_cast<std::size_t>(i + k)];
+            sc_la_set(m_bgni + i, j, sum);
+        }
+    }
     return 0;
 }
 
