@@ -4,6 +4,9 @@
 
 #include "ScfFixture.h"
 
+#include <qcrun/Abif.h>
+#include <testkit/ToolRunner.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,5 +84,43 @@ TEST_F(ScfTrace, UnreadableAndEmptyFilesFailWithTheirMessages)
         EXPECT_EQ(err.str(), c.err);
         EXPECT_TRUE(rows.empty());
         EXPECT_EQ(scfCalledBases({"qcrun", c.path, nullptr}, nullptr), "");
+    }
+}
+
+// Real ABIF traces turned into SCF by io_lib's own converter: the raw channels read back as the
+// same samples, each under its dye letter. SCF samples are unsigned 16-bit: the converter writes a
+// negative raw value as its two's complement.
+TEST_F(ScfTrace, IoLibConversionsOfRealTracesGiveTheAbifSamples)
+{
+    const std::filesystem::path abi = "/usr/share/doc/python-biopython-doc/Tests/Abi";
+    if (!std::filesystem::exists(abi / "310.ab1.gz") || !testkit::haveTool("convert_trace"))
+        GTEST_SKIP() << "no real traces or no io_lib converter installed";
+    for (const char* name : {"310", "3100", "3730"}) {
+        SCOPED_TRACE(name);
+        const std::string ab1 = (dir / (std::string(name) + ".ab1")).string();
+        const std::string scf = (dir / (std::string(name) + ".scf")).string();
+        ASSERT_EQ(testkit::runTool("gunzip -c " + (abi / (std::string(name) + ".ab1.gz")).string() + " > " +
+                                       ab1 + " && convert_trace -abi_data 1,2,3,4 abi scf < " + ab1 + " > " +
+                                       scf,
+                                   nullptr),
+                  0);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(readWholeFile(ab1, bytes));
+        std::string abifLanes, scfLanes;
+        std::vector<DataRow> abifRows, scfRows;
+        ASSERT_EQ(readAbifTrace(bytes, {"qcrun", ab1, nullptr}, abifLanes, abifRows), 0);
+        ASSERT_EQ(readScfTrace({"qcrun", scf, nullptr}, scfLanes, scfRows), 0);
+        ASSERT_EQ(abifLanes.size(), 5u);
+        ASSERT_EQ(scfRows.size(), abifRows.size());
+        ASSERT_FALSE(abifRows.empty());
+        int differing = 0;
+        for (std::size_t i = 0; i < abifRows.size(); ++i)
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::size_t lane = std::string("ACGT").find(abifLanes[k]);
+                ASSERT_NE(lane, std::string::npos);
+                const float raw = abifRows[i].v[k];
+                differing += scfRows[i].v[lane] != (raw < 0 ? raw + 65536.0f : raw);
+            }
+        EXPECT_EQ(differing, 0);
     }
 }
