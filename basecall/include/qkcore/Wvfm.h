@@ -193,6 +193,9 @@ public:
     /// (2 x peak spacing / 3) + 1 rows, rows outside the read counting as 0. Returns 0, or the
     /// coefficient routine's failure result with the samples unchanged.
     int savitzkyGolay();
+    /// qkprev: the spacing of rising edges of the envelope between rows from and to: their mean,
+    /// standard deviation and count (all 0 without two edges).
+    void decStats(int from, int to, float& mean, float& sd, int& count) const;
     /// Rate test on the read; decimates when the bands lie far apart. 1 when decimated, else 0. With
     /// record 0 the findings go to a scratch record that is thrown away.
     int decimateP(int record);

@@ -503,4 +503,54 @@ int Wvfm::savitzkyGolay()
     return 0;
 }
 
+double enVal(const Wvfm& w, const double* minima, int row)
+{
+    double top = w.sc_la(row, 1) - minima[1];
+    for (int lane = 2; lane <= 4; ++lane)
+        top = std::max(top, w.sc_la(row, lane) - minima[lane]);
+    return top;
+}
+
+void Wvfm::decStats(int from, int to, float& mean, float& sd, int& count) const
+{
+    mean = sd = 0.0f;
+    count = 0;
+    from = std::max(from, 1);
+    to = std::min(to, m_rows);
+    if (from > to || m_cols < 4)
+        return;
+    double minima[5] = {0, 0, 0, 0, 0};
+    for (int lane = 1; lane <= 4; ++lane) {
+        minima[lane] = sc_la(from, lane);
+        for (int i = from + 1; i <= to; ++i)
+            minima[lane] = std::min(minima[lane], sc_la(i, lane));
+    }
+    double level = enVal(*this, minima, from), sum = 0, squares = 0;
+    bool rising = false;
+    int previous = 0;
+    for (int i = from + 1; i <= to; ++i) {
+        const double e = enVal(*this, minima, i);
+        level = (3 * level + e) / 4;
+        if (e <= level) {
+            rising = false;
+            continue;
+        }
+        if (rising)
+            continue;
+        rising = true;
+        if (previous > 0) {
+            const double d = i - previous;
+            sum += d;
+            squares += d * d;
+            ++count;
+        }
+        previous = i;
+    }
+    // Fewer than two edges leave nothing to measure: no division by a zero count.
+    if (count == 0)
+        return;
+    mean = static_cast<float>(sum / count);
+    sd = static_cast<float>(std::sqrt(std::max(squares / count - (sum / count) * (sum / count), 0.0)));
+}
+
 } // namespace qkcore

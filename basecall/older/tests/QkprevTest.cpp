@@ -93,3 +93,25 @@ TEST(Qkprev, SavitzkyGolayAgreesWithScipy)
     w.peakSpacing(2);
     EXPECT_NE(w.savitzkyGolay(), 0);
 }
+
+TEST(Qkprev, DecStatsMeasuresTheSpacingOfRisingEdges)
+{
+    // Bands three rows wide every ten rows in lane 3: edges at 11, 21, ..., 91 once the level has
+    // fallen after the band the read starts on.
+    Wvfm w = constantTrace(100, Wvfm::QVTX, 5);
+    for (int i = 1; i <= 100; ++i)
+        w.sc_la_set(i, 3, (i - 1) % 10 < 3 ? 105 : 5);
+    float mean = -1, sd = -1;
+    int count = -1;
+    w.decStats(1, 100, mean, sd, count);
+    EXPECT_EQ(count, 8);
+    EXPECT_FLOAT_EQ(mean, 10);
+    EXPECT_FLOAT_EQ(sd, 0);
+
+    // Without two edges there is nothing to measure.
+    Wvfm flat = constantTrace(50, Wvfm::QVTX, 5);
+    flat.decStats(1, 50, mean, sd, count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(mean, 0);
+    EXPECT_EQ(sd, 0);
+}

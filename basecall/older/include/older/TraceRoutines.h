@@ -6,11 +6,16 @@
 
 namespace qkcore {
 
+class Wvfm;
+
 /// The smallest value over a stretch and its row; the first smallest wins.
 struct MINV {
     double val = 0;
     int idx = 0;
 };
+
+/// The largest, over lanes 1..4, of row `row` less that lane's minimum (minima[1..4]).
+double enVal(const Wvfm& w, const double* minima, int row);
 
 /// The smallest of a[first .. first + count - 1].
 void minimum(const double* a, int first, int count, MINV& m);
