@@ -8,6 +8,7 @@
 #include <qkcore/QRNQKWrap.h>
 #include <qkcore/Wvfm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 

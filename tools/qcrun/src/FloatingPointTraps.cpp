@@ -2,6 +2,7 @@
 // the run.
 #include "FloatingPointTraps.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <csignal>
 #include <cstdio>

@@ -1,6 +1,7 @@
 // Report.cpp -- the printed texts of the read checker, column for column.
 #include <qcrun/Report.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
