@@ -24,24 +24,6 @@ constexpr int kStrongWidth = 10;
 
 } // namespace
 
-int Wvfm::bgnEnd(const TestOptions& opt)
-{
-    if (m_bgni >= 2 && m_endi > m_bgni && m_endi <= m_rows) {
-        m_obgni = m_bgni;
-        m_oendi = m_endi;
-    } else {
-        const BGapHist h(*this, opt);
-        m_bgni = m_obgni = h.bgn();
-        m_endi = m_oendi = h.end();
-    }
-    m_resol[0] = m_bgni;
-    m_resol[1] = (m_bgni + m_endi + 1) / 2;
-    if (m_bgni > 1 && m_endi >= m_bgni)
-        return 1;
-    m_status = STS_BOGUS_BGN_OR_END;
-    return 0;
-}
-
 BGapHist::BGapHist(const Wvfm& w, const TestOptions& opt)
     : m_first(w.bgni()), m_last(w.endi()), m_end(w.endi()), m_rows(w.rows())
 {

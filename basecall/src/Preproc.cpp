@@ -35,17 +35,6 @@ void Wvfm::prbevington()
     }
 }
 
-int Wvfm::preproc(TestOptions& opt)
-{
-    if (!qvtxpre(opt))
-        return 0;
-    noZeros();
-    ++m_bgni;
-    --m_endi;
-    m_ispec.lmBoundaries(m_bgni, m_endi, m_rows);
-    return 1;
-}
-
 int Wvfm::qvtxpre(TestOptions& opt)
 {
     if (m_annotate)

@@ -1,4 +1,5 @@
 // Base caller: building a waveform from its intensity data file and spectral-separation matrix file.
+#include <qkcore/LaneOrder.h>
 #include <qkcore/Wvfm.h>
 
 #include <cctype>
@@ -195,27 +196,7 @@ bool Wvfm::readDataHeader(std::istream& in, int& count)
         m_status = STS_IFILE_UN;
         return false;
     }
-    // Each of A, C, T, G exactly once gives the product 3 x 5 x 7 x 11.
-    long product = 1;
-    for (std::size_t i = 0; i < 4 && i < h[1].size(); ++i) {
-        switch (h[1][i]) {
-        case 'A':
-            product *= 3;
-            break;
-        case 'C':
-            product *= 5;
-            break;
-        case 'T':
-            product *= 7;
-            break;
-        case 'G':
-            product *= 11;
-            break;
-        default:
-            break;
-        }
-    }
-    if (product == 1155) {
+    if (isOneOfEachDye(h[1])) {
         std::memcpy(m_lnordr, h[1].data(), 4);
         setLaneOrderTail(m_lnordr);
     }

@@ -178,6 +178,24 @@ public:
     void prbevington();
     /// Finds the read's begin and end unless the caller gave usable ones (STS_BOGUS_BGN_OR_END).
     int bgnEnd(const TestOptions& opt);
+
+    // Trace conditioning of the older builds (qkprev and basecall only).
+    /// Three-point smoothing (1/4, 1/2, 1/4) of every lane from bgni + 1 to endi - 1, from the old
+    /// values.
+    void smooth3();
+    /// Subtracts from every lane between bgni and endi the running minimum over the w rows before
+    /// each row, the row and the w - 1 after it; the ends repeat the first and last values.
+    void baseline(int w);
+    /// Gray-scale correction of raw 8-bit values between bgni and endi, each lane then moved down to
+    /// its smallest value.
+    void truvelAdjust();
+    /// qkprev: Savitzky-Golay smoothing (degree 4) of every lane between bgni and endi over 2 x
+    /// (2 x peak spacing / 3) + 1 rows, rows outside the read counting as 0. Returns 0, or the
+    /// coefficient routine's failure result with the samples unchanged.
+    int savitzkyGolay();
+    /// qkprev: the spacing of rising edges of the envelope between rows from and to: their mean,
+    /// standard deviation and count (all 0 without two edges).
+    void decStats(int from, int to, float& mean, float& sd, int& count) const;
     /// Rate test on the read; decimates when the bands lie far apart. 1 when decimated, else 0. With
     /// record 0 the findings go to a scratch record that is thrown away.
     int decimateP(int record);

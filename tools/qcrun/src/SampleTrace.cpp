@@ -4,6 +4,8 @@
 
 #include "Messages.h"
 
+#include <qkcore/LaneOrder.h>
+
 #include <sampleio/CapFileInfo.h>
 #include <sampleio/SampleFileFormat.h>
 #include <xhdr/xhdr.h>
@@ -50,7 +52,7 @@ int readSampleTrace(std::span<const std::uint8_t> bytes, InputKind kind, const R
         char dyes[4];
         for (std::size_t i = 0; i < 4; ++i)
             dyes[i] = static_cast<char>(record[capfile::kBaseOrder + i * capfile::kBaseOrderLen]);
-        if (detail::laneWeight(std::string_view(dyes, 4)) == detail::kOneOfEachDye) {
+        if (qkcore::isOneOfEachDye(std::string_view(dyes, 4))) {
             laneOrder.assign(dyes, 4);
             laneOrder += '-';
         } else {

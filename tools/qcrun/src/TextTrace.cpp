@@ -4,6 +4,8 @@
 
 #include "Messages.h"
 
+#include <qkcore/LaneOrder.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -91,7 +93,7 @@ int readTextTrace(std::span<const std::uint8_t> bytes, const ReadContext& ctx, s
     reader.position() = static_cast<std::size_t>(consumed);
     reader.skipSpace();
 
-    if (detail::laneWeight(lanes) == detail::kOneOfEachDye) {
+    if (qkcore::isOneOfEachDye(lanes)) {
         laneOrder.assign(lanes, std::min<std::size_t>(4, std::strlen(lanes)));
         laneOrder += '-';
     } else {

@@ -2,6 +2,11 @@
 // trace library: rows in A, C, G, T order, the fixed lane order, stored bases and their qualities.
 #include <qcrun/Scf.h>
 
+#include "ScfFixture.h"
+
+#include <qcrun/Abif.h>
+#include <testkit/ToolRunner.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,46 +18,6 @@
 using namespace qcrun;
 
 namespace {
-
-void put32(std::vector<std::uint8_t>& b, std::uint32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        b.push_back(static_cast<std::uint8_t>(v >> s));
-}
-
-/// Version 2.00, two-byte samples (A, C, G, T per scan line), then the base records.
-std::vector<std::uint8_t> scfFile(std::uint32_t samples, const std::string& bases)
-{
-    std::vector<std::uint8_t> b;
-    const std::uint32_t samplesOffset = 128;
-    const std::uint32_t basesOffset = samplesOffset + samples * 8;
-    b.insert(b.end(), {'.', 's', 'c', 'f'});
-    put32(b, samples);
-    put32(b, samplesOffset);
-    put32(b, static_cast<std::uint32_t>(bases.size()));
-    put32(b, 0);
-    put32(b, 0);
-    put32(b, basesOffset);
-    put32(b, 0);
-    put32(b, basesOffset + static_cast<std::uint32_t>(bases.size()) * 12);
-    b.insert(b.end(), {'2', '.', '0', '0'});
-    put32(b, 2);
-    put32(b, 0);
-    put32(b, 0);
-    put32(b, 0);
-    b.resize(128, 0);
-    for (std::uint32_t i = 0; i < samples; ++i)
-        for (std::uint32_t c = 0; c < 4; ++c) {
-            const std::uint32_t v = 1000 * (c + 1) + i;
-            b.push_back(static_cast<std::uint8_t>(v >> 8));
-            b.push_back(static_cast<std::uint8_t>(v));
-        }
-    for (std::size_t i = 0; i < bases.size(); ++i) {
-        put32(b, static_cast<std::uint32_t>(i * 2));
-        b.insert(b.end(), {10, 20, 30, 40, static_cast<std::uint8_t>(bases[i]), 0, 0, 0});
-    }
-    return b;
-}
 
 class ScfTrace : public ::testing::Test {
 protected:
@@ -119,5 +84,43 @@ TEST_F(ScfTrace, UnreadableAndEmptyFilesFailWithTheirMessages)
         EXPECT_EQ(err.str(), c.err);
         EXPECT_TRUE(rows.empty());
         EXPECT_EQ(scfCalledBases({"qcrun", c.path, nullptr}, nullptr), "");
+    }
+}
+
+// Real ABIF traces turned into SCF by io_lib's own converter: the raw channels read back as the
+// same samples, each under its dye letter. SCF samples are unsigned 16-bit: the converter writes a
+// negative raw value as its two's complement.
+TEST_F(ScfTrace, IoLibConversionsOfRealTracesGiveTheAbifSamples)
+{
+    const std::filesystem::path abi = "/usr/share/doc/python-biopython-doc/Tests/Abi";
+    if (!std::filesystem::exists(abi / "310.ab1.gz") || !testkit::haveTool("convert_trace"))
+        GTEST_SKIP() << "no real traces or no io_lib converter installed";
+    for (const char* name : {"310", "3100", "3730"}) {
+        SCOPED_TRACE(name);
+        const std::string ab1 = (dir / (std::string(name) + ".ab1")).string();
+        const std::string scf = (dir / (std::string(name) + ".scf")).string();
+        ASSERT_EQ(testkit::runTool("gunzip -c " + (abi / (std::string(name) + ".ab1.gz")).string() + " > " +
+                                       ab1 + " && convert_trace -abi_data 1,2,3,4 abi scf < " + ab1 + " > " +
+                                       scf,
+                                   nullptr),
+                  0);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(readWholeFile(ab1, bytes));
+        std::string abifLanes, scfLanes;
+        std::vector<DataRow> abifRows, scfRows;
+        ASSERT_EQ(readAbifTrace(bytes, {"qcrun", ab1, nullptr}, abifLanes, abifRows), 0);
+        ASSERT_EQ(readScfTrace({"qcrun", scf, nullptr}, scfLanes, scfRows), 0);
+        ASSERT_EQ(abifLanes.size(), 5u);
+        ASSERT_EQ(scfRows.size(), abifRows.size());
+        ASSERT_FALSE(abifRows.empty());
+        int differing = 0;
+        for (std::size_t i = 0; i < abifRows.size(); ++i)
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::size_t lane = std::string("ACGT").find(abifLanes[k]);
+                ASSERT_NE(lane, std::string::npos);
+                const float raw = abifRows[i].v[k];
+                differing += scfRows[i].v[lane] != (raw < 0 ? raw + 65536.0f : raw);
+            }
+        EXPECT_EQ(differing, 0);
     }
 }
