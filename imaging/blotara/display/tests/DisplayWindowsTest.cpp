@@ -377,10 +377,12 @@ TEST_F(DisplayWindows, LeavingTheCopyRegionModeLetsTheRegionGo)
 {
     TestDoc doc(300, 200, 1, 96);
     show(doc, 320, 220);
-    for (const int next : {kModeEnlarge, kModeNone}) {
+    // Each drag starts elsewhere: a second press at the same place would be a double click.
+    for (const auto& [next, from] :
+         {std::pair{kModeEnlarge, CPoint(40, 30)}, std::pair{kModeNone, CPoint(60, 50)}}) {
         view()->SetMouseMode(kModeCopyRegion);
-        drag({40, 30}, {120, 90});
-        EXPECT_EQ(canvas()->CopyRegion(), CRect(40, 30, 120, 90));
+        drag(from, {120, 90});
+        EXPECT_EQ(canvas()->CopyRegion(), CRect(from.x, from.y, 120, 90));
         view()->SetMouseMode(next);
         EXPECT_EQ(canvas()->CopyRegion(), CRect(-1, -1, -1, -1)) << "none is -1 in all four; mode " << next;
     }
