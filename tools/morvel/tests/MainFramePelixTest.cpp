@@ -83,8 +83,10 @@ TEST_F(MainFrameWithPelix, WatchesScriptsAndScansAndFollowsTheScanControllerThro
     EXPECT_EQ(commandsNot(frame, true), std::vector<int>{});
     EXPECT_EQ(frame->ReadbackBar()->Field(1)->GetText(), "AnoStage Raised");
 
-    // Another program runs a script through the shared library; the bars follow the stages.
-    testkit::writeFile(os::installDir() / "Scl" / "lowerall.scl", "CATSTAGE LOWER\r\nANOSTAGE LOWER\r\n");
+    // Another program runs a script through the shared library; the bars follow the stages. The
+    // instrument lowers no stage under pressure, so the script lets the pressure go first.
+    testkit::writeFile(os::installDir() / "Scl" / "lowerall.scl",
+                       "HIPRES OFF\r\nCATSTAGE LOWER\r\nANOSTAGE LOWER\r\n");
     pid_t client =
         morveltest::spawnShell(std::string("exec \"") + SCL_CLIENT_PATH + "\" \"" + MORVEL_LINK_PATH +
                                "\" lowerall > \"" + (root.path() / "client.log").string() + "\" 2>&1");
