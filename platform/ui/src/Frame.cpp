@@ -1,5 +1,9 @@
-// Frame.cpp -- the active view of a frame and the routing of commands to it.
+// Frame.cpp -- the active view of a frame and the routing of commands to it; the toolkit's busy
+// cursor as the wait cursor.
 #include <ui/Frame.h>
+#include <ui/WaitCursor.h>
+
+#include <wx/utils.h>
 
 IMPLEMENT_DYNAMIC(CFrameWnd, CObject)
 
@@ -38,4 +42,14 @@ void CFrameWnd::SetActiveView(CView* view, BOOL notify)
     // The deactivated view may have taken the activation back.
     if (view && GetActiveView() == view)
         view->OnActivateView(TRUE, view, previous);
+}
+
+void ui::useToolkitWaitCursor()
+{
+    ui::setWaitCursorSource([](bool show) {
+        if (show)
+            wxBeginBusyCursor();
+        else
+            wxEndBusyCursor();
+    });
 }

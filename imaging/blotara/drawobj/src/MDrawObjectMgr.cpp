@@ -8,6 +8,7 @@
 #include "drawobj/QntSemantics.h"
 
 #include <ui/MessageBox.h>
+#include <ui/WaitCursor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,7 @@ MDrawObjectMgr::OperationGuard::~OperationGuard()
 
 int MDrawObjectMgr::deselectAll()
 {
+    ui::CWaitCursor wait;
     if (m_selected && m_selection)
         return 0;
     if (m_selected) {
@@ -78,6 +80,7 @@ int MDrawObjectMgr::selectAll()
 {
     if (m_objects.empty())
         return 0;
+    ui::CWaitCursor wait; // one for both steps, so the cursor does not flicker between them
     deselectAll();
     m_selection = std::make_unique<Selection>();
     for (auto& o : m_objects) {
@@ -130,6 +133,7 @@ int MDrawObjectMgr::indexIn(const MDrawObject* object, const Selection& array)
 
 int MDrawObjectMgr::findByName(const std::string& name) const
 {
+    ui::CWaitCursor wait;
     for (std::size_t i = 0; i < m_objects.size(); ++i)
         if (m_objects[i]->getName() == name)
             return static_cast<int>(i);
@@ -584,6 +588,7 @@ int MDrawObjectMgr::pasteCopies(int code, Place&& place)
 
 int MDrawObjectMgr::pasteInPlace()
 {
+    ui::CWaitCursor wait;
     return pasteCopies(6, [](MDrawObject&) {});
 }
 
@@ -631,6 +636,7 @@ int MDrawObjectMgr::pasteAtCursor()
 
 int MDrawObjectMgr::cutSelection()
 {
+    ui::CWaitCursor wait;
     if (!copySelection())
         return 0;
     return remove();
@@ -740,6 +746,7 @@ int MDrawObjectMgr::remove()
 {
     if ((m_flags & kNoDelete) || getSelectedObjects().empty())
         return 0;
+    ui::CWaitCursor wait;
     const bool single = m_selected && !(m_selection && !m_selection->empty());
     OperationGuard guard(*this, single ? 3 : 4);
     if (AfxMessageBox(kConfirmDelete, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -770,6 +777,7 @@ int MDrawObjectMgr::deleteObjectsByName(const Names& names)
     if (AfxMessageBox(kConfirmDelete, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
     {
+        ui::CWaitCursor wait;
         Suspend quiet(m_autoRefresh, 0);
         if (names.empty())
             return 0;
@@ -823,6 +831,7 @@ int MDrawObjectMgr::hideObjectsByName(const Names& names)
     if (m_flags & kNoHide)
         return 0;
     {
+        ui::CWaitCursor wait;
         Suspend quiet(m_autoRefresh, 0);
         if (names.empty())
             return 0;
@@ -870,6 +879,7 @@ int MDrawObjectMgr::showSelection()
 
 int MDrawObjectMgr::showObjectsByName(const Names& names)
 {
+    ui::CWaitCursor wait;
     if (names.empty())
         return 0;
     OperationGuard guard(*this, names.size() == 1 ? 38 : 39);
@@ -948,6 +958,7 @@ int MDrawObjectMgr::groupObjectsByName(const Names& names)
 {
     if ((m_flags & kNoGroup) || names.empty())
         return 0;
+    ui::CWaitCursor wait;
     OperationGuard guard(*this, names.size() == 1 ? 40 : 41);
     Selection collected;
     for (const std::string& name : names)
@@ -1047,6 +1058,7 @@ int MDrawObjectMgr::ungroupObjectsByName(const Names& names)
         return 0;
     OperationGuard guard(*this, names.size() == 1 ? 42 : 43);
     {
+        ui::CWaitCursor wait;
         Suspend quiet(m_autoRefresh, 0);
         for (const std::string& name : names)
             if (MDrawObject* object = getObjectByName(name))
@@ -1081,6 +1093,7 @@ int MDrawObjectMgr::setLabelFont(const CLogFont& font)
 {
     if (m_objects.empty())
         return 0;
+    ui::CWaitCursor wait;
     OperationGuard guard(*this, 34);
     Selection targets;
     if (m_selection)
@@ -1168,6 +1181,7 @@ int MDrawObjectMgr::alignSelection(int mode)
     if (!m_selection || m_selected)
         return 0;
     static constexpr int kCodes[] = {12, 14, 16, 18, 20, 22};
+    ui::CWaitCursor wait;
     OperationGuard guard(*this, mode >= 0 && mode < 6 ? kCodes[mode] : 24);
     if (m_selection->size() < 2)
         return 0;
@@ -1286,6 +1300,7 @@ int MDrawObjectMgr::spaceSelection(int mode)
 {
     if (!m_selection || m_selected)
         return 0;
+    ui::CWaitCursor wait;
     OperationGuard guard(*this, mode == 0 ? 26 : (mode == 1 ? 28 : 30));
     if (m_selection->size() < 2 || (mode != 0 && mode != 1))
         return 0;

@@ -14,10 +14,12 @@
 #include "FakeQntEngine.h"
 
 #include <ui/MessageBox.h>
+#include <ui/WaitCursor.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -652,6 +654,42 @@ TEST(ObjectManagerMoving, AlignOnEdgesAndCentres)
     EXPECT_EQ(centres.manager.alignSelection(4), 1);
     EXPECT_EQ(centres.at(1).top, 2);
     EXPECT_EQ(centres.at(0).top, 0);
+}
+
+// Long operations show the wait cursor once for their whole run, also when they call one
+// another (cut copies and removes; selecting all deselects first), and take it back at the end.
+TEST(ObjectManagerMoving, LongOperationsShowTheWaitCursorOnce)
+{
+    std::vector<bool> cursor;
+    ui::setWaitCursorSource([&](bool show) { cursor.push_back(show); });
+    Messages yes;
+    CLogFont font;
+    font.lfHeight = 30;
+    const std::vector<std::pair<const char*, std::function<void(MDrawObjectMgr&)>>> operations = {
+        {"selectAll", [](MDrawObjectMgr& m) { m.selectAll(); }},
+        {"deselectAll", [](MDrawObjectMgr& m) { m.deselectAll(); }},
+        {"findByName", [](MDrawObjectMgr& m) { m.findByName("R2"); }},
+        {"alignSelection", [](MDrawObjectMgr& m) { m.alignSelection(0); }},
+        {"spaceSelection", [](MDrawObjectMgr& m) { m.spaceSelection(0); }},
+        {"setLabelFont", [&](MDrawObjectMgr& m) { m.setLabelFont(font); }},
+        {"hideObjectsByName", [](MDrawObjectMgr& m) { m.hideObjectsByName({"R1"}); }},
+        {"showObjectsByName", [](MDrawObjectMgr& m) { m.showObjectsByName({"R1"}); }},
+        {"groupObjectsByName",
+         [](MDrawObjectMgr& m) {
+             m.groupObjectsByName({"R1", "R2"});
+         }},
+        {"cutSelection", [](MDrawObjectMgr& m) { m.cutSelection(); }},
+        {"pasteInPlace", [](MDrawObjectMgr& m) { m.pasteInPlace(); }},
+        {"remove", [](MDrawObjectMgr& m) { m.remove(); }},
+        {"deleteObjectsByName", [](MDrawObjectMgr& m) { m.deleteObjectsByName({"R3"}); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        Boxes boxes{{0, 0, 10, 10}, {40, 20, 60, 30}, {90, 40, 110, 50}};
+        cursor.clear();
+        operation(boxes.manager);
+        EXPECT_EQ(cursor, (std::vector<bool>{true, false})) << name;
+    }
+    ui::setWaitCursorSource({});
 }
 
 TEST(ObjectManagerMoving, NudgeStaysWithinTheImageAndTheLargeStepIsATwentieth)
