@@ -508,14 +508,8 @@ int MDrawObjectMgr::addObjects(ObjectArray& objects, int select)
     return 1;
 }
 
-int MDrawObjectMgr::addSingleObject(std::unique_ptr<MDrawObject> object, int select)
+int MDrawObjectMgr::appendAdded(std::unique_ptr<MDrawObject> object, int select)
 {
-    if (!object)
-        return 0;
-    OperationGuard guard(*this, 0);
-    if (m_uniqueNames)
-        registerName(*object);
-    object->setMapper(m_view);
     MDrawObject* added = object.get();
     m_objects.push_back(std::move(object));
     Notifier::m_modified = 1;
@@ -526,6 +520,17 @@ int MDrawObjectMgr::addSingleObject(std::unique_ptr<MDrawObject> object, int sel
     if (m_autoRefresh)
         refreshViews();
     return 1;
+}
+
+int MDrawObjectMgr::addSingleObject(std::unique_ptr<MDrawObject> object, int select)
+{
+    if (!object)
+        return 0;
+    OperationGuard guard(*this, 0);
+    if (m_uniqueNames)
+        registerName(*object);
+    object->setMapper(m_view);
+    return appendAdded(std::move(object), select);
 }
 
 int MDrawObjectMgr::addGroup(std::unique_ptr<MDrawObject> group, int select)
@@ -539,16 +544,7 @@ int MDrawObjectMgr::addGroup(std::unique_ptr<MDrawObject> group, int select)
         registerName(*group);
     }
     group->setMapper(m_view);
-    MDrawObject* added = group.get();
-    m_objects.push_back(std::move(group));
-    Notifier::m_modified = 1;
-    m_redraw = 1;
-    drawObject(added);
-    if (select)
-        selectObject(added);
-    if (m_autoRefresh)
-        refreshViews();
-    return 1;
+    return appendAdded(std::move(group), select);
 }
 
 int MDrawObjectMgr::addObject(std::unique_ptr<MDrawObject> object, int select)

@@ -184,6 +184,9 @@ public:
     int busy() const { return m_busy; }
 
 protected:
+    /// The last steps of both adding paths: the object joins the end of the list, is drawn and,
+    /// with `select`, selected.
+    int appendAdded(std::unique_ptr<MDrawObject> object, int select);
     /// Marks the outermost editing operation: announces it once and clears the busy flag on every
     /// way out; nested operations are neither announced nor end the outer one.
     class OperationGuard {
