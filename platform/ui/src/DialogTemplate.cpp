@@ -7,6 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
+#include <wx/spinbutt.h>
 #include <wx/statbox.h>
 #include <wx/control.h>
 #include <wx/dcclient.h>
@@ -162,6 +163,9 @@ void buildControls(wxWindow* parent, const DialogTemplate& tpl)
             break;
         case ControlKind::DropList:
             w = new wxChoice(parent, id, pos, size);
+            break;
+        case ControlKind::SpinButton:
+            w = new wxSpinButton(parent, id, pos, size, wxSP_VERTICAL);
             break;
         }
         if (w && c.disabled)

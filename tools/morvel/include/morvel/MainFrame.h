@@ -16,23 +16,33 @@ class CStatusLine;
 class CRawView;
 class CESDView;
 class CMorvelDoc;
+class CMorvelDlg;
 class CNodeDlg;
 class wxSplitterWindow;
+class wxTimer;
 
 /// Commands of the main window.
 enum MainFrameCommand : int {
     ID_START_SCAN = 33002,
     ID_STOP_SCAN = 33003,
+    ID_ACQUIRE_DATA = 33004,
+    ID_DAC_PARAMETER = 33005,
     ID_CAPILLARY_DATA = 33006,
     ID_RAW_DATA = 33007,
+    ID_SCL = 33008,
     ID_ADAQ_NODE = 33009,
     ID_BEAM_NODE = 33010,
     ID_CMON_NODE = 33011,
     ID_EPHV_NODE = 33012,
     ID_FLTR_NODE = 33013,
+    ID_INTC_NODE = 33014,
+    ID_SCAN_NODE = 33015,
     ID_TMPR_NODE = 33016,
     ID_ALL_NODES = 33017,
+    ID_FLTR_BEAM_SHTR = 33032,
+    ID_AUTO_FOCUS = 33033,
     ID_PDIO_NODE = 33040,
+    ID_CURRENT = 33043,
     ID_CHANNEL_1 = 33034, ///< to 33037 for channel 4
     ID_AUTOSCALING = 33038,
 };
@@ -63,8 +73,15 @@ public:
     CMorvelDoc& Document() { return *m_doc; }
     morvel::CPelixClientLink& Link() { return *m_link; }
     const HOST_STATUS& HostCopy() const { return m_host; }
+    /// The open dialog of a command, or null; for the SCL command the newest one.
+    CMorvelDlg* Dialog(int command) const;
     /// The open node dialog of a Node Status command, or null.
     CNodeDlg* NodeDialog(int command) const;
+    /// The 500 ms tick: while the scan node dialog is open, the scan controller accepts commands
+    /// and no scan runs, the scan node is asked for its status again.
+    void OnTimer();
+    /// The tick's period (real time), 0 when it is not running.
+    int TimerInterval() const;
 
 private:
     void buildMenus();
@@ -76,8 +93,8 @@ private:
     void onInstStatus();
     void onShutDown();
     void stopLink();
-    void openNodeDialog(int command);
-    int nodeSlot(int command) const;
+    void openDialog(int command);
+    int dialogSlot(int command) const;
 
     std::unique_ptr<morvel::CPelixClientLink> m_link;
     std::unique_ptr<CMorvelDoc> m_doc;
@@ -89,13 +106,17 @@ private:
     CRawView* m_rawView = nullptr;
     CESDView* m_sampleView = nullptr;
     HOST_STATUS m_host;
-    /// The node dialogs, in the order they are refreshed; each owned by its window.
-    struct NodeDialogSlot {
+    /// The dialogs one at a time, in the order they are refreshed; each owned by its window.
+    struct DialogSlot {
         int command;
         const char* label;
-        CNodeDlg* dialog;
+        bool nodeMenu; ///< in the Node Status menu, else in Control
+        bool refreshOnOpen; ///< shown with the frame's record at once
+        CMorvelDlg* dialog;
     };
-    std::array<NodeDialogSlot, 8> m_nodeDialogs;
+    std::array<DialogSlot, 15> m_dialogs;
+    CMorvelDlg* m_newestScl = nullptr;
+    std::unique_ptr<wxTimer> m_timer;
     bool m_connected = false;
     bool m_acquiring = false;
     bool m_scanning = false;

@@ -7,6 +7,8 @@
 #include <ui/Dialog.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 class CMorvelDoc;
@@ -21,6 +23,8 @@ public:
     virtual bool IsColoredCtrl(int id) const;
     virtual void LoadFromDoc() { }
     virtual void StoreToDoc() { }
+    /// The dialogs that show status take every new host record; the others ignore it.
+    virtual void RefreshFromStatus(const HOST_STATUS&) { }
 
 protected:
     BOOL OnInitDialog() override;
@@ -30,6 +34,28 @@ protected:
     void OnCancel() override;
     /// Sets each field's text and text colour.
     void ShowFields(const std::vector<morvel::NodeField>& fields);
+
+    /// A check of a number field: nothing when the value is accepted, else the message.
+    using NumberCheck = std::function<std::optional<std::string>(int)>;
+    /// Runs `handler` whenever the field `id` loses the focus (not once the dialog closes).
+    void OnFocusLoss(int id, std::function<void()> handler);
+    /// A validated number field: the field's number is read; accepted, it goes to `value` and back
+    /// into the field as plain digits; refused, the field gets `value` back and the message shows,
+    /// after the focus event, with the focus returned to the field. True when accepted.
+    bool ValidateNumber(int id, int& value, const NumberCheck& check);
+    /// Shows `message` and gives the field `id` the focus again, after the event being handled.
+    void RefuseLater(int id, const std::string& message);
+    /// The arrows of the spin button `id`: `step` gets +1 for the arrow that points up, -1 for the
+    /// other. The button's own position is not used.
+    void OnSpin(int id, std::function<void(int)> step);
+    void SetNumber(int id, int value);
+    int GetNumber(int id) const;
+    void Enable(int id, bool enable);
+    void SetCheck(int id, bool checked);
+    bool IsChecked(int id) const;
+    /// Binds a button or check box's click, a radio's choice.
+    void OnClick(int id, std::function<void()> handler);
+    bool IsClosing() const { return m_closing; }
 
     CMorvelDoc* m_doc;
 

@@ -4,6 +4,7 @@
 
 #include <morvel/MorvelCommands.h>
 #include <morvel/ScanLine.h>
+#include <morvel/ScannerSettings.h>
 
 #include <plotkit/DataVect.h>
 #include <ui/Document.h>
@@ -29,6 +30,8 @@ public:
     /// The total of the capillary currents of the last scan packet the current monitoring shows
     /// (0 until then); the high voltage node dialog reads it.
     float& TotalCurrent() { return m_totalCurrent; }
+    /// What the settings dialogs keep between their openings.
+    morvel::ScannerSettings& Settings() { return m_settings; }
 
     /// Takes the stroke of an instrument record; when it completes a line, the raw view's graphs
     /// are rebuilt from it. Called under the link's lock.
@@ -40,4 +43,5 @@ private:
     C2DDataVect m_sampleData;
     C2DDataVect m_scanLineData;
     float m_totalCurrent = 0;
+    morvel::ScannerSettings m_settings;
 };

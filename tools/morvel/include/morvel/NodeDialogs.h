@@ -6,13 +6,17 @@
 
 #include <hoststate/ZQStatus.h>
 
+#include <wx/stattext.h>
+
+#include <array>
+
 /// What the node dialogs share: the node they show, its Refresh and Help buttons.
 class CNodeDlg : public CMorvelDlg {
 public:
     CNodeDlg(const ui::DialogTemplate& tpl, morvel::NodeIndex node, CMorvelDoc* doc,
              std::function<void()> closed);
     /// Writes every readout from the record: the status row, the readings, then "Status:".
-    virtual void RefreshFromStatus(const HOST_STATUS& record);
+    void RefreshFromStatus(const HOST_STATUS& record) override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -91,6 +95,56 @@ protected:
     std::vector<morvel::NodeField> Readings(const HOST_STATUS& record) const override;
 };
 
+/// One of the interface dialog's index indicators: a static whose text colour the dialog sets.
+class CLedStatic : public wxStaticText {
+public:
+    using wxStaticText::wxStaticText;
+};
+
+/// The laser, sensor and interface node: every sensor bit, the container type, the pressure, and
+/// the index indicators while the instrument needs an index position.
+class CIntcNodeDlg : public CNodeDlg {
+public:
+    CIntcNodeDlg(CMorvelDoc* doc, std::function<void()> closed);
+    void RefreshFromStatus(const HOST_STATUS& record) override;
+    /// The indicators "Z Lock", "A2", "A1", "B1", "B2" (null before the window exists).
+    CLedStatic* Indicator(int index) const { return m_leds[index]; }
+
+protected:
+    BOOL OnInitDialog() override;
+    std::vector<morvel::NodeField> Readings(const HOST_STATUS& record) const override;
+
+private:
+    std::array<CLedStatic*, 5> m_leds{};
+};
+
+/// The scan stage node: the home sensor and the focus stage control, whose settings live in the
+/// document.
+class CScanNodeDlg : public CNodeDlg {
+public:
+    CScanNodeDlg(CMorvelDoc* doc, std::function<void()> closed);
+    void LoadFromDoc() override;
+    void StoreToDoc() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    std::vector<morvel::NodeField> Readings(const HOST_STATUS& record) const override;
+
+private:
+    /// The radios, the steps of the chosen mode and which controls take input.
+    void showFocusControl();
+    void chooseMode(bool whileScanning);
+    int& modeSteps() { return m_applyWhileScanning ? m_scanSteps : m_idleSteps; }
+    void onApply();
+
+    int m_focusLines = 0;
+    int m_idleSteps = 0;
+    int m_scanSteps = 0;
+    int m_forward = 1;
+    int m_applyWhileScanning = 1;
+    int m_home = 0;
+};
+
 /// The status bytes of all nine nodes side by side; Refresh asks for every node's status.
 class CAllNodeStatusDlg : public CNodeDlg {
 public:
@@ -102,7 +156,7 @@ protected:
     void OnRefresh() override;
 };
 
-/// The dialog a Node Status command opens (33009 to 33013, 33016, 33017, 33040), not yet created, or
+/// The dialog a Node Status command opens (33009 to 33017, 33040), not yet created, or
 /// null for another id. Its window owns it once created.
 CNodeDlg* MakeNodeDialog(int command, CMorvelDoc* doc, std::function<void()> closed,
                          const float* totalCurrent);

@@ -1,19 +1,27 @@
 // MainFrame.cpp -- the main window and its reactions to the link.
+#include <morvel/AutoFocusDlg.h>
+#include <morvel/CurrentMonitoringDlg.h>
+#include <morvel/DacParamDlg.h>
+#include <morvel/DataAcqDlg.h>
 #include <morvel/HostRecord.h>
 #include <morvel/MainFrame.h>
 #include <morvel/MorvelDoc.h>
 #include <morvel/NodeDialogs.h>
+#include <morvel/SclDlg.h>
 #include <morvel/RawView.h>
 #include <morvel/Readback.h>
 #include <morvel/StatusBars.h>
 
 #include <os/ByteOrder.h>
+#include <os/Clock.h>
 #include <ui/MessageBox.h>
 
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
+#include <wx/timer.h>
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -26,6 +34,7 @@ constexpr MSGID kStartScan = 14;
 constexpr MSGID kStopScan = 15;
 constexpr MSGID kAllNodeInquiry = 10;
 constexpr std::uint16_t kScanDataPacket = 14;
+constexpr auto kTimerPeriod = std::chrono::milliseconds(500);
 constexpr int kInstrumentCommands[] = {
     ID_RAISE_CATSTAGE, ID_LOWER_CATSTAGE,  ID_RAISE_ANOSTAGE,    ID_LOWER_ANOSTAGE,
     ID_CLAMPLOCK_OPEN, ID_CLAMPLOCK_CLOSE, ID_HIPRESS_ON,        ID_HIPRESS_OFF,
@@ -61,14 +70,22 @@ CMainFrame::CMainFrame()
       m_link(std::make_unique<CPelixClientLink>()),
       m_doc(std::make_unique<CMorvelDoc>(
           [this](std::unique_ptr<SCAN_MSG> msg) { return m_link->Send(std::move(msg)); })),
-      m_host(HostStartupPicture()), m_nodeDialogs{{{ID_ALL_NODES, "All Node Status", nullptr},
-                                                   {ID_ADAQ_NODE, "A/D Acquisition", nullptr},
-                                                   {ID_BEAM_NODE, "Beam Control", nullptr},
-                                                   {ID_CMON_NODE, "Curent Monitoring", nullptr},
-                                                   {ID_EPHV_NODE, "High Voltage Control", nullptr},
-                                                   {ID_FLTR_NODE, "Filter Control", nullptr},
-                                                   {ID_PDIO_NODE, "Photo Diode", nullptr},
-                                                   {ID_TMPR_NODE, "Temperature Control", nullptr}}}
+      m_host(HostStartupPicture()), m_dialogs{
+                                        {{ID_ACQUIRE_DATA, "Acquire Data", false, true, nullptr},
+                                         {ID_AUTO_FOCUS, "Auto Focus", false, true, nullptr},
+                                         {ID_ALL_NODES, "All Node Status", true, true, nullptr},
+                                         {ID_CURRENT, "Current", false, false, nullptr},
+                                         {ID_ADAQ_NODE, "A/D Acquisition", true, true, nullptr},
+                                         {ID_BEAM_NODE, "Beam Control", true, true, nullptr},
+                                         {ID_CMON_NODE, "Curent Monitoring", true, true, nullptr},
+                                         {ID_EPHV_NODE, "High Voltage Control", true, true, nullptr},
+                                         {ID_FLTR_NODE, "Filter Control", true, true, nullptr},
+                                         {ID_INTC_NODE, "Interface Control", true, true, nullptr},
+                                         {ID_PDIO_NODE, "Photo Diode", true, true, nullptr},
+                                         {ID_SCAN_NODE, "Scan Stage Control", true, true, nullptr},
+                                         {ID_TMPR_NODE, "Temperature Control", true, true, nullptr},
+                                         {ID_DAC_PARAMETER, "DAC Parameter", false, false, nullptr},
+                                         {ID_FLTR_BEAM_SHTR, "FLTR, BEAM, SHTR", false, false, nullptr}}}
 {
     m_doc->OnNewDocument();
     buildMenus();
@@ -101,6 +118,11 @@ CMainFrame::CMainFrame()
         stopLink();
         event.Skip();
     });
+    m_timer = std::make_unique<wxTimer>(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); });
+    const auto period =
+        std::chrono::duration_cast<std::chrono::milliseconds>(os::clock().toReal(kTimerPeriod));
+    m_timer->Start(std::max(1, static_cast<int>(period.count())));
     m_link->StartPipeThread(this);
 }
 
@@ -119,6 +141,7 @@ void CMainFrame::stopLink()
     if (m_linkStopped)
         return;
     m_linkStopped = true;
+    m_timer->Stop();
     m_link->Stop();
 }
 
@@ -141,11 +164,17 @@ void CMainFrame::buildMenus()
     control->Append(ID_START_SCAN - kMenuOffset, "Start Scan");
     control->Append(ID_STOP_SCAN - kMenuOffset, "Stop Scan");
     control->AppendSeparator();
+    control->Append(ID_SCL - kMenuOffset, "SCL");
+    for (const DialogSlot& slot : m_dialogs)
+        if (!slot.nodeMenu)
+            control->Append(slot.command - kMenuOffset, slot.label);
+    control->AppendSeparator();
     for (std::size_t i = 0; i < std::size(kInstrumentCommands); ++i)
         control->Append(kInstrumentCommands[i] - kMenuOffset, kInstrumentLabels[i]);
     auto* nodes = new wxMenu;
-    for (const NodeDialogSlot& slot : m_nodeDialogs)
-        nodes->Append(slot.command - kMenuOffset, slot.label);
+    for (const DialogSlot& slot : m_dialogs)
+        if (slot.nodeMenu)
+            nodes->Append(slot.command - kMenuOffset, slot.label);
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
     bar->Append(view, "&View");
@@ -170,10 +199,10 @@ void CMainFrame::buildMenus()
 
 bool CMainFrame::IsCommandEnabled(int id) const
 {
-    if (id == ID_START_SCAN || id == ID_STOP_SCAN || isInstrumentCommand(id))
+    if (id == ID_START_SCAN || id == ID_STOP_SCAN || id == ID_SCL || isInstrumentCommand(id))
         return m_connected && m_ready;
-    if (const int slot = nodeSlot(id); slot >= 0)
-        return m_connected && m_ready && !m_nodeDialogs[slot].dialog;
+    if (const int slot = dialogSlot(id); slot >= 0)
+        return m_connected && m_ready && !m_dialogs[slot].dialog;
     return true;
 }
 
@@ -216,11 +245,26 @@ void CMainFrame::onCommand(int id)
     case wxID_EXIT:
         Close();
         break;
+    case ID_SCL: {
+        // Each use opens another; the newest is only remembered.
+        auto self = std::make_shared<CMorvelDlg*>(nullptr);
+        auto* dialog = new CSclDlg(m_doc.get(), [this, self] {
+            if (m_newestScl == *self)
+                m_newestScl = nullptr;
+        });
+        *self = dialog;
+        m_newestScl = dialog;
+        dialog->Create(this);
+        break;
+    }
     default:
-        if (nodeSlot(id) >= 0)
-            openNodeDialog(id);
-        else if (id >= ID_CHANNEL_1 && id < ID_CHANNEL_1 + 4)
+        if (dialogSlot(id) >= 0) {
+            openDialog(id);
+        } else if (id >= ID_CHANNEL_1 && id < ID_CHANNEL_1 + 4) {
             m_doc->ScanLine().ToggleChannel(id - ID_CHANNEL_1);
+            if (auto* current = dynamic_cast<CCurrentMonitoringDlg*>(Dialog(ID_CURRENT)))
+                current->UpdateDisplay();
+        }
         break;
     }
 }
@@ -248,30 +292,71 @@ void CMainFrame::startScan()
         AfxMessageBox("Fail sending Q_START_SCAN");
 }
 
-int CMainFrame::nodeSlot(int command) const
+int CMainFrame::dialogSlot(int command) const
 {
-    for (std::size_t i = 0; i < m_nodeDialogs.size(); ++i)
-        if (m_nodeDialogs[i].command == command)
+    for (std::size_t i = 0; i < m_dialogs.size(); ++i)
+        if (m_dialogs[i].command == command)
             return static_cast<int>(i);
     return -1;
 }
 
-CNodeDlg* CMainFrame::NodeDialog(int command) const
+CMorvelDlg* CMainFrame::Dialog(int command) const
 {
-    const int slot = nodeSlot(command);
-    return slot >= 0 ? m_nodeDialogs[slot].dialog : nullptr;
+    if (command == ID_SCL)
+        return m_newestScl;
+    const int slot = dialogSlot(command);
+    return slot >= 0 ? m_dialogs[slot].dialog : nullptr;
 }
 
-void CMainFrame::openNodeDialog(int command)
+CNodeDlg* CMainFrame::NodeDialog(int command) const
 {
-    const int slot = nodeSlot(command);
+    return dynamic_cast<CNodeDlg*>(Dialog(command));
+}
+
+void CMainFrame::openDialog(int command)
+{
+    const int slot = dialogSlot(command);
     if (command == ID_ALL_NODES && !m_scanning && !m_link->Send(std::make_unique<SCAN_MSG>(kAllNodeInquiry)))
         AfxMessageBox("Fail sending message.");
-    CNodeDlg* dialog = MakeNodeDialog(
-        command, m_doc.get(), [this, slot] { m_nodeDialogs[slot].dialog = nullptr; }, &m_doc->TotalCurrent());
-    m_nodeDialogs[slot].dialog = dialog;
+    if (command == ID_SCAN_NODE && m_connected && m_ready)
+        m_doc->Commands().SendNodeCommand("Node Scan");
+    auto closed = [this, slot] { m_dialogs[slot].dialog = nullptr; };
+    CMorvelDlg* dialog = MakeNodeDialog(command, m_doc.get(), closed, &m_doc->TotalCurrent());
+    if (!dialog) {
+        switch (command) {
+        case ID_ACQUIRE_DATA:
+            dialog = new CDataAcqDlg(m_doc.get(), closed, &m_acquiring);
+            break;
+        case ID_AUTO_FOCUS:
+            dialog = new CAutoFocusDlg(m_doc.get(), closed);
+            break;
+        case ID_CURRENT:
+            dialog = new CCurrentMonitoringDlg(m_doc.get(), closed);
+            break;
+        case ID_DAC_PARAMETER:
+            dialog = new CDacParamDlg(m_doc.get(), closed);
+            break;
+        default:
+            dialog = new CUnderConstructionDlg(m_doc.get(), closed);
+            break;
+        }
+    }
+    m_dialogs[slot].dialog = dialog;
     dialog->Create(this);
-    dialog->RefreshFromStatus(m_host);
+    if (m_dialogs[slot].refreshOnOpen)
+        dialog->RefreshFromStatus(m_host);
+}
+
+void CMainFrame::OnTimer()
+{
+    std::lock_guard guard(LinkLock());
+    if (Dialog(ID_SCAN_NODE) && m_connected && m_ready && !m_scanning)
+        m_doc->Commands().SendNodeCommand("Node Scan");
+}
+
+int CMainFrame::TimerInterval() const
+{
+    return m_timer && m_timer->IsRunning() ? m_timer->GetInterval() : 0;
 }
 
 void CMainFrame::stopScan()
@@ -331,9 +416,13 @@ void CMainFrame::onHostStatus()
         m_hostBar->Update(record);
         m_readbackBar->Update(record);
         m_host = record;
-        for (const NodeDialogSlot& slot : m_nodeDialogs)
+        for (const DialogSlot& slot : m_dialogs)
             if (slot.dialog)
                 slot.dialog->RefreshFromStatus(record);
+        // The high voltage node dialog shares its difference with the current monitoring.
+        auto* current = dynamic_cast<CCurrentMonitoringDlg*>(Dialog(ID_CURRENT));
+        if (current && Dialog(ID_EPHV_NODE))
+            current->ShowDegradation(CurrentDegradationText(record, m_doc->TotalCurrent()));
         m_statusLine->SetPaneText(1, HostText(record, host::kTimeText, host::kTimeTextSize));
         down = HostState(record) == host::kStateDown;
     }
@@ -351,6 +440,8 @@ void CMainFrame::onInstStatus()
     char text[32];
     std::snprintf(text, sizeof text, "Pkt:  %5d", static_cast<int>(os::loadLE16(record, 60)));
     m_statusLine->SetPaneText(2, text);
+    if (auto* current = dynamic_cast<CCurrentMonitoringDlg*>(Dialog(ID_CURRENT)))
+        current->OnScanPacket(record);
     if (m_liveRawView)
         m_doc->TakeScanLine(record, m_rawView);
 }

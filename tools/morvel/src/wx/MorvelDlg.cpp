@@ -1,7 +1,13 @@
 // MorvelDlg.cpp -- the dialog base: readout colours, closing, and the Enter key.
 #include <morvel/MorvelDlg.h>
 
+#include <morvel/ScannerSettings.h>
+
+#include <wx/checkbox.h>
 #include <wx/event.h>
+#include <wx/radiobut.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -73,6 +79,117 @@ void CMorvelDlg::ShowFields(const std::vector<morvel::NodeField>& fields)
             control->Refresh();
         }
     }
+}
+
+void CMorvelDlg::OnFocusLoss(int id, std::function<void()> handler)
+{
+    wxWindow* control = GetDlgItem(id);
+    if (!control)
+        return;
+    control->Bind(wxEVT_KILL_FOCUS, [this, handler = std::move(handler)](wxFocusEvent& event) {
+        event.Skip();
+        // Closing takes the focus from the field too: that is no edit to check.
+        if (!m_closing && IsShown())
+            handler();
+    });
+}
+
+bool CMorvelDlg::ValidateNumber(int id, int& value, const NumberCheck& check)
+{
+    const int typed = GetNumber(id);
+    if (auto refusal = check(typed)) {
+        SetNumber(id, value);
+        RefuseLater(id, *refusal);
+        return false;
+    }
+    value = typed;
+    SetNumber(id, value);
+    return true;
+}
+
+void CMorvelDlg::RefuseLater(int id, const std::string& message)
+{
+    // A message box or a focus change from inside the focus event would fight the toolkit's own
+    // focus handling: both follow once the event is done.
+    CallAfter([this, id, message] {
+        if (m_closing)
+            return;
+        AfxMessageBox(message.c_str());
+        if (wxWindow* control = GetDlgItem(id))
+            control->SetFocus();
+    });
+}
+
+void CMorvelDlg::OnSpin(int id, std::function<void(int)> step)
+{
+    auto* spin = dynamic_cast<wxSpinButton*>(GetDlgItem(id));
+    if (!spin)
+        return;
+    // The arrows always move, whatever the button's own position: it stays in the middle.
+    spin->SetRange(-1000000, 1000000);
+    spin->SetValue(0);
+    auto handler = [this, spin, step](int delta, wxSpinEvent& event) {
+        event.Veto();
+        spin->SetValue(0);
+        if (!m_closing)
+            step(delta);
+    };
+    spin->Bind(wxEVT_SPIN_UP, [handler](wxSpinEvent& e) { handler(1, e); });
+    spin->Bind(wxEVT_SPIN_DOWN, [handler](wxSpinEvent& e) { handler(-1, e); });
+}
+
+void CMorvelDlg::SetNumber(int id, int value)
+{
+    const std::string text = std::to_string(value);
+    if (GetDlgItemText(id) != text)
+        SetDlgItemText(id, text);
+}
+
+int CMorvelDlg::GetNumber(int id) const
+{
+    return morvel::FieldNumber(GetDlgItemText(id));
+}
+
+void CMorvelDlg::Enable(int id, bool enable)
+{
+    if (wxWindow* control = GetDlgItem(id))
+        control->Enable(enable);
+}
+
+void CMorvelDlg::SetCheck(int id, bool checked)
+{
+    wxWindow* control = GetDlgItem(id);
+    if (auto* box = dynamic_cast<wxCheckBox*>(control))
+        box->SetValue(checked);
+    else if (auto* radio = dynamic_cast<wxRadioButton*>(control))
+        radio->SetValue(checked);
+}
+
+bool CMorvelDlg::IsChecked(int id) const
+{
+    wxWindow* control = GetDlgItem(id);
+    if (auto* box = dynamic_cast<wxCheckBox*>(control))
+        return box->GetValue();
+    if (auto* radio = dynamic_cast<wxRadioButton*>(control))
+        return radio->GetValue();
+    return false;
+}
+
+void CMorvelDlg::OnClick(int id, std::function<void()> handler)
+{
+    wxWindow* control = GetDlgItem(id);
+    if (!control)
+        return;
+    auto run = [this, handler](wxCommandEvent&) {
+        if (!m_closing)
+            handler();
+    };
+    if (dynamic_cast<wxCheckBox*>(control))
+        control->Bind(wxEVT_CHECKBOX, run);
+    else if (dynamic_cast<wxRadioButton*>(control))
+        control->Bind(wxEVT_RADIOBUTTON, run);
+    else
+        control->Bind(wxEVT_BUTTON, run);
 }
 
 void CMorvelDlg::OnOK()

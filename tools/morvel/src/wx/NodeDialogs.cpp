@@ -3,6 +3,8 @@
 #include <morvel/MorvelDoc.h>
 #include <morvel/NodeDialogs.h>
 
+#include <morvel/ScannerSettings.h>
+
 #include <ui/MessageBox.h>
 
 #include <utility>
@@ -165,6 +167,121 @@ const ui::DialogTemplate& tmprTemplate()
     return t;
 }
 
+// Three columns of label and readout: the status row, every sensor bit, the pressure and the
+// container; below them the index indicators, "Status:" and the buttons.
+constexpr int kIntcLedY = 196;
+
+const ui::DialogTemplate& intcTemplate()
+{
+    static const ui::DialogTemplate t = [] {
+        const Row rows[] = {{"Last Self Test:", 1200 + kNodeIntc},
+                            {"Failed / Normal:", 1210 + kNodeIntc},
+                            {"Scanning / Idle:", 1239},
+                            {"Busy / Idle:", 1229},
+                            {"CatStage Up:", 1257},
+                            {"CatStage Down:", 1258},
+                            {"Cathode In #1:", 1261},
+                            {"Cathode In #2:", 1262},
+                            {"Cathode Extra::", 1259},
+                            {"Tank Type #1:", 1260},
+                            {"Tank Type #2:", 1263},
+                            {"Anode Optic #1:", 1264},
+                            {"AnoStage Up #2:", 1265},
+                            {"AnoStage Up #1:", 1266},
+                            {"Clamp Unlock:", 1269},
+                            {"Clamp Lock:", 1270},
+                            {"Retainer Ring:", 1267},
+                            {"AnoStage Up #3:", 1268},
+                            {"AnoSlide In #1:", 1271},
+                            {"AnoSlide In #2:", 1272},
+                            {"Filter Door:", 1274},
+                            {"Service Door #1:", 1273},
+                            {"Srvc Door #2:", 1275},
+                            {"LED Board:", 1277},
+                            {"Cathode Connector:", 1279},
+                            {"Green Laser:", 1285},
+                            {"Press. Cntrl. Extra:", 1287},
+                            {"Grn Lsr Intrlck:", 1281},
+                            {"Low Pressure:", 1283},
+                            {"Fan:", 1291},
+                            {"Air Flow:", 1293},
+                            {"Power Setting:", 1299},
+                            {"On State:", 1301},
+                            {"Run State:", 1295},
+                            {"Laser State:", 1297},
+                            {"On / Off:", 1303},
+                            {"Full Power:", 1305},
+                            {"High Pressure (psi):", 1306},
+                            {"Container Type:", 1307}};
+        constexpr int kPerColumn = 13;
+        std::vector<ui::ControlTemplate> c;
+        for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+            const int x = 8 + 158 * (i / kPerColumn);
+            const int y = 8 + 14 * (i % kPerColumn);
+            c.push_back({K::StaticRight, -1, rows[i].label, x, y + 2, 86, 9});
+            c.push_back({K::StaticSunken, rows[i].id, "", x + 90, y, 64, 12});
+        }
+        c.push_back({K::StaticRight, -1, "Status:", 8, 216, 30, 9});
+        c.push_back({K::StaticSunken, kNodeErrorId, "", 42, 214, 428, 12});
+        c.push_back({K::Button, kRefresh, "Refresh", 8, 234, 50, 14});
+        c.push_back({K::Button, kHelp, "Help", 214, 234, 50, 14});
+        c.push_back({K::Button, IDCANCEL, "Close", 420, 234, 50, 14});
+        return ui::DialogTemplate{149, "Laser, Sensor & Interface Control Node", 478, 256, std::move(c)};
+    }();
+    return t;
+}
+
+constexpr int kForward = 1329;
+constexpr int kBack = 1330;
+constexpr int kIdle = 1331;
+constexpr int kHome = 1332;
+constexpr int kScanning = 1333;
+constexpr int kSteps = 1334;
+constexpr int kCycles = 1335;
+constexpr int kApply = 1344;
+constexpr int kUpdate = 1345;
+
+// The status row and the home sensor on the left, the focus stage control on the right.
+const ui::DialogTemplate& scanTemplate()
+{
+    static const ui::DialogTemplate t = [] {
+        const Row rows[] = {{"Last Self Test:", 1200 + kNodeScan},
+                            {"Failed / Normal:", 1210 + kNodeScan},
+                            {"Scanning / Idle:", 1239},
+                            {"Busy / Idle:", 1229},
+                            {"Home Sensor:", 1158}};
+        std::vector<ui::ControlTemplate> c;
+        c.push_back({K::GroupBox, -1, "Focus Control", 160, 4, 196, 102});
+        for (int i = 0; i < 5; ++i) {
+            c.push_back({K::StaticRight, -1, rows[i].label, 8, 12 + 14 * i, 80, 9});
+            c.push_back({K::StaticSunken, rows[i].id, "", 92, 10 + 14 * i, 60, 12});
+        }
+        c.push_back({K::RadioFirst, kForward, "Stage Forward", 168, 18, 70, 10});
+        c.push_back({K::Radio, kBack, "Stage Back", 168, 32, 70, 10});
+        c.push_back({K::Radio, kHome, "Home", 168, 46, 70, 10});
+        c.push_back({K::RadioFirst, kScanning, "Scanning", 260, 18, 60, 10});
+        c.push_back({K::Radio, kIdle, "Idle", 260, 32, 60, 10});
+        c.push_back({K::StaticRight, -1, "Steps:", 168, 66, 30, 9});
+        c.push_back({K::Edit, kSteps, "", 202, 64, 44, 12});
+        c.push_back({K::StaticRight, -1, "Cycles:", 256, 66, 40, 9});
+        c.push_back({K::Edit, kCycles, "", 300, 64, 44, 12});
+        c.push_back({K::Button, kApply, "Apply", 168, 84, 50, 14});
+        c.push_back({K::Button, kUpdate, "Update", 226, 84, 50, 14});
+        c.push_back({K::StaticRight, -1, "Status:", 8, 116, 30, 9});
+        c.push_back({K::StaticSunken, kNodeErrorId, "", 42, 114, 314, 12});
+        c.push_back({K::Button, kRefresh, "Refresh", 8, 136, 50, 14});
+        c.push_back({K::Button, kHelp, "Help", 157, 136, 50, 14});
+        c.push_back({K::Button, IDCANCEL, "Close", 306, 136, 50, 14});
+        return ui::DialogTemplate{148, "Scan Control Node", 364, 158, std::move(c)};
+    }();
+    return t;
+}
+
+wxColour ledColour(bool red)
+{
+    return red ? wxColour(255, 0, 0) : wxColour(0, 255, 0);
+}
+
 } // namespace
 
 CNodeDlg::CNodeDlg(const ui::DialogTemplate& tpl, NodeIndex node, CMorvelDoc* doc,
@@ -175,10 +292,7 @@ CNodeDlg::CNodeDlg(const ui::DialogTemplate& tpl, NodeIndex node, CMorvelDoc* do
 BOOL CNodeDlg::OnInitDialog()
 {
     CMorvelDlg::OnInitDialog();
-    Bind(
-        wxEVT_BUTTON,
-        [this](wxCommandEvent&) { m_doc->Commands().SendNodeCommand(NodeRefreshLine(m_node).c_str()); },
-        kRefresh);
+    OnClick(kRefresh, [this] { OnRefresh(); });
     // The help file is not here: the button does nothing.
     Bind(
         wxEVT_BUTTON, [](wxCommandEvent&) {}, kHelp);
@@ -259,6 +373,135 @@ std::vector<NodeField> CTmprNodeDlg::Readings(const HOST_STATUS& record) const
     return TemperatureNodeFields(record);
 }
 
+CIntcNodeDlg::CIntcNodeDlg(CMorvelDoc* doc, std::function<void()> closed)
+    : CNodeDlg(intcTemplate(), kNodeIntc, doc, std::move(closed))
+{ }
+
+BOOL CIntcNodeDlg::OnInitDialog()
+{
+    CNodeDlg::OnInitDialog();
+    const IndicatorRow row = InterfaceIndicators(HOST_STATUS{});
+    for (std::size_t i = 0; i < m_leds.size(); ++i) {
+        const wxPoint at = ConvertDialogToPixels(wxPoint(98 + 40 * static_cast<int>(i), kIntcLedY));
+        const wxSize size = ConvertDialogToPixels(wxSize(34, 12));
+        m_leds[i] = new CLedStatic(this, row.ids[i], row.captions[i], at, size,
+                                   wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+        m_leds[i]->SetBackgroundColour(wxColour(0, 0, 0));
+        m_leds[i]->Hide();
+    }
+    return TRUE;
+}
+
+std::vector<NodeField> CIntcNodeDlg::Readings(const HOST_STATUS& record) const
+{
+    return InterfaceNodeFields(record);
+}
+
+void CIntcNodeDlg::RefreshFromStatus(const HOST_STATUS& record)
+{
+    CNodeDlg::RefreshFromStatus(record);
+    const IndicatorRow row = InterfaceIndicators(record);
+    for (std::size_t i = 0; i < m_leds.size(); ++i) {
+        if (!m_leds[i])
+            continue;
+        m_leds[i]->SetForegroundColour(ledColour(row.red[i]));
+        m_leds[i]->Show(row.shown);
+        m_leds[i]->Refresh();
+    }
+}
+
+CScanNodeDlg::CScanNodeDlg(CMorvelDoc* doc, std::function<void()> closed)
+    : CNodeDlg(scanTemplate(), kNodeScan, doc, std::move(closed))
+{ }
+
+void CScanNodeDlg::LoadFromDoc()
+{
+    const ScannerSettings& s = m_doc->Settings();
+    m_focusLines = s.focusLines;
+    m_idleSteps = s.idleSteps;
+    m_scanSteps = s.focusSteps;
+    m_forward = s.focusForward;
+    m_applyWhileScanning = s.applyWhileScanning;
+    m_home = s.home;
+}
+
+void CScanNodeDlg::StoreToDoc()
+{
+    ScannerSettings& s = m_doc->Settings();
+    s.focusLines = m_focusLines;
+    s.idleSteps = m_idleSteps;
+    s.focusSteps = m_scanSteps;
+    s.focusForward = m_forward;
+    s.applyWhileScanning = m_applyWhileScanning;
+    s.home = m_home;
+}
+
+BOOL CScanNodeDlg::OnInitDialog()
+{
+    CNodeDlg::OnInitDialog();
+    LoadFromDoc();
+    SetNumber(kCycles, m_focusLines);
+    showFocusControl();
+    OnClick(kForward, [this] {
+        m_home = 0;
+        m_forward = 1;
+        showFocusControl();
+    });
+    OnClick(kBack, [this] {
+        m_home = 0;
+        m_forward = 0;
+        showFocusControl();
+    });
+    OnClick(kHome, [this] {
+        m_home = 1;
+        showFocusControl();
+    });
+    OnClick(kScanning, [this] { chooseMode(true); });
+    OnClick(kIdle, [this] { chooseMode(false); });
+    OnFocusLoss(kSteps, [this] {
+        const bool scanning = m_applyWhileScanning != 0;
+        ValidateNumber(kSteps, modeSteps(), [scanning](int v) { return CheckFocusSteps(v, scanning); });
+    });
+    OnFocusLoss(kCycles, [this] { ValidateNumber(kCycles, m_focusLines, CheckFocusLines); });
+    OnClick(kApply, [this] { onApply(); });
+    OnClick(kUpdate, [this] { StoreToDoc(); });
+    return TRUE;
+}
+
+void CScanNodeDlg::chooseMode(bool whileScanning)
+{
+    m_applyWhileScanning = whileScanning ? 1 : 0;
+    if (auto refusal = CheckFocusSteps(modeSteps(), whileScanning))
+        RefuseLater(kSteps, *refusal);
+    showFocusControl();
+}
+
+void CScanNodeDlg::showFocusControl()
+{
+    const bool home = m_home != 0;
+    if (home)
+        SetCheck(kHome, true);
+    else
+        SetCheck(m_forward ? kForward : kBack, true);
+    SetCheck(m_applyWhileScanning ? kScanning : kIdle, true);
+    Enable(kScanning, !home);
+    Enable(kIdle, !home);
+    Enable(kSteps, !home);
+    Enable(kCycles, !home && m_applyWhileScanning);
+    SetNumber(kSteps, modeSteps());
+}
+
+void CScanNodeDlg::onApply()
+{
+    StoreToDoc();
+    m_doc->Commands().SendSclLine(FocusLine(m_doc->Settings()));
+}
+
+std::vector<NodeField> CScanNodeDlg::Readings(const HOST_STATUS& record) const
+{
+    return ScanNodeFields(record);
+}
+
 CAllNodeStatusDlg::CAllNodeStatusDlg(CMorvelDoc* doc, std::function<void()> closed)
     : CNodeDlg(allNodesTemplate(), kNodeAdaq, doc, std::move(closed))
 { }
@@ -290,6 +533,10 @@ CNodeDlg* MakeNodeDialog(int command, CMorvelDoc* doc, std::function<void()> clo
         return new CFltrNodeDlg(doc, std::move(closed));
     case ID_TMPR_NODE:
         return new CTmprNodeDlg(doc, std::move(closed));
+    case ID_INTC_NODE:
+        return new CIntcNodeDlg(doc, std::move(closed));
+    case ID_SCAN_NODE:
+        return new CScanNodeDlg(doc, std::move(closed));
     case ID_PDIO_NODE:
         return new CPDioNodeDlg(doc, std::move(closed));
     case ID_ALL_NODES:
