@@ -165,7 +165,7 @@ void buildControls(wxWindow* parent, const DialogTemplate& tpl)
             w = new wxChoice(parent, id, pos, size);
             break;
         case ControlKind::SpinButton:
-            w = new wxSpinButton(parent, id, pos, size, wxSP_VERTICAL);
+            w = new wxSpinButton(parent, id, pos, size, wxSP_HORIZONTAL);
             break;
         }
         if (w && c.disabled)

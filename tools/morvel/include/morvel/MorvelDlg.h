@@ -25,6 +25,8 @@ public:
     virtual void StoreToDoc() { }
     /// The dialogs that show status take every new host record; the others ignore it.
     virtual void RefreshFromStatus(const HOST_STATUS&) { }
+    /// Whether the check box or radio `id` is marked.
+    bool IsChecked(int id) const;
 
 protected:
     BOOL OnInitDialog() override;
@@ -52,7 +54,6 @@ protected:
     int GetNumber(int id) const;
     void Enable(int id, bool enable);
     void SetCheck(int id, bool checked);
-    bool IsChecked(int id) const;
     /// Binds a button or check box's click, a radio's choice.
     void OnClick(int id, std::function<void()> handler);
     bool IsClosing() const { return m_closing; }
@@ -64,4 +65,5 @@ private:
 
     std::function<void()> m_closed;
     bool m_closing = false;
+    int m_refusing = 0; ///< the field whose refusal is showing, until the user leaves it again
 };

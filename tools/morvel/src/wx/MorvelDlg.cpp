@@ -86,11 +86,19 @@ void CMorvelDlg::OnFocusLoss(int id, std::function<void()> handler)
     wxWindow* control = GetDlgItem(id);
     if (!control)
         return;
-    control->Bind(wxEVT_KILL_FOCUS, [this, handler = std::move(handler)](wxFocusEvent& event) {
+    control->Bind(wxEVT_KILL_FOCUS, [this, id, handler = std::move(handler)](wxFocusEvent& event) {
         event.Skip();
         // Closing takes the focus from the field too: that is no edit to check.
-        if (!m_closing && IsShown())
-            handler();
+        if (m_closing || !IsShown())
+            return;
+        // While a refused field is being given the focus back, the field that loses it to the
+        // message or to that field is not being left by the user. Checking it would refuse it
+        // too when the two fields' rule ties them (the autofocus travel), and the focus would
+        // swing between them for ever.
+        if (m_refusing && m_refusing != id)
+            return;
+        m_refusing = 0;
+        handler();
     });
 }
 
@@ -111,6 +119,7 @@ void CMorvelDlg::RefuseLater(int id, const std::string& message)
 {
     // A message box or a focus change from inside the focus event would fight the toolkit's own
     // focus handling: both follow once the event is done.
+    m_refusing = id;
     CallAfter([this, id, message] {
         if (m_closing)
             return;
