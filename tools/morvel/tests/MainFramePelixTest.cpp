@@ -1,6 +1,7 @@
 // MainFramePelixTest.cpp -- the main window watching the real scan controller: pelix -debug on the
 // simulated instrument, a second program driving a script through the shared library, a scan
 // started from the menu, and pelix stopped and started again under the window.
+#include <morvel/AutoFocusDlg.h>
 #include <morvel/HostRecord.h>
 #include <morvel/MainFrame.h>
 #include <morvel/MorvelCommands.h>
@@ -166,6 +167,46 @@ TEST_F(HighVoltageNodeWithPelix, TheDialogShowsTheBoardsErrorOnceTheScanControll
         [] { pump(5); }))
         << dialog->GetDlgItemText(kNodeErrorId) << "\n"
         << run.Log();
+    pump();
+    expectLegible(dialog);
+    (void)capture(dialog);
+}
+
+namespace {
+
+class AutofocusWithPelix : public ui::testing::GuiTest {
+protected:
+    testkit::TempRoot root;
+    morveltest::PelixRun run{root.path(), ""};
+};
+
+} // namespace
+
+TEST_F(AutofocusWithPelix, AnAutofocusStartedFromItsDialogRunsInTheScanController)
+{
+    auto* frame = new CMainFrame;
+    frame->Show();
+    ASSERT_TRUE(run.StartPelix("log"));
+    ASSERT_TRUE(
+        morveltest::waitUntil([frame] { return frame->IsConnected() && frame->IsReady(); }, [] { pump(5); }))
+        << run.Log();
+    ui::sendCommand(frame, ID_AUTO_FOCUS);
+    pump();
+    auto* dialog = dynamic_cast<CAutoFocusDlg*>(frame->Dialog(ID_AUTO_FOCUS));
+    ASSERT_NE(dialog, nullptr);
+    // The scan controller's own parameters: only the rate goes.
+    wxWindow* useDefault = dialog->GetDlgItem(1338);
+    wxCommandEvent press(wxEVT_BUTTON, useDefault->GetId());
+    press.SetEventObject(useDefault);
+    useDefault->ProcessWindowEvent(press);
+    ASSERT_EQ(dialog->GetDlgItemText(1338), "Use Manual");
+    dialog->OnStartStop();
+    EXPECT_TRUE(morveltest::waitUntil(
+        [frame] { return HostWord(frame->HostCopy(), host::kAutofocusRunning) == 1; }, [] { pump(5); }))
+        << run.Log();
+    EXPECT_NE(run.Log().find("Starting AutoFocusing!"), std::string::npos) << run.Log();
+    EXPECT_EQ(dialog->GetDlgItemText(1170), "Stop");
+    EXPECT_FALSE(dialog->GetDlgItem(1338)->IsEnabled());
     pump();
     expectLegible(dialog);
     (void)capture(dialog);
