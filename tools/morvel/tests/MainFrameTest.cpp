@@ -209,4 +209,13 @@ TEST_F(MainFrame, AllNodeStatusAsksEveryNodeAndShowsTheirBytes)
     EXPECT_EQ(dialog->GetDlgItem(1200)->GetForegroundColour(), wxColour(0, 255, 0));
     expectLegible(dialog);
     (void)capture(dialog);
+
+    // Its Refresh asks all nodes again, not one of them.
+    dialog->Raise();
+    pump();
+    const std::size_t mark = pelix.count();
+    click(dialog->GetDlgItem(1343), wxPoint(10, 8));
+    SCAN_MSG refresh;
+    ASSERT_TRUE(pelix.waitFor(mark + 1, &refresh));
+    EXPECT_EQ(refresh.id, 10u);
 }
