@@ -394,11 +394,19 @@ TEST_F(Dialogs, CurrentMonitoringShowsEachPacketAndSetsTheGraph)
     EXPECT_EQ(dialog->GetDlgItemText(1102), "77");
     EXPECT_EQ(dialog->GetDlgItemText(1005), "33.4");
 
+    // The high voltage node dialog, while open, writes the supply's excess over the total here.
+    ui::sendCommand(frame, ID_EPHV_NODE);
+    pump();
     HOST_STATUS r = idleHost();
     r.bytes[735] = 0x0C;
     r.bytes[736] = 0x80; // 3200 uA
     sendHost(frame, r);
     EXPECT_EQ(dialog->GetDlgItemText(1253), "3200.0");
+    EXPECT_EQ(dialog->GetDlgItemText(1256), "-6.4");
+    EXPECT_EQ(frame->NodeDialog(ID_EPHV_NODE)->GetDlgItemText(1256), "-6.4");
+    frame->NodeDialog(ID_EPHV_NODE)->Close();
+    dialog->Raise();
+    pump();
 
     // The channel boxes and the document's commands follow each other.
     press(dialog, 1326);
