@@ -2,43 +2,100 @@
 #include "quant/QntRegion.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+
+QntRegion::~QntRegion()
+{
+    std::unique_ptr<QntRegion> rest = std::move(next);
+    while (rest)
+        rest = std::move(rest->next);
+}
+
+namespace {
+// Zero pixels still weigh a little, so a dark region's centroid is its geometric centre.
+constexpr double kLeast = 1e-9;
+
+// Sum of the integers in [xs, xe) and of their squares.
+double sumOf(std::int32_t xs, std::int32_t xe)
+{
+    return (static_cast<double>(xs) + xe - 1) * (xe - xs) / 2.0;
+}
+double sumOfSquares(std::int32_t xs, std::int32_t xe)
+{
+    const auto f = [](double n) { return (n - 1) * n * (2 * n - 1) / 6.0; }; // 0^2 + ... + (n-1)^2
+    // Signed runs (the outer region reaches x = -1) are split at 0.
+    if (xs >= 0)
+        return f(xe) - f(xs);
+    if (xe <= 0)
+        return f(-xs + 1) - f(-xe + 1);
+    return f(-xs + 1) + f(xe);
+}
+} // namespace
 
 void QntRegion::addRun(const QntLabeler& labeler, std::int32_t row, std::int32_t xs, std::int32_t xe)
 {
+    if (xe <= xs)
+        return;
     xMin = std::min(xMin, xs);
     xMax = std::max(xMax, xe);
     yMax = std::max(yMax, row + 1);
     const double len = xe - xs;
     pixelCount += len;
     sumYY += static_cast<double>(row) * row * len;
-    m_runs.push_back({xs, xe, row});
+    sumXX += sumOfSquares(xs, xe);
+    sumXY += row * sumOf(xs, xe);
+    m_runs.push_front({xs, xe, row});
+    // Pixels outside the source image (the outer region of a map labelling reaches past the
+    // labelling rectangle) weigh as zeros.
     const QntPixels* src = labeler.source();
-    if (!src)
-        return;
-    const std::int32_t sy = labeler.y0() + row;
-    const double scale = src->scale();
-    const bool sq = src->squareRoot();
-    // Zero pixels still weigh a little, so a dark region's centroid is its geometric centre.
-    constexpr double kLeast = 1e-9;
-    double sv = 0, sxv = 0, sxx = 0;
-    for (std::int32_t x = xs; x < xe; ++x) {
-        double u = src->at(labeler.x0() + x, sy);
-        if (sq)
-            u *= u;
-        double v = u * scale;
-        if (v <= kLeast)
-            v = kLeast;
-        sv += v;
-        sxv += x * v;
-        sxx += static_cast<double>(x) * x;
+    std::int32_t rs = xe, re = xe;
+    const std::int64_t sy = static_cast<std::int64_t>(labeler.y0()) + row;
+    if (src && sy >= 0 && sy < src->height()) {
+        rs = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(-static_cast<std::int64_t>(labeler.x0()), xs, xe));
+        re = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(static_cast<std::int64_t>(src->width()) - labeler.x0(), rs, xe));
+    }
+    double sv = kLeast * (len - (re - rs));
+    double sxv = kLeast * (sumOf(xs, rs) + sumOf(re, xe));
+    if (re > rs) {
+        const double scale = src->scale();
+        const bool sq = src->squareRoot();
+        const std::int32_t ox = labeler.x0();
+        const auto y = static_cast<std::int32_t>(sy);
+        for (std::int32_t x = rs; x < re; ++x) {
+            double u = src->at(ox + x, y);
+            if (sq)
+                u *= u;
+            double v = u * scale;
+            if (v <= kLeast)
+                v = kLeast;
+            sv += v;
+            sxv += x * v;
+        }
     }
     sumV += sv;
     sumXV += sxv;
     sumYV += row * sv;
-    sumXX += sxx;
-    // Sum of x over the run, times the row.
-    sumXY += row * (static_cast<double>(xs + xe - 1) * len / 2.0);
+}
+
+void QntRegion::absorb(QntRegion& other)
+{
+    yMin = std::min(yMin, other.yMin);
+    xMin = std::min(xMin, other.xMin);
+    xMax = std::max(xMax, other.xMax);
+    perimeter += other.perimeter;
+    pixelCount += other.pixelCount;
+    sumXV += other.sumXV;
+    sumYV += other.sumYV;
+    sumXX += other.sumXX;
+    sumYY += other.sumYY;
+    sumXY += other.sumXY;
+    sumV += other.sumV;
+    other.perimeter = 0;
+    other.pixelCount = other.sumXV = other.sumYV = other.sumXX = other.sumYY = other.sumXY = other.sumV = 0;
+    m_runs.splice(m_runs.end(), other.m_runs);
 }
 
 void QntRegion::centroid(double& x, double& y) const

@@ -25,6 +25,15 @@ VBlob::VBlob(const QntRegion* region) : m_region(region)
     imageCentroidY = centroidY;
 }
 
+int VBlob::countRegionsAtLeast(const QntRegion* first, double n)
+{
+    int count = 0;
+    for (const QntRegion* r = first; r && r->id > 0; r = r->next.get())
+        if (r->pixelCount >= n)
+            ++count;
+    return count;
+}
+
 int VBlob::readImageScale(Img* image)
 {
     if (!image)
