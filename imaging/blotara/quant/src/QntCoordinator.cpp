@@ -10,13 +10,49 @@
 #include <ui/MessageBox.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <typeinfo>
 
 namespace {
 QntCoordinator::PaneLink& paneLink()
 {
     static QntCoordinator::PaneLink link = nullptr;
     return link;
+}
+} // namespace
+
+namespace {
+// A plain memory image hands out its samples as they would be copied when reading them changes
+// nothing: one sample per pixel, no byte swap and no clamp of 16-bit samples. The window is then
+// read in place instead of copied. The one-pixel read of the window's last pixel proves that the
+// image's memory holds its whole sample block (the image refuses the read otherwise).
+QntPixels readInPlace(Img* image, const ImgInfo& info, const _irect& rect)
+{
+    if (typeid(*image) != typeid(MemImg) || info.samplesPerPixel != 1 || info.stripOffsets.size() != 1)
+        return {};
+    const int bits = info.bitsPerSample[0];
+    if (bits == 16) {
+        const bool swapped = info.format == 1;
+        const bool clamped = std::strcmp(info.model, "SX1") == 0 || std::strcmp(info.model, "SX2") == 0 ||
+                             (info.model[0] == '\0' && info.maxSampleValue != 0);
+        if (swapped || clamped)
+            return {};
+    }
+    if (rect.x < 0 || rect.y < 0 || rect.w <= 0 || rect.h <= 0 || rect.w > info.width - rect.x ||
+        rect.h > info.height - rect.y)
+        return {};
+    std::uint16_t probe = 0;
+    if (image->getData(_irect{rect.x + rect.w - 1, rect.y + rect.h - 1, 1, 1}, &probe) <= 0)
+        return {};
+    const auto* data = static_cast<const std::uint8_t*>(image->MemData());
+    if (!data)
+        return {};
+    const std::size_t stride = static_cast<std::size_t>(info.width);
+    const std::size_t first = static_cast<std::size_t>(rect.y) * stride + static_cast<std::size_t>(rect.x);
+    const QntPixels whole(image);
+    return QntPixels::view(data + first * static_cast<std::size_t>(bits / 8), rect.w, rect.h, bits, stride,
+                           whole.scale(), whole.squareRoot());
 }
 } // namespace
 
@@ -107,15 +143,20 @@ int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSetti
     const std::int64_t height = std::min(bottom - top + 1, H);
     if (width <= 0 || height <= 0)
         return 0;
-    std::unique_ptr<Img> window(
-        image->copyData(_irect{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
-                               static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)}));
-    if (!window) {
-        AfxMessageBox("Not enough memory to perform quantitation.", MB_ICONEXCLAMATION);
-        return 0;
+    const _irect rect{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
+                      static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    std::unique_ptr<Img> window;
+    QntPixels pixels = readInPlace(image, info, rect);
+    if (!pixels.valid()) {
+        window.reset(image->copyData(rect));
+        if (!window) {
+            AfxMessageBox("Not enough memory to perform quantitation.", MB_ICONEXCLAMATION);
+            return 0;
+        }
+        pixels = QntPixels(window.get());
+        if (!pixels.valid())
+            return 0;
     }
-    ImgInfo windowInfo;
-    window->getImgInfo(windowInfo);
     // Outline points outside the window (an object at -1, one wider than the image) are pulled
     // onto its edge, so nothing reads outside it.
     std::vector<QntPoint> vertices;
@@ -123,8 +164,8 @@ int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSetti
         if (!p)
             continue;
         const CPoint q = object->localToImage(*p);
-        const std::int64_t x = std::clamp<std::int64_t>(q.x - x0, 0, windowInfo.width - 1);
-        const std::int64_t y = std::clamp<std::int64_t>(q.y - y0, 0, windowInfo.height - 1);
+        const std::int64_t x = std::clamp<std::int64_t>(q.x - x0, 0, pixels.width() - 1);
+        const std::int64_t y = std::clamp<std::int64_t>(q.y - y0, 0, pixels.height() - 1);
         vertices.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
     }
     const int method = settings ? settings->method : CBgCorrectionSettings::kNone;
@@ -145,13 +186,13 @@ int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSetti
     const CBgCorrectionSettings& use = settings ? *settings : none;
     QntWorker worker;
     if (table) {
-        const std::vector<std::uint32_t>* counts = worker.buildHistogram(window.get(), use, vertices);
+        const std::vector<std::uint32_t>* counts = worker.buildHistogram(pixels, image, use, vertices);
         if (!counts)
             return 0;
         std::copy(counts->begin(), counts->end(), table);
         return 1;
     }
-    QntRef<VBlob> blob = worker.quantify(window.get(), use, outline, strip.get());
+    QntRef<VBlob> blob = worker.quantify(pixels, image, use, outline, strip.get());
     if (!blob)
         return 0;
     const auto dx = static_cast<std::int32_t>(x0), dy = static_cast<std::int32_t>(y0);

@@ -59,7 +59,33 @@ void QntRegion::addRun(const QntLabeler& labeler, std::int32_t row, std::int32_t
     }
     double sv = kLeast * (len - (re - rs));
     double sxv = kLeast * (sumOf(xs, rs) + sumOf(re, xe));
-    if (re > rs) {
+    if (re > rs && !src->squareRoot() && src->scale() > kLeast && re - rs <= (1 << 20)) {
+        // Stored values summed exactly in integers, zeros counted apart: every non-zero value
+        // weighs more than the floor, so this is the per-pixel sum below without its rounding.
+        const auto y = static_cast<std::int32_t>(sy);
+        // Running sums of running sums give the position-weighted sums without a multiply per
+        // pixel: the second sum counts every value (n - i) times.
+        const std::uint64_t n = static_cast<std::uint64_t>(re - rs);
+        std::uint64_t su = 0, su2 = 0, zeros = 0, zeros2 = 0;
+        const auto sums = [&](const auto* p) {
+            for (std::uint64_t i = 0; i < n; ++i) {
+                su += p[i];
+                su2 += su;
+                zeros += p[i] == 0;
+                zeros2 += zeros;
+            }
+        };
+        if (src->bits() == 16)
+            sums(static_cast<const std::uint16_t*>(src->row(y)) + labeler.x0() + rs);
+        else
+            sums(static_cast<const std::uint8_t*>(src->row(y)) + labeler.x0() + rs);
+        const std::uint64_t sxu = n * su - su2, zeroX = n * zeros - zeros2;
+        const double scale = src->scale();
+        // x * u summed from the run's start: x = rs + i.
+        sv += static_cast<double>(su) * scale + kLeast * static_cast<double>(zeros);
+        sxv += (static_cast<double>(sxu) + static_cast<double>(rs) * static_cast<double>(su)) * scale +
+               kLeast * (static_cast<double>(zeroX) + static_cast<double>(rs) * static_cast<double>(zeros));
+    } else if (re > rs) {
         const double scale = src->scale();
         const bool sq = src->squareRoot();
         const std::int32_t ox = labeler.x0();

@@ -22,6 +22,11 @@ class QntPixels {
 public:
     /// Empty (valid() false) when the image has no sample memory or another depth than 8 or 16.
     explicit QntPixels(Img* image);
+    QntPixels() = default;
+    /// A borrowed view of `width` x `height` samples whose rows lie `stride` samples apart, with
+    /// the intensity scale and square-root flag of the image they belong to.
+    static QntPixels view(const void* data, std::int32_t width, std::int32_t height, int bits,
+                          std::size_t stride, double scale, bool squareRoot);
     bool valid() const { return m_data != nullptr; }
     std::int32_t width() const { return m_width; }
     std::int32_t height() const { return m_height; }
@@ -29,14 +34,14 @@ public:
     /// The stored value at (x, y), which must lie inside the image.
     std::uint32_t at(std::int32_t x, std::int32_t y) const
     {
-        const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + x;
+        const std::size_t i = static_cast<std::size_t>(y) * m_stride + static_cast<std::size_t>(x);
         return m_bits == 16 ? static_cast<const std::uint16_t*>(m_data)[i]
                             : static_cast<const std::uint8_t*>(m_data)[i];
     }
     const void* row(std::int32_t y) const
     {
         return static_cast<const std::uint8_t*>(m_data) +
-               static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * (m_bits / 8);
+               static_cast<std::size_t>(y) * m_stride * static_cast<std::size_t>(m_bits / 8);
     }
     /// Intensity per stored unit (ScalePixel; 1 when its denominator is 0) and square-root data.
     double scale() const { return m_scale; }
@@ -46,6 +51,7 @@ private:
     const void* m_data = nullptr;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
+    std::size_t m_stride = 0;
     int m_bits = 0;
     double m_scale = 1;
     bool m_squareRoot = false;
