@@ -2,6 +2,7 @@
 #include "quant/QntCoordinator.h"
 
 #include "quant/BgSettings.h"
+#include "quant/QntInspectorPane.h"
 #include "quant/QntBackground.h"
 #include "quant/QntWorker.h"
 #include "quant/VBlobList.h"
@@ -13,14 +14,6 @@
 #include <cstring>
 #include <memory>
 #include <typeinfo>
-
-namespace {
-QntCoordinator::PaneLink& paneLink()
-{
-    static QntCoordinator::PaneLink link = nullptr;
-    return link;
-}
-} // namespace
 
 namespace {
 // A plain memory image hands out its samples as they would be copied when reading them changes
@@ -56,11 +49,6 @@ QntPixels readInPlace(Img* image, const ImgInfo& info, const _irect& rect)
 }
 } // namespace
 
-void QntCoordinator::setPaneLink(PaneLink link)
-{
-    paneLink() = link;
-}
-
 QntCoordinator::QntCoordinator()
 {
     resetParameters();
@@ -73,8 +61,8 @@ QntCoordinator::~QntCoordinator()
     setHistPeakCacheStale();
     resetParameters();
     if (m_inspector) {
-        if (paneLink())
-            paneLink()(m_inspector, this, false);
+        if (auto* pane = dynamic_cast<QntInspectorPane*>(m_inspector))
+            pane->detach(this);
         m_inspector = nullptr;
     }
 }
@@ -103,8 +91,8 @@ void QntCoordinator::setImage(const std::string& name, Img* image, MDrawObjectMg
 void QntCoordinator::setInspector(CObject* pane)
 {
     m_inspector = pane;
-    if (pane && paneLink())
-        paneLink()(pane, this, true);
+    if (auto* attached = dynamic_cast<QntInspectorPane*>(pane))
+        attached->attach(this);
 }
 
 int QntCoordinator::quantifyObject(MDrawObject* object, CBgCorrectionSettings* settings, int, int)

@@ -49,6 +49,8 @@ public:
     const CBgCorrectionSettings& userBgCorrectionSettings() override;
 
     // Notifier
+    /// Links `pane` (null unlinks); a pane that is a `QntInspectorPane` is attached to this
+    /// coordinator, and detached when the coordinator goes away.
     void setInspector(CObject* pane) override;
     CObject* getInspector() override { return m_inspector; }
 
@@ -57,11 +59,6 @@ public:
     double magicWandThreshold = 0.1;
     std::int32_t magicWandEnabled = 1;
     QntRect magicWandWindow{0, 0, 1, 1};
-
-    /// What the inspector pane is told when it is attached (`attached` true) and when the
-    /// coordinator goes away; the window layer sets it.
-    using PaneLink = void (*)(CObject* pane, QntCoordinator* coordinator, bool attached);
-    static void setPaneLink(PaneLink link);
 
 private:
     std::string m_imageName;
