@@ -4,6 +4,7 @@
 
 #include "quant/BgSettings.h"
 #include "quant/QntCoordinator.h"
+#include "quant/QntInspectorPane.h"
 
 #include <drawobj/MPolyline.h>
 #include <drawobj/MRect.h>
@@ -208,4 +209,26 @@ TEST(Coordinator, SamplesAreMeasuredAsTheImageDeliversThem)
         EXPECT_DOUBLE_EQ(blob->sum, expected);
         EXPECT_DOUBLE_EQ(blob->maxValue, largest);
     }
+}
+
+TEST(Coordinator, InspectorPaneIsAttachedAndToldWhenTheCoordinatorGoes)
+{
+    struct Pane : CObject, QntInspectorPane {
+        std::vector<std::pair<char, QntCoordinator*>> calls;
+        void attach(QntCoordinator* c) override { calls.push_back({'a', c}); }
+        void detach(QntCoordinator* c) override { calls.push_back({'d', c}); }
+    } pane, other;
+    auto coordinator = std::make_unique<QntCoordinator>();
+    QntCoordinator* const c = coordinator.get();
+    coordinator->setInspector(&other);
+    coordinator->setInspector(nullptr); // unlinked: told nothing more
+    coordinator->setInspector(&pane);
+    EXPECT_EQ(coordinator->getInspector(), &pane);
+    CObject plain; // a pane without the interface is only linked
+    QntCoordinator second;
+    second.setInspector(&plain);
+    EXPECT_EQ(second.getInspector(), &plain);
+    coordinator.reset();
+    EXPECT_EQ(pane.calls, (std::vector<std::pair<char, QntCoordinator*>>{{'a', c}, {'d', c}}));
+    EXPECT_EQ(other.calls, (std::vector<std::pair<char, QntCoordinator*>>{{'a', c}}));
 }
