@@ -2,17 +2,22 @@
 #include "quant/QntCoordinator.h"
 
 #include "quant/BgSettings.h"
+#include "quant/MagicWand.h"
 #include "quant/QntInspectorPane.h"
 #include "quant/QntBackground.h"
 #include "quant/QntWorker.h"
 #include "quant/VBlobList.h"
 
+#include <drawobj/ClipBoard.h>
 #include <drawobj/MDrawObject.h>
+#include <drawobj/MDrawObjectMgr.h>
+#include <drawobj/MPolyline.h>
 #include <ui/MessageBox.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -231,4 +236,91 @@ int QntCoordinator::getImageSize(int& width, int& height)
 const CBgCorrectionSettings& QntCoordinator::userBgCorrectionSettings()
 {
     return GetBgCorrectionSettings(0);
+}
+
+void QntCoordinator::doAction(unsigned action, Notifier* sender)
+{
+    auto* marker = dynamic_cast<DOMagicWand*>(sender);
+    if (!marker || action > 1)
+        return;
+    const CPoint seed = marker->getSeed();
+    if (action == 1) {
+        if (m_manager)
+            m_manager->removeFromList(marker); // ends the marker when the manager held it
+        return;
+    }
+    if (marker->isShiftClick()) {
+        if (!m_image)
+            return;
+        double value = 0;
+        std::int32_t stored = 0;
+        m_image->getPixel(seed.x, seed.y, value, 1);
+        m_image->getPixel(seed.x, seed.y, stored, 1);
+        magicWandThreshold = value;
+        pixelThreshold = stored;
+        magicWandEnabled = 0;
+        return;
+    }
+    if (magicWandEnabled) {
+        AfxMessageBox(kThresholdNotSet, MB_ICONEXCLAMATION);
+        if (m_manager)
+            m_manager->removeFromList(marker);
+        return;
+    }
+    traceRegion(seed);
+}
+
+void QntCoordinator::traceRegion(CPoint seed)
+{
+    if (!m_image || !m_manager)
+        return;
+    ImgInfo info;
+    m_image->getImgInfo(info);
+    const std::int64_t w = magicWandX, h = magicWandY;
+    if (info.width <= 0 || info.height <= 0 || seed.x < 0 || seed.y < 0 || seed.x >= info.width ||
+        seed.y >= info.height || w < 1 || h < 1)
+        return;
+    const std::int64_t left = std::max<std::int64_t>(seed.x + (1 - w) / 2, 0);
+    const std::int64_t top = std::max<std::int64_t>(seed.y + (1 - h) / 2, 0);
+    const std::int64_t right = std::min<std::int64_t>(seed.x + w / 2, info.width - 1);
+    const std::int64_t bottom = std::min<std::int64_t>(seed.y + h / 2, info.height - 1);
+    magicWandWindow = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                       static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+    // The wand grows on a copy of the search window (any image can be traced, and a large one needs
+    // no copy or mask of its size); positions and the image's edges stay the image's.
+    const std::unique_ptr<Img> window(m_image->copyData(
+        _irect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+               static_cast<std::int32_t>(right - left + 1), static_cast<std::int32_t>(bottom - top + 1)}));
+    if (!window)
+        return;
+    MagicWand wand(window.get(), {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)},
+                   info.width, info.height);
+    if (!wand.valid())
+        return;
+    wand.left = static_cast<std::int32_t>(left);
+    wand.top = static_cast<std::int32_t>(top);
+    wand.right = static_cast<std::int32_t>(right);
+    wand.bottom = static_cast<std::int32_t>(bottom);
+    const QntPoint at{seed.x, seed.y};
+    const std::int32_t v = static_cast<std::int32_t>(wand.getPixel(at.x, at.y));
+    wand.upper = static_cast<std::int32_t>(info.maxSampleValue) - v;
+    wand.lower = std::max(v - pixelThreshold, 0);
+    wand.grow(at);
+    const std::optional<std::vector<QntPoint>> outline = wand.traceOutline(at);
+    if (!outline || outline->size() <= 1)
+        return;
+    std::vector<QntPoint> points;
+    for (const QntPoint& p : *outline)
+        if (points.empty() || !(points.back() == p))
+            points.push_back(p);
+    std::reverse(points.begin(), points.end());
+    auto region = std::make_unique<MCloseFreehand>();
+    for (const QntPoint& p : shiftOutlineToPixelEdges(points))
+        region->addPoint(CPoint(p.x, p.y));
+    region->setFlags(0xC0000); // its points cannot be dragged
+    CRect box;
+    region->getBoundingRect(box);
+    if (box.left == 0 && box.top == 0 && box.right == 0 && box.bottom == 0)
+        return;
+    m_manager->addObject(std::move(region), 1);
 }

@@ -54,10 +54,27 @@ public:
     void setInspector(CObject* pane) override;
     CObject* getInspector() override { return m_inspector; }
 
+    /// Magic-wand markers from the magic-wand tool: action 0 when the marker is made (a Shift-click
+    /// picks the threshold, a plain click traces a region, or asks for a threshold first), action 1
+    /// once the manager holds it (the marker is removed). Anything else is ignored.
+    void doAction(unsigned action, Notifier* sender) override;
+    using Notifier::doAction;
+    /// The region object around `seed` (image pixels) whose pixels reach from the pixel threshold
+    /// up to the image's largest value, added to the manager and selected; nothing when no
+    /// outline encloses the seed.
+    void traceRegion(CPoint seed);
+
+    static constexpr const char* kThresholdNotSet =
+        "Threshold is not set. Please hold down the Shift key and\r\n click on background area to set the "
+        "Threshold.";
+
     std::int32_t magicWandX = 100;
     std::int32_t magicWandY = 100;
     double magicWandThreshold = 0.1;
+    /// 1 until a threshold has been picked (the magic wand asks for one first).
     std::int32_t magicWandEnabled = 1;
+    /// The threshold in stored pixel units.
+    std::int32_t pixelThreshold = 0;
     QntRect magicWandWindow{0, 0, 1, 1};
 
 private:
