@@ -45,7 +45,7 @@ void QntRegion::addRun(const QntLabeler& labeler, std::int32_t row, std::int32_t
     sumYY += static_cast<double>(row) * row * len;
     sumXX += sumOfSquares(xs, xe);
     sumXY += row * sumOf(xs, xe);
-    m_runs.push_front({xs, xe, row});
+    m_runs.push_back({xs, xe, row});
     // Pixels outside the source image (the outer region of a map labelling reaches past the
     // labelling rectangle) weigh as zeros.
     const QntPixels* src = labeler.source();
@@ -63,23 +63,32 @@ void QntRegion::addRun(const QntLabeler& labeler, std::int32_t row, std::int32_t
         // Stored values summed exactly in integers, zeros counted apart: every non-zero value
         // weighs more than the floor, so this is the per-pixel sum below without its rounding.
         const auto y = static_cast<std::int32_t>(sy);
-        // Running sums of running sums give the position-weighted sums without a multiply per
-        // pixel: the second sum counts every value (n - i) times.
+        // Blocks of 256 pixels keep every position-weighted partial sum within 32 bits (255 x 65535
+        // x 256 < 2^32), so the inner loop needs no 64-bit multiply and vectorises.
         const std::uint64_t n = static_cast<std::uint64_t>(re - rs);
-        std::uint64_t su = 0, su2 = 0, zeros = 0, zeros2 = 0;
+        std::uint64_t su = 0, sxu = 0, zeros = 0, zeroX = 0;
         const auto sums = [&](const auto* p) {
-            for (std::uint64_t i = 0; i < n; ++i) {
-                su += p[i];
-                su2 += su;
-                zeros += p[i] == 0;
-                zeros2 += zeros;
+            for (std::uint64_t b = 0; b < n; b += 256) {
+                const std::uint32_t m = static_cast<std::uint32_t>(std::min<std::uint64_t>(256, n - b));
+                std::uint32_t bu = 0, bxu = 0, bz = 0, bxz = 0;
+                for (std::uint32_t j = 0; j < m; ++j) {
+                    const std::uint32_t u = p[b + j];
+                    const std::uint32_t z = u == 0;
+                    bu += u;
+                    bxu += j * u;
+                    bz += z;
+                    bxz += j * z;
+                }
+                su += bu;
+                sxu += bxu + b * bu;
+                zeros += bz;
+                zeroX += bxz + b * bz;
             }
         };
         if (src->bits() == 16)
             sums(static_cast<const std::uint16_t*>(src->row(y)) + labeler.x0() + rs);
         else
             sums(static_cast<const std::uint8_t*>(src->row(y)) + labeler.x0() + rs);
-        const std::uint64_t sxu = n * su - su2, zeroX = n * zeros - zeros2;
         const double scale = src->scale();
         // x * u summed from the run's start: x = rs + i.
         sv += static_cast<double>(su) * scale + kLeast * static_cast<double>(zeros);
@@ -121,7 +130,10 @@ void QntRegion::absorb(QntRegion& other)
     sumV += other.sumV;
     other.perimeter = 0;
     other.pixelCount = other.sumXV = other.sumYV = other.sumXX = other.sumYY = other.sumXY = other.sumV = 0;
-    m_runs.splice(m_runs.end(), other.m_runs);
+    m_absorbed.reserve(m_absorbed.size() + other.runCount());
+    other.forEachRun([&](const QntRun& run) { m_absorbed.push_back(run); });
+    other.m_runs.clear();
+    other.m_absorbed.clear();
 }
 
 void QntRegion::centroid(double& x, double& y) const

@@ -5,7 +5,6 @@
 #include <imag/Img.h>
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <span>
 #include <vector>
@@ -126,13 +125,16 @@ public:
     template <class F>
     void forEachRun(F&& f) const
     {
-        for (const QntRun& run : m_runs)
+        for (auto it = m_runs.rbegin(); it != m_runs.rend(); ++it)
+            f(*it);
+        for (const QntRun& run : m_absorbed)
             f(run);
     }
-    std::size_t runCount() const { return m_runs.size(); }
+    std::size_t runCount() const { return m_runs.size() + m_absorbed.size(); }
 
 private:
-    std::list<QntRun> m_runs; // newest first
+    std::vector<QntRun> m_runs; // this region's own runs, oldest first
+    std::vector<QntRun> m_absorbed; // runs taken over from other regions, in list order
 };
 
 /// A labeller over a rectangle of its source image.
