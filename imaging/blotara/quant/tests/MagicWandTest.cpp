@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -258,5 +259,35 @@ TEST(MagicWand, SearchWindowAroundTheClick)
         coordinator.magicWandY = 3;
         click(coordinator, {c.x, 20}, false);
         EXPECT_EQ(coordinator.magicWandWindow, (QntRect{c.left, 19, c.right, 21}));
+    }
+}
+
+// Random images and clicks: every trace ends, reads nothing outside the image, and any region lies
+// inside the search window.
+TEST(MagicWand, RandomClicksStayInsideTheirWindow)
+{
+    std::mt19937 rng(77);
+    Messages messages;
+    for (int round = 0; round < 150; ++round) {
+        const int w = 4 + static_cast<int>(rng() % 14), h = 4 + static_cast<int>(rng() % 10);
+        std::vector<std::string> rows(h, std::string(w, '.'));
+        for (auto& row : rows)
+            for (char& c : row)
+                c = "..+##"[rng() % 5];
+        auto image = imageOf(rows);
+        QntCoordinator coordinator;
+        RecordingManager manager;
+        coordinator.setImage("gel", image.get(), &manager);
+        coordinator.magicWandEnabled = 0;
+        coordinator.pixelThreshold = 500;
+        coordinator.magicWandX = 1 + static_cast<int>(rng() % 12);
+        coordinator.magicWandY = 1 + static_cast<int>(rng() % 12);
+        click(coordinator, {static_cast<int>(rng() % w), static_cast<int>(rng() % h)}, false);
+        if (manager.added.empty())
+            continue;
+        const QntRect& win = coordinator.magicWandWindow;
+        for (const auto& [x, y] : covered(*manager.added.front()))
+            ASSERT_TRUE(x >= win.left && x <= win.right && y >= win.top && y <= win.bottom)
+                << "round " << round;
     }
 }
