@@ -15,6 +15,7 @@
 #include <ui/MessageBox.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -323,4 +324,26 @@ void QntCoordinator::traceRegion(CPoint seed)
     if (box.left == 0 && box.top == 0 && box.right == 0 && box.bottom == 0)
         return;
     m_manager->addObject(std::move(region), 1);
+}
+
+void QntCoordinator::applyAutoTracerSettings(std::int32_t width, std::int32_t height, double threshold,
+                                             std::int32_t notSet)
+{
+    magicWandX = width;
+    magicWandY = height;
+    magicWandThreshold = threshold;
+    magicWandEnabled = notSet;
+    pixelThreshold = 0;
+    if (!m_image)
+        return;
+    ImgInfo info;
+    m_image->getImgInfo(info);
+    const Rational& r = info.scalePixel;
+    const double n = r.present() ? r.numerator : 1.0, d = r.present() ? r.denominator : 1.0;
+    if (n == 0)
+        return; // no scale to divide by: the threshold cannot be turned into stored units
+    double stored = threshold * d / n;
+    if (info.dataType == 2)
+        stored = std::sqrt(std::max(stored, 0.0));
+    pixelThreshold = static_cast<std::int32_t>(std::clamp(std::trunc(stored), -2147483648.0, 2147483647.0));
 }

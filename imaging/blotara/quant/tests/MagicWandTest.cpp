@@ -291,3 +291,31 @@ TEST(MagicWand, RandomClicksStayInsideTheirWindow)
                 << "round " << round;
     }
 }
+
+TEST(MagicWand, AutoTracerThresholdInStoredUnits)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t num, den;
+        int fileTag;
+        double threshold;
+        std::int32_t expected;
+    } cases[] = {
+        {"linear 1/1", 1, 1, 128, 800.0, 800}, {"linear 3/2 truncates", 3, 2, 128, 1000.0, 666},
+        {"square root 2/1", 2, 1, 2, 50.0, 5}, {"square root 1/3", 1, 3, 2, 10.0, 5},
+        {"numerator 0", 0, 1, 128, 800.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = quanttest::makeImage(4, 4, 16, {}, c.num, c.den, c.fileTag);
+        QntCoordinator coordinator;
+        RecordingManager manager;
+        coordinator.setImage("gel", image.get(), &manager);
+        coordinator.applyAutoTracerSettings(40, 30, c.threshold, 0);
+        EXPECT_EQ(coordinator.pixelThreshold, c.expected);
+        EXPECT_EQ(coordinator.magicWandX, 40);
+        EXPECT_EQ(coordinator.magicWandY, 30);
+        EXPECT_DOUBLE_EQ(coordinator.magicWandThreshold, c.threshold);
+        EXPECT_EQ(coordinator.magicWandEnabled, 0);
+    }
+}

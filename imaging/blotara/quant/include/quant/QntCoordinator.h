@@ -63,6 +63,11 @@ public:
     /// up to the image's largest value, added to the manager and selected; nothing when no
     /// outline encloses the seed.
     void traceRegion(CPoint seed);
+    /// Takes the Auto Tracer's values: search size, threshold (calibrated) and its not-set flag;
+    /// the pixel threshold becomes threshold x d / n of the image's ScalePixel n/d (its square root
+    /// for square-root data), truncated; 0 without an image or with n = 0.
+    void applyAutoTracerSettings(std::int32_t width, std::int32_t height, double threshold,
+                                 std::int32_t notSet);
 
     static constexpr const char* kThresholdNotSet =
         "Threshold is not set. Please hold down the Shift key and\r\n click on background area to set the "
