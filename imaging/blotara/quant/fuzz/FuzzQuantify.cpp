@@ -1,13 +1,29 @@
 // FuzzQuantify.cpp -- a small image and an object outline from the bytes, measured in volume and
-// in histogram mode with the background method the bytes choose.
+// in histogram mode with the background method the bytes choose; the image also labelled as a map
+// and clicked with the magic wand at the first vertex.
 #include "quant/QntCoordinator.h"
 
+#include <drawobj/ClipBoard.h>
+#include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MPolyline.h>
 #include <ui/MessageBox.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace {
+// Keeps what the magic wand adds without a view to place it in.
+class Keeper : public MDrawObjectMgr {
+public:
+    int addObject(std::unique_ptr<MDrawObject> object, int) override
+    {
+        kept.push_back(std::move(object));
+        return 1;
+    }
+    std::vector<std::unique_ptr<MDrawObject>> kept;
+};
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -61,5 +77,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::uint32_t> table(65536, 0u);
     coordinator.quantifyObject(&polygon, &settings, &image, table.data());
+
+    const QntPixels map(&image);
+    QntLabeler labeler(width, height);
+    labeler.setMap(&map);
+    labeler.setSource(&map);
+    labeler.labelComponents(map.valid() ? map.at(0, 0) : 0);
+
+    if (!points.empty()) {
+        Keeper manager;
+        coordinator.setImage("fuzz", &image, &manager);
+        coordinator.magicWandX = 1 + (num % 70);
+        coordinator.magicWandY = 1 + (static_cast<int>(settings.value) % 70);
+        coordinator.pixelThreshold = static_cast<std::int32_t>(settings.value);
+        coordinator.magicWandEnabled = 0;
+        DOMagicWand marker(points.front(), 0);
+        coordinator.doAction(0, &marker);
+        coordinator.setImage("", nullptr, nullptr);
+    }
     return 0;
 }

@@ -2,28 +2,58 @@
 #include "quant/QntCoordinator.h"
 
 #include "quant/BgSettings.h"
+#include "quant/MagicWand.h"
+#include "quant/QntInspectorPane.h"
 #include "quant/QntBackground.h"
 #include "quant/QntWorker.h"
 #include "quant/VBlobList.h"
 
+#include <drawobj/ClipBoard.h>
 #include <drawobj/MDrawObject.h>
+#include <drawobj/MDrawObjectMgr.h>
+#include <drawobj/MPolyline.h>
 #include <ui/MessageBox.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <typeinfo>
 
 namespace {
-QntCoordinator::PaneLink& paneLink()
+// A plain memory image hands out its samples as they would be copied when reading them changes
+// nothing: one sample per pixel, no byte swap and no clamp of 16-bit samples. The window is then
+// read in place instead of copied. The one-pixel read of the window's last pixel proves that the
+// image's memory holds its whole sample block (the image refuses the read otherwise).
+QntPixels readInPlace(Img* image, const ImgInfo& info, const _irect& rect)
 {
-    static QntCoordinator::PaneLink link = nullptr;
-    return link;
+    if (typeid(*image) != typeid(MemImg) || info.samplesPerPixel != 1 || info.stripOffsets.size() != 1)
+        return {};
+    const int bits = info.bitsPerSample[0];
+    if (bits == 16) {
+        const bool swapped = info.format == 1;
+        const bool clamped = std::strcmp(info.model, "SX1") == 0 || std::strcmp(info.model, "SX2") == 0 ||
+                             (info.model[0] == '\0' && info.maxSampleValue != 0);
+        if (swapped || clamped)
+            return {};
+    }
+    if (rect.x < 0 || rect.y < 0 || rect.w <= 0 || rect.h <= 0 || rect.w > info.width - rect.x ||
+        rect.h > info.height - rect.y)
+        return {};
+    std::uint16_t probe = 0;
+    if (image->getData(_irect{rect.x + rect.w - 1, rect.y + rect.h - 1, 1, 1}, &probe) <= 0)
+        return {};
+    const auto* data = static_cast<const std::uint8_t*>(image->MemData());
+    if (!data)
+        return {};
+    const std::size_t stride = static_cast<std::size_t>(info.width);
+    const std::size_t first = static_cast<std::size_t>(rect.y) * stride + static_cast<std::size_t>(rect.x);
+    const QntPixels whole(image);
+    return QntPixels::view(data + first * static_cast<std::size_t>(bits / 8), rect.w, rect.h, bits, stride,
+                           whole.scale(), whole.squareRoot());
 }
 } // namespace
-
-void QntCoordinator::setPaneLink(PaneLink link)
-{
-    paneLink() = link;
-}
 
 QntCoordinator::QntCoordinator()
 {
@@ -37,8 +67,8 @@ QntCoordinator::~QntCoordinator()
     setHistPeakCacheStale();
     resetParameters();
     if (m_inspector) {
-        if (paneLink())
-            paneLink()(m_inspector, this, false);
+        if (auto* pane = dynamic_cast<QntInspectorPane*>(m_inspector))
+            pane->detach(this);
         m_inspector = nullptr;
     }
 }
@@ -67,8 +97,8 @@ void QntCoordinator::setImage(const std::string& name, Img* image, MDrawObjectMg
 void QntCoordinator::setInspector(CObject* pane)
 {
     m_inspector = pane;
-    if (pane && paneLink())
-        paneLink()(pane, this, true);
+    if (auto* attached = dynamic_cast<QntInspectorPane*>(pane))
+        attached->attach(this);
 }
 
 int QntCoordinator::quantifyObject(MDrawObject* object, CBgCorrectionSettings* settings, int, int)
@@ -107,15 +137,20 @@ int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSetti
     const std::int64_t height = std::min(bottom - top + 1, H);
     if (width <= 0 || height <= 0)
         return 0;
-    std::unique_ptr<Img> window(
-        image->copyData(_irect{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
-                               static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)}));
-    if (!window) {
-        AfxMessageBox("Not enough memory to perform quantitation.", MB_ICONEXCLAMATION);
-        return 0;
+    const _irect rect{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
+                      static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    std::unique_ptr<Img> window;
+    QntPixels pixels = readInPlace(image, info, rect);
+    if (!pixels.valid()) {
+        window.reset(image->copyData(rect));
+        if (!window) {
+            AfxMessageBox("Not enough memory to perform quantitation.", MB_ICONEXCLAMATION);
+            return 0;
+        }
+        pixels = QntPixels(window.get());
+        if (!pixels.valid())
+            return 0;
     }
-    ImgInfo windowInfo;
-    window->getImgInfo(windowInfo);
     // Outline points outside the window (an object at -1, one wider than the image) are pulled
     // onto its edge, so nothing reads outside it.
     std::vector<QntPoint> vertices;
@@ -123,8 +158,8 @@ int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSetti
         if (!p)
             continue;
         const CPoint q = object->localToImage(*p);
-        const std::int64_t x = std::clamp<std::int64_t>(q.x - x0, 0, windowInfo.width - 1);
-        const std::int64_t y = std::clamp<std::int64_t>(q.y - y0, 0, windowInfo.height - 1);
+        const std::int64_t x = std::clamp<std::int64_t>(q.x - x0, 0, pixels.width() - 1);
+        const std::int64_t y = std::clamp<std::int64_t>(q.y - y0, 0, pixels.height() - 1);
         vertices.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
     }
     const int method = settings ? settings->method : CBgCorrectionSettings::kNone;
@@ -145,13 +180,13 @@ int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSetti
     const CBgCorrectionSettings& use = settings ? *settings : none;
     QntWorker worker;
     if (table) {
-        const std::vector<std::uint32_t>* counts = worker.buildHistogram(window.get(), use, vertices);
+        const std::vector<std::uint32_t>* counts = worker.buildHistogram(pixels, image, use, vertices);
         if (!counts)
             return 0;
         std::copy(counts->begin(), counts->end(), table);
         return 1;
     }
-    QntRef<VBlob> blob = worker.quantify(window.get(), use, outline, strip.get());
+    QntRef<VBlob> blob = worker.quantify(pixels, image, use, outline, strip.get());
     if (!blob)
         return 0;
     const auto dx = static_cast<std::int32_t>(x0), dy = static_cast<std::int32_t>(y0);
@@ -202,4 +237,113 @@ int QntCoordinator::getImageSize(int& width, int& height)
 const CBgCorrectionSettings& QntCoordinator::userBgCorrectionSettings()
 {
     return GetBgCorrectionSettings(0);
+}
+
+void QntCoordinator::doAction(unsigned action, Notifier* sender)
+{
+    auto* marker = dynamic_cast<DOMagicWand*>(sender);
+    if (!marker || action > 1)
+        return;
+    const CPoint seed = marker->getSeed();
+    if (action == 1) {
+        if (m_manager)
+            m_manager->removeFromList(marker); // ends the marker when the manager held it
+        return;
+    }
+    if (marker->isShiftClick()) {
+        if (!m_image)
+            return;
+        double value = 0;
+        std::int32_t stored = 0;
+        m_image->getPixel(seed.x, seed.y, value, 1);
+        m_image->getPixel(seed.x, seed.y, stored, 1);
+        magicWandThreshold = value;
+        pixelThreshold = stored;
+        magicWandEnabled = 0;
+        return;
+    }
+    if (magicWandEnabled) {
+        AfxMessageBox(kThresholdNotSet, MB_ICONEXCLAMATION);
+        if (m_manager)
+            m_manager->removeFromList(marker);
+        return;
+    }
+    traceRegion(seed);
+}
+
+void QntCoordinator::traceRegion(CPoint seed)
+{
+    if (!m_image || !m_manager)
+        return;
+    ImgInfo info;
+    m_image->getImgInfo(info);
+    const std::int64_t w = magicWandX, h = magicWandY;
+    if (info.width <= 0 || info.height <= 0 || seed.x < 0 || seed.y < 0 || seed.x >= info.width ||
+        seed.y >= info.height || w < 1 || h < 1)
+        return;
+    const std::int64_t left = std::max<std::int64_t>(seed.x + (1 - w) / 2, 0);
+    const std::int64_t top = std::max<std::int64_t>(seed.y + (1 - h) / 2, 0);
+    const std::int64_t right = std::min<std::int64_t>(seed.x + w / 2, info.width - 1);
+    const std::int64_t bottom = std::min<std::int64_t>(seed.y + h / 2, info.height - 1);
+    magicWandWindow = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                       static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+    // The wand grows on a copy of the search window (any image can be traced, and a large one needs
+    // no copy or mask of its size); positions and the image's edges stay the image's.
+    const std::unique_ptr<Img> window(m_image->copyData(
+        _irect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+               static_cast<std::int32_t>(right - left + 1), static_cast<std::int32_t>(bottom - top + 1)}));
+    if (!window)
+        return;
+    MagicWand wand(window.get(), {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)},
+                   info.width, info.height);
+    if (!wand.valid())
+        return;
+    wand.left = static_cast<std::int32_t>(left);
+    wand.top = static_cast<std::int32_t>(top);
+    wand.right = static_cast<std::int32_t>(right);
+    wand.bottom = static_cast<std::int32_t>(bottom);
+    const QntPoint at{seed.x, seed.y};
+    const std::int32_t v = static_cast<std::int32_t>(wand.getPixel(at.x, at.y));
+    wand.upper = static_cast<std::int32_t>(info.maxSampleValue) - v;
+    wand.lower = std::max(v - pixelThreshold, 0);
+    wand.grow(at);
+    const std::optional<std::vector<QntPoint>> outline = wand.traceOutline(at);
+    if (!outline || outline->size() <= 1)
+        return;
+    std::vector<QntPoint> points;
+    for (const QntPoint& p : *outline)
+        if (points.empty() || !(points.back() == p))
+            points.push_back(p);
+    std::reverse(points.begin(), points.end());
+    auto region = std::make_unique<MCloseFreehand>();
+    for (const QntPoint& p : shiftOutlineToPixelEdges(points))
+        region->addPoint(CPoint(p.x, p.y));
+    region->setFlags(0xC0000); // its points cannot be dragged
+    CRect box;
+    region->getBoundingRect(box);
+    if (box.left == 0 && box.top == 0 && box.right == 0 && box.bottom == 0)
+        return;
+    m_manager->addObject(std::move(region), 1);
+}
+
+void QntCoordinator::applyAutoTracerSettings(std::int32_t width, std::int32_t height, double threshold,
+                                             std::int32_t notSet)
+{
+    magicWandX = width;
+    magicWandY = height;
+    magicWandThreshold = threshold;
+    magicWandEnabled = notSet;
+    pixelThreshold = 0;
+    if (!m_image)
+        return;
+    ImgInfo info;
+    m_image->getImgInfo(info);
+    const Rational& r = info.scalePixel;
+    const double n = r.present() ? r.numerator : 1.0, d = r.present() ? r.denominator : 1.0;
+    if (n == 0)
+        return; // no scale to divide by: the threshold cannot be turned into stored units
+    double stored = threshold * d / n;
+    if (info.dataType == 2)
+        stored = std::sqrt(std::max(stored, 0.0));
+    pixelThreshold = static_cast<std::int32_t>(std::clamp(std::trunc(stored), -2147483648.0, 2147483647.0));
 }

@@ -2,43 +2,138 @@
 #include "quant/QntRegion.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+
+QntRegion::~QntRegion()
+{
+    std::unique_ptr<QntRegion> rest = std::move(next);
+    while (rest)
+        rest = std::move(rest->next);
+}
+
+namespace {
+// Zero pixels still weigh a little, so a dark region's centroid is its geometric centre.
+constexpr double kLeast = 1e-9;
+
+// Sum of the integers in [xs, xe) and of their squares.
+double sumOf(std::int32_t xs, std::int32_t xe)
+{
+    return (static_cast<double>(xs) + xe - 1) * (xe - xs) / 2.0;
+}
+double sumOfSquares(std::int32_t xs, std::int32_t xe)
+{
+    const auto f = [](double n) { return (n - 1) * n * (2 * n - 1) / 6.0; }; // 0^2 + ... + (n-1)^2
+    // Signed runs (the outer region reaches x = -1) are split at 0.
+    if (xs >= 0)
+        return f(xe) - f(xs);
+    if (xe <= 0)
+        return f(-xs + 1) - f(-xe + 1);
+    return f(-xs + 1) + f(xe);
+}
+} // namespace
 
 void QntRegion::addRun(const QntLabeler& labeler, std::int32_t row, std::int32_t xs, std::int32_t xe)
 {
+    if (xe <= xs)
+        return;
     xMin = std::min(xMin, xs);
     xMax = std::max(xMax, xe);
     yMax = std::max(yMax, row + 1);
     const double len = xe - xs;
     pixelCount += len;
     sumYY += static_cast<double>(row) * row * len;
+    sumXX += sumOfSquares(xs, xe);
+    sumXY += row * sumOf(xs, xe);
     m_runs.push_back({xs, xe, row});
+    // Pixels outside the source image (the outer region of a map labelling reaches past the
+    // labelling rectangle) weigh as zeros.
     const QntPixels* src = labeler.source();
-    if (!src)
-        return;
-    const std::int32_t sy = labeler.y0() + row;
-    const double scale = src->scale();
-    const bool sq = src->squareRoot();
-    // Zero pixels still weigh a little, so a dark region's centroid is its geometric centre.
-    constexpr double kLeast = 1e-9;
-    double sv = 0, sxv = 0, sxx = 0;
-    for (std::int32_t x = xs; x < xe; ++x) {
-        double u = src->at(labeler.x0() + x, sy);
-        if (sq)
-            u *= u;
-        double v = u * scale;
-        if (v <= kLeast)
-            v = kLeast;
-        sv += v;
-        sxv += x * v;
-        sxx += static_cast<double>(x) * x;
+    std::int32_t rs = xe, re = xe;
+    const std::int64_t sy = static_cast<std::int64_t>(labeler.y0()) + row;
+    if (src && sy >= 0 && sy < src->height()) {
+        rs = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(-static_cast<std::int64_t>(labeler.x0()), xs, xe));
+        re = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(static_cast<std::int64_t>(src->width()) - labeler.x0(), rs, xe));
+    }
+    double sv = kLeast * (len - (re - rs));
+    double sxv = kLeast * (sumOf(xs, rs) + sumOf(re, xe));
+    if (re > rs && !src->squareRoot() && src->scale() > kLeast && re - rs <= (1 << 20)) {
+        // Stored values summed exactly in integers, zeros counted apart: every non-zero value
+        // weighs more than the floor, so this is the per-pixel sum below without its rounding.
+        const auto y = static_cast<std::int32_t>(sy);
+        // Blocks of 256 pixels keep every position-weighted partial sum within 32 bits (255 x 65535
+        // x 256 < 2^32), so the inner loop needs no 64-bit multiply and vectorises.
+        const std::uint64_t n = static_cast<std::uint64_t>(re - rs);
+        std::uint64_t su = 0, sxu = 0, zeros = 0, zeroX = 0;
+        const auto sums = [&](const auto* p) {
+            for (std::uint64_t b = 0; b < n; b += 256) {
+                const std::uint32_t m = static_cast<std::uint32_t>(std::min<std::uint64_t>(256, n - b));
+                std::uint32_t bu = 0, bxu = 0, bz = 0, bxz = 0;
+                for (std::uint32_t j = 0; j < m; ++j) {
+                    const std::uint32_t u = p[b + j];
+                    const std::uint32_t z = u == 0;
+                    bu += u;
+                    bxu += j * u;
+                    bz += z;
+                    bxz += j * z;
+                }
+                su += bu;
+                sxu += bxu + b * bu;
+                zeros += bz;
+                zeroX += bxz + b * bz;
+            }
+        };
+        if (src->bits() == 16)
+            sums(static_cast<const std::uint16_t*>(src->row(y)) + labeler.x0() + rs);
+        else
+            sums(static_cast<const std::uint8_t*>(src->row(y)) + labeler.x0() + rs);
+        const double scale = src->scale();
+        // x * u summed from the run's start: x = rs + i.
+        sv += static_cast<double>(su) * scale + kLeast * static_cast<double>(zeros);
+        sxv += (static_cast<double>(sxu) + static_cast<double>(rs) * static_cast<double>(su)) * scale +
+               kLeast * (static_cast<double>(zeroX) + static_cast<double>(rs) * static_cast<double>(zeros));
+    } else if (re > rs) {
+        const double scale = src->scale();
+        const bool sq = src->squareRoot();
+        const std::int32_t ox = labeler.x0();
+        const auto y = static_cast<std::int32_t>(sy);
+        for (std::int32_t x = rs; x < re; ++x) {
+            double u = src->at(ox + x, y);
+            if (sq)
+                u *= u;
+            double v = u * scale;
+            if (v <= kLeast)
+                v = kLeast;
+            sv += v;
+            sxv += x * v;
+        }
     }
     sumV += sv;
     sumXV += sxv;
     sumYV += row * sv;
-    sumXX += sxx;
-    // Sum of x over the run, times the row.
-    sumXY += row * (static_cast<double>(xs + xe - 1) * len / 2.0);
+}
+
+void QntRegion::absorb(QntRegion& other)
+{
+    yMin = std::min(yMin, other.yMin);
+    xMin = std::min(xMin, other.xMin);
+    xMax = std::max(xMax, other.xMax);
+    perimeter += other.perimeter;
+    pixelCount += other.pixelCount;
+    sumXV += other.sumXV;
+    sumYV += other.sumYV;
+    sumXX += other.sumXX;
+    sumYY += other.sumYY;
+    sumXY += other.sumXY;
+    sumV += other.sumV;
+    other.perimeter = 0;
+    other.pixelCount = other.sumXV = other.sumYV = other.sumXX = other.sumYY = other.sumXY = other.sumV = 0;
+    m_absorbed.reserve(m_absorbed.size() + other.runCount());
+    other.forEachRun([&](const QntRun& run) { m_absorbed.push_back(run); });
+    other.m_runs.clear();
+    other.m_absorbed.clear();
 }
 
 void QntRegion::centroid(double& x, double& y) const

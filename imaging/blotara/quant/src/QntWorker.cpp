@@ -38,8 +38,13 @@ void QntWorker::setRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
 QntRef<VBlob> QntWorker::quantify(Img* window, const CBgCorrectionSettings& settings,
                                   const std::vector<QntPoint>& outline, Img* strip)
 {
+    return quantify(QntPixels(window), window, settings, outline, strip);
+}
+
+QntRef<VBlob> QntWorker::quantify(const QntPixels& pixels, Img* window, const CBgCorrectionSettings& settings,
+                                  const std::vector<QntPoint>& outline, Img* strip)
+{
     ZQStatus report(7, "Quantitation...", 0);
-    const QntPixels pixels(window);
     if (!pixels.valid() || report.bReport(0) || outline.empty())
         return {};
     const Bounds b = boundsOf(outline);
@@ -131,11 +136,18 @@ QntRef<VBlob> QntWorker::quantify(Img* window, const CBgCorrectionSettings& sett
     return blob;
 }
 
-const std::vector<std::uint32_t>* QntWorker::buildHistogram(Img* window, const CBgCorrectionSettings&,
+const std::vector<std::uint32_t>* QntWorker::buildHistogram(Img* window,
+                                                            const CBgCorrectionSettings& settings,
+                                                            const std::vector<QntPoint>& vertices)
+{
+    return buildHistogram(QntPixels(window), window, settings, vertices);
+}
+
+const std::vector<std::uint32_t>* QntWorker::buildHistogram(const QntPixels& pixels, Img* window,
+                                                            const CBgCorrectionSettings&,
                                                             const std::vector<QntPoint>& vertices)
 {
     ZQStatus report(7, "Building of histogram...", 0);
-    const QntPixels pixels(window);
     if (!pixels.valid() || report.bReport(0) || vertices.empty())
         return nullptr;
     const Bounds b = boundsOf(vertices);

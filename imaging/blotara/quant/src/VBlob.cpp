@@ -25,6 +25,15 @@ VBlob::VBlob(const QntRegion* region) : m_region(region)
     imageCentroidY = centroidY;
 }
 
+int VBlob::countRegionsAtLeast(const QntRegion* first, double n)
+{
+    int count = 0;
+    for (const QntRegion* r = first; r && r->id > 0; r = r->next.get())
+        if (r->pixelCount >= n)
+            ++count;
+    return count;
+}
+
 int VBlob::readImageScale(Img* image)
 {
     if (!image)
@@ -48,6 +57,39 @@ void VBlob::shiftBounds(std::int32_t dx, std::int32_t dy)
     bottom += dy;
 }
 
+namespace {
+// Counts one run of samples; extremes are found per run first (a loop the compiler vectorises) and
+// their first positions looked up only when they beat the extremes so far, which keeps "first met"
+// in run order.
+template <class T, std::uint32_t Top>
+void countRun(const T* p, std::int32_t n, std::int32_t x0, std::int32_t row, std::uint32_t* bins,
+              std::uint32_t& mn, std::uint32_t& mx, QntPoint& minAt, QntPoint& maxAt)
+{
+    std::uint32_t lo = Top, hi = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t v = std::min<std::uint32_t>(p[i], Top);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    for (std::int32_t i = 0; i < n; ++i)
+        ++bins[std::min<std::uint32_t>(p[i], Top)];
+    if (lo < mn) {
+        mn = lo;
+        std::int32_t i = 0;
+        while (std::min<std::uint32_t>(p[i], Top) != lo)
+            ++i;
+        minAt = {x0 + i, row};
+    }
+    if (hi > mx) {
+        mx = hi;
+        std::int32_t i = 0;
+        while (std::min<std::uint32_t>(p[i], Top) != hi)
+            ++i;
+        maxAt = {x0 + i, row};
+    }
+}
+} // namespace
+
 template <int Bits>
 void VBlob::countPixels(const QntPixels& image, std::uint32_t* bins, std::uint32_t& lo, std::uint32_t& hi)
 {
@@ -61,18 +103,14 @@ void VBlob::countPixels(const QntPixels& image, std::uint32_t* bins, std::uint32
             return;
         const std::int32_t xs = std::max(run.xs, -originX);
         const std::int32_t xe = std::min(run.xe, image.width() - originX);
-        for (std::int32_t x = xs; x < xe; ++x) {
-            const std::uint32_t v = std::min(image.at(x + originX, sy), kTop);
-            ++bins[v];
-            if (v < mn) {
-                mn = v;
-                minPosition = {x, run.row};
-            }
-            if (v > mx) {
-                mx = v;
-                maxPosition = {x, run.row};
-            }
-        }
+        if (xe <= xs)
+            return;
+        if (image.bits() == 16)
+            countRun<std::uint16_t, kTop>(static_cast<const std::uint16_t*>(image.row(sy)) + xs + originX,
+                                          xe - xs, xs, run.row, bins, mn, mx, minPosition, maxPosition);
+        else
+            countRun<std::uint8_t, kTop>(static_cast<const std::uint8_t*>(image.row(sy)) + xs + originX,
+                                         xe - xs, xs, run.row, bins, mn, mx, minPosition, maxPosition);
     });
     lo = mn;
     hi = mx;

@@ -4,12 +4,15 @@
 
 #include "quant/BgSettings.h"
 #include "quant/QntCoordinator.h"
+#include "quant/QntInspectorPane.h"
 
 #include <drawobj/MPolyline.h>
 #include <drawobj/MRect.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 using quanttest::makeImage;
@@ -156,4 +159,76 @@ TEST(Coordinator, EngineInterfaceAndProcessWideSettings)
     EXPECT_EQ(coordinator.userBgCorrectionSettings().method, 4);
     GetBgCorrectionSettings(0) = CBgCorrectionSettings();
     GetBgCorrectionSettings(1) = CBgCorrectionSettings();
+}
+
+// The engine measures the samples as the image hands them out, whether it reads a memory image in
+// place or copies the window: byte-swapped and clamped samples must not be read raw.
+TEST(Coordinator, SamplesAreMeasuredAsTheImageDeliversThem)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t bits;
+        int format;
+        std::uint16_t maxSample, minSample;
+        const char* model;
+    } cases[] = {
+        {"plain 16-bit", 16, 0, 0, 0, ""},
+        {"plain 8-bit", 8, 0, 0, 0, ""},
+        {"byte-swapped", 16, 1, 0, 0, ""},
+        {"clamped above the largest sample", 16, 0, 100, 7, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = makeImage(30, 20, c.bits,
+                               [](int x, int y) { return static_cast<std::uint32_t>(3 * x + 11 * y); });
+        ImgInfo info;
+        image->getImgInfo(info);
+        info.format = static_cast<std::uint16_t>(c.format);
+        info.maxSampleValue = c.maxSample;
+        info.minSampleValue = c.minSample;
+        std::strncpy(info.model, c.model, sizeof info.model - 1);
+        image->setImgInfo(info);
+        // The rectangle (4,5)-(24,15) covers the 20 x 10 pixels from (4, 5).
+        std::vector<std::uint16_t> samples(200);
+        std::vector<std::uint8_t> bytes(200);
+        ASSERT_GT(image->getData(_irect{4, 5, 20, 10},
+                                 c.bits == 16 ? static_cast<void*>(samples.data()) : bytes.data()),
+                  0);
+        double expected = 0, largest = 0;
+        for (int i = 0; i < 200; ++i) {
+            const double v = c.bits == 16 ? samples[i] : bytes[i];
+            expected += v;
+            largest = std::max(largest, v);
+        }
+        QntCoordinator coordinator;
+        const CBgCorrectionSettings none;
+        MRect rect(CPoint(4, 5), CPoint(24, 15));
+        ASSERT_EQ(coordinator.quantifyObject(&rect, &none, image.get(), nullptr), 1);
+        QntRef<VBlob> blob = takeBlob(rect);
+        EXPECT_EQ(blob->area, 200);
+        EXPECT_DOUBLE_EQ(blob->sum, expected);
+        EXPECT_DOUBLE_EQ(blob->maxValue, largest);
+    }
+}
+
+TEST(Coordinator, InspectorPaneIsAttachedAndToldWhenTheCoordinatorGoes)
+{
+    struct Pane : CObject, QntInspectorPane {
+        std::vector<std::pair<char, QntCoordinator*>> calls;
+        void attach(QntCoordinator* c) override { calls.push_back({'a', c}); }
+        void detach(QntCoordinator* c) override { calls.push_back({'d', c}); }
+    } pane, other;
+    auto coordinator = std::make_unique<QntCoordinator>();
+    QntCoordinator* const c = coordinator.get();
+    coordinator->setInspector(&other);
+    coordinator->setInspector(nullptr); // unlinked: told nothing more
+    coordinator->setInspector(&pane);
+    EXPECT_EQ(coordinator->getInspector(), &pane);
+    CObject plain; // a pane without the interface is only linked
+    QntCoordinator second;
+    second.setInspector(&plain);
+    EXPECT_EQ(second.getInspector(), &plain);
+    coordinator.reset();
+    EXPECT_EQ(pane.calls, (std::vector<std::pair<char, QntCoordinator*>>{{'a', c}, {'d', c}}));
+    EXPECT_EQ(other.calls, (std::vector<std::pair<char, QntCoordinator*>>{{'a', c}}));
 }

@@ -1,8 +1,10 @@
 // CoveredPixelsTest.cpp -- outline chains, the even-odd polygon region and region records.
+#include "QuantTestImages.h"
 #include "quant/QntRegion.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,4 +107,47 @@ TEST(RegionRecord, ZeroPixelsWeighSoTheCentroidIsTheGeometricCentre)
     empty.centroid(x, y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
+}
+
+// The region's value-weighted sums against the pixel-by-pixel definition (intensity = stored value,
+// squared for square-root data, times ScalePixel; at least 1e-9), with zeros among the values.
+TEST(RegionRecord, WeightedSumsFollowTheIntensityOfEveryPixel)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t bits;
+        std::uint32_t num, den;
+        int fileTag;
+    } cases[] = {
+        {"16-bit", 16, 1, 1, -1},         {"8-bit", 8, 1, 1, -1},       {"ScalePixel 3/2", 16, 3, 2, -1},
+        {"ScalePixel 1/3", 16, 1, 3, -1}, {"square root", 16, 2, 1, 2}, {"scale 0", 16, 0, 1, -1},
+    };
+    const auto value = [](int x, int y) {
+        return static_cast<std::uint32_t>((x * 7 + y * 13) % 5 == 0 ? 0 : 50 * x + y);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = quanttest::makeImage(24, 12, c.bits, value, c.num, c.den, c.fileTag);
+        const QntPixels pixels(image.get());
+        QntLabeler labeler(24, 12);
+        labeler.setSource(&pixels);
+        labeler.setRect(1, 2, 24, 12); // runs are read from (1, 2) on
+        const auto region = labeler.fromRegion(makePolygonRegion({{0, 0}, {20, 1}, {18, 9}, {2, 8}}));
+        double sv = 0, sxv = 0, syv = 0;
+        region->forEachRun([&](const QntRun& run) {
+            for (int x = run.xs; x < run.xe; ++x) {
+                double u = value(1 + x, 2 + run.row) & (c.bits == 8 ? 0xFFu : 0xFFFFu); // as stored
+                if (c.fileTag == 2)
+                    u *= u;
+                const double v = std::max(u * c.num / c.den, 1e-9);
+                sv += v;
+                sxv += x * v;
+                syv += run.row * v;
+            }
+        });
+        ASSERT_GT(region->pixelCount, 100);
+        EXPECT_NEAR(region->sumV, sv, 1e-12 * sv);
+        EXPECT_NEAR(region->sumXV, sxv, 1e-12 * sxv);
+        EXPECT_NEAR(region->sumYV, syv, 1e-12 * syv);
+    }
 }

@@ -49,19 +49,38 @@ public:
     const CBgCorrectionSettings& userBgCorrectionSettings() override;
 
     // Notifier
+    /// Links `pane` (null unlinks); a pane that is a `QntInspectorPane` is attached to this
+    /// coordinator, and detached when the coordinator goes away.
     void setInspector(CObject* pane) override;
     CObject* getInspector() override { return m_inspector; }
+
+    /// Magic-wand markers from the magic-wand tool: action 0 when the marker is made (a Shift-click
+    /// picks the threshold, a plain click traces a region, or asks for a threshold first), action 1
+    /// once the manager holds it (the marker is removed). Anything else is ignored.
+    void doAction(unsigned action, Notifier* sender) override;
+    using Notifier::doAction;
+    /// The region object around `seed` (image pixels) whose pixels reach from the pixel threshold
+    /// up to the image's largest value, added to the manager and selected; nothing when no
+    /// outline encloses the seed.
+    void traceRegion(CPoint seed);
+    /// Takes the Auto Tracer's values: search size, threshold (calibrated) and its not-set flag;
+    /// the pixel threshold becomes threshold x d / n of the image's ScalePixel n/d (its square root
+    /// for square-root data), truncated; 0 without an image or with n = 0.
+    void applyAutoTracerSettings(std::int32_t width, std::int32_t height, double threshold,
+                                 std::int32_t notSet);
+
+    static constexpr const char* kThresholdNotSet =
+        "Threshold is not set. Please hold down the Shift key and\r\n click on background area to set the "
+        "Threshold.";
 
     std::int32_t magicWandX = 100;
     std::int32_t magicWandY = 100;
     double magicWandThreshold = 0.1;
+    /// 1 until a threshold has been picked (the magic wand asks for one first).
     std::int32_t magicWandEnabled = 1;
+    /// The threshold in stored pixel units.
+    std::int32_t pixelThreshold = 0;
     QntRect magicWandWindow{0, 0, 1, 1};
-
-    /// What the inspector pane is told when it is attached (`attached` true) and when the
-    /// coordinator goes away; the window layer sets it.
-    using PaneLink = void (*)(CObject* pane, QntCoordinator* coordinator, bool attached);
-    static void setPaneLink(PaneLink link);
 
 private:
     std::string m_imageName;

@@ -16,10 +16,17 @@ public:
     /// image of another depth than 8 or 16 bits, or Escape during the progress report.
     QntRef<VBlob> quantify(Img* window, const CBgCorrectionSettings& settings,
                            const std::vector<QntPoint>& outline, Img* strip);
+    /// The same over samples read in place; `scaleSource` gives the intensity scale and the
+    /// square-root flag (the image the samples belong to).
+    QntRef<VBlob> quantify(const QntPixels& pixels, Img* scaleSource, const CBgCorrectionSettings& settings,
+                           const std::vector<QntPoint>& outline, Img* strip);
     /// Counts the stored values inside the polygon of `vertices` into the work area's table (256
     /// or 65536 bins); null when the vertices span fewer than 3 columns or rows, on another depth,
     /// or on Escape. The table stays the work area's.
     const std::vector<std::uint32_t>* buildHistogram(Img* window, const CBgCorrectionSettings& settings,
+                                                     const std::vector<QntPoint>& vertices);
+    const std::vector<std::uint32_t>* buildHistogram(const QntPixels& pixels, Img* scaleSource,
+                                                     const CBgCorrectionSettings& settings,
                                                      const std::vector<QntPoint>& vertices);
     /// Both working rectangles (inclusive corners), width and height.
     void setRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ public:
     void freeOutline() { outline.clear(); }
     /// Forgets the region the blob was built from (the engine frees it next).
     void freeRegions() { m_region = nullptr; }
+    /// The regions of a labelling's list, from `first` while their id is above 0, that have at
+    /// least `n` pixels.
+    static int countRegionsAtLeast(const QntRegion* first, double n);
+    /// Frees every region of the list and empties `head`.
+    static void freeRegions(std::unique_ptr<QntRegion>& head) { head.reset(); }
 
     /// One export row of the switched-on columns, after copying the global options.
     void exportRow(std::FILE* file);
