@@ -6,6 +6,7 @@
 #include "drawobj/MGroup.h"
 #include "drawobj/ObjectView.h"
 #include "drawobj/QntSemantics.h"
+#include "RectMath.h"
 
 #include <ui/MessageBox.h>
 #include <ui/WaitCursor.h>
@@ -15,6 +16,9 @@
 #include <cstdio>
 
 IMPLEMENT_DYNCREATE(MDrawObjectMgr, MFactory)
+
+using drawobj::overlaps;
+using drawobj::united;
 
 int MDrawObjectMgr::s_rectSelectionAdds = 1;
 
@@ -214,9 +218,15 @@ int MDrawObjectMgr::extendSelectionByName(const std::string& name)
 {
     if (selectionLocked())
         return 0;
-    MDrawObject* object = getObjectByName(name);
+    return extendSelectionWith(getObjectByName(name));
+}
+
+int MDrawObjectMgr::extendSelectionWith(MDrawObject* object)
+{
     if (!object)
         return 0;
+    if (selectionLocked())
+        return 1;
     if (m_selection) {
         if (indexIn(object, *m_selection) >= 0)
             return 1;
@@ -237,6 +247,14 @@ int MDrawObjectMgr::extendSelectionByName(const std::string& name)
 
 MDrawObjectMgr::Selection MDrawObjectMgr::objectsInRect(const CRect& rect)
 {
+    if (selectionLocked() || rect.IsRectEmpty())
+        return {};
+    return objectsAtPoint(rect);
+}
+
+MDrawObjectMgr::Selection MDrawObjectMgr::objectsAtPoint(const CRect& rect)
+{
+    ui::CWaitCursor wait;
     Selection found;
     for (auto& o : m_objects)
         if (o->isVisible() && !o->isLocked() && o->intersectsRect(rect, 1))
@@ -440,6 +458,9 @@ std::unique_ptr<MDrawObject> MDrawObjectMgr::removeFromList(MDrawObject* object)
         return nullptr;
     std::unique_ptr<MDrawObject> taken = std::move(m_objects[static_cast<std::size_t>(i)]);
     m_objects.erase(m_objects.begin() + i);
+    // A Tab walk or a pending paint must not reach an object the manager no longer holds.
+    std::erase(m_excluded, object);
+    std::erase(m_pendingPaints, object);
     return taken;
 }
 
@@ -660,22 +681,6 @@ private:
     int& m_flag;
     int m_old;
 };
-
-CRect united(const CRect& a, const CRect& b)
-{
-    if (a.IsRectEmpty())
-        return b;
-    if (b.IsRectEmpty())
-        return a;
-    return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                 std::max(a.bottom, b.bottom));
-}
-
-bool overlaps(const CRect& a, const CRect& b)
-{
-    return !a.IsRectEmpty() && !b.IsRectEmpty() && a.left < b.right && b.left < a.right && a.top < b.bottom &&
-           b.top < a.bottom;
-}
 
 } // namespace
 
