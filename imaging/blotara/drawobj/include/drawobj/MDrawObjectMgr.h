@@ -217,6 +217,9 @@ public:
     int getNameCounter() const override { return m_nameCounter; }
     void setNameCounter(int counter) override { m_nameCounter = counter; }
     bool isProgramManager() const override { return false; }
+    /// The channel the manager's objects belong to: 0 a single-channel image, 1 the merged
+    /// display of several channels, 2 to 5 channels 1 to 4. The program's manager knows it.
+    virtual int getChannelRole() const { return 0; }
     bool holdsName(const std::string& name) const override { return !isNameFree(name); }
 
     int busy() const { return m_busy; }
