@@ -708,6 +708,9 @@ int MDrawObjectMgr::deleteObject(MDrawObject* object)
 {
     if ((m_flags & kNoDelete) || !object)
         return 0;
+    // A stranger is left alone: asking it first would end its owner.
+    if (indexOf(object) < 0)
+        return 0;
     OperationGuard guard(*this, 3);
     if (!object->remove())
         return 0;
@@ -732,6 +735,7 @@ int MDrawObjectMgr::deleteObject(MDrawObject* object)
     m_dirtyRect = CRect();
     if (m_selected == object) {
         m_selected = nullptr;
+        deselected(*object);
     } else if (m_selection) {
         std::erase(*m_selection, object);
         dropEmptySelection();
@@ -802,8 +806,10 @@ int MDrawObjectMgr::hideSelection()
         object.getBoundingRect(bounds);
         CRect area = united(bounds, repaintRect(object));
         const BOOL wasVisible = object.setVisible(0);
-        if (wasVisible)
+        if (wasVisible) {
+            deselected(object);
             invalidateRect(area);
+        }
         return wasVisible;
     };
     if (m_selected && !m_selection) {
@@ -850,8 +856,10 @@ int MDrawObjectMgr::hideObjectsByName(const Names& names)
             CRect bounds;
             object->getBoundingRect(bounds);
             CRect area = united(bounds, repaintRect(*object));
-            if (object->setVisible(0))
+            if (object->setVisible(0)) {
+                deselected(*object);
                 invalidateRect(area);
+            }
             m_redraw = 1;
             Notifier::m_modified = 1;
         }

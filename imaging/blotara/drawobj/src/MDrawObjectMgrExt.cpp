@@ -205,3 +205,12 @@ int MDrawObjectMgrExt::extendSelectionByName(const std::string& name)
         return 0;
     return extendWith(getObjectByName(name));
 }
+
+int MDrawObjectMgrExt::hideSelection()
+{
+    const bool several = m_selection && !m_selection->empty();
+    if ((m_flags & kNoHide) || (!m_selected && !several))
+        return 0;
+    OperationGuard guard(*this, m_selected && !m_selection ? 36 : 37);
+    return MDrawObjectMgr::hideSelection();
+}

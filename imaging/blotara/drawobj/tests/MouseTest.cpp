@@ -406,3 +406,52 @@ TEST(ObjectMoveNotices, SyncFluorsGoesOutOnceWhenTheNewPlaceOverlapsTheOld)
     EXPECT_EQ(posted.size(), 1u) << "a move to a place apart from the old one is painted only";
     MDrawObjectMgr::setSyncFluorsPoster(previous);
 }
+
+TEST(ExtendedManager, SelectionHidingAndRemovalTellTheObjects)
+{
+    ExtManager manager;
+    std::vector<std::string> log;
+    NoticeOwner owner(log);
+    MDrawObject* a = manager.rect(10, 10, 50, 50, "A");
+    MDrawObject* b = manager.rect(60, 10, 100, 50, "B");
+    MDrawObject* c = manager.rect(110, 10, 150, 50, "C");
+    for (MDrawObject* o : {a, b, c})
+        o->setOwner(&owner);
+
+    EXPECT_EQ(manager.getFactoryName(), "MDrawObjectMgrExt");
+    EXPECT_EQ(manager.getFactoryId(), 705);
+    EXPECT_EQ(manager.selectNext(c), 1);
+    EXPECT_EQ(manager.selectedObject(), a) << "after the last comes the first";
+    EXPECT_EQ(log, (std::vector<std::string>{"select 1"}));
+
+    log.clear();
+    EXPECT_EQ(manager.selectAll(), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"select 0", "select 1", "select 1", "select 1"}));
+
+    // An object that refuses to hide stays visible but leaves the selection all the same.
+    b->setFlags(MDrawObject::kNoHide);
+    log.clear();
+    EXPECT_EQ(manager.hideSelection(), 1);
+    EXPECT_EQ(manager.announced.back(), 37);
+    EXPECT_EQ(log, (std::vector<std::string>(3, "select 0"))) << "each leaves the selection";
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(manager.getSelectedObjects().empty());
+
+    std::vector<std::string> strangerLog;
+    NoticeOwner strangerOwner(strangerLog);
+    MRect stranger(CPoint(1, 1), CPoint(5, 5));
+    stranger.setOwner(&strangerOwner);
+    EXPECT_EQ(manager.deleteObject(&stranger), 0) << "not the manager's";
+    EXPECT_EQ(stranger.getOwner(), &strangerOwner) << "and left alone, its owner too";
+    stranger.setOwner(nullptr);
+
+    // Deleting ends the object's owner, so it is the selection that must let go.
+    b->setOwner(new NoticeOwner(log));
+    manager.selectObject(b);
+    EXPECT_EQ(manager.deleteObject(b), 1);
+    EXPECT_EQ(manager.selectedObject(), nullptr);
+    EXPECT_EQ(manager.getObjectList().size(), 2u);
+    a->setOwner(nullptr);
+    c->setOwner(nullptr);
+}

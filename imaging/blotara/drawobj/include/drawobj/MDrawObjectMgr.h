@@ -267,6 +267,8 @@ protected:
     static bool onLabel(MDrawObject& object, CPoint point);
     /// The selection-extending step shared by the point and the name forms.
     int extendSelectionWith(MDrawObject* object);
+    /// An object hidden or deleted out of the selection; the extended manager tells it.
+    virtual void deselected(MDrawObject&) { }
     /// Ends the multiple selection when it holds nothing more.
     void dropEmptySelection();
     /// Moves the object's entry in the name map to its present name.

@@ -26,8 +26,14 @@ public:
     int extendSelectionAt(CPoint point) override;
     int extendSelectionByName(const std::string& name) override;
 
+    /// A single object is hidden as code 36, several as 37.
+    int hideSelection() override;
+
     int lButtonDown(unsigned flags, CPoint point) override;
     int lButtonUp(unsigned flags, CPoint point) override;
+
+protected:
+    void deselected(MDrawObject& object) override { object.onSelect(0); }
 
 private:
     /// The objects a mouse move carries: the single selection, or the multiple one, never both.
