@@ -301,6 +301,7 @@ TEST(ObjectMouse, ActionsSetTheState)
     EXPECT_EQ(manager.lButtonDblClk(kLeft, CPoint(20, 20)), 1);
     EXPECT_EQ(manager.lButtonDblClk(kLeft, CPoint(200, 200)), 0);
     EXPECT_EQ(manager.selectedObject(), nullptr) << "a double click changes nothing";
+    manager.doAction(812); // names are a class-wide default: shown again for the other tests
 }
 
 TEST(ObjectMouse, VDuplicatesAndTheCopiesArePaintedAtTheRelease)
@@ -384,10 +385,11 @@ TEST(ObjectMoveNotices, ABandSwapsObjectsInAndOutOfTheSelection)
     manager.extendSelectionByName("C");
     manager.click(CPoint(20, 20), kShift);
     ASSERT_EQ(manager.listed(), (MDrawObjectMgr::Selection{c, a}));
-    // With Shift the press keeps the selection, so the band adds to it.
-    manager.drag({CPoint(5, 5), CPoint(105, 55)}, kShift);
+    // With Shift the press keeps the selection, so the band adds to it. The bands start on
+    // empty ground, clear of the objects' name labels.
+    manager.drag({CPoint(180, 70), CPoint(5, 5)}, kShift);
     EXPECT_EQ(manager.listed(), (MDrawObjectMgr::Selection{c, b}));
-    manager.drag({CPoint(5, 5), CPoint(105, 55)});
+    manager.drag({CPoint(180, 70), CPoint(5, 5)});
     EXPECT_EQ(manager.listed(), (MDrawObjectMgr::Selection{a, b}))
         << "without Shift the press deselected first";
     EXPECT_EQ(manager.deselectAll(), 1);
