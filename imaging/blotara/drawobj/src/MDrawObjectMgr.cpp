@@ -6,6 +6,7 @@
 #include "drawobj/MGroup.h"
 #include "drawobj/ObjectView.h"
 #include "drawobj/QntSemantics.h"
+#include "RectMath.h"
 
 #include <ui/MessageBox.h>
 #include <ui/WaitCursor.h>
@@ -15,6 +16,9 @@
 #include <cstdio>
 
 IMPLEMENT_DYNCREATE(MDrawObjectMgr, MFactory)
+
+using drawobj::overlaps;
+using drawobj::united;
 
 int MDrawObjectMgr::s_rectSelectionAdds = 1;
 
@@ -214,9 +218,15 @@ int MDrawObjectMgr::extendSelectionByName(const std::string& name)
 {
     if (selectionLocked())
         return 0;
-    MDrawObject* object = getObjectByName(name);
+    return extendSelectionWith(getObjectByName(name));
+}
+
+int MDrawObjectMgr::extendSelectionWith(MDrawObject* object)
+{
     if (!object)
         return 0;
+    if (selectionLocked())
+        return 1;
     if (m_selection) {
         if (indexIn(object, *m_selection) >= 0)
             return 1;
@@ -237,6 +247,14 @@ int MDrawObjectMgr::extendSelectionByName(const std::string& name)
 
 MDrawObjectMgr::Selection MDrawObjectMgr::objectsInRect(const CRect& rect)
 {
+    if (selectionLocked() || rect.IsRectEmpty())
+        return {};
+    return objectsAtPoint(rect);
+}
+
+MDrawObjectMgr::Selection MDrawObjectMgr::objectsAtPoint(const CRect& rect)
+{
+    ui::CWaitCursor wait;
     Selection found;
     for (auto& o : m_objects)
         if (o->isVisible() && !o->isLocked() && o->intersectsRect(rect, 1))
@@ -440,6 +458,9 @@ std::unique_ptr<MDrawObject> MDrawObjectMgr::removeFromList(MDrawObject* object)
         return nullptr;
     std::unique_ptr<MDrawObject> taken = std::move(m_objects[static_cast<std::size_t>(i)]);
     m_objects.erase(m_objects.begin() + i);
+    // A Tab walk or a pending paint must not reach an object the manager no longer holds.
+    std::erase(m_excluded, object);
+    std::erase(m_pendingPaints, object);
     return taken;
 }
 
@@ -661,22 +682,6 @@ private:
     int m_old;
 };
 
-CRect united(const CRect& a, const CRect& b)
-{
-    if (a.IsRectEmpty())
-        return b;
-    if (b.IsRectEmpty())
-        return a;
-    return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                 std::max(a.bottom, b.bottom));
-}
-
-bool overlaps(const CRect& a, const CRect& b)
-{
-    return !a.IsRectEmpty() && !b.IsRectEmpty() && a.left < b.right && b.left < a.right && a.top < b.bottom &&
-           b.top < a.bottom;
-}
-
 } // namespace
 
 MDrawObjectMgr::NameDialog MDrawObjectMgr::setNameDialog(NameDialog dialog)
@@ -703,6 +708,9 @@ int MDrawObjectMgr::deleteObject(MDrawObject* object)
 {
     if ((m_flags & kNoDelete) || !object)
         return 0;
+    // A stranger is left alone: asking it first would end its owner.
+    if (indexOf(object) < 0)
+        return 0;
     OperationGuard guard(*this, 3);
     if (!object->remove())
         return 0;
@@ -727,6 +735,7 @@ int MDrawObjectMgr::deleteObject(MDrawObject* object)
     m_dirtyRect = CRect();
     if (m_selected == object) {
         m_selected = nullptr;
+        deselected(*object);
     } else if (m_selection) {
         std::erase(*m_selection, object);
         dropEmptySelection();
@@ -797,8 +806,10 @@ int MDrawObjectMgr::hideSelection()
         object.getBoundingRect(bounds);
         CRect area = united(bounds, repaintRect(object));
         const BOOL wasVisible = object.setVisible(0);
-        if (wasVisible)
+        if (wasVisible) {
+            deselected(object);
             invalidateRect(area);
+        }
         return wasVisible;
     };
     if (m_selected && !m_selection) {
@@ -845,8 +856,10 @@ int MDrawObjectMgr::hideObjectsByName(const Names& names)
             CRect bounds;
             object->getBoundingRect(bounds);
             CRect area = united(bounds, repaintRect(*object));
-            if (object->setVisible(0))
+            if (object->setVisible(0)) {
+                deselected(*object);
                 invalidateRect(area);
+            }
             m_redraw = 1;
             Notifier::m_modified = 1;
         }

@@ -12,6 +12,7 @@
 #include "drawobj/ObjectView.h"
 
 #include "FakeQntEngine.h"
+#include "FakeView.h"
 
 #include <ui/MessageBox.h>
 #include <ui/WaitCursor.h>
@@ -24,35 +25,6 @@
 #include <vector>
 
 namespace {
-
-class FakeView : public ObjectView {
-public:
-    CDC* getImageDC() override
-    {
-        ++opened;
-        return &dc;
-    }
-    void releaseImageDC(CDC*) override { ++released; }
-    double getZoom() const override { return zoom; }
-    CSize getImageSize() const override { return size; }
-    void invalidateImageRect(const CRect& rect) override { invalidated.push_back(rect); }
-    bool getCursorScreenPos(CPoint& at) const override
-    {
-        at = cursor;
-        return hasCursor;
-    }
-    CRect getCanvasScreenRect() const override { return canvas; }
-
-    CRecordingDC dc;
-    double zoom = 1.0;
-    int opened = 0;
-    int released = 0;
-    std::vector<CRect> invalidated;
-    CPoint cursor;
-    bool hasCursor = false;
-    CRect canvas{1000, 500, 1400, 800};
-    CSize size{400, 300};
-};
 
 /// Exposes what the adding operations would do, and records announcements.
 class TestManager : public MDrawObjectMgr {

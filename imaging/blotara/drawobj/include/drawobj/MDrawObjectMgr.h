@@ -161,6 +161,44 @@ public:
     /// Every visible object whose box meets `rect`, in list order.
     virtual Selection objectsInRect(const CRect& rect);
     void resetSelection();
+    /// Adds the object under `point` to the selection (never removes); 1 when there is one.
+    virtual int extendSelectionAt(CPoint point);
+
+    // ---- mouse and keys: points in image pixels; flags 1 = left button, 4 = Shift
+    static constexpr unsigned kLeftButton = 1;
+    static constexpr unsigned kShiftKey = 4;
+    /// Key flag of a character whose key was already down (auto-repeat).
+    static constexpr unsigned kRepeatedKey = 0x4000;
+    /// The topmost object under `point` that holds a handle there, else the lowest object hit
+    /// (objects passed over by Tab do not count).
+    virtual MDrawObject* hitTest(CPoint point);
+    /// Every visible, unlocked object whose box meets `rect`, even while the selection is locked.
+    virtual Selection objectsAtPoint(const CRect& rect);
+    int mouseMove(unsigned flags, CPoint point) override;
+    int lButtonDown(unsigned flags, CPoint point) override;
+    int lButtonUp(unsigned flags, CPoint point) override;
+    int lButtonDblClk(unsigned flags, CPoint point) override;
+    int rButtonDown(unsigned, CPoint) override { return 0; }
+    int rButtonUp(unsigned, CPoint) override { return 0; }
+    /// Tab picks the next object under the mouse while dragging; V duplicates the selection.
+    int keyChar(unsigned character, unsigned repeat, unsigned flags) override;
+    int keyDown(unsigned, unsigned, unsigned) override { return 0; }
+    /// Delete (46) removes a vertex or the selection; Insert (45) adds a vertex.
+    int keyUp(unsigned key, unsigned repeat, unsigned flags) override;
+    using Notifier::doAction;
+    void doAction(unsigned action) override;
+    unsigned getAction() override;
+    void setInspector(CObject*) override { }
+    int isNear(CPoint a, CPoint b) const;
+    /// Tells the main window that objects moved over each other; 1.
+    int sendSyncFluors();
+    /// Where "SyncFluors" goes: the image frame posts it to the main window.
+    using SyncFluorsPoster = std::function<void(UINT message)>;
+    static SyncFluorsPoster setSyncFluorsPoster(SyncFluorsPoster poster);
+    int getState() const { return m_state; }
+    int isTracking() const { return m_tracking; }
+    /// Objects the last paste by V added, painted at the next release.
+    const Selection& pendingPaints() const { return m_pendingPaints; }
 
     // ---- painting
     using Notifier::draw;
@@ -179,6 +217,9 @@ public:
     int getNameCounter() const override { return m_nameCounter; }
     void setNameCounter(int counter) override { m_nameCounter = counter; }
     bool isProgramManager() const override { return false; }
+    /// The channel the manager's objects belong to: 0 a single-channel image, 1 the merged
+    /// display of several channels, 2 to 5 channels 1 to 4. The program's manager knows it.
+    virtual int getChannelRole() const { return 0; }
     bool holdsName(const std::string& name) const override { return !isNameFree(name); }
 
     int busy() const { return m_busy; }
@@ -209,6 +250,25 @@ protected:
     void shiftObject(MDrawObject& object, int dx, int dy);
     /// Sets the flags an operation that moved something leaves.
     void movedSomething();
+    /// The mouse cursor on the canvas in image pixels, clamped to the image; false without one.
+    bool cursorImagePoint(CPoint& point) const;
+    BOOL moveForbidden() const { return (m_flags & (kNoMoveX | kNoMoveY)) != 0; }
+    /// The first steps of dragging `object` picked at `point`.
+    void startDrag(MDrawObject* object, CPoint point);
+    void dragObjects(CPoint point);
+    void endDrag(CPoint point);
+    void moveBand(CPoint point);
+    void endBand(CPoint point);
+    void shiftRelease(CPoint point);
+    void startRotation(CPoint point);
+    void rotateSelected(CPoint point);
+    void endRotation(CPoint point);
+    /// Whether `point` lies on the name or comment label of `object`.
+    static bool onLabel(MDrawObject& object, CPoint point);
+    /// The selection-extending step shared by the point and the name forms.
+    int extendSelectionWith(MDrawObject* object);
+    /// An object hidden or deleted out of the selection; the extended manager tells it.
+    virtual void deselected(MDrawObject&) { }
     /// Ends the multiple selection when it holds nothing more.
     void dropEmptySelection();
     /// Moves the object's entry in the name map to its present name.
@@ -229,6 +289,7 @@ protected:
     MDrawObject* m_selected = nullptr;
     std::uint32_t m_flags = 0;
     Selection m_excluded;
+    Selection m_pendingPaints;
     int m_state = 0;
     CPoint m_lastTopLeft;
     CPoint m_topLeft;

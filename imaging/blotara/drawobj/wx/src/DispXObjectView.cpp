@@ -1,0 +1,129 @@
+// DispXObjectView.cpp -- the display view serving the draw objects.
+#include "drawobjwx/DispXObjectView.h"
+
+#include <blotara/DispXCanvas.h>
+#include <blotara/DispXView.h>
+
+#include <wx/app.h>
+#include <wx/cursor.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+CDC* DispXObjectView::getImageDC()
+{
+    if (!m_view || !m_view->GetCanvas())
+        return nullptr;
+    m_scratch.clear();
+    return &m_scratch;
+}
+
+void DispXObjectView::releaseImageDC(CDC* dc)
+{
+    // Only a context something was drawn on asks for a repaint: text objects take one to measure
+    // their text while the canvas paints them, and repainting for that would never end.
+    if (dc && !m_scratch.records().empty() && m_view && m_view->GetCanvas()) {
+        // The canvas draws the objects when it renders its picture, so the picture goes stale.
+        m_view->GetCanvas()->MarkStale();
+        m_view->GetCanvas()->Refresh(false);
+    }
+}
+
+double DispXObjectView::getZoom() const
+{
+    if (!m_view || m_view->GetZoomDenominator() == 0)
+        return 1.0;
+    return static_cast<double>(m_view->GetZoomNumerator()) / m_view->GetZoomDenominator();
+}
+
+CSize DispXObjectView::getImageSize() const
+{
+    if (!m_view || !m_view->GetCanvas())
+        return {0, 0};
+    return {m_view->GetCanvas()->ImageWidth(), m_view->GetCanvas()->ImageHeight()};
+}
+
+void DispXObjectView::invalidateImageRect(const CRect& rect)
+{
+    blotara::DispXCanvas* canvas = m_view ? m_view->GetCanvas() : nullptr;
+    if (!canvas)
+        return;
+    canvas->MarkStale();
+    const CPoint a = canvas->ImageToWindow(rect.left, rect.top);
+    const CPoint b = canvas->ImageToWindow(rect.right, rect.bottom);
+    canvas->RefreshRect(wxRect(wxPoint(std::min(a.x, b.x), std::min(a.y, b.y)),
+                               wxPoint(std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1)),
+                        false);
+}
+
+bool DispXObjectView::getCursorScreenPos(CPoint& at) const
+{
+    const wxPoint p = wxGetMousePosition();
+    at = CPoint(p.x, p.y);
+    return true;
+}
+
+CRect DispXObjectView::getCanvasScreenRect() const
+{
+    blotara::DispXCanvas* canvas = m_view ? m_view->GetCanvas() : nullptr;
+    if (!canvas)
+        return {};
+    const wxRect r = canvas->GetScreenRect();
+    return CRect(r.x, r.y, r.x + r.width, r.y + r.height);
+}
+
+void DispXObjectView::setCapture()
+{
+    if (m_view && m_view->GetCanvas() && !m_view->GetCanvas()->HasMouseCapture())
+        m_view->GetCanvas()->SetCapture();
+}
+
+void DispXObjectView::releaseCapture()
+{
+    if (m_view && m_view->GetCanvas() && m_view->GetCanvas()->HasMouseCapture())
+        m_view->GetCanvas()->ReleaseCapture();
+}
+
+void DispXObjectView::setCursor(const ToolCursor& cursor)
+{
+    if (!m_view || !m_view->GetCanvas())
+        return;
+    wxStockCursor stock = wxCURSOR_ARROW;
+    switch (cursor.shape) {
+    case ToolCursor::Arrow:
+        break;
+    case ToolCursor::SizeNWSE:
+        stock = wxCURSOR_SIZENWSE;
+        break;
+    case ToolCursor::SizeNESW:
+        stock = wxCURSOR_SIZENESW;
+        break;
+    case ToolCursor::SizeNS:
+        stock = wxCURSOR_SIZENS;
+        break;
+    case ToolCursor::SizeWE:
+        stock = wxCURSOR_SIZEWE;
+        break;
+    case ToolCursor::SizeAll:
+        stock = wxCURSOR_SIZING;
+        break;
+    case ToolCursor::Named:
+        // The tools' own pictures are not drawn yet; the cross hair stands in for them.
+        stock = wxCURSOR_CROSS;
+        break;
+    }
+    m_view->GetCanvas()->SetCursor(wxCursor(stock));
+}
+
+bool DispXObjectView::mouseMovesPending() const
+{
+    return wxTheApp && wxTheApp->HasPendingEvents();
+}
+
+void DispXObjectView::redrawAll()
+{
+    if (!m_view || !m_view->GetCanvas())
+        return;
+    m_view->GetCanvas()->MarkStale();
+    m_view->RedrawCanvas();
+}
