@@ -1,6 +1,8 @@
 // HeaderValue.h -- CHeaderValue: the typed value of one extended-header item, with its text forms.
 #pragma once
 
+#include <com/Variant.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,6 +63,11 @@ public:
     /// The value as text: strings as they are (ASCII widened byte by byte), array elements joined
     /// by "," in base 8, 10 or 16 (any other base is 10); floating point "%g" whatever the base.
     std::u16string ToText(int base = 10) const;
+
+    /// Element i as an automation value: the whole text for the string types (ASCII taken as one
+    /// byte per character), a Boolean (true when the byte is not 0), an unsigned byte, a short, a
+    /// long, a 4- or 8-byte float; empty for other types and for an element beyond the count.
+    com::Variant ToVariant(std::uint32_t i) const;
 
     struct ParseResult {
         bool ok = false;
