@@ -156,7 +156,8 @@ TEST(VariantTest, TextOfPlainValues)
     EXPECT_EQ(text(VT_R8, [](VARIANT& v) { v.dblVal = 2.5e-300; }), "2.5e-300");
     EXPECT_EQ(com::variantText(com::Variant(std::string_view("Z\xC3\xA9"))), "Z\xC3\xA9");
     EXPECT_EQ(text(VT_ERROR, [](VARIANT& v) { v.scode = 1; }), std::nullopt);
-    EXPECT_EQ(text(static_cast<VARTYPE>(VT_ARRAY | VT_I4), [](VARIANT& v) { v.parray = nullptr; }), std::nullopt);
+    EXPECT_EQ(text(static_cast<VARTYPE>(VT_ARRAY | VT_I4), [](VARIANT& v) { v.parray = nullptr; }),
+              std::nullopt);
 }
 
 } // namespace

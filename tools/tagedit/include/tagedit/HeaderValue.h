@@ -100,5 +100,7 @@ bool ParseBoolean(std::u16string_view text, bool& value);
 /// (characters beyond U+00FF become '?').
 std::u16string WidenLatin1(std::string_view text);
 std::string NarrowLatin1(std::u16string_view text);
+/// UTF-8 text from one-byte text, each byte the character of its value.
+std::string Latin1ToUtf8(std::string_view text);
 
 } // namespace tagedit
