@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/control.h>
@@ -162,6 +163,9 @@ void buildControls(wxWindow* parent, const DialogTemplate& tpl)
             break;
         case ControlKind::DropList:
             w = new wxChoice(parent, id, pos, size);
+            break;
+        case ControlKind::ListBox:
+            w = new wxListBox(parent, id, pos, size, 0, nullptr, wxLB_SINGLE);
             break;
         }
         if (w && c.disabled)

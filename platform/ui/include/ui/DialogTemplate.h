@@ -27,6 +27,7 @@ enum class ControlKind {
     Radio, // a further option button of the group the last RadioFirst opened
     GroupBox, // a labelled frame around other controls
     DropList, // a drop-down list to choose from, in the order filled
+    ListBox, // a list of items, one selected at a time
 };
 
 struct ControlTemplate {
