@@ -1,6 +1,8 @@
 // Variant.cpp -- VARIANT life cycle and element access to arrays held in VARIANTs.
 #include <com/Variant.h>
 
+#include <os/Numbers.h>
+
 #include <cstring>
 
 void VariantInit(VARIANT* v)
@@ -102,6 +104,41 @@ bool arrayElement(const VARIANT& array, long i, VARIANT* out)
     }
     out->vt = a->vt;
     return SUCCEEDED(SafeArrayGetElement(a, &index, &out->reserved_));
+}
+
+} // namespace com
+
+namespace com {
+
+std::optional<std::string> variantText(const VARIANT& v)
+{
+    switch (v.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+        return std::string();
+    case VT_BSTR:
+        return fromBstr(v.bstrVal);
+    case VT_BOOL:
+        return std::string(v.boolVal ? "True" : "False");
+    case VT_I1:
+        return std::to_string(static_cast<int>(v.cVal));
+    case VT_UI1:
+        return std::to_string(static_cast<unsigned>(v.bVal));
+    case VT_I2:
+        return std::to_string(v.iVal);
+    case VT_UI2:
+        return std::to_string(v.uiVal);
+    case VT_I4:
+        return std::to_string(v.lVal);
+    case VT_UI4:
+        return std::to_string(v.ulVal);
+    case VT_R4:
+        return os::format("%.7g", static_cast<double>(v.fltVal));
+    case VT_R8:
+        return os::format("%.15g", v.dblVal);
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace com

@@ -135,4 +135,29 @@ TEST(VariantTest, ElementsOfPlainArrays)
     EXPECT_FALSE(com::arrayElement(scalar, 0, &e));
 }
 
+TEST(VariantTest, TextOfPlainValues)
+{
+    const auto text = [](VARTYPE vt, auto set) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = vt;
+        set(v);
+        return com::variantText(v);
+    };
+    EXPECT_EQ(text(VT_EMPTY, [](VARIANT&) {}), "");
+    EXPECT_EQ(text(VT_BOOL, [](VARIANT& v) { v.boolVal = VARIANT_TRUE; }), "True");
+    EXPECT_EQ(text(VT_BOOL, [](VARIANT& v) { v.boolVal = VARIANT_FALSE; }), "False");
+    EXPECT_EQ(text(VT_UI1, [](VARIANT& v) { v.bVal = 255; }), "255");
+    EXPECT_EQ(text(VT_I2, [](VARIANT& v) { v.iVal = -32768; }), "-32768");
+    EXPECT_EQ(text(VT_I4, [](VARIANT& v) { v.lVal = 826561349; }), "826561349");
+    EXPECT_EQ(text(VT_R4, [](VARIANT& v) { v.fltVal = 0.1f; }), "0.1");
+    EXPECT_EQ(text(VT_R4, [](VARIANT& v) { v.fltVal = 1234567.0f; }), "1234567");
+    EXPECT_EQ(text(VT_R8, [](VARIANT& v) { v.dblVal = 1.0 / 3; }), "0.333333333333333");
+    EXPECT_EQ(text(VT_R8, [](VARIANT& v) { v.dblVal = 2.5e-300; }), "2.5e-300");
+    EXPECT_EQ(com::variantText(com::Variant(std::string_view("Z\xC3\xA9"))), "Z\xC3\xA9");
+    EXPECT_EQ(text(VT_ERROR, [](VARIANT& v) { v.scode = 1; }), std::nullopt);
+    EXPECT_EQ(text(static_cast<VARTYPE>(VT_ARRAY | VT_I4), [](VARIANT& v) { v.parray = nullptr; }),
+              std::nullopt);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/spinbutt.h>
 #include <wx/statbox.h>
@@ -166,6 +167,9 @@ void buildControls(wxWindow* parent, const DialogTemplate& tpl)
             break;
         case ControlKind::SpinButton:
             w = new wxSpinButton(parent, id, pos, size, wxSP_HORIZONTAL);
+            break;
+        case ControlKind::ListBox:
+            w = new wxListBox(parent, id, pos, size, 0, nullptr, wxLB_SINGLE);
             break;
         }
         if (w && c.disabled)

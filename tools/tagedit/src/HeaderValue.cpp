@@ -190,3 +190,56 @@ void CHeaderValue::SetDouble(std::uint32_t i, double v)
 {
     store(m_array, i, v);
 }
+
+namespace {
+
+com::Variant textVariant(std::u16string_view units)
+{
+    com::Variant v;
+    std::wstring wide(units.begin(), units.end());
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocStringLen(wide.data(), static_cast<std::uint32_t>(wide.size()));
+    return v;
+}
+
+} // namespace
+
+com::Variant CHeaderValue::ToVariant(std::uint32_t i) const
+{
+    if (m_type == XHDR_ASCII)
+        return textVariant(tagedit::WidenLatin1(m_narrow));
+    if (m_type == XHDR_UNICODE)
+        return textVariant(m_wide);
+    com::Variant v;
+    if (i >= m_count || ElementSize(m_type) == 0)
+        return v;
+    switch (m_type) {
+    case XHDR_BOOLEAN:
+        v.vt = VT_BOOL;
+        v.boolVal = GetByte(i) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+    case XHDR_BYTE:
+        v.vt = VT_UI1;
+        v.bVal = GetByte(i);
+        break;
+    case XHDR_SHORT:
+        v.vt = VT_I2;
+        v.iVal = GetShort(i);
+        break;
+    case XHDR_LONG:
+        v.vt = VT_I4;
+        v.lVal = GetLong(i);
+        break;
+    case XHDR_FLOAT:
+        v.vt = VT_R4;
+        v.fltVal = GetFloat(i);
+        break;
+    case XHDR_DOUBLE:
+        v.vt = VT_R8;
+        v.dblVal = GetDouble(i);
+        break;
+    default:
+        break;
+    }
+    return v;
+}

@@ -1,6 +1,8 @@
 // StandardHeaderRows.cpp -- names and value texts of the standard header's fields, by version.
 #include <tagedit/StandardHeaderRows.h>
 
+#include <tagedit/HeaderValue.h>
+
 #include <sampleio/CapFileInfo.h>
 
 #include <os/ByteOrder.h>
@@ -19,18 +21,8 @@ public:
 
     std::string text(std::size_t at, std::size_t width) const
     {
-        // One byte is one character (Latin-1), written as UTF-8.
-        std::string out;
-        for (std::size_t i = at; i < at + width && m_record[i] != 0; ++i) {
-            const std::uint8_t c = m_record[i];
-            if (c < 0x80) {
-                out.push_back(static_cast<char>(c));
-            } else {
-                out.push_back(static_cast<char>(0xC0 | c >> 6));
-                out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-            }
-        }
-        return out;
+        const auto* first = reinterpret_cast<const char*>(m_record.data() + at);
+        return Latin1ToUtf8(std::string_view(first, std::find(first, first + width, '\0')));
     }
     float f(std::size_t at) const { return os::loadLEFloat(bytes(), at); }
     std::int32_t i32(std::size_t at) const { return static_cast<std::int32_t>(os::loadLE32(bytes(), at)); }

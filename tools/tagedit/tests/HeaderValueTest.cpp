@@ -207,3 +207,42 @@ TEST(HeaderValueTest, ItemsOfTheCodecRoundTrip)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HeaderValueTest, ElementsAsAutomationValues)
+{
+    // The spreadsheet export hands each element over as an automation value of the element's type.
+    const auto parsed = [](std::uint32_t type, const char16_t* text) {
+        CHeaderValue v;
+        EXPECT_TRUE(v.FromText(text, type).ok);
+        return v;
+    };
+    const struct {
+        CHeaderValue value;
+        std::uint32_t element;
+        VARTYPE vt;
+        const char* text;
+    } cases[] = {
+        {CHeaderValue(std::string_view("caf\xe9")), 0, VT_BSTR, "caf\xC3\xA9"},
+        {CHeaderValue(std::string_view("caf\xe9")), 3, VT_BSTR, "caf\xC3\xA9"}, // one element, always whole
+        {CHeaderValue(std::u16string_view(u"\u20ac\U0001F600")), 0, VT_BSTR, "\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {parsed(XHDR_BOOLEAN, u"1,0"), 0, VT_BOOL, "True"},
+        {parsed(XHDR_BOOLEAN, u"1,0"), 1, VT_BOOL, "False"},
+        {parsed(XHDR_BYTE, u"255"), 0, VT_UI1, "255"},
+        {parsed(XHDR_SHORT, u"-2,300"), 1, VT_I2, "300"},
+        {parsed(XHDR_LONG, u"-70000"), 0, VT_I4, "-70000"},
+        {parsed(XHDR_FLOAT, u"0.25"), 0, VT_R4, "0.25"},
+        {parsed(XHDR_DOUBLE, u"1e300"), 0, VT_R8, "1e+300"},
+        {parsed(XHDR_LONG, u"1,2,3"), 3, VT_EMPTY, ""}, // beyond the count
+        {CHeaderValue(), 0, VT_EMPTY, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const com::Variant v = c.value.ToVariant(c.element);
+        EXPECT_EQ(v.vt, c.vt);
+        EXPECT_EQ(com::variantText(v), c.text);
+    }
+}
+
+} // namespace

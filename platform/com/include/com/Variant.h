@@ -4,6 +4,9 @@
 #include <com/Bstr.h>
 #include <com/SafeArray.h>
 
+#include <optional>
+#include <string>
+
 enum : VARTYPE {
     VT_EMPTY = 0,
     VT_NULL = 1,
@@ -89,6 +92,12 @@ public:
         return *this;
     }
 };
+
+/// The text of a plain value, as converting it to a string gives it: text as it is (UTF-8),
+/// integers in decimal, 4-byte floats to 7 and 8-byte floats to 15 significant digits with "." as
+/// the decimal point whatever the locale, Booleans "True" or "False", empty and null "". Nothing
+/// for arrays, errors, nested and by-reference values.
+std::optional<std::string> variantText(const VARIANT& v);
 
 /// Element i of a one-dimensional array in a VARIANT as a VARIANT of its own (works for arrays of
 /// VARIANTs and of plain element types); false when out of range or not an array.

@@ -28,6 +28,7 @@ enum class ControlKind {
     GroupBox, // a labelled frame around other controls
     DropList, // a drop-down list to choose from, in the order filled
     SpinButton, // up and down arrows beside a number field; the dialog reads their clicks
+    ListBox, // a list of items, one selected at a time
 };
 
 struct ControlTemplate {

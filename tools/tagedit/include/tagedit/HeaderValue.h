@@ -1,6 +1,8 @@
 // HeaderValue.h -- CHeaderValue: the typed value of one extended-header item, with its text forms.
 #pragma once
 
+#include <com/Variant.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,6 +64,11 @@ public:
     /// by "," in base 8, 10 or 16 (any other base is 10); floating point "%g" whatever the base.
     std::u16string ToText(int base = 10) const;
 
+    /// Element i as an automation value: the whole text for the string types (ASCII taken as one
+    /// byte per character), a Boolean (true when the byte is not 0), an unsigned byte, a short, a
+    /// long, a 4- or 8-byte float; empty for other types and for an element beyond the count.
+    com::Variant ToVariant(std::uint32_t i) const;
+
     struct ParseResult {
         bool ok = false;
         std::uint32_t failedIndex = 0; ///< the element that failed, when !ok
@@ -93,5 +100,7 @@ bool ParseBoolean(std::u16string_view text, bool& value);
 /// (characters beyond U+00FF become '?').
 std::u16string WidenLatin1(std::string_view text);
 std::string NarrowLatin1(std::u16string_view text);
+/// UTF-8 text from one-byte text, each byte the character of its value.
+std::string Latin1ToUtf8(std::string_view text);
 
 } // namespace tagedit
