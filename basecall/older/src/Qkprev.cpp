@@ -503,14 +503,6 @@ int Wvfm::savitzkyGolay()
     return 0;
 }
 
-double enVal(const Wvfm& w, const double* minima, int row)
-{
-    double top = w.sc_la(row, 1) - minima[1];
-    for (int lane = 2; lane <= 4; ++lane)
-        top = std::max(top, w.sc_la(row, lane) - minima[lane]);
-    return top;
-}
-
 void Wvfm::decStats(int from, int to, float& mean, float& sd, int& count) const
 {
     mean = sd = 0.0f;
