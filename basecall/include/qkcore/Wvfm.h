@@ -198,10 +198,11 @@ public:
     void decStats(int from, int to, float& mean, float& sd, int& count) const;
     /// qkprev: rate conversion segment by segment. seg[i] = {first scan line, band spacing there};
     /// segment i runs up to the scan line before the next segment's first (the last to endi) and is
-    /// resampled by spacing / k so that its bands come k scan lines apart. The converted segments,
-    /// one after another, replace the samples (current, if any, dropped). Returns 1, or 0 with
-    /// nothing changed when a segment lies outside the read or out of order, or k or a spacing is
-    /// not positive.
+    /// resampled by k / spacing so that its bands come k scan lines apart. Each segment is printed
+    /// ("%5d..%5d %5d\n": its first and last scan line, the output so far); the converted segments,
+    /// one after another, replace the samples and the current, and the read becomes all of them.
+    /// Returns 1, or 0 with nothing changed when a segment lies outside the read or out of order,
+    /// or k or a spacing is not positive.
     int equalizer(const float* const* seg, int n, int k);
     /// basecall: the resolution pair from the bands of w between the dips dip[1..np + 1] around the
     /// peaks pk[1..np], counted from band j0; also handed to the observed-input description.
