@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace qkcore;
@@ -143,4 +145,49 @@ TEST(Envelope, ScoreWalk)
         EXPECT_EQ(start, c.start);
         EXPECT_EQ(j0, c.j0);
     }
+}
+
+TEST(Envelope, ResolutionWaxesAndWanes)
+{
+    // 70 bands 12 rows apart in lane 1: narrow ones (7 rows above half their height: 24 / 14 per
+    // band) up to band 39, wide ones (13 rows: 24 / 26) from band 40 on. Counted from band 2, the
+    // running resolution last rises at band 39 (the 38th) and, having fallen below 2.2, is taken to
+    // wane at the first band 50 on (the 51st).
+    const int np = 70;
+    Wvfm w(12 * np + 10, 4, "ACGT", Wvfm::QVTX, Wvfm::MAX_INTEGRAL);
+    std::vector<int> pk(np + 2, 0), dip(np + 2, 0);
+    const double narrow[] = {1.0, 0.9, 0.7, 0.3}, wide[] = {1.0, 0.92, 0.84, 0.76, 0.68, 0.6, 0.25};
+    for (int j = 1; j <= np; ++j) {
+        const int p = 10 + 12 * (j - 1);
+        pk[static_cast<std::size_t>(j)] = p;
+        const double* shape = j < 40 ? narrow : wide;
+        const int reach = j < 40 ? 3 : 6;
+        for (int k = -reach; k <= reach; ++k)
+            w.sc_la_set(p + k, 1, 1000.0 * shape[std::abs(k)]);
+    }
+    for (int j = 1; j <= np + 1; ++j)
+        dip[static_cast<std::size_t>(j)] = 4 + 12 * (j - 1);
+
+    Wvfm target(w);
+    target.resRpt(w, pk.data(), dip.data(), np, 2);
+    int waxes = 0, wanes = 0;
+    target.resol(waxes, wanes);
+    EXPECT_EQ(waxes, 38);
+    EXPECT_EQ(wanes, 51);
+    testing::internal::CaptureStdout();
+    target.ispec().debug();
+    const std::string listing = testing::internal::GetCapturedStdout();
+    EXPECT_NE(listing.find("    waxes @   38\n    wanes @   51\n"), std::string::npos) << listing;
+
+    // Resolution that only grows never wanes: the pair keeps the count of bands after j0.
+    Wvfm steady(w);
+    for (int i = 1; i <= w.scanl(); ++i)
+        steady.sc_la_set(i, 1, 0.0);
+    for (int j = 1; j <= np; ++j)
+        for (int k = -3; k <= 3; ++k)
+            steady.sc_la_set(pk[static_cast<std::size_t>(j)] + k, 1, 1000.0 * narrow[std::abs(k)]);
+    target.resRpt(steady, pk.data(), dip.data(), np, 2);
+    target.resol(waxes, wanes);
+    EXPECT_EQ(waxes, 68);
+    EXPECT_EQ(wanes, 68);
 }
