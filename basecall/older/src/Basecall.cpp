@@ -124,7 +124,7 @@ void fsm(const float* c, const float* s, int from, int to, float t1, float t2, i
 
 int upperBound(const float* d, int n, int& start, int& end)
 {
-    const int s = static_cast<short>(n / kBlocks);
+    const int s = n / kBlocks;
     // Fewer scan lines than blocks give no envelope to follow.
     if (s < 1)
         return -2;
