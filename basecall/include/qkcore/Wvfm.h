@@ -196,6 +196,27 @@ public:
     /// qkprev: the spacing of rising edges of the envelope between rows from and to: their mean,
     /// standard deviation and count (all 0 without two edges).
     void decStats(int from, int to, float& mean, float& sd, int& count) const;
+    /// qkprev: rate conversion segment by segment. seg[i] = {first scan line, band spacing there};
+    /// segment i runs up to the scan line before the next segment's first (the last to endi) and is
+    /// resampled by k / spacing so that its bands come k scan lines apart. Each segment is printed
+    /// ("%5d..%5d %5d\n": its first and last scan line, the output so far); the converted segments,
+    /// one after another, replace the samples and the current, and the read becomes all of them.
+    /// Returns 1, or 0 with nothing changed when a segment lies outside the read or out of order,
+    /// or k or a spacing is not positive.
+    int equalizer(const float* const* seg, int n, int k);
+    /// basecall: the resolution pair from the bands of w between the dips dip[1..np + 1] around the
+    /// peaks pk[1..np], counted from band j0; also handed to the observed-input description.
+    void resRpt(const Wvfm& w, const int* pk, const int* dip, int np, int j0);
+    /// basecall: the stretch a separation matrix is estimated from, from the reference start found
+    /// with the read towards endi.
+    int sstBgn() const { return (m_endi + 4 * m_ref[0]) / 5; }
+    int sstEnd() const { return (3 * m_endi + 2 * m_ref[0]) / 5; }
+    /// basecall: the reference start and a point between start and end.
+    void refPair(int& start, int& point) const
+    {
+        start = m_ref[0];
+        point = m_ref[1];
+    }
     /// Rate test on the read; decimates when the bands lie far apart. 1 when decimated, else 0. With
     /// record 0 the findings go to a scratch record that is thrown away.
     int decimateP(int record);
@@ -265,6 +286,7 @@ private:
     float m_mcoef[4][3] = {};
     int m_peakSpacing = 0;
     int m_resol[2] = {0, 0};
+    int m_ref[2] = {0, 0};
     int m_hasSstPattern = 0;
     SSTLUT m_sst[4];
     ObsInpSpec m_ispec;

@@ -1,5 +1,6 @@
-// Conditioning.cpp -- smoothing, running-minimum baseline and gray-scale correction of the older
-// builds, on the rows between bgni and endi.
+// Conditioning.cpp -- what both older builds share: smoothing, running-minimum baseline and
+// gray-scale correction on the rows between bgni and endi, and the envelope value above the lane
+// minima.
 #include <older/TraceRoutines.h>
 #include <qkcore/Wvfm.h>
 
@@ -19,6 +20,14 @@ void minimum(const double* a, int first, int count, MINV& m)
             m.val = a[i];
             m.idx = i;
         }
+}
+
+double enVal(const Wvfm& w, const double* minima, int row)
+{
+    double top = w.sc_la(row, 1) - minima[1];
+    for (int lane = 2; lane <= 4; ++lane)
+        top = std::max(top, w.sc_la(row, lane) - minima[lane]);
+    return top;
 }
 
 void Wvfm::smooth3()

@@ -3,6 +3,7 @@
 // the stretch of bands that stands above the noise, and a run of ten good bands for the start.
 #include <older/TraceRoutines.h>
 #include <qkcore/BGapHist.h>
+#include <qkcore/LMConvert.h>
 #include <qkcore/Wvfm.h>
 
 #include <numkit/SavGol.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -503,14 +505,6 @@ int Wvfm::savitzkyGolay()
     return 0;
 }
 
-double enVal(const Wvfm& w, const double* minima, int row)
-{
-    double top = w.sc_la(row, 1) - minima[1];
-    for (int lane = 2; lane <= 4; ++lane)
-        top = std::max(top, w.sc_la(row, lane) - minima[lane]);
-    return top;
-}
-
 void Wvfm::decStats(int from, int to, float& mean, float& sd, int& count) const
 {
     mean = sd = 0.0f;
@@ -551,6 +545,65 @@ void Wvfm::decStats(int from, int to, float& mean, float& sd, int& count) const
         return;
     mean = static_cast<float>(sum / count);
     sd = static_cast<float>(std::sqrt(std::max(squares / count - (sum / count) * (sum / count), 0.0)));
+}
+
+int Wvfm::equalizer(const float* const* seg, int n, int k)
+{
+    if (!seg || n < 1 || k < 1 || m_pm.empty())
+        return 0;
+    struct Piece {
+        int first, last, out;
+    };
+    std::vector<Piece> pieces;
+    long long total = 0;
+    const int readFirst = std::max(m_bgni, 1), readLast = std::min(m_endi, m_rows);
+    for (int i = 0; i < n; ++i) {
+        const int first = static_cast<int>(std::lround(seg[i][0]));
+        const int last = i + 1 < n ? static_cast<int>(std::lround(seg[i + 1][0])) - 1 : readLast;
+        const double spacing = seg[i][1];
+        // A segment outside the read, out of order or without a spacing would read outside the trace.
+        if (first < readFirst || last > readLast || last < first || !(spacing > 0))
+            return 0;
+        const int lines = last - first + 1;
+        const double out = std::max(1.0, std::round(lines * static_cast<double>(k) / spacing));
+        if (out > std::numeric_limits<int>::max() - total)
+            return 0;
+        pieces.push_back({first, last, static_cast<int>(out)});
+        total += static_cast<long long>(out);
+    }
+    const int rows = static_cast<int>(total);
+    numkit::DMatrix samples;
+    numkit::FVector current;
+    if (!samples.tryResize(rows, 4) || !current.tryResize(1, rows)) {
+        m_status = STS_NO_MEM;
+        return 0;
+    }
+    std::vector<float> buf;
+    int at = 1;
+    for (const Piece& p : pieces) {
+        const int lines = p.last - p.first + 1;
+        std::printf("%5d..%5d %5d\n", p.first, p.last, at - 1 + p.out);
+        buf.resize(static_cast<std::size_t>(lines + 1));
+        // The lanes and the current go through the same conversion: the segment, its last value
+        // repeated, as one block of `lines` inputs becoming p.out outputs.
+        for (int c = 1; c <= 5; ++c) {
+            for (int r = 0; r < lines; ++r)
+                buf[static_cast<std::size_t>(r)] =
+                    c <= 4 ? static_cast<float>(m_pm[p.first + r][c]) : getCurr(p.first + r);
+            buf[static_cast<std::size_t>(lines)] = buf[static_cast<std::size_t>(lines - 1)];
+            const LMConvert conv(buf, lines + 1, p.out, lines);
+            for (int r = 0; r < p.out; ++r) {
+                const float v = r < conv.nout() ? conv.output(r) : buf[static_cast<std::size_t>(lines)];
+                if (c <= 4)
+                    samples[at + r][c] = v;
+                else
+                    current[at + r] = v;
+            }
+        }
+        at += p.out;
+    }
+    pm(std::move(samples), std::move(current), rows, 1, rows);
+    return 1;
 }
 
 } // namespace qkcore

@@ -31,16 +31,19 @@ std::vector<float> bandTrace(int count, float height, int n)
 
 TEST(BandHeights, GivenBoundsAreTakenWithoutASearch)
 {
-    Wvfm w(6000, 4, "ACGT", Wvfm::QVTX, Wvfm::MAX_INTEGRAL);
-    w.bgni(100);
-    w.endi(5000);
-    EXPECT_EQ(w.bgnEnd(TestOptions{}), 1);
-    EXPECT_EQ(w.obgni(), 100);
-    EXPECT_EQ(w.oendi(), 5000);
-    int a = 0, b = 0;
-    w.resol(a, b);
-    EXPECT_EQ(a, 100);
-    EXPECT_EQ(b, 2550);
+    // An end at the last scan line is taken too (basecall would search).
+    for (const int end : {5000, 6000}) {
+        Wvfm w(6000, 4, "ACGT", Wvfm::QVTX, Wvfm::MAX_INTEGRAL);
+        w.bgni(100);
+        w.endi(end);
+        EXPECT_EQ(w.bgnEnd(TestOptions{}), 1);
+        EXPECT_EQ(w.obgni(), 100);
+        EXPECT_EQ(w.oendi(), end);
+        int a = 0, b = 0;
+        w.resol(a, b);
+        EXPECT_EQ(a, 100);
+        EXPECT_EQ(b, (100 + end + 1) / 2);
+    }
 
     // A start of 1 is no start: the search runs, and on an empty trace finds no bands.
     Wvfm empty(6000, 4, "ACGT", Wvfm::QVTX, Wvfm::MAX_INTEGRAL);

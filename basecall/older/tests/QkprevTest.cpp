@@ -115,3 +115,45 @@ TEST(Qkprev, DecStatsMeasuresTheSpacingOfRisingEdges)
     EXPECT_EQ(mean, 0);
     EXPECT_EQ(sd, 0);
 }
+
+TEST(Qkprev, EqualizerBringsTheBandsOfEachSegmentToOneSpacing)
+{
+    // Bands 4 rows apart up to row 50, then 2 apart: converted to 4 apart throughout, the first
+    // segment unchanged and the second twice as long.
+    Wvfm w = constantTrace(100, Wvfm::QVTX, 0.0);
+    for (int p = 5; p <= 49; p += 4)
+        w.sc_la_set(p, 1, 100.0);
+    for (int p = 52; p <= 98; p += 2)
+        w.sc_la_set(p, 2, 100.0);
+    const float first[] = {1.0f, 4.0f}, second[] = {51.0f, 2.0f};
+    const float* segments[] = {first, second};
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(w.equalizer(segments, 2, 4), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "    1..   50    50\n   51..  100   150\n");
+    EXPECT_EQ(w.rows(), 150);
+    EXPECT_EQ(w.bgni(), 1);
+    EXPECT_EQ(w.endi(), 150);
+    std::vector<int> peaks;
+    for (int i = 2; i < 150; ++i)
+        for (int lane = 1; lane <= 2; ++lane)
+            if (w.sc_la(i, lane) > w.sc_la(i - 1, lane) && w.sc_la(i, lane) > w.sc_la(i + 1, lane))
+                peaks.push_back(i);
+    ASSERT_EQ(peaks.size(), 36u);
+    for (std::size_t i = 1; i < peaks.size(); ++i)
+        EXPECT_EQ(peaks[i] - peaks[i - 1], 4) << peaks[i];
+
+    // Segments out of order, beyond the read or without a spacing change nothing.
+    Wvfm plain = constantTrace(100, Wvfm::QVTX, 5.0);
+    const float late[] = {60.0f, 2.0f}, early[] = {10.0f, 2.0f}, flat[] = {1.0f, 0.0f},
+                beyond[] = {101.0f, 2.0f};
+    const float* disorder[] = {late, early};
+    const float* noSpacing[] = {flat};
+    const float* outside[] = {beyond};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(plain.equalizer(disorder, 2, 4), 0);
+    EXPECT_EQ(plain.equalizer(noSpacing, 1, 4), 0);
+    EXPECT_EQ(plain.equalizer(outside, 1, 4), 0);
+    EXPECT_EQ(plain.equalizer(segments, 2, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(plain.rows(), 100);
+}

@@ -48,4 +48,23 @@ void snowCappedPeaks(const int* h, int n, int& first, int& last);
 /// guesses. 0 on success, -1 out of memory, -2 too few bands or no run of good bands.
 int twoDQualify(const float* d, int n, int& bgn, int& end);
 
+/// Rough read start and end of the averaged trace d[1..n] from the cumulative envelope of 250 block
+/// maxima and a polynomial fitted to its flat parts. 0 on success, -1 out of memory, -2 no fit
+/// could be made, -3 the rough read is shorter than 300 scan lines.
+int upperBound(const float* d, int n, int& start, int& end);
+
+/// The stretch of from..to whose slope s stays low (at most t1 to open it, at most the opening slope
+/// or t2 to go on) and over which the curve c gains most; the longest such stretch wins. low and
+/// high are 0 when none gains.
+void fsm(const float* c, const float* s, int from, int to, float t1, float t2, int& low, int& high);
+
+/// c[1] + c[2] x + c[3] x^2 + ... over n coefficients.
+float evalPoly(float x, const float* c, int n);
+
+/// basecall's walk over the bands j0..np - 1 of w (peaks pk[1..np], dips dip[1..np + 1]): well
+/// resolved, high bands raise the score by 2, others lower a positive score by 1. When it reaches 10
+/// over evenly bright bands, start becomes the dip four bands back and j0 that band. Returns the
+/// score at the end of the walk.
+int scoreWalk(const Wvfm& w, const int* pk, const int* dip, int np, int& j0, int& start);
+
 } // namespace qkcore
