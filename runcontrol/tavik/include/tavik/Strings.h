@@ -12,6 +12,8 @@ inline constexpr const char* kStr51464 = "Protocols.ini";
 inline constexpr const char* kStr51497 = "Matrix Fill and Prerun\\Prerun Only";
 inline constexpr const char* kStr51635 = "Last 4x96 Run";
 inline constexpr const char* kStr51636 = "Last Buffer Offset";
+// The timed keywords of automation with their unit; the entries this program knows.
+inline constexpr const char* kStr51781 = "HIPRES_FILL(s)\\PAUSE_PRERUN(m)";
 inline constexpr const char* kStr51801 = "Sleep After Run";
 inline constexpr const char* kStr51802 = "PAUSE_RUNTIME";
 inline constexpr const char* kStr51803 = "PAUSE_PRERUN";
@@ -31,5 +33,8 @@ inline constexpr const char* kStr53150 = "Not enough columns in the section:\n'%
 inline constexpr const char* kStr53151 = "Too many columns in the section:\n'%1'\nin the file:\n'%2'";
 inline constexpr const char* kStr53152 = "Not enough rows in the section:\n'%1'\nin the file:\n'%2'";
 inline constexpr const char* kStr53153 = "Syntax error in the section '%1' of the file '%2'";
+inline constexpr const char* kStr53303 = "If you exit now, the currently running workflow will not be "
+                                         "completed.\nAre you sure you want to exit the "
+                                         "Tavik?";
 
 } // namespace tavik

@@ -15,6 +15,7 @@
 
 struct CAttributes;
 class CTavikViews;
+class Sampleio;
 
 class CTavikDoc : public CDocument {
 public:
@@ -45,12 +46,25 @@ public:
     BOOL m_bRunFolderUsed = FALSE;
     int m_nScanRate = 0;
 
+    // Instructions and closing.
+    /// The override text when there is one, else the instruction text of protocol `i` of the
+    /// current application.
+    std::string GetInstructionText(int i) const;
+    void ClearInstructionOverride();
+    std::string m_csInstructionOverride;
+    /// Asks before a running protocol step is abandoned; TRUE lets the program close.
+    BOOL SaveModified();
+
     // Last-run records, one per application.
     void CreateLastRunRecords(const std::vector<std::string>& applications);
     static CLastRunRecord* GetLastRunRecord();
     static void GetLastPlateRun(std::string* plate, std::string* run);
     static BOOL IsLastRunFinished(const char* plate, const char* run);
     static BOOL ReadWriteLastRuns(BOOL load, BOOL offsetOnly);
+    /// Start-up (TRUE) and an application switch (FALSE): the override dialog, the chemistry and
+    /// plate catalog boxes, the index position and the run title of the current application.
+    void RestoreRunState(BOOL initial);
+    void RecreateOverrideDialog();
     void RefreshTitle();
     void SetRunTitle(const char* plate, const char* run);
     void SetTitle(const char* title) override;
@@ -86,6 +100,16 @@ public:
     static int ReadInstalledArrays(int type, const std::string& corvexIni);
     /// Counts (+1) or uncounts (-1) the capillaries beyond the installed arrays as disabled.
     static void MarkUninstalledCapillaries(int delta);
+    /// Changes the installed arrays of Corvex.ini: a count other than -1 becomes pending, -1
+    /// writes the pending count and applies it; 1, or 0 after a message.
+    int SetInstalledArrays(int count);
+    static int ms_nPendingInstalledArrays;
+    /// The pause keywords of automation, without their unit, and the seconds of one unit.
+    std::string m_csPauseKeywords[20];
+    int m_nPauseUnitFactors[20] = {};
+    void SplitPauseKeywords(const char* entries);
+    /// The sample-file library object of the run.
+    Sampleio* GetSampleio() const { return m_pSampleio.get(); }
     std::string m_csBaseCallingPath;
     std::string m_csBaseCallingVersion;
     std::string m_csDyeSetNames[20];
@@ -105,6 +129,7 @@ public:
 private:
     std::map<std::string, std::vector<int>> m_placeholders;
     std::unique_ptr<CMacrosAndApps> m_tables;
+    std::unique_ptr<Sampleio> m_pSampleio;
     static CTavikViews* ms_views;
     static CTavikDoc* ms_document;
     static std::vector<std::unique_ptr<CLastRunRecord>> ms_lastRuns;

@@ -1,5 +1,6 @@
 // TavikViews.h -- what the run document asks of the windows: the run and sleep parameter pages,
-// the task list, the activity log, the focus settings and the plate catalog's current plate.
+// the task list, the activity log, the focus settings, the plate catalog's current plate, and the
+// windows it has re-made when the application or the installed arrays change.
 #pragma once
 
 #include <string>
@@ -43,4 +44,21 @@ public:
     /// The activity log's rows as its list shows them.
     virtual int GetActivityLogCount() = 0;
     virtual std::string GetActivityLogRow(int row) = 0;
+
+    // What the windows do for the run document; a program without them does nothing.
+    /// The task view's running protocol step, -1 when none runs.
+    virtual int GetRunningStep() { return -1; }
+    /// The task view's "Materials and Instructions" caption shows the instruction text again.
+    virtual void RefreshInstructionCaption() { }
+    /// The step override dialog is replaced by one for `protocols` protocols.
+    virtual void RecreateOverrideDialog(int protocols) { (void)protocols; }
+    /// The plate parameter view shows its instrument-parameter page again.
+    virtual void RefreshInstrumentParameterPage() { }
+    /// The start-up picture's timer starts again after a message.
+    virtual void ResetSplashTimer() { }
+    /// The plate parameter view drops its sample form before the usable capillaries change.
+    virtual void DropSampleForm() { }
+    /// After the usable capillaries changed: the monitor, the sample form, the splitter and the run
+    /// panes are made again for the new count.
+    virtual void RecreateCapillaryWindows() { }
 };
