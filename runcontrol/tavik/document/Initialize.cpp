@@ -103,5 +103,8 @@ BOOL CTavikDoc::Initialize()
         CPlateCatalogBoxTavik::SetFileSystemPath(m_csaStoragePaths[std::size_t(current)].c_str());
     if (CSampleioNaming::GetInstrumentType() == kInstrument96On384 && !ReadWriteLastRuns(TRUE, FALSE))
         return FALSE;
-    return CheckPauseKeywords();
+    if (!CheckPauseKeywords())
+        return FALSE;
+    RestoreRunState(TRUE);
+    return TRUE;
 }
