@@ -25,6 +25,8 @@ struct Views : FakeViews {
     void RecreateOverrideDialog(int protocols) override { overrideProtocols = protocols; }
     void RefreshInstrumentParameterPage() override { ++instrumentPage; }
     void ResetSplashTimer() override { ++splash; }
+    void KillSplashTimer() override { ++splashStopped; }
+    int splashStopped = 0;
     void DropSampleForm() override { ++dropped; }
     void RecreateCapillaryWindows() override { ++recreated; }
     void RefreshInstructionCaption() override { ++captions; }
@@ -185,6 +187,17 @@ TEST_F(RunState, InstructionOverrideAndCloseQuery)
     ASSERT_EQ(m_catalog.boxes.size(), 2u);
     EXPECT_EQ(m_catalog.boxes[0], "If you exit now, the currently running workflow will not be "
                                   "completed.\nAre you sure you want to exit the Tavik?");
+}
+
+TEST_F(RunState, MessagesStopTheStartUpPictureFirst)
+{
+    EXPECT_EQ(CTavikDoc::ShowFormattedMessage("Start-up: ", 53148, "Arrays", "Corvex.ini", nullptr), 0);
+    EXPECT_EQ(CTavikDoc::ShowMessageId(53079, MB_ICONSTOP), 0);
+    EXPECT_EQ(m_catalog.boxes,
+              (std::vector<std::string>{
+                  "Start-up: Could not find the section:\n'Arrays'\nin the file:\n'Corvex.ini'",
+                  "Out of Memory."}));
+    EXPECT_EQ(views.splashStopped, 2);
 }
 
 TEST(PauseKeywords, UnitsComeFromTheLetterBeforeTheParenthesis)

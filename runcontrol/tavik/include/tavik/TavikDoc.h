@@ -46,6 +46,13 @@ public:
     BOOL m_bRunFolderUsed = FALSE;
     int m_nScanRate = 0;
 
+    // Messages: each shows its box and returns 0, which callers return as their failure.
+    static int ShowMessage(const char* text, unsigned type);
+    static int ShowMessageId(unsigned id, unsigned type);
+    /// String `id` with %1 to %3 filled (a2 and a3 may be null) behind `prefix` (may be null).
+    static int ShowFormattedMessage(const char* prefix, unsigned id, const char* a1, const char* a2,
+                                    const char* a3);
+
     // Instructions and closing.
     /// The override text when there is one, else the instruction text of protocol `i` of the
     /// current application.

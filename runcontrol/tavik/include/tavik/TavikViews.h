@@ -54,7 +54,8 @@ public:
     virtual void RecreateOverrideDialog(int protocols) { (void)protocols; }
     /// The plate parameter view shows its instrument-parameter page again.
     virtual void RefreshInstrumentParameterPage() { }
-    /// The start-up picture's timer starts again after a message.
+    /// The start-up picture's timer stops before a message and starts again after one.
+    virtual void KillSplashTimer() { }
     virtual void ResetSplashTimer() { }
     /// The plate parameter view drops its sample form before the usable capillaries change.
     virtual void DropSampleForm() { }
