@@ -76,6 +76,7 @@ BOOL CTavikDoc::Initialize()
     if (m_csBaseCallingPath.empty())
         m_csBaseCallingPath = GetBaseCallingPath();
     CSampleioNaming::GetInstrumentType(&m_nCapillaries);
+    InitRunHeaders();
     BuildPlaceholderMap();
     m_tables = std::make_unique<CMacrosAndApps>(m_csDataSystemPath);
     if (!m_tables->LoadProtocols())

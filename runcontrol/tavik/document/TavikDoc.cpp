@@ -3,6 +3,7 @@
 #include <tavik/Messages.h>
 #include <tavik/ProfileText.h>
 #include <tavik/ProtocolOptions.h>
+#include <tavik/RunFileSet.h>
 #include <tavik/Strings.h>
 #include <tavik/TavikDoc.h>
 #include <tavik/TavikViews.h>

@@ -33,6 +33,8 @@ inline constexpr const char* kStr53150 = "Not enough columns in the section:\n'%
 inline constexpr const char* kStr53151 = "Too many columns in the section:\n'%1'\nin the file:\n'%2'";
 inline constexpr const char* kStr53152 = "Not enough rows in the section:\n'%1'\nin the file:\n'%2'";
 inline constexpr const char* kStr53153 = "Syntax error in the section '%1' of the file '%2'";
+inline constexpr const char* kStr59165 = "Data acquisition is impossible as the file names match for the "
+                                         "wells\n'%1' ('%2') and '%3' ('%4').";
 inline constexpr const char* kStr53303 = "If you exit now, the currently running workflow will not be "
                                          "completed.\nAre you sure you want to exit the "
                                          "Tavik?";

@@ -14,6 +14,7 @@
 #include <tavik/MacrosAndApps.h>
 
 struct CAttributes;
+class CRunFileSet;
 class CTavikViews;
 class Sampleio;
 
@@ -117,6 +118,13 @@ public:
     void SplitPauseKeywords(const char* entries);
     /// The sample-file library object of the run.
     Sampleio* GetSampleio() const { return m_pSampleio.get(); }
+
+    // The run's per-capillary headers. The run file set is made for the instrument's capillaries;
+    // the read-back headers start with the capillary used, raw data and the identity matrix.
+    void InitRunHeaders();
+    CRunFileSet* GetRunFileSet() const { return m_pRunFileSet.get(); }
+    BOOL BuildRunFileSet();
+    std::vector<std::vector<unsigned char>> m_readBackHeaders;
     std::string m_csBaseCallingPath;
     std::string m_csBaseCallingVersion;
     std::string m_csDyeSetNames[20];
@@ -137,6 +145,7 @@ private:
     std::map<std::string, std::vector<int>> m_placeholders;
     std::unique_ptr<CMacrosAndApps> m_tables;
     std::unique_ptr<Sampleio> m_pSampleio;
+    std::unique_ptr<CRunFileSet> m_pRunFileSet;
     static CTavikViews* ms_views;
     static CTavikDoc* ms_document;
     static std::vector<std::unique_ptr<CLastRunRecord>> ms_lastRuns;

@@ -46,6 +46,8 @@ public:
     virtual std::string GetActivityLogRow(int row) = 0;
 
     // What the windows do for the run document; a program without them does nothing.
+    /// The run ID the task view gives the coming run.
+    virtual std::string GetNewRunID() { return {}; }
     /// The task view's running protocol step, -1 when none runs.
     virtual int GetRunningStep() { return -1; }
     /// The task view's "Materials and Instructions" caption shows the instruction text again.
