@@ -104,7 +104,7 @@ BOOL CTavikDoc::Initialize()
         CPlateCatalogBoxTavik::SetFileSystemPath(m_csaStoragePaths[std::size_t(current)].c_str());
     if (CSampleioNaming::GetInstrumentType() == kInstrument96On384 && !ReadWriteLastRuns(TRUE, FALSE))
         return FALSE;
-    if (!CheckPauseKeywords())
+    if (!CheckAllProtocols() || !CheckPauseKeywords())
         return FALSE;
     RestoreRunState(TRUE);
     return TRUE;

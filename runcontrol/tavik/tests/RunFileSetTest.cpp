@@ -62,8 +62,10 @@ protected:
             return IDOK;
         });
         CSampleioNaming::SetInstrumentType(kInstrument96);
+        CSampleioNaming::SetIndexPosition(0);
         CProtocolOptions::Get().m_naDisabledCapillaries.assign(96, 0);
         CTavikDoc::ms_nUsableCapillaries = -1;
+        ASSERT_GE(wellOf(95), 0);
         CTavikDoc::SetViews(&views);
         views.plate = CAttributes(96);
         views.plate.csPlateID = "P1";
@@ -141,6 +143,7 @@ TEST_F(RunFileSet, HeadersReadByTheIndependentReader)
 TEST_F(RunFileSet, FourPmtInstrumentMovesTheFlushTimesAndAddsTwoVoltages)
 {
     CSampleioNaming::SetInstrumentType(kInstrument384);
+    CSampleioNaming::SetIndexPosition(0);
     views.plate = CAttributes(384);
     views.run.nFlushTime1 = 11;
     views.run.nFlushTime = 21;

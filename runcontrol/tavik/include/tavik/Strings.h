@@ -14,6 +14,7 @@ inline constexpr const char* kStr51635 = "Last 4x96 Run";
 inline constexpr const char* kStr51636 = "Last Buffer Offset";
 // The timed keywords of automation with their unit; the entries this program knows.
 inline constexpr const char* kStr51781 = "HIPRES_FILL(s)\\PAUSE_PRERUN(m)";
+inline constexpr const char* kStr51404 = "Stopped by user";
 inline constexpr const char* kStr51801 = "Sleep After Run";
 inline constexpr const char* kStr51802 = "PAUSE_RUNTIME";
 inline constexpr const char* kStr51803 = "PAUSE_PRERUN";
@@ -22,6 +23,8 @@ inline constexpr const char* kStr51806 = "scanrate";
 inline constexpr const char* kStr51818 = "Abort:";
 inline constexpr const char* kStr51830 = "Green\\Blue\\Blue (Terminators)";
 inline constexpr const char* kStr51832 = "Green\\Blue\\Dyn";
+inline constexpr const char* kStr53077 =
+    "The 'Abort' sections must consist from one SCL command or one block of commands.";
 inline constexpr const char* kStr53079 = "Out of Memory.";
 inline constexpr const char* kStr53100 =
     "No handler for the question mark #%1 in the command:\n%2\nProtocol: '%3'";

@@ -10,6 +10,7 @@
 #include <ui/Document.h>
 #include <ui/Types.h>
 
+#include <tavik/Events.h>
 #include <tavik/LastRunRecord.h>
 #include <tavik/MacrosAndApps.h>
 
@@ -119,6 +120,14 @@ public:
     /// The sample-file library object of the run.
     Sampleio* GetSampleio() const { return m_pSampleio.get(); }
 
+    // The commands of protocol steps: the run's script file and log, the listing, the dry run.
+    using CommandPair = std::pair<std::string, std::string>;
+    BOOL StoreProtocolCommands(int eventId, const CEventOut::CCommandArray& commands);
+    BOOL WriteSclFile(BOOL toLog, const std::vector<std::string>& lines);
+    BOOL GetProtocolCommands(int protocol, int step, std::vector<CommandPair>& listing, BOOL sendFlag);
+    BOOL CheckAllProtocols();
+    std::vector<CommandPair> m_protocolListing;
+
     // The run's per-capillary headers. The run file set is made for the instrument's capillaries;
     // the read-back headers start with the capillary used, raw data and the identity matrix.
     void InitRunHeaders();
@@ -142,6 +151,8 @@ public:
     int m_nFirstHistoryRow = 0, m_nSavedHistoryRows = 0;
 
 private:
+    /// Runs one step on a dry-run id, answering every command at once.
+    BOOL RunDry(int id, int protocol, int step, int mode);
     std::map<std::string, std::vector<int>> m_placeholders;
     std::unique_ptr<CMacrosAndApps> m_tables;
     std::unique_ptr<Sampleio> m_pSampleio;

@@ -48,6 +48,21 @@ public:
     // What the windows do for the run document; a program without them does nothing.
     /// The run ID the task view gives the coming run.
     virtual std::string GetNewRunID() { return {}; }
+    /// A line of the activity log, with the time and blanks for protocol, run and plate.
+    virtual void AddActivity(const std::string& text) { (void)text; }
+    /// A step stopped without its abort script: the task view goes on with Sleep After Run.
+    virtual void PostStepStopped() { }
+    /// Runs the script dialog of `keyword` (a string id) with `text` modally and returns its
+    /// answer: 1 go on, 2 repeat the loop, 3 stop, 100 injection time expired.
+    virtual int RunScriptDialog(int keyword, const std::string& text, int pass)
+    {
+        (void)keyword;
+        (void)text;
+        (void)pass;
+        return 1;
+    }
+    /// The protocol index of the task list's "Replace Capillaries" task.
+    virtual int GetReplaceCapillariesTask() { return -1; }
     /// The task view's running protocol step, -1 when none runs.
     virtual int GetRunningStep() { return -1; }
     /// The task view's "Materials and Instructions" caption shows the instruction text again.
