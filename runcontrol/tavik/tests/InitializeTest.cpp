@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <filesystem>
 
 namespace {
@@ -68,6 +70,13 @@ TEST(Initialize, BundledInstallationLoadsAndExpands)
                         std::string out;
                         EXPECT_TRUE(doc.ExpandCommand(out, line, p, TRUE, FALSE)) << line;
                     }
+                }
+            // Every step of every protocol lists without a fault.
+            views.plate.csPlateID = "P7";
+            for (int p = 0; p <= CMacrosAndApps::GetProtocolCount(); ++p)
+                for (int s = 0; s < std::max(CMacrosAndApps::GetStepCount(p), 1); ++s) {
+                    std::vector<CTavikDoc::CommandPair> listing;
+                    EXPECT_TRUE(doc.GetProtocolCommands(p, s, listing, FALSE)) << p << " " << s;
                 }
             CTavikDoc::SetViews(nullptr);
             EXPECT_TRUE(messages.empty()) << messages.at(0);
