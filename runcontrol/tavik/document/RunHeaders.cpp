@@ -17,6 +17,8 @@ void CTavikDoc::InitRunHeaders()
     for (int i = 0; i < 4; ++i)
         os::storeLEFloat(h, capfile::kSpectralMatrix + std::size_t(i * 5) * 4, 1.0f);
     m_readBackHeaders.assign(std::size_t(m_nCapillaries), record);
+    CloseRunMappings();
+    m_extendedHeaders.assign(std::size_t(m_nCapillaries), {});
 }
 
 BOOL CTavikDoc::BuildRunFileSet()

@@ -8,6 +8,7 @@
 #include <tavik/TavikDoc.h>
 #include <tavik/TavikViews.h>
 
+#include <os/NamedObjects.h>
 #include <os/Numbers.h>
 #include <os/Profile.h>
 #include <platewise/PlateCatalogBox.h>

@@ -2,6 +2,7 @@
 // Python reader of sample-file headers.
 #include "FakeViews.h"
 
+#include <tavik/MacrosAndApps.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/RunFileSet.h>
 #include <tavik/TavikDoc.h>
@@ -11,9 +12,12 @@
 #include <ui/MessageBox.h>
 
 #include <os/ByteOrder.h>
+#include <os/NamedObjects.h>
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -182,6 +186,75 @@ TEST_F(RunFileSet, FileNamesDifferingInCaseStopTheBuild)
     messages.clear();
     EXPECT_TRUE(set.Build(doc));
     EXPECT_TRUE(messages.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RunFileSet, MappingsHandTheExtendedHeadersAndIndexPositionOver)
+{
+    CSampleioNaming::SetInstrumentType(kInstrument96On384);
+    CSampleioNaming::SetIndexPosition(2);
+    const std::string prefix = "rfs" + std::to_string(::getpid()) + "_";
+    CTavikDoc doc;
+    doc.m_nCapillaries = 96;
+    doc.InitRunHeaders();
+    for (int c = 0; c < 96; ++c)
+        doc.GetRunFileSet()->SetFileStem(c, prefix + std::to_string(c));
+    doc.m_extendedHeaders[0].assign(300, 0x5A);
+    ASSERT_TRUE(doc.CreateRunMappings()) << (messages.empty() ? "" : messages[0]);
+
+    os::NamedMapping first, empty, index;
+    ASSERT_TRUE(first.open(prefix + "0E HDR", false));
+    ASSERT_EQ(first.size(), 304u);
+    const auto* b = reinterpret_cast<const unsigned char*>(first.data());
+    EXPECT_EQ((std::vector<unsigned char>(b, b + 5)), (std::vector<unsigned char>{0x2C, 0x01, 0, 0, 0x5A}));
+    EXPECT_EQ(b[303], 0x5A);
+    ASSERT_TRUE(empty.open(prefix + "95E HDR", false));
+    EXPECT_EQ(os::loadLE32(std::span(empty.data(), empty.size())), 0u);
+    ASSERT_TRUE(index.open("Corvex Tavik Index Position", false));
+    EXPECT_EQ(os::loadLE32(std::span(index.data(), index.size())), 2u);
+
+    // A second publisher finds the index position taken and keeps nothing of its own.
+    CTavikDoc other;
+    other.m_nCapillaries = 96;
+    other.InitRunHeaders();
+    EXPECT_FALSE(other.CreateRunMappings());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Error creating file mapping for the index position");
+
+    first.close();
+    empty.close();
+    index.close();
+    doc.CloseRunMappings();
+    os::NamedMapping gone;
+    EXPECT_FALSE(gone.open(prefix + "0E HDR", false));
+    EXPECT_FALSE(gone.open("Corvex Tavik Index Position", false));
+}
+
+TEST_F(RunFileSet, PathLengthLeavesRoomForTheLongestSampleFile)
+{
+    CTavikDoc doc;
+    doc.m_nCapillaries = 96;
+    doc.InitRunHeaders();
+    for (int c = 0; c < 96; ++c)
+        doc.GetRunFileSet()->SetFileStem(c, c == 7 ? "abcde" : "ab");
+    // The storage folder is the current application's.
+    CMacrosAndApps tables(std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install/");
+    ASSERT_TRUE(tables.LoadProtocols());
+    tables.SetCurrentApplication(0);
+    doc.m_csaStoragePaths.assign(std::size_t(tables.GetApplicationCount()), "0123456789");
+    const std::string plate(240, 'P');
+    EXPECT_FALSE(doc.CheckPathLength(plate.c_str(), nullptr));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The resulting path for at least one .RSD file would exceed the maximum allowed "
+                           "length for Windows NT (260) by 11 character(s).");
+    EXPECT_FALSE(doc.m_bPathLengthAccepted);
+    int remaining = 0;
+    EXPECT_TRUE(doc.CheckPathLength(nullptr, &remaining));
+    EXPECT_EQ(remaining, 260 - (5 + 14 + 10 + 1));
+    EXPECT_TRUE(doc.CheckPathLength("P7", nullptr));
 }
 
 } // namespace

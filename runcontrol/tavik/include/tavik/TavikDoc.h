@@ -16,6 +16,9 @@
 
 struct CAttributes;
 class CRunFileSet;
+namespace os {
+class NamedMapping;
+}
 class CTavikViews;
 class Sampleio;
 
@@ -134,6 +137,15 @@ public:
     CRunFileSet* GetRunFileSet() const { return m_pRunFileSet.get(); }
     BOOL BuildRunFileSet();
     std::vector<std::vector<unsigned char>> m_readBackHeaders;
+
+    // The extended header of every capillary and the named mappings that hand them, with the
+    // index position, to the scan controller's sample-file writer.
+    std::vector<std::vector<unsigned char>> m_extendedHeaders;
+    void ClearExtendedHeaders();
+    BOOL CreateRunMappings();
+    void CloseRunMappings();
+    BOOL CheckPathLength(const char* plateID, int* remaining);
+    BOOL m_bPathLengthAccepted = TRUE;
     std::string m_csBaseCallingPath;
     std::string m_csBaseCallingVersion;
     std::string m_csDyeSetNames[20];
@@ -157,6 +169,8 @@ private:
     std::unique_ptr<CMacrosAndApps> m_tables;
     std::unique_ptr<Sampleio> m_pSampleio;
     std::unique_ptr<CRunFileSet> m_pRunFileSet;
+    std::vector<std::unique_ptr<os::NamedMapping>> m_headerMappings;
+    std::unique_ptr<os::NamedMapping> m_indexMapping;
     static CTavikViews* ms_views;
     static CTavikDoc* ms_document;
     static std::vector<std::unique_ptr<CLastRunRecord>> ms_lastRuns;
