@@ -14,6 +14,8 @@
 #include <ui/StringTable.h>
 
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 namespace {
 constexpr const char* kIndexMapping = "Corvex Tavik Index Position";
@@ -96,4 +98,23 @@ BOOL CTavikDoc::CheckPathLength(const char* plateID, int* remaining)
         return FALSE;
     }
     return TRUE;
+}
+
+int CTavikDoc::CountFilesToOverwrite(const std::string& folder, const std::string& extension,
+                                     const std::vector<std::string>& names)
+{
+    auto lower = [](std::string t) {
+        for (char& c : t)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    std::set<std::string> wanted;
+    for (const std::string& name : names)
+        wanted.insert(lower(name + extension));
+    int count = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && wanted.count(lower(it->path().filename().string())))
+            ++count;
+    return count;
 }

@@ -257,4 +257,14 @@ TEST_F(RunFileSet, PathLengthLeavesRoomForTheLongestSampleFile)
     EXPECT_TRUE(doc.CheckPathLength("P7", nullptr));
 }
 
+TEST_F(RunFileSet, FilesToOverwriteAreCountedCaseBlind)
+{
+    testkit::TempRoot root;
+    for (const char* name : {"A.rsd", "b.RSD", "c.txt", "dd.rsd"})
+        std::ofstream(root / name) << "x";
+    std::filesystem::create_directories(root / "e.rsd");
+    EXPECT_EQ(CTavikDoc::CountFilesToOverwrite(root.path().string(), ".rsd", {"a", "B", "c", "d", "e"}), 2);
+    EXPECT_EQ(CTavikDoc::CountFilesToOverwrite((root / "none").string(), ".rsd", {"a"}), 0);
+}
+
 } // namespace

@@ -146,6 +146,9 @@ public:
     void CloseRunMappings();
     BOOL CheckPathLength(const char* plateID, int* remaining);
     BOOL m_bPathLengthAccepted = TRUE;
+    /// The files in `folder` named (case-blind) one of `names` followed by `extension`.
+    static int CountFilesToOverwrite(const std::string& folder, const std::string& extension,
+                                     const std::vector<std::string>& names);
     std::string m_csBaseCallingPath;
     std::string m_csBaseCallingVersion;
     std::string m_csDyeSetNames[20];
