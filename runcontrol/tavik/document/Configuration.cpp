@@ -90,7 +90,7 @@ BOOL CTavikDoc::ReadOptions(CMacrosAndApps& tables)
         duplicates = ini.m_bAllowDuplicateSampleNames;
     int enforce = ini.m_bEnforceInjectionOrder;
     std::string nextPosition, indexOrder;
-    const std::vector<std::pair<const char*, std::vector<Key>>> sections = {
+    std::vector<std::pair<const char*, std::vector<Key>>> sections = {
         {"Sequencing",
          {{"ALLOW BASE CALLING OVERRIDE", kFlag, &o.m_bAllowBaseCallingOverride, nullptr},
           {"ALLOW ABD OVERRIDE", kFlag, &o.m_bAllowAbdOverride, nullptr},
@@ -132,6 +132,8 @@ BOOL CTavikDoc::ReadOptions(CMacrosAndApps& tables)
           {"SAME STORAGE FOR ALL INDEXES", kFlag, &o.m_bSameStorageForAllIndexes, nullptr},
           {"INDEX ORDER", kString, nullptr, &indexOrder}}},
     };
+    for (const CBaseCallOptions::CIniKey& k : o.m_BaseCallOptions.GetIniKeys())
+        sections[0].second.push_back({k.pszKey, Kind(k.nKind), k.pnValue, k.pcsValue});
     std::vector<std::vector<std::string>> rows;
     for (const auto& [section, keys] : sections) {
         if (std::string(section) == "4x96" && !type1)

@@ -1,7 +1,9 @@
 // Initialize.cpp -- the run document's start-up and the folders it reads from the registry.
 #include <tavik/MacrosAndApps.h>
 #include <tavik/ProfileText.h>
+#include <tavik/Strings.h>
 #include <tavik/TavikDoc.h>
+#include <tavik/TextUtil.h>
 
 #include <os/Regstore.h>
 #include <platewise/PlateCatalogBox.h>
@@ -51,6 +53,22 @@ std::string CTavikDoc::GetAnalyzedDataPath()
     return regValue("Corvex\\Base Calling", "AnalyzedDataPath");
 }
 
+void CTavikDoc::SplitPauseKeywords(const char* entries)
+{
+    auto list = tavik::splitList(entries);
+    for (int i = 0; i < 20; ++i) {
+        m_csPauseKeywords[i].clear();
+        m_nPauseUnitFactors[i] = 0;
+    }
+    for (std::size_t i = 0; i < list.size() && i < 20 && !list[i].empty(); ++i) {
+        const std::string& entry = list[i];
+        const std::size_t close = entry.rfind(')');
+        const char unit = close != std::string::npos && close > 0 ? entry[close - 1] : '\0';
+        m_nPauseUnitFactors[i] = unit == 'M' || unit == 'm' ? 60 : unit == 'S' || unit == 's' ? 1 : 0;
+        m_csPauseKeywords[i] = entry.size() > 3 ? entry.substr(0, entry.size() - 3) : std::string();
+    }
+}
+
 BOOL CTavikDoc::Initialize()
 {
     if (m_csDataSystemPath.empty())
@@ -58,6 +76,7 @@ BOOL CTavikDoc::Initialize()
     if (m_csBaseCallingPath.empty())
         m_csBaseCallingPath = GetBaseCallingPath();
     CSampleioNaming::GetInstrumentType(&m_nCapillaries);
+    InitRunHeaders();
     BuildPlaceholderMap();
     m_tables = std::make_unique<CMacrosAndApps>(m_csDataSystemPath);
     if (!m_tables->LoadProtocols())
@@ -66,6 +85,8 @@ BOOL CTavikDoc::Initialize()
     for (int a = 0; a < m_tables->GetApplicationCount(); ++a)
         applications.push_back(m_tables->GetApplication(a)->m_csApplication);
     m_csaStoragePaths.assign(applications.size(), std::string());
+    if (CPlateCatalogBoxTavik::IsAutomation())
+        SplitPauseKeywords(tavik::kStr51781);
     CPlateCatalogBoxTavik::SetDefaultTemplateDir(GetTemplatesPath().c_str());
     if (!ReadOptions(*m_tables) || !ReadBaseCallers() || !ReadHistoryList())
         return FALSE;
@@ -83,5 +104,8 @@ BOOL CTavikDoc::Initialize()
         CPlateCatalogBoxTavik::SetFileSystemPath(m_csaStoragePaths[std::size_t(current)].c_str());
     if (CSampleioNaming::GetInstrumentType() == kInstrument96On384 && !ReadWriteLastRuns(TRUE, FALSE))
         return FALSE;
-    return CheckPauseKeywords();
+    if (!CheckAllProtocols() || !CheckPauseKeywords())
+        return FALSE;
+    RestoreRunState(TRUE);
+    return TRUE;
 }

@@ -3,12 +3,18 @@
 #include <tavik/Messages.h>
 #include <tavik/ProfileText.h>
 #include <tavik/ProtocolOptions.h>
+#include <tavik/RunFileSet.h>
+#include <tavik/Strings.h>
 #include <tavik/TavikDoc.h>
 #include <tavik/TavikViews.h>
 
+#include <os/NamedObjects.h>
 #include <os/Numbers.h>
 #include <os/Profile.h>
+#include <platewise/PlateCatalogBox.h>
 #include <sampleio/CapNaming.h>
+#include <sampleio/Sampleio.h>
+#include <ui/MessageBox.h>
 
 #include <algorithm>
 
@@ -28,7 +34,7 @@ bool isType1()
 }
 } // namespace
 
-CTavikDoc::CTavikDoc()
+CTavikDoc::CTavikDoc() : m_pSampleio(std::make_unique<Sampleio>())
 {
     ms_document = this;
 }
@@ -94,6 +100,28 @@ BOOL CTavikDoc::ReadWriteLastRuns(BOOL load, BOOL offsetOnly)
 void CTavikDoc::SetRunTitle(const char* plate, const char* run)
 {
     SetTitle(plate && run ? (std::string(plate) + run).c_str() : "");
+    if (isType1())
+        if (auto* catalog = dynamic_cast<CPlateCatalogBoxTavik*>(CItemListBaseBox::GetExistingBox(200)))
+            catalog->SetWorkingPlate(plate ? plate : "", run ? run : "");
+}
+
+std::string CTavikDoc::GetInstructionText(int i) const
+{
+    return m_csInstructionOverride.empty() ? CMacrosAndApps::GetInstructions(i) : m_csInstructionOverride;
+}
+
+void CTavikDoc::ClearInstructionOverride()
+{
+    m_csInstructionOverride.clear();
+    if (ms_views)
+        ms_views->RefreshInstructionCaption();
+}
+
+BOOL CTavikDoc::SaveModified()
+{
+    if (!ms_views || ms_views->GetRunningStep() == -1)
+        return TRUE;
+    return AfxMessageBox(kStr53303, MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK;
 }
 
 void CTavikDoc::RefreshTitle()

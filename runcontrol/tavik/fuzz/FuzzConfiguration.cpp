@@ -48,7 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.m_csDataSystemPath = folder;
     doc.m_csBaseCallingPath = folder;
     CTavikDoc::ReadInstalledArrays(size % 3 == 0 ? 3 : 0, folder + "Corvex.ini");
-    doc.ReadOptions(tables);
+    if (doc.ReadOptions(tables)) {
+        // The base call command is outside text the option string edits.
+        const CBaseCallOptions& calls = CProtocolOptions::Get().m_BaseCallOptions;
+        calls.GetCommandLine();
+        calls.GetDiskSpaceFactor(TRUE, 1.0f);
+    }
     doc.ReadBaseCallers();
     doc.ReadSpectralMatrices();
     return 0;

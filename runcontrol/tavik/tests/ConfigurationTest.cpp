@@ -134,6 +134,31 @@ TEST_F(Configuration, FlagValuesAndRanges)
               std::string::npos);
 }
 
+TEST_F(Configuration, AutomaticBaseCallingKeysOfTheSequencingSection)
+{
+    write("Corvex.ini", "[Sequencing]\nAUTOMATIC BASE CALLING\tY\nAUTOMATIC FASTA FILE CREATION\tyes\n"
+                        "AUTOMATIC BASE CALL COMMAND\tbatchcall -fa\nEXPORT TO SUBFOLDERS\tN\n"
+                        "ALLOW SCF OVERRIDE\tN\n[Genotyping]\nAUTOMATIC SCF FILE CREATION\tY\n[SNP]\n"
+                        "X\t1\n[General]\nX\t1\n");
+    ASSERT_TRUE(doc.ReadOptions(tables)) << messages.at(0);
+    const CProtocolOptions& o = CProtocolOptions::Get();
+    const CBaseCallOptions& b = o.m_BaseCallOptions;
+    EXPECT_EQ(b.m_bAutomaticBaseCalling, 1);
+    EXPECT_EQ(b.m_bFastaExport, 1);
+    EXPECT_EQ(b.m_csBaseCallCommand, "batchcall -fa");
+    EXPECT_EQ(b.m_bExportToSubfolders, 0);
+    EXPECT_EQ(b.m_bAddExtensions, 1);
+    EXPECT_EQ(b.m_bScfExport, 0) << "the keys belong to the Sequencing section only";
+    EXPECT_EQ(o.m_bAllowScfOverride, 0);
+    EXPECT_EQ(b.GetCommandLine(), "batchcall -fa -noempty -pile");
+
+    write("Corvex.ini", "[Sequencing]\nAUTOMATIC ABD FILE CREATION\tmaybe\n[Genotyping]\nX\t1\n[SNP]\n"
+                        "X\t1\n[General]\nX\t1\n");
+    EXPECT_FALSE(doc.ReadOptions(tables));
+    EXPECT_NE(messages.at(0).find("You must specify \"AUTOMATIC ABD FILE CREATION\" as Y or N"),
+              std::string::npos);
+}
+
 TEST_F(Configuration, InstalledArraysLeaveTheFirstCapillariesUnused)
 {
     corvex("", "[Arrays]\nINSTALLED ARRAYS\t3\n");

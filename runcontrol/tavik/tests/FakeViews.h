@@ -13,6 +13,7 @@ public:
     CRunParameters run;
     CSleepParameters sleep;
     CAttributes plate;
+    std::string newRunID;
     int injectionTask = 0;
     int focus = 0;
     int runTimeFromProtocol = 0;
@@ -22,6 +23,7 @@ public:
     const CSleepParameters& GetSleepParameters() override { return sleep; }
     int GetInjectionTask() override { return injectionTask; }
     void SetRunTimeFromProtocol() override { ++runTimeFromProtocol; }
+    std::string GetNewRunID() override { return newRunID; }
     int GetFocusPosition() override { return focus; }
     const CAttributes* GetCurrentPlate() override { return &plate; }
     int GetActivityLogCount() override { return int(log.size()); }

@@ -1,6 +1,8 @@
 // ProtocolOptions.h -- the run-control options of Corvex.ini, one program-wide object.
 #pragma once
 
+#include <tavik/BaseCallOptions.h>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@ public:
     int m_bAllowGlobalEditOverride = 1, m_bAllowPlateEditOverride = 1;
     int m_bAllowBaseCallingOverride = 1, m_bAllowAbdOverride = 1, m_bAllowFastaOverride = 1;
     int m_bAllowScfOverride = 1, m_bAllowRawTextOverride = 1, m_bAllowProcessedTextOverride = 1;
+    /// The automatic base calling after a sequencing run.
+    CBaseCallOptions m_BaseCallOptions;
     std::vector<std::string> m_csaCleanupCommand{3}, m_csaDefaultInstrumentTemplate{3};
     std::string m_csDefaultApplication = "Sequencing";
     std::vector<int> m_naDisabledCapillaries;

@@ -10,11 +10,17 @@
 #include <ui/Document.h>
 #include <ui/Types.h>
 
+#include <tavik/Events.h>
 #include <tavik/LastRunRecord.h>
 #include <tavik/MacrosAndApps.h>
 
 struct CAttributes;
+class CRunFileSet;
+namespace os {
+class NamedMapping;
+}
 class CTavikViews;
+class Sampleio;
 
 class CTavikDoc : public CDocument {
 public:
@@ -45,12 +51,32 @@ public:
     BOOL m_bRunFolderUsed = FALSE;
     int m_nScanRate = 0;
 
+    // Messages: each shows its box and returns 0, which callers return as their failure.
+    static int ShowMessage(const char* text, unsigned type);
+    static int ShowMessageId(unsigned id, unsigned type);
+    /// String `id` with %1 to %3 filled (a2 and a3 may be null) behind `prefix` (may be null).
+    static int ShowFormattedMessage(const char* prefix, unsigned id, const char* a1, const char* a2,
+                                    const char* a3);
+
+    // Instructions and closing.
+    /// The override text when there is one, else the instruction text of protocol `i` of the
+    /// current application.
+    std::string GetInstructionText(int i) const;
+    void ClearInstructionOverride();
+    std::string m_csInstructionOverride;
+    /// Asks before a running protocol step is abandoned; TRUE lets the program close.
+    BOOL SaveModified();
+
     // Last-run records, one per application.
     void CreateLastRunRecords(const std::vector<std::string>& applications);
     static CLastRunRecord* GetLastRunRecord();
     static void GetLastPlateRun(std::string* plate, std::string* run);
     static BOOL IsLastRunFinished(const char* plate, const char* run);
     static BOOL ReadWriteLastRuns(BOOL load, BOOL offsetOnly);
+    /// Start-up (TRUE) and an application switch (FALSE): the override dialog, the chemistry and
+    /// plate catalog boxes, the index position and the run title of the current application.
+    void RestoreRunState(BOOL initial);
+    void RecreateOverrideDialog();
     void RefreshTitle();
     void SetRunTitle(const char* plate, const char* run);
     void SetTitle(const char* title) override;
@@ -86,6 +112,43 @@ public:
     static int ReadInstalledArrays(int type, const std::string& corvexIni);
     /// Counts (+1) or uncounts (-1) the capillaries beyond the installed arrays as disabled.
     static void MarkUninstalledCapillaries(int delta);
+    /// Changes the installed arrays of Corvex.ini: a count other than -1 becomes pending, -1
+    /// writes the pending count and applies it; 1, or 0 after a message.
+    int SetInstalledArrays(int count);
+    static int ms_nPendingInstalledArrays;
+    /// The pause keywords of automation, without their unit, and the seconds of one unit.
+    std::string m_csPauseKeywords[20];
+    int m_nPauseUnitFactors[20] = {};
+    void SplitPauseKeywords(const char* entries);
+    /// The sample-file library object of the run.
+    Sampleio* GetSampleio() const { return m_pSampleio.get(); }
+
+    // The commands of protocol steps: the run's script file and log, the listing, the dry run.
+    using CommandPair = std::pair<std::string, std::string>;
+    BOOL StoreProtocolCommands(int eventId, const CEventOut::CCommandArray& commands);
+    BOOL WriteSclFile(BOOL toLog, const std::vector<std::string>& lines);
+    BOOL GetProtocolCommands(int protocol, int step, std::vector<CommandPair>& listing, BOOL sendFlag);
+    BOOL CheckAllProtocols();
+    std::vector<CommandPair> m_protocolListing;
+
+    // The run's per-capillary headers. The run file set is made for the instrument's capillaries;
+    // the read-back headers start with the capillary used, raw data and the identity matrix.
+    void InitRunHeaders();
+    CRunFileSet* GetRunFileSet() const { return m_pRunFileSet.get(); }
+    BOOL BuildRunFileSet();
+    std::vector<std::vector<unsigned char>> m_readBackHeaders;
+
+    // The extended header of every capillary and the named mappings that hand them, with the
+    // index position, to the scan controller's sample-file writer.
+    std::vector<std::vector<unsigned char>> m_extendedHeaders;
+    void ClearExtendedHeaders();
+    BOOL CreateRunMappings();
+    void CloseRunMappings();
+    BOOL CheckPathLength(const char* plateID, int* remaining);
+    BOOL m_bPathLengthAccepted = TRUE;
+    /// The files in `folder` named (case-blind) one of `names` followed by `extension`.
+    static int CountFilesToOverwrite(const std::string& folder, const std::string& extension,
+                                     const std::vector<std::string>& names);
     std::string m_csBaseCallingPath;
     std::string m_csBaseCallingVersion;
     std::string m_csDyeSetNames[20];
@@ -103,8 +166,14 @@ public:
     int m_nFirstHistoryRow = 0, m_nSavedHistoryRows = 0;
 
 private:
+    /// Runs one step on a dry-run id, answering every command at once.
+    BOOL RunDry(int id, int protocol, int step, int mode);
     std::map<std::string, std::vector<int>> m_placeholders;
     std::unique_ptr<CMacrosAndApps> m_tables;
+    std::unique_ptr<Sampleio> m_pSampleio;
+    std::unique_ptr<CRunFileSet> m_pRunFileSet;
+    std::vector<std::unique_ptr<os::NamedMapping>> m_headerMappings;
+    std::unique_ptr<os::NamedMapping> m_indexMapping;
     static CTavikViews* ms_views;
     static CTavikDoc* ms_document;
     static std::vector<std::unique_ptr<CLastRunRecord>> ms_lastRuns;

@@ -1,0 +1,254 @@
+// EventExecute.cpp -- carries out the command a parse produced: script keywords, dialogs and SCL
+// lines, and turns an instruction's answer into the next event.
+#include <tavik/Events.h>
+
+#include <tavik/MacrosAndApps.h>
+#include <tavik/Strings.h>
+#include <tavik/TavikDoc.h>
+#include <tavik/TavikViews.h>
+#include <tavik/TextUtil.h>
+
+#include <os/NamedObjects.h>
+#include <sampleio/CapNaming.h>
+#include <sampleio/Sampleio.h>
+#include <ui/Beep.h>
+#include <ui/StringTable.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+enum Keyword {
+    kConfirmBox = 51811,
+    kConfirmBoxEx = 51812,
+    kModifyNumCaps = 51813,
+    kBeep = 51814,
+    kIncrementBufferIndex = 51815,
+    kRepeatBox = 51816,
+    kRepeatBoxEx = 51817,
+    kBeginLoop = 51821,
+    kSystemNotify = 51822,
+    kRunScript = 51823,
+};
+
+// The frequency and duration of a Beep command, or the reason it cannot sound.
+std::string beepArguments(const std::string& command, long& frequency, long& duration)
+{
+    std::istringstream words(command);
+    std::string keyword, first, second;
+    words >> keyword >> first >> second;
+    if (first.empty())
+        return "No arguments supplied.";
+    if (second.empty())
+        return "Second argument not supplied.";
+    frequency = std::strtol(first.c_str(), nullptr, 10);
+    duration = std::strtol(second.c_str(), nullptr, 10);
+    if (frequency < 37 || frequency > 32767)
+        return "First argument out of range.";
+    if (duration < 1)
+        return "Second argument out of range.";
+    return {};
+}
+
+} // namespace
+
+BOOL CEventOut::ContinueWith(int kind)
+{
+    return (new CEventSend(kind, this))->Continue();
+}
+
+BOOL CEventOut::Continue()
+{
+    if (m_nKind == kContinue && m_pPos >= m_pEnd)
+        return (new CEventDone(this, TRUE))->Start();
+    return Execute(FALSE);
+}
+
+void CEventOut::CloseLoop()
+{
+    m_nLoopIndex = m_nLoopCount = 0;
+    std::fill(std::begin(m_nLoopSave), std::end(m_nLoopSave), 0);
+    m_pLoopSavePos = nullptr;
+    m_bInLoop = FALSE;
+}
+
+BOOL CEventOut::Stop(BOOL runAbort, const char* reason)
+{
+    return (new CEventStop(this, runAbort, reason))->Start();
+}
+
+BOOL CEventOut::Execute(BOOL resume)
+{
+    Dispatch guard;
+    if (!resume) {
+        ms_commands.clear();
+        if (!ParseCommands(ms_commands)) {
+            DeleteEvent(this);
+            return FALSE;
+        }
+        if (ms_commands.empty())
+            return ContinueWith(kContinue);
+        ms_csCurrentCommand = ms_commands.front().m_csLine;
+        ms_nCurrentKeyword = CTavikDoc::FindScriptKeyword(ms_csCurrentCommand.c_str(), TRUE);
+    }
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    switch (ms_nCurrentKeyword) {
+    case kIncrementBufferIndex:
+        if (Sampleio::GetInstrumentType() != kInstrument96On384)
+            return ContinueWith(kContinue);
+        break;
+    case kModifyNumCaps:
+        if (!m_bRun || !views || m_nProtocol != views->GetReplaceCapillariesTask())
+            return ContinueWith(kContinue);
+        break;
+    case kSystemNotify:
+        if (m_bRun) {
+            os::NamedEvent event;
+            const std::string name =
+                tavik::trim(ms_csCurrentCommand.substr(std::string("System_Notify ").size()));
+            if (event.open(name)) // a missing event is nobody listening
+                event.pulse();
+        }
+        return ContinueWith(kContinue);
+    case kBeep: {
+        long frequency = 0, duration = 0;
+        const std::string error = beepArguments(ms_csCurrentCommand, frequency, duration);
+        if (!error.empty()) {
+            Fail(ui::formatString("Command: '%1' :\n%2", {ms_csCurrentCommand, error}));
+            DeleteEvent(this);
+            return FALSE;
+        }
+        if (m_bRun)
+            ui::beep(int(frequency), int(duration));
+        return ContinueWith(kContinue);
+    }
+    case kBeginLoop:
+        m_nLoopSave[0] = m_nParsed;
+        m_nLoopSave[1] = m_nParsedBefore;
+        m_nLoopSave[2] = m_nKept;
+        m_nLoopSave[3] = m_nKeptBefore;
+        m_pLoopSavePos = m_pNextPos;
+        if (m_bRun && ms_document)
+            ms_document->RefreshTitle();
+        return ContinueWith(kContinue);
+    case kRunScript:
+        // Programs start only on the run; a dry run's driver just goes on.
+        return TRUE;
+    case 0:
+        if (ms_csCurrentCommand == "\n")
+            return ContinueWith(kContinue);
+        return SendCommands();
+    default:
+        break;
+    }
+    // Dialog and instruction keywords; a dry run answers "go on".
+    int result = 0;
+    if (m_bRun) {
+        m_bLogged = TRUE;
+        const int done =
+            ExecuteInstruction(ms_csCurrentCommand, result, resume, ms_commands.front().m_csComment);
+        if (done < 0)
+            return TRUE;
+        if (done == 0)
+            return Stop(TRUE, nullptr);
+    }
+    return OnInstructionResult(result);
+}
+
+int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL resume,
+                                  const std::string& source)
+{
+    (void)resume;
+    const int keyword = CTavikDoc::FindScriptKeyword(line.c_str(), TRUE);
+    std::string text =
+        tavik::trim(line.substr(std::min(std::string(KeywordText(keyword)).size(), line.size())));
+    int pass = -1;
+    if (keyword == kRepeatBoxEx) {
+        if (!CMacrosAndApps::IsSnp()) {
+            result = 0;
+            return 1;
+        }
+        if (++m_nLoopIndex >= m_nLoopCount) {
+            result = 0;
+            return 1;
+        }
+        if (!source.empty()) {
+            text =
+                tavik::trim(source.substr(std::min(std::string(KeywordText(keyword)).size(), source.size())));
+            if (!ApplyStepConditions(text, m_nLoopIndex == 0, m_nLoopIndex == m_nLoopCount - 1))
+                return 0;
+        }
+        pass = m_nLoopIndex;
+    }
+    if (keyword == kModifyNumCaps) {
+        const int type = Sampleio::GetInstrumentType();
+        if ((type == kInstrument96 || type == 3) && ms_document && ms_document->SetInstalledArrays(-1) == 0)
+            return 0;
+        result = 0;
+        return 1;
+    }
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    const int answer = views ? views->RunScriptDialog(keyword, text, pass) : 1;
+    switch (answer) {
+    case 1:
+        result = 0;
+        return 1;
+    case 2:
+        result = 2;
+        return 1;
+    case 3:
+        result = 1;
+        return 1;
+    case 100:
+        result = 3;
+        return 1;
+    default:
+        CTavikDoc::ShowMessage("Error creating dialog box.", 0);
+        return 0;
+    }
+}
+
+BOOL CEventOut::OnInstructionResult(int result)
+{
+    const bool repeatBox = ms_nCurrentKeyword == kRepeatBox || ms_nCurrentKeyword == kRepeatBoxEx;
+    switch (result) {
+    case 0:
+        if (repeatBox) {
+            CloseLoop();
+            if (ms_nCurrentKeyword == kRepeatBoxEx && m_bRun && ms_document)
+                ms_document->RefreshTitle();
+        }
+        return ContinueWith(kContinue);
+    case 1:
+        CloseLoop();
+        return Stop(TRUE, nullptr);
+    case 2:
+        if (ms_nCurrentKeyword == kRepeatBox)
+            ++m_nLoopIndex;
+        m_nParsed = m_nLoopSave[0];
+        m_nParsedBefore = m_nLoopSave[1];
+        m_nKept = m_nLoopSave[2];
+        m_nKeptBefore = m_nLoopSave[3];
+        m_pNextPos = m_pLoopSavePos;
+        m_bInLoop = TRUE;
+        if (m_bRun && ms_document)
+            ms_document->RefreshTitle();
+        return ContinueWith(kContinue);
+    default:
+        return -1;
+    }
+}
+
+BOOL CEventOut::SendCommands()
+{
+    CCommandArray lines;
+    lines.push_back({std::string("//WORKFLOW ") + GetStepTitle(), {}});
+    lines.insert(lines.end(), ms_commands.begin(), ms_commands.end());
+    if (ms_document && !ms_document->StoreProtocolCommands(m_nId, lines))
+        return (new CEventAbort(this))->Start();
+    m_nCommandsSent += int(ms_commands.size());
+    // On the run the scan controller link takes the script from here; a dry run waits for its
+    // driver's next command-done.
+    return TRUE;
+}
