@@ -1,0 +1,96 @@
+// PlateViewSteps.cpp -- the catalog box's steps on the plate parameter view: showing the current
+// record's name, chemistry, base caller and sample table, taking the table back on a save, and
+// keeping the display-only fields disabled.
+#include <platewise/PlateCatalogBox.h>
+#include <platewise/PlateSettings.h>
+
+#include <sampleio/Sampleio.h>
+
+namespace {
+
+bool isDisplayOnly(unsigned id)
+{
+    return id == 50198 || id == 50230 || (id >= 50232 && id <= 50236) || id == 50250 ||
+           (id >= 50291 && id <= 50299);
+}
+
+} // namespace
+
+void CPlateCatalogBoxTavik::OnLoadRecord(CLedgridWnd*, int bRecord, int bSelChange)
+{
+    CPlateViewLink* v = m_pParamView;
+    if (!v)
+        return;
+    const int wells = m_static_nPlateSize;
+    // A new plate the cursor stays on keeps the main window in plate edit mode.
+    const bool onNewPlate = bSelChange && GetNumNewItems() > 0;
+    if (!bRecord) {
+        v->SetSampleTableEditable(FALSE);
+        for (int i = 0; i < wells; ++i)
+            v->SetSampleCellByIndex(i, "");
+        if (GetCurRecordIndex() < 0 && !IsModified()) {
+            v->SetPlateName("");
+            v->EnableControls(FALSE);
+            v->ClearControls();
+        }
+        if (!onNewPlate)
+            platewise::sendToMainWindow(platewise::kMsgLeaveEditMode);
+        return;
+    }
+    std::string name, chemistry, baseCaller, runID;
+    ReadStrValue(unsigned(m_nItemNameID), name);
+    v->SetPlateName(name);
+    ReadStrValue(17, chemistry);
+    ReadStrValue(16, baseCaller);
+    ReadStrValue(1, runID);
+    if (!(IsModified() && !m_bSavedSinceEdit)) {
+        v->SelectChemistry(chemistry);
+        v->SelectBaseCallerEntry(baseCaller);
+    }
+    v->ClearSampleSelection();
+    v->SetSampleTableEditable(runID.empty() && CPlateParamSettings::EditEnabled());
+    const bool plateSet = IsSNPApp();
+    for (int i = v->GetFirstSampleWell(); i < wells; ++i) {
+        std::string text;
+        ReadStrValue(plateSet ? 7 : 5, text, 0, i);
+        v->SetSampleCellByIndex(i, text.empty() ? Sampleio::GetCapFileSuffix(i, false) : text);
+    }
+    if (plateSet) {
+        std::vector<std::string> names(std::size_t(wells > 0 ? wells : 0));
+        for (int i = 0; i < wells; ++i)
+            ReadStrValue(5, names[std::size_t(i)], 0, i);
+        v->CleanSampleNames();
+        v->SaveSampleNames(names.data(), wells);
+    }
+    v->EnableControls(TRUE);
+    if (!onNewPlate)
+        platewise::sendToMainWindow(platewise::kMsgLeaveEditMode);
+}
+
+void CPlateCatalogBoxTavik::saveSampleTable(int bNewRecord)
+{
+    CPlateViewLink* v = m_pParamView;
+    const bool plateSet = IsSNPApp();
+    for (int i = v->GetFirstSampleWell(); i < m_static_nPlateSize; ++i) {
+        std::string text = v->GetSampleCellByIndex(i);
+        if (text.empty())
+            text = Sampleio::GetCapFileSuffix(i, false);
+        if (plateSet) {
+            WriteStrValue(7, text.c_str(), 0, i);
+            if (bNewRecord) {
+                const std::string saved = v->GetSavedSampleName(i);
+                if (!saved.empty())
+                    WriteStrValue(5, saved.c_str(), 0, i);
+            }
+        } else {
+            WriteStrValue(5, text.c_str(), 0, i);
+        }
+    }
+}
+
+void CPlateCatalogBoxTavik::OnEnableControl(CLedgridWnd*, unsigned nCtrlID, int bEnable)
+{
+    // These fields only display what the record or its chemistry holds.
+    if (m_pParamView && bEnable && isDisplayOnly(nCtrlID))
+        m_pParamView->DisableControl(nCtrlID);
+}
