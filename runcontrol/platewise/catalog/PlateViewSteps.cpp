@@ -41,6 +41,7 @@ void CPlateCatalogBoxTavik::OnLoadRecord(CLedgridWnd*, int bRecord, int bSelChan
     ReadStrValue(unsigned(m_nItemNameID), name);
     v->SetPlateName(name);
     ReadStrValue(17, chemistry);
+    m_strPlateChemistry = chemistry;
     ReadStrValue(16, baseCaller);
     ReadStrValue(1, runID);
     if (!(IsModified() && !m_bSavedSinceEdit)) {

@@ -7,6 +7,8 @@
 
 #include <cellform/SampleFormView.h>
 #include <ledgrid/LedgridWx.h>
+#include <os/Root.h>
+#include <platewise/PlateSetupLog.h>
 #include <ui/Frame.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
@@ -145,6 +147,7 @@ protected:
         ASSERT_TRUE(platetest::writePlate(folder / (stem + ".plt"), a, appType));
         platetest::CatalogRoot::setTime(folder / (stem + ".plt"), 1000000000 + order);
     }
+    void checkPages(SetupWindow& w, int first, int last);
     std::string screenshot(const char* name) const { return std::string(CORVEX_TEST_DATA "/") + name; }
 
     testkit::TempRoot root;
@@ -154,7 +157,25 @@ protected:
 
 } // namespace
 
-TEST_F(PlateParamViewTest, FivePagesOfALoadedPlate)
+// The pages of a loaded plate, each with its reference picture; only the page's own controls show.
+void PlateParamViewTest::checkPages(SetupWindow& w, int first, int last)
+{
+    const char* pictures[5] = {"param_page0.png", "param_page1.png", "param_page2.png", "param_page3.png",
+                               "param_page4.png"};
+    for (int page = first; page <= last; ++page) {
+        w.view->SetInstrParTabPage(page);
+        pump();
+        EXPECT_EQ(w.view->GetTabCtrl()->GetCurSel(), page);
+        for (int p = 0; p < 5; ++p)
+            for (int id : w.view->GetPageControls(p))
+                if (p != page)
+                    EXPECT_FALSE(w.shown(id)) << "page " << p << " control " << id;
+        expectLegible(w.frame);
+        expectMatchesReference(capture(w.view), screenshot(pictures[page]));
+    }
+}
+
+TEST_F(PlateParamViewTest, LoadedPlateFirstPages)
 {
     plate("P1", 1);
     plate("P2", 2, "Sequencing", 0, [](CAttributes& a) { a.csComment = ""; });
@@ -176,19 +197,344 @@ TEST_F(PlateParamViewTest, FivePagesOfALoadedPlate)
     for (int id : {50198, 50291, 50295, 50230, 50235, 50299})
         EXPECT_FALSE(w.enabled(id)) << id;
     EXPECT_TRUE(w.enabled(50246));
-    const char* pictures[5] = {"param_page0.png", "param_page1.png", "param_page2.png", "param_page3.png",
-                               "param_page4.png"};
-    for (int page = 0; page < 5; ++page) {
-        w.view->SetInstrParTabPage(page);
-        pump();
-        EXPECT_EQ(w.view->GetTabCtrl()->GetCurSel(), page);
-        for (int p = 0; p < 5; ++p)
-            for (int id : w.view->GetPageControls(p))
-                if (p != page)
-                    EXPECT_FALSE(w.shown(id)) << "page " << p << " control " << id;
-        expectLegible(w.frame);
-        expectMatchesReference(capture(w.view), screenshot(pictures[page]));
-    }
+    checkPages(w, 0, 2);
     w.frame->Destroy();
     pump();
+}
+
+TEST_F(PlateParamViewTest, LoadedPlateLastPages)
+{
+    plate("P1", 1, "Sequencing", 0, [](CAttributes& a) {
+        a.csComment = "Second run of the ladder";
+        a.nPMTVoltage[0] = 650;
+        a.fRunTemperature = 50.0f;
+    });
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    EXPECT_EQ(w.text(50226), "650");
+    EXPECT_EQ(w.text(50228), "50") << "a stored value is shown even when a check would refuse it";
+    EXPECT_EQ(w.text(50288), "Second run of the ladder");
+    checkPages(w, 3, 4);
+}
+
+TEST_F(PlateParamViewTest, ChecksNameTheFieldWithItsLimits)
+{
+    plate("P1", 1);
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    struct Case {
+        int id;
+        const char* text;
+        const char* message; // null: passes
+    };
+    const Case cases[] = {
+        {50248, "12a", "Run Time contains illegal characters.\nPlease enter a number between 1 and 720"},
+        {50248, "-5", "Run Time is out of range.\nPlease enter a number between 1 and 720"},
+        {50248, "", "Run Time is out of range.\nPlease enter a number between 1 and 720"},
+        {50247, "601", "Sample Injection Time is out of range.\nPlease enter a number between 1 and 600"},
+        {50245, "1,5",
+         "Sample Injection Voltage contains illegal characters.\nPlease enter a number between 1.00 and "
+         "20.00"},
+        {50246, "16.0", nullptr}, // only instrument type 2 limits the run voltage to 15
+        {50226, "", nullptr}, // optional fields may stay empty
+        {50226, "499", "PMT1 Voltage is out of range.\nPlease enter a number between 500 and 900"},
+        {50228, "45", "Run Temperature is out of range.\nPlease enter a number between 27.00 and 44.00"},
+        {50339, "99", nullptr}, // interval values count in the plate-set application only
+    };
+    for (const Case& c : cases) {
+        const std::string before = w.text(c.id);
+        w.setText(c.id, c.text);
+        messages.clear();
+        EXPECT_EQ(w.view->CheckValues(TRUE), c.message == nullptr) << c.id << " '" << c.text << "'";
+        if (c.message) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], c.message);
+            EXPECT_EQ(w.view->GetTabCtrl()->GetCurSel(), w.view->FindTabPageForID(UINT(c.id)));
+        } else {
+            EXPECT_TRUE(messages.empty()) << messages[0];
+        }
+        w.setText(c.id, before.c_str());
+    }
+    // The chemistry must be chosen.
+    static_cast<wxChoice*>(w.view->GetDlgItem(50301))->SetSelection(wxNOT_FOUND);
+    messages.clear();
+    EXPECT_FALSE(w.view->CheckValues(TRUE));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "You have to specify Chemistry Name");
+    EXPECT_EQ(w.view->GetTabCtrl()->GetCurSel(), 1);
+}
+
+TEST_F(PlateParamViewTest, InstrumentType2RangesPagesAndOptics)
+{
+    Sampleio::SetInstrumentType(kInstrument384);
+    plate("P1", 1);
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    // Focus on Run Voltage shows its range; leaving clears it.
+    w.view->SetInstrParTabPage(0);
+    pump();
+    w.sent.clear();
+    w.view->GetDlgItem(50246)->SetFocus();
+    pump();
+    std::vector<Sent> range = w.take(0x83E);
+    ASSERT_FALSE(range.empty());
+    EXPECT_EQ(range[0].wParam, 2u);
+    EXPECT_FLOAT_EQ(range[0].f[0], 1.0f);
+    EXPECT_FLOAT_EQ(range[0].f[1], 15.0f);
+    w.view->GetDlgItem(50248)->SetFocus();
+    pump();
+    range = w.take(0x83E);
+    ASSERT_GE(range.size(), 2u);
+    EXPECT_EQ(range[0].wParam, 3u);
+    EXPECT_EQ(range[1].wParam, 1u);
+    EXPECT_EQ(range[1].n[0], 1);
+    EXPECT_EQ(range[1].n[1], 720);
+
+    // A run voltage above 15 kV fails, from any page: the main window shows the set-up page first.
+    w.view->SetInstrParTabPage(3);
+    w.setText(50246, "16.0");
+    messages.clear();
+    w.sent.clear();
+    EXPECT_FALSE(w.view->CheckValues(TRUE));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Run Voltage is out of range.\nPlease enter a number between 1.00 and 15.00");
+    EXPECT_EQ(w.take(0x83F).size(), 1u);
+    EXPECT_EQ(w.view->GetTabCtrl()->GetCurSel(), 0);
+    pump();
+    EXPECT_EQ(wxWindow::FindFocus(), w.view->GetDlgItem(50246));
+
+    // The chemistry page shows beamsplitter C with three brackets; PMT3 and PMT4 are exchanged.
+    w.view->SetInstrParTabPage(1);
+    pump();
+    EXPECT_TRUE(w.shown(50250));
+    EXPECT_EQ(w.view->GetTabCtrl()->GetOutline(1).size(), 6u);
+    expectLegible(w.frame);
+    expectMatchesReference(capture(w.view), screenshot("param_page1_type2.png"));
+    w.view->SetInstrParTabPage(3);
+    pump();
+    EXPECT_TRUE(w.shown(50306));
+    EXPECT_TRUE(w.shown(50307));
+}
+
+TEST_F(PlateParamViewTest, ApplicationsShowTheirFields)
+{
+    plate("G1", 1, "Genotyping", 1);
+    {
+        SetupWindow w("Genotyping", 1);
+        w.select("G1");
+        pump();
+        w.view->SetInstrParTabPage(3);
+        for (int id : {50312, 50317, 50345, 50346})
+            EXPECT_FALSE(w.shown(id)) << id;
+        w.view->SetInstrParTabPage(0);
+        for (int id : {50339, 50340, 50343, 50344})
+            EXPECT_FALSE(w.shown(id)) << id;
+        w.frame->Destroy();
+        pump();
+    }
+    plate("S1", 2, "SNP", 2, [](CAttributes& a) {
+        a.csPlateSetID = "S1";
+        a.fIntervalVoltage = 2.5f;
+        a.nIntervalTime = 30;
+        a.nNumInjections = 3;
+    });
+    SetupWindow w("SNP", 2);
+    w.select("S1");
+    pump();
+    w.view->SetInstrParTabPage(0);
+    pump();
+    EXPECT_TRUE(w.shown(50339));
+    EXPECT_EQ(w.text(50339), "2.5");
+    EXPECT_EQ(w.text(50340), "30");
+    expectLegible(w.frame);
+    expectMatchesReference(capture(w.view), screenshot("param_page0_app2.png"));
+    w.view->SetInstrParTabPage(3);
+    pump();
+    EXPECT_FALSE(w.shown(50312));
+    EXPECT_TRUE(w.shown(50346));
+    EXPECT_EQ(w.text(50346), "3");
+    // The injections take the base caller's row.
+    EXPECT_EQ(w.view->GetDlgItem(50346)->GetPosition().y, w.view->GetDlgItem(50312)->GetPosition().y);
+    expectLegible(w.frame);
+    expectMatchesReference(capture(w.view), screenshot("param_page3_app2.png"));
+    EXPECT_EQ(w.view->GetTabCtrl()->GetItemText(2), "File Names");
+}
+
+TEST_F(PlateParamViewTest, SampleTableWidthSteps)
+{
+    {
+        SetupWindow w("Sequencing", 0);
+        pump();
+        CSampleFormView* form = w.view->GetSampleFormView();
+        ASSERT_EQ(form->GetSampleListCtrl()->GetNumColumns(), 12);
+        const std::vector<int> widths = w.view->GetWidthSteps();
+        ASSERT_EQ(widths.size(), 4u);
+        const int m = form->GetListCtrlMargins().cx;
+        const int big = int(double(1280 - 2 * m) * 3 * 12 * 0.083333336 + 0.5);
+        const int w0 = widths[0];
+        EXPECT_EQ(widths[1], w0 + (big - w0) / 3);
+        EXPECT_EQ(widths[2], (widths[1] + big) / 2);
+        EXPECT_EQ(widths[3], big);
+        EXPECT_FALSE(w.enabled(50311));
+        EXPECT_TRUE(w.enabled(50310));
+        w.view->SetInstrParTabPage(2);
+        for (int step = 1; step <= 3; ++step) {
+            w.view->SwitchSize(TRUE);
+            CRect r;
+            form->GetSampleListCtrl()->GetWindowRect(&r);
+            EXPECT_EQ(r.Width(), widths[std::size_t(step)]);
+        }
+        EXPECT_FALSE(w.enabled(50310));
+        EXPECT_TRUE(w.enabled(50311));
+        w.frame->Destroy();
+        pump();
+    }
+    ASSERT_TRUE(CSampleFormView::SetNumSparvexCapillaries(16));
+    SetupWindow w("Sequencing", 0);
+    pump();
+    EXPECT_FALSE(w.enabled(50310));
+}
+
+TEST_F(PlateParamViewTest, SampleNamesDuplicatesAndBlanks)
+{
+    plate("P1", 1);
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    std::vector<std::string> names(96);
+    w.view->SetSampleCellByIndex(3, "x");
+    w.view->SetSampleCellByIndex(40, "X");
+    EXPECT_FALSE(w.view->CheckSampleNameSyntax(names.data(), TRUE));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Duplicated sample/file names detected: 'x'.");
+    EXPECT_EQ(w.view->GetTabCtrl()->GetCurSel(), 2);
+    messages.clear();
+    w.view->SetSampleCellByIndex(40, "NOT USED");
+    w.view->SetSampleCellByIndex(41, "not used");
+    names[7] = " a b ";
+    EXPECT_TRUE(w.view->CheckSampleNameSyntax(names.data(), TRUE));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(names[7], "a_b");
+    EXPECT_EQ(w.view->GetSampleCellByIndex(7), "a_b");
+    w.view->SetSampleCellByIndex(9, "a:b");
+    EXPECT_FALSE(w.view->CheckSampleNameSyntax(names.data(), TRUE));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Sample/File Names may not contain any of the following characters:\n" +
+                               Sampleio::GetWrongNonSpaceCharacters() + "\nName 'a:b' for well '" +
+                               Sampleio::GetCapFileSuffix(9, false) + "'");
+}
+
+TEST_F(PlateParamViewTest, EditedValuesAndSampleNamesAreStored)
+{
+    plate("P1", 1);
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    CPlateCatalogBoxTavik* box = w.box();
+    box->Edit(FALSE);
+    pump();
+    w.setText(50246, "12.5");
+    w.setText(50226, "650");
+    w.setText(50288, "a comment");
+    w.view->SetSampleCellByIndex(5, "Sample5");
+    w.view->SetSampleCellByIndex(6, "");
+    ASSERT_TRUE(box->Save(TRUE, nullptr));
+    pump();
+    const CAttributes* a = box->GetAttributes("P1", nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->fRunVoltage, 12.5f);
+    EXPECT_EQ(a->nPMTVoltage[0], 650);
+    EXPECT_EQ(a->csComment, "a comment");
+    EXPECT_EQ(a->csChemistry, "BigDye");
+    EXPECT_EQ(a->csaSampleNames[5], "Sample5");
+    EXPECT_EQ(a->csaSampleNames[6], Sampleio::GetCapFileSuffix(6, false)) << "an empty cell stores the well";
+    EXPECT_FALSE(w.enabled(50251));
+}
+
+TEST_F(PlateParamViewTest, ClosingTheChemistryListKeepsThePlatesChemistry)
+{
+    plate("P1", 1, "Sequencing", 0, [](CAttributes& a) { a.csChemistry = "Retired"; });
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    auto* combo = static_cast<wxChoice*>(w.view->GetDlgItem(50301));
+    EXPECT_EQ(combo->GetStringSelection(), "Retired") << "a viewed plate shows its chemistry";
+    w.box()->Edit(FALSE);
+    combo->SetSelection(wxNOT_FOUND);
+    w.view->OnCloseupChemistry();
+    EXPECT_EQ(combo->GetStringSelection(), "Retired");
+    // Choosing a chemistry while editing copies its values into the view.
+    w.view->OnDropdownChemistry();
+    combo->SetStringSelection("Other");
+    w.view->GetChemistryBox()->OnSelChange();
+    pump();
+    EXPECT_EQ(w.text(50291), "T");
+    EXPECT_EQ(w.text(50295), "D1");
+    EXPECT_FALSE(w.enabled(50299)) << "the laser mode only shows a value";
+}
+
+TEST_F(PlateParamViewTest, PlateIdsWithPathSeparatorsNameNoSheet)
+{
+    CPlateParamView::m_static_IniAttributes.m_csPSDDirectory = "C:\\Corvex\\Sheets\\";
+    EXPECT_EQ(CPlateParamView::GetPSDPath("P7"), "C:\\Corvex\\Sheets\\P7.psd");
+    for (const char* bad : {"..\\Dbase\\P1", "../x", "a/b", "\\\\server\\share\\x"})
+        EXPECT_EQ(CPlateParamView::GetPSDPath(bad), "") << bad;
+    plate("P1", 1);
+    SetupWindow w("Sequencing", 0);
+    pump();
+    CPlateParamView::m_static_IniAttributes.m_bPSDRequired = TRUE;
+    w.view->SetImportPlateParameters(TRUE);
+    w.view->EnablePlateID(TRUE);
+    w.view->GetDlgItem(50251)->SetFocus();
+    pump();
+    w.setText(50251, "..\\Dbase\\P1");
+    EXPECT_FALSE(w.view->FinishPlate(FALSE));
+    EXPECT_EQ(w.text(50251), "");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().rfind("Failed to load file:\n..\\Dbase\\P1", 0), 0u) << messages.back();
+    CPlateParamView::m_static_IniAttributes.m_bPSDRequired = FALSE;
+    CPlateParamView::m_static_IniAttributes.m_csPSDDirectory.clear();
+}
+
+TEST_F(PlateParamViewTest, TheLogOfferStartsAViewer)
+{
+    // Recording stand-ins for the viewers, first on PATH.
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    auto script = [&](const char* name) {
+        const fs::path p = bin / name;
+        std::ofstream(p) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" << (root / name).string()
+                         << ".ran\"\n";
+        fs::permissions(p, fs::perms::owner_all);
+    };
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    SetupWindow w("Sequencing", 0);
+    pump();
+    const std::string log = os::hostPath(CPlateSetupLog::GetLogFilePath()).string();
+    auto ran = [&](const char* name) {
+        const fs::path p = root / (std::string(name) + ".ran");
+        for (int i = 0; i < 200 && !fs::exists(p); ++i)
+            wxMilliSleep(10);
+        std::ifstream in(p);
+        std::string program, argument;
+        std::getline(in, program);
+        std::getline(in, argument);
+        return fs::path(program).filename().string() + " " + argument;
+    };
+    script("localc");
+    script("xdg-open");
+    ::setenv("PATH", bin.c_str(), 1);
+    answers = {IDCANCEL, IDOK};
+    w.view->ShowWrongValueMsg("Wrong", TRUE);
+    EXPECT_EQ(messages.back(), "Wrong\nDo you want to see the Plate Setup Log?");
+    EXPECT_FALSE(fs::exists(root / "localc.ran")) << "Cancel opens nothing";
+    w.view->ShowWrongValueMsg("Wrong", TRUE);
+    EXPECT_EQ(ran("localc"), "localc " + log);
+    fs::remove(bin / "localc");
+    w.view->ShowWrongValueMsg("Wrong", TRUE);
+    EXPECT_EQ(ran("xdg-open"), "xdg-open " + log);
+    ::setenv("PATH", oldPath.c_str(), 1);
 }
