@@ -538,3 +538,67 @@ TEST_F(PlateParamViewTest, TheLogOfferStartsAViewer)
     EXPECT_EQ(ran("xdg-open"), "xdg-open " + log);
     ::setenv("PATH", oldPath.c_str(), 1);
 }
+
+TEST_F(PlateParamViewTest, EnterInThePlateIdMovesOnOrSaves)
+{
+    plate("P1", 1);
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    w.box()->Edit(FALSE);
+    w.view->EnablePlateID(TRUE);
+    w.view->SetInstrParTabPage(0);
+    wxWindow* plateID = w.view->GetDlgItem(50251);
+    plateID->SetFocus();
+    pump();
+    key(WXK_RETURN);
+    pump();
+    EXPECT_NE(wxWindow::FindFocus(), plateID) << "on page 0 Enter moves to the next field";
+    EXPECT_TRUE(w.box()->IsModified());
+    w.setText(50248, "240");
+    w.view->SetInstrParTabPage(1);
+    plateID->SetFocus();
+    pump();
+    key(WXK_RETURN);
+    pump();
+    EXPECT_FALSE(w.box()->IsModified()) << "on page 1 Enter saves the plate";
+    const CAttributes* a = w.box()->GetAttributes("P1", nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->nRunTime, 240);
+}
+
+TEST_F(PlateParamViewTest, LeavingTheSamplePageKeepsAnOpenCellEdit)
+{
+    plate("P1", 1);
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    w.box()->Edit(FALSE);
+    w.view->SetInstrParTabPage(2);
+    pump();
+    CTableCtrl* table = w.view->GetSampleFormView()->GetSampleListCtrl();
+    const CPoint cell = w.view->GetSampleFormView()->GetTableRowColFromCapID(10);
+    table->Edit(cell.y, cell.x);
+    pump();
+    ASSERT_TRUE(table->GetEditCtrl()->IsOpen());
+    table->GetEditCtrl()->GetWindow()->SetValue("Typed");
+    w.view->SetInstrParTabPage(0);
+    pump();
+    EXPECT_FALSE(table->GetEditCtrl()->IsOpen());
+    EXPECT_EQ(w.view->GetSampleCellByIndex(10), "Typed");
+}
+
+TEST_F(PlateParamViewTest, TooltipsAndSavedNamesOutsideTheList)
+{
+    SetupWindow w("Sequencing", 0);
+    pump();
+    EXPECT_EQ(w.view->GetToolTipText(50310), "Increases the column width");
+    EXPECT_EQ(w.view->GetToolTipText(50311), "Decreases the column width");
+    EXPECT_EQ(w.view->GetToolTipText(50246), "");
+    w.view->CleanSampleNames();
+    const std::string names[2] = {"", "B"};
+    w.view->SaveSampleNames(names, 2);
+    EXPECT_EQ(w.view->GetSavedSampleName(1), "B");
+    EXPECT_EQ(w.view->GetSavedSampleName(-1), "");
+    EXPECT_EQ(w.view->GetSavedSampleName(96), "");
+}
