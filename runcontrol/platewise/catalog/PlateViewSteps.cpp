@@ -95,3 +95,32 @@ void CPlateCatalogBoxTavik::OnEnableControl(CLedgridWnd*, unsigned nCtrlID, int 
     if (m_pParamView && bEnable && isDisplayOnly(nCtrlID))
         m_pParamView->DisableControl(nCtrlID);
 }
+
+BOOL CPlateCatalogBoxTavik::PreSave(CLedgridWnd*)
+{
+    CPlateViewLink* v = m_pParamView;
+    if (!v)
+        return TRUE;
+    const BOOL editingStored = IsInEditRegime();
+    if (!m_bAutoSave && !editingStored && !v->FinishPlate(TRUE)) {
+        v->FocusPlateID();
+        return FALSE;
+    }
+    std::vector<std::string> files(std::size_t(m_static_nPlateSize > 0 ? m_static_nPlateSize : 0));
+    for (std::size_t i = 0; i < files.size() && i < m_capFileNames.size(); ++i)
+        files[i] = m_capFileNames[i];
+    const BOOL namesOK = v->CheckSampleNameSyntax(files.data(), TRUE);
+    // The check stores a trimmed name back where it came from.
+    for (std::size_t i = 0; i < files.size() && i < m_capFileNames.size(); ++i)
+        if (!m_capFileNames[i].empty())
+            m_capFileNames[i] = files[i];
+    if (!namesOK || !v->CheckValues(TRUE))
+        return FALSE;
+    if (!editingStored) {
+        const std::string name = v->GetPlateName();
+        const std::string barCode = m_strBarcode.empty() ? name : m_strBarcode;
+        if (!PlateNameSyntax(name.c_str(), nullptr, barCode.c_str()))
+            return FALSE;
+    }
+    return TRUE;
+}

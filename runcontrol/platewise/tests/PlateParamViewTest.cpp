@@ -602,3 +602,21 @@ TEST_F(PlateParamViewTest, TooltipsAndSavedNamesOutsideTheList)
     EXPECT_EQ(w.view->GetSavedSampleName(-1), "");
     EXPECT_EQ(w.view->GetSavedSampleName(96), "");
 }
+
+TEST_F(PlateParamViewTest, ASaveChecksWhatTheViewShows)
+{
+    plate("P1", 1);
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    w.box()->Edit(FALSE);
+    w.setText(50248, "240");
+    w.view->GetChemistryBox()->SelectRecord(-1);
+    messages.clear();
+    EXPECT_FALSE(w.box()->Save(TRUE, nullptr));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "You have to specify Chemistry Name");
+    const CAttributes* a = w.box()->GetAttributes("P1", nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->nRunTime, 120) << "the refused save left the plate file as it was";
+}

@@ -42,6 +42,12 @@ BOOL CPlateParamView::FinishPlate(BOOL bSaving)
     return TRUE;
 }
 
+void CPlateParamView::FocusPlateID()
+{
+    if (wxWindow* w = GetDlgItem(50251))
+        w->SetFocus();
+}
+
 BOOL CPlateParamView::ImportParameters(const char* name, BOOL bNewPlate, BOOL bNoSave)
 {
     if (!m_pBox)

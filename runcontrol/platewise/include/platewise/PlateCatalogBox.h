@@ -179,6 +179,8 @@ protected:
     /// A database error hides the start-up picture, so the message that follows can be seen.
     void OnDBError() override;
     void OnLoadRecord(CLedgridWnd* pView, int bRecord, int bSelChange) override;
+    /// What the parameter view shows must pass its checks before a plate is saved.
+    BOOL PreSave(CLedgridWnd* pView) override;
     void OnEnableControl(CLedgridWnd* pWnd, unsigned nCtrlID, int bEnable) override;
     BOOL PreWriteToODBC() override;
     BOOL OnFindRecord(std::string& strName, int& bRename, int nPos) override;

@@ -87,7 +87,8 @@ public:
     BOOL UpdateChemistry(BOOL bSave) override;
 
     // ---- plate ID, sheets, templates ----
-    BOOL FinishPlate(BOOL bSaving);
+    BOOL FinishPlate(BOOL bSaving) override;
+    void FocusPlateID() override;
     BOOL ImportParameters(const char* name, BOOL bNewPlate, BOOL bNoSave);
     /// The sheet of a plate name; empty for a name holding a path separator.
     static std::string GetPSDPath(const char* name);
@@ -97,8 +98,8 @@ public:
     BOOL CheckTemplate(const char* path);
 
     // ---- checks ----
-    BOOL CheckValues(BOOL bFromScreen);
-    BOOL CheckSampleNameSyntax(std::string* names, BOOL bFromTable);
+    BOOL CheckValues(BOOL bFromScreen) override;
+    BOOL CheckSampleNameSyntax(std::string* names, BOOL bFromTable) override;
     std::string GetOutOfRangeMsg(const platewise::CInfo& info, BOOL bIllegal) const;
     void ShowWrongValueMsg(const char* text, BOOL bOfferLog);
     void UpdateValueRangePane(int min, int max);

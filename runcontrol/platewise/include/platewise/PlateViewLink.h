@@ -50,6 +50,12 @@ public:
     /// Puts the chemistry texts to the controls (FALSE) or takes them (TRUE), alone.
     virtual BOOL UpdateChemistry(BOOL bSave) = 0;
 
+    // ---- the checks before a save ----
+    virtual BOOL FinishPlate(BOOL bSaving) = 0;
+    virtual BOOL CheckSampleNameSyntax(std::string* names, BOOL bFromTable) = 0;
+    virtual BOOL CheckValues(BOOL bFromScreen) = 0;
+    virtual void FocusPlateID() = 0;
+
     // The values the controls exchange; the records boxes bind their variables to them.
     std::string m_csComments;
     int m_nInjectionTime = 0;
