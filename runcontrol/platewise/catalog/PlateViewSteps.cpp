@@ -5,6 +5,9 @@
 #include <platewise/PlateSettings.h>
 
 #include <sampleio/Sampleio.h>
+#include <ui/MessageBox.h>
+
+#include <strings.h>
 
 namespace {
 
@@ -106,15 +109,7 @@ BOOL CPlateCatalogBoxTavik::PreSave(CLedgridWnd*)
         v->FocusPlateID();
         return FALSE;
     }
-    std::vector<std::string> files(std::size_t(m_static_nPlateSize > 0 ? m_static_nPlateSize : 0));
-    for (std::size_t i = 0; i < files.size() && i < m_capFileNames.size(); ++i)
-        files[i] = m_capFileNames[i];
-    const BOOL namesOK = v->CheckSampleNameSyntax(files.data(), TRUE);
-    // The check stores a trimmed name back where it came from.
-    for (std::size_t i = 0; i < files.size() && i < m_capFileNames.size(); ++i)
-        if (!m_capFileNames[i].empty())
-            m_capFileNames[i] = files[i];
-    if (!namesOK || !v->CheckValues(TRUE))
+    if (!IsOKToSave())
         return FALSE;
     if (!editingStored) {
         const std::string name = v->GetPlateName();
@@ -123,4 +118,103 @@ BOOL CPlateCatalogBoxTavik::PreSave(CLedgridWnd*)
             return FALSE;
     }
     return TRUE;
+}
+
+BOOL CPlateCatalogBoxTavik::IsOKToSave()
+{
+    CPlateViewLink* v = m_pParamView;
+    if (!v)
+        return TRUE;
+    std::vector<std::string> files(std::size_t(m_static_nPlateSize > 0 ? m_static_nPlateSize : 0));
+    for (std::size_t i = 0; i < files.size() && i < m_capFileNames.size(); ++i)
+        files[i] = m_capFileNames[i];
+    const BOOL namesOK = v->CheckSampleNameSyntax(files.data(), TRUE);
+    // The check stores a trimmed name back where it came from.
+    for (std::size_t i = 0; i < files.size() && i < m_capFileNames.size(); ++i)
+        if (!m_capFileNames[i].empty())
+            m_capFileNames[i] = files[i];
+    return namesOK && v->CheckValues(TRUE);
+}
+
+BOOL CPlateCatalogBoxTavik::PlateInUse()
+{
+    if (m_strRunningPlate.empty() || GetCurRecordIndex() < 0)
+        return FALSE;
+    const int r = GetCurRecordIndex();
+    return GetStrValue(unsigned(m_nItemNameID), r) == m_strRunningPlate &&
+           GetStrValue(1, r) == m_strRunningRunID;
+}
+
+void CPlateCatalogBoxTavik::MessageCanNotModifyPlate(const char* pszPlate, int nReason)
+{
+    if (m_static_bAutomation)
+        return;
+    const std::string text =
+        nReason == 1
+            ? std::string("You cannot modify the plate that has been run.")
+            : platewise::formatText("You cannot modify the plate named '%1':\nIt is currently being used "
+                                    "in the Instrument Control window.",
+                                    {pszPlate ? pszPlate : ""});
+    m_suppression.show(text.c_str(), MB_OK);
+}
+
+BOOL CPlateCatalogBoxTavik::PreModify(CLedgridWnd*, int bEditStored, int, int)
+{
+    if (m_static_bAutomation && m_suppression.modifying)
+        return FALSE;
+    if (!bEditStored) {
+        m_bSkipMessage = 0;
+        return TRUE;
+    }
+    CPlateViewLink* v = m_pParamView;
+    m_strEditedPlateName = v ? v->GetPlateName() : std::string();
+    const std::string runID = v ? v->m_csRunID : std::string();
+    const int reason = !runID.empty() ? 1 : PlateInUse() ? 2 : 0;
+    if (reason == 0) {
+        m_bSkipMessage = 0;
+        return TRUE;
+    }
+    if (!m_bSkipMessage)
+        MessageCanNotModifyPlate(m_strEditedPlateName.c_str(), reason);
+    m_bSkipMessage = 0;
+    m_strEditedPlateName.clear();
+    return FALSE;
+}
+
+BOOL CPlateCatalogBoxTavik::PreCopyItem(CLedgridWnd*, const char* pszName)
+{
+    std::string runID;
+    ReadStrValue(1, runID);
+    if (runID.empty()) {
+        if (!m_static_bAutomation)
+            AfxMessageBox("You can only rerun the plates with Run ID.");
+        return FALSE;
+    }
+    // The plate waiting for its rerun is taken instead of a second one.
+    const std::string name = pszName ? pszName : "";
+    for (int r = 0; r < GetTotNumItems(); ++r) {
+        if (::strcasecmp(GetStrValue(unsigned(m_nItemNameID), r).c_str(), name.c_str()) == 0 &&
+            GetStrValue(1, r).empty()) {
+            SelectRecord(r);
+            return FALSE;
+        }
+    }
+    return IsOKToSave();
+}
+
+BOOL CPlateCatalogBoxTavik::OnCopyItem(CLedgridWnd*, const char*, std::string&, int&)
+{
+    WriteStrValue(1, "");
+    WriteStrValue(11, "");
+    WriteStrValue(13, "");
+    if (Sampleio::GetInstrumentType() == kInstrument96On384) {
+        WriteStrValue(47, "");
+        WriteIntValue(48, 0);
+    }
+    return TRUE;
+}
+
+void CPlateCatalogBoxTavik::PostCopyItem(CLedgridWnd*, const char*, const char*)
+{
+    StoreNewItems(TRUE, FALSE);
 }

@@ -620,3 +620,72 @@ TEST_F(PlateParamViewTest, ASaveChecksWhatTheViewShows)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->nRunTime, 120) << "the refused save left the plate file as it was";
 }
+
+TEST_F(PlateParamViewTest, ARunPlateIsNotModified)
+{
+    plate("P1Run01", 1);
+    plate("P2", 2);
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    ASSERT_EQ(w.text(50198), "Run01");
+    messages.clear();
+    // While the view validates a changed value, the message shows once however often it is asked.
+    w.box()->SetModifyIngValue(TRUE);
+    w.box()->Edit(FALSE);
+    w.box()->Edit(FALSE);
+    w.box()->SetModifyIngValue(FALSE);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "You cannot modify the plate that has been run.");
+    EXPECT_FALSE(w.box()->IsModified());
+    // A plate the instrument is running is refused with its name.
+    w.box()->SetRunningPlate("P2", "");
+    w.select("P2");
+    pump();
+    messages.clear();
+    w.box()->Edit(FALSE);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "You cannot modify the plate named 'P2':\nIt is currently being used in the "
+                           "Instrument Control window.");
+    EXPECT_FALSE(w.box()->IsModified());
+    w.box()->SetRunningPlate("", "");
+    w.box()->Edit(FALSE);
+    EXPECT_TRUE(w.box()->IsModified());
+}
+
+TEST_F(PlateParamViewTest, ARerunIsTheRunPlateUnderItsNameWithoutRunData)
+{
+    plate("P1Run01", 1);
+    plate("P2", 2);
+    SetupWindow w("Sequencing", 0);
+    CPlateCatalogBoxTavik* box = w.box();
+    w.select("P2");
+    pump();
+    messages.clear();
+    box->Copy();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "You can only rerun the plates with Run ID.");
+    EXPECT_EQ(box->GetTotNumItems(), 2);
+    w.select("P1");
+    pump();
+    messages.clear();
+    box->Copy();
+    pump();
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_EQ(box->GetTotNumItems(), 3);
+    EXPECT_TRUE(fs::exists(folder / "P1.plt"));
+    const CAttributes* a = box->GetAttributes("P1", nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->csPlateID, "P1");
+    EXPECT_EQ(a->csRunID, "");
+    // A second rerun takes the plate already waiting.
+    for (int r = 0; r < box->GetTotNumItems(); ++r)
+        if (box->GetStrValue(1, r) == "Run01")
+            box->SelectRecord(r);
+    pump();
+    ASSERT_EQ(box->GetStrValue(1, box->GetCurRecordIndex()), "Run01");
+    box->Copy();
+    pump();
+    EXPECT_EQ(box->GetTotNumItems(), 3);
+    EXPECT_EQ(box->GetStrValue(1, box->GetCurRecordIndex()), "");
+}

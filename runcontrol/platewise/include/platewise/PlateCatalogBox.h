@@ -181,6 +181,12 @@ protected:
     void OnLoadRecord(CLedgridWnd* pView, int bRecord, int bSelChange) override;
     /// What the parameter view shows must pass its checks before a plate is saved.
     BOOL PreSave(CLedgridWnd* pView) override;
+    /// A plate that has been run, or that the instrument is running, is not modified.
+    BOOL PreModify(CLedgridWnd* pView, int bEditStored, int bCommitted, int bFromCopy) override;
+    /// A duplicate is a rerun: of a run plate only, under exactly its name, without run data.
+    BOOL PreCopyItem(CLedgridWnd* pView, const char* pszName) override;
+    BOOL OnCopyItem(CLedgridWnd* pView, const char* pszName, std::string& strNewName, int& bRedraw) override;
+    void PostCopyItem(CLedgridWnd* pView, const char* pszName, const char* pszNewName) override;
     void OnEnableControl(CLedgridWnd* pWnd, unsigned nCtrlID, int bEnable) override;
     BOOL PreWriteToODBC() override;
     BOOL OnFindRecord(std::string& strName, int& bRename, int nPos) override;
@@ -201,6 +207,9 @@ private:
     bool isIntVar(int id) const;
     BOOL storeCurrent(std::string& name, int bCreationTime);
     void saveSampleTable(int bNewRecord);
+    BOOL PlateInUse();
+    BOOL IsOKToSave();
+    void MessageCanNotModifyPlate(const char* pszPlate, int nReason);
 
     CAttributes m_attributes, m_attributeCopy;
     CRecordExtras m_recordExtras, m_copyExtras;
