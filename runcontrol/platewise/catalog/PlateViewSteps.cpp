@@ -5,8 +5,11 @@
 #include <platewise/PlateSettings.h>
 
 #include <sampleio/Sampleio.h>
+#include <os/Root.h>
 #include <ui/MessageBox.h>
 
+#include <filesystem>
+#include <fnmatch.h>
 #include <strings.h>
 
 namespace {
@@ -217,4 +220,72 @@ BOOL CPlateCatalogBoxTavik::OnCopyItem(CLedgridWnd*, const char*, std::string&, 
 void CPlateCatalogBoxTavik::PostCopyItem(CLedgridWnd*, const char*, const char*)
 {
     StoreNewItems(TRUE, FALSE);
+}
+
+int CPlateCatalogBoxTavik::DeleteFiles(const char* folder, const char* pattern)
+{
+    namespace fs = std::filesystem;
+    std::string glob = pattern ? pattern : "";
+    // A pattern ending in "." names a file without an extension.
+    if (!glob.empty() && glob.back() == '.')
+        glob.pop_back();
+    std::error_code ec;
+    int count = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(os::hostPath(folder ? folder : ""), ec)) {
+        std::error_code typeError;
+        if (!e.is_regular_file(typeError))
+            continue;
+        const std::string name = e.path().filename().string();
+        if (::fnmatch(glob.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0 &&
+            fs::remove(e.path(), typeError))
+            ++count;
+    }
+    return count;
+}
+
+BOOL CPlateCatalogBoxTavik::OnRemoveItem(CLedgridWnd*, const char* pszName, int)
+{
+    std::string runID, name, rsdPath;
+    ReadStrValue(1, runID);
+    ReadStrValue(unsigned(m_nItemNameID), name);
+    ReadStrValue(13, rsdPath);
+    if (!m_strRunningPlate.empty() && name == m_strRunningPlate && runID == m_strRunningRunID) {
+        AfxMessageBox("Cannot delete the plate which is being used in the Instrument Control Window.");
+        return FALSE;
+    }
+    if (!m_strWorkingPlate.empty() && name == m_strWorkingPlate && runID == m_strWorkingRunID &&
+        AfxMessageBox(
+            "Running of this plate has not gone through all index positions.\nAre you sure you want to "
+            "delete it?",
+            MB_OKCANCEL | MB_DEFBUTTON2) == IDCANCEL)
+        return FALSE;
+    bool deleteData = false;
+    if (!runID.empty() && !rsdPath.empty()) {
+        const int answer =
+            AfxMessageBox("Do you want to delete the .RSD files for this plate from your hard drive?",
+                          MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return FALSE;
+        deleteData = answer == IDYES;
+    }
+    if (!CPlateFile::RemoveFile(
+            GetPlateFilePath((std::string(pszName ? pszName : name.c_str()) + runID).c_str()).c_str(), TRUE))
+        return TRUE;
+    if (deleteData) {
+        if (!ms_bAloneTesting) {
+            for (const char* pattern : {"*.RSD", "*.sts", "*.txt", "~.", "~.t"})
+                DeleteFiles(rsdPath.c_str(), pattern);
+            // Only the run folder itself goes, and only when it is empty now: never the data
+            // folder above it, which other runs share.
+            std::error_code ec;
+            const std::filesystem::path folder = os::hostPath(rsdPath);
+            if (std::filesystem::is_directory(folder, ec))
+                std::filesystem::remove(folder, ec);
+        }
+        ReleaseRun(name + runID);
+    }
+    if (ms_bLinkedToTavik)
+        platewise::sendToMainWindow(platewise::kMsgPlateRemoved, reinterpret_cast<WPARAM>(name.c_str()),
+                                    reinterpret_cast<LPARAM>(runID.c_str()));
+    return TRUE;
 }

@@ -689,3 +689,50 @@ TEST_F(PlateParamViewTest, ARerunIsTheRunPlateUnderItsNameWithoutRunData)
     EXPECT_EQ(box->GetTotNumItems(), 3);
     EXPECT_EQ(box->GetStrValue(1, box->GetCurRecordIndex()), "");
 }
+
+TEST_F(PlateParamViewTest, DeletingARunCanDeleteItsDataAndFreeItsRunId)
+{
+    const fs::path data = root / "drive_c/Corvex/Data";
+    auto runPlate = [&](const char* stem, int order) {
+        CAttributes a = platetest::plateRecord(std::string(stem).substr(0, 2));
+        a.csRunID = "Run01";
+        const auto bytes = platetest::plateBytes(a, nullptr, 0, std::string("C:\\Corvex\\Data\\") + stem);
+        testkit::writeFile(folder / (std::string(stem) + ".plt"), std::string(bytes.begin(), bytes.end()));
+        platetest::CatalogRoot::setTime(folder / (std::string(stem) + ".plt"), 1000000000 + order);
+        fs::create_directories(data / stem);
+        for (const char* f : {"A01.rsd", "B01.RSD", "~", "~.t", "run.sts", "notes.TXT"})
+            testkit::writeFile(data / stem / f, "x");
+    };
+    runPlate("P1Run01", 1);
+    runPlate("P2Run01", 2);
+    SetupWindow w("Sequencing", 0);
+    CPlateCatalogBoxTavik* box = w.box();
+    box->ReserveRun("P1Run01");
+    box->ReserveRun("P2Run01");
+    w.select("P1");
+    pump();
+    answers = {IDYES};
+    box->Remove(-1, TRUE);
+    pump();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Do you want to delete the .RSD files for this plate from your hard drive?");
+    EXPECT_FALSE(fs::exists(folder / "P1Run01.plt"));
+    EXPECT_FALSE(fs::exists(data / "P1Run01")) << "the emptied run folder goes";
+    EXPECT_TRUE(fs::exists(data / "P2Run01" / "A01.rsd")) << "another run's data stay";
+    EXPECT_TRUE(fs::is_directory(data)) << "the data folder stays";
+    EXPECT_FALSE(box->IsReservedRun("P1Run01"));
+    EXPECT_TRUE(box->IsReservedRun("P2Run01"));
+
+    // A file the patterns do not name keeps the run folder; with stand-alone testing nothing goes.
+    testkit::writeFile(data / "P2Run01" / "keep.dat", "x");
+    w.select("P2");
+    pump();
+    answers = {IDYES};
+    CPlateCatalogBoxTavik::ms_bAloneTesting = 1;
+    box->Remove(-1, TRUE);
+    CPlateCatalogBoxTavik::ms_bAloneTesting = 0;
+    pump();
+    EXPECT_FALSE(fs::exists(folder / "P2Run01.plt"));
+    EXPECT_TRUE(fs::exists(data / "P2Run01" / "A01.rsd"));
+    EXPECT_FALSE(box->IsReservedRun("P2Run01")) << "the run ID is free again";
+}

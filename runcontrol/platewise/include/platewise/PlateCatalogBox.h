@@ -187,6 +187,11 @@ protected:
     BOOL PreCopyItem(CLedgridWnd* pView, const char* pszName) override;
     BOOL OnCopyItem(CLedgridWnd* pView, const char* pszName, std::string& strNewName, int& bRedraw) override;
     void PostCopyItem(CLedgridWnd* pView, const char* pszName, const char* pszNewName) override;
+    /// Deleting a run can delete its sample data files and the emptied run folder.
+    BOOL OnRemoveItem(CLedgridWnd* pView, const char* pszName, int bNotInDatabase) override;
+    /// Deletes the regular files of `folder` whose names match `pattern` without regard to case;
+    /// "~." stands for the file "~" itself. Returns how many went.
+    static int DeleteFiles(const char* folder, const char* pattern);
     void OnEnableControl(CLedgridWnd* pWnd, unsigned nCtrlID, int bEnable) override;
     BOOL PreWriteToODBC() override;
     BOOL OnFindRecord(std::string& strName, int& bRename, int nPos) override;
