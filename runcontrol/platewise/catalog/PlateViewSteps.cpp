@@ -289,3 +289,54 @@ BOOL CPlateCatalogBoxTavik::OnRemoveItem(CLedgridWnd*, const char* pszName, int)
                                     reinterpret_cast<LPARAM>(runID.c_str()));
     return TRUE;
 }
+
+void CPlateCatalogBoxTavik::OnNew(CLedgridWnd* pView)
+{
+    CInterfaceBox::OnNew(pView);
+    CPlateViewLink* v = m_pParamView;
+    if (!v)
+        return;
+    m_capFileNames.assign(m_capFileNames.size(), {});
+    m_markerNames.assign(m_markerNames.size(), {});
+    m_strBarcode.clear();
+    m_extraAttr.SetFromMap({}, false);
+    m_strEditedPlateName.clear();
+    m_strMarkerName.clear();
+    m_strPlateID.clear();
+    m_strPlateSet.clear();
+    m_nDefaultIndex = 0;
+    m_bNewFromSelPlateDlg = 0;
+    v->CleanSampleNames();
+    v->SetPlateName("");
+    v->EnableControls(TRUE);
+    v->SetSampleTableEditable(CPlateParamSettings::EditEnabled());
+    for (int i = v->GetFirstSampleWell(); i < m_static_nPlateSize; ++i)
+        v->SetSampleCellByIndex(i, Sampleio::GetCapFileSuffix(i, false));
+    v->m_csRunID.clear();
+    v->SetControlText(50198, "");
+    v->DisableControl(50198);
+    v->UpdateBaseCallersList();
+    for (std::string& name : m_attributes.csaSampleNames)
+        name.clear();
+    if (!m_static_bAutomation)
+        v->EnablePlateID(TRUE);
+
+    m_pLog->OpenLog(TRUE);
+    m_pLog->WriteLineIndent("Load Default Template");
+    const std::size_t app = std::size_t(m_nAppType >= 0 && m_nAppType < 3 ? m_nAppType : 0);
+    std::string tpl = CPlateParamSettings::m_static_IniAttributes.m_csDefaultPlateTemplates[app];
+    m_pLog->WriteLine(
+        ("Default Template (Corvex.ini) - " + (tpl.empty() ? std::string("No Default Template") : tpl))
+            .c_str());
+    if (!tpl.empty()) {
+        if (tpl.find('.') == std::string::npos)
+            tpl += ".TPL";
+        if (tpl.find_first_of("/\\") == std::string::npos)
+            tpl = ms_csDefaultTemplDir + tpl;
+        v->LoadTemplate(tpl.c_str());
+    }
+    m_pLog->Unindent();
+    v->SetImportPlateParameters(TRUE);
+    v->FocusPlateID();
+    platewise::sendToMainWindow(platewise::kMsgLeaveEditMode);
+}

@@ -736,3 +736,37 @@ TEST_F(PlateParamViewTest, DeletingARunCanDeleteItsDataAndFreeItsRunId)
     EXPECT_TRUE(fs::exists(data / "P2Run01" / "A01.rsd"));
     EXPECT_FALSE(box->IsReservedRun("P2Run01")) << "the run ID is free again";
 }
+
+TEST_F(PlateParamViewTest, ANewPlateStartsFromTheDefaultTemplate)
+{
+    plate("P1Run01", 1);
+    fs::create_directories(root / "drive_c/Corvex/Templates");
+    fs::create_directories(root / "drive_c/Corvex/LogFiles");
+    testkit::writeFile(root / "drive_c/Corvex/Templates/abc.TPL", "RUN VOLTAGE\t7.5\r\nRUN TIME\t90\r\n");
+    CPlateCatalogBoxTavik::SetDefaultTemplateDir("C:\\Corvex\\Templates\\");
+    CPlateParamView::m_static_IniAttributes.m_csDefaultPlateTemplates[0] = "abc";
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    ASSERT_EQ(w.text(50198), "Run01");
+    w.sent.clear();
+    w.box()->New();
+    pump();
+    EXPECT_EQ(w.text(50246), "7.5");
+    EXPECT_EQ(w.text(50248), "90");
+    EXPECT_EQ(w.text(50251), "");
+    EXPECT_TRUE(w.enabled(50251));
+    EXPECT_EQ(w.text(50198), "");
+    EXPECT_FALSE(w.enabled(50198));
+    EXPECT_EQ(w.view->GetSampleCellByIndex(0), Sampleio::GetCapFileSuffix(0, false));
+    EXPECT_FALSE(w.take(0x435).empty());
+    w.box()->GetPlateSetupLog()->Close();
+    std::ifstream log(os::hostPath(CPlateSetupLog::GetLogFilePath()));
+    std::string first, second;
+    std::getline(log, first);
+    std::getline(log, second);
+    EXPECT_EQ(first, "Load Default Template\r");
+    EXPECT_EQ(second, "\tDefault Template (Corvex.ini) - abc\r");
+    CPlateParamView::m_static_IniAttributes.m_csDefaultPlateTemplates[0].clear();
+    CPlateCatalogBoxTavik::SetDefaultTemplateDir("");
+}

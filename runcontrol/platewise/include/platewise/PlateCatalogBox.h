@@ -181,6 +181,8 @@ protected:
     void OnLoadRecord(CLedgridWnd* pView, int bRecord, int bSelChange) override;
     /// What the parameter view shows must pass its checks before a plate is saved.
     BOOL PreSave(CLedgridWnd* pView) override;
+    /// A new plate starts empty in the parameter view, from the application's default template.
+    void OnNew(CLedgridWnd* pView) override;
     /// A plate that has been run, or that the instrument is running, is not modified.
     BOOL PreModify(CLedgridWnd* pView, int bEditStored, int bCommitted, int bFromCopy) override;
     /// A duplicate is a rerun: of a run plate only, under exactly its name, without run data.

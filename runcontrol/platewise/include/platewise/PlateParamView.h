@@ -66,7 +66,8 @@ public:
     // ---- setters ----
     void SetMessage(int slot, UINT msg);
     UINT GetMessage(int slot) const;
-    void SetImportPlateParameters(BOOL b) { m_bImport = b; }
+    void SetImportPlateParameters(BOOL b) override { m_bImport = b; }
+    void SetControlText(UINT id, const std::string& text) override { SetDlgItemText(id, text); }
     void ClearFocusToPlateName() { m_bPlateIDTouched = FALSE; }
     BOOL IsPlateIDTouched() const { return m_bPlateIDTouched; }
     void SetMaxSampleNameLen(int n) { m_nMaxSampleNameLen = n; }
@@ -77,7 +78,7 @@ public:
     void EnableControls(BOOL bEnable) override;
     void ClearControls() override;
     void ClearChemistryItems() override;
-    void UpdateBaseCallersList();
+    void UpdateBaseCallersList() override;
     void OnSetFocusChemistry() override;
 
     // ---- data exchange ----
@@ -93,7 +94,7 @@ public:
     /// The sheet of a plate name; empty for a name holding a path separator.
     static std::string GetPSDPath(const char* name);
     BOOL CreatePSDFile(std::string* pError);
-    BOOL LoadTemplate(const char* path);
+    BOOL LoadTemplate(const char* path) override;
     BOOL SaveTemplate(const char* path);
     BOOL CheckTemplate(const char* path);
 

@@ -50,6 +50,12 @@ public:
     /// Puts the chemistry texts to the controls (FALSE) or takes them (TRUE), alone.
     virtual BOOL UpdateChemistry(BOOL bSave) = 0;
 
+    // ---- a new plate ----
+    virtual void SetControlText(UINT id, const std::string& text) = 0;
+    virtual void SetImportPlateParameters(BOOL b) = 0;
+    virtual void UpdateBaseCallersList() = 0;
+    virtual BOOL LoadTemplate(const char* path) = 0;
+
     // ---- the checks before a save ----
     virtual BOOL FinishPlate(BOOL bSaving) = 0;
     virtual BOOL CheckSampleNameSyntax(std::string* names, BOOL bFromTable) = 0;
