@@ -19,6 +19,7 @@
 #include <ui/MessageBox.h>
 
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
