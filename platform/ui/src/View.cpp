@@ -495,7 +495,9 @@ CFormView::CFormView(const ui::DialogTemplate& tpl) : m_template(tpl) { }
 
 BOOL CFormView::Create(wxWindow* parent, int id, const CRect& rect)
 {
-    if (!wxScrolledWindow::Create(parent, id, wxPoint(rect.left, rect.top),
+    // Pane identifiers (0xE900 and on) are beyond the toolkit's window IDs, as in CView::Create.
+    const int windowId = id >= ui::kFirstHighTemplateId && id <= ui::kLastTemplateId ? ui::wxIdOf(id) : id;
+    if (!wxScrolledWindow::Create(parent, windowId, wxPoint(rect.left, rect.top),
                                   wxSize(rect.Width(), rect.Height()), wxHSCROLL | wxVSCROLL))
         return 0;
     ui::buildControls(this, m_template);

@@ -1,6 +1,8 @@
 // ChemistryBox.cpp -- reading Chemistry.ini, keeping the chemistries that fit, and the laser modes.
 #include <platewise/ChemistryBox.h>
 #include <platewise/Messages.h>
+#include <platewise/PlateSettings.h>
+#include <platewise/PlateViewLink.h>
 #include <platewise/RegistryPaths.h>
 
 #include <os/FileLookup.h>
@@ -270,4 +272,66 @@ BOOL CChemistryBox::InitValuesForRecord(CLedgridWnd* pParent, std::string& strNa
     auto code = m_codeMap.find(GetLazerModeIndex(r.m_csLaserMode.c_str()));
     WriteStrValue(5, code == m_codeMap.end() ? "" : code->second.c_str());
     return TRUE;
+}
+
+// ---- the parameter view ----
+
+void CChemistryBox::OnLoadRecord(CLedgridWnd*, int bRecord, int)
+{
+    if (m_bSkipSelChange || !m_pView)
+        return;
+    CItemListBaseBox* plates = CItemListBaseBox::GetExistingBox(200);
+    const BOOL editing = plates && plates->IsModified();
+    if (!bRecord) {
+        if (editing || !m_pView->IsViewWindow())
+            m_pView->ClearChemistryItems();
+        return;
+    }
+    // A plate that is only viewed keeps showing the chemistry values it was stored with.
+    if (!editing)
+        return;
+    CPlateViewLink& v = *m_pView;
+    for (unsigned i = 0; i < 4; ++i) {
+        ReadStrValue(1, v.m_csBase[i], i);
+        ReadStrValue(2, v.m_csDye[i], i);
+        ReadStrValue(3, v.m_csFilter[i], i);
+    }
+    for (unsigned i = 0; i < (m_bThreeBeamsplitters ? 3u : 2u); ++i)
+        ReadStrValue(4, v.m_csBeamsplitter[i], i);
+    ReadStrValue(5, v.m_csLaserMode);
+    v.UpdateChemistry(FALSE);
+}
+
+void CChemistryBox::OnSaveRecord(CLedgridWnd*, CMultiCopy*, std::string&, int bDefaultData, int bSave, int)
+{
+    if (!m_pView || !bSave || bDefaultData)
+        return;
+    CPlateViewLink& v = *m_pView;
+    v.UpdateChemistry(TRUE);
+    for (unsigned i = 0; i < 4; ++i) {
+        WriteStrValue(1, v.m_csBase[i].c_str(), i);
+        WriteStrValue(2, v.m_csDye[i].c_str(), i);
+        WriteStrValue(3, v.m_csFilter[i].c_str(), i);
+    }
+    for (unsigned i = 0; i < (m_bThreeBeamsplitters ? 3u : 2u); ++i)
+        WriteStrValue(4, v.m_csBeamsplitter[i].c_str(), i);
+    WriteStrValue(5, v.m_csLaserMode.c_str());
+}
+
+void CChemistryBox::OnEnable(CLedgridWnd*, int bEnable)
+{
+    if (bEnable && !CPlateParamSettings::EditEnabled() && GetWnd())
+        GetWnd()->EnableWindow(FALSE);
+}
+
+void CChemistryBox::OnEnableControl(CLedgridWnd*, unsigned nCtrlID, int bEnable)
+{
+    if (bEnable && nCtrlID == 50299 && m_pView)
+        m_pView->DisableControl(50299);
+}
+
+void CChemistryBox::OnSetFocus()
+{
+    if (m_pView)
+        m_pView->OnSetFocusChemistry();
 }

@@ -145,32 +145,91 @@ std::string CPlateCatalogBoxTavik::GetPlateFilePath(const char* pszName)
 
 // ---- declaring and loading ----
 
+void CPlateCatalogBoxTavik::SetPlateParamView(CPlateViewLink* pView, CLedgrid* pChemistryBox)
+{
+    m_pParamView = pView;
+    m_pChemistryBox = pView ? pChemistryBox : nullptr;
+}
+
+UINT CPlateCatalogBoxTavik::GetControlOfVariable(int id)
+{
+    static const std::map<int, UINT> controls = {
+        {1, 50198},  {15, 50288}, {16, 50312}, {17, 50301}, {18, 50291}, {19, 50292}, {20, 50293},
+        {21, 50294}, {22, 50295}, {23, 50296}, {24, 50297}, {25, 50298}, {26, 50230}, {27, 50232},
+        {28, 50233}, {29, 50234}, {30, 50235}, {31, 50236}, {32, 50250}, {33, 50299}, {39, 50245},
+        {40, 50247}, {41, 50339}, {42, 50340}, {43, 50346}, {49, 50246}, {50, 50248}, {51, 50228},
+        {52, 50226}, {53, 50227}, {54, 50306}, {55, 50307}};
+    auto it = controls.find(id);
+    return it == controls.end() ? 0 : it->second;
+}
+
+std::string CPlateCatalogBoxTavik::MissingAttributeText() const
+{
+    // The chemistry's own values (its name and what it brings along) belong to the chemistry box
+    // when there is one: the message then names that box's control.
+    if (m_pChemistryBox && m_nFailedVarID >= 17 && m_nFailedVarID <= 33)
+        return "Missing attribute in the Chemistry Parameters, ID = " +
+               std::to_string(GetControlOfVariable(m_nFailedVarID));
+    return "Missing attribute, ID = " + std::to_string(m_nFailedVarID);
+}
+
 void CPlateCatalogBoxTavik::OnInitialize(CLedgridWnd*)
 {
-    // Without a parameter view every variable is declared without a control; the values are kept
-    // as the records box keeps them (floats as their text).
     CMultiCopy* mc = m_pMultiCopy.get();
     auto str = [&](unsigned id, CMultiCopy* pMC = nullptr) { AddVirtualControl(id, 0, 1, pMC); };
     auto num = [&](unsigned id) { AddVirtualControl(id, 1, 0); };
-    str(1);
-    str(15);
-    str(16);
-    str(17);
-    for (unsigned id = 18; id <= 25; ++id)
-        str(id);
-    str(33);
-    str(39);
-    num(40);
-    str(49);
-    num(50);
-    str(51);
-    for (unsigned id = 26; id <= 32; ++id)
-        str(id);
-    for (unsigned id = 52; id <= 55; ++id)
-        num(id);
-    str(41);
-    num(42);
-    num(43);
+    if (CPlateViewLink* v = m_pParamView) {
+        // The values live in the parameter view; the framework exchanges them with its controls.
+        CLedgridWnd* w = v->GetLedgridWnd();
+        AddStrVariable(&v->m_csRunID, 50198, 1, w);
+        AddStrVariable(&v->m_csComments, 50288, 15, w);
+        AddStrVariable(&v->m_csBaseCaller, 50312, 16, w);
+        if (m_pChemistryBox)
+            AddSubBox(17, m_pChemistryBox, w);
+        else
+            str(17);
+        for (unsigned i = 0; i < 4; ++i)
+            AddStrVariable(&v->m_csBase[i], 50291 + i, 18 + i, w);
+        for (unsigned i = 0; i < 4; ++i)
+            AddStrVariable(&v->m_csDye[i], 50295 + i, 22 + i, w);
+        AddStrVariable(&v->m_csLaserMode, 50299, 33, w);
+        AddFloatVariable(&v->m_fInjectionVoltage, 50245, 39, w);
+        AddIntVariable(&v->m_nInjectionTime, 50247, 40, w);
+        AddFloatVariable(&v->m_fRunVoltage, 50246, 49, w);
+        AddIntVariable(&v->m_nRunTime, 50248, 50, w);
+        AddFloatVariable(&v->m_fRunTemperature, 50228, 51, w);
+        for (unsigned i = 0; i < 4; ++i)
+            AddStrVariable(&v->m_csFilter[i], GetControlOfVariable(int(26 + i)), 26 + i, w);
+        for (unsigned i = 0; i < 3; ++i)
+            AddStrVariable(&v->m_csBeamsplitter[i], GetControlOfVariable(int(30 + i)), 30 + i, w);
+        for (unsigned i = 0; i < 4; ++i)
+            AddIntVariable(&v->m_nPMTVoltage[i], GetControlOfVariable(int(52 + i)), 52 + i, w);
+        AddFloatVariable(&v->m_fIntervalVoltage, 50339, 41, w);
+        AddIntVariable(&v->m_nIntervalTime, 50340, 42, w);
+        AddIntVariable(&v->m_nNumInjections, 50346, 43, w);
+    } else {
+        // Without a parameter view every variable is declared without a control; the values are
+        // kept as the records box keeps them (floats as their text).
+        str(1);
+        str(15);
+        str(16);
+        str(17);
+        for (unsigned id = 18; id <= 25; ++id)
+            str(id);
+        str(33);
+        str(39);
+        num(40);
+        str(49);
+        num(50);
+        str(51);
+        for (unsigned id = 26; id <= 32; ++id)
+            str(id);
+        for (unsigned id = 52; id <= 55; ++id)
+            num(id);
+        str(41);
+        num(42);
+        num(43);
+    }
     for (unsigned id = 5; id <= 8; ++id)
         str(id, mc);
     for (unsigned id : {0u, 45u, 13u})
@@ -333,12 +392,17 @@ void CPlateCatalogBoxTavik::OnSaveRecord(CLedgridWnd*, CMultiCopy*, std::string&
                 std::size_t(i) < m_saveSamples.size() ? m_saveSamples[std::size_t(i)] : std::string();
             WriteStrValue(5, name.c_str(), 0, i);
         }
+    } else if (m_pParamView && !bDefaultData) {
+        m_pParamView->EnablePlateID(FALSE);
+        strName = m_pParamView->GetPlateName();
     }
     if (!bSave || bDefaultData)
         return;
     m_bSavedSinceEdit = 1;
     WriteIntValue(3, 4);
     WriteStrValue(unsigned(m_nItemNameID), strName.c_str());
+    if (m_pParamView && !m_static_bAutomation)
+        saveSampleTable(bNewRecord);
     if (bNewRecord) {
         WriteStrValue(2, m_csApplication.c_str());
         if (Sampleio::GetInstrumentType() == kInstrument96On384) {
@@ -398,8 +462,7 @@ BOOL CPlateCatalogBoxTavik::storeCurrent(std::string& strName, int bCreationTime
         ReserveRun(strName + runID);
     }
     if (!readRecord(true, rename)) {
-        const std::string text = "Missing attribute, ID = " + std::to_string(m_nFailedVarID);
-        AfxMessageBox(text.c_str());
+        AfxMessageBox(MissingAttributeText().c_str());
         return FALSE;
     }
     std::vector<std::uint8_t> bytes;

@@ -4,6 +4,8 @@
 
 #include <ledgrid/InterfaceBox.h>
 
+class CPlateViewLink;
+
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +53,13 @@ public:
     int GetCount() const { return int(m_records.size()); }
     const std::vector<CAttributes>& GetRecords() const { return m_records; }
 
+    /// The parameter view whose chemistry texts the box fills and takes (null: none).
+    void SetPlateView(CPlateViewLink* pView) { m_pView = pView; }
+    CPlateViewLink* GetPlateView() const { return m_pView; }
+
+    /// Its list got the focus: the view finishes a plate ID entry.
+    void OnSetFocus() override;
+
     int ShowMessage(unsigned nID, unsigned nType) override;
     int ShowMessage(const char* pszText, unsigned nType) override;
 
@@ -62,11 +71,17 @@ protected:
     void OnInitialize(CLedgridWnd* pView) override;
     BOOL InitRecordNamesList(CLedgridWnd* pParent, std::vector<std::string>* pNames) override;
     BOOL InitValuesForRecord(CLedgridWnd* pParent, std::string& strName, const CInitType* pInit) override;
+    void OnLoadRecord(CLedgridWnd* pView, int bRecord, int bSkipEnable) override;
+    void OnSaveRecord(CLedgridWnd* pView, CMultiCopy* pMC, std::string& strName, int bDefaultData, int bSave,
+                      int bNewRecord) override;
+    void OnEnable(CLedgridWnd* pWnd, int bEnable) override;
+    void OnEnableControl(CLedgridWnd* pWnd, unsigned nCtrlID, int bEnable) override;
 
 private:
     std::string GetErrorMsg(const std::string& path, const std::string& line) const;
 
     CAttributes m_attributes;
+    CPlateViewLink* m_pView = nullptr;
     std::vector<CAttributes> m_records;
     int m_bSkipSelChange = 0;
     std::map<std::string, std::string> m_nameMap; // upper-case alias -> code

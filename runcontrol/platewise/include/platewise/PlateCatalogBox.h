@@ -8,6 +8,7 @@
 #include <platewise/Messages.h>
 #include <platewise/PlateFile.h>
 #include <platewise/PlateSetupLog.h>
+#include <platewise/PlateViewLink.h>
 
 #include <ledgrid/InterfaceBox.h>
 
@@ -137,6 +138,16 @@ public:
     int GetCurPlateIndex() const { return GetCurRecordIndex(); }
     void Initialize() { CItemListBaseBox::Initialize(); }
 
+    // ---- the parameter view ----
+    /// The plate parameter view beside the list registers here before the box declares its record:
+    /// the record's variables are then bound to the view's values and controls.
+    void SetPlateParamView(CPlateViewLink* pView, CLedgrid* pChemistryBox);
+    CPlateViewLink* GetPlateParamView() const { return m_pParamView; }
+    /// The control of dialog 800 that shows a record variable; 0 for a variable without one.
+    static UINT GetControlOfVariable(int nVarID);
+    /// The "Missing attribute" text of a failed store.
+    std::string MissingAttributeText() const;
+
     // ---- process-wide ----
     static void SetFileSystemPath(const char* p) { ms_csFileSystemPath = p ? p : ""; }
     static const std::string& GetFileSystemPath() { return ms_csFileSystemPath; }
@@ -167,6 +178,23 @@ protected:
                       int bNewRecord) override;
     /// A database error hides the start-up picture, so the message that follows can be seen.
     void OnDBError() override;
+    void OnLoadRecord(CLedgridWnd* pView, int bRecord, int bSelChange) override;
+    /// What the parameter view shows must pass its checks before a plate is saved.
+    BOOL PreSave(CLedgridWnd* pView) override;
+    /// A new plate starts empty in the parameter view, from the application's default template.
+    void OnNew(CLedgridWnd* pView) override;
+    /// A plate that has been run, or that the instrument is running, is not modified.
+    BOOL PreModify(CLedgridWnd* pView, int bEditStored, int bCommitted, int bFromCopy) override;
+    /// A duplicate is a rerun: of a run plate only, under exactly its name, without run data.
+    BOOL PreCopyItem(CLedgridWnd* pView, const char* pszName) override;
+    BOOL OnCopyItem(CLedgridWnd* pView, const char* pszName, std::string& strNewName, int& bRedraw) override;
+    void PostCopyItem(CLedgridWnd* pView, const char* pszName, const char* pszNewName) override;
+    /// Deleting a run can delete its sample data files and the emptied run folder.
+    BOOL OnRemoveItem(CLedgridWnd* pView, const char* pszName, int bNotInDatabase) override;
+    /// Deletes the regular files of `folder` whose names match `pattern` without regard to case;
+    /// "~." stands for the file "~" itself. Returns how many went.
+    static int DeleteFiles(const char* folder, const char* pattern);
+    void OnEnableControl(CLedgridWnd* pWnd, unsigned nCtrlID, int bEnable) override;
     BOOL PreWriteToODBC() override;
     BOOL OnFindRecord(std::string& strName, int& bRename, int nPos) override;
     BOOL UseNewItemFont(int nPos, int nRecord) override;
@@ -185,11 +213,17 @@ private:
     int isFloatVar(int id) const;
     bool isIntVar(int id) const;
     BOOL storeCurrent(std::string& name, int bCreationTime);
+    void saveSampleTable(int bNewRecord);
+    BOOL PlateInUse();
+    BOOL IsOKToSave();
+    void MessageCanNotModifyPlate(const char* pszPlate, int nReason);
 
     CAttributes m_attributes, m_attributeCopy;
     CRecordExtras m_recordExtras, m_copyExtras;
     CExtraAttr m_extraAttr;
     std::unique_ptr<CMultiCopyEmpty> m_pMultiCopy;
+    CPlateViewLink* m_pParamView = nullptr;
+    CLedgrid* m_pChemistryBox = nullptr;
     std::unique_ptr<CPlateSetupLog> m_pLog = std::make_unique<CPlateSetupLog>();
     std::vector<CPlateFile> m_plateFiles;
     std::map<std::string, std::string> m_reservedRuns; // upper case -> as first reserved
