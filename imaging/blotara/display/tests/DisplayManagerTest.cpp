@@ -13,12 +13,19 @@
 #include "TestDoc.h"
 
 #include <ui/GuiTest.h>
+#include <ui/Print.h>
 #include <ui/Splitter.h>
 
 #include <wx/frame.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +45,46 @@ public:
     std::vector<CObject*> objects;
 };
 
+// What a command writes on its standard output.
+std::string run(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The widest run of pixels that are not white (below 250) in any row of a binary PGM, as poppler writes it.
+int widestInkedRow(const std::string& pgmPath)
+{
+    std::ifstream in(pgmPath, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    if (magic != "P5" || w <= 0 || h <= 0)
+        return -1;
+    std::vector<unsigned char> row(static_cast<std::size_t>(w));
+    int widest = 0;
+    for (int y = 0; y < h && in.read(reinterpret_cast<char*>(row.data()), w); ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x)
+            if (row[x] < 250) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        if (first >= 0)
+            widest = std::max(widest, last - first + 1);
+    }
+    return widest;
+}
+
 class DisplayManager : public ui::testing::GuiTest {
 protected:
     void SetUp() override
@@ -45,6 +92,17 @@ protected:
         GuiTest::SetUp();
         SetScreenRecord(ScreenRecord{});
         RegisterDisplayCursors();
+    }
+    // The documents outlive the windows the fixture closes after each test.
+    void TearDown() override
+    {
+        GuiTest::TearDown();
+        docs.clear();
+    }
+    TestDoc& makeDoc(int w, int h, int channels, std::uint32_t pixelsPerInch)
+    {
+        docs.push_back(std::make_unique<TestDoc>(w, h, channels, pixelsPerInch));
+        return *docs.back();
     }
 
     // The document's frame as the document template makes and activates it.
@@ -69,11 +127,12 @@ protected:
     static DispXCanvas* canvasOf(DispXContainer* c) { return c->GetDisplayFrame()->GetCanvas(); }
 
     DispXMgr* mgr = nullptr;
+    std::vector<std::unique_ptr<TestDoc>> docs;
 };
 
 TEST_F(DisplayManager, SeveralChannelsGetOnePaneEachAndSwitchLayouts)
 {
-    TestDoc doc(96, 64, 3, 96);
+    TestDoc& doc = makeDoc(96, 64, 3, 96);
     open(doc);
     CSplitterWnd* splitter = mgr->GetSideBySideSplitter();
     ASSERT_NE(splitter, nullptr);
@@ -137,7 +196,7 @@ TEST_F(DisplayManager, SeveralChannelsGetOnePaneEachAndSwitchLayouts)
 
 TEST_F(DisplayManager, OneChannelGetsNoSplitter)
 {
-    TestDoc doc(96, 64, 1, 96);
+    TestDoc& doc = makeDoc(96, 64, 1, 96);
     open(doc);
     EXPECT_EQ(mgr->GetSideBySideSplitter(), nullptr);
     ASSERT_NE(overlay(), nullptr);
@@ -154,7 +213,7 @@ TEST_F(DisplayManager, OneChannelGetsNoSplitter)
 
 TEST_F(DisplayManager, ZoomAndScrollInOneViewReachEveryOther)
 {
-    TestDoc doc(400, 300, 2, 96);
+    TestDoc& doc = makeDoc(400, 300, 2, 96);
     open(doc, 400, 200);
     mgr->ShowSideBySide();
     pump();
@@ -185,7 +244,7 @@ TEST_F(DisplayManager, ZoomAndScrollInOneViewReachEveryOther)
 
 TEST_F(DisplayManager, HintsReachTheOtherViewsButNever251)
 {
-    TestDoc doc(96, 64, 2, 96);
+    TestDoc& doc = makeDoc(96, 64, 2, 96);
     open(doc);
     Listener listener;
     doc.AddView(&listener);
@@ -217,7 +276,7 @@ TEST_F(DisplayManager, StatusReportsWriteTheMainStatusBar)
     wxStatusBar* bar = main->CreateStatusBar(2);
     main->Show();
     DispXMgr::SetMainStatusBar(bar);
-    TestDoc doc(96, 64, 1, 96);
+    TestDoc& doc = makeDoc(96, 64, 1, 96);
     open(doc);
     DispXFrame* frame = overlay()->GetDisplayFrame();
     frame->ReportStatus(0, 0, 0, 0, 1, "Selection mode");
@@ -231,7 +290,7 @@ TEST_F(DisplayManager, StatusReportsWriteTheMainStatusBar)
 
 TEST_F(DisplayManager, PrintedPageCarriesCaptionAndFooterOnRequest)
 {
-    TestDoc doc(96, 64, 1, 96);
+    TestDoc& doc = makeDoc(96, 64, 1, 96);
     doc.SetPathName("/data/gel1.gel");
     open(doc);
     DispXContainer* c = overlay();
@@ -258,6 +317,52 @@ TEST_F(DisplayManager, PrintedPageCarriesCaptionAndFooterOnRequest)
         EXPECT_EQ(footer, plain == 0);
         EXPECT_GT(pi.m_rectDraw.top, 0);
     }
+}
+
+TEST_F(DisplayManager, PrintedGelKeepsItsPhysicalSizeAndCaption)
+{
+    // A 600 x 300 gel at 300 pixels per inch prints 2 inches wide at 100 %, whatever the page's
+    // resolution; the caption names its path, sample range, units and zoom.
+    TestDoc& doc = makeDoc(600, 300, 1, 300);
+    ImgInfo info;
+    doc.GetAt(0)->getImgInfo(info);
+    info.minSampleValue = 0;
+    info.maxSampleValue = 65535;
+    std::snprintf(info.fileUnits, sizeof info.fileUnits, "%s", "Counts");
+    doc.GetAt(0)->setImgInfo(info);
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "display_print";
+    std::filesystem::create_directories(folder);
+    doc.SetPathName((folder / "gel1.gel").string().c_str());
+    open(doc, 640, 320);
+    DispXContainer* c = overlay();
+    // 300 pixels per inch on a 96-ppi screen: 100 % is canvas zoom 8/25, 150 % is 12/25.
+    c->GetDisplayFrame()->GetView()->SetZoomAt(0, 0, 12, 25);
+    pump();
+    const std::string ps = (folder / "gel1.ps").string();
+    std::filesystem::remove(ps);
+    ASSERT_TRUE(ui::printViewToFile(c, "gel1", ps));
+    EXPECT_FALSE(std::filesystem::exists(ps + ".part"));
+    const std::string text = run("ps2ascii '" + ps + "'");
+    EXPECT_NE(text.find((folder / "gel1.gel").string() + " / 0.000-65535 Counts / 1.500000"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("-- Page 1 --"), std::string::npos);
+
+    c->GetDisplayFrame()->GetView()->SetZoomAt(0, 0, 8, 25);
+    c->m_plainPrint = 0;
+    pump();
+    ASSERT_TRUE(ui::printViewToFile(c, "gel1", ps));
+    const std::string pdf = (folder / "gel1.pdf").string();
+    ASSERT_EQ(std::system(("ps2pdf '" + ps + "' '" + pdf + "'").c_str()), 0);
+    // The page's text widths are the device's rough ones, so the spaces are not compared.
+    std::string words = run("pdftotext -raw '" + pdf + "' -");
+    std::erase(words, ' ');
+    EXPECT_NE(words.find("--Page1--"), std::string::npos) << words;
+    EXPECT_NE(run("ps2ascii '" + ps + "'").find("-- Page 1 --"), std::string::npos);
+    const std::string page = (folder / "page").string();
+    ASSERT_EQ(std::system(("pdftoppm -r 254 -gray -singlefile '" + pdf + "' '" + page + "'").c_str()), 0);
+    // 50.8 mm at 254 pixels per inch (10 per millimetre).
+    EXPECT_NEAR(widestInkedRow(page + ".pgm"), 508, 2);
 }
 
 TEST_F(DisplayManager, ContainerWithoutDisplayRefusesToPrint)
