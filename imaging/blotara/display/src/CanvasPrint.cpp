@@ -1,11 +1,15 @@
 // CanvasPrint.cpp -- the canvas's image on a printer page.
 #include "blotara/CanvasRender.h"
 #include "blotara/DispXCanvas.h"
+#include "blotara/DispXContainer.h"
 #include "blotara/DispXView.h"
 #include "blotara/ZoomRules.h"
 
 #include <ui/Gdi.h>
 
+#include <imag/ImgDoc.h>
+
+#include <wx/app.h>
 #include <wx/utils.h>
 
 #include <cmath>
@@ -53,6 +57,18 @@ void DispXCanvas::PrintImage(CDC* dc)
     dc->StretchPixels(dest, picture.width, picture.height, picture.pixels);
     // The screen picture was drawn at the view's zoom; the display caches were set for the print's.
     MarkStale();
+}
+
+std::string DispXCanvas::PrintOptionsCaption() const
+{
+    const std::string title = m_doc ? m_doc->GetTitle() : std::string();
+    return GetDisplayMode() == kDisplayOverlay ? title + " (Overlay))" : title;
+}
+
+void DispXCanvas::PrintWithOptions()
+{
+    DispXContainer::RunPrintOptions(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, GetFrame(),
+                                    PrintOptionsCaption(), m_image);
 }
 
 } // namespace blotara

@@ -7,6 +7,7 @@
 #include "blotara/DispXMgr.h"
 #include "blotara/DispXView.h"
 #include "blotara/DisplayEvents.h"
+#include "blotara/SharedPrinterSetup.h"
 
 #include <imag/ImgDoc.h>
 #include <quant/CReportHeaderInfo.h>
@@ -17,6 +18,7 @@
 #include <ui/Print.h>
 #include <ui/Splitter.h>
 
+#include <wx/print.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
@@ -214,7 +216,53 @@ bool DispXContainer::OnFilePrint()
     if (m_frame == nullptr)
         return false;
     const CDocument* doc = GetDocument();
-    return ui::printView(this, doc ? doc->GetTitle() : std::string());
+    const std::string title = doc ? doc->GetTitle() : std::string();
+    if (m_plainPrint != 0)
+        return ui::printView(this, title);
+    // Pages with a footer are the image view's: they share the printer set-up with the reports.
+    wxPrintDialogData dialogData;
+    if (auto shared = GetSharedDevMode())
+        dialogData.SetPrintData(*shared);
+    wxPrinter printer(&dialogData);
+    CViewPrintout printout(this, title);
+    const bool printed = printer.Print(this, &printout, true);
+    if (printer.GetLastError() != wxPRINTER_CANCELLED) {
+        const wxPrintData& chosen = printer.GetPrintDialogData().GetPrintData();
+        const std::string name = chosen.GetPrinterName().utf8_string();
+        SetSharedPrinterSetup(&chosen, &name);
+    }
+    return printed;
+}
+
+bool DispXContainer::PrintToFile(const std::string& path)
+{
+    if (m_frame == nullptr)
+        return false;
+    const CDocument* doc = GetDocument();
+    const std::string title = doc ? doc->GetTitle() : std::string();
+    std::optional<wxPrintData> shared;
+    if (m_plainPrint == 0)
+        shared = GetSharedDevMode();
+    return ui::printViewToFile(this, title, path, shared ? &*shared : nullptr);
+}
+
+ContainerPrintOptions& DispXContainer::PrintOptions()
+{
+    static ContainerPrintOptions options;
+    return options;
+}
+
+int DispXContainer::RunPrintOptions(wxWindow* owner, DispXFrame* frame, const std::string&, Img*)
+{
+    ContainerPrintOptions& options = PrintOptions();
+    if (frame && frame->GetView())
+        options.record.zoomFactor = frame->GetView()->GetZoomFactor();
+    const int answer = runPrintOptionsDialog(owner, options.record);
+    if (answer != IDOK)
+        return answer;
+    options.owner = owner;
+    options.flag = 0;
+    return answer;
 }
 
 bool DispXContainer::OnFilePrintPreview()

@@ -9,6 +9,7 @@
 #include <blotara/DispXMgr.h>
 #include <blotara/DispXView.h>
 #include <blotara/DisplayEvents.h>
+#include <blotara/SharedPrinterSetup.h>
 
 #include "TestDoc.h"
 
@@ -363,6 +364,47 @@ TEST_F(DisplayManager, PrintedGelKeepsItsPhysicalSizeAndCaption)
     ASSERT_EQ(std::system(("pdftoppm -r 254 -gray -singlefile '" + pdf + "' '" + page + "'").c_str()), 0);
     // 50.8 mm at 254 pixels per inch (10 per millimetre).
     EXPECT_NEAR(widestInkedRow(page + ".pgm"), 508, 2);
+}
+
+TEST_F(DisplayManager, FooterPagesUseTheSharedPrinterSetUp)
+{
+    TestDoc& doc = makeDoc(96, 64, 2, 96);
+    doc.SetTitle("gel2");
+    open(doc, 400, 200);
+    ResetSharedPrinterSetup();
+    EXPECT_FALSE(GetSharedDevMode().has_value());
+    wxPrintData a5;
+    a5.SetPaperId(wxPAPER_A5);
+    const std::string name = "Printer B";
+    SetSharedPrinterSetup(&a5, &name);
+    ASSERT_TRUE(GetSharedDevNames().has_value());
+    EXPECT_EQ(*GetSharedDevNames(), name);
+    EXPECT_EQ(GetSharedDevMode()->GetPrinterName(), "Printer B");
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "display_setup";
+    std::filesystem::create_directories(folder);
+    const std::string ps = (folder / "page.ps").string();
+    const auto paper = [&] {
+        std::ifstream in(ps);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("%%DocumentPaperSizes:", 0) == 0)
+                return line;
+        return std::string();
+    };
+    DispXContainer* c = overlay();
+    c->m_plainPrint = 0;
+    ASSERT_TRUE(c->PrintToFile(ps));
+    EXPECT_EQ(paper(), "%%DocumentPaperSizes: A5");
+    c->m_plainPrint = 1;
+    ASSERT_TRUE(c->PrintToFile(ps));
+    EXPECT_NE(paper(), "%%DocumentPaperSizes: A5");
+    ResetSharedPrinterSetup();
+
+    // The print-options caption marks the overlay display.
+    EXPECT_EQ(canvasOf(c)->PrintOptionsCaption(), "gel2 (Overlay))");
+    mgr->ShowSideBySide();
+    pump();
+    EXPECT_EQ(canvasOf(pane(0))->PrintOptionsCaption(), "gel2");
 }
 
 TEST_F(DisplayManager, ContainerWithoutDisplayRefusesToPrint)

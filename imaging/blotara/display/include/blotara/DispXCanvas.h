@@ -103,6 +103,10 @@ public:
     /// Prints the part of the image the view shows onto a printer page below the print offset,
     /// at the image's physical size where the page allows.
     void PrintImage(CDC* dc);
+    /// The document's title, marked "(Overlay))" in the overlay display.
+    std::string PrintOptionsCaption() const;
+    /// The Print Options dialog for this display over the program's main window.
+    void PrintWithOptions();
 
     // ---- highlight segments: drawn over everything and taken off again by putting back the
     // pixels they covered, without drawing the picture again.

@@ -4,15 +4,25 @@
 // texts into the status bar, and prints the shown image with a caption and the report header.
 #pragma once
 
+#include "blotara/DispXPrintOptionsDlg.h"
+
 #include <ui/View.h>
 
 #include <string>
 
+class Img;
 class ImgDoc;
 
 namespace blotara {
 
 class DispXFrame;
+
+/// The record the Print Options dialog edits, kept for the whole program.
+struct ContainerPrintOptions {
+    int flag = 0;
+    wxWindow* owner = nullptr;
+    PrintOptionsRecord record{1, 1, 0, 1.0F, 1.0};
+};
 
 class DispXContainer : public CView {
     DECLARE_DYNCREATE(DispXContainer)
@@ -45,6 +55,13 @@ public:
     /// The print and print preview commands; a container without a display refuses both.
     bool OnFilePrint();
     bool OnFilePrintPreview();
+    /// Prints into a PostScript file, as a print dialog does when told to print to a file. Pages
+    /// with a footer (plain print 0) use the program's shared printer set-up.
+    bool PrintToFile(const std::string& path);
+
+    /// Shows the Print Options dialog for `frame`'s display; IDOK when the record changed.
+    static int RunPrintOptions(wxWindow* owner, DispXFrame* frame, const std::string& title, Img* image);
+    static ContainerPrintOptions& PrintOptions();
 
     DispXFrame* GetDisplayFrame() const { return m_frame; }
     ImgDoc* GetImageDocument() const;
