@@ -382,6 +382,19 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF colour)
     return colour;
 }
 
+void CDC::StretchPixels(const CRect& dest, int width, int height, std::span<const std::uint32_t> pixels)
+{
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return;
+    CRect device = dest;
+    LPtoDP(&device);
+    device.NormalizeRect();
+    if (device.IsRectEmpty())
+        return;
+    devStretchPixels(device, width, height, pixels);
+}
+
 BOOL CDC::TextOut(int x, int y, std::string_view text)
 {
     const CSize extent = devTextExtent(text);
@@ -701,6 +714,13 @@ void CRecordingDC::devSetPixel(CPoint point, COLORREF colour)
 {
     m_records.push_back("pixel " + std::to_string(point.x) + ',' + std::to_string(point.y) + ' ' +
                         ui::colourText(colour));
+}
+
+void CRecordingDC::devStretchPixels(const CRect& r, int width, int height, std::span<const std::uint32_t>)
+{
+    m_records.push_back("pixels " + std::to_string(r.left) + ',' + std::to_string(r.top) + ',' +
+                        std::to_string(r.right) + ',' + std::to_string(r.bottom) + " from " +
+                        std::to_string(width) + 'x' + std::to_string(height));
 }
 
 void CRecordingDC::devText(CPoint topLeft, std::string_view text, const CRect* clip)

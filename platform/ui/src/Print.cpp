@@ -3,6 +3,8 @@
 
 #include <ui/WxDC.h>
 
+#include <wx/dcps.h>
+#include <wx/filefn.h>
 #include <wx/printdlg.h>
 
 CViewPrintout::CViewPrintout(CView* view, const std::string& title)
@@ -59,6 +61,54 @@ bool printView(CView* view, const std::string& title)
     wxPrinter printer;
     CViewPrintout printout(view, title);
     return printer.Print(view, &printout, true);
+}
+
+bool printViewToFile(CView* view, const std::string& title, const std::string& path, const wxPrintData* setup)
+{
+    if (view == nullptr || path.empty())
+        return false;
+    const std::string temporary = path + ".part";
+    wxPrintData data = setup ? *setup : wxPrintData();
+    data.SetFilename(wxString::FromUTF8(temporary));
+    data.SetPrintMode(wxPRINT_MODE_FILE);
+    bool printed = false;
+    {
+        wxPostScriptDC dc(data);
+        if (!dc.IsOk())
+            return false;
+        CViewPrintout printout(view, title);
+        printout.SetDC(&dc);
+        const wxSize ppi = dc.GetPPI();
+        printout.SetPPIScreen(96, 96);
+        printout.SetPPIPrinter(ppi.x, ppi.y);
+        const wxSize page = dc.GetSize();
+        printout.SetPageSizePixels(page.x, page.y);
+        printout.SetPaperRectPixels(wxRect(0, 0, page.x, page.y));
+        int mm = 0, mmH = 0;
+        dc.GetSizeMM(&mm, &mmH);
+        printout.SetPageSizeMM(mm, mmH);
+        printout.OnPreparePrinting();
+        int minPage = 1, maxPage = 1, from = 1, to = 1;
+        printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+        if (printout.HasPage(from) && printout.OnBeginDocument(from, to)) {
+            int pages = 0;
+            for (int p = from; p <= to && printout.HasPage(p); ++p) {
+                dc.StartPage();
+                const bool ok = printout.OnPrintPage(p);
+                dc.EndPage();
+                if (!ok)
+                    break;
+                ++pages;
+            }
+            printout.OnEndDocument();
+            printed = pages > 0;
+        }
+    }
+    if (!printed) {
+        wxRemoveFile(wxString::FromUTF8(temporary));
+        return false;
+    }
+    return wxRenameFile(wxString::FromUTF8(temporary), wxString::FromUTF8(path), true);
 }
 
 bool previewView(CView* view, const std::string& title)

@@ -158,6 +158,28 @@ void CWxDC::devFillRect(const CRect& r, COLORREF colour)
     m_dc.DrawRectangle(r.left, r.top, r.Width(), r.Height());
 }
 
+void CWxDC::devStretchPixels(const CRect& r, int width, int height, std::span<const std::uint32_t> pixels)
+{
+    wxImage image(width, height, false);
+    unsigned char* out = image.GetData();
+    for (const std::uint32_t px : pixels) {
+        *out++ = static_cast<unsigned char>(px >> 16);
+        *out++ = static_cast<unsigned char>(px >> 8);
+        *out++ = static_cast<unsigned char>(px);
+    }
+    const wxBitmap bitmap(image);
+    // The device scales the picture (a printer would otherwise need it enlarged in memory to its
+    // own resolution): the user scale maps the picture's pixels onto the rectangle.
+    double userX = 1.0, userY = 1.0;
+    m_dc.GetUserScale(&userX, &userY);
+    const double sx = static_cast<double>(r.Width()) / width;
+    const double sy = static_cast<double>(r.Height()) / height;
+    m_dc.SetUserScale(userX * sx, userY * sy);
+    m_dc.DrawBitmap(bitmap, static_cast<wxCoord>(std::lround(r.left / sx)),
+                    static_cast<wxCoord>(std::lround(r.top / sy)), false);
+    m_dc.SetUserScale(userX, userY);
+}
+
 void CWxDC::devSetPixel(CPoint p, COLORREF colour)
 {
     m_dc.SetPen(wxPen(toWxColour(colour)));

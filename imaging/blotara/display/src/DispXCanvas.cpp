@@ -17,6 +17,7 @@
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 #include <wx/splitter.h>
+#include <ui/Splitter.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -1466,7 +1467,7 @@ MenuItemState DispXCanvas::GetMenuItemState(int id) const
     if (auto* manager = dynamic_cast<DisplayLayoutManager*>(holder)) {
         context.holder = DisplayHolder::Manager;
         context.layout = manager->GetLayoutState();
-    } else if (dynamic_cast<wxSplitterWindow*>(holder)) {
+    } else if (dynamic_cast<wxSplitterWindow*>(holder) || dynamic_cast<CSplitterWnd*>(holder)) {
         context.holder = DisplayHolder::SplitWindow;
     }
     return CanvasMenuItemState(id, context);

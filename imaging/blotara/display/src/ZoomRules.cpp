@@ -111,4 +111,19 @@ std::string ZoomFactorText(ZoomFraction zoom, double physical)
     return "Zoom factor: " + ZoomPercentText(zoom, physical);
 }
 
+double PrintPageScale(int imageWidth, int imageHeight, double ppiX, double ppiY, double zoomFactor,
+                      int pageWidth, int pageHeight, double pageWidthMm, double pageHeightMm)
+{
+    if (imageWidth <= 0 || imageHeight <= 0 || !(ppiX > 0) || !(ppiY > 0) || !(zoomFactor > 0) ||
+        !(pageWidthMm > 0) || !(pageHeightMm > 0))
+        return 0.0;
+    // Resolutions per centimetre, whatever unit the image gave them in.
+    const double perCmX = ppiX / 2.54, perCmY = ppiY / 2.54;
+    const double sx = imageWidth / (perCmX * 0.1 * pageWidthMm);
+    const double sy = imageHeight / (perCmY * 0.1 * pageHeightMm);
+    const double tx = pageWidth / (imageWidth / zoomFactor) * sx;
+    const double ty = pageHeight / (imageHeight / zoomFactor) * sy;
+    return std::min(tx, ty);
+}
+
 } // namespace blotara

@@ -96,3 +96,31 @@ TEST(ZoomRules, PhysicalScaleFromTheResolutionRecord)
 
 } // namespace
 } // namespace blotara
+
+namespace blotara {
+namespace {
+
+TEST(PrintPageScale, KeepsThePhysicalSizeTimesTheZoom)
+{
+    // A letter page at 300 dpi: 2550 x 3300 pixels, 215.9 x 279.4 mm.
+    const struct {
+        int w, h;
+        double ppi, zoom;
+        int pageW, pageH;
+        double want;
+    } cases[] = {
+        {600, 300, 300, 1.0, 2550, 3300, 1.0}, // one page pixel per image pixel
+        {600, 300, 150, 1.0, 2550, 3300, 2.0}, // coarser image, larger print
+        {600, 300, 300, 0.5, 2550, 3300, 0.5}, // the view's zoom scales the print
+        {600, 300, 300, 1.0, 1275, 1650, 0.5}, // a 150-dpi device
+        {0, 300, 300, 1.0, 2550, 3300, 0.0}, // nothing to print
+        {600, 300, 0, 1.0, 2550, 3300, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(PrintPageScale(c.w, c.h, c.ppi, c.ppi, c.zoom, c.pageW, c.pageH, 215.9, 279.4), c.want,
+                    1e-9)
+            << c.w << " " << c.ppi << " " << c.zoom << " " << c.pageW;
+}
+
+} // namespace
+} // namespace blotara

@@ -108,6 +108,9 @@ public:
     /// At (x, y) by the text alignment, in the text colour, over the background colour when the
     /// background mode is OPAQUE.
     BOOL TextOut(int x, int y, std::string_view text);
+    /// Stretches a picture of `width` x `height` pixels (0x00RRGGBB, rows from the top) onto the
+    /// logical rectangle `dest`. Pictures whose pixel count does not match are not drawn.
+    void StretchPixels(const CRect& dest, int width, int height, std::span<const std::uint32_t> pixels);
     /// Lines split at '\n' (and, with DT_WORDBREAK, at spaces to fit the width); '&' marks the
     /// next character unless DT_NOPREFIX ("&&" is one '&'); tabs become spaces to the next
     /// multiple of eight characters with DT_EXPANDTABS. DT_SINGLELINE joins lines. DT_CALCRECT
@@ -134,6 +137,8 @@ protected:
     virtual void devSetPixel(CPoint point, COLORREF colour);
     /// `text` with its cell's top-left at `topLeft`, clipped to `clip` when it is given.
     virtual void devText(CPoint topLeft, std::string_view text, const CRect* clip);
+    /// A picture stretched onto a device rectangle; the model itself draws none.
+    virtual void devStretchPixels(const CRect&, int, int, std::span<const std::uint32_t>) { }
     /// Width and height of one line of text in the current font, device pixels. The base model:
     /// each character (byte) is 0.5 of the character height wide, rounded; cell height is the
     /// character height * 1.2, rounded.
@@ -206,6 +211,9 @@ protected:
     void devFillRect(const CRect& rect, COLORREF colour) override;
     void devSetPixel(CPoint point, COLORREF colour) override;
     void devText(CPoint topLeft, std::string_view text, const CRect* clip) override;
+    /// Recorded as "pixels l,t,r,b from WxH".
+    void devStretchPixels(const CRect& rect, int width, int height,
+                          std::span<const std::uint32_t> pixels) override;
     int devPixelsPerInch() const override { return m_ppi; }
     CSize devSize() const override { return m_size; }
 

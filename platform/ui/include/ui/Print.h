@@ -30,6 +30,11 @@ namespace ui {
 /// The File Print command: the toolkit's print dialog, then the pages. Returns false when nothing
 /// was printed (cancelled, no printer, or the view refused in OnPreparePrinting).
 bool printView(CView* view, const std::string& title);
+/// Prints the view's pages as PostScript into `path` (what a print dialog answers when the user
+/// prints to a file), on `setup`'s paper when given. The pages go to a temporary file beside
+/// `path` that replaces it only when every page printed; false leaves `path` as it was.
+bool printViewToFile(CView* view, const std::string& title, const std::string& path,
+                     const wxPrintData* setup = nullptr);
 /// The File Print Preview command: the toolkit's preview frame over the view's pages.
 bool previewView(CView* view, const std::string& title);
 } // namespace ui

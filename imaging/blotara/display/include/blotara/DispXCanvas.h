@@ -97,6 +97,17 @@ public:
     /// Takes the keyboard focus and hides the highlight segments.
     void TakeFocus();
 
+    /// The height of the report header printed above the image, in page units.
+    void SetPrintOffset(int offset) { m_printOffset = offset; }
+    int PrintOffset() const { return m_printOffset; }
+    /// Prints the part of the image the view shows onto a printer page below the print offset,
+    /// at the image's physical size where the page allows.
+    void PrintImage(CDC* dc);
+    /// The document's title, marked "(Overlay))" in the overlay display.
+    std::string PrintOptionsCaption() const;
+    /// The Print Options dialog for this display over the program's main window.
+    void PrintWithOptions();
+
     // ---- highlight segments: drawn over everything and taken off again by putting back the
     // pixels they covered, without drawing the picture again.
     void SetHighlightLines(std::span<const HighlightSegment> segments);
@@ -152,6 +163,7 @@ protected:
     void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
 
 private:
+    int m_printOffset = 0;
     /// The window above the container that made the display frame: a display manager, a split
     /// window or other; null without a container.
     wxWindow* layoutHolder() const;

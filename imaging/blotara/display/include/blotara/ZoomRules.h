@@ -54,6 +54,12 @@ PhysicalScale ComputePhysicalScale(int screenPixelsPerInch, std::uint32_t xNumer
                                    std::uint32_t xDenominator, std::uint32_t yNumerator,
                                    std::uint32_t yDenominator, int resolutionUnit);
 
+/// The page pixels per image pixel of a printed image: the image at its physical size (its pixels
+/// per inch `ppiX`, `ppiY`) times the view's zoom factor, on a page of `pageWidth` x `pageHeight`
+/// device pixels measuring `pageWidthMm` x `pageHeightMm`; the smaller of the two axes' scales.
+double PrintPageScale(int imageWidth, int imageHeight, double ppiX, double ppiY, double zoomFactor,
+                      int pageWidth, int pageHeight, double pageWidthMm, double pageHeightMm);
+
 /// The percentage a zoom shows, "150%", from the canvas zoom and the physical factor.
 std::string ZoomPercentText(ZoomFraction zoom, double physical);
 

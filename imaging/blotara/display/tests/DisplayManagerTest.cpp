@@ -1,0 +1,423 @@
+// DisplayManagerTest.cpp -- the frame of a displayed document with its overlay and side-by-side
+// layouts, the container views that keep every display of a document in step, and their status
+// and print output.
+#include <blotara/ContainerText.h>
+#include <blotara/DispXCanvas.h>
+#include <blotara/DispXContainer.h>
+#include <blotara/DispXFrame.h>
+#include <blotara/DispXMap.h>
+#include <blotara/DispXMgr.h>
+#include <blotara/DispXView.h>
+#include <blotara/DisplayEvents.h>
+#include <blotara/SharedPrinterSetup.h>
+
+#include "TestDoc.h"
+
+#include <ui/GuiTest.h>
+#include <ui/Print.h>
+#include <ui/Splitter.h>
+
+#include <wx/frame.h>
+#include <wx/statusbr.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace blotara {
+namespace {
+using fixtures::TestDoc;
+
+// A view of the document that only listens: what the containers relay.
+class Listener : public ui::DocumentView {
+public:
+    void OnUpdate(ui::DocumentView*, LPARAM hint, CObject* object) override
+    {
+        hints.push_back(static_cast<int>(hint));
+        objects.push_back(object);
+    }
+    std::vector<int> hints;
+    std::vector<CObject*> objects;
+};
+
+// What a command writes on its standard output.
+std::string run(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The widest run of pixels that are not white (below 250) in any row of a binary PGM, as poppler writes it.
+int widestInkedRow(const std::string& pgmPath)
+{
+    std::ifstream in(pgmPath, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    if (magic != "P5" || w <= 0 || h <= 0)
+        return -1;
+    std::vector<unsigned char> row(static_cast<std::size_t>(w));
+    int widest = 0;
+    for (int y = 0; y < h && in.read(reinterpret_cast<char*>(row.data()), w); ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x)
+            if (row[x] < 250) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        if (first >= 0)
+            widest = std::max(widest, last - first + 1);
+    }
+    return widest;
+}
+
+class DisplayManager : public ui::testing::GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        SetScreenRecord(ScreenRecord{});
+        RegisterDisplayCursors();
+    }
+    // The documents outlive the windows the fixture closes after each test.
+    void TearDown() override
+    {
+        GuiTest::TearDown();
+        docs.clear();
+    }
+    TestDoc& makeDoc(int w, int h, int channels, std::uint32_t pixelsPerInch)
+    {
+        docs.push_back(std::make_unique<TestDoc>(w, h, channels, pixelsPerInch));
+        return *docs.back();
+    }
+
+    // The document's frame as the document template makes and activates it.
+    DispXMgr* open(TestDoc& doc, int w = 640, int h = 320)
+    {
+        mgr = new DispXMgr(nullptr, "gel", wxDefaultPosition, wxDefaultSize);
+        mgr->SetClientSize(w, h);
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(DispXContainer);
+        context.m_pCurrentDoc = &doc;
+        EXPECT_TRUE(mgr->OnCreateClient(&context));
+        mgr->InitialUpdateFrame(&doc, TRUE);
+        pump();
+        return mgr;
+    }
+
+    DispXContainer* overlay() const { return dynamic_cast<DispXContainer*>(mgr->GetOverlayView()); }
+    DispXContainer* pane(int i) const
+    {
+        return dynamic_cast<DispXContainer*>(mgr->GetSideBySideSplitter()->GetPane(0, i));
+    }
+    static DispXCanvas* canvasOf(DispXContainer* c) { return c->GetDisplayFrame()->GetCanvas(); }
+
+    DispXMgr* mgr = nullptr;
+    std::vector<std::unique_ptr<TestDoc>> docs;
+};
+
+TEST_F(DisplayManager, SeveralChannelsGetOnePaneEachAndSwitchLayouts)
+{
+    TestDoc& doc = makeDoc(96, 64, 3, 96);
+    open(doc);
+    CSplitterWnd* splitter = mgr->GetSideBySideSplitter();
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_EQ(splitter->GetColumnCount(), 3);
+    // Both layouts wait, hidden, for the caller's choice.
+    EXPECT_FALSE(splitter->IsShown());
+    EXPECT_FALSE(mgr->GetOverlayView()->IsShown());
+    EXPECT_EQ(mgr->GetSingleView(), mgr->GetOverlayView());
+    EXPECT_EQ(mgr->GetActiveView(), mgr->GetOverlayView());
+    EXPECT_EQ(canvasOf(overlay())->GetChannel(), -1);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(pane(i), nullptr);
+        ASSERT_NE(pane(i)->GetDisplayFrame(), nullptr);
+        EXPECT_EQ(canvasOf(pane(i))->GetChannel(), i);
+        EXPECT_EQ(canvasOf(pane(i))->GetImage(), doc.GetAt(i));
+    }
+
+    mgr->ShowSideBySide();
+    pump();
+    EXPECT_TRUE(splitter->IsShown());
+    EXPECT_FALSE(mgr->GetOverlayView()->IsShown());
+    EXPECT_EQ(mgr->GetActiveView(), pane(0));
+    EXPECT_EQ(canvasOf(overlay())->GetDisplayMode(), 0);
+    const int words[] = {7, 7, 0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(canvasOf(pane(i))->GetDisplayMode(), words[i]) << i;
+        EXPECT_EQ(canvasOf(pane(i))->GetChannelNumber(), i + 1) << i;
+        // The panes share the row.
+        EXPECT_GT(pane(i)->GetSize().x, 150) << i;
+        EXPECT_EQ(pane(i)->GetSize().y, 320) << i;
+    }
+    const DisplayLayoutState side = mgr->GetLayoutState();
+    EXPECT_TRUE(side.splitterVisible);
+    EXPECT_FALSE(side.singleViewActiveAndVisible);
+    expectLegible(mgr);
+    capture(mgr);
+
+    // The overlay view's canvas switches the manager through its layout commands.
+    EXPECT_TRUE(canvasOf(overlay())->HandleCommand(277));
+    pump();
+    EXPECT_TRUE(mgr->GetOverlayView()->IsShown());
+    EXPECT_FALSE(splitter->IsShown());
+    EXPECT_EQ(canvasOf(overlay())->GetDisplayMode(), 1);
+    const DisplayLayoutState over = mgr->GetLayoutState();
+    EXPECT_TRUE(over.singleViewActiveAndVisible);
+    EXPECT_FALSE(over.splitterVisible);
+    // The overlay view covers the whole client area, at every size.
+    for (const wxSize size : {wxSize(640, 320), wxSize(500, 410)}) {
+        mgr->SetClientSize(size);
+        pump();
+        const wxRect r = mgr->GetOverlayView()->GetRect();
+        EXPECT_LE(r.x, 0);
+        EXPECT_LE(r.y, 0);
+        EXPECT_GE(r.GetRight() + 1, size.x);
+        EXPECT_GE(r.GetBottom() + 1, size.y);
+    }
+    EXPECT_TRUE(canvasOf(overlay())->HandleCommand(278));
+    pump();
+    EXPECT_TRUE(splitter->IsShown());
+}
+
+TEST_F(DisplayManager, OneChannelGetsNoSplitter)
+{
+    TestDoc& doc = makeDoc(96, 64, 1, 96);
+    open(doc);
+    EXPECT_EQ(mgr->GetSideBySideSplitter(), nullptr);
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_TRUE(overlay()->IsShown());
+    ASSERT_NE(overlay()->GetDisplayFrame(), nullptr);
+    // Without a second layout the switches change nothing.
+    mgr->ShowSideBySide();
+    mgr->ShowOverlay();
+    pump();
+    EXPECT_TRUE(overlay()->IsShown());
+    EXPECT_EQ(overlay()->GetSize(), mgr->GetClientSize());
+    expectLegible(mgr);
+}
+
+TEST_F(DisplayManager, ZoomAndScrollInOneViewReachEveryOther)
+{
+    TestDoc& doc = makeDoc(400, 300, 2, 96);
+    open(doc, 400, 200);
+    mgr->ShowSideBySide();
+    pump();
+    DispXView* source = pane(0)->GetDisplayFrame()->GetView();
+    source->PushZoomArea();
+    source->SetZoomAt(100, 80, 2, 1);
+    pump();
+    for (DispXContainer* c : {overlay(), pane(1)}) {
+        DispXView* v = c->GetDisplayFrame()->GetView();
+        EXPECT_TRUE(v->HasPushedStates());
+        EXPECT_EQ(v->GetZoomNumerator(), 2);
+        EXPECT_EQ(v->GetZoomDenominator(), 1);
+    }
+    source->PopZoomArea();
+    pump();
+    for (DispXContainer* c : {overlay(), pane(1)}) {
+        DispXView* v = c->GetDisplayFrame()->GetView();
+        EXPECT_FALSE(v->HasPushedStates());
+        EXPECT_EQ(v->GetZoomNumerator(), source->GetZoomNumerator());
+        EXPECT_EQ(v->GetZoomDenominator(), source->GetZoomDenominator());
+    }
+    source->SetZoomAt(0, 0, 4, 1);
+    source->ScrollToImagePos(150, 120);
+    pump();
+    const CRect want = source->GetVisibleImageRect();
+    EXPECT_EQ(pane(1)->GetDisplayFrame()->GetView()->GetVisibleImageRect().TopLeft(), want.TopLeft());
+}
+
+TEST_F(DisplayManager, HintsReachTheOtherViewsButNever251)
+{
+    TestDoc& doc = makeDoc(96, 64, 2, 96);
+    open(doc);
+    Listener listener;
+    doc.AddView(&listener);
+    DispXView* other = pane(0)->GetDisplayFrame()->GetView();
+    const bool mapShown = other->GetMapWindow() && other->GetMapWindow()->IsShown();
+    overlay()->NotifyDocument(251);
+    pump();
+    EXPECT_TRUE(listener.hints.empty());
+    EXPECT_EQ(other->GetMapWindow() && other->GetMapWindow()->IsShown(), mapShown);
+    other->SetMouseMode(2);
+    overlay()->NotifyDocument(110);
+    ASSERT_FALSE(listener.hints.empty());
+    EXPECT_EQ(listener.hints[0], 110);
+    // The other display ran the command: selection mode.
+    EXPECT_EQ(other->GetMouseMode(), 1);
+    EXPECT_EQ(listener.objects[0], nullptr);
+    listener.hints.clear();
+    listener.objects.clear();
+    EventZoomStack event;
+    overlay()->GetDisplayFrame()->SendEvent(&event);
+    ASSERT_EQ(listener.objects.size(), 1U);
+    EXPECT_EQ(listener.objects[0], &event);
+    doc.RemoveView(&listener);
+}
+
+TEST_F(DisplayManager, StatusReportsWriteTheMainStatusBar)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+    wxStatusBar* bar = main->CreateStatusBar(2);
+    main->Show();
+    DispXMgr::SetMainStatusBar(bar);
+    TestDoc& doc = makeDoc(96, 64, 1, 96);
+    open(doc);
+    DispXFrame* frame = overlay()->GetDisplayFrame();
+    frame->ReportStatus(0, 0, 0, 0, 1, "Selection mode");
+    EXPECT_EQ(bar->GetStatusText(0), kIdleText);
+    EXPECT_EQ(bar->GetStatusText(1), "Selection mode");
+    frame->ReportStatus(0, 5, 6, kMessageButtonDown, 1, "(5, 6)");
+    EXPECT_EQ(bar->GetStatusText(0), "(5, 6)");
+    EXPECT_EQ(bar->GetStatusText(1), "Mode: Selection");
+    DispXMgr::SetMainStatusBar(nullptr);
+}
+
+TEST_F(DisplayManager, PrintedPageCarriesCaptionAndFooterOnRequest)
+{
+    TestDoc& doc = makeDoc(96, 64, 1, 96);
+    doc.SetPathName("/data/gel1.gel");
+    open(doc);
+    DispXContainer* c = overlay();
+    c->GetDisplayFrame()->GetView()->SetZoomFactor(1.5);
+    ImgInfo info = canvasOf(c)->GetInfo();
+    EXPECT_EQ(c->PrintCaptionText(),
+              PrintCaption("/data/gel1.gel", info.minSampleValue, info.maxSampleValue, info.fileUnits, 1.5));
+    for (int plain : {1, 0}) {
+        c->m_plainPrint = plain;
+        CRecordingDC dc(300, CSize(2550, 3300));
+        dc.SetPrinting(true);
+        CPrintInfo pi;
+        pi.m_rectDraw = CRect(0, 0, 2550, 3300);
+        ASSERT_TRUE(c->OnPreparePrinting(&pi));
+        c->OnPrint(&dc, &pi);
+        const auto& r = dc.records();
+        const bool caption = std::any_of(r.begin(), r.end(), [&](const std::string& s) {
+            return s.find(c->PrintCaptionText()) != std::string::npos;
+        });
+        const bool footer = std::any_of(r.begin(), r.end(), [](const std::string& s) {
+            return s.find("-- Page 1 --") != std::string::npos;
+        });
+        EXPECT_TRUE(caption) << plain;
+        EXPECT_EQ(footer, plain == 0);
+        EXPECT_GT(pi.m_rectDraw.top, 0);
+    }
+}
+
+TEST_F(DisplayManager, PrintedGelKeepsItsPhysicalSizeAndCaption)
+{
+    // A 600 x 300 gel at 300 pixels per inch prints 2 inches wide at 100 %, whatever the page's
+    // resolution; the caption names its path, sample range, units and zoom.
+    TestDoc& doc = makeDoc(600, 300, 1, 300);
+    ImgInfo info;
+    doc.GetAt(0)->getImgInfo(info);
+    info.minSampleValue = 0;
+    info.maxSampleValue = 65535;
+    std::snprintf(info.fileUnits, sizeof info.fileUnits, "%s", "Counts");
+    doc.GetAt(0)->setImgInfo(info);
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "display_print";
+    std::filesystem::create_directories(folder);
+    doc.SetPathName((folder / "gel1.gel").string().c_str());
+    open(doc, 640, 320);
+    DispXContainer* c = overlay();
+    // 300 pixels per inch on a 96-ppi screen: 100 % is canvas zoom 8/25, 150 % is 12/25.
+    c->GetDisplayFrame()->GetView()->SetZoomAt(0, 0, 12, 25);
+    pump();
+    const std::string ps = (folder / "gel1.ps").string();
+    std::filesystem::remove(ps);
+    ASSERT_TRUE(ui::printViewToFile(c, "gel1", ps));
+    EXPECT_FALSE(std::filesystem::exists(ps + ".part"));
+    const std::string text = run("ps2ascii '" + ps + "'");
+    EXPECT_NE(text.find((folder / "gel1.gel").string() + " / 0.000-65535 Counts / 1.500000"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("-- Page 1 --"), std::string::npos);
+
+    c->GetDisplayFrame()->GetView()->SetZoomAt(0, 0, 8, 25);
+    c->m_plainPrint = 0;
+    pump();
+    ASSERT_TRUE(ui::printViewToFile(c, "gel1", ps));
+    const std::string pdf = (folder / "gel1.pdf").string();
+    ASSERT_EQ(std::system(("ps2pdf '" + ps + "' '" + pdf + "'").c_str()), 0);
+    // The page's text widths are the device's rough ones, so the spaces are not compared.
+    std::string words = run("pdftotext -raw '" + pdf + "' -");
+    std::erase(words, ' ');
+    EXPECT_NE(words.find("--Page1--"), std::string::npos) << words;
+    EXPECT_NE(run("ps2ascii '" + ps + "'").find("-- Page 1 --"), std::string::npos);
+    const std::string page = (folder / "page").string();
+    ASSERT_EQ(std::system(("pdftoppm -r 254 -gray -singlefile '" + pdf + "' '" + page + "'").c_str()), 0);
+    // 50.8 mm at 254 pixels per inch (10 per millimetre).
+    EXPECT_NEAR(widestInkedRow(page + ".pgm"), 508, 2);
+}
+
+TEST_F(DisplayManager, FooterPagesUseTheSharedPrinterSetUp)
+{
+    TestDoc& doc = makeDoc(96, 64, 2, 96);
+    doc.SetTitle("gel2");
+    open(doc, 400, 200);
+    ResetSharedPrinterSetup();
+    EXPECT_FALSE(GetSharedDevMode().has_value());
+    wxPrintData a5;
+    a5.SetPaperId(wxPAPER_A5);
+    const std::string name = "Printer B";
+    SetSharedPrinterSetup(&a5, &name);
+    ASSERT_TRUE(GetSharedDevNames().has_value());
+    EXPECT_EQ(*GetSharedDevNames(), name);
+    EXPECT_EQ(GetSharedDevMode()->GetPrinterName(), "Printer B");
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "display_setup";
+    std::filesystem::create_directories(folder);
+    const std::string ps = (folder / "page.ps").string();
+    const auto paper = [&] {
+        std::ifstream in(ps);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("%%DocumentPaperSizes:", 0) == 0)
+                return line;
+        return std::string();
+    };
+    DispXContainer* c = overlay();
+    c->m_plainPrint = 0;
+    ASSERT_TRUE(c->PrintToFile(ps));
+    EXPECT_EQ(paper(), "%%DocumentPaperSizes: A5");
+    c->m_plainPrint = 1;
+    ASSERT_TRUE(c->PrintToFile(ps));
+    EXPECT_NE(paper(), "%%DocumentPaperSizes: A5");
+    ResetSharedPrinterSetup();
+
+    // The print-options caption marks the overlay display.
+    EXPECT_EQ(canvasOf(c)->PrintOptionsCaption(), "gel2 (Overlay))");
+    mgr->ShowSideBySide();
+    pump();
+    EXPECT_EQ(canvasOf(pane(0))->PrintOptionsCaption(), "gel2");
+}
+
+TEST_F(DisplayManager, ContainerWithoutDisplayRefusesToPrint)
+{
+    auto* top = new wxFrame(nullptr, wxID_ANY, "empty");
+    auto* c = new DispXContainer;
+    ASSERT_TRUE(c->Create(top, 1, CRect(0, 0, 200, 100)));
+    c->OnInitialUpdate();
+    EXPECT_EQ(c->GetDisplayFrame(), nullptr);
+    CPrintInfo pi;
+    EXPECT_FALSE(c->OnPreparePrinting(&pi));
+    EXPECT_FALSE(c->OnFilePrint());
+}
+
+} // namespace
+} // namespace blotara
