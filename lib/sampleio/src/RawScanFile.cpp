@@ -31,12 +31,27 @@ void ZQRawScanFile::fileError(int err, CErrorCode& error)
 
 bool ZQRawScanFile::readExact(std::byte* to, std::size_t n, CErrorCode& error)
 {
-    const os::IoResult r = os::readAll(m_fd.get(), std::span(to, n));
-    // Callers ask only for bytes the file's length promised: an early end is an error here.
-    const int err = !r.ok() ? r.error : r.bytes < n ? EIO : 0;
-    if (err != 0)
-        fileError(err, error);
-    return err == 0;
+    constexpr std::size_t kBufferBytes = 256 * 1024;
+    while (n > 0) {
+        if (m_readAt < m_bufferAt || m_readAt >= m_bufferAt + m_bufferLength) {
+            m_buffer.resize(kBufferBytes);
+            const os::IoResult r = os::preadAll(m_fd.get(), m_buffer, static_cast<off_t>(m_readAt));
+            m_bufferAt = m_readAt;
+            m_bufferLength = r.ok() ? r.bytes : 0;
+            // Callers ask only for bytes the file's length promised: an early end is an error here.
+            if (!r.ok() || r.bytes == 0) {
+                fileError(!r.ok() ? r.error : EIO, error);
+                return false;
+            }
+        }
+        const std::size_t from = static_cast<std::size_t>(m_readAt - m_bufferAt);
+        const std::size_t take = std::min(n, m_bufferLength - from);
+        std::memcpy(to, m_buffer.data() + from, take);
+        to += take;
+        n -= take;
+        m_readAt += take;
+    }
+    return true;
 }
 
 bool ZQRawScanFile::writeAll(const std::byte* from, std::size_t n, CErrorCode& error)
@@ -52,21 +67,15 @@ bool ZQRawScanFile::writeAll(const std::byte* from, std::size_t n, CErrorCode& e
     return false;
 }
 
-bool ZQRawScanFile::skip(std::size_t n, CErrorCode& error)
+bool ZQRawScanFile::skip(std::size_t n, CErrorCode&)
 {
-    if (n > 0 && ::lseek(m_fd.get(), static_cast<off_t>(n), SEEK_CUR) < 0) {
-        fileError(errno, error);
-        return false;
-    }
+    m_readAt += n;
     return true;
 }
 
-bool ZQRawScanFile::rewind(CErrorCode& error)
+bool ZQRawScanFile::rewind(CErrorCode&)
 {
-    if (::lseek(m_fd.get(), 0, SEEK_SET) < 0) {
-        fileError(errno, error);
-        return false;
-    }
+    m_readAt = 0;
     m_position = 0;
     m_remaining = m_packetBytes;
     m_packets = 0;
@@ -85,6 +94,8 @@ bool ZQRawScanFile::Open(const std::filesystem::path& path, int mode, CErrorCode
     m_backToBack = true;
     m_length = m_remaining = m_position = m_packetBytes = 0;
     m_packets = 0;
+    m_bufferAt = m_readAt = 0;
+    m_bufferLength = 0;
     m_fd.reset(m_writing ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
                          : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!m_fd) {
@@ -182,36 +193,48 @@ bool ZQRawScanFile::WritePacket(const CPktcodec& packet, CErrorCode& error)
 bool ZQRawScanFile::ReadPacket(CPktcodec& packet, bool& eof, bool readData, CErrorCode& error)
 {
     eof = false;
+    std::byte* const bytes = packet.GetDataPacket();
+    constexpr std::size_t kSize = CPktcodec::kPacketSize;
+    // The buffer ends cleared behind what was read; clearing only that part keeps a packet's cost
+    // to its own bytes.
+    const auto clearFrom = [bytes](std::size_t at) { std::memset(bytes + at, 0, kSize - at); };
     if (!m_fd || m_writing) {
+        clearFrom(0);
         error.SetError(kErrWrongOpenFunction, m_path.string().c_str());
         return false;
     }
-    std::memset(packet.GetDataPacket(), 0, CPktcodec::GetDataPacketSize());
     if (m_remaining < kHeaderLength) {
+        clearFrom(0);
         eof = true;
         return true;
     }
-    if (!readExact(packet.GetDataPacket(), kHeaderLength, error))
+    if (!readExact(bytes, kHeaderLength, error)) {
+        clearFrom(0);
         return false;
+    }
     m_remaining -= kHeaderLength;
     m_position += kHeaderLength;
     // The count comes from the file: it must fit in a packet before anything is read into it.
     if (!packet.IsDataCountValid()) {
+        clearFrom(kHeaderLength);
         error.SetError(kErrBadPacketByteCount, m_path.string().c_str());
         return false;
     }
     const std::size_t data = packet.NumOfData();
     if (m_remaining < data) {
+        clearFrom(kHeaderLength);
         eof = true;
         return true;
     }
-    if (readData ? !readExact(packet.Data(), data, error) : !skip(data, error))
+    if (readData ? !readExact(packet.Data(), data, error) : !skip(data, error)) {
+        clearFrom(kHeaderLength);
         return false;
+    }
+    clearFrom(readData ? kHeaderLength + data : kHeaderLength);
     m_remaining -= data;
     m_position += data;
     if (!m_backToBack) {
-        const std::size_t pad =
-            std::min<std::uint64_t>(CPktcodec::GetDataPacketSize() - kHeaderLength - data, m_remaining);
+        const std::size_t pad = std::min<std::uint64_t>(kSize - kHeaderLength - data, m_remaining);
         if (!skip(pad, error))
             return false;
         m_remaining -= pad;

@@ -64,6 +64,11 @@ private:
     std::uint64_t m_remaining = 0;
     std::uint64_t m_position = 0;
     std::uint32_t m_packets = 0;
+    // Reads go through one buffer of whole blocks, so a packet costs no system call of its own.
+    std::vector<std::byte> m_buffer;
+    std::uint64_t m_bufferAt = 0; // file offset of m_buffer[0]
+    std::size_t m_bufferLength = 0; // bytes of m_buffer that hold file data
+    std::uint64_t m_readAt = 0; // file offset of the next byte to read
 };
 
 /// The packet split into one array of currents and four channel arrays (16-bit values).

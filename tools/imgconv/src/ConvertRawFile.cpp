@@ -9,6 +9,8 @@
 
 #include <pktcodec/Pktcodec.h>
 
+#include <os/ByteOrder.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -52,10 +54,14 @@ public:
     /// Channel c of the packet (c from details.firstChannel on), its first `count` values.
     void channel(int c, std::size_t count, std::vector<std::uint16_t>& out) const
     {
+        // The packet's details were checked against its buffer, so the values are read directly.
         out.resize(count);
         const std::size_t k0 = static_cast<std::size_t>(c - details.firstChannel);
+        const std::size_t step = details.packetChannels;
+        const std::span<const std::byte> raw(m_packet.RawIntensities(),
+                                             CPktcodec::GetDataPacketSize() - CPktcodec::kRawOffset);
         for (std::size_t k = 0; k < count; ++k)
-            out[k] = m_packet.RawIntensity(k * details.packetChannels + k0);
+            out[k] = os::loadLE16(raw, 2 * (k * step + k0));
     }
 
     /// Data value k of the packet.

@@ -4,7 +4,9 @@
 
 #include <os/ByteOrder.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -229,8 +231,12 @@ int CGelFile::WriteValues(std::size_t count, const std::uint16_t* values, CFileE
     }
     const std::size_t at = m_buffer.size();
     m_buffer.resize(at + 2 * count);
-    for (std::size_t i = 0; i < count; ++i)
-        os::storeLE16(std::span(m_buffer), at + 2 * i, values[i]);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(m_buffer.data() + at, values, 2 * count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            os::storeLE16(std::span(m_buffer), at + 2 * i, values[i]);
+    }
     m_written += 2 * std::uint64_t{count};
     if (m_buffer.size() >= kFlushBytes) {
         const bool ok = m_file->write(std::span<const std::byte>(m_buffer));
