@@ -77,3 +77,50 @@ TEST(WholeRead, GoodSyntheticReadIsCalledWithFewErrorsInItsGoodRegion)
 }
 
 } // namespace
+
+namespace {
+
+// Traces no step can call end with 0.0 and no bases, never a crash (ASan watches the reads and
+// writes); a long run with a short stretch of bands is called or not, but stays in its arrays.
+TEST(WholeRead, DegenerateTracesStayInTheirArrays)
+{
+    struct Case {
+        const char* name;
+        int scans;
+        double rate;
+        bool noise;
+    };
+    const Case cases[] = {
+        {"all zeros", 6000, 2.89, false},
+        {"10 scans", 10, 2.89, true},
+        {"no rate", 3000, 0.0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::vector<double>> ch(4, std::vector<double>(static_cast<std::size_t>(k.scans), 0.0));
+        qksynth::SynthRandom r(7);
+        if (k.noise)
+            for (auto& c : ch)
+                for (double& v : c)
+                    v = std::round(100 + 20 * r.uniform());
+        const CalledRead read = callRead(ch, k.rate);
+        EXPECT_EQ(read.quality, 0.0);
+        for (const auto& c : ch)
+            for (double v : c)
+                ASSERT_TRUE(std::isfinite(v));
+    }
+    qksynth::SynthParams p;
+    p.scans = 60000;
+    p.maxBands = 150;
+    p.baseline = 200;
+    const qksynth::SynthTrace t = qksynth::makeTrace(p);
+    auto ch = rawChannels(t);
+    const CalledRead read = callRead(ch, 2.89);
+    EXPECT_GE(read.quality, 0.0);
+    EXPECT_LE(read.quality, 1.0);
+    for (const auto& c : ch)
+        for (double v : c)
+            ASSERT_TRUE(std::isfinite(v));
+}
+
+} // namespace
