@@ -105,8 +105,9 @@ Called callQkcore(const qksynth::SynthTrace& t)
     Called out;
     if (w.doBaseCalling() == 1 && w.getNumBases() > 0) {
         out.calls = w.getSequence();
-        out.first = w.getLeftClip();
-        out.last = w.getRightClip();
+        // The clip points count bases from 1.
+        out.first = w.getLeftClip() - 1;
+        out.last = w.getRightClip() - 1;
     }
     return out;
 }
