@@ -45,6 +45,7 @@ public:
     using ZQCapSequen::delLowTail;
     using ZQCapSequen::dePrimer;
     using ZQCapSequen::detectStartOfEndingHump;
+    using ZQCapSequen::detectStartOfEndingHump2;
     using ZQCapSequen::prefilter;
 
 private:
@@ -78,25 +79,34 @@ TEST(BaselineRemoval, RunOfExactly150SecondsPassesTheFirstTest)
 }
 
 // Four channels high together for trunc(25.00001 x rate) scans are the primer; a scan less is not.
+// The search gives up once more than 30 short runs have ended before it.
 TEST(BaselineRemoval, PrimerRunOfTheMinimumLengthIsAccepted)
 {
-    for (int len : {25, 24}) {
-        SCOPED_TRACE(len);
+    struct Case {
+        int len;
+        int shortRuns;
+        bool found;
+    };
+    for (const Case k : {Case{25, 0, true}, Case{24, 0, false}, Case{25, 30, true}, Case{25, 31, false}}) {
+        SCOPED_TRACE(testing::Message() << k.len << " scans after " << k.shortRuns << " short runs");
         Data d = zeros(1000);
         // Small bands, each channel on its own scans, so they are never high all at once.
         for (int c = 0; c < 4; ++c)
-            for (int s = 150 + 5 * c; s + 2 < 1000; s += 20) {
+            for (int s = 250 + 5 * c; s + 2 < 1000; s += 20) {
                 d[c][s] = 5.0;
                 d[c][s + 1] = 10.0;
                 d[c][s + 2] = 5.0;
             }
+        for (int i = 0; i < k.shortRuns; ++i)
+            for (int c = 0; c < 4; ++c)
+                d[c][2 + 4 * i] = d[c][3 + 4 * i] = 100.0;
         for (int c = 0; c < 4; ++c)
-            for (int s = 50; s < 50 + len; ++s)
+            for (int s = 150; s < 150 + k.len; ++s)
                 d[c][s] = 100.0;
         Steps cap(d);
         cap.dePrimer();
-        if (len == 25)
-            EXPECT_GE(cap.getSignalStartPnt(), 50 + len - 1);
+        if (k.found)
+            EXPECT_GE(cap.getSignalStartPnt(), 150 + k.len - 1);
         else
             EXPECT_EQ(cap.getSignalStartPnt(), 0);
     }
@@ -164,6 +174,32 @@ TEST(EndCleanup, EndingHumpStartsMayDifferByTheSpread)
                 d[c][s] = 100.0;
         Steps cap(d);
         EXPECT_EQ(cap.detectStartOfEndingHump(), k.result);
+        EXPECT_EQ(cap.getSignalEndPnt(), k.end);
+    }
+}
+
+// A wide event that every channel shares near the end ends the run at its start when it spans
+// between 60 and 300 s, both bounds included.
+TEST(EndCleanup, SharedEndingEventBetweenItsWidthBounds)
+{
+    struct Case {
+        int width;
+        int end;
+    };
+    for (const Case k : {Case{300, 2200}, Case{301, 2999}, Case{60, 2200}, Case{59, 2999}}) {
+        SCOPED_TRACE(k.width);
+        Data d = zeros(3000);
+        for (int c = 0; c < 4; ++c) {
+            teeth(d, c, 0, 2999, 10, 10.0);
+            for (double& v : d[c])
+                v += 1.0;
+            // The event starts at the scan before its rise: 2200 .. 2200 + width.
+            for (int s = 2201; s <= 2200 + k.width; ++s)
+                d[c][s] = 50.0;
+            d[c][2201 + k.width] = 1.0;
+        }
+        Steps cap(d);
+        EXPECT_EQ(cap.detectStartOfEndingHump2(), k.end == 2200 ? 1 : 0);
         EXPECT_EQ(cap.getSignalEndPnt(), k.end);
     }
 }
