@@ -13,7 +13,15 @@ double ZQCapSequen::sample(int c, int scan) const
 
 int ZQCapSequen::isMaximum(int c, int scan) const
 {
-    return validChannel(c) && inSignal(scan) && scan < numData ? traces[c].scanIsMaximum(scan) : 0;
+    if (!validChannel(c) || !inSignal(scan) || scan >= numData)
+        return 0;
+    // The walkers ask this of nearly every scan they pass: strictly inside the trace's own signal range
+    // and its samples both neighbours exist, so the samples are compared in place; the ends keep the
+    // trace's own one-sided test.
+    const traceanl::ZQTrace& x = traces[c];
+    if (scan > x.getSignalStartPnt() && scan < x.getSignalEndPnt() && scan > 0 && scan < x.getNumData() - 1)
+        return x[scan] > x[scan + 1] && x[scan] > x[scan - 1];
+    return x.scanIsMaximum(scan);
 }
 
 int ZQCapSequen::isMinimum(int c, int scan) const
