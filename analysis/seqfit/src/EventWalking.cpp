@@ -24,6 +24,42 @@ int ZQCapSequen::isMaximum(int c, int scan) const
     return x.scanIsMaximum(scan);
 }
 
+int ZQCapSequen::nextMaximum(int c, int scan, int dir) const
+{
+    if (dir != 1 && dir != -1)
+        return scan;
+    if (!validChannel(c)) {
+        while (inSignal(scan))
+            scan += dir;
+        return scan;
+    }
+    // Where isMaximum compares in place, the walk runs over the samples alone: searches from a
+    // cursor in a long quiet stretch pass thousands of scans and are repeated for every event found.
+    const traceanl::ZQTrace& x = traces[c];
+    const int lo = std::max({signalStartPnt, x.getSignalStartPnt() + 1, 1});
+    const int hi = std::min({signalEndPnt, x.getSignalEndPnt() - 1, numData - 2, x.getNumData() - 2});
+    while (inSignal(scan)) {
+        if (scan >= lo && scan <= hi) {
+            if (dir == 1) {
+                while (scan <= hi && !(x[scan] > x[scan + 1] && x[scan] > x[scan - 1]))
+                    ++scan;
+                if (scan <= hi)
+                    return scan;
+            } else {
+                while (scan >= lo && !(x[scan] > x[scan + 1] && x[scan] > x[scan - 1]))
+                    --scan;
+                if (scan >= lo)
+                    return scan;
+            }
+            continue;
+        }
+        if (isMaximum(c, scan))
+            return scan;
+        scan += dir;
+    }
+    return scan;
+}
+
 int ZQCapSequen::isMinimum(int c, int scan) const
 {
     return validChannel(c) && inSignal(scan) && scan < numData ? traces[c].scanIsMinimum(scan) : 0;
@@ -65,8 +101,7 @@ int ZQCapSequen::findNextEvent(int chnl, int scan, ZQBandEvent& ev) const
     if (!validChannel(chnl) || scan > signalEndPnt)
         return 0;
     scan = std::max(scan, signalStartPnt);
-    while (scan <= signalEndPnt && !isMaximum(chnl, scan))
-        ++scan;
+    scan = nextMaximum(chnl, scan, 1);
     return findFirstEvent(chnl, scan, ev);
 }
 
@@ -91,8 +126,7 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
         }
         if (!inSignal(d))
             continue;
-        while (inSignal(d) && !isMaximum(c, d))
-            d += dir;
+        d = nextMaximum(c, d, dir);
         if (!inSignal(d))
             continue;
         ZQBandEvent e;

@@ -321,6 +321,9 @@ private:
     double intervalAt(double scan) const { return mobilShift->calculateInterval(scan); }
     double shiftAt(double scan, int c) const { return mobilShift->calculateMobShift(scan, c); }
     int isMaximum(int c, int scan) const;
+    /// The first scan from `scan` on, stepping by dir, that is a maximum of channel c; the first scan
+    /// outside the signal range when none is.
+    int nextMaximum(int c, int scan, int dir) const;
     int isMinimum(int c, int scan) const;
     ZQBase* addBase(std::span<const ZQPeakSequen> peaks, std::span<const double> probs, double confidence,
                     int dir);
