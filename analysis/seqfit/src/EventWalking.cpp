@@ -65,13 +65,15 @@ int ZQCapSequen::isMinimum(int c, int scan) const
     return validChannel(c) && inSignal(scan) && scan < numData ? traces[c].scanIsMinimum(scan) : 0;
 }
 
-int ZQCapSequen::findFirstEvent(int scan, const traceanl::ZQTrace& x, int chnl, int lo, int hi,
-                                ZQBandEvent& ev) const
+namespace {
+// The positive run an event search from scan settles on: the run holding scan, or the next one
+// after it, inside [lo, hi]; false when there is none.
+bool runAt(const traceanl::ZQTrace& x, int scan, int lo, int hi, int& start, int& end)
 {
     lo = std::max(lo, 0);
     hi = std::min(hi, x.getNumData() - 1);
     if (scan > hi || lo > hi)
-        return 0;
+        return false;
     int s = std::max(scan, lo);
     if (x[s] > 0) {
         while (s > lo && x[s - 1] > 0)
@@ -81,10 +83,22 @@ int ZQCapSequen::findFirstEvent(int scan, const traceanl::ZQTrace& x, int chnl, 
             ++s;
     }
     if (s == hi && !(x[s] > 0))
-        return 0;
+        return false;
     int e = s;
     while (e < hi && x[e + 1] > 0)
         ++e;
+    start = s;
+    end = e;
+    return true;
+}
+} // namespace
+
+int ZQCapSequen::findFirstEvent(int scan, const traceanl::ZQTrace& x, int chnl, int lo, int hi,
+                                ZQBandEvent& ev) const
+{
+    int s = 0, e = 0;
+    if (!runAt(x, scan, lo, hi, s, e))
+        return 0;
     ev.set(s, e, chnl, x);
     return 1;
 }
@@ -111,8 +125,8 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
         return 0;
     auto strictlyInside = [&](int s) { return s > signalStartPnt && s < signalEndPnt; };
     int best = dir == 1 ? signalEndPnt : signalStartPnt;
-    int chosen = -1;
-    ZQBandEvent found;
+    int chosen = -1, from = 0, to = 0;
+    ZQBandEvent e;
     for (int c = 0; c < numTraces && c < 4; ++c) {
         int d = cursors[static_cast<std::size_t>(c)];
         if (strictlyInside(d) && sample(c, d) > 0) {
@@ -129,19 +143,24 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
         d = nextMaximum(c, d, dir);
         if (!inSignal(d))
             continue;
-        ZQBandEvent e;
-        if (!findFirstEvent(c, d, e))
+        int s = 0, t = 0;
+        if (!runAt(traces[c], d, signalStartPnt, signalEndPnt, s, t))
             continue;
+        // The event's peaks lie inside its run: a run that cannot come strictly first is not built.
+        if (dir == 1 ? s >= best : t <= best)
+            continue;
+        e.set(s, t, c, traces[c]);
         const int l = dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn();
         if (dir * l < dir * best) {
             best = l;
             chosen = c;
-            found = e;
+            from = s;
+            to = t;
         }
     }
     if (chosen < 0)
         return 0;
-    ev = found;
+    ev.set(from, to, chosen, traces[chosen]);
     return 1;
 }
 
