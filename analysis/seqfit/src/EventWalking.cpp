@@ -13,7 +13,51 @@ double ZQCapSequen::sample(int c, int scan) const
 
 int ZQCapSequen::isMaximum(int c, int scan) const
 {
-    return validChannel(c) && inSignal(scan) && scan < numData ? traces[c].scanIsMaximum(scan) : 0;
+    if (!validChannel(c) || !inSignal(scan) || scan >= numData)
+        return 0;
+    // The walkers ask this of nearly every scan they pass: strictly inside the trace's own signal range
+    // and its samples both neighbours exist, so the samples are compared in place; the ends keep the
+    // trace's own one-sided test.
+    const traceanl::ZQTrace& x = traces[c];
+    if (scan > x.getSignalStartPnt() && scan < x.getSignalEndPnt() && scan > 0 && scan < x.getNumData() - 1)
+        return x[scan] > x[scan + 1] && x[scan] > x[scan - 1];
+    return x.scanIsMaximum(scan);
+}
+
+int ZQCapSequen::nextMaximum(int c, int scan, int dir) const
+{
+    if (dir != 1 && dir != -1)
+        return scan;
+    if (!validChannel(c)) {
+        while (inSignal(scan))
+            scan += dir;
+        return scan;
+    }
+    // Where isMaximum compares in place, the walk runs over the samples alone: searches from a
+    // cursor in a long quiet stretch pass thousands of scans and are repeated for every event found.
+    const traceanl::ZQTrace& x = traces[c];
+    const int lo = std::max({signalStartPnt, x.getSignalStartPnt() + 1, 1});
+    const int hi = std::min({signalEndPnt, x.getSignalEndPnt() - 1, numData - 2, x.getNumData() - 2});
+    while (inSignal(scan)) {
+        if (scan >= lo && scan <= hi) {
+            if (dir == 1) {
+                while (scan <= hi && !(x[scan] > x[scan + 1] && x[scan] > x[scan - 1]))
+                    ++scan;
+                if (scan <= hi)
+                    return scan;
+            } else {
+                while (scan >= lo && !(x[scan] > x[scan + 1] && x[scan] > x[scan - 1]))
+                    --scan;
+                if (scan >= lo)
+                    return scan;
+            }
+            continue;
+        }
+        if (isMaximum(c, scan))
+            return scan;
+        scan += dir;
+    }
+    return scan;
 }
 
 int ZQCapSequen::isMinimum(int c, int scan) const
@@ -21,13 +65,15 @@ int ZQCapSequen::isMinimum(int c, int scan) const
     return validChannel(c) && inSignal(scan) && scan < numData ? traces[c].scanIsMinimum(scan) : 0;
 }
 
-int ZQCapSequen::findFirstEvent(int scan, const traceanl::ZQTrace& x, int chnl, int lo, int hi,
-                                ZQBandEvent& ev) const
+namespace {
+// The positive run an event search from scan settles on: the run holding scan, or the next one
+// after it, inside [lo, hi]; false when there is none.
+bool runAt(const traceanl::ZQTrace& x, int scan, int lo, int hi, int& start, int& end)
 {
     lo = std::max(lo, 0);
     hi = std::min(hi, x.getNumData() - 1);
     if (scan > hi || lo > hi)
-        return 0;
+        return false;
     int s = std::max(scan, lo);
     if (x[s] > 0) {
         while (s > lo && x[s - 1] > 0)
@@ -37,10 +83,22 @@ int ZQCapSequen::findFirstEvent(int scan, const traceanl::ZQTrace& x, int chnl, 
             ++s;
     }
     if (s == hi && !(x[s] > 0))
-        return 0;
+        return false;
     int e = s;
     while (e < hi && x[e + 1] > 0)
         ++e;
+    start = s;
+    end = e;
+    return true;
+}
+} // namespace
+
+int ZQCapSequen::findFirstEvent(int scan, const traceanl::ZQTrace& x, int chnl, int lo, int hi,
+                                ZQBandEvent& ev) const
+{
+    int s = 0, e = 0;
+    if (!runAt(x, scan, lo, hi, s, e))
+        return 0;
     ev.set(s, e, chnl, x);
     return 1;
 }
@@ -57,8 +115,7 @@ int ZQCapSequen::findNextEvent(int chnl, int scan, ZQBandEvent& ev) const
     if (!validChannel(chnl) || scan > signalEndPnt)
         return 0;
     scan = std::max(scan, signalStartPnt);
-    while (scan <= signalEndPnt && !isMaximum(chnl, scan))
-        ++scan;
+    scan = nextMaximum(chnl, scan, 1);
     return findFirstEvent(chnl, scan, ev);
 }
 
@@ -68,8 +125,8 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
         return 0;
     auto strictlyInside = [&](int s) { return s > signalStartPnt && s < signalEndPnt; };
     int best = dir == 1 ? signalEndPnt : signalStartPnt;
-    int chosen = -1;
-    ZQBandEvent found;
+    int chosen = -1, from = 0, to = 0;
+    ZQBandEvent e;
     for (int c = 0; c < numTraces && c < 4; ++c) {
         int d = cursors[static_cast<std::size_t>(c)];
         if (strictlyInside(d) && sample(c, d) > 0) {
@@ -83,23 +140,27 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
         }
         if (!inSignal(d))
             continue;
-        while (inSignal(d) && !isMaximum(c, d))
-            d += dir;
+        d = nextMaximum(c, d, dir);
         if (!inSignal(d))
             continue;
-        ZQBandEvent e;
-        if (!findFirstEvent(c, d, e))
+        int s = 0, t = 0;
+        if (!runAt(traces[c], d, signalStartPnt, signalEndPnt, s, t))
             continue;
+        // The event's peaks lie inside its run: a run that cannot come strictly first is not built.
+        if (dir == 1 ? s >= best : t <= best)
+            continue;
+        e.set(s, t, c, traces[c]);
         const int l = dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn();
         if (dir * l < dir * best) {
             best = l;
             chosen = c;
-            found = e;
+            from = s;
+            to = t;
         }
     }
     if (chosen < 0)
         return 0;
-    ev = found;
+    ev.set(from, to, chosen, traces[chosen]);
     return 1;
 }
 

@@ -306,8 +306,9 @@ TEST(NoisePasses, TripletMiddleIsCutBetweenCloseNeighbours)
         Noise cap(run, 79);
         EXPECT_EQ(cap.removeMiddleOfTripplet(), r.count) << r.name;
         EXPECT_EQ(peaksOf(cap, run, 1), r.peaks) << r.name;
-        if (r.count)
+        if (r.count) {
             EXPECT_EQ(run[1][34], 0.0) << r.name;
+        }
         EXPECT_EQ(run[1][30], 10.0) << r.name;
         EXPECT_EQ(run[1][38], 10.0) << r.name;
     }

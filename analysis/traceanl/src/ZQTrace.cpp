@@ -61,13 +61,6 @@ void ZQTrace::init(int n)
     minumHeight = 0.0;
 }
 
-double ZQTrace::at(int i) const
-{
-    if (m_numData == 0)
-        return 0.0;
-    return m_data[std::clamp(i, 0, m_numData - 1)];
-}
-
 namespace {
 void zero(double* x, int n, int from, int to)
 {

@@ -48,6 +48,29 @@ public:
     /// Builds the spacing and mobility-shift model and moves the events of channels 1 and up by
     /// their rounded shift (channel 0 is the reference): 1, or 0 when no model can be built.
     int mobShiftCorrectn();
+    /// Removes the baseline, the primer peak and the ragged ends, and settles the signal range: 1,
+    /// or 0 when the run (or what is left of it after the first pass) is shorter than 150 s or the
+    /// second baseline pass refuses.
+    int baselineRemove();
+    /// Separates the dye spectra with a table derived from the signal (retried once after a
+    /// sequence baseline), written to fileName and copied to matrixOut when given; 0 when no table
+    /// could be derived.
+    int specSep(const char* fileName);
+    int specSep(const char* fileName, float** matrixOut);
+    /// useStored: copies the stored table into matrix and applies it, answering 0; else as
+    /// specSep(nullptr, matrix).
+    int specSep(float** matrix, int useStored);
+    /// Brings the traces to a common envelope up to lastScan (the signal end when below 1) and
+    /// records normalizedHeight; always 1.
+    int normalize(int lastScan);
+    /// Band events from the normalised traces at a reduced resolution, cleaned, split and merged,
+    /// with the spacing model and a trimmed sequencing range; 1, or 0 (data left decimated) when
+    /// the Mexican-hat filter finds no events.
+    int bandFilter();
+    /// ratios[c]: the most probable ratio of channel c to refChnl in a run of one dye (every ratio
+    /// 0.0 when every channel is constant).
+    void measureXTalkFromCalibData(int refChnl, double* ratios);
+
     /// Calls the bases of the processed traces: seeds the cleanest region, grows the sequence
     /// toward both ends, repairs the list and grades it. The read's overall quality, or 0.0 when
     /// no seed could be started or fewer than 10 bases were called.
@@ -118,6 +141,44 @@ protected:
     void replaceNullBase();
     void checkTripplet();
     void removeNullBase();
+    using traceanl::ZQCap::specSep;
+    /// Start clean-up and the steps baselineRemove shares with the separation.
+    int deAnomalousHighPk();
+    void deAnomalousNegativePeaks(int mode);
+    void smoothingDips();
+    void markTheEnds(int mode);
+    void deLowBackground();
+    /// The primer: a long stretch early in the run where every channel is high at once.
+    void dePrimer();
+    /// Not used by the pipeline: the start after a primer that overshoots below the baseline; 1
+    /// when it moved.
+    int detectEndOfPrimerUsingOvershouting();
+    void dePrimerResidual();
+    void deGapAfterPrimer();
+    void deLowFewPeaksBeforeMax();
+    void deHighPeaksAtStart();
+    /// 1 when every channel's sample at scan is strictly above its threshold.
+    int allChnlsAboveThreshold(int scan, const double* thresholds) const;
+    /// End-of-run clean-up: each moves the signal end back (deFlatEnds also the start) where its
+    /// pattern is found and changes nothing otherwise.
+    int detectStartOfEndingHump();
+    int detectStartOfEndingHump2();
+    void deHightTail();
+    void deFlatEnds();
+    void delLowTail();
+    void cutMessAtEnd(double unit);
+    /// After the separation: negative dips, baseline, high peaks and a high start.
+    void postSpecSepTreatment();
+    void deAnomalousHighPkAtBeginning();
+    /// Moves the start past a long low gap in the first 200 s.
+    void deGapAtBegining();
+    /// Flattens cross-talk under runs of one dominant channel.
+    void prefilter();
+    void zeroLowerChnl(int dominant, int other, int from, int to, int minLength);
+    int chnl1IsDormiatingChnl2(int chnl1, int chnl2, int scan) const;
+    /// Not used by the pipeline: the mean of chnl over scan +- half inside [from, to].
+    double highChnlAerageValued(int chnl, int scan, int from, int to, int half) const;
+    void smoothUsingPeakWidth();
     /// Cuts multi-peak events at dips deep against their peaks or the normalised height.
     void splitMultiPeakEvents();
     /// Cuts two-peak events that the spacing shows to be two bands, and the inner dips of events
@@ -239,6 +300,14 @@ private:
     bool multipletMeasures(const ZQBandEvent& ev, MultipletMeasures& m) const;
     /// The nearest events of height minH or more before and after ev.
     bool highNeighbours(const ZQBandEvent& ev, double minH, ZQBandEvent& p, ZQBandEvent& n) const;
+    /// Strict local maximum (minimum) of the samples at s; false at the ends of the samples.
+    bool peakAt(int c, int s) const;
+    bool dipAt(int c, int s) const;
+    /// The signal start (end) kept inside the samples and on its side of the other end.
+    void settleStart(int p);
+    void settleEnd(int p);
+    /// The signal range clamped to the samples; false when there are no samples or channels.
+    bool clampRange();
     bool inSignal(int scan) const { return scan >= signalStartPnt && scan <= signalEndPnt; }
     bool validChannel(int c) const { return c >= 0 && c < numTraces && c < 4; }
     double sample(int c, int scan) const;
@@ -252,6 +321,9 @@ private:
     double intervalAt(double scan) const { return mobilShift->calculateInterval(scan); }
     double shiftAt(double scan, int c) const { return mobilShift->calculateMobShift(scan, c); }
     int isMaximum(int c, int scan) const;
+    /// The first scan from `scan` on, stepping by dir, that is a maximum of channel c; the first scan
+    /// outside the signal range when none is.
+    int nextMaximum(int c, int scan, int dir) const;
     int isMinimum(int c, int scan) const;
     ZQBase* addBase(std::span<const ZQPeakSequen> peaks, std::span<const double> probs, double confidence,
                     int dir);

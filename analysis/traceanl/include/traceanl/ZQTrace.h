@@ -5,6 +5,8 @@
 
 #include <math/ZQdbAry.h>
 
+#include <algorithm>
+
 namespace traceanl {
 
 /// The samples of one channel of a capillary (the inherited array, owned or wrapping a caller's
@@ -163,7 +165,12 @@ protected:
 private:
     friend class ZQCap;
     /// Sample i, or the nearest sample when i lies outside the array (0.0 for an empty one).
-    double at(int i) const;
+    double at(int i) const
+    {
+        if (m_numData == 0)
+            return 0.0;
+        return m_data[std::clamp(i, 0, m_numData - 1)];
+    }
     /// The filter output over the signal range for kernel(i) of K + 1 taps.
     template <class Kernel>
     void filterInto(double* y, int K0, int K1, Kernel kernelOf) const;

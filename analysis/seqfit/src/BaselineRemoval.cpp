@@ -1,0 +1,523 @@
+// BaselineRemoval.cpp -- the first processing step: baseline, primer peak and the ragged start of the run.
+#include <seqfit/ZQCapSequen.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace seqfit {
+
+namespace {
+
+int scansOf(double seconds, double rate)
+{
+    return static_cast<int>(seconds * rate);
+}
+
+} // namespace
+
+bool ZQCapSequen::peakAt(int c, int s) const
+{
+    if (s < 1 || s >= numData - 1)
+        return false;
+    const double v = sample(c, s);
+    return v > sample(c, s - 1) && v > sample(c, s + 1);
+}
+
+bool ZQCapSequen::dipAt(int c, int s) const
+{
+    if (s < 1 || s >= numData - 1)
+        return false;
+    const double v = sample(c, s);
+    return v < sample(c, s - 1) && v < sample(c, s + 1);
+}
+
+bool ZQCapSequen::clampRange()
+{
+    if (numData < 1 || numTraces < 1 || !traces)
+        return false;
+    const int e = std::clamp(signalEndPnt, 0, numData - 1);
+    const int s = std::clamp(signalStartPnt, 0, e);
+    if (s != signalStartPnt)
+        traceanl::ZQCap::setSignalStartPnt(s);
+    if (e != signalEndPnt)
+        setSignalEndPnt(e);
+    // A trace whose own range left the samples or crossed over is brought back to the capillary's.
+    for (int c = 0; c < numTraces; ++c) {
+        auto& t = traces[c];
+        if (t.getSignalEndPnt() < 0 || t.getSignalEndPnt() > numData - 1 || t.getSignalStartPnt() < 0 ||
+            t.getSignalStartPnt() > t.getSignalEndPnt()) {
+            t.setSignalEndPnt(e);
+            t.setSignalStartPnt(s);
+        }
+    }
+    return true;
+}
+
+void ZQCapSequen::settleStart(int p)
+{
+    traceanl::ZQCap::setSignalStartPnt(std::clamp(p, 0, std::max(signalEndPnt, 0)));
+}
+
+void ZQCapSequen::settleEnd(int p)
+{
+    setSignalEndPnt(std::clamp(p, std::max(signalStartPnt, 0), std::max(numData - 1, 0)));
+}
+
+int ZQCapSequen::allChnlsAboveThreshold(int scan, const double* thresholds) const
+{
+    for (int c = 0; c < numTraces; ++c)
+        if (!(sample(c, scan) > thresholds[c]))
+            return 0;
+    return 1;
+}
+
+int ZQCapSequen::deAnomalousHighPk()
+{
+    for (int c = 0; c < numTraces; ++c) {
+        auto& t = traces[c];
+        int s = std::max(t.getSignalStartPnt(), 0);
+        const int e = std::min(t.getSignalEndPnt(), numData - 1);
+        // A range under 5 scans has a window of 0 scans: nothing to look at.
+        if (e - s < 5)
+            continue;
+        const int w = static_cast<int>(0.200000001 * (e - s));
+        // A window of one scan would step by 0 and never advance.
+        const int step = std::max(1, static_cast<int>((1.0 - 0.200001f) * w));
+        while (s + w < e) {
+            t.deAnomalousHighPk(s, s + w);
+            s += step;
+        }
+        t.deAnomalousHighPk(s, e);
+    }
+    return 1;
+}
+
+void ZQCapSequen::deAnomalousNegativePeaks(int mode)
+{
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].deAnomalousNegativePeaks(mode);
+}
+
+void ZQCapSequen::smoothingDips()
+{
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].smoothingDips();
+}
+
+void ZQCapSequen::markTheEnds(int mode)
+{
+    if (numTraces < 1)
+        return;
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].markTheEnds(0.35000001, mode);
+    int L = std::numeric_limits<int>::max();
+    int latestStart = traces[0].getSignalStartPnt();
+    int earliestEnd = traces[0].getSignalEndPnt();
+    for (int c = 0; c < numTraces; ++c) {
+        L = std::min(L, traces[c].getSignalEndPnt() - traces[c].getSignalStartPnt());
+        latestStart = std::max(latestStart, traces[c].getSignalStartPnt());
+        earliestEnd = std::min(earliestEnd, traces[c].getSignalEndPnt());
+    }
+    const int lim = static_cast<int>(L * 1.0);
+    int start = latestStart;
+    for (int c = 0; c < numTraces; ++c) {
+        const int s = traces[c].getSignalStartPnt();
+        if (s < start && start - s < lim)
+            start = s;
+    }
+    int end = earliestEnd;
+    for (int c = 0; c < numTraces; ++c) {
+        const int e = traces[c].getSignalEndPnt();
+        if (e > end && e - end < lim)
+            end = e;
+    }
+    // Channels that disagree so far that no common range is left keep the latest start as end.
+    end = std::clamp(end, 0, numData - 1);
+    start = std::clamp(start, 0, end);
+    traceanl::ZQCap::setSignalStartPnt(start);
+    setSignalEndPnt(end);
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].zeroDataAtEnds();
+}
+
+void ZQCapSequen::deLowBackground()
+{
+    int newStart = signalEndPnt;
+    int newEnd = signalStartPnt;
+    for (int c = 0; c < numTraces; ++c) {
+        int s = 0, e = 0;
+        traces[c].findPlateauRegion(s, e);
+        newStart = std::min(newStart, s);
+        newEnd = std::max(newEnd, e);
+    }
+    settleStart(newStart);
+    settleEnd(newEnd);
+}
+
+void ZQCapSequen::dePrimer()
+{
+    const int start = signalStartPnt;
+    const int end = signalEndPnt;
+    const int searchEnd = std::min(start + static_cast<int>(0.400001f * (end - start + 1)), numData - 1);
+    if (searchEnd <= start)
+        return;
+    const int mid = start + static_cast<int>((searchEnd - start) * 0.5);
+    std::vector<double> thresholds(numTraces);
+    for (int c = 0; c < numTraces; ++c) {
+        // The noise level of the searched stretch only: a copy ends there.
+        traceanl::ZQTrace head(traces[c]);
+        head.setSignalEndPnt(searchEnd);
+        head.findNoiseLevel(start);
+        const double noise = head.getNoiseLevel();
+        double level = 0.0;
+        for (int s = mid; s <= searchEnd; ++s)
+            level = std::max(level, sample(c, s));
+        for (int s = mid - 1; s >= start; --s) {
+            const double v = sample(c, s);
+            if (v > level && v < level * 1.500001)
+                level = v;
+        }
+        const double cap = 3.00000001 * level;
+        for (int s = mid - 1; s >= start; --s) {
+            const double v = sample(c, s);
+            if (v > level && v < cap)
+                level = v;
+        }
+        thresholds[c] = noise + (level - noise) * 0.20000001;
+    }
+    const int minRun = static_cast<int>(25.00001 * samplingRate);
+    bool inRun = allChnlsAboveThreshold(start, thresholds.data()) != 0;
+    int runStart = start;
+    int runEnd = start;
+    int ended = 0;
+    bool found = false;
+    for (int s = start + 1; s <= searchEnd && !found && ended <= 30; ++s) {
+        const bool above = allChnlsAboveThreshold(s, thresholds.data()) != 0;
+        if (inRun && !above) {
+            runEnd = s - 1;
+            inRun = false;
+            ++ended;
+            found = runEnd - runStart + 1 >= minRun;
+        } else if (!inRun && above) {
+            inRun = true;
+            runStart = s;
+        }
+    }
+    if (!found)
+        return;
+    int newStart = runEnd;
+    for (int c = 0; c < numTraces; ++c) {
+        traces[c].extendBoundaries(runStart, runEnd, 1e100);
+        newStart = std::max(newStart, runEnd);
+    }
+    settleStart(newStart);
+}
+
+int ZQCapSequen::detectEndOfPrimerUsingOvershouting()
+{
+    const int start = signalStartPnt;
+    const int end = std::min(signalEndPnt, numData - 1);
+    int newStart = start;
+    int moved = 0;
+    const int d = start + static_cast<int>(0.300001f * (end - start));
+    if (d >= end)
+        return 0;
+    for (int c = 0; c < numTraces; ++c) {
+        double g = sample(c, d);
+        int h = d;
+        for (int s = d; s <= end; ++s)
+            if (sample(c, s) < g) {
+                g = sample(c, s);
+                h = s;
+            }
+        const int half = static_cast<int>((end - d) * 0.5);
+        const int off = static_cast<int>((end - d) * 0.30001f);
+        const int lo = h < d + half ? h + off : d;
+        const int hi = h < d + half ? end : h - off;
+        double m = sample(c, std::clamp(lo, 0, numData - 1));
+        for (int s = lo; s <= hi; ++s)
+            m = std::min(m, sample(c, s));
+        for (int s = d - 1; s >= start + 1; --s) {
+            const double v = sample(c, s);
+            if (!(v < g && v <= sample(c, s - 1)))
+                continue;
+            if (v < g - (m - g) * 1.5000001 && v < 0.5000001 * g) {
+                newStart = std::max(newStart, s + 1);
+                moved = 1;
+                break;
+            }
+            g = v;
+        }
+    }
+    settleStart(newStart);
+    return moved;
+}
+
+void ZQCapSequen::dePrimerResidual()
+{
+    const int start = signalStartPnt;
+    const int end = signalEndPnt;
+    const int a = start + scansOf(300, samplingRate);
+    const int minLen = scansOf(25, samplingRate);
+    if (a >= end)
+        return;
+    const int b = a + static_cast<int>((end - a) * 0.3);
+    if (b >= end)
+        return;
+    std::vector<double> lift(numTraces), drop(numTraces);
+    for (int c = 0; c < numTraces; ++c) {
+        double sumMin = 0.0, sumMax = 0.0;
+        int nMin = 0, nMax = 0;
+        for (int s = a + 1; s <= b - 1; ++s) {
+            if (dipAt(c, s)) {
+                sumMin += sample(c, s);
+                ++nMin;
+            }
+            if (peakAt(c, s)) {
+                sumMax += sample(c, s);
+                ++nMax;
+            }
+        }
+        if (nMin == 0 || nMax == 0)
+            return;
+        lift[c] = 2.0 * sumMin / nMin;
+        drop[c] = 0.5 * sumMax / nMax;
+    }
+    bool inRun = false, taken = false;
+    int runStart = start, runEnd = start;
+    for (int s = start; s <= a && !taken; ++s) {
+        if (!inRun) {
+            bool all = true;
+            for (int c = 0; c < numTraces && all; ++c)
+                all = sample(c, s) >= lift[c];
+            if (all) {
+                inRun = true;
+                runStart = s;
+            }
+            continue;
+        }
+        bool ends = false;
+        for (int c = 0; c < numTraces && !ends; ++c)
+            ends = sample(c, s) < lift[c] ||
+                   (s - runStart > minLen && sample(c, s - 3) - sample(c, s) > drop[c]);
+        if (!ends)
+            continue;
+        inRun = false;
+        runEnd = s;
+        taken = 0.6 * (s - start) < s - runStart || s - runStart > minLen;
+    }
+    if (!taken || runEnd - start < scansOf(25, samplingRate))
+        return;
+    int top = start;
+    // The highest sample of all channels over [start, runEnd), the first one on ties.
+    double best = -std::numeric_limits<double>::infinity();
+    for (int s = start; s < runEnd; ++s)
+        for (int c = 0; c < numTraces; ++c)
+            if (sample(c, s) > best) {
+                best = sample(c, s);
+                top = s;
+            }
+    if (top < runStart || top - start < scansOf(4, samplingRate))
+        return;
+    for (int c = 0; c < numTraces; ++c) {
+        double sumMin = 0.0, sumStep = 0.0;
+        int nMin = 0;
+        for (int s = start + 1; s <= runEnd - 1; ++s) {
+            sumStep += std::fabs(sample(c, s) - sample(c, s - 1));
+            if (dipAt(c, s)) {
+                sumMin += sample(c, s);
+                ++nMin;
+            }
+        }
+        if (nMin == 0 || sumMin / nMin < 0.50001 * sumStep / (2.0 * nMin))
+            return;
+    }
+    int newStart = a;
+    for (int s = runEnd + 1; s < a && newStart == a; ++s)
+        for (int c = 0; c < numTraces; ++c)
+            if (dipAt(c, s)) {
+                newStart = s;
+                break;
+            }
+    newStart = std::min(newStart, end);
+    for (int c = 0; c < numTraces; ++c)
+        for (int s = std::max(traces[c].getSignalStartPnt(), 0); s < newStart && s < numData; ++s)
+            traces[c][s] = 0.0;
+    settleStart(newStart);
+}
+
+void ZQCapSequen::deGapAfterPrimer()
+{
+    const int start = signalStartPnt;
+    const int end = signalEndPnt;
+    const int w = scansOf(150, samplingRate);
+    if (w > (end - start) / 5)
+        return;
+    int newStart = start + w;
+    for (int c = 0; c < numTraces; ++c) {
+        double ref = 0.0;
+        for (int s = start + w; s < start + w + static_cast<int>(w * 2.0) && s < numData; ++s)
+            ref = std::max(ref, sample(c, s));
+        for (int s = start; s <= start + w - 1 && s < newStart; ++s) {
+            if (!(sample(c, s) > 0.5 * ref))
+                continue;
+            int p = s - 1;
+            while (p > start && !(sample(c, p) < sample(c, p - 1)))
+                --p;
+            newStart = p > start ? p : start;
+            break;
+        }
+    }
+    settleStart(newStart);
+}
+
+void ZQCapSequen::deLowFewPeaksBeforeMax()
+{
+    const int start = signalStartPnt;
+    const int end = signalEndPnt;
+    const int lim = start + scansOf(150, samplingRate);
+    if (!(lim < end) || numTraces < 1)
+        return;
+    int ref = -1, maxLoc = lim;
+    double refMax = 0.0;
+    for (int c = 0; c < numTraces; ++c) {
+        int at = start;
+        for (int s = start; s <= lim; ++s)
+            if (sample(c, s) > sample(c, at))
+                at = s;
+        if (at < lim && at < maxLoc) {
+            ref = c;
+            maxLoc = at;
+            refMax = sample(c, at);
+        }
+    }
+    if (ref < 0)
+        return;
+    const double level = 0.200001 * refMax;
+    int cut = -1;
+    for (int s = maxLoc; s >= start + 1 && cut < 0; --s)
+        if (dipAt(ref, s) && sample(ref, s) < level)
+            cut = s;
+    if (cut < 0)
+        return;
+    const int w = scansOf(15, samplingRate);
+    if (w < 1 || !(maxLoc + 21 * w < end))
+        return;
+    double rMax = -std::numeric_limits<double>::infinity();
+    double rMin = std::numeric_limits<double>::infinity();
+    for (int c = 0; c < numTraces; ++c) {
+        double early = sample(c, start);
+        for (int s = start; s <= cut; ++s)
+            early = std::max(early, sample(c, s));
+        double blockMax[20];
+        double avg = 0.0;
+        for (int k = 1; k <= 20; ++k) {
+            const int b0 = maxLoc + k * w;
+            double m = sample(c, b0);
+            for (int s = b0; s < b0 + w; ++s)
+                m = std::max(m, sample(c, s));
+            blockMax[k - 1] = m;
+            avg += m / 20.0;
+        }
+        double high = 0.0;
+        int n = 0;
+        for (double m : blockMax)
+            if (m > avg * 1.000001) {
+                high += m;
+                ++n;
+            }
+        high = n > 0 ? high / n : 0.0;
+        const double r = high > 0.0 ? early / high : 1.000001;
+        rMax = std::max(rMax, r);
+        rMin = std::min(rMin, r);
+    }
+    if (rMax < 1.000001 && rMin < 0.500001)
+        settleStart(cut);
+}
+
+void ZQCapSequen::deHighPeaksAtStart()
+{
+    const int start = signalStartPnt;
+    const int end = signalEndPnt;
+    const int a = start + scansOf(40, samplingRate);
+    const int b = a + scansOf(500, samplingRate);
+    if (!(b < end))
+        return;
+    double top = sample(0, a);
+    for (int s = a; s <= b; ++s)
+        for (int c = 0; c < numTraces; ++c)
+            top = std::max(top, sample(c, s));
+    int p = -1;
+    for (int s = a - 1; s >= start && p < 0; --s)
+        for (int c = 0; c < numTraces; ++c)
+            if (sample(c, s) > 1.800001 * top) {
+                p = s;
+                break;
+            }
+    if (p < 0)
+        return;
+    for (int s = p; s <= b - 1; ++s) {
+        bool low = true, dip = false;
+        for (int c = 0; c < numTraces; ++c) {
+            low = low && !(sample(c, s) > 0.700001 * top);
+            dip = dip || dipAt(c, s);
+        }
+        if (low && dip) {
+            settleStart(s);
+            return;
+        }
+    }
+}
+
+int ZQCapSequen::baselineRemove()
+{
+    // Without a rate every time is 0 scans long, and without samples there is nothing to settle.
+    if (!(samplingRate > 0.0) || !std::isfinite(samplingRate) || !clampRange())
+        return 0;
+    const int run = scansOf(150, samplingRate);
+    if (signalStartPnt + run > numData)
+        return 0;
+    deAnomalousHighPk();
+    cleaning(0.0, 1);
+    deLowBackground();
+    dePrimer();
+    deBigTail();
+    int hump = detectStartOfEndingHump();
+    deBaseline(50);
+    if (!hump) {
+        hump = detectStartOfEndingHump2();
+        deBaseline(50);
+    }
+    deAnomalousHighPk();
+    deAnomalousNegativePeaks(0);
+    if (!hump)
+        markTheEnds(1);
+    if (run > signalEndPnt - signalStartPnt)
+        return 0;
+    deAnomalousHighPk();
+    cleaning(0.0, 1);
+    dePrimer();
+    if (!deBaseline(50))
+        return 0;
+    deAnomalousHighPk();
+    deAnomalousNegativePeaks(0);
+    if (!hump)
+        markTheEnds(1);
+    fixScar();
+    dePrimerResidual();
+    deGapAfterPrimer();
+    deFlatEnds();
+    deHightTail();
+    deLowFewPeaksBeforeMax();
+    deHighPeaksAtStart();
+    delLowTail();
+    const int start = signalStartPnt;
+    const int end = signalEndPnt;
+    traceanl::ZQCap::setSignalStartPnt(start);
+    setSignalEndPnt(end);
+    return 1;
+}
+
+} // namespace seqfit

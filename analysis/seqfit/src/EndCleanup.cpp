@@ -1,0 +1,309 @@
+// EndCleanup.cpp -- the end of the run: an ending hump, a high or flat tail, a long raised tail, unresolved peaks.
+#include <seqfit/ZQCapSequen.h>
+#include <seqfit/ZQSeqDataResolutn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace seqfit {
+
+int ZQCapSequen::detectStartOfEndingHump()
+{
+    const int start = signalStartPnt;
+    const int end = signalEndPnt;
+    const int hw = static_cast<int>(1.5f * samplingRate + 0.5f);
+    const int from = end + hw - static_cast<int>(0.4f * (end - start));
+    const int to = end - hw;
+    const int n = to - from + 1;
+    const int maxW = static_cast<int>(300.0f * samplingRate);
+    if (hw < 1 || maxW < 1 || n < 3 * maxW)
+        return 0;
+    const int spread = static_cast<int>(50.0f * samplingRate + 0.5f);
+    std::vector<double> wt(hw);
+    for (int k = 1; k < hw; ++k)
+        wt[k] = std::cos(k * 1.570796325 / hw);
+    std::vector<double> y(n);
+    int riseLo = 0, riseHi = 0, fallLo = 0, fallHi = 0;
+    for (int c = 0; c < numTraces; ++c) {
+        for (int i = 0; i < n; ++i) {
+            double v = sample(c, from + i);
+            for (int k = 1; k < hw; ++k)
+                v += (sample(c, from + i - k) + sample(c, from + i + k)) * wt[k];
+            y[i] = v;
+        }
+        double ymin = y[0], ymax = y[0], rise = y[1] - y[0], fall = y[1] - y[0];
+        int imax = 0, irise = 0, ifall = 0;
+        for (int i = 1; i <= n - 2; ++i) {
+            ymin = std::min(ymin, y[i]);
+            if (y[i] > ymax) {
+                ymax = y[i];
+                imax = i;
+            }
+            if (y[i + 1] - y[i] > rise) {
+                rise = y[i + 1] - y[i];
+                irise = i;
+            }
+            if (y[i] - y[i - 1] < fall) {
+                fall = y[i] - y[i - 1];
+                ifall = i;
+            }
+        }
+        const int width = ifall - irise + 1;
+        if (!(irise < imax && imax < ifall) || width > maxW)
+            return 0;
+        double outside = ymin;
+        for (int i = 0; i <= irise - width; ++i)
+            outside = std::max(outside, y[i]);
+        for (int i = std::max(ifall + width, 0); i < n; ++i)
+            outside = std::max(outside, y[i]);
+        if (1.4f * (outside - ymin) > ymax - ymin)
+            return 0;
+        riseLo = c == 0 ? irise : std::min(riseLo, irise);
+        riseHi = c == 0 ? irise : std::max(riseHi, irise);
+        fallLo = c == 0 ? ifall : std::min(fallLo, ifall);
+        fallHi = c == 0 ? ifall : std::max(fallHi, ifall);
+        if (riseHi - riseLo > spread || fallHi - fallLo > spread)
+            return 0;
+    }
+    const int humpStart = from + riseLo;
+    std::vector<double> ref(numTraces);
+    for (int c = 0; c < numTraces; ++c) {
+        double sum = 0.0;
+        int count = 0;
+        for (int s = humpStart - 2 * maxW; s <= humpStart - maxW; ++s, ++count)
+            sum += sample(c, s);
+        ref[c] = 1.4f * (count > 0 ? sum / count : 0.0);
+    }
+    int newEnd = humpStart - maxW;
+    for (int s = humpStart; s >= humpStart - maxW + 1 && newEnd == humpStart - maxW; --s)
+        for (int c = 0; c < numTraces; ++c)
+            if (sample(c, s) < ref[c]) {
+                newEnd = s;
+                break;
+            }
+    settleEnd(newEnd);
+    return 1;
+}
+
+int ZQCapSequen::detectStartOfEndingHump2()
+{
+    const int start = signalStartPnt;
+    const int end = signalEndPnt;
+    const int from = end - static_cast<int>(0.4f * (end - start));
+    int sLo = 0, sHi = 0, eLo = 0, eHi = 0;
+    for (int c = 0; c < numTraces; ++c) {
+        double sumMin = 0.0;
+        int nMin = 0;
+        for (int s = from; s <= end - 1; ++s)
+            if (dipAt(c, s)) {
+                sumMin += sample(c, s);
+                ++nMin;
+            }
+        if (nMin == 0)
+            return 0;
+        const double minMean = sumMin / nMin;
+        double sum = 0.0;
+        int n = 0;
+        for (int s = from; s <= end - 1; ++s) {
+            const double v = sample(c, s);
+            if (v < 3 * minMean && sample(c, s + 1) != 0.0 && v < sample(c, s - 1)) {
+                sum += v;
+                ++n;
+            }
+        }
+        if (n == 0)
+            return 0;
+        int es = 0, ee = 0;
+        if (!traces[c].findWidestEvent(from, end, 3 * (sum / n), es, ee))
+            return 0;
+        sLo = c == 0 ? es : std::min(sLo, es);
+        sHi = c == 0 ? es : std::max(sHi, es);
+        eLo = c == 0 ? ee : std::min(eLo, ee);
+        eHi = c == 0 ? ee : std::max(eHi, ee);
+    }
+    if (numTraces < 1)
+        return 0;
+    const int tol = static_cast<int>(50 * samplingRate + 0.5);
+    const int maxW = static_cast<int>(300 * samplingRate + 0.5);
+    const int minW = static_cast<int>(maxW * 0.2f + 0.5);
+    if (sHi - sLo > tol || eHi - eLo > tol || eHi - sLo > maxW || eHi - sLo < minW)
+        return 0;
+    settleEnd(sLo);
+    return 1;
+}
+
+void ZQCapSequen::deHightTail()
+{
+    const int start = signalStartPnt;
+    const int end = signalEndPnt;
+    const int a = start + static_cast<int>((end - start) * 0.3000001f);
+    const int b = start + static_cast<int>((end - start) * 0.7000001f);
+    std::vector<double> peak(numTraces);
+    for (int c = 0; c < numTraces; ++c) {
+        double sum = 0.0;
+        int n = 0;
+        for (int s = a; s <= b - 1; ++s)
+            if (peakAt(c, s)) {
+                sum += sample(c, s);
+                ++n;
+            }
+        peak[c] = n > 0 ? sum / n : 0.0;
+    }
+    int t = -1;
+    for (int s = b; s < end && t < 0; ++s) {
+        bool all = true;
+        for (int c = 0; c < numTraces && all; ++c)
+            all = sample(c, s) >= 3.0000000001 * peak[c];
+        if (all)
+            t = s;
+    }
+    if (t < 0)
+        return;
+    int newEnd = end;
+    for (int s = t; s >= b + 1; --s) {
+        bool someLow = false, noneHigh = true;
+        for (int c = 0; c < numTraces; ++c) {
+            someLow = someLow || sample(c, s) < 0.50000000001 * peak[c];
+            noneHigh = noneHigh && !(sample(c, s) > 1.0000000001 * peak[c]);
+        }
+        if (someLow && noneHigh) {
+            newEnd = s;
+            break;
+        }
+    }
+    settleEnd(newEnd);
+}
+
+void ZQCapSequen::deFlatEnds()
+{
+    // Each direction reads the range as the one before left it.
+    for (int dir : {1, -1}) {
+        const int start = signalStartPnt;
+        const int end = signalEndPnt;
+        const int cut0 = static_cast<int>((end - start) * 0.2000001f);
+        const int from = dir == 1 ? start + cut0 : end - cut0;
+        const int bw = (end - (start + cut0)) / 10;
+        if (bw < 1)
+            continue;
+        double mean[10];
+        for (int k = 0; k < 10; ++k) {
+            double sum = 0.0;
+            int n = 0;
+            for (int s = from + k * dir * bw + dir; s != from + (k + 1) * dir * bw; s += dir)
+                for (int c = 0; c < numTraces; ++c)
+                    if (peakAt(c, s)) {
+                        sum += sample(c, s);
+                        ++n;
+                    }
+            mean[k] = n > 0 ? sum / n : 0.0;
+        }
+        int drop = -1;
+        double high = 0.0;
+        for (int k = 3; k <= 8 && drop < 0; ++k) {
+            const double low = *std::min_element(mean, mean + k);
+            high = *std::max_element(mean + k + 1, mean + 10);
+            if (3.000001 * high < low)
+                drop = k;
+        }
+        if (drop < 0)
+            continue;
+        const int inner = from + drop * dir * bw;
+        int cut = inner;
+        for (int s = from + (drop + 1) * dir * bw; s != inner && cut == inner; s -= dir)
+            for (int c = 0; c < numTraces; ++c)
+                if (sample(c, s) > 1.2000001 * high) {
+                    cut = s;
+                    break;
+                }
+        if (dir == 1)
+            settleEnd(cut);
+        else
+            settleStart(cut);
+    }
+}
+
+void ZQCapSequen::delLowTail()
+{
+    const int start = signalStartPnt;
+    const int end = std::min(signalEndPnt, numData - 1);
+    if (!(1500 * samplingRate <= end - start))
+        return;
+    const int t = std::max(end - static_cast<int>(250 * samplingRate), start);
+    double top = sample(0, t);
+    for (int s = t; s <= end; ++s)
+        for (int c = 0; c < numTraces; ++c)
+            top = std::max(top, sample(c, s));
+    const double thr = 0.070001 * top;
+    int best = end, len = 0, r = -1;
+    for (int s = t; s <= end; ++s) {
+        const bool up = minIntensity(s) >= thr;
+        if (up && r < 0)
+            r = s;
+        else if (!up && r >= 0) {
+            if (s - r > len) {
+                len = s - r;
+                best = r;
+            }
+            r = -1;
+        }
+    }
+    if (r >= 0)
+        len = end - best;
+    if (len < 100 * samplingRate)
+        return;
+    const int w = static_cast<int>(len * 0.400001);
+    for (int c = 0; c < numTraces; ++c) {
+        double hi = 0.0, lo = 0.0;
+        for (int s = best; s < best + len; ++s)
+            hi += sample(c, s);
+        for (int s = best - w; s < best; ++s)
+            lo += sample(c, s);
+        hi /= len;
+        lo = w > 0 ? lo / w : 0.0;
+        if (lo > 0.500001 * hi)
+            return;
+    }
+    // The walk ends at the signal start; a tail without a low valley before it keeps the end.
+    for (int s = best; s >= start; --s)
+        for (int c = 0; c < numTraces; ++c)
+            if (isMinimum(c, s) && sample(c, s) < 0.30001 * thr) {
+                settleEnd(s);
+                return;
+            }
+}
+
+void ZQCapSequen::cutMessAtEnd(double unit)
+{
+    const int start = signalStartPnt;
+    const int end = signalEndPnt;
+    const double wide = 40.000001 * unit + 0.5;
+    if (!(wide >= 1.0) || wide > end - start || numTraces < 1)
+        return;
+    const int w = static_cast<int>(wide);
+    std::vector<const double*> window(numTraces);
+    for (int c = 0; c < numTraces; ++c)
+        window[c] = &traces[c][end - w + 1];
+    ZQSeqDataResolutn res;
+    double q = res.init(window.data(), numTraces, w);
+    const int stop = std::max(end - w - static_cast<int>((end - start) * 0.25000001), start);
+    int p = end - w + 1;
+    std::vector<double> column(numTraces);
+    while (q < 0.30000001) {
+        --p;
+        if (p <= stop)
+            break;
+        for (int c = 0; c < numTraces; ++c)
+            column[c] = sample(c, p);
+        q = res.pushAtBegining(column);
+    }
+    const int newEnd = p - 1 + w;
+    for (int c = 0; c < numTraces; ++c)
+        for (int s = newEnd + 1; s <= end; ++s)
+            traces[c][s] = 0.0;
+    settleEnd(newEnd);
+    normalize(signalEndPnt);
+}
+
+} // namespace seqfit

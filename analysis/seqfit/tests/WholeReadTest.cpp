@@ -1,0 +1,126 @@
+// WholeReadTest.cpp -- raw counts through the six processing steps, the calls scored against the truth.
+#include <seqfit/ZQCapSequen.h>
+
+#include <qksynth/ReadScore.h>
+#include <qksynth/SynthTrace.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CalledRead {
+    std::string truth;
+    std::string calls;
+    int first = -1, last = -1;
+    double quality = 0.0;
+    int steps = 0; ///< how many of the steps before callBase reported success
+};
+
+// The caller's six steps as a client runs them; each later step runs whatever the earlier answered,
+// as nothing in the class checks the order.
+CalledRead callRead(std::vector<std::vector<double>>& channels, double rate)
+{
+    const int n = channels.empty() ? 0 : static_cast<int>(channels[0].size());
+    std::array<double*, 4> p{channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
+    seqfit::ZQCapSequen cap(4, n, p.data(), rate);
+    CalledRead out;
+    out.steps += cap.baselineRemove();
+    out.steps += cap.specSep(nullptr) != 0;
+    out.steps += cap.normalize(0);
+    out.steps += cap.bandFilter();
+    out.steps += cap.mobShiftCorrectn();
+    out.quality = cap.callBase();
+    for (const seqfit::ZQBase* b = cap.getFirstBase(); b; b = b->pnterToRight())
+        out.calls += b->getNucleotideCode("ACGT");
+    out.first = cap.getBaseNumOf1stGoodRegion();
+    out.last = cap.getBaseNumOfLastGoodRegion();
+    return out;
+}
+
+std::vector<std::vector<double>> rawChannels(const qksynth::SynthTrace& t)
+{
+    std::vector<std::vector<double>> ch(4, std::vector<double>(t.observed.size()));
+    for (std::size_t i = 0; i < t.observed.size(); ++i)
+        for (std::size_t c = 0; c < 4; ++c)
+            ch[c][i] = std::round(t.observed[i][c]);
+    return ch;
+}
+
+TEST(WholeRead, GoodSyntheticReadIsCalledWithFewErrorsInItsGoodRegion)
+{
+    const qksynth::SynthTrace t = qksynth::makeTrace(qksynth::readParams(qksynth::ReadClass::good, 1));
+    auto channels = rawChannels(t);
+    const CalledRead read = callRead(channels, 2.89);
+    const qksynth::ReadScore whole = qksynth::scoreCalls(t.sequence, read.calls);
+    std::printf(
+        "steps %d, %zu calls, quality %.3f, good region %d..%d; whole read %ld errors over %ld truth bases\n",
+        read.steps, read.calls.size(), read.quality, read.first, read.last, whole.errors(), whole.truth);
+    EXPECT_EQ(read.steps, 5);
+    EXPECT_GT(read.quality, 0.0);
+    ASSERT_GE(read.first, 0);
+    ASSERT_GT(read.last, read.first);
+    ASSERT_LT(read.last, static_cast<int>(read.calls.size()));
+    const qksynth::ReadScore good = qksynth::scoreCalls(
+        t.sequence, read.calls.substr(static_cast<std::size_t>(read.first),
+                                      static_cast<std::size_t>(read.last - read.first + 1)));
+    std::printf("good region %d bases: %ld errors (%ld mism, %ld ins, %ld del) over %ld truth bases\n",
+                read.last - read.first + 1, good.errors(), good.mismatches, good.insertions, good.deletions,
+                good.truth);
+    ASSERT_GT(good.truth, 0);
+    EXPECT_LT(1000.0 * static_cast<double>(good.errors()) / static_cast<double>(good.truth), 10.0);
+}
+
+} // namespace
+
+namespace {
+
+// Traces no step can call end with 0.0 and no bases, never a crash (ASan watches the reads and
+// writes); a long run with a short stretch of bands is called or not, but stays in its arrays.
+TEST(WholeRead, DegenerateTracesStayInTheirArrays)
+{
+    struct Case {
+        const char* name;
+        int scans;
+        double rate;
+        bool noise;
+    };
+    const Case cases[] = {
+        {"all zeros", 6000, 2.89, false},
+        {"10 scans", 10, 2.89, true},
+        {"no rate", 3000, 0.0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::vector<double>> ch(4, std::vector<double>(static_cast<std::size_t>(k.scans), 0.0));
+        qksynth::SynthRandom r(7);
+        if (k.noise)
+            for (auto& c : ch)
+                for (double& v : c)
+                    v = std::round(100 + 20 * r.uniform());
+        const CalledRead read = callRead(ch, k.rate);
+        EXPECT_EQ(read.quality, 0.0);
+        for (const auto& c : ch)
+            for (double v : c)
+                ASSERT_TRUE(std::isfinite(v));
+    }
+    qksynth::SynthParams p;
+    p.scans = 60000;
+    p.maxBands = 150;
+    p.baseline = 200;
+    const qksynth::SynthTrace t = qksynth::makeTrace(p);
+    auto ch = rawChannels(t);
+    const CalledRead read = callRead(ch, 2.89);
+    EXPECT_GE(read.quality, 0.0);
+    EXPECT_LE(read.quality, 1.0);
+    for (const auto& c : ch)
+        for (double v : c)
+            ASSERT_TRUE(std::isfinite(v));
+}
+
+} // namespace
