@@ -44,7 +44,8 @@ void writeRaw(const fs::path& path, int packets)
     std::byte* b = p.GetDataPacket();
     const auto span = std::span(b, CPktcodec::GetDataPacketSize());
     os::storeLE16(span, CPktcodec::kTypeOffset, CPktcodec::kScanDataType);
-    os::storeLE16(span, CPktcodec::kLengthOffset, static_cast<std::uint16_t>(CPktcodec::kRawHeaderLength + 4 * kScans));
+    os::storeLE16(span, CPktcodec::kLengthOffset,
+                  static_cast<std::uint16_t>(CPktcodec::kRawHeaderLength + 4 * kScans));
     b[CPktcodec::kMethodOffset] = std::byte{1};
     b[CPktcodec::kChannelsOffset] = std::byte{4};
     b[CPktcodec::kPacketChannelsOffset] = std::byte{2};
@@ -74,8 +75,9 @@ double peakMiB(const fs::path& raw)
         ::_exit(imgconv::ConvertRawFile(raw.string(), ui) ? 0 : 1);
     }
     int status = 0;
-    struct rusage usage {};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    struct rusage usage { };
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
         return -1;
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
