@@ -1,4 +1,5 @@
 // TavikDoc.cpp -- the run document: its last-run records, title and activity log.
+#include <tavik/Events.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/Messages.h>
 #include <tavik/ProfileText.h>
@@ -11,12 +12,14 @@
 #include <os/NamedObjects.h>
 #include <os/Numbers.h>
 #include <os/Profile.h>
+#include <platewise/Attributes.h>
 #include <platewise/PlateCatalogBox.h>
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
 
 #include <algorithm>
+#include <climits>
 
 using namespace tavik;
 
@@ -137,10 +140,28 @@ void CTavikDoc::SetTitle(const char* title)
 {
     std::string shown = "Corvex";
     shown += " (" + CMacrosAndApps::GetApplicationName() + ")";
+    // An SNP injection loop runs one plate of the set per pass: the title names the pass and, with
+    // no run title of its own, the plate set and run it belongs to.
+    std::string injection;
+    const CEventInOut* event = CEventInOut::FindEvent(CEventInOut::kRunId);
+    const CAttributes* plate = ms_views ? ms_views->GetCurrentPlate() : nullptr;
+    const bool injectionLoop = event && ms_views && event->GetProtocol() == ms_views->GetInjectionTask() &&
+                               CMacrosAndApps::IsSnp() && event->IsInLoop();
+    if (injectionLoop) {
+        const std::string plateID = plate && !plate->csPlateID.empty() ? ": " + plate->csPlateID : "";
+        if (event->GetLoopCount() == INT_MAX)
+            injection = os::format(" [Injection %d%s]", event->GetLoopIndex() + 1, plateID.c_str());
+        else
+            injection = os::format(" [Injection %d out of %d%s]", event->GetLoopIndex() + 1,
+                                   event->GetLoopCount(), plateID.c_str());
+    }
     if (title && *title)
         shown += std::string(" ") + title;
+    else if (injectionLoop && plate)
+        shown += " " + plate->csPlateSetID + plate->csRunID;
     if (isType1())
         shown += os::format(" [%d]", CProtocolOptions::Get().GetIndexAt(CSampleioNaming::GetIndexPosition()));
+    shown += injection;
     CDocument::SetTitle(shown.c_str());
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -36,10 +37,13 @@ class ScriptViews : public FakeViews {
 public:
     std::vector<int> answers;
     std::vector<std::string> dialogs, activities;
+    std::function<void()> onDialog;
     int stopped = 0;
     int RunScriptDialog(int, const std::string& text, int) override
     {
         dialogs.push_back(text);
+        if (onDialog)
+            onDialog();
         if (answers.empty())
             return 1;
         const int a = answers.front();
@@ -80,9 +84,9 @@ protected:
     }
 
     // Loads the tables with `script` as the "Run" step and returns the protocol's index.
-    int load(const std::string& script, const std::string& abort = "hv 0")
+    int load(const std::string& script, const std::string& abort = "hv 0", const std::string& specifier = "s")
     {
-        std::string protocols = "[Applications]\nSeq\ts\n[Seq Protocols]\nN/A\t2000000\n";
+        std::string protocols = "[Applications]\nSeq\t" + specifier + "\n[Seq Protocols]\nN/A\t2000000\n";
         std::string macros = "[Sleep After Run]\nTMPR 25\n[Abort: Sleep After Run]\nhv 0\n";
         for (const char* name : kRequired) {
             protocols += std::string(name) + "\t0000000\n";
@@ -196,6 +200,65 @@ TEST_F(Events, FirstStepClausesFollowTheLoopsPasses)
     EXPECT_EQ(line, "x 1 3");
     line = "x FIRST_STEP(1";
     EXPECT_FALSE(ApplyStepConditions(line, true, true));
+}
+
+TEST_F(Events, TitleCountsTheInjectionPassesOfAPlateSet)
+{
+    const struct {
+        const char* specifier;
+        const char* loop;
+        bool injectionTask;
+        const char* plateID;
+        std::vector<std::string> titles; // as the repeat dialog shows them, pass by pass
+    } cases[] = {
+        {"SNP",
+         "BeginLoop 3",
+         true,
+         "P1",
+         {"Corvex (Seq) SetA7 [Injection 1 out of 3: P1]", "Corvex (Seq) SetA7 [Injection 2 out of 3: P1]",
+          "Corvex (Seq) SetA7 [Injection 3 out of 3: P1]"}},
+        {"SNP",
+         "BeginLoop 0",
+         true,
+         "",
+         {"Corvex (Seq) SetA7 [Injection 1]", "Corvex (Seq) SetA7 [Injection 2]"}},
+        {"SNP", "BeginLoop 2", false, "P1", {"Corvex (Seq)", "Corvex (Seq)"}},
+        {"s", "BeginLoop 2", true, "P1", {"Corvex (Seq)", "Corvex (Seq)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.specifier) + " " + c.loop);
+        const int run = load(std::string(c.loop) + "\nstep\nRepeat_Box: again\nend", "hv 0", c.specifier);
+        views.injectionTask = c.injectionTask ? run : 0;
+        views.plate.csPlateID = c.plateID;
+        views.plate.csPlateSetID = "Set";
+        views.plate.csRunID = "A7";
+        views.dialogs.clear();
+        views.answers = {2, 2, 2};
+        views.answers.resize(c.titles.size() - 1);
+        views.answers.push_back(1);
+        std::vector<std::string> titles;
+        // The repeat dialog sets the title anew as it opens.
+        views.onDialog = [&] {
+            doc.SetRunTitle(nullptr, nullptr);
+            titles.push_back(doc.GetTitle());
+        };
+        ASSERT_TRUE(runStep(run)) << (messages.empty() ? "" : messages.back());
+        EXPECT_EQ(titles, c.titles);
+        doc.RefreshTitle();
+        EXPECT_EQ(doc.GetTitle(), "Corvex (Seq)") << "no pass once the step has ended";
+    }
+    // A run title of its own stays in front of the pass.
+    const int run = load("BeginLoop 2\nstep\nRepeat_Box: again\nend", "hv 0", "SNP");
+    views.injectionTask = run;
+    views.answers = {1};
+    std::string title;
+    views.onDialog = [&] {
+        doc.SetRunTitle("P7", "R1");
+        title = doc.GetTitle();
+    };
+    ASSERT_TRUE(runStep(run));
+    EXPECT_EQ(title, "Corvex (Seq) P7R1 [Injection 1 out of 2: P1]");
+    views.onDialog = nullptr;
 }
 
 TEST_F(Events, BlockAndLoopFaultsStopTheParse)
