@@ -1,10 +1,12 @@
 // InstalledArrays.cpp -- a protocol changes the number of installed capillary arrays: Corvex.ini
 // keeps the new count and the capillaries beyond it are no longer used.
+#include <tavik/Events.h>
 #include <tavik/Messages.h>
 #include <tavik/Strings.h>
 #include <tavik/TavikDoc.h>
 #include <tavik/TavikViews.h>
 
+#include <ledgrid/ItemListBaseBox.h>
 #include <os/Root.h>
 #include <os/Numbers.h>
 #include <os/Profile.h>
@@ -50,6 +52,11 @@ int CTavikDoc::SetInstalledArrays(int count)
     MarkUninstalledCapillaries(+1);
     if (ms_views)
         ms_views->RecreateCapillaryWindows();
+    if (CEventInOut::IsArraysChanged()) {
+        if (CItemListBaseBox* catalog = CItemListBaseBox::GetExistingBox(200))
+            catalog->RestoreAllButtons(TRUE);
+        CEventInOut::SetArraysChanged(FALSE);
+    }
     ms_nPendingInstalledArrays = -1;
     return 1;
 }

@@ -17,6 +17,7 @@ std::vector<std::unique_ptr<CEventInOut>> CEventInOut::ms_retired;
 int CEventInOut::ms_nDepth = 0;
 BOOL CEventInOut::ms_bCheck = FALSE;
 BOOL CEventInOut::ms_bListing = FALSE;
+BOOL CEventInOut::ms_bArraysChanged = FALSE;
 
 // A successor replaces its predecessor while the predecessor's member function is still on the
 // stack; the predecessor is only retired here and freed when the outermost handler returns.

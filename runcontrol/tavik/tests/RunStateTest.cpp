@@ -3,10 +3,12 @@
 #include "../../platewise/tests/PlateTestKit.h"
 #include "FakeViews.h"
 
+#include <tavik/Events.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/TavikDoc.h>
 
+#include <ledgrid/BoxButton.h>
 #include <os/Profile.h>
 #include <platewise/ChemistryBox.h>
 #include <platewise/PlateCatalogBox.h>
@@ -166,6 +168,46 @@ TEST_F(RunState, InstalledArraysChangeAtTheNextProtocolStart)
                   "\nPlease make sure it can be written before you start this protocol");
     CTavikDoc::ms_nUsableCapillaries = -1;
     CTavikDoc::ms_nPendingInstalledArrays = -1;
+}
+
+TEST_F(RunState, ArraysChangedByAProtocolGiveTheCatalogItsButtonsBack)
+{
+    const std::string corvex = folder + "Corvex.ini";
+    std::ofstream(corvex) << "[Arrays]\nINSTALLED ARRAYS\t6\n";
+    ASSERT_EQ(CTavikDoc::ReadInstalledArrays(0, corvex), 1);
+    CProtocolOptions::Get().m_naDisabledCapillaries.assign(96, 0);
+    CPlateCatalogBoxTavik catalog(nullptr, nullptr);
+    auto heldDisabled = [&] {
+        const CLedgrid& box = catalog;
+        int n = 0;
+        for (int kind = 0; kind < 6; ++kind)
+            n += box.GetButton(kind) && box.GetButton(kind)->IsDisabledForAll();
+        return n;
+    };
+    // As a protocol start that asks for another count leaves the box.
+    catalog.DisableAllButtons(TRUE);
+    CEventInOut::SetArraysChanged(TRUE);
+    ASSERT_EQ(heldDisabled(), 6);
+
+    // A refused count keeps the box locked and the flag for the step's end.
+    EXPECT_EQ(doc.SetInstalledArrays(7), 1);
+    EXPECT_EQ(doc.SetInstalledArrays(-1), 0);
+    EXPECT_EQ(heldDisabled(), 6);
+    EXPECT_TRUE(CEventInOut::IsArraysChanged());
+
+    EXPECT_EQ(doc.SetInstalledArrays(4), 1);
+    EXPECT_EQ(heldDisabled(), 6) << "only pending";
+    EXPECT_EQ(doc.SetInstalledArrays(-1), 1);
+    EXPECT_EQ(heldDisabled(), 0);
+    EXPECT_FALSE(CEventInOut::IsArraysChanged());
+
+    // Without the flag the box's buttons are left as they are.
+    catalog.DisableAllButtons(TRUE);
+    EXPECT_EQ(doc.SetInstalledArrays(5), 1);
+    EXPECT_EQ(doc.SetInstalledArrays(-1), 1);
+    EXPECT_EQ(heldDisabled(), 6);
+    catalog.RestoreAllButtons(TRUE);
+    CTavikDoc::ms_nUsableCapillaries = -1;
 }
 
 TEST_F(RunState, InstructionOverrideAndCloseQuery)

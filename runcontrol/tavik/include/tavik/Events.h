@@ -42,6 +42,9 @@ public:
     static void EndListing() { ms_bListing = FALSE; }
     static BOOL IsChecking() { return ms_bCheck; }
     static BOOL IsListing() { return ms_bListing; }
+    /// A protocol changed the installed arrays and disabled the plate catalog's buttons meanwhile.
+    static void SetArraysChanged(BOOL changed) { ms_bArraysChanged = changed; }
+    static BOOL IsArraysChanged() { return ms_bArraysChanged; }
     static void SetDocument(CTavikDoc* document) { ms_document = document; }
     static CTavikDoc* GetDocument() { return ms_document; }
 
@@ -97,7 +100,7 @@ private:
     static std::map<std::uint16_t, std::unique_ptr<CEventInOut>> ms_events;
     static std::vector<std::unique_ptr<CEventInOut>> ms_retired;
     static int ms_nDepth;
-    static BOOL ms_bCheck, ms_bListing;
+    static BOOL ms_bCheck, ms_bListing, ms_bArraysChanged;
 };
 
 class CEventOut : public CEventInOut {

@@ -31,6 +31,8 @@ public:
     int GetKind() const { return m_nKind; }
     BOOL IsPushed() const { return m_bPushed; }
     BOOL IsEnabledWanted() const { return m_bEnabled; }
+    /// Held disabled by a DisableAllButtons of its box until RestoreAllButtons.
+    BOOL IsDisabledForAll() const { return m_bAllDisabled; }
     CLedgridButtonWnd* GetWnd() const { return m_pWnd; }
     /// The window library tells that the button it gave is gone with its window.
     void WindowGone(CLedgridButtonWnd* pWnd)
