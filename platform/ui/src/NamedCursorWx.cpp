@@ -1,7 +1,10 @@
-// NamedCursorWx.cpp -- toolkit cursors made from the named cursor pictures.
+// NamedCursorWx.cpp -- toolkit cursors made from the named cursor pictures, and the look at waiting
+// events that cursor choices use.
 #include "ui/NamedCursors.h"
 #include "ui/View.h"
 
+#include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 
 #include <map>
@@ -42,6 +45,14 @@ wxCursor loadNamedCursor(std::string_view name)
     if (it == made.end())
         it = made.emplace(picture, makeCursor(*picture)).first;
     return it->second;
+}
+
+bool eventsPending()
+{
+    if (wxTheApp && wxTheApp->HasPendingEvents())
+        return true;
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop && loop->Pending();
 }
 
 } // namespace ui

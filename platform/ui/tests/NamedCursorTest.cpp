@@ -8,6 +8,9 @@
 
 #include <wx/dcmemory.h>
 #include <wx/font.h>
+#include <wx/frame.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <string>
 
@@ -94,6 +97,33 @@ TEST_F(NamedCursors, ToolkitCursorsAreMadeAndTheSetLooksRight)
         }
     }
     expectMatchesReference(bitmap.ConvertToImage(), CORVEX_TEST_DATA "/named_cursors.png");
+}
+
+TEST_F(NamedCursors, EventsPendingSeesQueuedAndWindowSystemEvents)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "pending", wxPoint(100, 100), wxSize(300, 200));
+    frame->Show();
+    pump();
+    EXPECT_FALSE(ui::eventsPending()) << "nothing waits after a pump";
+
+    // An event the program queued waits until it is handled.
+    frame->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_BUTTON));
+    EXPECT_TRUE(ui::eventsPending());
+    pump();
+    EXPECT_FALSE(ui::eventsPending());
+
+    // A mouse move over the window comes through the window system's queue.
+    wxUIActionSimulator sim;
+    sim.MouseMove(frame->ClientToScreen(wxPoint(50, 50)));
+    bool seen = false;
+    for (int i = 0; i < 100 && !seen; ++i) {
+        seen = ui::eventsPending();
+        if (!seen)
+            wxMilliSleep(10);
+    }
+    EXPECT_TRUE(seen);
+    pump();
+    EXPECT_FALSE(ui::eventsPending());
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <blotara/DispXView.h>
 #include <ui/View.h>
 
-#include <wx/app.h>
 #include <wx/cursor.h>
 #include <wx/utils.h>
 
@@ -120,7 +119,7 @@ void DispXObjectView::setCursor(const ToolCursor& cursor)
 
 bool DispXObjectView::mouseMovesPending() const
 {
-    return wxTheApp && wxTheApp->HasPendingEvents();
+    return ui::eventsPending();
 }
 
 void DispXObjectView::redrawAll()
