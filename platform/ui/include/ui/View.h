@@ -14,6 +14,7 @@
 #include <ui/Types.h>
 
 #include <memory>
+#include <string_view>
 
 class CBufferDC;
 class CFrameWnd;
@@ -176,6 +177,13 @@ const RECT* clippedCursor();
 void setCursorResource(int id, const wxCursor& cursor);
 /// The cursor supplied under `id`, or the arrow when none was.
 wxCursor loadCursor(int id);
+/// The program's own cursor named `name` (ui/NamedCursors.h, without regard to case), or the arrow
+/// for a name without a picture.
+wxCursor loadNamedCursor(std::string_view name);
+/// Whether events already wait to be handled by this thread, queued by the program or by the window
+/// system, so that work for a mouse position that is already out of date can be skipped. The
+/// window system's queue is not sorted by kind: any waiting event counts.
+bool eventsPending();
 } // namespace ui
 
 class CFormView : public CView {

@@ -3,8 +3,8 @@
 
 #include <blotara/DispXCanvas.h>
 #include <blotara/DispXView.h>
+#include <ui/View.h>
 
-#include <wx/app.h>
 #include <wx/cursor.h>
 #include <wx/utils.h>
 
@@ -88,6 +88,10 @@ void DispXObjectView::setCursor(const ToolCursor& cursor)
 {
     if (!m_view || !m_view->GetCanvas())
         return;
+    if (cursor.shape == ToolCursor::Named) {
+        m_view->GetCanvas()->SetCursor(ui::loadNamedCursor(cursor.name));
+        return;
+    }
     wxStockCursor stock = wxCURSOR_ARROW;
     switch (cursor.shape) {
     case ToolCursor::Arrow:
@@ -108,8 +112,6 @@ void DispXObjectView::setCursor(const ToolCursor& cursor)
         stock = wxCURSOR_SIZING;
         break;
     case ToolCursor::Named:
-        // The tools' own pictures are not drawn yet; the cross hair stands in for them.
-        stock = wxCURSOR_CROSS;
         break;
     }
     m_view->GetCanvas()->SetCursor(wxCursor(stock));
@@ -117,7 +119,7 @@ void DispXObjectView::setCursor(const ToolCursor& cursor)
 
 bool DispXObjectView::mouseMovesPending() const
 {
-    return wxTheApp && wxTheApp->HasPendingEvents();
+    return ui::eventsPending();
 }
 
 void DispXObjectView::redrawAll()

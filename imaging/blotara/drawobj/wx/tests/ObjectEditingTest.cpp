@@ -219,5 +219,6 @@ TEST_F(ObjectEditing, AtTwiceTheSizeImagePointsStillRule)
     ASSERT_DOUBLE_EQ(objectView->getZoom(), 2.0);
     drag(CPoint(40, 30), CPoint(60, 40));
     EXPECT_EQ(box(rect), CRect(40, 30, 80, 60));
-    capture(frame->GetCanvas());
+    // What the view shows: the canvas reaches past it at this size.
+    expectMatchesReference(capture(frame->GetView()), CORVEX_TEST_DATA "/moved_at_2_to_1.png");
 }
