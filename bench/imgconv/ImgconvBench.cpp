@@ -1,6 +1,7 @@
 // ImgconvBench.cpp -- MB/s converting a generated raw scan file into the six gel images, beside
 // cp copying the same file in the same run, and the converter's peak memory at one and four times
-// the input (it streams rows, so the figure should stay flat).
+// the input (it streams rows, so the figure should stay flat). The converter makes its images
+// durable before it answers, so the copy is synced to disk too: both pay for the same durability.
 #include <imgconv/Convert.h>
 
 #include <sampleio/Sampleio.h>
@@ -95,7 +96,9 @@ int main()
     std::printf("input: %d generated packets of 2 x 960 scans, %.1f MB\n", kPackets, mb);
 
     auto t0 = Clock::now();
-    const std::string cp = "cp '" + raw.string() + "' '" + (dir / "copy.raw").string() + "'";
+    const std::string copy = "'" + (dir / "copy.raw").string() + "'";
+    const std::string cp =
+        "cp '" + raw.string() + "' " + copy + " && sync " + copy + " '" + dir.string() + "'";
     if (std::system(cp.c_str()) != 0)
         return 1;
     const double cpSeconds = seconds(t0);
@@ -107,8 +110,9 @@ int main()
         return 1;
     }
     const double ours = seconds(t0);
-    std::printf("%-28s ours %8.1f MB/s   cp %8.1f MB/s   ratio cp/ours %5.2f (goal: within 3)\n",
-                "raw file to six gel images", mb / ours, mb / cpSeconds, ours / cpSeconds);
+    std::printf("%-28s ours %8.1f MB/s   cp+sync %8.1f MB/s   ratio cp/ours %5.2f (goal: within 3; %s)\n",
+                "raw file to six gel images", mb / ours, mb / cpSeconds, ours / cpSeconds,
+                ours / cpSeconds <= 3.0 ? "met" : "not met");
 
     // Peak memory at one and four times the input (the file format holds at most 65535 packets).
     const fs::path small = dir / "small" / "run.raw";

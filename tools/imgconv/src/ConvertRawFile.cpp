@@ -9,6 +9,7 @@
 
 #include <pktcodec/Pktcodec.h>
 
+#include <os/AtomicFile.h>
 #include <os/ByteOrder.h>
 
 #include <algorithm>
@@ -256,6 +257,8 @@ int ConvertRawFile(const std::string& path, ConvertUi& ui)
         if (!ui.ShowProgress(done, length))
             return 0;
     }
+    // The six images share one folder: one sync of it makes all six renames durable.
+    os::FolderSyncBatch folderSync;
     for (CGelFile& image : images) {
         CFileException error;
         if (!image.CloseFile(&error)) {
