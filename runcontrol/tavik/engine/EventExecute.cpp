@@ -2,7 +2,9 @@
 // lines, and turns an instruction's answer into the next event.
 #include <tavik/Events.h>
 
+#include <tavik/EngineStrings.h>
 #include <tavik/MacrosAndApps.h>
+#include <tavik/PelixLink.h>
 #include <tavik/Strings.h>
 #include <tavik/TavikDoc.h>
 #include <tavik/TavikViews.h>
@@ -15,6 +17,7 @@
 #include <ui/StringTable.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -52,6 +55,8 @@ std::string beepArguments(const std::string& command, long& frequency, long& dur
 }
 
 } // namespace
+
+std::string CEventOut::ms_csInstruction;
 
 BOOL CEventOut::ContinueWith(int kind)
 {
@@ -145,7 +150,12 @@ BOOL CEventOut::Execute(BOOL resume)
     // Dialog and instruction keywords; a dry run answers "go on".
     int result = 0;
     if (m_bRun) {
-        m_bLogged = TRUE;
+        if (!resume && !m_bLogged && m_nParsedBefore == 0 && views) {
+            m_bLogged = TRUE;
+            views->SetIdle(FALSE);
+            views->SetActiveTask(m_nProtocol);
+            views->LogProtocolSent();
+        }
         const int done =
             ExecuteInstruction(ms_csCurrentCommand, result, resume, ms_commands.front().m_csComment);
         if (done < 0)
@@ -159,10 +169,24 @@ BOOL CEventOut::Execute(BOOL resume)
 int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL resume,
                                   const std::string& source)
 {
-    (void)resume;
     const int keyword = CTavikDoc::FindScriptKeyword(line.c_str(), TRUE);
-    std::string text =
-        tavik::trim(line.substr(std::min(std::string(KeywordText(keyword)).size(), line.size())));
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    if (!resume) {
+        // A remote client cannot answer a dialog; the step goes on.
+        if (views && views->IsRemoteControl()) {
+            result = 0;
+            return 1;
+        }
+        ms_csInstruction =
+            tavik::trim(line.substr(std::min(std::string(KeywordText(keyword)).size(), line.size())));
+    }
+    // A dialog waits until the operator is back at the main window; activation resumes here.
+    if (keyword != kIncrementBufferIndex && views && !views->IsMainWindowActive()) {
+        ui::beep(1000, 500);
+        views->StartMainTimer(1, 500);
+        return -1;
+    }
+    std::string text = ms_csInstruction;
     int pass = -1;
     if (keyword == kRepeatBoxEx) {
         if (!CMacrosAndApps::IsSnp()) {
@@ -188,7 +212,6 @@ int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL res
         result = 0;
         return 1;
     }
-    CTavikViews* views = CTavikDoc::GetTaskView();
     const int answer = views ? views->RunScriptDialog(keyword, text, pass) : 1;
     switch (answer) {
     case 1:
@@ -235,6 +258,19 @@ BOOL CEventOut::OnInstructionResult(int result)
         if (m_bRun && ms_document)
             ms_document->RefreshTitle();
         return ContinueWith(kContinue);
+    case 3: {
+        CTavikViews* views = CTavikDoc::GetTaskView();
+        const BOOL sleep = views && views->IsSleepOnTimeoutChecked();
+        if (ms_document)
+            ms_document->SetAcquiring(FALSE, FALSE);
+        if (views)
+            views->PostInjectionTimeExpired(
+                sleep ? "Sample Injection Time expired.\nPut instrument into sleep mode."
+                      : "Sample Injection Time expired.\nStopped the protocol.",
+                MB_ICONERROR);
+        CloseLoop();
+        return Stop(!sleep, tavik::kStr51403);
+    }
     default:
         return -1;
     }
@@ -242,13 +278,31 @@ BOOL CEventOut::OnInstructionResult(int result)
 
 BOOL CEventOut::SendCommands()
 {
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    // The abort's commands are marked from the log's aborting line (-1).
+    if (m_bRun && views)
+        views->HighlightCommands(m_nKind == kAbort ? -1 : m_nKeptBefore, int(ms_commands.size()));
     CCommandArray lines;
     lines.push_back({std::string("//WORKFLOW ") + GetStepTitle(), {}});
     lines.insert(lines.end(), ms_commands.begin(), ms_commands.end());
     if (ms_document && !ms_document->StoreProtocolCommands(m_nId, lines))
         return (new CEventAbort(this))->Start();
     m_nCommandsSent += int(ms_commands.size());
-    // On the run the scan controller link takes the script from here; a dry run waits for its
-    // driver's next command-done.
+    // A dry run waits for its driver's next command-done.
+    if (!m_bRun)
+        return TRUE;
+    if (CPelixLink* link = CTavikDoc::GetLink();
+        link && !link->SendScl(std::filesystem::path(tavik::kStr51458).stem().string().c_str())) {
+        DeleteEvent(this);
+        return FALSE;
+    }
+    if (views && views->IsRemoteControl() && m_nKind != kSleepStart && m_nKind != kAbort &&
+        m_nKind != kDone) {
+        for (const CCommand& command : ms_commands)
+            if (CMacrosAndApps::IsUserCommand(command.m_csLine.c_str())) {
+                views->RemoteCommandSucceeded();
+                break;
+            }
+    }
     return TRUE;
 }
