@@ -1,5 +1,6 @@
-// RunPreparationPending.cpp -- the run path, the injection's headers and the disk check as the
-// protocol start calls them; they accept every injection until their own work is in place.
+// RunPreparationPending.cpp -- the run path, the injection's headers, the disk check and the
+// publishing of the run as the protocol start and the first send of the run folder call them;
+// they accept every injection until their own work is in place.
 #include <tavik/TavikDoc.h>
 
 BOOL CTavikDoc::PrepareRunPath(BOOL record)
@@ -20,5 +21,10 @@ BOOL CTavikDoc::CheckDiskSpace(const void* options, int* runTime)
 {
     (void)options;
     (void)runTime;
+    return TRUE;
+}
+
+BOOL CTavikDoc::PublishRun()
+{
     return TRUE;
 }

@@ -14,6 +14,7 @@
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
 #include <ui/Beep.h>
+#include <ui/MessageBox.h>
 #include <ui/StringTable.h>
 
 #include <cstdlib>
@@ -88,6 +89,8 @@ BOOL CEventOut::Execute(BOOL resume)
     Dispatch guard;
     if (!resume) {
         ms_commands.clear();
+        if (ms_document)
+            ms_document->m_bRunFolderUsed = FALSE; // set again by a command that names the run folder
         if (!ParseCommands(ms_commands)) {
             DeleteEvent(this);
             return FALSE;
@@ -205,6 +208,19 @@ int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL res
         }
         pass = m_nLoopIndex;
     }
+    if (keyword == kIncrementBufferIndex) {
+        CLastRunRecord* record = CTavikDoc::GetLastRunRecord();
+        if (!record)
+            return 0;
+        record->m_nBufferOffset = record->m_nBufferOffset < 0 ? 0 : (record->m_nBufferOffset + 1) % 4;
+        if (!CTavikDoc::ReadWriteLastRuns(FALSE, TRUE))
+            return 0;
+        // Every fourth time the buffer has gone round: the operator changes it.
+        if (record->m_nBufferOffset == 0)
+            AfxMessageBox(text.c_str(), MB_OK);
+        result = 0;
+        return 1;
+    }
     if (keyword == kModifyNumCaps) {
         const int type = Sampleio::GetInstrumentType();
         if ((type == kInstrument96 || type == 3) && ms_document && ms_document->SetInstalledArrays(-1) == 0)
@@ -280,6 +296,9 @@ BOOL CEventOut::SendCommands()
 {
     CTavikViews* views = CTavikDoc::GetTaskView();
     // The abort's commands are marked from the log's aborting line (-1).
+    if (m_bRun && views && ms_document && m_nProtocol == views->GetInjectionTask() &&
+        ms_document->m_bRunFolderUsed && !ms_document->PublishRun())
+        return (new CEventAbort(this))->Start();
     if (m_bRun && views)
         views->HighlightCommands(m_nKind == kAbort ? -1 : m_nKeptBefore, int(ms_commands.size()));
     CCommandArray lines;

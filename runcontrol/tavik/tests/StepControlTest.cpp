@@ -660,3 +660,37 @@ TEST_F(StepControl, CheckedStepDryRunsItsAbortScriptOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StepControl, BufferIndexGoesRoundOnTheFourByNinetySixInstrument)
+{
+    const int run = load("Increment_Buffer_Index: Put in fresh buffer.\nhv 1");
+    for (CInstrumentType type : {kInstrument96On384, kInstrument96}) {
+        SCOPED_TRACE(int(type));
+        CSampleioNaming::SetInstrumentType(type);
+        doc.CreateLastRunRecords({"Seq"});
+        CTavikDoc::GetLastRunRecord()->m_nBufferOffset = 2;
+        messages.clear();
+        std::vector<int> offsets;
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(start(run));
+            ASSERT_TRUE(done());
+            EXPECT_EQ(running(), nullptr);
+            offsets.push_back(CTavikDoc::GetLastRunRecord()->m_nBufferOffset);
+        }
+        EXPECT_TRUE(views.dialogs.empty());
+        if (type == kInstrument96On384) {
+            EXPECT_EQ(offsets, (std::vector<int>{3, 0, 1, 2}));
+            EXPECT_EQ(messages, std::vector<std::string>{"Put in fresh buffer."});
+            std::stringstream ini;
+            ini << std::ifstream(folder + "Preferences.ini").rdbuf();
+            EXPECT_NE(ini.str().find("Last Buffer Offset=2"), std::string::npos) << ini.str();
+        } else {
+            EXPECT_EQ(offsets, (std::vector<int>{2, 2, 2, 2}));
+            EXPECT_TRUE(messages.empty());
+        }
+    }
+}
+
+} // namespace

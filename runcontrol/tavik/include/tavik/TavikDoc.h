@@ -174,6 +174,8 @@ public:
     BOOL PrepareRunPath(BOOL record);
     BOOL PrepareInjection(CPSDFileAddInjection* parameterSheet, void** markerDialogOut);
     BOOL CheckDiskSpace(const void* options, int* runTime);
+    /// The run's mappings and on-line records for the scan controller.
+    BOOL PublishRun();
 
     // Acquisition state of the run.
     void SetAcquiring(BOOL acquiring, BOOL running);
