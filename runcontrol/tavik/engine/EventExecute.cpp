@@ -234,6 +234,8 @@ int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL res
         result = 0;
         return 1;
     case 2:
+        if (keyword == kRepeatBoxEx && views)
+            views->RedrawConditionalMarks();
         result = 2;
         return 1;
     case 3:

@@ -130,6 +130,8 @@ CEventSend::CEventSend(int id, int step, int mode, int protocol) : CEventOut(mod
     m_nKind = mode;
     m_bRun = id == kRunId;
     m_nStep = step;
+    if (protocol < 0 && m_bRun && CTavikDoc::GetTaskView())
+        protocol = CTavikDoc::GetTaskView()->GetSelectedTask();
     m_nProtocol = mode == kSleepStart ? CMacrosAndApps::GetProtocolCount() : protocol;
     m_pPos = CMacrosAndApps::GetMacroStart(m_nProtocol, TRUE, step);
     m_pEnd = CMacrosAndApps::GetMacroEnd(m_nProtocol, TRUE, step);

@@ -44,7 +44,7 @@ public:
     std::vector<std::string> passwords; // "" cancels the prompt
     std::vector<std::string> activities, activityLines, calls, dialogs;
     float lowest = 20, highest = 60, bandLow = 49, bandHigh = 51, set = 50;
-    int focusTask = -1, replaceTask = -1, storeTask = -1, arrays = -1;
+    int focusTask = -1, replaceTask = -1, storeTask = -1, arrays = -1, selectedTask = -1;
     BOOL remote = FALSE, active = TRUE, sleepOnTimeout = FALSE, protocolSelected = TRUE;
     std::set<int> dropped;
     int stopped = 0, passwordPrompts = 0;
@@ -98,6 +98,7 @@ public:
     void AddActivityLine(const std::string& text) override { activityLines.push_back(text); }
     void PostStepStopped() override { ++stopped; }
     int GetFocusTask() override { return focusTask; }
+    int GetSelectedTask() override { return selectedTask; }
     int GetReplaceCapillariesTask() override { return replaceTask; }
     int GetStoreCapillariesTask() override { return storeTask; }
     BOOL IsRemoteControl() override { return remote; }
@@ -307,6 +308,13 @@ TEST_F(StepControl, StartSetsUpTheDisplaysAndSendsThroughTheLink)
     ASSERT_TRUE(start(run));
     EXPECT_TRUE(views.called("editing 0 1"));
     EXPECT_TRUE(views.called("display 53000"));
+
+    // Without a protocol the run starts the task list's selection.
+    CEventInOut::DeleteAllEvents();
+    views.selectedTask = run;
+    std::filesystem::remove(root / "ic" / "LogFiles" / "tavikscl.log");
+    ASSERT_TRUE(start(-1));
+    EXPECT_EQ(sent(), std::vector<std::string>{"hv 1"});
 
     // A send the link refuses ends the step.
     CEventInOut::DeleteAllEvents();

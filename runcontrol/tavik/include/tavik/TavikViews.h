@@ -142,6 +142,10 @@ public:
         (void)count;
     }
     virtual void AddAbortingLine() { }
+    /// The command log marks the lines of the loop's new pass.
+    virtual void RedrawConditionalMarks() { }
+    /// The task list's selected task, for a step started without a protocol.
+    virtual int GetSelectedTask() { return -1; }
     /// Remote control is enabled and a client is connected.
     virtual BOOL IsRemoteControl() { return FALSE; }
     /// The current remote command succeeded; the remote status waits for the client's next request.
