@@ -12,6 +12,7 @@
 #include <os/Registry.h>
 #include <os/Regstore.h>
 #include <platewise/PlateCatalogBox.h>
+#include <platewise/PsdFile.h>
 #include <tavik/ProtocolOptions.h>
 #include <sampleio/CapNaming.h>
 #include <testkit/TempRoot.h>
@@ -177,9 +178,9 @@ protected:
     }
 
     // One application with the required protocols and "Run" with `script`; returns Run's index.
-    int load(const std::string& script, const std::string& abort = "hv 0")
+    int load(const std::string& script, const std::string& abort = "hv 0", const std::string& specifier = "s")
     {
-        std::string protocols = "[Applications]\nSeq\ts\n[Seq Protocols]\nN/A\t2000000\n";
+        std::string protocols = "[Applications]\nSeq\t" + specifier + "\n[Seq Protocols]\nN/A\t2000000\n";
         std::string macros = "[Sleep After Run]\nTMPR 25\n[Abort: Sleep After Run]\nhv 0\n";
         std::string instructions;
         for (const char* name : kRequired) {
@@ -699,6 +700,31 @@ TEST_F(StepControl, BufferIndexGoesRoundOnTheFourByNinetySixInstrument)
             EXPECT_TRUE(messages.empty());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StepControl, SnpInjectionCarriesThePlateOfTheCatalog)
+{
+    for (const char* specifier : {"s", "SNP"}) {
+        SCOPED_TRACE(specifier);
+        const int run = load("hv 1", "hv 0", specifier);
+        views.injectionTask = run;
+        views.plate.csPlateID = "P1";
+        views.plate.csMarkerName = "M1";
+        views.plate.csPlateSet = "P2 P3";
+        CEventSendNew::ms_csCurrentPlateID.clear();
+        CPSDFileAddInjection::SetInitialValuesToBeCarried("old", "old set");
+        ASSERT_TRUE(start(run));
+        const bool snp = std::string(specifier) == "SNP";
+        EXPECT_EQ(CEventSendNew::ms_csCurrentPlateID, snp ? "P1" : "");
+        EXPECT_EQ(CPSDFileAddInjection::GetMarkerNameToBeCarried(), snp ? "M1" : "old");
+        EXPECT_EQ(CPSDFileAddInjection::GetPlateSetRemaining(), snp ? "P2 P3" : "old set");
+        CEventInOut::DeleteAllEvents();
+    }
+    CPSDFileAddInjection::ClearValuesToBeCarried();
 }
 
 } // namespace
