@@ -475,8 +475,12 @@ TEST_F(StepControl, InjectionTimeExpiredStopsWithOrWithoutTheAbortScript)
         views.dialogAnswers = {100};
         link.sent.clear();
         doc.m_bAcquiring = TRUE;
+        CPlateCatalogBoxTavik catalog(nullptr, nullptr);
+        catalog.SetRunningPlate("P1", "R1");
         ASSERT_TRUE(start(run));
         ASSERT_TRUE(done()); // "hv 1" done: the repeat dialog answers that the time ran out
+        // The abort lets the catalog forget the running plate.
+        EXPECT_EQ(catalog.GetRunningPlateRunID().empty(), c.abort);
         EXPECT_TRUE(views.called(std::string("expired ") + c.text + " 16"));
         EXPECT_FALSE(doc.m_bAcquiring);
         EXPECT_EQ(views.activities, std::vector<std::string>{"Stopped (Injection Time expired)"});
