@@ -95,16 +95,19 @@ BOOL CTavikDoc::CheckAllProtocols()
     if (!m_tables)
         return TRUE;
     const int current = CMacrosAndApps::GetCurrentApplication();
-    CEventInOut::BeginCheck();
     BOOL ok = TRUE;
     for (int a = 0; ok && a < m_tables->GetApplicationCount(); ++a) {
         m_tables->SetCurrentApplication(a);
         const int protocols = CMacrosAndApps::GetProtocolCount();
         for (int p = 0; ok && p < protocols; ++p)
-            for (int s = 0; ok && s < CMacrosAndApps::GetStepCount(p); ++s)
+            for (int s = 0; ok && s < CMacrosAndApps::GetStepCount(p); ++s) {
+                CEventInOut::BeginCheck(); // each step's end dry-runs its abort script once
                 ok = RunDry(CEventInOut::kCheckId, p, s, 0);
-        if (ok)
+            }
+        if (ok) {
+            CEventInOut::BeginCheck();
             ok = RunDry(CEventInOut::kCheckId, protocols, 0, CEventInOut::kSleepStart);
+        }
     }
     CEventInOut::EndCheck();
     if (current >= 0 && current < m_tables->GetApplicationCount())

@@ -2,7 +2,9 @@
 // lines, and turns an instruction's answer into the next event.
 #include <tavik/Events.h>
 
+#include <tavik/EngineStrings.h>
 #include <tavik/MacrosAndApps.h>
+#include <tavik/PelixLink.h>
 #include <tavik/Strings.h>
 #include <tavik/TavikDoc.h>
 #include <tavik/TavikViews.h>
@@ -12,9 +14,11 @@
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
 #include <ui/Beep.h>
+#include <ui/MessageBox.h>
 #include <ui/StringTable.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -53,6 +57,8 @@ std::string beepArguments(const std::string& command, long& frequency, long& dur
 
 } // namespace
 
+std::string CEventOut::ms_csInstruction;
+
 BOOL CEventOut::ContinueWith(int kind)
 {
     return (new CEventSend(kind, this))->Continue();
@@ -83,6 +89,8 @@ BOOL CEventOut::Execute(BOOL resume)
     Dispatch guard;
     if (!resume) {
         ms_commands.clear();
+        if (ms_document)
+            ms_document->m_bRunFolderUsed = FALSE; // set again by a command that names the run folder
         if (!ParseCommands(ms_commands)) {
             DeleteEvent(this);
             return FALSE;
@@ -145,7 +153,12 @@ BOOL CEventOut::Execute(BOOL resume)
     // Dialog and instruction keywords; a dry run answers "go on".
     int result = 0;
     if (m_bRun) {
-        m_bLogged = TRUE;
+        if (!resume && !m_bLogged && m_nParsedBefore == 0 && views) {
+            m_bLogged = TRUE;
+            views->SetIdle(FALSE);
+            views->SetActiveTask(m_nProtocol);
+            views->LogProtocolSent();
+        }
         const int done =
             ExecuteInstruction(ms_csCurrentCommand, result, resume, ms_commands.front().m_csComment);
         if (done < 0)
@@ -159,10 +172,24 @@ BOOL CEventOut::Execute(BOOL resume)
 int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL resume,
                                   const std::string& source)
 {
-    (void)resume;
     const int keyword = CTavikDoc::FindScriptKeyword(line.c_str(), TRUE);
-    std::string text =
-        tavik::trim(line.substr(std::min(std::string(KeywordText(keyword)).size(), line.size())));
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    if (!resume) {
+        // A remote client cannot answer a dialog; the step goes on.
+        if (views && views->IsRemoteControl()) {
+            result = 0;
+            return 1;
+        }
+        ms_csInstruction =
+            tavik::trim(line.substr(std::min(std::string(KeywordText(keyword)).size(), line.size())));
+    }
+    // A dialog waits until the operator is back at the main window; activation resumes here.
+    if (keyword != kIncrementBufferIndex && views && !views->IsMainWindowActive()) {
+        ui::beep(1000, 500);
+        views->StartMainTimer(1, 500);
+        return -1;
+    }
+    std::string text = ms_csInstruction;
     int pass = -1;
     if (keyword == kRepeatBoxEx) {
         if (!CMacrosAndApps::IsSnp()) {
@@ -181,6 +208,19 @@ int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL res
         }
         pass = m_nLoopIndex;
     }
+    if (keyword == kIncrementBufferIndex) {
+        CLastRunRecord* record = CTavikDoc::GetLastRunRecord();
+        if (!record)
+            return 0;
+        record->m_nBufferOffset = record->m_nBufferOffset < 0 ? 0 : (record->m_nBufferOffset + 1) % 4;
+        if (!CTavikDoc::ReadWriteLastRuns(FALSE, TRUE))
+            return 0;
+        // Every fourth time the buffer has gone round: the operator changes it.
+        if (record->m_nBufferOffset == 0)
+            AfxMessageBox(text.c_str(), MB_OK);
+        result = 0;
+        return 1;
+    }
     if (keyword == kModifyNumCaps) {
         const int type = Sampleio::GetInstrumentType();
         if ((type == kInstrument96 || type == 3) && ms_document && ms_document->SetInstalledArrays(-1) == 0)
@@ -188,13 +228,14 @@ int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL res
         result = 0;
         return 1;
     }
-    CTavikViews* views = CTavikDoc::GetTaskView();
     const int answer = views ? views->RunScriptDialog(keyword, text, pass) : 1;
     switch (answer) {
     case 1:
         result = 0;
         return 1;
     case 2:
+        if (keyword == kRepeatBoxEx && views)
+            views->RedrawConditionalMarks();
         result = 2;
         return 1;
     case 3:
@@ -235,6 +276,19 @@ BOOL CEventOut::OnInstructionResult(int result)
         if (m_bRun && ms_document)
             ms_document->RefreshTitle();
         return ContinueWith(kContinue);
+    case 3: {
+        CTavikViews* views = CTavikDoc::GetTaskView();
+        const BOOL sleep = views && views->IsSleepOnTimeoutChecked();
+        if (ms_document)
+            ms_document->SetAcquiring(FALSE, FALSE);
+        if (views)
+            views->PostInjectionTimeExpired(
+                sleep ? "Sample Injection Time expired.\nPut instrument into sleep mode."
+                      : "Sample Injection Time expired.\nStopped the protocol.",
+                MB_ICONERROR);
+        CloseLoop();
+        return Stop(!sleep, tavik::kStr51403);
+    }
     default:
         return -1;
     }
@@ -242,13 +296,34 @@ BOOL CEventOut::OnInstructionResult(int result)
 
 BOOL CEventOut::SendCommands()
 {
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    // The abort's commands are marked from the log's aborting line (-1).
+    if (m_bRun && views && ms_document && m_nProtocol == views->GetInjectionTask() &&
+        ms_document->m_bRunFolderUsed && !ms_document->PublishRun())
+        return (new CEventAbort(this))->Start();
+    if (m_bRun && views)
+        views->HighlightCommands(m_nKind == kAbort ? -1 : m_nKeptBefore, int(ms_commands.size()));
     CCommandArray lines;
     lines.push_back({std::string("//WORKFLOW ") + GetStepTitle(), {}});
     lines.insert(lines.end(), ms_commands.begin(), ms_commands.end());
     if (ms_document && !ms_document->StoreProtocolCommands(m_nId, lines))
         return (new CEventAbort(this))->Start();
     m_nCommandsSent += int(ms_commands.size());
-    // On the run the scan controller link takes the script from here; a dry run waits for its
-    // driver's next command-done.
+    // A dry run waits for its driver's next command-done.
+    if (!m_bRun)
+        return TRUE;
+    if (CPelixLink* link = CTavikDoc::GetLink();
+        link && !link->SendScl(std::filesystem::path(tavik::kStr51458).stem().string().c_str())) {
+        DeleteEvent(this);
+        return FALSE;
+    }
+    if (views && views->IsRemoteControl() && m_nKind != kSleepStart && m_nKind != kAbort &&
+        m_nKind != kDone) {
+        for (const CCommand& command : ms_commands)
+            if (CMacrosAndApps::IsUserCommand(command.m_csLine.c_str())) {
+                views->RemoteCommandSucceeded();
+                break;
+            }
+    }
     return TRUE;
 }

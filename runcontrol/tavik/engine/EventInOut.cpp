@@ -2,12 +2,18 @@
 // end a step.
 #include <tavik/Events.h>
 
+#include <tavik/EngineStrings.h>
 #include <tavik/MacrosAndApps.h>
+#include <tavik/PelixLink.h>
 #include <tavik/Strings.h>
 #include <tavik/TavikDoc.h>
 #include <tavik/TavikViews.h>
 
+#include <ledgrid/ItemListBaseBox.h>
+#include <platewise/PlateCatalogBox.h>
 #include <ui/StringTable.h>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -124,6 +130,8 @@ CEventSend::CEventSend(int id, int step, int mode, int protocol) : CEventOut(mod
     m_nKind = mode;
     m_bRun = id == kRunId;
     m_nStep = step;
+    if (protocol < 0 && m_bRun && CTavikDoc::GetTaskView())
+        protocol = CTavikDoc::GetTaskView()->GetSelectedTask();
     m_nProtocol = mode == kSleepStart ? CMacrosAndApps::GetProtocolCount() : protocol;
     m_pPos = CMacrosAndApps::GetMacroStart(m_nProtocol, TRUE, step);
     m_pEnd = CMacrosAndApps::GetMacroEnd(m_nProtocol, TRUE, step);
@@ -134,40 +142,6 @@ CEventSend::CEventSend(int id, int step, int mode, int protocol) : CEventOut(mod
 CEventSendNew* CEventSendNew::Create(int id, int step, int mode, int protocol)
 {
     return new CEventSendNew(id, step, mode, protocol); // the registry owns it from here
-}
-
-BOOL CEventSendNew::Start()
-{
-    Dispatch guard;
-    ResetBlock();
-    if (ms_document)
-        ms_document->ClearInstructionOverride();
-    if (!m_pPos || !m_pEnd) {
-        DeleteEvent(this);
-        return FALSE;
-    }
-    if (!Continue()) {
-        DeleteEvent(this);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CEventSend::OnCommandDone()
-{
-    Dispatch guard;
-    if (m_bRun && !CTavikDoc::GetTaskView())
-        return TRUE;
-    return (new CEventSend(kContinue, this))->Continue();
-}
-
-BOOL CEventSend::OnError(int errorId, int code, int extra)
-{
-    (void)errorId;
-    (void)code;
-    (void)extra;
-    // Without a task view nobody can answer an error box; the step waits for a stop.
-    return TRUE;
 }
 
 std::string CEventSend::GetStepTitle() const
@@ -196,8 +170,27 @@ BOOL CEventAbort::Start()
         DeleteEvent(this);
         return FALSE;
     }
-    if (ms_document && m_bRun)
-        ms_document->RefreshTitle();
+    if (m_bRun) {
+        // A document without a link (the script alone) has no scan controller to stop.
+        if (CPelixLink* link = CTavikDoc::GetLink(); link && !link->SendScl(tavik::kStr51820)) {
+            DeleteEvent(this);
+            return FALSE;
+        }
+        if (CTavikViews* views = CTavikDoc::GetTaskView()) {
+            views->EnableButton(1, FALSE);
+            views->SelectAllSteps();
+        }
+        if (ms_document) {
+            ms_document->ClearInstructionOverride();
+            ms_document->CloseRunMappings();
+        }
+        if (auto* box = dynamic_cast<CPlateCatalogBoxTavik*>(CItemListBaseBox::GetExistingBox(200)))
+            box->SetRunningPlate("", "");
+        if (CTavikViews* views = CTavikDoc::GetTaskView())
+            views->AddAbortingLine();
+        if (ms_document)
+            ms_document->RefreshTitle();
+    }
     if (!Execute(FALSE)) {
         DeleteEvent(this);
         return FALSE;
@@ -205,24 +198,40 @@ BOOL CEventAbort::Start()
     return TRUE;
 }
 
-BOOL CEventAbort::OnCommandDone()
+BOOL CEventAbort::CheckSingleCommand()
 {
-    Dispatch guard;
     const char* next = m_pNextPos;
     while (next && next < m_pEnd && *next == '\0')
         ++next;
-    if (next && next < m_pEnd) {
+    return !(next && next < m_pEnd);
+}
+
+BOOL CEventAbort::OnCommandDone()
+{
+    Dispatch guard;
+    if (!CheckSingleCommand())
         return CTavikDoc::ShowMessage((GetErrorContext() + tavik::kStr53077).c_str(), 0);
-    }
+    if (m_bRun && CTavikDoc::GetTaskView() && !CheckInfoMessage(FALSE))
+        return TRUE;
+    return (new CEventDone(this, FALSE))->Start();
+}
+
+BOOL CEventAbort::OnInfoShown()
+{
+    Dispatch guard;
+    CheckInfoMessage(TRUE);
     return (new CEventDone(this, FALSE))->Start();
 }
 
 BOOL CEventAbort::OnError(int errorId, int code, int extra)
 {
+    Dispatch guard;
     (void)errorId;
     (void)code;
     (void)extra;
-    return OnCommandDone();
+    if (!CheckSingleCommand())
+        return CTavikDoc::ShowMessage((GetErrorContext() + tavik::kStr53077).c_str(), 0);
+    return (new CEventDone(this, FALSE))->Start();
 }
 
 std::string CEventAbort::GetStepTitle() const
@@ -239,10 +248,16 @@ CEventStop::CEventStop(CEventInOut* predecessor, BOOL runAbort, const char* reas
 BOOL CEventStop::Start()
 {
     Dispatch guard;
-    m_bLogged = TRUE;
     CTavikViews* views = CTavikDoc::GetTaskView();
-    if (m_bRun && views)
+    if (!m_bLogged) {
+        m_bLogged = TRUE;
+        if (m_bRun && views)
+            views->LogProtocolSent();
+    }
+    if (m_bRun && views) {
         views->AddActivity(m_csReason);
+        views->EnableButton(1, FALSE);
+    }
     if (!m_bRunAbort) {
         DeleteEvent(this);
         if (m_bRun && views)
@@ -263,6 +278,16 @@ CEventDone::CEventDone(CEventInOut* predecessor, BOOL normalEnd)
 BOOL CEventDone::Start()
 {
     Dispatch guard;
+    std::fill(std::begin(m_nLoopSave), std::end(m_nLoopSave), 0);
+    m_pLoopSavePos = nullptr;
+    m_nLoopIndex = m_nLoopCount = 0;
+    m_bInLoop = FALSE;
+    if (!m_bRun && IsChecking()) {
+        // A checked step's abort script is dry-run once; its own end finds the flag cleared. A
+        // faulty abort script fails the check like a faulty step.
+        EndCheck();
+        return (new CEventAbort(this))->Start();
+    }
     DeleteEvent(this);
     return TRUE;
 }

@@ -12,6 +12,7 @@
 #include <platewise/ParamTemplate.h>
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PlateSettings.h>
+#include <sclutil/Scl.h>
 #include <sampleio/CapNaming.h>
 #include <testkit/TempRoot.h>
 #include <ui/MessageBox.h>
@@ -83,6 +84,79 @@ TEST(Initialize, BundledInstallationLoadsAndExpands)
         }
         ui::setMessageBoxHandler(previous);
     }
+    CSampleioNaming::SetInstrumentType(kInstrument96);
+}
+
+// The scan controller's own parser accepts every line the bundled protocols list with the values
+// of a real run, on every instrument type.
+TEST(Initialize, BundledProtocolsListOnlyLinesTheScanControllerAccepts)
+{
+    const int previousSwitch = GetNeedIndexPosition();
+    for (CInstrumentType type : {kInstrument96, kInstrument96On384, kInstrument384}) {
+        SCOPED_TRACE(int(type));
+        testkit::TempRoot root;
+        std::vector<std::string> messages;
+        auto previous = ui::setMessageBoxHandler([&](std::string_view text, unsigned) {
+            messages.emplace_back(text);
+            return IDOK;
+        });
+        CSampleioNaming::SetInstrumentType(type);
+        // Only the instrument with index positions has the scan controller expect them.
+        SetNeedIndexPosition(type == kInstrument96On384);
+        CProtocolOptions::Get() = CProtocolOptions();
+        CPlateParamSettings::m_static_IniAttributes = {};
+        const auto folder = root / "install";
+        std::filesystem::copy(std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install", folder);
+        os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex", "DataSystemPath", folder.string());
+        os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex\\Base Calling", "Path",
+                                folder.string());
+        os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex\\Base Calling", "DefaultDataPath",
+                                (root / "data").string());
+        {
+            CTavikDoc doc;
+            ASSERT_TRUE(doc.Initialize()) << messages.at(0);
+            doc.m_csRunFolder = (root / "Data Runs" / "P7R1").string();
+            doc.m_csRunID = "R1";
+            FakeViews views;
+            views.run = {120, 30, 30, 60, 20, 10, 10, {700, 700, 650, 650}, 50, 30, 5, 15, 1, 60, 1.5f};
+            views.sleep = {2, 25};
+            views.focus = 1350;
+            views.plate.csPlateID = "P7";
+            views.plate.fInjectionVoltage = 1.5f;
+            views.plate.nInjectionTime = 20;
+            views.plate.fRunVoltage = 15;
+            views.plate.nRunTime = 60;
+            CTavikDoc::SetViews(&views);
+            int lines = 0;
+            for (int p = 0; p <= CMacrosAndApps::GetProtocolCount(); ++p) {
+                views.injectionTask = p;
+                for (int s = 0; s < std::max(CMacrosAndApps::GetStepCount(p), 1); ++s) {
+                    std::vector<CTavikDoc::CommandPair> listing;
+                    ASSERT_TRUE(doc.GetProtocolCommands(p, s, listing, FALSE)) << p << " " << s;
+                    for (const auto& [line, comment] : listing) {
+                        std::vector<unsigned char> out(kSclOutputSize);
+                        int id = 0;
+                        EXPECT_EQ(ParseSCL(line.c_str(), &id, out.data(), nullptr), 0) << line;
+                        EXPECT_NE(id, SCL_MSG_UNKNOWN) << line;
+                        // The run's folder and names reach the scan controller as they are spelt.
+                        const char* record = reinterpret_cast<const char*>(out.data());
+                        if (id == SCL_MSG_DATASET)
+                            EXPECT_EQ(std::string(record + 36), doc.m_csRunFolder);
+                        if (id == SCL_MSG_RUNINFO) {
+                            EXPECT_EQ(std::string(record, strnlen(record, 18)), "P7");
+                            EXPECT_EQ(std::string(record + 18, strnlen(record + 18, 40)), "R1");
+                        }
+                        ++lines;
+                    }
+                }
+            }
+            EXPECT_GT(lines, 15);
+            CTavikDoc::SetViews(nullptr);
+            EXPECT_TRUE(messages.empty()) << messages.at(0);
+        }
+        ui::setMessageBoxHandler(previous);
+    }
+    SetNeedIndexPosition(previousSwitch);
     CSampleioNaming::SetInstrumentType(kInstrument96);
 }
 

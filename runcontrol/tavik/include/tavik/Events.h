@@ -11,6 +11,7 @@
 #include <ui/Types.h>
 
 class CTavikDoc;
+class CTavikViews;
 
 /// A step's script line with its first-pass and last-pass clauses resolved; false on a syntax error.
 bool ApplyStepConditions(std::string& line, bool firstPass, bool lastPass);
@@ -126,6 +127,10 @@ public:
     bool PrepareLine(const std::string& line, std::string& prepared) const;
     std::string GetErrorContext() const;
 
+    /// The scan controller's information text: TRUE "go on", FALSE "wait" until the main window
+    /// is active again (then called with `show` to show the kept text).
+    static BOOL CheckInfoMessage(BOOL show);
+
     static CCommandArray& GetCommands() { return ms_commands; }
     static const std::string& GetCurrentCommand() { return ms_csCurrentCommand; }
     static int GetCurrentKeyword() { return ms_nCurrentKeyword; }
@@ -146,6 +151,8 @@ protected:
     static int ms_nCurrentKeyword;
     static int ms_nBlockKeyword; // 0 none, else the string id of the open block's keyword
     static int ms_nBrace;
+    static std::string ms_csInstruction; // the text of the current dialog keyword
+    static std::string ms_csInfoMessage; // the information text waiting for the main window
 };
 
 class CEventSend : public CEventOut {
@@ -153,11 +160,25 @@ public:
     CEventSend(int kind, CEventInOut* predecessor);
     BOOL OnError(int errorId, int code, int extra) override;
     BOOL OnCommandDone() override;
-    BOOL OnInfoShown() override { return OnCommandDone(); }
+    BOOL OnInfoShown() override;
     std::string GetStepTitle() const override;
+    /// Parses the next command and drops what the command override does not select.
+    BOOL ParseCommands(CCommandArray& commands) override;
+
+    /// The lines of a scan controller error; TRUE for a node error.
+    static BOOL GetErrorLines(int errorId, int node, int code, std::vector<std::string>& lines);
+    /// The lines of the last error and whether it was a node error; a remote client answers
+    /// the box after the handler that showed it has returned.
+    static const std::vector<std::string>& GetLastErrorLines() { return ms_csaErrorLines; }
 
 protected:
     CEventSend(int id, int step, int mode, int protocol);
+
+private:
+    BOOL AnswerError(int answer);
+    static std::vector<std::string> ms_csaErrorLines;
+    static BOOL ms_bNodeError;
+    static int ms_nErrorId;
 };
 
 class CEventSendNew : public CEventSend {
@@ -166,9 +187,15 @@ public:
     static CEventSendNew* Create(int id, int step, int mode, int protocol);
     /// FALSE: the step did not start and the event is gone.
     BOOL Start();
+    /// The plate ID an SNP injection started with, kept for the end of the run.
+    static std::string ms_csCurrentPlateID;
 
 private:
     CEventSendNew(int id, int step, int mode, int protocol) : CEventSend(id, step, mode, protocol) { }
+    BOOL CheckTemperatures(CTavikViews& views, bool injection);
+    BOOL PrepareSnpInjection(CTavikViews& views);
+    BOOL ChangeInstalledArrays(CTavikViews& views);
+    void ResetDisplays(CTavikViews& views);
 };
 
 class CEventAbort : public CEventOut {
@@ -177,8 +204,12 @@ public:
     BOOL Start();
     BOOL OnError(int errorId, int code, int extra) override;
     BOOL OnCommandDone() override;
-    BOOL OnInfoShown() override { return OnCommandDone(); }
+    BOOL OnInfoShown() override;
     std::string GetStepTitle() const override;
+
+private:
+    /// FALSE after the message that the abort script holds more than one command or block.
+    BOOL CheckSingleCommand();
 };
 
 class CEventStop : public CEventAbort {

@@ -20,6 +20,8 @@ namespace os {
 class NamedMapping;
 }
 class CTavikViews;
+class CPelixLink;
+class CPSDFileAddInjection;
 class Sampleio;
 
 class CTavikDoc : public CDocument {
@@ -30,6 +32,9 @@ public:
     /// The windows, or null while there are none (then run and sleep values read as 0).
     static void SetViews(CTavikViews* views) { ms_views = views; }
     static CTavikViews* GetTaskView() { return ms_views; }
+    /// The scan controller link, or null while there is none.
+    static void SetLink(CPelixLink* link) { ms_link = link; }
+    static CPelixLink* GetLink() { return ms_link; }
     /// The data-system folder the document's files lie in (ends with a separator).
     std::string m_csDataSystemPath;
 
@@ -165,6 +170,19 @@ public:
     std::vector<std::string> m_csaHistoryRows;
     int m_nFirstHistoryRow = 0, m_nSavedHistoryRows = 0;
 
+    // Run preparation of an injection.
+    BOOL PrepareRunPath(BOOL record);
+    BOOL PrepareInjection(CPSDFileAddInjection* parameterSheet, void** markerDialogOut);
+    BOOL CheckDiskSpace(const void* options, int* runTime);
+    /// The run's mappings and on-line records for the scan controller.
+    BOOL PublishRun();
+
+    // Acquisition state of the run.
+    void SetAcquiring(BOOL acquiring, BOOL running);
+    /// After a send error during a scan: wait for the scan to start again.
+    void WaitForScanStart();
+    BOOL m_bWaitingForFirstScan = FALSE, m_bAcquiring = FALSE, m_bAcquisitionStarted = FALSE;
+
 private:
     /// Runs one step on a dry-run id, answering every command at once.
     BOOL RunDry(int id, int protocol, int step, int mode);
@@ -175,6 +193,7 @@ private:
     std::vector<std::unique_ptr<os::NamedMapping>> m_headerMappings;
     std::unique_ptr<os::NamedMapping> m_indexMapping;
     static CTavikViews* ms_views;
+    static inline CPelixLink* ms_link = nullptr;
     static CTavikDoc* ms_document;
     static std::vector<std::unique_ptr<CLastRunRecord>> ms_lastRuns;
 };

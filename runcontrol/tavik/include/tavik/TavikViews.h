@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include <ui/MessageBox.h>
+#include <ui/Types.h>
+
 struct CAttributes;
 
 /// The run parameters of the workflow task view (times in the units its pages show).
@@ -50,6 +53,8 @@ public:
     virtual std::string GetNewRunID() { return {}; }
     /// A line of the activity log, with the time and blanks for protocol, run and plate.
     virtual void AddActivity(const std::string& text) { (void)text; }
+    /// A further line of the activity log's last entry, without the time.
+    virtual void AddActivityLine(const std::string& text) { (void)text; }
     /// A step stopped without its abort script: the task view goes on with Sleep After Run.
     virtual void PostStepStopped() { }
     /// Runs the script dialog of `keyword` (a string id) with `text` modally and returns its
@@ -79,4 +84,109 @@ public:
     /// After the usable capillaries changed: the monitor, the sample form, the splitter and the run
     /// panes are made again for the new count.
     virtual void RecreateCapillaryWindows() { }
+
+    // What the protocol engine asks of the main frame, the task view and the command log.
+    /// The main frame's message box with its severity; returns the button chosen.
+    virtual int ShowMessage(const std::string& text, unsigned flags, int severity)
+    {
+        (void)severity;
+        return AfxMessageBox(text.c_str(), flags);
+    }
+    virtual void SelectTab(int tab) { (void)tab; }
+    virtual BOOL IsMainWindowActive() { return TRUE; }
+    /// Starts the main frame's timer `timer` (1 resumes an instruction, 2 flashes the window).
+    virtual void StartMainTimer(int timer, int milliseconds)
+    {
+        (void)timer;
+        (void)milliseconds;
+    }
+    /// The sleep page's "sleep after this run" choice.
+    virtual BOOL IsSleepOnTimeoutChecked() { return FALSE; }
+    /// Posts the injection time-out box (`type` its flags) to the main frame.
+    virtual void PostInjectionTimeExpired(const std::string& text, unsigned type)
+    {
+        (void)text;
+        (void)type;
+    }
+    /// The password prompt that guards Ignore: IDOK with the text entered, or IDCANCEL.
+    virtual int RunPasswordDialog(std::string& password)
+    {
+        (void)password;
+        return IDCANCEL;
+    }
+    /// The arrays question of the "Replace Capillaries" task: IDOK with the chosen count (preset
+    /// to the installed one), or IDCANCEL.
+    virtual int RunArraysDialog(int& count)
+    {
+        (void)count;
+        return IDOK;
+    }
+    /// The command override: whether protocol `protocol` or its command `index` is selected, and
+    /// everything selected again.
+    virtual BOOL IsProtocolSelected(int protocol)
+    {
+        (void)protocol;
+        return TRUE;
+    }
+    virtual BOOL IsCommandSelected(int protocol, int index)
+    {
+        (void)protocol;
+        (void)index;
+        return TRUE;
+    }
+    virtual void SelectAllSteps() { }
+    /// The command log marks `count` commands from `first` and scrolls to them.
+    virtual void HighlightCommands(int first, int count)
+    {
+        (void)first;
+        (void)count;
+    }
+    virtual void AddAbortingLine() { }
+    /// The command log marks the lines of the loop's new pass.
+    virtual void RedrawConditionalMarks() { }
+    /// The task list's selected task, for a step started without a protocol.
+    virtual int GetSelectedTask() { return -1; }
+    /// Remote control is enabled and a client is connected.
+    virtual BOOL IsRemoteControl() { return FALSE; }
+    /// The current remote command succeeded; the remote status waits for the client's next request.
+    virtual void RemoteCommandSucceeded() { }
+    /// The task view, the task list and the activity log record a step as sent.
+    virtual void SetIdle(BOOL idle) { (void)idle; }
+    virtual void SetActiveTask(int protocol) { (void)protocol; }
+    virtual void LogProtocolSent() { }
+    virtual void EnableButton(int button, BOOL enable)
+    {
+        (void)button;
+        (void)enable;
+    }
+    virtual void EnableParameterEditing(BOOL enable, BOOL storeCapillaries)
+    {
+        (void)enable;
+        (void)storeCapillaries;
+    }
+    /// The run parameter page's allowed range, the band around the set temperature and the set
+    /// temperature, degrees C.
+    virtual void GetTemperatureSettings(float& lowest, float& highest, float& bandLow, float& bandHigh,
+                                        float& set)
+    {
+        lowest = -1000;
+        highest = 1000;
+        bandLow = -1000;
+        bandHigh = 1000;
+        set = 0;
+    }
+    /// The protocol indexes of the task list's "Focus Capillaries" and "Store Capillaries" tasks.
+    virtual int GetFocusTask() { return -1; }
+    virtual int GetStoreCapillariesTask() { return -1; }
+    /// The status bar forgets that the run reached its main pause.
+    virtual void ClearMainPauseReached() { }
+    /// The capillary brick display and the sample-data view at the start of a step.
+    virtual void ResetBrickDisplay(BOOL redraw, BOOL resetScale)
+    {
+        (void)redraw;
+        (void)resetScale;
+    }
+    virtual void MarkCapillaryUnused(int capillary) { (void)capillary; }
+    /// The sample-data view shows string `id` (53000, 53002).
+    virtual void SetDisplayState(int id) { (void)id; }
 };

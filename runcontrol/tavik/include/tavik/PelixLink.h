@@ -1,0 +1,22 @@
+// PelixLink.h -- what the protocol engine asks of the scan controller link: sending a script, the
+// last temperature reading, a pending information text and the texts of a node error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <ui/Types.h>
+
+class CPelixLink {
+public:
+    virtual ~CPelixLink() = default;
+    /// Tells the scan controller to run the script `name` ("Abort" stops what it runs); FALSE
+    /// after the link has shown why.
+    virtual BOOL SendScl(const char* name) = 0;
+    /// The temperature of the last status answer, degrees C.
+    virtual float GetTemperature() = 0;
+    /// A pending information text of the scan controller; FALSE without one.
+    virtual BOOL GetInfoMessage(std::string& text) = 0;
+    /// The text and extra lines of a node's error code.
+    virtual void GetNodeError(int node, int code, std::string& text, std::vector<std::string>& lines) = 0;
+};

@@ -1,0 +1,38 @@
+// FakeLink.h -- the scan controller link as the engine sees it: records what is sent and answers
+// with the temperature, information text and node texts a test sets.
+#pragma once
+
+#include <tavik/PelixLink.h>
+
+#include <string>
+#include <vector>
+
+class FakeLink : public CPelixLink {
+public:
+    std::vector<std::string> sent;
+    float temperature = 50;
+    std::string info;
+    std::string nodeText = "node 3: ";
+    std::vector<std::string> nodeLines;
+    BOOL sendResult = TRUE;
+
+    BOOL SendScl(const char* name) override
+    {
+        sent.emplace_back(name);
+        return sendResult;
+    }
+    float GetTemperature() override { return temperature; }
+    BOOL GetInfoMessage(std::string& text) override
+    {
+        if (info.empty())
+            return FALSE;
+        text = info;
+        info.clear();
+        return TRUE;
+    }
+    void GetNodeError(int, int, std::string& text, std::vector<std::string>& lines) override
+    {
+        text = nodeText;
+        lines = nodeLines;
+    }
+};
