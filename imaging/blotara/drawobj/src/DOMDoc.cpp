@@ -165,11 +165,17 @@ int DOMDoc::mouseMove(unsigned flags, CPoint point)
         return 0;
     if (ctrlDown() && m_copyPending == 1 && !m_objects->getSelectedObjects().empty()) {
         const CPoint down = m_objects->getLastButtonDown();
-        if (std::abs(point.x - down.x) > 5 || std::abs(point.y - down.y) > 5) {
-            m_copyPending = 0;
+        if (std::abs(point.x - down.x) <= 5 && std::abs(point.y - down.y) <= 5)
+            return 1; // the clicked objects stay where they are until the copy is placed
+        m_copyPending = 0;
+        const int state = m_objects->getState();
+        {
             SelectState select(*m_objects);
             m_objects->pasteInPlace();
         }
+        // The copies are pasted as a multiple selection: a drag of one object goes on with them.
+        if (state == 1 && !m_objects->selectedObject() && !m_objects->getSelectedObjects().empty())
+            m_objects->setState(6);
     }
     return m_objects->mouseMove(flags, point) ? 1 : 0;
 }

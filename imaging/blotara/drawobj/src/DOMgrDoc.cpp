@@ -5,6 +5,9 @@
 #include "drawobj/DObjMgrXMgr.h"
 #include "drawobj/DocumentFile.h"
 
+#include <algorithm>
+#include <utility>
+
 IMPLEMENT_DYNCREATE(DOMgrDoc, CDocument)
 
 namespace {
@@ -25,11 +28,9 @@ DOMgrDoc::DOMgrDoc(std::unique_ptr<DOMDoc> merged, std::unique_ptr<MDrawObjectMg
 DOMgrDoc::~DOMgrDoc()
 {
     m_active = nullptr;
-    for (DOMDoc* document : m_documents)
-        if (DObjMgrXList* manager = linkedChannelManager(document); manager && manager->getHolder() == this)
+    for (DObjMgrXList* manager : std::exchange(m_told, {}))
+        if (manager->getHolder() == this)
             manager->setHolder(nullptr);
-    if (DObjMgrXList* manager = linkedChannelManager(m_merged.get()); manager && manager->getHolder() == this)
-        manager->setHolder(nullptr);
     m_documents.clear();
     m_mergedMode = 0;
 }
@@ -70,9 +71,17 @@ int DOMgrDoc::addDocument(DOMDoc* document)
 {
     const int index = getCount();
     m_documents.push_back(document);
-    if (DObjMgrXList* manager = linkedChannelManager(document))
+    if (DObjMgrXList* manager = linkedChannelManager(document)) {
         manager->setHolder(this);
+        if (std::find(m_told.begin(), m_told.end(), manager) == m_told.end())
+            m_told.push_back(manager);
+    }
     return index;
+}
+
+void DOMgrDoc::forgetManager(DObjMgrXList* manager)
+{
+    std::erase(m_told, manager);
 }
 
 DOMDoc* DOMgrDoc::getDocument(int index) const

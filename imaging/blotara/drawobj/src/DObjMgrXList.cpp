@@ -14,6 +14,8 @@ DObjMgrXList::~DObjMgrXList()
 {
     m_linking = 0;
     drawobj::dropLinks(*this, m_linked);
+    if (m_holder)
+        m_holder->forgetManager(this);
 }
 
 BOOL DObjMgrXList::addLinkedManager(MDrawObjectMgr* manager)

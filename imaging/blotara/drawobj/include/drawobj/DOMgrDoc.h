@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class DObjMgrXList;
+
 class DOMgrDoc : public CDocument {
     DECLARE_DYNCREATE(DOMgrDoc)
 public:
@@ -52,6 +54,9 @@ public:
     /// The side-by-side layout: the channel at `index` current, channel managers linked.
     void selectChannel(int index);
 
+    /// A linked channel manager going away: the holder no longer reaches it.
+    void forgetManager(DObjMgrXList* manager);
+
     virtual int mouseMove(unsigned flags, CPoint point);
     virtual int lButtonDown(unsigned flags, CPoint point);
     virtual int lButtonUp(unsigned flags, CPoint point);
@@ -76,4 +81,6 @@ private:
     DOMDoc* m_active = nullptr;
     std::unique_ptr<DOMDoc> m_merged;
     std::vector<DOMDoc*> m_documents;
+    /// The channel managers that know this holder, told when it goes.
+    std::vector<DObjMgrXList*> m_told;
 };
