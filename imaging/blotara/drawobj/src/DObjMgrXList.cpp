@@ -188,7 +188,10 @@ int DObjMgrXList::lButtonUp(unsigned flags, CPoint point)
 
 BOOL DObjMgrXList::OnCloseDocument()
 {
+    // Only a close that goes ahead lets the links go: after Cancel the view still shows them.
+    if (!DObjMgrWithDB::OnCloseDocument())
+        return 0;
     m_selection.reset();
     drawobj::dropLinks(*this, m_linked);
-    return DObjMgrWithDB::OnCloseDocument();
+    return 1;
 }

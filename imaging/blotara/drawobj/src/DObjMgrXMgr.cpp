@@ -142,7 +142,10 @@ int DObjMgrXMgr::mouseMove(unsigned flags, CPoint point)
 
 BOOL DObjMgrXMgr::OnCloseDocument()
 {
+    // Only a close that goes ahead lets the links go: after Cancel the view still shows them.
+    if (!DObjMgrWithDB::OnCloseDocument())
+        return 0;
     m_selection.reset();
     drawobj::dropLinks(*this, m_linked);
-    return DObjMgrWithDB::OnCloseDocument();
+    return 1;
 }

@@ -218,6 +218,24 @@ TEST_F(Linked, AnObjectLeavingTheMergedManagerLeavesTheChannelSelection)
     EXPECT_EQ(channel.selectedObject(), nullptr);
 }
 
+TEST_F(Linked, ClosingLetsTheLinksGoUnlessCancelled)
+{
+    const auto previous = ui::setMessageBoxHandler([](std::string_view, unsigned) { return IDCANCEL; });
+    channel.SetPathName("/nonexistent/channel.dox");
+    MFactory::ObjectArray one;
+    one.push_back(std::make_unique<MRect>(CPoint(100, 200), CPoint(120, 220)));
+    ASSERT_EQ(channel.addObjects(one, 0), 1);
+    EXPECT_EQ(channel.OnCloseDocument(), 0);
+    EXPECT_EQ(channel.linkedManagers().size(), 1u);
+    ui::setMessageBoxHandler(previous);
+
+    channel.SetPathName("");
+    channel.selectAll();
+    EXPECT_EQ(channel.OnCloseDocument(), 1);
+    EXPECT_TRUE(channel.linkedManagers().empty());
+    EXPECT_TRUE(channel.getSelectedObjects().empty());
+}
+
 TEST(LinkedLifetime, AManagerGoingAwayLeavesTheLinksAndSelectionsOfOthers)
 {
     Channel channel;
