@@ -26,6 +26,12 @@ MDrawObjectMgr::MDrawObjectMgr() = default;
 
 MDrawObjectMgr::~MDrawObjectMgr()
 {
+    // Managers showing this one's objects must not reach it, nor its objects, any more.
+    for (MDrawObjectMgr* linker : std::exchange(m_linkers, {})) {
+        for (auto& object : m_objects)
+            linker->foreignObjectLeft(object.get());
+        linker->unlinkManager(this);
+    }
     m_selection.reset();
     m_selected = nullptr;
     for (auto& record : m_undo)
@@ -461,7 +467,54 @@ std::unique_ptr<MDrawObject> MDrawObjectMgr::removeFromList(MDrawObject* object)
     // A Tab walk or a pending paint must not reach an object the manager no longer holds.
     std::erase(m_excluded, object);
     std::erase(m_pendingPaints, object);
+    objectLeft(object);
     return taken;
+}
+
+const std::vector<MDrawObjectMgr*>& MDrawObjectMgr::linkedManagers() const
+{
+    static const std::vector<MDrawObjectMgr*> none;
+    return none;
+}
+
+bool MDrawObjectMgr::reachedFrom(const MDrawObjectMgr* manager) const
+{
+    if (manager == this)
+        return true;
+    for (const MDrawObjectMgr* linked : linkedManagers())
+        if (linked && linked->reachedFrom(manager))
+            return true;
+    return false;
+}
+
+void MDrawObjectMgr::addLinker(MDrawObjectMgr* linker)
+{
+    if (linker && std::find(m_linkers.begin(), m_linkers.end(), linker) == m_linkers.end())
+        m_linkers.push_back(linker);
+}
+
+void MDrawObjectMgr::removeLinker(MDrawObjectMgr* linker)
+{
+    std::erase(m_linkers, linker);
+}
+
+void MDrawObjectMgr::objectLeft(MDrawObject* object)
+{
+    for (MDrawObjectMgr* linker : m_linkers)
+        linker->foreignObjectLeft(object);
+}
+
+void MDrawObjectMgr::foreignObjectLeft(MDrawObject* object)
+{
+    if (m_selected == object)
+        m_selected = nullptr;
+    if (m_selection) {
+        std::erase(*m_selection, object);
+        dropEmptySelection();
+    }
+    std::erase(m_excluded, object);
+    std::erase(m_pendingPaints, object);
+    objectLeft(object);
 }
 
 namespace {
@@ -1427,6 +1480,7 @@ int MDrawObjectMgr::undo()
             else
                 m_names.erase(it);
         }
+        objectLeft(o.get());
         destroyObject(std::move(o));
     }
     std::erase_if(copies, [&](MDrawObject* c) { return indexOf(c) < 0; });

@@ -196,6 +196,10 @@ public:
     using SyncFluorsPoster = std::function<void(UINT message)>;
     static SyncFluorsPoster setSyncFluorsPoster(SyncFluorsPoster poster);
     int getState() const { return m_state; }
+    /// The object document sets the select state around its own pastes and copies.
+    void setState(int state) { m_state = state; }
+    /// Where the last press happened; Ctrl-drag duplication measures from it.
+    virtual CPoint getLastButtonDown() const { return m_topLeft; }
     int isTracking() const { return m_tracking; }
     /// Objects the last paste by V added, painted at the next release.
     const Selection& pendingPaints() const { return m_pendingPaints; }
@@ -223,6 +227,18 @@ public:
     bool holdsName(const std::string& name) const override { return !isNameFree(name); }
 
     int busy() const { return m_busy; }
+
+    // ---- links: managers whose selections may hold this manager's objects
+    /// The managers whose objects join this one's; none here.
+    virtual const std::vector<MDrawObjectMgr*>& linkedManagers() const;
+    /// Forgets `manager` as a linked one (it is going away); nothing here.
+    virtual void unlinkManager(MDrawObjectMgr*) { }
+    /// Whether `manager` reaches this one through links, `manager` itself counted.
+    bool reachedFrom(const MDrawObjectMgr* manager) const;
+    /// Records that `linker` shows this manager's objects, so objects leaving this manager also
+    /// leave its selections, and that it forgets this manager when this one is destroyed.
+    void addLinker(MDrawObjectMgr* linker);
+    void removeLinker(MDrawObjectMgr* linker);
 
 protected:
     /// The last steps of both adding paths: the object joins the end of the list, is drawn and,
@@ -269,6 +285,10 @@ protected:
     int extendSelectionWith(MDrawObject* object);
     /// An object hidden or deleted out of the selection; the extended manager tells it.
     virtual void deselected(MDrawObject&) { }
+    /// An object of a linked manager left that manager: it leaves every selection here.
+    virtual void foreignObjectLeft(MDrawObject* object);
+    /// Tells the managers that link this one that `object` left its list.
+    void objectLeft(MDrawObject* object);
     /// Ends the multiple selection when it holds nothing more.
     void dropEmptySelection();
     /// Moves the object's entry in the name map to its present name.
@@ -315,6 +335,7 @@ protected:
     };
     std::deque<UndoRecord> m_undo;
     std::deque<int> m_undoCodes;
+    std::vector<MDrawObjectMgr*> m_linkers;
 
     /// When 0, a rectangle selection first ends the old one.
     static int s_rectSelectionAdds;

@@ -31,4 +31,10 @@ public:
     virtual int selectAll() { return 0; }
 
     unsigned getAction() override { return 0; }
+
+    /// TRUE when the file at `path` could be opened (see drawobj/DocumentFile.h).
+    virtual BOOL OnOpenDocument(const char* path);
+    virtual BOOL OnSaveDocument(const char* path);
+    /// TRUE when the document closed; a derived document may refuse (the user cancelled).
+    virtual BOOL OnCloseDocument();
 };
