@@ -480,6 +480,22 @@ void CPlateParamView::SelectChemistry(const std::string& name)
     chem.SetSkipSelChange(FALSE);
 }
 
+std::string CPlateParamView::GetChemistrySelection() const
+{
+    auto* combo = dynamic_cast<wxChoice*>(GetDlgItem(50301));
+    return combo && combo->GetSelection() != wxNOT_FOUND ? combo->GetStringSelection().utf8_string()
+                                                         : std::string();
+}
+
+void CPlateParamView::ShowControl(UINT id)
+{
+    const int page = FindTabPageForID(id);
+    if (page >= 0 && m_pTab && page != m_pTab->GetCurSel())
+        SetInstrParTabPage(page);
+    if (wxWindow* w = GetDlgItem(int(id)))
+        w->SetFocus();
+}
+
 // ---- the plate ID and the sample table as the catalog box sees them ----
 
 CLedgridWnd* CPlateParamView::GetLedgridWnd()
