@@ -957,3 +957,30 @@ TEST_F(PlateParamViewTest, SampleNamesMustFitTheDataPath)
     w.box()->UndoModify(TRUE);
     CPlateCatalogBoxTavik::SetFileSystemPath("");
 }
+
+TEST_F(PlateParamViewTest, APlateSetPlateIsSavedOnlyWithinItsSet)
+{
+    plate("S1", 1, "SNP", 2, [](CAttributes& a) {
+        a.csPlateSetID = "S1";
+        a.fIntervalVoltage = 2.5f;
+        a.nIntervalTime = 30;
+        a.nNumInjections = 3;
+    });
+    SetupWindow w("SNP", 2);
+    CPlateCatalogBoxTavik* box = w.box();
+    w.select("S1");
+    pump();
+    box->Edit(FALSE);
+    box->SetPlateSet("A B");
+    box->SetPlateID("C");
+    box->SetBarcode("C");
+    messages.clear();
+    EXPECT_FALSE(box->Save(TRUE, nullptr));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The Plate Set:\nA B\nDoes not contain plate\nC");
+    EXPECT_TRUE(box->IsModified());
+    box->SetPlateSet("A C");
+    messages.clear();
+    EXPECT_TRUE(box->Save(TRUE, nullptr));
+    EXPECT_TRUE(messages.empty()) << messages[0];
+}
