@@ -595,9 +595,16 @@ TEST_F(PlateParamViewTest, TooltipsAndSavedNamesOutsideTheList)
 {
     SetupWindow w("Sequencing", 0);
     pump();
-    EXPECT_EQ(w.view->GetToolTipText(50310), "Increases the column width");
-    EXPECT_EQ(w.view->GetToolTipText(50311), "Decreases the column width");
-    EXPECT_EQ(w.view->GetToolTipText(50246), "");
+    // Each control asks the view for its tip when the mouse reaches it.
+    auto enter = [](wxWindow* tool) {
+        wxMouseEvent e(wxEVT_ENTER_WINDOW);
+        e.SetEventObject(tool);
+        tool->GetEventHandler()->ProcessEvent(e);
+        return tool->GetToolTip() ? tool->GetToolTipText().utf8_string() : std::string("(none)");
+    };
+    EXPECT_EQ(enter(w.view->GetDlgItem(50310)), "Increases the column width");
+    EXPECT_EQ(enter(w.view->GetDlgItem(50311)), "Decreases the column width");
+    EXPECT_EQ(enter(w.view->GetDlgItem(50246)), "(none)");
     w.view->CleanSampleNames();
     const std::string names[2] = {"", "B"};
     w.view->SaveSampleNames(names, 2);
@@ -983,4 +990,35 @@ TEST_F(PlateParamViewTest, APlateSetPlateIsSavedOnlyWithinItsSet)
     messages.clear();
     EXPECT_TRUE(box->Save(TRUE, nullptr));
     EXPECT_TRUE(messages.empty()) << messages[0];
+}
+
+TEST_F(PlateParamViewTest, ScrollingRedrawsTheOutlineWhereThePageMoved)
+{
+    SetupWindow w("Sequencing", 0);
+    w.frame->SetSize(700, 420);
+    w.frame->Layout();
+    w.view->SetInstrParTabPage(1);
+    w.view->GetTabCtrl()->SetLineColor(RGB(255, 0, 0));
+    w.view->OnScroll();
+    pump();
+    // The first row holding the outline's colour.
+    auto firstRed = [&] {
+        const wxImage picture = capture(w.view);
+        for (int y = 0; y < picture.GetHeight(); ++y)
+            for (int x = 0; x < picture.GetWidth(); ++x)
+                if (picture.GetRed(x, y) == 255 && picture.GetGreen(x, y) == 0 && picture.GetBlue(x, y) == 0)
+                    return y;
+        return -1;
+    };
+    const int before = firstRed();
+    ASSERT_GE(before, 0);
+    int ppuX = 0, ppuY = 0;
+    w.view->GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    ASSERT_GT(ppuY, 0);
+    w.view->Scroll(0, 3);
+    wxScrollWinEvent e(wxEVT_SCROLLWIN_THUMBRELEASE, 3, wxVERTICAL);
+    e.SetEventObject(w.view);
+    w.view->GetEventHandler()->ProcessEvent(e);
+    pump();
+    EXPECT_EQ(firstRed(), before - 3 * ppuY) << "the outline moved with its page, nothing left behind";
 }

@@ -27,6 +27,10 @@ class CPSDFile;
 class CSampleFormView;
 class CLedgridDlgWnd;
 
+namespace ui {
+struct ToolTipText;
+}
+
 class CPlateParamView : public CFormView,
                         public CUserViewInterface,
                         public CPlateParamSettings,
@@ -150,6 +154,10 @@ public:
 
     /// The tooltip text of a control; empty for controls without one.
     std::string GetToolTipText(int id) const;
+    /// A tool's request for its tip: the text of its control, none for a control without one.
+    void OnToolTipNotify(ui::ToolTipText& request) const;
+    /// Before the view scrolls: the current page's outline is drawn anew.
+    void OnScroll();
 
 protected:
     CPlateParamView();
