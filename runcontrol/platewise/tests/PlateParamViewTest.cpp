@@ -715,10 +715,21 @@ TEST_F(PlateParamViewTest, DeletingARunCanDeleteItsDataAndFreeItsRunId)
     };
     runPlate("P1Run01", 1);
     runPlate("P2Run01", 2);
+    runPlate("P3Run01", 3);
     SetupWindow w("Sequencing", 0);
     CPlateCatalogBoxTavik* box = w.box();
     box->ReserveRun("P1Run01");
     box->ReserveRun("P2Run01");
+    box->ReserveRun("P3Run01");
+    // No: only the plate file goes; the data and the run ID stay.
+    w.select("P3");
+    pump();
+    answers = {IDNO};
+    box->Remove(-1, TRUE);
+    pump();
+    EXPECT_FALSE(fs::exists(folder / "P3Run01.plt"));
+    EXPECT_TRUE(fs::exists(data / "P3Run01" / "A01.rsd"));
+    EXPECT_TRUE(box->IsReservedRun("P3Run01"));
     w.select("P1");
     pump();
     answers = {IDYES};
@@ -777,6 +788,15 @@ TEST_F(PlateParamViewTest, ANewPlateStartsFromTheDefaultTemplate)
     std::getline(log, second);
     EXPECT_EQ(first, "Load Default Template\r");
     EXPECT_EQ(second, "\tDefault Template (Corvex.ini) - abc\r");
+    // A name with a folder and an extension is taken as it stands.
+    w.box()->UndoModify(TRUE);
+    fs::create_directories(root / "drive_c/Other");
+    testkit::writeFile(root / "drive_c/Other/run.tp", "RUN VOLTAGE\t8.5\r\n");
+    CPlateParamView::m_static_IniAttributes.m_csDefaultPlateTemplates[0] = "C:\\Other\\run.tp";
+    w.box()->New();
+    pump();
+    EXPECT_EQ(w.text(50246), "8.5");
+    w.box()->UndoModify(TRUE);
     CPlateParamView::m_static_IniAttributes.m_csDefaultPlateTemplates[0].clear();
     CPlateCatalogBoxTavik::SetDefaultTemplateDir("");
 }
