@@ -171,8 +171,9 @@ void PlateParamViewTest::checkPages(SetupWindow& w, int first, int last)
         EXPECT_EQ(w.view->GetTabCtrl()->GetCurSel(), page);
         for (int p = 0; p < 5; ++p)
             for (int id : w.view->GetPageControls(p))
-                if (p != page)
+                if (p != page) {
                     EXPECT_FALSE(w.shown(id)) << "page " << p << " control " << id;
+                }
         expectLegible(w.frame);
         expectMatchesReference(capture(w.view), screenshot(pictures[page]));
     }
@@ -898,10 +899,11 @@ TEST_F(PlateParamViewTest, LeavingThePageAsksForMissingValues)
         std::uint8_t* end = buf.data();
         xhdr_init(buf.data(), buf.data() + buf.size());
         for (const auto& [key, value] : f.KeyValues())
-            if (key != "CHEMISTRY.LASER MODE")
+            if (key != "CHEMISTRY.LASER MODE") {
                 ASSERT_EQ(
                     xhdr_put_string(key.c_str(), value.c_str(), buf.data(), buf.data() + buf.size(), end),
                     xhdr_put_result::ok);
+            }
         buf.resize(std::size_t(end - buf.data()) + 4);
         testkit::writeFile(folder / "P2.plt", std::string(buf.begin(), buf.end()));
         platetest::CatalogRoot::setTime(folder / "P2.plt", 1000000002);
