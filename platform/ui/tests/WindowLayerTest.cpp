@@ -7,6 +7,7 @@
 #include <ui/Legibility.h>
 #include <ui/Message.h>
 #include <ui/Print.h>
+#include <ui/ToolTips.h>
 #include <ui/View.h>
 #include <ui/WxDC.h>
 
@@ -14,6 +15,7 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/scrolbar.h>
 #include <wx/uiaction.h>
 
@@ -226,6 +228,39 @@ TEST_F(WindowLayer, SentMessagesAnswerAtOncePostedOnesAfterTheCurrentEvent)
     pump();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], (std::pair<WPARAM, LPARAM>(5, 6)));
+}
+
+TEST_F(WindowLayer, ToolTipTextsAreAskedOfTheOwnerWhenTheMouseEnters)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tips");
+    auto* owner = new wxPanel(frame);
+    auto* tipped = new wxButton(owner, ui::wxIdOf(50310), ">>");
+    auto* plain = new wxButton(owner, ui::wxIdOf(50246), "x");
+    const std::string longText(600, 't'); // longer than any fixed text buffer
+    std::vector<int> asked;
+    ui::onMessage(owner, WM_NOTIFY, [&](WPARAM w, LPARAM l) {
+        auto* request = reinterpret_cast<ui::ToolTipText*>(l);
+        EXPECT_EQ(request->code, TTN_NEEDTEXT);
+        EXPECT_EQ(int(w), request->idFrom);
+        asked.push_back(request->idFrom);
+        if (request->idFrom == 50310)
+            request->text = longText;
+        return LRESULT(0);
+    });
+    ui::requestToolTipTexts(owner);
+    ui::requestToolTipTexts(owner); // asking twice binds once
+    auto enter = [](wxWindow* w) {
+        wxMouseEvent e(wxEVT_ENTER_WINDOW);
+        e.SetEventObject(w);
+        w->GetEventHandler()->ProcessEvent(e);
+    };
+    enter(tipped);
+    enter(plain);
+    EXPECT_EQ(asked, (std::vector<int>{50310, 50246}));
+    EXPECT_EQ(tipped->GetToolTipText().utf8_string(), longText);
+    EXPECT_EQ(plain->GetToolTip(), nullptr);
+    frame->Destroy();
+    pump();
 }
 
 TEST_F(WindowLayer, AcceleratorsAndPopupMenusSendCommands)

@@ -29,7 +29,7 @@ void CPlateCatalogBoxTavik::OnLoadRecord(CLedgridWnd*, int bRecord, int bSelChan
         return;
     const int wells = m_static_nPlateSize;
     // A new plate the cursor stays on keeps the main window in plate edit mode.
-    const bool onNewPlate = bSelChange && GetNumNewItems() > 0;
+    const bool onNewPlate = bSelChange && CursorOnLastNewPlate();
     if (!bRecord) {
         v->SetSampleTableEditable(FALSE);
         for (int i = 0; i < wells; ++i)
@@ -70,7 +70,7 @@ void CPlateCatalogBoxTavik::OnLoadRecord(CLedgridWnd*, int bRecord, int bSelChan
         v->SaveSampleNames(names.data(), wells);
     }
     v->EnableControls(TRUE);
-    if (!onNewPlate)
+    if (!CursorOnLastNewPlate())
         platewise::sendToMainWindow(platewise::kMsgLeaveEditMode);
 }
 
@@ -108,6 +108,7 @@ BOOL CPlateCatalogBoxTavik::PreSave(CLedgridWnd*)
     if (!v)
         return TRUE;
     const BOOL editingStored = IsInEditRegime();
+    const BOOL simulatedNew = IsInSimulatedNewMode();
     if (!m_bAutoSave && !editingStored && !v->FinishPlate(TRUE)) {
         v->FocusPlateID();
         return FALSE;
@@ -120,6 +121,12 @@ BOOL CPlateCatalogBoxTavik::PreSave(CLedgridWnd*)
         if (!PlateNameSyntax(name.c_str(), nullptr, barCode.c_str()))
             return FALSE;
     }
+    m_bSimulatedNew = 0;
+    if (simulatedNew) {
+        // Only the chemistry was cleared: there is no plate to save.
+        UndoModify(TRUE);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -128,6 +135,10 @@ BOOL CPlateCatalogBoxTavik::IsOKToSave()
     CPlateViewLink* v = m_pParamView;
     if (!v)
         return TRUE;
+    SetMaxSampleNameLen();
+    if (IsSNPApp() && !m_strPlateSet.empty() &&
+        !CheckPlateSet(m_strPlateID.c_str(), m_strBarcode.c_str(), m_strPlateSet, FALSE, nullptr))
+        return FALSE;
     std::vector<std::string> files(std::size_t(m_static_nPlateSize > 0 ? m_static_nPlateSize : 0));
     for (std::size_t i = 0; i < files.size() && i < m_capFileNames.size(); ++i)
         files[i] = m_capFileNames[i];
@@ -293,19 +304,11 @@ BOOL CPlateCatalogBoxTavik::OnRemoveItem(CLedgridWnd*, const char* pszName, int)
 void CPlateCatalogBoxTavik::OnNew(CLedgridWnd* pView)
 {
     CInterfaceBox::OnNew(pView);
+    m_bNewStartedDirectly = !IsBeingModifiedFromSubBox();
     CPlateViewLink* v = m_pParamView;
     if (!v)
         return;
-    m_capFileNames.assign(m_capFileNames.size(), {});
-    m_markerNames.assign(m_markerNames.size(), {});
-    m_strBarcode.clear();
-    m_extraAttr.SetFromMap({}, false);
-    m_strEditedPlateName.clear();
-    m_strMarkerName.clear();
-    m_strPlateID.clear();
-    m_strPlateSet.clear();
-    m_nDefaultIndex = 0;
-    m_bNewFromSelPlateDlg = 0;
+    clearHandOver();
     v->CleanSampleNames();
     v->SetPlateName("");
     v->EnableControls(TRUE);

@@ -324,33 +324,28 @@ TEST(PlateCatalog, SavesInAutomationTakeTheHandedOverNameSamplesAndBarCode)
     box.GetExtraAttrObject()->SetPlateValue("LAB", "north");
     box.GetExtraAttrObject()->Add(3, "TAG", "t3");
 
-    // A new plate without a chemistry is saved into the list but not stored.
+    // A new plate without a chemistry is refused when the save stores it: the list loses it and
+    // no file is written. The values handed over belonged to that save and are gone.
     box.New();
     ASSERT_TRUE(box.Save(TRUE, nullptr));
-    EXPECT_TRUE(box.IsSavedSinceEdit());
     EXPECT_EQ(testkit::readFile(log), "Loading\r\nSaved\r\n");
     EXPECT_FALSE(box.GetPlateSetupLog()->IsOpen());
     EXPECT_FALSE(box.GetPlateSetupLog()->IsNewLog());
-    const int r = box.FindRecord("P9", 0, nullptr, nullptr);
-    ASSERT_GE(r, 0);
-    {
-        CPlateCatalogBoxTavik::CModifiedRecordAccess access(&box,
-                                                            const_cast<CComboRecord&>(*box.GetRecord(r)), r);
-        std::string value;
-        box.ReadStrValue(14, value);
-        EXPECT_EQ(value, "P9"); // no bar code handed over: the name
-        box.ReadStrValue(5, value, 0, 95);
-        EXPECT_EQ(value, "last");
-    }
-    EXPECT_FALSE(box.StoreNewItems(TRUE, TRUE));
     ASSERT_FALSE(cat.boxes.empty());
     EXPECT_EQ(cat.boxes[0], "Missing attribute, ID = 18"); // the first base
     EXPECT_FALSE(fs::exists(cat.folder / "P9.plt"));
     EXPECT_EQ(box.GetTotNumItems(), 0);
+    EXPECT_FALSE(box.IsSavedSinceEdit());
+    std::vector<std::string> keys, values;
+    box.GetExtraAttrObject()->GetPlateValues(keys, values);
+    EXPECT_TRUE(keys.empty());
 
     // With the run parameters the view would have given, the plate is stored with what was
     // handed over.
     box.SetBarcode("BC9");
+    box.SetCapFileName(2, "cap2");
+    box.GetExtraAttrObject()->SetPlateValue("LAB", "north");
+    box.GetExtraAttrObject()->Add(3, "TAG", "t3");
     box.New();
     const CAttributes ref = platetest::plateRecord("x");
     {
@@ -374,10 +369,10 @@ TEST(PlateCatalog, SavesInAutomationTakeTheHandedOverNameSamplesAndBarCode)
         box.WriteStrValue(15, "");
         box.WriteStrValue(16, "");
     }
-    ASSERT_TRUE(box.Save(TRUE, nullptr));
     cat.boxes.clear();
-    ASSERT_TRUE(box.StoreNewItems(TRUE, TRUE)) << (cat.boxes.empty() ? "" : cat.boxes[0]);
-    ASSERT_TRUE(fs::exists(cat.folder / "P9.plt"));
+    ASSERT_TRUE(box.Save(TRUE, nullptr));
+    EXPECT_TRUE(cat.boxes.empty()) << cat.boxes[0];
+    ASSERT_TRUE(fs::exists(cat.folder / "P9.plt")) << "the save stores the plate";
     box.RefreshRecords(TRUE);
     const CAttributes* a = box.GetAttributes("P9", nullptr);
     ASSERT_NE(a, nullptr);

@@ -6,12 +6,15 @@
 #include <platewise/PlateParamView.h>
 
 #include <cellform/SampleFormView.h>
+#include <ledgrid/BoxButton.h>
 #include <ledgrid/LedgridWx.h>
 #include <os/Root.h>
 #include <platewise/PlateSetupLog.h>
 #include <ui/Frame.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
+
+#include <xhdr/xhdr.h>
 
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -168,8 +171,9 @@ void PlateParamViewTest::checkPages(SetupWindow& w, int first, int last)
         EXPECT_EQ(w.view->GetTabCtrl()->GetCurSel(), page);
         for (int p = 0; p < 5; ++p)
             for (int id : w.view->GetPageControls(p))
-                if (p != page)
+                if (p != page) {
                     EXPECT_FALSE(w.shown(id)) << "page " << p << " control " << id;
+                }
         expectLegible(w.frame);
         expectMatchesReference(capture(w.view), screenshot(pictures[page]));
     }
@@ -592,9 +596,16 @@ TEST_F(PlateParamViewTest, TooltipsAndSavedNamesOutsideTheList)
 {
     SetupWindow w("Sequencing", 0);
     pump();
-    EXPECT_EQ(w.view->GetToolTipText(50310), "Increases the column width");
-    EXPECT_EQ(w.view->GetToolTipText(50311), "Decreases the column width");
-    EXPECT_EQ(w.view->GetToolTipText(50246), "");
+    // Each control asks the view for its tip when the mouse reaches it.
+    auto enter = [](wxWindow* tool) {
+        wxMouseEvent e(wxEVT_ENTER_WINDOW);
+        e.SetEventObject(tool);
+        tool->GetEventHandler()->ProcessEvent(e);
+        return tool->GetToolTip() ? tool->GetToolTipText().utf8_string() : std::string("(none)");
+    };
+    EXPECT_EQ(enter(w.view->GetDlgItem(50310)), "Increases the column width");
+    EXPECT_EQ(enter(w.view->GetDlgItem(50311)), "Decreases the column width");
+    EXPECT_EQ(enter(w.view->GetDlgItem(50246)), "(none)");
     w.view->CleanSampleNames();
     const std::string names[2] = {"", "B"};
     w.view->SaveSampleNames(names, 2);
@@ -705,10 +716,21 @@ TEST_F(PlateParamViewTest, DeletingARunCanDeleteItsDataAndFreeItsRunId)
     };
     runPlate("P1Run01", 1);
     runPlate("P2Run01", 2);
+    runPlate("P3Run01", 3);
     SetupWindow w("Sequencing", 0);
     CPlateCatalogBoxTavik* box = w.box();
     box->ReserveRun("P1Run01");
     box->ReserveRun("P2Run01");
+    box->ReserveRun("P3Run01");
+    // No: only the plate file goes; the data and the run ID stay.
+    w.select("P3");
+    pump();
+    answers = {IDNO};
+    box->Remove(-1, TRUE);
+    pump();
+    EXPECT_FALSE(fs::exists(folder / "P3Run01.plt"));
+    EXPECT_TRUE(fs::exists(data / "P3Run01" / "A01.rsd"));
+    EXPECT_TRUE(box->IsReservedRun("P3Run01"));
     w.select("P1");
     pump();
     answers = {IDYES};
@@ -767,6 +789,258 @@ TEST_F(PlateParamViewTest, ANewPlateStartsFromTheDefaultTemplate)
     std::getline(log, second);
     EXPECT_EQ(first, "Load Default Template\r");
     EXPECT_EQ(second, "\tDefault Template (Corvex.ini) - abc\r");
+    // A name with a folder and an extension is taken as it stands.
+    w.box()->UndoModify(TRUE);
+    fs::create_directories(root / "drive_c/Other");
+    testkit::writeFile(root / "drive_c/Other/run.tp", "RUN VOLTAGE\t8.5\r\n");
+    CPlateParamView::m_static_IniAttributes.m_csDefaultPlateTemplates[0] = "C:\\Other\\run.tp";
+    w.box()->New();
+    pump();
+    EXPECT_EQ(w.text(50246), "8.5");
+    w.box()->UndoModify(TRUE);
     CPlateParamView::m_static_IniAttributes.m_csDefaultPlateTemplates[0].clear();
     CPlateCatalogBoxTavik::SetDefaultTemplateDir("");
+}
+
+TEST_F(PlateParamViewTest, ASaveStoresThePlateAndACancelRestoresIt)
+{
+    plate("P1", 1);
+    fs::create_directories(root / "drive_c/Corvex/LogFiles");
+    SetupWindow w("Sequencing", 0);
+    CPlateCatalogBoxTavik* box = w.box();
+    w.select("P1");
+    pump();
+    box->Edit(FALSE);
+    w.setText(50248, "240");
+    ASSERT_TRUE(box->Save(TRUE, nullptr));
+    pump();
+    EXPECT_FALSE(box->IsSavedSinceEdit());
+    // The plate file holds the saved value: a catalog read afresh from the files finds it.
+    box->RefreshRecords(TRUE);
+    const CAttributes* a = box->GetAttributes("P1", nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->nRunTime, 240);
+
+    // A cancel brings the stored values back, ends the log and leaves the Plate ID locked.
+    w.select("P1");
+    pump();
+    box->Edit(FALSE);
+    box->GetPlateSetupLog()->OpenLog(TRUE);
+    w.view->EnablePlateID(TRUE);
+    w.setText(50248, "300");
+    box->SetCapFileName(4, "handed");
+    box->UndoModify(TRUE);
+    pump();
+    EXPECT_FALSE(box->IsModified());
+    EXPECT_EQ(w.text(50248), "240");
+    EXPECT_FALSE(w.enabled(50251));
+    EXPECT_FALSE(box->GetPlateSetupLog()->IsOpen());
+    std::ifstream log(os::hostPath(CPlateSetupLog::GetLogFilePath()));
+    std::string line, last;
+    while (std::getline(log, line))
+        last = line;
+    EXPECT_EQ(last, "Canceled\r");
+    // The handed-over file name went with the cancelled edit: the next save keeps the table's names.
+    box->Edit(FALSE);
+    ASSERT_TRUE(box->Save(TRUE, nullptr));
+    a = box->GetAttributes("P1", nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->csaFileNames[4], "");
+}
+
+TEST_F(PlateParamViewTest, AChemistryChosenWithoutAPlateMakesNoPlate)
+{
+    plate("P1", 1);
+    SetupWindow w("Sequencing", 0);
+    CPlateCatalogBoxTavik* box = w.box();
+    box->SelectRecord(-1);
+    pump();
+    // Started from the chemistry box with no plate selected: a look at the chemistry only.
+    ASSERT_TRUE(box->EditOrNew(w.view->GetChemistryBox(), FALSE, TRUE));
+    EXPECT_TRUE(box->IsModified());
+    EXPECT_TRUE(box->IsInSimulatedNewMode());
+    w.view->SelectChemistry("BigDye");
+    for (auto [id, text] :
+         {std::pair{50251, "P5"}, {50246, "9.5"}, {50248, "120"}, {50245, "1.5"}, {50247, "20"}})
+        w.setText(id, text);
+    messages.clear();
+    EXPECT_FALSE(box->Save(TRUE, nullptr));
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_FALSE(box->IsModified()) << "the look ends as a cancel";
+    EXPECT_EQ(box->GetTotNumItems(), 1);
+    EXPECT_FALSE(fs::exists(folder / "P5.plt"));
+    // New started directly is a plate, whatever the chemistry box did after it.
+    box->New();
+    ASSERT_TRUE(box->IsModified());
+    EXPECT_FALSE(box->IsInSimulatedNewMode());
+    box->UndoModify(TRUE);
+
+    // In automation a change in the chemistry box starts no edit; the plate stays selected.
+    w.select("P1");
+    pump();
+    box->SetAutomationMode(TRUE);
+    EXPECT_FALSE(static_cast<CLedgrid*>(box)->GetButton(CBoxButton::New)->GetWnd()->IsWindowEnabled());
+    EXPECT_TRUE(box->EditOrNew(w.view->GetChemistryBox(), TRUE, TRUE));
+    EXPECT_FALSE(box->IsModified());
+    EXPECT_EQ(box->GetCurSelText(), "P1");
+    box->SetAutomationMode(FALSE);
+    EXPECT_TRUE(static_cast<CLedgrid*>(box)->GetButton(CBoxButton::New)->GetWnd()->IsWindowEnabled());
+    EXPECT_FALSE(CPlateCatalogBoxTavik::IsAutomation());
+}
+
+TEST_F(PlateParamViewTest, LeavingThePageAsksForMissingValues)
+{
+    plate("P1", 1);
+    {
+        // A plate file without the laser mode.
+        CPlateFile f;
+        ASSERT_TRUE(f.Parse(platetest::plateBytes(platetest::plateRecord("P2"))));
+        std::vector<std::uint8_t> buf(20000);
+        std::uint8_t* end = buf.data();
+        xhdr_init(buf.data(), buf.data() + buf.size());
+        for (const auto& [key, value] : f.KeyValues())
+            if (key != "CHEMISTRY.LASER MODE") {
+                ASSERT_EQ(
+                    xhdr_put_string(key.c_str(), value.c_str(), buf.data(), buf.data() + buf.size(), end),
+                    xhdr_put_result::ok);
+            }
+        buf.resize(std::size_t(end - buf.data()) + 4);
+        testkit::writeFile(folder / "P2.plt", std::string(buf.begin(), buf.end()));
+        platetest::CatalogRoot::setTime(folder / "P2.plt", 1000000002);
+    }
+    SetupWindow w("Sequencing", 0);
+    CPlateCatalogBoxTavik* box = w.box();
+    w.select("P1");
+    pump();
+    int state = 0, ok = FALSE;
+    EXPECT_TRUE(box->IsOkToLeaveThePlateView(&state, ok)) << "nothing open, nothing failed";
+    box->Edit(FALSE);
+    EXPECT_FALSE(box->IsOkToLeaveThePlateView(&state, ok));
+    EXPECT_EQ(state, 1);
+    EXPECT_TRUE(ok);
+    box->UndoModify(TRUE);
+
+    ASSERT_EQ(box->GetAttributes("P2", nullptr), nullptr) << "the laser mode is missing";
+    w.view->SetInstrParTabPage(0);
+    const std::string question =
+        "Some values are missing in the plate (not specified in the database).\nYou must set them if you "
+        "want to proceed with this plate. \nDo you want to set the values now? Otherwise the plate will not "
+        "be copied to other windows.";
+    state = 2;
+    messages.clear();
+    answers = {IDNO};
+    EXPECT_TRUE(box->IsOkToLeaveThePlateView(&state, ok));
+    EXPECT_FALSE(ok) << "the plate stays behind";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], question);
+    EXPECT_EQ(w.view->GetTabCtrl()->GetCurSel(), 0);
+    answers = {IDYES};
+    EXPECT_FALSE(box->IsOkToLeaveThePlateView(&state, ok)) << "the user sets the values first";
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(w.view->GetTabCtrl()->GetCurSel(), w.view->FindTabPageForID(50299));
+    EXPECT_EQ(w.view->GetTabCtrl()->GetCurSel(), 1);
+}
+
+TEST_F(PlateParamViewTest, TheLastNewPlateKeepsPlateEditing)
+{
+    plate("P1Run01", 1);
+    plate("P2", 2);
+    SetupWindow w("Sequencing", 0);
+    CPlateCatalogBoxTavik* box = w.box();
+    ASSERT_EQ(box->GetTotNumItems(), 2);
+    const int last = box->GetRecordIndex(1);
+    const bool lastIsNew = box->GetStrValue(1, last).empty();
+    box->SelectRecord(last);
+    pump();
+    EXPECT_EQ(bool(box->CursorOnLastNewPlate()), lastIsNew);
+    w.sent.clear();
+    box->SelectRecord(box->GetRecordIndex(0));
+    pump();
+    EXPECT_FALSE(box->CursorOnLastNewPlate());
+    EXPECT_FALSE(w.take(0x435).empty()) << "another plate ends plate editing";
+    box->SelectRecord(last);
+    pump();
+    EXPECT_EQ(w.take(0x435).empty(), lastIsNew);
+}
+
+TEST_F(PlateParamViewTest, SampleNamesMustFitTheDataPath)
+{
+    plate("P1", 1);
+    CPlateCatalogBoxTavik::SetFileSystemPath("D:\\Runs");
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    w.box()->Edit(FALSE);
+    // 259 - "D:\Runs" - "\" - "P1" - "Run999\A01.RSD" leaves 235 characters.
+    EXPECT_EQ(w.view->GetMaxSampleNameLen(), 235);
+    w.view->SetSampleCellByIndex(3, std::string(235, 'a'));
+    ASSERT_TRUE(w.box()->Save(TRUE, nullptr));
+    w.box()->Edit(FALSE);
+    w.view->SetSampleCellByIndex(3, std::string(236, 'b'));
+    messages.clear();
+    EXPECT_FALSE(w.box()->Save(TRUE, nullptr));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Sample name '" + std::string(236, 'b') +
+                               "' would create file path with length exceeding the maximum allowed for "
+                               "Windows NT (260) by 1 character(s).");
+    w.box()->UndoModify(TRUE);
+    CPlateCatalogBoxTavik::SetFileSystemPath("");
+}
+
+TEST_F(PlateParamViewTest, APlateSetPlateIsSavedOnlyWithinItsSet)
+{
+    plate("S1", 1, "SNP", 2, [](CAttributes& a) {
+        a.csPlateSetID = "S1";
+        a.fIntervalVoltage = 2.5f;
+        a.nIntervalTime = 30;
+        a.nNumInjections = 3;
+    });
+    SetupWindow w("SNP", 2);
+    CPlateCatalogBoxTavik* box = w.box();
+    w.select("S1");
+    pump();
+    box->Edit(FALSE);
+    box->SetPlateSet("A B");
+    box->SetPlateID("C");
+    box->SetBarcode("C");
+    messages.clear();
+    EXPECT_FALSE(box->Save(TRUE, nullptr));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The Plate Set:\nA B\nDoes not contain plate\nC");
+    EXPECT_TRUE(box->IsModified());
+    box->SetPlateSet("A C");
+    messages.clear();
+    EXPECT_TRUE(box->Save(TRUE, nullptr));
+    EXPECT_TRUE(messages.empty()) << messages[0];
+}
+
+TEST_F(PlateParamViewTest, ScrollingRedrawsTheOutlineWhereThePageMoved)
+{
+    SetupWindow w("Sequencing", 0);
+    w.frame->SetSize(700, 420);
+    w.frame->Layout();
+    w.view->SetInstrParTabPage(1);
+    w.view->GetTabCtrl()->SetLineColor(RGB(255, 0, 0));
+    w.view->OnScroll();
+    pump();
+    // The first row holding the outline's colour.
+    auto firstRed = [&] {
+        const wxImage picture = capture(w.view);
+        for (int y = 0; y < picture.GetHeight(); ++y)
+            for (int x = 0; x < picture.GetWidth(); ++x)
+                if (picture.GetRed(x, y) == 255 && picture.GetGreen(x, y) == 0 && picture.GetBlue(x, y) == 0)
+                    return y;
+        return -1;
+    };
+    const int before = firstRed();
+    ASSERT_GE(before, 0);
+    int ppuX = 0, ppuY = 0;
+    w.view->GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    ASSERT_GT(ppuY, 0);
+    w.view->Scroll(0, 3);
+    wxScrollWinEvent e(wxEVT_SCROLLWIN_THUMBRELEASE, 3, wxVERTICAL);
+    e.SetEventObject(w.view);
+    w.view->GetEventHandler()->ProcessEvent(e);
+    pump();
+    EXPECT_EQ(firstRed(), before - 3 * ppuY) << "the outline moved with its page, nothing left behind";
 }

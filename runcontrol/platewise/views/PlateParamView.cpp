@@ -17,6 +17,7 @@
 #include <sampleio/Sampleio.h>
 #include <ui/Message.h>
 #include <ui/MessageBox.h>
+#include <ui/ToolTips.h>
 
 #include <wx/choice.h>
 #include <wx/dcclient.h>
@@ -480,6 +481,22 @@ void CPlateParamView::SelectChemistry(const std::string& name)
     chem.SetSkipSelChange(FALSE);
 }
 
+std::string CPlateParamView::GetChemistrySelection() const
+{
+    auto* combo = dynamic_cast<wxChoice*>(GetDlgItem(50301));
+    return combo && combo->GetSelection() != wxNOT_FOUND ? combo->GetStringSelection().utf8_string()
+                                                         : std::string();
+}
+
+void CPlateParamView::ShowControl(UINT id)
+{
+    const int page = FindTabPageForID(id);
+    if (page >= 0 && m_pTab && page != m_pTab->GetCurSel())
+        SetInstrParTabPage(page);
+    if (wxWindow* w = GetDlgItem(int(id)))
+        w->SetFocus();
+}
+
 // ---- the plate ID and the sample table as the catalog box sees them ----
 
 CLedgridWnd* CPlateParamView::GetLedgridWnd()
@@ -638,6 +655,19 @@ std::string CPlateParamView::GetToolTipText(int id) const
     return it == m_toolTips.end() ? std::string() : it->second;
 }
 
+void CPlateParamView::OnToolTipNotify(ui::ToolTipText& request) const
+{
+    if (request.tool)
+        request.text = GetToolTipText(request.idFrom);
+}
+
+void CPlateParamView::OnScroll()
+{
+    // The outline belongs to the page's picture: it is painted again where the page moves to.
+    if (m_pTab && m_pTab->GetCurSel() >= 0)
+        m_pTab->DrawOutline(m_pTab->GetCurSel(), TRUE);
+}
+
 void CPlateParamView::bindHandlers()
 {
     for (const NumberField& f : kNumbers) {
@@ -683,12 +713,25 @@ void CPlateParamView::bindHandlers()
             m_bPlateIDTouched = TRUE;
             e.Skip();
         });
-    for (int id : {50310, 50311}) {
-        if (wxWindow* w = GetDlgItem(id)) {
-            w->SetToolTip(wxString::FromUTF8(GetToolTipText(id)));
+    for (int id : {50310, 50311})
+        if (wxWindow* w = GetDlgItem(id))
             w->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { SwitchSize(id == 50310); });
-        }
-    }
+    // Every control asks the view for its tip when the mouse reaches it.
+    ui::onMessage(this, WM_NOTIFY, [this](WPARAM, LPARAM l) {
+        auto* request = reinterpret_cast<ui::ToolTipText*>(l);
+        if (request && request->code == TTN_NEEDTEXT)
+            OnToolTipNotify(*request);
+        return LRESULT(0);
+    });
+    ui::requestToolTipTexts(this);
+    for (const wxEventTypeTag<wxScrollWinEvent>& type :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK,
+          wxEVT_SCROLLWIN_THUMBRELEASE})
+        Bind(type, [this](wxScrollWinEvent& e) {
+            OnScroll();
+            e.Skip();
+        });
     // The sample form view passes on its table's focus and text changes.
     ui::onMessage(this, WM_TABLE_FOCUS, [this](WPARAM, LPARAM) {
         FinishPlate(FALSE);

@@ -148,6 +148,23 @@ public:
     /// The "Missing attribute" text of a failed store.
     std::string MissingAttributeText() const;
 
+    // ---- editing ----
+    /// Asked before the main window leaves the plate set-up page: `*pState` 0 asks whether an
+    /// edit is open (it becomes 1 and the answer FALSE), 2 whether the values a transfer missed
+    /// are to be set first; `bOK` becomes FALSE when the plate is to stay behind.
+    BOOL IsOkToLeaveThePlateView(int* pState, int& bOK);
+    /// After a failed attribute transfer: asks to set the missing values and shows where; TRUE
+    /// when the user chose to set them.
+    BOOL ShowFailedControl();
+    /// The cursor is on the last record, a plate not run yet.
+    BOOL CursorOnLastNewPlate();
+    /// Automation stores the flag and takes the buttons of the box and its sub-boxes away.
+    void SetAutomationMode(int bAutomation);
+    /// A record started by clearing the chemistry with no plate selected is no new plate.
+    BOOL IsInSimulatedNewMode() const { return m_bSimulatedNew && !IsInEditRegime(); }
+    /// A change in a sub-box starts an edit or a new plate (none in automation).
+    BOOL EditOrNew(CLedgrid* pCaller, int bHasSelection, int bFromSubBox) override;
+
     // ---- process-wide ----
     static void SetFileSystemPath(const char* p) { ms_csFileSystemPath = p ? p : ""; }
     static const std::string& GetFileSystemPath() { return ms_csFileSystemPath; }
@@ -183,6 +200,10 @@ protected:
     BOOL PreSave(CLedgridWnd* pView) override;
     /// A new plate starts empty in the parameter view, from the application's default template.
     void OnNew(CLedgridWnd* pView) override;
+    void OnEdit(CLedgridWnd* pView) override;
+    /// A cancel or a save ends the edit: the values handed over for it go.
+    void OnUndoModify(CLedgridWnd* pView) override;
+    void PostSave(CLedgridWnd* pView) override;
     /// A plate that has been run, or that the instrument is running, is not modified.
     BOOL PreModify(CLedgridWnd* pView, int bEditStored, int bCommitted, int bFromCopy) override;
     /// A duplicate is a rerun: of a run plate only, under exactly its name, without run data.
@@ -217,6 +238,8 @@ private:
     BOOL PlateInUse();
     BOOL IsOKToSave();
     void MessageCanNotModifyPlate(const char* pszPlate, int nReason);
+    void SetMaxSampleNameLen();
+    void clearHandOver();
 
     CAttributes m_attributes, m_attributeCopy;
     CRecordExtras m_recordExtras, m_copyExtras;
@@ -247,6 +270,8 @@ private:
     int m_bNewFromSelPlateDlg = 0;
     int m_bRenameOnStore = 0;
     int m_bSavedSinceEdit = 0; // the edited record went through a full save since the edit began
+    int m_bSimulatedNew = 0;
+    int m_bNewStartedDirectly = 0; // the last new record was not started from the chemistry box
     std::string m_strLastRunID;
 
     // Search state.

@@ -27,6 +27,10 @@ class CPSDFile;
 class CSampleFormView;
 class CLedgridDlgWnd;
 
+namespace ui {
+struct ToolTipText;
+}
+
 class CPlateParamView : public CFormView,
                         public CUserViewInterface,
                         public CPlateParamSettings,
@@ -68,9 +72,10 @@ public:
     UINT GetMessage(int slot) const;
     void SetImportPlateParameters(BOOL b) override { m_bImport = b; }
     void SetControlText(UINT id, const std::string& text) override { SetDlgItemText(id, text); }
-    void ClearFocusToPlateName() { m_bPlateIDTouched = FALSE; }
+    void ClearFocusToPlateName() override { m_bPlateIDTouched = FALSE; }
     BOOL IsPlateIDTouched() const { return m_bPlateIDTouched; }
-    void SetMaxSampleNameLen(int n) { m_nMaxSampleNameLen = n; }
+    void SetMaxSampleNameLen(int n) override { m_nMaxSampleNameLen = n; }
+    int GetMaxSampleNameLen() const { return m_nMaxSampleNameLen; }
     void EnablePlateID(BOOL bEnable) override;
     void SetAppSpecificTitles(BOOL bPlateSet);
     void RefreshInstrParTabPage();
@@ -144,9 +149,15 @@ public:
     std::string GetSavedSampleName(int well) const override;
     void SelectChemistry(const std::string& name) override;
     void SelectBaseCallerEntry(const std::string& name) override;
+    std::string GetChemistrySelection() const override;
+    void ShowControl(UINT id) override;
 
     /// The tooltip text of a control; empty for controls without one.
     std::string GetToolTipText(int id) const;
+    /// A tool's request for its tip: the text of its control, none for a control without one.
+    void OnToolTipNotify(ui::ToolTipText& request) const;
+    /// Before the view scrolls: the current page's outline is drawn anew.
+    void OnScroll();
 
 protected:
     CPlateParamView();

@@ -61,6 +61,15 @@ public:
     virtual BOOL CheckSampleNameSyntax(std::string* names, BOOL bFromTable) = 0;
     virtual BOOL CheckValues(BOOL bFromScreen) = 0;
     virtual void FocusPlateID() = 0;
+    /// The longest sample name whose data file path still fits.
+    virtual void SetMaxSampleNameLen(int n) = 0;
+
+    // ---- editing ----
+    /// The chemistry chosen in the chemistry list (empty when none is).
+    virtual std::string GetChemistrySelection() const = 0;
+    virtual void ClearFocusToPlateName() = 0;
+    /// Shows the page holding the control and puts the focus on it.
+    virtual void ShowControl(UINT id) = 0;
 
     // The values the controls exchange; the records boxes bind their variables to them.
     std::string m_csComments;
