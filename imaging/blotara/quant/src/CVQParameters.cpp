@@ -59,7 +59,9 @@ void readDouble(const std::string& file, const char* key, double& field)
 std::string line(const char* key, std::string v)
 {
     std::erase_if(v, [](char c) { return c == '\r' || c == '\n'; });
-    return std::string(key) + "=" + v + "\r\n";
+    std::string out(key);
+    out.append("=").append(v).append("\r\n");
+    return out;
 }
 std::string line(const char* key, std::int32_t v)
 {
@@ -125,7 +127,8 @@ std::string CVQTemplate::text() const
 {
     const CVQParameters& p = m_parameters;
     std::string name = currentTemplateName().substr(0, kNameLimit);
-    std::string out = "[" + std::string(kSection) + "]\r\n";
+    std::string out;
+    out.append("[").append(kSection).append("]\r\n");
     out += line("template", name);
     out += line("BandFinding_Algorithm", p.usesEdgeOperator() ? "Edge Operator" : "Intesity Threshold");
     if (p.usesEdgeOperator()) {
