@@ -10,11 +10,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string dir = [] {
-        const auto d = std::filesystem::temp_directory_path() / ("fuzz-tpv-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d.string();
-    }();
+    // One folder for the run, removed when the process ends.
+    struct Folder {
+        Folder() : path(std::filesystem::temp_directory_path() / ("fuzz-tpv-" + std::to_string(::getpid())))
+        {
+            std::filesystem::create_directories(path);
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        std::filesystem::path path;
+    };
+    static const Folder folder;
+    const std::string dir = folder.path.string();
     const std::string in = dir + "/in.tpv";
     if (FILE* f = std::fopen(in.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
