@@ -289,3 +289,30 @@ TEST(SpotFinder, RequestsChecksRectanglesAndHandsRegionsToTheManager)
     }
     EXPECT_EQ(GetBgCorrectionSettings(0), CBgCorrectionSettings{});
 }
+
+TEST(SpotFinder, EscapeStopsTheSearchAndCountsAsFound)
+{
+    auto image = imageWith(100, 100, {{20, 20, 8, 8}});
+    RecordingManager manager;
+    QntCoordinator coordinator;
+    coordinator.setImage("gel", image.get(), &manager);
+    QntSpotFinder finder(&coordinator);
+    finder.setParameters(unsmoothed(20));
+    MRect rect(CPoint(5, 5), CPoint(95, 95));
+    // "Abort?" is answered Yes.
+    const ui::MessageBoxHandler previous =
+        ui::setMessageBoxHandler([](std::string_view, unsigned) { return IDYES; });
+    for (int at : {0, 3, 6}) {
+        SCOPED_TRACE(at);
+        quanttest::EscapeHost escape(at);
+        int found = 0;
+        EXPECT_FALSE(finder.findSpots(&rect, found));
+        EXPECT_EQ(found, 1);
+        EXPECT_TRUE(finder.aborted());
+        EXPECT_TRUE(manager.added.empty());
+    }
+    ui::setMessageBoxHandler(previous);
+    int found = 0;
+    EXPECT_TRUE(finder.findSpots(&rect, found));
+    EXPECT_FALSE(finder.aborted());
+}
