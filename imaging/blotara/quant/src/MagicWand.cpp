@@ -175,6 +175,61 @@ std::optional<std::vector<QntPoint>> MagicWand::traceOutline(QntPoint seed) cons
     return result;
 }
 
+std::vector<QntPoint> MagicWand::edgeOutline() const
+{
+    std::vector<QntPoint> corners;
+    if (pixelCount <= 0 || yMin > yMax)
+        return corners;
+    // The first pixel of the top row: nothing above it is grown, so its top edge is outer.
+    std::int32_t x = xMin;
+    while (x <= xMax && !isMarked(x, yMin))
+        ++x;
+    if (x > xMax)
+        return corners;
+    // Corners are pixel corners: (x, y) is the top-left corner of pixel (x, y). Directions right,
+    // down, left, up; the grown pixels stay on the right of the walk.
+    static constexpr QntPoint kEdge[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    const auto flanks = [](QntPoint c, int d, QntPoint& left, QntPoint& right) {
+        switch (d) {
+        case 0:
+            left = {c.x, c.y - 1}, right = {c.x, c.y};
+            break;
+        case 1:
+            left = {c.x, c.y}, right = {c.x - 1, c.y};
+            break;
+        case 2:
+            left = {c.x - 1, c.y}, right = {c.x - 1, c.y - 1};
+            break;
+        default:
+            left = {c.x - 1, c.y - 1}, right = {c.x, c.y - 1};
+            break;
+        }
+    };
+    const QntPoint start{x, yMin};
+    corners.push_back(start);
+    QntPoint c = start;
+    int d = 0;
+    const std::int64_t longest = 4 * (static_cast<std::int64_t>(m_maskWidth) + 2) * (m_maskHeight + 2);
+    for (std::int64_t steps = 0; steps < longest; ++steps) {
+        c = {c.x + kEdge[d].x, c.y + kEdge[d].y};
+        if (c == start)
+            break;
+        QntPoint left, right;
+        flanks(c, d, left, right);
+        // A grown pixel ahead on the left is part of the region (it joins through others), so
+        // the walk crosses the diagonal to it rather than cutting it off.
+        int next = (d + 1) % 4;
+        if (isMarked(left.x, left.y))
+            next = (d + 3) % 4;
+        else if (isMarked(right.x, right.y))
+            next = d;
+        if (next != d)
+            corners.push_back(c);
+        d = next;
+    }
+    return corners;
+}
+
 std::vector<QntPoint> shiftOutlineToPixelEdges(const std::vector<QntPoint>& p)
 {
     const std::size_t n = p.size();

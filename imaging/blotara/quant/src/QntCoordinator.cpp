@@ -260,6 +260,7 @@ void QntCoordinator::doAction(unsigned action, Notifier* sender)
         magicWandThreshold = value;
         pixelThreshold = stored;
         magicWandEnabled = 0;
+        showAutoTracer();
         return;
     }
     if (magicWandEnabled) {
@@ -307,16 +308,15 @@ void QntCoordinator::traceRegion(CPoint seed)
     wand.upper = static_cast<std::int32_t>(info.maxSampleValue) - v;
     wand.lower = std::max(v - pixelThreshold, 0);
     wand.grow(at);
-    const std::optional<std::vector<QntPoint>> outline = wand.traceOutline(at);
-    if (!outline || outline->size() <= 1)
+    // A single pixel makes no region, nor does a region reaching the image's last column (the
+    // boundary trace finds no start there).
+    if (!wand.isMarked(at.x, at.y) || wand.pixelCount <= 1 || wand.xMax >= info.width - 1)
         return;
-    std::vector<QntPoint> points;
-    for (const QntPoint& p : *outline)
-        if (points.empty() || !(points.back() == p))
-            points.push_back(p);
-    std::reverse(points.begin(), points.end());
+    // The region follows the grown pixels' own edges: an outline through pixel positions, moved
+    // out to their corners, loses one-pixel spikes, and a seed whose boundary polygon through
+    // pixel positions misses it (a thin part) gives none at all.
     auto region = std::make_unique<MCloseFreehand>();
-    for (const QntPoint& p : shiftOutlineToPixelEdges(points))
+    for (const QntPoint& p : wand.edgeOutline())
         region->addPoint(CPoint(p.x, p.y));
     region->setFlags(0xC0000); // its points cannot be dragged
     CRect box;
@@ -324,6 +324,29 @@ void QntCoordinator::traceRegion(CPoint seed)
     if (box.left == 0 && box.top == 0 && box.right == 0 && box.bottom == 0)
         return;
     m_manager->addObject(std::move(region), 1);
+}
+
+namespace {
+std::function<void(QntCoordinator&)>& autoTracerWindow()
+{
+    static std::function<void(QntCoordinator&)> window;
+    return window;
+}
+} // namespace
+
+void QntCoordinator::setAutoTracerWindow(std::function<void(QntCoordinator&)> window)
+{
+    autoTracerWindow() = std::move(window);
+}
+
+void QntCoordinator::showAutoTracer()
+{
+    if (magicWandEnabled) {
+        AfxMessageBox(kThresholdNotSet, MB_ICONEXCLAMATION);
+        return;
+    }
+    if (autoTracerWindow())
+        autoTracerWindow()(*this);
 }
 
 void QntCoordinator::applyAutoTracerSettings(std::int32_t width, std::int32_t height, double threshold,

@@ -190,6 +190,12 @@ TEST(MagicWand, ClickedRegionsCoverTheFloodFillWithHolesFilled)
         "..####....####.++++...........", //
         "..........####......#.........", //
         "..............................", //
+        "....#.....#.........#.#.......", //
+        "...###....##........###.......", //
+        "..#####...#.#.......#.........", //
+        "...###....##.#......###.......", //
+        "....#.....#..........#........", //
+        "...........................###", //
     };
     auto image = imageOf(rows);
     QntCoordinator coordinator;
@@ -217,6 +223,10 @@ TEST(MagicWand, ClickedRegionsCoverTheFloodFillWithHolesFilled)
         {"block", {10, 3}, 100, 100, "#+"},
         {"block inside a ring of lower values", {16, 2}, 100, 100, "#+"},
         {"window cuts the block", {12, 3}, 3, 3, "#+"},
+        // One-pixel spikes and one-pixel-wide parts are covered as well.
+        {"diamond with one-pixel tips", {4, 8}, 100, 100, "#+"},
+        {"comb of one-pixel teeth", {10, 8}, 100, 100, "#+"},
+        {"gap open only between diagonal pixels is enclosed", {20, 7}, 100, 100, "#+"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +247,9 @@ TEST(MagicWand, ClickedRegionsCoverTheFloodFillWithHolesFilled)
     manager.added.clear();
     coordinator.magicWandX = coordinator.magicWandY = 100;
     click(coordinator, {20, 4}, false);
+    EXPECT_TRUE(manager.added.empty());
+    // Nor does a region reaching the image's last column.
+    click(coordinator, {27, 12}, false);
     EXPECT_TRUE(manager.added.empty());
     EXPECT_EQ(messages.shown.size(), 1u);
 }

@@ -42,6 +42,12 @@ public:
     /// grown.
     std::optional<std::vector<QntPoint>> traceOutline(QntPoint seed) const;
 
+    /// The corners of the pixel edges around the grown region and its holes, clockwise from the
+    /// top-left corner of its first pixel: the polygon covers exactly the grown pixels with the
+    /// gaps they enclose (gaps that reach outside only between two diagonal pixels count as
+    /// enclosed). Empty when nothing was grown.
+    std::vector<QntPoint> edgeOutline() const;
+
     /// The stored value at (x, y) of the image; 0 outside it.
     std::uint32_t getPixel(std::int32_t x, std::int32_t y) const;
     /// Whether (x, y) was grown; false outside the window.

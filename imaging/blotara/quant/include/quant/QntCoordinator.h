@@ -9,6 +9,7 @@
 #include <imag/Img.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class MDrawObject;
@@ -63,6 +64,12 @@ public:
     /// up to the image's largest value, added to the manager and selected; nothing when no
     /// outline encloses the seed.
     void traceRegion(CPoint seed);
+    /// Shows the threshold and search size in the Auto Tracer window (through the window the
+    /// program installed with setAutoTracerWindow); before a threshold is set, the message
+    /// kThresholdNotSet instead.
+    void showAutoTracer();
+    /// The program's Auto Tracer window: called with the coordinator to show; empty for none.
+    static void setAutoTracerWindow(std::function<void(QntCoordinator&)> window);
     /// Takes the Auto Tracer's values: search size, threshold (calibrated) and its not-set flag;
     /// the pixel threshold becomes threshold x d / n of the image's ScalePixel n/d (its square root
     /// for square-root data), truncated; 0 without an image or with n = 0.

@@ -2,11 +2,14 @@
 // background by the object's method, the blob and its statistics.
 #pragma once
 
+#include "quant/CVQParameters.h"
 #include "quant/VBlob.h"
+#include "quant/VBlobList.h"
 
 #include <drawobj/CBgCorrectionSettings.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QntWorker {
@@ -31,10 +34,40 @@ public:
     /// Both working rectangles (inclusive corners), width and height.
     void setRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
 
+    /// The spots inside the parameters' rectangle of `image`: smoothed, split into foreground and
+    /// background by threshold or edge operator, labelled; one blob per foreground region of more
+    /// than minArea pixels (bounds and outline in image pixels). Null when none is found, on
+    /// failure or on Escape (aborted() then tells).
+    std::unique_ptr<VBlobList> findSpots(Img* image, const CBgCorrectionSettings& settings,
+                                         const CVQParameters& parameters);
+    /// One box-mean pass of kw x kh over the work image (16 bits, the second rectangle's size):
+    /// pixels whose whole box lies inside, but for the last row and column, take the truncated
+    /// mean; the rest stay. False when the temporary table cannot be had.
+    bool smooth(Img* image, std::int32_t kw, std::int32_t kh);
+    /// The edge map (0 or 4095) of the work image `source` into `destination` (both 16 bits and of
+    /// one size; they may be the same image), with the kernel sizes and threshold set by
+    /// setEdgeKernels.
+    bool edgeOperator(Img* source, Img* destination);
+    /// Outer and inner kernel sizes (an even size is used one larger) and the edge threshold.
+    void setEdgeKernels(std::int32_t outer, std::int32_t inner, std::int32_t threshold);
+    /// A 16-bit copy of the second rectangle of `image` (8-bit values widened unchanged); null for
+    /// other depths or when the copy fails.
+    std::unique_ptr<Img> makeWorkImage(Img* image);
+    /// The list's blobs ordered by centroid y, ascending.
+    static void sortSpots(VBlobList& list);
+    bool aborted() const { return m_aborted; }
+    const QntRect& searchRect() const { return m_rect; }
+    const QntRect& workRect() const { return m_rect2; }
+
 private:
     std::vector<std::uint32_t> m_table;
     QntRect m_rect; // inclusive corners
     QntRect m_rect2;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
+    std::int32_t m_margin = 0;
+    std::int32_t m_outerKernel = 13;
+    std::int32_t m_innerKernel = 7;
+    std::int32_t m_edgeThreshold = 1000;
+    bool m_aborted = false;
 };

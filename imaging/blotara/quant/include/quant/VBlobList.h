@@ -9,6 +9,7 @@
 #include <drawobj/QntResult.h>
 #include <ui/LogFont.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -33,6 +34,14 @@ public:
     QntResult* itemAt(std::size_t index) const
     {
         return index < m_items.size() ? m_items[index].get() : nullptr;
+    }
+    /// Reorders the entries by `less` (on QntResult pointers); equal entries keep their order.
+    template <class Less>
+    void sortItems(Less less)
+    {
+        std::stable_sort(
+            m_items.begin(), m_items.end(),
+            [&](const QntRef<QntResult>& a, const QntRef<QntResult>& b) { return less(a.get(), b.get()); });
     }
     /// The blobs in list order, those of nested lists in their place.
     std::vector<VBlob*> blobs() const;
