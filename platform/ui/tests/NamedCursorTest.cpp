@@ -42,8 +42,9 @@ TEST_F(NamedCursors, EveryNameHasItsOwnPictureWithTheHotSpotOnTheFigure)
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = x + dx, ny = y + dy;
-                        if (nx >= 0 && ny >= 0 && nx < CursorPicture::kSize && ny < CursorPicture::kSize)
+                        if (nx >= 0 && ny >= 0 && nx < CursorPicture::kSize && ny < CursorPicture::kSize) {
                             ASSERT_NE(picture->at(nx, ny), CursorPicture::Black) << x << "," << y;
+                        }
                     }
             }
         for (size_t j = 0; j < i; ++j)

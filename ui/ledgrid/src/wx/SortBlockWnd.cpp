@@ -31,7 +31,7 @@ private:
     {
         wxPaintDC dc(this);
         const bool latched = m_which < 2 && m_block->IsLatched(m_which == 0);
-        int flags = latched ? wxCONTROL_PRESSED : 0;
+        int flags = latched ? static_cast<int>(wxCONTROL_PRESSED) : 0;
         if (!usable())
             flags |= wxCONTROL_DISABLED;
         wxRendererNative::Get().DrawPushButton(this, dc, wxRect(GetClientSize()), flags);
