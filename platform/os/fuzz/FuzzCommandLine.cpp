@@ -1,10 +1,12 @@
 // FuzzCommandLine.cpp -- the argument splitter on arbitrary bytes: no argument is invented from
-// nothing, and no argument is longer than the line it came from.
+// nothing, no argument is longer than the line it came from, and quoting round-trips.
 #include <os/CommandLine.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -14,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& a : args)
         total += a.size();
     if (total > size || args.size() > size)
+        std::abort();
+    // Any argument, quoted, comes back whole.
+    if (os::splitCommandLine("p " + os::quoteArgument(line)) !=
+        std::vector<std::string>{"p", std::string(line)})
         std::abort();
     return 0;
 }

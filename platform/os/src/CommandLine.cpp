@@ -79,4 +79,24 @@ std::vector<std::string> splitCommandLine(std::string_view line)
     return args;
 }
 
+std::string quoteArgument(std::string_view arg)
+{
+    std::string out = "\"";
+    std::size_t slashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++slashes;
+        } else {
+            if (c == '"')
+                out.append(slashes + 1, '\\');
+            slashes = 0;
+        }
+        out.push_back(c);
+    }
+    // Backslashes before the closing quote would escape it.
+    out.append(slashes, '\\');
+    out.push_back('"');
+    return out;
+}
+
 } // namespace os

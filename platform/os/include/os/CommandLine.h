@@ -21,4 +21,8 @@ namespace os {
 /// An unclosed quote runs to the end of the line. A line of only blanks gives no argument.
 std::vector<std::string> splitCommandLine(std::string_view line);
 
+/// `arg` in double quotes, its quotes and the backslashes before them escaped, so that
+/// splitCommandLine gives it back whole as one argument after the first, whatever it holds.
+std::string quoteArgument(std::string_view arg);
+
 } // namespace os

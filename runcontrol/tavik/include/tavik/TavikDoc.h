@@ -48,6 +48,8 @@ public:
     const std::map<std::string, std::vector<int>>& GetPlaceholderMap() const { return m_placeholders; }
 
     std::string m_csRunID, m_csRunFolder;
+    /// The parameter sheet the operator chose with the plate of the coming injection, or "".
+    std::string m_csParameterSheetName;
     BOOL m_bRunFolderUsed = FALSE;
     int m_nScanRate = 0;
 

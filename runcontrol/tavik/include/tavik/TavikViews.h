@@ -79,4 +79,7 @@ public:
     /// After the usable capillaries changed: the monitor, the sample form, the splitter and the run
     /// panes are made again for the new count.
     virtual void RecreateCapillaryWindows() { }
+    /// Posts message 0x842 to the main window. Called on a program watcher's thread, so it only
+    /// queues the message.
+    virtual void PostScriptEnded() { }
 };

@@ -1,0 +1,218 @@
+// RunScriptTest.cpp -- Run_Script on the run: the program's argument vector, the wait switch, the
+// 0x842 that lets the step go on, and a killed watcher. The programs are small shell scripts.
+#include "FakeViews.h"
+
+#include <tavik/Events.h>
+#include <tavik/MacrosAndApps.h>
+#include <tavik/TavikDoc.h>
+
+#include <testkit/TempRoot.h>
+#include <ui/Beep.h>
+#include <ui/MessageBox.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* kRequired[] = {"Inject Samples and Run", "Matrix Fill and Prerun", "Prerun Only",
+                           "Store Capillaries",      "Replace Capillaries",    "Focus Capillaries"};
+
+// Counts the 0x842 posts, which arrive on the watcher's thread.
+class PostingViews : public FakeViews {
+public:
+    void PostScriptEnded() override
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        ++m_posts;
+        m_posted.notify_all();
+    }
+    bool waitForPosts(int n, std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_posted.wait_for(hold, limit, [&] { return m_posts >= n; });
+    }
+    int posts()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_posts;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_posted;
+    int m_posts = 0;
+};
+
+bool waitForFile(const fs::path& path)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (fs::exists(path))
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+std::vector<std::string> readLines(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class RunScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = ui::setMessageBoxHandler([this](std::string_view text, unsigned) {
+            messages.emplace_back(text);
+            return IDOK;
+        });
+        m_previousBeep = ui::setBeepHandler([this](int f, int d) { beeps.push_back({f, d}); });
+        folder = (root / "ds").string() + "/";
+        programs = root / "dir with blank";
+        fs::create_directories(folder);
+        fs::create_directories(programs);
+        CEventInOut::SetDocument(&doc);
+        CTavikDoc::SetViews(&views);
+    }
+    void TearDown() override
+    {
+        CEventOut::KillScriptThread();
+        CEventInOut::DeleteAllEvents();
+        CEventInOut::SetDocument(nullptr);
+        CTavikDoc::SetViews(nullptr);
+        ui::setMessageBoxHandler(m_previous);
+        ui::setBeepHandler(m_previousBeep);
+    }
+
+    // Loads the tables with `script` as the step of protocol "Run" and returns its index.
+    int load(const std::string& script)
+    {
+        std::string protocols = "[Applications]\nSeq\ts\n[Seq Protocols]\nN/A\t2000000\n";
+        std::string macros = "[Sleep After Run]\nTMPR 25\n[Abort: Sleep After Run]\nhv 0\n";
+        std::string instructions;
+        for (const char* name : kRequired) {
+            protocols += std::string(name) + "\t0000000\n";
+            macros += "[" + std::string(name) + "]\nuser\n[Abort: " + name + "]\nhv 0\n";
+            instructions += "[" + std::string(name) + "]\ntext\n";
+        }
+        protocols += "Run\t0000001\n";
+        macros += "[Run]\n" + script + "\n[Abort: Run]\nhv 0\n";
+        std::ofstream(folder + "Protocols.ini") << protocols;
+        std::ofstream(folder + "Macro.ini") << macros;
+        std::ofstream(folder + "instructions.ini") << instructions << "[Run]\ntext\n";
+        tables = std::make_unique<CMacrosAndApps>(folder);
+        EXPECT_TRUE(tables->LoadProtocols());
+        EXPECT_TRUE(tables->LoadMacros());
+        tables->SetCurrentApplication(0);
+        return CMacrosAndApps::GetProtocolCount() - 1;
+    }
+
+    // A program that writes its arguments, one per line, to argv.txt and at its end touches
+    // "done"; with `hold` it first touches "started" and waits for the file "go".
+    fs::path writeProgram(bool hold)
+    {
+        const fs::path program = programs / "prog";
+        std::ofstream(program)
+            << "#!/bin/sh\n"
+            << (hold ? "touch '" + (root / "started").string() + "'\n" : "")
+            << (hold ? "while [ ! -e '" + (root / "go").string() + "' ]; do sleep 0.01; done\n" : "")
+            << "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" << (root / "argv.tmp").string()
+            << "'\n"
+            << "mv '" << (root / "argv.tmp").string() << "' '" << (root / "argv.txt").string() << "'\n"
+            << "touch '" << (root / "done").string() << "'\n";
+        fs::permissions(program, fs::perms::owner_all);
+        return program;
+    }
+
+    BOOL start(int protocol) { return CEventSendNew::Create(CEventInOut::kRunId, 0, 0, protocol)->Start(); }
+
+    testkit::TempRoot root;
+    std::string folder;
+    fs::path programs;
+    CTavikDoc doc;
+    PostingViews views;
+    std::unique_ptr<CMacrosAndApps> tables;
+    std::vector<std::string> messages;
+    std::vector<std::pair<int, int>> beeps;
+
+private:
+    ui::MessageBoxHandler m_previous;
+    ui::BeepHandler m_previousBeep;
+};
+
+TEST_F(RunScript, WaitsForTheProgramThenTheStepGoesOn)
+{
+    const fs::path program = writeProgram(false);
+    const int run = load("Run_Script /S \"" + program.string() + "\" a\nBeep 440 100");
+    views.injectionTask = run;
+    views.plate.csPlateID = "P\"7"; // a quote in a value cannot split or join arguments
+    doc.m_csRunFolder = "C:\\Data\\P7Run01\\";
+    doc.m_csParameterSheetName = "sheet one.psd";
+
+    ASSERT_TRUE(start(run));
+    ASSERT_NE(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr) << "the step waits for the program";
+    ASSERT_TRUE(views.waitForPosts(1, 10s));
+    // The post came after the program ended, so its record is complete.
+    EXPECT_EQ(readLines(root / "argv.txt"),
+              (std::vector<std::string>{program.string(), "a", "P\"7", "C:\\Data\\P7Run01\\", "Seq",
+                                        "sheet one.psd"}));
+    EXPECT_TRUE(beeps.empty());
+    EXPECT_TRUE(CEventOut::OnScriptEnded());
+    EXPECT_EQ(beeps, (std::vector<std::pair<int, int>>{{440, 100}}));
+    EXPECT_EQ(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RunScript, WithoutTheSwitchTheStepGoesOnWhileTheProgramRuns)
+{
+    const fs::path program = writeProgram(true);
+    const int run = load("Run_Script \"" + program.string() + "\" x\"y z\"");
+    views.injectionTask = run + 1; // not the injection: only the application is added
+    ASSERT_TRUE(start(run));
+    ASSERT_TRUE(views.waitForPosts(1, 10s));
+    EXPECT_FALSE(fs::exists(root / "done")) << "posted before the program ended";
+    std::ofstream(root / "go") << "";
+    ASSERT_TRUE(waitForFile(root / "done"));
+    EXPECT_EQ(readLines(root / "argv.txt"), (std::vector<std::string>{program.string(), "xy z", "Seq"}));
+    EXPECT_FALSE(CEventOut::OnScriptEnded() && CEventInOut::FindEvent(CEventInOut::kRunId));
+}
+
+TEST_F(RunScript, AProgramThatCannotStartStillLetsTheStepGoOn)
+{
+    const int run = load("Run_Script /s " + (programs / "missing").string());
+    ASSERT_TRUE(start(run));
+    EXPECT_TRUE(views.waitForPosts(1, 10s));
+    EXPECT_TRUE(CEventOut::OnScriptEnded());
+    EXPECT_EQ(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr);
+}
+
+TEST_F(RunScript, AKilledWatcherNeitherWaitsNorPostsAndTheProgramRunsOn)
+{
+    const fs::path program = writeProgram(true);
+    const int run = load("Run_Script /S \"" + program.string() + "\"");
+    ASSERT_TRUE(start(run));
+    ASSERT_TRUE(waitForFile(root / "started"));
+    CEventOut::KillScriptThread();
+    std::ofstream(root / "go") << "";
+    ASSERT_TRUE(waitForFile(root / "done"));
+    std::this_thread::sleep_for(200ms); // room for a post that must not come
+    EXPECT_EQ(views.posts(), 0);
+    ASSERT_NE(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr) << "the step waits for a stop";
+}
+
+} // namespace
