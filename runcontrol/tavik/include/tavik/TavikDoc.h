@@ -15,6 +15,7 @@
 #include <tavik/MacrosAndApps.h>
 
 struct CAttributes;
+class CBaseCallOptions;
 class CRunFileSet;
 namespace os {
 class NamedMapping;
@@ -147,6 +148,16 @@ public:
     BOOL CreateRunMappings();
     void CloseRunMappings();
     BOOL CheckPathLength(const char* plateID, int* remaining);
+    /// The mappings, then the standard headers and file names in the scan controller's status
+    /// database; FALSE at the first failure, with no mapping left open.
+    BOOL PublishRun();
+    /// FALSE after 53208 or 53209 when the scan controller is not running or still acquiring.
+    BOOL CanStartProtocol();
+    /// Whether the drives of the run folder and the analysed data hold the rest of the run
+    /// (`options` null: the global base-calling options; `runTime` null: the current plate's run
+    /// time, minutes). FALSE after a message when the space cannot be asked or the operator
+    /// declines to go on with too little.
+    BOOL CheckDiskSpace(const CBaseCallOptions* options, const int* runTime);
     BOOL m_bPathLengthAccepted = TRUE;
     /// The files in `folder` named (case-blind) one of `names` followed by `extension`.
     static int CountFilesToOverwrite(const std::string& folder, const std::string& extension,

@@ -82,4 +82,6 @@ public:
     /// Posts message 0x842 to the main window. Called on a program watcher's thread, so it only
     /// queues the message.
     virtual void PostScriptEnded() { }
+    /// The minutes the status bar's run-time pane has counted for the running injection.
+    virtual int GetElapsedRunMinutes() { return 0; }
 };
