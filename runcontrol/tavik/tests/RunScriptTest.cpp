@@ -1,6 +1,6 @@
 // RunScriptTest.cpp -- Run_Script on the run: the program's argument vector, the wait switch, the
 // 0x842 that lets the step go on, and a killed watcher. The programs are small shell scripts.
-#include "FakeViews.h"
+#include "StepFixture.h"
 
 #include <tavik/Events.h>
 #include <tavik/MacrosAndApps.h>
@@ -24,9 +24,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-const char* kRequired[] = {"Inject Samples and Run", "Matrix Fill and Prerun", "Prerun Only",
-                           "Store Capillaries",      "Replace Capillaries",    "Focus Capillaries"};
 
 // Counts the 0x842 posts, which arrive on the watcher's thread.
 class PostingViews : public FakeViews {
@@ -73,53 +70,13 @@ std::vector<std::string> readLines(const fs::path& path)
     return lines;
 }
 
-class RunScript : public ::testing::Test {
+class RunScript : public StepFixture<PostingViews> {
 protected:
     void SetUp() override
     {
-        m_previous = ui::setMessageBoxHandler([this](std::string_view text, unsigned) {
-            messages.emplace_back(text);
-            return IDOK;
-        });
-        m_previousBeep = ui::setBeepHandler([this](int f, int d) { beeps.push_back({f, d}); });
-        folder = (root / "ds").string() + "/";
+        StepFixture::SetUp();
         programs = root / "dir with blank";
-        fs::create_directories(folder);
         fs::create_directories(programs);
-        CEventInOut::SetDocument(&doc);
-        CTavikDoc::SetViews(&views);
-    }
-    void TearDown() override
-    {
-        CEventOut::KillScriptThread();
-        CEventInOut::DeleteAllEvents();
-        CEventInOut::SetDocument(nullptr);
-        CTavikDoc::SetViews(nullptr);
-        ui::setMessageBoxHandler(m_previous);
-        ui::setBeepHandler(m_previousBeep);
-    }
-
-    // Loads the tables with `script` as the step of protocol "Run" and returns its index.
-    int load(const std::string& script)
-    {
-        std::string protocols = "[Applications]\nSeq\ts\n[Seq Protocols]\nN/A\t2000000\n";
-        std::string macros = "[Sleep After Run]\nTMPR 25\n[Abort: Sleep After Run]\nhv 0\n";
-        std::string instructions;
-        for (const char* name : kRequired) {
-            protocols += std::string(name) + "\t0000000\n";
-            macros += "[" + std::string(name) + "]\nuser\n[Abort: " + name + "]\nhv 0\n";
-            instructions += "[" + std::string(name) + "]\ntext\n";
-        }
-        protocols += "Run\t0000001\n";
-        macros += "[Run]\n" + script + "\n[Abort: Run]\nhv 0\n";
-        std::ofstream(folder + "Protocols.ini") << protocols;
-        std::ofstream(folder + "Macro.ini") << macros;
-        std::ofstream(folder + "instructions.ini") << instructions << "[Run]\ntext\n";
-        tables = std::make_unique<CMacrosAndApps>(folder);
-        EXPECT_TRUE(tables->LoadProtocols());
-        EXPECT_TRUE(tables->LoadMacros());
-        tables->SetCurrentApplication(0);
-        return CMacrosAndApps::GetProtocolCount() - 1;
     }
 
     // A program that writes its arguments, one per line, to argv.txt and at its end touches
@@ -139,20 +96,7 @@ protected:
         return program;
     }
 
-    BOOL start(int protocol) { return CEventSendNew::Create(CEventInOut::kRunId, 0, 0, protocol)->Start(); }
-
-    testkit::TempRoot root;
-    std::string folder;
     fs::path programs;
-    CTavikDoc doc;
-    PostingViews views;
-    std::unique_ptr<CMacrosAndApps> tables;
-    std::vector<std::string> messages;
-    std::vector<std::pair<int, int>> beeps;
-
-private:
-    ui::MessageBoxHandler m_previous;
-    ui::BeepHandler m_previousBeep;
 };
 
 TEST_F(RunScript, WaitsForTheProgramThenTheStepGoesOn)
