@@ -5,6 +5,8 @@
 
 #include <tavik/BaseCallOptions.h>
 #include <tavik/PelixLinkState.h>
+#include <platewise/PlateCatalogBox.h>
+#include <tavik/MacrosAndApps.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/RunFileSet.h>
 #include <tavik/TavikDoc.h>
@@ -332,6 +334,101 @@ TEST_F(RunChecks, AKilledPublisherLeavesNoMappingBehind)
     EXPECT_TRUE(fresh.CreateRunMappings()) << (messages.empty() ? "" : messages[0]);
     EXPECT_TRUE(messages.empty());
     fresh.CloseRunMappings();
+}
+
+} // namespace
+
+namespace {
+
+// One application "Seq" with the required protocols, current while the object lives.
+class OneApplication {
+public:
+    explicit OneApplication(const std::filesystem::path& folder)
+    {
+        std::string protocols = "[Applications]\nSeq\ts\n[Seq Protocols]\nN/A\t2000000\n";
+        for (const char* name : {"Inject Samples and Run", "Matrix Fill and Prerun", "Prerun Only",
+                                 "Store Capillaries", "Replace Capillaries", "Focus Capillaries"})
+            protocols += std::string(name) + "\t0000000\n";
+        protocols += "Run\t0000001\n";
+        std::filesystem::create_directories(folder);
+        testkit::writeFile(folder / "Protocols.ini", protocols);
+        m_tables = std::make_unique<CMacrosAndApps>(folder.string() + "/");
+        EXPECT_TRUE(m_tables->LoadProtocols());
+        m_tables->SetCurrentApplication(0);
+    }
+    ~OneApplication() { m_tables->SetCurrentApplication(-1); }
+
+private:
+    std::unique_ptr<CMacrosAndApps> m_tables;
+};
+
+class PathViews : public ElapsedViews {
+public:
+    bool continuing = false;
+    bool IsContinuingAtAnotherIndex() override { return continuing; }
+};
+
+TEST_F(RunChecks, TheRunFolderIsThePlateIdFollowedByTheRunId)
+{
+    OneApplication application(root / "ds");
+    CTavikDoc doc;
+    doc.m_csaStoragePaths.assign(4, "/data/Seq");
+    ASSERT_TRUE(doc.PrepareRunPath(FALSE));
+    EXPECT_EQ(doc.m_csRunID, "Run01");
+    EXPECT_EQ(doc.m_csRunFolder, "/data/Seq\\P7Run01");
+
+    // A plate ID that makes a sample-file path too long refuses the run and keeps the old folder.
+    views.plate.csPlateID = std::string(240, 'P');
+    EXPECT_FALSE(doc.PrepareRunPath(FALSE));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(
+        messages[0].rfind("The resulting path for at least one .RSD file would exceed the maximum allowed "
+                          "length for Windows NT (260) by ",
+                          0),
+        0u);
+    EXPECT_EQ(doc.m_csRunFolder, "/data/Seq\\P7Run01");
+}
+
+TEST_F(RunChecks, TheRecordListsEachIndexPositionOnce)
+{
+    PathViews pathViews;
+    pathViews.newRunID = "Run03";
+    CTavikDoc::SetViews(&pathViews);
+    CSampleioNaming::SetInstrumentType(kInstrument96On384);
+    CSampleioNaming::SetIndexPosition(2);
+    OneApplication application(root / "ds");
+    CPlateCatalogBoxTavik box(nullptr, nullptr);
+    CAttributes& record = *box.GetAttributesForUpdate();
+    record = CAttributes(96);
+    record.csPlateID = "P7";
+    record.csRunID = "Run02";
+    CTavikDoc doc;
+    doc.m_csaStoragePaths.assign(4, "/data/Seq");
+    doc.m_csRunFolder = "/data/Seq\\P7Run02";
+
+    const struct {
+        const char* name;
+        bool continuing;
+        const char* before;
+        const char* after;
+        const char* runID;
+        const char* folder;
+    } cases[] = {
+        {"a new run starts the list", false, "12", "3", "Run03", "/data/Seq\\P7Run03"},
+        {"going on at a used position moves it last", true, "132", "123", "Run03", "/data/Seq\\P7Run03"},
+        {"going on at a new position adds it", true, "1", "13", "Run03", "/data/Seq\\P7Run03"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pathViews.continuing = c.continuing;
+        record.csIndexPositions = c.before;
+        ASSERT_TRUE(doc.PrepareRunPath(TRUE));
+        EXPECT_EQ(record.csIndexPositions, c.after);
+        EXPECT_EQ(record.csRunID, c.runID);
+        EXPECT_EQ(doc.m_csRunID, c.runID);
+        EXPECT_EQ(doc.m_csRunFolder, c.folder);
+        EXPECT_EQ(box.GetRunningPlateRunID(), c.runID);
+    }
 }
 
 } // namespace

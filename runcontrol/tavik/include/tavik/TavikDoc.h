@@ -151,6 +151,10 @@ public:
     /// The mappings, then the standard headers and file names in the scan controller's status
     /// database; FALSE at the first failure, with no mapping left open.
     BOOL PublishRun();
+    /// The run ID and run folder (storage folder, "\\", plate ID and run ID) of the coming
+    /// injection; with `record` the plate record and the catalog box's running plate take them
+    /// too. FALSE when the path would be too long.
+    BOOL PrepareRunPath(BOOL record);
     /// FALSE after 53208 or 53209 when the scan controller is not running or still acquiring.
     BOOL CanStartProtocol();
     /// Whether the drives of the run folder and the analysed data hold the rest of the run

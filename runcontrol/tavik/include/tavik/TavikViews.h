@@ -84,4 +84,8 @@ public:
     virtual void PostScriptEnded() { }
     /// The minutes the status bar's run-time pane has counted for the running injection.
     virtual int GetElapsedRunMinutes() { return 0; }
+    /// The task view goes on with a started run at another index position.
+    virtual bool IsContinuingAtAnotherIndex() { return false; }
+    /// The run image view's window exists.
+    virtual bool HasRunImageView() { return false; }
 };
