@@ -1,6 +1,8 @@
 // SpawnProcess.cpp -- starting another program and waiting for its exit code.
 #include <sclutil/SclUtil.h>
 
+#include <os/CommandLine.h>
+
 #include <cerrno>
 #include <chrono>
 #include <spawn.h>
@@ -11,38 +13,6 @@
 
 extern char** environ;
 
-namespace {
-
-/// Splits a command line as the C runtime does: blanks separate, double quotes group.
-std::vector<std::string> splitCommandLine(const char* line)
-{
-    std::vector<std::string> args;
-    if (!line)
-        return args;
-    std::string current;
-    bool inQuotes = false, any = false;
-    for (const char* p = line; *p; ++p) {
-        char c = *p;
-        if (c == '"') {
-            inQuotes = !inQuotes;
-            any = true;
-        } else if (!inQuotes && (c == ' ' || c == '\t')) {
-            if (any)
-                args.push_back(current);
-            current.clear();
-            any = false;
-        } else {
-            current.push_back(c);
-            any = true;
-        }
-    }
-    if (any)
-        args.push_back(current);
-    return args;
-}
-
-} // namespace
-
 SclProcess SpawnProcess(const char* program, const char* title, char* commandLine)
 {
     (void)title; // there is no console window to name
@@ -51,8 +21,8 @@ SclProcess SpawnProcess(const char* program, const char* title, char* commandLin
         ErrorOut("Unable to start Dataharbor");
         return -1;
     }
-    // No shell: the command line becomes the argument vector as it stands.
-    std::vector<std::string> args = splitCommandLine(commandLine);
+    // No shell: the command line becomes the argument vector by the quoting rules its writers expect.
+    std::vector<std::string> args = os::splitCommandLine(commandLine ? commandLine : "");
     if (args.empty())
         args.emplace_back(program);
     std::vector<char*> argv;

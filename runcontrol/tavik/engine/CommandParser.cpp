@@ -2,6 +2,7 @@
 // loops, the first-pass and last-pass clauses and the placeholders.
 #include <tavik/Conditional.h>
 #include <tavik/Events.h>
+#include <tavik/InstructionInclude.h>
 
 #include <tavik/MacrosAndApps.h>
 #include <tavik/Strings.h>
@@ -216,13 +217,23 @@ BOOL CEventOut::ParseCommands(CCommandArray& commands)
             if (!instructions && m_bRun && ms_document)
                 ms_document->ClearInstructionOverride();
             instructions = true;
+            std::string piece = prepared;
+            if (tavik::isIncludeLine(prepared)) {
+                std::string error;
+                bool withContext = true;
+                const std::string folder = ms_document && !ms_document->m_csDataSystemPath.empty()
+                                               ? ms_document->m_csDataSystemPath
+                                               : CTavikDoc::GetDataSystemPath();
+                if (!tavik::readIncludedSection(prepared, folder, piece, error, withContext))
+                    return Fail(error, withContext);
+            }
             if (m_bRun && ms_document) {
                 std::string& text = ms_document->m_csInstructionOverride;
                 if (!text.empty() && text.back() == '\\')
                     text.pop_back();
                 else if (!text.empty())
                     text += "\n";
-                text += prepared;
+                text += piece;
             }
             pos = next;
             continue;

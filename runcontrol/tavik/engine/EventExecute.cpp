@@ -142,7 +142,7 @@ BOOL CEventOut::Execute(BOOL resume)
         return ContinueWith(kContinue);
     case kRunScript:
         // Programs start only on the run; a dry run's driver just goes on.
-        return TRUE;
+        return m_bRun ? RunScript() : TRUE;
     case 0:
         if (ms_csCurrentCommand == "\n")
             return ContinueWith(kContinue);

@@ -1,6 +1,9 @@
 // BaseCallingDlg.cpp -- the "Automatic Base Calling" dialog.
 #include <tavik/BaseCallingDlg.h>
+#include <tavik/Events.h>
 #include <tavik/ProtocolOptions.h>
+#include <tavik/TavikDoc.h>
+#include <tavik/TavikViews.h>
 #include <tavik/TextUtil.h>
 
 #include <ui/DialogTemplate.h>
@@ -127,7 +130,25 @@ void CBaseCallingDlg::OnAutomaticBaseCalling()
 
 void CBaseCallingDlg::OnOK()
 {
-    // The disk-space check of a running injection with these exports comes with run preparation.
+    // A running injection must still fit on its drives with the exports chosen now.
+    CEventInOut* running = CEventInOut::FindEvent(CEventInOut::kRunId);
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    CTavikDoc* document = CEventInOut::GetDocument();
+    if (running && views && document && running->GetProtocol() == views->GetInjectionTask()) {
+        auto checked = [this](int id) {
+            auto* box = dynamic_cast<wxCheckBox*>(GetDlgItem(id));
+            return box && box->GetValue() ? 1 : 0;
+        };
+        CBaseCallOptions pending;
+        pending.m_bAutomaticBaseCalling = checked(IDC_AUTOMATIC);
+        pending.m_bAbdExport = checked(IDC_ABD);
+        pending.m_bFastaExport = checked(IDC_FASTA);
+        pending.m_bScfExport = checked(IDC_SCF);
+        pending.m_bRawTextExport = checked(IDC_RAW_TEXT);
+        pending.m_bProcessedTextExport = checked(IDC_PROCESSED_TEXT);
+        if (!document->CheckDiskSpace(&pending, nullptr))
+            return;
+    }
     if (!UpdateData(TRUE))
         return;
     m_csBaseCaller = m_nSelected >= 0 && std::size_t(m_nSelected) < m_csaBaseCallers.size()

@@ -4,7 +4,16 @@
 #include <tavik/BaseCallingDlg.h>
 #include <tavik/ProtocolOptions.h>
 
+#include <tavik/Events.h>
+#include <tavik/TavikDoc.h>
+
+#include <os/DiskSpace.h>
 #include <ui/GuiTest.h>
+#include <ui/MessageBox.h>
+
+#include "FakeViews.h"
+
+#include <deque>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +105,54 @@ TEST_F(BaseCallingDialog, AnUnknownBaseCallerShowsNoSelection)
     pressOk();
     EXPECT_EQ(dialog->m_csBaseCaller, "");
     capture(dialog);
+}
+
+TEST_F(BaseCallingDialog, DuringAnInjectionOkAsksForTheDiskSpaceOfTheChosenExports)
+{
+    std::vector<std::string> messages;
+    std::deque<int> answers{IDNO, IDYES};
+    auto previousBox = ui::setMessageBoxHandler([&](std::string_view text, unsigned) {
+        messages.emplace_back(text);
+        const int a = answers.empty() ? IDOK : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return a;
+    });
+    auto previousHook = os::setDiskSpaceHook([](const std::string& path) {
+        os::DiskSpace space;
+        space.freeBytes = 100 * 1048576ull;
+        space.mountPoint = "/data";
+        space.queried = path;
+        return std::optional<os::DiskSpace>(space);
+    });
+    FakeViews views;
+    views.plate.nRunTime = 360;
+    CTavikDoc document;
+    CTavikDoc::SetViews(&views);
+    CEventInOut::SetDocument(&document);
+    CEventSendNew::Create(CEventInOut::kRunId, 0, 0, views.injectionTask);
+
+    CProtocolOptions options;
+    options.m_BaseCallOptions.m_bAutomaticBaseCalling = 1;
+    options.m_BaseCallOptions.m_bAbdExport = 1;
+    open(options, "Callplug");
+    pressOk();
+    // 96 capillaries for 360 minutes: 150 MB raw, and ABD with base calling adds 400/404 of it.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              "The available free disk space on drive /data (100 MB) is less than 298 MB needed for "
+              "this run.\nAre you sure you want to continue?");
+    EXPECT_TRUE(dialog->IsShown()) << "declined: the dialog stays";
+    pressOk();
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(dialog->m_bAbdExport, 1);
+
+    CEventInOut::DeleteAllEvents();
+    CEventInOut::SetDocument(nullptr);
+    CTavikDoc::SetViews(nullptr);
+    os::setDiskSpaceHook(previousHook);
+    ui::setMessageBoxHandler(previousBox);
 }
 
 } // namespace

@@ -15,6 +15,10 @@ public:
     std::string nodeText = "node 3: ";
     std::vector<std::string> nodeLines;
     BOOL sendResult = TRUE;
+    BOOL running = TRUE, acquiring = FALSE;
+
+    BOOL IsPelixRunning() override { return running; }
+    BOOL IsAcquiring() override { return acquiring; }
 
     BOOL SendScl(const char* name) override
     {

@@ -136,6 +136,12 @@ public:
     static int GetCurrentKeyword() { return ms_nCurrentKeyword; }
     /// Forgets an open block; a new step starts outside any block.
     static void ResetBlock();
+    /// What message 0x842 (a started program ended) does: the run's event, unless it is an
+    /// abort, goes on with its next command. FALSE when there is none.
+    static BOOL OnScriptEnded();
+    /// Stops a started program's watcher from waiting further and posting 0x842. The program
+    /// runs on and is reaped when it ends.
+    static void KillScriptThread();
 
 protected:
     using CEventInOut::CEventInOut;
@@ -145,6 +151,8 @@ protected:
     BOOL ContinueWith(int kind);
     BOOL Stop(BOOL runAbort, const char* reason);
     void CloseLoop();
+    /// Starts the program of a Run_Script command on the run; the event waits for 0x842.
+    BOOL RunScript();
 
     static CCommandArray ms_commands;
     static std::string ms_csCurrentCommand;

@@ -1,5 +1,6 @@
-// PelixLink.h -- what the protocol engine asks of the scan controller link: sending a script, the
-// last temperature reading, a pending information text and the texts of a node error.
+// PelixLink.h -- what the protocol engine and the run document ask of the scan controller link:
+// whether it runs and acquires, sending a script, the last temperature reading, a pending
+// information text and the texts of a node error.
 #pragma once
 
 #include <string>
@@ -10,6 +11,10 @@
 class CPelixLink {
 public:
     virtual ~CPelixLink() = default;
+    /// The scan controller answers on its pipe.
+    virtual BOOL IsPelixRunning() = 0;
+    /// The scan controller is writing a run's data.
+    virtual BOOL IsAcquiring() = 0;
     /// Tells the scan controller to run the script `name` ("Abort" stops what it runs); FALSE
     /// after the link has shown why.
     virtual BOOL SendScl(const char* name) = 0;

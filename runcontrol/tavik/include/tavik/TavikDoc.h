@@ -15,6 +15,7 @@
 #include <tavik/MacrosAndApps.h>
 
 struct CAttributes;
+class CBaseCallOptions;
 class CRunFileSet;
 namespace os {
 class NamedMapping;
@@ -53,6 +54,8 @@ public:
     const std::map<std::string, std::vector<int>>& GetPlaceholderMap() const { return m_placeholders; }
 
     std::string m_csRunID, m_csRunFolder;
+    /// The parameter sheet the operator chose with the plate of the coming injection, or "".
+    std::string m_csParameterSheetName;
     BOOL m_bRunFolderUsed = FALSE;
     int m_nScanRate = 0;
 
@@ -150,6 +153,20 @@ public:
     BOOL CreateRunMappings();
     void CloseRunMappings();
     BOOL CheckPathLength(const char* plateID, int* remaining);
+    /// The mappings, then the standard headers and file names in the scan controller's status
+    /// database; FALSE at the first failure, with no mapping left open.
+    BOOL PublishRun();
+    /// The run ID and run folder (storage folder, "\\", plate ID and run ID) of the coming
+    /// injection; with `record` the plate record and the catalog box's running plate take them
+    /// too. FALSE when the path would be too long.
+    BOOL PrepareRunPath(BOOL record);
+    /// FALSE after 53208 or 53209 when the scan controller is not running or still acquiring.
+    BOOL CanStartProtocol();
+    /// Whether the drives of the run folder and the analysed data hold the rest of the run
+    /// (`options` null: the global base-calling options; `runTime` null: the current plate's run
+    /// time, minutes). FALSE after a message when the space cannot be asked or the operator
+    /// declines to go on with too little.
+    BOOL CheckDiskSpace(const CBaseCallOptions* options, const int* runTime);
     BOOL m_bPathLengthAccepted = TRUE;
     /// The files in `folder` named (case-blind) one of `names` followed by `extension`.
     static int CountFilesToOverwrite(const std::string& folder, const std::string& extension,
@@ -171,11 +188,7 @@ public:
     int m_nFirstHistoryRow = 0, m_nSavedHistoryRows = 0;
 
     // Run preparation of an injection.
-    BOOL PrepareRunPath(BOOL record);
     BOOL PrepareInjection(CPSDFileAddInjection* parameterSheet, void** markerDialogOut);
-    BOOL CheckDiskSpace(const void* options, int* runTime);
-    /// The run's mappings and on-line records for the scan controller.
-    BOOL PublishRun();
 
     // Acquisition state of the run.
     void SetAcquiring(BOOL acquiring, BOOL running);

@@ -189,4 +189,13 @@ public:
     virtual void MarkCapillaryUnused(int capillary) { (void)capillary; }
     /// The sample-data view shows string `id` (53000, 53002).
     virtual void SetDisplayState(int id) { (void)id; }
+    /// Posts message 0x842 to the main window. Called on a program watcher's thread, so it only
+    /// queues the message.
+    virtual void PostScriptEnded() { }
+    /// The minutes the status bar's run-time pane has counted for the running injection.
+    virtual int GetElapsedRunMinutes() { return 0; }
+    /// The task view goes on with a started run at another index position.
+    virtual bool IsContinuingAtAnotherIndex() { return false; }
+    /// The run image view's window exists.
+    virtual bool HasRunImageView() { return false; }
 };

@@ -1,0 +1,162 @@
+// RunScriptTest.cpp -- Run_Script on the run: the program's argument vector, the wait switch, the
+// 0x842 that lets the step go on, and a killed watcher. The programs are small shell scripts.
+#include "StepFixture.h"
+
+#include <tavik/Events.h>
+#include <tavik/MacrosAndApps.h>
+#include <tavik/TavikDoc.h>
+
+#include <testkit/TempRoot.h>
+#include <ui/Beep.h>
+#include <ui/MessageBox.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Counts the 0x842 posts, which arrive on the watcher's thread.
+class PostingViews : public FakeViews {
+public:
+    void PostScriptEnded() override
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        ++m_posts;
+        m_posted.notify_all();
+    }
+    bool waitForPosts(int n, std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_posted.wait_for(hold, limit, [&] { return m_posts >= n; });
+    }
+    int posts()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_posts;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_posted;
+    int m_posts = 0;
+};
+
+bool waitForFile(const fs::path& path)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (fs::exists(path))
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+std::vector<std::string> readLines(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class RunScript : public StepFixture<PostingViews> {
+protected:
+    void SetUp() override
+    {
+        StepFixture::SetUp();
+        programs = root / "dir with blank";
+        fs::create_directories(programs);
+    }
+
+    // A program that writes its arguments, one per line, to argv.txt and at its end touches
+    // "done"; with `hold` it first touches "started" and waits for the file "go".
+    fs::path writeProgram(bool hold)
+    {
+        const fs::path program = programs / "prog";
+        std::ofstream(program)
+            << "#!/bin/sh\n"
+            << (hold ? "touch '" + (root / "started").string() + "'\n" : "")
+            << (hold ? "while [ ! -e '" + (root / "go").string() + "' ]; do sleep 0.01; done\n" : "")
+            << "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" << (root / "argv.tmp").string()
+            << "'\n"
+            << "mv '" << (root / "argv.tmp").string() << "' '" << (root / "argv.txt").string() << "'\n"
+            << "touch '" << (root / "done").string() << "'\n";
+        fs::permissions(program, fs::perms::owner_all);
+        return program;
+    }
+
+    fs::path programs;
+};
+
+TEST_F(RunScript, WaitsForTheProgramThenTheStepGoesOn)
+{
+    const fs::path program = writeProgram(false);
+    const int run = load("Run_Script /S \"" + program.string() + "\" a\nBeep 440 100");
+    views.injectionTask = run;
+    views.plate.csPlateID = "P\"7"; // a quote in a value cannot split or join arguments
+    doc.m_csRunFolder = "C:\\Data\\P7Run01\\";
+    doc.m_csParameterSheetName = "sheet one.psd";
+
+    ASSERT_TRUE(start(run));
+    ASSERT_NE(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr) << "the step waits for the program";
+    ASSERT_TRUE(views.waitForPosts(1, 10s));
+    // The post came after the program ended, so its record is complete.
+    EXPECT_EQ(readLines(root / "argv.txt"),
+              (std::vector<std::string>{program.string(), "a", "P\"7", "C:\\Data\\P7Run01\\", "Seq",
+                                        "sheet one.psd"}));
+    EXPECT_TRUE(beeps.empty());
+    EXPECT_TRUE(CEventOut::OnScriptEnded());
+    EXPECT_EQ(beeps, (std::vector<std::pair<int, int>>{{440, 100}}));
+    EXPECT_EQ(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RunScript, WithoutTheSwitchTheStepGoesOnWhileTheProgramRuns)
+{
+    const fs::path program = writeProgram(true);
+    const int run = load("Run_Script \"" + program.string() + "\" x\"y z\"");
+    views.injectionTask = run + 1; // not the injection: only the application is added
+    ASSERT_TRUE(start(run));
+    ASSERT_TRUE(views.waitForPosts(1, 10s));
+    EXPECT_FALSE(fs::exists(root / "done")) << "posted before the program ended";
+    std::ofstream(root / "go") << "";
+    ASSERT_TRUE(waitForFile(root / "done"));
+    EXPECT_EQ(readLines(root / "argv.txt"), (std::vector<std::string>{program.string(), "xy z", "Seq"}));
+    EXPECT_FALSE(CEventOut::OnScriptEnded() && CEventInOut::FindEvent(CEventInOut::kRunId));
+}
+
+TEST_F(RunScript, AProgramThatCannotStartStillLetsTheStepGoOn)
+{
+    const int run = load("Run_Script /s " + (programs / "missing").string());
+    ASSERT_TRUE(start(run));
+    EXPECT_TRUE(views.waitForPosts(1, 10s));
+    EXPECT_TRUE(CEventOut::OnScriptEnded());
+    EXPECT_EQ(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr);
+}
+
+TEST_F(RunScript, AKilledWatcherNeitherWaitsNorPostsAndTheProgramRunsOn)
+{
+    const fs::path program = writeProgram(true);
+    const int run = load("Run_Script /S \"" + program.string() + "\"");
+    ASSERT_TRUE(start(run));
+    ASSERT_TRUE(waitForFile(root / "started"));
+    CEventOut::KillScriptThread();
+    std::ofstream(root / "go") << "";
+    ASSERT_TRUE(waitForFile(root / "done"));
+    std::this_thread::sleep_for(200ms); // room for a post that must not come
+    EXPECT_EQ(views.posts(), 0);
+    ASSERT_NE(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr) << "the step waits for a stop";
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// StepFixture.h -- one application whose protocol "Run" has the step a test gives, with the
+// message boxes and beeps recorded.
+#pragma once
+
+#include "FakeViews.h"
+
+#include <tavik/Events.h>
+#include <tavik/MacrosAndApps.h>
+#include <tavik/TavikDoc.h>
+
+#include <testkit/TempRoot.h>
+#include <ui/Beep.h>
+#include <ui/MessageBox.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+template <class Views>
+class StepFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = ui::setMessageBoxHandler([this](std::string_view text, unsigned) {
+            messages.emplace_back(text);
+            return IDOK;
+        });
+        m_previousBeep = ui::setBeepHandler([this](int f, int d) { beeps.push_back({f, d}); });
+        folder = (root / "ds").string() + "/";
+        std::filesystem::create_directories(folder);
+        doc.m_csDataSystemPath = folder;
+        CEventInOut::SetDocument(&doc);
+        CTavikDoc::SetViews(&views);
+    }
+    void TearDown() override
+    {
+        CEventOut::KillScriptThread();
+        CEventInOut::DeleteAllEvents();
+        CEventInOut::SetDocument(nullptr);
+        CTavikDoc::SetViews(nullptr);
+        ui::setMessageBoxHandler(m_previous);
+        ui::setBeepHandler(m_previousBeep);
+    }
+
+    // Loads the tables with `script` as the step of protocol "Run" and returns its index.
+    int load(const std::string& script)
+    {
+        static const char* required[] = {
+            "Inject Samples and Run", "Matrix Fill and Prerun", "Prerun Only",
+            "Store Capillaries",      "Replace Capillaries",    "Focus Capillaries"};
+        std::string protocols = "[Applications]\nSeq\ts\n[Seq Protocols]\nN/A\t2000000\n";
+        std::string macros = "[Sleep After Run]\nTMPR 25\n[Abort: Sleep After Run]\nhv 0\n";
+        std::string instructions;
+        for (const char* name : required) {
+            protocols += std::string(name) + "\t0000000\n";
+            macros += "[" + std::string(name) + "]\nuser\n[Abort: " + name + "]\nhv 0\n";
+            instructions += "[" + std::string(name) + "]\ntext\n";
+        }
+        protocols += "Run\t0000001\n";
+        macros += "[Run]\n" + script + "\n[Abort: Run]\nhv 0\n";
+        std::ofstream(folder + "Protocols.ini") << protocols;
+        std::ofstream(folder + "Macro.ini") << macros;
+        std::ofstream(folder + "instructions.ini") << instructions << "[Run]\ntext\n";
+        tables = std::make_unique<CMacrosAndApps>(folder);
+        EXPECT_TRUE(tables->LoadProtocols());
+        EXPECT_TRUE(tables->LoadMacros());
+        tables->SetCurrentApplication(0);
+        return CMacrosAndApps::GetProtocolCount() - 1;
+    }
+
+    BOOL start(int protocol) { return CEventSendNew::Create(CEventInOut::kRunId, 0, 0, protocol)->Start(); }
+
+    testkit::TempRoot root;
+    std::string folder;
+    CTavikDoc doc;
+    Views views;
+    std::unique_ptr<CMacrosAndApps> tables;
+    std::vector<std::string> messages;
+    std::vector<std::pair<int, int>> beeps;
+
+private:
+    ui::MessageBoxHandler m_previous;
+    ui::BeepHandler m_previousBeep;
+};
