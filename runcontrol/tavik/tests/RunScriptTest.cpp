@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -105,7 +106,10 @@ TEST_F(RunScript, WaitsForTheProgramThenTheStepGoesOn)
     const int run = load("Run_Script /S \"" + program.string() + "\" a\nBeep 440 100");
     views.injectionTask = run;
     views.plate.csPlateID = "P\"7"; // a quote in a value cannot split or join arguments
-    doc.m_csRunFolder = "C:\\Data\\P7Run01\\";
+    views.newRunID = "Run01";
+    // The step's start makes the run folder from the application's storage folder.
+    doc.m_csaStoragePaths.assign(std::size_t(std::max(CMacrosAndApps::GetCurrentApplication(), 0) + 1),
+                                 "C:\\Data");
     doc.m_csParameterSheetName = "sheet one.psd";
 
     ASSERT_TRUE(start(run));
@@ -113,7 +117,7 @@ TEST_F(RunScript, WaitsForTheProgramThenTheStepGoesOn)
     ASSERT_TRUE(views.waitForPosts(1, 10s));
     // The post came after the program ended, so its record is complete.
     EXPECT_EQ(readLines(root / "argv.txt"),
-              (std::vector<std::string>{program.string(), "a", "P\"7", "C:\\Data\\P7Run01\\", "Seq",
+              (std::vector<std::string>{program.string(), "a", "P\"7", "C:\\Data\\P\"7Run01", "Seq",
                                         "sheet one.psd"}));
     EXPECT_TRUE(beeps.empty());
     EXPECT_TRUE(CEventOut::OnScriptEnded());
