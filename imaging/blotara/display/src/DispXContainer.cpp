@@ -127,8 +127,8 @@ void DispXContainer::OnInitialUpdate()
     frame->SetActivationCallback([](void* context, DispXFrame* f, int active) {
         if (active == 0)
             return;
-        if (CFrameWnd* parent = static_cast<DispXContainer*>(context)->GetParentFrame())
-            parent->Raise();
+        if (ui::ViewFrame* parent = static_cast<DispXContainer*>(context)->GetParentFrame())
+            parent->GetFrameWindow()->Raise();
         if (DispXCanvas* canvas = f->GetCanvas())
             canvas->TakeFocus();
     });

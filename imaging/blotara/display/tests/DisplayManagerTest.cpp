@@ -13,6 +13,7 @@
 
 #include "TestDoc.h"
 
+#include <ui/DocTemplate.h>
 #include <ui/GuiTest.h>
 #include <ui/Print.h>
 #include <ui/Splitter.h>
@@ -106,16 +107,19 @@ protected:
         return *docs.back();
     }
 
-    // The document's frame as the document template makes and activates it.
+    // The document's frame as the document template makes and activates it: a tab of the main
+    // window whose client area is about w x h.
     DispXMgr* open(TestDoc& doc, int w = 640, int h = 320)
     {
-        mgr = new DispXMgr(nullptr, "gel", wxDefaultPosition, wxDefaultSize);
-        mgr->SetClientSize(w, h);
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(DispXContainer);
-        context.m_pCurrentDoc = &doc;
-        EXPECT_TRUE(mgr->OnCreateClient(&context));
-        mgr->InitialUpdateFrame(&doc, TRUE);
+        main = new CMDIFrameWnd(nullptr, wxID_ANY, "Blotara", wxPoint(0, 0), wxDefaultSize);
+        main->SetClientSize(w, h + kTabStrip);
+        main->Show();
+        pump();
+        mgr = dynamic_cast<DispXMgr*>(docTemplate.CreateNewFrame(&doc, nullptr, main));
+        EXPECT_NE(mgr, nullptr);
+        if (mgr == nullptr)
+            return nullptr;
+        docTemplate.InitialUpdateFrame(mgr, &doc, TRUE);
         pump();
         return mgr;
     }
@@ -127,6 +131,9 @@ protected:
     }
     static DispXCanvas* canvasOf(DispXContainer* c) { return c->GetDisplayFrame()->GetCanvas(); }
 
+    static constexpr int kTabStrip = 30;
+    CMultiDocTemplate docTemplate{0, nullptr, RUNTIME_CLASS(DispXMgr), RUNTIME_CLASS(DispXContainer)};
+    CMDIFrameWnd* main = nullptr;
     DispXMgr* mgr = nullptr;
     std::vector<std::unique_ptr<TestDoc>> docs;
 };
@@ -163,13 +170,13 @@ TEST_F(DisplayManager, SeveralChannelsGetOnePaneEachAndSwitchLayouts)
         EXPECT_EQ(canvasOf(pane(i))->GetChannelNumber(), i + 1) << i;
         // The panes share the row.
         EXPECT_GT(pane(i)->GetSize().x, 150) << i;
-        EXPECT_EQ(pane(i)->GetSize().y, 320) << i;
+        EXPECT_EQ(pane(i)->GetSize().y, mgr->GetClientSize().y) << i;
     }
     const DisplayLayoutState side = mgr->GetLayoutState();
     EXPECT_TRUE(side.splitterVisible);
     EXPECT_FALSE(side.singleViewActiveAndVisible);
     expectLegible(mgr);
-    capture(mgr);
+    capture(main);
 
     // The overlay view's canvas switches the manager through its layout commands.
     EXPECT_TRUE(canvasOf(overlay())->HandleCommand(277));
@@ -181,9 +188,11 @@ TEST_F(DisplayManager, SeveralChannelsGetOnePaneEachAndSwitchLayouts)
     EXPECT_TRUE(over.singleViewActiveAndVisible);
     EXPECT_FALSE(over.splitterVisible);
     // The overlay view covers the whole client area, at every size.
-    for (const wxSize size : {wxSize(640, 320), wxSize(500, 410)}) {
-        mgr->SetClientSize(size);
+    for (const wxSize frameSize : {wxSize(640, 350), wxSize(500, 440)}) {
+        main->SetClientSize(frameSize);
         pump();
+        const wxSize size = mgr->GetClientSize();
+        EXPECT_GT(size.y, frameSize.y / 2);
         const wxRect r = mgr->GetOverlayView()->GetRect();
         EXPECT_LE(r.x, 0);
         EXPECT_LE(r.y, 0);
