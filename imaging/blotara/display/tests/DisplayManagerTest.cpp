@@ -19,6 +19,7 @@
 #include <ui/Splitter.h>
 
 #include <wx/frame.h>
+#include <wx/print.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>
@@ -414,6 +415,39 @@ TEST_F(DisplayManager, FooterPagesUseTheSharedPrinterSetUp)
     mgr->ShowSideBySide();
     pump();
     EXPECT_EQ(canvasOf(pane(0))->PrintOptionsCaption(), "gel2");
+}
+
+TEST_F(DisplayManager, PrintPreviewShowsPageOneAndClosesCleanly)
+{
+    TestDoc& doc = makeDoc(96, 64, 1, 96);
+    doc.SetPathName("/data/gel1.gel");
+    open(doc);
+    ASSERT_TRUE(overlay()->OnFilePrintPreview());
+    pump();
+    wxPreviewFrame* preview = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* p = dynamic_cast<wxPreviewFrame*>(w))
+            preview = p;
+    ASSERT_NE(preview, nullptr);
+    wxPrintPreviewBase* pages = nullptr;
+    for (wxWindow* w : preview->GetChildren())
+        if (auto* bar = dynamic_cast<wxPreviewControlBar*>(w))
+            pages = bar->GetPrintPreview();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->GetCurrentPage(), 1);
+    EXPECT_EQ(pages->GetMinPage(), 1);
+    EXPECT_EQ(pages->GetMaxPage(), 1);
+    preview->SetSize(0, 0, 700, 800);
+    preview->Raise();
+    pump();
+    capture(preview);
+    EXPECT_TRUE(preview->Close());
+    pump();
+    for (wxWindow* w : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<wxPreviewFrame*>(w), nullptr);
+    // The main window takes input again and the display still answers.
+    EXPECT_TRUE(main->IsEnabled());
+    EXPECT_NE(overlay()->GetDisplayFrame(), nullptr);
 }
 
 TEST_F(DisplayManager, ContainerWithoutDisplayRefusesToPrint)
