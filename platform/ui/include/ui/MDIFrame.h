@@ -7,6 +7,9 @@
 // frame, the application. The first stop that handles a command ends its route.
 #pragma once
 
+// The tab frames are declared only once the toolkit's settings are in.
+#include <wx/defs.h>
+
 #include <wx/aui/tabmdi.h>
 
 #include <ui/Object.h>
