@@ -293,10 +293,10 @@ void CView::onScroll(wxScrollEvent& event, int which)
         OnVScroll(code, pos, b.control);
 }
 
-CFrameWnd* CView::GetParentFrame() const
+ui::ViewFrame* CView::GetParentFrame() const
 {
     for (wxWindow* w = GetParent(); w; w = w->GetParent())
-        if (auto* frame = dynamic_cast<CFrameWnd*>(w))
+        if (auto* frame = dynamic_cast<ui::ViewFrame*>(w))
             return frame;
     return nullptr;
 }
@@ -443,7 +443,7 @@ void CView::bindMessages()
     Bind(wxEVT_LEFT_DOWN, [this, point](wxMouseEvent& e) {
         // Clicking a view activates it in its frame and gives it the keyboard.
         SetFocus();
-        if (CFrameWnd* frame = GetParentFrame())
+        if (ui::ViewFrame* frame = GetParentFrame())
             frame->SetActiveView(this);
         OnLButtonDown(mouseKeyFlags(e), point(e));
     });

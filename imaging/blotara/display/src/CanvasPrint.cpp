@@ -2,6 +2,7 @@
 #include "blotara/CanvasRender.h"
 #include "blotara/DispXCanvas.h"
 #include "blotara/DispXContainer.h"
+#include "blotara/DispXFrame.h"
 #include "blotara/DispXView.h"
 #include "blotara/ZoomRules.h"
 
@@ -12,51 +13,73 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 namespace blotara {
+
+CRect DispXCanvas::PrintClip() const
+{
+    const auto* frame = GetFrame();
+    const auto* container = dynamic_cast<const DispXContainer*>(frame ? frame->GetParent() : nullptr);
+    CRect selected;
+    if (container)
+        container->GetSelectedRegion(selected);
+    if (!selected.IsRectEmpty())
+        return selected;
+    // (left, top, width, height) of the image part the view shows.
+    const CRect v = m_view->GetVisibleImageRect();
+    return CRect(v.left, v.top, v.left + v.right, v.top + v.bottom);
+}
+
+double DispXCanvas::PrintScale(CDC* dc) const
+{
+    const int pageWidth = dc->GetDeviceCaps(HORZRES);
+    const int pageHeight = dc->GetDeviceCaps(VERTRES);
+    const int pagePpi = dc->GetDeviceCaps(LOGPIXELSX);
+    if (pageWidth <= 0 || pageHeight <= 0 || pagePpi <= 0)
+        return 0.0;
+    const double scale =
+        PrintPageScale(m_info.width, m_info.height, ResolutionX(), ResolutionY(), m_view->GetZoomFactor(),
+                       pageWidth, pageHeight, pageWidth * 25.4 / pagePpi, pageHeight * 25.4 / pagePpi);
+    return scale > 0 && std::isfinite(scale) ? scale : 0.0;
+}
+
+void DispXCanvas::PrepareDC(CDC* dc, double scale)
+{
+    // The printed region one pixel before the clip, as the strips print it.
+    const CRect clip = PrintClip();
+    const CRect region(clip.left - 1, clip.top - 1, clip.right - 1, clip.bottom - 1);
+    const int w = std::max(region.Width(), 1);
+    const int h = std::max(region.Height(), 1);
+    dc->SetMapMode(MM_ISOTROPIC);
+    dc->SetWindowOrg(region.left, region.top);
+    dc->SetWindowExt(w, h);
+    dc->SetViewportExt(std::max(static_cast<int>(w * scale), 1), std::max(static_cast<int>(h * scale), 1));
+    dc->SetViewportOrg(0, m_printOffset);
+}
 
 void DispXCanvas::PrintImage(CDC* dc)
 {
     wxBusyCursor wait;
-    // (left, top, width, height) of the image part the view shows.
-    const CRect v = m_view->GetVisibleImageRect();
-    const int pageWidth = dc->GetDeviceCaps(HORZRES);
-    const int pageHeight = dc->GetDeviceCaps(VERTRES);
-    const int pagePpi = dc->GetDeviceCaps(LOGPIXELSX);
-    if (v.right <= 0 || v.bottom <= 0 || pageWidth <= 0 || pageHeight <= 0 || pagePpi <= 0)
-        return;
-    const double scale =
-        PrintPageScale(m_info.width, m_info.height, ResolutionX(), ResolutionY(), m_view->GetZoomFactor(),
-                       pageWidth, pageHeight, pageWidth * 25.4 / pagePpi, pageHeight * 25.4 / pagePpi);
-    if (!(scale > 0) || !std::isfinite(scale))
+    const double scale = PrintScale(dc);
+    if (scale <= 0)
         return;
     CanvasSource source = MakeSource();
-    if (source.mapper == nullptr || source.displayImages.empty())
-        return;
-    // A reduced print reads only the samples it shows; an enlarged one reads every sample once
-    // and lets the page device enlarge them.
-    ZoomFraction zoom;
-    if (scale < 1.0)
-        if (auto reduced = ZoomToFraction(scale, 1e-3); reduced && reduced->value() > 0)
-            zoom = *reduced;
-    source.zoom = zoom;
-    const auto toCanvas = [&](int imagePixels) {
-        return static_cast<int>(static_cast<std::int64_t>(imagePixels) * zoom.numerator / zoom.denominator);
-    };
-    const CRect damage(toCanvas(v.left), toCanvas(v.top), toCanvas(v.left + v.right),
-                       toCanvas(v.top + v.bottom));
-    if (damage.Width() <= 0 || damage.Height() <= 0)
-        return;
-    CanvasPicture picture;
-    picture.Resize(damage.TopLeft(), damage.Width(), damage.Height());
-    RenderCanvas(source, damage, picture);
-    const CRect dest(0, 0, static_cast<int>(std::lround(v.right * scale)),
-                     static_cast<int>(std::lround(v.bottom * scale)));
-    dc->StretchPixels(dest, picture.width, picture.height, picture.pixels);
+    PrintCanvasStrips(source, PrintClip(), scale,
+                      [dc](const CRect& dest, int w, int h, std::span<const std::uint32_t> pixels) {
+                          dc->StretchPixels(dest, w, h, pixels);
+                      });
     // The screen picture was drawn at the view's zoom; the display caches were set for the print's.
     MarkStale();
+    // The draw objects, in image pixels over the image.
+    if (m_attached) {
+        PrepareDC(dc, scale);
+        m_attached->vSetEnableDrawFlag(1);
+        m_attached->draw(dc);
+    }
 }
 
 std::string DispXCanvas::PrintOptionsCaption() const

@@ -192,6 +192,77 @@ void RenderCanvas(const CanvasSource& src, const CRect& damage, CanvasPicture& p
     }
 }
 
+void PrintCanvasStrips(const CanvasSource& src, const CRect& clip, double scale, const PrintBandSink& band)
+{
+    if (src.displayImages.empty() || src.displayImages[0] == nullptr || src.mapper == nullptr ||
+        !(scale > 0) || !std::isfinite(scale) || clip.IsRectEmpty())
+        return;
+    const double enlarge = std::max(scale, 1.0);
+    const double reduce = std::min(scale, 1.0);
+    const double skip = scale >= 1.0 ? 1.0 : 1.0 / scale;
+    for (DiscardImage* d : src.displayImages)
+        if (d != nullptr)
+            d->vSetSkipFactor(skip, skip);
+    // The clip in reduced pixels, truncated toward zero.
+    const int x1s = static_cast<int>(clip.left * reduce);
+    const int y1s = static_cast<int>(clip.top * reduce);
+    const int x2s = static_cast<int>(clip.right * reduce);
+    const int y2s = static_cast<int>(clip.bottom * reduce);
+
+    DiscardImage& first = *src.displayImages[0];
+    const int n = static_cast<int>(src.displayImages.size());
+    const bool everyChannel = src.displayKind == kDisplayOverlay || src.channel == -1;
+    const int docChannels = src.shown ? src.shown->ChannelCount() : n;
+    std::vector<std::uint8_t> values;
+    std::vector<std::uint32_t> block;
+    int running = 0;
+    for (int i = 0; i < first.iGetNumStrip(); ++i) {
+        const CRect r = first.GetRectOfStrip(i);
+        if (!(y1s < r.bottom && y2s > r.top && r.top != r.bottom))
+            continue;
+        // The screen's strip region, one pixel around the clip, without widening to whole words.
+        const int top = std::max(y1s - 1, static_cast<int>(r.top));
+        const int bottom = std::min(y2s + 1, static_cast<int>(r.bottom));
+        const int left = std::max(x1s - 1, static_cast<int>(r.left));
+        const int right = std::min(static_cast<int>(r.left) + first.iGetOriginalWidth(), x2s + 1);
+        if (right <= left || bottom <= top)
+            continue;
+        const int w = right - left;
+        const int h = bottom - top;
+        const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        values.assign(count, 0);
+        block.assign(count, 0U);
+        bool drawn = false;
+        for (int c = 0; c < n; ++c) {
+            DiscardImage* image = src.displayImages[static_cast<std::size_t>(c)];
+            if (image == nullptr)
+                continue;
+            const Palette* table = nullptr;
+            if (everyChannel) {
+                if (c >= docChannels || (src.shown && !src.shown->IsChannelShown(c)))
+                    continue;
+                table = &src.mapper->ChannelPalette(c);
+            } else {
+                if (c != src.channel)
+                    continue;
+                table = &src.mapper->CommittedPalette(kPaletteInvertedGrey);
+            }
+            CRect region(left, top, right, bottom);
+            image->vGetData(values.data(), region);
+            // The first channel is copied, the later ones are laid over it by OR.
+            for (std::size_t k = 0; k < count; ++k)
+                block[k] = drawn ? (block[k] | (*table)[values[k]]) : (*table)[values[k]];
+            drawn = true;
+        }
+        if (drawn) {
+            const int y = RoundHalfAway(running * enlarge);
+            const CRect dest(0, y, RoundHalfAway(w * enlarge), y + RoundHalfAway(h * enlarge) + 1);
+            band(dest, w, h, block);
+        }
+        running += h;
+    }
+}
+
 void DrawLens(const CanvasPicture& saved, const CRect& area, CPoint offset, int n, CanvasPicture& lens)
 {
     n = std::clamp(n, 1, 8);

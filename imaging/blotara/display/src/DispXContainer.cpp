@@ -22,6 +22,8 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 namespace blotara {
 
 IMPLEMENT_DYNCREATE(DispXContainer, CView)
@@ -127,8 +129,8 @@ void DispXContainer::OnInitialUpdate()
     frame->SetActivationCallback([](void* context, DispXFrame* f, int active) {
         if (active == 0)
             return;
-        if (CFrameWnd* parent = static_cast<DispXContainer*>(context)->GetParentFrame())
-            parent->Raise();
+        if (ui::ViewFrame* parent = static_cast<DispXContainer*>(context)->GetParentFrame())
+            parent->GetFrameWindow()->Raise();
         if (DispXCanvas* canvas = f->GetCanvas())
             canvas->TakeFocus();
     });
@@ -319,6 +321,19 @@ void DispXContainer::PrintReportHeader(CDC* dc, CPrintInfo* info, const std::str
         CRect band(0, pageHeight - height / lines, pageWidth, pageHeight);
         dc->DrawText("-- Page 1 --", &band, DT_CENTER | DT_SINGLELINE);
     }
+}
+
+void DispXContainer::GetSelectedRegion(CRect& region) const
+{
+    region = CRect(0, 0, 0, 0);
+    DispXCanvas* canvas = m_frame ? m_frame->GetCanvas() : nullptr;
+    if (canvas == nullptr)
+        return;
+    const CRect copy = canvas->CopyRegion();
+    if (copy.left < 0 || copy.top < 0 || copy.right < 0 || copy.bottom < 0)
+        return;
+    region = CRect(std::min(copy.left, copy.right), std::min(copy.top, copy.bottom),
+                   std::max(copy.left, copy.right), std::max(copy.top, copy.bottom));
 }
 
 void DispXContainer::PrintTitle(CDC* dc, CPrintInfo* info)

@@ -14,15 +14,14 @@
 
 namespace blotara {
 
-IMPLEMENT_DYNAMIC(DispXMgr, CFrameWnd)
+IMPLEMENT_DYNCREATE(DispXMgr, CMDIChildWnd)
 
 namespace {
 wxStatusBar* g_statusBar = nullptr;
 wxToolBar* g_toolBar = nullptr;
 } // namespace
 
-DispXMgr::DispXMgr(wxWindow* parent, const char* title, wxPoint position, wxSize size)
-    : CFrameWnd(parent, wxID_ANY, title, position, size)
+DispXMgr::DispXMgr()
 {
     Bind(wxEVT_SIZE, &DispXMgr::onSize, this);
 }
@@ -48,7 +47,7 @@ BOOL DispXMgr::OnCreateClient(CCreateContext* context)
 {
     if (context)
         m_context = *context;
-    return CFrameWnd::OnCreateClient(context);
+    return CMDIChildWnd::OnCreateClient(context);
 }
 
 void DispXMgr::ActivateFrame(int show)
@@ -57,14 +56,14 @@ void DispXMgr::ActivateFrame(int show)
     auto* imageDoc = dynamic_cast<ImgDoc*>(doc);
     // A later activation finds the panes built and only activates.
     if (doc == nullptr || m_sideBySide != nullptr) {
-        CFrameWnd::ActivateFrame(show);
+        CMDIChildWnd::ActivateFrame(show);
         return;
     }
     m_overlayView = GetActiveView();
     m_viewClass = m_overlayView->GetRuntimeClass();
     const int n = imageDoc ? imageDoc->GetSize() : 0;
     if (n <= 1) {
-        CFrameWnd::ActivateFrame(show);
+        CMDIChildWnd::ActivateFrame(show);
         return;
     }
     if (m_splitter == nullptr) {
@@ -72,7 +71,7 @@ void DispXMgr::ActivateFrame(int show)
         if (!splitter->CreateStatic(this, 1, n, false, CSplitterWnd::kFirstPaneId)) {
             // Never created, so the toolkit does not own it.
             delete splitter;
-            CFrameWnd::ActivateFrame(show);
+            CMDIChildWnd::ActivateFrame(show);
             return;
         }
         m_splitter = splitter;
@@ -82,7 +81,7 @@ void DispXMgr::ActivateFrame(int show)
     m_splitter->SetSize(0, 0, client.x, client.y);
     for (int i = 0; i < n; ++i) {
         if (!m_splitter->CreateView(0, i, m_viewClass, CSize(client.x / n, client.y), doc)) {
-            CFrameWnd::ActivateFrame(show);
+            CMDIChildWnd::ActivateFrame(show);
             return;
         }
         if (auto* pane = dynamic_cast<CView*>(m_splitter->GetPane(0, i)))
@@ -93,7 +92,7 @@ void DispXMgr::ActivateFrame(int show)
     RecalcLayout();
     m_singleView = m_overlayView;
     m_sideBySide = m_splitter;
-    CFrameWnd::ActivateFrame(show);
+    CMDIChildWnd::ActivateFrame(show);
 }
 
 void DispXMgr::ShowOverlay()

@@ -1,6 +1,8 @@
 // DisplayManagerTest.cpp -- the frame of a displayed document with its overlay and side-by-side
 // layouts, the container views that keep every display of a document in step, and their status
 // and print output.
+#include <blotara/CanvasRender.h>
+#include <blotara/ColorMapper.h>
 #include <blotara/ContainerText.h>
 #include <blotara/DispXCanvas.h>
 #include <blotara/DispXContainer.h>
@@ -13,14 +15,21 @@
 
 #include "TestDoc.h"
 
+#include <core/Notifier.h>
+
+#include <ui/DC.h>
+#include <ui/DocTemplate.h>
 #include <ui/GuiTest.h>
 #include <ui/Print.h>
 #include <ui/Splitter.h>
 
 #include <wx/frame.h>
+#include <wx/print.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +95,83 @@ int widestInkedRow(const std::string& pgmPath)
     return widest;
 }
 
+// The longest unbroken run of pixels that are not white (below 250) in any row of a binary PGM:
+// an image's width where the text beside it has gaps between its letters.
+int longestInkedRun(const std::string& pgmPath)
+{
+    std::ifstream in(pgmPath, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    if (magic != "P5" || w <= 0 || h <= 0)
+        return -1;
+    std::vector<unsigned char> row(static_cast<std::size_t>(w));
+    int longest = 0;
+    for (int y = 0; y < h && in.read(reinterpret_cast<char*>(row.data()), w); ++y) {
+        int run = 0;
+        for (int x = 0; x < w; ++x) {
+            run = row[x] < 250 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+// A container whose image view has a selected region.
+class RegionContainer : public DispXContainer {
+    DECLARE_DYNCREATE(RegionContainer)
+public:
+    static CRect s_region;
+    void GetSelectedRegion(CRect& region) const override { region = s_region; }
+};
+CRect RegionContainer::s_region;
+IMPLEMENT_DYNCREATE(RegionContainer, DispXContainer)
+
+// Draw objects that note the page mapping they are drawn in: where two image points land.
+class MappingProbe : public Notifier {
+public:
+    void draw(CDC* dc) override
+    {
+        CPoint points[2] = {CPoint(10, 20), CPoint(110, 20)};
+        dc->LPtoDP(points, 2);
+        origin = points[0];
+        hundred = points[1].x - points[0].x;
+        ++draws;
+    }
+    CPoint origin;
+    int hundred = 0;
+    int draws = 0;
+};
+
+// The bands a print of `doc` makes, from the canvas source the display would use.
+struct Band {
+    CRect dest;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+std::vector<Band> printBands(TestDoc& doc, int kind, int channel, const CRect& clip, double scale)
+{
+    std::vector<DiscardImage*> caches;
+    for (auto& d : *doc.pGetDiscImage())
+        caches.push_back(d.get());
+    CanvasSource source;
+    source.displayImages = caches;
+    source.mapper = dynamic_cast<ZQColorMapper*>(doc.pGetColorMapper());
+    source.shown = &doc;
+    source.displayKind = kind;
+    source.channel = channel;
+    source.imageWidth = doc.GetAt(0)->getWidth();
+    source.imageHeight = doc.GetAt(0)->getHeight();
+    std::vector<Band> bands;
+    PrintCanvasStrips(source, clip, scale,
+                      [&](const CRect& dest, int w, int h, std::span<const std::uint32_t> pixels) {
+                          bands.push_back({dest, w, h, {pixels.begin(), pixels.end()}});
+                      });
+    return bands;
+}
+
 class DisplayManager : public ui::testing::GuiTest {
 protected:
     void SetUp() override
@@ -106,16 +192,19 @@ protected:
         return *docs.back();
     }
 
-    // The document's frame as the document template makes and activates it.
+    // The document's frame as the document template makes and activates it: a tab of the main
+    // window whose client area is about w x h.
     DispXMgr* open(TestDoc& doc, int w = 640, int h = 320)
     {
-        mgr = new DispXMgr(nullptr, "gel", wxDefaultPosition, wxDefaultSize);
-        mgr->SetClientSize(w, h);
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(DispXContainer);
-        context.m_pCurrentDoc = &doc;
-        EXPECT_TRUE(mgr->OnCreateClient(&context));
-        mgr->InitialUpdateFrame(&doc, TRUE);
+        main = new CMDIFrameWnd(nullptr, wxID_ANY, "Blotara", wxPoint(0, 0), wxDefaultSize);
+        main->SetClientSize(w, h + kTabStrip);
+        main->Show();
+        pump();
+        mgr = dynamic_cast<DispXMgr*>(docTemplate.CreateNewFrame(&doc, nullptr, main));
+        EXPECT_NE(mgr, nullptr);
+        if (mgr == nullptr)
+            return nullptr;
+        docTemplate.InitialUpdateFrame(mgr, &doc, TRUE);
         pump();
         return mgr;
     }
@@ -127,6 +216,9 @@ protected:
     }
     static DispXCanvas* canvasOf(DispXContainer* c) { return c->GetDisplayFrame()->GetCanvas(); }
 
+    static constexpr int kTabStrip = 30;
+    CMultiDocTemplate docTemplate{0, nullptr, RUNTIME_CLASS(DispXMgr), RUNTIME_CLASS(DispXContainer)};
+    CMDIFrameWnd* main = nullptr;
     DispXMgr* mgr = nullptr;
     std::vector<std::unique_ptr<TestDoc>> docs;
 };
@@ -163,13 +255,13 @@ TEST_F(DisplayManager, SeveralChannelsGetOnePaneEachAndSwitchLayouts)
         EXPECT_EQ(canvasOf(pane(i))->GetChannelNumber(), i + 1) << i;
         // The panes share the row.
         EXPECT_GT(pane(i)->GetSize().x, 150) << i;
-        EXPECT_EQ(pane(i)->GetSize().y, 320) << i;
+        EXPECT_EQ(pane(i)->GetSize().y, mgr->GetClientSize().y) << i;
     }
     const DisplayLayoutState side = mgr->GetLayoutState();
     EXPECT_TRUE(side.splitterVisible);
     EXPECT_FALSE(side.singleViewActiveAndVisible);
     expectLegible(mgr);
-    capture(mgr);
+    capture(main);
 
     // The overlay view's canvas switches the manager through its layout commands.
     EXPECT_TRUE(canvasOf(overlay())->HandleCommand(277));
@@ -181,9 +273,11 @@ TEST_F(DisplayManager, SeveralChannelsGetOnePaneEachAndSwitchLayouts)
     EXPECT_TRUE(over.singleViewActiveAndVisible);
     EXPECT_FALSE(over.splitterVisible);
     // The overlay view covers the whole client area, at every size.
-    for (const wxSize size : {wxSize(640, 320), wxSize(500, 410)}) {
-        mgr->SetClientSize(size);
+    for (const wxSize frameSize : {wxSize(640, 350), wxSize(500, 440)}) {
+        main->SetClientSize(frameSize);
         pump();
+        const wxSize size = mgr->GetClientSize();
+        EXPECT_GT(size.y, frameSize.y / 2);
         const wxRect r = mgr->GetOverlayView()->GetRect();
         EXPECT_LE(r.x, 0);
         EXPECT_LE(r.y, 0);
@@ -405,6 +499,141 @@ TEST_F(DisplayManager, FooterPagesUseTheSharedPrinterSetUp)
     mgr->ShowSideBySide();
     pump();
     EXPECT_EQ(canvasOf(pane(0))->PrintOptionsCaption(), "gel2");
+}
+
+TEST_F(DisplayManager, PrintPreviewShowsPageOneAndClosesCleanly)
+{
+    TestDoc& doc = makeDoc(96, 64, 1, 96);
+    doc.SetPathName("/data/gel1.gel");
+    open(doc);
+    ASSERT_TRUE(overlay()->OnFilePrintPreview());
+    pump();
+    wxPreviewFrame* preview = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* p = dynamic_cast<wxPreviewFrame*>(w))
+            preview = p;
+    ASSERT_NE(preview, nullptr);
+    wxPrintPreviewBase* pages = nullptr;
+    for (wxWindow* w : preview->GetChildren())
+        if (auto* bar = dynamic_cast<wxPreviewControlBar*>(w))
+            pages = bar->GetPrintPreview();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->GetCurrentPage(), 1);
+    EXPECT_EQ(pages->GetMinPage(), 1);
+    EXPECT_EQ(pages->GetMaxPage(), 1);
+    preview->SetSize(0, 0, 700, 800);
+    preview->Raise();
+    pump();
+    capture(preview);
+    EXPECT_TRUE(preview->Close());
+    pump();
+    for (wxWindow* w : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<wxPreviewFrame*>(w), nullptr);
+    // The main window takes input again and the display still answers.
+    EXPECT_TRUE(main->IsEnabled());
+    EXPECT_NE(overlay()->GetDisplayFrame(), nullptr);
+}
+
+TEST(PrintStrips, OneChannelPrintsThroughTheInvertedGreyTableInBandsThatMeet)
+{
+    // 2000 x 300 pixels: the display cache holds 100 rows a strip, so three strips.
+    TestDoc doc(2000, 300, 1, 300);
+    ZQColorMapper* mapper = dynamic_cast<ZQColorMapper*>(doc.pGetColorMapper());
+    mapper->SetWorkingIndex(0, kPaletteRed);
+    mapper->CopyPalettes(false);
+    ASSERT_EQ(mapper->CommittedIndex(0), kPaletteRed);
+    for (const double scale : {2.0, 0.5}) {
+        const std::vector<Band> bands = printBands(doc, 0, 0, CRect(0, 0, 2000, 300), scale);
+        // Reduced, the display cache holds more rows a strip.
+        ASSERT_EQ(bands.size(), scale > 1 ? 3u : 1u) << scale;
+        int rows = 0;
+        for (std::size_t i = 0; i < bands.size(); ++i) {
+            const Band& b = bands[i];
+            EXPECT_EQ(b.dest.left, 0);
+            EXPECT_EQ(b.dest.Width(), static_cast<int>(b.width * std::max(scale, 1.0)));
+            // One device row more than the band's scaled height, reaching into the next band.
+            EXPECT_EQ(b.dest.Height(), static_cast<int>(b.height * std::max(scale, 1.0)) + 1);
+            if (i > 0)
+                EXPECT_EQ(b.dest.top, bands[i - 1].dest.bottom - 1) << scale << " " << i;
+            rows += b.height;
+            // Grey, whatever the screen's red table.
+            const bool grey = std::all_of(b.pixels.begin(), b.pixels.end(), [](std::uint32_t p) {
+                return (p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == ((p >> 16) & 0xFF);
+            });
+            EXPECT_TRUE(grey) << scale << " " << i;
+        }
+        EXPECT_EQ(rows, static_cast<int>(300 * std::min(scale, 1.0)));
+    }
+}
+
+TEST(PrintStrips, OverlayCombinesEachShownChannelsTableByOr)
+{
+    TestDoc doc(200, 100, 2, 300);
+    ZQColorMapper* mapper = dynamic_cast<ZQColorMapper*>(doc.pGetColorMapper());
+    mapper->SetWorkingIndex(0, kPaletteRed);
+    mapper->SetWorkingIndex(1, kPaletteGreen);
+    mapper->CopyPalettes(false);
+    const std::vector<Band> bands = printBands(doc, kDisplayOverlay, -1, CRect(0, 0, 200, 100), 1.0);
+    ASSERT_FALSE(bands.empty());
+    bool both = false;
+    for (const Band& b : bands)
+        for (const std::uint32_t p : b.pixels) {
+            EXPECT_EQ(p & 0xFF, 0u);
+            both = both || (((p >> 16) & 0xFF) != 0 && ((p >> 8) & 0xFF) != 0);
+        }
+    EXPECT_TRUE(both);
+}
+
+TEST_F(DisplayManager, SelectedRegionPrintsInsteadOfTheVisiblePartWithObjectsOverIt)
+{
+    // A 600 x 300 gel at 300 pixels per inch: a region 150 pixels wide prints half an inch wide.
+    TestDoc& doc = makeDoc(600, 300, 1, 300);
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "display_region";
+    std::filesystem::create_directories(folder);
+    CMultiDocTemplate regionTemplate{0, nullptr, RUNTIME_CLASS(DispXMgr), RUNTIME_CLASS(RegionContainer)};
+    main = new CMDIFrameWnd(nullptr, wxID_ANY, "Blotara", wxPoint(0, 0), wxDefaultSize);
+    main->SetClientSize(640, 320 + kTabStrip);
+    main->Show();
+    RegionContainer::s_region = CRect(100, 50, 250, 200);
+    auto* frame = dynamic_cast<DispXMgr*>(regionTemplate.CreateNewFrame(&doc, nullptr, main));
+    ASSERT_NE(frame, nullptr);
+    regionTemplate.InitialUpdateFrame(frame, &doc, TRUE);
+    pump();
+    auto* c = dynamic_cast<DispXContainer*>(frame->GetOverlayView());
+    ASSERT_NE(c, nullptr);
+    DispXCanvas* canvas = canvasOf(c);
+    c->GetDisplayFrame()->GetView()->SetZoomAt(0, 0, 8, 25);
+    pump();
+    EXPECT_EQ(canvas->PrintClip(), RegionContainer::s_region);
+
+    const std::string ps = (folder / "region.ps").string();
+    const std::string pdf = (folder / "region.pdf").string();
+    const std::string page = (folder / "page").string();
+    ASSERT_TRUE(ui::printViewToFile(c, "region", ps));
+    ASSERT_EQ(std::system(("ps2pdf '" + ps + "' '" + pdf + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("pdftoppm -r 254 -gray -singlefile '" + pdf + "' '" + page + "'").c_str()), 0);
+    // 12.7 mm and the pixel around the region, at 10 pixels per millimetre.
+    EXPECT_NEAR(longestInkedRun(page + ".pgm"), 127, 4);
+
+    // The draw objects print in image pixels: the region's top-left lands one pixel in, below the
+    // header, and 100 image pixels take 100 times the page scale.
+    MappingProbe probe;
+    canvas->AttachNotifier(&probe);
+    CRecordingDC dc(300, CSize(2550, 3300));
+    dc.SetPrinting(true);
+    CPrintInfo info;
+    info.m_rectDraw = CRect(0, 0, 2550, 3300);
+    ASSERT_TRUE(c->OnPreparePrinting(&info));
+    c->OnPrint(&dc, &info);
+    canvas->AttachNotifier(nullptr);
+    ASSERT_EQ(probe.draws, 1);
+    const double scale = canvas->PrintScale(&dc);
+    EXPECT_NEAR(scale, 1.0, 1e-9); // 300 pixels per inch on a 300-dpi page
+    EXPECT_EQ(probe.hundred, 100);
+    EXPECT_EQ(probe.origin, CPoint(10 - 99, 20 - 49 + canvas->PrintOffset()));
+    // With no selected region, the visible part prints again.
+    RegionContainer::s_region = CRect(0, 0, 0, 0);
+    EXPECT_EQ(canvas->PrintClip(), CRect(0, 0, 600, 300));
 }
 
 TEST_F(DisplayManager, ContainerWithoutDisplayRefusesToPrint)

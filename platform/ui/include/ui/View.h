@@ -17,7 +17,9 @@
 #include <string_view>
 
 class CBufferDC;
-class CFrameWnd;
+namespace ui {
+class ViewFrame;
+}
 
 /// What a view is told while it prints one page: the rectangle to draw into (device units of the
 /// printer), the page, and a pointer that a view hands to the parts it prints through.
@@ -94,8 +96,8 @@ public:
     /// Draws the whole view again at the next paint.
     void Invalidate(BOOL erase = TRUE);
 
-    /// The frame window the view sits in, or null.
-    CFrameWnd* GetParentFrame() const;
+    /// The frame the view sits in (a window of its own or a document's tab), or null.
+    ui::ViewFrame* GetParentFrame() const;
     /// The view gains (`activate` TRUE) or loses the activation of its frame; `activated` is the
     /// view that has it now, `deactivated` the one that had it. The default does nothing.
     virtual void OnActivateView(BOOL, CView*, CView*) { }

@@ -111,7 +111,7 @@ void C2DDataView::OnActivateView(BOOL activate, CView* activated, CView* deactiv
 {
     if (activate || deactivated != this || !activated || !IsDescendant(activated))
         return;
-    if (CFrameWnd* frame = GetParentFrame()) {
+    if (ui::ViewFrame* frame = GetParentFrame()) {
         frame->SetActiveView(this, FALSE);
         activated->SetFocus();
     }

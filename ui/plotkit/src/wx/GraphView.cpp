@@ -438,7 +438,7 @@ void C2DTraceView::OnLButtonDown(UINT, CPoint)
 void C2DTraceView::activateParent()
 {
     auto* parent = dynamic_cast<CView*>(GetParent());
-    auto* frame = parent ? dynamic_cast<CFrameWnd*>(parent->GetParent()) : nullptr;
+    auto* frame = parent ? dynamic_cast<ui::ViewFrame*>(parent->GetParent()) : nullptr;
     if (frame)
         frame->SetActiveView(parent);
 }

@@ -55,7 +55,7 @@ ZQWrapView* wrapOf(wxWindow* window)
 void activateWrap(wxWindow* part)
 {
     ZQWrapView* wrap = wrapOf(part->GetParent());
-    if (CFrameWnd* frame = wrap ? wrap->GetParentFrame() : nullptr)
+    if (ui::ViewFrame* frame = wrap ? wrap->GetParentFrame() : nullptr)
         frame->SetActiveView(wrap);
 }
 

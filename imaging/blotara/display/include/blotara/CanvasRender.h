@@ -9,6 +9,7 @@
 #include <ui/Types.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -71,6 +72,20 @@ struct CanvasSource {
 /// skip factor of every display cache for the zoom first. Pixels of the damage outside the image
 /// are left as they were.
 void RenderCanvas(const CanvasSource& source, const CRect& damage, CanvasPicture& picture);
+
+/// One band of a printed image: `width` x `height` pixels (as CanvasPicture's) stretched onto `dest`
+/// (page units).
+using PrintBandSink =
+    std::function<void(const CRect& dest, int width, int height, std::span<const std::uint32_t> pixels)>;
+/// Prints the image part `clip` (image pixels, right and bottom excluded) at page scale `scale`
+/// (device pixels per image pixel): the display caches are read with the skip factor of a
+/// reduction, each strip that meets the clip (one pixel around it) becomes one band below the
+/// previous one, enlarged by the scale when it is above 1 and one device row higher than that, so
+/// that bands meet without gaps. A canvas of one channel outside the overlay display prints with
+/// the committed inverted-grey table whatever its screen colours; the overlay display (or a canvas
+/// of every channel) prints each shown channel's committed table, combined by OR.
+void PrintCanvasStrips(const CanvasSource& source, const CRect& clip, double scale,
+                       const PrintBandSink& band);
 
 /// The magnifier's lens: the part `area` of `saved` (both in the same coordinates) enlarged `n`
 /// times by nearest neighbour, its top-left source pixel landing at `offset` (zero or negative)

@@ -100,9 +100,18 @@ public:
     /// The height of the report header printed above the image, in page units.
     void SetPrintOffset(int offset) { m_printOffset = offset; }
     int PrintOffset() const { return m_printOffset; }
-    /// Prints the part of the image the view shows onto a printer page below the print offset,
-    /// at the image's physical size where the page allows.
+    /// Prints the container's selected region, or else the part of the image the view shows,
+    /// onto a printer page below the print offset, at the image's physical size where the page
+    /// allows; then the draw objects over it in the page mapping.
     void PrintImage(CDC* dc);
+    /// The image part printed: the container's selected region when not empty, else the visible
+    /// part (image pixels, right and bottom excluded).
+    CRect PrintClip() const;
+    /// The page scale (device pixels per image pixel) on `dc`; 0 when the page or image has none.
+    double PrintScale(CDC* dc) const;
+    /// The page mapping: image pixels of the printed region onto the page at `scale`, below the
+    /// print offset, so that draw objects print in image coordinates over the image.
+    void PrepareDC(CDC* dc, double scale);
     /// The document's title, marked "(Overlay))" in the overlay display.
     std::string PrintOptionsCaption() const;
     /// The Print Options dialog for this display over the program's main window.

@@ -44,6 +44,10 @@ public:
     virtual void OnContentsChanged() { }
     /// The document's title centred above the drawing rectangle (for derived views).
     virtual void PrintTitle(CDC* dc, CPrintInfo* info);
+    /// The region that prints instead of the visible part (image pixels): by default the canvas's
+    /// copy region put in order, or an empty rectangle when there is none. An image view with
+    /// selected draw objects gives their rectangle.
+    virtual void GetSelectedRegion(CRect& region) const;
     /// The report header block with `caption` as its file line, and the page footer unless plain
     /// print; moves the drawing rectangle's top below the block.
     virtual void PrintReportHeader(CDC* dc, CPrintInfo* info, const std::string& caption);

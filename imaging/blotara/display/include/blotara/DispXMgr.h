@@ -1,4 +1,4 @@
-// blotara/DispXMgr.h -- the frame of one displayed image document: one overlay view of the whole
+// blotara/DispXMgr.h -- the document frame (a tab of the main window) of one displayed image: one overlay view of the whole
 // document and, for documents of several channels, one view per channel side by side, built the
 // first time the frame is activated. It also keeps the program's status bar, into which the
 // display windows write their modes and positions.
@@ -6,7 +6,7 @@
 
 #include "blotara/DisplayEvents.h"
 
-#include <ui/Frame.h>
+#include <ui/MDIFrame.h>
 
 class CSplitterWnd;
 class wxStatusBar;
@@ -14,11 +14,11 @@ class wxToolBar;
 
 namespace blotara {
 
-class DispXMgr : public CFrameWnd, public DisplayLayoutManager {
-    DECLARE_DYNAMIC(DispXMgr)
+class DispXMgr : public CMDIChildWnd, public DisplayLayoutManager {
+    DECLARE_DYNCREATE(DispXMgr)
 public:
-    DispXMgr(wxWindow* parent, const char* title, wxPoint position = wxDefaultPosition,
-             wxSize size = wxDefaultSize);
+    /// The document template makes the frame by class; its window comes with LoadFrame.
+    DispXMgr();
     ~DispXMgr() override;
 
     // The toolkit's frame has status-bar and toolbar members of its own; these keep the main

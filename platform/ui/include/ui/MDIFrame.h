@@ -1,0 +1,78 @@
+// MDIFrame.h -- the main window of a document program and the frames of its documents inside
+// it. The window system has no overlapping child windows, so each document frame is a tab of
+// the main window.
+//
+// Commands (menu items and their update-UI) travel one route: the active document frame's active
+// view, that view's document (when it is a ui::CommandTarget), the document frame, the main
+// frame, the application. The first stop that handles a command ends its route.
+#pragma once
+
+// The tab frames are declared only once the toolkit's settings are in.
+#include <wx/defs.h>
+
+#include <wx/aui/tabmdi.h>
+
+#include <ui/Object.h>
+#include <ui/View.h>
+#include <ui/ViewFrame.h>
+
+class CMDIChildWnd;
+class CMultiDocTemplate;
+
+class CMDIFrameWnd : public wxAuiMDIParentFrame, public CObject {
+    DECLARE_DYNAMIC(CMDIFrameWnd)
+public:
+    CMDIFrameWnd(wxWindow* parent, int id, const char* title, wxPoint position = wxDefaultPosition,
+                 wxSize size = wxDefaultSize);
+    ~CMDIFrameWnd() override;
+
+    using CObject::IsKindOf;
+    using wxAuiMDIParentFrame::IsKindOf;
+
+    /// The active document frame (the selected tab), or null.
+    CMDIChildWnd* MDIGetActive() const;
+    /// Selects `child`'s tab.
+    void MDIActivate(CMDIChildWnd* child);
+
+protected:
+    bool ProcessEvent(wxEvent& event) override;
+};
+
+class CMDIChildWnd : public wxAuiMDIChildFrame, public CObject, public ui::ViewFrame {
+    DECLARE_DYNCREATE(CMDIChildWnd)
+public:
+    /// The window is made by LoadFrame.
+    CMDIChildWnd();
+    /// Leaves its document to the template that made the frame, which closes the document when no
+    /// other frame shows it.
+    ~CMDIChildWnd() override;
+
+    using CObject::IsKindOf;
+    using wxAuiMDIChildFrame::IsKindOf;
+
+    /// Makes the frame as a tab of `parent` titled `title`, then its views from `context`
+    /// (OnCreateClient). Returns FALSE when the window or the views could not be made.
+    BOOL LoadFrame(CMDIFrameWnd* parent, const char* title, CCreateContext* context);
+
+    wxWindow* GetFrameWindow() override { return this; }
+    /// Shows the frame and selects its tab.
+    void ActivateFrame(int show = -1) override;
+    CMDIFrameWnd* GetMDIFrame() const;
+    void MDIActivate();
+
+    /// The document frame's part of the command route: the active view, its document, then the
+    /// frame's own handlers (without climbing to the main frame). True when one handled it.
+    bool RouteCommand(wxEvent& event);
+
+protected:
+    bool TryBefore(wxEvent& event) override;
+    bool ProcessEvent(wxEvent& event) override;
+
+private:
+    friend class CMDIFrameWnd;
+    friend class CMultiDocTemplate;
+    CMultiDocTemplate* m_template = nullptr;
+    CDocument* m_document = nullptr;
+    // The command event that entered through this frame, while it climbs to the main frame.
+    const wxEvent* m_entered = nullptr;
+};
