@@ -17,6 +17,7 @@
 #include <ui/Frame.h>
 #include <ui/GuiTest.h>
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/prntbase.h>
@@ -52,9 +53,17 @@ std::string run(const std::string& command)
 // Text of a PostScript file as ghostscript reads it; it writes hyphens as minus signs.
 std::string psText(const std::string& path)
 {
-    std::string text = run("ps2ascii '" + path + "'");
-    for (std::size_t at; (at = text.find("\xe2\x88\x92")) != std::string::npos;)
-        text.replace(at, 3, "-");
+    const std::string raw = run("ps2ascii '" + path + "'");
+    const std::string minus = "\xe2\x88\x92";
+    std::string text;
+    for (std::size_t at = 0; at < raw.size();) {
+        if (raw.compare(at, minus.size(), minus) == 0) {
+            text += '-';
+            at += minus.size();
+        } else {
+            text += raw[at++];
+        }
+    }
     return text;
 }
 
