@@ -103,15 +103,19 @@ std::string dscField(const std::string& path, const std::string& key)
 // its own dialog behind the print dialog object, so the answer is for any print dialog.
 class PrintDialogAnswer : public wxExpectModalBase<wxPrintDialogBase, PrintDialogAnswer> {
 public:
+    /// `offered` receives the paper the dialog was opened with.
     PrintDialogAnswer(std::string printer, std::string path, wxPaperSize paper = wxPAPER_A4,
-                      int answer = wxID_OK)
-        : m_printer(std::move(printer)), m_path(std::move(path)), m_paper(paper), m_answer(answer)
+                      int answer = wxID_OK, wxPaperSize* offered = nullptr)
+        : m_printer(std::move(printer)), m_path(std::move(path)), m_paper(paper), m_answer(answer),
+          m_offered(offered)
     { }
 
 protected:
     int OnInvoked(wxPrintDialogBase* dialog) const override
     {
         wxPrintData& data = dialog->GetPrintDialogData().GetPrintData();
+        if (m_offered)
+            *m_offered = data.GetPaperId();
         data.SetPrinterName(wxString::FromUTF8(m_printer));
         data.SetPaperId(m_paper);
         if (!m_path.empty()) {
@@ -126,6 +130,7 @@ private:
     std::string m_path;
     wxPaperSize m_paper;
     int m_answer;
+    wxPaperSize* m_offered;
 };
 
 class ReportPrint : public ui::testing::GuiTest {
@@ -315,6 +320,21 @@ TEST_F(ReportPrint, PrinterChosenForAReportIsUsedNextByImagePrinting)
     const std::string image = (folder / "image.ps").string();
     ASSERT_TRUE(view->PrintToFile(image));
     EXPECT_EQ(dscField(image, "DocumentPaperSizes"), "A5");
+
+    // The report's pages are laid out on that paper: 148 mm wide.
+    CReportPrinterDC dc(dlg.get());
+    EXPECT_NEAR(dc.GetDeviceCaps(HORZRES) * 25.4 / dc.GetDeviceCaps(LOGPIXELSX), 148.0, 1.0);
+
+    // And the other way round: a paper chosen for image printing is what the report dialog offers.
+    wxPrintData letter;
+    letter.SetPaperId(wxPAPER_LETTER);
+    const std::string printer = "Printer C";
+    SetSharedPrinterSetup(&letter, &printer);
+    CReportPrintDlg next;
+    wxPaperSize offered = wxPAPER_NONE;
+    wxTEST_DIALOG(next.SelectPrinter(),
+                  PrintDialogAnswer("Printer C", report, wxPAPER_LETTER, wxID_OK, &offered));
+    EXPECT_EQ(offered, wxPAPER_LETTER);
 }
 
 TEST_F(ReportPrint, VolumeResultsTablePrintsThroughTheJob)
