@@ -525,6 +525,94 @@ int CDC::DrawText(std::string_view text, RECT* rect, UINT format)
     return std::abs(MulDiv(total, m_windowExt.cy, m_viewportExt.cy));
 }
 
+void CDC::Replay(const ui::DrawCall& call)
+{
+    using Kind = ui::DrawCall::Kind;
+    if (call.kind == Kind::StartPage) {
+        StartPage();
+        return;
+    }
+    if (call.kind == Kind::EndPage) {
+        EndPage();
+        return;
+    }
+    CPen pen(call.penStyle, call.penWidth, call.penColour);
+    CBrush brush;
+    if (call.brushStyle == BS_NULL)
+        brush.CreateHollowBrush();
+    else
+        brush.CreateSolidBrush(call.brushColour);
+    CFont font;
+    font.CreateFontIndirect(&call.font);
+
+    // The recorded pixels are this device's pixels: the identity mapping, for this call only.
+    const int mode = m_mapMode;
+    const CPoint windowOrg = m_windowOrg, viewportOrg = m_viewportOrg;
+    const CSize windowExt = m_windowExt, viewportExt = m_viewportExt;
+    CPen* const oldPen = m_pen;
+    CBrush* const oldBrush = m_brush;
+    CFont* const oldFont = m_font;
+    const COLORREF textColour = m_textColour, bkColour = m_bkColour;
+    const int bkMode = m_bkMode, rop = m_rop2;
+    m_mapMode = MM_TEXT;
+    m_windowOrg = m_viewportOrg = CPoint();
+    m_windowExt = m_viewportExt = CSize(1, 1);
+    m_pen = &pen;
+    m_brush = &brush;
+    m_font = &font;
+    m_textColour = call.textColour;
+    m_bkColour = call.bkColour;
+    m_bkMode = call.bkMode;
+    m_rop2 = call.rop;
+
+    switch (call.kind) {
+    case Kind::Polyline:
+        devPolyline(call.points);
+        break;
+    case Kind::Polygon:
+        devPolygon(call.points);
+        break;
+    case Kind::Rectangle:
+        devRectangle(call.rect);
+        break;
+    case Kind::Ellipse:
+        devEllipse(call.rect);
+        break;
+    case Kind::Fill:
+        devFillRect(call.rect, call.colour);
+        break;
+    case Kind::Pixel:
+        if (!call.points.empty())
+            devSetPixel(call.points.front(), call.colour);
+        break;
+    case Kind::Text:
+        textAt(call.points.empty() ? CPoint() : call.points.front(), call.text,
+               call.clipped ? &call.rect : nullptr);
+        break;
+    case Kind::Pixels:
+        if (call.width > 0 && call.height > 0 &&
+            call.pixels.size() == std::size_t(call.width) * std::size_t(call.height))
+            devStretchPixels(call.rect, call.width, call.height, call.pixels);
+        break;
+    case Kind::StartPage:
+    case Kind::EndPage:
+        break;
+    }
+
+    m_mapMode = mode;
+    m_windowOrg = windowOrg;
+    m_viewportOrg = viewportOrg;
+    m_windowExt = windowExt;
+    m_viewportExt = viewportExt;
+    m_pen = oldPen;
+    m_brush = oldBrush;
+    m_font = oldFont;
+    m_textColour = textColour;
+    m_bkColour = bkColour;
+    m_bkMode = bkMode;
+    m_rop2 = rop;
+}
+
 CSize CDC::GetTextExtent(std::string_view text) const
 {
     const CSize d = devTextExtent(text);
@@ -673,51 +761,88 @@ std::string CRecordingDC::brushText() const
     return " brush=" + std::to_string(brush.style()) + '/' + ui::colourText(brush.colour());
 }
 
+ui::DrawCall& CRecordingDC::record(ui::DrawCall::Kind kind)
+{
+    ui::DrawCall& call = m_calls.emplace_back();
+    call.kind = kind;
+    const CPen& pen = GetCurrentPen();
+    call.penStyle = pen.style();
+    call.penWidth = devicePenWidth();
+    call.penColour = pen.colour();
+    call.brushStyle = GetCurrentBrush().style();
+    call.brushColour = GetCurrentBrush().colour();
+    call.font = GetCurrentFont().logFont();
+    call.font.lfHeight = deviceFontHeight();
+    call.textColour = GetTextColor();
+    call.bkColour = GetBkColor();
+    call.bkMode = GetBkMode();
+    call.rop = GetROP2();
+    return call;
+}
+
 void CRecordingDC::devPolyline(std::span<const CPoint> points)
 {
+    record(ui::DrawCall::Kind::Polyline).points.assign(points.begin(), points.end());
     m_records.push_back("polyline" + pointsText(points) + penText());
 }
 
 void CRecordingDC::devPolygon(std::span<const CPoint> points)
 {
+    record(ui::DrawCall::Kind::Polygon).points.assign(points.begin(), points.end());
     m_records.push_back("polygon" + pointsText(points) + penText() + brushText());
 }
 
 void CRecordingDC::devRectangle(const CRect& rect)
 {
+    record(ui::DrawCall::Kind::Rectangle).rect = rect;
     m_records.push_back("rectangle " + rectText(rect) + penText() + brushText());
 }
 
 void CRecordingDC::devEllipse(const CRect& rect)
 {
+    record(ui::DrawCall::Kind::Ellipse).rect = rect;
     m_records.push_back("ellipse " + rectText(rect) + penText() + brushText());
 }
 
 void CRecordingDC::devFillRect(const CRect& rect, COLORREF colour)
 {
+    ui::DrawCall& call = record(ui::DrawCall::Kind::Fill);
+    call.rect = rect;
+    call.colour = colour;
     m_records.push_back("fill " + rectText(rect) + ' ' + ui::colourText(colour));
 }
 
 int CRecordingDC::StartPage()
 {
+    record(ui::DrawCall::Kind::StartPage);
     m_records.emplace_back("startpage");
     return 1;
 }
 
 int CRecordingDC::EndPage()
 {
+    record(ui::DrawCall::Kind::EndPage);
     m_records.emplace_back("endpage");
     return 1;
 }
 
 void CRecordingDC::devSetPixel(CPoint point, COLORREF colour)
 {
+    ui::DrawCall& call = record(ui::DrawCall::Kind::Pixel);
+    call.points.push_back(point);
+    call.colour = colour;
     m_records.push_back("pixel " + std::to_string(point.x) + ',' + std::to_string(point.y) + ' ' +
                         ui::colourText(colour));
 }
 
-void CRecordingDC::devStretchPixels(const CRect& r, int width, int height, std::span<const std::uint32_t>)
+void CRecordingDC::devStretchPixels(const CRect& r, int width, int height,
+                                    std::span<const std::uint32_t> pixels)
 {
+    ui::DrawCall& call = record(ui::DrawCall::Kind::Pixels);
+    call.rect = r;
+    call.width = width;
+    call.height = height;
+    call.pixels.assign(pixels.begin(), pixels.end());
     m_records.push_back("pixels " + std::to_string(r.left) + ',' + std::to_string(r.top) + ',' +
                         std::to_string(r.right) + ',' + std::to_string(r.bottom) + " from " +
                         std::to_string(width) + 'x' + std::to_string(height));
@@ -725,6 +850,12 @@ void CRecordingDC::devStretchPixels(const CRect& r, int width, int height, std::
 
 void CRecordingDC::devText(CPoint topLeft, std::string_view text, const CRect* clip)
 {
+    ui::DrawCall& call = record(ui::DrawCall::Kind::Text);
+    call.points.push_back(topLeft);
+    call.text = std::string(text);
+    call.clipped = clip != nullptr;
+    if (clip)
+        call.rect = *clip;
     std::string line = "text " + std::to_string(topLeft.x) + ',' + std::to_string(topLeft.y) + " '" +
                        std::string(text) + "' " + ui::colourText(GetTextColor());
     if (clip)

@@ -65,7 +65,16 @@ bool printView(CView* view, const std::string& title)
 
 bool printViewToFile(CView* view, const std::string& title, const std::string& path, const wxPrintData* setup)
 {
-    if (view == nullptr || path.empty())
+    if (view == nullptr)
+        return false;
+    CViewPrintout printout(view, title);
+    return printToFile(printout, path, setup);
+}
+
+bool printToFile(wxPrintout& printout, const std::string& path, const wxPrintData* setup,
+                 const std::function<bool()>& cancelled)
+{
+    if (path.empty())
         return false;
     const std::string temporary = path + ".part";
     wxPrintData data = setup ? *setup : wxPrintData();
@@ -76,7 +85,6 @@ bool printViewToFile(CView* view, const std::string& title, const std::string& p
         wxPostScriptDC dc(data);
         if (!dc.IsOk())
             return false;
-        CViewPrintout printout(view, title);
         printout.SetDC(&dc);
         const wxSize ppi = dc.GetPPI();
         printout.SetPPIScreen(96, 96);
@@ -96,6 +104,10 @@ bool printViewToFile(CView* view, const std::string& title, const std::string& p
                 dc.StartPage();
                 const bool ok = printout.OnPrintPage(p);
                 dc.EndPage();
+                if (cancelled && cancelled()) {
+                    pages = 0;
+                    break;
+                }
                 if (!ok)
                     break;
                 ++pages;
@@ -103,6 +115,7 @@ bool printViewToFile(CView* view, const std::string& title, const std::string& p
             printout.OnEndDocument();
             printed = pages > 0;
         }
+        printout.SetDC(nullptr);
     }
     if (!printed) {
         wxRemoveFile(wxString::FromUTF8(temporary));

@@ -148,3 +148,54 @@ TEST(CDC, DrawTextAlignsWrapsAndMeasures)
     };
     EXPECT_EQ(dc.records(), expected);
 }
+
+TEST(CRecordingDC, ReplayDrawsTheSameDevicePixelsWhateverTheTargetState)
+{
+    // Drawn under a scaling, y-up mapping with a wide pen, a font and an opaque background.
+    CRecordingDC source(300, CSize(2000, 3000));
+    source.SetMapMode(MM_ANISOTROPIC);
+    source.SetWindowExt(100, 100);
+    source.SetViewportExt(300, -300);
+    source.SetViewportOrg(50, 900);
+    CPen pen(PS_DASH, 2, RGB(10, 20, 30));
+    CBrush hollow;
+    hollow.CreateHollowBrush();
+    CFont font;
+    font.CreatePointFont(120, "Courier New", 300);
+    source.SelectObject(&pen);
+    source.SelectObject(&hollow);
+    source.SelectObject(&font);
+    source.SetTextColor(RGB(200, 0, 0));
+    source.SetBkColor(RGB(0, 0, 255));
+    source.SetROP2(R2_NOTXORPEN);
+    source.StartPage();
+    source.MoveTo(0, 0);
+    source.LineTo(10, 20);
+    const POINT triangle[] = {{0, 0}, {5, 0}, {0, 5}};
+    source.Polygon(triangle, 3);
+    source.Ellipse(1, 1, 9, 9);
+    source.TextOut(3, 4, "opaque");
+    CRect box(0, 50, 60, 40);
+    source.DrawText("clipped", &box, DT_SINGLELINE);
+    const std::vector<std::uint32_t> picture(6, 0x00FF8000);
+    source.StretchPixels(CRect(0, 0, 30, 20), 3, 2, picture);
+    source.SetPixel(7, 7, RGB(1, 2, 3));
+    source.EndPage();
+    ASSERT_EQ(source.calls().size(), source.records().size());
+
+    // The target keeps a different mapping and selections of its own.
+    CRecordingDC target(300, CSize(2000, 3000));
+    target.SetMapMode(MM_LOMETRIC);
+    target.SetWindowOrg(7, 9);
+    CPen thin(PS_SOLID, 0, RGB(0, 255, 0));
+    target.SelectObject(&thin);
+    target.SetBkMode(TRANSPARENT);
+    for (const ui::DrawCall& call : source.calls())
+        target.Replay(call);
+    EXPECT_EQ(target.records(), source.records());
+    EXPECT_EQ(target.GetMapMode(), MM_LOMETRIC);
+    EXPECT_EQ(target.GetWindowOrg(), CPoint(7, 9));
+    EXPECT_EQ(&target.GetCurrentPen(), &thin);
+    EXPECT_EQ(target.GetBkMode(), TRANSPARENT);
+    EXPECT_EQ(target.GetROP2(), R2_COPYPEN);
+}

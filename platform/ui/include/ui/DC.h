@@ -23,6 +23,33 @@
 /// Drawing goes through the protected device hooks in device pixels. This base class draws
 /// nothing and measures text with a fixed deterministic font model (see devTextExtent), so layout
 /// code can be tested without any toolkit.
+namespace ui {
+/// One drawing call as a device received it, in device pixels, with the state it drew with (pen
+/// width and font height in device pixels too), so that another device can draw it again.
+struct DrawCall {
+    enum class Kind { Polyline, Polygon, Rectangle, Ellipse, Fill, Pixel, Text, Pixels, StartPage, EndPage };
+    Kind kind = Kind::Polyline;
+    std::vector<CPoint> points; // lines and polygons; a pixel's position
+    CRect rect; // rectangles, ellipses, fills, pictures; a text's clip
+    bool clipped = false;
+    COLORREF colour = 0; // fills and pixels
+    std::string text;
+    int width = 0; // a picture's size and pixels
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    int penStyle = PS_SOLID;
+    int penWidth = 1;
+    COLORREF penColour = 0;
+    int brushStyle = BS_SOLID;
+    COLORREF brushColour = RGB(255, 255, 255);
+    LOGFONT font;
+    COLORREF textColour = 0;
+    COLORREF bkColour = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    int rop = R2_COPYPEN;
+};
+} // namespace ui
+
 class CDC : public CObject {
     DECLARE_DYNAMIC(CDC)
 public:
@@ -117,6 +144,10 @@ public:
     /// draws nothing and sets the rectangle's right and bottom to fit the text. Returns the text's
     /// height in logical units.
     int DrawText(std::string_view text, RECT* rect, UINT format);
+    /// Draws a recorded call again at its device pixels with its own pen, brush, font and colours,
+    /// whatever this context's mapping and selections, which stay as they were. Page calls go to
+    /// StartPage and EndPage.
+    void Replay(const ui::DrawCall& call);
     CSize GetTextExtent(std::string_view text) const;
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
 
@@ -187,7 +218,8 @@ private:
 /// divisor (GDI answers -1 there, which no caller wants as a coordinate).
 int MulDiv(int number, int numerator, int denominator);
 
-/// A device context that draws nothing and keeps one line per drawing call in device pixels, so
+/// A device context that draws nothing and keeps each drawing call, both as a DrawCall that
+/// another device can replay (a printed report's pages) and as one line in device pixels, so
 /// tests of drawing code compare what would be drawn without a display:
 ///   "polyline 0,0 10,10 pen=0/1/#000000 rop=13"
 ///   "polygon ... pen=... brush=0/#rrggbb rop=13", "rectangle l,t,r,b pen=... brush=...",
@@ -198,7 +230,12 @@ class CRecordingDC : public CDC {
 public:
     explicit CRecordingDC(int pixelsPerInch = 96, CSize size = {800, 600});
     const std::vector<std::string>& records() const { return m_records; }
-    void clear() { m_records.clear(); }
+    const std::vector<ui::DrawCall>& calls() const { return m_calls; }
+    void clear()
+    {
+        m_records.clear();
+        m_calls.clear();
+    }
     /// Recorded as "startpage" and "endpage".
     int StartPage() override;
     int EndPage() override;
@@ -220,9 +257,12 @@ protected:
 private:
     std::string penText() const;
     std::string brushText() const;
+    /// A call of `kind` with the current state.
+    ui::DrawCall& record(ui::DrawCall::Kind kind);
     int m_ppi;
     CSize m_size;
     std::vector<std::string> m_records;
+    std::vector<ui::DrawCall> m_calls;
 };
 
 namespace ui {

@@ -6,6 +6,7 @@
 
 #include <ui/View.h>
 
+#include <functional>
 #include <string>
 
 class CViewPrintout : public wxPrintout {
@@ -35,6 +36,10 @@ bool printView(CView* view, const std::string& title);
 /// `path` that replaces it only when every page printed; false leaves `path` as it was.
 bool printViewToFile(CView* view, const std::string& title, const std::string& path,
                      const wxPrintData* setup = nullptr);
+/// Prints any printout's pages as PostScript into `path` the same way. When `cancelled` answers
+/// true after a page, the job ends there and `path` stays as it was.
+bool printToFile(wxPrintout& printout, const std::string& path, const wxPrintData* setup = nullptr,
+                 const std::function<bool()>& cancelled = {});
 /// The File Print Preview command: the toolkit's preview frame over the view's pages.
 bool previewView(CView* view, const std::string& title);
 } // namespace ui
