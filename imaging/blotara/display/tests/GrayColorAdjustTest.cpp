@@ -8,6 +8,7 @@
 #include <blotara/ZQColorMapperDlg.h>
 
 #include "../../../imag/tests/GelFixture.h"
+#include "TestDoc.h"
 
 #include <imag/DataSet.h>
 #include <imag/ImgDoc.h>
@@ -324,6 +325,59 @@ TEST_F(GrayColorAdjust, ApplyWritesTheRangeIntoTheGelFile)
     if (!haveTifffile())
         GTEST_SKIP() << "python3-tifffile missing";
     EXPECT_EQ(colorTableOf(files[0]), "[0, 50, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1250, 1250, 0]\n");
+}
+
+// A document of memory channels whose display flags the test sets.
+struct FlaggedDoc : fixtures::TestDoc {
+    FlaggedDoc(int channels, std::vector<bool> shown) : TestDoc(40, 30, channels, 96), flags(std::move(shown))
+    { }
+    bool IsChannelShown(int c) const override { return flags[static_cast<std::size_t>(c)]; }
+    std::vector<bool> flags;
+};
+
+TEST_F(GrayColorAdjust, TabsFollowTheShownChannelsAndCancelKeepsThePlace)
+{
+    // One channel has its tab even with its display flag clear.
+    FlaggedDoc single(1, {false});
+    auto* mapOne = dynamic_cast<ZQColorMapper*>(single.pGetColorMapper());
+    auto* first = new ZQColorMapperDlg(nullptr, single, *mapOne);
+    ASSERT_TRUE(first->Create(nullptr));
+    pump();
+    ASSERT_EQ(first->Tabs()->GetPageCount(), 1u);
+    EXPECT_EQ(first->Tabs()->GetPageText(0), "Ch1");
+
+    // A palette edit, then Cancel: the edit is dropped and the window's place kept.
+    first->PaletteList()->SetSelection(kPaletteSpectrum);
+    wxCommandEvent picked(wxEVT_COMBOBOX, first->PaletteList()->GetId());
+    first->PaletteList()->GetEventHandler()->ProcessEvent(picked);
+    EXPECT_EQ(mapOne->WorkingIndex(0), kPaletteSpectrum);
+    first->Move(130, 90);
+    pump();
+    const wxPoint place = first->GetScreenPosition();
+    click(first->GetDlgItem(IDCANCEL), wxPoint(5, 5));
+    pump();
+    EXPECT_FALSE(first->IsShown());
+    EXPECT_EQ(mapOne->WorkingIndex(0), kPaletteInvertedGrey);
+    EXPECT_EQ(mapOne->CommittedIndex(0), kPaletteInvertedGrey);
+
+    // Three channels, the second not shown: tabs Ch1 and Ch3, the second tab standing for channel 3.
+    FlaggedDoc three(3, {true, false, true});
+    auto* mapThree = dynamic_cast<ZQColorMapper*>(three.pGetColorMapper());
+    auto* second = new ZQColorMapperDlg(nullptr, three, *mapThree);
+    ASSERT_TRUE(second->Create(nullptr));
+    pump();
+    EXPECT_EQ(second->GetScreenPosition(), place) << "a new window opens where the last one closed";
+    ASSERT_EQ(second->Tabs()->GetPageCount(), 2u);
+    EXPECT_EQ(second->Tabs()->GetPageText(1), "Ch3");
+    second->Tabs()->SetSelection(1);
+    pump();
+    EXPECT_EQ(second->CurrentChannel(), 2);
+    EXPECT_EQ(second->GetDlgItem(IDC_ADJUST_HISTOGRAM_GROUP)->GetLabel(), "Histogram (Channel 3)");
+    EXPECT_EQ(second->Histogram()->CurrentChannel(), 2);
+    expectLegible(second);
+    first->Destroy();
+    second->Destroy();
+    pump();
 }
 
 TEST_F(GrayColorAdjust, PicturesOfBothModes)
