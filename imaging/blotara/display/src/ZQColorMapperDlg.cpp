@@ -505,32 +505,18 @@ void ZQColorMapperDlg::OnHScroll()
 
 void ZQColorMapperDlg::OnHighEditUpdate()
 {
-    if (m_inEditLogic)
-        return;
-    if (EditTextWaits(GetDlgItemText(IDC_ADJUST_HIGH)))
-        return;
-    m_inEditLogic = true;
-    if (UpdateData(1)) {
-        m_high = std::clamp(m_high, 0.0, kAdjustValueMax);
-        m_low = std::clamp(m_low, 0.0, kAdjustValueMax);
-        UpdateData(0);
-        SetSliderRanges(ValueToPosition(m_low), ValueToPosition(m_high));
-        ApplyEditsToSliders();
-        if (m_highSlider->GetValue() < m_lowSlider->GetValue())
-            m_highSlider->SetValue(m_lowSlider->GetValue());
-        m_map.SetRange(CurrentChannel(), m_lowSlider->GetValue(), m_highSlider->GetValue());
-        m_previewWnd->Refresh();
-        m_histogram->RequestRedraw();
-        updateToolTips();
-    }
-    m_inEditLogic = false;
+    editUpdate(IDC_ADJUST_HIGH);
 }
 
 void ZQColorMapperDlg::OnLowEditUpdate()
 {
-    if (m_inEditLogic)
-        return;
-    if (EditTextWaits(GetDlgItemText(IDC_ADJUST_LOW)))
+    editUpdate(IDC_ADJUST_LOW);
+}
+
+void ZQColorMapperDlg::editUpdate(int id)
+{
+    // Putting the values back into the edits must not start this again.
+    if (m_inEditLogic || EditTextWaits(GetDlgItemText(id)))
         return;
     m_inEditLogic = true;
     if (UpdateData(1)) {

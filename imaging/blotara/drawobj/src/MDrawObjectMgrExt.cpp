@@ -4,6 +4,7 @@
 #include <ui/WaitCursor.h>
 
 #include <algorithm>
+#include <utility>
 
 IMPLEMENT_DYNCREATE(MDrawObjectMgrExt, MDrawObjectMgr)
 

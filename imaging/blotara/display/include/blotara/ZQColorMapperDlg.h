@@ -109,6 +109,7 @@ protected:
 private:
     void createChildren();
     void layoutTabs();
+    void editUpdate(int id);
     void setRangeLabels();
     void updateToolTips();
     void redrawImageViews();
