@@ -397,26 +397,44 @@ void ZQColorMapperDlg::DoDataExchange(CDataExchange* dx)
     GetDlgItem(IDCANCEL)->Enable();
 }
 
+namespace {
+
+// The channel image's file tag and pixel scale. An image without a usable scale (a zero numerator
+// or denominator) shows raw positions: with a factor of 0 every value would read 0 and typing one
+// back would set the range to 0, so opening the window would lose the stored range.
+struct ValueScale {
+    int fileTag = 0;
+    std::uint32_t numerator = 1;
+    std::uint32_t denominator = 1;
+};
+
+ValueScale scaleOf(Img* image)
+{
+    ValueScale v;
+    if (!image)
+        return v;
+    ImgInfo r;
+    image->getImgInfo(r);
+    v.fileTag = r.dataType;
+    if (r.scalePixel.numerator != 0 && r.scalePixel.denominator != 0) {
+        v.numerator = r.scalePixel.numerator;
+        v.denominator = r.scalePixel.denominator;
+    }
+    return v;
+}
+
+} // namespace
+
 double ZQColorMapperDlg::PositionToValue(int position) const
 {
-    const Img* image = m_doc.GetAt(CurrentChannel());
-    if (!image)
-        return 0.0;
-    ImgInfo r;
-    const_cast<Img*>(image)->getImgInfo(r);
-    return ZQColorMapper::PositionToValue(position, r.dataType, r.scalePixel.numerator,
-                                          r.scalePixel.denominator);
+    const ValueScale v = scaleOf(m_doc.GetAt(CurrentChannel()));
+    return ZQColorMapper::PositionToValue(position, v.fileTag, v.numerator, v.denominator);
 }
 
 int ZQColorMapperDlg::ValueToPosition(double value) const
 {
-    const Img* image = m_doc.GetAt(CurrentChannel());
-    if (!image)
-        return 0;
-    ImgInfo r;
-    const_cast<Img*>(image)->getImgInfo(r);
-    return ZQColorMapper::ValueToPosition(value, r.dataType, r.scalePixel.numerator,
-                                          r.scalePixel.denominator);
+    const ValueScale v = scaleOf(m_doc.GetAt(CurrentChannel()));
+    return ZQColorMapper::ValueToPosition(value, v.fileTag, v.numerator, v.denominator);
 }
 
 void ZQColorMapperDlg::selectPalette(int slot)

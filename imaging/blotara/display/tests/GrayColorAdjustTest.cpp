@@ -5,6 +5,8 @@
 #include <blotara/ColorMapperContrastPage.h>
 #include <blotara/ColorMapperPaletteCombo.h>
 #include <blotara/ColorMapperWindows.h>
+#include <blotara/DispXContainer.h>
+#include <blotara/DispXMgr.h>
 #include <blotara/ZQColorMapperDlg.h>
 
 #include "../../../imag/tests/GelFixture.h"
@@ -16,6 +18,7 @@
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 
+#include <ui/Frame.h>
 #include <ui/GuiTest.h>
 
 #include <wx/notebook.h>
@@ -377,6 +380,53 @@ TEST_F(GrayColorAdjust, TabsFollowTheShownChannelsAndCancelKeepsThePlace)
     expectLegible(second);
     first->Destroy();
     second->Destroy();
+    pump();
+}
+
+TEST_F(GrayColorAdjust, SideBySideShowsOnlyTheSelectedChannel)
+{
+    // Three channels shown side by side: the first visible view shows one channel, so the palette
+    // list is off and the preview follows the selected tab.
+    fixtures::TestDoc three(96, 64, 3, 96);
+    ImgInfo stored;
+    three.GetAt(0)->getImgInfo(stored);
+    stored.colorTable[2] = 100;
+    stored.colorTable[14] = 3000;
+    three.GetAt(0)->setImgInfo(stored);
+    auto* frame = new DispXMgr(nullptr, "gel", wxDefaultPosition, wxDefaultSize);
+    frame->SetClientSize(480, 200);
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(DispXContainer);
+    context.m_pCurrentDoc = &three;
+    ASSERT_TRUE(frame->OnCreateClient(&context));
+    frame->InitialUpdateFrame(&three, TRUE);
+    frame->ShowSideBySide();
+    frame->Show();
+    pump();
+    auto* map = dynamic_cast<ZQColorMapper*>(three.pGetColorMapper());
+    auto* side = new ZQColorMapperDlg(frame, three, *map);
+    ASSERT_TRUE(side->Create(frame));
+    pump();
+    EXPECT_FALSE(side->OverlayView());
+    EXPECT_FALSE(side->PaletteList()->IsEnabled());
+    // These images have no pixel scale: the window shows positions and keeps the stored range.
+    EXPECT_EQ(map->High(0), 3000);
+    EXPECT_EQ(map->Low(0), 100);
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(side->GetDlgItem(IDC_ADJUST_HIGH))->GetValue(), "3000");
+    const auto flags = [side] {
+        std::string f;
+        for (int c = 0; c < 4; ++c)
+            f += side->PreviewFlag(c) ? '1' : '0';
+        return f;
+    };
+    EXPECT_EQ(flags(), "1000");
+    side->Tabs()->SetSelection(2);
+    pump();
+    EXPECT_EQ(flags(), "0010");
+    EXPECT_EQ(side->GetDlgItem(IDC_ADJUST_HISTOGRAM_GROUP)->GetLabel(), "Histogram (Channel 3)");
+    expectLegible(side);
+    side->Destroy();
+    frame->Destroy();
     pump();
 }
 
