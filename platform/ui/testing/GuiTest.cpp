@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include <wx/app.h>
+#include <wx/bookctrl.h>
 #include <wx/control.h>
 #include <wx/statbox.h>
 #include <wx/statusbr.h>
@@ -138,6 +139,15 @@ void placeControls(const wxWindow* parent, std::vector<PlacedControl>& out,
         const auto* frame = dynamic_cast<const wxFrame*>(parent);
         if (frame && (child == frame->GetStatusBar() || child == frame->GetToolBar()))
             c.parentClient = CSize(std::max(client.x, r.x + r.width), std::max(client.y, r.y + r.height));
+        // A book's pages lie below its tabs, inside the book but outside what it calls its client;
+        // the window system may report them from an origin of its own, so they are placed by screen.
+        if (const auto* book = dynamic_cast<const wxBookCtrlBase*>(parent);
+            book && book->FindPage(child) != wxNOT_FOUND) {
+            const wxRect s = child->GetScreenRect();
+            const wxPoint o = parent->GetScreenPosition();
+            c.rect = CRect(s.x - o.x, s.y - o.y, s.x - o.x + s.width, s.y - o.y + s.height);
+            c.parentClient = CSize(parent->GetSize().x, parent->GetSize().y);
+        }
         c.parent = parent;
         c.container =
             dynamic_cast<const wxStaticBox*>(child) != nullptr || child->GetName() == ui::kFrameName;

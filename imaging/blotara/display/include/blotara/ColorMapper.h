@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 class DataSource;
 
@@ -111,6 +113,15 @@ public:
     /// The committed palette a channel is drawn with.
     const Palette& ChannelPalette(int channel) const { return CommittedPalette(CommittedIndex(channel)); }
     int ChannelCount() const { return m_channels; }
+    int CurveOn(int c) const { return m_curveOn[static_cast<std::size_t>(clampChannel(c))]; }
+
+    /// The part of the image the adjusting window previews and counts: one raw cache per channel
+    /// image of the document over `region` (image pixels), kept in memory.
+    void SetPreviewRegion(ImgDoc& doc, const CRect& region);
+    const CRect& PreviewRegion() const { return m_previewRegion; }
+    std::vector<std::unique_ptr<DiscardImage>>& PreviewImages() { return m_previewImages; }
+    /// Grows with every new region, so the preview knows to fit itself anew.
+    int PreviewGeneration() const { return m_previewGeneration; }
 
 private:
     static int clampSlot(int s) { return s < 0 || s >= kPaletteSlots ? 0 : s; }
@@ -128,6 +139,9 @@ private:
     std::array<int, kMapperChannels> m_bright{};
     std::array<int, kMapperChannels> m_mode{};
     std::array<CurveTable, kMapperChannels> m_curves{};
+    CRect m_previewRegion;
+    std::vector<std::unique_ptr<DiscardImage>> m_previewImages;
+    int m_previewGeneration = 0;
     // One flag for all mappers: after a failed file write no file is tried until settings reload.
     static inline bool s_writeFailed = false;
 };
