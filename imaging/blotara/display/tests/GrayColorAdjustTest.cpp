@@ -18,7 +18,9 @@
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 
+#include <ui/DocTemplate.h>
 #include <ui/Frame.h>
+#include <ui/MDIFrame.h>
 #include <ui/GuiTest.h>
 
 #include <wx/notebook.h>
@@ -393,13 +395,15 @@ TEST_F(GrayColorAdjust, SideBySideShowsOnlyTheSelectedChannel)
     stored.colorTable[2] = 100;
     stored.colorTable[14] = 3000;
     three.GetAt(0)->setImgInfo(stored);
-    auto* frame = new DispXMgr(nullptr, "gel", wxDefaultPosition, wxDefaultSize);
-    frame->SetClientSize(480, 200);
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(DispXContainer);
-    context.m_pCurrentDoc = &three;
-    ASSERT_TRUE(frame->OnCreateClient(&context));
-    frame->InitialUpdateFrame(&three, TRUE);
+    // The image's frame as the program makes it: a tab of the main window.
+    CMultiDocTemplate docTemplate{0, nullptr, RUNTIME_CLASS(DispXMgr), RUNTIME_CLASS(DispXContainer)};
+    auto* tabs = new CMDIFrameWnd(nullptr, wxID_ANY, "Blotara", wxPoint(0, 0), wxDefaultSize);
+    tabs->SetClientSize(480, 230);
+    tabs->Show();
+    pump();
+    auto* frame = dynamic_cast<DispXMgr*>(docTemplate.CreateNewFrame(&three, nullptr, tabs));
+    ASSERT_NE(frame, nullptr);
+    docTemplate.InitialUpdateFrame(frame, &three, TRUE);
     frame->ShowSideBySide();
     frame->Show();
     pump();
@@ -426,7 +430,7 @@ TEST_F(GrayColorAdjust, SideBySideShowsOnlyTheSelectedChannel)
     EXPECT_EQ(side->GetDlgItem(IDC_ADJUST_HISTOGRAM_GROUP)->GetLabel(), "Histogram (Channel 3)");
     expectLegible(side);
     side->Destroy();
-    frame->Destroy();
+    tabs->Destroy();
     pump();
 }
 

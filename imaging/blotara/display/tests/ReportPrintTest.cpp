@@ -10,6 +10,9 @@
 
 #include "TestDoc.h"
 
+#include <ui/DocTemplate.h>
+#include <ui/MDIFrame.h>
+
 #include <quant/VBlob.h>
 #include <quant/VBlobList.h>
 #include <quant/CVolumeReportOptions.h>
@@ -174,6 +177,7 @@ protected:
     wxFrame* main = nullptr;
     fs::path folder;
     std::vector<std::unique_ptr<fixtures::TestDoc>> docs;
+    CMultiDocTemplate docTemplate{0, nullptr, RUNTIME_CLASS(DispXMgr), RUNTIME_CLASS(DispXContainer)};
 };
 
 TEST_F(ReportPrint, TwoPagesReachTheFileInOrderUnderTheCutTitle)
@@ -306,13 +310,14 @@ TEST_F(ReportPrint, PrinterChosenForAReportIsUsedNextByImagePrinting)
 
     docs.push_back(std::make_unique<fixtures::TestDoc>(96, 64, 1, 96));
     docs.back()->SetTitle("gel");
-    auto* mgr = new DispXMgr(nullptr, "gel", wxDefaultPosition, wxDefaultSize);
-    mgr->SetClientSize(300, 200);
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(DispXContainer);
-    context.m_pCurrentDoc = docs.back().get();
-    ASSERT_TRUE(mgr->OnCreateClient(&context));
-    mgr->InitialUpdateFrame(docs.back().get(), TRUE);
+    // The image's frame as the program makes it: a tab of the main window.
+    auto* tabs = new CMDIFrameWnd(nullptr, wxID_ANY, "Blotara", wxPoint(0, 0), wxDefaultSize);
+    tabs->SetClientSize(300, 230);
+    tabs->Show();
+    pump();
+    auto* mgr = dynamic_cast<DispXMgr*>(docTemplate.CreateNewFrame(docs.back().get(), nullptr, tabs));
+    ASSERT_NE(mgr, nullptr);
+    docTemplate.InitialUpdateFrame(mgr, docs.back().get(), TRUE);
     pump();
     auto* view = dynamic_cast<DispXContainer*>(mgr->GetOverlayView());
     ASSERT_NE(view, nullptr);
