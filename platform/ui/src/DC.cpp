@@ -525,9 +525,39 @@ int CDC::DrawText(std::string_view text, RECT* rect, UINT format)
     return std::abs(MulDiv(total, m_windowExt.cy, m_viewportExt.cy));
 }
 
+void CDC::IntersectClipRect(const CRect& rect)
+{
+    CRect device = rect;
+    LPtoDP(&device);
+    device.NormalizeRect();
+    if (m_hasClip) {
+        device.left = std::max(device.left, m_clip.left);
+        device.top = std::max(device.top, m_clip.top);
+        device.right = std::max(device.left, std::min(device.right, m_clip.right));
+        device.bottom = std::max(device.top, std::min(device.bottom, m_clip.bottom));
+    }
+    m_clip = device;
+    m_hasClip = true;
+    devClip(&m_clip);
+}
+
+void CDC::RemoveClip()
+{
+    m_hasClip = false;
+    m_clip = CRect();
+    devClip(nullptr);
+}
+
 void CDC::Replay(const ui::DrawCall& call)
 {
     using Kind = ui::DrawCall::Kind;
+    if (call.kind == Kind::Clip) {
+        // Recorded in device pixels already: set as it stands, not through this device's mapping.
+        m_hasClip = call.clipped;
+        m_clip = call.clipped ? call.rect : CRect();
+        devClip(call.clipped ? &m_clip : nullptr);
+        return;
+    }
     if (call.kind == Kind::StartPage) {
         StartPage();
         return;
@@ -596,6 +626,7 @@ void CDC::Replay(const ui::DrawCall& call)
         break;
     case Kind::StartPage:
     case Kind::EndPage:
+    case Kind::Clip:
         break;
     }
 
@@ -778,6 +809,14 @@ ui::DrawCall& CRecordingDC::record(ui::DrawCall::Kind kind)
     call.bkMode = GetBkMode();
     call.rop = GetROP2();
     return call;
+}
+
+void CRecordingDC::devClip(const CRect* clip)
+{
+    ui::DrawCall& call = record(ui::DrawCall::Kind::Clip);
+    call.clipped = clip != nullptr;
+    if (clip)
+        call.rect = *clip;
 }
 
 void CRecordingDC::devPolyline(std::span<const CPoint> points)

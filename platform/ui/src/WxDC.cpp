@@ -194,8 +194,18 @@ void CWxDC::devText(CPoint topLeft, std::string_view text, const CRect* clip)
     if (clip)
         m_dc.SetClippingRegion(clip->left, clip->top, clip->Width(), clip->Height());
     m_dc.DrawText(wxString::FromUTF8(text.data(), text.size()), topLeft.x, topLeft.y);
-    if (clip)
+    if (clip) {
+        // Removing the text's clip removes the device's too: set the device's again.
         m_dc.DestroyClippingRegion();
+        devClip(GetDeviceClip());
+    }
+}
+
+void CWxDC::devClip(const CRect* clip)
+{
+    m_dc.DestroyClippingRegion();
+    if (clip)
+        m_dc.SetClippingRegion(clip->left, clip->top, clip->Width(), clip->Height());
 }
 
 CSize CWxDC::devTextExtent(std::string_view text) const

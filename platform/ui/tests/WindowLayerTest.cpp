@@ -330,6 +330,39 @@ TEST_F(WindowLayer, InvertingFiguresDrawnTwiceRestoreThePicture)
     EXPECT_EQ(d.differing, 0);
 }
 
+TEST_F(WindowLayer, ClipLimitsDrawingAndTravelsWithARecording)
+{
+    // The clip is given in logical units and kept in device pixels: here 5 pixels to the right.
+    const auto draw = [](CDC& dc) {
+        dc.SetViewportOrg(5, 0);
+        dc.IntersectClipRect(CRect(0, 0, 10, 10));
+        dc.IntersectClipRect(CRect(-20, 2, 30, 40)); // within the first: rows 2 to 9
+        const CRect all(-5, 0, 35, 30);
+        dc.FillSolidRect(&all, RGB(0, 0, 0));
+        dc.RemoveClip();
+        const CRect corner(30, 25, 35, 30);
+        dc.FillSolidRect(&corner, RGB(0, 0, 0));
+    };
+    CBufferDC direct(CSize(40, 30));
+    const CRect page(0, 0, 40, 30);
+    direct.FillSolidRect(&page, RGB(255, 255, 255));
+    draw(direct);
+    const wxImage drawn = direct.image();
+    EXPECT_EQ(drawn.GetRed(6, 5), 0);
+    EXPECT_EQ(drawn.GetRed(14, 9), 0);
+    for (const wxPoint outside : {wxPoint(4, 5), wxPoint(15, 5), wxPoint(6, 1), wxPoint(6, 10)})
+        EXPECT_EQ(drawn.GetRed(outside.x, outside.y), 255) << outside.x << "," << outside.y;
+    EXPECT_EQ(drawn.GetRed(37, 27), 0); // after the clip was removed
+
+    CRecordingDC recording(96, CSize(40, 30));
+    draw(recording);
+    CBufferDC replayed(CSize(40, 30));
+    replayed.FillSolidRect(&page, RGB(255, 255, 255));
+    for (const ui::DrawCall& call : recording.calls())
+        replayed.Replay(call);
+    EXPECT_EQ(ui::testing::compareImages(replayed.image(), drawn, 0).differing, 0);
+}
+
 TEST_F(WindowLayer, DrawingThroughTheModelMatchesItsReference)
 {
     CBufferDC dc(CSize(120, 60));

@@ -59,6 +59,9 @@ void DispXCanvas::PrepareDC(CDC* dc, double scale)
     dc->SetWindowExt(w, h);
     dc->SetViewportExt(std::max(static_cast<int>(w * scale), 1), std::max(static_cast<int>(h * scale), 1));
     dc->SetViewportOrg(0, m_printOffset);
+    // Draw objects reaching past the printed region stop at its edge (two rows more below).
+    dc->RemoveClip();
+    dc->IntersectClipRect(CRect(region.left, region.top, region.right, region.bottom + 2));
 }
 
 void DispXCanvas::PrintImage(CDC* dc)

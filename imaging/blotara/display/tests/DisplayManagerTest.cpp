@@ -631,6 +631,14 @@ TEST_F(DisplayManager, SelectedRegionPrintsInsteadOfTheVisiblePartWithObjectsOve
     EXPECT_NEAR(scale, 1.0, 1e-9); // 300 pixels per inch on a 300-dpi page
     EXPECT_EQ(probe.hundred, 100);
     EXPECT_EQ(probe.origin, CPoint(10 - 99, 20 - 49 + canvas->PrintOffset()));
+    // Objects reaching past the region stop at its edge: the page's clip is the region, with two
+    // rows more below.
+    const auto& calls = dc.calls();
+    const auto clip = std::find_if(calls.rbegin(), calls.rend(),
+                                   [](const ui::DrawCall& k) { return k.kind == ui::DrawCall::Kind::Clip; });
+    ASSERT_NE(clip, calls.rend());
+    EXPECT_TRUE(clip->clipped);
+    EXPECT_EQ(clip->rect, CRect(0, canvas->PrintOffset(), 150, canvas->PrintOffset() + 152));
     // With no selected region, the visible part prints again.
     RegionContainer::s_region = CRect(0, 0, 0, 0);
     EXPECT_EQ(canvas->PrintClip(), CRect(0, 0, 600, 300));

@@ -27,11 +27,23 @@ namespace ui {
 /// One drawing call as a device received it, in device pixels, with the state it drew with (pen
 /// width and font height in device pixels too), so that another device can draw it again.
 struct DrawCall {
-    enum class Kind { Polyline, Polygon, Rectangle, Ellipse, Fill, Pixel, Text, Pixels, StartPage, EndPage };
+    enum class Kind {
+        Polyline,
+        Polygon,
+        Rectangle,
+        Ellipse,
+        Fill,
+        Pixel,
+        Text,
+        Pixels,
+        StartPage,
+        EndPage,
+        Clip
+    };
     Kind kind = Kind::Polyline;
     std::vector<CPoint> points; // lines and polygons; a pixel's position
-    CRect rect; // rectangles, ellipses, fills, pictures; a text's clip
-    bool clipped = false;
+    CRect rect; // rectangles, ellipses, fills, pictures; a text's clip; the clip of a Clip call
+    bool clipped = false; // a text's clip, or a Clip call that sets one (false: removes it)
     COLORREF colour = 0; // fills and pixels
     std::string text;
     int width = 0; // a picture's size and pixels
@@ -144,6 +156,12 @@ public:
     /// draws nothing and sets the rectangle's right and bottom to fit the text. Returns the text's
     /// height in logical units.
     int DrawText(std::string_view text, RECT* rect, UINT format);
+    /// Limits later drawing to the logical rectangle `rect`, within any clip already set.
+    void IntersectClipRect(const CRect& rect);
+    /// Drawing reaches the whole device again.
+    void RemoveClip();
+    /// The clip in device pixels, or null when there is none.
+    const CRect* GetDeviceClip() const { return m_hasClip ? &m_clip : nullptr; }
     /// Draws a recorded call again at its device pixels with its own pen, brush, font and colours,
     /// whatever this context's mapping and selections, which stay as they were. Page calls go to
     /// StartPage and EndPage.
@@ -180,6 +198,8 @@ protected:
     /// Height of a capital letter in the font text is drawn with, device pixels. The base model:
     /// 0.7 of the character height, rounded.
     virtual int devCapHeight() const;
+    /// The clip changed: `clip` in device pixels, or null for none.
+    virtual void devClip(const CRect* clip) { (void)clip; }
     /// The window the device draws on, or null (an off-screen picture, a recording).
     virtual const void* devWindow() const { return nullptr; }
 
@@ -210,6 +230,8 @@ private:
     COLORREF m_bkColour = RGB(255, 255, 255);
     int m_bkMode = OPAQUE;
     int m_rop2 = R2_COPYPEN;
+    bool m_hasClip = false;
+    CRect m_clip;
     UINT m_textAlign = TA_LEFT | TA_TOP;
     CPoint m_position;
 };
@@ -247,6 +269,7 @@ protected:
     void devEllipse(const CRect& rect) override;
     void devFillRect(const CRect& rect, COLORREF colour) override;
     void devSetPixel(CPoint point, COLORREF colour) override;
+    void devClip(const CRect* clip) override;
     void devText(CPoint topLeft, std::string_view text, const CRect* clip) override;
     /// Recorded as "pixels l,t,r,b from WxH".
     void devStretchPixels(const CRect& rect, int width, int height,

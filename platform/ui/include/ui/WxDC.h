@@ -31,6 +31,7 @@ protected:
     void devFillRect(const CRect& rect, COLORREF colour) override;
     void devSetPixel(CPoint point, COLORREF colour) override;
     void devText(CPoint topLeft, std::string_view text, const CRect* clip) override;
+    void devClip(const CRect* clip) override;
     void devStretchPixels(const CRect& rect, int width, int height,
                           std::span<const std::uint32_t> pixels) override;
     CSize devTextExtent(std::string_view text) const override;
