@@ -1,6 +1,8 @@
 // ClassRegistry.cpp -- the process's table of class factories and creation by class identifier.
 #include <com/ClassRegistry.h>
 
+#include <com/LocalServer.h>
+
 #include <map>
 #include <mutex>
 
@@ -78,6 +80,9 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     IClassFactory* factory = nullptr;
     HRESULT hr =
         CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    // A class served by this process wins; otherwise another process may serve it.
+    if (hr == REGDB_E_CLASSNOTREG && (context & CLSCTX_LOCAL_SERVER))
+        return outer ? CLASS_E_NOAGGREGATION : com::createLocalInstance(clsid, riid, ppv);
     if (FAILED(hr))
         return hr;
     hr = factory->CreateInstance(outer, riid, ppv);

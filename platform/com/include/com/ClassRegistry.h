@@ -24,9 +24,11 @@ void OleUninitialize();
 /// Puts an object in the running state: in-process objects always are (S_OK; E_POINTER for null).
 HRESULT OleRun(IUnknown* object);
 
-/// Creates an object of a registered class. outer must be null; the context must include
-/// CLSCTX_INPROC_SERVER. REGDB_E_CLASSNOTREG when the class is not registered; E_NOINTERFACE when
-/// the object lacks riid (no object is left behind).
+/// Creates an object of a registered class. outer must be null. A class registered in this process
+/// is made here when the context includes CLSCTX_INPROC_SERVER; otherwise, with CLSCTX_LOCAL_SERVER,
+/// a proxy to the class's local server (com/LocalServer.h: createLocalInstance). REGDB_E_CLASSNOTREG
+/// when the class is not registered; E_NOINTERFACE when the object lacks riid (no object is left
+/// behind).
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv);
 /// The class factory of a registered class (with a reference).
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* reserved, REFIID riid, void** ppv);

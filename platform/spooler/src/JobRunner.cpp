@@ -1,0 +1,117 @@
+// JobRunner.cpp -- running the spooler's jobs, one at a time.
+#include <spooler/JobRunner.h>
+
+#include <os/CommandLine.h>
+#include <os/Root.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace spooler {
+
+std::vector<Job> jobsOf(const Submission& s)
+{
+    std::vector<Job> jobs;
+    const std::size_t n = s.commands.size();
+    for (std::size_t k = 0; k < n; ++k)
+        jobs.push_back({"job " + std::to_string(k + 1) + " of " + std::to_string(n), s.commands[k],
+                        k < s.files.size() ? s.files[k] : std::string()});
+    if (s.cleanup && s.cleanup->find_first_not_of(" \t") != std::string::npos)
+        jobs.push_back({"clean-up", *s.cleanup, {}});
+    return jobs;
+}
+
+std::vector<std::string> argumentsOf(const Job& job)
+{
+    std::vector<std::string> args = os::splitCommandLine(job.commandLine);
+    if (args.empty())
+        return args;
+    args[0] = os::hostPath(args[0]).string();
+    if (!job.lastArgument.empty())
+        args.push_back(job.lastArgument);
+    return args;
+}
+
+std::string runJob(const Job& job)
+{
+    std::vector<std::string> args = argumentsOf(job);
+    if (args.empty())
+        return job.label + ": empty command, skipped";
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    // The spooler has no input to give: a job that reads its standard input gets end of file.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return job.label + ": cannot start " + args[0] + ": " + std::strerror(rc);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return job.label + ": lost " + args[0] + ": " + std::strerror(errno);
+    if (WIFSIGNALED(status))
+        return job.label + ": killed by signal " + std::to_string(WTERMSIG(status));
+    return job.label + ": exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+JobRunner::JobRunner(std::function<void(const std::string&)> report)
+    : m_report(std::move(report)), m_worker([this] { work(); })
+{ }
+
+JobRunner::~JobRunner()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_worker.join();
+}
+
+void JobRunner::queue(std::vector<Job> jobs)
+{
+    {
+        std::lock_guard guard(m_lock);
+        for (Job& j : jobs)
+            m_jobs.push_back(std::move(j));
+    }
+    m_changed.notify_all();
+}
+
+void JobRunner::drain()
+{
+    std::unique_lock guard(m_lock);
+    m_changed.wait(guard, [this] { return m_jobs.empty() && !m_busy; });
+}
+
+void JobRunner::work()
+{
+    std::unique_lock guard(m_lock);
+    for (;;) {
+        m_changed.wait(guard, [this] { return m_stopping || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            return; // stopping, and nothing is left to run
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = true;
+        guard.unlock();
+        const std::string line = runJob(job);
+        m_report(line);
+        guard.lock();
+        m_busy = false;
+        m_changed.notify_all();
+    }
+}
+
+} // namespace spooler
