@@ -229,8 +229,12 @@ bool writeLocalServerKeys(REFCLSID clsid, const std::string& description,
 {
     using os::Registry;
     const std::string classKey = kClassesClsid + guidText(clsid);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on '"' + string + '"' here.
+    std::string quoted(1, '"');
+    quoted += program.string();
+    quoted += '"';
     const bool ok = Registry::setString(classKey, "", description) &&
-                    Registry::setString(classKey + "\\LocalServer32", "", "\"" + program.string() + "\"");
+                    Registry::setString(classKey + "\\LocalServer32", "", quoted);
     if (!ok && error)
         *error = Registry::lastError();
     return ok;
