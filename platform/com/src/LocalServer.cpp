@@ -67,6 +67,16 @@ void reapEnded()
     std::erase_if(s.pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
+// The class's "LocalServer32" command line; none when missing or blank.
+std::optional<std::string> localServerCommand(REFCLSID clsid)
+{
+    std::optional<std::string> line =
+        os::Registry::getString(kClassesClsid + guidText(clsid) + "\\LocalServer32", "");
+    if (line && line->find_first_not_of(" \t") == std::string::npos)
+        line.reset();
+    return line;
+}
+
 enum class Reach { Connected, NoServer, OtherUser, Failed };
 
 Reach tryConnect(const std::string& path, os::UniqueFd* out)
@@ -170,9 +180,8 @@ HRESULT connectLocalServer(REFCLSID clsid, std::shared_ptr<LocalChannel>* out,
     if (r != Reach::NoServer)
         return reachResult(r);
 
-    std::optional<std::string> program =
-        os::Registry::getString(kClassesClsid + guidText(clsid) + "\\LocalServer32", "");
-    if (!program || program->find_first_not_of(" \t") == std::string::npos)
+    const std::optional<std::string> program = localServerCommand(clsid);
+    if (!program)
         return REGDB_E_CLASSNOTREG;
     const pid_t pid = startServer(*program);
     if (pid < 0)
@@ -216,7 +225,7 @@ HRESULT createLocalInstance(REFCLSID clsid, REFIID riid, void** ppv)
     *ppv = nullptr;
     ProxyMaker maker = findProxy(riid);
     if (!maker)
-        return E_NOINTERFACE;
+        return localServerCommand(clsid) ? E_NOINTERFACE : REGDB_E_CLASSNOTREG;
     std::shared_ptr<LocalChannel> channel;
     HRESULT hr = connectLocalServer(clsid, &channel);
     if (FAILED(hr))

@@ -59,8 +59,9 @@ inline constexpr std::chrono::milliseconds kLocalServerStartWait{10000};
 HRESULT connectLocalServer(REFCLSID clsid, std::shared_ptr<LocalChannel>* out,
                            std::chrono::milliseconds startWait = kLocalServerStartWait);
 
-/// connectLocalServer, then the registered proxy of riid on the channel (E_NOINTERFACE when no proxy
-/// of riid is registered; nothing is started then).
+/// connectLocalServer, then the registered proxy of riid on the channel. Without a proxy of riid
+/// nothing is started: REGDB_E_CLASSNOTREG when the class has no "LocalServer32", else
+/// E_NOINTERFACE.
 HRESULT createLocalInstance(REFCLSID clsid, REFIID riid, void** ppv);
 
 /// Writes HKLM\SOFTWARE\Classes\CLSID\<CLSID> with its description and "LocalServer32" set to the
