@@ -228,6 +228,14 @@ TEST_F(InspectorWindows, ShowAndHideOnlyShowWhatExists)
     EXPECT_EQ(paneOf<HistoryPane>(wnd, &doc), nullptr);
     EXPECT_EQ(wnd->m_pRequestedClass, RUNTIME_CLASS(HistoryPane));
 
+    // A pane class that cannot be made leaves nothing behind.
+    EXPECT_EQ(wnd->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(ImageDoc), RUNTIME_CLASS(InspectorPane),
+                                                 "Abstract", 2141)),
+              4);
+    wnd->PreparePane(&doc, RUNTIME_CLASS(InspectorPane));
+    EXPECT_EQ(doc.GetViews().size(), 1u);
+    EXPECT_EQ(wnd->AddPane(nullptr), -1);
+
     // A document no entry serves gets nothing, and the current entry falls back to none.
     wnd->PreparePane(&other, RUNTIME_CLASS(ScanPane));
     EXPECT_TRUE(other.GetViews().empty());
