@@ -500,6 +500,7 @@ BOOL CFormView::Create(wxWindow* parent, int id, const CRect& rect)
     if (!wxScrolledWindow::Create(parent, windowId, wxPoint(rect.left, rect.top),
                                   wxSize(rect.Width(), rect.Height()), wxHSCROLL | wxVSCROLL))
         return 0;
+    setDlgCtrlID(id);
     ui::buildControls(this, m_template);
     const wxSize form = ConvertDialogToPixels(wxSize(m_template.cx, m_template.cy));
     m_formSize = {form.x, form.y};

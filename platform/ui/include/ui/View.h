@@ -109,6 +109,8 @@ public:
     BOOL HasMouseCapture() const { return HasCapture(); }
 
 protected:
+    /// For views that make their window themselves: the identifier GetDlgCtrlID answers.
+    void setDlgCtrlID(int id) { m_ctrlId = id; }
     /// Draws the view; called from paint with a CDC over the window (or over a printer page,
     /// with IsPrinting true).
     virtual void OnDraw(CDC* dc);
