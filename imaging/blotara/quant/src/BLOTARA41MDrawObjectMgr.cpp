@@ -226,7 +226,9 @@ MDrawObject* BLOTARA41MDrawObjectMgr::enter(std::unique_ptr<MDrawObject> object)
         m_names[entered->getName()] = entered;
     m_objects.push_back(std::move(object));
     entered->setMapper(m_view);
-    attachQuantitation(entered);
+    // A seed is never measured, and the coordinator ends it without asking its owner.
+    if (!isSeed(entered))
+        attachQuantitation(entered);
     return entered;
 }
 

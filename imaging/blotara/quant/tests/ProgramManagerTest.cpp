@@ -3,6 +3,8 @@
 // stall the name loops, the press tolerance and the image's own object file.
 #include "quant/BLOTARA41MDrawObjectMgr.h"
 
+#include "QuantTestImages.h"
+
 #include <drawobj/ClipBoard.h>
 #include <drawobj/DBAccess.h>
 #include <drawobj/MGroup.h>
@@ -292,11 +294,16 @@ TEST(ProgramManagerAdding, AClashingMagicWandSeedNeitherLoopsNorTakesTheName)
     EXPECT_EQ(addedName(manager, std::move(second)), "Seed");
     EXPECT_EQ(manager.getObjectList().size(), 3u);
 
-    // Each seed lives for one click: removing them leaves the real object's name taken.
-    manager.deleteObject(s);
-    manager.deleteObject(s2);
+    // Each seed lives for one click: the coordinator takes it out again once the manager held
+    // it, and the real object keeps its name.
+    auto image = quanttest::makeImage(400, 300, 8);
+    manager.getCoordinator()->setImage("gel", image.get(), &manager);
+    manager.getCoordinator()->doAction(1, s);
+    manager.getCoordinator()->doAction(1, s2);
+    EXPECT_EQ(manager.getObjectList().size(), 1u);
     EXPECT_TRUE(manager.holds("Seed"));
     EXPECT_EQ(manager.getObjectByName("Seed"), original);
+    EXPECT_EQ(addedName(manager, box("Seed")), "Seed1");
 }
 
 TEST(ProgramManagerMouse, SmallMovesAfterAPressMoveNothing)
