@@ -94,7 +94,7 @@ int BLOTARA41MDrawObjectMgr::applyChannelNaming(MDrawObject* object) const
     std::string name = object->getName();
     if (m_channelRole == kMerged) {
         if (name.empty() || name.front() != '(')
-            name.insert(0, "(");
+            name.insert(0, 1, '(');
         if (name.size() < 2 || name.back() != ')')
             name.push_back(')');
     } else {
@@ -115,7 +115,7 @@ std::string BLOTARA41MDrawObjectMgr::generateName(MDrawObject* object)
         return object->getName();
     std::string name = object->getName();
     if (name.empty())
-        name = "1";
+        name.assign(1, '1');
     if (!allDigits(name))
         stripTrailingDigits(name);
     object->setName(name);
@@ -130,7 +130,7 @@ std::string BLOTARA41MDrawObjectMgr::generateName(MDrawObject* object)
             if (!stem.empty() && stem.back() == ')')
                 stem.pop_back();
             if (stem.empty() || stem.front() != '(')
-                stem.insert(0, "(");
+                stem.insert(0, 1, '(');
             std::string inner = stem.substr(1);
             if (!allDigits(inner))
                 stripTrailingDigits(inner);
@@ -282,7 +282,7 @@ int BLOTARA41MDrawObjectMgr::addInside(ObjectArray& objects, int select, bool in
         }
         std::string name = object->getName();
         if (name.empty() && !insert)
-            name = "1";
+            name.assign(1, '1');
         settleName(*object, name);
         added.push_back(enter(std::move(object)));
     }
