@@ -679,29 +679,32 @@ int MDrawObjectMgr::pasteWithOffset()
     return pasteCopies(8, [&](MDrawObject& copy) { offsetCopy(copy); });
 }
 
+void MDrawObjectMgr::placeAtCursor(MDrawObject& copy) const
+{
+    CPoint cursor;
+    const double zoom = m_view ? m_view->getZoom() : 0.0;
+    if (!m_view || zoom <= 0.0 || !m_view->getCursorScreenPos(cursor)) {
+        offsetCopy(copy);
+        return;
+    }
+    const CRect canvas = m_view->getCanvasScreenRect();
+    CRect r;
+    copy.getBoundingRect(r);
+    const double w = std::abs(r.right - r.left) * zoom;
+    const double h = std::abs(r.bottom - r.top) * zoom;
+    if (cursor.x >= canvas.left && cursor.x + w <= canvas.right && cursor.y >= canvas.top &&
+        cursor.y + h <= canvas.bottom) {
+        const CPoint target(static_cast<int>((cursor.x - canvas.left) / zoom),
+                            static_cast<int>((cursor.y - canvas.top) / zoom));
+        copy.moveBy(CPoint(r.left, r.top), target);
+    } else {
+        offsetCopy(copy);
+    }
+}
+
 int MDrawObjectMgr::pasteAtCursor()
 {
-    return pasteCopies(7, [&](MDrawObject& copy) {
-        CPoint cursor;
-        const double zoom = m_view ? m_view->getZoom() : 0.0;
-        if (!m_view || zoom <= 0.0 || !m_view->getCursorScreenPos(cursor)) {
-            offsetCopy(copy);
-            return;
-        }
-        const CRect canvas = m_view->getCanvasScreenRect();
-        CRect r;
-        copy.getBoundingRect(r);
-        const double w = std::abs(r.right - r.left) * zoom;
-        const double h = std::abs(r.bottom - r.top) * zoom;
-        if (cursor.x >= canvas.left && cursor.x + w <= canvas.right && cursor.y >= canvas.top &&
-            cursor.y + h <= canvas.bottom) {
-            const CPoint target(static_cast<int>((cursor.x - canvas.left) / zoom),
-                                static_cast<int>((cursor.y - canvas.top) / zoom));
-            copy.moveBy(CPoint(r.left, r.top), target);
-        } else {
-            offsetCopy(copy);
-        }
-    });
+    return pasteCopies(7, [&](MDrawObject& copy) { placeAtCursor(copy); });
 }
 
 int MDrawObjectMgr::cutSelection()

@@ -261,6 +261,9 @@ protected:
     static CRect repaintRect(MDrawObject& object);
     /// Moves a copy 5 pixels right and down, or left and up where the image ends.
     void offsetCopy(MDrawObject& copy) const;
+    /// Moves a copy's top-left corner to the image point under the mouse cursor when the copy
+    /// fits in the canvas there, else as offsetCopy does.
+    void placeAtCursor(MDrawObject& copy) const;
     /// Moves the object by (dx, dy) with its old and new areas repainted; its quantitation results
     /// (and those of a group's members) are let go, since they measured the old place.
     void shiftObject(MDrawObject& object, int dx, int dy);

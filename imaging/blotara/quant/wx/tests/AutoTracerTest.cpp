@@ -147,8 +147,9 @@ TEST_F(AutoTracer, SetChecksEachValueInTurn)
             // dialog.
             EXPECT_EQ(coordinator.magicWandX, 100);
             EXPECT_DOUBLE_EQ(coordinator.magicWandThreshold, 0.1);
-            if (id != IDC_AT_THRESHOLD)
+            if (id != IDC_AT_THRESHOLD) {
                 EXPECT_DOUBLE_EQ(dialog->m_threshold, 500);
+            }
         } else {
             EXPECT_TRUE(messages.empty());
             EXPECT_EQ(coordinator.magicWandX, 9999);
