@@ -1,6 +1,7 @@
 // ToolsOnCanvasTest.cpp -- the tools on the display's canvas with the real mouse: the object
 // document routes the canvas's events to the tool manager, the rubber band is inverted into the
 // canvas's picture, and inverting a figure twice gives the picture back byte for byte.
+#include "tools/ClickTools.h"
 #include "tools/DragTools.h"
 #include "tools/DrawingTools.h"
 #include "tools/MagicWandTool.h"
@@ -163,19 +164,34 @@ TEST_F(ToolsOnCanvas, SameTrackingFigureDrawnTwiceLeavesThePictureByteForByte)
         }
     const wxImage before = picture.image();
     MDrawObjectMgr objects;
-    for (auto make : {+[]() -> std::unique_ptr<Tool> { return std::make_unique<LineTool>(); },
-                      +[]() -> std::unique_ptr<Tool> { return std::make_unique<RectTool>(); },
-                      +[]() -> std::unique_ptr<Tool> { return std::make_unique<GridTool>(); }}) {
-        std::unique_ptr<Tool> tool = make();
-        SCOPED_TRACE(tool->getDisplayName());
-        tool->setManager(&objects);
-        tool->lButtonDown(MK_LBUTTON, {10, 10});
-        tool->mouseMove(MK_LBUTTON, {70, 50});
-        tool->mouseMove(MK_LBUTTON, {90, 60});
-        tool->drawTracking(&picture); // the figures of both ends
+    struct Case {
+        std::unique_ptr<Tool> tool;
+        bool drag; // else a press (and for the point tool a release) at (40, 30)
+    };
+    Case cases[6];
+    cases[0] = {std::make_unique<LineTool>(), true};
+    cases[1] = {std::make_unique<RectTool>(), true};
+    cases[2] = {std::make_unique<EllipseTool>(), true};
+    cases[3] = {std::make_unique<GridTool>(), true};
+    cases[4] = {std::make_unique<PointTool>(), false};
+    cases[5] = {std::make_unique<MagicWandTool>(), false};
+    for (Case& c : cases) {
+        Tool& tool = *c.tool;
+        SCOPED_TRACE(tool.getDisplayName());
+        tool.setManager(&objects);
+        if (c.drag) {
+            tool.lButtonDown(MK_LBUTTON, {10, 10});
+            tool.mouseMove(MK_LBUTTON, {70, 50});
+            tool.mouseMove(MK_LBUTTON, {90, 60});
+        } else {
+            tool.lButtonDown(MK_LBUTTON, {40, 30});
+            if (dynamic_cast<PointTool*>(&tool))
+                tool.lButtonUp(0, {40, 30});
+        }
+        tool.drawTracking(&picture);
         const wxImage once = picture.image();
         EXPECT_NE(0, memcmp(once.GetData(), before.GetData(), 120 * 90 * 3));
-        tool->drawTracking(&picture);
+        tool.drawTracking(&picture);
         const wxImage twice = picture.image();
         EXPECT_EQ(0, memcmp(twice.GetData(), before.GetData(), 120 * 90 * 3));
     }
