@@ -2,6 +2,7 @@
 #include "tools/TraceTools.h"
 
 #include "Inverting.h"
+#include "ToolPoints.h"
 
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MPolyline.h>
@@ -11,19 +12,6 @@
 
 IMPLEMENT_DYNAMIC(FreehandTool, Tool)
 IMPLEMENT_DYNAMIC(RegionTool, FreehandTool)
-
-namespace {
-
-PointList pointers(std::vector<CPoint>& points)
-{
-    PointList list;
-    list.reserve(points.size());
-    for (CPoint& p : points)
-        list.push_back(&p);
-    return list;
-}
-
-} // namespace
 
 FreehandTool::FreehandTool() : Tool("imageFreehandU", "imageFreehandD", "imageFreehandF") { }
 
@@ -79,7 +67,7 @@ MDrawObject* FreehandTool::createObject()
     ui::CWaitCursor wait;
     if (m_points.size() < 2)
         return nullptr;
-    return new MFreehand(pointers(m_points));
+    return new MFreehand(tools::pointers(m_points));
 }
 
 RegionTool::RegionTool()
@@ -94,5 +82,5 @@ MDrawObject* RegionTool::createObject()
     ui::CWaitCursor wait;
     if (m_points.size() < 2)
         return nullptr;
-    return new MCloseFreehand(pointers(m_points));
+    return new MCloseFreehand(tools::pointers(m_points));
 }

@@ -3,6 +3,7 @@
 #include "tools/ClickTools.h"
 
 #include "Inverting.h"
+#include "ToolPoints.h"
 #include "tools/AngleSnap.h"
 
 #include <drawobj/MDrawObjectMgr.h>
@@ -16,15 +17,6 @@ IMPLEMENT_DYNAMIC(PolylineTool, PointTool)
 IMPLEMENT_DYNAMIC(PolygonTool, PolylineTool)
 
 namespace {
-
-PointList pointers(std::vector<CPoint>& points)
-{
-    PointList list;
-    list.reserve(points.size());
-    for (CPoint& p : points)
-        list.push_back(&p);
-    return list;
-}
 
 void marker(CDC* dc, CPoint p)
 {
@@ -101,7 +93,7 @@ MDrawObject* PointTool::createObject()
     ui::CWaitCursor wait;
     if (m_points.empty())
         return nullptr;
-    auto* object = new MPoint(pointers(m_points));
+    auto* object = new MPoint(tools::pointers(m_points));
     reset();
     return object;
 }
@@ -218,7 +210,7 @@ MDrawObject* PolylineTool::createObject()
     ui::CWaitCursor wait;
     if (m_points.size() < 2)
         return nullptr;
-    return new MPolyline(pointers(m_points));
+    return new MPolyline(tools::pointers(m_points));
 }
 
 PolygonTool::PolygonTool()
@@ -232,7 +224,7 @@ MDrawObject* PolygonTool::createObject()
 {
     ui::CWaitCursor wait;
     if (m_points.size() >= 3) {
-        auto* object = new MPolygon(pointers(m_points));
+        auto* object = new MPolygon(tools::pointers(m_points));
         reset();
         return object;
     }
