@@ -415,6 +415,60 @@ void CBufferDC::devPolygon(std::span<const CPoint> points)
     devPolyline(closed);
 }
 
+void CBufferDC::devEllipse(const CRect& r)
+{
+    if (!inverting()) {
+        CWxDC::devEllipse(r);
+        return;
+    }
+    if (r.Width() < 1 || r.Height() < 1)
+        return;
+    // The ellipse through the centres of the edge pixels of the box; each row's outline is the
+    // span from its first to its last pixel, joined to the neighbouring rows so steep parts stay
+    // closed, and every pixel is inverted once, so drawing the ellipse twice restores the picture.
+    const double cx = (r.left + r.right - 1) / 2.0;
+    const double cy = (r.top + r.bottom - 1) / 2.0;
+    const double a = (r.Width() - 1) / 2.0;
+    const double b = (r.Height() - 1) / 2.0;
+    const int rows = r.Height();
+    std::vector<int> lo(rows), hi(rows);
+    for (int i = 0; i < rows; ++i) {
+        const double t = b > 0 ? (r.top + i - cy) / b : 0.0;
+        const double half = a * std::sqrt(std::max(0.0, 1.0 - t * t));
+        lo[i] = static_cast<int>(std::lround(cx - half));
+        hi[i] = static_cast<int>(std::lround(cx + half));
+    }
+    const COLORREF pen = GetCurrentPen().colour();
+    const bool outline = GetCurrentPen().style() != PS_NULL;
+    const bool fill = GetCurrentBrush().style() != BS_NULL;
+    const COLORREF brush = GetCurrentBrush().colour();
+    onImage([&](wxImage& img) {
+        for (int i = 0; i < rows; ++i) {
+            const int y = r.top + i;
+            // Outline pixels of this row: from each end toward the centre as far as the
+            // neighbouring rows reach, at least one pixel.
+            int leftEnd = lo[i];
+            int rightEnd = hi[i];
+            for (const int n : {i - 1, i + 1})
+                if (n >= 0 && n < rows) {
+                    leftEnd = std::max(leftEnd, std::min(lo[n] - 1, hi[i]));
+                    rightEnd = std::min(rightEnd, std::max(hi[n] + 1, lo[i]));
+                }
+            if (i == 0 || i == rows - 1) {
+                leftEnd = hi[i];
+                rightEnd = lo[i];
+            }
+            for (int x = lo[i]; x <= hi[i]; ++x) {
+                const bool edge = x <= leftEnd || x >= rightEnd;
+                if (edge && outline)
+                    invertPixel(img, x, y, pen);
+                else if (fill)
+                    invertPixel(img, x, y, brush);
+            }
+        }
+    });
+}
+
 void CBufferDC::devRectangle(const CRect& r)
 {
     if (!inverting()) {

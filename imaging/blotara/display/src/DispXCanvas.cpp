@@ -185,6 +185,20 @@ CBufferDC* DispXCanvas::markDC()
     return m_buffer.get();
 }
 
+CDC* DispXCanvas::ImagePictureDC()
+{
+    const int cw = m_view->GetDisplayWidth();
+    const int ch = m_view->GetDisplayHeight();
+    if (cw < 1 || ch < 1 || visibleCanvasRect().IsRectEmpty())
+        return nullptr;
+    ensurePicture();
+    CBufferDC* dc = markDC();
+    dc->SetMapMode(MM_ANISOTROPIC);
+    dc->SetWindowExt(std::max(m_info.width, 1), std::max(m_info.height, 1));
+    dc->SetViewportExt(cw, ch);
+    return dc;
+}
+
 void DispXCanvas::drawOverlays(CDC& dc)
 {
     const int cw = m_view->GetDisplayWidth();

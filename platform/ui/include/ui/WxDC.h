@@ -60,7 +60,7 @@ struct OffscreenBitmap {
 } // namespace ui::detail
 
 /// An off-screen picture of `size` pixels, white at first, drawn through CDC. Lines, rectangle
-/// outlines and fills under R2_NOTXORPEN, R2_XORPEN and R2_NOT are computed here pixel by pixel,
+/// and ellipse outlines and fills under R2_NOTXORPEN, R2_XORPEN and R2_NOT are computed here pixel by pixel,
 /// so drawing the same figure twice restores the picture (rubber bands, cursors, selection
 /// frames). Paint shows it with blitTo.
 class CBufferDC : private ui::detail::OffscreenBitmap, public CWxDC {
@@ -82,6 +82,7 @@ protected:
     void devPolyline(std::span<const CPoint> points) override;
     void devPolygon(std::span<const CPoint> points) override;
     void devRectangle(const CRect& rect) override;
+    void devEllipse(const CRect& rect) override;
     int devPixelsPerInch() const override { return m_ppi; }
 
 private:

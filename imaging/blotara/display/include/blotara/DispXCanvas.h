@@ -126,6 +126,10 @@ public:
     /// The canvas's picture of its visible part (canvas pixels from its origin) as it stands.
     wxImage Picture();
     CPoint PictureOrigin() const { return m_bufferRect.TopLeft(); }
+    /// Draws into the picture in image pixels, the mapping draw objects use; rubber bands drawn
+    /// there by inversion are shown by Refresh(false) and gone with the next fresh picture. Null
+    /// while the canvas has no area.
+    CDC* ImagePictureDC();
 
     // ---- map window
     void OpenMapWindow();

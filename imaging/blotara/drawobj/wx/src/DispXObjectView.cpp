@@ -14,19 +14,15 @@ CDC* DispXObjectView::getImageDC()
 {
     if (!m_view || !m_view->GetCanvas())
         return nullptr;
-    m_scratch.clear();
-    return &m_scratch;
+    return m_view->GetCanvas()->ImagePictureDC();
 }
 
 void DispXObjectView::releaseImageDC(CDC* dc)
 {
-    // Only a context something was drawn on asks for a repaint: text objects take one to measure
-    // their text while the canvas paints them, and repainting for that would never end.
-    if (dc && !m_scratch.records().empty() && m_view && m_view->GetCanvas()) {
-        // The canvas draws the objects when it renders its picture, so the picture goes stale.
-        m_view->GetCanvas()->MarkStale();
+    // What was drawn went into the canvas's picture, which the next paint shows as it stands; the
+    // picture is not drawn afresh, so inverted figures stay until they are inverted back.
+    if (dc && m_view && m_view->GetCanvas())
         m_view->GetCanvas()->Refresh(false);
-    }
 }
 
 double DispXObjectView::getZoom() const

@@ -13,9 +13,8 @@ class DispXObjectView : public ToolView {
 public:
     explicit DispXObjectView(blotara::DispXView* view) : m_view(view) { }
 
-    /// The canvas keeps no picture to draw into between its paints, so what objects draw here
-    /// goes to a scratch context, and handing it back repaints the canvas, which draws every
-    /// object where it now is.
+    /// Draws into the canvas's picture in image pixels, as a window context would, so figures
+    /// drawn by inversion (rubber bands, moved objects) show and go again.
     CDC* getImageDC() override;
     void releaseImageDC(CDC* dc) override;
     double getZoom() const override;
@@ -32,5 +31,4 @@ public:
 
 private:
     blotara::DispXView* m_view;
-    CRecordingDC m_scratch;
 };
