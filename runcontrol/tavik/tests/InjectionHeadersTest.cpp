@@ -311,10 +311,7 @@ TEST_F(InjectionHeaders, LaterInjectionAsksWhatItsSheetLacks)
         for (int cap : {0, 95}) {
             const std::string text = readHeader(cap);
             EXPECT_EQ(count(text, c.markerLine), 1u) << text;
-            if (*c.plateLine)
-                EXPECT_EQ(count(text, c.plateLine), 1u) << text;
-            else
-                EXPECT_EQ(count(text, "PLATE ID"), 0u) << text;
+            EXPECT_EQ(count(text, *c.plateLine ? c.plateLine : "PLATE ID"), *c.plateLine ? 1u : 0u) << text;
             // The well part's count replaces the run part's: a key is written once.
             EXPECT_EQ(count(text, "NUMBER OF INJECTIONS\t42\t2\n"), 1u) << text;
             EXPECT_EQ(count(text, "INJECTION 2.SAMPLE NAME\t1\tearlier0\n"), cap == 0 && c.copied ? 1u : 0u)
