@@ -78,7 +78,7 @@ protected:
         a = CAttributes(96);
         a.csPlateID = "P1";
         for (int w = 0; w < 96; ++w) {
-            a.csaSampleNames[std::size_t(w)] = "S" + std::to_string(w);
+            a.csaSampleNames[std::size_t(w)] = std::string("S").append(std::to_string(w));
             a.csaFileNames[std::size_t(w)] = prefix + std::to_string(w);
         }
         box.CopyAttributes(TRUE);

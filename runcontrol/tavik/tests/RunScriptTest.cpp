@@ -44,9 +44,11 @@ public:
             std::lock_guard<std::mutex> hold(m_lock);
             queue.swap(m_queue);
         }
-        for (UINT message : queue)
-            if (message == CTavikDoc::kMsgScriptEnded)
+        for (UINT message : queue) {
+            if (message == CTavikDoc::kMsgScriptEnded) {
                 EXPECT_EQ(CTavikDoc::OnScriptEnded(0, 0), 0);
+            }
+        }
     }
     bool waitForPosts(int n, std::chrono::milliseconds limit)
     {
