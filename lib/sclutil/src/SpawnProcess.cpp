@@ -2,16 +2,14 @@
 #include <sclutil/SclUtil.h>
 
 #include <os/CommandLine.h>
+#include <os/Spawn.h>
 
 #include <cerrno>
 #include <chrono>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 SclProcess SpawnProcess(const char* program, const char* title, char* commandLine)
 {
@@ -22,17 +20,8 @@ SclProcess SpawnProcess(const char* program, const char* title, char* commandLin
         return -1;
     }
     // No shell: the command line becomes the argument vector by the quoting rules its writers expect.
-    std::vector<std::string> args = os::splitCommandLine(commandLine ? commandLine : "");
-    if (args.empty())
-        args.emplace_back(program);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program, nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        errno = rc;
+    const pid_t pid = os::spawnProcess(program, os::splitCommandLine(commandLine ? commandLine : ""));
+    if (pid < 0) {
         ErrorOut("Unable to start Dataharbor");
         return -1;
     }

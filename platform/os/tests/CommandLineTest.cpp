@@ -52,8 +52,10 @@ TEST(CommandLine, QuotedArgumentsComeBackWhole)
     const std::string values[] = {"",       "plain",  "with blank", "say \"hi\"",         "ends\\",
                                   "a\\\"b", "\\\\\"", "tab\there",  "C:\\Data\\P1Run01\\"};
     std::string line = "prog";
-    for (const std::string& v : values)
-        line += " " + os::quoteArgument(v);
+    for (const std::string& v : values) {
+        line += ' ';
+        line += os::quoteArgument(v);
+    }
     Args expected{"prog"};
     expected.insert(expected.end(), std::begin(values), std::end(values));
     EXPECT_EQ(os::splitCommandLine(line), expected);

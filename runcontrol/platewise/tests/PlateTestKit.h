@@ -88,7 +88,7 @@ inline CAttributes plateRecord(const std::string& plate, const std::string& app 
     a.fRunVoltage = 9.5f;
     a.nRunTime = 120;
     for (int w = 0; w < wells; ++w)
-        a.csaSampleNames[std::size_t(w)] = "S" + std::to_string(w);
+        a.csaSampleNames[std::size_t(w)] = std::string("S").append(std::to_string(w));
     return a;
 }
 

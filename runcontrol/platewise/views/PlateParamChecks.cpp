@@ -6,16 +6,14 @@
 
 #include <cellform/SampleFormView.h>
 #include <os/Root.h>
+#include <os/Spawn.h>
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
 
-#include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
 
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -23,10 +21,8 @@ namespace {
 /// be started. The child is reaped when it ends.
 bool startViewer(const char* program, const std::string& argument)
 {
-    pid_t pid = 0;
-    std::string arg = argument;
-    char* argv[] = {const_cast<char*>(program), arg.data(), nullptr};
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+    const pid_t pid = os::spawnProcess(program, {program, argument}, true);
+    if (pid < 0)
         return false;
     std::thread([pid] {
         int status = 0;

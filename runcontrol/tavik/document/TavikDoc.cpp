@@ -127,6 +127,13 @@ BOOL CTavikDoc::SaveModified()
     return AfxMessageBox(kStr53303, MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK;
 }
 
+LRESULT CTavikDoc::OnScriptEnded(WPARAM, LPARAM)
+{
+    // Only the run waits for a program; an abort under way goes on by its own answers.
+    CEventOut::OnScriptEnded();
+    return 0;
+}
+
 void CTavikDoc::RefreshTitle()
 {
     CLastRunRecord* record = GetLastRunRecord();

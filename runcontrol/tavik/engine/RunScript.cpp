@@ -8,18 +8,16 @@
 #include <tavik/TextUtil.h>
 
 #include <os/CommandLine.h>
+#include <os/Spawn.h>
 #include <platewise/Attributes.h>
 
 #include <cerrno>
 #include <memory>
 #include <mutex>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -32,20 +30,14 @@ struct ScriptRequest {
 std::mutex g_lock; // the two handles: the current request and its process
 std::shared_ptr<ScriptRequest> g_current;
 
-pid_t spawnProgram(std::vector<std::string> args)
+pid_t spawnProgram(const std::vector<std::string>& args)
 {
     if (args.empty())
         return 0;
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
     // The program's path is the command's job: it is opened as written, never looked up or
     // handed to a shell.
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return 0;
-    return pid;
+    const pid_t pid = os::spawnProcess(args[0], args);
+    return pid > 0 ? pid : 0;
 }
 
 void reap(pid_t pid)
@@ -61,7 +53,7 @@ void scriptWatcher(std::shared_ptr<ScriptRequest> request, std::vector<std::stri
         std::lock_guard<std::mutex> hold(g_lock);
         if (!request->views)
             return; // killed before it could start
-        pid = request->pid = spawnProgram(std::move(args));
+        pid = request->pid = spawnProgram(args);
     }
     if (pid > 0 && wait)
         reap(pid);

@@ -210,7 +210,7 @@ BOOL CEventSend::AnswerError(int answer)
     std::string& first = ms_csaErrorLines.front();
     const std::size_t blank = first.find(' ');
     const std::size_t at = blank == std::string::npos ? first.size() : blank + 1;
-    first.insert(at, "/" + std::string(label) + "/" + (ms_bNodeError ? " " : ""));
+    first.insert(at, std::string("/").append(label).append("/").append(ms_bNodeError ? " " : ""));
     if (CTavikViews* views = CTavikDoc::GetTaskView()) {
         views->AddActivity(ms_csaErrorLines.front());
         for (std::size_t i = 1; i < ms_csaErrorLines.size(); ++i)

@@ -115,8 +115,9 @@ TEST_F(Configuration, FlagValuesAndRanges)
         CPlateParamSettings::m_static_IniAttributes.m_bEditMode = 7;
         corvex(c.lines);
         EXPECT_EQ(doc.ReadOptions(tables), c.message == nullptr);
-        if (c.message)
+        if (c.message) {
             EXPECT_NE(messages.at(0).find(c.message), std::string::npos) << messages[0];
+        }
     }
     EXPECT_EQ(CPlateParamSettings::m_static_IniAttributes.m_bEditMode, 7)
         << "an empty value keeps the default";
@@ -195,8 +196,9 @@ TEST_F(Configuration, SpectralMatricesNeedFourRowsOfFourNumbers)
         write("SpectralMatrix.ini",
               "[Green]\n" + good + "[Blue]\n" + c.blue + "[Blue (Terminators)]\n" + good);
         EXPECT_EQ(doc.ReadSpectralMatrices(), c.message == nullptr);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(messages.at(0), c.message + folder + "SpectralMatrix.ini'");
+        }
     }
     write("SpectralMatrix.ini", "[Green]\n" + good + "[Blue]\n" + good + "[Blue (Terminators)]\n" + good);
     ASSERT_TRUE(doc.ReadSpectralMatrices());

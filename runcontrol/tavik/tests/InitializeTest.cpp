@@ -140,8 +140,9 @@ TEST(Initialize, BundledProtocolsListOnlyLinesTheScanControllerAccepts)
                         EXPECT_NE(id, SCL_MSG_UNKNOWN) << line;
                         // The run's folder and names reach the scan controller as they are spelt.
                         const char* record = reinterpret_cast<const char*>(out.data());
-                        if (id == SCL_MSG_DATASET)
+                        if (id == SCL_MSG_DATASET) {
                             EXPECT_EQ(std::string(record + 36), doc.m_csRunFolder);
+                        }
                         if (id == SCL_MSG_RUNINFO) {
                             EXPECT_EQ(std::string(record, strnlen(record, 18)), "P7");
                             EXPECT_EQ(std::string(record + 18, strnlen(record + 18, 40)), "R1");

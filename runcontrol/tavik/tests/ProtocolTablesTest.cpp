@@ -210,8 +210,9 @@ TEST(Conditional, ClausesAndTheirSyntaxErrors)
         std::string text = c.text;
         bool ok = tavik::applyConditional(text, "#384", c.condition);
         EXPECT_EQ(ok, c.result != nullptr);
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(text, c.result);
+        }
     }
 }
 

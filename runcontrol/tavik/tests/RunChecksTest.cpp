@@ -58,8 +58,8 @@ protected:
         views.plate.csPlateID = "P7";
         views.newRunID = "Run01";
         for (int w = 0; w < 96; ++w) {
-            views.plate.csaSampleNames[std::size_t(w)] = "S" + std::to_string(w);
-            views.plate.csaFinalFileNames[std::size_t(w)] = "F" + std::to_string(w);
+            views.plate.csaSampleNames[std::size_t(w)] = std::string("S").append(std::to_string(w));
+            views.plate.csaFinalFileNames[std::size_t(w)] = std::string("F").append(std::to_string(w));
         }
     }
     void TearDown() override

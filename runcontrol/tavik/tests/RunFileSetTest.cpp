@@ -75,8 +75,8 @@ protected:
         views.plate.csPlateID = "P1";
         views.newRunID = "Run01";
         for (int w = 0; w < 96; ++w) {
-            views.plate.csaSampleNames[std::size_t(w)] = "S" + std::to_string(w);
-            views.plate.csaFinalFileNames[std::size_t(w)] = "F" + std::to_string(w);
+            views.plate.csaSampleNames[std::size_t(w)] = std::string("S").append(std::to_string(w));
+            views.plate.csaFinalFileNames[std::size_t(w)] = std::string("F").append(std::to_string(w));
         }
         views.plate.csBase[0] = "A";
         views.plate.csBase[3] = "standard";
@@ -156,7 +156,7 @@ TEST_F(RunFileSet, FourPmtInstrumentMovesTheFlushTimesAndAddsTwoVoltages)
     views.run.nPMTVoltage[2] = 520;
     views.run.nPMTVoltage[3] = 530;
     for (int w = 0; w < 384; ++w)
-        views.plate.csaFinalFileNames[std::size_t(w)] = "F" + std::to_string(w);
+        views.plate.csaFinalFileNames[std::size_t(w)] = std::string("F").append(std::to_string(w));
     CRunFileSet set(384);
     CTavikDoc doc;
     ASSERT_TRUE(set.Build(doc));

@@ -26,14 +26,29 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Counts the 0x842 posts, which arrive on the watcher's thread.
+// Queues the 0x842 posts, which arrive on the watcher's thread, as the main window's queue does.
 class PostingViews : public FakeViews {
 public:
     void PostScriptEnded() override
     {
         std::lock_guard<std::mutex> hold(m_lock);
         ++m_posts;
+        m_queue.push_back(CTavikDoc::kMsgScriptEnded);
         m_posted.notify_all();
+    }
+    /// The main window's turn: each queued message goes to its handler.
+    void dispatch()
+    {
+        std::vector<UINT> queue;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            queue.swap(m_queue);
+        }
+        for (UINT message : queue) {
+            if (message == CTavikDoc::kMsgScriptEnded) {
+                EXPECT_EQ(CTavikDoc::OnScriptEnded(0, 0), 0);
+            }
+        }
     }
     bool waitForPosts(int n, std::chrono::milliseconds limit)
     {
@@ -50,6 +65,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_posted;
     int m_posts = 0;
+    std::vector<UINT> m_queue;
 };
 
 bool waitForFile(const fs::path& path)
@@ -120,7 +136,7 @@ TEST_F(RunScript, WaitsForTheProgramThenTheStepGoesOn)
               (std::vector<std::string>{program.string(), "a", "P\"7", "C:\\Data\\P\"7Run01", "Seq",
                                         "sheet one.psd"}));
     EXPECT_TRUE(beeps.empty());
-    EXPECT_TRUE(CEventOut::OnScriptEnded());
+    views.dispatch();
     EXPECT_EQ(beeps, (std::vector<std::pair<int, int>>{{440, 100}}));
     EXPECT_EQ(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr);
     EXPECT_TRUE(messages.empty());
@@ -137,7 +153,8 @@ TEST_F(RunScript, WithoutTheSwitchTheStepGoesOnWhileTheProgramRuns)
     std::ofstream(root / "go") << "";
     ASSERT_TRUE(waitForFile(root / "done"));
     EXPECT_EQ(readLines(root / "argv.txt"), (std::vector<std::string>{program.string(), "xy z", "Seq"}));
-    EXPECT_FALSE(CEventOut::OnScriptEnded() && CEventInOut::FindEvent(CEventInOut::kRunId));
+    views.dispatch();
+    EXPECT_EQ(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr);
 }
 
 TEST_F(RunScript, AProgramThatCannotStartStillLetsTheStepGoOn)
@@ -145,7 +162,7 @@ TEST_F(RunScript, AProgramThatCannotStartStillLetsTheStepGoOn)
     const int run = load("Run_Script /s " + (programs / "missing").string());
     ASSERT_TRUE(start(run));
     EXPECT_TRUE(views.waitForPosts(1, 10s));
-    EXPECT_TRUE(CEventOut::OnScriptEnded());
+    views.dispatch();
     EXPECT_EQ(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr);
 }
 

@@ -57,8 +57,8 @@ protected:
         std::string instructions;
         for (const char* name : required) {
             protocols += std::string(name) + "\t0000000\n";
-            macros += "[" + std::string(name) + "]\nuser\n[Abort: " + name + "]\nhv 0\n";
-            instructions += "[" + std::string(name) + "]\ntext\n";
+            macros += std::string("[").append(name) + "]\nuser\n[Abort: " + name + "]\nhv 0\n";
+            instructions += std::string("[").append(name) + "]\ntext\n";
         }
         protocols += "Run\t0000001\n";
         macros += "[Run]\n" + script + "\n[Abort: Run]\nhv 0\n";

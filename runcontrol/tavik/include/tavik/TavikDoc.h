@@ -187,8 +187,16 @@ public:
     std::vector<std::string> m_csaHistoryRows;
     int m_nFirstHistoryRow = 0, m_nSavedHistoryRows = 0;
 
-    // Run preparation of an injection.
+    /// The stems and every capillary's extended header of the coming injection: from the plate
+    /// record for the first injection (or without a sheet), from `parameterSheet` and the marker
+    /// dialog (`markerDialogOut` points to it while it runs) for a later one. FALSE after a
+    /// message or a cancelled dialog; a later injection's carried values are then as before.
     BOOL PrepareInjection(CPSDFileAddInjection* parameterSheet, void** markerDialogOut);
+
+    /// The main window's message for a program Run_Script started that ended (or could not
+    /// start); its handler hands it on here.
+    static constexpr UINT kMsgScriptEnded = 0x842;
+    static LRESULT OnScriptEnded(WPARAM wParam, LPARAM lParam);
 
     // Acquisition state of the run.
     void SetAcquiring(BOOL acquiring, BOOL running);

@@ -10,6 +10,18 @@
 
 struct CAttributes;
 
+/// What the marker dialog of a later injection asks and what the operator answered.
+struct CMarkerDialogRequest {
+    BOOL askMarker = FALSE, askPlateID = FALSE, askCopy = FALSE;
+    std::string markerName; ///< starts as the carried marker name
+    std::string plateID; ///< the plate ID entered
+};
+
+/// The marker dialog's choices remembered for the rest of the run.
+struct CMarkerDialogChoices {
+    BOOL askMarkerAgain = TRUE, askPlateIDAgain = TRUE, copySampleNames = TRUE;
+};
+
 /// The run parameters of the workflow task view (times in the units its pages show).
 struct CRunParameters {
     int nHighPressureTime = 0; // s
@@ -198,4 +210,15 @@ public:
     virtual bool IsContinuingAtAnotherIndex() { return false; }
     /// The run image view's window exists.
     virtual bool HasRunImageView() { return false; }
+    /// Platewise's message box that does not wait for an answer (it copies `text`).
+    virtual void ShowAsyncMessage(const std::string& text) { (void)text; }
+    virtual CMarkerDialogChoices GetMarkerDialogChoices() { return {}; }
+    /// Runs the marker dialog modally; `dialogOut`, when given, points to it while it runs so that
+    /// the end of the injection time can close it. IDOK (the choices remembered) or IDCANCEL.
+    virtual int RunMarkerDialog(CMarkerDialogRequest& request, void** dialogOut)
+    {
+        (void)request;
+        (void)dialogOut;
+        return IDCANCEL;
+    }
 };

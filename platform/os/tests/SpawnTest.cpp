@@ -1,0 +1,64 @@
+// SpawnTest.cpp -- programs start with exactly the arguments given, never through a shell.
+#include <os/Spawn.h>
+
+#include <testkit/TempRoot.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+int reap(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Spawn, ArgumentsArriveAsGivenWithoutAShell)
+{
+    testkit::TempRoot root;
+    const std::string out = (root / "argv.txt").string();
+    // The script prints each argument on its own line; a shell between would have expanded or
+    // split the second and third.
+    const pid_t pid = os::spawnProcess(
+        "/bin/sh", {"sh", "-c", "printf '%s\\n' \"$@\" > \"$0\"", out, "a  b", "$(echo no); echo no", ""});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(reap(pid), 0);
+    std::stringstream text;
+    text << std::ifstream(out).rdbuf();
+    EXPECT_EQ(text.str(), "a  b\n$(echo no); echo no\n\n");
+}
+
+TEST(Spawn, AProgramThatCannotStartSaysWhy)
+{
+    struct Case {
+        const char* program;
+        bool searchPath;
+        int error; // 0: starts
+    } cases[] = {
+        {"sh", true, 0},
+        {"sh", false, ENOENT}, // a bare name is not looked up unless asked
+        {"/nonexistent/prog", false, ENOENT},
+        {"/nonexistent/prog", true, ENOENT},
+        {"", false, EINVAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + (c.searchPath ? " on PATH" : ""));
+        errno = 0;
+        const pid_t pid = os::spawnProcess(c.program, {"sh", "-c", "exit 3"}, c.searchPath);
+        if (c.error == 0) {
+            ASSERT_GT(pid, 0);
+            EXPECT_EQ(reap(pid), 3);
+        } else {
+            EXPECT_EQ(pid, -1);
+            EXPECT_EQ(errno, c.error);
+        }
+    }
+}
+
+} // namespace
