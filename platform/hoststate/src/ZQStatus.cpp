@@ -1,6 +1,8 @@
 // ZQStatus.cpp -- the status database on named shared objects.
 #include <hoststate/ZQStatus.h>
 
+#include <os/ByteOrder.h>
+
 #include <cstring>
 
 namespace {
@@ -90,7 +92,38 @@ int ZQStatus::RetrieveHost(HOST_STATUS* host)
 
 int ZQStatus::UpdateHost(const HOST_STATUS* host)
 {
-    return host && copyIn(kHostStatusOffset, host->bytes, kHostStatusSize, kHostStatusSize);
+    if (!host || !m_map.isOpen() || !owned(m_lock.wait()))
+        return 0;
+    std::span<std::byte> db(reinterpret_cast<std::byte*>(m_map.data()), kStatusDbSize);
+    std::uint64_t version = os::loadLE64(db, kHostVersionOffset) + 1;
+    std::memcpy(db.data() + kHostStatusOffset, host->bytes, kHostStatusSize);
+    std::memcpy(db.data() + kHostRingOffset + (version % kHostRingSize) * kHostStatusSize, host->bytes,
+                kHostStatusSize);
+    os::storeLE64(db, kHostVersionOffset, version);
+    m_lock.release();
+    return 1;
+}
+
+std::uint64_t ZQStatus::HostVersion()
+{
+    std::uint8_t word[8];
+    if (!copyOut(kHostVersionOffset, word, sizeof word))
+        return 0;
+    return os::loadLE64(os::bytesOf(std::span(word)), 0);
+}
+
+int ZQStatus::RetrieveHostVersion(std::uint64_t version, HOST_STATUS* host)
+{
+    if (!host || version == 0 || !m_map.isOpen() || !owned(m_lock.wait()))
+        return 0;
+    std::span<const std::byte> db(reinterpret_cast<const std::byte*>(m_map.data()), kStatusDbSize);
+    std::uint64_t latest = os::loadLE64(db, kHostVersionOffset);
+    bool kept = version <= latest && latest - version < kHostRingSize;
+    if (kept)
+        std::memcpy(host->bytes, db.data() + kHostRingOffset + (version % kHostRingSize) * kHostStatusSize,
+                    kHostStatusSize);
+    m_lock.release();
+    return kept ? 1 : 0;
 }
 
 int ZQStatus::UpdateInst(std::span<const std::byte> packet)

@@ -174,6 +174,41 @@ TEST(ZQStatus, ASecondHandleSeesTheRecordsAndTheEvents)
     EXPECT_EQ(read[15], std::byte{3});
 }
 
+TEST(ZQStatus, EveryHostUpdateIsKeptInTheRingUntilOverwritten)
+{
+    testkit::TempRoot root;
+    ZQStatus server;
+    ASSERT_TRUE(server.Create());
+    ZQStatus monitor;
+    ASSERT_TRUE(monitor.Open());
+    EXPECT_EQ(monitor.HostVersion(), 0u);
+    HOST_STATUS host, seen;
+    EXPECT_FALSE(monitor.RetrieveHostVersion(1, &seen)) << "nothing written yet";
+    const std::uint64_t updates = kHostRingSize + 10;
+    for (std::uint64_t v = 1; v <= updates; ++v) {
+        host.bytes[0] = static_cast<std::uint8_t>(v);
+        host.bytes[kHostStatusSize - 1] = static_cast<std::uint8_t>(v >> 8);
+        ASSERT_TRUE(server.UpdateHost(&host));
+    }
+    EXPECT_EQ(monitor.HostVersion(), updates);
+    struct Case {
+        std::uint64_t version;
+        bool kept;
+    };
+    for (Case c : {Case{0, false}, Case{1, false}, Case{10, false}, Case{11, true}, Case{100, true},
+                   Case{updates, true}, Case{updates + 1, false}}) {
+        SCOPED_TRACE(c.version);
+        seen = HOST_STATUS{};
+        EXPECT_EQ(monitor.RetrieveHostVersion(c.version, &seen) != 0, c.kept);
+        if (c.kept) {
+            EXPECT_EQ(seen.bytes[0], static_cast<std::uint8_t>(c.version));
+            EXPECT_EQ(seen.bytes[kHostStatusSize - 1], static_cast<std::uint8_t>(c.version >> 8));
+        }
+    }
+    ASSERT_TRUE(monitor.RetrieveHost(&seen));
+    EXPECT_EQ(seen.bytes[0], static_cast<std::uint8_t>(updates)) << "the current record is the last";
+}
+
 TEST(ZQStatus, OpenFailsWithoutAServer)
 {
     testkit::TempRoot root;

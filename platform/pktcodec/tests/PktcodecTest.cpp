@@ -54,6 +54,26 @@ TEST(Pktcodec, FieldsSitWhereTheInstrumentPutsThem)
     EXPECT_EQ(pkt.Direction(), 1);
 }
 
+TEST(Pktcodec, ScanStatusSerialNumberAndCapillaryError)
+{
+    struct Case {
+        std::uint16_t type, serial, capillaryError;
+        int scanning;
+    };
+    for (Case c : {Case{14, 1, 0, 1}, Case{14, 0xFFFF, 3, 1}, Case{10, 7, 0, 0}, Case{0, 0, 0, 0},
+                   Case{0x0E00, 0, 0, 0}}) {
+        SCOPED_TRACE(c.type);
+        std::vector<std::byte> buf(CPktcodec::GetDataPacketSize());
+        put16(buf.data(), 24, c.type);
+        put16(buf.data(), 60, c.serial);
+        put16(buf.data(), 64, c.capillaryError);
+        CPktcodec pkt(buf.data());
+        EXPECT_EQ(pkt.StarScanStatus(), c.scanning);
+        EXPECT_EQ(pkt.GetPacketSerialNum(), c.serial);
+        EXPECT_EQ(pkt.CapillariesNotFound(), c.capillaryError != 0);
+    }
+}
+
 TEST(Pktcodec, DataCountBeyondTheBufferIsInvalid)
 {
     CPktcodec pkt;

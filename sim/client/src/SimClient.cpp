@@ -1,5 +1,5 @@
 // SimClient.cpp -- running one script on the scan controller and following it to the end.
-#include <simclient/HostWatch.h>
+#include <scanlink/HostWatch.h>
 #include <simclient/SimClient.h>
 
 #include <os/AtomicFile.h>

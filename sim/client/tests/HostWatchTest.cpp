@@ -1,6 +1,6 @@
 // HostWatchTest.cpp -- the simulated run-control client: following a run through the host status
 // record, its command line, and where it puts the script.
-#include <simclient/HostWatch.h>
+#include <scanlink/HostWatch.h>
 #include <simclient/SimClient.h>
 
 #include <os/ByteOrder.h>

@@ -18,7 +18,14 @@ inline constexpr std::size_t kHostStatusOffset = 0;
 inline constexpr std::size_t kInstStatusOffset = 1024;
 inline constexpr std::size_t kOnLineSection0Offset = kInstStatusOffset + kInstStatusSize;
 inline constexpr std::size_t kOnLineSection1Offset = kOnLineSection0Offset + kOnLineSection0Size;
-inline constexpr std::size_t kStatusDbSize = kOnLineSection1Offset + kOnLineSection1Size;
+/// The version count of the host record (u64, little-endian; 0 before the first update) lies in
+/// the unused tail of the host record's slot; every update stores its record in the ring as well,
+/// at the slot of its version modulo kHostRingSize, so a client that was slow to look loses no
+/// record of the last kHostRingSize.
+inline constexpr std::size_t kHostVersionOffset = kHostStatusSize;
+inline constexpr std::size_t kHostRingSize = 256;
+inline constexpr std::size_t kHostRingOffset = kOnLineSection1Offset + kOnLineSection1Size;
+inline constexpr std::size_t kStatusDbSize = kHostRingOffset + kHostRingSize * kHostStatusSize;
 
 /// The 884-byte host status record, kept as bytes; its fields are read and written by their users.
 struct HOST_STATUS {
@@ -45,6 +52,11 @@ public:
     /// Copy the whole host record out and in; nonzero on success.
     int RetrieveHost(HOST_STATUS* host);
     int UpdateHost(const HOST_STATUS* host);
+    /// The number of host updates so far (0 when none, or when the database is not open).
+    std::uint64_t HostVersion();
+    /// The record of update `version` (1 is the first) while it is still in the ring; nonzero on
+    /// success, 0 for a version not yet written or already overwritten.
+    int RetrieveHostVersion(std::uint64_t version, HOST_STATUS* host);
     /// Store the latest instrument status packet (its first 29024 bytes at most; the rest of the
     /// record is cleared) and set "~$InstStatusEvent".
     int UpdateInst(std::span<const std::byte> packet);

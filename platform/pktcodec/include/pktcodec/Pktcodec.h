@@ -56,6 +56,7 @@ public:
     static constexpr std::size_t kLengthOffset = 30;
     static constexpr std::size_t kScanHeaderOffset = 32;
     static constexpr std::size_t kPacketNumberOffset = 60;
+    static constexpr std::size_t kCapillaryErrorOffset = 64;
     static constexpr std::size_t kDirectionOffset = 74;
     static constexpr std::size_t kMethodOffset = 75;
     static constexpr std::size_t kCapsOffset = 76;
@@ -111,6 +112,13 @@ public:
     void SetRawIntensity(std::size_t k, std::uint16_t value);
     /// 16-bit values that fit between RawIntensities() and the end of the buffer.
     static constexpr std::size_t MaxRawValues() { return (kPacketSize - kRawOffset) / 2; }
+
+    /// TRUE (1) for a packet of a running scan (type 14, scan data), else FALSE.
+    int StarScanStatus() const { return u16(kTypeOffset) == kScanDataType ? 1 : 0; }
+    /// The instrument's number of this packet, counting the packets of the scan.
+    std::uint16_t GetPacketSerialNum() const { return u16(kPacketNumberOffset); }
+    /// True when the instrument could not find the capillaries for this packet.
+    bool CapillariesNotFound() const { return u16(kCapillaryErrorOffset) != 0; }
 
     PktU16Ref NumOfCaps() { return PktU16Ref(m_buf + kCapsOffset); }
     std::uint16_t NumOfCaps() const { return u16(kCapsOffset); }

@@ -1,7 +1,8 @@
 // NodeTable.cpp -- the instrument's nodes, their codes and the texts of their error words.
-#include <pelix/PelixUtils.h>
+#include <scanlink/NodeTable.h>
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 

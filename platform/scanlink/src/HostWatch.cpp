@@ -1,5 +1,5 @@
 // HostWatch.cpp -- following the host status record.
-#include <simclient/HostWatch.h>
+#include <scanlink/HostWatch.h>
 
 #include <os/ByteOrder.h>
 
