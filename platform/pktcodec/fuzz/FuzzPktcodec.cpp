@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < std::min(values, CPktcodec::MaxRawValues() + 1); ++k)
         sink += packet.RawIntensity(k);
     sink += packet.NumOfLines() + packet.NumOfChannels() + packet.CollectCurrent();
+    sink += packet.GetPacketSerialNum() + (packet.StarScanStatus() ? 1 : 0);
     sink += static_cast<unsigned>(packet.Direction() + packet.CollectType());
 
     CPktcodec copy(packet);

@@ -128,6 +128,10 @@ public:
     /// Reverses the order of the capillary values of every channel of the packet in place
     /// (the currents keep their fixed order).
     void InvertCapOrder();
+    /// True for a scan data packet (type 14); other packets carry status only.
+    bool StarScanStatus() const { return u16(kTypeOffset) == kScanDataType; }
+    /// The scan controller's running packet number.
+    std::uint16_t GetPacketSerialNum() const { return u16(kPacketNumberOffset); }
     std::uint8_t& CollectCurrent() { return reinterpret_cast<std::uint8_t&>(m_buf[kCollectCurrentOffset]); }
     std::uint8_t CollectCurrent() const { return byteAt(kCollectCurrentOffset); }
 
