@@ -253,6 +253,25 @@ public:
         separation = FALSE;
         normalise = TRUE;
     }
+    /// The task view fills one base-caller list text per capillary from the plate catalog;
+    /// FALSE when no capillary has a base caller (the view has said so).
+    virtual BOOL CheckBaseCallers(std::vector<std::string>& callers)
+    {
+        (void)callers;
+        return FALSE;
+    }
+    /// The current plate record's sample name of well `well`.
+    virtual std::string GetSampleName(int well)
+    {
+        (void)well;
+        return {};
+    }
+    /// The task list's text of protocol `protocol`'s row.
+    virtual std::string GetTaskName(int protocol)
+    {
+        (void)protocol;
+        return {};
+    }
     /// The graph gets the traces of a loaded capillary; `channels` is its trace-to-channel table.
     virtual void ShowElectropherogram(std::vector<CElectropherogramTrace> traces,
                                       const std::vector<int>& channels)
