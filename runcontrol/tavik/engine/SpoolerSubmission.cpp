@@ -121,7 +121,7 @@ void SubmitToSpooler(CTavikDoc& document, const std::vector<std::string>& paths)
     std::vector<bool> counting(callers.size(), false);
     const auto& disabled = options.m_naDisabledCapillaries;
     for (std::size_t i = 0; i < callers.size(); ++i) {
-        int well = 0, capillary = int(i);
+        int well = int(i), capillary = int(i);
         CSampleioNaming::MapCapIndex(well, capillary, 0);
         const std::string name = views ? views->GetSampleName(well) : std::string();
         counting[i] =
