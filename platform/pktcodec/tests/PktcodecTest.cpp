@@ -27,6 +27,7 @@ TEST(Pktcodec, FieldsSitWhereTheInstrumentPutsThem)
     p[82] = std::byte{1};
     put16(p, 89 + 2 * 95, 1234); // current of capillary 0
     put16(p, 281, 777);
+    put16(p, 60, 0xBEEF);
 
     CPktcodec pkt(p);
     EXPECT_EQ(pkt.GetDataPacket(), p);
@@ -45,6 +46,10 @@ TEST(Pktcodec, FieldsSitWhereTheInstrumentPutsThem)
     EXPECT_EQ(pkt.Direction(), 0);
     EXPECT_EQ(pkt.CollectType(), 0); // method 1, raw pixels
     EXPECT_EQ(pkt.CollectCurrent(), Pktcodec_CollectCurrentOn);
+    EXPECT_EQ(pkt.GetPacketSerialNum(), 0xBEEF);
+    EXPECT_FALSE(pkt.StarScanStatus()); // type word 0: a status packet
+    put16(p, 24, 14);
+    EXPECT_TRUE(pkt.StarScanStatus());
 
     pkt.NumOfLines() = 1;
     pkt.SetCollectTypeNormal();

@@ -288,6 +288,8 @@ BOOL CEventDone::Start()
         EndCheck();
         return (new CEventAbort(this))->Start();
     }
+    if (m_bRun)
+        EndRun();
     DeleteEvent(this);
     return TRUE;
 }

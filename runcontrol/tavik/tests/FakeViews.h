@@ -28,4 +28,7 @@ public:
     const CAttributes* GetCurrentPlate() override { return &plate; }
     int GetActivityLogCount() override { return int(log.size()); }
     std::string GetActivityLogRow(int row) override { return log.at(std::size_t(row)); }
+    BOOL statusRunning = FALSE;
+    BOOL IsStatusRunning() override { return statusRunning; }
+    void SetStatusRunning(BOOL running) override { statusRunning = running; }
 };

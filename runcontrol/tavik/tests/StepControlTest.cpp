@@ -407,7 +407,7 @@ TEST_F(StepControl, ErrorBoxAnswers)
         link.nodeLines = c.nodeLines;
         link.sent.clear();
         messages.clear();
-        doc.m_bAcquiring = TRUE;
+        doc.SetAcquiring(TRUE, TRUE);
         doc.m_bWaitingForFirstScan = FALSE;
         ASSERT_TRUE(start(run));
         EXPECT_TRUE(CEventInOut::DeliverError(CEventInOut::kRunId, c.errorId, 3, c.code));

@@ -241,5 +241,7 @@ public:
     BOOL IsNormalEnd() const { return m_bNormalEnd; }
 
 private:
+    /// The run's end: the named events, the run files and the spooler (EventDoneRun.cpp).
+    void EndRun();
     BOOL m_bNormalEnd;
 };

@@ -24,4 +24,7 @@ public:
     virtual BOOL GetInfoMessage(std::string& text) = 0;
     /// The text and extra lines of a node's error code.
     virtual void GetNodeError(int node, int code, std::string& text, std::vector<std::string>& lines) = 0;
+    /// Whether scan packets reach the run document; an intake error turns it off until the
+    /// sample-data view's next display state.
+    virtual void SetScanDisplay(BOOL on) { (void)on; }
 };

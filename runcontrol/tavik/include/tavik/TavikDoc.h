@@ -2,6 +2,7 @@
 // log's persistence and the run title.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ class CTavikViews;
 class CPelixLink;
 class CPSDFileAddInjection;
 class Sampleio;
+class CPktcodec;
 
 class CTavikDoc : public CDocument {
 public:
@@ -203,6 +205,27 @@ public:
     /// After a send error during a scan: wait for the scan to start again.
     void WaitForScanStart();
     BOOL m_bWaitingForFirstScan = FALSE, m_bAcquiring = FALSE, m_bAcquisitionStarted = FALSE;
+
+    // Intake of the scans the scan controller writes, and the electropherogram of a capillary
+    // (ScanIntake.cpp, Electropherogram.cpp).
+    BOOL OnScanData(const CPktcodec& packet);
+    BOOL OpenRunFiles(const CPktcodec& packet);
+    /// Closes the run files; with `paths` first collects every capillary's sample-file path.
+    void CloseRunFiles(std::vector<std::string>* paths);
+    void FeedCurrentMonitor(const CPktcodec& packet);
+    BOOL LoadElectropherogram();
+    std::string GetChannelLabel(int channel) const;
+    /// The brick class of a current against the current settings' thresholds (2 .. -2).
+    int ClassifyCurrent(std::uint32_t current) const;
+    struct CCurrentThresholds {
+        std::uint32_t upperLimit = 0, upperMarginal = 0, lowerMarginal = 0, lowerLimit = 0;
+    } m_currentThresholds;
+    BOOL m_bRunFilesOpen = FALSE, m_bCapillaryCheckArmed = FALSE, m_bTrailerExpected = TRUE;
+    BOOL m_bFirstDataPending = FALSE, m_bIntakeOpen = FALSE, m_bCurrentMonitorActive = FALSE;
+    std::uint32_t m_nScansTaken = 0;
+    std::uint16_t m_nScanLength = 0;
+    std::uint8_t m_nChannelCount = 0;
+    int m_nSelectedCapillary = 0;
 
 private:
     /// Runs one step on a dry-run id, answering every command at once.

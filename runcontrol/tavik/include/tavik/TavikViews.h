@@ -3,7 +3,11 @@
 // windows it has re-made when the application or the installed arrays change.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <ui/MessageBox.h>
 #include <ui/Types.h>
@@ -41,6 +45,14 @@ struct CRunParameters {
 struct CSleepParameters {
     float fSleepTime = 0; // h
     float fSleepTemperature = 0; // degrees C
+};
+
+/// One channel of a capillary's electropherogram: a point per scan, x from 1.0 in steps of 1/105.
+struct CElectropherogramTrace {
+    int channel = 0;
+    std::string name;
+    std::vector<double> values;
+    double xStart = 1.0, xStep = 1.0 / 105;
 };
 
 /// The windows as the document reaches them; a program without a task view passes none.
@@ -220,5 +232,74 @@ public:
         (void)request;
         (void)dialogOut;
         return IDCANCEL;
+    }
+
+    // The run's scan data on its way to the capillary brick display, the current monitor, the
+    // status bar and the electropherogram graph.
+    /// One scan line: four channel values per brick, one current per brick.
+    virtual void AddBrickScanData(std::span<const std::uint32_t> values,
+                                  std::span<const std::uint32_t> currents)
+    {
+        (void)values;
+        (void)currents;
+    }
+    virtual void SetBrickCurrentClass(int brick, int currentClass)
+    {
+        (void)brick;
+        (void)currentClass;
+    }
+    virtual void SetBrickFullPaint(BOOL on) { (void)on; }
+    /// The display repaints only every second packet now (run mode with narrow rows, odd add count).
+    virtual BOOL IsBrickRepaintDeferred() { return FALSE; }
+    /// Repaints the bricks at once and arms the next full paint.
+    virtual void RedrawBricks() { }
+    /// The four baseline values of the selected brick while its separation is on, else null.
+    virtual const float* GetSelectedBrickBaseline() { return nullptr; }
+    virtual void SetCurrentMonitor(const std::byte* data, int serial)
+    {
+        (void)data;
+        (void)serial;
+    }
+    virtual void EmptyCurrentMonitor() { }
+    /// The status bar's running state.
+    virtual BOOL IsStatusRunning() { return FALSE; }
+    virtual void SetStatusRunning(BOOL running) { (void)running; }
+    /// The sample-data view's channel boxes 1 to 4.
+    virtual void GetChannelBoxes(BOOL ticked[4])
+    {
+        for (int i = 0; i < 4; ++i)
+            ticked[i] = TRUE;
+    }
+    /// The run image attributes' spectral-separation and normalisation switches.
+    virtual void GetTraceSwitches(BOOL& separation, BOOL& normalise)
+    {
+        separation = FALSE;
+        normalise = TRUE;
+    }
+    /// The task view fills one base-caller list text per capillary from the plate catalog;
+    /// FALSE when no capillary has a base caller (the view has said so).
+    virtual BOOL CheckBaseCallers(std::vector<std::string>& callers)
+    {
+        (void)callers;
+        return FALSE;
+    }
+    /// The current plate record's sample name of well `well`.
+    virtual std::string GetSampleName(int well)
+    {
+        (void)well;
+        return {};
+    }
+    /// The task list's text of protocol `protocol`'s row.
+    virtual std::string GetTaskName(int protocol)
+    {
+        (void)protocol;
+        return {};
+    }
+    /// The graph gets the traces of a loaded capillary; `channels` is its trace-to-channel table.
+    virtual void ShowElectropherogram(std::vector<CElectropherogramTrace> traces,
+                                      const std::vector<int>& channels)
+    {
+        (void)traces;
+        (void)channels;
     }
 };
