@@ -37,7 +37,7 @@ if(CORVEX_FUZZ AND NOT _corvex_clang)
 endif()
 # Build aids pay off in the large sanitizer build that scripts/test makes from scratch; they are
 # measured in docs/ARCHITECTURE.md ("The test command's time").
-option(CORVEX_BUILD_AIDS "Precompiled headers and lld" ${_corvex_clang})
+option(CORVEX_BUILD_AIDS "Precompiled headers, unity builds of the libraries and lld" ${_corvex_clang})
 
 find_program(CORVEX_CCACHE ccache)
 if(CORVEX_CCACHE)
@@ -133,6 +133,13 @@ function(corvex_library name)
   target_compile_options(${name} PRIVATE ${CORVEX_COVERAGE_FLAGS})
   _corvex_common(${name})
   _corvex_record(${name})
+  if(CORVEX_BUILD_AIDS)
+    # Eight sources to a unit halve the libraries' share of the build: each unit parses the
+    # project headers and instantiates their templates once, not eight times. A source whose
+    # file-local names clash with a neighbour's compiles apart (SKIP_UNITY_BUILD_INCLUSION in its
+    # folder's CMakeLists.txt); a library of many such dialogs turns UNITY_BUILD off.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   if(A_GUI)
     _corvex_link_gui(${name})
     # Users of a window library need the toolkit's headers too.

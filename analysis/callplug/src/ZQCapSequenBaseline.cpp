@@ -2,6 +2,8 @@
 // range and the first estimate of the peak width.
 #include <callplug/ZQCapSequen.h>
 
+#include "ScanCount.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,17 +12,11 @@ namespace callplug {
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
+using detail::kLargest;
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
 
-int trunc(double v)
-{
-    // Scan counts from a hostile rate saturate instead of overflowing the conversion.
-    if (!(v == v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
-}
+using detail::trunc;
 
 // Sample i of a trace, the nearest sample outside the array.
 double sampleAt(const tracekit::ZQTrace& t, int i)

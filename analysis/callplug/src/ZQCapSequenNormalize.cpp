@@ -2,6 +2,8 @@
 // with the cross-talk ratios, the trimmed ends and a last levelling of the baseline.
 #include <callplug/ZQCapSequen.h>
 
+#include "ScanCount.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,12 +13,7 @@ namespace callplug {
 
 namespace {
 
-int trunc(double v)
-{
-    if (!(v == v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
-}
+using detail::trunc;
 
 } // namespace
 

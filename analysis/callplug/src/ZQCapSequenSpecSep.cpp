@@ -2,6 +2,8 @@
 // itself, and the clean-up of the separated channels.
 #include <callplug/ZQCapSequen.h>
 
+#include "ScanCount.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -10,12 +12,7 @@ namespace callplug {
 
 namespace {
 
-int trunc(double v)
-{
-    if (!(v == v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
-}
+using detail::trunc;
 
 // Damping of the off-diagonal corrections per iteration: bold at first, finer as the estimate settles.
 constexpr double kDamping[15] = {0.8, 0.7, 0.6, 0.6, 0.6, 0.5, 0.5, 0.5, 0.4, 0.4, 0.4, 0.3, 0.3, 0.3, 0.3};

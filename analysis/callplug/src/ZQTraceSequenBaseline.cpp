@@ -2,6 +2,8 @@
 // end marking, start and end detectors, noise and width estimates, artefact repairs.
 #include <callplug/ZQTraceSequen.h>
 
+#include "ScanCount.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,16 +12,9 @@ namespace callplug {
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
+using detail::kLargest;
 
-int trunc(double v)
-{
-    // Every count and scan derived here fits an int; out-of-range values (a hostile rate) saturate
-    // instead of overflowing the conversion.
-    if (!(v == v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
-}
+using detail::trunc;
 
 } // namespace
 

@@ -13,7 +13,6 @@ namespace sclutil::detail {
 namespace {
 
 constexpr std::uint16_t kKindEphv = 45, kKindAdaq = 47, kKindTmpr = 49;
-constexpr std::uint8_t kUnset8 = 0xFF;
 constexpr std::uint16_t kUnset16 = 0xFFFF;
 
 SclStepTail adaqTail(bool copyBody)

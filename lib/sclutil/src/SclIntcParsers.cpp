@@ -15,7 +15,6 @@ namespace {
 constexpr std::uint16_t kKindIntc = 51;
 constexpr std::uint16_t kIntcNode = 12;
 constexpr std::uint16_t kIntcBodyLength = 24;
-constexpr std::uint8_t kUnset8 = 0xFF;
 constexpr double kMaxCount = 16777215.0;
 
 void writeIntc(SclArgs& a, const SclBody& body, SclStepTail tail, std::uint32_t lcd = 0,

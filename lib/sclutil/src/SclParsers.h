@@ -102,6 +102,9 @@ extern const std::array<SclKeyword, kSclKeywordCount> SclKeywordTable;
 /// The first row whose keyword is a prefix of the upper-cased line, or null.
 const SclKeyword* findKeyword(std::string_view upperLine);
 
+/// A body byte the node leaves as it is.
+inline constexpr std::uint8_t kUnset8 = 0xFF;
+
 /// The 32-byte body of a node command.
 using SclBody = std::array<std::uint8_t, 32>;
 

@@ -3,6 +3,7 @@
 #include "drawobj/MGrid.h"
 
 #include "drawobj/ObjectArchive.h"
+#include "GridRotation.h"
 
 #include <ui/KeyState.h>
 #include <ui/Types.h>
@@ -15,8 +16,6 @@ IMPLEMENT_DYNCREATE(MGrid, MSingle)
 
 namespace {
 
-constexpr double kRadiansPerDegree = 3.14159 * (1.0 / 180);
-constexpr double kMinGridRotation = 3.14159 / 180;
 constexpr int kMaxDefault = 999;
 
 int& defaultRowsValue()
@@ -338,18 +337,18 @@ BOOL MGrid::setVisible(BOOL visible)
 void MGrid::rotateDegreesAbout(double degrees, CPoint centre)
 {
     if (!(m_flags & kNoRotate))
-        rotateRadiansAbout(degrees * kRadiansPerDegree, centre);
+        rotateRadiansAbout(degrees * drawobj::kRadiansPerDegree, centre);
 }
 
 void MGrid::rotateDegrees(double degrees)
 {
     if (!(m_flags & kNoRotate))
-        rotateRadiansAbout(degrees * kRadiansPerDegree, m_pivot);
+        rotateRadiansAbout(degrees * drawobj::kRadiansPerDegree, m_pivot);
 }
 
 void MGrid::rotateRadiansAbout(double radians, CPoint centre)
 {
-    if ((m_flags & kNoRotate) || std::fabs(radians) < kMinGridRotation)
+    if ((m_flags & kNoRotate) || std::fabs(radians) < drawobj::kMinGridRotation)
         return;
     m_grabbedPoint = nullptr;
     m_wholeObjectMode = 1;

@@ -3,19 +3,13 @@
 #include "drawobj/MGridLine.h"
 
 #include "drawobj/ObjectArchive.h"
+#include "GridRotation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 IMPLEMENT_DYNCREATE(MGridLine, MSingle)
-
-namespace {
-
-constexpr double kRadiansPerDegree = 3.14159 * (1.0 / 180);
-constexpr double kMinGridRotation = 3.14159 / 180;
-
-} // namespace
 
 int& MGridLine::instanceCount()
 {
@@ -170,18 +164,18 @@ BOOL MGridLine::setVisible(BOOL visible)
 void MGridLine::rotateDegreesAbout(double degrees, CPoint centre)
 {
     if (!(m_flags & kNoRotate))
-        rotateRadiansAbout(degrees * kRadiansPerDegree, centre);
+        rotateRadiansAbout(degrees * drawobj::kRadiansPerDegree, centre);
 }
 
 void MGridLine::rotateDegrees(double degrees)
 {
     if (!(m_flags & kNoRotate))
-        rotateRadiansAbout(degrees * kRadiansPerDegree, m_pivot);
+        rotateRadiansAbout(degrees * drawobj::kRadiansPerDegree, m_pivot);
 }
 
 void MGridLine::rotateRadiansAbout(double radians, CPoint centre)
 {
-    if ((m_flags & kNoRotate) || !(std::fabs(radians) >= kMinGridRotation))
+    if ((m_flags & kNoRotate) || !(std::fabs(radians) >= drawobj::kMinGridRotation))
         return;
     for (auto& cell : m_cells)
         cell->rotateRadiansAbout(radians, centre);
@@ -200,7 +194,7 @@ BOOL MGridLine::rotateByDrag(CPoint from, CPoint to)
     if (m_flags & kNoRotate)
         return 0;
     const double angle = angleBetween(from, to, m_pivot);
-    if (!(std::fabs(angle) >= kMinGridRotation))
+    if (!(std::fabs(angle) >= drawobj::kMinGridRotation))
         return 0;
     rotateRadiansAbout(angle, m_pivot);
     return 1;
