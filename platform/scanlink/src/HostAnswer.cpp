@@ -7,7 +7,11 @@
 #include <cstring>
 #include <span>
 
+#include "HostStates.h"
+
 namespace {
+
+using namespace scanlink_states;
 
 // Script and file codes the scan controller leaves at the state field.
 constexpr std::uint32_t kNothingYet = 0;
@@ -19,10 +23,7 @@ constexpr std::uint32_t kNestedRefused = 50;
 constexpr std::uint32_t kInvalidScl = 52;
 constexpr std::uint32_t kAborted = 53;
 constexpr std::uint32_t kCompleted = 54;
-constexpr std::uint32_t kInstrumentDown = 59;
-constexpr std::uint32_t kInstrumentRebooting = 60;
 constexpr std::uint32_t kFileStateAcquiring = 2;
-constexpr std::uint32_t kFileStatePelixDown = 4;
 
 std::uint32_t word(const HOST_STATUS& host, std::size_t at)
 {

@@ -6,14 +6,15 @@
 #include <cstring>
 #include <span>
 
+#include "HostStates.h"
+
 namespace {
 
+using namespace scanlink_states;
+
 constexpr std::uint32_t kFileStateOpen = 2;
-constexpr std::uint32_t kFileStatePelixDown = 4;
 constexpr std::uint32_t kCodeFilesFailed = 36;
 constexpr std::uint32_t kCodeDiskLow = 39;
-constexpr std::uint32_t kInstrumentDown = 59;
-constexpr std::uint32_t kInstrumentRebooting = 60;
 
 std::string lineAt(const HOST_STATUS& host, std::size_t at, std::size_t size)
 {

@@ -55,6 +55,11 @@ void registerPlatewiseStrings()
 
 } // namespace
 
+CPlateCatalogBoxTavik* CPlateCatalogBoxTavik::Existing()
+{
+    return dynamic_cast<CPlateCatalogBoxTavik*>(CItemListBaseBox::GetExistingBox(kBoxID));
+}
+
 CPlateCatalogBoxTavik::CPlateCatalogBoxTavik(CLedgridWnd* pView, CLedgridWnd* pButtonParent)
     : CInterfaceBox(pView, GetStyle(), pButtonParent)
 {

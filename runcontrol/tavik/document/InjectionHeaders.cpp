@@ -13,17 +13,6 @@
 #include <platewise/PsdFile.h>
 #include <sampleio/Sampleio.h>
 
-namespace {
-
-constexpr int kPlateCatalogBox = 200;
-
-CPlateCatalogBoxTavik* catalogBox()
-{
-    return dynamic_cast<CPlateCatalogBoxTavik*>(CItemListBaseBox::GetExistingBox(kPlateCatalogBox));
-}
-
-} // namespace
-
 BOOL CTavikDoc::PrepareInjection(CPSDFileAddInjection* parameterSheet, void** markerDialogOut)
 {
     if (markerDialogOut)
@@ -39,7 +28,7 @@ BOOL CTavikDoc::PrepareInjection(CPSDFileAddInjection* parameterSheet, void** ma
     };
     if (!m_pRunFileSet)
         InitRunHeaders();
-    CPlateCatalogBoxTavik* box = catalogBox();
+    CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing();
 
     if (later) {
         int markerMissing = 0, noSampleNames = 0;

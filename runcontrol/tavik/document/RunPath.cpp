@@ -16,13 +16,9 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int kPlateCatalogBox = 200;
-} // namespace
-
 BOOL CTavikDoc::PrepareRunPath(BOOL record)
 {
-    auto* box = dynamic_cast<CPlateCatalogBoxTavik*>(CItemListBaseBox::GetExistingBox(kPlateCatalogBox));
+    auto* box = CPlateCatalogBoxTavik::Existing();
     CAttributes* rec = box ? box->GetAttributesForUpdate() : nullptr;
     const CAttributes* plate = rec ? rec : ms_views ? ms_views->GetCurrentPlate() : nullptr;
     if (!plate)

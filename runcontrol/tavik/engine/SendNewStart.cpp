@@ -25,8 +25,6 @@ std::string CEventSendNew::ms_csCurrentPlateID;
 
 namespace {
 
-constexpr int kCatalogBox = 200;
-
 // A whole value without decimals, any other with two.
 std::string formatNumber(float value)
 {
@@ -36,11 +34,6 @@ std::string formatNumber(float value)
     else
         std::snprintf(text, sizeof text, "%.2f", double(value));
     return text;
-}
-
-CPlateCatalogBoxTavik* catalogBox()
-{
-    return dynamic_cast<CPlateCatalogBoxTavik*>(CItemListBaseBox::GetExistingBox(kCatalogBox));
 }
 
 } // namespace
@@ -101,7 +94,7 @@ BOOL CEventSendNew::ChangeInstalledArrays(CTavikViews& views)
         return FALSE;
     if (count == installed)
         return TRUE;
-    CItemListBaseBox* box = CItemListBaseBox::GetExistingBox(kCatalogBox);
+    CItemListBaseBox* box = CItemListBaseBox::GetExistingBox(CPlateCatalogBoxTavik::kBoxID);
     if (box && box->IsModified()) {
         if (views.ShowMessage(tavik::kStr59169, MB_OKCANCEL, 0) == IDCANCEL)
             return FALSE;
@@ -173,7 +166,7 @@ BOOL CEventSendNew::Start()
         if (!ms_document->PrepareRunPath(m_bRun))
             return refuse();
         if (m_bRun && !ms_document->CheckDiskSpace(nullptr, nullptr)) {
-            if (CPlateCatalogBoxTavik* box = catalogBox())
+            if (CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing())
                 box->GetAttributesForUpdate()->csRunID.clear();
             if (CTavikDoc::IsLastRunFinished(nullptr, nullptr))
                 ms_document->SetRunTitle(nullptr, nullptr);

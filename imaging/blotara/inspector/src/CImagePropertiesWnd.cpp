@@ -7,14 +7,11 @@
 
 #include <ui/Document.h>
 
+#include "SystemMetric.h"
+
 IMPLEMENT_DYNCREATE(CImagePropertiesWnd, InspectorFrame)
 
 namespace {
-
-int metric(wxSystemMetric which, wxWindow* window)
-{
-    return std::max(0, wxSystemSettings::GetMetric(which, window));
-}
 
 constexpr int kTabCount = 3;
 constexpr const char* kTabTexts[kTabCount] = {"File Info", "Scan Info", "History"};
@@ -88,10 +85,10 @@ void CImagePropertiesWnd::SizeToPane(CView* pane)
     wxSize form;
     if (pane == nullptr || !measureForm(pane, form))
         return;
-    const int scrollX = metric(wxSYS_VSCROLL_X, this);
-    const int scrollY = metric(wxSYS_HSCROLL_Y, this);
-    const int border = metric(wxSYS_BORDER_X, this);
-    const int caption = metric(wxSYS_CAPTION_Y, this);
+    const int scrollX = systemMetric(wxSYS_VSCROLL_X, this);
+    const int scrollY = systemMetric(wxSYS_HSCROLL_Y, this);
+    const int border = systemMetric(wxSYS_BORDER_X, this);
+    const int caption = systemMetric(wxSYS_CAPTION_Y, this);
     const wxSize paneSize(form.x + scrollX, form.y + scrollY);
     // The tabs take the band above the pane, and the pane the rest, so neither hides the other;
     // the band grows when the toolkit's tabs (with their empty page) need more than it.

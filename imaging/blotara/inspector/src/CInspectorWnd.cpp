@@ -5,17 +5,9 @@
 
 #include <ui/Document.h>
 
+#include "SystemMetric.h"
+
 IMPLEMENT_DYNCREATE(CInspectorWnd, InspectorFrame)
-
-namespace {
-
-// A metric the window system does not know (-1) adds nothing.
-int metric(wxSystemMetric which, wxWindow* window)
-{
-    return std::max(0, wxSystemSettings::GetMetric(which, window));
-}
-
-} // namespace
 
 CInspectorWnd::CInspectorWnd()
 {
@@ -58,10 +50,10 @@ void CInspectorWnd::SizeToPane(CView* pane)
     wxSize form;
     if (pane == nullptr || !measureForm(pane, form))
         return;
-    const int scrollX = metric(wxSYS_VSCROLL_X, this);
-    const int scrollY = metric(wxSYS_HSCROLL_Y, this);
-    const int border = metric(wxSYS_BORDER_X, this);
-    const int caption = metric(wxSYS_CAPTION_Y, this);
+    const int scrollX = systemMetric(wxSYS_VSCROLL_X, this);
+    const int scrollY = systemMetric(wxSYS_HSCROLL_Y, this);
+    const int border = systemMetric(wxSYS_BORDER_X, this);
+    const int caption = systemMetric(wxSYS_CAPTION_Y, this);
     const wxSize paneSize(form.x + scrollX, form.y + scrollY);
     pane->SetSize(0, 0, paneSize.x, paneSize.y);
     sizeWindow(wxSize(form.x + 2 * border + scrollX, form.y + caption / 2 + scrollY + border), paneSize);

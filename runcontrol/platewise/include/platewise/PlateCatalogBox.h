@@ -42,7 +42,10 @@ public:
     ~CPlateCatalogBoxTavik() override;
 
     static int GetStyle() { return 4401; }
-    unsigned GetID() override { return 200; }
+    static constexpr unsigned kBoxID = 200;
+    unsigned GetID() override { return kBoxID; }
+    /// The program's plate catalog box, when it has one (a document without windows has none).
+    static CPlateCatalogBoxTavik* Existing();
     unsigned GetItemNameID() override { return unsigned(m_nItemNameID); }
     static int GetSampleNamesID() { return 5; }
 
