@@ -53,19 +53,9 @@ void CImagePropertiesWnd::PreparePane(CDocument* doc, const CRuntimeClass* paneC
 
 void CImagePropertiesWnd::ShowPane(CDocument* doc, const CRuntimeClass* paneClass)
 {
-    if (!hasWindow())
+    CView* pane = takeShownPane(doc, paneClass);
+    if (pane == nullptr)
         return;
-    if (paneClass == nullptr)
-        hideShownPane();
-    m_pRequestedClass = paneClass;
-    InspectorPaneInfo* entry = entryWithPane(doc, paneClass);
-    if (entry == nullptr)
-        return;
-    CView* pane = FindPane(doc, paneClass);
-    hideShownPane();
-    m_pCurrentInfo = entry;
-    SizeToPane(pane);
-    m_pCurrentPane = pane;
     pane->Show();
     Show();
     if (m_pTabCtrl)

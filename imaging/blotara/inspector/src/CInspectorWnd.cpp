@@ -27,19 +27,9 @@ void CInspectorWnd::PreparePane(CDocument* doc, const CRuntimeClass* paneClass)
 
 void CInspectorWnd::ShowPane(CDocument* doc, const CRuntimeClass* paneClass)
 {
-    if (!hasWindow())
+    CView* pane = takeShownPane(doc, paneClass);
+    if (pane == nullptr)
         return;
-    if (paneClass == nullptr)
-        hideShownPane();
-    m_pRequestedClass = paneClass;
-    InspectorPaneInfo* entry = entryWithPane(doc, paneClass);
-    if (entry == nullptr)
-        return;
-    CView* pane = FindPane(doc, paneClass);
-    hideShownPane();
-    m_pCurrentInfo = entry;
-    SizeToPane(pane);
-    m_pCurrentPane = pane;
     SetActiveView(pane, TRUE);
     pane->Show();
     Show();

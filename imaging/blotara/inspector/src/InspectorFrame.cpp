@@ -230,3 +230,21 @@ void InspectorFrame::onPaneDestroyed(CView* pane)
     if (m_pCurrentPane == pane)
         m_pCurrentPane = nullptr;
 }
+
+CView* InspectorFrame::takeShownPane(CDocument* doc, const CRuntimeClass* paneClass)
+{
+    if (!hasWindow())
+        return nullptr;
+    if (paneClass == nullptr)
+        hideShownPane();
+    m_pRequestedClass = paneClass;
+    InspectorPaneInfo* entry = entryWithPane(doc, paneClass);
+    if (entry == nullptr)
+        return nullptr;
+    CView* pane = FindPane(doc, paneClass);
+    hideShownPane();
+    m_pCurrentInfo = entry;
+    SizeToPane(pane);
+    m_pCurrentPane = pane;
+    return pane;
+}

@@ -72,6 +72,10 @@ protected:
     void selectAndShowPrepared(CDocument* doc, const CRuntimeClass* paneClass, InspectorPaneInfo* fallback);
     /// Hides the shown pane, if any, and forgets it.
     void hideShownPane();
+    /// The common part of showing a pane: remembers the class asked for and makes `doc`'s pane of
+    /// it the current one, sized to its form. Returns that pane for the window to show, or null
+    /// when `doc` has none (no class hides the shown pane).
+    CView* takeShownPane(CDocument* doc, const CRuntimeClass* paneClass);
     /// The measured client size of the current entry's form in pixels; false when it cannot be
     /// measured (no entry, or the pane is not a form of that template).
     bool measureForm(CView* pane, wxSize& size) const;
