@@ -1,0 +1,120 @@
+// BrickPaintBench.cpp -- what the brick display costs per scan packet at the largest instrument
+// (384 capillaries, 600 history rows): the packet's colouring alone, and the colouring plus a full
+// repaint of the window, over a run that passes the end of the noise phase and fills the history.
+// Printed beside the packet period, which both have to stay well under. Run it under a display
+// (xvfb-run).
+#include <tavik/BrickListCtrl.h>
+
+#include <sampleio/Sampleio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <sys/resource.h>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+namespace {
+
+constexpr int kPeriodMs = 333; // a 3 Hz scan, the faster of the instrument's two rates
+constexpr int kPackets = 900; // noise phase, a full window and a full history
+
+struct Figures {
+    double median, p99;
+};
+
+Figures summarise(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
+}
+
+std::vector<std::uint32_t> makeRun(int caps)
+{
+    std::mt19937 gen(99);
+    std::uniform_int_distribution<std::uint32_t> noise(0, 300), peak(0, 6000);
+    std::vector<std::uint32_t> run;
+    run.reserve(std::size_t(kPackets) * std::size_t(5 * caps));
+    for (int p = 0; p < kPackets; ++p) {
+        for (int b = 0; b < caps; ++b)
+            for (int k = 0; k < 4; ++k)
+                run.push_back(1000 + noise(gen) + (p > 300 && (p / 23 + b) % 4 == k ? peak(gen) : 0));
+        for (int b = 0; b < caps; ++b)
+            run.push_back(500);
+    }
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer init(argc, argv);
+    if (!init.IsOk()) {
+        std::printf("no display: run under xvfb-run\n");
+        return 1;
+    }
+    wxInitAllImageHandlers();
+    Sampleio::SetInstrumentType(kInstrument384);
+    int caps = 0, rows = 0;
+    Sampleio::GetInstrumentType(&caps, nullptr, &rows);
+    CBrickListCtrl::CapillaryRows() = rows;
+    const std::vector<std::uint32_t> run = makeRun(caps);
+    auto values = [&](int p) {
+        return std::span<const std::uint32_t>(run.data() + std::size_t(p) * std::size_t(5 * caps),
+                                              std::size_t(4 * caps));
+    };
+    auto currents = [&](int p) {
+        return std::span<const std::uint32_t>(
+            run.data() + std::size_t(p) * std::size_t(5 * caps) + std::size_t(4 * caps), std::size_t(caps));
+    };
+
+    // The colouring alone.
+    std::vector<double> alone;
+    {
+        CBrickScanState state(caps, 600, 300);
+        for (int p = 0; p < kPackets; ++p) {
+            const auto t0 = std::chrono::steady_clock::now();
+            state.AddScanData(values(p), currents(p));
+            alone.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+
+    // The colouring plus a full repaint of a 1200 x 800 display, one row per pixel.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bricks", wxPoint(0, 0), wxSize(1240, 840));
+    new wxWindow(frame, 1088, wxPoint(10, 10), wxSize(1200, 800));
+    auto* bricks = new CBrickListCtrl(caps / rows, 8, 600, 300);
+    bricks->SubclassControl(1088, frame);
+    bricks->CreateColumns(TRUE);
+    bricks->m_nRowStep = 1;
+    bricks->m_bNoGradation = FALSE;
+    frame->Show();
+    wxTheApp->ProcessPendingEvents();
+    std::vector<double> painted;
+    for (int p = 0; p < kPackets; ++p) {
+        const auto t0 = std::chrono::steady_clock::now();
+        bricks->AddScanData(values(p), currents(p));
+        bricks->m_bOneShotFullPaint = TRUE;
+        bricks->Invalidate(FALSE);
+        bricks->Update();
+        painted.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    frame->Destroy();
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const Figures a = summarise(alone), b = summarise(painted);
+    std::printf("%d capillaries, %d packets, 600 history rows, window 300\n", caps, kPackets);
+    std::printf("AddScanData            median %8.3f ms  p99 %8.3f ms  | packet period %d ms\n", a.median,
+                a.p99, kPeriodMs);
+    std::printf("AddScanData + repaint  median %8.3f ms  p99 %8.3f ms  | packet period %d ms\n", b.median,
+                b.p99, kPeriodMs);
+    std::printf("peak memory %ld MB\n", usage.ru_maxrss / 1024);
+    return 0;
+}
