@@ -17,6 +17,9 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/dcmemory.h>
+
+#include <ui/WxDC.h>
 
 namespace {
 
@@ -53,12 +56,12 @@ std::vector<std::uint32_t> makeRun(int caps)
 
 int main(int argc, char** argv)
 {
-    wxInitializer init(argc, argv);
-    if (!init.IsOk()) {
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) {
         std::printf("no display: run under xvfb-run\n");
         return 1;
     }
-    wxInitAllImageHandlers();
+    wxTheApp->CallOnInit();
     Sampleio::SetInstrumentType(kInstrument384);
     int caps = 0, rows = 0;
     Sampleio::GetInstrumentType(&caps, nullptr, &rows);
@@ -95,17 +98,30 @@ int main(int argc, char** argv)
     bricks->m_bNoGradation = FALSE;
     frame->Show();
     wxTheApp->ProcessPendingEvents();
+    // The paint itself goes into a picture of the display's size, so the figure is the drawing's
+    // and not the display server's.
+    wxBitmap picture(1200, 800);
+    wxMemoryDC memory(picture);
+    CWxDC dc(memory);
+    std::vector<CRect> rects(static_cast<std::size_t>(caps));
     std::vector<double> painted;
     for (int p = 0; p < kPackets; ++p) {
+        // Every 15th packet is painted (the end of the noise phase, 300, and the first drop of the
+        // history, 600, among them); the others only add their line.
+        if (p % 15 != 0) {
+            bricks->AddScanData(values(p), currents(p));
+            continue;
+        }
         const auto t0 = std::chrono::steady_clock::now();
         bricks->AddScanData(values(p), currents(p));
         bricks->m_bOneShotFullPaint = TRUE;
-        bricks->Invalidate(FALSE);
-        bricks->Update();
+        bricks->DrawBricks(&dc, 0, caps, rects, true);
         painted.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    memory.SelectObject(wxNullBitmap);
     frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -113,8 +129,10 @@ int main(int argc, char** argv)
     std::printf("%d capillaries, %d packets, 600 history rows, window 300\n", caps, kPackets);
     std::printf("AddScanData            median %8.3f ms  p99 %8.3f ms  | packet period %d ms\n", a.median,
                 a.p99, kPeriodMs);
-    std::printf("AddScanData + repaint  median %8.3f ms  p99 %8.3f ms  | packet period %d ms\n", b.median,
-                b.p99, kPeriodMs);
+    std::printf(
+        "AddScanData + repaint  median %8.3f ms  p99 %8.3f ms  | packet period %d ms (every 15th packet)\n",
+        b.median, b.p99, kPeriodMs);
     std::printf("peak memory %ld MB\n", usage.ru_maxrss / 1024);
+    wxEntryCleanup();
     return 0;
 }
