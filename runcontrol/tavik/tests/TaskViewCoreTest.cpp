@@ -172,6 +172,47 @@ TEST_F(TaskViewCoreTest, GenotypingOnOneLaserIsRefusedBeforeAnyPlateFileIsWritte
     EXPECT_TRUE(view.IsIdle());
 }
 
+TEST_F(TaskViewCoreTest, AnOverwriteRefusedLeavesTheIndexPositionAndLastRunAsTheyWere)
+{
+    const std::filesystem::path plateFile = m_catalog.folder / "P7.plt";
+    ASSERT_TRUE(platetest::writePlate(plateFile, platetest::plateRecord("P7")));
+    CPlateCatalogBoxTavik catalog(nullptr, nullptr);
+    catalog.SetCurrentApp("Sequencing", CPlateCatalogBoxTavik::kAppSequencing);
+    catalog.Initialize();
+    useApplication(0);
+    doc.m_csaStoragePaths = {"C:\\Data", "C:\\Gen"};
+    CLastRunRecord* record = CTavikDoc::GetLastRunRecord();
+    ASSERT_NE(record, nullptr);
+    record->SetPlateRun("OLD", "R9", "BC");
+    record->m_nIndexPosition = 1;
+    CSampleioNaming::SetIndexPosition(3);
+
+    view.box = &catalog;
+    view.choice.plateID = "P7";
+    view.overwriteCount = 3;
+    view.answers = {IDNO};
+    EXPECT_FALSE(view.StartTask(view.list.GetInjectRow(), 0, 0, FALSE));
+    ASSERT_EQ(view.messages.size(), 1u) << (m_catalog.boxes.empty() ? "" : m_catalog.boxes[0]);
+    EXPECT_EQ(view.messages[0],
+              "The RSD files to be created will overwrite 3 existing file(s) in the folder\n"
+              "\"C:\\Data\\P7" +
+                  view.GetNewRunID() + "\"\nDo you want to continue?");
+    EXPECT_FALSE(view.GetNewRunID().empty());
+    EXPECT_EQ(view.listings + view.starts, 0);
+    std::string plate, run;
+    record->GetPlateRun(&plate, &run, nullptr);
+    EXPECT_EQ(plate + "/" + run, "OLD/R9");
+    EXPECT_EQ(record->m_nIndexPosition, 1);
+    EXPECT_EQ(CSampleioNaming::GetIndexPosition(), 3);
+
+    // Yes goes on to list the protocol and start it.
+    view.messages.clear();
+    view.answers = {IDYES};
+    EXPECT_TRUE(view.StartTask(view.list.GetInjectRow(), 0, 0, FALSE));
+    EXPECT_EQ(view.starts, 1);
+    EXPECT_EQ(view.list.GetRunningRow(), view.list.GetInjectRow());
+}
+
 TEST_F(TaskViewCoreTest, LaserModeTexts)
 {
     CAttributes plate(96);
