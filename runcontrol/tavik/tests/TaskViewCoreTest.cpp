@@ -213,6 +213,58 @@ TEST_F(TaskViewCoreTest, AnOverwriteRefusedLeavesTheIndexPositionAndLastRunAsThe
     EXPECT_EQ(view.list.GetRunningRow(), view.list.GetInjectRow());
 }
 
+TEST_F(TaskViewCoreTest, BaseCallersOfThePlateAndTheirMessages)
+{
+    ASSERT_TRUE(platetest::writePlate(m_catalog.folder / "P7.plt", platetest::plateRecord("P7")));
+    CPlateCatalogBoxTavik catalog(nullptr, nullptr);
+    catalog.SetCurrentApp("Sequencing", CPlateCatalogBoxTavik::kAppSequencing);
+    catalog.Initialize();
+    ASSERT_NE(catalog.GetAttributes("P7", nullptr), nullptr);
+    auto& settings = CPlateParamSettings::m_static_IniAttributes;
+    const auto saved = settings;
+    settings.m_csBaseCallerNames = {"", "Phred"};
+    settings.m_csBaseCallerFiles = {"", "phred.so"};
+    auto withCaller = [&](const char* caller) {
+        catalog.GetAttributesForUpdate()->csBaseCaller = caller;
+        catalog.CopyAttributes(TRUE);
+    };
+
+    withCaller("Phred, Bogus");
+    std::vector<std::string> names;
+    int empty = -1;
+    m_catalog.boxes.clear();
+    EXPECT_TRUE(CTaskViewCore::CheckBaseCallers(catalog, 0, &names, &empty));
+    EXPECT_EQ(m_catalog.boxes,
+              std::vector<std::string>{"'Bogus' is not a valid base caller. It will be ignored"});
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names[0], "phred.so");
+    EXPECT_EQ(empty, 0);
+
+    withCaller("");
+    settings.m_csDefaultBaseCaller.clear();
+    const std::string none =
+        "No Base Caller specified in the definition of this plate and\nno Default Base Caller "
+        "available.";
+    struct Case {
+        int mode, answer;
+        BOOL result;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {0, IDCANCEL, FALSE, {none + "\n\nAutomatic Base Calling will be skipped."}},
+        {0, IDOK, TRUE, {none + "\n\nAutomatic Base Calling will be skipped."}},
+        {1, IDOK, FALSE, {none}},
+        {2, IDOK, TRUE, {}},
+    };
+    for (const Case& c : cases) {
+        m_catalog.boxes.clear();
+        m_catalog.answer = c.answer;
+        EXPECT_EQ(CTaskViewCore::CheckBaseCallers(catalog, c.mode, nullptr, &empty), c.result) << c.mode;
+        EXPECT_EQ(m_catalog.boxes, c.boxes) << c.mode;
+    }
+    m_catalog.answer = IDOK;
+    settings = saved;
+}
+
 TEST_F(TaskViewCoreTest, LaserModeTexts)
 {
     CAttributes plate(96);
