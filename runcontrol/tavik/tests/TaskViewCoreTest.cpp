@@ -300,10 +300,11 @@ TEST_F(TaskViewCoreTest, TooManyInjectionsAreCutToTheMaximum)
         EXPECT_EQ(view.LimitInjections(plate), c.result) << c.maximum << " " << c.asked;
         EXPECT_EQ(plate.nNumInjections, c.after) << c.maximum << " " << c.asked;
         ASSERT_EQ(view.messages.size(), c.question ? 1u : 0u) << c.maximum << " " << c.asked;
-        if (c.question)
+        if (c.question) {
             EXPECT_EQ(view.messages[0],
                       "Number of injections specified in the plate setup (6) \nexceeds the maximum "
                       "number currently allowed (4).\n4 will be used.");
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <ui/MessageBox.h>
 #include <ui/Types.h>
 
 struct CAttributes;
