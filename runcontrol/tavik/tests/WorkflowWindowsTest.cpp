@@ -29,7 +29,7 @@ protected:
         for (const char* p : {"Matrix Fill and Prerun", "Prerun Only", "Inject Samples and Run",
                               "Store Capillaries", "Replace Capillaries", "Focus Capillaries"})
             protocols += std::string(p) + "\t012000\n";
-        std::ofstream(folder + "Protocols.ini") << protocols;
+        std::ofstream(folder + "Protocols.ini") << protocols << "[Matrix Fill and Prerun]\nFill\nPrerun\n";
         tables = std::make_unique<CMacrosAndApps>(folder);
         ASSERT_TRUE(tables->LoadProtocols());
         tables->SetCurrentApplication(0);
@@ -119,6 +119,46 @@ TEST_F(WorkflowWindows, TheExpiredWaitIsLoggedAndRightClickWhileRunningOpensNoMe
     EXPECT_EQ(history->GetItemText(0, 3), "Expired");
     EXPECT_EQ(history->GetItemText(0, 0), "Prerun Only");
     EXPECT_EQ(messages, std::vector<std::string>{"The Post-Prerun time expired."});
+}
+
+TEST_F(WorkflowWindows, StepMenuStartsThePickedStepAndOverrideGoesStraightOnForOneStep)
+{
+    std::vector<int> picks; // the commands the popup menus answer, in order
+    int menus = 0;
+    ui::setPopupMenuHandler([&](wxMenu& menu, wxPoint) {
+        ++menus;
+        const int pick = picks.empty() ? 0 : picks.front();
+        if (!picks.empty())
+            picks.erase(picks.begin());
+        return menu.FindItem(pick) ? pick : 0;
+    });
+    std::vector<std::string> calls;
+    CTaskListBox::Hooks hooks;
+    hooks.startStep = [&](int row, int step) {
+        calls.push_back("start " + std::to_string(row) + "/" + std::to_string(step));
+    };
+    hooks.overrideStep = [&](int row, int step) {
+        calls.push_back("override " + std::to_string(row) + "/" + std::to_string(step));
+    };
+    tasks->SetHooks(hooks);
+
+    tasks->SelectRow(0); // "Matrix Fill and Prerun": Fill, Prerun
+    picks = {CTaskListBox::kFirstStepCommand + 1};
+    EXPECT_TRUE(tasks->ShowStepMenu(0, FALSE));
+    pump();
+    EXPECT_EQ(menus, 1);
+    EXPECT_FALSE(tasks->ShowStepMenu(1, FALSE)) << "one step: no menu";
+    EXPECT_EQ(menus, 1);
+
+    const int row = tasks->GetItemHeight();
+    picks = {CTaskListBox::kOverrideCommand, CTaskListBox::kFirstStepCommand};
+    tasks->OnRButtonDown(wxPoint(5, 2));
+    pump();
+    picks = {CTaskListBox::kOverrideCommand};
+    tasks->OnRButtonDown(wxPoint(5, row + 2)); // "Prerun Only" has one step: straight to the override
+    pump();
+    EXPECT_EQ(menus, 4);
+    EXPECT_EQ(calls, (std::vector<std::string>{"start 0/1", "override 0/0", "override 1/0"}));
 }
 
 } // namespace

@@ -36,10 +36,7 @@ CTaskListBox::CTaskListBox(wxWindow* parent, int id, const wxPoint& pos, const w
     m_poll->Start(kPollMilliseconds);
     Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { CTaskList::SelectRow(GetSelection()); });
     Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) { OnRButtonDown(e.GetPosition()); });
-    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
-        if (e.GetId() == kOverrideCommand && m_hooks.overrideRequested)
-            m_hooks.overrideRequested(GetCurSel());
-    });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnCommand(e.GetId()); });
 }
 
 CTaskListBox::~CTaskListBox()
@@ -159,4 +156,42 @@ void CTaskListBox::OnRButtonDown(wxPoint point)
     wxMenu menu;
     menu.Append(kOverrideCommand, "Override...");
     ui::trackPopupMenu(this, menu, ClientToScreen(point));
+}
+
+BOOL CTaskListBox::ShowStepMenu(int row, BOOL forOverride)
+{
+    m_bOverride = forOverride;
+    const int steps = CMacrosAndApps::GetStepCount(row);
+    if (row < 0 || steps <= 1)
+        return FALSE;
+    wxMenu menu;
+    for (int step = 0; step < steps; ++step)
+        menu.Append(kFirstStepCommand + step, wxString::FromUTF8(CMacrosAndApps::GetStepNames(row, step)));
+    wxPoint where = wxGetMousePosition();
+    if (!forOverride && m_hooks.startButton) {
+        // Started from the keyboard: the menu opens at the Start button, not wherever the pointer is.
+        const wxRect start = m_hooks.startButton();
+        if (!start.Contains(where))
+            where = start.GetTopRight();
+    }
+    ui::trackPopupMenu(this, menu, where);
+    return TRUE;
+}
+
+void CTaskListBox::OnCommand(int id)
+{
+    const int row = CTaskList::GetCurSel();
+    int step = 0;
+    if (id == kOverrideCommand) {
+        if (ShowStepMenu(row, TRUE))
+            return; // the step command follows
+    } else if (id >= kFirstStepCommand && id - kFirstStepCommand < CMacrosAndApps::GetStepCount(row))
+        step = id - kFirstStepCommand;
+    else
+        return;
+    if (!m_bOverride) {
+        if (m_hooks.startStep)
+            m_hooks.startStep(row, step);
+    } else if (m_hooks.overrideStep)
+        m_hooks.overrideStep(row, step);
 }

@@ -21,9 +21,16 @@ public:
         std::function<int()> postPrerunMinutes;
         std::function<BOOL()> automationMode;
         std::function<BOOL(const std::string&, const std::string&, std::time_t)> logActivity;
-        std::function<void(int row)> overrideRequested; ///< "Override..." chosen on `row`
+        /// A step picked for `row`: the task view starts it (mode -1).
+        std::function<void(int row, int step)> startStep;
+        /// "Override..." and then a step picked for `row`: the password and the override dialog.
+        std::function<void(int row, int step)> overrideStep;
+        /// The Start button in screen coordinates, where the step menu opens when the pointer is
+        /// elsewhere.
+        std::function<wxRect()> startButton;
     };
     static constexpr int kOverrideCommand = 200;
+    static constexpr int kFirstStepCommand = 300;
 
     CTaskListBox(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size);
     ~CTaskListBox() override;
@@ -37,6 +44,8 @@ public:
     void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     /// The right button at `point` (client coordinates).
     void OnRButtonDown(wxPoint point);
+    /// The step menu of `row` when its protocol has more than one step; TRUE when it was shown.
+    BOOL ShowStepMenu(int row, BOOL forOverride);
 
 protected:
     void DrawItem(DRAWITEMSTRUCT& dis) const override;
@@ -49,7 +58,10 @@ protected:
     BOOL LogActivity(const std::string& status, const std::string& protocol, std::time_t when) override;
 
 private:
+    void OnCommand(int id);
+
     Hooks m_hooks;
+    BOOL m_bOverride = FALSE;
     CFont m_normal, m_italic, m_bold;
     int m_nTextOffset = 0;
     int m_nListHeight = 0;
