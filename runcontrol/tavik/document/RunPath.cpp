@@ -40,10 +40,6 @@ BOOL CTavikDoc::PrepareRunPath(BOOL record)
         rec->nDefaultIndex = CProtocolOptions::Get().GetIndexAt(index);
     }
 
-    const int current = CMacrosAndApps::GetCurrentApplication();
-    const std::string storage = current >= 0 && std::size_t(current) < m_csaStoragePaths.size()
-                                    ? m_csaStoragePaths[std::size_t(current)]
-                                    : std::string();
     if (continuing) {
         m_csRunID = plate->csRunID;
         if (record && box)
@@ -57,7 +53,7 @@ BOOL CTavikDoc::PrepareRunPath(BOOL record)
         }
         if (!CheckPathLength(plateID.c_str(), nullptr))
             return FALSE;
-        m_csRunFolder = storage + "\\" + plateID + m_csRunID;
+        m_csRunFolder = ComposeRunFolder(plateID, m_csRunID);
         return TRUE;
     }
 
@@ -69,7 +65,7 @@ BOOL CTavikDoc::PrepareRunPath(BOOL record)
     }
     if (!CheckPathLength(plateID.c_str(), nullptr))
         return FALSE;
-    m_csRunFolder = storage + "\\" + plateID + m_csRunID;
+    m_csRunFolder = ComposeRunFolder(plateID, m_csRunID);
     if (record && box) {
         box->SetRunningPlate(plateID.c_str(), m_csRunID.c_str());
         if (ms_views && ms_views->HasRunImageView())
@@ -78,4 +74,13 @@ BOOL CTavikDoc::PrepareRunPath(BOOL record)
     if (rec && rec->csBaseCaller.empty())
         rec->csBaseCaller = CPlateParamSettings::m_static_IniAttributes.m_csDefaultBaseCaller;
     return TRUE;
+}
+
+std::string CTavikDoc::ComposeRunFolder(const std::string& plateID, const std::string& runID) const
+{
+    const int current = CMacrosAndApps::GetCurrentApplication();
+    const std::string storage = current >= 0 && std::size_t(current) < m_csaStoragePaths.size()
+                                    ? m_csaStoragePaths[std::size_t(current)]
+                                    : std::string();
+    return storage + "\\" + plateID + runID;
 }

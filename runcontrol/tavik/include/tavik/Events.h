@@ -34,6 +34,9 @@ public:
     virtual std::string GetStepTitle() const { return {}; }
 
     static CEventInOut* FindEvent(int id);
+    /// Whether the step's "Sent" row is in the activity log.
+    BOOL IsLogged() const { return m_bLogged; }
+    void SetLogged() { m_bLogged = TRUE; }
     /// Takes the event out of the registry; it is freed once the outermost handler has returned.
     static void DeleteEvent(CEventInOut* event);
     static void DeleteAllEvents();

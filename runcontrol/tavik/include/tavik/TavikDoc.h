@@ -35,6 +35,8 @@ public:
     /// The windows, or null while there are none (then run and sleep values read as 0).
     static void SetViews(CTavikViews* views) { ms_views = views; }
     static CTavikViews* GetTaskView() { return ms_views; }
+    /// The program's run document, or null while there is none.
+    static CTavikDoc* GetDocument() { return ms_document; }
     /// The scan controller link, or null while there is none.
     static void SetLink(CPelixLink* link) { ms_link = link; }
     static CPelixLink* GetLink() { return ms_link; }
@@ -162,6 +164,9 @@ public:
     /// injection; with `record` the plate record and the catalog box's running plate take them
     /// too. FALSE when the path would be too long.
     BOOL PrepareRunPath(BOOL record);
+    /// The run folder of a plate and run: the current application's storage folder, "\\", plate ID
+    /// and run ID.
+    std::string ComposeRunFolder(const std::string& plateID, const std::string& runID) const;
     /// FALSE after 53208 or 53209 when the scan controller is not running or still acquiring.
     BOOL CanStartProtocol();
     /// Whether the drives of the run folder and the analysed data hold the rest of the run

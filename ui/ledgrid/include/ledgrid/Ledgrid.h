@@ -11,6 +11,7 @@
 
 #include <ledgrid/LedgridWnd.h>
 #include <ledgrid/Record.h>
+#include <ui/DrawItem.h>
 #include <ui/Gdi.h>
 #include <ui/Types.h>
 
@@ -40,20 +41,6 @@ struct CRecursiveData {
     std::vector<std::string> m_floats;
     std::vector<CRecursiveData> m_subs;
 };
-
-/// One item of an owner-drawn list as the toolkit asks for it.
-struct DRAWITEMSTRUCT {
-    UINT itemID = UINT(-1);
-    UINT itemAction = 0;
-    UINT itemState = 0;
-    CDC* pDC = nullptr;
-    RECT rcItem;
-    RECT rcClient; // the whole list window, filled when item 0 is drawn entire
-};
-inline constexpr UINT ODA_DRAWENTIRE = 0x1;
-inline constexpr UINT ODA_SELECT = 0x2;
-inline constexpr UINT ODA_FOCUS = 0x4;
-inline constexpr UINT ODS_SELECTED = 0x1;
 
 // Declaration records of the store.
 struct CDlgObjectInfo {

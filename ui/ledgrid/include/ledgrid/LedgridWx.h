@@ -6,11 +6,10 @@
 #include <map>
 #include <memory>
 
-#include <wx/vlbox.h>
-
 #include <ledgrid/Ledgrid.h>
 #include <ledgrid/LedgridWnd.h>
 #include <ui/Dialog.h>
+#include <ui/OwnerDrawListBox.h>
 
 /// A dialog or form view as a records box sees it. `updateData` runs the window's data exchange
 /// (a CDialog's UpdateData by default). Controls a box binds are found by ID; a placeholder, or a
@@ -44,17 +43,13 @@ private:
 
 /// The list box of record names: owner-drawn by its box (fonts of new and stored records), keeping
 /// its strings, never sorting them.
-class CRecordsListBox : public wxVListBox {
+class CRecordsListBox : public COwnerDrawListBox {
 public:
     CRecordsListBox(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, CLedgrid* box);
-    std::vector<std::string> m_items;
-    int m_nItemHeight = 16;
     CLedgrid* m_pBox;
 
 protected:
-    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
-    void OnDrawBackground(wxDC&, const wxRect&, size_t) const override { }
-    wxCoord OnMeasureItem(size_t) const override { return m_nItemHeight; }
+    void DrawItem(DRAWITEMSTRUCT& dis) const override;
 };
 
 class CSortBlock;

@@ -54,58 +54,14 @@ public:
         }
     }
     BOOL IsWindowEnabled() const override { return *m_alive && m_w->IsEnabled(); }
-    int GetCurSel() const override { return *m_alive ? m_w->GetSelection() : -1; }
-    int SetCurSel(int pos) override
-    {
-        if (!*m_alive)
-            return -1;
-        if (pos < 0 || pos >= int(m_w->m_items.size())) {
-            m_w->SetSelection(wxNOT_FOUND);
-            return -1;
-        }
-        m_w->SetSelection(pos);
-        return pos;
-    }
-    int GetCount() const override { return int(m_w->m_items.size()); }
-    void GetText(int pos, std::string& text) const override
-    {
-        text = pos >= 0 && pos < GetCount() ? m_w->m_items[std::size_t(pos)] : std::string();
-    }
-    void ResetContent() override
-    {
-        m_w->m_items.clear();
-        sync();
-    }
-    int AddString(const char* text) override
-    {
-        m_w->m_items.emplace_back(text ? text : "");
-        sync();
-        return GetCount() - 1;
-    }
-    int InsertString(int pos, const char* text) override
-    {
-        const int sel = GetCurSel();
-        if (pos < 0 || pos > GetCount())
-            pos = GetCount();
-        m_w->m_items.insert(m_w->m_items.begin() + pos, text ? text : "");
-        sync();
-        if (sel >= pos)
-            SetCurSel(sel + 1);
-        return pos;
-    }
-    int DeleteString(UINT pos) override
-    {
-        if (int(pos) >= GetCount())
-            return -1;
-        const int sel = GetCurSel();
-        m_w->m_items.erase(m_w->m_items.begin() + int(pos));
-        sync();
-        if (sel == int(pos))
-            SetCurSel(-1);
-        else if (sel > int(pos))
-            SetCurSel(sel - 1);
-        return GetCount();
-    }
+    int GetCurSel() const override { return *m_alive ? m_w->GetCurSel() : -1; }
+    int SetCurSel(int pos) override { return *m_alive ? m_w->SetCurSel(pos) : -1; }
+    int GetCount() const override { return m_w->GetCount(); }
+    void GetText(int pos, std::string& text) const override { text = m_w->GetText(pos); }
+    void ResetContent() override { m_w->ResetContent(); }
+    int AddString(const char* text) override { return m_w->AddString(text ? text : ""); }
+    int InsertString(int pos, const char* text) override { return m_w->InsertString(pos, text ? text : ""); }
+    int DeleteString(UINT pos) override { return m_w->DeleteString(int(pos)); }
     void RedrawWindow() override
     {
         if (*m_alive) {
@@ -115,12 +71,10 @@ public:
     }
     void SetItemHeight(int index, UINT h) override
     {
-        if (index >= 0 && h > 0) {
-            m_w->m_nItemHeight = int(h & 0xFFFF);
-            sync();
-        }
+        if (index >= 0)
+            m_w->SetItemHeight(int(h & 0xFFFF));
     }
-    int GetItemHeight(int) const override { return m_w->m_nItemHeight; }
+    int GetItemHeight(int) const override { return m_w->GetItemHeight(); }
     void SetHorizontalExtent(int) override { }
     void DetachBox() override
     {
@@ -132,20 +86,10 @@ public:
     std::function<void()> onDetach;
     int GetTextWidth(const std::string& text, const CFont* font) const override
     {
-        wxClientDC dc(m_w);
-        if (font)
-            dc.SetFont(CWxDC::toWxFont(font->logFont(), font->logFont().lfHeight, 96));
-        return dc.GetTextExtent(wxString::FromUTF8(text)).x;
+        return m_w->GetTextWidth(text, font);
     }
 
 private:
-    void sync()
-    {
-        if (!*m_alive)
-            return;
-        m_w->SetItemCount(m_w->m_items.size());
-        m_w->RefreshAll();
-    }
     CRecordsListBox* m_w;
     Alive m_alive;
 };
@@ -309,9 +253,8 @@ W* replace(wxWindow* old, Make&& make)
 
 CRecordsListBox::CRecordsListBox(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size,
                                  CLedgrid* box)
-    : wxVListBox(parent, id, pos, size, wxBORDER_SUNKEN | wxHSCROLL), m_pBox(box)
+    : COwnerDrawListBox(parent, id, pos, size), m_pBox(box)
 {
-    SetBackgroundColour(*wxWHITE);
     Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
         if (m_pBox)
             m_pBox->OnSelChange();
@@ -323,17 +266,8 @@ CRecordsListBox::CRecordsListBox(wxWindow* parent, int id, const wxPoint& pos, c
     });
 }
 
-void CRecordsListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
+void CRecordsListBox::DrawItem(DRAWITEMSTRUCT& dis) const
 {
-    CWxDC cdc(dc);
-    cdc.SetBkColor(RGB(255, 255, 255));
-    cdc.SetTextColor(RGB(0, 0, 0));
-    DRAWITEMSTRUCT dis;
-    dis.itemID = UINT(n);
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = IsSelected(n) ? ODS_SELECTED : 0;
-    dis.pDC = &cdc;
-    dis.rcItem = CRect(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
     if (m_pBox)
         m_pBox->DrawItem(&dis);
 }

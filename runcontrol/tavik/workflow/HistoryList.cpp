@@ -1,0 +1,78 @@
+// HistoryList.cpp -- the activity rows shown, added and saved.
+#include <tavik/HistoryList.h>
+#include <tavik/MacrosAndApps.h>
+#include <tavik/TavikDoc.h>
+#include <tavik/TavikViews.h>
+#include <tavik/WorkflowStrings.h>
+
+#include <ui/MessageBox.h>
+
+namespace {
+constexpr int kMaxColumns = 20;
+} // namespace
+
+CZQ_HistoryList::CZQ_HistoryList(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size)
+    : CSzListCtrl(parent, id, kMaxColumns, pos, size, wxLC_REPORT)
+{ }
+
+BOOL CZQ_HistoryList::AppendRow(const std::string& text, BOOL scroll)
+{
+    if (!m_rows.AppendRow(text))
+        return FALSE;
+    const int row = m_rows.GetItemCount() - 1;
+    const long item = InsertItem(row, wxString::FromUTF8(m_rows.GetItemText(row, 0)));
+    if (item < 0)
+        return FALSE;
+    for (int column = 1; column < m_rows.GetColumnCount(); ++column)
+        SetItem(item, column, wxString::FromUTF8(m_rows.GetItemText(row, column)));
+    if (scroll)
+        EnsureLastVisible();
+    return TRUE;
+}
+
+void CZQ_HistoryList::EnsureLastVisible()
+{
+    if (m_bAutoScroll && GetItemCount() > 0)
+        EnsureVisible(GetItemCount() - 1);
+}
+
+BOOL CZQ_HistoryList::LoadHistory(const std::string& headerSpec, const std::vector<std::string>* savedRows,
+                                  CHistoryState& state)
+{
+    if (savedRows) {
+        DeleteAllItems();
+        SetColumns(headerSpec, FALSE, 0);
+    }
+    // The model checks and keeps the rows first; the list then shows them all.
+    if (!m_rows.LoadHistory(headerSpec, savedRows, CMacrosAndApps::GetApplicationName(), state))
+        return FALSE;
+    if (savedRows) {
+        for (int row = 0; row < m_rows.GetItemCount(); ++row) {
+            const long item = InsertItem(row, wxString::FromUTF8(m_rows.GetItemText(row, 0)));
+            if (item < 0)
+                return FALSE;
+            for (int column = 1; column < m_rows.GetColumnCount(); ++column)
+                SetItem(item, column, wxString::FromUTF8(m_rows.GetItemText(row, column)));
+        }
+        m_bAutoScroll = TRUE;
+    }
+    return TRUE;
+}
+
+BOOL CZQ_HistoryList::AddActivity(const std::string& status, BOOL withTime, const std::string& protocol,
+                                  const std::string& run, const std::string& plate, const std::time_t* when)
+{
+    const std::string row = CActivityHistory::FormatActivity(
+        status, withTime, protocol, run, plate, when ? *when : m_now(), CMacrosAndApps::GetApplicationName());
+    if (!AppendRow(row, TRUE)) {
+        if (CTavikViews* views = CTavikDoc::GetTaskView())
+            views->ShowMessage(tavik::kStr53210, MB_OK | MB_ICONEXCLAMATION, 0);
+        else
+            AfxMessageBox(tavik::kStr53210, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (m_rowAdded)
+        m_rowAdded();
+    CTavikDoc* doc = CTavikDoc::GetDocument();
+    return doc ? doc->SaveHistoryList() : TRUE;
+}
