@@ -56,7 +56,8 @@ private:
 
 } // namespace
 
-pid_t spawnProcess(const std::string& program, const std::vector<std::string>& args, const SpawnOptions& options)
+pid_t spawnProcess(const std::string& program, const std::vector<std::string>& args,
+                   const SpawnOptions& options)
 {
     if (program.empty()) {
         errno = EINVAL;
@@ -74,9 +75,10 @@ pid_t spawnProcess(const std::string& program, const std::vector<std::string>& a
         return -1;
     }
     pid_t pid = 0;
-    const int rc = options.searchPath
-                       ? posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), environ)
-                       : posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
+    const int rc =
+        options.searchPath
+            ? posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), environ)
+            : posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
     if (rc != 0) {
         errno = rc;
         return -1;

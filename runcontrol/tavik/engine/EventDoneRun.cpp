@@ -65,8 +65,8 @@ void CEventDone::EndRun()
 
     if (m_bNormalEnd) {
         pulseIfPresent(kFinishedEvent);
-        const std::string task = sleep ? std::string(tavik::kStr51801)
-                                       : (views ? views->GetTaskName(m_nProtocol) : std::string());
+        const std::string task =
+            sleep ? std::string(tavik::kStr51801) : (views ? views->GetTaskName(m_nProtocol) : std::string());
         if (!task.empty())
             pulseIfPresent(std::string(kFinishedEvent) + " " + task);
     }

@@ -103,8 +103,10 @@ void SubmitToSpooler(CTavikDoc& document, const std::vector<std::string>& paths)
     std::unique_ptr<IBaseCallSpooler> spooler;
     const HRESULT made = factory() ? factory()(spooler) : kClassNotRegistered;
     if (FAILED(made) || !spooler) {
-        AfxMessageBox(CRemotelink::GetErrorString("Failed connecting to ZvmSpooler.\n", FAILED(made) ? made : E_FAIL).c_str(),
-                      MB_OK);
+        AfxMessageBox(
+            CRemotelink::GetErrorString("Failed connecting to ZvmSpooler.\n", FAILED(made) ? made : E_FAIL)
+                .c_str(),
+            MB_OK);
         return;
     }
     std::vector<std::string> callers(std::size_t(std::max(document.m_nCapillaries, 0)));

@@ -146,7 +146,8 @@ public:
     int GetNextTask() override { return nextTask; }
     void ShowInstrumentStatus(const int* readings, float temperature) override
     {
-        calls.push_back(std::string(readings ? "readings " : "no readings ") + std::to_string(int(temperature)));
+        calls.push_back(std::string(readings ? "readings " : "no readings ") +
+                        std::to_string(int(temperature)));
     }
     void ClearCapillarySelection() override { calls.push_back("selection cleared"); }
     void PostSleepAfterRun() override { calls.push_back("sleep posted"); }
@@ -755,38 +756,66 @@ TEST_F(StepControl, EndOfStepReturnsTheViewsToIdleAndReloadsTheRightPages)
         std::vector<std::string> calls, notCalled;
     } cases[] = {
         {"an injection that ran to its end",
-         true, false, true, FALSE, FALSE,
+         true,
+         false,
+         true,
+         FALSE,
+         FALSE,
          {"Done"},
          {"finished", "no readings -1000", "selection cleared", "reload", "bricks 1 1", "display 53000",
           "editing 1 1"},
          {"sleep posted", "remote released"}},
         {"an injection followed by Sleep After Run keeps its pages",
-         true, false, true, TRUE, FALSE,
+         true,
+         false,
+         true,
+         TRUE,
+         FALSE,
          {"Done"},
          {"finished", "sleep posted"},
          {"reload"}},
         {"an aborted injection",
-         true, false, false, TRUE, FALSE,
+         true,
+         false,
+         false,
+         TRUE,
+         FALSE,
          {"Error /Abort/: Invalid SCL command"},
          {"reset to " + std::to_string(run), "no readings -1000", "reload", "editing 1 1"},
          {"finished", "sleep posted"}},
         {"another protocol under remote control",
-         false, false, true, FALSE, TRUE,
+         false,
+         false,
+         true,
+         FALSE,
+         TRUE,
          {"Done"},
          {"finished", "remote released", "remote succeeded"},
          {"no readings -1000", "reload", "sleep posted"}},
         {"an aborted protocol under remote control reports no success",
-         false, false, false, FALSE, TRUE,
+         false,
+         false,
+         false,
+         FALSE,
+         TRUE,
          {"Error /Abort/: Invalid SCL command"},
          {"remote released"},
          {"remote succeeded", "finished"}},
         {"Sleep After Run",
-         false, true, true, FALSE, FALSE,
+         false,
+         true,
+         true,
+         FALSE,
+         FALSE,
          {"Done"},
          {"idle 1", "finished", "reload"},
          {"bricks 1 1"}},
         {"an aborted Sleep After Run selects the next task",
-         false, true, false, FALSE, FALSE,
+         false,
+         true,
+         false,
+         FALSE,
+         FALSE,
          {"Error /Abort/: Invalid SCL command"},
          {"reset to 2", "reload"},
          {"finished"}},
@@ -812,6 +841,8 @@ TEST_F(StepControl, EndOfStepReturnsTheViewsToIdleAndReloadsTheRightPages)
             ASSERT_TRUE(done());
         } else {
             ASSERT_TRUE(CEventInOut::DeliverError(CEventInOut::kRunId, 51601, 0, 0));
+            if (c.remote) // the client answers the box later
+                ASSERT_TRUE(CEventInOut::DeliverError(CEventInOut::kRunId, -1, 0, IDABORT));
             ASSERT_TRUE(done()); // the abort script's one command
         }
         EXPECT_EQ(running(), nullptr);

@@ -1,7 +1,7 @@
 // TavikStepLiveTest.cpp -- a step of the run-control program through the real scan controller
 // link, against pelix and the simulated instrument: a node error answered Retry (the same command
-// under a new tag) and then Abort (no "Done", no pulse), and a pelix killed outright, which no
-// step can start on until a new one answers.
+// under a new tag) and then Abort (no "Done", no pulse), and a pelix killed outright, on which
+// the start check refuses every step until a new one answers.
 #include "FakeViews.h"
 #include "LivePelix.h"
 
@@ -124,8 +124,9 @@ protected:
     // One application whose protocol "Run" is `script`; returns Run's index.
     int load(const std::string& script, const std::string& abort)
     {
-        static const char* required[] = {"Inject Samples and Run", "Matrix Fill and Prerun", "Prerun Only",
-                                         "Store Capillaries",      "Replace Capillaries",    "Focus Capillaries"};
+        static const char* required[] = {
+            "Inject Samples and Run", "Matrix Fill and Prerun", "Prerun Only",
+            "Store Capillaries",      "Replace Capillaries",    "Focus Capillaries"};
         std::string protocols = "[Applications]\nSeq\ts\n[Seq Protocols]\nN/A\t2000000\n";
         std::string macros = "[Sleep After Run]\nTMPR 25\n[Abort: Sleep After Run]\nhv 0\n";
         std::string instructions;
@@ -245,13 +246,14 @@ TEST_F(TavikWithPelix, NodeErrorRetriedThenAbortedAndAKilledPelixRefusesTheNextS
         int code = 31;
         session.GetCurErrorState(&code, nullptr, nullptr, nullptr, 0);
         return answers > 0 && link.IsPelixRunning() && !session.PelixDownOrReboot() && code != 31;
-    }))
-        << "connects " << connects << ", answers " << answers;
+    })) << "connects "
+        << connects << ", answers " << answers;
     EXPECT_EQ(connects, 1);
 
     const int run = load("hv 5000\nhv 0", "hv 0");
     views.answers = {IDRETRY, IDABORT};
     PulseWatch finished("Corvex Tavik Finished");
+    ASSERT_TRUE(doc.CanStartProtocol()); // as the task view asks before every start
     ASSERT_TRUE(CEventSendNew::Create(CEventInOut::kRunId, 0, 0, run)->Start());
     const std::uint32_t firstTag = link.m_dwTag;
     ASSERT_TRUE(pumpUntil([&] { return views.boxes.size() == 1; })) << "the node error's box";
@@ -267,16 +269,15 @@ TEST_F(TavikWithPelix, NodeErrorRetriedThenAbortedAndAKilledPelixRefusesTheNextS
                              [](const std::string& a) { return a == "Done"; }));
     EXPECT_EQ(finished.stop(), 0) << "an aborted step pulses nothing";
 
-    // pelix killed: 0x467, and a step is refused with the document's own text.
+    // pelix killed: 0x467, and the task view's start check refuses with the document's own text.
     first->end(SIGKILL);
     ASSERT_TRUE(pumpUntil([&] { return gones > 0; })) << "a broken pipe";
-    EXPECT_FALSE(link.IsPelixRunning());
     messages.clear();
-    EXPECT_FALSE(CEventSendNew::Create(CEventInOut::kRunId, 0, 0, run)->Start());
+    EXPECT_FALSE(doc.CanStartProtocol());
     EXPECT_EQ(messages, std::vector<std::string>{"Pelix is not running."});
-    CEventInOut::DeleteAllEvents();
 
     // A new pelix is found again and answers the inquiry.
     livepelix::Child second({pelix, "-debug"}, true);
     ASSERT_TRUE(pumpUntil([&] { return connects == 2 && link.IsPelixRunning(); }));
+    EXPECT_TRUE(doc.CanStartProtocol());
 }

@@ -25,7 +25,8 @@ struct SpawnOptions {
 /// an empty vector gives it `program`), in the caller's folder and environment. Returns the
 /// process id, which the caller must reap, or -1 with errno saying why the program could not
 /// start.
-pid_t spawnProcess(const std::string& program, const std::vector<std::string>& args, const SpawnOptions& options);
+pid_t spawnProcess(const std::string& program, const std::vector<std::string>& args,
+                   const SpawnOptions& options);
 
 /// The same with only the PATH look-up chosen.
 pid_t spawnProcess(const std::string& program, const std::vector<std::string>& args, bool searchPath = false);
