@@ -72,11 +72,7 @@ void CEventDone::EndRun()
     }
 
     // A protocol that changed the installed arrays took the catalog's buttons away for the run.
-    if (IsArraysChanged()) {
-        if (CItemListBaseBox* catalog = CItemListBaseBox::GetExistingBox(kPlateCatalogBox))
-            catalog->RestoreAllButtons(TRUE);
-        SetArraysChanged(FALSE);
-    }
+    RestoreCatalogAfterArraysChange();
 
     bool sleepPosted = false;
     if (injection) {
