@@ -9,6 +9,7 @@
 #include <tavik/TavikDoc.h>
 
 #include <os/Registry.h>
+#include <remotelink/Remotelink.h>
 #include <sampleio/CapNaming.h>
 #include <spooler/Spooler.h>
 #include <testkit/TempRoot.h>
@@ -86,7 +87,6 @@ TEST(SpoolerLive, TheRunsSampleFilesAreBaseCalledPerCapillary)
     testkit::writeFile(root / "server", "#!/bin/sh\nexec '" + std::string(ZVMSPOOLER_PATH) +
                                             "' --once \"$@\" 2> '" + err.string() + "'\n");
     std::filesystem::permissions(root / "server", std::filesystem::perms::owner_all);
-    ASSERT_TRUE(spooler::registerSpoolerServer((root / "server").string(), nullptr));
 
     PlateViews views;
     views.plate.csPlateID = "P1";
@@ -107,6 +107,14 @@ TEST(SpoolerLive, TheRunsSampleFilesAreBaseCalledPerCapillary)
         paths.push_back(sample.string());
 
     tavik::SetSpoolerFactory(tavik::CreateZvmSpooler);
+    // Not registered: the server's own failure reaches the box, and nothing runs.
+    spooler::unregisterSpoolerServer();
+    tavik::SubmitToSpooler(doc, paths);
+    EXPECT_EQ(messages, std::vector<std::string>{CRemotelink::GetErrorString(
+                            "Failed connecting to ZvmSpooler.\n", REGDB_E_CLASSNOTREG)});
+    messages.clear();
+
+    ASSERT_TRUE(spooler::registerSpoolerServer((root / "server").string(), nullptr));
     tavik::SubmitToSpooler(doc, paths);
     tavik::SetSpoolerFactory(nullptr);
     options.m_BaseCallOptions = kept;
