@@ -7,20 +7,18 @@
 #include <os/CommandLine.h>
 #include <os/Registry.h>
 #include <os/Root.h>
+#include <os/Spawn.h>
 
 #include <cerrno>
 #include <map>
 #include <mutex>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace com {
 
@@ -112,20 +110,10 @@ pid_t startServer(const std::string& commandLine)
         return -1;
     args[0] = os::hostPath(args[0]).string();
     args.emplace_back("-Embedding");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawnattr_t attr;
-    if (posix_spawnattr_init(&attr) != 0)
-        return -1;
     // A session of its own: the server outlives the client's terminal and its signals.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    return rc == 0 ? pid : -1;
+    os::SpawnOptions options;
+    options.newSession = true;
+    return os::spawnProcess(args[0], args, options);
 }
 
 } // namespace

@@ -61,4 +61,37 @@ TEST(Spawn, AProgramThatCannotStartSaysWhy)
     }
 }
 
+TEST(Spawn, OptionsGiveASessionOfItsOwnAndAnEmptyInput)
+{
+    testkit::TempRoot root;
+    struct Case {
+        bool newSession;
+        bool nullInput;
+        const char* expected;
+    } cases[] = {
+        // Field 6 of /proc/PID/stat is the session: a session leader's equals its own id.
+        {true, true, "leader eof\n"},
+        {false, true, "member eof\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newSession ? "new session" : "caller's session");
+        const std::string out = (root / "report.txt").string();
+        os::SpawnOptions options;
+        options.newSession = c.newSession;
+        options.nullInput = c.nullInput;
+        const pid_t pid = os::spawnProcess(
+            "/bin/sh",
+            {"sh", "-c",
+             "s=$(cut -d' ' -f6 /proc/$$/stat); if [ \"$s\" = $$ ]; then r=leader; else r=member; fi;"
+             " if read line; then i=input; else i=eof; fi; echo \"$r $i\" > \"$0\"",
+             out},
+            options);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(reap(pid), 0);
+        std::stringstream text;
+        text << std::ifstream(out).rdbuf();
+        EXPECT_EQ(text.str(), c.expected);
+    }
+}
+
 } // namespace

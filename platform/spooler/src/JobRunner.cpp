@@ -3,14 +3,11 @@
 
 #include <os/CommandLine.h>
 #include <os/Root.h>
+#include <os/Spawn.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace spooler {
 
@@ -42,20 +39,13 @@ std::string runJob(const Job& job)
     std::vector<std::string> args = argumentsOf(job);
     if (args.empty())
         return job.label + ": empty command, skipped";
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
     // The spooler has no input to give: a job that reads its standard input gets end of file.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return job.label + ": cannot start " + args[0] + ": " + std::strerror(rc);
+    os::SpawnOptions options;
+    options.searchPath = true;
+    options.nullInput = true;
+    const pid_t pid = os::spawnProcess(args[0], args, options);
+    if (pid < 0)
+        return job.label + ": cannot start " + args[0] + ": " + std::strerror(errno);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)

@@ -6,7 +6,6 @@
 #include <tavik/TavikDoc.h>
 #include <tavik/TavikViews.h>
 
-#include <ledgrid/ItemListBaseBox.h>
 #include <os/Root.h>
 #include <os/Numbers.h>
 #include <os/Profile.h>
@@ -52,11 +51,7 @@ int CTavikDoc::SetInstalledArrays(int count)
     MarkUninstalledCapillaries(+1);
     if (ms_views)
         ms_views->RecreateCapillaryWindows();
-    if (CEventInOut::IsArraysChanged()) {
-        if (CItemListBaseBox* catalog = CItemListBaseBox::GetExistingBox(200))
-            catalog->RestoreAllButtons(TRUE);
-        CEventInOut::SetArraysChanged(FALSE);
-    }
+    CEventInOut::RestoreCatalogAfterArraysChange();
     ms_nPendingInstalledArrays = -1;
     return 1;
 }

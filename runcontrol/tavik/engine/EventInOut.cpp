@@ -25,6 +25,15 @@ BOOL CEventInOut::ms_bCheck = FALSE;
 BOOL CEventInOut::ms_bListing = FALSE;
 BOOL CEventInOut::ms_bArraysChanged = FALSE;
 
+void CEventInOut::RestoreCatalogAfterArraysChange()
+{
+    if (!ms_bArraysChanged)
+        return;
+    if (CItemListBaseBox* catalog = CItemListBaseBox::GetExistingBox(200))
+        catalog->RestoreAllButtons(TRUE);
+    ms_bArraysChanged = FALSE;
+}
+
 // A successor replaces its predecessor while the predecessor's member function is still on the
 // stack; the predecessor is only retired here and freed when the outermost handler returns.
 CEventInOut::Dispatch::Dispatch()

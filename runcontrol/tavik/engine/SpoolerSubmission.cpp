@@ -7,11 +7,10 @@
 #include <tavik/TavikViews.h>
 #include <tavik/TextUtil.h>
 
-#include <comerrs/Comerrs.h>
 #include <platewise/Attributes.h>
 #include <sampleio/CapNaming.h>
 
-#include <os/Numbers.h>
+#include <remotelink/Remotelink.h>
 #include <ui/MessageBox.h>
 
 namespace {
@@ -23,13 +22,6 @@ tavik::SpoolerFactory& factory()
 }
 
 constexpr HRESULT kClassNotRegistered = MakeHResult(0x80040154u);
-
-std::string errorString(const char* prefix, HRESULT hr)
-{
-    const char* text = nullptr;
-    DecodeHResult(hr, nullptr, &text);
-    return std::string(prefix) + (text && *text ? text : os::format("Error 0x%08X", unsigned(hr)));
-}
 
 std::vector<std::string> splitCallers(const std::string& text)
 {
@@ -111,8 +103,10 @@ void SubmitToSpooler(CTavikDoc& document, const std::vector<std::string>& paths)
     std::unique_ptr<IBaseCallSpooler> spooler;
     const HRESULT made = factory() ? factory()(spooler) : kClassNotRegistered;
     if (FAILED(made) || !spooler) {
-        AfxMessageBox(errorString("Failed connecting to ZvmSpooler.\n", FAILED(made) ? made : E_FAIL).c_str(),
-                      MB_OK);
+        AfxMessageBox(
+            CRemotelink::GetErrorString("Failed connecting to ZvmSpooler.\n", FAILED(made) ? made : E_FAIL)
+                .c_str(),
+            MB_OK);
         return;
     }
     std::vector<std::string> callers(std::size_t(std::max(document.m_nCapillaries, 0)));
@@ -134,7 +128,7 @@ void SubmitToSpooler(CTavikDoc& document, const std::vector<std::string>& paths)
     const HRESULT hr = spooler->Submit(long(jobs.files.size()), jobs.files, jobs.commands, 0,
                                        cleanup.empty() ? nullptr : cleanup.c_str());
     if (FAILED(hr))
-        AfxMessageBox(errorString("Failed calling ZvmSpooler.\n", hr).c_str(), MB_OK);
+        AfxMessageBox(CRemotelink::GetErrorString("Failed calling ZvmSpooler.\n", hr).c_str(), MB_OK);
 }
 
 } // namespace tavik

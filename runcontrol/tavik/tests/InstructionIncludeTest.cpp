@@ -3,10 +3,22 @@
 #include "StepFixture.h"
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
-class InstructionInclude : public StepFixture<FakeViews> {
+// The task view's caption, which shows the instruction text whenever it changes.
+class CaptionViews : public FakeViews {
+public:
+    std::function<void()> onCaption;
+    void RefreshInstructionCaption() override
+    {
+        if (onCaption)
+            onCaption();
+    }
+};
+
+class InstructionInclude : public StepFixture<CaptionViews> {
 protected:
     // Runs the step on the run id, answering every command with "Done"; true when it ended.
     bool runStep(int protocol)
@@ -28,9 +40,16 @@ TEST_F(InstructionInclude, TheSectionJoinsTheInstructionText)
     const std::string far = (root / "elsewhere" / "far.ini").string();
     const int run = load("Tavik_Instructions\n{\nFirst line\n#include \"extra.ini\" [Load]\n#include \"" +
                          far + "\" [Far]\n}\nBeep 440 10");
+    // The caption shows the text while its step runs; the step's end clears it.
+    std::string shown;
+    views.onCaption = [&] {
+        if (!doc.m_csInstructionOverride.empty())
+            shown = doc.m_csInstructionOverride;
+    };
     ASSERT_TRUE(runStep(run)) << (messages.empty() ? "" : messages.back());
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(doc.m_csInstructionOverride, "First line\nFill the buffer tray.\nClose the door.\n\nfrom afar");
+    EXPECT_EQ(shown, "First line\nFill the buffer tray.\nClose the door.\n\nfrom afar");
+    EXPECT_TRUE(doc.m_csInstructionOverride.empty());
 }
 
 TEST_F(InstructionInclude, ABadIncludeStopsTheStep)

@@ -6,6 +6,7 @@
 #include <tavik/PelixLinkState.h>
 #include <tavik/PktcodecEx.h>
 #include <tavik/TavikDoc.h>
+#include <tavik/TavikLinkHooks.h>
 
 #include <os/ByteOrder.h>
 #include <scanlink/HostWatch.h>
@@ -244,4 +245,66 @@ TEST(PktcodecEx, TheWarningList)
     EXPECT_STREQ(Pelix_GetErrorMsg(&last), "Service Door Is Open.");
     EXPECT_EQ(Pelix_GetErrorMsg(&outside), nullptr);
     EXPECT_EQ(Pelix_GetErrorMsg(nullptr), nullptr);
+}
+
+namespace {
+
+// The sample-data view and the current monitor as the document's hooks reach them.
+class IntakeViews : public MessageViews {
+public:
+    std::vector<std::string> calls;
+    BOOL selecting = TRUE;
+    void ShowInstrumentStatus(const int* readings, float temperature) override
+    {
+        calls.push_back("status " + std::to_string(readings ? readings[0] : -1) + " " +
+                        std::to_string(int(temperature)));
+    }
+    BOOL IsSelectingCapillaries() override { return selecting; }
+    void SetCurrentMonitor(const std::byte*, int serial) override
+    {
+        calls.push_back("monitor " + std::to_string(serial));
+    }
+    void EmptyCurrentMonitor() override { calls.push_back("monitor emptied"); }
+};
+
+} // namespace
+
+TEST(TavikLinkHooks, PacketsReachTheIntakeAndReadingsTheSampleDataView)
+{
+    IntakeViews views;
+    CTavikDoc::SetViews(&views);
+    CTavikDoc doc;
+    CTavikLinkHooks hooks(&doc);
+    ScanlinkSession session;
+    session.SetExchange([](const SCAN_MSG& request, SCAN_MSG& reply) {
+        reply = request;
+        reply.status = kScanMsgAccepted;
+        return true;
+    });
+    CPelixLinkState link(nullptr, &hooks, &session);
+    link.m_bScanDisplay = TRUE;
+
+    std::vector<std::byte> packet(CPktcodec::GetDataPacketSize());
+    os::storeLE16(packet, CPktcodec::kTypeOffset, CPktcodec::kScanDataType);
+    os::storeLE16(packet, CPktcodec::kPacketNumberOffset, 7);
+    packet[43] = std::byte{1}; // the filter door is open
+    views.answer = IDNO;
+    link.OnScanPacket(packet.data());
+    link.OnScanPacket(packet.data());
+    // The operator's No went to the warning settings: the second packet shows no box.
+    EXPECT_EQ(views.shown.size(), 1u);
+    EXPECT_FALSE(hooks.GetWarningSettings().IsWarningShown("Filter Door Is Open."));
+    os::storeLE16(packet, CPktcodec::kTypeOffset, 0);
+    link.OnScanPacket(packet.data());
+    EXPECT_EQ(views.calls, (std::vector<std::string>{"monitor 7", "monitor 7", "monitor emptied"}));
+
+    // An answer to a pending send shows the readings; bytes 659 and 660 scale to 0..1100.
+    ASSERT_TRUE(link.SendScl("Step"));
+    views.calls.clear();
+    HOST_STATUS host;
+    host.bytes[659] = 255;
+    link.OnInquiryAnswer(&host);
+    ASSERT_FALSE(views.calls.empty());
+    EXPECT_EQ(views.calls.front().rfind("status 1100 ", 0), 0u) << views.calls.front();
+    CTavikDoc::SetViews(nullptr);
 }

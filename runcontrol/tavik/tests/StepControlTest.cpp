@@ -140,6 +140,19 @@ public:
         calls.push_back("bricks " + std::to_string(redraw) + " " + std::to_string(scale));
     }
     void SetDisplayState(int id) override { calls.push_back("display " + std::to_string(id)); }
+    int nextTask = -1;
+    void OnProtocolFinished() override { calls.push_back("finished"); }
+    void ResetToTask(int protocol) override { calls.push_back("reset to " + std::to_string(protocol)); }
+    int GetNextTask() override { return nextTask; }
+    void ShowInstrumentStatus(const int* readings, float temperature) override
+    {
+        calls.push_back(std::string(readings ? "readings " : "no readings ") +
+                        std::to_string(int(temperature)));
+    }
+    void ClearCapillarySelection() override { calls.push_back("selection cleared"); }
+    void PostSleepAfterRun() override { calls.push_back("sleep posted"); }
+    void ReleaseRemoteWait() override { calls.push_back("remote released"); }
+    void ReloadParameters() override { calls.push_back("reload"); }
     bool called(const std::string& call) const { return std::count(calls.begin(), calls.end(), call) > 0; }
 };
 
@@ -729,6 +742,123 @@ TEST_F(StepControl, SnpInjectionCarriesThePlateOfTheCatalog)
         CEventInOut::DeleteAllEvents();
     }
     CPSDFileAddInjection::ClearValuesToBeCarried();
+}
+
+TEST_F(StepControl, EndOfStepReturnsTheViewsToIdleAndReloadsTheRightPages)
+{
+    const int run = load("hv 1");
+    const int sleep = CMacrosAndApps::GetProtocolCount();
+    const struct {
+        const char* name;
+        bool injection, sleep, normal;
+        BOOL sleepChecked, remote;
+        std::vector<std::string> activities;
+        std::vector<std::string> calls, notCalled;
+    } cases[] = {
+        {"an injection that ran to its end",
+         true,
+         false,
+         true,
+         FALSE,
+         FALSE,
+         {"Done"},
+         {"finished", "no readings -1000", "selection cleared", "reload", "bricks 1 1", "display 53000",
+          "editing 1 1"},
+         {"sleep posted", "remote released"}},
+        {"an injection followed by Sleep After Run keeps its pages",
+         true,
+         false,
+         true,
+         TRUE,
+         FALSE,
+         {"Done"},
+         {"finished", "sleep posted"},
+         {"reload"}},
+        {"an aborted injection",
+         true,
+         false,
+         false,
+         TRUE,
+         FALSE,
+         {"Error /Abort/: Invalid SCL command"},
+         {"reset to " + std::to_string(run), "no readings -1000", "reload", "editing 1 1"},
+         {"finished", "sleep posted"}},
+        {"another protocol under remote control",
+         false,
+         false,
+         true,
+         FALSE,
+         TRUE,
+         {"Done"},
+         {"finished", "remote released", "remote succeeded"},
+         {"no readings -1000", "reload", "sleep posted"}},
+        {"an aborted protocol under remote control reports no success",
+         false,
+         false,
+         false,
+         FALSE,
+         TRUE,
+         {"Error /Abort/: Invalid SCL command"},
+         {"remote released"},
+         {"remote succeeded", "finished"}},
+        {"Sleep After Run",
+         false,
+         true,
+         true,
+         FALSE,
+         FALSE,
+         {"Done"},
+         {"idle 1", "finished", "reload"},
+         {"bricks 1 1"}},
+        {"an aborted Sleep After Run selects the next task",
+         false,
+         true,
+         false,
+         FALSE,
+         FALSE,
+         {"Error /Abort/: Invalid SCL command"},
+         {"reset to 2", "reload"},
+         {"finished"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        views = StepViews();
+        views.injectionTask = c.injection ? run : -1;
+        views.sleepOnTimeout = c.sleepChecked;
+        views.remote = c.remote;
+        views.nextTask = 2;
+        views.boxAnswers = {IDABORT};
+        CPlateCatalogBoxTavik catalog(nullptr, nullptr);
+        catalog.SetRunningPlate("P1", "R1");
+        catalog.GetAttributesForUpdate()->csPlateID = "P1";
+        doc.SetAcquiring(TRUE, FALSE);
+        doc.m_bWaitingForFirstScan = FALSE;
+        ASSERT_TRUE(start(c.sleep ? sleep : run));
+        CEventInOut::SetArraysChanged(TRUE); // as a change of the installed arrays leaves it
+        views.calls.clear();
+        views.activities.clear();
+        if (c.normal) {
+            ASSERT_TRUE(done());
+        } else {
+            ASSERT_TRUE(CEventInOut::DeliverError(CEventInOut::kRunId, 51601, 0, 0));
+            if (c.remote) // the client answers the box later
+                ASSERT_TRUE(CEventInOut::DeliverError(CEventInOut::kRunId, -1, 0, IDABORT));
+            ASSERT_TRUE(done()); // the abort script's one command
+        }
+        EXPECT_EQ(running(), nullptr);
+        EXPECT_EQ(views.activities, c.activities);
+        for (const std::string& call : c.calls)
+            EXPECT_TRUE(views.called(call)) << call;
+        for (const std::string& call : c.notCalled)
+            EXPECT_FALSE(views.called(call)) << call;
+        EXPECT_TRUE(views.called("select all"));
+        EXPECT_TRUE(catalog.GetRunningPlateRunID().empty());
+        EXPECT_TRUE(catalog.GetAttributes()->csPlateID.empty());
+        EXPECT_FALSE(CEventInOut::IsArraysChanged());
+        // Only the injection task stops the acquisition display at its end.
+        EXPECT_EQ(doc.m_bAcquiring == FALSE, c.injection);
+        CEventInOut::DeleteAllEvents();
+    }
 }
 
 } // namespace

@@ -27,6 +27,10 @@ namespace tavik {
 /// counts as not registered.
 using SpoolerFactory = std::function<HRESULT(std::unique_ptr<IBaseCallSpooler>&)>;
 void SetSpoolerFactory(SpoolerFactory factory);
+/// The factory that reaches the out-of-process spooler (started on demand when registered); the
+/// program passes it to SetSpoolerFactory. Its failures are the server's own (not registered, not
+/// started).
+HRESULT CreateZvmSpooler(std::unique_ptr<IBaseCallSpooler>& out);
 
 /// The jobs of a run: per counting capillary with a collected sample-file path, one job per
 /// non-empty "/"-separated base caller of its list text.

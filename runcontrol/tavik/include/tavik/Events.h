@@ -49,6 +49,8 @@ public:
     /// A protocol changed the installed arrays and disabled the plate catalog's buttons meanwhile.
     static void SetArraysChanged(BOOL changed) { ms_bArraysChanged = changed; }
     static BOOL IsArraysChanged() { return ms_bArraysChanged; }
+    /// When the flag is set: the plate catalog box gets its buttons back and the flag is cleared.
+    static void RestoreCatalogAfterArraysChange();
     static void SetDocument(CTavikDoc* document) { ms_document = document; }
     static CTavikDoc* GetDocument() { return ms_document; }
 

@@ -302,4 +302,28 @@ public:
         (void)traces;
         (void)channels;
     }
+
+    // The end of a step on the run, and the scan controller link's view of the sample-data view.
+    /// The task view returns to idle after a finished step; the task list moves on.
+    virtual void OnProtocolFinished() { }
+    /// The task view returns to idle with task `protocol` selected and no task marked running.
+    virtual void ResetToTask(int protocol) { (void)protocol; }
+    /// The protocol index of the task list's recommended next task, -1 when none.
+    virtual int GetNextTask() { return -1; }
+    /// The sample-data view shows four instrument readings (null: none) and a temperature
+    /// (-1000: none).
+    virtual void ShowInstrumentStatus(const int* readings, float temperature)
+    {
+        (void)readings;
+        (void)temperature;
+    }
+    /// The sample-data view is in its capillary-selection state (a scan is under way), and leaves it.
+    virtual BOOL IsSelectingCapillaries() { return FALSE; }
+    virtual void ClearCapillarySelection() { }
+    /// Posts WM_USER+1 to the task view, which starts Sleep After Run when it handles it.
+    virtual void PostSleepAfterRun() { }
+    /// The remote status drops its pending remote command and ends any wait.
+    virtual void ReleaseRemoteWait() { }
+    /// The run and sleep parameter pages restore their backups.
+    virtual void ReloadParameters() { }
 };
