@@ -5,6 +5,7 @@
 #include <shellwx/CToolbarConfigDlg.h>
 #include <shellwx/CZQToolBar.h>
 #include <shellwx/ShellHost.h>
+#include <shellwx/TemplateChoosers.h>
 
 #include <blotara/CImagePropertiesWnd.h>
 #include <blotara/CInspectorWnd.h>
@@ -12,10 +13,10 @@
 #include <corewx/WxUiHost.h>
 #include <core/Progress.h>
 #include <os/Numbers.h>
-#include <os/Profile.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
+#include <ui/FontDialog.h>
 #include <ui/WaitCursor.h>
 
 #include <wx/aui/auibook.h>
@@ -94,28 +95,17 @@ std::string paneName(const wxWindow* bar)
     return "bar" + std::to_string(toolbar ? toolbar->barId() : bar->GetId());
 }
 
-// A profile value of any length: the buffer grows until the value fits.
-std::string readProfileString(const char* section, const char* key, const char* fallback)
-{
-    std::vector<char> buffer(512);
-    for (;;) {
-        const std::uint32_t n =
-            ::GetPrivateProfileString(section, key, fallback, buffer.data(),
-                                      static_cast<std::uint32_t>(buffer.size()), CMainFrame::kProfile);
-        if (n + 1 < buffer.size())
-            return std::string(buffer.data(), n);
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 void writeProfileInt(const char* key, int value)
 {
-    ::WritePrivateProfileString(kGeneral, key, std::to_string(value).c_str(), CMainFrame::kProfile);
+    blotara::writeProfileInt(kGeneral, key, value);
 }
 
 } // namespace
 
-CMainFrame::CMainFrame(ShellHost* host) : CMDIFrameWnd(nullptr, wxID_ANY, "Blotara"), m_host(host) { }
+CMainFrame::CMainFrame(ShellHost* host)
+    : CMDIFrameWnd(nullptr, wxID_ANY, "Blotara"), m_pPreferences(std::make_unique<CPreferences>()),
+      m_host(host)
+{ }
 
 CMainFrame::~CMainFrame()
 {
@@ -162,11 +152,11 @@ int CMainFrame::OnCreate()
 
 void CMainFrame::loadSettings()
 {
-    m_bColorButtons = ::GetPrivateProfileInt(kGeneral, "Color", 1, kProfile) != 0;
-    m_bToolTips = ::GetPrivateProfileInt(kGeneral, "ToolTips", 1, kProfile) != 0;
+    m_bColorButtons = blotara::profileInt(kGeneral, "Color", 1) != 0;
+    m_bToolTips = blotara::profileInt(kGeneral, "ToolTips", 1) != 0;
     m_bFullSizeAtStartup = 1;
-    m_nImageMagnification = ::GetPrivateProfileInt(kGeneral, "ImageMagnification", 0, kProfile) != 0;
-    std::string factor = readProfileString(kGeneral, "ImageMagnificationDF", "1.0");
+    m_nImageMagnification = blotara::profileInt(kGeneral, "ImageMagnification", 0) != 0;
+    std::string factor = blotara::profileString(kGeneral, "ImageMagnificationDF", "1.0");
     if (factor.empty())
         factor = "1.0";
     m_dStartupMagnification = os::atof(factor.c_str());
@@ -178,8 +168,7 @@ void CMainFrame::saveSettings()
 {
     writeProfileInt("Color", m_bColorButtons ? 1 : 0);
     writeProfileInt("ToolTips", m_bToolTips ? 1 : 0);
-    ::WritePrivateProfileString(kGeneral, "ImageMagnificationDF",
-                                os::format("%lf", m_dStartupMagnification).c_str(), kProfile);
+    blotara::writeProfileDouble(kGeneral, "ImageMagnificationDF", m_dStartupMagnification);
     writeProfileInt("ImageMagnification", m_nImageMagnification ? 1 : 0);
     writeProfileInt("ImageMagnificationFullSize", m_bFullSizeAtStartup ? 1 : 0);
     writeProfileInt("ImageLoadToMemory", 1);
@@ -268,13 +257,12 @@ void CMainFrame::dockBars()
 
 void CMainFrame::SaveBarState()
 {
-    ::WritePrivateProfileString(kGeneral, kBarStateKey, m_aui.SavePerspective().utf8_string().c_str(),
-                                kProfile);
+    blotara::writeProfileString(kGeneral, kBarStateKey, m_aui.SavePerspective().utf8_string());
 }
 
 BOOL CMainFrame::LoadBarState()
 {
-    const std::string state = readProfileString(kGeneral, kBarStateKey, "");
+    const std::string state = blotara::profileString(kGeneral, kBarStateKey, "");
     if (state.empty() || !m_aui.LoadPerspective(wxString::FromUTF8(state), true))
         return FALSE;
     return TRUE;
@@ -305,7 +293,7 @@ bool CMainFrame::Destroy()
 
 BOOL CMainFrame::ReadWindowPlacement(WindowPlacement& placement, const char* key)
 {
-    const std::string text = readProfileString(kSettings, key, "");
+    const std::string text = blotara::profileString(kSettings, key, "");
     if (text.empty())
         return FALSE;
     WindowPlacement read;
@@ -326,7 +314,7 @@ void CMainFrame::WriteWindowPlacement(const WindowPlacement& p, const char* key)
         os::format("%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", p.flags, p.showCmd, p.ptMinPosition.x, p.ptMinPosition.y,
                    p.ptMaxPosition.x, p.ptMaxPosition.y, p.rcNormalPosition.left, p.rcNormalPosition.top,
                    p.rcNormalPosition.right, p.rcNormalPosition.bottom);
-    ::WritePrivateProfileString(kSettings, key, text.c_str(), kProfile);
+    blotara::writeProfileString(kSettings, key, text);
 }
 
 WindowPlacement CMainFrame::GetWindowPlacement(const wxTopLevelWindow* window)
@@ -494,6 +482,7 @@ void CMainFrame::bindCommands()
     Bind(wxEVT_UPDATE_UI, &CMainFrame::onUpdateFileOpen, this, cmd(ID_FILE_OPEN));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::onUpdateChannelBox, this, CChannelComboBox::kId);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::onClose, this);
+    bindPreferenceCommands();
     Bind(wxEVT_ACTIVATE_APP, &CMainFrame::onActivateApp, this);
 }
 
@@ -693,4 +682,70 @@ void CMainFrame::SetActiveGraphView(CView* view)
 {
     m_pActiveGraphView = view;
     m_pInspectedView = view;
+}
+
+void CMainFrame::bindPreferenceCommands()
+{
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            m_pPreferences->SaveUseGridColumn(m_pPreferences->LoadUseGridColumn() == 0 ? 1 : 0);
+        },
+        cmd(4824));
+    // The check follows the profile, read at every update.
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) { event.Check(m_pPreferences->LoadUseGridColumn() != 0); }, cmd(4824));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            EditReportFont(this);
+        },
+        cmd(4822));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            editFont(&CPreferences::LoadTextFont, &CPreferences::SaveTextFont, false);
+        },
+        cmd(10051));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            editFont(&CPreferences::LoadObjectFont, &CPreferences::SaveObjectFont, true);
+        },
+        cmd(10050));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            ChooseDefaultAreaTemplate(this);
+        },
+        cmd(4826));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            ChooseDefaultVolumeTemplate(this);
+        },
+        cmd(4829));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_pPreferences->SaveAreaDefaultTemplateFile(""); }, cmd(10031));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_pPreferences->SaveVolumeDefaultTemplateFile(""); },
+        cmd(10032));
+}
+
+void CMainFrame::editFont(void (CPreferences::*load)(CLogFont&), void (CPreferences::*save)(const CLogFont&),
+                          bool objects)
+{
+    ui::CWaitCursor wait;
+    CLogFont font;
+    (m_pPreferences.get()->*load)(font);
+    if (!font.bEdit(nullptr, CF_SCREENFONTS | CF_EFFECTS))
+        return;
+    (m_pPreferences.get()->*save)(font);
+    if (objects)
+        m_pPreferences->ApplyObjectDefaults();
 }

@@ -8,6 +8,7 @@
 #include <core/MemoryStatus.h>
 #include <os/Profile.h>
 #include <os/Root.h>
+#include <testkit/CommaLocale.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
@@ -17,7 +18,6 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
-#include <clocale>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -164,8 +164,9 @@ TEST_F(MainFrameTest, StartupMagnificationIsReadFreeOfTheLocale)
                           {"", 1.0, "1.000000"},
                           {"abc", 1.0, "1.000000"},
                           {"0.25", 0.25, "0.250000"}};
-    // A comma locale, where the system has one, must not change how the number reads or writes.
-    const char* commaLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    // A comma locale must not change how the number reads or writes.
+    testkit::CommaLocale comma;
+    ASSERT_TRUE(comma.active());
     for (const Case& c : cases) {
         ::WritePrivateProfileString("General", "ImageMagnificationDF", c.stored, kProfile);
         CMainFrame* frame = makeFrame();
@@ -174,8 +175,6 @@ TEST_F(MainFrameTest, StartupMagnificationIsReadFreeOfTheLocale)
         pump();
         EXPECT_EQ(profileValue("General", "ImageMagnificationDF"), c.written) << c.stored;
     }
-    if (commaLocale)
-        std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST_F(MainFrameTest, WindowPlacementNeedsExactlyTenFields)

@@ -3,6 +3,8 @@
 // the settings kept in the profile.
 #pragma once
 
+#include <shell/BlotaraProfile.h>
+#include <shell/CPreferences.h>
 #include <ui/MDIFrame.h>
 #include <ui/Types.h>
 
@@ -53,7 +55,7 @@ public:
         ID_FILE_OPEN = 57601,
         ID_HOME_PAGE = 10098,
     };
-    static constexpr const char* kProfile = "Blotara.ini";
+    static constexpr const char* kProfile = blotara::kProfileFile;
 
     /// The frame object; its window and bars come with OnCreate. `host` (the application) must
     /// outlive the frame; null leaves the application's part out.
@@ -95,6 +97,8 @@ public:
     void ShowBar(wxWindow* bar, bool show);
     wxAuiManager& DockManager() { return m_aui; }
 
+    CPreferences* GetPreferences() const { return m_pPreferences.get(); }
+
     BOOL m_bColorButtons = 1;
     BOOL m_bToolTips = 1;
     double m_dStartupMagnification = 1.0;
@@ -106,6 +110,8 @@ public:
     CZQToolBar* m_wndGraphBar = nullptr;
     CZQToolBar* m_wndQuantBar = nullptr;
     wxStatusBar* m_wndStatusBar = nullptr;
+    /// Loaded from the profile with the frame object; every document, view and pane reads it.
+    std::unique_ptr<CPreferences> m_pPreferences;
     CView* m_pInspectedView = nullptr;
     CView* m_pActiveImageView = nullptr;
     CView* m_pLastGraphView = nullptr;
@@ -140,6 +146,9 @@ private:
     void onUpdateFileOpen(wxUpdateUIEvent& event);
     void onUpdateChannelBox(wxUpdateUIEvent& event);
     void onRightDown(wxMouseEvent& event);
+    void bindPreferenceCommands();
+    void editFont(void (CPreferences::*load)(CLogFont&), void (CPreferences::*save)(const CLogFont&),
+                  bool objects);
     void watchRightClicks(wxWindow* window);
 
     ShellHost* m_host;
