@@ -146,6 +146,10 @@ int CMainFrame::OnCreate()
     blotara::DispXMgr::SetMainStatusBar(m_wndStatusBar);
     CORE_SetStatusBar(&sink);
     LoadBarState();
+    m_menuManager.AttachToFrame(this);
+    for (UINT toolbar : {188u, 210u, 211u, 212u, 213u, 214u})
+        m_menuManager.AddToolbarImages(toolbar);
+    m_menuManager.SetAccelerators(Accelerators());
     bindCommands();
     return 0;
 }
@@ -354,6 +358,23 @@ void CMainFrame::InstallAccelerators()
                                    {wxMOD_NONE, WXK_F1, cmd(57666)},
                                    {wxMOD_NONE, WXK_F6, cmd(57680)},
                                    {wxMOD_SHIFT, WXK_F6, cmd(57681)}});
+}
+
+std::vector<ACCEL> CMainFrame::Accelerators()
+{
+    constexpr BYTE ctrl = FVIRTKEY | FCONTROL;
+    return {{ctrl, 'C', 57634},      {ctrl, 'N', 57600},      {ctrl, 'O', 57601},
+            {ctrl, 'P', 57607},      {ctrl, 'S', 57603},      {ctrl, 'V', 57637},
+            {ctrl, 'X', 57635},      {ctrl, 'Z', 57643},      {FVIRTKEY, 0x1B, 10034},
+            {FVIRTKEY, 0x70, 57666}, {FVIRTKEY, 0x75, 57680}, {FVIRTKEY | FSHIFT, 0x75, 57681}};
+}
+
+void CMainFrame::SetMainMenu(std::unique_ptr<wxMenuBar> bar)
+{
+    if (!bar)
+        return;
+    m_menuManager.ApplyImages(*bar);
+    SetMenuBar(bar.release());
 }
 
 std::unique_ptr<wxMenuBar> CMainFrame::CreateMainMenu()

@@ -5,6 +5,7 @@
 
 #include <shell/BlotaraProfile.h>
 #include <shell/CPreferences.h>
+#include <shellwx/CoolMenus.h>
 #include <ui/MDIFrame.h>
 #include <ui/Types.h>
 
@@ -75,6 +76,10 @@ public:
     static std::unique_ptr<wxMenu> CreateToolbarPopup();
     /// The frame's keys (Ctrl+O and its kin).
     void InstallAccelerators();
+    /// The frame's keys as the menus write them after the item texts.
+    static std::vector<ACCEL> Accelerators();
+    /// Sets `bar` as the frame's menu bar with the toolbar images on its items.
+    void SetMainMenu(std::unique_ptr<wxMenuBar> bar);
 
     void ActivateDocumentFrame(CDocument* doc);
     void SetActiveImageView(CView* view);
@@ -112,6 +117,8 @@ public:
     wxStatusBar* m_wndStatusBar = nullptr;
     /// Loaded from the profile with the frame object; every document, view and pane reads it.
     std::unique_ptr<CPreferences> m_pPreferences;
+    /// Images and accelerator texts of the frame's menus.
+    CCoolMenuWx m_menuManager;
     CView* m_pInspectedView = nullptr;
     CView* m_pActiveImageView = nullptr;
     CView* m_pLastGraphView = nullptr;
