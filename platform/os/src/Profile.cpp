@@ -37,12 +37,17 @@ os::LockFile lockProfile(const fs::path& profile)
 }
 
 // Where a profile file name points: a bare name lies in the Windows folder, as on Windows; the
-// rest is mapped with hostPath and found without regard to case.
-fs::path resolve(const char* file)
+// rest is mapped with hostPath and found without regard to case. The Windows folder always exists
+// on Windows, so a write to a bare name makes it when a fresh root lacks it.
+fs::path resolve(const char* file, bool forWrite = false)
 {
     std::string name = file;
     bool bare = name.find_first_of("/\\") == std::string::npos && !(name.size() >= 2 && name[1] == ':');
     fs::path path = bare ? os::hostPath("C:\\Windows\\" + name) : os::hostPath(name);
+    if (bare && forWrite && !os::findFileNoCase(path.parent_path())) {
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec); // a failure shows when the file is written
+    }
     if (auto found = os::findFileNoCase(path))
         return *found;
     // A new file: keep the found spelling of its folder.
@@ -202,7 +207,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
         return false;
     std::lock_guard<std::mutex> lock(g_writeMutex);
     try {
-        fs::path path = resolve(file);
+        fs::path path = resolve(file, true);
         // The file is read only under the lock, so the change applies to the latest contents.
         const os::LockFile fileLock = lockProfile(path);
         std::string text;
@@ -237,7 +242,7 @@ bool WritePrivateProfileSection(const char* section, const char* lines, const ch
     }
     std::lock_guard<std::mutex> lock(g_writeMutex);
     try {
-        fs::path path = resolve(file);
+        fs::path path = resolve(file, true);
         const os::LockFile fileLock = lockProfile(path);
         std::string text;
         if (readText(path, text) == ReadResult::Error)
@@ -260,4 +265,17 @@ std::uint32_t GetPrivateProfileSection(const char* section, char* buf, std::uint
 {
     std::optional<ProfileFile> ini = load(file);
     return copyList(ini && section ? ini->entries(section) : std::vector<std::string>{}, buf, size);
+}
+
+std::string os::readProfileString(const char* section, const char* key, const char* defaultValue,
+                                  const char* file)
+{
+    // A value that fills the buffer may have been cut: read it again with a larger one.
+    for (std::size_t size = 512;; size *= 4) {
+        std::vector<char> buffer(size);
+        std::uint32_t got =
+            GetPrivateProfileString(section, key, defaultValue, buffer.data(), std::uint32_t(size), file);
+        if (got + 1 < size || size > (std::size_t(1) << 28))
+            return std::string(buffer.data(), got);
+    }
 }

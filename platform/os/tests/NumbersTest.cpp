@@ -8,41 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <locale.h>
-#include <testkit/TempRoot.h>
+#include <testkit/CommaLocale.h>
 
-namespace {
-// Switches the process to a locale with a decimal comma: an installed one, or else one compiled
-// with localedef into the test's private root (minimal machines ship only "C").
-class CommaLocale {
-public:
-    CommaLocale()
-    {
-        m_old = std::setlocale(LC_ALL, nullptr);
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-            m_active = true;
-            return;
-        }
-        std::string dir = (m_root.path() / "locale").string();
-        std::filesystem::create_directories(dir); // localedef does not make the folder
-        std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) == 0) {
-            setenv("LOCPATH", dir.c_str(), 1);
-            m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        }
-    }
-    ~CommaLocale()
-    {
-        std::setlocale(LC_ALL, m_old.c_str());
-        unsetenv("LOCPATH");
-    }
-    bool active() const { return m_active; }
-
-private:
-    testkit::TempRoot m_root;
-    std::string m_old;
-    bool m_active = false;
-};
-} // namespace
+using testkit::CommaLocale;
 
 TEST(Numbers, ParseLikeTheCLibraryInTheCLocale)
 {

@@ -93,6 +93,15 @@ TEST_F(Profile, TruncatesToSizeMinusOne)
     EXPECT_EQ(untouched, 'z');
 }
 
+TEST_F(Profile, ReadsLongValuesWhole)
+{
+    const std::string longValue(3000, 'v');
+    ASSERT_TRUE(WritePrivateProfileString("Run", "Long", longValue.c_str(), m_file.c_str()));
+    EXPECT_EQ(os::readProfileString("Run", "Long", "", m_file.c_str()), longValue);
+    EXPECT_EQ(os::readProfileString("Run", "Voltage", "", m_file.c_str()), "12.5");
+    EXPECT_EQ(os::readProfileString("Run", "Missing", "dflt", m_file.c_str()), "dflt");
+}
+
 TEST_F(Profile, ListsSectionsAndKeysWithDoubleNulAndTruncation)
 {
     char buf[128];
@@ -252,8 +261,8 @@ TEST_F(Profile, WindowsNamesAreMappedAndFoundWithoutRegardToCase)
     // A new file in an existing folder spelled in another case.
     EXPECT_TRUE(WritePrivateProfileString("S", "k", "v", "C:\\CORVEX\\New.ini"));
     EXPECT_TRUE(fs::exists(m_root / "drive_c/Corvex/New.ini"));
-    // A bare name lies in the Windows folder.
-    fs::create_directories(m_root / "drive_c/Windows");
+    // A bare name lies in the Windows folder, which a write makes in a fresh root.
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 5, "bare.ini"), 5u);
     EXPECT_TRUE(WritePrivateProfileString("S", "k", "w", "bare.ini"));
     EXPECT_EQ(testkit::readFile(m_root / "drive_c/Windows/bare.ini"), "[S]\r\nk=w\r\n");
 }

@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/textentry.h>
 
 namespace ui {
@@ -132,4 +135,47 @@ void DDX_Text(CDataExchange* dx, int id, float& value)
 void DDX_Text(CDataExchange* dx, int id, double& value)
 {
     exchangeReal(dx, id, value, DBL_DIG);
+}
+
+void DDX_Check(CDataExchange* dx, int id, int& value)
+{
+    auto* box = dynamic_cast<wxCheckBox*>(dx->PrepareCtrl(id));
+    if (!box)
+        return;
+    if (dx->m_bSaveAndValidate)
+        value = box->GetValue() ? 1 : 0;
+    else
+        box->SetValue(value != 0);
+}
+
+void DDX_Radio(CDataExchange* dx, int firstId, int& value)
+{
+    auto* first = dynamic_cast<wxRadioButton*>(dx->PrepareCtrl(firstId));
+    if (!first)
+        return;
+    // The group: the first button and the siblings after it up to the next group's first.
+    std::vector<wxRadioButton*> group{first};
+    const wxWindowList& siblings = first->GetParent()->GetChildren();
+    bool after = false;
+    for (wxWindow* sibling : siblings) {
+        if (sibling == first) {
+            after = true;
+            continue;
+        }
+        if (!after)
+            continue;
+        auto* button = dynamic_cast<wxRadioButton*>(sibling);
+        if (!button || button->HasFlag(wxRB_GROUP))
+            break;
+        group.push_back(button);
+    }
+    if (dx->m_bSaveAndValidate) {
+        value = -1;
+        for (std::size_t i = 0; i < group.size(); ++i)
+            if (group[i]->GetValue())
+                value = static_cast<int>(i);
+        return;
+    }
+    for (std::size_t i = 0; i < group.size(); ++i)
+        group[i]->SetValue(static_cast<int>(i) == value);
 }

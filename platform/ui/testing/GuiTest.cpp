@@ -299,7 +299,34 @@ void GuiTest::type(const char* text)
     pump();
 }
 
-wxImage GuiTest::capture(wxWindow* window)
+namespace {
+
+// The screen's pixels of `rect` (screen coordinates), read from the X server itself on a
+// connection of our own, so the picture is what the screen shows now, not what the toolkit
+// cached of it.
+wxImage screenPixels(wxRect rect)
+{
+    wxImage image(rect.width, rect.height);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return wxImage();
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, unsigned(rect.width),
+                             unsigned(rect.height), AllPlanes, ZPixmap);
+    if (shot) {
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                const unsigned long pixel = XGetPixel(shot, x, y);
+                image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+            }
+        XDestroyImage(shot);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+} // namespace
+
+void GuiTest::settle(wxWindow* window)
 {
     window->Raise();
     window->Refresh();
@@ -310,25 +337,23 @@ wxImage GuiTest::capture(wxWindow* window)
         wxMilliSleep(20);
     }
     pump();
-    const wxSize size = window->GetClientSize();
-    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
-    // Read from the X server itself on a connection of our own, so the picture is what the
-    // screen shows now, not what the toolkit cached of it.
-    wxImage image(size.x, size.y);
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return wxImage();
-    XImage* shot = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, unsigned(size.x),
-                             unsigned(size.y), AllPlanes, ZPixmap);
-    if (shot) {
-        for (int y = 0; y < size.y; ++y)
-            for (int x = 0; x < size.x; ++x) {
-                const unsigned long pixel = XGetPixel(shot, x, y);
-                image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-            }
-        XDestroyImage(shot);
-    }
-    XCloseDisplay(display);
+}
+
+wxImage GuiTest::capture(wxWindow* window)
+{
+    settle(window);
+    wxImage image = screenPixels(wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize()));
+    lastPicture() = image;
+    return image;
+}
+
+wxImage GuiTest::captureWithStatusBar(wxFrame* frame)
+{
+    settle(frame);
+    wxRect rect(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
+    if (wxStatusBar* status = frame->GetStatusBar(); status && status->IsShown())
+        rect.Union(status->GetScreenRect());
+    wxImage image = screenPixels(rect);
     lastPicture() = image;
     return image;
 }

@@ -68,6 +68,18 @@ int CXFileDlg::DoModal()
     return ShowModal() == wxID_OK ? IDOK : IDCANCEL;
 }
 
+std::string CXFileDlg::GetPathName() const
+{
+    const wxString chosen = GetPath();
+    return (chosen.empty() ? m_path : chosen).utf8_string();
+}
+
+void CXFileDlg::SetPath(const wxString& path)
+{
+    m_path = path;
+    wxFileDialog::SetPath(path);
+}
+
 CXFontDlg::CXFontDlg(const LOGFONT* initial, DWORD flags, CDC* printer, wxWindow* parent)
     : CFontDialog(initial, flags, printer, parentOr(parent))
 { }

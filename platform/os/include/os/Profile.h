@@ -31,3 +31,14 @@ std::uint32_t GetPrivateProfileSectionNames(char* buf, std::uint32_t size, const
 /// The section's lines "key=value" (and other non-comment lines as they stand), each NUL-ended, with
 /// one more NUL; truncation as for lists above.
 std::uint32_t GetPrivateProfileSection(const char* section, char* buf, std::uint32_t size, const char* file);
+
+#include <string>
+
+namespace os {
+
+/// The whole value of `key` in `section` (or `defaultValue`) as GetPrivateProfileString gives it,
+/// however long it is: no caller needs to guess a buffer size.
+std::string readProfileString(const char* section, const char* key, const char* defaultValue,
+                              const char* file);
+
+} // namespace os

@@ -1,4 +1,5 @@
-// DataExchange.h -- moving int, float and string members to and from dialog controls.
+// DataExchange.h -- moving int, float and string members to and from dialog controls, check boxes
+// and option groups.
 #pragma once
 
 #include <string>
@@ -32,6 +33,11 @@ void DDX_Text(CDataExchange* dx, int id, std::string& value);
 void DDX_Text(CDataExchange* dx, int id, int& value);
 void DDX_Text(CDataExchange* dx, int id, float& value);
 void DDX_Text(CDataExchange* dx, int id, double& value);
+/// A check box's state: 0 clear, 1 ticked.
+void DDX_Check(CDataExchange* dx, int id, int& value);
+/// The option buttons of the group that `firstId` opens (a RadioFirst and the Radio buttons after
+/// it): the index of the chosen one, -1 when none is chosen (and -1 chooses none).
+void DDX_Radio(CDataExchange* dx, int firstId, int& value);
 
 namespace ui {
 /// The text of a control: an edit's value, else its label.

@@ -11,6 +11,8 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
+class wxFrame;
+
 namespace ui::testing {
 
 /// Differences of two pictures: pixels where some channel differs by more than the threshold.
@@ -26,6 +28,9 @@ class GuiTest : public ::testing::Test {
 public:
     /// What the screen shows of `window`'s client area (the window must be shown and on top).
     static wxImage capture(wxWindow* window);
+    /// The same for a frame with the bars the toolkit keeps outside its client area: the client
+    /// area and the status bar below it.
+    static wxImage captureWithStatusBar(wxFrame* frame);
 
     /// Repaints `window` and checks what a user must read of it (ui/Legibility.h): every text the
     /// drawing model draws in it, every control of it and its children. Every window test calls
@@ -36,6 +41,10 @@ public:
     /// of the build (CORVEX_SCREENSHOTS overrides it). The picture is the last one the test
     /// captured or compared, else the largest window it left open; every run writes it.
     static std::string screenshotFolder();
+
+private:
+    /// Raises and repaints `window` and lets the toolkit paint it.
+    static void settle(wxWindow* window);
 
 protected:
     /// Routes message boxes to `messages`, answered from `answers` (IDOK once they run out).

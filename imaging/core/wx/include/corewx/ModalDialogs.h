@@ -52,6 +52,13 @@ public:
     using CObject::IsKindOf;
     using wxFileDialog::IsKindOf;
     virtual int DoModal();
+    /// The chosen path; also the one set last, which is all the toolkit's dialog knows before it
+    /// was shown.
+    std::string GetPathName() const;
+    void SetPath(const wxString& path) override;
+
+private:
+    wxString m_path;
 };
 
 class CXFontDlg : public CFontDialog, public CObject, public virtual CXBaseModal {

@@ -1,0 +1,11 @@
+// shellwx/CAboutDlg.h -- the About box of the image program.
+#pragma once
+
+#include <ui/Dialog.h>
+
+class CAboutDlg : public CDialog {
+    DECLARE_DYNAMIC(CAboutDlg)
+public:
+    explicit CAboutDlg(wxWindow* parent = nullptr);
+    static constexpr int kVersionId = 1072;
+};

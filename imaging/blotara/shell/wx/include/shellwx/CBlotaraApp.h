@@ -1,0 +1,115 @@
+// shellwx/CBlotaraApp.h -- the image program's application object: start-up with the splash
+// picture, the document templates, opening a file once, finding an open document by file, the
+// program-wide message box and the application's commands (About, Exit, Help, start-up
+// magnification). The program's toolkit application owns one and forwards idle time and input.
+#pragma once
+
+#include <shellwx/ShellHost.h>
+
+#include <ui/Object.h>
+#include <ui/Types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDocument;
+class CMainFrame;
+class CMultiDocTemplate;
+class CStartupSplashDlg;
+class wxEvent;
+
+class CBlotaraApp : public ShellHost {
+public:
+    // Command ids the application handles.
+    enum : int {
+        ID_APP_ABOUT = 57664,
+        ID_FILE_OPEN = 57601,
+        ID_APP_EXIT = 57665,
+        ID_HELP_INDEX = 57666,
+        ID_HELP_USING = 57668,
+        ID_HELP_BUTTON = 9,
+        ID_FIT_TO_WINDOW = 5772,
+        ID_STARTUP_FULL_SIZE = 10046,
+    };
+    /// The start-up magnification commands and the factor each sets.
+    struct Magnification {
+        int command;
+        const char* text;
+        double factor;
+    };
+    static const std::vector<Magnification>& Magnifications();
+
+    static constexpr const char* kCaption = "Blotara";
+    static constexpr const char* kAboutVersion = "Blotara Version 5.0 Build 050";
+    static constexpr std::uint32_t kSplashMilliseconds = 7000;
+
+    CBlotaraApp();
+    /// Empties the draw-object clipboard; the main window must be gone by now.
+    ~CBlotaraApp() override;
+    CBlotaraApp(const CBlotaraApp&) = delete;
+    CBlotaraApp& operator=(const CBlotaraApp&) = delete;
+
+    /// The one application object while it lives, else null.
+    static CBlotaraApp* Instance();
+
+    /// The start-up: templates, main frame and window, splash (only without a command line), the
+    /// file named by the command line (all arguments joined by blanks are one path). FALSE when
+    /// the main window could not be made.
+    BOOL InitInstance(const std::string& commandLine);
+    /// Idle time: TRUE while the splash waits out its time, then the splash closes.
+    BOOL OnIdle(long count);
+    /// A key or mouse press anywhere closes the splash; the input goes on as usual.
+    void PreTranslateMessage(const wxEvent& event);
+
+    CMainFrame* GetMainFrame() const { return m_mainFrame; }
+    /// Makes `doc` the application's, under `tpl` (kept in the template list order).
+    void AddDocTemplate(std::unique_ptr<CMultiDocTemplate> tpl);
+    const std::vector<std::unique_ptr<CMultiDocTemplate>>& DocTemplates() const { return m_templates; }
+
+    /// Activates the document that has `path` open, or opens it; null when it cannot be opened.
+    /// "Fit to Window" goes to the main window either way.
+    CDocument* OpenDocumentFile(const char* path);
+    /// The open document with the file: paths compare without regard to case, data sets through
+    /// their channel folder.
+    CDocument* FindOpenDocument(const char* path, BOOL returnDocument = TRUE) const;
+    /// Every message box of the program: owned by the main window with the caption "Blotara".
+    int DoMessageBox(const char* prompt, UINT type, UINT helpId);
+
+    void OnAppAbout();
+    void OnAppExit();
+    void OnHelpIndex();
+    void OnStartupFullSize();
+    void OnStartupMagnification(int command);
+    /// The check mark of a start-up magnification command.
+    bool IsMagnificationChecked(int command) const;
+
+    // ShellHost
+    BOOL SaveAllModified() override;
+    void CloseAllDocuments(BOOL endSession) override;
+    void SetClosing(bool closing) override { m_closing = closing ? 1 : 0; }
+    bool IsClosing() const override { return m_closing != 0; }
+    void SetInspector(CInspectorWnd* inspector) override { m_pInspector = inspector; }
+    void DestroySplash() override;
+
+    CStartupSplashDlg* Splash() const { return m_splash; }
+
+    CInspectorWnd* m_pInspector = nullptr;
+    CMultiDocTemplate* m_pGraphTemplate = nullptr;
+    CMultiDocTemplate* m_pHistogramTemplate = nullptr;
+    CMultiDocTemplate* m_pReportTemplate = nullptr;
+    std::uint32_t m_splashStartTick = 0;
+    std::int32_t m_closing = 0;
+    std::int32_t m_inMessageBox = 0;
+    std::string m_fileFilter;
+    std::string m_defaultExt = "txt";
+
+private:
+    void bindCommands();
+    void closeSplash();
+
+    CMainFrame* m_mainFrame = nullptr;
+    CStartupSplashDlg* m_splash = nullptr; // a window: it deletes itself when destroyed
+    std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
+};

@@ -1,0 +1,164 @@
+// shellwx/CMainFrame.h -- the one top-level window of the image program: document frames as tabs,
+// six dockable toolbars, a three-pane status bar, the Inspector and Image Properties windows, and
+// the settings kept in the profile.
+#pragma once
+
+#include <shell/BlotaraProfile.h>
+#include <shell/CPreferences.h>
+#include <shellwx/CoolMenus.h>
+#include <ui/MDIFrame.h>
+#include <ui/Types.h>
+
+#include <wx/aui/framemanager.h>
+
+#include <memory>
+#include <string>
+
+class CChannelComboBox;
+class CChannelToolBar;
+class CImagePropertiesWnd;
+class CInspectorWnd;
+class CToolbarConfigDlg;
+class CZQToolBar;
+class ShellHost;
+class wxMenuBar;
+class wxStatusBar;
+class wxTopLevelWindow;
+
+/// A window's placement as text: flags, show command, minimised and maximised positions, normal
+/// rectangle.
+struct WindowPlacement {
+    UINT length = 0;
+    UINT flags = 0;
+    UINT showCmd = 0;
+    POINT ptMinPosition{};
+    POINT ptMaxPosition{};
+    RECT rcNormalPosition{};
+};
+
+class CMainFrame : public CMDIFrameWnd {
+    DECLARE_DYNAMIC(CMainFrame)
+public:
+    // Command ids of the frame's menus, toolbars and popup.
+    enum : int {
+        ID_VIEW_TOOLBARS = 15771,
+        ID_VIEW_STATUS_BAR = 59393,
+        ID_TOGGLE_MAIN_BAR = 59394,
+        ID_TOGGLE_IMAGE_BAR = 1,
+        ID_TOGGLE_OBJECT_BAR = 59401,
+        ID_TOGGLE_GRAPH_BAR = 59400,
+        ID_TOGGLE_QUANT_BAR = 59398,
+        ID_TOGGLE_CHANNEL_BAR = 10085,
+        ID_CHANNEL_BAR_WINDOW = 103,
+        ID_TILE_HORIZONTAL = 15816,
+        ID_TILE_VERTICAL = 15817,
+        ID_CLOSE_ALL = 5818,
+        ID_FILE_OPEN = 57601,
+        ID_HOME_PAGE = 10098,
+    };
+    static constexpr const char* kProfile = blotara::kProfileFile;
+
+    /// The frame object; its window and bars come with OnCreate. `host` (the application) must
+    /// outlive the frame; null leaves the application's part out.
+    explicit CMainFrame(ShellHost* host = nullptr);
+    ~CMainFrame() override;
+
+    /// Builds the frame: placement, settings, Inspector and Image Properties windows, bars and
+    /// status bar, the saved bar layout. 0, or -1 when a step failed (the caller destroys the
+    /// frame and ends the start-up).
+    int OnCreate();
+    /// Keeps the bar layout, the settings and the placement, closes the floating windows, then
+    /// the frame itself.
+    bool Destroy() override;
+
+    // The menu and popup menu the frame's commands come from.
+    static std::unique_ptr<wxMenuBar> CreateMainMenu();
+    static std::unique_ptr<wxMenu> CreateToolbarPopup();
+    /// The frame's keys (Ctrl+O and its kin).
+    void InstallAccelerators();
+    /// The frame's keys as the menus write them after the item texts.
+    static std::vector<ACCEL> Accelerators();
+    /// Sets `bar` as the frame's menu bar with the toolbar images on its items.
+    void SetMainMenu(std::unique_ptr<wxMenuBar> bar);
+
+    void ActivateDocumentFrame(CDocument* doc);
+    void SetActiveImageView(CView* view);
+    void SetActiveGraphView(CView* view);
+    /// View > Toolbars...; also called by the image and graph frames.
+    void ConfigureToolbars();
+    /// Shows the configuration dialog after it is filled; the dialog's answer. Tests replace it.
+    virtual int RunToolbarConfig(CToolbarConfigDlg& dialog);
+    /// Keeps the bar layout (the dock manager's perspective) under "General".
+    void SaveBarState();
+    BOOL LoadBarState();
+
+    static BOOL ReadWindowPlacement(WindowPlacement& placement, const char* key);
+    static void WriteWindowPlacement(const WindowPlacement& placement, const char* key);
+    static WindowPlacement GetWindowPlacement(const wxTopLevelWindow* window);
+    static void SetWindowPlacement(wxTopLevelWindow* window, const WindowPlacement& placement);
+
+    CZQToolBar* Bar(int toggleCommand) const;
+    bool IsBarVisible(const wxWindow* bar);
+    void ShowBar(wxWindow* bar, bool show);
+    wxAuiManager& DockManager() { return m_aui; }
+
+    CPreferences* GetPreferences() const { return m_pPreferences.get(); }
+
+    BOOL m_bColorButtons = 1;
+    BOOL m_bToolTips = 1;
+    double m_dStartupMagnification = 1.0;
+    int m_nImageMagnification = 0;
+    CChannelToolBar* m_wndChannelBar = nullptr;
+    CZQToolBar* m_wndMainBar = nullptr;
+    CZQToolBar* m_wndImageBar = nullptr;
+    CZQToolBar* m_wndObjectBar = nullptr;
+    CZQToolBar* m_wndGraphBar = nullptr;
+    CZQToolBar* m_wndQuantBar = nullptr;
+    wxStatusBar* m_wndStatusBar = nullptr;
+    /// Loaded from the profile with the frame object; every document, view and pane reads it.
+    std::unique_ptr<CPreferences> m_pPreferences;
+    /// Images and accelerator texts of the frame's menus.
+    CCoolMenuWx m_menuManager;
+    CView* m_pInspectedView = nullptr;
+    CView* m_pActiveImageView = nullptr;
+    CView* m_pLastGraphView = nullptr;
+    CView* m_pActiveGraphView = nullptr;
+    CInspectorWnd* m_pInspector = nullptr;
+    CImagePropertiesWnd* m_pImageProperties = nullptr;
+    wxWindow* m_pAutoTracerDlg = nullptr;
+    BOOL m_bFullSizeAtStartup = 1;
+    std::int32_t m_bExit = 0;
+    double m_dImpulseFilterWeight = 0.55;
+
+protected:
+    /// The document frame of the active tab is an image frame / a graph frame. The program's
+    /// frames answer; with none of them known here both are false.
+    virtual bool IsImageFrame(CMDIChildWnd* frame) const;
+    virtual bool IsGraphFrame(CMDIChildWnd* frame) const;
+    /// The channel count and current channel of the frame's own active view; 0 without one.
+    virtual int ActiveViewChannels(int* current) const;
+
+private:
+    BOOL createBars();
+    void dockBars();
+    void loadSettings();
+    void saveSettings();
+    void bindCommands();
+    void onToggleBar(wxCommandEvent& event);
+    void onUpdateToggleBar(wxUpdateUIEvent& event);
+    void onTile(wxCommandEvent& event);
+    void onCloseAll(wxCommandEvent& event);
+    void onClose(wxCloseEvent& event);
+    void onActivateApp(wxActivateEvent& event);
+    void onUpdateFileOpen(wxUpdateUIEvent& event);
+    void onUpdateChannelBox(wxUpdateUIEvent& event);
+    void onRightDown(wxMouseEvent& event);
+    void bindPreferenceCommands();
+    void editFont(void (CPreferences::*load)(CLogFont&), void (CPreferences::*save)(const CLogFont&),
+                  bool objects);
+    void watchRightClicks(wxWindow* window);
+
+    ShellHost* m_host;
+    wxAuiManager m_aui;
+    bool m_saved = false;
+};

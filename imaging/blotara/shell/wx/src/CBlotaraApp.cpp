@@ -1,0 +1,293 @@
+// CBlotaraApp.cpp -- start-up, opening files once, message boxes and the application's commands.
+#include <shellwx/CBlotaraApp.h>
+
+#include <shellwx/CAboutDlg.h>
+#include <shellwx/CMainFrame.h>
+#include <shellwx/CStartupSplashDlg.h>
+
+#include <blotara/CInspectorWnd.h>
+#include <drawobj/ClipBoard.h>
+#include <os/Clock.h>
+#include <shell/OpenDocumentKey.h>
+#include <ui/DocTemplate.h>
+#include <ui/MessageBox.h>
+#include <ui/Message.h>
+#include <ui/WaitCursor.h>
+
+#include <wx/app.h>
+#include <wx/aui/tabmdi.h>
+#include <wx/statusbr.h>
+
+#include <chrono>
+
+namespace {
+
+CBlotaraApp* g_app = nullptr;
+
+std::uint32_t tickCount()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(os::clock().now().time_since_epoch()).count());
+}
+
+void refreshStatusBar(CMainFrame* frame)
+{
+    if (frame && frame->m_wndStatusBar)
+        frame->m_wndStatusBar->Refresh(true);
+}
+
+} // namespace
+
+const std::vector<CBlotaraApp::Magnification>& CBlotaraApp::Magnifications()
+{
+    static const std::vector<Magnification> table{
+        {5779, "800%", 8.0},  {6801, "700%", 7.0}, {6802, "600%", 6.0}, {15807, "500%", 5.0},
+        {15808, "400%", 4.0}, {4819, "300%", 3.0}, {5839, "200%", 2.0}, {5840, "100%", 1.0},
+        {5842, "50%", 0.5},   {5841, "30%", 0.3},  {5843, "25%", 0.25},
+    };
+    return table;
+}
+
+CBlotaraApp::CBlotaraApp()
+    : m_fileFilter("ZQ Files(*.ds;*.gel)|*.ds;*.gel|Data Set Files (*.ds)|*.ds|Gel Files (*.gel)|*.gel|"
+                   "TIFF Files (*.tif)|*.tif|Graph Files (*.gph)| *.gph|All Files (*.*)|*.*||")
+{
+    g_app = this;
+}
+
+CBlotaraApp::~CBlotaraApp()
+{
+    ClipBoard::clear();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CBlotaraApp* CBlotaraApp::Instance()
+{
+    return g_app;
+}
+
+void CBlotaraApp::AddDocTemplate(std::unique_ptr<CMultiDocTemplate> tpl)
+{
+    if (tpl)
+        m_templates.push_back(std::move(tpl));
+}
+
+BOOL CBlotaraApp::InitInstance(const std::string& commandLine)
+{
+    // The document kinds join the list as their classes come: the image, graph, histogram and
+    // report templates are added by the code that builds those documents.
+    auto* frame = new CMainFrame(this);
+    if (frame->OnCreate() != 0) {
+        frame->Destroy();
+        return FALSE;
+    }
+    m_mainFrame = frame;
+    frame->SetTitle(kCaption);
+    frame->InstallAccelerators();
+    frame->SetMainMenu(CMainFrame::CreateMainMenu());
+    bindCommands();
+    wxTheApp->SetTopWindow(frame);
+
+    if (!frame->IsIconized() && commandLine.empty()) {
+        m_splash = new CStartupSplashDlg(frame, 0);
+        m_splash->Show();
+        m_splash->Update();
+    }
+    m_splashStartTick = tickCount();
+
+    frame->DragAcceptFiles(true);
+    frame->Bind(wxEVT_DROP_FILES, [this](wxDropFilesEvent& event) {
+        for (int i = 0; i < event.GetNumberOfFiles(); ++i)
+            OpenDocumentFile(event.GetFiles()[i].utf8_string().c_str());
+    });
+    if (!commandLine.empty())
+        OpenDocumentFile(commandLine.c_str());
+
+    frame->Show();
+    frame->Update();
+    refreshStatusBar(frame);
+    return TRUE;
+}
+
+BOOL CBlotaraApp::OnIdle(long /*count*/)
+{
+    if (!m_splash)
+        return FALSE;
+    // Unsigned: a wrap of the tick counter does no harm.
+    if (tickCount() - m_splashStartTick <= kSplashMilliseconds)
+        return TRUE;
+    closeSplash();
+    return FALSE;
+}
+
+void CBlotaraApp::PreTranslateMessage(const wxEvent& event)
+{
+    if (!m_splash)
+        return;
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN ||
+        type == wxEVT_MIDDLE_DOWN)
+        closeSplash();
+}
+
+void CBlotaraApp::closeSplash()
+{
+    if (!m_splash)
+        return;
+    m_splash->Destroy();
+    m_splash = nullptr;
+    if (m_mainFrame) {
+        m_mainFrame->Update();
+        refreshStatusBar(m_mainFrame);
+    }
+}
+
+void CBlotaraApp::DestroySplash()
+{
+    closeSplash();
+}
+
+CDocument* CBlotaraApp::FindOpenDocument(const char* path, BOOL /*returnDocument*/) const
+{
+    if (!path)
+        return nullptr;
+    const OpenDocumentKey key(path);
+    for (const auto& tpl : m_templates)
+        for (CDocument* doc : tpl->GetDocuments())
+            if (key.matchesDocument(doc->GetPathName()))
+                return doc;
+    return nullptr;
+}
+
+CDocument* CBlotaraApp::OpenDocumentFile(const char* path)
+{
+    ui::CWaitCursor wait;
+    const bool inspectorShown = m_pInspector && m_pInspector->IsShown();
+    if (inspectorShown)
+        m_pInspector->Hide();
+    CDocument* doc = FindOpenDocument(path, TRUE);
+    if (doc) {
+        if (m_mainFrame)
+            m_mainFrame->ActivateDocumentFrame(doc);
+        return doc;
+    }
+    // No document kind of the program reads files yet: the open fails as the platform's would.
+    DoMessageBox("Failed to open document.", MB_ICONEXCLAMATION, 0);
+    ui::sendCommand(m_mainFrame, ID_FIT_TO_WINDOW);
+    return nullptr;
+}
+
+int CBlotaraApp::DoMessageBox(const char* prompt, UINT type, UINT /*helpId*/)
+{
+    m_inMessageBox = 1;
+    const int answer = AfxMessageBox(prompt, type);
+    m_inMessageBox = 0;
+    return answer;
+}
+
+void CBlotaraApp::OnAppAbout()
+{
+    ui::CWaitCursor wait;
+    CAboutDlg about(m_mainFrame);
+    about.DoModal();
+}
+
+void CBlotaraApp::OnAppExit()
+{
+    m_closing = 1;
+    if (m_mainFrame) {
+        m_mainFrame->m_bExit = 1;
+        m_mainFrame->Close();
+    }
+}
+
+void CBlotaraApp::OnHelpIndex()
+{
+    // No help file exists: the wait cursor shows, and nothing else.
+    ui::CWaitCursor wait;
+}
+
+void CBlotaraApp::OnStartupFullSize()
+{
+    ui::CWaitCursor wait;
+    if (m_mainFrame)
+        m_mainFrame->m_bFullSizeAtStartup = 1;
+}
+
+void CBlotaraApp::OnStartupMagnification(int command)
+{
+    ui::CWaitCursor wait;
+    for (const Magnification& m : Magnifications())
+        if (m.command == command && m_mainFrame) {
+            m_mainFrame->m_dStartupMagnification = m.factor;
+            m_mainFrame->m_bFullSizeAtStartup = 0;
+        }
+}
+
+bool CBlotaraApp::IsMagnificationChecked(int command) const
+{
+    if (!m_mainFrame)
+        return false;
+    if (command == ID_STARTUP_FULL_SIZE)
+        return m_mainFrame->m_bFullSizeAtStartup == 1;
+    for (const Magnification& m : Magnifications())
+        if (m.command == command)
+            return m_mainFrame->m_bFullSizeAtStartup == 0 && m_mainFrame->m_dStartupMagnification == m.factor;
+    return false;
+}
+
+BOOL CBlotaraApp::SaveAllModified()
+{
+    for (const auto& tpl : m_templates)
+        for (CDocument* doc : tpl->GetDocuments())
+            if (doc->IsModified()) {
+                const std::string prompt = "Save changes to " + doc->GetTitle() + "?";
+                if (DoMessageBox(prompt.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION, 0) == IDCANCEL)
+                    return FALSE;
+            }
+    return TRUE;
+}
+
+void CBlotaraApp::CloseAllDocuments(BOOL /*endSession*/)
+{
+    if (!m_mainFrame)
+        return;
+    // Closing a document's last frame closes the document.
+    std::vector<wxWindow*> children;
+    for (wxWindow* child : m_mainFrame->GetChildren())
+        if (dynamic_cast<wxAuiMDIChildFrame*>(child))
+            children.push_back(child);
+    if (wxWindow* client = m_mainFrame->GetClientWindow())
+        for (wxWindow* page : client->GetChildren())
+            if (dynamic_cast<wxAuiMDIChildFrame*>(page))
+                children.push_back(page);
+    for (wxWindow* child : children)
+        child->Close(true);
+}
+
+void CBlotaraApp::bindCommands()
+{
+    CMainFrame* frame = m_mainFrame;
+    frame->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, ID_APP_ABOUT);
+    frame->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnAppExit(); }, ID_APP_EXIT);
+    frame->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ID_HELP_INDEX);
+    frame->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ID_HELP_USING);
+    frame->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnStartupFullSize(); }, ID_STARTUP_FULL_SIZE);
+    frame->Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsMagnificationChecked(e.GetId())); },
+        ID_STARTUP_FULL_SIZE);
+    for (const Magnification& m : Magnifications()) {
+        frame->Bind(
+            wxEVT_MENU, [this](wxCommandEvent& e) { OnStartupMagnification(e.GetId()); }, m.command);
+        frame->Bind(
+            wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsMagnificationChecked(e.GetId())); },
+            m.command);
+    }
+}

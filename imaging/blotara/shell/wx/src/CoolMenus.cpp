@@ -1,0 +1,139 @@
+// CoolMenus.cpp -- images and accelerator texts on native menu items.
+#include <shellwx/CoolMenus.h>
+
+#include <shellwx/ToolbarArt.h>
+
+#include <ui/DialogTemplate.h>
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+namespace {
+
+ToolbarLayout layout(std::vector<WORD> commands)
+{
+    return ToolbarLayout{blotara::kToolbarImageWidth, blotara::kToolbarImageHeight, std::move(commands)};
+}
+
+const std::map<UINT, ToolbarLayout>& menuToolbars()
+{
+    static const std::map<UINT, ToolbarLayout> toolbars{
+        {188, layout({10074, 10075, 10076, 10077, 6000, 6001})},
+        {210, layout({57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 57667})},
+        {211, layout({5788, 5789, 5790, 12791, 12792, 5793, 5794, 5795, 5796, 5797, 5791})},
+        {212, layout({5805, 5802, 5803, 5806, 5807, 5810, 5776, 5775, 10073, 5772})},
+        {213, layout({5804, 5824, 5825, 22171, 22172, 32786, 32787, 32780, 32781})},
+        {214, layout({10062, 10008, 5836})},
+    };
+    return toolbars;
+}
+
+// The image list is the strips of the added toolbars one after the other.
+wxBitmap imageAt(const std::vector<UINT>& toolbars, int index)
+{
+    for (UINT id : toolbars) {
+        const ToolbarLayout* l = MenuToolbarLayout(id);
+        if (!l)
+            continue;
+        int count = 0;
+        for (WORD command : l->commands)
+            count += command != 0;
+        if (index < count)
+            return blotara::ToolbarImage(static_cast<int>(id), index);
+        index -= count;
+    }
+    return {};
+}
+
+} // namespace
+
+const ToolbarLayout* MenuToolbarLayout(UINT toolbarId)
+{
+    const auto found = menuToolbars().find(toolbarId);
+    return found == menuToolbars().end() ? nullptr : &found->second;
+}
+
+CCoolMenuWx::~CCoolMenuWx() = default;
+
+void CCoolMenuWx::AttachToFrame(wxFrame* frame)
+{
+    Subclass(frame);
+}
+
+BOOL CCoolMenuWx::AddToolbarImages(UINT toolbarId)
+{
+    return m_model.AddToolbarImages(toolbarId, MenuToolbarLayout(toolbarId));
+}
+
+void CCoolMenuWx::SetAccelerators(std::vector<ACCEL> table)
+{
+    m_accelerators = std::move(table);
+}
+
+void CCoolMenuWx::ApplyImages(wxMenu& menu) const
+{
+    for (std::size_t position = 0; position < menu.GetMenuItemCount(); ++position) {
+        wxMenuItem* item = menu.FindItemByPosition(position);
+        if (wxMenu* sub = item->GetSubMenu()) {
+            ApplyImages(*sub);
+            continue;
+        }
+        if (item->IsSeparator())
+            continue;
+        const int image = m_model.imageOf(static_cast<UINT>(ui::templateIdOf(item->GetId())));
+        if (image < 0)
+            continue;
+        const wxBitmap bitmap = imageAt(m_model.toolbars(), image);
+        if (!bitmap.IsOk())
+            continue;
+        menu.Remove(item);
+        item->SetBitmap(bitmap);
+        menu.Insert(position, item);
+    }
+}
+
+void CCoolMenuWx::ApplyImages(wxMenuBar& bar) const
+{
+    for (std::size_t i = 0; i < bar.GetMenuCount(); ++i)
+        ApplyImages(*bar.GetMenu(i));
+}
+
+bool CCoolMenuWx::HandleEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_MENU_OPEN)
+        menuOpened(static_cast<wxMenuEvent&>(event).GetMenu());
+    else if (event.GetEventType() == wxEVT_MENU_CLOSE)
+        menuClosed();
+    // Both go on to the frame as well.
+    return false;
+}
+
+void CCoolMenuWx::menuOpened(wxMenu* menu)
+{
+    if (!menu)
+        return;
+    CoolMenu& mirror = m_mirrors[menu];
+    mirror.items.clear();
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        CoolMenuItem entry;
+        entry.id = static_cast<UINT>(ui::templateIdOf(item->GetId()));
+        entry.type = item->IsSeparator() ? MF_SEPARATOR : 0;
+        entry.state = item->IsEnabled() ? 0 : MF_GRAYED;
+        // The model keeps the text as the menu resource has it, accelerator part included.
+        entry.text = item->GetItemLabel().utf8_string();
+        mirror.items.push_back(std::move(entry));
+    }
+    m_model.PrepareMenuPopup(mirror, m_accelerators.empty() ? nullptr : &m_accelerators, FALSE);
+    std::size_t position = 0;
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        const CoolMenuItem& entry = mirror.items[position++];
+        if (entry.record && !item->IsSeparator() && entry.record->text != item->GetItemLabel().utf8_string())
+            item->SetItemLabel(wxString::FromUTF8(entry.record->text));
+    }
+}
+
+void CCoolMenuWx::menuClosed()
+{
+    m_model.MenuSelectionChanged(0, 0xFFFF, nullptr);
+    m_mirrors.clear();
+}

@@ -1,0 +1,99 @@
+// ApplicationTest.cpp -- the application object: start-up with the splash, start-up magnification,
+// opening a file once, Close All, Exit and the About box.
+#include <shellwx/CAboutDlg.h>
+#include <shellwx/CBlotaraApp.h>
+#include <shellwx/CMainFrame.h>
+#include <shellwx/CStartupSplashDlg.h>
+
+#include <ui/DocTemplate.h>
+#include <ui/GuiTest.h>
+#include <ui/MessageBox.h>
+#include <ui/View.h>
+
+#include <wx/stattext.h>
+
+namespace {
+
+class ApplicationTest : public ui::testing::GuiTest { };
+
+std::unique_ptr<CMultiDocTemplate> templateWith(const char* path, CDocument** doc)
+{
+    auto tpl = std::make_unique<CMultiDocTemplate>(1138, RUNTIME_CLASS(CDocument),
+                                                   RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView));
+    auto made = std::make_unique<CDocument>();
+    made->SetPathName(path);
+    made->SetTitle("blot.gel");
+    *doc = tpl->AddDocument(std::move(made));
+    return tpl;
+}
+
+} // namespace
+
+TEST_F(ApplicationTest, StartsWithTheSplashUntilTheFirstPress)
+{
+    CBlotaraApp app;
+    ASSERT_TRUE(app.InitInstance(""));
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetTitle(), "Blotara");
+    ASSERT_NE(app.Splash(), nullptr);
+    EXPECT_EQ(app.Splash()->GetClientSize(), wxSize(408, 272));
+    EXPECT_EQ(app.Splash()->m_mode, 0);
+    pump();
+    capture(app.Splash());
+    EXPECT_TRUE(app.OnIdle(0)); // still within its time
+
+    app.PreTranslateMessage(wxKeyEvent(wxEVT_KEY_DOWN));
+    EXPECT_EQ(app.Splash(), nullptr);
+    EXPECT_FALSE(app.OnIdle(0));
+
+    // Start-up magnification: exactly one entry is checked.
+    app.OnStartupMagnification(5841);
+    EXPECT_DOUBLE_EQ(frame->m_dStartupMagnification, 0.3);
+    EXPECT_EQ(frame->m_bFullSizeAtStartup, 0);
+    for (const auto& m : CBlotaraApp::Magnifications())
+        EXPECT_EQ(app.IsMagnificationChecked(m.command), m.command == 5841) << m.text;
+    EXPECT_FALSE(app.IsMagnificationChecked(CBlotaraApp::ID_STARTUP_FULL_SIZE));
+    app.OnStartupFullSize();
+    EXPECT_TRUE(app.IsMagnificationChecked(CBlotaraApp::ID_STARTUP_FULL_SIZE));
+    EXPECT_FALSE(app.IsMagnificationChecked(5841));
+
+    app.OnAppExit();
+    EXPECT_EQ(app.m_closing, 1);
+    EXPECT_EQ(frame->m_bExit, 1);
+    pump();
+}
+
+TEST_F(ApplicationTest, AFileOpensOnceWhateverTheCaseOfItsPath)
+{
+    CBlotaraApp app;
+    CDocument* doc = nullptr;
+    app.AddDocTemplate(templateWith("C:\\Gels\\Blot.gel", &doc));
+    EXPECT_EQ(app.FindOpenDocument("c:\\GELS\\BLOT.GEL"), doc);
+    EXPECT_EQ(app.OpenDocumentFile("C:\\GELS\\blot.GEL"), doc);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(app.FindOpenDocument("C:\\Gels\\Other.gel"), nullptr);
+    EXPECT_EQ(app.OpenDocumentFile("C:\\Gels\\Other.gel"), nullptr);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Failed to open document."}));
+
+    // Close All asks for each modified document; Cancel stops it before anything closes.
+    doc->SetModifiedFlag();
+    answers = {IDCANCEL};
+    EXPECT_FALSE(app.SaveAllModified());
+    EXPECT_EQ(messages.back(), "Save changes to blot.gel?");
+    EXPECT_EQ(app.FindOpenDocument("C:\\Gels\\Blot.gel"), doc);
+}
+
+TEST_F(ApplicationTest, AboutNamesVersionAndBuild)
+{
+    auto* about = new CAboutDlg;
+    ASSERT_TRUE(about->Create());
+    pump();
+    auto* version = dynamic_cast<wxStaticText*>(about->GetDlgItem(CAboutDlg::kVersionId));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->GetLabel(), "Blotara Version 5.0 Build 050");
+    expectLegible(about);
+    capture(about);
+    about->Destroy();
+    pump();
+}

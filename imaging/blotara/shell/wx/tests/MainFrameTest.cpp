@@ -1,0 +1,289 @@
+// MainFrameTest.cpp -- the main frame: its bars, status panes, settings in the profile, placement,
+// bar commands and popup, toolbar configuration and the mode-button clearing.
+#include <shellwx/CChannelComboBox.h>
+#include <shellwx/CMainFrame.h>
+#include <shellwx/CToolbarConfigDlg.h>
+#include <shellwx/CZQToolBar.h>
+
+#include <core/MemoryStatus.h>
+#include <os/Profile.h>
+#include <os/Root.h>
+#include <testkit/CommaLocale.h>
+#include <ui/Commands.h>
+#include <ui/DialogTemplate.h>
+#include <ui/GuiTest.h>
+#include <ui/Message.h>
+
+#include <wx/app.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+namespace {
+
+constexpr const char* kProfile = CMainFrame::kProfile;
+
+std::string profileValue(const char* section, const char* key)
+{
+    char buffer[2048];
+    ::GetPrivateProfileString(section, key, "<none>", buffer, sizeof buffer, kProfile);
+    return buffer;
+}
+
+// A frame whose configuration dialog answers with fixed choices instead of showing.
+class ScriptedFrame : public CMainFrame {
+public:
+    int answer = IDCANCEL;
+    int tips = 0;
+    int colour = 0;
+    int shown = 1;
+    int RunToolbarConfig(CToolbarConfigDlg& dialog) override
+    {
+        seenTips = dialog.m_toolTips;
+        seenColour = dialog.m_colourButtons;
+        dialog.m_toolTips = tips;
+        dialog.m_colourButtons = colour;
+        dialog.m_showMain = dialog.m_showImage = dialog.m_showObject = dialog.m_showGraph = shown;
+        dialog.m_showQuantitation = dialog.m_showMultichannel = shown;
+        return answer;
+    }
+    int seenTips = -2;
+    int seenColour = -2;
+};
+
+class MainFrameTest : public ui::testing::GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        std::filesystem::create_directories(os::hostPath("C:\\Windows"));
+        ::WritePrivateProfileString("General", nullptr, nullptr, kProfile);
+        ::WritePrivateProfileString("Settings", nullptr, nullptr, kProfile);
+    }
+
+    ScriptedFrame* makeFrame()
+    {
+        auto* frame = new ScriptedFrame;
+        EXPECT_EQ(frame->OnCreate(), 0);
+        frame->SetSize(10, 10, 1240, 640);
+        wxTheApp->SetTopWindow(frame);
+        frame->Show();
+        pump();
+        return frame;
+    }
+
+    static std::vector<int> bitmaps(CMainFrame* frame)
+    {
+        return {frame->m_wndMainBar->bitmapId(),   frame->m_wndImageBar->bitmapId(),
+                frame->m_wndObjectBar->bitmapId(), frame->m_wndGraphBar->bitmapId(),
+                frame->m_wndQuantBar->bitmapId(),  frame->m_wndChannelBar->bitmapId()};
+    }
+
+    static std::vector<CZQToolBar*> bars(CMainFrame* frame)
+    {
+        return {frame->m_wndMainBar,  frame->m_wndImageBar, frame->m_wndObjectBar,
+                frame->m_wndGraphBar, frame->m_wndQuantBar, frame->m_wndChannelBar};
+    }
+};
+
+TEST_F(MainFrameTest, EmptyProfileGivesSixBarsThreePanesAndWritesTheDefaultsBack)
+{
+    CMainFrame* frame = makeFrame();
+    EXPECT_EQ(bitmaps(frame), (std::vector<int>{145, 150, 153, 155, 156, 190}));
+    for (CZQToolBar* bar : bars(frame)) {
+        EXPECT_TRUE(frame->IsBarVisible(bar)) << bar->GetName();
+        EXPECT_TRUE(bar->HasTips());
+    }
+    EXPECT_EQ(frame->m_wndMainBar->GetName(), "Standard");
+    EXPECT_EQ(frame->m_wndChannelBar->GetName(), "Merged Channel Display");
+    EXPECT_DOUBLE_EQ(frame->m_dStartupMagnification, 1.0);
+    EXPECT_EQ(frame->m_bFullSizeAtStartup, 1);
+
+    wxStatusBar* status = frame->m_wndStatusBar;
+    ASSERT_EQ(status->GetFieldsCount(), 3);
+    EXPECT_EQ(status->GetStatusWidth(0), -1);
+    // 300 pixels at least, and room for the memory figures in the system's font.
+    EXPECT_GE(status->GetStatusWidth(1), 300);
+    EXPECT_GT(status->GetStatusWidth(1),
+              status->GetTextExtent("Memory (Total = 99,999,999K, Available = 99,999,999K)").x);
+    EXPECT_EQ(status->GetStatusWidth(2), 40);
+    EXPECT_EQ(ui::templateIdOf(status->GetId()), 59393);
+    ASSERT_EQ(DisplayMemoryStatus(), 1);
+    pump();
+    EXPECT_TRUE(std::regex_match(status->GetStatusText(1).ToStdString(),
+                                 std::regex(R"(Memory \(Total = [0-9,]+K, Available = [0-9,]+K\))")))
+        << status->GetStatusText(1);
+
+    // The channel box sits on its bar, empty and disabled while no image is open.
+    CChannelComboBox* box = frame->m_wndChannelBar->m_wndChannelBox;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetParent(), frame->m_wndChannelBar);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_EQ(box->GetCount(), 0u);
+    EXPECT_FALSE(box->IsEnabled());
+
+    expectLegible(frame);
+    captureWithStatusBar(frame);
+
+    frame->Destroy();
+    pump();
+    EXPECT_EQ(profileValue("General", "Color"), "1");
+    EXPECT_EQ(profileValue("General", "ToolTips"), "1");
+    EXPECT_EQ(profileValue("General", "ImageMagnificationDF"), "1.000000");
+    EXPECT_EQ(profileValue("General", "ImageMagnificationFullSize"), "1");
+    EXPECT_EQ(profileValue("General", "ImageLoadToMemory"), "1");
+    EXPECT_NE(profileValue("General", "BarState"), "<none>");
+    const std::string placement = profileValue("Settings", "MainWindowPos");
+    EXPECT_TRUE(std::regex_match(placement, std::regex(R"(0,1(,-?\d+){8})"))) << placement;
+}
+
+TEST_F(MainFrameTest, BlackAndWhiteButtonsFromTheProfile)
+{
+    ::WritePrivateProfileString("General", "Color", "0", kProfile);
+    CMainFrame* frame = makeFrame();
+    EXPECT_EQ(bitmaps(frame), (std::vector<int>{149, 151, 152, 154, 157, 190}));
+    expectLegible(frame);
+    captureWithStatusBar(frame);
+    frame->Destroy();
+    pump();
+    EXPECT_EQ(profileValue("General", "Color"), "0");
+}
+
+TEST_F(MainFrameTest, StartupMagnificationIsReadFreeOfTheLocale)
+{
+    struct Case {
+        const char* stored;
+        double factor;
+        const char* written;
+    };
+    const Case cases[] = {{"2.5", 2.5, "2.500000"},
+                          {"0", 1.0, "1.000000"},
+                          {"", 1.0, "1.000000"},
+                          {"abc", 1.0, "1.000000"},
+                          {"0.25", 0.25, "0.250000"}};
+    // A comma locale must not change how the number reads or writes.
+    testkit::CommaLocale comma;
+    ASSERT_TRUE(comma.active());
+    for (const Case& c : cases) {
+        ::WritePrivateProfileString("General", "ImageMagnificationDF", c.stored, kProfile);
+        CMainFrame* frame = makeFrame();
+        EXPECT_DOUBLE_EQ(frame->m_dStartupMagnification, c.factor) << c.stored;
+        frame->Destroy();
+        pump();
+        EXPECT_EQ(profileValue("General", "ImageMagnificationDF"), c.written) << c.stored;
+    }
+}
+
+TEST_F(MainFrameTest, WindowPlacementNeedsExactlyTenFields)
+{
+    WindowPlacement placement;
+    ::WritePrivateProfileString("Settings", "MainWindowPos", "0,1,-1,-1,-1,-1,10,20,500", kProfile);
+    EXPECT_FALSE(CMainFrame::ReadWindowPlacement(placement, "MainWindowPos"));
+    EXPECT_FALSE(CMainFrame::ReadWindowPlacement(placement, "InspectorWindowPos"));
+    ::WritePrivateProfileString("Settings", "MainWindowPos", "2,3,-1,-1,-4,-5,10,20,500,400", kProfile);
+    ASSERT_TRUE(CMainFrame::ReadWindowPlacement(placement, "MainWindowPos"));
+    EXPECT_EQ(placement.flags, 2u);
+    EXPECT_EQ(placement.showCmd, 3u);
+    EXPECT_EQ(placement.ptMaxPosition.y, -5);
+    EXPECT_EQ(placement.rcNormalPosition.right, 500);
+    EXPECT_EQ(placement.length, sizeof(WindowPlacement));
+    CMainFrame::WriteWindowPlacement(placement, "Copy");
+    EXPECT_EQ(profileValue("Settings", "Copy"), "2,3,-1,-1,-4,-5,10,20,500,400");
+}
+
+TEST_F(MainFrameTest, BarCommandsShowHideAndCheck)
+{
+    CMainFrame* frame = makeFrame();
+    ui::sendCommand(frame, ui::wxIdOf(CMainFrame::ID_TOGGLE_OBJECT_BAR));
+    EXPECT_FALSE(frame->IsBarVisible(frame->m_wndObjectBar));
+    ui::sendCommand(frame, ui::wxIdOf(CMainFrame::ID_TOGGLE_CHANNEL_BAR));
+    EXPECT_FALSE(frame->IsBarVisible(frame->m_wndChannelBar));
+
+    // The popup of a right click on a bar lists the bars with their check marks.
+    std::vector<std::pair<std::string, bool>> items;
+    ui::setPopupMenuHandler([&](wxMenu& menu, wxPoint) {
+        frame->UpdateWindowUI();
+        menu.UpdateUI(frame);
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator())
+                items.emplace_back(item->GetItemLabel().ToStdString(), item->IsChecked());
+        return ui::wxIdOf(CMainFrame::ID_TOGGLE_OBJECT_BAR);
+    });
+    click(frame->m_wndStatusBar, wxPoint(10, 5), 0, wxMOUSE_BTN_RIGHT);
+    pump();
+    const std::vector<std::pair<std::string, bool>> expected{
+        {"&Main", true},  {"&Image", true}, {"Multi&channel", false}, {"&Draw Objects", false},
+        {"&Graph", true}, {"&Quant", true}, {"&Status Bar", true}};
+    EXPECT_EQ(items, expected);
+    EXPECT_TRUE(frame->IsBarVisible(frame->m_wndObjectBar));
+
+    // A mode button left checked is cleared while no image or graph frame is active.
+    frame->m_wndObjectBar->ToggleTool(5790, true);
+    frame->m_wndGraphBar->ToggleTool(22171, true);
+    wxUpdateUIEvent update(ui::wxIdOf(CMainFrame::ID_FILE_OPEN));
+    frame->ProcessWindowEvent(update);
+    EXPECT_FALSE(frame->m_wndObjectBar->GetToolState(5790));
+    EXPECT_FALSE(frame->m_wndGraphBar->GetToolState(22171));
+    frame->Destroy();
+    pump();
+}
+
+TEST_F(MainFrameTest, ToolbarConfigurationAppliesOnlyOnOk)
+{
+    ScriptedFrame* frame = makeFrame();
+    frame->tips = 1;
+    frame->colour = 1;
+    frame->answer = IDCANCEL;
+    frame->ConfigureToolbars();
+    EXPECT_EQ(frame->seenTips, 0);
+    EXPECT_EQ(frame->seenColour, 0);
+    EXPECT_EQ(bitmaps(frame), (std::vector<int>{145, 150, 153, 155, 156, 190}));
+    EXPECT_TRUE(frame->m_wndMainBar->HasTips());
+
+    frame->answer = IDOK;
+    frame->ConfigureToolbars();
+    EXPECT_EQ(bitmaps(frame), (std::vector<int>{149, 151, 152, 154, 157, 190}));
+    for (CZQToolBar* bar : bars(frame))
+        EXPECT_EQ(bar->HasTips(), bar == frame->m_wndChannelBar) << bar->GetName();
+    EXPECT_TRUE(frame->m_wndMainBar->GetToolShortHelp(ui::wxIdOf(57601)).empty());
+    EXPECT_EQ(frame->m_wndChannelBar->GetToolShortHelp(10074), "Channel 1");
+
+    frame->tips = 0;
+    frame->colour = 0;
+    frame->shown = 0;
+    frame->ConfigureToolbars();
+    EXPECT_EQ(frame->seenTips, 1);
+    EXPECT_EQ(frame->seenColour, 1);
+    for (CZQToolBar* bar : bars(frame)) {
+        EXPECT_TRUE(bar->HasTips());
+        EXPECT_FALSE(frame->IsBarVisible(bar));
+    }
+    EXPECT_EQ(frame->m_wndMainBar->GetToolShortHelp(ui::wxIdOf(57601)), "Open");
+    frame->Destroy();
+    pump();
+}
+
+TEST_F(MainFrameTest, ChannelBoxSendsViewChannelToTheActiveFrame)
+{
+    CMainFrame* frame = makeFrame();
+    std::vector<int> received;
+    for (int id = 10081; id <= 10084; ++id)
+        frame->Bind(
+            wxEVT_MENU, [&](wxCommandEvent& e) { received.push_back(e.GetId()); }, id);
+    CChannelComboBox* box = frame->m_wndChannelBar->m_wndChannelBox;
+    box->Enable();
+    for (const char* entry : {"1", "2", "3", "4", "5"})
+        box->Append(entry);
+    for (int index : {2, 0, 4}) {
+        box->SetSelection(index);
+        box->OnSelChange();
+    }
+    EXPECT_EQ(received, (std::vector<int>{10083, 10081}));
+    frame->Destroy();
+    pump();
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+// main.cpp -- blotara: the gel image quantitation program. The arguments, joined by single blanks,
+// are the one path to open (the shell has already removed quotes); there are no options.
+#include <shellwx/CBlotaraApp.h>
+#include <shellwx/ZQFileDialog.h>
+
+#include <ui/Commands.h>
+#include <ui/WaitCursor.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class BlotaraWxApp : public wxApp {
+public:
+    explicit BlotaraWxApp(std::string commandLine) : m_commandLine(std::move(commandLine)) { }
+
+    bool OnInit() override
+    {
+        ui::useToolkitWaitCursor();
+        ui::installWxMessageBoxes();
+        m_app = std::make_unique<CBlotaraApp>();
+        ZQFileDialog::setOpenFileCheck([](const std::string& path) {
+            CBlotaraApp* app = CBlotaraApp::Instance();
+            return app && app->FindOpenDocument(path.c_str(), FALSE) != nullptr;
+        });
+        Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+            if (m_app && m_app->OnIdle(0))
+                event.RequestMore();
+            event.Skip();
+        });
+        return m_app->InitInstance(m_commandLine) != FALSE;
+    }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (m_app)
+            m_app->PreTranslateMessage(event);
+        return Event_Skip;
+    }
+
+    int OnExit() override
+    {
+        ZQFileDialog::setOpenFileCheck(nullptr);
+        m_app.reset();
+        return wxApp::OnExit();
+    }
+
+private:
+    std::string m_commandLine;
+    std::unique_ptr<CBlotaraApp> m_app;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+    wxApp::SetInstance(new BlotaraWxApp(commandLine)); // the toolkit owns and deletes it
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    return wxEntry(wxArgc, wxArgv);
+}
