@@ -4,6 +4,7 @@
 #include <shellwx/CMainFrame.h>
 #include <shellwx/CToolbarConfigDlg.h>
 #include <shellwx/CZQToolBar.h>
+#include <shellwx/ShellHost.h>
 
 #include <core/MemoryStatus.h>
 #include <os/Profile.h>
@@ -282,6 +283,31 @@ TEST_F(MainFrameTest, ChannelBoxSendsViewChannelToTheActiveFrame)
         box->OnSelChange();
     }
     EXPECT_EQ(received, (std::vector<int>{10083, 10081}));
+    frame->Destroy();
+    pump();
+}
+
+TEST_F(MainFrameTest, CloseAllClosesOnlyWhenEverySaveWasAnswered)
+{
+    struct Host : ShellHost {
+        BOOL save = FALSE;
+        int closed = 0;
+        bool closing = false;
+        BOOL SaveAllModified() override { return save; }
+        void CloseAllDocuments(BOOL) override { ++closed; }
+        void SetClosing(bool on) override { closing = on; }
+        bool IsClosing() const override { return closing; }
+        void SetInspector(CInspectorWnd*) override { }
+    } host;
+    auto* frame = new CMainFrame(&host);
+    ASSERT_EQ(frame->OnCreate(), 0);
+    wxTheApp->SetTopWindow(frame);
+    ui::sendCommand(frame, CMainFrame::ID_CLOSE_ALL);
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_TRUE(frame->GetClientWindow()->IsShown());
+    host.save = TRUE;
+    ui::sendCommand(frame, CMainFrame::ID_CLOSE_ALL);
+    EXPECT_EQ(host.closed, 1);
     frame->Destroy();
     pump();
 }
