@@ -302,4 +302,14 @@ public:
         (void)traces;
         (void)channels;
     }
+
+    // The script dialogs, the command log and the command override.
+    /// The main frame's tool-tip setting.
+    virtual BOOL AreToolTipsEnabled() { return FALSE; }
+    /// Runs the focus dialog, in protocol mode with Set and Stop; IDOK or IDCANCEL.
+    virtual int RunFocusDialog(BOOL protocolMode)
+    {
+        (void)protocolMode;
+        return IDOK;
+    }
 };
