@@ -326,4 +326,14 @@ public:
     virtual void ReleaseRemoteWait() { }
     /// The run and sleep parameter pages restore their backups.
     virtual void ReloadParameters() { }
+
+    // The script dialogs, the command log and the command override.
+    /// The main frame's tool-tip setting.
+    virtual BOOL AreToolTipsEnabled() { return FALSE; }
+    /// Runs the focus dialog, in protocol mode with Set and Stop; IDOK or IDCANCEL.
+    virtual int RunFocusDialog(BOOL protocolMode)
+    {
+        (void)protocolMode;
+        return IDOK;
+    }
 };
