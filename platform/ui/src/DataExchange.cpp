@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
+#include <wx/checkbox.h>
 #include <wx/textentry.h>
 
 namespace ui {
@@ -132,4 +134,49 @@ void DDX_Text(CDataExchange* dx, int id, float& value)
 void DDX_Text(CDataExchange* dx, int id, double& value)
 {
     exchangeReal(dx, id, value, DBL_DIG);
+}
+
+void DDX_Check(CDataExchange* dx, int id, int& value)
+{
+    auto* box = dynamic_cast<wxCheckBox*>(dx->PrepareCtrl(id));
+    if (!box)
+        return;
+    if (dx->m_bSaveAndValidate)
+        value = box->GetValue() ? 1 : 0;
+    else
+        box->SetValue(value != 0);
+}
+
+namespace {
+
+void refuseOutside(CDataExchange* dx, int id, bool inside, const char* kind, const std::string& min,
+                   const std::string& max)
+{
+    if (!dx->m_bSaveAndValidate || dx->failed() || inside)
+        return;
+    wxWindow* control = dx->PrepareCtrl(id);
+    if (!control)
+        return;
+    const std::string text = std::string("Please enter ") + kind + " between " + min + " and " + max + ".";
+    failWith(dx, control, text.c_str());
+}
+
+std::string shortNumber(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
+
+} // namespace
+
+void DDV_MinMaxUInt(CDataExchange* dx, int id, long long value, unsigned min, unsigned max)
+{
+    refuseOutside(dx, id, value >= min && value <= max, "an integer", std::to_string(min),
+                  std::to_string(max));
+}
+
+void DDV_MinMaxFloat(CDataExchange* dx, int id, float value, float min, float max)
+{
+    refuseOutside(dx, id, value >= min && value <= max, "a number", shortNumber(min), shortNumber(max));
 }

@@ -32,6 +32,14 @@ void DDX_Text(CDataExchange* dx, int id, std::string& value);
 void DDX_Text(CDataExchange* dx, int id, int& value);
 void DDX_Text(CDataExchange* dx, int id, float& value);
 void DDX_Text(CDataExchange* dx, int id, double& value);
+/// A check box's state as 0 or 1.
+void DDX_Check(CDataExchange* dx, int id, int& value);
+
+/// Range checks, each right after its member's exchange: when saving, a value outside
+/// [min, max] is refused with "Please enter an integer between %1 and %2." (or "a number"), the
+/// control `id` gets the focus and the round fails. Nothing happens when loading or failed.
+void DDV_MinMaxUInt(CDataExchange* dx, int id, long long value, unsigned min, unsigned max);
+void DDV_MinMaxFloat(CDataExchange* dx, int id, float value, float min, float max);
 
 namespace ui {
 /// The text of a control: an edit's value, else its label.
