@@ -176,6 +176,12 @@ void DDV_MinMaxUInt(CDataExchange* dx, int id, long long value, unsigned min, un
                   std::to_string(max));
 }
 
+void DDV_MinMaxInt(CDataExchange* dx, int id, int value, int min, int max)
+{
+    refuseOutside(dx, id, value >= min && value <= max, "an integer", std::to_string(min),
+                  std::to_string(max));
+}
+
 void DDV_MinMaxFloat(CDataExchange* dx, int id, float value, float min, float max)
 {
     refuseOutside(dx, id, value >= min && value <= max, "a number", shortNumber(min), shortNumber(max));

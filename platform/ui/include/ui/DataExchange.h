@@ -39,6 +39,7 @@ void DDX_Check(CDataExchange* dx, int id, int& value);
 /// [min, max] is refused with "Please enter an integer between %1 and %2." (or "a number"), the
 /// control `id` gets the focus and the round fails. Nothing happens when loading or failed.
 void DDV_MinMaxUInt(CDataExchange* dx, int id, long long value, unsigned min, unsigned max);
+void DDV_MinMaxInt(CDataExchange* dx, int id, int value, int min, int max);
 void DDV_MinMaxFloat(CDataExchange* dx, int id, float value, float min, float max);
 
 namespace ui {
