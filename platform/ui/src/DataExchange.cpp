@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <wx/checkbox.h>
@@ -178,4 +179,44 @@ void DDX_Radio(CDataExchange* dx, int firstId, int& value)
     }
     for (std::size_t i = 0; i < group.size(); ++i)
         group[i]->SetValue(static_cast<int>(i) == value);
+}
+
+namespace {
+
+void refuseOutside(CDataExchange* dx, int id, bool inside, const char* kind, const std::string& min,
+                   const std::string& max)
+{
+    if (!dx->m_bSaveAndValidate || dx->failed() || inside)
+        return;
+    wxWindow* control = dx->PrepareCtrl(id);
+    if (!control)
+        return;
+    const std::string text = std::string("Please enter ") + kind + " between " + min + " and " + max + ".";
+    failWith(dx, control, text.c_str());
+}
+
+std::string shortNumber(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
+
+} // namespace
+
+void DDV_MinMaxUInt(CDataExchange* dx, int id, long long value, unsigned min, unsigned max)
+{
+    refuseOutside(dx, id, value >= min && value <= max, "an integer", std::to_string(min),
+                  std::to_string(max));
+}
+
+void DDV_MinMaxInt(CDataExchange* dx, int id, int value, int min, int max)
+{
+    refuseOutside(dx, id, value >= min && value <= max, "an integer", std::to_string(min),
+                  std::to_string(max));
+}
+
+void DDV_MinMaxFloat(CDataExchange* dx, int id, float value, float min, float max)
+{
+    refuseOutside(dx, id, value >= min && value <= max, "a number", shortNumber(min), shortNumber(max));
 }

@@ -6,6 +6,7 @@
 #include <tavik/TavikViews.h>
 #include <tavik/TextUtil.h>
 
+#include <ui/DataExchange.h>
 #include <ui/DialogTemplate.h>
 
 #include <wx/checkbox.h>
@@ -36,17 +37,6 @@ const ui::DialogTemplate kBaseCalling{
         {ControlKind::Button, IDCANCEL, "Cancel", 108, 148, 50, 16},
     }};
 
-void checkExchange(CDialog* dialog, CDataExchange* dx, int id, int& value)
-{
-    auto* box = dynamic_cast<wxCheckBox*>(dialog->GetDlgItem(id));
-    if (!box)
-        return;
-    if (dx->m_bSaveAndValidate)
-        value = box->GetValue() ? 1 : 0;
-    else
-        box->SetValue(value != 0);
-}
-
 } // namespace
 
 CBaseCallingDlg::CBaseCallingDlg(const CProtocolOptions& options, wxWindow* parent)
@@ -60,14 +50,14 @@ CBaseCallingDlg::CBaseCallingDlg(const CProtocolOptions& options, wxWindow* pare
 
 void CBaseCallingDlg::ExchangeChecks(CDataExchange* dx)
 {
-    checkExchange(this, dx, IDC_AUTOMATIC, m_bAutomaticBaseCalling);
+    DDX_Check(dx, IDC_AUTOMATIC, m_bAutomaticBaseCalling);
     if (m_bCheckOnly)
         return;
-    checkExchange(this, dx, IDC_ABD, m_bAbdExport);
-    checkExchange(this, dx, IDC_FASTA, m_bFastaExport);
-    checkExchange(this, dx, IDC_PROCESSED_TEXT, m_bProcessedTextExport);
-    checkExchange(this, dx, IDC_RAW_TEXT, m_bRawTextExport);
-    checkExchange(this, dx, IDC_SCF, m_bScfExport);
+    DDX_Check(dx, IDC_ABD, m_bAbdExport);
+    DDX_Check(dx, IDC_FASTA, m_bFastaExport);
+    DDX_Check(dx, IDC_PROCESSED_TEXT, m_bProcessedTextExport);
+    DDX_Check(dx, IDC_RAW_TEXT, m_bRawTextExport);
+    DDX_Check(dx, IDC_SCF, m_bScfExport);
 }
 
 void CBaseCallingDlg::DoDataExchange(CDataExchange* dx)

@@ -39,6 +39,13 @@ void DDX_Check(CDataExchange* dx, int id, int& value);
 /// it): the index of the chosen one, -1 when none is chosen (and -1 chooses none).
 void DDX_Radio(CDataExchange* dx, int firstId, int& value);
 
+/// Range checks, each right after its member's exchange: when saving, a value outside
+/// [min, max] is refused with "Please enter an integer between %1 and %2." (or "a number"), the
+/// control `id` gets the focus and the round fails. Nothing happens when loading or failed.
+void DDV_MinMaxUInt(CDataExchange* dx, int id, long long value, unsigned min, unsigned max);
+void DDV_MinMaxInt(CDataExchange* dx, int id, int value, int min, int max);
+void DDV_MinMaxFloat(CDataExchange* dx, int id, float value, float min, float max);
+
 namespace ui {
 /// The text of a control: an edit's value, else its label.
 std::string windowText(const wxWindow* window);

@@ -336,4 +336,24 @@ public:
         (void)protocolMode;
         return IDOK;
     }
+
+    // The run and sleep parameter pages.
+    /// The task view's value-range pane shows an integer or a decimal range, or nothing.
+    virtual void ShowValueRangeInt(int min, int max)
+    {
+        (void)min;
+        (void)max;
+    }
+    virtual void ShowValueRangeFloat(float min, float max)
+    {
+        (void)min;
+        (void)max;
+    }
+    virtual void ClearValueRange() { }
+    /// The task view brings its parameter tab forward (0 the sleep page, 1 the run page).
+    virtual void SelectParameterTab(int tab) { (void)tab; }
+    /// The focus goes to the task view's task list, when that window exists.
+    virtual void FocusTaskList() { }
+    /// Editing is allowed and the task list's running task is not "Store Capillaries".
+    virtual BOOL CanEditSleepParameters() { return TRUE; }
 };

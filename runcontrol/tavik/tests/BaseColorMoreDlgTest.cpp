@@ -1,0 +1,48 @@
+// BaseColorMoreDlgTest.cpp -- "Run Image Attributes" under a display: the default setting fills
+// the dialog, and "Save As" with an update frequency of 0 is refused and stores nothing.
+#include <tavik/BaseColorMoreDlg.h>
+
+#include <os/Profile.h>
+#include <testkit/TempRoot.h>
+#include <ui/GuiTest.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+
+namespace {
+
+class RunImageAttributesDialog : public ui::testing::GuiTest {
+protected:
+    testkit::TempRoot root;
+    std::string file = (root / "Preferences.ini").string();
+};
+
+TEST_F(RunImageAttributesDialog, DefaultSettingAndARefusedSaveAs)
+{
+    ASSERT_TRUE(WritePrivateProfileSection("Run Image Parameters",
+                                           "Fast=1|1|1|0|200|2|100|3.000000|2.000000\0", file.c_str()));
+    auto* dialog = new CBaseColorMoreDlg(nullptr, nullptr, file);
+    EXPECT_EQ(dialog->m_nWindowRows, 200);
+    EXPECT_EQ(dialog->m_nUpdateFrequency, 2);
+    EXPECT_TRUE(dialog->m_bSpectralSeparation);
+    ASSERT_TRUE(dialog->Create());
+    pump();
+    EXPECT_EQ(dialog->GetDlgItemText(CBaseColorMoreDlg::IDC_NOISE_ROWS), "100");
+    EXPECT_TRUE(dynamic_cast<wxCheckBox*>(dialog->GetDlgItem(CBaseColorMoreDlg::IDC_SEPARATION))->GetValue());
+    expectLegible(dialog);
+    expectMatchesReference(capture(dialog), CORVEX_TEST_DATA "/run_image_attributes.png");
+
+    dialog->SetDlgItemText(CBaseColorMoreDlg::IDC_UPDATE_FREQUENCY, "0");
+    EXPECT_FALSE(dialog->OnSaveAs());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.back(), "Please enter an integer between 1 and 600.");
+    EXPECT_EQ(dialog->m_nUpdateFrequency, 2) << "the values in force stay";
+    char section[256] = "";
+    GetPrivateProfileSection("Run Image Parameters", section, sizeof section, file.c_str());
+    EXPECT_STREQ(section, "Fast=1|1|1|0|200|2|100|3.000000|2.000000") << "nothing stored";
+    dialog->Destroy();
+    pump();
+}
+
+} // namespace
