@@ -9,6 +9,7 @@
 #include <pelix/ZQScsi.h>
 
 #include <os/NamedObjects.h>
+#include <os/TextCase.h>
 #include <scanlink/ScanMsg.h>
 #include <sclutil/SclUtil.h>
 #include <ui/MessageBox.h>
@@ -147,7 +148,7 @@ int ConsoleCommand(const char* line)
         }
         return 1;
     }
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    text = os::lowerAscii(text);
     if (text == "quit" || text == "exit" || text == "bye")
         return 0;
     // The console is the operator's own shell: other lines are shell commands by design.

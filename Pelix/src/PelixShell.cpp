@@ -13,6 +13,7 @@
 #include <scanlink/ScanMsg.h>
 #include <sclutil/SclUtil.h>
 #include <vfstore/ZQDebug.h>
+#include <os/TextCase.h>
 
 #include <algorithm>
 #include <cctype>
@@ -35,13 +36,6 @@ std::string errorText()
 {
     char text[256];
     return GetLastErrorText(text, sizeof text);
-}
-
-std::string lowered(const char* text)
-{
-    std::string s = text ? text : "";
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
 }
 
 // The single-instance objects live for the whole process.
@@ -205,7 +199,7 @@ int PelixMain(int argc, char** argv)
     CloseDebugLog();
     bool debug = false, install = false, remove = false, help = false;
     for (int i = 1; i < argc; ++i) {
-        std::string option = lowered(argv[i][0] ? argv[i] + 1 : argv[i]);
+        std::string option = os::lowerAscii(argv[i][0] ? argv[i] + 1 : argv[i]);
         if (option == "auto")
             SetAutomationMode(true);
         else if (option == "debug") {

@@ -10,6 +10,7 @@
 #include <os/ByteOrder.h>
 #include <os/FileIo.h>
 #include <os/UniqueFd.h>
+#include <os/TextCase.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,13 +25,6 @@ namespace sampleio {
 namespace {
 
 std::atomic<int> g_sequence{0};
-
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Holds a named mutex for a scope; a mutex left by a process that died counts as taken.
 class MutexHold {
@@ -71,7 +65,7 @@ void ZQSharedScanBuffer::ResetSequence()
 
 std::string ZQSharedScanBuffer::BufferName(const std::filesystem::path& file)
 {
-    return lower(file.parent_path().filename().string() + file.stem().string());
+    return os::lowerAscii(file.parent_path().filename().string() + file.stem().string());
 }
 
 std::string ZQSharedScanBuffer::HeaderMappingName(const std::filesystem::path& file)

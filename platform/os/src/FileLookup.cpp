@@ -1,5 +1,6 @@
 // FileLookup.cpp -- case-insensitive look-up, one path component at a time.
 #include "os/FileLookup.h"
+#include "os/TextCase.h"
 
 #include <string>
 #include <system_error>
@@ -7,23 +8,6 @@
 namespace os {
 
 namespace fs = std::filesystem;
-
-static bool equalNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 static bool entryExists(const fs::path& p)
 {

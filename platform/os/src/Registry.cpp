@@ -58,7 +58,7 @@ bool parseKeyPath(std::string_view key, KeyPath& out)
                                                {"HKU", "HKEY_USERS"}};
     out.hive.clear();
     for (const auto& h : hives)
-        if (detail::equalNoCase(hive, h[0]) || detail::equalNoCase(hive, h[1]))
+        if (equalNoCase(hive, h[0]) || equalNoCase(hive, h[1]))
             out.hive = h[0];
     if (out.hive.empty())
         return fail("unknown registry hive in \"" + std::string(key) +
@@ -177,7 +177,7 @@ bool setValue(std::string_view key, std::string_view name, RegValue value)
 std::vector<std::string> sortedNoCase(std::vector<std::string> names)
 {
     std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return detail::lessNoCase(a, b); });
+              [](const std::string& a, const std::string& b) { return lessNoCase(a, b); });
     return names;
 }
 

@@ -1,6 +1,8 @@
 // RegistryHive.h -- one registry hive in memory, and its human-readable text form.
 #pragma once
 
+#include "os/TextCase.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,9 +38,6 @@ struct RegKey {
 inline constexpr std::size_t kMaxKeyDepth = 512;
 /// Longest key name.
 inline constexpr std::size_t kMaxKeyName = 255;
-
-bool equalNoCase(std::string_view a, std::string_view b);
-bool lessNoCase(std::string_view a, std::string_view b);
 
 /// Checks one key name: not empty, at most kMaxKeyName bytes, no backslash, no control characters.
 bool validKeyName(std::string_view name);

@@ -7,6 +7,7 @@
 
 #include <os/FileLookup.h>
 #include <sampleio/Sampleio.h>
+#include <os/TextCase.h>
 
 #include <cctype>
 #include <fstream>
@@ -16,13 +17,6 @@
 namespace {
 
 constexpr const char* kMixedLaserMode = "Green And Blue";
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 const char* kWhite = " \t\r\n\v\f";
 
@@ -41,11 +35,6 @@ std::string trimRight(const std::string& s)
 std::string trim(const std::string& s)
 {
     return trimRight(trimLeft(s));
-}
-
-bool equalNoCase(const std::string& a, const std::string& b)
-{
-    return ::strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
 // The field of an entry that a key names; null for a key not in the file's list.
@@ -114,7 +103,7 @@ void CChemistryBox::SetCurrentApp(const char* name, int type)
 
 int CChemistryBox::GetLazerModeIndex(const char* name) const
 {
-    auto it = m_nameMap.find(upper(name ? name : ""));
+    auto it = m_nameMap.find(os::upperAscii(name ? name : ""));
     return it == m_nameMap.end() ? -1 : std::atoi(it->second.c_str());
 }
 
@@ -122,7 +111,7 @@ BOOL CChemistryBox::SetLaserModeFilter(const char* name)
 {
     m_csLaserModeFilter.clear();
     for (const CLaserMode& m : m_static_csLaserModes)
-        if (equalNoCase(name ? name : "", m.pszName)) {
+        if (os::equalNoCase(name ? name : "", m.pszName)) {
             m_csLaserModeFilter = m.pszName;
             return TRUE;
         }
@@ -131,11 +120,11 @@ BOOL CChemistryBox::SetLaserModeFilter(const char* name)
 
 BOOL CChemistryBox::LaserModeCompatible(const char* mode, int bNeedsAll)
 {
-    if (m_csLaserModeFilter.empty() || equalNoCase(m_csLaserModeFilter, kMixedLaserMode))
+    if (m_csLaserModeFilter.empty() || os::equalNoCase(m_csLaserModeFilter, kMixedLaserMode))
         return TRUE;
     if (bNeedsAll)
         return FALSE;
-    return equalNoCase(mode ? mode : "", m_csLaserModeFilter);
+    return os::equalNoCase(mode ? mode : "", m_csLaserModeFilter);
 }
 
 BOOL CChemistryBox::Contains(int index, const char* name) const
@@ -148,7 +137,7 @@ BOOL CChemistryBox::IsValidEntry(CAttributes& entry)
 {
     static const char* const kAppNames[] = {"SEQUENCING", "GENOTYPING", "SNP GENOTYPING"};
     const std::string app = entry.m_csApplication.empty() ? "SEQUENCING" : entry.m_csApplication;
-    if (m_nCurrentAppType < 0 || m_nCurrentAppType > 2 || !equalNoCase(app, kAppNames[m_nCurrentAppType]))
+    if (m_nCurrentAppType < 0 || m_nCurrentAppType > 2 || !os::equalNoCase(app, kAppNames[m_nCurrentAppType]))
         return FALSE;
     if (m_nCurrentAppType == kGenotyping) {
         for (const std::string& dye : entry.m_csDye)
@@ -180,7 +169,7 @@ BOOL CChemistryBox::ParseBuffer(const std::string& text, const std::string& show
     auto append = [&] {
         if (!inEntry)
             return;
-        entry.m_csApplication = upper(entry.m_csApplication);
+        entry.m_csApplication = os::upperAscii(entry.m_csApplication);
         m_records.push_back(entry);
     };
     std::istringstream in(text);
@@ -202,11 +191,11 @@ BOOL CChemistryBox::ParseBuffer(const std::string& text, const std::string& show
             continue;
         const std::size_t tab = line.find(m_static_sSeparator);
         if (tab == std::string::npos) {
-            if (std::string* f = field(entry, upper(line)))
+            if (std::string* f = field(entry, os::upperAscii(line)))
                 f->clear();
             continue;
         }
-        const std::string key = upper(trimRight(line.substr(0, tab)));
+        const std::string key = os::upperAscii(trimRight(line.substr(0, tab)));
         std::string value = trimLeft(line.substr(tab + 1));
         value = trim(value.substr(0, value.find(m_static_sSeparator)));
         if (std::string* f = field(entry, key))

@@ -5,6 +5,7 @@
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
 #include <xhdr/xhdr.h>
+#include <os/TextCase.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,13 +17,6 @@ namespace {
 
 constexpr std::size_t kGrowStep = 10000;
 constexpr std::size_t kSlack = 100;
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 class Writer {
 public:
@@ -166,7 +160,7 @@ bool platePart(Writer& w, const HeaderInput& in, int type)
     const CRecordExtras& x = *in.extras;
     for (std::size_t i = 0; ok && i < x.plateKeys.size(); ++i) {
         std::string key = x.plateKeys[i];
-        if (set && upper(key) != "COMMENT" && upper(key).rfind("PLATE SET.", 0) == 0)
+        if (set && os::upperAscii(key) != "COMMENT" && os::upperAscii(key).rfind("PLATE SET.", 0) == 0)
             key = "SET." + key.substr(10);
         ok = w.str(key, at(x.plateValues, int(i)));
     }

@@ -2,6 +2,7 @@
 #include <platewise/ExtraAttr.h>
 
 #include <sampleio/Sampleio.h>
+#include <os/TextCase.h>
 
 #include <cctype>
 
@@ -17,9 +18,7 @@ void CExtraAttr::SetFromMap(const std::vector<std::pair<std::string, std::string
     Clear();
     for (const auto& [key, value] : pairs) {
         const std::size_t dot = key.find('.');
-        std::string first = key.substr(0, dot);
-        for (char& c : first)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
+        const std::string first = os::upperAscii(key.substr(0, dot));
         int index = Sampleio::GetCapIndex(first.c_str(), false);
         if (index == -1) {
             m_plate[key] = value;

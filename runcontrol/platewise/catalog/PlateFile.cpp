@@ -5,6 +5,7 @@
 #include <os/AtomicFile.h>
 #include <os/FileLookup.h>
 #include <os/Root.h>
+#include <os/TextCase.h>
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
 #include <xhdr/xhdr.h>
@@ -29,17 +30,10 @@ constexpr std::size_t kMaxPlateFile = 4u << 20;
 // Plate files nest two lists deep; deeper nesting is refused rather than recursed into.
 constexpr int kMaxDepth = 8;
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool endsWithNoCase(const std::string& s, const char* tail)
 {
     const std::size_t n = std::strlen(tail);
-    return s.size() >= n && upper(s.substr(s.size() - n)) == upper(tail);
+    return s.size() >= n && os::upperAscii(s.substr(s.size() - n)) == os::upperAscii(tail);
 }
 
 struct KeyMap {
@@ -348,7 +342,7 @@ BOOL CPlateFile::ConvertPlateSetKey(std::string& key, std::string* pUpper, int n
     std::string own;
     std::string& up = pUpper ? *pUpper : own;
     if (!pUpper)
-        up = upper(key);
+        up = os::upperAscii(key);
     if (nDirection) {
         if (up == "SET.COMMENT") {
             key = "COMMENT";
@@ -386,7 +380,7 @@ void CPlateFile::Resolve(int nAppType, std::vector<CAssignment>& values,
     extras.clear();
     for (const auto& [stored, text] : m_values) {
         std::string key = stored;
-        std::string up = upper(key);
+        std::string up = os::upperAscii(key);
         bool isInt = m_types.count(stored) && m_types.at(stored) == "Y";
         if (nAppType == 2) {
             if (ConvertPlateSetKey(key, &up, 1))

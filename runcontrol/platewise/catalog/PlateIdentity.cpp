@@ -7,39 +7,24 @@
 
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
+#include <os/TextCase.h>
 
 #include <algorithm>
 #include <strings.h>
 
-namespace {
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool equalNoCase(const std::string& a, const std::string& b)
-{
-    return ::strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-} // namespace
-
 BOOL CPlateCatalogBoxTavik::IsReservedRun(const std::string& plateAndRun) const
 {
-    return m_reservedRuns.count(upper(plateAndRun)) != 0;
+    return m_reservedRuns.count(os::upperAscii(plateAndRun)) != 0;
 }
 
 void CPlateCatalogBoxTavik::ReserveRun(const std::string& plateAndRun)
 {
-    m_reservedRuns.emplace(upper(plateAndRun), plateAndRun);
+    m_reservedRuns.emplace(os::upperAscii(plateAndRun), plateAndRun);
 }
 
 void CPlateCatalogBoxTavik::ReleaseRun(const std::string& plateAndRun)
 {
-    m_reservedRuns.erase(upper(plateAndRun));
+    m_reservedRuns.erase(os::upperAscii(plateAndRun));
 }
 
 std::vector<std::string> CPlateCatalogBoxTavik::GetReservedRuns() const
@@ -92,11 +77,11 @@ BOOL CPlateCatalogBoxTavik::OnFindRecord(std::string& strName, int& bRename, int
         std::string barCode;
         ReadStrValue(14, barCode);
         const char* word = IsSNPApp() ? "Plate Set" : "Plate";
-        if (!equalNoCase(strName, m_strSearchPlateID) && equalNoCase(barCode, m_strSearchBarCode)) {
+        if (!os::equalNoCase(strName, m_strSearchPlateID) && os::equalNoCase(barCode, m_strSearchBarCode)) {
             m_strConflictText = platewise::formatText(platewise::kStr50332, {barCode, strName, word});
             return TRUE;
         }
-        if (equalNoCase(strName, m_strSearchPlateID) && !equalNoCase(barCode, m_strSearchBarCode)) {
+        if (os::equalNoCase(strName, m_strSearchPlateID) && !os::equalNoCase(barCode, m_strSearchBarCode)) {
             m_strConflictText = platewise::formatText(platewise::kStr50331, {barCode});
             return TRUE;
         }
@@ -105,7 +90,7 @@ BOOL CPlateCatalogBoxTavik::OnFindRecord(std::string& strName, int& bRename, int
     case Mode::capture: {
         std::string barCode;
         ReadStrValue(14, barCode);
-        if (!m_strSearchBarCode.empty() && !equalNoCase(barCode, m_strSearchBarCode))
+        if (!m_strSearchBarCode.empty() && !os::equalNoCase(barCode, m_strSearchBarCode))
             return FALSE;
         m_strCapturedName = strName;
         m_strCapturedBarCode = barCode;
@@ -211,7 +196,8 @@ BOOL CPlateCatalogBoxTavik::PlateNameSyntax(const char* pszName, std::string* pM
     std::string stored;
     if (!FindPlateByNameAndRunID(&index, name.c_str(), "", pszBarCode, &stored, nullptr))
         return TRUE;
-    const std::string renamed = equalNoCase(stored, name) ? std::string() : "(renamed to '" + stored + "') ";
+    const std::string renamed =
+        os::equalNoCase(stored, name) ? std::string() : "(renamed to '" + stored + "') ";
     const std::string text = platewise::formatText(
         platewise::kStr50038, {platewise::kStr50039, renamed, IsSNPApp() ? "Plate Set" : "Plate"});
     if (m_suppression.show(text.c_str(), MB_OKCANCEL) != IDOK)

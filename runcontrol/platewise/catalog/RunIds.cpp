@@ -5,6 +5,7 @@
 
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
+#include <os/TextCase.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,6 @@
 namespace platewise {
 
 namespace {
-
-bool equalNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
 
 struct Entry {
     std::size_t offset;
@@ -88,7 +84,7 @@ int findInPlateSet(const char* list, const char* name, int* length, bool enforce
     for (const Entry& e : entries) {
         const std::string entry = std::string(list).substr(e.offset, e.length);
         *length = int(e.length);
-        if (equalNoCase(entry, name))
+        if (os::equalNoCase(entry, name))
             return int(e.offset);
         if (enforceOrder)
             return -1;
@@ -118,7 +114,8 @@ bool checkPlateSet(const char* plateID, const char* barCode, std::string& list, 
                 entries.empty() ? std::string() : trimmed.substr(entries[0].offset, entries[0].length);
             text = formatText(kStr50348, {expected, trimmed});
         } else {
-            const std::string plate = !id.empty() && !equalNoCase(id, code) ? id + " (" + code + ")" : code;
+            const std::string plate =
+                !id.empty() && !os::equalNoCase(id, code) ? id + " (" + code + ")" : code;
             text = formatText(kStr50347, {trimmed, plate});
         }
         if (message)
@@ -153,7 +150,7 @@ bool machineListContains(const std::vector<std::string>& list, const char* machi
 {
     const std::string m = machine ? machine : "";
     for (const std::string& entry : list)
-        if (equalNoCase(entry, m))
+        if (os::equalNoCase(entry, m))
             return true;
     return false;
 }

@@ -7,6 +7,7 @@
 #include <os/Root.h>
 #include <psdreader/Psdreader.h>
 #include <ui/MessageBox.h>
+#include <os/TextCase.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -14,13 +15,6 @@
 #include <sstream>
 
 namespace {
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::filesystem::path hostFile(const char* path)
 {
@@ -106,7 +100,7 @@ BOOL CParamTemplate::Load(const char* path)
     }
     m_recognized.assign(m_keys.size(), 0);
     for (std::size_t i = 0; i < m_keys.size(); ++i) {
-        const std::string key = upper(m_keys[i]);
+        const std::string key = os::upperAscii(m_keys[i]);
         if (auto it = m_indexMap.find(key); it != m_indexMap.end())
             m_recognized[std::size_t(std::atoi(it->second.c_str()))] = 1;
         m_valueMap[key] = m_values[i];
@@ -134,7 +128,7 @@ void CParamTemplate::SetScreenStrings(CTemplateWindow* pWnd, std::map<std::strin
     for (std::size_t i = 0; i < m_keys.size(); ++i) {
         if (m_recognized[i])
             continue;
-        const std::string key = upper(m_keys[i]);
+        const std::string key = os::upperAscii(m_keys[i]);
         const UINT id = GetResID(key);
         if (id == 0)
             continue;
@@ -171,7 +165,7 @@ BOOL CParamTemplate::Save(const char* path)
     std::string text;
     for (std::size_t i = 0; i < m_keys.size(); ++i) {
         const std::string& value = m_values[i];
-        auto type = m_typeMap.find(upper(m_keys[i]));
+        auto type = m_typeMap.find(os::upperAscii(m_keys[i]));
         if (type != m_typeMap.end()) {
             const std::string& t = type->second;
             if ((t == "STRING" && value.empty()) || (t == "FLOAT" && std::atof(value.c_str()) == 0.0) ||

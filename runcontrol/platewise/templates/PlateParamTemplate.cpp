@@ -6,21 +6,10 @@
 
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
+#include <os/TextCase.h>
 
 #include <cctype>
 #include <cstdio>
-#include <strings.h>
-
-namespace {
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-} // namespace
 
 CPlateParamTemplate::CPlateParamTemplate(CChemistryBox* pChemistryBox) : m_pChemistryBox(pChemistryBox)
 {
@@ -45,7 +34,7 @@ CPlateParamTemplate::CPlateParamTemplate(CChemistryBox* pChemistryBox) : m_pChem
 
 std::string CPlateParamTemplate::ParseKey(const std::string& key)
 {
-    const std::string up = upper(key);
+    const std::string up = os::upperAscii(key);
     const std::size_t at = up.find(m_csWellNameSuffix);
     if (at == std::string::npos || Sampleio::GetCapIndex(up.substr(0, at).c_str(), false) == -1)
         return key;
@@ -78,7 +67,7 @@ void CPlateParamTemplate::SetScreenStrings(CTemplateWindow* pWnd,
         SetKeyRecognized(m_csChemistryKey);
         if (m_pChemistryBox) {
             m_pChemistryBox->SelectRecord(chemistry->c_str(), nullptr);
-            if (::strcasecmp(m_pChemistryBox->GetCurSelText().c_str(), chemistry->c_str()) == 0 && log)
+            if (os::equalNoCase(m_pChemistryBox->GetCurSelText(), *chemistry) && log)
                 log->WriteLine((m_csChemistryKey + "\t\t" + *chemistry).c_str());
         }
     }
@@ -108,7 +97,7 @@ void CPlateParamTemplate::SetScreenStrings(CTemplateWindow* pWnd,
     const std::size_t n = std::size_t(wells);
     std::vector<std::string> samples(n), files(n), finals(n);
     for (int i = 0; i < wells; ++i) {
-        const std::string well = upper(Sampleio::GetCapFileSuffix(i, false));
+        const std::string well = os::upperAscii(Sampleio::GetCapFileSuffix(i, false));
         if (const std::string* name = FindValue(well)) {
             SetKeyRecognized(well);
             samples[std::size_t(i)] = *name;
@@ -157,7 +146,7 @@ void CPlateParamTemplate::GetScreenStrings(CTemplateWindow* pWnd)
         const std::string well = Sampleio::GetCapFileSuffix(i, false);
         const std::string text = pWnd->GetSampleCell(i);
         // A well whose sample name is its own label is not saved.
-        if (!text.empty() && ::strcasecmp(text.c_str(), well.c_str()) != 0) {
+        if (!text.empty() && !os::equalNoCase(text, well)) {
             m_keys.push_back(well);
             m_values.push_back(text);
         }

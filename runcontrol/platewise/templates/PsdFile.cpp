@@ -11,6 +11,7 @@
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
 #include <xhdr/xhdr.h>
+#include <os/TextCase.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,13 +20,6 @@
 #include <new>
 
 namespace {
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 constexpr std::size_t kGrowStep = 10000;
 
@@ -83,15 +77,15 @@ std::string CPSDFile::ParseKey(const std::string& key)
         return parsed;
     const std::size_t dot = parsed.find('.');
     const std::string first = parsed.substr(0, dot);
-    if (Sampleio::GetCapIndex(upper(first).c_str(), false) != -1) {
+    if (Sampleio::GetCapIndex(os::upperAscii(first).c_str(), false) != -1) {
         if (dot == std::string::npos)
             return parsed;
         const std::size_t next = parsed.find('.', dot + 1);
-        const std::string attribute =
-            upper(parsed.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1));
+        const std::string attribute = os::upperAscii(
+            parsed.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1));
         return m_wellKeysToSkip.count(attribute) ? std::string() : parsed;
     }
-    return m_plateKeysToSkip.count(upper(first)) ? std::string() : parsed;
+    return m_plateKeysToSkip.count(os::upperAscii(first)) ? std::string() : parsed;
 }
 
 CPSDFile::~CPSDFile()
@@ -137,7 +131,7 @@ void CPSDFile::SetScreenStrings(CTemplateWindow* pWnd, std::map<std::string, std
     std::string rememberedPlateID;
     bool hasRemembered = false;
     for (const auto& [key, value] : leftovers) {
-        const std::string up = upper(key);
+        const std::string up = os::upperAscii(key);
         bool handled = true;
         if (plateSet && up == "PLATE SET ID") {
             if (pWnd)
@@ -231,7 +225,7 @@ BOOL CPSDFileAddInjection::Load(int& bMarkerMissing, int& bNoSampleNames, std::s
     std::map<std::string, std::string> userDefined;
     CPSDFile::SetScreenStrings(nullptr, userDefined);
     for (const auto& [key, value] : userDefined) {
-        m_valueMap.erase(upper(key));
+        m_valueMap.erase(os::upperAscii(key));
         m_valueMap[key] = value;
     }
     if (!m_csBarCode.empty()) {
@@ -252,7 +246,7 @@ BOOL CPSDFileAddInjection::Load(int& bMarkerMissing, int& bNoSampleNames, std::s
     std::vector<std::string> names(static_cast<std::size_t>(capillaries));
     bool any = false;
     for (int i = 0; i < capillaries; ++i) {
-        if (const std::string* name = FindValue(upper(Sampleio::GetCapFileSuffix(i, true)))) {
+        if (const std::string* name = FindValue(os::upperAscii(Sampleio::GetCapFileSuffix(i, true)))) {
             names[std::size_t(i)] = *name;
             any = any || !name->empty();
         }
@@ -268,7 +262,8 @@ BOOL CPSDFileAddInjection::Load(int& bMarkerMissing, int& bNoSampleNames, std::s
         m_static_valuesToBeCarried.csMarkerName = *marker;
     } else {
         for (int i = 0; i < capillaries; ++i) {
-            const std::string* m = FindValue(upper(Sampleio::GetCapFileSuffix(i, true)) + ".MARKER NAME");
+            const std::string* m =
+                FindValue(os::upperAscii(Sampleio::GetCapFileSuffix(i, true)) + ".MARKER NAME");
             if (!m || m->empty()) {
                 bMarkerMissing = 1;
                 break;
@@ -283,7 +278,7 @@ BOOL CPSDFileAddInjection::Load(int& bMarkerMissing, int& bNoSampleNames, std::s
 std::string CPSDFileAddInjection::Modify(const std::string& key)
 {
     const std::size_t dot = key.find('.');
-    const std::string first = upper(key.substr(0, dot));
+    const std::string first = os::upperAscii(key.substr(0, dot));
     if (m_plateKeysPlain.count(first)) {
         if (first == "SET" && dot != std::string::npos)
             return key.substr(dot + 1);

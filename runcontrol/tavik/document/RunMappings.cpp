@@ -12,6 +12,7 @@
 #include <sampleio/Sampleio.h>
 #include <ui/MessageBox.h>
 #include <ui/StringTable.h>
+#include <os/TextCase.h>
 
 #include <cstring>
 #include <filesystem>
@@ -103,18 +104,13 @@ BOOL CTavikDoc::CheckPathLength(const char* plateID, int* remaining)
 int CTavikDoc::CountFilesToOverwrite(const std::string& folder, const std::string& extension,
                                      const std::vector<std::string>& names)
 {
-    auto lower = [](std::string t) {
-        for (char& c : t)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        return t;
-    };
     std::set<std::string> wanted;
     for (const std::string& name : names)
-        wanted.insert(lower(name + extension));
+        wanted.insert(os::lowerAscii(name + extension));
     int count = 0;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && wanted.count(lower(it->path().filename().string())))
+        if (it->is_regular_file(ec) && wanted.count(os::lowerAscii(it->path().filename().string())))
             ++count;
     return count;
 }

@@ -1,8 +1,9 @@
 // TextUtil.cpp -- the small text operations the configuration readers share.
 #include <tavik/TextUtil.h>
 
+#include <os/TextCase.h>
+
 #include <algorithm>
-#include <cctype>
 
 namespace tavik {
 
@@ -10,14 +11,6 @@ namespace {
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-char up(char c)
-{
-    return char(std::toupper(static_cast<unsigned char>(c)));
-}
-char low(char c)
-{
-    return char(std::tolower(static_cast<unsigned char>(c)));
 }
 } // namespace
 
@@ -33,22 +26,17 @@ std::string trim(std::string_view text)
 
 std::string upper(std::string_view text)
 {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), up);
-    return out;
+    return os::upperAscii(text);
 }
 
 std::string lower(std::string_view text)
 {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), low);
-    return out;
+    return os::lowerAscii(text);
 }
 
 bool iequals(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return up(x) == up(y); });
+    return os::equalNoCase(a, b);
 }
 
 bool istartsWith(std::string_view text, std::string_view prefix)

@@ -20,6 +20,7 @@
 
 using tavik::istartsWith;
 using tavik::trim;
+using tavik::upper;
 
 namespace {
 
@@ -53,13 +54,6 @@ namespace {
 const char* blockName(int id)
 {
     return id == kBlockId ? kBlock : kInstructions;
-}
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 const char* nextLine(const char* pos, const char* end)

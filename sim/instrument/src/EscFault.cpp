@@ -1,6 +1,8 @@
 // EscFault.cpp -- the texts of --fault.
 #include "siminstrument/EscInstrument.h"
 
+#include <os/TextCase.h>
+
 #include <cctype>
 #include <charconv>
 
@@ -16,11 +18,7 @@ std::optional<int> nodeIndexOf(std::string_view text)
         return text[0] - '0';
     for (int i = 0; i < kNodes; ++i) {
         const std::string_view name = kNodeTable[i].name;
-        if (name.size() == text.size() &&
-            std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            }))
+        if (os::equalNoCase(name, text))
             return i;
     }
     return std::nullopt;

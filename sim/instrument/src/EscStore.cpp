@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <os/ByteOrder.h>
+#include <os/TextCase.h>
 
 namespace siminstrument::esc {
 
@@ -14,26 +15,18 @@ namespace {
 constexpr std::uint8_t kOpenWrite = 1, kOpenRead = 2, kWrite = 3, kRead = 4, kClose = 5, kCommand = 7;
 constexpr std::size_t kMaxName = 79;
 
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 } // namespace
 
 void Store::put(std::string_view name, std::string_view text)
 {
-    auto& f = m_files[lower(name)];
+    auto& f = m_files[os::lowerAscii(name)];
     f.resize(text.size());
     std::transform(text.begin(), text.end(), f.begin(), [](char c) { return static_cast<std::byte>(c); });
 }
 
 std::optional<std::vector<std::byte>> Store::file(std::string_view name) const
 {
-    const auto it = m_files.find(lower(name));
+    const auto it = m_files.find(os::lowerAscii(name));
     if (it == m_files.end())
         return std::nullopt;
     return it->second;
@@ -77,7 +70,7 @@ Store::Reply Store::handle(std::span<const std::byte> body)
         const auto name = text();
         if (!name || name->empty() || name->size() > kMaxName)
             return fail(EINVAL);
-        const std::string key = lower(*name);
+        const std::string key = os::lowerAscii(*name);
         if (op == kOpenRead && !m_files.count(key))
             return fail(ENOENT);
         if (op == kOpenWrite)
@@ -119,7 +112,7 @@ Store::Reply Store::handle(std::span<const std::byte> body)
     case kCommand: {
         const auto line = text();
         std::string out;
-        if (line && lower(*line) == "dir") {
+        if (line && os::lowerAscii(*line) == "dir") {
             for (const auto& [name, bytes] : m_files)
                 out += name + "\t" + std::to_string(bytes.size()) + "\r\n";
         } else {

@@ -3,6 +3,7 @@
 
 #include <os/Profile.h>
 #include <os/Registry.h>
+#include <os/TextCase.h>
 
 #include <array>
 #include <cctype>
@@ -17,16 +18,6 @@ namespace {
 constexpr const char* kKey = "HKLM\\SOFTWARE\\Vantorel\\Corvex";
 constexpr const char* kField = "INSTALLED ARRAYS";
 constexpr std::uint32_t kSectionBuffer = 1000;
-
-bool sameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string_view firstField(std::string_view line)
 {
@@ -82,7 +73,7 @@ std::vector<std::string> SetInstalledArrays(const std::vector<std::string>& line
     std::vector<std::string> out;
     bool replaced = false;
     for (const std::string& l : lines) {
-        if (sameText(firstField(l), kField)) {
+        if (os::equalNoCase(firstField(l), kField)) {
             if (!replaced)
                 out.push_back(line);
             replaced = true;
@@ -142,7 +133,7 @@ int RunArrayset(Console& console)
     if (!lines.empty()) {
         const std::string& first = lines.front();
         const std::size_t tab = first.find('\t');
-        if (tab != std::string::npos && sameText(firstField(first), kField))
+        if (tab != std::string::npos && os::equalNoCase(firstField(first), kField))
             current = format("equals to %d", std::atoi(first.c_str() + tab + 1));
     }
 

@@ -5,6 +5,7 @@
 #include <ui/DialogTemplate.h>
 #include <ui/MessageBox.h>
 #include <ui/WaitCursor.h>
+#include <os/TextCase.h>
 
 #include <wx/app.h>
 #include <wx/choice.h>
@@ -67,10 +68,7 @@ private:
 
 bool hasRawExtension(const fs::path& name)
 {
-    std::string ext = name.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".raw";
+    return os::equalNoCase(name.extension().string(), ".raw");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <os/AtomicFile.h>
 #include <os/ByteOrder.h>
+#include <os/TextCase.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -73,13 +74,6 @@ private:
     bool m_first = true;
     bool m_skipReverse = false;
 };
-
-bool iequals(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 int failWithLibraryError(Sampleio& raw, ConvertUi& ui)
 {
@@ -173,7 +167,7 @@ int ConvertRawFile(const std::string& path, ConvertUi& ui)
     const fs::path input(path);
     std::string rawPath = path;
     const std::string extension = input.extension().string();
-    if (iequals(extension, ".dat")) {
+    if (os::equalNoCase(extension, ".dat")) {
         rawPath = fs::path(input).replace_extension(".raw").string();
         switch (Dat2Raw(path, rawPath, ui)) {
         case 0:
@@ -191,7 +185,7 @@ int ConvertRawFile(const std::string& path, ConvertUi& ui)
         default:
             return 0;
         }
-    } else if (!iequals(extension, ".raw")) {
+    } else if (!os::equalNoCase(extension, ".raw")) {
         ui.ShowMessage("Type of file Unknown ");
         return 0;
     }

@@ -5,29 +5,13 @@
 #include <os/FileLookup.h>
 #include <os/Registry.h>
 #include <os/Root.h>
+#include <os/TextCase.h>
 
 #include <cctype>
 #include <fstream>
 #include <iterator>
 
 namespace tagedit {
-
-namespace {
-
-std::string upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool sameNoCase(std::string_view a, std::string_view b)
-{
-    return upper(a) == upper(b);
-}
-
-} // namespace
 
 bool EditAllowedByIni(std::string_view bytes)
 {
@@ -37,7 +21,7 @@ bool EditAllowedByIni(std::string_view bytes)
         std::size_t end = bytes.find('\n', start);
         if (end == std::string_view::npos)
             end = bytes.size();
-        const std::string line = upper(bytes.substr(start, end - start));
+        const std::string line = os::upperAscii(bytes.substr(start, end - start));
         start = end + 1;
         if (line.empty() || !line.starts_with(kKey))
             continue;
@@ -100,7 +84,7 @@ std::optional<std::string> StartFolder()
         const std::string analyzedPath = read("AnalyzedDataPath");
         const std::string parentDefault = ParentFolder(defaultPath);
         const std::string parentAnalyzed = ParentFolder(analyzedPath);
-        if (!parentAnalyzed.empty() && sameNoCase(parentAnalyzed, parentDefault))
+        if (!parentAnalyzed.empty() && os::equalNoCase(parentAnalyzed, parentDefault))
             return os::hostPath(parentAnalyzed).string();
         if (!analyzedPath.empty())
             return os::hostPath(analyzedPath).string();

@@ -6,8 +6,8 @@
 #include <ui/MessageBox.h>
 #include <ui/StringTable.h>
 
-using ledgrid::detail::equalNoCase;
 using ledgrid::detail::trim;
+using os::equalNoCase;
 
 namespace {
 ledgrid::NameDialogHandler g_nameDialog;

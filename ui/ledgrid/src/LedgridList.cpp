@@ -8,7 +8,7 @@
 #include <algorithm>
 
 using ledgrid::detail::compareNoCase;
-using ledgrid::detail::equalNoCase;
+using os::equalNoCase;
 
 // ---- sorted order ----
 

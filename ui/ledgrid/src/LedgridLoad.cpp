@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-using ledgrid::detail::equalNoCase;
+using os::equalNoCase;
 
 namespace {
 bool g_fullLoad = false;

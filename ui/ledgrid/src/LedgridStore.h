@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ledgrid/Ledgrid.h>
+#include <os/TextCase.h>
 
 #include <list>
 #include <map>
@@ -38,6 +39,5 @@ struct CLedgrid::Store {
 namespace ledgrid::detail {
 /// Case-insensitive (ASCII) comparison, as record names are ordered and looked up.
 int compareNoCase(const std::string& a, const std::string& b);
-bool equalNoCase(const std::string& a, const std::string& b);
 std::string trim(const std::string& s);
 } // namespace ledgrid::detail

@@ -18,17 +18,12 @@ int compareNoCase(const std::string& a, const std::string& b)
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        const int ca = static_cast<unsigned char>(os::lowerAscii(a[i]));
+        const int cb = static_cast<unsigned char>(os::lowerAscii(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool equalNoCase(const std::string& a, const std::string& b)
-{
-    return compareNoCase(a, b) == 0;
 }
 
 std::string trim(const std::string& s)

@@ -11,8 +11,8 @@
 
 #include <cstring>
 
-using ledgrid::detail::equalNoCase;
 using ledgrid::detail::trim;
+using os::equalNoCase;
 
 namespace {
 ledgrid::SettingsNameHandler g_settingsName;

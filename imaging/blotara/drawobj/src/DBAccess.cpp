@@ -6,6 +6,7 @@
 #include <imag/DataSet.h>
 #include <os/AtomicFile.h>
 #include <os/FileIo.h>
+#include <os/TextCase.h>
 #include <os/UniqueFd.h>
 #include <ui/MessageBox.h>
 #include <ui/RegisteredMessage.h>
@@ -76,13 +77,6 @@ ObjectList readObjectList(std::span<const std::byte> bytes)
 
 namespace {
 
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 std::string withoutTrailingSlash(std::string s)
 {
     while (s.size() > 1 && s.back() == '/')
@@ -111,7 +105,7 @@ UINT SyncFluorsMessage()
 IMPLEMENT_DYNAMIC(DBAccess, CObject)
 
 DBAccess::DBAccess(const std::string& imagePath)
-    : m_path(objectFilePath(imagePath, lower(fs::path(imagePath).extension().string()) == ".ds"))
+    : m_path(objectFilePath(imagePath, os::lowerAscii(fs::path(imagePath).extension().string()) == ".ds"))
 { }
 
 DBAccess::~DBAccess() = default;
@@ -130,7 +124,7 @@ std::string DBAccess::objectFilePath(const std::string& imagePath, bool isDataSe
         result = channelFolder(imagePath) + "/" + path.stem().string();
     else
         result = (path.parent_path() / path.stem()).string();
-    const std::string lowered = lower(ext);
+    const std::string lowered = os::lowerAscii(ext);
     result += lowered == ".do" || lowered == ".dox" ? ext : std::string(".dox");
     return result;
 }

@@ -9,6 +9,7 @@
 #include "drawobj/MPolyline.h"
 #include "drawobj/MRect.h"
 #include "drawobj/MText.h"
+#include <os/TextCase.h>
 
 #include <algorithm>
 #include <cctype>
@@ -42,13 +43,6 @@ MToolMgr::FrameHooks& frameHooks()
 {
     static MToolMgr::FrameHooks hooks;
     return hooks;
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 bool isLineKind(MDrawObject* object)
@@ -154,7 +148,7 @@ void MToolMgr::setCursor(const ToolCursor& cursor)
 void MToolMgr::setToolCursor()
 {
     const std::string name = m_currentTool->getName();
-    setCursor(equalsNoCase(name, "nulltool") ? ToolCursor{} : ToolCursor::named(name));
+    setCursor(os::equalNoCase(name, "nulltool") ? ToolCursor{} : ToolCursor::named(name));
 }
 
 bool MToolMgr::isSelectTool(const Tool* tool) const
