@@ -15,9 +15,12 @@ ZQCapSequen::WalkIndexScope::WalkIndexScope(const ZQCapSequen& c) : cap(c)
 ZQCapSequen::WalkIndexScope::~WalkIndexScope()
 {
     // Outside every scope nothing keeps the bit sets in step with the samples.
-    if (--cap.walkIndexScopes == 0)
+    if (--cap.walkIndexScopes == 0) {
         for (SampleIndex& ix : cap.walkIndexes)
             ix.clear();
+        for (unsigned& g : cap.walkGen)
+            ++g;
+    }
 }
 
 const SampleIndex* ZQCapSequen::walkIndex(int c) const
@@ -33,8 +36,10 @@ const SampleIndex* ZQCapSequen::walkIndex(int c) const
 
 void ZQCapSequen::touched(int c, int from, int to) const
 {
-    if (validChannel(c))
+    if (validChannel(c)) {
         walkIndexes[static_cast<std::size_t>(c)].update(from, to);
+        ++walkGen[static_cast<std::size_t>(c)];
+    }
 }
 
 double ZQCapSequen::sample(int c, int scan) const
@@ -187,38 +192,84 @@ int ZQCapSequen::findNextEvent(int chnl, int scan, ZQBandEvent& ev) const
     return findFirstEvent(chnl, scan, ev);
 }
 
+bool ZQCapSequen::channelRun(int c, int d, int dir, int& s, int& t) const
+{
+    auto strictlyInside = [&](int scan) { return scan > signalStartPnt && scan < signalEndPnt; };
+    if (strictlyInside(d) && sample(c, d) > 0) {
+        // A maximum behind the cursor in the same run: that run was visited already.
+        bool visited = false;
+        for (int b = d - dir; strictlyInside(b) && sample(c, b) > 0 && !visited; b -= dir)
+            visited = isMaximum(c, b);
+        if (visited)
+            while (strictlyInside(d) && sample(c, d) > 0)
+                d += dir;
+    }
+    if (!inSignal(d))
+        return false;
+    d = nextMaximum(c, d, dir);
+    if (!inSignal(d))
+        return false;
+    return runAt(traces[c], walkIndex(c), d, signalStartPnt, signalEndPnt, s, t);
+}
+
 int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir) const
 {
     if (dir != 1 && dir != -1)
         return 0;
-    auto strictlyInside = [&](int s) { return s > signalStartPnt && s < signalEndPnt; };
     int best = dir == 1 ? signalEndPnt : signalStartPnt;
     int chosen = -1, from = 0, to = 0;
     ZQBandEvent e;
+    auto peakOf = [&](int c, int s, int t) {
+        e.set(s, t, c, traces[c]);
+        return dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn();
+    };
     for (int c = 0; c < numTraces && c < 4; ++c) {
-        int d = cursors[static_cast<std::size_t>(c)];
-        if (strictlyInside(d) && sample(c, d) > 0) {
-            // A maximum behind the cursor in the same run: that run was visited already.
-            bool visited = false;
-            for (int b = d - dir; strictlyInside(b) && sample(c, b) > 0 && !visited; b -= dir)
-                visited = isMaximum(c, b);
-            if (visited)
-                while (strictlyInside(d) && sample(c, d) > 0)
-                    d += dir;
+        const int d = cursors[static_cast<std::size_t>(c)];
+        // Walks move one channel's cursor at a time: the other channels' answers are looked up
+        // while their samples are unchanged and the index keeps track of writes.
+        WalkMemo* memo = nullptr;
+        if (walkIndex(c)) {
+            const auto slot = static_cast<std::size_t>(d & 7) * 2 + (dir == 1 ? 0 : 1);
+            memo = &walkMemo[static_cast<std::size_t>(c)][slot];
+            const unsigned gen = walkGen[static_cast<std::size_t>(c)];
+            if (!(memo->used && memo->cursor == d && memo->dir == dir && memo->gen == gen &&
+                  memo->start == signalStartPnt && memo->end == signalEndPnt)) {
+                *memo = WalkMemo{};
+                memo->used = true;
+                memo->cursor = d;
+                memo->dir = dir;
+                memo->gen = gen;
+                memo->start = signalStartPnt;
+                memo->end = signalEndPnt;
+                memo->found = channelRun(c, d, dir, memo->s, memo->t);
+            }
+#ifndef NDEBUG
+            int s2 = 0, t2 = 0;
+            const bool found2 = channelRun(c, d, dir, s2, t2);
+            assert(found2 == memo->found && (!found2 || (s2 == memo->s && t2 == memo->t)));
+#endif
         }
-        if (!inSignal(d))
-            continue;
-        d = nextMaximum(c, d, dir);
-        if (!inSignal(d))
-            continue;
         int s = 0, t = 0;
-        if (!runAt(traces[c], walkIndex(c), d, signalStartPnt, signalEndPnt, s, t))
+        if (memo ? !memo->found : !channelRun(c, d, dir, s, t))
             continue;
+        if (memo) {
+            s = memo->s;
+            t = memo->t;
+        }
         // The event's peaks lie inside its run: a run that cannot come strictly first is not built.
         if (dir == 1 ? s >= best : t <= best)
             continue;
-        e.set(s, t, c, traces[c]);
-        const int l = dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn();
+        int l = 0;
+        if (memo && memo->hasPeak) {
+            l = memo->peak;
+            assert(l == peakOf(c, s, t));
+        } else {
+            l = peakOf(c, s, t);
+            if (memo) {
+                memo->peak = l;
+                memo->hasPeak = true;
+            }
+        }
         if (dir * l < dir * best) {
             best = l;
             chosen = c;

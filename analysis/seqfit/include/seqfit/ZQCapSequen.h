@@ -349,9 +349,21 @@ private:
     /// A bound on any walk's number of steps: every event search moves a cursor by a scan or more.
     long walkLimit() const { return 4L * (numData + 2) + 16; }
 
+    /// The run that findNextEvent settles on for channel c from cursor d (false: none).
+    bool channelRun(int c, int d, int dir, int& s, int& t) const;
+    /// What findNextEvent last found for a channel from a cursor, kept while the channel's samples
+    /// stay as they were (gen counts the writes touched reports).
+    struct WalkMemo {
+        bool used = false, found = false, hasPeak = false;
+        int cursor = 0, dir = 0, start = 0, end = 0, s = 0, t = 0, peak = 0;
+        unsigned gen = 0;
+    };
+
     // Never copied: a copy or an assigned capillary starts without an index.
     mutable std::array<SampleIndex, 4> walkIndexes;
     mutable int walkIndexScopes = 0;
+    mutable std::array<unsigned, 4> walkGen{};
+    mutable std::array<std::array<WalkMemo, 16>, 4> walkMemo{};
 };
 
 } // namespace seqfit
