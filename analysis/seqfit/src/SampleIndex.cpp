@@ -20,6 +20,12 @@ std::uint64_t bitOf(int i)
     return std::uint64_t{1} << (static_cast<unsigned>(i) % kWordBits);
 }
 
+// The word of bits (or of their complement, when looking for clear bits).
+std::uint64_t wordAt(const std::vector<std::uint64_t>& bits, std::size_t w, bool set)
+{
+    return set ? bits[w] : ~bits[w];
+}
+
 void assign(std::vector<std::uint64_t>& bits, int i, bool on)
 {
     if (on)
@@ -70,47 +76,39 @@ void SampleIndex::update(int from, int to)
         setBits(i);
 }
 
-int SampleIndex::next(const std::vector<std::uint64_t>& bits, int from, int to, bool set) const
+bool SampleIndex::clampToSamples(int& from, int& to) const
 {
     from = std::max(from, 0);
     to = std::min(to, count - 1);
-    if (from > to)
+    return from <= to;
+}
+
+int SampleIndex::next(const std::vector<std::uint64_t>& bits, int from, int to, bool set) const
+{
+    if (!clampToSamples(from, to))
         return -1;
     std::size_t w = wordOf(from);
-    std::uint64_t word = set ? bits[w] : ~bits[w];
-    word &= ~std::uint64_t{0} << (static_cast<unsigned>(from) % kWordBits);
-    const std::size_t last = wordOf(to);
-    for (;;) {
-        if (word != 0) {
-            const int i = static_cast<int>(w * kWordBits) + std::countr_zero(word);
-            return i <= to ? i : -1;
-        }
+    std::uint64_t word =
+        wordAt(bits, w, set) & (~std::uint64_t{0} << (static_cast<unsigned>(from) % kWordBits));
+    for (const std::size_t last = wordOf(to); word == 0; word = wordAt(bits, w, set))
         if (++w > last)
             return -1;
-        word = set ? bits[w] : ~bits[w];
-    }
+    const int i = static_cast<int>(w * kWordBits) + std::countr_zero(word);
+    return i <= to ? i : -1;
 }
 
 int SampleIndex::prev(const std::vector<std::uint64_t>& bits, int from, int to, bool set) const
 {
-    from = std::max(from, 0);
-    to = std::min(to, count - 1);
-    if (from > to)
+    if (!clampToSamples(from, to))
         return -1;
     std::size_t w = wordOf(to);
-    std::uint64_t word = set ? bits[w] : ~bits[w];
-    word &= ~std::uint64_t{0} >> (kWordBits - 1 - static_cast<unsigned>(to) % kWordBits);
-    const std::size_t first = wordOf(from);
-    for (;;) {
-        if (word != 0) {
-            const int i = static_cast<int>(w * kWordBits) + kWordBits - 1 - std::countl_zero(word);
-            return i >= from ? i : -1;
-        }
+    std::uint64_t word =
+        wordAt(bits, w, set) & (~std::uint64_t{0} >> (kWordBits - 1 - static_cast<unsigned>(to) % kWordBits));
+    for (const std::size_t first = wordOf(from); word == 0; word = wordAt(bits, --w, set))
         if (w == first)
             return -1;
-        --w;
-        word = set ? bits[w] : ~bits[w];
-    }
+    const int i = static_cast<int>(w * kWordBits) + kWordBits - 1 - std::countl_zero(word);
+    return i >= from ? i : -1;
 }
 
 } // namespace seqfit

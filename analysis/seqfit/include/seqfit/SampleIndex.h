@@ -33,6 +33,8 @@ private:
     int next(const std::vector<std::uint64_t>& bits, int from, int to, bool set) const;
     int prev(const std::vector<std::uint64_t>& bits, int from, int to, bool set) const;
     void setBits(int i);
+    /// The range held to the samples; false when nothing of it is left.
+    bool clampToSamples(int& from, int& to) const;
 
     const double* data = nullptr;
     int count = 0;
