@@ -311,6 +311,8 @@ void ZQCapSequen::removeNullBase()
 
 double ZQCapSequen::callBase()
 {
+    // Calling reads the traces and never writes them.
+    const WalkIndexScope indexed(*this);
     const ZQRange region = findLongestNonoverlappingRegion();
     if (!initiateSeq(region, 0.50000001 * normalizedHeight))
         return 0.0;

@@ -2,9 +2,45 @@
 #include <seqfit/ZQCapSequen.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace seqfit {
+
+ZQCapSequen::WalkIndexScope::WalkIndexScope(const ZQCapSequen& c) : cap(c)
+{
+    ++cap.walkIndexScopes;
+}
+
+ZQCapSequen::WalkIndexScope::~WalkIndexScope()
+{
+    // Outside every scope nothing keeps the bit sets in step with the samples.
+    if (--cap.walkIndexScopes == 0) {
+        for (SampleIndex& ix : cap.walkIndexes)
+            ix.clear();
+        for (unsigned& g : cap.walkGen)
+            ++g;
+    }
+}
+
+const SampleIndex* ZQCapSequen::walkIndex(int c) const
+{
+    if (walkIndexScopes == 0 || !validChannel(c))
+        return nullptr;
+    const traceanl::ZQTrace& x = traces[c];
+    SampleIndex& ix = walkIndexes[static_cast<std::size_t>(c)];
+    if (!ix.covers(x.getDataAddress(0), x.getNumData()))
+        ix.build(x.getDataAddress(0), x.getNumData());
+    return ix.built() ? &ix : nullptr;
+}
+
+void ZQCapSequen::touched(int c, int from, int to) const
+{
+    if (validChannel(c)) {
+        walkIndexes[static_cast<std::size_t>(c)].update(from, to);
+        ++walkGen[static_cast<std::size_t>(c)];
+    }
+}
 
 double ZQCapSequen::sample(int c, int scan) const
 {
@@ -38,7 +74,22 @@ int ZQCapSequen::nextMaximum(int c, int scan, int dir) const
     const traceanl::ZQTrace& x = traces[c];
     const int lo = std::max({signalStartPnt, x.getSignalStartPnt() + 1, 1});
     const int hi = std::min({signalEndPnt, x.getSignalEndPnt() - 1, numData - 2, x.getNumData() - 2});
+    const SampleIndex* ix = walkIndex(c);
     while (inSignal(scan)) {
+        if (ix && scan >= lo && scan <= hi) {
+            const int m = dir == 1 ? ix->nextMaximum(scan, hi) : ix->prevMaximum(lo, scan);
+#ifndef NDEBUG
+            // A write that bypassed put and touched leaves the bit sets behind the samples.
+            int check = scan;
+            while (check >= lo && check <= hi && !(x[check] > x[check + 1] && x[check] > x[check - 1]))
+                check += dir;
+            assert(m == (check >= lo && check <= hi ? check : -1));
+#endif
+            if (m >= 0)
+                return m;
+            scan = dir == 1 ? hi + 1 : lo - 1;
+            continue;
+        }
         if (scan >= lo && scan <= hi) {
             if (dir == 1) {
                 while (scan <= hi && !(x[scan] > x[scan + 1] && x[scan] > x[scan - 1]))
@@ -68,13 +119,33 @@ int ZQCapSequen::isMinimum(int c, int scan) const
 namespace {
 // The positive run an event search from scan settles on: the run holding scan, or the next one
 // after it, inside [lo, hi]; false when there is none.
-bool runAt(const traceanl::ZQTrace& x, int scan, int lo, int hi, int& start, int& end)
+bool runAt(const traceanl::ZQTrace& x, const SampleIndex* ix, int scan, int lo, int hi, int& start, int& end)
 {
     lo = std::max(lo, 0);
     hi = std::min(hi, x.getNumData() - 1);
     if (scan > hi || lo > hi)
         return false;
     int s = std::max(scan, lo);
+    if (ix) {
+        if (x[s] > 0) {
+            const int z = ix->prevNonPositive(lo, s - 1);
+            s = z < 0 ? lo : z + 1;
+        } else if ((s = ix->nextPositive(s, hi)) < 0) {
+#ifndef NDEBUG
+            int s2 = 0, e2 = 0;
+            assert(!runAt(x, nullptr, scan, lo, hi, s2, e2));
+#endif
+            return false;
+        }
+        const int z = ix->nextNonPositive(s + 1, hi);
+        start = s;
+        end = z < 0 ? hi : z - 1;
+#ifndef NDEBUG
+        int s2 = 0, e2 = 0;
+        assert(runAt(x, nullptr, scan, lo, hi, s2, e2) && s2 == start && e2 == end);
+#endif
+        return true;
+    }
     if (x[s] > 0) {
         while (s > lo && x[s - 1] > 0)
             --s;
@@ -97,7 +168,9 @@ int ZQCapSequen::findFirstEvent(int scan, const traceanl::ZQTrace& x, int chnl, 
                                 ZQBandEvent& ev) const
 {
     int s = 0, e = 0;
-    if (!runAt(x, scan, lo, hi, s, e))
+    // The index describes the capillary's own trace only.
+    const SampleIndex* ix = validChannel(chnl) && &x == &traces[chnl] ? walkIndex(chnl) : nullptr;
+    if (!runAt(x, ix, scan, lo, hi, s, e))
         return 0;
     ev.set(s, e, chnl, x);
     return 1;
@@ -119,38 +192,84 @@ int ZQCapSequen::findNextEvent(int chnl, int scan, ZQBandEvent& ev) const
     return findFirstEvent(chnl, scan, ev);
 }
 
+bool ZQCapSequen::channelRun(int c, int d, int dir, int& s, int& t) const
+{
+    auto strictlyInside = [&](int scan) { return scan > signalStartPnt && scan < signalEndPnt; };
+    if (strictlyInside(d) && sample(c, d) > 0) {
+        // A maximum behind the cursor in the same run: that run was visited already.
+        bool visited = false;
+        for (int b = d - dir; strictlyInside(b) && sample(c, b) > 0 && !visited; b -= dir)
+            visited = isMaximum(c, b);
+        if (visited)
+            while (strictlyInside(d) && sample(c, d) > 0)
+                d += dir;
+    }
+    if (!inSignal(d))
+        return false;
+    d = nextMaximum(c, d, dir);
+    if (!inSignal(d))
+        return false;
+    return runAt(traces[c], walkIndex(c), d, signalStartPnt, signalEndPnt, s, t);
+}
+
 int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir) const
 {
     if (dir != 1 && dir != -1)
         return 0;
-    auto strictlyInside = [&](int s) { return s > signalStartPnt && s < signalEndPnt; };
     int best = dir == 1 ? signalEndPnt : signalStartPnt;
     int chosen = -1, from = 0, to = 0;
     ZQBandEvent e;
+    auto peakOf = [&](int c, int s, int t) {
+        e.set(s, t, c, traces[c]);
+        return dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn();
+    };
     for (int c = 0; c < numTraces && c < 4; ++c) {
-        int d = cursors[static_cast<std::size_t>(c)];
-        if (strictlyInside(d) && sample(c, d) > 0) {
-            // A maximum behind the cursor in the same run: that run was visited already.
-            bool visited = false;
-            for (int b = d - dir; strictlyInside(b) && sample(c, b) > 0 && !visited; b -= dir)
-                visited = isMaximum(c, b);
-            if (visited)
-                while (strictlyInside(d) && sample(c, d) > 0)
-                    d += dir;
+        const int d = cursors[static_cast<std::size_t>(c)];
+        // Walks move one channel's cursor at a time: the other channels' answers are looked up
+        // while their samples are unchanged and the index keeps track of writes.
+        WalkMemo* memo = nullptr;
+        if (walkIndex(c)) {
+            const auto slot = static_cast<std::size_t>(d & 7) * 2 + (dir == 1 ? 0 : 1);
+            memo = &walkMemo[static_cast<std::size_t>(c)][slot];
+            const unsigned gen = walkGen[static_cast<std::size_t>(c)];
+            if (!(memo->used && memo->cursor == d && memo->dir == dir && memo->gen == gen &&
+                  memo->start == signalStartPnt && memo->end == signalEndPnt)) {
+                *memo = WalkMemo{};
+                memo->used = true;
+                memo->cursor = d;
+                memo->dir = dir;
+                memo->gen = gen;
+                memo->start = signalStartPnt;
+                memo->end = signalEndPnt;
+                memo->found = channelRun(c, d, dir, memo->s, memo->t);
+            }
+#ifndef NDEBUG
+            int s2 = 0, t2 = 0;
+            const bool found2 = channelRun(c, d, dir, s2, t2);
+            assert(found2 == memo->found && (!found2 || (s2 == memo->s && t2 == memo->t)));
+#endif
         }
-        if (!inSignal(d))
-            continue;
-        d = nextMaximum(c, d, dir);
-        if (!inSignal(d))
-            continue;
         int s = 0, t = 0;
-        if (!runAt(traces[c], d, signalStartPnt, signalEndPnt, s, t))
+        if (memo ? !memo->found : !channelRun(c, d, dir, s, t))
             continue;
+        if (memo) {
+            s = memo->s;
+            t = memo->t;
+        }
         // The event's peaks lie inside its run: a run that cannot come strictly first is not built.
         if (dir == 1 ? s >= best : t <= best)
             continue;
-        e.set(s, t, c, traces[c]);
-        const int l = dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn();
+        int l = 0;
+        if (memo && memo->hasPeak) {
+            l = memo->peak;
+            assert(l == peakOf(c, s, t));
+        } else {
+            l = peakOf(c, s, t);
+            if (memo) {
+                memo->peak = l;
+                memo->hasPeak = true;
+            }
+        }
         if (dir * l < dir * best) {
             best = l;
             chosen = c;

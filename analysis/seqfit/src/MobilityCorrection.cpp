@@ -25,8 +25,11 @@ int ZQCapSequen::mobShiftCorrectn()
         rawSignalStartPnt = signalStartPnt;
         rawSignalEndPnt = signalEndPnt;
     }
-    if (!modelSpacingAndMobShift())
-        return 0;
+    {
+        const WalkIndexScope indexed(*this);
+        if (!modelSpacingAndMobShift())
+            return 0;
+    }
     shiftEventsByModel();
     return 1;
 }

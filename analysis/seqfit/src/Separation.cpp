@@ -205,9 +205,13 @@ int ZQCapSequen::bandFilter()
     seqEndPnt = signalEndPnt;
     if (!MexicanHatFilter(w, 2.00000001 * w))
         return 0;
-    deResidualXTalk(0.5000001 * normalizedHeight);
-    splitMultiPeakEvents();
-    deLowOverlappingBands(0.3500001 * normalizedHeight, 0);
+    {
+        // These write only through put.
+        const WalkIndexScope indexed(*this);
+        deResidualXTalk(0.5000001 * normalizedHeight);
+        splitMultiPeakEvents();
+        deLowOverlappingBands(0.3500001 * normalizedHeight, 0);
+    }
     // A model position far off the data (or not a number) is held to the samples.
     auto scanOf = [this](double v) {
         const double lo = signalStartPnt;
@@ -216,8 +220,13 @@ int ZQCapSequen::bandFilter()
     };
     for (int pass = 0; pass < 3; ++pass) {
         int n = 0;
-        if (modelSpacingAndMobShift())
-            n = spacingFilter();
+        {
+            // The spacing passes write through put and touched; the range moves and the
+            // normalisation below rewrite samples outside the scope.
+            const WalkIndexScope indexed(*this);
+            if (modelSpacingAndMobShift())
+                n = spacingFilter();
+        }
         if (n < 50)
             break;
         if (pass == 2)

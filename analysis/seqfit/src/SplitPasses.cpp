@@ -16,8 +16,10 @@ double ZQCapSequen::sampleAt(int c, double scan) const
 
 void ZQCapSequen::put(int c, int scan, double v)
 {
-    if (validChannel(c) && inSignal(scan) && scan >= 0 && scan < numData)
+    if (validChannel(c) && inSignal(scan) && scan >= 0 && scan < numData) {
         traces[c][scan] = v;
+        touched(c, scan, scan);
+    }
 }
 
 int ZQCapSequen::undoOverdoOfsplitMultiPeakEvents()
@@ -144,6 +146,7 @@ int ZQCapSequen::splitShoulder()
             if (v > hLim && m2 > m && sample(nb.getChnlID(), m) == 0.0) {
                 put(ch, m2, 0.8000001 * v);
                 traces[ch].replaceWithParabola(m, m2, 0.0);
+                touched(ch, m, m2);
                 if (counts)
                     ++count;
             }
@@ -157,6 +160,7 @@ int ZQCapSequen::splitShoulder()
             if (v > hLim && m2 < m && sample(nb.getChnlID(), m) == 0.0) {
                 put(ch, m2, 0.8000001 * v);
                 traces[ch].replaceWithParabola(m2, m, 0.0);
+                touched(ch, m2, m);
                 if (counts)
                     ++count;
             }

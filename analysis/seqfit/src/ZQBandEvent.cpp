@@ -73,25 +73,35 @@ std::vector<int> ZQBandEvent::peakIndices() const
     return peaks;
 }
 
+int ZQBandEvent::peakIndex(int k) const
+{
+    // The walkers ask for single peaks many times per event: counted in place, with no list built.
+    if (k < 0)
+        return -1;
+    for (int i = 0; i < getLength(); ++i)
+        if (isPeak(i) && k-- == 0)
+            return i;
+    return -1;
+}
+
 int ZQBandEvent::getNumPeaks() const
 {
-    return static_cast<int>(peakIndices().size());
+    int n = 0;
+    for (int i = 0; i < getLength(); ++i)
+        n += isPeak(i) ? 1 : 0;
+    return n;
 }
 
 int ZQBandEvent::getPeakLocatn(int k) const
 {
-    const std::vector<int> peaks = peakIndices();
-    if (k < 0 || k >= static_cast<int>(peaks.size()))
-        return startScan - 1;
-    return startScan + peaks[static_cast<std::size_t>(k)];
+    const int i = peakIndex(k);
+    return i < 0 ? startScan - 1 : startScan + i;
 }
 
 double ZQBandEvent::getPeakHeight(int k) const
 {
-    const std::vector<int> peaks = peakIndices();
-    if (k < 0 || k >= static_cast<int>(peaks.size()))
-        return 0.0;
-    return h(peaks[static_cast<std::size_t>(k)]);
+    const int i = peakIndex(k);
+    return i < 0 ? 0.0 : h(i);
 }
 
 int ZQBandEvent::getSummitLocatn() const
@@ -125,14 +135,17 @@ int ZQBandEvent::getLastPeakLocatn() const
 
 int ZQBandEvent::getDipLocatnAfterPeak(int k) const
 {
-    const std::vector<int> peaks = peakIndices();
-    const int numPeaks = static_cast<int>(peaks.size());
-    if (k >= numPeaks - 1)
-        return endScan;
     if (k < 0)
-        return startScan;
-    const int lo = peaks[static_cast<std::size_t>(k)] + 1;
-    const int hi = peaks[static_cast<std::size_t>(k + 1)] - 1;
+        return getNumPeaks() - 1 > k ? startScan : endScan;
+    const int first = peakIndex(k);
+    int second = -1;
+    for (int i = first + 1; first >= 0 && i < getLength() && second < 0; ++i)
+        if (isPeak(i))
+            second = i;
+    if (second < 0)
+        return endScan;
+    const int lo = first + 1;
+    const int hi = second - 1;
     const double middle = (lo + hi) / 2.0;
     int best = lo;
     for (int i = lo + 1; i <= hi; ++i) {

@@ -104,6 +104,8 @@ private:
     bool isPeak(int i) const;
     /// Relative indices of the peaks in peak order.
     std::vector<int> peakIndices() const;
+    /// The relative index of peak k, -1 when there is none.
+    int peakIndex(int k) const;
     /// Narrows the event to relative indices from..to and recomputes the maximum height.
     void keep(int from, int to);
     /// Makes other the part from..to (relative) of this event, link kept.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <seqfit/NoiseRules.h>
+#include <seqfit/SampleIndex.h>
 #include <seqfit/ZQBandEventList.h>
 #include <seqfit/ZQBaseList.h>
 #include <seqfit/ZQMobilShift.h>
@@ -84,6 +85,22 @@ public:
     double getNormalizedLocatn(double scan) const;
 
 protected:
+    /// While one is open the walkers search per-channel bit sets of the samples (built on first use,
+    /// dropped when the last scope closes) instead of stepping scan by scan. Open one only around
+    /// code whose every write to the traces goes through put or touched.
+    class WalkIndexScope {
+    public:
+        explicit WalkIndexScope(const ZQCapSequen& cap);
+        ~WalkIndexScope();
+        WalkIndexScope(const WalkIndexScope&) = delete;
+        WalkIndexScope& operator=(const WalkIndexScope&) = delete;
+
+    private:
+        const ZQCapSequen& cap;
+    };
+    /// Samples from..to of channel c were rewritten other than through put.
+    void touched(int c, int from, int to) const;
+
     /// Writes the base list's text report ("baselist.TXT").
     void reportBaseList() const { baseList.report(); }
     using Cursors = std::array<int, 4>;
@@ -327,8 +344,26 @@ private:
     int isMinimum(int c, int scan) const;
     ZQBase* addBase(std::span<const ZQPeakSequen> peaks, std::span<const double> probs, double confidence,
                     int dir);
+    /// Channel c's bit sets while a WalkIndexScope is open, else null.
+    const SampleIndex* walkIndex(int c) const;
     /// A bound on any walk's number of steps: every event search moves a cursor by a scan or more.
     long walkLimit() const { return 4L * (numData + 2) + 16; }
+
+    /// The run that findNextEvent settles on for channel c from cursor d (false: none).
+    bool channelRun(int c, int d, int dir, int& s, int& t) const;
+    /// What findNextEvent last found for a channel from a cursor, kept while the channel's samples
+    /// stay as they were (gen counts the writes touched reports).
+    struct WalkMemo {
+        bool used = false, found = false, hasPeak = false;
+        int cursor = 0, dir = 0, start = 0, end = 0, s = 0, t = 0, peak = 0;
+        unsigned gen = 0;
+    };
+
+    // Never copied: a copy or an assigned capillary starts without an index.
+    mutable std::array<SampleIndex, 4> walkIndexes;
+    mutable int walkIndexScopes = 0;
+    mutable std::array<unsigned, 4> walkGen{};
+    mutable std::array<std::array<WalkMemo, 16>, 4> walkMemo{};
 };
 
 } // namespace seqfit
