@@ -177,4 +177,19 @@ void buildControls(wxWindow* parent, const DialogTemplate& tpl)
     }
 }
 
+wxWindow* replacePlaceholder(wxWindow* placeholder,
+                             const std::function<wxWindow*(const wxPoint&, const wxSize&)>& make)
+{
+    if (!placeholder)
+        return nullptr;
+    const wxPoint pos = placeholder->GetPosition();
+    const wxSize size = placeholder->GetSize();
+    wxWindow* next = placeholder->GetNextSibling();
+    placeholder->Destroy();
+    wxWindow* control = make(pos, size);
+    if (control && next)
+        control->MoveBeforeInTabOrder(next);
+    return control;
+}
+
 } // namespace ui

@@ -19,6 +19,12 @@ wxColour CWxDC::toWxColour(COLORREF colour)
     return wxColour(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
+COLORREF CWxDC::systemColour(wxSystemColour which)
+{
+    const wxColour c = wxSystemSettings::GetColour(which);
+    return RGB(c.Red(), c.Green(), c.Blue());
+}
+
 namespace {
 
 // The em of the window font at a device's pixels per inch.

@@ -2,6 +2,7 @@
 // built into wx windows whose IDs are the table's control IDs.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/window.h>
@@ -60,5 +61,11 @@ int templateIdOf(int wxId);
 /// Creates the controls of `tpl` as children of `parent`, placed by `parent`'s dialog-unit
 /// conversion, in the table's order (which is also the tab order).
 void buildControls(wxWindow* parent, const DialogTemplate& tpl);
+
+/// Puts the control that `make` builds at the placeholder's position and size in place of
+/// `placeholder`, at its place in the tab order, and destroys the placeholder. Returns the new
+/// control, or null when there is no placeholder.
+wxWindow* replacePlaceholder(wxWindow* placeholder,
+                             const std::function<wxWindow*(const wxPoint&, const wxSize&)>& make);
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
+#include <wx/settings.h>
 
 #include <ui/DC.h>
 
@@ -22,6 +23,8 @@ public:
     /// The em height in pixels toWxFont gives a device height.
     static int fontEm(int deviceHeight, int pixelsPerInch);
     static wxColour toWxColour(COLORREF colour);
+    /// A colour of the toolkit's theme, for drawing it through CDC.
+    static COLORREF systemColour(wxSystemColour which);
 
 protected:
     void devPolyline(std::span<const CPoint> points) override;

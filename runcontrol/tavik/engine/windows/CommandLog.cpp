@@ -4,18 +4,7 @@
 #include <tavik/TavikDoc.h>
 
 #include <ui/DC.h>
-
-#include <wx/settings.h>
-
-namespace {
-
-COLORREF systemColour(wxSystemColour which)
-{
-    const wxColour c = wxSystemSettings::GetColour(which);
-    return RGB(c.Red(), c.Green(), c.Blue());
-}
-
-} // namespace
+#include <ui/WxDC.h>
 
 CCommandLog::CCommandLog(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size)
     : COwnerDrawListBox(parent, id, pos, size)
@@ -143,8 +132,8 @@ void CCommandLog::DrawItem(DRAWITEMSTRUCT& dis) const
     if (item >= m_nFirstHighlighted && item <= m_nLastHighlighted)
         oldFont = dc->SelectObject(const_cast<CFont*>(&bold));
     if (dis.itemState & ODS_SELECTED) {
-        dc->SetTextColor(systemColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
-        dc->SetBkColor(systemColour(wxSYS_COLOUR_HIGHLIGHT));
+        dc->SetTextColor(CWxDC::systemColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+        dc->SetBkColor(CWxDC::systemColour(wxSYS_COLOUR_HIGHLIGHT));
     }
     // Opaque and clipped: the background fills the whole row.
     dc->FillSolidRect(&rect, dc->GetBkColor());

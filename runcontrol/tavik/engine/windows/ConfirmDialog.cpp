@@ -151,14 +151,10 @@ int CConfirmDialog::DoModal()
 BOOL CConfirmDialog::OnInitDialog()
 {
     // The message is read, not typed: a read-only box that scrolls when it is long.
-    if (wxWindow* placeholder = GetDlgItem(IDC_TEXT)) {
-        const wxPoint pos = placeholder->GetPosition();
-        const wxSize size = placeholder->GetSize();
-        placeholder->Destroy();
-        auto* text = new wxTextCtrl(this, IDC_TEXT, wxString::FromUTF8(m_csText), pos, size,
-                                    wxTE_MULTILINE | wxTE_READONLY);
-        text->MoveBeforeInTabOrder(GetChildren().GetFirst()->GetData());
-    }
+    ui::replacePlaceholder(GetDlgItem(IDC_TEXT), [this](const wxPoint& pos, const wxSize& size) {
+        return new wxTextCtrl(this, IDC_TEXT, wxString::FromUTF8(m_csText), pos, size,
+                              wxTE_MULTILINE | wxTE_READONLY);
+    });
     // Escape does not end these dialogs, and without a Cancel button the toolkit would press OK.
     SetEscapeId(wxID_NONE);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {

@@ -129,14 +129,10 @@ BOOL COverrideDlg::SaveLoadSelection(std::string& value, BOOL load)
 
 BOOL COverrideDlg::OnInitDialog()
 {
-    wxWindow* placeholder = GetDlgItem(IDC_LIST);
-    if (!placeholder)
+    if (!ui::replacePlaceholder(GetDlgItem(IDC_LIST), [this](const wxPoint& pos, const wxSize& size) {
+            return m_pList = new CSCLCheckListBox(this, IDC_LIST, pos, size);
+        }))
         return FALSE;
-    const wxPoint pos = placeholder->GetPosition();
-    const wxSize size = placeholder->GetSize();
-    placeholder->Destroy();
-    m_pList = new CSCLCheckListBox(this, IDC_LIST, pos, size);
-    m_pList->MoveBeforeInTabOrder(GetDlgItem(IDOK));
     std::string caption = std::string(dialogTemplate().title) + "     (" + m_csTaskName + ")";
     if (!m_csPlate.empty())
         caption += " - " + m_csPlate;

@@ -31,13 +31,9 @@ CPasswordDlg::CPasswordDlg(wxWindow* parent) : CDialog(kPassword, parent) { }
 BOOL CPasswordDlg::OnInitDialog()
 {
     // The template has no password field of its own: the placeholder's place takes one.
-    if (wxWindow* placeholder = GetDlgItem(IDC_PASSWORD)) {
-        const wxPoint pos = placeholder->GetPosition();
-        const wxSize size = placeholder->GetSize();
-        placeholder->Destroy();
-        auto* edit = new wxTextCtrl(this, IDC_PASSWORD, wxString(), pos, size, wxTE_PASSWORD);
-        edit->MoveBeforeInTabOrder(GetDlgItem(IDOK));
-    }
+    ui::replacePlaceholder(GetDlgItem(IDC_PASSWORD), [this](const wxPoint& pos, const wxSize& size) {
+        return new wxTextCtrl(this, IDC_PASSWORD, wxString(), pos, size, wxTE_PASSWORD);
+    });
     CDialog::OnInitDialog();
     if (wxWindow* edit = GetDlgItem(IDC_PASSWORD))
         edit->SetFocus();

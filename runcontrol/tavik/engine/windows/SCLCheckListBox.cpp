@@ -2,19 +2,8 @@
 #include <tavik/OverrideDlg.h>
 
 #include <ui/DC.h>
+#include <ui/WxDC.h>
 #include <ui/Gdi.h>
-
-#include <wx/settings.h>
-
-namespace {
-
-COLORREF listColour(wxSystemColour which)
-{
-    const wxColour c = wxSystemSettings::GetColour(which);
-    return RGB(c.Red(), c.Green(), c.Blue());
-}
-
-} // namespace
 
 CSCLCheckListBox::CSCLCheckListBox(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size)
     : COwnerDrawListBox(parent, id, pos, size)
@@ -134,8 +123,8 @@ void CSCLCheckListBox::DrawItem(DRAWITEMSTRUCT& dis) const
     dc->SelectObject(oldPen);
     CRect textRect(box.right + 4, rect.top, rect.right, rect.bottom);
     if (dis.itemState & ODS_SELECTED) {
-        dc->SetTextColor(listColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
-        dc->SetBkColor(listColour(wxSYS_COLOUR_HIGHLIGHT));
+        dc->SetTextColor(CWxDC::systemColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+        dc->SetBkColor(CWxDC::systemColour(wxSYS_COLOUR_HIGHLIGHT));
         dc->FillSolidRect(&textRect, dc->GetBkColor());
     }
     dc->DrawText(GetText(item), &textRect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <wx/settings.h>
-
 IMPLEMENT_DYNCREATE(C2DXAxisView, CView)
 IMPLEMENT_DYNCREATE(C2DYAxisView, CView)
 IMPLEMENT_DYNCREATE(C2DRYAxisView, C2DYAxisView)
@@ -25,12 +23,6 @@ namespace {
 struct MeasureDC : CBufferDC {
     MeasureDC() : CBufferDC(CSize(1, 1)) { }
 };
-
-COLORREF systemColour(wxSystemColour which)
-{
-    const wxColour c = wxSystemSettings::GetColour(which);
-    return RGB(c.Red(), c.Green(), c.Blue());
-}
 
 CRect clientOf(const CView* view)
 {
@@ -605,7 +597,7 @@ CRange C2DGraphView::GetYPixRange() const
 BOOL C2DGraphView::OnEraseBkgnd(CDC* dc)
 {
     C2DGraphVect* doc = GetDocument();
-    fill(*dc, clientOf(this), doc ? doc->getBackgroundColor() : systemColour(wxSYS_COLOUR_WINDOW));
+    fill(*dc, clientOf(this), doc ? doc->getBackgroundColor() : CWxDC::systemColour(wxSYS_COLOUR_WINDOW));
     return 1;
 }
 
@@ -613,13 +605,13 @@ void C2DGraphView::OnDraw(CDC* dc)
 {
     // The frame: drawn inside the client area, as wide as the inset the sub-panes leave.
     const CRect c = clientOf(this);
-    const COLORREF colour = m_selected ? RGB(0, 0, 255) : systemColour(wxSYS_COLOUR_WINDOW);
+    const COLORREF colour = m_selected ? RGB(0, 0, 255) : CWxDC::systemColour(wxSYS_COLOUR_WINDOW);
     fill(*dc, CRect(c.left, c.top, c.right, c.top + kFrame), colour);
     fill(*dc, CRect(c.left, c.bottom - kFrame, c.right, c.bottom), colour);
     fill(*dc, CRect(c.left, c.top, c.left + kFrame, c.bottom), colour);
     fill(*dc, CRect(c.right - kFrame, c.top, c.right, c.bottom), colour);
     if (!m_selected) {
-        const COLORREF line = systemColour(wxSYS_COLOUR_WINDOWTEXT);
+        const COLORREF line = CWxDC::systemColour(wxSYS_COLOUR_WINDOWTEXT);
         fill(*dc, CRect(c.left, c.top, c.right, c.top + 1), line);
         fill(*dc, CRect(c.left, c.bottom - 1, c.right, c.bottom), line);
         fill(*dc, CRect(c.left, c.top, c.left + 1, c.bottom), line);
