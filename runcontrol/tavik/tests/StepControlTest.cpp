@@ -3,6 +3,7 @@
 // that wait for the main window.
 #include "FakeLink.h"
 #include "FakeViews.h"
+#include "StepTables.h"
 
 #include <tavik/Events.h>
 #include <tavik/MacrosAndApps.h>
@@ -27,9 +28,6 @@
 #include <sstream>
 
 namespace {
-
-const char* kRequired[] = {"Inject Samples and Run", "Matrix Fill and Prerun", "Prerun Only",
-                           "Store Capillaries",      "Replace Capillaries",    "Focus Capillaries"};
 
 // The windows, recording what the engine asks of them and answering as a test scripts.
 class StepViews : public FakeViews {
@@ -193,24 +191,7 @@ protected:
     // One application with the required protocols and "Run" with `script`; returns Run's index.
     int load(const std::string& script, const std::string& abort = "hv 0", const std::string& specifier = "s")
     {
-        std::string protocols = "[Applications]\nSeq\t" + specifier + "\n[Seq Protocols]\nN/A\t2000000\n";
-        std::string macros = "[Sleep After Run]\nTMPR 25\n[Abort: Sleep After Run]\nhv 0\n";
-        std::string instructions;
-        for (const char* name : kRequired) {
-            protocols += std::string(name) + "\t0000000\n";
-            macros += "[" + std::string(name) + "]\nuser\n[Abort: " + name + "]\nhv 0\n";
-            instructions += "[" + std::string(name) + "]\ntext\n";
-        }
-        protocols += "Run\t0000001\n";
-        macros += "[Run]\n" + script + "\n[Abort: Run]\n" + abort + "\n";
-        std::ofstream(folder + "Protocols.ini") << protocols;
-        std::ofstream(folder + "Macro.ini") << macros;
-        std::ofstream(folder + "instructions.ini") << instructions << "[Run]\ntext\n";
-        tables = std::make_unique<CMacrosAndApps>(folder);
-        EXPECT_TRUE(tables->LoadProtocols());
-        EXPECT_TRUE(tables->LoadMacros());
-        tables->SetCurrentApplication(0);
-        return CMacrosAndApps::GetProtocolCount() - 1;
+        return loadStepTables(folder, tables, script, abort, specifier);
     }
 
     // The commands sent on the run, in order, as the SCL log holds them.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FakeViews.h"
+#include "StepTables.h"
 
 #include <tavik/Events.h>
 #include <tavik/MacrosAndApps.h>
@@ -47,30 +48,7 @@ protected:
     }
 
     // Loads the tables with `script` as the step of protocol "Run" and returns its index.
-    int load(const std::string& script)
-    {
-        static const char* required[] = {
-            "Inject Samples and Run", "Matrix Fill and Prerun", "Prerun Only",
-            "Store Capillaries",      "Replace Capillaries",    "Focus Capillaries"};
-        std::string protocols = "[Applications]\nSeq\ts\n[Seq Protocols]\nN/A\t2000000\n";
-        std::string macros = "[Sleep After Run]\nTMPR 25\n[Abort: Sleep After Run]\nhv 0\n";
-        std::string instructions;
-        for (const char* name : required) {
-            protocols += std::string(name) + "\t0000000\n";
-            macros += std::string("[").append(name) + "]\nuser\n[Abort: " + name + "]\nhv 0\n";
-            instructions += std::string("[").append(name) + "]\ntext\n";
-        }
-        protocols += "Run\t0000001\n";
-        macros += "[Run]\n" + script + "\n[Abort: Run]\nhv 0\n";
-        std::ofstream(folder + "Protocols.ini") << protocols;
-        std::ofstream(folder + "Macro.ini") << macros;
-        std::ofstream(folder + "instructions.ini") << instructions << "[Run]\ntext\n";
-        tables = std::make_unique<CMacrosAndApps>(folder);
-        EXPECT_TRUE(tables->LoadProtocols());
-        EXPECT_TRUE(tables->LoadMacros());
-        tables->SetCurrentApplication(0);
-        return CMacrosAndApps::GetProtocolCount() - 1;
-    }
+    int load(const std::string& script) { return loadStepTables(folder, tables, script); }
 
     BOOL start(int protocol) { return CEventSendNew::Create(CEventInOut::kRunId, 0, 0, protocol)->Start(); }
 

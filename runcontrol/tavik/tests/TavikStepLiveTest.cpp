@@ -3,6 +3,7 @@
 // under a new tag) and then Abort (no "Done", no pulse), and a pelix killed outright, on which
 // the start check refuses every step until a new one answers.
 #include "FakeViews.h"
+#include "StepTables.h"
 #include "LivePelix.h"
 
 #include <tavik/Events.h>
@@ -124,27 +125,7 @@ protected:
     // One application whose protocol "Run" is `script`; returns Run's index.
     int load(const std::string& script, const std::string& abort)
     {
-        static const char* required[] = {
-            "Inject Samples and Run", "Matrix Fill and Prerun", "Prerun Only",
-            "Store Capillaries",      "Replace Capillaries",    "Focus Capillaries"};
-        std::string protocols = "[Applications]\nSeq\ts\n[Seq Protocols]\nN/A\t2000000\n";
-        std::string macros = "[Sleep After Run]\nTMPR 25\n[Abort: Sleep After Run]\nhv 0\n";
-        std::string instructions;
-        for (const char* name : required) {
-            protocols += std::string(name) + "\t0000000\n";
-            macros += "[" + std::string(name) + "]\nuser\n[Abort: " + name + "]\nhv 0\n";
-            instructions += "[" + std::string(name) + "]\ntext\n";
-        }
-        protocols += "Run\t0000001\n";
-        macros += "[Run]\n" + script + "\n[Abort: Run]\n" + abort + "\n";
-        std::ofstream(folder + "Protocols.ini") << protocols;
-        std::ofstream(folder + "Macro.ini") << macros;
-        std::ofstream(folder + "instructions.ini") << instructions << "[Run]\ntext\n";
-        tables = std::make_unique<CMacrosAndApps>(folder);
-        EXPECT_TRUE(tables->LoadProtocols());
-        EXPECT_TRUE(tables->LoadMacros());
-        tables->SetCurrentApplication(0);
-        return CMacrosAndApps::GetProtocolCount() - 1;
+        return loadStepTables(folder, tables, script, abort);
     }
 
     // The main frame's message loop for Scanlink's posts and the inquiry timer, until `done` holds
