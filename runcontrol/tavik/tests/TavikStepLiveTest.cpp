@@ -226,10 +226,14 @@ TEST_F(TavikWithPelix, NodeErrorRetriedThenAbortedAndAKilledPelixRefusesTheNextS
     ASSERT_TRUE(pumpUntil([&] {
         int code = 31;
         session.GetCurErrorState(&code, nullptr, nullptr, nullptr, 0);
-        return answers > 0 && link.IsPelixRunning() && !session.PelixDownOrReboot() && code != 31;
+        return answers > 0 && link.IsPelixRunning() && !session.PelixDownOrReboot() && code != 31 &&
+               !link.m_bFirstContact;
     })) << "connects "
         << connects << ", answers " << answers;
     EXPECT_EQ(connects, 1);
+    // The first contact may show the instrument's state in a box of its own (on a loaded machine
+    // the instrument is often still unknown then); only the step's boxes count below.
+    views.boxes.clear();
 
     const int run = load("hv 5000\nhv 0", "hv 0");
     views.answers = {IDRETRY, IDABORT};
