@@ -1,6 +1,6 @@
 // ColumnProportionsTest.cpp -- proportional column widths: equal shares at the first layout,
 // dragged shares kept on resizing, rounding kept on the right side of the width, and the
-// specification's numbers playing no part.
+// list's numbers playing no part.
 #include <tavik/ColumnProportions.h>
 
 #include <numeric>

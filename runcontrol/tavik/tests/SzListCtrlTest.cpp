@@ -1,5 +1,5 @@
 // SzListCtrlTest.cpp -- the proportional list under a display: columns made from the
-// specification share the width, a column the user widened keeps its share, and sizes that do not
+// list share the width, a column the user widened keeps its share, and sizes that do not
 // come through SetWindowPos leave the columns alone.
 #include <tavik/SzListCtrl.h>
 

@@ -26,7 +26,7 @@ class CAppendRows {
 public:
     virtual ~CAppendRows() = default;
 
-    /// Columns from a specification of titles and column numbers, all separated by backslashes.
+    /// Columns from a list of titles and column numbers, all separated by backslashes.
     void SetColumns(std::string_view spec);
     int GetColumnCount() const { return int(m_columns.size()); }
     const std::string& GetColumnTitle(int column) const { return m_columns.at(std::size_t(column)); }

@@ -37,12 +37,12 @@ private:
     double m_dSum = 0;
 };
 
-/// One column of a column specification "Title\number\Title\number...".
+/// One column of a column list "Title\number\Title\number...".
 struct CColumnSpec {
     std::string title;
     int number = 0;
 };
 
-/// Splits a column specification; a title without a number behind it gets 0 (the number is read
+/// Splits a column list; a title without a number behind it gets 0 (the number is read
 /// as `atoi` reads it).
 std::vector<CColumnSpec> ParseColumnSpec(const std::string& spec);

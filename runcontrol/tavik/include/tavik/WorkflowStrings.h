@@ -4,7 +4,7 @@
 
 namespace tavik {
 
-// The activity log's column specification: titles, each followed by its column number.
+// The activity log's column list: titles, each followed by its column number.
 inline constexpr const char* kStr51400 =
     "Protocol\\-1\\Plate ID\\0\\Run ID\\2\\Status\\-1\\Date/Time\\-1\\Application\\-1";
 inline constexpr const char* kStr51402 = "Sent";
