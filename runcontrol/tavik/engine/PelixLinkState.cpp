@@ -85,6 +85,13 @@ BOOL CPelixLinkState::SendScl(const char* name)
     return TRUE;
 }
 
+BOOL CPelixLinkState::SendRunTimeLine(const char* line)
+{
+    // Neither the tag counter nor the pending flag move: the step's answer is still the one
+    // awaited.
+    return m_pSession->DoSCLCommand(line, 0) ? TRUE : FALSE;
+}
+
 BOOL CPelixLinkState::GetInfoMessage(std::string& text)
 {
     return m_pSession->GetPelixInfoMessage(&text) ? TRUE : FALSE;

@@ -10,6 +10,8 @@
 class FakeLink : public CPelixLink {
 public:
     std::vector<std::string> sent;
+    /// The lines sent with tag 0, outside the step's tags.
+    std::vector<std::string> sentUntagged;
     float temperature = 50;
     std::string info;
     std::string nodeText = "node 3: ";
@@ -23,6 +25,11 @@ public:
     BOOL SendScl(const char* name) override
     {
         sent.emplace_back(name);
+        return sendResult;
+    }
+    BOOL SendRunTimeLine(const char* line) override
+    {
+        sentUntagged.emplace_back(line);
         return sendResult;
     }
     float GetTemperature() override { return temperature; }

@@ -31,4 +31,5 @@ public:
     BOOL statusRunning = FALSE;
     BOOL IsStatusRunning() override { return statusRunning; }
     void SetStatusRunning(BOOL running) override { statusRunning = running; }
+    void SetCurrentPlateRunTime(int minutes) override { plate.nRunTime = minutes; }
 };

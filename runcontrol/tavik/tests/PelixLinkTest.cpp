@@ -137,6 +137,27 @@ TEST_F(Link, TagsRunFromOneAndStartAgainAtOneAfterTheLargest)
     EXPECT_FALSE(link.m_bCommandPending);
 }
 
+TEST_F(Link, RunTimeLinesGoOutWithTagZeroAndLeaveTheStepWaiting)
+{
+    ASSERT_TRUE(link.SendScl("Step"));
+    ASSERT_TRUE(link.SendRunTimeLine("RunLength mins 5"));
+    EXPECT_EQ(reinterpret_cast<const char*>(requests.back().payload), std::string("RunLength mins 5"));
+    EXPECT_EQ(link.m_dwTag, 1u);
+    // The scan controller finishes the run-time line first: its tag is not the step's.
+    HOST_STATUS line = answerTo(1, 54);
+    link.OnInquiryAnswer(&line);
+    EXPECT_EQ(session.GetCurTagID(), 0u);
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(link.m_bCommandPending);
+    HOST_STATUS step = answerTo(0, 54);
+    link.OnInquiryAnswer(&step);
+    EXPECT_EQ(results, (std::vector<std::string>{"done"}));
+
+    accept = false;
+    EXPECT_FALSE(link.SendRunTimeLine("Pause=1.000000"));
+    EXPECT_TRUE(views.shown.empty()) << "the caller names the line that failed";
+}
+
 TEST_F(Link, WhichAnswersReachTheEvent)
 {
     struct Case {

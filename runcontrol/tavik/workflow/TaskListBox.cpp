@@ -16,7 +16,7 @@ constexpr int kFontHeight = 20;
 constexpr int kPollMilliseconds = 10;
 constexpr const char* kNextMark = "\xC2\xBB"; // »
 constexpr COLORREF kHighlightBack = RGB(51, 153, 255);
-constexpr COLORREF kHighlightText = RGB(255, 255, 255);
+constexpr COLORREF kSelectedRowText = RGB(255, 255, 255);
 constexpr COLORREF kBackground = RGB(255, 255, 255);
 
 void makeFont(CFont& font, int weight, bool italic)
@@ -82,7 +82,7 @@ void CTaskListBox::DrawItem(DRAWITEMSTRUCT& dis) const
     if (!textShown)
         return;
     dc->SetBkColor(back);
-    dc->SetTextColor(selected ? kHighlightText : RGB(0, 0, 0));
+    dc->SetTextColor(selected ? kSelectedRowText : RGB(0, 0, 0));
     CFont* normal = const_cast<CFont*>(IsTaskEnabled(row) ? &m_normal : &m_italic);
     CFont* bold = const_cast<CFont*>(&m_bold);
     CFont* old = dc->SelectObject(row == running ? bold : normal);

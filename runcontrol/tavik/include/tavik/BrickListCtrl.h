@@ -14,6 +14,7 @@
 #include <ui/View.h>
 
 class CBrickListCtrl;
+struct CBrickColors;
 class wxTimer;
 
 /// The lens that shows five bricks W pixels wide over columns too narrow to read.
@@ -71,6 +72,9 @@ public:
     /// Six display colours (background, channels 1 to 4, dividers) and four channel minimum
     /// colours; either may be null to keep what is set.
     void SetColors(const COLORREF* colors, const COLORREF* minimumColors);
+    /// The colour settings as CBaseColorDlg::ApplyColors fills them: the switches, the row step and
+    /// both colour sets.
+    void SetColors(const CBrickColors& settings);
     /// With a step, walks from `index` past bricks not used and past `skip`; see the source.
     void SelectBrick(int index, int step, int skip);
     void EnableSelection(BOOL enable) { m_bSelectionAllowed = enable; }

@@ -18,6 +18,10 @@ public:
     /// Tells the scan controller to run the script `name` ("Abort" stops what it runs); FALSE
     /// after the link has shown why.
     virtual BOOL SendScl(const char* name) = 0;
+    /// Sends one command line with tag 0, outside the step's tags: its answer never ends the
+    /// step waiting for its own. FALSE when the scan controller did not take it (the caller says
+    /// so).
+    virtual BOOL SendRunTimeLine(const char* line) = 0;
     /// The temperature of the last status answer, degrees C.
     virtual float GetTemperature() = 0;
     /// A pending information text of the scan controller; FALSE without one.

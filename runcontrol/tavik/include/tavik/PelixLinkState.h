@@ -62,6 +62,7 @@ public:
     BOOL IsPelixRunning() override { return m_bPelixRunning; }
     BOOL IsAcquiring() override;
     BOOL SendScl(const char* name) override;
+    BOOL SendRunTimeLine(const char* line) override;
     float GetTemperature() override { return m_fTemperature; }
     BOOL GetInfoMessage(std::string& text) override;
     void GetNodeError(int node, int code, std::string& text, std::vector<std::string>& lines) override;

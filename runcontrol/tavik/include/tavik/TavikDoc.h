@@ -143,6 +143,16 @@ public:
     BOOL CheckAllProtocols();
     std::vector<CommandPair> m_protocolListing;
 
+    /// The operator changes the length of the running injection by `addedMinutes` (from the status
+    /// bar, whose full run time is `currentRunTime` and which has counted `elapsedSeconds`). The
+    /// new run time ends no sooner than 70 s from now and no later than the longest run; the
+    /// current plate takes it, the task view lists the step again, and "RunLength mins" and
+    /// "Pause=" go to the scan controller with tag 0 and into Tavik.scl. Returns the new run time,
+    /// or -1 when nothing changed: no change left after the limits, or (said so) the run is over
+    /// or has not reached its main pause.
+    int ChangeRunLength(int addedMinutes, int currentRunTime, long long elapsedSeconds, BOOL running,
+                        BOOL mainPauseReached);
+
     // The run's per-capillary headers. The run file set is made for the instrument's capillaries;
     // the read-back headers start with the capillary used, raw data and the identity matrix.
     void InitRunHeaders();

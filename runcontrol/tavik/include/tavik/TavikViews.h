@@ -204,6 +204,10 @@ public:
     virtual int GetStoreCapillariesTask() { return -1; }
     /// The status bar forgets that the run reached its main pause.
     virtual void ClearMainPauseReached() { }
+    /// The plate catalog box's current plate takes the run time changed during its run.
+    virtual void SetCurrentPlateRunTime(int minutes) { (void)minutes; }
+    /// The task view lists the running step's commands again.
+    virtual void RefreshStepListing() { }
     /// The capillary brick display and the sample-data view at the start of a step.
     virtual void ResetBrickDisplay(BOOL redraw, BOOL resetScale)
     {
