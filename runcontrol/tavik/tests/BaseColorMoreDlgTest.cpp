@@ -1,6 +1,7 @@
 // BaseColorMoreDlgTest.cpp -- "Run Image Attributes" under a display: the default setting fills
 // the dialog, and "Save As" with an update frequency of 0 is refused and stores nothing.
 #include <tavik/BaseColorMoreDlg.h>
+#include <tavik/TavikViews.h>
 
 #include <os/Profile.h>
 #include <testkit/TempRoot.h>
@@ -8,9 +9,32 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <wx/checkbox.h>
 
 namespace {
+
+class ImageParameterViews : public CTavikViews {
+public:
+    const CRunParameters& GetRunParameters() override { return run; }
+    const CSleepParameters& GetSleepParameters() override { return sleep; }
+    int GetInjectionTask() override { return 0; }
+    void SetRunTimeFromProtocol() override { }
+    int GetFocusPosition() override { return 0; }
+    const CAttributes* GetCurrentPlate() override { return nullptr; }
+    int GetActivityLogCount() override { return 0; }
+    std::string GetActivityLogRow(int) override { return {}; }
+    void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute) override
+    {
+        given.push_back(parameters);
+        recomputed.push_back(recompute);
+    }
+    CRunParameters run;
+    CSleepParameters sleep;
+    std::vector<CRunImageParameters> given;
+    std::vector<BOOL> recomputed;
+};
 
 class RunImageAttributesDialog : public ui::testing::GuiTest {
 protected:
@@ -43,6 +67,21 @@ TEST_F(RunImageAttributesDialog, DefaultSettingAndARefusedSaveAs)
     EXPECT_STREQ(section, "Fast=1|1|1|0|200|2|100|3.000000|2.000000") << "nothing stored";
     dialog->Destroy();
     pump();
+}
+
+TEST_F(RunImageAttributesDialog, TheBricksTakeTheLoadedParametersAtOnce)
+{
+    ASSERT_TRUE(WritePrivateProfileSection("Run Image Parameters",
+                                           "Fast=1|0|1|0|200|2|100|3.000000|2.000000\0", file.c_str()));
+    ImageParameterViews views;
+    const CBaseColorMoreDlg dialog(nullptr, &views, file);
+    ASSERT_EQ(views.given.size(), 1u);
+    EXPECT_EQ(views.given[0].m_nWindowRows, 200);
+    EXPECT_FLOAT_EQ(views.given[0].m_fRawNoiseMultiplier, 3.0f);
+    EXPECT_FLOAT_EQ(views.given[0].m_fSeparatedNoiseMultiplier, 2.0f);
+    EXPECT_FALSE(views.given[0].m_bHideBelowNoise);
+    EXPECT_TRUE(views.given[0].m_bSpectralSeparation);
+    EXPECT_EQ(views.recomputed, std::vector<BOOL>{FALSE});
 }
 
 } // namespace

@@ -100,6 +100,8 @@ CBaseColorMoreDlg::CBaseColorMoreDlg(wxWindow* parent, CTavikViews* views, const
     m_pSettings = std::make_unique<CBaseColorMoreSettings>(
         this, &m_wnd, iniFile.empty() ? CTavikDoc::GetDataSystemPath() + "Preferences.ini" : iniFile);
     m_pSettings->Load();
+    if (m_pViews)
+        m_pViews->SetBrickImageParameters(*this, FALSE);
 }
 
 CBaseColorMoreDlg::~CBaseColorMoreDlg() = default;

@@ -13,6 +13,7 @@
 #include <ui/Types.h>
 
 struct CAttributes;
+struct CRunImageParameters;
 
 /// What the marker dialog of a later injection asks and what the operator answered.
 struct CMarkerDialogRequest {
@@ -253,6 +254,13 @@ public:
         (void)currentClass;
     }
     virtual void SetBrickFullPaint(BOOL on) { (void)on; }
+    /// The brick display takes the run image attributes' scaling window, noise multipliers and
+    /// switches (`CBrickListCtrl::SetImageParameters`); with `recompute` it colours the rows again.
+    virtual void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute)
+    {
+        (void)parameters;
+        (void)recompute;
+    }
     /// The display repaints only every second packet now (run mode with narrow rows, odd add count).
     virtual BOOL IsBrickRepaintDeferred() { return FALSE; }
     /// Repaints the bricks at once and arms the next full paint.
