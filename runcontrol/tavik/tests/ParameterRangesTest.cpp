@@ -28,8 +28,9 @@ TEST_F(ParameterPages, MaxTmprRaisesTheRunTemperatureLimitOnlyFrom27)
     };
     for (const Case& c : {Case{nullptr, 44}, Case{"26", 44}, Case{"50", 50}, Case{"27", 27}, Case{"x", 44}}) {
         parameterLimits() = {};
-        if (c.value)
+        if (c.value) {
             ASSERT_TRUE(os::Registry::setString(kInstrumentKey, "MaxTmpr", c.value));
+        }
         const CGeneralParState page(0);
         const CMinMaxPair range = page.GetRange(runpar::RunTemperature);
         EXPECT_EQ(range.nMin, 27) << (c.value ? c.value : "none");
@@ -134,8 +135,9 @@ TEST(SleepAfterRun, FieldChecks)
         std::string message;
         EXPECT_EQ(CheckSleepField(c.text, c.lower, c.upper, value, message), c.ok) << c.text;
         EXPECT_EQ(message, c.message) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_FLOAT_EQ(value, c.value) << c.text;
+        }
     }
 }
 

@@ -148,9 +148,10 @@ TEST(SpoolerSubmission, TheRunsJobsReachTheSpoolerAndFailuresAreShown)
     result = E_FAIL;
     tavik::SubmitToSpooler(doc, paths);
     ASSERT_EQ(calls.size(), 2u);
-    if (type >= 0 && type < 3)
+    if (type >= 0 && type < 3) {
         EXPECT_EQ(calls[1].cleanup,
                   "/bin/tidy P1 \"/data/P1Run01\" " + CMacrosAndApps::GetApplicationName() + " BC7");
+    }
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Failed calling ZvmSpooler.\n", 0), 0u) << messages[0];
 

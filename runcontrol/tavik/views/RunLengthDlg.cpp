@@ -2,6 +2,11 @@
 #include <tavik/RunLengthDlg.h>
 
 #include <tavik/RunTimePanes.h>
+#include <tavik/TavikDoc.h>
+#include <tavik/TavikViews.h>
+
+#include <platewise/Attributes.h>
+#include <platewise/PlateSettings.h>
 
 #include <ui/DataExchange.h>
 #include <ui/DialogTemplate.h>
@@ -31,6 +36,16 @@ CRunLengthDlg::CRunLengthDlg(int elapsedMinutes, int plateRunTime, int maxRunTim
     : CDialog(kRunLength, parent), m_nElapsedMinutes(elapsedMinutes), m_nPlateRunTime(plateRunTime),
       m_nMaxRunTime(maxRunTime), m_diskSpaceOk(std::move(diskSpaceOk))
 { }
+
+CRunLengthDlg* CRunLengthDlg::ForRun(CTavikDoc& document, wxWindow* parent)
+{
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    const CAttributes* plate = views ? views->GetCurrentPlate() : nullptr;
+    return new CRunLengthDlg(
+        views ? views->GetElapsedRunMinutes() : 0, plate ? plate->nRunTime : 0,
+        CPlateParamSettings::GetMaxRunTime(),
+        [&document](int runTime) { return document.CheckDiskSpace(nullptr, &runTime); }, parent);
+}
 
 void CRunLengthDlg::DoDataExchange(CDataExchange* dx)
 {

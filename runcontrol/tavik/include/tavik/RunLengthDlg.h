@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class CTavikDoc;
+
 class CRunLengthDlg : public CDialog {
 public:
     enum { IDD = 190, IDC_CHANGE = 1078 };
@@ -14,6 +16,10 @@ public:
     /// message); OK closes only when it passes.
     CRunLengthDlg(int elapsedMinutes, int plateRunTime, int maxRunTime, std::function<BOOL(int)> diskSpaceOk,
                   wxWindow* parent = nullptr);
+    /// The dialog for the running plate: the minutes the status bar has counted and the current
+    /// plate's run time (through the document's views), the longest run, and `document`'s
+    /// disk-space check with the program's options.
+    static CRunLengthDlg* ForRun(CTavikDoc& document, wxWindow* parent = nullptr);
 
     /// The minutes to add (negative to shorten).
     int m_nChange = 0;
