@@ -39,13 +39,15 @@ int CTavikDoc::ChangeRunLength(int addedMinutes, int currentRunTime, long long e
     }
     const std::vector<std::string> lines = {RunLengthCommand(change.nDelta),
                                             PauseCommand(change.nNewRunTime, elapsedSeconds)};
-    if (ms_link)
+    if (ms_link) {
         // Tag 0: the step still waits for the answer to its own script. A refused line does not
         // keep the other back; the display already shows the new time.
-        for (const std::string& line : lines)
+        for (const std::string& line : lines) {
             if (!ms_link->SendRunTimeLine(line.c_str()))
                 ShowMessage(("Failed to send command\n'" + line + "'\n to the Pelix").c_str(),
                             MB_ICONEXCLAMATION);
+        }
+    }
     WriteSclFile(FALSE, lines);
     return change.nNewRunTime;
 }
