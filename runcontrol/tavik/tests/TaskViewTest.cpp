@@ -5,6 +5,7 @@
 #include <tavik/HistoryList.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/ParameterViews.h>
+#include <tavik/ProtocolOptions.h>
 #include <tavik/TaskListBox.h>
 #include <tavik/TaskView.h>
 #include <tavik/TavikDoc.h>
@@ -93,6 +94,7 @@ protected:
         ui::setPopupMenuHandler({});
         GuiTest::TearDown();
         CSampleioNaming::SetInstrumentType(savedType);
+        CProtocolOptions::Get() = CProtocolOptions();
         parameterLimits() = {};
         os::setClock(nullptr);
     }
@@ -195,6 +197,26 @@ TEST_F(TaskViewWindow, EachInstrumentTypeKeepsItsArrangementOfTabsAndLogs)
         view->Destroy();
         pump();
     }
+}
+
+TEST_F(TaskViewWindow, TheDefaultInstrumentTemplateFillsBothPagesAndSavesAsRead)
+{
+    // Named without an extension: ".ICP" is added; a field the template leaves out reads "0".
+    testkit::writeFile(root / "Default.ICP", "Run Temperature\t41\r\nSLEEP TIME\t3\r\nRUN VOLTAGE\t15\r\n");
+    CProtocolOptions::Get().m_csaDefaultInstrumentTemplate[0] = "  " + (root / "Default").string() + " ";
+    TestTaskView* view = makeView(kInstrument96);
+    auto text = [](CFormView* page, int id) { return ui::windowText(page->GetDlgItem(id)); };
+    EXPECT_EQ(text(view->GetRunPage(), runpar::RunTemperature), "41");
+    EXPECT_EQ(text(view->GetRunPage(), runpar::HighPressureTime), "0");
+    EXPECT_EQ(text(view->GetSleepPage(), runpar::SleepTime), "3");
+    EXPECT_EQ(text(view->GetSleepPage(), runpar::SleepTemperature), "0");
+
+    const std::filesystem::path saved = root / "saved.icp";
+    ASSERT_TRUE(view->SaveInstrumentTemplate(saved.string()));
+    EXPECT_EQ(testkit::readFile(saved.string()), "RUN TEMPERATURE\t41\r\nSLEEP TIME\t3\r\n");
+    EXPECT_FALSE(view->LoadInstrumentTemplate((root / "missing.icp").string()));
+    EXPECT_EQ(text(view->GetRunPage(), runpar::RunTemperature), "41")
+        << "a template not read changes nothing";
 }
 
 TEST_F(TaskViewWindow, StartSendsTheSelectedTaskAndThePageShowsItRunning)

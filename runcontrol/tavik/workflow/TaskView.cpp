@@ -5,17 +5,21 @@
 #include <tavik/CommandLog.h>
 #include <tavik/Events.h>
 #include <tavik/HistoryList.h>
+#include <tavik/InstrParTemplate.h>
 #include <tavik/LastRunRecord.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/ParameterViews.h>
+#include <tavik/ProtocolOptions.h>
 #include <tavik/Strings.h>
 #include <tavik/TaskListBox.h>
 #include <tavik/TavikDoc.h>
 #include <tavik/TavikViews.h>
+#include <tavik/TextUtil.h>
 #include <tavik/WorkflowStrings.h>
 
 #include <platewise/PlateSettings.h>
 #include <sampleio/CapNaming.h>
+#include <ui/DataExchange.h>
 #include <ui/Message.h>
 #include <ui/WxDC.h>
 
@@ -81,6 +85,26 @@ int contentHeight(const wxWindow& page)
             bottom = std::max(bottom, child->GetRect().GetBottom() + 1);
     return bottom + page.ConvertDialogToPixels(wxSize(0, 7)).y;
 }
+
+// A parameter page's fields as the instrument template reaches them; a field the page's form does
+// not have takes nothing and reads empty.
+class PageFields : public CTemplateWindow {
+public:
+    explicit PageFields(const CFormView& page) : m_page(page) { }
+    void SetDlgItemText(UINT id, const std::string& text) override
+    {
+        if (wxWindow* field = m_page.GetDlgItem(int(id)))
+            ui::setWindowText(field, text);
+    }
+    std::string GetDlgItemText(UINT id) const override
+    {
+        const wxWindow* field = m_page.GetDlgItem(int(id));
+        return field ? ui::windowText(field) : std::string();
+    }
+
+private:
+    const CFormView& m_page;
+};
 
 void hide(CFormView& form, int id)
 {
@@ -149,7 +173,44 @@ BOOL ZQ_CTaskView1::Create(wxWindow* parent, int id, const CRect& rect)
     UpdateAllData(FALSE);
     OnTaskSelChange();
     Hide(); // the main frame shows the page with its tab
+    LoadDefaultInstrumentTemplate();
     return TRUE;
+}
+
+void ZQ_CTaskView1::LoadDefaultInstrumentTemplate()
+{
+    PageFields run(*m_pRunPage), sleep(*m_pSleepPage);
+    CInstrParTemplate(&run, &sleep).ClearViewFields();
+    const std::vector<std::string>& names = CProtocolOptions::Get().m_csaDefaultInstrumentTemplate;
+    const int application = CMacrosAndApps::GetApplicationType();
+    if (application < 0 || application >= int(names.size()))
+        return;
+    std::string name = tavik::trim(names[std::size_t(application)]);
+    if (name.empty())
+        return;
+    if (name.find('.') == std::string::npos)
+        name += ".ICP";
+    if (name.find('/') == std::string::npos && name.find('\\') == std::string::npos)
+        name = CTavikDoc::GetTemplatesPath() + name;
+    LoadInstrumentTemplate(name);
+}
+
+BOOL ZQ_CTaskView1::LoadInstrumentTemplate(const std::string& path)
+{
+    PageFields run(*m_pRunPage), sleep(*m_pSleepPage);
+    CInstrParTemplate tpl(&run, &sleep);
+    if (!tpl.Load(path.c_str()))
+        return FALSE;
+    tpl.SetScreenStrings(nullptr, nullptr);
+    return TRUE;
+}
+
+BOOL ZQ_CTaskView1::SaveInstrumentTemplate(const std::string& path)
+{
+    PageFields run(*m_pRunPage), sleep(*m_pSleepPage);
+    CInstrParTemplate tpl(&run, &sleep);
+    tpl.GetScreenStrings(nullptr);
+    return tpl.Save(path.c_str());
 }
 
 void ZQ_CTaskView1::createTabs(int instrumentType)

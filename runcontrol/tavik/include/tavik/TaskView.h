@@ -91,6 +91,13 @@ public:
     wxNotebook* GetLogTabs() const { return m_pLogTabs; }
     wxNotebook* GetParameterTabs() const { return m_pParameterTabs; }
     std::string GetInstructionText() const;
+    /// Every template-bound field reads "0", then the current application's default instrument
+    /// template (Corvex.ini) is applied, when one is named.
+    void LoadDefaultInstrumentTemplate();
+    /// Applies the instrument template at `path` to both pages' fields; FALSE when it was not read.
+    BOOL LoadInstrumentTemplate(const std::string& path);
+    /// Writes both pages' fields as an instrument template; FALSE when it could not be written.
+    BOOL SaveInstrumentTemplate(const std::string& path);
     /// The main frame toggled automation mode: both buttons off, or back to their wanted states.
     void SetAutomationMode(BOOL on);
 
