@@ -12,6 +12,7 @@
 #include <tavik/WorkflowStrings.h>
 
 #include <os/Clock.h>
+#include <platewise/PlateCatalogBox.h>
 #include <sampleio/CapNaming.h>
 #include <testkit/TempRoot.h>
 #include <ui/Commands.h>
@@ -95,6 +96,7 @@ protected:
         GuiTest::TearDown();
         CSampleioNaming::SetInstrumentType(savedType);
         CProtocolOptions::Get() = CProtocolOptions();
+        CPlateCatalogBoxTavik::SetAutomation(0);
         parameterLimits() = {};
         os::setClock(nullptr);
     }
@@ -197,6 +199,14 @@ TEST_F(TaskViewWindow, EachInstrumentTypeKeepsItsArrangementOfTabsAndLogs)
         view->Destroy();
         pump();
     }
+
+    // Started under a remote client: neither button until automation ends.
+    CPlateCatalogBoxTavik::SetAutomation(1);
+    TestTaskView* view = makeView(kInstrument96);
+    EXPECT_FALSE(view->GetDlgItem(ZQ_CTaskView1::IDC_START)->IsEnabled());
+    view->SetAutomationMode(FALSE);
+    EXPECT_TRUE(view->GetDlgItem(ZQ_CTaskView1::IDC_START)->IsEnabled());
+    EXPECT_FALSE(view->GetDlgItem(ZQ_CTaskView1::IDC_STOP)->IsEnabled());
 }
 
 TEST_F(TaskViewWindow, TheDefaultInstrumentTemplateFillsBothPagesAndSavesAsRead)

@@ -17,6 +17,7 @@
 #include <tavik/TextUtil.h>
 #include <tavik/WorkflowStrings.h>
 
+#include <platewise/PlateCatalogBox.h>
 #include <platewise/PlateSettings.h>
 #include <sampleio/CapNaming.h>
 #include <ui/DataExchange.h>
@@ -141,7 +142,10 @@ BOOL ZQ_CTaskView1::Create(wxWindow* parent, int id, const CRect& rect)
     hooks.logActivity = [this](const std::string& status, const std::string& protocol, std::time_t when) {
         return m_pHistoryList->AddActivity(status, TRUE, protocol, "", "", &when);
     };
-    hooks.startStep = [this](int row, int step) { StartTask(row, step, -1, FALSE); };
+    hooks.startStep = [this](int row, int step) {
+        if (!StartTask(row, step, -1, FALSE) && m_pViews)
+            m_pViews->SelectAllSteps();
+    };
     hooks.startButton = [this] { return GetDlgItem(IDC_START)->GetScreenRect(); };
     m_pTaskList->SetHooks(std::move(hooks));
 
@@ -170,6 +174,8 @@ BOOL ZQ_CTaskView1::Create(wxWindow* parent, int id, const CRect& rect)
     EnableParameterEditing(TRUE, TRUE);
     LayoutButtons();
     RecalcLayout();
+    if (CPlateCatalogBoxTavik::IsAutomation())
+        SetAutomationMode(TRUE); // started under a remote client: neither button until it lets go
     UpdateAllData(FALSE);
     OnTaskSelChange();
     Hide(); // the main frame shows the page with its tab
