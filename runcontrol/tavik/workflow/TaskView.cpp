@@ -225,9 +225,10 @@ void ZQ_CTaskView1::createTabs(int instrumentType)
     const int parameterTabs = type2 ? IDC_PARAMETER_TABS_384 : IDC_PARAMETER_TABS;
     const int logTabs = type2 ? IDC_LOG_TABS_384 : IDC_LOG_TABS;
     const int activityLog = type2 ? IDC_ACTIVITY_LOG_384 : IDC_ACTIVITY_LOG;
-    for (int other :
-         type2 ? std::initializer_list<int>{IDC_PARAMETER_TABS, IDC_LOG_TABS, IDC_ACTIVITY_LOG}
-               : std::initializer_list<int>{IDC_PARAMETER_TABS_384, IDC_LOG_TABS_384, IDC_ACTIVITY_LOG_384})
+    // Named arrays: the lists of a conditional would end with it, before the loop reads them.
+    const int standard[] = {IDC_PARAMETER_TABS, IDC_LOG_TABS, IDC_ACTIVITY_LOG};
+    const int large[] = {IDC_PARAMETER_TABS_384, IDC_LOG_TABS_384, IDC_ACTIVITY_LOG_384};
+    for (int other : type2 ? standard : large)
         hide(*this, other);
 
     // The logs and pages are the tabs' own pages: a native control cannot lie above a sibling
