@@ -238,6 +238,7 @@ TEST_F(TaskViewWindow, StartSendsTheSelectedTaskAndThePageShowsItRunning)
         "|Inject Samples and Run|P7|Run01|Done|12/14/26 02:40:00|Sequencing",
     };
     TestTaskView* view = makeView(kInstrument96On384);
+    view->GetHistoryList()->m_now = [] { return std::time_t(1797220966); }; // a fixed "Sent" time
     fillPages(view);
     show(view);
     CTaskListBox* list = view->GetTaskList();
@@ -289,7 +290,8 @@ TEST_F(TaskViewWindow, StartSendsTheSelectedTaskAndThePageShowsItRunning)
     view->SelectLogTab(0);
     pump();
     expectLegible(frame);
-    capture(view); // the page as a user sees it: bold running row, "»", the activity log, the run page
+    // The page as a user sees it: bold running row, "»", both tab rows, the activity log, the run page.
+    expectMatchesReference(capture(view), CORVEX_TEST_DATA "/task-view-running.png");
 
     view->OnProtocolFinished();
     EXPECT_TRUE(view->IsIdle());
