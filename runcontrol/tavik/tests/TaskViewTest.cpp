@@ -196,6 +196,13 @@ TEST_F(TaskViewWindow, EachInstrumentTypeKeepsItsArrangementOfTabsAndLogs)
         EXPECT_EQ(view->GetHistoryList()->GetColumnCount(), 6);
         EXPECT_TRUE(view->GetDlgItem(ZQ_CTaskView1::IDC_START)->IsEnabled());
         EXPECT_FALSE(view->GetDlgItem(ZQ_CTaskView1::IDC_STOP)->IsEnabled());
+        if (c.type == kInstrument384) {
+            // The taller run form of this instrument fits its tab.
+            view->SelectParameterTab(1);
+            show(view);
+            expectLegible(frame);
+            capture(view);
+        }
         view->Destroy();
         pump();
     }
