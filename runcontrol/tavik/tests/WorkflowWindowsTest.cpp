@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include <wx/frame.h>
@@ -80,9 +81,10 @@ TEST_F(WorkflowWindows, RunningRowBoldNextMarkedAndTheLogShown)
     EXPECT_EQ(tasks->GetNextRow(), 2);
     tasks->SetActiveTask(1, TRUE);
     clock.advance(std::chrono::milliseconds(250));
-    pump();
-    wxMilliSleep(30);
-    pump();
+    // The window looks at the deadline on its own timer: wait for it, with a deadline of ours.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!tasks->IsBlinkOn() && std::chrono::steady_clock::now() < deadline)
+        pump();
     EXPECT_TRUE(tasks->IsBlinkOn());
     EXPECT_EQ(tasks->GetListHeight(), tasks->GetSize().y);
     capture(frame);

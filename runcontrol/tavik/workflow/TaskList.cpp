@@ -277,6 +277,12 @@ void CTaskList::PollTimers()
         OnTimer(kWaitTimer);
 }
 
+BOOL CTaskList::HasTimers() const
+{
+    std::lock_guard lock(m_lock);
+    return m_waitDue || m_blinkDue;
+}
+
 void CTaskList::OnTimer(UINT id)
 {
     if (id == kWaitTimer) {

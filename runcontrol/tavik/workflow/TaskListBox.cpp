@@ -12,8 +12,10 @@ namespace {
 
 // The row font: the default face at 20 pixels.
 constexpr int kFontHeight = 20;
-// The timers count on the process clock; this is how often their deadlines are looked at.
+// The timers count on the process clock; this is how often their deadlines are looked at: finely
+// while the wait runs, and often enough for a steady blink while only the running row blinks.
 constexpr int kPollMilliseconds = 10;
+constexpr int kBlinkPollMilliseconds = 50;
 constexpr const char* kNextMark = "\xC2\xBB"; // »
 constexpr COLORREF kHighlightBack = RGB(51, 153, 255);
 constexpr COLORREF kSelectedRowText = RGB(255, 255, 255);
@@ -32,8 +34,13 @@ CTaskListBox::CTaskListBox(wxWindow* parent, int id, const wxPoint& pos, const w
     makeFont(m_normal, 400, false);
     makeFont(m_italic, 400, true);
     makeFont(m_bold, 700, false);
-    m_poll->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollTimers(); });
-    m_poll->Start(kPollMilliseconds);
+    m_poll->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        PollTimers();
+        if (!HasTimers())
+            m_poll->Stop(); // an idle list wakes nobody up
+        else
+            pollAt(GetWaitLeft() ? kPollMilliseconds : kBlinkPollMilliseconds);
+    });
     Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { CTaskList::SelectRow(GetSelection()); });
     Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) { OnRButtonDown(e.GetPosition()); });
     Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnCommand(e.GetId()); });
@@ -140,6 +147,18 @@ BOOL CTaskListBox::IsAutomationMode()
 BOOL CTaskListBox::LogActivity(const std::string& status, const std::string& protocol, std::time_t when)
 {
     return m_hooks.logActivity ? m_hooks.logActivity(status, protocol, when) : TRUE;
+}
+
+BOOL CTaskListBox::CanSetTimer(UINT id)
+{
+    pollAt(id == kWaitTimer || GetWaitLeft() ? kPollMilliseconds : kBlinkPollMilliseconds);
+    return TRUE;
+}
+
+void CTaskListBox::pollAt(int milliseconds)
+{
+    if (!m_poll->IsRunning() || m_poll->GetInterval() != milliseconds)
+        m_poll->Start(milliseconds);
 }
 
 void CTaskListBox::OnRButtonDown(wxPoint point)

@@ -73,6 +73,8 @@ public:
     void OnTimer(UINT id);
     /// Runs `OnTimer` for every timer whose time has come on the process clock.
     void PollTimers();
+    /// Whether the wait or the blink has a time to come.
+    BOOL HasTimers() const;
     void OnWaitExpired(std::time_t when);
 
     /// The wall time, moving with the process clock from the moment the list was made (or set).

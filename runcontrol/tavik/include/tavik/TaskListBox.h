@@ -56,9 +56,13 @@ protected:
     int GetPostPrerunMinutes() override;
     BOOL IsAutomationMode() override;
     BOOL LogActivity(const std::string& status, const std::string& protocol, std::time_t when) override;
+    /// A timer is armed: the window looks at the deadlines until none is left.
+    BOOL CanSetTimer(UINT id) override;
 
 private:
     void OnCommand(int id);
+    /// Looks at the deadlines every `milliseconds` from now on.
+    void pollAt(int milliseconds);
 
     Hooks m_hooks;
     BOOL m_bOverride = FALSE;

@@ -32,4 +32,10 @@ inline constexpr const char* kStr59167 =
     "The RSD files to be created will overwrite %1 existing file(s) in the "
     "folder\n\"%2\"\nDo you want to continue?";
 
+// The task view's tabs.
+inline constexpr const char* kStrActivityLogTab = "Workflow Activity Log";
+inline constexpr const char* kStrCommandLogTab = "Command Log";
+inline constexpr const char* kStrSleepParametersTab = "Sleep Parameters";
+inline constexpr const char* kStrRunParametersTab = "Run Parameters";
+
 } // namespace tavik
