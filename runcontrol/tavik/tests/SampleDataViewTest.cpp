@@ -5,6 +5,7 @@
 #include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/RunFileSet.h>
+#include <tavik/RunImagePanes.h>
 #include <tavik/RunImageParameters.h>
 #include <tavik/RunImageView.h>
 #include <tavik/RunTimePanes.h>
@@ -128,13 +129,13 @@ public:
     void SetScanDisplay(BOOL on) override { scanDisplayCalls.push_back(on); }
 };
 
-// The main frame's side of the run document: the graph and the channel boxes of the sample-data
-// view, without normalising, so the traces keep their intensities.
+// The main frame's side of the run document, through the run image panes; the traces keep their
+// intensities (no normalising).
 class SampleDataPane : public FakeViews {
 public:
-    CZQESDView* view = nullptr;
+    CRunImagePanes panes;
     int loads = 0;
-    void GetChannelBoxes(BOOL ticked[4]) override { view->GetChannelBoxes(ticked); }
+    void GetChannelBoxes(BOOL ticked[4]) override { panes.GetChannelBoxes(ticked); }
     void GetTraceSwitches(BOOL& separation, BOOL& normalise) override
     {
         separation = FALSE;
@@ -144,8 +145,15 @@ public:
                               const std::vector<int>& channels) override
     {
         ++loads;
-        view->GetGraphView()->ShowTraces(std::move(traces), channels);
+        panes.ShowElectropherogram(std::move(traces), channels);
     }
+    void SetDisplayState(int id) override { panes.SetDisplayState(id); }
+    void ShowInstrumentStatus(const int* readings, float temperature) override
+    {
+        panes.ShowInstrumentStatus(readings, temperature);
+    }
+    BOOL IsSelectingCapillaries() override { return panes.IsSelectingCapillaries(); }
+    void ClearCapillarySelection() override { panes.ClearCapillarySelection(); }
 };
 
 class SampleData : public ui::testing::GuiTest {
@@ -189,7 +197,7 @@ protected:
         ASSERT_TRUE(view->Create(frame, 59649, CRect(0, 260, 900, 640)));
         ASSERT_TRUE(view->CreateGraphView(doc.get()));
         view->SetDisplayState(IDS_NO_RUNNING_SAMPLES, -1);
-        pane.view = view;
+        pane.panes.m_pSampleView = view;
         view->m_pRunImageView = runImage;
         view->m_pRunImageParameters = &parameters;
         view->allowBrickSelection = [this](BOOL allow) { runImage->GetBrickCtrl()->EnableSelection(allow); };
@@ -297,6 +305,11 @@ TEST_F(SampleData, StatesReadingsAndTheFixedRange)
         EXPECT_EQ(link.scanDisplayCalls, c.scanDisplay) << c.state;
         EXPECT_EQ(paneCount(), 0);
     }
+    EXPECT_TRUE(pane.IsSelectingCapillaries());
+    pane.ClearCapillarySelection();
+    EXPECT_FALSE(view->IsCapillarySelectionActive());
+    pane.SetDisplayState(IDS_WAITING_FOR_SCANNING);
+    EXPECT_EQ(view->GetGraphView()->m_csMessage, "Waiting for start of scanning...");
     EXPECT_EQ(warningsCleared, 1);
     EXPECT_EQ(runEnds, 1);
 
@@ -311,8 +324,14 @@ TEST_F(SampleData, StatesReadingsAndTheFixedRange)
     EXPECT_EQ(readings->GetItemText(0, 0), "650");
     EXPECT_EQ(readings->GetItemText(0, 1), "");
     EXPECT_EQ(view->GetTemperatureList()->GetItemText(0, 0), "36.46");
-    view->ShowInstrumentStatus(nullptr, -1000.0);
+    // The link's hooks reach the same cells: a reading of -1 has all bits set.
+    const int linkReadings[4] = {-1, 710, 0, 0};
+    pane.ShowInstrumentStatus(linkReadings, 41.5f);
     EXPECT_EQ(readings->GetItemText(0, 0), "");
+    EXPECT_EQ(readings->GetItemText(0, 1), "710");
+    EXPECT_EQ(view->GetTemperatureList()->GetItemText(0, 0), "41.50");
+    pane.ShowInstrumentStatus(nullptr, -1000.0f);
+    EXPECT_EQ(readings->GetItemText(0, 1), "");
     EXPECT_EQ(view->GetTemperatureList()->GetItemText(0, 0), "");
     view->ShowInstrumentStatus(values, -1000.5);
     EXPECT_EQ(view->GetTemperatureList()->GetItemText(0, 0), "-1000.50");
@@ -488,13 +507,17 @@ TEST_F(StatusBar, RunTimePanesAndRunLengthChange)
     clickFullRunPane();
     EXPECT_EQ(dialogs, 0) << "outside a run the pane takes no clicks";
 
-    bar->SetRunning(TRUE);
+    // The run document starts the run through its hooks.
+    CRunImagePanes panes;
+    panes.m_pStatusBar = bar;
+    panes.SetStatusRunning(TRUE);
+    EXPECT_TRUE(panes.IsStatusRunning());
     EXPECT_TRUE(bar->IsFullRunPanePopOut());
     EXPECT_EQ(bar->GetStatusText(CTavikStatusBar::kFullRunField), "Full Run Time: 060 min");
     clock.advance(std::chrono::seconds(605));
     bar->UpdateElapsedTime();
     EXPECT_EQ(bar->GetStatusText(CTavikStatusBar::kElapsedField), "Run time: 010min:05sec");
-    EXPECT_EQ(bar->GetElapsedMinutes(), 10);
+    EXPECT_EQ(panes.GetElapsedRunMinutes(), 10);
     pump();
     captureWithStatusBar(frame);
     expectLegible(frame);
@@ -522,6 +545,12 @@ TEST_F(StatusBar, RunTimePanesAndRunLengthChange)
     clickFullRunPane();
     EXPECT_EQ(bar->GetFullRunTime(), 120);
     EXPECT_EQ(sent[2], "RunLength mins 45");
+
+    // A new run forgets the pause.
+    panes.ClearMainPauseReached();
+    toAdd = -10;
+    clickFullRunPane();
+    EXPECT_EQ(messages.back(), "The Run Time can be modified only after reaching the main 'pause' command.");
 
     bar->SetRunning(FALSE);
     EXPECT_FALSE(bar->IsFullRunPanePopOut());

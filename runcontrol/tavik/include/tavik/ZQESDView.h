@@ -72,6 +72,8 @@ public:
     /// The Update button is held down (it is while pinned).
     BOOL IsUpdateHeldDown() const;
     BOOL IsCapillarySelectionActive() const { return m_bCapillarySelection; }
+    /// The scan that made capillaries selectable has ended.
+    void ClearCapillarySelection() { m_bCapillarySelection = FALSE; }
     wxListCtrl* GetReadingsList() const;
     wxListCtrl* GetTemperatureList() const;
 
