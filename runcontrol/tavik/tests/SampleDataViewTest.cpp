@@ -392,6 +392,39 @@ TEST_F(SampleData, PinHoldsUpdateDownAndTheTimerReloads)
     expectLegible(frame);
 }
 
+TEST_F(SampleData, FourReadingsOn384CapillariesAndEvenGroupGaps)
+{
+    Sampleio::SetInstrumentType(kInstrument384);
+    open();
+    wxListCtrl* readings = view->GetReadingsList();
+    ASSERT_NE(readings, nullptr);
+    EXPECT_EQ(readings->GetId(), CZQESDView::IDC_READINGS4);
+    EXPECT_TRUE(readings->IsShown());
+    EXPECT_FALSE(item(CZQESDView::IDC_READINGS2)->IsShown());
+    ASSERT_EQ(readings->GetColumnCount(), 4);
+    const std::uint32_t values[4] = {600, 610, 620, 630};
+    view->ShowInstrumentStatus(values, 20.0);
+    EXPECT_EQ(readings->GetItemText(0, 3), "630");
+
+    // Wider: the four groups stand with equal gaps right of the pin, the last gap included.
+    frame->SetClientSize(1240, 640);
+    view->SetSize(0, 260, 1240, 380);
+    pump();
+    auto left = [&](int id) { return item(id)->GetPosition().x; };
+    auto right = [&](int id) { return item(id)->GetRect().GetRight() + 1; };
+    const int gap = left(CZQESDView::IDC_PMT_LABEL) - (view->GetPinButton()->GetRect().GetRight() + 1);
+    EXPECT_GT(gap, 20);
+    EXPECT_EQ(left(CZQESDView::IDC_TEMPERATURE_LABEL) - right(CZQESDView::IDC_VOLTS), gap);
+    EXPECT_EQ(left(CZQESDView::ID_ZOOM_IN) - right(CZQESDView::IDC_CELSIUS), gap);
+    EXPECT_EQ(left(CZQESDView::IDC_CHANNEL_LABEL) - right(CZQESDView::ID_ZOOM_OUT), gap);
+    EXPECT_NEAR(view->GetClientSize().x - right(CZQESDView::IDC_CHANNEL1 + 3), gap, 3);
+    // The graph lies below the control row and fills the rest.
+    const wxRect graph = view->GetGraphView()->GetRect();
+    EXPECT_GE(graph.y, item(CZQESDView::IDC_UPDATE)->GetRect().GetBottom());
+    EXPECT_EQ(graph.GetBottom() + 1, view->GetClientSize().y);
+    expectLegible(frame);
+}
+
 class RangeDialog : public ui::testing::GuiTest {
 protected:
     testkit::TempRoot root;

@@ -175,6 +175,13 @@ BOOL CZQESDView::Create(wxWindow* parent, int id, const CRect& rect)
         });
     }
     enableCapillaryControls(FALSE);
+    // A form view routes no size messages of its own.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        CRect client;
+        GetClientRect(&client);
+        OnSize(0, client.Width(), client.Height());
+        e.Skip();
+    });
     const wxSize client = GetClientSize();
     layoutControls(client.x, client.y);
     return TRUE;
