@@ -116,8 +116,7 @@ wxWindow* CZQESDView::item(int id) const
 
 wxListCtrl* CZQESDView::GetReadingsList() const
 {
-    const int shown = Sampleio::GetInstrumentType() == kInstrument384 ? IDC_READINGS4 : IDC_READINGS2;
-    return dynamic_cast<wxListCtrl*>(item(shown));
+    return dynamic_cast<wxListCtrl*>(item(m_nReadingsId));
 }
 
 wxListCtrl* CZQESDView::GetTemperatureList() const
@@ -151,6 +150,7 @@ BOOL CZQESDView::Create(wxWindow* parent, int id, const CRect& rect)
             box->SetValue(true);
 
     const bool four = Sampleio::GetInstrumentType() == kInstrument384;
+    m_nReadingsId = four ? IDC_READINGS4 : IDC_READINGS2;
     wxListCtrl* readings4 = makeList(this, IDC_READINGS4, 4);
     wxListCtrl* readings2 = makeList(this, IDC_READINGS2, 2);
     wxListCtrl* temperature = makeList(this, IDC_TEMPERATURE, 1);

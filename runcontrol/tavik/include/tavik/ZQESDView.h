@@ -104,5 +104,6 @@ private:
     wxTimer m_timer;
     int m_nRefreshInterval = -1;
     int m_nGraphTop = 0;
+    int m_nReadingsId = IDC_READINGS2; // the list shown for the instrument type at creation
     BOOL m_bCapillarySelection = FALSE;
 };
