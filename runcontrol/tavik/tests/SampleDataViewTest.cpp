@@ -425,6 +425,22 @@ TEST_F(SampleData, FourReadingsOn384CapillariesAndEvenGroupGaps)
     expectLegible(frame);
 }
 
+TEST_F(SampleData, BothPanesFollowTheirSizes)
+{
+    open();
+    runImage->SetSize(0, 0, 890, 300);
+    view->SetSize(0, 300, 890, 340);
+    pump();
+    const wxRect bricks = runImage->GetBrickCtrl()->GetRect();
+    EXPECT_EQ(bricks.GetRight() + 1 + bricks.x, runImage->GetClientSize().x) << "the same margin both sides";
+    EXPECT_LE(bricks.GetBottom(), runImage->GetClientSize().y);
+    EXPECT_GT(bricks.height, 200);
+    const wxRect graph = view->GetGraphView()->GetRect();
+    EXPECT_EQ(graph.width, view->GetClientSize().x);
+    EXPECT_EQ(graph.GetBottom() + 1, view->GetClientSize().y);
+    expectLegible(frame);
+}
+
 class RangeDialog : public ui::testing::GuiTest {
 protected:
     testkit::TempRoot root;
