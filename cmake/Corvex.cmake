@@ -91,6 +91,19 @@ macro(corvex_find_wx)
   endif()
 endmacro()
 
+# corvex_embed_pngs(DIR NAME...): writes DIR/NAME.inc in the build tree, the bytes of
+# resources/NAME.png as a C list, so a program carries its pictures without installing them. The
+# configure step re-runs when a picture changes.
+function(corvex_embed_pngs dir)
+  foreach(picture ${ARGN})
+    set(png ${CMAKE_CURRENT_SOURCE_DIR}/resources/${picture}.png)
+    file(READ ${png} hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    file(WRITE ${dir}/${picture}.inc "${bytes}\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${png})
+  endforeach()
+endfunction()
+
 set(CORVEX_ROOT_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 set(CORVEX_LSAN_SUPP ${CMAKE_CURRENT_LIST_DIR}/lsan.supp)
 

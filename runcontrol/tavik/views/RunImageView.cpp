@@ -73,6 +73,14 @@ BOOL CRunImageView::Create(wxWindow* parent, int id, const CRect& rect)
                                    {wxMOD_NONE, WXK_LEFT, 32808},
                                    {wxMOD_CONTROL, WXK_RIGHT, 32807},
                                    {wxMOD_CONTROL, WXK_LEFT, 32809}});
+    // A form view routes no size messages of its own: without this the brick display would keep
+    // its first size when the pane changes.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        CRect client;
+        GetClientRect(&client);
+        OnSize(0, client.Width(), client.Height());
+        e.Skip();
+    });
     const wxSize client = GetClientSize();
     LayoutControls(client.x, client.y);
     return TRUE;
