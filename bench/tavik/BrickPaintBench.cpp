@@ -119,6 +119,24 @@ int main(int argc, char** argv)
         painted.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    // The peer: the same final picture's cells filled one device call each, as the display
+    // painted them before it filled them into one picture.
+    std::vector<double> cellFills;
+    {
+        const CBrickScanState& s = bricks->State();
+        const int top = bricks->GetItemTop() + 8 + CBrickListCtrl::kBrickBand + 1;
+        for (int round = 0; round < 5; ++round) {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int r = bricks->GetFirstVisibleRow(), y = top; r < s.GetRowCount() && y < 800; ++r, ++y)
+                for (int i = 0; i < caps; ++i) {
+                    const CRect& b = bricks->GetBrickRects()[std::size_t(i)];
+                    const CRect cell(b.left, y, b.right, y + 1);
+                    dc.FillSolidRect(&cell, s.Winner(r, i) ? RGB(0, 200, 0) : RGB(255, 255, 255));
+                }
+            cellFills.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
     memory.SelectObject(wxNullBitmap);
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
@@ -132,6 +150,7 @@ int main(int argc, char** argv)
     std::printf(
         "AddScanData + repaint  median %8.3f ms  p99 %8.3f ms  | packet period %d ms (every 15th packet)\n",
         b.median, b.p99, kPeriodMs);
+    std::printf("peer: the cells as one device fill each  median %8.3f ms\n", summarise(cellFills).median);
     std::printf("peak memory %ld MB\n", usage.ru_maxrss / 1024);
     wxEntryCleanup();
     return 0;
