@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 #include <wx/timer.h>
@@ -517,6 +518,7 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
         dc->SetTextColor(RGB(0, 0, 0));
         CPen black(PS_SOLID, 1, RGB(0, 0, 0)), white(PS_SOLID, 1, RGB(255, 255, 255));
         CPen* oldPen = dc->SelectObject(&black);
+        std::map<std::pair<int, char>, CSize> extents;
         for (int k = 0; k < count; ++k) {
             if (!valid(k))
                 continue;
@@ -529,7 +531,11 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
             CFont* oldFont = dc->SelectObject(&m_fonts[std::size_t(height - 8)]);
             const int rows = std::max(CapillaryRows(), 1);
             const std::string letter(1, m_rowLetters[std::size_t(i % rows)]);
-            const CSize extent = dc->GetTextExtent(letter);
+            // Bricks of one width share a font: each letter is measured once per font.
+            auto [measured, fresh] = extents.try_emplace({height, letter[0]});
+            if (fresh)
+                measured->second = dc->GetTextExtent(letter);
+            const CSize extent = measured->second;
             const int x = r.left + 1 + int(std::trunc((width - height / 2) / 2.0 - 1));
             // Fonts are never drawn below the window font's size, so a letter wider than its
             // brick would run into its neighbours: it is left to the magnifier. Letters of
