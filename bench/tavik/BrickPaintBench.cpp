@@ -1,8 +1,11 @@
 // BrickPaintBench.cpp -- what the brick display costs per scan packet at the largest instrument
 // (384 capillaries, 600 history rows): the packet's colouring alone, and the colouring plus a full
 // repaint of the window, over a run that passes the end of the noise phase and fills the history.
-// Printed beside the packet period, which both have to stay well under. Run it under a display
-// (xvfb-run).
+// Printed beside the packet period, which both have to stay well under, and beside the peer: the
+// cells painted one device fill each. Run it under a display (xvfb-run). Under the sanitizers the
+// peak memory is mostly theirs: the quarantine of freed blocks and the recorded allocation stacks
+// of the toolkit's many small allocations (ASAN_OPTIONS=quarantine_size_mb=0:malloc_context_size=0
+// shows the program's own).
 #include <tavik/BrickListCtrl.h>
 
 #include <sampleio/Sampleio.h>
