@@ -245,8 +245,6 @@ void CBrickListCtrl::FitColumns()
     int total = 0;
     for (int w : m_columnWidths)
         total += w;
-    // The display does not scroll sideways, so a narrower client re-divides too, unless a header
-    // click widened the columns on purpose.
     // A narrower client re-divides too, unless the columns were widened on purpose (a header
     // click or a column's own width): those scroll sideways.
     if (!m_fitted || client.Width() > total || (client.Width() < total && !m_overflow)) {
