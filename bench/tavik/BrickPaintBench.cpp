@@ -1,8 +1,11 @@
 // BrickPaintBench.cpp -- what the brick display costs per scan packet at the largest instrument
 // (384 capillaries, 600 history rows): the packet's colouring alone, and the colouring plus a full
 // repaint of the window, over a run that passes the end of the noise phase and fills the history.
-// Printed beside the packet period, which both have to stay well under. Run it under a display
-// (xvfb-run).
+// Printed beside the packet period, which both have to stay well under, and beside the peer: the
+// cells painted one device fill each. Run it under a display (xvfb-run). Under the sanitizers the
+// peak memory is mostly theirs: the quarantine of freed blocks and the recorded allocation stacks
+// of the toolkit's many small allocations (ASAN_OPTIONS=quarantine_size_mb=0:malloc_context_size=0
+// shows the program's own).
 #include <tavik/BrickListCtrl.h>
 
 #include <sampleio/Sampleio.h>
@@ -104,20 +107,41 @@ int main(int argc, char** argv)
     wxMemoryDC memory(picture);
     CWxDC dc(memory);
     std::vector<CRect> rects(static_cast<std::size_t>(caps));
-    std::vector<double> painted;
+    std::vector<double> painted, cells;
     for (int p = 0; p < kPackets; ++p) {
-        // Every 15th packet is painted (the end of the noise phase, 300, and the first drop of the
-        // history, 600, among them); the others only add their line.
-        if (p % 15 != 0) {
+        // Every 15th packet is painted in full (the end of the noise phase, 300, and the first
+        // drop of the history, 600, among them), the one after it as a run paints a packet: its
+        // cells over the last picture; the others only add their line.
+        if (p % 15 > 1) {
             bricks->AddScanData(values(p), currents(p));
             continue;
         }
         const auto t0 = std::chrono::steady_clock::now();
         bricks->AddScanData(values(p), currents(p));
-        bricks->m_bOneShotFullPaint = TRUE;
+        bricks->m_bFullPaint = FALSE;
+        bricks->m_bOneShotFullPaint = p % 15 == 0;
         bricks->DrawBricks(&dc, 0, caps, rects, true);
-        painted.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        (p % 15 == 0 ? painted : cells)
+            .push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    // The peer: the same final picture's cells filled one device call each, as the display
+    // painted them before it filled them into one picture.
+    std::vector<double> cellFills;
+    {
+        const CBrickScanState& s = bricks->State();
+        const int top = bricks->GetItemTop() + 8 + CBrickListCtrl::kBrickBand + 1;
+        for (int round = 0; round < 5; ++round) {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int r = bricks->GetFirstVisibleRow(), y = top; r < s.GetRowCount() && y < 800; ++r, ++y)
+                for (int i = 0; i < caps; ++i) {
+                    const CRect& b = bricks->GetBrickRects()[std::size_t(i)];
+                    const CRect cell(b.left, y, b.right, y + 1);
+                    dc.FillSolidRect(&cell, s.Winner(r, i) ? RGB(0, 200, 0) : RGB(255, 255, 255));
+                }
+            cellFills.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
     }
     memory.SelectObject(wxNullBitmap);
     frame->Destroy();
@@ -125,13 +149,17 @@ int main(int argc, char** argv)
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const Figures a = summarise(alone), b = summarise(painted);
+    const Figures a = summarise(alone), b = summarise(painted), c = summarise(cells);
     std::printf("%d capillaries, %d packets, 600 history rows, window 300\n", caps, kPackets);
     std::printf("AddScanData            median %8.3f ms  p99 %8.3f ms  | packet period %d ms\n", a.median,
                 a.p99, kPeriodMs);
     std::printf(
         "AddScanData + repaint  median %8.3f ms  p99 %8.3f ms  | packet period %d ms (every 15th packet)\n",
         b.median, b.p99, kPeriodMs);
+    std::printf("AddScanData + cells    median %8.3f ms  p99 %8.3f ms  | packet period %d ms (a run's packet "
+                "paint)\n",
+                c.median, c.p99, kPeriodMs);
+    std::printf("peer: the cells as one device fill each  median %8.3f ms\n", summarise(cellFills).median);
     std::printf("peak memory %ld MB\n", usage.ru_maxrss / 1024);
     wxEntryCleanup();
     return 0;

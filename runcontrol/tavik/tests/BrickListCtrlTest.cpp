@@ -1,13 +1,16 @@
 // The brick display under a display: gradients, the marks of capillaries that are not used,
-// selection by click, and where the magnifier opens.
+// selection by click, where the magnifier opens, the pseudo image painted as one picture, the
+// sideways scrolling of widened columns and the deferred repaint of narrow rows.
 #include <tavik/BrickListCtrl.h>
 
 #include <sampleio/Sampleio.h>
 #include <ui/GuiTest.h>
+#include <ui/WxDC.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include <wx/frame.h>
 
@@ -44,8 +47,179 @@ protected:
         (void)bricks;
         return std::abs(brick - Sampleio::GetCapIndex(0, 0, true, true));
     }
+    // `packets` scan lines of a seeded run: noise for 10 packets, then peaks moving between the
+    // channels.
+    static void feed(CBrickListCtrl& bricks, int packets, std::uint32_t seed)
+    {
+        std::mt19937 gen(seed);
+        std::uniform_int_distribution<std::uint32_t> noise(0, 200), peak(0, 4000);
+        std::vector<std::uint32_t> values(96 * 4), currents(96, 500);
+        for (int p = 0; p < packets; ++p) {
+            const int scan = bricks.State().GetScanCount();
+            for (int b = 0; b < 96; ++b)
+                for (int k = 0; k < 4; ++k)
+                    values[std::size_t(4 * b + k)] =
+                        800 + noise(gen) + (scan >= 10 && (scan / 7 + b) % 4 == k ? 2000 + peak(gen) : 0);
+            bricks.AddScanData(values, currents);
+        }
+    }
+    // What DrawBricks paints of every brick into `dc`, full or only the cells.
+    static void paint(CBrickListCtrl& bricks, CDC& dc, bool full)
+    {
+        std::vector<CRect> rects(96);
+        bricks.m_bFullPaint = full;
+        bricks.m_bOneShotFullPaint = FALSE;
+        bricks.DrawBricks(&dc, 0, 96, rects, true);
+    }
+    static CSize clientSize(CBrickListCtrl& bricks)
+    {
+        CRect client;
+        bricks.GetClientRect(&client);
+        return {client.Width(), client.Height()};
+    }
     wxFrame* frame = nullptr;
 };
+
+TEST_F(BrickDisplay, PicturePixelsLandWhereTheDeviceFills)
+{
+    // Against the device's own fills: reversed, empty and partly outside rectangles included.
+    const CRect rects[] = {{10, 10, 30, 20}, {50, 40, 40, 30},   {60, 5, 60, 50},  {0, 70, 100, 71},
+                           {-5, -5, 8, 8},   {90, 90, 130, 130}, {20, 15, 25, 60}, {70, 0, 71, 120}};
+    CBufferDC device(CSize(120, 120)), shown(CSize(120, 120));
+    CBrickGelPicture picture;
+    EXPECT_FALSE(picture.Begin(CRect(0, 0, 120, 120), true));
+    picture.Fill(CRect(0, 0, 120, 120), RGB(255, 255, 255));
+    int n = 0;
+    for (const CRect& r : rects) {
+        const COLORREF colour = RGB(30 * n, 255 - 20 * n, 7 * n);
+        device.FillSolidRect(&r, colour);
+        picture.Fill(r, colour);
+        ++n;
+    }
+    picture.Show(&shown);
+    const auto diff = ui::testing::compareImages(shown.image(), device.image(), 0);
+    EXPECT_TRUE(diff.sameSize);
+    EXPECT_EQ(diff.differing, 0);
+    EXPECT_EQ(picture.GetPixel(45, 35), RGB(30, 235, 7));
+    EXPECT_TRUE(picture.Begin(CRect(0, 0, 120, 120), true)) << "the same area keeps its pixels";
+    EXPECT_EQ(picture.GetPixel(45, 35), RGB(30, 235, 7));
+    EXPECT_FALSE(picture.Begin(CRect(0, 0, 100, 120), true)) << "another area starts again";
+}
+
+TEST_F(BrickDisplay, PacketPaintsOverTheLastPictureMatchAFullPaint)
+{
+    // W = 30: no column is wide, so no dividers, which only a full paint draws.
+    ExposedBricks* bricks = open(960, 30);
+    bricks->State().onRunStart = [] {
+        CBrickScanState::RunStart start;
+        start.noiseRows = 5;
+        return start;
+    };
+    const COLORREF colours[6] = {RGB(0, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),
+                                 RGB(255, 0, 0), RGB(255, 255, 0), RGB(192, 192, 192)};
+    const COLORREF minimum[4] = {RGB(0, 138, 0), RGB(0, 0, 147), RGB(157, 0, 0), RGB(160, 160, 0)};
+    bricks->SetColors(colours, minimum);
+    bricks->m_bNoGradation = FALSE;
+    bricks->m_nRowStep = 2;
+    CBufferDC packets(clientSize(*bricks)), whole(clientSize(*bricks));
+    feed(*bricks, 140, 7);
+    paint(*bricks, packets, true);
+    // The history passes the visible rows, so every packet moves the picture up by a row.
+    for (int p = 0; p < 12; ++p) {
+        feed(*bricks, 1, std::uint32_t(100 + p));
+        paint(*bricks, packets, false);
+    }
+    ASSERT_GT(bricks->GetFirstVisibleRow(), 0);
+    paint(*bricks, whole, true);
+    const auto diff = ui::testing::compareImages(packets.image(), whole.image(), 0);
+    EXPECT_EQ(diff.differing, 0);
+    // The newest row holds colours of the gradients between the flat ones.
+    const wxImage image = whole.image();
+    const int y = bricks->GetItemTop() + 8 + CBrickListCtrl::kBrickBand + 1 +
+                  (bricks->State().GetRowCount() - 1 - bricks->GetFirstVisibleRow()) * 2;
+    int shaded = 0;
+    for (const CRect& b : bricks->GetBrickRects()) {
+        const COLORREF pixel =
+            RGB(image.GetRed(b.left + 1, y), image.GetGreen(b.left + 1, y), image.GetBlue(b.left + 1, y));
+        if (std::find(std::begin(colours), std::end(colours), pixel) != std::end(colours))
+            continue;
+        for (int ch = 0; ch < 4; ++ch) {
+            const auto& g = bricks->GetGradient(ch);
+            shaded += std::find(g.begin(), g.end(), pixel) != g.end();
+        }
+    }
+    EXPECT_GT(shaded, 10);
+}
+
+TEST_F(BrickDisplay, WidenedColumnsScrollSideways)
+{
+    ExposedBricks* bricks = open(960);
+    EXPECT_FALSE(bricks->IsScrollBarShown(SB_HORZ));
+    bricks->SetColumnWidth(3, 120);
+    bricks->OnColumnClick(3);
+    pump();
+    for (int c = 0; c < 12; ++c)
+        EXPECT_EQ(bricks->GetColumnWidth(c), 120);
+    ASSERT_TRUE(bricks->IsScrollBarShown(SB_HORZ));
+    int low = -1, high = -1;
+    bricks->GetScrollRange(SB_HORZ, &low, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 12 * 120 - 960);
+
+    // Scrolled to the end: the last column's bricks lie inside the client area, the first ones
+    // left of it, and a click selects the brick under it.
+    bricks->OnHScroll(SB_RIGHT, 0, nullptr);
+    bricks->Refresh();
+    pump();
+    EXPECT_EQ(bricks->GetScrollX(), 480);
+    const auto& rects = bricks->GetBrickRects();
+    EXPECT_LE(rects[95].right, 960);
+    EXPECT_GT(rects[95].right, 940);
+    EXPECT_LT(rects[7].right, 0);
+    bricks->EnableSelection(TRUE);
+    click(bricks, wxPoint((rects[90].left + rects[90].right) / 2, bricks->GetItemTop() + 8 + 10));
+    pump();
+    EXPECT_EQ(bricks->GetSelectedBrick(), 90);
+    wxImage picture = capture(bricks);
+    picture.SaveFile(screenshotFolder() + "/bricks-scrolled.png", wxBITMAP_TYPE_PNG);
+    expectLegible(frame);
+
+    // A line step and the thumb move within the range.
+    bricks->OnHScroll(SB_LINELEFT, 0, nullptr);
+    EXPECT_LT(bricks->GetScrollX(), 480);
+    bricks->OnHScroll(SB_THUMBTRACK, 100, nullptr);
+    EXPECT_EQ(bricks->GetScrollX(), 100);
+
+    // A click on the header of the last column, narrower than its share now, restores equal
+    // shares: the bar goes and the columns start at the left edge again.
+    bricks->SetColumnWidth(11, 40);
+    bricks->OnHScroll(SB_RIGHT, 0, nullptr);
+    click(bricks, wxPoint(950, 10));
+    pump();
+    EXPECT_FALSE(bricks->IsScrollBarShown(SB_HORZ));
+    EXPECT_EQ(bricks->GetScrollX(), 0);
+    EXPECT_EQ(bricks->GetColumnWidth(11), 80);
+}
+
+TEST_F(BrickDisplay, NarrowRowsInRunModeDeferEveryOddPacket)
+{
+    struct Case {
+        BOOL runMode;
+        int rowStep, packets;
+        BOOL deferred;
+    };
+    const Case cases[] = {
+        {TRUE, 1, 1, TRUE},  {TRUE, 2, 3, TRUE},   {TRUE, 2, 2, FALSE},
+        {TRUE, 3, 1, FALSE}, {FALSE, 1, 1, FALSE}, {TRUE, 1, 0, FALSE},
+    };
+    for (const Case& c : cases) {
+        CBrickListCtrl bricks(12, 8, c.runMode, 600, 300);
+        bricks.m_nRowStep = c.rowStep;
+        feed(bricks, c.packets, 1);
+        EXPECT_EQ(bricks.IsRepaintDeferred(), c.deferred)
+            << "run mode " << c.runMode << ", row step " << c.rowStep << ", " << c.packets << " packets";
+    }
+}
 
 TEST_F(BrickDisplay, GradientsRunFromTheMinimumToTheMaximumColour)
 {

@@ -123,6 +123,8 @@ public:
     std::map<int, int> classes;
     std::vector<int> states;
     int redraws = 0;
+    BOOL deferred = FALSE;
+    std::vector<BOOL> fullPaint;
     BOOL ticked[4] = {TRUE, TRUE, TRUE, TRUE};
     BOOL separation = FALSE, normalise = TRUE;
     std::vector<CElectropherogramTrace> traces;
@@ -135,6 +137,8 @@ public:
     }
     void SetBrickCurrentClass(int brick, int cls) override { classes[brick] = cls; }
     void RedrawBricks() override { ++redraws; }
+    BOOL IsBrickRepaintDeferred() override { return deferred; }
+    void SetBrickFullPaint(BOOL on) override { fullPaint.push_back(on); }
     void SetDisplayState(int id) override { states.push_back(id); }
     void GetChannelBoxes(BOOL t[4]) override { std::copy(ticked, ticked + 4, t); }
     void GetTraceSwitches(BOOL& s, BOOL& n) override
@@ -381,14 +385,26 @@ TEST_F(ScanIntake, AShrunkAcquisitionFileIsReportedOnceAndStopsIntake)
     for (auto& h : headers)
         h.numCapillaries = kCaps;
     ASSERT_EQ(w.Open(folder.c_str(), 1, 0, 1, headers.data()), 1) << w.GetError().ComposeText();
-    for (int n = 1; n <= 6; ++n) {
-        CPktcodec pkt = scanPacket(n);
-        ASSERT_EQ(w.Write(pkt, 1), 1);
-    }
-    w.Flush();
+    auto write = [&](int from, int to) {
+        for (int n = from; n <= to; ++n) {
+            CPktcodec pkt = scanPacket(n);
+            ASSERT_EQ(w.Write(pkt, 1), 1);
+        }
+        w.Flush();
+    };
+    write(1, 3);
     doc->SetAcquiring(TRUE, FALSE);
+    ASSERT_TRUE(doc->OnScanData(scanPacket(3)));
+    ASSERT_EQ(views.rows.size(), 3u);
+    EXPECT_EQ(views.redraws, 1);
+    EXPECT_EQ(views.fullPaint, std::vector<BOOL>{FALSE});
+    // A deferred repaint only arms the full paint for the next one.
+    write(4, 6);
+    views.deferred = TRUE;
     ASSERT_TRUE(doc->OnScanData(scanPacket(6)));
     ASSERT_EQ(views.rows.size(), 6u);
+    EXPECT_EQ(views.redraws, 1);
+    EXPECT_EQ(views.fullPaint, (std::vector<BOOL>{FALSE, FALSE, TRUE}));
     // A packet that brings no new scans reads nothing.
     EXPECT_TRUE(doc->OnScanData(scanPacket(6)));
     EXPECT_EQ(views.rows.size(), 6u);

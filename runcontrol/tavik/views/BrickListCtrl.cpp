@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 #include <wx/timer.h>
@@ -35,13 +36,14 @@ int& CBrickListCtrl::MagnifiedWidth()
     return width;
 }
 
-CBrickListCtrl::CBrickListCtrl(int columns, int rowStep, int historyRows, int windowRows)
+CBrickListCtrl::CBrickListCtrl(int columns, int rowStep, BOOL runMode, int historyRows, int windowRows)
     : m_nRowStep(std::max(rowStep, 1)), m_nColumns(std::max(columns, 1)),
       m_n(m_nColumns * std::max(CapillaryRows(), 1)),
       m_nMarkBand(std::max(rowStep, 1)), m_colors{RGB(255, 255, 255), RGB(0, 255, 0), RGB(0, 0, 255),
                                                   RGB(0, 0, 0),       RGB(255, 0, 0), kGrey},
       m_minColors{RGB(0, 138, 0), RGB(0, 0, 147), RGB(0, 0, 0), RGB(157, 0, 0)}
 {
+    m_bRunMode = runMode;
     if (m_n > CBrickScanState::kMaxBricks)
         throw std::invalid_argument("the brick display holds at most 384 capillaries");
     m_state = std::make_unique<CBrickScanState>(m_n, historyRows, windowRows);
@@ -192,6 +194,11 @@ void CBrickListCtrl::ResetData(BOOL redraw, BOOL resetMarks)
     }
 }
 
+BOOL CBrickListCtrl::IsRepaintDeferred() const
+{
+    return m_bRunMode && m_nRowStep <= 2 && m_state->GetAddCount() % 2 == 1;
+}
+
 void CBrickListCtrl::GetSelectedCapillaryData(const float** out) const
 {
     if (m_nSelected < 0 || !out)
@@ -238,12 +245,98 @@ void CBrickListCtrl::FitColumns()
     int total = 0;
     for (int w : m_columnWidths)
         total += w;
-    // The display does not scroll sideways, so a narrower client re-divides too, unless a header
-    // click widened the columns on purpose.
+    // A narrower client re-divides too, unless the columns were widened on purpose (a header
+    // click or a column's own width): those scroll sideways.
     if (!m_fitted || client.Width() > total || (client.Width() < total && !m_overflow)) {
         DivideColumns();
         m_fitted = client.Width() > 0;
+        m_overflow = false;
     }
+    updateScrollBar();
+}
+
+int CBrickListCtrl::totalColumnWidth() const
+{
+    int total = 0;
+    for (int w : m_columnWidths)
+        total += w;
+    return total;
+}
+
+void CBrickListCtrl::updateScrollBar()
+{
+    if (!GetHandle() || m_columnWidths.empty())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int beyond = totalColumnWidth() - client.Width();
+    if (beyond > 0) {
+        if (!IsScrollBarShown(SB_HORZ))
+            ShowScrollBar(SB_HORZ, TRUE);
+        SetScrollRange(SB_HORZ, 0, beyond);
+        m_nScrollX = std::clamp(m_nScrollX, 0, beyond);
+        SetScrollPos(SB_HORZ, m_nScrollX);
+    } else {
+        if (IsScrollBarShown(SB_HORZ))
+            ShowScrollBar(SB_HORZ, FALSE);
+        m_nScrollX = 0;
+    }
+    // The bar takes its height from the client area, and the lens reaches its bottom.
+    GetClientRect(&client);
+    m_magnifier.SetVerticalExtent(GetItemTop(), client.bottom);
+}
+
+void CBrickListCtrl::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= int(m_columnWidths.size()))
+        return;
+    m_columnWidths[std::size_t(column)] = std::max(width, 0);
+    CRect client;
+    GetClientRect(&client);
+    m_overflow = totalColumnWidth() > client.Width();
+    updateScrollBar();
+    repaint();
+}
+
+void CBrickListCtrl::OnHScroll(UINT code, UINT pos, wxScrollBar*)
+{
+    CRect client;
+    GetClientRect(&client);
+    const int line = std::max(MagnifiedWidth(), 8);
+    int x = m_nScrollX;
+    switch (code) {
+    case SB_LINELEFT:
+        x -= line;
+        break;
+    case SB_LINERIGHT:
+        x += line;
+        break;
+    case SB_PAGELEFT:
+        x -= client.Width();
+        break;
+    case SB_PAGERIGHT:
+        x += client.Width();
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        x = int(pos);
+        break;
+    case SB_LEFT:
+        x = 0;
+        break;
+    case SB_RIGHT:
+        x = totalColumnWidth();
+        break;
+    default:
+        return;
+    }
+    x = std::clamp(x, 0, std::max(totalColumnWidth() - client.Width(), 0));
+    if (x == m_nScrollX)
+        return;
+    m_nScrollX = x;
+    SetScrollPos(SB_HORZ, x);
+    m_magnifier.Hide();
+    repaint();
 }
 
 void CBrickListCtrl::OnColumnClick(int column)
@@ -260,6 +353,7 @@ void CBrickListCtrl::OnColumnClick(int column)
         std::fill(m_columnWidths.begin(), m_columnWidths.end(), width);
     // The display repaints whenever the columns start or stop running past the client area.
     m_overflow = width * m_nColumns > client.Width();
+    updateScrollBar();
     repaint();
 }
 
@@ -335,11 +429,13 @@ void CBrickListCtrl::drawHeader(CDC* dc, int width)
     dc->SetTextColor(RGB(0, 0, 0));
     CPen shadow(PS_SOLID, 1, RGB(160, 160, 160));
     CPen* oldPen = dc->SelectObject(&shadow);
-    int x = 0;
+    int x = -m_nScrollX;
     for (int c = 0; c < m_nColumns; ++c) {
         const int w = m_columnWidths[std::size_t(c)];
         CRect cell(x + 3, 0, x + w - 2, kHeaderHeight);
-        dc->DrawText(m_titles[std::size_t(c)], &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        // Titles of columns scrolled out of the client area are not drawn.
+        if (cell.left >= 0 && cell.left < width)
+            dc->DrawText(m_titles[std::size_t(c)], &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         dc->MoveTo(x + w - 1, 2);
         dc->LineTo(x + w - 1, kHeaderHeight - 2);
         x += w;
@@ -372,7 +468,7 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
     CRect client;
     GetClientRect(&client);
     if (allBricks) {
-        LayoutBricks(-1, rects, first, count);
+        LayoutBricks(-1 - m_nScrollX, rects, first, count);
         computeFirstVisibleRow(client.Height());
     }
     const CBrickScanState& s = *m_state;
@@ -383,6 +479,7 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
     int leftmost = rects[0].left, rightmost = rects[std::size_t(count - 1)].right, itemRight = 0;
     for (int w : m_columnWidths)
         itemRight += w;
+    itemRight -= m_nScrollX;
     if (!allBricks)
         itemRight = rightmost;
 
@@ -419,6 +516,7 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
         dc->SetTextColor(RGB(0, 0, 0));
         CPen black(PS_SOLID, 1, RGB(0, 0, 0)), white(PS_SOLID, 1, RGB(255, 255, 255));
         CPen* oldPen = dc->SelectObject(&black);
+        std::map<std::pair<int, char>, CSize> extents;
         for (int k = 0; k < count; ++k) {
             if (!valid(k))
                 continue;
@@ -431,11 +529,16 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
             CFont* oldFont = dc->SelectObject(&m_fonts[std::size_t(height - 8)]);
             const int rows = std::max(CapillaryRows(), 1);
             const std::string letter(1, m_rowLetters[std::size_t(i % rows)]);
-            const CSize extent = dc->GetTextExtent(letter);
+            // Bricks of one width share a font: each letter is measured once per font.
+            auto [measured, fresh] = extents.try_emplace({height, letter[0]});
+            if (fresh)
+                measured->second = dc->GetTextExtent(letter);
+            const CSize extent = measured->second;
             const int x = r.left + 1 + int(std::trunc((width - height / 2) / 2.0 - 1));
             // Fonts are never drawn below the window font's size, so a letter wider than its
-            // brick would run into its neighbours: it is left to the magnifier.
-            if (x + extent.cx <= r.right)
+            // brick would run into its neighbours: it is left to the magnifier. Letters of
+            // bricks scrolled out of the client area are not drawn.
+            if (x + extent.cx <= r.right && x >= client.left && x + extent.cx <= client.right)
                 dc->TextOut(x, bandTop + (kBrickBand - extent.cy) / 2, letter);
             dc->SelectObject(oldFont);
             if (i == m_nSelected) {
@@ -456,21 +559,25 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
         dc->SelectObject(oldPen);
     }
 
-    // The pseudo image, the newest row at the bottom.
+    // The pseudo image, the newest row at the bottom, filled as one picture. A packet's paint fills
+    // only its cells over the picture last shown; a full paint starts from the background.
     const int rowTop = bandTop + kBrickBand + 1;
+    const CRect area(std::max(allBricks ? 0 : leftmost, 0), rowTop, std::min(itemRight, client.right),
+                     client.bottom);
+    if (area.left >= area.right || area.top >= area.bottom)
+        return;
+    CBrickGelPicture lens;
+    CBrickGelPicture& picture = allBricks ? m_gel : lens;
+    const bool whole = !picture.Begin(area, !full) || full;
+    if (whole)
+        picture.Fill(area, m_colors[0]);
     const int step = std::max(m_nRowStep, 1);
     const int gap = m_bSpaceBetweenRows ? 1 : 0;
-    for (int r = m_nFirstVisibleRow; r < s.GetHistoryRows(); ++r) {
+    const int lastRow = std::min(s.GetRowCount(), s.GetHistoryRows());
+    for (int r = m_nFirstVisibleRow; r < lastRow; ++r) {
         const int y = rowTop + (r - m_nFirstVisibleRow) * step;
         if (y >= client.bottom)
             break;
-        if (full) {
-            const bool last = r == s.GetHistoryRows() - 1 || y + step >= client.bottom;
-            CRect fill(allBricks ? 0 : leftmost, y, itemRight, last ? client.bottom : y + step);
-            dc->FillSolidRect(&fill, m_colors[0]);
-        }
-        if (r >= s.GetRowCount())
-            continue;
         for (int k = 0; k < count; ++k) {
             if (!valid(k))
                 continue;
@@ -484,13 +591,12 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
                 colour = gradient[std::size_t(index)];
             }
             const CRect& b = rects[std::size_t(k)];
-            CRect cell(b.left, y + gap, b.right, y + step);
-            dc->FillSolidRect(&cell, colour);
+            picture.Fill(CRect(b.left, y + gap, b.right, y + step), colour);
         }
     }
 
     // Dividers between the columns of the bricks.
-    if (full) {
+    if (whole) {
         const int rows = std::max(CapillaryRows(), 1);
         for (int c = 0; c < m_nColumns; ++c) {
             const int k = c * rows - first;
@@ -500,11 +606,12 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
             if (allBricks && !m_wide[std::size_t(c)] && !leftWide)
                 continue;
             // An inside-frame pen of two pixels: the line lies right of the edge.
-            CRect line(rects[std::size_t(k)].left, bandTop + kBrickBand + 1, rects[std::size_t(k)].left + 2,
-                       client.bottom);
-            dc->FillSolidRect(&line, m_colors[5]);
+            picture.Fill(
+                CRect(rects[std::size_t(k)].left, rowTop, rects[std::size_t(k)].left + 2, client.bottom),
+                m_colors[5]);
         }
     }
+    picture.Show(dc);
 }
 
 // ---- size, mouse and selection ----------------------------------------------------------------
@@ -530,7 +637,7 @@ void CBrickListCtrl::OnSize(UINT, int, int)
 void CBrickListCtrl::OnLButtonDown(UINT, CPoint point)
 {
     if (point.y < GetItemTop()) {
-        int x = 0;
+        int x = -m_nScrollX;
         for (int c = 0; c < m_nColumns; ++c) {
             x += m_columnWidths[std::size_t(c)];
             if (point.x < x) {

@@ -56,7 +56,7 @@ BOOL CRunImageView::Create(wxWindow* parent, int id, const CRect& rect)
     int columns = getPlateColumns ? getPlateColumns() : 12;
     if (columns >= 12)
         columns = capillaries / std::max(rows, 1);
-    auto bricks = std::make_unique<CBrickListCtrl>(columns, 8, 600, 300);
+    auto bricks = std::make_unique<CBrickListCtrl>(columns, 8, TRUE, 600, 300);
     bricks->SetColumnTitles();
     if (!bricks->SubclassControl(kBricksId, this))
         return FALSE;

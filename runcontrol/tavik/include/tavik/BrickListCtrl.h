@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <tavik/BrickGelPicture.h>
 #include <tavik/BrickScanState.h>
 #include <ui/View.h>
 
@@ -56,8 +57,13 @@ public:
     static constexpr int kMagnifierTimer = 121;
 
     /// `columns` header columns of CapillaryRows() bricks each; `rowStep` is also the mark band's
-    /// height. More than 384 bricks are refused (std::invalid_argument).
-    CBrickListCtrl(int columns, int rowStep, int historyRows, int windowRows);
+    /// height. More than 384 bricks are refused (std::invalid_argument). In run mode (the run
+    /// image view's display) narrow rows are repainted every second packet only.
+    CBrickListCtrl(int columns, int rowStep, BOOL runMode, int historyRows, int windowRows);
+    /// Not in run mode.
+    CBrickListCtrl(int columns, int rowStep, int historyRows, int windowRows)
+        : CBrickListCtrl(columns, rowStep, FALSE, historyRows, windowRows)
+    { }
     ~CBrickListCtrl() override;
 
     /// Bricks per column, process-wide (8 for the 96-capillary instruments, 16 for 384).
@@ -80,6 +86,11 @@ public:
     void EnableSelection(BOOL enable) { m_bSelectionAllowed = enable; }
     BOOL IsSelectionEnabled() const { return m_bSelectionAllowed; }
     void SetPosition(const CRect& rect);
+    /// The width of one header column, as a drag of its divider leaves it; columns running past
+    /// the client area scroll sideways.
+    void SetColumnWidth(int column, int width);
+    /// How far the columns are scrolled to the left, in pixels.
+    int GetScrollX() const { return m_nScrollX; }
 
     // The scan data (CBrickScanState) as the run document reaches it.
     CBrickScanState& State() { return *m_state; }
@@ -87,6 +98,10 @@ public:
                             BOOL hideBelowNoise, BOOL spectralSeparation, BOOL recompute);
     void AddScanData(std::span<const std::uint32_t> values, std::span<const std::uint32_t> currents);
     void ResetData(BOOL redraw, BOOL resetMarks);
+    /// In run mode with rows of at most 2 pixels, after an odd number of packets: the document
+    /// leaves this packet's repaint to the next one.
+    BOOL IsRepaintDeferred() const;
+    BOOL IsRunMode() const { return m_bRunMode; }
     void MarkCapillaryUnused(int capillary) { m_state->MarkCapillaryUnused(capillary); }
     void InitUnusedMarks(BOOL rebuild) { m_state->InitUnusedMarks(rebuild); }
     /// With a brick selected: the four baselines while separation is on, else null; with none
@@ -130,6 +145,8 @@ public:
     /// Mouse messages in client pixels: a header click or a brick selected; the magnifier.
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
+    /// The horizontal scroll bar of columns wider than the client area.
+    void OnHScroll(UINT code, UINT pos, wxScrollBar* bar) override;
 
 protected:
     void OnDraw(CDC* dc) override;
@@ -142,11 +159,16 @@ private:
     int brickAt(int x) const;
     void drawHeader(CDC* dc, int width);
     void repaint();
+    /// Shows the horizontal scroll bar while the columns run past the client area, else hides it
+    /// and scrolls back to the left edge.
+    void updateScrollBar();
+    int totalColumnWidth() const;
 
     std::unique_ptr<CBrickScanState> m_state;
     int m_nColumns, m_n, m_nMarkBand;
     int m_nSelected = -1, m_nFirstVisibleRow = 0, m_nCtrlId = 0;
-    BOOL m_bSelectionAllowed = FALSE;
+    BOOL m_bSelectionAllowed = FALSE, m_bRunMode = FALSE;
+    int m_nScrollX = 0;
     bool m_columnsCreated = false, m_fitted = false, m_overflow = false;
     std::vector<int> m_columnWidths;
     std::vector<bool> m_narrow, m_wide;
@@ -158,5 +180,7 @@ private:
     std::array<std::vector<COLORREF>, 4> m_gradients;
     std::array<CFont, 12> m_fonts;
     CBrickMagnifier m_magnifier{*this};
+    /// The pseudo image as last shown; a packet's paint fills its cells over it.
+    CBrickGelPicture m_gel;
     std::unique_ptr<wxTimer> m_timer;
 };
