@@ -39,8 +39,9 @@ int ZQCapSequen::MexicanHatFilter(double narrow, double wide)
     if (!ok)
         return 0;
     regularTrend(widths.data(), n);
+    traceanl::FilterKernels kernels;
     for (int c = 0; c < numTraces; ++c)
-        traces[c].variableWidthMexicanHatFilter(widths.data(), signalStartPnt, signalEndPnt);
+        traces[c].variableWidthMexicanHatFilter(widths.data(), signalStartPnt, signalEndPnt, &kernels);
     std::vector<const double*> unfiltered(rows.begin(), rows.end());
     repareGaps(unfiltered.data(), signalStartPnt);
     return 1;

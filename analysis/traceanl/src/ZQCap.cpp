@@ -122,8 +122,9 @@ void ZQCap::smoothing(int width)
 
 void ZQCap::trippleMexicanHatFilter(double a, double b)
 {
+    FilterKernels kernels;
     for (int c = 0; c < numTraces; ++c)
-        traces[c].trippleMexicanHatFilter(a, b);
+        traces[c].trippleMexicanHatFilter(a, b, &kernels);
 }
 
 void ZQCap::setNoiseLevelForNormalized(double h)

@@ -183,6 +183,12 @@ void ZQTrace::deAnomaliousDip(int w)
     if (n < 1)
         return;
     double* x = m_data;
+    // The neighbours of scan j, held inside the samples as at() holds them. The tests below are
+    // folded into sums and counts without branches: the dips of a noisy trace are unpredictable, and
+    // adding 0.0 leaves a sum as it was.
+    const int last = m_numData - 1;
+    auto left = [&](int j) { return x[j > 0 ? j - 1 : 0]; };
+    auto right = [&](int j) { return x[j < last ? j + 1 : last]; };
     int i0 = signalStartPnt;
     for (int seg = 0; seg < n; ++seg) {
         const int i1 = seg == n - 1 ? signalEndPnt : i0 + w;
@@ -190,12 +196,11 @@ void ZQTrace::deAnomaliousDip(int w)
         int count = 0;
         double low = x[i0];
         for (int j = i0; j <= i1; ++j) {
-            if (at(j) < at(j + 1) - 1e-7 && at(j) < at(j - 1) - 1e-7) {
-                sum += x[j];
-                ++count;
-                if (x[j] < low - 1e-7)
-                    low = x[j];
-            }
+            const double v = x[j];
+            const bool dip = v < right(j) - 1e-7 && v < left(j) - 1e-7;
+            sum += dip ? v : 0.0;
+            count += dip;
+            low = dip && v < low - 1e-7 ? v : low;
         }
         if (count > 0) {
             const double avg = sum / count;
@@ -203,10 +208,9 @@ void ZQTrace::deAnomaliousDip(int w)
             int c2 = 0;
             for (int j = i0; j <= i1; ++j) {
                 const double v = x[j] + 1e-8;
-                if (v < avg && v < at(j + 1) && v < at(j - 1)) {
-                    sum2 += x[j];
-                    ++c2;
-                }
+                const bool dip = v < avg && v < right(j) && v < left(j);
+                sum2 += dip ? x[j] : 0.0;
+                c2 += dip;
             }
             if (c2 > 0) {
                 const double avg2 = sum2 / c2;
@@ -214,8 +218,7 @@ void ZQTrace::deAnomaliousDip(int w)
                 int c3 = 0;
                 for (int j = i0 + 1; j < i1; ++j) {
                     const double v = x[j] + 1e-8;
-                    if (v < at(j + 1) && v < at(j - 1) && v < thr)
-                        ++c3;
+                    c3 += v < right(j) && v < left(j) && v < thr;
                 }
                 // Only a few deep dips in a segment are anomalies; many are the signal itself.
                 if (c3 < c2 * 0.050001f)

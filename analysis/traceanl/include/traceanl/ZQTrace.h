@@ -6,8 +6,38 @@
 #include <math/ZQdbAry.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace traceanl {
+
+/// Mexican-hat kernels of `taps` coefficients, one row for each of the scans first..last. A kernel
+/// depends only on the filter's widths and its scan (and, for the sliding filter, the signal
+/// range), so the traces of a capillary filtered alike fill one table and then read it. A table
+/// that would exceed kMaxCoefficients is not made: each trace then computes its kernels itself.
+struct FilterKernels {
+    static constexpr std::size_t kMaxCoefficients = std::size_t{1} << 22;
+    int first = 0;
+    int last = -1;
+    int taps = 0;
+    std::vector<double> rows;
+    bool covers(int f, int l, int t) const { return first == f && last == l && taps == t && !rows.empty(); }
+    /// Sizes the table for f..l (false, and empty, when it would be too large).
+    bool fill(int f, int l, int t)
+    {
+        rows.clear();
+        const auto count = static_cast<std::size_t>(l - f + 1) * static_cast<std::size_t>(t);
+        if (l < f || t < 1 || count > kMaxCoefficients)
+            return false;
+        first = f;
+        last = l;
+        taps = t;
+        rows.assign(count, 0.0);
+        return true;
+    }
+    double* rowToFill(int i) { return rows.data() + static_cast<std::size_t>(i - first) * taps; }
+    const double* row(int i) const { return rows.data() + static_cast<std::size_t>(i - first) * taps; }
+};
 
 /// The samples of one channel of a capillary (the inherited array, owned or wrapping a caller's
 /// buffer) with its signal range, sample rate, noise level and minimum peak height. Scans are
@@ -92,10 +122,13 @@ public:
     // Filters and normalisation.
     /// Cosine-window moving average over the whole array; width below 2 changes nothing.
     void smoothing(int width, int unused);
-    /// Mexican-hat filtering whose width slides from a to b along the signal range.
-    void trippleMexicanHatFilter(double a, double b);
-    /// Mexican-hat filtering with the width of scan i taken from widths[i - from].
-    void variableWidthMexicanHatFilter(const double* widths, int from, int to);
+    /// Mexican-hat filtering whose width slides from a to b along the signal range. With shared
+    /// kernels, a table filled for the same a, b and signal range is read, any other refilled.
+    void trippleMexicanHatFilter(double a, double b, FilterKernels* shared = nullptr);
+    /// Mexican-hat filtering with the width of scan i taken from widths[i - from]. With shared
+    /// kernels, a table filled from the same widths, from and to is read, any other refilled.
+    void variableWidthMexicanHatFilter(const double* widths, int from, int to,
+                                       FilterKernels* shared = nullptr);
     /// 3n samples into out from n >= 5 samples of in; out[3i] = in[i]. Does not use the trace.
     void interpolateFrom1To3Hz(int n, const double* in, double* out) const;
     /// Divides the trace by a Legendre envelope of the block peak heights so that the envelope
@@ -171,7 +204,7 @@ private:
             return 0.0;
         return m_data[std::clamp(i, 0, m_numData - 1)];
     }
-    /// The filter output over the signal range for kernel(i) of K + 1 taps.
+    /// The filter output over the signal range for the K + 1 taps kernelOf(i, scratch, K) points to.
     template <class Kernel>
     void filterInto(double* y, int K0, int K1, Kernel kernelOf) const;
 };
