@@ -42,11 +42,6 @@ void ZQCapSequen::touched(int c, int from, int to) const
     }
 }
 
-double ZQCapSequen::sample(int c, int scan) const
-{
-    return validChannel(c) && scan >= 0 && scan < numData ? traces[c][scan] : 0.0;
-}
-
 int ZQCapSequen::isMaximum(int c, int scan) const
 {
     if (!validChannel(c) || !inSignal(scan) || scan >= numData)

@@ -117,11 +117,14 @@ void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
     const double mean = norm1() / getSignalLength();
     double sum = 0.0;
     int count = 0;
-    for (int i = S; i <= E; ++i)
-        if (at(i) < at(i - 1) && at(i) < at(i + 1) && x[i] < mean) {
-            sum += x[i];
-            ++count;
-        }
+    // Folded without branches (the minima of a noisy trace are unpredictable); adding 0.0 leaves
+    // the sum as it was. Neighbours outside the samples read the nearest one, as at() does.
+    for (int i = S; i <= E; ++i) {
+        const double v = x[i];
+        const bool low = v < x[std::max(i - 1, 0)] && v < x[std::min(i + 1, m_numData - 1)] && v < mean;
+        sum += low ? v : 0.0;
+        count += low;
+    }
     // Without a local minimum below the mean there is no measure of a normal dip: nothing to do.
     if (count == 0)
         return;

@@ -327,7 +327,12 @@ private:
     bool clampRange();
     bool inSignal(int scan) const { return scan >= signalStartPnt && scan <= signalEndPnt; }
     bool validChannel(int c) const { return c >= 0 && c < numTraces && c < 4; }
-    double sample(int c, int scan) const;
+    /// Sample scan of channel c; 0.0 outside the channels or the samples. Inline: the walkers and
+    /// passes ask it of nearly every scan they pass.
+    double sample(int c, int scan) const
+    {
+        return validChannel(c) && scan >= 0 && scan < numData ? traces[c][scan] : 0.0;
+    }
     /// The sample at a fractional scan truncated toward zero; 0.0 outside the trace.
     double sampleAt(int c, double scan) const;
     /// Writes only inside the trace and the signal range.
