@@ -215,7 +215,13 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
     int chosen = -1, from = 0, to = 0;
     ZQBandEvent e;
     auto peakOf = [&](int c, int s, int t) {
-        e.set(s, t, c, traces[c]);
+        const traceanl::ZQTrace& x = traces[c];
+        if (s >= 0 && s <= t && t < x.getNumData()) {
+            // Read in place: only the chosen run becomes an event.
+            const std::span<const double> run(x.getDataAddress(s), static_cast<std::size_t>(t - s + 1));
+            return dir == 1 ? ZQBandEvent::firstPeakOf(run, s) : ZQBandEvent::lastPeakOf(run, s);
+        }
+        e.set(s, t, c, x);
         return dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn();
     };
     for (int c = 0; c < numTraces && c < 4; ++c) {

@@ -124,24 +124,36 @@ int ZQBandEvent::getSummitLocatn() const
 
 int ZQBandEvent::getFirstPeakLocatn() const
 {
-    const int n = getLength();
-    if (n > 1 && h(0) > h(1))
-        return startScan;
-    for (int i = 1; i < n - 1; ++i)
-        if (h(i) > h(i - 1) && h(i) > h(i + 1))
-            return startScan + i;
-    return getSummitLocatn();
+    return firstPeakOf(samples, startScan);
 }
 
 int ZQBandEvent::getLastPeakLocatn() const
 {
-    const int n = getLength();
+    return lastPeakOf(samples, startScan);
+}
+
+int ZQBandEvent::firstPeakOf(std::span<const double> run, int start)
+{
+    const int n = static_cast<int>(run.size());
+    auto h = [&](int i) { return run[static_cast<std::size_t>(i)]; };
+    if (n > 1 && h(0) > h(1))
+        return start;
+    for (int i = 1; i < n - 1; ++i)
+        if (h(i) > h(i - 1) && h(i) > h(i + 1))
+            return start + i;
+    return start + static_cast<int>(std::max_element(run.begin(), run.end()) - run.begin());
+}
+
+int ZQBandEvent::lastPeakOf(std::span<const double> run, int start)
+{
+    const int n = static_cast<int>(run.size());
+    auto h = [&](int i) { return run[static_cast<std::size_t>(i)]; };
     if (n > 1 && h(n - 1) > h(n - 2))
-        return endScan;
+        return start + n - 1;
     for (int i = n - 2; i >= 1; --i)
         if (h(i) > h(i - 1) && h(i) > h(i + 1))
-            return startScan + i;
-    return getSummitLocatn();
+            return start + i;
+    return start + static_cast<int>(std::max_element(run.begin(), run.end()) - run.begin());
 }
 
 int ZQBandEvent::getDipLocatnAfterPeak(int k) const

@@ -197,7 +197,8 @@ int ZQSpecSepTable::setup1(const ZQCap& capillary, int from, int to, double tole
             best = m;
             B = *this;
         }
-        W.specSep(Y);
+        // The measure reads the working copy only over its signal range and the scan after it.
+        W.specSep(Y, W.signalStartPnt, W.signalEndPnt + 1);
     }
     if (B.getNumElements() == 0)
         return 0;

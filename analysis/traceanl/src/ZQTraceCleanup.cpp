@@ -121,8 +121,8 @@ void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
     // the sum as it was. Neighbours outside the samples read the nearest one, as at() does.
     for (int i = S; i <= E; ++i) {
         const double v = x[i];
-        const bool low = v < x[std::max(i - 1, 0)] && v < x[std::min(i + 1, m_numData - 1)] && v < mean;
-        sum += low ? v : 0.0;
+        const int low = (v < x[std::max(i - 1, 0)]) * (v < x[std::min(i + 1, m_numData - 1)]) * (v < mean);
+        sum += low != 0 ? v : 0.0;
         count += low;
     }
     // Without a local minimum below the mean there is no measure of a normal dip: nothing to do.

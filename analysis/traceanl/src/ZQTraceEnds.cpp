@@ -197,10 +197,10 @@ void ZQTrace::deAnomaliousDip(int w)
         double low = x[i0];
         for (int j = i0; j <= i1; ++j) {
             const double v = x[j];
-            const bool dip = v < right(j) - 1e-7 && v < left(j) - 1e-7;
-            sum += dip ? v : 0.0;
+            const int dip = (v < right(j) - 1e-7) * (v < left(j) - 1e-7);
+            sum += dip != 0 ? v : 0.0;
             count += dip;
-            low = dip && v < low - 1e-7 ? v : low;
+            low = (dip & (v < low - 1e-7)) != 0 ? v : low;
         }
         if (count > 0) {
             const double avg = sum / count;
@@ -208,8 +208,8 @@ void ZQTrace::deAnomaliousDip(int w)
             int c2 = 0;
             for (int j = i0; j <= i1; ++j) {
                 const double v = x[j] + 1e-8;
-                const bool dip = v < avg && v < right(j) && v < left(j);
-                sum2 += dip ? x[j] : 0.0;
+                const int dip = (v < avg) * (v < right(j)) * (v < left(j));
+                sum2 += dip != 0 ? x[j] : 0.0;
                 c2 += dip;
             }
             if (c2 > 0) {
@@ -218,7 +218,7 @@ void ZQTrace::deAnomaliousDip(int w)
                 int c3 = 0;
                 for (int j = i0 + 1; j < i1; ++j) {
                     const double v = x[j] + 1e-8;
-                    c3 += v < right(j) && v < left(j) && v < thr;
+                    c3 += (v < right(j)) * (v < left(j)) * (v < thr);
                 }
                 // Only a few deep dips in a segment are anomalies; many are the signal itself.
                 if (c3 < c2 * 0.050001f)

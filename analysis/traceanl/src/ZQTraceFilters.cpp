@@ -285,7 +285,8 @@ double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap
     return count > 0 ? sum / count : thr;
 }
 
-void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double heightCap)
+void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double heightCap,
+                                LegendreTable* shared)
 {
     const int S = signalStartPnt;
     const int L = lastScan - S + 1;
@@ -330,13 +331,23 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
     std::vector<double> c(deg + 1);
     blocks.LegendreFit(deg, c.data(), -1 + 1.0 / nb, 1 - 1.0 / nb, false);
 
+    // The polynomials at every scan depend only on the range: a table of them serves each trace
+    // and both fits. The whole series at once gives the same values as one degree at a time.
+    LegendreTable own;
+    LegendreTable& table = shared ? *shared : own;
+    if (!table.covers(S, lastScan, deg)) {
+        table.first = S;
+        table.last = lastScan;
+        table.degree = deg;
+        table.rows.assign(static_cast<std::size_t>(L) * (deg + 1), 0.0);
+        for (int i = 0; i < L; ++i)
+            LegPol(deg, -1 + 2.0 * i / (lastScan - S),
+                   table.rows.data() + static_cast<std::size_t>(i) * (deg + 1));
+    }
     std::vector<double> e(L);
-    std::vector<double> P(deg + 1);
     double top = 0.0;
     for (int i = 0; i < L; ++i) {
-        const double t = -1 + 2.0 * i / (lastScan - S);
-        // The whole series at once: the same values as one degree at a time.
-        LegPol(deg, t, P.data());
+        const double* P = table.row(i);
         double sum = 0.0;
         for (int k = 0; k <= deg; ++k)
             sum += c[k] * P[k];

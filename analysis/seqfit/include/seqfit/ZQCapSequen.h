@@ -12,6 +12,7 @@
 #include <math/ZQRange.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -312,8 +313,11 @@ protected:
 
 private:
     /// The measures of the noise (multiplet) rules for ev; false when a high neighbour is missing
-    /// (or, for multiplets, of another channel) or there is no spacing model.
-    bool noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m) const;
+    /// (or, for multiplets, of another channel) or there is no spacing model. The second high
+    /// neighbours are looked up only for a gap of at most farGapLimit (a wider one leaves p2Near and
+    /// n2Near false): the noise test asks nothing more of a wider gap.
+    bool noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m,
+                       double farGapLimit = std::numeric_limits<double>::infinity()) const;
     bool multipletMeasures(const ZQBandEvent& ev, MultipletMeasures& m) const;
     /// The nearest events of height minH or more before and after ev.
     bool highNeighbours(const ZQBandEvent& ev, double minH, ZQBandEvent& p, ZQBandEvent& n) const;

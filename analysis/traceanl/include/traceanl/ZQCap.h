@@ -105,6 +105,8 @@ protected:
     int getSecondDominantChnl(int i, int exclude, double floor) const;
     /// Replaces every scan's channel vector v by M v.
     void specSep(const ZQdbMatrix& M);
+    /// The same for the scans from..to only (held inside the samples).
+    void specSep(const ZQdbMatrix& M, int from, int to);
     /// Measures a separation table over 5 % .. 55 % of the signal range, applies it, writes it to
     /// file and copies it to out (each when given); 1, or 0 with nothing changed.
     int specSep(double tolerance, const char* file, float** out, double acceptFactor, int useSetup1);

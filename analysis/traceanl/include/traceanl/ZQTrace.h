@@ -39,6 +39,18 @@ struct FilterKernels {
     const double* row(int i) const { return rows.data() + static_cast<std::size_t>(i - first) * taps; }
 };
 
+/// Normalised Legendre polynomials P~0..P~degree at t = -1 + 2 i / (last - first) for the scans
+/// first + i up to last, one row of degree + 1 values each: the envelopes of a capillary's traces
+/// share their range, so the traces fill one table and then read it.
+struct LegendreTable {
+    int first = 0;
+    int last = -1;
+    int degree = -1;
+    std::vector<double> rows;
+    bool covers(int f, int l, int d) const { return first == f && last == l && degree >= d && !rows.empty(); }
+    const double* row(int i) const { return rows.data() + static_cast<std::size_t>(i) * (degree + 1); }
+};
+
 /// The samples of one channel of a capillary (the inherited array, owned or wrapping a caller's
 /// buffer) with its signal range, sample rate, noise level and minimum peak height. Scans are
 /// absolute sample indices. Callers keep 0 <= signal start <= signal end < samples; where an
@@ -133,7 +145,10 @@ public:
     void interpolateFrom1To3Hz(int n, const double* in, double* out) const;
     /// Divides the trace by a Legendre envelope of the block peak heights so that the envelope
     /// becomes level (traces under a minute are unchanged).
-    void envelopeNormalize(int degree, double level, int lastScan, double heightCap);
+    /// With a shared table, one filled for the same range (of at least the degree the fit takes)
+    /// is read, any other refilled.
+    void envelopeNormalize(int degree, double level, int lastScan, double heightCap,
+                           LegendreTable* shared = nullptr);
     /// Mean height of the peaks of [a, b] above fraction x the section's top (and below heightCap
     /// when positive); that threshold when there is none.
     double averagedPkHeight(int a, int b, double fraction, double heightCap) const;
