@@ -352,7 +352,8 @@ int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
             if (isMaximum(i, s) && x(s) >= y(s))
                 return 1;
         for (int f = S; f <= T; ++f) {
-            if (!isMinimum(i, f) || !(y(f) > 0) || f <= 0 || f >= numData - 1)
+            // The cheap tests first: most scans of an event are quiet in the other channels.
+            if (!(y(f) > 0) || f <= 0 || f >= numData - 1 || !isMinimum(i, f))
                 continue;
             if (f >= F && f <= L)
                 return 1;

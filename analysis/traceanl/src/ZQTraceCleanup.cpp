@@ -118,13 +118,12 @@ void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
     double sum = 0.0;
     int count = 0;
     // Folded without branches (the minima of a noisy trace are unpredictable); adding 0.0 leaves
-    // the sum as it was. Neighbours outside the samples read the nearest one, as at() does.
-    for (int i = S; i <= E; ++i) {
-        const double v = x[i];
-        const int low = (v < x[std::max(i - 1, 0)]) * (v < x[std::min(i + 1, m_numData - 1)]) * (v < mean);
+    // the sum as it was.
+    forEachWithNeighbours(S, E, [&](int, double v, double l, double r) {
+        const int low = (v < l) * (v < r) * (v < mean);
         sum += low != 0 ? v : 0.0;
         count += low;
-    }
+    });
     // Without a local minimum below the mean there is no measure of a normal dip: nothing to do.
     if (count == 0)
         return;

@@ -94,8 +94,27 @@ public:
     void zeroDataAtEnds();
 
     /// Strict local maximum (minimum) at i; one neighbour at the range ends; 1 for a one-scan range.
-    int scanIsMaximum(int i) const;
-    int scanIsMinimum(int i) const;
+    /// Inline: the event walkers ask these of nearly every scan they pass.
+    int scanIsMaximum(int i) const
+    {
+        if (signalStartPnt == signalEndPnt)
+            return 1;
+        if (i == signalStartPnt)
+            return at(i) > at(i + 1);
+        if (i == signalEndPnt)
+            return at(i) > at(i - 1);
+        return at(i) > at(i + 1) && at(i) > at(i - 1);
+    }
+    int scanIsMinimum(int i) const
+    {
+        if (signalStartPnt == signalEndPnt)
+            return 1;
+        if (i == signalStartPnt)
+            return at(i) < at(i + 1);
+        if (i == signalEndPnt)
+            return at(i) < at(i - 1);
+        return at(i) < at(i + 1) && at(i) < at(i - 1);
+    }
 
     // Section editing.
     /// The samples strictly between a and b become a parabola through x[a], x[b] and a middle not
@@ -218,6 +237,21 @@ private:
         if (m_numData == 0)
             return 0.0;
         return m_data[std::clamp(i, 0, m_numData - 1)];
+    }
+    /// Calls f(j, x[j], at(j - 1), at(j + 1)) for j = from..to in order (all inside the samples);
+    /// away from the array's ends the neighbours are read without holding them inside it.
+    template <class F>
+    void forEachWithNeighbours(int from, int to, F&& f) const
+    {
+        const double* x = m_data;
+        const int a = std::max(from, 1);
+        const int b = std::min(to, m_numData - 2);
+        for (int j = from; j <= std::min(to, a - 1); ++j)
+            f(j, x[j], at(j - 1), at(j + 1));
+        for (int j = a; j <= b; ++j)
+            f(j, x[j], x[j - 1], x[j + 1]);
+        for (int j = std::max({from, a, b + 1}); j <= to; ++j)
+            f(j, x[j], at(j - 1), at(j + 1));
     }
     /// The filter output over the signal range for the K + 1 taps kernelOf(i, scratch, K) points to.
     template <class Kernel>
