@@ -120,6 +120,12 @@ void ZQCap::smoothing(int width)
         traces[c].smoothing(width, 0);
 }
 
+void ZQCap::smoothingOver(int width, int from, int to)
+{
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].smoothingOver(width, from, to);
+}
+
 void ZQCap::trippleMexicanHatFilter(double a, double b)
 {
     FilterKernels kernels;

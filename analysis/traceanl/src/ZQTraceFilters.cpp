@@ -38,23 +38,36 @@ int steepestRise(const std::vector<int>& counts, int bins)
 
 void ZQTrace::smoothing(int width, int)
 {
+    smoothingOver(width, 0, m_numData - 1);
+}
+
+void ZQTrace::smoothingOver(int width, int from, int to)
+{
     const int h = width / 2;
     if (h < 1 || m_numData == 0)
+        return;
+    from = std::max(from, 0);
+    to = std::min(to, m_numData - 1);
+    if (from > to)
         return;
     std::vector<double> w(h);
     for (int j = 0; j < h; ++j)
         w[j] = std::cos(j * kPi * 0.5 / h);
-    const std::vector<double> c(m_data, m_data + m_numData);
-    for (int i = 0; i < m_numData; ++i) {
-        double sum = w[0] * c[i];
+    // The unsmoothed samples the window of from..to reaches.
+    const int lo = std::max(from - (h - 1), 0);
+    const int hi = std::min(to + (h - 1), m_numData - 1);
+    const std::vector<double> c(m_data + lo, m_data + hi + 1);
+    auto raw = [&](int p) { return c[p - lo]; };
+    for (int i = from; i <= to; ++i) {
+        double sum = w[0] * raw(i);
         double total = w[0];
         for (int j = 1; j < h; ++j) {
             if (i - j >= 0) {
-                sum += w[j] * c[i - j];
+                sum += w[j] * raw(i - j);
                 total += w[j];
             }
             if (i + j < m_numData) {
-                sum += w[j] * c[i + j];
+                sum += w[j] * raw(i + j);
                 total += w[j];
             }
         }

@@ -58,6 +58,8 @@ public:
     /// norms[c] receives channel c's L1 scale.
     void normalizeL1(double* norms);
     void smoothing(int width);
+    /// Every trace's smoothing for the scans from..to only.
+    void smoothingOver(int width, int from, int to);
     void trippleMexicanHatFilter(double a, double b);
 
     /// The channel with the largest sample at scan i (lowest code on ties); 0 with fewer than two.

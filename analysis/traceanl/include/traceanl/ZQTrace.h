@@ -153,6 +153,8 @@ public:
     // Filters and normalisation.
     /// Cosine-window moving average over the whole array; width below 2 changes nothing.
     void smoothing(int width, int unused);
+    /// The same values for the scans from..to only (held inside the samples); the rest unchanged.
+    void smoothingOver(int width, int from, int to);
     /// Mexican-hat filtering whose width slides from a to b along the signal range. With shared
     /// kernels, a table filled for the same a, b and signal range is read, any other refilled.
     void trippleMexicanHatFilter(double a, double b, FilterKernels* shared = nullptr);
