@@ -352,21 +352,26 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
         table.first = S;
         table.last = lastScan;
         table.degree = deg;
-        table.rows.assign(static_cast<std::size_t>(L) * (deg + 1), 0.0);
+        table.values.assign(static_cast<std::size_t>(L) * (deg + 1), 0.0);
+        std::vector<double> P(deg + 1);
+        for (int i = 0; i < L; ++i) {
+            LegPol(deg, -1 + 2.0 * i / (lastScan - S), P.data());
+            for (int k = 0; k <= deg; ++k)
+                table.values[static_cast<std::size_t>(k) * L + i] = P[k];
+        }
+    }
+    // Degree by degree over all scans: each scan's sum takes its terms in the same order as term by
+    // term at one scan, and the scans are independent of each other.
+    std::vector<double> e(L, 0.0);
+    for (int k = 0; k <= deg; ++k) {
+        const double* Pk = table.column(k);
+        const double ck = c[k];
         for (int i = 0; i < L; ++i)
-            LegPol(deg, -1 + 2.0 * i / (lastScan - S),
-                   table.rows.data() + static_cast<std::size_t>(i) * (deg + 1));
+            e[i] += ck * Pk[i];
     }
-    std::vector<double> e(L);
     double top = 0.0;
-    for (int i = 0; i < L; ++i) {
-        const double* P = table.row(i);
-        double sum = 0.0;
-        for (int k = 0; k <= deg; ++k)
-            sum += c[k] * P[k];
-        e[i] = sum;
-        top = i == 0 ? sum : std::max(top, sum);
-    }
+    for (int i = 0; i < L; ++i)
+        top = i == 0 ? e[i] : std::max(top, e[i]);
     const double floor = 0.1 * top;
     // An envelope that never rises above zero cannot scale anything.
     if (!(floor > 0))

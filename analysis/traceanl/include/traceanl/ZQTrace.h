@@ -40,15 +40,21 @@ struct FilterKernels {
 };
 
 /// Normalised Legendre polynomials P~0..P~degree at t = -1 + 2 i / (last - first) for the scans
-/// first + i up to last, one row of degree + 1 values each: the envelopes of a capillary's traces
+/// first + i up to last, one column of values per degree: the envelopes of a capillary's traces
 /// share their range, so the traces fill one table and then read it.
 struct LegendreTable {
     int first = 0;
     int last = -1;
     int degree = -1;
-    std::vector<double> rows;
-    bool covers(int f, int l, int d) const { return first == f && last == l && degree >= d && !rows.empty(); }
-    const double* row(int i) const { return rows.data() + static_cast<std::size_t>(i) * (degree + 1); }
+    std::vector<double> values;
+    bool covers(int f, int l, int d) const
+    {
+        return first == f && last == l && degree >= d && !values.empty();
+    }
+    const double* column(int k) const
+    {
+        return values.data() + static_cast<std::size_t>(k) * (last - first + 1);
+    }
 };
 
 /// The samples of one channel of a capillary (the inherited array, owned or wrapping a caller's
