@@ -42,11 +42,6 @@ void ZQCapSequen::touched(int c, int from, int to) const
     }
 }
 
-double ZQCapSequen::sample(int c, int scan) const
-{
-    return validChannel(c) && scan >= 0 && scan < numData ? traces[c][scan] : 0.0;
-}
-
 int ZQCapSequen::isMaximum(int c, int scan) const
 {
     if (!validChannel(c) || !inSignal(scan) || scan >= numData)
@@ -220,7 +215,13 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
     int chosen = -1, from = 0, to = 0;
     ZQBandEvent e;
     auto peakOf = [&](int c, int s, int t) {
-        e.set(s, t, c, traces[c]);
+        const traceanl::ZQTrace& x = traces[c];
+        if (s >= 0 && s <= t && t < x.getNumData()) {
+            // Read in place: only the chosen run becomes an event.
+            const std::span<const double> run(x.getDataAddress(s), static_cast<std::size_t>(t - s + 1));
+            return dir == 1 ? ZQBandEvent::firstPeakOf(run, s) : ZQBandEvent::lastPeakOf(run, s);
+        }
+        e.set(s, t, c, x);
         return dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn();
     };
     for (int c = 0; c < numTraces && c < 4; ++c) {
@@ -351,7 +352,8 @@ int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
             if (isMaximum(i, s) && x(s) >= y(s))
                 return 1;
         for (int f = S; f <= T; ++f) {
-            if (!isMinimum(i, f) || !(y(f) > 0) || f <= 0 || f >= numData - 1)
+            // The cheap tests first: most scans of an event are quiet in the other channels.
+            if (!(y(f) > 0) || f <= 0 || f >= numData - 1 || !isMinimum(i, f))
                 continue;
             if (f >= F && f <= L)
                 return 1;

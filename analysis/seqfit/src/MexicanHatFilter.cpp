@@ -34,13 +34,16 @@ int ZQCapSequen::MexicanHatFilter(double narrow, double wide)
         probe.setSignalEndPnt(n - 1);
         probe.normalizedHeight = normalizedHeight;
         probe.trippleMexicanHatFilter(narrow, wide);
+        // The width model only reads the probe: its walks may search the bit sets.
+        const WalkIndexScope indexed(probe);
         ok = probe.modelingPeakWidth(widths.data(), n, 0.36000001, nullptr);
     }
     if (!ok)
         return 0;
     regularTrend(widths.data(), n);
+    traceanl::FilterKernels kernels;
     for (int c = 0; c < numTraces; ++c)
-        traces[c].variableWidthMexicanHatFilter(widths.data(), signalStartPnt, signalEndPnt);
+        traces[c].variableWidthMexicanHatFilter(widths.data(), signalStartPnt, signalEndPnt, &kernels);
     std::vector<const double*> unfiltered(rows.begin(), rows.end());
     repareGaps(unfiltered.data(), signalStartPnt);
     return 1;
@@ -82,6 +85,9 @@ void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
                 put(r, s, v);
         }
     };
+    // Every write below goes through put or is reported by touched, so the walk may search the
+    // bit sets.
+    const WalkIndexScope indexed(*this);
     Cursors cur;
     cur.fill(signalStartPnt);
     ZQBandEvent a, b;
@@ -105,6 +111,7 @@ void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
                     put(r, m, raw(r, m));
                     traces[r].replaceWithParabola(u, m, 0.0);
                     traces[r].replaceWithParabola(m, v, 0.0);
+                    touched(r, u, v);
                 } else {
                     const int f = b.getFirstPeakLocatn();
                     const int m = static_cast<int>((f + last) * 0.5 + 0.5);

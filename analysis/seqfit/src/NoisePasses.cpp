@@ -45,7 +45,7 @@ bool ZQCapSequen::highNeighbours(const ZQBandEvent& ev, double minH, ZQBandEvent
     return findNextHighEvent(cur, n, minH, 1) != 0;
 }
 
-bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m) const
+bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m, double farGapLimit) const
 {
     if (!mobilShift || ev.getStartScan() < 0)
         return false;
@@ -108,6 +108,8 @@ bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m) const
                       (m.eE + 2 < signalEndPnt && sample(c, m.eE + 2) > 0);
     m.around2 = (m.sE - 2 >= signalStartPnt && sample(c, m.sE - 2) > 0) ||
                 (m.eE + 2 <= signalEndPnt && sample(c, m.eE + 2) > 0);
+    if (m.gap > farGapLimit)
+        return true;
     // The second neighbours of the last rule carry no mobility shift.
     ZQBandEvent far;
     Cursors cur;
@@ -124,7 +126,7 @@ bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m) const
 int ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& ev) const
 {
     NoiseMeasures m;
-    if (!noiseMeasures(ev, m) || m.gap > 1.800001)
+    if (!noiseMeasures(ev, m, 1.800001) || m.gap > 1.800001)
         return 0;
     return noiseRule(m) != 0 ? 1 : 0;
 }

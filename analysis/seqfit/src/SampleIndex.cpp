@@ -46,8 +46,22 @@ void SampleIndex::build(const double* x, int n)
     const std::size_t words = wordOf(n - 1) + 1;
     positive.assign(words, 0);
     maxima.assign(words, 0);
-    for (int i = 0; i < n; ++i)
-        setBits(i);
+    // A word at a time: the interior samples compare in place, the two ends take setBits' tests.
+    for (std::size_t w = 0; w < words; ++w) {
+        const int first = static_cast<int>(w) * kWordBits;
+        const int last = std::min(first + kWordBits, n) - 1;
+        std::uint64_t pos = 0, max = 0;
+        for (int i = std::max(first, 1); i <= std::min(last, n - 2); ++i) {
+            const double v = x[i];
+            const auto bit = static_cast<unsigned>(i - first);
+            pos |= static_cast<std::uint64_t>(v > 0) << bit;
+            max |= static_cast<std::uint64_t>((v > x[i - 1]) & (v > x[i + 1])) << bit;
+        }
+        positive[w] = pos;
+        maxima[w] = max;
+    }
+    setBits(0);
+    setBits(n - 1);
 }
 
 void SampleIndex::clear()

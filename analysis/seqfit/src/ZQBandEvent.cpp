@@ -30,19 +30,30 @@ void ZQBandEvent::set(int start, int end, int chnl, const traceanl::ZQTrace& tra
     startScan = start;
     endScan = end;
     chnlID = static_cast<signed char>(chnl & 0xFF);
-    samples.resize(static_cast<std::size_t>(end - start + 1));
-    for (int s = start; s <= end; ++s)
-        samples[static_cast<std::size_t>(s - start)] = trace[s];
+    const double* from = trace.getDataAddress(start);
+    samples.assign(from, from + (end - start + 1));
     calculateMaxHeight();
 }
 
 void ZQBandEvent::calculateMaxHeight()
 {
-    double m = 0.0;
-    for (double v : samples)
-        if (v > m)
-            m = v;
-    maxHeight = m;
+    // Four running maxima side by side instead of one chain: the largest of the samples (and 0.0)
+    // is the same whichever order they are compared in, and a NaN is passed over in every lane.
+    double m[4] = {0.0, 0.0, 0.0, 0.0};
+    const std::size_t n = samples.size();
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (std::size_t k = 0; k < 4; ++k)
+            if (samples[i + k] > m[k])
+                m[k] = samples[i + k];
+    for (; i < n; ++i)
+        if (samples[i] > m[0])
+            m[0] = samples[i];
+    double top = m[0];
+    for (std::size_t k = 1; k < 4; ++k)
+        if (m[k] > top)
+            top = m[k];
+    maxHeight = top;
 }
 
 double ZQBandEvent::getHeight(int scan) const
@@ -113,24 +124,36 @@ int ZQBandEvent::getSummitLocatn() const
 
 int ZQBandEvent::getFirstPeakLocatn() const
 {
-    const int n = getLength();
-    if (n > 1 && h(0) > h(1))
-        return startScan;
-    for (int i = 1; i < n - 1; ++i)
-        if (h(i) > h(i - 1) && h(i) > h(i + 1))
-            return startScan + i;
-    return getSummitLocatn();
+    return firstPeakOf(samples, startScan);
 }
 
 int ZQBandEvent::getLastPeakLocatn() const
 {
-    const int n = getLength();
+    return lastPeakOf(samples, startScan);
+}
+
+int ZQBandEvent::firstPeakOf(std::span<const double> run, int start)
+{
+    const int n = static_cast<int>(run.size());
+    auto h = [&](int i) { return run[static_cast<std::size_t>(i)]; };
+    if (n > 1 && h(0) > h(1))
+        return start;
+    for (int i = 1; i < n - 1; ++i)
+        if (h(i) > h(i - 1) && h(i) > h(i + 1))
+            return start + i;
+    return start + static_cast<int>(std::max_element(run.begin(), run.end()) - run.begin());
+}
+
+int ZQBandEvent::lastPeakOf(std::span<const double> run, int start)
+{
+    const int n = static_cast<int>(run.size());
+    auto h = [&](int i) { return run[static_cast<std::size_t>(i)]; };
     if (n > 1 && h(n - 1) > h(n - 2))
-        return endScan;
+        return start + n - 1;
     for (int i = n - 2; i >= 1; --i)
         if (h(i) > h(i - 1) && h(i) > h(i + 1))
-            return startScan + i;
-    return getSummitLocatn();
+            return start + i;
+    return start + static_cast<int>(std::max_element(run.begin(), run.end()) - run.begin());
 }
 
 int ZQBandEvent::getDipLocatnAfterPeak(int k) const

@@ -4,7 +4,9 @@
 #include <math/LegPol.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace seqfit {
 
@@ -43,12 +45,30 @@ double ZQMobilShift::toT(double scan) const
     return 2.0 * (x - from) / (to - from) - 1.0;
 }
 
+namespace {
+// The series sum c[i] P~i(t), with the polynomials taken all at once (the same values as one
+// degree at a time): the walkers evaluate the model at nearly every event.
+double series(const std::vector<double>& c, double t)
+{
+    const int n = static_cast<int>(c.size());
+    std::array<double, 32> small;
+    std::vector<double> large;
+    double* P = small.data();
+    if (n > static_cast<int>(small.size())) {
+        large.resize(c.size());
+        P = large.data();
+    }
+    LegPol(n - 1, t, P);
+    double s = 0.0;
+    for (int i = 0; i < n; ++i)
+        s += c[static_cast<std::size_t>(i)] * P[i];
+    return s;
+}
+} // namespace
+
 double ZQMobilShift::spacingAt(double t) const
 {
-    double s = 0.0;
-    for (std::size_t i = 0; i < spacingCoef.size(); ++i)
-        s += spacingCoef[i] * LegPol(static_cast<int>(i), t);
-    return s;
+    return series(spacingCoef, t);
 }
 
 double ZQMobilShift::calculateInterval(double scan) const
@@ -62,11 +82,7 @@ double ZQMobilShift::calculateMobShift(double scan, int chnl) const
     if (chnl <= 0 || chnl > static_cast<int>(shiftCoef.size()))
         return 0.0;
     const std::vector<double>& row = shiftCoef[static_cast<std::size_t>(chnl - 1)];
-    const double t = toT(scan);
-    double s = 0.0;
-    for (std::size_t i = 0; i < row.size(); ++i)
-        s += row[i] * LegPol(static_cast<int>(i), t);
-    return s;
+    return series(row, toT(scan));
 }
 
 double ZQMobilShift::maxInterval() const

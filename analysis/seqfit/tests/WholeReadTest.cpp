@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 struct CalledRead {
     std::string truth;
     std::string calls;
+    std::vector<double> places; ///< each call's scan
     int first = -1, last = -1;
     double quality = 0.0;
     int steps = 0; ///< how many of the steps before callBase reported success
@@ -36,8 +38,10 @@ CalledRead callRead(std::vector<std::vector<double>>& channels, double rate)
     out.steps += cap.bandFilter();
     out.steps += cap.mobShiftCorrectn();
     out.quality = cap.callBase();
-    for (const seqfit::ZQBase* b = cap.getFirstBase(); b; b = b->pnterToRight())
+    for (const seqfit::ZQBase* b = cap.getFirstBase(); b; b = b->pnterToRight()) {
         out.calls += b->getNucleotideCode("ACGT");
+        out.places.push_back(b->getLocatn(0));
+    }
     out.first = cap.getBaseNumOf1stGoodRegion();
     out.last = cap.getBaseNumOfLastGoodRegion();
     return out;
@@ -74,6 +78,44 @@ TEST(WholeRead, GoodSyntheticReadIsCalledWithFewErrorsInItsGoodRegion)
                 good.truth);
     ASSERT_GT(good.truth, 0);
     EXPECT_LT(1000.0 * static_cast<double>(good.errors()) / static_cast<double>(good.truth), 10.0);
+}
+
+// The calls of a few fixed generated reads, letters, scans and good region, folded into one FNV-1a
+// digest: a change to how a step is carried out must leave every call where it was.
+TEST(WholeRead, FixedReadsKeepTheirCalls)
+{
+    struct Case {
+        qksynth::ReadClass cls;
+        int index;
+        std::size_t calls;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {
+        {qksynth::ReadClass::good, 0, 797, 0x799d41cf659511aeull},
+        {qksynth::ReadClass::medium, 3, 808, 0x6d0f6985f739f059ull},
+        {qksynth::ReadClass::poor, 5, 819, 0xfddb9390f818d2d7ull},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.index);
+        auto channels = rawChannels(qksynth::makeTrace(qksynth::readParams(k.cls, k.index)));
+        const CalledRead read = callRead(channels, 2.89);
+        std::uint64_t h = 14695981039346656037ull;
+        auto fold = [&h](std::int64_t v) {
+            for (int b = 0; b < 8; ++b) {
+                h ^= static_cast<std::uint64_t>(v >> (8 * b)) & 0xffu;
+                h *= 1099511628211ull;
+            }
+        };
+        for (std::size_t i = 0; i < read.calls.size(); ++i) {
+            fold(read.calls[i]);
+            fold(std::llround(read.places[i] * 1000.0));
+        }
+        fold(read.first);
+        fold(read.last);
+        std::printf("%zu calls, digest 0x%016llx\n", read.calls.size(), static_cast<unsigned long long>(h));
+        EXPECT_EQ(read.calls.size(), k.calls);
+        EXPECT_EQ(h, k.digest);
+    }
 }
 
 } // namespace

@@ -120,10 +120,17 @@ void ZQCap::smoothing(int width)
         traces[c].smoothing(width, 0);
 }
 
-void ZQCap::trippleMexicanHatFilter(double a, double b)
+void ZQCap::smoothingOver(int width, int from, int to)
 {
     for (int c = 0; c < numTraces; ++c)
-        traces[c].trippleMexicanHatFilter(a, b);
+        traces[c].smoothingOver(width, from, to);
+}
+
+void ZQCap::trippleMexicanHatFilter(double a, double b)
+{
+    FilterKernels kernels;
+    for (int c = 0; c < numTraces; ++c)
+        traces[c].trippleMexicanHatFilter(a, b, &kernels);
 }
 
 void ZQCap::setNoiseLevelForNormalized(double h)
@@ -294,9 +301,17 @@ void ZQCap::specSep(const ZQdbMatrix& M)
 {
     if (numTraces == 0)
         return;
-    const int n = traces[0].getNumData();
+    specSep(M, 0, traces[0].getNumData() - 1);
+}
+
+void ZQCap::specSep(const ZQdbMatrix& M, int from, int to)
+{
+    if (numTraces == 0)
+        return;
+    from = std::max(from, 0);
+    to = std::min(to, traces[0].getNumData() - 1);
     std::vector<double> v(numTraces);
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i <= to; ++i) {
         for (int c = 0; c < numTraces; ++c)
             v[c] = traces[c][i];
         for (int r = 0; r < numTraces; ++r) {
@@ -369,9 +384,10 @@ double ZQCap::envelopeNormalize(int lastScan)
     }
     level *= 0.6;
     const double ceiling = level * 3.0000001;
+    LegendreTable basis;
     for (int c = 0; c < numTraces; ++c) {
-        traces[c].envelopeNormalize(1, level, lastScan, 0.0);
-        traces[c].envelopeNormalize(5, level, lastScan, ceiling);
+        traces[c].envelopeNormalize(1, level, lastScan, 0.0, &basis);
+        traces[c].envelopeNormalize(5, level, lastScan, ceiling, &basis);
     }
     return level;
 }

@@ -161,7 +161,8 @@ int ZQSpecSepTable::setup1(const ZQCap& capillary, int from, int to, double tole
     W.signalEndPnt = std::min(to, from + span);
     std::vector<double> norm(n);
     W.normalizeL1(norm.data());
-    W.smoothing(static_cast<int>(rate * 3.0 + 0.5));
+    // The search reads the working copy only over its signal range and the scan after it.
+    W.smoothingOver(static_cast<int>(rate * 3.0 + 0.5), W.signalStartPnt, W.signalEndPnt + 1);
     static const double factors[15] = {0.8, 0.7, 0.6, 0.6, 0.6, 0.5, 0.5, 0.5,
                                        0.4, 0.4, 0.4, 0.3, 0.3, 0.3, 0.3};
 
@@ -197,7 +198,7 @@ int ZQSpecSepTable::setup1(const ZQCap& capillary, int from, int to, double tole
             best = m;
             B = *this;
         }
-        W.specSep(Y);
+        W.specSep(Y, W.signalStartPnt, W.signalEndPnt + 1);
     }
     if (B.getNumElements() == 0)
         return 0;

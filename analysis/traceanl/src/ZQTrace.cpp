@@ -91,28 +91,6 @@ void ZQTrace::zeroDataAtEnds()
     zero(m_data, m_numData, signalEndPnt + 1, m_numData - 1);
 }
 
-int ZQTrace::scanIsMaximum(int i) const
-{
-    if (signalStartPnt == signalEndPnt)
-        return 1;
-    if (i == signalStartPnt)
-        return at(i) > at(i + 1);
-    if (i == signalEndPnt)
-        return at(i) > at(i - 1);
-    return at(i) > at(i + 1) && at(i) > at(i - 1);
-}
-
-int ZQTrace::scanIsMinimum(int i) const
-{
-    if (signalStartPnt == signalEndPnt)
-        return 1;
-    if (i == signalStartPnt)
-        return at(i) < at(i + 1);
-    if (i == signalEndPnt)
-        return at(i) < at(i - 1);
-    return at(i) < at(i + 1) && at(i) < at(i - 1);
-}
-
 void ZQTrace::replaceWithParabola(int a, int b, double floor)
 {
     const int w = b - a;

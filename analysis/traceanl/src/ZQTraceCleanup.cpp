@@ -117,11 +117,13 @@ void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
     const double mean = norm1() / getSignalLength();
     double sum = 0.0;
     int count = 0;
-    for (int i = S; i <= E; ++i)
-        if (at(i) < at(i - 1) && at(i) < at(i + 1) && x[i] < mean) {
-            sum += x[i];
-            ++count;
-        }
+    // Folded without branches (the minima of a noisy trace are unpredictable); adding 0.0 leaves
+    // the sum as it was.
+    forEachWithNeighbours(S, E, [&](int, double v, double l, double r) {
+        const int low = (v < l) * (v < r) * (v < mean);
+        sum += low != 0 ? v : 0.0;
+        count += low;
+    });
     // Without a local minimum below the mean there is no measure of a normal dip: nothing to do.
     if (count == 0)
         return;

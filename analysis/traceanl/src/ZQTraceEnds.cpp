@@ -73,6 +73,9 @@ void ZQTrace::markTheEnds(double fraction, int findStart)
         const double v = at(i);
         if (!(v > at(i + 1) && v > at(i - 1)))
             continue;
+        // A full list keeps only a value below its largest: nothing else could enter it.
+        if (static_cast<int>(list.size()) >= K && !(v < list.back()))
+            continue;
         auto pos = std::find_if(list.begin(), list.end(), [&](double e) { return e > v; });
         if (pos != list.end()) {
             list.insert(pos, v);
@@ -183,40 +186,38 @@ void ZQTrace::deAnomaliousDip(int w)
     if (n < 1)
         return;
     double* x = m_data;
+    // The tests below are folded into sums and counts without branches: the dips of a noisy trace
+    // are unpredictable, and adding 0.0 leaves a sum as it was.
     int i0 = signalStartPnt;
     for (int seg = 0; seg < n; ++seg) {
         const int i1 = seg == n - 1 ? signalEndPnt : i0 + w;
         double sum = 0.0;
         int count = 0;
         double low = x[i0];
-        for (int j = i0; j <= i1; ++j) {
-            if (at(j) < at(j + 1) - 1e-7 && at(j) < at(j - 1) - 1e-7) {
-                sum += x[j];
-                ++count;
-                if (x[j] < low - 1e-7)
-                    low = x[j];
-            }
-        }
+        forEachWithNeighbours(i0, i1, [&](int, double v, double l, double r) {
+            const int dip = (v < r - 1e-7) * (v < l - 1e-7);
+            sum += dip != 0 ? v : 0.0;
+            count += dip;
+            low = (dip & (v < low - 1e-7)) != 0 ? v : low;
+        });
         if (count > 0) {
             const double avg = sum / count;
             double sum2 = 0.0;
             int c2 = 0;
-            for (int j = i0; j <= i1; ++j) {
-                const double v = x[j] + 1e-8;
-                if (v < avg && v < at(j + 1) && v < at(j - 1)) {
-                    sum2 += x[j];
-                    ++c2;
-                }
-            }
+            forEachWithNeighbours(i0, i1, [&](int, double x0, double l, double r) {
+                const double v = x0 + 1e-8;
+                const int dip = (v < avg) * (v < r) * (v < l);
+                sum2 += dip != 0 ? x0 : 0.0;
+                c2 += dip;
+            });
             if (c2 > 0) {
                 const double avg2 = sum2 / c2;
                 const double thr = avg2 - (avg2 - low) * 0.40000001;
                 int c3 = 0;
-                for (int j = i0 + 1; j < i1; ++j) {
-                    const double v = x[j] + 1e-8;
-                    if (v < at(j + 1) && v < at(j - 1) && v < thr)
-                        ++c3;
-                }
+                forEachWithNeighbours(i0 + 1, i1 - 1, [&](int, double x0, double l, double r) {
+                    const double v = x0 + 1e-8;
+                    c3 += (v < r) * (v < l) * (v < thr);
+                });
                 // Only a few deep dips in a segment are anomalies; many are the signal itself.
                 if (c3 < c2 * 0.050001f)
                     for (int j = i0; j <= i1; ++j)

@@ -38,23 +38,36 @@ int steepestRise(const std::vector<int>& counts, int bins)
 
 void ZQTrace::smoothing(int width, int)
 {
+    smoothingOver(width, 0, m_numData - 1);
+}
+
+void ZQTrace::smoothingOver(int width, int from, int to)
+{
     const int h = width / 2;
     if (h < 1 || m_numData == 0)
+        return;
+    from = std::max(from, 0);
+    to = std::min(to, m_numData - 1);
+    if (from > to)
         return;
     std::vector<double> w(h);
     for (int j = 0; j < h; ++j)
         w[j] = std::cos(j * kPi * 0.5 / h);
-    const std::vector<double> c(m_data, m_data + m_numData);
-    for (int i = 0; i < m_numData; ++i) {
-        double sum = w[0] * c[i];
+    // The unsmoothed samples the window of from..to reaches.
+    const int lo = std::max(from - (h - 1), 0);
+    const int hi = std::min(to + (h - 1), m_numData - 1);
+    const std::vector<double> c(m_data + lo, m_data + hi + 1);
+    auto raw = [&](int p) { return c[p - lo]; };
+    for (int i = from; i <= to; ++i) {
+        double sum = w[0] * raw(i);
         double total = w[0];
         for (int j = 1; j < h; ++j) {
             if (i - j >= 0) {
-                sum += w[j] * c[i - j];
+                sum += w[j] * raw(i - j);
                 total += w[j];
             }
             if (i + j < m_numData) {
-                sum += w[j] * c[i + j];
+                sum += w[j] * raw(i + j);
                 total += w[j];
             }
         }
@@ -83,7 +96,7 @@ void ZQTrace::filterInto(double* y, int K0, int K1, Kernel kernelOf) const
     const int S = signalStartPnt;
     const int E = signalEndPnt;
     const int K = std::max(K0, K1);
-    std::vector<double> kernel(K + 1);
+    std::vector<double> scratch(K + 1);
     // Mirrored neighbours do not repeat the boundary sample; in a range too short for the kernel
     // they are kept inside the range.
     auto value = [&](int p, bool mirrorLeft, bool mirrorRight) {
@@ -94,11 +107,18 @@ void ZQTrace::filterInto(double* y, int K0, int K1, Kernel kernelOf) const
         return at(p);
     };
     auto one = [&](int i, bool mirrorLeft, bool mirrorRight) {
-        kernelOf(i, kernel.data(), K);
+        const double* kernel = kernelOf(i, scratch.data(), K);
         double sum = kernel[0] * at(i);
-        for (int k = 1; k <= K; ++k)
-            sum +=
-                kernel[k] * (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
+        if (!mirrorLeft && !mirrorRight && i - K >= 0 && i + K < m_numData) {
+            // Away from the array's ends no neighbour needs holding inside it.
+            const double* x = m_data;
+            for (int k = 1; k <= K; ++k)
+                sum += kernel[k] * (x[i - k] + x[i + k]);
+        } else {
+            for (int k = 1; k <= K; ++k)
+                sum += kernel[k] *
+                       (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
+        }
         y[i - S] = sum;
     };
     for (int i = S; i <= std::min(S + K0 - 1, E); ++i)
@@ -109,32 +129,51 @@ void ZQTrace::filterInto(double* y, int K0, int K1, Kernel kernelOf) const
         one(i, true, true);
 }
 
-void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int to)
+void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int to, FilterKernels* shared)
 {
     if (signalEndPnt < signalStartPnt || m_numData == 0 || to < from)
         return;
     const int K0 = std::max(1, static_cast<int>(widths[0] * 4.0));
     const int K1 = std::max(1, static_cast<int>(widths[to - from] * 4.0));
+    const int K = std::max(K0, K1);
+    // Scan i takes the kernel of entry i - from held to 0..to - from, as calculateWidow does.
+    if (shared && !shared->covers(from, to, K + 1) && shared->fill(from, to, K + 1))
+        for (int i = from; i <= to; ++i)
+            calculateWidow(i, from, to, widths, shared->rowToFill(i), K);
+    const bool tabled = shared && shared->covers(from, to, K + 1);
     std::vector<double> y(getSignalLength());
-    filterInto(y.data(), K0, K1,
-               [&](int i, double* kernel, int K) { calculateWidow(i, from, to, widths, kernel, K); });
+    filterInto(y.data(), K0, K1, [&](int i, double* scratch, int k) -> const double* {
+        if (tabled)
+            return shared->row(std::clamp(i, from, to));
+        calculateWidow(i, from, to, widths, scratch, k);
+        return scratch;
+    });
     adoptFilteredData(y.data(), widths[0]);
 }
 
-void ZQTrace::trippleMexicanHatFilter(double a, double b)
+void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
 {
     if (signalEndPnt < signalStartPnt || m_numData == 0)
         return;
     const int K = std::max(1, static_cast<int>(b * 4.0));
+    const int S = signalStartPnt;
+    const int E = signalEndPnt;
     std::vector<double> mid(K + 1), first(K + 1), last(K + 1);
     for (int k = 0; k <= K; ++k) {
         mid[k] = mexicanHat(std::sqrt(a * b), k);
         first[k] = mexicanHat(a, k);
         last[k] = mexicanHat(b, k);
     }
+    if (shared && !shared->covers(S, E, K + 1) && shared->fill(S, E, K + 1))
+        for (int i = S; i <= E; ++i)
+            calculateTapper(K, i, shared->rowToFill(i), mid.data(), first.data(), last.data());
+    const bool tabled = shared && shared->covers(S, E, K + 1);
     std::vector<double> y(getSignalLength());
-    filterInto(y.data(), K, K, [&](int i, double* kernel, int kk) {
-        calculateTapper(kk, i, kernel, mid.data(), first.data(), last.data());
+    filterInto(y.data(), K, K, [&](int i, double* scratch, int k) -> const double* {
+        if (tabled)
+            return shared->row(i);
+        calculateTapper(k, i, scratch, mid.data(), first.data(), last.data());
+        return scratch;
     });
     adoptFilteredData(y.data(), a);
 }
@@ -242,7 +281,16 @@ double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap
     };
     if (at(a) > at(a + 1))
         consider(at(a));
-    for (int i = a + 1; i <= b - 1; ++i)
+    // Inside the samples the neighbours need no holding; the scans near the array's ends do.
+    const int lo = std::max(a + 1, 1);
+    const int hi = std::min(b - 1, m_numData - 2);
+    for (int i = a + 1; i <= std::min(b - 1, lo - 1); ++i)
+        if (at(i) > at(i - 1) && at(i) > at(i + 1))
+            consider(at(i));
+    for (int i = lo; i <= hi; ++i)
+        if (m_data[i] > m_data[i - 1] && m_data[i] > m_data[i + 1])
+            consider(m_data[i]);
+    for (int i = std::max(lo, hi + 1); i <= b - 1; ++i)
         if (at(i) > at(i - 1) && at(i) > at(i + 1))
             consider(at(i));
     if (b > a && at(b) > at(b - 1))
@@ -250,7 +298,8 @@ double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap
     return count > 0 ? sum / count : thr;
 }
 
-void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double heightCap)
+void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double heightCap,
+                                LegendreTable* shared)
 {
     const int S = signalStartPnt;
     const int L = lastScan - S + 1;
@@ -295,16 +344,34 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
     std::vector<double> c(deg + 1);
     blocks.LegendreFit(deg, c.data(), -1 + 1.0 / nb, 1 - 1.0 / nb, false);
 
-    std::vector<double> e(L);
-    double top = 0.0;
-    for (int i = 0; i < L; ++i) {
-        const double t = -1 + 2.0 * i / (lastScan - S);
-        double sum = 0.0;
-        for (int k = 0; k <= deg; ++k)
-            sum += c[k] * LegPol(k, t);
-        e[i] = sum;
-        top = i == 0 ? sum : std::max(top, sum);
+    // The polynomials at every scan depend only on the range: a table of them serves each trace
+    // and both fits. The whole series at once gives the same values as one degree at a time.
+    LegendreTable own;
+    LegendreTable& table = shared ? *shared : own;
+    if (!table.covers(S, lastScan, deg)) {
+        table.first = S;
+        table.last = lastScan;
+        table.degree = deg;
+        table.values.assign(static_cast<std::size_t>(L) * (deg + 1), 0.0);
+        std::vector<double> P(deg + 1);
+        for (int i = 0; i < L; ++i) {
+            LegPol(deg, -1 + 2.0 * i / (lastScan - S), P.data());
+            for (int k = 0; k <= deg; ++k)
+                table.values[static_cast<std::size_t>(k) * L + i] = P[k];
+        }
     }
+    // Degree by degree over all scans: each scan's sum takes its terms in the same order as term by
+    // term at one scan, and the scans are independent of each other.
+    std::vector<double> e(L, 0.0);
+    for (int k = 0; k <= deg; ++k) {
+        const double* Pk = table.column(k);
+        const double ck = c[k];
+        for (int i = 0; i < L; ++i)
+            e[i] += ck * Pk[i];
+    }
+    double top = 0.0;
+    for (int i = 0; i < L; ++i)
+        top = i == 0 ? e[i] : std::max(top, e[i]);
     const double floor = 0.1 * top;
     // An envelope that never rises above zero cannot scale anything.
     if (!(floor > 0))

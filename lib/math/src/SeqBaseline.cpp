@@ -24,12 +24,26 @@ int getSteepestPnt(std::span<const double> x, int a, int b)
     // The slightly lowered bar lets a later point on the same line take over, so that a straight
     // run ends at its far end.
     double bar = (clampedAt(x, a + 1) - from) * 0.99999999;
-    for (int q = a + 2; q <= b; ++q) {
-        const double slope = (clampedAt(x, q) - from) / (q - a);
-        if (slope <= bar) {
-            bar = slope * 0.99999999;
-            best = q;
+    // The slopes a block at a time (independent divisions, which the compiler can issue side by
+    // side), then the walk over them in order.
+    constexpr int kBlock = 256;
+    double slope[kBlock];
+    const int size = static_cast<int>(x.size());
+    for (int q0 = a + 2; q0 <= b; q0 += kBlock) {
+        const int m = std::min(kBlock, b - q0 + 1);
+        if (q0 >= 0 && q0 + m <= size) {
+            const double* y = x.data() + q0;
+            for (int j = 0; j < m; ++j)
+                slope[j] = (y[j] - from) / (q0 + j - a);
+        } else {
+            for (int j = 0; j < m; ++j)
+                slope[j] = (clampedAt(x, q0 + j) - from) / (q0 + j - a);
         }
+        for (int j = 0; j < m; ++j)
+            if (slope[j] <= bar) {
+                bar = slope[j] * 0.99999999;
+                best = q0 + j;
+            }
     }
     return best;
 }

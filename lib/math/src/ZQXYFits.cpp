@@ -3,6 +3,7 @@
 #include <math/LegPol.h>
 #include <math/ZQdbTensor.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,15 +21,37 @@ void solveNormalEquations(const ZQdbMatrix& A, const ZQdbVector& b, int d, doubl
         coef[k] = solution(k);
 }
 
-void accumulate(ZQdbMatrix& A, ZQdbVector& b, const std::vector<double>& phi, double y)
-{
-    const int n = static_cast<int>(phi.size());
-    for (int i = 0; i < n; ++i) {
-        b(i) += y * phi[i];
-        for (int j = 0; j < n; ++j)
-            A(i, j) += phi[i] * phi[j];
+/// The normal equations' sums, kept in plain arrays while the points are added: only the upper
+/// triangle is summed (phi[i] phi[j] is the same product either way round, added in the same
+/// order), and the matrix is filled once at the end.
+class NormalSums {
+public:
+    explicit NormalSums(int d)
+        : n(d + 1), a(static_cast<std::size_t>(n) * n, 0.0), b(static_cast<std::size_t>(n), 0.0)
+    { }
+    void add(const std::vector<double>& phi, double y)
+    {
+        for (int i = 0; i < n; ++i) {
+            b[static_cast<std::size_t>(i)] += y * phi[static_cast<std::size_t>(i)];
+            double* row = a.data() + static_cast<std::size_t>(i) * n;
+            for (int j = i; j < n; ++j)
+                row[j] += phi[static_cast<std::size_t>(i)] * phi[static_cast<std::size_t>(j)];
+        }
     }
-}
+    void into(ZQdbMatrix& A, ZQdbVector& B) const
+    {
+        for (int i = 0; i < n; ++i) {
+            B(i) = b[static_cast<std::size_t>(i)];
+            for (int j = 0; j < n; ++j)
+                A(i, j) = a[static_cast<std::size_t>(std::min(i, j)) * n + std::max(i, j)];
+        }
+    }
+
+private:
+    int n;
+    std::vector<double> a;
+    std::vector<double> b;
+};
 
 } // namespace
 
@@ -41,12 +64,14 @@ double ZQXY::polynomialFit(int d, double* coef, int npts) const
     A = 0.0;
     b = 0.0;
     std::vector<double> phi(static_cast<std::size_t>(d) + 1);
+    NormalSums sums(d);
     for (int i = 0; i < npts; ++i) {
         phi[0] = 1.0;
         for (int k = 1; k <= d; ++k)
             phi[k] = phi[k - 1] * m_x[i];
-        accumulate(A, b, phi, m_y[i]);
+        sums.add(phi, m_y[i]);
     }
+    sums.into(A, b);
     solveNormalEquations(A, b, d, coef);
 
     double squares = 0.0;
@@ -79,12 +104,13 @@ double ZQXY::LegendreFit(int d, double* coef, double u0, double u1, bool wantRes
     A = 0.0;
     b = 0.0;
     std::vector<double> phi(static_cast<std::size_t>(d) + 1);
+    NormalSums sums(d);
     for (int i = 0; i < m_n; ++i) {
         const double t = s * m_x[i] + c;
-        for (int k = 0; k <= d; ++k)
-            phi[k] = LegPol(k, t);
-        accumulate(A, b, phi, m_y[i]);
+        LegPol(d, t, phi.data());
+        sums.add(phi, m_y[i]);
     }
+    sums.into(A, b);
     solveNormalEquations(A, b, d, coef);
 
     if (!wantResidual)

@@ -37,6 +37,10 @@ public:
     /// The first (last) peak; the earliest highest sample when the event has none.
     int getFirstPeakLocatn() const;
     int getLastPeakLocatn() const;
+    /// The same answers for the samples of a run beginning at scan start, without an event made of
+    /// them (the walkers ask them of runs they mostly do not keep).
+    static int firstPeakOf(std::span<const double> run, int start);
+    static int lastPeakOf(std::span<const double> run, int start);
     double getFirstPeakHeight() const { return getPeakHeight(0); }
     double getLastPeakHeight() const { return getPeakHeight(getNumPeaks() - 1); }
     int getSummitLocatn() const;

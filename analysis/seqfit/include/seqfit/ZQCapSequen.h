@@ -12,6 +12,7 @@
 #include <math/ZQRange.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -312,8 +313,11 @@ protected:
 
 private:
     /// The measures of the noise (multiplet) rules for ev; false when a high neighbour is missing
-    /// (or, for multiplets, of another channel) or there is no spacing model.
-    bool noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m) const;
+    /// (or, for multiplets, of another channel) or there is no spacing model. The second high
+    /// neighbours are looked up only for a gap of at most farGapLimit (a wider one leaves p2Near and
+    /// n2Near false): the noise test asks nothing more of a wider gap.
+    bool noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m,
+                       double farGapLimit = std::numeric_limits<double>::infinity()) const;
     bool multipletMeasures(const ZQBandEvent& ev, MultipletMeasures& m) const;
     /// The nearest events of height minH or more before and after ev.
     bool highNeighbours(const ZQBandEvent& ev, double minH, ZQBandEvent& p, ZQBandEvent& n) const;
@@ -327,7 +331,12 @@ private:
     bool clampRange();
     bool inSignal(int scan) const { return scan >= signalStartPnt && scan <= signalEndPnt; }
     bool validChannel(int c) const { return c >= 0 && c < numTraces && c < 4; }
-    double sample(int c, int scan) const;
+    /// Sample scan of channel c; 0.0 outside the channels or the samples. Inline: the walkers and
+    /// passes ask it of nearly every scan they pass.
+    double sample(int c, int scan) const
+    {
+        return validChannel(c) && scan >= 0 && scan < numData ? traces[c][scan] : 0.0;
+    }
     /// The sample at a fractional scan truncated toward zero; 0.0 outside the trace.
     double sampleAt(int c, double scan) const;
     /// Writes only inside the trace and the signal range.

@@ -58,6 +58,8 @@ public:
     /// norms[c] receives channel c's L1 scale.
     void normalizeL1(double* norms);
     void smoothing(int width);
+    /// Every trace's smoothing for the scans from..to only.
+    void smoothingOver(int width, int from, int to);
     void trippleMexicanHatFilter(double a, double b);
 
     /// The channel with the largest sample at scan i (lowest code on ties); 0 with fewer than two.
@@ -105,6 +107,8 @@ protected:
     int getSecondDominantChnl(int i, int exclude, double floor) const;
     /// Replaces every scan's channel vector v by M v.
     void specSep(const ZQdbMatrix& M);
+    /// The same for the scans from..to only (held inside the samples).
+    void specSep(const ZQdbMatrix& M, int from, int to);
     /// Measures a separation table over 5 % .. 55 % of the signal range, applies it, writes it to
     /// file and copies it to out (each when given); 1, or 0 with nothing changed.
     int specSep(double tolerance, const char* file, float** out, double acceptFactor, int useSetup1);

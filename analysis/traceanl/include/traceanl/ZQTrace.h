@@ -6,8 +6,56 @@
 #include <math/ZQdbAry.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace traceanl {
+
+/// Mexican-hat kernels of `taps` coefficients, one row for each of the scans first..last. A kernel
+/// depends only on the filter's widths and its scan (and, for the sliding filter, the signal
+/// range), so the traces of a capillary filtered alike fill one table and then read it. A table
+/// that would exceed kMaxCoefficients is not made: each trace then computes its kernels itself.
+struct FilterKernels {
+    static constexpr std::size_t kMaxCoefficients = std::size_t{1} << 22;
+    int first = 0;
+    int last = -1;
+    int taps = 0;
+    std::vector<double> rows;
+    bool covers(int f, int l, int t) const { return first == f && last == l && taps == t && !rows.empty(); }
+    /// Sizes the table for f..l (false, and empty, when it would be too large).
+    bool fill(int f, int l, int t)
+    {
+        rows.clear();
+        const auto count = static_cast<std::size_t>(l - f + 1) * static_cast<std::size_t>(t);
+        if (l < f || t < 1 || count > kMaxCoefficients)
+            return false;
+        first = f;
+        last = l;
+        taps = t;
+        rows.assign(count, 0.0);
+        return true;
+    }
+    double* rowToFill(int i) { return rows.data() + static_cast<std::size_t>(i - first) * taps; }
+    const double* row(int i) const { return rows.data() + static_cast<std::size_t>(i - first) * taps; }
+};
+
+/// Normalised Legendre polynomials P~0..P~degree at t = -1 + 2 i / (last - first) for the scans
+/// first + i up to last, one column of values per degree: the envelopes of a capillary's traces
+/// share their range, so the traces fill one table and then read it.
+struct LegendreTable {
+    int first = 0;
+    int last = -1;
+    int degree = -1;
+    std::vector<double> values;
+    bool covers(int f, int l, int d) const
+    {
+        return first == f && last == l && degree >= d && !values.empty();
+    }
+    const double* column(int k) const
+    {
+        return values.data() + static_cast<std::size_t>(k) * (last - first + 1);
+    }
+};
 
 /// The samples of one channel of a capillary (the inherited array, owned or wrapping a caller's
 /// buffer) with its signal range, sample rate, noise level and minimum peak height. Scans are
@@ -52,8 +100,27 @@ public:
     void zeroDataAtEnds();
 
     /// Strict local maximum (minimum) at i; one neighbour at the range ends; 1 for a one-scan range.
-    int scanIsMaximum(int i) const;
-    int scanIsMinimum(int i) const;
+    /// Inline: the event walkers ask these of nearly every scan they pass.
+    int scanIsMaximum(int i) const
+    {
+        if (signalStartPnt == signalEndPnt)
+            return 1;
+        if (i == signalStartPnt)
+            return at(i) > at(i + 1);
+        if (i == signalEndPnt)
+            return at(i) > at(i - 1);
+        return at(i) > at(i + 1) && at(i) > at(i - 1);
+    }
+    int scanIsMinimum(int i) const
+    {
+        if (signalStartPnt == signalEndPnt)
+            return 1;
+        if (i == signalStartPnt)
+            return at(i) < at(i + 1);
+        if (i == signalEndPnt)
+            return at(i) < at(i - 1);
+        return at(i) < at(i + 1) && at(i) < at(i - 1);
+    }
 
     // Section editing.
     /// The samples strictly between a and b become a parabola through x[a], x[b] and a middle not
@@ -92,15 +159,23 @@ public:
     // Filters and normalisation.
     /// Cosine-window moving average over the whole array; width below 2 changes nothing.
     void smoothing(int width, int unused);
-    /// Mexican-hat filtering whose width slides from a to b along the signal range.
-    void trippleMexicanHatFilter(double a, double b);
-    /// Mexican-hat filtering with the width of scan i taken from widths[i - from].
-    void variableWidthMexicanHatFilter(const double* widths, int from, int to);
+    /// The same values for the scans from..to only (held inside the samples); the rest unchanged.
+    void smoothingOver(int width, int from, int to);
+    /// Mexican-hat filtering whose width slides from a to b along the signal range. With shared
+    /// kernels, a table filled for the same a, b and signal range is read, any other refilled.
+    void trippleMexicanHatFilter(double a, double b, FilterKernels* shared = nullptr);
+    /// Mexican-hat filtering with the width of scan i taken from widths[i - from]. With shared
+    /// kernels, a table filled from the same widths, from and to is read, any other refilled.
+    void variableWidthMexicanHatFilter(const double* widths, int from, int to,
+                                       FilterKernels* shared = nullptr);
     /// 3n samples into out from n >= 5 samples of in; out[3i] = in[i]. Does not use the trace.
     void interpolateFrom1To3Hz(int n, const double* in, double* out) const;
     /// Divides the trace by a Legendre envelope of the block peak heights so that the envelope
     /// becomes level (traces under a minute are unchanged).
-    void envelopeNormalize(int degree, double level, int lastScan, double heightCap);
+    /// With a shared table, one filled for the same range (of at least the degree the fit takes)
+    /// is read, any other refilled.
+    void envelopeNormalize(int degree, double level, int lastScan, double heightCap,
+                           LegendreTable* shared = nullptr);
     /// Mean height of the peaks of [a, b] above fraction x the section's top (and below heightCap
     /// when positive); that threshold when there is none.
     double averagedPkHeight(int a, int b, double fraction, double heightCap) const;
@@ -171,7 +246,22 @@ private:
             return 0.0;
         return m_data[std::clamp(i, 0, m_numData - 1)];
     }
-    /// The filter output over the signal range for kernel(i) of K + 1 taps.
+    /// Calls f(j, x[j], at(j - 1), at(j + 1)) for j = from..to in order (all inside the samples);
+    /// away from the array's ends the neighbours are read without holding them inside it.
+    template <class F>
+    void forEachWithNeighbours(int from, int to, F&& f) const
+    {
+        const double* x = m_data;
+        const int a = std::max(from, 1);
+        const int b = std::min(to, m_numData - 2);
+        for (int j = from; j <= std::min(to, a - 1); ++j)
+            f(j, x[j], at(j - 1), at(j + 1));
+        for (int j = a; j <= b; ++j)
+            f(j, x[j], x[j - 1], x[j + 1]);
+        for (int j = std::max({from, a, b + 1}); j <= to; ++j)
+            f(j, x[j], at(j - 1), at(j + 1));
+    }
+    /// The filter output over the signal range for the K + 1 taps kernelOf(i, scratch, K) points to.
     template <class Kernel>
     void filterInto(double* y, int K0, int K1, Kernel kernelOf) const;
 };
