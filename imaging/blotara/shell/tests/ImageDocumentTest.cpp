@@ -8,7 +8,9 @@
 #include "shell/ZQFileTypes.h"
 
 #include <core/File.h>
+#include <drawobj/DBAccess.h>
 #include <drawobj/DOMgrDoc.h>
+#include <drawobj/MRect.h>
 #include <imag/DataSet.h>
 #include <os/DiskSpace.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
@@ -321,6 +323,107 @@ TEST_F(ImageDocument, ReadOnlyFilesAndDataSets)
         EXPECT_FALSE(doc.IsReadOnly());
         EXPECT_TRUE(writable("UNSEP1.GEL"));
         EXPECT_TRUE(writable("UNSEP2.GEL"));
+        doc.OnCloseDocument();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImageDocument, ExportWritesTheObjectsAloneToTheChosenObjectFile)
+{
+    const std::string source = gel("x.gel", 8, 17);
+    CBlotaraImageDoc doc;
+    ASSERT_EQ(doc.OnOpenDocument(source.c_str()), 1);
+    doc.MergedManager()->addSingleObject(std::make_unique<MRect>(CPoint(10, 10), CPoint(40, 30)), 0);
+    const std::string target = at("exported.dox");
+    choose(target, ZQFileTypes::kDrawObjectsToWrite);
+    EXPECT_EQ(doc.SaveImageAs(CBlotaraImageDoc::kExportDrawObjects, CRect()), target);
+    ASSERT_EQ(host.requests.size(), 1u);
+    ASSERT_EQ(host.requests[0].filters.size(), 1u);
+    EXPECT_EQ(host.requests[0].filters[0].first, "Draw Object Files");
+
+    // The object file holds the object and no image; the document stays on its image.
+    EXPECT_EQ(testkit::readFile(target).rfind("II*", 0), std::string::npos);
+    DBAccess store(target);
+    ObjectList* objects = store.loadObjects(store.getFileName());
+    ASSERT_NE(objects, nullptr);
+    ASSERT_EQ(objects->size(), 1u);
+    EXPECT_EQ((*objects)[0]->getType(), 1002);
+    EXPECT_EQ(doc.GetPathName(), source);
+    EXPECT_FALSE(fs::exists(root / "exported.log"));
+    doc.OnCloseDocument();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImageDocument, DataSetSaveAsCopiesEveryChannelWithItsOwnRecord)
+{
+    const std::string ds = at("Set.ds");
+    ASSERT_EQ(CreateDSFile(ds.c_str(), 7), 1);
+    const std::string dir = at("Set.DIR");
+    geltest::Gel g;
+    geltest::write(dir + "/SEP1.GEL", g);
+    geltest::write(dir + "/SEP2.GEL", g);
+    setSepChannelCount(ds.c_str(), 2);
+    setSepChannelName(ds.c_str(), 1);
+    setSepChannelName(ds.c_str(), 2);
+
+    CBlotaraImageDoc doc;
+    ASSERT_EQ(doc.OnOpenDocument(ds.c_str()), 1);
+    EXPECT_TRUE(boxes.empty()) << "separated channels: no warning";
+    const std::string target = at("Copy.ds");
+    choose(target, ZQFileTypes::kDataSet);
+    // Several channels side by side: Save As asks for a gel of the shown channel; the data set
+    // goes whole through the engine's Save As.
+    EXPECT_EQ(doc.SaveImageAs(CBlotaraImageDoc::kSaveAs, CRect()), target);
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0].defaultExtension, "ds");
+    for (const char* channel : {"SEP1.GEL", "SEP2.GEL"}) {
+        SCOPED_TRACE(channel);
+        const std::string copy = at(std::string("Copy.DIR/") + channel);
+        EXPECT_TRUE(sameBytes(dir + "/" + channel, copy));
+        CImageHistory history;
+        ASSERT_TRUE(history.Load(copy));
+        EXPECT_EQ(history.GetFileName(0), dir + "/" + channel);
+        EXPECT_EQ(history.GetOperation(0), "Save As");
+    }
+    EXPECT_EQ(doc.GetPathName(), target);
+    EXPECT_EQ(doc.DataSetFolder(), at("Copy.DIR"));
+    EXPECT_EQ(doc.GetSize(), 2);
+    EXPECT_EQ(doc.ChannelManager(1)->getCoordinator()->getImage(), doc.GetAt(1))
+        << "the kept managers follow the re-opened images";
+    doc.OnCloseDocument();
+}
+
+TEST_F(ImageDocument, SavePromptSavesObjectsOrCancels)
+{
+    const std::string source = gel("x.gel", 8, 17);
+    struct Case {
+        int answer;
+        BOOL result;
+        bool saved;
+    };
+    const Case cases[] = {{IDYES, 1, true}, {IDNO, 1, false}, {IDCANCEL, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        fs::remove(root / "x.dox");
+        boxes.clear();
+        answer = c.answer;
+        CBlotaraImageDoc doc;
+        ASSERT_EQ(doc.OnOpenDocument(source.c_str()), 1);
+        EXPECT_EQ(doc.SaveModified(), 1) << "nothing modified: no question";
+        EXPECT_TRUE(boxes.empty());
+        doc.MergedManager()->addSingleObject(std::make_unique<MRect>(CPoint(10, 10), CPoint(40, 30)), 0);
+        doc.MergedManager()->setModified(1);
+        EXPECT_EQ(doc.SaveModified(), c.result);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Save Changes to the Blotara document \"" + source + "\"?");
+        EXPECT_EQ(fs::exists(root / "x.dox"), c.saved);
+        EXPECT_EQ(doc.AnyObjectsModified(), !c.saved);
         doc.OnCloseDocument();
     }
 }
