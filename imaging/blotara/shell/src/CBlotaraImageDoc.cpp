@@ -12,6 +12,7 @@
 #include <os/Root.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <ui/MessageBox.h>
+#include <ui/WaitCursor.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -125,6 +126,7 @@ BOOL CBlotaraImageDoc::OnOpenDocument(const char* path)
 {
     if (!path || (Host() && Host()->InMessageBox()))
         return 0;
+    ui::CWaitCursor wait;
     SetImgLoadToMemory(1);
     if (!ImgDoc::OnOpenDocument(path))
         return 0;
@@ -248,6 +250,7 @@ void CBlotaraImageDoc::rebindManagers(const char* path)
 
 void CBlotaraImageDoc::OnCloseDocument()
 {
+    ui::CWaitCursor wait;
     if (m_pDOMgrDoc) {
         for (int i = 0; m_pDOMgrDoc && i < m_pDOMgrDoc->getCount(); ++i)
             if (DOMDoc* channel = m_pDOMgrDoc->getDocument(i))

@@ -18,6 +18,7 @@
 #include <os/Root.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <ui/MessageBox.h>
+#include <ui/WaitCursor.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +38,7 @@ bool readOnlyFile(const std::string& path)
 // A byte copy that replaces the destination only when complete; the copy may then be written.
 bool copyWhole(const std::string& from, const std::string& to)
 {
+    ui::CWaitCursor wait;
     std::ifstream in(os::hostPath(from), std::ios::binary);
     if (!in)
         return false;
@@ -53,6 +55,12 @@ bool copyWhole(const std::string& from, const std::string& to)
     std::error_code ec;
     fs::permissions(os::hostPath(to), fs::perms::owner_write, fs::perm_options::add, ec);
     return !ec;
+}
+
+bool writeImage(Img& image, const std::string& path, const CRect& rect, int eightBit)
+{
+    ui::CWaitCursor wait;
+    return image.WriteToFile(path, rect.left, rect.top, rect.right, rect.bottom, eightBit) != 0;
 }
 
 std::string unableToSave(const std::string& path, const char* reason)
@@ -194,8 +202,10 @@ BOOL CBlotaraImageDoc::DoSave(const char* path, BOOL replace)
 
 BOOL CBlotaraImageDoc::OnSaveDocument(const char*)
 {
-    if (AnyObjectsModified())
+    if (AnyObjectsModified()) {
+        ui::CWaitCursor wait;
         saveAllObjects();
+    }
     return 1;
 }
 
@@ -363,8 +373,7 @@ std::string CBlotaraImageDoc::SaveImageAs(int mode, CRect region)
                     region = whole;
                 if (!checkDiskSpace(destinations[i], region, bytes))
                     return kError;
-                if (!image->WriteToFile(destinations[i], region.left, region.top, region.right, region.bottom,
-                                        m_bSaveAsTiff)) {
+                if (!writeImage(*image, destinations[i], region, m_bSaveAsTiff)) {
                     AfxMessageBox(unableToSave(destinations[i], "").c_str(), MB_OK);
                     return failed();
                 }
@@ -380,8 +389,7 @@ std::string CBlotaraImageDoc::SaveImageAs(int mode, CRect region)
                 const CRect rect = region.IsRectEmpty() ? whole : region;
                 if (!checkDiskSpace(destinations[i], rect, bytes))
                     return kError;
-                if (!image->WriteToFile(destinations[i], rect.left, rect.top, rect.right, rect.bottom,
-                                        m_bSaveAsTiff)) {
+                if (!writeImage(*image, destinations[i], rect, m_bSaveAsTiff)) {
                     // A failed write is reported and fails the save; it is not logged as done.
                     AfxMessageBox(unableToSave(destinations[i], "").c_str(), MB_OK);
                     return failed();

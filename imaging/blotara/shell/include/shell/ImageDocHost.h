@@ -43,4 +43,7 @@ public:
     virtual void ActivateDocumentFrame(CBlotaraImageDoc&) { }
     /// The document was switched to a new file: the active view's canvas draws its objects anew.
     virtual void DocumentReopened(CBlotaraImageDoc&) { }
+    /// The document of the active image frame's active view, when that view shows an image
+    /// document; the information panes show it.
+    virtual CBlotaraImageDoc* ActiveImageDocument() { return nullptr; }
 };
