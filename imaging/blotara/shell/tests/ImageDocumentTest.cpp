@@ -143,8 +143,9 @@ TEST_F(ImageDocument, SaveAsCopiesOrRewritesAndRecordsTheChange)
         EXPECT_EQ(sameBytes(source, target), c.byteCopy);
         const std::string info = tiffinfo(target);
         EXPECT_NE(info.find(c.bitsShown), std::string::npos) << info;
-        if (c.type == ZQFileTypes::kTiff)
+        if (c.type == ZQFileTypes::kTiff) {
             EXPECT_NE(info.find("Max Sample Value: 256"), std::string::npos) << info;
+        }
 
         // The document now stands on the copy, with its objects saved and nothing left modified.
         EXPECT_EQ(doc.GetPathName(), target);

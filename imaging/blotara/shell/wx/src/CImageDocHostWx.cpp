@@ -6,6 +6,7 @@
 #include "shellwx/ZQFileDialog.h"
 
 #include <shell/CBlotaraImageDoc.h>
+#include <ui/MessageBox.h>
 
 #include <vector>
 
