@@ -4,6 +4,7 @@
 #include <os/Numbers.h>
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace blotara {
@@ -36,6 +37,13 @@ bool expect(std::string_view text, std::size_t& pos, char c)
         return false;
     ++pos;
     return true;
+}
+
+// A text field of the record, which need not end inside its array.
+template <std::size_t N>
+std::string text(const char (&field)[N])
+{
+    return std::string(field, ::strnlen(field, N));
 }
 
 bool leapYear(int year)
@@ -142,6 +150,48 @@ std::string ScaledSampleText(std::uint16_t value, std::uint32_t fileTag, std::ui
                              std::uint32_t denominator)
 {
     return os::format("%.3f", ScaledSampleValue(value, fileTag, numerator, denominator));
+}
+
+PaneTexts ScanPaneTexts(const ImgInfo& info, int separatedCount, int unseparatedCount, int imageCount)
+{
+    const ScanDateTime scan = SplitScanDateTime(text(info.dateTime));
+    const std::uint32_t resolution = info.xResolution.numerator;
+    return {{1000, text(info.fileName)},
+            {1001, ImageChannelText(separatedCount, unseparatedCount, imageCount)},
+            {1077, scan.date},
+            {1079, scan.time},
+            {1078, PixelSizeText(resolution)},
+            {1080, std::to_string(resolution)},
+            {1010, text(info.artist)},
+            {1014, text(info.sampleInfo)},
+            {1013, text(info.make)},
+            {1015, text(info.model)}};
+}
+
+PaneTexts LabPaneTexts(const ImgInfo& info)
+{
+    return {{1000, text(info.fileName)}, {1012, text(info.prepDate)}, {1013, text(info.prepTime)},
+            {1011, text(info.dateTime)}, {1010, text(info.artist)},   {1014, text(info.sampleInfo)}};
+}
+
+PaneTexts FilePaneTexts(const ImgInfo& info)
+{
+    // The photometric code is a signed 16-bit number: 0xFFFF is the unknown -1.
+    const int photometric = static_cast<std::int16_t>(info.photoInterpretation);
+    const auto fileTag = static_cast<std::uint32_t>(info.dataType);
+    return {{1000, text(info.fileName)},
+            {1011, std::to_string(info.firstStripOffset)},
+            {1003, std::to_string(info.fileSize)},
+            {1001, std::to_string(info.width)},
+            {1002, std::to_string(info.height)},
+            {1004, std::to_string(info.bitsPerSample.empty() ? 0 : info.bitsPerSample[0])},
+            {1005, std::to_string(info.samplesPerPixel)},
+            {1006, std::to_string(photometric)},
+            {1010, PhotometricName(photometric)},
+            {1008, ScaledSampleText(info.minSampleValue, fileTag, info.scalePixel.numerator,
+                                    info.scalePixel.denominator)},
+            {1007, ScaledSampleText(info.maxSampleValue, fileTag, info.scalePixel.numerator,
+                                    info.scalePixel.denominator)}};
 }
 
 } // namespace blotara

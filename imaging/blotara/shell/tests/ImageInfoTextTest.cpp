@@ -1,9 +1,16 @@
 // ImageInfoTextTest.cpp -- the texts of the image information panes for header values.
+#include "../../../imag/tests/GelFixture.h"
+
+#include "shell/CBlotaraImageDoc.h"
 #include "shell/ImageInfoText.h"
 
 #include <testkit/CommaLocale.h>
 
 #include <gtest/gtest.h>
+#include <testkit/TempRoot.h>
+
+#include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -86,6 +93,61 @@ TEST(ImageInfoText, NumbersOfTheFilePane)
         {-1, "Unknown"}, {5, "5"},     {-2, "-2"}};
     for (const auto& [code, name] : names)
         EXPECT_EQ(PhotometricName(code), name);
+}
+
+} // namespace
+
+namespace {
+
+using namespace blotara;
+
+std::string textOf(const PaneTexts& texts, int id)
+{
+    for (const auto& [control, text] : texts)
+        if (control == id)
+            return text;
+    return "<none>";
+}
+
+TEST(ImageInfoText, PaneTextsOfAGelHeader)
+{
+    testkit::TempRoot root;
+    geltest::Gel g; // 8 x 4, 16 bits, 400 dots, FileTag 2, ScalePixel 1/1
+    g.maxSample = 20;
+    g.model = "Scanner X";
+    const std::string path = (root / "blot.gel").string();
+    geltest::write(path, g);
+    CBlotaraImageDoc doc;
+    ASSERT_EQ(doc.OnOpenDocument(path.c_str()), 1);
+    ImgInfo info;
+    doc.getImgInfo(info);
+    std::snprintf(info.dateTime, sizeof info.dateTime, "%s", "2001:02:03 14:05:09");
+    std::snprintf(info.prepDate, sizeof info.prepDate, "%s", "100% dry");
+
+    const PaneTexts scan = ScanPaneTexts(info, 0, 0, 1);
+    EXPECT_EQ(textOf(scan, 1000), path);
+    EXPECT_EQ(textOf(scan, 1001), "Single Channel");
+    EXPECT_EQ(textOf(scan, 1077), "2001:02:03");
+    EXPECT_EQ(textOf(scan, 1079), " 14:05:09");
+    EXPECT_EQ(textOf(scan, 1078), "25");
+    EXPECT_EQ(textOf(scan, 1080), "400");
+    EXPECT_EQ(textOf(scan, 1015), "Scanner X");
+
+    const PaneTexts lab = LabPaneTexts(info);
+    EXPECT_EQ(textOf(lab, 1012), "100% dry"); // as stored, per-cent sign and all
+    EXPECT_EQ(textOf(lab, 1011), "2001:02:03 14:05:09");
+
+    const PaneTexts file = FilePaneTexts(info);
+    EXPECT_EQ(textOf(file, 1011), "8"); // the samples follow the 8-byte header
+    EXPECT_EQ(textOf(file, 1003), std::to_string(std::filesystem::file_size(path)));
+    EXPECT_EQ(textOf(file, 1001), "8");
+    EXPECT_EQ(textOf(file, 1002), "4");
+    EXPECT_EQ(textOf(file, 1004), "16");
+    EXPECT_EQ(textOf(file, 1005), "1");
+    EXPECT_EQ(textOf(file, 1006), "1");
+    EXPECT_EQ(textOf(file, 1010), "Black");
+    EXPECT_EQ(textOf(file, 1007), "400.000"); // 20 stored as a square root
+    doc.OnCloseDocument();
 }
 
 } // namespace

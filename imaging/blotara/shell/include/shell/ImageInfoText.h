@@ -2,9 +2,13 @@
 // values, without a window, so the panes' forms only place them.
 #pragma once
 
+#include <imag/ImgInfo.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace blotara {
 
@@ -34,5 +38,16 @@ double ScaledSampleValue(std::uint16_t value, std::uint32_t fileTag, std::uint32
 /// ScaledSampleValue with three decimals ("5.000").
 std::string ScaledSampleText(std::uint16_t value, std::uint32_t fileTag, std::uint32_t numerator,
                              std::uint32_t denominator);
+
+/// The control ids of an information pane with the texts they show.
+using PaneTexts = std::vector<std::pair<int, std::string>>;
+/// "Image Scan Info": path, channel text, scan date and time, pixel size, resolution, user,
+/// comments, make, model.
+PaneTexts ScanPaneTexts(const ImgInfo& info, int separatedCount, int unseparatedCount, int imageCount);
+/// "Image Lab Info": path, prep date and time, date-time, user, comments, all as stored.
+PaneTexts LabPaneTexts(const ImgInfo& info);
+/// "Image File Info": path, header and file size, width, height, bits and samples per pixel, the
+/// photometric code and name, the scaled minimum and maximum.
+PaneTexts FilePaneTexts(const ImgInfo& info);
 
 } // namespace blotara
