@@ -189,7 +189,12 @@ int CZQProfile::FindKeyValue(std::istream& file, const char* key, std::string* v
                 return 2;
             continue;
         }
-        if (code != kKey || k.empty())
+        if (code != kKey)
+            continue;
+        // The empty key is a key like any other when asked for (a change log keeps its count
+        // under it); a blank line, with no "=", is no key at all.
+        const bool keyLine = !k.empty() || line.find('=') != std::string::npos;
+        if (!keyLine || (!key && k.empty()))
             continue;
         if (key) {
             if (same(k, key)) {
@@ -311,7 +316,7 @@ int CZQProfile::FindWriteSection(std::istream& source, std::ostream& target, con
             writeLine(target, line);
         } else if (replace || !key) {
             // the section's old contents go
-        } else if (same(k, key)) {
+        } else if (same(k, key) && (!k.empty() || line.find('=') != std::string::npos)) {
             if (value)
                 writeLine(target, k + "=" + value);
             inSection = false;

@@ -174,3 +174,21 @@ TEST_F(ZQProfile, LongLinesAreReadWholeAndFailedWritesChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ZQProfile, EmptyKeyIsReadAndRewrittenLikeAnyOther)
+{
+    // A change log keeps its count under the empty key: what a write puts there reads back, and a
+    // second write replaces it; a blank line is no key.
+    put(file, "[Count]\r\n\r\n=7\r\n");
+    EXPECT_EQ(get("Count", ""), "7");
+    EXPECT_EQ(profile.ZQGetPrivateProfileInt("Count", "", 0, file.c_str()), 7u);
+    EXPECT_EQ(profile.ZQWritePrivateProfileString("Count", "", "3", file.c_str()), 1);
+    EXPECT_EQ(slurp(file), "[Count]\r\n=3\r\n");
+    EXPECT_EQ(profile.ZQGetPrivateProfileInt("Count", "", 0, file.c_str()), 3u);
+    put(file, "[Count]\r\n\r\nk=v\r\n");
+    EXPECT_EQ(get("Count", ""), "dflt");
+}
+
+} // namespace

@@ -137,6 +137,9 @@ public:
 
     // ---- queries
     ObjectArray& getObjectList() { return m_objects; }
+    /// Marks the objects as needing a save (or not); the image document sets and clears it around
+    /// its saves.
+    void setModified(int modified) { Notifier::m_modified = modified; }
     /// A copy of the selection, or empty when it is locked or nothing is selected.
     Selection getSelectedObjects() const;
     BOOL isSelected(const MDrawObject* object) const;

@@ -8,6 +8,7 @@
 #include <blotara/CInspectorWnd.h>
 #include <drawobj/ClipBoard.h>
 #include <os/Clock.h>
+#include <shell/CBlotaraImageDoc.h>
 #include <shell/OpenDocumentKey.h>
 #include <ui/DocTemplate.h>
 #include <ui/MessageBox.h>
@@ -54,11 +55,16 @@ CBlotaraApp::CBlotaraApp()
                    "TIFF Files (*.tif)|*.tif|Graph Files (*.gph)| *.gph|All Files (*.*)|*.*||")
 {
     g_app = this;
+    // Image documents reach the save dialog and the open documents through the application.
+    m_imageDocHost = std::make_unique<CImageDocHostWx>(*this);
+    m_previousImageDocHost = CBlotaraImageDoc::SetHost(m_imageDocHost.get());
 }
 
 CBlotaraApp::~CBlotaraApp()
 {
     ClipBoard::clear();
+    if (CBlotaraImageDoc::Host() == m_imageDocHost.get())
+        CBlotaraImageDoc::SetHost(m_previousImageDocHost);
     if (g_app == this)
         g_app = nullptr;
 }

@@ -4,6 +4,7 @@
 // magnification). The program's toolkit application owns one and forwards idle time and input.
 #pragma once
 
+#include <shellwx/CImageDocHostWx.h>
 #include <shellwx/ShellHost.h>
 
 #include <ui/Object.h>
@@ -112,4 +113,6 @@ private:
     CMainFrame* m_mainFrame = nullptr;
     CStartupSplashDlg* m_splash = nullptr; // a window: it deletes itself when destroyed
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
+    std::unique_ptr<CImageDocHostWx> m_imageDocHost;
+    ImageDocHost* m_previousImageDocHost = nullptr;
 };

@@ -1,0 +1,23 @@
+// shellwx/CImageDocHostWx.h -- the windows the image documents reach: the file-kind save dialog
+// owned by the main window, the application's open documents and message-box state, and the main
+// frame that brings a document's frame to the front.
+#pragma once
+
+#include <shell/ImageDocHost.h>
+
+class CBlotaraApp;
+
+class CImageDocHostWx : public ImageDocHost {
+public:
+    explicit CImageDocHostWx(CBlotaraApp& app) : m_app(app) { }
+
+    /// A ZQFileDialog for saving (read-only box hidden, overwriting confirmed) with the request's
+    /// kinds; the chosen path and its kind.
+    std::optional<SaveFileChoice> ChooseSaveFile(const SaveFileRequest& request) override;
+    CDocument* FindOpenDocument(const char* path, BOOL returnDocument) override;
+    bool InMessageBox() override;
+    void ActivateDocumentFrame(CBlotaraImageDoc& doc) override;
+
+private:
+    CBlotaraApp& m_app;
+};

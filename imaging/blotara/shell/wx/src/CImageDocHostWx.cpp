@@ -1,0 +1,46 @@
+// CImageDocHostWx.cpp -- the image documents' dialogs and look-ups over the program's windows.
+#include "shellwx/CImageDocHostWx.h"
+
+#include "shellwx/CBlotaraApp.h"
+#include "shellwx/CMainFrame.h"
+#include "shellwx/ZQFileDialog.h"
+
+#include <shell/CBlotaraImageDoc.h>
+#include <ui/MessageBox.h>
+
+#include <vector>
+
+std::optional<SaveFileChoice> CImageDocHostWx::ChooseSaveFile(const SaveFileRequest& request)
+{
+    ZQFileDialog dialog(FALSE, request.defaultExtension.c_str(), request.initialName.c_str(),
+                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, m_app.GetMainFrame(), 0);
+    // The dialog takes the titles as zero-ended strings closed by an empty one.
+    std::string titles;
+    std::vector<std::uint32_t> masks;
+    for (const auto& [title, mask] : request.filters) {
+        titles += title;
+        titles.push_back('\0');
+        masks.push_back(mask);
+    }
+    titles.push_back('\0');
+    ZQFileDialog::BuildFilter(&dialog, titles.c_str(), masks.data());
+    if (dialog.DoModal() != IDOK)
+        return std::nullopt;
+    return SaveFileChoice{dialog.GetPathName(), dialog.m_fileType};
+}
+
+CDocument* CImageDocHostWx::FindOpenDocument(const char* path, BOOL returnDocument)
+{
+    return m_app.FindOpenDocument(path, returnDocument);
+}
+
+bool CImageDocHostWx::InMessageBox()
+{
+    return m_app.m_inMessageBox != 0;
+}
+
+void CImageDocHostWx::ActivateDocumentFrame(CBlotaraImageDoc& doc)
+{
+    if (CMainFrame* frame = m_app.GetMainFrame())
+        frame->ActivateDocumentFrame(&doc);
+}
