@@ -146,14 +146,16 @@ TEST(LocalServerTest, MissingOrFailingServers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         os::Registry::deleteKey(kServerKey);
-        if (!c.localServer.empty())
+        if (!c.localServer.empty()) {
             ASSERT_TRUE(os::Registry::setString(kServerKey, "", c.localServer));
+        }
         const auto start = std::chrono::steady_clock::now();
         std::shared_ptr<com::LocalChannel> channel;
         EXPECT_EQ(com::connectLocalServer(kClass, &channel, c.wait), c.expected);
         EXPECT_FALSE(channel);
-        if (c.wait == com::kLocalServerStartWait)
+        if (c.wait == com::kLocalServerStartWait) {
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        }
     }
     // Through the creation call: no proxy of the interface, nothing started.
     IUnknown* object = nullptr;

@@ -553,8 +553,9 @@ TEST(PrintStrips, OneChannelPrintsThroughTheInvertedGreyTableInBandsThatMeet)
             EXPECT_EQ(b.dest.Width(), static_cast<int>(b.width * std::max(scale, 1.0)));
             // One device row more than the band's scaled height, reaching into the next band.
             EXPECT_EQ(b.dest.Height(), static_cast<int>(b.height * std::max(scale, 1.0)) + 1);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(b.dest.top, bands[i - 1].dest.bottom - 1) << scale << " " << i;
+            }
             rows += b.height;
             // Grey, whatever the screen's red table.
             const bool grey = std::all_of(b.pixels.begin(), b.pixels.end(), [](std::uint32_t p) {

@@ -77,38 +77,10 @@ int DObjMgrXMgr::selectInRect(const CRect& rect)
 MDrawObject* DObjMgrXMgr::selectObject(MDrawObject* object)
 {
     MDrawObject* previous = m_selected;
-    bool changed = false;
-    if (!object) {
-        if (selectionLocked())
-            return nullptr;
-        changed = m_selected || m_selection;
-        deselectAll();
-        if (m_linking)
-            for (MDrawObjectMgr* linked : m_linked)
-                linked->deselectAll();
-    } else if (indexOf(object) >= 0) {
-        if (object != m_selected) {
-            deselectAll();
-            m_selected = object;
-            toggleSelectionMarks(object);
-            object->onSelect(1);
-            changed = true;
-        }
-    } else if (m_linking) {
-        for (MDrawObjectMgr* linked : m_linked) {
-            // Only the holder of the object can select it; another channel's selection is no answer.
-            if (linked->indexOf(object) < 0)
-                continue;
-            linked->selectObject(object);
-            if (linked->getSelectedObjects().empty())
-                continue;
-            changed = true;
-            deselectAll();
-            m_selected = object;
-            break;
-        }
-    }
-    if (changed) {
+    const LinkedPick pick = pickOwnOrLinked(object, m_linking ? m_linked : std::vector<MDrawObjectMgr*>{});
+    if (pick == LinkedPick::Refused)
+        return nullptr;
+    if (pick != LinkedPick::Unchanged) {
         m_redraw = 1;
         refreshViews();
     }

@@ -34,6 +34,46 @@ MDrawObject* linkedHitTest(const std::vector<MDrawObjectMgr*>& links, CPoint poi
     return nullptr;
 }
 
+} // namespace drawobj
+
+MDrawObjectMgr::LinkedPick MDrawObjectMgr::pickOwnOrLinked(MDrawObject* object,
+                                                           const std::vector<MDrawObjectMgr*>& links)
+{
+    if (!object) {
+        if (selectionLocked())
+            return LinkedPick::Refused;
+        const bool had = m_selected || m_selection;
+        deselectAll();
+        for (MDrawObjectMgr* linked : links)
+            linked->deselectAll();
+        return had ? LinkedPick::Own : LinkedPick::Unchanged;
+    }
+    if (indexOf(object) >= 0) {
+        if (object == m_selected)
+            return LinkedPick::Unchanged;
+        deselectAll();
+        m_selected = object;
+        toggleSelectionMarks(object);
+        object->onSelect(1);
+        return LinkedPick::Own;
+    }
+    for (MDrawObjectMgr* linked : links) {
+        // Only the manager that holds the object can select it; another one's old selection
+        // must not count as success.
+        if (linked->indexOf(object) < 0)
+            continue;
+        linked->selectObject(object);
+        if (linked->getSelectedObjects().empty())
+            continue;
+        deselectAll();
+        m_selected = object;
+        return LinkedPick::Linked;
+    }
+    return LinkedPick::Unchanged;
+}
+
+namespace drawobj {
+
 bool moveLocked(const MDrawObject& object)
 {
     return (object.getFlags() & (MDrawObject::kNoMoveX | MDrawObject::kNoMoveY)) != 0;

@@ -244,6 +244,13 @@ public:
     void removeLinker(MDrawObjectMgr* linker);
 
 protected:
+    /// How a pick across linked managers ended.
+    enum class LinkedPick { Refused, Unchanged, Own, Linked };
+    /// The pick the linked channel and merged-channel managers share: `object` among this
+    /// manager's own objects or, failing that, in the one of `links` that holds it (that manager
+    /// keeps the selection, this one points at it). Null deselects here and in every link unless
+    /// the selection is locked (Refused). Pass no links when linking is off.
+    LinkedPick pickOwnOrLinked(MDrawObject* object, const std::vector<MDrawObjectMgr*>& links);
     /// The last steps of both adding paths: the object joins the end of the list, is drawn and,
     /// with `select`, selected.
     int appendAdded(std::unique_ptr<MDrawObject> object, int select);
