@@ -304,6 +304,9 @@ TEST(MarkerDialogForms, TemplateFollowsTheQuestions)
     CMarkerDialog nothing(TRUE, FALSE, FALSE, FALSE);
     EXPECT_FALSE(nothing.HasQuestions());
     EXPECT_EQ(nothing.DoModal(), IDOK) << "nothing to ask: no dialog";
+    std::string marker = "M1", plateID = "PL1";
+    EXPECT_EQ(tavik::RunPlateMarkerDialog(marker, plateID), IDOK) << "a plate with both asks nothing";
+    EXPECT_EQ(marker + plateID, "M1PL1");
 }
 
 TEST_F(SelectPlate, MarkerDialogNeedsANameAndRemembersTheChoices)

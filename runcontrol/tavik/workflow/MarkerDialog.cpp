@@ -189,3 +189,16 @@ int tavik::RunMarkerDialog(CMarkerDialogRequest& request, void** dialogOut, wxWi
     }
     return result == IDOK ? IDOK : IDCANCEL;
 }
+
+int tavik::RunPlateMarkerDialog(std::string& markerName, std::string& plateID, wxWindow* parent)
+{
+    CMarkerDialog::ms_choices = CMarkerDialogChoices{};
+    CMarkerDialog dialog(TRUE, markerName.empty(), plateID.empty(), FALSE, parent);
+    if (dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    if (markerName.empty())
+        markerName = dialog.m_csMarkerName;
+    if (plateID.empty())
+        plateID = dialog.m_csPlateID;
+    return IDOK;
+}

@@ -5,6 +5,7 @@
 #include <tavik/LastRunRecord.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/SelectPlateDlg.h>
+#include <tavik/TaskViewCore.h>
 #include <tavik/TavikDoc.h>
 #include <tavik/TextUtil.h>
 
@@ -586,17 +587,16 @@ void CSelectPlateDlg::OnCancel()
     EndDialog(IDCANCEL);
 }
 
-int tavik::RunSelectPlateDialog(CPlateCatalogBoxTavik& box, std::string& plate, std::string& run,
-                                std::string& sheet, BOOL& overwriteAgreed, CSelectPlateDlg::Hooks hooks,
-                                wxWindow* parent)
+int tavik::RunSelectPlateDialog(CPlateCatalogBoxTavik& box, CPlateChoice& choice,
+                                CSelectPlateDlg::Hooks hooks, wxWindow* parent)
 {
     CSelectPlateDlg dialog(box, std::move(hooks), parent);
     const int result = dialog.DoModal();
     if (result == IDOK) {
-        plate = dialog.GetPlateID();
-        run = dialog.GetRunID();
-        sheet = dialog.GetSheetName();
-        overwriteAgreed = dialog.GetOverwriteAgreed();
+        choice.plateID = dialog.GetPlateID();
+        choice.runID = dialog.GetRunID();
+        choice.sheetName = dialog.GetSheetName();
+        choice.overwriteAgreed = dialog.GetOverwriteAgreed();
     }
-    return result;
+    return result == IDOK ? IDOK : IDCANCEL;
 }

@@ -57,4 +57,8 @@ namespace tavik {
 /// Runs the marker dialog for `request`; `dialogOut`, when given, points to it while it runs.
 /// IDOK with the names and the choices remembered, IDCANCEL.
 int RunMarkerDialog(CMarkerDialogRequest& request, void** dialogOut, wxWindow* parent = nullptr);
+/// The marker step of a plate selection (what a task view's RunMarkerDialog does): the carried
+/// choices start over, and the name (required) and plate ID are asked when empty. IDOK without a
+/// window when both are given.
+int RunPlateMarkerDialog(std::string& markerName, std::string& plateID, wxWindow* parent = nullptr);
 } // namespace tavik

@@ -144,9 +144,11 @@ private:
     BOOL m_bOverwrite = FALSE;
 };
 
+struct CPlateChoice;
+
 namespace tavik {
-/// "Select a Plate" run modally over `box`; IDOK with plate, run, sheet and the overwrite answer.
-int RunSelectPlateDialog(CPlateCatalogBoxTavik& box, std::string& plate, std::string& run, std::string& sheet,
-                         BOOL& overwriteAgreed, CSelectPlateDlg::Hooks hooks = {},
+/// "Select a Plate" run modally over `box`: what a task view's RunSelectPlateDialog does. IDOK with
+/// plate, run, sheet and the overwrite answer in `choice`.
+int RunSelectPlateDialog(CPlateCatalogBoxTavik& box, CPlateChoice& choice, CSelectPlateDlg::Hooks hooks = {},
                          wxWindow* parent = nullptr);
 } // namespace tavik
