@@ -3,9 +3,12 @@
 // positions of a 384-well plate, and the marker dialog's forms.
 #include "../../platewise/tests/PlateTestKit.h"
 
+#include <tavik/MacrosAndApps.h>
 #include <tavik/MarkerDialog.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/SelectPlateDlg.h>
+#include <tavik/TaskList.h>
+#include <tavik/TaskViewCore.h>
 
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PlateSettings.h>
@@ -13,6 +16,7 @@
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 
+#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -288,6 +292,63 @@ TEST_F(SelectPlate384, WithoutIndexOverrideThePositionsStayDisabled)
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.GetSelectedPlace(), CProtocolOptions::Get().GetIndexOrder(3, -1));
+}
+
+namespace {
+
+// The task view's start with the real plate dialog; the step itself only counts.
+class PlateTaskView : public CTaskViewCore {
+public:
+    CTaskList list;
+    CPlateCatalogBoxTavik* box = nullptr;
+    int starts = 0;
+
+protected:
+    CTaskList& TaskList() override { return list; }
+    BOOL ShowStepMenu(int) override { return FALSE; }
+    BOOL UpdateAllData(BOOL) override { return TRUE; }
+    int RunSelectPlateDialog(CPlateCatalogBoxTavik& catalog, CPlateChoice& choice) override
+    {
+        return tavik::RunSelectPlateDialog(catalog, choice);
+    }
+    BOOL ListProtocolCommands(int, int) override { return TRUE; }
+    BOOL CanStart(BOOL) override { return TRUE; }
+    BOOL StartProtocolEvent(int, int) override { return ++starts, TRUE; }
+    BOOL RunEventExists() override { return TRUE; }
+    BOOL IsRunEventLogged() override { return FALSE; }
+    void SetRunEventLogged() override { }
+    BOOL LogProtocolSent(int) override { return TRUE; }
+    int CountFilesToOverwrite(const std::string&) override { return 0; }
+    CPlateCatalogBoxTavik* GetCatalogBox() override { return box; }
+};
+
+} // namespace
+
+TEST_F(SelectPlate, StartOfTheInjectionTakesTheScannedPlate)
+{
+    plate("P1", 1);
+    plate("P2", 2);
+    const std::string folder = m_catalog.root.path().string() + "/";
+    std::string protocols = "[Applications]\nSequencing\tS\n[Sequencing Protocols]\nN/A\t111111\n";
+    for (const char* p : {"Inject Samples and Run", "Matrix Fill and Prerun", "Prerun Only",
+                          "Store Capillaries", "Replace Capillaries", "Focus Capillaries"})
+        protocols += std::string(p) + "\t111111\n";
+    std::ofstream(folder + "Protocols.ini") << protocols;
+    CMacrosAndApps tables(folder);
+    ASSERT_TRUE(tables.LoadProtocols());
+    tables.SetCurrentApplication(0);
+    PlateTaskView view;
+    view.list.FillTasks();
+    view.box = &open();
+    CPlateParamSettings::m_static_IniAttributes.m_csPlateIDTerminator = "#";
+    whenShown<CSelectPlateDlg>(
+        [](CSelectPlateDlg* shown) { typeInto(shown, CSelectPlateDlg::IDC_PLATE_ID, "p2#"); });
+    ASSERT_TRUE(view.StartTask(view.list.GetInjectRow(), 0, 0, FALSE));
+    EXPECT_EQ(view.starts, 1);
+    EXPECT_FALSE(view.IsRunIDChosen());
+    EXPECT_FALSE(view.GetNewRunID().empty());
+    EXPECT_EQ(view.box->GetAttributeCopy()->csPlateID, "P2");
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(MarkerDialogForms, TemplateFollowsTheQuestions)
