@@ -172,9 +172,10 @@ std::string CSelectPlateDlg::PlateWord(std::string text) const
     return text;
 }
 
-void CSelectPlateDlg::SetPlateLabel(const char* text)
+void CSelectPlateDlg::SetPlateLabel(bool verify)
 {
-    SetDlgItemText(IDC_PLATE_LABEL, text == kVerifyLabel ? std::string(text) : PlateWord(text));
+    // Only the label of a new plate names a plate set in the plate-set application.
+    SetDlgItemText(IDC_PLATE_LABEL, verify ? std::string(kVerifyLabel) : PlateWord(kPlateLabel));
 }
 
 void CSelectPlateDlg::EnableOK(bool enable)
@@ -260,14 +261,14 @@ BOOL CSelectPlateDlg::OnInitDialog()
     });
     if (wxWindow* edit = GetDlgItem(IDC_PLATE_ID))
         edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnPlateIdChange(); });
-    SetPlateLabel(kPlateLabel);
+    SetPlateLabel(false);
     SetTitle(wxString::FromUTF8(PlateWord("Select a Plate")));
     if (!Is384())
         SetDlgItemText(IDC_LIST_LABEL, PlateWord(GetDlgItemText(IDC_LIST_LABEL)));
     EnableOK(false);
 
     if (m_bNext && record && !record->IsComplete()) {
-        SetPlateLabel(kVerifyLabel);
+        SetPlateLabel(true);
         EnableOK(true);
         m_bIncompleteTab = TRUE;
         m_nSavedPlace = m_nPlace;
@@ -413,7 +414,7 @@ void CSelectPlateDlg::OnTabChange(int tab)
         m_bSettingText = true;
         SetDlgItemText(IDC_PLATE_ID, "");
         m_bSettingText = false;
-        SetPlateLabel(kVerifyLabel);
+        SetPlateLabel(true);
         // The list takes the focus once a row is chosen: focusing an empty choice would pick the
         // first row.
         if (m_pIncompleteList->GetSelection() != wxNOT_FOUND)
@@ -427,7 +428,7 @@ void CSelectPlateDlg::OnTabChange(int tab)
     m_bSettingText = true;
     SetDlgItemText(IDC_PLATE_ID, m_csSavedText);
     m_bSettingText = false;
-    SetPlateLabel(kPlateLabel);
+    SetPlateLabel(false);
     EnableOK(m_pNewList->GetSelection() != wxNOT_FOUND || !tavik::trim(m_csSavedText).empty());
     if (edit)
         edit->SetFocus();

@@ -112,7 +112,7 @@ private:
     void UpdatePositionButtons();
     void RepaintLabels();
     std::string IndexPositionsOfSelection() const;
-    void SetPlateLabel(const char* text);
+    void SetPlateLabel(bool verify);
     std::string PlateWord(std::string text) const;
     void EnableOK(bool enable);
     BOOL OkIncomplete();
