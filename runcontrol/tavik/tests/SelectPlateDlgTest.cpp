@@ -163,6 +163,22 @@ TEST_F(SelectPlate, TypedIdOrBarCodeChoosesTheListedPlate)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(SelectPlate, APlateSetApplicationNamesPlateSets)
+{
+    CPlateCatalogBoxTavik box(nullptr, nullptr);
+    box.SetCurrentApp("SNP", CPlateCatalogBoxTavik::kAppPlateSet);
+    box.Initialize();
+    CSelectPlateDlg dialog(box);
+    whenShown<CSelectPlateDlg>([](CSelectPlateDlg* shown) {
+        EXPECT_EQ(shown->GetTitle(), "Select a Plate Set");
+        EXPECT_EQ(shown->GetDlgItemText(CSelectPlateDlg::IDC_PLATE_LABEL),
+                  "Plate Set &ID (or .psd file name):");
+        EXPECT_EQ(shown->GetDlgItemText(CSelectPlateDlg::IDC_LIST_LABEL), "Plate Sets to run:");
+        press(shown, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
 TEST_F(SelectPlate, AScanPressesOkOnceAndAnUnlistedNameIsImported)
 {
     plate("P1", 1);
