@@ -174,6 +174,8 @@ TEST_F(SelectPlate, APlateSetApplicationNamesPlateSets)
         EXPECT_EQ(shown->GetDlgItemText(CSelectPlateDlg::IDC_PLATE_LABEL),
                   "Plate Set &ID (or .psd file name):");
         EXPECT_EQ(shown->GetDlgItemText(CSelectPlateDlg::IDC_LIST_LABEL), "Plate Sets to run:");
+        capture(shown);
+        expectLegible(shown);
         press(shown, IDCANCEL);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
