@@ -59,19 +59,6 @@ const std::pair<int, const char*> kScanErrors[] = {
             "instrument and the Pelix.."},
 };
 
-// The password prompt until the right password or Cancel; a wrong one asks again.
-bool passwordAccepted(CTavikViews& views)
-{
-    for (;;) {
-        std::string password;
-        if (views.RunPasswordDialog(password) != IDOK)
-            return false;
-        if (tavik::CheckRunControlPassword(password))
-            return true;
-        AfxMessageBox(tavik::kStr137, MB_OK);
-    }
-}
-
 } // namespace
 
 const char* tavik::ScanErrorText(int id)
@@ -175,7 +162,7 @@ BOOL CEventSend::OnError(int errorId, int code, int extra)
     while (answer == IDIGNORE) {
         if (diskSpace)
             views->ShowMessage("You cannot ignore this error", MB_OK, 1);
-        else if (passwordAccepted(*views))
+        else if (tavik::AskRunControlPassword(*views))
             break;
         answer = views->ShowMessage(box, flags, 1);
     }

@@ -1,6 +1,10 @@
 // Password.cpp -- the run-control password check. The password is a setting kept only as a hash;
 // an installation that has not set one accepts the default the operators were given.
+#include <tavik/EngineStrings.h>
 #include <tavik/Password.h>
+#include <tavik/TavikViews.h>
+
+#include <ui/MessageBox.h>
 
 #include <os/Regstore.h>
 
@@ -34,3 +38,15 @@ bool CheckRunControlPassword(std::string_view entered)
 }
 
 } // namespace tavik
+
+bool tavik::AskRunControlPassword(CTavikViews& views)
+{
+    for (;;) {
+        std::string password;
+        if (views.RunPasswordDialog(password) != IDOK)
+            return false;
+        if (CheckRunControlPassword(password))
+            return true;
+        AfxMessageBox(kStr137, MB_OK);
+    }
+}

@@ -20,6 +20,7 @@
 
 #include <wx/app.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 namespace {
@@ -54,19 +55,40 @@ wxDialog* topModal()
     return found;
 }
 
-// Runs `script` on the innermost modal dialog once it is on screen (polled, with a deadline).
-void whenModal(std::function<void(wxDialog*)> script, wxDialog* above = nullptr, int triesLeft = 500)
-{
-    wxTheApp->CallAfter([script = std::move(script), above, triesLeft]() mutable {
+// Runs `script` on the innermost modal dialog once it is on screen (polled, with a deadline). The
+// polls are timer ticks, not queued calls: a call that queues itself again is run again before the
+// display's events, so a dialog that a click opens would never come up while it polls.
+class ModalPoller : public wxTimer {
+public:
+    ModalPoller(std::function<void(wxDialog*)> script, wxDialog* above)
+        : m_script(std::move(script)), m_above(above)
+    {
+        StartOnce(10);
+    }
+    void Notify() override
+    {
         wxDialog* dialog = topModal();
-        if (dialog && dialog != above) {
+        if (dialog && dialog != m_above) {
+            std::function<void(wxDialog*)> script = std::move(m_script);
+            // The script may run nested loops that outlast this tick: the poller goes first.
+            delete this;
             Driver::pump();
             script(dialog);
-        } else if (triesLeft > 0) {
-            wxMilliSleep(10);
-            whenModal(std::move(script), above, triesLeft - 1);
-        }
-    });
+        } else if (--m_triesLeft > 0)
+            StartOnce(10);
+        else
+            delete this;
+    }
+
+private:
+    std::function<void(wxDialog*)> m_script;
+    wxDialog* m_above;
+    int m_triesLeft = 500;
+};
+
+void whenModal(std::function<void(wxDialog*)> script, wxDialog* above = nullptr)
+{
+    new ModalPoller(std::move(script), above);
 }
 
 // Escape as the toolkit hands it to a dialog: a char hook event, which also reaches the toolkit's
@@ -321,7 +343,7 @@ protected:
 
 } // namespace
 
-TEST_F(ScriptDialogs, DISABLED_TimeOutClosesMarkerDialogAndMessageBoxFirst)
+TEST_F(ScriptDialogs, TimeOutClosesMarkerDialogAndMessageBoxFirst)
 {
     CProtocolOptions::Get().m_nInjectionTimeout = 1;
     PreparingRepeatDialog dialog(2);

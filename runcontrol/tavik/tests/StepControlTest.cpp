@@ -7,6 +7,8 @@
 
 #include <tavik/Events.h>
 #include <tavik/MacrosAndApps.h>
+#include <tavik/TaskList.h>
+#include <tavik/TaskViewCore.h>
 #include <tavik/TavikDoc.h>
 
 #include <ledgrid/BoxButton.h>
@@ -843,3 +845,74 @@ TEST_F(StepControl, EndOfStepReturnsTheViewsToIdleAndReloadsTheRightPages)
 }
 
 } // namespace
+
+namespace {
+
+// The task view as far as "Override..." needs it: the override dialog deselects `deselect`.
+class OverrideTaskView : public CTaskViewCore {
+public:
+    explicit OverrideTaskView(StepViews& views) : m_views(views) { }
+    CTaskList list;
+    std::set<int> deselect;
+    int dialogAnswer = IDOK;
+    std::vector<std::string> offered, shown, abortCommands;
+    std::string title;
+
+protected:
+    CTaskList& TaskList() override { return list; }
+    BOOL ShowStepMenu(int) override { return FALSE; }
+    BOOL UpdateAllData(BOOL) override { return TRUE; }
+    int RunSelectPlateDialog(CPlateCatalogBoxTavik&, CPlateChoice&) override { return IDCANCEL; }
+    BOOL LogProtocolSent(int) override { return TRUE; }
+    void ShowCommandListing(const CEventOut::CCommandArray& lines, const CEventOut::CCommandArray& abort,
+                            BOOL, BOOL) override
+    {
+        lines.GetCommandLines(shown);
+        abort.GetCommandLines(abortCommands);
+    }
+    int RunOverrideDialog(int, const std::vector<std::string>& lines, const std::string& task,
+                          const std::string&, const std::string& step) override
+    {
+        offered = lines;
+        title = task + " / " + step;
+        if (dialogAnswer == IDOK)
+            m_views.dropped = deselect;
+        return dialogAnswer;
+    }
+
+private:
+    StepViews& m_views;
+};
+
+} // namespace
+
+TEST_F(StepControl, OverrideStartsTheStepWithTheSelectedLinesOnly)
+{
+    const int run = load("hv 1\nhv 2\nhv 3\nhv 4", "Block\n{\nhv 0\nhv 5\n}");
+    OverrideTaskView view(views);
+    view.list.FillTasks();
+    // The right click selected the row; the step starts the selected task.
+    view.list.SelectRow(run);
+    views.selectedTask = run;
+
+    // A cancelled password or override dialog starts nothing.
+    views.passwords = {""};
+    EXPECT_FALSE(view.OverrideStep(run, 0));
+    EXPECT_TRUE(view.offered.empty());
+    views.passwords = {"wqk"};
+    view.dialogAnswer = IDCANCEL;
+    EXPECT_FALSE(view.OverrideStep(run, 0));
+    EXPECT_EQ(running(), nullptr);
+
+    views.passwords = {"nope", "wqk"};
+    view.dialogAnswer = IDOK;
+    view.deselect = {1, 3};
+    ASSERT_TRUE(view.OverrideStep(run, 0));
+    EXPECT_EQ(messages, std::vector<std::string>{"This is not a valid password"});
+    EXPECT_EQ(view.offered, (std::vector<std::string>{"hv 1", "hv 2", "hv 3", "hv 4"}));
+    EXPECT_EQ(view.title, "Run / " + CMacrosAndApps::GetStepNames(run, 0));
+    EXPECT_EQ(view.shown, (std::vector<std::string>{"hv 1", "hv 3"})) << "the log lists what runs";
+    EXPECT_EQ(view.abortCommands, (std::vector<std::string>{"hv 0", "hv 5"}));
+    ASSERT_TRUE(done());
+    EXPECT_EQ(sent(), (std::vector<std::string>{"hv 1", "hv 3"}));
+}

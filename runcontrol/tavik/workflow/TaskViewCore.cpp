@@ -2,6 +2,7 @@
 #include <tavik/Events.h>
 #include <tavik/LastRunRecord.h>
 #include <tavik/MacrosAndApps.h>
+#include <tavik/Password.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/TaskList.h>
 #include <tavik/TaskViewCore.h>
@@ -26,6 +27,25 @@ namespace {
 bool isType1()
 {
     return CSampleioNaming::GetInstrumentType() == kInstrument96On384;
+}
+
+// The protocol and step the command log lists, for a refill without arguments.
+int s_nListedProtocol = -1, s_nListedStep = -1;
+
+const char* const kMacroError = "Error in the 'Macro.ini'";
+
+CEventOut::CCommandArray toCommands(const std::vector<CTavikDoc::CommandPair>& pairs, std::size_t from = 0)
+{
+    CEventOut::CCommandArray commands;
+    for (std::size_t i = from; i < pairs.size(); ++i)
+        commands.push_back({pairs[i].first, pairs[i].second});
+    return commands;
+}
+
+void refreshTitle(void*)
+{
+    if (CTavikDoc* doc = CTavikDoc::GetDocument())
+        doc->RefreshTitle();
 }
 
 } // namespace
@@ -244,6 +264,88 @@ BOOL CTaskViewCore::StartTask(int task, int step, int mode, BOOL sleepAfterRun)
     return TRUE;
 }
 
+BOOL CTaskViewCore::ListProtocolCommands(int protocol, int step)
+{
+    const BOOL refill = protocol == -1;
+    const BOOL newProtocol = !refill && protocol != s_nListedProtocol;
+    if (refill) {
+        protocol = s_nListedProtocol;
+        step = s_nListedStep;
+    } else {
+        s_nListedProtocol = protocol;
+        s_nListedStep = step;
+    }
+    CTavikDoc* doc = CTavikDoc::GetDocument();
+    if (!doc || protocol < 0)
+        return FALSE;
+    std::vector<CTavikDoc::CommandPair> listing, dryRun;
+    if (!doc->GetProtocolCommands(protocol, step, listing, FALSE)) {
+        ShowMessage(kMacroError, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    // The dry run also expands the step's abort script; what it adds is what an abort sends.
+    CEventInOut::BeginCheck();
+    const BOOL dry = doc->GetProtocolCommands(protocol, step, dryRun, FALSE);
+    CEventInOut::EndCheck();
+    CEventInOut::EndListing();
+    if (!dry) {
+        ShowMessage(kMacroError, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    ShowCommandListing(toCommands(listing), toCommands(dryRun, listing.size()), refill, newProtocol);
+    return TRUE;
+}
+
+BOOL CTaskViewCore::AskPassword()
+{
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    return views && tavik::AskRunControlPassword(*views);
+}
+
+void CTaskViewCore::SelectAllSteps()
+{
+    if (CTavikViews* views = CTavikDoc::GetTaskView())
+        views->SelectAllSteps();
+}
+
+BOOL CTaskViewCore::OverrideStep(int task, int step)
+{
+    CRunPositionGuard guard(refreshTitle, this);
+    if (!UpdateAllData(TRUE) || !AskPassword())
+        return FALSE;
+    CTaskList& list = TaskList();
+    const BOOL injection = task >= 0 && task == list.GetInjectRow();
+    std::string plate, run;
+    if (injection && !SelectPlate(&plate, &run, nullptr))
+        return FALSE;
+    CTavikDoc* doc = CTavikDoc::GetDocument();
+    std::vector<CTavikDoc::CommandPair> listing;
+    if (!doc || !doc->GetProtocolCommands(task, step, listing, FALSE)) {
+        ShowMessage(kMacroError, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    std::vector<std::string> lines;
+    for (const auto& [line, comment] : listing)
+        lines.push_back(line);
+    if (injection && run.empty())
+        run = m_csNewRunID;
+    const std::string plateText = plate.empty() ? std::string() : run.empty() ? plate : plate + " - " + run;
+    if (RunOverrideDialog(task, lines, list.GetTaskName(task, TRUE), plateText,
+                          CMacrosAndApps::GetStepNames(task, step)) != IDOK) {
+        if (injection)
+            ReloadParameters();
+        return FALSE;
+    }
+    if (StartTask(task, step, 1, FALSE)) {
+        guard.Disarm();
+        return TRUE;
+    }
+    SelectAllSteps();
+    if (injection)
+        ReloadParameters();
+    return FALSE;
+}
+
 BOOL CTaskViewCore::LimitInjections(CAttributes& plate)
 {
     const int maximum = CPlateParamSettings::m_static_IniAttributes.m_nMaxInjections;
@@ -308,7 +410,8 @@ BOOL CTaskViewCore::SelectPlate(std::string* plate, std::string* run, BOOL* over
     if (!LimitInjections(*record))
         return abandon();
     if (CMacrosAndApps::IsSnp()) {
-        std::string marker, plateID;
+        // The dialog asks for what the plate lacks.
+        std::string marker = record->csMarkerName, plateID = record->csPlateID;
         if (RunMarkerDialog(marker, plateID) != IDOK)
             return abandon();
         if (record->csMarkerName.empty())

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <tavik/Events.h>
+
 #include <ui/MessageBox.h>
 #include <ui/Types.h>
 
@@ -47,6 +49,14 @@ public:
     /// Starts a task row at `step`; mode 0 may show the step menu, -1 is a step picked from it, 1
     /// has the plate chosen already. FALSE when the start was refused.
     BOOL StartTask(int task, int step, int mode, BOOL sleepAfterRun);
+    /// "Override..." and then a step of `task`: the password, the plate for the injection, the
+    /// step's command lines to deselect, then the start with the plate chosen. FALSE when nothing
+    /// started.
+    BOOL OverrideStep(int task, int step);
+    /// The command log shows the step's lines and keeps its abort commands; protocol -1 lists the
+    /// last listed protocol and step again. FALSE (with "Error in the 'Macro.ini'") when the
+    /// protocol cannot be expanded.
+    virtual BOOL ListProtocolCommands(int protocol, int step);
     /// The plate selection and its checks for the injection; FALSE when abandoned.
     BOOL SelectPlate(std::string* plate, std::string* run, BOOL* overwriteAgreed);
     /// The per-well base callers of the box's plate; FALSE when the operator abandons (mode 0) or,
@@ -86,14 +96,41 @@ protected:
     }
     /// The plate selection dialog over the catalog box: IDOK with the choice, or IDCANCEL.
     virtual int RunSelectPlateDialog(CPlateCatalogBoxTavik& box, CPlateChoice& choice) = 0;
-    /// The marker dialog of a plate-set application; IDOK with the empty texts filled.
+    /// The marker dialog of a plate-set application, given the plate's marker name and plate ID;
+    /// it asks for the empty ones. IDOK with them filled.
     virtual int RunMarkerDialog(std::string& markerName, std::string& plateID)
     {
         (void)markerName;
         (void)plateID;
         return IDOK;
     }
-    virtual BOOL ListProtocolCommands(int protocol, int step) = 0;
+    /// The command log takes a listing: `lines` shown (emptied first on a refill), `abortCommands`
+    /// kept for an abort; a new protocol switches the log tab to "Command Log".
+    virtual void ShowCommandListing(const CEventOut::CCommandArray& lines,
+                                    const CEventOut::CCommandArray& abortCommands, BOOL refill,
+                                    BOOL newProtocol)
+    {
+        (void)lines;
+        (void)abortCommands;
+        (void)refill;
+        (void)newProtocol;
+    }
+    /// The run-control password prompt; TRUE when the right one was entered.
+    virtual BOOL AskPassword();
+    /// "Override Commands" for the protocol's lines; IDOK when the selection was confirmed.
+    virtual int RunOverrideDialog(int protocol, const std::vector<std::string>& lines,
+                                  const std::string& taskName, const std::string& plateText,
+                                  const std::string& stepName)
+    {
+        (void)protocol;
+        (void)lines;
+        (void)taskName;
+        (void)plateText;
+        (void)stepName;
+        return IDCANCEL;
+    }
+    /// Every step of every protocol selected again in the override dialog.
+    virtual void SelectAllSteps();
     /// The run document lets a step start (scan controller ready); for the injection it builds
     /// the run's file set too.
     virtual BOOL CanStart(BOOL injection);

@@ -1,0 +1,216 @@
+// OverrideFlowTest.cpp -- "Override..." from the task list to the scan controller link: the right
+// click, the password typed into its dialog, lines deselected in "Override Commands", and the step
+// that then sends only the lines left selected.
+#include "FakeLink.h"
+#include "FakeViews.h"
+#include "StepTables.h"
+
+#include <tavik/Events.h>
+#include <tavik/OverrideDlg.h>
+#include <tavik/PasswordDlg.h>
+#include <tavik/TaskListBox.h>
+#include <tavik/TaskViewCore.h>
+#include <tavik/TavikDoc.h>
+
+#include <os/Registry.h>
+#include <os/Regstore.h>
+#include <sampleio/CapNaming.h>
+#include <testkit/TempRoot.h>
+#include <ui/Commands.h>
+#include <ui/GuiTest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+namespace {
+
+struct Driver : ui::testing::GuiTest {
+    using GuiTest::click;
+    using GuiTest::key;
+    using GuiTest::pump;
+    using GuiTest::type;
+};
+
+// Runs `script` on the modal dialog of type Dialog once it is on screen, polled on timer ticks so
+// that display events pass between the polls.
+template <class Dialog>
+class WhenShown : public wxTimer {
+public:
+    explicit WhenShown(std::function<void(Dialog*)> script) : m_script(std::move(script)) { StartOnce(10); }
+    void Notify() override
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<Dialog*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
+                std::function<void(Dialog*)> script = std::move(m_script);
+                delete this;
+                Driver::pump();
+                script(d);
+                return;
+            }
+        if (--m_triesLeft > 0)
+            StartOnce(10);
+        else
+            delete this;
+    }
+
+private:
+    std::function<void(Dialog*)> m_script;
+    int m_triesLeft = 500;
+};
+
+// The main frame's side: the password dialog, and the document's override dialog that the engine
+// asks which lines run.
+class OverrideViews : public FakeViews {
+public:
+    COverrideDlg* override = nullptr;
+    CTaskListBox* tasks = nullptr;
+    int RunPasswordDialog(std::string& password) override
+    {
+        CPasswordDlg dialog;
+        const int result = dialog.DoModal();
+        password = dialog.m_csPassword;
+        return result;
+    }
+    BOOL IsProtocolSelected(int protocol) override { return override->IsProtocolSelected(protocol); }
+    BOOL IsCommandSelected(int protocol, int index) override
+    {
+        return override->IsCommandSelected(protocol, index);
+    }
+    void SelectAllSteps() override { override->SelectAllSteps(); }
+    int GetSelectedTask() override { return tasks->GetCurSel(); }
+};
+
+class OverrideView : public CTaskViewCore {
+public:
+    CTaskListBox* tasks = nullptr;
+    COverrideDlg* override = nullptr;
+
+protected:
+    CTaskList& TaskList() override { return *tasks; }
+    BOOL ShowStepMenu(int) override { return FALSE; }
+    BOOL UpdateAllData(BOOL) override { return TRUE; }
+    int RunSelectPlateDialog(CPlateCatalogBoxTavik&, CPlateChoice&) override { return IDCANCEL; }
+    BOOL LogProtocolSent(int) override { return TRUE; }
+    int RunOverrideDialog(int protocol, const std::vector<std::string>& lines, const std::string& task,
+                          const std::string& plate, const std::string& step) override
+    {
+        override->SetProtocolSteps(protocol, lines, task, "", plate, step);
+        return override->DoModal();
+    }
+};
+
+class OverrideFlow : public ui::testing::GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        CSampleioNaming::SetInstrumentType(kInstrument96);
+        const std::string folder = (root / "ds").string() + "/";
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(root / "scl");
+        os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex", "SclPath", (root / "scl").string());
+        os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex\\Instrument Control", "Path",
+                                (root / "ic").string());
+        doc.m_csDataSystemPath = folder;
+        doc.BuildPlaceholderMap();
+        run = loadStepTables(folder, tables, "hv 1\nhv 2\nhv 3\nhv 4");
+        CEventInOut::SetDocument(&doc);
+        CTavikDoc::SetViews(&views);
+        CTavikDoc::SetLink(&link);
+        views.injectionTask = -1;
+    }
+    void TearDown() override
+    {
+        CEventInOut::DeleteAllEvents();
+        CEventInOut::SetDocument(nullptr);
+        CTavikDoc::SetViews(nullptr);
+        CTavikDoc::SetLink(nullptr);
+        ui::setPopupMenuHandler({});
+        GuiTest::TearDown();
+    }
+    // The commands sent on the run, in order, as the SCL log holds them (a time stamp and the
+    // workflow marker open each block).
+    std::vector<std::string> sent()
+    {
+        std::ifstream in(root / "ic" / "LogFiles" / "tavikscl.log", std::ios::binary);
+        std::vector<std::string> lines;
+        std::string line;
+        int n = 0;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty()) {
+                n = 0;
+                continue;
+            }
+            if (n++ >= 2)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    testkit::TempRoot root;
+    CTavikDoc doc;
+    OverrideViews views;
+    FakeLink link;
+    std::unique_ptr<CMacrosAndApps> tables;
+    int run = -1;
+};
+
+} // namespace
+
+TEST_F(OverrideFlow, DeselectedLinesAreNotSent)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Workflow", wxDefaultPosition, wxSize(400, 300));
+    auto* tasks = new CTaskListBox(frame, 1042, wxPoint(8, 8), wxSize(300, 200));
+    tasks->FillTasks();
+    frame->Show();
+    pump();
+    COverrideDlg override(CMacrosAndApps::GetProtocolCount() + 1);
+    override.AllocateSelections();
+    OverrideView view;
+    view.tasks = tasks;
+    view.override = &override;
+    views.override = &override;
+    views.tasks = tasks;
+    CTaskListBox::Hooks hooks;
+    hooks.overrideStep = [&](int row, int step) { view.OverrideStep(row, step); };
+    tasks->SetHooks(hooks);
+    ui::setPopupMenuHandler([](wxMenu& menu, wxPoint) {
+        return menu.FindItem(CTaskListBox::kOverrideCommand) ? CTaskListBox::kOverrideCommand : 0;
+    });
+
+    std::vector<std::string> offered;
+    new WhenShown<CPasswordDlg>([&](CPasswordDlg* password) {
+        new WhenShown<COverrideDlg>([&](COverrideDlg* shown) {
+            CSCLCheckListBox* list = shown->GetList();
+            for (int i = 0; i < list->GetCount(); ++i)
+                offered.push_back(list->GetText(i));
+            list->SetCheck(1, 0);
+            list->SetCheck(3, 0);
+            wxWindow* ok = shown->GetDlgItem(IDOK);
+            Driver::click(ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
+            Driver::pump();
+        });
+        password->GetDlgItem(CPasswordDlg::IDC_PASSWORD)->SetFocus();
+        Driver::pump();
+        Driver::type("wqk");
+        Driver::pump();
+        Driver::key(WXK_RETURN);
+    });
+    const int height = tasks->GetItemHeight();
+    tasks->OnRButtonDown(wxPoint(5, run * height + height / 2));
+    pump();
+    EXPECT_EQ(offered, (std::vector<std::string>{"hv 1", "hv 2", "hv 3", "hv 4"}));
+    ASSERT_NE(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr) << "the step started";
+    ASSERT_TRUE(CEventInOut::DeliverCommandDone(CEventInOut::kRunId));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"hv 1", "hv 3"}));
+    EXPECT_TRUE(messages.empty());
+    expectLegible(frame);
+}
