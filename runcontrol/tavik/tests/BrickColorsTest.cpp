@@ -10,10 +10,9 @@
 #include <testkit/TempRoot.h>
 #include <ui/DC.h>
 #include <ui/GuiTest.h>
+#include <ui/WxDC.h>
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 #include <wx/frame.h>
 
@@ -86,21 +85,27 @@ TEST_F(BrickColours, StoredSettingsReachThePaintedImage)
     values[0] = 1000;
     bricks->AddScanData(values, currents);
 
-    CRecordingDC dc;
+    // The pseudo image reaches the device as one picture: read brick 0's column from its pixels.
+    CRect client;
+    bricks->GetClientRect(&client);
+    CBufferDC dc(CSize(client.Width(), client.Height()));
     bricks->m_bOneShotFullPaint = TRUE;
     std::vector<CRect> rects(96);
     bricks->DrawBricks(&dc, 0, 96, rects, true);
+    const wxImage image = dc.image();
+    // The middle of the brick: its left edge holds the column divider.
+    const int x = (rects[0].left + rects[0].right) / 2;
     std::vector<int> tops;
-    for (const std::string& record : dc.records()) {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        char colour[16] = "";
-        if (std::sscanf(record.c_str(), "fill %d,%d,%d,%d %15s", &left, &top, &right, &bottom, colour) != 5)
-            continue;
-        if (left != rects[0].left || right != rects[0].right || bottom - top == 0)
-            continue;
-        if (std::string(colour) == "#ff0000") {
-            EXPECT_EQ(bottom - top, 3) << record;
-            tops.push_back(top);
+    int run = 0;
+    for (int y = 0; y <= image.GetHeight(); ++y) {
+        const bool red = y < image.GetHeight() && image.GetRed(x, y) == 255 && image.GetGreen(x, y) == 0 &&
+                         image.GetBlue(x, y) == 0;
+        if (red) {
+            if (run++ == 0)
+                tops.push_back(y);
+        } else if (run) {
+            EXPECT_EQ(run, 3) << "row at " << tops.back();
+            run = 0;
         }
     }
     ASSERT_EQ(tops.size(), 2u);
