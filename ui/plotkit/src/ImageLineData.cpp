@@ -84,11 +84,13 @@ CImageLineData::~CImageLineData() = default;
 
 namespace {
 
-// n / d rounded half away from zero, in integers so that exact halves stay exact.
-long long roundedRatio(long long n, long long d)
+// The coordinate a + k * d / steps rounded half away from zero, exactly: the same pixel of a leg
+// rounds alike whichever end the leg starts from, so a leg drawn backwards gives the same pixels.
+int along(int a, long long k, long long d, long long steps)
 {
-    const long long q = (2 * std::llabs(n) + d) / (2 * d);
-    return n < 0 ? -q : q;
+    const __int128 num = static_cast<__int128>(a) * steps + static_cast<__int128>(k) * d;
+    const __int128 q = (2 * (num < 0 ? -num : num) + steps) / (2 * steps);
+    return static_cast<int>(num < 0 ? -q : q);
 }
 
 long long span(const CPoint& a, const CPoint& b)
@@ -117,11 +119,10 @@ std::vector<CPoint> CImageLineData::GetSegmentPixels(CPoint a, CPoint b)
     const long long steps = std::max(std::llabs(dx), std::llabs(dy));
     std::vector<CPoint> points;
     points.reserve(static_cast<std::size_t>(steps + 1));
-    for (long long k = 0; k <= steps; ++k) {
-        const long long ox = steps == 0 ? 0 : roundedRatio(k * dx, steps);
-        const long long oy = steps == 0 ? 0 : roundedRatio(k * dy, steps);
-        points.emplace_back(static_cast<int>(a.x + ox), static_cast<int>(a.y + oy));
-    }
+    if (steps == 0)
+        points.push_back(a);
+    for (long long k = 0; steps > 0 && k <= steps; ++k)
+        points.emplace_back(along(a.x, k, dx, steps), along(a.y, k, dy, steps));
     return points;
 }
 

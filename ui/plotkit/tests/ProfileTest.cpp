@@ -97,6 +97,9 @@ TEST_F(Profile, PixelsOfSegmentsAndPolylines)
         {points({{13, 11}, {10, 10}}), points({{13, 11}, {12, 11}, {11, 10}, {10, 10}})},
         {points({{5, 5}, {5, 5}}), points({{5, 5}})},
         {points({{0, 0}, {-1, -3}}), points({{0, 0}, {0, -1}, {-1, -2}, {-1, -3}})},
+        // Exact halves: forwards and backwards meet the same pixel.
+        {points({{0, 0}, {2, 1}}), points({{0, 0}, {1, 1}, {2, 1}})},
+        {points({{2, 1}, {0, 0}}), points({{2, 1}, {1, 1}, {0, 0}})},
         {points({{0, 0}, {3, 0}, {3, 4}}),
          points({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}})},
         {points({{7, 8}}), points({{7, 8}})},

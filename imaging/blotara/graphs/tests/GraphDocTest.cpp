@@ -161,16 +161,26 @@ TEST(GraphDoc, SaveAsQuestionsAndRefusals)
                                                     "Unable to save graph as " + other}));
     EXPECT_EQ(testkit::readFile(other), "another window's graph");
     EXPECT_EQ(doc->GetPathName(), own);
+}
 
-    // A target the user may not write.
+TEST(GraphDoc, ReadOnlyFiles)
+{
     if (runsAsRoot())
         GTEST_SKIP() << "permissions do not bind root";
+    testkit::TempRoot root;
+    ScriptedHost host;
+    const std::string own = (root / "own.gph").string();
+    const std::string other = (root / "other.gph").string();
+    testkit::writeFile(other, "a read-only file");
+    auto doc = newGraph();
+    host.dialogAnswer = own;
+    ASSERT_EQ(doc->DoSaveAs(), 1);
     fs::permissions(other, fs::perms::owner_read);
-    host.boxes.clear();
+    host.dialogAnswer = other;
     host.answers = {IDYES};
     doc->OnFileSaveAs();
     EXPECT_EQ(host.boxes.back(), "Save failed.  Please make sure " + other + " is not Read-Only");
-    EXPECT_EQ(testkit::readFile(other), "another window's graph");
+    EXPECT_EQ(testkit::readFile(other), "a read-only file");
     CBlotaraGraphDoc readOnly;
     fs::permissions(own, fs::perms::owner_read);
     ASSERT_EQ(readOnly.OnOpenDocument(own.c_str()), 1);

@@ -52,8 +52,8 @@ public:
     /// Whether series `index` of an open graph file is a line profile.
     static int bIsFileType(int file, int index);
 
-    /// The pixels from `a` to `b`, one per step along the longer axis, halves rounded away from
-    /// zero so that a leg drawn backwards gives the same pixels in reverse order.
+    /// The pixels from `a` to `b`, one per step along the longer axis, each coordinate rounded half
+    /// away from zero, so that a leg drawn backwards gives the same pixels in reverse order.
     static std::vector<CPoint> GetSegmentPixels(CPoint a, CPoint b);
     /// The pixels of every leg in turn, each leg's first pixel shared with the previous leg's last.
     static std::vector<CPoint> GetPolylinePixels(std::span<const CPoint> vertices);
