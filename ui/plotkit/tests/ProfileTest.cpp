@@ -109,8 +109,9 @@ TEST_F(Profile, PixelsOfSegmentsAndPolylines)
         SCOPED_TRACE(::testing::PrintToString(c.vertices.size()) + " vertices from " +
                      (c.vertices.empty() ? "nothing" : std::to_string(c.vertices[0].x)));
         EXPECT_EQ(CImageLineData::GetPolylinePixels(c.vertices), c.pixels);
-        if (c.vertices.size() == 2)
+        if (c.vertices.size() == 2) {
             EXPECT_EQ(CImageLineData::GetSegmentPixels(c.vertices[0], c.vertices[1]), c.pixels);
+        }
     }
 }
 
