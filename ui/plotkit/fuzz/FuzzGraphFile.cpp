@@ -6,6 +6,7 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -86,17 +87,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // Each record: variable kind, series index (kind 5+ means global), attribute, type, count, values.
+    // A count byte of 255 makes a 5000-value attribute of one repeated byte, past every text field.
     std::size_t at = 0;
     while (at + 5 <= size) {
         const std::uint8_t kind = data[at] % 6;
         const std::uint8_t index = data[at + 1] % 4;
         const char* name = kAttributes[data[at + 2] % std::size(kAttributes)];
         const nc_type type = kTypes[data[at + 3] % std::size(kTypes)];
-        const std::size_t count = data[at + 4] % 64;
+        const bool huge = data[at + 4] == 255;
+        const std::size_t count = huge ? 5000 : data[at + 4] % 64;
         at += 5;
         const std::size_t bytes = count * typeSize(type);
         std::vector<std::uint8_t> value(std::max<std::size_t>(bytes, 1));
-        for (std::size_t k = 0; k < bytes && at < size; ++k)
+        if (huge && at < size)
+            std::fill(value.begin(), value.end(), data[at++]);
+        for (std::size_t k = 0; !huge && k < bytes && at < size; ++k)
             value[k] = data[at++];
         int var = plotkit::cdf::kGlobal;
         if (kind < 5)

@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kFileNameLimit = 255;
 constexpr std::size_t kTimeLimit = 127;
 constexpr std::size_t kCommentLimit = 4095;
-constexpr double kInchToCm = 0.3937007874;
+constexpr double kInchToCm = 0.39370078740157477;
 
 template <std::size_t N>
 void copyField(char (&field)[N], const std::string& text, std::size_t limit)
@@ -57,14 +57,19 @@ CImageLineData::CImageLineData() : m_info(std::make_unique<ImgInfo>())
 }
 
 CImageLineData::CImageLineData(int n, double* values, int numVertices, const CPoint* vertices, int lineWidth,
-                               const std::string& name, const ImgInfo& info)
+                               const std::string& name, const ImgInfo& info, const CPoint* positions)
     : CLineData(n, values, 0, nullptr, name, "mm", fieldText(info.fileUnits, sizeof info.fileUnits), 1),
       m_info(std::make_unique<ImgInfo>(info)), m_vertices(vertices, vertices + std::max(numVertices, 0)),
       m_lineWidth(lineWidth)
 {
+    // The report's position units choose the x axis; units 2 (image x and y) have no axis of their
+    // own and show pixels.
+    m_xMode = m_GraphParam.positionUnits == 1 ? kDistance : kPixel;
+    m_xUnits = m_xMode == kPixel ? "Pixel" : "mm";
+    if (positions && n > 0)
+        m_positions.assign(positions, positions + n);
     m_xRes = resolution(info.xResolution, info.resolutionUnit);
     m_yRes = resolution(info.yResolution, info.resolutionUnit);
-    m_xMode = kDistance;
     vBuildSegments();
 }
 
@@ -76,6 +81,71 @@ CImageLineData::CImageLineData(int file, int index)
 }
 
 CImageLineData::~CImageLineData() = default;
+
+namespace {
+
+// The coordinate a + k * d / steps rounded half away from zero, exactly: the same pixel of a leg
+// rounds alike whichever end the leg starts from, so a leg drawn backwards gives the same pixels.
+int along(int a, long long k, long long d, long long steps)
+{
+    const __int128 num = static_cast<__int128>(a) * steps + static_cast<__int128>(k) * d;
+    const __int128 q = (2 * (num < 0 ? -num : num) + steps) / (2 * steps);
+    return static_cast<int>(num < 0 ? -q : q);
+}
+
+long long span(const CPoint& a, const CPoint& b)
+{
+    return std::max(std::llabs(static_cast<long long>(b.x) - a.x),
+                    std::llabs(static_cast<long long>(b.y) - a.y));
+}
+
+// Samples along a polyline: 1 + the spans of its legs (0 without vertices).
+long long polylineCount(std::span<const CPoint> vertices)
+{
+    if (vertices.empty())
+        return 0;
+    long long count = 1;
+    for (std::size_t k = 0; k + 1 < vertices.size(); ++k)
+        count += span(vertices[k], vertices[k + 1]);
+    return count;
+}
+
+} // namespace
+
+std::vector<CPoint> CImageLineData::GetSegmentPixels(CPoint a, CPoint b)
+{
+    const long long dx = static_cast<long long>(b.x) - a.x;
+    const long long dy = static_cast<long long>(b.y) - a.y;
+    const long long steps = std::max(std::llabs(dx), std::llabs(dy));
+    std::vector<CPoint> points;
+    points.reserve(static_cast<std::size_t>(steps + 1));
+    if (steps == 0)
+        points.push_back(a);
+    for (long long k = 0; steps > 0 && k <= steps; ++k)
+        points.emplace_back(along(a.x, k, dx, steps), along(a.y, k, dy, steps));
+    return points;
+}
+
+std::vector<CPoint> CImageLineData::GetPolylinePixels(std::span<const CPoint> vertices)
+{
+    std::vector<CPoint> points;
+    if (vertices.empty())
+        return points;
+    points.reserve(static_cast<std::size_t>(polylineCount(vertices)));
+    points.push_back(vertices.front());
+    for (std::size_t k = 0; k + 1 < vertices.size(); ++k) {
+        const std::vector<CPoint> leg = GetSegmentPixels(vertices[k], vertices[k + 1]);
+        points.insert(points.end(), leg.begin() + 1, leg.end());
+    }
+    return points;
+}
+
+CPoint CImageLineData::GetPosition(int i) const
+{
+    if (m_positions.empty())
+        return CPoint(0, 0);
+    return m_positions[static_cast<std::size_t>(std::clamp(i, 0, iGetNumPositions() - 1))];
+}
 
 int CImageLineData::bIsFileType(int file, int index)
 {
@@ -114,11 +184,25 @@ int CImageLineData::iSetXMode(int mode)
     return previous;
 }
 
+void CImageLineData::vBuildStep()
+{
+    // One step for the whole polyline: the profile's distance axis is linear even where the legs
+    // turn or differ in length.
+    long long steps = 0;
+    double mm = 0.0;
+    for (std::size_t k = 0; k + 1 < m_vertices.size(); ++k) {
+        steps += span(m_vertices[k], m_vertices[k + 1]);
+        mm += CMMDist(m_vertices[k], m_vertices[k + 1], m_xRes, m_yRes);
+    }
+    m_step = steps > 0 ? mm / static_cast<double>(steps) : 0.0;
+}
+
 void CImageLineData::vBuildSegments()
 {
+    vBuildStep();
+    const bool distance = m_xMode == kDistance;
     std::vector<CXSegment> legs;
     int first = 0;
-    double minX = 0.0;
     for (std::size_t k = 0; k + 1 < m_vertices.size(); ++k) {
         const int d = CPixelDist(m_vertices[k], m_vertices[k + 1]);
         // Two vertices on one pixel make no leg: it has no length to spread its points over.
@@ -127,14 +211,12 @@ void CImageLineData::vBuildSegments()
         // A profile indexes its points with int: legs past that range could not be addressed.
         if (d >= std::numeric_limits<int>::max() - first)
             break;
-        const double mm = CMMDist(m_vertices[k], m_vertices[k + 1], m_xRes, m_yRes);
-        if (m_xMode == kPixel)
-            legs.emplace_back(first, 1.0, first, first + d);
-        else
-            legs.emplace_back(minX, mm / d, first, first + d);
-        minX += mm;
+        legs.emplace_back(distance ? first * m_step : first, distance ? m_step : 1.0, first, first + d);
         first += d;
     }
+    // Vertices that all coincide put every sample at x 0.
+    if (legs.empty() && m_vertices.size() >= 2)
+        legs.emplace_back(0.0, 0.0, 0, std::max(m_numPts - 1, 0));
     CXSegment* segments = nullptr;
     if (!legs.empty()) {
         segments = new CXSegment[legs.size()];
@@ -146,47 +228,56 @@ void CImageLineData::vBuildSegments()
 
 int CImageLineData::bLoadCDF(int file, int index)
 {
-    const int ok = CLineData::bLoadCDF(file, index);
-    bReadCDF(file, index);
-    return ok;
+    if (!CLineData::bLoadCDF(file, index))
+        return 0;
+    return bReadCDF(file, index);
 }
 
-void CImageLineData::bReadCDF(int file, int index)
+int CImageLineData::bReadCDF(int file, int index)
 {
     m_xUnits = m_xMode == kPixel ? "Pixel" : "mm";
-    const int var = cdf::variable(file, cdf::varName("data_header", index), false);
-    if (var >= 0) {
-        ImgInfo& info = *m_info;
-        if (auto text = cdf::getText(file, var, "image_file", kFileNameLimit))
-            copyField(info.fileName, *text, kFileNameLimit);
-        if (auto text = cdf::getText(file, var, "scan_timedate", kTimeLimit))
-            copyField(info.dateTime, *text, kTimeLimit);
-        if (auto text = cdf::getText(file, var, "prep_time", kTimeLimit))
-            copyField(info.prepTime, *text, kTimeLimit);
-        if (auto text = cdf::getText(file, var, "prep_date", kTimeLimit))
-            copyField(info.prepDate, *text, kTimeLimit);
-        if (auto text = cdf::getText(file, var, "comments", kCommentLimit))
-            copyField(info.sampleInfo, *text, kCommentLimit);
-        if (auto width = cdf::getInts(file, var, "line_width"); width && !width->empty())
-            m_lineWidth = width->front();
-        // A resolution of zero (or none) would make every millimetre infinite.
-        if (auto res = cdf::getDoubles(file, var, "x_pixels_per_centimeter");
-            res && !res->empty() && res->front() > 0)
-            m_xRes = res->front();
-        if (auto res = cdf::getDoubles(file, var, "y_pixels_per_centimeter");
-            res && !res->empty() && res->front() > 0)
-            m_yRes = res->front();
-        auto xs = cdf::getInts(file, var, "coord_x");
-        auto ys = cdf::getInts(file, var, "coord_y");
-        if (xs && ys) {
-            m_vertices.clear();
-            for (std::size_t k = 0; k < std::min(xs->size(), ys->size()); ++k)
-                m_vertices.emplace_back((*xs)[k], (*ys)[k]);
-        }
-    }
+    const int var = file < 0 ? -1 : cdf::variable(file, cdf::varName("data_header", index), false);
+    if (var < 0)
+        return 1;
+    ImgInfo& info = *m_info;
+    if (auto text = cdf::getText(file, var, "image_file", kFileNameLimit))
+        copyField(info.fileName, *text, kFileNameLimit);
+    if (auto text = cdf::getText(file, var, "scan_timedate", kTimeLimit))
+        copyField(info.dateTime, *text, kTimeLimit);
+    if (auto text = cdf::getText(file, var, "prep_time", kTimeLimit))
+        copyField(info.prepTime, *text, kTimeLimit);
+    if (auto text = cdf::getText(file, var, "prep_date", kTimeLimit))
+        copyField(info.prepDate, *text, kTimeLimit);
+    if (auto text = cdf::getText(file, var, "comments", kCommentLimit))
+        copyField(info.sampleInfo, *text, kCommentLimit);
+    if (auto width = cdf::getInts(file, var, "line_width"); width && !width->empty())
+        m_lineWidth = width->front();
+    // A resolution of zero (or none) would make every millimetre infinite.
+    if (auto res = cdf::getDoubles(file, var, "x_pixels_per_centimeter");
+        res && !res->empty() && res->front() > 0)
+        m_xRes = res->front();
+    if (auto res = cdf::getDoubles(file, var, "y_pixels_per_centimeter");
+        res && !res->empty() && res->front() > 0)
+        m_yRes = res->front();
+    auto xs = cdf::getInts(file, var, "coord_x");
+    if (!xs)
+        return 1;
+    // Coordinates that do not pair up describe no polyline.
+    auto ys = cdf::getInts(file, var, "coord_y");
+    m_vertices.clear();
+    m_positions.clear();
+    if (ys && ys->size() == xs->size())
+        for (std::size_t k = 0; k < xs->size(); ++k)
+            m_vertices.emplace_back((*xs)[k], (*ys)[k]);
     if (m_numSegments == 0)
         vBuildSegments();
+    else
+        vBuildStep();
+    // Positions are kept only when there is one per sample: the reports index them by sample.
+    if (!m_vertices.empty() && polylineCount(m_vertices) == m_numPts)
+        m_positions = GetPolylinePixels(m_vertices);
     vRecalc();
+    return 1;
 }
 
 int CImageLineData::bSaveCDF(int file, int index)
@@ -228,78 +319,155 @@ int CImageLineData::bSaveText(std::ostream& out) const
 {
     const bool mm = m_xMode == kDistance;
     const int xp = iGetXPrec();
+    const ImgInfo& info = *m_info;
+    out << "Line Profile" << std::endl
+        << "Image File\t" << fieldText(info.fileName, kFileNameLimit) << std::endl
+        << "Scan Time\t" << fieldText(info.dateTime, kTimeLimit) << std::endl
+        << "Prep Time\t" << fieldText(info.prepTime, kTimeLimit) << std::endl
+        << "Prep Date\t" << fieldText(info.prepDate, kTimeLimit) << std::endl
+        << "Comments\t" << fieldText(info.sampleInfo, kCommentLimit) << std::endl
+        << "Name\t" << m_name << std::endl
+        << "Coordinates\tX \tY " << std::endl;
+    for (const CPoint& p : m_vertices)
+        out << '\t' << p.x << '\t' << p.y << std::endl;
+    out << "Width (" << m_xUnits << ")\t" << m_lineWidth << std::endl;
+    // The resolutions keep the notation the caller's stream came with.
+    out << "X Resolution (pixels/centimeter)\t" << m_xRes << std::endl
+        << "Y Resolution (pixels/centimeter)\t" << m_yRes << std::endl;
+    out << "Raw Data" << std::endl << "Pixel\t X\t Y\t mm\t rfu(Z)" << std::endl;
     out << std::fixed;
-    out << "Line Profile\n"
-        << "Image File\t" << fieldText(m_info->fileName, kFileNameLimit) << '\n'
-        << "Name\t" << m_name << "\n\n"
-        << "Coordinates\n"
-        << "X (" << m_xUnits << ")\tY (" << m_xUnits << ")\n";
-    for (const CPoint& p : m_vertices) {
-        if (mm)
-            out << std::setprecision(xp) << std::abs(static_cast<double>(p.x)) * 10.0 / m_xRes << '\t'
-                << std::abs(static_cast<double>(p.y)) * 10.0 / m_yRes << '\n';
-        else
-            out << p.x << '\t' << p.y << '\n';
+    if (!m_positions.empty()) {
+        for (int i = 0; i < m_numPts; ++i) {
+            const CPoint p = GetPosition(i);
+            out << i + 1 << '\t' << p.x << '\t' << p.y << '\t' << std::setprecision(mm ? xp : 3) << i * m_step
+                << '\t' << std::setprecision(iGetYPrec()) << m_y[i] << std::endl;
+        }
     }
-    out << "\nWidth (" << m_xUnits << ")\t" << m_lineWidth << '\n';
-    out << std::setprecision(6) << "X Resolution (pixels/centimeter)\t" << m_xRes << '\n'
-        << "Y Resolution (pixels/centimeter)\t" << m_yRes << "\n\n";
-    out << "Data Points\n"
-        << GetXModeName(m_xMode) << " (" << m_xUnits << ")\t" << GetYModeName(0) << " (" << m_yUnits << ")\n";
-    for (int i = 0; i < m_numPts; ++i) {
-        double x = 0.0;
-        xOf(i, x);
-        out << std::setprecision(xp) << x << '\t' << std::setprecision(iGetYPrec()) << m_y[i] << '\n';
-    }
-    out << '\n';
+    out << std::endl;
+    // The image pixel of a sample; lookups before the first or past the last sample give the
+    // nearest one, and a profile without pixels leaves both fields empty.
     auto position = [&](int index) {
-        if (mm)
-            out << std::setprecision(xp) << dToMM(index);
-        else
-            out << index;
-        out << '\t';
+        if (!m_positions.empty()) {
+            const CPoint p = GetPosition(index);
+            out << p.x << '\t' << p.y << '\t';
+        } else {
+            out << "\t\t";
+        }
     };
     if (m_peaks.GetSize() > 0) {
-        out << "Quantitation Parameters\n";
-        out << std::defaultfloat << std::setprecision(4) << "Noise\t" << m_params.dGetNoise() << '\n'
-            << std::fixed;
-        out << "Auto Noise Detect\t" << (m_params.bGetAutoNoise() ? "Yes" : "No") << '\n';
-        out << std::setprecision(0) << "Sensitivity\t" << m_params.dGetSensitivity() << '\n';
-        out << "Kernel\t" << m_params.iGetKernel() << '\n';
-        const int type = std::clamp(m_params.iGetBaselineType(), 0, CSlopeInteg::m_iNumBaseline - 1);
-        out << "Baseline Type\t" << CSlopeInteg::m_DefBaseline[type] << '\n';
-        out << std::setprecision(4) << "Minimum Area\t" << m_params.dGetMinArea() << '\n'
-            << "Maximum Area\t" << m_params.dGetMaxArea() << "\n\n";
-        out << "Peak Data\n"
-            << "Apex (" << m_xUnits << ")\tStart (" << m_xUnits << ")\tEnd (" << m_xUnits
-            << ")\tArea\tHeight\tSeparation\n";
+        out << "Quantitation Parameters" << std::endl;
+        out << std::defaultfloat << std::setprecision(4) << "Noise\t" << m_params.dGetNoise() << std::endl;
+        out << "Auto Noise Detect\t" << (m_params.bGetAutoNoise() ? "Yes" : "No") << std::endl;
+        out << std::fixed << std::setprecision(0) << "Sensitivity\t" << m_params.dGetSensitivity()
+            << std::endl;
+        out << "Kernel\t" << m_params.iGetKernel() << std::endl;
+        out << "Baseline Type\t" << baselineName() << std::endl;
+        out << std::setprecision(4) << "Minimum Area\t" << m_params.dGetMinArea() << std::endl
+            << "Maximum Area\t" << m_params.dGetMaxArea() << std::endl;
+        out << "Peak Data" << std::endl << "Pixel\tX\tY\tmm\tArea\tHeight\tVariance\tSeparation" << std::endl;
         for (const CPeak* peak : m_peaks) {
-            position(peak->iGetApex());
-            position(peak->iGetStart());
-            position(peak->iGetEnd() - 1);
+            out << peak->iGetApex() << '\t';
+            if (mm) {
+                position(peak->iGetApex() - 1);
+                out << std::setprecision(xp) << dToMM(peak->iGetApex()) << '\t' << dToMM(peak->iGetStart())
+                    << '\t' << dToMM(peak->iGetEnd() - 1) << '\t';
+            } else {
+                out << peak->iGetStart() << '\t' << peak->iGetEnd() - 1 << '\t';
+            }
             out << std::setprecision(3) << peak->dGetArea() << '\t' << peak->dGetHeight() << '\t'
-                << sepText(*peak) << '\n';
+                << sepText(*peak) << std::endl;
         }
-        out << '\n';
+        out << std::endl;
+        out << "Peak Points" << std::endl
+            << "Start\t\t\t\tStop" << std::endl
+            << "Pixel\tX\tY\tmm\tPixel\tX\tY\tmm" << std::endl;
+        out << std::setprecision(3);
+        for (const CPeak* peak : m_peaks) {
+            out << peak->iGetStart() << '\t';
+            position(peak->iGetStart() - 1);
+            out << dToMM(peak->iGetStart()) << '\t' << peak->iGetEnd() << '\t';
+            position(peak->iGetEnd() - 1);
+            out << dToMM(peak->iGetEnd()) << '\t' << std::endl;
+        }
     }
     if (m_baseline.GetSize() > 0) {
-        out << "Baseline Points\n" << m_xUnits << '\n';
+        out << "Baseline Points" << std::endl << "Pixel\tX\tY\tmm\tCounts(Z)" << std::endl;
         for (const CBasePt* point : m_baseline) {
-            if (mm)
-                out << std::setprecision(xp) << dToMM(point->iGetIndex()) << '\n';
-            else
-                out << point->iGetIndex() << '\n';
+            out << point->iGetIndex();
+            if (mm) {
+                out << '\t';
+                position(point->iGetIndex());
+                out << std::setprecision(xp) << dToMM(point->iGetIndex()) << '\t' << point->dGetIntensity();
+            }
+            out << std::endl;
         }
     }
     return 1;
 }
 
+const char* CImageLineData::baselineName() const
+{
+    return CSlopeInteg::m_DefBaseline[std::clamp(m_params.iGetBaselineType(), 0,
+                                                 CSlopeInteg::m_iNumBaseline - 1)];
+}
+
+double CImageLineData::dTotalArea() const
+{
+    double total = 0.0;
+    for (const CPeak* peak : m_peaks)
+        total += peak->dGetArea();
+    return total;
+}
+
+double CImageLineData::dPercent(const CPeak& peak, double total)
+{
+    // Peaks that all have area 0 share nothing: each shows 0.
+    return total > 0 ? peak.dGetArea() * 100 / total : 0.0;
+}
+
+namespace {
+
+// The headings of the peak tables in column order; position columns follow the report's units.
+std::vector<std::string> peakHeadings(const CGrParam& g)
+{
+    std::vector<std::string> headings{"Peak #"};
+    if (g.areaColumn)
+        headings.emplace_back("Area");
+    if (g.heightColumn)
+        headings.emplace_back("Height");
+    if (g.percentColumn)
+        headings.emplace_back("Percent");
+    for (auto [on, name] :
+         {std::pair{g.startColumn, "Start"}, {g.apexColumn, "Apex"}, {g.endColumn, "End"}}) {
+        if (!on)
+            continue;
+        const std::string word = name;
+        if (g.positionUnits == 1)
+            headings.push_back(word + "(mm)");
+        else if (g.positionUnits == 0)
+            headings.push_back(word + "(pixel)");
+        else {
+            headings.push_back(word + " X");
+            headings.push_back(word + " Y");
+        }
+    }
+    return headings;
+}
+
+std::string printf1(const char* spec, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, spec, value);
+    return text;
+}
+
+} // namespace
+
 int CImageLineData::bReport(std::FILE* out) const
 {
     const CGrParam& g = m_GraphParam;
-    const bool mm = g.positionUnits == 1;
-    const int type = std::clamp(m_params.iGetBaselineType(), 0, CSlopeInteg::m_iNumBaseline - 1);
-    std::fprintf(out, "%s\n", m_name.c_str());
+    std::fprintf(out, "%s %s\n", m_name.c_str(),
+                 ("Line Width: " + std::to_string(m_lineWidth) + " Pixels").c_str());
     std::fprintf(out, "Sensitivity\tNoise\tMin. Area\tMax. Area\tAuto Noise\tBaseline\tKernel\n");
     std::fprintf(out, "%12.0lf\t", m_params.dGetSensitivity());
     std::fprintf(out, "%12.4lf\t", m_params.dGetNoise());
@@ -310,33 +478,25 @@ int CImageLineData::bReport(std::FILE* out) const
             std::fprintf(out, "\t");
     }
     std::fprintf(out, "%s", m_params.bGetAutoNoise() ? "Yes\t" : "No\t");
-    std::fprintf(out, "%s\t", CSlopeInteg::m_DefBaseline[type]);
+    std::fprintf(out, "%s\t", baselineName());
     std::fprintf(out, "%d\n", m_params.iGetKernel());
-    const char* unit = mm ? "(mm)" : "(pixel)";
-    std::fprintf(out, "Peak #");
-    if (g.areaColumn)
-        std::fprintf(out, "\tArea");
-    if (g.heightColumn)
-        std::fprintf(out, "\tHeight");
-    if (g.percentColumn)
-        std::fprintf(out, "\tPercent");
-    if (g.startColumn)
-        std::fprintf(out, "\tStart%s", unit);
-    if (g.apexColumn)
-        std::fprintf(out, "\tApex%s", unit);
-    if (g.endColumn)
-        std::fprintf(out, "\tEnd%s", unit);
+    const std::vector<std::string> headings = peakHeadings(g);
+    std::fprintf(out, "%s", headings[0].c_str());
+    for (std::size_t c = 1; c < headings.size(); ++c)
+        std::fprintf(out, "\t%s", headings[c].c_str());
     if (g.separationColumn)
         std::fprintf(out, "\tSeparation");
     std::fprintf(out, "\n");
-    double total = 0.0;
-    for (const CPeak* peak : m_peaks)
-        total += peak->dGetArea();
+    const double total = dTotalArea();
     auto position = [&](int index) {
-        if (mm)
+        if (g.positionUnits == 1) {
             std::fprintf(out, "%12.0lf\t", dToMM(index));
-        else
+        } else if (g.positionUnits == 0) {
             std::fprintf(out, "%d\t", index);
+        } else {
+            const CPoint p = GetPosition(index);
+            std::fprintf(out, "%d\t%d\t", p.x, p.y);
+        }
     };
     int number = 1;
     for (const CPeak* peak : m_peaks) {
@@ -346,7 +506,7 @@ int CImageLineData::bReport(std::FILE* out) const
         if (g.heightColumn)
             std::fprintf(out, "%12.3lf\t", peak->dGetHeight());
         if (g.percentColumn)
-            std::fprintf(out, "%12.3lf\t", total > 0 ? peak->dGetArea() * 100 / total : 0.0);
+            std::fprintf(out, "%12.3lf\t", dPercent(*peak, total));
         if (g.startColumn)
             position(peak->iGetStart());
         if (g.apexColumn)
@@ -364,43 +524,37 @@ int CImageLineData::bReport(std::FILE* out) const
 int CImageLineData::bReport(std::ostream& out) const
 {
     const CGrParam& g = m_GraphParam;
-    const bool mm = g.positionUnits == 1;
-    const int type = std::clamp(m_params.iGetBaselineType(), 0, CSlopeInteg::m_iNumBaseline - 1);
-    out << m_name << '\n' << "Sensitivity\tNoise\tMin. Area\tMax. Area\tAuto Noise\tBaseline\tKernel\n";
+    out << m_name << std::endl;
+    out << "Sensitivity\tNoise\tMin. Area\tMax. Area\tAuto Noise\tBaseline\tKernel" << std::endl;
     out << std::fixed << std::setprecision(0) << m_params.dGetSensitivity() << '\t';
-    out << std::defaultfloat << std::setprecision(4) << m_params.dGetNoise() << '\t' << std::fixed;
+    out << std::defaultfloat << std::setprecision(4) << m_params.dGetNoise() << '\t';
+    out << std::fixed << std::setprecision(4);
     for (double area : {m_params.dGetMinArea(), m_params.dGetMaxArea()}) {
         if (area > 0)
             out << area;
         out << '\t';
     }
-    out << (m_params.bGetAutoNoise() ? "Yes\t" : "No\t") << CSlopeInteg::m_DefBaseline[type] << '\t'
-        << m_params.iGetKernel() << '\n';
-    const char* unit = mm ? "(mm)" : "(pixel)";
-    out << "Peak #";
-    if (g.areaColumn)
-        out << "\tArea";
-    if (g.heightColumn)
-        out << "\tHeight";
-    if (g.percentColumn)
-        out << "\tPercent";
-    if (g.startColumn)
-        out << "\tStart" << unit;
-    if (g.apexColumn)
-        out << "\tApex" << unit;
-    if (g.endColumn)
-        out << "\tEnd" << unit;
+    out << (m_params.bGetAutoNoise() ? "Yes\t" : "No\t") << baselineName() << '\t' << std::setprecision(0)
+        << static_cast<double>(m_params.iGetKernel()) << std::endl;
+    const std::vector<std::string> headings = peakHeadings(g);
+    out << headings[0];
+    for (std::size_t c = 1; c < headings.size(); ++c)
+        out << '\t' << headings[c];
     if (g.separationColumn)
         out << "\tSeparation";
-    out << '\n';
-    double total = 0.0;
-    for (const CPeak* peak : m_peaks)
-        total += peak->dGetArea();
+    out << std::endl;
+    const double total = dTotalArea();
+    // Millimetres follow the decimals the value columns left on the stream.
+    const int mmDecimals = g.areaColumn || g.heightColumn || g.percentColumn ? 3 : 0;
     auto position = [&](int index) {
-        if (mm)
-            out << dToMM(index) << '\t';
-        else
+        if (g.positionUnits == 1) {
+            out << std::setprecision(mmDecimals) << dToMM(index) << '\t';
+        } else if (g.positionUnits == 0) {
             out << index << '\t';
+        } else {
+            const CPoint p = GetPosition(index);
+            out << p.x << '\t' << p.y << '\t';
+        }
     };
     int number = 1;
     for (const CPeak* peak : m_peaks) {
@@ -410,7 +564,7 @@ int CImageLineData::bReport(std::ostream& out) const
         if (g.heightColumn)
             out << peak->dGetHeight() << '\t';
         if (g.percentColumn)
-            out << (total > 0 ? peak->dGetArea() * 100 / total : 0.0) << '\t';
+            out << dPercent(*peak, total) << '\t';
         if (g.startColumn)
             position(peak->iGetStart());
         if (g.apexColumn)
@@ -419,20 +573,13 @@ int CImageLineData::bReport(std::ostream& out) const
             position(peak->iGetEnd() - 1);
         if (g.separationColumn)
             out << sepText(*peak);
-        out << '\n';
+        out << std::endl;
     }
-    out << '\n';
+    out << std::endl;
     return 1;
 }
 
 namespace {
-
-std::string printf1(const char* spec, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, spec, value);
-    return text;
-}
 
 // One table of the printed report: headings, then rows of cells, columns as wide as their widest.
 struct Table {
@@ -452,8 +599,8 @@ struct Table {
             left += width + gap;
         }
     }
-    // Headings centred with a rule under each, 1.25 lines below the row.
-    void drawHeadings(CDC& dc, int y, int h) const
+    // Headings centred with a rule under each, 1.25 lines below the row; returns the next row's y.
+    int drawHeadings(CDC& dc, int y, int h) const
     {
         for (std::size_t c = 0; c < headings.size(); ++c) {
             CRect box(lefts[c], y, lefts[c] + widths[c], y + h);
@@ -461,6 +608,7 @@ struct Table {
             dc.MoveTo(lefts[c], y + 5 * h / 4);
             dc.LineTo(lefts[c] + widths[c], y + 5 * h / 4);
         }
+        return y + 3 * h / 2;
     }
     void drawRow(CDC& dc, const std::vector<std::string>& row, int y, int h, UINT align) const
     {
@@ -476,54 +624,57 @@ struct Table {
 int CImageLineData::bReport(CDC& dc, const CRect& rect, int startY, int page) const
 {
     const CGrParam& g = m_GraphParam;
-    const bool mm = g.positionUnits == 1;
     TEXTMETRIC tm;
     dc.GetTextMetrics(&tm);
     const int h = std::max<int>(tm.tmHeight, 1);
-    const int gap = tm.tmAveCharWidth;
-    const int type = std::clamp(m_params.iGetBaselineType(), 0, CSlopeInteg::m_iNumBaseline - 1);
+    const int gap = tm.tmMaxCharWidth;
 
     Table params;
     params.headings = {"Sensitivity", "Noise", "Min. Area", "Max. Area", "Auto Noise", "Baseline", "Kernel"};
     params.rows.push_back({printf1("%.0f", m_params.dGetSensitivity()), printf1("%.4g", m_params.dGetNoise()),
                            m_params.dGetMinArea() > 0 ? printf1("%.4f", m_params.dGetMinArea()) : "",
                            m_params.dGetMaxArea() > 0 ? printf1("%.4f", m_params.dGetMaxArea()) : "",
-                           m_params.bGetAutoNoise() ? "Yes" : "No", CSlopeInteg::m_DefBaseline[type],
+                           m_params.bGetAutoNoise() ? "Yes" : "No", baselineName(),
                            std::to_string(m_params.iGetKernel())});
     params.layout(dc, rect.left, gap);
     int y = startY > rect.top ? startY + 2 * h : startY;
-    params.drawHeadings(dc, y, h);
-    y += 3 * h / 2;
+    y = params.drawHeadings(dc, y, h);
     params.drawRow(dc, params.rows[0], y, h, DT_CENTER);
+    y += 2 * h;
 
     Table peaks;
-    const std::string unit = mm ? "(mm)" : "(pixel)";
-    peaks.headings.push_back("Peak #");
-    const bool columns[] = {g.areaColumn != 0,      g.heightColumn != 0, g.percentColumn != 0,
-                            g.startColumn != 0,     g.apexColumn != 0,   g.endColumn != 0,
-                            g.separationColumn != 0};
-    const std::string names[] = {"Area",        "Height",     "Percent", "Start" + unit,
-                                 "Apex" + unit, "End" + unit, "Sep."};
-    for (int c = 0; c < 7; ++c)
-        if (columns[c])
-            peaks.headings.push_back(names[c]);
-    double total = 0.0;
-    for (const CPeak* peak : m_peaks)
-        total += peak->dGetArea();
-    auto position = [&](int index) { return mm ? printf1("%.3f", dToMM(index)) : std::to_string(index); };
+    peaks.headings = peakHeadings(g);
+    if (g.separationColumn)
+        peaks.headings.emplace_back("Sep.");
+    const double total = dTotalArea();
+    auto position = [&](std::vector<std::string>& row, int index) {
+        if (g.positionUnits == 1) {
+            row.push_back(printf1("%.3f", dToMM(index)));
+        } else if (g.positionUnits == 0) {
+            row.push_back(std::to_string(index));
+        } else {
+            const CPoint p = GetPosition(index);
+            row.push_back(std::to_string(p.x));
+            row.push_back(std::to_string(p.y));
+        }
+    };
     int number = 1;
     for (const CPeak* peak : m_peaks) {
         std::vector<std::string> row{std::to_string(number++)};
-        const std::string cells[] = {printf1("%.3f", peak->dGetArea()),
-                                     printf1("%.3f", peak->dGetHeight()),
-                                     printf1("%.3f", total > 0 ? peak->dGetArea() * 100 / total : 0.0),
-                                     position(peak->iGetStart()),
-                                     position(peak->iGetApex()),
-                                     position(peak->iGetEnd() - 1),
-                                     sepText(*peak)};
-        for (int c = 0; c < 7; ++c)
-            if (columns[c])
-                row.push_back(cells[c]);
+        if (g.areaColumn)
+            row.push_back(printf1("%.3f", peak->dGetArea()));
+        if (g.heightColumn)
+            row.push_back(printf1("%.3f", peak->dGetHeight()));
+        if (g.percentColumn)
+            row.push_back(printf1("%.3f", dPercent(*peak, total)));
+        if (g.startColumn)
+            position(row, peak->iGetStart());
+        if (g.apexColumn)
+            position(row, peak->iGetApex());
+        if (g.endColumn)
+            position(row, peak->iGetEnd() - 1);
+        if (g.separationColumn)
+            row.push_back(sepText(*peak));
         peaks.rows.push_back(std::move(row));
     }
     peaks.layout(dc, rect.left, gap);
@@ -532,24 +683,19 @@ int CImageLineData::bReport(CDC& dc, const CRect& rect, int startY, int page) co
         CRect box(rect.left, rect.bottom + h, rect.right, rect.bottom + 2 * h);
         dc.DrawText(text, &box, DT_CENTER | DT_SINGLELINE | DT_NOCLIP);
     };
-    y += 2 * h;
-    peaks.drawHeadings(dc, y, h);
-    y += 3 * h / 2;
-    const int firstPage = page;
+    y = peaks.drawHeadings(dc, y, h);
     for (const auto& row : peaks.rows) {
-        if (y + h >= rect.bottom - h) {
-            footer(page);
-            dc.EndPage();
-            dc.StartPage();
-            ++page;
-            y = rect.top;
-            peaks.drawHeadings(dc, y, h);
-            y += 3 * h / 2;
-        }
         peaks.drawRow(dc, row, y, h, DT_RIGHT);
         y += h;
+        if (y > rect.bottom - h) {
+            footer(page);
+            ++page;
+            dc.EndPage();
+            dc.StartPage();
+            y = peaks.drawHeadings(dc, rect.top, h);
+        }
     }
-    if (page > firstPage)
+    if (page > 1)
         footer(page);
     return 1;
 }

@@ -60,14 +60,16 @@ inline ImgInfo imageInfo(unsigned ppcm)
     return info;
 }
 
-/// A profile over the horizontal line from (10, 20) over `values.size() - 1` pixels.
+/// A profile over the horizontal line from (10, 20) over `values.size() - 1` pixels, with the
+/// image pixel of every sample.
 inline CImageLineData* profile(const std::vector<double>& values, const char* name, unsigned ppcm = 118)
 {
     const int n = static_cast<int>(values.size());
     auto* y = new double[values.size()];
     std::copy(values.begin(), values.end(), y);
     const CPoint line[2] = {CPoint(10, 20), CPoint(10 + n - 1, 20)};
-    return new CImageLineData(n, y, 2, line, 3, name, imageInfo(ppcm));
+    const std::vector<CPoint> pixels = CImageLineData::GetPolylinePixels(line);
+    return new CImageLineData(n, y, 2, line, 3, name, imageInfo(ppcm), pixels.data());
 }
 
 } // namespace plotkit::test

@@ -170,7 +170,11 @@ public:
     bool bInRange(int i) const { return i >= m_minIndex && i <= m_maxIndex; }
     bool bInRange(double x) const { return m_minX <= x && x <= dGetMaxX(); }
     /// The index of x, which may lie outside the run.
-    int iGetIndex(double x) const { return static_cast<int>((x - m_minX) / m_xInc + m_minIndex + 0.5); }
+    /// A run without spacing (every point at one x) answers its first index.
+    int iGetIndex(double x) const
+    {
+        return m_xInc == 0 ? m_minIndex : static_cast<int>((x - m_minX) / m_xInc + m_minIndex + 0.5);
+    }
 
 private:
     double m_minX = 0.0;

@@ -6,7 +6,9 @@
 
 #include <imag/ImgInfo.h>
 
+#include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 /// The area-report options: 18 switches, in this order.
@@ -40,14 +42,21 @@ public:
     enum { kPixel = 0, kDistance = 1 };
 
     CImageLineData();
-    /// Adopts `values` (new[]); copies the vertices and the image record.
+    /// Adopts `values` (new[]); copies the vertices, the image record and, when given, the image
+    /// pixel of every sample (`n` points).
     CImageLineData(int n, double* values, int numVertices, const CPoint* vertices, int lineWidth,
-                   const std::string& name, const ImgInfo& info);
+                   const std::string& name, const ImgInfo& info, const CPoint* positions = nullptr);
     CImageLineData(int file, int index);
     ~CImageLineData() override;
 
     /// Whether series `index` of an open graph file is a line profile.
     static int bIsFileType(int file, int index);
+
+    /// The pixels from `a` to `b`, one per step along the longer axis, each coordinate rounded half
+    /// away from zero, so that a leg drawn backwards gives the same pixels in reverse order.
+    static std::vector<CPoint> GetSegmentPixels(CPoint a, CPoint b);
+    /// The pixels of every leg in turn, each leg's first pixel shared with the previous leg's last.
+    static std::vector<CPoint> GetPolylinePixels(std::span<const CPoint> vertices);
 
     const ImgInfo& GetImageInfo() const { return *m_info; }
     int iGetNumVert() const { return static_cast<int>(m_vertices.size()); }
@@ -55,6 +64,12 @@ public:
     double dGetXRes() const { return m_xRes; }
     double dGetYRes() const { return m_yRes; }
     int iGetLineWidth() const { return m_lineWidth; }
+    /// Samples that know their image pixel: all of them, or none.
+    int iGetNumPositions() const { return static_cast<int>(m_positions.size()); }
+    /// The image pixel of sample i; an index outside the samples gives the nearest one.
+    CPoint GetPosition(int i) const;
+    /// Millimetres per sample step, one value along the whole polyline.
+    double dGetStep() const { return m_step; }
 
     int iGetNumXModes() const override { return 2; }
     std::string GetXModeName(int mode) const override;
@@ -70,17 +85,24 @@ public:
     int bReport(std::FILE* out) const override;
 
 protected:
-    /// The image part of a series; the tail of every read.
-    void bReadCDF(int file, int index);
+    /// The image part of a series; the tail of every read. Always 1.
+    int bReadCDF(int file, int index);
     /// One run per polyline leg, in the units of the current x mode.
     void vBuildSegments();
-    /// A point index as millimetres along the line.
-    double dToMM(int index) const { return index * 10.0 / m_xRes; }
+    /// The millimetres per sample step from the vertices and resolutions.
+    void vBuildStep();
+    /// A point index as millimetres along the line at the x resolution.
+    double dToMM(int index) const { return std::abs(index * 10.0 / m_xRes); }
     std::string sepText(const CPeak& peak) const;
+    const char* baselineName() const;
+    double dTotalArea() const;
+    static double dPercent(const CPeak& peak, double total);
 
     std::unique_ptr<ImgInfo> m_info; // large: kept off the series' own footprint
     std::vector<CPoint> m_vertices;
     double m_xRes = 1.0;
     double m_yRes = 1.0;
     int m_lineWidth = 0;
+    double m_step = 0.0;
+    std::vector<CPoint> m_positions;
 };

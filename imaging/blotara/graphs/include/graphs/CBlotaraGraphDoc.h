@@ -1,0 +1,47 @@
+// graphs/CBlotaraGraphDoc.h -- the document of a graph window: line profiles and region histograms
+// read from and written to graph files (.gph), with Save As and the save prompt.
+#pragma once
+
+#include <plotkit/DataVect.h>
+
+/// The graph document type's strings: title, document name, new-file name, filter, extension,
+/// registry id and name, and the program's two own fields.
+inline constexpr const char* kGraphDocString =
+    "\nUntitled\nGRAPH Format File\nGraph Files(*.gph)\n.gph\nGraphFileType\n"
+    "GRAPH File Type\nQGRP\nGraph Files";
+
+class CBlotaraGraphDoc : public C2DDataVect {
+    DECLARE_DYNCREATE(CBlotaraGraphDoc)
+public:
+    CBlotaraGraphDoc() = default;
+
+    /// An empty graph; the base refuses File New, a graph document starts empty.
+    BOOL OnNewDocument() override;
+    /// Refused while the program's own message box is up; records whether the file is read-only.
+    BOOL OnOpenDocument(const char* path) override;
+    BOOL OnSaveDocument(const char* path) override;
+    /// Releases the Inspector's panes of this document.
+    virtual void OnCloseDocument();
+
+    /// File Save: to the document's file, or through Save As when it has none or may not write it.
+    BOOL OnFileSave() { return DoFileSave(); }
+    BOOL DoFileSave();
+    /// File Save As.
+    void OnFileSaveAs() { saveAs(true); }
+    /// Saves under `name` (taking it as the document's path when `replace`), or runs Save As when
+    /// there is no name.
+    virtual BOOL DoSave(const char* name, BOOL replace = 1);
+    BOOL DoSaveAs() { return saveAs(false); }
+    /// File Close: the active frame is asked to close.
+    void OnFileClose();
+    /// The save prompt before a close; 1 when the document may close.
+    virtual BOOL SaveModified();
+
+    BOOL IsReadOnly() const { return m_bReadOnly; }
+
+    int m_bReadOnly = 0;
+
+private:
+    /// Save As; the command reports a read-only target in its own words.
+    BOOL saveAs(bool command);
+};

@@ -1,0 +1,234 @@
+// GraphDocTest.cpp -- the graph document's open, Save As and save prompt with a scripted program
+// around it: the save dialog's answer, the other open graph windows and the message boxes.
+#include <graphs/CBlotaraGraphDoc.h>
+#include <graphs/GraphDocHost.h>
+
+#include <plotkit/ImageLineData.h>
+#include <ui/MessageBox.h>
+
+#include <testkit/TempRoot.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program as the tests script it: each message box is recorded and answered from a queue.
+class ScriptedHost : public blotara::GraphDocHost {
+public:
+    ScriptedHost()
+    {
+        m_before = blotara::setGraphDocHost(this);
+        m_handler = ui::setMessageBoxHandler([this](std::string_view text, unsigned) {
+            boxes.emplace_back(text);
+            if (answers.empty())
+                return IDCANCEL;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    ~ScriptedHost() override
+    {
+        ui::setMessageBoxHandler(m_handler);
+        blotara::setGraphDocHost(m_before);
+    }
+
+    bool inMessageBox() const override { return boxUp; }
+    std::optional<std::string> askSaveAsPath() override { return dialogAnswer; }
+    std::string dialogFolder() const override { return folder; }
+    std::vector<std::string> otherOpenGraphPaths() const override { return openPaths; }
+    void closeGoesOn(bool withoutSaving) override { closes.push_back(withoutSaving ? "no" : "yes"); }
+    void closeAbandoned() override { closes.push_back("abandoned"); }
+
+    bool boxUp = false;
+    std::optional<std::string> dialogAnswer;
+    std::string folder;
+    std::vector<std::string> openPaths;
+    std::deque<int> answers;
+    std::vector<std::string> boxes;
+    std::vector<std::string> closes;
+
+private:
+    blotara::GraphDocHost* m_before = nullptr;
+    ui::MessageBoxHandler m_handler;
+};
+
+// A series whose record cannot be written.
+class CBrokenData : public CXYData {
+public:
+    int bSaveCDF(int, int) override { return 0; }
+};
+
+CImageLineData* lane()
+{
+    const CPoint line[2] = {CPoint(0, 0), CPoint(9, 0)};
+    ImgInfo info;
+    info.xResolution = {100, 1};
+    info.yResolution = {100, 1};
+    return new CImageLineData(10, new double[10]{1, 2, 3, 4, 5, 4, 3, 2, 1, 0}, 2, line, 1, "lane", info);
+}
+
+std::unique_ptr<CBlotaraGraphDoc> newGraph()
+{
+    auto doc = std::make_unique<CBlotaraGraphDoc>();
+    EXPECT_EQ(doc->OnNewDocument(), 1);
+    doc->Add(lane());
+    return doc;
+}
+
+bool runsAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+} // namespace
+
+TEST(GraphDoc, SaveAsWritesDirectlyAndTakesTheNewName)
+{
+    testkit::TempRoot root;
+    ScriptedHost host;
+    host.folder = root.path().string();
+    host.dialogAnswer = "lanes"; // no folder, no extension
+    auto doc = newGraph();
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->DoSaveAs(), 1);
+    const std::string path = (root / "lanes.gph").string();
+    EXPECT_TRUE(host.boxes.empty()); // never saved: nothing to copy, nothing to ask
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_FALSE(doc->IsModified());
+    CBlotaraGraphDoc back;
+    ASSERT_EQ(back.OnOpenDocument(path.c_str()), 1);
+    ASSERT_EQ(back.GetSize(), 1);
+    EXPECT_EQ(back.IsReadOnly(), 0);
+    // File Save of a saved document writes to its file without a question.
+    host.dialogAnswer.reset();
+    EXPECT_EQ(doc->OnFileSave(), 1);
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST(GraphDoc, SaveAsQuestionsAndRefusals)
+{
+    testkit::TempRoot root;
+    ScriptedHost host;
+    const std::string own = (root / "own.gph").string();
+    const std::string other = (root / "other.gph").string();
+    testkit::writeFile(other, "another window's graph");
+    auto doc = newGraph();
+    host.dialogAnswer = own;
+    ASSERT_EQ(doc->DoSaveAs(), 1);
+    const std::string saved = testkit::readFile(own);
+
+    // Its own file: one question; No leaves everything, Yes saves in place.
+    host.boxes.clear();
+    host.answers = {IDNO};
+    doc->OnFileSaveAs();
+    EXPECT_EQ(host.boxes, std::vector<std::string>{"Do you want to overwrite existing files?"});
+    host.answers = {IDYES};
+    EXPECT_EQ(doc->DoSaveAs(), 1);
+    EXPECT_EQ(testkit::readFile(own), saved);
+
+    // The file of another open graph window is refused before any question; letter case counts.
+    host.boxes.clear();
+    host.openPaths = {other};
+    host.dialogAnswer = other;
+    host.answers = {IDYES};
+    EXPECT_EQ(doc->DoSaveAs(), 0);
+    EXPECT_EQ(host.boxes,
+              std::vector<std::string>{"We do not allow you to save as to a currently open file!"});
+    EXPECT_EQ(testkit::readFile(other), "another window's graph");
+    EXPECT_EQ(doc->GetPathName(), own);
+
+    // An existing file that no window shows: asked once; No keeps it.
+    host.boxes.clear();
+    host.openPaths.clear();
+    host.answers = {IDNO};
+    EXPECT_EQ(doc->DoSaveAs(), 0);
+    EXPECT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(testkit::readFile(other), "another window's graph");
+
+    // A write that fails leaves the target as it was and the document on its old name.
+    host.boxes.clear();
+    host.answers = {IDYES};
+    doc->Add(new CBrokenData);
+    EXPECT_EQ(doc->DoSaveAs(), 0);
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{"Do you want to overwrite existing files?",
+                                                    "Unable to save graph as " + other}));
+    EXPECT_EQ(testkit::readFile(other), "another window's graph");
+    EXPECT_EQ(doc->GetPathName(), own);
+}
+
+TEST(GraphDoc, ReadOnlyFiles)
+{
+    if (runsAsRoot())
+        GTEST_SKIP() << "permissions do not bind root";
+    testkit::TempRoot root;
+    ScriptedHost host;
+    const std::string own = (root / "own.gph").string();
+    const std::string other = (root / "other.gph").string();
+    testkit::writeFile(other, "a read-only file");
+    auto doc = newGraph();
+    host.dialogAnswer = own;
+    ASSERT_EQ(doc->DoSaveAs(), 1);
+    fs::permissions(other, fs::perms::owner_read);
+    host.dialogAnswer = other;
+    host.answers = {IDYES};
+    doc->OnFileSaveAs();
+    EXPECT_EQ(host.boxes.back(), "Save failed.  Please make sure " + other + " is not Read-Only");
+    EXPECT_EQ(testkit::readFile(other), "a read-only file");
+    CBlotaraGraphDoc readOnly;
+    fs::permissions(own, fs::perms::owner_read);
+    ASSERT_EQ(readOnly.OnOpenDocument(own.c_str()), 1);
+    EXPECT_EQ(readOnly.IsReadOnly(), 1);
+}
+
+TEST(GraphDoc, SavePromptAndOpenRefusal)
+{
+    testkit::TempRoot root;
+    ScriptedHost host;
+    auto doc = newGraph();
+    struct Case {
+        int answer;
+        BOOL result;
+        const char* close;
+    } cases[] = {{IDCANCEL, 0, "abandoned"}, {IDNO, 1, "no"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.close);
+        doc->SetModifiedFlag(1);
+        host.boxes.clear();
+        host.closes.clear();
+        host.answers = {c.answer};
+        EXPECT_EQ(doc->SaveModified(), c.result);
+        EXPECT_EQ(host.boxes, std::vector<std::string>{"Save Changes to the Untitled Graph?"});
+        EXPECT_EQ(host.closes, std::vector<std::string>{c.close});
+    }
+    EXPECT_FALSE(doc->IsModified()); // No closes without saving
+    EXPECT_EQ(doc->SaveModified(), 1);
+
+    // Yes with a file: saved there; a Save As that is cancelled abandons the close.
+    const std::string path = (root / "kept.gph").string();
+    doc->SetPathName(path.c_str());
+    doc->SetModifiedFlag(1);
+    host.boxes.clear();
+    host.closes.clear();
+    host.answers = {IDYES};
+    EXPECT_EQ(doc->SaveModified(), 1);
+    EXPECT_EQ(host.boxes, std::vector<std::string>{"Save Changes to the Blotara document \"" + path + "\"?"});
+    EXPECT_TRUE(fs::exists(path));
+    auto untitled = newGraph();
+    host.closes.clear();
+    host.answers = {IDYES};
+    EXPECT_EQ(untitled->SaveModified(), 0); // the dialog was cancelled
+    EXPECT_EQ(host.closes, (std::vector<std::string>{"yes", "abandoned"}));
+
+    // No open while the program's own message box is up.
+    host.boxUp = true;
+    CBlotaraGraphDoc blocked;
+    EXPECT_EQ(blocked.OnOpenDocument(path.c_str()), 0);
+    EXPECT_EQ(blocked.GetSize(), 0);
+}
