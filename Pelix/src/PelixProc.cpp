@@ -14,6 +14,7 @@
 #include <os/Clock.h>
 #include <os/Profile.h>
 #include <os/Regstore.h>
+#include <os/Root.h>
 #include <pktcodec/Pktcodec.h>
 #include <sampleio/Sampleio.h>
 #include <scanlink/ScanMsg.h>
@@ -348,8 +349,11 @@ bool ZQProc::openSampleFiles()
     }
     m_headers[96].numCapillaries = 96;
     m_headers[96].numCapillariesPre30 = 96;
-    RunOpening(name);
-    if (!m_sample->Open(name, 1, 0, 1, m_headers.data(), 1)) {
+    // The data name may be a Windows path (the run-control program joins its folders with a
+    // backslash); the sample files go where the raw and current files of the same run go.
+    const std::string folder = os::hostPath(m_dataName).string();
+    RunOpening(folder);
+    if (!m_sample->Open(folder.c_str(), 1, 0, 1, m_headers.data(), 1)) {
         TraceLine("Fail opening file %s, error = %s.", name, m_sample->GetError().ComposeText().c_str());
         PostStatusText(m_links.multiCast, "Fail open esd file.  No esd data saved.", 1);
         m_sample.reset();

@@ -9,6 +9,7 @@
 
 #include <os/AtomicFile.h>
 #include <os/FileIo.h>
+#include <os/FileLookup.h>
 #include <os/Regstore.h>
 #include <os/Root.h>
 #include <os/UniqueFd.h>
@@ -130,6 +131,11 @@ int BatchContext::ReadSettings()
     std::string path;
     if (_GetRegStr(kSettingsKey, "Path", buffer, sizeof buffer))
         path = std::string(buffer) + "/basecall.ini";
+    // The settings file is shared with the run-control program, which spells it BaseCall.ini:
+    // its name is found whatever its case, as on the system it comes from.
+    if (!path.empty())
+        if (const auto found = os::findFileNoCase(os::hostPath(path)))
+            path = found->string();
     struct stat st;
     if (path.empty() || ::stat(os::hostPath(path).c_str(), &st) != 0) {
         AfxMessageBox(FormatMessage(kMsgNoSettings, {path}).c_str(), MB_OK);

@@ -70,6 +70,19 @@ TEST_F(ProgramTest, ABaseCallerLineInKeyValueFormIsASyntaxError)
         << stdoutText;
 }
 
+// The run-control program's installation spells the shared settings file BaseCall.ini; a plate
+// is base-called with it as with basecall.ini, and without either the program fails.
+TEST_F(ProgramTest, TheSettingsFileIsFoundWhateverTheCaseOfItsName)
+{
+    plate("run/p1", {"A01.rsd"});
+    std::filesystem::rename(settings / "basecall.ini", settings / "BaseCall.ini");
+    EXPECT_EQ(run("-ip " + (root / "run/p1").string() + " -bc fakeplug.so"), 0) << stdoutText;
+    EXPECT_TRUE(std::filesystem::exists(output / "p1_M_ZQ1/A01.esd"));
+
+    std::filesystem::remove(settings / "BaseCall.ini");
+    EXPECT_EQ(run("-ip " + (root / "run/p1").string() + " -bc fakeplug.so"), 1);
+}
+
 TEST_F(ProgramTest, BasecallsAPlateAndReportsUnreadableSingleFiles)
 {
     plate("run/p1", {"A01.rsd", "B01.rsd"});
