@@ -73,6 +73,9 @@ TEST_F(AutoTracerFrame, SetupMakesOneDialogThatViewActivationBindsAndRefreshes)
     // MAGIC_WAND_THRESHOLD is kept in thousandths.
     EXPECT_EQ(edits(*dialog), "    2.500|40|60");
     EXPECT_EQ(dialog->m_coordinator, nullptr) << "no image view is active yet";
+    pump();
+    expectLegible(dialog);
+    capture(dialog);
 
     auto manager = std::make_unique<BLOTARA41MDrawObjectMgr>();
     QntCoordinator* coordinator = manager->getCoordinator();
