@@ -114,6 +114,7 @@ int QntSemantics::setBackground(const CBgCorrectionSettings& settings, int mode)
                         state->dropResult();
                 }
     m_settings = settings;
+    m_explicitBackground = true;
     if (m_result) {
         // Mode 1010 comes from an enclosing group, whose own result is dropped as well: the
         // member's result goes without asking it.
@@ -166,6 +167,7 @@ int QntSemantics::onMove(TXSTATE state)
 int QntSemantics::onDestroy()
 {
     m_settings = userSettings(m_coordinator);
+    m_explicitBackground = false;
     m_object = nullptr;
     m_coordinator = nullptr;
     return 1;

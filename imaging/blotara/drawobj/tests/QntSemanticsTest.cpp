@@ -313,17 +313,20 @@ TEST_F(QntState, MovingOrResettingAGroupFreesEveryResultOnce)
     // The group's destructor ends the members' states, the fixture the group's: all freed once.
 }
 
-TEST_F(QntState, OnDestroyForgetsTheObjectAndTakesTheUserSettingsAgain)
+TEST_F(QntState, OwnSettingsAreMarkedUntilOnDestroyTakesTheUserSettingsAgain)
 {
     MRect rect(CPoint(10, 20), CPoint(30, 50));
     QntSemantics* state = fakeqnt::attach(rect, engine);
     CBgCorrectionSettings other;
     other.method = CBgCorrectionSettings::kObjectAverage;
     other.name = "Background";
+    EXPECT_FALSE(state->hasExplicitBackground());
     state->setBackground(other, 0);
     EXPECT_EQ(state->settings(), other);
+    EXPECT_TRUE(state->hasExplicitBackground());
     EXPECT_EQ(state->onDestroy(), 1);
     EXPECT_EQ(state->settings(), engine.user);
+    EXPECT_FALSE(state->hasExplicitBackground());
     EXPECT_EQ(state->object(), nullptr);
     EXPECT_EQ(rect.getData(), nullptr);
     detach(rect);

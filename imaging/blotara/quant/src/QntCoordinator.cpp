@@ -62,8 +62,14 @@ QntCoordinator::QntCoordinator()
     setHistPeakCacheStale();
 }
 
+namespace {
+std::function<void(QntCoordinator&)>& endHandler();
+} // namespace
+
 QntCoordinator::~QntCoordinator()
 {
+    if (const auto& handler = endHandler())
+        handler(*this);
     setHistPeakCacheStale();
     resetParameters();
     if (m_inspector) {
@@ -332,11 +338,21 @@ std::function<void(QntCoordinator&)>& autoTracerWindow()
     static std::function<void(QntCoordinator&)> window;
     return window;
 }
+std::function<void(QntCoordinator&)>& endHandler()
+{
+    static std::function<void(QntCoordinator&)> handler;
+    return handler;
+}
 } // namespace
 
 void QntCoordinator::setAutoTracerWindow(std::function<void(QntCoordinator&)> window)
 {
     autoTracerWindow() = std::move(window);
+}
+
+void QntCoordinator::setEndHandler(std::function<void(QntCoordinator&)> handler)
+{
+    endHandler() = std::move(handler);
 }
 
 void QntCoordinator::showAutoTracer()

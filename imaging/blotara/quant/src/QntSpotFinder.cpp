@@ -10,6 +10,7 @@
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MGroup.h>
 #include <drawobj/MPolyline.h>
+#include <drawobj/QntSemantics.h>
 #include <ui/MessageBox.h>
 
 #include <algorithm>
@@ -126,11 +127,15 @@ std::unique_ptr<VBlobList> QntSpotFinder::findSpots(MDrawObject* rectangle, int&
         SwapInSpotFinderBgSettings(0);
         manager->addObjects(regions, 1);
         SwapInSpotFinderBgSettings(1);
-        // Names are given when the manager takes the objects; the blobs take the keys then.
+        // Names are given when the manager takes the objects; the blobs take the keys then. The
+        // settings the regions' states started with are theirs, not the user's defaults.
         for (std::size_t i = 0; i < added.size(); ++i)
             if (std::none_of(regions.begin(), regions.end(),
-                             [&](const auto& o) { return o.get() == added[i]; }))
+                             [&](const auto& o) { return o.get() == added[i]; })) {
                 named[i]->name = MDrawObject::makeObjectKey(added[i]);
+                if (auto* state = dynamic_cast<QntSemantics*>(added[i]->getOwner()))
+                    state->markExplicitBackground();
+            }
     }
     // Objects the manager did not take give their blob reference back.
     for (const auto& r : regions)

@@ -4,6 +4,8 @@
 #include "quant/BLOTARA41MDrawObjectMgr.h"
 
 #include "QuantTestImages.h"
+#include "quant/BgSettings.h"
+#include "quant/QntSpotFinder.h"
 
 #include <drawobj/ClipBoard.h>
 #include <drawobj/DBAccess.h>
@@ -252,6 +254,53 @@ TEST(ProgramManagerAdding, EveryAddedObjectGetsAQuantitationState)
         EXPECT_TRUE(hasQuantitationState(member.get()));
     EXPECT_TRUE(hasQuantitationState(s));
     EXPECT_EQ(manager.selectedObject(), g);
+}
+
+TEST(ProgramManagerAdding, SpotRegionsStartWithTheSpotFindersBackgroundAsTheirOwn)
+{
+    CBgCorrectionSettings& user = GetBgCorrectionSettings(0);
+    CBgCorrectionSettings& spots = GetBgCorrectionSettings(1);
+    const CBgCorrectionSettings userBefore = user;
+    const CBgCorrectionSettings spotsBefore = spots;
+    user.method = CBgCorrectionSettings::kLocalMedian;
+    spots.method = CBgCorrectionSettings::kHistogramPeak;
+
+    Manager manager;
+    auto image = quanttest::makeImage(400, 300, 16, [](int x, int y) {
+        return (x >= 20 && x < 30 && y >= 40 && y < 50) || (x >= 60 && x < 68 && y >= 10 && y < 18) ? 2000u
+                                                                                                    : 100u;
+    });
+    manager.getCoordinator()->setImage("gel", image.get(), &manager);
+    QntSpotFinder finder(manager.getCoordinator());
+    CVQParameters p;
+    p.minArea = 20;
+    p.smoothTimes = 0;
+    finder.setParameters(p);
+    finder.setBackground(spots);
+    MRect rect(CPoint(5, 5), CPoint(95, 95));
+    int found = 0;
+    std::unique_ptr<VBlobList> list = finder.findSpots(&rect, found);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(manager.getObjectList().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        MDrawObject* region = manager.getObjectList()[i].get();
+        ASSERT_TRUE(hasQuantitationState(region));
+        auto* state = dynamic_cast<QntSemantics*>(region->getOwner());
+        EXPECT_EQ(state->settings().method, CBgCorrectionSettings::kHistogramPeak);
+        EXPECT_TRUE(state->hasExplicitBackground());
+        EXPECT_EQ(state->result(), list->blobs()[i]) << "the spot's blob is the region's result";
+        EXPECT_EQ(list->blobs()[i]->name, MDrawObject::makeObjectKey(region));
+    }
+    // Objects added afterwards start with the user's settings again, not as their own.
+    MDrawObject* later = manager.getObjectByName(addedName(manager, box("Later", 200, 200, 220, 220)));
+    ASSERT_NE(later, nullptr);
+    auto* laterState = dynamic_cast<QntSemantics*>(later->getOwner());
+    ASSERT_NE(laterState, nullptr);
+    EXPECT_EQ(laterState->settings().method, CBgCorrectionSettings::kLocalMedian);
+    EXPECT_FALSE(laterState->hasExplicitBackground());
+    user = userBefore;
+    spots = spotsBefore;
 }
 
 TEST(ProgramManagerAdding, PasteAtCursorPlacesAndSelectsTheCopies)

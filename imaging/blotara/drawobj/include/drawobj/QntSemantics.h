@@ -32,8 +32,13 @@ public:
     /// Adopts `result` with the reference its holder had (the owner slot of an object that was
     /// quantified before this state was attached); anything that is no result is ignored. 1.
     virtual int setResult(Notifier* result);
-    /// New background settings; see the discarding rules in the source. 1.
+    /// New background settings; see the discarding rules in the source. Marks the settings as
+    /// the object's own. 1.
     int setBackground(const CBgCorrectionSettings& settings, int mode);
+    /// Marks the settings the state started with as the object's own rather than the user's
+    /// defaults (the spot finder's regions start with the spot finder's settings).
+    void markExplicitBackground() { m_explicitBackground = true; }
+    bool hasExplicitBackground() const { return m_explicitBackground; }
 
     int lButtonDown(unsigned flags, CPoint point) override;
     int onRename(TXSTATE state, Notifier* renamed) override;
@@ -42,7 +47,8 @@ public:
     int onMove(TXSTATE state) override;
     /// Quantifies when needed; null when the object cannot be quantified.
     Notifier* getData() override;
-    /// Forgets object and engine and takes the user's background settings again. 1.
+    /// Forgets object and engine and takes the user's background settings again, no longer as
+    /// the object's own. 1.
     int onDestroy() override;
 
     /// The result held now, without quantifying; a group's result that a member has since dropped
@@ -71,6 +77,7 @@ private:
     QntEngine* m_coordinator = nullptr;
     MDrawObject* m_object = nullptr;
     CBgCorrectionSettings m_settings;
+    bool m_explicitBackground = false;
     // For a group: each member and the result its state held when the group's list was made, so
     // a member's later discard also drops the group's result. Members are looked up in the group
     // again before their states are asked, so a member that left the group is never touched.

@@ -70,6 +70,8 @@ public:
     void showAutoTracer();
     /// The program's Auto Tracer window: called with the coordinator to show; empty for none.
     static void setAutoTracerWindow(std::function<void(QntCoordinator&)> window);
+    /// Told of every coordinator that ends, so that a window bound to it lets go; empty for none.
+    static void setEndHandler(std::function<void(QntCoordinator&)> handler);
     /// Takes the Auto Tracer's values: search size, threshold (calibrated) and its not-set flag;
     /// the pixel threshold becomes threshold x d / n of the image's ScalePixel n/d (its square root
     /// for square-root data), truncated; 0 without an image or with n = 0.

@@ -39,6 +39,7 @@ const ui::DialogTemplate& autoTracerTemplate()
 
 CAutoTracerDlg* s_instance = nullptr;
 wxWindow* s_mainFrame = nullptr;
+CAutoTracerDlg::StartValues s_startValues;
 
 std::string format(const char* pattern, double v)
 {
@@ -95,8 +96,9 @@ bool CAutoTracerDlg::Show(bool show)
 BOOL CAutoTracerDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    // The preferences' magic-wand values come from the program's preferences record once it
-    // exists; until then the dialog shows its own.
+    // The program's preferences give the start values; without them the dialog shows its own.
+    if (s_startValues)
+        s_startValues(*this);
     SetDlgItemText(IDC_AT_THRESHOLD, format("%9.3lf", m_threshold));
     SetDlgItemText(IDC_AT_WIDTH, std::to_string(m_width));
     SetDlgItemText(IDC_AT_HEIGHT, std::to_string(m_height));
@@ -189,20 +191,45 @@ CAutoTracerDlg* CAutoTracerDlg::instance()
     return s_instance;
 }
 
-void CAutoTracerDlg::install(wxWindow* mainFrame)
+CAutoTracerDlg* CAutoTracerDlg::open(wxWindow* parent)
+{
+    if (!s_instance) {
+        auto* dialog = new CAutoTracerDlg(parent ? parent : s_mainFrame);
+        if (!dialog->Create()) {
+            dialog->Destroy();
+            return nullptr;
+        }
+        s_instance = dialog;
+    }
+    return s_instance;
+}
+
+void CAutoTracerDlg::install(wxWindow* mainFrame, StartValues startValues)
 {
     s_mainFrame = mainFrame;
-    QntCoordinator::setAutoTracerWindow([](QntCoordinator& coordinator) {
-        if (!s_instance) {
-            auto* dialog = new CAutoTracerDlg(s_mainFrame);
-            if (!dialog->Create(s_mainFrame)) {
-                dialog->Destroy();
-                return;
-            }
-            s_instance = dialog;
-        } else if (s_instance->IsShown()) {
-            s_instance->Raise(); // a hidden dialog stays hidden
-        }
-        s_instance->showFor(coordinator);
+    s_startValues = std::move(startValues);
+    // A dialog bound to an image's coordinator lets go of it when the image's manager ends.
+    QntCoordinator::setEndHandler([](QntCoordinator& coordinator) {
+        if (s_instance && s_instance->m_coordinator == &coordinator)
+            s_instance->m_coordinator = nullptr;
     });
+    QntCoordinator::setAutoTracerWindow([](QntCoordinator& coordinator) {
+        const bool existed = s_instance != nullptr;
+        CAutoTracerDlg* dialog = open();
+        if (!dialog)
+            return;
+        if (existed && dialog->IsShown())
+            dialog->Raise(); // a hidden dialog stays hidden
+        dialog->showFor(coordinator);
+    });
+}
+
+void CAutoTracerDlg::uninstall(wxWindow* mainFrame)
+{
+    if (s_mainFrame != mainFrame)
+        return;
+    s_mainFrame = nullptr;
+    s_startValues = {};
+    QntCoordinator::setAutoTracerWindow({});
+    QntCoordinator::setEndHandler({});
 }

@@ -13,6 +13,7 @@
 #include <corewx/WxUiHost.h>
 #include <core/Progress.h>
 #include <os/Numbers.h>
+#include <quantwx/CAutoTracerDlg.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
@@ -113,8 +114,9 @@ CMainFrame::~CMainFrame()
     blotara::DispXMgr::SetMainStatusBar(nullptr);
     blotara::DispXMgr::SetMainToolBar(nullptr);
     m_aui.UnInit();
-    if (m_pAutoTracerDlg)
-        m_pAutoTracerDlg->Destroy();
+    CAutoTracerDlg::uninstall(this);
+    if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
+        dialog->Destroy();
 }
 
 int CMainFrame::OnCreate()
@@ -151,6 +153,11 @@ int CMainFrame::OnCreate()
         m_menuManager.AddToolbarImages(toolbar);
     m_menuManager.SetAccelerators(Accelerators());
     bindCommands();
+    // The frame owns the one Auto Tracer dialog; a new one starts from the preferences.
+    CAutoTracerDlg::install(this, [this](CAutoTracerDlg& dialog) {
+        if (m_pPreferences)
+            m_pPreferences->ExchangeMagicWand(dialog, 0);
+    });
     return 0;
 }
 
@@ -493,6 +500,8 @@ void CMainFrame::bindCommands()
     Bind(wxEVT_MENU, &CMainFrame::onTile, this, ID_TILE_HORIZONTAL);
     Bind(wxEVT_MENU, &CMainFrame::onTile, this, ID_TILE_VERTICAL);
     Bind(wxEVT_MENU, &CMainFrame::onCloseAll, this, ID_CLOSE_ALL);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowAutoTracer(); }, cmd(ID_AUTO_TRACER_SETUP));
     // No address of the maker's page is known, so Home Page opens nothing.
     Bind(
         wxEVT_MENU, [](wxCommandEvent&) {}, ID_HOME_PAGE);

@@ -5,6 +5,7 @@
 #include <ui/Dialog.h>
 
 #include <cstdint>
+#include <functional>
 
 class QntCoordinator;
 
@@ -30,11 +31,20 @@ public:
     /// most 5 characters, the threshold "%-12.3lf".
     void showFor(QntCoordinator& coordinator);
 
+    /// Fills a new dialog's threshold, width and height before its edits show them.
+    using StartValues = std::function<void(CAutoTracerDlg&)>;
+
     /// The main frame's Auto Tracer dialog (null before the first), and the frame it is made in.
     static CAutoTracerDlg* instance();
     /// Makes `mainFrame` the dialog's parent and routes the coordinators' show requests to the
-    /// one dialog: made hidden on first use, brought to the front afterwards.
-    static void install(wxWindow* mainFrame);
+    /// one dialog: made hidden on first use, brought to the front afterwards. `startValues` (the
+    /// program's preferences) fills every new dialog.
+    static void install(wxWindow* mainFrame, StartValues startValues = {});
+    /// Ends the routing and the start values when `mainFrame` is the installed frame.
+    static void uninstall(wxWindow* mainFrame);
+    /// The one dialog, made hidden with `parent` (the installed frame when null) when there is
+    /// none yet; null when its window cannot be made.
+    static CAutoTracerDlg* open(wxWindow* parent = nullptr);
 
     double m_threshold = 0.1;
     std::int32_t m_width = 1;

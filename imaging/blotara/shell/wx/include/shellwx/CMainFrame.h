@@ -14,12 +14,14 @@
 #include <memory>
 #include <string>
 
+class CAutoTracerDlg;
 class CChannelComboBox;
 class CChannelToolBar;
 class CImagePropertiesWnd;
 class CInspectorWnd;
 class CToolbarConfigDlg;
 class CZQToolBar;
+class MDrawObjectMgr;
 class ShellHost;
 class wxMenuBar;
 class wxStatusBar;
@@ -55,6 +57,7 @@ public:
         ID_CLOSE_ALL = 5818,
         ID_FILE_OPEN = 57601,
         ID_HOME_PAGE = 10098,
+        ID_AUTO_TRACER_SETUP = 10052,
     };
     static constexpr const char* kProfile = blotara::kProfileFile;
 
@@ -83,6 +86,17 @@ public:
 
     void ActivateDocumentFrame(CDocument* doc);
     void SetActiveImageView(CView* view);
+    /// The image view's activation: it becomes the active image view, and the Auto Tracer
+    /// dialog, when there is one, is bound to its manager's coordinator and shows its values.
+    void ImageViewActivated(CView* view);
+    /// Auto Tracer Setup: makes the one Auto Tracer dialog (with `parent`, this frame when null)
+    /// when there is none, shows it, brings an existing one to the front and binds it.
+    void ShowAutoTracer(wxWindow* parent = nullptr);
+    /// Binds the Auto Tracer dialog to the coordinator of the active image view's manager when
+    /// that is the program's manager; otherwise the dialog keeps its binding.
+    void UpdateAutoTracerDialog();
+    /// The main frame's Auto Tracer dialog; null before the first use.
+    CAutoTracerDlg* AutoTracerDialog() const;
     void SetActiveGraphView(CView* view);
     /// View > Toolbars...; also called by the image and graph frames.
     void ConfigureToolbars();
@@ -125,7 +139,6 @@ public:
     CView* m_pActiveGraphView = nullptr;
     CInspectorWnd* m_pInspector = nullptr;
     CImagePropertiesWnd* m_pImageProperties = nullptr;
-    wxWindow* m_pAutoTracerDlg = nullptr;
     BOOL m_bFullSizeAtStartup = 1;
     std::int32_t m_bExit = 0;
     double m_dImpulseFilterWeight = 0.55;
@@ -137,6 +150,9 @@ protected:
     virtual bool IsGraphFrame(CMDIChildWnd* frame) const;
     /// The channel count and current channel of the frame's own active view; 0 without one.
     virtual int ActiveViewChannels(int* current) const;
+    /// The active object manager of the active image view; the program's image view answers,
+    /// here there is none.
+    virtual MDrawObjectMgr* ActiveObjectManager() const;
 
 private:
     BOOL createBars();
