@@ -1,8 +1,10 @@
-// BenchObjects.cpp -- bench_objects [--counts N,...]: the numbering orders of objects laid out in a
-// grid (default 1536 and 5000 objects, shuffled), by rows and by columns, beside Python's sorted over
-// the same objects keyed by (row centre, left) and (column centre, top). Prints both times and
-// their ratio.
+// BenchObjects.cpp -- bench_objects [--counts N,...]: for objects laid out in a grid (default 1536
+// and 5000 objects, shuffled): the manager's sort by name, beside Python's sorted keyed by (first
+// word, number); the numbering orders by rows and by columns, beside Python's sorted keyed by
+// (row centre, left) and (column centre, top); and a rename of all from one base name (start number
+// and new names). Prints the times and the ratios.
 #include <drawobj/MRect.h>
+#include <quant/ObjectNameOrder.h>
 #include <quant/ObjectOrder.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -57,6 +60,45 @@ double timeOrder(const Grid& grid, bool rows)
     return done ? ms : -1;
 }
 
+class Keeper : public MDrawObjectMgr {
+public:
+    int addObject(std::unique_ptr<MDrawObject> object, int) override
+    {
+        m_objects.push_back(std::move(object));
+        return 1;
+    }
+};
+
+/// The manager's name sort of the grid's objects (in their shuffled order), and a rename of all of
+/// them from base "Band" with "Band 1" to "Band 10" kept by other objects.
+std::pair<double, double> timeNames(const Grid& grid)
+{
+    Keeper manager;
+    for (MDrawObject* o : grid.objects) {
+        auto copy =
+            std::make_unique<MRect>(CPoint(o->getLeft(), o->getTop()),
+                                    CPoint(o->getLeft() + o->getWidth(), o->getTop() + o->getHeight()));
+        copy->setName(o->getName());
+        manager.addObject(std::move(copy), 0);
+    }
+    auto start = Clock::now();
+    objectorder::sortManagerByName(manager);
+    const double sortMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+
+    std::set<std::string> taken;
+    for (const auto& o : manager.getObjectList())
+        taken.insert(o->getName());
+    start = Clock::now();
+    const int first =
+        objectorder::firstFreeNumber("Band", manager.getObjectList().size(),
+                                     [&](const std::string& name) { return taken.count(name) == 0; });
+    int number = first;
+    for (const auto& o : manager.getObjectList())
+        o->setName("Band " + std::to_string(number++));
+    const double renameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return {sortMs, renameMs};
+}
+
 /// The peer's times in ms by step name, from its "step ms" lines.
 std::map<std::string, double> runPeer(const Grid& grid)
 {
@@ -68,8 +110,8 @@ std::map<std::string, double> runPeer(const Grid& grid)
     {
         std::ofstream out(file);
         for (MDrawObject* o : grid.objects)
-            out << o->getLeft() << ' ' << o->getTop() << ' ' << o->getWidth() << ' ' << o->getHeight()
-                << '\n';
+            out << o->getName() << '\t' << o->getLeft() << ' ' << o->getTop() << ' ' << o->getWidth() << ' '
+                << o->getHeight() << '\n';
     }
     const std::string command = "/usr/bin/python3 " + std::string(CORVEX_BENCH_PEER) + " " + file.string();
     if (std::FILE* pipe = popen(command.c_str(), "r")) {
@@ -108,6 +150,12 @@ int main(int argc, char** argv)
         const Grid grid = makeGrid(count);
         const auto peer = runPeer(grid);
         std::printf("%d objects in a grid\n", count);
+        const auto [sortMs, renameMs] = timeNames(grid);
+        const double peerSort = peer.count("names") ? peer.at("names") : 0;
+        std::printf("  sort by name      %10.3f ms | python sorted %8.3f ms", sortMs, peerSort);
+        if (peerSort > 0)
+            std::printf("  ratio %.2f", sortMs / peerSort);
+        std::printf("\n  rename all        %10.3f ms\n", renameMs);
         for (bool rows : {true, false}) {
             const double ours = timeOrder(grid, rows);
             const char* step = rows ? "rows" : "columns";
