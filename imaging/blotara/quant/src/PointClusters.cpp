@@ -4,7 +4,6 @@
 #include "quant/PointClusters.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 void PointClusters::addPoint(const std::vector<std::int32_t>& vector)
@@ -34,7 +33,9 @@ void PointClusters::assignBins()
     const std::size_t n = m_sums.size();
     const auto [low, high] = std::minmax_element(m_sums.begin(), m_sums.end());
     const std::int64_t minimum = *low, range = static_cast<std::int64_t>(*high) - minimum;
-    m_clusters.assign(static_cast<std::size_t>(k), {});
+    m_clusters.resize(static_cast<std::size_t>(k));
+    for (auto& list : m_clusters)
+        list.clear();
     m_ownCluster.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         // One shared value has no range to divide: everything shares the first bin.
@@ -82,14 +83,20 @@ void PointClusters::runPass()
     for (std::size_t j = 0; j < count; ++j)
         members[j] = static_cast<double>(m_clusters[j].size());
 
-    std::vector<std::vector<std::uint32_t>> next(count);
+    // The lists of the last pass keep their storage for the next one.
+    auto& next = m_next;
+    next.resize(count);
+    for (auto& list : next)
+        list.clear();
     // On one dimension the bins are ordered ranges, so the centroids of the filled ones rise with
-    // the index. A candidate weighs at least half its squared distance, so only centroids within
-    // sqrt(2 x the own share) can lower a point's cost: these, and the empty clusters, are the only
-    // candidates that move it; every other one is a plain "keep".
-    std::vector<std::uint32_t> filled, empty;
-    for (std::size_t j = 0; j < count; ++j)
+    // the index. A candidate weighs at least half its squared distance, so only centroids within a
+    // squared distance of twice the own share can lower a point's cost: these, and the empty
+    // clusters, are the only candidates that move it; every other one is a plain "keep".
+    std::vector<std::uint32_t> filled, empty, filledIndex(count);
+    for (std::size_t j = 0; j < count; ++j) {
+        filledIndex[j] = static_cast<std::uint32_t>(filled.size());
         (m_clusters[j].empty() ? empty : filled).push_back(static_cast<std::uint32_t>(j));
+    }
     std::vector<std::uint32_t> lower;
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t own = m_ownCluster[i];
@@ -102,14 +109,17 @@ void PointClusters::runPass()
         };
         lower.clear();
         if (dimensions == 1 && ownMembers != 1) {
-            const double x = m_points[i];
-            const double reach =
-                std::sqrt(2 * (ownDistance / (ownMembers - 1) * ownMembers)) * (1 + 1e-9) + 1e-9;
-            auto at = std::lower_bound(filled.begin(), filled.end(), x - reach,
-                                       [&](std::uint32_t j, double v) { return m_centroids[j] < v; });
-            for (; at != filled.end() && m_centroids[*at] <= x + reach; ++at)
-                if (lowers(*at))
-                    lower.push_back(*at);
+            // Outwards from the own cluster until a centroid lies beyond the bound: those between
+            // the point and its own centroid are nearer than the own one, so the first beyond it
+            // on either side ends that side.
+            const double bound = 2 * (ownDistance / (ownMembers - 1) * ownMembers) * (1 + 1e-9) + 1e-9;
+            const std::size_t at = filledIndex[own];
+            for (std::size_t f = at; f-- > 0 && distance(filled[f], i) <= bound;)
+                if (lowers(filled[f]))
+                    lower.push_back(filled[f]);
+            for (std::size_t f = at + 1; f < filled.size() && distance(filled[f], i) <= bound; ++f)
+                if (lowers(filled[f]))
+                    lower.push_back(filled[f]);
         } else if (dimensions != 1) {
             for (std::uint32_t j : filled)
                 if (lowers(j))
@@ -141,7 +151,7 @@ void PointClusters::runPass()
             next[j].push_back(static_cast<std::uint32_t>(i));
         }
     }
-    m_clusters = std::move(next);
+    std::swap(m_clusters, next);
     computeCentroids();
     for (std::size_t j = 0; j < count; ++j)
         for (std::uint32_t m : m_clusters[j])

@@ -29,6 +29,7 @@ private:
     double distance(std::size_t cluster, std::size_t point) const;
 
     std::vector<std::vector<std::uint32_t>> m_clusters;
+    std::vector<std::vector<std::uint32_t>> m_next;
     double m_cost = 0;
     std::vector<std::int32_t> m_points; // dimensions coordinates per point, flat
     std::vector<std::int32_t> m_sums;
