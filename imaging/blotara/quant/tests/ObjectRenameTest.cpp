@@ -4,6 +4,7 @@
 
 #include "QuantTestImages.h"
 
+#include <drawobj/MDrawObjectExt.h>
 #include <drawobj/MRect.h>
 #include <drawobj/ObjectView.h>
 #include <ui/MessageBox.h>
@@ -135,6 +136,9 @@ TEST(ObjectRename, OneObject)
     manager.remember();
     objectorder::renameObject(manager, "r2", "Lane 7");
     EXPECT_EQ(manager.nameOf("r2"), "Lane 7");
+    auto* labelled = dynamic_cast<MDrawObjectExt*>(manager.objects.at("r2"));
+    ASSERT_NE(labelled, nullptr);
+    EXPECT_EQ(labelled->getNameLabel()->getText(), "Lane 7") << "the label drawn on the image follows";
     EXPECT_FALSE(manager.isNameFree("Lane 7"));
     EXPECT_TRUE(manager.isNameFree("r2"));
     objectorder::renameObject(manager, "gone", "x"); // nothing to rename
