@@ -42,6 +42,11 @@ public:
     /// The height the list took, for the view to place its buttons below it.
     int GetListHeight() const { return m_nListHeight; }
     void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    /// The main frame's post-prerun wait, in minutes (the view sets the other hooks).
+    void SetPostPrerunMinutes(std::function<int()> minutes)
+    {
+        m_hooks.postPrerunMinutes = std::move(minutes);
+    }
     /// The right button at `point` (client coordinates).
     void OnRButtonDown(wxPoint point);
     /// The step menu of `row` when its protocol has more than one step; TRUE when it was shown.

@@ -60,6 +60,8 @@ public:
     void OnStartSleep();
     void OnTaskSelChange();
     void UpdateProtocolCaption();
+    /// The command log lists the step it listed last again (its lines may have changed).
+    void RefreshStepListing() { ListProtocolCommands(-1, 0); }
 
     BOOL LogProtocolSent(int protocol) override;
     void ResetToTask(int task);

@@ -1,0 +1,108 @@
+// MainFrame.h -- the run-control program's one top-level window: the instrument it drives, the
+// three pages behind the tab strip at its bottom (plate set-up, instrument control, run image),
+// the settings dialogs the run document uses, and the windows' side of the run document.
+#pragma once
+
+#include <tavik/InstrumentIdentity.h>
+#include <tavik/TavikCommandLine.h>
+#include <tavik/TavikLinkHooks.h>
+#include <tavik/TavikViews.h>
+
+#include <ui/Frame.h>
+
+#include <memory>
+#include <string>
+
+class CBaseColorDlg;
+class CExtraParDlg;
+class CRunImageView;
+class CSftTabs;
+class CSleepParDlg;
+class CTavikDoc;
+class ZQ_CTaskView1;
+class wxPanel;
+
+class CMainFrame : public CFrameWnd, public CTavikLinkHooks, public CTavikViews {
+public:
+    enum { kTabPlateSetup = 0, kTabInstrumentControl = 1, kTabRunImage = 2, kTabCount = 3 };
+    static constexpr int kTabStripId = 17665;
+    /// The height kept for the tab strip below the pages.
+    static constexpr int kReservedHeight = 27;
+
+    explicit CMainFrame(CTavikDoc* document);
+    ~CMainFrame() override;
+
+    /// Identifies the instrument, makes the dialogs, starts the run document and builds the tab
+    /// strip; 0, or -1 after a message (the program then ends).
+    int OnCreate();
+    /// Once the frame is the program's window: the run image and instrument-control pages.
+    void CompleteStartup();
+
+    // The tab strip and its pages.
+    void CreateTabControl(BOOL firstTime);
+    void CreateTabPage(int tab);
+    void ShowTabPage();
+    void LayoutTabPages();
+    int GetCurrentTab() const;
+    /// Selects `tab` when that move is allowed (or `force`); the tab selected, 0 when refused.
+    int SelectTab(int tab, BOOL force);
+    CSftTabs* GetTabStrip() const { return m_pTabCtrl; }
+    ZQ_CTaskView1* GetTaskView() const { return m_pTaskView; }
+    CRunImageView* GetRunImageView() const { return m_pRunImageView; }
+    const tavik::InstrumentIdentity& GetInstrument() const { return m_instrument; }
+    CExtraParDlg* GetExtraParDlg() const { return m_pExtraParDlg.get(); }
+    CSleepParDlg* GetSleepParDlg() const { return m_pSleepParDlg.get(); }
+    const tavik::FrameStartSettings& GetStartSettings() const { return m_startSettings; }
+    /// The task view's parameter page and the tooltips switch go to Preferences.ini.
+    void SaveStartSettings();
+    /// The base colour settings reach the capillary bricks.
+    void ApplyBaseColors();
+    /// The program's name, then " - " and the document's title when it has one.
+    std::string GetFrameTitle() const;
+
+    // The windows' side of the run document.
+    const CRunParameters& GetRunParameters() override;
+    const CSleepParameters& GetSleepParameters() override;
+    int GetInjectionTask() override;
+    void SetRunTimeFromProtocol() override { }
+    int GetFocusPosition() override { return 0; }
+    const CAttributes* GetCurrentPlate() override;
+    int GetActivityLogCount() override;
+    std::string GetActivityLogRow(int row) override;
+    std::string GetNewRunID() override;
+    int ShowMessage(const std::string& text, unsigned flags, int severity) override;
+    void SelectTab(int tab) override { SelectTab(tab, FALSE); }
+    BOOL IsMainWindowActive() override { return IsActive(); }
+    int GetRunningStep() override;
+    int GetSelectedTask() override;
+    std::string GetTaskName(int protocol) override;
+    void SelectParameterTab(int tab) override;
+    void FocusTaskList() override;
+    BOOL IsRemoteControl() override;
+    bool HasRunImageView() override { return m_pRunImageView != nullptr; }
+    void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute) override;
+    void RefreshStepListing() override;
+    void SetCurrentPlateRunTime(int minutes) override;
+
+private:
+    BOOL IdentifyInstrument();
+    void onSize();
+    void onClose(wxCloseEvent& event);
+
+    CTavikDoc* m_pDoc;
+    tavik::InstrumentIdentity m_instrument;
+    tavik::FrameStartSettings m_startSettings;
+    std::string m_preferences;
+
+    // Child windows: the toolkit destroys them with the frame.
+    CSftTabs* m_pTabCtrl = nullptr;
+    wxPanel* m_pPlatePage = nullptr;
+    ZQ_CTaskView1* m_pTaskView = nullptr;
+    CRunImageView* m_pRunImageView = nullptr;
+    BOOL m_bTabCreated[kTabCount] = {TRUE, FALSE, FALSE};
+    int m_nLeftPlateTab = 0;
+
+    std::unique_ptr<CExtraParDlg> m_pExtraParDlg;
+    std::unique_ptr<CSleepParDlg> m_pSleepParDlg;
+    std::unique_ptr<CBaseColorDlg> m_pBaseColorDlg;
+};

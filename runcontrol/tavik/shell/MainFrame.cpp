@@ -1,0 +1,383 @@
+// MainFrame.cpp -- creation, the instrument, the tab strip and its pages, closing.
+#include <tavik/MainFrame.h>
+
+#include <tavik/BaseCallSpooler.h>
+#include <tavik/BaseColorDlg.h>
+#include <tavik/BrickListCtrl.h>
+#include <tavik/ExtraParDlg.h>
+#include <tavik/HistoryList.h>
+#include <tavik/MacrosAndApps.h>
+#include <tavik/ParameterViews.h>
+#include <tavik/RunImageParameters.h>
+#include <tavik/RunImageView.h>
+#include <tavik/SftTabs.h>
+#include <tavik/ShellStrings.h>
+#include <tavik/SleepParDlg.h>
+#include <tavik/TaskListBox.h>
+#include <tavik/TaskView.h>
+#include <tavik/TavikApp.h>
+#include <tavik/TavikDoc.h>
+
+#include <platewise/PlateCatalogBox.h>
+#include <sampleio/CapNaming.h>
+#include <scanlink/Zqipc.h>
+#include <ui/MessageBox.h>
+
+#include <wx/notebook.h>
+#include <wx/panel.h>
+
+namespace {
+
+constexpr int kPaneId = 0xE900; // the first pane's child identifier
+
+} // namespace
+
+CMainFrame::CMainFrame(CTavikDoc* document)
+    : CFrameWnd(nullptr, wxID_ANY, tavik::kStr57344, wxDefaultPosition, wxSize(1024, 740)),
+      CTavikLinkHooks(document), m_pDoc(document)
+{
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        onSize();
+    });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) { onClose(event); });
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (CTavikDoc::GetTaskView() == this)
+        CTavikDoc::SetViews(nullptr);
+}
+
+BOOL CMainFrame::IdentifyInstrument()
+{
+    std::string identifier;
+    if (!Tavik_ReadInstrumentID(&identifier)) {
+        ShowMessage(identifier, MB_OK | MB_ICONSTOP, 1);
+        return FALSE;
+    }
+    m_instrument = tavik::identifyInstrument(identifier, m_preferences);
+    if (!m_instrument.error.empty()) {
+        ShowMessage(m_instrument.error, MB_OK | MB_ICONSTOP, 1);
+        return FALSE;
+    }
+    CSampleioNaming::SetInstrumentType(static_cast<CInstrumentType>(m_instrument.type));
+    return CTavikDoc::ReadInstalledArrays(m_instrument.type, CTavikDoc::GetDataSystemPath() + "Corvex.ini") !=
+           0;
+}
+
+int CMainFrame::OnCreate()
+{
+    m_preferences = CTavikDoc::GetDataSystemPath() + "Preferences.ini";
+    m_startSettings = tavik::readFrameStartSettings(m_preferences);
+    if (!IdentifyInstrument())
+        return -1;
+    // Base calling at the end of a run goes to the spooler server.
+    tavik::SetSpoolerFactory(tavik::CreateZvmSpooler);
+
+    // The settings dialogs the run document and the task list use, made once.
+    m_pExtraParDlg = std::make_unique<CExtraParDlg>(nullptr, this);
+    m_pSleepParDlg = std::make_unique<CSleepParDlg>(nullptr);
+    if (!m_pDoc || !m_pDoc->Initialize())
+        return -1;
+    // The start-up dry run of every protocol runs before any page exists, as without windows.
+    CTavikDoc::SetViews(this);
+
+    m_pPlatePage = new wxPanel(this, wxID_ANY);
+    CreateTabControl(TRUE);
+    SetTitle(wxString::FromUTF8(GetFrameTitle()));
+    return 0;
+}
+
+void CMainFrame::CompleteStartup()
+{
+    CreateTabPage(kTabRunImage);
+    CreateTabPage(kTabInstrumentControl);
+    if (CMacrosAndApps::IsSnp())
+        CreateTabControl(FALSE);
+    ShowTabPage();
+}
+
+std::string CMainFrame::GetFrameTitle() const
+{
+    std::string title = tavik::kStr57344;
+    if (m_pDoc && !m_pDoc->GetShownTitle().empty())
+        title += " - " + m_pDoc->GetShownTitle();
+    return title;
+}
+
+// The tab strip and its pages.
+
+void CMainFrame::CreateTabControl(BOOL firstTime)
+{
+    int current = kTabPlateSetup;
+    if (!firstTime && m_pTabCtrl) {
+        current = m_pTabCtrl->GetCurSel();
+        m_pTabCtrl->Destroy();
+        m_pTabCtrl = nullptr;
+    }
+    const wxSize client = GetClientSize();
+    m_pTabCtrl = new CSftTabs;
+    m_pTabCtrl->Create(this, kTabStripId, CRect(0, client.y - kReservedHeight, client.x, client.y));
+    m_pTabCtrl->AppendTab(!firstTime && CMacrosAndApps::IsSnp() ? tavik::kStr51431 : tavik::kStr51427);
+    m_pTabCtrl->AppendTab(tavik::kStr51428);
+    m_pTabCtrl->AppendTab(tavik::kStr51430);
+    m_pTabCtrl->m_onSelChanging = [this] {
+        // Every page hides while the selection moves; the plate page may keep the operator.
+        m_nLeftPlateTab = GetCurrentTab() == kTabPlateSetup;
+        for (wxWindow* page : std::initializer_list<wxWindow*>{m_pPlatePage, m_pTaskView, m_pRunImageView})
+            if (page)
+                page->Hide();
+    };
+    m_pTabCtrl->m_onSelChange = [this] {
+        const int tab = GetCurrentTab();
+        if (!m_bTabCreated[tab])
+            CreateTabPage(tab);
+        ShowTabPage();
+    };
+    m_pTabCtrl->Show();
+    if (!firstTime && current != kTabPlateSetup)
+        m_pTabCtrl->SelectTab(current);
+    LayoutTabPages();
+}
+
+void CMainFrame::CreateTabPage(int tab)
+{
+    const wxSize client = GetClientSize();
+    const CRect rect(0, 0, client.x, std::max(client.y - kReservedHeight, 0));
+    if (tab == kTabInstrumentControl && !m_pTaskView) {
+        m_pTaskView = new ZQ_CTaskView1(this);
+        if (!m_pTaskView->Create(this, kPaneId + 1, rect)) {
+            m_pTaskView->Destroy();
+            m_pTaskView = nullptr;
+            return;
+        }
+        m_pTaskView->GetTaskList()->SetPostPrerunMinutes(
+            [this] { return m_pExtraParDlg ? m_pExtraParDlg->m_nPostPrerunTime : 0; });
+        m_pTaskView->SelectParameterTab(m_startSettings.instrumentParamPage);
+    } else if (tab == kTabRunImage && !m_pRunImageView) {
+        m_pRunImageView = new CRunImageView;
+        if (!m_pRunImageView->Create(this, kPaneId + 2, rect)) {
+            m_pRunImageView->Destroy();
+            m_pRunImageView = nullptr;
+            return;
+        }
+        m_pRunImageView->Hide();
+        m_pBaseColorDlg = std::make_unique<CBaseColorDlg>(CMacrosAndApps::GetApplicationType());
+        ApplyBaseColors();
+    }
+    if (tab >= 0 && tab < kTabCount)
+        m_bTabCreated[tab] = TRUE;
+}
+
+void CMainFrame::ApplyBaseColors()
+{
+    if (!m_pBaseColorDlg || !m_pRunImageView || !m_pRunImageView->GetBrickCtrl())
+        return;
+    CBrickColors colors;
+    m_pBaseColorDlg->ApplyColors(
+        colors, nullptr, [this](int channel) { return m_pDoc ? m_pDoc->GetChannelLabel(channel) : ""; });
+    m_pRunImageView->GetBrickCtrl()->SetColors(colors);
+}
+
+void CMainFrame::ShowTabPage()
+{
+    if (!m_pTabCtrl)
+        return;
+    LayoutTabPages();
+    switch (GetCurrentTab()) {
+    case kTabPlateSetup:
+        m_pPlatePage->Show();
+        break;
+    case kTabInstrumentControl:
+        if (m_pTaskView) {
+            m_pTaskView->Show();
+            m_pTaskView->RecalcLayout();
+            FocusTaskList();
+        }
+        break;
+    case kTabRunImage:
+        if (m_pRunImageView) {
+            m_pRunImageView->Show();
+            m_pRunImageView->OnActivate();
+        }
+        break;
+    default:
+        break;
+    }
+    Refresh();
+}
+
+void CMainFrame::LayoutTabPages()
+{
+    if (!m_pTabCtrl)
+        return;
+    const wxSize client = GetClientSize();
+    const int pageHeight = std::max(client.y - kReservedHeight, 0);
+    m_pTabCtrl->SetSize(0, pageHeight, client.x, kReservedHeight);
+    m_pTabCtrl->Raise();
+    for (wxWindow* page : std::initializer_list<wxWindow*>{m_pPlatePage, m_pTaskView, m_pRunImageView})
+        if (page)
+            page->SetSize(0, 0, client.x, pageHeight);
+    if (m_pTaskView && GetCurrentTab() == kTabInstrumentControl)
+        m_pTaskView->RecalcLayout();
+}
+
+void CMainFrame::onSize()
+{
+    const wxSize client = GetClientSize();
+    if (client.x == 0 || client.y == 0)
+        return;
+    LayoutTabPages();
+}
+
+int CMainFrame::GetCurrentTab() const
+{
+    return m_pTabCtrl ? m_pTabCtrl->GetCurSel() : kTabPlateSetup;
+}
+
+int CMainFrame::SelectTab(int tab, BOOL force)
+{
+    if (tab >= kTabCount)
+        return GetCurrentTab();
+    const int current = GetCurrentTab();
+    const BOOL remote = IsRemoteControl();
+    BOOL allowed = force;
+    if (tab == kTabPlateSetup)
+        allowed = allowed || remote;
+    else if (tab == kTabInstrumentControl)
+        allowed = allowed || current == kTabRunImage || remote;
+    else if (tab == kTabRunImage)
+        allowed = allowed || current == kTabInstrumentControl;
+    else
+        allowed = FALSE;
+    if (!allowed || !m_pTabCtrl)
+        return 0;
+    return m_pTabCtrl->SelectTab(tab);
+}
+
+// Closing.
+
+void CMainFrame::SaveStartSettings()
+{
+    if (m_pTaskView && m_pTaskView->GetParameterTabs())
+        m_startSettings.instrumentParamPage = std::max(m_pTaskView->GetParameterTabs()->GetSelection(), 0);
+    tavik::writeFrameStartSettings(m_startSettings, m_preferences);
+}
+
+void CMainFrame::onClose(wxCloseEvent& event)
+{
+    if (IsRemoteControl() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    if (m_pDoc && event.CanVeto() && !m_pDoc->SaveModified()) {
+        event.Veto();
+        return;
+    }
+    if (m_pDoc)
+        m_pDoc->SaveHistoryList();
+    SaveStartSettings();
+    CTavikDoc::SetViews(nullptr);
+    Destroy();
+}
+
+// The windows' side of the run document.
+
+const CRunParameters& CMainFrame::GetRunParameters()
+{
+    static const CRunParameters none;
+    return m_pTaskView && m_pTaskView->GetRunPage() ? m_pTaskView->GetRunPage()->m_state.m_values : none;
+}
+
+const CSleepParameters& CMainFrame::GetSleepParameters()
+{
+    static const CSleepParameters none;
+    return m_pTaskView && m_pTaskView->GetSleepPage() ? m_pTaskView->GetSleepPage()->m_state.m_values : none;
+}
+
+int CMainFrame::GetInjectionTask()
+{
+    return m_pTaskView ? m_pTaskView->GetTaskList()->GetInjectRow() : CTaskList::FindInjectionTask();
+}
+
+const CAttributes* CMainFrame::GetCurrentPlate()
+{
+    const CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing();
+    return box ? box->GetAttributes() : nullptr;
+}
+
+void CMainFrame::SetCurrentPlateRunTime(int minutes)
+{
+    if (CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing())
+        box->GetAttributesForUpdate()->nRunTime = minutes;
+}
+
+int CMainFrame::GetActivityLogCount()
+{
+    return m_pTaskView && m_pTaskView->GetHistoryList() ? m_pTaskView->GetHistoryList()->GetRowCount() : 0;
+}
+
+std::string CMainFrame::GetActivityLogRow(int row)
+{
+    return m_pTaskView && m_pTaskView->GetHistoryList() ? m_pTaskView->GetHistoryList()->GetRowText(row) : "";
+}
+
+std::string CMainFrame::GetNewRunID()
+{
+    return m_pTaskView ? m_pTaskView->GetNewRunID() : std::string();
+}
+
+int CMainFrame::ShowMessage(const std::string& text, unsigned flags, int severity)
+{
+    // Remote control answers messages itself; information is not worth a box there.
+    if (IsRemoteControl() && severity == 0)
+        return IDOK;
+    return AfxMessageBox(text.c_str(), flags);
+}
+
+BOOL CMainFrame::IsRemoteControl()
+{
+    return CTavikApp::m_static_bRemoteControl ? TRUE : FALSE;
+}
+
+int CMainFrame::GetRunningStep()
+{
+    return m_pTaskView ? m_pTaskView->GetTaskList()->GetRunningRow() : -1;
+}
+
+int CMainFrame::GetSelectedTask()
+{
+    return m_pTaskView ? m_pTaskView->GetTaskList()->GetCurSel() : -1;
+}
+
+std::string CMainFrame::GetTaskName(int protocol)
+{
+    return m_pTaskView ? m_pTaskView->GetTaskList()->GetTaskName(protocol, TRUE) : std::string();
+}
+
+void CMainFrame::SelectParameterTab(int tab)
+{
+    if (m_pTaskView)
+        m_pTaskView->SelectParameterTab(tab);
+}
+
+void CMainFrame::FocusTaskList()
+{
+    if (m_pTaskView && m_pTaskView->GetTaskList())
+        m_pTaskView->GetTaskList()->SetFocus();
+}
+
+void CMainFrame::SetBrickImageParameters(const CRunImageParameters& p, BOOL recompute)
+{
+    if (m_pRunImageView && m_pRunImageView->GetBrickCtrl())
+        m_pRunImageView->GetBrickCtrl()->SetImageParameters(
+            p.m_nWindowRows, p.m_fRawNoiseMultiplier, p.m_fSeparatedNoiseMultiplier, p.m_bHideBelowNoise,
+            p.m_bSpectralSeparation, recompute);
+}
+
+void CMainFrame::RefreshStepListing()
+{
+    if (m_pTaskView)
+        m_pTaskView->RefreshStepListing();
+}

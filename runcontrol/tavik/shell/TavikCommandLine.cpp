@@ -1,0 +1,59 @@
+// TavikCommandLine.cpp -- the /A flag and the frame's remembered start-up settings.
+#include <tavik/TavikCommandLine.h>
+
+#include <tavik/TextUtil.h>
+
+#include <os/Profile.h>
+
+#include <cstdlib>
+
+namespace tavik {
+
+namespace {
+constexpr const char* kFrameSection = "Global Parameters";
+}
+
+TavikCommandLine parseTavikCommandLine(const std::vector<std::string>& args)
+{
+    TavikCommandLine line;
+    for (const std::string& arg : args) {
+        if (arg.empty() || (arg[0] != '/' && arg[0] != '-')) {
+            line.arguments.push_back(arg);
+            continue;
+        }
+        const std::string flag = arg.substr(1);
+        if (flag.empty())
+            continue;
+        if (iequals(flag, "A")) {
+            line.automation = true;
+            continue;
+        }
+        line.bad = true;
+        line.messages.push_back("Unknown Command Line option: /" + flag + "\r\nThe only valid option is: /A");
+    }
+    return line;
+}
+
+FrameStartSettings readFrameStartSettings(const std::string& preferencesFile)
+{
+    FrameStartSettings settings;
+    char buffer[51] = {};
+    GetPrivateProfileString(kFrameSection, "Tool Tips", "1", buffer, sizeof buffer, preferencesFile.c_str());
+    settings.toolTips = std::atoi(buffer) != 0;
+    const std::string page =
+        os::readProfileString(kFrameSection, "Instrument Param Page", "0", preferencesFile.c_str());
+    const int index = std::atoi(page.c_str());
+    settings.instrumentParamPage = (index == 0 || index == 1) ? index : 0;
+    return settings;
+}
+
+bool writeFrameStartSettings(const FrameStartSettings& settings, const std::string& preferencesFile)
+{
+    const std::string tips = std::to_string(settings.toolTips ? 1 : 0);
+    const std::string page = std::to_string(settings.instrumentParamPage);
+    return WritePrivateProfileString(kFrameSection, "Tool Tips", tips.c_str(), preferencesFile.c_str()) &&
+           WritePrivateProfileString(kFrameSection, "Instrument Param Page", page.c_str(),
+                                     preferencesFile.c_str());
+}
+
+} // namespace tavik

@@ -1,0 +1,4 @@
+// TavikMain.cpp -- the run-control program.
+#include <tavik/TavikApp.h>
+
+wxIMPLEMENT_APP(CTavikApp);
