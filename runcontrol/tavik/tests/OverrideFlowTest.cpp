@@ -4,6 +4,7 @@
 #include "FakeLink.h"
 #include "FakeViews.h"
 #include "StepTables.h"
+#include "WhenShown.h"
 
 #include <tavik/CommandLog.h>
 #include <tavik/Events.h>
@@ -29,7 +30,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
-#include <wx/timer.h>
 
 namespace {
 
@@ -38,33 +38,6 @@ struct Driver : ui::testing::GuiTest {
     using GuiTest::key;
     using GuiTest::pump;
     using GuiTest::type;
-};
-
-// Runs `script` on the modal dialog of type Dialog once it is on screen, polled on timer ticks so
-// that display events pass between the polls.
-template <class Dialog>
-class WhenShown : public wxTimer {
-public:
-    explicit WhenShown(std::function<void(Dialog*)> script) : m_script(std::move(script)) { StartOnce(10); }
-    void Notify() override
-    {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<Dialog*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
-                std::function<void(Dialog*)> script = std::move(m_script);
-                delete this;
-                Driver::pump();
-                script(d);
-                return;
-            }
-        if (--m_triesLeft > 0)
-            StartOnce(10);
-        else
-            delete this;
-    }
-
-private:
-    std::function<void(Dialog*)> m_script;
-    int m_triesLeft = 500;
 };
 
 // The main frame's side: the password dialog, and the document's override dialog that the engine
