@@ -170,6 +170,7 @@ TEST_F(OverrideFlow, DeselectedLinesAreNotSent)
         Driver::pump();
         Driver::key(WXK_RETURN);
     });
+    ASSERT_FALSE(tasks->IsTaskEnabled(run)) << "the override starts a step out of its turn";
     const int height = tasks->GetItemHeight();
     tasks->OnRButtonDown(wxPoint(5, run * height + height / 2));
     pump();
@@ -179,6 +180,7 @@ TEST_F(OverrideFlow, DeselectedLinesAreNotSent)
     EXPECT_EQ(sent(), (std::vector<std::string>{"hv 1", "hv 3"}));
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(tasks->GetRunningRow(), run);
+    EXPECT_TRUE(tasks->IsTaskEnabled(run)) << "a started override enables its row";
     std::vector<std::string> listed;
     for (int i = 0; i < view->GetCommandLog()->GetCount(); ++i)
         listed.push_back(view->GetCommandLog()->GetText(i));
