@@ -1,15 +1,19 @@
-// OverrideFlowTest.cpp -- "Override..." from the task list to the scan controller link: the right
-// click, the password typed into its dialog, lines deselected in "Override Commands", and the step
-// that then sends only the lines left selected.
+// OverrideFlowTest.cpp -- "Override..." from the instrument-control page's task list to the scan
+// controller link: the right click, the password typed into its dialog, lines deselected in
+// "Override Commands", and the step that then sends only the lines left selected.
 #include "FakeLink.h"
 #include "FakeViews.h"
 #include "StepTables.h"
+#include "WhenShown.h"
 
+#include <tavik/CommandLog.h>
 #include <tavik/Events.h>
 #include <tavik/OverrideDlg.h>
+#include <tavik/ParameterRanges.h>
+#include <tavik/ParameterViews.h>
 #include <tavik/PasswordDlg.h>
 #include <tavik/TaskListBox.h>
-#include <tavik/TaskViewCore.h>
+#include <tavik/TaskView.h>
 #include <tavik/TavikDoc.h>
 
 #include <os/Registry.h>
@@ -26,7 +30,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
-#include <wx/timer.h>
 
 namespace {
 
@@ -35,33 +38,6 @@ struct Driver : ui::testing::GuiTest {
     using GuiTest::key;
     using GuiTest::pump;
     using GuiTest::type;
-};
-
-// Runs `script` on the modal dialog of type Dialog once it is on screen, polled on timer ticks so
-// that display events pass between the polls.
-template <class Dialog>
-class WhenShown : public wxTimer {
-public:
-    explicit WhenShown(std::function<void(Dialog*)> script) : m_script(std::move(script)) { StartOnce(10); }
-    void Notify() override
-    {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<Dialog*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
-                std::function<void(Dialog*)> script = std::move(m_script);
-                delete this;
-                Driver::pump();
-                script(d);
-                return;
-            }
-        if (--m_triesLeft > 0)
-            StartOnce(10);
-        else
-            delete this;
-    }
-
-private:
-    std::function<void(Dialog*)> m_script;
-    int m_triesLeft = 500;
 };
 
 // The main frame's side: the password dialog, and the document's override dialog that the engine
@@ -84,19 +60,6 @@ public:
     }
     void SelectAllSteps() override { override->SelectAllSteps(); }
     int GetSelectedTask() override { return tasks->GetCurSel(); }
-};
-
-class OverrideView : public CTaskViewCore {
-public:
-    CTaskListBox* tasks = nullptr;
-    COverrideDlg* override = nullptr;
-
-protected:
-    CTaskList& TaskList() override { return *tasks; }
-    BOOL ShowStepMenu(int) override { return FALSE; }
-    BOOL UpdateAllData(BOOL) override { return TRUE; }
-    int RunSelectPlateDialog(CPlateCatalogBoxTavik&, CPlateChoice&) override { return IDCANCEL; }
-    BOOL LogProtocolSent(int) override { return TRUE; }
     int RunOverrideDialog(int protocol, const std::vector<std::string>& lines, const std::string& task,
                           const std::string& plate, const std::string& step) override
     {
@@ -110,6 +73,7 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
+        parameterLimits() = {};
         CSampleioNaming::SetInstrumentType(kInstrument96);
         const std::string folder = (root / "ds").string() + "/";
         std::filesystem::create_directories(folder);
@@ -133,6 +97,7 @@ protected:
         CTavikDoc::SetLink(nullptr);
         ui::setPopupMenuHandler({});
         GuiTest::TearDown();
+        parameterLimits() = {};
     }
     // The commands sent on the run, in order, as the SCL log holds them (a time stamp and the
     // workflow marker open each block).
@@ -167,21 +132,22 @@ protected:
 
 TEST_F(OverrideFlow, DeselectedLinesAreNotSent)
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Workflow", wxDefaultPosition, wxSize(400, 300));
-    auto* tasks = new CTaskListBox(frame, 1042, wxPoint(8, 8), wxSize(300, 200));
-    tasks->FillTasks();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Instrument Control", wxDefaultPosition, wxSize(1160, 640));
+    auto* view = new ZQ_CTaskView1(&views);
+    const wxSize size = frame->GetClientSize();
+    ASSERT_TRUE(view->Create(frame, 59648, CRect(0, 0, size.x, size.y)));
+    view->GetRunPage()->m_state.m_values = {120, 20, 20,    0,  60, 0,  0, {600, 650, 0, 0},
+                                            40,  60, 10.5f, 12, 2,  30, 5};
+    view->GetSleepPage()->m_state.m_values = {12, 25};
+    view->UpdateAllData(FALSE);
+    view->Show();
     frame->Show();
     pump();
+    CTaskListBox* tasks = view->GetTaskList();
     COverrideDlg override(CMacrosAndApps::GetProtocolCount() + 1);
     override.AllocateSelections();
-    OverrideView view;
-    view.tasks = tasks;
-    view.override = &override;
     views.override = &override;
     views.tasks = tasks;
-    CTaskListBox::Hooks hooks;
-    hooks.overrideStep = [&](int row, int step) { view.OverrideStep(row, step); };
-    tasks->SetHooks(hooks);
     ui::setPopupMenuHandler([](wxMenu& menu, wxPoint) {
         return menu.FindItem(CTaskListBox::kOverrideCommand) ? CTaskListBox::kOverrideCommand : 0;
     });
@@ -204,6 +170,7 @@ TEST_F(OverrideFlow, DeselectedLinesAreNotSent)
         Driver::pump();
         Driver::key(WXK_RETURN);
     });
+    ASSERT_FALSE(tasks->IsTaskEnabled(run)) << "the override starts a step out of its turn";
     const int height = tasks->GetItemHeight();
     tasks->OnRButtonDown(wxPoint(5, run * height + height / 2));
     pump();
@@ -212,5 +179,11 @@ TEST_F(OverrideFlow, DeselectedLinesAreNotSent)
     ASSERT_TRUE(CEventInOut::DeliverCommandDone(CEventInOut::kRunId));
     EXPECT_EQ(sent(), (std::vector<std::string>{"hv 1", "hv 3"}));
     EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(tasks->GetRunningRow(), run);
+    EXPECT_TRUE(tasks->IsTaskEnabled(run)) << "a started override enables its row";
+    std::vector<std::string> listed;
+    for (int i = 0; i < view->GetCommandLog()->GetCount(); ++i)
+        listed.push_back(view->GetCommandLog()->GetText(i));
+    EXPECT_EQ(listed, (std::vector<std::string>{"hv 1", "hv 3"})) << "the command log lists what is sent";
     expectLegible(frame);
 }

@@ -2,13 +2,18 @@
 // typed plate IDs and bar codes, a scanned entry, the import of an unlisted sheet, the index
 // positions of a 384-well plate, and the marker dialog's forms.
 #include "../../platewise/tests/PlateTestKit.h"
+#include "FakeViews.h"
+#include "WhenShown.h"
 
 #include <tavik/MacrosAndApps.h>
 #include <tavik/MarkerDialog.h>
+#include <tavik/ParameterRanges.h>
+#include <tavik/ParameterViews.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/SelectPlateDlg.h>
-#include <tavik/TaskList.h>
-#include <tavik/TaskViewCore.h>
+#include <tavik/TaskListBox.h>
+#include <tavik/TaskView.h>
+#include <tavik/TavikDoc.h>
 
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PlateSettings.h>
@@ -23,6 +28,7 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/utils.h>
 
@@ -314,28 +320,20 @@ TEST_F(SelectPlate384, WithoutIndexOverrideThePositionsStayDisabled)
 
 namespace {
 
-// The task view's start with the real plate dialog; the step itself only counts.
-class PlateTaskView : public CTaskViewCore {
+// The instrument-control page with the real plate dialog; the step itself only counts.
+class PlateTaskView : public ZQ_CTaskView1 {
 public:
-    CTaskList list;
+    using ZQ_CTaskView1::ZQ_CTaskView1;
     CPlateCatalogBoxTavik* box = nullptr;
     int starts = 0;
 
 protected:
-    CTaskList& TaskList() override { return list; }
-    BOOL ShowStepMenu(int) override { return FALSE; }
-    BOOL UpdateAllData(BOOL) override { return TRUE; }
-    int RunSelectPlateDialog(CPlateCatalogBoxTavik& catalog, CPlateChoice& choice) override
-    {
-        return tavik::RunSelectPlateDialog(catalog, choice);
-    }
     BOOL ListProtocolCommands(int, int) override { return TRUE; }
     BOOL CanStart(BOOL) override { return TRUE; }
     BOOL StartProtocolEvent(int, int) override { return ++starts, TRUE; }
     BOOL RunEventExists() override { return TRUE; }
     BOOL IsRunEventLogged() override { return FALSE; }
     void SetRunEventLogged() override { }
-    BOOL LogProtocolSent(int) override { return TRUE; }
     int CountFilesToOverwrite(const std::string&) override { return 0; }
     CPlateCatalogBoxTavik* GetCatalogBox() override { return box; }
 };
@@ -355,18 +353,39 @@ TEST_F(SelectPlate, StartOfTheInjectionTakesTheScannedPlate)
     CMacrosAndApps tables(folder);
     ASSERT_TRUE(tables.LoadProtocols());
     tables.SetCurrentApplication(0);
-    PlateTaskView view;
-    view.list.FillTasks();
-    view.box = &open();
+    parameterLimits() = {};
+    CTavikDoc doc; // keeps the activity log's rows
+    doc.m_csDataSystemPath = folder;
+    FakeViews views;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Instrument Control", wxDefaultPosition, wxSize(1160, 640));
+    auto* view = new PlateTaskView(&views);
+    ASSERT_TRUE(view->Create(frame, 59648, CRect(0, 0, 1160, 640)));
+    view->GetRunPage()->m_state.m_values = {120, 20, 20,    0,  60, 0,  0, {600, 650, 0, 0},
+                                            40,  60, 10.5f, 12, 2,  30, 5};
+    view->GetSleepPage()->m_state.m_values = {12, 25};
+    view->UpdateAllData(FALSE);
+    view->box = &open();
+    view->Show();
+    frame->Show();
+    pump();
     CPlateParamSettings::m_static_IniAttributes.m_csPlateIDTerminator = "#";
-    whenShown<CSelectPlateDlg>(
+    new WhenShown<CSelectPlateDlg>(
         [](CSelectPlateDlg* shown) { typeInto(shown, CSelectPlateDlg::IDC_PLATE_ID, "p2#"); });
-    ASSERT_TRUE(view.StartTask(view.list.GetInjectRow(), 0, 0, FALSE));
-    EXPECT_EQ(view.starts, 1);
-    EXPECT_FALSE(view.IsRunIDChosen());
-    EXPECT_FALSE(view.GetNewRunID().empty());
-    EXPECT_EQ(view.box->GetAttributeCopy()->csPlateID, "P2");
-    EXPECT_TRUE(messages.empty());
+    CTaskListBox* list = view->GetTaskList();
+    const int row = list->GetInjectRow();
+    click(list, wxPoint(20, row * list->GetItemHeight() + list->GetItemHeight() / 2));
+    pump();
+    wxWindow* start = view->GetDlgItem(ZQ_CTaskView1::IDC_START);
+    click(start, wxPoint(start->GetClientSize().x / 2, start->GetClientSize().y / 2));
+    pump();
+    EXPECT_EQ(view->starts, 1);
+    EXPECT_EQ(list->GetRunningRow(), row);
+    EXPECT_FALSE(view->IsRunIDChosen());
+    EXPECT_FALSE(view->GetNewRunID().empty());
+    EXPECT_EQ(view->box->GetAttributeCopy()->csPlateID, "P2");
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
+    expectLegible(frame);
+    parameterLimits() = {};
 }
 
 TEST(MarkerDialogForms, TemplateFollowsTheQuestions)

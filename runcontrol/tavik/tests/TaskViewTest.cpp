@@ -32,13 +32,25 @@
 
 namespace {
 
-// The step event and the scan controller are the engine's; here a start only records its step.
+// The step event, its expansion and the scan controller are the engine's; here a start only
+// records its step and lists a fixed script.
 class TestTaskView : public ZQ_CTaskView1 {
 public:
     using ZQ_CTaskView1::ZQ_CTaskView1;
     std::vector<std::string> sent; // "step/command mode" of each started step
+    CCommandLog::CCommandArray script, abortScript;
 
 protected:
+    BOOL ListProtocolCommands(int protocol, int step) override
+    {
+        const BOOL newProtocol = protocol != -1 && protocol != m_nListed;
+        if (protocol != -1)
+            m_nListed = protocol;
+        (void)step;
+        ShowCommandListing(script, abortScript, protocol == -1, newProtocol);
+        return TRUE;
+    }
+    int m_nListed = -1;
     BOOL CanStart(BOOL) override { return TRUE; }
     BOOL StartProtocolEvent(int step, int commandMode) override
     {
@@ -259,6 +271,11 @@ TEST_F(TaskViewWindow, StartSendsTheSelectedTaskAndThePageShowsItRunning)
     view->Show();
     pump();
 
+    for (const char* line : {"; Prerun Only", "hv 0", "temp 40", "wait 60", "hv 12", "prerun 10.5", "hv 0"}) {
+        view->script.emplace_back();
+        view->script.back().m_csLine = line;
+    }
+    view->abortScript.push_back(view->script[1]);
     clickRow(view, kPrerun);
     EXPECT_EQ(view->GetInstructionText(),
               "Load the buffer and water reservoirs.\nClose the instrument door.");
@@ -280,12 +297,8 @@ TEST_F(TaskViewWindow, StartSendsTheSelectedTaskAndThePageShowsItRunning)
     view->SetAutomationMode(FALSE);
     EXPECT_TRUE(view->GetDlgItem(ZQ_CTaskView1::IDC_STOP)->IsEnabled());
 
-    CCommandLog::CCommandArray commands;
-    for (const char* line : {"; Prerun Only", "hv 0", "temp 40", "wait 60", "hv 12", "prerun 10.5", "hv 0"}) {
-        commands.emplace_back();
-        commands.back().m_csLine = line;
-    }
-    view->GetCommandLog()->ShowCommands(commands, TRUE, TRUE);
+    ASSERT_EQ(view->GetCommandLog()->GetCount(), 7) << "the started step is listed";
+    EXPECT_EQ(view->GetCommandLog()->GetText(2), "temp 40");
     view->GetCommandLog()->HighlightCommands(3, 2);
     view->SelectParameterTab(1);
     clock.advance(std::chrono::milliseconds(250));
@@ -293,7 +306,6 @@ TEST_F(TaskViewWindow, StartSendsTheSelectedTaskAndThePageShowsItRunning)
     while (!list->IsBlinkOn() && std::chrono::steady_clock::now() < deadline)
         pump();
     EXPECT_TRUE(list->IsBlinkOn()) << "the running row is drawn (bold) in this phase";
-    EXPECT_EQ(view->GetCommandLog()->GetCount(), 7);
     view->SelectLogTab(0);
     pump();
     expectLegible(frame);

@@ -72,6 +72,16 @@ BOOL CTaskList::IsTaskEnabled(int row) const
     return row >= 0 && row < GetCount() ? m_enabled[std::size_t(row)] : FALSE;
 }
 
+void CTaskList::EnableTask(int row)
+{
+    if (row < 0 || row >= GetCount() || m_enabled[std::size_t(row)])
+        return;
+    m_enabled[std::size_t(row)] = TRUE;
+    RepaintRow(row);
+    if (row == m_nSelected)
+        StartStateChanged();
+}
+
 int CTaskList::FindInjectionTask()
 {
     // Looked up each time: after an application switch the row belongs to the new application.

@@ -9,7 +9,9 @@
 #include <tavik/LastRunRecord.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/ParameterViews.h>
+#include <tavik/MarkerDialog.h>
 #include <tavik/ProtocolOptions.h>
+#include <tavik/SelectPlateDlg.h>
 #include <tavik/Strings.h>
 #include <tavik/TaskListBox.h>
 #include <tavik/TavikDoc.h>
@@ -146,6 +148,7 @@ BOOL ZQ_CTaskView1::Create(wxWindow* parent, int id, const CRect& rect)
         if (!StartTask(row, step, -1, FALSE) && m_pViews)
             m_pViews->SelectAllSteps();
     };
+    hooks.overrideStep = [this](int row, int step) { OverrideStep(row, step); };
     hooks.startButton = [this] { return GetDlgItem(IDC_START)->GetScreenRect(); };
     m_pTaskList->SetHooks(std::move(hooks));
 
@@ -426,22 +429,33 @@ BOOL ZQ_CTaskView1::ShowStepMenu(int row)
     return m_pTaskList->ShowStepMenu(row, FALSE);
 }
 
-int ZQ_CTaskView1::RunSelectPlateDialog(CPlateCatalogBoxTavik&, CPlateChoice&)
+int ZQ_CTaskView1::RunSelectPlateDialog(CPlateCatalogBoxTavik& box, CPlateChoice& choice)
 {
-    return IDCANCEL;
+    CSelectPlateDlg::Hooks hooks;
+    hooks.reloadParameters = [this] { ReloadParameters(); };
+    return tavik::RunSelectPlateDialog(box, choice, std::move(hooks), this);
 }
 
-BOOL ZQ_CTaskView1::ListProtocolCommands(int protocol, int step)
+int ZQ_CTaskView1::RunMarkerDialog(std::string& markerName, std::string& plateID)
 {
-    if (protocol == -1) {
-        protocol = m_nListedProtocol;
-        step = m_nListedStep;
-    } else if (protocol != m_nListedProtocol || step != m_nListedStep) {
-        m_nListedProtocol = protocol;
-        m_nListedStep = step;
+    return tavik::RunPlateMarkerDialog(markerName, plateID, this);
+}
+
+void ZQ_CTaskView1::ShowCommandListing(const CEventOut::CCommandArray& lines,
+                                       const CEventOut::CCommandArray& abortCommands, BOOL refill,
+                                       BOOL newProtocol)
+{
+    m_pCommandLog->SetCommands(abortCommands);
+    m_pCommandLog->ShowCommands(lines, refill, refill);
+    if (newProtocol)
         SelectLogTab(1);
-    }
-    return TRUE;
+}
+
+int ZQ_CTaskView1::RunOverrideDialog(int protocol, const std::vector<std::string>& lines,
+                                     const std::string& taskName, const std::string& plateText,
+                                     const std::string& stepName)
+{
+    return m_pViews ? m_pViews->RunOverrideDialog(protocol, lines, taskName, plateText, stepName) : IDCANCEL;
 }
 
 BOOL ZQ_CTaskView1::LogProtocolSent(int protocol)

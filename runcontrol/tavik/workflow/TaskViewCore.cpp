@@ -338,6 +338,7 @@ BOOL CTaskViewCore::OverrideStep(int task, int step)
     }
     if (StartTask(task, step, 1, FALSE)) {
         guard.Disarm();
+        TaskList().EnableTask(task);
         return TRUE;
     }
     SelectAllSteps();

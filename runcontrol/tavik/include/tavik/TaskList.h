@@ -32,6 +32,8 @@ public:
     /// The row's text ("" for none); with `reduce` the injection task's text is its bare name.
     std::string GetTaskName(int row, BOOL reduce) const;
     BOOL IsTaskEnabled(int row) const;
+    /// A row started out of its turn (an override) becomes enabled; redrawn when it changed.
+    void EnableTask(int row);
     /// The row of "Inject Samples and Run" in the current application, -1 when it has none.
     static int FindInjectionTask();
     int GetPrepareRow() const { return m_nPrepare; }

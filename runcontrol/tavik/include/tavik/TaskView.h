@@ -106,10 +106,18 @@ public:
 protected:
     CTaskList& TaskList() override;
     BOOL ShowStepMenu(int row) override;
-    /// The plate selection dialog; without it no plate is chosen.
+    /// "Select a Plate" over the catalog box, with the parameter pages going back to their backup
+    /// when it asks.
     int RunSelectPlateDialog(CPlateCatalogBoxTavik& box, CPlateChoice& choice) override;
-    /// Remembers the protocol and step that the command log lists.
-    BOOL ListProtocolCommands(int protocol, int step) override;
+    /// The marker dialog asks for what the plate lacks.
+    int RunMarkerDialog(std::string& markerName, std::string& plateID) override;
+    /// The command log lists the step and keeps the abort commands; a new protocol brings it forward.
+    void ShowCommandListing(const CEventOut::CCommandArray& lines,
+                            const CEventOut::CCommandArray& abortCommands, BOOL refill,
+                            BOOL newProtocol) override;
+    /// "Override Commands" is the main frame's: it owns the selection the engine asks about.
+    int RunOverrideDialog(int protocol, const std::vector<std::string>& lines, const std::string& taskName,
+                          const std::string& plateText, const std::string& stepName) override;
     void ShowButtons(BOOL startEnabled, BOOL stopEnabled, BOOL idle) override;
     BOOL IsAutomationMode() override { return m_bAutomation; }
     int ShowMessage(const std::string& text, unsigned type) override;
@@ -133,6 +141,5 @@ private:
     std::string m_csInstructions; // the caption's text before wrapping
     BOOL m_bAutomation = FALSE;
     BOOL m_bHistoryScroll = FALSE;
-    int m_nListedProtocol = -1, m_nListedStep = -1;
     int m_nParameterTabsHeight = 0; // the form's height for them
 };

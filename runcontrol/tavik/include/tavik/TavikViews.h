@@ -160,6 +160,19 @@ public:
         return TRUE;
     }
     virtual void SelectAllSteps() { }
+    /// "Override Commands" for `protocol`'s lines, run modally by the owner of the selection; IDOK
+    /// when the operator confirmed it.
+    virtual int RunOverrideDialog(int protocol, const std::vector<std::string>& lines,
+                                  const std::string& taskName, const std::string& plateText,
+                                  const std::string& stepName)
+    {
+        (void)protocol;
+        (void)lines;
+        (void)taskName;
+        (void)plateText;
+        (void)stepName;
+        return IDCANCEL;
+    }
     /// The command log marks `count` commands from `first` and scrolls to them.
     virtual void HighlightCommands(int first, int count)
     {
