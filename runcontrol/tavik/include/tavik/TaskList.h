@@ -32,6 +32,11 @@ public:
     /// The row's text ("" for none); with `reduce` the injection task's text is its bare name.
     std::string GetTaskName(int row, BOOL reduce) const;
     BOOL IsTaskEnabled(int row) const;
+    /// The rows' texts as of the last fill, copied under the lock: for the remote-control thread,
+    /// which must not reach into the list while the window thread fills it.
+    std::vector<std::string> GetTaskNamesSnapshot() const;
+    /// Whether starting `name` ends the post-prerun wait.
+    static BOOL IsWaitEndingTask(const std::string& name);
     /// The row of "Inject Samples and Run" in the current application, -1 when it has none.
     static int FindInjectionTask();
     int GetPrepareRow() const { return m_nPrepare; }
@@ -117,6 +122,7 @@ private:
     static bool IsAmong(const std::vector<std::string>& tasks, const std::string& name);
 
     std::vector<std::string> m_rows;
+    std::vector<std::string> m_rowSnapshot; // under m_lock
     std::vector<BOOL> m_enabled; // one per row, however many protocols an application has
     int m_nSelected = -1;
     int m_nLastFinished = -1;
