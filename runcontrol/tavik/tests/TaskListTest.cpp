@@ -119,6 +119,12 @@ private:
 TEST_F(TaskListTest, WorkflowStringsEnableTheRowsAndRecommendTheNext)
 {
     ASSERT_EQ(list->GetCount(), 6);
+    const std::vector<std::string> names = list->GetTaskNamesSnapshot();
+    ASSERT_EQ(names.size(), 6u);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(names[std::size_t(row)], list->GetTaskName(row, FALSE));
+    EXPECT_TRUE(CTaskList::IsWaitEndingTask("Matrix Fill and Prerun"));
+    EXPECT_FALSE(CTaskList::IsWaitEndingTask("Sleep After Run"));
     EXPECT_EQ(list->GetPrerunRow(), kPrerun);
     EXPECT_EQ(list->GetStoreRow(), kStore);
     EXPECT_EQ(list->GetPrepareRow(), -1);

@@ -55,8 +55,24 @@ void CTaskList::FillTasks()
                 *slot = int(row);
     m_prerunTasks = splitList(kStr51497);
     m_waitEndingTasks = splitList(kStr51499);
+    {
+        const std::lock_guard lock(m_lock);
+        m_rowSnapshot = m_rows;
+    }
     SelectRow(m_rows.empty() ? -1 : 0);
     UpdateTaskStates();
+}
+
+std::vector<std::string> CTaskList::GetTaskNamesSnapshot() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_rowSnapshot;
+}
+
+BOOL CTaskList::IsWaitEndingTask(const std::string& name)
+{
+    static const std::vector<std::string> waitEnding = splitList(kStr51499);
+    return IsAmong(waitEnding, name);
 }
 
 std::string CTaskList::GetTaskName(int row, BOOL reduce) const

@@ -34,6 +34,11 @@ public:
     BOOL IsTaskEnabled(int row) const;
     /// A row started out of its turn (an override) becomes enabled; redrawn when it changed.
     void EnableTask(int row);
+    /// The rows' texts as of the last fill, copied under the lock: for the remote-control thread,
+    /// which must not reach into the list while the window thread fills it.
+    std::vector<std::string> GetTaskNamesSnapshot() const;
+    /// Whether starting `name` ends the post-prerun wait.
+    static BOOL IsWaitEndingTask(const std::string& name);
     /// The row of "Inject Samples and Run" in the current application, -1 when it has none.
     static int FindInjectionTask();
     int GetPrepareRow() const { return m_nPrepare; }
@@ -119,6 +124,7 @@ private:
     static bool IsAmong(const std::vector<std::string>& tasks, const std::string& name);
 
     std::vector<std::string> m_rows;
+    std::vector<std::string> m_rowSnapshot; // under m_lock
     std::vector<BOOL> m_enabled; // one per row, however many protocols an application has
     int m_nSelected = -1;
     int m_nLastFinished = -1;

@@ -1,0 +1,65 @@
+// TavikRemoteBase.h -- the run-control program's remote-control object: the command operation the
+// remote client reaches, the error text of a refused command and the notices the program sends.
+#pragma once
+
+#include <remotelink/RemoteWire.h>
+#include <remotelink/Remotelink.h>
+
+#include <com/Bstr.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace remotelink {
+class RemoteServer;
+/// The socket the run-control program serves on: run/remote/Tavik below the root folder.
+std::filesystem::path tavikSocketPath();
+/// Sends one request to the serving program and reads its answer; false with a text when nobody
+/// serves, the server runs as another user or the connection breaks.
+bool callTavik(const RemoteRequest& request, RemoteReply* reply, std::string* error);
+} // namespace remotelink
+
+class CTavikRemoteBase : public CRemotelink {
+public:
+    CTavikRemoteBase();
+    ~CTavikRemoteBase() override;
+    CTavikRemoteBase(const CTavikRemoteBase&) = delete;
+    CTavikRemoteBase& operator=(const CTavikRemoteBase&) = delete;
+
+    /// Starts serving on run/remote/Tavik (mode 0600, clients of this user only). FALSE with a
+    /// text while another program serves there or the socket cannot be made.
+    int IsAttached(std::string& text) override;
+    /// Stops serving (also done by the destructor); a request under way is answered first.
+    void Detach();
+
+    /// The command operation: called for every remote command on the server's thread.
+    /// `kind` must not be 0 (set to 0); `command` holds the code and the sample-name count;
+    /// `capacity` is the number of slots in `strings`; `count` the texts passed in (set to the
+    /// texts returned). A returned text replaces its slot's (the old one freed).
+    virtual HRESULT ExecuteCommand(void* unused, int* kind, int* command, int capacity, int* count,
+                                   BSTR* strings) = 0;
+
+    /// Notices to the client, delivered with the answer to its next request.
+    void CommandSuccessful();
+    void FatalError(const std::string& text);
+    void Warning(const std::string& text);
+    void UserInterventionError(const std::string& text);
+
+    /// Runs one decoded request through ExecuteCommand and collects the answer (the server's
+    /// work, public so it is tested without a socket).
+    remotelink::RemoteReply Serve(const remotelink::RemoteRequest& request);
+
+protected:
+    /// Receives the message of a refused command before the failure code is returned.
+    std::string m_csErrorText;
+
+private:
+    void AddNotice(remotelink::NoticeKind kind, const std::string& text);
+
+    std::mutex m_noticeLock;
+    std::vector<remotelink::RemoteNotice> m_notices;
+    std::unique_ptr<remotelink::RemoteServer> m_server;
+};

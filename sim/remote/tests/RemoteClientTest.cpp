@@ -1,0 +1,116 @@
+// RemoteClientTest.cpp -- the remote client's commands end to end: over the socket to the
+// run-control program's status object, with a fake task list and document behind it.
+#include <remoteclient/RemoteClient.h>
+
+#include <tavik/TavikStatus.h>
+
+#include <os/NamedObjects.h>
+#include <testkit/TempRoot.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+class FakeProgram : public CTavikStatusHost {
+public:
+    BOOL IsRemoteControl() override { return TRUE; }
+    std::vector<std::string> GetTaskNames() override { return {"Prerun Only", "Run Plate"}; }
+    BOOL IsTaskRunning() override { return FALSE; }
+    BOOL IsWaitEndingTask(const std::string&) override { return FALSE; }
+    void StopWaitTimer() override { }
+    BOOL IsTimeExpired() override { return FALSE; }
+    BOOL PlateNameSyntax(const std::string& plate) override { return !plate.empty(); }
+    std::string GetLastRunId() override { return "P1Run01"; }
+    std::vector<std::string> GetProtocolList() override { return {"Prerun Only", "Run Plate"}; }
+    void PostToMainWindow(UINT message, WPARAM) override { posted.push_back(message); }
+    std::vector<UINT> posted;
+};
+
+struct Result {
+    int code;
+    std::string out, err;
+};
+
+Result client(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int code = RunRemoteClient(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::vector<std::string> definePlate(std::size_t blankAt)
+{
+    std::vector<std::string> args{"define", "P1"};
+    for (std::size_t i = 1; i <= 96; ++i)
+        args.push_back(i == blankAt ? "Sample 50" : "S" + std::to_string(i));
+    return args;
+}
+
+} // namespace
+
+TEST(RemoteClientTest, CommandsReachTheProgramAndItsAnswersArePrinted)
+{
+    testkit::TempRoot root;
+    // Nobody serves yet.
+    Result r = client({"list"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("no Tavik under remote control"), std::string::npos) << r.err;
+
+    FakeProgram program;
+    CTavikStatus status(program);
+    std::string text;
+    ASSERT_TRUE(status.IsAttached(text)) << text;
+
+    r = client(definePlate(50));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "refused: Wrong Sample Names (0x8004020C)\n");
+    r = client(definePlate(0));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(status.GetRemoteCommand().substr(0, 9), "P1\\S1\\S2\\");
+    status.ClearRemoteCommand();
+
+    r = client({"run", "Run3x"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "refused: Wrong Prorotcol Name (0x8004020A)\n");
+    EXPECT_EQ(r.out, "Run3x\nP1Run01\n"); // the last run ID comes back with any answer
+    r = client({"run", "Run Plate1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(status.GetRemoteCommand(), "Run Plate");
+    EXPECT_EQ(program.posted, (std::vector<UINT>{CTavikStatus::kDefinePlate, CTavikStatus::kRunTask}));
+
+    status.FatalError("Out of disk space");
+    r = client({"list"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "Prerun Only\nRun Plate\n");
+    EXPECT_EQ(r.err, "notice: fatal error: Out of disk space\n");
+
+    EXPECT_EQ(client({"run"}).code, 2);
+    EXPECT_EQ(client({"frobnicate"}).code, 2);
+}
+
+TEST(RemoteClientTest, WaitFinishedReturnsOnThePulseOfThatTask)
+{
+    testkit::TempRoot root;
+    std::atomic<bool> done{false};
+    Result r{};
+    std::thread waiter([&] {
+        r = client({"--wait-finished", "Inject Samples and Run", "--timeout", "60"});
+        done = true;
+    });
+    // A pulse reaches only a waiter that is already waiting: pulse until the client has returned.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        os::NamedEvent finished;
+        if (finished.open("Corvex Tavik Finished Inject Samples and Run"))
+            finished.pulse();
+        std::this_thread::yield();
+    }
+    waiter.join();
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "finished: Inject Samples and Run\n");
+}
