@@ -61,14 +61,18 @@ wxFont CWxDC::toWxFont(const LOGFONT& lf, int deviceHeight, int pixelsPerInch)
     return wxFont(info);
 }
 
+int CWxDC::capHeightOf(const wxFont& font, int em)
+{
+    // Capitals stand 0.72 em high in the proportional faces the suite draws with, 0.66 em in the
+    // fixed-pitch one.
+    const double share = font.IsFixedWidth() ? 0.66 : 0.72;
+    return int(std::lround(em * share));
+}
+
 int CWxDC::devCapHeight() const
 {
     applyFont();
-    // Capitals stand 0.72 em high in the proportional faces the suite draws with, 0.66 em in the
-    // fixed-pitch one.
-    const wxFont font = m_dc.GetFont();
-    const double share = font.IsFixedWidth() ? 0.66 : 0.72;
-    return int(std::lround(fontEm(deviceFontHeight(), devPixelsPerInch()) * share));
+    return capHeightOf(m_dc.GetFont(), fontEm(deviceFontHeight(), devPixelsPerInch()));
 }
 
 const void* CWxDC::devWindow() const
@@ -214,21 +218,19 @@ void CWxDC::devClip(const CRect* clip)
         m_dc.SetClippingRegion(clip->left, clip->top, clip->Width(), clip->Height());
 }
 
-CSize CWxDC::devTextExtent(std::string_view text) const
+CSize CWxDC::textExtentOn(const wxDC& dc, std::string_view text)
 {
-    applyFont();
     wxCoord w = 0;
     wxCoord h = 0;
-    m_dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size()), &w, &h);
+    dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size()), &w, &h);
     if (text.empty())
-        m_dc.GetTextExtent("X", nullptr, &h);
+        dc.GetTextExtent("X", nullptr, &h);
     return {int(w), int(h)};
 }
 
-TEXTMETRIC CWxDC::devTextMetrics() const
+TEXTMETRIC CWxDC::textMetricsOn(const wxDC& dc, LONG weight)
 {
-    applyFont();
-    const wxFontMetrics fm = m_dc.GetFontMetrics();
+    const wxFontMetrics fm = dc.GetFontMetrics();
     TEXTMETRIC tm;
     tm.tmHeight = fm.height;
     tm.tmAscent = fm.ascent;
@@ -237,15 +239,33 @@ TEXTMETRIC CWxDC::devTextMetrics() const
     tm.tmExternalLeading = fm.externalLeading;
     tm.tmAveCharWidth = fm.averageWidth;
     wxCoord w = 0;
-    m_dc.GetTextExtent("W", &w, nullptr);
+    dc.GetTextExtent("W", &w, nullptr);
     tm.tmMaxCharWidth = std::max<LONG>(w, fm.averageWidth);
-    tm.tmWeight = GetCurrentFont().logFont().lfWeight;
+    tm.tmWeight = weight;
     return tm;
+}
+
+CSize CWxDC::devTextExtent(std::string_view text) const
+{
+    applyFont();
+    return textExtentOn(m_dc, text);
+}
+
+TEXTMETRIC CWxDC::devTextMetrics() const
+{
+    applyFont();
+    return textMetricsOn(m_dc, GetCurrentFont().logFont().lfWeight);
 }
 
 int CWxDC::devPixelsPerInch() const
 {
-    return m_dc.GetPPI().y;
+    // A page recorded at another resolution replays on a scaled context: its pixels are the
+    // recording's, and fonts sized for them must be floored at that resolution, not the printer's.
+    double sx = 1;
+    double sy = 1;
+    m_dc.GetUserScale(&sx, &sy);
+    const int ppi = m_dc.GetPPI().y;
+    return sy > 0 ? int(std::lround(ppi / sy)) : ppi;
 }
 
 CSize CWxDC::devSize() const

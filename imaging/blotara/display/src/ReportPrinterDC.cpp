@@ -105,7 +105,7 @@ private:
 } // namespace
 
 CReportPrinterDC::CReportPrinterDC(CReportPrintDlg* printDlg)
-    : CRecordingDC(geometryOf(printDlg).ppi, geometryOf(printDlg).size), m_pPrintDlg(printDlg)
+    : CPrinterRecordingDC(geometryOf(printDlg).ppi, geometryOf(printDlg).size), m_pPrintDlg(printDlg)
 {
     SetPrinting(true);
     if (printDlg != nullptr && printDlg->m_pDevMode != nullptr) {

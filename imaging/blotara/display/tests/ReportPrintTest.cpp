@@ -373,7 +373,7 @@ TEST_F(ReportPrint, VolumeResultsTablePrintsThroughTheJob)
     const std::string text = psText(path);
     std::size_t at = 0;
     for (const char* expected : {"Analysis Results", "Name", "RECT-1", "RECT-2", "RECT-3", "-- Page 1 --",
-                                 "Max. Val", "-- Page 2 --"}) {
+                                 "Centroid", "-- Page 2 --"}) {
         const std::size_t found = text.find(expected, at);
         EXPECT_NE(found, std::string::npos) << expected << " in\n" << text;
         if (found != std::string::npos)

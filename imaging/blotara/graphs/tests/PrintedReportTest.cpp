@@ -4,6 +4,7 @@
 #include <ui/GuiTest.h>
 #include <ui/LogFont.h>
 #include <ui/Print.h>
+#include <ui/PrinterRecordingDC.h>
 #include <ui/WxDC.h>
 
 #include <testkit/TempRoot.h>
@@ -12,6 +13,7 @@
 #include <wx/prntbase.h>
 
 #include <cmath>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -98,7 +100,7 @@ TEST_F(PrintedReport, PageBreakReachesThePaper)
     ASSERT_EQ(profile.GetPeaks().GetSize(), 2);
 
     constexpr int kPpi = 300;
-    CRecordingDC dc(kPpi, {2480, 3508});
+    CPrinterRecordingDC dc(kPpi, {2480, 3508});
     CLogFont arial(100, "Arial", 0);
     arial.vMap(dc);
     CFont font;
@@ -118,6 +120,12 @@ TEST_F(PrintedReport, PageBreakReachesThePaper)
     ASSERT_TRUE(ui::printToFile(pages, ps));
     const std::string first = pdfPage(ps, 1);
     const std::string second = pdfPage(ps, 2);
+    std::error_code error;
+    std::filesystem::create_directories(screenshotFolder(), error);
+    if (testkit::haveTool("pdftoppm"))
+        testkit::runTool("pdftoppm -png -r 100 -f 1 -l 1 '" + ps + ".pdf' '" + screenshotFolder() +
+                             "/PrintedReport.PageBreak-page'",
+                         nullptr);
     for (const char* text : {"Sensitivity", "Auto Noise", "Peak #", "Percent", "Sep.", "---Page 1---"})
         EXPECT_NE(first.find(text), std::string::npos) << text << " in\n" << first;
     EXPECT_EQ(first.find("---Page 2---"), std::string::npos);

@@ -25,6 +25,12 @@ public:
     static wxColour toWxColour(COLORREF colour);
     /// A colour of the toolkit's theme, for drawing it through CDC.
     static COLORREF systemColour(wxSystemColour which);
+    /// One line of `text` in the font selected into `dc`, its pixels (an empty line: the height).
+    static CSize textExtentOn(const wxDC& dc, std::string_view text);
+    /// The metrics of the font selected into `dc`, reporting `weight` as its weight.
+    static TEXTMETRIC textMetricsOn(const wxDC& dc, LONG weight);
+    /// Capital height of `font` drawn `em` pixels high.
+    static int capHeightOf(const wxFont& font, int em);
 
 protected:
     void devPolyline(std::span<const CPoint> points) override;

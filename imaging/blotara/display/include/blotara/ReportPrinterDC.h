@@ -5,7 +5,7 @@
 
 #include "blotara/PrintAbortDlg.h"
 
-#include <ui/DC.h>
+#include <ui/PrinterRecordingDC.h>
 
 #include <wx/cmndata.h>
 #include <wx/weakref.h>
@@ -19,7 +19,7 @@ namespace blotara {
 
 class CReportPrintDlg;
 
-class CReportPrinterDC : public CRecordingDC {
+class CReportPrinterDC : public CPrinterRecordingDC {
 public:
     /// For a dialog after an OK selection; pages are laid out in the chosen printer's pixels
     /// and paper. Without a selection the context has no printer and BeginReport fails.

@@ -1,0 +1,119 @@
+// PrinterRecordingDCTest.cpp -- text measured by a printer recording matches the paper: two
+// columns laid out by their measured widths print apart, read back by poppler's word boxes.
+#include <ui/GuiTest.h>
+#include <ui/Print.h>
+#include <ui/PrinterRecordingDC.h>
+#include <ui/WxDC.h>
+
+#include <testkit/TempRoot.h>
+#include <testkit/ToolRunner.h>
+
+#include <wx/prntbase.h>
+
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The one recorded page drawn again on the printer's page, scaled to its resolution.
+class RecordedPage : public wxPrintout {
+public:
+    RecordedPage(const std::vector<ui::DrawCall>& calls, int ppi)
+        : wxPrintout("columns"), m_calls(calls), m_ppi(ppi)
+    { }
+    void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override
+    {
+        *minPage = *from = *maxPage = *to = 1;
+    }
+    bool HasPage(int page) override { return page == 1; }
+    bool OnPrintPage(int) override
+    {
+        wxDC* target = GetDC();
+        if (!target)
+            return false;
+        const int ppi = target->GetPPI().y;
+        if (ppi > 0 && ppi != m_ppi)
+            target->SetUserScale(double(ppi) / m_ppi, double(ppi) / m_ppi);
+        CWxDC dc(*target, true);
+        for (const ui::DrawCall& call : m_calls)
+            if (call.kind != ui::DrawCall::Kind::StartPage && call.kind != ui::DrawCall::Kind::EndPage)
+                dc.Replay(call);
+        return true;
+    }
+
+private:
+    const std::vector<ui::DrawCall>& m_calls;
+    int m_ppi;
+};
+
+struct WordBox {
+    double xMin = -1;
+    double xMax = -1;
+};
+
+// The box pdftotext gives `word` on the page, or none (-1) when the word is not found whole.
+WordBox boxOf(const std::string& bboxHtml, const std::string& word)
+{
+    const std::regex pattern(
+        "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">" + word + "</word>");
+    std::smatch m;
+    if (!std::regex_search(bboxHtml, m, pattern))
+        return {};
+    return {std::stod(m[1].str()), std::stod(m[2].str())};
+}
+
+} // namespace
+
+class PrinterRecording : public ui::testing::GuiTest { };
+
+TEST_F(PrinterRecording, ColumnsLaidOutByMeasuredWidthStayApartOnPaper)
+{
+    if (!testkit::haveTool("ps2pdf") || !testkit::haveTool("pdftotext"))
+        GTEST_SKIP() << "ps2pdf or pdftotext is not installed";
+    constexpr int kPpi = 300;
+    CPrinterRecordingDC dc(kPpi, {2480, 3508});
+    LOGFONT lf;
+    lf.lfHeight = -50; // a 12-point face at 300 pixels per inch
+    std::strcpy(lf.lfFaceName, "Arial");
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    TEXTMETRIC tm;
+    dc.GetTextMetrics(&tm);
+    // Wide capitals in an opaque cell, the next column a small gap after the measured width.
+    const std::string left = "WMWMWMWM";
+    const std::string right = "Tail";
+    const int gap = tm.tmHeight / 3;
+    dc.StartPage();
+    dc.TextOut(150, 150, left);
+    const int next = 150 + dc.GetTextExtent(left).cx + gap;
+    dc.TextOut(next, 150, right);
+    dc.EndPage();
+    EXPECT_GT(dc.GetTextExtent(left).cx, dc.GetTextExtent(right).cx * 2);
+
+    testkit::TempRoot root;
+    const std::string ps = (root / "columns.ps").string();
+    const std::string pdf = ps + ".pdf";
+    RecordedPage page(dc.calls(), kPpi);
+    ASSERT_TRUE(ui::printToFile(page, ps));
+    ASSERT_EQ(testkit::runTool("ps2pdf '" + ps + "' '" + pdf + "'", nullptr), 0);
+    std::string html;
+    testkit::runTool("pdftotext -bbox '" + pdf + "' -", &html);
+    const WordBox a = boxOf(html, left);
+    const WordBox b = boxOf(html, right);
+    ASSERT_GE(a.xMin, 0) << html;
+    ASSERT_GE(b.xMin, 0) << html;
+    // Both words come back whole, the first ending before the second starts.
+    EXPECT_LE(a.xMax, b.xMin) << html;
+    // ... and the gap on paper is about the one laid out (points: 72 per inch).
+    EXPECT_NEAR(b.xMin - a.xMax, gap * 72.0 / kPpi, 4.0) << html;
+    std::error_code error;
+    std::filesystem::create_directories(screenshotFolder(), error);
+    if (testkit::haveTool("pdftoppm"))
+        testkit::runTool("pdftoppm -png -r 100 -f 1 -l 1 '" + pdf + "' '" + screenshotFolder() +
+                             "/PrinterRecording.Columns-page'",
+                         nullptr);
+}
