@@ -3,7 +3,9 @@
 // clipboard, and importing refuses files that hold no draw objects.
 #include "../../../../imag/tests/GelFixture.h"
 
+#include <shellwx/CBlotaraApp.h>
 #include <shellwx/CBlotaraImageMDI.h>
+#include <shellwx/CMainFrame.h>
 #include <shellwx/CBlotaraImageView.h>
 
 #include <blotara/ColorMapper.h>
@@ -152,6 +154,34 @@ TEST_F(ImageView, CopyImageOfTheWholeImageIsTheRenderedImageAndImportRefusesOthe
     main->Destroy();
     pump();
     doc.OnCloseDocument();
+}
+
+TEST_F(ImageView, TheProgramOpensAGelInAnImageFrameOnce)
+{
+    geltest::Gel g;
+    g.width = 64;
+    g.height = 40;
+    const std::string path = at("Blot.GEL");
+    geltest::write(path, g);
+    CBlotaraApp app;
+    ASSERT_TRUE(app.InitInstance(""));
+    app.DestroySplash();
+    CDocument* doc = app.OpenDocumentFile(path.c_str());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(dynamic_cast<CBlotaraImageDoc*>(doc), nullptr);
+    EXPECT_TRUE(messages.empty());
+    pump();
+    CMainFrame* main = app.GetMainFrame();
+    ASSERT_NE(main, nullptr);
+    auto* frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetTitle(), "Blot.GEL");
+    EXPECT_EQ(app.OpenDocumentFile(path.c_str()), doc) << "an open file is activated, not opened again";
+    EXPECT_EQ(app.OpenDocumentFile(at("notes.txt").c_str()), nullptr);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Failed to open document."}));
+    capture(main);
+    main->Close(true);
+    pump();
 }
 
 } // namespace
