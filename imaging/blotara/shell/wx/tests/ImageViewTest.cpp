@@ -176,6 +176,15 @@ TEST_F(ImageView, TheProgramOpensAGelInAnImageFrameOnce)
     auto* frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetTitle(), "Blot.GEL");
+    // The activated view is the program's active image view: the panes and saves find its document.
+    auto* view = dynamic_cast<CBlotaraImageView*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    view->ActivateViewImage(0);
+    EXPECT_EQ(main->m_pActiveImageView, view);
+    ASSERT_NE(CBlotaraImageDoc::Host(), nullptr);
+    EXPECT_EQ(CBlotaraImageDoc::Host()->ActiveImageDocument(), doc);
+    EXPECT_FALSE(CBlotaraImageDoc::Host()->ActiveFrameShowsOverlay());
+    EXPECT_EQ(CBlotaraImageDoc::Host()->ActiveViewChannel(), 0);
     EXPECT_EQ(app.OpenDocumentFile(path.c_str()), doc) << "an open file is activated, not opened again";
     EXPECT_EQ(app.OpenDocumentFile(at("notes.txt").c_str()), nullptr);
     EXPECT_EQ(messages, (std::vector<std::string>{"Failed to open document."}));
