@@ -9,6 +9,8 @@
 #include <shellwx/CBlotaraImageView.h>
 
 #include <blotara/ColorMapper.h>
+#include <blotara/DispXCanvas.h>
+#include <blotara/DispXFrame.h>
 #include <blotara/DispXMgr.h>
 #include <imag/DataSet.h>
 #include <shell/CBlotaraImageDoc.h>
@@ -144,6 +146,22 @@ TEST_F(ImageView, CopyImageOfTheWholeImageIsTheRenderedImageAndImportRefusesOthe
                          copied.GetGreen(x, y) != ((p >> 8) & 0xFF) || copied.GetBlue(x, y) != (p & 0xFF);
         }
     EXPECT_EQ(differing, 0);
+
+    // Copy Window Bitmap without a region: the canvas's picture of what the view shows, without
+    // the margins around an image smaller than the window.
+    answers = {IDYES};
+    view->OnCopyWindowBitmap();
+    blotara::DispXCanvas* canvas = view->GetDisplayFrame()->GetCanvas();
+    const wxImage picture = canvas->Picture();
+    ASSERT_GT(picture.GetWidth(), 0);
+    wxBitmapDataObject window;
+    ASSERT_TRUE(wxTheClipboard->Open());
+    const bool gotWindow = wxTheClipboard->GetData(window);
+    wxTheClipboard->Close();
+    ASSERT_TRUE(gotWindow);
+    const wxImage shown = window.GetBitmap().ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), picture.GetSize());
+    EXPECT_EQ(ui::testing::compareImages(shown, picture, 0).differing, 0);
 
     // A text file is no draw-object file.
     const std::string notes = at("notes.txt");
