@@ -11,6 +11,24 @@
 using DispXMgr = blotara::DispXMgr;
 IMPLEMENT_DYNCREATE(CBlotaraImageMDI, DispXMgr)
 
+CBlotaraImageMDI::CBlotaraImageMDI()
+{
+    Bind(wxEVT_CLOSE_WINDOW, &CBlotaraImageMDI::onClose, this);
+}
+
+void CBlotaraImageMDI::onClose(wxCloseEvent& event)
+{
+    if (auto* doc = dynamic_cast<CBlotaraImageDoc*>(GetActiveDocument())) {
+        if (event.CanVeto() && !doc->SaveModified()) {
+            event.Veto();
+            return;
+        }
+        doc->SetObjectsModified(false);
+        doc->SetModifiedFlag(FALSE);
+    }
+    event.Skip();
+}
+
 void CBlotaraImageMDI::ActivateFrame(int show)
 {
     if (m_activated) {

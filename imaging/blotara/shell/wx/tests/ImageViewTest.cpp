@@ -24,6 +24,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/filedlg.h>
+#include <wx/weakref.h>
 #include <wx/testing.h>
 
 #include <algorithm>
@@ -169,6 +170,22 @@ TEST_F(ImageView, CopyImageOfTheWholeImageIsTheRenderedImageAndImportRefusesOthe
     messages.clear();
     wxTEST_DIALOG(view->OnInsertDrawObjects(), wxExpectModal<wxFileDialog>(wxString::FromUTF8(notes)));
     EXPECT_EQ(messages, (std::vector<std::string>{CBlotaraImageView::kImportRefused}));
+
+    // Closing asks the save prompt: Cancel keeps the frame, No closes it with the objects unsaved.
+    doc.SetObjectsModified(true);
+    messages.clear();
+    answers = {IDCANCEL};
+    wxWeakRef<CBlotaraImageMDI> kept(frame);
+    frame->Close();
+    pump();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Save Changes to the Blotara document \"" + path + "\"?"}));
+    EXPECT_TRUE(doc.AnyObjectsModified());
+    answers = {IDNO};
+    frame->Close();
+    pump();
+    EXPECT_FALSE(kept) << "No closes the frame";
+    EXPECT_FALSE(doc.AnyObjectsModified());
     main->Destroy();
     pump();
     doc.OnCloseDocument();
@@ -206,6 +223,7 @@ TEST_F(ImageView, TheProgramOpensAGelInAnImageFrameOnce)
     EXPECT_EQ(app.OpenDocumentFile(path.c_str()), doc) << "an open file is activated, not opened again";
     EXPECT_EQ(app.OpenDocumentFile(at("notes.txt").c_str()), nullptr);
     EXPECT_EQ(messages, (std::vector<std::string>{"Failed to open document."}));
+
     capture(main);
     main->Close(true);
     pump();

@@ -1,5 +1,6 @@
 // shellwx/CBlotaraImageMDI.h -- the image frame: a tab of the main window showing one image
-// document. A document of several channels opens with one pane per channel shown in overlay.
+// document. A document of several channels opens with one pane per channel shown in overlay;
+// closing asks the document's save prompt.
 #pragma once
 
 #include <blotara/DispXMgr.h>
@@ -7,7 +8,7 @@
 class CBlotaraImageMDI : public blotara::DispXMgr {
     DECLARE_DYNCREATE(CBlotaraImageMDI)
 public:
-    CBlotaraImageMDI() = default;
+    CBlotaraImageMDI();
 
     void ActivateFrame(int show = -1) override;
     void ShowOverlay() override;
@@ -19,5 +20,8 @@ public:
     int m_nChannelLayout = 0;
 
 private:
+    /// The document's save prompt first: Cancel keeps the frame; otherwise its objects count as
+    /// saved and the frame closes.
+    void onClose(wxCloseEvent& event);
     bool m_activated = false;
 };
