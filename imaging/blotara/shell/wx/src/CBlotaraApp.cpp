@@ -2,6 +2,8 @@
 #include <shellwx/CBlotaraApp.h>
 
 #include <shellwx/CAboutDlg.h>
+#include <shellwx/CBlotaraImageMDI.h>
+#include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CMainFrame.h>
 #include <shellwx/CStartupSplashDlg.h>
 
@@ -19,6 +21,7 @@
 #include <wx/aui/tabmdi.h>
 #include <wx/statusbr.h>
 
+#include <cctype>
 #include <chrono>
 
 namespace {
@@ -69,6 +72,23 @@ CBlotaraApp::~CBlotaraApp()
         g_app = nullptr;
 }
 
+namespace {
+
+// Gel, TIFF and data-set files open as image documents.
+bool isImageFileName(const char* path)
+{
+    std::string name = path ? path : "";
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos)
+        return false;
+    std::string extension = name.substr(dot);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".gel" || extension == ".tif" || extension == ".tiff" || extension == ".ds";
+}
+
+} // namespace
+
 CBlotaraApp* CBlotaraApp::Instance()
 {
     return g_app;
@@ -80,10 +100,23 @@ void CBlotaraApp::AddDocTemplate(std::unique_ptr<CMultiDocTemplate> tpl)
         m_templates.push_back(std::move(tpl));
 }
 
+void CBlotaraApp::RegisterImageTemplate()
+{
+    if (m_pImageTemplate != nullptr)
+        return;
+    // The image frame loads no resources of its own: its menus are the main window's.
+    auto tpl = std::make_unique<CMultiDocTemplate>(0, RUNTIME_CLASS(CBlotaraImageDoc),
+                                                   RUNTIME_CLASS(CBlotaraImageMDI),
+                                                   RUNTIME_CLASS(CBlotaraImageView));
+    m_pImageTemplate = tpl.get();
+    AddDocTemplate(std::move(tpl));
+}
+
 BOOL CBlotaraApp::InitInstance(const std::string& commandLine)
 {
-    // The document kinds join the list as their classes come: the image, graph, histogram and
-    // report templates are added by the code that builds those documents.
+    // The document kinds join the list as their classes come: the graph, histogram and report
+    // templates are added by the code that builds those documents.
+    RegisterImageTemplate();
     auto* frame = new CMainFrame(this);
     if (frame->OnCreate() != 0) {
         frame->Destroy();
@@ -179,7 +212,17 @@ CDocument* CBlotaraApp::OpenDocumentFile(const char* path)
             m_mainFrame->ActivateDocumentFrame(doc);
         return doc;
     }
-    // No document kind of the program reads files yet: the open fails as the platform's would.
+    if (m_pImageTemplate != nullptr && isImageFileName(path)) {
+        auto image = std::make_unique<CBlotaraImageDoc>();
+        if (image->OnOpenDocument(path)) {
+            CDocument* opened = m_pImageTemplate->AddDocument(std::move(image));
+            if (CMDIChildWnd* frame = m_pImageTemplate->CreateNewFrame(opened, nullptr, m_mainFrame)) {
+                m_pImageTemplate->InitialUpdateFrame(frame, opened, TRUE);
+                return opened;
+            }
+        }
+    }
+    // A file no document kind of the program reads: the open fails as the platform's would.
     DoMessageBox("Failed to open document.", MB_ICONEXCLAMATION, 0);
     ui::sendCommand(m_mainFrame, ID_FIT_TO_WINDOW);
     return nullptr;

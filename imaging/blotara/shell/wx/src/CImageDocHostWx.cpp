@@ -2,10 +2,12 @@
 #include "shellwx/CImageDocHostWx.h"
 
 #include "shellwx/CBlotaraApp.h"
+#include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CMainFrame.h"
 #include "shellwx/ZQFileDialog.h"
 
 #include <shell/CBlotaraImageDoc.h>
+#include <shell/ImageViewText.h>
 #include <ui/MessageBox.h>
 
 #include <vector>
@@ -43,4 +45,32 @@ void CImageDocHostWx::ActivateDocumentFrame(CBlotaraImageDoc& doc)
 {
     if (CMainFrame* frame = m_app.GetMainFrame())
         frame->ActivateDocumentFrame(&doc);
+}
+
+namespace {
+
+CBlotaraImageView* activeImageView(CBlotaraApp& app)
+{
+    CMainFrame* frame = app.GetMainFrame();
+    return frame ? dynamic_cast<CBlotaraImageView*>(frame->m_pActiveImageView) : nullptr;
+}
+
+} // namespace
+
+bool CImageDocHostWx::ActiveFrameShowsOverlay()
+{
+    CBlotaraImageView* view = activeImageView(m_app);
+    return view != nullptr && view->Arrangement() == blotara::kArrangementOverlay;
+}
+
+int CImageDocHostWx::ActiveViewChannel()
+{
+    CBlotaraImageView* view = activeImageView(m_app);
+    return view != nullptr ? view->m_nChannelIndex : 0;
+}
+
+CBlotaraImageDoc* CImageDocHostWx::ActiveImageDocument()
+{
+    CBlotaraImageView* view = activeImageView(m_app);
+    return view != nullptr ? view->GetImageDoc() : nullptr;
 }

@@ -68,6 +68,9 @@ public:
     /// Makes `doc` the application's, under `tpl` (kept in the template list order).
     void AddDocTemplate(std::unique_ptr<CMultiDocTemplate> tpl);
     const std::vector<std::unique_ptr<CMultiDocTemplate>>& DocTemplates() const { return m_templates; }
+    /// The template of gel, TIFF and data-set files (image document, image frame, image view);
+    /// InitInstance registers it.
+    void RegisterImageTemplate();
 
     /// Activates the document that has `path` open, or opens it; null when it cannot be opened.
     /// "Fit to Window" goes to the main window either way.
@@ -97,6 +100,7 @@ public:
     CStartupSplashDlg* Splash() const { return m_splash; }
 
     CInspectorWnd* m_pInspector = nullptr;
+    CMultiDocTemplate* m_pImageTemplate = nullptr;
     CMultiDocTemplate* m_pGraphTemplate = nullptr;
     CMultiDocTemplate* m_pHistogramTemplate = nullptr;
     CMultiDocTemplate* m_pReportTemplate = nullptr;

@@ -17,6 +17,10 @@ public:
     CDocument* FindOpenDocument(const char* path, BOOL returnDocument) override;
     bool InMessageBox() override;
     void ActivateDocumentFrame(CBlotaraImageDoc& doc) override;
+    /// The answers of the main frame's active image view and its frame.
+    bool ActiveFrameShowsOverlay() override;
+    int ActiveViewChannel() override;
+    CBlotaraImageDoc* ActiveImageDocument() override;
 
 private:
     CBlotaraApp& m_app;

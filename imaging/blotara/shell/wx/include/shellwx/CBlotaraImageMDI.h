@@ -1,0 +1,27 @@
+// shellwx/CBlotaraImageMDI.h -- the image frame: a tab of the main window showing one image
+// document. A document of several channels opens with one pane per channel shown in overlay;
+// closing asks the document's save prompt.
+#pragma once
+
+#include <blotara/DispXMgr.h>
+
+class CBlotaraImageMDI : public blotara::DispXMgr {
+    DECLARE_DYNCREATE(CBlotaraImageMDI)
+public:
+    CBlotaraImageMDI();
+
+    void ActivateFrame(int show = -1) override;
+    void ShowOverlay() override;
+    void ShowSideBySide() override;
+
+    /// 0 single view, 1 overlay, 2 side by side.
+    int m_nArrangement = 0;
+    /// 3 several separated channels, 1 one separated channel, 4 several unseparated ones, else 0.
+    int m_nChannelLayout = 0;
+
+private:
+    /// The document's save prompt first: Cancel keeps the frame; otherwise its objects count as
+    /// saved and the frame closes.
+    void onClose(wxCloseEvent& event);
+    bool m_activated = false;
+};

@@ -1,0 +1,67 @@
+// shellwx/CBlotaraImageView.h -- the view of an image document inside its image frame: the
+// display container with the document's title, the active image handed to the program's windows
+// on activation, and the image commands (clipboard copies, copy to a file, draw-object export and
+// import).
+#pragma once
+
+#include <blotara/DispXContainer.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBlotaraImageDoc;
+
+class CBlotaraImageView : public blotara::DispXContainer {
+    DECLARE_DYNCREATE(CBlotaraImageView)
+public:
+    // Commands of the image menu and the image context menu.
+    static constexpr int kCopyImageToFile = 5815;
+    static constexpr int kInsertDrawObjects = 10027;
+    static constexpr int kCopyImage = 10053;
+    static constexpr int kCopyWindowBitmap = 10094;
+    static constexpr int kExportDrawObjects = 15810;
+
+    static constexpr const char* kNoRegionQuestion =
+        "You have not defined a region of interest to copy.\nWould you like to copy whole image to the "
+        "clipboard?";
+    static constexpr const char* kClipboardFailed =
+        "Unable to copy image to the clipboard.\nPlease check amount of available memory.";
+    static constexpr const char* kOutsideQuestion =
+        "The selected region is outside the viewable window.\nWould you still like to copy to the clipboard?";
+    static constexpr const char* kImportRefused = "We can only import draw object (*.dox, *.do) files";
+
+    CBlotaraImageView();
+    ~CBlotaraImageView() override;
+
+    BOOL Create(wxWindow* parent, int id, const CRect& rect) override;
+
+    CBlotaraImageDoc* GetImageDoc() const;
+    /// The frame's arrangement of its views (single when the view is in no image frame).
+    int Arrangement() const;
+
+    /// The document's active image becomes this view's channel, and this view the program's
+    /// active image view.
+    void ActivateViewImage(int ignored) override;
+    /// The view's channel from its place in the frame, and the document title from it.
+    void UpdateTitle();
+
+    /// The pixels Copy Image puts on the clipboard for `region` (image pixels, in order): all
+    /// channels composed when the view shows no single channel, the frame is in overlay or the
+    /// document has one channel; otherwise the view's channel alone. Rows top first.
+    std::vector<std::uint32_t> RenderRegion(const CRect& region) const;
+
+    void OnEditCopyImage();
+    void OnCopyWindowBitmap();
+    void OnCopyImageToFile();
+    void OnExportDrawObjects();
+    void OnInsertDrawObjects();
+
+    /// The document channel the view shows; -1 for none.
+    int m_nChannelIndex = -1;
+    /// Set once the user opened an Inspector pane from this view.
+    int m_bInspectorLinked = 0;
+
+private:
+    void onCommand(wxCommandEvent& event);
+};

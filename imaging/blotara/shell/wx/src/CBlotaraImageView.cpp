@@ -1,0 +1,297 @@
+// CBlotaraImageView.cpp -- the image view: title, activation and the image commands.
+#include "shellwx/CBlotaraImageView.h"
+
+#include "shellwx/CBlotaraApp.h"
+#include "shellwx/CBlotaraImageMDI.h"
+#include "shellwx/CMainFrame.h"
+#include "shellwx/TemplateChoosers.h"
+
+#include <blotara/ColorMapper.h>
+#include <blotara/DispXCanvas.h>
+#include <blotara/DispXFrame.h>
+#include <blotara/DispXMgr.h>
+#include <blotara/DispXView.h>
+#include <drawobj/DBAccess.h>
+#include <drawobj/DOMgrDoc.h>
+#include <drawobj/MDrawObjectMgr.h>
+#include <imag/DiscardImage.h>
+#include <shell/CBlotaraImageDoc.h>
+#include <shell/ImageViewText.h>
+#include <ui/DialogTemplate.h>
+#include <ui/MessageBox.h>
+#include <ui/Splitter.h>
+#include <ui/WaitCursor.h>
+
+#include <algorithm>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/image.h>
+
+using DispXContainer = blotara::DispXContainer;
+IMPLEMENT_DYNCREATE(CBlotaraImageView, DispXContainer)
+
+namespace {
+
+CMainFrame* mainFrame()
+{
+    CBlotaraApp* app = CBlotaraApp::Instance();
+    return app ? app->GetMainFrame() : nullptr;
+}
+
+// Puts `image` on the clipboard as its only content; false when the clipboard could not be
+// opened or refused it.
+bool placeOnClipboard(const wxImage& image, bool& opened)
+{
+    opened = wxTheClipboard->Open();
+    if (!opened)
+        return false;
+    wxTheClipboard->Clear();
+    const bool placed = image.IsOk() && wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
+    wxTheClipboard->Close();
+    return placed;
+}
+
+// The canvas composes every channel of a document without shown flags; the copy does the same.
+struct AllChannelsShown : blotara::ChannelShownSource {
+    explicit AllChannelsShown(int count) : count(count) { }
+    int ChannelCount() const override { return count; }
+    bool IsChannelShown(int) const override { return true; }
+    int count;
+};
+
+} // namespace
+
+CBlotaraImageView::CBlotaraImageView()
+{
+    if (CMainFrame* frame = mainFrame())
+        m_initialZoom = frame->m_dStartupMagnification;
+}
+
+CBlotaraImageView::~CBlotaraImageView()
+{
+    if (CMainFrame* frame = mainFrame(); frame && frame->m_pActiveImageView == this)
+        frame->SetActiveImageView(nullptr);
+}
+
+BOOL CBlotaraImageView::Create(wxWindow* parent, int id, const CRect& rect)
+{
+    if (!DispXContainer::Create(parent, id, rect))
+        return FALSE;
+    Bind(wxEVT_MENU, &CBlotaraImageView::onCommand, this);
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+        UpdateTitle();
+        event.Skip();
+    });
+    return TRUE;
+}
+
+CBlotaraImageDoc* CBlotaraImageView::GetImageDoc() const
+{
+    return dynamic_cast<CBlotaraImageDoc*>(GetImageDocument());
+}
+
+int CBlotaraImageView::Arrangement() const
+{
+    for (wxWindow* w = GetParent(); w != nullptr; w = w->GetParent())
+        if (auto* imageFrame = dynamic_cast<CBlotaraImageMDI*>(w))
+            return imageFrame->m_nArrangement;
+    return blotara::kArrangementSingle;
+}
+
+void CBlotaraImageView::ActivateViewImage(int ignored)
+{
+    DispXContainer::ActivateViewImage(ignored);
+    if (CMainFrame* frame = mainFrame(); frame && frame->m_pActiveImageView != this)
+        frame->SetActiveImageView(this);
+}
+
+void CBlotaraImageView::UpdateTitle()
+{
+    CBlotaraImageDoc* doc = GetImageDoc();
+    if (doc == nullptr)
+        return;
+    const int arrangement = Arrangement();
+    auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent());
+    int column = 0;
+    if (splitter != nullptr)
+        for (int c = 0; c < splitter->GetColumnCount(); ++c)
+            if (splitter->GetPane(0, c) == this)
+                column = c;
+    m_nChannelIndex = blotara::ImageViewChannelIndex(arrangement, splitter != nullptr, column);
+    const std::string path = doc->GetPathName();
+    const blotara::ImageViewTitleInput input{path,      m_nChannelIndex, arrangement,
+                                             IsShown(), doc->GetSize(),  doc->IsReadOnly() != 0};
+    if (blotara::ImageViewTitleNamesChannel(input) && m_nChannelIndex < doc->GetSize())
+        doc->m_nCurrentChannel = m_nChannelIndex;
+    const std::string title = blotara::ImageViewTitle(input);
+    doc->SetTitle(title.c_str());
+    // The frame's tab shows the document's title.
+    for (wxWindow* w = GetParent(); w != nullptr; w = w->GetParent())
+        if (auto* frame = dynamic_cast<CMDIChildWnd*>(w)) {
+            frame->SetTitle(wxString::FromUTF8(title));
+            break;
+        }
+}
+
+std::vector<std::uint32_t> CBlotaraImageView::RenderRegion(const CRect& region) const
+{
+    CBlotaraImageDoc* doc = GetImageDoc();
+    const int width = region.Width();
+    const int height = region.Height();
+    auto* mapper = doc ? dynamic_cast<blotara::ZQColorMapper*>(doc->pGetColorMapper()) : nullptr;
+    if (mapper == nullptr || width <= 0 || height <= 0)
+        return {};
+    std::vector<DataSource*> caches;
+    for (auto& cache : *doc->pGetDiscImage())
+        caches.push_back(cache.get());
+    const bool composite =
+        m_nChannelIndex == -1 || Arrangement() == blotara::kArrangementOverlay || doc->GetSize() == 1;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const AllChannelsShown shown(doc->GetSize());
+    mapper->RenderImage(pixels, region.left, region.top, width, height, caches, shown, composite,
+                        composite ? 0 : m_nChannelIndex);
+    return pixels;
+}
+
+void CBlotaraImageView::OnEditCopyImage()
+{
+    CBlotaraImageDoc* doc = GetImageDoc();
+    if (doc == nullptr || doc->GetSize() == 0)
+        return;
+    ui::CWaitCursor wait;
+    CRect region(0, 0, 0, 0);
+    GetSelectedRegion(region);
+    region.NormalizeRect();
+    if (region.IsRectEmpty()) {
+        if (AfxMessageBox(kNoRegionQuestion, MB_YESNO) != IDYES)
+            return;
+        const Img* image = doc->GetActiveImage() ? doc->GetActiveImage() : doc->GetAt(0);
+        region = CRect(0, 0, image->getWidth(), image->getHeight());
+    }
+    const std::vector<std::uint32_t> pixels = RenderRegion(region);
+    wxImage picture(region.Width(), region.Height());
+    if (!pixels.empty() && picture.IsOk()) {
+        unsigned char* rgb = picture.GetData();
+        for (std::uint32_t p : pixels) { // blue in the low byte, then green and red
+            *rgb++ = static_cast<unsigned char>((p >> 16) & 0xFF);
+            *rgb++ = static_cast<unsigned char>((p >> 8) & 0xFF);
+            *rgb++ = static_cast<unsigned char>(p & 0xFF);
+        }
+    }
+    bool opened = false;
+    if (!placeOnClipboard(pixels.empty() ? wxImage() : picture, opened) && opened)
+        AfxMessageBox(kClipboardFailed);
+}
+
+void CBlotaraImageView::OnCopyWindowBitmap()
+{
+    blotara::DispXFrame* frame = GetDisplayFrame();
+    blotara::DispXCanvas* canvas = frame ? frame->GetCanvas() : nullptr;
+    blotara::DispXView* view = frame ? frame->GetView() : nullptr;
+    if (canvas == nullptr || view == nullptr)
+        return;
+    CRect region(0, 0, 0, 0);
+    GetSelectedRegion(region);
+    if (region.IsRectEmpty() && AfxMessageBox(kNoRegionQuestion, MB_YESNO) != IDYES)
+        return;
+    region.NormalizeRect();
+    // The canvas's picture holds what the display view shows, in canvas window pixels from its
+    // origin; the copied rectangle is taken in the same pixels.
+    const wxImage picture = canvas->Picture();
+    const CPoint origin = canvas->PictureOrigin();
+    const CRect shown(origin.x, origin.y, origin.x + picture.GetWidth(), origin.y + picture.GetHeight());
+    CRect wanted;
+    if (!region.IsRectEmpty()) {
+        const CPoint a = canvas->ImageToWindow(region.left, region.top);
+        const CPoint b = canvas->ImageToWindow(region.right, region.bottom);
+        wanted = CRect(a.x, a.y, b.x, b.y);
+        wanted.NormalizeRect();
+        const bool inside = wanted.left >= shown.left && wanted.top >= shown.top &&
+                            wanted.right <= shown.right && wanted.bottom <= shown.bottom;
+        if (!inside && AfxMessageBox(kOutsideQuestion, MB_YESNO) != IDYES)
+            return;
+    } else {
+        wanted = shown;
+    }
+    // Only the part inside the shown picture comes from the screen; the rest stays black.
+    wxImage copy(wanted.Width(), wanted.Height());
+    if (!copy.IsOk() || !picture.IsOk())
+        return;
+    for (int y = std::max(wanted.top, shown.top); y < std::min(wanted.bottom, shown.bottom); ++y)
+        for (int x = std::max(wanted.left, shown.left); x < std::min(wanted.right, shown.right); ++x)
+            copy.SetRGB(x - wanted.left, y - wanted.top, picture.GetRed(x - origin.x, y - origin.y),
+                        picture.GetGreen(x - origin.x, y - origin.y),
+                        picture.GetBlue(x - origin.x, y - origin.y));
+    bool opened = false;
+    placeOnClipboard(copy, opened);
+}
+
+void CBlotaraImageView::OnCopyImageToFile()
+{
+    if (CBlotaraImageDoc* doc = GetImageDoc()) {
+        CRect region(0, 0, 0, 0);
+        GetSelectedRegion(region);
+        doc->SaveImageAs(CBlotaraImageDoc::kCopy, region);
+    }
+}
+
+void CBlotaraImageView::OnExportDrawObjects()
+{
+    if (CBlotaraImageDoc* doc = GetImageDoc())
+        doc->SaveImageAs(CBlotaraImageDoc::kExportDrawObjects, CRect(0, 0, 0, 0));
+}
+
+void CBlotaraImageView::OnInsertDrawObjects()
+{
+    CBlotaraImageDoc* doc = GetImageDoc();
+    if (doc == nullptr || doc->GetDOMgrDoc() == nullptr)
+        return;
+    ui::CWaitCursor wait;
+    DOMgrDoc* holder = doc->GetDOMgrDoc();
+    MDrawObjectMgr* target = nullptr;
+    if (Arrangement() == blotara::kArrangementSingle) {
+        target = holder->getMergedDocument() ? holder->getMergedDocument()->getObjectManager() : nullptr;
+    } else if (m_nChannelIndex >= 0) {
+        DOMDoc* channel = holder->getDocument(m_nChannelIndex);
+        target = channel ? channel->getObjectManager() : nullptr;
+    }
+    // The file and its folder must exist; no read-only box.
+    CFileDlg dialog(1, nullptr, nullptr, 0x1804, "Draw Object Files (*.dox;*.do)|*.do; *.dox||", nullptr);
+    dialog.SetTitle("Insert Draw Objects");
+    if (dialog.DoModal() != IDOK)
+        return;
+    const std::string path = dialog.GetPathName();
+    if (!blotara::IsDrawObjectImportName(path)) {
+        AfxMessageBox(kImportRefused, MB_ICONEXCLAMATION);
+        return;
+    }
+    DBAccess store(path);
+    if (target == nullptr)
+        return;
+    if (ObjectList* objects = store.loadObjects(store.getFileName()))
+        target->addObjects(*objects, 1);
+}
+
+void CBlotaraImageView::onCommand(wxCommandEvent& event)
+{
+    switch (ui::templateIdOf(event.GetId())) {
+    case kCopyImage:
+        OnEditCopyImage();
+        break;
+    case kCopyWindowBitmap:
+        OnCopyWindowBitmap();
+        break;
+    case kCopyImageToFile:
+        OnCopyImageToFile();
+        break;
+    case kExportDrawObjects:
+        OnExportDrawObjects();
+        break;
+    case kInsertDrawObjects:
+        OnInsertDrawObjects();
+        break;
+    default:
+        event.Skip();
+    }
+}
