@@ -7,9 +7,11 @@
 #include <tavik/ExtraParDlg.h>
 #include <tavik/HistoryList.h>
 #include <tavik/MacrosAndApps.h>
+#include <tavik/OverrideDlg.h>
 #include <tavik/ParameterViews.h>
 #include <tavik/RunImageParameters.h>
 #include <tavik/RunImageView.h>
+#include <tavik/RunTimePanes.h>
 #include <tavik/SftTabs.h>
 #include <tavik/ShellStrings.h>
 #include <tavik/SleepParDlg.h>
@@ -17,6 +19,8 @@
 #include <tavik/TaskView.h>
 #include <tavik/TavikApp.h>
 #include <tavik/TavikDoc.h>
+#include <tavik/TavikStatusBar.h>
+#include <tavik/ZQESDView.h>
 
 #include <platewise/PlateCatalogBox.h>
 #include <sampleio/CapNaming.h>
@@ -83,6 +87,9 @@ int CMainFrame::OnCreate()
     // The start-up dry run of every protocol runs before any page exists, as without windows.
     CTavikDoc::SetViews(this);
 
+    m_pOverrideDlg = std::make_unique<COverrideDlg>(CMacrosAndApps::GetProtocolCount());
+    m_pOverrideDlg->AllocateSelections();
+    createStatusBar();
     m_pPlatePage = new wxPanel(this, wxID_ANY);
     CreateTabControl(TRUE);
     SetTitle(wxString::FromUTF8(GetFrameTitle()));
@@ -106,7 +113,26 @@ std::string CMainFrame::GetFrameTitle() const
     return title;
 }
 
+void CMainFrame::createStatusBar()
+{
+    auto* bar = new CTavikStatusBar(this);
+    bar->getPlateRunTime = [] {
+        const CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing();
+        return box && box->GetAttributes() ? box->GetAttributes()->nRunTime : -1;
+    };
+    bar->setPlateRunTime = [this](int minutes) { SetCurrentPlateRunTime(minutes); };
+    bar->refreshTaskSteps = [this] { RefreshStepListing(); };
+    bar->refreshTabPage = [this] { ShowTabPage(); };
+    SetStatusBar(bar);
+    m_panes.m_pStatusBar = bar;
+}
+
 // The tab strip and its pages.
+
+std::array<wxWindow*, 4> CMainFrame::pages() const
+{
+    return {m_pPlatePage, m_pTaskView, m_pRunImageView, m_panes.m_pSampleView};
+}
 
 void CMainFrame::CreateTabControl(BOOL firstTime)
 {
@@ -125,7 +151,7 @@ void CMainFrame::CreateTabControl(BOOL firstTime)
     m_pTabCtrl->m_onSelChanging = [this] {
         // Every page hides while the selection moves; the plate page may keep the operator.
         m_nLeftPlateTab = GetCurrentTab() == kTabPlateSetup;
-        for (wxWindow* page : std::initializer_list<wxWindow*>{m_pPlatePage, m_pTaskView, m_pRunImageView})
+        for (wxWindow* page : pages())
             if (page)
                 page->Hide();
     };
@@ -163,6 +189,23 @@ void CMainFrame::CreateTabPage(int tab)
             return;
         }
         m_pRunImageView->Hide();
+        auto* sample = new CZQESDView;
+        if (!sample->Create(this, kPaneId + 3, rect) || !sample->CreateGraphView(m_pDoc)) {
+            sample->Destroy();
+        } else {
+            sample->Hide();
+            sample->SetDisplayState(IDS_NO_RUNNING_SAMPLES, -1);
+            sample->m_pRunImageView = m_pRunImageView;
+            sample->allowBrickSelection = [this](BOOL allow) {
+                if (m_pRunImageView->GetBrickCtrl())
+                    m_pRunImageView->GetBrickCtrl()->EnableSelection(allow);
+            };
+            m_panes.m_pSampleView = sample;
+            m_pRunImageView->onShowCapillary = [sample](int number) { sample->SetDisplayState(number, 0); };
+            m_pRunImageView->onLoadElectropherogram = [this] {
+                return m_pDoc && m_pDoc->LoadElectropherogram();
+            };
+        }
         m_pBaseColorDlg = std::make_unique<CBaseColorDlg>(CMacrosAndApps::GetApplicationType());
         ApplyBaseColors();
     }
@@ -201,6 +244,8 @@ void CMainFrame::ShowTabPage()
             m_pRunImageView->Show();
             m_pRunImageView->OnActivate();
         }
+        if (m_panes.m_pSampleView)
+            m_panes.m_pSampleView->Show();
         break;
     default:
         break;
@@ -216,9 +261,15 @@ void CMainFrame::LayoutTabPages()
     const int pageHeight = std::max(client.y - kReservedHeight, 0);
     m_pTabCtrl->SetSize(0, pageHeight, client.x, kReservedHeight);
     m_pTabCtrl->Raise();
-    for (wxWindow* page : std::initializer_list<wxWindow*>{m_pPlatePage, m_pTaskView, m_pRunImageView})
+    for (wxWindow* page : std::initializer_list<wxWindow*>{m_pPlatePage, m_pTaskView})
         if (page)
             page->SetSize(0, 0, client.x, pageHeight);
+    // The run image tab: the brick display above the sample-data view.
+    const int imageHeight = m_panes.m_pSampleView ? pageHeight * 2 / 5 : pageHeight;
+    if (m_pRunImageView)
+        m_pRunImageView->SetSize(0, 0, client.x, imageHeight);
+    if (m_panes.m_pSampleView)
+        m_panes.m_pSampleView->SetSize(0, imageHeight, client.x, pageHeight - imageHeight);
     if (m_pTaskView && GetCurrentTab() == kTabInstrumentControl)
         m_pTaskView->RecalcLayout();
 }
@@ -380,4 +431,45 @@ void CMainFrame::RefreshStepListing()
 {
     if (m_pTaskView)
         m_pTaskView->RefreshStepListing();
+}
+
+BOOL CMainFrame::IsBrickRepaintDeferred()
+{
+    return m_pRunImageView && m_pRunImageView->GetBrickCtrl()
+               ? m_pRunImageView->GetBrickCtrl()->IsRepaintDeferred()
+               : FALSE;
+}
+
+// The command override.
+
+void CMainFrame::RecreateOverrideDialog(int protocols)
+{
+    m_pOverrideDlg = std::make_unique<COverrideDlg>(protocols);
+    m_pOverrideDlg->AllocateSelections();
+}
+
+BOOL CMainFrame::IsProtocolSelected(int protocol)
+{
+    return m_pOverrideDlg ? m_pOverrideDlg->IsProtocolSelected(protocol) : TRUE;
+}
+
+BOOL CMainFrame::IsCommandSelected(int protocol, int index)
+{
+    return m_pOverrideDlg ? m_pOverrideDlg->IsCommandSelected(protocol, index) : TRUE;
+}
+
+void CMainFrame::SelectAllSteps()
+{
+    if (m_pOverrideDlg)
+        m_pOverrideDlg->SelectAllSteps();
+}
+
+int CMainFrame::RunOverrideDialog(int protocol, const std::vector<std::string>& lines,
+                                  const std::string& taskName, const std::string& plateText,
+                                  const std::string& stepName)
+{
+    if (!m_pOverrideDlg)
+        return IDCANCEL;
+    m_pOverrideDlg->SetProtocolSteps(protocol, lines, taskName, "", plateText, stepName);
+    return m_pOverrideDlg->DoModal();
 }

@@ -4,13 +4,19 @@
 #include <tavik/MainFrame.h>
 #include <tavik/ExtraParDlg.h>
 #include <tavik/MacrosAndApps.h>
+#include <tavik/OverrideDlg.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/RunImageView.h>
+#include <tavik/RunTimePanes.h>
 #include <tavik/SftTabs.h>
 #include <tavik/TaskListBox.h>
 #include <tavik/TaskView.h>
 #include <tavik/TavikApp.h>
 #include <tavik/TavikDoc.h>
+#include <tavik/TavikStatusBar.h>
+#include <tavik/ZQESDView.h>
+
+#include "WhenShown.h"
 
 #include <os/InstanceSocket.h>
 #include <os/Profile.h>
@@ -18,11 +24,13 @@
 #include <os/Regstore.h>
 #include <platewise/PlateSettings.h>
 #include <sampleio/CapNaming.h>
+#include <sampleio/Sampleio.h>
 #include <testkit/TempRoot.h>
 #include <ui/GuiTest.h>
 
 #include <gtest/gtest.h>
 
+#include <wx/checkbox.h>
 #include <wx/log.h>
 #include <wx/notebook.h>
 
@@ -50,6 +58,9 @@ protected:
     }
     void TearDown() override
     {
+        // The picture is taken while the frame lives: its deletion is pending after Destroy.
+        if (frame && frame->IsShown())
+            capture(frame);
         if (frame)
             frame->Destroy();
         frame = nullptr;
@@ -111,6 +122,11 @@ TEST_F(MainFrameWindow, StartsWithItsInstrumentAndShowsEveryTab)
     // Start-up made both pages; the plate set-up page is the one shown.
     EXPECT_FALSE(frame->GetTaskView()->IsShown());
     EXPECT_FALSE(frame->GetRunImageView()->IsShown());
+    // The run image tab: the brick display above the sample-data view.
+    ASSERT_NE(frame->GetSampleView(), nullptr);
+    EXPECT_EQ(frame->GetSampleView()->GetRect().GetTop(),
+              frame->GetRunImageView()->GetRect().GetBottom() + 1);
+    EXPECT_EQ(frame->GetSampleView()->GetRect().GetBottom(), client.y - 28);
 
     EXPECT_EQ(frame->GetInjectionTask(), CTaskList::FindInjectionTask());
 
@@ -123,6 +139,7 @@ TEST_F(MainFrameWindow, StartsWithItsInstrumentAndShowsEveryTab)
         EXPECT_EQ(frame->GetCurrentTab(), tab);
         EXPECT_EQ(frame->GetTaskView()->IsShown(), tab == 1);
         EXPECT_EQ(frame->GetRunImageView()->IsShown(), tab == 2);
+        EXPECT_EQ(frame->GetSampleView()->IsShown(), tab == 2);
         expectLegible(frame);
         capture(frame).SaveFile(screenshotFolder() + "/MainFrameWindow.Tab" + std::to_string(tab) + ".png",
                                 wxBITMAP_TYPE_PNG);
@@ -130,6 +147,74 @@ TEST_F(MainFrameWindow, StartsWithItsInstrumentAndShowsEveryTab)
     frame->SelectTab(1, TRUE);
     pump();
     capture(frame);
+}
+
+TEST_F(MainFrameWindow, TheDocumentsCallsReachTheRunImagePanesAndTheStatusBar)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    ASSERT_EQ(views, static_cast<CTavikViews*>(frame));
+    CZQESDView* sample = frame->GetSampleView();
+    CTavikStatusBar* bar = frame->GetTavikStatusBar();
+    ASSERT_NE(sample, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(frame->GetStatusBar(), bar);
+
+    views->SetStatusRunning(TRUE);
+    EXPECT_TRUE(bar->IsRunning());
+    EXPECT_TRUE(views->IsStatusRunning());
+    bar->m_bMainPauseReached = TRUE;
+    views->ClearMainPauseReached();
+    EXPECT_FALSE(bar->m_bMainPauseReached);
+    views->SetStatusRunning(FALSE);
+    EXPECT_FALSE(bar->IsRunning());
+
+    // A scan makes the capillaries selectable; a brick's confirmation reaches the sample-data view.
+    CBrickListCtrl& bricks = *frame->GetRunImageView()->GetBrickCtrl();
+    sample->SetDisplayState(IDS_SELECT_CAPILLARY, 0);
+    EXPECT_TRUE(views->IsSelectingCapillaries());
+    EXPECT_TRUE(bricks.IsSelectionEnabled());
+    const int capillary = 5;
+    frame->GetRunImageView()->ConfirmCapillary(capillary);
+    pump();
+    EXPECT_EQ(document->m_nSelectedCapillary, capillary + 1);
+    EXPECT_EQ(ui::windowText(sample->GetDlgItem(CZQESDView::IDC_WELL)),
+              Sampleio::GetCapFileSuffix(capillary, true));
+    dynamic_cast<wxCheckBox*>(sample->GetDlgItem(CZQESDView::IDC_CHANNEL1 + 2))->SetValue(false);
+    BOOL ticked[4] = {};
+    views->GetChannelBoxes(ticked);
+    EXPECT_EQ(std::vector<BOOL>(ticked, ticked + 4), (std::vector<BOOL>{TRUE, TRUE, FALSE, TRUE}));
+    views->SetDisplayState(IDS_NO_RUNNING_SAMPLES);
+    EXPECT_FALSE(views->IsSelectingCapillaries());
+    EXPECT_FALSE(bricks.IsSelectionEnabled());
+    EXPECT_EQ(views->IsBrickRepaintDeferred(), bricks.IsRepaintDeferred());
+}
+
+TEST_F(MainFrameWindow, TheOverrideDialogKeepsTheOperatorsSelection)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    views->RecreateOverrideDialog(3);
+    ASSERT_NE(frame->GetOverrideDlg(), nullptr);
+    EXPECT_TRUE(views->IsProtocolSelected(2));
+    std::vector<std::string> offered;
+    new WhenShown<COverrideDlg>([&](COverrideDlg* shown) {
+        CSCLCheckListBox* list = shown->GetList();
+        for (int i = 0; i < list->GetCount(); ++i)
+            offered.push_back(list->GetText(i));
+        list->SetCheck(1, 0);
+        wxWindow* ok = shown->GetDlgItem(IDOK);
+        click(ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
+        pump();
+    });
+    EXPECT_EQ(views->RunOverrideDialog(2, {"hv 1", "hv 2", "hv 3"}, "Run", "P1", "Run"), IDOK);
+    EXPECT_EQ(offered, (std::vector<std::string>{"hv 1", "hv 2", "hv 3"}));
+    EXPECT_TRUE(views->IsCommandSelected(2, 0));
+    EXPECT_FALSE(views->IsCommandSelected(2, 1));
+    views->SelectAllSteps();
+    EXPECT_TRUE(views->IsCommandSelected(2, 1));
 }
 
 TEST_F(MainFrameWindow, TabRulesAndClosingRememberTheParameterPage)

@@ -4,21 +4,28 @@
 #pragma once
 
 #include <tavik/InstrumentIdentity.h>
+#include <tavik/RunImagePanes.h>
 #include <tavik/TavikCommandLine.h>
 #include <tavik/TavikLinkHooks.h>
 #include <tavik/TavikViews.h>
 
 #include <ui/Frame.h>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CBaseColorDlg;
 class CExtraParDlg;
+class COverrideDlg;
 class CRunImageView;
 class CSftTabs;
 class CSleepParDlg;
 class CTavikDoc;
+class CTavikStatusBar;
+class CZQESDView;
 class ZQ_CTaskView1;
 class wxPanel;
 
@@ -49,6 +56,9 @@ public:
     CSftTabs* GetTabStrip() const { return m_pTabCtrl; }
     ZQ_CTaskView1* GetTaskView() const { return m_pTaskView; }
     CRunImageView* GetRunImageView() const { return m_pRunImageView; }
+    CZQESDView* GetSampleView() const { return m_panes.m_pSampleView; }
+    CTavikStatusBar* GetTavikStatusBar() const { return m_panes.m_pStatusBar; }
+    COverrideDlg* GetOverrideDlg() const { return m_pOverrideDlg.get(); }
     const tavik::InstrumentIdentity& GetInstrument() const { return m_instrument; }
     CExtraParDlg* GetExtraParDlg() const { return m_pExtraParDlg.get(); }
     CSleepParDlg* GetSleepParDlg() const { return m_pSleepParDlg.get(); }
@@ -83,9 +93,40 @@ public:
     void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute) override;
     void RefreshStepListing() override;
     void SetCurrentPlateRunTime(int minutes) override;
+    BOOL IsBrickRepaintDeferred() override;
+
+    // The command override dialog, owned here because the engine asks the frame what is selected.
+    void RecreateOverrideDialog(int protocols) override;
+    BOOL IsProtocolSelected(int protocol) override;
+    BOOL IsCommandSelected(int protocol, int index) override;
+    void SelectAllSteps() override;
+    int RunOverrideDialog(int protocol, const std::vector<std::string>& lines, const std::string& taskName,
+                          const std::string& plateText, const std::string& stepName) override;
+
+    // The run image tab's sample-data view and the status bar.
+    void ShowElectropherogram(std::vector<CElectropherogramTrace> traces,
+                              const std::vector<int>& channels) override
+    {
+        m_panes.ShowElectropherogram(std::move(traces), channels);
+    }
+    void GetChannelBoxes(BOOL ticked[4]) override { m_panes.GetChannelBoxes(ticked); }
+    void SetDisplayState(int id) override { m_panes.SetDisplayState(id); }
+    void ShowInstrumentStatus(const int* readings, float temperature) override
+    {
+        m_panes.ShowInstrumentStatus(readings, temperature);
+    }
+    BOOL IsSelectingCapillaries() override { return m_panes.IsSelectingCapillaries(); }
+    void ClearCapillarySelection() override { m_panes.ClearCapillarySelection(); }
+    BOOL IsStatusRunning() override { return m_panes.IsStatusRunning(); }
+    void SetStatusRunning(BOOL running) override { m_panes.SetStatusRunning(running); }
+    int GetElapsedRunMinutes() override { return m_panes.GetElapsedRunMinutes(); }
+    void ClearMainPauseReached() override { m_panes.ClearMainPauseReached(); }
 
 private:
     BOOL IdentifyInstrument();
+    /// Every page window, absent ones null.
+    std::array<wxWindow*, 4> pages() const;
+    void createStatusBar();
     void onSize();
     void onClose(wxCloseEvent& event);
 
@@ -99,10 +140,12 @@ private:
     wxPanel* m_pPlatePage = nullptr;
     ZQ_CTaskView1* m_pTaskView = nullptr;
     CRunImageView* m_pRunImageView = nullptr;
+    CRunImagePanes m_panes; // the sample-data view below the run image view, and the status bar
     BOOL m_bTabCreated[kTabCount] = {TRUE, FALSE, FALSE};
     int m_nLeftPlateTab = 0;
 
     std::unique_ptr<CExtraParDlg> m_pExtraParDlg;
     std::unique_ptr<CSleepParDlg> m_pSleepParDlg;
     std::unique_ptr<CBaseColorDlg> m_pBaseColorDlg;
+    std::unique_ptr<COverrideDlg> m_pOverrideDlg;
 };
