@@ -103,7 +103,7 @@ void CBlotaraImageView::ActivateViewImage(int ignored)
 {
     DispXContainer::ActivateViewImage(ignored);
     if (CMainFrame* frame = mainFrame(); frame && frame->m_pActiveImageView != this)
-        frame->SetActiveImageView(this);
+        frame->ImageViewActivated(this);
 }
 
 void CBlotaraImageView::UpdateTitle()

@@ -2,6 +2,9 @@
 // command and its binding to the active image's coordinator.
 #include <shellwx/CMainFrame.h>
 
+#include <shell/CBlotaraImageDoc.h>
+#include <shell/ImageViewText.h>
+#include <shellwx/CBlotaraImageView.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quantwx/CAutoTracerDlg.h>
 
@@ -12,7 +15,16 @@ CAutoTracerDlg* CMainFrame::AutoTracerDialog() const
 
 MDrawObjectMgr* CMainFrame::ActiveObjectManager() const
 {
-    return nullptr;
+    auto* view = dynamic_cast<CBlotaraImageView*>(m_pActiveImageView);
+    CBlotaraImageDoc* doc = view ? view->GetImageDoc() : nullptr;
+    if (!doc)
+        return nullptr;
+    // A channel shown on its own works on that channel's objects; overlay and single images on the
+    // merged manager, which is a single image's only one.
+    if (view->m_nChannelIndex >= 0 && view->Arrangement() != blotara::kArrangementOverlay)
+        if (BLOTARA41MDrawObjectMgr* channel = doc->ChannelManager(view->m_nChannelIndex))
+            return channel;
+    return doc->MergedManager();
 }
 
 void CMainFrame::UpdateAutoTracerDialog()

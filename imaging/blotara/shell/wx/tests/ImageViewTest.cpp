@@ -7,6 +7,8 @@
 #include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CMainFrame.h>
 #include <shellwx/CBlotaraImageView.h>
+#include <quant/BLOTARA41MDrawObjectMgr.h>
+#include <quantwx/CAutoTracerDlg.h>
 
 #include <blotara/ColorMapper.h>
 #include <blotara/DispXCanvas.h>
@@ -220,6 +222,12 @@ TEST_F(ImageView, TheProgramOpensAGelInAnImageFrameOnce)
     EXPECT_EQ(CBlotaraImageDoc::Host()->ActiveImageDocument(), doc);
     EXPECT_FALSE(CBlotaraImageDoc::Host()->ActiveFrameShowsOverlay());
     EXPECT_EQ(CBlotaraImageDoc::Host()->ActiveViewChannel(), 0);
+    // The Auto Tracer works on the active image's objects.
+    main->ShowAutoTracer();
+    ASSERT_NE(CAutoTracerDlg::instance(), nullptr);
+    auto* image = dynamic_cast<CBlotaraImageDoc*>(doc);
+    ASSERT_NE(image->MergedManager(), nullptr);
+    EXPECT_EQ(CAutoTracerDlg::instance()->m_coordinator, image->MergedManager()->getCoordinator());
     EXPECT_EQ(app.OpenDocumentFile(path.c_str()), doc) << "an open file is activated, not opened again";
     EXPECT_EQ(app.OpenDocumentFile(at("notes.txt").c_str()), nullptr);
     EXPECT_EQ(messages, (std::vector<std::string>{"Failed to open document."}));
