@@ -321,7 +321,7 @@ BOOL CEventOut::SendCommands()
         m_nKind != kDone) {
         for (const CCommand& command : ms_commands)
             if (CMacrosAndApps::IsUserCommand(command.m_csLine.c_str())) {
-                views->RemoteCommandSucceeded();
+                views->BeginRemoteUserWait();
                 break;
             }
     }

@@ -49,6 +49,7 @@ CMainFrame::CMainFrame(CTavikDoc* document)
 
 CMainFrame::~CMainFrame()
 {
+    m_pStatus.reset();
     if (CTavikDoc::GetTaskView() == this)
         CTavikDoc::SetViews(nullptr);
 }
@@ -103,6 +104,8 @@ void CMainFrame::CompleteStartup()
     if (CMacrosAndApps::IsSnp())
         CreateTabControl(FALSE);
     ShowTabPage();
+    // The server answers task names from the task view, which exists from here on.
+    startRemoteControl();
 }
 
 std::string CMainFrame::GetFrameTitle() const

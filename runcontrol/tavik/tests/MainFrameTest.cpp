@@ -23,6 +23,7 @@
 #include <os/Registry.h>
 #include <os/Regstore.h>
 #include <platewise/PlateSettings.h>
+#include <remotelink/TavikRemoteBase.h>
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
 #include <testkit/TempRoot.h>
@@ -34,6 +35,8 @@
 #include <wx/log.h>
 #include <wx/notebook.h>
 
+#include <chrono>
+#include <functional>
 #include <filesystem>
 
 namespace {
@@ -286,3 +289,70 @@ TEST(TavikApp, ALaterStartIsRefusedItsCommandLineAndRaisesTheRunningCopy)
 }
 
 } // namespace
+
+TEST_F(MainFrameWindow, UnderAutomationARemoteClientListsTasksAndItsCommandsReachTheFrame)
+{
+    using namespace remotelink;
+    setIdentifier("ZQ01");
+    CTavikApp::m_static_bRemoteControl = TRUE;
+    struct Restore {
+        ~Restore() { CTavikApp::m_static_bRemoteControl = FALSE; }
+    } restore;
+    ASSERT_EQ(start(), 0);
+    CTavikStatus* status = frame->GetRemoteStatus();
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(CTavikStatus::Get(), status);
+
+    const auto call = [](int code, std::vector<std::string> strings, int capacity = 0) {
+        RemoteRequest request;
+        request.code = code;
+        request.strings = std::move(strings);
+        request.capacity = capacity;
+        RemoteReply reply;
+        std::string error;
+        EXPECT_TRUE(callTavik(request, &reply, &error)) << error;
+        return reply;
+    };
+    // The main thread handles what the server posted; wait for it with a deadline, no sleep.
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            pump(1);
+        return done();
+    };
+
+    const RemoteReply list = call(4, {}, 1024);
+    EXPECT_EQ(list.result, S_OK) << list.errorText;
+    EXPECT_EQ(list.strings, CMacrosAndApps::GetProtocolList());
+    ASSERT_FALSE(list.strings.empty());
+
+    // A three-part command is pending until the frame handles its message; then the next is taken.
+    EXPECT_EQ(call(12, {"a", "b", "c"}).result, S_OK);
+    EXPECT_TRUE(pumpUntil([&] { return status->GetRemoteCommand().empty(); }));
+    EXPECT_EQ(call(12, {"d", "e", "f"}).result, S_OK);
+    EXPECT_TRUE(pumpUntil([&] { return status->GetRemoteCommand().empty(); }));
+
+    // The task list answers for the run command's name, from the server's thread.
+    const RemoteReply unknown = call(2, {"No Such Task"});
+    EXPECT_EQ(unknown.result, CTavikStatus::kWrongProtocol);
+    EXPECT_EQ(unknown.errorText, "Wrong Prorotcol Name");
+    EXPECT_EQ(frame->GetTaskView()->GetTaskList()->GetRunningRow(), -1);
+
+    // The end of a step under remote control reports success with the client's next answer.
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    views->ReleaseRemoteWait();
+    views->RemoteCommandSucceeded();
+    const RemoteReply next = call(0, {});
+    ASSERT_EQ(next.notices.size(), 1u);
+    EXPECT_EQ(next.notices[0].kind, NoticeKind::CommandSuccessful);
+
+    // A user command's wait: the client hears of success at once; the scan controller's error
+    // fails the wait, which ends without completing anything.
+    views->BeginRemoteUserWait();
+    EXPECT_TRUE(frame->IsRemoteWaiting());
+    const RemoteReply begun = call(0, {});
+    ASSERT_EQ(begun.notices.size(), 1u);
+    EXPECT_EQ(begun.notices[0].kind, NoticeKind::CommandSuccessful);
+    frame->RemoteWaitFailed();
+    EXPECT_TRUE(pumpUntil([&] { return !frame->IsRemoteWaiting(); }));
+}

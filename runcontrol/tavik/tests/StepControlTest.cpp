@@ -123,6 +123,7 @@ public:
     }
     void AddAbortingLine() override { calls.push_back("aborting line"); }
     void RemoteCommandSucceeded() override { calls.push_back("remote succeeded"); }
+    void BeginRemoteUserWait() override { calls.push_back("remote wait"); }
     void SetIdle(BOOL idle) override { calls.push_back("idle " + std::to_string(idle)); }
     void SetActiveTask(int protocol) override { calls.push_back("active task " + std::to_string(protocol)); }
     void LogProtocolSent() override { calls.push_back("logged"); }
@@ -587,7 +588,7 @@ TEST_F(StepControl, RemoteUserCommandIsReportedOnce)
         views.calls.clear();
         views.remote = remote;
         ASSERT_TRUE(start(run));
-        EXPECT_EQ(std::count(views.calls.begin(), views.calls.end(), "remote succeeded"), remote ? 1 : 0);
+        EXPECT_EQ(std::count(views.calls.begin(), views.calls.end(), "remote wait"), remote ? 1 : 0);
         CEventInOut::DeleteAllEvents();
     }
 }

@@ -7,6 +7,7 @@
 #include <tavik/RunImagePanes.h>
 #include <tavik/TavikCommandLine.h>
 #include <tavik/TavikLinkHooks.h>
+#include <tavik/TavikStatus.h>
 #include <tavik/TavikViews.h>
 
 #include <ui/Frame.h>
@@ -29,7 +30,7 @@ class CZQESDView;
 class ZQ_CTaskView1;
 class wxPanel;
 
-class CMainFrame : public CFrameWnd, public CTavikLinkHooks, public CTavikViews {
+class CMainFrame : public CFrameWnd, public CTavikLinkHooks, public CTavikViews, public CTavikStatusHost {
 public:
     enum { kTabPlateSetup = 0, kTabInstrumentControl = 1, kTabRunImage = 2, kTabCount = 3 };
     static constexpr int kTabStripId = 17665;
@@ -122,6 +123,24 @@ public:
     int GetElapsedRunMinutes() override { return m_panes.GetElapsedRunMinutes(); }
     void ClearMainPauseReached() override { m_panes.ClearMainPauseReached(); }
 
+    // Remote control. The server's thread calls the host's methods: they read snapshots taken
+    // under locks, or post to this window, never touch windows themselves.
+    /// The remote-control server, in automation mode once start-up completed; null otherwise.
+    CTavikStatus* GetRemoteStatus() const { return m_pStatus.get(); }
+    std::vector<std::string> GetTaskNames() override;
+    BOOL IsTaskRunning() override;
+    BOOL IsWaitEndingTask(const std::string& task) override;
+    void StopWaitTimer() override;
+    BOOL IsTimeExpired() override;
+    BOOL PlateNameSyntax(const std::string& plate) override;
+    void PostToMainWindow(UINT message, WPARAM wParam) override;
+    void ReleaseRemoteWait() override;
+    void RemoteCommandSucceeded() override;
+    void BeginRemoteUserWait() override;
+    BOOL IsRemoteWaiting() override;
+    void RemoteWaitFailed() override;
+    void RemoteWaitDone() override;
+
 private:
     BOOL IdentifyInstrument();
     /// Every page window, absent ones null.
@@ -129,6 +148,10 @@ private:
     void createStatusBar();
     void onSize();
     void onClose(wxCloseEvent& event);
+    void startRemoteControl();
+    void bindRemoteMessages();
+    void onRemotePlateCommand();
+    void onRemoteRunCommand();
 
     CTavikDoc* m_pDoc;
     tavik::InstrumentIdentity m_instrument;
@@ -148,4 +171,6 @@ private:
     std::unique_ptr<CSleepParDlg> m_pSleepParDlg;
     std::unique_ptr<CBaseColorDlg> m_pBaseColorDlg;
     std::unique_ptr<COverrideDlg> m_pOverrideDlg;
+    // Last: it goes first, stopping the server's and the wait's threads before the windows go.
+    std::unique_ptr<CTavikStatus> m_pStatus;
 };

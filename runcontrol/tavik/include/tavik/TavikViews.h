@@ -186,8 +186,11 @@ public:
     virtual int GetSelectedTask() { return -1; }
     /// Remote control is enabled and a client is connected.
     virtual BOOL IsRemoteControl() { return FALSE; }
-    /// The current remote command succeeded; the remote status waits for the client's next request.
+    /// The current remote command succeeded.
     virtual void RemoteCommandSucceeded() { }
+    /// A user command was sent under remote control: the client is told its command succeeded and
+    /// the remote status waits for the command's end and the client's next request.
+    virtual void BeginRemoteUserWait() { }
     /// The task view, the task list and the activity log record a step as sent.
     virtual void SetIdle(BOOL idle) { (void)idle; }
     virtual void SetActiveTask(int protocol) { (void)protocol; }
