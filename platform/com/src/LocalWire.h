@@ -1,6 +1,7 @@
 // LocalWire.h -- what both ends of a local-server connection share: whole reads and writes and the
-// socket address (the peer check is os::peerIsSameUser). A call is the method number and the argument length (two
-// little-endian 32-bit words), then the arguments; the answer is the HRESULT as one such word.
+// socket address (the peer check is os::peerIsSameUser). A call is the method number and the
+// argument length (two little-endian 32-bit words), then the arguments; the answer is the HRESULT
+// as one such word.
 #pragma once
 
 #include <cstddef>
