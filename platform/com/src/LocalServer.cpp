@@ -7,6 +7,7 @@
 #include <os/CommandLine.h>
 #include <os/Registry.h>
 #include <os/Root.h>
+#include <os/SocketIo.h>
 #include <os/Spawn.h>
 
 #include <cerrno>
@@ -92,7 +93,7 @@ Reach tryConnect(const std::string& path, os::UniqueFd* out)
     if (rc != 0)
         return errno == ENOENT || errno == ECONNREFUSED ? Reach::NoServer : Reach::Failed;
     // Whoever can bind the socket could pose as the server: only one of this user is spoken to.
-    if (!wire::peerIsSameUser(fd.get()))
+    if (!os::peerIsSameUser(fd.get()))
         return Reach::OtherUser;
     *out = std::move(fd);
     return Reach::Connected;

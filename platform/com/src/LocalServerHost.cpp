@@ -5,6 +5,8 @@
 
 #include "LocalWire.h"
 
+#include <os/SocketIo.h>
+
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -75,7 +77,7 @@ void LocalServerHost::serve(const LocalCallHandler& handler, const std::function
             log(std::string("accept failed: ") + std::strerror(errno));
             return;
         }
-        if (!wire::peerIsSameUser(client.get())) {
+        if (!os::peerIsSameUser(client.get())) {
             log("refused a client of another user");
             continue;
         }

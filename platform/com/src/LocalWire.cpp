@@ -1,52 +1,22 @@
-// LocalWire.cpp -- whole reads and writes, the peer check and the socket address.
+// LocalWire.cpp -- whole reads and writes and the socket address.
 #include "LocalWire.h"
 
-#include <cerrno>
+#include <os/SocketIo.h>
+
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <unistd.h>
 
 namespace com::wire {
 
 bool writeAll(int fd, const void* data, std::size_t size)
 {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        // A client that went away must not kill the server with SIGPIPE.
-        ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return os::sendAll(fd, std::span(static_cast<const std::byte*>(data), size));
 }
 
 bool readAll(int fd, void* data, std::size_t size)
 {
-    auto* p = static_cast<std::uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool peerIsSameUser(int fd)
-{
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
-        return false;
-    return cred.uid == ::geteuid();
+    return os::receiveAll(fd, std::span(static_cast<std::byte*>(data), size));
 }
 
 bool socketAddress(const std::string& path, sockaddr_un* addr, std::string* error)

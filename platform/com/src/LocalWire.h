@@ -1,6 +1,7 @@
-// LocalWire.h -- what both ends of a local-server connection share: whole reads and writes, the
-// peer check and the socket address. A call is the method number and the argument length (two
-// little-endian 32-bit words), then the arguments; the answer is the HRESULT as one such word.
+// LocalWire.h -- what both ends of a local-server connection share: whole reads and writes and the
+// socket address (the peer check is os::peerIsSameUser). A call is the method number and the
+// argument length (two little-endian 32-bit words), then the arguments; the answer is the HRESULT
+// as one such word.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,6 @@ namespace com::wire {
 bool writeAll(int fd, const void* data, std::size_t size);
 /// Reads exactly size bytes; false at the end of the stream or on failure.
 bool readAll(int fd, void* data, std::size_t size);
-/// Whether the process at the other end of a connected socket runs as this process's user.
-bool peerIsSameUser(int fd);
 /// Fills addr with path; false (with a text) when the path is too long for a socket address.
 bool socketAddress(const std::string& path, sockaddr_un* addr, std::string* error);
 

@@ -5,6 +5,7 @@
 #include <remotelink/TavikRemoteBase.h>
 
 #include <os/Root.h>
+#include <os/SocketIo.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -114,7 +115,7 @@ void RemoteServer::run()
         if (!client)
             continue;
         // Only a client of this user may drive the program; another is dropped unanswered.
-        if (!peerIsSameUser(client.get()))
+        if (!os::peerIsSameUser(client.get()))
             continue;
         answer(client.get());
     }
@@ -153,7 +154,7 @@ bool remotelink::callTavik(const RemoteRequest& request, RemoteReply* reply, std
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
         return fail(error, "no Tavik under remote control (" + tavikSocketPath().string() + ": " +
                                std::strerror(errno) + ")");
-    if (!peerIsSameUser(fd.get()))
+    if (!os::peerIsSameUser(fd.get()))
         return fail(error, "the program serving " + tavikSocketPath().string() + " runs as another user");
     std::vector<std::uint8_t> body;
     if (!writeMessage(fd.get(), encodeRequest(request), error) || !readMessage(fd.get(), &body, error))

@@ -1,9 +1,7 @@
 // RemoteWire.cpp -- encoding and decoding of the remote-control messages, and their transport.
 #include <remotelink/RemoteWire.h>
 
-#include <cerrno>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <os/SocketIo.h>
 
 namespace remotelink {
 
@@ -201,38 +199,6 @@ std::string utf8FromLatin1(std::string_view latin1)
     return out;
 }
 
-namespace {
-
-bool sendAll(int fd, const std::uint8_t* p, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool readAll(int fd, std::uint8_t* p, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
-
 bool writeMessage(int fd, std::span<const std::uint8_t> body, std::string* error)
 {
     if (body.size() > kMaxMessage)
@@ -240,7 +206,7 @@ bool writeMessage(int fd, std::span<const std::uint8_t> body, std::string* error
     std::uint8_t length[4];
     for (int i = 0; i < 4; ++i)
         length[i] = static_cast<std::uint8_t>(body.size() >> (8 * i));
-    if (!sendAll(fd, length, sizeof length) || !sendAll(fd, body.data(), body.size()))
+    if (!os::sendAll(fd, std::as_bytes(std::span(length))) || !os::sendAll(fd, std::as_bytes(body)))
         return refuse(error, "the connection broke while sending");
     return true;
 }
@@ -248,7 +214,7 @@ bool writeMessage(int fd, std::span<const std::uint8_t> body, std::string* error
 bool readMessage(int fd, std::vector<std::uint8_t>* body, std::string* error)
 {
     std::uint8_t length[4];
-    if (!readAll(fd, length, sizeof length))
+    if (!os::receiveAll(fd, std::as_writable_bytes(std::span(length))))
         return refuse(error, "the connection broke before a message");
     std::uint32_t size = 0;
     for (int i = 0; i < 4; ++i)
@@ -256,18 +222,9 @@ bool readMessage(int fd, std::vector<std::uint8_t>* body, std::string* error)
     if (size > kMaxMessage)
         return refuse(error, "message too large");
     body->assign(size, 0);
-    if (!readAll(fd, body->data(), size))
+    if (!os::receiveAll(fd, std::as_writable_bytes(std::span(*body))))
         return refuse(error, "the connection broke in the middle of a message");
     return true;
-}
-
-bool peerIsSameUser(int fd)
-{
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
-        return false;
-    return cred.uid == ::geteuid();
 }
 
 } // namespace remotelink

@@ -5,6 +5,7 @@
 
 #include <os/Profile.h>
 #include <testkit/TempRoot.h>
+#include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,10 @@ TEST_F(RunImageAttributesDialog, DefaultSettingAndARefusedSaveAs)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages.back(), "Please enter an integer between 1 and 600.");
     EXPECT_EQ(dialog->m_nUpdateFrequency, 2) << "the values in force stay";
+    // Its Save As button runs the same checks rather than storing the fields as they stand.
+    wxCommandEvent saveAs(wxEVT_BUTTON, ui::wxIdOf(CBaseColorMoreDlg::IDC_SAVE_AS));
+    dialog->ProcessWindowEvent(saveAs);
+    EXPECT_EQ(messages.size(), 2u);
     char section[256] = "";
     GetPrivateProfileSection("Run Image Parameters", section, sizeof section, file.c_str());
     EXPECT_STREQ(section, "Fast=1|1|1|0|200|2|100|3.000000|2.000000") << "nothing stored";

@@ -5,6 +5,7 @@
 
 #include <os/Profile.h>
 #include <testkit/TempRoot.h>
+#include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,11 @@ TEST_F(TimeSettingsDialog, DefaultSettingSaveAsAndARefusedField)
     ASSERT_TRUE(dialog->GetSettings().SaveSettings());
     EXPECT_NE(section().find("Night=0|30|20\n"), std::string::npos) << section();
     EXPECT_EQ(dialog->m_nPostPrerunTime, 5);
+    // The dialog's own Save As button stores the same way.
+    typed = {"Weekend"};
+    wxCommandEvent saveAs(wxEVT_BUTTON, ui::wxIdOf(CExtraParDlg::IDC_SAVE_AS));
+    dialog->ProcessWindowEvent(saveAs);
+    EXPECT_NE(section().find("Weekend=0|30|20\n"), std::string::npos) << section();
 
     dialog->SetDlgItemText(CExtraParDlg::IDC_WARMUP, "ten");
     EXPECT_FALSE(dialog->UpdateData(TRUE));

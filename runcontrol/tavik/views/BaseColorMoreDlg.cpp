@@ -4,6 +4,8 @@
 #include <tavik/TavikDoc.h>
 #include <tavik/TavikViews.h>
 
+#include <ledgrid/SettingsControls.h>
+
 #include <ui/DataExchange.h>
 #include <ui/DialogTemplate.h>
 
@@ -112,18 +114,8 @@ BOOL CBaseColorMoreDlg::OnInitDialog()
     if (m_pViews)
         m_pViews->SetBrickFullPaint(TRUE);
     m_pSettings->Create();
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveAs(); }, ui::wxIdOf(IDC_SAVE_AS));
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_pSettings->SetAsDefault(); }, ui::wxIdOf(IDC_DEFAULT));
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_pSettings->DeleteSetting(); }, ui::wxIdOf(IDC_REMOVE));
-    for (int id : kEdits)
-        Bind(
-            wxEVT_TEXT, [this](wxCommandEvent&) { m_pSettings->SetModified(); }, ui::wxIdOf(id));
-    for (int id : kChecks)
-        Bind(
-            wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_pSettings->SetModified(); }, ui::wxIdOf(id));
+    ledgrid::BindSettingsControls(
+        this, *m_pSettings, {IDC_SAVE_AS, IDC_DEFAULT, IDC_REMOVE, kEdits, kChecks, [this] { OnSaveAs(); }});
     return TRUE;
 }
 

@@ -60,7 +60,5 @@ std::string utf8FromLatin1(std::string_view latin1);
 /// broken connection or a message that does not fit.
 bool writeMessage(int fd, std::span<const std::uint8_t> body, std::string* error);
 bool readMessage(int fd, std::vector<std::uint8_t>* body, std::string* error);
-/// Whether the process at the other end of a connected local socket runs as this user.
-bool peerIsSameUser(int fd);
 
 } // namespace remotelink

@@ -2,19 +2,17 @@
 // run-time folder; a later one asks it over that socket to bring its window forward, then ends.
 #pragma once
 
+#include <os/InstanceSocket.h>
 #include <os/UniqueFd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 namespace morvel {
 
 class SingleInstance {
 public:
     SingleInstance() = default;
-    ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
@@ -30,13 +28,9 @@ public:
     static std::filesystem::path SocketPath();
 
 private:
-    void serve();
-
+    // The lock outlives the socket: it is released only after the socket file is gone.
     os::UniqueFd m_lock;
-    os::UniqueFd m_listen;
-    os::UniqueFd m_wake[2];
-    std::function<void()> m_onRaise;
-    std::thread m_thread;
+    os::InstanceSocket m_socket;
 };
 
 } // namespace morvel
