@@ -123,8 +123,6 @@ void CMainFrame::createStatusBar()
         const CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing();
         return box && box->GetAttributes() ? box->GetAttributes()->nRunTime : -1;
     };
-    bar->setPlateRunTime = [this](int minutes) { SetCurrentPlateRunTime(minutes); };
-    bar->refreshTaskSteps = [this] { RefreshStepListing(); };
     bar->refreshTabPage = [this] { ShowTabPage(); };
     SetStatusBar(bar);
     m_panes.m_pStatusBar = bar;

@@ -16,6 +16,8 @@
 #include <os/Clock.h>
 #include <os/FileIo.h>
 #include <os/Profile.h>
+#include <os/Regstore.h>
+#include <os/Registry.h>
 #include <plotkit/LineData.h>
 #include <pktcodec/Pktcodec.h>
 #include <sampleio/Sampleio.h>
@@ -29,6 +31,9 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
+#include <fstream>
+#include <filesystem>
 
 #include <wx/checkbox.h>
 #include <wx/frame.h>
@@ -511,28 +516,29 @@ protected:
     {
         GuiTest::SetUp();
         os::setClock(&clock);
+        // The change goes through the run document, to the link and into Tavik.scl.
+        std::filesystem::create_directories(root / "scl");
+        os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex", "SclPath", (root / "scl").string());
+        views.plate.nRunTime = 60;
+        CTavikDoc::SetViews(&views);
+        CTavikDoc::SetLink(&link);
         frame = new wxFrame(nullptr, wxID_ANY, "Tavik", wxPoint(0, 0), wxSize(640, 200));
         bar = new CTavikStatusBar(frame);
         frame->SetStatusBar(bar);
-        bar->getPlateRunTime = [this] { return plateRunTime; };
-        bar->setPlateRunTime = [this](int m) { plateRunTime = m; };
-        bar->getMaxRunTime = [] { return 120; };
+        bar->getPlateRunTime = [this] { return views.plate.nRunTime; };
         bar->runRunLengthDialog = [this](int& added) {
             ++dialogs;
             added = toAdd;
             return IDOK;
         };
-        bar->sendCommand = [this](const std::string& line) {
-            sent.push_back(line);
-            return line.rfind("Pause", 0) != 0; // the pause line fails
-        };
-        bar->writeSclFile = [this](const std::vector<std::string>& lines) { written = lines; };
         frame->Show();
         pump();
     }
     void TearDown() override
     {
         GuiTest::TearDown();
+        CTavikDoc::SetLink(nullptr);
+        CTavikDoc::SetViews(nullptr);
         os::setClock(nullptr);
     }
     void clickFullRunPane()
@@ -542,12 +548,22 @@ protected:
         click(bar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
         pump();
     }
+    std::string script() const
+    {
+        std::ifstream in(root / "scl" / "Tavik.scl", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
     os::ManualClock clock;
+    testkit::TempRoot root;
+    FakeViews views;
+    FakeLink link;
+    CTavikDoc doc;
     wxFrame* frame = nullptr;
     CTavikStatusBar* bar = nullptr;
-    int plateRunTime = 60, toAdd = 15, dialogs = 0;
-    std::vector<std::string> sent, written;
+    int toAdd = 15, dialogs = 0;
 };
 
 TEST_F(StatusBar, RunTimePanesAndRunLengthChange)
@@ -571,29 +587,31 @@ TEST_F(StatusBar, RunTimePanesAndRunLengthChange)
     captureWithStatusBar(frame);
     expectLegible(frame);
 
-    // Before the main pause only the message comes.
+    // Before the main pause only the document's message comes.
     clickFullRunPane();
     EXPECT_EQ(dialogs, 1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages.back(), "The Run Time can be modified only after reaching the main 'pause' command.");
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(link.sentUntagged.empty());
     EXPECT_TRUE(bar->IsFullRunPanePopOut());
 
-    // After it: the pane, the plate and both lines; the failed one is reported, the other sent.
+    // After it: the pane shows the document's new run time; the plate, the link and Tavik.scl
+    // take the change.
     bar->m_bMainPauseReached = TRUE;
     clickFullRunPane();
     EXPECT_EQ(bar->GetFullRunTime(), 75);
-    EXPECT_EQ(plateRunTime, 75);
-    EXPECT_EQ(sent, (std::vector<std::string>{"RunLength mins 15", PauseCommand(75, 605)}));
-    EXPECT_EQ(written, sent);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages.back(), "Failed to send command\n'" + PauseCommand(75, 605) + "'\n to the Pelix");
+    EXPECT_EQ(views.plate.nRunTime, 75);
+    const std::vector<std::string> lines = {"RunLength mins 15", PauseCommand(75, 605)};
+    EXPECT_EQ(link.sentUntagged, lines);
+    EXPECT_EQ(script(), lines[0] + "\r\n" + lines[1] + "\r\n");
+    EXPECT_EQ(messages.size(), 1u);
 
-    // Asking past the maximum gives the maximum.
-    toAdd = 500;
+    // Asking past the longest run gives the longest run.
+    toAdd = 1000;
     clickFullRunPane();
-    EXPECT_EQ(bar->GetFullRunTime(), 120);
-    EXPECT_EQ(sent[2], "RunLength mins 45");
+    EXPECT_EQ(bar->GetFullRunTime(), 720);
+    ASSERT_EQ(link.sentUntagged.size(), 4u);
+    EXPECT_EQ(link.sentUntagged[2], "RunLength mins 645");
 
     // A new run forgets the pause.
     panes.ClearMainPauseReached();

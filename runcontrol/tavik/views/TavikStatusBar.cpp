@@ -2,13 +2,13 @@
 #include <tavik/TavikStatusBar.h>
 
 #include <tavik/RunLengthDlg.h>
+#include <tavik/TavikDoc.h>
 #include <tavik/RunTimePanes.h>
 
 #include <os/Clock.h>
-#include <ui/MessageBox.h>
 
 #include <chrono>
-#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -109,48 +109,27 @@ void CTavikStatusBar::changeRunLength()
     Update();
     int added = 0;
     int answer = IDCANCEL;
+    CTavikDoc* document = CTavikDoc::GetDocument();
     if (runRunLengthDialog) {
         answer = runRunLengthDialog(added);
     } else {
-        CRunLengthDlg dialog(GetElapsedMinutes(), getPlateRunTime ? getPlateRunTime() : 0,
-                             getMaxRunTime ? getMaxRunTime() : 0, nullptr, GetParent());
-        answer = dialog.DoModal();
-        added = dialog.m_nChange;
+        std::unique_ptr<CRunLengthDlg> dialog(
+            document ? CRunLengthDlg::ForRun(*document, GetParent())
+                     : new CRunLengthDlg(GetElapsedMinutes(), getPlateRunTime ? getPlateRunTime() : 0,
+                                         getMaxRunTime ? getMaxRunTime() : 0, nullptr, GetParent()));
+        answer = dialog->DoModal();
+        added = dialog->m_nChange;
     }
     if (answer == IDOK && added != 0) {
         const int current = GetFullRunTime();
         const long long seconds = elapsedMs() / 1000;
-        const CRunLengthChange change = ComputeRunLengthChange(
-            current, added, seconds, getMaxRunTime ? getMaxRunTime() : current + added);
-        if (change.nDelta != 0) {
-            if (!m_bRunning) {
-                AfxMessageBox("Run is not in progress any more.", MB_OK);
-            } else if (!m_bMainPauseReached) {
-                AfxMessageBox("The Run Time can be modified only after reaching the main 'pause' command.",
-                              MB_OK);
-            } else {
-                SetPaneTime(ID_INDICATOR_FULL_RUN, change.nNewRunTime, -1);
-                if (setPlateRunTime)
-                    setPlateRunTime(change.nNewRunTime);
-                if (refreshTaskSteps)
-                    refreshTaskSteps();
-                const std::vector<std::string> lines = {RunLengthCommand(change.nDelta),
-                                                        PauseCommand(change.nNewRunTime, seconds)};
-                if (sendCommand) {
-                    // A failed line is reported and the other is still sent.
-                    for (const std::string& line : lines) {
-                        if (!sendCommand(line)) {
-                            char text[512];
-                            std::snprintf(text, sizeof text, "Failed to send command\n'%s'\n to the Pelix",
-                                          line.c_str());
-                            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-                        }
-                    }
-                }
-                if (writeSclFile)
-                    writeSclFile(lines);
-            }
-        }
+        int newRunTime = -1;
+        if (applyRunLengthChange)
+            newRunTime = applyRunLengthChange(added, current, seconds, m_bRunning, m_bMainPauseReached);
+        else if (document)
+            newRunTime = document->ChangeRunLength(added, current, seconds, m_bRunning, m_bMainPauseReached);
+        if (newRunTime >= 0)
+            SetPaneTime(ID_INDICATOR_FULL_RUN, newRunTime, -1);
     }
     if (m_bRunning)
         setPopOut(TRUE);

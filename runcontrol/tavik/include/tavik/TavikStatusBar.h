@@ -36,20 +36,20 @@ public:
     /// A click at `point` (client pixels): inside pane 303 during a run, changes the run length.
     void OnLButtonDown(const wxPoint& point);
 
-    // What the main frame, the plate catalog and the scan-controller link supply.
-    /// The plate catalog box's run time of the current plate, and its change; -1: no run document.
+    // What the main frame and the plate catalog supply.
+    /// The plate catalog box's run time of the current plate; -1: no run document.
     std::function<int()> getPlateRunTime;
-    std::function<void(int minutes)> setPlateRunTime;
     std::function<int()> getMaxRunTime;
     /// The run-length dialog: IDOK with the minutes to add, or IDCANCEL. Unset: the "Run Length"
-    /// dialog itself, without a disk-space check.
+    /// dialog for the running plate, with the run document's disk-space check when there is one.
     std::function<int(int& added)> runRunLengthDialog;
-    /// Sends one command line to the scan controller; unset when there is no link.
-    std::function<BOOL(const std::string& line)> sendCommand;
-    /// Writes the lines to the run's SCL command file.
-    std::function<void(const std::vector<std::string>& lines)> writeSclFile;
-    /// The workflow task view lists its steps again; the main frame refreshes its tab page.
-    std::function<void()> refreshTaskSteps;
+    /// Applies a change of `added` minutes and returns the new run time, -1 when nothing changed.
+    /// Unset: the run document's `ChangeRunLength` (the plate, the step listing, both command lines
+    /// and Tavik.scl); nothing without a document.
+    std::function<int(int added, int currentRunTime, long long elapsedSeconds, BOOL running,
+                      BOOL mainPauseReached)>
+        applyRunLengthChange;
+    /// The main frame refreshes its tab page.
     std::function<void()> refreshTabPage;
 
 private:
