@@ -291,7 +291,12 @@ BOOL CBlotaraApp::SaveAllModified()
 {
     for (const auto& tpl : m_templates)
         for (CDocument* doc : tpl->GetDocuments())
-            if (doc->IsModified()) {
+            if (auto* image = dynamic_cast<CBlotaraImageDoc*>(doc)) {
+                // An image's unsaved draw objects are asked about with its own question, as
+                // closing its frame does; the frames then close without asking again.
+                if (!image->SaveModified())
+                    return FALSE;
+            } else if (doc->IsModified()) {
                 const std::string prompt = "Save changes to " + doc->GetTitle() + "?";
                 if (DoMessageBox(prompt.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION, 0) == IDCANCEL)
                     return FALSE;

@@ -601,6 +601,16 @@ void CMainFrame::onCloseAll(wxCommandEvent&)
 
 void CMainFrame::onClose(wxCloseEvent& event)
 {
+    if (m_host && event.CanVeto()) {
+        // Exit asks about every unsaved document first; a cancel keeps the program running.
+        if (!m_host->SaveAllModified()) {
+            m_host->SetClosing(false);
+            m_bExit = 0;
+            event.Veto();
+            return;
+        }
+        m_host->CloseAllDocuments(FALSE);
+    }
     if (m_host)
         m_host->SetClosing(true);
     event.Skip();

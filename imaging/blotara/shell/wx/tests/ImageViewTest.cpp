@@ -21,6 +21,7 @@
 #include <testkit/TempRoot.h>
 #include <ui/DocTemplate.h>
 #include <ui/GuiTest.h>
+#include <ui/Message.h>
 #include <ui/Splitter.h>
 
 #include <wx/clipbrd.h>
@@ -233,6 +234,33 @@ TEST_F(ImageView, TheProgramOpensAGelInAnImageFrameOnce)
     EXPECT_EQ(messages, (std::vector<std::string>{"Failed to open document."}));
 
     capture(main);
+
+    // Close All and exit ask about the image's unsaved draw objects: Cancel keeps everything open.
+    auto* image = dynamic_cast<CBlotaraImageDoc*>(doc);
+    image->SetObjectsModified(true);
+    const std::vector<std::string> asked{"Save Changes to the Blotara document \"" + path + "\"?"};
+    wxWeakRef<CBlotaraImageMDI> kept(frame);
+    messages.clear();
+    answers = {IDCANCEL};
+    ui::sendCommand(main, CMainFrame::ID_CLOSE_ALL);
+    pump();
+    EXPECT_EQ(messages, asked);
+    ASSERT_TRUE(kept) << "Cancel keeps the frame";
+    EXPECT_TRUE(image->AnyObjectsModified());
+    messages.clear();
+    answers = {IDCANCEL};
+    app.OnAppExit();
+    pump();
+    EXPECT_EQ(messages, asked);
+    ASSERT_TRUE(kept) << "Cancel keeps the program running";
+    EXPECT_FALSE(app.IsClosing());
+    // No closes the frame, asked once.
+    messages.clear();
+    answers = {IDNO};
+    ui::sendCommand(main, CMainFrame::ID_CLOSE_ALL);
+    pump();
+    EXPECT_EQ(messages, asked);
+    EXPECT_FALSE(kept);
     main->Close(true);
     pump();
 }

@@ -308,7 +308,22 @@ TEST_F(MainFrameTest, CloseAllClosesOnlyWhenEverySaveWasAnswered)
     host.save = TRUE;
     ui::sendCommand(frame, CMainFrame::ID_CLOSE_ALL);
     EXPECT_EQ(host.closed, 1);
-    frame->Destroy();
+
+    // Exit asks the same way: a cancel keeps the frame, an answer closes the documents first.
+    wxWeakRef<CMainFrame> kept(frame);
+    host.save = FALSE;
+    frame->Close();
+    pump();
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(host.closing);
+    EXPECT_EQ(host.closed, 1);
+    host.save = TRUE;
+    frame->Close();
+    pump();
+    EXPECT_TRUE(host.closing);
+    EXPECT_EQ(host.closed, 2);
+    if (kept)
+        frame->Destroy();
     pump();
 }
 
