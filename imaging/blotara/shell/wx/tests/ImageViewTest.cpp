@@ -236,7 +236,6 @@ TEST_F(ImageView, TheProgramOpensAGelInAnImageFrameOnce)
     capture(main);
 
     // Close All and exit ask about the image's unsaved draw objects: Cancel keeps everything open.
-    auto* image = dynamic_cast<CBlotaraImageDoc*>(doc);
     image->SetObjectsModified(true);
     const std::vector<std::string> asked{"Save Changes to the Blotara document \"" + path + "\"?"};
     wxWeakRef<CBlotaraImageMDI> kept(frame);
