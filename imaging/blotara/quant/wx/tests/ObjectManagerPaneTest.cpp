@@ -1,0 +1,174 @@
+// ObjectManagerPaneTest.cpp -- the Object Manager pane over a manager of six rectangles in two rows:
+// the lists follow the manager, the buttons the chosen entries, and a rename numbers along the rows.
+#include "quantwx/InspObjectMgr.h"
+
+#include <drawobj/MRect.h>
+#include <drawobj/ObjectView.h>
+#include <quant/BLOTARA41MDrawObjectMgr.h>
+#include <ui/GuiTest.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class View : public ObjectView {
+public:
+    CDC* getImageDC() override { return &dc; }
+    void releaseImageDC(CDC*) override { }
+    double getZoom() const override { return 1.0; }
+    CSize getImageSize() const override { return {400, 300}; }
+    bool getCursorScreenPos(CPoint&) const override { return false; }
+    CRect getCanvasScreenRect() const override { return {0, 0, 400, 300}; }
+    CRecordingDC dc;
+};
+
+struct ViewHolder {
+    View view;
+};
+
+/// Six rectangles in two rows entered out of order as r1 to r6, and one ellipse.
+class Manager : public ViewHolder, public BLOTARA41MDrawObjectMgr {
+public:
+    Manager()
+    {
+        setView(&view);
+        const int places[][2] = {{200, 100}, {10, 10}, {100, 100}, {200, 12}, {10, 98}, {100, 8}};
+        MFactory::ObjectArray array;
+        for (int i = 0; i < 6; ++i) {
+            auto r = std::make_unique<MRect>(CPoint(places[i][0], places[i][1]),
+                                             CPoint(places[i][0] + 40, places[i][1] + 30));
+            r->setName("r" + std::to_string(i + 1));
+            rects.push_back(r.get());
+            array.push_back(std::move(r));
+        }
+        auto e = std::make_unique<MEllipse>(CPoint(300, 200), CPoint(340, 230));
+        e->setName("e1");
+        array.push_back(std::move(e));
+        addObjects(array, 0);
+    }
+    std::vector<MDrawObject*> rects;
+};
+
+std::vector<std::string> entries(const wxListBox& list)
+{
+    std::vector<std::string> out;
+    for (unsigned i = 0; i < list.GetCount(); ++i)
+        out.push_back(list.GetString(i).utf8_string());
+    return out;
+}
+
+class ObjectManagerPane : public ui::testing::GuiTest {
+protected:
+    void open()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "Object Manager", wxDefaultPosition, wxSize(420, 460));
+        pane = new InspObjectMgr;
+        ASSERT_TRUE(pane->Create(frame, 1, CRect(0, 0, 400, 420)));
+        manager.AddView(pane);
+        frame->Show();
+        pane->OnInitialUpdate();
+        types = pane->Types();
+        objects = pane->Objects();
+        ASSERT_TRUE(types && objects);
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        pump();
+        GuiTest::TearDown();
+    }
+    bool enabled(int id) { return pane->GetDlgItem(id)->IsEnabled(); }
+    void chooseType(const char* name)
+    {
+        types->DeselectAll();
+        types->SetSelection(types->FindString(name));
+        pane->OnTypesSelChange();
+    }
+
+    Manager manager;
+    wxFrame* frame = nullptr;
+    InspObjectMgr* pane = nullptr;
+    wxListBox* types = nullptr;
+    wxListBox* objects = nullptr;
+};
+
+TEST_F(ObjectManagerPane, RenamesSixRectanglesAlongTheRows)
+{
+    open();
+    EXPECT_EQ(entries(*types), (std::vector<std::string>{"Ellipse", "Rectangle"}));
+    EXPECT_EQ(pane->Manager(), &manager);
+    chooseType("Rectangle");
+    ASSERT_EQ(objects->GetCount(), 6u);
+    EXPECT_EQ(objects->GetString(0).utf8_string(), "RECT-  r1");
+    for (unsigned i = 0; i < objects->GetCount(); ++i)
+        objects->SetSelection(static_cast<int>(i));
+    pane->OnObjectsSelChange();
+    EXPECT_EQ(manager.getSelectedObjects().size(), 6u) << "the entries' objects are selected on the image";
+    EXPECT_TRUE(enabled(InspObjectMgr::IDC_RENAME));
+    EXPECT_TRUE(enabled(InspObjectMgr::IDC_GROUP));
+    EXPECT_FALSE(enabled(InspObjectMgr::IDC_UNGROUP));
+    EXPECT_FALSE(enabled(InspObjectMgr::IDC_SHOW));
+
+    pane->RenameSelected("Band", BaseNameOrder::Row);
+    // r2, r6, r4 make the upper row from left to right; r5, r3, r1 the lower.
+    const std::vector<std::string> along = {"r2", "r6", "r4", "r5", "r3", "r1"};
+    for (std::size_t i = 0; i < along.size(); ++i)
+        EXPECT_EQ(manager.rects[std::stoul(along[i].substr(1)) - 1]->getName(),
+                  "Band " + std::to_string(i + 1))
+            << along[i];
+    EXPECT_EQ(entries(*objects), (std::vector<std::string>{"RECT-Band 1", "RECT-Band 2", "RECT-Band 3",
+                                                           "RECT-Band 4", "RECT-Band 5", "RECT-Band 6"}));
+    wxArrayInt chosen;
+    EXPECT_EQ(objects->GetSelections(chosen), 6) << "the manager's selection is shown again";
+    pump();
+    expectLegible(frame);
+    capture(frame);
+}
+
+TEST_F(ObjectManagerPane, HideShowAndTheManagersSelection)
+{
+    open();
+    chooseType("Rectangle");
+    objects->DeselectAll();
+    objects->SetSelection(1);
+    pane->OnObjectsSelChange();
+    EXPECT_FALSE(enabled(InspObjectMgr::IDC_GROUP)) << "one entry: nothing to group";
+    pane->OnHide();
+    EXPECT_EQ(objects->GetString(1).utf8_string(), "#RECT-  r2");
+    EXPECT_FALSE(manager.rects[1]->isVisible());
+    EXPECT_TRUE(enabled(InspObjectMgr::IDC_SHOW));
+    EXPECT_FALSE(enabled(InspObjectMgr::IDC_DELETE)) << "a hidden entry alone allows Show only";
+    pane->OnShow();
+    EXPECT_EQ(objects->GetString(1).utf8_string(), "RECT-  r2");
+    EXPECT_TRUE(manager.rects[1]->isVisible());
+
+    // Selecting on the image selects the entry, and its type when another type was chosen.
+    chooseType("Ellipse");
+    manager.resetSelection();
+    manager.extendSelectionByName("r5");
+    pane->OnUpdate(nullptr, 0, nullptr);
+    wxArrayInt chosen;
+    ASSERT_EQ(objects->GetSelections(chosen), 1);
+    EXPECT_EQ(objects->GetString(static_cast<unsigned>(chosen[0])).utf8_string(), "RECT-  r5");
+
+    // A manager that forbids renaming keeps Rename off; a hidden pane does not refresh.
+    manager.setFlags(MDrawObjectMgr::kNoRename);
+    pane->OnUpdate(nullptr, 0, nullptr);
+    EXPECT_FALSE(enabled(InspObjectMgr::IDC_RENAME));
+    EXPECT_TRUE(enabled(InspObjectMgr::IDC_DELETE));
+    pane->Hide();
+    manager.setFlags(0);
+    pane->OnUpdate(nullptr, 0, nullptr);
+    EXPECT_FALSE(enabled(InspObjectMgr::IDC_RENAME));
+}
+
+} // namespace
