@@ -39,7 +39,13 @@ bool WalkFields(std::span<const std::uint8_t> header, const FieldWriter& write, 
     // Lists still to walk, the next on top; a stack rather than recursion, as a hostile header may
     // nest lists as deep as its length allows.
     std::vector<std::string> pending{std::string()};
+    // Every list and value of a real header takes bytes of its own, so a walk that visits more
+    // than the header holds follows names that lead back (a name with a dot, a repeated name) and
+    // would never end.
+    std::size_t visits = 0;
     while (!pending.empty()) {
+        if (++visits > header.size())
+            return fail(err, "Failed to parse header buffer");
         const std::string prefix = std::move(pending.back());
         pending.pop_back();
         const char** rawValues = nullptr;
@@ -55,6 +61,8 @@ bool WalkFields(std::span<const std::uint8_t> header, const FieldWriter& write, 
             return prefix.empty() ? std::string(name) : prefix + "." + name;
         };
         for (int i = 0; i < valueCount; ++i) {
+            if (++visits > header.size())
+                return fail(err, "Failed to parse header buffer");
             const std::string path = pathOf(values[static_cast<std::size_t>(i)]);
             xhdr_item item;
             if (xhdr_find_length(path.c_str(), start, &item, bound) == 0)
