@@ -136,7 +136,7 @@ TEST(HistogramGraph, TheGraphLibraryLearnsHistograms)
     CNCurrent current;
     EXPECT_EQ(plotkit::makeGraph(current), nullptr);
 
-    // A paste carries a graph file: histograms come back after the profiles, in file order.
+    // A paste carries a graph file: both kinds come back, in file order.
     auto bytes = plotkit::graphFileBytes({series.get(), &profile});
     ASSERT_TRUE(bytes);
     std::vector<C2DData*> pasted = plotkit::pasteProfiles(*bytes);
