@@ -95,13 +95,16 @@ void InspVolumeReport::OnUpdate(ui::DocumentView*, LPARAM, CObject*)
         if (isReportable(object.get()) > 0)
             m_objects->Append(wxString::FromUTF8(MDrawObject::makeObjectKey(object.get())));
     bool anySelected = false;
-    for (MDrawObject* object : objects->getSelectedObjects()) {
-        // The exact key: "RECT- Spot1" must not find "RECT-Spot10".
-        const int entry = m_objects->FindString(wxString::FromUTF8(MDrawObject::makeObjectKey(object)), true);
+    const MDrawObjectMgr::Selection selected = objects->getSelectedObjects();
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        // The exact key: "RECT-Spot1" must not find "RECT-Spot10".
+        const int entry =
+            m_objects->FindString(wxString::FromUTF8(MDrawObject::makeObjectKey(selected[i])), true);
         if (entry == wxNOT_FOUND)
             continue;
         m_objects->SetSelection(entry);
-        m_objects->SetFirstItem(entry);
+        if (i + 1 == selected.size())
+            m_objects->SetFirstItem(entry);
         anySelected = true;
     }
     if (anySelected && anyOutput())

@@ -153,6 +153,10 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(460, 420));
         auto* pane = new Pane;
         EXPECT_TRUE(pane->Create(frame, 1, CRect(0, 0, 440, 380)));
+        const ui::DialogTemplate& form = Pane::Template();
+        const wxSize size = pane->ConvertDialogToPixels(wxSize(form.cx, form.cy));
+        frame->SetClientSize(size);
+        pane->SetSize(size);
         manager.AddView(pane);
         frame->Show();
         pane->OnInitialUpdate();
@@ -191,7 +195,7 @@ TEST_F(VolumePanes, ReviewShowsTheFirstSelectedObjectsStatistics)
     EXPECT_EQ(pane->fieldText(MaxValue), os::format("%-8.2lf (%5d, %-5d)", double(ramp(13, 10)), 13, 10));
     pump();
     expectLegible(frame);
-    capture(frame);
+    expectMatchesReference(capture(frame), CORVEX_TEST_DATA "/volume_review.png");
 
     // A line, and a hidden rectangle, show their key and nothing else.
     for (const char* name : {"L", "Hidden"}) {
@@ -250,7 +254,7 @@ TEST_F(VolumePanes, ReportListsWhatCanBeReportedAndFollowsTheSelection)
     EXPECT_TRUE(report->IsEnabled());
     pump();
     expectLegible(frame);
-    capture(frame);
+    expectMatchesReference(capture(frame), CORVEX_TEST_DATA "/volume_report.png");
 
     // The list's selection becomes the manager's.
     list->DeselectAll();

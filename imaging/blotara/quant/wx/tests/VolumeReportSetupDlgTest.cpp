@@ -73,7 +73,7 @@ TEST_F(VolumeReportSetupDialog, AnEmptyProfileShowsEveryBoxAndPropagatesOnYes)
     EXPECT_TRUE(on(CVolumeReportSetupDlg::IDC_IMAGE_AND_RESULTS));
     EXPECT_FALSE(on(CVolumeReportSetupDlg::IDC_RESULTS_ONLY));
     expectLegible(dialog);
-    capture(dialog);
+    expectMatchesReference(capture(dialog), CORVEX_TEST_DATA "/volume_report_setup.png");
 
     dynamic_cast<wxCheckBox*>(dialog->GetDlgItem(1014))->SetValue(false); // Volume
     dynamic_cast<wxRadioButton*>(dialog->GetDlgItem(CVolumeReportSetupDlg::IDC_RESULTS_ONLY))->SetValue(true);

@@ -4,11 +4,14 @@
 #include <shellwx/TemplateChoosers.h>
 
 #include <os/Profile.h>
+#include <quant/VolumeReport.h>
+#include <quantwx/CVolumeReportSetupDlg.h>
 #include <os/Root.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -29,6 +32,21 @@ protected:
 
 private:
     std::function<int(wxFileDialog*)> m_look;
+};
+
+/// The Volume Report Setup as a user who clears Volume and presses OK.
+class ClearVolume : public wxExpectModalBase<CVolumeReportSetupDlg, ClearVolume> {
+protected:
+    int OnInvoked(CVolumeReportSetupDlg* dialog) const override
+    {
+        EXPECT_EQ(dialog->usePreferences, 1);
+        auto* volume = dynamic_cast<wxCheckBox*>(dialog->GetDlgItem(1014));
+        EXPECT_TRUE(volume && volume->GetValue());
+        if (volume)
+            volume->SetValue(false);
+        dialog->storeOptions();
+        return wxID_OK;
+    }
 };
 
 class PreferenceCommandsTest : public ui::testing::GuiTest {
@@ -128,3 +146,18 @@ TEST_F(PreferenceCommandsTest, TemplateChoosersOfferOnlyReadableFilesAndStoreOnO
 }
 
 } // namespace
+
+TEST_F(PreferenceCommandsTest, VolumeReportSetupWritesTheProfileAndTheMainRecord)
+{
+    const CVolumeReportOptions saved = GetVolumeReportOptions();
+    wxTEST_DIALOG(ui::sendCommand(frame, 4828), ClearVolume());
+    EXPECT_EQ(frame->m_pPreferences->LoadVolumeReportVolume(), 0) << "the profile holds the choice";
+    EXPECT_FALSE(frame->m_pPreferences->volumeOptions().on(CVolumeReportOptions::Volume));
+    // The report's default background method is the profile's, read when asked.
+    ::WritePrivateProfileString("Preferences_BG_Correction", "USER_BG_CORRECTION_TYPE", "4",
+                                CMainFrame::kProfile);
+    EXPECT_EQ(userDefaultBgMethod(), 4);
+    ::WritePrivateProfileString("Preferences_BG_Correction", nullptr, nullptr, CMainFrame::kProfile);
+    ::WritePrivateProfileString("Preferences_Volume_Report", nullptr, nullptr, CMainFrame::kProfile);
+    SetVolumeReportOptions(saved);
+}

@@ -1,0 +1,51 @@
+// MainFrameVolumeReport.cpp -- the main frame's side of the volume report: the printer and the
+// default background method of RunVolumeReport, and the Volume Report Setup dialog's records.
+#include <shellwx/CMainFrame.h>
+
+#include <quant/VolumeReport.h>
+#include <quantwx/CVolumeReportSetupDlg.h>
+#include <quantwx/VolumeReportPrint.h>
+#include <shell/VolumeReportSetup.h>
+
+namespace {
+
+/// The main window's record. Image and graph frames keep no record of their own yet, so image
+/// mode works on the program's current options alone and nothing is propagated.
+class MainFrameRecords : public VolumeReportSetupHost {
+public:
+    explicit MainFrameRecords(CMainFrame& frame) : m_frame(frame) { }
+    CPreferences* mainPreferences() override { return m_frame.GetPreferences(); }
+    CPreferences* activeImagePreferences() override { return nullptr; }
+    std::vector<CPreferences*> openWindowPreferences() override { return {}; }
+
+private:
+    CMainFrame& m_frame;
+};
+
+} // namespace
+
+void CMainFrame::InstallVolumeReport()
+{
+    installVolumeReportPrinter();
+    setUserDefaultBgMethodSource(
+        [this] { return m_pPreferences ? m_pPreferences->LoadUserBgCorrectionType() : 0; });
+    m_pVolumeSetupHost = std::make_unique<MainFrameRecords>(*this);
+    CVolumeReportSetupDlg::setHost(m_pVolumeSetupHost.get());
+}
+
+void CMainFrame::UninstallVolumeReport()
+{
+    if (!m_pVolumeSetupHost)
+        return;
+    CVolumeReportSetupDlg::setHost(nullptr);
+    setUserDefaultBgMethodSource({});
+    setVolumeReportPrinter({});
+    m_pVolumeSetupHost.reset();
+}
+
+int CMainFrame::RunVolumeReportSetup(int usePreferences)
+{
+    // The dialog keeps nothing between openings; each one is made afresh.
+    CVolumeReportSetupDlg dialog(this, usePreferences);
+    return dialog.DoModal();
+}
