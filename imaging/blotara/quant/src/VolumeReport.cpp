@@ -118,6 +118,7 @@ VolumeReportResults collectVolumeResults(MDrawObjectMgr& manager, const std::vec
     VolumeReportResults out;
     ZQStatus status(static_cast<int>(names.size()) - 1, "Quantitation...", 0);
     for (std::size_t i = 0; i < names.size(); ++i) {
+        bool skipped = false;
         if (MDrawObject* object = manager.getObjectByName(names[i])) {
             applyDefaultBackground(*object);
             bool found = false;
@@ -132,10 +133,16 @@ VolumeReportResults collectVolumeResults(MDrawObjectMgr& manager, const std::vec
                 out.results->add(blob);
                 found = true;
             }
-            if (!found)
+            if (!found) {
                 out.skipped.push_back(MDrawObject::makeObjectKey(object));
+                skipped = true;
+            }
         }
         if (status.bReport(static_cast<int>(i))) {
+            // Escape during the object's own quantitation left it without a result: that is the
+            // user's stop, not an object to name.
+            if (skipped)
+                out.skipped.pop_back();
             out.aborted = true;
             break;
         }

@@ -284,11 +284,40 @@ TEST(VolumeReport, PrinterAndDisplayHooks)
         EXPECT_EQ(RunVolumeReport(&manager, c.names, c.display, c.print), c.answer);
         EXPECT_EQ(printed, c.printed);
         EXPECT_EQ(displayed, c.displayed);
-        if (printed)
+        if (printed) {
             EXPECT_EQ(printedCount, 1u);
+        }
     }
     EXPECT_EQ(messages.shown.size(), 1u) << "the hidden rectangle is named once, when it was asked for";
     EXPECT_EQ(RunVolumeReport(nullptr, {"A"}, 1, 0), 0);
+}
+
+TEST(VolumeReport, EscapeStopsTheCollectionWithoutNamingTheStoppedObject)
+{
+    SavedGlobals saved;
+    Manager manager;
+    manager.add(rect(5, 6, 14, 11), "A");
+    manager.add(rect(20, 20, 30, 30), "B");
+    std::vector<std::string> asked;
+    const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](std::string_view text, unsigned) {
+        asked.emplace_back(text);
+        return IDYES;
+    });
+    int displayed = 0;
+    setVolumeReportDisplay([&](VBlobList&) { ++displayed; });
+    {
+        quanttest::EscapeHost escape(0);
+        VolumeReportResults got = collectVolumeResults(manager, {"A", "B"}, GetVolumeReportOptions());
+        EXPECT_TRUE(got.aborted);
+        EXPECT_EQ(got.results->size(), 0u);
+        EXPECT_TRUE(got.skipped.empty());
+        asked.clear();
+        EXPECT_EQ(RunVolumeReport(&manager, {"A", "B"}, 1, 0), 0);
+        EXPECT_EQ(displayed, 0);
+        for (const std::string& text : asked)
+            EXPECT_EQ(text, "Abort?") << "no object is named as left out";
+    }
+    ui::setMessageBoxHandler(previous);
 }
 
 TEST(VolumeReview, ShowsTheBlobOrTheClickedEntryWithItsFormats)

@@ -73,9 +73,11 @@ TEST_F(VolumeReportSetup, AnEmptyProfileShowsEveryBoxOnAndImageAndResults)
     before.set(CVolumeReportOptions::ResultsOnly, 1);
     SetVolumeReportOptions(before);
     const CVolumeReportOptions shown = volumesetup::load(true, host);
-    for (int s = 0; s < CVolumeReportOptions::Count; ++s)
-        if (s != CVolumeReportOptions::ResultsOnly && s != CVolumeReportOptions::GridColumn)
+    for (int s = 0; s < CVolumeReportOptions::Count; ++s) {
+        if (s != CVolumeReportOptions::ResultsOnly && s != CVolumeReportOptions::GridColumn) {
             EXPECT_EQ(shown.get(CVolumeReportOptions::Switch(s)), 1) << s;
+        }
+    }
     EXPECT_EQ(volumesetup::printFormatOf(shown), 1) << "Image and Results";
     EXPECT_EQ(GetVolumeReportOptions(), shown) << "opening replaces the program's options";
 

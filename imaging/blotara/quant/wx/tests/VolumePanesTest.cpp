@@ -203,9 +203,11 @@ TEST_F(VolumePanes, ReviewShowsTheFirstSelectedObjectsStatistics)
         manager.select({name});
         pane->OnUpdate(nullptr, 0, nullptr);
         EXPECT_EQ(pane->fieldText(ObjectName), MDrawObject::makeObjectKey(manager.getObjectByName(name)));
-        for (Field f : clearOrder())
-            if (f != ObjectName)
+        for (Field f : clearOrder()) {
+            if (f != ObjectName) {
                 EXPECT_EQ(pane->fieldText(f), "") << f;
+            }
+        }
     }
     manager.select({});
     pane->OnUpdate(nullptr, 0, nullptr);
