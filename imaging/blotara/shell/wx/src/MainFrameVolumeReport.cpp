@@ -2,6 +2,8 @@
 // default background method of RunVolumeReport, and the Volume Report Setup dialog's records.
 #include <shellwx/CMainFrame.h>
 
+#include <shellwx/CBlotaraImageMDI.h>
+
 #include <quant/VolumeReport.h>
 #include <quantwx/CVolumeReportSetupDlg.h>
 #include <quantwx/VolumeReportPrint.h>
@@ -9,14 +11,26 @@
 
 namespace {
 
-/// The main window's record. Image and graph frames keep no record of their own yet, so image
-/// mode works on the program's current options alone and nothing is propagated.
+/// The main window's record and those of its image frames. Graph frames keep no record of their
+/// own yet, so they are not among the open windows.
 class MainFrameRecords : public VolumeReportSetupHost {
 public:
     explicit MainFrameRecords(CMainFrame& frame) : m_frame(frame) { }
     CPreferences* mainPreferences() override { return m_frame.GetPreferences(); }
-    CPreferences* activeImagePreferences() override { return nullptr; }
-    std::vector<CPreferences*> openWindowPreferences() override { return {}; }
+    CPreferences* activeImagePreferences() override
+    {
+        auto* image = dynamic_cast<CBlotaraImageMDI*>(m_frame.MDIGetActive());
+        return image ? image->m_pPreferences.get() : nullptr;
+    }
+    std::vector<CPreferences*> openWindowPreferences() override
+    {
+        std::vector<CPreferences*> records;
+        if (wxWindow* client = m_frame.GetClientWindow())
+            for (wxWindow* child : client->GetChildren())
+                if (auto* image = dynamic_cast<CBlotaraImageMDI*>(child); image && image->m_pPreferences)
+                    records.push_back(image->m_pPreferences.get());
+        return records;
+    }
 
 private:
     CMainFrame& m_frame;

@@ -1,10 +1,16 @@
 // PreferenceCommandsTest.cpp -- the main frame's preference commands: Grid-Column Major, the
 // default template choosers and their resets.
+#include "../../../../imag/tests/GelFixture.h"
+
+#include <shellwx/CBlotaraImageMDI.h>
+#include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CMainFrame.h>
 #include <shellwx/TemplateChoosers.h>
 
 #include <os/Profile.h>
 #include <quant/VolumeReport.h>
+#include <shell/CBlotaraImageDoc.h>
+#include <ui/DocTemplate.h>
 #include <quantwx/CVolumeReportSetupDlg.h>
 #include <os/Root.h>
 #include <ui/GuiTest.h>
@@ -158,6 +164,46 @@ TEST_F(PreferenceCommandsTest, VolumeReportSetupWritesTheProfileAndTheMainRecord
                                 CMainFrame::kProfile);
     EXPECT_EQ(userDefaultBgMethod(), 4);
     ::WritePrivateProfileString("Preferences_BG_Correction", nullptr, nullptr, CMainFrame::kProfile);
+    ::WritePrivateProfileString("Preferences_Volume_Report", nullptr, nullptr, CMainFrame::kProfile);
+    SetVolumeReportOptions(saved);
+}
+
+TEST_F(PreferenceCommandsTest, VolumeReportSetupReachesTheOpenImageFramesOnlyOnYes)
+{
+    const std::filesystem::path folder = std::filesystem::path(os::rootDir()) / "gels";
+    std::filesystem::create_directories(folder);
+    const CVolumeReportOptions saved = GetVolumeReportOptions();
+    CMultiDocTemplate docTemplate{0, nullptr, RUNTIME_CLASS(CBlotaraImageMDI),
+                                  RUNTIME_CLASS(CBlotaraImageView)};
+    std::vector<std::unique_ptr<CBlotaraImageDoc>> docs;
+    std::vector<CBlotaraImageMDI*> frames;
+    for (const char* name : {"a.gel", "b.gel"}) {
+        geltest::write(folder / name, geltest::Gel{});
+        docs.push_back(std::make_unique<CBlotaraImageDoc>());
+        ASSERT_EQ(docs.back()->OnOpenDocument((folder / name).string().c_str()), 1);
+        auto* image =
+            dynamic_cast<CBlotaraImageMDI*>(docTemplate.CreateNewFrame(docs.back().get(), nullptr, frame));
+        ASSERT_NE(image, nullptr);
+        docTemplate.InitialUpdateFrame(image, docs.back().get(), TRUE);
+        ASSERT_NE(image->m_pPreferences, nullptr) << "a copy of the main window's record";
+        frames.push_back(image);
+    }
+    pump();
+    for (int yes = 0; yes < 2; ++yes) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        ::WritePrivateProfileString("Preferences_Volume_Report", nullptr, nullptr, CMainFrame::kProfile);
+        messages.clear();
+        answers = {yes ? IDYES : IDNO};
+        wxTEST_DIALOG(ui::sendCommand(frame, 4828), ClearVolume());
+        EXPECT_EQ(messages, std::vector<std::string>{"Propagate Changes to all open files?"});
+        for (CBlotaraImageMDI* image : frames)
+            EXPECT_EQ(image->m_pPreferences->volumeOptions().on(CVolumeReportOptions::Volume), !yes);
+    }
+    for (CBlotaraImageMDI* image : frames)
+        image->Destroy();
+    pump();
+    for (auto& doc : docs)
+        doc->OnCloseDocument();
     ::WritePrivateProfileString("Preferences_Volume_Report", nullptr, nullptr, CMainFrame::kProfile);
     SetVolumeReportOptions(saved);
 }
