@@ -29,7 +29,11 @@ const ui::DialogTemplate& InspVolumeReport::Template()
     return tpl;
 }
 
-InspVolumeReport::InspVolumeReport() : InspectorPane(Template()) { }
+InspVolumeReport::InspVolumeReport() : InspectorPane(Template())
+{
+    // The Inspector's close sends its pane a close request.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClose(); });
+}
 
 InspVolumeReport::~InspVolumeReport() = default;
 

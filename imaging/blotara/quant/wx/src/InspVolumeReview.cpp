@@ -52,6 +52,8 @@ const ui::DialogTemplate& InspVolumeReview::Template()
 
 InspVolumeReview::InspVolumeReview() : InspectorPane(Template())
 {
+    // The Inspector's close sends its pane a close request.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClose(); });
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         onShowWindow(event.IsShown());
         event.Skip();

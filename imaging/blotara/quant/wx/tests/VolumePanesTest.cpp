@@ -225,8 +225,11 @@ TEST_F(VolumePanes, ReviewShowsTheFirstSelectedObjectsStatistics)
     pump();
     EXPECT_EQ(pane->currentObject(), nullptr);
     EXPECT_EQ(pane->fieldText(Volume), "");
-    pane->OnClose();
+    manager.select({"L"});
+    pane->OnUpdate(nullptr, 0, nullptr);
+    pane->Close(); // the Inspector's close request
     EXPECT_FALSE(pane->IsShown());
+    EXPECT_EQ(pane->currentObject(), nullptr);
 }
 
 TEST_F(VolumePanes, ReportListsWhatCanBeReportedAndFollowsTheSelection)
