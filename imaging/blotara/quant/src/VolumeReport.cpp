@@ -123,10 +123,12 @@ VolumeReportResults collectVolumeResults(MDrawObjectMgr& manager, const std::vec
             applyDefaultBackground(*object);
             bool found = false;
             if (object->getType() == kGrid || object->getType() == kGroup) {
+                // A grid whose first cell could not be measured leaves an empty list: nothing of
+                // it reaches the report, so it is named like an object without a result.
                 if (QntBlobList* list = listResult(*object, options)) {
                     for (std::size_t k = 0; k < list->size(); ++k)
                         out.results->add(list->itemAt(k));
-                    found = true;
+                    found = list->size() > 0;
                 }
             } else if (auto* blob = dynamic_cast<VBlob*>(object->getData())) {
                 blob->comment = object->getText();
