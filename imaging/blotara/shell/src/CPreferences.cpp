@@ -178,6 +178,11 @@ void CPreferences::saveArea(AreaValue v, int value)
     m_area[v] = value;
 }
 
+CVolumeReportOptions::Switch CPreferences::VolumeSwitch(VolumeValue v)
+{
+    return kVolumeFields[v];
+}
+
 int CPreferences::loadVolume(VolumeValue v)
 {
     return m_volume[v] = blotara::profileInt(kPrefVolumeSection, kVolumeKeys[v], 1);

@@ -82,6 +82,18 @@ public:
     }
     BLOTARA_VOLUME_REPORT_KEYS(BLOTARA_PREF_VOLUME)
 #undef BLOTARA_PREF_VOLUME
+    /// The same by value, for code that walks every volume-report key.
+    int LoadVolumeValue(VolumeValue v)
+    {
+        return loadVolume(v);
+    }
+    void SaveVolumeValue(VolumeValue v, int value)
+    {
+        saveVolume(v, value);
+    }
+    /// The switch of the volume report options a stored value feeds (results-only for the print
+    /// format, whose values 2 and 1 stand for on and off).
+    static CVolumeReportOptions::Switch VolumeSwitch(VolumeValue v);
 #define BLOTARA_PREF_OBJECT(name, key, fallback)                                                             \
     int LoadObjectAttr##name()                                                                               \
     {                                                                                                        \

@@ -1,10 +1,13 @@
 // CBlotaraImageMDI.cpp -- the image frame's first activation and its arrangements.
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
+#include "shellwx/CMainFrame.h"
 
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/ImageViewText.h>
 #include <ui/WaitCursor.h>
+
+#include <wx/app.h>
 
 #include <algorithm>
 
@@ -13,6 +16,9 @@ IMPLEMENT_DYNCREATE(CBlotaraImageMDI, DispXMgr)
 
 CBlotaraImageMDI::CBlotaraImageMDI()
 {
+    if (auto* main = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
+        if (const CPreferences* prefs = main->GetPreferences())
+            m_pPreferences = std::make_unique<CPreferences>(prefs);
     Bind(wxEVT_CLOSE_WINDOW, &CBlotaraImageMDI::onClose, this);
 }
 

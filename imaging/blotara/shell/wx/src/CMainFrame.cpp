@@ -14,6 +14,7 @@
 #include <core/Progress.h>
 #include <os/Numbers.h>
 #include <quantwx/CAutoTracerDlg.h>
+#include <shell/VolumeReportSetup.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
@@ -117,6 +118,7 @@ CMainFrame::~CMainFrame()
     CAutoTracerDlg::uninstall(this);
     if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
         dialog->Destroy();
+    UninstallVolumeReport();
 }
 
 int CMainFrame::OnCreate()
@@ -158,6 +160,7 @@ int CMainFrame::OnCreate()
         if (m_pPreferences)
             m_pPreferences->ExchangeMagicWand(dialog, 0);
     });
+    InstallVolumeReport();
     return 0;
 }
 
@@ -770,6 +773,8 @@ void CMainFrame::bindPreferenceCommands()
             ChooseDefaultVolumeTemplate(this);
         },
         cmd(4829));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { RunVolumeReportSetup(1); }, cmd(4828));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_pPreferences->SaveAreaDefaultTemplateFile(""); }, cmd(10031));
     Bind(

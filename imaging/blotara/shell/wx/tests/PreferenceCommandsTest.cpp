@@ -1,14 +1,23 @@
 // PreferenceCommandsTest.cpp -- the main frame's preference commands: Grid-Column Major, the
 // default template choosers and their resets.
+#include "../../../../imag/tests/GelFixture.h"
+
+#include <shellwx/CBlotaraImageMDI.h>
+#include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CMainFrame.h>
 #include <shellwx/TemplateChoosers.h>
 
 #include <os/Profile.h>
+#include <quant/VolumeReport.h>
+#include <shell/CBlotaraImageDoc.h>
+#include <ui/DocTemplate.h>
+#include <quantwx/CVolumeReportSetupDlg.h>
 #include <os/Root.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -29,6 +38,21 @@ protected:
 
 private:
     std::function<int(wxFileDialog*)> m_look;
+};
+
+/// The Volume Report Setup as a user who clears Volume and presses OK.
+class ClearVolume : public wxExpectModalBase<CVolumeReportSetupDlg, ClearVolume> {
+protected:
+    int OnInvoked(CVolumeReportSetupDlg* dialog) const override
+    {
+        EXPECT_EQ(dialog->usePreferences, 1);
+        auto* volume = dynamic_cast<wxCheckBox*>(dialog->GetDlgItem(1014));
+        EXPECT_TRUE(volume && volume->GetValue());
+        if (volume)
+            volume->SetValue(false);
+        dialog->storeOptions();
+        return wxID_OK;
+    }
 };
 
 class PreferenceCommandsTest : public ui::testing::GuiTest {
@@ -128,3 +152,58 @@ TEST_F(PreferenceCommandsTest, TemplateChoosersOfferOnlyReadableFilesAndStoreOnO
 }
 
 } // namespace
+
+TEST_F(PreferenceCommandsTest, VolumeReportSetupWritesTheProfileAndTheMainRecord)
+{
+    const CVolumeReportOptions saved = GetVolumeReportOptions();
+    wxTEST_DIALOG(ui::sendCommand(frame, 4828), ClearVolume());
+    EXPECT_EQ(frame->m_pPreferences->LoadVolumeReportVolume(), 0) << "the profile holds the choice";
+    EXPECT_FALSE(frame->m_pPreferences->volumeOptions().on(CVolumeReportOptions::Volume));
+    // The report's default background method is the profile's, read when asked.
+    ::WritePrivateProfileString("Preferences_BG_Correction", "USER_BG_CORRECTION_TYPE", "4",
+                                CMainFrame::kProfile);
+    EXPECT_EQ(userDefaultBgMethod(), 4);
+    ::WritePrivateProfileString("Preferences_BG_Correction", nullptr, nullptr, CMainFrame::kProfile);
+    ::WritePrivateProfileString("Preferences_Volume_Report", nullptr, nullptr, CMainFrame::kProfile);
+    SetVolumeReportOptions(saved);
+}
+
+TEST_F(PreferenceCommandsTest, VolumeReportSetupReachesTheOpenImageFramesOnlyOnYes)
+{
+    const std::filesystem::path folder = std::filesystem::path(os::rootDir()) / "gels";
+    std::filesystem::create_directories(folder);
+    const CVolumeReportOptions saved = GetVolumeReportOptions();
+    CMultiDocTemplate docTemplate{0, nullptr, RUNTIME_CLASS(CBlotaraImageMDI),
+                                  RUNTIME_CLASS(CBlotaraImageView)};
+    std::vector<std::unique_ptr<CBlotaraImageDoc>> docs;
+    std::vector<CBlotaraImageMDI*> frames;
+    for (const char* name : {"a.gel", "b.gel"}) {
+        geltest::write(folder / name, geltest::Gel{});
+        docs.push_back(std::make_unique<CBlotaraImageDoc>());
+        ASSERT_EQ(docs.back()->OnOpenDocument((folder / name).string().c_str()), 1);
+        auto* image =
+            dynamic_cast<CBlotaraImageMDI*>(docTemplate.CreateNewFrame(docs.back().get(), nullptr, frame));
+        ASSERT_NE(image, nullptr);
+        docTemplate.InitialUpdateFrame(image, docs.back().get(), TRUE);
+        ASSERT_NE(image->m_pPreferences, nullptr) << "a copy of the main window's record";
+        frames.push_back(image);
+    }
+    pump();
+    for (int yes = 0; yes < 2; ++yes) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        ::WritePrivateProfileString("Preferences_Volume_Report", nullptr, nullptr, CMainFrame::kProfile);
+        messages.clear();
+        answers = {yes ? IDYES : IDNO};
+        wxTEST_DIALOG(ui::sendCommand(frame, 4828), ClearVolume());
+        EXPECT_EQ(messages, std::vector<std::string>{"Propagate Changes to all open files?"});
+        for (CBlotaraImageMDI* image : frames)
+            EXPECT_EQ(image->m_pPreferences->volumeOptions().on(CVolumeReportOptions::Volume), !yes);
+    }
+    for (CBlotaraImageMDI* image : frames)
+        image->Destroy();
+    pump();
+    for (auto& doc : docs)
+        doc->OnCloseDocument();
+    ::WritePrivateProfileString("Preferences_Volume_Report", nullptr, nullptr, CMainFrame::kProfile);
+    SetVolumeReportOptions(saved);
+}

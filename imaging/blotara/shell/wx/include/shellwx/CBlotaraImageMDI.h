@@ -4,6 +4,9 @@
 #pragma once
 
 #include <blotara/DispXMgr.h>
+#include <shell/CPreferences.h>
+
+#include <memory>
 
 class CBlotaraImageMDI : public blotara::DispXMgr {
     DECLARE_DYNCREATE(CBlotaraImageMDI)
@@ -18,6 +21,9 @@ public:
     int m_nArrangement = 0;
     /// 3 several separated channels, 1 one separated channel, 4 several unseparated ones, else 0.
     int m_nChannelLayout = 0;
+    /// The frame's own preferences: a copy of the main window's when the frame is made (null
+    /// without a main window). The volume report setup of the image changes only this one.
+    std::unique_ptr<CPreferences> m_pPreferences;
 
 private:
     /// The document's save prompt first: Cancel keeps the frame; otherwise its objects count as

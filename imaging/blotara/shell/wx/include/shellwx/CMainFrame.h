@@ -23,6 +23,7 @@ class CToolbarConfigDlg;
 class CZQToolBar;
 class MDrawObjectMgr;
 class ShellHost;
+class VolumeReportSetupHost;
 class wxMenuBar;
 class wxStatusBar;
 class wxTopLevelWindow;
@@ -98,6 +99,13 @@ public:
     /// The main frame's Auto Tracer dialog; null before the first use.
     CAutoTracerDlg* AutoTracerDialog() const;
     void SetActiveGraphView(CView* view);
+    /// The volume report's printer and default background method, and the records the Volume
+    /// Report Setup dialog works on; UninstallVolumeReport takes them back.
+    void InstallVolumeReport();
+    void UninstallVolumeReport();
+    /// "&Volume Report Setup...": 1 for the preferences, 0 for the active image window. The
+    /// dialog's answer.
+    int RunVolumeReportSetup(int usePreferences);
     /// View > Toolbars...; also called by the image and graph frames.
     void ConfigureToolbars();
     /// Shows the configuration dialog after it is filled; the dialog's answer. Tests replace it.
@@ -131,6 +139,8 @@ public:
     wxStatusBar* m_wndStatusBar = nullptr;
     /// Loaded from the profile with the frame object; every document, view and pane reads it.
     std::unique_ptr<CPreferences> m_pPreferences;
+    /// What the Volume Report Setup dialog reads and writes through this frame.
+    std::unique_ptr<VolumeReportSetupHost> m_pVolumeSetupHost;
     /// Images and accelerator texts of the frame's menus.
     CCoolMenuWx m_menuManager;
     CView* m_pInspectedView = nullptr;

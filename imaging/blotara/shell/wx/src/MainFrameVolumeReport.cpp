@@ -1,0 +1,65 @@
+// MainFrameVolumeReport.cpp -- the main frame's side of the volume report: the printer and the
+// default background method of RunVolumeReport, and the Volume Report Setup dialog's records.
+#include <shellwx/CMainFrame.h>
+
+#include <shellwx/CBlotaraImageMDI.h>
+
+#include <quant/VolumeReport.h>
+#include <quantwx/CVolumeReportSetupDlg.h>
+#include <quantwx/VolumeReportPrint.h>
+#include <shell/VolumeReportSetup.h>
+
+namespace {
+
+/// The main window's record and those of its image frames. Graph frames keep no record of their
+/// own yet, so they are not among the open windows.
+class MainFrameRecords : public VolumeReportSetupHost {
+public:
+    explicit MainFrameRecords(CMainFrame& frame) : m_frame(frame) { }
+    CPreferences* mainPreferences() override { return m_frame.GetPreferences(); }
+    CPreferences* activeImagePreferences() override
+    {
+        auto* image = dynamic_cast<CBlotaraImageMDI*>(m_frame.MDIGetActive());
+        return image ? image->m_pPreferences.get() : nullptr;
+    }
+    std::vector<CPreferences*> openWindowPreferences() override
+    {
+        std::vector<CPreferences*> records;
+        if (wxWindow* client = m_frame.GetClientWindow())
+            for (wxWindow* child : client->GetChildren())
+                if (auto* image = dynamic_cast<CBlotaraImageMDI*>(child); image && image->m_pPreferences)
+                    records.push_back(image->m_pPreferences.get());
+        return records;
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
+} // namespace
+
+void CMainFrame::InstallVolumeReport()
+{
+    installVolumeReportPrinter();
+    setUserDefaultBgMethodSource(
+        [this] { return m_pPreferences ? m_pPreferences->LoadUserBgCorrectionType() : 0; });
+    m_pVolumeSetupHost = std::make_unique<MainFrameRecords>(*this);
+    CVolumeReportSetupDlg::setHost(m_pVolumeSetupHost.get());
+}
+
+void CMainFrame::UninstallVolumeReport()
+{
+    if (!m_pVolumeSetupHost)
+        return;
+    CVolumeReportSetupDlg::setHost(nullptr);
+    setUserDefaultBgMethodSource({});
+    setVolumeReportPrinter({});
+    m_pVolumeSetupHost.reset();
+}
+
+int CMainFrame::RunVolumeReportSetup(int usePreferences)
+{
+    // The dialog keeps nothing between openings; each one is made afresh.
+    CVolumeReportSetupDlg dialog(this, usePreferences);
+    return dialog.DoModal();
+}
