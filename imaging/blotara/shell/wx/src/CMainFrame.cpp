@@ -13,7 +13,9 @@
 #include <corewx/WxUiHost.h>
 #include <core/Progress.h>
 #include <os/Numbers.h>
+#include <quant/QuantPreferences.h>
 #include <quantwx/CAutoTracerDlg.h>
+#include <quantwx/CBackgroundCorrectionDlg.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
@@ -117,6 +119,8 @@ CMainFrame::~CMainFrame()
     CAutoTracerDlg::uninstall(this);
     if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
         dialog->Destroy();
+    if (m_quantPreferences && &quantPreferences() == m_quantPreferences)
+        setQuantPreferences(nullptr);
 }
 
 int CMainFrame::OnCreate()
@@ -158,6 +162,11 @@ int CMainFrame::OnCreate()
         if (m_pPreferences)
             m_pPreferences->ExchangeMagicWand(dialog, 0);
     });
+    // The quantitation panes and dialogs read and write the background methods and the volume
+    // default template through the frame's preferences.
+    auto store = std::make_unique<QuantPreferencesOf<CPreferences>>(*m_pPreferences);
+    m_quantPreferences = store.get();
+    setQuantPreferences(std::move(store));
     return 0;
 }
 
@@ -770,6 +779,14 @@ void CMainFrame::bindPreferenceCommands()
             ChooseDefaultVolumeTemplate(this);
         },
         cmd(4829));
+    // Background Correction runs its dialog; the result is of no further use.
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            CBackgroundCorrectionDlg dialog(this);
+            dialog.DoModal();
+        },
+        cmd(4827));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_pPreferences->SaveAreaDefaultTemplateFile(""); }, cmd(10031));
     Bind(

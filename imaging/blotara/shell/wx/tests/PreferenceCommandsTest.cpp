@@ -4,6 +4,7 @@
 #include <shellwx/TemplateChoosers.h>
 
 #include <os/Profile.h>
+#include <quant/QuantPreferences.h>
 #include <os/Root.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
@@ -128,3 +129,20 @@ TEST_F(PreferenceCommandsTest, TemplateChoosersOfferOnlyReadableFilesAndStoreOnO
 }
 
 } // namespace
+
+TEST_F(PreferenceCommandsTest, QuantitationWindowsReadAndWriteTheFramesPreferences)
+{
+    QuantPreferenceStore& store = quantPreferences();
+    store.SaveUserBgCorrectionType(4);
+    store.SaveSpotFinderBgCorrectionType(1);
+    store.SaveVolumeDefaultTemplateFile("C:\\Templates\\spots.tpv");
+    EXPECT_EQ(frame->m_pPreferences->userBgCorrectionType(), 4);
+    EXPECT_EQ(frame->m_pPreferences->spotFinderBgCorrectionType(), 1);
+    EXPECT_EQ(frame->m_pPreferences->volumeTemplateFile(), "C:\\Templates\\spots.tpv");
+    EXPECT_EQ(::GetPrivateProfileInt("Preferences_BG_Correction", "USER_BG_CORRECTION_TYPE", -1,
+                                     CMainFrame::kProfile),
+              4u);
+    store.SaveUserBgCorrectionType(0);
+    store.SaveSpotFinderBgCorrectionType(0);
+    store.SaveVolumeDefaultTemplateFile("");
+}

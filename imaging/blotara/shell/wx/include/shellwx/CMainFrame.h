@@ -21,6 +21,7 @@ class CImagePropertiesWnd;
 class CInspectorWnd;
 class CToolbarConfigDlg;
 class CZQToolBar;
+class QuantPreferenceStore;
 class MDrawObjectMgr;
 class ShellHost;
 class wxMenuBar;
@@ -131,6 +132,8 @@ public:
     wxStatusBar* m_wndStatusBar = nullptr;
     /// Loaded from the profile with the frame object; every document, view and pane reads it.
     std::unique_ptr<CPreferences> m_pPreferences;
+    /// The store over m_pPreferences that the frame installed for the quantitation windows.
+    const QuantPreferenceStore* m_quantPreferences = nullptr;
     /// Images and accelerator texts of the frame's menus.
     CCoolMenuWx m_menuManager;
     CView* m_pInspectedView = nullptr;
