@@ -259,7 +259,9 @@ void InspSpotFinder::ShowParameters()
     if (m_templatePath.empty()) {
         setCaption("Default");
     } else if (fileExists(m_templatePath)) {
-        setCaption(spotfinder::fileNamePart(std::filesystem::absolute(m_templatePath).string()));
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(m_templatePath, error);
+        setCaption(spotfinder::fileNamePart(error ? m_templatePath : full.string()));
     } else {
         loadDefaultTemplate();
         setCaption("Default");
