@@ -23,6 +23,7 @@
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,13 @@ protected:
         dynamic_cast<wxRadioButton*>(pane->GetDlgItem(id))->SetValue(true);
         pane->OnMethodClicked(id);
     }
+    /// Clicks the control through the X server, near its left edge (an option's circle).
+    void press(int id)
+    {
+        wxWindow* control = pane->GetDlgItem(id);
+        click(control, wxPoint(std::min(8, control->GetClientSize().x / 2), control->GetClientSize().y / 2));
+        pump();
+    }
     const CBgCorrectionSettings& settingsOf(const char* name)
     {
         return dynamic_cast<QntSemantics*>(manager.getObjectByName(name)->getOwner())->settings();
@@ -156,14 +164,14 @@ TEST_F(BackgroundCorrection, PaneListsQuantifiableObjectsAndSetsOnlyOtherMethods
     choose({"A", "B"});
     EXPECT_EQ(manager.getSelectedObjects().size(), 2u);
     EXPECT_TRUE(pane->GetDlgItem(InspBackgroundCorrection::IDC_SET)->IsEnabled());
-    method(InspBackgroundCorrection::IDC_LOCAL_AVERAGE);
-    pane->OnSet();
+    press(InspBackgroundCorrection::IDC_LOCAL_AVERAGE);
+    press(InspBackgroundCorrection::IDC_SET);
     EXPECT_EQ(settingsOf("A").method, CBgCorrectionSettings::kLocalAverage);
     EXPECT_EQ(settingsOf("B").method, CBgCorrectionSettings::kLocalAverage);
     EXPECT_EQ(pane->Objects()->GetString(3).utf8_string(), line("RECT-   B", "LA"));
 
     // Object Average: the ellipse on the 300 half gives both the same value and no name.
-    method(InspBackgroundCorrection::IDC_OBJECT_AVERAGE);
+    press(InspBackgroundCorrection::IDC_OBJECT_AVERAGE);
     wxComboBox* sources = pane->BackgroundObjects();
     EXPECT_TRUE(sources->IsShown());
     EXPECT_EQ(lines(*sources), (std::vector<std::string>{"ELPS-   E", "RECT-   A", "RECT-   B"}));

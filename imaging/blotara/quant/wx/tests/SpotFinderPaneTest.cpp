@@ -160,7 +160,9 @@ TEST_F(SpotFinderPane, ComputeWithTheDefaultTemplateAddsTwelveRegionsTopToBottom
     chooseBlot();
     EXPECT_TRUE(pane->GetDlgItem(InspSpotFinder::IDC_COMPUTE)->IsEnabled());
     item<wxCheckBox>(InspSpotFinder::IDC_DISPLAY)->SetValue(true);
-    pane->OnCompute();
+    wxWindow* compute = pane->GetDlgItem(InspSpotFinder::IDC_COMPUTE);
+    click(compute, wxPoint(compute->GetClientSize().x / 2, compute->GetClientSize().y / 2));
+    pump();
     EXPECT_TRUE(messages.empty());
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reportDisplay, 1);
@@ -273,4 +275,14 @@ TEST_F(SpotFinderPane, TheEdgeImageStoresTheParametersAndRunsNothing)
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(manager.getObjectList().size(), 1u);
     EXPECT_TRUE(pane->GetDlgItem(InspSpotFinder::IDC_COMPUTE)->IsEnabled());
+
+    // Choosing the intensity threshold again counts as no change (the remembered choice is still
+    // it): the edge values are not taken from the controls, and the threshold shows again.
+    setText(InspSpotFinder::IDC_THRESHOLD, "2500");
+    item<wxChoice>(InspSpotFinder::IDC_ALGORITHM)->SetSelection(0);
+    pane->OnAlgorithmChange();
+    EXPECT_EQ(p.edgeThreshold, 1500);
+    EXPECT_FALSE(edge->IsShown());
+    EXPECT_EQ(item<wxTextCtrl>(InspSpotFinder::IDC_THRESHOLD)->GetValue(),
+              wxString(spotfinder::formatThreshold(p.threshold)));
 }
