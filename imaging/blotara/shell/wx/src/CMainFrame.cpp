@@ -108,10 +108,18 @@ void writeProfileInt(const char* key, int value)
 CMainFrame::CMainFrame(ShellHost* host)
     : CMDIFrameWnd(nullptr, wxID_ANY, "Blotara"), m_pPreferences(std::make_unique<CPreferences>()),
       m_host(host)
-{ }
+{
+    // The quantitation panes and dialogs read and write the background methods and the volume
+    // default template through the frame's preferences.
+    auto store = std::make_unique<QuantPreferencesOf<CPreferences>>(*m_pPreferences);
+    m_quantPreferences = store.get();
+    setQuantPreferences(std::move(store));
+}
 
 CMainFrame::~CMainFrame()
 {
+    if (&quantPreferences() == m_quantPreferences)
+        setQuantPreferences(nullptr);
     CORE_SetStatusBar(nullptr);
     blotara::DispXMgr::SetMainStatusBar(nullptr);
     blotara::DispXMgr::SetMainToolBar(nullptr);
@@ -119,8 +127,6 @@ CMainFrame::~CMainFrame()
     CAutoTracerDlg::uninstall(this);
     if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
         dialog->Destroy();
-    if (m_quantPreferences && &quantPreferences() == m_quantPreferences)
-        setQuantPreferences(nullptr);
 }
 
 int CMainFrame::OnCreate()
@@ -162,11 +168,6 @@ int CMainFrame::OnCreate()
         if (m_pPreferences)
             m_pPreferences->ExchangeMagicWand(dialog, 0);
     });
-    // The quantitation panes and dialogs read and write the background methods and the volume
-    // default template through the frame's preferences.
-    auto store = std::make_unique<QuantPreferencesOf<CPreferences>>(*m_pPreferences);
-    m_quantPreferences = store.get();
-    setQuantPreferences(std::move(store));
     return 0;
 }
 
@@ -735,6 +736,14 @@ void CMainFrame::SetActiveGraphView(CView* view)
 
 void CMainFrame::bindPreferenceCommands()
 {
+    // Background Correction runs its dialog; the result is of no further use.
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            CBackgroundCorrectionDlg dialog(this);
+            dialog.DoModal();
+        },
+        cmd(4827));
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
@@ -779,14 +788,6 @@ void CMainFrame::bindPreferenceCommands()
             ChooseDefaultVolumeTemplate(this);
         },
         cmd(4829));
-    // Background Correction runs its dialog; the result is of no further use.
-    Bind(
-        wxEVT_MENU,
-        [this](wxCommandEvent&) {
-            CBackgroundCorrectionDlg dialog(this);
-            dialog.DoModal();
-        },
-        cmd(4827));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_pPreferences->SaveAreaDefaultTemplateFile(""); }, cmd(10031));
     Bind(
