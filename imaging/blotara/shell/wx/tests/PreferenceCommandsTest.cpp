@@ -4,7 +4,9 @@
 #include <shellwx/TemplateChoosers.h>
 
 #include <os/Profile.h>
+#include <quant/BgSettings.h>
 #include <quant/QuantPreferences.h>
+#include <quantwx/CBackgroundCorrectionDlg.h>
 #include <os/Root.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
@@ -12,6 +14,7 @@
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/radiobut.h>
 #include <wx/modalhook.h>
 #include <wx/testing.h>
 
@@ -30,6 +33,17 @@ protected:
 
 private:
     std::function<int(wxFileDialog*)> m_look;
+};
+
+class BackgroundAnswer : public wxExpectModalBase<CBackgroundCorrectionDlg, BackgroundAnswer> {
+public:
+    BackgroundAnswer(std::function<int(CBackgroundCorrectionDlg*)> act) : m_act(std::move(act)) { }
+
+protected:
+    int OnInvoked(CBackgroundCorrectionDlg* dialog) const override { return m_act(dialog); }
+
+private:
+    std::function<int(CBackgroundCorrectionDlg*)> m_act;
 };
 
 class PreferenceCommandsTest : public ui::testing::GuiTest {
@@ -145,4 +159,23 @@ TEST_F(PreferenceCommandsTest, QuantitationWindowsReadAndWriteTheFramesPreferenc
     store.SaveUserBgCorrectionType(0);
     store.SaveSpotFinderBgCorrectionType(0);
     store.SaveVolumeDefaultTemplateFile("");
+
+    // Background Correction shows the stored methods; a choice made and cancelled stays in the
+    // program's record only.
+    store.SaveUserBgCorrectionType(5);
+    bool shown = false;
+    wxTEST_DIALOG(ui::sendCommand(frame, 4827), BackgroundAnswer([&](CBackgroundCorrectionDlg* dialog) {
+                      const auto option = [&](int id) {
+                          return dynamic_cast<wxRadioButton*>(dialog->GetDlgItem(id));
+                      };
+                      shown = option(IDC_BG_USER_LOCAL_AVERAGE)->GetValue();
+                      option(IDC_BG_USER_LOCAL_MEDIAN)->SetValue(true);
+                      dialog->OnMethodClicked(IDC_BG_USER_LOCAL_MEDIAN);
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(GetBgCorrectionSettings(0).method, 4);
+    EXPECT_EQ(frame->m_pPreferences->LoadUserBgCorrectionType(), 5);
+    store.SaveUserBgCorrectionType(0);
+    GetBgCorrectionSettings(0).method = 0;
 }
