@@ -93,6 +93,8 @@ void InspBackgroundCorrection::OnInitialUpdate()
         // No help file exists: Help shows nothing.
         Bind(
             wxEVT_BUTTON, [](wxCommandEvent&) {}, ui::wxIdOf(IDC_HELP));
+        // Closing only hides the pane.
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
         for (const PaneMethodButton& b : kPaneButtons)
             Bind(
                 wxEVT_RADIOBUTTON, [this, id = b.id](wxCommandEvent&) { OnMethodClicked(id); },
