@@ -193,7 +193,7 @@ TEST_F(BackgroundCorrection, PaneListsQuantifiableObjectsAndSetsOnlyOtherMethods
     EXPECT_EQ(sources->GetStringSelection(), "300.000     ");
     pump();
     expectLegible(frame);
-    capture(frame);
+    expectMatchesReference(capture(pane), CORVEX_TEST_DATA "/background_correction_pane.png");
 }
 
 TEST_F(BackgroundCorrection, PaneFollowsTheSelectedObjectsMethod)

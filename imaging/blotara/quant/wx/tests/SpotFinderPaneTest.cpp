@@ -181,7 +181,7 @@ TEST_F(SpotFinderPane, ComputeWithTheDefaultTemplateAddsTwelveRegionsTopToBottom
     EXPECT_FALSE(pane->GetDlgItem(InspSpotFinder::IDC_COMPUTE)->IsEnabled());
     pump();
     expectLegible(frame);
-    capture(frame);
+    expectMatchesReference(capture(pane), CORVEX_TEST_DATA "/spot_finder_pane.png");
 }
 
 TEST_F(SpotFinderPane, RefusedValuesAndUnrecognisedTemplatesChangeNothing)
