@@ -1,5 +1,7 @@
-// FuzzVQTemplate.cpp -- the bytes as a template file, loaded into a record and written back.
+// FuzzVQTemplate.cpp -- the bytes as a template file, loaded into a record and written back, and
+// loaded as the spot finder pane's default template.
 #include "quant/CVQParameters.h"
+#include "quant/SpotFinderParameters.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,5 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t.write(dir + "/out");
     CVQTemplate again;
     again.read(dir + "/out.tpv");
+    // As the spot finder pane loads it: a default template, with its fallback to the reset values.
+    CVQParameters pane;
+    spotfinder::loadDefaultTemplate(in, pane, CBgCorrectionSettings{});
     return 0;
 }

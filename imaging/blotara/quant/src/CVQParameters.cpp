@@ -90,6 +90,7 @@ void CVQParameters::setDefaults()
     smoothWidth = 5;
     smoothHeight = 5;
     smoothTimes = 1;
+    edgeKernelIndex = 3;
 }
 
 void CVQParameters::vCopyValues(const CVQParameters& other)
@@ -104,6 +105,13 @@ void CVQParameters::vCopyValues(const CVQParameters& other)
     smoothWidth = other.smoothWidth;
     smoothHeight = other.smoothHeight;
     smoothTimes = other.smoothTimes;
+    edgeKernelIndex = other.edgeKernelIndex;
+}
+
+CVQParameters& spotFinderParameters()
+{
+    static CVQParameters parameters;
+    return parameters;
 }
 
 std::string& currentTemplateName()

@@ -111,10 +111,8 @@ std::unique_ptr<VBlobList> QntSpotFinder::findSpots(MDrawObject* rectangle, int&
         auto region = std::make_unique<MCloseFreehand>();
         for (const QntPoint& p : blob->outline)
             region->addPoint(CPoint(p.x, p.y));
-        // The region object holds one reference as its owner, as a quantified object does; its
-        // quantitation state adopts it.
-        blob->addRef();
-        region->setOwner(blob);
+        // The region starts without a result: a spot's blob carries no volume, so the region is
+        // quantified in full when it is first reported.
         region->setFlags(kRegionFlags);
         named.push_back(blob);
         regions.push_back(std::move(region));
@@ -137,11 +135,5 @@ std::unique_ptr<VBlobList> QntSpotFinder::findSpots(MDrawObject* rectangle, int&
                     state->markExplicitBackground();
             }
     }
-    // Objects the manager did not take give their blob reference back.
-    for (const auto& r : regions)
-        if (auto* blob = dynamic_cast<QntResult*>(r->getOwner())) {
-            r->setOwner(nullptr);
-            blob->release();
-        }
     return spots;
 }

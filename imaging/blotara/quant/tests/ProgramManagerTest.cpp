@@ -6,6 +6,7 @@
 #include "QuantTestImages.h"
 #include "quant/BgSettings.h"
 #include "quant/QntSpotFinder.h"
+#include "quant/VBlob.h"
 
 #include <drawobj/ClipBoard.h>
 #include <drawobj/DBAccess.h>
@@ -289,9 +290,21 @@ TEST(ProgramManagerAdding, SpotRegionsStartWithTheSpotFindersBackgroundAsTheirOw
         auto* state = dynamic_cast<QntSemantics*>(region->getOwner());
         EXPECT_EQ(state->settings().method, CBgCorrectionSettings::kHistogramPeak);
         EXPECT_TRUE(state->hasExplicitBackground());
-        EXPECT_EQ(state->result(), list->blobs()[i]) << "the spot's blob is the region's result";
         EXPECT_EQ(list->blobs()[i]->name, MDrawObject::makeObjectKey(region));
+        // A spot's blob carries no volume; the region is quantified in full on demand instead.
+        EXPECT_EQ(list->blobs()[i]->volume, 0.0);
+        EXPECT_EQ(state->result(), nullptr);
+        const auto* blob = dynamic_cast<const VBlob*>(state->getData());
+        ASSERT_NE(blob, nullptr);
+        EXPECT_GT(blob->area, 0);
+        // Histogram peak 100 under spots of 2000: every covered pixel adds 1900.
+        EXPECT_DOUBLE_EQ(blob->volume, 1900.0 * blob->area);
     }
+    // The list's references are the spots' last ones: freeing it leaves the regions intact.
+    list->deleteAll();
+    list.reset();
+    for (const auto& region : manager.getObjectList())
+        EXPECT_NE(region->getOwner(), nullptr);
     // Objects added afterwards start with the user's settings again, not as their own.
     MDrawObject* later = manager.getObjectByName(addedName(manager, box("Later", 200, 200, 220, 220)));
     ASSERT_NE(later, nullptr);

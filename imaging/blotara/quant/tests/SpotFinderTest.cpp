@@ -282,7 +282,7 @@ TEST(SpotFinder, RequestsChecksRectanglesAndHandsRegionsToTheManager)
     for (std::size_t i = 0; i < 2; ++i) {
         MDrawObject& region = *manager.added[i];
         EXPECT_EQ(region.getType(), 1012);
-        EXPECT_EQ(region.getOwner(), spots->blobs()[i]);
+        EXPECT_EQ(region.getOwner(), nullptr) << "a region starts without a result";
         // Four corners and the start on the right edge, copied as the outline has them.
         EXPECT_EQ(region.getPointCount(), 5);
         EXPECT_EQ(region.getFlags(), 0xc2c0000u);

@@ -18,7 +18,7 @@ public:
     ~CVQParameters() override = default;
 
     void setDefaults();
-    /// The numeric parameters, minArea through smoothTimes; name and rect stay.
+    /// The numeric parameters, minArea through edgeKernelIndex; name and rect stay.
     void vCopyValues(const CVQParameters& other);
 
     static constexpr int kThreshold = 0;
@@ -38,7 +38,12 @@ public:
     std::int32_t smoothWidth = 5;
     std::int32_t smoothHeight = 5;
     std::int32_t smoothTimes = 1;
+    /// The spot finder pane's choice in its sorted edge-kernel list; templates do not keep it.
+    std::int32_t edgeKernelIndex = 3;
 };
+
+/// The process-wide spot finder parameters, which every spot finder pane edits.
+CVQParameters& spotFinderParameters();
 
 /// The process-wide name of the current template (at most 79 characters; "Default" at start).
 std::string& currentTemplateName();

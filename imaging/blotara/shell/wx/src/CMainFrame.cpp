@@ -13,8 +13,10 @@
 #include <corewx/WxUiHost.h>
 #include <core/Progress.h>
 #include <os/Numbers.h>
+#include <quant/QuantPreferences.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <shell/VolumeReportSetup.h>
+#include <quantwx/CBackgroundCorrectionDlg.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
@@ -107,10 +109,18 @@ void writeProfileInt(const char* key, int value)
 CMainFrame::CMainFrame(ShellHost* host)
     : CMDIFrameWnd(nullptr, wxID_ANY, "Blotara"), m_pPreferences(std::make_unique<CPreferences>()),
       m_host(host)
-{ }
+{
+    // The quantitation panes and dialogs read and write the background methods and the volume
+    // default template through the frame's preferences.
+    auto store = std::make_unique<QuantPreferencesOf<CPreferences>>(*m_pPreferences);
+    m_quantPreferences = store.get();
+    setQuantPreferences(std::move(store));
+}
 
 CMainFrame::~CMainFrame()
 {
+    if (&quantPreferences() == m_quantPreferences)
+        setQuantPreferences(nullptr);
     CORE_SetStatusBar(nullptr);
     blotara::DispXMgr::SetMainStatusBar(nullptr);
     blotara::DispXMgr::SetMainToolBar(nullptr);
@@ -729,6 +739,14 @@ void CMainFrame::SetActiveGraphView(CView* view)
 
 void CMainFrame::bindPreferenceCommands()
 {
+    // Background Correction runs its dialog; the result is of no further use.
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            CBackgroundCorrectionDlg dialog(this);
+            dialog.DoModal();
+        },
+        cmd(4827));
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {

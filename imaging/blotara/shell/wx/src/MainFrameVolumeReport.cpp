@@ -1,10 +1,11 @@
 // MainFrameVolumeReport.cpp -- the main frame's side of the volume report: the printer and the
-// default background method of RunVolumeReport, and the Volume Report Setup dialog's records.
+// default background method of RunVolumeReport, the spot finder's report run, and the Volume Report Setup dialog's records.
 #include <shellwx/CMainFrame.h>
 
 #include <shellwx/CBlotaraImageMDI.h>
 
 #include <quant/VolumeReport.h>
+#include <quant/VolumeReportHook.h>
 #include <quantwx/CVolumeReportSetupDlg.h>
 #include <quantwx/VolumeReportPrint.h>
 #include <shell/VolumeReportSetup.h>
@@ -43,6 +44,7 @@ void CMainFrame::InstallVolumeReport()
     installVolumeReportPrinter();
     setUserDefaultBgMethodSource(
         [this] { return m_pPreferences ? m_pPreferences->LoadUserBgCorrectionType() : 0; });
+    setVolumeReportRunner(&RunVolumeReport);
     m_pVolumeSetupHost = std::make_unique<MainFrameRecords>(*this);
     CVolumeReportSetupDlg::setHost(m_pVolumeSetupHost.get());
 }
@@ -53,6 +55,7 @@ void CMainFrame::UninstallVolumeReport()
         return;
     CVolumeReportSetupDlg::setHost(nullptr);
     setUserDefaultBgMethodSource({});
+    setVolumeReportRunner({});
     setVolumeReportPrinter({});
     m_pVolumeSetupHost.reset();
 }

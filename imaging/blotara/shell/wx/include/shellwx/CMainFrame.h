@@ -21,6 +21,7 @@ class CImagePropertiesWnd;
 class CInspectorWnd;
 class CToolbarConfigDlg;
 class CZQToolBar;
+class QuantPreferenceStore;
 class MDrawObjectMgr;
 class ShellHost;
 class VolumeReportSetupHost;
@@ -141,6 +142,8 @@ public:
     std::unique_ptr<CPreferences> m_pPreferences;
     /// What the Volume Report Setup dialog reads and writes through this frame.
     std::unique_ptr<VolumeReportSetupHost> m_pVolumeSetupHost;
+    /// The store over m_pPreferences that the frame installed for the quantitation windows.
+    const QuantPreferenceStore* m_quantPreferences = nullptr;
     /// Images and accelerator texts of the frame's menus.
     CCoolMenuWx m_menuManager;
     CView* m_pInspectedView = nullptr;

@@ -1,0 +1,61 @@
+// SpotFinderRun.cpp -- the search over the chosen rectangles and what follows it.
+#include "quant/SpotFinderRun.h"
+
+#include "quant/QntSpotFinder.h"
+#include "quant/SpotFinderParameters.h"
+#include "quant/VolumeReportHook.h"
+
+#include <drawobj/MDrawObject.h>
+#include <drawobj/MDrawObjectMgr.h>
+#include <ui/MessageBox.h>
+
+namespace spotfinder {
+
+RunOutcome runSpotFinder(MDrawObjectMgr& manager, QntCoordinator* coordinator,
+                         const std::vector<std::string>& names, const CVQParameters& parameters,
+                         const CBgCorrectionSettings& background, int display, int print)
+{
+    if (names.empty())
+        return RunOutcome::Refused;
+    QntSpotFinder finder(coordinator);
+    if (!finder.checkObjects(names, &manager))
+        return RunOutcome::Refused;
+    finder.setParameters(parameters);
+    finder.setBackground(background);
+
+    bool everyFound = true;
+    bool someFailed = false;
+    std::vector<std::string> reportNames;
+    for (const std::string& name : names) {
+        MDrawObject* object = manager.getObjectByName(name);
+        if (!object || object->getType() != 1002)
+            continue;
+        int found = 0;
+        // The list holds the spots' only references once their regions carry none; freeing it
+        // frees them.
+        if (std::unique_ptr<VBlobList> spots = finder.findSpots(object, found)) {
+            spots->deleteAll();
+        } else {
+            someFailed = true;
+            if (finder.aborted())
+                break;
+            everyFound = false;
+        }
+        for (MDrawObject* selected : manager.getSelectedObjects())
+            reportNames.push_back(selected->getName());
+    }
+
+    if (!everyFound && reportNames.empty()) {
+        AfxMessageBox(kNoSpotsFound, MB_OK | MB_ICONINFORMATION);
+        return RunOutcome::NoSpots;
+    }
+    if (!everyFound || someFailed) {
+        const char* question = names.size() == 1 ? kOneFailed : kSomeFailed;
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
+            return RunOutcome::Declined;
+    }
+    requestVolumeReport(&manager, reportNames, display, print);
+    return RunOutcome::Reported;
+}
+
+} // namespace spotfinder
