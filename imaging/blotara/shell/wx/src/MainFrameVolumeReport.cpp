@@ -1,5 +1,6 @@
 // MainFrameVolumeReport.cpp -- the main frame's side of the volume report: the printer and the
-// default background method of RunVolumeReport, the spot finder's report run, and the Volume Report Setup dialog's records.
+// default background method of RunVolumeReport, the spot finder's report run, and the Volume
+// Report Setup dialog's records.
 #include <shellwx/CMainFrame.h>
 
 #include <shellwx/CBlotaraImageMDI.h>
