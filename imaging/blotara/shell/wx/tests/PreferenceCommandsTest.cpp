@@ -8,13 +8,13 @@
 #include <shellwx/TemplateChoosers.h>
 
 #include <os/Profile.h>
+#include <quant/BgSettings.h>
+#include <quant/QuantPreferences.h>
 #include <quant/VolumeReport.h>
+#include <quantwx/CBackgroundCorrectionDlg.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <ui/DocTemplate.h>
 #include <quantwx/CVolumeReportSetupDlg.h>
-#include <quant/BgSettings.h>
-#include <quant/QuantPreferences.h>
-#include <quantwx/CBackgroundCorrectionDlg.h>
 #include <os/Root.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
@@ -57,113 +57,114 @@ protected:
         dialog->storeOptions();
         return wxID_OK;
     }
-    class BackgroundAnswer : public wxExpectModalBase<CBackgroundCorrectionDlg, BackgroundAnswer> {
-    public:
-        BackgroundAnswer(std::function<int(CBackgroundCorrectionDlg*)> act) : m_act(std::move(act)) { }
+};
 
-    protected:
-        int OnInvoked(CBackgroundCorrectionDlg* dialog) const override { return m_act(dialog); }
+class BackgroundAnswer : public wxExpectModalBase<CBackgroundCorrectionDlg, BackgroundAnswer> {
+public:
+    BackgroundAnswer(std::function<int(CBackgroundCorrectionDlg*)> act) : m_act(std::move(act)) { }
 
-    private:
-        std::function<int(CBackgroundCorrectionDlg*)> m_act;
-    };
+protected:
+    int OnInvoked(CBackgroundCorrectionDlg* dialog) const override { return m_act(dialog); }
 
-    class PreferenceCommandsTest : public ui::testing::GuiTest {
-    protected:
-        void SetUp() override
-        {
-            GuiTest::SetUp();
-            std::filesystem::create_directories(os::hostPath("C:\\Windows"));
-            for (const char* section : {"General", "Settings", "Preferences", "Preferences_Area_Def_Tmpl",
-                                        "Preferences_Volume_Def_Tmpl"})
-                ::WritePrivateProfileString(section, nullptr, nullptr, CMainFrame::kProfile);
-            frame = new CMainFrame;
-            ASSERT_EQ(frame->OnCreate(), 0);
-            wxTheApp->SetTopWindow(frame);
-        }
+private:
+    std::function<int(CBackgroundCorrectionDlg*)> m_act;
+};
 
-        void TearDown() override
-        {
-            frame->Destroy();
-            pump();
-            GuiTest::TearDown();
-        }
-
-        CMainFrame* frame = nullptr;
-    };
-
-    TEST_F(PreferenceCommandsTest, GridColumnMajorTogglesTheStoredValueAndItsCheck)
+class PreferenceCommandsTest : public ui::testing::GuiTest {
+protected:
+    void SetUp() override
     {
-        auto menu = CMainFrame::CreateMainMenu();
-        frame->SetMenuBar(menu.release());
-        const auto checked = [&] {
-            frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-            return frame->GetMenuBar()->IsChecked(4824);
-        };
-        EXPECT_EQ(frame->m_pPreferences->LoadUseGridColumn(), 1);
-        EXPECT_TRUE(checked());
-        ui::sendCommand(frame, 4824);
-        EXPECT_EQ(frame->m_pPreferences->LoadUseGridColumn(), 0);
-        EXPECT_FALSE(checked());
-        ui::sendCommand(frame, 4824);
-        EXPECT_EQ(frame->m_pPreferences->LoadUseGridColumn(), 1);
-        EXPECT_TRUE(checked());
+        GuiTest::SetUp();
+        std::filesystem::create_directories(os::hostPath("C:\\Windows"));
+        for (const char* section : {"General", "Settings", "Preferences", "Preferences_Area_Def_Tmpl",
+                                    "Preferences_Volume_Def_Tmpl"})
+            ::WritePrivateProfileString(section, nullptr, nullptr, CMainFrame::kProfile);
+        frame = new CMainFrame;
+        ASSERT_EQ(frame->OnCreate(), 0);
+        wxTheApp->SetTopWindow(frame);
     }
 
-    TEST_F(PreferenceCommandsTest, TemplateChoosersOfferOnlyReadableFilesAndStoreOnOk)
+    void TearDown() override
     {
-        const std::filesystem::path folder = std::filesystem::path(os::rootDir()) / "templates";
-        std::filesystem::create_directories(folder);
-        const std::string kept = (folder / "kept.tpa").string();
-        std::ofstream(kept) << "template";
-        const std::string gone = (folder / "gone.tpv").string();
-        std::filesystem::remove(gone);
-
-        struct Case {
-            BOOL (*choose)(wxWindow*);
-            std::string stored;
-            std::string offered;
-            int answer;
-            std::string result; // stored afterwards
-            const char* title;
-        };
-        const std::string picked = (folder / "picked.tpv").string();
-        const Case cases[] = {
-            {ChooseDefaultAreaTemplate, kept, kept, wxID_CANCEL, kept, "Select Default Area Parameter File"},
-            {ChooseDefaultVolumeTemplate, gone, "", wxID_CANCEL, gone,
-             "Select Default Volume Parameter File"},
-            {ChooseDefaultVolumeTemplate, gone, "", wxID_OK, picked, "Select Default Volume Parameter File"},
-            {ChooseDefaultAreaTemplate, kept, kept, wxID_OK, kept, "Select Default Area Parameter File"},
-        };
-        for (const Case& c : cases) {
-            const bool area = c.choose == ChooseDefaultAreaTemplate;
-            if (area)
-                frame->m_pPreferences->SaveAreaDefaultTemplateFile(c.stored);
-            else
-                frame->m_pPreferences->SaveVolumeDefaultTemplateFile(c.stored);
-            BOOL result = -1;
-            wxTEST_DIALOG(result = c.choose(frame), FileAnswer([&](wxFileDialog* dialog) {
-                              EXPECT_EQ(dialog->GetTitle(), c.title);
-                              EXPECT_EQ(dialog->GetFilename(), c.offered);
-                              // The template type first, then every file.
-                              EXPECT_TRUE(dialog->GetWildcard().StartsWith(
-                                  area ? "Area Template Files (*.tpa)|*.tpa|"
-                                       : "Volume Template Files (*.tpv)|*.tpv|"));
-                              EXPECT_TRUE(dialog->GetWildcard().EndsWith("|All Files (*.*)|*.*"));
-                              if (c.answer == wxID_OK)
-                                  dialog->SetPath(c.result);
-                              return c.answer;
-                          }));
-            EXPECT_EQ(result, c.answer == wxID_OK ? TRUE : FALSE);
-            EXPECT_EQ(area ? frame->m_pPreferences->LoadAreaDefaultTemplateFile()
-                           : frame->m_pPreferences->LoadVolumeDefaultTemplateFile(),
-                      c.result);
-        }
-        ui::sendCommand(frame, 10031);
-        ui::sendCommand(frame, 10032);
-        EXPECT_EQ(frame->m_pPreferences->LoadAreaDefaultTemplateFile(), "");
-        EXPECT_EQ(frame->m_pPreferences->LoadVolumeDefaultTemplateFile(), "");
+        frame->Destroy();
+        pump();
+        GuiTest::TearDown();
     }
+
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(PreferenceCommandsTest, GridColumnMajorTogglesTheStoredValueAndItsCheck)
+{
+    auto menu = CMainFrame::CreateMainMenu();
+    frame->SetMenuBar(menu.release());
+    const auto checked = [&] {
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        return frame->GetMenuBar()->IsChecked(4824);
+    };
+    EXPECT_EQ(frame->m_pPreferences->LoadUseGridColumn(), 1);
+    EXPECT_TRUE(checked());
+    ui::sendCommand(frame, 4824);
+    EXPECT_EQ(frame->m_pPreferences->LoadUseGridColumn(), 0);
+    EXPECT_FALSE(checked());
+    ui::sendCommand(frame, 4824);
+    EXPECT_EQ(frame->m_pPreferences->LoadUseGridColumn(), 1);
+    EXPECT_TRUE(checked());
+}
+
+TEST_F(PreferenceCommandsTest, TemplateChoosersOfferOnlyReadableFilesAndStoreOnOk)
+{
+    const std::filesystem::path folder = std::filesystem::path(os::rootDir()) / "templates";
+    std::filesystem::create_directories(folder);
+    const std::string kept = (folder / "kept.tpa").string();
+    std::ofstream(kept) << "template";
+    const std::string gone = (folder / "gone.tpv").string();
+    std::filesystem::remove(gone);
+
+    struct Case {
+        BOOL (*choose)(wxWindow*);
+        std::string stored;
+        std::string offered;
+        int answer;
+        std::string result; // stored afterwards
+        const char* title;
+    };
+    const std::string picked = (folder / "picked.tpv").string();
+    const Case cases[] = {
+        {ChooseDefaultAreaTemplate, kept, kept, wxID_CANCEL, kept, "Select Default Area Parameter File"},
+        {ChooseDefaultVolumeTemplate, gone, "", wxID_CANCEL, gone, "Select Default Volume Parameter File"},
+        {ChooseDefaultVolumeTemplate, gone, "", wxID_OK, picked, "Select Default Volume Parameter File"},
+        {ChooseDefaultAreaTemplate, kept, kept, wxID_OK, kept, "Select Default Area Parameter File"},
+    };
+    for (const Case& c : cases) {
+        const bool area = c.choose == ChooseDefaultAreaTemplate;
+        if (area)
+            frame->m_pPreferences->SaveAreaDefaultTemplateFile(c.stored);
+        else
+            frame->m_pPreferences->SaveVolumeDefaultTemplateFile(c.stored);
+        BOOL result = -1;
+        wxTEST_DIALOG(
+            result = c.choose(frame), FileAnswer([&](wxFileDialog* dialog) {
+                EXPECT_EQ(dialog->GetTitle(), c.title);
+                EXPECT_EQ(dialog->GetFilename(), c.offered);
+                // The template type first, then every file.
+                EXPECT_TRUE(dialog->GetWildcard().StartsWith(area ? "Area Template Files (*.tpa)|*.tpa|"
+                                                                  : "Volume Template Files (*.tpv)|*.tpv|"));
+                EXPECT_TRUE(dialog->GetWildcard().EndsWith("|All Files (*.*)|*.*"));
+                if (c.answer == wxID_OK)
+                    dialog->SetPath(c.result);
+                return c.answer;
+            }));
+        EXPECT_EQ(result, c.answer == wxID_OK ? TRUE : FALSE);
+        EXPECT_EQ(area ? frame->m_pPreferences->LoadAreaDefaultTemplateFile()
+                       : frame->m_pPreferences->LoadVolumeDefaultTemplateFile(),
+                  c.result);
+    }
+    ui::sendCommand(frame, 10031);
+    ui::sendCommand(frame, 10032);
+    EXPECT_EQ(frame->m_pPreferences->LoadAreaDefaultTemplateFile(), "");
+    EXPECT_EQ(frame->m_pPreferences->LoadVolumeDefaultTemplateFile(), "");
+}
 
 } // namespace
 
@@ -220,38 +221,40 @@ TEST_F(PreferenceCommandsTest, VolumeReportSetupReachesTheOpenImageFramesOnlyOnY
         doc->OnCloseDocument();
     ::WritePrivateProfileString("Preferences_Volume_Report", nullptr, nullptr, CMainFrame::kProfile);
     SetVolumeReportOptions(saved);
-    TEST_F(PreferenceCommandsTest, QuantitationWindowsReadAndWriteTheFramesPreferences)
-    {
-        QuantPreferenceStore& store = quantPreferences();
-        store.SaveUserBgCorrectionType(4);
-        store.SaveSpotFinderBgCorrectionType(1);
-        store.SaveVolumeDefaultTemplateFile("C:\\Templates\\spots.tpv");
-        EXPECT_EQ(frame->m_pPreferences->userBgCorrectionType(), 4);
-        EXPECT_EQ(frame->m_pPreferences->spotFinderBgCorrectionType(), 1);
-        EXPECT_EQ(frame->m_pPreferences->volumeTemplateFile(), "C:\\Templates\\spots.tpv");
-        EXPECT_EQ(::GetPrivateProfileInt("Preferences_BG_Correction", "USER_BG_CORRECTION_TYPE", -1,
-                                         CMainFrame::kProfile),
-                  4u);
-        store.SaveUserBgCorrectionType(0);
-        store.SaveSpotFinderBgCorrectionType(0);
-        store.SaveVolumeDefaultTemplateFile("");
+}
 
-        // Background Correction shows the stored methods; a choice made and cancelled stays in the
-        // program's record only.
-        store.SaveUserBgCorrectionType(5);
-        bool shown = false;
-        wxTEST_DIALOG(ui::sendCommand(frame, 4827), BackgroundAnswer([&](CBackgroundCorrectionDlg* dialog) {
-                          const auto option = [&](int id) {
-                              return dynamic_cast<wxRadioButton*>(dialog->GetDlgItem(id));
-                          };
-                          shown = option(IDC_BG_USER_LOCAL_AVERAGE)->GetValue();
-                          option(IDC_BG_USER_LOCAL_MEDIAN)->SetValue(true);
-                          dialog->OnMethodClicked(IDC_BG_USER_LOCAL_MEDIAN);
-                          return wxID_CANCEL;
-                      }));
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(GetBgCorrectionSettings(0).method, 4);
-        EXPECT_EQ(frame->m_pPreferences->LoadUserBgCorrectionType(), 5);
-        store.SaveUserBgCorrectionType(0);
-        GetBgCorrectionSettings(0).method = 0;
-    }
+TEST_F(PreferenceCommandsTest, QuantitationWindowsReadAndWriteTheFramesPreferences)
+{
+    QuantPreferenceStore& store = quantPreferences();
+    store.SaveUserBgCorrectionType(4);
+    store.SaveSpotFinderBgCorrectionType(1);
+    store.SaveVolumeDefaultTemplateFile("C:\\Templates\\spots.tpv");
+    EXPECT_EQ(frame->m_pPreferences->userBgCorrectionType(), 4);
+    EXPECT_EQ(frame->m_pPreferences->spotFinderBgCorrectionType(), 1);
+    EXPECT_EQ(frame->m_pPreferences->volumeTemplateFile(), "C:\\Templates\\spots.tpv");
+    EXPECT_EQ(::GetPrivateProfileInt("Preferences_BG_Correction", "USER_BG_CORRECTION_TYPE", -1,
+                                     CMainFrame::kProfile),
+              4u);
+    store.SaveUserBgCorrectionType(0);
+    store.SaveSpotFinderBgCorrectionType(0);
+    store.SaveVolumeDefaultTemplateFile("");
+
+    // Background Correction shows the stored methods; a choice made and cancelled stays in the
+    // program's record only.
+    store.SaveUserBgCorrectionType(5);
+    bool shown = false;
+    wxTEST_DIALOG(ui::sendCommand(frame, 4827), BackgroundAnswer([&](CBackgroundCorrectionDlg* dialog) {
+                      const auto option = [&](int id) {
+                          return dynamic_cast<wxRadioButton*>(dialog->GetDlgItem(id));
+                      };
+                      shown = option(IDC_BG_USER_LOCAL_AVERAGE)->GetValue();
+                      option(IDC_BG_USER_LOCAL_MEDIAN)->SetValue(true);
+                      dialog->OnMethodClicked(IDC_BG_USER_LOCAL_MEDIAN);
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(GetBgCorrectionSettings(0).method, 4);
+    EXPECT_EQ(frame->m_pPreferences->LoadUserBgCorrectionType(), 5);
+    store.SaveUserBgCorrectionType(0);
+    GetBgCorrectionSettings(0).method = 0;
+}
