@@ -3,6 +3,7 @@
 // remote client's plate made or rerun through the page.
 #include <tavik/MainFrame.h>
 
+#include <tavik/SelectPlateDlg.h>
 #include <tavik/SftTabs.h>
 #include <tavik/TavikDoc.h>
 
@@ -128,9 +129,14 @@ void CMainFrame::bindPlateMessages()
         return LRESULT(0);
     });
     ui::onMessage(this, kShowPlatePageMessage, [this](WPARAM, LPARAM) {
-        // A value the parameter view refused is shown on its page.
-        if (m_pTabCtrl && GetCurrentTab() != kTabPlateSetup)
-            m_pTabCtrl->SelectTab(kTabPlateSetup);
+        // A value the parameter view refused is shown on its page; a plate selection that led
+        // there (an imported sheet) ends first.
+        if (!m_pTabCtrl || GetCurrentTab() == kTabPlateSetup)
+            return LRESULT(0);
+        if (GetCurrentTab() == kTabInstrumentControl)
+            if (CSelectPlateDlg* selection = CSelectPlateDlg::GetOpenDialog())
+                selection->Cancel();
+        m_pTabCtrl->SelectTab(kTabPlateSetup);
         return LRESULT(0);
     });
 }

@@ -3,12 +3,14 @@
 // and the program open, and a remote client's plates made through the page.
 #include <tavik/MainFrame.h>
 #include <tavik/ProtocolOptions.h>
+#include <tavik/SelectPlateDlg.h>
 #include <tavik/SftTabs.h>
 #include <tavik/TaskView.h>
 #include <tavik/TavikApp.h>
 #include <tavik/TavikDoc.h>
 
 #include "../../platewise/tests/PlateTestKit.h"
+#include "WhenShown.h"
 
 #include <ledgrid/CatalogViews.h>
 #include <os/Registry.h>
@@ -162,8 +164,14 @@ TEST_F(PlatePageWindow, ShowsTheCatalogBesideThePlateAndKeepsAnOpenEdit)
     EXPECT_TRUE(frame->GetTaskView()->IsShown());
     EXPECT_EQ(views->GetPlateUnderEdit(), "");
 
+    // The plate view calls its page forward over an open plate selection, which ends.
+    CPlateChoice choice;
+    new WhenShown<CSelectPlateDlg>([](CSelectPlateDlg*) { platewise::sendToMainWindow(0x83F); });
+    EXPECT_EQ(tavik::RunSelectPlateDialog(*box, choice, {}, frame), IDCANCEL);
+    EXPECT_EQ(frame->GetCurrentTab(), 0);
+    EXPECT_EQ(CSelectPlateDlg::GetOpenDialog(), nullptr);
+
     // Closing asks the same; Cancel keeps the program open with the edit.
-    clickTab(0);
     box->Edit(FALSE);
     ASSERT_TRUE(box->IsModified());
     answers = {IDCANCEL};
