@@ -53,8 +53,16 @@ CMainFrame::~CMainFrame()
     m_pStatus.reset();
     if (CTavikDoc::GetTaskView() == this)
         CTavikDoc::SetViews(nullptr);
-    // The plate page's windows go after this frame: their messages must not reach it.
+    // The child windows go after this frame, and the toplevel window's end takes the focus from
+    // the field that holds it: neither the plate page's messages nor a parameter field's focus
+    // change may reach the frame then.
     platewise::setMainWindowSender({});
+    if (m_pTaskView) {
+        if (m_pTaskView->GetRunPage())
+            m_pTaskView->GetRunPage()->DetachViews();
+        if (m_pTaskView->GetSleepPage())
+            m_pTaskView->GetSleepPage()->DetachViews();
+    }
 }
 
 BOOL CMainFrame::IdentifyInstrument()

@@ -246,10 +246,10 @@ TEST_F(PlatePageWindow, ARemoteClientsPlateIsMadeOrRerunAndOnlyAWaitingPlateIsRe
             texts << n.text << "|";
         }
         EXPECT_EQ(kinds, c.notices) << texts.str();
-
-        if (std::count(c.notices.begin(), c.notices.end(), NoticeKind::Warning))
+        if (std::count(c.notices.begin(), c.notices.end(), NoticeKind::Warning)) {
             EXPECT_EQ(told.notices.empty() ? "" : told.notices[0].text,
                       "Sample Names ignored when rerunning an existing plate");
+        }
         EXPECT_EQ(fs::exists(catalog / (std::string(c.plate) + ".plt")), c.defined);
         EXPECT_EQ(frame->GetCurrentTab(), 1) << "the client's task list is shown again";
         EXPECT_FALSE(box->IsModified());
