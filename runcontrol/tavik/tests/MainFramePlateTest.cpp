@@ -135,6 +135,15 @@ TEST_F(PlatePageWindow, ShowsTheCatalogBesideThePlateAndKeepsAnOpenEdit)
     EXPECT_EQ(splitter.height + bar.height, client.y - CMainFrame::kReservedHeight);
     EXPECT_GT(bar.height, 20);
     EXPECT_LT(frame->GetCatalogView()->GetRect().GetRight(), frame->GetParamView()->GetRect().GetLeft());
+    // A frame 400 pixels high inside (status bar included): the splitter gets 400 - 27 - status
+    // bar - button bar.
+    const int statusBar = frame->GetStatusBar()->GetSize().y;
+    frame->SetClientSize(client.x, 400 - statusBar);
+    pump();
+    EXPECT_EQ(frame->GetPlateSplitter()->GetSize().y, 400 - 27 - statusBar - bar.height);
+    EXPECT_EQ(frame->GetButtonBar()->GetSize().y, bar.height);
+    frame->SetClientSize(client);
+    pump();
 
     box->SelectRecord(box->FindRecord("P1", -1, nullptr, nullptr));
     pump();
