@@ -173,6 +173,14 @@ TEST_F(PlatePageWindow, ShowsTheCatalogBesideThePlateAndKeepsAnOpenEdit)
     EXPECT_TRUE(frame->GetTaskView()->IsShown());
     EXPECT_EQ(views->GetPlateUnderEdit(), "");
 
+    // A typed name that is no sheet is imported through the page and refused there.
+    messages.clear();
+    answers = {IDCANCEL}; // no log viewer
+    EXPECT_FALSE(views->ImportPlateSheet("NoSuchSheet"));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].rfind("Failed to load file:\n", 0), 0u) << messages[0];
+    EXPECT_FALSE(box->IsModified());
+
     // The plate view calls its page forward over an open plate selection, which ends.
     CPlateChoice choice;
     new WhenShown<CSelectPlateDlg>([](CSelectPlateDlg*) { platewise::sendToMainWindow(0x83F); });
