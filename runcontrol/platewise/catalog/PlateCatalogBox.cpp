@@ -389,13 +389,16 @@ void CPlateCatalogBoxTavik::OnSaveRecord(CLedgridWnd*, CMultiCopy*, std::string&
                                          int bSave, int bNewRecord)
 {
     // The plate ID typed into the parameter view and the sample table are the view's own steps;
-    // in automation the run-control program hands the name and the sample names over instead.
+    // in automation the run-control program hands the name and the sample names over instead. A
+    // save it handed nothing over for (a rerun's copy) keeps the record's own name and samples.
     if (m_static_bAutomation) {
-        strName = m_strSaveName;
-        for (int i = 0; i < m_static_nPlateSize; ++i) {
-            const std::string name =
-                std::size_t(i) < m_saveSamples.size() ? m_saveSamples[std::size_t(i)] : std::string();
-            WriteStrValue(5, name.c_str(), 0, i);
+        if (!m_strSaveName.empty()) {
+            strName = m_strSaveName;
+            for (int i = 0; i < m_static_nPlateSize; ++i) {
+                const std::string name =
+                    std::size_t(i) < m_saveSamples.size() ? m_saveSamples[std::size_t(i)] : std::string();
+                WriteStrValue(5, name.c_str(), 0, i);
+            }
         }
     } else if (m_pParamView && !bDefaultData) {
         m_pParamView->EnablePlateID(FALSE);

@@ -22,6 +22,7 @@
 #include <tavik/TavikStatusBar.h>
 #include <tavik/ZQESDView.h>
 
+#include <platewise/Messages.h>
 #include <platewise/PlateCatalogBox.h>
 #include <sampleio/CapNaming.h>
 #include <scanlink/Zqipc.h>
@@ -52,6 +53,16 @@ CMainFrame::~CMainFrame()
     m_pStatus.reset();
     if (CTavikDoc::GetTaskView() == this)
         CTavikDoc::SetViews(nullptr);
+    // The child windows go after this frame, and the toplevel window's end takes the focus from
+    // the field that holds it: neither the plate page's messages nor a parameter field's focus
+    // change may reach the frame then.
+    platewise::setMainWindowSender({});
+    if (m_pTaskView) {
+        if (m_pTaskView->GetRunPage())
+            m_pTaskView->GetRunPage()->DetachViews();
+        if (m_pTaskView->GetSleepPage())
+            m_pTaskView->GetSleepPage()->DetachViews();
+    }
 }
 
 BOOL CMainFrame::IdentifyInstrument()
@@ -83,15 +94,19 @@ int CMainFrame::OnCreate()
     // The settings dialogs the run document and the task list use, made once.
     m_pExtraParDlg = std::make_unique<CExtraParDlg>(nullptr, this);
     m_pSleepParDlg = std::make_unique<CSleepParDlg>(nullptr);
+    // The plate set-up page's catalog and chemistry boxes exist before the run document restores
+    // its application into them.
+    if (!createPlatePage())
+        return -1;
     if (!m_pDoc || !m_pDoc->Initialize())
         return -1;
+    initialUpdatePlatePage();
     // The start-up dry run of every protocol runs before any page exists, as without windows.
     CTavikDoc::SetViews(this);
 
     m_pOverrideDlg = std::make_unique<COverrideDlg>(CMacrosAndApps::GetProtocolCount());
     m_pOverrideDlg->AllocateSelections();
     createStatusBar();
-    m_pPlatePage = new wxPanel(this, wxID_ANY);
     CreateTabControl(TRUE);
     SetTitle(wxString::FromUTF8(GetFrameTitle()));
     return 0;
@@ -99,6 +114,7 @@ int CMainFrame::OnCreate()
 
 void CMainFrame::CompleteStartup()
 {
+    completePlatePage();
     CreateTabPage(kTabRunImage);
     CreateTabPage(kTabInstrumentControl);
     if (CMacrosAndApps::IsSnp())
@@ -156,12 +172,7 @@ void CMainFrame::CreateTabControl(BOOL firstTime)
             if (page)
                 page->Hide();
     };
-    m_pTabCtrl->m_onSelChange = [this] {
-        const int tab = GetCurrentTab();
-        if (!m_bTabCreated[tab])
-            CreateTabPage(tab);
-        ShowTabPage();
-    };
+    m_pTabCtrl->m_onSelChange = [this] { onTabSwitched(); };
     m_pTabCtrl->Show();
     if (!firstTime && current != kTabPlateSetup)
         m_pTabCtrl->SelectTab(current);
@@ -320,6 +331,11 @@ void CMainFrame::SaveStartSettings()
 void CMainFrame::onClose(wxCloseEvent& event)
 {
     if (IsRemoteControl() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    // An unsaved plate edit or unstored plates can keep the program open.
+    if (event.CanVeto() && !IsOkToLeavePlates(TRUE)) {
         event.Veto();
         return;
     }

@@ -59,20 +59,6 @@ void CMainFrame::bindRemoteMessages()
     });
 }
 
-void CMainFrame::onRemotePlateCommand()
-{
-    if (!m_pStatus)
-        return;
-    const std::string text = m_pStatus->GetRemoteCommand();
-    if (text.empty() && m_pDoc)
-        m_pDoc->SetRunTitle("", "");
-    m_pStatus->ClearRemoteCommand();
-    // Only the empty command is complete here: a plate is defined through the plate set-up page,
-    // which this frame does not host yet, and the client must not be told it succeeded.
-    if (text.empty())
-        m_pStatus->CommandSuccessful();
-}
-
 void CMainFrame::onRemoteRunCommand()
 {
     if (!m_pStatus || !m_pTaskView)

@@ -21,6 +21,8 @@ BOOL CSftTabs::Create(wxWindow* parent, int id, const CRect& rect)
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) { onPaint(); });
     Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) { onLeftDown(event); });
+    // A quick second click is a click too: the first may have been sent back to the plate page.
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) { onLeftDown(event); });
     return TRUE;
 }
 

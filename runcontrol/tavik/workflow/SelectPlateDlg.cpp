@@ -140,11 +140,14 @@ std::string CSelectPlateDlg::GetIndexPositionLabel(int place, int number)
     return tavik::GetIndexPositionLabel(place, number);
 }
 
+CSelectPlateDlg* CSelectPlateDlg::ms_pOpen = nullptr;
+
 CSelectPlateDlg::CSelectPlateDlg(CPlateCatalogBoxTavik& box, Hooks hooks, wxWindow* parent)
     : CDialog(isType1() ? kSelectPlate384 : kSelectPlate, parent), m_box(box), m_hooks(std::move(hooks)),
       m_nTemplate(isType1() ? IDD_SELECT_PLATE_384 : IDD_SELECT_PLATE),
       m_pPlateEdit(std::make_unique<CPlateEditCtrl>())
 {
+    ms_pOpen = this;
     const CProtocolOptions& options = CProtocolOptions::Get();
     m_bNext = Is384() && options.m_nNextPositionMode == 1;
     static constexpr int kIds[4] = {IDC_POSITION_0, IDC_POSITION_1, IDC_POSITION_2, IDC_POSITION_3};
@@ -161,7 +164,11 @@ CSelectPlateDlg::CSelectPlateDlg(CPlateCatalogBoxTavik& box, Hooks hooks, wxWind
     m_bScanner = !settings.m_csPlateIDTerminator.empty() || settings.m_nPlateIDLength > 0;
 }
 
-CSelectPlateDlg::~CSelectPlateDlg() = default;
+CSelectPlateDlg::~CSelectPlateDlg()
+{
+    if (ms_pOpen == this)
+        ms_pOpen = nullptr;
+}
 
 std::string CSelectPlateDlg::PlateWord(std::string text) const
 {

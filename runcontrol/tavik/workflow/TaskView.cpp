@@ -433,6 +433,10 @@ int ZQ_CTaskView1::RunSelectPlateDialog(CPlateCatalogBoxTavik& box, CPlateChoice
 {
     CSelectPlateDlg::Hooks hooks;
     hooks.reloadParameters = [this] { ReloadParameters(); };
+    if (m_pViews) {
+        hooks.importSheet = [this](const std::string& name) { return m_pViews->ImportPlateSheet(name); };
+        hooks.plateUnderEdit = [this] { return m_pViews->GetPlateUnderEdit(); };
+    }
     return tavik::RunSelectPlateDialog(box, choice, std::move(hooks), this);
 }
 

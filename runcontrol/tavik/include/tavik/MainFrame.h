@@ -19,11 +19,16 @@
 #include <vector>
 
 class CBaseColorDlg;
+class CButtonViewBase;
 class CExtraParDlg;
 class COverrideDlg;
+class CPlateCatalogBoxTavik;
+class CPlateCatalogViewTavik;
+class CPlateParamView;
 class CRunImageView;
 class CSftTabs;
 class CSleepParDlg;
+class CSplitterWnd;
 class CTavikDoc;
 class CTavikStatusBar;
 class CZQESDView;
@@ -55,6 +60,17 @@ public:
     /// Selects `tab` when that move is allowed (or `force`); the tab selected, 0 when refused.
     int SelectTab(int tab, BOOL force);
     CSftTabs* GetTabStrip() const { return m_pTabCtrl; }
+    // The plate set-up page: the catalog list beside the plate parameter view, the record buttons
+    // below them.
+    CPlateCatalogViewTavik* GetCatalogView() const { return m_pCatalogView; }
+    CPlateParamView* GetParamView() const { return m_pParamView; }
+    CButtonViewBase* GetButtonBar() const { return m_pButtonBar; }
+    CSplitterWnd* GetPlateSplitter() const { return m_pPlateSplitter; }
+    /// The catalog box of the plate set-up page; null before the page exists.
+    CPlateCatalogBoxTavik* GetCatalogBox() const;
+    /// A remote client's plate: the catalog's plate of that name is rerun, or a new plate is made
+    /// with the sample names; TRUE when a plate of that name waits to be run afterwards.
+    BOOL DefineRemotePlate(const std::string& text);
     ZQ_CTaskView1* GetTaskView() const { return m_pTaskView; }
     CRunImageView* GetRunImageView() const { return m_pRunImageView; }
     CZQESDView* GetSampleView() const { return m_panes.m_pSampleView; }
@@ -95,6 +111,8 @@ public:
     void RefreshStepListing() override;
     void SetCurrentPlateRunTime(int minutes) override;
     BOOL IsBrickRepaintDeferred() override;
+    std::string GetPlateUnderEdit() override;
+    BOOL ImportPlateSheet(const std::string& name) override;
 
     // The command override dialog, owned here because the engine asks the frame what is selected.
     void RecreateOverrideDialog(int protocols) override;
@@ -152,6 +170,15 @@ private:
     void bindRemoteMessages();
     void onRemotePlateCommand();
     void onRemoteRunCommand();
+    BOOL createPlatePage();
+    void initialUpdatePlatePage();
+    void completePlatePage();
+    void layoutPlatePage();
+    void bindPlateMessages();
+    /// After the strip changed its selection: the plate page may keep the operator (an open edit).
+    void onTabSwitched();
+    /// The open plate edit is saved or dropped as the operator answers; FALSE keeps it open.
+    BOOL IsOkToLeavePlates(BOOL askCommit);
 
     CTavikDoc* m_pDoc;
     tavik::InstrumentIdentity m_instrument;
@@ -160,12 +187,18 @@ private:
 
     // Child windows: the toolkit destroys them with the frame.
     CSftTabs* m_pTabCtrl = nullptr;
-    wxPanel* m_pPlatePage = nullptr;
+    wxPanel* m_pPlatePage = nullptr; // holds the plate splitter and the button bar
+    CSplitterWnd* m_pPlateSplitter = nullptr;
+    CPlateCatalogViewTavik* m_pCatalogView = nullptr;
+    CPlateParamView* m_pParamView = nullptr;
+    CButtonViewBase* m_pButtonBar = nullptr;
+    int m_nButtonBarHeight = -1; // what the bar asks for, taken before any layout moves its buttons
     ZQ_CTaskView1* m_pTaskView = nullptr;
     CRunImageView* m_pRunImageView = nullptr;
     CRunImagePanes m_panes; // the sample-data view below the run image view, and the status bar
     BOOL m_bTabCreated[kTabCount] = {TRUE, FALSE, FALSE};
     int m_nLeftPlateTab = 0;
+    BOOL m_bReselecting = FALSE;
 
     std::unique_ptr<CExtraParDlg> m_pExtraParDlg;
     std::unique_ptr<CSleepParDlg> m_pSleepParDlg;

@@ -93,6 +93,10 @@ public:
     const std::array<CIndexPosButton, 4>& GetPositionButtons() const { return m_buttons; }
     /// Shows the tab of the new plates (0) or of the incomplete ones (1).
     void SelectTab(int tab);
+    /// The dialog while one exists, so the main frame can end it for the plate set-up page.
+    static CSelectPlateDlg* GetOpenDialog() { return ms_pOpen; }
+    /// Ends the dialog as its Cancel button does.
+    void Cancel() { OnCancel(); }
 
 protected:
     BOOL OnInitDialog() override;
@@ -118,6 +122,7 @@ private:
     BOOL OkIncomplete();
     BOOL OkNewPlate();
 
+    static CSelectPlateDlg* ms_pOpen;
     CPlateCatalogBoxTavik& m_box;
     Hooks m_hooks;
     int m_nTemplate;

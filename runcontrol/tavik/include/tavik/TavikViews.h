@@ -384,4 +384,14 @@ public:
     virtual void FocusTaskList() { }
     /// Editing is allowed and the task list's running task is not "Store Capillaries".
     virtual BOOL CanEditSleepParameters() { return TRUE; }
+
+    // The plate set-up page, for the plate selection.
+    /// The plate whose edit is open in the plate set-up page; empty when none.
+    virtual std::string GetPlateUnderEdit() { return {}; }
+    /// The plate set-up page imports a typed plate or sheet name as a new plate.
+    virtual BOOL ImportPlateSheet(const std::string& name)
+    {
+        (void)name;
+        return FALSE;
+    }
 };

@@ -1,0 +1,315 @@
+// MainFramePlateTest.cpp -- the main frame's plate set-up page on the bundled installation: the
+// catalog beside the plate parameter view, an open plate edit that keeps the operator on the page
+// and the program open, and a remote client's plates made through the page.
+#include <tavik/MainFrame.h>
+#include <tavik/ProtocolOptions.h>
+#include <tavik/SelectPlateDlg.h>
+#include <tavik/SftTabs.h>
+#include <tavik/TaskView.h>
+#include <tavik/TavikApp.h>
+#include <tavik/TavikDoc.h>
+
+#include "../../platewise/tests/PlateTestKit.h"
+#include "WhenShown.h"
+
+#include <ledgrid/CatalogViews.h>
+#include <os/Registry.h>
+#include <os/Regstore.h>
+#include <platewise/PlateCatalogBox.h>
+#include <platewise/PlateCatalogView.h>
+#include <platewise/PlateParamView.h>
+#include <platewise/PlateSettings.h>
+#include <remotelink/TavikRemoteBase.h>
+#include <sampleio/CapNaming.h>
+#include <testkit/TempRoot.h>
+#include <testkit/ToolRunner.h>
+#include <ui/GuiTest.h>
+#include <ui/Splitter.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/log.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlatePageWindow : public ui::testing::GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        previousLog = wxLog::SetActiveTarget(&log);
+        savedType = CSampleioNaming::GetInstrumentType();
+        CProtocolOptions::Get() = CProtocolOptions();
+        CPlateParamSettings::m_static_IniAttributes = {};
+        const fs::path install = root / "install";
+        fs::copy(std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install", install,
+                 fs::copy_options::recursive);
+        // The default plate template lies in the instrument-control folder, the catalog below it.
+        fs::create_directories(root / "ic" / "Dbase");
+        fs::copy(install / "Templates", root / "ic" / "Templates");
+        catalog = root / "ic" / "Dbase";
+        const std::string corvex = std::string(kRegstoreRoot) + "\\Corvex";
+        os::Registry::setString(corvex, "DataSystemPath", install.string());
+        os::Registry::setString(corvex + "\\Instrument Control", "Path", (root / "ic").string());
+        os::Registry::setString(corvex + "\\Base Calling", "Path", install.string());
+        os::Registry::setString(corvex + "\\Base Calling", "DefaultDataPath", (root / "data").string());
+        os::Registry::setString(corvex, "InstrumentID", "ZQ01");
+    }
+    void TearDown() override
+    {
+        if (frame && frame->IsShown())
+            capture(frame);
+        if (frame)
+            frame->Destroy();
+        frame = nullptr;
+        GuiTest::TearDown();
+        wxLog::SetActiveTarget(previousLog);
+        document.reset();
+        CSampleioNaming::SetInstrumentType(savedType);
+        CProtocolOptions::Get() = CProtocolOptions();
+    }
+    void start()
+    {
+        document = std::make_unique<CTavikDoc>();
+        frame = new CMainFrame(document.get());
+        ASSERT_EQ(frame->OnCreate(), 0) << (messages.empty() ? "" : messages.front());
+        frame->Show();
+        frame->CompleteStartup();
+        pump();
+    }
+    /// A plate of the catalog, with the installation's chemistry.
+    void plate(const std::string& stem, int order)
+    {
+        std::string name, run;
+        CPlateFile::SplitFileName(stem, name, run);
+        CAttributes a = platetest::plateRecord(name);
+        a.csRunID = run;
+        a.csChemistry = "Green Terminators";
+        ASSERT_TRUE(platetest::writePlate(catalog / (stem + ".plt"), a));
+        platetest::CatalogRoot::setTime(catalog / (stem + ".plt"), 1000000000 + order);
+    }
+    void clickTab(int tab)
+    {
+        const CRect r = frame->GetTabStrip()->GetTabRect(tab);
+        click(frame->GetTabStrip(), wxPoint((r.left + r.right) / 2, r.bottom / 2));
+        pump();
+    }
+
+    wxLogStderr log;
+    wxLog* previousLog = nullptr;
+    testkit::TempRoot root;
+    fs::path catalog;
+    std::unique_ptr<CTavikDoc> document;
+    CMainFrame* frame = nullptr;
+    CInstrumentType savedType = kInstrument96;
+};
+
+} // namespace
+
+TEST_F(PlatePageWindow, ShowsTheCatalogBesideThePlateAndKeepsAnOpenEdit)
+{
+    plate("P1", 1);
+    plate("P2Run01", 2);
+    start();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    CPlateCatalogBoxTavik* box = frame->GetCatalogBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(CItemListBaseBox::GetExistingBox(200), box);
+    EXPECT_EQ(box->GetTotNumItems(), 2);
+    EXPECT_EQ(frame->GetParamView()->GetPlateCatalogBox(), box);
+
+    // The catalog list and the plate view side by side, the record buttons below them, the tab
+    // strip below the page; nothing of the page shows on another tab.
+    const wxSize client = frame->GetClientSize();
+    const wxRect splitter = frame->GetPlateSplitter()->GetScreenRect();
+    const wxRect bar = frame->GetButtonBar()->GetScreenRect();
+    EXPECT_TRUE(frame->GetPlateSplitter()->IsShownOnScreen());
+    EXPECT_EQ(bar.GetTop(), splitter.GetBottom() + 1);
+    EXPECT_EQ(splitter.height + bar.height, client.y - CMainFrame::kReservedHeight);
+    EXPECT_GT(bar.height, 20);
+    EXPECT_LT(frame->GetCatalogView()->GetRect().GetRight(), frame->GetParamView()->GetRect().GetLeft());
+    // A frame 400 pixels high inside (status bar included): the splitter gets 400 - 27 - status
+    // bar - button bar.
+    const int statusBar = frame->GetStatusBar()->GetSize().y;
+    frame->SetClientSize(client.x, 400 - statusBar);
+    pump();
+    EXPECT_EQ(frame->GetPlateSplitter()->GetSize().y, 400 - 27 - statusBar - bar.height);
+    EXPECT_EQ(frame->GetButtonBar()->GetSize().y, bar.height);
+    frame->SetClientSize(client);
+    pump();
+
+    box->SelectRecord(box->FindRecord("P1", -1, nullptr, nullptr));
+    pump();
+    EXPECT_EQ(frame->GetParamView()->GetDlgItemText(50251), "P1");
+    expectLegible(frame);
+    fs::create_directories(screenshotFolder());
+    capture(frame).SaveFile(screenshotFolder() + "/PlatePageWindow.Tab0.png", wxBITMAP_TYPE_PNG);
+
+    // An open edit: Cancel keeps the operator on the page, No drops the edit and lets them go.
+    box->Edit(FALSE);
+    ASSERT_TRUE(box->IsModified());
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    EXPECT_EQ(views->GetPlateUnderEdit(), "P1");
+    messages.clear();
+    answers = {IDCANCEL};
+    clickTab(1);
+    EXPECT_EQ(frame->GetCurrentTab(), 0);
+    EXPECT_TRUE(box->IsModified());
+    EXPECT_TRUE(frame->GetPlateSplitter()->IsShownOnScreen());
+    EXPECT_FALSE(frame->GetTaskView()->IsShown());
+    ASSERT_EQ(messages.size(), 1u);
+    answers = {IDNO};
+    clickTab(1);
+    EXPECT_EQ(frame->GetCurrentTab(), 1);
+    EXPECT_FALSE(box->IsModified());
+    EXPECT_FALSE(frame->GetPlateSplitter()->IsShownOnScreen());
+    EXPECT_TRUE(frame->GetTaskView()->IsShown());
+    EXPECT_EQ(views->GetPlateUnderEdit(), "");
+
+    // A typed name that is no sheet is imported through the page and refused there.
+    messages.clear();
+    answers = {IDCANCEL}; // no log viewer
+    EXPECT_FALSE(views->ImportPlateSheet("NoSuchSheet"));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].rfind("Failed to load file:\n", 0), 0u) << messages[0];
+    EXPECT_FALSE(box->IsModified());
+
+    // The plate view calls its page forward over an open plate selection, which ends.
+    CPlateChoice choice;
+    new WhenShown<CSelectPlateDlg>([](CSelectPlateDlg*) { platewise::sendToMainWindow(0x83F); });
+    EXPECT_EQ(tavik::RunSelectPlateDialog(*box, choice, {}, frame), IDCANCEL);
+    EXPECT_EQ(frame->GetCurrentTab(), 0);
+    EXPECT_EQ(CSelectPlateDlg::GetOpenDialog(), nullptr);
+
+    // Closing asks the same; Cancel keeps the program open with the edit.
+    box->Edit(FALSE);
+    ASSERT_TRUE(box->IsModified());
+    answers = {IDCANCEL};
+    EXPECT_FALSE(frame->Close(false));
+    pump();
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_TRUE(box->IsModified());
+    box->UndoModify(FALSE);
+}
+
+TEST_F(PlatePageWindow, ARemoteClientsPlateIsMadeOrRerunAndOnlyAWaitingPlateIsReported)
+{
+    using namespace remotelink;
+    CTavikApp::m_static_bRemoteControl = TRUE;
+    CPlateCatalogBoxTavik::SetAutomation(TRUE);
+    struct Restore {
+        ~Restore()
+        {
+            CTavikApp::m_static_bRemoteControl = FALSE;
+            CPlateCatalogBoxTavik::SetAutomation(FALSE);
+        }
+    } restore;
+    plate("P8Run01", 1);
+    start();
+    CTavikStatus* status = frame->GetRemoteStatus();
+    ASSERT_NE(status, nullptr);
+    CPlateCatalogBoxTavik* box = frame->GetCatalogBox();
+    ASSERT_NE(box, nullptr);
+
+    std::vector<std::string> names;
+    for (int w = 0; w < 96; ++w)
+        names.push_back("Smp" + std::to_string(w + 1));
+    struct Case {
+        const char* plate;
+        bool withNames;
+        bool removeTemplate; // the new plate then lacks its chemistry
+        bool defined;
+        std::vector<NoticeKind> notices;
+    };
+    const Case cases[] = {
+        {"P7", true, false, true, {NoticeKind::CommandSuccessful}},
+        {"P8", false, false, true, {NoticeKind::CommandSuccessful}}, // the rerun of P8Run01
+        {"P7", true, false, true, {NoticeKind::Warning, NoticeKind::CommandSuccessful}},
+        {"P9", false, true, false, {}}, // the plate view's own boxes say why
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plate);
+        if (c.removeTemplate)
+            fs::remove(root / "ic" / "Templates" / "Sequencing.tpl");
+        RemoteRequest request;
+        request.code = 1;
+        request.strings = {c.plate};
+        if (c.withNames) {
+            request.nameCount = 96;
+            request.strings.insert(request.strings.end(), names.begin(), names.end());
+        }
+        RemoteReply reply;
+        std::string error;
+        ASSERT_TRUE(callTavik(request, &reply, &error)) << error;
+        ASSERT_EQ(reply.result, S_OK) << reply.errorText;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!status->GetRemoteCommand().empty() && std::chrono::steady_clock::now() < deadline)
+            pump(1);
+        ASSERT_TRUE(status->GetRemoteCommand().empty());
+
+        RemoteReply told;
+        ASSERT_TRUE(callTavik(RemoteRequest{2, 0, 0, 0, {}}, &told, &error)) << error;
+        std::vector<NoticeKind> kinds;
+        std::ostringstream texts;
+        for (const RemoteNotice& n : told.notices) {
+            kinds.push_back(n.kind);
+            texts << n.text << "|";
+        }
+        EXPECT_EQ(kinds, c.notices) << texts.str();
+        if (std::count(c.notices.begin(), c.notices.end(), NoticeKind::Warning)) {
+            EXPECT_EQ(told.notices.empty() ? "" : told.notices[0].text,
+                      "Sample Names ignored when rerunning an existing plate");
+        }
+        EXPECT_EQ(fs::exists(catalog / (std::string(c.plate) + ".plt")), c.defined);
+        EXPECT_EQ(frame->GetCurrentTab(), 1) << "the client's task list is shown again";
+        EXPECT_FALSE(box->IsModified());
+        if (c.removeTemplate) {
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages[0].rfind("Could not open the template:", 0), 0u) << messages[0];
+        } else {
+            EXPECT_TRUE(messages.empty()) << messages[0];
+        }
+        messages.clear();
+    }
+    EXPECT_TRUE(fs::exists(catalog / "P8Run01.plt")) << "the rerun keeps the run";
+
+    // The stored plates, read by the independent reader of the format: P7 with the client's names,
+    // the rerun P8 with the names of its run.
+    const auto read = [&](const char* stem, std::string* plateId) {
+        std::string text;
+        EXPECT_EQ(testkit::runTool(std::string(testkit::kPython) + " " + CORVEX_SOURCE_ROOT +
+                                       "/runcontrol/platewise/tests/data/xhdr_reader.py " +
+                                       (catalog / (std::string(stem) + ".plt")).string(),
+                                   &text),
+                  0)
+            << text;
+        std::vector<std::string> stored;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string value = line.substr(line.rfind('\t') + 1);
+            if (line.size() > 9 && line.compare(3, 6, ".NAME\t") == 0)
+                stored.push_back(value);
+            if (line.rfind("PLATE ID\t", 0) == 0)
+                *plateId = value;
+        }
+        std::sort(stored.begin(), stored.end());
+        return stored;
+    };
+    std::string plateId;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(read("P7", &plateId), names);
+    EXPECT_EQ(plateId, "P7");
+    std::vector<std::string> runNames;
+    for (int w = 0; w < 96; ++w)
+        runNames.push_back("S" + std::to_string(w));
+    std::sort(runNames.begin(), runNames.end());
+    EXPECT_EQ(read("P8", &plateId), runNames);
+    EXPECT_EQ(plateId, "P8");
+}
