@@ -183,8 +183,11 @@ void CBlotaraGraphMDI::OnClose(wxCloseEvent& event)
         }
         return;
     }
-    if (doc != nullptr)
+    if (doc != nullptr) {
         doc->SetModifiedFlag(0);
+        // Whichever view was the active graph view, no pane may stay bound to this document.
+        doc->OnCloseDocument();
+    }
     event.Skip();
 }
 

@@ -179,6 +179,37 @@ TEST_F(GraphWindow, DeleteKeyBelongsToThePaneShownWhenTheViewWasMade)
     }
 }
 
+TEST_F(GraphWindow, CancelledCloseBringsTheInspectorBack)
+{
+    const std::string path = graphFile("two.gph", {40, 75});
+    start(path);
+    CBlotaraGraphView* view = activeView();
+    ASSERT_NE(view, nullptr);
+    command(view, CBlotaraGraphView::ID_GRAPH_INFO);
+    pump();
+    ASSERT_TRUE(inspector()->IsShown());
+    view->GetDocument()->SetModifiedFlag(1);
+
+    answers = {IDCANCEL};
+    activeFrame()->Close();
+    pump();
+    EXPECT_EQ(messages, (std::vector<std::string>{"Save Changes to the Blotara document \"" + path + "\"?"}));
+    ASSERT_EQ(frameCount(), 1);
+    EXPECT_TRUE(inspector()->IsShown());
+    EXPECT_NE(dynamic_cast<InfoPane*>(inspector()->m_pCurrentPane), nullptr);
+    EXPECT_EQ(main()->m_pClosingGraphView, nullptr);
+
+    // No: the frame goes without saving, and so do the panes of its document.
+    answers = {IDNO};
+    activeFrame()->Close();
+    pump();
+    EXPECT_EQ(frameCount(), 0);
+    EXPECT_FALSE(inspector()->IsShown());
+    EXPECT_EQ(inspector()->m_pCurrentPane, nullptr);
+    EXPECT_EQ(main()->m_pActiveGraphView, nullptr);
+    EXPECT_EQ(main()->m_pClosingGraphView, nullptr);
+}
+
 TEST_F(GraphWindow, ModeItemsAndSelectBaseline)
 {
     start(graphFile("peaks.gph", {40, 75}, true));
