@@ -1,14 +1,21 @@
 // FuzzGraphFile.cpp -- the graph file loaders and paste against files whose attributes the input chooses:
-// names, types, lengths and values, written through the same netCDF calls as real graph files.
+// names, types, lengths and values, written through the same netCDF calls as real graph files. The
+// image program's series kinds (region histograms) are registered, as the program has them, and
+// every series read is exported as text and drawn by its graph.
+#include <graphs/GraphSeriesKinds.h>
 #include <plotkit/Clipboard.h>
 #include <plotkit/DataVect.h>
+#include <plotkit/Graph.h>
 #include <plotkit/GraphFile.h>
+#include <plotkit/SeriesKinds.h>
+#include <ui/DC.h>
 
 #include <netcdf.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -74,10 +81,23 @@ std::size_t typeSize(nc_type type)
     }
 }
 
+// What a window does with a series it shows: its text on the clipboard, its graph in a pane.
+void useSeries(C2DData& series)
+{
+    std::ostringstream text;
+    series.bSaveText(text);
+    if (std::unique_ptr<C2DGraph> graph = plotkit::makeGraph(series)) {
+        CDC dc;
+        graph->vDraw(dc, 1.0, 1.0, 0);
+        graph->vDraw(dc, 1e-3, 250.0, 1);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    blotara::registerGraphSeriesKinds();
     const std::string path = plotkit::cdf::tempPath();
     if (path.empty())
         return 0;
@@ -114,13 +134,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         C2DDataVect profiles;
         profiles.OnOpenDocument(path.c_str());
+        for (int i = 0; i < profiles.GetSize(); ++i)
+            useSeries(*profiles.GetAt(i));
         CNDataVector lines;
         lines.loadDocument(path.c_str());
     }
     // Paste reads the same bytes from a clipboard block.
     if (auto bytes = plotkit::cdf::readBytes(path))
-        for (C2DData* series : plotkit::pasteProfiles(*bytes))
-            delete series;
+        for (C2DData* pasted : plotkit::pasteProfiles(*bytes)) {
+            std::unique_ptr<C2DData> series(pasted);
+            useSeries(*series);
+        }
     ::unlink(path.c_str());
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "plotkit/DataVect.h"
 #include "plotkit/GraphFile.h"
 #include "plotkit/ImageLineData.h"
+#include "plotkit/SeriesKinds.h"
 
 #include <os/AtomicFile.h>
 
@@ -33,6 +34,8 @@ const char* clipboardFormat(const C2DData* first)
         return nullptr;
     if (first->IsKindOf(RUNTIME_CLASS(CImageLineData)))
         return kImageLineProfileFormat;
+    if (const SeriesKind* kind = kindOf(*first); kind && !kind->clipboardFormat.empty())
+        return kind->clipboardFormat.c_str();
     if (first->IsKindOf(RUNTIME_CLASS(CLineData)))
         return kLineProfileFormat;
     return nullptr;

@@ -4,6 +4,7 @@
 #include "plotkit/GraphFile.h"
 #include "plotkit/GraphVect.h"
 #include "plotkit/ImageLineData.h"
+#include "plotkit/SeriesKinds.h"
 
 #include <os/AtomicFile.h>
 
@@ -136,7 +137,7 @@ BOOL C2DDataVect::OnSaveDocument(const char* path)
 }
 
 template <class Series>
-void C2DDataVect::vReadProfiles(int file, bool integrate)
+void C2DDataVect::vReadProfiles(int file, bool integrate, bool otherKinds)
 {
     namespace cdf = plotkit::cdf;
     auto count = cdf::getInts(file, cdf::kGlobal, "num_data");
@@ -146,8 +147,13 @@ void C2DDataVect::vReadProfiles(int file, bool integrate)
         // A hostile count cannot run away: a series index without its header ends the file.
         if (cdf::variable(file, cdf::varName("data_header", i), false) < 0)
             break;
-        if (!CImageLineData::bIsFileType(file, i))
+        if (!CImageLineData::bIsFileType(file, i)) {
+            // The program's own kinds come after the line profiles; other series are skipped.
+            if (const plotkit::SeriesKind* kind = otherKinds ? plotkit::recogniseSeries(file, i) : nullptr)
+                if (std::unique_ptr<C2DData> other = kind->create(file, i))
+                    Add(other.release());
             continue;
+        }
         auto* series = new Series(file, i);
         Add(series);
         if (integrate) {
@@ -162,7 +168,7 @@ BOOL C2DDataVect::OnOpenDocument(const char* path)
     const int file = plotkit::cdf::open(fullPath(path));
     if (file < 0)
         return 0;
-    vReadProfiles<CImageLineData>(file, false);
+    vReadProfiles<CImageLineData>(file, false, true);
     plotkit::cdf::close(file);
     SetModifiedFlag(0);
     return 1;
@@ -173,7 +179,7 @@ BOOL CNDataVector::OnOpenDocument(const char* path)
     const int file = plotkit::cdf::open(fullPath(path));
     if (file < 0)
         return 0;
-    vReadProfiles<CLineData>(file, false);
+    vReadProfiles<CLineData>(file, false, false);
     plotkit::cdf::close(file);
     SetModifiedFlag(0);
     return 1;
@@ -184,7 +190,7 @@ BOOL CNDataVector::loadDocument(const char* path)
     const int file = plotkit::cdf::open(fullPath(path));
     if (file < 0)
         return 0;
-    vReadProfiles<CLineData>(file, true);
+    vReadProfiles<CLineData>(file, true, false);
     plotkit::cdf::close(file);
     SetModifiedFlag(0);
     return 1;

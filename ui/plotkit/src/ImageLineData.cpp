@@ -3,6 +3,7 @@
 #include "plotkit/ImageLineData.h"
 
 #include "plotkit/GraphFile.h"
+#include "plotkit/ImageRecord.h"
 
 #include <ui/DC.h>
 
@@ -20,34 +21,10 @@ namespace cdf = plotkit::cdf;
 
 namespace {
 
-// Field sizes of the image record, less the zero byte.
-constexpr std::size_t kFileNameLimit = 255;
-constexpr std::size_t kTimeLimit = 127;
-constexpr std::size_t kCommentLimit = 4095;
-constexpr double kInchToCm = 0.39370078740157477;
-
-template <std::size_t N>
-void copyField(char (&field)[N], const std::string& text, std::size_t limit)
-{
-    const std::size_t length = std::min({text.size(), limit, N - 1});
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
-}
-
-std::string fieldText(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
-
-// A resolution in pixels per centimetre; a missing or zero ratio keeps 1.0 so that no distance is
-// divided by zero.
-double resolution(const Rational& r, std::uint16_t unit)
-{
-    if (r.denominator == 0 || r.numerator / r.denominator == 0)
-        return 1.0;
-    const double perUnit = r.numerator / r.denominator;
-    return unit == 2 ? perUnit * kInchToCm : perUnit;
-}
+using plotkit::fieldText;
+constexpr std::size_t kFileNameLimit = plotkit::kImageFileLimit;
+constexpr std::size_t kTimeLimit = plotkit::kImageTimeLimit;
+constexpr std::size_t kCommentLimit = plotkit::kImageCommentLimit;
 
 } // namespace
 
@@ -68,8 +45,8 @@ CImageLineData::CImageLineData(int n, double* values, int numVertices, const CPo
     m_xUnits = m_xMode == kPixel ? "Pixel" : "mm";
     if (positions && n > 0)
         m_positions.assign(positions, positions + n);
-    m_xRes = resolution(info.xResolution, info.resolutionUnit);
-    m_yRes = resolution(info.yResolution, info.resolutionUnit);
+    m_xRes = plotkit::pixelsPerCentimetre(info.xResolution, info.resolutionUnit);
+    m_yRes = plotkit::pixelsPerCentimetre(info.yResolution, info.resolutionUnit);
     vBuildSegments();
 }
 
@@ -149,11 +126,7 @@ CPoint CImageLineData::GetPosition(int i) const
 
 int CImageLineData::bIsFileType(int file, int index)
 {
-    const int var = cdf::variable(file, cdf::varName("data_header", index), false);
-    if (var < 0)
-        return 0;
-    auto type = cdf::getText(file, var, "graph_type", 127);
-    return type && type->size() >= 12 && strncasecmp(type->c_str(), "line_profile", 12) == 0 ? 1 : 0;
+    return plotkit::isGraphType(file, index, "line_profile") ? 1 : 0;
 }
 
 CPoint CImageLineData::GetVertex(int i) const
@@ -239,26 +212,11 @@ int CImageLineData::bReadCDF(int file, int index)
     const int var = file < 0 ? -1 : cdf::variable(file, cdf::varName("data_header", index), false);
     if (var < 0)
         return 1;
-    ImgInfo& info = *m_info;
-    if (auto text = cdf::getText(file, var, "image_file", kFileNameLimit))
-        copyField(info.fileName, *text, kFileNameLimit);
-    if (auto text = cdf::getText(file, var, "scan_timedate", kTimeLimit))
-        copyField(info.dateTime, *text, kTimeLimit);
-    if (auto text = cdf::getText(file, var, "prep_time", kTimeLimit))
-        copyField(info.prepTime, *text, kTimeLimit);
-    if (auto text = cdf::getText(file, var, "prep_date", kTimeLimit))
-        copyField(info.prepDate, *text, kTimeLimit);
-    if (auto text = cdf::getText(file, var, "comments", kCommentLimit))
-        copyField(info.sampleInfo, *text, kCommentLimit);
-    if (auto width = cdf::getInts(file, var, "line_width"); width && !width->empty())
-        m_lineWidth = width->front();
-    // A resolution of zero (or none) would make every millimetre infinite.
-    if (auto res = cdf::getDoubles(file, var, "x_pixels_per_centimeter");
-        res && !res->empty() && res->front() > 0)
-        m_xRes = res->front();
-    if (auto res = cdf::getDoubles(file, var, "y_pixels_per_centimeter");
-        res && !res->empty() && res->front() > 0)
-        m_yRes = res->front();
+    plotkit::ImageRecordValues values{m_lineWidth, m_xRes, m_yRes};
+    plotkit::getImageRecord(file, var, *m_info, values);
+    m_lineWidth = values.lineWidth;
+    m_xRes = values.xRes;
+    m_yRes = values.yRes;
     auto xs = cdf::getInts(file, var, "coord_x");
     if (!xs)
         return 1;
@@ -287,23 +245,13 @@ int CImageLineData::bSaveCDF(int file, int index)
     const int var = cdf::variable(file, cdf::varName("data_header", index), true);
     if (var < 0)
         return 0;
-    const ImgInfo& info = *m_info;
     std::vector<std::int32_t> xs;
     std::vector<std::int32_t> ys;
     for (const CPoint& p : m_vertices) {
         xs.push_back(p.x);
         ys.push_back(p.y);
     }
-    const std::int32_t width = m_lineWidth;
-    return cdf::putText(file, var, "graph_type", "line_profile") &&
-           cdf::putText(file, var, "image_file", fieldText(info.fileName, kFileNameLimit)) &&
-           cdf::putText(file, var, "scan_timedate", fieldText(info.dateTime, kTimeLimit)) &&
-           cdf::putText(file, var, "prep_time", fieldText(info.prepTime, kTimeLimit)) &&
-           cdf::putText(file, var, "prep_date", fieldText(info.prepDate, kTimeLimit)) &&
-           cdf::putText(file, var, "comments", fieldText(info.sampleInfo, kCommentLimit)) &&
-           cdf::putInts(file, var, "line_width", {&width, 1}) &&
-           cdf::putDoubles(file, var, "x_pixels_per_centimeter", {&m_xRes, 1}) &&
-           cdf::putDoubles(file, var, "y_pixels_per_centimeter", {&m_yRes, 1}) &&
+    return plotkit::putImageRecord(file, var, "line_profile", *m_info, {m_lineWidth, m_xRes, m_yRes}) &&
            cdf::putInts(file, var, "coord_x", xs) && cdf::putInts(file, var, "coord_y", ys);
 }
 

@@ -3,6 +3,7 @@
 #include "graphs/CBlotaraGraphDoc.h"
 
 #include "graphs/GraphDocHost.h"
+#include "graphs/GraphSeriesKinds.h"
 
 #include <ui/MessageBox.h>
 
@@ -23,20 +24,22 @@ bool exists(const std::string& path)
     return fs::exists(path, error);
 }
 
-// A file the user may not write counts as read-only, as for gel files.
-bool readOnly(const std::string& path)
-{
-    return exists(path) && ::access(path.c_str(), W_OK) != 0;
-}
-
 int ask(const std::string& text)
 {
     return AfxMessageBox(text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
 }
 
-// The dialog's answer completed: a bare name goes to the dialog's folder, a name without an
-// extension takes "gph".
-std::string completed(const std::string& answer)
+constexpr const char* kOverwrite = "Do you want to overwrite existing files?";
+
+} // namespace
+
+// A file the user may not write counts as read-only, as for gel files.
+bool CBlotaraGraphDoc::bIsReadOnlyFile(const std::string& path)
+{
+    return exists(path) && ::access(path.c_str(), W_OK) != 0;
+}
+
+std::string CBlotaraGraphDoc::CompletedSavePath(const std::string& answer)
 {
     fs::path path(answer);
     if (!path.has_parent_path())
@@ -46,9 +49,10 @@ std::string completed(const std::string& answer)
     return path.string();
 }
 
-constexpr const char* kOverwrite = "Do you want to overwrite existing files?";
-
-} // namespace
+CBlotaraGraphDoc::CBlotaraGraphDoc()
+{
+    blotara::registerGraphSeriesKinds();
+}
 
 BOOL CBlotaraGraphDoc::OnNewDocument()
 {
@@ -64,7 +68,7 @@ BOOL CBlotaraGraphDoc::OnOpenDocument(const char* path)
         return 0;
     if (!C2DDataVect::OnOpenDocument(path))
         return 0;
-    m_bReadOnly = readOnly(path) ? 1 : 0;
+    m_bReadOnly = bIsReadOnlyFile(path) ? 1 : 0;
     return 1;
 }
 
@@ -81,7 +85,7 @@ void CBlotaraGraphDoc::OnCloseDocument()
 BOOL CBlotaraGraphDoc::DoFileSave()
 {
     const std::string& path = GetPathName();
-    if (path.empty() || readOnly(path))
+    if (path.empty() || bIsReadOnlyFile(path))
         return DoSave(nullptr);
     return DoSave(path.c_str());
 }
@@ -106,7 +110,7 @@ BOOL CBlotaraGraphDoc::saveAs(bool command)
     const std::optional<std::string> answer = host.askSaveAsPath();
     if (!answer || answer->empty())
         return 0;
-    const std::string target = completed(*answer);
+    const std::string target = CompletedSavePath(*answer);
 
     const std::vector<std::string> open = host.otherOpenGraphPaths();
     if (std::find(open.begin(), open.end(), target) != open.end()) {
@@ -123,7 +127,7 @@ BOOL CBlotaraGraphDoc::saveAs(bool command)
         return 0;
     // The document writes a temporary file and renames it over the target, so no copy of the old
     // file is made first; a target the user may not write is refused before anything is written.
-    if (readOnly(target)) {
+    if (bIsReadOnlyFile(target)) {
         const std::string text =
             command ? "Save failed.  Please make sure " + target + " is not Read-Only"
                     : std::string("Unable to copy files.  Check to see if you have enough disk "

@@ -14,8 +14,9 @@ namespace plotkit {
 inline constexpr const char* kLineProfileFormat = "Line Profile Data";
 inline constexpr const char* kImageLineProfileFormat = "Image Line Profile Data";
 
-/// The format for series whose first one is `first`: image line profiles, other line series, or
-/// none (null) for series that have no graph-file payload.
+/// The format for series whose first one is `first`: image line profiles, then the registered
+/// kinds' own formats (plotkit/SeriesKinds.h), then other line series; none (null) for series that
+/// have no graph-file payload.
 const char* clipboardFormat(const C2DData* first);
 
 /// The bytes of a graph file holding `series` numbered from 0 in order; empty when the file could
@@ -25,8 +26,8 @@ std::optional<std::string> graphFileBytes(const std::vector<C2DData*>& series);
 /// The text payload: each series' text output in turn, ending in a zero byte.
 std::string textPayload(const std::vector<C2DData*>& series);
 
-/// The line profiles of a pasted graph file, new and owned by the caller; none when the bytes are
-/// no graph file.
+/// The line profiles and registered kinds' series of a pasted graph file, new and owned by the
+/// caller; none when the bytes are no graph file.
 std::vector<C2DData*> pasteProfiles(std::string_view bytes);
 
 /// Heights of `visible` panes stacked in `clientHeight`: the first takes the remainder.

@@ -54,7 +54,8 @@ public:
     virtual std::string getCaption() const { return {}; }
     /// A data document is never created empty through File New.
     BOOL OnNewDocument() override { return 0; }
-    /// Appends the line profiles of a graph file; FALSE when it cannot be opened.
+    /// Appends the line profiles of a graph file and the series of the program's registered kinds
+    /// (plotkit/SeriesKinds.h), in file order; FALSE when it cannot be opened.
     virtual BOOL OnOpenDocument(const char* path);
     /// Writes every series as a graph file. The file is built beside nothing and replaces `path`
     /// only when complete, so a failed save keeps the old file.
@@ -64,9 +65,10 @@ public:
     bool bWriteAll(int file);
 
 protected:
-    /// Reads the series of an open graph file, building each line profile as `Series`.
+    /// Reads the series of an open graph file, building each line profile as `Series`, and the
+    /// registered kinds' series when `otherKinds`.
     template <class Series>
-    void vReadProfiles(int file, bool integrate);
+    void vReadProfiles(int file, bool integrate, bool otherKinds);
 
     C2DDataList m_data;
     C2DGraphVect* m_graphAttribute = nullptr;

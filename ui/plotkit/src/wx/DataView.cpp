@@ -4,6 +4,7 @@
 #include "plotkit/Clipboard.h"
 #include "plotkit/ImageLineData.h"
 #include "plotkit/LineGraph.h"
+#include "plotkit/SeriesKinds.h"
 
 #include <ui/Frame.h>
 #include <ui/Print.h>
@@ -67,10 +68,10 @@ void C2DDataView::OnInitialUpdate()
     int top = client.top;
     int height = h + client.Height() % n;
     for (int i = 0; i < n; ++i) {
-        auto* line = dynamic_cast<CLineData*>(doc->GetAt(i));
-        if (!line)
+        std::unique_ptr<C2DGraph> made = plotkit::makeGraph(*doc->GetAt(i));
+        if (!made)
             continue;
-        auto* graph = new CLineProfile(line);
+        C2DGraph* graph = made.release();
         graph->iSetColorIndex(i);
         C2DGraphView* pane =
             newPane(graph, CRect(client.left, top, client.right, top + height), kPanePlot + m_counter);
@@ -253,15 +254,14 @@ void C2DDataView::vPaste()
     {
         NoRedraw frozen(this);
         const CRect client = clientOf(this);
-        for (C2DData* series : plotkit::pasteProfiles(bytes)) {
-            // Only image line profiles come back as panes; other kinds are skipped.
-            auto* profile = dynamic_cast<CImageLineData*>(series);
-            if (!profile) {
-                delete series;
+        for (C2DData* pasted : plotkit::pasteProfiles(bytes)) {
+            std::unique_ptr<C2DData> series(pasted);
+            // Series that no graph draws are not pasted.
+            std::unique_ptr<C2DGraph> made = plotkit::makeGraph(*series);
+            if (!made)
                 continue;
-            }
-            GetDocument()->Add(profile);
-            auto* graph = new CLineProfile(profile);
+            GetDocument()->Add(series.release());
+            C2DGraph* graph = made.release();
             graph->iSetColorIndex(m_panes.GetSize());
             C2DGraphView* pane = newPane(graph, client, kPanePlot + m_counter);
             m_panes.Add(pane);

@@ -13,7 +13,8 @@ inline constexpr const char* kGraphDocString =
 class CBlotaraGraphDoc : public C2DDataVect {
     DECLARE_DYNCREATE(CBlotaraGraphDoc)
 public:
-    CBlotaraGraphDoc() = default;
+    /// Registers the program's series kinds with the graph library (graphs/GraphSeriesKinds.h).
+    CBlotaraGraphDoc();
 
     /// An empty graph; the base refuses File New, a graph document starts empty.
     BOOL OnNewDocument() override;
@@ -40,6 +41,13 @@ public:
     BOOL IsReadOnly() const { return m_bReadOnly; }
 
     int m_bReadOnly = 0;
+
+protected:
+    /// Whether a file exists at `path` that the user may not write.
+    static bool bIsReadOnlyFile(const std::string& path);
+    /// The save dialog's answer completed: a bare name goes to the dialog's folder, a name without
+    /// an extension takes ".gph".
+    static std::string CompletedSavePath(const std::string& answer);
 
 private:
     /// Save As; the command reports a read-only target in its own words.
