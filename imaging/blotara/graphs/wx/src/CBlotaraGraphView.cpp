@@ -23,6 +23,7 @@
 #include <wx/print.h>
 
 IMPLEMENT_DYNCREATE(CBlotaraGraphView, C2DDataView)
+IMPLEMENT_DYNCREATE(CBlotaraHistogramView, CBlotaraGraphView)
 
 namespace {
 
@@ -191,8 +192,12 @@ void CBlotaraGraphView::OnDeleteKey()
         return;
     if (messageBox("Delete the selected graph?", MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
+    DeleteSelected();
+}
+
+void CBlotaraGraphView::DeleteSelected()
+{
     vDelete();
-    // The save prompt must know of the deletion even when nothing was removed.
     if (CDocument* doc = GetDocument())
         doc->SetModifiedFlag(1);
 }
@@ -447,4 +452,50 @@ bool CBlotaraGraphView::PrintToFile(const std::string& path, const wxPrintData* 
         ui::printViewToFile(this, doc ? doc->GetTitle() : std::string(), path, data ? &*data : nullptr);
     m_printOrientation.reset();
     return printed;
+}
+
+// ---- the histogram view -------------------------------------------------------------------------
+
+void CBlotaraHistogramView::OnInitialUpdate()
+{
+    C2DDataView::OnInitialUpdate();
+    OnGraphCommand(ID_NULL_MODE);
+}
+
+void CBlotaraHistogramView::OnDeleteKey()
+{
+    DeleteSelected();
+}
+
+bool CBlotaraHistogramView::OnGraphCommand(int command)
+{
+    switch (command) {
+    case ID_EDIT_CUT:
+        vCut();
+        return true;
+    case ID_EDIT_COPY:
+        vCopy();
+        return true;
+    case ID_EDIT_PASTE:
+        vPaste();
+        return true;
+    case ID_LINE_ATTRIBUTES:
+        ShowGraphPane(blotara::graphPaneClasses().lineAttribute);
+        return true;
+    case ID_RESET_FRAME:
+        SetMode(ID_CREATE_FRAME);
+        vResetAxes();
+        return true;
+    default:
+        return CBlotaraGraphView::OnGraphCommand(command);
+    }
+}
+
+bool CBlotaraHistogramView::UpdateGraphCommand(int command, bool& enable, std::optional<bool>& check)
+{
+    if (command == ID_EDIT_DELETE) {
+        enable = bCanDelete();
+        return true;
+    }
+    return CBlotaraGraphView::UpdateGraphCommand(command, enable, check);
 }

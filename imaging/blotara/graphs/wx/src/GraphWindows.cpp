@@ -8,6 +8,7 @@
 #include <blotara/CInspectorWnd.h>
 #include <corewx/ModalDialogs.h>
 #include <graphs/CBlotaraGraphDoc.h>
+#include <graphs/CBlotaraHistogramDoc.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/CMainFrame.h>
 #include <shellwx/ZQFileDialog.h>
@@ -119,19 +120,22 @@ std::string GraphDocHostWx::appName() const
     return CBlotaraApp::kCaption;
 }
 
-std::unique_ptr<GraphDocHostWx> registerGraphWindows(CBlotaraApp& app)
+namespace {
+
+// One document kind of graph windows: its template and the files it opens.
+template <class Doc>
+CMultiDocTemplate* addGraphKind(CBlotaraApp& app, UINT resourceId, const CRuntimeClass* docClass,
+                                const CRuntimeClass* frameClass, const CRuntimeClass* viewClass,
+                                const char* extension)
 {
-    auto tpl = std::make_unique<CMultiDocTemplate>(1147, RUNTIME_CLASS(CBlotaraGraphDoc),
-                                                   RUNTIME_CLASS(CBlotaraGraphMDI),
-                                                   RUNTIME_CLASS(CBlotaraGraphView));
-    CMultiDocTemplate* graphTemplate = tpl.get();
-    app.m_pGraphTemplate = graphTemplate;
+    auto tpl = std::make_unique<CMultiDocTemplate>(resourceId, docClass, frameClass, viewClass);
+    CMultiDocTemplate* added = tpl.get();
     app.AddDocTemplate(std::move(tpl));
     CBlotaraApp::FileKind kind;
-    kind.extension = ".gph";
-    kind.tpl = graphTemplate;
+    kind.extension = extension;
+    kind.tpl = added;
     kind.open = [](const char* path) -> std::unique_ptr<CDocument> {
-        auto doc = std::make_unique<CBlotaraGraphDoc>();
+        auto doc = std::make_unique<Doc>();
         if (!doc->OnOpenDocument(path))
             return nullptr;
         doc->SetPathName(path);
@@ -143,6 +147,19 @@ std::unique_ptr<GraphDocHostWx> registerGraphWindows(CBlotaraApp& app)
         return graph ? graph->SaveModified() : 1;
     };
     app.AddFileKind(std::move(kind));
+    return added;
+}
+
+} // namespace
+
+std::unique_ptr<GraphDocHostWx> registerGraphWindows(CBlotaraApp& app)
+{
+    app.m_pGraphTemplate = addGraphKind<CBlotaraGraphDoc>(app, 1147, RUNTIME_CLASS(CBlotaraGraphDoc),
+                                                          RUNTIME_CLASS(CBlotaraGraphMDI),
+                                                          RUNTIME_CLASS(CBlotaraGraphView), ".gph");
+    app.m_pHistogramTemplate = addGraphKind<CBlotaraHistogramDoc>(
+        app, 1148, RUNTIME_CLASS(CBlotaraHistogramDoc), RUNTIME_CLASS(CBlotaraHistogramMDI),
+        RUNTIME_CLASS(CBlotaraHistogramView), ".hst");
     CMainFrame::GraphFrameClass() = RUNTIME_CLASS(CBlotaraGraphMDI);
     followGraphSelection();
     return std::make_unique<GraphDocHostWx>(app);

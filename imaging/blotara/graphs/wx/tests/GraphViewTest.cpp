@@ -4,13 +4,19 @@
 // printed page read back through poppler.
 #include "GraphWindowFixture.h"
 
+#include "../../tests/HistogramFixture.h"
+
+#include <graphs/CBlotaraHistogramDoc.h>
+
 #include <ui/Commands.h>
 #include <ui/Message.h>
 #include <ui/MessageBox.h>
 
 #include <testkit/ToolRunner.h>
 
+#include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/testing.h>
 
 #include <filesystem>
 #include <sstream>
@@ -87,6 +93,96 @@ TEST_F(GraphWindow, OpensFromTheCommandLineWithOnePanePerProfile)
     pump();
     expectLegible(activeFrame());
     expectMatchesReference(capture(activeFrame()), CORVEX_TEST_DATA "/two-profiles.png");
+}
+
+TEST_F(GraphWindow, ProfileAndHistogramSavedAsAHistogramFileAndReopened)
+{
+    const std::string path = (root / "two.gph").string();
+    {
+        CBlotaraGraphDoc doc;
+        doc.OnNewDocument();
+        doc.Add(profile("lane 1", 40));
+        std::vector<std::pair<double, double>> counts;
+        for (int v = 0; v <= 60; ++v)
+            counts.emplace_back(v, std::round(80 * std::exp(-std::pow((v - 25) / 9.0, 2))));
+        doc.Add(graphstest::histogram(counts).release());
+        ASSERT_EQ(doc.DoSave(path.c_str()), 1);
+    }
+    app = std::make_unique<CBlotaraApp>();
+    graphWindows = blotara::registerGraphWindows(*app);
+    ASSERT_TRUE(app->InitInstance(path));
+    main()->SetSize(900, 700);
+    pump();
+    ASSERT_EQ(frameCount(), 1);
+    CBlotaraGraphView* view = activeView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetSubviews().GetSize(), 2);
+    expectLegible(activeFrame());
+    expectMatchesReference(capture(activeFrame()), CORVEX_TEST_DATA "/profile-and-histogram.png");
+
+    // The histogram selected alone, then the document saved as a histogram file.
+    click(view->GetSubviews().GetAt(1)->pGetCoordView(), wxPoint(40, 20));
+    pump();
+    EXPECT_EQ(view->iGetNumSelected(), 1);
+    EXPECT_TRUE(view->GetSubviews().GetAt(1)->bIsSelected());
+    const std::string saved = (root / "two.hst").string();
+    wxTEST_DIALOG(view->GetGraphDoc()->OnFileSaveAs(), wxExpectModal<wxFileDialog>(saved));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(view->GetDocument()->GetPathName(), saved);
+    activeFrame()->Close();
+    pump();
+    EXPECT_EQ(frameCount(), 0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    if (testkit::haveTool("ncdump")) {
+        std::string header;
+        ASSERT_EQ(testkit::runTool("ncdump -h '" + saved + "'", &header), 0);
+        EXPECT_NE(header.find("data_header0:graph_type = \"line_profile\""), std::string::npos) << header;
+        EXPECT_NE(header.find("data_header1:graph_type = \"histogram\""), std::string::npos) << header;
+    }
+
+    open(saved);
+    ASSERT_EQ(frameCount(), 1);
+    ASSERT_NE(dynamic_cast<CBlotaraHistogramMDI*>(activeFrame()), nullptr);
+    auto* histogramView = dynamic_cast<CBlotaraHistogramView*>(activeView());
+    ASSERT_NE(histogramView, nullptr);
+    EXPECT_EQ(histogramView->GetSubviews().GetSize(), 2);
+    EXPECT_EQ(histogramView->GetDocument()->GetTitle(), "two.hst");
+    expectLegible(activeFrame());
+    expectMatchesReference(capture(activeFrame()), CORVEX_TEST_DATA "/profile-and-histogram.png");
+}
+
+TEST_F(GraphWindow, HistogramViewDeletesAtOnceAndResetRecordsCreateFrame)
+{
+    const std::string path = (root / "bins.hst").string();
+    {
+        CBlotaraHistogramDoc doc;
+        doc.OnNewDocument();
+        doc.Add(graphstest::histogram({{1, 4}, {2, 9}, {3, 2}}).release());
+        doc.Add(graphstest::histogram({{1, 7}, {2, 1}, {3, 5}}, graphstest::gelInfo(), "RECT-R2").release());
+        ASSERT_EQ(doc.DoSave(path.c_str()), 1);
+    }
+    start(path);
+    auto* view = dynamic_cast<CBlotaraHistogramView*>(activeView());
+    ASSERT_NE(view, nullptr);
+    using V = CBlotaraGraphView;
+    // Reset in Select mode checks Create Frame; the panes still select on a press.
+    command(view, V::ID_RESET_FRAME);
+    EXPECT_TRUE(updateOf(view, V::ID_CREATE_FRAME).checked);
+    EXPECT_FALSE(updateOf(view, V::ID_SELECT).checked);
+    click(view->GetSubviews().GetAt(0)->pGetCoordView(), wxPoint(40, 20));
+    pump();
+    EXPECT_EQ(view->iGetNumSelected(), 1);
+    // No peaks and no baseline in histograms.
+    EXPECT_FALSE(updateOf(view, V::ID_SPLIT_PEAKS).enabled);
+    EXPECT_FALSE(updateOf(view, V::ID_AREA_REVIEW).enabled);
+
+    view->GetDocument()->SetModifiedFlag(0);
+    key(WXK_DELETE);
+    pump();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(view->GetSubviews().GetSize(), 1);
+    EXPECT_TRUE(view->GetDocument()->IsModified());
 }
 
 TEST_F(GraphWindow, ReadOnlyFilesAreMarkedInTheTitle)

@@ -76,7 +76,7 @@ public:
     /// with `destroy`, which also clears the active graph view).
     void ReleaseInspectorPanes(BOOL destroy);
     /// Edit Delete and the Delete and Backspace keys: asks, then deletes the selected graphs.
-    void OnDeleteKey();
+    virtual void OnDeleteKey();
     /// Whether the keyboard focus is in a control of the pane that owns the Delete key.
     bool DeleteBelongsToPane() const;
 
@@ -93,9 +93,26 @@ protected:
     /// Checked by the pane rule: `paneClass` is the current one and the Inspector is visible.
     bool PaneChecked(const CRuntimeClass* paneClass) const;
     void SetMode(UINT command);
+    /// Deletes the selected graphs and marks the document changed, so its save prompt never
+    /// loses a deletion.
+    void DeleteSelected();
 
 private:
     // The orientation of the print under way: the printer's while its dialog's job runs.
     const wxPrinter* m_printer = nullptr;
     std::optional<wxPrintOrientation> m_printOrientation;
+};
+
+/// The view of a histogram window: the graph view whose Delete needs no question and keeps no
+/// pane's key, whose Reset records Create Frame, and whose title carries no read-only mark.
+class CBlotaraHistogramView : public CBlotaraGraphView {
+    DECLARE_DYNCREATE(CBlotaraHistogramView)
+public:
+    CBlotaraHistogramView() = default;
+    void OnInitialUpdate() override;
+    void OnDeleteKey() override;
+
+protected:
+    bool OnGraphCommand(int command) override;
+    bool UpdateGraphCommand(int command, bool& enable, std::optional<bool>& check) override;
 };

@@ -37,8 +37,8 @@ private:
     GraphDocHost* m_before = nullptr;
 };
 
-/// Adds the graph document's template and file kind (".gph") to `app` and installs the graph
-/// selection observer; returns the documents' host, which must go before `app`.
+/// Adds the graph and histogram documents' templates and file kinds (".gph", ".hst") to `app` and
+/// installs the graph selection observer; returns the documents' host, which must go before `app`.
 std::unique_ptr<GraphDocHostWx> registerGraphWindows(CBlotaraApp& app);
 
 } // namespace blotara
