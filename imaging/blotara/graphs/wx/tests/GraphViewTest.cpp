@@ -76,7 +76,7 @@ TEST_F(GraphWindow, OpensFromTheCommandLineWithOnePanePerProfile)
     graphWindows = blotara::registerGraphWindows(*app);
     ASSERT_TRUE(app->InitInstance(path));
     EXPECT_EQ(app->Splash(), nullptr); // a command line shows no splash
-    main()->SetSize(900, 700);
+    main()->SetSize(1200, 760);
     pump();
     ASSERT_EQ(frameCount(), 1);
     CBlotaraGraphView* view = activeView();
@@ -93,6 +93,9 @@ TEST_F(GraphWindow, OpensFromTheCommandLineWithOnePanePerProfile)
     pump();
     expectLegible(activeFrame());
     expectMatchesReference(capture(activeFrame()), CORVEX_TEST_DATA "/two-profiles.png");
+    // The whole window as the user sees it: the graph window as a tab under the bars.
+    expectLegible(main());
+    capture(main());
 }
 
 TEST_F(GraphWindow, ProfileAndHistogramSavedAsAHistogramFileAndReopened)
@@ -111,7 +114,7 @@ TEST_F(GraphWindow, ProfileAndHistogramSavedAsAHistogramFileAndReopened)
     app = std::make_unique<CBlotaraApp>();
     graphWindows = blotara::registerGraphWindows(*app);
     ASSERT_TRUE(app->InitInstance(path));
-    main()->SetSize(900, 700);
+    main()->SetSize(1200, 760);
     pump();
     ASSERT_EQ(frameCount(), 1);
     CBlotaraGraphView* view = activeView();

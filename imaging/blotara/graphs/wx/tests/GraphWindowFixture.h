@@ -137,7 +137,7 @@ protected:
         inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(InfoPane), "Graph Info", 1002));
         inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(ReviewPane), "Area Review", 1001));
         inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(LinePane), "Line Attributes", 1004));
-        main()->SetSize(900, 700);
+        main()->SetSize(1200, 760);
         pump();
         if (!path.empty())
             open(path);
