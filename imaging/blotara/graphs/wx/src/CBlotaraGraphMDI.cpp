@@ -78,11 +78,20 @@ void CBlotaraGraphMDI::bindMessages()
     Bind(
         wxEVT_MENU, [](wxCommandEvent&) { ui::CWaitCursor wait; }, cmd(ID_HELP_USING));
     // Delete and Backspace that reach the frame itself go to the active view as Edit Delete.
+    // The main frame's keys serve Print, Cut, Copy and Paste; F10 and Shift+F10 are the graph
+    // menu's own (the histogram menu has no peaks).
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if ((key == WXK_DELETE || key == WXK_BACK) && event.GetEventObject() == this)
             if (CMainFrame* main = blotara::programMainFrame())
-                ui::sendCommand(main, CBlotaraGraphView::ID_EDIT_DELETE);
+                ui::sendCommand(main, cmd(CBlotaraGraphView::ID_EDIT_DELETE));
+        if (key == WXK_F10 && !IsKindOf(RUNTIME_CLASS(CBlotaraHistogramMDI))) {
+            if (event.GetModifiers() == wxMOD_NONE)
+                ui::sendCommand(this, cmd(CBlotaraGraphView::ID_PEAK_FINDER));
+            else if (event.GetModifiers() == wxMOD_SHIFT)
+                ui::sendCommand(this, cmd(CBlotaraGraphView::ID_AREA_REVIEW));
+            return;
+        }
         event.Skip();
     });
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {

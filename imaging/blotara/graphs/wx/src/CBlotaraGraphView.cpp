@@ -114,10 +114,13 @@ BOOL CBlotaraGraphView::Create(wxWindow* parent, int id, const CRect& rect)
     // The keys reach the view from whichever pane holds the keyboard.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
-        if (key == WXK_DELETE || key == WXK_BACK)
-            OnKeyDown(static_cast<UINT>(key == WXK_DELETE ? 0x2E : 0x08), 1, 0);
-        // Handled here: the frame above must not take the key a second time.
-        event.Skip(false);
+        if (event.GetModifiers() != wxMOD_NONE || (key != WXK_DELETE && key != WXK_BACK)) {
+            event.Skip(); // on to the frames' accelerators
+            return;
+        }
+        OnKeyDown(static_cast<UINT>(key == WXK_DELETE ? 0x2E : 0x08), 1, 0);
+        // Handled here: the frames above must not take the key a second time; the focused
+        // window still gets it.
         event.DoAllowNextEvent();
     });
     return TRUE;

@@ -9,6 +9,7 @@
 #include <graphs/CBlotaraHistogramDoc.h>
 
 #include <ui/Commands.h>
+#include <ui/DocTemplate.h>
 #include <ui/Message.h>
 #include <ui/MessageBox.h>
 
@@ -20,7 +21,6 @@
 
 #include <filesystem>
 #include <sstream>
-#include <unistd.h>
 
 namespace graphtest {
 namespace {
@@ -190,18 +190,35 @@ TEST_F(GraphWindow, HistogramViewDeletesAtOnceAndResetRecordsCreateFrame)
 
 TEST_F(GraphWindow, ReadOnlyFilesAreMarkedInTheTitle)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-    const std::string writable = graphFile("open.gph", {40});
-    const std::string locked = graphFile("locked.gph", {40});
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
+    // The document decides what is read-only (its own tests); the view marks the title. Histogram
+    // windows carry no mark.
     start("");
-    for (const auto& [path, title] :
-         {std::pair{writable, "open.gph"}, std::pair{locked, "locked.gph (Read Only)"}}) {
-        open(path);
-        ASSERT_NE(activeView(), nullptr) << path;
-        EXPECT_EQ(activeView()->GetDocument()->GetTitle(), title);
+    struct Case {
+        CMultiDocTemplate* tpl;
+        int readOnly;
+        const char* title;
+    };
+    const Case cases[] = {{app->m_pGraphTemplate, 0, "lanes.gph"},
+                          {app->m_pGraphTemplate, 1, "lanes.gph (Read Only)"},
+                          {app->m_pHistogramTemplate, 1, "lanes.gph"}};
+    const std::string path = graphFile("lanes.gph", {40});
+    for (const Case& c : cases) {
+        std::unique_ptr<CBlotaraGraphDoc> doc;
+        if (c.tpl == app->m_pHistogramTemplate)
+            doc = std::make_unique<CBlotaraHistogramDoc>();
+        else
+            doc = std::make_unique<CBlotaraGraphDoc>();
+        ASSERT_EQ(doc->OnOpenDocument(path.c_str()), 1);
+        doc->m_bReadOnly = c.readOnly;
+        doc->SetTitle("lanes.gph");
+        CDocument* added = c.tpl->AddDocument(std::move(doc));
+        CMDIChildWnd* frame = c.tpl->CreateNewFrame(added, nullptr, main());
+        ASSERT_NE(frame, nullptr);
+        c.tpl->InitialUpdateFrame(frame, added, TRUE);
+        pump();
+        EXPECT_EQ(added->GetTitle(), c.title);
+        frame->Close(true);
+        pump();
     }
 }
 
