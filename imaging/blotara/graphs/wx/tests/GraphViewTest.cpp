@@ -155,6 +155,20 @@ TEST_F(GraphWindow, ProfileAndHistogramSavedAsAHistogramFileAndReopened)
     expectMatchesReference(capture(activeFrame()), CORVEX_TEST_DATA "/profile-and-histogram.png");
 }
 
+TEST_F(GraphWindow, SaveAsRefusesTheFileOfAnotherGraphWindow)
+{
+    const std::string first = graphFile("a.gph", {40});
+    start(first);
+    open(graphFile("b.gph", {60}));
+    ASSERT_EQ(frameCount(), 2);
+    CBlotaraGraphDoc* doc = activeView()->GetGraphDoc();
+    ASSERT_EQ(doc->GetPathName(), (root / "b.gph").string());
+    wxTEST_DIALOG(doc->OnFileSaveAs(), wxExpectModal<wxFileDialog>(first));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"We do not allow you to save as to a currently open file!"}));
+    EXPECT_EQ(doc->GetPathName(), (root / "b.gph").string());
+}
+
 TEST_F(GraphWindow, HistogramViewDeletesAtOnceAndResetRecordsCreateFrame)
 {
     const std::string path = (root / "bins.hst").string();
