@@ -118,7 +118,7 @@ BOOL CBlotaraGraphView::Create(wxWindow* parent, int id, const CRect& rect)
             event.Skip(); // on to the frames' accelerators
             return;
         }
-        OnKeyDown(static_cast<UINT>(key == WXK_DELETE ? 0x2E : 0x08), 1, 0);
+        OnDeleteKey();
         // Handled here: the frames above must not take the key a second time; the focused
         // window still gets it.
         event.DoAllowNextEvent();
@@ -203,13 +203,6 @@ void CBlotaraGraphView::DeleteSelected()
     vDelete();
     if (CDocument* doc = GetDocument())
         doc->SetModifiedFlag(1);
-}
-
-void CBlotaraGraphView::OnKeyDown(UINT key, UINT repeat, UINT flags)
-{
-    if (key == 0x2E || key == 0x08)
-        OnDeleteKey();
-    C2DDataView::OnKeyDown(key, repeat, flags);
 }
 
 bool CBlotaraGraphView::OnGraphCommand(int command)

@@ -255,10 +255,21 @@ TEST_F(GraphWindow, BackspaceAsksBeforeDeletingTheSelectedGraph)
     EXPECT_EQ(view->GetSubviews().GetSize(), 2);
     EXPECT_FALSE(view->GetDocument()->IsModified());
 
+    // With the keyboard on the view itself, one press asks once.
+    view->SetFocus();
+    pump();
+    answers = {IDNO};
+    key(WXK_DELETE);
+    pump();
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(view->GetSubviews().GetSize(), 2);
+
+    click(first->pGetCoordView(), wxPoint(30, 20));
+    pump();
     answers = {IDYES};
     key(WXK_BACK);
     pump();
-    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages.size(), 3u);
     EXPECT_EQ(view->GetSubviews().GetSize(), 1);
     EXPECT_TRUE(view->GetDocument()->IsModified());
 

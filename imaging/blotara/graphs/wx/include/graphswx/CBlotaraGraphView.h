@@ -75,7 +75,8 @@ public:
     /// Removes the panes of the active graph view's document from the Inspector (destroying them
     /// with `destroy`, which also clears the active graph view).
     void ReleaseInspectorPanes(BOOL destroy);
-    /// Edit Delete and the Delete and Backspace keys: asks, then deletes the selected graphs.
+    /// Edit Delete and the Delete and Backspace keys (taken from whichever of the view's windows
+    /// has the keyboard): asks, then deletes the selected graphs.
     virtual void OnDeleteKey();
     /// Whether the keyboard focus is in a control of the pane that owns the Delete key.
     bool DeleteBelongsToPane() const;
@@ -89,7 +90,6 @@ protected:
     virtual bool OnGraphCommand(int command);
     /// Enable and check state of a command; false when the view does not answer it.
     virtual bool UpdateGraphCommand(int command, bool& enable, std::optional<bool>& check);
-    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     /// Checked by the pane rule: `paneClass` is the current one and the Inspector is visible.
     bool PaneChecked(const CRuntimeClass* paneClass) const;
     void SetMode(UINT command);
