@@ -8,6 +8,7 @@
 
 #include <blotara/CImagePropertiesWnd.h>
 #include <blotara/CInspectorWnd.h>
+#include <graphs/CBlotaraGraphDoc.h>
 #include <graphs/GraphFramePlacement.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/CMainFrame.h>
@@ -19,6 +20,9 @@
 
 #include <wx/menu.h>
 #include <wx/settings.h>
+
+#include <algorithm>
+#include <optional>
 
 IMPLEMENT_DYNCREATE(CBlotaraGraphMDI, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CBlotaraHistogramMDI, CBlotaraGraphMDI)
