@@ -27,14 +27,17 @@ namespace {
 const ui::DialogTemplate kInfoForm = paneForm(1002, "Graph information");
 const ui::DialogTemplate kReviewForm = paneForm(1001, "Peaks of the graph");
 const ui::DialogTemplate kLineForm = paneForm(1004, "Line of the graph");
+const ui::DialogTemplate kSlopeForm = paneForm(1000, "Peaks to find");
 } // namespace
 
 IMPLEMENT_DYNCREATE(InfoPane, InspectorPane)
 IMPLEMENT_DYNCREATE(ReviewPane, InspectorPane)
 IMPLEMENT_DYNCREATE(LinePane, InspectorPane)
+IMPLEMENT_DYNCREATE(SlopePane, InspectorPane)
 InfoPane::InfoPane() : FollowingPane(kInfoForm) { }
 ReviewPane::ReviewPane() : FollowingPane(kReviewForm) { }
 LinePane::LinePane() : FollowingPane(kLineForm) { }
+SlopePane::SlopePane() : FollowingPane(kSlopeForm) { }
 
 namespace {
 
@@ -406,6 +409,34 @@ TEST_F(GraphWindow, ChosenGraphReachesTheShownPane)
     pump();
     EXPECT_EQ(pane->chosen, (std::vector<int>{2, 1}));
     EXPECT_EQ(view->iGetNumSelected(), 2);
+}
+
+TEST_F(GraphWindow, FTenFindsPeaksInGraphWindowsOnly)
+{
+    start(graphFile("peaks.gph", {40}, true));
+    click(activeView()->GetSubviews().GetAt(0)->pGetCoordView(), wxPoint(30, 20));
+    pump();
+    key(WXK_F10);
+    pump();
+    EXPECT_EQ(CBlotaraGraphMDI::m_pCurrentPaneClass, RUNTIME_CLASS(SlopePane));
+    EXPECT_TRUE(inspector()->IsShown());
+
+    // A histogram window's keys have no Peak Finder: the pane last chosen stays.
+    const std::string path = (root / "bins.hst").string();
+    {
+        CBlotaraHistogramDoc doc;
+        doc.OnNewDocument();
+        doc.Add(graphstest::histogram({{1, 4}, {2, 9}}).release());
+        ASSERT_EQ(doc.DoSave(path.c_str()), 1);
+    }
+    open(path);
+    ASSERT_NE(dynamic_cast<CBlotaraHistogramView*>(activeView()), nullptr);
+    command(activeView(), CBlotaraGraphView::ID_GRAPH_INFO);
+    click(activeView()->GetSubviews().GetAt(0)->pGetCoordView(), wxPoint(30, 20));
+    pump();
+    key(WXK_F10);
+    pump();
+    EXPECT_EQ(CBlotaraGraphMDI::m_pCurrentPaneClass, RUNTIME_CLASS(InfoPane));
 }
 
 TEST_F(GraphWindow, ContextMenusOfGraphAndHistogramFrames)

@@ -61,6 +61,11 @@ class LinePane : public FollowingPane {
 public:
     LinePane();
 };
+class SlopePane : public FollowingPane {
+    DECLARE_DYNCREATE(SlopePane)
+public:
+    SlopePane();
+};
 
 /// A line profile of `n` samples with one Gaussian band at `centre`.
 inline CImageLineData* profile(const char* name, double centre, int n = 120)
@@ -87,6 +92,7 @@ protected:
         panes.graphInfo = RUNTIME_CLASS(InfoPane);
         panes.areaReview = RUNTIME_CLASS(ReviewPane);
         panes.lineAttribute = RUNTIME_CLASS(LinePane);
+        panes.slopeInteg = RUNTIME_CLASS(SlopePane);
         CBlotaraGraphMDI::m_pCurrentPaneClass = nullptr;
     }
     void TearDown() override
@@ -137,6 +143,7 @@ protected:
         inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(InfoPane), "Graph Info", 1002));
         inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(ReviewPane), "Area Review", 1001));
         inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(LinePane), "Line Attributes", 1004));
+        inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(SlopePane), "Slope Integration", 1000));
         main()->SetSize(1200, 760);
         pump();
         if (!path.empty())
