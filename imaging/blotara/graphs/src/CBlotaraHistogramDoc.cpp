@@ -31,8 +31,10 @@ BOOL CBlotaraHistogramDoc::DoSave(const char* name, BOOL replace)
         target = CompletedSavePath(*answer);
     }
     // The rename of a finished save would replace a file the user may not write all the same.
-    if (bIsReadOnlyFile(target))
+    if (bIsReadOnlyFile(target)) {
+        AfxMessageBox(("Save failed.  Please make sure " + target + " is not Read-Only").c_str(), MB_OK);
         return 0;
+    }
     {
         ui::CWaitCursor wait;
         if (!OnSaveDocument(target.c_str()))

@@ -81,10 +81,12 @@ TEST(HistogramDoc, AFailedSaveLeavesTheChosenFileAsItWas)
 
     if (::geteuid() == 0)
         return; // permissions do not bind root
-    doc->RemoveAt(1);
+    std::unique_ptr<C2DData>(doc->GetAt(1)).reset(); // a series leaves its document as it goes
     fs::permissions(path, fs::perms::owner_read);
     EXPECT_EQ(doc->DoSave(path.c_str()), 0);
     EXPECT_EQ(testkit::readFile(path), "the histograms of yesterday");
+    EXPECT_EQ(host.boxes,
+              std::vector<std::string>{"Save failed.  Please make sure " + path + " is not Read-Only"});
 }
 
 TEST(HistogramDoc, SavePrompt)

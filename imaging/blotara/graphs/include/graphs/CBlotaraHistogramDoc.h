@@ -21,8 +21,8 @@ public:
     /// Saves under `name`, or under the file the save dialog gives when there is none (a graph
     /// file: ".gph" is added to a name without an extension). The file is written whole under a
     /// temporary name and renamed over the target, so a failed save leaves any file there as it
-    /// was; a target the user may not write is refused before anything is written. With `replace`
-    /// the name becomes the document's path. 0 when cancelled or failed.
+    /// was; a target the user may not write is refused, with a message, before anything is
+    /// written. With `replace` the name becomes the document's path. 0 when cancelled or failed.
     BOOL DoSave(const char* name, BOOL replace = 1) override;
     /// "Save Changes to the <program> document "<title>"?" when the document is modified: Yes
     /// saves (1 when that worked), No closes without saving (1), Cancel keeps it open (0).
