@@ -1,5 +1,6 @@
 // main.cpp -- blotara: the gel image quantitation program. The arguments, joined by single blanks,
 // are the one path to open (the shell has already removed quotes); there are no options.
+#include <graphswx/GraphWindows.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/ZQFileDialog.h>
 
@@ -23,6 +24,7 @@ public:
         ui::useToolkitWaitCursor();
         ui::installWxMessageBoxes();
         m_app = std::make_unique<CBlotaraApp>();
+        m_graphWindows = blotara::registerGraphWindows(*m_app);
         ZQFileDialog::setOpenFileCheck([](const std::string& path) {
             CBlotaraApp* app = CBlotaraApp::Instance();
             return app && app->FindOpenDocument(path.c_str(), FALSE) != nullptr;
@@ -45,6 +47,7 @@ public:
     int OnExit() override
     {
         ZQFileDialog::setOpenFileCheck(nullptr);
+        m_graphWindows.reset();
         m_app.reset();
         return wxApp::OnExit();
     }
@@ -52,6 +55,7 @@ public:
 private:
     std::string m_commandLine;
     std::unique_ptr<CBlotaraApp> m_app;
+    std::unique_ptr<blotara::GraphDocHostWx> m_graphWindows;
 };
 
 } // namespace

@@ -118,7 +118,9 @@ bool printToFile(wxPrintout& printout, const std::string& path, const wxPrintDat
         printout.SetDC(nullptr);
     }
     if (!printed) {
-        wxRemoveFile(wxString::FromUTF8(temporary));
+        // A job the view refused before its first page never made the file.
+        if (wxFileExists(wxString::FromUTF8(temporary)))
+            wxRemoveFile(wxString::FromUTF8(temporary));
         return false;
     }
     return wxRenameFile(wxString::FromUTF8(temporary), wxString::FromUTF8(path), true);

@@ -2,12 +2,14 @@
 #include "plotkit/GraphView.h"
 
 #include "plotkit/DataView.h"
+#include "plotkit/PaneSelection.h"
 
 #include <ui/Frame.h>
 #include <ui/WxDC.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 IMPLEMENT_DYNCREATE(C2DXAxisView, CView)
 IMPLEMENT_DYNCREATE(C2DYAxisView, CView)
@@ -17,6 +19,12 @@ IMPLEMENT_DYNCREATE(C2DTraceView, CView)
 IMPLEMENT_DYNCREATE(C2DGraphView, CView)
 
 namespace {
+
+plotkit::PaneSelectionObserver& selectionObserver()
+{
+    static plotkit::PaneSelectionObserver observer;
+    return observer;
+}
 
 // Text is measured on a screen-like context of our own: the window's toolkit context exists
 // only while it paints.
@@ -638,7 +646,21 @@ void C2DGraphView::vSelect(BOOL toggle)
                 data->UpdateAllViews(nullptr, kHintSelection);
     } else if (auto* dataView = dynamic_cast<C2DDataView*>(GetParent())) {
         dataView->vSelectOnly(GetDlgCtrlID());
+        // A copy: the observer may install another while it runs.
+        if (const plotkit::PaneSelectionObserver observer = selectionObserver()) {
+            const C2DGraphViewList panes = dataView->GetSubviews();
+            for (int i = 0; i < panes.GetSize(); ++i)
+                if (panes.GetAt(i) == this)
+                    observer(*dataView, i);
+        }
     }
+}
+
+plotkit::PaneSelectionObserver plotkit::setPaneSelectionObserver(PaneSelectionObserver observer)
+{
+    PaneSelectionObserver before = std::move(selectionObserver());
+    selectionObserver() = std::move(observer);
+    return before;
 }
 
 void C2DGraphView::vMouseSelect(UINT flags)

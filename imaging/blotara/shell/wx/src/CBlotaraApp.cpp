@@ -74,16 +74,23 @@ CBlotaraApp::~CBlotaraApp()
 
 namespace {
 
-// Gel, TIFF and data-set files open as image documents.
-bool isImageFileName(const char* path)
+// The extension of a file name in lower case, with its dot; empty without one.
+std::string extensionOf(const char* path)
 {
     std::string name = path ? path : "";
     const std::size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos)
-        return false;
+        return {};
     std::string extension = name.substr(dot);
     for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+// Gel, TIFF and data-set files open as image documents.
+bool isImageFileName(const char* path)
+{
+    const std::string extension = extensionOf(path);
     return extension == ".gel" || extension == ".tif" || extension == ".tiff" || extension == ".ds";
 }
 
@@ -98,6 +105,12 @@ void CBlotaraApp::AddDocTemplate(std::unique_ptr<CMultiDocTemplate> tpl)
 {
     if (tpl)
         m_templates.push_back(std::move(tpl));
+}
+
+void CBlotaraApp::AddFileKind(FileKind kind)
+{
+    if (kind.tpl != nullptr && kind.open)
+        m_fileKinds.push_back(std::move(kind));
 }
 
 void CBlotaraApp::RegisterImageTemplate()
@@ -222,6 +235,20 @@ CDocument* CBlotaraApp::OpenDocumentFile(const char* path)
             }
         }
     }
+    const std::string extension = extensionOf(path);
+    for (const FileKind& kind : m_fileKinds) {
+        if (kind.extension != extension)
+            continue;
+        std::unique_ptr<CDocument> read = kind.open(path);
+        if (!read)
+            break;
+        CDocument* opened = kind.tpl->AddDocument(std::move(read));
+        if (CMDIChildWnd* frame = kind.tpl->CreateNewFrame(opened, nullptr, m_mainFrame)) {
+            kind.tpl->InitialUpdateFrame(frame, opened, TRUE);
+            return opened;
+        }
+        break;
+    }
     // A file no document kind of the program reads: the open fails as the platform's would.
     DoMessageBox("Failed to open document.", MB_ICONEXCLAMATION, 0);
     ui::sendCommand(m_mainFrame, ID_FIT_TO_WINDOW);
@@ -296,12 +323,23 @@ BOOL CBlotaraApp::SaveAllModified()
                 // closing its frame does; the frames then close without asking again.
                 if (!image->SaveModified())
                     return FALSE;
+            } else if (const FileKind* kind = fileKindOf(tpl.get()); kind && kind->saveModified) {
+                if (!kind->saveModified(*doc))
+                    return FALSE;
             } else if (doc->IsModified()) {
                 const std::string prompt = "Save changes to " + doc->GetTitle() + "?";
                 if (DoMessageBox(prompt.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION, 0) == IDCANCEL)
                     return FALSE;
             }
     return TRUE;
+}
+
+const CBlotaraApp::FileKind* CBlotaraApp::fileKindOf(const CMultiDocTemplate* tpl) const
+{
+    for (const FileKind& kind : m_fileKinds)
+        if (kind.tpl == tpl)
+            return &kind;
+    return nullptr;
 }
 
 void CBlotaraApp::CloseAllDocuments(BOOL /*endSession*/)

@@ -641,9 +641,16 @@ bool CMainFrame::IsImageFrame(CMDIChildWnd*) const
     return false;
 }
 
-bool CMainFrame::IsGraphFrame(CMDIChildWnd*) const
+const CRuntimeClass*& CMainFrame::GraphFrameClass()
 {
-    return false;
+    static const CRuntimeClass* frameClass = nullptr;
+    return frameClass;
+}
+
+bool CMainFrame::IsGraphFrame(CMDIChildWnd* frame) const
+{
+    const CRuntimeClass* graphFrame = GraphFrameClass();
+    return frame != nullptr && graphFrame != nullptr && frame->IsKindOf(graphFrame);
 }
 
 int CMainFrame::ActiveViewChannels(int* current) const

@@ -11,6 +11,7 @@
 #include <ui/Types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,17 @@ public:
     /// Makes `doc` the application's, under `tpl` (kept in the template list order).
     void AddDocTemplate(std::unique_ptr<CMultiDocTemplate> tpl);
     const std::vector<std::unique_ptr<CMultiDocTemplate>>& DocTemplates() const { return m_templates; }
+    /// A kind of document read from files with `extension` (lower case, with its dot): `tpl`, one
+    /// of the application's templates, makes its frames; `open` reads a file into a new document
+    /// (null when it cannot); `saveModified` asks about unsaved changes before the program ends
+    /// (FALSE stops the exit).
+    struct FileKind {
+        std::string extension;
+        CMultiDocTemplate* tpl = nullptr;
+        std::function<std::unique_ptr<CDocument>(const char* path)> open;
+        std::function<BOOL(CDocument& doc)> saveModified;
+    };
+    void AddFileKind(FileKind kind);
     /// The template of gel, TIFF and data-set files (image document, image frame, image view);
     /// InitInstance registers it.
     void RegisterImageTemplate();
@@ -113,10 +125,12 @@ public:
 private:
     void bindCommands();
     void closeSplash();
+    const FileKind* fileKindOf(const CMultiDocTemplate* tpl) const;
 
     CMainFrame* m_mainFrame = nullptr;
     CStartupSplashDlg* m_splash = nullptr; // a window: it deletes itself when destroyed
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
+    std::vector<FileKind> m_fileKinds;
     std::unique_ptr<CImageDocHostWx> m_imageDocHost;
     ImageDocHost* m_previousImageDocHost = nullptr;
 };

@@ -126,6 +126,9 @@ public:
     wxAuiManager& DockManager() { return m_aui; }
 
     CPreferences* GetPreferences() const { return m_pPreferences.get(); }
+    /// The frame class of the graph windows (histogram frames derive from it); the code that
+    /// registers the graph windows sets it, null until then.
+    static const CRuntimeClass*& GraphFrameClass();
 
     BOOL m_bColorButtons = 1;
     BOOL m_bToolTips = 1;
@@ -150,6 +153,8 @@ public:
     CView* m_pActiveImageView = nullptr;
     CView* m_pLastGraphView = nullptr;
     CView* m_pActiveGraphView = nullptr;
+    /// The graph view whose frame is closing: its activation during the close is ignored.
+    CView* m_pClosingGraphView = nullptr;
     CInspectorWnd* m_pInspector = nullptr;
     CImagePropertiesWnd* m_pImageProperties = nullptr;
     BOOL m_bFullSizeAtStartup = 1;

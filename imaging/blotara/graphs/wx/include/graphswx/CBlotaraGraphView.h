@@ -1,0 +1,118 @@
+// graphswx/CBlotaraGraphView.h -- the view of a graph window: the graph library's stack of panes
+// with the program's commands, the Inspector's graph panes, the question before a delete, the
+// read-only mark of the title and the printed page's layout.
+#pragma once
+
+#include <plotkit/DataView.h>
+
+#include <wx/cmndata.h>
+
+class wxPrinter;
+
+#include <optional>
+#include <string>
+
+class CBlotaraGraphDoc;
+
+class CBlotaraGraphView : public C2DDataView {
+    DECLARE_DYNCREATE(CBlotaraGraphView)
+public:
+    // Commands of the graph menu, toolbars and context menu.
+    enum : int {
+        ID_FILE_PRINT = 57607,
+        ID_EDIT_CUT = 57635,
+        ID_EDIT_COPY = 57634,
+        ID_EDIT_PASTE = 57637,
+        ID_EDIT_DELETE = 5813,
+        ID_GRAPH_INFO = 32782,
+        ID_AXIS_ATTRIBUTES = 32840,
+        ID_LINE_ATTRIBUTES = 32841,
+        ID_SPLIT = 22171,
+        ID_MERGE = 22172,
+        ID_MAXIMIZE = 32786,
+        ID_RESTORE = 32787,
+        ID_SELECT = 5804,
+        ID_CREATE_FRAME = 5824,
+        ID_PREVIOUS_FRAME = 5825,
+        ID_RESET_FRAME = 5826,
+        ID_SELECT_BASELINE = 32844,
+        ID_SPLIT_PEAKS = 32780,
+        ID_DEFINE_PEAKS = 32781,
+        ID_NULL_MODE = 32843,
+        ID_PEAK_FINDER = 5838,
+        ID_AREA_REVIEW = 10008,
+        ID_AREA_REPORT_SETUP = 5837,
+        ID_AREA_REPORT = 10025,
+        ID_AUTO_AREA_REPORT = 10096,
+    };
+    /// The Slope Integration pane's "&Display" box.
+    static constexpr int kDisplayReportBox = 134;
+
+    /// Records the pane class that owns the Delete key (see OnDeleteKey).
+    CBlotaraGraphView();
+    /// Hides an Inspector no frame needs any more and stops being the active or closing view.
+    ~CBlotaraGraphView() override;
+
+    BOOL Create(wxWindow* parent, int id, const CRect& rect) override;
+    CBlotaraGraphDoc* GetGraphDoc() const;
+    /// The panes, select mode, and the read-only mark behind the title.
+    void OnInitialUpdate() override;
+    /// Half-inch margins; a single graph on portrait paper takes the upper half of the page.
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+
+    /// File Print on the program's shared printer set-up; the printer and paper chosen are kept
+    /// for the next print, the orientation of this print is not. False when nothing printed.
+    bool OnFilePrint();
+    /// Prints as OnFilePrint without a dialog, as PostScript into `path`, on `setup` (the shared
+    /// set-up when null); the shared set-up is left as it was.
+    bool PrintToFile(const std::string& path, const wxPrintData* setup = nullptr);
+    /// One page, and only with a graph selected.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+
+    /// Shows the Inspector's pane of `paneClass` for this view's document and makes it the
+    /// current graph pane class. Nothing without a document, an Inspector or a class.
+    void ShowGraphPane(const CRuntimeClass* paneClass);
+    /// Removes the panes of the active graph view's document from the Inspector (destroying them
+    /// with `destroy`, which also clears the active graph view).
+    void ReleaseInspectorPanes(BOOL destroy);
+    /// Edit Delete and the Delete and Backspace keys (taken from whichever of the view's windows
+    /// has the keyboard): asks, then deletes the selected graphs.
+    virtual void OnDeleteKey();
+    /// Whether the keyboard focus is in a control of the pane that owns the Delete key.
+    bool DeleteBelongsToPane() const;
+
+    UINT m_nModeCommand = ID_NULL_MODE;
+    const CRuntimeClass* m_pDeleteGuardPaneClass = nullptr;
+    BOOL m_bPaneShown = 0;
+
+protected:
+    /// The command's action; false for a command the view does not know.
+    virtual bool OnGraphCommand(int command);
+    /// Enable and check state of a command; false when the view does not answer it.
+    virtual bool UpdateGraphCommand(int command, bool& enable, std::optional<bool>& check);
+    /// Checked by the pane rule: `paneClass` is the current one and the Inspector is visible.
+    bool PaneChecked(const CRuntimeClass* paneClass) const;
+    void SetMode(UINT command);
+    /// Deletes the selected graphs and marks the document changed, so its save prompt never
+    /// loses a deletion.
+    void DeleteSelected();
+
+private:
+    // The orientation of the print under way: the printer's while its dialog's job runs.
+    const wxPrinter* m_printer = nullptr;
+    std::optional<wxPrintOrientation> m_printOrientation;
+};
+
+/// The view of a histogram window: the graph view whose Delete needs no question and keeps no
+/// pane's key, whose Reset records Create Frame, and whose title carries no read-only mark.
+class CBlotaraHistogramView : public CBlotaraGraphView {
+    DECLARE_DYNCREATE(CBlotaraHistogramView)
+public:
+    CBlotaraHistogramView() = default;
+    void OnInitialUpdate() override;
+    void OnDeleteKey() override;
+
+protected:
+    bool OnGraphCommand(int command) override;
+    bool UpdateGraphCommand(int command, bool& enable, std::optional<bool>& check) override;
+};

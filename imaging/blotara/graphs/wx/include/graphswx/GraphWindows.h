@@ -1,0 +1,44 @@
+// graphswx/GraphWindows.h -- the graph windows in the program: the graph document's file kind and
+// template, the host that answers the documents' questions with the program's windows, and the
+// observer that keeps the Inspector's graph pane on the chosen graph.
+#pragma once
+
+#include <graphs/GraphDocHost.h>
+
+#include <memory>
+
+class CBlotaraApp;
+
+namespace blotara {
+
+/// What the graph documents ask of the program, answered by its application and main frame.
+class GraphDocHostWx : public GraphDocHost {
+public:
+    /// Installs itself as the documents' host; the destructor puts back the one before.
+    explicit GraphDocHostWx(CBlotaraApp& app);
+    ~GraphDocHostWx() override;
+    GraphDocHostWx(const GraphDocHostWx&) = delete;
+    GraphDocHostWx& operator=(const GraphDocHostWx&) = delete;
+
+    bool inMessageBox() const override;
+    /// The save dialog for graph files, owned by the active window.
+    std::optional<std::string> askSaveAsPath() override;
+    std::string dialogFolder() const override;
+    std::vector<std::string> otherOpenGraphPaths() const override;
+    void activateDocumentFrame(CDocument* doc) override;
+    void releasePanes(CDocument* doc) override;
+    void closeActiveFrame() override;
+    void closeGoesOn(bool withoutSaving) override;
+    void closeAbandoned() override;
+    std::string appName() const override;
+
+private:
+    CBlotaraApp& m_app;
+    GraphDocHost* m_before = nullptr;
+};
+
+/// Adds the graph and histogram documents' templates and file kinds (".gph", ".hst") to `app` and
+/// installs the graph selection observer; returns the documents' host, which must go before `app`.
+std::unique_ptr<GraphDocHostWx> registerGraphWindows(CBlotaraApp& app);
+
+} // namespace blotara

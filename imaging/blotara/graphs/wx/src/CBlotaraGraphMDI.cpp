@@ -1,0 +1,255 @@
+// CBlotaraGraphMDI.cpp -- the graph and histogram frames: placement beside the Inspector,
+// activation and close in step with the Inspector, keys and the context menu.
+#include "graphswx/CBlotaraGraphMDI.h"
+
+#include "graphswx/CBlotaraGraphView.h"
+#include "graphswx/GraphPanes.h"
+#include "ProgramWindows.h"
+
+#include <blotara/CImagePropertiesWnd.h>
+#include <blotara/CInspectorWnd.h>
+#include <graphs/CBlotaraGraphDoc.h>
+#include <graphs/GraphFramePlacement.h>
+#include <shellwx/CBlotaraApp.h>
+#include <shellwx/CMainFrame.h>
+#include <shellwx/CZQToolBar.h>
+#include <ui/Commands.h>
+#include <ui/DialogTemplate.h>
+#include <ui/Message.h>
+#include <ui/WaitCursor.h>
+
+#include <wx/menu.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+#include <optional>
+
+IMPLEMENT_DYNCREATE(CBlotaraGraphMDI, CMDIChildWnd)
+IMPLEMENT_DYNCREATE(CBlotaraHistogramMDI, CBlotaraGraphMDI)
+
+const CRuntimeClass* CBlotaraGraphMDI::m_pCurrentPaneClass = nullptr;
+
+namespace {
+
+int cmd(int command)
+{
+    return ui::wxIdOf(command);
+}
+
+// A bar's box on the screen as the bar manager shows it; none when it is hidden or missing.
+std::optional<blotara::BarBox> barBox(CMainFrame& main, wxWindow* bar)
+{
+    if (bar == nullptr || !main.IsBarVisible(bar))
+        return std::nullopt;
+    const wxRect r = bar->GetScreenRect();
+    return blotara::BarBox{r.y, r.width, r.height};
+}
+
+} // namespace
+
+CBlotaraGraphMDI::CBlotaraGraphMDI()
+{
+    m_pCurrentPaneClass = blotara::graphPaneClasses().graphInfo;
+    CMainFrame* main = blotara::programMainFrame();
+    if (main != nullptr) {
+        if (const CPreferences* preferences = main->GetPreferences())
+            m_pPreferences = std::make_unique<CPreferences>(*preferences);
+        PlaceBesideInspector(*main);
+    }
+    bindMessages();
+}
+
+CBlotaraGraphMDI::~CBlotaraGraphMDI() = default;
+
+void CBlotaraGraphMDI::bindMessages()
+{
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        OnMDIActivate(event.GetActive());
+        event.Skip();
+    });
+    Bind(wxEVT_CLOSE_WINDOW, &CBlotaraGraphMDI::OnClose, this);
+    Bind(
+        wxEVT_MENU,
+        [](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            if (CMainFrame* main = blotara::programMainFrame())
+                main->ConfigureToolbars();
+        },
+        cmd(ID_VIEW_TOOLBARS));
+    // No help file exists: the wait cursor shows, and nothing else.
+    Bind(
+        wxEVT_MENU, [](wxCommandEvent&) { ui::CWaitCursor wait; }, cmd(ID_HELP_INDEX));
+    Bind(
+        wxEVT_MENU, [](wxCommandEvent&) { ui::CWaitCursor wait; }, cmd(ID_HELP_USING));
+    // Delete and Backspace that reach the frame itself go to the active view as Edit Delete.
+    // The main frame's keys serve Print, Cut, Copy and Paste; F10 and Shift+F10 are the graph
+    // menu's own (the histogram menu has no peaks).
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if ((key == WXK_DELETE || key == WXK_BACK) && event.GetEventObject() == this)
+            if (CMainFrame* main = blotara::programMainFrame())
+                ui::sendCommand(main, cmd(CBlotaraGraphView::ID_EDIT_DELETE));
+        if (key == WXK_F10 && !IsKindOf(RUNTIME_CLASS(CBlotaraHistogramMDI))) {
+            if (event.GetModifiers() == wxMOD_NONE)
+                ui::sendCommand(this, cmd(CBlotaraGraphView::ID_PEAK_FINDER));
+            else if (event.GetModifiers() == wxMOD_SHIFT)
+                ui::sendCommand(this, cmd(CBlotaraGraphView::ID_AREA_REVIEW));
+            return;
+        }
+        event.Skip();
+    });
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
+        wxPoint at = event.GetPosition();
+        if (at == wxDefaultPosition)
+            at = ClientToScreen(wxPoint(0, 0));
+        OnContextMenu(at);
+    });
+}
+
+void CBlotaraGraphMDI::PlaceBesideInspector(CMainFrame& main)
+{
+    blotara::GraphFrameRoom room;
+    const wxSize client = main.GetClientSize();
+    room.clientWidth = client.x;
+    room.clientHeight = client.y;
+    CInspectorWnd* insp = main.m_pInspector;
+    if (insp != nullptr)
+        room.inspectorWidth = insp->GetScreenRect().width;
+    room.captionHeight = std::max(0, wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, &main));
+    room.borderHeight = std::max(0, wxSystemSettings::GetMetric(wxSYS_BORDER_Y, &main));
+    wxWindow* bars[] = {main.m_wndMainBar,   main.m_wndImageBar,
+                        main.m_wndObjectBar, main.m_wndGraphBar,
+                        main.m_wndQuantBar,  static_cast<CZQToolBar*>(main.m_wndChannelBar)};
+    for (std::size_t i = 0; i < room.bars.size(); ++i)
+        room.bars[i] = barBox(main, bars[i]);
+    const blotara::GraphFramePlacement placement = blotara::placeGraphFrame(room);
+    // The frame is a tab filling the document area; the Inspector moves beside where the
+    // window would stand.
+    if (insp != nullptr) {
+        insp->Move(placement.inspectorLeft, placement.inspectorTop);
+        if (insp->IsShown())
+            insp->Refresh();
+    }
+}
+
+CView* CBlotaraGraphMDI::FrameView() const
+{
+    for (wxWindow* child : GetChildren())
+        if (auto* view = dynamic_cast<CView*>(child))
+            return view;
+    return nullptr;
+}
+
+void CBlotaraGraphMDI::OnMDIActivate(bool activate)
+{
+    ui::CWaitCursor wait;
+    CMainFrame* main = blotara::programMainFrame();
+    CView* view = FrameView();
+    if (main && main->m_pImageProperties)
+        main->m_pImageProperties->Hide();
+    CInspectorWnd* insp = blotara::programInspector();
+    if (view == nullptr || !activate || insp == nullptr || main == nullptr)
+        return;
+    if (view == main->m_pClosingGraphView)
+        return;
+    main->SetActiveGraphView(view);
+    if (m_pCurrentPaneClass == nullptr)
+        m_pCurrentPaneClass = blotara::graphPaneClasses().graphInfo;
+    auto* graphView = dynamic_cast<CBlotaraGraphView*>(view);
+    if (graphView != nullptr && graphView->m_bPaneShown == 1 && m_pCurrentPaneClass != nullptr) {
+        CDocument* doc = view->GetDocument();
+        insp->PreparePane(doc, m_pCurrentPaneClass);
+        insp->ShowPane(doc, m_pCurrentPaneClass);
+        if (doc)
+            doc->UpdateAllViews(nullptr, 0, nullptr);
+        if (!insp->IsShown())
+            insp->Show();
+        insp->Update();
+    } else if (insp->IsShown()) {
+        insp->Hide();
+    }
+}
+
+void CBlotaraGraphMDI::OnClose(wxCloseEvent& event)
+{
+    ui::CWaitCursor wait;
+    CMainFrame* main = blotara::programMainFrame();
+    CInspectorWnd* insp = blotara::programInspector();
+    auto* view = dynamic_cast<CBlotaraGraphView*>(GetActiveView() ? GetActiveView() : FrameView());
+    m_bInspectorWasVisible = insp != nullptr && insp->IsShown() ? 1 : 0;
+    if (insp != nullptr && view != nullptr) {
+        view->ReleaseInspectorPanes(1);
+        insp->Hide();
+        if (main)
+            main->m_pClosingGraphView = view;
+    }
+    // The document's save prompt; Cancel keeps the frame.
+    auto* doc = view ? view->GetGraphDoc() : nullptr;
+    if (doc != nullptr && event.CanVeto() && !doc->SaveModified()) {
+        event.Veto();
+        if (main && main->m_pClosingGraphView == view)
+            main->m_pClosingGraphView = nullptr;
+        if (m_bInspectorWasVisible && insp != nullptr) {
+            insp->Show();
+            insp->PreparePane(doc, m_pCurrentPaneClass);
+            insp->ShowPane(doc, m_pCurrentPaneClass);
+        }
+        return;
+    }
+    if (doc != nullptr) {
+        doc->SetModifiedFlag(0);
+        // Whichever view was the active graph view, no pane may stay bound to this document.
+        doc->OnCloseDocument();
+    }
+    event.Skip();
+}
+
+std::unique_ptr<wxMenu> CBlotaraGraphMDI::CreateContextMenu() const
+{
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(cmd(CBlotaraGraphView::ID_EDIT_CUT), "Cu&t\tCtrl+X");
+    menu->Append(cmd(CBlotaraGraphView::ID_EDIT_COPY), "&Copy\tCtrl+C");
+    menu->Append(cmd(CBlotaraGraphView::ID_EDIT_PASTE), "&Paste\tCtrl+V");
+    menu->AppendSeparator();
+    menu->Append(cmd(CBlotaraGraphView::ID_PEAK_FINDER), "&Peak Finder...\tF10");
+    menu->AppendSeparator();
+    menu->Append(cmd(CBlotaraGraphView::ID_GRAPH_INFO), "Graph &Info...");
+    menu->Append(cmd(CBlotaraGraphView::ID_AXIS_ATTRIBUTES), "&Axis Attributes...");
+    menu->Append(cmd(CBlotaraGraphView::ID_LINE_ATTRIBUTES), "&Line Attributes...");
+    menu->AppendSeparator();
+    menu->Append(cmd(CBlotaraGraphView::ID_SPLIT), "S&plit");
+    menu->Append(cmd(CBlotaraGraphView::ID_MERGE), "&Merge");
+    return menu;
+}
+
+void CBlotaraGraphMDI::OnContextMenu(wxPoint screen)
+{
+    std::unique_ptr<wxMenu> menu = CreateContextMenu();
+    // The items show the images of the toolbar buttons with the same commands.
+    CCoolMenuWx images;
+    for (UINT toolbar : {188u, 210u, 211u, 212u, 213u, 214u})
+        images.AddToolbarImages(toolbar);
+    images.ApplyImages(*menu);
+    ui::trackPopupMenu(this, *menu, screen);
+}
+
+CBlotaraHistogramMDI::CBlotaraHistogramMDI()
+{
+    m_pCurrentPaneClass = blotara::graphPaneClasses().graphInfo;
+}
+
+std::unique_ptr<wxMenu> CBlotaraHistogramMDI::CreateContextMenu() const
+{
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(cmd(CBlotaraGraphView::ID_EDIT_CUT), "Cu&t\tCtrl+X");
+    menu->Append(cmd(CBlotaraGraphView::ID_EDIT_COPY), "&Copy\tCtrl+C");
+    menu->Append(cmd(CBlotaraGraphView::ID_EDIT_PASTE), "&Paste\tCtrl+V");
+    menu->AppendSeparator();
+    menu->Append(cmd(CBlotaraGraphView::ID_GRAPH_INFO), "Histogram &Info...");
+    menu->Append(cmd(CBlotaraGraphView::ID_AXIS_ATTRIBUTES), "&Axis Attributes...");
+    menu->Append(cmd(CBlotaraGraphView::ID_LINE_ATTRIBUTES), "&Line Attributes...");
+    menu->AppendSeparator();
+    menu->Append(cmd(CBlotaraGraphView::ID_MAXIMIZE), "Ma&ximize");
+    menu->Append(cmd(CBlotaraGraphView::ID_RESTORE), "&Restore");
+    return menu;
+}

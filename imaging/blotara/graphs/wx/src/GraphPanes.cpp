@@ -1,0 +1,44 @@
+// GraphPanes.cpp -- the graph pane table and the selection observer the program installs.
+#include "graphswx/GraphPanes.h"
+
+#include <blotara/CInspectorWnd.h>
+#include <plotkit/PaneSelection.h>
+#include <shellwx/CBlotaraApp.h>
+
+namespace blotara {
+
+GraphPaneClasses& graphPaneClasses()
+{
+    static GraphPaneClasses table;
+    return table;
+}
+
+bool isGraphPaneClass(const CRuntimeClass* paneClass)
+{
+    if (paneClass == nullptr)
+        return false;
+    const GraphPaneClasses& t = graphPaneClasses();
+    for (const CRuntimeClass* known :
+         {t.slopeInteg, t.areaReview, t.graphInfo, t.axisAttribute, t.lineAttribute, t.areaReport})
+        if (known == paneClass)
+            return true;
+    return false;
+}
+
+void followGraphSelection()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    plotkit::setPaneSelectionObserver([](C2DDataView&, int paneIndex) {
+        CBlotaraApp* app = CBlotaraApp::Instance();
+        CInspectorWnd* inspector = app ? app->m_pInspector : nullptr;
+        if (inspector == nullptr || !inspector->IsShown())
+            return;
+        if (auto* follower = dynamic_cast<GraphSelectionFollower*>(inspector->m_pCurrentPane))
+            follower->GraphChosen(paneIndex);
+    });
+}
+
+} // namespace blotara

@@ -1,0 +1,173 @@
+// GraphWindowFixture.h -- the program as far as the graph windows need it: the application with
+// its main frame and Inspector, the graph windows registered, stand-in graph panes in the
+// Inspector's table, and graph files of line profiles.
+#pragma once
+
+#include <graphs/CBlotaraGraphDoc.h>
+#include <graphswx/CBlotaraGraphMDI.h>
+#include <graphswx/CBlotaraGraphView.h>
+#include <graphswx/GraphPanes.h>
+#include <graphswx/GraphWindows.h>
+
+#include <blotara/CInspectorWnd.h>
+#include <blotara/InspectorPane.h>
+#include <plotkit/ImageLineData.h>
+#include <shellwx/CBlotaraApp.h>
+#include <shellwx/CMainFrame.h>
+#include <ui/DialogTemplate.h>
+#include <ui/GuiTest.h>
+
+#include <testkit/TempRoot.h>
+
+#include <wx/aui/tabmdi.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace graphtest {
+
+inline ui::DialogTemplate paneForm(int id, const char* label)
+{
+    return {id,
+            "",
+            150,
+            60,
+            {{ui::ControlKind::Static, IDC_STATIC, label, 7, 7, 130, 10},
+             {ui::ControlKind::Edit, 1001, "", 7, 22, 130, 14}}};
+}
+
+/// A graph pane that records the graphs chosen for it.
+class FollowingPane : public InspectorPane, public blotara::GraphSelectionFollower {
+public:
+    explicit FollowingPane(const ui::DialogTemplate& tpl) : InspectorPane(tpl) { }
+    void OnUpdate(ui::DocumentView*, LPARAM, CObject*) override { }
+    void GraphChosen(int paneIndex) override { chosen.push_back(paneIndex); }
+    std::vector<int> chosen;
+};
+
+class InfoPane : public FollowingPane {
+    DECLARE_DYNCREATE(InfoPane)
+public:
+    InfoPane();
+};
+class ReviewPane : public FollowingPane {
+    DECLARE_DYNCREATE(ReviewPane)
+public:
+    ReviewPane();
+};
+class LinePane : public FollowingPane {
+    DECLARE_DYNCREATE(LinePane)
+public:
+    LinePane();
+};
+class SlopePane : public FollowingPane {
+    DECLARE_DYNCREATE(SlopePane)
+public:
+    SlopePane();
+};
+
+/// A line profile of `n` samples with one Gaussian band at `centre`.
+inline CImageLineData* profile(const char* name, double centre, int n = 120)
+{
+    const CPoint vertices[2] = {CPoint(10, 0), CPoint(10, n - 1)};
+    const std::vector<CPoint> pixels = CImageLineData::GetPolylinePixels(vertices);
+    auto* values = new double[pixels.size()];
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        values[i] = 20 + 900 * std::exp(-std::pow((static_cast<double>(i) - centre) / 6.0, 2));
+    ImgInfo info;
+    info.xResolution = {300, 1};
+    info.yResolution = {300, 1};
+    info.resolutionUnit = 2;
+    return new CImageLineData(static_cast<int>(pixels.size()), values, 2, vertices, 3, name, info,
+                              pixels.data());
+}
+
+class GraphWindowTest : public ui::testing::GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        blotara::GraphPaneClasses& panes = blotara::graphPaneClasses();
+        panes.graphInfo = RUNTIME_CLASS(InfoPane);
+        panes.areaReview = RUNTIME_CLASS(ReviewPane);
+        panes.lineAttribute = RUNTIME_CLASS(LinePane);
+        panes.slopeInteg = RUNTIME_CLASS(SlopePane);
+        CBlotaraGraphMDI::m_pCurrentPaneClass = nullptr;
+    }
+    void TearDown() override
+    {
+        // The document frames go while the main frame and the application still stand, as the
+        // main frame's own close does it; then the main frame while its application stands.
+        if (app && main()) {
+            app->CloseAllDocuments(TRUE);
+            pump();
+            main()->Destroy();
+            pump();
+        }
+        graphWindows.reset();
+        app.reset();
+        GuiTest::TearDown();
+        blotara::graphPaneClasses() = {};
+    }
+
+    /// A graph file of line profiles, one per band centre; integrated ones have peaks.
+    std::string graphFile(const char* name, std::vector<double> centres, bool integrate = false)
+    {
+        const std::string path = (root / name).string();
+        CBlotaraGraphDoc doc;
+        doc.OnNewDocument();
+        int lane = 1;
+        for (double centre : centres) {
+            CImageLineData* line = profile(("lane " + std::to_string(lane++)).c_str(), centre);
+            if (integrate) {
+                CSlopeInteg params = line->GetSlopeInteg();
+                line->bIntegrate(params);
+            }
+            doc.Add(line);
+        }
+        EXPECT_EQ(doc.DoSave(path.c_str()), 1);
+        return path;
+    }
+
+    /// The program started on `path`, with the stand-in panes in its Inspector.
+    void start(const std::string& path)
+    {
+        app = std::make_unique<CBlotaraApp>();
+        graphWindows = blotara::registerGraphWindows(*app);
+        ASSERT_TRUE(app->InitInstance(""));
+        app->DestroySplash();
+        CInspectorWnd* inspector = app->m_pInspector;
+        ASSERT_NE(inspector, nullptr);
+        const CRuntimeClass* doc = RUNTIME_CLASS(CBlotaraGraphDoc);
+        inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(InfoPane), "Graph Info", 1002));
+        inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(ReviewPane), "Area Review", 1001));
+        inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(LinePane), "Line Attributes", 1004));
+        inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(SlopePane), "Slope Integration", 1000));
+        main()->SetSize(1200, 760);
+        pump();
+        if (!path.empty())
+            open(path);
+    }
+    void open(const std::string& path)
+    {
+        app->OpenDocumentFile(path.c_str());
+        pump();
+    }
+
+    CMainFrame* main() const { return app->GetMainFrame(); }
+    CInspectorWnd* inspector() const { return app->m_pInspector; }
+    CBlotaraGraphMDI* activeFrame() const { return dynamic_cast<CBlotaraGraphMDI*>(main()->MDIGetActive()); }
+    CBlotaraGraphView* activeView() const
+    {
+        CBlotaraGraphMDI* frame = activeFrame();
+        return frame ? dynamic_cast<CBlotaraGraphView*>(frame->GetActiveView()) : nullptr;
+    }
+    int frameCount() const { return static_cast<int>(main()->GetClientWindow()->GetPageCount()); }
+
+    testkit::TempRoot root;
+    std::unique_ptr<CBlotaraApp> app;
+    std::unique_ptr<blotara::GraphDocHostWx> graphWindows;
+};
+
+} // namespace graphtest
