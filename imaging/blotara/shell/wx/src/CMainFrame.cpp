@@ -1,6 +1,7 @@
 // CMainFrame.cpp -- creation, settings, placement and the window commands of the main frame.
 #include <shellwx/CMainFrame.h>
 
+#include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CChannelComboBox.h>
 #include <shellwx/CToolbarConfigDlg.h>
 #include <shellwx/CZQToolBar.h>
@@ -14,6 +15,7 @@
 #include <core/Progress.h>
 #include <os/Numbers.h>
 #include <quantwx/CAutoTracerDlg.h>
+#include <shell/CBlotaraImageDoc.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
@@ -623,9 +625,9 @@ void CMainFrame::onActivateApp(wxActivateEvent& event)
     event.Skip();
 }
 
-bool CMainFrame::IsImageFrame(CMDIChildWnd*) const
+bool CMainFrame::IsImageFrame(CMDIChildWnd* frame) const
 {
-    return false;
+    return dynamic_cast<CBlotaraImageMDI*>(frame) != nullptr;
 }
 
 bool CMainFrame::IsGraphFrame(CMDIChildWnd*) const
@@ -637,7 +639,14 @@ int CMainFrame::ActiveViewChannels(int* current) const
 {
     if (current)
         *current = 0;
-    return 0;
+    auto* frame = dynamic_cast<CBlotaraImageMDI*>(MDIGetActive());
+    CView* view = frame ? frame->GetActiveView() : nullptr;
+    auto* doc = view ? dynamic_cast<CBlotaraImageDoc*>(view->GetDocument()) : nullptr;
+    if (doc == nullptr)
+        return 0;
+    if (current)
+        *current = std::max(doc->m_nCurrentChannel, 0);
+    return doc->GetSize();
 }
 
 void CMainFrame::onUpdateFileOpen(wxUpdateUIEvent& event)
@@ -674,10 +683,9 @@ void CMainFrame::onUpdateChannelBox(wxUpdateUIEvent& event)
     event.Enable(true);
     if (static_cast<int>(box->GetCount()) != n) {
         box->Clear();
-        for (int i = 1; i <= n; ++i) {
+        for (int i = 1; i <= n; ++i)
             box->Append(os::format("%d", i));
-            box->SetSelection(current);
-        }
+        box->SetSelection(current < n ? current : 0);
     }
 }
 

@@ -1,0 +1,321 @@
+// ImageFrameCommandsTest.cpp -- the image frame's commands on documents opened by the program:
+// magnification marks, channels and the channel box, side-by-side widths, the tools in overlay,
+// the undo texts, the selection rules of editing, the arrow keys, the context menus and Save As.
+#include "../../../../imag/tests/GelFixture.h"
+
+#include <shellwx/CBlotaraApp.h>
+#include <shellwx/CBlotaraImageMDI.h>
+#include <shellwx/CBlotaraImageView.h>
+#include <shellwx/CChannelComboBox.h>
+#include <shellwx/CMainFrame.h>
+#include <shellwx/CZQToolBar.h>
+
+#include <blotara/DispXCanvas.h>
+#include <blotara/DispXView.h>
+#include <drawobj/MDrawObjectMgr.h>
+#include <drawobj/MRect.h>
+#include <imag/DataSet.h>
+#include <shell/CBlotaraImageDoc.h>
+#include <shell/ImageViewText.h>
+
+#include <testkit/TempRoot.h>
+#include <ui/Commands.h>
+#include <ui/DialogTemplate.h>
+#include <ui/GuiTest.h>
+#include <ui/KeyState.h>
+#include <ui/Splitter.h>
+
+#include <wx/textctrl.h>
+
+namespace {
+
+using Frame = CBlotaraImageMDI;
+
+// The undo lists are the manager's own; the test reaches them as a derived class would.
+struct UndoLists : MDrawObjectMgr {
+    static constexpr auto codes = &UndoLists::m_undoCodes;
+    static constexpr auto records = &UndoLists::m_undo;
+};
+
+struct ItemState {
+    bool enabled = true;
+    bool checked = false;
+    std::string text;
+};
+
+class ImageFrameCommands : public ui::testing::GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(app.InitInstance(""));
+        app.PreTranslateMessage(wxKeyEvent(wxEVT_KEY_DOWN)); // the splash goes
+        main = app.GetMainFrame();
+        main->SetClientSize(900, 600);
+        pump();
+    }
+    void TearDown() override
+    {
+        ui::setPopupMenuHandler({});
+        ui::setKeyStateSource({});
+        app.CloseAllDocuments(TRUE);
+        pump();
+        main->Destroy();
+        pump();
+        GuiTest::TearDown();
+    }
+
+    std::string at(const char* name) const { return (m_root / name).string(); }
+
+    Frame* open(const std::string& path)
+    {
+        doc = dynamic_cast<CBlotaraImageDoc*>(app.OpenDocumentFile(path.c_str()));
+        pump();
+        EXPECT_NE(doc, nullptr);
+        return dynamic_cast<Frame*>(main->MDIGetActive());
+    }
+    Frame* openFourChannels()
+    {
+        const std::string ds = at("x.ds");
+        EXPECT_EQ(CreateDSFile(ds.c_str(), 7), 1);
+        geltest::Gel g;
+        g.width = 48;
+        g.height = 32;
+        for (int c = 1; c <= 4; ++c) {
+            geltest::write(at("x.DIR") + "/SEP" + std::to_string(c) + ".GEL", g);
+            setSepChannelName(ds.c_str(), c);
+        }
+        setSepChannelCount(ds.c_str(), 4);
+        return open(ds);
+    }
+    Frame* openGel(const char* name)
+    {
+        geltest::Gel g;
+        g.width = 120;
+        g.height = 80;
+        geltest::write(at(name), g);
+        return open(at(name));
+    }
+
+    static ItemState update(Frame* frame, int command)
+    {
+        wxUpdateUIEvent event(ui::wxIdOf(command));
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+        ItemState state;
+        if (event.GetSetEnabled())
+            state.enabled = event.GetEnabled();
+        if (event.GetSetChecked())
+            state.checked = event.GetChecked();
+        if (event.GetSetText())
+            state.text = event.GetText().utf8_string();
+        return state;
+    }
+    static void command(Frame* frame, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, ui::wxIdOf(id));
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+        pump();
+    }
+    static void setAllZooms(Frame* frame, double zoom)
+    {
+        for (blotara::DispXView* view : frame->DisplayViews())
+            view->SetMagnification(zoom);
+    }
+
+    testkit::TempRoot m_root;
+    CBlotaraApp app;
+    CMainFrame* main = nullptr;
+    CBlotaraImageDoc* doc = nullptr;
+};
+
+TEST_F(ImageFrameCommands, MagnificationChannelsAndTheChannelBox)
+{
+    Frame* frame = openFourChannels();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->m_nArrangement, blotara::kArrangementOverlay);
+    CSplitterWnd* splitter = frame->GetSideBySideSplitter();
+    ASSERT_NE(splitter, nullptr);
+
+    command(frame, Frame::ID_MAGNIFY_800 + 6); // 200%
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(update(frame, Frame::ID_MAGNIFY_800 + i).checked, i == 6) << i;
+    setAllZooms(frame, 1.0 / 3.0);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_FALSE(update(frame, Frame::ID_MAGNIFY_800 + i).checked) << "1/3 is no item's zoom: " << i;
+    command(frame, Frame::ID_MAGNIFY_800 + 9); // 30%
+    EXPECT_TRUE(update(frame, Frame::ID_MAGNIFY_800 + 9).checked);
+
+    // In overlay every tool but Select is disabled.
+    EXPECT_TRUE(update(frame, Frame::ID_OBJECT_SELECT).enabled);
+    for (int tool :
+         {Frame::ID_LINE, Frame::ID_RECTANGLE, Frame::ID_POLYLINE, Frame::ID_POLYGON, Frame::ID_ELLIPSE,
+          Frame::ID_REGION, Frame::ID_TEXT, Frame::ID_AUTO_TRACER, Frame::ID_GRID, Frame::ID_OBJECT_ROTATE})
+        EXPECT_FALSE(update(frame, tool).enabled) << tool;
+    EXPECT_TRUE(update(frame, Frame::ID_OVERLAY).checked);
+    EXPECT_FALSE(update(frame, Frame::ID_SIDE_BY_SIDE).checked);
+
+    // View Channel 3 only: side by side with channel 3 alone, named in the channel box.
+    command(frame, Frame::ID_VIEW_CHANNEL_1 + 2);
+    EXPECT_EQ(frame->m_nArrangement, blotara::kArrangementSideBySide);
+    EXPECT_EQ(doc->m_bChannelShown, (std::array<BOOL, 4>{0, 0, 1, 0}));
+    EXPECT_EQ(doc->m_nCurrentChannel, 2);
+    CChannelComboBox* box = main->m_wndChannelBar->m_wndChannelBox;
+    wxUpdateUIEvent boxUpdate(CChannelComboBox::kId);
+    main->ProcessWindowEvent(boxUpdate);
+    EXPECT_EQ(box->GetCount(), 4u);
+    EXPECT_EQ(box->GetStringSelection(), "3");
+    EXPECT_TRUE(update(frame, Frame::ID_CHANNEL_1 + 2).checked);
+    EXPECT_FALSE(update(frame, Frame::ID_CHANNEL_1).checked);
+    EXPECT_TRUE(update(frame, Frame::ID_TEXT).enabled) << "side by side draws";
+
+    // Channels 0 and 2 shown: columns 1 and 3 are zero wide, 0 and 2 share the width.
+    doc->m_bChannelShown = {1, 0, 1, 0};
+    command(frame, Frame::ID_SIDE_BY_SIDE);
+    const int half = splitter->GetClientSize().GetWidth() / 2 - 8;
+    int widths[4] = {};
+    for (int c = 0; c < 4; ++c) {
+        int minimum = -1;
+        splitter->GetColumnInfo(c, widths[c], minimum);
+    }
+    EXPECT_EQ(widths[0], half);
+    EXPECT_EQ(widths[1], 0);
+    EXPECT_EQ(widths[2], half);
+    EXPECT_EQ(widths[3], 0);
+    int column = -1;
+    splitter->GetActivePane(nullptr, &column);
+    EXPECT_EQ(column, 2);
+
+    // The last shown channel stays: channel 1 off leaves channel 3 alone, channel 3 stays.
+    command(frame, Frame::ID_CHANNEL_1);
+    EXPECT_EQ(doc->m_bChannelShown, (std::array<BOOL, 4>{0, 0, 1, 0}));
+    command(frame, Frame::ID_CHANNEL_1 + 2);
+    EXPECT_EQ(doc->m_bChannelShown, (std::array<BOOL, 4>{0, 0, 1, 0}));
+    splitter->GetColumnInfo(2, widths[2], widths[0]);
+    EXPECT_EQ(widths[2], splitter->GetClientSize().GetWidth() - 8);
+    command(frame, Frame::ID_MAGNIFY_800 + 4); // the picture: channel 3 alone at 400%
+    capture(main);
+}
+
+TEST_F(ImageFrameCommands, EditingFollowsTheSelectionAndTheUndoCodes)
+{
+    Frame* frame = openGel("blot.gel");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->m_nArrangement, blotara::kArrangementSingle);
+    CBlotaraImageView* view = frame->ActiveImageView();
+    ASSERT_NE(view, nullptr);
+    MDrawObjectMgr* manager = view->GetActiveObjectManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(frame->ActiveCanvasDocument(), nullptr) << "the canvas is bound to the view's objects";
+
+    // Undo and redo texts: empty stacks, a named code, a code without a name.
+    ItemState undo = update(frame, Frame::ID_EDIT_UNDO);
+    EXPECT_EQ(undo.text, "Can't Undo\tCtrl+Z");
+    EXPECT_FALSE(undo.enabled);
+    ItemState redo = update(frame, Frame::ID_EDIT_REDO);
+    EXPECT_EQ(redo.text, "Can't Redo\tCtrl+R");
+    EXPECT_FALSE(redo.enabled);
+    (manager->*UndoLists::records).emplace_front();
+    (manager->*UndoLists::codes).push_front(59);
+    undo = update(frame, Frame::ID_EDIT_UNDO);
+    EXPECT_EQ(undo.text, "Undo Move Objects\tCtrl+Z");
+    EXPECT_TRUE(undo.enabled);
+    (manager->*UndoLists::codes).front() = 60;
+    EXPECT_EQ(update(frame, Frame::ID_EDIT_UNDO).text, "Undo\tCtrl+Z");
+    (manager->*UndoLists::codes).clear();
+    (manager->*UndoLists::records).clear();
+
+    // Editing needs objects: one for cut, copy, duplicate and moves, two to align, three to space.
+    EXPECT_FALSE(update(frame, Frame::ID_SELECT_ALL).enabled);
+    std::vector<MDrawObject*> objects;
+    for (int i = 0; i < 3; ++i) {
+        auto rect = std::make_unique<MRect>(CPoint(10 + 30 * i, 10 + 5 * i), CPoint(30 + 30 * i, 30 + 5 * i));
+        objects.push_back(rect.get());
+        manager->addObject(std::move(rect), 0);
+    }
+    EXPECT_TRUE(update(frame, Frame::ID_SELECT_ALL).enabled);
+    struct Row {
+        int command;
+        std::size_t needed;
+    };
+    const Row rows[] = {{Frame::ID_EDIT_CUT, 1},       {Frame::ID_EDIT_COPY, 1},
+                        {Frame::ID_DUPLICATE, 1},      {Frame::ID_MOVE_LEFT, 1},
+                        {Frame::ID_MOVE_LEFT + 7, 1},  {Frame::ID_ALIGN_LEFT, 2},
+                        {Frame::ID_ALIGN_LEFT + 5, 2}, {Frame::ID_SPACE_ACROSS, 3},
+                        {Frame::ID_SPACE_DOWN, 3},     {Frame::ID_SET_FONT, 1}};
+    for (std::size_t selected = 0; selected <= 3; ++selected) {
+        manager->selectObject(nullptr);
+        if (selected > 0) // the first `selected` objects lie wholly inside
+            manager->selectInRect(CRect(0, 0, 30 * static_cast<int>(selected) + 5, 79));
+        ASSERT_EQ(manager->getSelectedObjects().size(), selected);
+        EXPECT_EQ(frame->HasSelectedObjects() != FALSE, selected > 0);
+        for (const Row& row : rows)
+            EXPECT_EQ(update(frame, row.command).enabled, selected >= row.needed)
+                << row.command << " with " << selected << " selected";
+    }
+
+    // The arrow keys move the selection on the canvas: a pixel, a large step with Shift.
+    manager->selectObject(nullptr);
+    manager->selectObject(objects[0]);
+    CRect before;
+    objects[0]->getBoundingRect(before);
+    view->GetCanvas()->SetFocus();
+    pump();
+    key(WXK_RIGHT);
+    pump();
+    CRect after;
+    objects[0]->getBoundingRect(after);
+    EXPECT_EQ(after.left - before.left, 1);
+    EXPECT_EQ(after.top, before.top);
+    key(WXK_DOWN, wxMOD_SHIFT);
+    pump();
+    CRect fast;
+    objects[0]->getBoundingRect(fast);
+    EXPECT_EQ(fast.top - after.top, 80 / 20) << "a twentieth of the image height";
+
+    // A text control with the focus keeps its arrows.
+    auto* edit = new wxTextCtrl(frame, wxID_ANY, "abc", wxPoint(0, 0), wxSize(80, 24));
+    edit->SetFocus();
+    edit->SetInsertionPoint(0);
+    pump();
+    key(WXK_RIGHT);
+    pump();
+    objects[0]->getBoundingRect(after);
+    EXPECT_EQ(after, fast) << "the objects stay";
+    EXPECT_EQ(edit->GetInsertionPoint(), 1);
+    edit->Destroy();
+    pump();
+
+    // Save As is offered for a gel and not for a TIFF named in capitals.
+    EXPECT_TRUE(update(frame, Frame::ID_FILE_SAVE_AS).enabled);
+}
+
+TEST_F(ImageFrameCommands, ContextMenusFollowTheSelectionAndSaveAsRefusesTif)
+{
+    Frame* frame = openGel("blot.gel");
+    ASSERT_NE(frame, nullptr);
+    MDrawObjectMgr* manager = frame->ActiveObjectManager();
+    ASSERT_NE(manager, nullptr);
+    std::vector<std::string> firstItems;
+    ui::setPopupMenuHandler([&](wxMenu& menu, wxPoint) {
+        firstItems.push_back(menu.FindItemByPosition(0)->GetItemLabel().utf8_string());
+        return 0;
+    });
+    frame->OnContextMenu(wxPoint(100, 100));
+    auto rect = std::make_unique<MRect>(CPoint(10, 10), CPoint(30, 30));
+    MDrawObject* object = rect.get();
+    manager->addObject(std::move(rect), 0);
+    manager->selectObject(object);
+    frame->OnContextMenu(wxPoint(100, 100));
+    ui::setKeyStateSource([](int key) { return key == 0x01; }); // the left button held
+    frame->OnContextMenu(wxPoint(100, 100));
+    EXPECT_EQ(firstItems, (std::vector<std::string>{"&Paste\tCtrl+V", "Cu&t\tCtrl+X"}));
+
+    Frame* tif = openGel("X.TIF");
+    ASSERT_NE(tif, nullptr);
+    ASSERT_NE(tif, frame);
+    EXPECT_FALSE(update(tif, Frame::ID_FILE_SAVE_AS).enabled);
+}
+
+} // namespace
