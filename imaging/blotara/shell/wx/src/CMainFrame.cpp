@@ -13,6 +13,7 @@
 #include <blotara/DispXMgr.h>
 #include <corewx/WxUiHost.h>
 #include <core/Progress.h>
+#include <os/NamedObjects.h>
 #include <os/Numbers.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <shell/CBlotaraImageDoc.h>
@@ -25,6 +26,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <array>
@@ -160,6 +162,7 @@ int CMainFrame::OnCreate()
         if (m_pPreferences)
             m_pPreferences->ExchangeMagicWand(dialog, 0);
     });
+    StartNotifications();
     return 0;
 }
 
@@ -283,6 +286,7 @@ BOOL CMainFrame::LoadBarState()
 
 bool CMainFrame::Destroy()
 {
+    m_notificationTimer.reset();
     if (!m_saved) {
         m_saved = true;
         SaveBarState();
