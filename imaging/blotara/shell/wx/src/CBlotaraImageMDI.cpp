@@ -39,6 +39,7 @@ CBlotaraImageMDI::CBlotaraImageMDI()
     bindEditCommands();
     bindDisplayCommands();
     bindOtherCommands();
+    bindStyleCommands();
     ui::installAccelerators(this, Accelerators());
 }
 

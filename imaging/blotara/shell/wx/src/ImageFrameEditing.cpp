@@ -127,8 +127,7 @@ void CBlotaraImageMDI::bindEditCommands()
             editId(ID_SPACE_ACROSS + code));
     }
 
-    // Set Font and Pen Style: their dialogs belong to the object components; the frame keeps
-    // the enabling rules.
+    // The enabling rules of Set Font and Pen Style.
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(HasSelectedObjects() != FALSE); },
         editId(ID_SET_FONT));
@@ -149,9 +148,6 @@ void CBlotaraImageMDI::bindEditCommands()
             event.Enable(single);
         },
         editId(ID_PEN_STYLE));
-    for (int command : {ID_SET_FONT, ID_PEN_STYLE})
-        Bind(
-            wxEVT_MENU, [this, command](wxCommandEvent&) { runPendingCommand(command); }, editId(command));
 }
 
 void CBlotaraImageMDI::delegate(const std::function<void(DOMDoc&)>& operation, bool focus, bool selectMode)

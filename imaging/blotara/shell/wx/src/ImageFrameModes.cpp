@@ -11,6 +11,7 @@
 #include <drawobj/DOMDoc.h>
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MToolMgr.h>
+#include <quantwx/CDefineGridCellsDlg.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/ImageViewText.h>
 #include <ui/DialogTemplate.h>
@@ -40,7 +41,7 @@ struct ToolCommand {
     int command;
     unsigned action;
 };
-constexpr std::array<ToolCommand, 10> kDrawTools = {{
+constexpr std::array<ToolCommand, 9> kDrawTools = {{
     {CBlotaraImageMDI::ID_OBJECT_ROTATE, 853},
     {CBlotaraImageMDI::ID_LINE, 901},
     {CBlotaraImageMDI::ID_RECTANGLE, 902},
@@ -50,8 +51,8 @@ constexpr std::array<ToolCommand, 10> kDrawTools = {{
     {CBlotaraImageMDI::ID_REGION, 917},
     {CBlotaraImageMDI::ID_TEXT, 912},
     {CBlotaraImageMDI::ID_AUTO_TRACER, 918},
-    {CBlotaraImageMDI::ID_GRID, 908},
 }};
+constexpr unsigned kGridTool = 908;
 
 constexpr int kGroupType = 1010;
 
@@ -84,6 +85,9 @@ void CBlotaraImageMDI::bindModeCommands()
             modeId(t.command));
         Bind(wxEVT_UPDATE_UI, &CBlotaraImageMDI::onUpdateTool, this, modeId(t.command));
     }
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnGrid(); }, modeId(ID_GRID));
+    Bind(wxEVT_UPDATE_UI, &CBlotaraImageMDI::onUpdateTool, this, modeId(ID_GRID));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { SetObjectSelectMode(); }, modeId(ID_OBJECT_SELECT));
     Bind(
@@ -232,6 +236,27 @@ void CBlotaraImageMDI::setDrawTool(int command, unsigned action, bool keepMode)
 void CBlotaraImageMDI::SetObjectSelectMode()
 {
     setDrawTool(ID_OBJECT_SELECT, MToolMgr::kSelectTool, false);
+}
+
+void CBlotaraImageMDI::OnGrid()
+{
+    ui::CWaitCursor wait;
+    m_nCurrentMode = ID_GRID;
+    std::int32_t result = CDefineGridCellsDlg::kRefused;
+    while (result == CDefineGridCellsDlg::kRefused) {
+        CDefineGridCellsDlg dialog(this);
+        if (dialog.DoModal() == -1) // no dialog could be made: as cancelled
+            break;
+        result = dialog.result;
+    }
+    if (result == CDefineGridCellsDlg::kStored) {
+        setDrawTool(ID_GRID, kGridTool, false);
+        return;
+    }
+    CBlotaraApp* app = CBlotaraApp::Instance();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    auto* active = dynamic_cast<CBlotaraImageMDI*>(main ? main->MDIGetActive() : nullptr);
+    (active ? active : this)->SetObjectSelectMode();
 }
 
 void CBlotaraImageMDI::resetFrame()

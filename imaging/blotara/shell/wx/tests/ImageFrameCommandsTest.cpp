@@ -14,6 +14,8 @@
 #include <blotara/DispXView.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MRect.h>
+#include <quantwx/CDefineGridCellsDlg.h>
+#include <quantwx/CPenStyleDlg.h>
 #include <imag/DataSet.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/ImageViewText.h>
@@ -25,7 +27,10 @@
 #include <ui/KeyState.h>
 #include <ui/Splitter.h>
 
+#include <wx/testing.h>
 #include <wx/textctrl.h>
+
+#include <functional>
 
 namespace {
 
@@ -35,6 +40,19 @@ using Frame = CBlotaraImageMDI;
 struct UndoLists : MDrawObjectMgr {
     static constexpr auto codes = &UndoLists::m_undoCodes;
     static constexpr auto records = &UndoLists::m_undo;
+};
+
+// Looks at a dialog while it is up, then answers.
+template <class Dialog>
+class Inspect : public wxExpectModalBase<Dialog, Inspect<Dialog>> {
+public:
+    Inspect(std::function<int(Dialog*)> look) : m_look(std::move(look)) { }
+
+protected:
+    int OnInvoked(Dialog* dialog) const override { return m_look(dialog); }
+
+private:
+    std::function<int(Dialog*)> m_look;
 };
 
 struct ItemState {
@@ -316,6 +334,79 @@ TEST_F(ImageFrameCommands, ContextMenusFollowTheSelectionAndSaveAsRefusesTif)
     ASSERT_NE(tif, nullptr);
     ASSERT_NE(tif, frame);
     EXPECT_FALSE(update(tif, Frame::ID_FILE_SAVE_AS).enabled);
+}
+
+TEST_F(ImageFrameCommands, PenStyleSideBySideLeavesOverlayObjectsAndGridAsksUntilAnswered)
+{
+    Frame* frame = openFourChannels();
+    ASSERT_NE(frame, nullptr);
+    command(frame, Frame::ID_SIDE_BY_SIDE);
+    ASSERT_EQ(frame->m_nArrangement, blotara::kArrangementSideBySide);
+    MDrawObjectMgr* manager = frame->ActiveObjectManager();
+    ASSERT_NE(manager, nullptr);
+    std::vector<MDrawObject*> objects;
+    for (const char* name : {"(a)", "b", "c"}) {
+        auto rect = std::make_unique<MRect>(CPoint(2 + 10 * int(objects.size()), 2),
+                                            CPoint(8 + 10 * int(objects.size()), 8));
+        objects.push_back(rect.get());
+        manager->addObject(std::move(rect), 0);
+        objects.back()->setName(name);
+    }
+    ASSERT_EQ(objects[0]->getName(), "(a)");
+    manager->selectInRect(CRect(0, 0, 40, 20));
+    ASSERT_EQ(manager->getSelectedObjects().size(), 3u);
+    EXPECT_TRUE(update(frame, Frame::ID_PEN_STYLE).enabled);
+    manager->setModified(0);
+    const COLORREF red = RGB(255, 0, 0);
+    wxTEST_DIALOG(command(frame, Frame::ID_PEN_STYLE), Inspect<CPenStyleDlg>([&](CPenStyleDlg* d) {
+                      EXPECT_EQ(d->penSize, 1) << "the first object's pen";
+                      d->penSize = 3;
+                      d->penColor = red;
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(messages, (std::vector<std::string>{Frame::kOverlayObjectsRefused}));
+    EXPECT_EQ(objects[0]->getPenSize(), 1);
+    EXPECT_NE(objects[0]->getPenColor(), red);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(objects[i]->getPenSize(), 3) << i;
+        EXPECT_EQ(objects[i]->getPenColor(), red) << i;
+    }
+    EXPECT_EQ(manager->isModified(), 1);
+
+    // Only overlay objects: the message, nothing marked.
+    messages.clear();
+    manager->setModified(0);
+    manager->selectObject(nullptr);
+    manager->selectObject(objects[0]);
+    wxTEST_DIALOG(command(frame, Frame::ID_PEN_STYLE), Inspect<CPenStyleDlg>([&](CPenStyleDlg* d) {
+                      d->penSize = 5;
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(objects[0]->getPenSize(), 1);
+    EXPECT_EQ(manager->isModified(), 0);
+
+    // Grid: refused values ask again; Cancel goes back to Object Select.
+    int shown = 0;
+    wxTEST_DIALOG(command(frame, Frame::ID_GRID), Inspect<CDefineGridCellsDlg>([&](CDefineGridCellsDlg* d) {
+                      ++shown;
+                      d->result = CDefineGridCellsDlg::kRefused;
+                      return wxID_OK;
+                  }),
+                  Inspect<CDefineGridCellsDlg>([&](CDefineGridCellsDlg* d) {
+                      ++shown;
+                      d->result = CDefineGridCellsDlg::kCancelled;
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(frame->m_nCurrentMode, Frame::ID_OBJECT_SELECT);
+    wxTEST_DIALOG(command(frame, Frame::ID_GRID), Inspect<CDefineGridCellsDlg>([&](CDefineGridCellsDlg* d) {
+                      d->result = CDefineGridCellsDlg::kStored;
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(frame->m_nCurrentMode, Frame::ID_GRID);
+    for (blotara::DispXView* view : frame->DisplayViews())
+        EXPECT_EQ(view->GetMouseMode(), blotara::kModeTool);
 }
 
 } // namespace

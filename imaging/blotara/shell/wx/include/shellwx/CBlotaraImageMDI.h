@@ -133,6 +133,14 @@ public:
     void ToggleChannel(int index);
     /// Object Select: mode 5788 and the select tool on every canvas.
     void SetObjectSelectMode();
+    /// Grid: asks the rows and columns until they are accepted or the dialog is cancelled; then
+    /// the grid tool, or Object Select after Cancel.
+    void OnGrid();
+    /// Set Font and Pen Style of the selected objects.
+    void OnSetFont();
+    void OnPenStyle();
+    static constexpr const char* kOverlayObjectsRefused =
+        "Objects created in overlay mode can not be modified in side-by-side mode";
 
     /// The keys of the image frame: arrows move and align objects, Ctrl+X/C/V/A/D edit, Ctrl+Z and
     /// Alt+Backspace undo, and the function keys of the image menu.
@@ -170,6 +178,11 @@ private:
     void bindEditCommands();
     void bindDisplayCommands();
     void bindOtherCommands();
+    void bindStyleCommands();
+    /// The manager Set Font and Pen Style work on; null when they do nothing.
+    MDrawObjectMgr* styleTarget() const;
+    /// After a style walk: the overlay message once, and a changed manager marked and redrawn.
+    void finishStyleChange(MDrawObjectMgr& manager, bool overlayNoted, bool changed);
     void runPendingCommand(int command);
 
     void setDisplayMode(int command, int mouseMode);
