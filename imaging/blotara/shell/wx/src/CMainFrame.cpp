@@ -16,6 +16,9 @@
 #include <os/NamedObjects.h>
 #include <os/Numbers.h>
 #include <quantwx/CAutoTracerDlg.h>
+#include <quantwx/InspObjectMgr.h>
+#include <blotara/InspectorPaneInfo.h>
+#include <drawobj/MDrawObjectMgr.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
@@ -135,6 +138,10 @@ int CMainFrame::OnCreate()
     if (!inspector->Create(CRect(50, 50, 300, 400), "Inspector"))
         return -1;
     m_pInspector = inspector.release();
+    // The object panes serve an image's object manager; the panes of the other components join
+    // the table as they come.
+    m_pInspector->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(MDrawObjectMgr), RUNTIME_CLASS(InspObjectMgr),
+                                                "Object Manager", InspObjectMgr::kTemplateId));
     if (ReadWindowPlacement(placement, "InspectorWindowPos"))
         SetWindowPlacement(m_pInspector, placement);
     auto properties = std::make_unique<CImagePropertiesWnd>();

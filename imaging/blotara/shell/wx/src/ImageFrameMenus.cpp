@@ -145,6 +145,37 @@ void CBlotaraImageMDI::OnContextMenu(wxPoint screenPoint)
     ui::trackPopupMenu(this, *menu, screenPoint);
 }
 
+void CBlotaraImageMDI::ShowInspectorPane(const CRuntimeClass* paneClass)
+{
+    CBlotaraImageView* view = ActiveImageView();
+    CView* active = GetActiveView();
+    auto* doc = active ? dynamic_cast<CBlotaraImageDoc*>(active->GetDocument()) : nullptr;
+    if (doc == nullptr || doc->GetDOMgrDoc() == nullptr || view == nullptr)
+        return;
+    const CRuntimeClass* previous = m_pInspectorPane;
+    m_pInspectorPane = paneClass;
+    MDrawObjectMgr* manager = view->GetActiveObjectManager();
+    if (manager == nullptr) {
+        m_pInspectorPane = previous;
+        return;
+    }
+    CBlotaraApp* app = CBlotaraApp::Instance();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    CInspectorWnd* inspector = main ? main->m_pInspector : nullptr;
+    if (inspector == nullptr)
+        return;
+    inspector->PreparePane(manager, paneClass);
+    inspector->ShowPane(manager, paneClass);
+    if (auto* activeImage = dynamic_cast<CBlotaraImageView*>(main->m_pActiveImageView)) {
+        activeImage->m_pInspectorPane = paneClass;
+        activeImage->m_bInspectorLinked = 1;
+    }
+    if (!inspector->IsShown())
+        inspector->Show();
+    manager->UpdateAllViews(nullptr);
+    inspector->Raise();
+}
+
 void CBlotaraImageMDI::bindOtherCommands()
 {
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
@@ -154,14 +185,33 @@ void CBlotaraImageMDI::bindOtherCommands()
         OnContextMenu(at);
     });
 
-    // The Inspector's panes, Image Properties, graphs, histograms, reports and the object and
-    // background preferences belong to other components: the frame keeps the enabling rules
-    // that need nothing of theirs and hands the command to the pending-command hook.
-    for (int command :
-         {ID_OBJECT_ATTRIBUTES, ID_OBJECT_MANAGER, ID_VOLUME_REVIEW, ID_VOLUME_REPORT,
-          ID_BACKGROUND_CORRECTION, ID_SPOT_FINDER, ID_VOLUME_REPORT_SETUP, ID_CREATE_GRAPH,
-          ID_CREATE_HISTOGRAM, ID_AUTO_VOLUME_REPORT, ID_IMAGE_PROPERTIES, ID_PREF_OBJECT_ATTRIBUTES,
-          ID_PREF_AREA_REPORT_SETUP, ID_PREF_BACKGROUND_CORRECTION, ID_PREF_VOLUME_REPORT_SETUP})
+    // The Inspector's panes: a pane class that is part of the program opens; the others go to the
+    // pending-command hook until their components register them.
+    const std::pair<int, const char*> paneCommands[] = {
+        {ID_OBJECT_ATTRIBUTES, "InspObjectAttributes"},
+        {ID_OBJECT_MANAGER, "InspObjectMgr"},
+        {ID_VOLUME_REVIEW, "InspVolumeReview"},
+        {ID_VOLUME_REPORT, "InspVolumeReport"},
+        {ID_BACKGROUND_CORRECTION, "InspBackgroundCorrection"},
+        {ID_SPOT_FINDER, "InspSpotFinder"},
+    };
+    for (const auto& entry : paneCommands)
+        Bind(
+            wxEVT_MENU,
+            [this, command = entry.first, name = entry.second](wxCommandEvent&) {
+                ui::CWaitCursor wait;
+                if (const CRuntimeClass* paneClass = CRuntimeClass::FromName(name))
+                    ShowInspectorPane(paneClass);
+                else
+                    runPendingCommand(command);
+            },
+            menuId(entry.first));
+    // Image Properties, graphs, histograms, reports and the object and background preferences
+    // belong to other components: the frame keeps the enabling rules that need nothing of theirs
+    // and hands the command to the pending-command hook.
+    for (int command : {ID_VOLUME_REPORT_SETUP, ID_CREATE_GRAPH, ID_CREATE_HISTOGRAM, ID_AUTO_VOLUME_REPORT,
+                        ID_IMAGE_PROPERTIES, ID_PREF_OBJECT_ATTRIBUTES, ID_PREF_AREA_REPORT_SETUP,
+                        ID_PREF_BACKGROUND_CORRECTION, ID_PREF_VOLUME_REPORT_SETUP})
         Bind(
             wxEVT_MENU,
             [this, command](wxCommandEvent&) {

@@ -16,6 +16,8 @@
 #include <drawobj/MRect.h>
 #include <quantwx/CDefineGridCellsDlg.h>
 #include <quantwx/CPenStyleDlg.h>
+#include <quantwx/InspObjectMgr.h>
+#include <blotara/CInspectorWnd.h>
 #include <imag/DataSet.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/ImageViewText.h>
@@ -329,6 +331,20 @@ TEST_F(ImageFrameCommands, ContextMenusFollowTheSelectionAndSaveAsRefusesTif)
     ui::setKeyStateSource([](int key) { return key == 0x01; }); // the left button held
     frame->OnContextMenu(wxPoint(100, 100));
     EXPECT_EQ(firstItems, (std::vector<std::string>{"&Paste\tCtrl+V", "Cu&t\tCtrl+X"}));
+
+    // Object Manager opens its Inspector pane for the view's manager and carries the mark.
+    EXPECT_FALSE(update(frame, Frame::ID_OBJECT_MANAGER).checked);
+    main->SetActiveImageView(frame->ActiveImageView()); // as the view's activation does
+    command(frame, Frame::ID_OBJECT_MANAGER);
+    ASSERT_NE(main->m_pInspector, nullptr);
+    EXPECT_TRUE(main->m_pInspector->IsShown());
+    EXPECT_NE(dynamic_cast<InspObjectMgr*>(main->m_pInspector->m_pCurrentPane), nullptr);
+    EXPECT_EQ(main->m_pInspector->m_pCurrentPane->GetDocument(), manager);
+    EXPECT_TRUE(update(frame, Frame::ID_OBJECT_MANAGER).checked);
+    EXPECT_EQ(frame->m_pInspectorPane, RUNTIME_CLASS(InspObjectMgr));
+    EXPECT_EQ(frame->ActiveImageView()->m_bInspectorLinked, 1);
+    capture(main->m_pInspector);
+    main->m_pInspector->Hide();
 
     Frame* tif = openGel("X.TIF");
     ASSERT_NE(tif, nullptr);

@@ -133,6 +133,9 @@ public:
     void ToggleChannel(int index);
     /// Object Select: mode 5788 and the select tool on every canvas.
     void SetObjectSelectMode();
+    /// Shows the Inspector pane of class `paneClass` for the active image view's manager and
+    /// makes it the frame's pane; nothing without draw objects or an image view.
+    void ShowInspectorPane(const CRuntimeClass* paneClass);
     /// Grid: asks the rows and columns until they are accepted or the dialog is cancelled; then
     /// the grid tool, or Object Select after Cancel.
     void OnGrid();

@@ -80,6 +80,8 @@ public:
     int m_nChannelIndex = -1;
     /// Set once the user opened an Inspector pane from this view.
     int m_bInspectorLinked = 0;
+    /// The Inspector pane last opened from this view.
+    const CRuntimeClass* m_pInspectorPane = nullptr;
 
 private:
     void onCommand(wxCommandEvent& event);
