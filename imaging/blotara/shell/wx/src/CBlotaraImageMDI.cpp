@@ -11,6 +11,7 @@
 #include <blotara/DispXCanvas.h>
 #include <blotara/DispXView.h>
 #include <drawobj/DOMDoc.h>
+#include <quantwx/CAutoTracerDlg.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/ImageFrameRules.h>
 #include <shell/ImageViewText.h>
@@ -41,6 +42,12 @@ CBlotaraImageMDI::CBlotaraImageMDI()
     bindOtherCommands();
     bindStyleCommands();
     ui::installAccelerators(this, Accelerators());
+}
+
+CBlotaraImageMDI::~CBlotaraImageMDI()
+{
+    if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
+        dialog->Hide();
 }
 
 CBlotaraImageMDI::PendingCommandHook CBlotaraImageMDI::SetPendingCommandHook(PendingCommandHook hook)

@@ -6,8 +6,11 @@
 #include "shellwx/CMainFrame.h"
 #include "shellwx/TemplateChoosers.h"
 
+#include <blotara/CImagePropertiesWnd.h>
 #include <blotara/CInspectorWnd.h>
 #include <shell/CBlotaraImageDoc.h>
+#include <shell/CPreferences.h>
+#include <ui/MessageBox.h>
 #include <shell/ImageFrameRules.h>
 #include <shell/ImageViewText.h>
 #include <ui/DialogTemplate.h>
@@ -268,6 +271,16 @@ void CBlotaraImageMDI::bindOtherCommands()
             menuId(command));
     Bind(
         wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            CBlotaraApp* app = CBlotaraApp::Instance();
+            CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+            const bool shown = main && main->m_pImageProperties && main->m_pImageProperties->IsShown();
+            event.Check(m_pInspectorPane != nullptr && shown &&
+                        std::string_view(m_pInspectorPane->m_lpszClassName) == "InspImageFile");
+        },
+        menuId(ID_IMAGE_PROPERTIES));
+    Bind(
+        wxEVT_UPDATE_UI,
         [this, overlaySplit, paneShown](wxUpdateUIEvent& event) {
             event.Enable(HasSelectedObjects() != FALSE);
             if (overlaySplit())
@@ -284,6 +297,31 @@ void CBlotaraImageMDI::bindOtherCommands()
             ChooseDefaultVolumeTemplate(this);
         },
         menuId(ID_PREF_VOLUME_TEMPLATE));
+    Bind(
+        wxEVT_MENU,
+        [](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            // The main frame owns the dialog: a child of this frame would go with it, and the
+            // main frame keeps the one dialog for every image.
+            CBlotaraApp* app = CBlotaraApp::Instance();
+            if (CMainFrame* main = app ? app->GetMainFrame() : nullptr)
+                main->ShowAutoTracer(main);
+        },
+        menuId(CMainFrame::ID_AUTO_TRACER_SETUP));
+    Bind(
+        wxEVT_MENU,
+        [](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            CBlotaraApp* app = CBlotaraApp::Instance();
+            CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+            CPreferences* preferences = main ? main->GetPreferences() : nullptr;
+            if (preferences == nullptr)
+                return;
+            preferences->SaveUseGridColumn(preferences->LoadUseGridColumn() == 0 ? 1 : 0);
+            preferences->Assign(*preferences);
+            AfxMessageBox(kGridColumnMessage, MB_OK);
+        },
+        menuId(ID_GRID_COLUMN_MAJOR));
     // Separation runs outside the program: nothing while an image frame is active.
     for (int command : {ID_SEPARATION, ID_SEPARATION_UNFILTERED})
         Bind(

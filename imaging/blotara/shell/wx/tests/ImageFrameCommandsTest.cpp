@@ -14,12 +14,14 @@
 #include <blotara/DispXView.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MRect.h>
+#include <quantwx/CAutoTracerDlg.h>
 #include <quantwx/CDefineGridCellsDlg.h>
 #include <quantwx/CPenStyleDlg.h>
 #include <quantwx/InspObjectMgr.h>
 #include <blotara/CInspectorWnd.h>
 #include <imag/DataSet.h>
 #include <shell/CBlotaraImageDoc.h>
+#include <shell/CPreferences.h>
 #include <shell/ImageViewText.h>
 
 #include <testkit/TempRoot.h>
@@ -307,6 +309,17 @@ TEST_F(ImageFrameCommands, EditingFollowsTheSelectionAndTheUndoCodes)
     edit->Destroy();
     pump();
 
+    // Objects off hides every object and on shows them again.
+    EXPECT_EQ(update(frame, Frame::ID_OBJECTS_TOGGLE).text, "&Hide objects");
+    command(frame, Frame::ID_OBJECTS_TOGGLE);
+    EXPECT_EQ(update(frame, Frame::ID_OBJECTS_TOGGLE).text, "&Show objects");
+    for (MDrawObject* object : objects)
+        EXPECT_FALSE(object->isVisible());
+    command(frame, Frame::ID_OBJECTS_TOGGLE);
+    EXPECT_EQ(update(frame, Frame::ID_OBJECTS_TOGGLE).text, "&Hide objects");
+    for (MDrawObject* object : objects)
+        EXPECT_TRUE(object->isVisible());
+
     // Save As is offered for a gel and not for a TIFF named in capitals.
     EXPECT_TRUE(update(frame, Frame::ID_FILE_SAVE_AS).enabled);
 }
@@ -423,6 +436,24 @@ TEST_F(ImageFrameCommands, PenStyleSideBySideLeavesOverlayObjectsAndGridAsksUnti
     EXPECT_EQ(frame->m_nCurrentMode, Frame::ID_GRID);
     for (blotara::DispXView* view : frame->DisplayViews())
         EXPECT_EQ(view->GetMouseMode(), blotara::kModeTool);
+
+    // Grid-Column Major twice restores the stored value; the message both times.
+    messages.clear();
+    const int stored = main->GetPreferences()->LoadUseGridColumn();
+    command(frame, Frame::ID_GRID_COLUMN_MAJOR);
+    EXPECT_EQ(main->GetPreferences()->LoadUseGridColumn(), stored == 0 ? 1 : 0);
+    command(frame, Frame::ID_GRID_COLUMN_MAJOR);
+    EXPECT_EQ(main->GetPreferences()->LoadUseGridColumn(), stored);
+    EXPECT_EQ(messages, (std::vector<std::string>(2, Frame::kGridColumnMessage)));
+
+    // The Auto Tracer opened from the frame hides when the frame goes.
+    command(frame, CMainFrame::ID_AUTO_TRACER_SETUP);
+    ASSERT_NE(CAutoTracerDlg::instance(), nullptr);
+    EXPECT_TRUE(CAutoTracerDlg::instance()->IsShown());
+    app.CloseAllDocuments(TRUE);
+    pump();
+    ASSERT_NE(CAutoTracerDlg::instance(), nullptr);
+    EXPECT_FALSE(CAutoTracerDlg::instance()->IsShown());
 }
 
 } // namespace

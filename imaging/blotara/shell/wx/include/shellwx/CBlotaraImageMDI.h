@@ -100,6 +100,7 @@ public:
         ID_PREF_BACKGROUND_CORRECTION = 4827,
         ID_PREF_VOLUME_REPORT_SETUP = 4828,
         ID_PREF_VOLUME_TEMPLATE = 4829,
+        ID_GRID_COLUMN_MAJOR = 4824,
         ID_SEPARATION = 10026,
         ID_SEPARATION_UNFILTERED = 10029,
         ID_FILE_SAVE_AS = 57604,
@@ -109,6 +110,8 @@ public:
     static constexpr int kCanvasMenu = 102;
 
     CBlotaraImageMDI();
+    /// The main frame's Auto Tracer dialog hides with the frame.
+    ~CBlotaraImageMDI() override;
 
     void ActivateFrame(int show = -1) override;
     void ShowOverlay() override;
@@ -142,6 +145,9 @@ public:
     /// Set Font and Pen Style of the selected objects.
     void OnSetFont();
     void OnPenStyle();
+    static constexpr const char* kGridColumnMessage =
+        "If you have already generated reports you must close and reopen the current image\nin order for the "
+        "Grid-Column Major changes to take effect.";
     static constexpr const char* kOverlayObjectsRefused =
         "Objects created in overlay mode can not be modified in side-by-side mode";
 
