@@ -4,6 +4,7 @@
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CMainFrame.h"
+#include "shellwx/CoolMenus.h"
 #include "shellwx/TemplateChoosers.h"
 
 #include <blotara/CImagePropertiesWnd.h>
@@ -144,6 +145,11 @@ void CBlotaraImageMDI::OnContextMenu(wxPoint screenPoint)
     MDrawObjectMgr* manager = ActiveObjectManager();
     const bool objects = manager != nullptr && !manager->getSelectedObjects().empty();
     std::unique_ptr<wxMenu> menu = CreateContextMenu(objects);
+    // Items show the image of the toolbar button with the same command.
+    CCoolMenuWx images;
+    for (UINT toolbar : {188u, 210u, 211u, 212u, 213u, 214u})
+        images.AddToolbarImages(toolbar);
+    images.ApplyImages(*menu);
     menu->UpdateUI(this);
     ui::trackPopupMenu(this, *menu, screenPoint);
 }

@@ -5,6 +5,7 @@
 #include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CMainFrame.h"
 
+#include <blotara/CInspectorWnd.h>
 #include <blotara/DispXCanvas.h>
 #include <blotara/DispXMap.h>
 #include <blotara/DispXView.h>
@@ -15,6 +16,7 @@
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/ImageViewText.h>
 #include <ui/DialogTemplate.h>
+#include <ui/Splitter.h>
 #include <ui/WaitCursor.h>
 
 #include <algorithm>

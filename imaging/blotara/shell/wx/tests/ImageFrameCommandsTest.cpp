@@ -331,8 +331,10 @@ TEST_F(ImageFrameCommands, ContextMenusFollowTheSelectionAndSaveAsRefusesTif)
     MDrawObjectMgr* manager = frame->ActiveObjectManager();
     ASSERT_NE(manager, nullptr);
     std::vector<std::string> firstItems;
+    std::vector<bool> firstImages;
     ui::setPopupMenuHandler([&](wxMenu& menu, wxPoint) {
         firstItems.push_back(menu.FindItemByPosition(0)->GetItemLabel().utf8_string());
+        firstImages.push_back(menu.FindItemByPosition(0)->GetBitmap().IsOk());
         return 0;
     });
     frame->OnContextMenu(wxPoint(100, 100));
@@ -344,6 +346,7 @@ TEST_F(ImageFrameCommands, ContextMenusFollowTheSelectionAndSaveAsRefusesTif)
     ui::setKeyStateSource([](int key) { return key == 0x01; }); // the left button held
     frame->OnContextMenu(wxPoint(100, 100));
     EXPECT_EQ(firstItems, (std::vector<std::string>{"&Paste\tCtrl+V", "Cu&t\tCtrl+X"}));
+    EXPECT_EQ(firstImages, (std::vector<bool>{true, true})) << "Paste and Cut carry the main bar's images";
 
     // Object Manager opens its Inspector pane for the view's manager and carries the mark.
     EXPECT_FALSE(update(frame, Frame::ID_OBJECT_MANAGER).checked);
