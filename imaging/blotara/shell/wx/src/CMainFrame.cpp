@@ -3,6 +3,8 @@
 
 #include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CChannelComboBox.h>
+#include <shellwx/InspImageHistory.h>
+#include <shellwx/InspImageInfoPanes.h>
 #include <shellwx/CToolbarConfigDlg.h>
 #include <shellwx/CZQToolBar.h>
 #include <shellwx/ShellHost.h>
@@ -148,6 +150,16 @@ int CMainFrame::OnCreate()
     if (!properties->Create(CRect(50, 50, 600, 400), "ImageProperties"))
         return -1;
     m_pImageProperties = properties.release();
+    // Tab i shows entry i: "File Info", "Scan Info", "History".
+    m_pImageProperties->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraImageDoc),
+                                                      RUNTIME_CLASS(InspImageFile), "File Info",
+                                                      InspImageFile::kTemplateId));
+    m_pImageProperties->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraImageDoc),
+                                                      RUNTIME_CLASS(InspImageScan), "Scan Info",
+                                                      InspImageScan::kTemplateId));
+    m_pImageProperties->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraImageDoc),
+                                                      RUNTIME_CLASS(InspImageHistory), "History",
+                                                      InspImageHistory::kTemplateId));
     if (m_host)
         m_host->SetInspector(m_pInspector);
 

@@ -185,6 +185,26 @@ void CBlotaraImageMDI::ShowInspectorPane(const CRuntimeClass* paneClass)
     inspector->Raise();
 }
 
+void CBlotaraImageMDI::OnImageProperties()
+{
+    CBlotaraApp* app = CBlotaraApp::Instance();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    CImagePropertiesWnd* properties = main ? main->m_pImageProperties : nullptr;
+    if (properties == nullptr || ActiveDisplayView() == nullptr)
+        return;
+    auto* imageView = dynamic_cast<CBlotaraImageView*>(main->m_pActiveImageView);
+    CBlotaraImageDoc* doc = imageView ? imageView->GetImageDoc() : nullptr;
+    if (doc == nullptr)
+        return;
+    if (!properties->IsShown())
+        properties->Show();
+    const CRuntimeClass* paneClass = CRuntimeClass::FromName("InspImageFile");
+    properties->PreparePane(doc, paneClass);
+    properties->ShowPane(doc, paneClass);
+    doc->UpdateAllViews(nullptr);
+    properties->Raise();
+}
+
 void CBlotaraImageMDI::bindOtherCommands()
 {
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
@@ -218,9 +238,16 @@ void CBlotaraImageMDI::bindOtherCommands()
     // Image Properties, graphs, histograms, reports and the object and background preferences
     // belong to other components: the frame keeps the enabling rules that need nothing of theirs
     // and hands the command to the pending-command hook.
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            OnImageProperties();
+        },
+        menuId(ID_IMAGE_PROPERTIES));
     for (int command : {ID_VOLUME_REPORT_SETUP, ID_CREATE_GRAPH, ID_CREATE_HISTOGRAM, ID_AUTO_VOLUME_REPORT,
-                        ID_IMAGE_PROPERTIES, ID_PREF_OBJECT_ATTRIBUTES, ID_PREF_AREA_REPORT_SETUP,
-                        ID_PREF_BACKGROUND_CORRECTION, ID_PREF_VOLUME_REPORT_SETUP})
+                        ID_PREF_OBJECT_ATTRIBUTES, ID_PREF_AREA_REPORT_SETUP, ID_PREF_BACKGROUND_CORRECTION,
+                        ID_PREF_VOLUME_REPORT_SETUP})
         Bind(
             wxEVT_MENU,
             [this, command](wxCommandEvent&) {

@@ -18,7 +18,9 @@
 #include <quantwx/CDefineGridCellsDlg.h>
 #include <quantwx/CPenStyleDlg.h>
 #include <quantwx/InspObjectMgr.h>
+#include <blotara/CImagePropertiesWnd.h>
 #include <blotara/CInspectorWnd.h>
+#include <shellwx/InspImageInfoPanes.h>
 #include <imag/DataSet.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/CPreferences.h>
@@ -361,6 +363,16 @@ TEST_F(ImageFrameCommands, ContextMenusFollowTheSelectionAndSaveAsRefusesTif)
     EXPECT_EQ(frame->ActiveImageView()->m_bInspectorLinked, 1);
     capture(main->m_pInspector);
     main->m_pInspector->Hide();
+
+    // Image Properties shows the file pane of the active image.
+    command(frame, Frame::ID_IMAGE_PROPERTIES);
+    ASSERT_NE(main->m_pImageProperties, nullptr);
+    EXPECT_TRUE(main->m_pImageProperties->IsShown());
+    EXPECT_NE(dynamic_cast<InspImageFile*>(main->m_pImageProperties->m_pCurrentPane), nullptr);
+    EXPECT_EQ(main->m_pImageProperties->m_pCurrentPane->GetDocument(), doc);
+    pump();
+    capture(main->m_pImageProperties);
+    main->m_pImageProperties->Hide();
 
     Frame* tif = openGel("X.TIF");
     ASSERT_NE(tif, nullptr);

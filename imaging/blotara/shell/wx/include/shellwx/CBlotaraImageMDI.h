@@ -139,6 +139,8 @@ public:
     /// Shows the Inspector pane of class `paneClass` for the active image view's manager and
     /// makes it the frame's pane; nothing without draw objects or an image view.
     void ShowInspectorPane(const CRuntimeClass* paneClass);
+    /// Image Properties: the window shows the file pane of the active image view's document.
+    void OnImageProperties();
     /// Grid: asks the rows and columns until they are accepted or the dialog is cancelled; then
     /// the grid tool, or Object Select after Cancel.
     void OnGrid();
