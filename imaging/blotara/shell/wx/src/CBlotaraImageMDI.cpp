@@ -13,6 +13,7 @@
 #include <drawobj/DOMDoc.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <shell/CBlotaraImageDoc.h>
+#include <shell/CPreferences.h>
 #include <shell/ImageFrameRules.h>
 #include <shell/ImageViewText.h>
 #include <ui/Splitter.h>
@@ -42,6 +43,11 @@ CBlotaraImageMDI::CBlotaraImageMDI()
     bindOtherCommands();
     bindStyleCommands();
     ui::installAccelerators(this, Accelerators());
+    CBlotaraApp* app = CBlotaraApp::Instance();
+    if (CMainFrame* main = app ? app->GetMainFrame() : nullptr; main && main->GetPreferences()) {
+        m_pPreferences = std::make_unique<CPreferences>(main->GetPreferences());
+        m_pPreferences->Assign(*main->GetPreferences());
+    }
 }
 
 CBlotaraImageMDI::~CBlotaraImageMDI()

@@ -9,6 +9,7 @@
 
 #include <blotara/CImagePropertiesWnd.h>
 #include <blotara/CInspectorWnd.h>
+#include <drawobj/MDrawObjectMgr.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/CPreferences.h>
 #include <ui/MessageBox.h>

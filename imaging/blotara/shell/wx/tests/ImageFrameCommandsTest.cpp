@@ -452,6 +452,11 @@ TEST_F(ImageFrameCommands, PenStyleSideBySideLeavesOverlayObjectsAndGridAsksUnti
     for (blotara::DispXView* view : frame->DisplayViews())
         EXPECT_EQ(view->GetMouseMode(), blotara::kModeTool);
 
+    // The frame took its own copy of the main frame's preferences.
+    ASSERT_NE(frame->m_pPreferences, nullptr);
+    EXPECT_NE(frame->m_pPreferences.get(), main->GetPreferences());
+    EXPECT_EQ(frame->m_pPreferences->LoadUseGridColumn(), main->GetPreferences()->LoadUseGridColumn());
+
     // Grid-Column Major twice restores the stored value; the message both times.
     messages.clear();
     const int stored = main->GetPreferences()->LoadUseGridColumn();

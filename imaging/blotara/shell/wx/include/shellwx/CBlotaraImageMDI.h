@@ -15,6 +15,7 @@
 
 class CBlotaraImageView;
 class CBlotaraImageDoc;
+class CPreferences;
 class DOMDoc;
 class MDrawObjectMgr;
 class wxMenu;
@@ -180,6 +181,8 @@ public:
     /// The Inspector pane last chosen in this frame.
     const CRuntimeClass* m_pInspectorPane = nullptr;
     BOOL m_bObjectsHidden = FALSE;
+    /// The frame's own copy of the main frame's preferences, taken when the frame is made.
+    std::unique_ptr<CPreferences> m_pPreferences;
 
 private:
     /// The document's save prompt first: Cancel keeps the frame; otherwise its objects count as
