@@ -13,6 +13,7 @@
 #include <blotara/DispXCanvas.h>
 #include <blotara/DispXView.h>
 #include <drawobj/MDrawObjectMgr.h>
+#include <drawobj/MDrawObjectExt.h>
 #include <drawobj/MRect.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <quantwx/CDefineGridCellsDlg.h>
@@ -29,6 +30,7 @@
 #include <testkit/TempRoot.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
+#include <ui/FontDialog.h>
 #include <ui/GuiTest.h>
 #include <ui/KeyState.h>
 #include <ui/Splitter.h>
@@ -429,6 +431,24 @@ TEST_F(ImageFrameCommands, PenStyleSideBySideLeavesOverlayObjectsAndGridAsksUnti
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(objects[0]->getPenSize(), 1);
     EXPECT_EQ(manager->isModified(), 0);
+
+    // Set Font side by side: the same rule; the labels of b and c take the new size.
+    messages.clear();
+    manager->selectInRect(CRect(0, 0, 40, 20));
+    const CLogFont before = *static_cast<MDrawObjectExt*>(objects[0])->getNameLabel()->getFont();
+    wxTEST_DIALOG(command(frame, Frame::ID_SET_FONT), Inspect<CFontDialog>([&](CFontDialog* d) {
+                      EXPECT_EQ(d->m_pointSize, before.m_pointSize) << "the first object's label font";
+                      d->m_pointSize = before.m_pointSize + 80;
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(messages, (std::vector<std::string>{Frame::kOverlayObjectsRefused}));
+    EXPECT_EQ(static_cast<MDrawObjectExt*>(objects[0])->getNameLabel()->getFont()->m_pointSize,
+              before.m_pointSize);
+    for (int i : {1, 2}) {
+        auto* labelled = static_cast<MDrawObjectExt*>(objects[i]);
+        EXPECT_EQ(labelled->getNameLabel()->getFont()->m_pointSize, before.m_pointSize + 80) << i;
+        EXPECT_EQ(labelled->getCommentLabel()->getFont()->m_pointSize, before.m_pointSize + 80) << i;
+    }
 
     // Grid: refused values ask again; Cancel goes back to Object Select.
     int shown = 0;
