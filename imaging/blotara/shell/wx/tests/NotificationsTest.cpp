@@ -221,6 +221,17 @@ TEST_F(Notifications, DeleteRefusesOpenFilesAndRemovesADataSetWithItsFolder)
                                                   "You can not delete an open file!"}));
     EXPECT_TRUE(fs::exists(open));
 
+    // An open data set is refused too.
+    ASSERT_NE(app.OpenDocumentFile(ds.c_str()), nullptr);
+    pump();
+    messages.clear();
+    answers = {IDYES};
+    wxTEST_DIALOG(app.OnFileDelete(), wxExpectModal<wxFileDialog>(wxString::FromUTF8(ds)));
+    EXPECT_EQ(messages.back(), "You can not delete an open file!");
+    EXPECT_TRUE(fs::exists(ds));
+    app.CloseAllDocuments(TRUE);
+    pump();
+
     messages.clear();
     answers = {IDNO};
     wxTEST_DIALOG(app.OnFileDelete(), wxExpectModal<wxFileDialog>(wxString::FromUTF8(ds)));
