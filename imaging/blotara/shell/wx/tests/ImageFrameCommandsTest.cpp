@@ -173,6 +173,18 @@ TEST_F(ImageFrameCommands, MagnificationChannelsAndTheChannelBox)
     command(frame, Frame::ID_MAGNIFY_800 + 9); // 30%
     EXPECT_TRUE(update(frame, Frame::ID_MAGNIFY_800 + 9).checked);
 
+    // Reset Frame follows the zoom-area modes; a mode reaches every display.
+    command(frame, Frame::ID_PAN);
+    EXPECT_FALSE(update(frame, Frame::ID_RESET_FRAME).enabled);
+    EXPECT_TRUE(update(frame, Frame::ID_PAN).checked);
+    for (blotara::DispXView* view : frame->DisplayViews())
+        EXPECT_EQ(view->GetMouseMode(), blotara::kModePan);
+    command(frame, Frame::ID_PREVIOUS_FRAME);
+    EXPECT_TRUE(update(frame, Frame::ID_RESET_FRAME).enabled);
+    command(frame, Frame::ID_RESET_FRAME);
+    EXPECT_EQ(frame->m_nCurrentMode, Frame::ID_CREATE_FRAME);
+    EXPECT_TRUE(update(frame, Frame::ID_CREATE_FRAME).checked);
+
     // In overlay every tool but Select is disabled.
     EXPECT_TRUE(update(frame, Frame::ID_OBJECT_SELECT).enabled);
     for (int tool :
