@@ -225,6 +225,21 @@ TEST_F(ImageFrameCommands, MagnificationChannelsAndTheChannelBox)
     splitter->GetActivePane(nullptr, &column);
     EXPECT_EQ(column, 2);
 
+    // Fit to Window gives every pane the fitted pane's canvas zoom.
+    command(frame, Frame::ID_FIT_TO_WINDOW);
+    const std::vector<blotara::DispXView*> views = frame->DisplayViews();
+    ASSERT_GE(views.size(), 2u);
+    const double fitted = double(views[0]->GetZoomNumerator()) / views[0]->GetZoomDenominator();
+    EXPECT_GT(fitted, 1.0) << "a 48 x 32 image fits a pane enlarged";
+    for (blotara::DispXView* view : views)
+        EXPECT_DOUBLE_EQ(double(view->GetZoomNumerator()) / view->GetZoomDenominator(), fitted);
+
+    // Map opens the active view's map window and carries the mark while it shows.
+    command(frame, Frame::ID_MAP);
+    EXPECT_TRUE(update(frame, Frame::ID_MAP).checked);
+    command(frame, Frame::ID_MAP);
+    EXPECT_FALSE(update(frame, Frame::ID_MAP).checked);
+
     // The last shown channel stays: channel 1 off leaves channel 3 alone, channel 3 stays.
     command(frame, Frame::ID_CHANNEL_1);
     EXPECT_EQ(doc->m_bChannelShown, (std::array<BOOL, 4>{0, 0, 1, 0}));
