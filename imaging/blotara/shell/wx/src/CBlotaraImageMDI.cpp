@@ -197,7 +197,7 @@ void CBlotaraImageMDI::layOutColumns(CBlotaraImageDoc& doc)
     splitter->RecalcLayout();
 }
 
-void CBlotaraImageMDI::clearChannelBox(int selection)
+void CBlotaraImageMDI::selectChannelBoxEntry(int selection)
 {
     CBlotaraApp* app = CBlotaraApp::Instance();
     CMainFrame* main = app ? app->GetMainFrame() : nullptr;

@@ -80,7 +80,7 @@ void CBlotaraImageMDI::bindDisplayCommands()
             [this, index](wxCommandEvent&) {
                 ui::CWaitCursor wait;
                 ToggleChannel(index);
-                clearChannelBox(-1);
+                selectChannelBoxEntry(-1);
             },
             displayId(ID_CHANNEL_1 + index));
         Bind(
@@ -183,7 +183,7 @@ void CBlotaraImageMDI::viewOneChannel(int index)
     ToggleChannel(index);
     if (doc->GetSize() > index)
         doc->m_nCurrentChannel = index;
-    clearChannelBox(index);
+    selectChannelBoxEntry(index);
 }
 
 void CBlotaraImageMDI::toggleObjects()

@@ -313,7 +313,7 @@ void CBlotaraImageMDI::arrange(bool sideBySide)
 {
     ui::CWaitCursor wait;
     auto* doc = dynamic_cast<CBlotaraImageDoc*>(GetActiveDocument());
-    clearChannelBox(-1);
+    selectChannelBoxEntry(-1);
     if (doc == nullptr)
         return;
     if (sideBySide) {

@@ -221,7 +221,9 @@ private:
     void viewOneChannel(int index);
     void toggleObjects();
     void setRegionMode();
-    void clearChannelBox(int selection);
+    /// Selects entry `selection` of the main frame's channel box; -1 (or an entry it lacks) leaves
+    /// none selected.
+    void selectChannelBoxEntry(int selection);
 
     bool m_activated = false;
     /// What the objects toggle hid: manager and object name, shown again when turned back on.
