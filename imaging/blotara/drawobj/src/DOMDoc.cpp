@@ -109,6 +109,14 @@ int DOMDoc::pasteWithOffset()
     return 1;
 }
 
+int DOMDoc::duplicate()
+{
+    if (!m_objects || !m_objects->copySelection())
+        return 0;
+    m_objects->pasteWithOffset();
+    return 1;
+}
+
 int DOMDoc::redo()
 {
     if (!m_objects)

@@ -36,6 +36,8 @@ public:
     virtual int pasteInPlace();
     virtual int pasteAtCursor();
     virtual int pasteWithOffset();
+    /// Copies the selection and pastes it again beside itself; the copies stay on the clipboard.
+    virtual int duplicate();
     virtual int redo();
     virtual int undo();
     virtual int deselectAll();

@@ -110,6 +110,11 @@ public:
     virtual std::string storeSave(const std::string&) { return kNoStore; }
     virtual std::string storeLoad(const std::string&) { return kNoStore; }
     std::size_t undoRecords() const { return m_undo.size(); }
+    /// The action codes of the undo records, most recent first (the frame names the head one).
+    const std::deque<int>& undoCodes() const { return m_undoCodes; }
+    /// The redo records and their codes; nothing redoes in the program, so both stay empty.
+    std::size_t redoRecords() const { return 0; }
+    const std::deque<int>& redoCodes() const { return m_redoCodes; }
 
     // ---- grouping and label fonts
     virtual int groupObjectsByName(const Names& names);
@@ -152,6 +157,13 @@ public:
     void setFlags(std::uint32_t flags) { m_flags = flags; }
     void getImageRect(CRect& rect) const;
     void setView(ObjectView* view);
+    /// Forgets `view` when it is the manager's view (a window going away); setView keeps the
+    /// old view when given none.
+    void releaseView(const ObjectView* view)
+    {
+        if (m_view == view)
+            m_view = nullptr;
+    }
     ObjectView* getView() const { return m_view; }
     BOOL selectionLocked() const { return (m_flags & (kSelectionLocked | kSelectionLocked2)) != 0; }
     MDrawObject* selectedObject() const { return m_selected; }
@@ -348,6 +360,7 @@ protected:
     };
     std::deque<UndoRecord> m_undo;
     std::deque<int> m_undoCodes;
+    std::deque<int> m_redoCodes;
     std::vector<MDrawObjectMgr*> m_linkers;
 
     /// When 0, a rectangle selection first ends the old one.

@@ -365,6 +365,8 @@ void CBlotaraApp::bindCommands()
     frame->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, ID_APP_ABOUT);
     frame->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnFileDelete(); }, ID_FILE_DELETE);
+    frame->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAppExit(); }, ID_APP_EXIT);
     frame->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ID_HELP_INDEX);

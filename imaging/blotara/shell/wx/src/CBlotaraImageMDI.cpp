@@ -1,10 +1,22 @@
-// CBlotaraImageMDI.cpp -- the image frame's first activation and its arrangements.
+// CBlotaraImageMDI.cpp -- the image frame's first activation, its arrangements and the views,
+// canvases and managers its commands work on.
 #include "shellwx/CBlotaraImageMDI.h"
+#include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageView.h"
+#include "shellwx/CChannelComboBox.h"
 #include "shellwx/CMainFrame.h"
+#include "shellwx/CZQToolBar.h"
 
+#include <blotara/CInspectorWnd.h>
+#include <blotara/DispXCanvas.h>
+#include <blotara/DispXView.h>
+#include <drawobj/DOMDoc.h>
+#include <quantwx/CAutoTracerDlg.h>
 #include <shell/CBlotaraImageDoc.h>
+#include <shell/CPreferences.h>
+#include <shell/ImageFrameRules.h>
 #include <shell/ImageViewText.h>
+#include <ui/Splitter.h>
 #include <ui/WaitCursor.h>
 
 #include <wx/app.h>
@@ -14,12 +26,47 @@
 using DispXMgr = blotara::DispXMgr;
 IMPLEMENT_DYNCREATE(CBlotaraImageMDI, DispXMgr)
 
+namespace {
+
+CBlotaraImageMDI::PendingCommandHook& pendingHook()
+{
+    static CBlotaraImageMDI::PendingCommandHook hook;
+    return hook;
+}
+
+} // namespace
+
 CBlotaraImageMDI::CBlotaraImageMDI()
 {
-    if (auto* main = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
-        if (const CPreferences* prefs = main->GetPreferences())
-            m_pPreferences = std::make_unique<CPreferences>(prefs);
     Bind(wxEVT_CLOSE_WINDOW, &CBlotaraImageMDI::onClose, this);
+    bindModeCommands();
+    bindEditCommands();
+    bindDisplayCommands();
+    bindOtherCommands();
+    bindStyleCommands();
+    ui::installAccelerators(this, Accelerators());
+    CBlotaraApp* app = CBlotaraApp::Instance();
+    if (CMainFrame* main = app ? app->GetMainFrame() : nullptr; main && main->GetPreferences()) {
+        m_pPreferences = std::make_unique<CPreferences>(main->GetPreferences());
+        m_pPreferences->Assign(*main->GetPreferences());
+    }
+}
+
+CBlotaraImageMDI::~CBlotaraImageMDI()
+{
+    if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
+        dialog->Hide();
+}
+
+CBlotaraImageMDI::PendingCommandHook CBlotaraImageMDI::SetPendingCommandHook(PendingCommandHook hook)
+{
+    return std::exchange(pendingHook(), std::move(hook));
+}
+
+void CBlotaraImageMDI::runPendingCommand(int command)
+{
+    if (const PendingCommandHook& hook = pendingHook())
+        hook(*this, command);
 }
 
 void CBlotaraImageMDI::onClose(wxCloseEvent& event)
@@ -86,4 +133,81 @@ void CBlotaraImageMDI::ShowSideBySide()
         return;
     m_nArrangement = blotara::kArrangementSideBySide;
     DispXMgr::ShowSideBySide();
+}
+
+CBlotaraImageView* CBlotaraImageMDI::ActiveImageView() const
+{
+    return dynamic_cast<CBlotaraImageView*>(GetActiveView());
+}
+
+std::vector<blotara::DispXView*> CBlotaraImageMDI::DisplayViews() const
+{
+    std::vector<blotara::DispXView*> views;
+    CDocument* doc = GetActiveDocument();
+    if (doc == nullptr)
+        return views;
+    for (ui::DocumentView* v : doc->GetViews())
+        if (auto* view = dynamic_cast<CBlotaraImageView*>(v))
+            if (blotara::DispXView* display = view->GetDisplayView(); display && display->GetCanvas())
+                views.push_back(display);
+    return views;
+}
+
+blotara::DispXView* CBlotaraImageMDI::ActiveDisplayView() const
+{
+    auto* view = ActiveImageView();
+    return view ? view->GetDisplayView() : nullptr;
+}
+
+DOMDoc* CBlotaraImageMDI::ActiveCanvasDocument() const
+{
+    blotara::DispXView* display = ActiveDisplayView();
+    blotara::DispXCanvas* canvas = display ? display->GetCanvas() : nullptr;
+    return canvas ? dynamic_cast<DOMDoc*>(canvas->GetAttachedNotifier()) : nullptr;
+}
+
+MDrawObjectMgr* CBlotaraImageMDI::ActiveObjectManager() const
+{
+    auto* view = ActiveImageView();
+    return view ? view->GetActiveObjectManager() : nullptr;
+}
+
+BOOL CBlotaraImageMDI::HasSelectedObjects() const
+{
+    MDrawObjectMgr* manager = ActiveObjectManager();
+    return manager != nullptr && !manager->getSelectedObjects().empty();
+}
+
+void CBlotaraImageMDI::layOutColumns(CBlotaraImageDoc& doc)
+{
+    CSplitterWnd* splitter = GetSideBySideSplitter();
+    if (splitter == nullptr)
+        return;
+    std::span<int> shown(doc.m_bChannelShown);
+    const int columns = splitter->GetColumnCount();
+    const blotara::ColumnLayout layout =
+        blotara::SideBySideColumns(splitter->GetClientSize().GetWidth(), columns, doc.GetSize(), shown);
+    for (int c = 1; c < columns; ++c)
+        splitter->SetColumnInfo(c, 0, 0);
+    if (columns > 0)
+        splitter->SetColumnInfo(0, 0, 0);
+    for (int c = 0; c < columns; ++c)
+        if (const int width = layout.widths[static_cast<std::size_t>(c)]; width > 0) {
+            splitter->SetColumnInfo(c, width, 0);
+            splitter->SetActivePane(0, c);
+        }
+    splitter->RecalcLayout();
+}
+
+void CBlotaraImageMDI::selectChannelBoxEntry(int selection)
+{
+    CBlotaraApp* app = CBlotaraApp::Instance();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    if (main && main->m_wndChannelBar && main->m_wndChannelBar->m_wndChannelBox) {
+        CChannelComboBox* box = main->m_wndChannelBar->m_wndChannelBox;
+        if (selection >= 0 && selection < static_cast<int>(box->GetCount()))
+            box->SetSelection(selection);
+        else
+            box->SetSelection(wxNOT_FOUND);
+    }
 }

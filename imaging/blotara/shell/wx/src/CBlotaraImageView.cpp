@@ -5,6 +5,7 @@
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CMainFrame.h"
 #include "shellwx/TemplateChoosers.h"
+#include "shellwx/CanvasToolView.h"
 
 #include <blotara/ColorMapper.h>
 #include <blotara/DispXCanvas.h>
@@ -12,8 +13,10 @@
 #include <blotara/DispXMgr.h>
 #include <blotara/DispXView.h>
 #include <drawobj/DBAccess.h>
+#include <drawobj/DOMDoc.h>
 #include <drawobj/DOMgrDoc.h>
 #include <drawobj/MDrawObjectMgr.h>
+#include <drawobj/MToolMgr.h>
 #include <imag/DiscardImage.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/ImageViewText.h>
@@ -70,6 +73,7 @@ CBlotaraImageView::CBlotaraImageView()
 
 CBlotaraImageView::~CBlotaraImageView()
 {
+    unbindObjects();
     if (CMainFrame* frame = mainFrame(); frame && frame->m_pActiveImageView == this)
         frame->SetActiveImageView(nullptr);
 }
@@ -84,6 +88,72 @@ BOOL CBlotaraImageView::Create(wxWindow* parent, int id, const CRect& rect)
         event.Skip();
     });
     return TRUE;
+}
+
+void CBlotaraImageView::OnInitialUpdate()
+{
+    DispXContainer::OnInitialUpdate();
+    // The canvas hands its tool-mode mouse events and its drawing to the object document; the
+    // document needs a tool manager on the same objects for the draw tools.
+    DOMDoc* target = GetTargetDocument();
+    blotara::DispXCanvas* canvas = GetCanvas();
+    if (target == nullptr || canvas == nullptr)
+        return;
+    if (target->getToolManager() == nullptr) {
+        auto tools = std::make_unique<MToolMgr>();
+        tools->setObjectManager(target->getObjectManager());
+        target->setToolManager(std::move(tools));
+    }
+    unbindObjects();
+    m_objectView = std::make_unique<CanvasToolView>(*canvas, *this);
+    if (MDrawObjectMgr* manager = target->getObjectManager())
+        manager->setView(m_objectView.get());
+    target->getToolManager()->setOwner(m_objectView.get());
+    m_boundDocument = target;
+    canvas->AttachNotifier(target);
+}
+
+void CBlotaraImageView::unbindObjects()
+{
+    if (m_boundDocument == nullptr || m_objectView == nullptr)
+        return;
+    // The document may hold another view's adapter by now; only this one's is let go.
+    if (MDrawObjectMgr* manager = m_boundDocument->getObjectManager())
+        manager->releaseView(m_objectView.get());
+    if (MToolMgr* tools = m_boundDocument->getToolManager())
+        tools->setOwner(nullptr);
+    m_boundDocument = nullptr;
+}
+
+DOMDoc* CBlotaraImageView::GetTargetDocument() const
+{
+    CBlotaraImageDoc* doc = GetImageDoc();
+    DOMgrDoc* holder = doc ? doc->GetDOMgrDoc() : nullptr;
+    if (holder == nullptr)
+        return nullptr;
+    if (auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent()))
+        for (int c = 0; c < splitter->GetColumnCount(); ++c)
+            if (splitter->GetPane(0, c) == this)
+                return holder->getDocument(c);
+    return holder->getMergedDocument();
+}
+
+MDrawObjectMgr* CBlotaraImageView::GetActiveObjectManager() const
+{
+    DOMDoc* target = GetTargetDocument();
+    return target ? target->getObjectManager() : nullptr;
+}
+
+blotara::DispXView* CBlotaraImageView::GetDisplayView() const
+{
+    blotara::DispXFrame* frame = GetDisplayFrame();
+    return frame ? frame->GetView() : nullptr;
+}
+
+blotara::DispXCanvas* CBlotaraImageView::GetCanvas() const
+{
+    blotara::DispXView* view = GetDisplayView();
+    return view ? view->GetCanvas() : nullptr;
 }
 
 CBlotaraImageDoc* CBlotaraImageView::GetImageDoc() const

@@ -1,7 +1,10 @@
 // CMainFrame.cpp -- creation, settings, placement and the window commands of the main frame.
 #include <shellwx/CMainFrame.h>
 
+#include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CChannelComboBox.h>
+#include <shellwx/InspImageHistory.h>
+#include <shellwx/InspImageInfoPanes.h>
 #include <shellwx/CToolbarConfigDlg.h>
 #include <shellwx/CZQToolBar.h>
 #include <shellwx/ShellHost.h>
@@ -12,11 +15,16 @@
 #include <blotara/DispXMgr.h>
 #include <corewx/WxUiHost.h>
 #include <core/Progress.h>
+#include <os/NamedObjects.h>
 #include <os/Numbers.h>
 #include <quant/QuantPreferences.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <shell/VolumeReportSetup.h>
 #include <quantwx/CBackgroundCorrectionDlg.h>
+#include <quantwx/InspObjectMgr.h>
+#include <blotara/InspectorPaneInfo.h>
+#include <drawobj/MDrawObjectMgr.h>
+#include <shell/CBlotaraImageDoc.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
@@ -26,6 +34,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <array>
@@ -143,12 +152,26 @@ int CMainFrame::OnCreate()
     if (!inspector->Create(CRect(50, 50, 300, 400), "Inspector"))
         return -1;
     m_pInspector = inspector.release();
+    // The object panes serve an image's object manager; the panes of the other components join
+    // the table as they come.
+    m_pInspector->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(MDrawObjectMgr), RUNTIME_CLASS(InspObjectMgr),
+                                                "Object Manager", InspObjectMgr::kTemplateId));
     if (ReadWindowPlacement(placement, "InspectorWindowPos"))
         SetWindowPlacement(m_pInspector, placement);
     auto properties = std::make_unique<CImagePropertiesWnd>();
     if (!properties->Create(CRect(50, 50, 600, 400), "ImageProperties"))
         return -1;
     m_pImageProperties = properties.release();
+    // Tab i shows entry i: "File Info", "Scan Info", "History".
+    m_pImageProperties->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraImageDoc),
+                                                      RUNTIME_CLASS(InspImageFile), "File Info",
+                                                      InspImageFile::kTemplateId));
+    m_pImageProperties->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraImageDoc),
+                                                      RUNTIME_CLASS(InspImageScan), "Scan Info",
+                                                      InspImageScan::kTemplateId));
+    m_pImageProperties->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraImageDoc),
+                                                      RUNTIME_CLASS(InspImageHistory), "History",
+                                                      InspImageHistory::kTemplateId));
     if (m_host)
         m_host->SetInspector(m_pInspector);
 
@@ -171,6 +194,7 @@ int CMainFrame::OnCreate()
             m_pPreferences->ExchangeMagicWand(dialog, 0);
     });
     InstallVolumeReport();
+    StartNotifications();
     return 0;
 }
 
@@ -294,6 +318,7 @@ BOOL CMainFrame::LoadBarState()
 
 bool CMainFrame::Destroy()
 {
+    m_notificationTimer.reset();
     if (!m_saved) {
         m_saved = true;
         SaveBarState();
@@ -636,9 +661,9 @@ void CMainFrame::onActivateApp(wxActivateEvent& event)
     event.Skip();
 }
 
-bool CMainFrame::IsImageFrame(CMDIChildWnd*) const
+bool CMainFrame::IsImageFrame(CMDIChildWnd* frame) const
 {
-    return false;
+    return dynamic_cast<CBlotaraImageMDI*>(frame) != nullptr;
 }
 
 const CRuntimeClass*& CMainFrame::GraphFrameClass()
@@ -657,7 +682,14 @@ int CMainFrame::ActiveViewChannels(int* current) const
 {
     if (current)
         *current = 0;
-    return 0;
+    auto* frame = dynamic_cast<CBlotaraImageMDI*>(MDIGetActive());
+    CView* view = frame ? frame->GetActiveView() : nullptr;
+    auto* doc = view ? dynamic_cast<CBlotaraImageDoc*>(view->GetDocument()) : nullptr;
+    if (doc == nullptr)
+        return 0;
+    if (current)
+        *current = std::max(doc->m_nCurrentChannel, 0);
+    return doc->GetSize();
 }
 
 void CMainFrame::onUpdateFileOpen(wxUpdateUIEvent& event)
@@ -694,10 +726,9 @@ void CMainFrame::onUpdateChannelBox(wxUpdateUIEvent& event)
     event.Enable(true);
     if (static_cast<int>(box->GetCount()) != n) {
         box->Clear();
-        for (int i = 1; i <= n; ++i) {
+        for (int i = 1; i <= n; ++i)
             box->Append(os::format("%d", i));
-            box->SetSelection(current);
-        }
+        box->SetSelection(current < n ? current : 0);
     }
 }
 

@@ -34,6 +34,7 @@ public:
         ID_HELP_BUTTON = 9,
         ID_FIT_TO_WINDOW = 5772,
         ID_STARTUP_FULL_SIZE = 10046,
+        ID_FILE_DELETE = 5811,
     };
     /// The start-up magnification commands and the factor each sets.
     struct Magnification {
@@ -93,6 +94,10 @@ public:
     /// Every message box of the program: owned by the main window with the caption "Blotara".
     int DoMessageBox(const char* prompt, UINT type, UINT helpId);
 
+    /// File Delete: a data-set or other file chosen in the Delete dialog, after confirmation and
+    /// only when no open document uses it.
+    void OnFileDelete();
+
     void OnAppAbout();
     void OnAppExit();
     void OnHelpIndex();
@@ -108,6 +113,10 @@ public:
     bool IsClosing() const override { return m_closing != 0; }
     void SetInspector(CInspectorWnd* inspector) override { m_pInspector = inspector; }
     void DestroySplash() override;
+    void OpenFile(const std::string& path) override;
+    /// Closes the active data set, removes its separated channel files, marks it unseparated and
+    /// opens it again; the user confirms first and may save unsaved objects.
+    BOOL UndoFluorochromeSeparation() override;
 
     CStartupSplashDlg* Splash() const { return m_splash; }
 

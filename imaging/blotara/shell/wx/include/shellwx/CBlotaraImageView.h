@@ -7,10 +7,18 @@
 #include <blotara/DispXContainer.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CBlotaraImageDoc;
+class CanvasToolView;
+class DOMDoc;
+class MDrawObjectMgr;
+namespace blotara {
+class DispXCanvas;
+class DispXView;
+} // namespace blotara
 
 class CBlotaraImageView : public blotara::DispXContainer {
     DECLARE_DYNCREATE(CBlotaraImageView)
@@ -35,10 +43,21 @@ public:
     ~CBlotaraImageView() override;
 
     BOOL Create(wxWindow* parent, int id, const CRect& rect) override;
+    /// Builds the display, then binds its canvas to the object document the view works on.
+    void OnInitialUpdate() override;
 
     CBlotaraImageDoc* GetImageDoc() const;
     /// The frame's arrangement of its views (single when the view is in no image frame).
     int Arrangement() const;
+
+    /// The object document the view's commands work on: a side-by-side pane's channel document,
+    /// otherwise the merged one (a single image's only one). Null without draw objects.
+    DOMDoc* GetTargetDocument() const;
+    /// That document's object manager; null without one.
+    MDrawObjectMgr* GetActiveObjectManager() const;
+    /// The display's zooming view and canvas; null before the display is built.
+    blotara::DispXView* GetDisplayView() const;
+    blotara::DispXCanvas* GetCanvas() const;
 
     /// The document's active image becomes this view's channel, and this view the program's
     /// active image view.
@@ -61,7 +80,15 @@ public:
     int m_nChannelIndex = -1;
     /// Set once the user opened an Inspector pane from this view.
     int m_bInspectorLinked = 0;
+    /// The Inspector pane last opened from this view.
+    const CRuntimeClass* m_pInspectorPane = nullptr;
 
 private:
     void onCommand(wxCommandEvent& event);
+    /// Lets go of the object document's view and tool owner when they are this view's.
+    void unbindObjects();
+
+    /// The canvas as the bound object document's manager and tools see it.
+    std::unique_ptr<CanvasToolView> m_objectView;
+    DOMDoc* m_boundDocument = nullptr;
 };

@@ -15,6 +15,11 @@
 #include <string>
 
 class CAutoTracerDlg;
+class CBlotaraImageDoc;
+class wxTimer;
+namespace os {
+class NamedEvent;
+}
 class CChannelComboBox;
 class CChannelToolBar;
 class CImagePropertiesWnd;
@@ -130,6 +135,32 @@ public:
     /// registers the graph windows sets it, null until then.
     static const CRuntimeClass*& GraphFrameClass();
 
+    // Notifications from other programs: named events set by the sender, polled every 100 ms on
+    // this thread, and the shared memory holding the scanned file's path.
+    static constexpr const char* kScanNotify = "SCAN_ScanNotify";
+    static constexpr const char* kSeparationDone = "FluorochromeSeperation";
+    static constexpr const char* kSyncFluors = "SyncFluors";
+    static constexpr const char* kLastScanFile = "SCAN_LastScanFile";
+    static constexpr int kPollMilliseconds = 100;
+    /// The message numbers of the three names, registered before the application starts.
+    static UINT ScanNotifyMessage();
+    static UINT SeparationDoneMessage();
+    static UINT SyncFluorsMessage();
+    /// A scan finished: the window comes up and opens the file the mapping names (the path ends
+    /// at its first zero byte or the mapping's end). Always 0.
+    LRESULT OnScanNotify(WPARAM, LPARAM);
+    /// The separation program finished: offers to undo the active data set's separation, brings
+    /// the data-set file and its copy into step and deletes temporary channel files. 1 when the
+    /// steps ran to the end, 0 when nothing applied or a step failed by an exception.
+    LRESULT OnSeparationDone(WPARAM, LPARAM);
+    LRESULT OnSyncFluors(WPARAM, LPARAM) { return 0; }
+    /// Creates the two named events (auto reset) and starts polling them.
+    void StartNotifications();
+    /// One poll: the handler of each event found set runs.
+    void PollNotifications();
+    /// The image document of the active child frame; null for none or another kind.
+    CBlotaraImageDoc* ActiveImageDocument() const;
+
     BOOL m_bColorButtons = 1;
     BOOL m_bToolTips = 1;
     double m_dStartupMagnification = 1.0;
@@ -194,5 +225,8 @@ private:
 
     ShellHost* m_host;
     wxAuiManager m_aui;
+    std::unique_ptr<os::NamedEvent> m_scanEvent;
+    std::unique_ptr<os::NamedEvent> m_separationEvent;
+    std::unique_ptr<wxTimer> m_notificationTimer;
     bool m_saved = false;
 };

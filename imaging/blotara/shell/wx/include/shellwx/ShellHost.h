@@ -4,6 +4,8 @@
 
 #include <ui/Types.h>
 
+#include <string>
+
 class CInspectorWnd;
 
 class ShellHost {
@@ -20,4 +22,10 @@ public:
     virtual void SetInspector(CInspectorWnd* inspector) = 0;
     /// Removes the start-up picture when it is still up.
     virtual void DestroySplash() { }
+    /// Opens the file in a new frame or activates the frame that shows it; the application reports
+    /// its own errors. Nothing without an application.
+    virtual void OpenFile(const std::string&) { }
+    /// Reverts the active data set's fluorochrome separation; TRUE when it was reverted and opened
+    /// again.
+    virtual BOOL UndoFluorochromeSeparation() { return FALSE; }
 };

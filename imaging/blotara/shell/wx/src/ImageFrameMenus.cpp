@@ -1,0 +1,371 @@
+// ImageFrameMenus.cpp -- the image frame's keys, its right-button menus, the Save As rule and
+// the commands whose windows belong to other components (handed to the pending-command hook).
+#include "shellwx/CBlotaraApp.h"
+#include "shellwx/CBlotaraImageMDI.h"
+#include "shellwx/CBlotaraImageView.h"
+#include "shellwx/CMainFrame.h"
+#include "shellwx/CoolMenus.h"
+#include "shellwx/TemplateChoosers.h"
+
+#include <blotara/CImagePropertiesWnd.h>
+#include <blotara/CInspectorWnd.h>
+#include <drawobj/MDrawObjectMgr.h>
+#include <shell/CBlotaraImageDoc.h>
+#include <shell/CPreferences.h>
+#include <ui/MessageBox.h>
+#include <shell/ImageFrameRules.h>
+#include <shell/ImageViewText.h>
+#include <ui/DialogTemplate.h>
+#include <ui/KeyState.h>
+#include <ui/WaitCursor.h>
+
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+namespace {
+
+int menuId(int command)
+{
+    return ui::wxIdOf(command);
+}
+
+constexpr int kLeftButton = 0x01;
+
+void append(wxMenu& menu, int command, const char* text)
+{
+    menu.Append(menuId(command), wxString::FromUTF8(text));
+}
+
+} // namespace
+
+std::vector<ui::Accelerator> CBlotaraImageMDI::Accelerators()
+{
+    std::vector<ui::Accelerator> keys;
+    const int arrows[4] = {WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN};
+    for (int i = 0; i < 4; ++i) {
+        keys.push_back({wxMOD_NONE, arrows[i], ID_MOVE_LEFT + i});
+        keys.push_back({wxMOD_SHIFT, arrows[i], ID_MOVE_LEFT + 4 + i});
+        keys.push_back({wxMOD_CONTROL, arrows[i], ID_ALIGN_LEFT + i});
+    }
+    const ui::Accelerator others[] = {
+        {wxMOD_CONTROL, 'X', ID_EDIT_CUT},
+        {wxMOD_CONTROL, 'C', ID_EDIT_COPY},
+        {wxMOD_CONTROL, 'V', ID_EDIT_PASTE},
+        {wxMOD_CONTROL, 'A', ID_SELECT_ALL},
+        {wxMOD_CONTROL, 'D', ID_DUPLICATE},
+        {wxMOD_CONTROL, 'Z', ID_EDIT_UNDO},
+        {wxMOD_ALT, WXK_BACK, ID_EDIT_UNDO},
+        {wxMOD_NONE, WXK_F9, ID_ZOOM_IN},
+        {wxMOD_SHIFT, WXK_F9, ID_ZOOM_OUT},
+        {wxMOD_NONE, WXK_F8, ID_COLOR_ADJUST},
+        {wxMOD_CONTROL, 'P', ID_FILE_PRINT},
+        {wxMOD_CONTROL | wxMOD_SHIFT, 'S', ID_OBJECT_SELECT},
+        {wxMOD_CONTROL | wxMOD_SHIFT, 'Q', ID_OBJECT_ROTATE},
+        {wxMOD_CONTROL | wxMOD_SHIFT, 'L', ID_LINE},
+        {wxMOD_CONTROL | wxMOD_SHIFT, 'R', ID_RECTANGLE},
+        {wxMOD_CONTROL | wxMOD_SHIFT, 'P', ID_POLYLINE},
+        {wxMOD_CONTROL | wxMOD_SHIFT, 'T', ID_TEXT},
+        {wxMOD_CONTROL, 'T', CMainFrame::ID_AUTO_TRACER_SETUP},
+        {wxMOD_CONTROL, WXK_F8, ID_GROUP},
+        {wxMOD_CONTROL, WXK_F9, ID_UNGROUP},
+        {wxMOD_SHIFT, WXK_F3, ID_OBJECT_ATTRIBUTES},
+        {wxMOD_NONE, WXK_F3, ID_OBJECT_MANAGER},
+        {wxMOD_SHIFT, WXK_F10, ID_VOLUME_REVIEW},
+        {wxMOD_CONTROL, 'F', ID_CREATE_GRAPH},
+        {wxMOD_CONTROL, 'H', ID_CREATE_HISTOGRAM},
+        {wxMOD_CONTROL, 'R', ID_REGION_OF_INTEREST},
+        {wxMOD_SHIFT, WXK_F2, ID_IMAGE_PROPERTIES},
+        {wxMOD_CONTROL, '1', ID_CHANNEL_1},
+        {wxMOD_CONTROL, '2', ID_CHANNEL_1 + 1},
+        {wxMOD_CONTROL, '3', ID_CHANNEL_1 + 2},
+        {wxMOD_CONTROL, '4', ID_CHANNEL_1 + 3},
+    };
+    keys.insert(keys.end(), std::begin(others), std::end(others));
+    for (ui::Accelerator& key : keys)
+        key.command = menuId(key.command);
+    return keys;
+}
+
+std::unique_ptr<wxMenu> CBlotaraImageMDI::CreateContextMenu(bool objects)
+{
+    auto menu = std::make_unique<wxMenu>();
+    if (objects) {
+        append(*menu, ID_EDIT_CUT, "Cu&t\tCtrl+X");
+        append(*menu, ID_EDIT_COPY, "&Copy Object(s)\tCtrl+C");
+        append(*menu, ID_EDIT_PASTE, "&Paste\tCtrl+V");
+        append(*menu, ID_DUPLICATE, "Dupl&icate\tCtrl+D");
+        menu->AppendSeparator();
+        append(*menu, ID_OBJECT_ATTRIBUTES, "Object &Attributes...\tShift+F3");
+        menu->AppendSeparator();
+        append(*menu, ID_CREATE_GRAPH, "Create &Graph");
+        append(*menu, ID_CREATE_HISTOGRAM, "Create &Histogram ");
+        menu->AppendSeparator();
+        append(*menu, ID_VOLUME_REPORT, "Volume R&eport...");
+        append(*menu, ID_AUTO_VOLUME_REPORT, "Auto &Volume Report");
+        append(*menu, ID_SPOT_FINDER, "Spot &Finder...");
+        return menu;
+    }
+    append(*menu, ID_EDIT_PASTE, "&Paste\tCtrl+V");
+    menu->AppendSeparator();
+    append(*menu, ID_ENLARGE, "Enlarge");
+    append(*menu, ID_REDUCE, "Reduce");
+    auto* area = new wxMenu;
+    append(*area, ID_CREATE_FRAME, "Create Frame\t");
+    append(*area, ID_PREVIOUS_FRAME, "Previous Frame\t");
+    append(*area, ID_RESET_FRAME, "Reset\t");
+    menu->AppendSubMenu(area, "Zoom Area");
+    menu->AppendSeparator();
+    append(*menu, ID_ACTUAL_SIZE, "&Actual Size");
+    append(*menu, ID_FIT_TO_WINDOW, "&Fit To Window");
+    auto* magnification = new wxMenu;
+    const char* percents[] = {"800%", "700%", "600%", "500%", "400%", "300%",
+                              "200%", "100%", "50%",  "30%",  "25%"};
+    for (int i = 0; i < 11; ++i)
+        magnification->AppendCheckItem(menuId(ID_MAGNIFY_800 + i), percents[i]);
+    menu->AppendSubMenu(magnification, "Mag&nification\t");
+    menu->AppendSeparator();
+    menu->AppendCheckItem(menuId(ID_MAGNIFIER), "&Magnifier");
+    menu->AppendSeparator();
+    menu->AppendCheckItem(menuId(ID_COLOR_ADJUST), "&Gray/Color Adjust\tF8");
+    menu->AppendSeparator();
+    menu->AppendCheckItem(menuId(ID_PAN), "&Pan");
+    menu->AppendCheckItem(menuId(ID_MAP), "&Map");
+    menu->AppendSeparator();
+    menu->AppendCheckItem(menuId(ID_PIXEL_LOCATOR), "Pixel &Locator");
+    menu->AppendCheckItem(menuId(ID_PIXEL_DISTANCE), "Pixel &Distance");
+    menu->AppendSeparator();
+    menu->AppendCheckItem(menuId(ID_OVERLAY), "&Overlay");
+    menu->AppendCheckItem(menuId(ID_SIDE_BY_SIDE), "&Side by Side (Grayscale)");
+    return menu;
+}
+
+void CBlotaraImageMDI::OnContextMenu(wxPoint screenPoint)
+{
+    if (ui::isKeyDown(kLeftButton) || wxGetMouseState().LeftIsDown())
+        return;
+    MDrawObjectMgr* manager = ActiveObjectManager();
+    const bool objects = manager != nullptr && !manager->getSelectedObjects().empty();
+    std::unique_ptr<wxMenu> menu = CreateContextMenu(objects);
+    // Items show the image of the toolbar button with the same command.
+    CCoolMenuWx images;
+    for (UINT toolbar : {188u, 210u, 211u, 212u, 213u, 214u})
+        images.AddToolbarImages(toolbar);
+    images.ApplyImages(*menu);
+    menu->UpdateUI(this);
+    ui::trackPopupMenu(this, *menu, screenPoint);
+}
+
+void CBlotaraImageMDI::ShowInspectorPane(const CRuntimeClass* paneClass)
+{
+    CBlotaraImageView* view = ActiveImageView();
+    CView* active = GetActiveView();
+    auto* doc = active ? dynamic_cast<CBlotaraImageDoc*>(active->GetDocument()) : nullptr;
+    if (doc == nullptr || doc->GetDOMgrDoc() == nullptr || view == nullptr)
+        return;
+    const CRuntimeClass* previous = m_pInspectorPane;
+    m_pInspectorPane = paneClass;
+    MDrawObjectMgr* manager = view->GetActiveObjectManager();
+    if (manager == nullptr) {
+        m_pInspectorPane = previous;
+        return;
+    }
+    CBlotaraApp* app = CBlotaraApp::Instance();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    CInspectorWnd* inspector = main ? main->m_pInspector : nullptr;
+    if (inspector == nullptr)
+        return;
+    inspector->PreparePane(manager, paneClass);
+    inspector->ShowPane(manager, paneClass);
+    if (auto* activeImage = dynamic_cast<CBlotaraImageView*>(main->m_pActiveImageView)) {
+        activeImage->m_pInspectorPane = paneClass;
+        activeImage->m_bInspectorLinked = 1;
+    }
+    if (!inspector->IsShown())
+        inspector->Show();
+    manager->UpdateAllViews(nullptr);
+    inspector->Raise();
+}
+
+void CBlotaraImageMDI::OnImageProperties()
+{
+    CBlotaraApp* app = CBlotaraApp::Instance();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    CImagePropertiesWnd* properties = main ? main->m_pImageProperties : nullptr;
+    if (properties == nullptr || ActiveDisplayView() == nullptr)
+        return;
+    auto* imageView = dynamic_cast<CBlotaraImageView*>(main->m_pActiveImageView);
+    CBlotaraImageDoc* doc = imageView ? imageView->GetImageDoc() : nullptr;
+    if (doc == nullptr)
+        return;
+    if (!properties->IsShown())
+        properties->Show();
+    const CRuntimeClass* paneClass = CRuntimeClass::FromName("InspImageFile");
+    properties->PreparePane(doc, paneClass);
+    properties->ShowPane(doc, paneClass);
+    doc->UpdateAllViews(nullptr);
+    properties->Raise();
+}
+
+void CBlotaraImageMDI::bindOtherCommands()
+{
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
+        wxPoint at = event.GetPosition();
+        if (at == wxDefaultPosition)
+            at = wxGetMousePosition();
+        OnContextMenu(at);
+    });
+
+    // The Inspector's panes: a pane class that is part of the program opens; the others go to the
+    // pending-command hook until their components register them.
+    const std::pair<int, const char*> paneCommands[] = {
+        {ID_OBJECT_ATTRIBUTES, "InspObjectAttributes"},
+        {ID_OBJECT_MANAGER, "InspObjectMgr"},
+        {ID_VOLUME_REVIEW, "InspVolumeReview"},
+        {ID_VOLUME_REPORT, "InspVolumeReport"},
+        {ID_BACKGROUND_CORRECTION, "InspBackgroundCorrection"},
+        {ID_SPOT_FINDER, "InspSpotFinder"},
+    };
+    for (const auto& entry : paneCommands)
+        Bind(
+            wxEVT_MENU,
+            [this, command = entry.first, name = entry.second](wxCommandEvent&) {
+                ui::CWaitCursor wait;
+                if (const CRuntimeClass* paneClass = CRuntimeClass::FromName(name))
+                    ShowInspectorPane(paneClass);
+                else
+                    runPendingCommand(command);
+            },
+            menuId(entry.first));
+    // Image Properties, graphs, histograms, reports and the object and background preferences
+    // belong to other components: the frame keeps the enabling rules that need nothing of theirs
+    // and hands the command to the pending-command hook.
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            OnImageProperties();
+        },
+        menuId(ID_IMAGE_PROPERTIES));
+    for (int command : {ID_VOLUME_REPORT_SETUP, ID_CREATE_GRAPH, ID_CREATE_HISTOGRAM, ID_AUTO_VOLUME_REPORT,
+                        ID_PREF_OBJECT_ATTRIBUTES, ID_PREF_AREA_REPORT_SETUP, ID_PREF_BACKGROUND_CORRECTION,
+                        ID_PREF_VOLUME_REPORT_SETUP})
+        Bind(
+            wxEVT_MENU,
+            [this, command](wxCommandEvent&) {
+                ui::CWaitCursor wait;
+                runPendingCommand(command);
+            },
+            menuId(command));
+    const auto overlaySplit = [this] {
+        return m_nArrangement == blotara::kArrangementOverlay && GetSideBySideSplitter() != nullptr;
+    };
+    const auto paneShown = [this](const char* paneClass) {
+        CBlotaraApp* app = CBlotaraApp::Instance();
+        CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+        return m_pInspectorPane != nullptr && main && main->m_pInspector && main->m_pInspector->IsShown() &&
+               std::string_view(m_pInspectorPane->m_lpszClassName) == paneClass;
+    };
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this, paneShown](wxUpdateUIEvent& event) {
+            event.Enable(HasSelectedObjects() != FALSE);
+            event.Check(paneShown("InspObjectAttributes"));
+        },
+        menuId(ID_OBJECT_ATTRIBUTES));
+    Bind(
+        wxEVT_UPDATE_UI, [paneShown](wxUpdateUIEvent& event) { event.Check(paneShown("InspObjectMgr")); },
+        menuId(ID_OBJECT_MANAGER));
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this, overlaySplit, paneShown](wxUpdateUIEvent& event) {
+            event.Enable(HasSelectedObjects() != FALSE && !overlaySplit());
+            event.Check(paneShown("InspVolumeReview"));
+        },
+        menuId(ID_VOLUME_REVIEW));
+    const std::pair<int, const char*> panes[] = {{ID_VOLUME_REPORT, "InspVolumeReport"},
+                                                 {ID_BACKGROUND_CORRECTION, "InspBackgroundCorrection"},
+                                                 {ID_SPOT_FINDER, "InspSpotFinder"}};
+    for (const auto& entry : panes)
+        Bind(
+            wxEVT_UPDATE_UI,
+            [overlaySplit, paneShown, paneClass = entry.second](wxUpdateUIEvent& event) {
+                if (overlaySplit())
+                    event.Enable(false);
+                else
+                    event.Check(paneShown(paneClass));
+            },
+            menuId(entry.first));
+    for (int command : {ID_VOLUME_REPORT_SETUP, ID_CREATE_GRAPH, ID_CREATE_HISTOGRAM})
+        Bind(
+            wxEVT_UPDATE_UI,
+            [overlaySplit](wxUpdateUIEvent& event) {
+                if (overlaySplit())
+                    event.Enable(false);
+            },
+            menuId(command));
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            CBlotaraApp* app = CBlotaraApp::Instance();
+            CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+            const bool shown = main && main->m_pImageProperties && main->m_pImageProperties->IsShown();
+            event.Check(m_pInspectorPane != nullptr && shown &&
+                        std::string_view(m_pInspectorPane->m_lpszClassName) == "InspImageFile");
+        },
+        menuId(ID_IMAGE_PROPERTIES));
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this, overlaySplit, paneShown](wxUpdateUIEvent& event) {
+            event.Enable(HasSelectedObjects() != FALSE);
+            if (overlaySplit())
+                event.Enable(false);
+            else
+                event.Check(paneShown("InspVolumeReport"));
+        },
+        menuId(ID_AUTO_VOLUME_REPORT));
+
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            ChooseDefaultVolumeTemplate(this);
+        },
+        menuId(ID_PREF_VOLUME_TEMPLATE));
+    Bind(
+        wxEVT_MENU,
+        [](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            // The main frame owns the dialog: a child of this frame would go with it, and the
+            // main frame keeps the one dialog for every image.
+            CBlotaraApp* app = CBlotaraApp::Instance();
+            if (CMainFrame* main = app ? app->GetMainFrame() : nullptr)
+                main->ShowAutoTracer(main);
+        },
+        menuId(CMainFrame::ID_AUTO_TRACER_SETUP));
+    Bind(
+        wxEVT_MENU,
+        [](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            CBlotaraApp* app = CBlotaraApp::Instance();
+            CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+            CPreferences* preferences = main ? main->GetPreferences() : nullptr;
+            if (preferences == nullptr)
+                return;
+            preferences->SaveUseGridColumn(preferences->LoadUseGridColumn() == 0 ? 1 : 0);
+            preferences->Assign(*preferences);
+            AfxMessageBox(kGridColumnMessage, MB_OK);
+        },
+        menuId(ID_GRID_COLUMN_MAJOR));
+    // Separation runs outside the program: nothing while an image frame is active.
+    for (int command : {ID_SEPARATION, ID_SEPARATION_UNFILTERED})
+        Bind(
+            wxEVT_MENU, [](wxCommandEvent&) {}, menuId(command));
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            CBlotaraImageView* view = ActiveImageView();
+            CDocument* doc = view ? view->GetDocument() : nullptr;
+            event.Enable(doc != nullptr && blotara::SaveAsAllowed(doc->GetPathName()));
+        },
+        menuId(ID_FILE_SAVE_AS));
+}
