@@ -1,0 +1,36 @@
+// CExcelDoc.cpp -- a report document owns its one item; closing asks where the data is saved.
+#include <reports/CExcelDoc.h>
+
+#include <ui/MessageBox.h>
+
+IMPLEMENT_DYNCREATE(CExcelDoc, CDocument)
+
+CExcelDoc::~CExcelDoc() = default;
+
+CContainerItem& CExcelDoc::CreateItem()
+{
+    if (!m_item)
+        m_item = std::make_unique<CContainerItem>(this);
+    return *m_item;
+}
+
+void CExcelDoc::DeleteContents()
+{
+    m_item.reset();
+}
+
+BOOL CExcelDoc::SaveModified()
+{
+    if (IsModified()) {
+        const int answer = AfxMessageBox(kSaveFromSpreadsheet, MB_YESNOCANCEL);
+        if (answer == IDCANCEL)
+            return FALSE;
+        if (answer == IDYES) {
+            if (m_item)
+                m_item->OpenInServer();
+            return FALSE;
+        }
+    }
+    DeleteContents();
+    return TRUE;
+}
