@@ -23,9 +23,9 @@ const sheet::Worksheet& CContainerItem::GetSheet() const
     return m_workbook.worksheetCount() == 0 ? empty : m_workbook.worksheet(0);
 }
 
-void CContainerItem::SetPosition(const CRect& rect)
+void CContainerItem::SetPosition(const CRect& rect, bool tell)
 {
-    if (!m_pDocument) {
+    if (!m_pDocument || !tell) {
         m_rect = rect;
         return;
     }

@@ -27,8 +27,9 @@ public:
     CExcelDoc* GetDocument() const { return m_pDocument; }
 
     const CRect& GetPosition() const { return m_rect; }
-    /// Moves the item: the document's views are told (hint 1 with the item), the document marked.
-    void SetPosition(const CRect& rect);
+    /// Moves the item. With `tell`, the document's views are told (hint 1 with the item) before and
+    /// after, and the document is marked modified; a view placing the item it shows does not tell.
+    void SetPosition(const CRect& rect, bool tell = true);
 
     /// Opens the cells in the spreadsheet program's own window (WorkbookOpener).
     BOOL OpenInServer(std::string* error = nullptr) const;
