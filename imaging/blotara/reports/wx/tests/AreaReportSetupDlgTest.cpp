@@ -59,7 +59,8 @@ TEST_F(AreaReportSetupDlgTest, TheStoredRecordShowsAndOKStoresTheControls)
     ASSERT_TRUE(WritePrivateProfileString(kPrefAreaSection, "AREA_RPT_UNITS", "0", blotara::kProfileFile));
     ASSERT_TRUE(WritePrivateProfileString(kPrefAreaSection, "AREA_RPT_VARIANCE", "0", blotara::kProfileFile));
     ASSERT_TRUE(WritePrivateProfileString(kPrefAreaSection, "AREA_RPT_START", "0", blotara::kProfileFile));
-    ASSERT_TRUE(WritePrivateProfileString(kPrefAreaSection, "AREA_RPT_PRINT_FORMAT", "0", blotara::kProfileFile));
+    ASSERT_TRUE(
+        WritePrivateProfileString(kPrefAreaSection, "AREA_RPT_PRINT_FORMAT", "0", blotara::kProfileFile));
     MainOnly host;
     host.prefs = std::make_unique<CPreferences>();
     reports::setAreaReportSetupHost(&host);
