@@ -117,3 +117,54 @@ TEST_F(PrinterRecording, ColumnsLaidOutByMeasuredWidthStayApartOnPaper)
                              "/PrinterRecording.Columns-page'",
                          nullptr);
 }
+
+TEST_F(PrinterRecording, EveryClippedTextKeepsItsFontOnPaper)
+{
+    if (!testkit::haveTool("gs"))
+        GTEST_SKIP() << "ghostscript is not installed";
+    constexpr int kPpi = 300;
+    CPrinterRecordingDC dc(kPpi, {2480, 3508});
+    LOGFONT lf;
+    lf.lfHeight = -50;
+    std::strcpy(lf.lfFaceName, "Arial");
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    // Each text in its own box: the device clips each one, and the second must still be inked.
+    const CRect boxes[] = {{150, 150, 1500, 220}, {150, 400, 1500, 470}, {150, 650, 1500, 720}};
+    dc.StartPage();
+    for (const CRect& box : boxes) {
+        CRect r = box;
+        dc.DrawText("WMWMWM clipped text", &r, DT_LEFT | DT_SINGLELINE);
+    }
+    dc.EndPage();
+
+    testkit::TempRoot root;
+    const std::string ps = (root / "clipped.ps").string();
+    RecordedPage page(dc.calls(), kPpi);
+    ASSERT_TRUE(ui::printToFile(page, ps));
+    // Ghostscript renders the page at 100 pixels per inch; Python counts the dark pixels per box.
+    const std::string png = (root / "clipped.png").string();
+    ASSERT_EQ(testkit::runTool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pnggray -r100 -sOutputFile='" + png + "' '" +
+                                   ps + "'",
+                               nullptr),
+              0);
+    std::string counts;
+    ASSERT_EQ(testkit::runTool(std::string(testkit::kPython) +
+                                   " -c 'import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+                                   "for t in (150, 400, 650):\n"
+                                   "    box = im.crop((50, t // 3, 500, (t + 70) // 3))\n"
+                                   "    print(sum(1 for p in box.getdata() if p < 128))' '" +
+                                   png + "'",
+                               &counts),
+              0);
+    std::vector<int> dark;
+    for (std::size_t at = 0; at < counts.size();) {
+        const std::size_t end = counts.find('\n', at);
+        dark.push_back(std::stoi(counts.substr(at, end - at)));
+        at = end == std::string::npos ? counts.size() : end + 1;
+    }
+    ASSERT_EQ(dark.size(), 3u) << counts;
+    for (std::size_t i = 0; i < dark.size(); ++i)
+        EXPECT_GT(dark[i], 50) << "text " << i + 1;
+}
