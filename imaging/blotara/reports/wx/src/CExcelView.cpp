@@ -79,6 +79,12 @@ void CExcelView::OnInitialUpdate()
                 key == VK_UP || key == VK_RIGHT || key == VK_DOWN)
                 OnKeyDown(key, 1, 0);
         });
+        m_grid->GetGridWindow()->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+            const wxPoint inView =
+                ScreenToClient(m_grid->GetGridWindow()->ClientToScreen(event.GetPosition()));
+            OnLButtonDown(0, CPoint(inView.x, inView.y));
+            event.Skip();
+        });
         m_grid->GetGridWindow()->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
             const wxPoint inView =
                 ScreenToClient(m_grid->GetGridWindow()->ClientToScreen(event.GetPosition()));

@@ -162,6 +162,12 @@ TEST_F(ReportWindows, DoubleClickOpensTheReportAndClosingAsksFirst)
     CExcelView* view = viewOf(doc);
     ASSERT_NE(view, nullptr);
 
+    // A real click on the cells selects the report's object.
+    EXPECT_EQ(view->GetSelection(), nullptr);
+    click(view->GetGrid()->GetGridWindow(), wxPoint(20, 10));
+    pump();
+    EXPECT_EQ(view->GetSelection(), doc->GetItem());
+
     view->OnLButtonDblClk(0, CPoint(1, 1));
     EXPECT_EQ(view->GetSelection(), nullptr);
     EXPECT_TRUE(opened.empty()) << "outside the object nothing opens";
