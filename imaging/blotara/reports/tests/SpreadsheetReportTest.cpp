@@ -295,8 +295,9 @@ TEST_F(Reports, ClosingAReportAsksWhereItsDataIsSaved)
         answer = c.answer;
         EXPECT_EQ(doc.SaveModified(), c.closes) << c.answer;
         EXPECT_EQ(boxes.size(), c.asked ? 1u : 0u);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(boxes[0], "Data must be saved from Excel\n Activate Excel?");
+        }
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
         EXPECT_EQ(doc.GetItem() != nullptr, c.keepsItem);
     }
