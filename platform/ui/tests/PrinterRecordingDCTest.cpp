@@ -8,6 +8,7 @@
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 
+#include <wx/cmndata.h>
 #include <wx/prntbase.h>
 
 #include <cstring>
@@ -167,4 +168,42 @@ TEST_F(PrinterRecording, EveryClippedTextKeepsItsFontOnPaper)
     ASSERT_EQ(dark.size(), 3u) << counts;
     for (std::size_t i = 0; i < dark.size(); ++i)
         EXPECT_GT(dark[i], 50) << "text " << i + 1;
+}
+
+TEST_F(PrinterRecording, LandscapePagesLandOnTheSheet)
+{
+    if (!testkit::haveTool("ps2pdf") || !testkit::haveTool("pdftotext"))
+        GTEST_SKIP() << "ps2pdf or pdftotext is not installed";
+    testkit::TempRoot root;
+    for (const wxPrintOrientation orientation : {wxPORTRAIT, wxLANDSCAPE}) {
+        SCOPED_TRACE(orientation == wxLANDSCAPE ? "landscape" : "portrait");
+        wxPrintData setup;
+        setup.SetPaperId(wxPAPER_A4);
+        setup.SetOrientation(orientation);
+        // Laid out on the page as the printer sees it: A4 across or down at 300 pixels per inch.
+        constexpr int kPpi = 300;
+        const CSize sheet = orientation == wxLANDSCAPE ? CSize(3508, 2480) : CSize(2480, 3508);
+        CPrinterRecordingDC dc(kPpi, sheet);
+        LOGFONT lf;
+        lf.lfHeight = -50;
+        std::strcpy(lf.lfFaceName, "Arial");
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        dc.SelectObject(&font);
+        dc.StartPage();
+        dc.TextOut(150, 150, "Top left corner");
+        dc.TextOut(sheet.cx - 900, sheet.cy - 200, "Bottom right corner");
+        dc.EndPage();
+
+        const std::string ps = (root / "sheet.ps").string();
+        const std::string pdf = ps + ".pdf";
+        RecordedPage page(dc.calls(), kPpi);
+        ASSERT_TRUE(ui::printToFile(page, ps, &setup));
+        ASSERT_EQ(testkit::runTool("ps2pdf '" + ps + "' '" + pdf + "'", nullptr), 0);
+        std::string text;
+        testkit::runTool("pdftotext '" + pdf + "' -", &text);
+        std::erase(text, ' ');
+        EXPECT_NE(text.find("Topleftcorner"), std::string::npos) << text;
+        EXPECT_NE(text.find("Bottomrightcorner"), std::string::npos) << text;
+    }
 }

@@ -90,6 +90,10 @@ std::string pageText(const fs::path& ps, int page)
     testkit::runTool("pdftotext -f " + n + " -l " + n + " '" + pdf.string() + "' -", &out);
     // The PostScript fonts' approximate widths leave the spacing to chance: compare without it.
     std::erase_if(out, [](char ch) { return ch == ' ' || ch == '\n'; });
+    // Ghostscript writes a hyphen as a minus sign.
+    const std::string minus = "\xe2\x88\x92";
+    for (std::size_t at = out.find(minus); at != std::string::npos; at = out.find(minus, at))
+        out.replace(at, minus.size(), "-");
     return out;
 }
 
@@ -172,12 +176,14 @@ TEST_F(AreaReportPrint, PagesFollowThePaperAndThePrintFormat)
         }
         // The graph's axis title is drawn only with "Graph and Results".
         EXPECT_EQ(pageSource(ps, 1).find("([lane 1]") != std::string::npos, c.format == 0);
-        if (c.orientation != wxPORTRAIT)
-            continue;
-        // On portrait paper poppler reads the first page: header, graph name and the peak table.
+        // Poppler reads the first page: header, graph name and, on portrait paper, the peak table.
         const std::string first = pageText(ps, 1);
-        for (const char* text : {"AreaQuantitationReport", "lane1", "Peak#", "Height"})
+        for (const char* text : {"AreaQuantitationReport", "lane1"})
             EXPECT_NE(first.find(text), std::string::npos) << text << " in " << first;
+        const std::string table = c.pageMark ? pageText(ps, 2) : first;
+        for (const char* text : {"Peak#", "Height"})
+            EXPECT_NE(table.find(text), std::string::npos) << text << " in " << table;
+        EXPECT_EQ(first.find("--Page1--") != std::string::npos, c.pageMark) << first;
     }
 }
 
