@@ -1,6 +1,8 @@
 // CExcelDoc.cpp -- a report document owns its one item; closing asks where the data is saved.
 #include <reports/CExcelDoc.h>
 
+#include <reports/SpreadsheetReport.h>
+
 #include <ui/MessageBox.h>
 
 IMPLEMENT_DYNCREATE(CExcelDoc, CDocument)
@@ -26,8 +28,9 @@ BOOL CExcelDoc::SaveModified()
         if (answer == IDCANCEL)
             return FALSE;
         if (answer == IDYES) {
-            if (m_item)
-                m_item->OpenInServer();
+            // The report stays open either way; the user is told when no program took the data.
+            if (m_item && !m_item->OpenInServer())
+                AfxMessageBox(reports::kNoSpreadsheet, MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
     }

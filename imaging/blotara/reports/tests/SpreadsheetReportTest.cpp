@@ -267,9 +267,10 @@ TEST_F(Reports, FailuresAreToldAndLeaveNothing)
 TEST_F(Reports, ClosingAReportAsksWhereItsDataIsSaved)
 {
     std::vector<fs::path> opened;
+    bool openerWorks = true;
     const auto oldOpener = reports::setWorkbookOpener([&](const fs::path& xlsx) {
         opened.push_back(xlsx);
-        return true;
+        return openerWorks;
     });
     ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
     const struct {
@@ -301,6 +302,19 @@ TEST_F(Reports, ClosingAReportAsksWhereItsDataIsSaved)
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
         EXPECT_EQ(doc.GetItem() != nullptr, c.keepsItem);
     }
+    // Yes when no program takes the data: the report stays and the user is told.
+    CExcelDoc doc;
+    doc.SetTitle("Volume Report #2");
+    testkit::writeFile(root / "r.XLS", "Name\n");
+    ASSERT_TRUE(doc.CreateItem().CreateFromFile(root / "r.XLS"));
+    doc.SetModifiedFlag(TRUE);
+    openerWorks = false;
+    answer = IDYES;
+    boxes.clear();
+    EXPECT_EQ(doc.SaveModified(), FALSE);
+    EXPECT_EQ(boxes, (std::vector<std::string>{kSaveFromSpreadsheet, reports::kNoSpreadsheet}));
+    EXPECT_NE(doc.GetItem(), nullptr);
+
     const fs::path expected = root / "cache" / "blotara" / "reports" / "Volume Report #1.xlsx";
     EXPECT_TRUE(fs::exists(expected));
     ::unsetenv("XDG_CACHE_HOME");
