@@ -12,6 +12,7 @@
 #include <wx/grid.h>
 
 #include <algorithm>
+#include <mutex>
 #include <variant>
 
 IMPLEMENT_DYNCREATE(CExcelView, CView)
@@ -19,6 +20,20 @@ IMPLEMENT_DYNCREATE(CExcelView, CView)
 namespace {
 
 constexpr int kItemOffset = 5;
+
+std::mutex g_hiderLock;
+std::function<void()> g_hider;
+
+void hideInspector()
+{
+    std::function<void()> hider;
+    {
+        const std::lock_guard lock(g_hiderLock);
+        hider = g_hider;
+    }
+    if (hider)
+        hider();
+}
 
 std::string cellText(const sheet::Cell& cell)
 {
@@ -50,6 +65,19 @@ std::string cellText(const sheet::Cell& cell)
 
 } // namespace
 
+std::function<void()> reports::setInspectorHider(std::function<void()> hider)
+{
+    const std::lock_guard lock(g_hiderLock);
+    std::swap(g_hider, hider);
+    return hider;
+}
+
+void CExcelView::OnActivateView(BOOL activate, CView*, CView*)
+{
+    if (activate)
+        hideInspector();
+}
+
 void CExcelView::SetSelection(CContainerItem* item)
 {
     if (item == m_pSelection)
@@ -78,6 +106,15 @@ void CExcelView::OnInitialUpdate()
             if (key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END || key == VK_LEFT ||
                 key == VK_UP || key == VK_RIGHT || key == VK_DOWN)
                 OnKeyDown(key, 1, 0);
+        });
+        // The report taking the focus hides the Inspector, as the object's view did.
+        m_grid->GetGridWindow()->Bind(wxEVT_SET_FOCUS, [](wxFocusEvent& event) {
+            hideInspector();
+            event.Skip();
+        });
+        Bind(wxEVT_SET_FOCUS, [](wxFocusEvent& event) {
+            hideInspector();
+            event.Skip();
         });
         m_grid->GetGridWindow()->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
             const wxPoint inView =

@@ -162,6 +162,14 @@ TEST_F(ReportWindows, DoubleClickOpensTheReportAndClosingAsksFirst)
     CExcelView* view = viewOf(doc);
     ASSERT_NE(view, nullptr);
 
+    // The report taking the focus hides the Inspector.
+    int hidden = 0;
+    const auto oldHider = reports::setInspectorHider([&] { ++hidden; });
+    view->GetGrid()->GetGridWindow()->SetFocus();
+    pump();
+    EXPECT_GT(hidden, 0);
+    reports::setInspectorHider(oldHider);
+
     // A real click on the cells selects the report's object.
     EXPECT_EQ(view->GetSelection(), nullptr);
     click(view->GetGrid()->GetGridWindow(), wxPoint(20, 10));

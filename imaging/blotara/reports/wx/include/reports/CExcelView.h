@@ -7,7 +7,15 @@
 
 #include <ui/View.h>
 
+#include <functional>
+
 class wxGrid;
+
+namespace reports {
+/// How a report view hides the Inspector window when it gains the focus or the activation; the
+/// program installs it. Returns the one before.
+std::function<void()> setInspectorHider(std::function<void()> hider);
+} // namespace reports
 
 class CExcelView : public CView {
     DECLARE_DYNCREATE(CExcelView)
@@ -30,6 +38,8 @@ public:
     /// program (a failure is told with "Couldn't create Excel Document!").
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
+    /// Becoming active hides the Inspector.
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
 
 protected:
     void OnDraw(CDC* dc) override;
