@@ -102,6 +102,11 @@ bool printToFile(wxPrintout& printout, const std::string& path, const wxPrintDat
             int pages = 0;
             for (int p = from; p <= to && printout.HasPage(p); ++p) {
                 dc.StartPage();
+                // The toolkit's PostScript turns a landscape page without moving it back onto the
+                // sheet: its drawing would land beside the paper unless the origin moves down by
+                // the page's height.
+                if (data.GetOrientation() == wxLANDSCAPE)
+                    dc.SetDeviceOrigin(0, page.y);
                 const bool ok = printout.OnPrintPage(p);
                 dc.EndPage();
                 if (cancelled && cancelled()) {

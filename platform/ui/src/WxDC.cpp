@@ -214,6 +214,13 @@ void CWxDC::devText(CPoint topLeft, std::string_view text, const CRect* clip)
 void CWxDC::devClip(const CRect* clip)
 {
     m_dc.DestroyClippingRegion();
+    // A PostScript device saves its state with a clip and restores it when the clip goes: a font
+    // chosen inside is gone then, but the device still takes it for the current one. Choosing
+    // another and then it again makes the next text choose it anew.
+    if (const wxFont font = m_dc.GetFont(); font.IsOk()) {
+        m_dc.SetFont(*wxSWISS_FONT == font ? *wxITALIC_FONT : *wxSWISS_FONT);
+        m_dc.SetFont(font);
+    }
     if (clip)
         m_dc.SetClippingRegion(clip->left, clip->top, clip->Width(), clip->Height());
 }

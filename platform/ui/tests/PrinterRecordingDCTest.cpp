@@ -8,6 +8,7 @@
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 
+#include <wx/cmndata.h>
 #include <wx/prntbase.h>
 
 #include <cstring>
@@ -116,4 +117,93 @@ TEST_F(PrinterRecording, ColumnsLaidOutByMeasuredWidthStayApartOnPaper)
         testkit::runTool("pdftoppm -png -r 100 -f 1 -l 1 '" + pdf + "' '" + screenshotFolder() +
                              "/PrinterRecording.Columns-page'",
                          nullptr);
+}
+
+TEST_F(PrinterRecording, EveryClippedTextKeepsItsFontOnPaper)
+{
+    if (!testkit::haveTool("gs"))
+        GTEST_SKIP() << "ghostscript is not installed";
+    constexpr int kPpi = 300;
+    CPrinterRecordingDC dc(kPpi, {2480, 3508});
+    LOGFONT lf;
+    lf.lfHeight = -50;
+    std::strcpy(lf.lfFaceName, "Arial");
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    // Each text in its own box: the device clips each one, and the second must still be inked.
+    const CRect boxes[] = {{150, 150, 1500, 220}, {150, 400, 1500, 470}, {150, 650, 1500, 720}};
+    dc.StartPage();
+    for (const CRect& box : boxes) {
+        CRect r = box;
+        dc.DrawText("WMWMWM clipped text", &r, DT_LEFT | DT_SINGLELINE);
+    }
+    dc.EndPage();
+
+    testkit::TempRoot root;
+    const std::string ps = (root / "clipped.ps").string();
+    RecordedPage page(dc.calls(), kPpi);
+    ASSERT_TRUE(ui::printToFile(page, ps));
+    // Ghostscript renders the page at 100 pixels per inch; Python counts the dark pixels per box.
+    const std::string png = (root / "clipped.png").string();
+    ASSERT_EQ(testkit::runTool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pnggray -r100 -sOutputFile='" + png + "' '" +
+                                   ps + "'",
+                               nullptr),
+              0);
+    std::string counts;
+    ASSERT_EQ(testkit::runTool(std::string(testkit::kPython) +
+                                   " -c 'import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+                                   "for t in (150, 400, 650):\n"
+                                   "    box = im.crop((50, t // 3, 500, (t + 70) // 3))\n"
+                                   "    print(sum(1 for p in box.getdata() if p < 128))' '" +
+                                   png + "'",
+                               &counts),
+              0);
+    std::vector<int> dark;
+    for (std::size_t at = 0; at < counts.size();) {
+        const std::size_t end = counts.find('\n', at);
+        dark.push_back(std::stoi(counts.substr(at, end - at)));
+        at = end == std::string::npos ? counts.size() : end + 1;
+    }
+    ASSERT_EQ(dark.size(), 3u) << counts;
+    for (std::size_t i = 0; i < dark.size(); ++i)
+        EXPECT_GT(dark[i], 50) << "text " << i + 1;
+}
+
+TEST_F(PrinterRecording, LandscapePagesLandOnTheSheet)
+{
+    if (!testkit::haveTool("ps2pdf") || !testkit::haveTool("pdftotext"))
+        GTEST_SKIP() << "ps2pdf or pdftotext is not installed";
+    testkit::TempRoot root;
+    for (const wxPrintOrientation orientation : {wxPORTRAIT, wxLANDSCAPE}) {
+        SCOPED_TRACE(orientation == wxLANDSCAPE ? "landscape" : "portrait");
+        wxPrintData setup;
+        setup.SetPaperId(wxPAPER_A4);
+        setup.SetOrientation(orientation);
+        // Laid out on the page as the printer sees it: A4 across or down at 300 pixels per inch.
+        constexpr int kPpi = 300;
+        const CSize sheet = orientation == wxLANDSCAPE ? CSize(3508, 2480) : CSize(2480, 3508);
+        CPrinterRecordingDC dc(kPpi, sheet);
+        LOGFONT lf;
+        lf.lfHeight = -50;
+        std::strcpy(lf.lfFaceName, "Arial");
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        dc.SelectObject(&font);
+        dc.StartPage();
+        dc.TextOut(150, 150, "Top left corner");
+        dc.TextOut(sheet.cx - 900, sheet.cy - 200, "Bottom right corner");
+        dc.EndPage();
+
+        const std::string ps = (root / "sheet.ps").string();
+        const std::string pdf = ps + ".pdf";
+        RecordedPage page(dc.calls(), kPpi);
+        ASSERT_TRUE(ui::printToFile(page, ps, &setup));
+        ASSERT_EQ(testkit::runTool("ps2pdf '" + ps + "' '" + pdf + "'", nullptr), 0);
+        std::string text;
+        testkit::runTool("pdftotext '" + pdf + "' -", &text);
+        std::erase(text, ' ');
+        EXPECT_NE(text.find("Topleftcorner"), std::string::npos) << text;
+        EXPECT_NE(text.find("Bottomrightcorner"), std::string::npos) << text;
+    }
 }

@@ -56,6 +56,15 @@ public:
 };
 
 // What a command writes on its standard output.
+// Ghostscript's text of a page writes a hyphen as a minus sign: read it back as a hyphen.
+std::string hyphens(std::string text)
+{
+    const std::string minus = "\xe2\x88\x92";
+    for (std::size_t at = text.find(minus); at != std::string::npos; at = text.find(minus, at))
+        text.replace(at, minus.size(), "-");
+    return text;
+}
+
 std::string run(const std::string& command)
 {
     std::string out;
@@ -67,32 +76,6 @@ std::string run(const std::string& command)
         pclose(pipe);
     }
     return out;
-}
-
-// The widest run of pixels that are not white (below 250) in any row of a binary PGM, as poppler writes it.
-int widestInkedRow(const std::string& pgmPath)
-{
-    std::ifstream in(pgmPath, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, maxval = 0;
-    in >> magic >> w >> h >> maxval;
-    in.get();
-    if (magic != "P5" || w <= 0 || h <= 0)
-        return -1;
-    std::vector<unsigned char> row(static_cast<std::size_t>(w));
-    int widest = 0;
-    for (int y = 0; y < h && in.read(reinterpret_cast<char*>(row.data()), w); ++y) {
-        int first = -1, last = -1;
-        for (int x = 0; x < w; ++x)
-            if (row[x] < 250) {
-                if (first < 0)
-                    first = x;
-                last = x;
-            }
-        if (first >= 0)
-            widest = std::max(widest, last - first + 1);
-    }
-    return widest;
 }
 
 // The longest unbroken run of pixels that are not white (below 250) in any row of a binary PGM:
@@ -437,7 +420,7 @@ TEST_F(DisplayManager, PrintedGelKeepsItsPhysicalSizeAndCaption)
     std::filesystem::remove(ps);
     ASSERT_TRUE(ui::printViewToFile(c, "gel1", ps));
     EXPECT_FALSE(std::filesystem::exists(ps + ".part"));
-    const std::string text = run("ps2ascii '" + ps + "'");
+    const std::string text = hyphens(run("ps2ascii '" + ps + "'"));
     EXPECT_NE(text.find((folder / "gel1.gel").string() + " / 0.000-65535 Counts / 1.500000"),
               std::string::npos)
         << text;
@@ -450,14 +433,14 @@ TEST_F(DisplayManager, PrintedGelKeepsItsPhysicalSizeAndCaption)
     const std::string pdf = (folder / "gel1.pdf").string();
     ASSERT_EQ(std::system(("ps2pdf '" + ps + "' '" + pdf + "'").c_str()), 0);
     // The page's text widths are the device's rough ones, so the spaces are not compared.
-    std::string words = run("pdftotext -raw '" + pdf + "' -");
+    std::string words = hyphens(run("pdftotext -raw '" + pdf + "' -"));
     std::erase(words, ' ');
     EXPECT_NE(words.find("--Page1--"), std::string::npos) << words;
-    EXPECT_NE(run("ps2ascii '" + ps + "'").find("-- Page 1 --"), std::string::npos);
+    EXPECT_NE(hyphens(run("ps2ascii '" + ps + "'")).find("-- Page 1 --"), std::string::npos);
     const std::string page = (folder / "page").string();
     ASSERT_EQ(std::system(("pdftoppm -r 254 -gray -singlefile '" + pdf + "' '" + page + "'").c_str()), 0);
-    // 50.8 mm at 254 pixels per inch (10 per millimetre).
-    EXPECT_NEAR(widestInkedRow(page + ".pgm"), 508, 2);
+    // 50.8 mm at 254 pixels per inch (10 per millimetre); the header's text has gaps.
+    EXPECT_NEAR(longestInkedRun(page + ".pgm"), 508, 2);
 }
 
 TEST_F(DisplayManager, FooterPagesUseTheSharedPrinterSetUp)

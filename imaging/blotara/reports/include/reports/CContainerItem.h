@@ -1,0 +1,41 @@
+// CContainerItem.h -- the spreadsheet object a report document holds: the report's cells and where
+// the view places them.
+#pragma once
+
+#include <sheet/Workbook.h>
+
+#include <ui/Object.h>
+#include <ui/Types.h>
+
+#include <filesystem>
+#include <string>
+
+class CExcelDoc;
+
+class CContainerItem : public CObject {
+    DECLARE_DYNAMIC(CContainerItem)
+public:
+    explicit CContainerItem(CExcelDoc* doc) : m_pDocument(doc) { }
+
+    /// Reads the report's tab-separated text file into the item's workbook; FALSE, with the
+    /// reason in *error, when it cannot be read or holds more than a sheet.
+    BOOL CreateFromFile(const std::filesystem::path& path, std::string* error = nullptr);
+
+    const sheet::Workbook& GetWorkbook() const { return m_workbook; }
+    /// The first sheet's cells (a report has exactly one); an empty sheet before the item is made.
+    const sheet::Worksheet& GetSheet() const;
+    CExcelDoc* GetDocument() const { return m_pDocument; }
+
+    const CRect& GetPosition() const { return m_rect; }
+    /// Moves the item. With `tell`, the document's views are told (hint 1 with the item) before and
+    /// after, and the document is marked modified; a view placing the item it shows does not tell.
+    void SetPosition(const CRect& rect, bool tell = true);
+
+    /// Opens the cells in the spreadsheet program's own window (WorkbookOpener).
+    BOOL OpenInServer(std::string* error = nullptr) const;
+
+private:
+    CExcelDoc* m_pDocument;
+    sheet::Workbook m_workbook;
+    CRect m_rect{10, 10, 500, 1000};
+};

@@ -1,0 +1,46 @@
+// CContainerItem.cpp -- the report's cells are read once, when the item is made from the file.
+#include <reports/CContainerItem.h>
+
+#include <reports/CExcelDoc.h>
+#include <reports/WorkbookOpener.h>
+
+#include <sheet/TabText.h>
+
+IMPLEMENT_DYNAMIC(CContainerItem, CObject)
+
+BOOL CContainerItem::CreateFromFile(const std::filesystem::path& path, std::string* error)
+{
+    sheet::Workbook book;
+    if (!sheet::readTabFile(path, book, error))
+        return FALSE;
+    m_workbook = std::move(book);
+    return TRUE;
+}
+
+const sheet::Worksheet& CContainerItem::GetSheet() const
+{
+    static const sheet::Worksheet empty("Sheet1");
+    return m_workbook.worksheetCount() == 0 ? empty : m_workbook.worksheet(0);
+}
+
+void CContainerItem::SetPosition(const CRect& rect, bool tell)
+{
+    if (!m_pDocument || !tell) {
+        m_rect = rect;
+        return;
+    }
+    m_pDocument->UpdateAllViews(nullptr, 1, this);
+    m_rect = rect;
+    m_pDocument->UpdateAllViews(nullptr, 1, this);
+    m_pDocument->SetModifiedFlag();
+}
+
+BOOL CContainerItem::OpenInServer(std::string* error) const
+{
+    if (m_workbook.worksheetCount() == 0) {
+        if (error)
+            *error = "the report holds no cells";
+        return FALSE;
+    }
+    return reports::openWorkbook(m_workbook, m_pDocument ? m_pDocument->GetTitle() : std::string(), error);
+}

@@ -1,0 +1,55 @@
+// CExcelView.h -- the view of a spreadsheet report: the report's cells, read-only, in a grid placed
+// at (5, 5); the keys scroll it, a double click opens the report in the spreadsheet program.
+#pragma once
+
+#include <reports/CContainerItem.h>
+#include <reports/CExcelDoc.h>
+
+#include <ui/View.h>
+
+#include <functional>
+
+class wxGrid;
+
+namespace reports {
+/// How a report view hides the Inspector window when it gains the focus or the activation; the
+/// program installs it. Returns the one before.
+std::function<void()> setInspectorHider(std::function<void()> hider);
+} // namespace reports
+
+class CExcelView : public CView {
+    DECLARE_DYNCREATE(CExcelView)
+public:
+    CExcelView() = default;
+
+    CExcelDoc* GetDocument() const { return dynamic_cast<CExcelDoc*>(CView::GetDocument()); }
+    /// The selected item, or null.
+    CContainerItem* GetSelection() const { return m_pSelection; }
+    BOOL IsSelected(const CObject* item) const { return item != nullptr && item == m_pSelection; }
+    void SetSelection(CContainerItem* item);
+    wxGrid* GetGrid() const { return m_grid; }
+
+    /// Fills the grid from the document's item, fits the frame to it and clears the selection.
+    void OnInitialUpdate() override;
+    /// Page Up and Page Down scroll a page, End to the bottom right, Home to the top left, Left
+    /// and Up one line up, Right and Down one line down; other keys do nothing.
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    /// The item under the point becomes the selection; the item is opened in the spreadsheet
+    /// program (a failure is told with "Couldn't create Excel Document!").
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    /// Becoming active hides the Inspector.
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
+
+protected:
+    void OnDraw(CDC* dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
+
+private:
+    /// The item whose position holds the point (view coordinates), or null.
+    CContainerItem* hitTest(CPoint point) const;
+    void placeGrid();
+
+    wxGrid* m_grid = nullptr;
+    CContainerItem* m_pSelection = nullptr;
+};

@@ -1,0 +1,36 @@
+// VolumeReportPrint.h -- what the printed volume report takes from the active image window.
+#pragma once
+
+#include <shell/CPreferences.h>
+
+#include <functional>
+#include <string>
+
+class ImgDoc;
+
+namespace blotara {
+class DispXContainer;
+}
+
+namespace reports {
+
+/// The active image window as the volume report prints it.
+struct VolumeReportSource {
+    /// The window's preferences (its volume report options); null leaves the program's options.
+    CPreferences* preferences = nullptr;
+    /// The image document the header describes, and its title (the print job's name).
+    ImgDoc* document = nullptr;
+    std::string title;
+    /// Prints the image page of the report ("-- Page 1 --" below its header).
+    std::function<void()> printImagePage;
+};
+
+/// The program tells the report where its active image window is; without a source the report
+/// prints the table under an empty header and no image page.
+void setVolumeReportSource(std::function<VolumeReportSource()> source);
+
+/// The source of an image view: its document and title, and its File > Print with the plain-print
+/// flag cleared for the image page.
+VolumeReportSource imageViewSource(blotara::DispXContainer* view, CPreferences* preferences);
+
+} // namespace reports

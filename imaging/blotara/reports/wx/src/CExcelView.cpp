@@ -1,0 +1,262 @@
+// CExcelView.cpp -- the grid stands for the embedded object: it sits where the object would, takes
+// the object's size and scrolls as the view did.
+#include <reports/CExcelView.h>
+
+#include <reports/ReportFrameFit.h>
+#include <reports/SpreadsheetReport.h>
+
+#include <ui/MessageBox.h>
+#include <ui/ViewFrame.h>
+#include <ui/WaitCursor.h>
+
+#include <wx/grid.h>
+
+#include <algorithm>
+#include <mutex>
+#include <variant>
+
+IMPLEMENT_DYNCREATE(CExcelView, CView)
+
+namespace {
+
+constexpr int kItemOffset = 5;
+
+std::mutex g_hiderLock;
+std::function<void()> g_hider;
+
+void hideInspector()
+{
+    std::function<void()> hider;
+    {
+        const std::lock_guard lock(g_hiderLock);
+        hider = g_hider;
+    }
+    if (hider)
+        hider();
+}
+
+std::string cellText(const sheet::Cell& cell)
+{
+    if (const auto* text = std::get_if<std::string>(&cell))
+        return *text;
+    if (const auto* number = std::get_if<double>(&cell)) {
+        // Shortest text that reads back as the same number, as the spreadsheet shows it.
+        wxString shown = wxString::FromCDouble(*number, 15);
+        double back = 0;
+        for (int digits = 1; digits < 17; ++digits) {
+            const wxString candidate = wxString::FromCDouble(*number, digits);
+            if (candidate.ToCDouble(&back) && back == *number) {
+                shown = candidate;
+                break;
+            }
+        }
+        if (shown.Contains('.')) {
+            while (shown.EndsWith("0"))
+                shown.RemoveLast();
+            if (shown.EndsWith("."))
+                shown.RemoveLast();
+        }
+        return shown.ToStdString();
+    }
+    if (const auto* flag = std::get_if<bool>(&cell))
+        return *flag ? "TRUE" : "FALSE";
+    return {};
+}
+
+} // namespace
+
+std::function<void()> reports::setInspectorHider(std::function<void()> hider)
+{
+    const std::lock_guard lock(g_hiderLock);
+    std::swap(g_hider, hider);
+    return hider;
+}
+
+void CExcelView::OnActivateView(BOOL activate, CView*, CView*)
+{
+    if (activate)
+        hideInspector();
+}
+
+void CExcelView::SetSelection(CContainerItem* item)
+{
+    if (item == m_pSelection)
+        return;
+    CExcelDoc* doc = GetDocument();
+    if (doc && m_pSelection)
+        doc->UpdateAllViews(this, 1, m_pSelection);
+    m_pSelection = item;
+    if (doc && item)
+        doc->UpdateAllViews(this, 1, item);
+    Invalidate();
+}
+
+void CExcelView::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    CExcelDoc* doc = GetDocument();
+    CContainerItem* item = doc ? doc->GetItem() : nullptr;
+    if (!m_grid) {
+        m_grid = new wxGrid(this, wxID_ANY, wxPoint(kItemOffset, kItemOffset), wxDefaultSize);
+        m_grid->CreateGrid(0, 0);
+        m_grid->EnableEditing(false);
+        m_grid->DisableDragGridSize();
+        m_grid->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+            const UINT key = virtualKey(event.GetKeyCode());
+            if (key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END || key == VK_LEFT ||
+                key == VK_UP || key == VK_RIGHT || key == VK_DOWN)
+                OnKeyDown(key, 1, 0);
+        });
+        // The report taking the focus hides the Inspector, as the object's view did.
+        m_grid->GetGridWindow()->Bind(wxEVT_SET_FOCUS, [](wxFocusEvent& event) {
+            hideInspector();
+            event.Skip();
+        });
+        Bind(wxEVT_SET_FOCUS, [](wxFocusEvent& event) {
+            hideInspector();
+            event.Skip();
+        });
+        m_grid->GetGridWindow()->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+            const wxPoint inView =
+                ScreenToClient(m_grid->GetGridWindow()->ClientToScreen(event.GetPosition()));
+            OnLButtonDown(0, CPoint(inView.x, inView.y));
+            event.Skip();
+        });
+        m_grid->GetGridWindow()->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
+            const wxPoint inView =
+                ScreenToClient(m_grid->GetGridWindow()->ClientToScreen(event.GetPosition()));
+            OnLButtonDblClk(0, CPoint(inView.x, inView.y));
+        });
+    }
+    const sheet::Worksheet empty("Sheet1");
+    const sheet::Worksheet& sheet = item ? item->GetSheet() : empty;
+    std::uint32_t rows = 0, columns = 0;
+    for (const auto& [place, value] : sheet.cells()) {
+        rows = std::max(rows, place.first);
+        columns = std::max(columns, place.second);
+    }
+    m_grid->BeginBatch();
+    if (m_grid->GetNumberRows() > 0)
+        m_grid->DeleteRows(0, m_grid->GetNumberRows());
+    if (m_grid->GetNumberCols() > 0)
+        m_grid->DeleteCols(0, m_grid->GetNumberCols());
+    m_grid->AppendRows(static_cast<int>(rows));
+    m_grid->AppendCols(static_cast<int>(columns));
+    for (const auto& [place, value] : sheet.cells()) {
+        const int r = static_cast<int>(place.first - 1), c = static_cast<int>(place.second - 1);
+        m_grid->SetCellValue(r, c, wxString::FromUTF8(cellText(value)));
+        if (std::holds_alternative<double>(value))
+            m_grid->SetCellAlignment(r, c, wxALIGN_RIGHT, wxALIGN_CENTRE);
+    }
+    m_grid->AutoSizeColumns(false);
+    m_grid->EndBatch();
+
+    // The item's extent is the grid's whole size; the frame shrinks to it.
+    const wxSize whole = m_grid->GetBestSize();
+    if (item)
+        item->SetPosition(CRect(kItemOffset, kItemOffset, kItemOffset + whole.x, kItemOffset + whole.y),
+                          false);
+    if (ui::ViewFrame* frame = GetParentFrame()) {
+        wxWindow* window = frame->GetFrameWindow();
+        const wxSize present = window->GetSize();
+        const CSize fitted = reports::fitReportFrame(CSize(whole.x, whole.y), CSize(present.x, present.y));
+        window->SetSize(fitted.cx, fitted.cy);
+    }
+    placeGrid();
+    m_pSelection = nullptr;
+    Invalidate();
+}
+
+void CExcelView::placeGrid()
+{
+    if (!m_grid)
+        return;
+    const wxSize client = GetClientSize();
+    const wxSize whole = m_grid->GetBestSize();
+    m_grid->SetSize(kItemOffset, kItemOffset, std::max(1, std::min(whole.x, client.x - kItemOffset)),
+                    std::max(1, std::min(whole.y, client.y - kItemOffset)));
+}
+
+void CExcelView::OnSize(UINT, int, int)
+{
+    placeGrid();
+}
+
+void CExcelView::OnKeyDown(UINT key, UINT, UINT)
+{
+    if (!m_grid)
+        return;
+    int x = 0, y = 0;
+    m_grid->GetViewStart(&x, &y);
+    int unitX = 1, unitY = 1;
+    m_grid->GetScrollPixelsPerUnit(&unitX, &unitY);
+    const int page = std::max(1, m_grid->GetGridWindow()->GetClientSize().y / std::max(1, unitY));
+    const int bottom = m_grid->GetVirtualSize().y / std::max(1, unitY);
+    const int right = m_grid->GetVirtualSize().x / std::max(1, unitX);
+    switch (key) {
+    case VK_PRIOR:
+        y -= page;
+        break;
+    case VK_NEXT:
+        y += page;
+        break;
+    case VK_END:
+        x = right;
+        y = bottom;
+        break;
+    case VK_HOME:
+        x = 0;
+        y = 0;
+        break;
+    case VK_LEFT:
+    case VK_UP:
+        y -= 1;
+        break;
+    case VK_RIGHT:
+    case VK_DOWN:
+        y += 1;
+        break;
+    default:
+        return;
+    }
+    m_grid->Scroll(std::max(0, x), std::max(0, y));
+}
+
+CContainerItem* CExcelView::hitTest(CPoint point) const
+{
+    CExcelDoc* doc = GetDocument();
+    CContainerItem* item = doc ? doc->GetItem() : nullptr;
+    return item && item->GetPosition().PtInRect(point) ? item : nullptr;
+}
+
+void CExcelView::OnLButtonDown(UINT, CPoint point)
+{
+    SetSelection(hitTest(point));
+}
+
+void CExcelView::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    const ui::CWaitCursor wait;
+    OnLButtonDown(flags, point);
+    if (!m_pSelection)
+        return;
+    std::string error;
+    if (!m_pSelection->OpenInServer(&error))
+        AfxMessageBox(reports::kNoSpreadsheet, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CExcelView::OnDraw(CDC* dc)
+{
+    // The frame of the object: a solid border, the tracker's handles when it is selected.
+    CExcelDoc* doc = GetDocument();
+    CContainerItem* item = doc ? doc->GetItem() : nullptr;
+    if (!item)
+        return;
+    CRect border = item->GetPosition();
+    border.InflateRect(1, 1);
+    dc->MoveTo(border.left, border.top);
+    dc->LineTo(border.right, border.top);
+    dc->LineTo(border.right, border.bottom);
+    dc->LineTo(border.left, border.bottom);
+    dc->LineTo(border.left, border.top);
+}
