@@ -45,11 +45,14 @@ CBlotaraImageMDI::CBlotaraImageMDI()
     bindOtherCommands();
     bindStyleCommands();
     ui::installAccelerators(this, Accelerators());
+    // The main window is the application's; a frame made without the application object takes
+    // the top window's record.
     CBlotaraApp* app = CBlotaraApp::Instance();
-    if (CMainFrame* main = app ? app->GetMainFrame() : nullptr; main && main->GetPreferences()) {
-        m_pPreferences = std::make_unique<CPreferences>(main->GetPreferences());
-        m_pPreferences->Assign(*main->GetPreferences());
-    }
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    if (!main)
+        main = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    if (main && main->GetPreferences())
+        m_pPreferences = std::make_unique<CPreferences>(*main->GetPreferences());
 }
 
 CBlotaraImageMDI::~CBlotaraImageMDI()

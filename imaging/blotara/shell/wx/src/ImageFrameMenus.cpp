@@ -246,9 +246,8 @@ void CBlotaraImageMDI::bindOtherCommands()
             OnImageProperties();
         },
         menuId(ID_IMAGE_PROPERTIES));
-    for (int command : {ID_VOLUME_REPORT_SETUP, ID_CREATE_GRAPH, ID_CREATE_HISTOGRAM, ID_AUTO_VOLUME_REPORT,
-                        ID_PREF_OBJECT_ATTRIBUTES, ID_PREF_AREA_REPORT_SETUP, ID_PREF_BACKGROUND_CORRECTION,
-                        ID_PREF_VOLUME_REPORT_SETUP})
+    // The preference commands are the main window's: left unbound here, they reach it.
+    for (int command : {ID_VOLUME_REPORT_SETUP, ID_CREATE_GRAPH, ID_CREATE_HISTOGRAM, ID_AUTO_VOLUME_REPORT})
         Bind(
             wxEVT_MENU,
             [this, command](wxCommandEvent&) {
