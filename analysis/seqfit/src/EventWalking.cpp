@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 namespace seqfit {
 
@@ -294,6 +295,33 @@ int ZQCapSequen::findNextHighEvent(const Cursors& cursors, ZQBandEvent& ev, doub
             return 1;
         }
         cur[static_cast<std::size_t>(e.getChnlID())] = dir == 1 ? e.getEndScan() + 1 : e.getStartScan() - 1;
+    }
+    return 0;
+}
+
+int ZQCapSequen::findNextHighEvent(HighWalk& walk, ZQBandEvent& ev, double minHeight) const
+{
+    if (walk.holding) {
+        if (walk.event.getMaxHeight() >= minHeight) {
+            ev = walk.event;
+            return 1;
+        }
+        // Step past the event as the walk would have.
+        walk.holding = false;
+        walk.cur[static_cast<std::size_t>(walk.event.getChnlID())] =
+            walk.dir == 1 ? walk.event.getEndScan() + 1 : walk.event.getStartScan() - 1;
+        ++walk.steps;
+    }
+    ZQBandEvent e;
+    for (; walk.steps < walkLimit() && findNextEvent(walk.cur, e, walk.dir); ++walk.steps) {
+        if (e.getMaxHeight() >= minHeight) {
+            walk.holding = true;
+            ev = e;
+            walk.event = std::move(e);
+            return 1;
+        }
+        walk.cur[static_cast<std::size_t>(e.getChnlID())] =
+            walk.dir == 1 ? e.getEndScan() + 1 : e.getStartScan() - 1;
     }
     return 0;
 }
