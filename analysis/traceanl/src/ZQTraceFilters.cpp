@@ -165,13 +165,13 @@ void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int 
     const int K1 = std::max(1, static_cast<int>(widths[to - from] * 4.0));
     const int K = std::max(K0, K1);
     // Scan i takes the kernel of entry i - from held to 0..to - from, as calculateWidow does.
-    if (shared && !shared->covers(from, to, K + 1) && shared->fill(from, to, K + 1)) {
-        std::vector<double> kernel(K + 1);
-        for (int i = from; i <= to; ++i) {
-            calculateWidow(i, from, to, widths, kernel.data(), K);
-            shared->put(i, kernel.data());
+    // Tap by tap: the coefficients calculateWidow gives, written in the order they are stored.
+    if (shared && !shared->covers(from, to, K + 1) && shared->fill(from, to, K + 1))
+        for (int k = 0; k <= K; ++k) {
+            double* tap = shared->tapToFill(k);
+            for (int i = from; i <= to; ++i)
+                tap[i - from] = mexicanHat(widths[i - from], k);
         }
-    }
     const FilterKernels* table = shared && shared->covers(from, to, K + 1) ? shared : nullptr;
     std::vector<double> y(getSignalLength());
     filterInto(
@@ -200,11 +200,13 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
         first[k] = mexicanHat(a, k);
         last[k] = mexicanHat(b, k);
     }
+    // Tap by tap: the coefficients calculateTapper gives, written in the order they are stored.
     if (shared && !shared->covers(S, E, K + 1) && shared->fill(S, E, K + 1)) {
-        std::vector<double> kernel(K + 1);
-        for (int i = S; i <= E; ++i) {
-            calculateTapper(K, i, kernel.data(), mid.data(), first.data(), last.data());
-            shared->put(i, kernel.data());
+        const double L = getSignalLength();
+        for (int k = 0; k <= K; ++k) {
+            double* tap = shared->tapToFill(k);
+            for (int i = S; i <= E; ++i)
+                tap[i - S] = mid[k] + first[k] * (signalEndPnt - i) / L + last[k] * (i - signalStartPnt) / L;
         }
     }
     const FilterKernels* table = shared && shared->covers(S, E, K + 1) ? shared : nullptr;

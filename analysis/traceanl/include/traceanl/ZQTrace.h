@@ -43,14 +43,8 @@ struct FilterKernels {
     std::size_t scans() const { return static_cast<std::size_t>(last - first + 1); }
     /// Tap k of every scan, scan first at index 0.
     const double* tap(int k) const { return coefficients.data() + static_cast<std::size_t>(k) * scans(); }
-    /// Stores the kernel of scan i.
-    void put(int i, const double* kernel)
-    {
-        const auto n = scans();
-        double* p = coefficients.data() + static_cast<std::size_t>(i - first);
-        for (int k = 0; k < taps; ++k)
-            p[static_cast<std::size_t>(k) * n] = kernel[k];
-    }
+    /// Tap k of every scan, to be filled (one run of memory, unlike a scan's kernel).
+    double* tapToFill(int k) { return coefficients.data() + static_cast<std::size_t>(k) * scans(); }
     /// Copies the kernel of scan i to out.
     void get(int i, double* out) const
     {
