@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 namespace seqfit {
 
@@ -298,6 +299,33 @@ int ZQCapSequen::findNextHighEvent(const Cursors& cursors, ZQBandEvent& ev, doub
     return 0;
 }
 
+int ZQCapSequen::findNextHighEvent(HighWalk& walk, ZQBandEvent& ev, double minHeight) const
+{
+    if (walk.holding) {
+        if (walk.event.getMaxHeight() >= minHeight) {
+            ev = walk.event;
+            return 1;
+        }
+        // Step past the event as the walk would have.
+        walk.holding = false;
+        walk.cur[static_cast<std::size_t>(walk.event.getChnlID())] =
+            walk.dir == 1 ? walk.event.getEndScan() + 1 : walk.event.getStartScan() - 1;
+        ++walk.steps;
+    }
+    ZQBandEvent e;
+    for (; walk.steps < walkLimit() && findNextEvent(walk.cur, e, walk.dir); ++walk.steps) {
+        if (e.getMaxHeight() >= minHeight) {
+            walk.holding = true;
+            ev = e;
+            walk.event = std::move(e);
+            return 1;
+        }
+        walk.cur[static_cast<std::size_t>(e.getChnlID())] =
+            walk.dir == 1 ? e.getEndScan() + 1 : e.getStartScan() - 1;
+    }
+    return 0;
+}
+
 int ZQCapSequen::findNextGoodEvent(int scan, double minHeight, double maxHeight, int minLength,
                                    ZQBandEvent& ev) const
 {
@@ -342,14 +370,24 @@ int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
         if (i == c)
             continue;
         auto y = [&](int s) { return sample(i, s); };
+        // Strictly between lo and hi isMaximum compares the samples in place; the scans of an
+        // event mostly lie there, so only the others pay for its checks.
+        const traceanl::ZQTrace& t = traces[i];
+        const int lo = std::max({signalStartPnt - 1, t.getSignalStartPnt(), 0});
+        const int hi = std::min({signalEndPnt + 1, t.getSignalEndPnt(), t.getNumData() - 1, numData});
+        auto maxAt = [&](int s) {
+            if (s > lo && s < hi)
+                return t[s] > t[s + 1] && t[s] > t[s - 1];
+            return isMaximum(i, s) != 0;
+        };
         for (int s = S; s < F; ++s)
-            if (isMaximum(i, s) && x(s) >= y(s))
+            if (maxAt(s) && x(s) >= y(s))
                 return 1;
         for (int s = F; s <= L; ++s)
-            if (isMaximum(i, s) || x(s) <= y(s))
+            if (maxAt(s) || x(s) <= y(s))
                 return 1;
         for (int s = L + 1; s < T; ++s)
-            if (isMaximum(i, s) && x(s) >= y(s))
+            if (maxAt(s) && x(s) >= y(s))
                 return 1;
         for (int f = S; f <= T; ++f) {
             // The cheap tests first: most scans of an event are quiet in the other channels.
@@ -359,11 +397,11 @@ int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
                 return 1;
             if (f < F) {
                 for (int g = f; g < numData - 1 && y(g) != 0; ++g)
-                    if (isMaximum(i, g) && !(g < F && y(g) > x(g)))
+                    if (maxAt(g) && !(g < F && y(g) > x(g)))
                         return 1;
             } else {
                 for (int g = f; g > 1 && y(g) != 0; --g)
-                    if (isMaximum(i, g) && !(g > L && y(g) > x(g)))
+                    if (maxAt(g) && !(g > L && y(g) > x(g)))
                         return 1;
             }
         }
@@ -375,7 +413,7 @@ int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
                 const int from = atS ? F + 1 : S;
                 const int to = atS ? T : L - 1;
                 for (int s = from; s <= to && y(s) > 0 && !spans; ++s)
-                    spans = isMaximum(i, s);
+                    spans = maxAt(s);
             }
             if (spans) {
                 ZQBandEvent other;

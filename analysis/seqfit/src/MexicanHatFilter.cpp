@@ -67,7 +67,12 @@ void ZQCapSequen::regularTrend(double* widths, int n) const
 
 void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
 {
-    if (!unfiltered || !modelSpacingAndMobShift())
+    if (!unfiltered)
+        return;
+    // Every write below goes through put or is reported by touched, and the spacing model only
+    // reads the samples, so the walks may search the bit sets from the model on.
+    const WalkIndexScope indexed(*this);
+    if (!modelSpacingAndMobShift())
         return;
     // The copies cover the signal range from offset on; nothing outside it is read.
     auto raw = [&](int c, int s) {
@@ -85,9 +90,6 @@ void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
                 put(r, s, v);
         }
     };
-    // Every write below goes through put or is reported by touched, so the walk may search the
-    // bit sets.
-    const WalkIndexScope indexed(*this);
     Cursors cur;
     cur.fill(signalStartPnt);
     ZQBandEvent a, b;

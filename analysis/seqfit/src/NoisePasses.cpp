@@ -35,17 +35,13 @@ void ZQCapSequen::killEvent(const ZQBandEvent& ev)
         put(ev.getChnlID(), s, 0.0);
 }
 
-bool ZQCapSequen::highNeighbours(const ZQBandEvent& ev, double minH, ZQBandEvent& p, ZQBandEvent& n) const
+bool ZQCapSequen::highNeighbours(double minH, ZQBandEvent& p, ZQBandEvent& n, NeighbourWalks& walks) const
 {
-    Cursors cur;
-    cur.fill(ev.getFirstPeakLocatn() - 1);
-    if (!findNextHighEvent(cur, p, minH, -1))
-        return false;
-    cur.fill(ev.getLastPeakLocatn() + 1);
-    return findNextHighEvent(cur, n, minH, 1) != 0;
+    return findNextHighEvent(walks.before, p, minH) && findNextHighEvent(walks.after, n, minH);
 }
 
-bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m, double farGapLimit) const
+bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m, double farGapLimit,
+                                NeighbourWalks& walks) const
 {
     if (!mobilShift || ev.getStartScan() < 0)
         return false;
@@ -53,7 +49,7 @@ bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m, double 
     const double nH = normalizedHeight;
     const double minH = std::min(0.500001 * nH, 1.2500001 * H);
     ZQBandEvent P, N;
-    if (!highNeighbours(ev, minH, P, N))
+    if (!highNeighbours(minH, P, N, walks))
         return false;
     const double x = ev.getFirstPeakLocatn();
     const double I = intervalAt(x);
@@ -125,19 +121,25 @@ bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m, double 
 
 int ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& ev) const
 {
+    NeighbourWalks walks(ev);
+    return eventIsNoisePeak(ev, walks);
+}
+
+int ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& ev, NeighbourWalks& walks) const
+{
     NoiseMeasures m;
-    if (!noiseMeasures(ev, m, 1.800001) || m.gap > 1.800001)
+    if (!noiseMeasures(ev, m, 1.800001, walks) || m.gap > 1.800001)
         return 0;
     return noiseRule(m) != 0 ? 1 : 0;
 }
 
-bool ZQCapSequen::multipletMeasures(const ZQBandEvent& ev, MultipletMeasures& m) const
+bool ZQCapSequen::multipletMeasures(const ZQBandEvent& ev, MultipletMeasures& m, NeighbourWalks& walks) const
 {
     if (!mobilShift || ev.getStartScan() < 0)
         return false;
     ZQBandEvent P, N;
     const int c = ev.getChnlID();
-    if (!highNeighbours(ev, 0.500001 * normalizedHeight, P, N) || P.getChnlID() != c || N.getChnlID() != c)
+    if (!highNeighbours(0.500001 * normalizedHeight, P, N, walks) || P.getChnlID() != c || N.getChnlID() != c)
         return false;
     const double x = ev.getFirstPeakLocatn();
     const double I = intervalAt(x);
@@ -174,10 +176,16 @@ bool ZQCapSequen::multipletMeasures(const ZQBandEvent& ev, MultipletMeasures& m)
 
 int ZQCapSequen::eventIsExtraMultiplet(const ZQBandEvent& ev) const
 {
+    NeighbourWalks walks(ev);
+    return eventIsExtraMultiplet(ev, walks);
+}
+
+int ZQCapSequen::eventIsExtraMultiplet(const ZQBandEvent& ev, NeighbourWalks& walks) const
+{
     if (ev.getNumPeaks() >= 2)
         return 0;
     MultipletMeasures m;
-    return multipletMeasures(ev, m) && multipletRule(m) != 0 ? 1 : 0;
+    return multipletMeasures(ev, m, walks) && multipletRule(m) != 0 ? 1 : 0;
 }
 
 int ZQCapSequen::removeNoisePeaks()
@@ -190,7 +198,10 @@ int ZQCapSequen::removeNoisePeaks()
     ZQBandEvent e;
     for (long step = 0; step < walkLimit() && findNextEvent(cur, e, 1); ++step) {
         cur[static_cast<std::size_t>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
-        if (eventIsNoisePeak(e) || eventIsExtraMultiplet(e)) {
+        // The noise test's threshold is never above the multiplet test's, and neither test writes:
+        // the multiplet test resumes the noise test's walks to the high neighbours.
+        NeighbourWalks walks(e);
+        if (eventIsNoisePeak(e, walks) || eventIsExtraMultiplet(e, walks)) {
             killEvent(e);
             if (e.getStartScan() <= seqEndPnt)
                 ++count;
@@ -204,7 +215,8 @@ int ZQCapSequen::middleOfTrippletIsExtra(const ZQBandEvent& ev) const
     if (ev.getNumPeaks() != 3 || !mobilShift)
         return 0;
     ZQBandEvent P, N;
-    if (!highNeighbours(ev, 0.500001 * normalizedHeight, P, N))
+    NeighbourWalks walks(ev);
+    if (!highNeighbours(0.500001 * normalizedHeight, P, N, walks))
         return 0;
     const double x = ev.getFirstPeakLocatn();
     const double I = intervalAt(x);

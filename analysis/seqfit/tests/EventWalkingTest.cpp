@@ -42,6 +42,7 @@ public:
     using ZQCapSequen::findNextGoodEvent;
     using ZQCapSequen::findNextHighEvent;
     using ZQCapSequen::getFirstPeakLoc;
+    using ZQCapSequen::HighWalk;
     using ZQCapSequen::modelSpacing;
 
 private:
@@ -114,6 +115,43 @@ TEST(EventWalking, WalkingAcrossChannels)
     EXPECT_EQ(w.findNextEvent(cur, ev, 1), 0);
     EXPECT_EQ(w.findNextHighEvent(cur, ev, 5.0, 1), 0);
     EXPECT_EQ(w.findNextEvent(cur, ev, 0), 0);
+}
+
+TEST(EventWalking, ResumedHighWalkFindsWhatAFreshWalkFinds)
+{
+    // Events of rising and falling heights in all channels, some overlapping: a walk resumed with
+    // a higher threshold must land where a fresh walk from the same place lands.
+    Channels run(90);
+    run.put(0, 4, {1, 3, 1});
+    run.put(1, 10, kBump);
+    run.put(2, 18, {2, 12, 2});
+    run.put(0, 24, {1, 4, 7, 4, 1});
+    run.put(3, 26, {3, 20, 3});
+    run.put(1, 40, {2, 6, 10, 6, 4, 9, 2});
+    run.put(2, 52, {1, 5, 1});
+    run.put(3, 60, {2, 15, 2});
+    run.put(0, 70, {1, 2, 1});
+    run.put(1, 80, {4, 8, 4});
+    Walker w(run);
+    const double thresholds[] = {0.0, 2.5, 5.0, 7.0, 10.0, 12.0, 16.0, 25.0};
+    for (int dir : {1, -1})
+        for (int scan = 0; scan < 90; scan += 3) {
+            SCOPED_TRACE(testing::Message() << "dir " << dir << " scan " << scan);
+            Walker::HighWalk walk(scan, dir);
+            for (double minH : thresholds) {
+                SCOPED_TRACE(minH);
+                std::array<int, 4> cur;
+                cur.fill(scan);
+                ZQBandEvent fresh, resumed;
+                const int f = w.findNextHighEvent(cur, fresh, minH, dir);
+                ASSERT_EQ(w.findNextHighEvent(walk, resumed, minH), f);
+                if (f) {
+                    EXPECT_EQ(resumed.getChnlID(), fresh.getChnlID());
+                    EXPECT_EQ(resumed.getStartScan(), fresh.getStartScan());
+                    EXPECT_EQ(resumed.getEndScan(), fresh.getEndScan());
+                }
+            }
+        }
 }
 
 TEST(EventWalking, Overlap)

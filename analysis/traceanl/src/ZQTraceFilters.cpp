@@ -91,7 +91,7 @@ void ZQTrace::calculateTapper(int K, int i, double* kernel, const double* mid, c
 }
 
 template <class Kernel>
-void ZQTrace::filterInto(double* y, int K0, int K1, Kernel kernelOf) const
+void ZQTrace::filterInto(double* y, int K0, int K1, Kernel kernelOf, const FilterKernels* table) const
 {
     const int S = signalStartPnt;
     const int E = signalEndPnt;
@@ -123,10 +123,38 @@ void ZQTrace::filterInto(double* y, int K0, int K1, Kernel kernelOf) const
     };
     for (int i = S; i <= std::min(S + K0 - 1, E); ++i)
         one(i, true, false);
-    for (int i = S + K0; i <= E - K1; ++i)
+    int i = S + K0;
+    if (table && table->taps == K + 1) {
+        // A block of scans whose neighbours all lie inside the array and whose kernels are all in
+        // the table: every scan sums its own terms in the order one() takes them, the block's scans
+        // side by side, so the results are one()'s bit for bit.
+        constexpr int kLanes = 8;
+        const int lo = std::max({i, K, table->first});
+        const int hi = std::min({E - K1, m_numData - 1 - K, table->last});
+        for (; i < lo && i <= E - K1; ++i)
+            one(i, false, false);
+        const double* x = m_data;
+        for (; i + kLanes - 1 <= hi; i += kLanes) {
+            const std::size_t at0 = static_cast<std::size_t>(i - table->first);
+            double sum[kLanes];
+            const double* k0 = table->tap(0) + at0;
+            for (int l = 0; l < kLanes; ++l)
+                sum[l] = k0[l] * x[i + l];
+            for (int k = 1; k <= K; ++k) {
+                const double* c = table->tap(k) + at0;
+                const double* left = x + i - k;
+                const double* right = x + i + k;
+                for (int l = 0; l < kLanes; ++l)
+                    sum[l] += c[l] * (left[l] + right[l]);
+            }
+            for (int l = 0; l < kLanes; ++l)
+                y[i + l - S] = sum[l];
+        }
+    }
+    for (; i <= E - K1; ++i)
         one(i, false, false);
-    for (int i = std::max(E - K + 1, S); i <= E; ++i)
-        one(i, true, true);
+    for (int j = std::max(E - K + 1, S); j <= E; ++j)
+        one(j, true, true);
 }
 
 void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int to, FilterKernels* shared)
@@ -137,17 +165,25 @@ void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int 
     const int K1 = std::max(1, static_cast<int>(widths[to - from] * 4.0));
     const int K = std::max(K0, K1);
     // Scan i takes the kernel of entry i - from held to 0..to - from, as calculateWidow does.
+    // Tap by tap: the coefficients calculateWidow gives, written in the order they are stored.
     if (shared && !shared->covers(from, to, K + 1) && shared->fill(from, to, K + 1))
-        for (int i = from; i <= to; ++i)
-            calculateWidow(i, from, to, widths, shared->rowToFill(i), K);
-    const bool tabled = shared && shared->covers(from, to, K + 1);
+        for (int k = 0; k <= K; ++k) {
+            double* tap = shared->tapToFill(k);
+            for (int i = from; i <= to; ++i)
+                tap[i - from] = mexicanHat(widths[i - from], k);
+        }
+    const FilterKernels* table = shared && shared->covers(from, to, K + 1) ? shared : nullptr;
     std::vector<double> y(getSignalLength());
-    filterInto(y.data(), K0, K1, [&](int i, double* scratch, int k) -> const double* {
-        if (tabled)
-            return shared->row(std::clamp(i, from, to));
-        calculateWidow(i, from, to, widths, scratch, k);
-        return scratch;
-    });
+    filterInto(
+        y.data(), K0, K1,
+        [&](int i, double* scratch, int k) -> const double* {
+            if (table)
+                table->get(std::clamp(i, from, to), scratch);
+            else
+                calculateWidow(i, from, to, widths, scratch, k);
+            return scratch;
+        },
+        table);
     adoptFilteredData(y.data(), widths[0]);
 }
 
@@ -164,17 +200,27 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
         first[k] = mexicanHat(a, k);
         last[k] = mexicanHat(b, k);
     }
-    if (shared && !shared->covers(S, E, K + 1) && shared->fill(S, E, K + 1))
-        for (int i = S; i <= E; ++i)
-            calculateTapper(K, i, shared->rowToFill(i), mid.data(), first.data(), last.data());
-    const bool tabled = shared && shared->covers(S, E, K + 1);
+    // Tap by tap: the coefficients calculateTapper gives, written in the order they are stored.
+    if (shared && !shared->covers(S, E, K + 1) && shared->fill(S, E, K + 1)) {
+        const double L = getSignalLength();
+        for (int k = 0; k <= K; ++k) {
+            double* tap = shared->tapToFill(k);
+            for (int i = S; i <= E; ++i)
+                tap[i - S] = mid[k] + first[k] * (signalEndPnt - i) / L + last[k] * (i - signalStartPnt) / L;
+        }
+    }
+    const FilterKernels* table = shared && shared->covers(S, E, K + 1) ? shared : nullptr;
     std::vector<double> y(getSignalLength());
-    filterInto(y.data(), K, K, [&](int i, double* scratch, int k) -> const double* {
-        if (tabled)
-            return shared->row(i);
-        calculateTapper(k, i, scratch, mid.data(), first.data(), last.data());
-        return scratch;
-    });
+    filterInto(
+        y.data(), K, K,
+        [&](int i, double* scratch, int k) -> const double* {
+            if (table)
+                table->get(i, scratch);
+            else
+                calculateTapper(k, i, scratch, mid.data(), first.data(), last.data());
+            return scratch;
+        },
+        table);
     adoptFilteredData(y.data(), a);
 }
 

@@ -95,6 +95,52 @@ TEST(ZQTraceFilter, MexicanHatFiltersStayInsideShortRanges)
     }
 }
 
+TEST(ZQTraceFilter, SharedKernelTableGivesThePerTraceResultsBitForBit)
+{
+    // The table is read several scans at a time; each scan must still sum its terms as alone.
+    struct Case {
+        const char* name;
+        int n, start, end, from, to;
+        double a, b;
+    };
+    const Case cases[] = {
+        {"range over the whole array", 300, 0, 299, 0, 299, 1.5, 3.5},
+        {"range inside the array, length off the block", 400, 37, 351, 37, 351, 2.0, 2.75},
+        {"widths for part of the range", 300, 20, 279, 40, 250, 1.25, 3.0},
+        {"kernel wider than the margins", 120, 5, 110, 5, 110, 3.0, 4.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> v =
+            tracetest::gaussians(c.n, {{30, 120}, {45, 80}, {90, 200}, {160, 60}, {230, 150}}, 2.5);
+        for (int i = 0; i < c.n; ++i)
+            v[i] += 10 + 6 * std::sin(i * 1.3) + 3 * std::cos(i * 0.37);
+        std::vector<double> widths(c.to - c.from + 1);
+        for (std::size_t j = 0; j < widths.size(); ++j)
+            widths[j] = c.a + (c.b - c.a) * static_cast<double>(j) / static_cast<double>(widths.size() - 1);
+        for (bool variable : {false, true}) {
+            SCOPED_TRACE(variable ? "variable widths" : "tapered");
+            traceanl::FilterKernels shared;
+            std::vector<double> out[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                Trace t(v);
+                t.setSignalEndPnt(c.end);
+                t.setSignalStartPnt(c.start);
+                t.setNoiseLevel(1.0);
+                traceanl::FilterKernels* table = pass == 0 ? nullptr : &shared;
+                if (variable)
+                    t.variableWidthMexicanHatFilter(widths.data(), c.from, c.to, table);
+                else
+                    t.trippleMexicanHatFilter(c.a, c.b, table);
+                out[pass] = t.values();
+            }
+            EXPECT_FALSE(shared.coefficients.empty());
+            EXPECT_EQ(out[0], out[1]);
+            EXPECT_NE(out[1], v);
+        }
+    }
+}
+
 TEST(ZQTraceFilter, FilterKeepsGaussianBandsAtTheirRawHeights)
 {
     std::vector<double> v(300, 0.0);

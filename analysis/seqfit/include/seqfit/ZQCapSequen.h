@@ -112,6 +112,18 @@ protected:
     int findNextEvent(int chnl, int scan, ZQBandEvent& ev) const;
     int findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir) const;
     int findNextHighEvent(const Cursors& cursors, ZQBandEvent& ev, double minHeight, int dir) const;
+    /// The event-by-event walk of findNextHighEvent, kept so that a search for a threshold no lower
+    /// than the last one resumes where that one stopped: the walk meets the same events whatever
+    /// the threshold, and everything it passed was lower still. Valid while the samples stand.
+    struct HighWalk {
+        Cursors cur{};
+        int dir = 1;
+        long steps = 0;
+        bool holding = false; // stopped on `event`
+        ZQBandEvent event;
+        HighWalk(int scan, int d) : dir(d) { cur.fill(scan); }
+    };
+    int findNextHighEvent(HighWalk& walk, ZQBandEvent& ev, double minHeight) const;
     int findNextGoodEvent(int scan, double minHeight, double maxHeight, int minLength, ZQBandEvent& ev) const;
     int findHighIsolatedSingleEvent(ZQBandEvent& ev, double minHeight, int scan, int dir) const;
     int eventIsOverlapping(const ZQBandEvent& ev) const;
@@ -286,6 +298,15 @@ protected:
     int eventIsNoisePeak(const ZQBandEvent& ev) const;
     /// 1 when a one-peak event is an extra event inside a run of its own colour, else 0.
     int eventIsExtraMultiplet(const ZQBandEvent& ev) const;
+    /// Both walks from one event, shared by the noise and multiplet tests of that event.
+    struct NeighbourWalks {
+        HighWalk before, after;
+        explicit NeighbourWalks(const ZQBandEvent& ev)
+            : before(ev.getFirstPeakLocatn() - 1, -1), after(ev.getLastPeakLocatn() + 1, 1)
+        { }
+    };
+    int eventIsNoisePeak(const ZQBandEvent& ev, NeighbourWalks& walks) const;
+    int eventIsExtraMultiplet(const ZQBandEvent& ev, NeighbourWalks& walks) const;
     /// Cuts the middle peak out of three-peak events that middleOfTrippletIsExtra accepts.
     int removeMiddleOfTripplet();
     int middleOfTrippletIsExtra(const ZQBandEvent& ev) const;
@@ -316,11 +337,12 @@ private:
     /// (or, for multiplets, of another channel) or there is no spacing model. The second high
     /// neighbours are looked up only for a gap of at most farGapLimit (a wider one leaves p2Near and
     /// n2Near false): the noise test asks nothing more of a wider gap.
-    bool noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m,
-                       double farGapLimit = std::numeric_limits<double>::infinity()) const;
-    bool multipletMeasures(const ZQBandEvent& ev, MultipletMeasures& m) const;
-    /// The nearest events of height minH or more before and after ev.
-    bool highNeighbours(const ZQBandEvent& ev, double minH, ZQBandEvent& p, ZQBandEvent& n) const;
+    bool noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m, double farGapLimit,
+                       NeighbourWalks& walks) const;
+    bool multipletMeasures(const ZQBandEvent& ev, MultipletMeasures& m, NeighbourWalks& walks) const;
+    /// The nearest events of height minH or more before and after ev (the walks of later calls with
+    /// a higher minH resume those of earlier ones).
+    bool highNeighbours(double minH, ZQBandEvent& p, ZQBandEvent& n, NeighbourWalks& walks) const;
     /// Strict local maximum (minimum) of the samples at s; false at the ends of the samples.
     bool peakAt(int c, int s) const;
     bool dipAt(int c, int s) const;

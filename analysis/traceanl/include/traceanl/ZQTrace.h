@@ -11,32 +11,48 @@
 
 namespace traceanl {
 
-/// Mexican-hat kernels of `taps` coefficients, one row for each of the scans first..last. A kernel
+/// Mexican-hat kernels of `taps` coefficients for each of the scans first..last. A kernel
 /// depends only on the filter's widths and its scan (and, for the sliding filter, the signal
-/// range), so the traces of a capillary filtered alike fill one table and then read it. A table
-/// that would exceed kMaxCoefficients is not made: each trace then computes its kernels itself.
+/// range), so the traces of a capillary filtered alike fill one table and then read it. The table
+/// holds one run of scans per tap, so a filter reads the same tap of neighbouring scans side by
+/// side. A table that would exceed kMaxCoefficients is not made: each trace then computes its
+/// kernels itself.
 struct FilterKernels {
     static constexpr std::size_t kMaxCoefficients = std::size_t{1} << 22;
     int first = 0;
     int last = -1;
     int taps = 0;
-    std::vector<double> rows;
-    bool covers(int f, int l, int t) const { return first == f && last == l && taps == t && !rows.empty(); }
+    std::vector<double> coefficients;
+    bool covers(int f, int l, int t) const
+    {
+        return first == f && last == l && taps == t && !coefficients.empty();
+    }
     /// Sizes the table for f..l (false, and empty, when it would be too large).
     bool fill(int f, int l, int t)
     {
-        rows.clear();
+        coefficients.clear();
         const auto count = static_cast<std::size_t>(l - f + 1) * static_cast<std::size_t>(t);
         if (l < f || t < 1 || count > kMaxCoefficients)
             return false;
         first = f;
         last = l;
         taps = t;
-        rows.assign(count, 0.0);
+        coefficients.assign(count, 0.0);
         return true;
     }
-    double* rowToFill(int i) { return rows.data() + static_cast<std::size_t>(i - first) * taps; }
-    const double* row(int i) const { return rows.data() + static_cast<std::size_t>(i - first) * taps; }
+    std::size_t scans() const { return static_cast<std::size_t>(last - first + 1); }
+    /// Tap k of every scan, scan first at index 0.
+    const double* tap(int k) const { return coefficients.data() + static_cast<std::size_t>(k) * scans(); }
+    /// Tap k of every scan, to be filled (one run of memory, unlike a scan's kernel).
+    double* tapToFill(int k) { return coefficients.data() + static_cast<std::size_t>(k) * scans(); }
+    /// Copies the kernel of scan i to out.
+    void get(int i, double* out) const
+    {
+        const auto n = scans();
+        const double* p = coefficients.data() + static_cast<std::size_t>(i - first);
+        for (int k = 0; k < taps; ++k)
+            out[k] = p[static_cast<std::size_t>(k) * n];
+    }
 };
 
 /// Normalised Legendre polynomials P~0..P~degree at t = -1 + 2 i / (last - first) for the scans
@@ -262,8 +278,10 @@ private:
             f(j, x[j], at(j - 1), at(j + 1));
     }
     /// The filter output over the signal range for the K + 1 taps kernelOf(i, scratch, K) points to.
+    /// With a table, the scans it covers away from the range's and the array's ends read their
+    /// kernels from it, several scans at a time.
     template <class Kernel>
-    void filterInto(double* y, int K0, int K1, Kernel kernelOf) const;
+    void filterInto(double* y, int K0, int K1, Kernel kernelOf, const FilterKernels* table) const;
 };
 
 } // namespace traceanl
