@@ -2,6 +2,8 @@
 // states and renames it uses live in BlotaraQuant.
 #include "quantwx/InspObjectMgr.h"
 
+#include "quantwx/ObjectPaneHost.h"
+
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobjwx/CObjectNameDlg.h>
@@ -82,6 +84,9 @@ void InspObjectMgr::OnInitialUpdate()
             {IDC_DELETE, &InspObjectMgr::OnDelete}, {IDC_RENAME, &InspObjectMgr::OnRename},
             {IDC_HIDE, &InspObjectMgr::OnHide},     {IDC_SHOW, &InspObjectMgr::OnShow},
             {IDC_GROUP, &InspObjectMgr::OnGroup},   {IDC_UNGROUP, &InspObjectMgr::OnUngroup}};
+        Bind(wxEVT_CLOSE_WINDOW, &InspObjectMgr::OnClose, this);
+        Bind(
+            wxEVT_MENU, [](wxCommandEvent&) {}, ui::wxIdOf(ID_DELETE_SELECTED));
         for (const auto& [id, member] : buttons) {
             auto handler = member;
             Bind(
@@ -96,8 +101,18 @@ void InspObjectMgr::OnInitialUpdate()
 
 void InspObjectMgr::bindManager()
 {
-    if (auto* manager = dynamic_cast<MDrawObjectMgr*>(GetDocument()))
+    MDrawObjectMgr* manager = quantwx::objectPaneHost().activeManager
+                                  ? quantwx::activeObjectManager()
+                                  : dynamic_cast<MDrawObjectMgr*>(GetDocument());
+    if (manager)
         m_manager = manager;
+}
+
+void InspObjectMgr::OnClose(wxCloseEvent&)
+{
+    Hide();
+    if (const auto& closed = quantwx::objectPaneHost().paneClosed)
+        closed();
 }
 
 void InspObjectMgr::OnUpdate(ui::DocumentView*, LPARAM, CObject*)

@@ -1,6 +1,7 @@
 // CMainFrame.cpp -- creation, settings, placement and the window commands of the main frame.
 #include <shellwx/CMainFrame.h>
 
+#include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CChannelComboBox.h>
 #include <shellwx/CToolbarConfigDlg.h>
 #include <shellwx/CZQToolBar.h>
@@ -14,6 +15,7 @@
 #include <core/Progress.h>
 #include <os/Numbers.h>
 #include <quantwx/CAutoTracerDlg.h>
+#include <quantwx/ObjectPaneHost.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
@@ -115,6 +117,7 @@ CMainFrame::~CMainFrame()
     blotara::DispXMgr::SetMainToolBar(nullptr);
     m_aui.UnInit();
     CAutoTracerDlg::uninstall(this);
+    quantwx::setObjectPaneHost({});
     if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
         dialog->Destroy();
 }
@@ -158,6 +161,20 @@ int CMainFrame::OnCreate()
         if (m_pPreferences)
             m_pPreferences->ExchangeMagicWand(dialog, 0);
     });
+    // The object panes work on the manager of the active frame's image view, and a pane closed
+    // no longer shows for that view.
+    const auto activeView = [this]() -> CBlotaraImageView* {
+        CMDIChildWnd* child = MDIGetActive();
+        return child ? dynamic_cast<CBlotaraImageView*>(child->GetActiveView()) : nullptr;
+    };
+    quantwx::setObjectPaneHost({[activeView]() -> MDrawObjectMgr* {
+                                    CBlotaraImageView* view = activeView();
+                                    return view ? view->GetActiveObjectManager() : nullptr;
+                                },
+                                [activeView] {
+                                    if (CBlotaraImageView* view = activeView())
+                                        view->m_bInspectorLinked = 0;
+                                }});
     return 0;
 }
 
