@@ -15,6 +15,7 @@
 #include <core/Progress.h>
 #include <os/Numbers.h>
 #include <quantwx/CAutoTracerDlg.h>
+#include <quantwx/CObjectAttributesDlg.h>
 #include <quantwx/ObjectPaneHost.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
@@ -773,6 +774,13 @@ void CMainFrame::bindPreferenceCommands()
             editFont(&CPreferences::LoadObjectFont, &CPreferences::SaveObjectFont, true);
         },
         cmd(10050));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            CObjectAttributesDlg dialog(*m_pPreferences);
+            dialog.DoModal();
+        },
+        cmd(4823));
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {

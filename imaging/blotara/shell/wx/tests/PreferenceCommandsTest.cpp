@@ -4,6 +4,8 @@
 #include <shellwx/TemplateChoosers.h>
 
 #include <os/Profile.h>
+#include <quantwx/CObjectAttributesDlg.h>
+#include <quantwx/ObjectPaneHost.h>
 #include <os/Root.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
@@ -71,6 +73,25 @@ TEST_F(PreferenceCommandsTest, GridColumnMajorTogglesTheStoredValueAndItsCheck)
     ui::sendCommand(frame, 4824);
     EXPECT_EQ(frame->m_pPreferences->LoadUseGridColumn(), 1);
     EXPECT_TRUE(checked());
+}
+
+TEST_F(PreferenceCommandsTest, ObjectAttributesEditsTheFramesPreferencesAndPanesFollowTheActiveView)
+{
+    wxTheApp->CallAfter([] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<CObjectAttributesDlg*>(window); dialog && dialog->IsModal()) {
+                dialog->SetDlgItemText(IDC_ATTR_PEN_SIZE, "6");
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                ok.SetEventObject(dialog);
+                dialog->GetEventHandler()->ProcessEvent(ok);
+            }
+    });
+    ui::sendCommand(frame, 4823);
+    EXPECT_EQ(frame->m_pPreferences->objectValue(CPreferences::ObjectPenSize), 6);
+
+    // The object panes ask the frame for the active image view's manager: none without an image.
+    ASSERT_TRUE(quantwx::objectPaneHost().activeManager);
+    EXPECT_EQ(quantwx::activeObjectManager(), nullptr);
 }
 
 TEST_F(PreferenceCommandsTest, TemplateChoosersOfferOnlyReadableFilesAndStoreOnOk)
