@@ -16,6 +16,9 @@
 #include <os/Numbers.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <quantwx/CObjectAttributesDlg.h>
+#include <quantwx/InspObjectAttributes.h>
+#include <quantwx/InspObjectMgr.h>
+#include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quantwx/ObjectPaneHost.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
@@ -135,6 +138,13 @@ int CMainFrame::OnCreate()
     if (!inspector->Create(CRect(50, 50, 300, 400), "Inspector"))
         return -1;
     m_pInspector = inspector.release();
+    // The object panes serve the program's object managers.
+    m_pInspector->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(BLOTARA41MDrawObjectMgr),
+                                                RUNTIME_CLASS(InspObjectMgr), "Object Manager",
+                                                InspObjectMgr::kTemplateId));
+    m_pInspector->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(BLOTARA41MDrawObjectMgr),
+                                                RUNTIME_CLASS(InspObjectAttributes), "Object Attributes",
+                                                InspObjectAttributes::kTemplateId));
     if (ReadWindowPlacement(placement, "InspectorWindowPos"))
         SetWindowPlacement(m_pInspector, placement);
     auto properties = std::make_unique<CImagePropertiesWnd>();

@@ -6,6 +6,7 @@
 #include <os/Profile.h>
 #include <quantwx/CObjectAttributesDlg.h>
 #include <quantwx/ObjectPaneHost.h>
+#include <blotara/CInspectorWnd.h>
 #include <os/Root.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
@@ -92,6 +93,12 @@ TEST_F(PreferenceCommandsTest, ObjectAttributesEditsTheFramesPreferencesAndPanes
     // The object panes ask the frame for the active image view's manager: none without an image.
     ASSERT_TRUE(quantwx::objectPaneHost().activeManager);
     EXPECT_EQ(quantwx::activeObjectManager(), nullptr);
+    // ... and are registered with the Inspector for the program's managers.
+    ASSERT_GE(frame->m_pInspector->paneCount(), 2);
+    EXPECT_EQ(frame->m_pInspector->paneInfo(0)->m_strTitle, "Object Manager");
+    EXPECT_EQ(frame->m_pInspector->paneInfo(0)->templateId(), 1134);
+    EXPECT_EQ(frame->m_pInspector->paneInfo(1)->m_strTitle, "Object Attributes");
+    EXPECT_EQ(frame->m_pInspector->paneInfo(1)->templateId(), 1133);
 }
 
 TEST_F(PreferenceCommandsTest, TemplateChoosersOfferOnlyReadableFilesAndStoreOnOk)
