@@ -439,7 +439,8 @@ void InspObjectAttributes::OnSet()
         if (auto* program = dynamic_cast<BLOTARA41MDrawObjectMgr*>(m_manager); program && renamed)
             program->renameObjects(); // the name map follows the new name
         int degrees = fieldInt(IDC_ROTATION);
-        if (m_rotationValue < -360 || m_rotationValue > 360 || degrees < -360 || degrees > 360) {
+        // An angle beyond a full turn is not applied, and the field says so.
+        if (degrees < -360 || degrees > 360) {
             m_rotationValue = 0;
             degrees = 0;
             setField(IDC_ROTATION, "0");

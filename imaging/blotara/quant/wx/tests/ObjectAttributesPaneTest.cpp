@@ -192,6 +192,17 @@ TEST_F(ObjectAttributesPane, SetRenamesRefusesARotationOffTheImageAndTakesSizeZe
     EXPECT_FALSE(manager.isNameFree("Lane 1"));
     EXPECT_TRUE(manager.isModified());
     EXPECT_FALSE(enabled(InspObjectAttributes::IDC_SET));
+
+    // Beyond a full turn: the range check reports it, Set goes on without turning, the field reads 0.
+    type(InspObjectAttributes::IDC_ROTATION, "400");
+    type(InspObjectAttributes::IDC_SIZE, "3");
+    messages.clear();
+    pane->OnSet();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(text(InspObjectAttributes::IDC_ROTATION), "0");
+    object->getBoundingRect(after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(object->getPenSize(), 3);
 }
 
 TEST_F(ObjectAttributesPane, SeveralObjectsListTheirNamesAndAllTakeThePen)
