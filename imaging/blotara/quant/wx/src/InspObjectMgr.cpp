@@ -208,12 +208,16 @@ void InspObjectMgr::fillObjectList(bool force)
     m_objects->Clear();
     wxArrayInt types;
     m_types->GetSelections(types);
+    // One insertion of every entry: the list box re-measures itself at each insertion.
+    wxArrayString entries;
     for (int type : types) {
         const std::string name = m_types->GetString(static_cast<unsigned>(type)).utf8_string();
         for (const auto& object : m_manager->getObjectList())
             if (object->getTypeName() == name)
-                m_objects->Append(wxString::FromUTF8(entryOf(*object)));
+                entries.Add(wxString::FromUTF8(entryOf(*object)));
     }
+    if (!entries.IsEmpty())
+        m_objects->Append(entries);
 }
 
 std::vector<std::string> InspObjectMgr::selectedEntries() const
