@@ -123,6 +123,14 @@ TEST_F(ObjectAttributesPane, OneRectangleShowsItsGridRotationAndPoints)
     expectLegible(frame);
     capture(frame);
 
+    // An edit enables Set and Revert; Revert shows the object's values again.
+    static_cast<wxTextCtrl*>(pane->GetDlgItem(InspObjectAttributes::IDC_SIZE))->SetValue("7");
+    EXPECT_TRUE(enabled(InspObjectAttributes::IDC_SET));
+    EXPECT_TRUE(enabled(InspObjectAttributes::IDC_REVERT));
+    pane->OnRevert();
+    EXPECT_EQ(text(InspObjectAttributes::IDC_SIZE), "1");
+    EXPECT_FALSE(enabled(InspObjectAttributes::IDC_SET));
+
     // Nothing selected: the fields empty.
     manager.select({});
     pane->OnUpdate(nullptr, 0, nullptr);
