@@ -47,8 +47,15 @@ protected:
     void TearDown() override
     {
         quantwx::setColourChooser({});
+        // The class defaults as the other tests of the program found them.
         MGrid::setDefaultRows(m_rows);
         MGrid::setDefaultColumns(m_columns);
+        MDrawObject::setDefaultPenColor(m_penColor);
+        MDrawObject::setDefaultPenSize(m_penSize);
+        MDrawObject::setDefaultShowName(m_showName);
+        MDrawObject::setDefaultShowComment(m_showComment);
+        MDrawObject::setDefaultNamePosition(m_namePosition);
+        MDrawObject::setDefaultCommentPosition(m_commentPosition);
         GuiTest::TearDown();
     }
     static std::string stored(const char* key)
@@ -84,6 +91,12 @@ protected:
 private:
     int m_rows = MGrid::defaultRows();
     int m_columns = MGrid::defaultColumns();
+    COLORREF m_penColor = MRect().getPenColor();
+    int m_penSize = MRect().getPenSize();
+    BOOL m_showName = MDrawObject::defaultShowName();
+    BOOL m_showComment = MDrawObject::defaultShowComment();
+    int m_namePosition = MDrawObject::defaultNamePosition();
+    int m_commentPosition = MDrawObject::defaultCommentPosition();
 };
 
 TEST_F(ObjectAttributesDialog, OpeningSetsTheDefaultsFromThePreferencesEvenOnCancel)

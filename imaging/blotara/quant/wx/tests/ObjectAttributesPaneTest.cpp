@@ -128,7 +128,7 @@ TEST_F(ObjectAttributesPane, OneRectangleShowsItsGridRotationAndPoints)
     EXPECT_TRUE(enabled(InspObjectAttributes::IDC_SET));
     EXPECT_TRUE(enabled(InspObjectAttributes::IDC_REVERT));
     pane->OnRevert();
-    EXPECT_EQ(text(InspObjectAttributes::IDC_SIZE), "1");
+    EXPECT_EQ(text(InspObjectAttributes::IDC_SIZE), std::to_string(pane->CurrentObject()->getPenSize()));
     EXPECT_FALSE(enabled(InspObjectAttributes::IDC_SET));
 
     // Nothing selected: the fields empty.
