@@ -1,11 +1,17 @@
 // BenchObjects.cpp -- bench_objects [--counts N,...]: for objects laid out in a grid (default 1536
 // and 5000 objects, shuffled): the manager's sort by name, beside Python's sorted keyed by (first
 // word, number); the numbering orders by rows and by columns, beside Python's sorted keyed by
-// (row centre, left) and (column centre, top); and a rename of all from one base name (start number
-// and new names). Prints the times and the ratios.
+// (row centre, left) and (column centre, top); a rename of all from one base name (start number
+// and new names); and, with a display, the Object Manager pane's rebuild of its objects list (its
+// name sort included), beside the same Python sort by name. Prints the times and the ratios.
 #include <drawobj/MRect.h>
 #include <quant/ObjectNameOrder.h>
 #include <quant/ObjectOrder.h>
+#include <quantwx/InspObjectMgr.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
 
 #include <algorithm>
 #include <chrono>
@@ -99,6 +105,36 @@ std::pair<double, double> timeNames(const Grid& grid)
     return {sortMs, renameMs};
 }
 
+/// The Object Manager pane's rebuild of its objects list for the grid's objects (in their shuffled
+/// order): the manager's name sort and one entry per object. -1 when the list came out wrong.
+double timePaneList(const Grid& grid)
+{
+    Keeper manager;
+    for (MDrawObject* o : grid.objects) {
+        auto copy =
+            std::make_unique<MRect>(CPoint(o->getLeft(), o->getTop()),
+                                    CPoint(o->getLeft() + o->getWidth(), o->getTop() + o->getHeight()));
+        copy->setName(o->getName());
+        manager.addObject(std::move(copy), 0);
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench_objects");
+    auto* pane = new InspObjectMgr;
+    double ms = -1;
+    if (pane->Create(frame, 1, CRect(0, 0, 400, 420))) {
+        manager.AddView(pane);
+        pane->OnInitialUpdate(); // the type list, every type chosen
+        const auto start = Clock::now();
+        pane->fillObjectList(true);
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (pane->Objects()->GetCount() != grid.objects.size())
+            ms = -1;
+        pane->Destroy(); // leaves the manager before it goes
+    }
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    return ms;
+}
+
 /// The peer's times in ms by step name, from its "step ms" lines.
 std::map<std::string, double> runPeer(const Grid& grid)
 {
@@ -146,6 +182,11 @@ int main(int argc, char** argv)
             std::fputs("bench_objects: counts from 2 to 60000\n", stderr);
             return 2;
         }
+    // The pane's step needs a display; the other steps run without one.
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    wxApp::SetInstance(new wxApp);
+    const bool display = wxEntryStart(wxArgc, wxArgv);
     for (int count : counts) {
         const Grid grid = makeGrid(count);
         const auto peer = runPeer(grid);
@@ -156,6 +197,15 @@ int main(int argc, char** argv)
         if (peerSort > 0)
             std::printf("  ratio %.2f", sortMs / peerSort);
         std::printf("\n  rename all        %10.3f ms\n", renameMs);
+        if (display) {
+            const double paneMs = timePaneList(grid);
+            std::printf("  pane list rebuild %10.3f ms | python sorted %8.3f ms", paneMs, peerSort);
+            if (peerSort > 0 && paneMs >= 0)
+                std::printf("  ratio %.2f", paneMs / peerSort);
+            std::printf("\n");
+        } else {
+            std::printf("  pane list rebuild (no display: run under xvfb-run)\n");
+        }
         for (bool rows : {true, false}) {
             const double ours = timeOrder(grid, rows);
             const char* step = rows ? "rows" : "columns";
@@ -166,5 +216,7 @@ int main(int argc, char** argv)
             std::printf("\n");
         }
     }
+    if (display)
+        wxEntryCleanup();
     return 0;
 }

@@ -2,10 +2,10 @@
 #include "quantwx/CPenStyleDlg.h"
 
 #include "DialogItemInt.h"
+#include "quantwx/ColourChooser.h"
 
 #include <ui/MessageBox.h>
 
-#include <wx/colordlg.h>
 #include <wx/textctrl.h>
 
 #include <string>
@@ -35,30 +35,13 @@ const ui::DialogTemplate& penStyleTemplate()
     return tpl;
 }
 
-std::optional<COLORREF> toolkitColour(COLORREF initial)
-{
-    wxColourData data;
-    data.SetColour(wxColour(GetRValue(initial), GetGValue(initial), GetBValue(initial)));
-    wxColourDialog dialog(nullptr, &data);
-    if (dialog.ShowModal() != wxID_OK)
-        return std::nullopt;
-    const wxColour chosen = dialog.GetColourData().GetColour();
-    return RGB(chosen.Red(), chosen.Green(), chosen.Blue());
-}
-
-CPenStyleDlg::ColourChooser& chooser()
-{
-    static CPenStyleDlg::ColourChooser current;
-    return current;
-}
-
 } // namespace
 
 CPenStyleDlg::CPenStyleDlg(wxWindow* parent) : CXModalDlg(penStyleTemplate(), parent) { }
 
 CPenStyleDlg::ColourChooser CPenStyleDlg::setColourChooser(ColourChooser replacement)
 {
-    return std::exchange(chooser(), std::move(replacement));
+    return quantwx::setColourChooser(std::move(replacement));
 }
 
 BOOL CPenStyleDlg::OnInitDialog()
@@ -87,7 +70,7 @@ void CPenStyleDlg::showSample()
 
 void CPenStyleDlg::OnColor()
 {
-    const std::optional<COLORREF> chosen = chooser() ? chooser()(penColor) : toolkitColour(penColor);
+    const std::optional<COLORREF> chosen = quantwx::chooseColour(penColor);
     if (!chosen || *chosen == penColor)
         return;
     penColor = *chosen;

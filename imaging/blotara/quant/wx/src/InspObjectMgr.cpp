@@ -2,6 +2,8 @@
 // states and renames it uses live in BlotaraQuant.
 #include "quantwx/InspObjectMgr.h"
 
+#include "quantwx/ObjectPaneHost.h"
+
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobjwx/CObjectNameDlg.h>
@@ -82,6 +84,9 @@ void InspObjectMgr::OnInitialUpdate()
             {IDC_DELETE, &InspObjectMgr::OnDelete}, {IDC_RENAME, &InspObjectMgr::OnRename},
             {IDC_HIDE, &InspObjectMgr::OnHide},     {IDC_SHOW, &InspObjectMgr::OnShow},
             {IDC_GROUP, &InspObjectMgr::OnGroup},   {IDC_UNGROUP, &InspObjectMgr::OnUngroup}};
+        Bind(wxEVT_CLOSE_WINDOW, &InspObjectMgr::OnClose, this);
+        Bind(
+            wxEVT_MENU, [](wxCommandEvent&) {}, ui::wxIdOf(ID_DELETE_SELECTED));
         for (const auto& [id, member] : buttons) {
             auto handler = member;
             Bind(
@@ -96,8 +101,18 @@ void InspObjectMgr::OnInitialUpdate()
 
 void InspObjectMgr::bindManager()
 {
-    if (auto* manager = dynamic_cast<MDrawObjectMgr*>(GetDocument()))
+    MDrawObjectMgr* manager = quantwx::objectPaneHost().activeManager
+                                  ? quantwx::activeObjectManager()
+                                  : dynamic_cast<MDrawObjectMgr*>(GetDocument());
+    if (manager)
         m_manager = manager;
+}
+
+void InspObjectMgr::OnClose(wxCloseEvent&)
+{
+    Hide();
+    if (const auto& closed = quantwx::objectPaneHost().paneClosed)
+        closed();
 }
 
 void InspObjectMgr::OnUpdate(ui::DocumentView*, LPARAM, CObject*)
@@ -193,12 +208,16 @@ void InspObjectMgr::fillObjectList(bool force)
     m_objects->Clear();
     wxArrayInt types;
     m_types->GetSelections(types);
+    // One insertion of every entry: the list box re-measures itself at each insertion.
+    wxArrayString entries;
     for (int type : types) {
         const std::string name = m_types->GetString(static_cast<unsigned>(type)).utf8_string();
         for (const auto& object : m_manager->getObjectList())
             if (object->getTypeName() == name)
-                m_objects->Append(wxString::FromUTF8(entryOf(*object)));
+                entries.Add(wxString::FromUTF8(entryOf(*object)));
     }
+    if (!entries.IsEmpty())
+        m_objects->Append(entries);
 }
 
 std::vector<std::string> InspObjectMgr::selectedEntries() const

@@ -1,10 +1,12 @@
 // ObjectManagerPaneTest.cpp -- the Object Manager pane over a manager of six rectangles in two rows:
 // the lists follow the manager, the buttons the chosen entries, and a rename numbers along the rows.
 #include "quantwx/InspObjectMgr.h"
+#include "quantwx/ObjectPaneHost.h"
 
 #include <drawobj/MRect.h>
 #include <drawobj/ObjectView.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
+#include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,7 @@ protected:
     }
     void TearDown() override
     {
+        quantwx::setObjectPaneHost({});
         if (frame)
             frame->Destroy();
         pump();
@@ -169,6 +172,44 @@ TEST_F(ObjectManagerPane, HideShowAndTheManagersSelection)
     manager.setFlags(0);
     pane->OnUpdate(nullptr, 0, nullptr);
     EXPECT_FALSE(enabled(InspObjectMgr::IDC_RENAME));
+}
+
+TEST_F(ObjectManagerPane, FollowsTheActiveManagerAndClosesIntoTheProgram)
+{
+    open();
+    Manager other;
+    other.rects[0]->setName("q1");
+    MDrawObjectMgr* active = &other;
+    int closed = 0;
+    quantwx::setObjectPaneHost({[&active] { return active; }, [&closed] { ++closed; }});
+
+    // Every refresh takes the active view's manager; without one the pane keeps what it had.
+    pane->OnUpdate(nullptr, 0, nullptr);
+    EXPECT_EQ(pane->Manager(), &other);
+    chooseType("Rectangle");
+    EXPECT_NE(objects->FindString("RECT-  q1"), wxNOT_FOUND) << "the list is the active manager's";
+    active = nullptr;
+    pane->OnUpdate(nullptr, 0, nullptr);
+    EXPECT_EQ(pane->Manager(), &other);
+    active = &manager;
+    pane->OnShow();
+    EXPECT_EQ(pane->Manager(), &manager) << "Show binds the active manager first";
+
+    // "Delete selected objects." is the pane's to swallow: nothing goes.
+    for (unsigned i = 0; i < objects->GetCount(); ++i)
+        objects->SetSelection(static_cast<int>(i));
+    pane->OnObjectsSelChange();
+    wxCommandEvent deleteSelected(wxEVT_MENU, ui::wxIdOf(InspObjectMgr::ID_DELETE_SELECTED));
+    EXPECT_TRUE(pane->ProcessWindowEvent(deleteSelected));
+    EXPECT_EQ(manager.getObjectList().size(), 7u);
+
+    // Closing hides the pane, keeps it, and tells the program once.
+    EXPECT_TRUE(pane->IsShown());
+    pane->Close();
+    pump();
+    EXPECT_FALSE(pane->IsShown());
+    EXPECT_EQ(closed, 1);
+    EXPECT_NE(frame->GetChildren().IndexOf(pane), wxNOT_FOUND) << "the pane is kept";
 }
 
 } // namespace

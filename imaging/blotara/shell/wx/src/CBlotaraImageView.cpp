@@ -312,6 +312,23 @@ void CBlotaraImageView::OnExportDrawObjects()
         doc->SaveImageAs(CBlotaraImageDoc::kExportDrawObjects, CRect(0, 0, 0, 0));
 }
 
+MDrawObjectMgr* CBlotaraImageView::GetActiveObjectManager() const
+{
+    CBlotaraImageDoc* doc = GetImageDoc();
+    DOMgrDoc* holder = doc ? doc->GetDOMgrDoc() : nullptr;
+    if (holder == nullptr)
+        return nullptr;
+    const auto managerOf = [](DOMDoc* document) { return document ? document->getObjectManager() : nullptr; };
+    const int arrangement = Arrangement();
+    if (arrangement == blotara::kArrangementSingle)
+        return managerOf(holder->getMergedDocument());
+    if (arrangement == blotara::kArrangementSideBySide && m_nChannelIndex >= 0) {
+        MDrawObjectMgr* channel = managerOf(holder->getDocument(m_nChannelIndex));
+        return channel ? channel : managerOf(holder->getMergedDocument());
+    }
+    return managerOf(holder->getCount() > 0 ? holder->getMergedDocument() : holder->getActiveDocument());
+}
+
 void CBlotaraImageView::OnInsertDrawObjects()
 {
     CBlotaraImageDoc* doc = GetImageDoc();

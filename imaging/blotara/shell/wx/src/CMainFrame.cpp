@@ -2,6 +2,7 @@
 #include <shellwx/CMainFrame.h>
 
 #include <shellwx/CBlotaraImageMDI.h>
+#include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CChannelComboBox.h>
 #include <shellwx/InspImageHistory.h>
 #include <shellwx/InspImageInfoPanes.h>
@@ -25,6 +26,10 @@
 #include <blotara/InspectorPaneInfo.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <shell/CBlotaraImageDoc.h>
+#include <quantwx/CObjectAttributesDlg.h>
+#include <quantwx/InspObjectAttributes.h>
+#include <quant/BLOTARA41MDrawObjectMgr.h>
+#include <quantwx/ObjectPaneHost.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
@@ -135,6 +140,7 @@ CMainFrame::~CMainFrame()
     blotara::DispXMgr::SetMainToolBar(nullptr);
     m_aui.UnInit();
     CAutoTracerDlg::uninstall(this);
+    quantwx::setObjectPaneHost({});
     if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
         dialog->Destroy();
     UninstallVolumeReport();
@@ -152,10 +158,13 @@ int CMainFrame::OnCreate()
     if (!inspector->Create(CRect(50, 50, 300, 400), "Inspector"))
         return -1;
     m_pInspector = inspector.release();
-    // The object panes serve an image's object manager; the panes of the other components join
-    // the table as they come.
-    m_pInspector->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(MDrawObjectMgr), RUNTIME_CLASS(InspObjectMgr),
-                                                "Object Manager", InspObjectMgr::kTemplateId));
+    // The object panes serve the program's object managers.
+    m_pInspector->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(BLOTARA41MDrawObjectMgr),
+                                                RUNTIME_CLASS(InspObjectMgr), "Object Manager",
+                                                InspObjectMgr::kTemplateId));
+    m_pInspector->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(BLOTARA41MDrawObjectMgr),
+                                                RUNTIME_CLASS(InspObjectAttributes), "Object Attributes",
+                                                InspObjectAttributes::kTemplateId));
     if (ReadWindowPlacement(placement, "InspectorWindowPos"))
         SetWindowPlacement(m_pInspector, placement);
     auto properties = std::make_unique<CImagePropertiesWnd>();
@@ -195,6 +204,20 @@ int CMainFrame::OnCreate()
     });
     InstallVolumeReport();
     StartNotifications();
+    // The object panes work on the manager of the active frame's image view, and a pane closed
+    // no longer shows for that view.
+    const auto activeView = [this]() -> CBlotaraImageView* {
+        CMDIChildWnd* child = MDIGetActive();
+        return child ? dynamic_cast<CBlotaraImageView*>(child->GetActiveView()) : nullptr;
+    };
+    quantwx::setObjectPaneHost({[activeView]() -> MDrawObjectMgr* {
+                                    CBlotaraImageView* view = activeView();
+                                    return view ? view->GetActiveObjectManager() : nullptr;
+                                },
+                                [activeView] {
+                                    if (CBlotaraImageView* view = activeView())
+                                        view->m_bInspectorLinked = 0;
+                                }});
     return 0;
 }
 
@@ -815,6 +838,13 @@ void CMainFrame::bindPreferenceCommands()
             editFont(&CPreferences::LoadObjectFont, &CPreferences::SaveObjectFont, true);
         },
         cmd(10050));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            CObjectAttributesDlg dialog(*m_pPreferences);
+            dialog.DoModal();
+        },
+        cmd(4823));
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {

@@ -82,6 +82,10 @@ TEST_F(ImageView, FourChannelDataSetOpensInOverlayAndNamesEachChannelSideBySide)
     EXPECT_EQ(splitter->GetColumnCount(), 4);
     EXPECT_EQ(frame->m_nArrangement, blotara::kArrangementOverlay);
     EXPECT_EQ(frame->m_nChannelLayout, 3);
+    auto* first = dynamic_cast<CBlotaraImageView*>(frame->GetActiveView());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetActiveObjectManager(), doc.MergedManager())
+        << "overlaid channels share the merged objects";
     for (BOOL shown : doc.m_bChannelShown)
         EXPECT_TRUE(shown);
     EXPECT_EQ(doc.GetTitle(), "x.ds") << "no channel suffix in overlay";
@@ -94,6 +98,8 @@ TEST_F(ImageView, FourChannelDataSetOpensInOverlayAndNamesEachChannelSideBySide)
     ASSERT_NE(second, nullptr);
     second->UpdateTitle();
     EXPECT_EQ(second->m_nChannelIndex, 1);
+    EXPECT_EQ(second->GetActiveObjectManager(), doc.ChannelManager(1))
+        << "side by side: the view's channel's";
     EXPECT_EQ(doc.GetTitle(), "x.ds  :Channel2");
     EXPECT_EQ(frame->GetTitle(), "x.ds  :Channel2");
     EXPECT_EQ(doc.m_nCurrentChannel, 1);

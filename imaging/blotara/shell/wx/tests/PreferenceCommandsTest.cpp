@@ -12,6 +12,9 @@
 #include <quant/QuantPreferences.h>
 #include <quant/VolumeReport.h>
 #include <quantwx/CBackgroundCorrectionDlg.h>
+#include <quantwx/CObjectAttributesDlg.h>
+#include <quantwx/ObjectPaneHost.h>
+#include <blotara/CInspectorWnd.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <ui/DocTemplate.h>
 #include <quantwx/CVolumeReportSetupDlg.h>
@@ -257,4 +260,29 @@ TEST_F(PreferenceCommandsTest, QuantitationWindowsReadAndWriteTheFramesPreferenc
     EXPECT_EQ(frame->m_pPreferences->LoadUserBgCorrectionType(), 5);
     store.SaveUserBgCorrectionType(0);
     GetBgCorrectionSettings(0).method = 0;
+}
+
+TEST_F(PreferenceCommandsTest, ObjectAttributesEditsTheFramesPreferencesAndPanesFollowTheActiveView)
+{
+    wxTheApp->CallAfter([] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<CObjectAttributesDlg*>(window); dialog && dialog->IsModal()) {
+                dialog->SetDlgItemText(IDC_ATTR_PEN_SIZE, "6");
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                ok.SetEventObject(dialog);
+                dialog->GetEventHandler()->ProcessEvent(ok);
+            }
+    });
+    ui::sendCommand(frame, 4823);
+    EXPECT_EQ(frame->m_pPreferences->objectValue(CPreferences::ObjectPenSize), 6);
+
+    // The object panes ask the frame for the active image view's manager: none without an image.
+    ASSERT_TRUE(quantwx::objectPaneHost().activeManager);
+    EXPECT_EQ(quantwx::activeObjectManager(), nullptr);
+    // ... and are registered with the Inspector for the program's managers.
+    ASSERT_GE(frame->m_pInspector->paneCount(), 2);
+    EXPECT_EQ(frame->m_pInspector->paneInfo(0)->m_strTitle, "Object Manager");
+    EXPECT_EQ(frame->m_pInspector->paneInfo(0)->templateId(), 1134);
+    EXPECT_EQ(frame->m_pInspector->paneInfo(1)->m_strTitle, "Object Attributes");
+    EXPECT_EQ(frame->m_pInspector->paneInfo(1)->templateId(), 1133);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <corewx/ModalDialogs.h>
+#include <quantwx/ColourChooser.h>
 #include <ui/Types.h>
 
 #include <cstdint>
@@ -26,9 +27,8 @@ public:
 
     static constexpr const char* kBadSize = "Te pen size must be integers greater than %d and less than %d!";
 
-    /// The colour dialog: given the colour shown, answers the colour chosen, or nothing when the
-    /// user cancelled. The toolkit's colour dialog unless a test sets its own.
-    using ColourChooser = std::function<std::optional<COLORREF>(COLORREF initial)>;
+    /// The colour dialog of the quantitation windows (quantwx/ColourChooser.h).
+    using ColourChooser = quantwx::ColourChooser;
     /// Answers the chooser it replaces; an empty one restores the toolkit's.
     static ColourChooser setColourChooser(ColourChooser chooser);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class MDrawObjectMgr;
+class wxCloseEvent;
 class wxListBox;
 
 class InspObjectMgr : public InspectorPane {
@@ -23,6 +24,8 @@ public:
     static constexpr int IDC_SHOW = 3;
     static constexpr int IDC_GROUP = 5;
     static constexpr int IDC_UNGROUP = 6;
+    /// "Delete selected objects." reaches the pane too; it must not delete behind the lists' back.
+    static constexpr int ID_DELETE_SELECTED = 5813;
     static const ui::DialogTemplate& Template();
 
     InspObjectMgr();
@@ -45,6 +48,8 @@ public:
     void OnShow();
     void OnGroup();
     void OnUngroup();
+    /// Hides the pane (it stays made) and tells the program its image view no longer shows one.
+    void OnClose(wxCloseEvent& event);
     /// Asks for the new name of one selected object, or for the base name and order of several.
     void OnRename();
     /// Renames the selected objects to `base` numbered in `order` from the first free number, then
@@ -59,6 +64,8 @@ private:
     /// The entries' texts and the names they stand for, of the selected entries in list order.
     std::vector<std::string> selectedEntries() const;
     std::vector<std::string> selectedNames() const;
+    /// The active image view's manager when the program answers one, else the pane's document;
+    /// when neither is a manager the previous one stays.
     void bindManager();
     void updateTypes();
     void followSelection();

@@ -62,6 +62,11 @@ public:
     /// The document's active image becomes this view's channel, and this view the program's
     /// active image view.
     void ActivateViewImage(int ignored) override;
+    /// The object manager the object panes work on for this view: the merged one when the frame
+    /// shows one image or the channels overlaid (the current one when the document has no
+    /// channels), the view's channel's side by side (the merged one when that channel has none);
+    /// null without a draw-object holder.
+    MDrawObjectMgr* GetActiveObjectManager() const;
     /// The view's channel from its place in the frame, and the document title from it.
     void UpdateTitle();
 
@@ -78,7 +83,7 @@ public:
 
     /// The document channel the view shows; -1 for none.
     int m_nChannelIndex = -1;
-    /// Set once the user opened an Inspector pane from this view.
+    /// Set once the user opened an Inspector pane from this view; closing the pane clears it.
     int m_bInspectorLinked = 0;
     /// The Inspector pane last opened from this view.
     const CRuntimeClass* m_pInspectorPane = nullptr;

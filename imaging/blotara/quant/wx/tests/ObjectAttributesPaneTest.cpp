@@ -1,0 +1,253 @@
+// ObjectAttributesPaneTest.cpp -- the Object Attributes pane over a program manager: what it shows
+// of one object and of several, the channel name rules at Set, a rotation refused at the edge, and
+// the pen, band and colour it gives every selected object.
+#include "quantwx/ColourChooser.h"
+#include "quantwx/InspObjectAttributes.h"
+
+#include <drawobj/MRect.h>
+#include <drawobj/ObjectView.h>
+#include <quant/BLOTARA41MDrawObjectMgr.h>
+#include <quant/ObjectAttributeRules.h>
+#include <ui/GuiTest.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class View : public ObjectView {
+public:
+    CDC* getImageDC() override { return &dc; }
+    void releaseImageDC(CDC*) override { }
+    double getZoom() const override { return 1.0; }
+    CSize getImageSize() const override { return {400, 300}; }
+    bool getCursorScreenPos(CPoint&) const override { return false; }
+    CRect getCanvasScreenRect() const override { return {0, 0, 400, 300}; }
+    CRecordingDC dc;
+};
+
+struct ViewHolder {
+    View view;
+};
+
+/// A program manager of the given channel role on a 400 x 300 image.
+class Manager : public ViewHolder, public BLOTARA41MDrawObjectMgr {
+public:
+    explicit Manager(int role) : role(role)
+    {
+        setView(&view);
+        setChannelRole(role);
+    }
+    MDrawObject* add(const std::string& name, CPoint from, CPoint to)
+    {
+        MFactory::ObjectArray array;
+        array.push_back(std::make_unique<MRect>(from, to));
+        array.back()->setName(name);
+        MDrawObject* object = array.back().get();
+        addObjects(array, 0);
+        return object;
+    }
+    void select(const std::vector<std::string>& names)
+    {
+        resetSelection();
+        for (const std::string& name : names)
+            extendSelectionByName(name);
+    }
+    int role;
+};
+
+class ObjectAttributesPane : public ui::testing::GuiTest {
+protected:
+    void open(Manager& manager)
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "Object Attributes", wxDefaultPosition, wxSize(440, 440));
+        pane = new InspObjectAttributes;
+        ASSERT_TRUE(pane->Create(frame, 1, CRect(0, 0, 420, 400)));
+        manager.AddView(pane);
+        frame->Show();
+        pane->OnInitialUpdate();
+        pump();
+    }
+    void TearDown() override
+    {
+        quantwx::setColourChooser({});
+        if (frame)
+            frame->Destroy();
+        pump();
+        GuiTest::TearDown();
+    }
+    std::string text(int id) const
+    {
+        auto* edit = dynamic_cast<wxTextCtrl*>(pane->GetDlgItem(id));
+        return edit ? edit->GetValue().utf8_string() : "<none>";
+    }
+    void type(int id, const char* value)
+    {
+        static_cast<wxTextCtrl*>(pane->GetDlgItem(id))->ChangeValue(value);
+    }
+    bool enabled(int id) const { return pane->GetDlgItem(id)->IsEnabled(); }
+
+    wxFrame* frame = nullptr;
+    InspObjectAttributes* pane = nullptr;
+};
+
+TEST_F(ObjectAttributesPane, OneRectangleShowsItsGridRotationAndPoints)
+{
+    Manager manager(BLOTARA41MDrawObjectMgr::kSingleImage);
+    manager.add("Spot", CPoint(10, 20), CPoint(50, 40));
+    open(manager);
+    manager.select({"Spot"});
+    pane->OnUpdate(nullptr, 0, nullptr);
+    EXPECT_TRUE(pane->SingleMode());
+    EXPECT_EQ(text(InspObjectAttributes::IDC_NAME), "Spot");
+    EXPECT_EQ(text(InspObjectAttributes::IDC_ROW), "1");
+    EXPECT_EQ(text(InspObjectAttributes::IDC_COLUMN), "1");
+    EXPECT_EQ(text(InspObjectAttributes::IDC_ROTATION), "0");
+    auto* points = static_cast<wxListBox*>(pane->GetDlgItem(InspObjectAttributes::IDC_POINTS));
+    ASSERT_GT(points->GetCount(), 0u);
+    EXPECT_EQ(points->GetString(0).utf8_string(), "   1    10    20");
+    EXPECT_EQ(pane->GetDlgItem(InspObjectAttributes::IDC_POINTS_CAPTION)->GetLabel(), "Points   X       Y");
+    EXPECT_FALSE(pane->GetDlgItem(InspObjectAttributes::IDC_NAME_LIST)->IsShown());
+    EXPECT_FALSE(enabled(InspObjectAttributes::IDC_SET)) << "a fill leaves Set and Revert off";
+    EXPECT_FALSE(enabled(InspObjectAttributes::IDC_REVERT));
+    pump();
+    expectLegible(frame);
+    capture(frame);
+
+    // An edit enables Set and Revert; Revert shows the object's values again.
+    static_cast<wxTextCtrl*>(pane->GetDlgItem(InspObjectAttributes::IDC_SIZE))->SetValue("7");
+    EXPECT_TRUE(enabled(InspObjectAttributes::IDC_SET));
+    EXPECT_TRUE(enabled(InspObjectAttributes::IDC_REVERT));
+    pane->OnRevert();
+    EXPECT_EQ(text(InspObjectAttributes::IDC_SIZE), std::to_string(pane->CurrentObject()->getPenSize()));
+    EXPECT_FALSE(enabled(InspObjectAttributes::IDC_SET));
+
+    // Nothing selected: the fields empty.
+    manager.select({});
+    pane->OnUpdate(nullptr, 0, nullptr);
+    EXPECT_EQ(pane->CurrentObject(), nullptr);
+    EXPECT_EQ(text(InspObjectAttributes::IDC_NAME), "");
+    EXPECT_EQ(points->GetCount(), 0u);
+}
+
+TEST_F(ObjectAttributesPane, SetAppliesTheChannelNameRulesAndChangesNothingWhenRefused)
+{
+    struct Case {
+        int role;
+        const char* name;
+        const char* typed;
+        const char* message;
+        const char* field;
+    };
+    const Case cases[] = {
+        {BLOTARA41MDrawObjectMgr::kMerged, "(Pair)", "Spot", objectattr::kMergedName, "(Spot)"},
+        {3, "Spot", "(Spot)", objectattr::kSeparatedName, "Spot"}, // channel 2
+        {2, "(Spot)", "Other", objectattr::kMergedRenameRefused, "(Spot)"},
+    };
+    for (const Case& c : cases) {
+        Manager manager(c.role);
+        MDrawObject* object = manager.add(c.name, CPoint(10, 20), CPoint(50, 40));
+        open(manager);
+        manager.select({c.name});
+        pane->OnUpdate(nullptr, 0, nullptr);
+        for (int attempt = 0; attempt < 2; ++attempt) { // refused at every Set
+            messages.clear();
+            type(InspObjectAttributes::IDC_NAME, c.typed);
+            type(InspObjectAttributes::IDC_SIZE, "7");
+            pane->OnSet();
+            EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.role << " " << c.typed;
+            EXPECT_EQ(text(InspObjectAttributes::IDC_NAME), c.field);
+            EXPECT_EQ(object->getName(), c.name);
+            EXPECT_NE(object->getPenSize(), 7) << "nothing applied";
+        }
+        frame->Destroy();
+        frame = nullptr;
+        pump();
+    }
+}
+
+TEST_F(ObjectAttributesPane, SetRenamesRefusesARotationOffTheImageAndTakesSizeZeroAsOne)
+{
+    Manager manager(BLOTARA41MDrawObjectMgr::kSingleImage);
+    MDrawObject* object = manager.add("Spot", CPoint(2, 10), CPoint(202, 30));
+    open(manager);
+    manager.select({"Spot"});
+    pane->OnUpdate(nullptr, 0, nullptr);
+    CRect before;
+    object->getBoundingRect(before);
+    type(InspObjectAttributes::IDC_NAME, "  Lane 1 ");
+    type(InspObjectAttributes::IDC_ROTATION, "90");
+    type(InspObjectAttributes::IDC_SIZE, "0");
+    type(InspObjectAttributes::IDC_WIDTH, "4");
+    messages.clear();
+    pane->OnSet();
+    EXPECT_EQ(messages, std::vector<std::string>{"Object out of the boundary! No rotation performed."});
+    CRect after;
+    object->getBoundingRect(after);
+    EXPECT_EQ(after, before) << "turned back";
+    EXPECT_EQ(object->getPenSize(), 1);
+    EXPECT_EQ(object->getName(), "Lane 1");
+    EXPECT_EQ(manager.getObjectByName("Lane 1"), object) << "the name map follows";
+    EXPECT_FALSE(manager.isNameFree("Lane 1"));
+    EXPECT_TRUE(manager.isModified());
+    EXPECT_FALSE(enabled(InspObjectAttributes::IDC_SET));
+
+    // Beyond a full turn: the range check reports it, Set goes on without turning, the field reads 0.
+    type(InspObjectAttributes::IDC_ROTATION, "400");
+    type(InspObjectAttributes::IDC_SIZE, "3");
+    messages.clear();
+    pane->OnSet();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(text(InspObjectAttributes::IDC_ROTATION), "0");
+    object->getBoundingRect(after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(object->getPenSize(), 3);
+}
+
+TEST_F(ObjectAttributesPane, SeveralObjectsListTheirNamesAndAllTakeThePen)
+{
+    Manager manager(BLOTARA41MDrawObjectMgr::kSingleImage);
+    MDrawObject* first = manager.add("b", CPoint(10, 20), CPoint(50, 40));
+    MDrawObject* second = manager.add("a", CPoint(100, 120), CPoint(150, 160));
+    open(manager);
+    manager.select({"b", "a"});
+    pane->OnUpdate(nullptr, 0, nullptr);
+    EXPECT_FALSE(pane->SingleMode());
+    auto* names = static_cast<wxChoice*>(pane->GetDlgItem(InspObjectAttributes::IDC_NAME_LIST));
+    EXPECT_TRUE(names->IsShown());
+    EXPECT_FALSE(pane->GetDlgItem(InspObjectAttributes::IDC_NAME)->IsShown());
+    ASSERT_EQ(names->GetCount(), 2u);
+    EXPECT_EQ(names->GetString(0), "b") << "selection order";
+    EXPECT_EQ(pane->CurrentObject(), first);
+    names->SetSelection(1);
+    pane->OnNameSelChange();
+    EXPECT_EQ(pane->CurrentObject(), second);
+
+    quantwx::setColourChooser([](COLORREF) { return std::optional<COLORREF>(RGB(0, 0, 255)); });
+    pane->OnColor();
+    EXPECT_TRUE(enabled(InspObjectAttributes::IDC_SET)) << "a new colour enables Set";
+    type(InspObjectAttributes::IDC_SIZE, "5");
+    messages.clear();
+    pane->OnSet();
+    EXPECT_TRUE(messages.empty());
+    for (MDrawObject* object : {first, second}) {
+        EXPECT_EQ(object->getPenSize(), 5);
+        EXPECT_EQ(object->getPenColor(), RGB(0, 0, 255));
+    }
+    EXPECT_EQ(first->getName(), "b") << "names stay";
+    EXPECT_EQ(second->getName(), "a");
+    pump();
+    expectLegible(frame);
+    capture(frame);
+}
+
+} // namespace
