@@ -138,12 +138,6 @@ DOMDoc* CBlotaraImageView::GetTargetDocument() const
     return holder->getMergedDocument();
 }
 
-MDrawObjectMgr* CBlotaraImageView::GetActiveObjectManager() const
-{
-    DOMDoc* target = GetTargetDocument();
-    return target ? target->getObjectManager() : nullptr;
-}
-
 blotara::DispXView* CBlotaraImageView::GetDisplayView() const
 {
     blotara::DispXFrame* frame = GetDisplayFrame();

@@ -53,8 +53,6 @@ public:
     /// The object document the view's commands work on: a side-by-side pane's channel document,
     /// otherwise the merged one (a single image's only one). Null without draw objects.
     DOMDoc* GetTargetDocument() const;
-    /// That document's object manager; null without one.
-    MDrawObjectMgr* GetActiveObjectManager() const;
     /// The display's zooming view and canvas; null before the display is built.
     blotara::DispXView* GetDisplayView() const;
     blotara::DispXCanvas* GetCanvas() const;
