@@ -52,7 +52,7 @@ const ui::DialogTemplate& CAxisAttributePane::Template()
             {K::Static, IDC_SWATCH, "", 49, 40, 50, 8},
             {K::Button, IDC_FONT, "&Font...", 113, 21, 40, 16},
             {K::GroupBox, IDC_STATIC, "Axis Extents", 2, 55, 156, 72},
-            {K::GroupBox, IDC_X_UNITS, "", 45, 62, 55, 43},
+            {K::GroupBox, IDC_X_UNITS, "", 45, 62, 53, 43},
             {K::GroupBox, IDC_Y_UNITS, "", 99, 62, 55, 43},
             {K::Static, IDC_STATIC, "M&in Value:", 5, 76, 40, 8},
             {K::Edit, IDC_X_MIN, "", 47, 71, 49, 14},
@@ -86,8 +86,6 @@ CAxisAttributePane::CAxisAttributePane() : InspectorPane(Template())
         wxEVT_CHOICE, [this](wxCommandEvent&) { OnSelChangeHorizAxis(); }, IDC_HORIZ_AXIS);
     Bind(
         wxEVT_CHOICE, [this](wxCommandEvent&) { OnSelChangeVertAxis(); }, IDC_VERT_AXIS);
-    if (auto* swatch = GetDlgItem(IDC_SWATCH))
-        swatch->SetBackgroundStyle(wxBG_STYLE_COLOUR);
 }
 
 C2DDataVect* CAxisAttributePane::dataDoc() const

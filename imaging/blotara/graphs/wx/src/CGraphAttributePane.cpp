@@ -36,13 +36,6 @@ const ui::DialogTemplate& CGraphAttributePane::Template()
 
 CGraphAttributePane::CGraphAttributePane() : InspectorPane(Template())
 {
-    using Kind = GraphAttributeCombo::Kind;
-    const std::pair<int, Kind> lists[] = {
-        {IDC_LINE_STYLE, Kind::LineStyle}, {IDC_POINT_TYPE, Kind::PointType}, {IDC_COLOR, Kind::Color}};
-    for (const auto& list : lists)
-        ui::replacePlaceholder(GetDlgItem(list.first), [this, &list](const wxPoint& pos, const wxSize& size) {
-            return new GraphAttributeCombo(this, list.first, pos, size, list.second);
-        });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClose(); });
     Bind(
         wxEVT_CHOICE, [this](wxCommandEvent&) { OnSelChangeGraph(); }, IDC_GRAPH);
@@ -54,6 +47,20 @@ CGraphAttributePane::CGraphAttributePane() : InspectorPane(Template())
         wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnSelChangePointType(); }, IDC_POINT_TYPE);
     Bind(
         wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnSelChangeColor(); }, IDC_COLOR);
+}
+
+BOOL CGraphAttributePane::Create(wxWindow* parent, int id, const CRect& rect)
+{
+    if (!InspectorPane::Create(parent, id, rect))
+        return 0;
+    using Kind = GraphAttributeCombo::Kind;
+    const std::pair<int, Kind> lists[] = {
+        {IDC_LINE_STYLE, Kind::LineStyle}, {IDC_POINT_TYPE, Kind::PointType}, {IDC_COLOR, Kind::Color}};
+    for (const auto& list : lists)
+        ui::replacePlaceholder(GetDlgItem(list.first), [this, &list](const wxPoint& pos, const wxSize& size) {
+            return new GraphAttributeCombo(this, list.first, pos, size, list.second);
+        });
+    return 1;
 }
 
 C2DDataVect* CGraphAttributePane::dataDoc() const

@@ -44,8 +44,15 @@ CGraphInfoPane::CGraphInfoPane() : InspectorPane(Template())
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClose(); });
     Bind(
         wxEVT_CHOICE, [this](wxCommandEvent&) { OnSelChangeGraph(); }, IDC_GRAPH);
+}
+
+BOOL CGraphInfoPane::Create(wxWindow* parent, int id, const CRect& rect)
+{
+    if (!InspectorPane::Create(parent, id, rect))
+        return 0;
     if (auto* file = dynamic_cast<wxTextCtrl*>(GetDlgItem(IDC_IMAGE_FILE)))
         file->SetEditable(false);
+    return 1;
 }
 
 C2DDataVect* CGraphInfoPane::dataDoc() const

@@ -31,6 +31,8 @@ public:
     static const ui::DialogTemplate& Template();
 
     CGraphAttributePane();
+    /// Puts the three drawn lists in their places.
+    BOOL Create(wxWindow* parent, int id, const CRect& rect) override;
 
     void OnInitialUpdate() override;
     /// Hints 0, 5 and 9 rebuild the graph list; 0, 1, 9 and 12 to 15 the four attribute lists.

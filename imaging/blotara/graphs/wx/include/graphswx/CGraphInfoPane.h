@@ -26,6 +26,8 @@ public:
     static const ui::DialogTemplate& Template();
 
     CGraphInfoPane();
+    /// The image file field is read-only.
+    BOOL Create(wxWindow* parent, int id, const CRect& rect) override;
 
     void OnInitialUpdate() override;
     /// Hints 0 and 9 rebuild the graph list; 0, 1, 8, 9 and 11 refresh the details.
