@@ -242,9 +242,10 @@ BOOL CAxisAttributePane::ReadAxisExtents(CDblRange& x, CDblRange& y)
             AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);
             if (auto* field =
                     dynamic_cast<wxTextCtrl*>(GetDlgItem(kExtentFields[static_cast<std::size_t>(f)]))) {
+                // The caret goes to the end first: moving it afterwards would drop the selection.
                 field->SetFocus();
-                field->SelectAll();
                 field->ShowPosition(field->GetLastPosition());
+                field->SelectAll();
             }
         });
     return good ? 1 : 0;

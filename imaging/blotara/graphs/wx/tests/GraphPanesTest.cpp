@@ -9,6 +9,7 @@
 #include <graphswx/CGraphAttributePane.h>
 #include <graphswx/CGraphInfoPane.h>
 
+#include <corewx/ModalDialogs.h>
 #include <plotkit/CoordView.h>
 #include <plotkit/Graph.h>
 #include <plotkit/GraphVect.h>
@@ -16,6 +17,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -50,6 +52,18 @@ protected:
         return dynamic_cast<Pane*>(inspector()->m_pCurrentPane);
     }
     C2DDataVect* doc() const { return dynamic_cast<C2DDataVect*>(activeView()->GetDocument()); }
+};
+
+/// Answers the axis font dialog with OK or Cancel, leaving its choice as offered.
+class AnswerFont : public wxExpectModalBase<CXFontDlg, AnswerFont> {
+public:
+    explicit AnswerFont(int answer) : m_answer(answer) { }
+
+protected:
+    int OnInvoked(CXFontDlg*) const override { return m_answer; }
+
+private:
+    int m_answer;
 };
 
 std::vector<std::string> choices(const wxChoice& list)
@@ -334,6 +348,56 @@ TEST_F(GraphPanes, AxisAttributesSetTheExtentsOfTheSelectedGraph)
     expectLegible(pane);
     expectMatchesReference(capture(pane), CORVEX_TEST_DATA "/axis-attributes-pane.png");
     expectMatchesReference(capture(activeFrame()), CORVEX_TEST_DATA "/axis-extents-set.png");
+}
+
+TEST_F(GraphPanes, AxisAttributesNameTheBadFieldAndShowTheAxisFont)
+{
+    startOnTwoProfiles();
+    const C2DGraphViewList panes = activeView()->GetSubviews();
+    panes.GetAt(0)->bSetSelection(1);
+    panes.GetAt(1)->bSetSelection(0);
+    auto* pane = show<CAxisAttributePane>(blotara::graphPaneClasses().axisAttribute);
+    ASSERT_NE(pane, nullptr);
+    pane->OnUpdate(nullptr, 1, nullptr);
+    C2DGraphVect* first = panes.GetAt(0)->GetDocument();
+    ASSERT_NE(first, nullptr);
+
+    // Letters in the x minimum alone: its message, its whole text selected, nothing applied.
+    const auto field = [pane](int id) { return dynamic_cast<wxTextCtrl*>(pane->GetDlgItem(id)); };
+    const CDblRange before = first->GetXRange();
+    field(CAxisAttributePane::IDC_X_MIN)->ChangeValue("abc");
+    field(CAxisAttributePane::IDC_X_MAX)->ChangeValue("50");
+    field(CAxisAttributePane::IDC_Y_MIN)->ChangeValue("0");
+    field(CAxisAttributePane::IDC_Y_MAX)->ChangeValue("1000");
+    pane->OnSet();
+    EXPECT_EQ(messages, std::vector<std::string>{"Invalid X Minimum value"});
+    EXPECT_EQ(field(CAxisAttributePane::IDC_X_MIN)->GetStringSelection(), "abc");
+    EXPECT_EQ(first->GetXRange().dGetMin(), before.dGetMin());
+    EXPECT_EQ(first->GetXRange().dGetMax(), before.dGetMax());
+    messages.clear();
+
+    // The first selected graph's font: 10.5 points, bold, not italic.
+    CLogFont font = first->GetFont();
+    font.m_pointSize = 105;
+    font.lfWeight = 700;
+    font.lfItalic = 0;
+    first->vSetFont(font);
+    pane->OnUpdate(nullptr, 1, nullptr);
+    EXPECT_EQ(pane->controlText(CAxisAttributePane::IDC_POINT_SIZE), "10");
+    EXPECT_EQ(pane->controlText(CAxisAttributePane::IDC_STYLE), "Bold ");
+
+    // The font dialog: Cancel changes nothing; OK gives the font to the selected graph only.
+    HintRecorder firstHints, secondHints;
+    first->AddView(&firstHints);
+    panes.GetAt(1)->GetDocument()->AddView(&secondHints);
+    wxTEST_DIALOG(pane->OnFont(), AnswerFont(wxID_CANCEL));
+    EXPECT_TRUE(firstHints.hints.empty());
+    wxTEST_DIALOG(pane->OnFont(), AnswerFont(wxID_OK));
+    EXPECT_EQ(firstHints.hints, std::vector<int>{10});
+    EXPECT_TRUE(secondHints.hints.empty());
+    EXPECT_EQ(first->GetFont().m_pointSize, 105);
+    first->RemoveView(&firstHints);
+    panes.GetAt(1)->GetDocument()->RemoveView(&secondHints);
 }
 
 } // namespace graphtest
