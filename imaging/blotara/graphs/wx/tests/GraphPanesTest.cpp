@@ -293,8 +293,9 @@ TEST(GraphAttributeItems, SelectedLineIsWhiteOnHighlight)
             at = all.find(e, at);
             EXPECT_NE(at, std::string::npos) << e << " in\n" << all;
         }
-        if (c.item < 0)
+        if (c.item < 0) {
             EXPECT_EQ(dc.records().size(), 1u) << all;
+        }
     }
 }
 
