@@ -1,5 +1,6 @@
 // main.cpp -- blotara: the gel image quantitation program. The arguments, joined by single blanks,
 // are the one path to open (the shell has already removed quotes); there are no options.
+#include <graphswx/GraphPanes.h>
 #include <graphswx/GraphWindows.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/ZQFileDialog.h>
@@ -25,6 +26,7 @@ public:
         ui::installWxMessageBoxes();
         m_app = std::make_unique<CBlotaraApp>();
         m_graphWindows = blotara::registerGraphWindows(*m_app);
+        blotara::registerGraphAttributePanes(*m_app);
         ZQFileDialog::setOpenFileCheck([](const std::string& path) {
             CBlotaraApp* app = CBlotaraApp::Instance();
             return app && app->FindOpenDocument(path.c_str(), FALSE) != nullptr;

@@ -1,5 +1,6 @@
 // ImageControlsTest.cpp -- the save-a-copy choice and the rotation dialog's picture buttons.
 #include <reports/CImageButton.h>
+#include <reports/RotationPictures.h>
 #include <reports/CImageSaveDlg.h>
 
 #include <ui/GuiTest.h>
@@ -11,7 +12,10 @@
 #include <wx/radiobut.h>
 #include <wx/testing.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -111,6 +115,49 @@ TEST_F(ImageControls, AReleaseOnThePictureShowsItDownUntilTheOwnerSays)
     button->vSetUp();
     EXPECT_EQ(button->IsDown(), 0);
     EXPECT_EQ(button->GetPictureNames().disabled, "LeftU");
+}
+
+TEST_F(ImageControls, TheEightDirectionButtonsHaveTheirOwnPictures)
+{
+    reports::registerRotationPictures();
+    // Every up and down picture exists at the button's size, and no two of the sixteen are alike:
+    // each turn and mirror of the letter, in each look, is told apart.
+    std::vector<wxImage> images;
+    for (std::string_view text : reports::kRotationButtonTexts)
+        for (const char* look : {"U", "D"}) {
+            const wxBitmap bitmap = ui::namedBitmap(std::string(text) + look);
+            ASSERT_TRUE(bitmap.IsOk()) << text << look;
+            EXPECT_EQ(bitmap.GetWidth(), reports::kRotationPictureSize);
+            EXPECT_EQ(bitmap.GetHeight(), reports::kRotationPictureSize);
+            images.push_back(bitmap.ConvertToImage());
+        }
+    const auto same = [](const wxImage& a, const wxImage& b) {
+        const std::size_t bytes = static_cast<std::size_t>(a.GetWidth() * a.GetHeight() * 3);
+        return std::equal(a.GetData(), a.GetData() + bytes, b.GetData());
+    };
+    for (std::size_t i = 0; i < images.size(); ++i)
+        for (std::size_t j = i + 1; j < images.size(); ++j)
+            EXPECT_FALSE(same(images[i], images[j])) << i << " " << j;
+
+    // The dialog's row of buttons, the second one latched down.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Rotate", wxPoint(20, 20));
+    frame->SetClientSize(8 * 56 + 8, 64);
+    std::vector<CImageButton*> buttons;
+    for (std::size_t i = 0; i < reports::kRotationButtonTexts.size(); ++i) {
+        auto* button = new CImageButton;
+        const int left = 8 + static_cast<int>(i) * 56;
+        ASSERT_TRUE(button->Create(frame, 1300 + static_cast<int>(i),
+                                   std::string(reports::kRotationButtonTexts[i]),
+                                   CRect(left, 8, left + 52, 60)));
+        button->vSetUp();
+        buttons.push_back(button);
+    }
+    buttons[1]->vSetDown();
+    EXPECT_EQ(buttons[1]->GetPictureNames().up, "Rotate90D");
+    frame->Show();
+    pump();
+    expectLegible(frame);
+    capture(frame).SaveFile("rotation-buttons.png", wxBITMAP_TYPE_PNG);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -113,6 +114,17 @@ void CBlotaraApp::AddFileKind(FileKind kind)
         m_fileKinds.push_back(std::move(kind));
 }
 
+void CBlotaraApp::AddInspectorPane(InspectorPaneKind kind)
+{
+    if (kind.docClass == nullptr || kind.paneClass == nullptr)
+        return;
+    if (m_pInspector != nullptr)
+        m_pInspector->AddPane(
+            new InspectorPaneInfo(kind.docClass, kind.paneClass, kind.title, kind.templateId));
+    else
+        m_inspectorPanes.push_back(kind);
+}
+
 void CBlotaraApp::RegisterImageTemplate()
 {
     if (m_pImageTemplate != nullptr)
@@ -136,6 +148,8 @@ BOOL CBlotaraApp::InitInstance(const std::string& commandLine)
         return FALSE;
     }
     m_mainFrame = frame;
+    for (const InspectorPaneKind& waiting : std::exchange(m_inspectorPanes, {}))
+        AddInspectorPane(waiting);
     frame->SetTitle(kCaption);
     frame->InstallAccelerators();
     frame->SetMainMenu(CMainFrame::CreateMainMenu());

@@ -5,6 +5,8 @@
 
 #include <ui/Object.h>
 
+class CBlotaraApp;
+
 namespace blotara {
 
 /// The pane classes of the graph windows; null while the program has not registered one.
@@ -36,5 +38,9 @@ public:
 /// Installs the observer that tells the Inspector's shown pane of a chosen graph (the program
 /// does this once; a second call changes nothing).
 void followGraphSelection();
+
+/// Registers the Graph Info, Axis Attributes and Line Attributes panes with the program's
+/// Inspector for graph and histogram documents, and fills their entries of the table.
+void registerGraphAttributePanes(CBlotaraApp& app);
 
 } // namespace blotara

@@ -81,6 +81,15 @@ public:
         std::function<BOOL(CDocument& doc)> saveModified;
     };
     void AddFileKind(FileKind kind);
+    /// An Inspector pane of another component: the Inspector takes it at once when it exists, else
+    /// as soon as the main window has made it (after its own panes, in the order added).
+    struct InspectorPaneKind {
+        const CRuntimeClass* docClass = nullptr;
+        const CRuntimeClass* paneClass = nullptr;
+        const char* title = "";
+        UINT templateId = 0;
+    };
+    void AddInspectorPane(InspectorPaneKind kind);
     /// The template of gel, TIFF and data-set files (image document, image frame, image view);
     /// InitInstance registers it.
     void RegisterImageTemplate();
@@ -140,6 +149,7 @@ private:
     CStartupSplashDlg* m_splash = nullptr; // a window: it deletes itself when destroyed
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
     std::vector<FileKind> m_fileKinds;
+    std::vector<InspectorPaneKind> m_inspectorPanes; // waiting for the Inspector
     std::unique_ptr<CImageDocHostWx> m_imageDocHost;
     ImageDocHost* m_previousImageDocHost = nullptr;
 };

@@ -1,0 +1,22 @@
+// GraphPaneClose.h -- what closing any of the graph panes does to the active graph view.
+#pragma once
+
+#include "graphswx/CBlotaraGraphView.h"
+#include "ProgramWindows.h"
+
+#include <shellwx/CMainFrame.h>
+
+#include <wx/window.h>
+
+namespace blotara {
+
+/// Hides `pane`; the main window's active graph view no longer counts a pane as shown.
+inline void closeGraphPane(wxWindow& pane)
+{
+    pane.Show(false);
+    if (CMainFrame* main = programMainFrame())
+        if (auto* view = dynamic_cast<CBlotaraGraphView*>(main->m_pActiveGraphView))
+            view->m_bPaneShown = 0;
+}
+
+} // namespace blotara
