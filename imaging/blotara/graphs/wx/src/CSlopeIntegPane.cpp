@@ -4,7 +4,10 @@
 
 #include "ProgramWindows.h"
 
+#include <blotara/CInspectorWnd.h>
+#include <blotara/InspectorPaneInfo.h>
 #include <corewx/ModalDialogs.h>
+#include <graphs/CBlotaraGraphDoc.h>
 #include <graphs/SlopeIntegFields.h>
 #include <graphswx/CBlotaraGraphView.h>
 #include <plotkit/DataVect.h>
@@ -92,6 +95,13 @@ const ui::DialogTemplate& CSlopeIntegPane::Template()
 CSlopeIntegPane::CSlopeIntegPane() : InspectorPane(Template()) { }
 
 CSlopeIntegPane::~CSlopeIntegPane() = default;
+
+void CSlopeIntegPane::Register(CInspectorWnd& inspector)
+{
+    blotara::graphPaneClasses().slopeInteg = RUNTIME_CLASS(CSlopeIntegPane);
+    inspector.AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraGraphDoc), RUNTIME_CLASS(CSlopeIntegPane),
+                                            "Slope Integration", kTemplateId));
+}
 
 C2DDataVect* CSlopeIntegPane::dataDoc() const
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class C2DDataVect;
+class CInspectorWnd;
 class wxListBox;
 
 class CSlopeIntegPane : public InspectorPane, public blotara::GraphSelectionFollower {
@@ -38,6 +39,10 @@ public:
 
     CSlopeIntegPane();
     ~CSlopeIntegPane() override;
+
+    /// Adds the pane to the program's Inspector for graph documents, as "Slope Integration", and
+    /// to the graph panes' table.
+    static void Register(CInspectorWnd& inspector);
 
     void OnInitialUpdate() override;
     void OnUpdate(ui::DocumentView* sender, LPARAM hint, CObject* hintObject) override;
