@@ -1,6 +1,7 @@
 // main.cpp -- blotara: the gel image quantitation program. The arguments, joined by single blanks,
 // are the one path to open (the shell has already removed quotes); there are no options.
 #include <blotara/CInspectorWnd.h>
+#include <graphswx/CAreaReviewPane.h>
 #include <graphswx/CSlopeIntegPane.h>
 #include <graphswx/GraphWindows.h>
 #include <reports/ExcelReportTemplate.h>
@@ -43,8 +44,10 @@ public:
         if (!m_app->InitInstance(m_commandLine))
             return false;
         // Panes are made when first shown, so they may join the Inspector after the file opened.
-        if (m_app->m_pInspector)
+        if (m_app->m_pInspector) {
             CSlopeIntegPane::Register(*m_app->m_pInspector);
+            CAreaReviewPane::Register(*m_app->m_pInspector);
+        }
         return true;
     }
 
