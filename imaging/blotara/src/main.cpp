@@ -1,7 +1,11 @@
 // main.cpp -- blotara: the gel image quantitation program. The arguments, joined by single blanks,
 // are the one path to open (the shell has already removed quotes); there are no options.
 #include <graphswx/GraphPanes.h>
+#include <blotara/CInspectorWnd.h>
+#include <graphswx/CAreaReviewPane.h>
+#include <graphswx/CSlopeIntegPane.h>
 #include <graphswx/GraphWindows.h>
+#include <reports/ExcelReportTemplate.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/ZQFileDialog.h>
 
@@ -36,7 +40,17 @@ public:
                 event.RequestMore();
             event.Skip();
         });
-        return m_app->InitInstance(m_commandLine) != FALSE;
+        // Report frames open as tabs of the application's top window, the main frame.
+        m_reports = std::make_unique<reports::ExcelReportTemplate>();
+        reports::setReportDocuments(m_reports.get());
+        if (!m_app->InitInstance(m_commandLine))
+            return false;
+        // Panes are made when first shown, so they may join the Inspector after the file opened.
+        if (m_app->m_pInspector) {
+            CSlopeIntegPane::Register(*m_app->m_pInspector);
+            CAreaReviewPane::Register(*m_app->m_pInspector);
+        }
+        return true;
     }
 
     int FilterEvent(wxEvent& event) override
@@ -51,6 +65,8 @@ public:
         ZQFileDialog::setOpenFileCheck(nullptr);
         m_graphWindows.reset();
         m_app.reset();
+        reports::setReportDocuments(nullptr);
+        m_reports.reset();
         return wxApp::OnExit();
     }
 
@@ -58,6 +74,7 @@ private:
     std::string m_commandLine;
     std::unique_ptr<CBlotaraApp> m_app;
     std::unique_ptr<blotara::GraphDocHostWx> m_graphWindows;
+    std::unique_ptr<reports::ExcelReportTemplate> m_reports;
 };
 
 } // namespace

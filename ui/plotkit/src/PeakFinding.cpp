@@ -123,7 +123,8 @@ int CPeakList::iCreate(const CValues& y, CSlopeInteg& params, CBaseList& baselin
     const int n = count(y);
     if (n <= 2)
         return 0;
-    if (params.dGetNoise() < 0)
+    // A noise of 0 would make every wiggle a peak: it asks for the estimate as a negative one does.
+    if (params.dGetNoise() <= 0)
         params.vSetAutoNoise(1);
     if (n < params.iGetKernel())
         params.vSetKernel(n);

@@ -131,15 +131,21 @@ int CSlopeInteg::bSaveFile(const std::string& path)
     m_templateName = ec ? path : full.string();
     const char* file = m_templateName.c_str();
     const int type = m_baselineType >= 0 && m_baselineType < m_iNumBaseline ? m_baselineType : 0;
-    const bool ok =
-        WritePrivateProfileString(kSection, "sensitivity", shortest(m_sensitivity).c_str(), file) &&
-        WritePrivateProfileString(kSection, "noise", m_autoNoise ? "0.0" : format("%.4g", m_noise).c_str(),
-                                  file) &&
-        WritePrivateProfileString(kSection, "min_area", format("%.4f", m_minArea).c_str(), file) &&
-        WritePrivateProfileString(kSection, "max_area", format("%.4f", m_maxArea).c_str(), file) &&
-        WritePrivateProfileString(kSection, "auto_noise", m_autoNoise ? "TRUE" : "FALSE", file) &&
-        WritePrivateProfileString(kSection, "baseline_type", m_DefBaseline[type], file) &&
-        WritePrivateProfileString(kSection, "kernel", std::to_string(m_kernel).c_str(), file);
+    // One replacement of the whole section: a failed save leaves the old template as it was.
+    const std::string lines[] = {"sensitivity=" + shortest(m_sensitivity),
+                                 std::string("noise=") + (m_autoNoise ? "0.0" : format("%.4g", m_noise)),
+                                 "min_area=" + format("%.4f", m_minArea),
+                                 "max_area=" + format("%.4f", m_maxArea),
+                                 std::string("auto_noise=") + (m_autoNoise ? "TRUE" : "FALSE"),
+                                 std::string("baseline_type=") + m_DefBaseline[type],
+                                 "kernel=" + std::to_string(m_kernel)};
+    std::string block;
+    for (const std::string& line : lines) {
+        block += line;
+        block += '\0';
+    }
+    block += '\0';
+    const bool ok = WritePrivateProfileSection(kSection, block.c_str(), file);
     return ok ? 1 : 0;
 }
 

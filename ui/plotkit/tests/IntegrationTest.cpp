@@ -48,6 +48,23 @@ TEST(Integration, FlatSeriesHasNoPeaksAndABasePointEverywhere)
         EXPECT_EQ(base[i], CDblPt(i, 7.5));
 }
 
+TEST(Integration, NoiseOfZeroOrLessAsksForTheEstimate)
+{
+    const auto y = peakValues(200, 10, {{50, 100, 3}});
+    for (double noise : {0.0, -1.0, 2.5}) {
+        std::unique_ptr<CLineData> series(lineSeries(y));
+        CSlopeInteg params;
+        params.vSetNoise(noise);
+        params.vSetAutoNoise(0);
+        series->bIntegrate(params);
+        EXPECT_EQ(params.bGetAutoNoise(), noise <= 0 ? 1 : 0) << noise;
+        if (noise > 0)
+            EXPECT_EQ(params.dGetNoise(), noise);
+        else
+            EXPECT_GT(params.dGetNoise(), 0.0) << noise;
+    }
+}
+
 TEST(Integration, FindsSeparatePeaksWithTheirAreas)
 {
     const auto y = peakValues(200, 10, {{50, 100, 3}, {140, 40, 4}});

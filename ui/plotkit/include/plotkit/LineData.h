@@ -123,6 +123,8 @@ public:
 
     int bIsQuantSupported(int yMode) const override { return yMode == 0; }
     CSlopeInteg GetSlopeInteg() const override { return m_params; }
+    /// Stores the parameters for the next integration; the peaks stay as they are.
+    void vSetSlopeInteg(const CSlopeInteg& params) { m_params = params; }
     int bIntegrate(CSlopeInteg& params) override;
     int bHasPeaks() const override { return m_peaks.GetSize() > 0; }
     int bHasBaseline() const override { return m_baseline.GetSize() > 0; }

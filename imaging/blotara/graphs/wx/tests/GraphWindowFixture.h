@@ -140,10 +140,12 @@ protected:
         CInspectorWnd* inspector = app->m_pInspector;
         ASSERT_NE(inspector, nullptr);
         const CRuntimeClass* doc = RUNTIME_CLASS(CBlotaraGraphDoc);
-        inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(InfoPane), "Graph Info", 1002));
-        inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(ReviewPane), "Area Review", 1001));
-        inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(LinePane), "Line Attributes", 1004));
-        inspector->AddPane(new InspectorPaneInfo(doc, RUNTIME_CLASS(SlopePane), "Slope Integration", 1000));
+        // The table's classes: a test may put a real pane in place of a stand-in.
+        const blotara::GraphPaneClasses& panes = blotara::graphPaneClasses();
+        inspector->AddPane(new InspectorPaneInfo(doc, panes.graphInfo, "Graph Info", 1002));
+        inspector->AddPane(new InspectorPaneInfo(doc, panes.areaReview, "Area Review", 1001));
+        inspector->AddPane(new InspectorPaneInfo(doc, panes.lineAttribute, "Line Attributes", 1004));
+        inspector->AddPane(new InspectorPaneInfo(doc, panes.slopeInteg, "Slope Integration", 1000));
         main()->SetSize(1200, 760);
         pump();
         if (!path.empty())

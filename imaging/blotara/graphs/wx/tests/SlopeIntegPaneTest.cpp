@@ -1,0 +1,264 @@
+// SlopeIntegPaneTest.cpp -- the Slope Integration pane in the program: Auto Area Report on a
+// profile of four peaks (apexes against scipy, areas against the analytic areas and numpy), the
+// refused field that stops Compute, Auto Detect after a noise of 0, and area templates.
+#include "GraphWindowFixture.h"
+
+#include <graphswx/CSlopeIntegPane.h>
+#include <plotkit/LineData.h>
+#include <reports/CExcelView.h>
+#include <reports/ExcelReportTemplate.h>
+#include <reports/WorkbookOpener.h>
+#include <ui/Message.h>
+#include <ui/RegisteredMessage.h>
+
+#include <testkit/ToolRunner.h>
+
+#include <wx/checkbox.h>
+#include <wx/grid.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+namespace graphtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Band {
+    double centre, height, width;
+};
+// Four well separated bands on a gently sloped baseline.
+constexpr Band kBands[] = {{60, 800, 5}, {150, 500, 6}, {240, 900, 4}, {330, 300, 7}};
+constexpr int kSamples = 400;
+
+double sample(int i)
+{
+    // The slope stays within the estimated noise of a noiseless profile (its floor, 0.001), so the
+    // automatic baseline may follow it.
+    double y = 30 + 0.001 * i;
+    for (const Band& b : kBands)
+        y += b.height * std::exp(-std::pow((i - b.centre) / b.width, 2));
+    return y;
+}
+
+CImageLineData* fourBands()
+{
+    const CPoint vertices[2] = {CPoint(10, 0), CPoint(10, kSamples - 1)};
+    const std::vector<CPoint> pixels = CImageLineData::GetPolylinePixels(vertices);
+    auto* values = new double[pixels.size()];
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        values[i] = sample(static_cast<int>(i));
+    ImgInfo info;
+    info.xResolution = {300, 1};
+    info.yResolution = {300, 1};
+    info.resolutionUnit = 2;
+    return new CImageLineData(static_cast<int>(pixels.size()), values, 2, vertices, 3, "lane 1", info,
+                              pixels.data());
+}
+
+class SlopeIntegration : public GraphWindowTest {
+protected:
+    void SetUp() override
+    {
+        GraphWindowTest::SetUp();
+        blotara::graphPaneClasses().slopeInteg = RUNTIME_CLASS(CSlopeIntegPane);
+        fs::create_directories(root / "tmp");
+        ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+        m_oldOpener = reports::setWorkbookOpener([](const fs::path&) { return true; });
+    }
+    void TearDown() override
+    {
+        GraphWindowTest::TearDown();
+        reports::setReportDocuments(nullptr);
+        documents.reset();
+        reports::setWorkbookOpener(m_oldOpener);
+        ::unsetenv("XDG_CACHE_HOME");
+        ::unsetenv("TMPDIR");
+    }
+
+    void startOnFourBands()
+    {
+        const std::string path = (root / "four.gph").string();
+        {
+            CBlotaraGraphDoc doc;
+            doc.OnNewDocument();
+            doc.Add(fourBands());
+            ASSERT_EQ(doc.DoSave(path.c_str()), 1);
+        }
+        start(path);
+        ASSERT_NE(activeView(), nullptr);
+        graphDoc = dynamic_cast<C2DDataVect*>(activeView()->GetDocument());
+        documents = std::make_unique<reports::ExcelReportTemplate>(main());
+        reports::setReportDocuments(documents.get());
+    }
+
+    CSlopeIntegPane* showPane()
+    {
+        wxCommandEvent event(wxEVT_MENU, ui::wxIdOf(CBlotaraGraphView::ID_PEAK_FINDER));
+        activeView()->ProcessWindowEvent(event);
+        pump();
+        return dynamic_cast<CSlopeIntegPane*>(inspector()->m_pCurrentPane);
+    }
+
+    static void setText(CSlopeIntegPane* pane, int id, const char* text)
+    {
+        dynamic_cast<wxTextCtrl*>(pane->GetDlgItem(id))->ChangeValue(text);
+    }
+    static bool isChecked(CSlopeIntegPane* pane, int id)
+    {
+        return dynamic_cast<wxCheckBox*>(pane->GetDlgItem(id))->GetValue();
+    }
+
+    CExcelDoc* lastReport() const
+    {
+        const auto docs = documents->GetTemplate().GetDocuments();
+        return docs.empty() ? nullptr : dynamic_cast<CExcelDoc*>(docs.back());
+    }
+    CLineData* series() const { return graphDoc ? dynamic_cast<CLineData*>(graphDoc->GetAt(0)) : nullptr; }
+
+    std::unique_ptr<reports::ExcelReportTemplate> documents;
+    C2DDataVect* graphDoc = nullptr;
+
+private:
+    reports::WorkbookOpener m_oldOpener;
+};
+
+TEST_F(SlopeIntegration, AutoAreaReportFindsTheFourBandsAndShowsTheirAreas)
+{
+    startOnFourBands();
+    wxCommandEvent event(wxEVT_MENU, ui::wxIdOf(CBlotaraGraphView::ID_AUTO_AREA_REPORT));
+    activeView()->ProcessWindowEvent(event);
+    pump();
+
+    auto* pane = dynamic_cast<CSlopeIntegPane*>(inspector()->m_pCurrentPane);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(inspector()->IsShown());
+    EXPECT_TRUE(isChecked(pane, CSlopeIntegPane::IDC_DISPLAY));
+    CExcelDoc* report = lastReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->GetTitle(), "Area Report");
+    EXPECT_TRUE(fs::is_empty(root / "tmp")); // the report's text file is gone
+
+    // The peaks against scipy's apexes, the analytic areas and numpy's recomputation.
+    CLineData* line = series();
+    ASSERT_NE(line, nullptr);
+    const CPeakList peaks = line->GetPeaks();
+    ASSERT_EQ(peaks.GetSize(), 4);
+    const std::string table = (root / "peaks.txt").string();
+    {
+        std::ofstream out(table);
+        out.precision(17);
+        for (int i = 0; i < kSamples; ++i)
+            out << "y " << sample(i) << "\n";
+        for (int k = 0; k < peaks.GetSize(); ++k) {
+            const CPeak& p = *peaks[k];
+            out << "peak " << p.iGetStart() << ' ' << p.iGetEnd() << ' ' << p.iGetApex() << ' '
+                << p.dGetBaseAtStart() << ' ' << p.dGetBaseAtEnd() << ' ' << p.dGetArea() << "\n";
+        }
+    }
+    std::string output;
+    ASSERT_EQ(
+        testkit::runTool(std::string(GRAPHS_PYTHON) + " '" + GRAPHS_FIND_PEAKS_SCRIPT + "' '" + table + "'",
+                         &output),
+        0)
+        << output;
+    std::istringstream lines(output);
+    std::string word;
+    lines >> word;
+    ASSERT_EQ(word, "apexes");
+    for (int k = 0; k < 4; ++k) {
+        int apex = -1;
+        lines >> apex;
+        EXPECT_EQ(peaks[k]->iGetApex(), apex) << "peak " << k;
+    }
+    for (int k = 0; k < 4; ++k) {
+        double numpyArea = 0;
+        lines >> word >> numpyArea;
+        ASSERT_EQ(word, "area");
+        const double area = peaks[k]->dGetArea();
+        EXPECT_NEAR(area, numpyArea, 1e-9 * numpyArea) << "peak " << k;
+        const Band& b = kBands[k];
+        const double analytic = b.height * b.width * std::sqrt(std::numbers::pi);
+        EXPECT_NEAR(area, analytic, 0.05 * analytic)
+            << "peak " << k << " over " << peaks[k]->iGetStart() << ".." << peaks[k]->iGetEnd() << " base "
+            << peaks[k]->dGetBaseAtStart() << ".." << peaks[k]->dGetBaseAtEnd();
+    }
+
+    // The report grid, as the user sees it.
+    auto* view = dynamic_cast<CExcelView*>(report->GetViews().front());
+    ASSERT_NE(view, nullptr);
+    expectLegible(view->GetGrid());
+    expectMatchesReference(capture(view->GetGrid()), CORVEX_TEST_DATA "/four-bands-area-report.png");
+}
+
+TEST_F(SlopeIntegration, ARefusedFieldStopsComputeBeforeAnyIntegration)
+{
+    startOnFourBands();
+    CSlopeIntegPane* pane = showPane();
+    ASSERT_NE(pane, nullptr);
+    dynamic_cast<wxCheckBox*>(pane->GetDlgItem(CSlopeIntegPane::IDC_DISPLAY))->SetValue(true);
+    setText(pane, CSlopeIntegPane::IDC_SENSITIVITY, "1000");
+    pane->OnCompute();
+    pump();
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Please enter a value between 0.001 and 1000 for Sensitivity"});
+    EXPECT_EQ(series()->GetPeaks().GetSize(), 0);
+    EXPECT_EQ(lastReport(), nullptr);
+}
+
+TEST_F(SlopeIntegration, NoiseZeroWithAutoDetectOffComesBackAutoDetected)
+{
+    startOnFourBands();
+    CSlopeIntegPane* pane = showPane();
+    ASSERT_NE(pane, nullptr);
+    dynamic_cast<wxCheckBox*>(pane->GetDlgItem(CSlopeIntegPane::IDC_AUTO_DETECT))->SetValue(false);
+    setText(pane, CSlopeIntegPane::IDC_NOISE, "0");
+    ASSERT_EQ(pane->OnReport(0, 0), 1);
+    pump();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(isChecked(pane, CSlopeIntegPane::IDC_AUTO_DETECT));
+    EXPECT_GT(series()->GetPeaks().GetSize(), 0);
+    EXPECT_EQ(lastReport(), nullptr); // neither Display nor Print was ticked
+}
+
+TEST_F(SlopeIntegration, TemplatesSaveWholeAndOpenOnlyWithTheirOwnExtension)
+{
+    startOnFourBands();
+    CSlopeIntegPane* pane = showPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->Caption(), "Default");
+    expectLegible(pane);
+    expectMatchesReference(capture(pane), CORVEX_TEST_DATA "/slope-integration-pane.png");
+    setText(pane, CSlopeIntegPane::IDC_SENSITIVITY, "12");
+    setText(pane, CSlopeIntegPane::IDC_KERNEL, "9");
+    const std::string saved = (root / "mine.tpa").string();
+    pane->OnSaveTemplateAs(&saved);
+    EXPECT_EQ(pane->Caption(), "mine.tpa");
+    EXPECT_TRUE(messages.empty());
+    {
+        std::ifstream in(saved);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("sensitivity=12"), std::string::npos) << text.str();
+        EXPECT_NE(text.str().find("kernel=9"), std::string::npos) << text.str();
+    }
+    // A saved template opens again; a capital extension is refused and changes nothing.
+    pane->OnDefault();
+    const std::string capital = (root / "x.TPA").string();
+    fs::copy_file(saved, capital);
+    pane->OnOpenTemplate(&capital);
+    EXPECT_EQ(messages, std::vector<std::string>{"Unrecognizable Area Quantitation template"});
+    EXPECT_EQ(pane->Params().iGetKernel(), 5);
+    pane->OnOpenTemplate(&saved);
+    EXPECT_EQ(pane->Params().iGetKernel(), 9);
+    EXPECT_EQ(pane->Params().dGetSensitivity(), 12.0);
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(pane->GetDlgItem(CSlopeIntegPane::IDC_KERNEL))->GetValue(), "9");
+}
+
+} // namespace
+} // namespace graphtest

@@ -1,0 +1,36 @@
+// FuzzAreaTemplate.cpp -- area templates (.tpa) of arbitrary bytes: loading (which rewrites a valid
+// template in its normalised form) never fails on the input, and the record it leaves saves and
+// loads back to the same values.
+#include <plotkit/SlopeInteg.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("fuzz-area-" + std::to_string(::getpid()) + ".tpa"))
+            .string();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    CSlopeInteg read;
+    read.bLoadFile(path);
+    if (read.iGetBaselineType() < 0 || read.iGetBaselineType() >= CSlopeInteg::m_iNumBaseline)
+        std::abort();
+    // A record saved whole reads back as it was (numbers as the file writes them).
+    CSlopeInteg again;
+    if (read.bSaveFile(path)) {
+        again.bLoadFile(path);
+        if (again.iGetKernel() != read.iGetKernel() || again.iGetBaselineType() != read.iGetBaselineType() ||
+            again.bGetAutoNoise() != read.bGetAutoNoise())
+            std::abort();
+    }
+    std::filesystem::remove(path);
+    return 0;
+}
