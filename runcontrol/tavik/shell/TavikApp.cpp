@@ -7,6 +7,7 @@
 
 #include <os/NamedObjects.h>
 #include <platewise/PlateCatalogBox.h>
+#include <ui/EndSignals.h>
 #include <ui/MessageBox.h>
 
 namespace {
@@ -124,6 +125,12 @@ BOOL CTavikApp::InitInstance(const std::vector<std::string>& args)
     m_instance = std::make_unique<os::InstanceSocket>();
     m_instance->Listen(WindowClassPath(),
                        [this](std::string_view message) { return AnswerLaterStart(message); });
+    // Asked to end by a signal (a controlling script, a logout), the program closes as if told
+    // to without questions, so its sockets and the remote server end with it.
+    ui::setEndSignalHandler([this] {
+        if (m_frame)
+            m_frame->Close(true);
+    });
     return TRUE;
 }
 
