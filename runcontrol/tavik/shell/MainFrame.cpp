@@ -3,6 +3,7 @@
 
 #include <tavik/BaseCallSpooler.h>
 #include <tavik/BaseColorDlg.h>
+#include <tavik/BaseColorMoreDlg.h>
 #include <tavik/BrickListCtrl.h>
 #include <tavik/ExtraParDlg.h>
 #include <tavik/HistoryList.h>
@@ -22,7 +23,9 @@
 #include <tavik/TavikStatusBar.h>
 #include <tavik/ZQESDView.h>
 
+#include <platewise/ChemistryBox.h>
 #include <platewise/PlateCatalogBox.h>
+#include <platewise/SplashWnd.h>
 #include <sampleio/CapNaming.h>
 #include <scanlink/Zqipc.h>
 #include <ui/MessageBox.h>
@@ -45,11 +48,13 @@ CMainFrame::CMainFrame(CTavikDoc* document)
         onSize();
     });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) { onClose(event); });
+    bindFrameMessages();
 }
 
 CMainFrame::~CMainFrame()
 {
     m_pStatus.reset();
+    ShowAutomationMessage(FALSE, nullptr);
     if (CTavikDoc::GetTaskView() == this)
         CTavikDoc::SetViews(nullptr);
 }
@@ -66,6 +71,11 @@ BOOL CMainFrame::IdentifyInstrument()
         ShowMessage(m_instrument.error, MB_OK | MB_ICONSTOP, 1);
         return FALSE;
     }
+    // The chemistries offered are those the instrument's lasers can run.
+    if (!CChemistryBox::SetLaserModeFilter(m_instrument.laserMode.c_str())) {
+        ShowMessage(tavik::kInstrumentMessage, MB_OK | MB_ICONSTOP, 1);
+        return FALSE;
+    }
     CSampleioNaming::SetInstrumentType(static_cast<CInstrumentType>(m_instrument.type));
     return CTavikDoc::ReadInstalledArrays(m_instrument.type, CTavikDoc::GetDataSystemPath() + "Corvex.ini") !=
            0;
@@ -73,6 +83,7 @@ BOOL CMainFrame::IdentifyInstrument()
 
 int CMainFrame::OnCreate()
 {
+    CSplashWnd::ShowSplashScreen(this);
     m_preferences = CTavikDoc::GetDataSystemPath() + "Preferences.ini";
     m_startSettings = tavik::readFrameStartSettings(m_preferences);
     if (!IdentifyInstrument())
@@ -91,6 +102,7 @@ int CMainFrame::OnCreate()
     m_pOverrideDlg = std::make_unique<COverrideDlg>(CMacrosAndApps::GetProtocolCount());
     m_pOverrideDlg->AllocateSelections();
     createStatusBar();
+    CreateMainMenu();
     m_pPlatePage = new wxPanel(this, wxID_ANY);
     CreateTabControl(TRUE);
     SetTitle(wxString::FromUTF8(GetFrameTitle()));
@@ -209,6 +221,10 @@ void CMainFrame::CreateTabPage(int tab)
         }
         m_pBaseColorDlg = std::make_unique<CBaseColorDlg>(CMacrosAndApps::GetApplicationType());
         ApplyBaseColors();
+        // The run image attributes reach the bricks as they load, and set the refresh interval.
+        m_pBaseColorMoreDlg = std::make_unique<CBaseColorMoreDlg>(nullptr, this);
+        if (m_panes.m_pSampleView)
+            connectSampleView(m_panes.m_pSampleView);
     }
     if (tab >= 0 && tab < kTabCount)
         m_bTabCreated[tab] = TRUE;
@@ -378,14 +394,6 @@ std::string CMainFrame::GetActivityLogRow(int row)
 std::string CMainFrame::GetNewRunID()
 {
     return m_pTaskView ? m_pTaskView->GetNewRunID() : std::string();
-}
-
-int CMainFrame::ShowMessage(const std::string& text, unsigned flags, int severity)
-{
-    // Remote control answers messages itself; information is not worth a box there.
-    if (IsRemoteControl() && severity == 0)
-        return IDOK;
-    return AfxMessageBox(text.c_str(), flags);
 }
 
 BOOL CMainFrame::IsRemoteControl()

@@ -7,6 +7,7 @@
 
 #include <os/NamedObjects.h>
 #include <platewise/PlateCatalogBox.h>
+#include <platewise/SplashWnd.h>
 #include <ui/MessageBox.h>
 
 namespace {
@@ -110,6 +111,8 @@ BOOL CTavikApp::InitInstance(const std::vector<std::string>& args)
         CPlateCatalogBoxTavik::SetAutomation(1);
     }
 
+    // The start-up picture shows while the frame starts; a key or click ends it sooner.
+    CSplashWnd::EnableSplashScreen(TRUE);
     m_document = std::make_unique<CTavikDoc>();
     auto* frame = new CMainFrame(m_document.get());
     if (frame->OnCreate() != 0) {

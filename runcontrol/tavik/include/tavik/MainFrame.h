@@ -12,13 +12,19 @@
 
 #include <ui/Frame.h>
 
+#include <wx/timer.h>
+
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+class CAutomationMsgDlg;
 class CBaseColorDlg;
+class CBaseColorMoreDlg;
 class CExtraParDlg;
 class COverrideDlg;
 class CRunImageView;
@@ -28,6 +34,7 @@ class CTavikDoc;
 class CTavikStatusBar;
 class CZQESDView;
 class ZQ_CTaskView1;
+class wxMenuBar;
 class wxPanel;
 
 class CMainFrame : public CFrameWnd, public CTavikLinkHooks, public CTavikViews, public CTavikStatusHost {
@@ -36,6 +43,17 @@ public:
     static constexpr int kTabStripId = 17665;
     /// The height kept for the tab strip below the pages.
     static constexpr int kReservedHeight = 27;
+    /// Messages other parts of the program send the frame.
+    static constexpr UINT kAutomationText = 0x433; ///< wParam the box's flags, lParam the text
+    static constexpr UINT kInjectionExpired = 0x840;
+    static constexpr UINT kRaiseFrame = 0x841;
+    /// Menu commands (the toolkit sees them through ui::wxIdOf).
+    enum {
+        kCmdExit = 57665,
+        kCmdRefreshScreen = 32811,
+        kCmdRunImageAttributes = 32810,
+        kCmdAbout = 57664,
+    };
 
     explicit CMainFrame(CTavikDoc* document);
     ~CMainFrame() override;
@@ -81,7 +99,13 @@ public:
     int GetActivityLogCount() override;
     std::string GetActivityLogRow(int row) override;
     std::string GetNewRunID() override;
+    /// A box; under remote control nothing for information (-1), else a notice to the
+    /// controlling program (1).
     int ShowMessage(const std::string& text, unsigned flags, int severity) override;
+    void KillSplashTimer() override;
+    void ResetSplashTimer() override;
+    void StartMainTimer(int timer, int milliseconds) override { StartTimer(UINT(timer), milliseconds); }
+    void PostInjectionTimeExpired(const std::string& text, unsigned type) override;
     void SelectTab(int tab) override { SelectTab(tab, FALSE); }
     BOOL IsMainWindowActive() override { return IsActive(); }
     int GetRunningStep() override;
@@ -141,8 +165,37 @@ public:
     void RemoteWaitFailed() override;
     void RemoteWaitDone() override;
 
+    // The menu bar.
+    void CreateMainMenu();
+    /// The popup titled "&Tools" gets the profile's tools in place of those it had; a grayed
+    /// "Tools List" when there are none. A menu bar without that popup stays as it is.
+    static void RebuildToolsMenu(wxMenuBar* bar);
+    void OnAppAbout();
+    /// "Run Image Attributes": on OK the sample-data view's timer, the bricks and, when the
+    /// traces' switches changed, the shown electropherogram follow.
+    void OnRunImageAttributes();
+    CBaseColorMoreDlg* GetBaseColorMoreDlg() const { return m_pBaseColorMoreDlg.get(); }
+
+    // Messages under remote control.
+    /// Abort, Retry and Ignore become a user intervention (its answer comes later) with the
+    /// waiting notice; else severity -1 a warning, 1 a fatal error, any other nothing. Returns 1.
+    static int ShowRemoteMessage(const std::string& text, unsigned flags, int severity);
+    /// Shows the waiting notice (one at a time, keeping its first text) or closes it.
+    static void ShowAutomationMessage(BOOL show, const char* text);
+    static CAutomationMsgDlg* GetAutomationMessage();
+
+    // The timers: 1 counts the injection time down, 2 flashes the window; the operator's return
+    // to the window (activation) lets what waited go on.
+    void StartTimer(UINT id, int milliseconds);
+    void StopTimer(UINT id);
+    void OnTimer(UINT id);
+    void OnActivate(BOOL active);
+    UINT GetTimerId() const { return m_nTimerId; }
+
 private:
     BOOL IdentifyInstrument();
+    void bindFrameMessages();
+    void connectSampleView(CZQESDView* sample);
     /// Every page window, absent ones null.
     std::array<wxWindow*, 4> pages() const;
     void createStatusBar();
@@ -170,7 +223,14 @@ private:
     std::unique_ptr<CExtraParDlg> m_pExtraParDlg;
     std::unique_ptr<CSleepParDlg> m_pSleepParDlg;
     std::unique_ptr<CBaseColorDlg> m_pBaseColorDlg;
+    std::unique_ptr<CBaseColorMoreDlg> m_pBaseColorMoreDlg;
     std::unique_ptr<COverrideDlg> m_pOverrideDlg;
+
+    BOOL m_bActive = FALSE;
+    std::int64_t m_timerStart = 0; // clock seconds when the running timer started, 0 when none
+    UINT m_nTimerId = 0;
+    wxTimer m_timer;
+    std::deque<std::pair<std::string, unsigned>> m_expiredTexts; // the injection time-out boxes to show
     // Last: it goes first, stopping the server's and the wait's threads before the windows go.
     std::unique_ptr<CTavikStatus> m_pStatus;
 };
