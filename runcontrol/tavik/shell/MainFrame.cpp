@@ -9,6 +9,7 @@
 #include <tavik/HistoryList.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/OverrideDlg.h>
+#include <tavik/PelixLinkState.h>
 #include <tavik/ParameterViews.h>
 #include <tavik/RunImageParameters.h>
 #include <tavik/RunImageView.h>
@@ -54,6 +55,8 @@ CMainFrame::CMainFrame(CTavikDoc* document)
 CMainFrame::~CMainFrame()
 {
     m_pStatus.reset();
+    // The link's thread ends before the windows its posts reach.
+    stopLink();
     ShowAutomationMessage(FALSE, nullptr);
     if (CTavikDoc::GetTaskView() == this)
         CTavikDoc::SetViews(nullptr);
@@ -98,6 +101,7 @@ int CMainFrame::OnCreate()
         return -1;
     // The start-up dry run of every protocol runs before any page exists, as without windows.
     CTavikDoc::SetViews(this);
+    createLink();
 
     m_pOverrideDlg = std::make_unique<COverrideDlg>(CMacrosAndApps::GetProtocolCount());
     m_pOverrideDlg->AllocateSelections();

@@ -158,8 +158,9 @@ void CMainFrame::PostInjectionTimeExpired(const std::string& text, unsigned type
 
 void CMainFrame::bindFrameMessages()
 {
-    m_timer.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(m_nTimerId); });
+    m_timer.SetOwner(this, kMainTimerEvent);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(m_nTimerId); }, kMainTimerEvent);
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
         event.Skip();
         OnActivate(event.GetActive() ? TRUE : FALSE);

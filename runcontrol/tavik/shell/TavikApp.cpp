@@ -122,6 +122,8 @@ BOOL CTavikApp::InitInstance(const std::vector<std::string>& args)
     m_frame = frame;
     SetTopWindow(frame);
     frame->Show();
+    // Shown: the scan controller link may post to it from here on.
+    frame->ActivateLink();
     frame->CompleteStartup();
 
     m_instance = std::make_unique<os::InstanceSocket>();

@@ -8,6 +8,7 @@
 #include <tavik/ExtraParDlg.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/OverrideDlg.h>
+#include <tavik/PelixLinkState.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/RunImageView.h>
 #include <tavik/RunTimePanes.h>
@@ -608,4 +609,39 @@ TEST_F(MainFrameWindow, TheStartUpPictureShowsWhileTheFrameStartsAndWaitsDuringA
     EXPECT_EQ(messages, std::vector<std::string>{"Look here"});
     EXPECT_GT(CSplashWnd::m_nTimerCountLeft, 0);
     EXPECT_LE(CSplashWnd::m_nTimerCountLeft, CSplashWnd::kDurationMs);
+}
+
+TEST_F(MainFrameWindow, TheScanControllersAnnouncementStartsTheInquiryAndItsEndStopsStarts)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CPelixLinkState* link = frame->GetLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(CTavikDoc::GetLink(), link);
+    EXPECT_FALSE(link->IsPelixRunning());
+
+    // The scan controller's pipe answers inquiries.
+    int inquiries = 0;
+    TheScanlink().SetExchange([&](const SCAN_MSG& request, SCAN_MSG& reply) {
+        inquiries += request.id == kScanlinkInquiry;
+        reply.status = kScanMsgAccepted;
+        return true;
+    });
+    struct Restore {
+        ~Restore() { TheScanlink().SetExchange(nullptr); }
+    } restore;
+
+    // The announcement: a second later, on the frame's timer, the first inquiry goes out.
+    frame->OnScanlinkPost({kScanlinkConnectedMessage, nullptr, nullptr});
+    EXPECT_EQ(inquiries, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (inquiries == 0 && std::chrono::steady_clock::now() < deadline)
+        pump(10);
+    EXPECT_EQ(inquiries, 1);
+    EXPECT_TRUE(link->IsPelixRunning());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // The scan controller went away: no protocol starts until it answers again.
+    frame->OnScanlinkPost({kScanlinkGoneMessage, nullptr, nullptr});
+    EXPECT_FALSE(link->IsPelixRunning());
 }

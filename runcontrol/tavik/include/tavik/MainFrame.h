@@ -10,6 +10,7 @@
 #include <tavik/TavikStatus.h>
 #include <tavik/TavikViews.h>
 
+#include <scanlink/ScanlinkSession.h>
 #include <ui/Frame.h>
 
 #include <wx/timer.h>
@@ -26,6 +27,7 @@ class CAutomationMsgDlg;
 class CBaseColorDlg;
 class CBaseColorMoreDlg;
 class CExtraParDlg;
+class CPelixLinkState;
 class COverrideDlg;
 class CRunImageView;
 class CSftTabs;
@@ -176,6 +178,15 @@ public:
     void OnRunImageAttributes();
     CBaseColorMoreDlg* GetBaseColorMoreDlg() const { return m_pBaseColorMoreDlg.get(); }
 
+    // The scan controller link: the frame is the window its session posts to.
+    /// Registers the frame with the link (once, when it is first shown); the scan controller's
+    /// announcement then starts the status inquiries.
+    void ActivateLink();
+    /// A post of the link's session, on the main thread: 0x464 to 0x467.
+    void OnScanlinkPost(const ScanlinkPost& post);
+    CPelixLinkState* GetLink() const { return m_pLink.get(); }
+    void StartInquiryTimer(int ms) override;
+
     // Messages under remote control.
     /// Abort, Retry and Ignore become a user intervention (its answer comes later) with the
     /// waiting notice; else severity -1 a warning, 1 a fatal error, any other nothing. Returns 1.
@@ -193,7 +204,22 @@ public:
     UINT GetTimerId() const { return m_nTimerId; }
 
 private:
+    /// Queues the session's posts for the frame's thread.
+    class CScanWindow : public ScanlinkWindow {
+    public:
+        explicit CScanWindow(CMainFrame& frame) : m_frame(frame) { }
+        void Post(ScanlinkPost post) override;
+
+    private:
+        CMainFrame& m_frame;
+    };
+
+    /// The toolkit's events of the frame's timers.
+    enum { kMainTimerEvent = 1, kInquiryTimerEvent = 3 };
+
     BOOL IdentifyInstrument();
+    void createLink();
+    void stopLink();
     void bindFrameMessages();
     void connectSampleView(CZQESDView* sample);
     /// Every page window, absent ones null.
@@ -231,6 +257,11 @@ private:
     UINT m_nTimerId = 0;
     wxTimer m_timer;
     std::deque<std::pair<std::string, unsigned>> m_expiredTexts; // the injection time-out boxes to show
+
+    std::unique_ptr<CPelixLinkState> m_pLink;
+    CScanWindow m_scanWindow{*this};
+    BOOL m_bLinkRegistered = FALSE;
+    wxTimer m_inquiryTimer;
     // Last: it goes first, stopping the server's and the wait's threads before the windows go.
     std::unique_ptr<CTavikStatus> m_pStatus;
 };
