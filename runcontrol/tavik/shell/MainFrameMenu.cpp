@@ -9,11 +9,16 @@
 #include <tavik/BrickListCtrl.h>
 #include <tavik/RunImageView.h>
 #include <tavik/ShellStrings.h>
+#include <tavik/TaskView.h>
+#include <tavik/TavikApp.h>
 #include <tavik/ZQESDView.h>
 
+#include <platewise/PlateCatalogBox.h>
 #include <ui/DialogTemplate.h>
 
 #include <wx/menu.h>
+
+#include <mutex>
 
 namespace {
 
@@ -32,6 +37,8 @@ void CMainFrame::CreateMainMenu()
     bar->Append(view, "&View");
     auto* options = new wxMenu;
     options->Append(ui::wxIdOf(kCmdRunImageAttributes), "Run &Image Attributes...\tF2");
+    if (CTavikApp::m_static_bAutomation)
+        options->Append(ui::wxIdOf(kCmdRemoteControl), wxString::FromUTF8(RemoteControlItemText()));
     bar->Append(options, "&Options");
     bar->Append(new wxMenu, kToolsTitle);
     auto* help = new wxMenu;
@@ -57,6 +64,12 @@ void CMainFrame::CreateMainMenu()
         wxEVT_MENU, [this](wxCommandEvent&) { OnRunImageAttributes(); }, ui::wxIdOf(kCmdRunImageAttributes));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, ui::wxIdOf(kCmdAbout));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnRemoteControlToggle(); }, ui::wxIdOf(kCmdRemoteControl));
+    Bind(
+        wxEVT_UPDATE_UI,
+        [](wxUpdateUIEvent& event) { event.SetText(wxString::FromUTF8(RemoteControlItemText())); },
+        ui::wxIdOf(kCmdRemoteControl));
     Bind(
         wxEVT_MENU, [](wxCommandEvent& event) { CAddTools().RunTool(event.GetId()); },
         CAddTools::kFirstToolId, CAddTools::kLastToolId);
@@ -92,6 +105,28 @@ void CMainFrame::OnAppAbout()
 {
     CAboutDlg about(m_pDoc, this);
     about.DoModal();
+}
+
+std::string CMainFrame::RemoteControlItemText()
+{
+    // The toolkit would read a tab as the start of a shortcut; two blanks set the state apart.
+    return std::string("Automation  ") + (CTavikApp::m_static_bRemoteControl ? "ON" : "OFF");
+}
+
+void CMainFrame::OnRemoteControlToggle()
+{
+    // The server's thread reads the switch while it takes a command; it waits for the change.
+    std::unique_lock<std::recursive_mutex> lock;
+    if (m_pStatus)
+        lock = std::unique_lock(m_pStatus->GetCommandLock());
+    CTavikApp::m_static_bRemoteControl = !CTavikApp::m_static_bRemoteControl;
+    const BOOL on = CTavikApp::m_static_bRemoteControl ? TRUE : FALSE;
+    if (m_pTaskView)
+        m_pTaskView->EnableButtons(!on);
+    if (CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing())
+        box->SetAutomationMode(on);
+    if (!on)
+        ShowAutomationMessage(FALSE, nullptr);
 }
 
 void CMainFrame::OnRunImageAttributes()

@@ -7,6 +7,7 @@
 #include <tavik/Events.h>
 #include <tavik/ScriptDialogs.h>
 #include <tavik/TavikApp.h>
+#include <tavik/TavikDoc.h>
 
 #include <os/Clock.h>
 #include <platewise/SplashWnd.h>
@@ -168,6 +169,12 @@ void CMainFrame::bindFrameMessages()
     // A message the plate catalog box would have shown goes to the controlling program.
     ui::onMessage(this, kAutomationText, [](WPARAM flags, LPARAM text) {
         ShowRemoteMessage(text ? reinterpret_cast<const char*>(text) : "", static_cast<unsigned>(flags), 1);
+        return LRESULT(0);
+    });
+    // A plate file could not be read: the box, then the start-up picture's time goes on.
+    ui::onMessage(this, kPlateFileError, [](WPARAM text, LPARAM) {
+        CTavikDoc::ShowMessage(text ? reinterpret_cast<const char*>(text) : "", 0);
+        CSplashWnd::ResetTheTimer();
         return LRESULT(0);
     });
     // The injection time ran out: the box, with the frame brought forward while it shows.

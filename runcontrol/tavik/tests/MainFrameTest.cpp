@@ -535,6 +535,13 @@ TEST_F(MainFrameWindow, TheToolsMenuFollowsTheProfile)
     CMainFrame::RebuildToolsMenu(bar);
     EXPECT_EQ(items(), std::vector<std::string>{"Tools List (grayed)#5000"});
 
+    // Without automation there is no Automation item.
+    EXPECT_EQ(bar->FindItem(ui::wxIdOf(CMainFrame::kCmdRemoteControl)), nullptr);
+    // A plate file that cannot be read is shown in a box.
+    const char* text = "Could not read the plate file";
+    ui::sendMessage(frame, CMainFrame::kPlateFileError, reinterpret_cast<WPARAM>(text));
+    EXPECT_EQ(messages, std::vector<std::string>{text});
+
     // A menu bar without a Tools popup is left alone.
     wxMenuBar other;
     auto* file = new wxMenu;
@@ -644,4 +651,39 @@ TEST_F(MainFrameWindow, TheScanControllersAnnouncementStartsTheInquiryAndItsEndS
     // The scan controller went away: no protocol starts until it answers again.
     frame->OnScanlinkPost({kScanlinkGoneMessage, nullptr, nullptr});
     EXPECT_FALSE(link->IsPelixRunning());
+}
+
+TEST_F(MainFrameWindow, TheAutomationItemSwitchesRemoteControlOffAndOn)
+{
+    setIdentifier("ZQ01");
+    CTavikApp::m_static_bAutomation = TRUE;
+    CTavikApp::m_static_bRemoteControl = TRUE;
+    struct Restore {
+        ~Restore() { CTavikApp::m_static_bAutomation = CTavikApp::m_static_bRemoteControl = FALSE; }
+    } restore;
+    ASSERT_EQ(start(), 0);
+    const int id = ui::wxIdOf(CMainFrame::kCmdRemoteControl);
+    ASSERT_NE(frame->GetMenuBar()->FindItem(id), nullptr);
+    const auto itemText = [&] {
+        wxUpdateUIEvent update(id);
+        frame->ProcessWindowEvent(update);
+        return update.GetText().utf8_string();
+    };
+    EXPECT_EQ(itemText(), "Automation  ON");
+    wxWindow* startButton = frame->GetTaskView()->GetDlgItem(ZQ_CTaskView1::IDC_START);
+    ASSERT_NE(startButton, nullptr);
+    frame->ShowMessage("Waiting for the client", MB_ABORTRETRYIGNORE, 1);
+    ASSERT_NE(CMainFrame::GetAutomationMessage(), nullptr);
+
+    // Off: the operator has the buttons again, the waiting notice goes; on: the client has them.
+    wxCommandEvent command(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(command);
+    EXPECT_FALSE(CTavikApp::m_static_bRemoteControl);
+    EXPECT_EQ(itemText(), "Automation  OFF");
+    EXPECT_EQ(CMainFrame::GetAutomationMessage(), nullptr);
+    EXPECT_TRUE(startButton->IsEnabled());
+    frame->ProcessWindowEvent(command);
+    EXPECT_TRUE(CTavikApp::m_static_bRemoteControl);
+    EXPECT_EQ(itemText(), "Automation  ON");
+    EXPECT_FALSE(startButton->IsEnabled());
 }

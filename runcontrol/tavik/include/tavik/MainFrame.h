@@ -47,6 +47,7 @@ public:
     static constexpr int kReservedHeight = 27;
     /// Messages other parts of the program send the frame.
     static constexpr UINT kAutomationText = 0x433; ///< wParam the box's flags, lParam the text
+    static constexpr UINT kPlateFileError = 0x436; ///< wParam the text
     static constexpr UINT kInjectionExpired = 0x840;
     static constexpr UINT kRaiseFrame = 0x841;
     /// Menu commands (the toolkit sees them through ui::wxIdOf).
@@ -55,6 +56,7 @@ public:
         kCmdRefreshScreen = 32811,
         kCmdRunImageAttributes = 32810,
         kCmdAbout = 57664,
+        kCmdRemoteControl = 32802, // automation mode only
     };
 
     explicit CMainFrame(CTavikDoc* document);
@@ -177,6 +179,11 @@ public:
     /// traces' switches changed, the shown electropherogram follow.
     void OnRunImageAttributes();
     CBaseColorMoreDlg* GetBaseColorMoreDlg() const { return m_pBaseColorMoreDlg.get(); }
+    /// The Automation item: remote control off or on again. Off gives the operator the task
+    /// view's buttons and the plate catalog's back and closes the waiting notice.
+    void OnRemoteControlToggle();
+    /// "Automation  ON" or "Automation  OFF" for the current state.
+    static std::string RemoteControlItemText();
 
     // The scan controller link: the frame is the window its session posts to.
     /// Registers the frame with the link (once, when it is first shown); the scan controller's
