@@ -60,6 +60,17 @@ CMainFrame::~CMainFrame()
     ShowAutomationMessage(FALSE, nullptr);
     if (CTavikDoc::GetTaskView() == this)
         CTavikDoc::SetViews(nullptr);
+    // The pages go while the frame is whole: a page losing the focus on its way out still calls
+    // the frame (the value-range pane), which must not reach a frame already taken apart.
+    m_bDestroying = TRUE;
+    const std::array<wxWindow*, 4> all = pages();
+    for (auto page = all.rbegin(); page != all.rend(); ++page) // the sample-data view first
+        if (*page)
+            (*page)->Destroy();
+    m_pPlatePage = nullptr;
+    m_pTaskView = nullptr;
+    m_pRunImageView = nullptr;
+    m_panes.m_pSampleView = nullptr;
 }
 
 BOOL CMainFrame::IdentifyInstrument()

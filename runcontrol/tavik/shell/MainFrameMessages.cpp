@@ -8,6 +8,7 @@
 #include <tavik/ScriptDialogs.h>
 #include <tavik/TavikApp.h>
 #include <tavik/TavikDoc.h>
+#include <tavik/TavikStatusBar.h>
 
 #include <os/Clock.h>
 #include <platewise/SplashWnd.h>
@@ -157,6 +158,23 @@ void CMainFrame::PostInjectionTimeExpired(const std::string& text, unsigned type
     ui::postMessage(this, kInjectionExpired);
 }
 
+void CMainFrame::ShowValueRangeInt(int min, int max)
+{
+    const int values[2] = {min, max};
+    ui::sendMessage(this, kValueRange, 1, reinterpret_cast<LPARAM>(values));
+}
+
+void CMainFrame::ShowValueRangeFloat(float min, float max)
+{
+    const float values[2] = {min, max};
+    ui::sendMessage(this, kValueRange, 2, reinterpret_cast<LPARAM>(values));
+}
+
+void CMainFrame::ClearValueRange()
+{
+    ui::sendMessage(this, kValueRange, 3, 0);
+}
+
 void CMainFrame::bindFrameMessages()
 {
     m_timer.SetOwner(this, kMainTimerEvent);
@@ -169,6 +187,12 @@ void CMainFrame::bindFrameMessages()
     // A message the plate catalog box would have shown goes to the controlling program.
     ui::onMessage(this, kAutomationText, [](WPARAM flags, LPARAM text) {
         ShowRemoteMessage(text ? reinterpret_cast<const char*>(text) : "", static_cast<unsigned>(flags), 1);
+        return LRESULT(0);
+    });
+    // The plate parameter view's value range of the field being edited.
+    ui::onMessage(this, kValueRange, [this](WPARAM kind, LPARAM values) {
+        if (!m_bDestroying && m_panes.m_pStatusBar)
+            m_panes.m_pStatusBar->ShowValueRange(int(kind), reinterpret_cast<const void*>(values));
         return LRESULT(0);
     });
     // A plate file could not be read: the box, then the start-up picture's time goes on.

@@ -495,6 +495,20 @@ TEST_F(MainFrameWindow, TimersWaitForTheOperatorAndTheInjectionTimeRunsOut)
     frame->OnActivate(TRUE);
     EXPECT_TRUE(messages.empty());
 
+    // The parameter pages' value range reaches its status pane; the clock panes show the time.
+    CTavikStatusBar* bar = frame->GetTavikStatusBar();
+    ASSERT_NE(bar, nullptr);
+    frame->ShowValueRangeInt(5, -1);
+    EXPECT_EQ(bar->GetStatusText(CTavikStatusBar::kValueRangeField), " 5 - N/A");
+    frame->ShowValueRangeFloat(1.5f, 20.0f);
+    EXPECT_EQ(bar->GetStatusText(CTavikStatusBar::kValueRangeField), " 1.50 - 20.00");
+    captureWithStatusBar(frame).SaveFile(screenshotFolder() + "/MainFrameWindow.StatusBar.png",
+                                         wxBITMAP_TYPE_PNG);
+    frame->ClearValueRange();
+    EXPECT_EQ(bar->GetStatusText(CTavikStatusBar::kValueRangeField), "Value Range");
+    EXPECT_EQ(bar->GetStatusText(CTavikStatusBar::kTimeField).utf8_string().size(), 10u);
+    EXPECT_EQ(bar->GetStatusText(CTavikStatusBar::kDateField).utf8_string().size(), 8u);
+
     // The injection time-out box comes from a posted message.
     frame->PostInjectionTimeExpired("Sample Injection Time expired.\nStopped the protocol.", MB_ICONERROR);
     EXPECT_TRUE(messages.empty());

@@ -48,6 +48,7 @@ public:
     /// Messages other parts of the program send the frame.
     static constexpr UINT kAutomationText = 0x433; ///< wParam the box's flags, lParam the text
     static constexpr UINT kPlateFileError = 0x436; ///< wParam the text
+    static constexpr UINT kValueRange = 0x83E; ///< wParam the kind, lParam the two values
     static constexpr UINT kInjectionExpired = 0x840;
     static constexpr UINT kRaiseFrame = 0x841;
     /// Menu commands (the toolkit sees them through ui::wxIdOf).
@@ -110,6 +111,10 @@ public:
     void ResetSplashTimer() override;
     void StartMainTimer(int timer, int milliseconds) override { StartTimer(UINT(timer), milliseconds); }
     void PostInjectionTimeExpired(const std::string& text, unsigned type) override;
+    /// The parameter pages' value range reaches status pane 305 as the plate set-up's does (0x83E).
+    void ShowValueRangeInt(int min, int max) override;
+    void ShowValueRangeFloat(float min, float max) override;
+    void ClearValueRange() override;
     void SelectTab(int tab) override { SelectTab(tab, FALSE); }
     BOOL IsMainWindowActive() override { return IsActive(); }
     int GetRunningStep() override;
@@ -259,6 +264,7 @@ private:
     std::unique_ptr<CBaseColorMoreDlg> m_pBaseColorMoreDlg;
     std::unique_ptr<COverrideDlg> m_pOverrideDlg;
 
+    BOOL m_bDestroying = FALSE; // the destructor takes the pages down
     BOOL m_bActive = FALSE;
     std::int64_t m_timerStart = 0; // clock seconds when the running timer started, 0 when none
     UINT m_nTimerId = 0;
