@@ -4,7 +4,13 @@
 #include <tavik/MainFrame.h>
 
 #include <tavik/AutomationMsgDlg.h>
+#include <tavik/BrickListCtrl.h>
 #include <tavik/Events.h>
+#include <tavik/RunImageView.h>
+#include <tavik/RunTimePanes.h>
+#include <tavik/TaskListBox.h>
+#include <tavik/TaskView.h>
+#include <tavik/ZQESDView.h>
 #include <tavik/ScriptDialogs.h>
 #include <tavik/TavikApp.h>
 #include <tavik/TavikDoc.h>
@@ -175,6 +181,24 @@ void CMainFrame::ClearValueRange()
     ui::sendMessage(this, kValueRange, 3, 0);
 }
 
+void CMainFrame::OnPlateRemoved(const std::string& plate, const std::string& run)
+{
+    std::string lastPlate, lastRun;
+    CTavikDoc::GetLastPlateRun(&lastPlate, &lastRun);
+    if (plate.empty() || plate != lastPlate || run != lastRun)
+        return;
+    if (m_pDoc)
+        m_pDoc->SetRunTitle(nullptr, nullptr);
+    if (m_pRunImageView && m_pRunImageView->GetBrickCtrl())
+        m_pRunImageView->GetBrickCtrl()->ResetData(TRUE, TRUE);
+    if (m_panes.m_pSampleView)
+        m_panes.m_pSampleView->SetDisplayState(IDS_NO_RUNNING_SAMPLES, -1);
+    if (m_pTaskView)
+        m_pTaskView->GetTaskList()->Reset();
+    if (CLastRunRecord* record = CTavikDoc::GetLastRunRecord())
+        record->Clear();
+}
+
 void CMainFrame::bindFrameMessages()
 {
     m_timer.SetOwner(this, kMainTimerEvent);
@@ -193,6 +217,12 @@ void CMainFrame::bindFrameMessages()
     ui::onMessage(this, kValueRange, [this](WPARAM kind, LPARAM values) {
         if (!m_bDestroying && m_panes.m_pStatusBar)
             m_panes.m_pStatusBar->ShowValueRange(int(kind), reinterpret_cast<const void*>(values));
+        return LRESULT(0);
+    });
+    // The plate set-up removed a plate or run: when it was the last run, nothing of it stays shown.
+    ui::onMessage(this, kPlateRemoved, [this](WPARAM plateText, LPARAM runText) {
+        OnPlateRemoved(plateText ? reinterpret_cast<const char*>(plateText) : "",
+                       runText ? reinterpret_cast<const char*>(runText) : "");
         return LRESULT(0);
     });
     // A plate file could not be read: the box, then the start-up picture's time goes on.

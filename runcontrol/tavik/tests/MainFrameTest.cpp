@@ -15,6 +15,7 @@
 #include <tavik/ScriptDialogs.h>
 #include <tavik/SftTabs.h>
 #include <tavik/TaskListBox.h>
+#include <tavik/TavikGraphView.h>
 #include <tavik/TaskView.h>
 #include <tavik/TavikApp.h>
 #include <tavik/TavikDoc.h>
@@ -700,4 +701,32 @@ TEST_F(MainFrameWindow, TheAutomationItemSwitchesRemoteControlOffAndOn)
     EXPECT_TRUE(CTavikApp::m_static_bRemoteControl);
     EXPECT_EQ(itemText(), "Automation  ON");
     EXPECT_FALSE(startButton->IsEnabled());
+}
+
+TEST_F(MainFrameWindow, RemovingTheLastRunsPlateClearsWhatIsShownOfIt)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CLastRunRecord* record = CTavikDoc::GetLastRunRecord();
+    ASSERT_NE(record, nullptr);
+    record->SetPlateRun("P1", "R1", "");
+    document->SetRunTitle("P1", "R1");
+    ASSERT_NE(document->GetShownTitle().find("P1R1"), std::string::npos);
+
+    struct Case {
+        const char* plate;
+        const char* run;
+        bool cleared;
+    } cases[] = {{"P2", "R1", false}, {"P1", "R2", false}, {"P1", "R1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.plate) + c.run);
+        ui::sendMessage(frame, CMainFrame::kPlateRemoved, reinterpret_cast<WPARAM>(c.plate),
+                        reinterpret_cast<LPARAM>(c.run));
+        std::string plate;
+        record->GetPlateRun(&plate, nullptr, nullptr);
+        EXPECT_EQ(plate, c.cleared ? "" : "P1");
+        EXPECT_EQ(document->GetShownTitle().find("P1R1") == std::string::npos, c.cleared);
+    }
+    ASSERT_NE(frame->GetSampleView()->GetGraphView(), nullptr);
+    EXPECT_EQ(frame->GetSampleView()->GetGraphView()->m_csMessage, "No running samples.");
 }

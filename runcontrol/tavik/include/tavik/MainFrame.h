@@ -47,6 +47,7 @@ public:
     static constexpr int kReservedHeight = 27;
     /// Messages other parts of the program send the frame.
     static constexpr UINT kAutomationText = 0x433; ///< wParam the box's flags, lParam the text
+    static constexpr UINT kPlateRemoved = 0x434; ///< wParam the plate ID, lParam the run ID
     static constexpr UINT kPlateFileError = 0x436; ///< wParam the text
     static constexpr UINT kValueRange = 0x83E; ///< wParam the kind, lParam the two values
     static constexpr UINT kInjectionExpired = 0x840;
@@ -213,6 +214,9 @@ public:
     void StopTimer(UINT id);
     void OnTimer(UINT id);
     void OnActivate(BOOL active);
+    /// The plate set-up removed plate and run (0x434): the last run's title, bricks, sample-data
+    /// view, task list marks and record are cleared; any other plate changes nothing.
+    void OnPlateRemoved(const std::string& plate, const std::string& run);
     UINT GetTimerId() const { return m_nTimerId; }
 
 private:
