@@ -5,6 +5,7 @@
 #include <tavik/BaseColorDlg.h>
 #include <tavik/BaseColorMoreDlg.h>
 #include <tavik/BrickListCtrl.h>
+#include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/ExtraParDlg.h>
 #include <tavik/HistoryList.h>
 #include <tavik/MacrosAndApps.h>
@@ -108,6 +109,7 @@ int CMainFrame::OnCreate()
     // The settings dialogs the run document and the task list use, made once.
     m_pExtraParDlg = std::make_unique<CExtraParDlg>(nullptr, this);
     m_pSleepParDlg = std::make_unique<CSleepParDlg>(nullptr);
+    m_pElectrophrgrmDlg = std::make_unique<CElectrophrgrmDlg>(m_preferences);
     if (!m_pDoc || !m_pDoc->Initialize())
         return -1;
     // The start-up dry run of every protocol runs before any page exists, as without windows.

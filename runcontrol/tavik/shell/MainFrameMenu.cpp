@@ -7,6 +7,7 @@
 #include <tavik/AddTools.h>
 #include <tavik/BaseColorMoreDlg.h>
 #include <tavik/BrickListCtrl.h>
+#include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/RunImageView.h>
 #include <tavik/ShellStrings.h>
 #include <tavik/TaskView.h>
@@ -37,6 +38,7 @@ void CMainFrame::CreateMainMenu()
     bar->Append(view, "&View");
     auto* options = new wxMenu;
     options->Append(ui::wxIdOf(kCmdRunImageAttributes), "Run &Image Attributes...\tF2");
+    options->Append(ui::wxIdOf(kCmdElectropherogramAttributes), "&Electropherogram Attributes...\tF4");
     if (CTavikApp::m_static_bAutomation)
         options->Append(ui::wxIdOf(kCmdRemoteControl), wxString::FromUTF8(RemoteControlItemText()));
     bar->Append(options, "&Options");
@@ -64,6 +66,9 @@ void CMainFrame::CreateMainMenu()
         wxEVT_MENU, [this](wxCommandEvent&) { OnRunImageAttributes(); }, ui::wxIdOf(kCmdRunImageAttributes));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, ui::wxIdOf(kCmdAbout));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnElectropherogramAttributes(); },
+        ui::wxIdOf(kCmdElectropherogramAttributes));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnRemoteControlToggle(); }, ui::wxIdOf(kCmdRemoteControl));
     Bind(
@@ -127,6 +132,15 @@ void CMainFrame::OnRemoteControlToggle()
         box->SetAutomationMode(on);
     if (!on)
         ShowAutomationMessage(FALSE, nullptr);
+}
+
+void CMainFrame::OnElectropherogramAttributes()
+{
+    if (!m_pElectrophrgrmDlg)
+        return;
+    if (m_pElectrophrgrmDlg->DoModal() == IDOK && m_panes.m_pSampleView)
+        m_panes.m_pSampleView->ReloadCapillary();
+    ShowTabPage();
 }
 
 void CMainFrame::OnRunImageAttributes()

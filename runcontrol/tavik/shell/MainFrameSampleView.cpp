@@ -3,13 +3,18 @@
 #include <tavik/MainFrame.h>
 
 #include <tavik/BaseColorMoreDlg.h>
+#include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/RunImageView.h>
 #include <tavik/TavikDoc.h>
+#include <tavik/TavikGraphView.h>
 #include <tavik/ZQESDView.h>
 
 void CMainFrame::connectSampleView(CZQESDView* sample)
 {
     sample->m_pRunImageParameters = m_pBaseColorMoreDlg.get();
+    // The graph keeps to the intensity range of the electropherogram attributes.
+    if (sample->GetGraphView() && m_pElectrophrgrmDlg)
+        sample->GetGraphView()->m_pRange = &m_pElectrophrgrmDlg->GetRange();
     sample->onNoRunningSamples = [this](int mode) {
         // The samples ended: a cleared run also loses its title, and the label its sample name.
         if (mode == 1 && m_pDoc)

@@ -5,6 +5,7 @@
 #include <tavik/AboutDlg.h>
 #include <tavik/AddTools.h>
 #include <tavik/AutomationMsgDlg.h>
+#include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/ExtraParDlg.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/OverrideDlg.h>
@@ -729,4 +730,23 @@ TEST_F(MainFrameWindow, RemovingTheLastRunsPlateClearsWhatIsShownOfIt)
     }
     ASSERT_NE(frame->GetSampleView()->GetGraphView(), nullptr);
     EXPECT_EQ(frame->GetSampleView()->GetGraphView()->m_csMessage, "No running samples.");
+}
+
+TEST_F(MainFrameWindow, TheElectropherogramAttributesKeepTheGraphsRange)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CElectrophrgrmDlg* dialog = frame->GetElectrophrgrmDlg();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(frame->GetSampleView()->GetGraphView(), nullptr);
+    EXPECT_EQ(frame->GetSampleView()->GetGraphView()->m_pRange, &dialog->GetRange());
+    bool seen = false;
+    new WhenShown<CElectrophrgrmDlg>([&](CElectrophrgrmDlg* shown) {
+        seen = true;
+        EXPECT_EQ(shown, dialog);
+        shown->EndDialog(IDCANCEL);
+    });
+    wxCommandEvent command(wxEVT_MENU, ui::wxIdOf(CMainFrame::kCmdElectropherogramAttributes));
+    frame->ProcessWindowEvent(command);
+    EXPECT_TRUE(seen);
 }

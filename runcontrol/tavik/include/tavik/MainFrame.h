@@ -26,6 +26,7 @@
 class CAutomationMsgDlg;
 class CBaseColorDlg;
 class CBaseColorMoreDlg;
+class CElectrophrgrmDlg;
 class CExtraParDlg;
 class CPelixLinkState;
 class COverrideDlg;
@@ -57,6 +58,7 @@ public:
         kCmdExit = 57665,
         kCmdRefreshScreen = 32811,
         kCmdRunImageAttributes = 32810,
+        kCmdElectropherogramAttributes = 32820,
         kCmdAbout = 57664,
         kCmdRemoteControl = 32802, // automation mode only
     };
@@ -185,6 +187,9 @@ public:
     /// traces' switches changed, the shown electropherogram follow.
     void OnRunImageAttributes();
     CBaseColorMoreDlg* GetBaseColorMoreDlg() const { return m_pBaseColorMoreDlg.get(); }
+    /// "Electropherogram Attributes": on OK the shown electropherogram is loaded again in the range.
+    void OnElectropherogramAttributes();
+    CElectrophrgrmDlg* GetElectrophrgrmDlg() const { return m_pElectrophrgrmDlg.get(); }
     /// The Automation item: remote control off or on again. Off gives the operator the task
     /// view's buttons and the plate catalog's back and closes the waiting notice.
     void OnRemoteControlToggle();
@@ -266,6 +271,7 @@ private:
     std::unique_ptr<CSleepParDlg> m_pSleepParDlg;
     std::unique_ptr<CBaseColorDlg> m_pBaseColorDlg;
     std::unique_ptr<CBaseColorMoreDlg> m_pBaseColorMoreDlg;
+    std::unique_ptr<CElectrophrgrmDlg> m_pElectrophrgrmDlg;
     std::unique_ptr<COverrideDlg> m_pOverrideDlg;
 
     BOOL m_bDestroying = FALSE; // the destructor takes the pages down
