@@ -6,8 +6,11 @@
 #include <tavik/AboutDlg.h>
 #include <tavik/AddTools.h>
 #include <tavik/BaseColorMoreDlg.h>
+#include <tavik/BaseCallingDlg.h>
 #include <tavik/BrickListCtrl.h>
 #include <tavik/ElectrophrgrmDlg.h>
+#include <tavik/MacrosAndApps.h>
+#include <tavik/ProtocolOptions.h>
 #include <tavik/RunImageView.h>
 #include <tavik/ShellStrings.h>
 #include <tavik/TaskView.h>
@@ -15,6 +18,7 @@
 #include <tavik/ZQESDView.h>
 
 #include <platewise/PlateCatalogBox.h>
+#include <platewise/PlateSettings.h>
 #include <ui/DialogTemplate.h>
 
 #include <wx/menu.h>
@@ -42,6 +46,9 @@ void CMainFrame::CreateMainMenu()
     if (CTavikApp::m_static_bAutomation)
         options->Append(ui::wxIdOf(kCmdRemoteControl), wxString::FromUTF8(RemoteControlItemText()));
     bar->Append(options, "&Options");
+    auto* configure = new wxMenu;
+    configure->AppendCheckItem(ui::wxIdOf(kCmdAutomaticBaseCalling), "&Automatic Base Calling...\tF8");
+    bar->Append(configure, "&Configure");
     bar->Append(new wxMenu, kToolsTitle);
     auto* help = new wxMenu;
     help->Append(ui::wxIdOf(kCmdAbout),
@@ -66,6 +73,18 @@ void CMainFrame::CreateMainMenu()
         wxEVT_MENU, [this](wxCommandEvent&) { OnRunImageAttributes(); }, ui::wxIdOf(kCmdRunImageAttributes));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, ui::wxIdOf(kCmdAbout));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnAutomaticBaseCalling(); },
+        ui::wxIdOf(kCmdAutomaticBaseCalling));
+    Bind(
+        wxEVT_UPDATE_UI,
+        [](wxUpdateUIEvent& event) {
+            // Genotyping and plate-set applications call no bases.
+            const bool sequencing = !CMacrosAndApps::IsGenotypingOrSnp();
+            event.Enable(sequencing);
+            event.Check(sequencing && CProtocolOptions::Get().m_BaseCallOptions.m_bAutomaticBaseCalling);
+        },
+        ui::wxIdOf(kCmdAutomaticBaseCalling));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnElectropherogramAttributes(); },
         ui::wxIdOf(kCmdElectropherogramAttributes));
@@ -132,6 +151,19 @@ void CMainFrame::OnRemoteControlToggle()
         box->SetAutomationMode(on);
     if (!on)
         ShowAutomationMessage(FALSE, nullptr);
+}
+
+void CMainFrame::OnAutomaticBaseCalling()
+{
+    CProtocolOptions& options = CProtocolOptions::Get();
+    CPlateParamSettings::CIniAttributes& shared = CPlateParamSettings::m_static_IniAttributes;
+    CBaseCallingDlg dialog(options, this);
+    dialog.SetBaseCallerList(shared.m_csBaseCallerNames);
+    dialog.m_csBaseCaller = shared.m_csDefaultBaseCaller;
+    if (dialog.DoModal() != IDOK)
+        return;
+    options.m_BaseCallOptions = static_cast<const CBaseCallOptions&>(dialog);
+    shared.m_csDefaultBaseCaller = dialog.m_csBaseCaller;
 }
 
 void CMainFrame::OnElectropherogramAttributes()

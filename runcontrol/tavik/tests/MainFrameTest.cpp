@@ -2,6 +2,7 @@
 // instrument it finds, the tab strip at its bottom and its pages, the tab rules, closing, and a
 // later start meeting the running copy.
 #include <tavik/MainFrame.h>
+#include <tavik/BaseCallingDlg.h>
 #include <tavik/AboutDlg.h>
 #include <tavik/AddTools.h>
 #include <tavik/AutomationMsgDlg.h>
@@ -749,4 +750,43 @@ TEST_F(MainFrameWindow, TheElectropherogramAttributesKeepTheGraphsRange)
     wxCommandEvent command(wxEVT_MENU, ui::wxIdOf(CMainFrame::kCmdElectropherogramAttributes));
     frame->ProcessWindowEvent(command);
     EXPECT_TRUE(seen);
+}
+
+TEST_F(MainFrameWindow, AutomaticBaseCallingTakesTheDialogsOptionsOnOK)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    const int id = ui::wxIdOf(CMainFrame::kCmdAutomaticBaseCalling);
+    const auto checked = [&] {
+        wxUpdateUIEvent update(id);
+        frame->ProcessWindowEvent(update);
+        EXPECT_TRUE(update.GetEnabled()); // a sequencing application
+        return update.GetChecked();
+    };
+    CPlateParamSettings::m_static_IniAttributes.m_csBaseCallerNames = {"", "Caller A", "Caller B"};
+    CPlateParamSettings::m_static_IniAttributes.m_csDefaultBaseCaller = "Caller A";
+    CProtocolOptions::Get().m_BaseCallOptions.m_bAutomaticBaseCalling = 1;
+    EXPECT_TRUE(checked());
+
+    struct Case {
+        int answer;
+        bool automatic;
+        const char* caller;
+    } cases[] = {{IDCANCEL, true, "Caller A"}, {IDOK, false, "Caller B"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        bool seen = false;
+        new WhenShown<CBaseCallingDlg>([&](CBaseCallingDlg* dialog) {
+            seen = true;
+            EXPECT_EQ(dialog->m_csBaseCaller, "Caller A");
+            dialog->m_bAutomaticBaseCalling = 0;
+            dialog->m_csBaseCaller = "Caller B";
+            dialog->EndDialog(c.answer);
+        });
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(checked(), c.automatic);
+        EXPECT_EQ(CPlateParamSettings::m_static_IniAttributes.m_csDefaultBaseCaller, c.caller);
+    }
 }

@@ -59,6 +59,7 @@ public:
         kCmdRefreshScreen = 32811,
         kCmdRunImageAttributes = 32810,
         kCmdElectropherogramAttributes = 32820,
+        kCmdAutomaticBaseCalling = 32837,
         kCmdAbout = 57664,
         kCmdRemoteControl = 32802, // automation mode only
     };
@@ -190,6 +191,9 @@ public:
     /// "Electropherogram Attributes": on OK the shown electropherogram is loaded again in the range.
     void OnElectropherogramAttributes();
     CElectrophrgrmDlg* GetElectrophrgrmDlg() const { return m_pElectrophrgrmDlg.get(); }
+    /// "Automatic Base Calling": the program's options and the plate set-up's default base caller
+    /// take the dialog's on OK.
+    void OnAutomaticBaseCalling();
     /// The Automation item: remote control off or on again. Off gives the operator the task
     /// view's buttons and the plate catalog's back and closes the waiting notice.
     void OnRemoteControlToggle();
