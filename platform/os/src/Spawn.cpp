@@ -35,10 +35,16 @@ public:
                 return rc;
         }
         if (options.nullInput) {
-            if (int rc = posix_spawn_file_actions_init(&m_actions); rc != 0)
+            if (int rc = initActions(); rc != 0)
                 return rc;
-            m_hasActions = true;
             if (int rc = posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0); rc != 0)
+                return rc;
+        }
+        if (!options.workingDirectory.empty()) {
+            if (int rc = initActions(); rc != 0)
+                return rc;
+            if (int rc = posix_spawn_file_actions_addchdir_np(&m_actions, options.workingDirectory.c_str());
+                rc != 0)
                 return rc;
         }
         return 0;
@@ -48,6 +54,16 @@ public:
     const posix_spawn_file_actions_t* actions() const { return m_hasActions ? &m_actions : nullptr; }
 
 private:
+    int initActions()
+    {
+        if (m_hasActions)
+            return 0;
+        if (int rc = posix_spawn_file_actions_init(&m_actions); rc != 0)
+            return rc;
+        m_hasActions = true;
+        return 0;
+    }
+
     posix_spawnattr_t m_attr{};
     posix_spawn_file_actions_t m_actions{};
     bool m_hasAttr = false;

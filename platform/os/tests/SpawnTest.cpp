@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -92,6 +93,27 @@ TEST(Spawn, OptionsGiveASessionOfItsOwnAndAnEmptyInput)
         text << std::ifstream(out).rdbuf();
         EXPECT_EQ(text.str(), c.expected);
     }
+}
+
+TEST(Spawn, AWorkingFolderIsWhereTheProgramStarts)
+{
+    testkit::TempRoot root;
+    std::filesystem::create_directories(root / "work dir");
+    const std::string out = (root / "pwd.txt").string();
+    os::SpawnOptions options;
+    options.workingDirectory = (root / "work dir").string();
+    const pid_t pid = os::spawnProcess("/bin/sh", {"sh", "-c", "pwd -P > \"$0\"", out}, options);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(reap(pid), 0);
+    std::stringstream text;
+    text << std::ifstream(out).rdbuf();
+    EXPECT_EQ(text.str(), std::filesystem::canonical(root / "work dir").string() + "\n");
+
+    // A folder that does not exist stops the start, as a missing program does.
+    options.workingDirectory = (root / "missing").string();
+    errno = 0;
+    EXPECT_EQ(os::spawnProcess("/bin/sh", {"sh", "-c", "exit 0"}, options), -1);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 
 #include <tavik/BaseCallSpooler.h>
 #include <tavik/BaseColorDlg.h>
+#include <tavik/BaseColorMoreDlg.h>
 #include <tavik/BrickListCtrl.h>
+#include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/ExtraParDlg.h>
 #include <tavik/HistoryList.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/OverrideDlg.h>
+#include <tavik/PelixLinkState.h>
 #include <tavik/ParameterViews.h>
 #include <tavik/RunImageParameters.h>
 #include <tavik/RunImageView.h>
@@ -22,8 +25,10 @@
 #include <tavik/TavikStatusBar.h>
 #include <tavik/ZQESDView.h>
 
+#include <platewise/ChemistryBox.h>
 #include <platewise/Messages.h>
 #include <platewise/PlateCatalogBox.h>
+#include <platewise/SplashWnd.h>
 #include <sampleio/CapNaming.h>
 #include <scanlink/Zqipc.h>
 #include <ui/MessageBox.h>
@@ -46,23 +51,34 @@ CMainFrame::CMainFrame(CTavikDoc* document)
         onSize();
     });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) { onClose(event); });
+    bindFrameMessages();
 }
 
 CMainFrame::~CMainFrame()
 {
     m_pStatus.reset();
+    // The link's thread ends before the windows its posts reach.
+    stopLink();
+    ShowAutomationMessage(FALSE, nullptr);
     if (CTavikDoc::GetTaskView() == this)
         CTavikDoc::SetViews(nullptr);
-    // The child windows go after this frame, and the toplevel window's end takes the focus from
-    // the field that holds it: neither the plate page's messages nor a parameter field's focus
-    // change may reach the frame then.
+    // The pages go while the frame is whole: a page losing the focus on its way out still calls
+    // the frame (the value-range pane), which must not reach a frame already taken apart; nor may
+    // the plate page's messages reach it afterwards.
     platewise::setMainWindowSender({});
-    if (m_pTaskView) {
-        if (m_pTaskView->GetRunPage())
-            m_pTaskView->GetRunPage()->DetachViews();
-        if (m_pTaskView->GetSleepPage())
-            m_pTaskView->GetSleepPage()->DetachViews();
-    }
+    m_bDestroying = TRUE;
+    const std::array<wxWindow*, 4> all = pages();
+    for (auto page = all.rbegin(); page != all.rend(); ++page) // the sample-data view first
+        if (*page)
+            (*page)->Destroy();
+    m_pPlatePage = nullptr;
+    m_pPlateSplitter = nullptr;
+    m_pCatalogView = nullptr;
+    m_pParamView = nullptr;
+    m_pButtonBar = nullptr;
+    m_pTaskView = nullptr;
+    m_pRunImageView = nullptr;
+    m_panes.m_pSampleView = nullptr;
 }
 
 BOOL CMainFrame::IdentifyInstrument()
@@ -77,6 +93,11 @@ BOOL CMainFrame::IdentifyInstrument()
         ShowMessage(m_instrument.error, MB_OK | MB_ICONSTOP, 1);
         return FALSE;
     }
+    // The chemistries offered are those the instrument's lasers can run.
+    if (!CChemistryBox::SetLaserModeFilter(m_instrument.laserMode.c_str())) {
+        ShowMessage(tavik::kInstrumentMessage, MB_OK | MB_ICONSTOP, 1);
+        return FALSE;
+    }
     CSampleioNaming::SetInstrumentType(static_cast<CInstrumentType>(m_instrument.type));
     return CTavikDoc::ReadInstalledArrays(m_instrument.type, CTavikDoc::GetDataSystemPath() + "Corvex.ini") !=
            0;
@@ -84,6 +105,7 @@ BOOL CMainFrame::IdentifyInstrument()
 
 int CMainFrame::OnCreate()
 {
+    CSplashWnd::ShowSplashScreen(this);
     m_preferences = CTavikDoc::GetDataSystemPath() + "Preferences.ini";
     m_startSettings = tavik::readFrameStartSettings(m_preferences);
     if (!IdentifyInstrument())
@@ -94,6 +116,7 @@ int CMainFrame::OnCreate()
     // The settings dialogs the run document and the task list use, made once.
     m_pExtraParDlg = std::make_unique<CExtraParDlg>(nullptr, this);
     m_pSleepParDlg = std::make_unique<CSleepParDlg>(nullptr);
+    m_pElectrophrgrmDlg = std::make_unique<CElectrophrgrmDlg>(m_preferences);
     // The plate set-up page's catalog and chemistry boxes exist before the run document restores
     // its application into them.
     if (!createPlatePage())
@@ -103,10 +126,12 @@ int CMainFrame::OnCreate()
     initialUpdatePlatePage();
     // The start-up dry run of every protocol runs before any page exists, as without windows.
     CTavikDoc::SetViews(this);
+    createLink();
 
     m_pOverrideDlg = std::make_unique<COverrideDlg>(CMacrosAndApps::GetProtocolCount());
     m_pOverrideDlg->AllocateSelections();
     createStatusBar();
+    CreateMainMenu();
     CreateTabControl(TRUE);
     SetTitle(wxString::FromUTF8(GetFrameTitle()));
     return 0;
@@ -220,6 +245,10 @@ void CMainFrame::CreateTabPage(int tab)
         }
         m_pBaseColorDlg = std::make_unique<CBaseColorDlg>(CMacrosAndApps::GetApplicationType());
         ApplyBaseColors();
+        // The run image attributes reach the bricks as they load, and set the refresh interval.
+        m_pBaseColorMoreDlg = std::make_unique<CBaseColorMoreDlg>(nullptr, this);
+        if (m_panes.m_pSampleView)
+            connectSampleView(m_panes.m_pSampleView);
     }
     if (tab >= 0 && tab < kTabCount)
         m_bTabCreated[tab] = TRUE;
@@ -394,14 +423,6 @@ std::string CMainFrame::GetActivityLogRow(int row)
 std::string CMainFrame::GetNewRunID()
 {
     return m_pTaskView ? m_pTaskView->GetNewRunID() : std::string();
-}
-
-int CMainFrame::ShowMessage(const std::string& text, unsigned flags, int severity)
-{
-    // Remote control answers messages itself; information is not worth a box there.
-    if (IsRemoteControl() && severity == 0)
-        return IDOK;
-    return AfxMessageBox(text.c_str(), flags);
 }
 
 BOOL CMainFrame::IsRemoteControl()

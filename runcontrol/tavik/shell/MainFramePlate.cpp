@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr UINT kValueRangeMessage = 0x83E;
 constexpr UINT kShowPlatePageMessage = 0x83F;
 /// The catalog list's width when the page is made; the parameter view takes the rest.
 constexpr int kCatalogWidth = 130;
@@ -61,7 +60,7 @@ BOOL CMainFrame::createPlatePage()
     m_pParamView->SetFrameWnd(this);
     m_pParamView->SetItemListView(m_pCatalogView);
     m_pParamView->SetButtonView(m_pButtonBar);
-    m_pParamView->SetMessage(CPlateParamView::UPDATE_VALUE_RANGE_PANE, kValueRangeMessage);
+    m_pParamView->SetMessage(CPlateParamView::UPDATE_VALUE_RANGE_PANE, kValueRange);
     m_pParamView->SetMessage(CPlateParamView::SHOW_PLATE_SETUP_PAGE, kShowPlatePageMessage);
     m_pPlatePage->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
@@ -119,15 +118,8 @@ CPlateCatalogBoxTavik* CMainFrame::GetCatalogBox() const
 
 void CMainFrame::bindPlateMessages()
 {
-    ui::onMessage(this, platewise::kMsgAutomationText, [this](WPARAM flags, LPARAM text) {
-        // In automation the plate library's messages are the remote client's fatal errors.
-        const std::string message = text ? reinterpret_cast<const char*>(text) : "";
-        if (m_pStatus)
-            m_pStatus->FatalError(message);
-        else
-            ShowMessage(message, unsigned(flags), 1);
-        return LRESULT(0);
-    });
+    // The plate library's messages in automation (0x433) are served with the frame's other
+    // messages: the remote client's notices.
     ui::onMessage(this, kShowPlatePageMessage, [this](WPARAM, LPARAM) {
         // A value the parameter view refused is shown on its page; a plate selection that led
         // there (an imported sheet) ends first.

@@ -42,6 +42,7 @@ void CMainFrame::bindRemoteMessages()
         return LRESULT(0);
     });
     ui::onMessage(this, CTavikStatus::kRemoteAnswer, [](WPARAM answer, LPARAM) {
+        ShowAutomationMessage(FALSE, nullptr);
         if (CEventInOut* event = CEventInOut::FindEvent(CEventInOut::kRunId))
             event->OnError(-1, -1, static_cast<int>(answer));
         return LRESULT(0);

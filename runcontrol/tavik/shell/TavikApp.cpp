@@ -8,6 +8,7 @@
 #include <os/NamedObjects.h>
 #include <platewise/PlateCatalogBox.h>
 #include <ui/EndSignals.h>
+#include <platewise/SplashWnd.h>
 #include <ui/MessageBox.h>
 
 namespace {
@@ -111,6 +112,8 @@ BOOL CTavikApp::InitInstance(const std::vector<std::string>& args)
         CPlateCatalogBoxTavik::SetAutomation(1);
     }
 
+    // The start-up picture shows while the frame starts; a key or click ends it sooner.
+    CSplashWnd::EnableSplashScreen(TRUE);
     m_document = std::make_unique<CTavikDoc>();
     auto* frame = new CMainFrame(m_document.get());
     if (frame->OnCreate() != 0) {
@@ -120,6 +123,8 @@ BOOL CTavikApp::InitInstance(const std::vector<std::string>& args)
     m_frame = frame;
     SetTopWindow(frame);
     frame->Show();
+    // Shown: the scan controller link may post to it from here on.
+    frame->ActivateLink();
     frame->CompleteStartup();
 
     m_instance = std::make_unique<os::InstanceSocket>();

@@ -2,14 +2,22 @@
 // instrument it finds, the tab strip at its bottom and its pages, the tab rules, closing, and a
 // later start meeting the running copy.
 #include <tavik/MainFrame.h>
+#include <tavik/BaseCallingDlg.h>
+#include <tavik/AboutDlg.h>
+#include <tavik/AddTools.h>
+#include <tavik/AutomationMsgDlg.h>
+#include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/ExtraParDlg.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/OverrideDlg.h>
+#include <tavik/PelixLinkState.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/RunImageView.h>
 #include <tavik/RunTimePanes.h>
+#include <tavik/ScriptDialogs.h>
 #include <tavik/SftTabs.h>
 #include <tavik/TaskListBox.h>
+#include <tavik/TavikGraphView.h>
 #include <tavik/TaskView.h>
 #include <tavik/TavikApp.h>
 #include <tavik/TavikDoc.h>
@@ -18,22 +26,28 @@
 
 #include "WhenShown.h"
 
+#include <os/Clock.h>
 #include <os/InstanceSocket.h>
 #include <os/Profile.h>
 #include <os/Registry.h>
 #include <os/Regstore.h>
 #include <platewise/PlateSettings.h>
+#include <platewise/SplashWnd.h>
 #include <remotelink/TavikRemoteBase.h>
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
 #include <testkit/TempRoot.h>
+#include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
+#include <ui/Message.h>
 
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <functional>
@@ -355,4 +369,424 @@ TEST_F(MainFrameWindow, UnderAutomationARemoteClientListsTasksAndItsCommandsReac
     EXPECT_EQ(begun.notices[0].kind, NoticeKind::CommandSuccessful);
     frame->RemoteWaitFailed();
     EXPECT_TRUE(pumpUntil([&] { return !frame->IsRemoteWaiting(); }));
+}
+
+TEST_F(MainFrameWindow, UnderRemoteControlMessagesBecomeNoticesAndAnInterventionWaitsInANotice)
+{
+    using namespace remotelink;
+    setIdentifier("ZQ01");
+    CTavikApp::m_static_bRemoteControl = TRUE;
+    struct Restore {
+        ~Restore() { CTavikApp::m_static_bRemoteControl = FALSE; }
+    } restore;
+    ASSERT_EQ(start(), 0);
+    ASSERT_NE(frame->GetRemoteStatus(), nullptr);
+    const auto notices = [] {
+        RemoteRequest request;
+        RemoteReply reply;
+        std::string error;
+        EXPECT_TRUE(callTavik(request, &reply, &error)) << error;
+        return reply.notices;
+    };
+    (void)notices(); // start-up's own notices, if any
+
+    struct Case {
+        const char* text;
+        unsigned flags;
+        int severity;
+        int returned;
+        int notice; // a NoticeKind, 0 for none
+    } cases[] = {
+        {"just so you know", MB_OK, 0, -1, 0},
+        {"the lid is open", MB_OK | MB_ICONSTOP, 1, IDOK, int(NoticeKind::FatalError)},
+        {"running warm", MB_OK, -1, IDOK, int(NoticeKind::Warning)},
+        {"other severity", MB_OK, 2, IDOK, 0},
+        {"Array error\nreplace it", MB_ABORTRETRYIGNORE | MB_ICONSTOP, 1, IDOK,
+         int(NoticeKind::UserInterventionError)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(frame->ShowMessage(c.text, c.flags, c.severity), c.returned);
+        const std::vector<RemoteNotice> got = notices();
+        if (c.notice == 0) {
+            EXPECT_TRUE(got.empty());
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(int(got[0].kind), c.notice);
+        EXPECT_EQ(got[0].text, c.text);
+    }
+    EXPECT_TRUE(messages.empty()) << "no box under remote control";
+
+    // The intervention left the waiting notice, its text on one line; a second one keeps it.
+    CAutomationMsgDlg* notice = CMainFrame::GetAutomationMessage();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetText(), "Array error replace it");
+    frame->ShowMessage("Second error", MB_ABORTRETRYIGNORE, 1);
+    const std::vector<RemoteNotice> second = notices();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].kind, NoticeKind::UserInterventionError);
+    EXPECT_EQ(CMainFrame::GetAutomationMessage(), notice);
+    EXPECT_EQ(notice->GetText(), "Array error replace it");
+    pump();
+    auto* edit = dynamic_cast<wxTextCtrl*>(notice->GetDlgItem(CAutomationMsgDlg::IDC_MESSAGE));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetValue(), "Array error replace it");
+    EXPECT_TRUE(notice->IsShown());
+    expectLegible(notice);
+    capture(notice).SaveFile(screenshotFolder() + "/MainFrameWindow.AutomationMessage.png",
+                             wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(CAutomationMsgDlg::OneLine("a\nb\x10"
+                                         "c"),
+              "a b c");
+
+    // The client's answer closes it.
+    ui::postMessage(frame, CTavikStatus::kRemoteAnswer, 3);
+    pump();
+    EXPECT_EQ(CMainFrame::GetAutomationMessage(), nullptr);
+
+    // A message the plate set-up would have shown reaches the client as a fatal error.
+    const char* text = "Plate file damaged";
+    ui::sendMessage(frame, CMainFrame::kAutomationText, MB_OK, reinterpret_cast<LPARAM>(text));
+    const std::vector<RemoteNotice> got = notices();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, NoticeKind::FatalError);
+    EXPECT_EQ(got[0].text, text);
+}
+
+TEST_F(MainFrameWindow, TimersWaitForTheOperatorAndTheInjectionTimeRunsOut)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    os::ManualClock clock;
+    os::setClock(&clock);
+    struct Restore {
+        ~Restore() { os::setClock(nullptr); }
+    } restore;
+    ASSERT_EQ(CProtocolOptions::Get().m_nInjectionTimeout, 15);
+
+    // The countdown flashes while time is left and ends once the option's minutes have passed.
+    frame->StartMainTimer(1, 500);
+    EXPECT_EQ(frame->GetTimerId(), 1u);
+    clock.advance(std::chrono::minutes(14));
+    frame->OnTimer(1);
+    EXPECT_EQ(CRepeatDialog::ms_nElapsedSeconds, 14 * 60);
+    EXPECT_EQ(frame->GetTimerId(), 1u);
+    clock.advance(std::chrono::minutes(1));
+    frame->OnTimer(1);
+    EXPECT_EQ(frame->GetTimerId(), 0u);
+    EXPECT_TRUE(messages.empty());
+
+    // The operator's return ends either timer and hands over to the run's event; without one the
+    // frame says so.
+    struct Case {
+        UINT timer;
+        const char* message;
+    } cases[] = {{1, "Error in the code (wrong type-cast)!"}, {2, "Error in the code (zero receiver)!"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timer);
+        messages.clear();
+        frame->StartMainTimer(int(c.timer), 500);
+        frame->OnActivate(FALSE);
+        EXPECT_EQ(frame->GetTimerId(), c.timer);
+        frame->OnActivate(TRUE);
+        EXPECT_EQ(frame->GetTimerId(), 0u);
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    }
+    // Activation without a running timer changes nothing.
+    messages.clear();
+    frame->OnActivate(TRUE);
+    EXPECT_TRUE(messages.empty());
+
+    // The parameter pages' value range reaches its status pane; the clock panes show the time.
+    CTavikStatusBar* bar = frame->GetTavikStatusBar();
+    ASSERT_NE(bar, nullptr);
+    frame->ShowValueRangeInt(5, -1);
+    EXPECT_EQ(bar->GetStatusText(CTavikStatusBar::kValueRangeField), " 5 - N/A");
+    frame->ShowValueRangeFloat(1.5f, 20.0f);
+    EXPECT_EQ(bar->GetStatusText(CTavikStatusBar::kValueRangeField), " 1.50 - 20.00");
+    captureWithStatusBar(frame).SaveFile(screenshotFolder() + "/MainFrameWindow.StatusBar.png",
+                                         wxBITMAP_TYPE_PNG);
+    frame->ClearValueRange();
+    EXPECT_EQ(bar->GetStatusText(CTavikStatusBar::kValueRangeField), "Value Range");
+    EXPECT_EQ(bar->GetStatusText(CTavikStatusBar::kTimeField).utf8_string().size(), 10u);
+    EXPECT_EQ(bar->GetStatusText(CTavikStatusBar::kDateField).utf8_string().size(), 8u);
+
+    // The injection time-out box comes from a posted message.
+    frame->PostInjectionTimeExpired("Sample Injection Time expired.\nStopped the protocol.", MB_ICONERROR);
+    EXPECT_TRUE(messages.empty());
+    pump();
+    EXPECT_EQ(messages, std::vector<std::string>{"Sample Injection Time expired.\nStopped the protocol."});
+}
+
+TEST_F(MainFrameWindow, TheToolsMenuFollowsTheProfile)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const int index = bar->FindMenu("Tools");
+    ASSERT_NE(index, wxNOT_FOUND);
+    wxMenu* tools = bar->GetMenu(std::size_t(index));
+    const auto items = [&] {
+        std::vector<std::string> texts;
+        for (wxMenuItem* item : tools->GetMenuItems())
+            texts.push_back(item->GetItemLabel().utf8_string() + (item->IsEnabled() ? "" : " (grayed)") +
+                            "#" + std::to_string(item->GetId()));
+        return texts;
+    };
+    // No list: one grayed item.
+    EXPECT_EQ(items(), std::vector<std::string>{"Tools List (grayed)#5000"});
+
+    const auto set = [](const char* key, const char* value) {
+        ASSERT_TRUE(WritePrivateProfileString("Tools", key, value, CAddTools::kProfile));
+    };
+    set("TotalTools", "2");
+    set("MenuName#0", "&Viewer");
+    set("MenuName#1", "Editor");
+    // Opened twice: the tools once, in index order.
+    CMainFrame::RebuildToolsMenu(bar);
+    CMainFrame::RebuildToolsMenu(bar);
+    EXPECT_EQ(items(), (std::vector<std::string>{"&Viewer#5000", "Editor#5001"}));
+    set("TotalTools", "0");
+    CMainFrame::RebuildToolsMenu(bar);
+    EXPECT_EQ(items(), std::vector<std::string>{"Tools List (grayed)#5000"});
+
+    // Without automation there is no Automation item.
+    EXPECT_EQ(bar->FindItem(ui::wxIdOf(CMainFrame::kCmdRemoteControl)), nullptr);
+    // A plate file that cannot be read is shown in a box.
+    const char* text = "Could not read the plate file";
+    ui::sendMessage(frame, CMainFrame::kPlateFileError, reinterpret_cast<WPARAM>(text));
+    EXPECT_EQ(messages, std::vector<std::string>{text});
+
+    // A menu bar without a Tools popup is left alone.
+    wxMenuBar other;
+    auto* file = new wxMenu;
+    file->Append(wxID_ANY, "One");
+    other.Append(file, "&File");
+    CMainFrame::RebuildToolsMenu(&other);
+    EXPECT_EQ(other.GetMenuCount(), 1u);
+    EXPECT_EQ(file->GetMenuItemCount(), 1u);
+    // Exit is refused under remote control.
+    wxUpdateUIEvent update(ui::wxIdOf(CMainFrame::kCmdExit));
+    CTavikApp::m_static_bRemoteControl = TRUE;
+    frame->ProcessWindowEvent(update);
+    CTavikApp::m_static_bRemoteControl = FALSE;
+    EXPECT_TRUE(update.GetSetEnabled());
+    EXPECT_FALSE(update.GetEnabled());
+}
+
+TEST_F(MainFrameWindow, TheAboutBoxNamesTheProgramItsBuildAndTheConfiguration)
+{
+    struct Case {
+        const char* baseCalling;
+        const char* instructions;
+        const char* joined;
+    } cases[] = {{"", "", ""},
+                 {"Base Calling V2", "", "Base Calling V2"},
+                 {"", "Tables 3", "Tables 3"},
+                 {"Base Calling V2", "Tables 3", "Base Calling V2\r\nTables 3"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CAboutDlg::ConfigurationVersions(c.baseCalling, c.instructions), c.joined);
+
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    document->m_csBaseCallingVersion = "Base Calling Version 2.1";
+    bool seen = false;
+    new WhenShown<CAboutDlg>([&](CAboutDlg* about) {
+        seen = true;
+        EXPECT_EQ(about->GetTitle(), "About Tavik");
+        EXPECT_EQ(about->GetDlgItemText(CAboutDlg::IDC_NAME), "Corvex Tavik 1.0");
+        EXPECT_EQ(about->GetDlgItemText(CAboutDlg::IDC_BUILD), "(Build 1.0.0.1)");
+        wxWindow* versions = about->GetDlgItem(CAboutDlg::IDC_VERSIONS);
+        ASSERT_NE(versions, nullptr);
+        EXPECT_TRUE(versions->IsShown());
+        EXPECT_EQ(about->GetDlgItemText(CAboutDlg::IDC_VERSIONS), "Base Calling Version 2.1");
+        expectLegible(about);
+        capture(about).SaveFile(screenshotFolder() + "/MainFrameWindow.About.png", wxBITMAP_TYPE_PNG);
+        about->EndDialog(IDOK);
+    });
+    wxCommandEvent command(wxEVT_MENU, ui::wxIdOf(CMainFrame::kCmdAbout));
+    frame->ProcessWindowEvent(command);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(MainFrameWindow, TheStartUpPictureShowsWhileTheFrameStartsAndWaitsDuringABox)
+{
+    setIdentifier("ZQ01");
+    CSplashWnd::EnableSplashScreen(TRUE);
+    struct Restore {
+        ~Restore()
+        {
+            CSplashWnd::HideSplashScreen();
+            CSplashWnd::EnableSplashScreen(FALSE);
+        }
+    } restore;
+    ASSERT_EQ(start(), 0);
+    CSplashWnd* splash = CSplashWnd::c_pSplashWnd;
+    ASSERT_NE(splash, nullptr);
+    splash->Raise();
+    pump();
+    capture(splash).SaveFile(screenshotFolder() + "/MainFrameWindow.Splash.png", wxBITMAP_TYPE_PNG);
+    // A box stops the picture's timer: the time left is kept for when it starts again.
+    frame->ShowMessage("Look here", MB_OK, 1);
+    EXPECT_EQ(messages, std::vector<std::string>{"Look here"});
+    EXPECT_GT(CSplashWnd::m_nTimerCountLeft, 0);
+    EXPECT_LE(CSplashWnd::m_nTimerCountLeft, CSplashWnd::kDurationMs);
+}
+
+TEST_F(MainFrameWindow, TheScanControllersAnnouncementStartsTheInquiryAndItsEndStopsStarts)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CPelixLinkState* link = frame->GetLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(CTavikDoc::GetLink(), link);
+    EXPECT_FALSE(link->IsPelixRunning());
+
+    // The scan controller's pipe answers inquiries.
+    int inquiries = 0;
+    TheScanlink().SetExchange([&](const SCAN_MSG& request, SCAN_MSG& reply) {
+        inquiries += request.id == kScanlinkInquiry;
+        reply.status = kScanMsgAccepted;
+        return true;
+    });
+    struct Restore {
+        ~Restore() { TheScanlink().SetExchange(nullptr); }
+    } restore;
+
+    // The announcement: a second later, on the frame's timer, the first inquiry goes out.
+    frame->OnScanlinkPost({kScanlinkConnectedMessage, nullptr, nullptr});
+    EXPECT_EQ(inquiries, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (inquiries == 0 && std::chrono::steady_clock::now() < deadline)
+        pump(10);
+    EXPECT_EQ(inquiries, 1);
+    EXPECT_TRUE(link->IsPelixRunning());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // The scan controller went away: no protocol starts until it answers again.
+    frame->OnScanlinkPost({kScanlinkGoneMessage, nullptr, nullptr});
+    EXPECT_FALSE(link->IsPelixRunning());
+}
+
+TEST_F(MainFrameWindow, TheAutomationItemSwitchesRemoteControlOffAndOn)
+{
+    setIdentifier("ZQ01");
+    CTavikApp::m_static_bAutomation = TRUE;
+    CTavikApp::m_static_bRemoteControl = TRUE;
+    struct Restore {
+        ~Restore() { CTavikApp::m_static_bAutomation = CTavikApp::m_static_bRemoteControl = FALSE; }
+    } restore;
+    ASSERT_EQ(start(), 0);
+    const int id = ui::wxIdOf(CMainFrame::kCmdRemoteControl);
+    ASSERT_NE(frame->GetMenuBar()->FindItem(id), nullptr);
+    const auto itemText = [&] {
+        wxUpdateUIEvent update(id);
+        frame->ProcessWindowEvent(update);
+        return update.GetText().utf8_string();
+    };
+    EXPECT_EQ(itemText(), "Automation  ON");
+    wxWindow* startButton = frame->GetTaskView()->GetDlgItem(ZQ_CTaskView1::IDC_START);
+    ASSERT_NE(startButton, nullptr);
+    frame->ShowMessage("Waiting for the client", MB_ABORTRETRYIGNORE, 1);
+    ASSERT_NE(CMainFrame::GetAutomationMessage(), nullptr);
+
+    // Off: the operator has the buttons again, the waiting notice goes; on: the client has them.
+    wxCommandEvent command(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(command);
+    EXPECT_FALSE(CTavikApp::m_static_bRemoteControl);
+    EXPECT_EQ(itemText(), "Automation  OFF");
+    EXPECT_EQ(CMainFrame::GetAutomationMessage(), nullptr);
+    EXPECT_TRUE(startButton->IsEnabled());
+    frame->ProcessWindowEvent(command);
+    EXPECT_TRUE(CTavikApp::m_static_bRemoteControl);
+    EXPECT_EQ(itemText(), "Automation  ON");
+    EXPECT_FALSE(startButton->IsEnabled());
+}
+
+TEST_F(MainFrameWindow, RemovingTheLastRunsPlateClearsWhatIsShownOfIt)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CLastRunRecord* record = CTavikDoc::GetLastRunRecord();
+    ASSERT_NE(record, nullptr);
+    record->SetPlateRun("P1", "R1", "");
+    document->SetRunTitle("P1", "R1");
+    ASSERT_NE(document->GetShownTitle().find("P1R1"), std::string::npos);
+
+    struct Case {
+        const char* plate;
+        const char* run;
+        bool cleared;
+    } cases[] = {{"P2", "R1", false}, {"P1", "R2", false}, {"P1", "R1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.plate) + c.run);
+        ui::sendMessage(frame, CMainFrame::kPlateRemoved, reinterpret_cast<WPARAM>(c.plate),
+                        reinterpret_cast<LPARAM>(c.run));
+        std::string plate;
+        record->GetPlateRun(&plate, nullptr, nullptr);
+        EXPECT_EQ(plate, c.cleared ? "" : "P1");
+        EXPECT_EQ(document->GetShownTitle().find("P1R1") == std::string::npos, c.cleared);
+    }
+    ASSERT_NE(frame->GetSampleView()->GetGraphView(), nullptr);
+    EXPECT_EQ(frame->GetSampleView()->GetGraphView()->m_csMessage, "No running samples.");
+}
+
+TEST_F(MainFrameWindow, TheElectropherogramAttributesKeepTheGraphsRange)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CElectrophrgrmDlg* dialog = frame->GetElectrophrgrmDlg();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(frame->GetSampleView()->GetGraphView(), nullptr);
+    EXPECT_EQ(frame->GetSampleView()->GetGraphView()->m_pRange, &dialog->GetRange());
+    bool seen = false;
+    new WhenShown<CElectrophrgrmDlg>([&](CElectrophrgrmDlg* shown) {
+        seen = true;
+        EXPECT_EQ(shown, dialog);
+        shown->EndDialog(IDCANCEL);
+    });
+    wxCommandEvent command(wxEVT_MENU, ui::wxIdOf(CMainFrame::kCmdElectropherogramAttributes));
+    frame->ProcessWindowEvent(command);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(MainFrameWindow, AutomaticBaseCallingTakesTheDialogsOptionsOnOK)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    const int id = ui::wxIdOf(CMainFrame::kCmdAutomaticBaseCalling);
+    const auto checked = [&] {
+        wxUpdateUIEvent update(id);
+        frame->ProcessWindowEvent(update);
+        EXPECT_TRUE(update.GetEnabled()); // a sequencing application
+        return update.GetChecked();
+    };
+    CPlateParamSettings::m_static_IniAttributes.m_csBaseCallerNames = {"", "Caller A", "Caller B"};
+    CPlateParamSettings::m_static_IniAttributes.m_csDefaultBaseCaller = "Caller A";
+    CProtocolOptions::Get().m_BaseCallOptions.m_bAutomaticBaseCalling = 1;
+    EXPECT_TRUE(checked());
+
+    struct Case {
+        int answer;
+        bool automatic;
+        const char* caller;
+    } cases[] = {{IDCANCEL, true, "Caller A"}, {IDOK, false, "Caller B"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        bool seen = false;
+        new WhenShown<CBaseCallingDlg>([&](CBaseCallingDlg* dialog) {
+            seen = true;
+            EXPECT_EQ(dialog->m_csBaseCaller, "Caller A");
+            dialog->m_bAutomaticBaseCalling = 0;
+            dialog->m_csBaseCaller = "Caller B";
+            dialog->EndDialog(c.answer);
+        });
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(checked(), c.automatic);
+        EXPECT_EQ(CPlateParamSettings::m_static_IniAttributes.m_csDefaultBaseCaller, c.caller);
+    }
 }

@@ -121,3 +121,39 @@ TEST(ElectropherogramRange, LoadsOnlyACompleteRecord)
 }
 
 } // namespace
+
+TEST(StatusPanes, ValueRangeDateAndTimeTexts)
+{
+    const int ints[] = {5, -1};
+    const int both[] = {2, 1000};
+    const float floats[] = {1.5f, 20.0f};
+    struct Case {
+        int kind;
+        const void* values;
+        bool shown;
+        const char* text;
+    } cases[] = {
+        {1, ints, true, " 5 - N/A"},       {1, both, true, " 2 - 1000"},  {2, floats, true, " 1.50 - 20.00"},
+        {3, nullptr, true, "Value Range"}, {4, ints, false, "unchanged"}, {0, ints, false, "unchanged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string text = "unchanged";
+        EXPECT_EQ(FormatValueRange(c.kind, c.values, text), c.shown);
+        EXPECT_EQ(text, c.text);
+    }
+
+    std::tm at{};
+    at.tm_year = 126;
+    at.tm_mon = 11;
+    at.tm_mday = 4;
+    at.tm_hour = 13;
+    at.tm_min = 5;
+    EXPECT_EQ(FormatDatePane(at), "12/04/26");
+    EXPECT_EQ(FormatTimePane(at), "01:05  PM ");
+    at.tm_hour = 0;
+    EXPECT_EQ(FormatTimePane(at), "12:05  AM ");
+    at.tm_hour = 11;
+    at.tm_min = 59;
+    EXPECT_EQ(FormatTimePane(at), "11:59  AM ");
+}

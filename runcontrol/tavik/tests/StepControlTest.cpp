@@ -825,8 +825,9 @@ TEST_F(StepControl, EndOfStepReturnsTheViewsToIdleAndReloadsTheRightPages)
             ASSERT_TRUE(done());
         } else {
             ASSERT_TRUE(CEventInOut::DeliverError(CEventInOut::kRunId, 51601, 0, 0));
-            if (c.remote) // the client answers the box later
+            if (c.remote) { // the client answers the box later
                 ASSERT_TRUE(CEventInOut::DeliverError(CEventInOut::kRunId, -1, 0, IDABORT));
+            }
             ASSERT_TRUE(done()); // the abort script's one command
         }
         EXPECT_EQ(running(), nullptr);

@@ -22,10 +22,16 @@ long long tickCount()
 
 CTavikStatusBar::CTavikStatusBar(wxWindow* parent, int id) : wxStatusBar(parent, id)
 {
-    const int widths[3] = {-1, 170, 190};
-    SetFieldsCount(3, widths);
-    const int styles[3] = {wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
-    SetStatusStyles(3, styles);
+    const int widths[kFieldCount] = {-1, 120, 170, 190, 70, 110};
+    SetFieldsCount(kFieldCount, widths);
+    const int styles[kFieldCount] = {wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL,
+                                     wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
+    SetStatusStyles(kFieldCount, styles);
+    SetStatusText(kValueRangePaneText, kValueRangeField);
+    UpdateClock(std::time(nullptr));
+    m_clock.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { UpdateClock(std::time(nullptr)); });
+    m_clock.Start(1000);
     SetStatusText(kElapsedPaneText, kElapsedField);
     SetStatusText(kFullRunPaneText, kFullRunField);
     // A quick second click is a press of its own: the bar knows no double clicks.
@@ -45,8 +51,9 @@ long long CTavikStatusBar::elapsedMs() const
 void CTavikStatusBar::setPopOut(BOOL on)
 {
     m_bPopOut = on;
-    const int styles[3] = {wxSB_NORMAL, wxSB_NORMAL, on ? wxSB_RAISED : wxSB_FLAT};
-    SetStatusStyles(3, styles);
+    int styles[kFieldCount] = {wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
+    styles[kFullRunField] = on ? wxSB_RAISED : wxSB_FLAT;
+    SetStatusStyles(kFieldCount, styles);
     Refresh();
 }
 
@@ -135,4 +142,30 @@ void CTavikStatusBar::changeRunLength()
         setPopOut(TRUE);
     if (refreshTabPage)
         refreshTabPage();
+}
+
+BOOL CTavikStatusBar::ShowValueRange(int kind, const void* values)
+{
+    std::string text;
+    if (!FormatValueRange(kind, values, text))
+        return FALSE;
+    SetStatusText(wxString::FromUTF8(text), kValueRangeField);
+    return TRUE;
+}
+
+void CTavikStatusBar::UpdateClock(std::time_t now)
+{
+    std::tm local{};
+    localtime_r(&now, &local);
+    const wxString date = wxString::FromUTF8(FormatDatePane(local));
+    const wxString time = wxString::FromUTF8(FormatTimePane(local));
+    if (GetStatusText(kDateField) == date && GetStatusText(kTimeField) == time)
+        return;
+    // Each pane as wide as its text in the bar's font, with room for the pane's border.
+    int widths[kFieldCount] = {-1, 120, 170, 190, 0, 0};
+    widths[kDateField] = GetTextExtent(date).x + 12;
+    widths[kTimeField] = GetTextExtent(time).x + 12 + 24; // the last pane also holds the size grip
+    SetStatusWidths(kFieldCount, widths);
+    SetStatusText(date, kDateField);
+    SetStatusText(time, kTimeField);
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 const char* DisplayStateText(int state)
 {
@@ -113,4 +114,41 @@ int FocusPosition(int step, int offset, int instrumentType)
     if (instrumentType == 2)
         return step * (offset / 2 + offset % 2);
     return step * offset;
+}
+
+bool FormatValueRange(int kind, const void* values, std::string& text)
+{
+    char buffer[96];
+    if (kind == 1 && values) {
+        int pair[2];
+        std::memcpy(pair, values, sizeof pair);
+        if (pair[1] < 0)
+            std::snprintf(buffer, sizeof buffer, " %d - N/A", pair[0]);
+        else
+            std::snprintf(buffer, sizeof buffer, " %d - %d", pair[0], pair[1]);
+    } else if (kind == 2 && values) {
+        float pair[2];
+        std::memcpy(pair, values, sizeof pair);
+        std::snprintf(buffer, sizeof buffer, " %.2f - %.2f", double(pair[0]), double(pair[1]));
+    } else if (kind == 3) {
+        std::snprintf(buffer, sizeof buffer, "%s", kValueRangePaneText);
+    } else {
+        return false;
+    }
+    text = buffer;
+    return true;
+}
+
+std::string FormatDatePane(const std::tm& local)
+{
+    char buffer[32];
+    return std::strftime(buffer, sizeof buffer, "%m/%d/%y", &local) ? buffer : "";
+}
+
+std::string FormatTimePane(const std::tm& local)
+{
+    char buffer[32];
+    if (!std::strftime(buffer, sizeof buffer, "%I:%M  ", &local))
+        return "";
+    return std::string(buffer) + (local.tm_hour < 12 ? "AM " : "PM ");
 }

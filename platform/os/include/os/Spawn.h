@@ -19,6 +19,9 @@ struct SpawnOptions {
     /// Standard input reads from /dev/null: a program started with no one to answer it gets end
     /// of file instead of waiting on the starter's terminal.
     bool nullInput = false;
+    /// The folder the program starts in; empty keeps the caller's. A program path without a
+    /// slash is looked up after the change, a relative one is taken from the new folder.
+    std::string workingDirectory;
 };
 
 /// Starts `program` with `args` as its argument vector (args[0] is the name the program sees;

@@ -10,17 +10,26 @@
 #include <tavik/TavikStatus.h>
 #include <tavik/TavikViews.h>
 
+#include <scanlink/ScanlinkSession.h>
 #include <ui/Frame.h>
 
+#include <wx/timer.h>
+
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+class CAutomationMsgDlg;
 class CBaseColorDlg;
+class CBaseColorMoreDlg;
 class CButtonViewBase;
+class CElectrophrgrmDlg;
 class CExtraParDlg;
+class CPelixLinkState;
 class COverrideDlg;
 class CPlateCatalogBoxTavik;
 class CPlateCatalogViewTavik;
@@ -33,6 +42,7 @@ class CTavikDoc;
 class CTavikStatusBar;
 class CZQESDView;
 class ZQ_CTaskView1;
+class wxMenuBar;
 class wxPanel;
 
 class CMainFrame : public CFrameWnd, public CTavikLinkHooks, public CTavikViews, public CTavikStatusHost {
@@ -41,6 +51,23 @@ public:
     static constexpr int kTabStripId = 17665;
     /// The height kept for the tab strip below the pages.
     static constexpr int kReservedHeight = 27;
+    /// Messages other parts of the program send the frame.
+    static constexpr UINT kAutomationText = 0x433; ///< wParam the box's flags, lParam the text
+    static constexpr UINT kPlateRemoved = 0x434; ///< wParam the plate ID, lParam the run ID
+    static constexpr UINT kPlateFileError = 0x436; ///< wParam the text
+    static constexpr UINT kValueRange = 0x83E; ///< wParam the kind, lParam the two values
+    static constexpr UINT kInjectionExpired = 0x840;
+    static constexpr UINT kRaiseFrame = 0x841;
+    /// Menu commands (the toolkit sees them through ui::wxIdOf).
+    enum {
+        kCmdExit = 57665,
+        kCmdRefreshScreen = 32811,
+        kCmdRunImageAttributes = 32810,
+        kCmdElectropherogramAttributes = 32820,
+        kCmdAutomaticBaseCalling = 32837,
+        kCmdAbout = 57664,
+        kCmdRemoteControl = 32802, // automation mode only
+    };
 
     explicit CMainFrame(CTavikDoc* document);
     ~CMainFrame() override;
@@ -97,7 +124,17 @@ public:
     int GetActivityLogCount() override;
     std::string GetActivityLogRow(int row) override;
     std::string GetNewRunID() override;
+    /// A box; under remote control nothing for information (-1), else a notice to the
+    /// controlling program (1).
     int ShowMessage(const std::string& text, unsigned flags, int severity) override;
+    void KillSplashTimer() override;
+    void ResetSplashTimer() override;
+    void StartMainTimer(int timer, int milliseconds) override { StartTimer(UINT(timer), milliseconds); }
+    void PostInjectionTimeExpired(const std::string& text, unsigned type) override;
+    /// The parameter pages' value range reaches status pane 305 as the plate set-up's does (0x83E).
+    void ShowValueRangeInt(int min, int max) override;
+    void ShowValueRangeFloat(float min, float max) override;
+    void ClearValueRange() override;
     void SelectTab(int tab) override { SelectTab(tab, FALSE); }
     BOOL IsMainWindowActive() override { return IsActive(); }
     int GetRunningStep() override;
@@ -159,8 +196,75 @@ public:
     void RemoteWaitFailed() override;
     void RemoteWaitDone() override;
 
+    // The menu bar.
+    void CreateMainMenu();
+    /// The popup titled "&Tools" gets the profile's tools in place of those it had; a grayed
+    /// "Tools List" when there are none. A menu bar without that popup stays as it is.
+    static void RebuildToolsMenu(wxMenuBar* bar);
+    void OnAppAbout();
+    /// "Run Image Attributes": on OK the sample-data view's timer, the bricks and, when the
+    /// traces' switches changed, the shown electropherogram follow.
+    void OnRunImageAttributes();
+    CBaseColorMoreDlg* GetBaseColorMoreDlg() const { return m_pBaseColorMoreDlg.get(); }
+    /// "Electropherogram Attributes": on OK the shown electropherogram is loaded again in the range.
+    void OnElectropherogramAttributes();
+    CElectrophrgrmDlg* GetElectrophrgrmDlg() const { return m_pElectrophrgrmDlg.get(); }
+    /// "Automatic Base Calling": the program's options and the plate set-up's default base caller
+    /// take the dialog's on OK.
+    void OnAutomaticBaseCalling();
+    /// The Automation item: remote control off or on again. Off gives the operator the task
+    /// view's buttons and the plate catalog's back and closes the waiting notice.
+    void OnRemoteControlToggle();
+    /// "Automation  ON" or "Automation  OFF" for the current state.
+    static std::string RemoteControlItemText();
+
+    // The scan controller link: the frame is the window its session posts to.
+    /// Registers the frame with the link (once, when it is first shown); the scan controller's
+    /// announcement then starts the status inquiries.
+    void ActivateLink();
+    /// A post of the link's session, on the main thread: 0x464 to 0x467.
+    void OnScanlinkPost(const ScanlinkPost& post);
+    CPelixLinkState* GetLink() const { return m_pLink.get(); }
+    void StartInquiryTimer(int ms) override;
+
+    // Messages under remote control.
+    /// Abort, Retry and Ignore become a user intervention (its answer comes later) with the
+    /// waiting notice; else severity -1 a warning, 1 a fatal error, any other nothing. Returns 1.
+    static int ShowRemoteMessage(const std::string& text, unsigned flags, int severity);
+    /// Shows the waiting notice (one at a time, keeping its first text) or closes it.
+    static void ShowAutomationMessage(BOOL show, const char* text);
+    static CAutomationMsgDlg* GetAutomationMessage();
+
+    // The timers: 1 counts the injection time down, 2 flashes the window; the operator's return
+    // to the window (activation) lets what waited go on.
+    void StartTimer(UINT id, int milliseconds);
+    void StopTimer(UINT id);
+    void OnTimer(UINT id);
+    void OnActivate(BOOL active);
+    /// The plate set-up removed plate and run (0x434): the last run's title, bricks, sample-data
+    /// view, task list marks and record are cleared; any other plate changes nothing.
+    void OnPlateRemoved(const std::string& plate, const std::string& run);
+    UINT GetTimerId() const { return m_nTimerId; }
+
 private:
+    /// Queues the session's posts for the frame's thread.
+    class CScanWindow : public ScanlinkWindow {
+    public:
+        explicit CScanWindow(CMainFrame& frame) : m_frame(frame) { }
+        void Post(ScanlinkPost post) override;
+
+    private:
+        CMainFrame& m_frame;
+    };
+
+    /// The toolkit's events of the frame's timers.
+    enum { kMainTimerEvent = 1, kInquiryTimerEvent = 3 };
+
     BOOL IdentifyInstrument();
+    void createLink();
+    void stopLink();
+    void bindFrameMessages();
+    void connectSampleView(CZQESDView* sample);
     /// Every page window, absent ones null.
     std::array<wxWindow*, 4> pages() const;
     void createStatusBar();
@@ -203,7 +307,21 @@ private:
     std::unique_ptr<CExtraParDlg> m_pExtraParDlg;
     std::unique_ptr<CSleepParDlg> m_pSleepParDlg;
     std::unique_ptr<CBaseColorDlg> m_pBaseColorDlg;
+    std::unique_ptr<CBaseColorMoreDlg> m_pBaseColorMoreDlg;
+    std::unique_ptr<CElectrophrgrmDlg> m_pElectrophrgrmDlg;
     std::unique_ptr<COverrideDlg> m_pOverrideDlg;
+
+    BOOL m_bDestroying = FALSE; // the destructor takes the pages down
+    BOOL m_bActive = FALSE;
+    std::int64_t m_timerStart = 0; // clock seconds when the running timer started, 0 when none
+    UINT m_nTimerId = 0;
+    wxTimer m_timer;
+    std::deque<std::pair<std::string, unsigned>> m_expiredTexts; // the injection time-out boxes to show
+
+    std::unique_ptr<CPelixLinkState> m_pLink;
+    CScanWindow m_scanWindow{*this};
+    BOOL m_bLinkRegistered = FALSE;
+    wxTimer m_inquiryTimer;
     // Last: it goes first, stopping the server's and the wait's threads before the windows go.
     std::unique_ptr<CTavikStatus> m_pStatus;
 };

@@ -17,8 +17,6 @@ public:
     BOOL UpdateData(BOOL saveAndValidate);
     /// Sends the range of `control` to the value-range pane.
     void ShowRange(int control);
-    /// The views' owner is going: the fields' focus changes no longer reach it.
-    void DetachViews() { m_pViews = nullptr; }
 
 protected:
     CParameterPage(const ui::DialogTemplate& tpl, CTavikViews* views, int tab)

@@ -5,6 +5,7 @@
 #include <ui/Types.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 /// The sample-data view's states (string ids) and their texts.
@@ -23,6 +24,16 @@ std::string FormatReading(std::uint32_t reading);
 std::string FormatPaneTime(const std::string& resourceText, int minutes, int seconds);
 /// The number of the three characters after the prefix of a pane text made by FormatPaneTime.
 int ParseFullRunTime(const std::string& paneText);
+
+/// The value-range pane's own text.
+inline constexpr const char* kValueRangePaneText = "Value Range";
+/// The value-range pane for the plate parameter view's kinds: 1 two ints (" %d - %d", " %d - N/A"
+/// for a negative high), 2 two floats (" %.2f - %.2f"), 3 the pane's own text; false for any other
+/// kind (the pane is left as it is).
+bool FormatValueRange(int kind, const void* values, std::string& text);
+/// The date pane ("%m/%d/%y") and the time pane ("%I:%M  " then "AM " or "PM ").
+std::string FormatDatePane(const std::tm& local);
+std::string FormatTimePane(const std::tm& local);
 
 inline constexpr const char* kElapsedPaneText = "Run time: 000min:00sec";
 inline constexpr const char* kFullRunPaneText = "Full Run Time: 000 min";

@@ -4,6 +4,8 @@
 namespace tavik {
 
 inline constexpr const char* kStr57344 = "Tavik"; // the program's name
+inline constexpr const char* kProgramVersion = "1.0"; // the version the About box names
+inline constexpr const char* kProgramBuild = "1.0.0.1"; // its full four-part form
 inline constexpr const char* kStr51427 = "Plate Setup";
 inline constexpr const char* kStr51428 = "Instrument Control";
 inline constexpr const char* kStr51430 = "Run Image";

@@ -4,17 +4,27 @@
 
 #include <ui/Types.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 class CTavikStatusBar : public wxStatusBar {
 public:
-    enum { ID_INDICATOR_ELAPSED = 300, ID_INDICATOR_FULL_RUN = 303 };
-    /// The fields: the message line, then panes 300 and 303.
-    enum { kMessageField = 0, kElapsedField = 1, kFullRunField = 2 };
+    enum { ID_INDICATOR_ELAPSED = 300, ID_INDICATOR_FULL_RUN = 303, ID_INDICATOR_VALUE_RANGE = 305 };
+    /// The fields: the message line, panes 305, 300 and 303, the date and the time.
+    enum {
+        kMessageField = 0,
+        kValueRangeField = 1,
+        kElapsedField = 2,
+        kFullRunField = 3,
+        kDateField = 4,
+        kTimeField = 5,
+        kFieldCount = 6
+    };
 
     explicit CTavikStatusBar(wxWindow* parent, int id = wxID_ANY);
 
@@ -32,6 +42,12 @@ public:
     BOOL IsFullRunPanePopOut() const { return m_bPopOut; }
     /// The run reached its main pause (set when its pause line is sent, cleared at the run's start).
     BOOL m_bMainPauseReached = FALSE;
+
+    /// Pane 305: the plate parameter view's value range (FormatValueRange's kinds); FALSE for a kind
+    /// it does not know.
+    BOOL ShowValueRange(int kind, const void* values);
+    /// The date and time panes for `now`, each as wide as its text.
+    void UpdateClock(std::time_t now);
 
     /// A click at `point` (client pixels): inside pane 303 during a run, changes the run length.
     void OnLButtonDown(const wxPoint& point);
@@ -60,4 +76,5 @@ private:
     BOOL m_bRunning = FALSE;
     BOOL m_bPopOut = FALSE;
     long long m_nStartTick = 0;
+    wxTimer m_clock; // the date and time panes follow the wall clock
 };

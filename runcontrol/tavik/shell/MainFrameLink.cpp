@@ -1,0 +1,91 @@
+// MainFrameLink.cpp -- the frame as the window the scan controller link talks to: the link's
+// posts (a scan packet, an inquiry answer, the scan controller's announcement, its end) arrive on
+// the session's thread and are handled on the main thread, with the link paused meanwhile.
+#include <tavik/MainFrame.h>
+
+#include <tavik/PelixLinkState.h>
+#include <tavik/TavikDoc.h>
+
+#include <os/Clock.h>
+#include <scanlink/ScanlinkSession.h>
+#include <scanlink/Zqipc.h>
+
+#include <chrono>
+
+void CMainFrame::CScanWindow::Post(ScanlinkPost post)
+{
+    // The session's thread only queues; the frame handles the post on its own thread.
+    m_frame.CallAfter([frame = &m_frame, post = std::move(post)] { frame->OnScanlinkPost(post); });
+}
+
+void CMainFrame::createLink()
+{
+    m_pLink = std::make_unique<CPelixLinkState>(m_pDoc, this);
+    CTavikDoc::SetLink(m_pLink.get());
+    m_inquiryTimer.SetOwner(this, kInquiryTimerEvent);
+    Bind(
+        wxEVT_TIMER,
+        [this](wxTimerEvent&) {
+            if (m_pLink)
+                m_pLink->OnInquiryTimer();
+        },
+        kInquiryTimerEvent);
+}
+
+void CMainFrame::ActivateLink()
+{
+    if (m_pLink && !m_bLinkRegistered) {
+        m_bLinkRegistered = TRUE;
+        ZQIPC_SendTaskHandle(&m_scanWindow);
+    }
+}
+
+void CMainFrame::stopLink()
+{
+    if (m_bLinkRegistered)
+        ZQIPC_Stop();
+    m_bLinkRegistered = FALSE;
+    m_inquiryTimer.Stop();
+    if (CTavikDoc::GetLink() == m_pLink.get())
+        CTavikDoc::SetLink(nullptr);
+    m_pLink.reset();
+}
+
+void CMainFrame::StartInquiryTimer(int ms)
+{
+    const auto real = os::clock().toReal(std::chrono::milliseconds(ms));
+    m_inquiryTimer.StartOnce(
+        std::max(1, int(std::chrono::duration_cast<std::chrono::milliseconds>(real).count())));
+}
+
+void CMainFrame::OnScanlinkPost(const ScanlinkPost& post)
+{
+    if (!m_pLink)
+        return;
+    switch (post.message) {
+    case kScanlinkPacketMessage:
+        if (post.packet) {
+            ZQIPC_Pause();
+            m_pLink->OnScanPacket(post.packet->data());
+            ZQIPC_Resume();
+        }
+        break;
+    case kScanlinkAnswerMessage:
+        if (post.answer) {
+            ZQIPC_Pause();
+            m_pLink->OnInquiryAnswer(post.answer.get());
+            ZQIPC_Resume();
+        }
+        break;
+    case kScanlinkConnectedMessage:
+        ZQIPC_RecvTaskHandle(&m_scanWindow);
+        m_pLink->SendInquiry(0);
+        break;
+    case kScanlinkGoneMessage:
+        // No protocol starts until a status answer says the scan controller runs again.
+        m_pLink->OnPelixGone();
+        break;
+    default:
+        break;
+    }
+}
