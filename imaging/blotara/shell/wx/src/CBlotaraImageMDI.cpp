@@ -42,6 +42,7 @@ void CBlotaraImageMDI::ActivateFrame(int show)
         return;
     }
     m_activated = true;
+    PlaceToolWindows();
     auto* doc = dynamic_cast<CBlotaraImageDoc*>(GetActiveDocument());
     if (doc == nullptr || doc->GetDOMgrDoc() == nullptr) {
         DispXMgr::ActivateFrame(show);

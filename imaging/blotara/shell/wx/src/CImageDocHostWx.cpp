@@ -74,3 +74,9 @@ CBlotaraImageDoc* CImageDocHostWx::ActiveImageDocument()
     CBlotaraImageView* view = activeImageView(m_app);
     return view != nullptr ? view->GetImageDoc() : nullptr;
 }
+
+void CImageDocHostWx::DocumentClosing(CBlotaraImageDoc& doc)
+{
+    if (CMainFrame* main = m_app.GetMainFrame())
+        main->ReleaseDocumentPanes(doc);
+}

@@ -135,10 +135,14 @@ int CMainFrame::OnCreate()
     m_pInspector = inspector.release();
     if (ReadWindowPlacement(placement, "InspectorWindowPos"))
         SetWindowPlacement(m_pInspector, placement);
+    const std::span<const blotara::PaneRow> inspectorPanes(blotara::kInspectorPanes);
+    AddPanes(*m_pInspector, inspectorPanes.first(blotara::kInspectorPanesBeforeProperties));
     auto properties = std::make_unique<CImagePropertiesWnd>();
     if (!properties->Create(CRect(50, 50, 600, 400), "ImageProperties"))
         return -1;
     m_pImageProperties = properties.release();
+    AddPanes(*m_pImageProperties, blotara::kImagePropertiesPanes);
+    AddPanes(*m_pInspector, inspectorPanes.subspan(blotara::kInspectorPanesBeforeProperties));
     if (m_host)
         m_host->SetInspector(m_pInspector);
 

@@ -14,6 +14,9 @@ public:
     CBlotaraImageMDI();
 
     void ActivateFrame(int show = -1) override;
+    /// The first activation's placement of the Inspector and Image Properties windows beside
+    /// the image (the frame itself is a tab and stays where the tabs are).
+    void PlaceToolWindows();
     void ShowOverlay() override;
     void ShowSideBySide() override;
 
