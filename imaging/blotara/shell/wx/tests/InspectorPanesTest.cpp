@@ -188,4 +188,31 @@ TEST_F(InspectorPanes, TheActiveImageTakesTheInformationPanesAndTheyGoWithIt)
     pump();
 }
 
+TEST_F(InspectorPanes, TheVolumeReportsImagePageIsTheViewOfItsManager)
+{
+    const std::string first = gel("First.gel");
+    const std::string second = gel("Second.gel");
+    CBlotaraApp app;
+    ASSERT_TRUE(app.InitInstance(""));
+    app.DestroySplash();
+    CMainFrame* main = app.GetMainFrame();
+    auto* a = dynamic_cast<CBlotaraImageDoc*>(app.OpenDocumentFile(first.c_str()));
+    ASSERT_NE(a, nullptr);
+    CBlotaraImageView* viewA = activate(main, a);
+    auto* b = dynamic_cast<CBlotaraImageDoc*>(app.OpenDocumentFile(second.c_str()));
+    ASSERT_NE(b, nullptr);
+    CBlotaraImageView* viewB = activate(main, b);
+    ASSERT_TRUE(viewA && viewB && a->MergedManager() && b->MergedManager());
+    // The active image's manager gives its view; another open image's gives that image's view.
+    EXPECT_EQ(main->ImageViewOf(*b->MergedManager()), viewB);
+    EXPECT_EQ(main->ImageViewOf(*a->MergedManager()), viewA);
+    BLOTARA41MDrawObjectMgr stranger;
+    EXPECT_EQ(main->ImageViewOf(stranger), nullptr);
+    main->PrintImagePage(stranger); // no image: nothing is printed and nothing asked
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(viewA->m_plainPrint, 1);
+    main->Close(true);
+    pump();
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 
 class CAutoTracerDlg;
 class CBlotaraImageDoc;
+class CBlotaraImageView;
 class CChannelComboBox;
 class CChannelToolBar;
 class CImagePropertiesWnd;
@@ -107,6 +108,12 @@ public:
     /// Report Setup dialog works on; UninstallVolumeReport takes them back.
     void InstallVolumeReport();
     void UninstallVolumeReport();
+    /// The image view that shows `manager`'s objects: the active image frame's view when it does,
+    /// else the first image frame's that does; null when none.
+    CBlotaraImageView* ImageViewOf(const MDrawObjectMgr& manager) const;
+    /// The volume report's image page: the image `manager` belongs to printed through its view's
+    /// File > Print, with the page mark of a report page.
+    void PrintImagePage(MDrawObjectMgr& manager);
     /// "&Volume Report Setup...": 1 for the preferences, 0 for the active image window. The
     /// dialog's answer.
     int RunVolumeReportSetup(int usePreferences);
