@@ -152,6 +152,13 @@ public:
     void setFlags(std::uint32_t flags) { m_flags = flags; }
     void getImageRect(CRect& rect) const;
     void setView(ObjectView* view);
+    /// Forgets `view` when it is the manager's view (a window going away); setView keeps the
+    /// old view when given none.
+    void releaseView(const ObjectView* view)
+    {
+        if (m_view == view)
+            m_view = nullptr;
+    }
     ObjectView* getView() const { return m_view; }
     BOOL selectionLocked() const { return (m_flags & (kSelectionLocked | kSelectionLocked2)) != 0; }
     MDrawObject* selectedObject() const { return m_selected; }

@@ -9,6 +9,9 @@
 
 #include <wx/app.h>
 
+#include <drawobjwx/DispXObjectView.h>
+#include <quant/BLOTARA41MDrawObjectMgr.h>
+
 #include <algorithm>
 
 using DispXMgr = blotara::DispXMgr;
@@ -20,6 +23,11 @@ CBlotaraImageMDI::CBlotaraImageMDI()
         if (const CPreferences* prefs = main->GetPreferences())
             m_pPreferences = std::make_unique<CPreferences>(prefs);
     Bind(wxEVT_CLOSE_WINDOW, &CBlotaraImageMDI::onClose, this);
+}
+
+CBlotaraImageMDI::~CBlotaraImageMDI()
+{
+    releaseObjectViews();
 }
 
 void CBlotaraImageMDI::onClose(wxCloseEvent& event)
@@ -56,6 +64,7 @@ void CBlotaraImageMDI::ActivateFrame(int show)
         m_nChannelLayout = 4;
     DispXMgr::ActivateFrame(show);
     ui::CWaitCursor wait;
+    LoadImageObjects();
     const int n = doc->GetSize();
     for (int c = 0; c < std::min(n, static_cast<int>(doc->m_bChannelShown.size())); ++c)
         doc->m_bChannelShown[static_cast<std::size_t>(c)] = TRUE;

@@ -46,7 +46,10 @@ void CBlotaraImageMDI::PlaceToolWindows()
     if (main == nullptr || main->m_pInspector == nullptr || main->m_pImageProperties == nullptr)
         return;
     blotara::ToolWindowMeasures m;
-    const wxPoint origin = main->ClientToScreen(wxPoint(0, 0));
+    // A program started on a file opens it before its window is shown: the window's own
+    // position then stands for the client area's.
+    const wxPoint origin = main->IsShown() ? main->ClientToScreen(wxPoint(0, 0))
+                                           : main->GetPosition() + main->GetClientAreaOrigin();
     const wxSize client = main->GetClientSize();
     m.clientX = origin.x;
     m.clientY = origin.y;

@@ -7,16 +7,29 @@
 #include <shell/CPreferences.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class BLOTARA41MDrawObjectMgr;
+class CView;
+class DOMDoc;
+class DispXObjectView;
 
 class CBlotaraImageMDI : public blotara::DispXMgr {
     DECLARE_DYNCREATE(CBlotaraImageMDI)
 public:
     CBlotaraImageMDI();
+    /// Lets go of the displays it gave the object managers.
+    ~CBlotaraImageMDI() override;
 
     void ActivateFrame(int show = -1) override;
     /// The first activation's placement of the Inspector and Image Properties windows beside
     /// the image (the frame itself is a tab and stays where the tabs are).
     void PlaceToolWindows();
+    /// The first activation's reading of the objects kept with the image: a single image's into
+    /// its merged manager, each channel's into the channel's manager.
+    void LoadImageObjects();
     void ShowOverlay() override;
     void ShowSideBySide() override;
 
@@ -29,6 +42,11 @@ public:
     std::unique_ptr<CPreferences> m_pPreferences;
 
 private:
+    /// Binds `pane`'s display to `channel`'s manager when the manager has no display yet, its
+    /// canvas to `channel`, and reads the objects kept with `imagePath`.
+    void bindPane(CView* pane, DOMDoc* channel, const std::string& imagePath);
+    void releaseObjectViews();
+    std::vector<std::pair<BLOTARA41MDrawObjectMgr*, std::unique_ptr<DispXObjectView>>> m_objectViews;
     /// The document's save prompt first: Cancel keeps the frame; otherwise its objects count as
     /// saved and the frame closes.
     void onClose(wxCloseEvent& event);

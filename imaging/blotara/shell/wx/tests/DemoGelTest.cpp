@@ -1,0 +1,59 @@
+// DemoGelTest.cpp -- the program started on the demonstration gel: the image opens in its frame
+// with the three band rectangles of its object file.
+#include <shellwx/CBlotaraApp.h>
+#include <shellwx/CBlotaraImageMDI.h>
+#include <shellwx/CBlotaraImageView.h>
+#include <shellwx/CMainFrame.h>
+
+#include <drawobj/MDrawObject.h>
+#include <quant/BLOTARA41MDrawObjectMgr.h>
+#include <shell/CBlotaraImageDoc.h>
+
+#include <testkit/TempRoot.h>
+#include <ui/GuiTest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DemoGel : public ui::testing::GuiTest {
+protected:
+    testkit::TempRoot m_root;
+};
+
+TEST_F(DemoGel, TheProgramStartedOnTheDemoGelShowsItsBandsAndTheirRectangles)
+{
+    // A copy, so the program's writes (objects, colour map) never touch the kept files.
+    for (const char* name : {"demo.gel", "demo.dox"})
+        fs::copy_file(fs::path(BLOTARA_DEMO_DIR) / name, m_root / name);
+    const std::string path = (m_root / "demo.gel").string();
+    CBlotaraApp app;
+    ASSERT_TRUE(app.InitInstance(path));
+    pump();
+    CMainFrame* main = app.GetMainFrame();
+    ASSERT_NE(main, nullptr);
+    main->SetSize(0, 0, 900, 640);
+    auto* doc = dynamic_cast<CBlotaraImageDoc*>(app.FindOpenDocument(path.c_str()));
+    ASSERT_NE(doc, nullptr);
+    auto* frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetTitle(), "demo.gel");
+    ASSERT_EQ(doc->GetSize(), 1);
+    ASSERT_NE(doc->MergedManager(), nullptr);
+
+    std::set<std::string> names;
+    for (const auto& object : doc->MergedManager()->getObjectList())
+        names.insert(object->getName());
+    EXPECT_EQ(names, (std::set<std::string>{"Band001", "Band002", "Band003"}));
+    EXPECT_FALSE(doc->AnyObjectsModified()) << "objects read from their file are no changes";
+    pump();
+    capture(main);
+    main->Close(true);
+    pump();
+}
+
+} // namespace
