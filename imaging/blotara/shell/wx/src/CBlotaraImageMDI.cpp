@@ -23,6 +23,7 @@ CBlotaraImageMDI::CBlotaraImageMDI()
         if (const CPreferences* prefs = main->GetPreferences())
             m_pPreferences = std::make_unique<CPreferences>(prefs);
     Bind(wxEVT_CLOSE_WINDOW, &CBlotaraImageMDI::onClose, this);
+    bindVolumeCommands();
 }
 
 CBlotaraImageMDI::~CBlotaraImageMDI()

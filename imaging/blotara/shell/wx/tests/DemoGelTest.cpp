@@ -5,16 +5,26 @@
 #include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CMainFrame.h>
 
+#include <blotara/CInspectorWnd.h>
 #include <drawobj/MDrawObject.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
+#include <quant/VBlobList.h>
+#include <quant/VolumeReport.h>
+#include <quantwx/InspVolumeReport.h>
 #include <shell/CBlotaraImageDoc.h>
 
 #include <testkit/TempRoot.h>
+#include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
+#include <ui/Message.h>
+
+#include <wx/checkbox.h>
+#include <wx/testing.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -52,6 +62,23 @@ TEST_F(DemoGel, TheProgramStartedOnTheDemoGelShowsItsBandsAndTheirRectangles)
     EXPECT_FALSE(doc->AnyObjectsModified()) << "objects read from their file are no changes";
     pump();
     capture(main);
+
+    // Auto Volume Report: the Volume Report pane of the image's objects, Display ticked, the
+    // three selected bands reported.
+    std::vector<std::size_t> displayed;
+    setVolumeReportDisplay([&](VBlobList& results) { displayed.push_back(results.size()); });
+    doc->MergedManager()->selectAll();
+    InspVolumeReport* pane = frame->OnAutoVolumeReport();
+    setVolumeReportDisplay({});
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(main->m_pInspector->IsShown());
+    EXPECT_EQ(main->m_pInspector->m_pCurrentPane, pane);
+    ASSERT_NE(pane->DisplayBox(), nullptr);
+    EXPECT_TRUE(pane->DisplayBox()->GetValue());
+    EXPECT_EQ(displayed, (std::vector<std::size_t>{3}));
+    // Volume Report Setup from the image frame opens the setup dialog.
+    wxTEST_DIALOG(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_VOLUME_REPORT_SETUP)),
+                  wxExpectDismissableModal<wxDialog>(wxID_CANCEL));
     main->Close(true);
     pump();
 }

@@ -15,10 +15,17 @@ class BLOTARA41MDrawObjectMgr;
 class CView;
 class DOMDoc;
 class DispXObjectView;
+class InspVolumeReport;
+class MDrawObjectMgr;
 
 class CBlotaraImageMDI : public blotara::DispXMgr {
     DECLARE_DYNCREATE(CBlotaraImageMDI)
 public:
+    // The Analysis menu's volume report commands.
+    enum : int {
+        ID_VOLUME_REPORT_SETUP = 5834,
+        ID_AUTO_VOLUME_REPORT = 10095,
+    };
     CBlotaraImageMDI();
     /// Lets go of the displays it gave the object managers.
     ~CBlotaraImageMDI() override;
@@ -30,6 +37,14 @@ public:
     /// The first activation's reading of the objects kept with the image: a single image's into
     /// its merged manager, each channel's into the channel's manager.
     void LoadImageObjects();
+    /// The manager the volume report commands work on: the shown channel's outside the overlay,
+    /// else the merged one; null without an image view or draw objects.
+    MDrawObjectMgr* ReportManager() const;
+    /// "&Volume Report Setup..." of the Analysis menu: the setup for this image window only.
+    int OnVolumeReportSetup();
+    /// "&Auto Volume Report": the Volume Report pane of the report manager in the Inspector, its
+    /// Display box ticked and its report run. The pane, or null when there was nothing to report on.
+    InspVolumeReport* OnAutoVolumeReport();
     void ShowOverlay() override;
     void ShowSideBySide() override;
 
@@ -46,6 +61,7 @@ private:
     /// canvas to `channel`, and reads the objects kept with `imagePath`.
     void bindPane(CView* pane, DOMDoc* channel, const std::string& imagePath);
     void releaseObjectViews();
+    void bindVolumeCommands();
     std::vector<std::pair<BLOTARA41MDrawObjectMgr*, std::unique_ptr<DispXObjectView>>> m_objectViews;
     /// The document's save prompt first: Cancel keeps the frame; otherwise its objects count as
     /// saved and the frame closes.
