@@ -4,6 +4,7 @@
 #include "shellwx/CBlotaraImageMDI.h"
 
 #include <blotara/DispXCanvas.h>
+#include <blotara/DispXContainer.h>
 #include <blotara/DispXFrame.h>
 #include <blotara/DispXView.h>
 #include <drawobj/DBAccess.h>

@@ -7,6 +7,7 @@
 
 #include <shell/CBlotaraImageDoc.h>
 
+#include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quant/VolumeReport.h>
 #include <quantwx/CVolumeReportSetupDlg.h>
 #include <quantwx/VolumeReportPrint.h>

@@ -95,12 +95,14 @@ TEST_F(InspectorPanes, TheMainFrameRegistersBothTablesInTheirOrder)
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->m_strTitle, inspector[i].title);
         EXPECT_EQ(info->m_nDialogId, inspector[i].id);
-        if (inspector[i].doc != nullptr)
+        if (inspector[i].doc != nullptr) {
             EXPECT_EQ(info->m_pDocClass, inspector[i].doc);
-        if (inspector[i].pane != nullptr)
+        }
+        if (inspector[i].pane != nullptr) {
             EXPECT_EQ(info->m_pPaneClass, inspector[i].pane);
-        else
+        } else {
             EXPECT_TRUE(CMainFrame::IsPaneSlot(info->m_pPaneClass)) << info->m_pPaneClass->m_lpszClassName;
+        }
     }
     ASSERT_EQ(main->m_pImageProperties->paneCount(), 3);
     for (int i = 0; i < 3; ++i) {
