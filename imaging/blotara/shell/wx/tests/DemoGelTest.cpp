@@ -46,7 +46,7 @@ TEST_F(DemoGel, TheProgramStartedOnTheDemoGelShowsItsBandsAndTheirRectangles)
     pump();
     CMainFrame* main = app.GetMainFrame();
     ASSERT_NE(main, nullptr);
-    main->SetSize(0, 0, 900, 640);
+    main->SetSize(0, 0, 1200, 800);
     auto* doc = dynamic_cast<CBlotaraImageDoc*>(app.FindOpenDocument(path.c_str()));
     ASSERT_NE(doc, nullptr);
     auto* frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
@@ -62,6 +62,11 @@ TEST_F(DemoGel, TheProgramStartedOnTheDemoGelShowsItsBandsAndTheirRectangles)
     EXPECT_FALSE(doc->AnyObjectsModified()) << "objects read from their file are no changes";
     pump();
     capture(main);
+    // The image with its rectangles, as the view shows it at full size.
+    auto* view = dynamic_cast<CBlotaraImageView*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    expectMatchesReference(capture(view), CORVEX_TEST_DATA "/demo_gel_view.png");
+    expectLegible(main);
 
     // Auto Volume Report: the Volume Report pane of the image's objects, Display ticked, the
     // three selected bands reported.

@@ -173,6 +173,7 @@ TEST_F(InspectorPanes, TheActiveImageTakesTheInformationPanesAndTheyGoWithIt)
     EXPECT_EQ(main->m_pInspector->m_pCurrentPane, scanB);
     pump();
     capture(main->m_pImageProperties);
+    expectLegible(main->m_pImageProperties);
 
     // Closing an image destroys every pane made for it and leaves neither window holding one.
     wxWeakRef<wxWindow> goneFile(dynamic_cast<wxWindow*>(paneB));
