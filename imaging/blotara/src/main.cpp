@@ -1,9 +1,6 @@
 // main.cpp -- blotara: the gel image quantitation program. The arguments, joined by single blanks,
 // are the one path to open (the shell has already removed quotes); there are no options.
 #include <graphswx/GraphPanes.h>
-#include <blotara/CInspectorWnd.h>
-#include <graphswx/CAreaReviewPane.h>
-#include <graphswx/CSlopeIntegPane.h>
 #include <graphswx/GraphWindows.h>
 #include <reports/ExcelReportTemplate.h>
 #include <shellwx/CBlotaraApp.h>
@@ -30,7 +27,8 @@ public:
         ui::installWxMessageBoxes();
         m_app = std::make_unique<CBlotaraApp>();
         m_graphWindows = blotara::registerGraphWindows(*m_app);
-        blotara::registerGraphAttributePanes(*m_app);
+        // The main window registers the graph panes from its table, by class name.
+        blotara::registerGraphPaneClasses();
         ZQFileDialog::setOpenFileCheck([](const std::string& path) {
             CBlotaraApp* app = CBlotaraApp::Instance();
             return app && app->FindOpenDocument(path.c_str(), FALSE) != nullptr;
@@ -45,11 +43,6 @@ public:
         reports::setReportDocuments(m_reports.get());
         if (!m_app->InitInstance(m_commandLine))
             return false;
-        // Panes are made when first shown, so they may join the Inspector after the file opened.
-        if (m_app->m_pInspector) {
-            CSlopeIntegPane::Register(*m_app->m_pInspector);
-            CAreaReviewPane::Register(*m_app->m_pInspector);
-        }
         return true;
     }
 

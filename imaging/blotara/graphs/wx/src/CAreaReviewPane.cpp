@@ -64,13 +64,6 @@ CAreaReviewPane::CAreaReviewPane() : InspectorPane(Template()) { }
 
 CAreaReviewPane::~CAreaReviewPane() = default;
 
-void CAreaReviewPane::Register(CInspectorWnd& inspector)
-{
-    blotara::graphPaneClasses().areaReview = RUNTIME_CLASS(CAreaReviewPane);
-    inspector.AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraGraphDoc), RUNTIME_CLASS(CAreaReviewPane),
-                                            "Area Review", kTemplateId));
-}
-
 C2DDataVect* CAreaReviewPane::dataDoc() const
 {
     return dynamic_cast<C2DDataVect*>(GetDocument());

@@ -96,13 +96,6 @@ CSlopeIntegPane::CSlopeIntegPane() : InspectorPane(Template()) { }
 
 CSlopeIntegPane::~CSlopeIntegPane() = default;
 
-void CSlopeIntegPane::Register(CInspectorWnd& inspector)
-{
-    blotara::graphPaneClasses().slopeInteg = RUNTIME_CLASS(CSlopeIntegPane);
-    inspector.AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraGraphDoc), RUNTIME_CLASS(CSlopeIntegPane),
-                                            "Slope Integration", kTemplateId));
-}
-
 C2DDataVect* CSlopeIntegPane::dataDoc() const
 {
     return dynamic_cast<C2DDataVect*>(GetDocument());

@@ -5,9 +5,11 @@
 
 #include "../../tests/HistogramFixture.h"
 
+#include <graphswx/CAreaReviewPane.h>
 #include <graphswx/CAxisAttributePane.h>
 #include <graphswx/CGraphAttributePane.h>
 #include <graphswx/CGraphInfoPane.h>
+#include <graphswx/CSlopeIntegPane.h>
 
 #include <corewx/ModalDialogs.h>
 #include <plotkit/CoordView.h>
@@ -41,7 +43,7 @@ protected:
     void startOnTwoProfiles()
     {
         start(graphFile("two.gph", {40, 75}));
-        blotara::registerGraphAttributePanes(*app);
+        blotara::registerGraphPaneClasses();
         ASSERT_NE(activeView(), nullptr);
     }
     template <class Pane>
@@ -75,6 +77,30 @@ std::vector<std::string> choices(const wxChoice& list)
 }
 
 } // namespace
+
+TEST_F(GraphPanes, TheMainWindowsTableRegistersEachGraphPaneOnceAtItsRow)
+{
+    blotara::registerGraphPaneClasses();
+    start("");
+    CInspectorWnd* insp = inspector();
+    const std::pair<int, const CRuntimeClass*> rows[] = {{4, RUNTIME_CLASS(CAreaReviewPane)},
+                                                         {5, RUNTIME_CLASS(CSlopeIntegPane)},
+                                                         {6, RUNTIME_CLASS(CGraphInfoPane)},
+                                                         {7, RUNTIME_CLASS(CAxisAttributePane)},
+                                                         {8, RUNTIME_CLASS(CGraphAttributePane)}};
+    for (const auto& [index, paneClass] : rows) {
+        SCOPED_TRACE(paneClass->m_lpszClassName);
+        ASSERT_NE(insp->paneInfo(index), nullptr);
+        EXPECT_EQ(insp->paneInfo(index)->m_pPaneClass, paneClass);
+        int count = 0;
+        for (int i = 0; i < insp->paneCount(); ++i)
+            count += insp->paneInfo(i)->m_pPaneClass == paneClass ? 1 : 0;
+        EXPECT_EQ(count, 1);
+    }
+    const blotara::GraphPaneClasses& table = blotara::graphPaneClasses();
+    EXPECT_EQ(table.slopeInteg, RUNTIME_CLASS(CSlopeIntegPane));
+    EXPECT_EQ(table.areaReview, RUNTIME_CLASS(CAreaReviewPane));
+}
 
 TEST_F(GraphPanes, GraphInfoDescribesTheChosenProfile)
 {
@@ -124,7 +150,7 @@ TEST_F(GraphPanes, GraphInfoOfOneSeriesAndOfAHistogram)
         ASSERT_EQ(mixed.DoSave(path.c_str()), 1);
     }
     start(graphFile("one.gph", {40}));
-    blotara::registerGraphAttributePanes(*app);
+    blotara::registerGraphPaneClasses();
     auto* pane = show<CGraphInfoPane>(blotara::graphPaneClasses().graphInfo);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->graphNames(), std::vector<std::string>{"lane 1"});
@@ -227,7 +253,7 @@ TEST_F(GraphPanes, LineAttributesOfAHistogramAndOfNoGraph)
         ASSERT_EQ(mixed.DoSave(path.c_str()), 1);
     }
     start(path);
-    blotara::registerGraphAttributePanes(*app);
+    blotara::registerGraphPaneClasses();
     auto* pane = show<CGraphAttributePane>(blotara::graphPaneClasses().lineAttribute);
     ASSERT_NE(pane, nullptr);
     pane->SelectGraph(0);

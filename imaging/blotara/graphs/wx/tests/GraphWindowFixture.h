@@ -140,12 +140,19 @@ protected:
         CInspectorWnd* inspector = app->m_pInspector;
         ASSERT_NE(inspector, nullptr);
         const CRuntimeClass* doc = RUNTIME_CLASS(CBlotaraGraphDoc);
-        // The table's classes: a test may put a real pane in place of a stand-in.
+        // The table's classes: a test may put a real pane in place of a stand-in. A real pane
+        // already has its row in the main window's pane table.
         const blotara::GraphPaneClasses& panes = blotara::graphPaneClasses();
-        inspector->AddPane(new InspectorPaneInfo(doc, panes.graphInfo, "Graph Info", 1002));
-        inspector->AddPane(new InspectorPaneInfo(doc, panes.areaReview, "Area Review", 1001));
-        inspector->AddPane(new InspectorPaneInfo(doc, panes.lineAttribute, "Line Attributes", 1004));
-        inspector->AddPane(new InspectorPaneInfo(doc, panes.slopeInteg, "Slope Integration", 1000));
+        const auto add = [&](const CRuntimeClass* paneClass, const char* title, UINT templateId) {
+            for (int i = 0; i < inspector->paneCount(); ++i)
+                if (inspector->paneInfo(i)->m_pPaneClass == paneClass)
+                    return;
+            inspector->AddPane(new InspectorPaneInfo(doc, paneClass, title, templateId));
+        };
+        add(panes.graphInfo, "Graph Info", 1002);
+        add(panes.areaReview, "Area Review", 1001);
+        add(panes.lineAttribute, "Line Attributes", 1004);
+        add(panes.slopeInteg, "Slope Integration", 1000);
         main()->SetSize(1200, 760);
         pump();
         if (!path.empty())

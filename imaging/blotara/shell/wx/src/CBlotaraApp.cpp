@@ -12,6 +12,7 @@
 #include <os/Clock.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/OpenDocumentKey.h>
+#include <ui/DialogTemplate.h>
 #include <ui/DocTemplate.h>
 #include <ui/MessageBox.h>
 #include <ui/Message.h>
@@ -54,9 +55,7 @@ const std::vector<CBlotaraApp::Magnification>& CBlotaraApp::Magnifications()
     return table;
 }
 
-CBlotaraApp::CBlotaraApp()
-    : m_fileFilter("ZQ Files(*.ds;*.gel)|*.ds;*.gel|Data Set Files (*.ds)|*.ds|Gel Files (*.gel)|*.gel|"
-                   "TIFF Files (*.tif)|*.tif|Graph Files (*.gph)| *.gph|All Files (*.*)|*.*||")
+CBlotaraApp::CBlotaraApp() : m_fileFilter(kFileFilter)
 {
     g_app = this;
     // Image documents reach the save dialog and the open documents through the application.
@@ -114,17 +113,6 @@ void CBlotaraApp::AddFileKind(FileKind kind)
         m_fileKinds.push_back(std::move(kind));
 }
 
-void CBlotaraApp::AddInspectorPane(InspectorPaneKind kind)
-{
-    if (kind.docClass == nullptr || kind.paneClass == nullptr)
-        return;
-    if (m_pInspector != nullptr)
-        m_pInspector->AddPane(
-            new InspectorPaneInfo(kind.docClass, kind.paneClass, kind.title, kind.templateId));
-    else
-        m_inspectorPanes.push_back(kind);
-}
-
 void CBlotaraApp::RegisterImageTemplate()
 {
     if (m_pImageTemplate != nullptr)
@@ -148,8 +136,6 @@ BOOL CBlotaraApp::InitInstance(const std::string& commandLine)
         return FALSE;
     }
     m_mainFrame = frame;
-    for (const InspectorPaneKind& waiting : std::exchange(m_inspectorPanes, {}))
-        AddInspectorPane(waiting);
     frame->SetTitle(kCaption);
     frame->InstallAccelerators();
     frame->SetMainMenu(CMainFrame::CreateMainMenu());
@@ -376,16 +362,21 @@ void CBlotaraApp::CloseAllDocuments(BOOL /*endSession*/)
 void CBlotaraApp::bindCommands()
 {
     CMainFrame* frame = m_mainFrame;
+    // The menus and keys send these ids as the toolkit's stand-ins (they are above its range).
     frame->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, ID_APP_ABOUT);
+        wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, ui::wxIdOf(ID_APP_ABOUT));
     frame->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnFileDelete(); }, ID_FILE_DELETE);
     frame->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnAppExit(); }, ID_APP_EXIT);
+        wxEVT_MENU, [this](wxCommandEvent&) { OnAppExit(); }, ui::wxIdOf(ID_APP_EXIT));
     frame->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ID_HELP_INDEX);
+        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ui::wxIdOf(ID_HELP_INDEX));
     frame->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ID_HELP_USING);
+        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ui::wxIdOf(ID_HELP_USING));
+    frame->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnFileOpen(); }, ui::wxIdOf(ID_FILE_OPEN));
+    frame->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrintSetup(); }, ui::wxIdOf(ID_FILE_PRINT_SETUP));
     frame->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnStartupFullSize(); }, ID_STARTUP_FULL_SIZE);
     frame->Bind(

@@ -21,6 +21,9 @@
 
 #include <wx/app.h>
 
+#include <drawobjwx/DispXObjectView.h>
+#include <quant/BLOTARA41MDrawObjectMgr.h>
+
 #include <algorithm>
 
 using DispXMgr = blotara::DispXMgr;
@@ -53,12 +56,14 @@ CBlotaraImageMDI::CBlotaraImageMDI()
         main = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
     if (main && main->GetPreferences())
         m_pPreferences = std::make_unique<CPreferences>(*main->GetPreferences());
+    bindVolumeCommands();
 }
 
 CBlotaraImageMDI::~CBlotaraImageMDI()
 {
     if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
         dialog->Hide();
+    releaseObjectViews();
 }
 
 CBlotaraImageMDI::PendingCommandHook CBlotaraImageMDI::SetPendingCommandHook(PendingCommandHook hook)
@@ -92,6 +97,7 @@ void CBlotaraImageMDI::ActivateFrame(int show)
         return;
     }
     m_activated = true;
+    PlaceToolWindows();
     auto* doc = dynamic_cast<CBlotaraImageDoc*>(GetActiveDocument());
     if (doc == nullptr || doc->GetDOMgrDoc() == nullptr) {
         DispXMgr::ActivateFrame(show);
@@ -105,6 +111,7 @@ void CBlotaraImageMDI::ActivateFrame(int show)
         m_nChannelLayout = 4;
     DispXMgr::ActivateFrame(show);
     ui::CWaitCursor wait;
+    LoadImageObjects();
     const int n = doc->GetSize();
     for (int c = 0; c < std::min(n, static_cast<int>(doc->m_bChannelShown.size())); ++c)
         doc->m_bChannelShown[static_cast<std::size_t>(c)] = TRUE;

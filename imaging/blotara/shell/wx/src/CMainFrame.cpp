@@ -22,12 +22,10 @@
 #include <quantwx/CAutoTracerDlg.h>
 #include <shell/VolumeReportSetup.h>
 #include <quantwx/CBackgroundCorrectionDlg.h>
-#include <quantwx/InspObjectMgr.h>
 #include <blotara/InspectorPaneInfo.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <quantwx/CObjectAttributesDlg.h>
-#include <quantwx/InspObjectAttributes.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quantwx/ObjectPaneHost.h>
 #include <ui/Commands.h>
@@ -158,29 +156,16 @@ int CMainFrame::OnCreate()
     if (!inspector->Create(CRect(50, 50, 300, 400), "Inspector"))
         return -1;
     m_pInspector = inspector.release();
-    // The object panes serve the program's object managers.
-    m_pInspector->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(BLOTARA41MDrawObjectMgr),
-                                                RUNTIME_CLASS(InspObjectMgr), "Object Manager",
-                                                InspObjectMgr::kTemplateId));
-    m_pInspector->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(BLOTARA41MDrawObjectMgr),
-                                                RUNTIME_CLASS(InspObjectAttributes), "Object Attributes",
-                                                InspObjectAttributes::kTemplateId));
     if (ReadWindowPlacement(placement, "InspectorWindowPos"))
         SetWindowPlacement(m_pInspector, placement);
+    const std::span<const blotara::PaneRow> inspectorPanes(blotara::kInspectorPanes);
+    AddPanes(*m_pInspector, inspectorPanes.first(blotara::kInspectorPanesBeforeProperties));
     auto properties = std::make_unique<CImagePropertiesWnd>();
     if (!properties->Create(CRect(50, 50, 600, 400), "ImageProperties"))
         return -1;
     m_pImageProperties = properties.release();
-    // Tab i shows entry i: "File Info", "Scan Info", "History".
-    m_pImageProperties->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraImageDoc),
-                                                      RUNTIME_CLASS(InspImageFile), "File Info",
-                                                      InspImageFile::kTemplateId));
-    m_pImageProperties->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraImageDoc),
-                                                      RUNTIME_CLASS(InspImageScan), "Scan Info",
-                                                      InspImageScan::kTemplateId));
-    m_pImageProperties->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraImageDoc),
-                                                      RUNTIME_CLASS(InspImageHistory), "History",
-                                                      InspImageHistory::kTemplateId));
+    AddPanes(*m_pImageProperties, blotara::kImagePropertiesPanes);
+    AddPanes(*m_pInspector, inspectorPanes.subspan(blotara::kInspectorPanesBeforeProperties));
     if (m_host)
         m_host->SetInspector(m_pInspector);
 

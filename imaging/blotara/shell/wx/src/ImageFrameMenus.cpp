@@ -247,7 +247,8 @@ void CBlotaraImageMDI::bindOtherCommands()
         },
         menuId(ID_IMAGE_PROPERTIES));
     // The preference commands are the main window's: left unbound here, they reach it.
-    for (int command : {ID_VOLUME_REPORT_SETUP, ID_CREATE_GRAPH, ID_CREATE_HISTOGRAM, ID_AUTO_VOLUME_REPORT})
+    // Volume Report Setup and Auto Volume Report are the frame's own (bindVolumeCommands).
+    for (int command : {ID_CREATE_GRAPH, ID_CREATE_HISTOGRAM})
         Bind(
             wxEVT_MENU,
             [this, command](wxCommandEvent&) {

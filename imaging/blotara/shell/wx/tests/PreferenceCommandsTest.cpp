@@ -279,10 +279,11 @@ TEST_F(PreferenceCommandsTest, ObjectAttributesEditsTheFramesPreferencesAndPanes
     // The object panes ask the frame for the active image view's manager: none without an image.
     ASSERT_TRUE(quantwx::objectPaneHost().activeManager);
     EXPECT_EQ(quantwx::activeObjectManager(), nullptr);
-    // ... and are registered with the Inspector for the program's managers.
-    ASSERT_GE(frame->m_pInspector->paneCount(), 2);
-    EXPECT_EQ(frame->m_pInspector->paneInfo(0)->m_strTitle, "Object Manager");
-    EXPECT_EQ(frame->m_pInspector->paneInfo(0)->templateId(), 1134);
-    EXPECT_EQ(frame->m_pInspector->paneInfo(1)->m_strTitle, "Object Attributes");
-    EXPECT_EQ(frame->m_pInspector->paneInfo(1)->templateId(), 1133);
+    // ... and are registered with the Inspector for the program's managers, once each, at their
+    // rows of the pane table.
+    ASSERT_EQ(frame->m_pInspector->paneCount(), 16);
+    EXPECT_EQ(frame->m_pInspector->paneInfo(10)->m_strTitle, "Object Attributes");
+    EXPECT_EQ(frame->m_pInspector->paneInfo(10)->templateId(), 1133);
+    EXPECT_EQ(frame->m_pInspector->paneInfo(12)->m_strTitle, "Object Manager");
+    EXPECT_EQ(frame->m_pInspector->paneInfo(12)->templateId(), 1134);
 }

@@ -32,10 +32,6 @@ public:
     CAreaReviewPane();
     ~CAreaReviewPane() override;
 
-    /// Adds the pane to the program's Inspector for graph documents, as "Area Review", and to the
-    /// graph panes' table.
-    static void Register(CInspectorWnd& inspector);
-
     void OnInitialUpdate() override;
     void OnUpdate(ui::DocumentView* sender, LPARAM hint, CObject* hintObject) override;
     /// A chosen graph pane: its entry is selected when it differs from the combo's.

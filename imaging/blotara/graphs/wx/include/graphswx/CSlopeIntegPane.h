@@ -40,10 +40,6 @@ public:
     CSlopeIntegPane();
     ~CSlopeIntegPane() override;
 
-    /// Adds the pane to the program's Inspector for graph documents, as "Slope Integration", and
-    /// to the graph panes' table.
-    static void Register(CInspectorWnd& inspector);
-
     void OnInitialUpdate() override;
     void OnUpdate(ui::DocumentView* sender, LPARAM hint, CObject* hintObject) override;
     /// The chosen graph changes nothing here: the list follows the panes' selection on update.

@@ -5,8 +5,6 @@
 
 #include <ui/Object.h>
 
-class CBlotaraApp;
-
 namespace blotara {
 
 /// The pane classes of the graph windows; null while the program has not registered one.
@@ -39,8 +37,9 @@ public:
 /// does this once; a second call changes nothing).
 void followGraphSelection();
 
-/// Registers the Graph Info, Axis Attributes and Line Attributes panes with the program's
-/// Inspector for graph and histogram documents, and fills their entries of the table.
-void registerGraphAttributePanes(CBlotaraApp& app);
+/// Fills the table with the pane classes the graph windows bring (Slope Integration, Area Review,
+/// Graph Info, Axis Attributes, Line Attributes). The main window's pane table registers them
+/// with the Inspector by class name; this also keeps their classes in the program.
+void registerGraphPaneClasses();
 
 } // namespace blotara

@@ -14,10 +14,14 @@
 #include <utility>
 #include <vector>
 
+class BLOTARA41MDrawObjectMgr;
 class CBlotaraImageView;
 class CBlotaraImageDoc;
 class CPreferences;
+class CView;
 class DOMDoc;
+class DispXObjectView;
+class InspVolumeReport;
 class MDrawObjectMgr;
 class wxMenu;
 namespace blotara {
@@ -112,10 +116,22 @@ public:
     static constexpr int kCanvasMenu = 102;
 
     CBlotaraImageMDI();
-    /// The main frame's Auto Tracer dialog hides with the frame.
+    /// The main frame's Auto Tracer dialog hides with the frame; the displays given to the object
+    /// managers are let go.
     ~CBlotaraImageMDI() override;
 
     void ActivateFrame(int show = -1) override;
+    /// The first activation's placement of the Inspector and Image Properties windows beside
+    /// the image (the frame itself is a tab and stays where the tabs are).
+    void PlaceToolWindows();
+    /// The first activation's reading of the objects kept with the image: a single image's into
+    /// its merged manager, each channel's into the channel's manager.
+    void LoadImageObjects();
+    /// "&Volume Report Setup..." of the Analysis menu: the setup for this image window only.
+    int OnVolumeReportSetup();
+    /// "&Auto Volume Report": the Volume Report pane of the report manager in the Inspector, its
+    /// Display box ticked and its report run. The pane, or null when there was nothing to report on.
+    InspVolumeReport* OnAutoVolumeReport();
     void ShowOverlay() override;
     void ShowSideBySide() override;
 
@@ -187,6 +203,12 @@ public:
     std::unique_ptr<CPreferences> m_pPreferences;
 
 private:
+    /// Binds `pane`'s display to `channel`'s manager when the manager has no display yet, its
+    /// canvas to `channel`, and reads the objects kept with `imagePath`.
+    void bindPane(CView* pane, DOMDoc* channel, const std::string& imagePath);
+    void releaseObjectViews();
+    void bindVolumeCommands();
+    std::vector<std::pair<BLOTARA41MDrawObjectMgr*, std::unique_ptr<DispXObjectView>>> m_objectViews;
     /// The document's save prompt first: Cancel keeps the frame; otherwise its objects count as
     /// saved and the frame closes.
     void onClose(wxCloseEvent& event);
