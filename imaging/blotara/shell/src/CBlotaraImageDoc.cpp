@@ -62,6 +62,10 @@ CBlotaraImageDoc::CBlotaraImageDoc() = default;
 
 CBlotaraImageDoc::~CBlotaraImageDoc()
 {
+    // Documents of the program go with their last frame, without a close: the panes made for
+    // this one must go first.
+    if (ImageDocHost* host = Host())
+        host->DocumentClosing(*this);
     m_pDOMgrDoc.reset();
     m_channelDocuments.clear();
 }
@@ -251,6 +255,8 @@ void CBlotaraImageDoc::rebindManagers(const char* path)
 void CBlotaraImageDoc::OnCloseDocument()
 {
     ui::CWaitCursor wait;
+    if (ImageDocHost* host = Host())
+        host->DocumentClosing(*this);
     if (m_pDOMgrDoc) {
         for (int i = 0; m_pDOMgrDoc && i < m_pDOMgrDoc->getCount(); ++i)
             if (DOMDoc* channel = m_pDOMgrDoc->getDocument(i))

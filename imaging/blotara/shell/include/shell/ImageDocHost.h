@@ -46,4 +46,7 @@ public:
     /// The document of the active image frame's active view, when that view shows an image
     /// document; the information panes show it.
     virtual CBlotaraImageDoc* ActiveImageDocument() { return nullptr; }
+    /// The document is closing, its object managers still open: the windows let go of every
+    /// pane they made for it or for its managers.
+    virtual void DocumentClosing(CBlotaraImageDoc&) { }
 };

@@ -12,6 +12,7 @@
 #include <os/Clock.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/OpenDocumentKey.h>
+#include <ui/DialogTemplate.h>
 #include <ui/DocTemplate.h>
 #include <ui/MessageBox.h>
 #include <ui/Message.h>
@@ -53,9 +54,7 @@ const std::vector<CBlotaraApp::Magnification>& CBlotaraApp::Magnifications()
     return table;
 }
 
-CBlotaraApp::CBlotaraApp()
-    : m_fileFilter("ZQ Files(*.ds;*.gel)|*.ds;*.gel|Data Set Files (*.ds)|*.ds|Gel Files (*.gel)|*.gel|"
-                   "TIFF Files (*.tif)|*.tif|Graph Files (*.gph)| *.gph|All Files (*.*)|*.*||")
+CBlotaraApp::CBlotaraApp() : m_fileFilter(kFileFilter)
 {
     g_app = this;
     // Image documents reach the save dialog and the open documents through the application.
@@ -362,16 +361,21 @@ void CBlotaraApp::CloseAllDocuments(BOOL /*endSession*/)
 void CBlotaraApp::bindCommands()
 {
     CMainFrame* frame = m_mainFrame;
+    // The menus and keys send these ids as the toolkit's stand-ins (they are above its range).
     frame->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, ID_APP_ABOUT);
+        wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, ui::wxIdOf(ID_APP_ABOUT));
     frame->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnFileDelete(); }, ID_FILE_DELETE);
+        wxEVT_MENU, [this](wxCommandEvent&) { OnFileDelete(); }, ui::wxIdOf(ID_FILE_DELETE));
     frame->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnAppExit(); }, ID_APP_EXIT);
+        wxEVT_MENU, [this](wxCommandEvent&) { OnAppExit(); }, ui::wxIdOf(ID_APP_EXIT));
     frame->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ID_HELP_INDEX);
+        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ui::wxIdOf(ID_HELP_INDEX));
     frame->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ID_HELP_USING);
+        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ui::wxIdOf(ID_HELP_USING));
+    frame->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnFileOpen(); }, ui::wxIdOf(ID_FILE_OPEN));
+    frame->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrintSetup(); }, ui::wxIdOf(ID_FILE_PRINT_SETUP));
     frame->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnStartupFullSize(); }, ID_STARTUP_FULL_SIZE);
     frame->Bind(

@@ -21,6 +21,9 @@
 
 #include <wx/app.h>
 
+#include <drawobjwx/DispXObjectView.h>
+#include <quant/BLOTARA41MDrawObjectMgr.h>
+
 #include <algorithm>
 
 using DispXMgr = blotara::DispXMgr;
@@ -44,9 +47,14 @@ CBlotaraImageMDI::CBlotaraImageMDI()
     bindDisplayCommands();
     bindOtherCommands();
     bindStyleCommands();
+    bindVolumeCommands();
     ui::installAccelerators(this, Accelerators());
+    // The program's main window, else the toolkit's top window (a frame made without the program).
     CBlotaraApp* app = CBlotaraApp::Instance();
-    if (CMainFrame* main = app ? app->GetMainFrame() : nullptr; main && main->GetPreferences()) {
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    if (main == nullptr && wxTheApp != nullptr)
+        main = dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow());
+    if (main && main->GetPreferences()) {
         m_pPreferences = std::make_unique<CPreferences>(main->GetPreferences());
         m_pPreferences->Assign(*main->GetPreferences());
     }
@@ -56,6 +64,7 @@ CBlotaraImageMDI::~CBlotaraImageMDI()
 {
     if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
         dialog->Hide();
+    releaseObjectViews();
 }
 
 CBlotaraImageMDI::PendingCommandHook CBlotaraImageMDI::SetPendingCommandHook(PendingCommandHook hook)
@@ -89,6 +98,7 @@ void CBlotaraImageMDI::ActivateFrame(int show)
         return;
     }
     m_activated = true;
+    PlaceToolWindows();
     auto* doc = dynamic_cast<CBlotaraImageDoc*>(GetActiveDocument());
     if (doc == nullptr || doc->GetDOMgrDoc() == nullptr) {
         DispXMgr::ActivateFrame(show);
@@ -102,6 +112,7 @@ void CBlotaraImageMDI::ActivateFrame(int show)
         m_nChannelLayout = 4;
     DispXMgr::ActivateFrame(show);
     ui::CWaitCursor wait;
+    LoadImageObjects();
     const int n = doc->GetSize();
     for (int c = 0; c < std::min(n, static_cast<int>(doc->m_bChannelShown.size())); ++c)
         doc->m_bChannelShown[static_cast<std::size_t>(c)] = TRUE;

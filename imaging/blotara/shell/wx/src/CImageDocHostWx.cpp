@@ -10,6 +10,8 @@
 #include <shell/ImageViewText.h>
 #include <ui/MessageBox.h>
 
+#include <wx/app.h>
+
 #include <vector>
 
 std::optional<SaveFileChoice> CImageDocHostWx::ChooseSaveFile(const SaveFileRequest& request)
@@ -73,4 +75,14 @@ CBlotaraImageDoc* CImageDocHostWx::ActiveImageDocument()
 {
     CBlotaraImageView* view = activeImageView(m_app);
     return view != nullptr ? view->GetImageDoc() : nullptr;
+}
+
+void CImageDocHostWx::DocumentClosing(CBlotaraImageDoc& doc)
+{
+    // Documents also go while the main window itself goes (its tabs close with it) or after it:
+    // the toolkit's top window is cleared then, and a window being deleted has let go of its
+    // floating windows already.
+    auto* main = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    if (main != nullptr && main == m_app.GetMainFrame() && !main->IsBeingDeleted())
+        main->ReleaseDocumentPanes(doc);
 }

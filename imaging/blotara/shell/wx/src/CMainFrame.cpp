@@ -152,26 +152,16 @@ int CMainFrame::OnCreate()
     if (!inspector->Create(CRect(50, 50, 300, 400), "Inspector"))
         return -1;
     m_pInspector = inspector.release();
-    // The object panes serve an image's object manager; the panes of the other components join
-    // the table as they come.
-    m_pInspector->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(MDrawObjectMgr), RUNTIME_CLASS(InspObjectMgr),
-                                                "Object Manager", InspObjectMgr::kTemplateId));
     if (ReadWindowPlacement(placement, "InspectorWindowPos"))
         SetWindowPlacement(m_pInspector, placement);
+    const std::span<const blotara::PaneRow> inspectorPanes(blotara::kInspectorPanes);
+    AddPanes(*m_pInspector, inspectorPanes.first(blotara::kInspectorPanesBeforeProperties));
     auto properties = std::make_unique<CImagePropertiesWnd>();
     if (!properties->Create(CRect(50, 50, 600, 400), "ImageProperties"))
         return -1;
     m_pImageProperties = properties.release();
-    // Tab i shows entry i: "File Info", "Scan Info", "History".
-    m_pImageProperties->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraImageDoc),
-                                                      RUNTIME_CLASS(InspImageFile), "File Info",
-                                                      InspImageFile::kTemplateId));
-    m_pImageProperties->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraImageDoc),
-                                                      RUNTIME_CLASS(InspImageScan), "Scan Info",
-                                                      InspImageScan::kTemplateId));
-    m_pImageProperties->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(CBlotaraImageDoc),
-                                                      RUNTIME_CLASS(InspImageHistory), "History",
-                                                      InspImageHistory::kTemplateId));
+    AddPanes(*m_pImageProperties, blotara::kImagePropertiesPanes);
+    AddPanes(*m_pInspector, inspectorPanes.subspan(blotara::kInspectorPanesBeforeProperties));
     if (m_host)
         m_host->SetInspector(m_pInspector);
 

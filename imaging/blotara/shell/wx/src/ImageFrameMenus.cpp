@@ -236,9 +236,10 @@ void CBlotaraImageMDI::bindOtherCommands()
                     runPendingCommand(command);
             },
             menuId(entry.first));
-    // Image Properties, graphs, histograms, reports and the object and background preferences
-    // belong to other components: the frame keeps the enabling rules that need nothing of theirs
-    // and hands the command to the pending-command hook.
+    // Graphs, histograms and the object attribute and area report preferences belong to other
+    // components: the frame keeps the enabling rules that need nothing of theirs and hands the
+    // command to the pending-command hook. Background Correction and Volume Report Setup of the
+    // preferences are left to the main frame, which runs them for every open image.
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
@@ -246,9 +247,8 @@ void CBlotaraImageMDI::bindOtherCommands()
             OnImageProperties();
         },
         menuId(ID_IMAGE_PROPERTIES));
-    for (int command : {ID_VOLUME_REPORT_SETUP, ID_CREATE_GRAPH, ID_CREATE_HISTOGRAM, ID_AUTO_VOLUME_REPORT,
-                        ID_PREF_OBJECT_ATTRIBUTES, ID_PREF_AREA_REPORT_SETUP, ID_PREF_BACKGROUND_CORRECTION,
-                        ID_PREF_VOLUME_REPORT_SETUP})
+    for (int command :
+         {ID_CREATE_GRAPH, ID_CREATE_HISTOGRAM, ID_PREF_OBJECT_ATTRIBUTES, ID_PREF_AREA_REPORT_SETUP})
         Bind(
             wxEVT_MENU,
             [this, command](wxCommandEvent&) {

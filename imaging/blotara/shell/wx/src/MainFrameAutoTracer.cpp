@@ -52,6 +52,8 @@ void CMainFrame::ShowAutoTracer(wxWindow* parent)
 void CMainFrame::ImageViewActivated(CView* view)
 {
     SetActiveImageView(view);
+    if (auto* image = dynamic_cast<CBlotaraImageView*>(view))
+        ShowImagePanes(image->GetImageDoc());
     UpdateAutoTracerDialog();
     if (CAutoTracerDlg* dialog = AutoTracerDialog())
         dialog->RefreshValues();

@@ -4,6 +4,9 @@
 #include <shellwx/CMainFrame.h>
 
 #include <shellwx/CBlotaraImageMDI.h>
+#include <shellwx/CBlotaraImageView.h>
+
+#include <shell/CBlotaraImageDoc.h>
 
 #include <quant/VolumeReport.h>
 #include <quant/VolumeReportHook.h>
@@ -46,6 +49,7 @@ void CMainFrame::InstallVolumeReport()
     setUserDefaultBgMethodSource(
         [this] { return m_pPreferences ? m_pPreferences->LoadUserBgCorrectionType() : 0; });
     setVolumeReportRunner(&RunVolumeReport);
+    setVolumeReportImagePage([this](MDrawObjectMgr& manager) { PrintImagePage(manager); });
     m_pVolumeSetupHost = std::make_unique<MainFrameRecords>(*this);
     CVolumeReportSetupDlg::setHost(m_pVolumeSetupHost.get());
 }
@@ -58,6 +62,7 @@ void CMainFrame::UninstallVolumeReport()
     setUserDefaultBgMethodSource({});
     setVolumeReportRunner({});
     setVolumeReportPrinter({});
+    setVolumeReportImagePage({});
     m_pVolumeSetupHost.reset();
 }
 
@@ -66,4 +71,40 @@ int CMainFrame::RunVolumeReportSetup(int usePreferences)
     // The dialog keeps nothing between openings; each one is made afresh.
     CVolumeReportSetupDlg dialog(this, usePreferences);
     return dialog.DoModal();
+}
+
+CBlotaraImageView* CMainFrame::ImageViewOf(const MDrawObjectMgr& manager) const
+{
+    const auto shows = [&manager](CBlotaraImageView* view) {
+        CBlotaraImageDoc* doc = view ? view->GetImageDoc() : nullptr;
+        if (doc == nullptr)
+            return false;
+        if (doc->MergedManager() == &manager)
+            return true;
+        for (int i = 0; i < doc->GetSize(); ++i)
+            if (doc->ChannelManager(i) == &manager)
+                return true;
+        return false;
+    };
+    // The active image frame's view first, as the report is asked for there; then any image.
+    if (auto* active = dynamic_cast<CBlotaraImageMDI*>(MDIGetActive()))
+        if (auto* view = dynamic_cast<CBlotaraImageView*>(active->GetActiveView()); shows(view))
+            return view;
+    if (wxWindow* client = GetClientWindow())
+        for (wxWindow* child : client->GetChildren())
+            if (auto* image = dynamic_cast<CBlotaraImageMDI*>(child))
+                if (auto* view = dynamic_cast<CBlotaraImageView*>(image->GetActiveView()); shows(view))
+                    return view;
+    return nullptr;
+}
+
+void CMainFrame::PrintImagePage(MDrawObjectMgr& manager)
+{
+    CBlotaraImageView* view = ImageViewOf(manager);
+    if (view == nullptr)
+        return;
+    // Within the report the image page carries the page mark and shares the report's printer.
+    view->m_plainPrint = 0;
+    view->OnFilePrint();
+    view->m_plainPrint = 1;
 }

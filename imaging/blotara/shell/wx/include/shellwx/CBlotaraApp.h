@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDocument;
@@ -28,6 +29,7 @@ public:
     enum : int {
         ID_APP_ABOUT = 57664,
         ID_FILE_OPEN = 57601,
+        ID_FILE_PRINT_SETUP = 57606,
         ID_APP_EXIT = 57665,
         ID_HELP_INDEX = 57666,
         ID_HELP_USING = 57668,
@@ -45,6 +47,10 @@ public:
     static const std::vector<Magnification>& Magnifications();
 
     static constexpr const char* kCaption = "Blotara";
+    /// The open prompt's filter, titles and patterns between bars, closed by two bars.
+    static constexpr const char* kFileFilter =
+        "ZQ Files(*.ds;*.gel)|*.ds;*.gel|Data Set Files (*.ds)|*.ds|Gel Files (*.gel)|*.gel|TIFF Files "
+        "(*.tif)|*.tif|Graph Files (*.gph)| *.gph|All Files (*.*)|*.*||";
     static constexpr const char* kAboutVersion = "Blotara Version 5.0 Build 050";
     static constexpr std::uint32_t kSplashMilliseconds = 7000;
 
@@ -98,6 +104,16 @@ public:
     /// only when no open document uses it.
     void OnFileDelete();
 
+    /// File Open: the open prompt, then every chosen path in the prompt's order.
+    void OnFileOpen();
+    /// The open prompt with `title` and the dialog flags (0x200 several files, 0x1000 the files
+    /// must exist); the chosen paths are appended to `names`. IDOK or IDCANCEL.
+    int PromptFileNames(std::vector<std::string>& names, const char* title, DWORD flags);
+    /// A filter of bar-separated titles and patterns as the toolkit takes it: without the closing
+    /// bars and without blanks around the patterns.
+    static std::string ToolkitFilter(std::string_view filter);
+    /// Print Setup: the printer chosen becomes the program's, for images and reports alike.
+    void OnFilePrintSetup();
     void OnAppAbout();
     void OnAppExit();
     void OnHelpIndex();

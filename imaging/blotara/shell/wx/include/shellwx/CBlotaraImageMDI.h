@@ -18,6 +18,10 @@ class CBlotaraImageView;
 class CBlotaraImageDoc;
 class CPreferences;
 class DOMDoc;
+class BLOTARA41MDrawObjectMgr;
+class CView;
+class DispXObjectView;
+class InspVolumeReport;
 class MDrawObjectMgr;
 class wxMenu;
 namespace blotara {
@@ -116,6 +120,20 @@ public:
     ~CBlotaraImageMDI() override;
 
     void ActivateFrame(int show = -1) override;
+    /// The first activation's placement of the Inspector and Image Properties windows beside
+    /// the image (the frame itself is a tab and stays where the tabs are).
+    void PlaceToolWindows();
+    /// The first activation's reading of the objects kept with the image: a single image's into
+    /// its merged manager, each channel's into the channel's manager.
+    void LoadImageObjects();
+    /// The manager the volume report commands work on: the shown channel's outside the overlay,
+    /// else the merged one; null without an image view or draw objects.
+    MDrawObjectMgr* ReportManager() const;
+    /// "&Volume Report Setup..." of the Analysis menu: the setup for this image window only.
+    int OnVolumeReportSetup();
+    /// "&Auto Volume Report": the Volume Report pane of the report manager in the Inspector, its
+    /// Display box ticked and its report run. The pane, or null when there was nothing to report on.
+    InspVolumeReport* OnAutoVolumeReport();
     void ShowOverlay() override;
     void ShowSideBySide() override;
 
@@ -187,6 +205,12 @@ public:
     std::unique_ptr<CPreferences> m_pPreferences;
 
 private:
+    /// Binds `pane`'s display to `channel`'s manager when the manager has no display yet, its
+    /// canvas to `channel`, and reads the objects kept with `imagePath`.
+    void bindPane(CView* pane, DOMDoc* channel, const std::string& imagePath);
+    void releaseObjectViews();
+    void bindVolumeCommands();
+    std::vector<std::pair<BLOTARA41MDrawObjectMgr*, std::unique_ptr<DispXObjectView>>> m_objectViews;
     /// The document's save prompt first: Cancel keeps the frame; otherwise its objects count as
     /// saved and the frame closes.
     void onClose(wxCloseEvent& event);

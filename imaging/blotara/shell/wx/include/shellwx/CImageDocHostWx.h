@@ -21,6 +21,8 @@ public:
     bool ActiveFrameShowsOverlay() override;
     int ActiveViewChannel() override;
     CBlotaraImageDoc* ActiveImageDocument() override;
+    /// The Inspector and Image Properties panes of the document and of its managers go.
+    void DocumentClosing(CBlotaraImageDoc& doc) override;
 
 private:
     CBlotaraApp& m_app;

@@ -5,6 +5,7 @@
 
 #include <shell/BlotaraProfile.h>
 #include <shell/CPreferences.h>
+#include <shell/InspectorPaneTable.h>
 #include <shellwx/CoolMenus.h>
 #include <ui/MDIFrame.h>
 #include <ui/Types.h>
@@ -12,6 +13,7 @@
 #include <wx/aui/framemanager.h>
 
 #include <memory>
+#include <span>
 #include <string>
 
 class CAutoTracerDlg;
@@ -20,10 +22,12 @@ class wxTimer;
 namespace os {
 class NamedEvent;
 }
+class CBlotaraImageView;
 class CChannelComboBox;
 class CChannelToolBar;
 class CImagePropertiesWnd;
 class CInspectorWnd;
+class InspectorFrame;
 class CToolbarConfigDlg;
 class CZQToolBar;
 class QuantPreferenceStore;
@@ -109,9 +113,28 @@ public:
     /// Report Setup dialog works on; UninstallVolumeReport takes them back.
     void InstallVolumeReport();
     void UninstallVolumeReport();
+    /// The image view that shows `manager`'s objects: the active image frame's view when it does,
+    /// else the first image frame's that does; null when none.
+    CBlotaraImageView* ImageViewOf(const MDrawObjectMgr& manager) const;
+    /// The volume report's image page: the image `manager` belongs to printed through its view's
+    /// File > Print, with the page mark of a report page.
+    void PrintImagePage(MDrawObjectMgr& manager);
     /// "&Volume Report Setup...": 1 for the preferences, 0 for the active image window. The
     /// dialog's answer.
     int RunVolumeReportSetup(int usePreferences);
+    /// Registers `rows` with `window` in their order; a row whose pane or document class the
+    /// program does not link yet keeps its place with an inert slot. The number of rows added.
+    static int AddPanes(InspectorFrame& window, std::span<const blotara::PaneRow> rows);
+    /// Whether `cls` is the inert slot of a pane class the program does not link yet.
+    static bool IsPaneSlot(const CRuntimeClass* cls);
+    /// The active image's information panes: a visible Image Properties window shows its pane
+    /// kind (File Info when none was chosen) for `doc`, and a visible Inspector showing one of the
+    /// image panes shows that kind for `doc`.
+    void ShowImagePanes(CBlotaraImageDoc* doc);
+    /// Image Properties: shows the window with the File Info pane of the active image.
+    void ShowImageProperties();
+    /// Both windows hide and destroy the panes of `doc` and of its object managers.
+    void ReleaseDocumentPanes(CBlotaraImageDoc& doc);
     /// View > Toolbars...; also called by the image and graph frames.
     void ConfigureToolbars();
     /// Shows the configuration dialog after it is filled; the dialog's answer. Tests replace it.

@@ -1,0 +1,73 @@
+// ImageFrameVolumeCommands.cpp -- the image frame's volume report commands: the Volume Report
+// Setup of this image (5834) and the automatic volume report (10095).
+#include "shellwx/CBlotaraApp.h"
+#include "shellwx/CBlotaraImageMDI.h"
+#include "shellwx/CBlotaraImageView.h"
+#include "shellwx/CMainFrame.h"
+
+#include <blotara/CInspectorWnd.h>
+#include <quant/BLOTARA41MDrawObjectMgr.h>
+#include <quantwx/InspVolumeReport.h>
+#include <shell/CBlotaraImageDoc.h>
+#include <shell/ImageViewText.h>
+#include <ui/DialogTemplate.h>
+#include <ui/WaitCursor.h>
+
+#include <wx/checkbox.h>
+
+namespace {
+
+CMainFrame* volumeMainFrame()
+{
+    CBlotaraApp* app = CBlotaraApp::Instance();
+    return app ? app->GetMainFrame() : nullptr;
+}
+
+} // namespace
+
+MDrawObjectMgr* CBlotaraImageMDI::ReportManager() const
+{
+    // A channel shown on its own reports that channel's objects; overlay and single images the
+    // merged manager's.
+    CBlotaraImageView* view = ActiveImageView();
+    return view ? view->GetActiveObjectManager() : nullptr;
+}
+
+int CBlotaraImageMDI::OnVolumeReportSetup()
+{
+    CMainFrame* main = volumeMainFrame();
+    if (main == nullptr)
+        return 0;
+    SetFocus();
+    // The switches of this image window only.
+    return main->RunVolumeReportSetup(0);
+}
+
+InspVolumeReport* CBlotaraImageMDI::OnAutoVolumeReport()
+{
+    ui::CWaitCursor wait;
+    MDrawObjectMgr* manager = ReportManager();
+    CMainFrame* main = volumeMainFrame();
+    CInspectorWnd* inspector = main ? main->m_pInspector : nullptr;
+    if (manager == nullptr || inspector == nullptr)
+        return nullptr;
+    // The same showing as the Volume Report command's, so the view and frame remember the pane.
+    ShowInspectorPane(RUNTIME_CLASS(InspVolumeReport));
+    auto* pane =
+        dynamic_cast<InspVolumeReport*>(inspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)));
+    if (pane == nullptr)
+        return nullptr;
+    if (wxCheckBox* display = pane->DisplayBox())
+        display->SetValue(true);
+    pane->AutoReport();
+    return pane;
+}
+
+void CBlotaraImageMDI::bindVolumeCommands()
+{
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnVolumeReportSetup(); }, ui::wxIdOf(ID_VOLUME_REPORT_SETUP));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnAutoVolumeReport(); }, ui::wxIdOf(ID_AUTO_VOLUME_REPORT));
+    // Their enabling rules are the frame's (ImageFrameMenus.cpp).
+}
