@@ -15,6 +15,7 @@
 #include <drawobj/MRect.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quantwx/InspVolumeReport.h>
+#include <reports/SpreadsheetReport.h>
 #include <shell/CBlotaraImageDoc.h>
 
 #include <ui/DialogTemplate.h>
@@ -133,6 +134,9 @@ TEST_F(BlotaraDemo, AutoVolumeReportPrintsTheSelectedObjects)
         EXPECT_TRUE(answers.others.empty()) << "other dialogs: " << answers.others.front();
     }
     ASSERT_FALSE(printed.empty()) << "the report asked for a printer";
+    // Display (ticked by the command) shows the results as a spreadsheet report too.
+    ASSERT_NE(reports::reportDocuments(), nullptr);
+    EXPECT_EQ(reports::reportDocuments()->GetDocumentCount(), 1);
     EXPECT_TRUE(pane->PrintBox()->GetValue());
     for (const std::string& file : printed)
         EXPECT_TRUE(fs::exists(file)) << file;
