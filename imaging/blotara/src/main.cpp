@@ -2,7 +2,6 @@
 // are the one path to open (the shell has already removed quotes); there are no options.
 #include <graphswx/GraphPanes.h>
 #include <graphswx/GraphWindows.h>
-#include <reports/ExcelReportTemplate.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/ZQFileDialog.h>
 
@@ -38,9 +37,6 @@ public:
                 event.RequestMore();
             event.Skip();
         });
-        // Report frames open as tabs of the application's top window, the main frame.
-        m_reports = std::make_unique<reports::ExcelReportTemplate>();
-        reports::setReportDocuments(m_reports.get());
         if (!m_app->InitInstance(m_commandLine))
             return false;
         return true;
@@ -58,8 +54,6 @@ public:
         ZQFileDialog::setOpenFileCheck(nullptr);
         m_graphWindows.reset();
         m_app.reset();
-        reports::setReportDocuments(nullptr);
-        m_reports.reset();
         return wxApp::OnExit();
     }
 
@@ -67,7 +61,6 @@ private:
     std::string m_commandLine;
     std::unique_ptr<CBlotaraApp> m_app;
     std::unique_ptr<blotara::GraphDocHostWx> m_graphWindows;
-    std::unique_ptr<reports::ExcelReportTemplate> m_reports;
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <ui/Splitter.h>
 
 #include <wx/print.h>
+#include <wx/printdlg.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
@@ -221,19 +222,24 @@ bool DispXContainer::OnFilePrint()
     const std::string title = doc ? doc->GetTitle() : std::string();
     if (m_plainPrint != 0)
         return ui::printView(this, title);
-    // Pages with a footer are the image view's: they share the printer set-up with the reports.
+    // Pages with a footer are the image view's: they share the printer set-up with the reports,
+    // and like them go to a PostScript file when the dialog chose one (the toolkit's own printer
+    // ignores a file chosen through the dialog's data).
     wxPrintDialogData dialogData;
     if (auto shared = GetSharedDevMode())
         dialogData.SetPrintData(*shared);
-    wxPrinter printer(&dialogData);
+    wxPrintDialog dialog(this, &dialogData);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    const wxPrintData chosen = dialog.GetPrintDialogData().GetPrintData();
+    const std::string name = chosen.GetPrinterName().utf8_string();
+    SetSharedPrinterSetup(&chosen, &name);
+    if (chosen.GetPrintMode() == wxPRINT_MODE_FILE && !chosen.GetFilename().empty())
+        return ui::printViewToFile(this, title, chosen.GetFilename().utf8_string(), &chosen);
+    wxPrintDialogData chosenData(chosen);
+    wxPrinter printer(&chosenData);
     CViewPrintout printout(this, title);
-    const bool printed = printer.Print(this, &printout, true);
-    if (printer.GetLastError() != wxPRINTER_CANCELLED) {
-        const wxPrintData& chosen = printer.GetPrintDialogData().GetPrintData();
-        const std::string name = chosen.GetPrinterName().utf8_string();
-        SetSharedPrinterSetup(&chosen, &name);
-    }
-    return printed;
+    return printer.Print(this, &printout, false);
 }
 
 bool DispXContainer::PrintToFile(const std::string& path)

@@ -366,7 +366,7 @@ void CBlotaraApp::bindCommands()
     frame->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, ui::wxIdOf(ID_APP_ABOUT));
     frame->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnFileDelete(); }, ID_FILE_DELETE);
+        wxEVT_MENU, [this](wxCommandEvent&) { OnFileDelete(); }, ui::wxIdOf(ID_FILE_DELETE));
     frame->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAppExit(); }, ui::wxIdOf(ID_APP_EXIT));
     frame->Bind(

@@ -19,6 +19,7 @@
 #include <os/NamedObjects.h>
 #include <os/Numbers.h>
 #include <quant/QuantPreferences.h>
+#include <reports/ExcelReportTemplate.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <shell/VolumeReportSetup.h>
 #include <quantwx/CBackgroundCorrectionDlg.h>

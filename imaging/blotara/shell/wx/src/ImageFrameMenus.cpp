@@ -236,9 +236,9 @@ void CBlotaraImageMDI::bindOtherCommands()
                     runPendingCommand(command);
             },
             menuId(entry.first));
-    // Image Properties, graphs, histograms, reports and the object and background preferences
-    // belong to other components: the frame keeps the enabling rules that need nothing of theirs
-    // and hands the command to the pending-command hook.
+    // Image Properties is the frame's; graphs and histograms belong to other components: the
+    // frame keeps the enabling rules that need nothing of theirs and hands the command to the
+    // pending-command hook.
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {

@@ -10,6 +10,11 @@
 
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quant/VolumeReport.h>
+#include <reports/CExcelView.h>
+#include <reports/CVolumeReport.h>
+#include <reports/ExcelReportTemplate.h>
+#include <reports/SpreadsheetReport.h>
+#include <blotara/CInspectorWnd.h>
 #include <quant/VolumeReportHook.h>
 #include <quantwx/CVolumeReportSetupDlg.h>
 #include <quantwx/VolumeReportPrint.h>
@@ -52,6 +57,15 @@ void CMainFrame::InstallVolumeReport()
     setVolumeReportRunner(&RunVolumeReport);
     setVolumeReportImagePage([this](MDrawObjectMgr& manager) { PrintImagePage(manager); });
     m_pVolumeSetupHost = std::make_unique<MainFrameRecords>(*this);
+    // Display shows the results as a spreadsheet report; a report window taking the focus puts
+    // the Inspector out of its way.
+    m_pReportDocuments = std::make_unique<reports::ExcelReportTemplate>(this);
+    reports::setReportDocuments(m_pReportDocuments.get());
+    setVolumeReportDisplay([](VBlobList& results) { CVolumeReport(&results).Export(); });
+    reports::setInspectorHider([this] {
+        if (m_pInspector != nullptr)
+            m_pInspector->Hide();
+    });
     CVolumeReportSetupDlg::setHost(m_pVolumeSetupHost.get());
 }
 
@@ -64,6 +78,10 @@ void CMainFrame::UninstallVolumeReport()
     setVolumeReportRunner({});
     setVolumeReportPrinter({});
     setVolumeReportImagePage({});
+    setVolumeReportDisplay({});
+    reports::setInspectorHider({});
+    reports::setReportDocuments(nullptr);
+    m_pReportDocuments.reset();
     m_pVolumeSetupHost.reset();
 }
 

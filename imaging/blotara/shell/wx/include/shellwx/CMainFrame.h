@@ -34,6 +34,9 @@ class QuantPreferenceStore;
 class MDrawObjectMgr;
 class ShellHost;
 class VolumeReportSetupHost;
+namespace reports {
+class ExcelReportTemplate;
+}
 class wxMenuBar;
 class wxStatusBar;
 class wxTopLevelWindow;
@@ -199,6 +202,8 @@ public:
     std::unique_ptr<CPreferences> m_pPreferences;
     /// What the Volume Report Setup dialog reads and writes through this frame.
     std::unique_ptr<VolumeReportSetupHost> m_pVolumeSetupHost;
+    // The spreadsheet report documents the volume report's Display opens.
+    std::unique_ptr<reports::ExcelReportTemplate> m_pReportDocuments;
     /// The store over m_pPreferences that the frame installed for the quantitation windows.
     const QuantPreferenceStore* m_quantPreferences = nullptr;
     /// Images and accelerator texts of the frame's menus.
