@@ -40,6 +40,23 @@ double interpolate(const CBasePt& p, const CBasePt& q, int i)
            (q.dGetIntensity() - p.dGetIntensity()) * (i - p.iGetIndex()) / (q.iGetIndex() - p.iGetIndex());
 }
 
+// The slope per point of the line the baseline follows: the median of the slopes between points a
+// quarter of the series apart. Bands pull only the pairs that meet them, and in both directions,
+// so the median stays on the background's own slope.
+double backgroundSlope(const CValues& y)
+{
+    const int n = count(y);
+    const int stride = std::max(1, n / 4);
+    std::vector<double> slopes;
+    for (int i = 0; i + stride < n; ++i)
+        slopes.push_back((y[i + stride] - y[i]) / stride);
+    if (slopes.empty())
+        return 0.0;
+    const auto middle = slopes.begin() + static_cast<std::ptrdiff_t>(slopes.size() / 2);
+    std::nth_element(slopes.begin(), middle, slopes.end());
+    return *middle;
+}
+
 } // namespace
 
 // ---- noise --------------------------------------------------------------------------------------
@@ -417,13 +434,21 @@ int CBaseList::iCreate(const CValues& y, const CSlopeInteg& params, const CPeakL
         vClean();
         const int K = std::max(1, params.iGetKernel());
         const double N = params.dGetNoise();
+        // The tests below take a background that stays level within the noise over a kernel. A
+        // steeper one (a noiseless profile on a slope) would fail them at every point and leave
+        // a flat line under the whole slope, so they then look at the values with the
+        // background's slope taken out; the base points keep the values themselves.
+        double slope = backgroundSlope(y);
+        if (!(std::fabs(slope) * K > N))
+            slope = 0.0;
+        const auto level = [&y, slope](int i) { return y[i] - slope * i; };
         std::vector<bool> candidate(static_cast<std::size_t>(n), false);
         for (int i = 0; i <= n - 2; ++i) {
             bool ok = true;
             for (int k = 1; k <= K && ok; ++k) {
-                if (i + k < n && y[i] - y[i + k] > N)
+                if (i + k < n && level(i) - level(i + k) > N)
                     ok = false;
-                if (i - k >= 0 && y[i] - y[i - k] > N)
+                if (i - k >= 0 && level(i) - level(i - k) > N)
                     ok = false;
             }
             candidate[i] = ok;
@@ -432,7 +457,7 @@ int CBaseList::iCreate(const CValues& y, const CSlopeInteg& params, const CPeakL
         for (int i = 1; i <= n - 2; ++i) {
             if (!candidate[i])
                 continue;
-            const double s = (y[i] - y[m]) / (i - m);
+            const double s = (level(i) - level(m)) / (i - m);
             if (s > N)
                 candidate[i] = false;
             else if (-s > N)

@@ -96,6 +96,41 @@ TEST(Integration, FindsSeparatePeaksWithTheirAreas)
     EXPECT_EQ(series->GetPeaks().GetSize(), 1);
 }
 
+TEST(Integration, NoiselessBandsOnASteepSlopeKeepTheSlopeOutOfTheirAreas)
+{
+    // No noise at all, so the noise estimate is its floor, far below the slope per point. The
+    // baseline must still follow the slope, not a flat line below it: each area is the band's
+    // own (a Gaussian's height x width x sqrt(pi) here, the tails beyond the peak's ends cut).
+    struct Band {
+        double centre, height, width;
+    };
+    constexpr Band bands[] = {{60, 800, 5}, {150, 500, 6}, {240, 900, 4}, {330, 300, 7}};
+    for (double slope : {0.05, 0.5, -0.5, 2.0}) {
+        SCOPED_TRACE(slope);
+        std::vector<double> y(400);
+        for (int i = 0; i < 400; ++i) {
+            y[i] = 1000 + slope * i;
+            for (const Band& b : bands)
+                y[i] += b.height * std::exp(-std::pow((i - b.centre) / b.width, 2));
+        }
+        std::unique_ptr<CLineData> series(lineSeries(y));
+        CSlopeInteg params;
+        series->bIntegrate(params);
+        const CPeakList peaks = series->GetPeaks();
+        ASSERT_EQ(peaks.GetSize(), 4);
+        for (int k = 0; k < 4; ++k) {
+            const CPeak& p = *peaks[k];
+            const Band& b = bands[k];
+            EXPECT_EQ(p.iGetApex(), static_cast<int>(b.centre)) << k;
+            const double analytic = b.height * b.width * std::sqrt(M_PI);
+            EXPECT_NEAR(p.dGetArea(), analytic, 0.05 * analytic) << k;
+            // The baseline at both ends of a peak is the slope's line there.
+            EXPECT_NEAR(p.dGetBaseAtStart(), 1000 + slope * p.iGetStart(), 0.02 * b.height) << k;
+            EXPECT_NEAR(p.dGetBaseAtEnd(), 1000 + slope * p.iGetEnd(), 0.02 * b.height) << k;
+        }
+    }
+}
+
 TEST(Integration, KernelLargerThanTheSeriesIsReduced)
 {
     std::unique_ptr<CLineData> series(lineSeries(peakValues(9, 1, {{4, 50, 1}})));
