@@ -35,18 +35,31 @@ int messageBox(const char* text, UINT type)
 }
 
 constexpr int kCommands[] = {
-    CBlotaraGraphView::ID_FILE_PRINT,      CBlotaraGraphView::ID_EDIT_CUT,
-    CBlotaraGraphView::ID_EDIT_COPY,       CBlotaraGraphView::ID_EDIT_PASTE,
-    CBlotaraGraphView::ID_EDIT_DELETE,     CBlotaraGraphView::ID_GRAPH_INFO,
-    CBlotaraGraphView::ID_AXIS_ATTRIBUTES, CBlotaraGraphView::ID_LINE_ATTRIBUTES,
-    CBlotaraGraphView::ID_SPLIT,           CBlotaraGraphView::ID_MERGE,
-    CBlotaraGraphView::ID_MAXIMIZE,        CBlotaraGraphView::ID_RESTORE,
-    CBlotaraGraphView::ID_SELECT,          CBlotaraGraphView::ID_CREATE_FRAME,
-    CBlotaraGraphView::ID_PREVIOUS_FRAME,  CBlotaraGraphView::ID_RESET_FRAME,
-    CBlotaraGraphView::ID_SELECT_BASELINE, CBlotaraGraphView::ID_SPLIT_PEAKS,
-    CBlotaraGraphView::ID_DEFINE_PEAKS,    CBlotaraGraphView::ID_NULL_MODE,
-    CBlotaraGraphView::ID_PEAK_FINDER,     CBlotaraGraphView::ID_AREA_REVIEW,
-    CBlotaraGraphView::ID_AREA_REPORT,     CBlotaraGraphView::ID_AUTO_AREA_REPORT,
+    CBlotaraGraphView::ID_FILE_PRINT,
+    CBlotaraGraphView::ID_EDIT_CUT,
+    CBlotaraGraphView::ID_EDIT_COPY,
+    CBlotaraGraphView::ID_EDIT_PASTE,
+    CBlotaraGraphView::ID_EDIT_DELETE,
+    CBlotaraGraphView::ID_GRAPH_INFO,
+    CBlotaraGraphView::ID_AXIS_ATTRIBUTES,
+    CBlotaraGraphView::ID_LINE_ATTRIBUTES,
+    CBlotaraGraphView::ID_SPLIT,
+    CBlotaraGraphView::ID_MERGE,
+    CBlotaraGraphView::ID_MAXIMIZE,
+    CBlotaraGraphView::ID_RESTORE,
+    CBlotaraGraphView::ID_SELECT,
+    CBlotaraGraphView::ID_CREATE_FRAME,
+    CBlotaraGraphView::ID_PREVIOUS_FRAME,
+    CBlotaraGraphView::ID_RESET_FRAME,
+    CBlotaraGraphView::ID_SELECT_BASELINE,
+    CBlotaraGraphView::ID_SPLIT_PEAKS,
+    CBlotaraGraphView::ID_DEFINE_PEAKS,
+    CBlotaraGraphView::ID_NULL_MODE,
+    CBlotaraGraphView::ID_PEAK_FINDER,
+    CBlotaraGraphView::ID_AREA_REVIEW,
+    CBlotaraGraphView::ID_AREA_REPORT,
+    CBlotaraGraphView::ID_AUTO_AREA_REPORT,
+    CBlotaraGraphView::ID_AREA_REPORT_SETUP,
 };
 
 } // namespace
@@ -294,6 +307,11 @@ bool CBlotaraGraphView::OnGraphCommand(int command)
     case ID_AREA_REPORT:
         ShowGraphPane(panes.areaReport);
         return true;
+    case ID_AREA_REPORT_SETUP:
+        // The options of this graph window only.
+        if (CMainFrame* main = blotara::programMainFrame())
+            main->RunAreaReportSetup(0, this);
+        return true;
     case ID_AUTO_AREA_REPORT: {
         ShowGraphPane(panes.slopeInteg);
         CInspectorWnd* insp = blotara::programInspector();
@@ -377,6 +395,8 @@ bool CBlotaraGraphView::UpdateGraphCommand(int command, bool& enable, std::optio
         enable = bCanSelectBaseline();
         if (enable)
             check = PaneChecked(command == ID_AREA_REVIEW ? panes.areaReview : panes.areaReport);
+        return true;
+    case ID_AREA_REPORT_SETUP:
         return true;
     case ID_AUTO_AREA_REPORT:
         // No check mark: the item is a command, not a pane of its own.

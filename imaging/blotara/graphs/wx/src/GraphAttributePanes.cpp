@@ -1,4 +1,5 @@
 // GraphAttributePanes.cpp -- the graph windows' pane classes join the graph panes' table.
+#include "graphswx/CAreaReportPane.h"
 #include "graphswx/CAreaReviewPane.h"
 #include "graphswx/CAxisAttributePane.h"
 #include "graphswx/CGraphAttributePane.h"
@@ -16,6 +17,7 @@ void registerGraphPaneClasses()
     table.graphInfo = RUNTIME_CLASS(CGraphInfoPane);
     table.axisAttribute = RUNTIME_CLASS(CAxisAttributePane);
     table.lineAttribute = RUNTIME_CLASS(CGraphAttributePane);
+    table.areaReport = RUNTIME_CLASS(CAreaReportPane);
 }
 
 } // namespace blotara

@@ -13,9 +13,15 @@
 
 #include <testkit/ToolRunner.h>
 
+#include <blotara/SharedPrinterSetup.h>
+#include <reports/SpreadsheetReport.h>
+
 #include <wx/checkbox.h>
 #include <wx/grid.h>
 #include <wx/listbox.h>
+#include <wx/modalhook.h>
+#include <wx/printdlg.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include <cmath>
@@ -28,18 +34,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Answers the report's print dialog as a user who prints to a file on A4 paper, upright.
+class PrintReportToFile : public wxExpectModalBase<wxPrintDialogBase, PrintReportToFile> {
+public:
+    explicit PrintReportToFile(std::string path) : m_path(std::move(path)) { }
+
+protected:
+    int OnInvoked(wxPrintDialogBase* dialog) const override
+    {
+        wxPrintData& data = dialog->GetPrintDialogData().GetPrintData();
+        data.SetPaperId(wxPAPER_A4);
+        data.SetOrientation(wxPORTRAIT);
+        data.SetFilename(wxString::FromUTF8(m_path));
+        data.SetPrintMode(wxPRINT_MODE_FILE);
+        return wxID_OK;
+    }
+
+private:
+    std::string m_path;
+};
+
 struct Band {
     double centre, height, width;
 };
-// Four well separated bands on a gently sloped baseline.
+// Four well separated bands on a sloped baseline.
 constexpr Band kBands[] = {{60, 800, 5}, {150, 500, 6}, {240, 900, 4}, {330, 300, 7}};
 constexpr int kSamples = 400;
 
 double sample(int i)
 {
-    // The slope stays within the estimated noise of a noiseless profile (its floor, 0.001), so the
-    // automatic baseline may follow it.
-    double y = 30 + 0.001 * i;
+    // Noiseless: the slope per point is far above the estimated noise (its floor, 0.001), and the
+    // automatic baseline still follows it.
+    double y = 30 + 0.2 * i;
     for (const Band& b : kBands)
         y += b.height * std::exp(-std::pow((i - b.centre) / b.width, 2));
     return y;
@@ -81,15 +107,19 @@ protected:
         ::unsetenv("TMPDIR");
     }
 
-    void startOnFourBands()
+    std::string writeFourBands()
     {
         const std::string path = (root / "four.gph").string();
-        {
-            CBlotaraGraphDoc doc;
-            doc.OnNewDocument();
-            doc.Add(fourBands());
-            ASSERT_EQ(doc.DoSave(path.c_str()), 1);
-        }
+        CBlotaraGraphDoc doc;
+        doc.OnNewDocument();
+        doc.Add(fourBands());
+        EXPECT_EQ(doc.DoSave(path.c_str()), 1);
+        return path;
+    }
+
+    void startOnFourBands()
+    {
+        const std::string path = writeFourBands();
         start(path);
         ASSERT_NE(activeView(), nullptr);
         graphDoc = dynamic_cast<C2DDataVect*>(activeView()->GetDocument());
@@ -160,6 +190,9 @@ TEST_F(SlopeIntegration, AutoAreaReportFindsTheFourBandsAndShowsTheirAreas)
             out << "peak " << p.iGetStart() << ' ' << p.iGetEnd() << ' ' << p.iGetApex() << ' '
                 << p.dGetBaseAtStart() << ' ' << p.dGetBaseAtEnd() << ' ' << p.dGetArea() << "\n";
         }
+        const CBaseList baseline = line->GetBaseline();
+        for (int k = 0; k < baseline.GetSize(); ++k)
+            out << "base " << baseline[k]->iGetIndex() << ' ' << baseline[k]->dGetIntensity() << "\n";
     }
     std::string output;
     ASSERT_EQ(
@@ -194,6 +227,60 @@ TEST_F(SlopeIntegration, AutoAreaReportFindsTheFourBandsAndShowsTheirAreas)
     ASSERT_NE(view, nullptr);
     expectLegible(view->GetGrid());
     expectMatchesReference(capture(view->GetGrid()), CORVEX_TEST_DATA "/four-bands-area-report.png");
+}
+
+TEST_F(SlopeIntegration, AutoAreaReportWithPrintTickedPrintsTheFourAreas)
+{
+    if (testkit::runTool("command -v pdftotext ps2pdf >/dev/null", nullptr) != 0)
+        GTEST_SKIP() << "poppler's pdftotext or ghostscript is not installed";
+    blotara::ResetSharedPrinterSetup();
+    // blotara four.gph: the program starts on the graph file.
+    const std::string path = writeFourBands();
+    app = std::make_unique<CBlotaraApp>();
+    graphWindows = blotara::registerGraphWindows(*app);
+    ASSERT_TRUE(app->InitInstance(path));
+    app->DestroySplash();
+    main()->SetSize(1200, 760);
+    pump();
+    ASSERT_NE(activeView(), nullptr);
+    graphDoc = dynamic_cast<C2DDataVect*>(activeView()->GetDocument());
+
+    // "P&rint" ticked in the Slope Integration pane, then Auto Area Report.
+    CSlopeIntegPane* pane = showPane();
+    ASSERT_NE(pane, nullptr);
+    auto* print = dynamic_cast<wxCheckBox*>(pane->GetDlgItem(CSlopeIntegPane::IDC_PRINT));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->GetLabel(), "P&rint");
+    print->SetValue(true);
+    const fs::path ps = root / "report.ps";
+    wxTEST_DIALOG(
+        [&] {
+            wxCommandEvent event(wxEVT_MENU, ui::wxIdOf(CBlotaraGraphView::ID_AUTO_AREA_REPORT));
+            activeView()->ProcessWindowEvent(event);
+            pump();
+        }(),
+        PrintReportToFile(ps.string()));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // Display was ticked by the command: the report window is there too.
+    ASSERT_NE(reports::reportDocuments(), nullptr);
+    EXPECT_EQ(reports::reportDocuments()->GetDocumentCount(), 1);
+
+    // Upright A4 with "Graph and Results": one page with the header, the graph and the table.
+    ASSERT_TRUE(fs::exists(ps));
+    std::string text;
+    const fs::path pdf = root / "report.pdf";
+    ASSERT_EQ(testkit::runTool("ps2pdf '" + ps.string() + "' '" + pdf.string() + "'", &text), 0) << text;
+    ASSERT_EQ(testkit::runTool("pdftotext -layout '" + pdf.string() + "' -", &text), 0);
+    EXPECT_NE(text.find("Area Quantitation Report"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "one page";
+    const CPeakList peaks = series()->GetPeaks();
+    ASSERT_EQ(peaks.GetSize(), 4);
+    for (int k = 0; k < 4; ++k) {
+        char area[64];
+        std::snprintf(area, sizeof area, "%.3f", peaks[k]->dGetArea());
+        EXPECT_NE(text.find(area), std::string::npos) << area << " in\n" << text;
+    }
+    blotara::ResetSharedPrinterSetup();
 }
 
 TEST_F(SlopeIntegration, ARefusedFieldStopsComputeBeforeAnyIntegration)

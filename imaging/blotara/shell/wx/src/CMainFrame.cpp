@@ -22,6 +22,7 @@
 #include <reports/ExcelReportTemplate.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <shell/VolumeReportSetup.h>
+#include <reports/AreaReportSetup.h>
 #include <quantwx/CBackgroundCorrectionDlg.h>
 #include <blotara/InspectorPaneInfo.h>
 #include <drawobj/MDrawObjectMgr.h>
@@ -143,6 +144,7 @@ CMainFrame::~CMainFrame()
     if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
         dialog->Destroy();
     UninstallVolumeReport();
+    UninstallAreaReportSetup();
 }
 
 int CMainFrame::OnCreate()
@@ -189,6 +191,7 @@ int CMainFrame::OnCreate()
             m_pPreferences->ExchangeMagicWand(dialog, 0);
     });
     InstallVolumeReport();
+    InstallAreaReportSetup();
     StartNotifications();
     // The object panes work on the manager of the active frame's image view, and a pane closed
     // no longer shows for that view.
@@ -847,6 +850,8 @@ void CMainFrame::bindPreferenceCommands()
         cmd(4829));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { RunVolumeReportSetup(1); }, cmd(4828));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { RunAreaReportSetup(1); }, cmd(4825));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_pPreferences->SaveAreaDefaultTemplateFile(""); }, cmd(10031));
     Bind(

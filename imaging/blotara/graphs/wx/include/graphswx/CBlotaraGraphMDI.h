@@ -4,6 +4,7 @@
 #pragma once
 
 #include <shell/CPreferences.h>
+#include <shellwx/FramePreferences.h>
 #include <ui/MDIFrame.h>
 
 #include <memory>
@@ -11,7 +12,7 @@
 class CMainFrame;
 class wxMenu;
 
-class CBlotaraGraphMDI : public CMDIChildWnd {
+class CBlotaraGraphMDI : public CMDIChildWnd, public blotara::FramePreferences {
     DECLARE_DYNCREATE(CBlotaraGraphMDI)
 public:
     // Commands the frame handles itself.
@@ -41,6 +42,9 @@ public:
     void OnClose(wxCloseEvent& event);
     /// Right button or menu key: the context menu at `screen`.
     void OnContextMenu(wxPoint screen);
+
+    /// This graph's area report options live here (the Area Report Setup of the graph view).
+    CPreferences* OwnPreferences() const override { return m_pPreferences.get(); }
 
     std::unique_ptr<CPreferences> m_pPreferences;
     BOOL m_bInspectorWasVisible = 0;

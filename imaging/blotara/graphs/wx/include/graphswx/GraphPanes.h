@@ -38,7 +38,7 @@ public:
 void followGraphSelection();
 
 /// Fills the table with the pane classes the graph windows bring (Slope Integration, Area Review,
-/// Graph Info, Axis Attributes, Line Attributes). The main window's pane table registers them
+/// Graph Info, Axis Attributes, Line Attributes, Area Report). The main window's pane table registers them
 /// with the Inspector by class name; this also keeps their classes in the program.
 void registerGraphPaneClasses();
 

@@ -35,8 +35,9 @@ class MDrawObjectMgr;
 class ShellHost;
 class VolumeReportSetupHost;
 namespace reports {
+class AreaReportSetupHost;
 class ExcelReportTemplate;
-}
+} // namespace reports
 class wxMenuBar;
 class wxStatusBar;
 class wxTopLevelWindow;
@@ -125,6 +126,14 @@ public:
     /// "&Volume Report Setup...": 1 for the preferences, 0 for the active image window. The
     /// dialog's answer.
     int RunVolumeReportSetup(int usePreferences);
+    /// The records the Area Report Setup dialog works on (the main window's, the active graph
+    /// window's, the open image and graph windows'); UninstallAreaReportSetup takes them back.
+    void InstallAreaReportSetup();
+    void UninstallAreaReportSetup();
+    /// "&Area Report Setup...": mode 1 for the program's defaults (from the preferences or an
+    /// image window), 0 for the active graph window, parented by `parent` (this frame when null).
+    /// Nothing while the application closes. The dialog's answer.
+    int RunAreaReportSetup(int mode, wxWindow* parent = nullptr);
     /// Registers `rows` with `window` in their order; a row whose pane or document class the
     /// program does not link yet keeps its place with an inert slot. The number of rows added.
     static int AddPanes(InspectorFrame& window, std::span<const blotara::PaneRow> rows);
@@ -202,6 +211,8 @@ public:
     std::unique_ptr<CPreferences> m_pPreferences;
     /// What the Volume Report Setup dialog reads and writes through this frame.
     std::unique_ptr<VolumeReportSetupHost> m_pVolumeSetupHost;
+    /// What the Area Report Setup dialog reads and writes through this frame.
+    std::unique_ptr<reports::AreaReportSetupHost> m_pAreaSetupHost;
     // The spreadsheet report documents the volume report's Display opens.
     std::unique_ptr<reports::ExcelReportTemplate> m_pReportDocuments;
     /// The store over m_pPreferences that the frame installed for the quantitation windows.

@@ -1,0 +1,74 @@
+// MainFrameAreaReport.cpp -- the main frame's side of the Area Report Setup: the records the
+// dialog reads and stores (the main window's, the active graph window's, every open image and
+// graph window's) and the dialog run from the preferences.
+#include <shellwx/CMainFrame.h>
+
+#include <shellwx/CBlotaraImageMDI.h>
+#include <shellwx/FramePreferences.h>
+#include <shellwx/ShellHost.h>
+
+#include <reports/AreaReportSetup.h>
+#include <reports/CAreaReportSetupDlg.h>
+
+namespace {
+
+class MainFrameAreaRecords : public reports::AreaReportSetupHost {
+public:
+    explicit MainFrameAreaRecords(CMainFrame& frame) : m_frame(frame) { }
+    CPreferences* mainPreferences() override { return m_frame.GetPreferences(); }
+    CPreferences* activeGraphPreferences() override
+    {
+        // The frame of the active graph view; the active child when that is a graph window.
+        if (auto* view = dynamic_cast<wxWindow*>(m_frame.m_pActiveGraphView))
+            for (wxWindow* up = view; up != nullptr; up = up->GetParent())
+                if (auto* own = dynamic_cast<blotara::FramePreferences*>(up))
+                    return own->OwnPreferences();
+        auto* own = dynamic_cast<blotara::FramePreferences*>(m_frame.MDIGetActive());
+        return own ? own->OwnPreferences() : nullptr;
+    }
+    std::vector<CPreferences*> openWindowPreferences() override
+    {
+        std::vector<CPreferences*> records;
+        wxWindow* client = m_frame.GetClientWindow();
+        if (client == nullptr)
+            return records;
+        for (wxWindow* child : client->GetChildren()) {
+            CPreferences* record = nullptr;
+            if (auto* image = dynamic_cast<CBlotaraImageMDI*>(child))
+                record = image->m_pPreferences.get();
+            else if (auto* own = dynamic_cast<blotara::FramePreferences*>(child))
+                record = own->OwnPreferences();
+            if (record != nullptr)
+                records.push_back(record);
+        }
+        return records;
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
+} // namespace
+
+void CMainFrame::InstallAreaReportSetup()
+{
+    m_pAreaSetupHost = std::make_unique<MainFrameAreaRecords>(*this);
+    reports::setAreaReportSetupHost(m_pAreaSetupHost.get());
+}
+
+void CMainFrame::UninstallAreaReportSetup()
+{
+    if (reports::areaReportSetupHost() == m_pAreaSetupHost.get())
+        reports::setAreaReportSetupHost(nullptr);
+    m_pAreaSetupHost.reset();
+}
+
+int CMainFrame::RunAreaReportSetup(int mode, wxWindow* parent)
+{
+    if (m_host != nullptr && m_host->IsClosing())
+        return IDCANCEL;
+    // The dialog keeps nothing between openings (it reads the records when it opens), so each
+    // opening makes it afresh with the mode of the window that asks.
+    CAreaReportSetupDlg dialog(parent != nullptr ? parent : this, mode);
+    return dialog.DoModal();
+}
