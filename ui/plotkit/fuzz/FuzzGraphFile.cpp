@@ -1,12 +1,14 @@
 // FuzzGraphFile.cpp -- the graph file loaders and paste against files whose attributes the input chooses:
 // names, types, lengths and values, written through the same netCDF calls as real graph files. The
 // image program's series kinds (region histograms) are registered, as the program has them, and
-// every series read is exported as text and drawn by its graph.
+// every series read is integrated with the parameters it carries (as the pane's Compute does),
+// exported as text and drawn by its graph.
 #include <graphs/GraphSeriesKinds.h>
 #include <plotkit/Clipboard.h>
 #include <plotkit/DataVect.h>
 #include <plotkit/Graph.h>
 #include <plotkit/GraphFile.h>
+#include <plotkit/LineData.h>
 #include <plotkit/SeriesKinds.h>
 #include <ui/DC.h>
 
@@ -84,6 +86,10 @@ std::size_t typeSize(nc_type type)
 // What a window does with a series it shows: its text on the clipboard, its graph in a pane.
 void useSeries(C2DData& series)
 {
+    if (auto* area = dynamic_cast<IArea*>(&series)) {
+        CSlopeInteg params = area->GetSlopeInteg();
+        area->bIntegrate(params);
+    }
     std::ostringstream text;
     series.bSaveText(text);
     if (std::unique_ptr<C2DGraph> graph = plotkit::makeGraph(series)) {

@@ -48,8 +48,10 @@ double backgroundSlope(const CValues& y)
     const int n = count(y);
     const int stride = std::max(1, n / 4);
     std::vector<double> slopes;
+    // Values that are not numbers (a damaged file) take no part: they have no order to sort by.
     for (int i = 0; i + stride < n; ++i)
-        slopes.push_back((y[i + stride] - y[i]) / stride);
+        if (const double slope = (y[i + stride] - y[i]) / stride; std::isfinite(slope))
+            slopes.push_back(slope);
     if (slopes.empty())
         return 0.0;
     const auto middle = slopes.begin() + static_cast<std::ptrdiff_t>(slopes.size() / 2);
