@@ -3,8 +3,11 @@
 // to the spreadsheet window.
 #include "GraphWindowFixture.h"
 
+#include "../../tests/HistogramFixture.h"
+
 #include <graphswx/CAreaReportPane.h>
 #include <plotkit/LineData.h>
+#include <graphs/CBlotaraHistogramDoc.h>
 #include <os/Profile.h>
 #include <reports/CAreaReportSetupDlg.h>
 #include <reports/CExcelDoc.h>
@@ -200,7 +203,7 @@ TEST_F(AreaReport, TwoProfilesOfOneNameBothReportTheFirst)
     EXPECT_EQ(series[1], graphDoc->GetAt(0));
 }
 
-TEST_F(AreaReport, SetupFromTheGraphViewChangesThisGraphAndTheDefaultsReachEveryGraph)
+TEST_F(AreaReport, SetupFromTheGraphViewChangesThisGraphAndTheDefaultsReachGraphsAndHistograms)
 {
     ::WritePrivateProfileString(kPrefAreaSection, nullptr, nullptr, CMainFrame::kProfile);
     startOn({{"lane 1", true}});
@@ -221,7 +224,20 @@ TEST_F(AreaReport, SetupFromTheGraphViewChangesThisGraphAndTheDefaultsReachEvery
               "none");
     EXPECT_TRUE(messages.empty());
 
-    // The preferences' command asks, and on Yes the graph window takes the defaults as well.
+    // With a histogram window open too, the preferences' command asks, and on Yes both windows
+    // take the defaults.
+    const std::string bins = (root / "bins.hst").string();
+    {
+        CBlotaraHistogramDoc doc;
+        doc.OnNewDocument();
+        doc.Add(graphstest::histogram({{1, 4}, {2, 9}, {3, 2}}).release());
+        ASSERT_EQ(doc.DoSave(bins.c_str()), 1);
+    }
+    open(bins);
+    CBlotaraGraphMDI* histogram = activeFrame();
+    ASSERT_TRUE(dynamic_cast<CBlotaraHistogramMDI*>(histogram) != nullptr);
+    ASSERT_NE(histogram->m_pPreferences, nullptr);
+    EXPECT_EQ(histogram->m_pPreferences->areaOptions().get(CAreaReportOptions::Units), 0);
     graph->m_pPreferences->Assign(CPreferences());
     CImageLineData::m_GraphParam.positionUnits = 0;
     answers = {IDYES};
@@ -229,6 +245,7 @@ TEST_F(AreaReport, SetupFromTheGraphViewChangesThisGraphAndTheDefaultsReachEvery
     EXPECT_EQ(mode, 1);
     EXPECT_EQ(messages, std::vector<std::string>{"Propagate Changes to all open files?"});
     EXPECT_EQ(graph->m_pPreferences->areaOptions().get(CAreaReportOptions::Units), 1);
+    EXPECT_EQ(histogram->m_pPreferences->areaOptions().get(CAreaReportOptions::Units), 1);
     EXPECT_EQ(main()->GetPreferences()->areaOptions().get(CAreaReportOptions::Units), 1);
     EXPECT_EQ(os::readProfileString(kPrefAreaSection, "AREA_RPT_PRINT_FORMAT", "none", CMainFrame::kProfile),
               "1");
