@@ -1,5 +1,6 @@
 // SelectionGraphWindowsTest.cpp -- Create Graph and Create Histogram of a gel's image frame: their
-// enabling by the selection, and the line graph and histogram windows they open.
+// enabling by the selection and the arrangement, and the line graph and histogram windows they
+// open from the active pane's channel.
 #include "../../../../imag/tests/GelFixture.h"
 
 #include <shellwx/CBlotaraApp.h>
@@ -13,12 +14,15 @@
 #include <graphs/CBlotaraHistogramDoc.h>
 #include <graphs/CImageHistogramData.h>
 #include <graphswx/GraphWindows.h>
+#include <imag/DataSet.h>
 #include <plotkit/ImageLineData.h>
+#include <shell/ImageViewText.h>
 #include <shell/SelectionGraphs.h>
 
 #include <testkit/TempRoot.h>
 #include <ui/Commands.h>
 #include <ui/GuiTest.h>
+#include <ui/Splitter.h>
 
 #include <memory>
 
@@ -67,6 +71,30 @@ protected:
         const std::string path = (root / "blot.gel").string();
         geltest::write(path, gel);
         app->OpenDocumentFile(path.c_str());
+        pump();
+        auto* frame = dynamic_cast<Frame*>(main()->MDIGetActive());
+        if (frame != nullptr)
+            main()->SetActiveImageView(frame->ActiveImageView());
+        return frame;
+    }
+    // A data set of four channels, channel c holding 1000 c + x, opened in overlay.
+    Frame* openFourChannels()
+    {
+        const std::string ds = (root / "x.ds").string();
+        EXPECT_EQ(CreateDSFile(ds.c_str(), 7), 1);
+        for (int c = 1; c <= 4; ++c) {
+            geltest::Gel g;
+            g.width = 48;
+            g.height = 32;
+            g.fileTag = 0;
+            for (std::uint32_t y = 0; y < g.height; ++y)
+                for (std::uint32_t x = 0; x < g.width; ++x)
+                    g.samples.push_back(1000 * c + x);
+            geltest::write((root / "x.DIR" / ("SEP" + std::to_string(c) + ".GEL")).string(), g);
+            setSepChannelName(ds.c_str(), c);
+        }
+        setSepChannelCount(ds.c_str(), 4);
+        app->OpenDocumentFile(ds.c_str());
         pump();
         auto* frame = dynamic_cast<Frame*>(main()->MDIGetActive());
         if (frame != nullptr)
@@ -171,6 +199,38 @@ TEST_F(SelectionGraphWindows, HistogramOfASelectedRectangle)
     EXPECT_EQ(points.GetValue(0).dGetY(), 15 * 17);
     EXPECT_EQ(points.GetValue(points.iGetNumPts() - 1).dGetX(), 54 + 10 * 41);
     capture(main());
+}
+
+TEST_F(SelectionGraphWindows, SideBySideSamplesTheActivePanesChannel)
+{
+    Frame* frame = openFourChannels();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->m_nArrangement, blotara::kArrangementOverlay);
+    ASSERT_NE(frame->GetSideBySideSplitter(), nullptr);
+    auto overlayLine = std::make_unique<MLine>(CPoint(2, 2), CPoint(9, 2));
+    overlayLine->setLineWidth(0);
+    addSelected(frame, std::move(overlayLine));
+    EXPECT_FALSE(enabled(frame, Frame::ID_CREATE_GRAPH)) << "overlay with the splitter";
+    EXPECT_FALSE(enabled(frame, Frame::ID_CREATE_HISTOGRAM));
+
+    // Channel 3 alone side by side: its pane is the active one, column 2.
+    command(frame, Frame::ID_VIEW_CHANNEL_1 + 2);
+    ASSERT_EQ(frame->m_nArrangement, blotara::kArrangementSideBySide);
+    int column = -1;
+    frame->GetSideBySideSplitter()->GetActivePane(nullptr, &column);
+    ASSERT_EQ(column, 2);
+    auto line = std::make_unique<MLine>(CPoint(4, 10), CPoint(14, 10));
+    line->setLineWidth(0);
+    addSelected(frame, std::move(line));
+    EXPECT_TRUE(enabled(frame, Frame::ID_CREATE_GRAPH));
+    command(frame, Frame::ID_CREATE_GRAPH);
+    auto* graph = dynamic_cast<CBlotaraGraphDoc*>(activeDocument());
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->GetSize(), 1);
+    const C2DData& profile = *(*graph)[0];
+    ASSERT_EQ(profile.iGetNumPts(), 11);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(profile.GetValue(i).dGetY(), 3000 + 4 + i) << i;
 }
 
 } // namespace
