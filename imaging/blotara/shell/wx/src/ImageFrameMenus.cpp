@@ -1,5 +1,5 @@
 // ImageFrameMenus.cpp -- the image frame's keys, its right-button menus, the Save As rule and
-// the commands whose windows belong to other components (handed to the pending-command hook).
+// the Inspector pane commands (a pane class the program does not link goes to the pending hook).
 #include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
