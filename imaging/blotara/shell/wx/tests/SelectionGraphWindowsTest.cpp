@@ -163,6 +163,23 @@ TEST_F(SelectionGraphWindows, LineGraphOfASelectedLine)
         EXPECT_EQ(profile->GetValue(i).dGetY(), geltest::sampleAt(gel, p.x, p.y)) << i;
     }
     capture(main());
+
+    // A line whose ends are one pixel refuses the whole graph: no window, though its number went.
+    main()->MDIActivate(frame);
+    pump();
+    auto dot = std::make_unique<MLine>(CPoint(30, 30), CPoint(30, 30));
+    MDrawObject* added = dot.get();
+    MDrawObjectMgr* manager = frame->ActiveObjectManager();
+    manager->addObject(std::move(dot), 0);
+    manager->selectAll();
+    const MDrawObjectMgr::Selection both = manager->getSelectedObjects();
+    ASSERT_EQ(both.size(), 2u);
+    ASSERT_EQ(both.back(), added);
+    const int tabsBefore = tabs();
+    command(frame, Frame::ID_CREATE_GRAPH);
+    EXPECT_EQ(tabs(), tabsBefore);
+    EXPECT_EQ(main()->MDIGetActive(), frame);
+    EXPECT_EQ(blotara::g_nLineGraphCount, 2);
 }
 
 TEST_F(SelectionGraphWindows, HistogramOfASelectedRectangle)
