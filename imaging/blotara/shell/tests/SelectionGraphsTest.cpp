@@ -287,6 +287,28 @@ TEST_F(SelectionGraphs, EightBitSamplesBandsWiderThanTheImageAndEndlessLines)
     EXPECT_TRUE(sampler.SamplePolyline(std::vector<CPoint>{{0, 0}, {1 << 24, 0}, {0, 0}}).empty());
 }
 
+TEST_F(SelectionGraphs, SignedThirtyTwoBitSamplesRoundHalfAwayFromZero)
+{
+    const std::uint16_t bits = 32;
+    MemImg image(4, 2, &bits, 1, 1);
+    std::int32_t values[8] = {-5, -1, 7, 2000000000, 0, 0, 0, 0}; // setData may turn them in place
+    image.setData(_irect{0, 0, 4, 2}, values);
+    ImgInfo info;
+    image.getImgInfo(info);
+    info.scalePixel = {1, 3};
+    image.setImgInfo(info);
+    ImageTransport transport;
+    transport.Init(&image);
+    CRect r{0, 0, 4, 2};
+    DiscardImage cache(r, 4, &transport, 4 * 4, 0, 0);
+    blotara::ProfileSampler sampler(image, cache);
+    const std::vector<double> row = sampler.SampleSegment({0, 0}, {3, 0});
+    const double expected[] = {-1.667, -0.333, 2.333, 666666666.667};
+    ASSERT_EQ(row.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(row[i], expected[i], 1e-6) << i;
+}
+
 TEST_F(SelectionGraphs, SelectionTests)
 {
     auto lineObject = line({1, 1}, {5, 5});
