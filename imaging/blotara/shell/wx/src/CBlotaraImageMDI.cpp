@@ -57,6 +57,7 @@ CBlotaraImageMDI::CBlotaraImageMDI()
     if (main && main->GetPreferences())
         m_pPreferences = std::make_unique<CPreferences>(*main->GetPreferences());
     bindVolumeCommands();
+    bindGraphCommands();
 }
 
 CBlotaraImageMDI::~CBlotaraImageMDI()

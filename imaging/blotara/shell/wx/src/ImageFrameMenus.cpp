@@ -1,5 +1,5 @@
 // ImageFrameMenus.cpp -- the image frame's keys, its right-button menus, the Save As rule and
-// the commands whose windows belong to other components (handed to the pending-command hook).
+// the Inspector pane commands (a pane class the program does not link goes to the pending hook).
 #include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
@@ -236,9 +236,7 @@ void CBlotaraImageMDI::bindOtherCommands()
                     runPendingCommand(command);
             },
             menuId(entry.first));
-    // Image Properties is the frame's; graphs and histograms belong to other components: the
-    // frame keeps the enabling rules that need nothing of theirs and hands the command to the
-    // pending-command hook.
+    // Image Properties is the frame's.
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
@@ -247,15 +245,8 @@ void CBlotaraImageMDI::bindOtherCommands()
         },
         menuId(ID_IMAGE_PROPERTIES));
     // The preference commands are the main window's: left unbound here, they reach it.
-    // Volume Report Setup and Auto Volume Report are the frame's own (bindVolumeCommands).
-    for (int command : {ID_CREATE_GRAPH, ID_CREATE_HISTOGRAM})
-        Bind(
-            wxEVT_MENU,
-            [this, command](wxCommandEvent&) {
-                ui::CWaitCursor wait;
-                runPendingCommand(command);
-            },
-            menuId(command));
+    // Volume Report Setup and Auto Volume Report are the frame's own (bindVolumeCommands), so are
+    // Create Graph and Create Histogram (bindGraphCommands).
     const auto overlaySplit = [this] {
         return m_nArrangement == blotara::kArrangementOverlay && GetSideBySideSplitter() != nullptr;
     };
@@ -295,7 +286,7 @@ void CBlotaraImageMDI::bindOtherCommands()
                     event.Check(paneShown(paneClass));
             },
             menuId(entry.first));
-    for (int command : {ID_VOLUME_REPORT_SETUP, ID_CREATE_GRAPH, ID_CREATE_HISTOGRAM})
+    for (int command : {ID_VOLUME_REPORT_SETUP})
         Bind(
             wxEVT_UPDATE_UI,
             [overlaySplit](wxUpdateUIEvent& event) {

@@ -159,6 +159,13 @@ public:
     void ShowInspectorPane(const CRuntimeClass* paneClass);
     /// Image Properties: the window shows the file pane of the active image view's document.
     void OnImageProperties();
+    /// Create Graph: a line profile of every selected line and polyline (groups included) of the
+    /// active pane's channel, in a new graph window titled "Line Graph n"; none when a profile
+    /// cannot be taken (a line whose ends are one pixel).
+    void OnCreateGraph();
+    /// Create Histogram: a histogram of the stored values inside every selected area object, in a
+    /// new histogram window titled "Histogram n"; none when the counting fails.
+    void OnCreateHistogram();
     /// Grid: asks the rows and columns until they are accepted or the dialog is cancelled; then
     /// the grid tool, or Object Select after Cancel.
     void OnGrid();
@@ -180,9 +187,8 @@ public:
     /// objects menu with a selection and the canvas menu without.
     void OnContextMenu(wxPoint screenPoint);
 
-    /// Commands whose panes, windows and reports belong to other components (the Inspector's
-    /// object and volume panes, Image Properties, graphs, histograms, the report set-ups and the
-    /// object and background preferences). The frame enables them by its own rules and hands
+    /// Commands whose panes belong to other components (the Inspector's panes whose classes the
+    /// program does not link). The frame enables them by its own rules and hands
     /// the command to this hook, which those components install; without one they do nothing.
     using PendingCommandHook = std::function<void(CBlotaraImageMDI& frame, int command)>;
     static PendingCommandHook SetPendingCommandHook(PendingCommandHook hook);
@@ -208,6 +214,8 @@ private:
     void bindPane(CView* pane, DOMDoc* channel, const std::string& imagePath);
     void releaseObjectViews();
     void bindVolumeCommands();
+    void bindGraphCommands();
+    void openSelectionGraph(bool histogram);
     std::vector<std::pair<BLOTARA41MDrawObjectMgr*, std::unique_ptr<DispXObjectView>>> m_objectViews;
     /// The document's save prompt first: Cancel keeps the frame; otherwise its objects count as
     /// saved and the frame closes.
