@@ -3,9 +3,8 @@
 #include "quantwx/InspObjectMgr.h"
 #include "quantwx/ObjectPaneHost.h"
 
-#include <drawobj/MRect.h>
-#include <drawobj/ObjectView.h>
-#include <quant/BLOTARA41MDrawObjectMgr.h>
+#include "../../tests/ObjectManagerFixture.h"
+
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 
@@ -21,40 +20,18 @@
 
 namespace {
 
-class View : public ObjectView {
-public:
-    CDC* getImageDC() override { return &dc; }
-    void releaseImageDC(CDC*) override { }
-    double getZoom() const override { return 1.0; }
-    CSize getImageSize() const override { return {400, 300}; }
-    bool getCursorScreenPos(CPoint&) const override { return false; }
-    CRect getCanvasScreenRect() const override { return {0, 0, 400, 300}; }
-    CRecordingDC dc;
-};
-
-struct ViewHolder {
-    View view;
-};
-
-/// Six rectangles in two rows entered out of order as r1 to r6, and one ellipse.
-class Manager : public ViewHolder, public BLOTARA41MDrawObjectMgr {
+/// Six rectangles in two rows (r1 to r6) and one ellipse.
+class Manager : public objecttest::ProgramManager {
 public:
     Manager()
     {
-        setView(&view);
-        const int places[][2] = {{200, 100}, {10, 10}, {100, 100}, {200, 12}, {10, 98}, {100, 8}};
-        MFactory::ObjectArray array;
-        for (int i = 0; i < 6; ++i) {
-            auto r = std::make_unique<MRect>(CPoint(places[i][0], places[i][1]),
-                                             CPoint(places[i][0] + 40, places[i][1] + 30));
-            r->setName("r" + std::to_string(i + 1));
+        MFactory::ObjectArray array = objecttest::sixInTwoRows();
+        for (const auto& r : array)
             rects.push_back(r.get());
-            array.push_back(std::move(r));
-        }
         auto e = std::make_unique<MEllipse>(CPoint(300, 200), CPoint(340, 230));
         e->setName("e1");
         array.push_back(std::move(e));
-        addObjects(array, 0);
+        addAll(std::move(array));
     }
     std::vector<MDrawObject*> rects;
 };
@@ -181,7 +158,7 @@ TEST_F(ObjectManagerPane, FollowsTheActiveManagerAndClosesIntoTheProgram)
     other.rects[0]->setName("q1");
     MDrawObjectMgr* active = &other;
     int closed = 0;
-    quantwx::setObjectPaneHost({[&active] { return active; }, [&closed] { ++closed; }});
+    quantwx::setObjectPaneHost({[&active] { return active; }, [&closed] { ++closed; }, {}});
 
     // Every refresh takes the active view's manager; without one the pane keeps what it had.
     pane->OnUpdate(nullptr, 0, nullptr);
