@@ -1,8 +1,7 @@
 // ToolbarRows.cpp -- wrapping of the docked toolbars' rows to the frame's width.
 #include "shellwx/ToolbarRows.h"
 
-#include <wx/aui/dockart.h>
-#include <wx/aui/framemanager.h>
+#include <wx/aui/aui.h>
 
 #include <algorithm>
 #include <vector>
