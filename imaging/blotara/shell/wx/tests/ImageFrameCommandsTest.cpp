@@ -38,6 +38,7 @@
 #include <ui/KeyState.h>
 #include <ui/Splitter.h>
 
+#include <wx/app.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
