@@ -1,9 +1,13 @@
 // ObjectManagerPaneTest.cpp -- the Object Manager pane over a manager of six rectangles in two rows:
-// the lists follow the manager, the buttons the chosen entries, and a rename numbers along the rows.
+// the lists follow the manager, the buttons the chosen entries, and a rename numbers along the rows
+// (the Object Attributes pane then shows the renamed object).
+#include "quantwx/InspObjectAttributes.h"
 #include "quantwx/InspObjectMgr.h"
 #include "quantwx/ObjectPaneHost.h"
 
 #include "../../tests/ObjectManagerFixture.h"
+
+#include <drawobj/MDrawObjectExt.h>
 
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
@@ -13,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/textctrl.h>
 
 #include <memory>
 #include <string>
@@ -109,9 +114,36 @@ TEST_F(ObjectManagerPane, RenamesSixRectanglesAlongTheRows)
                                                            "RECT-Band 4", "RECT-Band 5", "RECT-Band 6"}));
     wxArrayInt chosen;
     EXPECT_EQ(objects->GetSelections(chosen), 6) << "the manager's selection is shown again";
+    // The labels drawn on the image carry the new names.
+    for (MDrawObject* rect : manager.rects) {
+        auto* labelled = dynamic_cast<MDrawObjectExt*>(rect);
+        ASSERT_NE(labelled, nullptr);
+        EXPECT_EQ(labelled->getNameLabel()->getText(), rect->getName());
+    }
     pump();
     expectLegible(frame);
-    capture(frame);
+    expectMatchesReference(capture(frame), CORVEX_TEST_DATA "/object_manager_renamed.png");
+
+    // The Object Attributes pane on the same manager shows the first of the row, renamed.
+    auto* attributesFrame =
+        new wxFrame(nullptr, wxID_ANY, "Object Attributes", wxPoint(440, 0), wxSize(440, 440));
+    auto* attributes = new InspObjectAttributes;
+    ASSERT_TRUE(attributes->Create(attributesFrame, 1, CRect(0, 0, 420, 400)));
+    manager.AddView(attributes);
+    attributesFrame->Show();
+    attributes->OnInitialUpdate();
+    manager.select({"Band 1"});
+    attributes->OnUpdate(nullptr, 0, nullptr);
+    EXPECT_EQ(attributes->CurrentObject(), manager.rects[1]);
+    auto* name = dynamic_cast<wxTextCtrl*>(attributes->GetDlgItem(InspObjectAttributes::IDC_NAME));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetValue(), "Band 1");
+    pump();
+    expectLegible(attributesFrame);
+    expectMatchesReference(capture(attributesFrame), CORVEX_TEST_DATA "/object_attributes_band_1.png");
+    attributes->Destroy(); // leaves the manager before it goes
+    attributesFrame->Destroy();
+    pump();
 }
 
 TEST_F(ObjectManagerPane, HideShowAndTheManagersSelection)
