@@ -65,6 +65,24 @@ TEST_F(GraphPane, TwoPanesShowAxesTitleReadoutAndGrid)
     expectMatchesReference(capture(view), CORVEX_TEST_DATA "/two_panes.png");
 }
 
+TEST_F(GraphPane, NewExtentsMeasureTheYAxisAgain)
+{
+    C2DDataView* view = show({twoPeaks("lane")}, wxSize(480, 300));
+    C2DGraphView* pane = view->GetSubviews()[0];
+    C2DGraphVect* graph = pane->GetDocument();
+    const CDblRange first = graph->GetYRange();
+    const int narrow = pane->pGetYAxisView()->GetSize().x;
+    // Labels of six digits need a wider axis than those of three; the plot gives up the room.
+    graph->vPushAxes(graph->GetXRange(), CDblRange(0, 500000));
+    pump();
+    const int wide = pane->pGetYAxisView()->GetSize().x;
+    EXPECT_GT(wide, narrow);
+    EXPECT_EQ(pane->pGetCoordView()->GetPosition().x, pane->pGetYAxisView()->GetPosition().x + wide);
+    graph->vPushAxes(graph->GetXRange(), first);
+    pump();
+    EXPECT_EQ(pane->pGetYAxisView()->GetSize().x, narrow) << "and narrower again when they shrink";
+}
+
 TEST_F(GraphPane, ProfileShowsNumberedPeaksAndItsSelectedBaselineNodes)
 {
     C2DDataView* view = show({twoPeaks("profile")}, wxSize(420, 300));

@@ -2,12 +2,11 @@
 // rules of each channel role, the rotation that must stay inside the image, the point rows.
 #include "quant/ObjectAttributeRules.h"
 
-#include "quant/BLOTARA41MDrawObjectMgr.h"
+#include "ObjectManagerFixture.h"
 
 #include <drawobj/MGrid.h>
 #include <drawobj/MGroup.h>
 #include <drawobj/MRect.h>
-#include <drawobj/ObjectView.h>
 
 #include <gtest/gtest.h>
 
@@ -19,38 +18,18 @@ namespace {
 
 using objectattr::NameOutcome;
 
-class View : public ObjectView {
-public:
-    CDC* getImageDC() override { return &dc; }
-    void releaseImageDC(CDC*) override { }
-    double getZoom() const override { return 1.0; }
-    CSize getImageSize() const override { return {400, 300}; }
-    bool getCursorScreenPos(CPoint&) const override { return false; }
-    CRect getCanvasScreenRect() const override { return {0, 0, 400, 300}; }
-    CRecordingDC dc;
-};
-
-struct ViewHolder {
-    View view;
-};
-
 /// A program manager holding "Spot", "(Pair)" and "Band 1" on a 400 x 300 image.
-class Manager : public ViewHolder, public BLOTARA41MDrawObjectMgr {
+class Manager : public objecttest::ProgramManager {
 public:
-    explicit Manager(int role)
+    explicit Manager(int role) : ProgramManager(role)
     {
-        setView(&view);
-        setChannelRole(role);
         MFactory::ObjectArray array;
         int top = 10;
         for (const char* name : {"Spot", "(Pair)", "Band 1"}) {
-            auto r = std::make_unique<MRect>(CPoint(10, top), CPoint(50, top + 20));
-            r->setName(name);
-            array.push_back(std::move(r));
+            array.push_back(objecttest::box(name, CPoint(10, top), CPoint(50, top + 20)));
             top += 40;
         }
-        addObjects(array, 0);
-        EXPECT_EQ(m_objects.size(), 3u);
+        EXPECT_EQ(addAll(std::move(array)), 3u);
     }
 };
 

@@ -289,11 +289,28 @@ std::vector<std::vector<std::uint32_t>> literalPass(const std::vector<int>& valu
     return next;
 }
 
+/// The cost of member lists as first written: each list's centroid from its own members, then
+/// every entry's squared distance added in list order, list after list.
+double literalCost(const std::vector<int>& values, const std::vector<std::vector<std::uint32_t>>& lists)
+{
+    double cost = 0;
+    for (const auto& list : lists) {
+        double sum = 0;
+        for (std::uint32_t m : list)
+            sum += values[m];
+        const double centroid = sum / static_cast<double>(list.size());
+        for (std::uint32_t m : list)
+            cost += (values[m] - centroid) * (values[m] - centroid);
+    }
+    return cost;
+}
+
 TEST(PointClusters, PassKeepsEveryCandidatesLists)
 {
     for (std::uint32_t seed = 1; seed <= 120; ++seed) {
         std::mt19937 rng(seed);
-        const int n = 2 + static_cast<int>(seed % 40), spread = seed % 3 == 0 ? 30 : 1000;
+        // Narrow spreads repeat values, which the pass decides once for all their points.
+        const int n = 2 + static_cast<int>(seed % 40), spread = seed % 3 == 0 ? 30 : seed % 3 == 1 ? 4 : 1000;
         std::uniform_int_distribution<int> value(0, spread);
         std::vector<int> values;
         PointClusters clusters;
@@ -305,7 +322,10 @@ TEST(PointClusters, PassKeepsEveryCandidatesLists)
             SCOPED_TRACE(testing::Message() << "seed " << seed << " k " << k);
             clusters.k = k;
             clusters.runPass();
-            ASSERT_EQ(clusters.clusters(), literalPass(values, k));
+            const auto lists = literalPass(values, k);
+            ASSERT_EQ(clusters.clusters(), lists);
+            // Exactly, not nearly: the search's stopping rule compares these costs.
+            ASSERT_EQ(clusters.cost(), literalCost(values, lists));
         }
     }
 }

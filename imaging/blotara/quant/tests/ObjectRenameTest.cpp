@@ -2,11 +2,10 @@
 // free run of numbers, the name map following, and nothing renamed when Escape stops the ordering.
 #include "quant/ObjectRename.h"
 
+#include "ObjectManagerFixture.h"
 #include "QuantTestImages.h"
 
 #include <drawobj/MDrawObjectExt.h>
-#include <drawobj/MRect.h>
-#include <drawobj/ObjectView.h>
 #include <ui/MessageBox.h>
 
 #include <gtest/gtest.h>
@@ -18,49 +17,22 @@
 
 namespace {
 
-class View : public ObjectView {
-public:
-    CDC* getImageDC() override { return &dc; }
-    void releaseImageDC(CDC*) override { }
-    double getZoom() const override { return 1.0; }
-    CSize getImageSize() const override { return {400, 300}; }
-    bool getCursorScreenPos(CPoint&) const override { return false; }
-    CRect getCanvasScreenRect() const override { return {0, 0, 400, 300}; }
-    CRecordingDC dc;
-};
-
-struct ViewHolder {
-    View view;
-};
-
-/// Six rectangles in two rows, entered out of order as r1 to r6, and the names `held` elsewhere.
-class Manager : public ViewHolder, public BLOTARA41MDrawObjectMgr {
+/// Six rectangles in two rows (r1 to r6) and the names `held` elsewhere.
+class Manager : public objecttest::ProgramManager {
 public:
     explicit Manager(const std::vector<std::string>& held)
     {
-        setView(&view);
-        const int places[][2] = {{200, 100}, {10, 10}, {100, 100}, {200, 12}, {10, 98}, {100, 8}};
-        MFactory::ObjectArray array;
-        for (int i = 0; i < 6; ++i)
-            array.push_back(box("r" + std::to_string(i + 1), places[i][0], places[i][1]));
-        for (std::size_t i = 0; i < held.size(); ++i)
-            array.push_back(box(held[i], 300, 200 + static_cast<int>(i) * 5));
-        addObjects(array, 0);
-        EXPECT_EQ(m_objects.size(), 6 + held.size()) << "every object lies inside the image";
-    }
-    static std::unique_ptr<MDrawObject> box(const std::string& name, int left, int top)
-    {
-        auto r = std::make_unique<MRect>(CPoint(left, top), CPoint(left + 40, top + 30));
-        r->setName(name);
-        return r;
-    }
-    std::string nameOf(const char* original) { return objects.at(original)->getName(); }
-    void remember()
-    {
+        MFactory::ObjectArray array = objecttest::sixInTwoRows();
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const int top = 200 + static_cast<int>(i) * 5;
+            array.push_back(objecttest::box(held[i], CPoint(300, top), CPoint(340, top + 30)));
+        }
+        EXPECT_EQ(addAll(std::move(array)), 6 + held.size()) << "every object lies inside the image";
         for (const auto& o : m_objects)
             objects[o->getName()] = o.get();
     }
-    std::map<std::string, MDrawObject*> objects;
+    std::string nameOf(const char* original) { return objects.at(original)->getName(); }
+    std::map<std::string, MDrawObject*> objects; // by the names they were made with
 };
 
 TEST(ObjectRename, NumbersAlongTheOrderFromTheFirstFreeRun)
@@ -102,7 +74,6 @@ TEST(ObjectRename, NumbersAlongTheOrderFromTheFirstFreeRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Manager manager(c.held);
-        manager.remember();
         ASSERT_TRUE(objectorder::renameFromBase(manager, c.chosen, c.base, c.order));
         std::string names;
         for (int i = 1; i <= 6; ++i) {
@@ -119,7 +90,6 @@ TEST(ObjectRename, EscapeWhileSortingRenamesNothing)
 {
     const auto previous = ui::setMessageBoxHandler([](std::string_view, unsigned) { return IDYES; });
     Manager manager({});
-    manager.remember();
     {
         quanttest::EscapeHost escape(1);
         EXPECT_FALSE(objectorder::renameFromBase(manager, {"r1", "r2", "r3"}, "Band", BaseNameOrder::Row));
@@ -133,7 +103,6 @@ TEST(ObjectRename, EscapeWhileSortingRenamesNothing)
 TEST(ObjectRename, OneObject)
 {
     Manager manager({});
-    manager.remember();
     objectorder::renameObject(manager, "r2", "Lane 7");
     EXPECT_EQ(manager.nameOf("r2"), "Lane 7");
     auto* labelled = dynamic_cast<MDrawObjectExt*>(manager.objects.at("r2"));

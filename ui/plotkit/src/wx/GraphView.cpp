@@ -786,6 +786,11 @@ void C2DGraphView::OnUpdate(ui::DocumentView*, LPARAM hint, CObject* object)
         if (m_coord)
             m_coord->OnUpdate(this, hint, object);
         break;
+    case kHintAxes:
+        // New extents can have longer labels ("1000" after "900"): the y axis is measured again
+        // before the panes draw, so its widest label is not cut at the pane's left edge.
+        vUpdateLayout();
+        [[fallthrough]];
     default:
         for (ui::DocumentView* v :
              std::initializer_list<ui::DocumentView*>{m_coord, m_xAxis, m_yAxis, m_trace, m_title})

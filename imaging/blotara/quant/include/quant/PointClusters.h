@@ -23,6 +23,11 @@ public:
     std::size_t size() const { return m_sums.size(); }
 
 private:
+    /// The pass of one-dimensional points, decided once per distinct value: points of one value
+    /// bin, move and cost alike, so only the member lists are written point by point.
+    void runPassOnValues();
+    /// The distinct values in increasing order, each point's index among them and their counts.
+    void prepareValues();
     void assignBins();
     /// Centroids of the current lists; an empty list's centroid is undefined (NaN).
     void computeCentroids();
@@ -35,4 +40,12 @@ private:
     std::vector<std::int32_t> m_sums;
     std::vector<double> m_centroids; // dimensions per cluster, flat
     std::vector<std::uint32_t> m_ownCluster;
+    // One-dimensional passes: the distinct values, per point its value, per value its count, and
+    // per value the lists its points end in (m_targets[m_targetStart[v]] up to the next start).
+    std::size_t m_valuesOfPoints = 0;
+    std::vector<std::int32_t> m_values;
+    std::vector<std::uint32_t> m_valueOf;
+    std::vector<std::int64_t> m_valueCount;
+    std::vector<std::uint32_t> m_targets;
+    std::vector<std::uint32_t> m_targetStart;
 };

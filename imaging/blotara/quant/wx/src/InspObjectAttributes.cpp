@@ -12,6 +12,7 @@
 #include <drawobjwx/CTextInputDlg.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quant/ObjectAttributeRules.h>
+#include <shell/CPreferences.h>
 #include <ui/DataExchange.h>
 #include <ui/DialogTemplate.h>
 #include <ui/MessageBox.h>
@@ -97,6 +98,12 @@ void InspObjectAttributes::OnInitialUpdate()
         m_nameDialog = std::make_unique<CTextInputDlg>("Modified Name", "Name :  ", 16, GetParent());
         m_commentDialog =
             std::make_unique<CTextInputDlg>("Modified Comments", "Comments :  ", 256, GetParent());
+        if (CPreferences* preferences = quantwx::hostPreferences()) {
+            CLogFont font;
+            preferences->LoadObjectFont(font);
+            m_nameDialog->setFont(font);
+            m_commentDialog->setFont(font);
+        }
         for (int id : {IDC_NAME_POSITION, IDC_COMMENT_POSITION})
             if (wxChoice* list = choiceOf(GetDlgItem(id)))
                 for (const char* text : kPositions)

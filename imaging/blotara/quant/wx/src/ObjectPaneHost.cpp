@@ -30,4 +30,9 @@ MDrawObjectMgr* activeObjectManager()
     return installedHost().activeManager ? installedHost().activeManager() : nullptr;
 }
 
+CPreferences* hostPreferences()
+{
+    return installedHost().preferences ? installedHost().preferences() : nullptr;
+}
+
 } // namespace quantwx

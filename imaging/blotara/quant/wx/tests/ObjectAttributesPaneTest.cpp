@@ -3,11 +3,13 @@
 // the pen, band and colour it gives every selected object.
 #include "quantwx/ColourChooser.h"
 #include "quantwx/InspObjectAttributes.h"
+#include "quantwx/ObjectPaneHost.h"
 
-#include <drawobj/MRect.h>
-#include <drawobj/ObjectView.h>
-#include <quant/BLOTARA41MDrawObjectMgr.h>
+#include "../../tests/ObjectManagerFixture.h"
+
+#include <drawobjwx/CTextInputDlg.h>
 #include <quant/ObjectAttributeRules.h>
+#include <shell/CPreferences.h>
 #include <ui/GuiTest.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,46 +27,8 @@
 
 namespace {
 
-class View : public ObjectView {
-public:
-    CDC* getImageDC() override { return &dc; }
-    void releaseImageDC(CDC*) override { }
-    double getZoom() const override { return 1.0; }
-    CSize getImageSize() const override { return {400, 300}; }
-    bool getCursorScreenPos(CPoint&) const override { return false; }
-    CRect getCanvasScreenRect() const override { return {0, 0, 400, 300}; }
-    CRecordingDC dc;
-};
-
-struct ViewHolder {
-    View view;
-};
-
-/// A program manager of the given channel role on a 400 x 300 image.
-class Manager : public ViewHolder, public BLOTARA41MDrawObjectMgr {
-public:
-    explicit Manager(int role) : role(role)
-    {
-        setView(&view);
-        setChannelRole(role);
-    }
-    MDrawObject* add(const std::string& name, CPoint from, CPoint to)
-    {
-        MFactory::ObjectArray array;
-        array.push_back(std::make_unique<MRect>(from, to));
-        array.back()->setName(name);
-        MDrawObject* object = array.back().get();
-        addObjects(array, 0);
-        return object;
-    }
-    void select(const std::vector<std::string>& names)
-    {
-        resetSelection();
-        for (const std::string& name : names)
-            extendSelectionByName(name);
-    }
-    int role;
-};
+/// A program manager of a chosen channel role on a 400 x 300 image.
+using Manager = objecttest::ProgramManager;
 
 class ObjectAttributesPane : public ui::testing::GuiTest {
 protected:
@@ -137,6 +102,28 @@ TEST_F(ObjectAttributesPane, OneRectangleShowsItsGridRotationAndPoints)
     EXPECT_EQ(pane->CurrentObject(), nullptr);
     EXPECT_EQ(text(InspObjectAttributes::IDC_NAME), "");
     EXPECT_EQ(points->GetCount(), 0u);
+}
+
+TEST_F(ObjectAttributesPane, NameAndCommentDialogsTakeTheObjectLabelFontOfThePreferences)
+{
+    CPreferences preferences;
+    CLogFont stored;
+    std::strcpy(stored.lfFaceName, "Courier New");
+    stored.lfHeight = -21;
+    stored.lfWeight = 700;
+    stored.m_pointSize = 160;
+    preferences.SaveObjectFont(stored);
+    const ObjectPaneHost previous =
+        quantwx::setObjectPaneHost({{}, {}, [&preferences] { return &preferences; }});
+    Manager manager(BLOTARA41MDrawObjectMgr::kSingleImage);
+    open(manager);
+    quantwx::setObjectPaneHost(previous);
+    for (const CTextInputDlg* dialog : {pane->NameDialog(), pane->CommentDialog()}) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_STREQ(dialog->font().lfFaceName, "Courier New");
+        EXPECT_EQ(dialog->font().lfWeight, 700);
+        EXPECT_EQ(dialog->font().m_pointSize, 160);
+    }
 }
 
 TEST_F(ObjectAttributesPane, SetAppliesTheChannelNameRulesAndChangesNothingWhenRefused)

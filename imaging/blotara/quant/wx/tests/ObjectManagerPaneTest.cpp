@@ -1,11 +1,14 @@
 // ObjectManagerPaneTest.cpp -- the Object Manager pane over a manager of six rectangles in two rows:
-// the lists follow the manager, the buttons the chosen entries, and a rename numbers along the rows.
+// the lists follow the manager, the buttons the chosen entries, and a rename numbers along the rows
+// (the Object Attributes pane then shows the renamed object).
+#include "quantwx/InspObjectAttributes.h"
 #include "quantwx/InspObjectMgr.h"
 #include "quantwx/ObjectPaneHost.h"
 
-#include <drawobj/MRect.h>
-#include <drawobj/ObjectView.h>
-#include <quant/BLOTARA41MDrawObjectMgr.h>
+#include "../../tests/ObjectManagerFixture.h"
+
+#include <drawobj/MDrawObjectExt.h>
+
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 
@@ -14,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/textctrl.h>
 
 #include <memory>
 #include <string>
@@ -21,40 +25,18 @@
 
 namespace {
 
-class View : public ObjectView {
-public:
-    CDC* getImageDC() override { return &dc; }
-    void releaseImageDC(CDC*) override { }
-    double getZoom() const override { return 1.0; }
-    CSize getImageSize() const override { return {400, 300}; }
-    bool getCursorScreenPos(CPoint&) const override { return false; }
-    CRect getCanvasScreenRect() const override { return {0, 0, 400, 300}; }
-    CRecordingDC dc;
-};
-
-struct ViewHolder {
-    View view;
-};
-
-/// Six rectangles in two rows entered out of order as r1 to r6, and one ellipse.
-class Manager : public ViewHolder, public BLOTARA41MDrawObjectMgr {
+/// Six rectangles in two rows (r1 to r6) and one ellipse.
+class Manager : public objecttest::ProgramManager {
 public:
     Manager()
     {
-        setView(&view);
-        const int places[][2] = {{200, 100}, {10, 10}, {100, 100}, {200, 12}, {10, 98}, {100, 8}};
-        MFactory::ObjectArray array;
-        for (int i = 0; i < 6; ++i) {
-            auto r = std::make_unique<MRect>(CPoint(places[i][0], places[i][1]),
-                                             CPoint(places[i][0] + 40, places[i][1] + 30));
-            r->setName("r" + std::to_string(i + 1));
+        MFactory::ObjectArray array = objecttest::sixInTwoRows();
+        for (const auto& r : array)
             rects.push_back(r.get());
-            array.push_back(std::move(r));
-        }
         auto e = std::make_unique<MEllipse>(CPoint(300, 200), CPoint(340, 230));
         e->setName("e1");
         array.push_back(std::move(e));
-        addObjects(array, 0);
+        addAll(std::move(array));
     }
     std::vector<MDrawObject*> rects;
 };
@@ -132,9 +114,36 @@ TEST_F(ObjectManagerPane, RenamesSixRectanglesAlongTheRows)
                                                            "RECT-Band 4", "RECT-Band 5", "RECT-Band 6"}));
     wxArrayInt chosen;
     EXPECT_EQ(objects->GetSelections(chosen), 6) << "the manager's selection is shown again";
+    // The labels drawn on the image carry the new names.
+    for (MDrawObject* rect : manager.rects) {
+        auto* labelled = dynamic_cast<MDrawObjectExt*>(rect);
+        ASSERT_NE(labelled, nullptr);
+        EXPECT_EQ(labelled->getNameLabel()->getText(), rect->getName());
+    }
     pump();
     expectLegible(frame);
-    capture(frame);
+    expectMatchesReference(capture(frame), CORVEX_TEST_DATA "/object_manager_renamed.png");
+
+    // The Object Attributes pane on the same manager shows the first of the row, renamed.
+    auto* attributesFrame =
+        new wxFrame(nullptr, wxID_ANY, "Object Attributes", wxPoint(440, 0), wxSize(440, 440));
+    auto* attributes = new InspObjectAttributes;
+    ASSERT_TRUE(attributes->Create(attributesFrame, 1, CRect(0, 0, 420, 400)));
+    manager.AddView(attributes);
+    attributesFrame->Show();
+    attributes->OnInitialUpdate();
+    manager.select({"Band 1"});
+    attributes->OnUpdate(nullptr, 0, nullptr);
+    EXPECT_EQ(attributes->CurrentObject(), manager.rects[1]);
+    auto* name = dynamic_cast<wxTextCtrl*>(attributes->GetDlgItem(InspObjectAttributes::IDC_NAME));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetValue(), "Band 1");
+    pump();
+    expectLegible(attributesFrame);
+    expectMatchesReference(capture(attributesFrame), CORVEX_TEST_DATA "/object_attributes_band_1.png");
+    attributes->Destroy(); // leaves the manager before it goes
+    attributesFrame->Destroy();
+    pump();
 }
 
 TEST_F(ObjectManagerPane, HideShowAndTheManagersSelection)
@@ -181,7 +190,7 @@ TEST_F(ObjectManagerPane, FollowsTheActiveManagerAndClosesIntoTheProgram)
     other.rects[0]->setName("q1");
     MDrawObjectMgr* active = &other;
     int closed = 0;
-    quantwx::setObjectPaneHost({[&active] { return active; }, [&closed] { ++closed; }});
+    quantwx::setObjectPaneHost({[&active] { return active; }, [&closed] { ++closed; }, {}});
 
     // Every refresh takes the active view's manager; without one the pane keeps what it had.
     pane->OnUpdate(nullptr, 0, nullptr);

@@ -26,7 +26,10 @@
 #include <quantwx/CBackgroundCorrectionDlg.h>
 #include <blotara/InspectorPaneInfo.h>
 #include <drawobj/MDrawObjectMgr.h>
+#include <drawobj/MToolMgr.h>
+#include <drawobjwx/CTextInputDlg.h>
 #include <shell/CBlotaraImageDoc.h>
+#include <shell/ImageViewText.h>
 #include <quantwx/CObjectAttributesDlg.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quantwx/ObjectPaneHost.h>
@@ -34,6 +37,7 @@
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
 #include <ui/FontDialog.h>
+#include <ui/Message.h>
 #include <ui/WaitCursor.h>
 
 #include <wx/aui/auibook.h>
@@ -141,6 +145,7 @@ CMainFrame::~CMainFrame()
     m_aui.UnInit();
     CAutoTracerDlg::uninstall(this);
     quantwx::setObjectPaneHost({});
+    MToolMgr::setFrameHooks({});
     if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
         dialog->Destroy();
     UninstallVolumeReport();
@@ -206,7 +211,28 @@ int CMainFrame::OnCreate()
                                 [activeView] {
                                     if (CBlotaraImageView* view = activeView())
                                         view->m_bInspectorLinked = 0;
-                                }});
+                                },
+                                [this] { return m_pPreferences.get(); }});
+    // The select tool's double click works on the active image frame: its manager (none while the
+    // channels show as one overlay), its commands sent at once, and the text dialog over its view.
+    const auto activeFrame = [this]() -> CBlotaraImageMDI* {
+        auto* frame = dynamic_cast<CBlotaraImageMDI*>(MDIGetActive());
+        return frame && frame->m_nArrangement != blotara::kArrangementOverlay ? frame : nullptr;
+    };
+    MToolMgr::setFrameHooks({[activeFrame]() -> MDrawObjectMgr* {
+                                 CBlotaraImageMDI* frame = activeFrame();
+                                 CBlotaraImageView* view = frame ? frame->ActiveImageView() : nullptr;
+                                 return view ? view->GetActiveObjectManager() : nullptr;
+                             },
+                             [activeFrame](unsigned command) {
+                                 if (CBlotaraImageMDI* frame = activeFrame())
+                                     ui::sendCommand(frame, static_cast<int>(command));
+                             },
+                             [activeFrame](MText& text, const MToolMgr::TextRequest& request) {
+                                 CBlotaraImageMDI* frame = activeFrame();
+                                 wxWindow* parent = frame ? frame->ActiveImageView() : nullptr;
+                                 return CTextInputDlg::runFor(text, request, parent);
+                             }});
     return 0;
 }
 
@@ -313,6 +339,18 @@ void CMainFrame::dockBars()
     if (wxWindow* client = GetClientWindow())
         m_aui.AddPane(client, wxAuiPaneInfo().Name("documents").CenterPane().PaneBorder(false));
     m_aui.Update();
+    fitToolbarRows();
+    // The frame's own size handling comes after the dock manager's layout.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        fitToolbarRows();
+        event.Skip();
+    });
+}
+
+void CMainFrame::fitToolbarRows()
+{
+    if (blotara::FitToolbarRows(m_aui, GetClientSize().x, m_wrappedBars))
+        m_aui.Update();
 }
 
 void CMainFrame::SaveBarState()
@@ -325,6 +363,8 @@ BOOL CMainFrame::LoadBarState()
     const std::string state = blotara::profileString(kGeneral, kBarStateKey, "");
     if (state.empty() || !m_aui.LoadPerspective(wxString::FromUTF8(state), true))
         return FALSE;
+    m_wrappedBars.clear();
+    fitToolbarRows();
     return TRUE;
 }
 

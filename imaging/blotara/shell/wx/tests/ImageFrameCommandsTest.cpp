@@ -15,9 +15,12 @@
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MDrawObjectExt.h>
 #include <drawobj/MRect.h>
+#include <drawobj/MToolMgr.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <quantwx/CDefineGridCellsDlg.h>
 #include <quantwx/CPenStyleDlg.h>
+#include <quantwx/CObjectAttributesDlg.h>
+#include <quantwx/InspObjectAttributes.h>
 #include <quantwx/InspObjectMgr.h>
 #include <blotara/CImagePropertiesWnd.h>
 #include <blotara/CInspectorWnd.h>
@@ -35,6 +38,7 @@
 #include <ui/KeyState.h>
 #include <ui/Splitter.h>
 
+#include <wx/app.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
@@ -248,7 +252,19 @@ TEST_F(ImageFrameCommands, MagnificationChannelsAndTheChannelBox)
     splitter->GetColumnInfo(2, widths[2], widths[0]);
     EXPECT_EQ(widths[2], splitter->GetClientSize().GetWidth() - 8);
     command(frame, Frame::ID_MAGNIFY_800 + 4); // the picture: channel 3 alone at 400%
+
+    // At 900 pixels the top bars do not fit one row: the channel bar takes a row of its own, so
+    // its box stays inside it and inside the frame; at 1200 it goes back beside the Image bar.
+    const auto screenRect = [](wxWindow* window) { return window->GetScreenRect(); };
+    const wxRect client(main->ClientToScreen(wxPoint(0, 0)), main->GetClientSize());
+    EXPECT_TRUE(screenRect(main->m_wndChannelBar).Contains(screenRect(box)));
+    EXPECT_TRUE(client.Contains(screenRect(main->m_wndChannelBar)));
+    EXPECT_GT(main->DockManager().GetPane(main->m_wndChannelBar).dock_row, 0);
     capture(main);
+    main->SetClientSize(1200, 600);
+    pump();
+    EXPECT_EQ(main->DockManager().GetPane(main->m_wndChannelBar).dock_row, 0);
+    EXPECT_TRUE(screenRect(main->m_wndChannelBar).Contains(screenRect(box)));
 }
 
 TEST_F(ImageFrameCommands, EditingFollowsTheSelectionAndTheUndoCodes)
@@ -391,7 +407,40 @@ TEST_F(ImageFrameCommands, ContextMenusFollowTheSelectionAndSaveAsRefusesTif)
     EXPECT_EQ(frame->m_pInspectorPane, RUNTIME_CLASS(InspObjectMgr));
     EXPECT_EQ(frame->ActiveImageView()->m_bInspectorLinked, 1);
     capture(main->m_pInspector);
+
+    // The select tool's double click on a selection sends Object Attributes to the active frame,
+    // which shows its pane for the same manager: nothing goes to the pending-command hook.
+    std::vector<int> pending;
+    const auto previousHook =
+        Frame::SetPendingCommandHook([&pending](Frame&, int command) { pending.push_back(command); });
+    MToolMgr::FrameHooks hooks = MToolMgr::setFrameHooks({});
+    MToolMgr::setFrameHooks(hooks);
+    ASSERT_TRUE(hooks.activeObjectManager && hooks.sendCommand && hooks.textDialog);
+    EXPECT_EQ(hooks.activeObjectManager(), manager);
+    hooks.sendCommand(MToolMgr::kObjectAttributesCommand);
+    pump();
+    EXPECT_NE(dynamic_cast<InspObjectAttributes*>(main->m_pInspector->m_pCurrentPane), nullptr);
+    EXPECT_EQ(main->m_pInspector->m_pCurrentPane->GetDocument(), manager);
+    EXPECT_TRUE(update(frame, Frame::ID_OBJECT_ATTRIBUTES).checked);
     main->m_pInspector->Hide();
+    // The preferences' Object Attributes from the image frame runs the defaults dialog modally on
+    // the main window's record.
+    bool dialogShown = false;
+    wxTheApp->CallAfter([&dialogShown] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<CObjectAttributesDlg*>(window); dialog && dialog->IsModal()) {
+                dialogShown = true;
+                dialog->SetDlgItemText(IDC_ATTR_PEN_SIZE, "7");
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                ok.SetEventObject(dialog);
+                dialog->GetEventHandler()->ProcessEvent(ok);
+            }
+    });
+    command(frame, Frame::ID_PREF_OBJECT_ATTRIBUTES);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(main->GetPreferences()->objectValue(CPreferences::ObjectPenSize), 7);
+    EXPECT_TRUE(pending.empty());
+    Frame::SetPendingCommandHook(previousHook);
 
     // Image Properties shows the file pane of the active image.
     command(frame, Frame::ID_IMAGE_PROPERTIES);

@@ -279,6 +279,7 @@ TEST_F(PreferenceCommandsTest, ObjectAttributesEditsTheFramesPreferencesAndPanes
     // The object panes ask the frame for the active image view's manager: none without an image.
     ASSERT_TRUE(quantwx::objectPaneHost().activeManager);
     EXPECT_EQ(quantwx::activeObjectManager(), nullptr);
+    EXPECT_EQ(quantwx::hostPreferences(), frame->m_pPreferences.get()) << "the name dialogs' font";
     // ... and are registered with the Inspector for the program's managers, once each, at their
     // rows of the pane table.
     ASSERT_EQ(frame->m_pInspector->paneCount(), 16);

@@ -18,6 +18,9 @@ public:
 
     /// The object edited; its font is copied now. A dialog without one only closes.
     void setTextObject(MText* object);
+    /// The working font record (the font the next OK gives the object).
+    const CLogFont& font() const { return m_font; }
+    void setFont(const CLogFont& font) { m_font = font; }
 
     /// Runs the dialog for a tool manager's double click on a text object.
     static bool runFor(MText& text, const MToolMgr::TextRequest& request, wxWindow* parent);

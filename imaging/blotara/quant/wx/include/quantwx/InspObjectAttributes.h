@@ -44,7 +44,8 @@ public:
     InspObjectAttributes();
     ~InspObjectAttributes() override;
 
-    /// Makes the name and comment dialogs, limits the name field, then refreshes.
+    /// Makes the name and comment dialogs in the object-label font of the program's preferences,
+    /// limits the name field, then refreshes.
     void OnInitialUpdate() override;
     /// While visible: takes the active image view's manager and its selection, and shows the first
     /// selected object (one: name field; several: name list).
@@ -65,6 +66,8 @@ public:
     MDrawObject* CurrentObject() const { return m_currentObject; }
     bool SingleMode() const { return m_singleMode; }
     COLORREF PenColor() const { return m_penColor; }
+    const CTextInputDlg* NameDialog() const { return m_nameDialog.get(); }
+    const CTextInputDlg* CommentDialog() const { return m_commentDialog.get(); }
 
 private:
     void DoDataExchange(CDataExchange* dx);

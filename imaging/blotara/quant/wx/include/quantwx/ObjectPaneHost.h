@@ -1,11 +1,13 @@
 // quantwx/ObjectPaneHost.h -- what the object panes ask of the program around them: the object
 // manager of the active image view, and that closing a pane clears that view's pane-shown flag.
 // The image program sits above these panes, so it installs the answers when its main window is
-// made; without them a pane keeps the manager it was created for and a close only hides it.
+// made; without them a pane keeps the manager it was created for, a close only hides it and the
+// name dialogs keep the default font.
 #pragma once
 
 #include <functional>
 
+class CPreferences;
 class MDrawObjectMgr;
 
 struct ObjectPaneHost {
@@ -13,6 +15,8 @@ struct ObjectPaneHost {
     std::function<MDrawObjectMgr*()> activeManager;
     /// A pane was closed: the active image view no longer shows one.
     std::function<void()> paneClosed;
+    /// The program's preferences record (the object-label font), or null.
+    std::function<CPreferences*()> preferences;
 };
 
 namespace quantwx {
@@ -22,5 +26,7 @@ ObjectPaneHost setObjectPaneHost(ObjectPaneHost host);
 const ObjectPaneHost& objectPaneHost();
 /// The host's active manager; null without a host.
 MDrawObjectMgr* activeObjectManager();
+/// The host's preferences record; null without a host.
+CPreferences* hostPreferences();
 
 } // namespace quantwx

@@ -7,6 +7,7 @@
 #include <shell/CPreferences.h>
 #include <shell/InspectorPaneTable.h>
 #include <shellwx/CoolMenus.h>
+#include <shellwx/ToolbarRows.h>
 #include <ui/MDIFrame.h>
 #include <ui/Types.h>
 
@@ -245,6 +246,8 @@ protected:
 private:
     BOOL createBars();
     void dockBars();
+    /// Keeps the bars docked at the top and bottom within the frame's width.
+    void fitToolbarRows();
     void loadSettings();
     void saveSettings();
     void bindCommands();
@@ -264,6 +267,7 @@ private:
 
     ShellHost* m_host;
     wxAuiManager m_aui;
+    blotara::WrappedToolbars m_wrappedBars;
     std::unique_ptr<os::NamedEvent> m_scanEvent;
     std::unique_ptr<os::NamedEvent> m_separationEvent;
     std::unique_ptr<wxTimer> m_notificationTimer;
