@@ -41,14 +41,17 @@ void ZQTrace::deAnomalousHighPk(int a, int b)
         scan[0] = b;
         scan[1] = a;
     }
+    // A sample no higher than every slot cannot take one, whatever its neighbours: that test comes
+    // first, as it turns away nearly every scan of a long window without the unpredictable maximum
+    // test. The slots are not in order when the end samples are negative, so it is their minimum.
+    auto lowest = [&] { return std::min({height[0], height[1], height[2], height[3], height[4]}); };
+    double floor = lowest();
     for (int i = a + 1; i <= b - 1; ++i) {
-        if (!(x[i] >= x[i - 1] && x[i] >= x[i + 1]))
+        if (!(floor < x[i]) || !(x[i] >= x[i - 1] && x[i] >= x[i + 1]))
             continue;
         int p = 0;
         while (p < 5 && !(height[p] < x[i]))
             ++p;
-        if (p == 5)
-            continue;
         for (int k = 4; k > p; --k) {
             height[k] = height[k - 1];
             scan[k] = scan[k - 1];
@@ -56,6 +59,7 @@ void ZQTrace::deAnomalousHighPk(int a, int b)
         height[p] = x[i];
         scan[p] = i;
         filled = std::min(filled + 1, 5);
+        floor = lowest();
     }
     const int count = filled;
     if (count < 1)
