@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace traceanl {
 
@@ -119,15 +120,18 @@ void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
         return;
     double* x = m_data;
     const double mean = norm1() / getSignalLength();
-    double sum = 0.0;
+    // Folded without branches (the minima of a noisy trace are unpredictable): the minima's values
+    // are packed and then summed in their order, which leaves out only additions of 0.0 to a sum
+    // that starts at +0.0 and so never becomes -0.0.
+    std::vector<double> lows(static_cast<std::size_t>(E - S + 1));
     int count = 0;
-    // Folded without branches (the minima of a noisy trace are unpredictable); adding 0.0 leaves
-    // the sum as it was.
     forEachWithNeighbours(S, E, [&](int, double v, double l, double r) {
-        const int low = (v < l) * (v < r) * (v < mean);
-        sum += low != 0 ? v : 0.0;
-        count += low;
+        lows[static_cast<std::size_t>(count)] = v;
+        count += (v < l) & (v < r) & (v < mean);
     });
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k)
+        sum += lows[static_cast<std::size_t>(k)];
     // Without a local minimum below the mean there is no measure of a normal dip: nothing to do.
     if (count == 0)
         return;

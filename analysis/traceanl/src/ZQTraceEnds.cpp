@@ -186,38 +186,53 @@ void ZQTrace::deAnomaliousDip(int w)
     if (n < 1)
         return;
     double* x = m_data;
-    // The tests below are folded into sums and counts without branches: the dips of a noisy trace
-    // are unpredictable, and adding 0.0 leaves a sum as it was.
+    // The dips of a noisy trace are unpredictable, so the tests are folded without branches. The
+    // first pass keeps the dips' values and the scans of every sample below both its neighbours by
+    // the later passes' margin; those passes read only them. The sums take the same values in the
+    // same order (leaving out a 0.0 leaves a sum as it was: it starts at +0.0 and never becomes
+    // -0.0).
+    std::vector<double> dips;
+    std::vector<int> lows;
     int i0 = signalStartPnt;
     for (int seg = 0; seg < n; ++seg) {
         const int i1 = seg == n - 1 ? signalEndPnt : i0 + w;
-        double sum = 0.0;
+        const auto span = static_cast<std::size_t>(std::max(i1 - i0 + 1, 0));
+        dips.resize(span);
+        lows.resize(span);
         int count = 0;
-        double low = x[i0];
-        forEachWithNeighbours(i0, i1, [&](int, double v, double l, double r) {
-            const int dip = (v < r - 1e-7) * (v < l - 1e-7);
-            sum += dip != 0 ? v : 0.0;
-            count += dip;
-            low = (dip & (v < low - 1e-7)) != 0 ? v : low;
+        int numLows = 0;
+        forEachWithNeighbours(i0, i1, [&](int j, double v, double l, double r) {
+            dips[static_cast<std::size_t>(count)] = v;
+            count += (v < r - 1e-7) & (v < l - 1e-7);
+            const double up = v + 1e-8;
+            lows[static_cast<std::size_t>(numLows)] = j;
+            numLows += (up < r) & (up < l);
         });
         if (count > 0) {
+            double sum = 0.0;
+            double low = x[i0];
+            for (int k = 0; k < count; ++k) {
+                const double v = dips[static_cast<std::size_t>(k)];
+                sum += v;
+                low = v < low - 1e-7 ? v : low;
+            }
             const double avg = sum / count;
             double sum2 = 0.0;
             int c2 = 0;
-            forEachWithNeighbours(i0, i1, [&](int, double x0, double l, double r) {
-                const double v = x0 + 1e-8;
-                const int dip = (v < avg) * (v < r) * (v < l);
+            for (int k = 0; k < numLows; ++k) {
+                const double x0 = x[lows[static_cast<std::size_t>(k)]];
+                const int dip = x0 + 1e-8 < avg;
                 sum2 += dip != 0 ? x0 : 0.0;
                 c2 += dip;
-            });
+            }
             if (c2 > 0) {
                 const double avg2 = sum2 / c2;
                 const double thr = avg2 - (avg2 - low) * 0.40000001;
                 int c3 = 0;
-                forEachWithNeighbours(i0 + 1, i1 - 1, [&](int, double x0, double l, double r) {
-                    const double v = x0 + 1e-8;
-                    c3 += (v < r) * (v < l) * (v < thr);
-                });
+                for (int k = 0; k < numLows; ++k) {
+                    const int j = lows[static_cast<std::size_t>(k)];
+                    c3 += (j > i0) & (j < i1) & (x[j] + 1e-8 < thr);
+                }
                 // Only a few deep dips in a segment are anomalies; many are the signal itself.
                 if (c3 < c2 * 0.050001f)
                     for (int j = i0; j <= i1; ++j)

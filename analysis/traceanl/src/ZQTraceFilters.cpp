@@ -314,8 +314,33 @@ void ZQTrace::interpolateFrom1To3Hz(int n, const double* in, double* out) const
 double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap) const
 {
     double top = at(a);
-    for (int i = a + 1; i <= b; ++i)
-        top = std::max(top, at(i));
+    {
+        // Four running maxima over the samples in place: the largest value is the same in any
+        // order, and a NaN met first stays in every lane as it stays in one chain. Only the sign
+        // of a zero top could depend on the order, so such a top is taken again in order.
+        const int lo = std::max(a + 1, 0);
+        const int hi = std::min(b, m_numData - 1);
+        double lane[4] = {top, top, top, top};
+        int i = lo;
+        for (; i + 3 <= hi; i += 4)
+            for (int k = 0; k < 4; ++k)
+                lane[k] = std::max(lane[k], m_data[i + k]);
+        for (; i <= hi; ++i)
+            lane[0] = std::max(lane[0], m_data[i]);
+        for (int k = 1; k < 4; ++k)
+            lane[0] = std::max(lane[0], lane[k]);
+        // Scans outside the samples read the end samples (at), which hi and lo already took.
+        if (lo <= hi && lane[0] != 0.0) {
+            top = lane[0];
+            for (int j = a + 1; j < lo && j <= b; ++j)
+                top = std::max(top, at(j));
+            for (int j = std::max(hi + 1, a + 1); j <= b; ++j)
+                top = std::max(top, at(j));
+        } else {
+            for (int j = a + 1; j <= b; ++j)
+                top = std::max(top, at(j));
+        }
+    }
     const double thr = fraction * top;
     double sum = 0.0;
     int count = 0;
@@ -333,9 +358,21 @@ double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap
     for (int i = a + 1; i <= std::min(b - 1, lo - 1); ++i)
         if (at(i) > at(i - 1) && at(i) > at(i + 1))
             consider(at(i));
-    for (int i = lo; i <= hi; ++i)
-        if (m_data[i] > m_data[i - 1] && m_data[i] > m_data[i + 1])
-            consider(m_data[i]);
+    // The maxima of a noisy stretch are unpredictable: their values are packed without branches a
+    // block at a time and then summed in their order.
+    const bool uncapped = heightCap <= 0;
+    for (int from = lo; from <= hi; from += 256) {
+        double kept[256];
+        int k = 0;
+        for (int i = from; i <= std::min(hi, from + 255); ++i) {
+            const double v = m_data[i];
+            kept[k] = v;
+            k += (v > m_data[i - 1]) & (v > m_data[i + 1]) & (v > thr) & (uncapped | (v < heightCap));
+        }
+        for (int j = 0; j < k; ++j)
+            sum += kept[j];
+        count += k;
+    }
     for (int i = std::max(lo, hi + 1); i <= b - 1; ++i)
         if (at(i) > at(i - 1) && at(i) > at(i + 1))
             consider(at(i));
