@@ -452,18 +452,35 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
         for (int i = 0; i < L; ++i)
             e[i] += ck * Pk[i];
     }
-    double top = 0.0;
-    for (int i = 0; i < L; ++i)
-        top = i == 0 ? e[i] : std::max(top, e[i]);
+    // Four running maxima from the first value: a NaN there stays in every lane as in one chain,
+    // later NaNs are passed over in every lane, and only a positive top is used below, whose value
+    // does not depend on the order.
+    double lane[4] = {e[0], e[0], e[0], e[0]};
+    int i = 1;
+    for (; i + 3 < L; i += 4)
+        for (int k = 0; k < 4; ++k)
+            lane[k] = std::max(lane[k], e[i + k]);
+    for (; i < L; ++i)
+        lane[0] = std::max(lane[0], e[i]);
+    double top = lane[0];
+    for (int k = 1; k < 4; ++k)
+        top = std::max(top, lane[k]);
     const double floor = 0.1 * top;
     // An envelope that never rises above zero cannot scale anything.
     if (!(floor > 0))
         return;
-    for (int i = S; i <= signalEndPnt && i < m_numData; ++i) {
-        double v = e[std::min(i, lastScan) - S];
-        if (!(v > floor))
-            v = floor;
-        m_data[i] = m_data[i] * level / v;
+    // Up to lastScan each scan has its own envelope value, after it the last one: two plain loops
+    // the compiler can run several scans at a time (the same division per sample).
+    const int end = std::min(signalEndPnt, m_numData - 1);
+    const int ownEnd = std::min(end, lastScan);
+    for (int j = S; j <= ownEnd; ++j) {
+        const double v = e[j - S] > floor ? e[j - S] : floor;
+        m_data[j] = m_data[j] * level / v;
+    }
+    if (ownEnd < end) {
+        const double last = e[lastScan - S] > floor ? e[lastScan - S] : floor;
+        for (int j = std::max(ownEnd + 1, S); j <= end; ++j)
+            m_data[j] = m_data[j] * level / last;
     }
 }
 
