@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -69,12 +70,14 @@ void ZQTrace::markTheEnds(double fraction, int findStart)
     const int K = std::min(static_cast<int>(getSignalLength() * 0.05f), 50);
     std::vector<double> list;
     list.reserve(std::max(K, 0));
+    // Once the list is full, a sample not below its largest cannot enter it, whatever its
+    // neighbours: that test comes first, sparing most scans the unpredictable maximum test.
+    double bar = std::numeric_limits<double>::quiet_NaN();
     for (int i = signalStartPnt + 1; i <= signalEndPnt - 2 && K > 0; ++i) {
         const double v = at(i);
-        if (!(v > at(i + 1) && v > at(i - 1)))
+        if (!(v < bar) && static_cast<int>(list.size()) >= K)
             continue;
-        // A full list keeps only a value below its largest: nothing else could enter it.
-        if (static_cast<int>(list.size()) >= K && !(v < list.back()))
+        if (!(v > at(i + 1) && v > at(i - 1)))
             continue;
         auto pos = std::find_if(list.begin(), list.end(), [&](double e) { return e > v; });
         if (pos != list.end()) {
@@ -84,15 +87,26 @@ void ZQTrace::markTheEnds(double fraction, int findStart)
         } else if (static_cast<int>(list.size()) < K) {
             list.push_back(v);
         }
+        if (static_cast<int>(list.size()) >= K)
+            bar = list.back();
     }
     const double w = sampleRate * 80.0;
 
     if (findStart) {
         const int m = signalStartPnt + static_cast<int>((signalEndPnt - signalStartPnt) * fraction);
         auto quarterTop = [&] {
-            double top = 0.0;
-            for (int i = signalStartPnt; i <= m - 1; ++i)
-                top = std::max(top, at(i));
+            // Four running maxima from 0.0: the largest is the same in any order, NaNs are passed
+            // over in every lane, and no zero ever replaces the +0.0 they start from.
+            double lane[4] = {0.0, 0.0, 0.0, 0.0};
+            int i = signalStartPnt;
+            for (; i + 3 <= m - 1; i += 4)
+                for (int k = 0; k < 4; ++k)
+                    lane[k] = std::max(lane[k], at(i + k));
+            for (; i <= m - 1; ++i)
+                lane[0] = std::max(lane[0], at(i));
+            double top = lane[0];
+            for (int k = 1; k < 4; ++k)
+                top = std::max(top, lane[k]);
             return 0.25 * top;
         };
         int from = signalStartPnt;
