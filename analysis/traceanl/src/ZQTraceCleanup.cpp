@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <memory>
 
 namespace traceanl {
 
@@ -123,7 +123,8 @@ void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
     // Folded without branches (the minima of a noisy trace are unpredictable): the minima's values
     // are packed and then summed in their order, which leaves out only additions of 0.0 to a sum
     // that starts at +0.0 and so never becomes -0.0.
-    std::vector<double> lows(static_cast<std::size_t>(E - S + 1));
+    // Every slot is written before it is read: no need to clear the buffer first.
+    const auto lows = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(E - S + 1));
     int count = 0;
     forEachWithNeighbours(S, E, [&](int, double v, double l, double r) {
         lows[static_cast<std::size_t>(count)] = v;
