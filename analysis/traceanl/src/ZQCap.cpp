@@ -217,14 +217,36 @@ int ZQCap::getMostStrikingChnl(int* used)
     }
     const int S = signalStartPnt;
     const int E = signalEndPnt;
-    for (int i = S; i <= E; ++i) {
-        double sq = 0.0;
-        for (int c = 0; c < numTraces; ++c)
-            sq += traces[c][i] * traces[c][i];
-        const double norm = std::sqrt(sq);
-        if (norm > 0)
+    if (numTraces == 4 && S >= 0 && S <= E && E < numData) {
+        // The usual four dyes as four rows, so the compiler can take several scans at a time; a
+        // scan of no length is divided by 1.0, which leaves every sample (NaN included) as it is.
+        double* r0 = &traces[0][0];
+        double* r1 = &traces[1][0];
+        double* r2 = &traces[2][0];
+        double* r3 = &traces[3][0];
+        for (int i = S; i <= E; ++i) {
+            double sq = 0.0;
+            sq += r0[i] * r0[i];
+            sq += r1[i] * r1[i];
+            sq += r2[i] * r2[i];
+            sq += r3[i] * r3[i];
+            const double norm = std::sqrt(sq);
+            const double by = norm > 0 ? norm : 1.0;
+            r0[i] /= by;
+            r1[i] /= by;
+            r2[i] /= by;
+            r3[i] /= by;
+        }
+    } else {
+        for (int i = S; i <= E; ++i) {
+            double sq = 0.0;
             for (int c = 0; c < numTraces; ++c)
-                traces[c][i] /= norm;
+                sq += traces[c][i] * traces[c][i];
+            const double norm = std::sqrt(sq);
+            if (norm > 0)
+                for (int c = 0; c < numTraces; ++c)
+                    traces[c][i] /= norm;
+        }
     }
     std::vector<int> dominant(std::max(E - S + 1, 0));
     for (int i = S; i <= E; ++i)
