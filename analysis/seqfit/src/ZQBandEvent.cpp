@@ -30,7 +30,7 @@ void ZQBandEvent::set(int start, int end, int chnl, const traceanl::ZQTrace& tra
     startScan = start;
     endScan = end;
     chnlID = static_cast<signed char>(chnl & 0xFF);
-    const double* from = trace.getDataAddress(start);
+    const double* from = trace.sampleAddress(start);
     samples.assign(from, from + (end - start + 1));
     calculateMaxHeight();
 }
