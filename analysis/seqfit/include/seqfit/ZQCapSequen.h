@@ -347,8 +347,23 @@ private:
     /// a higher minH resume those of earlier ones).
     bool highNeighbours(double minH, ZQBandEvent& p, ZQBandEvent& n, NeighbourWalks& walks) const;
     /// Strict local maximum (minimum) of the samples at s; false at the ends of the samples.
-    bool peakAt(int c, int s) const;
-    bool dipAt(int c, int s) const;
+    bool peakAt(int c, int s) const
+    {
+        // Both comparisons are made (no branch between them): the passes that ask this of every
+        // scan meet the maxima of noise at random. A channel outside the capillary reads 0.0 on
+        // every scan and so has neither peaks nor dips.
+        if (s < 1 || s >= numData - 1 || !validChannel(c))
+            return false;
+        const traceanl::ZQTrace& x = traces[c];
+        return (static_cast<int>(x[s] > x[s - 1]) & static_cast<int>(x[s] > x[s + 1])) != 0;
+    }
+    bool dipAt(int c, int s) const
+    {
+        if (s < 1 || s >= numData - 1 || !validChannel(c))
+            return false;
+        const traceanl::ZQTrace& x = traces[c];
+        return (static_cast<int>(x[s] < x[s - 1]) & static_cast<int>(x[s] < x[s + 1])) != 0;
+    }
     /// The signal start (end) kept inside the samples and on its side of the other end.
     void settleStart(int p);
     void settleEnd(int p);
