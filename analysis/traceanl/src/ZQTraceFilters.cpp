@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace traceanl {
@@ -445,12 +446,20 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
     }
     // Degree by degree over all scans: each scan's sum takes its terms in the same order as term by
     // term at one scan, and the scans are independent of each other.
-    std::vector<double> e(L, 0.0);
+    // The first term is added to the 0.0 each sum starts from as it is written (so a -0.0 term
+    // still gives +0.0), sparing a pass that clears the array.
+    const auto e = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
+    if (deg < 0)
+        std::fill_n(e.get(), L, 0.0);
     for (int k = 0; k <= deg; ++k) {
         const double* Pk = table.column(k);
         const double ck = c[k];
-        for (int i = 0; i < L; ++i)
-            e[i] += ck * Pk[i];
+        if (k == 0)
+            for (int i = 0; i < L; ++i)
+                e[i] = 0.0 + ck * Pk[i];
+        else
+            for (int i = 0; i < L; ++i)
+                e[i] += ck * Pk[i];
     }
     // Four running maxima from the first value: a NaN there stays in every lane as in one chain,
     // later NaNs are passed over in every lane, and only a positive top is used below, whose value
