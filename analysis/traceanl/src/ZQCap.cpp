@@ -332,6 +332,33 @@ void ZQCap::specSep(const ZQdbMatrix& M, int from, int to)
         return;
     from = std::max(from, 0);
     to = std::min(to, traces[0].getNumData() - 1);
+    if (numTraces == 4 && from <= to) {
+        // The usual four dyes with the matrix held locally and the rows as plain arrays: each scan
+        // still sums its four products in the same order, and several scans can go at a time.
+        double m[4][4];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                m[r][c] = M(r, c);
+        double* x0 = &traces[0][0];
+        double* x1 = &traces[1][0];
+        double* x2 = &traces[2][0];
+        double* x3 = &traces[3][0];
+        for (int i = from; i <= to; ++i) {
+            const double v[4] = {x0[i], x1[i], x2[i], x3[i]};
+            double out[4];
+            for (int r = 0; r < 4; ++r) {
+                double sum = 0.0;
+                for (int c = 0; c < 4; ++c)
+                    sum += m[r][c] * v[c];
+                out[r] = sum;
+            }
+            x0[i] = out[0];
+            x1[i] = out[1];
+            x2[i] = out[2];
+            x3[i] = out[3];
+        }
+        return;
+    }
     std::vector<double> v(numTraces);
     for (int i = from; i <= to; ++i) {
         for (int c = 0; c < numTraces; ++c)
