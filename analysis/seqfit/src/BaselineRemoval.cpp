@@ -17,22 +17,6 @@ int scansOf(double seconds, double rate)
 
 } // namespace
 
-bool ZQCapSequen::peakAt(int c, int s) const
-{
-    if (s < 1 || s >= numData - 1)
-        return false;
-    const double v = sample(c, s);
-    return v > sample(c, s - 1) && v > sample(c, s + 1);
-}
-
-bool ZQCapSequen::dipAt(int c, int s) const
-{
-    if (s < 1 || s >= numData - 1)
-        return false;
-    const double v = sample(c, s);
-    return v < sample(c, s - 1) && v < sample(c, s + 1);
-}
-
 bool ZQCapSequen::clampRange()
 {
     if (numData < 1 || numTraces < 1 || !traces)

@@ -188,16 +188,22 @@ void ZQCapSequen::deFlatEnds()
         if (bw < 1)
             continue;
         double mean[10];
+        // The peaks' heights are packed without branches (peaks of noise are unpredictable) and
+        // summed in the order the scans and channels are met; the sum starts at +0.0, so leaving
+        // out the other samples' 0.0 changes nothing.
+        std::vector<double> kept(static_cast<std::size_t>(bw) *
+                                 static_cast<std::size_t>(std::max(numTraces, 0)));
         for (int k = 0; k < 10; ++k) {
-            double sum = 0.0;
-            int n = 0;
+            std::size_t n = 0;
             for (int s = from + k * dir * bw + dir; s != from + (k + 1) * dir * bw; s += dir)
-                for (int c = 0; c < numTraces; ++c)
-                    if (peakAt(c, s)) {
-                        sum += sample(c, s);
-                        ++n;
-                    }
-            mean[k] = n > 0 ? sum / n : 0.0;
+                for (int c = 0; c < numTraces; ++c) {
+                    kept[n] = sample(c, s);
+                    n += peakAt(c, s) ? 1 : 0;
+                }
+            double sum = 0.0;
+            for (std::size_t j = 0; j < n; ++j)
+                sum += kept[j];
+            mean[k] = n > 0 ? sum / static_cast<int>(n) : 0.0;
         }
         int drop = -1;
         double high = 0.0;

@@ -30,8 +30,8 @@ const SampleIndex* ZQCapSequen::walkIndex(int c) const
         return nullptr;
     const traceanl::ZQTrace& x = traces[c];
     SampleIndex& ix = walkIndexes[static_cast<std::size_t>(c)];
-    if (!ix.covers(x.getDataAddress(0), x.getNumData()))
-        ix.build(x.getDataAddress(0), x.getNumData());
+    if (!ix.covers(x.sampleAddress(0), x.getNumData()))
+        ix.build(x.sampleAddress(0), x.getNumData());
     return ix.built() ? &ix : nullptr;
 }
 
@@ -219,7 +219,7 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
         const traceanl::ZQTrace& x = traces[c];
         if (s >= 0 && s <= t && t < x.getNumData()) {
             // Read in place: only the chosen run becomes an event.
-            const std::span<const double> run(x.getDataAddress(s), static_cast<std::size_t>(t - s + 1));
+            const std::span<const double> run(x.sampleAddress(s), static_cast<std::size_t>(t - s + 1));
             return dir == 1 ? ZQBandEvent::firstPeakOf(run, s) : ZQBandEvent::lastPeakOf(run, s);
         }
         e.set(s, t, c, x);

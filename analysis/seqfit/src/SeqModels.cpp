@@ -4,6 +4,7 @@
 #include <math/LegPol.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace seqfit {
@@ -30,13 +31,20 @@ LegendreRidge::LegendreRidge(int order_) : order(std::max(order_, 0)), A(0, orde
 
 void LegendreRidge::add(double t, double y)
 {
-    std::vector<double> p(static_cast<std::size_t>(order + 1));
+    // The models are of low order: their values stay on the stack.
+    std::array<double, 8> small{};
+    std::vector<double> large;
+    double* p = small.data();
+    if (order + 1 > static_cast<int>(small.size())) {
+        large.resize(static_cast<std::size_t>(order + 1));
+        p = large.data();
+    }
     for (int k = 0; k <= order; ++k)
-        p[static_cast<std::size_t>(k)] = LegPol(k, t);
+        p[k] = LegPol(k, t);
     for (int i = 0; i <= order; ++i) {
-        b(i) += y * p[static_cast<std::size_t>(i)];
+        b(i) += y * p[i];
         for (int j = 0; j <= order; ++j)
-            A(i, j) += p[static_cast<std::size_t>(i)] * p[static_cast<std::size_t>(j)];
+            A(i, j) += p[i] * p[j];
     }
 }
 
@@ -82,30 +90,73 @@ double synthesize(std::span<const double> coef, int order, double x, double minV
     return s < minValue ? minValue : s;
 }
 
+namespace {
+
+// The normal range of heights an event of the width model has its top strictly inside.
+double widthModelLow(double normalizedHeight)
+{
+    return 0.7500001 * normalizedHeight;
+}
+
+double widthModelHigh(double normalizedHeight)
+{
+    return 1.3000001 * normalizedHeight;
+}
+
+} // namespace
+
+PeakWidthSample peakWidthSample(const ZQBandEvent& ev, double normalizedHeight)
+{
+    PeakWidthSample s;
+    s.start = ev.getStartScan();
+    s.end = ev.getEndScan();
+    s.maxHeight = ev.getMaxHeight();
+    // The height test first: counting peaks walks the samples, and most events fail on height.
+    const bool normal =
+        s.maxHeight > widthModelLow(normalizedHeight) && s.maxHeight < widthModelHigh(normalizedHeight);
+    s.onePeak = normal && ev.getNumPeaks() == 1;
+    if (s.onePeak)
+        s.width = ev.getWidthAtHalfHeight();
+    return s;
+}
+
 int modelingPeakWidth(std::span<const std::vector<ZQBandEvent>> channels, int signalStart,
+                      double normalizedHeight, std::span<double> widths, double scale, const double* prior)
+{
+    std::vector<std::vector<PeakWidthSample>> samples(channels.size());
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        samples[c].reserve(channels[c].size());
+        for (const ZQBandEvent& ev : channels[c])
+            samples[c].push_back(peakWidthSample(ev, normalizedHeight));
+    }
+    return modelingPeakWidth(std::span<const std::vector<PeakWidthSample>>(samples), signalStart,
+                             normalizedHeight, widths, scale, prior);
+}
+
+int modelingPeakWidth(std::span<const std::vector<PeakWidthSample>> channels, int signalStart,
                       double normalizedHeight, std::span<double> widths, double scale, const double* prior)
 {
     const int n = static_cast<int>(widths.size());
     if (n < 2)
         return 0;
-    const double hLo = 0.7500001 * normalizedHeight;
-    const double hHi = 1.3000001 * normalizedHeight;
+    const double hLo = widthModelLow(normalizedHeight);
+    const double hHi = widthModelHigh(normalizedHeight);
     const float above = 1.800001f;
     const float below = 0.700001f;
     LegendreRidge fit(2);
-    for (const std::vector<ZQBandEvent>& events : channels) {
+    for (const std::vector<PeakWidthSample>& events : channels) {
         int used = 0;
         int previousEnd = -6;
         for (std::size_t e = 0; e < events.size(); ++e) {
-            const ZQBandEvent& ev = events[e];
-            const int nextStart = e + 1 < events.size() ? events[e + 1].getStartScan() : ev.getEndScan() + 6;
-            const bool isolated = ev.getStartScan() - previousEnd > 5 && nextStart - ev.getEndScan() > 5;
-            previousEnd = ev.getEndScan();
-            if (ev.getNumPeaks() != 1 || !(ev.getMaxHeight() > hLo && ev.getMaxHeight() < hHi) || !isolated)
+            const PeakWidthSample& ev = events[e];
+            const int nextStart = e + 1 < events.size() ? events[e + 1].start : ev.end + 6;
+            const bool isolated = ev.start - previousEnd > 5 && nextStart - ev.end > 5;
+            previousEnd = ev.end;
+            if (!ev.onePeak || !(ev.maxHeight > hLo && ev.maxHeight < hHi) || !isolated)
                 continue;
-            const double w = ev.getWidthAtHalfHeight();
-            const int i = std::clamp(
-                static_cast<int>((ev.getStartScan() + ev.getEndScan()) * 0.5 + 0.5) - signalStart, 0, n - 1);
+            const double w = ev.width;
+            const int i =
+                std::clamp(static_cast<int>((ev.start + ev.end) * 0.5 + 0.5) - signalStart, 0, n - 1);
             if (prior) {
                 const float p = static_cast<float>(prior[i]);
                 const float wf = static_cast<float>(w);
@@ -123,9 +174,11 @@ int modelingPeakWidth(std::span<const std::vector<ZQBandEvent>> channels, int si
         return 0;
     for (int i = 0; i < n; ++i) {
         const double t = 2.0 * i / (n - 1) - 1.0;
+        double p[3];
+        LegPol(2, t, p);
         double s = 0.0;
         for (int k = 0; k <= 2; ++k)
-            s += coef[k] * LegPol(k, t);
+            s += coef[k] * p[k];
         widths[static_cast<std::size_t>(i)] = scale * s;
     }
     return 1;

@@ -5,6 +5,44 @@
 
 namespace seqfit {
 
+void ZQCapSequen::raiseOtherMax(int chnl, int from, int to, double& otherMax, bool& anyOther) const
+{
+    if (from > to)
+        return;
+    // The first sample taken stands whatever it is (a NaN then stays); after it only a larger one
+    // replaces it, and the largest of a set is the same in whatever order it is taken, so each
+    // channel runs in four lanes over the samples in place. Equal values may differ in the sign of
+    // a zero, which no comparison sees.
+    int c0 = 0;
+    while (c0 == chnl)
+        ++c0;
+    if (!anyOther && c0 < numTraces && c0 < 4) {
+        otherMax = sample(c0, from);
+        anyOther = true;
+    }
+    const int inside = std::min(to, numData - 1);
+    for (int c = 0; c < numTraces && c < 4; ++c) {
+        if (c == chnl)
+            continue;
+        const traceanl::ZQTrace& x = traces[c];
+        double lane[4] = {otherMax, otherMax, otherMax, otherMax};
+        int s = from;
+        for (; s + 3 <= inside; s += 4)
+            for (int k = 0; k < 4; ++k)
+                if (x[s + k] > lane[k])
+                    lane[k] = x[s + k];
+        for (; s <= inside; ++s)
+            if (x[s] > lane[0])
+                lane[0] = x[s];
+        for (double v : lane)
+            if (v > otherMax)
+                otherMax = v;
+        // Scans past the samples read 0.0.
+        if (to > inside && 0.0 > otherMax)
+            otherMax = 0.0;
+    }
+}
+
 int ZQCapSequen::findAnchorPnt(int chnl, int from, int a, int b, int step) const
 {
     if (!validChannel(chnl))
@@ -27,12 +65,7 @@ int ZQCapSequen::findAnchorPnt(int chnl, int from, int a, int b, int step) const
     for (long guard = 0; guard < walkLimit(); ++guard) {
         const int p = steepest(a, b);
         const double v = sample(chnl, p);
-        for (int s = std::max(scanned + 1, 0); s <= p; ++s)
-            for (int c = 0; c < numTraces && c < 4; ++c)
-                if (c != chnl && (!anyOther || sample(c, s) > otherMax)) {
-                    otherMax = sample(c, s);
-                    anyOther = true;
-                }
+        raiseOtherMax(chnl, std::max(scanned + 1, 0), p, otherMax, anyOther);
         scanned = std::max(scanned, p);
         const bool covered = anyOther && otherMax > 2 * v;
         if (covered) {

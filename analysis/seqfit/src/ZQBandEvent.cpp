@@ -30,7 +30,7 @@ void ZQBandEvent::set(int start, int end, int chnl, const traceanl::ZQTrace& tra
     startScan = start;
     endScan = end;
     chnlID = static_cast<signed char>(chnl & 0xFF);
-    const double* from = trace.getDataAddress(start);
+    const double* from = trace.sampleAddress(start);
     samples.assign(from, from + (end - start + 1));
     calculateMaxHeight();
 }
@@ -97,10 +97,20 @@ int ZQBandEvent::peakIndex(int k) const
 
 int ZQBandEvent::getNumPeaks() const
 {
-    int n = 0;
-    for (int i = 0; i < getLength(); ++i)
-        n += isPeak(i) ? 1 : 0;
-    return n;
+    const int n = getLength();
+    if (n < 3) {
+        int count = 0;
+        for (int i = 0; i < n; ++i)
+            count += isPeak(i) ? 1 : 0;
+        return count;
+    }
+    // isPeak's tests without its branches: the ends against their one neighbour, the interior
+    // samples against both, counted several at a time.
+    const double* x = samples.data();
+    int count = (x[0] > x[1]) + (x[n - 1] > x[n - 2]);
+    for (int i = 1; i < n - 1; ++i)
+        count += (x[i] > x[i - 1]) & (x[i] > x[i + 1]);
+    return count;
 }
 
 int ZQBandEvent::getPeakLocatn(int k) const

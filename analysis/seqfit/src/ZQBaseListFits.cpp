@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 namespace seqfit {
@@ -42,14 +43,18 @@ int ZQBaseList::weightedFit(int order, double* coef, bool skipNull, Value value)
     }
     if (total < order + 1 || total > 100000000)
         return 0;
-    ZQXY points(static_cast<int>(total));
+    // Each base counts as many times as its weight: one point with its count gives the sums of as
+    // many copies in a row.
+    ZQXY points(static_cast<int>(weighted.size()));
+    std::vector<int> repeats(weighted.size());
     int i = 0;
-    for (const auto& [count, b] : weighted)
-        for (int k = 0; k < count; ++k, ++i) {
-            points.x(i) = b->getLocatn(0);
-            points.y(i) = value(b);
-        }
-    points.polynomialFit(order, coef, i);
+    for (const auto& [count, b] : weighted) {
+        points.x(i) = b->getLocatn(0);
+        points.y(i) = value(b);
+        repeats[static_cast<std::size_t>(i)] = count;
+        ++i;
+    }
+    points.polynomialFit(order, coef, std::span<const int>(repeats));
     return 1;
 }
 

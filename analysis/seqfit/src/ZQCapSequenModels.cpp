@@ -135,19 +135,21 @@ int ZQCapSequen::modelingPeakWidth(double* widths, int n, double scale, const do
 {
     if (!widths || n < 2)
         return 0;
-    std::vector<std::vector<ZQBandEvent>> channels(static_cast<std::size_t>(std::min(numTraces, 4)));
+    // Only what the model reads of each event is kept; one event's storage serves the whole walk.
+    std::vector<std::vector<PeakWidthSample>> channels(static_cast<std::size_t>(std::min(numTraces, 4)));
     const int hi = std::min(seqEndPnt, signalEndPnt);
+    ZQBandEvent ev;
     for (int c = 0; c < static_cast<int>(channels.size()); ++c) {
         int scan = signalStartPnt;
-        ZQBandEvent ev;
         for (long step = 0; step < walkLimit() && findFirstEvent(scan, traces[c], c, signalStartPnt, hi, ev);
              ++step) {
-            channels[static_cast<std::size_t>(c)].push_back(ev);
+            channels[static_cast<std::size_t>(c)].push_back(peakWidthSample(ev, normalizedHeight));
             scan = ev.getEndScan() + 1;
         }
     }
-    return seqfit::modelingPeakWidth(channels, signalStartPnt, normalizedHeight,
-                                     std::span<double>(widths, static_cast<std::size_t>(n)), scale, prior);
+    return seqfit::modelingPeakWidth(std::span<const std::vector<PeakWidthSample>>(channels), signalStartPnt,
+                                     normalizedHeight, std::span<double>(widths, static_cast<std::size_t>(n)),
+                                     scale, prior);
 }
 
 } // namespace seqfit

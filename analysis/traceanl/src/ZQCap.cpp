@@ -217,14 +217,36 @@ int ZQCap::getMostStrikingChnl(int* used)
     }
     const int S = signalStartPnt;
     const int E = signalEndPnt;
-    for (int i = S; i <= E; ++i) {
-        double sq = 0.0;
-        for (int c = 0; c < numTraces; ++c)
-            sq += traces[c][i] * traces[c][i];
-        const double norm = std::sqrt(sq);
-        if (norm > 0)
+    if (numTraces == 4 && S >= 0 && S <= E && E < numData) {
+        // The usual four dyes as four rows, so the compiler can take several scans at a time; a
+        // scan of no length is divided by 1.0, which leaves every sample (NaN included) as it is.
+        double* r0 = &traces[0][0];
+        double* r1 = &traces[1][0];
+        double* r2 = &traces[2][0];
+        double* r3 = &traces[3][0];
+        for (int i = S; i <= E; ++i) {
+            double sq = 0.0;
+            sq += r0[i] * r0[i];
+            sq += r1[i] * r1[i];
+            sq += r2[i] * r2[i];
+            sq += r3[i] * r3[i];
+            const double norm = std::sqrt(sq);
+            const double by = norm > 0 ? norm : 1.0;
+            r0[i] /= by;
+            r1[i] /= by;
+            r2[i] /= by;
+            r3[i] /= by;
+        }
+    } else {
+        for (int i = S; i <= E; ++i) {
+            double sq = 0.0;
             for (int c = 0; c < numTraces; ++c)
-                traces[c][i] /= norm;
+                sq += traces[c][i] * traces[c][i];
+            const double norm = std::sqrt(sq);
+            if (norm > 0)
+                for (int c = 0; c < numTraces; ++c)
+                    traces[c][i] /= norm;
+        }
     }
     std::vector<int> dominant(std::max(E - S + 1, 0));
     for (int i = S; i <= E; ++i)
@@ -310,6 +332,33 @@ void ZQCap::specSep(const ZQdbMatrix& M, int from, int to)
         return;
     from = std::max(from, 0);
     to = std::min(to, traces[0].getNumData() - 1);
+    if (numTraces == 4 && from <= to) {
+        // The usual four dyes with the matrix held locally and the rows as plain arrays: each scan
+        // still sums its four products in the same order, and several scans can go at a time.
+        double m[4][4];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                m[r][c] = M(r, c);
+        double* x0 = &traces[0][0];
+        double* x1 = &traces[1][0];
+        double* x2 = &traces[2][0];
+        double* x3 = &traces[3][0];
+        for (int i = from; i <= to; ++i) {
+            const double v[4] = {x0[i], x1[i], x2[i], x3[i]};
+            double out[4];
+            for (int r = 0; r < 4; ++r) {
+                double sum = 0.0;
+                for (int c = 0; c < 4; ++c)
+                    sum += m[r][c] * v[c];
+                out[r] = sum;
+            }
+            x0[i] = out[0];
+            x1[i] = out[1];
+            x2[i] = out[2];
+            x3[i] = out[3];
+        }
+        return;
+    }
     std::vector<double> v(numTraces);
     for (int i = from; i <= to; ++i) {
         for (int c = 0; c < numTraces; ++c)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace traceanl {
 
@@ -41,14 +42,17 @@ void ZQTrace::deAnomalousHighPk(int a, int b)
         scan[0] = b;
         scan[1] = a;
     }
+    // A sample no higher than every slot cannot take one, whatever its neighbours: that test comes
+    // first, as it turns away nearly every scan of a long window without the unpredictable maximum
+    // test. The slots are not in order when the end samples are negative, so it is their minimum.
+    auto lowest = [&] { return std::min({height[0], height[1], height[2], height[3], height[4]}); };
+    double floor = lowest();
     for (int i = a + 1; i <= b - 1; ++i) {
-        if (!(x[i] >= x[i - 1] && x[i] >= x[i + 1]))
+        if (!(floor < x[i]) || !(x[i] >= x[i - 1] && x[i] >= x[i + 1]))
             continue;
         int p = 0;
         while (p < 5 && !(height[p] < x[i]))
             ++p;
-        if (p == 5)
-            continue;
         for (int k = 4; k > p; --k) {
             height[k] = height[k - 1];
             scan[k] = scan[k - 1];
@@ -56,6 +60,7 @@ void ZQTrace::deAnomalousHighPk(int a, int b)
         height[p] = x[i];
         scan[p] = i;
         filled = std::min(filled + 1, 5);
+        floor = lowest();
     }
     const int count = filled;
     if (count < 1)
@@ -115,15 +120,19 @@ void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
         return;
     double* x = m_data;
     const double mean = norm1() / getSignalLength();
-    double sum = 0.0;
+    // Folded without branches (the minima of a noisy trace are unpredictable): the minima's values
+    // are packed and then summed in their order, which leaves out only additions of 0.0 to a sum
+    // that starts at +0.0 and so never becomes -0.0.
+    // Every slot is written before it is read: no need to clear the buffer first.
+    const auto lows = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(E - S + 1));
     int count = 0;
-    // Folded without branches (the minima of a noisy trace are unpredictable); adding 0.0 leaves
-    // the sum as it was.
     forEachWithNeighbours(S, E, [&](int, double v, double l, double r) {
-        const int low = (v < l) * (v < r) * (v < mean);
-        sum += low != 0 ? v : 0.0;
-        count += low;
+        lows[static_cast<std::size_t>(count)] = v;
+        count += (v < l) & (v < r) & (v < mean);
     });
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k)
+        sum += lows[static_cast<std::size_t>(k)];
     // Without a local minimum below the mean there is no measure of a normal dip: nothing to do.
     if (count == 0)
         return;

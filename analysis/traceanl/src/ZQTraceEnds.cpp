@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -69,12 +70,14 @@ void ZQTrace::markTheEnds(double fraction, int findStart)
     const int K = std::min(static_cast<int>(getSignalLength() * 0.05f), 50);
     std::vector<double> list;
     list.reserve(std::max(K, 0));
+    // Once the list is full, a sample not below its largest cannot enter it, whatever its
+    // neighbours: that test comes first, sparing most scans the unpredictable maximum test.
+    double bar = std::numeric_limits<double>::quiet_NaN();
     for (int i = signalStartPnt + 1; i <= signalEndPnt - 2 && K > 0; ++i) {
         const double v = at(i);
-        if (!(v > at(i + 1) && v > at(i - 1)))
+        if (!(v < bar) && static_cast<int>(list.size()) >= K)
             continue;
-        // A full list keeps only a value below its largest: nothing else could enter it.
-        if (static_cast<int>(list.size()) >= K && !(v < list.back()))
+        if (!(v > at(i + 1) && v > at(i - 1)))
             continue;
         auto pos = std::find_if(list.begin(), list.end(), [&](double e) { return e > v; });
         if (pos != list.end()) {
@@ -84,15 +87,26 @@ void ZQTrace::markTheEnds(double fraction, int findStart)
         } else if (static_cast<int>(list.size()) < K) {
             list.push_back(v);
         }
+        if (static_cast<int>(list.size()) >= K)
+            bar = list.back();
     }
     const double w = sampleRate * 80.0;
 
     if (findStart) {
         const int m = signalStartPnt + static_cast<int>((signalEndPnt - signalStartPnt) * fraction);
         auto quarterTop = [&] {
-            double top = 0.0;
-            for (int i = signalStartPnt; i <= m - 1; ++i)
-                top = std::max(top, at(i));
+            // Four running maxima from 0.0: the largest is the same in any order, NaNs are passed
+            // over in every lane, and no zero ever replaces the +0.0 they start from.
+            double lane[4] = {0.0, 0.0, 0.0, 0.0};
+            int i = signalStartPnt;
+            for (; i + 3 <= m - 1; i += 4)
+                for (int k = 0; k < 4; ++k)
+                    lane[k] = std::max(lane[k], at(i + k));
+            for (; i <= m - 1; ++i)
+                lane[0] = std::max(lane[0], at(i));
+            double top = lane[0];
+            for (int k = 1; k < 4; ++k)
+                top = std::max(top, lane[k]);
             return 0.25 * top;
         };
         int from = signalStartPnt;
@@ -186,38 +200,53 @@ void ZQTrace::deAnomaliousDip(int w)
     if (n < 1)
         return;
     double* x = m_data;
-    // The tests below are folded into sums and counts without branches: the dips of a noisy trace
-    // are unpredictable, and adding 0.0 leaves a sum as it was.
+    // The dips of a noisy trace are unpredictable, so the tests are folded without branches. The
+    // first pass keeps the dips' values and the scans of every sample below both its neighbours by
+    // the later passes' margin; those passes read only them. The sums take the same values in the
+    // same order (leaving out a 0.0 leaves a sum as it was: it starts at +0.0 and never becomes
+    // -0.0).
+    std::vector<double> dips;
+    std::vector<int> lows;
     int i0 = signalStartPnt;
     for (int seg = 0; seg < n; ++seg) {
         const int i1 = seg == n - 1 ? signalEndPnt : i0 + w;
-        double sum = 0.0;
+        const auto span = static_cast<std::size_t>(std::max(i1 - i0 + 1, 0));
+        dips.resize(span);
+        lows.resize(span);
         int count = 0;
-        double low = x[i0];
-        forEachWithNeighbours(i0, i1, [&](int, double v, double l, double r) {
-            const int dip = (v < r - 1e-7) * (v < l - 1e-7);
-            sum += dip != 0 ? v : 0.0;
-            count += dip;
-            low = (dip & (v < low - 1e-7)) != 0 ? v : low;
+        int numLows = 0;
+        forEachWithNeighbours(i0, i1, [&](int j, double v, double l, double r) {
+            dips[static_cast<std::size_t>(count)] = v;
+            count += (v < r - 1e-7) & (v < l - 1e-7);
+            const double up = v + 1e-8;
+            lows[static_cast<std::size_t>(numLows)] = j;
+            numLows += (up < r) & (up < l);
         });
         if (count > 0) {
+            double sum = 0.0;
+            double low = x[i0];
+            for (int k = 0; k < count; ++k) {
+                const double v = dips[static_cast<std::size_t>(k)];
+                sum += v;
+                low = v < low - 1e-7 ? v : low;
+            }
             const double avg = sum / count;
             double sum2 = 0.0;
             int c2 = 0;
-            forEachWithNeighbours(i0, i1, [&](int, double x0, double l, double r) {
-                const double v = x0 + 1e-8;
-                const int dip = (v < avg) * (v < r) * (v < l);
+            for (int k = 0; k < numLows; ++k) {
+                const double x0 = x[lows[static_cast<std::size_t>(k)]];
+                const int dip = x0 + 1e-8 < avg;
                 sum2 += dip != 0 ? x0 : 0.0;
                 c2 += dip;
-            });
+            }
             if (c2 > 0) {
                 const double avg2 = sum2 / c2;
                 const double thr = avg2 - (avg2 - low) * 0.40000001;
                 int c3 = 0;
-                forEachWithNeighbours(i0 + 1, i1 - 1, [&](int, double x0, double l, double r) {
-                    const double v = x0 + 1e-8;
-                    c3 += (v < r) * (v < l) * (v < thr);
-                });
+                for (int k = 0; k < numLows; ++k) {
+                    const int j = lows[static_cast<std::size_t>(k)];
+                    c3 += (j > i0) & (j < i1) & (x[j] + 1e-8 < thr);
+                }
                 // Only a few deep dips in a segment are anomalies; many are the signal itself.
                 if (c3 < c2 * 0.050001f)
                     for (int j = i0; j <= i1; ++j)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace traceanl {
@@ -314,8 +315,33 @@ void ZQTrace::interpolateFrom1To3Hz(int n, const double* in, double* out) const
 double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap) const
 {
     double top = at(a);
-    for (int i = a + 1; i <= b; ++i)
-        top = std::max(top, at(i));
+    {
+        // Four running maxima over the samples in place: the largest value is the same in any
+        // order, and a NaN met first stays in every lane as it stays in one chain. Only the sign
+        // of a zero top could depend on the order, so such a top is taken again in order.
+        const int lo = std::max(a + 1, 0);
+        const int hi = std::min(b, m_numData - 1);
+        double lane[4] = {top, top, top, top};
+        int i = lo;
+        for (; i + 3 <= hi; i += 4)
+            for (int k = 0; k < 4; ++k)
+                lane[k] = std::max(lane[k], m_data[i + k]);
+        for (; i <= hi; ++i)
+            lane[0] = std::max(lane[0], m_data[i]);
+        for (int k = 1; k < 4; ++k)
+            lane[0] = std::max(lane[0], lane[k]);
+        // Scans outside the samples read the end samples (at), which hi and lo already took.
+        if (lo <= hi && lane[0] != 0.0) {
+            top = lane[0];
+            for (int j = a + 1; j < lo && j <= b; ++j)
+                top = std::max(top, at(j));
+            for (int j = std::max(hi + 1, a + 1); j <= b; ++j)
+                top = std::max(top, at(j));
+        } else {
+            for (int j = a + 1; j <= b; ++j)
+                top = std::max(top, at(j));
+        }
+    }
     const double thr = fraction * top;
     double sum = 0.0;
     int count = 0;
@@ -333,9 +359,21 @@ double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap
     for (int i = a + 1; i <= std::min(b - 1, lo - 1); ++i)
         if (at(i) > at(i - 1) && at(i) > at(i + 1))
             consider(at(i));
-    for (int i = lo; i <= hi; ++i)
-        if (m_data[i] > m_data[i - 1] && m_data[i] > m_data[i + 1])
-            consider(m_data[i]);
+    // The maxima of a noisy stretch are unpredictable: their values are packed without branches a
+    // block at a time and then summed in their order.
+    const bool uncapped = heightCap <= 0;
+    for (int from = lo; from <= hi; from += 256) {
+        double kept[256];
+        int k = 0;
+        for (int i = from; i <= std::min(hi, from + 255); ++i) {
+            const double v = m_data[i];
+            kept[k] = v;
+            k += (v > m_data[i - 1]) & (v > m_data[i + 1]) & (v > thr) & (uncapped | (v < heightCap));
+        }
+        for (int j = 0; j < k; ++j)
+            sum += kept[j];
+        count += k;
+    }
     for (int i = std::max(lo, hi + 1); i <= b - 1; ++i)
         if (at(i) > at(i - 1) && at(i) > at(i + 1))
             consider(at(i));
@@ -408,25 +446,50 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
     }
     // Degree by degree over all scans: each scan's sum takes its terms in the same order as term by
     // term at one scan, and the scans are independent of each other.
-    std::vector<double> e(L, 0.0);
+    // The first term is added to the 0.0 each sum starts from as it is written (so a -0.0 term
+    // still gives +0.0), sparing a pass that clears the array.
+    const auto e = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
+    if (deg < 0)
+        std::fill_n(e.get(), L, 0.0);
     for (int k = 0; k <= deg; ++k) {
         const double* Pk = table.column(k);
         const double ck = c[k];
-        for (int i = 0; i < L; ++i)
-            e[i] += ck * Pk[i];
+        if (k == 0)
+            for (int i = 0; i < L; ++i)
+                e[i] = 0.0 + ck * Pk[i];
+        else
+            for (int i = 0; i < L; ++i)
+                e[i] += ck * Pk[i];
     }
-    double top = 0.0;
-    for (int i = 0; i < L; ++i)
-        top = i == 0 ? e[i] : std::max(top, e[i]);
+    // Four running maxima from the first value: a NaN there stays in every lane as in one chain,
+    // later NaNs are passed over in every lane, and only a positive top is used below, whose value
+    // does not depend on the order.
+    double lane[4] = {e[0], e[0], e[0], e[0]};
+    int i = 1;
+    for (; i + 3 < L; i += 4)
+        for (int k = 0; k < 4; ++k)
+            lane[k] = std::max(lane[k], e[i + k]);
+    for (; i < L; ++i)
+        lane[0] = std::max(lane[0], e[i]);
+    double top = lane[0];
+    for (int k = 1; k < 4; ++k)
+        top = std::max(top, lane[k]);
     const double floor = 0.1 * top;
     // An envelope that never rises above zero cannot scale anything.
     if (!(floor > 0))
         return;
-    for (int i = S; i <= signalEndPnt && i < m_numData; ++i) {
-        double v = e[std::min(i, lastScan) - S];
-        if (!(v > floor))
-            v = floor;
-        m_data[i] = m_data[i] * level / v;
+    // Up to lastScan each scan has its own envelope value, after it the last one: two plain loops
+    // the compiler can run several scans at a time (the same division per sample).
+    const int end = std::min(signalEndPnt, m_numData - 1);
+    const int ownEnd = std::min(end, lastScan);
+    for (int j = S; j <= ownEnd; ++j) {
+        const double v = e[j - S] > floor ? e[j - S] : floor;
+        m_data[j] = m_data[j] * level / v;
+    }
+    if (ownEnd < end) {
+        const double last = e[lastScan - S] > floor ? e[lastScan - S] : floor;
+        for (int j = std::max(ownEnd + 1, S); j <= end; ++j)
+            m_data[j] = m_data[j] * level / last;
     }
 }
 

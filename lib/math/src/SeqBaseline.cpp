@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 namespace {
 double clampedAt(std::span<const double> x, int i)
@@ -39,7 +40,22 @@ int getSteepestPnt(std::span<const double> x, int a, int b)
             for (int j = 0; j < m; ++j)
                 slope[j] = (clampedAt(x, q0 + j) - from) / (q0 + j - a);
         }
-        for (int j = 0; j < m; ++j)
+        // Eight slopes at a time are first asked for their least (a NaN never is): when even that
+        // one is above the bar, none of them moves it, and the bar only moves when one does.
+        int j = 0;
+        for (; j + 8 <= m; j += 8) {
+            double least = std::numeric_limits<double>::infinity();
+            for (int k = 0; k < 8; ++k)
+                least = slope[j + k] < least ? slope[j + k] : least;
+            if (!(least <= bar))
+                continue;
+            for (int k = j; k < j + 8; ++k)
+                if (slope[k] <= bar) {
+                    bar = slope[k] * 0.99999999;
+                    best = q0 + k;
+                }
+        }
+        for (; j < m; ++j)
             if (slope[j] <= bar) {
                 bar = slope[j] * 0.99999999;
                 best = q0 + j;

@@ -38,6 +38,23 @@ public:
                 row[j] += phi[static_cast<std::size_t>(i)] * phi[static_cast<std::size_t>(j)];
         }
     }
+    /// add(phi, y) count times: each sum takes the same term count times in a row, so the
+    /// products are formed once.
+    void addRepeated(const std::vector<double>& phi, double y, int count)
+    {
+        for (int i = 0; i < n; ++i) {
+            const double by = y * phi[static_cast<std::size_t>(i)];
+            double& bi = b[static_cast<std::size_t>(i)];
+            for (int k = 0; k < count; ++k)
+                bi += by;
+            double* row = a.data() + static_cast<std::size_t>(i) * n;
+            for (int j = i; j < n; ++j) {
+                const double pp = phi[static_cast<std::size_t>(i)] * phi[static_cast<std::size_t>(j)];
+                for (int k = 0; k < count; ++k)
+                    row[j] += pp;
+            }
+        }
+    }
     void into(ZQdbMatrix& A, ZQdbVector& B) const
     {
         for (int i = 0; i < n; ++i) {
@@ -86,6 +103,50 @@ double ZQXY::polynomialFit(int d, double* coef, int npts) const
         squares += r * r;
     }
     return std::sqrt(squares / npts);
+}
+
+double ZQXY::polynomialFit(int d, double* coef, std::span<const int> repeats) const
+{
+    if (d < 0)
+        return 0.0;
+    ZQdbMatrix A(0, d, 0, d);
+    ZQdbVector b(0, d);
+    A = 0.0;
+    b = 0.0;
+    std::vector<double> phi(static_cast<std::size_t>(d) + 1);
+    NormalSums sums(d);
+    const int points = static_cast<int>(repeats.size());
+    long npts = 0;
+    for (int i = 0; i < points; ++i) {
+        const int count = repeats[static_cast<std::size_t>(i)];
+        if (count < 1)
+            continue;
+        phi[0] = 1.0;
+        for (int k = 1; k <= d; ++k)
+            phi[k] = phi[k - 1] * m_x[i];
+        sums.addRepeated(phi, m_y[i], count);
+        npts += count;
+    }
+    sums.into(A, b);
+    solveNormalEquations(A, b, d, coef);
+
+    double squares = 0.0;
+    for (int i = 0; i < points; ++i) {
+        const int count = repeats[static_cast<std::size_t>(i)];
+        if (count < 1)
+            continue;
+        double fit = 0.0;
+        double power = 1.0;
+        for (int k = 0; k <= d; ++k) {
+            fit += power * coef[k];
+            power *= m_x[i];
+        }
+        const double r = fit - m_y[i];
+        const double rr = r * r;
+        for (int k = 0; k < count; ++k)
+            squares += rr;
+    }
+    return std::sqrt(squares / static_cast<double>(npts));
 }
 
 double ZQXY::LegendreFit(int d, double* coef, double u0, double u1, bool wantResidual) const

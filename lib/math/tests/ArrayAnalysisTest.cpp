@@ -1,4 +1,5 @@
 // ArrayAnalysisTest.cpp -- extremes, mode, curvature, peaks, correlations and shifts on flat arrays.
+#include <math/SeqBaseline.h>
 #include <math/ZQdbAry.h>
 #include <math/ZQdbAryOptimalShift.h>
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -180,6 +182,22 @@ TEST(SingleDigitCeil, RoundsUpToOneSignificantDigit)
         EXPECT_DOUBLE_EQ(singleDigitCeil(c.x), c.expected);
     }
     EXPECT_TRUE(std::isinf(singleDigitCeil(INFINITY)));
+}
+
+TEST(SeqBaseline, SteepestPointPassesOverNaNSlopes)
+{
+    // From x[0] = 0 the chords are flat except where a point drops; a NaN at the head of a run of
+    // slopes must not hide a steeper point behind it, nor may the last few slopes be skipped.
+    std::vector<double> x(30, 0.0);
+    x[1] = -0.1;
+    x[10] = std::numeric_limits<double>::quiet_NaN();
+    x[13] = -13.0; // slope -1
+    EXPECT_EQ(getSteepestPnt(x, 0, 29), 13);
+    x[27] = -30.0; // slope -1.11, among the last slopes
+    EXPECT_EQ(getSteepestPnt(x, 0, 29), 27);
+    x.assign(30, std::numeric_limits<double>::quiet_NaN());
+    x[0] = 0.0;
+    EXPECT_EQ(getSteepestPnt(x, 0, 29), 1); // no slope compares: the first point stands
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace {
@@ -71,6 +72,32 @@ TEST(ZQXY, PolynomialFitMatchesNumpy)
     EXPECT_NEAR(three.polynomialFit(2, c2, 3), 0.0, 1e-12);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(c2[0] + c2[1] * xs[i] + c2[2] * xs[i] * xs[i], ys[i], 1e-12);
+}
+
+TEST(ZQXY, RepeatedPointsFitAsTheirCopiesBitForBit)
+{
+    // Counts of several sizes, a point left out (0) and one taken once: the sums must take the
+    // same terms in the same order as the table of copies, so every result is equal, not near.
+    const ZQXY t = sample();
+    std::vector<int> repeats(21);
+    for (int i = 0; i < 21; ++i)
+        repeats[static_cast<std::size_t>(i)] = (i * 7) % 5 + (i % 3 == 0 ? 40 : 0);
+    ZQXY copies(40 * 21 + 4 * 21);
+    int n = 0;
+    for (int i = 0; i < 21; ++i)
+        for (int k = 0; k < repeats[static_cast<std::size_t>(i)]; ++k, ++n) {
+            copies.x(n) = t.x(i);
+            copies.y(n) = t.y(i);
+        }
+    for (int d : {0, 1, 2, 3}) {
+        SCOPED_TRACE(d);
+        double a[4], b[4];
+        const double rmsCopies = copies.polynomialFit(d, a, n);
+        const double rmsRepeated = t.polynomialFit(d, b, std::span<const int>(repeats));
+        EXPECT_EQ(rmsRepeated, rmsCopies);
+        for (int k = 0; k <= d; ++k)
+            EXPECT_EQ(b[k], a[k]);
+    }
 }
 
 TEST(ZQXY, LegendreFitMatchesNumpy)

@@ -46,6 +46,23 @@ double synthesize(std::span<const double> coef, int order, double x, double minV
 int modelingPeakWidth(std::span<const std::vector<ZQBandEvent>> channels, int signalStart,
                       double normalizedHeight, std::span<double> widths, double scale, const double* prior);
 
+/// What the peak-width model reads of one band event. The width at half height is asked only of an
+/// event of one peak whose top lies strictly inside the normal range (see peakWidthSample).
+struct PeakWidthSample {
+    int start = 0;
+    int end = -1;
+    bool onePeak = false;
+    double maxHeight = 0.0;
+    double width = 0.0;
+};
+
+/// The sample of ev for a model at normalizedHeight.
+PeakWidthSample peakWidthSample(const ZQBandEvent& ev, double normalizedHeight);
+
+/// The same model over the samples of each channel's events in scan order.
+int modelingPeakWidth(std::span<const std::vector<PeakWidthSample>> channels, int signalStart,
+                      double normalizedHeight, std::span<double> widths, double scale, const double* prior);
+
 /// The final confidence of every base, from the seeds (confidence exactly 1.0) and the width and
 /// interval trends of the list; nothing changes without a seed.
 void assignBaseQuality(ZQBaseList& list);

@@ -254,6 +254,9 @@ protected:
     /// The anchor point of channel chnl in [a, b] after from: the steepest point, or past a
     /// place where another channel towers over it, the next low sample that a channel overtops.
     int findAnchorPnt(int chnl, int from, int a, int b, int step) const;
+    /// Raises otherMax to the samples of the channels other than chnl over [from, to] (0.0 past the
+    /// samples); with anyOther false the first of them is taken as it is and anyOther set.
+    void raiseOtherMax(int chnl, int from, int to, double& otherMax, bool& anyOther) const;
     /// The moves of mobShiftCorrectn with the model as it stands, and the signal range widened
     /// over the moved channels.
     void shiftEventsByModel();
@@ -344,8 +347,23 @@ private:
     /// a higher minH resume those of earlier ones).
     bool highNeighbours(double minH, ZQBandEvent& p, ZQBandEvent& n, NeighbourWalks& walks) const;
     /// Strict local maximum (minimum) of the samples at s; false at the ends of the samples.
-    bool peakAt(int c, int s) const;
-    bool dipAt(int c, int s) const;
+    bool peakAt(int c, int s) const
+    {
+        // Both comparisons are made (no branch between them): the passes that ask this of every
+        // scan meet the maxima of noise at random. A channel outside the capillary reads 0.0 on
+        // every scan and so has neither peaks nor dips.
+        if (s < 1 || s >= numData - 1 || !validChannel(c))
+            return false;
+        const traceanl::ZQTrace& x = traces[c];
+        return (static_cast<int>(x[s] > x[s - 1]) & static_cast<int>(x[s] > x[s + 1])) != 0;
+    }
+    bool dipAt(int c, int s) const
+    {
+        if (s < 1 || s >= numData - 1 || !validChannel(c))
+            return false;
+        const traceanl::ZQTrace& x = traces[c];
+        return (static_cast<int>(x[s] < x[s - 1]) & static_cast<int>(x[s] < x[s + 1])) != 0;
+    }
     /// The signal start (end) kept inside the samples and on its side of the other end.
     void settleStart(int p);
     void settleEnd(int p);

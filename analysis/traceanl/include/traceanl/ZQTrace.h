@@ -106,6 +106,8 @@ public:
     int getSignalStartPnt() const { return signalStartPnt; }
     int getSignalEndPnt() const { return signalEndPnt; }
     int getSignalLength() const { return signalEndPnt - signalStartPnt + 1; }
+    /// getDataAddress inline: the event walkers ask it on nearly every step.
+    const double* sampleAddress(int i) const { return i < 0 || i >= m_numData ? nullptr : m_data + i; }
     void setSampleRate(double r) { sampleRate = r; }
     void setNoiseLevel(double v) { noiseLevel = v; }
 

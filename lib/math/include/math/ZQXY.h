@@ -1,6 +1,7 @@
 // ZQXY.h -- a table of (x, y) points with Neville interpolation and least-squares fits.
 #pragma once
 
+#include <span>
 #include <vector>
 
 /// n points with paired x and y values. Point indices get no bounds test.
@@ -28,6 +29,10 @@ public:
     /// coef[0..d] receives the coefficients, lowest power first. Returns the root-mean-square
     /// residual. A singular normal matrix prints the inversion's message and the fit goes on.
     double polynomialFit(int d, double* coef, int npts) const;
+    /// The same fit over points 0 .. repeats.size() - 1 with point i taken repeats[i] times in a
+    /// row (a count below 1 leaves it out): the sums and the result are those of a table holding
+    /// each point that many times, without the copies.
+    double polynomialFit(int d, double* coef, std::span<const int> repeats) const;
     /// Least-squares fit of Legendre degrees 0..d over all points with x mapped linearly from
     /// [x[0], x[n-1]] onto [u0, u1]; coef[0..d] receives the coefficients. Returns the
     /// root-mean-square residual of LegendrePredict when wantResidual, else 0. With no points the
