@@ -422,6 +422,18 @@ std::string CMainFrame::GetActivityLogRow(int row)
     return m_pTaskView && m_pTaskView->GetHistoryList() ? m_pTaskView->GetHistoryList()->GetRowText(row) : "";
 }
 
+void CMainFrame::AddActivity(const std::string& text)
+{
+    if (m_pTaskView && m_pTaskView->GetHistoryList())
+        m_pTaskView->GetHistoryList()->AddActivity(text, TRUE, "", "", "", nullptr);
+}
+
+void CMainFrame::AddActivityLine(const std::string& text)
+{
+    if (m_pTaskView && m_pTaskView->GetHistoryList())
+        m_pTaskView->GetHistoryList()->AddActivity(text, FALSE, "", "", "", nullptr);
+}
+
 std::string CMainFrame::GetNewRunID()
 {
     return m_pTaskView ? m_pTaskView->GetNewRunID() : std::string();

@@ -3,10 +3,8 @@
 // the session's thread and are handled on the main thread, with the link paused meanwhile.
 #include <tavik/MainFrame.h>
 
-#include <tavik/HistoryList.h>
 #include <tavik/PelixLinkState.h>
 #include <tavik/ShellStrings.h>
-#include <tavik/TaskView.h>
 #include <tavik/TavikDoc.h>
 
 #include <pktcodec/Pktcodec.h>
@@ -66,8 +64,7 @@ void CMainFrame::CheckCapillaries(const CPktcodec& packet)
         return;
     // Said once per run: the run goes on and the operator learns why its data may be poor.
     m_pDoc->m_bCapillaryCheckArmed = FALSE;
-    if (m_pTaskView && m_pTaskView->GetHistoryList())
-        m_pTaskView->GetHistoryList()->AddActivity(tavik::kStr53307, TRUE, "", "", "", nullptr);
+    AddActivity(tavik::kStr53307);
     CPSDFileAddInjection::AsyncMessageBox(tavik::kStr53307, MB_SYSTEMMODAL | MB_ICONINFORMATION, 0);
 }
 

@@ -859,6 +859,27 @@ TEST_F(MainFrameWindow, CapillariesNotFoundAreReportedOncePerRunWithoutWaiting)
     EXPECT_FALSE(CPSDFileAddInjection::CloseMessageBox());
 }
 
+TEST_F(MainFrameWindow, TheEnginesRowsReachTheActivityLog)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CZQ_HistoryList* log = frame->GetTaskView()->GetHistoryList();
+    ASSERT_NE(log, nullptr);
+    const int before = log->GetRowCount();
+    // A step's end and an error of two lines, the second without the time.
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    ASSERT_EQ(views, frame);
+    views->AddActivity("Done");
+    views->AddActivity("Error: the scan controller refused");
+    views->AddActivityLine("on node 3");
+    ASSERT_EQ(log->GetRowCount(), before + 3);
+    // Blank plate and run, the status, then the time ("%m/%d/%y ...") or three blanks.
+    EXPECT_EQ(log->GetRowText(before).rfind("| | |Done|", 0), 0u) << log->GetRowText(before);
+    EXPECT_EQ(log->GetRowText(before).find('/'), 12u) << log->GetRowText(before);
+    EXPECT_EQ(log->GetRowText(before + 2).rfind("| | |on node 3|   |", 0), 0u) << log->GetRowText(before + 2);
+    EXPECT_EQ(views->GetActivityLogCount(), before + 3);
+}
+
 TEST_F(MainFrameWindow, TheRunImageSharesItsPageAndTheEndOfAWholeRunDropsItsTitle)
 {
     setIdentifier("ZQ01");

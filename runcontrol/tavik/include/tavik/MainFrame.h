@@ -126,6 +126,9 @@ public:
     const CAttributes* GetCurrentPlate() override;
     int GetActivityLogCount() override;
     std::string GetActivityLogRow(int row) override;
+    /// The engine's rows reach the task view's activity log: a row with the time, or a further line.
+    void AddActivity(const std::string& text) override;
+    void AddActivityLine(const std::string& text) override;
     std::string GetNewRunID() override;
     /// A box; under remote control nothing for information (-1), else a notice to the
     /// controlling program (1).
