@@ -157,7 +157,7 @@ BOOL CMainFrame::IsOkToLeavePlates(BOOL askCommit)
         return TRUE;
     const std::string name = box->GetStrValue(box->GetItemNameID(), record);
     const std::string run = box->GetStrValue(1, record);
-    if (name.empty() || box->GetAttributes(name.c_str(), run.c_str()))
+    if (name.empty() || box->IsRecordComplete(name.c_str(), run.c_str()))
         return TRUE;
     state = 2;
     return box->IsOkToLeaveThePlateView(&state, ok);
