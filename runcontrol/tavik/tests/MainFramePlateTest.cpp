@@ -330,10 +330,11 @@ TEST_F(PlatePageWindow, LeavingAPlateWithMissingValuesAsksWhetherToSetThemFirst)
         std::uint8_t* end = buf.data();
         xhdr_init(buf.data(), buf.data() + buf.size());
         for (const auto& [key, value] : f.KeyValues())
-            if (key != "CHEMISTRY.LASER MODE")
+            if (key != "CHEMISTRY.LASER MODE") {
                 ASSERT_EQ(
                     xhdr_put_string(key.c_str(), value.c_str(), buf.data(), buf.data() + buf.size(), end),
                     xhdr_put_result::ok);
+            }
         buf.resize(std::size_t(end - buf.data()) + 4);
         CPlateFile missing;
         missing.SetData(buf);
