@@ -211,6 +211,17 @@ const CAttributes* CPlateCatalogBoxTavik::GetAttributes(const char* pszPlate, co
     return found && m_bTransferOK ? &m_attributes : nullptr;
 }
 
+BOOL CPlateCatalogBoxTavik::IsRecordComplete(const char* pszPlate, const char* pszRunID)
+{
+    // The attributes may be a running plate's, which the run goes on reading.
+    const CAttributes attributes = m_attributes;
+    const CRecordExtras extras = m_recordExtras;
+    const BOOL complete = GetAttributes(pszPlate, pszRunID) != nullptr;
+    m_attributes = attributes;
+    m_recordExtras = extras;
+    return complete;
+}
+
 const CAttributes* CPlateCatalogBoxTavik::GetRecordAttributes()
 {
     m_attributes.clear(m_static_nPlateSize);

@@ -920,6 +920,12 @@ TEST_F(PlateParamViewTest, LeavingThePageAsksForMissingValues)
     EXPECT_TRUE(ok);
     box->UndoModify(TRUE);
 
+    // The check of a record leaves the attributes a run reads as they were.
+    ASSERT_NE(box->GetAttributes("P1", nullptr), nullptr);
+    EXPECT_TRUE(box->IsRecordComplete("P1", nullptr));
+    EXPECT_FALSE(box->IsRecordComplete("P2", nullptr));
+    EXPECT_EQ(box->GetAttributes()->csPlateID, "P1");
+    EXPECT_EQ(box->GetAttributes()->csLaserMode, "Dual");
     ASSERT_EQ(box->GetAttributes("P2", nullptr), nullptr) << "the laser mode is missing";
     w.view->SetInstrParTabPage(0);
     const std::string question =

@@ -7,6 +7,7 @@
 #include <tavik/BrickListCtrl.h>
 #include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/ExtraParDlg.h>
+#include <tavik/FrameLayout.h>
 #include <tavik/HistoryList.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/OverrideDlg.h>
@@ -52,6 +53,7 @@ CMainFrame::CMainFrame(CTavikDoc* document)
     });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) { onClose(event); });
     bindFrameMessages();
+    bindEditModeMessages();
 }
 
 CMainFrame::~CMainFrame()
@@ -305,8 +307,8 @@ void CMainFrame::LayoutTabPages()
     for (wxWindow* page : std::initializer_list<wxWindow*>{m_pPlatePage, m_pTaskView})
         if (page)
             page->SetSize(0, 0, client.x, pageHeight);
-    // The run image tab: the brick display above the sample-data view.
-    const int imageHeight = m_panes.m_pSampleView ? pageHeight * 2 / 5 : pageHeight;
+    // The run image tab: the brick display above the sample-data view, half and half.
+    const int imageHeight = m_panes.m_pSampleView ? tavik::runImageHeight(pageHeight) : pageHeight;
     if (m_pRunImageView)
         m_pRunImageView->SetSize(0, 0, client.x, imageHeight);
     if (m_panes.m_pSampleView)
@@ -418,6 +420,18 @@ int CMainFrame::GetActivityLogCount()
 std::string CMainFrame::GetActivityLogRow(int row)
 {
     return m_pTaskView && m_pTaskView->GetHistoryList() ? m_pTaskView->GetHistoryList()->GetRowText(row) : "";
+}
+
+void CMainFrame::AddActivity(const std::string& text)
+{
+    if (m_pTaskView && m_pTaskView->GetHistoryList())
+        m_pTaskView->GetHistoryList()->AddActivity(text, TRUE, "", "", "", nullptr);
+}
+
+void CMainFrame::AddActivityLine(const std::string& text)
+{
+    if (m_pTaskView && m_pTaskView->GetHistoryList())
+        m_pTaskView->GetHistoryList()->AddActivity(text, FALSE, "", "", "", nullptr);
 }
 
 std::string CMainFrame::GetNewRunID()

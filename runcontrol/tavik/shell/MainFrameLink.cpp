@@ -4,13 +4,20 @@
 #include <tavik/MainFrame.h>
 
 #include <tavik/PelixLinkState.h>
+#include <tavik/ShellStrings.h>
 #include <tavik/TavikDoc.h>
+
+#include <pktcodec/Pktcodec.h>
+#include <platewise/PsdFile.h>
+#include <ui/MessageBox.h>
 
 #include <os/Clock.h>
 #include <scanlink/ScanlinkSession.h>
 #include <scanlink/Zqipc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 void CMainFrame::CScanWindow::Post(ScanlinkPost post)
 {
@@ -51,6 +58,16 @@ void CMainFrame::stopLink()
     m_pLink.reset();
 }
 
+void CMainFrame::CheckCapillaries(const CPktcodec& packet)
+{
+    if (!m_pDoc || !m_pDoc->m_bCapillaryCheckArmed || !packet.CapillariesNotFound())
+        return;
+    // Said once per run: the run goes on and the operator learns why its data may be poor.
+    m_pDoc->m_bCapillaryCheckArmed = FALSE;
+    AddActivity(tavik::kStr53307);
+    CPSDFileAddInjection::AsyncMessageBox(tavik::kStr53307, MB_SYSTEMMODAL | MB_ICONINFORMATION, 0);
+}
+
 void CMainFrame::StartInquiryTimer(int ms)
 {
     const auto real = os::clock().toReal(std::chrono::milliseconds(ms));
@@ -68,6 +85,13 @@ void CMainFrame::OnScanlinkPost(const ScanlinkPost& post)
             ZQIPC_Pause();
             m_pLink->OnScanPacket(post.packet->data());
             ZQIPC_Resume();
+            if (m_pDoc && m_pDoc->m_bCapillaryCheckArmed) {
+                // Read from a copy of the packet's size: a short post reads as zeros past its end.
+                CPktcodec packet;
+                std::memcpy(packet.GetDataPacket(), post.packet->data(),
+                            std::min(post.packet->size(), CPktcodec::GetDataPacketSize()));
+                CheckCapillaries(packet);
+            }
         }
         break;
     case kScanlinkAnswerMessage:

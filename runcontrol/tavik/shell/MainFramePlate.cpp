@@ -3,6 +3,7 @@
 // remote client's plate made or rerun through the page.
 #include <tavik/MainFrame.h>
 
+#include <tavik/FrameLayout.h>
 #include <tavik/SelectPlateDlg.h>
 #include <tavik/SftTabs.h>
 #include <tavik/TavikDoc.h>
@@ -101,12 +102,15 @@ void CMainFrame::layoutPlatePage()
 {
     if (!m_pPlatePage || !m_pPlateSplitter || !m_pButtonBar)
         return;
-    // The record buttons take the height they ask for below the splitter.
+    // The record buttons take the height they ask for below the splitter, which takes what the
+    // tab row, the status bar and the buttons leave of the frame.
     const wxSize page = m_pPlatePage->GetClientSize();
     const int bar = std::min(m_nButtonBarHeight, page.y);
-    m_pPlateSplitter->SetSize(0, 0, page.x, page.y - bar);
+    const int statusBar = GetStatusBarHeight();
+    const int splitter = tavik::plateSplitterHeight(GetClientSize().y + statusBar, statusBar, bar);
+    m_pPlateSplitter->SetSize(0, 0, page.x, splitter);
     m_pPlateSplitter->RecalcLayout();
-    m_pButtonBar->SetSize(0, page.y - bar, page.x, bar);
+    m_pButtonBar->SetSize(0, splitter, page.x, bar);
     m_pButtonBar->Layout();
     m_pButtonBar->Refresh();
 }
@@ -143,10 +147,20 @@ BOOL CMainFrame::IsOkToLeavePlates(BOOL askCommit)
     if (askCommit)
         return box->IsOKToExit(TRUE, TRUE);
     int state = 0, ok = TRUE;
-    if (box->IsOkToLeaveThePlateView(&state, ok))
-        return TRUE;
     // An edit is open: Yes saves it, No drops it, Cancel keeps the operator with it.
-    return box->IsOKToExit(FALSE, FALSE);
+    if (!box->IsOkToLeaveThePlateView(&state, ok) && !box->IsOKToExit(FALSE, FALSE))
+        return FALSE;
+    // The other pages take the selected plate whole; when values of it are missing the operator
+    // may stay to set them (the page shows the first), or go on without the plate.
+    const int record = box->GetCurRecordIndex();
+    if (record < 0)
+        return TRUE;
+    const std::string name = box->GetStrValue(box->GetItemNameID(), record);
+    const std::string run = box->GetStrValue(1, record);
+    if (name.empty() || box->IsRecordComplete(name.c_str(), run.c_str()))
+        return TRUE;
+    state = 2;
+    return box->IsOkToLeaveThePlateView(&state, ok);
 }
 
 void CMainFrame::onTabSwitched()

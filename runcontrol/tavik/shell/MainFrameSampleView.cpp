@@ -4,10 +4,13 @@
 
 #include <tavik/BaseColorMoreDlg.h>
 #include <tavik/ElectrophrgrmDlg.h>
+#include <tavik/LastRunRecord.h>
 #include <tavik/RunImageView.h>
 #include <tavik/TavikDoc.h>
 #include <tavik/TavikGraphView.h>
 #include <tavik/ZQESDView.h>
+
+#include <wx/statusbr.h>
 
 void CMainFrame::connectSampleView(CZQESDView* sample)
 {
@@ -15,13 +18,34 @@ void CMainFrame::connectSampleView(CZQESDView* sample)
     // The graph keeps to the intensity range of the electropherogram attributes.
     if (sample->GetGraphView() && m_pElectrophrgrmDlg)
         sample->GetGraphView()->m_pRange = &m_pElectrophrgrmDlg->GetRange();
-    sample->onNoRunningSamples = [this](int mode) {
-        // The samples ended: a cleared run also loses its title, and the label its sample name.
-        if (mode == 1 && m_pDoc)
-            m_pDoc->SetRunTitle(nullptr, nullptr);
-        if (m_pRunImageView)
-            m_pRunImageView->ShowSampleName(-1);
+    sample->onNoRunningSamples = [this](int mode) { OnNoRunningSamples(mode); };
+    sample->onSized = [this] {
+        // The split as the operator last saw it, whoever sized the panes.
+        const int image = m_pRunImageView ? m_pRunImageView->GetSize().y : 0;
+        const int total = image + (m_panes.m_pSampleView ? m_panes.m_pSampleView->GetSize().y : 0);
+        if (image > 0 && total > 0)
+            m_fRunImageSplit = double(image) / total;
     };
     // Choosing a capillary starts a new look at the run: the warnings silenced so far show again.
     sample->clearWarningFlags = [this] { GetWarningSettings().ClearSuppressions(); };
+}
+
+void CMainFrame::OnNoRunningSamples(int mode)
+{
+    if (!m_pDoc)
+        return;
+    // A cleared run loses its title; at the end of a run only a whole last run of a plate chosen
+    // without a parameter sheet does, as nothing more will be added to it.
+    const CLastRunRecord* record = CTavikDoc::GetLastRunRecord();
+    if (mode == 1 || (mode == 2 && m_pTaskView && record && record->IsComplete() &&
+                      m_pDoc->m_csParameterSheetName.empty()))
+        m_pDoc->SetRunTitle(nullptr, nullptr);
+    if (m_pRunImageView)
+        m_pRunImageView->ShowSampleName(-1);
+}
+
+int CMainFrame::GetStatusBarHeight() const
+{
+    const wxStatusBar* bar = GetStatusBar();
+    return bar && bar->IsShown() ? bar->GetSize().y : 0;
 }

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kHandOverTimeoutMs = 500;
-constexpr std::string_view kOpen = "open ";
-constexpr std::string_view kRaise = "raise";
 
 /// Held while start-up runs; released on every way out.
 class StartingLock {
@@ -60,16 +58,17 @@ BOOL CTavikApp::HandOverCommandLine(const std::string& commandLine)
 {
     if (commandLine.empty())
         return FALSE;
-    return os::InstanceSocket::Send(WindowClassPath(), std::string(kOpen) + commandLine, kHandOverTimeoutMs)
-                   .value_or(false)
-               ? TRUE
-               : FALSE;
+    const std::string request =
+        tavik::encodeLaterStartRequest({tavik::LaterStartRequest::kOpen, commandLine});
+    return os::InstanceSocket::Send(WindowClassPath(), request, kHandOverTimeoutMs).value_or(false) ? TRUE
+                                                                                                    : FALSE;
 }
 
 bool CTavikApp::AnswerLaterStart(std::string_view message)
 {
-    if (message != kRaise)
-        return false; // a handed-over command line is not taken: the later start asks to raise
+    // A handed-over command line is not taken: the later start then asks to raise.
+    if (!tavik::acceptsLaterStart(tavik::readLaterStartRequest(message)))
+        return false;
     CallAfter([this] {
         if (!m_frame)
             return;
@@ -95,7 +94,9 @@ BOOL CTavikApp::InitInstance(const std::vector<std::string>& args)
     // its window forward, and ends without a message.
     if (os::InstanceSocket::IsRunning(WindowClassPath())) {
         if (!HandOverCommandLine(joined(args)))
-            os::InstanceSocket::Send(WindowClassPath(), kRaise, kHandOverTimeoutMs);
+            os::InstanceSocket::Send(WindowClassPath(),
+                                     tavik::encodeLaterStartRequest({tavik::LaterStartRequest::kRaise, {}}),
+                                     kHandOverTimeoutMs);
         return FALSE;
     }
 

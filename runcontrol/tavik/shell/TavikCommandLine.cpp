@@ -1,4 +1,5 @@
-// TavikCommandLine.cpp -- the /A flag and the frame's remembered start-up settings.
+// TavikCommandLine.cpp -- the /A flag, what a later start asks of the running copy, and the
+// frame's remembered start-up settings.
 #include <tavik/TavikCommandLine.h>
 
 #include <tavik/TextUtil.h>
@@ -11,6 +12,37 @@ namespace tavik {
 
 namespace {
 constexpr const char* kFrameSection = "Global Parameters";
+constexpr std::string_view kOpen = "open ";
+constexpr std::string_view kRaise = "raise";
+} // namespace
+
+std::string encodeLaterStartRequest(const LaterStartRequest& request)
+{
+    switch (request.kind) {
+    case LaterStartRequest::kOpen:
+        return std::string(kOpen) + request.commandLine;
+    case LaterStartRequest::kRaise:
+        return std::string(kRaise);
+    default:
+        return {};
+    }
+}
+
+LaterStartRequest readLaterStartRequest(std::string_view message)
+{
+    LaterStartRequest request;
+    if (message == kRaise) {
+        request.kind = LaterStartRequest::kRaise;
+    } else if (message.substr(0, kOpen.size()) == kOpen) {
+        request.kind = LaterStartRequest::kOpen;
+        request.commandLine = std::string(message.substr(kOpen.size()));
+    }
+    return request;
+}
+
+bool acceptsLaterStart(const LaterStartRequest& request)
+{
+    return request.kind == LaterStartRequest::kRaise;
 }
 
 TavikCommandLine parseTavikCommandLine(const std::vector<std::string>& args)

@@ -1,6 +1,6 @@
 // MainFramePlateTest.cpp -- the main frame's plate set-up page on the bundled installation: the
-// catalog beside the plate parameter view, an open plate edit that keeps the operator on the page
-// and the program open, and a remote client's plates made through the page.
+// catalog beside the plate parameter view, an open plate edit or a plate with missing values that
+// keeps the operator on the page, and a remote client's plates made through the page.
 #include <tavik/MainFrame.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/SelectPlateDlg.h>
@@ -18,6 +18,8 @@
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PlateCatalogView.h>
 #include <platewise/PlateParamView.h>
+#include <platewise/DrawTabCtrl.h>
+#include <platewise/PlateFile.h>
 #include <platewise/PlateSettings.h>
 #include <remotelink/TavikRemoteBase.h>
 #include <sampleio/CapNaming.h>
@@ -25,6 +27,7 @@
 #include <testkit/ToolRunner.h>
 #include <ui/GuiTest.h>
 #include <ui/Splitter.h>
+#include <xhdr/xhdr.h>
 
 #include <gtest/gtest.h>
 
@@ -312,4 +315,66 @@ TEST_F(PlatePageWindow, ARemoteClientsPlateIsMadeOrRerunAndOnlyAWaitingPlateIsRe
     std::sort(runNames.begin(), runNames.end());
     EXPECT_EQ(read("P8", &plateId), runNames);
     EXPECT_EQ(plateId, "P8");
+}
+
+TEST_F(PlatePageWindow, LeavingAPlateWithMissingValuesAsksWhetherToSetThemFirst)
+{
+    plate("P1", 1);
+    {
+        // A plate file without the laser mode.
+        CPlateFile f;
+        CAttributes a = platetest::plateRecord("P2");
+        a.csChemistry = "Green Terminators";
+        ASSERT_TRUE(f.Parse(platetest::plateBytes(a)));
+        std::vector<std::uint8_t> buf(20000);
+        std::uint8_t* end = buf.data();
+        xhdr_init(buf.data(), buf.data() + buf.size());
+        for (const auto& [key, value] : f.KeyValues())
+            if (key != "CHEMISTRY.LASER MODE") {
+                ASSERT_EQ(
+                    xhdr_put_string(key.c_str(), value.c_str(), buf.data(), buf.data() + buf.size(), end),
+                    xhdr_put_result::ok);
+            }
+        buf.resize(std::size_t(end - buf.data()) + 4);
+        CPlateFile missing;
+        missing.SetData(buf);
+        ASSERT_TRUE(missing.Save((catalog / "P2.plt").c_str(), nullptr));
+        platetest::CatalogRoot::setTime(catalog / "P2.plt", 1000000002);
+    }
+    start();
+    CPlateCatalogBoxTavik* box = frame->GetCatalogBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetTotNumItems(), 2);
+    const auto select = [&](const char* name) {
+        box->SelectRecord(box->FindRecord(name, -1, nullptr, nullptr));
+        pump();
+    };
+
+    // A whole plate goes with the operator without a question.
+    select("P1");
+    messages.clear();
+    clickTab(1);
+    EXPECT_EQ(frame->GetCurrentTab(), 1);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    clickTab(0);
+    ASSERT_EQ(frame->GetCurrentTab(), 0);
+
+    // Yes: the operator stays, with the page of the first missing value shown; No: goes without
+    // the plate.
+    select("P2");
+    const std::string question =
+        "Some values are missing in the plate (not specified in the database).\nYou must set them if you "
+        "want to proceed with this plate. \nDo you want to set the values now? Otherwise the plate will not "
+        "be copied to other windows.";
+    messages.clear();
+    answers = {IDYES};
+    clickTab(1);
+    EXPECT_EQ(frame->GetCurrentTab(), 0);
+    EXPECT_TRUE(frame->GetPlateSplitter()->IsShownOnScreen());
+    EXPECT_EQ(frame->GetParamView()->GetTabCtrl()->GetCurSel(),
+              frame->GetParamView()->FindTabPageForID(50299));
+    answers = {IDNO};
+    clickTab(1);
+    EXPECT_EQ(frame->GetCurrentTab(), 1);
+    EXPECT_EQ(messages, (std::vector<std::string>{question, question}));
 }

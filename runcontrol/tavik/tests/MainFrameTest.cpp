@@ -8,6 +8,8 @@
 #include <tavik/AutomationMsgDlg.h>
 #include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/ExtraParDlg.h>
+#include <tavik/HistoryList.h>
+#include <tavik/LastRunRecord.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/OverrideDlg.h>
 #include <tavik/PelixLinkState.h>
@@ -31,7 +33,9 @@
 #include <os/Profile.h>
 #include <os/Registry.h>
 #include <os/Regstore.h>
+#include <pktcodec/Pktcodec.h>
 #include <platewise/PlateSettings.h>
+#include <platewise/PsdFile.h>
 #include <platewise/SplashWnd.h>
 #include <remotelink/TavikRemoteBase.h>
 #include <sampleio/CapNaming.h>
@@ -52,6 +56,7 @@
 #include <chrono>
 #include <functional>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -789,4 +794,126 @@ TEST_F(MainFrameWindow, AutomaticBaseCallingTakesTheDialogsOptionsOnOK)
         EXPECT_EQ(checked(), c.automatic);
         EXPECT_EQ(CPlateParamSettings::m_static_IniAttributes.m_csDefaultBaseCaller, c.caller);
     }
+}
+
+TEST_F(MainFrameWindow, PlateEditingEndsCommandEditModeAndAnInvalidDefaultIsOnlyQuestioned)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    ASSERT_TRUE(CPlateParamSettings::EditEnabled());
+    // Edit mode the operator keeps stays when plate editing ends; the command's own ends with it.
+    for (BOOL byCommand : {FALSE, TRUE}) {
+        SCOPED_TRACE(byCommand);
+        frame->SetEditModeByCommand(byCommand);
+        EXPECT_EQ(ui::sendMessage(frame, CMainFrame::kLeaveEditMode, 0, 0), 0);
+        EXPECT_EQ(CPlateParamSettings::EditEnabled(), !byCommand);
+        EXPECT_FALSE(frame->IsEditModeByCommand());
+    }
+
+    messages.clear();
+    for (int answer : {IDYES, IDNO}) {
+        answers = {answer};
+        const char* text = "The default chemistry \"Green\" is not installed.";
+        EXPECT_EQ(ui::sendMessage(frame, CMainFrame::kInvalidDefault, reinterpret_cast<WPARAM>(text), 0), 0);
+    }
+    const std::string shown =
+        "The default chemistry \"Green\" is not installed.\n\nDo you want to select a valid default now?";
+    EXPECT_EQ(messages, (std::vector<std::string>{shown, shown}));
+    EXPECT_EQ(frame->GetCurrentTab(), CMainFrame::kTabPlateSetup);
+}
+
+TEST_F(MainFrameWindow, CapillariesNotFoundAreReportedOncePerRunWithoutWaiting)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CZQ_HistoryList* log = frame->GetTaskView()->GetHistoryList();
+    ASSERT_NE(log, nullptr);
+    const auto packet = [](std::uint16_t capillaryError) {
+        auto bytes = std::make_shared<std::vector<std::byte>>(CPktcodec::GetDataPacketSize());
+        (*bytes)[64] = std::byte(capillaryError & 0xFF);
+        (*bytes)[65] = std::byte(capillaryError >> 8);
+        return ScanlinkPost{kScanlinkPacketMessage, nullptr, bytes};
+    };
+    const std::string text = "Unable to find capillaries. Use the default template.";
+    const auto reported = [&] {
+        int rows = 0;
+        for (int row = 0; row < log->GetRowCount(); ++row)
+            rows += log->GetRowText(row).find(text) != std::string::npos;
+        return rows;
+    };
+
+    // Found capillaries keep the check armed; not found ends it with one row and one box.
+    document->m_bCapillaryCheckArmed = TRUE;
+    frame->OnScanlinkPost(packet(0));
+    EXPECT_TRUE(document->m_bCapillaryCheckArmed);
+    EXPECT_EQ(reported(), 0);
+    frame->OnScanlinkPost(packet(0x0100));
+    pump();
+    EXPECT_FALSE(document->m_bCapillaryCheckArmed);
+    EXPECT_EQ(reported(), 1);
+    EXPECT_TRUE(messages.empty()) << "the box does not wait: " << messages.front();
+    EXPECT_TRUE(CPSDFileAddInjection::CloseMessageBox());
+    frame->OnScanlinkPost(packet(1));
+    pump();
+    EXPECT_EQ(reported(), 1);
+    EXPECT_FALSE(CPSDFileAddInjection::CloseMessageBox());
+}
+
+TEST_F(MainFrameWindow, TheEnginesRowsReachTheActivityLog)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CZQ_HistoryList* log = frame->GetTaskView()->GetHistoryList();
+    ASSERT_NE(log, nullptr);
+    const int before = log->GetRowCount();
+    // A step's end and an error of two lines, the second without the time.
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    ASSERT_EQ(views, frame);
+    views->AddActivity("Done");
+    views->AddActivity("Error: the scan controller refused");
+    views->AddActivityLine("on node 3");
+    ASSERT_EQ(log->GetRowCount(), before + 3);
+    // Blank plate and run, the status, then the time ("%m/%d/%y ...") or three blanks.
+    EXPECT_EQ(log->GetRowText(before).rfind("| | |Done|", 0), 0u) << log->GetRowText(before);
+    EXPECT_EQ(log->GetRowText(before).find('/'), 12u) << log->GetRowText(before);
+    EXPECT_EQ(log->GetRowText(before + 2).rfind("| | |on node 3|   |", 0), 0u) << log->GetRowText(before + 2);
+    EXPECT_EQ(views->GetActivityLogCount(), before + 3);
+}
+
+TEST_F(MainFrameWindow, TheRunImageSharesItsPageAndTheEndOfAWholeRunDropsItsTitle)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    frame->SelectTab(CMainFrame::kTabInstrumentControl, TRUE);
+    frame->SelectTab(CMainFrame::kTabRunImage, TRUE);
+    pump();
+    const int page = frame->GetClientSize().y - CMainFrame::kReservedHeight;
+    EXPECT_EQ(frame->GetRunImageView()->GetSize().y, page / 2);
+    EXPECT_EQ(frame->GetSampleView()->GetRect().GetBottom(), page - 1);
+    EXPECT_NEAR(frame->GetRunImageSplit(), 0.5, 0.01);
+
+    CLastRunRecord* record = CTavikDoc::GetLastRunRecord();
+    ASSERT_NE(record, nullptr);
+    struct Case {
+        std::vector<unsigned char> used;
+        const char* sheet;
+        int mode;
+        bool cleared;
+    } cases[] = {
+        {{1, 0, 0, 0}, "", 2, false}, // more injections of the plate follow
+        {{1, 1, 1, 1}, "S1", 2, false}, // chosen with a parameter sheet
+        {{1, 1, 1, 1}, "", 2, true},
+        {{1, 0, 0, 0}, "S1", 1, true}, // a cleared run always goes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + c.sheet + std::to_string(c.used[1]));
+        record->SetPlateRun("P1", "R1", "");
+        record->m_used = c.used;
+        document->m_csParameterSheetName = c.sheet;
+        document->SetRunTitle("P1", "R1");
+        ASSERT_NE(document->GetShownTitle().find("P1R1"), std::string::npos);
+        frame->GetSampleView()->SetDisplayState(IDS_NO_RUNNING_SAMPLES, c.mode);
+        EXPECT_EQ(document->GetShownTitle().find("P1R1") == std::string::npos, c.cleared);
+    }
+    document->m_csParameterSheetName.clear();
 }

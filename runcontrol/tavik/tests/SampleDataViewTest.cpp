@@ -299,7 +299,11 @@ TEST_F(SampleData, StatesReadingsAndTheFixedRange)
         view->SetDisplayState(5, 0);
         EXPECT_EQ(doc->m_nSelectedCapillary, 5);
         EXPECT_TRUE(item(CZQESDView::IDC_UPDATE)->IsEnabled());
+        // A run's first electropherogram found the trailer missing; only a cleared display lets
+        // the next run's first one expect it again.
+        doc->m_bTrailerExpected = FALSE;
         view->SetDisplayState(c.state, 1);
+        EXPECT_EQ(doc->m_bTrailerExpected, c.state == IDS_NO_RUNNING_SAMPLES) << c.state;
         EXPECT_EQ(view->GetGraphView()->m_csMessage, c.message);
         EXPECT_EQ(doc->m_nSelectedCapillary, 0);
         EXPECT_EQ(ui::windowText(item(CZQESDView::IDC_WELL)), "");

@@ -225,6 +225,9 @@ void CZQESDView::SetDisplayState(int state, int mode)
     if (state == IDS_NO_RUNNING_SAMPLES) {
         if (link)
             link->SetScanDisplay(FALSE);
+        // The next run's first electropherogram may again find its trailer file not written yet.
+        if (m_pDoc)
+            m_pDoc->m_bTrailerExpected = TRUE;
         if (onNoRunningSamples)
             onNoRunningSamples(mode);
     }

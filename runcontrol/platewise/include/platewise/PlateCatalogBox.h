@@ -59,6 +59,9 @@ public:
     CExtraAttr* GetExtraAttrObject() { return &m_extraAttr; }
     const CRecordExtras& GetRecordExtras() const { return m_recordExtras; }
     const CAttributes* GetSampleNames(const char* pszPlate, const char* pszRunID);
+    /// Whether the record of that plate and run transfers (every required value is there), leaving
+    /// the transferred attributes as they were; a missing value stays for ShowFailedControl.
+    BOOL IsRecordComplete(const char* pszPlate, const char* pszRunID);
     void CopyAttributes(int bFinalNames);
     BOOL SetAttributes(const char* pszPlate, const char* pszRunID);
     BOOL SetSampleNames(const char* pszPlate);

@@ -30,6 +30,7 @@ class CButtonViewBase;
 class CElectrophrgrmDlg;
 class CExtraParDlg;
 class CPelixLinkState;
+class CPktcodec;
 class COverrideDlg;
 class CPlateCatalogBoxTavik;
 class CPlateCatalogViewTavik;
@@ -54,7 +55,9 @@ public:
     /// Messages other parts of the program send the frame.
     static constexpr UINT kAutomationText = 0x433; ///< wParam the box's flags, lParam the text
     static constexpr UINT kPlateRemoved = 0x434; ///< wParam the plate ID, lParam the run ID
+    static constexpr UINT kLeaveEditMode = 0x435; ///< plate editing ended
     static constexpr UINT kPlateFileError = 0x436; ///< wParam the text
+    static constexpr UINT kInvalidDefault = 0x83D; ///< wParam the text naming the default
     static constexpr UINT kValueRange = 0x83E; ///< wParam the kind, lParam the two values
     static constexpr UINT kInjectionExpired = 0x840;
     static constexpr UINT kRaiseFrame = 0x841;
@@ -123,6 +126,9 @@ public:
     const CAttributes* GetCurrentPlate() override;
     int GetActivityLogCount() override;
     std::string GetActivityLogRow(int row) override;
+    /// The engine's rows reach the task view's activity log: a row with the time, or a further line.
+    void AddActivity(const std::string& text) override;
+    void AddActivityLine(const std::string& text) override;
     std::string GetNewRunID() override;
     /// A box; under remote control nothing for information (-1), else a notice to the
     /// controlling program (1).
@@ -245,6 +251,24 @@ public:
     /// view, task list marks and record are cleared; any other plate changes nothing.
     void OnPlateRemoved(const std::string& plate, const std::string& run);
     UINT GetTimerId() const { return m_nTimerId; }
+    /// Edit mode switched on by the Edit Mode command ends with the plate edit (0x435).
+    void SetEditModeByCommand(BOOL byCommand) { m_bEditModeByCommand = byCommand; }
+    BOOL IsEditModeByCommand() const { return m_bEditModeByCommand; }
+    /// Plate editing ended (0x435): edit mode the Edit Mode command started ends with it.
+    void OnLeaveEditMode();
+    /// A default that is not valid (0x83D): the text and the question whether to select a valid
+    /// one; either answer only closes the box.
+    void OnInvalidDefault(const std::string& text);
+    /// After a scan packet: when the run's capillary check is armed and the instrument did not
+    /// find the capillaries, the check ends with an activity row and a box that does not wait.
+    void CheckCapillaries(const CPktcodec& packet);
+    /// The run image split as last sized: the upper pane's share of the page's height.
+    double GetRunImageSplit() const { return m_fRunImageSplit; }
+    /// "No running samples." shows (1 a cleared run, 2 the end of a run): the run's title goes
+    /// when nothing more is added to the run.
+    void OnNoRunningSamples(int mode);
+    /// The status bar's height while it shows, else 0.
+    int GetStatusBarHeight() const;
 
 private:
     /// Queues the session's posts for the frame's thread.
@@ -264,6 +288,7 @@ private:
     void createLink();
     void stopLink();
     void bindFrameMessages();
+    void bindEditModeMessages();
     void connectSampleView(CZQESDView* sample);
     /// Every page window, absent ones null.
     std::array<wxWindow*, 4> pages() const;
@@ -312,6 +337,8 @@ private:
     std::unique_ptr<COverrideDlg> m_pOverrideDlg;
 
     BOOL m_bDestroying = FALSE; // the destructor takes the pages down
+    BOOL m_bEditModeByCommand = FALSE;
+    double m_fRunImageSplit = 0.5;
     BOOL m_bActive = FALSE;
     std::int64_t m_timerStart = 0; // clock seconds when the running timer started, 0 when none
     UINT m_nTimerId = 0;

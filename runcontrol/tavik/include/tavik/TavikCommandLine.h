@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavik {
@@ -17,6 +18,21 @@ struct TavikCommandLine {
 };
 
 TavikCommandLine parseTavikCommandLine(const std::vector<std::string>& args);
+
+/// What a later start asks of the running copy over its window class's socket: to take the
+/// later start's command line ("open " and the line), or to bring its window forward ("raise").
+struct LaterStartRequest {
+    enum Kind { kUnknown, kOpen, kRaise } kind = kUnknown;
+    std::string commandLine; ///< offered with kOpen
+};
+
+/// The request a later start sends for `kind` (the command line only with kOpen).
+std::string encodeLaterStartRequest(const LaterStartRequest& request);
+/// Any bytes a peer sent; what is neither request is kUnknown.
+LaterStartRequest readLaterStartRequest(std::string_view message);
+/// The running copy's answer: it brings its window forward when asked, and takes no command line
+/// (the later start then asks it to come forward).
+bool acceptsLaterStart(const LaterStartRequest& request);
 
 /// The frame's remembered settings in section "Global Parameters".
 struct FrameStartSettings {
