@@ -9,6 +9,8 @@
 #include <tavik/ProtocolOptions.h>
 #include <tavik/SampleFolders.h>
 #include <tavik/TavikApp.h>
+#include <tavik/TaskListBox.h>
+#include <tavik/TaskView.h>
 #include <tavik/TavikDoc.h>
 
 #include "WhenShown.h"
@@ -26,6 +28,7 @@
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
+#include <ui/ToolTips.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,8 @@
 #include <wx/menu.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -165,10 +170,14 @@ TEST_F(MainFrameCommands, EditModeSortingAndTooltipsFollowTheirItems)
     command(kCmdTooltips);
     EXPECT_FALSE(update(kCmdTooltips).checked);
     EXPECT_FALSE(view->ToolTipsEnabled());
+    wxWindow* widthButton = view->GetDlgItem(50310); // a width button
+    ASSERT_NE(widthButton, nullptr);
+    EXPECT_EQ(ui::updateToolTip(view, widthButton), "");
     frame->SaveStartSettings();
     EXPECT_EQ(os::readProfileString("Global Parameters", "Tool Tips", "", prefs.c_str()), "0");
     command(kCmdTooltips);
     EXPECT_TRUE(view->ToolTipsEnabled());
+    EXPECT_NE(ui::updateToolTip(view, widthButton), "");
 
     // Sorting: the catalog box's order, its item checked.
     CPlateCatalogBoxTavik* box = frame->GetCatalogBox();
@@ -340,4 +349,54 @@ TEST_F(MainFrameCommands, HelpTopicsOpensTheBookOfTheInstrumentControlFolder)
     expectLegible(help);
     capture(help).SaveFile(screenshotFolder() + "/MainFrameCommands.Help.png", wxBITMAP_TYPE_PNG);
     EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(MainFrameCommands, APlateTemplateBecomesTheDefaultOnlyWhenItCanBeRead)
+{
+    start();
+    std::string& defaultTemplate = CPlateParamSettings::m_static_IniAttributes.m_csDefaultPlateTemplates[0];
+    const std::string bundled =
+        std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install/Templates/Sequencing.tpl";
+    frame->SetDefaultPlateTemplate(bundled);
+    EXPECT_EQ(defaultTemplate, bundled) << (messages.empty() ? "" : messages.front());
+    // A file that cannot be read is refused with its message and the default stays.
+    const std::string missing = (root / "missing.tpl").string();
+    frame->SetDefaultPlateTemplate(missing);
+    EXPECT_EQ(defaultTemplate, bundled);
+    EXPECT_EQ(messages, std::vector<std::string>{"Could not open the template:\n" + missing});
+    // Clear Default needs no file dialog.
+    command(kCmdClearDefaultPlateTemplate);
+    EXPECT_EQ(defaultTemplate, "");
+}
+
+TEST_F(MainFrameCommands, AnotherApplicationIsMadeCurrentFromItsItem)
+{
+    // A second application with the same protocols.
+    const std::filesystem::path protocols = folder / "Protocols.ini";
+    std::ifstream in(protocols);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string ini = text.str();
+    const std::string rows = ini.substr(ini.find("[Sequencing Protocols]"));
+    ini.replace(ini.find("Sequencing\tS\n"), 13, "Sequencing\tS\nSecond\tS\n");
+    ini += "\n[Second Protocols]" + rows.substr(rows.find('\n'), rows.find("\n\n") - rows.find('\n') + 1);
+    std::ofstream(protocols) << ini;
+    start();
+    ASSERT_EQ(document->GetTables()->GetApplicationCount(), 2);
+    const std::size_t tasks = frame->GetTaskView()->GetTaskList()->GetTaskNamesSnapshot().size();
+    ASSERT_EQ(CMacrosAndApps::GetCurrentApplication(), 0);
+    ASSERT_NE(frame->GetMenuBar()->FindItem(ui::wxIdOf(kCmdFirstApplication + 1)), nullptr);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(ui::wxIdOf(kCmdFirstApplication + 2)), nullptr);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(ui::wxIdOf(kCmdFirstApplication + 1))->GetItemLabelText(),
+              "Second");
+
+    command(kCmdFirstApplication + 1);
+    EXPECT_EQ(CMacrosAndApps::GetCurrentApplication(), 1);
+    EXPECT_TRUE(update(kCmdFirstApplication + 1).checked);
+    EXPECT_FALSE(update(kCmdFirstApplication).checked);
+    EXPECT_EQ(frame->GetTaskView()->GetTaskList()->GetTaskNamesSnapshot().size(), tasks);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    command(kCmdFirstApplication);
+    EXPECT_EQ(CMacrosAndApps::GetCurrentApplication(), 0);
 }
