@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace tavik;
@@ -166,4 +167,8 @@ TEST(FrameCommands, TheAnalysedDataFolderIsStoredInTheBaseCallingKey)
     EXPECT_EQ(
         os::Registry::getString(std::string(kRegstoreRoot) + "\\Corvex\\Base Calling", "AnalyzedDataPath"),
         "/data/analysed");
+    // A registry that cannot be written refuses the folder (the frame then says "Access denied").
+    testkit::writeFile(root / "a-file", "x");
+    ::setenv("CORVEX_ROOT", (root / "a-file" / "root").c_str(), 1);
+    EXPECT_FALSE(StoreAnalyzedDataPath("/data/other"));
 }

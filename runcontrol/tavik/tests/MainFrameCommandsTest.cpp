@@ -39,6 +39,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -156,6 +157,13 @@ TEST_F(MainFrameCommands, TheRawDataFolderIsChosenInTheBrowserAndStoredForTheApp
     EXPECT_EQ(CTavikDoc::GetAnalyzedDataPath(), "/data/analysed");
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(update(kCmdAnalyzedDataStorage).enabled);
+    // A registry that cannot be written: the operator is told, the folder stays.
+    testkit::writeFile(root / "a-file", "x");
+    ::setenv("CORVEX_ROOT", (root / "a-file" / "root").c_str(), 1);
+    frame->ApplyAnalyzedDataFolder("/data/other");
+    ::setenv("CORVEX_ROOT", root.path().c_str(), 1);
+    EXPECT_EQ(messages, std::vector<std::string>{kAccessDenied});
+    EXPECT_EQ(CTavikDoc::GetAnalyzedDataPath(), "/data/analysed");
 }
 
 TEST_F(MainFrameCommands, EditModeSortingAndTooltipsFollowTheirItems)
