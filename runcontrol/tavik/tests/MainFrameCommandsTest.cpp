@@ -4,7 +4,9 @@
 #include <tavik/MainFrame.h>
 
 #include <tavik/AutomationSamplesDlg.h>
+#include <tavik/BrickListCtrl.h>
 #include <tavik/FolderBrowserDlg.h>
+#include <tavik/RunImageView.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/SampleFolders.h>
@@ -407,4 +409,26 @@ TEST_F(MainFrameCommands, AnotherApplicationIsMadeCurrentFromItsItem)
     EXPECT_TRUE(messages.empty()) << messages.front();
     command(kCmdFirstApplication);
     EXPECT_EQ(CMacrosAndApps::GetCurrentApplication(), 0);
+}
+
+TEST_F(MainFrameCommands, WellStepsReachTheRunImageView)
+{
+    start();
+    CBrickListCtrl* bricks = frame->GetRunImageView()->GetBrickCtrl();
+    ASSERT_NE(bricks, nullptr);
+    bricks->EnableSelection(TRUE);
+    // Without a run no electropherogram loads, which would undo each selection.
+    frame->GetRunImageView()->onLoadElectropherogram = [] { return TRUE; };
+    EXPECT_FALSE(update(kCmdNextWell).enabled); // not on the run image tab
+    frame->SelectTab(CMainFrame::kTabRunImage, TRUE);
+    pump();
+    ASSERT_TRUE(update(kCmdNextWell).enabled);
+    command(kCmdNextWell);
+    EXPECT_EQ(bricks->GetSelectedBrick(), 0);
+    command(kCmdNextWell);
+    EXPECT_EQ(bricks->GetSelectedBrick(), 1);
+    command(kCmdNextWell + 1);
+    EXPECT_EQ(bricks->GetSelectedBrick(), 0);
+    bricks->EnableSelection(FALSE);
+    EXPECT_FALSE(update(kCmdNextWell).enabled);
 }
