@@ -346,6 +346,18 @@ void CMainFrame::OnCurrentMonitor()
     m_pCurrentMonitor->Show();
 }
 
+void CMainFrame::RecreateCurrentMonitor()
+{
+    const bool hadWindow = m_pCurrentMonitor && m_pCurrentMonitor->GetHandle();
+    const bool shown = hadWindow && m_pCurrentMonitor->IsShown();
+    m_pCurrentMonitor = std::make_unique<CCurrentMonitorDlg>();
+    if (!hadWindow)
+        return;
+    m_pCurrentMonitor->Create();
+    if (!shown)
+        m_pCurrentMonitor->Hide();
+}
+
 void CMainFrame::SetCurrentMonitor(const std::byte* data, int serial)
 {
     if (!m_pCurrentMonitor || !data)

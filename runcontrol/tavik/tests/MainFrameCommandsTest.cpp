@@ -252,6 +252,14 @@ TEST_F(MainFrameCommands, TheCurrentMonitorShowsThePacketsCurrents)
     // Shown again, not made again.
     command(kCmdCurrentMonitor);
     EXPECT_EQ(frame->GetCurrentMonitor(), monitor);
+    // Other capillaries: a new monitor, with its window as the old one had it.
+    frame->RecreateCapillaryWindows();
+    ASSERT_NE(frame->GetCurrentMonitor(), nullptr);
+    EXPECT_TRUE(frame->GetCurrentMonitor()->IsShown());
+    frame->GetCurrentMonitor()->Hide();
+    frame->RecreateCapillaryWindows();
+    EXPECT_NE(frame->GetCurrentMonitor()->GetHandle(), nullptr);
+    EXPECT_FALSE(frame->GetCurrentMonitor()->IsShown());
 }
 
 TEST_F(MainFrameCommands, SampleFoldersAreCheckedOnOkAndKeptForTheNextOpening)

@@ -249,6 +249,9 @@ public:
     void OnTooltips();
     void OnCurrentMonitor();
     CCurrentMonitorDlg* GetCurrentMonitor() const { return m_pCurrentMonitor.get(); }
+    /// The monitor made again (its window too when the old one had one, shown as it was).
+    void RecreateCurrentMonitor();
+    void RecreateCapillaryWindows() override { RecreateCurrentMonitor(); }
     void SetCurrentMonitor(const std::byte* data, int serial) override;
     void EmptyCurrentMonitor() override;
     /// The help book "tavik.htb" of the instrument-control folder at its contents.
