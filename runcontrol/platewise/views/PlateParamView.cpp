@@ -657,7 +657,7 @@ std::string CPlateParamView::GetToolTipText(int id) const
 
 void CPlateParamView::OnToolTipNotify(ui::ToolTipText& request) const
 {
-    if (request.tool)
+    if (request.tool && m_bToolTips)
         request.text = GetToolTipText(request.idFrom);
 }
 

@@ -1,6 +1,7 @@
 // MainFrame.cpp -- creation, the instrument, the tab strip and its pages, closing.
 #include <tavik/MainFrame.h>
 
+#include <tavik/AutomationSamplesDlg.h>
 #include <tavik/BaseCallSpooler.h>
 #include <tavik/BaseColorDlg.h>
 #include <tavik/BaseColorMoreDlg.h>
@@ -26,6 +27,7 @@
 #include <tavik/TavikStatusBar.h>
 #include <tavik/ZQESDView.h>
 
+#include <cellform/CurrentMonitorDlg.h>
 #include <platewise/ChemistryBox.h>
 #include <platewise/Messages.h>
 #include <platewise/PlateCatalogBox.h>
@@ -34,6 +36,7 @@
 #include <scanlink/Zqipc.h>
 #include <ui/MessageBox.h>
 
+#include <wx/html/helpctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 

@@ -1,6 +1,6 @@
 // MainFrameMenu.cpp -- the main frame's menu bar and the commands it carries out itself: exit,
 // refresh, the run image attributes, the Tools list (read again whenever a menu opens) and the
-// About box.
+// About box. The other commands are in MainFrameCommands.cpp.
 #include <tavik/MainFrame.h>
 
 #include <tavik/AboutDlg.h>
@@ -33,24 +33,59 @@ constexpr const char* kToolsTitle = "&Tools";
 
 void CMainFrame::CreateMainMenu()
 {
+    using namespace tavik;
+    const auto id = [](int command) { return ui::wxIdOf(command); };
     auto* bar = new wxMenuBar;
     auto* file = new wxMenu;
     file->Append(ui::wxIdOf(kCmdExit), "E&xit");
     bar->Append(file, "&File");
     auto* view = new wxMenu;
+    view->AppendCheckItem(id(kCmdTooltips), "Tooltips");
     view->Append(ui::wxIdOf(kCmdRefreshScreen), "&Refresh Screen\tF5");
+    // The arrow keys are the run image view's own: as the frame's shortcuts they would take the
+    // arrows from every text field.
+    view->Append(id(kCmdNextWell), "Display Ne&xt Well    (Right Arrow)");
+    view->Append(id(kCmdNextWell + 1), "Display Pre&vious Well    (Left Arrow)");
+    view->Append(id(kCmdNextWell + 2), "Step One Group to the Ri&ght    (Ctrl+Right Arrow)");
+    view->Append(id(kCmdNextWell + 3), "Step One Group to the Le&ft    (Ctrl+Left Arrow)");
+    auto* sort = new wxMenu;
+    sort->AppendCheckItem(id(kCmdSortByPlateId), "By &Plate ID");
+    sort->AppendCheckItem(id(kCmdSortByCreationTime), "By Creation &Time");
+    view->AppendSubMenu(sort, "&Sort Plates");
     bar->Append(view, "&View");
     auto* options = new wxMenu;
+    options->Append(id(kCmdCurrentMonitor), "Current &Monitor...");
     options->Append(ui::wxIdOf(kCmdRunImageAttributes), "Run &Image Attributes...\tF2");
     options->Append(ui::wxIdOf(kCmdElectropherogramAttributes), "&Electropherogram Attributes...\tF4");
-    if (CTavikApp::m_static_bAutomation)
+    options->Append(id(kCmdRawDataStorage), "&Raw Data Storage...");
+    options->Append(id(kCmdAnalyzedDataStorage), "&Analyzed Data Storage...");
+    if (CTavikApp::m_static_bAutomation) {
+        options->Append(id(kCmdAutomationSamples), "Sample File Folders...");
+        options->Append(id(kCmdDefaultInstrumentParameters), "Default Instrument Parameters...");
         options->Append(ui::wxIdOf(kCmdRemoteControl), wxString::FromUTF8(RemoteControlItemText()));
+    }
     bar->Append(options, "&Options");
+    auto* templates = new wxMenu;
+    auto* plateTemplates = new wxMenu;
+    plateTemplates->Append(id(kCmdSelectPlateTemplate), "Select &Template...\tCtrl+T");
+    plateTemplates->Append(id(kCmdSetDefaultPlateTemplate), "Set &Default...");
+    plateTemplates->Append(id(kCmdClearDefaultPlateTemplate), "&Clear Default");
+    plateTemplates->Append(id(kCmdSavePlateTemplate), "&Save Template...");
+    templates->AppendSubMenu(plateTemplates, "&Plate Setup Templates");
+    auto* instrumentTemplates = new wxMenu;
+    instrumentTemplates->Append(id(kCmdSelectInstrumentTemplate), "Select &Template...\tCtrl+I");
+    instrumentTemplates->Append(id(kCmdSaveInstrumentTemplate), "&Save Template...");
+    templates->AppendSubMenu(instrumentTemplates, "&Instrument Templates");
+    bar->Append(templates, "&Templates");
     auto* configure = new wxMenu;
+    configure->AppendCheckItem(id(kCmdEditMode), "&Edit Mode");
     configure->AppendCheckItem(ui::wxIdOf(kCmdAutomaticBaseCalling), "&Automatic Base Calling...\tF8");
+    appendApplicationsMenu(configure);
     bar->Append(configure, "&Configure");
     bar->Append(new wxMenu, kToolsTitle);
     auto* help = new wxMenu;
+    help->Append(id(kCmdHelpTopics), "Help &Topics...\tF1");
+    help->AppendSeparator();
     help->Append(ui::wxIdOf(kCmdAbout),
                  wxString::FromUTF8(std::string("&About ") + tavik::kStr57344 + "..."));
     bar->Append(help, "&Help");
@@ -97,6 +132,7 @@ void CMainFrame::CreateMainMenu()
     Bind(
         wxEVT_MENU, [](wxCommandEvent& event) { CAddTools().RunTool(event.GetId()); },
         CAddTools::kFirstToolId, CAddTools::kLastToolId);
+    bindFrameCommands();
 }
 
 void CMainFrame::RebuildToolsMenu(wxMenuBar* bar)

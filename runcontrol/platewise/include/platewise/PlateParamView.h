@@ -77,6 +77,9 @@ public:
     void SetMaxSampleNameLen(int n) override { m_nMaxSampleNameLen = n; }
     int GetMaxSampleNameLen() const { return m_nMaxSampleNameLen; }
     void EnablePlateID(BOOL bEnable) override;
+    /// Off: the view's controls show no tips (the sample table's and the catalog's keep theirs).
+    void EnableToolTips(BOOL bEnable) { m_bToolTips = bEnable; }
+    BOOL ToolTipsEnabled() const { return m_bToolTips; }
     void SetAppSpecificTitles(BOOL bPlateSet);
     void RefreshInstrParTabPage();
     void SetEditMode(BOOL bEdit);
@@ -182,6 +185,7 @@ private:
     std::unique_ptr<CChemistryBox> m_pChemistryBox;
     std::unique_ptr<CLedgridDlgWnd> m_pLedgridWnd;
     std::vector<UINT> m_messages = std::vector<UINT>(5, 0);
+    BOOL m_bToolTips = TRUE;
     std::map<int, std::string> m_toolTips;
     std::array<std::vector<int>, 5> m_pages;
     std::vector<int> m_widths;

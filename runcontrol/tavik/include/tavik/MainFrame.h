@@ -3,6 +3,7 @@
 // the settings dialogs the run document uses, and the windows' side of the run document.
 #pragma once
 
+#include <tavik/FrameCommands.h>
 #include <tavik/InstrumentIdentity.h>
 #include <tavik/RunImagePanes.h>
 #include <tavik/TavikCommandLine.h>
@@ -24,6 +25,8 @@
 #include <vector>
 
 class CAutomationMsgDlg;
+class CAutomationSamplesDlg;
+class CCurrentMonitorDlg;
 class CBaseColorDlg;
 class CBaseColorMoreDlg;
 class CButtonViewBase;
@@ -43,8 +46,10 @@ class CTavikDoc;
 class CTavikStatusBar;
 class CZQESDView;
 class ZQ_CTaskView1;
+class wxMenu;
 class wxMenuBar;
 class wxPanel;
+class wxHtmlHelpController;
 
 class CMainFrame : public CFrameWnd, public CTavikLinkHooks, public CTavikViews, public CTavikStatusHost {
 public:
@@ -224,6 +229,45 @@ public:
     /// "Automation  ON" or "Automation  OFF" for the current state.
     static std::string RemoteControlItemText();
 
+    // The menu's remaining commands (MainFrameCommands.cpp).
+    /// What the items' enabled and check rules read, taken from the windows now.
+    tavik::FrameCommandState GetCommandState();
+    /// The folder chooser: `folder` gets the choice on OK (only folders on fixed disks).
+    BOOL BrowseForFolder(const std::string& title, const std::string& initial, std::string* folder);
+    void OnRawDataStorage();
+    void OnAnalyzedDataStorage();
+    /// A raw data folder chosen: the current application's, the plate catalog's, Preferences.ini's.
+    void ApplyRawDataFolder(const std::string& chosen);
+    /// An analysed data folder chosen: the base-calling key's, or "Access denied..." and no change.
+    void ApplyAnalyzedDataFolder(const std::string& chosen);
+    void OnTemplateCommand(int command);
+    /// What the template commands do with the file chosen.
+    void SelectPlateTemplate(const std::string& path);
+    void SetDefaultPlateTemplate(const std::string& path);
+    void ClearDefaultPlateTemplate();
+    void OnEditMode();
+    /// The plate set-up ended its edit (0x435): an edit mode the command started ends with it.
+    void OnPlateEditEnded();
+    BOOL IsEditModeByCommand() const { return m_bEditModeByCommand; }
+    void OnSortPlates(int command);
+    /// The run image view exists, it is shown and its bricks may be selected.
+    BOOL CanStepCapillaries();
+    void OnTooltips();
+    void OnCurrentMonitor();
+    CCurrentMonitorDlg* GetCurrentMonitor() const { return m_pCurrentMonitor.get(); }
+    /// The monitor made again (its window too when the old one had one, shown as it was).
+    void RecreateCurrentMonitor();
+    void RecreateCapillaryWindows() override { RecreateCurrentMonitor(); }
+    void SetCurrentMonitor(const std::byte* data, int serial) override;
+    void EmptyCurrentMonitor() override;
+    /// The help book "tavik.htb" of the instrument-control folder at its contents.
+    void OnHelpTopics();
+    wxHtmlHelpController* GetHelpController() const { return m_pHelp.get(); }
+    /// Makes application `index` the current one (nothing when it is already).
+    void OnApplication(int index);
+    void OnAutomationSamples();
+    CAutomationSamplesDlg* GetAutomationSamplesDlg() const { return m_pAutomationSamplesDlg.get(); }
+
     // The scan controller link: the frame is the window its session posts to.
     /// Registers the frame with the link (once, when it is first shown); the scan controller's
     /// announcement then starts the status inquiries.
@@ -295,6 +339,8 @@ private:
     void createStatusBar();
     void onSize();
     void onClose(wxCloseEvent& event);
+    void bindFrameCommands();
+    void appendApplicationsMenu(wxMenu* configure);
     void startRemoteControl();
     void bindRemoteMessages();
     void onRemotePlateCommand();
@@ -335,6 +381,11 @@ private:
     std::unique_ptr<CBaseColorMoreDlg> m_pBaseColorMoreDlg;
     std::unique_ptr<CElectrophrgrmDlg> m_pElectrophrgrmDlg;
     std::unique_ptr<COverrideDlg> m_pOverrideDlg;
+    std::unique_ptr<CCurrentMonitorDlg> m_pCurrentMonitor;
+    std::unique_ptr<CAutomationSamplesDlg> m_pAutomationSamplesDlg;
+    std::unique_ptr<wxHtmlHelpController> m_pHelp;
+    BOOL m_bEditModeByCommand = FALSE;
+    int m_nEditFlagAtFirstUpdate = -1; // the plate set-up's edit flag at the Edit Mode item's first update
 
     BOOL m_bDestroying = FALSE; // the destructor takes the pages down
     BOOL m_bEditModeByCommand = FALSE;

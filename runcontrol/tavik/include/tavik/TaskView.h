@@ -96,6 +96,8 @@ public:
     /// Every template-bound field reads "0", then the current application's default instrument
     /// template (Corvex.ini) is applied, when one is named.
     void LoadDefaultInstrumentTemplate();
+    /// The activity log is loaded again and the task list takes the state it ends in.
+    void ReloadHistory() { restoreHistory(); }
     /// Applies the instrument template at `path` to both pages' fields; FALSE when it was not read.
     BOOL LoadInstrumentTemplate(const std::string& path);
     /// Writes both pages' fields as an instrument template; FALSE when it could not be written.

@@ -100,6 +100,12 @@ public:
     CMacrosAndApps* GetTables() const { return m_tables.get(); }
     /// One data storage folder per application.
     std::vector<std::string> m_csaStoragePaths;
+    /// The current application's storage folder (empty without one).
+    std::string GetStoragePath() const;
+    void SetStoragePath(const std::string& folder);
+    /// A folder chosen for the current application's raw data: kept here, given to the plate
+    /// catalog and written to Preferences.ini ("File Storage " and the application's name).
+    void ChangeStoragePath(const std::string& folder);
     int m_nCapillaries = 96;
 
     // Folders from the registry; each ends with "/" (an empty value gives "/" alone).

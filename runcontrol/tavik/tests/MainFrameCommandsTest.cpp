@@ -1,0 +1,442 @@
+// MainFrameCommandsTest.cpp -- the main frame's menu commands on the bundled installation: the
+// storage folders chosen in the folder chooser, the edit mode and its end, sorting, tooltips, the
+// current monitor, the application popup and the sample folders of automation mode.
+#include <tavik/MainFrame.h>
+
+#include <tavik/AutomationSamplesDlg.h>
+#include <tavik/BrickListCtrl.h>
+#include <tavik/FolderBrowserDlg.h>
+#include <tavik/RunImageView.h>
+#include <tavik/MacrosAndApps.h>
+#include <tavik/ProtocolOptions.h>
+#include <tavik/SampleFolders.h>
+#include <tavik/TavikApp.h>
+#include <tavik/TaskListBox.h>
+#include <tavik/TaskView.h>
+#include <tavik/TavikDoc.h>
+
+#include "WhenShown.h"
+
+#include <cellform/CurrentMonitorDlg.h>
+#include <cellform/TableCtrl.h>
+#include <os/Profile.h>
+#include <os/Registry.h>
+#include <os/Regstore.h>
+#include <platewise/PlateCatalogBox.h>
+#include <platewise/PlateParamView.h>
+#include <platewise/PlateSettings.h>
+#include <sampleio/CapNaming.h>
+#include <testkit/TempRoot.h>
+#include <ui/DialogTemplate.h>
+#include <ui/GuiTest.h>
+#include <ui/Message.h>
+#include <ui/ToolTips.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/html/helpctrl.h>
+#include <wx/listbox.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace tavik;
+
+class MainFrameCommands : public ui::testing::GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        previousLog = wxLog::SetActiveTarget(&log);
+        savedType = CSampleioNaming::GetInstrumentType();
+        CProtocolOptions::Get() = CProtocolOptions();
+        CPlateParamSettings::m_static_IniAttributes = {};
+        folder = root / "install";
+        std::filesystem::copy(std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install", folder);
+        const std::string corvex = std::string(kRegstoreRoot) + "\\Corvex";
+        os::Registry::setString(corvex, "DataSystemPath", folder.string());
+        os::Registry::setString(corvex, "InstrumentID", "ZQ01");
+        os::Registry::setString(corvex + "\\Base Calling", "Path", folder.string());
+        os::Registry::setString(corvex + "\\Base Calling", "DefaultDataPath", (root / "data").string());
+        prefs = (folder / "Preferences.ini").string();
+    }
+    void TearDown() override
+    {
+        if (frame && frame->IsShown())
+            capture(frame);
+        if (frame)
+            frame->Destroy();
+        frame = nullptr;
+        GuiTest::TearDown();
+        wxLog::SetActiveTarget(previousLog);
+        document.reset();
+        CSampleioNaming::SetInstrumentType(savedType);
+        CProtocolOptions::Get() = CProtocolOptions();
+        CTavikApp::m_static_bAutomation = CTavikApp::m_static_bRemoteControl = FALSE;
+    }
+    void start()
+    {
+        document = std::make_unique<CTavikDoc>();
+        frame = new CMainFrame(document.get());
+        ASSERT_EQ(frame->OnCreate(), 0) << (messages.empty() ? "" : messages.front());
+        frame->Show();
+        frame->CompleteStartup();
+        pump();
+    }
+    void command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, ui::wxIdOf(id));
+        frame->ProcessWindowEvent(event);
+    }
+    struct Item {
+        bool enabled, checked;
+    };
+    Item update(int id)
+    {
+        wxUpdateUIEvent event(ui::wxIdOf(id));
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+        return {!event.GetSetEnabled() || event.GetEnabled(), event.GetSetChecked() && event.GetChecked()};
+    }
+    static void pressOk(wxWindow* dialog)
+    {
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog->ProcessWindowEvent(ok);
+    }
+
+    wxLogStderr log;
+    wxLog* previousLog = nullptr;
+    testkit::TempRoot root;
+    std::filesystem::path folder;
+    std::string prefs;
+    std::unique_ptr<CTavikDoc> document;
+    CMainFrame* frame = nullptr;
+    CInstrumentType savedType = kInstrument96;
+};
+
+} // namespace
+
+TEST_F(MainFrameCommands, TheRawDataFolderIsChosenInTheBrowserAndStoredForTheApplication)
+{
+    start();
+    const std::string chosen = (root / "raw").string();
+    std::filesystem::create_directories(chosen);
+    document->SetStoragePath("c:");
+    bool seen = false;
+    new WhenShown<CFolderBrowserDlg>([&](CFolderBrowserDlg* browser) {
+        seen = true;
+        EXPECT_EQ(browser->GetTitle(), "Raw Data Storage");
+        EXPECT_FALSE(browser->CanChoose(""));
+        browser->SelectFolder(chosen);
+        EXPECT_TRUE(browser->FindWindow(wxID_OK)->IsEnabled());
+        expectLegible(browser);
+        capture(browser).SaveFile(screenshotFolder() + "/MainFrameCommands.FolderBrowser.png",
+                                  wxBITMAP_TYPE_PNG);
+        pressOk(browser);
+    });
+    command(kCmdRawDataStorage);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(document->GetStoragePath(), chosen);
+    EXPECT_EQ(CPlateCatalogBoxTavik::GetFileSystemPath(), chosen);
+    EXPECT_EQ(os::readProfileString("Global Parameters", "File Storage Sequencing", "", prefs.c_str()),
+              chosen);
+
+    // Cancel changes nothing.
+    new WhenShown<CFolderBrowserDlg>([&](CFolderBrowserDlg* browser) { browser->EndDialog(IDCANCEL); });
+    command(kCmdRawDataStorage);
+    EXPECT_EQ(document->GetStoragePath(), chosen);
+
+    // The analysed data folder goes to the base-calling key.
+    frame->ApplyAnalyzedDataFolder("/data/analysed");
+    EXPECT_EQ(CTavikDoc::GetAnalyzedDataPath(), "/data/analysed");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(update(kCmdAnalyzedDataStorage).enabled);
+    // A registry that cannot be written: the operator is told, the folder stays.
+    testkit::writeFile(root / "a-file", "x");
+    ::setenv("CORVEX_ROOT", (root / "a-file" / "root").c_str(), 1);
+    frame->ApplyAnalyzedDataFolder("/data/other");
+    ::setenv("CORVEX_ROOT", root.path().c_str(), 1);
+    EXPECT_EQ(messages, std::vector<std::string>{kAccessDenied});
+    EXPECT_EQ(CTavikDoc::GetAnalyzedDataPath(), "/data/analysed");
+}
+
+TEST_F(MainFrameCommands, EditModeSortingAndTooltipsFollowTheirItems)
+{
+    start();
+    ASSERT_EQ(frame->GetCurrentTab(), CMainFrame::kTabPlateSetup);
+    CPlateParamView* view = frame->GetParamView();
+    ASSERT_NE(view, nullptr);
+
+    // Tooltips: checked while on; the plate view gives no tips while off; closing keeps the choice.
+    EXPECT_TRUE(update(kCmdTooltips).checked);
+    command(kCmdTooltips);
+    EXPECT_FALSE(update(kCmdTooltips).checked);
+    EXPECT_FALSE(view->ToolTipsEnabled());
+    wxWindow* widthButton = view->GetDlgItem(50310); // a width button
+    ASSERT_NE(widthButton, nullptr);
+    EXPECT_EQ(ui::updateToolTip(view, widthButton), "");
+    frame->SaveStartSettings();
+    EXPECT_EQ(os::readProfileString("Global Parameters", "Tool Tips", "", prefs.c_str()), "0");
+    command(kCmdTooltips);
+    EXPECT_TRUE(view->ToolTipsEnabled());
+    EXPECT_NE(ui::updateToolTip(view, widthButton), "");
+
+    // Sorting: the catalog box's order, its item checked.
+    CPlateCatalogBoxTavik* box = frame->GetCatalogBox();
+    ASSERT_NE(box, nullptr);
+    command(kCmdSortByPlateId);
+    EXPECT_EQ(box->GetSortType(), 1);
+    EXPECT_TRUE(update(kCmdSortByPlateId).checked);
+    EXPECT_FALSE(update(kCmdSortByCreationTime).checked);
+    command(kCmdSortByCreationTime);
+    EXPECT_EQ(box->GetSortType(), 0);
+    EXPECT_TRUE(update(kCmdSortByCreationTime).checked);
+
+    // Edit mode without the global override: the command's edit mode ends with the plate edit.
+    CProtocolOptions::Get().m_bAllowGlobalEditOverride = 0;
+    view->SetEditMode(FALSE);
+    command(kCmdEditMode);
+    EXPECT_TRUE(frame->IsEditModeByCommand());
+    EXPECT_TRUE(CPlateParamSettings::EditEnabled());
+    EXPECT_TRUE(update(kCmdEditMode).checked);
+    frame->SelectTab(CMainFrame::kTabInstrumentControl, TRUE);
+    EXPECT_FALSE(update(kCmdEditMode).checked); // the plate set-up's edit mode, shown on its page only
+    frame->SelectTab(CMainFrame::kTabPlateSetup, TRUE);
+    ui::sendMessage(frame, 0x435);
+    EXPECT_FALSE(CPlateParamSettings::EditEnabled());
+    EXPECT_FALSE(frame->IsEditModeByCommand());
+    // With the global override the item is always offered, and switches back.
+    CProtocolOptions::Get().m_bAllowGlobalEditOverride = 1;
+    EXPECT_TRUE(update(kCmdEditMode).enabled);
+    const BOOL now = CPlateParamSettings::EditEnabled();
+    command(kCmdEditMode);
+    EXPECT_FALSE(frame->IsEditModeByCommand());
+    EXPECT_NE(CPlateParamSettings::EditEnabled(), now);
+
+    // Well stepping needs the run image tab.
+    EXPECT_FALSE(update(kCmdNextWell).enabled);
+    // Switching to the current application does nothing; its item is checked.
+    const int current = CMacrosAndApps::GetCurrentApplication();
+    ASSERT_GE(current, 0);
+    ASSERT_NE(frame->GetMenuBar()->FindItem(ui::wxIdOf(kCmdFirstApplication + current)), nullptr);
+    EXPECT_TRUE(update(kCmdFirstApplication + current).checked);
+    command(kCmdFirstApplication + current);
+    EXPECT_EQ(CMacrosAndApps::GetCurrentApplication(), current);
+}
+
+TEST_F(MainFrameCommands, TheCurrentMonitorShowsThePacketsCurrents)
+{
+    start();
+    command(kCmdCurrentMonitor);
+    CCurrentMonitorDlg* monitor = frame->GetCurrentMonitor();
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(monitor->IsShown());
+    std::vector<std::byte> data(192);
+    for (int i = 0; i < 96; ++i)
+        data[std::size_t(2 * i)] = std::byte(i + 1);
+    frame->SetCurrentMonitor(data.data(), 7);
+    pump();
+    const int writes = monitor->cellWrites();
+    EXPECT_GT(writes, 0);
+    expectLegible(monitor);
+    capture(monitor).SaveFile(screenshotFolder() + "/MainFrameCommands.CurrentMonitor.png",
+                              wxBITMAP_TYPE_PNG);
+    // Shown again, not made again.
+    command(kCmdCurrentMonitor);
+    EXPECT_EQ(frame->GetCurrentMonitor(), monitor);
+    // Other capillaries: a new monitor, with its window as the old one had it.
+    frame->RecreateCapillaryWindows();
+    ASSERT_NE(frame->GetCurrentMonitor(), nullptr);
+    EXPECT_TRUE(frame->GetCurrentMonitor()->IsShown());
+    frame->GetCurrentMonitor()->Hide();
+    frame->RecreateCapillaryWindows();
+    EXPECT_NE(frame->GetCurrentMonitor()->GetHandle(), nullptr);
+    EXPECT_FALSE(frame->GetCurrentMonitor()->IsShown());
+}
+
+TEST_F(MainFrameCommands, SampleFoldersAreCheckedOnOkAndKeptForTheNextOpening)
+{
+    CTavikApp::m_static_bAutomation = TRUE;
+    start();
+    ASSERT_NE(frame->GetMenuBar()->FindItem(ui::wxIdOf(kCmdAutomationSamples)), nullptr);
+    ASSERT_NE(frame->GetMenuBar()->FindItem(ui::wxIdOf(kCmdDefaultInstrumentParameters)), nullptr);
+    command(kCmdDefaultInstrumentParameters); // has no effect
+    const std::string good = (root / "samples").string();
+    std::filesystem::create_directories(good);
+    const std::string missing = (root / "gone").string();
+
+    // The first OK meets a folder that cannot be reached: Cancel keeps the dialog, OK takes it.
+    answers = {IDCANCEL, IDOK};
+    int rounds = 0;
+    new WhenShown<CAutomationSamplesDlg>([&](CAutomationSamplesDlg* dialog) {
+        EXPECT_EQ(dialog->GetTitle(), "Sample File Folders");
+        EXPECT_FALSE(dialog->GetDlgItem(CAutomationSamplesDlg::IDC_EDIT)->IsEnabled());
+        dialog->AddFolder(good);
+        dialog->AddFolder(missing);
+        dialog->AddFolder(missing + "2");
+        dialog->GetList()->SetSelection(2);
+        dialog->OnRemove();
+        expectLegible(dialog);
+        capture(dialog).SaveFile(screenshotFolder() + "/MainFrameCommands.SampleFolders.png",
+                                 wxBITMAP_TYPE_PNG);
+        pressOk(dialog);
+        ++rounds;
+        EXPECT_TRUE(dialog->IsShown());
+        pressOk(dialog);
+        ++rounds;
+    });
+    command(kCmdAutomationSamples);
+    EXPECT_EQ(rounds, 2);
+    const std::string failure = std::string(kStr59145) + missing + "\n";
+    EXPECT_EQ(messages, (std::vector<std::string>{failure, failure}));
+    EXPECT_EQ(frame->GetAutomationSamplesDlg()->GetFolders(), (std::vector<std::string>{good, missing}));
+
+    // Opened again the list holds them; Cancel after a removal asks before it drops the change.
+    messages.clear();
+    answers = {IDNO, IDYES};
+    new WhenShown<CAutomationSamplesDlg>([&](CAutomationSamplesDlg* shown) {
+        EXPECT_EQ(shown->GetRows(), (std::vector<std::string>{good, missing}));
+        shown->GetList()->SetSelection(1);
+        shown->OnRemove();
+        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+        shown->ProcessWindowEvent(cancel); // No: the dialog stays
+        EXPECT_TRUE(shown->IsShown());
+        shown->ProcessWindowEvent(cancel); // Yes: it closes
+    });
+    command(kCmdAutomationSamples);
+    EXPECT_EQ(messages, (std::vector<std::string>{kDiscardChanges, kDiscardChanges}));
+    EXPECT_EQ(frame->GetAutomationSamplesDlg()->GetFolders(), (std::vector<std::string>{good, missing}));
+
+    // Without changes Cancel closes at once.
+    messages.clear();
+    new WhenShown<CAutomationSamplesDlg>([&](CAutomationSamplesDlg* shown) {
+        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+        shown->ProcessWindowEvent(cancel);
+    });
+    command(kCmdAutomationSamples);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST(SampleFolders, AnEmptyListPassesAndOnlyUnreachableFoldersAreReported)
+{
+    testkit::TempRoot root;
+    int titles = 0, steps = 0;
+    const SampleFolderProgress progress{[&](const std::string&) { ++titles; }, [&](int) { ++steps; }};
+    EXPECT_EQ(CheckSampleFolders({}, progress), "");
+    EXPECT_EQ(titles + steps, 0);
+    const std::string here = root.path().string();
+    EXPECT_EQ(CheckSampleFolders({here, here + "/no", ""}, progress), here + "/no\n\n");
+    EXPECT_EQ(titles, 3);
+    EXPECT_EQ(steps, 3);
+    EXPECT_FALSE(SampleFoldersDiffer({"a", "B"}, {"a", "B"}));
+    EXPECT_TRUE(SampleFoldersDiffer({"a", "b"}, {"a", "B"}));
+    EXPECT_TRUE(SampleFoldersDiffer({"a"}, {"a", "b"}));
+    // A local folder is listed as it is.
+    EXPECT_EQ(SampleFolderRow(here), here);
+}
+
+TEST_F(MainFrameCommands, HelpTopicsOpensTheBookOfTheInstrumentControlFolder)
+{
+    const std::filesystem::path control = root / "ic";
+    std::filesystem::create_directories(control);
+    os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex\\Instrument Control", "Path",
+                            control.string());
+    start();
+    // Without the book the operator is told which file is missing.
+    command(kCmdHelpTopics);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find((control / kHelpFileName).string()), std::string::npos) << messages[0];
+    EXPECT_EQ(frame->GetHelpController(), nullptr);
+
+    std::filesystem::copy_file(TAVIK_HELP_BOOK, control / kHelpFileName);
+    command(kCmdHelp); // F1 does the same
+    ASSERT_NE(frame->GetHelpController(), nullptr);
+    wxFrame* help = frame->GetHelpController()->GetFrame();
+    ASSERT_NE(help, nullptr);
+    pump(200);
+    EXPECT_TRUE(help->IsShown());
+    EXPECT_NE(help->GetTitle().utf8_string().find("Tavik"), std::string::npos) << help->GetTitle();
+    expectLegible(help);
+    capture(help).SaveFile(screenshotFolder() + "/MainFrameCommands.Help.png", wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(MainFrameCommands, APlateTemplateBecomesTheDefaultOnlyWhenItCanBeRead)
+{
+    start();
+    std::string& defaultTemplate = CPlateParamSettings::m_static_IniAttributes.m_csDefaultPlateTemplates[0];
+    const std::string bundled =
+        std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install/Templates/Sequencing.tpl";
+    frame->SetDefaultPlateTemplate(bundled);
+    EXPECT_EQ(defaultTemplate, bundled) << (messages.empty() ? "" : messages.front());
+    // A file that cannot be read is refused with its message and the default stays.
+    const std::string missing = (root / "missing.tpl").string();
+    frame->SetDefaultPlateTemplate(missing);
+    EXPECT_EQ(defaultTemplate, bundled);
+    EXPECT_EQ(messages, std::vector<std::string>{"Could not open the template:\n" + missing});
+    // Clear Default needs no file dialog.
+    command(kCmdClearDefaultPlateTemplate);
+    EXPECT_EQ(defaultTemplate, "");
+}
+
+TEST_F(MainFrameCommands, AnotherApplicationIsMadeCurrentFromItsItem)
+{
+    // A second application with the same protocols.
+    const std::filesystem::path protocols = folder / "Protocols.ini";
+    std::ifstream in(protocols);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string ini = text.str();
+    const std::string rows = ini.substr(ini.find("[Sequencing Protocols]"));
+    ini.replace(ini.find("Sequencing\tS\n"), 13, "Sequencing\tS\nSecond\tS\n");
+    ini += "\n[Second Protocols]" + rows.substr(rows.find('\n'), rows.find("\n\n") - rows.find('\n') + 1);
+    std::ofstream(protocols) << ini;
+    start();
+    ASSERT_EQ(document->GetTables()->GetApplicationCount(), 2);
+    const std::size_t tasks = frame->GetTaskView()->GetTaskList()->GetTaskNamesSnapshot().size();
+    ASSERT_EQ(CMacrosAndApps::GetCurrentApplication(), 0);
+    ASSERT_NE(frame->GetMenuBar()->FindItem(ui::wxIdOf(kCmdFirstApplication + 1)), nullptr);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(ui::wxIdOf(kCmdFirstApplication + 2)), nullptr);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(ui::wxIdOf(kCmdFirstApplication + 1))->GetItemLabelText(),
+              "Second");
+
+    command(kCmdFirstApplication + 1);
+    EXPECT_EQ(CMacrosAndApps::GetCurrentApplication(), 1);
+    EXPECT_TRUE(update(kCmdFirstApplication + 1).checked);
+    EXPECT_FALSE(update(kCmdFirstApplication).checked);
+    EXPECT_EQ(frame->GetTaskView()->GetTaskList()->GetTaskNamesSnapshot().size(), tasks);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    command(kCmdFirstApplication);
+    EXPECT_EQ(CMacrosAndApps::GetCurrentApplication(), 0);
+}
+
+TEST_F(MainFrameCommands, WellStepsReachTheRunImageView)
+{
+    start();
+    CBrickListCtrl* bricks = frame->GetRunImageView()->GetBrickCtrl();
+    ASSERT_NE(bricks, nullptr);
+    bricks->EnableSelection(TRUE);
+    // Without a run no electropherogram loads, which would undo each selection.
+    frame->GetRunImageView()->onLoadElectropherogram = [] { return TRUE; };
+    EXPECT_FALSE(update(kCmdNextWell).enabled); // not on the run image tab
+    frame->SelectTab(CMainFrame::kTabRunImage, TRUE);
+    pump();
+    ASSERT_TRUE(update(kCmdNextWell).enabled);
+    command(kCmdNextWell);
+    EXPECT_EQ(bricks->GetSelectedBrick(), 0);
+    command(kCmdNextWell);
+    EXPECT_EQ(bricks->GetSelectedBrick(), 1);
+    command(kCmdNextWell + 1);
+    EXPECT_EQ(bricks->GetSelectedBrick(), 0);
+    bricks->EnableSelection(FALSE);
+    EXPECT_FALSE(update(kCmdNextWell).enabled);
+}
