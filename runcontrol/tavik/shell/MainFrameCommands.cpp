@@ -45,8 +45,6 @@ namespace {
 
 using namespace tavik;
 
-constexpr UINT kPlateEditEnded = 0x435;
-
 // Every command whose item follows the rules of FrameCommands.h.
 constexpr int kRuledCommands[] = {
     kCmdTooltips,
@@ -148,10 +146,6 @@ void CMainFrame::bindFrameCommands()
                 m_pRunImageView->ProcessWindowEvent(step);
             }
         });
-    ui::onMessage(this, kPlateEditEnded, [this](WPARAM, LPARAM) {
-        OnPlateEditEnded();
-        return LRESULT(0);
-    });
 
     // The current monitor lives with the frame; its window is made at its first showing.
     m_pCurrentMonitor = std::make_unique<CCurrentMonitorDlg>();
@@ -302,13 +296,6 @@ void CMainFrame::OnEditMode()
         CPlateParamSettings::SetEditMode(CPlateParamSettings::EditEnabled() ? FALSE : TRUE);
     if (!m_bEditModeByCommand && m_pTaskView)
         m_pTaskView->EnableParameterEditing(TRUE, TRUE);
-}
-
-void CMainFrame::OnPlateEditEnded()
-{
-    if (m_bEditModeByCommand && m_pParamView)
-        m_pParamView->SetEditMode(FALSE);
-    m_bEditModeByCommand = FALSE;
 }
 
 void CMainFrame::OnSortPlates(int command)

@@ -246,9 +246,6 @@ public:
     void SetDefaultPlateTemplate(const std::string& path);
     void ClearDefaultPlateTemplate();
     void OnEditMode();
-    /// The plate set-up ended its edit (0x435): an edit mode the command started ends with it.
-    void OnPlateEditEnded();
-    BOOL IsEditModeByCommand() const { return m_bEditModeByCommand; }
     void OnSortPlates(int command);
     /// The run image view exists, it is shown and its bricks may be selected.
     BOOL CanStepCapillaries();
@@ -384,7 +381,6 @@ private:
     std::unique_ptr<CCurrentMonitorDlg> m_pCurrentMonitor;
     std::unique_ptr<CAutomationSamplesDlg> m_pAutomationSamplesDlg;
     std::unique_ptr<wxHtmlHelpController> m_pHelp;
-    BOOL m_bEditModeByCommand = FALSE;
     int m_nEditFlagAtFirstUpdate = -1; // the plate set-up's edit flag at the Edit Mode item's first update
 
     BOOL m_bDestroying = FALSE; // the destructor takes the pages down
