@@ -5,7 +5,7 @@
 #include "quantwx/InspVolumeReview.h"
 #include "quantwx/VolumeReportPrint.h"
 
-#include "../../tests/QuantTestImages.h"
+#include "../../tests/RampManager.h"
 
 #include <blotara/SharedPrinterSetup.h>
 #include <drawobj/MGroup.h>
@@ -42,65 +42,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace volumereview;
 
-class View : public ObjectView {
-public:
-    CDC* getImageDC() override { return &dc; }
-    void releaseImageDC(CDC*) override { }
-    double getZoom() const override { return 1.0; }
-    CSize getImageSize() const override { return {200, 150}; }
-    bool getCursorScreenPos(CPoint&) const override { return false; }
-    CRect getCanvasScreenRect() const override { return {0, 0, 200, 150}; }
-    CRecordingDC dc;
-};
-
-struct ViewHolder {
-    View view;
-};
-
-std::uint32_t ramp(int x, int y)
-{
-    return static_cast<std::uint32_t>(10 + x + 100 * y);
-}
-
-double rampSum(int left, int top, int right, int bottom)
-{
-    double sum = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            sum += ramp(x, y);
-    return sum;
-}
-
-class Manager : public ViewHolder, public BLOTARA41MDrawObjectMgr {
-public:
-    Manager() : image(quanttest::makeImage(200, 150, 16, ramp))
-    {
-        setView(&view);
-        getCoordinator()->setImage("ramp", image.get(), this);
-    }
-    ~Manager() override { getCoordinator()->setImage("", nullptr, nullptr); }
-    MDrawObject* add(std::unique_ptr<MDrawObject> object, const std::string& name)
-    {
-        object->setName(name);
-        MDrawObject* added = object.get();
-        MFactory::ObjectArray array;
-        array.push_back(std::move(object));
-        addObjects(array, 0);
-        return added;
-    }
-    void select(const std::vector<std::string>& names)
-    {
-        resetSelection();
-        for (const std::string& n : names)
-            extendSelectionByName(n);
-    }
-    std::unique_ptr<MemImg> image;
-};
-
-std::unique_ptr<MRect> rect(int l, int t, int r, int b)
-{
-    return std::make_unique<MRect>(CPoint(l, t), CPoint(r, b));
-}
+using quanttest::ramp;
+using quanttest::rampSum;
+using quanttest::rect;
+using Manager = quanttest::RampManager;
 
 std::vector<std::string> entries(const wxListBox& list, bool selectedOnly = false)
 {

@@ -19,6 +19,7 @@
 #include <os/NamedObjects.h>
 #include <os/Numbers.h>
 #include <quant/QuantPreferences.h>
+#include <reports/CImageSaveDlg.h>
 #include <reports/ExcelReportTemplate.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <shell/VolumeReportSetup.h>
@@ -143,6 +144,7 @@ CMainFrame::~CMainFrame()
     if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
         dialog->Destroy();
     UninstallVolumeReport();
+    CImageSaveDlg::setChoiceReceiver({});
 }
 
 int CMainFrame::OnCreate()
@@ -189,6 +191,8 @@ int CMainFrame::OnCreate()
             m_pPreferences->ExchangeMagicWand(dialog, 0);
     });
     InstallVolumeReport();
+    // The save-a-copy choice that precedes an image copy's save dialog is the main window's.
+    CImageSaveDlg::setChoiceReceiver([this](int mode) { m_nImageSaveChoice = mode; });
     StartNotifications();
     // The object panes work on the manager of the active frame's image view, and a pane closed
     // no longer shows for that view.
