@@ -32,7 +32,7 @@ namespace {
 
 using ui::ControlKind;
 
-constexpr const char* kPositions[] = {"Top", "Center", "Bottom"};
+constexpr const char* kLabelPositions[] = {"Top", "Center", "Bottom"};
 
 wxChoice* choiceOf(wxWindow* window)
 {
@@ -99,7 +99,7 @@ void InspObjectAttributes::OnInitialUpdate()
             std::make_unique<CTextInputDlg>("Modified Comments", "Comments :  ", 256, GetParent());
         for (int id : {IDC_NAME_POSITION, IDC_COMMENT_POSITION})
             if (wxChoice* list = choiceOf(GetDlgItem(id)))
-                for (const char* text : kPositions)
+                for (const char* text : kLabelPositions)
                     list->Append(text);
         for (int id : {IDC_ROW, IDC_COLUMN})
             if (auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(id)))

@@ -3,7 +3,6 @@
 // selection, Report's state, and a report printed to a file read back by ghostscript.
 #include "quantwx/InspVolumeReport.h"
 #include "quantwx/InspVolumeReview.h"
-#include "quantwx/VolumeReportPrint.h"
 
 #include "../../tests/RampManager.h"
 
@@ -17,6 +16,7 @@
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quant/VolumeReport.h>
 #include <quant/VolumeReview.h>
+#include <reports/VolumeReportPrint.h>
 #include <ui/GuiTest.h>
 #include <ui/MessageBox.h>
 
@@ -115,8 +115,16 @@ protected:
         pump();
         setVolumeReportPrinter({});
         setVolumeReportDisplay({});
+        reports::setVolumeReportSource({});
         blotara::ResetSharedPrinterSetup();
         GuiTest::TearDown();
+    }
+
+    /// The program's printer: the report print dialog, then the printed report.
+    static void installProgramsPrinter()
+    {
+        setVolumeReportPrinter(
+            [](VBlobList& results, MDrawObjectMgr&) { return reports::printVolumeReport(results); });
     }
 
     Manager manager;
@@ -240,7 +248,7 @@ TEST_F(VolumePanes, ReportHandsTheChosenResultsOnAndACancelledPrinterShowsNothin
         for (const VBlob* blob : results.blobs())
             shown.push_back(blob->name + os::format(" %.0f", blob->volume));
     });
-    installVolumeReportPrinter();
+    installProgramsPrinter();
     pane->PrintBox()->SetValue(true);
     wxTEST_DIALOG(pane->AutoReport(), PrintToFile("", wxID_CANCEL));
     EXPECT_TRUE(shown.empty()) << "a cancelled print dialog shows nothing, even with Display ticked";
@@ -263,10 +271,14 @@ TEST_F(VolumePanes, APrintedReportCarriesTheHeaderTheTableAndTheNames)
     resultsOnly.set(CVolumeReportOptions::ResultsOnly, 1);
     SetVolumeReportOptions(resultsOnly);
     int imagePages = 0;
-    setVolumeReportImagePage([&](MDrawObjectMgr&) { ++imagePages; });
+    reports::setVolumeReportSource([&] {
+        reports::VolumeReportSource source;
+        source.printImagePage = [&] { ++imagePages; };
+        return source;
+    });
     for (const char* name : {"Band1", "Band2", "Band3"})
         manager.add(rect(10 + 40 * (name[4] - '1'), 20, 40 + 40 * (name[4] - '1'), 60), name);
-    installVolumeReportPrinter();
+    installProgramsPrinter();
     int made = 0;
     wxTEST_DIALOG(made = RunVolumeReport(&manager, {"Band1", "Band2", "Band3"}, 0, 1), PrintToFile(path));
     EXPECT_EQ(made, 1);
@@ -281,7 +293,6 @@ TEST_F(VolumePanes, APrintedReportCarriesTheHeaderTheTableAndTheNames)
         if (found != std::string::npos)
             at = found;
     }
-    setVolumeReportImagePage({});
     SetVolumeReportOptions(saved);
     fs::remove_all(folder);
 }

@@ -18,7 +18,6 @@
 #include <quantwx/CVolumeReportSetupDlg.h>
 #include <quant/ReportOutput.h>
 #include <reports/VolumeReportPrint.h>
-#include <blotara/ReportPrintDlg.h>
 #include <shell/VolumeReportSetup.h>
 
 namespace {
@@ -55,13 +54,10 @@ void CMainFrame::InstallVolumeReport()
     // The printed report: the printer chosen first, then the image page and the results of the
     // image the reported manager belongs to.
     setVolumeReportPrinter([this](VBlobList& results, MDrawObjectMgr& manager) {
-        blotara::CReportPrintDlg dialog;
-        if (dialog.SelectPrinter() != IDOK)
-            return false;
         m_pReportedManager = &manager;
-        CVolumeReport(&results).Print(&dialog);
+        const bool printed = reports::printVolumeReport(results);
         m_pReportedManager = nullptr;
-        return true;
+        return printed;
     });
     reports::setVolumeReportSource([this] { return VolumeReportSourceOf(m_pReportedManager); });
     setReportFontSource([this] {
