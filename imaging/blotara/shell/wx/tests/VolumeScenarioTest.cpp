@@ -1,7 +1,8 @@
 // VolumeScenarioTest.cpp -- the program on a synthetic blot (background 400, twelve spots of 1000
 // over 16 x 16 pixels) with one rectangle around the spots: the Spot Finder with the default
 // template, Compute with Display and Print ticked, the spreadsheet report read by openpyxl against
-// numpy, the printed report read by pdftotext, and the four volume panes as the program shows them.
+// numpy, the printed report read by pdftotext, and the four volume panes as the program shows them
+// against their reference pictures.
 #include "../../../../imag/tests/GelFixture.h"
 
 #include <shellwx/CBlotaraApp.h>
@@ -37,6 +38,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -88,16 +90,19 @@ protected:
         reports::setWorkbookOpener({});
         GuiTest::TearDown();
     }
-    /// Saves the Inspector's picture of its pane under the screenshots folder as `name`.
-    void keepPicture(CMainFrame* main, const char* name)
+    /// The Inspector showing its pane, as the user sees it: compared with the reference
+    /// volume_<name>.png and kept as VolumeScenario.<name>.png in the screenshots folder.
+    void checkPicture(CMainFrame* main, const std::string& name)
     {
         SCOPED_TRACE(name);
         pump();
         const wxImage picture = capture(main->m_pInspector);
         fs::create_directories(screenshotFolder());
-        picture.SaveFile(wxString::FromUTF8((fs::path(screenshotFolder()) / name).string()),
-                         wxBITMAP_TYPE_PNG);
+        picture.SaveFile(
+            wxString::FromUTF8((fs::path(screenshotFolder()) / ("VolumeScenario." + name + ".png")).string()),
+            wxBITMAP_TYPE_PNG);
         expectLegible(dynamic_cast<wxWindow*>(main->m_pInspector->m_pCurrentPane));
+        expectMatchesReference(picture, std::string(CORVEX_TEST_DATA) + "/volume_" + name + ".png");
     }
 
     testkit::TempRoot m_root;
@@ -165,7 +170,7 @@ TEST_F(VolumeScenario, SpotFinderReportsTwelveSpotsOnScreenAndPaper)
     finder->OnObjectsSelChange();
     dynamic_cast<wxCheckBox*>(finder->GetDlgItem(InspSpotFinder::IDC_DISPLAY))->SetValue(true);
     dynamic_cast<wxCheckBox*>(finder->GetDlgItem(InspSpotFinder::IDC_PRINT))->SetValue(true);
-    keepPicture(main, "VolumeScenario.SpotFinder.png");
+    checkPicture(main, "spot_finder");
 
     std::vector<fs::path> printed;
     {
@@ -256,8 +261,18 @@ print("rows", len(got), "bad", bad)
     }
     EXPECT_NE(text.find("Volume Quantitation Report"), std::string::npos) << text;
     EXPECT_NE(text.find("Analysis Results"), std::string::npos) << text;
-    for (MDrawObject* region : regions)
-        EXPECT_NE(text.find(region->getName()), std::string::npos) << region->getName();
+    // Each region's key on a line of the table, in the order of the report (ghostscript writes
+    // the key's hyphen as a minus sign).
+    for (std::size_t minus = text.find("\u2212"); minus != std::string::npos; minus = text.find("\u2212"))
+        text.replace(minus, std::string("\u2212").size(), "-");
+    std::size_t at = text.find("Analysis Results");
+    for (MDrawObject* region : regions) {
+        const std::regex key("REGN-\\s*" + region->getName() + "\\s");
+        std::smatch found;
+        const std::string rest = at == std::string::npos ? std::string() : text.substr(at);
+        ASSERT_TRUE(std::regex_search(rest, found, key)) << region->getName() << " in\n" << text;
+        at += static_cast<std::size_t>(found.position(0)) + 1;
+    }
 
     // The four volume panes as the program shows them.
     manager->resetSelection();
@@ -265,13 +280,13 @@ print("rows", len(got), "bad", bad)
     pump();
     EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_VOLUME_REVIEW)));
     ASSERT_NE(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReview)), nullptr);
-    keepPicture(main, "VolumeScenario.VolumeReview.png");
+    checkPicture(main, "review");
     EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_VOLUME_REPORT)));
     ASSERT_NE(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)), nullptr);
-    keepPicture(main, "VolumeScenario.VolumeReport.png");
+    checkPicture(main, "report");
     EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_BACKGROUND_CORRECTION)));
     ASSERT_NE(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspBackgroundCorrection)), nullptr);
-    keepPicture(main, "VolumeScenario.BackgroundCorrection.png");
+    checkPicture(main, "background_correction");
     EXPECT_TRUE(messages.empty()) << messages.front();
 
     // No to the image's unsaved objects and to the report's question: both go with the program.
