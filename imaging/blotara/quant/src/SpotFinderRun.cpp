@@ -3,7 +3,7 @@
 
 #include "quant/QntSpotFinder.h"
 #include "quant/SpotFinderParameters.h"
-#include "quant/VolumeReportHook.h"
+#include "quant/VolumeReport.h"
 
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MDrawObjectMgr.h>
@@ -54,7 +54,7 @@ RunOutcome runSpotFinder(MDrawObjectMgr& manager, QntCoordinator* coordinator,
         if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
             return RunOutcome::Declined;
     }
-    requestVolumeReport(&manager, reportNames, display, print);
+    RunVolumeReport(&manager, reportNames, display, print);
     return RunOutcome::Reported;
 }
 

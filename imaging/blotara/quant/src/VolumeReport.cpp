@@ -2,7 +2,7 @@
 // them to the program's printer and display.
 #include "quant/VolumeReport.h"
 
-#include "quant/BgSettings.h"
+#include "quant/QuantPreferences.h"
 
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MDrawObjectMgr.h>
@@ -26,12 +26,6 @@ enum : int {
     kGroup = 1010,
     kRegion = 1012,
 };
-
-std::function<int()>& bgMethodSource()
-{
-    static std::function<int()> source;
-    return source;
-}
 
 VolumeReportPrinter& printer()
 {
@@ -94,12 +88,7 @@ int isReportable(const MDrawObject* object)
 
 int userDefaultBgMethod()
 {
-    return bgMethodSource() ? bgMethodSource()() : GetBgCorrectionSettings(0).method;
-}
-
-void setUserDefaultBgMethodSource(std::function<int()> source)
-{
-    bgMethodSource() = std::move(source);
+    return quantPreferences().LoadUserBgCorrectionType();
 }
 
 void applyDefaultBackground(MDrawObject& object)

@@ -7,7 +7,7 @@
 #include "QuantTestImages.h"
 #include "quant/BLOTARA41MDrawObjectMgr.h"
 #include "quant/QntCoordinator.h"
-#include "quant/VolumeReportHook.h"
+#include "quant/VolumeReport.h"
 
 #include <drawobj/MRect.h>
 #include <drawobj/ObjectView.h>
@@ -268,12 +268,20 @@ TEST(SpotFinderRun, FindsSpotsAsksAboutEmptyRectanglesAndReports)
     p.threshold = 800;
     p.minArea = 200;
     p.smoothTimes = 0;
+    // The report's outputs: what reaches the display, and whether a printer was asked for.
     std::vector<ReportCall> reports;
-    const VolumeReportRunner previous = setVolumeReportRunner(
-        [&](MDrawObjectMgr*, const std::vector<std::string>& names, int display, int print) {
-            reports.push_back({names, display, print});
-            return 1;
-        });
+    setVolumeReportDisplay([&](VBlobList& results) {
+        ReportCall call;
+        for (const VBlob* blob : results.blobs())
+            call.names.push_back(MDrawObject::nameFromKey(blob->name));
+        call.display = 1;
+        call.print = 0;
+        reports.push_back(call);
+    });
+    setVolumeReportPrinter([&](VBlobList&, MDrawObjectMgr&) {
+        reports.push_back({{}, 0, 1});
+        return true;
+    });
 
     struct Case {
         const char* what;
@@ -345,5 +353,6 @@ TEST(SpotFinderRun, FindsSpotsAsksAboutEmptyRectanglesAndReports)
             }
         }
     }
-    setVolumeReportRunner(previous);
+    setVolumeReportDisplay({});
+    setVolumeReportPrinter({});
 }

@@ -1,10 +1,11 @@
 // VolumeReportTest.cpp -- the volume report of named objects on a ramp image: what is listed, what
 // is gathered and left out, the default background, grids made under another column order, the
 // printer and display hooks; and the Volume Review pane's choice of result and its texts.
-#include "QuantTestImages.h"
+#include "RampManager.h"
 
 #include "quant/BLOTARA41MDrawObjectMgr.h"
 #include "quant/BgSettings.h"
+#include "quant/QuantPreferences.h"
 #include "quant/VolumeReport.h"
 #include "quant/VolumeReview.h"
 
@@ -27,35 +28,10 @@
 
 namespace {
 
-class View : public ObjectView {
-public:
-    CDC* getImageDC() override { return &dc; }
-    void releaseImageDC(CDC*) override { }
-    double getZoom() const override { return 1.0; }
-    CSize getImageSize() const override { return {200, 150}; }
-    bool getCursorScreenPos(CPoint&) const override { return false; }
-    CRect getCanvasScreenRect() const override { return {0, 0, 200, 150}; }
-    CRecordingDC dc;
-};
-
-struct ViewHolder {
-    View view;
-};
-
-std::uint32_t ramp(int x, int y)
-{
-    return static_cast<std::uint32_t>(10 + x + 100 * y);
-}
-
-/// The ramp summed over the pixels x in [left, right), y in [top, bottom).
-double rampSum(int left, int top, int right, int bottom)
-{
-    double sum = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            sum += ramp(x, y);
-    return sum;
-}
+using quanttest::ramp;
+using quanttest::rampSum;
+using quanttest::rect;
+using Manager = quanttest::RampManager;
 
 struct Messages {
     Messages()
@@ -69,32 +45,6 @@ struct Messages {
     std::vector<std::string> shown;
     ui::MessageBoxHandler previous;
 };
-
-/// A manager on a 200 x 150 ramp; objects are added under their own names.
-class Manager : public ViewHolder, public BLOTARA41MDrawObjectMgr {
-public:
-    Manager() : image(quanttest::makeImage(200, 150, 16, ramp))
-    {
-        setView(&view);
-        getCoordinator()->setImage("ramp", image.get(), this);
-    }
-    ~Manager() override { getCoordinator()->setImage("", nullptr, nullptr); }
-    MDrawObject* add(std::unique_ptr<MDrawObject> object, const std::string& name)
-    {
-        object->setName(name);
-        MDrawObject* added = object.get();
-        MFactory::ObjectArray array;
-        array.push_back(std::move(object));
-        addObjects(array, 0);
-        return added;
-    }
-    std::unique_ptr<MemImg> image;
-};
-
-std::unique_ptr<MRect> rect(int l, int t, int r, int b)
-{
-    return std::make_unique<MRect>(CPoint(l, t), CPoint(r, b));
-}
 
 std::unique_ptr<MGroup> groupOf(std::vector<std::unique_ptr<MDrawObject>> objects)
 {
@@ -118,12 +68,13 @@ struct SavedGlobals {
     {
         SetVolumeReportOptions(options);
         GetBgCorrectionSettings(0) = user;
-        setUserDefaultBgMethodSource({});
+        quantPreferences().SaveUserBgCorrectionType(userMethod);
         setVolumeReportPrinter({});
         setVolumeReportDisplay({});
     }
     CVolumeReportOptions options = GetVolumeReportOptions();
     CBgCorrectionSettings user = GetBgCorrectionSettings(0);
+    int userMethod = quantPreferences().LoadUserBgCorrectionType();
 };
 
 } // namespace
@@ -210,25 +161,19 @@ TEST(VolumeReport, ObjectsWithoutTheirOwnBackgroundTakeTheUsersDefaultMethod)
 {
     SavedGlobals saved;
     Manager manager;
-    GetBgCorrectionSettings(0).method = CBgCorrectionSettings::kNone;
     MDrawObject* first = manager.add(rect(5, 6, 14, 11), "A");
     MDrawObject* own = manager.add(rect(20, 20, 30, 30), "Own");
     CBgCorrectionSettings ownSettings;
     ownSettings.method = CBgCorrectionSettings::kHistogramPeak;
     dynamic_cast<QntSemantics*>(own->getOwner())->setBackground(ownSettings, own->getType());
 
-    setUserDefaultBgMethodSource([] { return CBgCorrectionSettings::kLocalMedian; });
+    quantPreferences().SaveUserBgCorrectionType(CBgCorrectionSettings::kLocalMedian);
     VolumeReportResults got = collectVolumeResults(manager, {"A", "Own"}, GetVolumeReportOptions());
     const std::vector<VBlob*> blobs = got.results->blobs();
     ASSERT_EQ(blobs.size(), 2u);
     EXPECT_EQ(blobs[0]->backgroundType, "LocalMedian");
     EXPECT_EQ(blobs[1]->backgroundType, "HistPeak") << "settings of the object's own stay";
     EXPECT_TRUE(dynamic_cast<QntSemantics*>(first->getOwner())->hasExplicitBackground());
-
-    setUserDefaultBgMethodSource({});
-    GetBgCorrectionSettings(0).method = CBgCorrectionSettings::kLocalAverage;
-    EXPECT_EQ(userDefaultBgMethod(), CBgCorrectionSettings::kLocalAverage)
-        << "without a source, the user's record";
 }
 
 TEST(VolumeReport, AGridMadeUnderTheOtherColumnOrderIsQuantifiedAnew)

@@ -24,8 +24,8 @@ enum class RunOutcome {
 
 /// Searches the rectangles named `names` (others, and names no object has, are skipped) of
 /// `manager` with `parameters` and `background`. The regions found join the manager; the result
-/// lists are freed. Then reports the names the manager has selected after each search, through
-/// the installed volume report (`requestVolumeReport`) with `display` and `print`.
+/// lists are freed. Then reports the names the manager has selected after each search
+/// (`RunVolumeReport` with `display` and `print`).
 RunOutcome runSpotFinder(MDrawObjectMgr& manager, QntCoordinator* coordinator,
                          const std::vector<std::string>& names, const CVQParameters& parameters,
                          const CBgCorrectionSettings& background, int display, int print);

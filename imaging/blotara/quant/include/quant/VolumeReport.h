@@ -18,11 +18,10 @@ class MDrawObjectMgr;
 /// (lines, polylines, regular grids, text, null). Visibility plays no part.
 int isReportable(const MDrawObject* object);
 
-/// The user's default background method for objects whose state has no settings of its own. The
-/// program sets the source (the method its profile holds); without one, the method of the user's
-/// program-wide settings.
+/// The user's default background method for objects whose state has no settings of its own: the
+/// quantitation preferences' user method (`quantPreferences`, the profile's once the program
+/// installed its preferences).
 int userDefaultBgMethod();
-void setUserDefaultBgMethodSource(std::function<int()> source);
 /// An object whose quantitation state holds no background settings of its own takes the state's
 /// settings with the user's default method (its earlier result is discarded). Nothing for an
 /// object without a state or one that has its own settings.

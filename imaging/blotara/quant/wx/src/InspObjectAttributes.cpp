@@ -33,7 +33,7 @@ namespace {
 
 using ui::ControlKind;
 
-constexpr const char* kPositions[] = {"Top", "Center", "Bottom"};
+constexpr const char* kLabelPositions[] = {"Top", "Center", "Bottom"};
 
 wxChoice* choiceOf(wxWindow* window)
 {
@@ -106,7 +106,7 @@ void InspObjectAttributes::OnInitialUpdate()
         }
         for (int id : {IDC_NAME_POSITION, IDC_COMMENT_POSITION})
             if (wxChoice* list = choiceOf(GetDlgItem(id)))
-                for (const char* text : kPositions)
+                for (const char* text : kLabelPositions)
                     list->Append(text);
         for (int id : {IDC_ROW, IDC_COLUMN})
             if (auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(id)))

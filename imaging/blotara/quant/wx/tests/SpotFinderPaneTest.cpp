@@ -10,7 +10,7 @@
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quant/QntCoordinator.h>
 #include <quant/QuantPreferences.h>
-#include <quant/VolumeReportHook.h>
+#include <quant/VolumeReport.h>
 #include <ui/GuiTest.h>
 
 #include <gtest/gtest.h>
@@ -78,13 +78,18 @@ protected:
         GuiTest::SetUp();
         dir = fs::temp_directory_path() / ("spot-pane-wx-" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        previousRunner = setVolumeReportRunner(
-            [this](MDrawObjectMgr*, const std::vector<std::string>& names, int display, int print) {
-                reports.push_back(names);
-                reportDisplay = display;
-                reportPrint = print;
-                return 1;
-            });
+        // The report's outputs: the names that reach the display, and any printer asked for.
+        setVolumeReportDisplay([this](VBlobList& results) {
+            std::vector<std::string> names;
+            for (const VBlob* blob : results.blobs())
+                names.push_back(MDrawObject::nameFromKey(blob->name));
+            reports.push_back(names);
+            reportDisplay = 1;
+        });
+        setVolumeReportPrinter([this](VBlobList&, MDrawObjectMgr&) {
+            reportPrint = 1;
+            return true;
+        });
         saved = spotFinderParameters();
     }
     void TearDown() override
@@ -92,7 +97,8 @@ protected:
         if (frame)
             frame->Destroy();
         pump();
-        setVolumeReportRunner(previousRunner);
+        setVolumeReportDisplay({});
+        setVolumeReportPrinter({});
         quantPreferences().SaveVolumeDefaultTemplateFile("");
         spotFinderParameters() = saved;
         fs::remove_all(dir);
@@ -134,8 +140,7 @@ protected:
     InspSpotFinder* pane = nullptr;
     fs::path dir;
     std::vector<std::vector<std::string>> reports;
-    int reportDisplay = -1, reportPrint = -1;
-    VolumeReportRunner previousRunner;
+    int reportDisplay = -1, reportPrint = 0;
     CVQParameters saved;
 };
 

@@ -3,9 +3,8 @@
 // selection, Report's state, and a report printed to a file read back by ghostscript.
 #include "quantwx/InspVolumeReport.h"
 #include "quantwx/InspVolumeReview.h"
-#include "quantwx/VolumeReportPrint.h"
 
-#include "../../tests/QuantTestImages.h"
+#include "../../tests/RampManager.h"
 
 #include <blotara/SharedPrinterSetup.h>
 #include <drawobj/MGroup.h>
@@ -17,6 +16,7 @@
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quant/VolumeReport.h>
 #include <quant/VolumeReview.h>
+#include <reports/VolumeReportPrint.h>
 #include <ui/GuiTest.h>
 #include <ui/MessageBox.h>
 
@@ -42,65 +42,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace volumereview;
 
-class View : public ObjectView {
-public:
-    CDC* getImageDC() override { return &dc; }
-    void releaseImageDC(CDC*) override { }
-    double getZoom() const override { return 1.0; }
-    CSize getImageSize() const override { return {200, 150}; }
-    bool getCursorScreenPos(CPoint&) const override { return false; }
-    CRect getCanvasScreenRect() const override { return {0, 0, 200, 150}; }
-    CRecordingDC dc;
-};
-
-struct ViewHolder {
-    View view;
-};
-
-std::uint32_t ramp(int x, int y)
-{
-    return static_cast<std::uint32_t>(10 + x + 100 * y);
-}
-
-double rampSum(int left, int top, int right, int bottom)
-{
-    double sum = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            sum += ramp(x, y);
-    return sum;
-}
-
-class Manager : public ViewHolder, public BLOTARA41MDrawObjectMgr {
-public:
-    Manager() : image(quanttest::makeImage(200, 150, 16, ramp))
-    {
-        setView(&view);
-        getCoordinator()->setImage("ramp", image.get(), this);
-    }
-    ~Manager() override { getCoordinator()->setImage("", nullptr, nullptr); }
-    MDrawObject* add(std::unique_ptr<MDrawObject> object, const std::string& name)
-    {
-        object->setName(name);
-        MDrawObject* added = object.get();
-        MFactory::ObjectArray array;
-        array.push_back(std::move(object));
-        addObjects(array, 0);
-        return added;
-    }
-    void select(const std::vector<std::string>& names)
-    {
-        resetSelection();
-        for (const std::string& n : names)
-            extendSelectionByName(n);
-    }
-    std::unique_ptr<MemImg> image;
-};
-
-std::unique_ptr<MRect> rect(int l, int t, int r, int b)
-{
-    return std::make_unique<MRect>(CPoint(l, t), CPoint(r, b));
-}
+using quanttest::ramp;
+using quanttest::rampSum;
+using quanttest::rect;
+using Manager = quanttest::RampManager;
 
 std::vector<std::string> entries(const wxListBox& list, bool selectedOnly = false)
 {
@@ -170,8 +115,16 @@ protected:
         pump();
         setVolumeReportPrinter({});
         setVolumeReportDisplay({});
+        reports::setVolumeReportSource({});
         blotara::ResetSharedPrinterSetup();
         GuiTest::TearDown();
+    }
+
+    /// The program's printer: the report print dialog, then the printed report.
+    static void installProgramsPrinter()
+    {
+        setVolumeReportPrinter(
+            [](VBlobList& results, MDrawObjectMgr&) { return reports::printVolumeReport(results); });
     }
 
     Manager manager;
@@ -295,7 +248,7 @@ TEST_F(VolumePanes, ReportHandsTheChosenResultsOnAndACancelledPrinterShowsNothin
         for (const VBlob* blob : results.blobs())
             shown.push_back(blob->name + os::format(" %.0f", blob->volume));
     });
-    installVolumeReportPrinter();
+    installProgramsPrinter();
     pane->PrintBox()->SetValue(true);
     wxTEST_DIALOG(pane->AutoReport(), PrintToFile("", wxID_CANCEL));
     EXPECT_TRUE(shown.empty()) << "a cancelled print dialog shows nothing, even with Display ticked";
@@ -318,10 +271,14 @@ TEST_F(VolumePanes, APrintedReportCarriesTheHeaderTheTableAndTheNames)
     resultsOnly.set(CVolumeReportOptions::ResultsOnly, 1);
     SetVolumeReportOptions(resultsOnly);
     int imagePages = 0;
-    setVolumeReportImagePage([&](MDrawObjectMgr&) { ++imagePages; });
+    reports::setVolumeReportSource([&] {
+        reports::VolumeReportSource source;
+        source.printImagePage = [&] { ++imagePages; };
+        return source;
+    });
     for (const char* name : {"Band1", "Band2", "Band3"})
         manager.add(rect(10 + 40 * (name[4] - '1'), 20, 40 + 40 * (name[4] - '1'), 60), name);
-    installVolumeReportPrinter();
+    installProgramsPrinter();
     int made = 0;
     wxTEST_DIALOG(made = RunVolumeReport(&manager, {"Band1", "Band2", "Band3"}, 0, 1), PrintToFile(path));
     EXPECT_EQ(made, 1);
@@ -336,7 +293,6 @@ TEST_F(VolumePanes, APrintedReportCarriesTheHeaderTheTableAndTheNames)
         if (found != std::string::npos)
             at = found;
     }
-    setVolumeReportImagePage({});
     SetVolumeReportOptions(saved);
     fs::remove_all(folder);
 }

@@ -5,6 +5,7 @@
 
 #include <blotara/DispXContainer.h>
 #include <blotara/ReportJobPages.h>
+#include <blotara/ReportPrintDlg.h>
 #include <blotara/ReportPrinterDC.h>
 
 #include <quant/CReportHeaderInfo.h>
@@ -23,6 +24,15 @@ void setVolumeReportSource(std::function<VolumeReportSource()> source)
 {
     const std::lock_guard lock(g_lock);
     g_source = std::move(source);
+}
+
+bool printVolumeReport(VBlobList& results)
+{
+    blotara::CReportPrintDlg dialog;
+    if (dialog.SelectPrinter() != IDOK)
+        return false;
+    CVolumeReport(&results).Print(&dialog);
+    return true;
 }
 
 VolumeReportSource imageViewSource(blotara::DispXContainer* view, CPreferences* preferences)

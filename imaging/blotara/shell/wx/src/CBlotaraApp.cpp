@@ -10,6 +10,7 @@
 #include <blotara/CInspectorWnd.h>
 #include <drawobj/ClipBoard.h>
 #include <os/Clock.h>
+#include <reports/ExcelReportTemplate.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/OpenDocumentKey.h>
 #include <ui/DialogTemplate.h>
@@ -136,6 +137,9 @@ BOOL CBlotaraApp::InitInstance(const std::string& commandLine)
         return FALSE;
     }
     m_mainFrame = frame;
+    // The spreadsheet report documents are made with the main frame, whose tabs they open in.
+    if (reports::ExcelReportTemplate* reports = frame->ReportDocuments())
+        m_pReportTemplate = &reports->GetTemplate();
     frame->SetTitle(kCaption);
     frame->InstallAccelerators();
     frame->SetMainMenu(CMainFrame::CreateMainMenu());

@@ -18,6 +18,7 @@
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MToolMgr.h>
 #include <imag/DiscardImage.h>
+#include <reports/CImageSaveDlg.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/ImageViewText.h>
 #include <ui/DialogTemplate.h>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/image.h>
@@ -293,6 +295,11 @@ void CBlotaraImageView::OnCopyWindowBitmap()
 
 void CBlotaraImageView::OnCopyImageToFile()
 {
+    // The choice comes before the save dialog; the copy goes on only after OK.
+    CMainFrame* main = mainFrame();
+    CImageSaveDlg choice(main != nullptr ? static_cast<wxWindow*>(main) : wxTheApp->GetTopWindow());
+    if (choice.DoModal() != IDOK)
+        return;
     if (CBlotaraImageDoc* doc = GetImageDoc()) {
         CRect region(0, 0, 0, 0);
         GetSelectedRegion(region);

@@ -19,6 +19,7 @@
 #include <os/NamedObjects.h>
 #include <os/Numbers.h>
 #include <quant/QuantPreferences.h>
+#include <reports/CImageSaveDlg.h>
 #include <reports/ExcelReportTemplate.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <shell/VolumeReportSetup.h>
@@ -150,6 +151,7 @@ CMainFrame::~CMainFrame()
         dialog->Destroy();
     UninstallVolumeReport();
     UninstallAreaReportSetup();
+    CImageSaveDlg::setChoiceReceiver({});
 }
 
 int CMainFrame::OnCreate()
@@ -197,6 +199,8 @@ int CMainFrame::OnCreate()
     });
     InstallVolumeReport();
     InstallAreaReportSetup();
+    // The save-a-copy choice that precedes an image copy's save dialog is the main window's.
+    CImageSaveDlg::setChoiceReceiver([this](int mode) { m_nImageSaveChoice = mode; });
     StartNotifications();
     // The object panes work on the manager of the active frame's image view, and a pane closed
     // no longer shows for that view.

@@ -1,5 +1,5 @@
-// MainFrameVolumeReport.cpp -- the main frame's side of the volume report: the printer and the
-// default background method of RunVolumeReport, the spot finder's report run, and the Volume
+// MainFrameVolumeReport.cpp -- the main frame's side of the volume report: the printer, the image
+// window and the font of the printed report, the spreadsheet report documents, and the Volume
 // Report Setup dialog's records.
 #include <shellwx/CMainFrame.h>
 
@@ -15,9 +15,9 @@
 #include <reports/ExcelReportTemplate.h>
 #include <reports/SpreadsheetReport.h>
 #include <blotara/CInspectorWnd.h>
-#include <quant/VolumeReportHook.h>
 #include <quantwx/CVolumeReportSetupDlg.h>
-#include <quantwx/VolumeReportPrint.h>
+#include <quant/ReportOutput.h>
+#include <reports/VolumeReportPrint.h>
 #include <shell/VolumeReportSetup.h>
 
 namespace {
@@ -51,11 +51,21 @@ private:
 
 void CMainFrame::InstallVolumeReport()
 {
-    installVolumeReportPrinter();
-    setUserDefaultBgMethodSource(
-        [this] { return m_pPreferences ? m_pPreferences->LoadUserBgCorrectionType() : 0; });
-    setVolumeReportRunner(&RunVolumeReport);
-    setVolumeReportImagePage([this](MDrawObjectMgr& manager) { PrintImagePage(manager); });
+    // The printed report: the printer chosen first, then the image page and the results of the
+    // image the reported manager belongs to.
+    setVolumeReportPrinter([this](VBlobList& results, MDrawObjectMgr& manager) {
+        m_pReportedManager = &manager;
+        const bool printed = reports::printVolumeReport(results);
+        m_pReportedManager = nullptr;
+        return printed;
+    });
+    reports::setVolumeReportSource([this] { return VolumeReportSourceOf(m_pReportedManager); });
+    setReportFontSource([this] {
+        CLogFont font;
+        if (m_pPreferences)
+            m_pPreferences->LoadReportFont(font);
+        return font;
+    });
     m_pVolumeSetupHost = std::make_unique<MainFrameRecords>(*this);
     // Display shows the results as a spreadsheet report; a report window taking the focus puts
     // the Inspector out of its way.
@@ -74,10 +84,9 @@ void CMainFrame::UninstallVolumeReport()
     if (!m_pVolumeSetupHost)
         return;
     CVolumeReportSetupDlg::setHost(nullptr);
-    setUserDefaultBgMethodSource({});
-    setVolumeReportRunner({});
     setVolumeReportPrinter({});
-    setVolumeReportImagePage({});
+    reports::setVolumeReportSource({});
+    setReportFontSource({});
     setVolumeReportDisplay({});
     reports::setInspectorHider({});
     reports::setReportDocuments(nullptr);
@@ -117,13 +126,16 @@ CBlotaraImageView* CMainFrame::ImageViewOf(const MDrawObjectMgr& manager) const
     return nullptr;
 }
 
-void CMainFrame::PrintImagePage(MDrawObjectMgr& manager)
+reports::VolumeReportSource CMainFrame::VolumeReportSourceOf(const MDrawObjectMgr* manager) const
 {
-    CBlotaraImageView* view = ImageViewOf(manager);
+    // Without a manager, the active image frame's view, as the report is asked for there.
+    CBlotaraImageView* view = nullptr;
+    if (manager != nullptr)
+        view = ImageViewOf(*manager);
+    else if (auto* active = dynamic_cast<CBlotaraImageMDI*>(MDIGetActive()))
+        view = dynamic_cast<CBlotaraImageView*>(active->GetActiveView());
     if (view == nullptr)
-        return;
-    // Within the report the image page carries the page mark and shares the report's printer.
-    view->m_plainPrint = 0;
-    view->OnFilePrint();
-    view->m_plainPrint = 1;
+        return {};
+    auto* frame = dynamic_cast<CBlotaraImageMDI*>(view->GetParentFrame());
+    return reports::imageViewSource(view, frame ? frame->m_pPreferences.get() : nullptr);
 }

@@ -1,7 +1,13 @@
-// ImageSaveDialogTest.cpp -- an image document's Save As through the program's save dialog.
+// ImageSaveDialogTest.cpp -- an image document's Save As through the program's save dialog, and
+// the copy kind asked before an image copy's file name.
 #include "../../../../imag/tests/GelFixture.h"
 
 #include <shellwx/CBlotaraApp.h>
+#include <shellwx/CBlotaraImageMDI.h>
+#include <shellwx/CBlotaraImageView.h>
+#include <shellwx/CMainFrame.h>
+
+#include <reports/CImageSaveDlg.h>
 
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/CImageHistory.h>
@@ -12,6 +18,8 @@
 
 #include <wx/filedlg.h>
 #include <wx/testing.h>
+
+#include <filesystem>
 
 class ImageSaveDialog : public ui::testing::GuiTest {
 protected:
@@ -46,4 +54,30 @@ TEST_F(ImageSaveDialog, SaveAsAsksForAGelOrTiffAndWritesTheChosenKind)
     wxTEST_DIALOG(doc.OnFileSaveAs(), wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
     EXPECT_EQ(doc.GetPathName(), at("copy.tif"));
     doc.OnCloseDocument();
+}
+
+TEST_F(ImageSaveDialog, CopyToFileAsksForTheCopyKindBeforeTheFileName)
+{
+    geltest::Gel g;
+    g.width = 40;
+    g.height = 30;
+    const std::string source = at("blot.gel");
+    geltest::write(source, g);
+    CBlotaraApp app;
+    ASSERT_TRUE(app.InitInstance(source));
+    pump();
+    auto* frame = dynamic_cast<CBlotaraImageMDI*>(app.GetMainFrame()->GetActiveChild());
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CBlotaraImageView*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+
+    // Cancel: no file name is asked for and nothing is written.
+    wxTEST_DIALOG(view->OnCopyImageToFile(), wxExpectDismissableModal<CImageSaveDlg>(wxID_CANCEL));
+    // OK: the save goes on with the file name; the whole image is copied after Yes.
+    answers = {IDYES};
+    wxTEST_DIALOG(view->OnCopyImageToFile(), wxExpectDismissableModal<CImageSaveDlg>(wxID_OK),
+                  wxExpectModal<wxFileDialog>(wxString::FromUTF8(at("copy.gel"))));
+    EXPECT_TRUE(std::filesystem::exists(at("copy.gel")));
+    app.GetMainFrame()->Close(true);
+    pump();
 }

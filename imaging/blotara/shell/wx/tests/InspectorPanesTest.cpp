@@ -19,6 +19,7 @@
 #include <quantwx/InspSpotFinder.h>
 #include <quantwx/InspVolumeReport.h>
 #include <quantwx/InspVolumeReview.h>
+#include <reports/VolumeReportPrint.h>
 #include <shell/CBlotaraImageDoc.h>
 
 #include <testkit/TempRoot.h>
@@ -194,7 +195,7 @@ TEST_F(InspectorPanes, TheActiveImageTakesTheInformationPanesAndTheyGoWithIt)
     pump();
 }
 
-TEST_F(InspectorPanes, TheVolumeReportsImagePageIsTheViewOfItsManager)
+TEST_F(InspectorPanes, TheVolumeReportDescribesTheImageOfItsManager)
 {
     const std::string first = gel("First.gel");
     const std::string second = gel("Second.gel");
@@ -214,9 +215,19 @@ TEST_F(InspectorPanes, TheVolumeReportsImagePageIsTheViewOfItsManager)
     EXPECT_EQ(main->ImageViewOf(*a->MergedManager()), viewA);
     BLOTARA41MDrawObjectMgr stranger;
     EXPECT_EQ(main->ImageViewOf(stranger), nullptr);
-    main->PrintImagePage(stranger); // no image: nothing is printed and nothing asked
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(viewA->m_plainPrint, 1);
+    // The printed report describes the reported manager's image with its frame's own record,
+    // whichever image frame is active.
+    const reports::VolumeReportSource source = main->VolumeReportSourceOf(a->MergedManager());
+    EXPECT_EQ(source.document, a);
+    auto* frameA = dynamic_cast<CBlotaraImageMDI*>(viewA->GetParentFrame());
+    ASSERT_NE(frameA, nullptr);
+    EXPECT_EQ(source.preferences, frameA->m_pPreferences.get());
+    EXPECT_TRUE(source.printImagePage);
+    EXPECT_EQ(main->VolumeReportSourceOf(nullptr).document, b) << "no manager: the active image";
+    const reports::VolumeReportSource none = main->VolumeReportSourceOf(&stranger);
+    EXPECT_EQ(none.document, nullptr);
+    EXPECT_EQ(none.preferences, nullptr);
+    EXPECT_FALSE(none.printImagePage) << "no image: no image page";
     main->Close(true);
     pump();
 }

@@ -1,4 +1,5 @@
-// VolumeReportPrint.h -- what the printed volume report takes from the active image window.
+// VolumeReportPrint.h -- the printed volume report: its printer, and what it takes from the active
+// image window.
 #pragma once
 
 #include <shell/CPreferences.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 class ImgDoc;
+class VBlobList;
 
 namespace blotara {
 class DispXContainer;
@@ -28,6 +30,10 @@ struct VolumeReportSource {
 /// The program tells the report where its active image window is; without a source the report
 /// prints the table under an empty header and no image page.
 void setVolumeReportSource(std::function<VolumeReportSource()> source);
+
+/// The volume report's printer: the printer chosen with the report print dialog, then
+/// CVolumeReport::Print of `results`. False, printing nothing, when the choice was cancelled.
+bool printVolumeReport(VBlobList& results);
 
 /// The source of an image view: its document and title, and its File > Print with the plain-print
 /// flag cleared for the image page.

@@ -38,6 +38,7 @@ class VolumeReportSetupHost;
 namespace reports {
 class AreaReportSetupHost;
 class ExcelReportTemplate;
+struct VolumeReportSource;
 } // namespace reports
 class wxMenuBar;
 class wxStatusBar;
@@ -121,9 +122,12 @@ public:
     /// The image view that shows `manager`'s objects: the active image frame's view when it does,
     /// else the first image frame's that does; null when none.
     CBlotaraImageView* ImageViewOf(const MDrawObjectMgr& manager) const;
-    /// The volume report's image page: the image `manager` belongs to printed through its view's
-    /// File > Print, with the page mark of a report page.
-    void PrintImagePage(MDrawObjectMgr& manager);
+    /// The image window the printed volume report of `manager` describes: the view that shows it
+    /// (the active image frame's view when `manager` is null), that frame's preferences, and the
+    /// view's File > Print for the image page. Empty when no image view shows it.
+    reports::VolumeReportSource VolumeReportSourceOf(const MDrawObjectMgr* manager) const;
+    /// The program's spreadsheet report documents (made with the frame).
+    reports::ExcelReportTemplate* ReportDocuments() const { return m_pReportDocuments.get(); }
     /// "&Volume Report Setup...": 1 for the preferences, 0 for the active image window. The
     /// dialog's answer.
     int RunVolumeReportSetup(int usePreferences);
@@ -216,6 +220,11 @@ public:
     std::unique_ptr<reports::AreaReportSetupHost> m_pAreaSetupHost;
     // The spreadsheet report documents the volume report's Display opens.
     std::unique_ptr<reports::ExcelReportTemplate> m_pReportDocuments;
+    /// The manager whose volume report is being printed.
+    const MDrawObjectMgr* m_pReportedManager = nullptr;
+    /// The last save-a-copy choice: 3 the image or its region copied to a file, 5 the file named
+    /// only; 0 before the first.
+    int m_nImageSaveChoice = 0;
     /// The store over m_pPreferences that the frame installed for the quantitation windows.
     const QuantPreferenceStore* m_quantPreferences = nullptr;
     /// Images and accelerator texts of the frame's menus.
