@@ -43,6 +43,12 @@ int C2DGraph::bSetSelPeak(int i)
     return 0;
 }
 
+void C2DGraph::vSetSelPeak(int i)
+{
+    const bool has = i >= 0 && m_data && m_data->bHasPeaks() && i < m_data->GetPeaks().GetSize();
+    m_selPeak = has ? i : -1;
+}
+
 CDblPt C2DGraph::MapXExact(double x)
 {
     return m_data ? m_data->MapXExact(x) : CDblPt();

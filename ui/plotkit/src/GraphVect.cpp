@@ -3,6 +3,7 @@
 
 #include "plotkit/DataVect.h"
 
+#include <algorithm>
 #include <cmath>
 
 IMPLEMENT_DYNCREATE(C2DGraphVect, CDocument)
@@ -15,20 +16,24 @@ constexpr std::array<COLORREF, 16> kPalette = {
     RGB(255, 130, 255), RGB(53, 193, 0),    RGB(0, 255, 255),   RGB(128, 0, 128),
     RGB(193, 62, 64),   RGB(166, 202, 240), RGB(255, 255, 14),  RGB(255, 255, 255)};
 
-// The y range gets 5 % room above and below; the x range stays exact.
-void addMargins(CDblRange& x, CDblRange& y)
+// The y range gets 5 % room above and below; the x range stays exact unless the graph asks for room
+// on its sides.
+void addMargins(CDblRange& x, CDblRange& y, double xRoom = 0)
 {
-    (void)x;
     const double span = std::fabs(y.dGetMax() - y.dGetMin());
     y = CDblRange(y.dGetMin() - 0.05 * span, y.dGetMax() + 0.05 * span);
+    if (xRoom > 0 && std::isfinite(xRoom))
+        x = CDblRange(x.dGetMin() - xRoom, x.dGetMax() + xRoom);
 }
 
+// A range of one value gets one unit on each side of it, so the series stays in the middle of the
+// plot (a fixed -1 to 1 left a histogram of one pixel value, or a flat line, outside it).
 void widenFlat(CDblRange& x, CDblRange& y)
 {
     if (y.dGetMax() - y.dGetMin() == 0)
-        y = CDblRange(-1, 1);
+        y = CDblRange(y.dGetMin() - 1, y.dGetMin() + 1);
     if (x.dGetMax() - x.dGetMin() == 0)
-        x = CDblRange(-1, 1);
+        x = CDblRange(x.dGetMin() - 1, x.dGetMin() + 1);
 }
 
 } // namespace
@@ -89,11 +94,11 @@ void C2DGraphVect::vUpdateAll(int hint)
         data->UpdateAllViews(nullptr, hint);
 }
 
-void C2DGraphVect::initAxesProperties(const C2DData* data)
+void C2DGraphVect::initAxesProperties(const C2DData* data, double xRoom)
 {
     CDblRange x = data->GetXValRange();
     CDblRange y = data->GetYValRange();
-    addMargins(x, y);
+    addMargins(x, y, xRoom);
     if (m_graphs.GetSize() > 0) {
         x |= m_xAxis->GetRange();
         y |= m_yAxis->GetRange();
@@ -110,7 +115,7 @@ void C2DGraphVect::initAxesProperties(const C2DData* data)
 int C2DGraphVect::Add(C2DGraph* graph)
 {
     if (graph->pGetData())
-        initAxesProperties(graph->pGetData());
+        initAxesProperties(graph->pGetData(), graph->dGetXRoom(graph->pGetData()->GetXValRange()));
     if (m_graphs.GetSize() == 0)
         m_current = 0;
     const int index = m_graphs.Add(graph);
@@ -130,7 +135,10 @@ void C2DGraphVect::vResetAxes()
             x |= data->GetXValRange();
             y |= data->GetYValRange();
         }
-    addMargins(x, y);
+    double xRoom = 0;
+    for (C2DGraph* graph : m_graphs)
+        xRoom = std::max(xRoom, graph->dGetXRoom(x));
+    addMargins(x, y, xRoom);
     widenFlat(x, y);
     m_xAxis->vSetUnits(first->GetXUnits().c_str());
     m_yAxis->vSetUnits(first->GetYUnits().c_str());
@@ -152,8 +160,7 @@ void C2DGraphVect::resetYAxis()
         if (const C2DData* data = m_graphs[i]->pGetData())
             y |= data->GetYValRange();
     addMargins(x, y);
-    if (y.dGetMax() - y.dGetMin() == 0)
-        y = CDblRange(-1, 1);
+    widenFlat(x, y);
     m_yAxis->vSetUnits(first->GetYUnits().c_str());
     m_yAxis->vSetPrecision(first->iGetYPrec());
     m_yAxis->vSetRange(y);

@@ -65,9 +65,16 @@ TEST(GraphDoc, AxesComeFromTheSeries)
     doc.pGetTitle()->vSetTitle("Run 12");
     EXPECT_EQ(doc.GetTitleString(), "Run 12");
 
+    // Ranges of one value are centred on it, one unit each side; a zero stays -1 to 1.
     C2DGraphVect flat;
     flat.Add(new CTestGraph(owned.keep(series("f", 0, {4, 4, 4, 4}))));
-    EXPECT_EQ(flat.GetYRange(), CDblRange(-1, 1)); // equal y values, whatever the value
+    EXPECT_EQ(flat.GetYRange(), CDblRange(3, 5));
+    C2DGraphVect single;
+    single.Add(new CTestGraph(owned.keep(series("s", 37, {0}))));
+    EXPECT_EQ(single.GetXRange(), CDblRange(36, 38));
+    EXPECT_EQ(single.GetYRange(), CDblRange(-1, 1));
+    single.vResetAxes();
+    EXPECT_EQ(single.GetXRange(), CDblRange(36, 38));
 }
 
 TEST(GraphDoc, ZoomStackAndHints)

@@ -254,3 +254,34 @@ TEST_F(PlotArea, SplitPeaksModeSplitsThePeakUnderTheClick)
     EXPECT_NE(std::find(hints.begin(), hints.end(), LPARAM(kHintIntegrated)), hints.end());
     doc->RemoveView(&log);
 }
+
+TEST_F(PlotArea, AClickOnAPeakHighlightsItAndAClickBesideEveryPeakKeepsIt)
+{
+    // The peak's fill colour inside the second peak's triangle, beside the bar cursor's column.
+    const auto filled = [&] {
+        pump();
+        const wxImage picture = capture(view);
+        const wxPoint inside = device(CDblPt(54.5, 50));
+        return picture.GetRed(inside.x, inside.y) == 128 && picture.GetGreen(inside.x, inside.y) == 0 &&
+               picture.GetBlue(inside.x, inside.y) == 0;
+    };
+    EXPECT_EQ(view->iGetCurPeak(), -1);
+    EXPECT_FALSE(filled());
+
+    click(view, device(CDblPt(55, 20)));
+    EXPECT_EQ(view->iGetCurPeak(), 1);
+    EXPECT_EQ(graph->iGetSelPeak(), 1);
+    EXPECT_TRUE(filled());
+
+    // Between the peaks and past the last one: the current peak stays.
+    for (double x : {35.0, 75.0}) {
+        click(view, device(CDblPt(x, 20)));
+        EXPECT_EQ(view->iGetCurPeak(), 1) << x;
+    }
+    view->vSelectPeak(0, 0);
+    EXPECT_EQ(graph->iGetSelPeak(), 0);
+    EXPECT_FALSE(filled());
+    view->vSelectPeak(-1, 0);
+    EXPECT_EQ(view->iGetCurPeak(), -1);
+    EXPECT_EQ(graph->iGetSelPeak(), -1);
+}

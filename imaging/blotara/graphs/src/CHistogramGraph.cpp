@@ -28,6 +28,12 @@ std::optional<int> rounded(double value)
 
 } // namespace
 
+double CHistogramGraph::dGetXRoom(const CDblRange& x) const
+{
+    const double span = std::fabs(x.dGetMax() - x.dGetMin());
+    return std::isfinite(span) ? std::max(1.0, 0.01 * span) : 1.0;
+}
+
 int CHistogramGraph::iSetDrawModeIndex(int index)
 {
     const int previous = m_drawMode;

@@ -64,6 +64,14 @@ public:
     void vDeleteBaselinePt();
     void vInsertBaselinePt(const CDblPt& point);
 
+    /// The peak the plot highlights on its first graph, -1 for none.
+    int iGetCurPeak() const { return m_iCurPeak; }
+    /// Makes `peak` the current peak and highlights it on the plot's first graph (the one whose
+    /// series answers clicks), the previous one drawn normal again; -1 removes the highlight.
+    /// `graph` is the caller's graph pane index (the review pane passes its chosen graph); the
+    /// highlight always goes on this plot's first graph.
+    void vSelectPeak(int peak, int graph);
+
     void vViewXGrid(BOOL on) { m_xGrid = on ? 1 : 0; }
     void vViewYGrid(BOOL on) { m_yGrid = on ? 1 : 0; }
     BOOL IS_ViewXGrid() const { return m_xGrid; }
@@ -102,6 +110,9 @@ protected:
     void vButtonUp(UINT flags, CPoint point, bool right);
     /// The cursor follows the mouse and the readout takes its points.
     void vCursorStep(CDC& dc, UINT flags, CPoint point);
+    /// A press on a peak of the first graph's series makes it the current peak; a press beside
+    /// every peak changes nothing.
+    void vSelectPeakAt(CPoint point);
     CDblRange m_fullX;
     CDblRange m_currentX;
     C2DTrace m_trace;
@@ -109,6 +120,7 @@ protected:
     CCoordCursor* m_cursor = nullptr;
     int m_xGrid = 0;
     int m_yGrid = 0;
+    int m_iCurPeak = -1;
 
     CNullMode m_nullMode;
     CZoomMode m_zoomMode;

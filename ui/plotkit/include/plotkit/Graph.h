@@ -52,6 +52,13 @@ public:
     virtual int bIsBaselineSelected() { return 0; }
     virtual void vSelectBaseline(CDC&, double, double) { }
     virtual int iGetSelectedBaselineNode() { return -1; }
+    /// Room in x units the axes leave on each side of the x range `x` when they are set up, so that
+    /// what the graph draws at the first and last x is not hidden by the plot's edges; none here.
+    virtual double dGetXRoom(const CDblRange& x) const
+    {
+        (void)x;
+        return 0;
+    }
 
     int iGetDrawModeIndex() const override { return m_drawMode; }
     int iGetNumColors() const override { return 16; }
@@ -70,6 +77,8 @@ public:
     /// Toggles the selection of peak i; clears it (FALSE) for a peak the series does not have.
     int bSetSelPeak(int i);
     int iGetSelPeak() const { return m_selPeak; }
+    /// Highlights peak i (no toggling); -1 or a peak the series does not have highlights none.
+    void vSetSelPeak(int i);
     CDblPt MapXExact(double x);
 
 protected:

@@ -82,7 +82,7 @@ public:
     void vUpdateAll(int hint);
 
 protected:
-    void initAxesProperties(const C2DData* data);
+    void initAxesProperties(const C2DData* data, double xRoom = 0);
 
     C2DGraphList m_graphs;
     std::unique_ptr<C2DXAxis> m_xAxis;

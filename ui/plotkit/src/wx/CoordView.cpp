@@ -481,6 +481,7 @@ void C2DCoordView::OnLButtonDown(UINT flags, CPoint point)
     ui::ClipCursor(&clip);
     if (auto* pane = dynamic_cast<C2DGraphView*>(GetParent()))
         pane->vMouseSelect(flags);
+    vSelectPeakAt(point);
     duringZoomIn(flags, point);
 }
 
@@ -557,6 +558,31 @@ C2DData* firstSeries(C2DGraphVect* doc, C2DGraph** graph)
 }
 
 } // namespace
+
+void C2DCoordView::vSelectPeak(int peak, int)
+{
+    peak = std::max(peak, -1);
+    if (peak == m_iCurPeak)
+        return;
+    m_iCurPeak = peak;
+    C2DGraph* graph = nullptr;
+    if (firstSeries(GetDocument(), &graph))
+        graph->vSetSelPeak(peak);
+    // The picture is drawn whole from the graphs: the old peak goes back to normal with it.
+    Invalidate();
+}
+
+void C2DCoordView::vSelectPeakAt(CPoint point)
+{
+    C2DGraph* graph = nullptr;
+    C2DData* series = firstSeries(GetDocument(), &graph);
+    CDC* dc = series ? pPreparedDC() : nullptr;
+    if (!dc)
+        return;
+    const int peak = series->iGetPeakIndex(toData(*dc, point).dGetX());
+    if (peak >= 0)
+        vSelectPeak(peak, 0);
+}
 
 void C2DCoordView::vMoveBaselinePt(const CDblPt& point)
 {

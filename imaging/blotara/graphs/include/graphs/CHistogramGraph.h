@@ -29,6 +29,9 @@ public:
     /// base line (logical y 0) in the colour of the graph's index. Points whose scaled values are
     /// not numbers are left out. Selects nothing when the series has no points.
     void vDraw(CDC& dc, double xScale, double yScale, int bMulti) override;
+    /// 1 % of the x span, at least one pixel value, on each side: the first and last values' bars
+    /// stand clear of the axes.
+    double dGetXRoom(const CDblRange& x) const override;
 
 protected:
     CHistogramGraph() = default;

@@ -9,7 +9,10 @@
 #include <graphs/CBlotaraGraphDoc.h>
 #include <graphs/PeakReadout.h>
 #include <graphswx/CBlotaraGraphView.h>
+#include <plotkit/CoordView.h>
 #include <plotkit/DataVect.h>
+#include <plotkit/DataView.h>
+#include <plotkit/GraphView.h>
 #include <plotkit/GraphVect.h>
 #include <shellwx/CMainFrame.h>
 #include <ui/DialogTemplate.h>
@@ -67,6 +70,25 @@ CAreaReviewPane::~CAreaReviewPane() = default;
 C2DDataVect* CAreaReviewPane::dataDoc() const
 {
     return dynamic_cast<C2DDataVect*>(GetDocument());
+}
+
+C2DCoordView* CAreaReviewPane::plotAt(int index) const
+{
+    CMainFrame* main = blotara::programMainFrame();
+    auto* view = main ? dynamic_cast<C2DDataView*>(main->m_pActiveGraphView) : nullptr;
+    if (!view || index < 0 || view->GetDocument() != GetDocument())
+        return nullptr;
+    const C2DGraphViewList panes = view->GetSubviews();
+    if (index >= panes.GetSize() || !panes.GetAt(index))
+        return nullptr;
+    return panes.GetAt(index)->pGetCoordView();
+}
+
+void CAreaReviewPane::HighlightCurrentPeak()
+{
+    const int graph = GetSelectedGraph();
+    if (C2DCoordView* plot = plotAt(graph))
+        plot->vSelectPeak(m_current, graph);
 }
 
 std::string CAreaReviewPane::Field(int id) const
@@ -163,6 +185,7 @@ void CAreaReviewPane::OnUpdate(ui::DocumentView*, LPARAM hint, CObject*)
             m_combo->SetSelection(0);
             m_combo->Enable();
         }
+        HighlightCurrentPeak();
     }
     if (hint != 0 && hint != 1 && hint != 2 && hint != 3 && hint != 6 && hint != 9 && hint != 11)
         return;
@@ -184,6 +207,14 @@ void CAreaReviewPane::OnUpdate(ui::DocumentView*, LPARAM hint, CObject*)
     }
     ShowCurrentPeak();
     UpdatePeakScrollBar();
+    // A peak clicked in the plot becomes the current one here, at this update rather than at the click.
+    if (const C2DCoordView* plot = plotAt(GetSelectedGraph()); plot && plot->iGetCurPeak() != -1) {
+        // Shown first, which brings an index past a since deleted last peak back into the list.
+        m_current = plot->iGetCurPeak();
+        ShowCurrentPeak();
+        if (m_scroll)
+            m_scroll->SetThumbPosition(m_current);
+    }
 }
 
 void CAreaReviewPane::ShowCurrentPeak()
@@ -232,12 +263,15 @@ void CAreaReviewPane::StepPeak(int step)
 
 void CAreaReviewPane::ScrollTo(int position)
 {
-    if (GetSelectedGraph() == wxNOT_FOUND || position == m_current)
+    if (GetSelectedGraph() == wxNOT_FOUND)
         return;
-    m_current = position;
-    ShowCurrentPeak();
-    if (m_scroll)
-        m_scroll->SetThumbPosition(m_current);
+    if (position != m_current) {
+        m_current = position;
+        ShowCurrentPeak();
+        if (m_scroll)
+            m_scroll->SetThumbPosition(m_current);
+    }
+    HighlightCurrentPeak();
 }
 
 void CAreaReviewPane::OnDeletePeak()

@@ -3,6 +3,8 @@
 #include "GraphWindowFixture.h"
 
 #include <graphswx/CAreaReviewPane.h>
+#include <plotkit/CoordView.h>
+#include <plotkit/GraphView.h>
 #include <plotkit/LineData.h>
 
 #include <wx/choice.h>
@@ -25,6 +27,15 @@ protected:
         return dynamic_cast<CAreaReviewPane*>(inspector()->m_pCurrentPane);
     }
     static bool enabled(CAreaReviewPane* pane, int id) { return pane->GetDlgItem(id)->IsEnabled(); }
+    /// The plot of the active graph view's pane `index`.
+    C2DCoordView* plot(int index) const { return activeView()->GetSubviews().GetAt(index)->pGetCoordView(); }
+    /// A point in `plot` halfway up, at the apex of `series`' peak `peak`.
+    static wxPoint apexOf(C2DCoordView* plot, const C2DData& series, int peak)
+    {
+        const int apex = series.GetPeaks()[peak]->iGetApex();
+        const double x = series.GetValues(apex, apex)[0].dGetX();
+        return wxPoint(plot->toDevice(*plot->pPreparedDC(), CDblPt(x, 0)).x, plot->GetClientSize().y / 2);
+    }
 };
 
 TEST_F(AreaReview, StepsThroughThePeaksAndDeletesThemDownToNone)
@@ -84,6 +95,69 @@ TEST_F(AreaReview, StepsThroughThePeaksAndDeletesThemDownToNone)
     EXPECT_EQ(pane->Field(CAreaReviewPane::IDC_PERCENT), "");
     EXPECT_FALSE(enabled(pane, CAreaReviewPane::IDC_DELETE));
     EXPECT_FALSE(enabled(pane, CAreaReviewPane::IDC_SCROLL));
+}
+
+TEST_F(AreaReview, FollowsThePeakClickedInThePlotAndHighlightsItsCurrentPeak)
+{
+    const std::string path = (root / "bands.gph").string();
+    {
+        CBlotaraGraphDoc file;
+        file.OnNewDocument();
+        for (CImageLineData* line : {profile("lane 1", {25, 60, 95}), profile("lane 2", {40, 80})}) {
+            CSlopeInteg params = line->GetSlopeInteg();
+            line->bIntegrate(params);
+            file.Add(line);
+        }
+        ASSERT_EQ(file.DoSave(path.c_str()), 1);
+    }
+    start(path);
+    auto* doc = dynamic_cast<C2DDataVect*>(activeView()->GetDocument());
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(activeView()->GetSubviews().GetSize(), 2);
+    const C2DData& first = *doc->GetAt(0);
+    const C2DData& second = *doc->GetAt(1);
+    ASSERT_EQ(first.GetPeaks().GetSize(), 3);
+    ASSERT_EQ(second.GetPeaks().GetSize(), 2);
+    CAreaReviewPane* pane = showPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->CurrentPeak(), 0);
+    // The test's X server activates no tab: the view is made active as its activation would.
+    main()->SetActiveGraphView(activeView());
+
+    // Stepping in the pane highlights in the plot at the combo's index.
+    pane->StepPeak(1);
+    EXPECT_EQ(plot(0)->iGetCurPeak(), 1);
+    EXPECT_EQ(plot(1)->iGetCurPeak(), -1);
+
+    // A click on the first peak (the Inspector may stand over the right of the window): the plot
+    // takes it at once, the pane at its next update.
+    click(plot(0), apexOf(plot(0), first, 0));
+    pump();
+    EXPECT_EQ(plot(0)->iGetCurPeak(), 0);
+    EXPECT_EQ(pane->CurrentPeak(), 1);
+    doc->UpdateAllViews(nullptr, 2);
+    EXPECT_EQ(pane->CurrentPeak(), 0);
+    EXPECT_EQ(pane->Field(CAreaReviewPane::IDC_PEAK), "1");
+
+    // Beside every peak (the plot's left edge lies on the flat start): nothing changes.
+    click(plot(0), wxPoint(2, plot(0)->GetClientSize().y / 2));
+    pump();
+    EXPECT_EQ(plot(0)->iGetCurPeak(), 0);
+
+    // A click on the other pane's second peak chooses that graph, then the pane follows the peak.
+    click(plot(1), apexOf(plot(1), second, 1));
+    pump();
+    EXPECT_EQ(pane->GetSelectedGraph(), 1);
+    EXPECT_EQ(plot(1)->iGetCurPeak(), 1);
+    doc->UpdateAllViews(nullptr, 6);
+    EXPECT_EQ(pane->CurrentPeak(), 1);
+    EXPECT_EQ(pane->Field(CAreaReviewPane::IDC_PEAK), "2");
+
+    // Back to the first graph in the combo: its plot's highlighted peak becomes current.
+    pane->SelectGraph(0);
+    EXPECT_EQ(pane->CurrentPeak(), 0);
+    EXPECT_EQ(pane->Field(CAreaReviewPane::IDC_PEAK), "1");
+    capture(main());
 }
 
 } // namespace

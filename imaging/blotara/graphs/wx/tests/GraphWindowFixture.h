@@ -22,6 +22,7 @@
 #include <wx/aui/tabmdi.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -67,20 +68,29 @@ public:
     SlopePane();
 };
 
-/// A line profile of `n` samples with one Gaussian band at `centre`.
-inline CImageLineData* profile(const char* name, double centre, int n = 120)
+/// A line profile of `n` samples with a Gaussian band at each of `centres`.
+inline CImageLineData* profile(const char* name, std::initializer_list<double> centres, int n = 120)
 {
     const CPoint vertices[2] = {CPoint(10, 0), CPoint(10, n - 1)};
     const std::vector<CPoint> pixels = CImageLineData::GetPolylinePixels(vertices);
     auto* values = new double[pixels.size()];
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        values[i] = 20 + 900 * std::exp(-std::pow((static_cast<double>(i) - centre) / 6.0, 2));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        values[i] = 20;
+        for (double centre : centres)
+            values[i] += 900 * std::exp(-std::pow((static_cast<double>(i) - centre) / 6.0, 2));
+    }
     ImgInfo info;
     info.xResolution = {300, 1};
     info.yResolution = {300, 1};
     info.resolutionUnit = 2;
     return new CImageLineData(static_cast<int>(pixels.size()), values, 2, vertices, 3, name, info,
                               pixels.data());
+}
+
+/// A line profile of `n` samples with one Gaussian band at `centre`.
+inline CImageLineData* profile(const char* name, double centre, int n = 120)
+{
+    return profile(name, {centre}, n);
 }
 
 class GraphWindowTest : public ui::testing::GuiTest {

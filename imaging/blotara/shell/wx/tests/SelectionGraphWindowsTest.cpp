@@ -15,6 +15,8 @@
 #include <graphs/CImageHistogramData.h>
 #include <graphswx/GraphWindows.h>
 #include <imag/DataSet.h>
+#include <plotkit/DataView.h>
+#include <plotkit/GraphView.h>
 #include <plotkit/ImageLineData.h>
 #include <shell/ImageViewText.h>
 #include <shell/SelectionGraphs.h>
@@ -215,6 +217,29 @@ TEST_F(SelectionGraphWindows, HistogramOfASelectedRectangle)
     EXPECT_EQ(points.GetValue(0).dGetX(), 37);
     EXPECT_EQ(points.GetValue(0).dGetY(), 15 * 17);
     EXPECT_EQ(points.GetValue(points.iGetNumPts() - 1).dGetX(), 54 + 10 * 41);
+    // 1 % of 37 .. 464 on each side: the bar at 37 stands clear of the y axis.
+    const C2DGraphViewList panes = GetDataSubviews(*across);
+    ASSERT_EQ(panes.GetSize(), 1);
+    const CDblRange x = panes.GetAt(0)->GetDocument()->GetXRange();
+    EXPECT_DOUBLE_EQ(x.dGetMin(), 37 - 4.27);
+    EXPECT_DOUBLE_EQ(x.dGetMax(), 464 + 4.27);
+    capture(main());
+}
+
+TEST_F(SelectionGraphWindows, HistogramOfOneValueStandsInTheMiddleOfItsAxes)
+{
+    // Every pixel of the rectangle is 37: one point, (37, 300), whose ranges have no width.
+    Frame* frame = openGel();
+    ASSERT_NE(frame, nullptr);
+    addSelected(frame, std::make_unique<MRect>(CPoint(60, 30), CPoint(80, 45)));
+    command(frame, Frame::ID_CREATE_HISTOGRAM);
+    auto* histogram = dynamic_cast<CBlotaraHistogramDoc*>(activeDocument());
+    ASSERT_NE(histogram, nullptr);
+    const C2DGraphViewList panes = GetDataSubviews(*histogram);
+    ASSERT_EQ(panes.GetSize(), 1);
+    const C2DGraphVect* axes = panes.GetAt(0)->GetDocument();
+    EXPECT_EQ(axes->GetXRange(), CDblRange(36, 38));
+    EXPECT_EQ(axes->GetYRange(), CDblRange(299, 301));
     capture(main());
 }
 

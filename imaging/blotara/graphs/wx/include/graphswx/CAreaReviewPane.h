@@ -7,6 +7,7 @@
 #include <blotara/InspectorPane.h>
 #include <plotkit/LineData.h>
 
+class C2DCoordView;
 class C2DDataVect;
 class CInspectorWnd;
 class wxChoice;
@@ -51,6 +52,11 @@ public:
 
 private:
     C2DDataVect* dataDoc() const;
+    /// The plot of the active graph view's pane at exactly `index`, when that view shows this
+    /// pane's document.
+    C2DCoordView* plotAt(int index) const;
+    /// The plot at the combo's index highlights the current peak.
+    void HighlightCurrentPeak();
     void ShowCurrentPeak();
     void UpdatePeakScrollBar();
     std::string selectedName() const;
