@@ -400,14 +400,17 @@ int CMainFrame::GetInjectionTask()
 
 const CAttributes* CMainFrame::GetCurrentPlate()
 {
+    // The run copy: what the plate selection prepared for the run, its final file names included.
     const CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing();
-    return box ? box->GetAttributes() : nullptr;
+    return box ? box->GetAttributeCopy() : nullptr;
 }
 
 void CMainFrame::SetCurrentPlateRunTime(int minutes)
 {
-    if (CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing())
+    if (CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing()) {
         box->GetAttributesForUpdate()->nRunTime = minutes;
+        box->GetAttributeCopyForUpdate()->nRunTime = minutes;
+    }
 }
 
 int CMainFrame::GetActivityLogCount()
@@ -423,6 +426,22 @@ std::string CMainFrame::GetActivityLogRow(int row)
 std::string CMainFrame::GetNewRunID()
 {
     return m_pTaskView ? m_pTaskView->GetNewRunID() : std::string();
+}
+
+// The end of a run asks these for its base-calling jobs: one base-caller text per capillary and the
+// sample names, both of the run copy the plate selection prepared.
+BOOL CMainFrame::CheckBaseCallers(std::vector<std::string>& callers)
+{
+    CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing();
+    return box && CTaskViewCore::CheckBaseCallers(*box, 1, &callers, nullptr) ? TRUE : FALSE;
+}
+
+std::string CMainFrame::GetSampleName(int well)
+{
+    const CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing();
+    const std::vector<std::string>* names = box ? &box->GetAttributeCopy()->csaSampleNames : nullptr;
+    return names && well >= 0 && std::size_t(well) < names->size() ? (*names)[std::size_t(well)]
+                                                                   : std::string();
 }
 
 BOOL CMainFrame::IsRemoteControl()

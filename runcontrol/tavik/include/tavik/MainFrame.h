@@ -124,6 +124,8 @@ public:
     int GetActivityLogCount() override;
     std::string GetActivityLogRow(int row) override;
     std::string GetNewRunID() override;
+    BOOL CheckBaseCallers(std::vector<std::string>& callers) override;
+    std::string GetSampleName(int well) override;
     /// A box; under remote control nothing for information (-1), else a notice to the
     /// controlling program (1).
     int ShowMessage(const std::string& text, unsigned flags, int severity) override;
