@@ -428,6 +428,20 @@ std::string CMainFrame::GetNewRunID()
     return m_pTaskView ? m_pTaskView->GetNewRunID() : std::string();
 }
 
+// The engine's rows of the activity log (a step's "Done", an error's lines): blanks for protocol,
+// plate and run; only a first line carries the time.
+void CMainFrame::AddActivity(const std::string& text)
+{
+    if (m_pTaskView && m_pTaskView->GetHistoryList())
+        m_pTaskView->GetHistoryList()->AddActivity(text, TRUE, "", "", "", nullptr);
+}
+
+void CMainFrame::AddActivityLine(const std::string& text)
+{
+    if (m_pTaskView && m_pTaskView->GetHistoryList())
+        m_pTaskView->GetHistoryList()->AddActivity(text, FALSE, "", "", "", nullptr);
+}
+
 // The end of a run asks these for its base-calling jobs: one base-caller text per capillary and the
 // sample names, both of the run copy the plate selection prepared.
 BOOL CMainFrame::CheckBaseCallers(std::vector<std::string>& callers)

@@ -8,6 +8,7 @@
 #include <tavik/AutomationMsgDlg.h>
 #include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/ExtraParDlg.h>
+#include <tavik/HistoryList.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/OverrideDlg.h>
 #include <tavik/PelixLinkState.h>
@@ -373,8 +374,14 @@ TEST_F(MainFrameWindow, UnderAutomationARemoteClientListsTasksAndItsCommandsReac
     EXPECT_EQ(menus, 0);
     EXPECT_EQ(messages, std::vector<std::string>{"Pelix is not running."});
 
-    // The end of a step under remote control reports success with the client's next answer.
+    // The end of a step under remote control reports success with the client's next answer; its
+    // "Done" row reaches the activity log.
     CTavikViews* views = CTavikDoc::GetTaskView();
+    CZQ_HistoryList* activity = frame->GetTaskView()->GetHistoryList();
+    const int rows = activity->GetRowCount();
+    views->AddActivity("Done");
+    ASSERT_EQ(activity->GetRowCount(), rows + 1);
+    EXPECT_NE(activity->GetRowText(rows).find("|Done|"), std::string::npos) << activity->GetRowText(rows);
     views->ReleaseRemoteWait();
     views->RemoteCommandSucceeded();
     const RemoteReply next = call(0, {});

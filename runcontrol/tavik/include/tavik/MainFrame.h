@@ -125,6 +125,8 @@ public:
     std::string GetActivityLogRow(int row) override;
     std::string GetNewRunID() override;
     BOOL CheckBaseCallers(std::vector<std::string>& callers) override;
+    void AddActivity(const std::string& text) override;
+    void AddActivityLine(const std::string& text) override;
     std::string GetSampleName(int well) override;
     /// A box; under remote control nothing for information (-1), else a notice to the
     /// controlling program (1).
