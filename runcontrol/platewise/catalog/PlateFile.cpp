@@ -406,6 +406,11 @@ BOOL CPlateFile::Save(const char* path, time_t* created)
         AfxMessageBox(fileError("Could not write the file", shown, errno).c_str());
         return FALSE;
     }
+    // A fresh installation has no catalog folder yet: the first plate saved makes it. Only the
+    // catalog's own folder is made; a missing installation above it stays an error.
+    std::error_code ec;
+    if (host.has_parent_path() && !fs::exists(host.parent_path(), ec))
+        fs::create_directory(host.parent_path(), ec);
     os::AtomicFile file(host);
     file.setKeepTimes(true);
     std::string error;

@@ -183,3 +183,20 @@ TEST(PlateFiles, SavingReplacesWholeKeepsTheTimeAndRefusesAReadOnlyFile)
     EXPECT_FALSE(CPlateFile::RemoveFile((winFolder() + "P1.plt").c_str(), FALSE));
     EXPECT_EQ(cat.boxes.size(), ::geteuid() != 0 ? 1u : 0u);
 }
+
+TEST(PlateFiles, TheFirstPlateSavedMakesTheCatalogFolderButNotTheInstallationAboveIt)
+{
+    CatalogRoot cat;
+    fs::remove_all(cat.folder);
+    CPlateFile f;
+    f.SetData({1, 2, 3, 4});
+    ASSERT_TRUE(f.Save((winFolder() + "P1.plt").c_str(), nullptr));
+    EXPECT_EQ(testkit::readFile(cat.folder / "P1.plt"), std::string("\1\2\3\4"));
+    EXPECT_TRUE(cat.boxes.empty());
+
+    EXPECT_FALSE(f.Save("C:\\Nowhere\\Dbase\\P1.plt", nullptr));
+    ASSERT_EQ(cat.boxes.size(), 1u);
+    EXPECT_EQ(cat.boxes[0].rfind("Could not write the file:\nC:\\Nowhere\\Dbase\\P1.plt\n", 0), 0u)
+        << cat.boxes[0];
+    EXPECT_FALSE(fs::exists(cat.root / "drive_c/Nowhere"));
+}

@@ -1,4 +1,5 @@
 // Placeholders.cpp -- the "?" of protocol lines replaced by run values, per keyword.
+#include <tavik/Events.h>
 #include <tavik/MacrosAndApps.h>
 #include <tavik/Messages.h>
 #include <tavik/Strings.h>
@@ -259,7 +260,12 @@ std::string CTavikDoc::GetPlaceholderValue(int number, const CAttributes* attrib
     case 20:
         return {};
     case 21:
-        return ms_views ? m_csRunID : " ";
+        if (!ms_views)
+            return " ";
+        // A listing takes no run ID (PrepareRunPath): a first run lists the one it is about to take.
+        if (m_csRunID.empty() && CEventInOut::IsListing())
+            return ms_views->GetNewRunID();
+        return m_csRunID;
     case 22:
         return !ms_views ? " " : a.csPlateID.empty() ? " NULL " : a.csPlateID;
     case 23: {

@@ -405,14 +405,17 @@ int CMainFrame::GetInjectionTask()
 
 const CAttributes* CMainFrame::GetCurrentPlate()
 {
+    // The run copy: what the plate selection prepared for the run, its final file names included.
     const CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing();
-    return box ? box->GetAttributes() : nullptr;
+    return box ? box->GetAttributeCopy() : nullptr;
 }
 
 void CMainFrame::SetCurrentPlateRunTime(int minutes)
 {
-    if (CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing())
+    if (CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing()) {
         box->GetAttributesForUpdate()->nRunTime = minutes;
+        box->GetAttributeCopyForUpdate()->nRunTime = minutes;
+    }
 }
 
 int CMainFrame::GetActivityLogCount()
@@ -425,6 +428,13 @@ std::string CMainFrame::GetActivityLogRow(int row)
     return m_pTaskView && m_pTaskView->GetHistoryList() ? m_pTaskView->GetHistoryList()->GetRowText(row) : "";
 }
 
+std::string CMainFrame::GetNewRunID()
+{
+    return m_pTaskView ? m_pTaskView->GetNewRunID() : std::string();
+}
+
+// The engine's rows of the activity log (a step's "Done", an error's lines): blanks for protocol,
+// plate and run; only a first line carries the time.
 void CMainFrame::AddActivity(const std::string& text)
 {
     if (m_pTaskView && m_pTaskView->GetHistoryList())
@@ -437,9 +447,20 @@ void CMainFrame::AddActivityLine(const std::string& text)
         m_pTaskView->GetHistoryList()->AddActivity(text, FALSE, "", "", "", nullptr);
 }
 
-std::string CMainFrame::GetNewRunID()
+// The end of a run asks these for its base-calling jobs: one base-caller text per capillary and the
+// sample names, both of the run copy the plate selection prepared.
+BOOL CMainFrame::CheckBaseCallers(std::vector<std::string>& callers)
 {
-    return m_pTaskView ? m_pTaskView->GetNewRunID() : std::string();
+    CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing();
+    return box && CTaskViewCore::CheckBaseCallers(*box, 1, &callers, nullptr) ? TRUE : FALSE;
+}
+
+std::string CMainFrame::GetSampleName(int well)
+{
+    const CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing();
+    const std::vector<std::string>* names = box ? &box->GetAttributeCopy()->csaSampleNames : nullptr;
+    return names && well >= 0 && std::size_t(well) < names->size() ? (*names)[std::size_t(well)]
+                                                                   : std::string();
 }
 
 BOOL CMainFrame::IsRemoteControl()

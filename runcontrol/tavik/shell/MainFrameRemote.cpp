@@ -71,7 +71,9 @@ void CMainFrame::onRemoteRunCommand()
     if (found != names.end() && list->GetRunningRow() == -1) {
         const int row = static_cast<int>(found - names.begin());
         list->SelectRow(row);
-        m_pTaskView->StartTask(row, 0, 0, FALSE);
+        // Nobody is there to pick from the step menu: a remote start begins at the first step,
+        // as the menu's first item would.
+        m_pTaskView->StartTask(row, 0, -1, FALSE);
     }
     m_pStatus->ClearRemoteCommand();
 }

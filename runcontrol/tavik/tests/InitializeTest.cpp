@@ -52,7 +52,11 @@ TEST(Initialize, BundledInstallationLoadsAndExpands)
             EXPECT_TRUE(messages.empty());
             EXPECT_EQ(CMacrosAndApps::GetApplicationName(), "Sequencing");
             EXPECT_EQ(CPlateParamSettings::m_static_IniAttributes.m_csBaseCallerFiles.at(1), "callplug.so");
-            EXPECT_EQ(CProtocolOptions::Get().m_BaseCallOptions.GetCommandLine(), "batchcall -scf -noempty");
+            // Each sample's calls are exported as FASTA too, and the run and sleep pages start from
+            // the bundled instrument template.
+            EXPECT_EQ(CProtocolOptions::Get().m_BaseCallOptions.GetCommandLine(),
+                      "batchcall -fap -scf -noempty");
+            EXPECT_EQ(CProtocolOptions::Get().m_csaDefaultInstrumentTemplate[0], "Sequencing");
 
             // What run preparation sets before the injection step is expanded.
             doc.m_csRunFolder = (root / "data" / "P7R1").string();

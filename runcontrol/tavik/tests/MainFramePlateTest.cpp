@@ -33,6 +33,7 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -282,6 +283,31 @@ TEST_F(PlatePageWindow, ARemoteClientsPlateIsMadeOrRerunAndOnlyAWaitingPlateIsRe
         messages.clear();
     }
     EXPECT_TRUE(fs::exists(catalog / "P8Run01.plt")) << "the rerun keeps the run";
+
+    // A run reads the plate as the selection prepared it: the run copy, its final file names made.
+    ASSERT_NE(box->GetAttributes("P7", nullptr), nullptr);
+    ASSERT_NE(box->GetSampleNames("P7", nullptr), nullptr);
+    box->CopyAttributes(TRUE);
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    ASSERT_NE(views, nullptr);
+    const CAttributes* current = views->GetCurrentPlate();
+    ASSERT_NE(current, nullptr);
+    ASSERT_EQ(current->csaFinalFileNames.size(), 96u);
+    EXPECT_EQ(std::count(current->csaFinalFileNames.begin(), current->csaFinalFileNames.end(), ""), 0);
+    views->SetCurrentPlateRunTime(45);
+    EXPECT_EQ(current->nRunTime, 45);
+    // The end of the run's base-calling jobs: a base caller per capillary (the plate's, from the
+    // bundled template) and the sample names the client gave.
+    std::vector<std::string> callers;
+    ASSERT_TRUE(views->CheckBaseCallers(callers));
+    EXPECT_EQ(std::count(callers.begin(), callers.end(), "callplug.so"), 96);
+    std::vector<std::string> named;
+    for (int w = 0; w < 96; ++w)
+        named.push_back(views->GetSampleName(w));
+    std::sort(named.begin(), named.end());
+    std::vector<std::string> given = names;
+    std::sort(given.begin(), given.end());
+    EXPECT_EQ(named, given);
 
     // The stored plates, read by the independent reader of the format: P7 with the client's names,
     // the rerun P8 with the names of its run.

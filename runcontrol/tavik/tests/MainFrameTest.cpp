@@ -41,6 +41,7 @@
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
 #include <testkit/TempRoot.h>
+#include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
@@ -76,6 +77,11 @@ protected:
         os::Registry::setString(corvex, "DataSystemPath", folder.string());
         os::Registry::setString(corvex + "\\Base Calling", "Path", folder.string());
         os::Registry::setString(corvex + "\\Base Calling", "DefaultDataPath", (root / "data").string());
+        // The instrument-control folder holds the templates the bundled settings name.
+        std::filesystem::create_directories(root / "ic");
+        std::filesystem::copy(std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install/Templates",
+                              root / "ic" / "Templates");
+        os::Registry::setString(corvex + "\\Instrument Control", "Path", (root / "ic").string());
         prefs = (folder / "Preferences.ini").string();
     }
     void TearDown() override
@@ -357,8 +363,29 @@ TEST_F(MainFrameWindow, UnderAutomationARemoteClientListsTasksAndItsCommandsReac
     EXPECT_EQ(unknown.errorText, "Wrong Prorotcol Name");
     EXPECT_EQ(frame->GetTaskView()->GetTaskList()->GetRunningRow(), -1);
 
-    // The end of a step under remote control reports success with the client's next answer.
+    // A task of two steps starts at its first step: no step menu waits for an operator. The start
+    // goes on to its checks (here the scan controller, which is not running).
+    int menus = 0;
+    ui::setPopupMenuHandler([&](wxMenu&, wxPoint) {
+        ++menus;
+        return 0;
+    });
+    messages.clear();
+    const RemoteReply fill = call(2, {"Matrix Fill and Prerun"});
+    EXPECT_EQ(fill.result, S_OK) << fill.errorText;
+    EXPECT_TRUE(pumpUntil([&] { return status->GetRemoteCommand().empty(); }));
+    ui::setPopupMenuHandler({});
+    EXPECT_EQ(menus, 0);
+    EXPECT_EQ(messages, std::vector<std::string>{"Pelix is not running."});
+
+    // The end of a step under remote control reports success with the client's next answer; its
+    // "Done" row reaches the activity log.
     CTavikViews* views = CTavikDoc::GetTaskView();
+    CZQ_HistoryList* activity = frame->GetTaskView()->GetHistoryList();
+    const int rows = activity->GetRowCount();
+    views->AddActivity("Done");
+    ASSERT_EQ(activity->GetRowCount(), rows + 1);
+    EXPECT_NE(activity->GetRowText(rows).find("|Done|"), std::string::npos) << activity->GetRowText(rows);
     views->ReleaseRemoteWait();
     views->RemoteCommandSucceeded();
     const RemoteReply next = call(0, {});

@@ -239,7 +239,9 @@ TEST_F(Link, ScanPacketsAndTheirWarnings)
 
     EXPECT_TRUE(link.OnScanPacket(packet.data()));
     EXPECT_EQ(hooks.packets, 0) << "the scan display is off";
-    link.m_bScanDisplay = TRUE;
+    // The sample-data view switches it on through the document's link.
+    static_cast<CPelixLink&>(link).SetScanDisplay(TRUE);
+    EXPECT_TRUE(link.m_bScanDisplay);
     // A packet that comes while the box is open is taken without a second box.
     hooks.onPacket = nullptr;
     views.answer = IDYES;

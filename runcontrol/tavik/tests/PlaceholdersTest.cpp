@@ -1,6 +1,7 @@
 // PlaceholdersTest.cpp -- protocol lines with "?" expanded from run values, per instrument type.
 #include "FakeViews.h"
 
+#include <tavik/Events.h>
 #include <tavik/TavikDoc.h>
 
 #include <sampleio/CapNaming.h>
@@ -112,6 +113,25 @@ TEST_F(Placeholders, ValuesHoldingQuestionMarksAreNotExpandedAgain)
     EXPECT_EQ(doc.FillPlaceholders("DATASET ? ?", 0, FALSE, FALSE, FALSE), "DATASET /data/run?1 60");
     EXPECT_TRUE(doc.m_bRunFolderUsed);
     EXPECT_EQ(doc.FillPlaceholders("RUNINFO ? ?", 0, FALSE, FALSE, FALSE), "RUNINFO R?  NULL ");
+}
+
+TEST_F(Placeholders, AFirstRunsListingShowsTheRunIdTheStartWillTake)
+{
+    // Before any run the document holds no run ID; the listing of a step naming it (before the
+    // start takes the ID) shows the task view's new one rather than failing the start.
+    views.newRunID = "Run01";
+    views.plate.csPlateID = "P1";
+    std::string out;
+    EXPECT_FALSE(doc.ExpandCommand(out, "RUNINFO RUNID ? PLATEID ?", 0, FALSE, FALSE));
+    messages.clear();
+    CEventInOut::BeginListing();
+    EXPECT_TRUE(doc.ExpandCommand(out, "RUNINFO RUNID ? PLATEID ?", 0, FALSE, FALSE));
+    EXPECT_EQ(out, "RUNINFO RUNID Run01 PLATEID P1");
+    doc.m_csRunID = "Run07"; // once a run has its ID, that is the one shown
+    EXPECT_TRUE(doc.ExpandCommand(out, "RUNINFO RUNID ? PLATEID ?", 0, FALSE, FALSE));
+    EXPECT_EQ(out, "RUNINFO RUNID Run07 PLATEID P1");
+    CEventInOut::EndListing();
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(ScriptKeywords, FirstMatchWinsAndBeginLoopOnlyWhenAsked)

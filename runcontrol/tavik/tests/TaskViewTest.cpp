@@ -248,6 +248,26 @@ TEST_F(TaskViewWindow, TheDefaultInstrumentTemplateFillsBothPagesAndSavesAsRead)
         << "a template not read changes nothing";
 }
 
+TEST_F(TaskViewWindow, TheBundledInstrumentTemplateGivesEveryFieldAValueThePagesAccept)
+{
+    // A fresh installation starts from it: a field left at "0" would stop every start.
+    CProtocolOptions::Get().m_csaDefaultInstrumentTemplate[0] =
+        std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install/Templates/Sequencing.ICP";
+    for (CInstrumentType type : {kInstrument96, kInstrument96On384, kInstrument384}) {
+        SCOPED_TRACE(int(type));
+        TestTaskView* view = makeView(type);
+        EXPECT_TRUE(view->UpdateAllData(TRUE)) << (messages.empty() ? "" : messages.back());
+        EXPECT_TRUE(messages.empty());
+        const CRunParameters& run = view->GetRunPage()->m_state.m_values;
+        EXPECT_EQ(run.fRunTemperature, 40.0f);
+        EXPECT_EQ(run.nPMTVoltage[0], 700);
+        EXPECT_EQ(run.nPMTVoltage[3], type == kInstrument384 ? 700 : 0);
+        EXPECT_EQ(view->GetSleepPage()->m_state.m_values.fSleepTemperature, 25.0f);
+        view->Destroy();
+        pump();
+    }
+}
+
 TEST_F(TaskViewWindow, StartSendsTheSelectedTaskAndThePageShowsItRunning)
 {
     doc.m_csaHistoryRows = {

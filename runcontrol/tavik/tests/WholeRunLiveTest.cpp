@@ -1,6 +1,6 @@
 // WholeRunLiveTest.cpp -- a whole injection of the run-control program without windows: the bundled
 // installation, the real scan controller link to pelix and the simulated instrument, plate P1 of
-// 96 samples in the plate catalog, both steps of "Inject Samples and Run" with the brick display
+// 96 samples in the plate catalog, "Inject Samples and Run" (its one step) with the brick display
 // and an electropherogram fed while the run records, every sample file read back by independent
 // readers, and the on-demand spooler base-calling the wells that name a base caller.
 #include "PelixStepFixture.h"
@@ -62,7 +62,7 @@ public:
     void SetDisplayState(int id) override
     {
         if (id == 53000 || id == 53002)
-            link->m_bScanDisplay = id == 53002;
+            static_cast<CPelixLink*>(link)->SetScanDisplay(id == 53002 ? TRUE : FALSE);
     }
     void AddBrickScanData(std::span<const std::uint32_t> values, std::span<const std::uint32_t>) override
     {
@@ -173,7 +173,7 @@ protected:
         catalog.CopyAttributes(TRUE);
     }
 
-    // Starts one step of the injection as the task view does (the plate chosen again from the
+    // Starts a step of the injection as the task view does (the plate chosen again from the
     // catalog, the start checks, the run's file set) and runs the frame's loop until it has ended.
     bool runStep(int step, const std::function<void()>& whileRunning = {})
     {
@@ -221,25 +221,21 @@ TEST_F(WholeRun, InjectionRecordsThePlateAndTheSpoolerRunsTheBaseCallerPerWell)
     EXPECT_EQ(connects, 1);
     runViews.boxes.clear();
 
-    ASSERT_TRUE(runStep(0)) << "the injection step";
-    EXPECT_EQ(runViews.activities, std::vector<std::string>{"Done"});
-    EXPECT_TRUE(runViews.boxes.empty()) << runViews.boxes.front();
-
-    // The run step: while it records, the brick display gets rows and A01's electropherogram
-    // loads its four channels.
+    // The task's one step injects and records: while it records, the brick display gets rows and
+    // A01's electropherogram loads its four channels.
     PulseWatch finished("Corvex Tavik Finished");
     int a01 = -1, well = 0;
     CSampleioNaming::MapCapIndex(well, a01, 1);
-    ASSERT_TRUE(runStep(1, [&] {
+    ASSERT_TRUE(runStep(0, [&] {
         ASSERT_TRUE(pumpUntil([&] { return runViews.rows >= 20; })) << "rows " << runViews.rows;
         doc.m_nSelectedCapillary = a01 + 1;
         ASSERT_TRUE(doc.LoadElectropherogram()) << (messages.empty() ? "" : messages.front());
         ASSERT_EQ(runViews.traces.size(), 4u);
         for (const CElectropherogramTrace& trace : runViews.traces)
             EXPECT_GE(trace.values.size(), 20u) << trace.channel;
-    })) << "the run step";
+    })) << "the injection";
     EXPECT_EQ(finished.stop(), 1);
-    EXPECT_EQ(runViews.activities, (std::vector<std::string>{"Done", "Done"}));
+    EXPECT_EQ(runViews.activities, std::vector<std::string>{"Done"});
     EXPECT_TRUE(runViews.boxes.empty()) << runViews.boxes.front();
     EXPECT_TRUE(messages.empty()) << messages.front();
 

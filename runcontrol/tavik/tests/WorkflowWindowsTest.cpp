@@ -147,6 +147,7 @@ TEST_F(WorkflowWindows, StepMenuStartsThePickedStepAndOverrideGoesStraightOnForO
     tasks->SelectRow(0); // "Matrix Fill and Prerun": Fill, Prerun
     picks = {CTaskListBox::kFirstStepCommand + 1};
     EXPECT_TRUE(tasks->ShowStepMenu(0, FALSE));
+    EXPECT_TRUE(calls.empty()) << "the picked step starts once its menu has closed";
     pump();
     EXPECT_EQ(menus, 1);
     EXPECT_FALSE(tasks->ShowStepMenu(1, FALSE)) << "one step: no menu";

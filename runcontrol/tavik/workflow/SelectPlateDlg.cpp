@@ -268,6 +268,17 @@ BOOL CSelectPlateDlg::OnInitDialog()
     });
     if (wxWindow* edit = GetDlgItem(IDC_PLATE_ID))
         edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnPlateIdChange(); });
+    // Shown: the typed or scanned ID goes to the plate ID field. The focus given before the
+    // dialog is on the screen does not survive its showing, so it is given again once shown.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+        e.Skip();
+        if (e.IsShown())
+            CallAfter([this] {
+                if (!m_bIncompleteTab)
+                    if (wxWindow* edit = GetDlgItem(IDC_PLATE_ID))
+                        edit->SetFocus();
+            });
+    });
     SetPlateLabel(false);
     SetTitle(wxString::FromUTF8(PlateWord("Select a Plate")));
     if (!Is384())

@@ -43,7 +43,13 @@ CTaskListBox::CTaskListBox(wxWindow* parent, int id, const wxPoint& pos, const w
     });
     Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { CTaskList::SelectRow(GetSelection()); });
     Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) { OnRButtonDown(e.GetPosition()); });
-    Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnCommand(e.GetId()); });
+    // A picked command is carried out once its menu has closed: the start it leads to may open
+    // "Select a Plate" or the password prompt, whose loops then run from the main loop and not
+    // inside the menu's own.
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+        const int id = e.GetId();
+        CallAfter([this, id] { OnCommand(id); });
+    });
 }
 
 CTaskListBox::~CTaskListBox()

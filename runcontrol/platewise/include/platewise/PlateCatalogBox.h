@@ -56,6 +56,7 @@ public:
     const CAttributes* GetAttributes() const { return &m_attributes; }
     const CAttributes* GetAttributeCopy() const { return &m_attributeCopy; }
     CAttributes* GetAttributesForUpdate() { return &m_attributes; }
+    CAttributes* GetAttributeCopyForUpdate() { return &m_attributeCopy; }
     CExtraAttr* GetExtraAttrObject() { return &m_extraAttr; }
     const CRecordExtras& GetRecordExtras() const { return m_recordExtras; }
     const CAttributes* GetSampleNames(const char* pszPlate, const char* pszRunID);

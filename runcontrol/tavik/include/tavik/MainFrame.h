@@ -135,6 +135,8 @@ public:
     void AddActivity(const std::string& text) override;
     void AddActivityLine(const std::string& text) override;
     std::string GetNewRunID() override;
+    BOOL CheckBaseCallers(std::vector<std::string>& callers) override;
+    std::string GetSampleName(int well) override;
     /// A box; under remote control nothing for information (-1), else a notice to the
     /// controlling program (1).
     int ShowMessage(const std::string& text, unsigned flags, int severity) override;

@@ -75,6 +75,8 @@ public:
     void OnInquiryAnswer(const void* answer);
     /// Message 0x464; always TRUE.
     BOOL OnScanPacket(const void* packet);
+    /// The sample-data view (and the intake) switch whether packets reach the document.
+    void SetScanDisplay(BOOL on) override { m_bScanDisplay = on; }
     /// Message 0x467.
     void OnPelixGone() { m_bPelixRunning = FALSE; }
     static void DeliverResult(int id, int errorFlag, int node, int nodeCode);
