@@ -60,10 +60,13 @@ protected:
         CProtocolOptions::Get() = CProtocolOptions();
         CPlateParamSettings::m_static_IniAttributes = {};
         folder = root / "install";
-        std::filesystem::copy(std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install", folder);
+        std::filesystem::copy(std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install", folder,
+                              std::filesystem::copy_options::recursive);
         const std::string corvex = std::string(kRegstoreRoot) + "\\Corvex";
         os::Registry::setString(corvex, "DataSystemPath", folder.string());
         os::Registry::setString(corvex, "InstrumentID", "ZQ01");
+        // The bundle's default instrument template is read from the instrument-control folder.
+        os::Registry::setString(corvex + "\\Instrument Control", "Path", folder.string());
         os::Registry::setString(corvex + "\\Base Calling", "Path", folder.string());
         os::Registry::setString(corvex + "\\Base Calling", "DefaultDataPath", (root / "data").string());
         prefs = (folder / "Preferences.ini").string();
@@ -347,6 +350,8 @@ TEST_F(MainFrameCommands, HelpTopicsOpensTheBookOfTheInstrumentControlFolder)
 {
     const std::filesystem::path control = root / "ic";
     std::filesystem::create_directories(control);
+    std::filesystem::copy(folder / "Templates", control / "Templates",
+                          std::filesystem::copy_options::recursive);
     os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex\\Instrument Control", "Path",
                             control.string());
     start();
