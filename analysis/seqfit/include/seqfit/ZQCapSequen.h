@@ -390,6 +390,8 @@ private:
     /// The first scan from `scan` on, stepping by dir, that is a maximum of channel c; the first scan
     /// outside the signal range when none is.
     int nextMaximum(int c, int scan, int dir) const;
+    /// The same with channel c's index (or null) already looked up.
+    int nextMaximum(int c, int scan, int dir, const SampleIndex* ix) const;
     int isMinimum(int c, int scan) const;
     ZQBase* addBase(std::span<const ZQPeakSequen> peaks, std::span<const double> probs, double confidence,
                     int dir);
@@ -398,9 +400,11 @@ private:
     /// A bound on any walk's number of steps: every event search moves a cursor by a scan or more.
     long walkLimit() const { return 4L * (numData + 2) + 16; }
 
-    /// The run that findNextEvent settles on for channel c from cursor d (false: none). Every
-    /// cursor in reachLo..reachHi gets the same answer (an empty stretch when none is known).
-    bool channelRun(int c, int d, int dir, int& s, int& t, int& reachLo, int& reachHi) const;
+    /// The run that findNextEvent settles on for channel c from cursor d (false: none), given the
+    /// channel's index (or null). Every cursor in reachLo..reachHi gets the same answer (an empty
+    /// stretch when none is known).
+    bool channelRun(int c, int d, int dir, const SampleIndex* ix, int& s, int& t, int& reachLo,
+                    int& reachHi) const;
     /// What findNextEvent last found for a channel from a cursor, kept while the channel's samples
     /// stay as they were (gen counts the writes touched reports).
     struct WalkMemo {
