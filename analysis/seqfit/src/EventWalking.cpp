@@ -58,6 +58,11 @@ int ZQCapSequen::isMaximum(int c, int scan) const
 
 int ZQCapSequen::nextMaximum(int c, int scan, int dir) const
 {
+    return nextMaximum(c, scan, dir, validChannel(c) ? walkIndex(c) : nullptr);
+}
+
+int ZQCapSequen::nextMaximum(int c, int scan, int dir, const SampleIndex* ix) const
+{
     if (dir != 1 && dir != -1)
         return scan;
     if (!validChannel(c)) {
@@ -70,7 +75,6 @@ int ZQCapSequen::nextMaximum(int c, int scan, int dir) const
     const traceanl::ZQTrace& x = traces[c];
     const int lo = std::max({signalStartPnt, x.getSignalStartPnt() + 1, 1});
     const int hi = std::min({signalEndPnt, x.getSignalEndPnt() - 1, numData - 2, x.getNumData() - 2});
-    const SampleIndex* ix = walkIndex(c);
     while (inSignal(scan)) {
         if (ix && scan >= lo && scan <= hi) {
             const int m = dir == 1 ? ix->nextMaximum(scan, hi) : ix->prevMaximum(lo, scan);
@@ -188,8 +192,11 @@ int ZQCapSequen::findNextEvent(int chnl, int scan, ZQBandEvent& ev) const
     return findFirstEvent(chnl, scan, ev);
 }
 
-bool ZQCapSequen::channelRun(int c, int d, int dir, int& s, int& t) const
+bool ZQCapSequen::channelRun(int c, int d, int dir, const SampleIndex* ix, int& s, int& t, int& reachLo,
+                             int& reachHi) const
 {
+    reachLo = 0;
+    reachHi = -1;
     auto strictlyInside = [&](int scan) { return scan > signalStartPnt && scan < signalEndPnt; };
     if (strictlyInside(d) && sample(c, d) > 0) {
         // A maximum behind the cursor in the same run: that run was visited already.
@@ -202,10 +209,17 @@ bool ZQCapSequen::channelRun(int c, int d, int dir, int& s, int& t) const
     }
     if (!inSignal(d))
         return false;
-    d = nextMaximum(c, d, dir);
+    // From here on the answer is that of every cursor between d and the maximum found: none of
+    // them lies in a run with a maximum behind it (the walk back from any of them meets no maximum
+    // before it stops where the walk back from d stopped, or at d), and the next maximum from any
+    // of them is the same one.
+    const int settled = d;
+    d = nextMaximum(c, d, dir, ix);
     if (!inSignal(d))
         return false;
-    return runAt(traces[c], walkIndex(c), d, signalStartPnt, signalEndPnt, s, t);
+    reachLo = std::min(settled, d);
+    reachHi = std::max(settled, d);
+    return runAt(traces[c], ix, d, signalStartPnt, signalEndPnt, s, t);
 }
 
 int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir) const
@@ -230,29 +244,43 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
         // Walks move one channel's cursor at a time: the other channels' answers are looked up
         // while their samples are unchanged and the index keeps track of writes.
         WalkMemo* memo = nullptr;
-        if (walkIndex(c)) {
-            const auto slot = static_cast<std::size_t>(d & 7) * 2 + (dir == 1 ? 0 : 1);
-            memo = &walkMemo[static_cast<std::size_t>(c)][slot];
+        WalkMemo* reach = nullptr;
+        const SampleIndex* ix = walkIndex(c);
+        if (ix) {
+            // First the stretch of cursors the latest answer holds for, then the answer for this
+            // very cursor; only then is the channel walked.
             const unsigned gen = walkGen[static_cast<std::size_t>(c)];
-            if (!(memo->used && memo->cursor == d && memo->dir == dir && memo->gen == gen &&
-                  memo->start == signalStartPnt && memo->end == signalEndPnt)) {
-                *memo = WalkMemo{};
-                memo->used = true;
-                memo->cursor = d;
-                memo->dir = dir;
-                memo->gen = gen;
-                memo->start = signalStartPnt;
-                memo->end = signalEndPnt;
-                memo->found = channelRun(c, d, dir, memo->s, memo->t);
+            WalkMemo& latest = walkReach[static_cast<std::size_t>(c)][dir == 1 ? 0 : 1];
+            if (latest.reachLo <= d && d <= latest.reachHi &&
+                latest.valid(gen, signalStartPnt, signalEndPnt, dir))
+                memo = &latest;
+            if (!memo) {
+                const auto slot = static_cast<std::size_t>(d & 7) * 2 + (dir == 1 ? 0 : 1);
+                memo = &walkMemo[static_cast<std::size_t>(c)][slot];
+                if (!(memo->cursor == d && memo->valid(gen, signalStartPnt, signalEndPnt, dir))) {
+                    *memo = WalkMemo{};
+                    memo->used = true;
+                    memo->cursor = d;
+                    memo->dir = dir;
+                    memo->gen = gen;
+                    memo->start = signalStartPnt;
+                    memo->end = signalEndPnt;
+                    memo->found = channelRun(c, d, dir, ix, memo->s, memo->t, memo->reachLo, memo->reachHi);
+                    if (memo->reachLo <= memo->reachHi) {
+                        latest = *memo;
+                        reach = &latest;
+                    }
+                }
             }
 #ifndef NDEBUG
-            int s2 = 0, t2 = 0;
-            const bool found2 = channelRun(c, d, dir, s2, t2);
+            int s2 = 0, t2 = 0, lo2 = 0, hi2 = 0;
+            const bool found2 = channelRun(c, d, dir, ix, s2, t2, lo2, hi2);
             assert(found2 == memo->found && (!found2 || (s2 == memo->s && t2 == memo->t)));
 #endif
         }
         int s = 0, t = 0;
-        if (memo ? !memo->found : !channelRun(c, d, dir, s, t))
+        int reachLo = 0, reachHi = 0;
+        if (memo ? !memo->found : !channelRun(c, d, dir, ix, s, t, reachLo, reachHi))
             continue;
         if (memo) {
             s = memo->s;
@@ -270,6 +298,10 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
             if (memo) {
                 memo->peak = l;
                 memo->hasPeak = true;
+            }
+            if (reach) {
+                reach->peak = l;
+                reach->hasPeak = true;
             }
         }
         if (dir * l < dir * best) {

@@ -44,6 +44,7 @@ public:
     using ZQCapSequen::getFirstPeakLoc;
     using ZQCapSequen::HighWalk;
     using ZQCapSequen::modelSpacing;
+    using ZQCapSequen::WalkIndexScope;
 
 private:
     static double** pointers(Channels& run)
@@ -152,6 +153,52 @@ TEST(EventWalking, ResumedHighWalkFindsWhatAFreshWalkFinds)
                 }
             }
         }
+}
+
+TEST(EventWalking, KeptAnswersAgreeWithWalksFromScratch)
+{
+    // Noise with negative stretches, plateaus and runs of several maxima in every channel. Inside a
+    // scope the walker keeps answers and the stretches of cursors they hold for; a second walker
+    // without a scope walks every answer afresh. Cursors sweep up and down, one channel at a time
+    // and all together, so kept stretches are asked from inside, at their ends and just past them.
+    const int n = 240;
+    Channels run(n);
+    unsigned seed = 12345;
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int r = static_cast<int>((seed >> 16) % 23);
+            run.data[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
+                r < 5   ? -static_cast<double>(r)
+                : r < 8 ? 3.0
+                        : static_cast<double>(r - 7);
+        }
+    Channels copy = run;
+    Walker kept(run), fresh(copy);
+    const Walker::WalkIndexScope scope(kept);
+    auto same = [&](const std::array<int, 4>& cur, int dir) {
+        ZQBandEvent a, b;
+        const int fa = kept.findNextEvent(cur, a, dir);
+        ASSERT_EQ(fa, fresh.findNextEvent(cur, b, dir));
+        if (fa) {
+            EXPECT_EQ(a.getChnlID(), b.getChnlID());
+            EXPECT_EQ(a.getStartScan(), b.getStartScan());
+            EXPECT_EQ(a.getEndScan(), b.getEndScan());
+        }
+    };
+    for (int dir : {1, -1})
+        for (int pass = 0; pass < 2; ++pass)
+            for (int k = 0; k < n; ++k) {
+                const int scan = pass == 0 ? k : n - 1 - k;
+                SCOPED_TRACE(testing::Message() << "dir " << dir << " scan " << scan);
+                std::array<int, 4> cur;
+                cur.fill(scan);
+                same(cur, dir);
+                for (int c = 0; c < 4; ++c) {
+                    cur[static_cast<std::size_t>(c)] = (scan + 7 * (c + 1)) % n;
+                    same(cur, dir);
+                }
+            }
 }
 
 TEST(EventWalking, Overlap)

@@ -390,6 +390,8 @@ private:
     /// The first scan from `scan` on, stepping by dir, that is a maximum of channel c; the first scan
     /// outside the signal range when none is.
     int nextMaximum(int c, int scan, int dir) const;
+    /// The same with channel c's index (or null) already looked up.
+    int nextMaximum(int c, int scan, int dir, const SampleIndex* ix) const;
     int isMinimum(int c, int scan) const;
     ZQBase* addBase(std::span<const ZQPeakSequen> peaks, std::span<const double> probs, double confidence,
                     int dir);
@@ -398,14 +400,23 @@ private:
     /// A bound on any walk's number of steps: every event search moves a cursor by a scan or more.
     long walkLimit() const { return 4L * (numData + 2) + 16; }
 
-    /// The run that findNextEvent settles on for channel c from cursor d (false: none).
-    bool channelRun(int c, int d, int dir, int& s, int& t) const;
+    /// The run that findNextEvent settles on for channel c from cursor d (false: none), given the
+    /// channel's index (or null). Every cursor in reachLo..reachHi gets the same answer (an empty
+    /// stretch when none is known).
+    bool channelRun(int c, int d, int dir, const SampleIndex* ix, int& s, int& t, int& reachLo,
+                    int& reachHi) const;
     /// What findNextEvent last found for a channel from a cursor, kept while the channel's samples
     /// stay as they were (gen counts the writes touched reports).
     struct WalkMemo {
         bool used = false, found = false, hasPeak = false;
         int cursor = 0, dir = 0, start = 0, end = 0, s = 0, t = 0, peak = 0;
         unsigned gen = 0;
+        int reachLo = 0, reachHi = -1;
+        /// Kept for the same samples, signal range and direction.
+        bool valid(unsigned g, int from, int to, int d) const
+        {
+            return used && gen == g && start == from && end == to && dir == d;
+        }
     };
 
     // Never copied: a copy or an assigned capillary starts without an index.
@@ -413,6 +424,9 @@ private:
     mutable int walkIndexScopes = 0;
     mutable std::array<unsigned, 4> walkGen{};
     mutable std::array<std::array<WalkMemo, 16>, 4> walkMemo{};
+    /// The latest answer per channel and direction with the stretch of cursors it holds for: the
+    /// cursors of the next walks often fall between the same two maxima.
+    mutable std::array<std::array<WalkMemo, 2>, 4> walkReach{};
 };
 
 } // namespace seqfit
