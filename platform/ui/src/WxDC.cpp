@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <wx/image.h>
@@ -114,9 +115,25 @@ void CWxDC::applyBrush()
         m_dc.SetBrush(wxBrush(toWxColour(brush.colour())));
 }
 
+bool CWxDC::FontKey::operator==(const FontKey& other) const
+{
+    const LOGFONT& a = logFont;
+    const LOGFONT& b = other.logFont;
+    return deviceHeight == other.deviceHeight && pixelsPerInch == other.pixelsPerInch &&
+           a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic && a.lfUnderline == b.lfUnderline &&
+           a.lfStrikeOut == b.lfStrikeOut && std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
 void CWxDC::applyFont() const
 {
-    m_dc.SetFont(toWxFont(GetCurrentFont().logFont(), deviceFontHeight(), devPixelsPerInch()));
+    const FontKey key{GetCurrentFont().logFont(), deviceFontHeight(), devPixelsPerInch()};
+    // Reused only while the device still holds the font made last (drawing straight on wxdc()
+    // may have chosen another).
+    if (m_font.IsOk() && key == m_fontKey && m_dc.GetFont().GetRefData() == m_font.GetRefData())
+        return;
+    m_fontKey = key;
+    m_font = toWxFont(key.logFont, key.deviceHeight, key.pixelsPerInch);
+    m_dc.SetFont(m_font);
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <wx/textctrl.h>
@@ -361,6 +362,32 @@ TEST_F(WindowLayer, ClipLimitsDrawingAndTravelsWithARecording)
     for (const ui::DrawCall& call : recording.calls())
         replayed.Replay(call);
     EXPECT_EQ(ui::testing::compareImages(replayed.image(), drawn, 0).differing, 0);
+}
+
+TEST_F(WindowLayer, TextTakesTheFontSelectedNowEvenAfterADirectChoiceOnTheDevice)
+{
+    CBufferDC dc(CSize(200, 40));
+    LOGFONT lf;
+    lf.lfHeight = -16;
+    std::strcpy(lf.lfFaceName, "Arial");
+    CFont plain;
+    plain.CreateFontIndirect(&lf);
+    lf.lfWeight = 700;
+    CFont bold;
+    bold.CreateFontIndirect(&lf);
+    const auto weightAfterText = [&dc] {
+        dc.TextOut(2, 2, "12");
+        return dc.wxdc().GetFont().GetWeight();
+    };
+    dc.SelectObject(&plain);
+    EXPECT_EQ(weightAfterText(), wxFONTWEIGHT_NORMAL);
+    dc.SelectObject(&bold);
+    EXPECT_EQ(weightAfterText(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(weightAfterText(), wxFONTWEIGHT_BOLD) << "kept while unchanged";
+    dc.wxdc().SetFont(*wxNORMAL_FONT); // drawn on directly in between
+    EXPECT_EQ(weightAfterText(), wxFONTWEIGHT_BOLD);
+    dc.SelectObject(&plain);
+    EXPECT_EQ(weightAfterText(), wxFONTWEIGHT_NORMAL);
 }
 
 TEST_F(WindowLayer, DrawingThroughTheModelMatchesItsReference)

@@ -125,6 +125,9 @@ void SubmitToSpooler(CTavikDoc& document, const std::vector<std::string>& paths)
     if (baseCalling)
         jobs = BuildSpoolerJobs(callers, counting, options.m_BaseCallOptions.GetCommandLine(),
                                 CTavikDoc::GetBaseCallingPath(), paths);
+    // A run that left no sample to call hands the spooler nothing; a clean-up line alone still goes.
+    if (jobs.files.empty() && cleanup.empty())
+        return;
     const HRESULT hr = spooler->Submit(long(jobs.files.size()), jobs.files, jobs.commands, 0,
                                        cleanup.empty() ? nullptr : cleanup.c_str());
     if (FAILED(hr))

@@ -142,6 +142,11 @@ TEST(SpoolerSubmission, TheRunsJobsReachTheSpoolerAndFailuresAreShown)
     EXPECT_FALSE(calls[0].hasCleanup);
     EXPECT_TRUE(messages.empty());
 
+    // No sample files left by the run: no empty job, and no message either.
+    tavik::SubmitToSpooler(doc, {});
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(messages.empty());
+
     // A clean-up command, and a spooler that refuses the call.
     if (type >= 0 && type < 3)
         options.m_csaCleanupCommand[std::size_t(type)] = "/bin/tidy";
@@ -154,6 +159,15 @@ TEST(SpoolerSubmission, TheRunsJobsReachTheSpoolerAndFailuresAreShown)
     }
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Failed calling ZvmSpooler.\n", 0), 0u) << messages[0];
+
+    // Without samples the clean-up line still reaches the spooler, with no job.
+    if (type >= 0 && type < 3) {
+        result = S_OK;
+        tavik::SubmitToSpooler(doc, {});
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[2].count, 0);
+        EXPECT_TRUE(calls[2].hasCleanup);
+    }
 
     tavik::SetSpoolerFactory(nullptr);
     options.m_csaCleanupCommand.assign(3, "");

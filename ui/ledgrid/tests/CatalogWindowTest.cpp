@@ -409,6 +409,9 @@ TEST_F(CatalogWindowTest, BoxOutlivesItsWindow)
     box->RestoreAllButtons(FALSE);
     EXPECT_EQ(box->GetWnd(), nullptr);
     std::unique_ptr<PlateBox> owned(box); // the caller that took it frees it
+    // The bar went with its frame: a list view made afterwards works without one.
+    PlateView later;
+    EXPECT_EQ(later.GetButtonView(), nullptr);
 }
 
 TEST_F(CatalogWindowTest, SortButtonsLatchAndSort)

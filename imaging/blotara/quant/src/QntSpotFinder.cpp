@@ -13,8 +13,9 @@
 #include <drawobj/QntSemantics.h>
 #include <ui/MessageBox.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <unordered_map>
 
 void QntSpotFinder::setRegionFromObject(MDrawObject* object)
 {
@@ -119,21 +120,24 @@ std::unique_ptr<VBlobList> QntSpotFinder::findSpots(MDrawObject* rectangle, int&
     }
     MDrawObjectMgr* manager = m_coordinator->getObjectManager();
     if (manager && !regions.empty()) {
-        std::vector<MDrawObject*> added;
-        for (const auto& r : regions)
-            added.push_back(r.get());
+        // The manager destroys a region it refuses (one off its image), so the regions are found
+        // again among the objects it holds afterwards, never through the pointers handed over.
+        std::unordered_map<std::uintptr_t, VBlob*> blobOf;
+        for (std::size_t i = 0; i < regions.size(); ++i)
+            blobOf.emplace(reinterpret_cast<std::uintptr_t>(regions[i].get()), named[i]);
         SwapInSpotFinderBgSettings(0);
         manager->addObjects(regions, 1);
         SwapInSpotFinderBgSettings(1);
         // Names are given when the manager takes the objects; the blobs take the keys then. The
         // settings the regions' states started with are theirs, not the user's defaults.
-        for (std::size_t i = 0; i < added.size(); ++i)
-            if (std::none_of(regions.begin(), regions.end(),
-                             [&](const auto& o) { return o.get() == added[i]; })) {
-                named[i]->name = MDrawObject::makeObjectKey(added[i]);
-                if (auto* state = dynamic_cast<QntSemantics*>(added[i]->getOwner()))
-                    state->markExplicitBackground();
-            }
+        for (const auto& object : manager->getObjectList()) {
+            const auto blob = blobOf.find(reinterpret_cast<std::uintptr_t>(object.get()));
+            if (blob == blobOf.end())
+                continue;
+            blob->second->name = MDrawObject::makeObjectKey(object.get());
+            if (auto* state = dynamic_cast<QntSemantics*>(object->getOwner()))
+                state->markExplicitBackground();
+        }
     }
     return spots;
 }

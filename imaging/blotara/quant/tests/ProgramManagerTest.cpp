@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -255,6 +256,39 @@ TEST(ProgramManagerAdding, EveryAddedObjectGetsAQuantitationState)
         EXPECT_TRUE(hasQuantitationState(member.get()));
     EXPECT_TRUE(hasQuantitationState(s));
     EXPECT_EQ(manager.selectedObject(), g);
+}
+
+TEST(ProgramManagerAdding, ASpotRegionTheManagerRefusesLeavesItsBlobWithoutAKey)
+{
+    // The gel is wider than the manager's 400 x 300 image: the region of the spot at x 450 lies
+    // off it and the manager destroys it as it adds.
+    Manager manager;
+    auto image = quanttest::makeImage(600, 300, 16, [](int x, int y) {
+        return (x >= 20 && x < 30 && y >= 40 && y < 50) || (x >= 450 && x < 460 && y >= 40 && y < 50) ? 2000u
+                                                                                                      : 100u;
+    });
+    manager.getCoordinator()->setImage("gel", image.get(), &manager);
+    const ui::MessageBoxHandler previous =
+        ui::setMessageBoxHandler([](std::string_view, unsigned) { return IDOK; });
+    QntSpotFinder finder(manager.getCoordinator());
+    CVQParameters p;
+    p.minArea = 20;
+    p.smoothTimes = 0;
+    finder.setParameters(p);
+    MRect rect(CPoint(5, 5), CPoint(595, 95));
+    int found = 0;
+    std::unique_ptr<VBlobList> list = finder.findSpots(&rect, found);
+    ui::setMessageBoxHandler(previous);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 2u);
+    ASSERT_EQ(manager.getObjectList().size(), 1u);
+    MDrawObject* kept = manager.getObjectList()[0].get();
+    std::vector<std::string> keys;
+    for (const VBlob* blob : list->blobs())
+        keys.push_back(blob->name);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"", MDrawObject::makeObjectKey(kept)}));
+    list->deleteAll();
 }
 
 TEST(ProgramManagerAdding, SpotRegionsStartWithTheSpotFindersBackgroundAsTheirOwn)

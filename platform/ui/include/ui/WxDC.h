@@ -55,7 +55,18 @@ protected:
     void applyFont() const;
 
 private:
+    // What the font selected into the device was made from. Text calls come in runs with one
+    // font; making the toolkit's font anew for each costs more than the text itself.
+    struct FontKey {
+        LOGFONT logFont;
+        int deviceHeight = 0;
+        int pixelsPerInch = 0;
+        bool operator==(const FontKey& other) const;
+    };
+
     wxDC& m_dc;
+    mutable FontKey m_fontKey;
+    mutable wxFont m_font;
 };
 
 namespace ui::detail {

@@ -44,6 +44,8 @@ class CButtonViewBase : public CFormView {
 public:
     enum CToolTipItem { TT_NEW, TT_EDIT, TT_SAVE, TT_CANCEL, TT_DUPLICATE, TT_DELETE };
     CButtonViewBase();
+    /// Stops list views made later from taking the bar as theirs.
+    ~CButtonViewBase() override;
     /// A visible child of `parent` in `rect`, with a border.
     BOOL Create(const RECT& rect, wxWindow* parent);
     /// The height the bar needs: the New button's bottom plus its top.
@@ -76,7 +78,14 @@ class CItemListBaseView : public CFormView {
     DECLARE_DYNCREATE(CItemListBaseView)
 public:
     enum CToolTipItem { TT_LIST, TT_SEARCH, TT_2, TT_3, TT_4 };
+    /// The bar every list view made from now on works with (the frame that owns it sets it).
     static void SetButtonView(CButtonViewBase* pView) { ms_pButtonView = pView; }
+    /// Forgets `pView` when it is that bar (the bar going away).
+    static void ReleaseButtonView(const CButtonViewBase* pView)
+    {
+        if (ms_pButtonView == pView)
+            ms_pButtonView = nullptr;
+    }
 
     virtual std::string GetIniFilePath() { return ".\\Preferences.ini"; }
     virtual CItemListBaseBox* GetItemListBaseBox() { return nullptr; }

@@ -41,6 +41,11 @@ CButtonViewBase* CItemListBaseView::ms_pButtonView = nullptr;
 
 CButtonViewBase::CButtonViewBase() : CFormView(kButtonForm), m_wnd(this) { }
 
+CButtonViewBase::~CButtonViewBase()
+{
+    CItemListBaseView::ReleaseButtonView(this);
+}
+
 BOOL CButtonViewBase::Create(const RECT& rect, wxWindow* parent)
 {
     // The first pane's ID (0xE900) lies past the toolkit's window IDs: the bar takes any free one.

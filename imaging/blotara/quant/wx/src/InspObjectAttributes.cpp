@@ -86,8 +86,7 @@ InspObjectAttributes::InspObjectAttributes() : InspectorPane(Template()) { }
 // The manager may already be gone; the pane forgets it and the objects before leaving.
 InspObjectAttributes::~InspObjectAttributes()
 {
-    m_selection.clear();
-    m_currentObject = nullptr;
+    m_shownNames.clear();
     m_manager = nullptr;
 }
 
@@ -169,15 +168,18 @@ void InspObjectAttributes::OnUpdate(ui::DocumentView*, LPARAM, CObject*)
     if (!manager)
         return;
     m_manager = manager;
-    m_selection = manager->getSelectedObjects();
-    if (m_selection.empty()) {
+    const MDrawObjectMgr::Selection selection = manager->getSelectedObjects();
+    m_shownNames.clear();
+    m_currentIndex = 0;
+    for (const MDrawObject* object : selection)
+        m_shownNames.push_back(object->getName());
+    if (selection.empty()) {
         clearFields();
-        m_currentObject = nullptr;
         m_singleMode = true;
         return;
     }
     wxChoice* names = choiceOf(GetDlgItem(IDC_NAME_LIST));
-    if (m_selection.size() == 1) {
+    if (selection.size() == 1) {
         if (!m_singleMode && names)
             names->Clear();
         showSingle(true);
@@ -192,13 +194,39 @@ void InspObjectAttributes::OnUpdate(ui::DocumentView*, LPARAM, CObject*)
         }
         if (names) {
             names->Clear();
-            for (MDrawObject* object : m_selection)
-                names->Append(wxString::FromUTF8(object->getName()));
+            for (const std::string& name : m_shownNames)
+                names->Append(wxString::FromUTF8(name));
             names->SetSelection(0);
         }
     }
-    m_currentObject = m_selection.front();
     fillFromObject();
+}
+
+MDrawObjectMgr::Selection InspObjectAttributes::liveSelection() const
+{
+    if (!m_manager || m_shownNames.empty())
+        return {};
+    MDrawObjectMgr::Selection selection = m_manager->getSelectedObjects();
+    if (selection.size() != m_shownNames.size())
+        return {};
+    for (std::size_t i = 0; i < selection.size(); ++i)
+        if (selection[i]->getName() != m_shownNames[i])
+            return {};
+    return selection;
+}
+
+MDrawObject* InspObjectAttributes::CurrentObject() const
+{
+    const MDrawObjectMgr::Selection selection = liveSelection();
+    return m_currentIndex < selection.size() ? selection[m_currentIndex] : nullptr;
+}
+
+void InspObjectAttributes::reread()
+{
+    m_shownNames.clear();
+    OnUpdate(nullptr, 0, nullptr);
+    if (m_shownNames.empty() && m_built)
+        clearFields();
 }
 
 void InspObjectAttributes::setField(int id, const std::string& text)
@@ -223,20 +251,20 @@ void InspObjectAttributes::showSwatch()
     }
 }
 
-void InspObjectAttributes::fillPointList()
+void InspObjectAttributes::fillPointList(MDrawObject& object)
 {
     if (auto* caption = GetDlgItem(IDC_POINTS_CAPTION))
-        caption->SetLabel(objectattr::pointCaption(*m_currentObject));
+        caption->SetLabel(objectattr::pointCaption(object));
     if (auto* list = dynamic_cast<wxListBox*>(GetDlgItem(IDC_POINTS))) {
         list->Clear();
-        for (const std::string& row : objectattr::pointRows(*m_currentObject))
+        for (const std::string& row : objectattr::pointRows(object))
             list->Append(wxString::FromUTF8(row));
     }
 }
 
 void InspObjectAttributes::fillFromObject()
 {
-    MDrawObject* object = m_currentObject;
+    MDrawObject* object = CurrentObject();
     if (!object)
         return;
     setField(IDC_ROW, std::to_string(object->getRows()));
@@ -260,7 +288,7 @@ void InspObjectAttributes::fillFromObject()
         size->SetMaxLength(1);
         size->ChangeValue(std::to_string(object->getPenSize()));
     }
-    fillPointList();
+    fillPointList(*object);
 
     auto* labelled = dynamic_cast<MDrawObjectExt*>(object);
     auto* text = dynamic_cast<MText*>(object);
@@ -381,8 +409,13 @@ void InspObjectAttributes::applyToObject(MDrawObject& object)
 
 void InspObjectAttributes::OnSet()
 {
-    if (!m_currentObject || m_selection.empty() || !m_manager)
+    if (!m_manager)
         return;
+    const MDrawObjectMgr::Selection selection = liveSelection();
+    if (m_currentIndex >= selection.size()) {
+        reread(); // what was shown is gone: show what is there instead of applying to it
+        return;
+    }
     ui::CWaitCursor wait;
     CDataExchange dx(this, TRUE);
     DoDataExchange(&dx); // a refused value is reported and Set goes on
@@ -410,7 +443,7 @@ void InspObjectAttributes::OnSet()
     };
 
     if (!m_singleMode) {
-        for (MDrawObject* object : m_selection) {
+        for (MDrawObject* object : selection) {
             const std::array<CRect, 2> areas = before(*object);
             applyToObject(*object);
             const int degrees = fieldInt(IDC_ROTATION);
@@ -419,7 +452,7 @@ void InspObjectAttributes::OnSet()
             repaint(*object, areas);
         }
     } else {
-        MDrawObject& object = *m_currentObject;
+        MDrawObject& object = *selection[m_currentIndex];
         const bool labelled = dynamic_cast<MDrawObjectExt*>(&object) != nullptr;
         const std::string current = labelled ? m_nameLabel.getText() : object.getName();
         auto* field = dynamic_cast<wxTextCtrl*>(GetDlgItem(IDC_NAME));
@@ -443,6 +476,7 @@ void InspObjectAttributes::OnSet()
 
         const std::array<CRect, 2> areas = before(object);
         applyToObject(object);
+        m_shownNames[m_currentIndex] = object.getName();
         if (auto* program = dynamic_cast<BLOTARA41MDrawObjectMgr*>(m_manager); program && renamed)
             program->renameObjects(); // the name map follows the new name
         int degrees = fieldInt(IDC_ROTATION);
@@ -464,8 +498,10 @@ void InspObjectAttributes::OnSet()
 
 void InspObjectAttributes::OnRevert()
 {
-    if (!m_currentObject)
+    if (!CurrentObject()) {
+        reread();
         return;
+    }
     fillFromObject();
     enableSetRevert(false);
 }
@@ -474,9 +510,13 @@ void InspObjectAttributes::OnNameSelChange()
 {
     wxChoice* names = choiceOf(GetDlgItem(IDC_NAME_LIST));
     const int entry = names ? names->GetSelection() : wxNOT_FOUND;
-    if (entry < 0 || static_cast<std::size_t>(entry) >= m_selection.size())
+    if (entry < 0 || static_cast<std::size_t>(entry) >= m_shownNames.size())
         return;
-    m_currentObject = m_selection[static_cast<std::size_t>(entry)];
+    m_currentIndex = static_cast<std::size_t>(entry);
+    if (!CurrentObject()) {
+        reread();
+        return;
+    }
     fillFromObject();
 }
 
@@ -500,11 +540,12 @@ void InspObjectAttributes::OnCommentPositionChange()
 
 void InspObjectAttributes::OnNameCheck()
 {
-    if (!m_currentObject)
+    const MDrawObject* object = CurrentObject();
+    if (!object)
         return;
     enableSetRevert(true);
     wxCheckBox* box = checkOf(GetDlgItem(IDC_SHOW_NAME));
-    const bool locked = (m_currentObject->getFlags() & MDrawObject::kNameLocked) != 0;
+    const bool locked = (object->getFlags() & MDrawObject::kNameLocked) != 0;
     if (!box || !box->GetValue() || !m_singleMode || locked)
         return;
     auto* field = dynamic_cast<wxTextCtrl*>(GetDlgItem(IDC_NAME));
@@ -520,7 +561,7 @@ void InspObjectAttributes::OnNameCheck()
 
 void InspObjectAttributes::OnCommentCheck()
 {
-    if (!m_currentObject)
+    if (!CurrentObject())
         return;
     enableSetRevert(true);
     wxCheckBox* box = checkOf(GetDlgItem(IDC_SHOW_COMMENT));

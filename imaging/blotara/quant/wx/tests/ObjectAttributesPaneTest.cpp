@@ -237,4 +237,42 @@ TEST_F(ObjectAttributesPane, SeveralObjectsListTheirNamesAndAllTakeThePen)
     capture(frame);
 }
 
+TEST_F(ObjectAttributesPane, AnObjectDeletedWhileThePaneIsHiddenIsNeverReadAgain)
+{
+    Manager manager(BLOTARA41MDrawObjectMgr::kSingleImage);
+    MDrawObject* kept = manager.add("b", CPoint(10, 20), CPoint(50, 40));
+    manager.add("a", CPoint(100, 120), CPoint(150, 160));
+    open(manager);
+    manager.select({"b", "a"});
+    pane->OnUpdate(nullptr, 0, nullptr);
+    auto* names = static_cast<wxChoice*>(pane->GetDlgItem(InspObjectAttributes::IDC_NAME_LIST));
+    names->SetSelection(1);
+    pane->OnNameSelChange();
+    ASSERT_EQ(pane->CurrentObject(), manager.named("a"));
+
+    // Hidden, the pane hears nothing of the delete; every action after it must not touch "a".
+    pane->Hide();
+    ASSERT_EQ(manager.deleteObject(manager.named("a")), 1);
+    pane->Show();
+    EXPECT_EQ(pane->CurrentObject(), nullptr) << "the shown selection is gone";
+    pane->OnNameCheck();
+    pane->OnCommentCheck();
+    type(InspObjectAttributes::IDC_SIZE, "6");
+    pane->OnSet();
+    EXPECT_NE(kept->getPenSize(), 6) << "a stale Set applies nothing";
+    EXPECT_TRUE(pane->SingleMode()) << "and the pane shows the selection left";
+    EXPECT_EQ(pane->CurrentObject(), kept);
+    EXPECT_EQ(text(InspObjectAttributes::IDC_NAME), "b");
+
+    // Deleted with the pane showing it alone: Revert and the name list find nothing and clear.
+    pane->Hide();
+    ASSERT_EQ(manager.deleteObject(kept), 1);
+    pane->Show();
+    pane->OnRevert();
+    pane->OnNameSelChange();
+    pane->OnSet();
+    EXPECT_EQ(pane->CurrentObject(), nullptr);
+    EXPECT_EQ(text(InspObjectAttributes::IDC_NAME), "");
+}
+
 } // namespace

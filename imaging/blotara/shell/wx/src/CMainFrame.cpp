@@ -39,6 +39,7 @@
 #include <ui/Document.h>
 #include <ui/FontDialog.h>
 #include <ui/Message.h>
+#include <ui/StatusBar.h>
 #include <ui/WaitCursor.h>
 
 #include <wx/aui/auibook.h>
@@ -307,7 +308,7 @@ BOOL CMainFrame::createBars()
     m_wndChannelBar->m_wndChannelBox = box;
     box->Disable();
 
-    m_wndStatusBar = new wxStatusBar(this, ui::wxIdOf(ID_VIEW_STATUS_BAR));
+    m_wndStatusBar = new ui::StatusBar(this, ui::wxIdOf(ID_VIEW_STATUS_BAR));
     // Pane 1 holds the memory figures: 300 pixels, or what they need in this system's font.
     const int memoryWidth = std::max(
         300, m_wndStatusBar->GetTextExtent("Memory (Total = 999,999,999K, Available = 999,999,999K)").x + 16);

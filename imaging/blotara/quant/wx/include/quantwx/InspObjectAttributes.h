@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDataExchange;
 class CTextInputDlg;
@@ -63,7 +64,9 @@ public:
     void OnClose(wxCloseEvent& event);
 
     MDrawObjectMgr* Manager() const { return m_manager; }
-    MDrawObject* CurrentObject() const { return m_currentObject; }
+    /// The object the fields show, looked up in the manager's selection now; null when the
+    /// selection is no longer the one shown (an object deleted or undone meanwhile).
+    MDrawObject* CurrentObject() const;
     bool SingleMode() const { return m_singleMode; }
     COLORREF PenColor() const { return m_penColor; }
     const CTextInputDlg* NameDialog() const { return m_nameDialog.get(); }
@@ -75,7 +78,12 @@ private:
     void clearFields();
     void applyToObject(MDrawObject& object);
     void enableSetRevert(bool enable);
-    void fillPointList();
+    void fillPointList(MDrawObject& object);
+    /// The manager's selection when it still holds the objects shown, by name and in order; else
+    /// empty.
+    MDrawObjectMgr::Selection liveSelection() const;
+    /// Fills the pane again from the manager after its objects changed behind the pane's back.
+    void reread();
     void showSwatch();
     void showSingle(bool single);
     /// The text of edit `id` read as a signed decimal number (0 when it holds anything else).
@@ -90,8 +98,10 @@ private:
     std::unique_ptr<CTextInputDlg> m_nameDialog;
     std::unique_ptr<CTextInputDlg> m_commentDialog;
     COLORREF m_penColor = 0;
-    MDrawObjectMgr::Selection m_selection;
-    MDrawObject* m_currentObject = nullptr;
+    // The objects belong to the manager and may go (Delete, Undo) while the pane shows them: the
+    // pane keeps their names and finds them again in the manager's selection at each use.
+    std::vector<std::string> m_shownNames;
+    std::size_t m_currentIndex = 0;
     bool m_singleMode = true;
     MTextLebel m_nameLabel;
     MTextLebel m_commentLabel;
