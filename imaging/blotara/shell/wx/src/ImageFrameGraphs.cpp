@@ -106,32 +106,22 @@ void CBlotaraImageMDI::bindGraphCommands()
         wxEVT_MENU, [this](wxCommandEvent&) { OnCreateGraph(); }, ui::wxIdOf(ID_CREATE_GRAPH));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnCreateHistogram(); }, ui::wxIdOf(ID_CREATE_HISTOGRAM));
-    const auto overlaySplit = [this] {
-        return m_nArrangement == blotara::kArrangementOverlay && GetSideBySideSplitter() != nullptr;
+    // Without an image view both are off, and in the overlay of a split view; a view without a
+    // manager leaves them as they are.
+    const auto bindSelectionRule = [this](int id, BOOL (*rule)(std::span<MDrawObject* const>)) {
+        Bind(
+            wxEVT_UPDATE_UI,
+            [this, rule](wxUpdateUIEvent& event) {
+                if (m_nArrangement == blotara::kArrangementOverlay && GetSideBySideSplitter() != nullptr)
+                    return event.Enable(false);
+                CBlotaraImageView* view = ActiveImageView();
+                if (view == nullptr)
+                    return event.Enable(false);
+                if (MDrawObjectMgr* manager = view->GetActiveObjectManager())
+                    event.Enable(rule(manager->getSelectedObjects()) != FALSE);
+            },
+            ui::wxIdOf(id));
     };
-    // Without an image view both are off; a view without a manager leaves them as they are.
-    Bind(
-        wxEVT_UPDATE_UI,
-        [this, overlaySplit](wxUpdateUIEvent& event) {
-            if (overlaySplit())
-                return event.Enable(false);
-            CBlotaraImageView* view = ActiveImageView();
-            if (view == nullptr)
-                return event.Enable(false);
-            if (MDrawObjectMgr* manager = view->GetActiveObjectManager())
-                event.Enable(blotara::SelectionHasProfileObjects(manager->getSelectedObjects()) != FALSE);
-        },
-        ui::wxIdOf(ID_CREATE_GRAPH));
-    Bind(
-        wxEVT_UPDATE_UI,
-        [this, overlaySplit](wxUpdateUIEvent& event) {
-            if (overlaySplit())
-                return event.Enable(false);
-            CBlotaraImageView* view = ActiveImageView();
-            if (view == nullptr)
-                return event.Enable(false);
-            if (MDrawObjectMgr* manager = view->GetActiveObjectManager())
-                event.Enable(blotara::SelectionHasAreaObjects(manager->getSelectedObjects()) != FALSE);
-        },
-        ui::wxIdOf(ID_CREATE_HISTOGRAM));
+    bindSelectionRule(ID_CREATE_GRAPH, blotara::SelectionHasProfileObjects);
+    bindSelectionRule(ID_CREATE_HISTOGRAM, blotara::SelectionHasAreaObjects);
 }
