@@ -150,6 +150,37 @@ TEST_F(WindowLayer, TemplateDialogExchangesDataAndRefusesBadNumbers)
     EXPECT_EQ(dlg->applied, 1);
 }
 
+// A dialog object kept between openings shows each time with fresh controls holding what the
+// last OK took, and the handlers OnInitDialog bound on it still run once per click.
+TEST_F(WindowLayer, AModalDialogOpensAgainWithFreshControlsAndOneHandlerPerBinding)
+{
+    SettingsDialog dlg;
+    auto press = [&](int id) {
+        wxCommandEvent event(wxEVT_BUTTON, ui::wxIdOf(id));
+        event.SetEventObject(dlg.GetDlgItem(id));
+        dlg.GetDlgItem(id)->ProcessWindowEvent(event);
+    };
+    std::vector<std::string> shown;
+    size_t children = 0;
+    auto script = [&](const std::string& count) {
+        wxTheApp->CallAfter([&, count] {
+            shown.push_back(dlg.GetDlgItemText(101));
+            children = dlg.GetChildren().size();
+            press(104);
+            dlg.SetDlgItemText(101, count);
+            press(IDOK);
+        });
+    };
+    script("12");
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    script("20");
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "12"}));
+    EXPECT_EQ(children, kSettings.controls.size());
+    EXPECT_EQ(dlg.applied, 2);
+    EXPECT_EQ(dlg.m_count, 20);
+}
+
 // Control IDs of 32767 and above (16 bits, unsigned in templates) are beyond the toolkit's window
 // IDs; each still finds its own control, in every dialog built from a template.
 const ui::DialogTemplate kHighIds{
