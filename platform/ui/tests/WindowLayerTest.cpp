@@ -49,6 +49,7 @@ public:
     float m_gain = 0.25f;
     std::string m_name = "lane";
     int applied = 0;
+    int edited = 0;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override
@@ -61,6 +62,14 @@ protected:
     {
         Bind(
             wxEVT_BUTTON, [this](wxCommandEvent&) { ++applied; }, 104);
+        // A handler that lets the event go on: bound twice, it would run twice.
+        Bind(
+            wxEVT_TEXT,
+            [this](wxCommandEvent& event) {
+                ++edited;
+                event.Skip();
+            },
+            103);
         return CDialog::OnInitDialog();
     }
 };
@@ -167,6 +176,9 @@ TEST_F(WindowLayer, AModalDialogOpensAgainWithFreshControlsAndOneHandlerPerBindi
             shown.push_back(dlg.GetDlgItemText(101));
             children = dlg.GetChildren().size();
             press(104);
+            wxCommandEvent typed(wxEVT_TEXT, ui::wxIdOf(103));
+            typed.SetEventObject(dlg.GetDlgItem(103));
+            dlg.GetDlgItem(103)->ProcessWindowEvent(typed);
             dlg.SetDlgItemText(101, count);
             press(IDOK);
         });
@@ -178,6 +190,7 @@ TEST_F(WindowLayer, AModalDialogOpensAgainWithFreshControlsAndOneHandlerPerBindi
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "12"}));
     EXPECT_EQ(children, kSettings.controls.size());
     EXPECT_EQ(dlg.applied, 2);
+    EXPECT_EQ(dlg.edited, 2);
     EXPECT_EQ(dlg.m_count, 20);
 }
 

@@ -11,7 +11,7 @@ namespace ledgrid {
 void BindSettingsControls(wxWindow* dialog, CSettingsComboBox& settings, SettingsControls controls)
 {
     // A template dialog keeps what it bound at its first opening; binding again at a reopening would
-    // run every handler twice (Save As asking for a name twice).
+    // add another handler for every control at every opening.
     if (ui::isReinitialisingDialog(dialog))
         return;
     CSettingsComboBox* box = &settings;
