@@ -1,6 +1,7 @@
 // Commands.cpp -- accelerators, popup menus and the toolkit message box.
 #include <ui/Commands.h>
 
+#include <ui/Dialog.h>
 #include <ui/Message.h>
 #include <ui/MessageBox.h>
 
@@ -15,6 +16,8 @@ namespace ui {
 
 void installAccelerators(wxWindow* window, std::vector<Accelerator> table)
 {
+    if (isReinitialisingDialog(window))
+        return; // bound at the dialog's first opening
     window->Bind(wxEVT_CHAR_HOOK, [window, table = std::move(table)](wxKeyEvent& event) {
         // Keys without Ctrl or Alt belong to a text being edited (Delete deletes a character).
         const bool editing = dynamic_cast<wxTextEntry*>(wxWindow::FindFocus()) != nullptr;

@@ -1,6 +1,8 @@
 // Dialog.cpp -- building, showing and ending template dialogs.
 #include <ui/Dialog.h>
 
+#include <vector>
+
 IMPLEMENT_DYNAMIC(CDialog, CObject)
 
 CDialog::CDialog(const ui::DialogTemplate& tpl, wxWindow* parent) : m_template(tpl), m_parent(parent) { }
@@ -38,11 +40,43 @@ bool CDialog::build(wxWindow* parent)
     return true;
 }
 
+void CDialog::rebuildControls()
+{
+    // Only the controls go: a window of its own the dialog parents (a top-level one) is not ours
+    // to end here.
+    std::vector<wxWindow*> controls;
+    for (wxWindow* child : GetChildren())
+        if (!child->IsTopLevel())
+            controls.push_back(child);
+    for (wxWindow* child : controls)
+        child->Destroy();
+    SetClientSize(ConvertDialogToPixels(wxSize(m_template.cx, m_template.cy)));
+    ui::buildControls(this, m_template);
+    CentreOnParent();
+}
+
 int CDialog::DoModal()
 {
-    if (!build(m_parent))
+    const bool reopening = GetHandle() != nullptr;
+    if (reopening) {
+        if (IsShown()) {
+            wxFAIL_MSG("CDialog::DoModal: the dialog is open already");
+            return -1;
+        }
+        rebuildControls();
+    } else if (!build(m_parent)) {
         return -1;
-    if (OnInitDialog()) {
+    }
+    BOOL focusFirst = 0;
+    {
+        m_reinitialising = reopening;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{m_reinitialising};
+        focusFirst = OnInitDialog();
+    }
+    if (focusFirst) {
         for (wxWindow* child : GetChildren())
             if (child->IsEnabled() && child->AcceptsFocus()) {
                 child->SetFocus();

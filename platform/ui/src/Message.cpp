@@ -1,6 +1,8 @@
 // Message.cpp -- window messages over wx events.
 #include <ui/Message.h>
 
+#include <ui/Dialog.h>
+
 #include <utility>
 
 namespace ui {
@@ -33,6 +35,8 @@ bool postMessage(wxWindow* target, UINT message, WPARAM wParam, LPARAM lParam)
 
 void onMessage(wxWindow* window, UINT message, std::function<LRESULT(WPARAM, LPARAM)> handler)
 {
+    if (isReinitialisingDialog(window))
+        return; // bound at the dialog's first opening
     window->Bind(EVT_WINDOW_MESSAGE, [message, handler = std::move(handler)](MessageEvent& event) {
         if (event.message != message) {
             event.Skip();

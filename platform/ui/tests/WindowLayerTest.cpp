@@ -50,6 +50,7 @@ public:
     float m_gain = 0.25f;
     std::string m_name = "lane";
     int applied = 0;
+    int edited = 0;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override
@@ -62,6 +63,14 @@ protected:
     {
         Bind(
             wxEVT_BUTTON, [this](wxCommandEvent&) { ++applied; }, 104);
+        // A handler that lets the event go on: bound twice, it would run twice.
+        Bind(
+            wxEVT_TEXT,
+            [this](wxCommandEvent& event) {
+                ++edited;
+                event.Skip();
+            },
+            103);
         return CDialog::OnInitDialog();
     }
 };
@@ -149,6 +158,41 @@ TEST_F(WindowLayer, TemplateDialogExchangesDataAndRefusesBadNumbers)
     // A real click on a button reaches the dialog's handler.
     click(dlg->GetDlgItem(104), wxPoint(5, 5));
     EXPECT_EQ(dlg->applied, 1);
+}
+
+// A dialog object kept between openings shows each time with fresh controls holding what the
+// last OK took, and the handlers OnInitDialog bound on it still run once per click.
+TEST_F(WindowLayer, AModalDialogOpensAgainWithFreshControlsAndOneHandlerPerBinding)
+{
+    SettingsDialog dlg;
+    auto press = [&](int id) {
+        wxCommandEvent event(wxEVT_BUTTON, ui::wxIdOf(id));
+        event.SetEventObject(dlg.GetDlgItem(id));
+        dlg.GetDlgItem(id)->ProcessWindowEvent(event);
+    };
+    std::vector<std::string> shown;
+    size_t children = 0;
+    auto script = [&](const std::string& count) {
+        wxTheApp->CallAfter([&, count] {
+            shown.push_back(dlg.GetDlgItemText(101));
+            children = dlg.GetChildren().size();
+            press(104);
+            wxCommandEvent typed(wxEVT_TEXT, ui::wxIdOf(103));
+            typed.SetEventObject(dlg.GetDlgItem(103));
+            dlg.GetDlgItem(103)->ProcessWindowEvent(typed);
+            dlg.SetDlgItemText(101, count);
+            press(IDOK);
+        });
+    };
+    script("12");
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    script("20");
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "12"}));
+    EXPECT_EQ(children, kSettings.controls.size());
+    EXPECT_EQ(dlg.applied, 2);
+    EXPECT_EQ(dlg.edited, 2);
+    EXPECT_EQ(dlg.m_count, 20);
 }
 
 // Control IDs of 32767 and above (16 bits, unsigned in templates) are beyond the toolkit's window

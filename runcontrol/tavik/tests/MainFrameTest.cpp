@@ -3,6 +3,7 @@
 // later start meeting the running copy.
 #include <tavik/MainFrame.h>
 #include <tavik/BaseCallingDlg.h>
+#include <tavik/BaseColorMoreDlg.h>
 #include <tavik/AboutDlg.h>
 #include <tavik/AddTools.h>
 #include <tavik/AutomationMsgDlg.h>
@@ -782,6 +783,96 @@ TEST_F(MainFrameWindow, TheElectropherogramAttributesKeepTheGraphsRange)
     wxCommandEvent command(wxEVT_MENU, ui::wxIdOf(CMainFrame::kCmdElectropherogramAttributes));
     frame->ProcessWindowEvent(command);
     EXPECT_TRUE(seen);
+}
+
+// The frame keeps these dialogs for the whole run: each opens again, shows what the last OK took
+// and its OK takes effect every time.
+TEST_F(MainFrameWindow, KeptDialogsOpenAgainAndTheirOKTakesEffectEachTime)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    views->RecreateOverrideDialog(3);
+    auto menu = [&](int command) {
+        return [this, command] {
+            wxCommandEvent event(wxEVT_MENU, ui::wxIdOf(command));
+            frame->ProcessWindowEvent(event);
+        };
+    };
+    auto check = [](CDialog* dialog, int id, bool value) {
+        auto* box = dynamic_cast<wxCheckBox*>(dialog->GetDlgItem(id));
+        ASSERT_NE(box, nullptr);
+        if (box->GetValue() == value)
+            return;
+        box->SetValue(value);
+        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+        event.SetEventObject(box);
+        box->ProcessWindowEvent(event);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        // Changes the shown dialog for this round; returns what the controls showed on arrival.
+        std::function<std::string(CDialog*, int)> change;
+        std::function<std::string()> taken; // what the frame holds after OK
+    };
+    const Case cases[] = {
+        {"electropherogram range", menu(CMainFrame::kCmdElectropherogramAttributes),
+         [&](CDialog* d, int round) {
+             check(d, CElectrophrgrmDlg::IDC_AUTOSCALE, false);
+             const std::string before = d->GetDlgItemText(CElectrophrgrmDlg::IDC_MAXIMUM);
+             d->SetDlgItemText(CElectrophrgrmDlg::IDC_MAXIMUM, std::to_string(1000 + round));
+             return before;
+         },
+         [&] { return std::to_string(frame->GetElectrophrgrmDlg()->GetRange().m_nMaximum); }},
+        {"run image normalising", menu(CMainFrame::kCmdRunImageAttributes),
+         [&](CDialog* d, int round) {
+             auto* box = dynamic_cast<wxCheckBox*>(d->GetDlgItem(CBaseColorMoreDlg::IDC_NORMALISE));
+             const std::string before = box && box->GetValue() ? "1" : "0";
+             check(d, CBaseColorMoreDlg::IDC_NORMALISE, round % 2 == 1);
+             return before;
+         },
+         [&] { return std::string(frame->GetBaseColorMoreDlg()->m_bNormalise ? "1" : "0"); }},
+        {"override steps",
+         [views] {
+             views->RunOverrideDialog(2, {"hv 1", "hv 2", "hv 3"}, "Run", "P1", "Run");
+         },
+         [&](CDialog* d, int round) {
+             CSCLCheckListBox* list = dynamic_cast<COverrideDlg*>(d)->GetList();
+             std::string before;
+             for (int i = 0; i < list->GetCount(); ++i) {
+                 before += list->GetCheck(i) ? '1' : '0';
+                 list->SetCheck(i, i == round ? 0 : 1);
+             }
+             return before;
+         },
+         [&] {
+             std::string taken;
+             for (int i = 0; i < 3; ++i)
+                 taken += views->IsCommandSelected(2, i) ? '1' : '0';
+             return taken;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> shown, taken;
+        for (int round = 1; round <= 2; ++round) {
+            bool seen = false;
+            new WhenShown<CDialog>([&](CDialog* d) {
+                seen = true;
+                shown.push_back(c.change(d, round));
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                ok.SetEventObject(d->GetDlgItem(IDOK));
+                d->GetDlgItem(IDOK)->ProcessWindowEvent(ok);
+            });
+            c.open();
+            EXPECT_TRUE(seen) << "round " << round;
+            taken.push_back(c.taken());
+        }
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1], taken[0]); // the second opening shows what the first OK took
+        EXPECT_NE(taken[1], taken[0]);
+    }
 }
 
 TEST_F(MainFrameWindow, AutomaticBaseCallingTakesTheDialogsOptionsOnOK)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include <wx/dialog.h>
 
@@ -25,7 +26,9 @@ public:
     using wxDialog::IsKindOf;
 
     /// Builds the window, runs OnInitDialog and shows it modally; returns IDOK, IDCANCEL or the
-    /// code EndDialog was given (-1 when the window could not be made).
+    /// code EndDialog was given (-1 when the window could not be made or is open already). A
+    /// dialog opened before gets its controls made afresh and OnInitDialog runs again, so one
+    /// object may be opened any number of times.
     virtual int DoModal();
     /// Builds the window modeless, runs OnInitDialog and shows it. FALSE when it already exists.
     virtual BOOL Create(wxWindow* parent = nullptr);
@@ -38,6 +41,18 @@ public:
     void SetDlgItemText(int id, const std::string& text);
     std::string GetDlgItemText(int id) const;
     const ui::DialogTemplate& dialogTemplate() const { return m_template; }
+
+    /// Handlers on the dialog itself outlive its controls: those OnInitDialog binds at the first
+    /// opening are kept, so its run at a reopening binds none a second time.
+    template <typename... Args>
+    void Bind(Args&&... args)
+    {
+        if (!m_reinitialising)
+            wxDialog::Bind(std::forward<Args>(args)...);
+    }
+    /// TRUE while OnInitDialog runs at a reopening: code binding on the dialog through a plain
+    /// window pointer asks this to bind only once.
+    bool IsReinitialising() const { return m_reinitialising; }
 
 protected:
     /// After the controls exist, before the dialog shows: by default UpdateData(FALSE). Returns
@@ -53,7 +68,19 @@ protected:
 
 private:
     bool build(wxWindow* parent);
+    void rebuildControls();
 
     const ui::DialogTemplate& m_template;
     wxWindow* m_parent;
+    bool m_reinitialising = false;
 };
+
+namespace ui {
+/// TRUE when `window` is a template dialog running OnInitDialog at a reopening: what binds on it
+/// then is bound already.
+inline bool isReinitialisingDialog(wxWindow* window)
+{
+    auto* dialog = dynamic_cast<CDialog*>(window);
+    return dialog && dialog->IsReinitialising();
+}
+} // namespace ui

@@ -1,6 +1,7 @@
 // SettingsControls.cpp -- the buttons and fields of a dialog's named settings wired to its settings box.
 #include <ledgrid/SettingsControls.h>
 
+#include <ui/Dialog.h>
 #include <ui/DialogTemplate.h>
 
 #include <wx/window.h>
@@ -9,6 +10,10 @@ namespace ledgrid {
 
 void BindSettingsControls(wxWindow* dialog, CSettingsComboBox& settings, SettingsControls controls)
 {
+    // A template dialog keeps what it bound at its first opening; binding again at a reopening would
+    // add another handler for every control at every opening.
+    if (ui::isReinitialisingDialog(dialog))
+        return;
     CSettingsComboBox* box = &settings;
     std::function<void()> saveAs = std::move(controls.onSaveAs);
     if (!saveAs)

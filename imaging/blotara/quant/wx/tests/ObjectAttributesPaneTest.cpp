@@ -7,6 +7,7 @@
 
 #include "../../tests/ObjectManagerFixture.h"
 
+#include <drawobjwx/CObjectNameDlg.h>
 #include <drawobjwx/CTextInputDlg.h>
 #include <quant/ObjectAttributeRules.h>
 #include <shell/CPreferences.h>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -123,6 +126,34 @@ TEST_F(ObjectAttributesPane, NameAndCommentDialogsTakeTheObjectLabelFontOfThePre
         EXPECT_STREQ(dialog->font().lfFaceName, "Courier New");
         EXPECT_EQ(dialog->font().lfWeight, 700);
         EXPECT_EQ(dialog->font().m_pointSize, 160);
+    }
+}
+
+// The pane keeps its name dialog: ticking Show Name opens it every time, and each OK names.
+TEST_F(ObjectAttributesPane, TheNameDialogOpensEveryTimeAndItsOKNames)
+{
+    Manager manager(BLOTARA41MDrawObjectMgr::kSingleImage);
+    manager.add("Spot", CPoint(10, 20), CPoint(50, 40));
+    open(manager);
+    manager.select({"Spot"});
+    pane->OnUpdate(nullptr, 0, nullptr);
+    static_cast<wxCheckBox*>(pane->GetDlgItem(InspObjectAttributes::IDC_SHOW_NAME))->SetValue(true);
+    for (const char* name : {"Lane 1", "Lane 2"}) {
+        SCOPED_TRACE(name);
+        bool seen = false;
+        wxTheApp->CallAfter([&seen, name] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<CTextInputDlg*>(w); dialog && dialog->IsModal()) {
+                    seen = true;
+                    dialog->SetDlgItemText(IDC_NAME_EDIT, name);
+                    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                    ok.SetEventObject(dialog->GetDlgItem(IDOK));
+                    dialog->GetDlgItem(IDOK)->ProcessWindowEvent(ok);
+                }
+        });
+        pane->OnNameCheck();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(text(InspObjectAttributes::IDC_NAME), name);
     }
 }
 
