@@ -37,6 +37,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -311,7 +312,9 @@ TEST_F(PlatePageWindow, ARemoteClientsPlateIsMadeOrRerunAndOnlyAWaitingPlateIsRe
 
     // The stored plates, read by the independent reader of the format: P7 with the client's names,
     // the rerun P8 with the names of its run.
+    std::map<std::string, std::string> byWell;
     const auto read = [&](const char* stem, std::string* plateId) {
+        byWell.clear();
         std::string text;
         EXPECT_EQ(testkit::runTool(std::string(testkit::kPython) + " " + CORVEX_SOURCE_ROOT +
                                        "/runcontrol/platewise/tests/data/xhdr_reader.py " +
@@ -323,8 +326,10 @@ TEST_F(PlatePageWindow, ARemoteClientsPlateIsMadeOrRerunAndOnlyAWaitingPlateIsRe
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             const std::string value = line.substr(line.rfind('\t') + 1);
-            if (line.size() > 9 && line.compare(3, 6, ".NAME\t") == 0)
+            if (line.size() > 9 && line.compare(3, 6, ".NAME\t") == 0) {
                 stored.push_back(value);
+                byWell[line.substr(0, 3)] = value;
+            }
             if (line.rfind("PLATE ID\t", 0) == 0)
                 *plateId = value;
         }
@@ -335,6 +340,12 @@ TEST_F(PlatePageWindow, ARemoteClientsPlateIsMadeOrRerunAndOnlyAWaitingPlateIsRe
     std::sort(names.begin(), names.end());
     EXPECT_EQ(read("P7", &plateId), names);
     EXPECT_EQ(plateId, "P7");
+    // The client's names come in well-index order, and the plate numbers its wells from the far
+    // corner, column by column: the first name lands on H12, the last on A01.
+    const std::pair<const char*, const char*> wells[] = {
+        {"A01", "Smp96"}, {"A02", "Smp88"}, {"B01", "Smp95"}, {"H12", "Smp1"}};
+    for (const auto& [well, name] : wells)
+        EXPECT_EQ(byWell[well], name) << well;
     std::vector<std::string> runNames;
     for (int w = 0; w < 96; ++w)
         runNames.push_back("S" + std::to_string(w));
