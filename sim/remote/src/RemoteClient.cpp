@@ -63,7 +63,7 @@ int waitFinished(const std::vector<std::string>& args, std::ostream& out, std::o
 
 const char* RemoteClientUsage()
 {
-    return "usage: remoteclient define PLATE [SAMPLE...]   (no samples, or 96)\n"
+    return "usage: remoteclient define PLATE [SAMPLE...]   (no samples, or 96: H12 G12 ... A12 H11 ... A01)\n"
            "       remoteclient run TASK[SEQUENCE]\n"
            "       remoteclient list | stop | wait | abort | retry | ignore | notices\n"
            "       remoteclient command FIRST SECOND THIRD\n"
