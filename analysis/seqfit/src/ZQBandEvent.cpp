@@ -405,7 +405,7 @@ std::vector<ZQPeakSequen> ZQBandEvent::fitPeaks() const
 
 void ZQBandEvent::keep(int from, int to)
 {
-    samples = std::vector<double>(samples.begin() + from, samples.begin() + to + 1);
+    samples.assign(samples.begin() + from, samples.begin() + to + 1);
     endScan = startScan + to;
     startScan += from;
     calculateMaxHeight();

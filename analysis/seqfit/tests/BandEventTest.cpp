@@ -264,4 +264,37 @@ TEST(BandEvent, SetAndAssignRefuseWhatIsNotThere)
     EXPECT_EQ(unset.getNumPeaks(), 0);
 }
 
+TEST(BandEvent, LongRunsKeepTheirSamplesThroughCopiesAndCuts)
+{
+    // Runs on both sides of the length held in place: copies between a short and a long event each
+    // way, and cuts that keep a stretch of the event's own samples (the first and last peaks cut off).
+    const int inPlace = static_cast<int>(seqfit::EventSamples::kInPlace);
+    for (const int n : {inPlace - 1, inPlace, inPlace + 1, 3 * inPlace + 7}) {
+        SCOPED_TRACE(n);
+        std::vector<double> v(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            v[static_cast<std::size_t>(i)] = 10.0 + 5.0 * std::sin(0.3 * i) + 0.001 * i; // several peaks
+        const ZQBandEvent e = makeEvent(v);
+        EXPECT_EQ(samplesOf(e), v);
+        ZQBandEvent shortOne = makeEvent({1, 5, 1});
+        shortOne = e;
+        EXPECT_EQ(samplesOf(shortOne), v);
+        ZQBandEvent copy(e);
+        copy = makeEvent({1, 5, 1});
+        EXPECT_EQ(samplesOf(copy), (std::vector<double>{1, 5, 1}));
+        copy = e;
+        EXPECT_EQ(samplesOf(copy), v);
+
+        ZQBandEvent cut(e);
+        ASSERT_GT(cut.getNumPeaks(), 2);
+        const int dip = cut.getDipLocatnAfterPeak(0);
+        cut.truncatFirstPeak();
+        cut.truncatLastPeak();
+        const int end = cut.getEndScan();
+        ASSERT_EQ(cut.getStartScan(), dip);
+        EXPECT_EQ(samplesOf(cut), std::vector<double>(v.begin() + (dip - 100), v.begin() + (end - 100) + 1));
+        EXPECT_EQ(samplesOf(e), v); // the source is its own
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // ZQBandEvent.h -- one run of positive samples of one dye trace, with its peaks, dips and shape measures.
 #pragma once
 
+#include <seqfit/EventSamples.h>
 #include <seqfit/ZQPeakSequen.h>
 
 #include <traceanl/ZQTrace.h>
@@ -119,7 +120,7 @@ private:
     int endScan = -1;
     signed char chnlID = -1;
     double maxHeight = 0.0;
-    std::vector<double> samples;
+    EventSamples samples;
     ZQBandEvent* next = nullptr;
 };
 
