@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace seqfit {
@@ -205,13 +206,12 @@ int ZQCapSequen::bandFilter()
     seqEndPnt = signalEndPnt;
     if (!MexicanHatFilter(w, 2.00000001 * w))
         return 0;
-    {
-        // These write only through put.
-        const WalkIndexScope indexed(*this);
-        deResidualXTalk(0.5000001 * normalizedHeight);
-        splitMultiPeakEvents();
-        deLowOverlappingBands(0.3500001 * normalizedHeight, 0);
-    }
+    // These write only through put. Nothing writes between them and the first spacing round, so
+    // one scope serves both and the bit sets are built once for the two.
+    std::optional<WalkIndexScope> indexed(std::in_place, *this);
+    deResidualXTalk(0.5000001 * normalizedHeight);
+    splitMultiPeakEvents();
+    deLowOverlappingBands(0.3500001 * normalizedHeight, 0);
     // A model position far off the data (or not a number) is held to the samples.
     auto scanOf = [this](double v) {
         const double lo = signalStartPnt;
@@ -220,13 +220,13 @@ int ZQCapSequen::bandFilter()
     };
     for (int pass = 0; pass < 3; ++pass) {
         int n = 0;
-        {
-            // The spacing passes write through put and touched; the range moves and the
-            // normalisation below rewrite samples outside the scope.
-            const WalkIndexScope indexed(*this);
-            if (modelSpacingAndMobShift())
-                n = spacingFilter();
-        }
+        // The spacing passes write through put and touched; the range moves and the
+        // normalisation below rewrite samples outside the scope.
+        if (!indexed)
+            indexed.emplace(*this);
+        if (modelSpacingAndMobShift())
+            n = spacingFilter();
+        indexed.reset();
         if (n < 50)
             break;
         if (pass == 2)

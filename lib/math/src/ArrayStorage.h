@@ -44,8 +44,15 @@ void wrapStorage(T*& data, int& count, bool& owns, int n, T* buffer)
 template <class T>
 void assignStorage(T*& data, int& count, bool& owns, const T* source, int sourceCount)
 {
-    if (count == 0)
-        allocateStorage(data, count, owns, sourceCount);
+    if (count == 0) {
+        // Every element of fresh storage is copied over below, so it is not cleared first.
+        releaseStorage(data, count, owns);
+        if (sourceCount > 0) {
+            data = new T[sourceCount];
+            count = sourceCount;
+            owns = true;
+        }
+    }
     const int n = std::min(count, sourceCount);
     if (n > 0)
         std::copy(source, source + n, data);
