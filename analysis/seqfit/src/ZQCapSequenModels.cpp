@@ -5,6 +5,8 @@
 #include <math/LegPol.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -90,20 +92,34 @@ int ZQCapSequen::modelSpacingAndMobShift()
             if (u > 1.0)
                 break;
             std::fill(v.begin(), v.end(), 0.0);
+            const double d = c2 - c1;
+            bool finite = std::isfinite(d);
             for (int k = 0; k < 4; ++k) {
                 const double p = LegPol(k, u);
+                finite = finite && std::isfinite(p);
                 v[static_cast<std::size_t>(k)] = p;
                 if (e1.getChnlID() > 0)
                     v[static_cast<std::size_t>(4 * e1.getChnlID() + k)] -= p;
                 if (e2.getChnlID() > 0)
                     v[static_cast<std::size_t>(4 * e2.getChnlID() + k)] += p;
             }
-            const double d = c2 - c1;
+            // A pair fills at most three of the rows. With every term finite, the rows and columns
+            // where v is zero receive only zeros, which leave the sums as they are (a sum that starts
+            // at +0.0 never becomes -0.0), so only the others are added; a NaN or infinite term
+            // still reaches every row it reaches in the full product.
+            std::array<int, 16> rows{};
+            int m = 0;
+            for (int i = 0; i < K; ++i)
+                if (!finite || v[static_cast<std::size_t>(i)] != 0.0)
+                    rows[static_cast<std::size_t>(m++)] = i;
             if (d > 0)
-                for (int i = 0; i < K; ++i) {
+                for (int a = 0; a < m; ++a) {
+                    const int i = rows[static_cast<std::size_t>(a)];
                     b(i) += d * v[static_cast<std::size_t>(i)];
-                    for (int j = 0; j < K; ++j)
+                    for (int q = 0; q < m; ++q) {
+                        const int j = rows[static_cast<std::size_t>(q)];
                         A(i, j) += v[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(j)];
+                    }
                 }
             e1 = e2;
             cur[static_cast<std::size_t>(e1.getChnlID())] = e1.getEndScan() + 1;
