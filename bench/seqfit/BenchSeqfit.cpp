@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,8 +41,9 @@ const char kUsage[] =
     "steps from raw counts at 2.89 Hz), with the base-calling plug-in (procedures 0 to 5 through its\n"
     "exports), with qkcore (its wrapper, raw data) and with ttuner (over SCF files of the ideal\n"
     "separated channels), each in a child process, and prints accuracy, good-region length, time per\n"
-    "trace, traces per second per core and peak memory. Build without sanitizers for figures worth\n"
-    "comparing.\n";
+    "trace (wall clock and CPU), traces per second per core and peak memory. Seqfit's speed ratio to\n"
+    "ttuner is printed on wall clock and on CPU time, the clock ttuner's figure is read from. Build\n"
+    "without sanitizers for figures worth comparing.\n";
 
 struct Called {
     std::string calls;
@@ -112,9 +114,18 @@ Called callQkcore(const qksynth::SynthTrace& t)
     return out;
 }
 
+// CPU time of this process, the clock the peer's figure is read from.
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 struct Outcome {
     bool ran = false;
     double msPerTrace = 0; ///< mean over the reads of each read's best of 3 (wall clock)
+    double cpuMsPerTrace = 0; ///< the same over CPU time
     rusage usage{};
     std::vector<benchpeer::Tally> tally = std::vector<benchpeer::Tally>(3);
 };
@@ -134,17 +145,19 @@ Outcome runChild(const std::filesystem::path& dir, const char* who,
             std::_Exit(3);
         std::ofstream res(file);
         for (const auto& t : reads) {
-            double best = 1e300;
+            double best = 1e300, bestCpu = 1e300;
             Called c;
             for (int run = 0; run < 3; ++run) {
                 const auto t0 = std::chrono::steady_clock::now();
+                const double cpu0 = processCpuMs();
                 c = call(t);
+                bestCpu = std::min(bestCpu, processCpuMs() - cpu0);
                 best = std::min(
                     best,
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             }
-            res << best << ' ' << c.first << ' ' << c.last << ' ' << (c.calls.empty() ? "-" : c.calls)
-                << '\n';
+            res << best << ' ' << bestCpu << ' ' << c.first << ' ' << c.last << ' '
+                << (c.calls.empty() ? "-" : c.calls) << '\n';
         }
         // _Exit runs no destructors: the results reach the parent only once the stream is closed.
         res.close();
@@ -157,26 +170,31 @@ Outcome runChild(const std::filesystem::path& dir, const char* who,
         return o;
     }
     std::ifstream res(file);
-    double total = 0;
+    double total = 0, totalCpu = 0;
     for (std::size_t i = 0; i < reads.size(); ++i) {
-        double ms = 0;
+        double ms = 0, cpuMs = 0;
         int first = 0, last = -1;
         std::string calls;
-        res >> ms >> first >> last >> calls;
+        res >> ms >> cpuMs >> first >> last >> calls;
         if (calls == "-")
             calls.clear();
         total += ms;
+        totalCpu += cpuMs;
         o.tally[static_cast<std::size_t>(readClass[i])].read(reads[i].sequence, calls, first, last);
     }
     o.ran = true;
     o.msPerTrace = reads.empty() ? 0 : total / static_cast<double>(reads.size());
+    o.cpuMsPerTrace = reads.empty() ? 0 : totalCpu / static_cast<double>(reads.size());
     return o;
 }
 
-void printSpeed(const char* who, double ms, long rssKb, const char* covers)
+void printSpeed(const char* who, double ms, long rssKb, const char* covers, double cpuMs = -1)
 {
     std::printf("%-8s %.1f ms per trace (%s), %.2f traces/s per core, peak RSS %ld kB\n", who, ms, covers,
                 ms > 0 ? 1e3 / ms : 0, rssKb);
+    if (cpuMs >= 0)
+        std::printf("%-8s %.1f ms CPU per trace (best of 3 per read), %.2f traces/s per core\n", who, cpuMs,
+                    cpuMs > 0 ? 1e3 / cpuMs : 0);
 }
 
 } // namespace
@@ -266,11 +284,12 @@ int main(int argc, char** argv)
     if (ours.ran)
         printSpeed(
             "seqfit", ours.msPerTrace, ours.usage.ru_maxrss,
-            "best of 3, wall clock: baseline, separation, normalisation, band filter, mobility, calling");
+            "best of 3, wall clock: baseline, separation, normalisation, band filter, mobility, calling",
+            ours.cpuMsPerTrace);
     if (plug.ran)
-        printSpeed("callplug", plug.msPerTrace, plug.usage.ru_maxrss, rawCover);
+        printSpeed("callplug", plug.msPerTrace, plug.usage.ru_maxrss, rawCover, plug.cpuMsPerTrace);
     if (qk.ran)
-        printSpeed("qkcore", qk.msPerTrace, qk.usage.ru_maxrss, rawCover);
+        printSpeed("qkcore", qk.msPerTrace, qk.usage.ru_maxrss, rawCover, qk.cpuMsPerTrace);
     const double peerMs =
         peerRun.ran && !reads.empty() ? peerRun.cpuMs / static_cast<double>(reads.size()) : 0;
     if (peerRun.ran)
@@ -284,8 +303,14 @@ int main(int argc, char** argv)
             std::printf("seqfit speed ratio to callplug: %.2f\n", plug.msPerTrace / ours.msPerTrace);
         if (qk.ran)
             std::printf("seqfit speed ratio to qkcore: %.2f\n", qk.msPerTrace / ours.msPerTrace);
-        if (peerRun.ran)
+        if (peerRun.ran) {
             benchpeer::reportRatio("seqfit", peerMs / ours.msPerTrace, 1.0);
+            // The peer's figure is CPU time, which a loaded machine does not stretch as it does
+            // wall clock: the same clock on both sides.
+            if (ours.cpuMsPerTrace > 0)
+                benchpeer::reportRatio("seqfit (CPU time, the peer's clock)", peerMs / ours.cpuMsPerTrace,
+                                       1.0);
+        }
     }
     std::filesystem::remove_all(dir);
     return 0;
