@@ -42,8 +42,13 @@ int ZQCapSequen::MexicanHatFilter(double narrow, double wide)
         return 0;
     regularTrend(widths.data(), n);
     traceanl::FilterKernels kernels;
-    for (int c = 0; c < numTraces; ++c)
+    for (int c = 0; c < numTraces; ++c) {
         traces[c].variableWidthMexicanHatFilter(widths.data(), signalStartPnt, signalEndPnt, &kernels);
+        // A caller's walk scope stays open across the filter (nothing is searched before it, so this
+        // costs nothing); the gap repair below then builds bit sets of the filtered traces that the
+        // caller's later walks go on using.
+        touched(c, 0, traces[c].getNumData() - 1);
+    }
     std::vector<const double*> unfiltered(rows.begin(), rows.end());
     repareGaps(unfiltered.data(), signalStartPnt);
     return 1;

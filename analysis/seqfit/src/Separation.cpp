@@ -204,11 +204,12 @@ int ZQCapSequen::bandFilter()
     if (w < 1.00001)
         w = 1.000001;
     seqEndPnt = signalEndPnt;
+    // One scope from the filter to the first spacing round: the filter reports its writes and its
+    // gap repair, the clean-up below and the first round write only through put and touched, so the
+    // bit sets built in the gap repair serve all of them.
+    std::optional<WalkIndexScope> indexed(std::in_place, *this);
     if (!MexicanHatFilter(w, 2.00000001 * w))
         return 0;
-    // These write only through put. Nothing writes between them and the first spacing round, so
-    // one scope serves both and the bit sets are built once for the two.
-    std::optional<WalkIndexScope> indexed(std::in_place, *this);
     deResidualXTalk(0.5000001 * normalizedHeight);
     splitMultiPeakEvents();
     deLowOverlappingBands(0.3500001 * normalizedHeight, 0);

@@ -118,6 +118,54 @@ TEST(WholeRead, FixedReadsKeepTheirCalls)
     }
 }
 
+// The walkers' bit sets may be built before the Mexican-hat filter in a scope that stays open
+// across it (the band filter keeps one open from the filter on): the filter must report its writes,
+// or the walks after it answer from the unfiltered samples.
+class ScopedCap : public seqfit::ZQCapSequen {
+public:
+    using ZQCapSequen::findNextEvent;
+    using ZQCapSequen::MexicanHatFilter;
+    using ZQCapSequen::WalkIndexScope;
+    using ZQCapSequen::ZQCapSequen;
+
+    // Every event from the signal start on, as channel, start and end.
+    std::vector<std::array<int, 3>> events() const
+    {
+        std::vector<std::array<int, 3>> out;
+        Cursors cur;
+        cur.fill(getSignalStartPnt());
+        seqfit::ZQBandEvent e;
+        while (findNextEvent(cur, e, 1)) {
+            out.push_back({e.getChnlID(), e.getStartScan(), e.getEndScan()});
+            cur[static_cast<std::size_t>(e.getChnlID())] = e.getEndScan() + 1;
+        }
+        return out;
+    }
+};
+
+TEST(WholeRead, FilterInsideAnOpenWalkScopeLeavesTheWalksAsWithout)
+{
+    auto scoped = rawChannels(qksynth::makeTrace(qksynth::readParams(qksynth::ReadClass::good, 1)));
+    auto plain = scoped;
+    const int n = static_cast<int>(scoped[0].size());
+    std::array<double*, 4> ps{scoped[0].data(), scoped[1].data(), scoped[2].data(), scoped[3].data()};
+    std::array<double*, 4> pp{plain[0].data(), plain[1].data(), plain[2].data(), plain[3].data()};
+    ScopedCap a(4, n, ps.data(), 2.89), b(4, n, pp.data(), 2.89);
+    for (ScopedCap* cap : {&a, &b}) {
+        cap->baselineRemove();
+        cap->specSep(nullptr);
+        cap->normalize(0);
+    }
+    const ScopedCap::WalkIndexScope scope(a);
+    ASSERT_FALSE(a.events().empty()); // the bit sets are built
+    ASSERT_EQ(a.MexicanHatFilter(2.0, 4.0), 1);
+    ASSERT_EQ(b.MexicanHatFilter(2.0, 4.0), 1);
+    EXPECT_EQ(scoped, plain);
+    const auto after = b.events();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(a.events(), after);
+}
+
 } // namespace
 
 namespace {
