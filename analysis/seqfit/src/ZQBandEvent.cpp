@@ -2,7 +2,9 @@
 #include <seqfit/ZQBandEvent.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <utility>
 
 namespace seqfit {
 
@@ -39,16 +41,18 @@ void ZQBandEvent::calculateMaxHeight()
 {
     // Four running maxima side by side instead of one chain: the largest of the samples (and 0.0)
     // is the same whichever order they are compared in, and a NaN is passed over in every lane.
+    // Read only: the samples' kept peak count stays.
+    const double* x = std::as_const(samples).data();
     double m[4] = {0.0, 0.0, 0.0, 0.0};
     const std::size_t n = samples.size();
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
         for (std::size_t k = 0; k < 4; ++k)
-            if (samples[i + k] > m[k])
-                m[k] = samples[i + k];
+            if (x[i + k] > m[k])
+                m[k] = x[i + k];
     for (; i < n; ++i)
-        if (samples[i] > m[0])
-            m[0] = samples[i];
+        if (x[i] > m[0])
+            m[0] = x[i];
     double top = m[0];
     for (std::size_t k = 1; k < 4; ++k)
         if (m[k] > top)
@@ -96,6 +100,19 @@ int ZQBandEvent::peakIndex(int k) const
 }
 
 int ZQBandEvent::getNumPeaks() const
+{
+    // Asked many times of each event by the walkers and the passes; kept until the samples change.
+    const int kept = samples.keptCount();
+    if (kept >= 0) {
+        assert(kept == countPeaks());
+        return kept;
+    }
+    const int count = countPeaks();
+    samples.keepCount(count);
+    return count;
+}
+
+int ZQBandEvent::countPeaks() const
 {
     const int n = getLength();
     if (n < 3) {

@@ -162,6 +162,7 @@ TEST(BandEvent, FitsOfOneAndOfSeveralPeaks)
 TEST(BandEvent, ClosePeaksBecomeARamp)
 {
     ZQBandEvent e = makeEvent({0, 6, 2, 2, 9, 0});
+    ASSERT_EQ(e.getNumPeaks(), 2); // asked before the edit: the count the event keeps must not outlive it
     e.eliminateClosePeaks(4.0);
     EXPECT_EQ(e.getNumPeaks(), 1);
     EXPECT_EQ(e.getPeakLocatn(0), 104);

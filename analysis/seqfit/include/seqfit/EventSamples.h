@@ -1,6 +1,7 @@
 // EventSamples.h -- a band event's own copy of its samples, held in place up to a typical event's
 // length so that the walkers, which make and copy events by the hundred thousand per read, allocate
-// only for the rare long run.
+// only for the rare long run. It also keeps one count worked out from the samples (the event's
+// peaks, asked many times of each event) until they may change.
 #pragma once
 
 #include <algorithm>
@@ -18,17 +19,47 @@ public:
     // Written out so that the in-place store is left unset (only the first size() values are ever
     // read) while a const event can still be made.
     EventSamples() { } // NOLINT(modernize-use-equals-default)
-    EventSamples(const EventSamples& other) { assign(other.begin(), other.end()); }
+    EventSamples(const EventSamples& other) : kept(other.kept) { copyFrom(other.begin(), other.end()); }
     EventSamples& operator=(const EventSamples& other)
     {
-        if (this != &other)
-            assign(other.begin(), other.end());
+        if (this != &other) {
+            copyFrom(other.begin(), other.end());
+            kept = other.kept;
+        }
         return *this;
     }
     ~EventSamples() = default;
 
     /// Copies [first, last), which may lie inside these samples (a stretch of them kept).
     void assign(const double* first, const double* last)
+    {
+        kept = -1;
+        copyFrom(first, last);
+    }
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const double* data() const { return store; }
+    const double* begin() const { return store; }
+    const double* end() const { return store + count; }
+    const double& operator[](std::size_t i) const { return store[i]; }
+    // Every access that can write drops the kept count.
+    double* data() { return dropKept(); }
+    double* begin() { return dropKept(); }
+    double* end() { return dropKept() + count; }
+    double& operator[](std::size_t i) { return dropKept()[i]; }
+
+    /// The kept count, or -1 when none is kept.
+    int keptCount() const { return kept; }
+    void keepCount(int n) const { kept = n; }
+
+private:
+    double* dropKept()
+    {
+        kept = -1;
+        return store;
+    }
+    void copyFrom(const double* first, const double* last)
     {
         const auto n = static_cast<std::size_t>(last - first);
         if (n > capacity) {
@@ -44,23 +75,12 @@ public:
         count = n;
     }
 
-    std::size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-    double* data() { return store; }
-    const double* data() const { return store; }
-    double* begin() { return store; }
-    double* end() { return store + count; }
-    const double* begin() const { return store; }
-    const double* end() const { return store + count; }
-    double& operator[](std::size_t i) { return store[i]; }
-    const double& operator[](std::size_t i) const { return store[i]; }
-
-private:
     double inPlace[kInPlace];
     std::unique_ptr<double[]> heap;
     double* store = inPlace;
     std::size_t capacity = kInPlace;
     std::size_t count = 0;
+    mutable int kept = -1;
 };
 
 } // namespace seqfit

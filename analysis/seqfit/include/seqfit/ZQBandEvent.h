@@ -107,6 +107,7 @@ protected:
 private:
     double h(int i) const { return samples[static_cast<std::size_t>(i)]; }
     bool isPeak(int i) const;
+    int countPeaks() const;
     /// Relative indices of the peaks in peak order.
     std::vector<int> peakIndices() const;
     /// The relative index of peak k, -1 when there is none.
