@@ -20,11 +20,10 @@
 
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
+#include <ui/PrintDialogsToFiles.h>
 #include <ui/Message.h>
 
 #include <wx/checkbox.h>
-#include <wx/modalhook.h>
-#include <wx/printdlg.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,39 +42,6 @@ std::string env(const char* name)
     const char* value = std::getenv(name);
     return value ? value : "";
 }
-
-/// Answers every print dialog as a user who prints to a file: report.ps, report-2.ps, ...; any other
-/// modal dialog is cancelled and named, so the run never waits for a hand.
-class PrintDialogsToFiles : public wxModalDialogHook {
-public:
-    explicit PrintDialogsToFiles(fs::path folder) : m_folder(std::move(folder)) { Register(); }
-    ~PrintDialogsToFiles() override { Unregister(); }
-
-    std::vector<std::string> files;
-    std::vector<std::string> others;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* print = dynamic_cast<wxPrintDialogBase*>(dialog)) {
-            const std::string name =
-                files.empty() ? "report.ps" : "report-" + std::to_string(files.size() + 1) + ".ps";
-            const std::string path = (m_folder / name).string();
-            wxPrintData& data = print->GetPrintDialogData().GetPrintData();
-            data.SetPaperId(wxPAPER_A4);
-            data.SetFilename(wxString::FromUTF8(path));
-            data.SetPrintMode(wxPRINT_MODE_FILE);
-            files.push_back(path);
-            return wxID_OK;
-        }
-        others.push_back(dialog->GetTitle().utf8_string());
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override { }
-
-private:
-    fs::path m_folder;
-};
 
 class BlotaraDemo : public ui::testing::GuiTest { };
 
@@ -125,9 +91,9 @@ TEST_F(BlotaraDemo, AutoVolumeReportPrintsTheSelectedObjects)
     pane->PrintBox()->SetValue(true);
     pane->OnPrintCheck();
 
-    std::vector<std::string> printed;
+    std::vector<fs::path> printed;
     {
-        PrintDialogsToFiles answers(out);
+        ui::testing::PrintDialogsToFiles answers(out);
         EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_AUTO_VOLUME_REPORT)));
         pump();
         printed = answers.files;
@@ -138,7 +104,7 @@ TEST_F(BlotaraDemo, AutoVolumeReportPrintsTheSelectedObjects)
     ASSERT_NE(reports::reportDocuments(), nullptr);
     EXPECT_EQ(reports::reportDocuments()->GetDocumentCount(), 1);
     EXPECT_TRUE(pane->PrintBox()->GetValue());
-    for (const std::string& file : printed)
+    for (const fs::path& file : printed)
         EXPECT_TRUE(fs::exists(file)) << file;
     for (const std::string& message : messages)
         std::printf("message: %s\n", message.c_str());

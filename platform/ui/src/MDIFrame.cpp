@@ -14,7 +14,9 @@ CMDIFrameWnd::~CMDIFrameWnd()
 {
     // The document frames go first, while the tab strip they leave is still whole: the toolkit's
     // own order destroys the strip under them. A frame's own destructor takes its tab out (a
-    // child window is the toolkit's to delete at once, as it deletes children itself).
+    // child window is the toolkit's to delete at once, as it deletes children itself). The views of
+    // the tabs left hear nothing of it: the program that listens is going too.
+    m_closing = true;
     if (wxAuiMDIClientWindow* client = GetClientWindow())
         for (std::size_t count = client->GetPageCount(); count > 0; --count) {
             delete client->GetPage(0);
@@ -30,8 +32,30 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
 
 void CMDIFrameWnd::MDIActivate(CMDIChildWnd* child)
 {
-    if (child)
-        SetActiveChild(child);
+    if (child == nullptr)
+        return;
+    SetActiveChild(child);
+    // An already selected tab changes no page, so nothing else tells its view.
+    NotifyActiveView();
+}
+
+void CMDIFrameWnd::NotifyActiveView()
+{
+    if (m_closing)
+        return;
+    CMDIChildWnd* child = MDIGetActive();
+    CView* now = child ? child->GetActiveView() : nullptr;
+    CView* old = dynamic_cast<CView*>(m_toldView.get());
+    // A new frame's tab is chosen before its views are made: the views are told once it has one,
+    // so that both hear of the other.
+    if (now == old || (child && now == nullptr))
+        return;
+    m_toldView = now;
+    if (old)
+        old->OnActivateView(FALSE, now, old);
+    // The deactivated view may have changed what is active.
+    if (now && MDIGetActive() == child && child->GetActiveView() == now)
+        now->OnActivateView(TRUE, now, old);
 }
 
 bool CMDIFrameWnd::ProcessEvent(wxEvent& event)
@@ -46,7 +70,17 @@ bool CMDIFrameWnd::ProcessEvent(wxEvent& event)
     return wxEvtHandler::ProcessEvent(event);
 }
 
-CMDIChildWnd::CMDIChildWnd() = default;
+CMDIChildWnd::CMDIChildWnd()
+{
+    // The tab strip activates the frame when its page is chosen (by the user, by the program or
+    // as a frame closes); the page is already the selected one.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (CMDIFrameWnd* main = event.GetActive() ? GetMDIFrame() : nullptr)
+            if (main->MDIGetActive() == this)
+                main->NotifyActiveView();
+    });
+}
 
 CMDIChildWnd::~CMDIChildWnd()
 {
@@ -70,7 +104,7 @@ BOOL CMDIChildWnd::LoadFrame(CMDIFrameWnd* parent, const char* title, CCreateCon
 void CMDIChildWnd::ActivateFrame(int)
 {
     Show();
-    Activate();
+    MDIActivate();
 }
 
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
@@ -81,6 +115,16 @@ CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
 void CMDIChildWnd::MDIActivate()
 {
     Activate();
+    // A new frame's tab was selected before its views were made; this tells its view.
+    if (CMDIFrameWnd* main = GetMDIFrame(); main && main->MDIGetActive() == this)
+        main->NotifyActiveView();
+}
+
+void CMDIChildWnd::ActiveViewTold(CView* view)
+{
+    // The views were told already: a later tab change starts from this one.
+    if (CMDIFrameWnd* main = GetMDIFrame(); main && main->MDIGetActive() == this)
+        main->m_toldView = view;
 }
 
 bool CMDIChildWnd::RouteCommand(wxEvent& event)

@@ -57,6 +57,7 @@ void ViewFrame::SetActiveView(CView* view, BOOL notify)
     // The deactivated view may have taken the activation back.
     if (view && GetActiveView() == view)
         view->OnActivateView(TRUE, view, previous);
+    ActiveViewTold(GetActiveView());
 }
 
 CDocument* ViewFrame::GetActiveDocument() const

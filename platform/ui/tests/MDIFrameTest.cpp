@@ -19,6 +19,8 @@ namespace {
 
 constexpr UINT kCommand = 32800;
 std::vector<std::string> g_route;
+// What the views heard of the activation: "+A (A, B)" for A activated with (new A, old B).
+std::vector<std::string> g_activations;
 
 int commandId()
 {
@@ -68,6 +70,13 @@ public:
             commandId());
     }
 
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override
+    {
+        const auto name = [](const CView* view) { return view ? titleOf(view) : std::string("-"); };
+        g_activations.push_back((activate ? "+" : "-") + titleOf(this) + " (" + name(activated) + ", " +
+                                name(deactivated) + ")");
+    }
+
 protected:
     void OnDraw(CDC* dc) override { dc->TextOut(10, 10, ("Document " + titleOf(this)).c_str()); }
 };
@@ -96,6 +105,7 @@ protected:
     {
         GuiTest::SetUp();
         g_route.clear();
+        g_activations.clear();
         main = new CMDIFrameWnd(nullptr, wxID_ANY, "Documents", wxPoint(0, 0), wxSize(520, 360));
         auto* bar = new wxMenuBar;
         auto* menu = new wxMenu;
@@ -221,6 +231,39 @@ TEST_F(MdiFrames, ClosingATabClosesItsDocumentAndTheOtherTabTakesOver)
     EXPECT_TRUE(outside.GetViews().empty());
     EXPECT_EQ(docTemplate.GetDocuments().size(), 1u);
     expectLegible(main);
+}
+
+TEST_F(MdiFrames, ActivatingATabActivatesItsViewAndDeactivatesTheOneBefore)
+{
+    using List = std::vector<std::string>;
+    // A new tab's view is told once it is made, before its document gets its title.
+    RouteDoc* a = open("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(g_activations, (List{"+Untitled (Untitled, -)"}));
+    g_activations.clear();
+    RouteDoc* b = open("B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(g_activations, (List{"-A (Untitled, A)", "+Untitled (Untitled, A)"}));
+
+    // The program's activation, then the user's choice of a tab.
+    g_activations.clear();
+    main->MDIActivate(frameOf(a));
+    pump();
+    EXPECT_EQ(g_activations, (List{"-B (A, B)", "+A (A, B)"}));
+    g_activations.clear();
+    main->MDIActivate(frameOf(a));
+    frameOf(a)->ActivateFrame();
+    pump();
+    EXPECT_TRUE(g_activations.empty()) << "an active tab activated again tells nobody";
+    main->GetNotebook()->SetSelection(main->GetNotebook()->GetPageIndex(frameOf(b)));
+    pump();
+    EXPECT_EQ(g_activations, (List{"-A (B, A)", "+B (B, A)"}));
+
+    // Closing the active tab activates the one left, while the closing view is still there.
+    g_activations.clear();
+    EXPECT_TRUE(frameOf(b)->Close());
+    pump();
+    EXPECT_EQ(g_activations, (List{"-B (A, B)", "+A (A, B)"}));
 }
 
 TEST_F(MdiFrames, AFilePathIsRefusedWithNothingLeftBehind)

@@ -5,22 +5,21 @@ check PATH WIDTH HEIGHT EXPORT
     every "Raw Data" line of the export (number, x, y, mm, value) must hold the gel's value at
     (x, y); prints the number of lines checked
 """
-import sys
-
 import numpy as np
 
+import gel_file
 
-def make(path, width, height):
+
+def make(width, height):
     y, x = np.mgrid[0:height, 0:width].astype(np.float64)
     gel = 800 + 3 * x + 2 * y
     for lane_x in (15, 40):
         for band_y, peak in ((20, 30000), (45, 52000)):
             gel += peak * np.exp(-((x - lane_x) ** 2 / 30 + (y - band_y) ** 2 / 8))
-    np.clip(gel, 0, 65535).astype("<u2").tofile(path)
+    return gel
 
 
-def check(path, width, height, export):
-    gel = np.fromfile(path, dtype="<u2").reshape(height, width)
+def check(gel, export):
     lines = open(export).read().split("\n")
     start = lines.index("Pixel\t X\t Y\t mm\t rfu(Z)") + 1
     checked = 0
@@ -36,8 +35,4 @@ def check(path, width, height, export):
 
 
 if __name__ == "__main__":
-    command, path, width, height = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-    if command == "make":
-        make(path, width, height)
-    else:
-        check(path, width, height, sys.argv[5])
+    gel_file.run(make, {"check": check})

@@ -39,12 +39,15 @@ InspectorFrame::~InspectorFrame()
 
 BOOL InspectorFrame::Create(const CRect& rect, const char* title)
 {
+    // The user cannot resize the window (its size hints are the pane's), yet the window system
+    // must let the program do it: a window made fixed keeps the first size it was shown with.
+    constexpr long kStyle = wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER;
     wxWindow* owner = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     if (owner == this)
         owner = nullptr;
-    const bool made = wxMiniFrame::Create(owner, wxID_ANY, wxString::FromUTF8(title ? title : "Inspector"),
-                                          wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()),
-                                          wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU);
+    const bool made =
+        wxMiniFrame::Create(owner, wxID_ANY, wxString::FromUTF8(title ? title : "Inspector"),
+                            wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()), kStyle);
     return made ? TRUE : FALSE;
 }
 
@@ -197,6 +200,8 @@ bool InspectorFrame::measureForm(CView* pane, wxSize& size) const
 
 void InspectorFrame::sizeWindow(wxSize outer, wxSize client)
 {
+    // The last pane's size is the window's only allowed size until this one replaces it.
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
     SetSize(outer);
     // The window system may draw a larger frame than the metrics tell (or none at all): the pane
     // must never be cut.

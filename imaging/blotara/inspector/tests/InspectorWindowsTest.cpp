@@ -99,6 +99,22 @@ public:
 };
 IMPLEMENT_DYNCREATE(ObjectPane, InspectorPane)
 
+// A pane wider and taller than the others, as the report panes are beside the object panes.
+const ui::DialogTemplate kReportForm{
+    1137,
+    "",
+    230,
+    110,
+    {{ui::ControlKind::Static, IDC_STATIC, "Volumes of the chosen objects", 7, 7, 200, 10},
+     {ui::ControlKind::Button, 1002, "Compute", 170, 90, 50, 14}}};
+
+class ReportPane : public FakePane {
+    DECLARE_DYNCREATE(ReportPane)
+public:
+    ReportPane() : FakePane(kReportForm) { }
+};
+IMPLEMENT_DYNCREATE(ReportPane, InspectorPane)
+
 class InspectorWindows : public ui::testing::GuiTest {
 protected:
     // The Inspector with three image panes and the object pane, as the main frame fills it.
@@ -204,6 +220,44 @@ TEST_F(InspectorWindows, OnePaneClassForTwoDocumentsGivesTwoPanesAndShowingOneHi
     EXPECT_GE(client.x, pane.GetRight() + 1);
     EXPECT_GE(client.y, pane.GetBottom() + 1);
     capture(wnd);
+}
+
+TEST_F(InspectorWindows, TheWindowFitsEachPaneItShows)
+{
+    ObjectManagerDoc doc;
+    CInspectorWnd* wnd = makeInspector();
+    wnd->AddPane(new InspectorPaneInfo(RUNTIME_CLASS(ObjectManagerDoc), RUNTIME_CLASS(ReportPane),
+                                       "Volume Report", 1137));
+    // The client area holds the pane whole and is no larger than the pane needs.
+    const auto expectFits = [&](CView* pane) {
+        ASSERT_NE(pane, nullptr);
+        const wxSize client = wnd->GetClientSize();
+        const wxRect rect = pane->GetRect();
+        EXPECT_GE(client.x, rect.GetRight() + 1);
+        EXPECT_GE(client.y, rect.GetBottom() + 1);
+        EXPECT_LE(client.x, rect.GetWidth() + 4);
+        EXPECT_LE(client.y, rect.GetHeight() + 4);
+    };
+    showFor(wnd, &doc, RUNTIME_CLASS(ObjectPane));
+    {
+        SCOPED_TRACE("the first pane");
+        expectFits(paneOf<ObjectPane>(wnd, &doc));
+    }
+    const wxSize small = wnd->GetSize();
+    showFor(wnd, &doc, RUNTIME_CLASS(ReportPane));
+    {
+        SCOPED_TRACE("a larger pane");
+        expectFits(paneOf<ReportPane>(wnd, &doc));
+    }
+    EXPECT_GT(wnd->GetSize().x, small.x);
+    expectLegible(wnd);
+    capture(wnd);
+    showFor(wnd, &doc, RUNTIME_CLASS(ObjectPane));
+    {
+        SCOPED_TRACE("the first pane again");
+        expectFits(paneOf<ObjectPane>(wnd, &doc));
+    }
+    EXPECT_EQ(wnd->GetSize(), small);
 }
 
 TEST_F(InspectorWindows, ShowAndHideOnlyShowWhatExists)

@@ -7,16 +7,21 @@ check PATH WIDTH HEIGHT CASES
     match; prints the number of lines checked
 """
 import sys
+from pathlib import Path
 
 import numpy as np
 
+# The gel file and its command line are the graph tests' own.
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "graphs" / "tests"))
+import gel_file  # noqa: E402
 
-def make(path, width, height):
+
+def make(width, height):
     rng = np.random.default_rng(57)
     gel = rng.integers(0, 4000, size=(height, width)).astype(np.int64)
     gel[30, :] = 100  # a row of 100 for the square-root data
     gel[34:46, 44:61] = 37  # a block all at 37 for the histogram
-    gel.astype("<u2").tofile(path)
+    return gel
 
 
 def round_half_away(v):
@@ -75,8 +80,7 @@ def check_histogram(gel, fields, points):
     assert list(points[1::2]) == list(counts), (points, counts)
 
 
-def check(path, width, height, cases):
-    gel = np.fromfile(path, dtype="<u2").reshape(height, width)
+def check(gel, cases):
     checked = 0
     for line in open(cases):
         if not line.strip():
@@ -93,8 +97,4 @@ def check(path, width, height, cases):
 
 
 if __name__ == "__main__":
-    command, path, width, height = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-    if command == "make":
-        make(path, width, height)
-    else:
-        check(path, width, height, sys.argv[5])
+    gel_file.run(make, {"check": check})

@@ -36,6 +36,14 @@ public:
 
 protected:
     bool ProcessEvent(wxEvent& event) override;
+
+private:
+    friend class CMDIChildWnd;
+    /// Tells the views when the active frame's active view is not the one last told.
+    void NotifyActiveView();
+    // The view last told it is active (cleared by the toolkit when the view goes).
+    wxWeakRef<wxWindow> m_toldView;
+    bool m_closing = false;
 };
 
 class CMDIChildWnd : public wxAuiMDIChildFrame, public CObject, public ui::ViewFrame {
@@ -67,6 +75,7 @@ public:
 protected:
     bool TryBefore(wxEvent& event) override;
     bool ProcessEvent(wxEvent& event) override;
+    void ActiveViewTold(CView* view) override;
 
 private:
     friend class CMDIFrameWnd;

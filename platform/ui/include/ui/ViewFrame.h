@@ -67,6 +67,8 @@ protected:
     /// active document when it is a ui::CommandTarget. Returns true when one of them handled it;
     /// other events are left alone.
     bool RouteToViewAndDocument(wxEvent& event);
+    /// After SetActiveView told the views: `view` is the frame's active view now.
+    virtual void ActiveViewTold(CView* view) { (void)view; }
 
 private:
     // Cleared by the toolkit when the view goes.

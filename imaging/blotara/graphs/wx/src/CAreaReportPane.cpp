@@ -2,20 +2,16 @@
 // output the slope integration pane shares (BlotaraReportsWx).
 #include "graphswx/CAreaReportPane.h"
 
-#include "ProgramWindows.h"
+#include "GraphListPane.h"
+#include "GraphPaneClose.h"
 
-#include <graphswx/CBlotaraGraphView.h>
 #include <plotkit/DataVect.h>
 #include <plotkit/ImageLineData.h>
-#include <reports/AreaReportOutputWx.h>
-#include <shellwx/CMainFrame.h>
 #include <ui/DialogTemplate.h>
 #include <ui/WaitCursor.h>
 
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
-
-#include <algorithm>
 
 IMPLEMENT_DYNCREATE(CAreaReportPane, InspectorPane)
 
@@ -43,33 +39,16 @@ C2DDataVect* CAreaReportPane::dataDoc() const
     return dynamic_cast<C2DDataVect*>(GetDocument());
 }
 
-bool CAreaReportPane::checked(int id) const
-{
-    auto* box = dynamic_cast<wxCheckBox*>(GetDlgItem(id));
-    return box && box->GetValue();
-}
-
 void CAreaReportPane::OnInitialUpdate()
 {
     if (!m_list) {
-        m_list = static_cast<wxListBox*>(
-            ui::replacePlaceholder(GetDlgItem(IDC_GRAPH_LIST), [this](const wxPoint& at, const wxSize& size) {
-                return new wxListBox(this, ui::wxIdOf(IDC_GRAPH_LIST), at, size, 0, nullptr,
-                                     wxLB_EXTENDED | wxLB_NEEDED_SB | wxBORDER_SIMPLE);
-            }));
-        Bind(
-            wxEVT_LISTBOX, [this](wxCommandEvent&) { OnSelchangeGraphList(); }, ui::wxIdOf(IDC_GRAPH_LIST));
+        m_list = blotara::makeGraphList(*this, IDC_GRAPH_LIST, [this] { OnSelchangeGraphList(); });
         Bind(
             wxEVT_BUTTON, [this](wxCommandEvent&) { OnReport(); }, ui::wxIdOf(IDC_REPORT));
         for (int id : {IDC_DISPLAY, IDC_PRINT})
             Bind(
                 wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnReportSwitch(); }, ui::wxIdOf(id));
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
-            Hide();
-            if (CMainFrame* main = blotara::programMainFrame())
-                if (auto* view = dynamic_cast<CBlotaraGraphView*>(main->m_pActiveGraphView))
-                    view->m_bPaneShown = 0;
-        });
+        blotara::hideGraphPaneOnClose(*this);
     }
     if (auto* display = dynamic_cast<wxCheckBox*>(GetDlgItem(IDC_DISPLAY)))
         display->SetValue(true);
@@ -99,8 +78,7 @@ void CAreaReportPane::OnUpdate(ui::DocumentView*, LPARAM, CObject*)
 
 void CAreaReportPane::UpdateButtons()
 {
-    wxArrayInt chosen;
-    const bool any = m_list && m_list->GetSelections(chosen) > 0;
+    const bool any = !blotara::chosenEntries(m_list).empty();
     for (int id : {IDC_REPORT, IDC_DISPLAY, IDC_PRINT})
         if (wxWindow* control = GetDlgItem(id))
             control->Enable(any);
@@ -114,19 +92,16 @@ void CAreaReportPane::OnSelchangeGraphList()
 void CAreaReportPane::OnReportSwitch()
 {
     if (wxWindow* report = GetDlgItem(IDC_REPORT))
-        report->Enable(checked(IDC_DISPLAY) || checked(IDC_PRINT));
+        report->Enable(blotara::isChecked(*this, IDC_DISPLAY) || blotara::isChecked(*this, IDC_PRINT));
 }
 
 std::vector<const CImageLineData*> CAreaReportPane::SelectedSeries() const
 {
     std::vector<const CImageLineData*> series;
     C2DDataVect* doc = dataDoc();
-    wxArrayInt chosen;
-    if (!doc || !m_list || m_list->GetSelections(chosen) == 0)
+    if (!doc || !m_list)
         return series;
-    std::vector<int> entries(chosen.begin(), chosen.end());
-    std::sort(entries.begin(), entries.end());
-    for (int entry : entries) {
+    for (int entry : blotara::chosenEntries(m_list)) {
         // Two series of one name: the entry stands for the first of them.
         const std::string name = m_list->GetString(static_cast<unsigned>(entry)).utf8_string();
         for (int i = 0; i < doc->GetSize(); ++i)
@@ -143,12 +118,7 @@ void CAreaReportPane::OnReport()
 {
     ui::CWaitCursor wait;
     C2DDataVect* doc = dataDoc();
-    const std::vector<const CImageLineData*> series = SelectedSeries();
-    if (!doc || !m_list)
+    if (!doc || blotara::chosenEntries(m_list).empty())
         return;
-    wxArrayInt chosen;
-    if (m_list->GetSelections(chosen) == 0)
-        return;
-    reports::areaReportOutput(*doc, series, GetLabel().utf8_string(), checked(IDC_DISPLAY),
-                              checked(IDC_PRINT));
+    blotara::reportAreas(*this, *doc, SelectedSeries(), IDC_DISPLAY, IDC_PRINT);
 }

@@ -2,6 +2,7 @@
 // BlotaraGraphs.
 #include "graphswx/CAreaReviewPane.h"
 
+#include "GraphPaneClose.h"
 #include "ProgramWindows.h"
 
 #include <blotara/CInspectorWnd.h>
@@ -127,12 +128,7 @@ void CAreaReviewPane::OnInitialUpdate()
              {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
               wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE})
             m_scroll->Bind(wxEventTypeTag<wxScrollEvent>(type), scrolled);
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
-            Hide();
-            if (CMainFrame* main = blotara::programMainFrame())
-                if (auto* view = dynamic_cast<CBlotaraGraphView*>(main->m_pActiveGraphView))
-                    view->m_bPaneShown = 0;
-        });
+        blotara::hideGraphPaneOnClose(*this);
     }
     OnUpdate(nullptr, 9, nullptr);
     InspectorPane::OnInitialUpdate();

@@ -2,6 +2,8 @@
 // checks live in BlotaraGraphs, the report output in BlotaraReportsWx.
 #include "graphswx/CSlopeIntegPane.h"
 
+#include "GraphListPane.h"
+#include "GraphPaneClose.h"
 #include "ProgramWindows.h"
 
 #include <blotara/CInspectorWnd.h>
@@ -15,7 +17,6 @@
 #include <plotkit/GraphVect.h>
 #include <plotkit/GraphView.h>
 #include <plotkit/ImageLineData.h>
-#include <reports/AreaReportOutputWx.h>
 #include <shellwx/CMainFrame.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Message.h>
@@ -113,12 +114,6 @@ std::string CSlopeIntegPane::editText(int id) const
     return edit ? edit->GetValue().utf8_string() : std::string();
 }
 
-bool CSlopeIntegPane::checked(int id) const
-{
-    auto* box = dynamic_cast<wxCheckBox*>(GetDlgItem(id));
-    return box && box->GetValue();
-}
-
 std::string CSlopeIntegPane::Caption() const
 {
     const wxWindow* frame = GetDlgItem(IDC_PARAMS);
@@ -137,13 +132,7 @@ void CSlopeIntegPane::setCaption(const std::string& caption)
 void CSlopeIntegPane::OnInitialUpdate()
 {
     if (!m_list) {
-        m_list = static_cast<wxListBox*>(
-            ui::replacePlaceholder(GetDlgItem(IDC_GRAPH_LIST), [this](const wxPoint& at, const wxSize& size) {
-                return new wxListBox(this, ui::wxIdOf(IDC_GRAPH_LIST), at, size, 0, nullptr,
-                                     wxLB_EXTENDED | wxLB_NEEDED_SB | wxBORDER_SIMPLE);
-            }));
-        Bind(
-            wxEVT_LISTBOX, [this](wxCommandEvent&) { OnSelchangeGraphList(); }, ui::wxIdOf(IDC_GRAPH_LIST));
+        m_list = blotara::makeGraphList(*this, IDC_GRAPH_LIST, [this] { OnSelchangeGraphList(); });
         Bind(
             wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAutoDetect(); }, ui::wxIdOf(IDC_AUTO_DETECT));
         Bind(
@@ -159,12 +148,7 @@ void CSlopeIntegPane::OnInitialUpdate()
         // No help file exists: Help shows nothing.
         Bind(
             wxEVT_BUTTON, [](wxCommandEvent&) {}, ui::wxIdOf(IDC_HELP));
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
-            Hide();
-            if (CMainFrame* main = blotara::programMainFrame())
-                if (auto* view = dynamic_cast<CBlotaraGraphView*>(main->m_pActiveGraphView))
-                    view->m_bPaneShown = 0;
-        });
+        blotara::hideGraphPaneOnClose(*this);
         ui::onMessage(this, ui::registerWindowMessage("REPORT"),
                       [this](WPARAM w, LPARAM l) { return OnReport(w, l); });
     }
@@ -177,22 +161,10 @@ void CSlopeIntegPane::OnInitialUpdate()
             box->SetValue(false);
     OnDefault();
     if (C2DDataVect* doc = dataDoc())
-        for (int entry : selectedEntries())
+        for (int entry : blotara::chosenEntries(m_list))
             if (auto* line = dynamic_cast<CLineData*>(doc->GetAt(entry)))
                 line->vSetSlopeInteg(m_params);
     InspectorPane::OnInitialUpdate();
-}
-
-std::vector<int> CSlopeIntegPane::selectedEntries() const
-{
-    std::vector<int> entries;
-    wxArrayInt chosen;
-    if (m_list)
-        m_list->GetSelections(chosen);
-    for (int i : chosen)
-        entries.push_back(i);
-    std::sort(entries.begin(), entries.end());
-    return entries;
 }
 
 // The list box's case-blind prefix search, started after entry 0 and wrapping round.
@@ -252,7 +224,7 @@ void CSlopeIntegPane::UpdateParameterControls()
 {
     static constexpr int kParameterControls[] = {IDC_AUTO_DETECT, IDC_SENSITIVITY, IDC_MIN_AREA,
                                                  IDC_MAX_AREA,    IDC_BASELINE,    IDC_KERNEL};
-    const std::vector<int> entries = selectedEntries();
+    const std::vector<int> entries = blotara::chosenEntries(m_list);
     C2DDataVect* doc = dataDoc();
     if (!entries.empty() && doc && entries.front() < doc->GetSize()) {
         if (auto* area = dynamic_cast<IArea*>(doc->GetAt(entries.front())))
@@ -312,7 +284,7 @@ void CSlopeIntegPane::ShowParameters()
 bool CSlopeIntegPane::ReadParameters()
 {
     blotara::SlopeIntegTexts texts;
-    texts.autoNoise = checked(IDC_AUTO_DETECT);
+    texts.autoNoise = blotara::isChecked(*this, IDC_AUTO_DETECT);
     auto* baseline = dynamic_cast<wxChoice*>(GetDlgItem(IDC_BASELINE));
     texts.baseline = baseline && baseline->GetSelection() != wxNOT_FOUND ? baseline->GetSelection() : 0;
     texts.noise = editText(IDC_NOISE);
@@ -352,7 +324,7 @@ bool CSlopeIntegPane::ReadParameters()
 
 void CSlopeIntegPane::UpdateCommandButtons()
 {
-    const bool any = m_list && m_list->GetCount() > 0 && !selectedEntries().empty();
+    const bool any = m_list && m_list->GetCount() > 0 && !blotara::chosenEntries(m_list).empty();
     for (int id : {IDC_OPEN, IDC_SAVE, IDC_SAVE_AS, IDC_DEFAULT, IDC_COMPUTE, IDC_DISPLAY, IDC_PRINT})
         if (wxWindow* control = GetDlgItem(id))
             control->Enable(any);
@@ -363,7 +335,7 @@ void CSlopeIntegPane::OnSelchangeGraphList()
     C2DDataVect* doc = dataDoc();
     if (!doc || !m_list)
         return;
-    const std::vector<int> entries = selectedEntries();
+    const std::vector<int> entries = blotara::chosenEntries(m_list);
     const C2DGraphViewList panes = GetDataSubviews(*doc);
     for (int p = 0; p < panes.GetSize(); ++p) {
         C2DGraphView* pane = panes.GetAt(p);
@@ -388,7 +360,7 @@ void CSlopeIntegPane::OnSelchangeGraphList()
 void CSlopeIntegPane::OnAutoDetect()
 {
     if (wxWindow* noise = GetDlgItem(IDC_NOISE))
-        noise->Enable(!checked(IDC_AUTO_DETECT));
+        noise->Enable(!blotara::isChecked(*this, IDC_AUTO_DETECT));
 }
 
 void CSlopeIntegPane::OnCompute()
@@ -401,7 +373,7 @@ LRESULT CSlopeIntegPane::OnReport(WPARAM, LPARAM)
     ui::CWaitCursor wait;
     if (!ReadParameters())
         return 1;
-    const std::vector<int> entries = selectedEntries();
+    const std::vector<int> entries = blotara::chosenEntries(m_list);
     C2DDataVect* doc = dataDoc();
     if (entries.empty() || !doc)
         return 1;
@@ -417,11 +389,8 @@ LRESULT CSlopeIntegPane::OnReport(WPARAM, LPARAM)
         if (auto* line = dynamic_cast<const CImageLineData*>(data))
             series.push_back(line);
     }
-    const bool display = checked(IDC_DISPLAY);
-    const bool print = checked(IDC_PRINT);
     doc->UpdateAllViews(nullptr, 3);
-    const wxString title = GetLabel();
-    return reports::areaReportOutput(*doc, series, title.utf8_string(), display, print) ? 1 : 0;
+    return blotara::reportAreas(*this, *doc, series, IDC_DISPLAY, IDC_PRINT) ? 1 : 0;
 }
 
 void CSlopeIntegPane::OnOpenTemplate(const std::string* chosen)

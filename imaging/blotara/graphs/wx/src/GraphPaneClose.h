@@ -19,4 +19,10 @@ inline void closeGraphPane(wxWindow& pane)
             view->m_bPaneShown = 0;
 }
 
+/// Closing `pane` (its close box, or a close request) hides it as above.
+inline void hideGraphPaneOnClose(wxWindow& pane)
+{
+    pane.Bind(wxEVT_CLOSE_WINDOW, [&pane](wxCloseEvent&) { closeGraphPane(pane); });
+}
+
 } // namespace blotara

@@ -47,25 +47,12 @@ private:
     int* m_mode;
 };
 
-class AreaReport : public GraphWindowTest {
+class AreaReport : public AreaReportingTest {
 protected:
     void SetUp() override
     {
-        GraphWindowTest::SetUp();
+        AreaReportingTest::SetUp();
         blotara::graphPaneClasses().areaReport = RUNTIME_CLASS(CAreaReportPane);
-        fs::create_directories(root / "tmp");
-        ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        m_oldOpener = reports::setWorkbookOpener([](const fs::path&) { return true; });
-    }
-    void TearDown() override
-    {
-        GraphWindowTest::TearDown();
-        reports::setReportDocuments(nullptr);
-        documents.reset();
-        reports::setWorkbookOpener(m_oldOpener);
-        ::unsetenv("XDG_CACHE_HOME");
-        ::unsetenv("TMPDIR");
     }
 
     /// A graph window of profiles named as given; those marked integrated have a peak.
@@ -87,11 +74,7 @@ protected:
             }
             ASSERT_EQ(doc.DoSave(path.c_str()), 1);
         }
-        start(path);
-        ASSERT_NE(activeView(), nullptr);
-        graphDoc = dynamic_cast<C2DDataVect*>(activeView()->GetDocument());
-        documents = std::make_unique<reports::ExcelReportTemplate>(main());
-        reports::setReportDocuments(documents.get());
+        startReporting(path);
     }
     CAreaReportPane* showPane()
     {
@@ -107,12 +90,6 @@ protected:
         pane->OnReportSwitch();
     }
     int reportCount() const { return static_cast<int>(documents->GetTemplate().GetDocuments().size()); }
-
-    std::unique_ptr<reports::ExcelReportTemplate> documents;
-    C2DDataVect* graphDoc = nullptr;
-
-private:
-    reports::WorkbookOpener m_oldOpener;
 };
 
 TEST_F(AreaReport, ListsTheProfilesWithPeaksAndReportsTheChosenOnes)

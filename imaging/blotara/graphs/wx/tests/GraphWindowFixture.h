@@ -1,6 +1,7 @@
 // GraphWindowFixture.h -- the program as far as the graph windows need it: the application with
 // its main frame and Inspector, the graph windows registered, stand-in graph panes in the
-// Inspector's table, and graph files of line profiles.
+// Inspector's table, and graph files of line profiles; for the panes that report areas, the
+// spreadsheet reports' template as well.
 #pragma once
 
 #include <graphs/CBlotaraGraphDoc.h>
@@ -11,7 +12,10 @@
 
 #include <blotara/CInspectorWnd.h>
 #include <blotara/InspectorPane.h>
+#include <plotkit/DataVect.h>
 #include <plotkit/ImageLineData.h>
+#include <reports/ExcelReportTemplate.h>
+#include <reports/WorkbookOpener.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/CMainFrame.h>
 #include <ui/DialogTemplate.h>
@@ -22,6 +26,8 @@
 #include <wx/aui/tabmdi.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -187,6 +193,45 @@ protected:
     testkit::TempRoot root;
     std::unique_ptr<CBlotaraApp> app;
     std::unique_ptr<blotara::GraphDocHostWx> graphWindows;
+};
+
+/// Graph windows whose panes report areas: the reports' temporary files under the test's folder,
+/// the spreadsheet program answered at once, and the reports' own template.
+class AreaReportingTest : public GraphWindowTest {
+protected:
+    void SetUp() override
+    {
+        GraphWindowTest::SetUp();
+        std::filesystem::create_directories(root / "tmp");
+        ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+        m_oldOpener = reports::setWorkbookOpener([](const std::filesystem::path&) { return true; });
+    }
+    void TearDown() override
+    {
+        GraphWindowTest::TearDown();
+        reports::setReportDocuments(nullptr);
+        documents.reset();
+        reports::setWorkbookOpener(m_oldOpener);
+        ::unsetenv("XDG_CACHE_HOME");
+        ::unsetenv("TMPDIR");
+    }
+
+    /// The program started on the graph file `path`: its document, and the reports' template.
+    void startReporting(const std::string& path)
+    {
+        start(path);
+        ASSERT_NE(activeView(), nullptr);
+        graphDoc = dynamic_cast<C2DDataVect*>(activeView()->GetDocument());
+        documents = std::make_unique<reports::ExcelReportTemplate>(main());
+        reports::setReportDocuments(documents.get());
+    }
+
+    std::unique_ptr<reports::ExcelReportTemplate> documents;
+    C2DDataVect* graphDoc = nullptr;
+
+private:
+    reports::WorkbookOpener m_oldOpener;
 };
 
 } // namespace graphtest

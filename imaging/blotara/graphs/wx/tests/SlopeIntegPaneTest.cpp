@@ -86,25 +86,12 @@ CImageLineData* fourBands()
                               pixels.data());
 }
 
-class SlopeIntegration : public GraphWindowTest {
+class SlopeIntegration : public AreaReportingTest {
 protected:
     void SetUp() override
     {
-        GraphWindowTest::SetUp();
+        AreaReportingTest::SetUp();
         blotara::graphPaneClasses().slopeInteg = RUNTIME_CLASS(CSlopeIntegPane);
-        fs::create_directories(root / "tmp");
-        ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        m_oldOpener = reports::setWorkbookOpener([](const fs::path&) { return true; });
-    }
-    void TearDown() override
-    {
-        GraphWindowTest::TearDown();
-        reports::setReportDocuments(nullptr);
-        documents.reset();
-        reports::setWorkbookOpener(m_oldOpener);
-        ::unsetenv("XDG_CACHE_HOME");
-        ::unsetenv("TMPDIR");
     }
 
     std::string writeFourBands()
@@ -117,15 +104,7 @@ protected:
         return path;
     }
 
-    void startOnFourBands()
-    {
-        const std::string path = writeFourBands();
-        start(path);
-        ASSERT_NE(activeView(), nullptr);
-        graphDoc = dynamic_cast<C2DDataVect*>(activeView()->GetDocument());
-        documents = std::make_unique<reports::ExcelReportTemplate>(main());
-        reports::setReportDocuments(documents.get());
-    }
+    void startOnFourBands() { startReporting(writeFourBands()); }
 
     CSlopeIntegPane* showPane()
     {
@@ -150,12 +129,6 @@ protected:
         return docs.empty() ? nullptr : dynamic_cast<CExcelDoc*>(docs.back());
     }
     CLineData* series() const { return graphDoc ? dynamic_cast<CLineData*>(graphDoc->GetAt(0)) : nullptr; }
-
-    std::unique_ptr<reports::ExcelReportTemplate> documents;
-    C2DDataVect* graphDoc = nullptr;
-
-private:
-    reports::WorkbookOpener m_oldOpener;
 };
 
 TEST_F(SlopeIntegration, AutoAreaReportFindsTheFourBandsAndShowsTheirAreas)
@@ -163,15 +136,20 @@ TEST_F(SlopeIntegration, AutoAreaReportFindsTheFourBandsAndShowsTheirAreas)
     startOnFourBands();
     wxCommandEvent event(wxEVT_MENU, ui::wxIdOf(CBlotaraGraphView::ID_AUTO_AREA_REPORT));
     activeView()->ProcessWindowEvent(event);
-    pump();
-
+    // The command shows the pane with Display ticked; the report follows from the queue.
     auto* pane = dynamic_cast<CSlopeIntegPane*>(inspector()->m_pCurrentPane);
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(inspector()->IsShown());
     EXPECT_TRUE(isChecked(pane, CSlopeIntegPane::IDC_DISPLAY));
+    pump();
+
+    // The report's tab is the active one and has put the Inspector out of its way.
     CExcelDoc* report = lastReport();
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->GetTitle(), "Area Report");
+    ASSERT_NE(main()->MDIGetActive(), nullptr);
+    EXPECT_EQ(main()->MDIGetActive()->GetActiveDocument(), report);
+    EXPECT_FALSE(inspector()->IsShown());
     EXPECT_TRUE(fs::is_empty(root / "tmp")); // the report's text file is gone
 
     // The peaks against scipy's apexes, the analytic areas and numpy's recomputation.

@@ -29,12 +29,11 @@
 #include <testkit/ToolRunner.h>
 #include <ui/DocTemplate.h>
 #include <ui/GuiTest.h>
+#include <ui/PrintDialogsToFiles.h>
 #include <ui/Message.h>
 
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
-#include <wx/modalhook.h>
-#include <wx/printdlg.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,35 +51,6 @@ bool isSpot(std::uint32_t x, std::uint32_t y)
 {
     return x >= 20 && x < 140 && y >= 20 && y < 180 && (x - 20) % 45 < 16 && (y - 20) % 42 < 16;
 }
-
-/// Answers every print dialog with a PostScript file (report-1.ps, report-2.ps, ...); any other
-/// modal dialog is cancelled and named.
-class PrintDialogsToFiles : public wxModalDialogHook {
-public:
-    explicit PrintDialogsToFiles(fs::path folder) : m_folder(std::move(folder)) { Register(); }
-    ~PrintDialogsToFiles() override { Unregister(); }
-    std::vector<fs::path> files;
-    std::vector<std::string> others;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* print = dynamic_cast<wxPrintDialogBase*>(dialog)) {
-            files.push_back(m_folder / ("report-" + std::to_string(files.size() + 1) + ".ps"));
-            wxPrintData& data = print->GetPrintDialogData().GetPrintData();
-            data.SetPaperId(wxPAPER_A4);
-            data.SetFilename(wxString::FromUTF8(files.back().string()));
-            data.SetPrintMode(wxPRINT_MODE_FILE);
-            return wxID_OK;
-        }
-        others.push_back(dialog->GetTitle().utf8_string());
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override { }
-
-private:
-    fs::path m_folder;
-};
 
 class VolumeScenario : public ui::testing::GuiTest {
 protected:
@@ -174,7 +144,7 @@ TEST_F(VolumeScenario, SpotFinderReportsTwelveSpotsOnScreenAndPaper)
 
     std::vector<fs::path> printed;
     {
-        PrintDialogsToFiles answers(m_root.path());
+        ui::testing::PrintDialogsToFiles answers(m_root.path());
         finder->OnCompute();
         pump();
         printed = answers.files;
@@ -199,11 +169,15 @@ TEST_F(VolumeScenario, SpotFinderReportsTwelveSpotsOnScreenAndPaper)
     }
     extents.close();
 
-    // Display opened one spreadsheet report; its cells as the spreadsheet program receives them.
+    // Display opened one spreadsheet report, the active tab, with the Inspector put out of its way;
+    // its cells as the spreadsheet program receives them.
     ASSERT_EQ(app.m_pReportTemplate->GetDocuments().size(), 1u);
     auto* report = dynamic_cast<CExcelDoc*>(app.m_pReportTemplate->GetDocuments().front());
     ASSERT_TRUE(report && report->GetItem());
     EXPECT_EQ(report->GetTitle(), "Volume Report #1");
+    ASSERT_NE(main->MDIGetActive(), nullptr);
+    EXPECT_EQ(main->MDIGetActive()->GetActiveDocument(), report);
+    EXPECT_FALSE(main->m_pInspector->IsShown()) << "the report tab hides the Inspector";
     fs::path xlsx;
     reports::setWorkbookOpener([&](const fs::path& book) {
         xlsx = m_root / "report.xlsx";

@@ -43,7 +43,6 @@ public:
 
 private:
     C2DDataVect* dataDoc() const;
-    bool checked(int id) const;
 
     wxListBox* m_list = nullptr;
 };

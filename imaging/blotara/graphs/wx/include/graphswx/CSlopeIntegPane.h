@@ -71,12 +71,10 @@ public:
 
 private:
     C2DDataVect* dataDoc() const;
-    std::vector<int> selectedEntries() const;
     int entryOf(const std::string& name) const;
     void setCaption(const std::string& caption);
     void setEditText(int id, const std::string& text);
     std::string editText(int id) const;
-    bool checked(int id) const;
 
     CSlopeInteg m_params;
     wxListBox* m_list = nullptr;
