@@ -283,6 +283,22 @@ void GuiTest::click(wxWindow* window, wxPoint clientPoint, int modifiers, int bu
     pump();
 }
 
+void GuiTest::drag(wxWindow* window, wxPoint from, wxPoint to)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(from));
+    pump();
+    sim.MouseDown();
+    pump();
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+        sim.MouseMove(window->ClientToScreen(from + (to - from) * i / kSteps));
+        pump();
+    }
+    sim.MouseUp();
+    pump();
+}
+
 void GuiTest::key(int keyCode, int modifiers)
 {
     wxUIActionSimulator sim;
