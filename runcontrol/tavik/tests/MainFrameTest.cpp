@@ -151,11 +151,11 @@ TEST_F(MainFrameWindow, StartsWithItsInstrumentAndShowsEveryTab)
     EXPECT_EQ(frame->GetTaskView()->GetSize().y, client.y - 27);
     // Start-up made both pages; the plate set-up page is the one shown.
     EXPECT_FALSE(frame->GetTaskView()->IsShown());
-    EXPECT_FALSE(frame->GetRunImageView()->IsShown());
-    // The run image tab: the brick display above the sample-data view.
+    EXPECT_FALSE(frame->GetRunImageView()->IsShownOnScreen());
+    // The run image tab: the brick display above the sample-data view, the splitter's bar between.
     ASSERT_NE(frame->GetSampleView(), nullptr);
     EXPECT_EQ(frame->GetSampleView()->GetRect().GetTop(),
-              frame->GetRunImageView()->GetRect().GetBottom() + 1);
+              frame->GetRunImageView()->GetRect().GetBottom() + 1 + CSplitterWnd::kGap);
     EXPECT_EQ(frame->GetSampleView()->GetRect().GetBottom(), client.y - 28);
 
     EXPECT_EQ(frame->GetInjectionTask(), CTaskList::FindInjectionTask());
@@ -168,8 +168,8 @@ TEST_F(MainFrameWindow, StartsWithItsInstrumentAndShowsEveryTab)
         pump();
         EXPECT_EQ(frame->GetCurrentTab(), tab);
         EXPECT_EQ(frame->GetTaskView()->IsShown(), tab == 1);
-        EXPECT_EQ(frame->GetRunImageView()->IsShown(), tab == 2);
-        EXPECT_EQ(frame->GetSampleView()->IsShown(), tab == 2);
+        EXPECT_EQ(frame->GetRunImageView()->IsShownOnScreen(), tab == 2);
+        EXPECT_EQ(frame->GetSampleView()->IsShownOnScreen(), tab == 2);
         expectLegible(frame);
         capture(frame).SaveFile(screenshotFolder() + "/MainFrameWindow.Tab" + std::to_string(tab) + ".png",
                                 wxBITMAP_TYPE_PNG);
