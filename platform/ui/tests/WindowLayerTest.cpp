@@ -167,7 +167,7 @@ TEST_F(WindowLayer, PicturesShowADialogOpenedInsideItsFrame)
         captured = capture(&dialog);
         expectLegible(&dialog);
         rect = wxRect(dialog.ClientToScreen(wxPoint(0, 0)), dialog.GetClientSize());
-        const std::string command = std::string(CORVEX_SCREENPICTURE) + " " + file + " " +
+        const std::string command = "'" + std::string(CORVEX_SCREENPICTURE) + "' '" + file + "' " +
                                     std::to_string(rect.x) + " " + std::to_string(rect.y) + " " +
                                     std::to_string(rect.width) + " " + std::to_string(rect.height);
         status = std::system(command.c_str());
