@@ -5,6 +5,7 @@
 #include <ui/DialogTemplate.h>
 #include <ui/Legibility.h>
 #include <ui/MessageBox.h>
+#include <ui/ScreenPicture.h>
 #include <ui/View.h>
 
 #include <cstdlib>
@@ -23,9 +24,6 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace ui::testing {
 
@@ -285,6 +283,22 @@ void GuiTest::click(wxWindow* window, wxPoint clientPoint, int modifiers, int bu
     pump();
 }
 
+void GuiTest::drag(wxWindow* window, wxPoint from, wxPoint to)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(from));
+    pump();
+    sim.MouseDown();
+    pump();
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+        sim.MouseMove(window->ClientToScreen(from + (to - from) * i / kSteps));
+        pump();
+    }
+    sim.MouseUp();
+    pump();
+}
+
 void GuiTest::key(int keyCode, int modifiers)
 {
     wxUIActionSimulator sim;
@@ -298,33 +312,6 @@ void GuiTest::type(const char* text)
     sim.Text(text);
     pump();
 }
-
-namespace {
-
-// The screen's pixels of `rect` (screen coordinates), read from the X server itself on a
-// connection of our own, so the picture is what the screen shows now, not what the toolkit
-// cached of it.
-wxImage screenPixels(wxRect rect)
-{
-    wxImage image(rect.width, rect.height);
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return wxImage();
-    XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, unsigned(rect.width),
-                             unsigned(rect.height), AllPlanes, ZPixmap);
-    if (shot) {
-        for (int y = 0; y < rect.height; ++y)
-            for (int x = 0; x < rect.width; ++x) {
-                const unsigned long pixel = XGetPixel(shot, x, y);
-                image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-            }
-        XDestroyImage(shot);
-    }
-    XCloseDisplay(display);
-    return image;
-}
-
-} // namespace
 
 void GuiTest::settle(wxWindow* window)
 {
@@ -342,7 +329,7 @@ void GuiTest::settle(wxWindow* window)
 wxImage GuiTest::capture(wxWindow* window)
 {
     settle(window);
-    wxImage image = screenPixels(wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize()));
+    wxImage image = ui::screenPicture(wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize()));
     lastPicture() = image;
     return image;
 }
@@ -353,7 +340,7 @@ wxImage GuiTest::captureWithStatusBar(wxFrame* frame)
     wxRect rect(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
     if (wxStatusBar* status = frame->GetStatusBar(); status && status->IsShown())
         rect.Union(status->GetScreenRect());
-    wxImage image = screenPixels(rect);
+    wxImage image = ui::screenPicture(rect);
     lastPicture() = image;
     return image;
 }

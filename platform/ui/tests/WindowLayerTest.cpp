@@ -15,16 +15,20 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/scrolbar.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 namespace {
 
@@ -126,6 +130,62 @@ TEST_F(WindowLayer, ViewsPaintThroughTheModelAndFollowTheirDocument)
     frame->Destroy();
     pump();
     EXPECT_TRUE(doc.GetViews().empty()); // the view left its document when it was destroyed
+}
+
+namespace {
+
+// The share of pure black pixels in `picture`, in per cent.
+long long blackPercent(const wxImage& picture)
+{
+    const unsigned char* rgb = picture.GetData();
+    const long long pixels = static_cast<long long>(picture.GetWidth()) * picture.GetHeight();
+    long long black = 0;
+    for (long long i = 0; i < pixels; ++i)
+        if (rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2] == 0)
+            ++black;
+    return pixels > 0 ? black * 100 / pixels : 100;
+}
+
+} // namespace
+
+TEST_F(WindowLayer, PicturesShowADialogOpenedInsideItsFrame)
+{
+    // A dump tool that reads each window of another visual than the root's on its own shows such a
+    // dialog as black; the test kit's capture and the screenpicture program read what the server
+    // shows. Both are taken while the dialog's own modal loop runs, as in the programs.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "frame", wxPoint(0, 0), wxSize(600, 400));
+    frame->Show();
+    pump();
+    wxDialog dialog(frame, wxID_ANY, "inside the frame", wxPoint(150, 100), wxSize(300, 200));
+    new wxButton(&dialog, wxID_OK, "OK", wxPoint(20, 20), wxSize(100, 30));
+    const std::string file = ::testing::TempDir() + "screenpicture-dialog.png";
+    wxImage captured;
+    wxRect rect;
+    int status = -1;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        captured = capture(&dialog);
+        expectLegible(&dialog);
+        rect = wxRect(dialog.ClientToScreen(wxPoint(0, 0)), dialog.GetClientSize());
+        const std::string command = "'" + std::string(CORVEX_SCREENPICTURE) + "' '" + file + "' " +
+                                    std::to_string(rect.x) + " " + std::to_string(rect.y) + " " +
+                                    std::to_string(rect.width) + " " + std::to_string(rect.height);
+        status = std::system(command.c_str());
+        dialog.EndModal(wxID_OK);
+    });
+    timer.StartOnce(300);
+    dialog.ShowModal();
+    EXPECT_TRUE(frame->GetScreenRect().Contains(dialog.GetScreenRect()));
+    ASSERT_TRUE(captured.IsOk());
+    EXPECT_LT(blackPercent(captured), 5);
+    ASSERT_EQ(status, 0);
+    wxImage written;
+    ASSERT_TRUE(written.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(written.GetSize(), rect.GetSize());
+    EXPECT_LT(blackPercent(written), 5);
+    // The program's picture is the capture's: the same reading of the same screen.
+    EXPECT_EQ(ui::testing::compareImages(written, captured, 0).differing, 0);
+    std::remove(file.c_str());
 }
 
 TEST_F(WindowLayer, TemplateDialogExchangesDataAndRefusesBadNumbers)

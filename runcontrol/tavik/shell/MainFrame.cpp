@@ -35,6 +35,7 @@
 #include <sampleio/CapNaming.h>
 #include <scanlink/Zqipc.h>
 #include <ui/MessageBox.h>
+#include <ui/Splitter.h>
 
 #include <wx/html/helpctrl.h>
 #include <wx/notebook.h>
@@ -84,6 +85,7 @@ CMainFrame::~CMainFrame()
     m_pTaskView = nullptr;
     m_pRunImageView = nullptr;
     m_panes.m_pSampleView = nullptr;
+    m_pRunSplitter = nullptr;
 }
 
 BOOL CMainFrame::IdentifyInstrument()
@@ -178,7 +180,8 @@ void CMainFrame::createStatusBar()
 
 std::array<wxWindow*, 4> CMainFrame::pages() const
 {
-    return {m_pPlatePage, m_pTaskView, m_pRunImageView, m_panes.m_pSampleView};
+    return {m_pPlatePage, m_pTaskView,
+            m_pRunSplitter ? m_pRunSplitter : static_cast<wxWindow*>(m_pRunImageView), m_panes.m_pSampleView};
 }
 
 void CMainFrame::CreateTabControl(BOOL firstTime)
@@ -224,18 +227,26 @@ void CMainFrame::CreateTabPage(int tab)
             [this] { return m_pExtraParDlg ? m_pExtraParDlg->m_nPostPrerunTime : 0; });
         m_pTaskView->SelectParameterTab(m_startSettings.instrumentParamPage);
     } else if (tab == kTabRunImage && !m_pRunImageView) {
-        m_pRunImageView = new CRunImageView;
-        if (!m_pRunImageView->Create(this, kPaneId + 2, rect)) {
-            m_pRunImageView->Destroy();
-            m_pRunImageView = nullptr;
+        // The run image view above the sample-data view, in a splitter whose bar the operator
+        // drags; hidden until the page is shown.
+        auto* splitter = new CSplitterWnd;
+        if (!splitter->CreateStatic(this, 2, 1, false) ||
+            !splitter->CreateView(0, 0, RUNTIME_CLASS(CRunImageView), CSize(130, 50), nullptr)) {
+            if (splitter->GetHandle())
+                splitter->Destroy();
+            else
+                delete splitter; // never made, so not the toolkit's
             return;
         }
-        m_pRunImageView->Hide();
-        auto* sample = new CZQESDView;
-        if (!sample->Create(this, kPaneId + 3, rect) || !sample->CreateGraphView(m_pDoc)) {
+        m_pRunSplitter = splitter;
+        m_pRunSplitter->SetSize(rect.left, rect.top, rect.Width(), rect.Height());
+        m_pRunImageView = dynamic_cast<CRunImageView*>(splitter->GetPane(0, 0));
+        auto* sample = splitter->CreateView(1, 0, RUNTIME_CLASS(CZQESDView), CSize(130, 50), nullptr)
+                           ? dynamic_cast<CZQESDView*>(splitter->GetPane(1, 0))
+                           : nullptr;
+        if (sample && !sample->CreateGraphView(m_pDoc)) {
             sample->Destroy();
-        } else {
-            sample->Hide();
+        } else if (sample) {
             sample->SetDisplayState(IDS_NO_RUNNING_SAMPLES, -1);
             sample->m_pRunImageView = m_pRunImageView;
             sample->allowBrickSelection = [this](BOOL allow) {
@@ -286,6 +297,8 @@ void CMainFrame::ShowTabPage()
         }
         break;
     case kTabRunImage:
+        if (m_pRunSplitter)
+            m_pRunSplitter->Show();
         if (m_pRunImageView) {
             m_pRunImageView->Show();
             m_pRunImageView->OnActivate();
@@ -310,12 +323,18 @@ void CMainFrame::LayoutTabPages()
     for (wxWindow* page : std::initializer_list<wxWindow*>{m_pPlatePage, m_pTaskView})
         if (page)
             page->SetSize(0, 0, client.x, pageHeight);
-    // The run image tab: the brick display above the sample-data view, half and half.
-    const int imageHeight = m_panes.m_pSampleView ? tavik::runImageHeight(pageHeight) : pageHeight;
-    if (m_pRunImageView)
-        m_pRunImageView->SetSize(0, 0, client.x, imageHeight);
-    if (m_panes.m_pSampleView)
-        m_panes.m_pSampleView->SetSize(0, imageHeight, client.x, pageHeight - imageHeight);
+    // The run image tab: the brick display above the sample-data view, half and half at every
+    // layout; a split the operator dragged lasts until then.
+    if (m_pRunSplitter) {
+        m_bLayingOutRunPage = TRUE;
+        m_pRunSplitter->SetSize(0, 0, client.x, pageHeight);
+        const int height = m_pRunSplitter->GetClientSize().y;
+        if (height != 0) {
+            m_pRunSplitter->SetRowInfo(0, m_panes.m_pSampleView ? tavik::runImageHeight(height) : height, 0);
+            m_pRunSplitter->RecalcLayout();
+        }
+        m_bLayingOutRunPage = FALSE;
+    }
     if (m_pTaskView && GetCurrentTab() == kTabInstrumentControl)
         m_pTaskView->RecalcLayout();
 }

@@ -10,6 +10,8 @@
 #include <tavik/TavikGraphView.h>
 #include <tavik/ZQESDView.h>
 
+#include <ui/Splitter.h>
+
 #include <wx/statusbr.h>
 
 void CMainFrame::connectSampleView(CZQESDView* sample)
@@ -20,9 +22,12 @@ void CMainFrame::connectSampleView(CZQESDView* sample)
         sample->GetGraphView()->m_pRange = &m_pElectrophrgrmDlg->GetRange();
     sample->onNoRunningSamples = [this](int mode) { OnNoRunningSamples(mode); };
     sample->onSized = [this] {
-        // The split as the operator last saw it, whoever sized the panes.
-        const int image = m_pRunImageView ? m_pRunImageView->GetSize().y : 0;
-        const int total = image + (m_panes.m_pSampleView ? m_panes.m_pSampleView->GetSize().y : 0);
+        // The split as the operator left it (a drag of the bar), not as the frame lays it out:
+        // the upper pane's share of the splitter's height.
+        if (m_bLayingOutRunPage || !m_pRunSplitter || !m_pRunImageView)
+            return;
+        const int image = m_pRunImageView->GetSize().y;
+        const int total = m_pRunSplitter->GetClientSize().y;
         if (image > 0 && total > 0)
             m_fRunImageSplit = double(image) / total;
     };

@@ -46,6 +46,7 @@
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
+#include <ui/Splitter.h>
 
 #include <gtest/gtest.h>
 
@@ -150,11 +151,11 @@ TEST_F(MainFrameWindow, StartsWithItsInstrumentAndShowsEveryTab)
     EXPECT_EQ(frame->GetTaskView()->GetSize().y, client.y - 27);
     // Start-up made both pages; the plate set-up page is the one shown.
     EXPECT_FALSE(frame->GetTaskView()->IsShown());
-    EXPECT_FALSE(frame->GetRunImageView()->IsShown());
-    // The run image tab: the brick display above the sample-data view.
+    EXPECT_FALSE(frame->GetRunImageView()->IsShownOnScreen());
+    // The run image tab: the brick display above the sample-data view, the splitter's bar between.
     ASSERT_NE(frame->GetSampleView(), nullptr);
     EXPECT_EQ(frame->GetSampleView()->GetRect().GetTop(),
-              frame->GetRunImageView()->GetRect().GetBottom() + 1);
+              frame->GetRunImageView()->GetRect().GetBottom() + 1 + CSplitterWnd::kGap);
     EXPECT_EQ(frame->GetSampleView()->GetRect().GetBottom(), client.y - 28);
 
     EXPECT_EQ(frame->GetInjectionTask(), CTaskList::FindInjectionTask());
@@ -167,8 +168,8 @@ TEST_F(MainFrameWindow, StartsWithItsInstrumentAndShowsEveryTab)
         pump();
         EXPECT_EQ(frame->GetCurrentTab(), tab);
         EXPECT_EQ(frame->GetTaskView()->IsShown(), tab == 1);
-        EXPECT_EQ(frame->GetRunImageView()->IsShown(), tab == 2);
-        EXPECT_EQ(frame->GetSampleView()->IsShown(), tab == 2);
+        EXPECT_EQ(frame->GetRunImageView()->IsShownOnScreen(), tab == 2);
+        EXPECT_EQ(frame->GetSampleView()->IsShownOnScreen(), tab == 2);
         expectLegible(frame);
         capture(frame).SaveFile(screenshotFolder() + "/MainFrameWindow.Tab" + std::to_string(tab) + ".png",
                                 wxBITMAP_TYPE_PNG);
@@ -1034,4 +1035,41 @@ TEST_F(MainFrameWindow, TheRunImageSharesItsPageAndTheEndOfAWholeRunDropsItsTitl
         EXPECT_EQ(document->GetShownTitle().find("P1R1") == std::string::npos, c.cleared);
     }
     document->m_csParameterSheetName.clear();
+}
+
+TEST_F(MainFrameWindow, TheOperatorDragsTheRunImageSplitUntilThePageIsLaidOutAgain)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    frame->SelectTab(CMainFrame::kTabRunImage, TRUE);
+    pump();
+    CSplitterWnd* splitter = frame->GetRunSplitter();
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_TRUE(splitter->IsShownOnScreen());
+    EXPECT_EQ(splitter->GetPane(0, 0), frame->GetRunImageView());
+    EXPECT_EQ(splitter->GetPane(1, 0), frame->GetSampleView());
+    const int height = splitter->GetClientSize().y;
+    ASSERT_EQ(frame->GetRunImageView()->GetSize().y, height / 2);
+
+    // Taken by the bar and let go 60 pixels lower: the bricks grow, the sample data shrink, and
+    // the frame keeps the upper pane's share of the splitter.
+    const int bar = height / 2 + CSplitterWnd::kGap / 2;
+    drag(splitter, wxPoint(100, bar), wxPoint(100, bar + 60));
+    EXPECT_EQ(frame->GetRunImageView()->GetSize().y, height / 2 + 60);
+    EXPECT_EQ(frame->GetSampleView()->GetRect().GetTop(), height / 2 + 60 + CSplitterWnd::kGap);
+    EXPECT_EQ(frame->GetSampleView()->GetRect().GetBottom(), height - 1);
+    EXPECT_NEAR(frame->GetRunImageSplit(), double(height / 2 + 60) / height, 0.001);
+    int ideal = 0, minimum = 0;
+    splitter->GetRowInfo(0, ideal, minimum);
+    EXPECT_EQ(ideal, height / 2 + 60);
+    captureWithStatusBar(frame);
+    expectLegible(frame);
+
+    // Another page and back: the layout shares the page half and half again, and the frame's own
+    // layout does not count as the operator's split.
+    frame->SelectTab(CMainFrame::kTabPlateSetup, TRUE);
+    frame->SelectTab(CMainFrame::kTabRunImage, TRUE);
+    pump();
+    EXPECT_EQ(frame->GetRunImageView()->GetSize().y, height / 2);
+    EXPECT_NEAR(frame->GetRunImageSplit(), double(height / 2 + 60) / height, 0.001);
 }

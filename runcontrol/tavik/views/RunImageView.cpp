@@ -42,6 +42,8 @@ std::string& labelPrefix()
 
 } // namespace
 
+IMPLEMENT_DYNCREATE(CRunImageView, CFormView)
+
 CRunImageView::CRunImageView() : CFormView(kRunImageForm) { }
 
 CRunImageView::~CRunImageView() = default;

@@ -98,6 +98,8 @@ wxListCtrl* makeList(wxWindow* parent, int id, int columns)
 
 } // namespace
 
+IMPLEMENT_DYNCREATE(CZQESDView, CFormView)
+
 CZQESDView::CZQESDView() : CFormView(kSampleDataForm)
 {
     m_timer.SetOwner(this, kRefreshTimer);

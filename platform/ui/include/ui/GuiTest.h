@@ -63,6 +63,9 @@ protected:
                       int button = wxMOUSE_BTN_LEFT);
     static void key(int keyCode, int modifiers = 0);
     static void type(const char* text);
+    /// A drag with the left button from `from` to `to` (client points of `window`), through a few
+    /// points between, as a hand would move.
+    static void drag(wxWindow* window, wxPoint from, wxPoint to);
 
     /// Compares `actual` with the PNG at `referencePath`: at most 0.5 % of the pixels may differ
     /// by more than 48 in a channel. On failure the actual picture and a difference picture are

@@ -101,6 +101,8 @@ public:
     CPlateParamView* GetParamView() const { return m_pParamView; }
     CButtonViewBase* GetButtonBar() const { return m_pButtonBar; }
     CSplitterWnd* GetPlateSplitter() const { return m_pPlateSplitter; }
+    /// The run image page: the run image view above the sample-data view; null before the page.
+    CSplitterWnd* GetRunSplitter() const { return m_pRunSplitter; }
     /// The catalog box of the plate set-up page; null before the page exists.
     CPlateCatalogBoxTavik* GetCatalogBox() const;
     /// A remote client's plate: the catalog's plate of that name is rerun, or a new plate is made
@@ -370,6 +372,8 @@ private:
     ZQ_CTaskView1* m_pTaskView = nullptr;
     CRunImageView* m_pRunImageView = nullptr;
     CRunImagePanes m_panes; // the sample-data view below the run image view, and the status bar
+    CSplitterWnd* m_pRunSplitter = nullptr; // holds the run image view and the sample-data view
+    BOOL m_bLayingOutRunPage = FALSE; // the frame itself sizes the run image page's panes
     BOOL m_bTabCreated[kTabCount] = {TRUE, FALSE, FALSE};
     int m_nLeftPlateTab = 0;
     BOOL m_bReselecting = FALSE;

@@ -11,6 +11,7 @@
 #include <ui/View.h>
 
 class CRunImageView : public CFormView {
+    DECLARE_DYNCREATE(CRunImageView)
 public:
     static constexpr int kLabelId = 1401;
     static constexpr int kBricksId = 1088;

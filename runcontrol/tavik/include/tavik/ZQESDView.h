@@ -20,6 +20,7 @@ struct CRunImageParameters;
 class wxListCtrl;
 
 class CZQESDView : public CFormView {
+    DECLARE_DYNCREATE(CZQESDView)
 public:
     enum {
         IDD = 160,
