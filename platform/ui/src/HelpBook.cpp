@@ -2,6 +2,7 @@
 // context-help mode.
 #include <ui/HelpBook.h>
 
+#include <wx/app.h>
 #include <wx/cshelp.h>
 #include <wx/eventfilter.h>
 #include <wx/filename.h>
