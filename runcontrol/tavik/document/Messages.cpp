@@ -29,6 +29,18 @@ int showMessage(const std::string& text, unsigned type)
     return 0;
 }
 
+int askMessage(const std::string& text, unsigned type)
+{
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    if (!views || !views->IsRemoteControl())
+        return AfxMessageBox(text.c_str(), type);
+    unsigned flags = type;
+    if ((flags & MB_TYPEMASK) == MB_ABORTRETRYIGNORE)
+        flags &= ~MB_TYPEMASK;
+    views->ShowMessage(text, flags, 1);
+    return ui::defaultAnswer(type);
+}
+
 void registerStrings()
 {
     static const bool once = [] {
