@@ -794,7 +794,13 @@ TEST_F(MainFrameWindow, TheAutomationItemSwitchesRemoteControlOffAndOn)
     CTavikApp::m_static_bAutomation = TRUE;
     CTavikApp::m_static_bRemoteControl = TRUE;
     struct Restore {
-        ~Restore() { CTavikApp::m_static_bAutomation = CTavikApp::m_static_bRemoteControl = FALSE; }
+        ~Restore()
+        {
+            CTavikApp::m_static_bAutomation = CTavikApp::m_static_bRemoteControl = FALSE;
+            // The switch set the plate set-up's automation too; later tests in this process expect
+            // it off.
+            CPlateCatalogBoxTavik::SetAutomation(FALSE);
+        }
     } restore;
     ASSERT_EQ(start(), 0);
     const int id = ui::wxIdOf(CMainFrame::kCmdRemoteControl);
