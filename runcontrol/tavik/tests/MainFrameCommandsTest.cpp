@@ -440,6 +440,12 @@ TEST_F(MainFrameCommands, TheHelpFinderAndContextHelpOpenTheBookAtTheirPages)
     // The finder and the default help show the book's index; Help Topics its contents.
     command(kCmdHelpFinder);
     EXPECT_EQ(last(), std::to_string(int(ui::HelpRequest::Finder)) + " ");
+    ASSERT_NE(frame->GetHelpController(), nullptr);
+    wxFrame* finder = frame->GetHelpController()->GetFrame();
+    ASSERT_NE(finder, nullptr);
+    pump(200);
+    expectLegible(finder);
+    capture(finder).SaveFile(screenshotFolder() + "/MainFrameCommands.HelpFinder.png", wxBITMAP_TYPE_PNG);
     command(kCmdDefaultHelp);
     EXPECT_EQ(last(), std::to_string(int(ui::HelpRequest::Finder)) + " ");
     command(kCmdHelpTopics);
