@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,20 @@ int AfxMessageBox(const char* text, unsigned type)
 }
 
 namespace ui {
+
+int defaultAnswer(unsigned type)
+{
+    static const std::vector<std::vector<int>> buttons = {
+        {IDOK},        {IDOK, IDCANCEL},    {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+        {IDYES, IDNO}, {IDRETRY, IDCANCEL},
+    };
+    const unsigned set = type & MB_TYPEMASK;
+    if (set >= buttons.size())
+        return IDOK;
+    const std::size_t position = (type >> 8) & 0xF;
+    const std::vector<int>& row = buttons[set];
+    return position < row.size() ? row[position] : row.front();
+}
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)
 {

@@ -52,3 +52,23 @@ TEST(MessageBox, HandlerMayShowAnotherBox)
     EXPECT_EQ(depth, 2);
     ui::setMessageBoxHandler({});
 }
+
+TEST(MessageBox, TheDefaultAnswerIsTheDefaultButtonOfTheButtonSet)
+{
+    const struct {
+        unsigned type;
+        int answer;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL | MB_ICONEXCLAMATION, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+        {MB_RETRYCANCEL, IDRETRY},
+        {MB_YESNO | MB_DEFBUTTON3, IDYES}, // no third button: the first
+        {0xE, IDOK}, // no such button set
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::defaultAnswer(c.type), c.answer) << std::hex << c.type;
+}

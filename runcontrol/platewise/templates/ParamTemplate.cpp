@@ -1,5 +1,6 @@
 // ParamTemplate.cpp -- reading, applying, collecting and writing parameter templates.
 #include <platewise/ParamTemplate.h>
+#include <platewise/Messages.h>
 #include <platewise/PlateCatalogBox.h>
 
 #include <os/AtomicFile.h>
@@ -66,7 +67,8 @@ BOOL CParamTemplate::LoadFile(const char* path)
 {
     std::ifstream in(hostFile(path), std::ios::binary);
     if (!in) {
-        AfxMessageBox((std::string("Could not open the template:\n") + (path ? path : "")).c_str(), MB_OK);
+        platewise::showMessage((std::string("Could not open the template:\n") + (path ? path : "")).c_str(),
+                               MB_OK);
         return FALSE;
     }
     m_keys.clear();
@@ -80,7 +82,8 @@ BOOL CParamTemplate::LoadFile(const char* path)
             AddEntry(key, value);
     }
     if (in.bad()) {
-        AfxMessageBox((std::string("Could not read the template:\n") + (path ? path : "")).c_str(), MB_OK);
+        platewise::showMessage((std::string("Could not read the template:\n") + (path ? path : "")).c_str(),
+                               MB_OK);
         return FALSE;
     }
     return TRUE;
@@ -180,7 +183,7 @@ BOOL CParamTemplate::Save(const char* path)
         return FALSE;
     std::string error;
     if (!file.commit(&error)) {
-        AfxMessageBox(
+        platewise::showMessage(
             (std::string("Could not write the template:\n") + (path ? path : "") + "\n" + error).c_str(),
             MB_OK);
         return FALSE;

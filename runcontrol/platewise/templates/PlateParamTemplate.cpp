@@ -1,6 +1,7 @@
 // PlateParamTemplate.cpp -- the plate set-up template's key table and how it reads well keys.
 #include <platewise/ParamTemplate.h>
 #include <platewise/ChemistryBox.h>
+#include <platewise/Messages.h>
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PlateSettings.h>
 
@@ -81,7 +82,7 @@ void CPlateParamTemplate::SetScreenStrings(CTemplateWindow* pWnd,
                 std::string text = several ? "Base Callers \"" : "Base Caller \"";
                 text += missing + (several ? "\" are not specified in the \"Corvex.ini\""
                                            : "\" is not specified in the \"Corvex.ini\"");
-                AfxMessageBox(text.c_str(), MB_OK);
+                platewise::showMessage(text.c_str(), MB_OK);
             } else {
                 const std::string normalized = CPlateParamSettings::NormalizeBaseCallers(caller->c_str());
                 pWnd->SelectBaseCaller(normalized);

@@ -22,6 +22,7 @@
 #include <wx/textctrl.h>
 
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -40,6 +41,7 @@ struct Sent {
     WPARAM wParam;
     float f[2];
     int n[2];
+    std::string text; // of a message handed to the main window (0x433)
 };
 
 struct SetupWindow {
@@ -55,11 +57,13 @@ struct SetupWindow {
         frame = new CFrameWnd(nullptr, wxID_ANY, "Plate Setup", wxPoint(0, 0), wxSize(1240, 900));
         for (UINT m : {0x433u, 0x434u, 0x435u, 0x436u, 0x83Eu, 0x83Fu})
             ui::onMessage(frame, m, [this, m](WPARAM w, LPARAM l) {
-                Sent s{m, w, {0, 0}, {0, 0}};
+                Sent s{m, w, {0, 0}, {0, 0}, {}};
                 if (m == 0x83E && w == 2)
                     std::copy_n(reinterpret_cast<const float*>(l), 2, s.f);
                 if (m == 0x83E && w == 1)
                     std::copy_n(reinterpret_cast<const int*>(l), 2, s.n);
+                if (m == 0x433 && l)
+                    s.text = reinterpret_cast<const char*>(l);
                 sent.push_back(s);
                 return LRESULT(0);
             });
@@ -541,6 +545,67 @@ TEST_F(PlateParamViewTest, TheLogOfferStartsAViewer)
     w.view->ShowWrongValueMsg("Wrong", TRUE);
     EXPECT_EQ(ran("xdg-open"), "xdg-open " + log);
     ::setenv("PATH", oldPath.c_str(), 1);
+}
+
+TEST_F(PlateParamViewTest, InAutomationChecksAndTemplateErrorsGoToTheMainWindowNotABox)
+{
+    // Nobody need be at the screen: a box would hold an unattended run.
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    for (const char* name : {"localc", "xdg-open"}) {
+        const fs::path p = bin / name;
+        std::ofstream(p) << "#!/bin/sh\ntouch \"" << (root / name).string() << ".ran\"\n";
+        fs::permissions(p, fs::perms::owner_all);
+    }
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", bin.c_str(), 1);
+    plate("P1", 1);
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    CPlateCatalogBoxTavik::SetAutomation(TRUE);
+    struct Reset {
+        std::string path;
+        ~Reset()
+        {
+            CPlateCatalogBoxTavik::SetAutomation(FALSE);
+            ::setenv("PATH", path.c_str(), 1);
+        }
+    } reset{oldPath};
+
+    const std::string missing = (root / "missing.tpl").string();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string text;
+        unsigned type;
+    } cases[] = {
+        {"range check",
+         [&] {
+             w.setText(50248, "-5");
+             EXPECT_FALSE(w.view->CheckValues(TRUE));
+             w.setText(50248, "30");
+         },
+         "Run Time is out of range.\nPlease enter a number between 1 and 720", MB_OK},
+        // The answer 0 is not OK: the log is not opened.
+        {"log offer", [&] { w.view->ShowWrongValueMsg("Wrong", TRUE); },
+         "Wrong\nDo you want to see the Plate Setup Log?", MB_OKCANCEL | MB_DEFBUTTON2},
+        {"template", [&] { w.view->LoadTemplate(missing.c_str()); },
+         "Could not open the template:\n" + missing, MB_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        w.sent.clear();
+        c.act();
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        const std::vector<Sent> texts = w.take(0x433);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, c.text);
+        EXPECT_EQ(texts[0].wParam, c.type);
+    }
+    EXPECT_FALSE(fs::exists(root / "localc.ran"));
+    EXPECT_FALSE(fs::exists(root / "xdg-open.ran"));
 }
 
 TEST_F(PlateParamViewTest, EnterInThePlateIdMovesOnOrSaves)

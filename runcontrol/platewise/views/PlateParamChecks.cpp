@@ -1,5 +1,6 @@
 // PlateParamChecks.cpp -- the plate parameter view's checks of what was entered, their messages
 // and the offer to open the set-up log.
+#include <platewise/Messages.h>
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PlateParamView.h>
 #include <platewise/PlateSetupLog.h>
@@ -41,12 +42,14 @@ std::string CPlateParamView::GetOutOfRangeMsg(const platewise::CInfo& info, BOOL
 void CPlateParamView::ShowWrongValueMsg(const char* text, BOOL bOfferLog)
 {
     const BOOL offer = bOfferLog || (m_pBox && m_pBox->IsModified() && !m_pBox->IsInEditRegime());
+    // In automation the texts go to the run-control program like the catalog's own messages; its
+    // answer 0 is not OK, so no log opens where nobody may be watching.
     if (!offer) {
-        AfxMessageBox(text, MB_OK);
+        platewise::showMessage(text, MB_OK);
         return;
     }
     const std::string question = std::string(text) + "\n" + "Do you want to see the Plate Setup Log?";
-    if (AfxMessageBox(question.c_str(), MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+    if (platewise::showMessage(question.c_str(), MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
         return;
     if (m_pBox)
         m_pBox->GetPlateSetupLog()->Close();

@@ -1,5 +1,6 @@
 // PlateParamSheets.cpp -- the plate parameter view's plate ID entry, the import of a parameter
 // sheet named by it, and plate templates.
+#include <platewise/Messages.h>
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PlateParamView.h>
 #include <platewise/PlateSetupLog.h>
@@ -58,7 +59,7 @@ BOOL CPlateParamView::ImportParameters(const char* name, BOOL bNewPlate, BOOL bN
         CleanSampleNames();
     if (bNewPlate) {
         if (m_pBox->IsModified() && !m_pBox->IsNewFromSelPlateDlg() &&
-            AfxMessageBox(
+            platewise::showMessage(
                 "You will lose the unsaved changes in the Plate Setup window due to automatic Plate Setup.",
                 MB_OKCANCEL) == IDCANCEL)
             return FALSE;

@@ -299,7 +299,7 @@ BOOL CPlateParamView::exchangeNumbers(BOOL bSave)
         }
         if (!ok) {
             // The class library's own words for a text that is no number.
-            AfxMessageBox(f.isFloat ? "Please enter a number." : "Please enter an integer.");
+            platewise::showMessage(f.isFloat ? "Please enter a number." : "Please enter an integer.", MB_OK);
             if (wxWindow* w = GetDlgItem(f.id))
                 w->SetFocus();
             return FALSE;

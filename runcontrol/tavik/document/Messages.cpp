@@ -11,11 +11,34 @@ namespace tavik {
 
 int showMessage(const std::string& text, unsigned type)
 {
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    if (views && views->IsRemoteControl()) {
+        // Nobody need be at the screen: the controlling program hears of it as an error, and the
+        // caller goes on as after the box. A question for the client's later answer would have
+        // no taker here, so the text goes out without the abort, retry and ignore buttons.
+        unsigned flags = type;
+        if ((flags & MB_TYPEMASK) == MB_ABORTRETRYIGNORE)
+            flags &= ~MB_TYPEMASK;
+        views->ShowMessage(text, flags, 1);
+        return 0;
+    }
     // The start-up picture must not hide the box it would otherwise cover.
-    if (CTavikViews* views = CTavikDoc::GetTaskView())
+    if (views)
         views->KillSplashTimer();
     AfxMessageBox(text.c_str(), type);
     return 0;
+}
+
+int askMessage(const std::string& text, unsigned type)
+{
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    if (!views || !views->IsRemoteControl())
+        return AfxMessageBox(text.c_str(), type);
+    unsigned flags = type;
+    if ((flags & MB_TYPEMASK) == MB_ABORTRETRYIGNORE)
+        flags &= ~MB_TYPEMASK;
+    views->ShowMessage(text, flags, 1);
+    return ui::defaultAnswer(type);
 }
 
 void registerStrings()

@@ -68,12 +68,22 @@ BOOL CTavikDoc::CheckDiskSpace(const CBaseCallOptions* options, const int* runTi
     const double factor = options->GetDiskSpaceFactor(!CMacrosAndApps::IsGenotypingOrSnp(), share);
     const float analysed = float((factor - 1.0) * double(raw));
 
-    auto check = [](const std::string& folder, float neededMb) -> BOOL {
+    // Under remote control nobody need be at the screen: the texts go to the controlling program
+    // (a fatal error each, answered 1) and a shortage is no question but a refusal.
+    CTavikViews* views = GetTaskView();
+    const bool remote = views && views->IsRemoteControl();
+    auto check = [views, remote](const std::string& folder, float neededMb) -> BOOL {
         const std::optional<os::DiskSpace> space = os::queryDiskSpace(folder);
         if (!space) {
             const int error = errno;
-            AfxMessageBox(ui::formatString(kStr53162, {folder}).c_str(), MB_ICONEXCLAMATION);
-            AfxMessageBox(std::strerror(error), MB_ICONINFORMATION);
+            const std::string where = ui::formatString(kStr53162, {folder});
+            if (remote) {
+                views->ShowMessage(where, MB_ICONEXCLAMATION, 1);
+                views->ShowMessage(std::strerror(error), MB_ICONINFORMATION, 1);
+            } else {
+                AfxMessageBox(where.c_str(), MB_ICONEXCLAMATION);
+                AfxMessageBox(std::strerror(error), MB_ICONINFORMATION);
+            }
             return FALSE;
         }
         if (space->freeBytes >> 32)
@@ -82,8 +92,10 @@ BOOL CTavikDoc::CheckDiskSpace(const CBaseCallOptions* options, const int* runTi
         const std::uint64_t needed = std::uint64_t(std::max(neededMb, 0.0f));
         if (freeMb >= needed)
             return TRUE;
-        const std::string text = ui::formatString(
-            kStr53163, {std::to_string(freeMb), std::to_string(needed), kStr53165, space->mountPoint});
+        const std::string text = ui::formatString(kStr53163, {std::to_string(freeMb), std::to_string(needed),
+                                                              remote ? "" : kStr53165, space->mountPoint});
+        if (remote)
+            return views->ShowMessage(text, MB_ICONEXCLAMATION, 1) == 1 ? FALSE : TRUE;
         return AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDNO ? FALSE
                                                                                                   : TRUE;
     };

@@ -4,6 +4,7 @@
 
 #include <tavik/EngineStrings.h>
 #include <tavik/MacrosAndApps.h>
+#include <tavik/Messages.h>
 #include <tavik/PelixLink.h>
 #include <tavik/Strings.h>
 #include <tavik/TavikDoc.h>
@@ -217,7 +218,7 @@ int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL res
             return 0;
         // Every fourth time the buffer has gone round: the operator changes it.
         if (record->m_nBufferOffset == 0)
-            AfxMessageBox(text.c_str(), MB_OK);
+            tavik::askMessage(text, MB_OK);
         result = 0;
         return 1;
     }

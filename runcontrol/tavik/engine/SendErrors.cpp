@@ -5,6 +5,7 @@
 #include <tavik/Events.h>
 
 #include <tavik/MacrosAndApps.h>
+#include <tavik/Messages.h>
 #include <tavik/Password.h>
 #include <tavik/PelixLink.h>
 #include <tavik/TavikDoc.h>
@@ -72,10 +73,12 @@ const char* tavik::ScanErrorText(int id)
 BOOL CEventOut::CheckInfoMessage(BOOL show)
 {
     CTavikViews* views = CTavikDoc::GetTaskView();
-    const bool active = !views || views->IsMainWindowActive();
+    // Under remote control nobody need be at the screen: the client is told and the step goes on,
+    // as it does past a dialog keyword, instead of waiting for the window to become active.
+    const bool active = !views || views->IsMainWindowActive() || views->IsRemoteControl();
     if (show) {
         if (active && !ms_csInfoMessage.empty()) {
-            AfxMessageBox(ms_csInfoMessage.c_str(), MB_ICONINFORMATION);
+            tavik::askMessage(ms_csInfoMessage, MB_ICONINFORMATION);
             ms_csInfoMessage.clear();
         }
         return TRUE;
@@ -85,7 +88,7 @@ BOOL CEventOut::CheckInfoMessage(BOOL show)
     if (!link || !link->GetInfoMessage(text))
         return TRUE;
     if (active) {
-        AfxMessageBox(text.c_str(), MB_ICONINFORMATION);
+        tavik::askMessage(text, MB_ICONINFORMATION);
         return TRUE;
     }
     ms_csInfoMessage = text;

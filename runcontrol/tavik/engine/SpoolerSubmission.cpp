@@ -1,4 +1,5 @@
 // SpoolerSubmission.cpp -- the run's sample files handed to the base-calling spooler.
+#include <tavik/Messages.h>
 #include <tavik/BaseCallSpooler.h>
 #include <tavik/Events.h>
 #include <tavik/MacrosAndApps.h>
@@ -103,9 +104,8 @@ void SubmitToSpooler(CTavikDoc& document, const std::vector<std::string>& paths)
     std::unique_ptr<IBaseCallSpooler> spooler;
     const HRESULT made = factory() ? factory()(spooler) : kClassNotRegistered;
     if (FAILED(made) || !spooler) {
-        AfxMessageBox(
-            CRemotelink::GetErrorString("Failed connecting to ZvmSpooler.\n", FAILED(made) ? made : E_FAIL)
-                .c_str(),
+        askMessage(
+            CRemotelink::GetErrorString("Failed connecting to ZvmSpooler.\n", FAILED(made) ? made : E_FAIL),
             MB_OK);
         return;
     }
@@ -131,7 +131,7 @@ void SubmitToSpooler(CTavikDoc& document, const std::vector<std::string>& paths)
     const HRESULT hr = spooler->Submit(long(jobs.files.size()), jobs.files, jobs.commands, 0,
                                        cleanup.empty() ? nullptr : cleanup.c_str());
     if (FAILED(hr))
-        AfxMessageBox(CRemotelink::GetErrorString("Failed calling ZvmSpooler.\n", hr).c_str(), MB_OK);
+        askMessage(CRemotelink::GetErrorString("Failed calling ZvmSpooler.\n", hr), MB_OK);
 }
 
 } // namespace tavik

@@ -34,6 +34,7 @@
 #include <platewise/SplashWnd.h>
 #include <sampleio/CapNaming.h>
 #include <scanlink/Zqipc.h>
+#include <ui/HelpBook.h>
 #include <ui/MessageBox.h>
 #include <ui/Splitter.h>
 

@@ -30,10 +30,8 @@
 #include <ui/Message.h>
 #include <ui/MessageBox.h>
 
+#include <wx/accel.h>
 #include <wx/filename.h>
-#include <wx/filesys.h>
-#include <wx/fs_arc.h>
-#include <wx/html/helpctrl.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
@@ -136,6 +134,12 @@ void CMainFrame::bindFrameCommands()
     on(kCmdCurrentMonitor, [this] { OnCurrentMonitor(); });
     on(kCmdHelpTopics, [this] { OnHelpTopics(); });
     on(kCmdHelp, [this] { OnHelpTopics(); });
+    on(kCmdHelpFinder, [this] { OnHelpFinder(); });
+    on(kCmdDefaultHelp, [this] { OnHelpFinder(); });
+    on(kCmdContextHelp, [this] { OnContextHelp(); });
+    // Context help's Shift+F1 has no menu item to carry it.
+    wxAcceleratorEntry contextHelp(wxACCEL_SHIFT, WXK_F1, ui::wxIdOf(kCmdContextHelp));
+    SetAcceleratorTable(wxAcceleratorTable(1, &contextHelp));
     on(kCmdAutomationSamples, [this] { OnAutomationSamples(); });
     on(kCmdDefaultInstrumentParameters, [] {});
     // The run image view steps through the capillaries; the menu's items reach it from here.
@@ -362,27 +366,6 @@ void CMainFrame::EmptyCurrentMonitor()
 {
     if (m_pCurrentMonitor)
         m_pCurrentMonitor->EmptyControls();
-}
-
-void CMainFrame::OnHelpTopics()
-{
-    const std::filesystem::path book = os::hostPath(CTavikDoc::GetInstrumentControlPath() + kHelpFileName);
-    if (!m_pHelp) {
-        // The book is a zip archive, read through the toolkit's archive file system.
-        static const bool archives = [] {
-            if (!wxFileSystem::HasHandlerForPath("file.zip#zip:index.htm"))
-                wxFileSystem::AddHandler(new wxArchiveFSHandler);
-            return true;
-        }();
-        (void)archives;
-        m_pHelp = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
-        if (!m_pHelp->AddBook(wxFileName(wxString::FromUTF8(book.string())))) {
-            m_pHelp.reset();
-            ShowMessage("The help file " + book.string() + " cannot be opened.", MB_OK | MB_ICONSTOP, -1);
-            return;
-        }
-    }
-    m_pHelp->DisplayContents();
 }
 
 void CMainFrame::OnApplication(int index)

@@ -52,6 +52,12 @@ int CMainFrame::ShowMessage(const std::string& text, unsigned flags, int severit
 int CMainFrame::ShowRemoteMessage(const std::string& text, unsigned flags, int severity)
 {
     CTavikStatus* status = CTavikStatus::Get();
+    // Before the server runs, or while another copy of the program serves, no client would hear
+    // of it: the operator gets the box, and the caller goes on as under remote control.
+    if ((flags & 7) != MB_ABORTRETRYIGNORE && (!status || !status->IsServing())) {
+        AfxMessageBox(text.c_str(), flags);
+        return IDOK;
+    }
     if ((flags & 7) == MB_ABORTRETRYIGNORE) {
         // The answer arrives later as the client's abort, retry or ignore.
         if (status)

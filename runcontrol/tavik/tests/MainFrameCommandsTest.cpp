@@ -8,6 +8,8 @@
 #include <tavik/FolderBrowserDlg.h>
 #include <tavik/RunImageView.h>
 #include <tavik/MacrosAndApps.h>
+#include <tavik/ParameterRanges.h>
+#include <tavik/ParameterViews.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/SampleFolders.h>
 #include <tavik/TavikApp.h>
@@ -19,7 +21,9 @@
 
 #include <cellform/CurrentMonitorDlg.h>
 #include <cellform/TableCtrl.h>
+#include <cellform/TavikFileDialog.h>
 #include <os/Profile.h>
+#include <os/Root.h>
 #include <os/Registry.h>
 #include <os/Regstore.h>
 #include <platewise/PlateCatalogBox.h>
@@ -29,8 +33,11 @@
 #include <testkit/TempRoot.h>
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
+#include <ui/HelpBook.h>
 #include <ui/Message.h>
 #include <ui/ToolTips.h>
+
+#include <wx/testing.h>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +131,43 @@ protected:
     CMainFrame* frame = nullptr;
     CInstrumentType savedType = kInstrument96;
 };
+
+// What a template file dialog was opened with.
+struct FileDialogSeen {
+    int times = 0;
+    std::string title, wildcard, folder, name;
+    bool save = false;
+};
+
+// Answers the program's file dialog with a path and OK, noting how it was opened.
+class AnswerFileDialog : public wxExpectModalBase<CTavikFileDialog, AnswerFileDialog> {
+public:
+    AnswerFileDialog(std::string path, FileDialogSeen* seen) : m_path(std::move(path)), m_seen(seen) { }
+
+protected:
+    int OnInvoked(CTavikFileDialog* dialog) const override
+    {
+        ++m_seen->times;
+        m_seen->title = dialog->GetMessage().utf8_string();
+        m_seen->wildcard = dialog->GetWildcard().utf8_string();
+        m_seen->folder = dialog->GetDirectory().utf8_string();
+        m_seen->name = dialog->GetFilename().utf8_string();
+        m_seen->save = dialog->HasFdFlag(wxFD_SAVE);
+        dialog->SetPath(wxString::FromUTF8(m_path));
+        return wxID_OK;
+    }
+
+private:
+    std::string m_path;
+    FileDialogSeen* m_seen;
+};
+
+std::string withoutTrailingSlash(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
 
 } // namespace
 
@@ -374,6 +418,92 @@ TEST_F(MainFrameCommands, HelpTopicsOpensTheBookOfTheInstrumentControlFolder)
     EXPECT_EQ(messages.size(), 1u);
 }
 
+TEST_F(MainFrameCommands, TheHelpFinderAndContextHelpOpenTheBookAtTheirPages)
+{
+    std::filesystem::copy_file(TAVIK_HELP_BOOK, folder / kHelpFileName);
+    std::vector<ui::HelpRequest> requests;
+    ui::CHelpBook::SetRequestObserver([&](const ui::HelpRequest& request) { requests.push_back(request); });
+    struct Restore {
+        ~Restore() { ui::CHelpBook::SetRequestObserver({}); }
+    } restore;
+    start();
+    const auto last = [&] {
+        return requests.empty() ? std::string("none")
+                                : std::to_string(int(requests.back().kind)) + " " + requests.back().topic;
+    };
+    const auto hideHelp = [&] {
+        if (frame->GetHelpController() && frame->GetHelpController()->GetFrame())
+            frame->GetHelpController()->GetFrame()->Hide();
+        pump();
+    };
+
+    // The finder and the default help show the book's index; Help Topics its contents.
+    command(kCmdHelpFinder);
+    EXPECT_EQ(last(), std::to_string(int(ui::HelpRequest::Finder)) + " ");
+    ASSERT_NE(frame->GetHelpController(), nullptr);
+    wxFrame* finder = frame->GetHelpController()->GetFrame();
+    ASSERT_NE(finder, nullptr);
+    pump(200);
+    expectLegible(finder);
+    capture(finder).SaveFile(screenshotFolder() + "/MainFrameCommands.HelpFinder.png", wxBITMAP_TYPE_PNG);
+    command(kCmdDefaultHelp);
+    EXPECT_EQ(last(), std::to_string(int(ui::HelpRequest::Finder)) + " ");
+    command(kCmdHelpTopics);
+    EXPECT_EQ(last(), std::to_string(int(ui::HelpRequest::Contents)) + " ");
+    hideHelp();
+
+    // Shift+F1 starts context help; the next click, taken from the clicked window, opens the page
+    // about it.
+    const std::string topic = std::to_string(int(ui::HelpRequest::Topic)) + " ";
+    struct Case {
+        int tab;
+        std::function<wxWindow*()> window;
+        const char* page;
+    } cases[] = {
+        {1, [&] { return static_cast<wxWindow*>(frame->GetTaskView()->GetTaskList()); }, "tasks.html"},
+        {0, [&] { return static_cast<wxWindow*>(frame->GetParamView()); }, "settings.html"},
+        {0, [&] { return static_cast<wxWindow*>(frame->GetStatusBar()); }, "index.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        frame->SelectTab(c.tab, TRUE);
+        // The keys go where the focus is: back in the frame once the help window went away.
+        frame->Raise();
+        frame->SetFocus();
+        pump();
+        key(WXK_F1, wxMOD_SHIFT);
+        pump();
+        ASSERT_TRUE(ui::inContextHelp());
+        const std::size_t before = requests.size();
+        wxWindow* target = c.window();
+        ASSERT_NE(target, nullptr);
+        click(target, wxPoint(target->GetClientSize().x / 2, target->GetClientSize().y / 2));
+        pump();
+        EXPECT_FALSE(ui::inContextHelp());
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(last(), topic + c.page);
+        if (std::string(c.page) == "tasks.html") {
+            wxFrame* help = frame->GetHelpController()->GetFrame();
+            ASSERT_NE(help, nullptr);
+            pump(200);
+            EXPECT_TRUE(help->IsShown());
+            expectLegible(help);
+            capture(help).SaveFile(screenshotFolder() + "/MainFrameCommands.ContextHelp.png",
+                                   wxBITMAP_TYPE_PNG);
+        }
+        hideHelp();
+    }
+    // Escape leaves context help without a page.
+    command(kCmdContextHelp);
+    ASSERT_TRUE(ui::inContextHelp());
+    const std::size_t before = requests.size();
+    key(WXK_ESCAPE);
+    pump();
+    EXPECT_FALSE(ui::inContextHelp());
+    EXPECT_EQ(requests.size(), before);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 TEST_F(MainFrameCommands, APlateTemplateBecomesTheDefaultOnlyWhenItCanBeRead)
 {
     start();
@@ -390,6 +520,70 @@ TEST_F(MainFrameCommands, APlateTemplateBecomesTheDefaultOnlyWhenItCanBeRead)
     // Clear Default needs no file dialog.
     command(kCmdClearDefaultPlateTemplate);
     EXPECT_EQ(defaultTemplate, "");
+}
+
+TEST_F(MainFrameCommands, TheTemplateCommandsAskForTheirFileInTheTemplatesFolderAndUseIt)
+{
+    start();
+    const std::string templates = withoutTrailingSlash(os::hostPath(CTavikDoc::GetTemplatesPath()).string());
+    CPlateParamView* plate = frame->GetParamView();
+    ASSERT_NE(plate, nullptr);
+    const auto expectOpened = [&](const FileDialogSeen& seen, const char* title, bool save,
+                                  const char* extension, const std::string& folder) {
+        EXPECT_EQ(seen.times, 1);
+        EXPECT_EQ(seen.title, title);
+        EXPECT_EQ(seen.save, save);
+        // "Template file (*.tpl)|*.tpl||" as the toolkit's wildcard; the "*" name proposes none.
+        EXPECT_EQ(seen.wildcard, std::string("Template file (*") + extension + ")|*" + extension);
+        EXPECT_EQ(seen.name, "");
+        EXPECT_EQ(withoutTrailingSlash(seen.folder), folder);
+    };
+
+    // Save: a name typed without extension gets ".tpl"; the file holds the page's values.
+    plate->SetDlgItemText(50228, "33");
+    FileDialogSeen saved;
+    wxTEST_DIALOG(command(kCmdSavePlateTemplate), AnswerFileDialog((root / "warm").string(), &saved));
+    expectOpened(saved, "Save Template", true, ".tpl", templates);
+    const std::filesystem::path warm = root / "warm.tpl";
+    ASSERT_TRUE(std::filesystem::exists(warm));
+    EXPECT_NE(testkit::readFile(warm.string()).find("RUN TEMPERATURE\t33"), std::string::npos);
+
+    // Select: the chosen template's values come back into the page.
+    plate->SetDlgItemText(50228, "30");
+    FileDialogSeen selected;
+    wxTEST_DIALOG(command(kCmdSelectPlateTemplate), AnswerFileDialog(warm.string(), &selected));
+    expectOpened(selected, "Select Template", false, ".tpl", templates);
+    EXPECT_EQ(plate->GetDlgItemText(50228), "33");
+
+    // Set Default: without a default it starts in the templates folder, then in the default's own.
+    std::string& defaultTemplate = CPlateParamSettings::m_static_IniAttributes.m_csDefaultPlateTemplates[0];
+    defaultTemplate.clear();
+    FileDialogSeen firstDefault;
+    wxTEST_DIALOG(command(kCmdSetDefaultPlateTemplate), AnswerFileDialog(warm.string(), &firstDefault));
+    expectOpened(firstDefault, "Set Default Template", false, ".tpl", templates);
+    EXPECT_EQ(defaultTemplate, warm.string());
+    FileDialogSeen secondDefault;
+    const std::string bundled = (folder / "Templates" / "Sequencing.tpl").string();
+    wxTEST_DIALOG(command(kCmdSetDefaultPlateTemplate), AnswerFileDialog(bundled, &secondDefault));
+    expectOpened(secondDefault, "Set Default Template", false, ".tpl", root.path().string());
+    EXPECT_EQ(defaultTemplate, bundled);
+
+    // The instrument templates: saved with ".icp" added, and read back into the run page.
+    CGeneralParView* run = frame->GetTaskView()->GetRunPage();
+    ui::setWindowText(run->GetDlgItem(runpar::RunTemperature), "38");
+    FileDialogSeen instrumentSaved;
+    wxTEST_DIALOG(command(kCmdSaveInstrumentTemplate),
+                  AnswerFileDialog((root / "run").string(), &instrumentSaved));
+    expectOpened(instrumentSaved, "Save Template", true, ".icp", templates);
+    const std::filesystem::path icp = root / "run.icp";
+    ASSERT_TRUE(std::filesystem::exists(icp));
+    EXPECT_NE(testkit::readFile(icp.string()).find("RUN TEMPERATURE\t38"), std::string::npos);
+    ui::setWindowText(run->GetDlgItem(runpar::RunTemperature), "30");
+    FileDialogSeen instrumentSelected;
+    wxTEST_DIALOG(command(kCmdSelectInstrumentTemplate), AnswerFileDialog(icp.string(), &instrumentSelected));
+    expectOpened(instrumentSelected, "Select Template", false, ".icp", templates);
+    EXPECT_EQ(ui::windowText(run->GetDlgItem(runpar::RunTemperature)), "38");
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(MainFrameCommands, AnotherApplicationIsMadeCurrentFromItsItem)

@@ -237,7 +237,8 @@ TEST_F(PlatePageWindow, ARemoteClientsPlateIsMadeOrRerunAndOnlyAWaitingPlateIsRe
         {"P7", true, false, true, {NoticeKind::CommandSuccessful}},
         {"P8", false, false, true, {NoticeKind::CommandSuccessful}}, // the rerun of P8Run01
         {"P7", true, false, true, {NoticeKind::Warning, NoticeKind::CommandSuccessful}},
-        {"P9", false, true, false, {}}, // the plate view's own boxes say why
+        // The plate view's own messages say why, to the client: no box holds the run.
+        {"P9", false, true, false, {NoticeKind::FatalError, NoticeKind::FatalError}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plate);
@@ -276,11 +277,11 @@ TEST_F(PlatePageWindow, ARemoteClientsPlateIsMadeOrRerunAndOnlyAWaitingPlateIsRe
         EXPECT_EQ(frame->GetCurrentTab(), 1) << "the client's task list is shown again";
         EXPECT_FALSE(box->IsModified());
         if (c.removeTemplate) {
-            ASSERT_FALSE(messages.empty());
-            EXPECT_EQ(messages[0].rfind("Could not open the template:", 0), 0u) << messages[0];
-        } else {
-            EXPECT_TRUE(messages.empty()) << messages[0];
+            ASSERT_FALSE(told.notices.empty());
+            EXPECT_EQ(told.notices[0].text.rfind("Could not open the template:", 0), 0u)
+                << told.notices[0].text;
         }
+        EXPECT_TRUE(messages.empty()) << messages[0];
         messages.clear();
     }
     EXPECT_TRUE(fs::exists(catalog / "P8Run01.plt")) << "the rerun keeps the run";

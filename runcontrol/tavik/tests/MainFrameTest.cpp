@@ -35,6 +35,8 @@
 #include <os/Registry.h>
 #include <os/Regstore.h>
 #include <pktcodec/Pktcodec.h>
+#include <platewise/PlateCatalogBox.h>
+#include <platewise/PlateParamView.h>
 #include <platewise/PlateSettings.h>
 #include <platewise/PsdFile.h>
 #include <platewise/SplashWnd.h>
@@ -378,7 +380,12 @@ TEST_F(MainFrameWindow, UnderAutomationARemoteClientListsTasksAndItsCommandsReac
     EXPECT_TRUE(pumpUntil([&] { return status->GetRemoteCommand().empty(); }));
     ui::setPopupMenuHandler({});
     EXPECT_EQ(menus, 0);
-    EXPECT_EQ(messages, std::vector<std::string>{"Pelix is not running."});
+    // The start's refusal reaches the client, not a box.
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    const RemoteReply refused = call(0, {});
+    ASSERT_EQ(refused.notices.size(), 1u);
+    EXPECT_EQ(refused.notices[0].kind, NoticeKind::FatalError);
+    EXPECT_EQ(refused.notices[0].text, "Pelix is not running.");
 
     // The end of a step under remote control reports success with the client's next answer; its
     // "Done" row reaches the activity log.
@@ -486,6 +493,84 @@ TEST_F(MainFrameWindow, UnderRemoteControlMessagesBecomeNoticesAndAnIntervention
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].kind, NoticeKind::FatalError);
     EXPECT_EQ(got[0].text, text);
+}
+
+TEST_F(MainFrameWindow, UnderRemoteControlTheDocumentsAndThePlatePagesBoxesBecomeNoticesUnlessNoClientListens)
+{
+    using namespace remotelink;
+    setIdentifier("ZQ01");
+    // As the program starts with /A: remote control on, the plate set-up in automation.
+    CTavikApp::m_static_bRemoteControl = TRUE;
+    CPlateCatalogBoxTavik::SetAutomation(TRUE);
+    struct Restore {
+        ~Restore()
+        {
+            CTavikApp::m_static_bRemoteControl = FALSE;
+            CPlateCatalogBoxTavik::SetAutomation(FALSE);
+        }
+    } restore;
+    ASSERT_EQ(start(), 0);
+    CTavikStatus* status = frame->GetRemoteStatus();
+    ASSERT_NE(status, nullptr);
+    const auto notices = [] {
+        RemoteRequest request;
+        RemoteReply reply;
+        std::string error;
+        EXPECT_TRUE(callTavik(request, &reply, &error)) << error;
+        return reply.notices;
+    };
+    (void)notices(); // start-up's own notices, if any
+
+    std::string& defaultTemplate = CPlateParamSettings::m_static_IniAttributes.m_csDefaultPlateTemplates[0];
+    const std::string before = defaultTemplate;
+    const std::string missing = (root / "missing.tpl").string();
+    const char* catalogText = "Plate file damaged";
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string text;
+    } cases[] = {
+        {"document", [] { EXPECT_EQ(CTavikDoc::ShowMessage("Pelix is not running.", MB_OK), 0); },
+         "Pelix is not running."},
+        // A question for the client's later answer has no taker here: a plain error, no waiting notice.
+        {"document's question",
+         [] { EXPECT_EQ(CTavikDoc::ShowMessage("Disk full", MB_ABORTRETRYIGNORE | MB_ICONSTOP), 0); },
+         "Disk full"},
+        {"range check", [this] { frame->GetParamView()->ShowWrongValueMsg("Wrong", TRUE); },
+         "Wrong\nDo you want to see the Plate Setup Log?"},
+        {"template", [&] { frame->SetDefaultPlateTemplate(missing); },
+         "Could not open the template:\n" + missing},
+        {"catalog",
+         [&] {
+             ui::sendMessage(frame, CMainFrame::kAutomationText, MB_OK,
+                             reinterpret_cast<LPARAM>(catalogText));
+         },
+         catalogText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        c.act();
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        const std::vector<RemoteNotice> got = notices();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].kind, NoticeKind::FatalError);
+        EXPECT_EQ(got[0].text, c.text);
+    }
+    EXPECT_EQ(CMainFrame::GetAutomationMessage(), nullptr);
+    EXPECT_EQ(defaultTemplate, before);
+
+    // With no client listening (another copy serves, or the server is not up yet) the operator
+    // gets the boxes.
+    status->Detach();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        c.act();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], c.text);
+    }
+    EXPECT_EQ(CMainFrame::GetAutomationMessage(), nullptr);
 }
 
 TEST_F(MainFrameWindow, TimersWaitForTheOperatorAndTheInjectionTimeRunsOut)
@@ -710,7 +795,13 @@ TEST_F(MainFrameWindow, TheAutomationItemSwitchesRemoteControlOffAndOn)
     CTavikApp::m_static_bAutomation = TRUE;
     CTavikApp::m_static_bRemoteControl = TRUE;
     struct Restore {
-        ~Restore() { CTavikApp::m_static_bAutomation = CTavikApp::m_static_bRemoteControl = FALSE; }
+        ~Restore()
+        {
+            CTavikApp::m_static_bAutomation = CTavikApp::m_static_bRemoteControl = FALSE;
+            // The switch set the plate set-up's automation too; later tests in this process expect
+            // it off.
+            CPlateCatalogBoxTavik::SetAutomation(FALSE);
+        }
     } restore;
     ASSERT_EQ(start(), 0);
     const int id = ui::wxIdOf(CMainFrame::kCmdRemoteControl);

@@ -28,6 +28,7 @@
 #include <deque>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,17 @@ class ElapsedViews : public FakeViews {
 public:
     int elapsed = 0;
     int GetElapsedRunMinutes() override { return elapsed; }
+    // Under remote control the frame hands messages to the client and answers 1.
+    BOOL remote = FALSE;
+    std::vector<std::pair<std::string, int>> told; // text, severity
+    BOOL IsRemoteControl() override { return remote; }
+    int ShowMessage(const std::string& text, unsigned flags, int severity) override
+    {
+        if (!remote)
+            return FakeViews::ShowMessage(text, flags, severity);
+        told.emplace_back(text, severity);
+        return 1;
+    }
 };
 
 class RunChecks : public ::testing::Test {
@@ -225,6 +237,44 @@ TEST_F(RunChecks, FreeDiskSpaceForTheRestOfTheRun)
               (std::vector<std::string>{
                   "Could not get the information about the free disk space for the path:\n/runs/P7Run01",
                   std::strerror(EACCES)}));
+}
+
+TEST_F(RunChecks, UnderRemoteControlAShortageIsTheClientsErrorAndRefusesTheStart)
+{
+    os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex\\Base Calling", "AnalyzedDataPath",
+                            "/runs");
+    CTavikDoc doc;
+    doc.m_csRunFolder = "/runs/P7Run01";
+    views.remote = TRUE;
+    os::setDiskSpaceHook([](const std::string&) {
+        os::DiskSpace space;
+        space.mountPoint = "/runs";
+        space.freeBytes = 74ull * 1048576;
+        space.device = 1;
+        return std::optional<os::DiskSpace>(space);
+    });
+    CBaseCallOptions options;
+    const int minutes = 360;
+    EXPECT_FALSE(doc.CheckDiskSpace(&options, &minutes));
+    EXPECT_TRUE(messages.empty()) << "no question waits for an operator";
+    using Told = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(
+        views.told,
+        (Told{
+            {"The available free disk space on drive /runs (74 MB) is less than 150 MB needed for this run.",
+             1}}));
+
+    views.told.clear();
+    os::setDiskSpaceHook([](const std::string&) {
+        errno = EACCES;
+        return std::optional<os::DiskSpace>();
+    });
+    EXPECT_FALSE(doc.CheckDiskSpace(&options, &minutes));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(
+        views.told,
+        (Told{{"Could not get the information about the free disk space for the path:\n/runs/P7Run01", 1},
+              {std::strerror(EACCES), 1}}));
 }
 
 TEST_F(RunChecks, ARunFolderNotMadeYetIsCheckedOnItsDrive)

@@ -89,6 +89,18 @@ public:
         return TRUE;
     }
     std::string GetSampleName(int well) override { return well == 2 ? "NOT USED" : "S"; }
+    // Under remote control the frame hands a message to the client as a fatal error.
+    BOOL remote = FALSE;
+    std::vector<std::string> told;
+    BOOL IsRemoteControl() override { return remote; }
+    int ShowMessage(const std::string& text, unsigned flags, int severity) override
+    {
+        if (!remote)
+            return FakeViews::ShowMessage(text, flags, severity);
+        EXPECT_EQ(severity, 1);
+        told.push_back(text);
+        return 1;
+    }
 };
 
 TEST(SpoolerSubmission, TheRunsJobsReachTheSpoolerAndFailuresAreShown)
@@ -159,6 +171,16 @@ TEST(SpoolerSubmission, TheRunsJobsReachTheSpoolerAndFailuresAreShown)
     }
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Failed calling ZvmSpooler.\n", 0), 0u) << messages[0];
+    // Under remote control the end of a run waits on no box: the client is told.
+    views.remote = TRUE;
+    messages.clear();
+    tavik::SubmitToSpooler(doc, paths);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ASSERT_EQ(views.told.size(), 1u);
+    EXPECT_EQ(views.told[0].rfind("Failed calling ZvmSpooler.\n", 0), 0u) << views.told[0];
+    views.remote = FALSE;
+    views.told.clear();
+    messages.clear();
 
     // Without samples the clean-up line still reaches the spooler, with no job.
     if (type >= 0 && type < 3) {

@@ -579,6 +579,21 @@ TEST_F(StepControl, InformationTextWaitsForTheMainWindow)
     ASSERT_TRUE(done());
     EXPECT_EQ(messages, std::vector<std::string>{"Door open."});
     EXPECT_EQ(sent().back(), "hv 2");
+
+    // Under remote control an inactive window does not hold the step: the client is told.
+    CEventInOut::DeleteAllEvents();
+    messages.clear();
+    views.boxes.clear();
+    views.calls.clear();
+    views.active = FALSE;
+    views.remote = TRUE;
+    ASSERT_TRUE(start(run));
+    link.info = "Lamp is warming up.";
+    ASSERT_TRUE(done());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(views.called("timer 2 500"));
+    EXPECT_EQ(views.boxes, (std::vector<StepViews::Box>{{"Lamp is warming up.", MB_ICONINFORMATION, 1}}));
+    EXPECT_EQ(sent().back(), "hv 2");
 }
 
 TEST_F(StepControl, RemoteUserCommandIsReportedOnce)

@@ -1,6 +1,7 @@
 // TaskViewCoreTest.cpp -- starting a workflow task: the step menu, the laser check before any plate
 // file is written, the number of injections and the index position kept over a refused start.
 #include "../../platewise/tests/PlateTestKit.h"
+#include "FakeViews.h"
 
 #include <tavik/LastRunRecord.h>
 #include <tavik/MacrosAndApps.h>
@@ -261,6 +262,28 @@ TEST_F(TaskViewCoreTest, BaseCallersOfThePlateAndTheirMessages)
         EXPECT_EQ(CTaskViewCore::CheckBaseCallers(catalog, c.mode, nullptr, &empty), c.result) << c.mode;
         EXPECT_EQ(m_catalog.boxes, c.boxes) << c.mode;
     }
+    m_catalog.answer = IDOK;
+
+    // Under remote control no box waits: the client is told, and the box's default answer (OK)
+    // is taken.
+    struct RemoteViews : FakeViews {
+        std::vector<std::string> told;
+        BOOL IsRemoteControl() override { return TRUE; }
+        int ShowMessage(const std::string& text, unsigned, int severity) override
+        {
+            told.push_back(text + "|" + std::to_string(severity));
+            return 1;
+        }
+    } remote;
+    CTavikDoc::SetViews(&remote);
+    m_catalog.boxes.clear();
+    m_catalog.answer = IDCANCEL;
+    EXPECT_TRUE(CTaskViewCore::CheckBaseCallers(catalog, 0, nullptr, &empty));
+    EXPECT_FALSE(CTaskViewCore::CheckBaseCallers(catalog, 1, nullptr, &empty));
+    CTavikDoc::SetViews(nullptr);
+    EXPECT_TRUE(m_catalog.boxes.empty());
+    EXPECT_EQ(remote.told, (std::vector<std::string>{none + "\n\nAutomatic Base Calling will be skipped.|1",
+                                                     none + "|1"}));
     m_catalog.answer = IDOK;
     settings = saved;
 }

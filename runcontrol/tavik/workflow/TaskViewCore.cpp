@@ -1,4 +1,5 @@
 // TaskViewCore.cpp -- starting a workflow task and the checks before an injection.
+#include <tavik/Messages.h>
 #include <tavik/Events.h>
 #include <tavik/LastRunRecord.h>
 #include <tavik/MacrosAndApps.h>
@@ -434,7 +435,7 @@ BOOL CTaskViewCore::CheckBaseCallers(CPlateCatalogBoxTavik& box, int mode, std::
     const std::string system = CPlateParamSettings::m_static_IniAttributes.m_csDefaultBaseCaller;
     std::string fallback = trim(plate->csBaseCaller);
     auto ask = [&](const std::string& text) {
-        return AfxMessageBox(text.c_str(), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+        return tavik::askMessage(text, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
     };
     if (fallback.empty())
         fallback = system;
@@ -485,7 +486,7 @@ BOOL CTaskViewCore::CheckBaseCallers(CPlateCatalogBoxTavik& box, int mode, std::
     if (mode == 0)
         return ask(text + "\n\nAutomatic Base Calling will be skipped.");
     if (mode == 1) {
-        AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        tavik::askMessage(text, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;

@@ -34,6 +34,8 @@ public:
     int IsAttached(std::string& text) override;
     /// Stops serving (also done by the destructor); a request under way is answered first.
     void Detach();
+    /// Serving: a client can reach the program and hear its notices.
+    bool IsServing() const { return m_server != nullptr; }
 
     /// The command operation: called for every remote command on the server's thread.
     /// `kind` must not be 0 (set to 0); `command` holds the code and the sample-name count;

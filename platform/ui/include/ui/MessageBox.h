@@ -48,6 +48,10 @@ int AfxMessageBox(const char* text, unsigned type = MB_OK);
 
 namespace ui {
 
+/// The answer of the default button of a box of `type`: the MB_DEFBUTTONn of its button set, the
+/// first button when it has fewer (IDOK for an unknown set).
+int defaultAnswer(unsigned type);
+
 using MessageBoxHandler = std::function<int(std::string_view text, unsigned type)>;
 
 /// Routes every later AfxMessageBox to `handler` (a window program shows a dialog, a test records

@@ -29,7 +29,10 @@ enum FrameCommand : int {
     kCmdLastApplication = 32941,
     kCmdSortByPlateId = 59162,
     kCmdSortByCreationTime = 59163,
+    kCmdHelpFinder = 57667,
+    kCmdContextHelp = 57669, // Shift+F1
     kCmdHelp = 57670, // F1
+    kCmdDefaultHelp = 57671,
     kCmdNextWell = 32812, // to 32815: the run image view's steps
     kCmdLastWellStep = 32815,
 };

@@ -50,6 +50,9 @@ class wxMenu;
 class wxMenuBar;
 class wxPanel;
 class wxHtmlHelpController;
+namespace ui {
+class CHelpBook;
+}
 
 class CMainFrame : public CFrameWnd, public CTavikLinkHooks, public CTavikViews, public CTavikStatusHost {
 public:
@@ -263,7 +266,14 @@ public:
     void EmptyCurrentMonitor() override;
     /// The help book "tavik.htb" of the instrument-control folder at its contents.
     void OnHelpTopics();
-    wxHtmlHelpController* GetHelpController() const { return m_pHelp.get(); }
+    /// The help book's finder (its index to search in).
+    void OnHelpFinder();
+    /// Context help: the next click on a window opens the help page about it.
+    void OnContextHelp();
+    /// The page the context help opens for a window: the task view's, the plate set-up's, or the
+    /// book's first page.
+    std::string HelpTopicFor(wxWindow* window);
+    wxHtmlHelpController* GetHelpController() const;
     /// Makes application `index` the current one (nothing when it is already).
     void OnApplication(int index);
     void OnAutomationSamples();
@@ -386,7 +396,9 @@ private:
     std::unique_ptr<COverrideDlg> m_pOverrideDlg;
     std::unique_ptr<CCurrentMonitorDlg> m_pCurrentMonitor;
     std::unique_ptr<CAutomationSamplesDlg> m_pAutomationSamplesDlg;
-    std::unique_ptr<wxHtmlHelpController> m_pHelp;
+    std::unique_ptr<ui::CHelpBook> m_pHelp;
+    /// Opens the help book once; FALSE after telling the operator it cannot be read.
+    BOOL openHelpBook();
     int m_nEditFlagAtFirstUpdate = -1; // the plate set-up's edit flag at the Edit Mode item's first update
 
     BOOL m_bDestroying = FALSE; // the destructor takes the pages down

@@ -1,0 +1,61 @@
+// HelpBook.h -- the program's help: a book (a zip archive of HTML pages with its contents and index
+// files) shown in the toolkit's help window, the help topic of each window, and the context-help
+// mode in which the next click on a window opens the page about it.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+class wxHtmlHelpController;
+class wxWindow;
+
+namespace ui {
+
+/// What the book was asked to show: its contents, its finder (the index to search in) or a page.
+struct HelpRequest {
+    enum Kind { Contents, Finder, Topic };
+    Kind kind = Contents;
+    std::string topic; // the page of a Topic request
+};
+
+class CHelpBook {
+public:
+    /// The help window belongs to `parent`.
+    explicit CHelpBook(wxWindow* parent);
+    ~CHelpBook();
+    CHelpBook(const CHelpBook&) = delete;
+    CHelpBook& operator=(const CHelpBook&) = delete;
+
+    /// Opens the book; false when it cannot be read (no window is shown then).
+    bool Open(const std::filesystem::path& book);
+    void DisplayContents();
+    void DisplayFinder();
+    /// A page of the book by its file name ("tasks.html"); the contents when it has no such page.
+    void DisplayTopic(const std::string& page);
+    wxHtmlHelpController* GetController() const { return m_controller.get(); }
+
+    /// Tests see each request once the help window was asked to show it.
+    static void SetRequestObserver(std::function<void(const HelpRequest&)> observer);
+
+private:
+    void notify(const HelpRequest& request);
+    void layoutOnce();
+
+    std::unique_ptr<wxHtmlHelpController> m_controller;
+    bool m_laidOut = false;
+};
+
+/// The help topic of a window and of the windows inside it that have none of their own.
+void setHelpTopic(wxWindow* window, const std::string& topic);
+/// The topic of the window or of its nearest parent that has one; empty when none has.
+std::string findHelpTopic(const wxWindow* window);
+
+/// Context-help mode: every window of the program shows the question-mark cursor until the next
+/// click, which is not passed on; it hands the clicked window to `picked`. Escape ends the mode
+/// and hands nullptr. Starting it again while it runs keeps the first.
+void beginContextHelp(std::function<void(wxWindow* picked)> picked);
+bool inContextHelp();
+
+} // namespace ui

@@ -1,0 +1,190 @@
+// HelpBook.cpp -- the help book over the toolkit's HTML help window, window topics and the
+// context-help mode.
+#include <ui/HelpBook.h>
+
+#include <wx/app.h>
+#include <wx/cshelp.h>
+#include <wx/eventfilter.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpwnd.h>
+#include <wx/splitter.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <mutex>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+std::mutex g_observerLock;
+std::function<void(const HelpRequest&)> g_observer;
+
+// Catches the one click (or Escape) that ends context-help mode before any window sees it.
+class ContextHelpFilter : public wxEventFilter {
+public:
+    explicit ContextHelpFilter(std::function<void(wxWindow*)> picked) : m_picked(std::move(picked))
+    {
+        wxEvtHandler::AddFilter(this);
+        wxBeginBusyCursor(&m_cursor);
+    }
+    ~ContextHelpFilter() override
+    {
+        wxEndBusyCursor();
+        wxEvtHandler::RemoveFilter(this);
+    }
+    ContextHelpFilter(const ContextHelpFilter&) = delete;
+    ContextHelpFilter& operator=(const ContextHelpFilter&) = delete;
+
+    int FilterEvent(wxEvent& event) override;
+
+private:
+    void end(wxWindow* picked);
+
+    wxCursor m_cursor{wxCURSOR_QUESTION_ARROW};
+    std::function<void(wxWindow*)> m_picked;
+    bool m_ended = false;
+};
+
+std::unique_ptr<ContextHelpFilter> g_contextHelp;
+
+void ContextHelpFilter::end(wxWindow* picked)
+{
+    m_ended = true;
+    // The toolkit is still walking its filters: this one is taken out once the event is done.
+    std::shared_ptr<ContextHelpFilter> ending(g_contextHelp.release());
+    wxTheApp->CallAfter([ending, handler = m_picked, picked] {
+        (void)ending;
+        if (handler)
+            handler(picked);
+    });
+}
+
+int ContextHelpFilter::FilterEvent(wxEvent& event)
+{
+    if (m_ended)
+        return Event_Skip;
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN) {
+        end(wxDynamicCast(event.GetEventObject(), wxWindow));
+        return Event_Processed;
+    }
+    if (type == wxEVT_CHAR_HOOK && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE) {
+        end(nullptr);
+        return Event_Processed;
+    }
+    return Event_Skip;
+}
+
+} // namespace
+
+CHelpBook::CHelpBook(wxWindow* parent)
+{
+    // The book is a zip archive, read through the toolkit's archive file system.
+    static const bool archives = [] {
+        if (!wxFileSystem::HasHandlerForPath("file.zip#zip:index.html"))
+            wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        return true;
+    }();
+    (void)archives;
+    m_controller = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, parent);
+}
+
+CHelpBook::~CHelpBook() = default;
+
+bool CHelpBook::Open(const std::filesystem::path& book)
+{
+    return m_controller->AddBook(wxFileName(wxString::FromUTF8(book.string())));
+}
+
+void CHelpBook::DisplayContents()
+{
+    m_controller->DisplayContents();
+    layoutOnce();
+    notify({HelpRequest::Contents, {}});
+}
+
+void CHelpBook::DisplayFinder()
+{
+    m_controller->DisplayIndex();
+    layoutOnce();
+    notify({HelpRequest::Finder, {}});
+}
+
+void CHelpBook::DisplayTopic(const std::string& page)
+{
+    if (page.empty() || !m_controller->Display(wxString::FromUTF8(page)))
+        m_controller->DisplayContents();
+    layoutOnce();
+    notify({HelpRequest::Topic, page});
+}
+
+void CHelpBook::layoutOnce()
+{
+    // The toolkit's first size leaves the contents' longer titles cut at the sash.
+    wxFrame* frame = m_controller->GetFrame();
+    wxHtmlHelpWindow* window = m_controller->GetHelpWindow();
+    if (m_laidOut || !frame || !window || !window->GetSplitterWindow())
+        return;
+    m_laidOut = true;
+    frame->SetSize(frame->FromDIP(wxSize(860, 540)));
+    window->GetSplitterWindow()->SetSashPosition(frame->FromDIP(320));
+}
+
+void CHelpBook::SetRequestObserver(std::function<void(const HelpRequest&)> observer)
+{
+    const std::lock_guard lock(g_observerLock);
+    g_observer = std::move(observer);
+}
+
+void CHelpBook::notify(const HelpRequest& request)
+{
+    std::function<void(const HelpRequest&)> observer;
+    {
+        const std::lock_guard lock(g_observerLock);
+        observer = g_observer;
+    }
+    if (observer)
+        observer(request);
+}
+
+void setHelpTopic(wxWindow* window, const std::string& topic)
+{
+    if (!window)
+        return;
+    // The provider forgets a window when it is destroyed.
+    if (!wxHelpProvider::Get())
+        wxHelpProvider::Set(new wxSimpleHelpProvider);
+    wxHelpProvider::Get()->AddHelp(window, wxString::FromUTF8(topic));
+}
+
+std::string findHelpTopic(const wxWindow* window)
+{
+    wxHelpProvider* provider = wxHelpProvider::Get();
+    if (!provider)
+        return {};
+    for (const wxWindow* w = window; w; w = w->GetParent()) {
+        const wxString topic = provider->GetHelp(w);
+        if (!topic.empty())
+            return topic.utf8_string();
+    }
+    return {};
+}
+
+void beginContextHelp(std::function<void(wxWindow* picked)> picked)
+{
+    if (g_contextHelp)
+        return;
+    g_contextHelp = std::make_unique<ContextHelpFilter>(std::move(picked));
+}
+
+bool inContextHelp()
+{
+    return g_contextHelp != nullptr;
+}
+
+} // namespace ui
