@@ -231,6 +231,10 @@ void CMainFrame::CreateTabPage(int tab)
             return;
         }
         m_pRunImageView->Hide();
+        // The label above the bricks names the selected capillary's sample from the catalog's
+        // record.
+        if (const CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing())
+            m_pRunImageView->m_pSampleNames = &box->GetAttributes()->csaSampleNames;
         auto* sample = new CZQESDView;
         if (!sample->Create(this, kPaneId + 3, rect) || !sample->CreateGraphView(m_pDoc)) {
             sample->Destroy();

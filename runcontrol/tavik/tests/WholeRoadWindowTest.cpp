@@ -320,6 +320,8 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         << "traces " << graph->m_naTraceChannels.size();
     EXPECT_EQ(document->m_nSelectedCapillary, a01 + 1);
     EXPECT_EQ(ui::windowText(frame->GetSampleView()->GetDlgItem(CZQESDView::IDC_WELL)), "A01");
+    EXPECT_EQ(ui::windowText(frame->GetRunImageView()->GetDlgItem(CRunImageView::kLabelId)),
+              "Sample Name:  SA01");
     EXPECT_EQ(graph->m_naTraceChannels, (std::vector<int>{0, 1, 2, 3}));
     fs::create_directories(screenshotFolder());
     expectLegible(frame);
