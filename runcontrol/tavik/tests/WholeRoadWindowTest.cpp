@@ -230,7 +230,7 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         GTEST_SKIP() << "no Python";
     if (!testkit::haveTool("scf_info"))
         GTEST_SKIP() << "scf_info (io_lib) is not installed";
-    writePlate(5);
+    writePlate(8);
 
     // The instrument holds 16 strokes for a host that falls behind; on the faster clock it holds
     // the same 4 s of real time. pelix gives up when no instrument answers, so it starts after.
