@@ -21,12 +21,15 @@
 #include "LivePelix.h"
 #include "WhenShown.h"
 
+#include <os/ByteOrder.h>
 #include <os/Registry.h>
 #include <os/Regstore.h>
 #include <os/Root.h>
 #include <platewise/PlateFile.h>
 #include <platewise/PlateSettings.h>
 #include <sampleio/CapNaming.h>
+#include <scanlink/HostWatch.h>
+#include <scanlink/ScanlinkSession.h>
 #include <scanlink/Zqipc.h>
 #include <scsi/Port.h>
 #include <spooler/Spooler.h>
@@ -60,6 +63,9 @@ using Clock = std::chrono::steady_clock;
 
 // The wells whose plate rows name the base caller: one batch caller run takes seconds under the
 // sanitizers, so the plate asks for base calling on these alone.
+// The host record's instrument state once the instrument runs its firmware.
+constexpr std::uint32_t kInstrumentReady = 61;
+
 const std::set<std::string> kCalledWells = {"A01", "B01", "C01", "D01"};
 
 std::string wellId(int well)
@@ -245,6 +251,24 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     while (os::Registry::getString(corvex, "InstrumentID").value_or("").empty() && Clock::now() < identified)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_FALSE(os::Registry::getString(corvex, "InstrumentID").value_or("").empty());
+    // pelix loads the instrument's firmware after it first answers and refuses scripts while the
+    // instrument reboots: a client of the test's own waits until pelix reports it ready.
+    {
+        livepelix::Window probeWindow;
+        ScanlinkSession probe;
+        probe.SetWindow(&probeWindow);
+        bool ready = false;
+        const auto booted = Clock::now() + std::chrono::seconds(60);
+        while (!ready && Clock::now() < booted) {
+            probe.DoCAECommand1();
+            if (std::optional<ScanlinkPost> post = probeWindow.next(std::chrono::milliseconds(200)))
+                ready = post->message == kScanlinkAnswerMessage && post->answer &&
+                        os::loadLE32(os::bytesOf(std::span(post->answer->bytes)), kHostInstrumentState) ==
+                            kInstrumentReady;
+        }
+        probe.Stop();
+        ASSERT_TRUE(ready) << "pelix never reported the instrument ready";
+    }
 
     document = std::make_unique<CTavikDoc>();
     frame = new CMainFrame(document.get());
