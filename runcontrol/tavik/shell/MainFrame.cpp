@@ -242,6 +242,10 @@ void CMainFrame::CreateTabPage(int tab)
         m_pRunSplitter = splitter;
         m_pRunSplitter->SetSize(rect.left, rect.top, rect.Width(), rect.Height());
         m_pRunImageView = dynamic_cast<CRunImageView*>(splitter->GetPane(0, 0));
+        // The label above the bricks names the selected capillary's sample from the catalog's
+        // record.
+        if (const CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing())
+            m_pRunImageView->m_pSampleNames = &box->GetAttributes()->csaSampleNames;
         auto* sample = splitter->CreateView(1, 0, RUNTIME_CLASS(CZQESDView), CSize(130, 50), nullptr)
                            ? dynamic_cast<CZQESDView*>(splitter->GetPane(1, 0))
                            : nullptr;
@@ -264,6 +268,8 @@ void CMainFrame::CreateTabPage(int tab)
         ApplyBaseColors();
         // The run image attributes reach the bricks as they load, and set the refresh interval.
         m_pBaseColorMoreDlg = std::make_unique<CBaseColorMoreDlg>(nullptr, this);
+        if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
+            bricks->State().onRunStart = [this] { return GetBrickRunStart(); };
         if (m_panes.m_pSampleView)
             connectSampleView(m_panes.m_pSampleView);
     }
@@ -534,6 +540,65 @@ BOOL CMainFrame::IsBrickRepaintDeferred()
     return m_pRunImageView && m_pRunImageView->GetBrickCtrl()
                ? m_pRunImageView->GetBrickCtrl()->IsRepaintDeferred()
                : FALSE;
+}
+
+void CMainFrame::AddBrickScanData(std::span<const std::uint32_t> values,
+                                  std::span<const std::uint32_t> currents)
+{
+    if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
+        bricks->AddScanData(values, currents);
+}
+
+void CMainFrame::SetBrickCurrentClass(int brick, int currentClass)
+{
+    CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr;
+    if (bricks && brick >= 0 && brick < int(bricks->State().currentClass.size()))
+        bricks->State().currentClass[std::size_t(brick)] = currentClass;
+}
+
+void CMainFrame::SetBrickFullPaint(BOOL on)
+{
+    if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
+        bricks->m_bFullPaint = on;
+}
+
+void CMainFrame::RedrawBricks()
+{
+    CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr;
+    if (!bricks)
+        return;
+    // The packet's cells are painted now; the next paint (an exposure, say) paints everything.
+    bricks->Refresh(false);
+    bricks->Update();
+    bricks->m_bFullPaint = TRUE;
+    bricks->m_bOneShotFullPaint = FALSE;
+}
+
+const float* CMainFrame::GetSelectedBrickBaseline()
+{
+    const float* baseline = nullptr;
+    if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
+        bricks->GetSelectedCapillaryData(&baseline);
+    return baseline;
+}
+
+CBrickScanState::RunStart CMainFrame::GetBrickRunStart()
+{
+    CBrickScanState::RunStart start;
+    if (m_pBaseColorMoreDlg)
+        start.noiseRows = m_pBaseColorMoreDlg->m_nNoiseRows;
+    // The matrix of the catalog's current plate's laser mode; one it has none for separates to
+    // nothing, as the electropherogram does.
+    const CPlateCatalogBoxTavik* box = CPlateCatalogBoxTavik::Existing();
+    if (box && m_pDoc) {
+        const int index = box->GetAttributes()->nLaserModeIndex;
+        const bool known = index >= 0 && index < std::min(m_pDoc->m_nSpectralMatrices, 10);
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col)
+                start.matrix[std::size_t(4 * row + col)] =
+                    known ? m_pDoc->m_fSpectralMatrix[index][row][col] : 0.0f;
+    }
+    return start;
 }
 
 // The command override.

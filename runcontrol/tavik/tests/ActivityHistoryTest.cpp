@@ -53,6 +53,18 @@ TEST(ActivityHistory, RowsKeepTheirColumnsWhateverIsLeftEmpty)
     EXPECT_EQ(log.GetItemText(0, 3), "Sent");
     EXPECT_EQ(log.GetItemText(0, 5), "Sequencing");
     EXPECT_EQ(log.GetRowText(0), "|" + sent);
+    // A row without a protocol (a step's end, an error line) keeps its status in the status
+    // column, and the log still finds the protocol it completed.
+    const std::string done = CActivityHistory::FormatActivity("Done", TRUE, "", "", "", when, "Sequencing");
+    EXPECT_EQ(done, " | | |Done|12/14/26 01:02:03");
+    CActivityHistory restarted;
+    const std::vector<std::string> saved = {"|" + sent, "|" + done};
+    CHistoryState state;
+    ASSERT_TRUE(restarted.LoadHistory(tavik::kStr51400, &saved, "Sequencing", state));
+    EXPECT_EQ(restarted.GetItemText(1, 3), "Done");
+    EXPECT_EQ(restarted.GetItemText(1, 4), "12/14/26 01:02:03");
+    EXPECT_EQ(restarted.GetItemText(1, 5), "");
+    EXPECT_EQ(state.lastCompleted, "Prerun Only");
     // Fields beyond the columns are dropped; a row of separators alone is refused.
     ASSERT_TRUE(log.AppendRow("a|b|c|d|e|f|g|h"));
     EXPECT_EQ(log.GetRowText(1), "|a|b|c|d|e|f");

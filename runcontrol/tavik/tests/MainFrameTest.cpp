@@ -221,6 +221,24 @@ TEST_F(MainFrameWindow, TheDocumentsCallsReachTheRunImagePanesAndTheStatusBar)
     EXPECT_FALSE(views->IsSelectingCapillaries());
     EXPECT_FALSE(bricks.IsSelectionEnabled());
     EXPECT_EQ(views->IsBrickRepaintDeferred(), bricks.IsRepaintDeferred());
+
+    // A packet's scan lines and current classes reach the bricks; the repaint arms the next full
+    // paint.
+    const std::vector<std::uint32_t> line(4 * 96, 1000), currents(96, 5);
+    const int rows = bricks.State().GetRowCount();
+    views->SetBrickFullPaint(FALSE);
+    EXPECT_FALSE(bricks.m_bFullPaint);
+    views->AddBrickScanData(line, currents);
+    views->AddBrickScanData(line, currents);
+    EXPECT_EQ(bricks.State().GetRowCount(), rows + 2);
+    views->SetBrickCurrentClass(7, 2);
+    views->SetBrickCurrentClass(400, 2); // off the bricks: ignored
+    EXPECT_EQ(bricks.State().currentClass[7], 2);
+    bricks.m_bOneShotFullPaint = TRUE;
+    views->RedrawBricks();
+    EXPECT_TRUE(bricks.m_bFullPaint);
+    EXPECT_FALSE(bricks.m_bOneShotFullPaint);
+    EXPECT_EQ(views->GetSelectedBrickBaseline(), nullptr);
 }
 
 TEST_F(MainFrameWindow, TheOverrideDialogKeepsTheOperatorsSelection)
@@ -1083,10 +1101,13 @@ TEST_F(MainFrameWindow, TheEnginesRowsReachTheActivityLog)
     views->AddActivity("Error: the scan controller refused");
     views->AddActivityLine("on node 3");
     ASSERT_EQ(log->GetRowCount(), before + 3);
-    // Blank plate and run, the status, then the time ("%m/%d/%y ...") or three blanks.
-    EXPECT_EQ(log->GetRowText(before).rfind("| | |Done|", 0), 0u) << log->GetRowText(before);
-    EXPECT_EQ(log->GetRowText(before).find('/'), 12u) << log->GetRowText(before);
-    EXPECT_EQ(log->GetRowText(before + 2).rfind("| | |on node 3|   |", 0), 0u) << log->GetRowText(before + 2);
+    // Blank protocol, plate and run, the status in its column, then the time ("%m/%d/%y ...") or
+    // three blanks; no application (that is for "Sent" rows).
+    EXPECT_EQ(log->GetRowText(before).rfind("| | | |Done|", 0), 0u) << log->GetRowText(before);
+    EXPECT_EQ(log->GetRowText(before).find('/'), 14u) << log->GetRowText(before);
+    EXPECT_EQ(log->GetItemText(before, 3).utf8_string(), "Done");
+    EXPECT_EQ(log->GetItemText(before, 5).utf8_string(), "");
+    EXPECT_EQ(log->GetRowText(before + 2), "| | | |on node 3|   |");
     EXPECT_EQ(views->GetActivityLogCount(), before + 3);
 }
 

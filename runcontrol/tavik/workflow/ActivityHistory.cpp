@@ -67,8 +67,8 @@ std::string CActivityHistory::FormatActivity(const std::string& status, BOOL wit
     std::string timeText = "   ";
     if (withTime)
         ConvertTime(timeText, when, TRUE);
-    std::string row = protocol + "|" + (plate.empty() ? " " : plate) + "|" + (run.empty() ? " " : run) + "|" +
-                      status + "|" + timeText;
+    auto field = [](const std::string& text) { return text.empty() ? std::string(" ") : text; };
+    std::string row = field(protocol) + "|" + field(plate) + "|" + field(run) + "|" + status + "|" + timeText;
     if (status == kStr51402)
         row += "|" + application;
     return row;

@@ -3,6 +3,7 @@
 // the settings dialogs the run document uses, and the windows' side of the run document.
 #pragma once
 
+#include <tavik/BrickScanState.h>
 #include <tavik/FrameCommands.h>
 #include <tavik/InstrumentIdentity.h>
 #include <tavik/RunImagePanes.h>
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <deque>
 #include <memory>
 #include <string>
@@ -166,6 +168,16 @@ public:
     void RefreshStepListing() override;
     void SetCurrentPlateRunTime(int minutes) override;
     BOOL IsBrickRepaintDeferred() override;
+    /// The run document's scan lines and current classes reach the run image's bricks.
+    void AddBrickScanData(std::span<const std::uint32_t> values,
+                          std::span<const std::uint32_t> currents) override;
+    void SetBrickCurrentClass(int brick, int currentClass) override;
+    void SetBrickFullPaint(BOOL on) override;
+    void RedrawBricks() override;
+    const float* GetSelectedBrickBaseline() override;
+    /// What the bricks take at a run's first packet: the noise rows of the run image attributes
+    /// and the spectral matrix of the current plate's laser mode.
+    CBrickScanState::RunStart GetBrickRunStart();
     std::string GetPlateUnderEdit() override;
     BOOL ImportPlateSheet(const std::string& name) override;
 

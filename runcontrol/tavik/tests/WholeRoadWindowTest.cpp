@@ -1,0 +1,401 @@
+// WholeRoadWindowTest.cpp -- the run-control program's whole road driven from its windows as an
+// operator drives it: the main frame on the bundled installation, linked to pelix and the
+// simulated instrument, the injection task chosen in the task view and started, the plate typed
+// into "Select a Plate" with the scanner's terminator; while the run records, the run image page's
+// coloured rows and a brick's electropherogram; afterwards the 96 sample files, the batch caller's
+// SCF files and the activity log's rows.
+#include <tavik/HistoryList.h>
+#include <tavik/MainFrame.h>
+#include <tavik/MacrosAndApps.h>
+#include <tavik/PelixLinkState.h>
+#include <tavik/ProtocolOptions.h>
+#include <tavik/RunImageView.h>
+#include <tavik/SelectPlateDlg.h>
+#include <tavik/SftTabs.h>
+#include <tavik/TaskListBox.h>
+#include <tavik/TaskView.h>
+#include <tavik/TavikDoc.h>
+#include <tavik/ZQESDView.h>
+
+#include "../../platewise/tests/PlateTestKit.h"
+#include "LivePelix.h"
+#include "WhenShown.h"
+
+#include <os/ByteOrder.h>
+#include <os/Registry.h>
+#include <os/Regstore.h>
+#include <os/Root.h>
+#include <platewise/PlateFile.h>
+#include <platewise/PlateSettings.h>
+#include <sampleio/CapNaming.h>
+#include <scanlink/HostWatch.h>
+#include <scanlink/ScanlinkSession.h>
+#include <scanlink/Zqipc.h>
+#include <scsi/Port.h>
+#include <spooler/Spooler.h>
+#include <testkit/TempRoot.h>
+#include <testkit/ToolRunner.h>
+#include <ui/DataExchange.h>
+#include <ui/GuiTest.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/log.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The wells whose plate rows name the base caller: one batch caller run takes seconds under the
+// sanitizers, so the plate asks for base calling on these alone.
+// The host record's instrument state once the instrument runs its firmware.
+constexpr std::uint32_t kInstrumentReady = 61;
+
+const std::set<std::string> kCalledWells = {"A01", "B01", "C01", "D01"};
+
+std::string wellId(int well)
+{
+    return CSampleioNaming::GetCapFileSuffix(well, true);
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder, const std::string& extension)
+{
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == extension)
+            found.push_back(it->path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+class WholeRoadWindow : public ui::testing::GuiTest {
+protected:
+    void SetUp() override
+    {
+        // The instrument, pelix and the program's clock run fifty times faster than real time; the
+        // programs inherit the scale.
+        ::setenv("CORVEX_TIME_SCALE", "0.02", 1);
+        GuiTest::SetUp();
+        previousLog = wxLog::SetActiveTarget(&log);
+        savedType = CSampleioNaming::GetInstrumentType();
+        CProtocolOptions::Get() = CProtocolOptions();
+        CPlateParamSettings::m_static_IniAttributes = {};
+        ASSERT_EQ(testkit::runTool(std::string("\"") + ESCSIM_PATH + "\" --setup > /dev/null", nullptr), 0);
+
+        // The bundled installation; its templates and the plate catalog in the instrument-control
+        // folder, the runs stored in data/, the calls in calls/.
+        const fs::path install = root / "install";
+        fs::copy(std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install", install,
+                 fs::copy_options::recursive);
+        // The instrument has run before: its last task was a prerun, whose wait has run out, so the
+        // workflow offers the injection.
+        testkit::writeFile(install / "Tavik.ini", "[History List]\r\n"
+                                                  "number of items=3\r\n"
+                                                  "0=|Prerun Only| | |Sent|12/13/26 10:00:00|Sequencing\r\n"
+                                                  "1=| | | |Done|12/13/26 10:10:00|\r\n"
+                                                  "2=|Prerun Only| | |Expired|12/13/26 10:40:00|\r\n");
+        // A run of minutes holds no read the plug-in calls; the batch caller exports the samples
+        // it failed to call too, so each called well gets its SCF file.
+        std::string settings = testkit::readFile(install / "Corvex.ini");
+        settings.insert(settings.find('\n') + 1, "EXPORT IF BASE CALLING FAILED\tY\n");
+        testkit::writeFile(install / "Corvex.ini", settings);
+        // The operator's run image attributes: the instrument's reads begin at its twentieth line,
+        // so the noise is taken from the first ten.
+        testkit::writeFile(install / "Preferences.ini",
+                           "[Run Image Parameters]\r\nRoad=1|1|0|0|300|5|10|2.500000|2.500000\r\n");
+        fs::create_directories(root / "ic" / "Dbase");
+        fs::create_directories(root / "data");
+        fs::copy(install / "Templates", root / "ic" / "Templates");
+        const std::string corvex = std::string(kRegstoreRoot) + "\\Corvex";
+        ASSERT_TRUE(os::Registry::setString(corvex, "DataSystemPath", install.string()));
+        ASSERT_TRUE(os::Registry::setString(corvex + "\\Instrument Control", "Path", (root / "ic").string()));
+
+        // The base-calling installation: the batch caller, the shipped plug-in and the bundled
+        // table of base callers.
+        const fs::path basecall = root / "basecall";
+        fs::create_directories(basecall);
+        fs::create_symlink(BATCHCALL_PATH, basecall / "batchcall");
+        fs::copy_file(CALLPLUG_MODULE, basecall / "callplug.so");
+        fs::copy_file(install / "BaseCall.ini", basecall / "BaseCall.ini");
+        ASSERT_TRUE(os::Registry::setString(corvex + "\\Base Calling", "Path", basecall.string()));
+        ASSERT_TRUE(
+            os::Registry::setString(corvex + "\\Base Calling", "DefaultDataPath", (root / "data").string()));
+        ASSERT_TRUE(os::Registry::setString(corvex + "\\Base Calling", "AnalyzedDataPath",
+                                            (root / "calls").string()));
+        // The registered spooler is a script that keeps zvmspooler's standard error for the test.
+        spoolerLog = root / "spooler.err";
+        testkit::writeFile(root / "server", "#!/bin/sh\nexec '" + std::string(ZVMSPOOLER_PATH) +
+                                                "' --once \"$@\" 2>> '" + spoolerLog.string() + "'\n");
+        fs::permissions(root / "server", fs::perms::owner_all);
+        ASSERT_TRUE(spooler::registerSpoolerServer((root / "server").string(), nullptr));
+    }
+    void TearDown() override
+    {
+        // The picture is taken while the frame lives: its deletion is pending after Destroy.
+        if (frame && frame->IsShown())
+            capture(frame);
+        if (frame)
+            frame->Destroy();
+        frame = nullptr;
+        GuiTest::TearDown();
+        document.reset();
+        pelix.reset();
+        instrument.reset();
+        wxLog::SetActiveTarget(previousLog);
+        CSampleioNaming::SetInstrumentType(savedType);
+        CProtocolOptions::Get() = CProtocolOptions();
+        ::unsetenv("CORVEX_TIME_SCALE");
+    }
+
+    // Plate P1 in the catalog: a sample in every well, named after it, injected for 20 s at 1.5 kV
+    // and run for `minutes` at 9.5 kV; the wells of kCalledWells name the base caller, the others
+    // none.
+    void writePlate(int minutes)
+    {
+        CAttributes a = platetest::plateRecord("P1");
+        a.csChemistry = "Green Terminators";
+        a.csLaserMode = "Green";
+        a.nRunTime = minutes;
+        CRecordExtras extras(96);
+        for (int w = 0; w < 96; ++w) {
+            a.csaSampleNames[std::size_t(w)] = "S" + wellId(w);
+            extras.wellKeys[std::size_t(w)] = {"BASE CALLER"};
+            extras.wellValues[std::size_t(w)] = {kCalledWells.count(wellId(w)) ? "Callplug" : ""};
+        }
+        CPlateFile file;
+        file.SetData(platetest::plateBytes(a, &extras));
+        ASSERT_TRUE(file.Save((root / "ic" / "Dbase" / "P1.plt").c_str(), nullptr));
+    }
+
+    // The frame's own message loop until `done` holds or `limit` of real time has passed (the
+    // programs may be sanitized, the machine loaded).
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(120))
+    {
+        const auto deadline = Clock::now() + limit;
+        while (!done()) {
+            if (Clock::now() > deadline)
+                return false;
+            pump(1);
+        }
+        return true;
+    }
+
+    void clickTab(int tab)
+    {
+        const CRect r = frame->GetTabStrip()->GetTabRect(tab);
+        click(frame->GetTabStrip(), wxPoint((r.left + r.right) / 2, r.bottom / 2));
+        pump();
+    }
+
+    // Rows of the run image in which at least one brick shows a channel's colour.
+    int colouredRows()
+    {
+        CBrickScanState& state = frame->GetRunImageView()->GetBrickCtrl()->State();
+        int coloured = 0;
+        for (int row = 0; row < state.GetRowCount(); ++row)
+            for (int brick = 0; brick < state.GetBrickCount(); ++brick)
+                if (state.Winner(row, brick) != 0) {
+                    ++coloured;
+                    break;
+                }
+        return coloured;
+    }
+
+    wxLogStderr log;
+    wxLog* previousLog = nullptr;
+    testkit::TempRoot root;
+    fs::path spoolerLog;
+    std::optional<livepelix::Child> instrument, pelix;
+    std::unique_ptr<CTavikDoc> document;
+    CMainFrame* frame = nullptr;
+    CInstrumentType savedType = kInstrument96;
+};
+
+} // namespace
+
+TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCallsIt)
+{
+    if (!testkit::haveTool(testkit::kPython))
+        GTEST_SKIP() << "no Python";
+    if (!testkit::haveTool("scf_info"))
+        GTEST_SKIP() << "scf_info (io_lib) is not installed";
+    writePlate(8);
+
+    // The instrument holds 16 strokes for a host that falls behind; on the faster clock it holds
+    // the same 4 s of real time. pelix gives up when no instrument answers, so it starts after.
+    instrument.emplace(std::vector<std::string>{ESCSIM_PATH, "--port", "0", "--boot", "--fifo", "800"});
+    const auto up = Clock::now() + std::chrono::seconds(60);
+    while (!scsi::openPort(0) && Clock::now() < up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pelix.emplace(std::vector<std::string>{PELIX_PATH}, true);
+    // The program knows its instrument by the identifier pelix stores once the instrument answers.
+    const std::string corvex = std::string(kRegstoreRoot) + "\\Corvex";
+    const auto identified = Clock::now() + std::chrono::seconds(60);
+    while (os::Registry::getString(corvex, "InstrumentID").value_or("").empty() && Clock::now() < identified)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(os::Registry::getString(corvex, "InstrumentID").value_or("").empty());
+    // pelix loads the instrument's firmware after it first answers and refuses scripts while the
+    // instrument reboots: a client of the test's own waits until pelix reports it ready.
+    {
+        livepelix::Window probeWindow;
+        ScanlinkSession probe;
+        probe.SetWindow(&probeWindow);
+        bool ready = false;
+        const auto booted = Clock::now() + std::chrono::seconds(60);
+        while (!ready && Clock::now() < booted) {
+            probe.DoCAECommand1();
+            if (std::optional<ScanlinkPost> post = probeWindow.next(std::chrono::milliseconds(200)))
+                ready = post->message == kScanlinkAnswerMessage && post->answer &&
+                        os::loadLE32(os::bytesOf(std::span(post->answer->bytes)), kHostInstrumentState) ==
+                            kInstrumentReady;
+        }
+        probe.Stop();
+        ASSERT_TRUE(ready) << "pelix never reported the instrument ready";
+    }
+
+    document = std::make_unique<CTavikDoc>();
+    frame = new CMainFrame(document.get());
+    ASSERT_EQ(frame->OnCreate(), 0) << (messages.empty() ? "" : messages.front());
+    frame->Show();
+    frame->CompleteStartup();
+    frame->ActivateLink();
+    pump();
+    // 0x466, the inquiry and its answers until the instrument is up mark pelix running.
+    ASSERT_TRUE(pumpUntil([&] {
+        CPelixLinkState* link = frame->GetLink();
+        int code = 31;
+        ZQIPC_GetCurErrorState(&code, nullptr, nullptr, nullptr, 0);
+        return link && link->IsPelixRunning() && !link->m_bFirstContact && !ZQIPC_PelixDownOrReboot() &&
+               code != 31;
+    })) << "the link to pelix";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    messages.clear();
+
+    // The operator picks the injection task on the instrument-control page and presses Start;
+    // "Select a Plate" takes the plate as a scanner enters it: its ID and the terminator, which
+    // presses OK.
+    clickTab(CMainFrame::kTabInstrumentControl);
+    ASSERT_EQ(frame->GetCurrentTab(), CMainFrame::kTabInstrumentControl);
+    ZQ_CTaskView1* view = frame->GetTaskView();
+    CTaskListBox* list = view->GetTaskList();
+    const int task = list->GetInjectRow();
+    ASSERT_GE(task, 0);
+    EXPECT_EQ(list->GetTaskName(task, TRUE), "Inject Samples and Run");
+    click(list, wxPoint(20, task * list->GetItemHeight() + list->GetItemHeight() / 2));
+    pump();
+    ASSERT_EQ(list->CTaskList::GetCurSel(), task);
+    const std::string terminator = CPlateParamSettings::m_static_IniAttributes.m_csPlateIDTerminator;
+    EXPECT_EQ(terminator, "_");
+    std::string offered;
+    bool closed = false;
+    new WhenShown<CSelectPlateDlg>([&](CSelectPlateDlg* shown) {
+        offered = shown->GetTitle().utf8_string();
+        wxWindow* field = shown->GetDlgItem(CSelectPlateDlg::IDC_PLATE_ID);
+        field->SetFocus();
+        pump();
+        type(("P1" + terminator).c_str());
+        pump();
+        closed = !shown->IsModal();
+    });
+    wxWindow* start = view->GetDlgItem(ZQ_CTaskView1::IDC_START);
+    click(start, wxPoint(start->GetClientSize().x / 2, start->GetClientSize().y / 2));
+    ASSERT_TRUE(pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) != nullptr; },
+                          std::chrono::seconds(30)))
+        << "no run started; " << (messages.empty() ? "no message" : messages.front()) << "; dialog '"
+        << offered << "'";
+    EXPECT_EQ(offered, "Select a Plate");
+    EXPECT_TRUE(closed) << "the terminator pressed OK";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // While it records, the run image page paints coloured rows, and a click on A01's brick brings
+    // its electropherogram of four traces.
+    clickTab(CMainFrame::kTabRunImage);
+    ASSERT_EQ(frame->GetCurrentTab(), CMainFrame::kTabRunImage);
+    const auto running = [] { return CEventInOut::FindEvent(CEventInOut::kRunId) != nullptr; };
+    ASSERT_TRUE(pumpUntil([&] { return colouredRows() >= 20 || !running(); }) && running())
+        << "coloured rows " << colouredRows() << " of "
+        << frame->GetRunImageView()->GetBrickCtrl()->State().GetRowCount();
+    CBrickListCtrl* bricks = frame->GetRunImageView()->GetBrickCtrl();
+    ASSERT_TRUE(pumpUntil([&] { return bricks->IsSelectionEnabled() == TRUE; }, std::chrono::seconds(30)));
+    int a01 = 0;
+    while (a01 < 95 && CSampleioNaming::GetCapFileSuffix(a01, true) != "A01")
+        ++a01;
+    const CRect brick = bricks->GetBrickRects().at(std::size_t(CBrickListCtrl::CapillaryToBrick(a01)));
+    click(bricks, wxPoint((brick.left + brick.right) / 2, bricks->GetItemTop() + 8 + 10));
+    CTavikGraphView* graph = frame->GetSampleView()->GetGraphView();
+    ASSERT_TRUE(pumpUntil([&] { return graph->m_naTraceChannels.size() == 4; }, std::chrono::seconds(30)))
+        << "traces " << graph->m_naTraceChannels.size();
+    EXPECT_EQ(document->m_nSelectedCapillary, a01 + 1);
+    EXPECT_EQ(ui::windowText(frame->GetSampleView()->GetDlgItem(CZQESDView::IDC_WELL)), "A01");
+    EXPECT_EQ(ui::windowText(frame->GetRunImageView()->GetDlgItem(CRunImageView::kLabelId)),
+              "Sample Name:  SA01");
+    EXPECT_EQ(graph->m_naTraceChannels, (std::vector<int>{0, 1, 2, 3}));
+    fs::create_directories(screenshotFolder());
+    expectLegible(frame);
+    capture(frame).SaveFile(screenshotFolder() + "/WholeRoadWindow.Recording.png", wxBITMAP_TYPE_PNG);
+
+    ASSERT_TRUE(pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) == nullptr; }))
+        << "the run did not end";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // Every well's sample file carries plate P1 in its standard and its extended header.
+    const fs::path runFolder = os::hostPath(document->m_csRunFolder);
+    std::string listing;
+    ASSERT_EQ(testkit::runTool(std::string(testkit::kPython) + " '" + CORVEX_TEST_DATA + "/plate_ids.py' '" +
+                                   std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/platewise/tests/data' '" +
+                                   runFolder.string() + "' " + CSampleioNaming::GetCapFileExtension(),
+                               &listing),
+              0)
+        << listing;
+    std::istringstream lines(listing);
+    std::map<std::string, std::string> plates;
+    for (std::string name, standard, extended; lines >> name >> standard >> extended;)
+        plates[name] = standard + " " + extended;
+    EXPECT_EQ(plates.size(), 96u) << listing;
+    for (int w = 0; w < 96; ++w)
+        EXPECT_EQ(plates["S" + wellId(w)], "P1 P1") << wellId(w);
+
+    // The activity log: the task sent with its plate, run and application, then its end.
+    CZQ_HistoryList* history = view->GetHistoryList();
+    const int rows = history->GetRowCount();
+    ASSERT_GE(rows, 2);
+    EXPECT_EQ(history->GetRowText(rows - 2).rfind("|Inject Samples and Run|P1|Run01|Sent|", 0), 0u)
+        << history->GetRowText(rows - 2);
+    EXPECT_EQ(history->GetRowText(rows - 2).substr(history->GetRowText(rows - 2).rfind('|')), "|Sequencing");
+    EXPECT_EQ(history->GetItemText(rows - 1, 3).utf8_string(), "Done") << history->GetRowText(rows - 1);
+
+    // The spooler, started on demand, runs the batch caller once per called well; io_lib reads
+    // each SCF file it wrote.
+    const std::string last = "job " + std::to_string(kCalledWells.size()) + " of ";
+    std::string report;
+    const auto spooled = Clock::now() + std::chrono::minutes(3);
+    while (report.find(last) == std::string::npos && Clock::now() < spooled) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        report = testkit::readFile(spoolerLog);
+    }
+    EXPECT_NE(report.find(last), std::string::npos) << report;
+    const auto scf = filesIn(root / "calls", ".scf");
+    EXPECT_EQ(scf.size(), kCalledWells.size()) << testkit::readFile(runFolder / "basecall.log");
+    for (const fs::path& file : scf) {
+        std::string info;
+        ASSERT_EQ(testkit::runTool("scf_info '" + file.string() + "'", &info), 0) << file;
+        EXPECT_NE(info.find("Version_number       3.00"), std::string::npos) << file << "\n" << info;
+    }
+}
