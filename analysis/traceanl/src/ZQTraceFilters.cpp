@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace traceanl {
@@ -433,14 +434,15 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
     LegendreTable own;
     LegendreTable& table = shared ? *shared : own;
     if (!table.covers(S, lastScan, deg)) {
+        const int fill = std::max(deg, std::min(table.plannedDegree, nb / 2));
         table.first = S;
         table.last = lastScan;
-        table.degree = deg;
-        table.values.assign(static_cast<std::size_t>(L) * (deg + 1), 0.0);
-        std::vector<double> P(deg + 1);
+        table.degree = fill;
+        table.values.assign(static_cast<std::size_t>(L) * (fill + 1), 0.0);
+        std::vector<double> P(fill + 1);
         for (int i = 0; i < L; ++i) {
-            LegPol(deg, -1 + 2.0 * i / (lastScan - S), P.data());
-            for (int k = 0; k <= deg; ++k)
+            LegPol(fill, -1 + 2.0 * i / (lastScan - S), P.data());
+            for (int k = 0; k <= fill; ++k)
                 table.values[static_cast<std::size_t>(k) * L + i] = P[k];
         }
     }
@@ -521,17 +523,22 @@ void ZQTrace::setNoiseLevelForNormalized(double h)
 
 void ZQTrace::findNoiseLevel(int from)
 {
-    const int E = signalEndPnt;
+    if (const auto level = noiseLevelOver(from, signalEndPnt))
+        noiseLevel = *level;
+}
+
+std::optional<double> ZQTrace::noiseLevelOver(int from, int E) const
+{
     from = std::max(from, 0);
     const int n = E - from + 1;
     if (n < 2 || E >= m_numData)
-        return;
+        return std::nullopt;
     const int B = n < 500 ? n / 10 : 50;
     const double hi = getMaxData(from, E);
     const double lo = getMinData(from, E);
-    // No histogram without bins or without a positive top; the level stays as it was.
+    // No histogram without bins or without a positive top: no level.
     if (B < 2 || !(hi > 0))
-        return;
+        return std::nullopt;
     const double lim = lo + 0.500000001 * (hi - lo);
     std::vector<int> counts(B, 0);
     for (int i = from + 1; i <= E - 1; ++i) {
@@ -540,8 +547,9 @@ void ZQTrace::findNoiseLevel(int from)
             ++counts[std::min(static_cast<int>((1 - v / hi) * B), B - 1)];
     }
     const int pos = steepestRise(counts, B);
-    if (pos >= 0)
-        noiseLevel = (1 - static_cast<double>(pos) / B) * hi;
+    if (pos < 0)
+        return std::nullopt;
+    return (1 - static_cast<double>(pos) / B) * hi;
 }
 
 void ZQTrace::setMinumHeight()

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace traceanl {
@@ -62,6 +63,9 @@ struct LegendreTable {
     int first = 0;
     int last = -1;
     int degree = -1;
+    /// The highest degree its users will ask for: a table first filled for a lower one is filled
+    /// to this one at once (each column's values do not depend on how many are filled).
+    int plannedDegree = 0;
     std::vector<double> values;
     bool covers(int f, int l, int d) const
     {
@@ -201,6 +205,8 @@ public:
     void setNoiseLevelForNormalized(double h);
     /// Noise level from the amplitude histogram of scans from..end.
     void findNoiseLevel(int from);
+    /// The level findNoiseLevel would set for scans from..to; none where it would leave it as it is.
+    std::optional<double> noiseLevelOver(int from, int to) const;
     /// Minimum peak height from the amplitude histogram of the signal range.
     void setMinumHeight();
 
