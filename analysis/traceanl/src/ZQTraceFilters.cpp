@@ -369,11 +369,18 @@ double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap
         for (int i = from; i <= std::min(hi, from + 255); ++i) {
             const double v = m_data[i];
             kept[k] = v;
-            k += (v > m_data[i - 1]) & (v > m_data[i + 1]) & (v > thr) & (uncapped | (v < heightCap));
+            k += (v > m_data[i - 1]) & (v > m_data[i + 1]);
         }
-        for (int j = 0; j < k; ++j)
+        // Then the maxima high enough (and below the cap), still in scan order.
+        int high = 0;
+        for (int j = 0; j < k; ++j) {
+            const double v = kept[j];
+            kept[high] = v;
+            high += (v > thr) & (uncapped | (v < heightCap));
+        }
+        for (int j = 0; j < high; ++j)
             sum += kept[j];
-        count += k;
+        count += high;
     }
     for (int i = std::max(lo, hi + 1); i <= b - 1; ++i)
         if (at(i) > at(i - 1) && at(i) > at(i + 1))
@@ -438,13 +445,11 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
         table.first = S;
         table.last = lastScan;
         table.degree = fill;
-        table.values.assign(static_cast<std::size_t>(L) * (fill + 1), 0.0);
-        std::vector<double> P(fill + 1);
-        for (int i = 0; i < L; ++i) {
-            LegPol(fill, -1 + 2.0 * i / (lastScan - S), P.data());
-            for (int k = 0; k <= fill; ++k)
-                table.values[static_cast<std::size_t>(k) * L + i] = P[k];
-        }
+        table.values = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L) * (fill + 1));
+        std::vector<double> t(static_cast<std::size_t>(L));
+        for (int i = 0; i < L; ++i)
+            t[static_cast<std::size_t>(i)] = -1 + 2.0 * i / (lastScan - S);
+        LegPolColumns(fill, t.data(), L, table.values.get());
     }
     // Degree by degree over all scans: each scan's sum takes its terms in the same order as term by
     // term at one scan, and the scans are independent of each other.

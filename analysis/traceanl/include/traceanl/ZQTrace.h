@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -66,14 +67,15 @@ struct LegendreTable {
     /// The highest degree its users will ask for: a table first filled for a lower one is filled
     /// to this one at once (each column's values do not depend on how many are filled).
     int plannedDegree = 0;
-    std::vector<double> values;
+    /// Every value is written when the table is filled: the storage is not cleared first.
+    std::unique_ptr<double[]> values;
     bool covers(int f, int l, int d) const
     {
-        return first == f && last == l && degree >= d && !values.empty();
+        return first == f && last == l && degree >= d && values != nullptr;
     }
     const double* column(int k) const
     {
-        return values.data() + static_cast<std::size_t>(k) * (last - first + 1);
+        return values.get() + static_cast<std::size_t>(k) * (last - first + 1);
     }
 };
 
