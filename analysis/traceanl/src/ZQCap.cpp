@@ -111,6 +111,32 @@ void ZQCap::zeroMinimum()
 
 void ZQCap::normalizeL1(double* norms)
 {
+    // The usual four dyes over one range: their four sums (norm1's, each in scan order) are taken
+    // in one walk, so the four chains of additions overlap.
+    if (numTraces == 4) {
+        int first[4], last[4];
+        for (int c = 0; c < 4; ++c)
+            traces[c].norm1Range(first[c], last[c]);
+        bool shared = first[0] >= 0 && first[0] <= last[0];
+        for (int c = 0; c < 4; ++c)
+            shared = shared && first[c] == first[0] && last[c] == last[0] && last[c] < traces[c].getNumData();
+        if (shared) {
+            const double* x0 = &traces[0][0];
+            const double* x1 = &traces[1][0];
+            const double* x2 = &traces[2][0];
+            const double* x3 = &traces[3][0];
+            double sum[4] = {0.0, 0.0, 0.0, 0.0};
+            for (int i = first[0]; i <= last[0]; ++i) {
+                sum[0] += std::fabs(x0[i]);
+                sum[1] += std::fabs(x1[i]);
+                sum[2] += std::fabs(x2[i]);
+                sum[3] += std::fabs(x3[i]);
+            }
+            for (int c = 0; c < 4; ++c)
+                norms[c] = traces[c].normalizeL1(sum[c]);
+            return;
+        }
+    }
     for (int c = 0; c < numTraces; ++c)
         norms[c] = traces[c].normalizeL1();
 }

@@ -159,9 +159,13 @@ public:
 
     /// Sum of |x| over the signal range (the whole array when the signal end is 0).
     double norm1() const;
+    /// The scans norm1 sums over, in its order from first to last.
+    void norm1Range(int& first, int& last) const;
     /// Scales samples 0..end and the noise level to a mean absolute level of 1000 over the signal
     /// range; returns the divisor, or 1.0 (nothing changed) for a zero or undefined one.
     double normalizeL1();
+    /// normalizeL1 with norm1's sum already taken.
+    double normalizeL1(double magnitude);
 
     // Ends and baseline.
     /// Moves start left and end right to the nearest valleys below level, within the signal range.
