@@ -150,11 +150,8 @@ void ZQCapSequen::dePrimer()
     const int mid = start + static_cast<int>((searchEnd - start) * 0.5);
     std::vector<double> thresholds(numTraces);
     for (int c = 0; c < numTraces; ++c) {
-        // The noise level of the searched stretch only: a copy ends there.
-        traceanl::ZQTrace head(traces[c]);
-        head.setSignalEndPnt(searchEnd);
-        head.findNoiseLevel(start);
-        const double noise = head.getNoiseLevel();
+        // The noise level of the searched stretch only.
+        const double noise = traces[c].noiseLevelOver(start, searchEnd).value_or(traces[c].getNoiseLevel());
         double level = 0.0;
         for (int s = mid; s <= searchEnd; ++s)
             level = std::max(level, sample(c, s));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace traceanl {
@@ -110,6 +111,32 @@ void ZQCap::zeroMinimum()
 
 void ZQCap::normalizeL1(double* norms)
 {
+    // The usual four dyes over one range: their four sums (norm1's, each in scan order) are taken
+    // in one walk, so the four chains of additions overlap.
+    if (numTraces == 4) {
+        int first[4], last[4];
+        for (int c = 0; c < 4; ++c)
+            traces[c].norm1Range(first[c], last[c]);
+        bool shared = first[0] >= 0 && first[0] <= last[0];
+        for (int c = 0; c < 4; ++c)
+            shared = shared && first[c] == first[0] && last[c] == last[0] && last[c] < traces[c].getNumData();
+        if (shared) {
+            const double* x0 = &traces[0][0];
+            const double* x1 = &traces[1][0];
+            const double* x2 = &traces[2][0];
+            const double* x3 = &traces[3][0];
+            double sum[4] = {0.0, 0.0, 0.0, 0.0};
+            for (int i = first[0]; i <= last[0]; ++i) {
+                sum[0] += std::fabs(x0[i]);
+                sum[1] += std::fabs(x1[i]);
+                sum[2] += std::fabs(x2[i]);
+                sum[3] += std::fabs(x3[i]);
+            }
+            for (int c = 0; c < 4; ++c)
+                norms[c] = traces[c].normalizeL1(sum[c]);
+            return;
+        }
+    }
     for (int c = 0; c < numTraces; ++c)
         norms[c] = traces[c].normalizeL1();
 }
@@ -248,9 +275,23 @@ int ZQCap::getMostStrikingChnl(int* used)
                     traces[c][i] /= norm;
         }
     }
-    std::vector<int> dominant(std::max(E - S + 1, 0));
-    for (int i = S; i <= E; ++i)
+    // The scans grouped by their dominant channel, each group in scan order: every channel's sums
+    // below visit only its own scans, in the order a walk over all of them would.
+    const int len = std::max(E - S + 1, 0);
+    std::vector<int> dominant(len);
+    std::vector<int> groupStart(numTraces + 1, 0);
+    for (int i = S; i <= E; ++i) {
         dominant[i - S] = getDominantTraceCode(i);
+        ++groupStart[dominant[i - S] + 1];
+    }
+    for (int c = 0; c < numTraces; ++c)
+        groupStart[c + 1] += groupStart[c];
+    std::vector<int> grouped(len);
+    {
+        std::vector<int> next(groupStart.begin(), groupStart.end() - 1);
+        for (int i = S; i <= E; ++i)
+            grouped[next[dominant[i - S]]++] = i;
+    }
 
     int best = -1;
     double bestScore = 1.0;
@@ -262,9 +303,10 @@ int ZQCap::getMostStrikingChnl(int* used)
             continue;
         std::fill(counts.begin(), counts.end(), 0);
         std::fill(sums.begin(), sums.end(), 0.0);
-        for (int i = S; i <= E; ++i) {
-            if (dominant[i - S] != c)
-                continue;
+        const auto own =
+            std::span(grouped).subspan(static_cast<std::size_t>(groupStart[c]),
+                                       static_cast<std::size_t>(groupStart[c + 1] - groupStart[c]));
+        for (const int i : own) {
             const int k = getSecondDominantChnl(i, c, 0.0);
             if (k < 0)
                 continue;
@@ -289,9 +331,7 @@ int ZQCap::getMostStrikingChnl(int* used)
             p[j] = sums[kBest * numTraces + j] / len;
         std::fill(d.begin(), d.end(), 0.0);
         int m = 0;
-        for (int i = S; i <= E; ++i) {
-            if (dominant[i - S] != c)
-                continue;
+        for (const int i : own) {
             ++m;
             for (int j = 0; j < numTraces; ++j)
                 d[j] += traces[j][i] - p[j];
@@ -434,6 +474,7 @@ double ZQCap::envelopeNormalize(int lastScan)
     level *= 0.6;
     const double ceiling = level * 3.0000001;
     LegendreTable basis;
+    basis.plannedDegree = 5;
     for (int c = 0; c < numTraces; ++c) {
         traces[c].envelopeNormalize(1, level, lastScan, 0.0, &basis);
         traces[c].envelopeNormalize(5, level, lastScan, ceiling, &basis);

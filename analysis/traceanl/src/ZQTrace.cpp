@@ -163,9 +163,20 @@ double ZQTrace::norm1() const
     return sum;
 }
 
+void ZQTrace::norm1Range(int& first, int& last) const
+{
+    first = signalEndPnt == 0 ? 0 : signalStartPnt;
+    last = signalEndPnt == 0 ? m_numData - 1 : signalEndPnt;
+}
+
 double ZQTrace::normalizeL1()
 {
-    const double s = norm1() / getSignalLength() * 0.001;
+    return normalizeL1(norm1());
+}
+
+double ZQTrace::normalizeL1(double magnitude)
+{
+    const double s = magnitude / getSignalLength() * 0.001;
     if (s == 0.0 || std::isnan(s))
         return 1.0;
     for (int i = 0; i <= signalEndPnt && i < m_numData; ++i)

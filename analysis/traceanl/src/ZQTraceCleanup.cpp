@@ -119,17 +119,27 @@ void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
     if (E < S || S < 0 || E >= m_numData)
         return;
     double* x = m_data;
-    const double mean = norm1() / getSignalLength();
-    // Folded without branches (the minima of a noisy trace are unpredictable): the minima's values
-    // are packed and then summed in their order, which leaves out only additions of 0.0 to a sum
-    // that starts at +0.0 and so never becomes -0.0.
+    // Folded without branches (the minima of a noisy trace are unpredictable): one walk adds up the
+    // magnitudes in scan order (norm1's sum over the signal range) and packs the local minima;
+    // those below the mean are then packed again and summed in their order, which leaves out only
+    // additions of 0.0 to a sum that starts at +0.0 and so never becomes -0.0.
     // Every slot is written before it is read: no need to clear the buffer first.
     const auto lows = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(E - S + 1));
-    int count = 0;
+    int numLows = 0;
+    double magnitude = 0.0;
     forEachWithNeighbours(S, E, [&](int, double v, double l, double r) {
-        lows[static_cast<std::size_t>(count)] = v;
-        count += (v < l) & (v < r) & (v < mean);
+        magnitude += std::fabs(v);
+        lows[static_cast<std::size_t>(numLows)] = v;
+        numLows += (v < l) & (v < r);
     });
+    // A range ending at scan 0 is the whole array to norm1.
+    const double mean = (signalEndPnt == 0 ? norm1() : magnitude) / getSignalLength();
+    int count = 0;
+    for (int k = 0; k < numLows; ++k) {
+        const double v = lows[static_cast<std::size_t>(k)];
+        lows[static_cast<std::size_t>(count)] = v;
+        count += v < mean;
+    }
     double sum = 0.0;
     for (int k = 0; k < count; ++k)
         sum += lows[static_cast<std::size_t>(k)];

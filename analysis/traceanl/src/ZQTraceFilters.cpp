@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace traceanl {
@@ -368,11 +369,18 @@ double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap
         for (int i = from; i <= std::min(hi, from + 255); ++i) {
             const double v = m_data[i];
             kept[k] = v;
-            k += (v > m_data[i - 1]) & (v > m_data[i + 1]) & (v > thr) & (uncapped | (v < heightCap));
+            k += (v > m_data[i - 1]) & (v > m_data[i + 1]);
         }
-        for (int j = 0; j < k; ++j)
+        // Then the maxima high enough (and below the cap), still in scan order.
+        int high = 0;
+        for (int j = 0; j < k; ++j) {
+            const double v = kept[j];
+            kept[high] = v;
+            high += (v > thr) & (uncapped | (v < heightCap));
+        }
+        for (int j = 0; j < high; ++j)
             sum += kept[j];
-        count += k;
+        count += high;
     }
     for (int i = std::max(lo, hi + 1); i <= b - 1; ++i)
         if (at(i) > at(i - 1) && at(i) > at(i + 1))
@@ -433,16 +441,15 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
     LegendreTable own;
     LegendreTable& table = shared ? *shared : own;
     if (!table.covers(S, lastScan, deg)) {
+        const int fill = std::max(deg, std::min(table.plannedDegree, nb / 2));
         table.first = S;
         table.last = lastScan;
-        table.degree = deg;
-        table.values.assign(static_cast<std::size_t>(L) * (deg + 1), 0.0);
-        std::vector<double> P(deg + 1);
-        for (int i = 0; i < L; ++i) {
-            LegPol(deg, -1 + 2.0 * i / (lastScan - S), P.data());
-            for (int k = 0; k <= deg; ++k)
-                table.values[static_cast<std::size_t>(k) * L + i] = P[k];
-        }
+        table.degree = fill;
+        table.values = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L) * (fill + 1));
+        std::vector<double> t(static_cast<std::size_t>(L));
+        for (int i = 0; i < L; ++i)
+            t[static_cast<std::size_t>(i)] = -1 + 2.0 * i / (lastScan - S);
+        LegPolColumns(fill, t.data(), L, table.values.get());
     }
     // Degree by degree over all scans: each scan's sum takes its terms in the same order as term by
     // term at one scan, and the scans are independent of each other.
@@ -521,17 +528,22 @@ void ZQTrace::setNoiseLevelForNormalized(double h)
 
 void ZQTrace::findNoiseLevel(int from)
 {
-    const int E = signalEndPnt;
+    if (const auto level = noiseLevelOver(from, signalEndPnt))
+        noiseLevel = *level;
+}
+
+std::optional<double> ZQTrace::noiseLevelOver(int from, int E) const
+{
     from = std::max(from, 0);
     const int n = E - from + 1;
     if (n < 2 || E >= m_numData)
-        return;
+        return std::nullopt;
     const int B = n < 500 ? n / 10 : 50;
     const double hi = getMaxData(from, E);
     const double lo = getMinData(from, E);
-    // No histogram without bins or without a positive top; the level stays as it was.
+    // No histogram without bins or without a positive top: no level.
     if (B < 2 || !(hi > 0))
-        return;
+        return std::nullopt;
     const double lim = lo + 0.500000001 * (hi - lo);
     std::vector<int> counts(B, 0);
     for (int i = from + 1; i <= E - 1; ++i) {
@@ -540,8 +552,9 @@ void ZQTrace::findNoiseLevel(int from)
             ++counts[std::min(static_cast<int>((1 - v / hi) * B), B - 1)];
     }
     const int pos = steepestRise(counts, B);
-    if (pos >= 0)
-        noiseLevel = (1 - static_cast<double>(pos) / B) * hi;
+    if (pos < 0)
+        return std::nullopt;
+    return (1 - static_cast<double>(pos) / B) * hi;
 }
 
 void ZQTrace::setMinumHeight()

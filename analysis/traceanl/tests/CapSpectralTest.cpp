@@ -84,6 +84,40 @@ TEST(ZQCapSpectral, CallerArraysAreWorkedOnInPlace)
     EXPECT_EQ(copy(1, 2), 7);
 }
 
+TEST(ZQCapSpectral, FourChannelsScaleAsEachWouldAlone)
+{
+    // The four dyes' sums are taken in one walk when they share a range; every channel must end as
+    // it would scaled on its own, bit for bit, and so must one whose range differs (or ends at 0).
+    for (const int variant : {0, 1, 2}) {
+        SCOPED_TRACE(variant);
+        std::vector<std::vector<double>> rows(4, std::vector<double>(40));
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < 40; ++i)
+                rows[c][i] = std::sin(0.37 * i * (c + 1)) * (10 + c) - 2.5;
+        double* data[] = {rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data()};
+        ZQCap cap(4, 40, data, 3.0);
+        cap.setSignalStartPnt(5);
+        cap.setSignalEndPnt(33);
+        if (variant == 1)
+            cap.getPnterToTrace(2)->setSignalStartPnt(7);
+        if (variant == 2) {
+            for (int c = 0; c < 4; ++c)
+                cap.getPnterToTrace(c)->setSignalStartPnt(0);
+            cap.getPnterToTrace(1)->setSignalEndPnt(0); // norm1 then sums the whole array
+        }
+        std::vector<traceanl::ZQTrace> alone;
+        for (int c = 0; c < 4; ++c)
+            alone.push_back(*cap.getPnterToTrace(c));
+        double norms[4];
+        cap.normalizeL1(norms);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(norms[c], alone[c].normalizeL1()) << c;
+            for (int i = 0; i < 40; ++i)
+                EXPECT_EQ((*cap.getPnterToTrace(c))[i], alone[c][i]) << c << " " << i;
+        }
+    }
+}
+
 TEST(ZQCapSpectral, ChannelComparisons)
 {
     Cap cap(4, 2);

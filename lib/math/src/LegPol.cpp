@@ -1,7 +1,9 @@
 // LegPol.cpp -- normalised Legendre polynomials: closed forms to degree 5, recurrences above.
 #include <math/LegPol.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -132,6 +134,50 @@ void LegPol(int n, double x, double* out)
     }
     for (int k = 6; k <= n; ++k)
         out[k] = recurrence(k, x, out[k - 1], out[k - 2]);
+}
+
+void LegPolColumns(int n, const double* x, int count, double* out)
+{
+    if (n < 0 || count <= 0)
+        return;
+    const auto column = [out, count](int k) { return out + static_cast<std::size_t>(k) * count; };
+    // One degree over all points at a time, so each loop is one closed form.
+    for (int k = 0; k <= std::min(n, 5); ++k) {
+        double* o = column(k);
+        switch (k) {
+        case 0:
+            for (int i = 0; i < count; ++i)
+                o[i] = closedLegPol(0, x[i]);
+            break;
+        case 1:
+            for (int i = 0; i < count; ++i)
+                o[i] = closedLegPol(1, x[i]);
+            break;
+        case 2:
+            for (int i = 0; i < count; ++i)
+                o[i] = closedLegPol(2, x[i]);
+            break;
+        case 3:
+            for (int i = 0; i < count; ++i)
+                o[i] = closedLegPol(3, x[i]);
+            break;
+        case 4:
+            for (int i = 0; i < count; ++i)
+                o[i] = closedLegPol(4, x[i]);
+            break;
+        default:
+            for (int i = 0; i < count; ++i)
+                o[i] = closedLegPol(5, x[i]);
+            break;
+        }
+    }
+    for (int k = 6; k <= n; ++k) {
+        double* o = column(k);
+        const double* p1 = column(k - 1);
+        const double* p2 = column(k - 2);
+        for (int i = 0; i < count; ++i)
+            o[i] = recurrence(k, x[i], p1[i], p2[i]);
+    }
 }
 
 double integratedLegPol(int n, double x)

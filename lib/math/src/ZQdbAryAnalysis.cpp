@@ -84,12 +84,36 @@ double ZQdbAry::mostProbableValue(double w) const
     if (!(w > 0.0))
         return m;
 
-    // Bins are counted from the sorted bin numbers rather than a table of bins, so a narrow width
-    // over a wide spread allocates nothing beyond the elements themselves.
     std::vector<double> bins;
     bins.reserve(xs.size());
-    for (double x : xs)
+    double top = 0.0;
+    for (double x : xs) {
         bins.push_back(std::trunc((x - m) / w));
+        top = std::max(top, bins.back());
+    }
+    // Few bins (the usual case: the width follows the spread) are counted in a table; the lowest of
+    // the fullest wins, as in the sorted walk below. A narrow width over a wide spread, or an
+    // infinite element, is counted from the sorted bin numbers instead, which allocates nothing
+    // beyond the elements themselves.
+    const double tableLimit = 4.0 * static_cast<double>(bins.size()) + 64.0;
+    if (top <= tableLimit && std::isfinite(m)) {
+        std::vector<std::size_t> counts(static_cast<std::size_t>(top) + 1, 0);
+        bool counted = true;
+        for (double b : bins) {
+            if (!(b >= 0.0 && b <= top)) {
+                counted = false;
+                break;
+            }
+            ++counts[static_cast<std::size_t>(b)];
+        }
+        if (counted) {
+            std::size_t bestAt = 0;
+            for (std::size_t k = 1; k < counts.size(); ++k)
+                if (counts[k] > counts[bestAt])
+                    bestAt = k;
+            return (static_cast<double>(bestAt) + 0.5) * w + m;
+        }
+    }
     std::sort(bins.begin(), bins.end());
     double bestBin = bins[0];
     std::size_t bestCount = 0;

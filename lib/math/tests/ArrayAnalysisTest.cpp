@@ -50,8 +50,13 @@ TEST(ZQdbAryAnalysis, MostProbableValue)
 {
     // Bins [1, 2) with 2 values and [2, 3) with 3.
     EXPECT_DOUBLE_EQ(make({1, 1.2, 2.5, 2.6, 2.9}).mostProbableValue(1.0), 2.5);
-    // Equal counts: the first bin wins.
+    // Equal counts: the lowest bin wins, wherever its elements stand in the array.
     EXPECT_DOUBLE_EQ(make({0, 0.1, 5, 5.1}).mostProbableValue(1.0), 0.5);
+    EXPECT_DOUBLE_EQ(make({5, 7, 5.5, 7.5, 3, 3.5}).mostProbableValue(1.0), 3.5);
+    // NaNs belong to no bin; an infinite element to one of its own.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_DOUBLE_EQ(make({inf, 4.5, std::nan(""), 2.2, 4.6}).mostProbableValue(1.0), 4.7);
+    EXPECT_DOUBLE_EQ(make({inf, inf, 1.0}).mostProbableValue(1.0), inf);
     // A very narrow bin over a wide spread needs no table of bins.
     EXPECT_DOUBLE_EQ(make({0, 1e12, 1e12}).mostProbableValue(1e-3), 1e12 + 0.5e-3);
     EXPECT_EQ(ZQdbAry().mostProbableValue(1.0), 0);

@@ -42,9 +42,22 @@ TEST(LegPol, ArrayFormsMatchTheScalarForms)
             EXPECT_NEAR(ip[k], integratedLegPol(k, x), 1e-15);
         }
     }
+    // The column form gives the same bits as the per-point form, below and above the closed forms.
+    const std::vector<double> xs = {-0.9, 0.1, 0.77, 1.0, -1.0};
+    for (const int m : {0, 1, 5, n}) {
+        SCOPED_TRACE(m);
+        std::vector<double> columns((m + 1) * xs.size());
+        LegPolColumns(m, xs.data(), static_cast<int>(xs.size()), columns.data());
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            LegPol(m, xs[i], p.data());
+            for (int k = 0; k <= m; ++k)
+                EXPECT_EQ(columns[k * xs.size() + i], p[k]) << "k " << k << " x " << xs[i];
+        }
+    }
     double untouched = 3;
     LegPol(-1, 0.5, &untouched);
     integratedLegPol(-1, 0.5, &untouched);
+    LegPolColumns(-1, xs.data(), 1, &untouched);
     EXPECT_EQ(untouched, 3);
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace traceanl {
@@ -62,14 +64,18 @@ struct LegendreTable {
     int first = 0;
     int last = -1;
     int degree = -1;
-    std::vector<double> values;
+    /// The highest degree its users will ask for: a table first filled for a lower one is filled
+    /// to this one at once (each column's values do not depend on how many are filled).
+    int plannedDegree = 0;
+    /// Every value is written when the table is filled: the storage is not cleared first.
+    std::unique_ptr<double[]> values;
     bool covers(int f, int l, int d) const
     {
-        return first == f && last == l && degree >= d && !values.empty();
+        return first == f && last == l && degree >= d && values != nullptr;
     }
     const double* column(int k) const
     {
-        return values.data() + static_cast<std::size_t>(k) * (last - first + 1);
+        return values.get() + static_cast<std::size_t>(k) * (last - first + 1);
     }
 };
 
@@ -153,9 +159,13 @@ public:
 
     /// Sum of |x| over the signal range (the whole array when the signal end is 0).
     double norm1() const;
+    /// The scans norm1 sums over, in its order from first to last.
+    void norm1Range(int& first, int& last) const;
     /// Scales samples 0..end and the noise level to a mean absolute level of 1000 over the signal
     /// range; returns the divisor, or 1.0 (nothing changed) for a zero or undefined one.
     double normalizeL1();
+    /// normalizeL1 with norm1's sum already taken.
+    double normalizeL1(double magnitude);
 
     // Ends and baseline.
     /// Moves start left and end right to the nearest valleys below level, within the signal range.
@@ -201,6 +211,8 @@ public:
     void setNoiseLevelForNormalized(double h);
     /// Noise level from the amplitude histogram of scans from..end.
     void findNoiseLevel(int from);
+    /// The level findNoiseLevel would set for scans from..to; none where it would leave it as it is.
+    std::optional<double> noiseLevelOver(int from, int to) const;
     /// Minimum peak height from the amplitude histogram of the signal range.
     void setMinumHeight();
 

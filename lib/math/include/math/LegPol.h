@@ -7,6 +7,9 @@
 double LegPol(int n, double x);
 /// Writes P~0(x) .. P~n(x) to out[0..n]; nothing for n < 0.
 void LegPol(int n, double x, double* out);
+/// The same values at count points, one column per degree: P~k(x[i]) to out[k * count + i] for
+/// k = 0..n; nothing for n < 0.
+void LegPolColumns(int n, const double* x, int count, double* out);
 /// An antiderivative of P~n at x.
 double integratedLegPol(int n, double x);
 /// Writes the antiderivatives of degrees 0..n at x to out[0..n]; nothing for n < 0.
