@@ -19,6 +19,7 @@
 
 #include "../../platewise/tests/PlateTestKit.h"
 #include "LivePelix.h"
+#include "RunFolderChecks.h"
 #include "WhenShown.h"
 
 #include <os/ByteOrder.h>
@@ -61,17 +62,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The wells whose plate rows name the base caller: one batch caller run takes seconds under the
-// sanitizers, so the plate asks for base calling on these alone.
+using runchecks::kCalledWells;
+using runchecks::wellId;
+
 // The host record's instrument state once the instrument runs its firmware.
 constexpr std::uint32_t kInstrumentReady = 61;
-
-const std::set<std::string> kCalledWells = {"A01", "B01", "C01", "D01"};
-
-std::string wellId(int well)
-{
-    return CSampleioNaming::GetCapFileSuffix(well, true);
-}
 
 std::vector<fs::path> filesIn(const fs::path& folder, const std::string& extension)
 {
@@ -358,19 +353,10 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     // Every well's sample file carries plate P1 in its standard and its extended header.
     const fs::path runFolder = os::hostPath(document->m_csRunFolder);
     std::string listing;
-    ASSERT_EQ(testkit::runTool(std::string(testkit::kPython) + " '" + CORVEX_TEST_DATA + "/plate_ids.py' '" +
-                                   std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/platewise/tests/data' '" +
-                                   runFolder.string() + "' " + CSampleioNaming::GetCapFileExtension(),
-                               &listing),
-              0)
-        << listing;
-    std::istringstream lines(listing);
-    std::map<std::string, std::string> plates;
-    for (std::string name, standard, extended; lines >> name >> standard >> extended;)
-        plates[name] = standard + " " + extended;
+    const std::map<std::string, std::string> plates = runchecks::plateIdsOf(runFolder, listing);
     EXPECT_EQ(plates.size(), 96u) << listing;
     for (int w = 0; w < 96; ++w)
-        EXPECT_EQ(plates["S" + wellId(w)], "P1 P1") << wellId(w);
+        EXPECT_EQ(plates.contains("S" + wellId(w)) ? plates.at("S" + wellId(w)) : "", "P1 P1") << wellId(w);
 
     // The activity log: the task sent with its plate, run and application, then its end.
     CZQ_HistoryList* history = view->GetHistoryList();
@@ -383,14 +369,9 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
 
     // The spooler, started on demand, runs the batch caller once per called well; io_lib reads
     // each SCF file it wrote.
-    const std::string last = "job " + std::to_string(kCalledWells.size()) + " of ";
-    std::string report;
-    const auto spooled = Clock::now() + std::chrono::minutes(3);
-    while (report.find(last) == std::string::npos && Clock::now() < spooled) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        report = testkit::readFile(spoolerLog);
-    }
-    EXPECT_NE(report.find(last), std::string::npos) << report;
+    const std::string report = runchecks::awaitSpooledJobs(spoolerLog, kCalledWells.size());
+    EXPECT_NE(report.find("job " + std::to_string(kCalledWells.size()) + " of "), std::string::npos)
+        << report;
     const auto scf = filesIn(root / "calls", ".scf");
     EXPECT_EQ(scf.size(), kCalledWells.size()) << testkit::readFile(runFolder / "basecall.log");
     for (const fs::path& file : scf) {

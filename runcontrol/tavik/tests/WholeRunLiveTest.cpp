@@ -4,6 +4,7 @@
 // and an electropherogram fed while the run records, every sample file read back by independent
 // readers, and the on-demand spooler base-calling the wells that name a base caller.
 #include "PelixStepFixture.h"
+#include "RunFolderChecks.h"
 
 #include <tavik/BaseCallSpooler.h>
 #include <tavik/Events.h>
@@ -36,14 +37,8 @@ namespace {
 using livepelix::Clock;
 using livepelix::PulseWatch;
 
-// The wells whose plate rows name a base caller: one batch caller run takes seconds under the
-// sanitizers, so the plate asks for base calling on these alone.
-const std::set<std::string> kCalledWells = {"A01", "B01", "C01", "D01"};
-
-std::string wellId(int well)
-{
-    return CSampleioNaming::GetCapFileSuffix(well, true);
-}
+using runchecks::kCalledWells;
+using runchecks::wellId;
 
 // The task view, sample form, brick display and graph as the run document reaches them.
 class RunViews : public livepelix::LiveViews {
@@ -242,31 +237,16 @@ TEST_F(WholeRun, InjectionRecordsThePlateAndTheSpoolerRunsTheBaseCallerPerWell)
     // Every well's sample file carries plate P1 in its standard and its extended header.
     const std::filesystem::path runFolder = os::hostPath(doc.m_csRunFolder);
     std::string listing;
-    ASSERT_EQ(testkit::runTool(std::string(testkit::kPython) + " '" + CORVEX_TEST_DATA + "/plate_ids.py' '" +
-                                   std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/platewise/tests/data' '" +
-                                   runFolder.string() + "' " + CSampleioNaming::GetCapFileExtension(),
-                               &listing),
-              0)
-        << listing;
-    std::istringstream lines(listing);
-    std::map<std::string, std::string> plates;
-    for (std::string name, standard, extended; lines >> name >> standard >> extended;)
-        plates[name] = standard + " " + extended;
+    const std::map<std::string, std::string> plates = runchecks::plateIdsOf(runFolder, listing);
     EXPECT_EQ(plates.size(), 96u) << listing;
     for (int w = 0; w < 96; ++w)
-        EXPECT_EQ(plates["S" + wellId(w)], "P1 P1") << wellId(w);
+        EXPECT_EQ(plates.contains("S" + wellId(w)) ? plates.at("S" + wellId(w)) : "", "P1 P1") << wellId(w);
 
     // The spooler, started on demand, runs the batch caller with the shipped plug-in once per
     // called well, on the finished sample file. (The first minutes of a run hold no read that the
     // plug-in calls, so the exit status is the caller's own verdict; SpoolerLiveTest has io_lib
     // read the SCF files of called traces.)
-    const std::string last = "job " + std::to_string(kCalledWells.size()) + " of ";
-    std::string report;
-    const auto spooled = Clock::now() + std::chrono::minutes(3);
-    while (report.find(last) == std::string::npos && Clock::now() < spooled) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        report = testkit::readFile(spoolerLog);
-    }
+    const std::string report = runchecks::awaitSpooledJobs(spoolerLog, kCalledWells.size());
     std::istringstream jobs(report);
     int job = 0;
     for (std::string line; std::getline(jobs, line);)
