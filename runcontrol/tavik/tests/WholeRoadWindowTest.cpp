@@ -319,8 +319,8 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     EXPECT_TRUE(closed) << "the terminator pressed OK";
     EXPECT_TRUE(messages.empty()) << messages.front();
 
-    // While it records, the run image page paints coloured rows, and a click on A01's brick brings
-    // its electropherogram of four traces.
+    // While it records, the run image page paints coloured rows, and a click on B01's brick brings
+    // its electropherogram of four traces (B01 holds a good read; the simulated A01 is blocked).
     clickTab(CMainFrame::kTabRunImage);
     ASSERT_EQ(frame->GetCurrentTab(), CMainFrame::kTabRunImage);
     const auto running = [] { return CEventInOut::FindEvent(CEventInOut::kRunId) != nullptr; };
@@ -329,18 +329,18 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         << frame->GetRunImageView()->GetBrickCtrl()->State().GetRowCount();
     CBrickListCtrl* bricks = frame->GetRunImageView()->GetBrickCtrl();
     ASSERT_TRUE(pumpUntil([&] { return bricks->IsSelectionEnabled() == TRUE; }, std::chrono::seconds(30)));
-    int a01 = 0;
-    while (a01 < 95 && CSampleioNaming::GetCapFileSuffix(a01, true) != "A01")
-        ++a01;
-    const CRect brick = bricks->GetBrickRects().at(std::size_t(CBrickListCtrl::CapillaryToBrick(a01)));
+    int b01 = 0;
+    while (b01 < 95 && CSampleioNaming::GetCapFileSuffix(b01, true) != "B01")
+        ++b01;
+    const CRect brick = bricks->GetBrickRects().at(std::size_t(CBrickListCtrl::CapillaryToBrick(b01)));
     click(bricks, wxPoint((brick.left + brick.right) / 2, bricks->GetItemTop() + 8 + 10));
     CTavikGraphView* graph = frame->GetSampleView()->GetGraphView();
     ASSERT_TRUE(pumpUntil([&] { return graph->m_naTraceChannels.size() == 4; }, std::chrono::seconds(30)))
         << "traces " << graph->m_naTraceChannels.size();
-    EXPECT_EQ(document->m_nSelectedCapillary, a01 + 1);
-    EXPECT_EQ(ui::windowText(frame->GetSampleView()->GetDlgItem(CZQESDView::IDC_WELL)), "A01");
+    EXPECT_EQ(document->m_nSelectedCapillary, b01 + 1);
+    EXPECT_EQ(ui::windowText(frame->GetSampleView()->GetDlgItem(CZQESDView::IDC_WELL)), "B01");
     EXPECT_EQ(ui::windowText(frame->GetRunImageView()->GetDlgItem(CRunImageView::kLabelId)),
-              "Sample Name:  SA01");
+              "Sample Name:  SB01");
     EXPECT_EQ(graph->m_naTraceChannels, (std::vector<int>{0, 1, 2, 3}));
     fs::create_directories(screenshotFolder());
     expectLegible(frame);

@@ -217,13 +217,13 @@ TEST_F(WholeRun, InjectionRecordsThePlateAndTheSpoolerRunsTheBaseCallerPerWell)
     runViews.boxes.clear();
 
     // The task's one step injects and records: while it records, the brick display gets rows and
-    // A01's electropherogram loads its four channels.
+    // the electropherogram of well index 0 (H12) loads its four channels.
     PulseWatch finished("Corvex Tavik Finished");
-    int a01 = -1, well = 0;
-    CSampleioNaming::MapCapIndex(well, a01, 1);
+    int h12 = -1, well = 0;
+    CSampleioNaming::MapCapIndex(well, h12, 1);
     ASSERT_TRUE(runStep(0, [&] {
         ASSERT_TRUE(pumpUntil([&] { return runViews.rows >= 20; })) << "rows " << runViews.rows;
-        doc.m_nSelectedCapillary = a01 + 1;
+        doc.m_nSelectedCapillary = h12 + 1;
         ASSERT_TRUE(doc.LoadElectropherogram()) << (messages.empty() ? "" : messages.front());
         ASSERT_EQ(runViews.traces.size(), 4u);
         for (const CElectropherogramTrace& trace : runViews.traces)
