@@ -3,6 +3,7 @@
 #include <platewise/PlateFile.h>
 
 #include <sampleio/Sampleio.h>
+#include <platewise/Messages.h>
 #include <ui/MessageBox.h>
 #include <xhdr/xhdr.h>
 #include <os/TextCase.h>
@@ -77,14 +78,14 @@ private:
         try {
             m_buf.resize(m_buf.size() + by, 0);
         } catch (const std::bad_alloc&) {
-            AfxMessageBox("Out of Memory on creating XHDR");
+            platewise::showMessage("Out of Memory on creating XHDR", 0);
             return false;
         }
         return true;
     }
     bool corrupt()
     {
-        AfxMessageBox("Data Corruption on creating XHDR");
+        platewise::showMessage("Data Corruption on creating XHDR", 0);
         return false;
     }
     template <class Put>
@@ -148,7 +149,7 @@ bool platePart(Writer& w, const HeaderInput& in, int type)
             ok = w.shrt("INDEX POSITION", a.nDefaultIndex);
         std::string host;
         if (ok && !machineName(host)) {
-            AfxMessageBox("Too long Computer Name");
+            platewise::showMessage("Too long Computer Name", 0);
             return false;
         }
         ok = ok && w.str("MACHINE ID", host);

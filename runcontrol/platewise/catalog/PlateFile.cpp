@@ -191,7 +191,7 @@ BOOL CPlateFile::ListPlateFiles(const char* folder, std::vector<std::string>* na
     if (ec) {
         if (ec == std::errc::no_such_file_or_directory)
             return TRUE;
-        AfxMessageBox((std::string("Invalid path:\n") + (folder ? folder : "")).c_str());
+        platewise::showMessage((std::string("Invalid path:\n") + (folder ? folder : "")).c_str(), 0);
         return FALSE;
     }
     struct Entry {
@@ -403,7 +403,7 @@ BOOL CPlateFile::Save(const char* path, time_t* created)
     const fs::path host = resolve(path);
     // A read-only plate file is refused as a write into it would be; the rename alone would not.
     if (::access(host.c_str(), F_OK) == 0 && ::access(host.c_str(), W_OK) != 0) {
-        AfxMessageBox(fileError("Could not write the file", shown, errno).c_str());
+        platewise::showMessage(fileError("Could not write the file", shown, errno).c_str(), 0);
         return FALSE;
     }
     // A fresh installation has no catalog folder yet: the first plate saved makes it. Only the
@@ -417,12 +417,12 @@ BOOL CPlateFile::Save(const char* path, time_t* created)
     if (!file.write(std::as_bytes(std::span(m_data))) || !file.commit(&error)) {
         if (error.empty())
             error = file.error();
-        AfxMessageBox(("Could not write the file:\n" + shown + "\n" + error + "\n").c_str());
+        platewise::showMessage(("Could not write the file:\n" + shown + "\n" + error + "\n").c_str(), 0);
         return FALSE;
     }
     struct stat st { };
     if (::stat(host.c_str(), &st) != 0) {
-        AfxMessageBox(("Could not get the file status\n" + shown + "\n").c_str());
+        platewise::showMessage(("Could not get the file status\n" + shown + "\n").c_str(), 0);
         return FALSE;
     }
     m_created = st.st_mtim.tv_sec;
@@ -436,7 +436,8 @@ BOOL CPlateFile::RemoveFile(const char* path, int bReport)
     const fs::path host = resolve(path);
     if (::unlink(host.c_str()) != 0) {
         if (bReport)
-            AfxMessageBox(fileError("Could not delete the file", path ? path : "", errno).c_str());
+            platewise::showMessage(fileError("Could not delete the file", path ? path : "", errno).c_str(),
+                                   0);
         return FALSE;
     }
     return TRUE;

@@ -2,6 +2,7 @@
 // record's name, chemistry, base caller and sample table, taking the table back on a save, and
 // keeping the display-only fields disabled.
 #include <platewise/PlateCatalogBox.h>
+#include <platewise/Messages.h>
 #include <platewise/PlateSettings.h>
 
 #include <sampleio/Sampleio.h>
@@ -261,7 +262,8 @@ BOOL CPlateCatalogBoxTavik::OnRemoveItem(CLedgridWnd*, const char* pszName, int)
     ReadStrValue(unsigned(m_nItemNameID), name);
     ReadStrValue(13, rsdPath);
     if (!m_strRunningPlate.empty() && name == m_strRunningPlate && runID == m_strRunningRunID) {
-        AfxMessageBox("Cannot delete the plate which is being used in the Instrument Control Window.");
+        platewise::showMessage(
+            "Cannot delete the plate which is being used in the Instrument Control Window.", 0);
         return FALSE;
     }
     if (!m_strWorkingPlate.empty() && name == m_strWorkingPlate && runID == m_strWorkingRunID &&

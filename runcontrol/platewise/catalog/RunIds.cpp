@@ -121,7 +121,7 @@ bool checkPlateSet(const char* plateID, const char* barCode, std::string& list, 
         if (message)
             *message = text;
         else
-            AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+            platewise::showMessage(text.c_str(), MB_ICONEXCLAMATION);
         return false;
     }
     list = trimmed;

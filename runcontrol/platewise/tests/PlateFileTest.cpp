@@ -3,9 +3,12 @@
 #include "PlateTestKit.h"
 
 #include <platewise/PlateFile.h>
+#include <platewise/RunIds.h>
 #include <xhdr/xhdr.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -199,4 +202,44 @@ TEST(PlateFiles, TheFirstPlateSavedMakesTheCatalogFolderButNotTheInstallationAbo
     EXPECT_EQ(cat.boxes[0].rfind("Could not write the file:\nC:\\Nowhere\\Dbase\\P1.plt\n", 0), 0u)
         << cat.boxes[0];
     EXPECT_FALSE(fs::exists(cat.root / "drive_c/Nowhere"));
+}
+
+TEST(PlateFiles, InAutomationFileErrorsGoToTheMainWindowNotABox)
+{
+    // An unattended run has nobody to close a box: the text goes to the main window instead.
+    CatalogRoot cat;
+    testkit::writeFile(cat.root / "drive_c/File", "x");
+    platewise::setAutomation(1);
+    struct Reset {
+        ~Reset() { platewise::setAutomation(0); }
+    } reset;
+    CPlateFile f;
+    f.SetData({1, 2, 3, 4});
+    std::string set = "P1 P2";
+    std::vector<std::string> names, runs;
+    struct Case {
+        const char* what;
+        std::function<BOOL()> act;
+        std::string textStart;
+    } cases[] = {
+        {"invalid folder", [&] { return CPlateFile::ListPlateFiles("C:\\File\\", &names, &runs); },
+         "Invalid path:\nC:\\File\\"},
+        {"no installation", [&] { return f.Save("C:\\Nowhere\\Dbase\\P1.plt", nullptr); },
+         "Could not write the file:\nC:\\Nowhere\\Dbase\\P1.plt\n"},
+        {"nothing to delete",
+         [&] { return CPlateFile::RemoveFile((winFolder() + "Gone.plt").c_str(), TRUE); },
+         "Could not delete the file"},
+        {"plate not in the set",
+         [&] { return BOOL(platewise::checkPlateSet("P9", "BC9", set, false, nullptr, true)); },
+         "Wrong Plate Order!\n\"P1\" is expected according to the Plate Set:\nP1 P2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cat.sent.clear();
+        EXPECT_FALSE(c.act());
+        ASSERT_EQ(cat.sent.size(), 1u);
+        EXPECT_EQ(cat.sent[0].first, platewise::kMsgAutomationText);
+        EXPECT_EQ(cat.sent[0].second.rfind(c.textStart, 0), 0u) << cat.sent[0].second;
+    }
+    EXPECT_TRUE(cat.boxes.empty());
 }

@@ -192,7 +192,7 @@ BOOL CEventSend::AnswerError(int answer)
         label = tavik::kStr51652;
         break;
     default: // IDOK and anything the box cannot answer
-        AfxMessageBox(tavik::kStr53200, MB_OK);
+        tavik::askMessage(tavik::kStr53200, MB_OK);
         return FALSE;
     }
     if (ms_csaErrorLines.empty())

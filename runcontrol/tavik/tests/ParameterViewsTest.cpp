@@ -2,6 +2,7 @@
 // a refused value bringing the page's tab forward with its range, and "sleep after this run"
 // refusing a sleep time its own range would take.
 #include <tavik/ParameterViews.h>
+#include <tavik/TavikDoc.h>
 
 #include <testkit/TempRoot.h>
 #include <ui/GuiTest.h>
@@ -27,8 +28,16 @@ public:
     }
     void SelectParameterTab(int t) override { tab = t; }
     void FocusTaskList() override { ++taskListFocus; }
+    BOOL IsRemoteControl() override { return remote; }
+    int ShowMessage(const std::string& text, unsigned, int severity) override
+    {
+        notices.push_back(std::to_string(severity) + " " + text);
+        return IDOK;
+    }
     std::string shown;
     int tab = -1, taskListFocus = 0;
+    BOOL remote = FALSE;
+    std::vector<std::string> notices;
 };
 
 class ParameterPagesWindow : public ui::testing::GuiTest {
@@ -116,6 +125,22 @@ TEST_F(ParameterPagesWindow, SleepAfterRunRefusesTwentyHours)
     EXPECT_FALSE(page->GetDlgItem(runpar::SleepTime)->IsEnabled());
     EXPECT_EQ(views.taskListFocus, 1);
     expectLegible(frame);
+
+    // Under remote control the refusal is the client's error; no box waits on the screen.
+    views.remote = TRUE;
+    CTavikDoc::SetViews(&views);
+    struct Reset {
+        ~Reset() { CTavikDoc::SetViews(nullptr); }
+    } reset;
+    click(box, wxPoint(6, box->GetClientSize().y / 2));
+    pump();
+    ASSERT_FALSE(box->GetValue());
+    ui::setWindowText(page->GetDlgItem(runpar::SleepTemperature), "31");
+    click(box, wxPoint(6, box->GetClientSize().y / 2));
+    pump();
+    EXPECT_FALSE(box->GetValue());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(views.notices, std::vector<std::string>{"1 Please enter a number between 25 and 30"});
     page->Destroy();
 }
 

@@ -451,6 +451,17 @@ TEST_F(StepControl, ErrorBoxWithoutAnAnswerAndUnderRemoteControl)
     EXPECT_EQ(views.passwordPrompts, 0);
     EXPECT_EQ(views.activities.back(), "Error /Ignore/: Invalid SCL command");
     EXPECT_EQ(sent(), (std::vector<std::string>{"hv 1", "hv 2"}));
+
+    // A client answer the box cannot give is the client's error, not a box on an unattended screen.
+    CEventInOut::DeleteAllEvents();
+    views.boxes.clear();
+    messages.clear();
+    ASSERT_TRUE(start(run));
+    EXPECT_TRUE(CEventInOut::DeliverError(CEventInOut::kRunId, 51601, 0, 0));
+    EXPECT_FALSE(CEventInOut::DeliverError(CEventInOut::kRunId, -1, 0, IDYES));
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(views.boxes.size(), 2u);
+    EXPECT_EQ(views.boxes.back(), (StepViews::Box{"Error creating dialog box.", MB_OK, 1}));
 }
 
 TEST_F(StepControl, InjectionTimeExpiredStopsWithOrWithoutTheAbortScript)

@@ -1,6 +1,7 @@
 // ParameterViews.cpp -- the run and sleep parameter pages.
 #include <tavik/ParameterViews.h>
 
+#include <tavik/Messages.h>
 #include <tavik/TavikViews.h>
 
 #include <ui/DialogTemplate.h>
@@ -290,7 +291,7 @@ void CSleepParView::OnSleepAfterRun()
                 box->SetValue(false);
                 if (field)
                     field->SetFocus();
-                AfxMessageBox(message.c_str(), MB_OK);
+                tavik::askMessage(message, MB_OK);
                 return;
             }
         }

@@ -32,7 +32,7 @@ void CTaskList::SetWallTime(std::time_t now)
 
 int CTaskList::ShowMessage(const std::string& text, unsigned type)
 {
-    return AfxMessageBox(text.c_str(), type);
+    return tavik::askMessage(text, type);
 }
 
 bool CTaskList::IsAmong(const std::vector<std::string>& tasks, const std::string& name)
