@@ -62,6 +62,17 @@ if(CORVEX_SANITIZE OR CORVEX_FUZZ)
                       -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# Release builds optimise across sources and libraries (link-time optimisation): the callers'
+# passes call many small functions of the trace and numerics libraries, which then inline. It
+# changes no result (no contraction, no fast math either way). Sanitizer and fuzz builds are for
+# finding faults and keep their objects plain. A target built for two vector units (NUMKIT_WIDE)
+# turns it off for itself.
+set(CORVEX_LTO OFF)
+if(NOT (CORVEX_SANITIZE OR CORVEX_FUZZ) AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT CORVEX_LTO LANGUAGES C CXX)
+  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ${CORVEX_LTO})
+endif()
 # Test sources are glue around the libraries: they compile at -O0, in a third of the time, while
 # the libraries they exercise keep -O1.
 set(CORVEX_TEST_FLAGS "")
