@@ -125,6 +125,8 @@ class ScopedCap : public seqfit::ZQCapSequen {
 public:
     using ZQCapSequen::findNextEvent;
     using ZQCapSequen::MexicanHatFilter;
+    using ZQCapSequen::peakWidthsOverSignal;
+    using ZQCapSequen::touched;
     using ZQCapSequen::WalkIndexScope;
     using ZQCapSequen::ZQCapSequen;
 
@@ -164,6 +166,35 @@ TEST(WholeRead, FilterInsideAnOpenWalkScopeLeavesTheWalksAsWithout)
     const auto after = b.events();
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(a.events(), after);
+}
+
+// Inside a scope the width model is kept between the passes; a write reported in between (here
+// a channel's first third wiped) must bring a new build, the one a capillary outside any scope gets.
+TEST(WholeRead, KeptWidthModelFollowsTheWritesOfItsScope)
+{
+    auto raw = rawChannels(qksynth::makeTrace(qksynth::readParams(qksynth::ReadClass::good, 1)));
+    const int n = static_cast<int>(raw[0].size());
+    std::array<double*, 4> p{raw[0].data(), raw[1].data(), raw[2].data(), raw[3].data()};
+    ScopedCap cap(4, n, p.data(), 2.89);
+    cap.baselineRemove();
+    cap.specSep(nullptr);
+    cap.normalize(0);
+    ASSERT_EQ(cap.bandFilter(), 1);
+    std::vector<double> first, changed;
+    {
+        const ScopedCap::WalkIndexScope scope(cap);
+        first = cap.peakWidthsOverSignal();
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(cap.peakWidthsOverSignal(), first);
+        const int from = cap.getSignalStartPnt();
+        const int to = from + (cap.getSignalEndPnt() - from) / 3;
+        for (int s = from; s <= to; ++s)
+            cap.setValue(0, s, 0.0);
+        cap.touched(0, from, to);
+        changed = cap.peakWidthsOverSignal();
+    }
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(changed, cap.peakWidthsOverSignal());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <math/ZQRange.h>
 
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
@@ -327,6 +328,10 @@ protected:
     /// The peak-width model over widths[0 .. n - 1] (scan signal start + i); prior, when given,
     /// holds n earlier widths.
     int modelingPeakWidth(double* widths, int n, double scale, const double* prior) const;
+    /// The width model at every scan of the signal range (from signal start), held flat past
+    /// seqEndPnt; empty when it cannot be built. Inside a WalkIndexScope the latest model is
+    /// kept and handed out again while the samples stay as they were.
+    std::vector<double> peakWidthsOverSignal() const;
 
     ZQBaseList baseList;
     double normalizedHeight = 0.0;
@@ -381,9 +386,17 @@ private:
     double sampleAt(int c, double scan) const;
     /// Writes only inside the trace and the signal range.
     void put(int c, int scan, double v);
-    /// The width model at every scan of the signal range (from signal start), held flat past
-    /// seqEndPnt; empty when it cannot be built.
-    std::vector<double> peakWidthsOverSignal() const;
+    /// What peakWidthsOverSignal built its latest model from. While a WalkIndexScope is open every
+    /// write to the samples bumps walkGen and closing the last scope bumps it too, so a model kept
+    /// inside a scope for the same generations, ranges and height is the one a new build gives.
+    struct WidthModelKey {
+        std::array<unsigned, 4> gen{};
+        std::array<int, 8> traceRanges{};
+        int start = 0, end = 0, seqEnd = 0, traces = 0, scans = 0;
+        std::uint64_t height = 0; // the normalized height's bits
+        bool operator==(const WidthModelKey&) const = default;
+    };
+    WidthModelKey widthModelKey() const;
     double intervalAt(double scan) const { return mobilShift->calculateInterval(scan); }
     double shiftAt(double scan, int c) const { return mobilShift->calculateMobShift(scan, c); }
     int isMaximum(int c, int scan) const;
@@ -427,6 +440,10 @@ private:
     /// The latest answer per channel and direction with the stretch of cursors it holds for: the
     /// cursors of the next walks often fall between the same two maxima.
     mutable std::array<std::array<WalkMemo, 2>, 4> walkReach{};
+    /// peakWidthsOverSignal's latest model inside a scope and what it was built from.
+    mutable bool widthModelKept = false;
+    mutable WidthModelKey widthModelKeptKey;
+    mutable std::vector<double> widthModelKeptWidths;
 };
 
 } // namespace seqfit
