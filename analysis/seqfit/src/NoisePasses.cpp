@@ -127,6 +127,10 @@ int ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& ev) const
 
 int ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& ev, NeighbourWalks& walks) const
 {
+    // An event too high for every rule is no noise, whatever its neighbours: they are not looked
+    // up (the multiplet test then walks to its own, which meets the same events).
+    if (!(ev.getMaxHeight() / normalizedHeight < noiseRuleHeightBound()))
+        return 0;
     NoiseMeasures m;
     if (!noiseMeasures(ev, m, 1.800001, walks) || m.gap > 1.800001)
         return 0;
