@@ -4,6 +4,7 @@
 #include <seqfit/ZQCapSequen.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -155,10 +156,23 @@ int ZQCapSequen::healSplitSingleBand()
     Cursors cur;
     cur.fill(signalStartPnt);
     ZQBandEvent ev, nx;
-    for (long step = 0; step < walkLimit() && findNextEvent(cur, ev, 1); ++step) {
+    // The look-ahead walks from the cursors the next step starts from: while nothing was written
+    // in between (no generation moved), its answer is the next step's.
+    bool ahead = false, aheadFound = false;
+    for (long step = 0; step < walkLimit(); ++step) {
+        if (!ahead) {
+            if (!findNextEvent(cur, ev, 1))
+                break;
+        } else if (aheadFound) {
+            ev = nx;
+        } else {
+            break;
+        }
         const int chE = ev.getChnlID();
         cur[static_cast<std::size_t>(chE)] = ev.getLastPeakLocatn() + 1;
-        if (findNextEvent(cur, nx, 1)) {
+        const std::array<unsigned, 4> gen = walkGen;
+        aheadFound = findNextEvent(cur, nx, 1) != 0;
+        if (aheadFound) {
             locN = (nx.getNumPeaks() == 1 ? nx.getCentroid() : nx.getFirstPeakLocatn()) -
                    shiftAt(nx.getSummitLocatn(), nx.getChnlID());
             hN = nx.getFirstPeakHeight();
@@ -228,6 +242,7 @@ int ZQCapSequen::healSplitSingleBand()
         hP = ev.getLastPeakHeight();
         lenP = ev.getLength();
         chP = chE;
+        ahead = walkGen == gen;
     }
     return count;
 }
