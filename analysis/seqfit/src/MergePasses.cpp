@@ -153,25 +153,11 @@ int ZQCapSequen::healSplitSingleBand()
     double locP = -1.0, hP = nH, lenP = 0.0, locN = -1.0, hN = nH, lenN = 0.0;
     int chP = -1, chN = -1;
     int count = 0;
-    Cursors cur;
-    cur.fill(signalStartPnt);
     ZQBandEvent ev, nx;
-    // The look-ahead walks from the cursors the next step starts from: while nothing was written
-    // in between (no generation moved), its answer is the next step's.
-    bool ahead = false, aheadFound = false;
-    for (long step = 0; step < walkLimit(); ++step) {
-        if (!ahead) {
-            if (!findNextEvent(cur, ev, 1))
-                break;
-        } else if (aheadFound) {
-            ev = nx;
-        } else {
-            break;
-        }
+    PassWalk walk(*this);
+    while (walk.next(ev)) {
         const int chE = ev.getChnlID();
-        cur[static_cast<std::size_t>(chE)] = ev.getLastPeakLocatn() + 1;
-        const std::array<unsigned, 4> gen = walkGen;
-        aheadFound = findNextEvent(cur, nx, 1) != 0;
+        const bool aheadFound = walk.peek(nx);
         if (aheadFound) {
             locN = (nx.getNumPeaks() == 1 ? nx.getCentroid() : nx.getFirstPeakLocatn()) -
                    shiftAt(nx.getSummitLocatn(), nx.getChnlID());
@@ -242,7 +228,6 @@ int ZQCapSequen::healSplitSingleBand()
         hP = ev.getLastPeakHeight();
         lenP = ev.getLength();
         chP = chE;
-        ahead = walkGen == gen;
     }
     return count;
 }

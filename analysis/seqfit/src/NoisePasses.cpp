@@ -197,11 +197,9 @@ int ZQCapSequen::removeNoisePeaks()
     if (!mobilShift)
         return 0;
     int count = 0;
-    Cursors cur;
-    cur.fill(signalStartPnt);
+    PassWalk walk(*this);
     ZQBandEvent e;
-    for (long step = 0; step < walkLimit() && findNextEvent(cur, e, 1); ++step) {
-        cur[static_cast<std::size_t>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+    while (walk.next(e)) {
         // The noise test's threshold is never above the multiplet test's, and neither test writes:
         // the multiplet test resumes the noise test's walks to the high neighbours.
         NeighbourWalks walks(e);
@@ -243,12 +241,10 @@ int ZQCapSequen::removeMiddleOfTripplet()
     if (!mobilShift)
         return 0;
     int count = 0;
-    Cursors cur;
-    cur.fill(signalStartPnt);
+    PassWalk walk(*this);
     ZQBandEvent e;
-    for (long step = 0; step < walkLimit() && findNextEvent(cur, e, 1); ++step) {
+    while (walk.next(e)) {
         const int c = e.getChnlID();
-        cur[static_cast<std::size_t>(c)] = e.getLastPeakLocatn() + 1;
         if (!middleOfTrippletIsExtra(e))
             continue;
         const int d0 = e.getDipLocatnAfterPeak(0);

@@ -27,6 +27,7 @@ ZQCapSequen& ZQCapSequen::operator=(const ZQCapSequen& other)
     rawSignalEndPnt = other.rawSignalEndPnt;
     // The samples were replaced without a write the generations see.
     widthModelKept = false;
+    eventTape.complete = false;
     return *this;
 }
 

@@ -294,6 +294,33 @@ protected:
     int endPeakIsSidelobe(const ZQBandEvent& ev, int k, double h, double interval, const ZQBandEvent& before,
                           const ZQBandEvent& after, int dir) const;
 
+    /// The forward walk of the clean-up passes that, after each event, move its channel's cursor
+    /// past its last peak. Inside a WalkIndexScope a walk that ends without a write keeps its
+    /// events with the generations it began at; a later walk beginning at the same generations and
+    /// range takes its events from there until its own first write, then walks on from its cursors.
+    class PassWalk {
+    public:
+        explicit PassWalk(const ZQCapSequen& cap);
+        PassWalk(const PassWalk&) = delete;
+        PassWalk& operator=(const PassWalk&) = delete;
+        ~PassWalk() = default;
+        /// The next event (false: none is left, or the walk reached its bound).
+        bool next(ZQBandEvent& ev);
+        /// The event next would find now, without moving on (false: none); while nothing is
+        /// written before next, next hands out this one.
+        bool peek(ZQBandEvent& ev);
+
+    private:
+        const ZQCapSequen& cap;
+        Cursors cur{};
+        long step = 0;
+        std::array<unsigned, 4> gen{};
+        bool replay = false, record = false;
+        std::size_t at = 0;
+        bool peeked = false, peekFound = false;
+        std::array<unsigned, 4> peekGen{};
+        ZQBandEvent peekEvent;
+    };
     /// The noise passes: each answers the number of events it deleted or cut that start at or
     /// before seqEndPnt, and 0 without a spacing model. Deletions take effect at once, so a
     /// deleted event is no neighbour of the events tested after it.
@@ -386,6 +413,13 @@ private:
     double sampleAt(int c, double scan) const;
     /// Writes only inside the trace and the signal range.
     void put(int c, int scan, double v);
+    /// The events of the latest walk a PassWalk kept.
+    struct EventTape {
+        bool complete = false;
+        std::array<unsigned, 4> gen{};
+        int start = 0, end = 0, traces = 0, scans = 0;
+        std::vector<ZQBandEvent> events;
+    };
     /// What peakWidthsOverSignal built its latest model from. While a WalkIndexScope is open every
     /// write to the samples bumps walkGen and closing the last scope bumps it too, so a model kept
     /// inside a scope for the same generations, ranges and height is the one a new build gives.
@@ -444,6 +478,7 @@ private:
     mutable bool widthModelKept = false;
     mutable WidthModelKey widthModelKeptKey;
     mutable std::vector<double> widthModelKeptWidths;
+    mutable EventTape eventTape;
 };
 
 } // namespace seqfit
