@@ -143,7 +143,10 @@ bool ZQCapSequen::multipletMeasures(const ZQBandEvent& ev, MultipletMeasures& m,
         return false;
     ZQBandEvent P, N;
     const int c = ev.getChnlID();
-    if (!highNeighbours(0.500001 * normalizedHeight, P, N, walks) || P.getChnlID() != c || N.getChnlID() != c)
+    const double minH = 0.500001 * normalizedHeight;
+    // Both neighbours must be of E's channel: the one after is not looked for when the one before is not.
+    if (!findNextHighEvent(walks.before, P, minH) || P.getChnlID() != c ||
+        !findNextHighEvent(walks.after, N, minH) || N.getChnlID() != c)
         return false;
     const double x = ev.getFirstPeakLocatn();
     const double I = intervalAt(x);
