@@ -4,20 +4,52 @@
 #include <seqfit/ZQCapSequen.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 namespace seqfit {
 
+ZQCapSequen::WidthModelKey ZQCapSequen::widthModelKey() const
+{
+    WidthModelKey k;
+    k.gen = walkGen;
+    for (int c = 0; c < numTraces && c < 4; ++c) {
+        k.traceRanges[static_cast<std::size_t>(2 * c)] = traces[c].getSignalStartPnt();
+        k.traceRanges[static_cast<std::size_t>(2 * c + 1)] = traces[c].getSignalEndPnt();
+    }
+    k.start = signalStartPnt;
+    k.end = signalEndPnt;
+    k.seqEnd = seqEndPnt;
+    k.traces = numTraces;
+    k.scans = numData;
+    k.height = std::bit_cast<std::uint64_t>(normalizedHeight);
+    return k;
+}
+
 std::vector<double> ZQCapSequen::peakWidthsOverSignal() const
 {
+    // The passes of one spacing round ask for the model in turn; most of them write nothing.
+    const bool keep = walkIndexScopes > 0;
+    const WidthModelKey key = keep ? widthModelKey() : WidthModelKey{};
+    if (keep && widthModelKept && widthModelKeptKey == key)
+        return widthModelKeptWidths;
+    widthModelKept = false;
     const int n = signalEndPnt - signalStartPnt + 1;
     const int m = std::min(seqEndPnt - signalStartPnt + 1, n);
-    if (n < 1 || m < 1)
-        return {};
-    std::vector<double> w(static_cast<std::size_t>(n), 0.0);
-    if (!modelingPeakWidth(w.data(), m, 1.0, nullptr))
-        return {};
-    std::fill(w.begin() + m, w.end(), w[static_cast<std::size_t>(m) - 1]);
+    std::vector<double> w;
+    if (n >= 1 && m >= 1) {
+        w.assign(static_cast<std::size_t>(n), 0.0);
+        if (modelingPeakWidth(w.data(), m, 1.0, nullptr))
+            std::fill(w.begin() + m, w.end(), w[static_cast<std::size_t>(m) - 1]);
+        else
+            w.clear();
+    }
+    if (keep) {
+        widthModelKept = true;
+        widthModelKeptKey = key;
+        widthModelKeptWidths = w;
+    }
     return w;
 }
 
@@ -121,13 +153,12 @@ int ZQCapSequen::healSplitSingleBand()
     double locP = -1.0, hP = nH, lenP = 0.0, locN = -1.0, hN = nH, lenN = 0.0;
     int chP = -1, chN = -1;
     int count = 0;
-    Cursors cur;
-    cur.fill(signalStartPnt);
     ZQBandEvent ev, nx;
-    for (long step = 0; step < walkLimit() && findNextEvent(cur, ev, 1); ++step) {
+    PassWalk walk(*this);
+    while (walk.next(ev)) {
         const int chE = ev.getChnlID();
-        cur[static_cast<std::size_t>(chE)] = ev.getLastPeakLocatn() + 1;
-        if (findNextEvent(cur, nx, 1)) {
+        const bool aheadFound = walk.peek(nx);
+        if (aheadFound) {
             locN = (nx.getNumPeaks() == 1 ? nx.getCentroid() : nx.getFirstPeakLocatn()) -
                    shiftAt(nx.getSummitLocatn(), nx.getChnlID());
             hN = nx.getFirstPeakHeight();

@@ -127,6 +127,10 @@ int ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& ev) const
 
 int ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& ev, NeighbourWalks& walks) const
 {
+    // An event too high for every rule is no noise, whatever its neighbours: they are not looked
+    // up (the multiplet test then walks to its own, which meets the same events).
+    if (!(ev.getMaxHeight() / normalizedHeight < noiseRuleHeightBound()))
+        return 0;
     NoiseMeasures m;
     if (!noiseMeasures(ev, m, 1.800001, walks) || m.gap > 1.800001)
         return 0;
@@ -139,7 +143,10 @@ bool ZQCapSequen::multipletMeasures(const ZQBandEvent& ev, MultipletMeasures& m,
         return false;
     ZQBandEvent P, N;
     const int c = ev.getChnlID();
-    if (!highNeighbours(0.500001 * normalizedHeight, P, N, walks) || P.getChnlID() != c || N.getChnlID() != c)
+    const double minH = 0.500001 * normalizedHeight;
+    // Both neighbours must be of E's channel: the one after is not looked for when the one before is not.
+    if (!findNextHighEvent(walks.before, P, minH) || P.getChnlID() != c ||
+        !findNextHighEvent(walks.after, N, minH) || N.getChnlID() != c)
         return false;
     const double x = ev.getFirstPeakLocatn();
     const double I = intervalAt(x);
@@ -193,11 +200,9 @@ int ZQCapSequen::removeNoisePeaks()
     if (!mobilShift)
         return 0;
     int count = 0;
-    Cursors cur;
-    cur.fill(signalStartPnt);
+    PassWalk walk(*this);
     ZQBandEvent e;
-    for (long step = 0; step < walkLimit() && findNextEvent(cur, e, 1); ++step) {
-        cur[static_cast<std::size_t>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+    while (walk.next(e)) {
         // The noise test's threshold is never above the multiplet test's, and neither test writes:
         // the multiplet test resumes the noise test's walks to the high neighbours.
         NeighbourWalks walks(e);
@@ -239,12 +244,10 @@ int ZQCapSequen::removeMiddleOfTripplet()
     if (!mobilShift)
         return 0;
     int count = 0;
-    Cursors cur;
-    cur.fill(signalStartPnt);
+    PassWalk walk(*this);
     ZQBandEvent e;
-    for (long step = 0; step < walkLimit() && findNextEvent(cur, e, 1); ++step) {
+    while (walk.next(e)) {
         const int c = e.getChnlID();
-        cur[static_cast<std::size_t>(c)] = e.getLastPeakLocatn() + 1;
         if (!middleOfTrippletIsExtra(e))
             continue;
         const int d0 = e.getDipLocatnAfterPeak(0);

@@ -1,6 +1,7 @@
 // NoiseRules.cpp -- the noise and multiplet rules as data: one row of bounds per rule, kept to their written digits.
 #include <seqfit/NoiseRules.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -288,6 +289,17 @@ const std::array<MultipletRow, 25> kMultiplet = {{
 }};
 
 } // namespace
+
+double noiseRuleHeightBound()
+{
+    static const double bound = [] {
+        double b = -std::numeric_limits<double>::infinity();
+        for (const NoiseRow& r : kNoise)
+            b = std::max(b, r.hRel);
+        return b;
+    }();
+    return bound;
+}
 
 int noiseRule(const NoiseMeasures& m)
 {

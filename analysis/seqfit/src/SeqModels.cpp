@@ -172,14 +172,26 @@ int modelingPeakWidth(std::span<const std::vector<PeakWidthSample>> channels, in
     double coef[3];
     if (!fit.solve(coef))
         return 0;
-    for (int i = 0; i < n; ++i) {
-        const double t = 2.0 * i / (n - 1) - 1.0;
-        double p[3];
-        LegPol(2, t, p);
-        double s = 0.0;
-        for (int k = 0; k <= 2; ++k)
-            s += coef[k] * p[k];
-        widths[static_cast<std::size_t>(i)] = scale * s;
+    // The polynomials a block of scans at a time, one degree after the other (the same values as
+    // point by point); each sum keeps its order.
+    constexpr int kBlock = 256;
+    std::array<double, kBlock> t{};
+    std::array<double, 3 * kBlock> p{};
+    for (int from = 0; from < n; from += kBlock) {
+        const int count = std::min(kBlock, n - from);
+        for (int j = 0; j < count; ++j)
+            t[static_cast<std::size_t>(j)] = 2.0 * (from + j) / (n - 1) - 1.0;
+        LegPolColumns(2, t.data(), count, p.data());
+        const double* p0 = p.data();
+        const double* p1 = p0 + count;
+        const double* p2 = p1 + count;
+        for (int j = 0; j < count; ++j) {
+            double s = 0.0;
+            s += coef[0] * p0[j];
+            s += coef[1] * p1[j];
+            s += coef[2] * p2[j];
+            widths[static_cast<std::size_t>(from + j)] = scale * s;
+        }
     }
     return 1;
 }

@@ -98,12 +98,10 @@ int ZQCapSequen::removeSidelobes()
     if (!mobilShift)
         return 0;
     int count = 0;
-    Cursors cur;
-    cur.fill(signalStartPnt);
+    PassWalk walk(*this);
     ZQBandEvent ev;
-    for (long step = 0; step < walkLimit() && findNextEvent(cur, ev, 1); ++step) {
+    while (walk.next(ev)) {
         const int ch = ev.getChnlID();
-        cur[static_cast<std::size_t>(ch)] = ev.getLastPeakLocatn() + 1;
         const int n = ev.getNumPeaks();
         if (n < 2)
             continue;

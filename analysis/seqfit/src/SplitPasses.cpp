@@ -71,12 +71,10 @@ int ZQCapSequen::splitCamel()
     if (!mobilShift)
         return 0;
     int count = 0;
-    Cursors cur;
-    cur.fill(signalStartPnt);
+    PassWalk walk(*this);
     ZQBandEvent ev;
-    for (long step = 0; step < walkLimit() && findNextEvent(cur, ev, 1); ++step) {
+    while (walk.next(ev)) {
         const int ch = ev.getChnlID();
-        cur[static_cast<std::size_t>(ch)] = ev.getLastPeakLocatn() + 1;
         const int n = ev.getNumPeaks();
         if (n < 2)
             continue;
@@ -122,12 +120,10 @@ int ZQCapSequen::splitShoulder()
     if (!mobilShift)
         return 0;
     int count = 0;
-    Cursors cur;
-    cur.fill(signalStartPnt);
+    PassWalk walk(*this);
     ZQBandEvent ev, nb;
-    for (long step = 0; step < walkLimit() && findNextEvent(cur, ev, 1); ++step) {
+    while (walk.next(ev)) {
         const int ch = ev.getChnlID();
-        cur[static_cast<std::size_t>(ch)] = ev.getLastPeakLocatn() + 1;
         if (ev.getNumPeaks() != 1)
             continue;
         const int peak = ev.getPeakLocatn(0);

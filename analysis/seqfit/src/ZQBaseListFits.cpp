@@ -81,15 +81,20 @@ int ZQBaseList::updatePredictn(int numPoints, int mask, int dir)
     // The shift is measured against this call's interval line; without one there is nothing to use.
     if (!interval && (mask & 2))
         return 0;
-    std::vector<const ZQBase*> walk; // from the -dir end; the k-th sits at x = -dir k
-    for (const ZQBase* b = firstBasePnter(-dir); b; b = b->pnterToNext(-dir))
-        walk.push_back(b);
+    // The bases from the -dir end, the k-th at x = -dir k, followed only as far as the fits read.
+    std::vector<const ZQBase*> walk;
+    const ZQBase* unread = firstBasePnter(-dir);
+    auto reach = [&](std::size_t k) {
+        for (; walk.size() <= k && unread; unread = unread->pnterToNext(-dir))
+            walk.push_back(unread);
+        return k < walk.size();
+    };
     auto abscissa = [dir](std::size_t k) { return -dir * static_cast<double>(k); };
     double line[2] = {0.0, 0.0};
     if (interval) {
         const int n = std::min(4 * numPoints, numBases);
         ZQXY points(n);
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k < n && reach(static_cast<std::size_t>(k)); ++k) {
             points.x(k) = abscissa(static_cast<std::size_t>(k));
             points.y(k) = walk[static_cast<std::size_t>(k)]->getLocatn(0);
         }
@@ -105,7 +110,7 @@ int ZQBaseList::updatePredictn(int numPoints, int mask, int dir)
         for (int t = 0; t < 4; ++t) {
             ZQXY points(m);
             int got = 0;
-            for (std::size_t k = 0; k < walk.size() && got < m; ++k) {
+            for (std::size_t k = 0; got < m && reach(k); ++k) {
                 const ZQBase* b = walk[k];
                 if (b->getTraceCode(0) != t)
                     continue;

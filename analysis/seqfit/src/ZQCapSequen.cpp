@@ -25,6 +25,9 @@ ZQCapSequen& ZQCapSequen::operator=(const ZQCapSequen& other)
     seqEndPnt = other.seqEndPnt;
     rawSignalStartPnt = other.rawSignalStartPnt;
     rawSignalEndPnt = other.rawSignalEndPnt;
+    // The samples were replaced without a write the generations see.
+    widthModelKept = false;
+    eventTape.complete = false;
     return *this;
 }
 

@@ -30,8 +30,9 @@ int ZQCapSequen::modelSpacing(int from, int to, double* coef, int order) const
                 outOfEvents = true;
                 break;
             }
-            if (eventIsOverlapping(ev2) || !ev2.isGoodEvent(hLo, hHi, 4) ||
-                (ev2.getChnlID() == ev1.getChnlID() && ev2.getStartScan() - ev1.getEndScan() < 3))
+            if (!ev2.isGoodEvent(hLo, hHi, 4) ||
+                (ev2.getChnlID() == ev1.getChnlID() && ev2.getStartScan() - ev1.getEndScan() < 3) ||
+                eventIsOverlapping(ev2))
                 break;
             const double c1 = ev1.getCentroid();
             const double c2 = ev2.getCentroid();
@@ -83,8 +84,11 @@ int ZQCapSequen::modelSpacingAndMobShift()
                 outOfEvents = true;
                 break;
             }
-            if (e2.getStartScan() > seqEndPnt || eventIsOverlapping(e2) || !e2.isGoodEvent(lo, hi, 4) ||
-                (e2.getChnlID() == e1.getChnlID() && e2.getStartScan() - e1.getEndScan() < 3))
+            // The overlap test walks the other channels: it comes last, after the tests that read
+            // only the event (all of them pure, so their order changes no answer).
+            if (e2.getStartScan() > seqEndPnt || !e2.isGoodEvent(lo, hi, 4) ||
+                (e2.getChnlID() == e1.getChnlID() && e2.getStartScan() - e1.getEndScan() < 3) ||
+                eventIsOverlapping(e2))
                 break;
             const double c1 = e1.getCentroid();
             const double c2 = e2.getCentroid();

@@ -51,6 +51,16 @@ namespace {
 double series(const std::vector<double>& c, double t)
 {
     const int n = static_cast<int>(c.size());
+    // The cubic series the capillary's model holds, term by term inline: the same values and the
+    // same order of the sum as below.
+    if (n == 4) {
+        double s = 0.0;
+        s += c[0] * closedLegPol(0, t);
+        s += c[1] * closedLegPol(1, t);
+        s += c[2] * closedLegPol(2, t);
+        s += c[3] * closedLegPol(3, t);
+        return s;
+    }
     std::array<double, 32> small;
     std::vector<double> large;
     double* P = small.data();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -71,6 +72,11 @@ TEST(NoiseRules, RulesAtTheirBounds)
     const Set r73 = [](NoiseMeasures& m) {
         m.hRel = 0.9, m.gap = 1.05, m.xE = 1600.0, m.chP = 0, m.rP = 1.46, m.rN = m.hMin = 0.9;
     };
+    // The rule with the largest height bound: late, beside a much higher touching one of its colour.
+    const Set r52 = [](NoiseMeasures& m) {
+        m.hRel = 1.1, m.gap = 0.7, m.xE = 1600.0, m.aP = m.aN = m.aMin = 1.5, m.chP = 0, m.rP = 1.3,
+        m.eP = 38;
+    };
     const Row rows[] = {
         {"nothing holds", [](NoiseMeasures&) {}, 0},
         {"1 near a single neighbour", r1, 1},
@@ -94,6 +100,12 @@ TEST(NoiseRules, RulesAtTheirBounds)
         {"69 early", [&](NoiseMeasures& m) { r69(m), m.xE = 1500.0; }, 0},
         {"73 late beside a higher one of its colour", r73, 73},
         {"73 with rP at 1.45000000001", [&](NoiseMeasures& m) { r73(m), m.rP = 1.45000000001; }, 0},
+        {"52 the highest any rule allows", r52, 52},
+        // The noise pass passes over events at or above the largest bound without measuring them.
+        {"52 just under the largest bound",
+         [&](NoiseMeasures& m) { r52(m), m.hRel = std::nextafter(seqfit::noiseRuleHeightBound(), 0.0); }, 52},
+        {"52 at the largest bound",
+         [&](NoiseMeasures& m) { r52(m), m.hRel = seqfit::noiseRuleHeightBound(); }, 0},
     };
     for (const Row& r : rows) {
         NoiseMeasures m = quietNoise();

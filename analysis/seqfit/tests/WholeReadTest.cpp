@@ -125,6 +125,9 @@ class ScopedCap : public seqfit::ZQCapSequen {
 public:
     using ZQCapSequen::findNextEvent;
     using ZQCapSequen::MexicanHatFilter;
+    using ZQCapSequen::PassWalk;
+    using ZQCapSequen::peakWidthsOverSignal;
+    using ZQCapSequen::touched;
     using ZQCapSequen::WalkIndexScope;
     using ZQCapSequen::ZQCapSequen;
 
@@ -164,6 +167,85 @@ TEST(WholeRead, FilterInsideAnOpenWalkScopeLeavesTheWalksAsWithout)
     const auto after = b.events();
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(a.events(), after);
+}
+
+// Inside a scope the width model is kept between the passes; a write reported in between (here
+// a channel's first third wiped) must bring a new build, the one a capillary outside any scope gets.
+TEST(WholeRead, KeptWidthModelFollowsTheWritesOfItsScope)
+{
+    auto raw = rawChannels(qksynth::makeTrace(qksynth::readParams(qksynth::ReadClass::good, 1)));
+    const int n = static_cast<int>(raw[0].size());
+    std::array<double*, 4> p{raw[0].data(), raw[1].data(), raw[2].data(), raw[3].data()};
+    ScopedCap cap(4, n, p.data(), 2.89);
+    cap.baselineRemove();
+    cap.specSep(nullptr);
+    cap.normalize(0);
+    ASSERT_EQ(cap.bandFilter(), 1);
+    std::vector<double> first, changed;
+    {
+        const ScopedCap::WalkIndexScope scope(cap);
+        first = cap.peakWidthsOverSignal();
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(cap.peakWidthsOverSignal(), first);
+        const int from = cap.getSignalStartPnt();
+        const int to = from + (cap.getSignalEndPnt() - from) / 3;
+        for (int s = from; s <= to; ++s)
+            cap.setValue(0, s, 0.0);
+        cap.touched(0, from, to);
+        changed = cap.peakWidthsOverSignal();
+    }
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(changed, cap.peakWidthsOverSignal());
+}
+
+// Every event a pass walk hands out, as channel, start and end, looking one event ahead at each
+// step as the heal pass does; after `writeAfter` events the samples of the event `victim`
+// (channel, start, end) are wiped through touched.
+std::vector<std::array<int, 3>> passWalk(ScopedCap& cap, std::size_t writeAfter = 0,
+                                         std::array<int, 3> victim = {-1, 0, -1})
+{
+    std::vector<std::array<int, 3>> out;
+    ScopedCap::PassWalk walk(cap);
+    seqfit::ZQBandEvent e, ahead;
+    while (walk.next(e)) {
+        out.push_back({e.getChnlID(), e.getStartScan(), e.getEndScan()});
+        walk.peek(ahead);
+        if (out.size() == writeAfter) {
+            for (int s = victim[1]; s <= victim[2]; ++s)
+                cap.setValue(victim[0], s, 0.0);
+            cap.touched(victim[0], victim[1], victim[2]);
+        }
+    }
+    return out;
+}
+
+// A pass walk over samples no walk wrote replays the kept one; a write sends a replay, and a
+// look-ahead, back to walking, so they meet the samples as they are: the event wiped right
+// after the write is gone.
+TEST(WholeRead, PassWalksReplayOnlyWhileNothingIsWritten)
+{
+    auto raw = rawChannels(qksynth::makeTrace(qksynth::readParams(qksynth::ReadClass::good, 1)));
+    const int n = static_cast<int>(raw[0].size());
+    std::array<double*, 4> p{raw[0].data(), raw[1].data(), raw[2].data(), raw[3].data()};
+    ScopedCap cap(4, n, p.data(), 2.89);
+    cap.baselineRemove();
+    cap.specSep(nullptr);
+    cap.normalize(0);
+    ASSERT_EQ(cap.bandFilter(), 1);
+    const auto plain = passWalk(cap); // outside any scope: walked
+    ASSERT_GT(plain.size(), 40u);
+    auto once = plain;
+    once.erase(once.begin() + 10);
+    auto twice = once;
+    twice.erase(twice.begin() + 10);
+    {
+        const ScopedCap::WalkIndexScope scope(cap);
+        EXPECT_EQ(passWalk(cap), plain); // kept
+        EXPECT_EQ(passWalk(cap), plain); // replayed
+        EXPECT_EQ(passWalk(cap, 10, plain[10]), once); // replayed, then walked
+        EXPECT_EQ(passWalk(cap, 10, once[10]), twice); // walked, the look-ahead dropped
+    }
+    EXPECT_EQ(passWalk(cap), twice);
 }
 
 } // namespace

@@ -8,25 +8,6 @@
 
 namespace {
 
-// The closed forms keep their 7-digit constants: stored fits were made with them.
-double closedLegPol(int n, double x)
-{
-    switch (n) {
-    case 0:
-        return 0.7071068;
-    case 1:
-        return 1.2247449 * x;
-    case 2:
-        return 0.7905694 * (3 * x * x - 1);
-    case 3:
-        return 0.9354143 * (5 * x * x - 3) * x;
-    case 4:
-        return 0.265165 * ((35 * x * x - 30) * x * x + 3);
-    default:
-        return 0.293151 * ((63 * x * x - 70) * x * x + 15) * x;
-    }
-}
-
 double closedIntegrated(int n, double x)
 {
     switch (n) {

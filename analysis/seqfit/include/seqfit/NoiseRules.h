@@ -43,6 +43,8 @@ struct NoiseMeasures {
 
 /// The number (1 to 73) of the first rule by which E is noise, 0 when none holds.
 int noiseRule(const NoiseMeasures& m);
+/// Every noise rule asks hRel to stay below its own bound: this is the largest of them.
+double noiseRuleHeightBound();
 
 /// What the multiplet rules look at for a one-peak event E between high events P and N of its
 /// own channel; nothing is corrected for mobility shift.

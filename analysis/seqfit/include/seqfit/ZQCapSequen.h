@@ -12,6 +12,7 @@
 #include <math/ZQRange.h>
 
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
@@ -293,6 +294,33 @@ protected:
     int endPeakIsSidelobe(const ZQBandEvent& ev, int k, double h, double interval, const ZQBandEvent& before,
                           const ZQBandEvent& after, int dir) const;
 
+    /// The forward walk of the clean-up passes that, after each event, move its channel's cursor
+    /// past its last peak. Inside a WalkIndexScope a walk that ends without a write keeps its
+    /// events with the generations it began at; a later walk beginning at the same generations and
+    /// range takes its events from there until its own first write, then walks on from its cursors.
+    class PassWalk {
+    public:
+        explicit PassWalk(const ZQCapSequen& cap);
+        PassWalk(const PassWalk&) = delete;
+        PassWalk& operator=(const PassWalk&) = delete;
+        ~PassWalk() = default;
+        /// The next event (false: none is left, or the walk reached its bound).
+        bool next(ZQBandEvent& ev);
+        /// The event next would find now, without moving on (false: none); while nothing is
+        /// written before next, next hands out this one.
+        bool peek(ZQBandEvent& ev);
+
+    private:
+        const ZQCapSequen& cap;
+        Cursors cur{};
+        long step = 0;
+        std::array<unsigned, 4> gen{};
+        bool replay = false, record = false;
+        std::size_t at = 0;
+        bool peeked = false, peekFound = false;
+        std::array<unsigned, 4> peekGen{};
+        ZQBandEvent peekEvent;
+    };
     /// The noise passes: each answers the number of events it deleted or cut that start at or
     /// before seqEndPnt, and 0 without a spacing model. Deletions take effect at once, so a
     /// deleted event is no neighbour of the events tested after it.
@@ -327,6 +355,10 @@ protected:
     /// The peak-width model over widths[0 .. n - 1] (scan signal start + i); prior, when given,
     /// holds n earlier widths.
     int modelingPeakWidth(double* widths, int n, double scale, const double* prior) const;
+    /// The width model at every scan of the signal range (from signal start), held flat past
+    /// seqEndPnt; empty when it cannot be built. Inside a WalkIndexScope the latest model is
+    /// kept and handed out again while the samples stay as they were.
+    std::vector<double> peakWidthsOverSignal() const;
 
     ZQBaseList baseList;
     double normalizedHeight = 0.0;
@@ -381,9 +413,24 @@ private:
     double sampleAt(int c, double scan) const;
     /// Writes only inside the trace and the signal range.
     void put(int c, int scan, double v);
-    /// The width model at every scan of the signal range (from signal start), held flat past
-    /// seqEndPnt; empty when it cannot be built.
-    std::vector<double> peakWidthsOverSignal() const;
+    /// The events of the latest walk a PassWalk kept.
+    struct EventTape {
+        bool complete = false;
+        std::array<unsigned, 4> gen{};
+        int start = 0, end = 0, traces = 0, scans = 0;
+        std::vector<ZQBandEvent> events;
+    };
+    /// What peakWidthsOverSignal built its latest model from. While a WalkIndexScope is open every
+    /// write to the samples bumps walkGen and closing the last scope bumps it too, so a model kept
+    /// inside a scope for the same generations, ranges and height is the one a new build gives.
+    struct WidthModelKey {
+        std::array<unsigned, 4> gen{};
+        std::array<int, 8> traceRanges{};
+        int start = 0, end = 0, seqEnd = 0, traces = 0, scans = 0;
+        std::uint64_t height = 0; // the normalized height's bits
+        bool operator==(const WidthModelKey&) const = default;
+    };
+    WidthModelKey widthModelKey() const;
     double intervalAt(double scan) const { return mobilShift->calculateInterval(scan); }
     double shiftAt(double scan, int c) const { return mobilShift->calculateMobShift(scan, c); }
     int isMaximum(int c, int scan) const;
@@ -427,6 +474,11 @@ private:
     /// The latest answer per channel and direction with the stretch of cursors it holds for: the
     /// cursors of the next walks often fall between the same two maxima.
     mutable std::array<std::array<WalkMemo, 2>, 4> walkReach{};
+    /// peakWidthsOverSignal's latest model inside a scope and what it was built from.
+    mutable bool widthModelKept = false;
+    mutable WidthModelKey widthModelKeptKey;
+    mutable std::vector<double> widthModelKeptWidths;
+    mutable EventTape eventTape;
 };
 
 } // namespace seqfit
