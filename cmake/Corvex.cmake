@@ -62,17 +62,6 @@ if(CORVEX_SANITIZE OR CORVEX_FUZZ)
                       -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
-# Release builds optimise across sources and libraries (link-time optimisation): the callers'
-# passes call many small functions of the trace and numerics libraries, which then inline. It
-# changes no result (no contraction, no fast math either way). Sanitizer and fuzz builds are for
-# finding faults and keep their objects plain. A target built for two vector units (NUMKIT_WIDE)
-# turns it off for itself.
-set(CORVEX_LTO OFF)
-if(NOT (CORVEX_SANITIZE OR CORVEX_FUZZ) AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
-  include(CheckIPOSupported)
-  check_ipo_supported(RESULT CORVEX_LTO LANGUAGES C CXX)
-  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ${CORVEX_LTO})
-endif()
 # Test sources are glue around the libraries: they compile at -O0, in a third of the time, while
 # the libraries they exercise keep -O1.
 set(CORVEX_TEST_FLAGS "")
@@ -88,6 +77,20 @@ if(CORVEX_BUILD_AIDS)
   if(CORVEX_LLD AND _corvex_clang)
     add_link_options(-fuse-ld=lld)
   endif()
+endif()
+
+# Release builds optimise across sources and libraries (link-time optimisation): the callers'
+# passes call many small functions of the trace and numerics libraries, which then inline. It
+# changes no result (no contraction, no fast math either way). Sanitizer and fuzz builds are for
+# finding faults and keep their objects plain, and so do test programs and fuzz targets, which are
+# glue. Clang's bitcode links only with lld, which the build aids bring. A target built for two vector
+# units (NUMKIT_WIDE) turns it off for itself.
+set(CORVEX_LTO OFF)
+if(NOT (CORVEX_SANITIZE OR CORVEX_FUZZ) AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$"
+   AND (NOT _corvex_clang OR CORVEX_LLD))
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT CORVEX_LTO LANGUAGES C CXX)
+  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ${CORVEX_LTO})
 endif()
 
 enable_testing()
@@ -216,6 +219,7 @@ function(corvex_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${CORVEX_TEST_FLAGS})
+  set_target_properties(${name} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main Testkit)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE
@@ -270,6 +274,7 @@ function(corvex_fuzz name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} PlatformOs)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
     ${CORVEX_ROOT_DIR}/platform/testkit/include)
+  set_target_properties(${name} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
   _corvex_common(${name})
 endfunction()
 
@@ -295,6 +300,7 @@ function(_corvex_pch target kind)
       add_executable(${holder} EXCLUDE_FROM_ALL ${pch}/EmptyMain.cpp)
       target_link_libraries(${holder} PRIVATE GTest::gmock GTest::gtest_main)
       target_compile_options(${holder} PRIVATE ${CORVEX_TEST_FLAGS})
+      set_target_properties(${holder} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
       list(APPEND headers ${pch}/Test.h)
     else()
       add_library(${holder} OBJECT EXCLUDE_FROM_ALL ${pch}/Empty.cpp)
