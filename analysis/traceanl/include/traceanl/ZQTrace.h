@@ -143,6 +143,11 @@ public:
             return at(i) < at(i + 1);
         if (i == signalEndPnt)
             return at(i) < at(i - 1);
+        // Away from the array's ends the neighbours need no holding inside it.
+        if (i >= 1 && i < m_numData - 1) {
+            const double* x = m_data + i;
+            return (x[0] < x[1]) & (x[0] < x[-1]);
+        }
         return at(i) < at(i + 1) && at(i) < at(i - 1);
     }
 
