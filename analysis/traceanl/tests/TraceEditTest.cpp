@@ -186,6 +186,22 @@ TEST(ZQTraceEdit, MarkTheEnds)
     Trace tiny(std::vector<double>{1, 5, 1}, 1.0);
     tiny.markTheEnds(0.2, 1);
     EXPECT_EQ(tiny.getSignalEndPnt(), 2);
+
+    // A range reaching past the samples reads the last one repeated, as a trace padded with it.
+    // Strong bands every 40 scans and a strong padding keep the walk for the end going to the
+    // range end.
+    std::vector<double> padded(641, 300.0);
+    for (int i = 0; i < 599; ++i)
+        padded[static_cast<std::size_t>(i)] = i % 40 == 5 ? 300 : i % 10 == 5 ? 100 : 0;
+    for (int findStart : {0, 1}) {
+        Trace past(std::vector<double>(padded.begin(), padded.begin() + 600), 1.0);
+        past.setSignalEndPnt(640);
+        Trace copy(padded, 1.0);
+        past.markTheEnds(0.2, findStart);
+        copy.markTheEnds(0.2, findStart);
+        EXPECT_EQ(past.getSignalStartPnt(), copy.getSignalStartPnt()) << findStart;
+        EXPECT_EQ(past.getSignalEndPnt(), copy.getSignalEndPnt()) << findStart;
+    }
 }
 
 TEST(ZQTraceEdit, CleaningBlanksTheStartUpPart)
