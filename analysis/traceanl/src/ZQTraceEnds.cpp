@@ -228,21 +228,34 @@ void ZQTrace::deAnomaliousDip(int w)
     // -0.0).
     std::vector<double> dips;
     std::vector<int> lows;
+    const int last = m_numData - 1;
     int i0 = signalStartPnt;
     for (int seg = 0; seg < n; ++seg) {
         const int i1 = seg == n - 1 ? signalEndPnt : i0 + w;
         const auto span = static_cast<std::size_t>(std::max(i1 - i0 + 1, 0));
         dips.resize(span);
         lows.resize(span);
+        // Both margins are kept only by samples below both neighbours (rounding is monotonic:
+        // r - 1e-7 rounds to r at most, v + 1e-8 to v at least), so the walk packs those scans
+        // alone and the margins are tested on them, in scan order, the list packed in place.
+        int numMinima = 0;
+        forEachWithNeighbours(i0, i1, [&](int j, double v, double l, double r) {
+            lows[static_cast<std::size_t>(numMinima)] = j;
+            numMinima += (v < r) & (v < l);
+        });
         int count = 0;
         int numLows = 0;
-        forEachWithNeighbours(i0, i1, [&](int j, double v, double l, double r) {
+        for (int k = 0; k < numMinima; ++k) {
+            const int j = lows[static_cast<std::size_t>(k)];
+            const double v = x[j];
+            const double l = x[std::max(j - 1, 0)];
+            const double r = x[std::min(j + 1, last)];
             dips[static_cast<std::size_t>(count)] = v;
             count += (v < r - 1e-7) & (v < l - 1e-7);
             const double up = v + 1e-8;
             lows[static_cast<std::size_t>(numLows)] = j;
             numLows += (up < r) & (up < l);
-        });
+        }
         if (count > 0) {
             double sum = 0.0;
             double low = x[i0];
