@@ -282,6 +282,17 @@ TEST(ZQTraceEdit, NegativePeaksScarsAndDips)
     EXPECT_GT(dip[30], 70);
     EXPECT_GT(dip[31], 70);
     EXPECT_EQ(dip[10], v[10]);
+    // A single deep sample between two low ones is found wherever it lies: at each place in a
+    // block of four scans, and in the last scans before the end, which are walked one by one.
+    for (int at : {5, 6, 7, 8, 9, 10, 11, 12, 55, 56, 57, 58}) {
+        std::vector<double> one(60);
+        for (int i = 0; i < 60; ++i)
+            one[static_cast<std::size_t>(i)] = (i + at) % 2 ? 90 : 100;
+        one[static_cast<std::size_t>(at)] = -400;
+        Trace t(one);
+        t.deAnomalousNegativePeaks(0);
+        EXPECT_GT(t[at], 70) << at;
+    }
 
     // A notch at the foot of a straight flank: split there, two parabolas with a valley of 0.
     std::vector<double> s(30, 0.0);
