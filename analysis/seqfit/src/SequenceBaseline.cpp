@@ -5,10 +5,11 @@
 
 namespace seqfit {
 
-void ZQCapSequen::raiseOtherMax(int chnl, int from, int to, double& otherMax, bool& anyOther) const
+bool ZQCapSequen::raiseOtherMax(int chnl, int from, int to, double above, double& otherMax,
+                                bool& anyOther) const
 {
     if (from > to)
-        return;
+        return false;
     // The first sample taken stands whatever it is (a NaN then stays); after it only a larger one
     // replaces it, and the largest of a set is the same in whatever order it is taken, so each
     // channel runs in four lanes over the samples in place. Equal values may differ in the sign of
@@ -20,6 +21,10 @@ void ZQCapSequen::raiseOtherMax(int chnl, int from, int to, double& otherMax, bo
         otherMax = sample(c0, from);
         anyOther = true;
     }
+    // The lanes only grow: once one is above the bar, so is the maximum, whatever follows.
+    auto over = [above](const double* lane) {
+        return (lane[0] > above) | (lane[1] > above) | (lane[2] > above) | (lane[3] > above);
+    };
     const int inside = std::min(to, numData - 1);
     for (int c = 0; c < numTraces && c < 4; ++c) {
         if (c == chnl)
@@ -27,10 +32,15 @@ void ZQCapSequen::raiseOtherMax(int chnl, int from, int to, double& otherMax, bo
         const traceanl::ZQTrace& x = traces[c];
         double lane[4] = {otherMax, otherMax, otherMax, otherMax};
         int s = from;
-        for (; s + 3 <= inside; s += 4)
-            for (int k = 0; k < 4; ++k)
-                if (x[s + k] > lane[k])
-                    lane[k] = x[s + k];
+        while (s + 3 <= inside) {
+            const int blockEnd = std::min(s + 32, inside - 3);
+            for (; s <= blockEnd; s += 4)
+                for (int k = 0; k < 4; ++k)
+                    if (x[s + k] > lane[k])
+                        lane[k] = x[s + k];
+            if (over(lane))
+                return true;
+        }
         for (; s <= inside; ++s)
             if (x[s] > lane[0])
                 lane[0] = x[s];
@@ -40,7 +50,10 @@ void ZQCapSequen::raiseOtherMax(int chnl, int from, int to, double& otherMax, bo
         // Scans past the samples read 0.0.
         if (to > inside && 0.0 > otherMax)
             otherMax = 0.0;
+        if (otherMax > above)
+            return true;
     }
+    return false;
 }
 
 int ZQCapSequen::findAnchorPnt(int chnl, int from, int a, int b, int step) const
@@ -65,9 +78,11 @@ int ZQCapSequen::findAnchorPnt(int chnl, int from, int a, int b, int step) const
     for (long guard = 0; guard < walkLimit(); ++guard) {
         const int p = steepest(a, b);
         const double v = sample(chnl, p);
-        raiseOtherMax(chnl, std::max(scanned + 1, 0), p, otherMax, anyOther);
+        // Whether the other channels tower over the anchor is settled by the first sample found
+        // above the bar; only a window that hands on needs their full maximum.
+        const bool covered = (anyOther && otherMax > 2 * v) ||
+                             raiseOtherMax(chnl, std::max(scanned + 1, 0), p, 2 * v, otherMax, anyOther);
         scanned = std::max(scanned, p);
-        const bool covered = anyOther && otherMax > 2 * v;
         if (covered) {
             result = E;
             for (int q = p; q < E; ++q) {
@@ -92,13 +107,11 @@ int ZQCapSequen::findAnchorPnt(int chnl, int from, int a, int b, int step) const
         a = p;
         b += step;
     }
-    // Once the steepest point up to r is taken, taking it again up to that point changes nothing.
-    for (long i = 0; i < handedOn; ++i) {
-        const int r = steepest(from, result);
-        if (r == result)
-            break;
-        result = r;
-    }
+    // The windows that handed on each take the steepest point up to what came back; the first
+    // settles it: the walk up to the steepest point r is the longer walk cut where it last moved,
+    // so taking it again up to r gives r.
+    if (handedOn > 0)
+        result = steepest(from, result);
     return result;
 }
 

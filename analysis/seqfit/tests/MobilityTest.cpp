@@ -2,6 +2,7 @@
 #include <seqfit/ZQCapSequen.h>
 
 #include <math/LegPol.h>
+#include <math/SeqBaseline.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ public:
     void setRate(double r) { samplingRate = r; }
     using ZQCapSequen::deBaselineSeq;
     using ZQCapSequen::deLowOverlappingBands;
+    using ZQCapSequen::findAnchorPnt;
     using ZQCapSequen::shiftEventsByModel;
     using ZQCapSequen::splitMultiPeakEvents;
     using ZQCapSequen::splitMultiPeakEventsUsingSpacing;
@@ -196,6 +198,94 @@ TEST(Mobility, SequenceBaselineLeavesNothingNegative)
         // Channel 0 holds a band in 5 scans of every 48: the median of a stretch is its baseline.
         EXPECT_LT(median(), 0.25 * baseline) << n; // three quarters of it or more gone
     }
+}
+
+// The anchor rule walked plainly: the other channels' maximum taken afresh over [from + k, p] for
+// every window, and the steepest point retaken until it stands.
+int plainAnchor(const Data& run, int chnl, int from, int a, int b, int step, int k)
+{
+    const int n = static_cast<int>(run[0].size());
+    const int E = n - 1;
+    auto at = [&](int c, int s) {
+        return s >= 0 && s < n ? run[static_cast<std::size_t>(c)][static_cast<std::size_t>(s)] : 0.0;
+    };
+    auto steepest = [&](int lo, int hi) {
+        return std::clamp(getSteepestPnt(run[static_cast<std::size_t>(chnl)], lo, hi), std::min(lo, hi),
+                          std::max(lo, hi));
+    };
+    int handedOn = 0;
+    int result = E;
+    for (;;) {
+        const int p = steepest(a, b);
+        const int lo = std::max(from + k, 0);
+        bool covered = false;
+        if (lo <= p) {
+            double top = at(chnl == 0 ? 1 : 0, lo);
+            for (int c = 0; c < 4; ++c)
+                for (int s = lo; s <= p && c != chnl; ++s)
+                    top = std::max(top, at(c, s));
+            covered = top > 2 * at(chnl, p);
+        }
+        if (covered) {
+            for (int q = p; q < E; ++q) {
+                const double xq = at(chnl, q);
+                if (xq > at(chnl, q - 1) || xq > at(chnl, q + 1))
+                    continue;
+                bool over = false;
+                for (int c = 0; c < 4; ++c)
+                    over = over || at(c, q) > 1.5000001 * xq;
+                if (over) {
+                    result = q;
+                    break;
+                }
+            }
+            break;
+        }
+        ++handedOn;
+        if (!(b + step < E))
+            break;
+        a = p;
+        b += step;
+    }
+    for (int i = 0; i < handedOn; ++i) {
+        const int r = steepest(from, result);
+        if (r == result)
+            break;
+        result = r;
+    }
+    return result;
+}
+
+TEST(Mobility, AnchorsMatchThePlainRule)
+{
+    // Bands of scattered heights on a wavy baseline: some windows are towered over at once, far
+    // into the window or only after handing on several times, some never.
+    const int n = 700;
+    Data run(4, std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    unsigned seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % 1000) / 1000.0;
+    };
+    for (int c = 0; c < 4; ++c)
+        for (int s = 0; s < n; ++s)
+            run[static_cast<std::size_t>(c)][static_cast<std::size_t>(s)] =
+                2 + std::sin(s * 0.03 + c) + 0.3 * next();
+    for (int s = 5; s + 5 < n; s += 4 + static_cast<int>(8 * next())) {
+        const int c = static_cast<int>(4 * next()) % 4;
+        const double h = 0.2 + 6 * next() * next();
+        for (int j = 0; j < 5; ++j)
+            run[static_cast<std::size_t>(c)][static_cast<std::size_t>(s + j)] +=
+                h * kBump[static_cast<std::size_t>(j)] / 10;
+    }
+    Filter f(run);
+    f.setRate(2.0); // k = 3 scans
+    for (int step : {4, 9})
+        for (int c = 0; c < 4; ++c)
+            for (int from = 0; from + 30 < n; from += 7)
+                ASSERT_EQ(f.findAnchorPnt(c, from, from + 2, from + 20, step),
+                          plainAnchor(run, c, from, from + 2, from + 20, step, 3))
+                    << "channel " << c << " from " << from << " step " << step;
 }
 
 } // namespace

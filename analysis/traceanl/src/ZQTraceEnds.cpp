@@ -73,12 +73,8 @@ void ZQTrace::markTheEnds(double fraction, int findStart)
     // Once the list is full, a sample not below its largest cannot enter it, whatever its
     // neighbours: that test comes first, sparing most scans the unpredictable maximum test.
     double bar = std::numeric_limits<double>::quiet_NaN();
-    for (int i = signalStartPnt + 1; i <= signalEndPnt - 2 && K > 0; ++i) {
-        const double v = at(i);
-        if (!(v < bar) && static_cast<int>(list.size()) >= K)
-            continue;
-        if (!(v > at(i + 1) && v > at(i - 1)))
-            continue;
+    bool full = false;
+    auto enter = [&](double v) {
         auto pos = std::find_if(list.begin(), list.end(), [&](double e) { return e > v; });
         if (pos != list.end()) {
             list.insert(pos, v);
@@ -87,27 +83,48 @@ void ZQTrace::markTheEnds(double fraction, int findStart)
         } else if (static_cast<int>(list.size()) < K) {
             list.push_back(v);
         }
-        if (static_cast<int>(list.size()) >= K)
+        full = static_cast<int>(list.size()) >= K;
+        if (full)
             bar = list.back();
-    }
+    };
+    // The walks read their scans in place when all of them lie inside the samples, else through
+    // at(), which holds them inside.
+    const double* data = m_data;
+    auto inPlace = [data](int i) { return data[i]; };
+    auto held = [this](int i) { return at(i); };
+    auto inside = [this](int a, int b) { return a >= 0 && b < m_numData; };
+    auto maximaOf = [&](auto read) {
+        for (int i = signalStartPnt + 1; i <= signalEndPnt - 2 && K > 0; ++i) {
+            const double v = read(i);
+            if ((v < bar || !full) && v > read(i + 1) && v > read(i - 1))
+                enter(v);
+        }
+    };
+    if (inside(signalStartPnt, signalEndPnt - 1))
+        maximaOf(inPlace);
+    else
+        maximaOf(held);
     const double w = sampleRate * 80.0;
 
     if (findStart) {
         const int m = signalStartPnt + static_cast<int>((signalEndPnt - signalStartPnt) * fraction);
-        auto quarterTop = [&] {
+        auto quarterTopOf = [&](auto read) {
             // Four running maxima from 0.0: the largest is the same in any order, NaNs are passed
             // over in every lane, and no zero ever replaces the +0.0 they start from.
             double lane[4] = {0.0, 0.0, 0.0, 0.0};
             int i = signalStartPnt;
             for (; i + 3 <= m - 1; i += 4)
                 for (int k = 0; k < 4; ++k)
-                    lane[k] = std::max(lane[k], at(i + k));
+                    lane[k] = std::max(lane[k], read(i + k));
             for (; i <= m - 1; ++i)
-                lane[0] = std::max(lane[0], at(i));
+                lane[0] = std::max(lane[0], read(i));
             double top = lane[0];
             for (int k = 1; k < 4; ++k)
                 top = std::max(top, lane[k]);
             return 0.25 * top;
+        };
+        auto quarterTop = [&] {
+            return inside(signalStartPnt, m - 1) ? quarterTopOf(inPlace) : quarterTopOf(held);
         };
         int from = signalStartPnt;
         int to = signalEndPnt;
@@ -140,16 +157,20 @@ void ZQTrace::markTheEnds(double fraction, int findStart)
     if (list.empty())
         return;
     const double t = 2.5 * list.back();
-    int last = signalEndPnt;
-    int run = 0;
-    for (int j = signalStartPnt + 1; j <= signalEndPnt; ++j) {
-        if (at(j) >= t) {
-            last = j;
-            run = 0;
-        } else if (++run > w) {
-            break;
+    auto lastHighOf = [&](auto read) {
+        int last = signalEndPnt;
+        int run = 0;
+        for (int j = signalStartPnt + 1; j <= signalEndPnt; ++j) {
+            if (read(j) >= t) {
+                last = j;
+                run = 0;
+            } else if (++run > w) {
+                break;
+            }
         }
-    }
+        return last;
+    };
+    const int last = inside(signalStartPnt + 1, signalEndPnt) ? lastHighOf(inPlace) : lastHighOf(held);
     int from = signalStartPnt;
     int to = last;
     if (detectFirstEvent(from, to, t, -1))
@@ -207,21 +228,34 @@ void ZQTrace::deAnomaliousDip(int w)
     // -0.0).
     std::vector<double> dips;
     std::vector<int> lows;
+    const int last = m_numData - 1;
     int i0 = signalStartPnt;
     for (int seg = 0; seg < n; ++seg) {
         const int i1 = seg == n - 1 ? signalEndPnt : i0 + w;
         const auto span = static_cast<std::size_t>(std::max(i1 - i0 + 1, 0));
         dips.resize(span);
         lows.resize(span);
+        // Both margins are kept only by samples below both neighbours (rounding is monotonic:
+        // r - 1e-7 rounds to r at most, v + 1e-8 to v at least), so the walk packs those scans
+        // alone and the margins are tested on them, in scan order, the list packed in place.
+        int numMinima = 0;
+        forEachWithNeighbours(i0, i1, [&](int j, double v, double l, double r) {
+            lows[static_cast<std::size_t>(numMinima)] = j;
+            numMinima += (v < r) & (v < l);
+        });
         int count = 0;
         int numLows = 0;
-        forEachWithNeighbours(i0, i1, [&](int j, double v, double l, double r) {
+        for (int k = 0; k < numMinima; ++k) {
+            const int j = lows[static_cast<std::size_t>(k)];
+            const double v = x[j];
+            const double l = x[std::max(j - 1, 0)];
+            const double r = x[std::min(j + 1, last)];
             dips[static_cast<std::size_t>(count)] = v;
             count += (v < r - 1e-7) & (v < l - 1e-7);
             const double up = v + 1e-8;
             lows[static_cast<std::size_t>(numLows)] = j;
             numLows += (up < r) & (up < l);
-        });
+        }
         if (count > 0) {
             double sum = 0.0;
             double low = x[i0];

@@ -11,6 +11,23 @@ using tracetest::Trace;
 
 namespace {
 
+TEST(ZQTraceDetect, LocalMinimaInsideAndAtTheEndsOfTheRange)
+{
+    // Strictly below both neighbours inside the range, below the one neighbour at its ends; scans
+    // outside the range but inside the array are asked like inner ones, those at the array's ends
+    // hold their missing neighbour level with themselves.
+    Trace t({0, 2, 1, 3, 3, 2, 1, 5, 0});
+    const std::vector<int> full{1, 0, 1, 0, 0, 0, 1, 0, 1};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(t.scanIsMinimum(i), full[static_cast<std::size_t>(i)]) << "scan " << i;
+    t.setSignalEndPnt(6); // zeroes scans 7 and 8
+    t.setSignalStartPnt(2); // zeroes scans 0 and 1
+    // 0 0 1 3 3 2 1 0 0
+    const std::vector<int> inner{0, 0, 1, 0, 0, 0, 1, 0, 0};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(t.scanIsMinimum(i), inner[static_cast<std::size_t>(i)]) << "scan " << i;
+}
+
 TEST(ZQTraceDetect, NextEventWithoutOneLiesJustOutsideTheSignalRange)
 {
     Trace t(std::vector<double>(50, 1.0));

@@ -186,6 +186,22 @@ TEST(ZQTraceEdit, MarkTheEnds)
     Trace tiny(std::vector<double>{1, 5, 1}, 1.0);
     tiny.markTheEnds(0.2, 1);
     EXPECT_EQ(tiny.getSignalEndPnt(), 2);
+
+    // A range reaching past the samples reads the last one repeated, as a trace padded with it.
+    // Strong bands every 40 scans and a strong padding keep the walk for the end going to the
+    // range end.
+    std::vector<double> padded(641, 300.0);
+    for (int i = 0; i < 599; ++i)
+        padded[static_cast<std::size_t>(i)] = i % 40 == 5 ? 300 : i % 10 == 5 ? 100 : 0;
+    for (int findStart : {0, 1}) {
+        Trace past(std::vector<double>(padded.begin(), padded.begin() + 600), 1.0);
+        past.setSignalEndPnt(640);
+        Trace copy(padded, 1.0);
+        past.markTheEnds(0.2, findStart);
+        copy.markTheEnds(0.2, findStart);
+        EXPECT_EQ(past.getSignalStartPnt(), copy.getSignalStartPnt()) << findStart;
+        EXPECT_EQ(past.getSignalEndPnt(), copy.getSignalEndPnt()) << findStart;
+    }
 }
 
 TEST(ZQTraceEdit, CleaningBlanksTheStartUpPart)
@@ -266,6 +282,17 @@ TEST(ZQTraceEdit, NegativePeaksScarsAndDips)
     EXPECT_GT(dip[30], 70);
     EXPECT_GT(dip[31], 70);
     EXPECT_EQ(dip[10], v[10]);
+    // A single deep sample between two low ones is found wherever it lies: at each place in a
+    // block of four scans, and in the last scans before the end, which are walked one by one.
+    for (int at : {5, 6, 7, 8, 9, 10, 11, 12, 55, 56, 57, 58}) {
+        std::vector<double> one(60);
+        for (int i = 0; i < 60; ++i)
+            one[static_cast<std::size_t>(i)] = (i + at) % 2 ? 90 : 100;
+        one[static_cast<std::size_t>(at)] = -400;
+        Trace t(one);
+        t.deAnomalousNegativePeaks(0);
+        EXPECT_GT(t[at], 70) << at;
+    }
 
     // A notch at the foot of a straight flank: split there, two parabolas with a valley of 0.
     std::vector<double> s(30, 0.0);

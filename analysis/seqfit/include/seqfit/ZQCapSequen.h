@@ -256,8 +256,9 @@ protected:
     /// place where another channel towers over it, the next low sample that a channel overtops.
     int findAnchorPnt(int chnl, int from, int a, int b, int step) const;
     /// Raises otherMax to the samples of the channels other than chnl over [from, to] (0.0 past the
-    /// samples); with anyOther false the first of them is taken as it is and anyOther set.
-    void raiseOtherMax(int chnl, int from, int to, double& otherMax, bool& anyOther) const;
+    /// samples); with anyOther false the first of them is taken as it is and anyOther set. Returns
+    /// true as soon as otherMax is sure to end above `above`, leaving it part-way raised.
+    bool raiseOtherMax(int chnl, int from, int to, double above, double& otherMax, bool& anyOther) const;
     /// The moves of mobShiftCorrectn with the model as it stands, and the signal range widened
     /// over the moved channels.
     void shiftEventsByModel();

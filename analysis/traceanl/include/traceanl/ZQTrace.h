@@ -143,6 +143,11 @@ public:
             return at(i) < at(i + 1);
         if (i == signalEndPnt)
             return at(i) < at(i - 1);
+        // Away from the array's ends the neighbours need no holding inside it.
+        if (i >= 1 && i < m_numData - 1) {
+            const double* x = m_data + i;
+            return (x[0] < x[1]) & (x[0] < x[-1]);
+        }
         return at(i) < at(i + 1) && at(i) < at(i - 1);
     }
 
@@ -277,7 +282,8 @@ private:
         return m_data[std::clamp(i, 0, m_numData - 1)];
     }
     /// Calls f(j, x[j], at(j - 1), at(j + 1)) for j = from..to in order (all inside the samples);
-    /// away from the array's ends the neighbours are read without holding them inside it.
+    /// away from the array's ends the neighbours are read without holding them inside it, each
+    /// sample once: the window of three moves on by one. f must not write the samples.
     template <class F>
     void forEachWithNeighbours(int from, int to, F&& f) const
     {
@@ -286,8 +292,16 @@ private:
         const int b = std::min(to, m_numData - 2);
         for (int j = from; j <= std::min(to, a - 1); ++j)
             f(j, x[j], at(j - 1), at(j + 1));
-        for (int j = a; j <= b; ++j)
-            f(j, x[j], x[j - 1], x[j + 1]);
+        if (a <= b) {
+            double l = x[a - 1];
+            double v = x[a];
+            for (int j = a; j <= b; ++j) {
+                const double r = x[j + 1];
+                f(j, v, l, r);
+                l = v;
+                v = r;
+            }
+        }
         for (int j = std::max({from, a, b + 1}); j <= to; ++j)
             f(j, x[j], at(j - 1), at(j + 1));
     }
