@@ -398,12 +398,12 @@ int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
     const int S = ev.getStartScan(), T = ev.getEndScan();
     const int F = ev.getFirstPeakLocatn(), L = ev.getLastPeakLocatn();
     auto x = [&](int s) { return sample(c, s); };
+    const traceanl::ZQTrace& own = traces[c];
     for (int i = 0; i < numTraces && i < 4; ++i) {
         if (i == c)
             continue;
         auto y = [&](int s) { return sample(i, s); };
-        // Strictly between lo and hi isMaximum compares the samples in place; the scans of an
-        // event mostly lie there, so only the others pay for its checks.
+        // Strictly between lo and hi isMaximum and isMinimum compare the samples in place.
         const traceanl::ZQTrace& t = traces[i];
         const int lo = std::max({signalStartPnt - 1, t.getSignalStartPnt(), 0});
         const int hi = std::min({signalEndPnt + 1, t.getSignalEndPnt(), t.getNumData() - 1, numData});
@@ -412,31 +412,58 @@ int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
                 return t[s] > t[s + 1] && t[s] > t[s - 1];
             return isMaximum(i, s) != 0;
         };
-        for (int s = S; s < F; ++s)
-            if (maxAt(s) && x(s) >= y(s))
-                return 1;
-        for (int s = F; s <= L; ++s)
-            if (maxAt(s) || x(s) <= y(s))
-                return 1;
-        for (int s = L + 1; s < T; ++s)
-            if (maxAt(s) && x(s) >= y(s))
-                return 1;
-        for (int f = S; f <= T; ++f) {
-            // The cheap tests first: most scans of an event are quiet in the other channels.
-            if (!(y(f) > 0) || f <= 0 || f >= numData - 1 || !isMinimum(i, f))
-                continue;
-            if (f >= F && f <= L)
-                return 1;
+        // A minimum of the other channel outside the event's peaks overlaps when the other
+        // channel's signal reaches a maximum from it that the event does not dominate.
+        auto minimumReaches = [&](int f) {
             if (f < F) {
                 for (int g = f; g < numData - 1 && y(g) != 0; ++g)
                     if (maxAt(g) && !(g < F && y(g) > x(g)))
-                        return 1;
+                        return true;
             } else {
                 for (int g = f; g > 1 && y(g) != 0; --g)
                     if (maxAt(g) && !(g > L && y(g) > x(g)))
-                        return 1;
+                        return true;
             }
+            return false;
+        };
+        // Every test below is pure and the answer is whether any of them holds, so each scan of the
+        // event takes all of its tests in one visit, in whatever order: on the peaks' side a
+        // maximum of the other channel, or its samples not below; before and after them (the end
+        // scan excepted) a maximum the event does not top; anywhere a positive minimum, which
+        // overlaps on the peaks' side and otherwise when minimumReaches.
+        auto hitAt = [&](int s) {
+            const bool peakSide = s >= F && s <= L;
+            if (peakSide ? maxAt(s) || x(s) <= y(s) : s < T && maxAt(s) && x(s) >= y(s))
+                return true;
+            if (!(y(s) > 0) || s <= 0 || s >= numData - 1 || !isMinimum(i, s))
+                return false;
+            return peakSide || minimumReaches(s);
+        };
+        // The stretch where every sample is read in place: inside (lo, hi) both neighbours exist and
+        // isMinimum is the plain comparison; inside the trace of the event's own channel too.
+        const int a = std::max({S, lo + 1, 1});
+        const int b = std::min({T, hi - 1, numData - 2, own.getNumData() - 1});
+        int rest = S;
+        if (a <= b) {
+            for (int s = S; s < a; ++s)
+                if (hitAt(s))
+                    return 1;
+            const double* yp = t.sampleAddress(0);
+            const double* xp = own.sampleAddress(0);
+            for (int s = a; s <= b; ++s) {
+                const double v = yp[s], w = xp[s];
+                const bool peakSide = s >= F && s <= L;
+                const bool top = v > yp[s + 1] && v > yp[s - 1];
+                if (peakSide ? top || w <= v : s < T && top && w >= v)
+                    return 1;
+                if (v > 0 && v < yp[s + 1] && v < yp[s - 1] && (peakSide || minimumReaches(s)))
+                    return 1;
+            }
+            rest = b + 1;
         }
+        for (int s = rest; s <= T; ++s)
+            if (hitAt(s))
+                return 1;
         if (S > 0 && T < numData - 1) {
             const bool atS = y(S) > 0;
             const bool atT = y(T) > 0;
