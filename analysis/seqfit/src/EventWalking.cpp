@@ -228,7 +228,6 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
         return 0;
     int best = dir == 1 ? signalEndPnt : signalStartPnt;
     int chosen = -1, from = 0, to = 0;
-    ZQBandEvent e;
     auto peakOf = [&](int c, int s, int t) {
         const traceanl::ZQTrace& x = traces[c];
         if (s >= 0 && s <= t && t < x.getNumData()) {
@@ -236,55 +235,66 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
             const std::span<const double> run(x.sampleAddress(s), static_cast<std::size_t>(t - s + 1));
             return dir == 1 ? ZQBandEvent::firstPeakOf(run, s) : ZQBandEvent::lastPeakOf(run, s);
         }
+        ZQBandEvent e;
         e.set(s, t, c, x);
         return dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn();
     };
+    // Answers are kept only inside a scope, where every write reports itself (walkGen); a kept
+    // answer does not depend on the index, which is looked up only when a channel is walked.
+    const bool keep = walkIndexScopes > 0;
+    const std::size_t way = dir == 1 ? 0 : 1;
     for (int c = 0; c < numTraces && c < 4; ++c) {
-        const int d = cursors[static_cast<std::size_t>(c)];
+        const auto ci = static_cast<std::size_t>(c);
+        const int d = cursors[ci];
         // Walks move one channel's cursor at a time: the other channels' answers are looked up
-        // while their samples are unchanged and the index keeps track of writes.
+        // while their samples are unchanged.
         WalkMemo* memo = nullptr;
         WalkMemo* reach = nullptr;
-        const SampleIndex* ix = walkIndex(c);
-        if (ix) {
+        if (keep) {
             // First the stretch of cursors the latest answer holds for, then the answer for this
             // very cursor; only then is the channel walked.
-            const unsigned gen = walkGen[static_cast<std::size_t>(c)];
-            WalkMemo& latest = walkReach[static_cast<std::size_t>(c)][dir == 1 ? 0 : 1];
+            const unsigned gen = walkGen[ci];
+            WalkMemo& latest = walkReach[ci][way];
+            WalkMemo& slot = walkMemo[ci][static_cast<std::size_t>(d & 7) * 2 + way];
             if (latest.reachLo <= d && d <= latest.reachHi &&
-                latest.valid(gen, signalStartPnt, signalEndPnt, dir))
+                latest.valid(gen, signalStartPnt, signalEndPnt, dir)) {
                 memo = &latest;
-            if (!memo) {
-                const auto slot = static_cast<std::size_t>(d & 7) * 2 + (dir == 1 ? 0 : 1);
-                memo = &walkMemo[static_cast<std::size_t>(c)][slot];
-                if (!(memo->cursor == d && memo->valid(gen, signalStartPnt, signalEndPnt, dir))) {
-                    *memo = WalkMemo{};
-                    memo->used = true;
-                    memo->cursor = d;
-                    memo->dir = dir;
-                    memo->gen = gen;
-                    memo->start = signalStartPnt;
-                    memo->end = signalEndPnt;
-                    memo->found = channelRun(c, d, dir, ix, memo->s, memo->t, memo->reachLo, memo->reachHi);
-                    if (memo->reachLo <= memo->reachHi) {
-                        latest = *memo;
-                        reach = &latest;
-                    }
+            } else if (slot.cursor == d && slot.valid(gen, signalStartPnt, signalEndPnt, dir)) {
+                memo = &slot;
+            } else if (const SampleIndex* ix = walkIndex(c)) {
+                slot = WalkMemo{};
+                slot.used = true;
+                slot.cursor = d;
+                slot.dir = dir;
+                slot.gen = gen;
+                slot.start = signalStartPnt;
+                slot.end = signalEndPnt;
+                slot.found = channelRun(c, d, dir, ix, slot.s, slot.t, slot.reachLo, slot.reachHi);
+                memo = &slot;
+                if (slot.reachLo <= slot.reachHi) {
+                    latest = slot;
+                    reach = &latest;
                 }
             }
 #ifndef NDEBUG
-            int s2 = 0, t2 = 0, lo2 = 0, hi2 = 0;
-            const bool found2 = channelRun(c, d, dir, ix, s2, t2, lo2, hi2);
-            assert(found2 == memo->found && (!found2 || (s2 == memo->s && t2 == memo->t)));
+            if (memo) {
+                int s2 = 0, t2 = 0, lo2 = 0, hi2 = 0;
+                const bool found2 = channelRun(c, d, dir, walkIndex(c), s2, t2, lo2, hi2);
+                assert(found2 == memo->found && (!found2 || (s2 == memo->s && t2 == memo->t)));
+            }
 #endif
         }
         int s = 0, t = 0;
-        int reachLo = 0, reachHi = 0;
-        if (memo ? !memo->found : !channelRun(c, d, dir, ix, s, t, reachLo, reachHi))
-            continue;
         if (memo) {
+            if (!memo->found)
+                continue;
             s = memo->s;
             t = memo->t;
+        } else {
+            // Outside a scope, or a channel without an index: walked afresh.
+            int reachLo = 0, reachHi = 0;
+            if (!channelRun(c, d, dir, nullptr, s, t, reachLo, reachHi))
+                continue;
         }
         // The event's peaks lie inside its run: a run that cannot come strictly first is not built.
         if (dir == 1 ? s >= best : t <= best)
