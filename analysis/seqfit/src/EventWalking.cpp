@@ -214,6 +214,41 @@ bool ZQCapSequen::channelRun(int c, int d, int dir, const SampleIndex* ix, int& 
     // before it stops where the walk back from d stopped, or at d), and the next maximum from any
     // of them is the same one.
     const int settled = d;
+    if (ix) {
+        // nextMaximum's first search and runAt's searches over the index, inline: a maximum found
+        // inside lo..hi lies inside the signal range and the trace, which is all runAt checks.
+        const traceanl::ZQTrace& x = traces[c];
+        const int lo = std::max({signalStartPnt, x.getSignalStartPnt() + 1, 1});
+        const int hi = std::min({signalEndPnt, x.getSignalEndPnt() - 1, numData - 2, x.getNumData() - 2});
+        const int m = d < lo || d > hi ? -1 : dir == 1 ? ix->nextMaximum(d, hi) : ix->prevMaximum(lo, d);
+        if (m >= 0) {
+            reachLo = std::min(settled, m);
+            reachHi = std::max(settled, m);
+            const int first = std::max(signalStartPnt, 0);
+            const int last = std::min(signalEndPnt, x.getNumData() - 1);
+            // The run holding the maximum, or the next one after it.
+            int a = 0;
+            if (*x.sampleAddress(m) > 0) {
+                const int z = ix->prevNonPositive(first, m - 1);
+                a = z < 0 ? first : z + 1;
+            } else {
+                a = ix->nextPositive(m, last);
+            }
+#ifndef NDEBUG
+            int s2 = 0, t2 = 0;
+            const bool found2 = runAt(x, nullptr, m, signalStartPnt, signalEndPnt, s2, t2);
+#endif
+            if (a < 0) {
+                assert(!found2);
+                return false;
+            }
+            const int z = ix->nextNonPositive(a + 1, last);
+            s = a;
+            t = z < 0 ? last : z - 1;
+            assert(found2 && s2 == s && t2 == t);
+            return true;
+        }
+    }
     d = nextMaximum(c, d, dir, ix);
     if (!inSignal(d))
         return false;
