@@ -275,9 +275,14 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
         return dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn();
     };
     // Answers are kept only inside a scope, where every write reports itself (walkGen); a kept
-    // answer does not depend on the index, which is looked up only when a channel is walked.
+    // answer does not depend on the index, which is looked up only when a channel is walked. Each
+    // direction has its own kept answers, so only the samples and the signal range are compared.
     const bool keep = walkIndexScopes > 0;
     const std::size_t way = dir == 1 ? 0 : 1;
+    const int first = signalStartPnt, last = signalEndPnt;
+    auto holds = [&](const WalkMemo& m, unsigned gen) {
+        return m.used && m.gen == gen && m.start == first && m.end == last;
+    };
     for (int c = 0; c < numTraces && c < 4; ++c) {
         const auto ci = static_cast<std::size_t>(c);
         const int d = cursors[ci];
@@ -291,26 +296,27 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
             const unsigned gen = walkGen[ci];
             WalkMemo& latest = walkReach[ci][way];
             WalkMemo& slot = walkMemo[ci][static_cast<std::size_t>(d & 7) * 2 + way];
-            if (latest.reachLo <= d && d <= latest.reachHi &&
-                latest.valid(gen, signalStartPnt, signalEndPnt, dir)) {
+            if (latest.reachLo <= d && d <= latest.reachHi && holds(latest, gen)) {
                 memo = &latest;
-            } else if (slot.cursor == d && slot.valid(gen, signalStartPnt, signalEndPnt, dir)) {
+            } else if (slot.cursor == d && holds(slot, gen)) {
                 memo = &slot;
             } else if (const SampleIndex* ix = walkIndex(c)) {
-                slot = WalkMemo{};
-                slot.used = true;
-                slot.cursor = d;
-                slot.dir = dir;
-                slot.gen = gen;
-                slot.start = signalStartPnt;
-                slot.end = signalEndPnt;
-                slot.found = channelRun(c, d, dir, ix, slot.s, slot.t, slot.reachLo, slot.reachHi);
+                WalkMemo fresh;
+                fresh.used = true;
+                fresh.cursor = d;
+                fresh.dir = dir;
+                fresh.gen = gen;
+                fresh.start = first;
+                fresh.end = last;
+                fresh.found = channelRun(c, d, dir, ix, fresh.s, fresh.t, fresh.reachLo, fresh.reachHi);
+                slot = fresh;
                 memo = &slot;
-                if (slot.reachLo <= slot.reachHi) {
-                    latest = slot;
+                if (fresh.reachLo <= fresh.reachHi) {
+                    latest = fresh;
                     reach = &latest;
                 }
             }
+            assert(!memo || memo->dir == dir);
 #ifndef NDEBUG
             if (memo) {
                 int s2 = 0, t2 = 0, lo2 = 0, hi2 = 0;
