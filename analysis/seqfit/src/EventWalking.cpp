@@ -178,9 +178,16 @@ int ZQCapSequen::findFirstEvent(int scan, const traceanl::ZQTrace& x, int chnl, 
 
 int ZQCapSequen::findFirstEvent(int chnl, int scan, ZQBandEvent& ev) const
 {
+    // The general form below for the capillary's own trace and signal range, without its test of
+    // which trace it was given: the passes ask this of nearly every event they edit.
     if (!validChannel(chnl))
         return 0;
-    return findFirstEvent(scan, traces[chnl], chnl, signalStartPnt, signalEndPnt, ev);
+    const traceanl::ZQTrace& x = traces[chnl];
+    int s = 0, e = 0;
+    if (!runAt(x, walkIndex(chnl), scan, signalStartPnt, signalEndPnt, s, e))
+        return 0;
+    ev.set(s, e, chnl, x);
+    return 1;
 }
 
 int ZQCapSequen::findNextEvent(int chnl, int scan, ZQBandEvent& ev) const
