@@ -178,9 +178,16 @@ int ZQCapSequen::findFirstEvent(int scan, const traceanl::ZQTrace& x, int chnl, 
 
 int ZQCapSequen::findFirstEvent(int chnl, int scan, ZQBandEvent& ev) const
 {
+    // The general form below for the capillary's own trace and signal range, without its test of
+    // which trace it was given: the passes ask this of nearly every event they edit.
     if (!validChannel(chnl))
         return 0;
-    return findFirstEvent(scan, traces[chnl], chnl, signalStartPnt, signalEndPnt, ev);
+    const traceanl::ZQTrace& x = traces[chnl];
+    int s = 0, e = 0;
+    if (!runAt(x, walkIndex(chnl), scan, signalStartPnt, signalEndPnt, s, e))
+        return 0;
+    ev.set(s, e, chnl, x);
+    return 1;
 }
 
 int ZQCapSequen::findNextEvent(int chnl, int scan, ZQBandEvent& ev) const
@@ -214,6 +221,41 @@ bool ZQCapSequen::channelRun(int c, int d, int dir, const SampleIndex* ix, int& 
     // before it stops where the walk back from d stopped, or at d), and the next maximum from any
     // of them is the same one.
     const int settled = d;
+    if (ix) {
+        // nextMaximum's first search and runAt's searches over the index, inline: a maximum found
+        // inside lo..hi lies inside the signal range and the trace, which is all runAt checks.
+        const traceanl::ZQTrace& x = traces[c];
+        const int lo = std::max({signalStartPnt, x.getSignalStartPnt() + 1, 1});
+        const int hi = std::min({signalEndPnt, x.getSignalEndPnt() - 1, numData - 2, x.getNumData() - 2});
+        const int m = d < lo || d > hi ? -1 : dir == 1 ? ix->nextMaximum(d, hi) : ix->prevMaximum(lo, d);
+        if (m >= 0) {
+            reachLo = std::min(settled, m);
+            reachHi = std::max(settled, m);
+            const int first = std::max(signalStartPnt, 0);
+            const int last = std::min(signalEndPnt, x.getNumData() - 1);
+            // The run holding the maximum, or the next one after it.
+            int a = 0;
+            if (*x.sampleAddress(m) > 0) {
+                const int z = ix->prevNonPositive(first, m - 1);
+                a = z < 0 ? first : z + 1;
+            } else {
+                a = ix->nextPositive(m, last);
+            }
+#ifndef NDEBUG
+            int s2 = 0, t2 = 0;
+            const bool found2 = runAt(x, nullptr, m, signalStartPnt, signalEndPnt, s2, t2);
+#endif
+            if (a < 0) {
+                assert(!found2);
+                return false;
+            }
+            const int z = ix->nextNonPositive(a + 1, last);
+            s = a;
+            t = z < 0 ? last : z - 1;
+            assert(found2 && s2 == s && t2 == t);
+            return true;
+        }
+    }
     d = nextMaximum(c, d, dir, ix);
     if (!inSignal(d))
         return false;
@@ -228,7 +270,6 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
         return 0;
     int best = dir == 1 ? signalEndPnt : signalStartPnt;
     int chosen = -1, from = 0, to = 0;
-    ZQBandEvent e;
     auto peakOf = [&](int c, int s, int t) {
         const traceanl::ZQTrace& x = traces[c];
         if (s >= 0 && s <= t && t < x.getNumData()) {
@@ -236,55 +277,72 @@ int ZQCapSequen::findNextEvent(const Cursors& cursors, ZQBandEvent& ev, int dir)
             const std::span<const double> run(x.sampleAddress(s), static_cast<std::size_t>(t - s + 1));
             return dir == 1 ? ZQBandEvent::firstPeakOf(run, s) : ZQBandEvent::lastPeakOf(run, s);
         }
+        ZQBandEvent e;
         e.set(s, t, c, x);
         return dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn();
     };
+    // Answers are kept only inside a scope, where every write reports itself (walkGen); a kept
+    // answer does not depend on the index, which is looked up only when a channel is walked. Each
+    // direction has its own kept answers, so only the samples and the signal range are compared.
+    const bool keep = walkIndexScopes > 0;
+    const std::size_t way = dir == 1 ? 0 : 1;
+    const int first = signalStartPnt, last = signalEndPnt;
+    auto holds = [&](const WalkMemo& m, unsigned gen) {
+        return m.used && m.gen == gen && m.start == first && m.end == last;
+    };
     for (int c = 0; c < numTraces && c < 4; ++c) {
-        const int d = cursors[static_cast<std::size_t>(c)];
+        const auto ci = static_cast<std::size_t>(c);
+        const int d = cursors[ci];
         // Walks move one channel's cursor at a time: the other channels' answers are looked up
-        // while their samples are unchanged and the index keeps track of writes.
+        // while their samples are unchanged.
         WalkMemo* memo = nullptr;
         WalkMemo* reach = nullptr;
-        const SampleIndex* ix = walkIndex(c);
-        if (ix) {
+        if (keep) {
             // First the stretch of cursors the latest answer holds for, then the answer for this
             // very cursor; only then is the channel walked.
-            const unsigned gen = walkGen[static_cast<std::size_t>(c)];
-            WalkMemo& latest = walkReach[static_cast<std::size_t>(c)][dir == 1 ? 0 : 1];
-            if (latest.reachLo <= d && d <= latest.reachHi &&
-                latest.valid(gen, signalStartPnt, signalEndPnt, dir))
+            const unsigned gen = walkGen[ci];
+            WalkMemo& latest = walkReach[ci][way];
+            WalkMemo& slot = walkMemo[ci][static_cast<std::size_t>(d & 7) * 2 + way];
+            if (latest.reachLo <= d && d <= latest.reachHi && holds(latest, gen)) {
                 memo = &latest;
-            if (!memo) {
-                const auto slot = static_cast<std::size_t>(d & 7) * 2 + (dir == 1 ? 0 : 1);
-                memo = &walkMemo[static_cast<std::size_t>(c)][slot];
-                if (!(memo->cursor == d && memo->valid(gen, signalStartPnt, signalEndPnt, dir))) {
-                    *memo = WalkMemo{};
-                    memo->used = true;
-                    memo->cursor = d;
-                    memo->dir = dir;
-                    memo->gen = gen;
-                    memo->start = signalStartPnt;
-                    memo->end = signalEndPnt;
-                    memo->found = channelRun(c, d, dir, ix, memo->s, memo->t, memo->reachLo, memo->reachHi);
-                    if (memo->reachLo <= memo->reachHi) {
-                        latest = *memo;
-                        reach = &latest;
-                    }
+            } else if (slot.cursor == d && holds(slot, gen)) {
+                memo = &slot;
+            } else if (const SampleIndex* ix = walkIndex(c)) {
+                WalkMemo fresh;
+                fresh.used = true;
+                fresh.cursor = d;
+                fresh.dir = dir;
+                fresh.gen = gen;
+                fresh.start = first;
+                fresh.end = last;
+                fresh.found = channelRun(c, d, dir, ix, fresh.s, fresh.t, fresh.reachLo, fresh.reachHi);
+                slot = fresh;
+                memo = &slot;
+                if (fresh.reachLo <= fresh.reachHi) {
+                    latest = fresh;
+                    reach = &latest;
                 }
             }
+            assert(!memo || memo->dir == dir);
 #ifndef NDEBUG
-            int s2 = 0, t2 = 0, lo2 = 0, hi2 = 0;
-            const bool found2 = channelRun(c, d, dir, ix, s2, t2, lo2, hi2);
-            assert(found2 == memo->found && (!found2 || (s2 == memo->s && t2 == memo->t)));
+            if (memo) {
+                int s2 = 0, t2 = 0, lo2 = 0, hi2 = 0;
+                const bool found2 = channelRun(c, d, dir, walkIndex(c), s2, t2, lo2, hi2);
+                assert(found2 == memo->found && (!found2 || (s2 == memo->s && t2 == memo->t)));
+            }
 #endif
         }
         int s = 0, t = 0;
-        int reachLo = 0, reachHi = 0;
-        if (memo ? !memo->found : !channelRun(c, d, dir, ix, s, t, reachLo, reachHi))
-            continue;
         if (memo) {
+            if (!memo->found)
+                continue;
             s = memo->s;
             t = memo->t;
+        } else {
+            // Outside a scope, or a channel without an index: walked afresh.
+            int reachLo = 0, reachHi = 0;
+            if (!channelRun(c, d, dir, nullptr, s, t, reachLo, reachHi))
+                continue;
         }
         // The event's peaks lie inside its run: a run that cannot come strictly first is not built.
         if (dir == 1 ? s >= best : t <= best)
@@ -398,12 +456,12 @@ int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
     const int S = ev.getStartScan(), T = ev.getEndScan();
     const int F = ev.getFirstPeakLocatn(), L = ev.getLastPeakLocatn();
     auto x = [&](int s) { return sample(c, s); };
+    const traceanl::ZQTrace& own = traces[c];
     for (int i = 0; i < numTraces && i < 4; ++i) {
         if (i == c)
             continue;
         auto y = [&](int s) { return sample(i, s); };
-        // Strictly between lo and hi isMaximum compares the samples in place; the scans of an
-        // event mostly lie there, so only the others pay for its checks.
+        // Strictly between lo and hi isMaximum and isMinimum compare the samples in place.
         const traceanl::ZQTrace& t = traces[i];
         const int lo = std::max({signalStartPnt - 1, t.getSignalStartPnt(), 0});
         const int hi = std::min({signalEndPnt + 1, t.getSignalEndPnt(), t.getNumData() - 1, numData});
@@ -412,31 +470,58 @@ int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
                 return t[s] > t[s + 1] && t[s] > t[s - 1];
             return isMaximum(i, s) != 0;
         };
-        for (int s = S; s < F; ++s)
-            if (maxAt(s) && x(s) >= y(s))
-                return 1;
-        for (int s = F; s <= L; ++s)
-            if (maxAt(s) || x(s) <= y(s))
-                return 1;
-        for (int s = L + 1; s < T; ++s)
-            if (maxAt(s) && x(s) >= y(s))
-                return 1;
-        for (int f = S; f <= T; ++f) {
-            // The cheap tests first: most scans of an event are quiet in the other channels.
-            if (!(y(f) > 0) || f <= 0 || f >= numData - 1 || !isMinimum(i, f))
-                continue;
-            if (f >= F && f <= L)
-                return 1;
+        // A minimum of the other channel outside the event's peaks overlaps when the other
+        // channel's signal reaches a maximum from it that the event does not dominate.
+        auto minimumReaches = [&](int f) {
             if (f < F) {
                 for (int g = f; g < numData - 1 && y(g) != 0; ++g)
                     if (maxAt(g) && !(g < F && y(g) > x(g)))
-                        return 1;
+                        return true;
             } else {
                 for (int g = f; g > 1 && y(g) != 0; --g)
                     if (maxAt(g) && !(g > L && y(g) > x(g)))
-                        return 1;
+                        return true;
             }
+            return false;
+        };
+        // Every test below is pure and the answer is whether any of them holds, so each scan of the
+        // event takes all of its tests in one visit, in whatever order: on the peaks' side a
+        // maximum of the other channel, or its samples not below; before and after them (the end
+        // scan excepted) a maximum the event does not top; anywhere a positive minimum, which
+        // overlaps on the peaks' side and otherwise when minimumReaches.
+        auto hitAt = [&](int s) {
+            const bool peakSide = s >= F && s <= L;
+            if (peakSide ? maxAt(s) || x(s) <= y(s) : s < T && maxAt(s) && x(s) >= y(s))
+                return true;
+            if (!(y(s) > 0) || s <= 0 || s >= numData - 1 || !isMinimum(i, s))
+                return false;
+            return peakSide || minimumReaches(s);
+        };
+        // The stretch where every sample is read in place: inside (lo, hi) both neighbours exist and
+        // isMinimum is the plain comparison; inside the trace of the event's own channel too.
+        const int a = std::max({S, lo + 1, 1});
+        const int b = std::min({T, hi - 1, numData - 2, own.getNumData() - 1});
+        int rest = S;
+        if (a <= b) {
+            for (int s = S; s < a; ++s)
+                if (hitAt(s))
+                    return 1;
+            const double* yp = t.sampleAddress(0);
+            const double* xp = own.sampleAddress(0);
+            for (int s = a; s <= b; ++s) {
+                const double v = yp[s], w = xp[s];
+                const bool peakSide = s >= F && s <= L;
+                const bool top = v > yp[s + 1] && v > yp[s - 1];
+                if (peakSide ? top || w <= v : s < T && top && w >= v)
+                    return 1;
+                if (v > 0 && v < yp[s + 1] && v < yp[s - 1] && (peakSide || minimumReaches(s)))
+                    return 1;
+            }
+            rest = b + 1;
         }
+        for (int s = rest; s <= T; ++s)
+            if (hitAt(s))
+                return 1;
         if (S > 0 && T < numData - 1) {
             const bool atS = y(S) > 0;
             const bool atT = y(T) > 0;

@@ -46,6 +46,80 @@ public:
     using ZQCapSequen::modelSpacing;
     using ZQCapSequen::WalkIndexScope;
 
+    const traceanl::ZQTrace& trace(int c) const { return traces[c]; }
+    // Narrows the capillary's signal range and each trace's own.
+    void narrow(int from, int to, std::array<std::array<int, 2>, 4> own)
+    {
+        signalStartPnt = from;
+        signalEndPnt = to;
+        for (int c = 0; c < 4; ++c) {
+            traces[c].setSignalStartPnt(own[static_cast<std::size_t>(c)][0]);
+            traces[c].setSignalEndPnt(own[static_cast<std::size_t>(c)][1]);
+        }
+    }
+
+    // The overlap test as plain scan-by-scan walks through the checked accessors, one test after
+    // another, for the other channels in turn.
+    int overlapsScanByScan(const ZQBandEvent& ev) const
+    {
+        const int c = ev.getChnlID();
+        if (c < 0 || c > 3 || ev.getStartScan() < 0)
+            return 0;
+        auto sample = [&](int k, int s) { return s >= 0 && s < numData ? traces[k][s] : 0.0; };
+        auto inSignal = [&](int s) { return s >= signalStartPnt && s <= signalEndPnt && s < numData; };
+        auto isMaximum = [&](int k, int s) { return inSignal(s) ? traces[k].scanIsMaximum(s) : 0; };
+        auto isMinimum = [&](int k, int s) { return inSignal(s) ? traces[k].scanIsMinimum(s) : 0; };
+        const int S = ev.getStartScan(), T = ev.getEndScan();
+        const int F = ev.getFirstPeakLocatn(), L = ev.getLastPeakLocatn();
+        auto x = [&](int s) { return sample(c, s); };
+        for (int i = 0; i < 4; ++i) {
+            if (i == c)
+                continue;
+            auto y = [&](int s) { return sample(i, s); };
+            auto maxAt = [&](int s) { return isMaximum(i, s) != 0; };
+            for (int s = S; s < F; ++s)
+                if (maxAt(s) && x(s) >= y(s))
+                    return 1;
+            for (int s = F; s <= L; ++s)
+                if (maxAt(s) || x(s) <= y(s))
+                    return 1;
+            for (int s = L + 1; s < T; ++s)
+                if (maxAt(s) && x(s) >= y(s))
+                    return 1;
+            for (int f = S; f <= T; ++f) {
+                if (!(y(f) > 0) || f <= 0 || f >= numData - 1 || !isMinimum(i, f))
+                    continue;
+                if (f >= F && f <= L)
+                    return 1;
+                if (f < F) {
+                    for (int g = f; g < numData - 1 && y(g) != 0; ++g)
+                        if (maxAt(g) && !(g < F && y(g) > x(g)))
+                            return 1;
+                } else {
+                    for (int g = f; g > 1 && y(g) != 0; --g)
+                        if (maxAt(g) && !(g > L && y(g) > x(g)))
+                            return 1;
+                }
+            }
+            if (S > 0 && T < numData - 1) {
+                const bool atS = y(S) > 0;
+                const bool atT = y(T) > 0;
+                bool spans = atS && atT;
+                if (atS != atT) {
+                    const int from = atS ? F + 1 : S;
+                    const int to = atS ? T : L - 1;
+                    for (int s = from; s <= to && y(s) > 0 && !spans; ++s)
+                        spans = maxAt(s);
+                }
+                ZQBandEvent other;
+                if (spans && findFirstEvent(i, S, other) && other.getFirstPeakLocatn() < F &&
+                    other.getLastPeakLocatn() > L)
+                    return 1;
+            }
+        }
+        return 0;
+    }
+
 private:
     static double** pointers(Channels& run)
     {
@@ -226,6 +300,57 @@ TEST(EventWalking, Overlap)
     const ZQRange none = both.findLongestNonoverlappingRegion();
     EXPECT_EQ(none.getMin(), 0);
     EXPECT_EQ(none.getMax(), 0);
+}
+
+TEST(EventWalking, OverlapAgreesWithTheTestScanByScan)
+{
+    // Noisy channels (negatives, plateaus, runs of maxima and minima); every stretch of up to 14
+    // scans of every channel is made an event and tested, with the whole trace as signal and with
+    // signal ranges that end inside it (differently per trace), so that events reach the trace
+    // ends and the range ends, where the samples are not compared in place.
+    const int n = 160;
+    auto noisy = [&](unsigned seed) {
+        Channels run(n);
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < n; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                const int r = static_cast<int>((seed >> 16) % 19);
+                run.data[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
+                    r < 4   ? -static_cast<double>(r)
+                    : r < 6 ? 2.0
+                            : static_cast<double>(r - 5);
+            }
+        return run;
+    };
+    struct Ranges {
+        int from, to;
+        std::array<std::array<int, 2>, 4> own;
+    };
+    const std::vector<Ranges> ranges = {{0, n - 1, {{{0, n - 1}, {0, n - 1}, {0, n - 1}, {0, n - 1}}}},
+                                        {12, 147, {{{0, 159}, {14, 150}, {9, 140}, {20, 159}}}},
+                                        {13, 146, {{{13, 146}, {0, 159}, {15, 144}, {10, 159}}}},
+                                        {40, 100, {{{41, 99}, {39, 101}, {40, 100}, {0, 159}}}}};
+    int overlapping = 0, clean = 0;
+    for (const unsigned seed : {777u, 4242u, 99u})
+        for (const Ranges& r : ranges) {
+            Channels run = noisy(seed);
+            Walker w(run);
+            w.narrow(r.from, r.to, r.own);
+            for (int c = 0; c < 4; ++c)
+                for (int S = 0; S < n; ++S)
+                    for (int T = S; T < std::min(n, S + 14); ++T) {
+                        ZQBandEvent ev;
+                        ev.set(S, T, c, w.trace(c));
+                        const int expected = w.overlapsScanByScan(ev);
+                        ASSERT_EQ(w.eventIsOverlapping(ev), expected)
+                            << "channel " << c << " scans " << S << ".." << T << " signal " << r.from << ".."
+                            << r.to;
+                        (expected ? overlapping : clean) += 1;
+                    }
+        }
+    // Both answers are common enough for the comparison to mean something.
+    EXPECT_GT(clean, 100);
+    EXPECT_GT(overlapping, 100);
 }
 
 TEST(EventWalking, LongestCleanRegion)

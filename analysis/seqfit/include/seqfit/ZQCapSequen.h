@@ -454,17 +454,13 @@ private:
     bool channelRun(int c, int d, int dir, const SampleIndex* ix, int& s, int& t, int& reachLo,
                     int& reachHi) const;
     /// What findNextEvent last found for a channel from a cursor, kept while the channel's samples
-    /// stay as they were (gen counts the writes touched reports).
+    /// (gen counts the writes touched reports) and the signal range (start, end) stay as they were.
+    /// Each direction keeps its own (dir is only checked by the debug build).
     struct WalkMemo {
         bool used = false, found = false, hasPeak = false;
         int cursor = 0, dir = 0, start = 0, end = 0, s = 0, t = 0, peak = 0;
         unsigned gen = 0;
         int reachLo = 0, reachHi = -1;
-        /// Kept for the same samples, signal range and direction.
-        bool valid(unsigned g, int from, int to, int d) const
-        {
-            return used && gen == g && start == from && end == to && dir == d;
-        }
     };
 
     // Never copied: a copy or an assigned capillary starts without an index.
