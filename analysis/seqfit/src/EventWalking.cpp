@@ -423,7 +423,8 @@ int ZQCapSequen::findNextGoodEvent(int scan, double minHeight, double maxHeight,
     cur.fill(scan);
     ZQBandEvent e;
     for (long step = 0; step < walkLimit() && findNextEvent(cur, e, 1); ++step) {
-        if (!eventIsOverlapping(e) && e.isGoodEvent(minHeight, maxHeight, minLength)) {
+        // The event's own tests first: the overlap test walks the other channels.
+        if (e.isGoodEvent(minHeight, maxHeight, minLength) && !eventIsOverlapping(e)) {
             ev = e;
             return 1;
         }
@@ -438,7 +439,7 @@ int ZQCapSequen::findHighIsolatedSingleEvent(ZQBandEvent& ev, double minHeight, 
     cur.fill(scan);
     ZQBandEvent e;
     for (long step = 0; step < walkLimit() && findNextEvent(cur, e, dir); ++step) {
-        if (!eventIsOverlapping(e) && e.getNumPeaks() == 1 && e.getPeakHeight(0) >= minHeight) {
+        if (e.getNumPeaks() == 1 && e.getPeakHeight(0) >= minHeight && !eventIsOverlapping(e)) {
             ev = e;
             return 1;
         }
