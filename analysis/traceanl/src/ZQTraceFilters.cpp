@@ -60,7 +60,7 @@ void ZQTrace::smoothingOver(int width, int from, int to)
     const int hi = std::min(to + (h - 1), m_numData - 1);
     const std::vector<double> c(m_data + lo, m_data + hi + 1);
     auto raw = [&](int p) { return c[p - lo]; };
-    for (int i = from; i <= to; ++i) {
+    auto one = [&](int i) {
         double sum = w[0] * raw(i);
         double total = w[0];
         for (int j = 1; j < h; ++j) {
@@ -74,7 +74,38 @@ void ZQTrace::smoothingOver(int width, int from, int to)
             }
         }
         m_data[i] = sum < 0 ? 0.0 : sum / total;
+    };
+    // A scan whose whole window lies inside the array adds every weight, in the order one() does.
+    double inner = w[0];
+    for (int j = 1; j < h; ++j) {
+        inner += w[j];
+        inner += w[j];
     }
+    // Such scans are taken a block at a time, each summing its own terms in one()'s order, so the
+    // block's scans go side by side and give one()'s results bit for bit.
+    constexpr int kLanes = 8;
+    const int innerFirst = std::max(from, h - 1);
+    const int innerLast = std::min(to, m_numData - h);
+    int i = from;
+    for (; i <= to && i < innerFirst; ++i)
+        one(i);
+    for (; i + kLanes - 1 <= innerLast; i += kLanes) {
+        const double* x = c.data() + (i - lo);
+        double sum[kLanes];
+        for (int l = 0; l < kLanes; ++l)
+            sum[l] = w[0] * x[l];
+        for (int j = 1; j < h; ++j) {
+            const double wj = w[j];
+            for (int l = 0; l < kLanes; ++l) {
+                sum[l] += wj * x[l - j];
+                sum[l] += wj * x[l + j];
+            }
+        }
+        for (int l = 0; l < kLanes; ++l)
+            m_data[i + l] = sum[l] < 0 ? 0.0 : sum[l] / inner;
+    }
+    for (; i <= to; ++i)
+        one(i);
 }
 
 void ZQTrace::calculateWidow(int i, int from, int to, const double* widths, double* kernel, int K) const

@@ -46,6 +46,52 @@ TEST(ZQTraceFilter, SmoothingWeighsByCosine)
     EXPECT_EQ(narrow.values(), (std::vector<double>{1, 5, 1}));
 }
 
+TEST(ZQTraceFilter, SmoothingOverARangeMatchesTheWindowScanByScan)
+{
+    // Scans whose window lies inside the array are smoothed several at a time; every scan must
+    // still equal its own window's weighted mean, its terms taken from the centre outwards, left
+    // before right, with the weights of the window's scans that exist.
+    struct Case {
+        const char* name;
+        int n, width, from, to;
+    };
+    const Case cases[] = {
+        {"whole array, narrow window", 203, 4, 0, 202},
+        {"whole array, wide window", 150, 17, 0, 149},
+        {"inside the array, length off the block", 240, 9, 31, 196},
+        {"range touching the last scan", 120, 10, 70, 119},
+        {"window wider than the array", 12, 30, 0, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> v(c.n);
+        for (int i = 0; i < c.n; ++i)
+            v[i] = 40 * std::sin(i * 0.61) + 25 * std::cos(i * 0.173) + 5; // dips below zero
+        const int h = c.width / 2;
+        std::vector<double> w(h);
+        for (int j = 0; j < h; ++j)
+            w[j] = std::cos(j * std::numbers::pi * 0.5 / h);
+        std::vector<double> expected = v;
+        for (int i = c.from; i <= c.to; ++i) {
+            double sum = w[0] * v[i], total = w[0];
+            for (int j = 1; j < h; ++j) {
+                if (i - j >= 0) {
+                    sum += w[j] * v[i - j];
+                    total += w[j];
+                }
+                if (i + j < c.n) {
+                    sum += w[j] * v[i + j];
+                    total += w[j];
+                }
+            }
+            expected[i] = sum < 0 ? 0.0 : sum / total;
+        }
+        Trace t(v);
+        t.smoothingOver(c.width, c.from, c.to);
+        EXPECT_EQ(t.values(), expected);
+    }
+}
+
 TEST(ZQTraceFilter, AdoptFilteredDataDropsNarrowHumpsAndFadesWeakOnes)
 {
     std::vector<double> y = {0, 5, 4, 0, 1, 3, 6, 3, 1, 0, 1, 2, 4, 2, 1, 0, 0};
