@@ -146,12 +146,40 @@ void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
 
 void ZQCapSequen::setNoiseLevelForNormalized(double cut)
 {
+    const int first = signalStartPnt + 1;
+    const int last = signalEndPnt - 1;
+    // Scans whose neighbours are samples are read in place; those near the array's ends go through
+    // sample, which reads 0.0 outside it.
+    const int lo = std::max(first, 1);
+    const int hi = std::min(last, numData - 2);
+    std::vector<double> small;
     for (int c = 0; c < numTraces; ++c) {
-        std::vector<double> small;
-        for (int s = signalStartPnt + 1; s < signalEndPnt; ++s) {
+        small.clear();
+        auto consider = [&](int s) {
             const double v = sample(c, s);
             if (v < cut && v > sample(c, s - 1) && v > sample(c, s + 1) && getDominantTraceCode(s) != c)
                 small.push_back(v);
+        };
+        if (validChannel(c)) {
+            for (int s = first; s <= std::min(last, lo - 1); ++s)
+                consider(s);
+            // The small maxima of a noisy trace are unpredictable: a block's are packed without
+            // branches, then those of scans another channel dominates are kept, in scan order.
+            const double* x = &traces[c][0];
+            for (int from = lo; from <= hi; from += 256) {
+                int scans[256];
+                int k = 0;
+                for (int s = from; s <= std::min(hi, from + 255); ++s) {
+                    const double v = x[s];
+                    scans[k] = s;
+                    k += (v < cut) & (v > x[s - 1]) & (v > x[s + 1]);
+                }
+                for (int j = 0; j < k; ++j)
+                    if (getDominantTraceCode(scans[j]) != c)
+                        small.push_back(x[scans[j]]);
+            }
+            for (int s = std::max(lo, hi + 1); s <= last; ++s)
+                consider(s);
         }
         double level = -1.0;
         if (!small.empty()) {
