@@ -83,7 +83,10 @@ void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
     auto raw = [&](int c, int s) {
         return validChannel(c) && inSignal(s) && s >= offset && s < numData ? unfiltered[c][s - offset] : 0.0;
     };
+    // Set by every repair: a step that writes nothing leaves the next step's search as it was.
+    bool wrote = false;
     auto tent = [&](int r, int lo, int m, int hi, double p) {
+        wrote = true;
         for (int s = lo; s <= m; ++s) {
             const double v = (s - lo + 1) * p / (m - lo + 1);
             if (sample(r, s) < v)
@@ -95,13 +98,39 @@ void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
                 put(r, s, v);
         }
     };
+    // A two-peak event whose peaks lie far apart gets a peak between them.
+    auto splitTwin = [&](const ZQBandEvent& a, int r) {
+        const int F = a.getPeakLocatn(0), L = a.getPeakLocatn(1);
+        const int mid = static_cast<int>((F + L) * 0.5);
+        if (!(L - F > 1.5000001 * intervalAt(mid)))
+            return;
+        const double p = raw(r, mid);
+        bool crowded = false;
+        for (int s = F; s <= L && !crowded; ++s)
+            for (int c = 0; c < numTraces && c < 4 && !crowded; ++c)
+                crowded = c != r && raw(c, s) > 0.5000001 * p;
+        if (crowded || !(p > 0.8000001 * a.getMaxHeight()))
+            return;
+        tent(r, static_cast<int>((F + mid) * 0.5), mid, static_cast<int>((L + mid) * 0.5), p);
+    };
     Cursors cur;
     cur.fill(signalStartPnt);
-    ZQBandEvent a, b;
-    for (long step = 0; step < walkLimit() && findNextEvent(cur, a, 1); ++step) {
+    // The search for the event after a starts from the cursors the next step starts from, so when
+    // the step writes nothing its answer is the next step's event: events[next] holds it and
+    // `known` says whether one was found (-1: not known, search).
+    ZQBandEvent events[2];
+    int next = 0;
+    int known = -1;
+    for (long step = 0; step < walkLimit(); ++step) {
+        ZQBandEvent& a = events[next];
+        if (known == 0 || (known < 0 && !findNextEvent(cur, a, 1)))
+            break;
+        ZQBandEvent& b = events[1 - next];
+        wrote = false;
         const int r = a.getChnlID();
         cur[static_cast<std::size_t>(r)] = a.getLastPeakLocatn() + 1;
-        if (findNextEvent(cur, b, 1) && b.getChnlID() == r) {
+        const bool found = findNextEvent(cur, b, 1);
+        if (found && b.getChnlID() == r) {
             const int last = a.getLastPeakLocatn();
             const double I = intervalAt(last);
             bool covered = false;
@@ -115,6 +144,7 @@ void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
                 if (b.getStartScan() - a.getEndScan() > 5) {
                     const int u = a.getEndScan() + 2, v = b.getStartScan() - 2;
                     const int m = static_cast<int>((u + v) * 0.5 + 0.5);
+                    wrote = true;
                     put(r, m, raw(r, m));
                     traces[r].replaceWithParabola(u, m, 0.0);
                     traces[r].replaceWithParabola(m, v, 0.0);
@@ -127,19 +157,12 @@ void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
                 }
             }
         }
-        if (a.getNumPeaks() == 2) {
-            const int F = a.getPeakLocatn(0), L = a.getPeakLocatn(1);
-            const int mid = static_cast<int>((F + L) * 0.5);
-            if (!(L - F > 1.5000001 * intervalAt(mid)))
-                continue;
-            const double p = raw(r, mid);
-            bool crowded = false;
-            for (int s = F; s <= L && !crowded; ++s)
-                for (int c = 0; c < numTraces && c < 4 && !crowded; ++c)
-                    crowded = c != r && raw(c, s) > 0.5000001 * p;
-            if (crowded || !(p > 0.8000001 * a.getMaxHeight()))
-                continue;
-            tent(r, static_cast<int>((F + mid) * 0.5), mid, static_cast<int>((L + mid) * 0.5), p);
+        if (a.getNumPeaks() == 2)
+            splitTwin(a, r);
+        known = -1;
+        if (!wrote) {
+            known = found ? 1 : 0;
+            next = 1 - next;
         }
     }
 }
