@@ -22,6 +22,14 @@ double mexicanHat(double s, int k)
     return std::exp(-k2 / (2 * s * s)) * (s * s - k2) / (s * s * s * 2.5066283);
 }
 
+// mexicanHat(s, 0): its exponent is +-0 (whose exponential is exactly 1) unless it is not a number.
+double mexicanHatCentre(double s)
+{
+    const double k2 = 0.0;
+    const double e = -k2 / (2 * s * s);
+    return (e == 0 ? 1.0 : std::exp(e)) * (s * s - k2) / (s * s * s * 2.5066283);
+}
+
 // The first bin (from 1) where the histogram rises most from the bin before; -1 when it never rises.
 int steepestRise(const std::vector<int>& counts, int bins)
 {
@@ -202,8 +210,12 @@ void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int 
     if (shared && !shared->covers(from, to, K + 1) && shared->fill(from, to, K + 1))
         for (int k = 0; k <= K; ++k) {
             double* tap = shared->tapToFill(k);
-            for (int i = from; i <= to; ++i)
-                tap[i - from] = mexicanHat(widths[i - from], k);
+            if (k == 0)
+                for (int i = from; i <= to; ++i)
+                    tap[i - from] = mexicanHatCentre(widths[i - from]);
+            else
+                for (int i = from; i <= to; ++i)
+                    tap[i - from] = mexicanHat(widths[i - from], k);
         }
     const FilterKernels* table = shared && shared->covers(from, to, K + 1) ? shared : nullptr;
     std::vector<double> y(getSignalLength());
@@ -264,7 +276,13 @@ void ZQTrace::adoptFilteredData(const double* filtered, double width)
     if (E < S || E >= m_numData || S < 0)
         return;
     double* x = m_data;
-    auto y = [&](int i) { return filtered[std::min(i, E) - S]; };
+    // A one-scan range keeps nothing.
+    if (E == S) {
+        x[E] = 0.0;
+        return;
+    }
+    // Every scan read below lies in S..E (a scan and its right neighbour are read only left of E).
+    auto y = [filtered, S](int k) { return filtered[k - S]; };
     int i = S;
     if (!(y(S) > 0)) {
         i = E - 1;
