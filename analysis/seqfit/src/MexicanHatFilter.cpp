@@ -3,6 +3,7 @@
 #include <seqfit/ZQCapSequen.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace seqfit {
@@ -190,12 +191,17 @@ void ZQCapSequen::setNoiseLevelForNormalized(double cut)
             // branches, then those of scans another channel dominates are kept, in scan order.
             const double* x = &traces[c][0];
             for (int from = lo; from <= hi; from += 256) {
+                const int len = std::min(hi, from + 255) - from + 1;
+                const double* y = x + from;
+                // 64-bit marks are the width of the comparisons, which the compiler takes several at once.
+                std::int64_t marked[256];
+                for (int j = 0; j < len; ++j)
+                    marked[j] = (y[j] < cut) & (y[j] > y[j - 1]) & (y[j] > y[j + 1]);
                 int scans[256];
                 int k = 0;
-                for (int s = from; s <= std::min(hi, from + 255); ++s) {
-                    const double v = x[s];
-                    scans[k] = s;
-                    k += (v < cut) & (v > x[s - 1]) & (v > x[s + 1]);
+                for (int j = 0; j < len; ++j) {
+                    scans[k] = from + j;
+                    k += static_cast<int>(marked[j]);
                 }
                 for (int j = 0; j < k; ++j)
                     if (getDominantTraceCode(scans[j]) != c)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -409,16 +410,21 @@ double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap
     for (int i = a + 1; i <= std::min(b - 1, lo - 1); ++i)
         if (at(i) > at(i - 1) && at(i) > at(i + 1))
             consider(at(i));
-    // The maxima of a noisy stretch are unpredictable: their values are packed without branches a
-    // block at a time and then summed in their order.
+    // The maxima of a noisy stretch are unpredictable: a block's scans are first marked without
+    // branches (the compiler compares several at once; 64-bit marks are the width of those
+    // comparisons), then the maxima's values packed and summed in their order.
     const bool uncapped = heightCap <= 0;
     for (int from = lo; from <= hi; from += 256) {
+        const int len = std::min(hi, from + 255) - from + 1;
+        const double* x = m_data + from;
+        std::int64_t isMax[256];
+        for (int j = 0; j < len; ++j)
+            isMax[j] = (x[j] > x[j - 1]) & (x[j] > x[j + 1]);
         double kept[256];
         int k = 0;
-        for (int i = from; i <= std::min(hi, from + 255); ++i) {
-            const double v = m_data[i];
-            kept[k] = v;
-            k += (v > m_data[i - 1]) & (v > m_data[i + 1]);
+        for (int j = 0; j < len; ++j) {
+            kept[k] = x[j];
+            k += static_cast<int>(isMax[j]);
         }
         // Then the maxima high enough (and below the cap), still in scan order.
         int high = 0;

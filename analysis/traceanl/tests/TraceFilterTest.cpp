@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 using tracetest::Trace;
@@ -228,6 +229,16 @@ TEST(ZQTraceFilter, PeakHeightsNoiseLevelsAndMinimumHeight)
     Trace peaks({0, 10, 0, 4, 0, 8, 0});
     EXPECT_EQ(peaks.averagedPkHeight(0, 6, 0.5, 0.0), 9.0); // 4 is below 0.5 x 10
     EXPECT_EQ(peaks.averagedPkHeight(0, 6, 0.5, 9.0), 8.0); // 10 is not below the cap
+
+    // A long stretch is taken in blocks of scans: maxima either side of the blocks' edges (256/257,
+    // 512/513 from the first scan after a) each count once.
+    std::vector<double> stretch(700, 0.0);
+    for (auto [s, v] :
+         {std::pair{100, 2.0}, {256, 10.0}, {258, 12.0}, {512, 14.0}, {514, 16.0}, {600, 100.0}})
+        stretch[s] = v;
+    Trace blocks(stretch);
+    EXPECT_EQ(blocks.averagedPkHeight(0, 699, 0.05, 50.0), 13.0); // 2 under the bar, 100 over the cap
+    EXPECT_EQ(blocks.averagedPkHeight(0, 699, 0.05, 0.0), 30.4);
 
     Trace high({0, 10, 0, 12, 0});
     high.setNoiseLevelForNormalized(5.0);
