@@ -17,9 +17,8 @@ int ZQCapSequen::MexicanHatFilter(double narrow, double wide)
     std::vector<double*> rows(static_cast<std::size_t>(numTraces));
     for (int c = 0; c < numTraces; ++c) {
         auto& copy = copies[static_cast<std::size_t>(c)];
-        copy.resize(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            copy[static_cast<std::size_t>(i)] = traces[c][signalStartPnt + i];
+        const double* from = &traces[c][signalStartPnt];
+        copy.assign(from, from + n);
         rows[static_cast<std::size_t>(c)] = copy.data();
     }
     std::vector<double> widths(static_cast<std::size_t>(n), 0.0);

@@ -219,9 +219,10 @@ void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int 
                     tap[i - from] = mexicanHat(widths[i - from], k);
         }
     const FilterKernels* table = shared && shared->covers(from, to, K + 1) ? shared : nullptr;
-    std::vector<double> y(getSignalLength());
+    // filterInto writes every scan of the signal range.
+    const auto y = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(getSignalLength()));
     filterInto(
-        y.data(), K0, K1,
+        y.get(), K0, K1,
         [&](int i, double* scratch, int k) -> const double* {
             if (table)
                 table->get(std::clamp(i, from, to), scratch);
@@ -230,7 +231,7 @@ void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int 
             return scratch;
         },
         table);
-    adoptFilteredData(y.data(), widths[0]);
+    adoptFilteredData(y.get(), widths[0]);
 }
 
 void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
@@ -256,9 +257,9 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
         }
     }
     const FilterKernels* table = shared && shared->covers(S, E, K + 1) ? shared : nullptr;
-    std::vector<double> y(getSignalLength());
+    const auto y = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(getSignalLength()));
     filterInto(
-        y.data(), K, K,
+        y.get(), K, K,
         [&](int i, double* scratch, int k) -> const double* {
             if (table)
                 table->get(i, scratch);
@@ -267,7 +268,7 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
             return scratch;
         },
         table);
-    adoptFilteredData(y.data(), a);
+    adoptFilteredData(y.get(), a);
 }
 
 void ZQTrace::adoptFilteredData(const double* filtered, double width)
@@ -501,10 +502,10 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
         table.last = lastScan;
         table.degree = fill;
         table.values = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L) * (fill + 1));
-        std::vector<double> t(static_cast<std::size_t>(L));
+        const auto t = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
         for (int i = 0; i < L; ++i)
             t[static_cast<std::size_t>(i)] = -1 + 2.0 * i / (lastScan - S);
-        LegPolColumns(fill, t.data(), L, table.values.get());
+        LegPolColumns(fill, t.get(), L, table.values.get());
     }
     // Degree by degree over all scans: each scan's sum takes its terms in the same order as term by
     // term at one scan, and the scans are independent of each other.
