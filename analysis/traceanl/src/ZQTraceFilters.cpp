@@ -208,16 +208,30 @@ void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int 
     const int K = std::max(K0, K1);
     // Scan i takes the kernel of entry i - from held to 0..to - from, as calculateWidow does.
     // Tap by tap: the coefficients calculateWidow gives, written in the order they are stored.
-    if (shared && !shared->covers(from, to, K + 1) && shared->fill(from, to, K + 1))
+    if (shared && !shared->covers(from, to, K + 1) && shared->fill(from, to, K + 1)) {
+        const int n = to - from + 1;
+        const auto twoS2 = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+        const auto s2 = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+        const auto scale = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double s = widths[i];
+            twoS2[i] = 2 * s * s;
+            s2[i] = s * s;
+            scale[i] = s * s * s * 2.5066283;
+        }
         for (int k = 0; k <= K; ++k) {
             double* tap = shared->tapToFill(k);
             if (k == 0)
-                for (int i = from; i <= to; ++i)
-                    tap[i - from] = mexicanHatCentre(widths[i - from]);
-            else
-                for (int i = from; i <= to; ++i)
-                    tap[i - from] = mexicanHat(widths[i - from], k);
+                for (int i = 0; i < n; ++i)
+                    tap[i] = mexicanHatCentre(widths[i]);
+            else {
+                // mexicanHat's expressions; those of the width alone are taken once per scan above.
+                const double k2 = static_cast<double>(k) * k;
+                for (int i = 0; i < n; ++i)
+                    tap[i] = std::exp(-k2 / twoS2[i]) * (s2[i] - k2) / scale[i];
+            }
         }
+    }
     const FilterKernels* table = shared && shared->covers(from, to, K + 1) ? shared : nullptr;
     // filterInto writes every scan of the signal range.
     const auto y = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(getSignalLength()));
@@ -250,10 +264,18 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
     // Tap by tap: the coefficients calculateTapper gives, written in the order they are stored.
     if (shared && !shared->covers(S, E, K + 1) && shared->fill(S, E, K + 1)) {
         const double L = getSignalLength();
+        const int n = E - S + 1;
+        // The scans' distances from either end, as the expression below converts them.
+        const auto toEnd = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+        const auto fromStart = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            toEnd[i] = E - (S + i);
+            fromStart[i] = i;
+        }
         for (int k = 0; k <= K; ++k) {
             double* tap = shared->tapToFill(k);
-            for (int i = S; i <= E; ++i)
-                tap[i - S] = mid[k] + first[k] * (signalEndPnt - i) / L + last[k] * (i - signalStartPnt) / L;
+            for (int i = 0; i < n; ++i)
+                tap[i] = mid[k] + first[k] * toEnd[i] / L + last[k] * fromStart[i] / L;
         }
     }
     const FilterKernels* table = shared && shared->covers(S, E, K + 1) ? shared : nullptr;
