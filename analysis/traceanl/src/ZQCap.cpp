@@ -170,10 +170,16 @@ int ZQCap::getDominantTraceCode(int i) const
 {
     if (numTraces < 2)
         return 0;
+    // The best sample so far is kept at hand rather than read again for every comparison.
     int best = 0;
-    for (int c = 1; c < numTraces; ++c)
-        if (traces[c][i] > traces[best][i])
+    double top = traces[0][i];
+    for (int c = 1; c < numTraces; ++c) {
+        const double v = traces[c][i];
+        if (v > top) {
+            top = v;
             best = c;
+        }
+    }
     return best;
 }
 

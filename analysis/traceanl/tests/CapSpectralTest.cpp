@@ -131,6 +131,10 @@ TEST(ZQCapSpectral, ChannelComparisons)
     EXPECT_EQ(Cap(1, 2).getDominantTraceCode(0), 0);
     EXPECT_EQ(cap.mostProbableRatioOf(2, 2, 0.0), 1.0);
     EXPECT_EQ(cap.mostProbableRatioOf(0, 3, 0.95), 0.0); // channel 3 never positive in 0..0
+    const double later[] = {2, std::nan(""), 1, 3}; // a NaN never dominates nor blocks a later channel
+    for (int c = 0; c < 4; ++c)
+        cap.setValue(c, 0, later[c]);
+    EXPECT_EQ(cap.getDominantTraceCode(0), 3);
 }
 
 TEST(ZQCapSpectral, CrossTalkTables)
