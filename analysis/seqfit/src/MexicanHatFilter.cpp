@@ -188,10 +188,9 @@ void ZQCapSequen::setNoiseLevelForNormalized(double cut)
                 consider(s);
             // The small maxima of a noisy trace are unpredictable: a block's are packed without
             // branches, then those of scans another channel dominates are kept, in scan order.
-            const double* x = &traces[c][0];
             for (int from = lo; from <= hi; from += 256) {
                 const int len = std::min(hi, from + 255) - from + 1;
-                const double* y = x + from;
+                const double* y = &traces[c][from];
                 // 64-bit marks are the width of the comparisons, which the compiler takes several at once.
                 std::int64_t marked[256];
                 for (int j = 0; j < len; ++j)
@@ -204,7 +203,7 @@ void ZQCapSequen::setNoiseLevelForNormalized(double cut)
                 }
                 for (int j = 0; j < k; ++j)
                     if (getDominantTraceCode(scans[j]) != c)
-                        small.push_back(x[scans[j]]);
+                        small.push_back(y[scans[j] - from]);
             }
             for (int s = std::max(lo, hi + 1); s <= last; ++s)
                 consider(s);
