@@ -152,8 +152,9 @@ TEST(ZQCapSpectral, ChannelComparisons)
         many.dominantTraceCodes(1, 6, codes.data());
         for (int i = 1; i <= 6; ++i)
             EXPECT_EQ(codes[static_cast<std::size_t>(i - 1)], many.getDominantTraceCode(i)) << i;
-        if (channels == 4)
+        if (channels == 4) {
             EXPECT_EQ(codes, (std::vector<int>{0, 2, 1, 0, 3, 3}));
+        }
     }
 }
 
