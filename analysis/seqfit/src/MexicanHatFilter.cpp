@@ -3,6 +3,7 @@
 #include <seqfit/ZQCapSequen.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace seqfit {
@@ -16,9 +17,8 @@ int ZQCapSequen::MexicanHatFilter(double narrow, double wide)
     std::vector<double*> rows(static_cast<std::size_t>(numTraces));
     for (int c = 0; c < numTraces; ++c) {
         auto& copy = copies[static_cast<std::size_t>(c)];
-        copy.resize(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            copy[static_cast<std::size_t>(i)] = traces[c][signalStartPnt + i];
+        const double* from = &traces[c][signalStartPnt];
+        copy.assign(from, from + n);
         rows[static_cast<std::size_t>(c)] = copy.data();
     }
     std::vector<double> widths(static_cast<std::size_t>(n), 0.0);
@@ -83,7 +83,10 @@ void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
     auto raw = [&](int c, int s) {
         return validChannel(c) && inSignal(s) && s >= offset && s < numData ? unfiltered[c][s - offset] : 0.0;
     };
+    // Set by every repair: a step that writes nothing leaves the next step's search as it was.
+    bool wrote = false;
     auto tent = [&](int r, int lo, int m, int hi, double p) {
+        wrote = true;
         for (int s = lo; s <= m; ++s) {
             const double v = (s - lo + 1) * p / (m - lo + 1);
             if (sample(r, s) < v)
@@ -95,13 +98,39 @@ void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
                 put(r, s, v);
         }
     };
+    // A two-peak event whose peaks lie far apart gets a peak between them.
+    auto splitTwin = [&](const ZQBandEvent& a, int r) {
+        const int F = a.getPeakLocatn(0), L = a.getPeakLocatn(1);
+        const int mid = static_cast<int>((F + L) * 0.5);
+        if (!(L - F > 1.5000001 * intervalAt(mid)))
+            return;
+        const double p = raw(r, mid);
+        bool crowded = false;
+        for (int s = F; s <= L && !crowded; ++s)
+            for (int c = 0; c < numTraces && c < 4 && !crowded; ++c)
+                crowded = c != r && raw(c, s) > 0.5000001 * p;
+        if (crowded || !(p > 0.8000001 * a.getMaxHeight()))
+            return;
+        tent(r, static_cast<int>((F + mid) * 0.5), mid, static_cast<int>((L + mid) * 0.5), p);
+    };
     Cursors cur;
     cur.fill(signalStartPnt);
-    ZQBandEvent a, b;
-    for (long step = 0; step < walkLimit() && findNextEvent(cur, a, 1); ++step) {
+    // The search for the event after a starts from the cursors the next step starts from, so when
+    // the step writes nothing its answer is the next step's event: events[next] holds it and
+    // `known` says whether one was found (-1: not known, search).
+    ZQBandEvent events[2];
+    int next = 0;
+    int known = -1;
+    for (long step = 0; step < walkLimit(); ++step) {
+        ZQBandEvent& a = events[next];
+        if (known == 0 || (known < 0 && !findNextEvent(cur, a, 1)))
+            break;
+        ZQBandEvent& b = events[1 - next];
+        wrote = false;
         const int r = a.getChnlID();
         cur[static_cast<std::size_t>(r)] = a.getLastPeakLocatn() + 1;
-        if (findNextEvent(cur, b, 1) && b.getChnlID() == r) {
+        const bool found = findNextEvent(cur, b, 1);
+        if (found && b.getChnlID() == r) {
             const int last = a.getLastPeakLocatn();
             const double I = intervalAt(last);
             bool covered = false;
@@ -115,6 +144,7 @@ void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
                 if (b.getStartScan() - a.getEndScan() > 5) {
                     const int u = a.getEndScan() + 2, v = b.getStartScan() - 2;
                     const int m = static_cast<int>((u + v) * 0.5 + 0.5);
+                    wrote = true;
                     put(r, m, raw(r, m));
                     traces[r].replaceWithParabola(u, m, 0.0);
                     traces[r].replaceWithParabola(m, v, 0.0);
@@ -127,31 +157,56 @@ void ZQCapSequen::repareGaps(const double** unfiltered, int offset)
                 }
             }
         }
-        if (a.getNumPeaks() == 2) {
-            const int F = a.getPeakLocatn(0), L = a.getPeakLocatn(1);
-            const int mid = static_cast<int>((F + L) * 0.5);
-            if (!(L - F > 1.5000001 * intervalAt(mid)))
-                continue;
-            const double p = raw(r, mid);
-            bool crowded = false;
-            for (int s = F; s <= L && !crowded; ++s)
-                for (int c = 0; c < numTraces && c < 4 && !crowded; ++c)
-                    crowded = c != r && raw(c, s) > 0.5000001 * p;
-            if (crowded || !(p > 0.8000001 * a.getMaxHeight()))
-                continue;
-            tent(r, static_cast<int>((F + mid) * 0.5), mid, static_cast<int>((L + mid) * 0.5), p);
+        if (a.getNumPeaks() == 2)
+            splitTwin(a, r);
+        known = -1;
+        if (!wrote) {
+            known = found ? 1 : 0;
+            next = 1 - next;
         }
     }
 }
 
 void ZQCapSequen::setNoiseLevelForNormalized(double cut)
 {
+    const int first = signalStartPnt + 1;
+    const int last = signalEndPnt - 1;
+    // Scans whose neighbours are samples are read in place; those near the array's ends go through
+    // sample, which reads 0.0 outside it.
+    const int lo = std::max(first, 1);
+    const int hi = std::min(last, numData - 2);
+    std::vector<double> small;
     for (int c = 0; c < numTraces; ++c) {
-        std::vector<double> small;
-        for (int s = signalStartPnt + 1; s < signalEndPnt; ++s) {
+        small.clear();
+        auto consider = [&](int s) {
             const double v = sample(c, s);
             if (v < cut && v > sample(c, s - 1) && v > sample(c, s + 1) && getDominantTraceCode(s) != c)
                 small.push_back(v);
+        };
+        if (validChannel(c)) {
+            for (int s = first; s <= std::min(last, lo - 1); ++s)
+                consider(s);
+            // The small maxima of a noisy trace are unpredictable: a block's are packed without
+            // branches, then those of scans another channel dominates are kept, in scan order.
+            for (int from = lo; from <= hi; from += 256) {
+                const int len = std::min(hi, from + 255) - from + 1;
+                const double* y = &traces[c][from];
+                // 64-bit marks are the width of the comparisons, which the compiler takes several at once.
+                std::int64_t marked[256];
+                for (int j = 0; j < len; ++j)
+                    marked[j] = (y[j] < cut) & (y[j] > y[j - 1]) & (y[j] > y[j + 1]);
+                int scans[256];
+                int k = 0;
+                for (int j = 0; j < len; ++j) {
+                    scans[k] = from + j;
+                    k += static_cast<int>(marked[j]);
+                }
+                for (int j = 0; j < k; ++j)
+                    if (getDominantTraceCode(scans[j]) != c)
+                        small.push_back(y[scans[j] - from]);
+            }
+            for (int s = std::max(lo, hi + 1); s <= last; ++s)
+                consider(s);
         }
         double level = -1.0;
         if (!small.empty()) {

@@ -177,11 +177,18 @@ void ZQCapSequen::prefilter()
 {
     const int start = signalStartPnt;
     const int end = std::min(signalEndPnt, numData - 1);
+    if (start < 0 || start > end)
+        return;
+    // The edits of a run stay inside it, and every scan's dominant channel is asked before the run
+    // holding it is edited: the answers can be taken for all scans first.
+    std::vector<int> dominant(static_cast<std::size_t>(end - start + 1));
+    dominantTraceCodes(start, end, dominant.data());
+    auto dominantAt = [&](int s) { return dominant[static_cast<std::size_t>(s - start)]; };
     int a = start;
     while (a <= end) {
-        const int d = getDominantTraceCode(a);
+        const int d = dominantAt(a);
         int b = a;
-        while (b < end && getDominantTraceCode(b + 1) == d)
+        while (b < end && dominantAt(b + 1) == d)
             ++b;
         if (b - a > 5)
             for (int c = 0; c < numTraces; ++c)

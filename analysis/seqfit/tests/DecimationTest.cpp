@@ -188,6 +188,30 @@ TEST(BandFilterSupport, ErasedPeakBetweenTwoEventsComesBack)
     }
 }
 
+TEST(BandFilterSupport, PeakRestoredInAWideGapIsWalkedLikeAnyOther)
+{
+    // As above, with a gap of 63 scans: the first repair puts the band at 734 back; the walk then
+    // meets it as an event of its own, still far from the next one, and a tent brings back the
+    // band at 762 at the foot of that event.
+    Data run(4, std::vector<double>(900, 0.0));
+    for (int s = 20, i = 0; s <= 880; s += 12, ++i)
+        if (s < 690 || s > 820)
+            put(run, (i % 3 == 0) ? 0 : (i % 3 == 1 ? 2 : 3), s - 2, {2, 6, 10, 6, 2});
+    put(run, 1, 698, {2, 6, 10, 6, 2}); // peak 700
+    std::vector<double> second;
+    for (int i = 0; i < 29; ++i)
+        second.push_back(i < 24 ? 1 + 0.35 * i : 10 - 2 * (i - 24));
+    put(run, 1, 766, second); // peak 790
+    Data raw = run;
+    put(raw, 1, 732, {3, 5, 7, 5, 3});
+    put(raw, 1, 760, {3, 5, 7, 5, 3});
+    std::array<const double*, 4> unfiltered = {raw[0].data(), raw[1].data(), raw[2].data(), raw[3].data()};
+    Decimator d(run, 10.0, 1.0);
+    d.repareGaps(unfiltered.data(), 0);
+    EXPECT_DOUBLE_EQ(run[1][734], 7.0);
+    EXPECT_DOUBLE_EQ(run[1][762], 7.0);
+}
+
 TEST(BandFilterSupport, RaisedPlateauAtTheEndEndsTheSignal)
 {
     // 2400 scans at 1 Hz: blocks of 100 scans over the second half. A low wiggle, and in the

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +48,7 @@ public:
     using ZQCapSequen::detectStartOfEndingHump;
     using ZQCapSequen::detectStartOfEndingHump2;
     using ZQCapSequen::prefilter;
+    using ZQCapSequen::setNoiseLevelForNormalized;
 
 private:
     std::array<double*, 4> p{};
@@ -340,6 +342,29 @@ TEST(Separation, PrefilterFlattensCrossTalkUnderADominantChannel)
     cap.prefilter();
     EXPECT_LT(*std::max_element(d[1].begin() + 55, d[1].begin() + 75), 5.0);
     EXPECT_EQ(d[1][203], 13.0);
+}
+
+// A channel's noise level is the mean of its small maxima (below the cut, at scans another channel
+// dominates) that reach half their average; the maxima lie either side of the blocks the walk packs.
+TEST(Separation, NoiseLevelOfNormalisedDataFromSmallMaximaUnderOtherChannels)
+{
+    Data d = zeros(600);
+    d[1] = std::vector<double>(600, 9.0); // flat: dominates every small sample, no maxima of its own
+    const std::pair<int, double> spikes[] = {
+        {1, 2.5},    {256, 4.0}, {258, 3.0}, {512, 0.5}, {400, 6.0}, {598, 1.5}, // kept
+        {300, 20.0}, // above the cut
+        {450, 9.5}, // its own channel dominates
+    };
+    for (auto [s, v] : spikes)
+        d[0][static_cast<std::size_t>(s)] = v;
+    d[3][100] = 0.8;
+    Steps cap(d);
+    cap.setNoiseLevelForNormalized(10.0);
+    // Kept maxima 2.5, 4, 3, 0.5, 6, 1.5 (mean 2.92); 0.5 falls below half of it.
+    EXPECT_DOUBLE_EQ(cap.getPnterToTrace(0)->getNoiseLevel(), 17.0 / 5);
+    EXPECT_EQ(cap.getPnterToTrace(1)->getNoiseLevel(), -1.0);
+    EXPECT_EQ(cap.getPnterToTrace(2)->getNoiseLevel(), -1.0);
+    EXPECT_EQ(cap.getPnterToTrace(3)->getNoiseLevel(), 0.8);
 }
 
 // Cross-talk ratios of a one-dye calibration run: each channel a fixed share of the loud one; with

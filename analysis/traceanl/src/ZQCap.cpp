@@ -2,6 +2,7 @@
 #include <traceanl/ZQCap.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -170,11 +171,47 @@ int ZQCap::getDominantTraceCode(int i) const
 {
     if (numTraces < 2)
         return 0;
+    // The best sample so far is kept at hand rather than read again for every comparison.
     int best = 0;
-    for (int c = 1; c < numTraces; ++c)
-        if (traces[c][i] > traces[best][i])
+    double top = traces[0][i];
+    for (int c = 1; c < numTraces; ++c) {
+        const double v = traces[c][i];
+        if (v > top) {
+            top = v;
             best = c;
+        }
+    }
     return best;
+}
+
+void ZQCap::dominantTraceCodes(int from, int to, int* out) const
+{
+    if (numTraces != 4) {
+        for (int i = from; i <= to; ++i)
+            out[i - from] = getDominantTraceCode(i);
+        return;
+    }
+    // The usual four dyes as plain rows, the comparisons of getDominantTraceCode in its order made
+    // without branches, so the compiler can take several scans at a time.
+    if (from > to)
+        return;
+    const double* x0 = &traces[0][from];
+    const double* x1 = &traces[1][from];
+    const double* x2 = &traces[2][from];
+    const double* x3 = &traces[3][from];
+    for (int i = 0; i <= to - from; ++i) {
+        double top = x0[i];
+        std::int64_t best = 0;
+        const bool b1 = x1[i] > top;
+        top = b1 ? x1[i] : top;
+        best = b1 ? 1 : best;
+        const bool b2 = x2[i] > top;
+        top = b2 ? x2[i] : top;
+        best = b2 ? 2 : best;
+        const bool b3 = x3[i] > top;
+        best = b3 ? 3 : best;
+        out[i] = static_cast<int>(best);
+    }
 }
 
 int ZQCap::getSecondDominantChnl(int i, int exclude, double floor) const
@@ -280,10 +317,10 @@ int ZQCap::getMostStrikingChnl(int* used)
     const int len = std::max(E - S + 1, 0);
     std::vector<int> dominant(len);
     std::vector<int> groupStart(numTraces + 1, 0);
-    for (int i = S; i <= E; ++i) {
-        dominant[i - S] = getDominantTraceCode(i);
+    if (len > 0)
+        dominantTraceCodes(S, E, dominant.data());
+    for (int i = S; i <= E; ++i)
         ++groupStart[dominant[i - S] + 1];
-    }
     for (int c = 0; c < numTraces; ++c)
         groupStart[c + 1] += groupStart[c];
     std::vector<int> grouped(len);

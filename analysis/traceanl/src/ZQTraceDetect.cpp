@@ -142,16 +142,33 @@ double ZQTrace::detectPeak(int i, int& s, int& e, int direction)
     if ((d == -1 && i <= S) || (d == 1 && i >= E))
         return -1.0;
     s = std::clamp(i, S, E);
-    while (!scanIsMinimum(s) && s != S && s != E)
-        s += d;
-    if (s <= S || s >= E)
-        return -1.0;
-    e = s + d;
-    while (!scanIsMinimum(e) && e != S && e != E)
-        e += d;
     double height = 0.0;
-    for (int k = std::min(s, e) + 1; k < std::max(s, e); ++k)
-        height = std::max(height, at(k));
+    if (S >= 0 && S < E && E < m_numData) {
+        // The range lies inside the samples, so a scan strictly between its ends has both
+        // neighbours there: the walks and the top read them in place.
+        const double* x = m_data;
+        auto toMinimum = [&](int k) {
+            while (k != S && k != E && !(x[k] < x[k + 1] && x[k] < x[k - 1]))
+                k += d;
+            return k;
+        };
+        s = toMinimum(s);
+        if (s <= S || s >= E)
+            return -1.0;
+        e = toMinimum(s + d);
+        for (int k = std::min(s, e) + 1; k < std::max(s, e); ++k)
+            height = std::max(height, x[k]);
+    } else {
+        while (!scanIsMinimum(s) && s != S && s != E)
+            s += d;
+        if (s <= S || s >= E)
+            return -1.0;
+        e = s + d;
+        while (!scanIsMinimum(e) && e != S && e != E)
+            e += d;
+        for (int k = std::min(s, e) + 1; k < std::max(s, e); ++k)
+            height = std::max(height, at(k));
+    }
     if (height > 0 && e < s)
         std::swap(s, e);
     return height;

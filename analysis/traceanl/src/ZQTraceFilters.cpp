@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,6 +21,14 @@ double mexicanHat(double s, int k)
 {
     const double k2 = static_cast<double>(k) * k;
     return std::exp(-k2 / (2 * s * s)) * (s * s - k2) / (s * s * s * 2.5066283);
+}
+
+// mexicanHat(s, 0): its exponent is +-0 (whose exponential is exactly 1) unless it is not a number.
+double mexicanHatCentre(double s)
+{
+    const double k2 = 0.0;
+    const double e = -k2 / (2 * s * s);
+    return (e == 0 ? 1.0 : std::exp(e)) * (s * s - k2) / (s * s * s * 2.5066283);
 }
 
 // The first bin (from 1) where the histogram rises most from the bin before; -1 when it never rises.
@@ -60,7 +69,7 @@ void ZQTrace::smoothingOver(int width, int from, int to)
     const int hi = std::min(to + (h - 1), m_numData - 1);
     const std::vector<double> c(m_data + lo, m_data + hi + 1);
     auto raw = [&](int p) { return c[p - lo]; };
-    for (int i = from; i <= to; ++i) {
+    auto one = [&](int i) {
         double sum = w[0] * raw(i);
         double total = w[0];
         for (int j = 1; j < h; ++j) {
@@ -74,7 +83,38 @@ void ZQTrace::smoothingOver(int width, int from, int to)
             }
         }
         m_data[i] = sum < 0 ? 0.0 : sum / total;
+    };
+    // A scan whose whole window lies inside the array adds every weight, in the order one() does.
+    double inner = w[0];
+    for (int j = 1; j < h; ++j) {
+        inner += w[j];
+        inner += w[j];
     }
+    // Such scans are taken a block at a time, each summing its own terms in one()'s order, so the
+    // block's scans go side by side and give one()'s results bit for bit.
+    constexpr int kLanes = 8;
+    const int innerFirst = std::max(from, h - 1);
+    const int innerLast = std::min(to, m_numData - h);
+    int i = from;
+    for (; i <= to && i < innerFirst; ++i)
+        one(i);
+    for (; i + kLanes - 1 <= innerLast; i += kLanes) {
+        const double* x = c.data() + (i - lo);
+        double sum[kLanes];
+        for (int l = 0; l < kLanes; ++l)
+            sum[l] = w[0] * x[l];
+        for (int j = 1; j < h; ++j) {
+            const double wj = w[j];
+            for (int l = 0; l < kLanes; ++l) {
+                sum[l] += wj * x[l - j];
+                sum[l] += wj * x[l + j];
+            }
+        }
+        for (int l = 0; l < kLanes; ++l)
+            m_data[i + l] = sum[l] < 0 ? 0.0 : sum[l] / inner;
+    }
+    for (; i <= to; ++i)
+        one(i);
 }
 
 void ZQTrace::calculateWidow(int i, int from, int to, const double* widths, double* kernel, int K) const
@@ -168,16 +208,35 @@ void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int 
     const int K = std::max(K0, K1);
     // Scan i takes the kernel of entry i - from held to 0..to - from, as calculateWidow does.
     // Tap by tap: the coefficients calculateWidow gives, written in the order they are stored.
-    if (shared && !shared->covers(from, to, K + 1) && shared->fill(from, to, K + 1))
+    if (shared && !shared->covers(from, to, K + 1) && shared->fill(from, to, K + 1)) {
+        const int n = to - from + 1;
+        const auto twoS2 = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+        const auto s2 = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+        const auto scale = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double s = widths[i];
+            twoS2[i] = 2 * s * s;
+            s2[i] = s * s;
+            scale[i] = s * s * s * 2.5066283;
+        }
         for (int k = 0; k <= K; ++k) {
             double* tap = shared->tapToFill(k);
-            for (int i = from; i <= to; ++i)
-                tap[i - from] = mexicanHat(widths[i - from], k);
+            if (k == 0)
+                for (int i = 0; i < n; ++i)
+                    tap[i] = mexicanHatCentre(widths[i]);
+            else {
+                // mexicanHat's expressions; those of the width alone are taken once per scan above.
+                const double k2 = static_cast<double>(k) * k;
+                for (int i = 0; i < n; ++i)
+                    tap[i] = std::exp(-k2 / twoS2[i]) * (s2[i] - k2) / scale[i];
+            }
         }
+    }
     const FilterKernels* table = shared && shared->covers(from, to, K + 1) ? shared : nullptr;
-    std::vector<double> y(getSignalLength());
+    // filterInto writes every scan of the signal range.
+    const auto y = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(getSignalLength()));
     filterInto(
-        y.data(), K0, K1,
+        y.get(), K0, K1,
         [&](int i, double* scratch, int k) -> const double* {
             if (table)
                 table->get(std::clamp(i, from, to), scratch);
@@ -186,7 +245,7 @@ void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int 
             return scratch;
         },
         table);
-    adoptFilteredData(y.data(), widths[0]);
+    adoptFilteredData(y.get(), widths[0]);
 }
 
 void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
@@ -205,16 +264,24 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
     // Tap by tap: the coefficients calculateTapper gives, written in the order they are stored.
     if (shared && !shared->covers(S, E, K + 1) && shared->fill(S, E, K + 1)) {
         const double L = getSignalLength();
+        const int n = E - S + 1;
+        // The scans' distances from either end, as the expression below converts them.
+        const auto toEnd = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+        const auto fromStart = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            toEnd[i] = E - (S + i);
+            fromStart[i] = i;
+        }
         for (int k = 0; k <= K; ++k) {
             double* tap = shared->tapToFill(k);
-            for (int i = S; i <= E; ++i)
-                tap[i - S] = mid[k] + first[k] * (signalEndPnt - i) / L + last[k] * (i - signalStartPnt) / L;
+            for (int i = 0; i < n; ++i)
+                tap[i] = mid[k] + first[k] * toEnd[i] / L + last[k] * fromStart[i] / L;
         }
     }
     const FilterKernels* table = shared && shared->covers(S, E, K + 1) ? shared : nullptr;
-    std::vector<double> y(getSignalLength());
+    const auto y = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(getSignalLength()));
     filterInto(
-        y.data(), K, K,
+        y.get(), K, K,
         [&](int i, double* scratch, int k) -> const double* {
             if (table)
                 table->get(i, scratch);
@@ -223,7 +290,7 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
             return scratch;
         },
         table);
-    adoptFilteredData(y.data(), a);
+    adoptFilteredData(y.get(), a);
 }
 
 void ZQTrace::adoptFilteredData(const double* filtered, double width)
@@ -233,7 +300,13 @@ void ZQTrace::adoptFilteredData(const double* filtered, double width)
     if (E < S || E >= m_numData || S < 0)
         return;
     double* x = m_data;
-    auto y = [&](int i) { return filtered[std::min(i, E) - S]; };
+    // A one-scan range keeps nothing.
+    if (E == S) {
+        x[E] = 0.0;
+        return;
+    }
+    // Every scan read below lies in S..E (a scan and its right neighbour are read only left of E).
+    auto y = [filtered, S](int k) { return filtered[k - S]; };
     int i = S;
     if (!(y(S) > 0)) {
         i = E - 1;
@@ -360,16 +433,21 @@ double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap
     for (int i = a + 1; i <= std::min(b - 1, lo - 1); ++i)
         if (at(i) > at(i - 1) && at(i) > at(i + 1))
             consider(at(i));
-    // The maxima of a noisy stretch are unpredictable: their values are packed without branches a
-    // block at a time and then summed in their order.
+    // The maxima of a noisy stretch are unpredictable: a block's scans are first marked without
+    // branches (the compiler compares several at once; 64-bit marks are the width of those
+    // comparisons), then the maxima's values packed and summed in their order.
     const bool uncapped = heightCap <= 0;
     for (int from = lo; from <= hi; from += 256) {
+        const int len = std::min(hi, from + 255) - from + 1;
+        const double* x = m_data + from;
+        std::int64_t isMax[256];
+        for (int j = 0; j < len; ++j)
+            isMax[j] = (x[j] > x[j - 1]) & (x[j] > x[j + 1]);
         double kept[256];
         int k = 0;
-        for (int i = from; i <= std::min(hi, from + 255); ++i) {
-            const double v = m_data[i];
-            kept[k] = v;
-            k += (v > m_data[i - 1]) & (v > m_data[i + 1]);
+        for (int j = 0; j < len; ++j) {
+            kept[k] = x[j];
+            k += static_cast<int>(isMax[j]);
         }
         // Then the maxima high enough (and below the cap), still in scan order.
         int high = 0;
@@ -446,10 +524,10 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
         table.last = lastScan;
         table.degree = fill;
         table.values = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L) * (fill + 1));
-        std::vector<double> t(static_cast<std::size_t>(L));
+        const auto t = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
         for (int i = 0; i < L; ++i)
             t[static_cast<std::size_t>(i)] = -1 + 2.0 * i / (lastScan - S);
-        LegPolColumns(fill, t.data(), L, table.values.get());
+        LegPolColumns(fill, t.get(), L, table.values.get());
     }
     // Degree by degree over all scans: each scan's sum takes its terms in the same order as term by
     // term at one scan, and the scans are independent of each other.

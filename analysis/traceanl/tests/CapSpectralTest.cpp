@@ -131,6 +131,31 @@ TEST(ZQCapSpectral, ChannelComparisons)
     EXPECT_EQ(Cap(1, 2).getDominantTraceCode(0), 0);
     EXPECT_EQ(cap.mostProbableRatioOf(2, 2, 0.0), 1.0);
     EXPECT_EQ(cap.mostProbableRatioOf(0, 3, 0.95), 0.0); // channel 3 never positive in 0..0
+    const double later[] = {2, std::nan(""), 1, 3}; // a NaN never dominates nor blocks a later channel
+    for (int c = 0; c < 4; ++c)
+        cap.setValue(c, 0, later[c]);
+    EXPECT_EQ(cap.getDominantTraceCode(0), 3);
+
+    // All scans at once give each scan's answer: ties to the lower channel, NaNs in any place.
+    const double nan = std::nan("");
+    const double rows[4][8] = {{1, 4, 2, 2, nan, 0, 7, 1},
+                               {1, 3, 2, 5, 1, nan, 7, 2},
+                               {0, 4, 3, 5, 2, 1, nan, 3},
+                               {1, 1, 3, 5, 3, 2, 8, nan}};
+    for (int channels : {4, 3}) {
+        SCOPED_TRACE(channels);
+        Cap many(channels, 8);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 8; ++i)
+                many.setValue(c, i, rows[c][i]);
+        std::vector<int> codes(6, -1);
+        many.dominantTraceCodes(1, 6, codes.data());
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_EQ(codes[static_cast<std::size_t>(i - 1)], many.getDominantTraceCode(i)) << i;
+        if (channels == 4) {
+            EXPECT_EQ(codes, (std::vector<int>{0, 2, 1, 0, 3, 3}));
+        }
+    }
 }
 
 TEST(ZQCapSpectral, CrossTalkTables)

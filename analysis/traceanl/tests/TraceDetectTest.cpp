@@ -81,6 +81,21 @@ TEST(ZQTraceDetect, InflexionPeakBetweenValleysAndWidestRun)
     EXPECT_EQ(p.detectPeak(8, s, e, -1), 9.0); // found from the right, returned in scan order
     EXPECT_EQ(s, 2);
     EXPECT_EQ(e, 6);
+    // Inside a narrower range the walks stop at its ends, whatever the samples beyond them.
+    p.setSignalEndPnt(7);
+    p.setSignalStartPnt(3);
+    EXPECT_EQ(p.detectPeak(4, s, e, 1), 0.0); // valley 6, then the range end: nothing between
+    EXPECT_EQ(s, 6);
+    EXPECT_EQ(e, 7);
+    EXPECT_EQ(p.detectPeak(5, s, e, -1), -1.0); // no valley before the range start
+    EXPECT_EQ(p.detectPeak(6, s, e, -1), 9.0); // valley 6, then the range start
+    EXPECT_EQ(s, 3);
+    EXPECT_EQ(e, 6);
+    // A flat valley floor is no minimum: the walk passes it and the peak beyond.
+    Trace flatFloor({5, 1, 1, 4, 9, 4, 2, 6});
+    EXPECT_EQ(flatFloor.detectPeak(1, s, e, 1), 0.0);
+    EXPECT_EQ(s, 6);
+    EXPECT_EQ(e, 7);
 
     Trace runs({0, 5, 5, 0, 5, 5, 5, 5, 0, 5});
     EXPECT_EQ(runs.findWidestEvent(3, 3, 4.0, s, e), 0);

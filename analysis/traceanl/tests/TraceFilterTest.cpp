@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 using tracetest::Trace;
@@ -44,6 +45,52 @@ TEST(ZQTraceFilter, SmoothingWeighsByCosine)
     Trace narrow({1, 5, 1});
     narrow.smoothing(1, 0);
     EXPECT_EQ(narrow.values(), (std::vector<double>{1, 5, 1}));
+}
+
+TEST(ZQTraceFilter, SmoothingOverARangeMatchesTheWindowScanByScan)
+{
+    // Scans whose window lies inside the array are smoothed several at a time; every scan must
+    // still equal its own window's weighted mean, its terms taken from the centre outwards, left
+    // before right, with the weights of the window's scans that exist.
+    struct Case {
+        const char* name;
+        int n, width, from, to;
+    };
+    const Case cases[] = {
+        {"whole array, narrow window", 203, 4, 0, 202},
+        {"whole array, wide window", 150, 17, 0, 149},
+        {"inside the array, length off the block", 240, 9, 31, 196},
+        {"range touching the last scan", 120, 10, 70, 119},
+        {"window wider than the array", 12, 30, 0, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> v(c.n);
+        for (int i = 0; i < c.n; ++i)
+            v[i] = 40 * std::sin(i * 0.61) + 25 * std::cos(i * 0.173) + 5; // dips below zero
+        const int h = c.width / 2;
+        std::vector<double> w(h);
+        for (int j = 0; j < h; ++j)
+            w[j] = std::cos(j * std::numbers::pi * 0.5 / h);
+        std::vector<double> expected = v;
+        for (int i = c.from; i <= c.to; ++i) {
+            double sum = w[0] * v[i], total = w[0];
+            for (int j = 1; j < h; ++j) {
+                if (i - j >= 0) {
+                    sum += w[j] * v[i - j];
+                    total += w[j];
+                }
+                if (i + j < c.n) {
+                    sum += w[j] * v[i + j];
+                    total += w[j];
+                }
+            }
+            expected[i] = sum < 0 ? 0.0 : sum / total;
+        }
+        Trace t(v);
+        t.smoothingOver(c.width, c.from, c.to);
+        EXPECT_EQ(t.values(), expected);
+    }
 }
 
 TEST(ZQTraceFilter, AdoptFilteredDataDropsNarrowHumpsAndFadesWeakOnes)
@@ -182,6 +229,16 @@ TEST(ZQTraceFilter, PeakHeightsNoiseLevelsAndMinimumHeight)
     Trace peaks({0, 10, 0, 4, 0, 8, 0});
     EXPECT_EQ(peaks.averagedPkHeight(0, 6, 0.5, 0.0), 9.0); // 4 is below 0.5 x 10
     EXPECT_EQ(peaks.averagedPkHeight(0, 6, 0.5, 9.0), 8.0); // 10 is not below the cap
+
+    // A long stretch is taken in blocks of scans: maxima either side of the blocks' edges (256/257,
+    // 512/513 from the first scan after a) each count once.
+    std::vector<double> stretch(700, 0.0);
+    for (auto [s, v] :
+         {std::pair{100, 2.0}, {256, 10.0}, {258, 12.0}, {512, 14.0}, {514, 16.0}, {600, 100.0}})
+        stretch[s] = v;
+    Trace blocks(stretch);
+    EXPECT_EQ(blocks.averagedPkHeight(0, 699, 0.05, 50.0), 13.0); // 2 under the bar, 100 over the cap
+    EXPECT_EQ(blocks.averagedPkHeight(0, 699, 0.05, 0.0), 30.4);
 
     Trace high({0, 10, 0, 12, 0});
     high.setNoiseLevelForNormalized(5.0);

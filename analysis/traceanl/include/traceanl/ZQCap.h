@@ -64,6 +64,8 @@ public:
 
     /// The channel with the largest sample at scan i (lowest code on ties); 0 with fewer than two.
     int getDominantTraceCode(int i) const;
+    /// getDominantTraceCode of every scan of from..to (all inside the samples) into out[0..to - from].
+    void dominantTraceCodes(int from, int to, int* out) const;
     double minIntensity(int i) const;
     /// The most probable ratio of channel a to channel b over the signal range; 1.0 for a == b, 0.0
     /// when b never rises above 0 or no ratio below maxRatio qualifies.
