@@ -68,6 +68,15 @@ set(CORVEX_TEST_FLAGS "")
 if(CORVEX_SANITIZE OR CORVEX_FUZZ)
   set(CORVEX_TEST_FLAGS -O0)
 endif()
+# GCC 12's flow warnings at -O3 (-Wrestrict, -Wmaybe-uninitialized, -Warray-bounds,
+# -Wstringop-overflow) fire inside the standard library's string and vector code that test glue
+# inlines, on paths the tests never take; the sanitizer build runs the same tests and catches a real
+# overrun. Libraries and programs keep them.
+set(CORVEX_GLUE_WARNINGS "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT (CORVEX_SANITIZE OR CORVEX_FUZZ))
+  set(CORVEX_GLUE_WARNINGS -Wno-restrict -Wno-maybe-uninitialized -Wno-array-bounds
+      -Wno-stringop-overflow)
+endif()
 set(CORVEX_COVERAGE_FLAGS "")
 if(CORVEX_FUZZ)
   set(CORVEX_COVERAGE_FLAGS -fsanitize=fuzzer-no-link)
@@ -225,6 +234,7 @@ function(corvex_test name)
   target_compile_definitions(${name} PRIVATE
     CORVEX_TEST_DATA="${A_DATA}" CORVEX_SOURCE_ROOT="${CORVEX_ROOT_DIR}")
   _corvex_common(${name})
+  target_compile_options(${name} PRIVATE ${CORVEX_GLUE_WARNINGS})
   set(labels ${A_LABEL})
   set(extra "")
   if(A_GUI)
@@ -276,6 +286,7 @@ function(corvex_fuzz name)
     ${CORVEX_ROOT_DIR}/platform/testkit/include)
   set_target_properties(${name} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
   _corvex_common(${name})
+  target_compile_options(${name} PRIVATE ${CORVEX_GLUE_WARNINGS})
 endfunction()
 
 function(corvex_bench name)

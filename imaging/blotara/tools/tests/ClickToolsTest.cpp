@@ -63,8 +63,9 @@ TEST_F(ClickTools, DoubleClickEndsTheShapeWhenItHasEnoughPoints)
         tool->mouseMove(0, at[c.clicksBefore]);
         doubleClick(*tool, at[c.clicksBefore]);
         ASSERT_EQ(objectCount(), before + (c.made ? 1 : 0));
-        if (c.made)
+        if (c.made) {
             EXPECT_EQ(lastObject()->getPoints().size(), static_cast<std::size_t>(c.clicksBefore + 1));
+        }
     }
     EXPECT_TRUE(messages.empty());
 }
