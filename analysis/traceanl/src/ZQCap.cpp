@@ -198,20 +198,23 @@ double ZQCap::minIntensity(int i) const
     return low;
 }
 
-double ZQCap::mostProbableRatioOf(int a, int b, double maxRatio) const
+namespace {
+
+// The mode of xa / xb over the scans where xb rises above a fifth of its peak there, of the ratios
+// below maxRatio; 0.0 when xb never rises above 0 or no ratio qualifies. The scans are
+// scanAt(0) .. scanAt(count - 1), walked in that order.
+template <class ScanAt>
+double ratioMode(const ZQTrace& xa, const ZQTrace& xb, int count, ScanAt scanAt, double maxRatio)
 {
-    if (a == b)
-        return 1.0;
-    const ZQTrace& xa = traces[a];
-    const ZQTrace& xb = traces[b];
     double peak = 0.0;
-    for (int i = signalStartPnt; i <= signalEndPnt; ++i)
-        peak = std::max(peak, xb[i]);
+    for (int k = 0; k < count; ++k)
+        peak = std::max(peak, xb[scanAt(k)]);
     if (peak <= 0)
         return 0.0;
     std::vector<double> kept;
     double minRatio = 1.0;
-    for (int i = signalStartPnt; i <= signalEndPnt; ++i) {
+    for (int k = 0; k < count; ++k) {
+        const int i = scanAt(k);
         if (xb[i] > peak * 0.2) {
             const double r = xa[i] / xb[i];
             if (r < maxRatio) {
@@ -228,8 +231,31 @@ double ZQCap::mostProbableRatioOf(int a, int b, double maxRatio) const
     return mode < 0 ? 0.0 : mode;
 }
 
-int ZQCap::getMostStrikingChnl(int* used)
+} // namespace
+
+double ZQCap::mostProbableRatioOf(int a, int b, double maxRatio) const
 {
+    if (a == b)
+        return 1.0;
+    const int from = signalStartPnt;
+    return ratioMode(
+        traces[a], traces[b], std::max(signalEndPnt - from + 1, 0), [from](int k) { return from + k; },
+        maxRatio);
+}
+
+double ZQCap::mostProbableRatioOver(std::span<const int> scans, int a, int b, double maxRatio) const
+{
+    if (a == b)
+        return 1.0;
+    return ratioMode(
+        traces[a], traces[b], static_cast<int>(scans.size()),
+        [scans](int k) { return scans[static_cast<std::size_t>(k)]; }, maxRatio);
+}
+
+int ZQCap::getMostStrikingChnl(int* used, std::vector<int>* ownScans)
+{
+    if (ownScans)
+        ownScans->clear();
     int free = 0;
     int highest = -1;
     for (int c = 0; c < numTraces; ++c)
@@ -347,8 +373,11 @@ int ZQCap::getMostStrikingChnl(int* used)
             }
         }
     }
-    if (best >= 0)
+    if (best >= 0) {
         used[best] = 1;
+        if (ownScans)
+            ownScans->assign(grouped.begin() + groupStart[best], grouped.begin() + groupStart[best + 1]);
+    }
     return best;
 }
 

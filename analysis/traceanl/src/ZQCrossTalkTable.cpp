@@ -108,25 +108,21 @@ double ZQCrossTalkTable::measureFrom1(const ZQCap& cap)
     std::vector<double> scale(n), t(n);
     N.normalizeL1(scale.data());
     std::vector<int> used(n, 0);
+    std::vector<int> dominated;
     for (int iter = 0; iter < n; ++iter) {
-        const int c = N.getMostStrikingChnl(used.data());
+        // The channel's scans come with the choice when it compared the free channels: they are
+        // the ones a walk over the normalised scans here would find.
+        const int c = N.getMostStrikingChnl(used.data(), &dominated);
         if (c < 0)
             return -1.0;
-        std::vector<int> dominated;
-        for (int q = 0; q < k; ++q)
-            if (N.getDominantTraceCode(q) == c)
-                dominated.push_back(q);
+        if (dominated.empty())
+            for (int q = 0; q < k; ++q)
+                if (N.getDominantTraceCode(q) == c)
+                    dominated.push_back(q);
         if (dominated.empty())
             return -1.0;
-        const int count = static_cast<int>(dominated.size());
-        ZQCap D(n, count);
-        D.signalStartPnt = 0;
-        D.signalEndPnt = count - 1;
-        for (int q = 0; q < count; ++q)
-            for (int j = 0; j < n; ++j)
-                D.traces[j][q] = N.traces[j][dominated[q]];
         for (int j = 0; j < n; ++j) {
-            (*this)(j, c) = D.mostProbableRatioOf(j, c, 0.95);
+            (*this)(j, c) = N.mostProbableRatioOver(dominated, j, c, 0.95);
             if (j != c)
                 (*this)(j, c) = (*this)(j, c) * scale[j] / scale[c];
         }
