@@ -170,22 +170,31 @@ int ZQCap::getDominantTraceCode(int i) const
 {
     if (numTraces < 2)
         return 0;
+    // The leader's value is held rather than read again through its index.
     int best = 0;
-    for (int c = 1; c < numTraces; ++c)
-        if (traces[c][i] > traces[best][i])
+    double top = traces[0][i];
+    for (int c = 1; c < numTraces; ++c) {
+        const double v = traces[c][i];
+        if (v > top) {
             best = c;
+            top = v;
+        }
+    }
     return best;
 }
 
 int ZQCap::getSecondDominantChnl(int i, int exclude, double floor) const
 {
     int best = -1;
+    double top = 0.0;
     for (int c = 0; c < numTraces; ++c) {
         if (c == exclude)
             continue;
         const double v = traces[c][i];
-        if (v > floor && v > 0 && (best < 0 || v > traces[best][i]))
+        if (v > floor && v > 0 && (best < 0 || v > top)) {
             best = c;
+            top = v;
+        }
     }
     return best;
 }

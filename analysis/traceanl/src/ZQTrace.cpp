@@ -179,8 +179,12 @@ double ZQTrace::normalizeL1(double magnitude)
     const double s = magnitude / getSignalLength() * 0.001;
     if (s == 0.0 || std::isnan(s))
         return 1.0;
-    for (int i = 0; i <= signalEndPnt && i < m_numData; ++i)
-        m_data[i] /= s;
+    // The bound and the samples held locally: stores through the samples cannot then make the
+    // compiler reload them, and it can divide several samples at a time (each its own division).
+    const int end = std::min(signalEndPnt, m_numData - 1);
+    double* x = m_data;
+    for (int i = 0; i <= end; ++i)
+        x[i] /= s;
     noiseLevel /= s;
     return s;
 }
