@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace traceanl {
@@ -94,9 +95,13 @@ double ZQCrossTalkTable::measureFrom1(const ZQCap& cap)
     const int k = static_cast<int>(strong.size());
     if (k == 0)
         return -1.0;
-    ZQCap N(n, k);
-    N.signalStartPnt = 0;
-    N.signalEndPnt = k - 1;
+    // Every sample of the strong scans' capillary is written below, so its channels wrap storage
+    // that is not cleared first.
+    const auto samples = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n) * k);
+    std::vector<double*> rows(n);
+    for (int c = 0; c < n; ++c)
+        rows[c] = samples.get() + static_cast<std::size_t>(c) * k;
+    ZQCap N(n, k, rows.data(), 0.0);
     for (int q = 0; q < k; ++q) {
         double sq = 0.0;
         for (int c = 0; c < n; ++c)

@@ -32,9 +32,10 @@ ZQTrace& ZQTrace::operator=(const ZQTrace& other)
     if (this == &other)
         return *this;
     // The array's assignment copies this array's count of elements: a trace of another length
-    // first takes the other's, so nothing is read past the other's samples.
+    // first gives up its samples, and an empty array takes the other's length (storage every
+    // sample of which is then copied, so it is not cleared first).
     if (getNumData() != other.getNumData())
-        ZQdbAry::init(other.getNumData());
+        ZQdbAry::init(0);
     ZQdbAry::operator=(other);
     sampleRate = other.sampleRate;
     signalStartPnt = other.signalStartPnt;
