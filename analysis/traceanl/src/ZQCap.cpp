@@ -310,15 +310,40 @@ int ZQCap::getMostStrikingChnl(int* used, std::vector<int>* ownScans)
                     traces[c][i] /= norm;
         }
     }
+    // The channels' samples read through their addresses, taken once.
+    std::vector<const double*> rows(numTraces);
+    for (int j = 0; j < numTraces; ++j)
+        rows[j] = traces[j].getDataAddress(0);
+    // Each scan's runner-up is taken beside its dominant channel: a channel's sums below ask for
+    // it only on the channel's own scans, where the channel to pass over is the dominant one.
+    const int len = std::max(E - S + 1, 0);
+    std::vector<int> dominant(len), second(len);
+    std::vector<int> groupStart(numTraces + 1, 0);
+    if (numTraces == 4 && S >= 0 && S <= E && E < numData) {
+        // The same comparisons as getDominantTraceCode and getSecondDominantChnl, on the four rows.
+        for (int i = S; i <= E; ++i) {
+            const double v[4] = {rows[0][i], rows[1][i], rows[2][i], rows[3][i]};
+            int first = 0;
+            for (int c = 1; c < 4; ++c)
+                if (v[c] > v[first])
+                    first = c;
+            int next = -1;
+            for (int c = 0; c < 4; ++c)
+                if (c != first && v[c] > 0.0 && (next < 0 || v[c] > v[next]))
+                    next = c;
+            dominant[i - S] = first;
+            second[i - S] = next;
+        }
+    } else {
+        for (int i = S; i <= E; ++i) {
+            dominant[i - S] = getDominantTraceCode(i);
+            second[i - S] = getSecondDominantChnl(i, dominant[i - S], 0.0);
+        }
+    }
     // The scans grouped by their dominant channel, each group in scan order: every channel's sums
     // below visit only its own scans, in the order a walk over all of them would.
-    const int len = std::max(E - S + 1, 0);
-    std::vector<int> dominant(len);
-    std::vector<int> groupStart(numTraces + 1, 0);
-    for (int i = S; i <= E; ++i) {
-        dominant[i - S] = getDominantTraceCode(i);
+    for (int i = S; i <= E; ++i)
         ++groupStart[dominant[i - S] + 1];
-    }
     for (int c = 0; c < numTraces; ++c)
         groupStart[c + 1] += groupStart[c];
     std::vector<int> grouped(len);
@@ -342,12 +367,12 @@ int ZQCap::getMostStrikingChnl(int* used, std::vector<int>* ownScans)
             std::span(grouped).subspan(static_cast<std::size_t>(groupStart[c]),
                                        static_cast<std::size_t>(groupStart[c + 1] - groupStart[c]));
         for (const int i : own) {
-            const int k = getSecondDominantChnl(i, c, 0.0);
+            const int k = second[i - S];
             if (k < 0)
                 continue;
             ++counts[k];
             for (int j = 0; j < numTraces; ++j)
-                sums[k * numTraces + j] += traces[j][i];
+                sums[k * numTraces + j] += rows[j][i];
         }
         int kBest = -1;
         int most = 0;
@@ -369,7 +394,7 @@ int ZQCap::getMostStrikingChnl(int* used, std::vector<int>* ownScans)
         for (const int i : own) {
             ++m;
             for (int j = 0; j < numTraces; ++j)
-                d[j] += traces[j][i] - p[j];
+                d[j] += rows[j][i] - p[j];
         }
         if (m > 0) {
             double sq = 0.0;
