@@ -221,6 +221,7 @@ double ratioMode(const ZQTrace& xa, const ZQTrace& xb, int count, ScanAt scanAt,
     if (peak <= 0)
         return 0.0;
     std::vector<double> kept;
+    kept.reserve(static_cast<std::size_t>(count));
     double minRatio = 1.0;
     for (int k = 0; k < count; ++k) {
         const int i = scanAt(k);
@@ -235,8 +236,7 @@ double ratioMode(const ZQTrace& xa, const ZQTrace& xb, int count, ScanAt scanAt,
     if (kept.empty())
         return 0.0;
     const double bin = std::max(0.02, (1.0 - minRatio) / static_cast<double>(kept.size()));
-    const ZQdbAry ratios(static_cast<int>(kept.size()), kept.data());
-    const double mode = ratios.mostProbableValue(bin);
+    const double mode = mostProbableValueOf(kept, bin);
     return mode < 0 ? 0.0 : mode;
 }
 
