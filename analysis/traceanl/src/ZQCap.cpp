@@ -166,15 +166,17 @@ void ZQCap::setNoiseLevelForNormalized(double h)
         traces[c].setNoiseLevelForNormalized(h);
 }
 
-int ZQCap::getDominantTraceCode(int i) const
+namespace {
+
+// The channel of the highest value(c) of channels 0..n-1, the earliest on ties. The leader's value
+// is held rather than read again through its index.
+template <class Value>
+int leaderOf(int n, Value value)
 {
-    if (numTraces < 2)
-        return 0;
-    // The leader's value is held rather than read again through its index.
     int best = 0;
-    double top = traces[0][i];
-    for (int c = 1; c < numTraces; ++c) {
-        const double v = traces[c][i];
+    double top = value(0);
+    for (int c = 1; c < n; ++c) {
+        const double v = value(c);
         if (v > top) {
             best = c;
             top = v;
@@ -183,20 +185,37 @@ int ZQCap::getDominantTraceCode(int i) const
     return best;
 }
 
-int ZQCap::getSecondDominantChnl(int i, int exclude, double floor) const
+// The channel other than exclude of the highest value(c) above floor and 0, the earliest on ties;
+// -1 when there is none.
+template <class Value>
+int runnerUpOf(int n, int exclude, double floor, Value value)
 {
     int best = -1;
     double top = 0.0;
-    for (int c = 0; c < numTraces; ++c) {
+    for (int c = 0; c < n; ++c) {
         if (c == exclude)
             continue;
-        const double v = traces[c][i];
+        const double v = value(c);
         if (v > floor && v > 0 && (best < 0 || v > top)) {
             best = c;
             top = v;
         }
     }
     return best;
+}
+
+} // namespace
+
+int ZQCap::getDominantTraceCode(int i) const
+{
+    if (numTraces < 2)
+        return 0;
+    return leaderOf(numTraces, [this, i](int c) { return traces[c][i]; });
+}
+
+int ZQCap::getSecondDominantChnl(int i, int exclude, double floor) const
+{
+    return runnerUpOf(numTraces, exclude, floor, [this, i](int c) { return traces[c][i]; });
 }
 
 double ZQCap::minIntensity(int i) const
@@ -320,19 +339,13 @@ int ZQCap::getMostStrikingChnl(int* used, std::vector<int>* ownScans)
     std::vector<int> dominant(len), second(len);
     std::vector<int> groupStart(numTraces + 1, 0);
     if (numTraces == 4 && S >= 0 && S <= E && E < numData) {
-        // The same comparisons as getDominantTraceCode and getSecondDominantChnl, on the four rows.
+        // The code of getDominantTraceCode and getSecondDominantChnl, on the four rows' values.
         for (int i = S; i <= E; ++i) {
             const double v[4] = {rows[0][i], rows[1][i], rows[2][i], rows[3][i]};
-            int first = 0;
-            for (int c = 1; c < 4; ++c)
-                if (v[c] > v[first])
-                    first = c;
-            int next = -1;
-            for (int c = 0; c < 4; ++c)
-                if (c != first && v[c] > 0.0 && (next < 0 || v[c] > v[next]))
-                    next = c;
+            const auto value = [&v](int c) { return v[c]; };
+            const int first = leaderOf(4, value);
             dominant[i - S] = first;
-            second[i - S] = next;
+            second[i - S] = runnerUpOf(4, first, 0.0, value);
         }
     } else {
         for (int i = S; i <= E; ++i) {

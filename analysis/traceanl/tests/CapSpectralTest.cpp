@@ -127,6 +127,7 @@ TEST(ZQCapSpectral, ChannelComparisons)
     EXPECT_EQ(cap.getDominantTraceCode(1), 0);
     EXPECT_EQ(cap.getSecondDominantChnl(1, 0, 0.0), 1);
     EXPECT_EQ(cap.getSecondDominantChnl(1, 0, 5.0), -1);
+    EXPECT_EQ(cap.getSecondDominantChnl(1, 3, 0.0), 0); // a tie goes to the earlier channel
     EXPECT_EQ(cap.minIntensity(1), 1);
     EXPECT_EQ(Cap(1, 2).getDominantTraceCode(0), 0);
     EXPECT_EQ(cap.mostProbableRatioOf(2, 2, 0.0), 1.0);
