@@ -167,21 +167,51 @@ void ZQCap::setNoiseLevelForNormalized(double h)
         traces[c].setNoiseLevelForNormalized(h);
 }
 
+namespace {
+
+// The channel of the highest value(c) of channels 0..n-1, the earliest on ties. The leader's value
+// is held rather than read again through its index.
+template <class Value>
+int leaderOf(int n, Value value)
+{
+    int best = 0;
+    double top = value(0);
+    for (int c = 1; c < n; ++c) {
+        const double v = value(c);
+        if (v > top) {
+            best = c;
+            top = v;
+        }
+    }
+    return best;
+}
+
+// The channel other than exclude of the highest value(c) above floor and 0, the earliest on ties;
+// -1 when there is none.
+template <class Value>
+int runnerUpOf(int n, int exclude, double floor, Value value)
+{
+    int best = -1;
+    double top = 0.0;
+    for (int c = 0; c < n; ++c) {
+        if (c == exclude)
+            continue;
+        const double v = value(c);
+        if (v > floor && v > 0 && (best < 0 || v > top)) {
+            best = c;
+            top = v;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 int ZQCap::getDominantTraceCode(int i) const
 {
     if (numTraces < 2)
         return 0;
-    // The best sample so far is kept at hand rather than read again for every comparison.
-    int best = 0;
-    double top = traces[0][i];
-    for (int c = 1; c < numTraces; ++c) {
-        const double v = traces[c][i];
-        if (v > top) {
-            top = v;
-            best = c;
-        }
-    }
-    return best;
+    return leaderOf(numTraces, [this, i](int c) { return traces[c][i]; });
 }
 
 void ZQCap::dominantTraceCodes(int from, int to, int* out) const
@@ -216,15 +246,7 @@ void ZQCap::dominantTraceCodes(int from, int to, int* out) const
 
 int ZQCap::getSecondDominantChnl(int i, int exclude, double floor) const
 {
-    int best = -1;
-    for (int c = 0; c < numTraces; ++c) {
-        if (c == exclude)
-            continue;
-        const double v = traces[c][i];
-        if (v > floor && v > 0 && (best < 0 || v > traces[best][i]))
-            best = c;
-    }
-    return best;
+    return runnerUpOf(numTraces, exclude, floor, [this, i](int c) { return traces[c][i]; });
 }
 
 double ZQCap::minIntensity(int i) const
@@ -235,20 +257,24 @@ double ZQCap::minIntensity(int i) const
     return low;
 }
 
-double ZQCap::mostProbableRatioOf(int a, int b, double maxRatio) const
+namespace {
+
+// The mode of xa / xb over the scans where xb rises above a fifth of its peak there, of the ratios
+// below maxRatio; 0.0 when xb never rises above 0 or no ratio qualifies. The scans are
+// scanAt(0) .. scanAt(count - 1), walked in that order.
+template <class ScanAt>
+double ratioMode(const ZQTrace& xa, const ZQTrace& xb, int count, ScanAt scanAt, double maxRatio)
 {
-    if (a == b)
-        return 1.0;
-    const ZQTrace& xa = traces[a];
-    const ZQTrace& xb = traces[b];
     double peak = 0.0;
-    for (int i = signalStartPnt; i <= signalEndPnt; ++i)
-        peak = std::max(peak, xb[i]);
+    for (int k = 0; k < count; ++k)
+        peak = std::max(peak, xb[scanAt(k)]);
     if (peak <= 0)
         return 0.0;
     std::vector<double> kept;
+    kept.reserve(static_cast<std::size_t>(count));
     double minRatio = 1.0;
-    for (int i = signalStartPnt; i <= signalEndPnt; ++i) {
+    for (int k = 0; k < count; ++k) {
+        const int i = scanAt(k);
         if (xb[i] > peak * 0.2) {
             const double r = xa[i] / xb[i];
             if (r < maxRatio) {
@@ -260,13 +286,35 @@ double ZQCap::mostProbableRatioOf(int a, int b, double maxRatio) const
     if (kept.empty())
         return 0.0;
     const double bin = std::max(0.02, (1.0 - minRatio) / static_cast<double>(kept.size()));
-    const ZQdbAry ratios(static_cast<int>(kept.size()), kept.data());
-    const double mode = ratios.mostProbableValue(bin);
+    const double mode = mostProbableValueOf(kept, bin);
     return mode < 0 ? 0.0 : mode;
 }
 
-int ZQCap::getMostStrikingChnl(int* used)
+} // namespace
+
+double ZQCap::mostProbableRatioOf(int a, int b, double maxRatio) const
 {
+    if (a == b)
+        return 1.0;
+    const int from = signalStartPnt;
+    return ratioMode(
+        traces[a], traces[b], std::max(signalEndPnt - from + 1, 0), [from](int k) { return from + k; },
+        maxRatio);
+}
+
+double ZQCap::mostProbableRatioOver(std::span<const int> scans, int a, int b, double maxRatio) const
+{
+    if (a == b)
+        return 1.0;
+    return ratioMode(
+        traces[a], traces[b], static_cast<int>(scans.size()),
+        [scans](int k) { return scans[static_cast<std::size_t>(k)]; }, maxRatio);
+}
+
+int ZQCap::getMostStrikingChnl(int* used, std::vector<int>* ownScans)
+{
+    if (ownScans)
+        ownScans->clear();
     int free = 0;
     int highest = -1;
     for (int c = 0; c < numTraces; ++c)
@@ -312,13 +360,32 @@ int ZQCap::getMostStrikingChnl(int* used)
                     traces[c][i] /= norm;
         }
     }
+    // The channels' samples read through their addresses, taken once.
+    std::vector<const double*> rows(numTraces);
+    for (int j = 0; j < numTraces; ++j)
+        rows[j] = traces[j].getDataAddress(0);
+    // Each scan's runner-up is taken beside its dominant channel: a channel's sums below ask for
+    // it only on the channel's own scans, where the channel to pass over is the dominant one.
+    const int len = std::max(E - S + 1, 0);
+    std::vector<int> dominant(len), second(len);
+    std::vector<int> groupStart(numTraces + 1, 0);
+    if (numTraces == 4 && S >= 0 && S <= E && E < numData) {
+        // The code of getDominantTraceCode and getSecondDominantChnl, on the four rows' values.
+        for (int i = S; i <= E; ++i) {
+            const double v[4] = {rows[0][i], rows[1][i], rows[2][i], rows[3][i]};
+            const auto value = [&v](int c) { return v[c]; };
+            const int first = leaderOf(4, value);
+            dominant[i - S] = first;
+            second[i - S] = runnerUpOf(4, first, 0.0, value);
+        }
+    } else {
+        for (int i = S; i <= E; ++i) {
+            dominant[i - S] = getDominantTraceCode(i);
+            second[i - S] = getSecondDominantChnl(i, dominant[i - S], 0.0);
+        }
+    }
     // The scans grouped by their dominant channel, each group in scan order: every channel's sums
     // below visit only its own scans, in the order a walk over all of them would.
-    const int len = std::max(E - S + 1, 0);
-    std::vector<int> dominant(len);
-    std::vector<int> groupStart(numTraces + 1, 0);
-    if (len > 0)
-        dominantTraceCodes(S, E, dominant.data());
     for (int i = S; i <= E; ++i)
         ++groupStart[dominant[i - S] + 1];
     for (int c = 0; c < numTraces; ++c)
@@ -344,12 +411,12 @@ int ZQCap::getMostStrikingChnl(int* used)
             std::span(grouped).subspan(static_cast<std::size_t>(groupStart[c]),
                                        static_cast<std::size_t>(groupStart[c + 1] - groupStart[c]));
         for (const int i : own) {
-            const int k = getSecondDominantChnl(i, c, 0.0);
+            const int k = second[i - S];
             if (k < 0)
                 continue;
             ++counts[k];
             for (int j = 0; j < numTraces; ++j)
-                sums[k * numTraces + j] += traces[j][i];
+                sums[k * numTraces + j] += rows[j][i];
         }
         int kBest = -1;
         int most = 0;
@@ -371,7 +438,7 @@ int ZQCap::getMostStrikingChnl(int* used)
         for (const int i : own) {
             ++m;
             for (int j = 0; j < numTraces; ++j)
-                d[j] += traces[j][i] - p[j];
+                d[j] += rows[j][i] - p[j];
         }
         if (m > 0) {
             double sq = 0.0;
@@ -384,8 +451,11 @@ int ZQCap::getMostStrikingChnl(int* used)
             }
         }
     }
-    if (best >= 0)
+    if (best >= 0) {
         used[best] = 1;
+        if (ownScans)
+            ownScans->assign(grouped.begin() + groupStart[best], grouped.begin() + groupStart[best + 1]);
+    }
     return best;
 }
 

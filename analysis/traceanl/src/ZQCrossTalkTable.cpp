@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace traceanl {
@@ -94,9 +95,13 @@ double ZQCrossTalkTable::measureFrom1(const ZQCap& cap)
     const int k = static_cast<int>(strong.size());
     if (k == 0)
         return -1.0;
-    ZQCap N(n, k);
-    N.signalStartPnt = 0;
-    N.signalEndPnt = k - 1;
+    // Every sample of the strong scans' capillary is written below, so its channels wrap storage
+    // that is not cleared first.
+    const auto samples = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n) * k);
+    std::vector<double*> rows(n);
+    for (int c = 0; c < n; ++c)
+        rows[c] = samples.get() + static_cast<std::size_t>(c) * k;
+    ZQCap N(n, k, rows.data(), 0.0);
     for (int q = 0; q < k; ++q) {
         double sq = 0.0;
         for (int c = 0; c < n; ++c)
@@ -108,25 +113,21 @@ double ZQCrossTalkTable::measureFrom1(const ZQCap& cap)
     std::vector<double> scale(n), t(n);
     N.normalizeL1(scale.data());
     std::vector<int> used(n, 0);
+    std::vector<int> dominated;
     for (int iter = 0; iter < n; ++iter) {
-        const int c = N.getMostStrikingChnl(used.data());
+        // The channel's scans come with the choice when it compared the free channels: they are
+        // the ones a walk over the normalised scans here would find.
+        const int c = N.getMostStrikingChnl(used.data(), &dominated);
         if (c < 0)
             return -1.0;
-        std::vector<int> dominated;
-        for (int q = 0; q < k; ++q)
-            if (N.getDominantTraceCode(q) == c)
-                dominated.push_back(q);
+        if (dominated.empty())
+            for (int q = 0; q < k; ++q)
+                if (N.getDominantTraceCode(q) == c)
+                    dominated.push_back(q);
         if (dominated.empty())
             return -1.0;
-        const int count = static_cast<int>(dominated.size());
-        ZQCap D(n, count);
-        D.signalStartPnt = 0;
-        D.signalEndPnt = count - 1;
-        for (int q = 0; q < count; ++q)
-            for (int j = 0; j < n; ++j)
-                D.traces[j][q] = N.traces[j][dominated[q]];
         for (int j = 0; j < n; ++j) {
-            (*this)(j, c) = D.mostProbableRatioOf(j, c, 0.95);
+            (*this)(j, c) = N.mostProbableRatioOver(dominated, j, c, 0.95);
             if (j != c)
                 (*this)(j, c) = (*this)(j, c) * scale[j] / scale[c];
         }

@@ -32,9 +32,10 @@ ZQTrace& ZQTrace::operator=(const ZQTrace& other)
     if (this == &other)
         return *this;
     // The array's assignment copies this array's count of elements: a trace of another length
-    // first takes the other's, so nothing is read past the other's samples.
+    // first gives up its samples, and an empty array takes the other's length (storage every
+    // sample of which is then copied, so it is not cleared first).
     if (getNumData() != other.getNumData())
-        ZQdbAry::init(other.getNumData());
+        ZQdbAry::init(0);
     ZQdbAry::operator=(other);
     sampleRate = other.sampleRate;
     signalStartPnt = other.signalStartPnt;
@@ -179,8 +180,12 @@ double ZQTrace::normalizeL1(double magnitude)
     const double s = magnitude / getSignalLength() * 0.001;
     if (s == 0.0 || std::isnan(s))
         return 1.0;
-    for (int i = 0; i <= signalEndPnt && i < m_numData; ++i)
-        m_data[i] /= s;
+    // The bound and the samples held locally: stores through the samples cannot then make the
+    // compiler reload them, and it can divide several samples at a time (each its own division).
+    const int end = std::min(signalEndPnt, m_numData - 1);
+    double* x = m_data;
+    for (int i = 0; i <= end; ++i)
+        x[i] /= s;
     noiseLevel /= s;
     return s;
 }

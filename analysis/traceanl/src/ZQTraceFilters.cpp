@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace traceanl {
@@ -529,22 +530,38 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
             t[static_cast<std::size_t>(i)] = -1 + 2.0 * i / (lastScan - S);
         LegPolColumns(fill, t.get(), L, table.values.get());
     }
-    // Degree by degree over all scans: each scan's sum takes its terms in the same order as term by
-    // term at one scan, and the scans are independent of each other.
-    // The first term is added to the 0.0 each sum starts from as it is written (so a -0.0 term
-    // still gives +0.0), sparing a pass that clears the array.
+    // Up to three degrees per walk over the scans: each scan's sum takes its terms in degree order,
+    // as term by term at one scan, and holds the running sum between them instead of storing and
+    // reloading it. The first term is added to the 0.0 each sum starts from as it is written (so a
+    // -0.0 term still gives +0.0), sparing a pass that clears the array.
     const auto e = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
     if (deg < 0)
         std::fill_n(e.get(), L, 0.0);
-    for (int k = 0; k <= deg; ++k) {
-        const double* Pk = table.column(k);
-        const double ck = c[k];
-        if (k == 0)
-            for (int i = 0; i < L; ++i)
-                e[i] = 0.0 + ck * Pk[i];
+    const auto addTerms = [&](auto count, int k) {
+        constexpr int n = decltype(count)::value;
+        const double* P[n];
+        double ck[n];
+        for (int j = 0; j < n; ++j) {
+            P[j] = table.column(k + j);
+            ck[j] = c[k + j];
+        }
+        double* out = e.get();
+        const bool first = k == 0;
+        for (int i = 0; i < L; ++i) {
+            double sum = first ? 0.0 : out[i];
+            for (int j = 0; j < n; ++j)
+                sum += ck[j] * P[j][i];
+            out[i] = sum;
+        }
+    };
+    for (int k = 0; k <= deg; k += 3) {
+        const int left = deg - k + 1;
+        if (left >= 3)
+            addTerms(std::integral_constant<int, 3>{}, k);
+        else if (left == 2)
+            addTerms(std::integral_constant<int, 2>{}, k);
         else
-            for (int i = 0; i < L; ++i)
-                e[i] += ck * Pk[i];
+            addTerms(std::integral_constant<int, 1>{}, k);
     }
     // Four running maxima from the first value: a NaN there stays in every lane as in one chain,
     // later NaNs are passed over in every lane, and only a positive top is used below, whose value

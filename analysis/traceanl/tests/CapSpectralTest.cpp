@@ -127,6 +127,7 @@ TEST(ZQCapSpectral, ChannelComparisons)
     EXPECT_EQ(cap.getDominantTraceCode(1), 0);
     EXPECT_EQ(cap.getSecondDominantChnl(1, 0, 0.0), 1);
     EXPECT_EQ(cap.getSecondDominantChnl(1, 0, 5.0), -1);
+    EXPECT_EQ(cap.getSecondDominantChnl(1, 3, 0.0), 0); // a tie goes to the earlier channel
     EXPECT_EQ(cap.minIntensity(1), 1);
     EXPECT_EQ(Cap(1, 2).getDominantTraceCode(0), 0);
     EXPECT_EQ(cap.mostProbableRatioOf(2, 2, 0.0), 1.0);
@@ -257,7 +258,31 @@ TEST(ZQCapSpectral, MostStrikingChannelAndFailedMeasurements)
     int allUsed[4] = {1, 1, 1, 1};
     EXPECT_EQ(cap.getMostStrikingChnl(allUsed), -1);
     int twoFree[4] = {1, 0, 0, 1};
-    EXPECT_EQ(cap.getMostStrikingChnl(twoFree), 2); // fewer than three free: the highest one
+    std::vector<int> own = {7};
+    EXPECT_EQ(cap.getMostStrikingChnl(twoFree, &own), 2); // fewer than three free: the highest one
+    EXPECT_TRUE(own.empty());
+
+    // The chosen channel's scans handed back are those it dominates after the normalisation, and
+    // the ratios over them equal those over a capillary holding just those scans.
+    Cap fresh = mixedCapillary(600);
+    int freeUsed[4] = {0, 1, 0, 0};
+    const int chosen = fresh.getMostStrikingChnl(freeUsed, &own);
+    ASSERT_GE(chosen, 0);
+    std::vector<int> walked;
+    for (int i = 0; i < 600; ++i)
+        if (fresh.getDominantTraceCode(i) == chosen)
+            walked.push_back(i);
+    EXPECT_EQ(own, walked);
+    ASSERT_FALSE(own.empty());
+    Cap copied(4, static_cast<int>(own.size()));
+    copied.setRange(0, static_cast<int>(own.size()) - 1);
+    for (std::size_t q = 0; q < own.size(); ++q)
+        for (int j = 0; j < 4; ++j)
+            copied.setValue(j, static_cast<int>(q), fresh(j, own[q]));
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(fresh.mostProbableRatioOver(own, j, chosen, 0.95),
+                  copied.mostProbableRatioOf(j, chosen, 0.95))
+            << j;
 
     // A capillary where one dye never shows: the measurement fails and nothing changes.
     Cap flat(4, 400);

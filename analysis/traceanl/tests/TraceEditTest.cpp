@@ -123,6 +123,23 @@ TEST(ZQTraceEdit, NormsAndZeroMinimum)
     EXPECT_EQ(m.values(), (std::vector<double>{0, 2, 1}));
 }
 
+TEST(ZQTraceEdit, AssignmentTakesTheOthersLengthAndSamples)
+{
+    const Trace longer({1, 2, 3, 4, 5});
+    const Trace shorter({9, 8});
+    Trace empty(0);
+    Trace grown({7, 7});
+    Trace shrunk({6, 6, 6, 6, 6, 6, 6});
+    empty = longer;
+    grown = longer;
+    shrunk = shorter;
+    EXPECT_EQ(empty.values(), longer.values());
+    EXPECT_EQ(grown.values(), longer.values());
+    EXPECT_EQ(shrunk.values(), shorter.values());
+    EXPECT_EQ(grown.getSignalEndPnt(), 4);
+    EXPECT_EQ(shrunk.getSignalEndPnt(), 1);
+}
+
 TEST(ZQTraceEdit, ValleysFirstEventsAndSteepestPoints)
 {
     //                0  1  2  3  4  5  6  7  8  9

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -72,23 +73,37 @@ double ZQdbAry::norm1() const
 
 double ZQdbAry::mostProbableValue(double w) const
 {
-    // NaN elements belong to no bin.
-    std::vector<double> xs;
-    xs.reserve(static_cast<std::size_t>(m_numData));
-    for (int i = 0; i < m_numData; ++i)
-        if (!std::isnan(m_data[i]))
-            xs.push_back(m_data[i]);
-    if (xs.empty())
+    return mostProbableValueOf(std::span<const double>(m_data, static_cast<std::size_t>(m_numData)), w);
+}
+
+double mostProbableValueOf(std::span<const double> xs, double w)
+{
+    // NaN elements belong to no bin. The smallest of the others is the first one no later one is
+    // below, read in place.
+    std::size_t first = 0;
+    while (first < xs.size() && std::isnan(xs[first]))
+        ++first;
+    if (first == xs.size())
         return 0.0;
-    const double m = *std::min_element(xs.begin(), xs.end());
+    double m = xs[first];
+    for (std::size_t i = first + 1; i < xs.size(); ++i)
+        if (xs[i] < m)
+            m = xs[i];
     if (!(w > 0.0))
         return m;
 
     std::vector<double> bins;
-    bins.reserve(xs.size());
+    bins.reserve(xs.size() - first);
     double top = 0.0;
-    for (double x : xs) {
-        bins.push_back(std::trunc((x - m) / w));
+    for (std::size_t i = first; i < xs.size(); ++i) {
+        const double x = xs[i];
+        if (std::isnan(x))
+            continue;
+        // A quotient from 0 up to 2^52 loses its fraction exactly in the integer conversion; only
+        // a zero's sign could differ from trunc's, and no use of a bin number sees it.
+        const double q = (x - m) / w;
+        bins.push_back(q < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(q))
+                                              : std::trunc(q));
         top = std::max(top, bins.back());
     }
     // Few bins (the usual case: the width follows the spread) are counted in a table; the lowest of

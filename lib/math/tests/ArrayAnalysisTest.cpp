@@ -59,6 +59,11 @@ TEST(ZQdbAryAnalysis, MostProbableValue)
     EXPECT_DOUBLE_EQ(make({inf, inf, 1.0}).mostProbableValue(1.0), inf);
     // A very narrow bin over a wide spread needs no table of bins.
     EXPECT_DOUBLE_EQ(make({0, 1e12, 1e12}).mostProbableValue(1e-3), 1e12 + 0.5e-3);
+    // Bin numbers beyond any integer type are truncated as they stand.
+    EXPECT_EQ(make({0, 1e300, 1e300}).mostProbableValue(1.0), 1e300);
+    // The values read in place give the array's mode.
+    const std::vector<double> ratios = {0.31, std::nan(""), 0.12, 0.33, 0.05, 0.34};
+    EXPECT_DOUBLE_EQ(mostProbableValueOf(ratios, 0.1), 0.3);
     EXPECT_EQ(ZQdbAry().mostProbableValue(1.0), 0);
     EXPECT_EQ(make({4, 2}).mostProbableValue(0.0), 2);
 }

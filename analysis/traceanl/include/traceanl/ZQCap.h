@@ -7,6 +7,8 @@
 #include <math/ZQdbTensor.h>
 
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace traceanl {
 
@@ -70,9 +72,13 @@ public:
     /// The most probable ratio of channel a to channel b over the signal range; 1.0 for a == b, 0.0
     /// when b never rises above 0 or no ratio below maxRatio qualifies.
     double mostProbableRatioOf(int a, int b, double maxRatio) const;
+    /// The same ratio over the given scans (in their order) instead of the signal range.
+    double mostProbableRatioOver(std::span<const int> scans, int a, int b, double maxRatio) const;
     /// The free channel whose dominant scans are purest, marked in used; -1 when none. Normalises
-    /// the capillary's scans to unit length on the way.
-    int getMostStrikingChnl(int* used);
+    /// the capillary's scans to unit length on the way. When it compares three or more free
+    /// channels and finds one, ownScans (if given) receives the signal range's scans that channel
+    /// dominates after the normalisation, in scan order; otherwise ownScans is left empty.
+    int getMostStrikingChnl(int* used, std::vector<int>* ownScans = nullptr);
 
     /// table(i, j) = m[i][j].
     void setSystemSSM(const float** m);

@@ -3,6 +3,8 @@
 
 #include <math/ZQdbSpectra.h>
 
+#include <span>
+
 /// An array of doubles indexed from 0. It either owns its storage or wraps a caller's buffer,
 /// which it never frees. Indices get no bounds test.
 class ZQdbAry {
@@ -80,6 +82,9 @@ protected:
 
 /// Dot product summed over a's elements (b must hold at least as many).
 double operator*(const ZQdbAry& a, const ZQdbAry& b);
+
+/// ZQdbAry::mostProbableValue of the values xs, read in place.
+double mostProbableValueOf(std::span<const double> xs, double w);
 
 /// Uncentred correlation coefficient of a and b over the indices start .. a's count - 1.
 double corCoef(const ZQdbAry& a, const ZQdbAry& b, int start);
