@@ -69,13 +69,13 @@ if(CORVEX_SANITIZE OR CORVEX_FUZZ)
   set(CORVEX_TEST_FLAGS -O0)
 endif()
 # GCC 12's flow warnings at -O3 (-Wrestrict, -Wmaybe-uninitialized, -Warray-bounds,
-# -Wstringop-overflow) fire inside the standard library's string and vector code that test glue
+# -Wstringop-overflow, -Wstringop-overread) fire inside the standard library's string and vector code that test glue
 # inlines, on paths the tests never take; the sanitizer build runs the same tests and catches a real
 # overrun. Libraries and programs keep them.
 set(CORVEX_GLUE_WARNINGS "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT (CORVEX_SANITIZE OR CORVEX_FUZZ))
   set(CORVEX_GLUE_WARNINGS -Wno-restrict -Wno-maybe-uninitialized -Wno-array-bounds
-      -Wno-stringop-overflow)
+      -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
 set(CORVEX_COVERAGE_FLAGS "")
 if(CORVEX_FUZZ)

@@ -76,7 +76,12 @@ private:
     bool grow(std::size_t by)
     {
         try {
-            m_buf.resize(m_buf.size() + by, 0);
+            // A first block is assigned, not appended: GCC's link-time view of appending to an
+            // empty vector sees a copy of its old elements past the new end.
+            if (m_buf.empty())
+                m_buf.assign(by, 0);
+            else
+                m_buf.resize(m_buf.size() + by, 0);
         } catch (const std::bad_alloc&) {
             platewise::showMessage("Out of Memory on creating XHDR", 0);
             return false;

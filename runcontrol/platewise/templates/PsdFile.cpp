@@ -297,7 +297,12 @@ BOOL CPSDFileAddInjection::WriteAttributes(std::vector<std::uint8_t>& header, in
     };
     auto grow = [&] {
         try {
-            header.resize(header.size() + kGrowStep, 0);
+            // A first block is assigned, not appended: GCC's link-time view of appending to an
+            // empty vector sees a copy of its old elements past the new end.
+            if (header.empty())
+                header.assign(kGrowStep, 0);
+            else
+                header.resize(header.size() + kGrowStep, 0);
         } catch (const std::bad_alloc&) {
             AfxMessageBox("Out of Memory on creating XHDR");
             return false;
