@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace seqfit {
 
 namespace {
@@ -51,7 +55,29 @@ void SampleIndex::build(const double* x, int n)
         const int first = static_cast<int>(w) * kWordBits;
         const int last = std::min(first + kWordBits, n) - 1;
         std::uint64_t pos = 0, max = 0;
-        for (int i = std::max(first, 1); i <= std::min(last, n - 2); ++i) {
+        int i = std::max(first, 1);
+        const int end = std::min(last, n - 2);
+#if defined(__SSE2__)
+        // Four samples per step: the comparisons' lane masks are the bits themselves, in scan order.
+        // The same strict comparisons as below, so a NaN sets no bit here either.
+        const __m128d zero = _mm_setzero_pd();
+        auto lanes = [&](int k, int& p, int& m) {
+            const __m128d v = _mm_loadu_pd(x + k);
+            const __m128d up = _mm_cmpgt_pd(v, _mm_loadu_pd(x + k - 1));
+            const __m128d down = _mm_cmpgt_pd(v, _mm_loadu_pd(x + k + 1));
+            p = _mm_movemask_pd(_mm_cmpgt_pd(v, zero));
+            m = _mm_movemask_pd(_mm_and_pd(up, down));
+        };
+        for (; i + 3 <= end; i += 4) {
+            int p0 = 0, m0 = 0, p1 = 0, m1 = 0;
+            lanes(i, p0, m0);
+            lanes(i + 2, p1, m1);
+            const auto bit = static_cast<unsigned>(i - first);
+            pos |= static_cast<std::uint64_t>(p0 | p1 << 2) << bit;
+            max |= static_cast<std::uint64_t>(m0 | m1 << 2) << bit;
+        }
+#endif
+        for (; i <= end; ++i) {
             const double v = x[i];
             const auto bit = static_cast<unsigned>(i - first);
             pos |= static_cast<std::uint64_t>(v > 0) << bit;
