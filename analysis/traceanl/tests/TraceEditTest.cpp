@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -201,6 +202,60 @@ TEST(ZQTraceEdit, MarkTheEnds)
         copy.markTheEnds(0.2, findStart);
         EXPECT_EQ(past.getSignalStartPnt(), copy.getSignalStartPnt()) << findStart;
         EXPECT_EQ(past.getSignalEndPnt(), copy.getSignalEndPnt()) << findStart;
+    }
+}
+
+TEST(ZQTraceEdit, MarkTheEndsFollowsThePlainRule)
+{
+    // The end found without the start search, against the rule worked plainly: the K-th smallest
+    // local maximum (K = 5 % of the range, at most 50), the last scan at 2.5 times it before a run
+    // of more than 80 s of lower scans, and the first event back from there.
+    auto plainEnd = [](const std::vector<double>& x, double rate) {
+        const int n = static_cast<int>(x.size());
+        const auto K = static_cast<std::size_t>(std::min(static_cast<int>(n * 0.05f), 50));
+        std::vector<double> maxima;
+        for (std::size_t i = 1; i + 2 < x.size(); ++i)
+            if (x[i] > x[i + 1] && x[i] > x[i - 1])
+                maxima.push_back(x[i]);
+        if (maxima.empty() || K == 0)
+            return n - 1;
+        std::sort(maxima.begin(), maxima.end());
+        const double t = 2.5 * maxima[std::min(K, maxima.size()) - 1];
+        int last = n - 1;
+        int run = 0;
+        for (int j = 1; j < n; ++j) {
+            if (x[static_cast<std::size_t>(j)] >= t) {
+                last = j;
+                run = 0;
+            } else if (++run > rate * 80.0) {
+                break;
+            }
+        }
+        Trace copy(x, rate);
+        int from = 0;
+        int to = last;
+        return copy.detectFirstEvent(from, to, t, -1) ? from : n - 1;
+    };
+    unsigned seed = 7;
+    auto uniform = [&seed](int m) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(m));
+    };
+    // Bands every 10 scans up to a cut, then low noise with high spikes at random gaps, some
+    // shorter and some longer than the 20-scan run at rate 0.25: the run ends at every place in a
+    // block of eight scans, and small maxima come late, after the list is full.
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<double> x(1200);
+        const int cut = 300 + uniform(600);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = static_cast<int>(i) < cut ? (i % 10 == 5 ? 50.0 + uniform(100) : uniform(5))
+                                             : static_cast<double>(uniform(8));
+        for (int i = cut + uniform(15); i < 1200; i += 3 + uniform(30))
+            x[static_cast<std::size_t>(i)] = 400.0;
+        Trace t(x, 0.25);
+        t.markTheEnds(0.35, 0);
+        EXPECT_EQ(t.getSignalEndPnt(), plainEnd(x, 0.25));
     }
 }
 
