@@ -47,9 +47,9 @@ void ZQTrace::deAnomalousHighPk(int a, int b)
     // test. The slots are not in order when the end samples are negative, so it is their minimum.
     auto lowest = [&] { return std::min({height[0], height[1], height[2], height[3], height[4]}); };
     double floor = lowest();
-    for (int i = a + 1; i <= b - 1; ++i) {
+    auto visit = [&](int i) {
         if (!(floor < x[i]) || !(x[i] >= x[i - 1] && x[i] >= x[i + 1]))
-            continue;
+            return;
         int p = 0;
         while (p < 5 && !(height[p] < x[i]))
             ++p;
@@ -61,6 +61,24 @@ void ZQTrace::deAnomalousHighPk(int a, int b)
         scan[p] = i;
         filled = std::min(filled + 1, 5);
         floor = lowest();
+    };
+    // Eight scans none of which is above the floor are passed over at once (the floor only moves
+    // when one takes a slot).
+    int i = a + 1;
+    while (i <= b - 1) {
+        if (i + 7 <= b - 1) {
+            int any = 0;
+            for (int k = 0; k < 8; ++k)
+                any |= static_cast<int>(floor < x[i + k]);
+            if (any == 0) {
+                i += 8;
+                continue;
+            }
+            for (const int e = i + 8; i < e; ++i)
+                visit(i);
+            continue;
+        }
+        visit(i++);
     }
     const int count = filled;
     if (count < 1)

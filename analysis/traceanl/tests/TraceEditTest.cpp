@@ -305,6 +305,31 @@ TEST(ZQTraceEdit, DeAnomalousHighPkFlattensOnlyTheOutliers)
     }
 }
 
+TEST(ZQTraceEdit, DeAnomalousHighPkFindsOutliersAtEveryPlaceInABlock)
+{
+    // Two outliers over ordinary peaks every 4 scans, at every place in a block of eight scans
+    // of the window and once close together: both are flattened, whatever else the walk passes.
+    unsigned seed = 3;
+    auto uniform = [&seed](int m) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(m));
+    };
+    for (int first = 20; first < 36; ++first)
+        for (int gap : {3, 61}) {
+            SCOPED_TRACE(testing::Message() << first << " + " << gap);
+            std::vector<double> v(200, 1.0);
+            for (std::size_t i = 2; i < v.size(); i += 4)
+                v[i] = 10.0 + uniform(10);
+            v[static_cast<std::size_t>(first)] = 300.0;
+            v[static_cast<std::size_t>(first + gap)] = 300.0;
+            Trace t(v);
+            t.deAnomalousHighPk(1, 198);
+            EXPECT_LT(t[first], 30.0);
+            EXPECT_LT(t[first + gap], 30.0);
+            EXPECT_EQ(t[150], v[150]);
+        }
+}
+
 TEST(ZQTraceEdit, HighPeakAtTheBeginning)
 {
     std::vector<double> v(2000, 10.0);
