@@ -167,14 +167,20 @@ void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
     const double avgMin = sum / count;
     const double dev = 2 * (avgMin - mean);
 
-    // Nearly every scan is ordinary: four at a time are asked at once whether any lies that far
+    // Nearly every scan is ordinary: eight at a time are asked at once whether any lies that far
     // below the mean, and only a block that holds one is walked scan by scan.
     auto deepBelow = [&](int j) { return static_cast<int>(x[j] - mean < dev); };
     int i = S;
     for (;;) {
         int j = i;
-        while (j + 3 <= E && !(deepBelow(j) | deepBelow(j + 1) | deepBelow(j + 2) | deepBelow(j + 3)))
-            j += 4;
+        auto anyOfEight = [&](int from) {
+            int any = 0;
+            for (int k = 0; k < 8; ++k)
+                any |= deepBelow(from + k);
+            return any != 0;
+        };
+        while (j + 7 <= E && !anyOfEight(j))
+            j += 8;
         while (j <= E && !deepBelow(j))
             ++j;
         if (j > E || j == E)

@@ -363,7 +363,7 @@ TEST(ZQTraceEdit, NegativePeaksScarsAndDips)
     EXPECT_GT(dip[31], 70);
     EXPECT_EQ(dip[10], v[10]);
     // A single deep sample between two low ones is found wherever it lies: at each place in a
-    // block of four scans, and in the last scans before the end, which are walked one by one.
+    // block of eight scans, and in the last scans before the end, which are walked one by one.
     for (int at : {5, 6, 7, 8, 9, 10, 11, 12, 55, 56, 57, 58}) {
         std::vector<double> one(60);
         for (int i = 0; i < 60; ++i)
