@@ -254,8 +254,7 @@ TEST(SeqBaseline, SteepestPointMatchesThePlainWalk)
         for (int a = -3; a < 70; ++a)
             for (int b : {a, a + 1, a + 2, a + 7, a + 8, a + 9, a + 17, a + 30, a + 66, 69, 72}) {
                 SCOPED_TRACE(testing::Message() << "trace " << t << ", " << a << ".." << b);
-                if (b >= a)
-                    EXPECT_EQ(getSteepestPnt(traces[t], a, b), plain(traces[t], a, b));
+                EXPECT_EQ(getSteepestPnt(traces[t], a, b), plain(traces[t], a, b));
             }
 }
 
