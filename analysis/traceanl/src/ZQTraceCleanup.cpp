@@ -47,9 +47,9 @@ void ZQTrace::deAnomalousHighPk(int a, int b)
     // test. The slots are not in order when the end samples are negative, so it is their minimum.
     auto lowest = [&] { return std::min({height[0], height[1], height[2], height[3], height[4]}); };
     double floor = lowest();
-    for (int i = a + 1; i <= b - 1; ++i) {
+    auto visit = [&](int i) {
         if (!(floor < x[i]) || !(x[i] >= x[i - 1] && x[i] >= x[i + 1]))
-            continue;
+            return;
         int p = 0;
         while (p < 5 && !(height[p] < x[i]))
             ++p;
@@ -61,6 +61,24 @@ void ZQTrace::deAnomalousHighPk(int a, int b)
         scan[p] = i;
         filled = std::min(filled + 1, 5);
         floor = lowest();
+    };
+    // Eight scans none of which is above the floor are passed over at once (the floor only moves
+    // when one takes a slot).
+    int i = a + 1;
+    while (i <= b - 1) {
+        if (i + 7 <= b - 1) {
+            int any = 0;
+            for (int k = 0; k < 8; ++k)
+                any |= static_cast<int>(floor < x[i + k]);
+            if (any == 0) {
+                i += 8;
+                continue;
+            }
+            for (const int e = i + 8; i < e; ++i)
+                visit(i);
+            continue;
+        }
+        visit(i++);
     }
     const int count = filled;
     if (count < 1)
@@ -149,14 +167,20 @@ void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
     const double avgMin = sum / count;
     const double dev = 2 * (avgMin - mean);
 
-    // Nearly every scan is ordinary: four at a time are asked at once whether any lies that far
+    // Nearly every scan is ordinary: eight at a time are asked at once whether any lies that far
     // below the mean, and only a block that holds one is walked scan by scan.
     auto deepBelow = [&](int j) { return static_cast<int>(x[j] - mean < dev); };
     int i = S;
     for (;;) {
         int j = i;
-        while (j + 3 <= E && !(deepBelow(j) | deepBelow(j + 1) | deepBelow(j + 2) | deepBelow(j + 3)))
-            j += 4;
+        auto anyOfEight = [&](int from) {
+            int any = 0;
+            for (int k = 0; k < 8; ++k)
+                any |= deepBelow(from + k);
+            return any != 0;
+        };
+        while (j + 7 <= E && !anyOfEight(j))
+            j += 8;
         while (j <= E && !deepBelow(j))
             ++j;
         if (j > E || j == E)

@@ -94,10 +94,29 @@ void ZQTrace::markTheEnds(double fraction, int findStart)
     auto held = [this](int i) { return at(i); };
     auto inside = [this](int a, int b) { return a >= 0 && b < m_numData; };
     auto maximaOf = [&](auto read) {
-        for (int i = signalStartPnt + 1; i <= signalEndPnt - 2 && K > 0; ++i) {
+        auto visit = [&](int i) {
             const double v = read(i);
             if ((v < bar || !full) && v > read(i + 1) && v > read(i - 1))
                 enter(v);
+        };
+        const int last = signalEndPnt - 2;
+        int i = signalStartPnt + 1;
+        while (i <= last && K > 0) {
+            // Once the list is full, eight scans none of which is below its largest are passed
+            // over at once (the bar only moves when one enters).
+            if (full && i + 7 <= last) {
+                int any = 0;
+                for (int k = 0; k < 8; ++k)
+                    any |= static_cast<int>(read(i + k) < bar);
+                if (any == 0) {
+                    i += 8;
+                    continue;
+                }
+                for (const int e = i + 8; i < e; ++i)
+                    visit(i);
+                continue;
+            }
+            visit(i++);
         }
     };
     if (inside(signalStartPnt, signalEndPnt - 1))
@@ -160,14 +179,34 @@ void ZQTrace::markTheEnds(double fraction, int findStart)
     auto lastHighOf = [&](auto read) {
         int last = signalEndPnt;
         int run = 0;
-        for (int j = signalStartPnt + 1; j <= signalEndPnt; ++j) {
+        auto visit = [&](int j) {
             if (read(j) >= t) {
                 last = j;
                 run = 0;
-            } else if (++run > w) {
-                break;
+                return true;
             }
+            return ++run <= w;
+        };
+        int j = signalStartPnt + 1;
+        // Eight scans none of which is high lengthen the run by eight: where in them it grew too
+        // long does not matter, as the last high scan stays where it was.
+        for (; j + 7 <= signalEndPnt; j += 8) {
+            int any = 0;
+            for (int k = 0; k < 8; ++k)
+                any |= static_cast<int>(read(j + k) >= t);
+            if (any == 0) {
+                run += 8;
+                if (run > w)
+                    return last;
+                continue;
+            }
+            for (int k = 0; k < 8; ++k)
+                if (!visit(j + k))
+                    return last;
         }
+        for (; j <= signalEndPnt; ++j)
+            if (!visit(j))
+                break;
         return last;
     };
     const int last = inside(signalStartPnt + 1, signalEndPnt) ? lastHighOf(inPlace) : lastHighOf(held);

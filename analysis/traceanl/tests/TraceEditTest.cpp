@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -221,6 +222,60 @@ TEST(ZQTraceEdit, MarkTheEnds)
     }
 }
 
+TEST(ZQTraceEdit, MarkTheEndsFollowsThePlainRule)
+{
+    // The end found without the start search, against the rule worked plainly: the K-th smallest
+    // local maximum (K = 5 % of the range, at most 50), the last scan at 2.5 times it before a run
+    // of more than 80 s of lower scans, and the first event back from there.
+    auto plainEnd = [](const std::vector<double>& x, double rate) {
+        const int n = static_cast<int>(x.size());
+        const auto K = static_cast<std::size_t>(std::min(static_cast<int>(n * 0.05f), 50));
+        std::vector<double> maxima;
+        for (std::size_t i = 1; i + 2 < x.size(); ++i)
+            if (x[i] > x[i + 1] && x[i] > x[i - 1])
+                maxima.push_back(x[i]);
+        if (maxima.empty() || K == 0)
+            return n - 1;
+        std::sort(maxima.begin(), maxima.end());
+        const double t = 2.5 * maxima[std::min(K, maxima.size()) - 1];
+        int last = n - 1;
+        int run = 0;
+        for (int j = 1; j < n; ++j) {
+            if (x[static_cast<std::size_t>(j)] >= t) {
+                last = j;
+                run = 0;
+            } else if (++run > rate * 80.0) {
+                break;
+            }
+        }
+        Trace copy(x, rate);
+        int from = 0;
+        int to = last;
+        return copy.detectFirstEvent(from, to, t, -1) ? from : n - 1;
+    };
+    unsigned seed = 7;
+    auto uniform = [&seed](int m) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(m));
+    };
+    // Bands every 10 scans up to a cut, then low noise with high spikes at random gaps, some
+    // shorter and some longer than the 20-scan run at rate 0.25: the run ends at every place in a
+    // block of eight scans, and small maxima come late, after the list is full.
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<double> x(1200);
+        const int cut = 300 + uniform(600);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = static_cast<int>(i) < cut ? (i % 10 == 5 ? 50.0 + uniform(100) : uniform(5))
+                                             : static_cast<double>(uniform(8));
+        for (int i = cut + uniform(15); i < 1200; i += 3 + uniform(30))
+            x[static_cast<std::size_t>(i)] = 400.0;
+        Trace t(x, 0.25);
+        t.markTheEnds(0.35, 0);
+        EXPECT_EQ(t.getSignalEndPnt(), plainEnd(x, 0.25));
+    }
+}
+
 TEST(ZQTraceEdit, CleaningBlanksTheStartUpPart)
 {
     Trace late(std::vector<double>(20, 1.0), 3.0);
@@ -267,6 +322,31 @@ TEST(ZQTraceEdit, DeAnomalousHighPkFlattensOnlyTheOutliers)
     }
 }
 
+TEST(ZQTraceEdit, DeAnomalousHighPkFindsOutliersAtEveryPlaceInABlock)
+{
+    // Two outliers over ordinary peaks every 4 scans, at every place in a block of eight scans
+    // of the window and once close together: both are flattened, whatever else the walk passes.
+    unsigned seed = 3;
+    auto uniform = [&seed](int m) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(m));
+    };
+    for (int first = 20; first < 36; ++first)
+        for (int gap : {3, 61}) {
+            SCOPED_TRACE(testing::Message() << first << " + " << gap);
+            std::vector<double> v(200, 1.0);
+            for (std::size_t i = 2; i < v.size(); i += 4)
+                v[i] = 10.0 + uniform(10);
+            v[static_cast<std::size_t>(first)] = 300.0;
+            v[static_cast<std::size_t>(first + gap)] = 300.0;
+            Trace t(v);
+            t.deAnomalousHighPk(1, 198);
+            EXPECT_LT(t[first], 30.0);
+            EXPECT_LT(t[first + gap], 30.0);
+            EXPECT_EQ(t[150], v[150]);
+        }
+}
+
 TEST(ZQTraceEdit, HighPeakAtTheBeginning)
 {
     std::vector<double> v(2000, 10.0);
@@ -300,7 +380,7 @@ TEST(ZQTraceEdit, NegativePeaksScarsAndDips)
     EXPECT_GT(dip[31], 70);
     EXPECT_EQ(dip[10], v[10]);
     // A single deep sample between two low ones is found wherever it lies: at each place in a
-    // block of four scans, and in the last scans before the end, which are walked one by one.
+    // block of eight scans, and in the last scans before the end, which are walked one by one.
     for (int at : {5, 6, 7, 8, 9, 10, 11, 12, 55, 56, 57, 58}) {
         std::vector<double> one(60);
         for (int i = 0; i < 60; ++i)

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <limits>
 
 namespace {
 double clampedAt(std::span<const double> x, int i)
@@ -25,42 +24,43 @@ int getSteepestPnt(std::span<const double> x, int a, int b)
     // The slightly lowered bar lets a later point on the same line take over, so that a straight
     // run ends at its far end.
     double bar = (clampedAt(x, a + 1) - from) * 0.99999999;
-    // The slopes a block at a time (independent divisions, which the compiler can issue side by
-    // side), then the walk over them in order.
-    constexpr int kBlock = 256;
-    double slope[kBlock];
+    // A slope at or below the bar lowers it to just under itself; the later point then wins. Few
+    // slopes do, so a branch costs less than a select.
+    auto take = [&](double slope, int q) {
+        if (slope <= bar) [[unlikely]] {
+            bar = slope * 0.99999999;
+            best = q;
+        }
+    };
     const int size = static_cast<int>(x.size());
-    for (int q0 = a + 2; q0 <= b; q0 += kBlock) {
-        const int m = std::min(kBlock, b - q0 + 1);
-        if (q0 >= 0 && q0 + m <= size) {
-            const double* y = x.data() + q0;
-            for (int j = 0; j < m; ++j)
-                slope[j] = (y[j] - from) / (q0 + j - a);
-        } else {
-            for (int j = 0; j < m; ++j)
-                slope[j] = (clampedAt(x, q0 + j) - from) / (q0 + j - a);
-        }
-        // Eight slopes at a time are first asked for their least (a NaN never is): when even that
-        // one is above the bar, none of them moves it, and the bar only moves when one does.
-        int j = 0;
-        for (; j + 8 <= m; j += 8) {
-            double least = std::numeric_limits<double>::infinity();
-            for (int k = 0; k < 8; ++k)
-                least = slope[j + k] < least ? slope[j + k] : least;
-            if (!(least <= bar))
-                continue;
-            for (int k = j; k < j + 8; ++k)
-                if (slope[k] <= bar) {
-                    bar = slope[k] * 0.99999999;
-                    best = q0 + k;
-                }
-        }
-        for (; j < m; ++j)
-            if (slope[j] <= bar) {
-                bar = slope[j] * 0.99999999;
-                best = q0 + j;
+    int q = a + 2;
+    if (q >= 0 && b < size) {
+        // Eight slopes at a time are first asked whether any is at or below the bar: when none is,
+        // none of them moves it, and the bar only moves when one does. The divisions and the tests
+        // are independent of each other, so they are worked side by side. The distances q + k - a
+        // are carried as doubles: whole numbers this small are exact, and adding 8 to one gives
+        // the next block's as the conversion would.
+        const double* y = x.data();
+        double run[8];
+        for (int k = 0; k < 8; ++k)
+            run[k] = q + k - a;
+        for (; q + 7 <= b; q += 8) {
+            double slope[8];
+            for (int k = 0; k < 8; ++k) {
+                slope[k] = (y[q + k] - from) / run[k];
+                run[k] += 8.0;
             }
+            int any = 0;
+            for (int k = 0; k < 8; ++k)
+                any |= static_cast<int>(slope[k] <= bar);
+            if (any == 0)
+                continue;
+            for (int k = 0; k < 8; ++k)
+                take(slope[k], q + k);
+        }
     }
+    for (; q <= b; ++q)
+        take((clampedAt(x, q) - from) / (q - a), q);
     return best;
 }
 

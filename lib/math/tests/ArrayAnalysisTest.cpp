@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace {
@@ -208,6 +210,57 @@ TEST(SeqBaseline, SteepestPointPassesOverNaNSlopes)
     x.assign(30, std::numeric_limits<double>::quiet_NaN());
     x[0] = 0.0;
     EXPECT_EQ(getSteepestPnt(x, 0, 29), 1); // no slope compares: the first point stands
+}
+
+TEST(SeqBaseline, SteepestPointMatchesThePlainWalk)
+{
+    // The chord slopes walked one by one in order, reading through the clamp: the point the
+    // search in blocks must find, for windows inside the samples and reaching past either end.
+    auto plain = [](std::span<const double> x, int a, int b) {
+        if (a == b)
+            return b;
+        if (a + 2 > b)
+            return a + 1;
+        const auto at = [&](int i) {
+            return x[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(x.size()) - 1))];
+        };
+        int best = a + 1;
+        double bar = (at(a + 1) - at(a)) * 0.99999999;
+        for (int q = a + 2; q <= b; ++q)
+            if (const double s = (at(q) - at(a)) / (q - a); s <= bar) {
+                bar = s * 0.99999999;
+                best = q;
+            }
+        return best;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    unsigned seed = 12345;
+    auto noise = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % 1000) / 1000.0;
+    };
+    // Falling with noise (several takes in a block of eight), a straight line (every point takes
+    // over), noise of both signs (a negative slope's bar rises), and a wave with NaNs and
+    // infinities.
+    std::vector<std::vector<double>> traces(4, std::vector<double>(70));
+    for (std::size_t i = 0; i < 70; ++i) {
+        const double d = static_cast<double>(i);
+        traces[0][i] = 100.0 - 1.3 * d + noise();
+        traces[1][i] = 5.0 - 2.0 * d;
+        traces[2][i] = 10.0 * noise() - 5.0;
+        traces[3][i] = 50.0 * std::sin(0.3 * d) + noise();
+    }
+    for (std::size_t i : {9u, 30u, 31u, 52u})
+        traces[3][i] = nan;
+    traces[3][40] = -inf;
+    traces[3][44] = inf;
+    for (std::size_t t = 0; t < traces.size(); ++t)
+        for (int a = -3; a < 70; ++a)
+            for (int b : {a, a + 1, a + 2, a + 7, a + 8, a + 9, a + 17, a + 30, a + 66, 69, 72}) {
+                SCOPED_TRACE(testing::Message() << "trace " << t << ", " << a << ".." << b);
+                EXPECT_EQ(getSteepestPnt(traces[t], a, b), plain(traces[t], a, b));
+            }
 }
 
 } // namespace
