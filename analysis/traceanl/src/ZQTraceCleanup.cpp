@@ -1,6 +1,8 @@
 // ZQTraceCleanup.cpp -- blanking the start, flattening high peaks and deep dips, scars and single-point dips.
 #include <traceanl/ZQTrace.h>
 
+#include "QuietBlocks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -62,24 +64,9 @@ void ZQTrace::deAnomalousHighPk(int a, int b)
         filled = std::min(filled + 1, 5);
         floor = lowest();
     };
-    // Eight scans none of which is above the floor are passed over at once (the floor only moves
-    // when one takes a slot).
-    int i = a + 1;
-    while (i <= b - 1) {
-        if (i + 7 <= b - 1) {
-            int any = 0;
-            for (int k = 0; k < 8; ++k)
-                any |= static_cast<int>(floor < x[i + k]);
-            if (any == 0) {
-                i += 8;
-                continue;
-            }
-            for (const int e = i + 8; i < e; ++i)
-                visit(i);
-            continue;
-        }
-        visit(i++);
-    }
+    // A scan not above the floor changes nothing (the floor only moves when one takes a slot).
+    visitPassingQuietBlocks(
+        a + 1, b - 1, [&](int k) { return !(floor < x[k]); }, visit);
     const int count = filled;
     if (count < 1)
         return;

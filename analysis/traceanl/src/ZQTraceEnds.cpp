@@ -1,6 +1,8 @@
 // ZQTraceEnds.cpp -- valleys, first events, the signal ends, and the two baseline removals of the trace.
 #include <traceanl/ZQTrace.h>
 
+#include "QuietBlocks.h"
+
 #include <math/SeqBaseline.h>
 
 #include <algorithm>
@@ -99,25 +101,12 @@ void ZQTrace::markTheEnds(double fraction, int findStart)
             if ((v < bar || !full) && v > read(i + 1) && v > read(i - 1))
                 enter(v);
         };
-        const int last = signalEndPnt - 2;
-        int i = signalStartPnt + 1;
-        while (i <= last && K > 0) {
-            // Once the list is full, eight scans none of which is below its largest are passed
-            // over at once (the bar only moves when one enters).
-            if (full && i + 7 <= last) {
-                int any = 0;
-                for (int k = 0; k < 8; ++k)
-                    any |= static_cast<int>(read(i + k) < bar);
-                if (any == 0) {
-                    i += 8;
-                    continue;
-                }
-                for (const int e = i + 8; i < e; ++i)
-                    visit(i);
-                continue;
-            }
-            visit(i++);
-        }
+        if (K <= 0)
+            return;
+        // Once the list is full, a scan not below its largest changes nothing (the bar only moves
+        // when one enters).
+        visitPassingQuietBlocks(
+            signalStartPnt + 1, signalEndPnt - 2, [&](int k) { return full && !(read(k) < bar); }, visit);
     };
     if (inside(signalStartPnt, signalEndPnt - 1))
         maximaOf(inPlace);
