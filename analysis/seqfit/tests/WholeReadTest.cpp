@@ -169,18 +169,31 @@ TEST(WholeRead, FilterInsideAnOpenWalkScopeLeavesTheWalksAsWithout)
     EXPECT_EQ(a.events(), after);
 }
 
+// A good read's raw counts and a capillary over them, taken from baseline removal through the band
+// filter (filtered: the band filter's answer).
+struct BandFilteredRead {
+    std::vector<std::vector<double>> raw =
+        rawChannels(qksynth::makeTrace(qksynth::readParams(qksynth::ReadClass::good, 1)));
+    std::array<double*, 4> rows{raw[0].data(), raw[1].data(), raw[2].data(), raw[3].data()};
+    ScopedCap cap{4, static_cast<int>(raw[0].size()), rows.data(), 2.89};
+    int filtered = 0;
+
+    BandFilteredRead()
+    {
+        cap.baselineRemove();
+        cap.specSep(nullptr);
+        cap.normalize(0);
+        filtered = cap.bandFilter();
+    }
+};
+
 // Inside a scope the width model is kept between the passes; a write reported in between (here
 // a channel's first third wiped) must bring a new build, the one a capillary outside any scope gets.
 TEST(WholeRead, KeptWidthModelFollowsTheWritesOfItsScope)
 {
-    auto raw = rawChannels(qksynth::makeTrace(qksynth::readParams(qksynth::ReadClass::good, 1)));
-    const int n = static_cast<int>(raw[0].size());
-    std::array<double*, 4> p{raw[0].data(), raw[1].data(), raw[2].data(), raw[3].data()};
-    ScopedCap cap(4, n, p.data(), 2.89);
-    cap.baselineRemove();
-    cap.specSep(nullptr);
-    cap.normalize(0);
-    ASSERT_EQ(cap.bandFilter(), 1);
+    BandFilteredRead read;
+    ScopedCap& cap = read.cap;
+    ASSERT_EQ(read.filtered, 1);
     std::vector<double> first, changed;
     {
         const ScopedCap::WalkIndexScope scope(cap);
@@ -224,14 +237,9 @@ std::vector<std::array<int, 3>> passWalk(ScopedCap& cap, std::size_t writeAfter 
 // after the write is gone.
 TEST(WholeRead, PassWalksReplayOnlyWhileNothingIsWritten)
 {
-    auto raw = rawChannels(qksynth::makeTrace(qksynth::readParams(qksynth::ReadClass::good, 1)));
-    const int n = static_cast<int>(raw[0].size());
-    std::array<double*, 4> p{raw[0].data(), raw[1].data(), raw[2].data(), raw[3].data()};
-    ScopedCap cap(4, n, p.data(), 2.89);
-    cap.baselineRemove();
-    cap.specSep(nullptr);
-    cap.normalize(0);
-    ASSERT_EQ(cap.bandFilter(), 1);
+    BandFilteredRead read;
+    ScopedCap& cap = read.cap;
+    ASSERT_EQ(read.filtered, 1);
     const auto plain = passWalk(cap); // outside any scope: walked
     ASSERT_GT(plain.size(), 40u);
     auto once = plain;
