@@ -79,8 +79,9 @@ TEST(Convert, FourChannelScanIntoSixImages)
         EXPECT_EQ(heightOf(gel), image.rows);
         EXPECT_EQ(pixel(gel, image.width, 0, 0), image.at00);
         EXPECT_EQ(pixel(gel, image.width, image.width - 1, 0), image.atLast);
-        if (image.rows > 1)
+        if (image.rows > 1) {
             EXPECT_EQ(pixel(gel, image.width, 4, 1), image.at41);
+        }
     }
 
     // A second file of the folder replaces every image: the names do not follow the input.
