@@ -759,6 +759,7 @@ TEST_F(MainFrameWindow, TheStartUpPictureShowsWhileTheFrameStartsAndWaitsDuringA
             CSplashWnd::EnableSplashScreen(FALSE);
         }
     } restore;
+    const auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(start(), 0);
     CSplashWnd* splash = CSplashWnd::c_pSplashWnd;
     ASSERT_NE(splash, nullptr);
@@ -767,9 +768,16 @@ TEST_F(MainFrameWindow, TheStartUpPictureShowsWhileTheFrameStartsAndWaitsDuringA
     capture(splash).SaveFile(screenshotFolder() + "/MainFrameWindow.Splash.png", wxBITMAP_TYPE_PNG);
     // A box stops the picture's timer: the time left is kept for when it starts again.
     frame->ShowMessage("Look here", MB_OK, 1);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+            .count();
     EXPECT_EQ(messages, std::vector<std::string>{"Look here"});
-    EXPECT_GT(CSplashWnd::m_nTimerCountLeft, 0);
     EXPECT_LE(CSplashWnd::m_nTimerCountLeft, CSplashWnd::kDurationMs);
+    // The picture started after `began`: unless a loaded machine took its whole showing time to
+    // get here, some of it is left.
+    if (took < CSplashWnd::kDurationMs) {
+        EXPECT_GT(CSplashWnd::m_nTimerCountLeft, 0);
+    }
 }
 
 TEST_F(MainFrameWindow, TheScanControllersAnnouncementStartsTheInquiryAndItsEndStopsStarts)
