@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -434,32 +435,45 @@ double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap
     for (int i = a + 1; i <= std::min(b - 1, lo - 1); ++i)
         if (at(i) > at(i - 1) && at(i) > at(i + 1))
             consider(at(i));
-    // The maxima of a noisy stretch are unpredictable: a block's scans are first marked without
-    // branches (the compiler compares several at once; 64-bit marks are the width of those
-    // comparisons), then the maxima's values packed and summed in their order.
-    const bool uncapped = heightCap <= 0;
-    for (int from = lo; from <= hi; from += 256) {
-        const int len = std::min(hi, from + 255) - from + 1;
-        const double* x = m_data + from;
-        std::int64_t isMax[256];
-        for (int j = 0; j < len; ++j)
-            isMax[j] = (x[j] > x[j - 1]) & (x[j] > x[j + 1]);
-        double kept[256];
-        int k = 0;
-        for (int j = 0; j < len; ++j) {
-            kept[k] = x[j];
-            k += static_cast<int>(isMax[j]);
+    // The maxima of a noisy stretch are unpredictable: two scans at a time get, without branches,
+    // their value when they are a maximum high enough (and below the cap), else +0.0, which is then
+    // added in scan order. Adding +0.0 changes no sum: one that starts at +0.0 and adds only such
+    // values and +0.0 never becomes -0.0. A NaN fails every comparison, as in consider.
+    {
+        const __m128d t = _mm_set1_pd(thr);
+        const __m128d cap = _mm_set1_pd(heightCap);
+        const __m128d anyHeight = _mm_castsi128_pd(_mm_set1_epi64x(heightCap <= 0 ? -1 : 0));
+        __m128i high = _mm_setzero_si128();
+        // A pair's right neighbours are the next pair's left ones.
+        __m128d left = _mm_loadu_pd(m_data + lo - 1);
+        const auto pair = [&](const double* x) {
+            const __m128d v = _mm_loadu_pd(x);
+            const __m128d right = _mm_loadu_pd(x + 1);
+            const __m128d isMax = _mm_and_pd(_mm_cmpgt_pd(v, left), _mm_cmpgt_pd(v, right));
+            const __m128d inRange =
+                _mm_and_pd(_mm_cmpgt_pd(v, t), _mm_or_pd(_mm_cmplt_pd(v, cap), anyHeight));
+            const __m128d keep = _mm_and_pd(isMax, inRange);
+            const __m128d kept = _mm_and_pd(keep, v);
+            sum += _mm_cvtsd_f64(kept);
+            sum += _mm_cvtsd_f64(_mm_unpackhi_pd(kept, kept));
+            high = _mm_sub_epi64(high, _mm_castpd_si128(keep));
+            left = right;
+        };
+        int i = lo;
+        for (; i + 3 <= hi; i += 4) {
+            pair(m_data + i);
+            pair(m_data + i + 2);
         }
-        // Then the maxima high enough (and below the cap), still in scan order.
-        int high = 0;
-        for (int j = 0; j < k; ++j) {
-            const double v = kept[j];
-            kept[high] = v;
-            high += (v > thr) & (uncapped | (v < heightCap));
+        if (i + 1 <= hi) {
+            pair(m_data + i);
+            i += 2;
         }
-        for (int j = 0; j < high; ++j)
-            sum += kept[j];
-        count += high;
+        std::int64_t counts[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts), high);
+        count += static_cast<int>(counts[0] + counts[1]);
+        for (; i <= hi; ++i)
+            if (at(i) > at(i - 1) && at(i) > at(i + 1))
+                consider(at(i));
     }
     for (int i = std::max(lo, hi + 1); i <= b - 1; ++i)
         if (at(i) > at(i - 1) && at(i) > at(i + 1))

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -230,8 +231,7 @@ TEST(ZQTraceFilter, PeakHeightsNoiseLevelsAndMinimumHeight)
     EXPECT_EQ(peaks.averagedPkHeight(0, 6, 0.5, 0.0), 9.0); // 4 is below 0.5 x 10
     EXPECT_EQ(peaks.averagedPkHeight(0, 6, 0.5, 9.0), 8.0); // 10 is not below the cap
 
-    // A long stretch is taken in blocks of scans: maxima either side of the blocks' edges (256/257,
-    // 512/513 from the first scan after a) each count once.
+    // A long stretch whose maxima lie far apart, under the bar, between bar and cap, and over the cap.
     std::vector<double> stretch(700, 0.0);
     for (auto [s, v] :
          {std::pair{100, 2.0}, {256, 10.0}, {258, 12.0}, {512, 14.0}, {514, 16.0}, {600, 100.0}})
@@ -239,6 +239,36 @@ TEST(ZQTraceFilter, PeakHeightsNoiseLevelsAndMinimumHeight)
     Trace blocks(stretch);
     EXPECT_EQ(blocks.averagedPkHeight(0, 699, 0.05, 50.0), 13.0); // 2 under the bar, 100 over the cap
     EXPECT_EQ(blocks.averagedPkHeight(0, 699, 0.05, 0.0), 30.4);
+
+    // Against the average taken scan by scan, bit for bit: a noisy stretch with ties, a NaN and
+    // values at the cap, over ranges of every length modulo four, at and past the array's ends.
+    std::vector<double> noise(61);
+    for (int i = 0; i < 61; ++i)
+        noise[i] = (i * 7919 % 23) * 0.37 + (i % 5 == 0 ? 0.0 : 1.0 / (i + 3));
+    noise[20] = noise[21];
+    noise[33] = std::nan("");
+    noise[40] = 9.0;
+    const auto scanByScan = [&](int a, int b, double fraction, double cap) {
+        const auto at = [&](int i) { return noise[std::clamp(i, 0, 60)]; };
+        double top = at(a);
+        for (int j = a + 1; j <= b; ++j)
+            top = std::max(top, at(j));
+        double sum = 0.0;
+        int count = 0;
+        for (int i = a; i <= b; ++i) {
+            const bool up = i == a || at(i) > at(i - 1);
+            const bool down = (i == b && b > a) || at(i) > at(i + 1);
+            if (up && down && at(i) > fraction * top && (cap <= 0 || at(i) < cap)) {
+                sum += at(i);
+                ++count;
+            }
+        }
+        return count > 0 ? sum / count : fraction * top;
+    };
+    Trace ragged(noise);
+    for (auto [a, b] : {std::pair{0, 60}, {1, 60}, {2, 59}, {5, 44}, {-3, 63}, {10, 13}, {30, 36}})
+        for (double cap : {0.0, 9.0})
+            EXPECT_EQ(ragged.averagedPkHeight(a, b, 0.3, cap), scanByScan(a, b, 0.3, cap)) << a << ".." << b;
 
     Trace high({0, 10, 0, 12, 0});
     high.setNoiseLevelForNormalized(5.0);
