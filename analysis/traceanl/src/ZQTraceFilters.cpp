@@ -442,32 +442,37 @@ double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap
     {
         const __m128d t = _mm_set1_pd(thr);
         const __m128d cap = _mm_set1_pd(heightCap);
-        const __m128d anyHeight = _mm_castsi128_pd(_mm_set1_epi64x(heightCap <= 0 ? -1 : 0));
         __m128i high = _mm_setzero_si128();
-        // A pair's right neighbours are the next pair's left ones.
-        __m128d left = _mm_loadu_pd(m_data + lo - 1);
-        const auto pair = [&](const double* x) {
-            const __m128d v = _mm_loadu_pd(x);
-            const __m128d right = _mm_loadu_pd(x + 1);
-            const __m128d isMax = _mm_and_pd(_mm_cmpgt_pd(v, left), _mm_cmpgt_pd(v, right));
-            const __m128d inRange =
-                _mm_and_pd(_mm_cmpgt_pd(v, t), _mm_or_pd(_mm_cmplt_pd(v, cap), anyHeight));
-            const __m128d keep = _mm_and_pd(isMax, inRange);
-            const __m128d kept = _mm_and_pd(keep, v);
-            sum += _mm_cvtsd_f64(kept);
-            sum += _mm_cvtsd_f64(_mm_unpackhi_pd(kept, kept));
-            high = _mm_sub_epi64(high, _mm_castpd_si128(keep));
-            left = right;
-        };
         int i = lo;
-        for (; i + 3 <= hi; i += 4) {
-            pair(m_data + i);
-            pair(m_data + i + 2);
-        }
-        if (i + 1 <= hi) {
-            pair(m_data + i);
-            i += 2;
-        }
+        const auto walk = [&](auto capped) {
+            // A pair's right neighbours are the next pair's left ones.
+            __m128d left = _mm_loadu_pd(m_data + lo - 1);
+            const auto pair = [&](const double* x) {
+                const __m128d v = _mm_loadu_pd(x);
+                const __m128d right = _mm_loadu_pd(x + 1);
+                const __m128d isMax = _mm_and_pd(_mm_cmpgt_pd(v, left), _mm_cmpgt_pd(v, right));
+                __m128d keep = _mm_and_pd(isMax, _mm_cmpgt_pd(v, t));
+                if constexpr (decltype(capped)::value)
+                    keep = _mm_and_pd(keep, _mm_cmplt_pd(v, cap));
+                const __m128d kept = _mm_and_pd(keep, v);
+                sum += _mm_cvtsd_f64(kept);
+                sum += _mm_cvtsd_f64(_mm_unpackhi_pd(kept, kept));
+                high = _mm_sub_epi64(high, _mm_castpd_si128(keep));
+                left = right;
+            };
+            for (; i + 3 <= hi; i += 4) {
+                pair(m_data + i);
+                pair(m_data + i + 2);
+            }
+            if (i + 1 <= hi) {
+                pair(m_data + i);
+                i += 2;
+            }
+        };
+        if (heightCap <= 0)
+            walk(std::false_type{});
+        else
+            walk(std::true_type{});
         std::int64_t counts[2];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(counts), high);
         count += static_cast<int>(counts[0] + counts[1]);
@@ -544,52 +549,86 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
             t[static_cast<std::size_t>(i)] = -1 + 2.0 * i / (lastScan - S);
         LegPolColumns(fill, t.get(), L, table.values.get());
     }
-    // Up to three degrees per walk over the scans: each scan's sum takes its terms in degree order,
-    // as term by term at one scan, and holds the running sum between them instead of storing and
-    // reloading it. The first term is added to the 0.0 each sum starts from as it is written (so a
-    // -0.0 term still gives +0.0), sparing a pass that clears the array.
-    const auto e = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
+    // An envelope of no terms is 0.0 everywhere: it cannot scale anything.
     if (deg < 0)
-        std::fill_n(e.get(), L, 0.0);
-    const auto addTerms = [&](auto count, int k) {
+        return;
+    // Up to six degrees per walk over the scans, two scans at a time (SSE2): each scan's sum takes
+    // its terms in degree order, as term by term at one scan, and holds the running sum between
+    // them instead of storing and reloading it. The first term is added to the 0.0 each sum starts
+    // from as it is written (so a -0.0 term still gives +0.0), sparing a pass that clears the array.
+    // The last walk also keeps two running maxima, both from the first value: a NaN there stays in
+    // both as in one chain, later NaNs are passed over (a value replaces a maximum only when it is
+    // greater), and only a positive top is used below, whose value does not depend on the order.
+    const auto e = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
+    double top = 0.0;
+    const auto addTerms = [&](auto count, int k, bool last) {
         constexpr int n = decltype(count)::value;
         const double* P[n];
         double ck[n];
+        __m128d ck2[n];
         for (int j = 0; j < n; ++j) {
             P[j] = table.column(k + j);
             ck[j] = c[k + j];
+            ck2[j] = _mm_set1_pd(ck[j]);
         }
         double* out = e.get();
         const bool first = k == 0;
-        for (int i = 0; i < L; ++i) {
+        const auto one = [&](int i) {
             double sum = first ? 0.0 : out[i];
             for (int j = 0; j < n; ++j)
                 sum += ck[j] * P[j][i];
-            out[i] = sum;
+            return sum;
+        };
+        __m128d lanes = _mm_set1_pd(last ? one(0) : 0.0);
+        const auto pair = [&](int i) {
+            __m128d sum = first ? _mm_setzero_pd() : _mm_loadu_pd(out + i);
+            for (int j = 0; j < n; ++j)
+                sum = _mm_add_pd(sum, _mm_mul_pd(ck2[j], _mm_loadu_pd(P[j] + i)));
+            _mm_storeu_pd(out + i, sum);
+            if (last)
+                lanes = _mm_max_pd(sum, lanes);
+        };
+        const int quads = L / 4 * 4;
+        int i = 0;
+        for (; i < quads; i += 4) {
+            pair(i);
+            pair(i + 2);
+        }
+        if (i + 1 < L) {
+            pair(i);
+            i += 2;
+        }
+        if (i < L)
+            out[i] = one(i);
+        if (last) {
+            top = std::max(_mm_cvtsd_f64(lanes), _mm_cvtsd_f64(_mm_unpackhi_pd(lanes, lanes)));
+            if (i < L)
+                top = std::max(top, out[i]);
         }
     };
-    for (int k = 0; k <= deg; k += 3) {
-        const int left = deg - k + 1;
-        if (left >= 3)
-            addTerms(std::integral_constant<int, 3>{}, k);
-        else if (left == 2)
-            addTerms(std::integral_constant<int, 2>{}, k);
-        else
-            addTerms(std::integral_constant<int, 1>{}, k);
+    for (int k = 0; k <= deg; k += 6) {
+        const bool last = k + 6 > deg;
+        switch (std::min(deg - k + 1, 6)) {
+        case 6:
+            addTerms(std::integral_constant<int, 6>{}, k, last);
+            break;
+        case 5:
+            addTerms(std::integral_constant<int, 5>{}, k, last);
+            break;
+        case 4:
+            addTerms(std::integral_constant<int, 4>{}, k, last);
+            break;
+        case 3:
+            addTerms(std::integral_constant<int, 3>{}, k, last);
+            break;
+        case 2:
+            addTerms(std::integral_constant<int, 2>{}, k, last);
+            break;
+        default:
+            addTerms(std::integral_constant<int, 1>{}, k, last);
+            break;
+        }
     }
-    // Four running maxima from the first value: a NaN there stays in every lane as in one chain,
-    // later NaNs are passed over in every lane, and only a positive top is used below, whose value
-    // does not depend on the order.
-    double lane[4] = {e[0], e[0], e[0], e[0]};
-    int i = 1;
-    for (; i + 3 < L; i += 4)
-        for (int k = 0; k < 4; ++k)
-            lane[k] = std::max(lane[k], e[i + k]);
-    for (; i < L; ++i)
-        lane[0] = std::max(lane[0], e[i]);
-    double top = lane[0];
-    for (int k = 1; k < 4; ++k)
-        top = std::max(top, lane[k]);
     const double floor = 0.1 * top;
     // An envelope that never rises above zero cannot scale anything.
     if (!(floor > 0))

@@ -221,6 +221,18 @@ TEST(ZQTraceFilter, EnvelopeNormalisation)
     t.envelopeNormalize(5, 100, 359, 0.0);
     EXPECT_NEAR(t[3], t[357], 0.15 * t[3]);
     EXPECT_GT(t[357], fading[357] * 1.3);
+
+    // Fourteen minutes and a scan at 1 Hz of peaks of one height: fifteen blocks, so degree 7 (the
+    // series takes more than one walk over the scans) over an odd number of scans; the flat envelope
+    // brings every peak, the last scan's too, to the level.
+    std::vector<double> even(841);
+    for (int i = 0; i < 841; ++i)
+        even[i] = i % 6 == 0 ? 80 : 1;
+    Trace flat(even, 1.0);
+    flat.envelopeNormalize(7, 100, 840, 0.0);
+    for (int i : {0, 6, 420, 834, 840})
+        EXPECT_NEAR(flat[i], 100.0, 1e-6) << i;
+    EXPECT_NEAR(flat[1], 1.25, 1e-6);
 }
 
 TEST(ZQTraceFilter, PeakHeightsNoiseLevelsAndMinimumHeight)
