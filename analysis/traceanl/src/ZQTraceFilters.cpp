@@ -561,8 +561,11 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
     // greater), and only a positive top is used below, whose value does not depend on the order.
     const auto e = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
     double top = 0.0;
-    const auto addTerms = [&](auto count, int k, bool last) {
+    // The degree-0 polynomial is one constant (P~0 = sqrt(1/2) at every scan), so the first walk
+    // starts every sum from one value: that term added to the 0.0, as each scan would add it.
+    const auto addTerms = [&](auto count, auto fromConstant, int k, bool last) {
         constexpr int n = decltype(count)::value;
+        constexpr int j0 = decltype(fromConstant)::value ? 1 : 0;
         const double* P[n];
         double ck[n];
         __m128d ck2[n];
@@ -572,17 +575,18 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
             ck2[j] = _mm_set1_pd(ck[j]);
         }
         double* out = e.get();
-        const bool first = k == 0;
+        const double start = j0 == 1 ? 0.0 + ck[0] * P[0][0] : 0.0;
         const auto one = [&](int i) {
-            double sum = first ? 0.0 : out[i];
-            for (int j = 0; j < n; ++j)
+            double sum = j0 == 1 ? start : out[i];
+            for (int j = j0; j < n; ++j)
                 sum += ck[j] * P[j][i];
             return sum;
         };
         __m128d lanes = _mm_set1_pd(last ? one(0) : 0.0);
+        const __m128d start2 = _mm_set1_pd(start);
         const auto pair = [&](int i) {
-            __m128d sum = first ? _mm_setzero_pd() : _mm_loadu_pd(out + i);
-            for (int j = 0; j < n; ++j)
+            __m128d sum = j0 == 1 ? start2 : _mm_loadu_pd(out + i);
+            for (int j = j0; j < n; ++j)
                 sum = _mm_add_pd(sum, _mm_mul_pd(ck2[j], _mm_loadu_pd(P[j] + i)));
             _mm_storeu_pd(out + i, sum);
             if (last)
@@ -606,29 +610,31 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
                 top = std::max(top, out[i]);
         }
     };
-    for (int k = 0; k <= deg; k += 6) {
-        const bool last = k + 6 > deg;
+    const auto walk = [&](auto fromConstant, int k, bool last) {
         switch (std::min(deg - k + 1, 6)) {
         case 6:
-            addTerms(std::integral_constant<int, 6>{}, k, last);
+            addTerms(std::integral_constant<int, 6>{}, fromConstant, k, last);
             break;
         case 5:
-            addTerms(std::integral_constant<int, 5>{}, k, last);
+            addTerms(std::integral_constant<int, 5>{}, fromConstant, k, last);
             break;
         case 4:
-            addTerms(std::integral_constant<int, 4>{}, k, last);
+            addTerms(std::integral_constant<int, 4>{}, fromConstant, k, last);
             break;
         case 3:
-            addTerms(std::integral_constant<int, 3>{}, k, last);
+            addTerms(std::integral_constant<int, 3>{}, fromConstant, k, last);
             break;
         case 2:
-            addTerms(std::integral_constant<int, 2>{}, k, last);
+            addTerms(std::integral_constant<int, 2>{}, fromConstant, k, last);
             break;
         default:
-            addTerms(std::integral_constant<int, 1>{}, k, last);
+            addTerms(std::integral_constant<int, 1>{}, fromConstant, k, last);
             break;
         }
-    }
+    };
+    walk(std::true_type{}, 0, deg < 6);
+    for (int k = 6; k <= deg; k += 6)
+        walk(std::false_type{}, k, k + 6 > deg);
     const double floor = 0.1 * top;
     // An envelope that never rises above zero cannot scale anything.
     if (!(floor > 0))
