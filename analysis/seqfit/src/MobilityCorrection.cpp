@@ -3,6 +3,7 @@
 #include <seqfit/ZQCapSequen.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace seqfit {
@@ -163,9 +164,26 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
 {
     const bool shifted = useShift && mobilShift;
     int count = 0;
+    // The latest run met on each other channel and the scans it answers for. A search from a scan
+    // inside a run settles on that run, and one from a scan before it settles on it when nothing
+    // between is positive: so the run found from q answers every search from min(q, its start) to
+    // its end. Only the walked channel is written (by a kill), so a kept run stands until its own
+    // channel is written.
+    std::array<ZQBandEvent, 4> runs;
+    std::array<int, 4> reach{};
+    std::array<bool, 4> held{};
+    auto runFrom = [&](int i, int scan) -> const ZQBandEvent* {
+        const auto k = static_cast<std::size_t>(i);
+        ZQBandEvent& run = runs[k];
+        if (!(held[k] && reach[k] <= scan && scan <= run.getEndScan())) {
+            held[k] = findFirstEvent(i, scan, run) != 0;
+            reach[k] = std::min(scan, run.getStartScan());
+        }
+        return held[k] ? &run : nullptr;
+    };
     for (int c = 0; c < numTraces && c < 4; ++c) {
         int scan = signalStartPnt;
-        ZQBandEvent ev, x, l, r;
+        ZQBandEvent ev;
         for (long step = 0; step < walkLimit() && findFirstEvent(c, scan, ev); ++step) {
             scan = ev.getEndScan() + 1;
             const double h = ev.getMaxHeight();
@@ -177,10 +195,12 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
             for (int i = 0; i < numTraces && i < 4 && !kill; ++i) {
                 if (i == c)
                     continue;
-                if (findFirstEvent(i, s, x)) {
-                    const double d = shifted ? shiftAt(s, c) - shiftAt(s, i) : 0.0;
-                    const int at = s - roundShift(std::trunc(0.5 + d), numData);
-                    if (x.enclose(h, at) && h < 0.5000001 * x.getMaxHeight()) {
+                const double d = shifted ? shiftAt(s, c) - shiftAt(s, i) : 0.0;
+                const int at = s - roundShift(std::trunc(0.5 + d), numData);
+                // The run found from s encloses h at `at` only where the trace is at least h there.
+                if (sample(i, at) >= h) {
+                    const ZQBandEvent* x = runFrom(i, s);
+                    if (x && x->enclose(h, at) && h < 0.5000001 * x->getMaxHeight()) {
                         kill = true;
                         break;
                     }
@@ -192,8 +212,8 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
                 const int a = ev.getStartScan() - shC, b = ev.getEndScan() - shC;
                 const int p = ev.getPeakLocatn(0) - shC + shI;
                 const double tall = h / 0.5000001;
-                if (findFirstEvent(i, p - 1, l) && l.getLastPeakHeight() > tall) {
-                    const int le = l.getEndScan() - shI, ls = l.getStartScan() - shI;
+                if (const ZQBandEvent* l = runFrom(i, p - 1); l && l->getLastPeakHeight() > tall) {
+                    const int le = l->getEndScan() - shI, ls = l->getStartScan() - shI;
                     if (a <= le && le < b)
                         coverL = std::max(coverL, le - a + 1);
                     if (ls <= a && b <= le) {
@@ -201,8 +221,8 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
                         coverR = std::max(coverR, b - ls + 1);
                     }
                 }
-                if (findFirstEvent(i, p + 1, r) && r.getFirstPeakHeight() > tall) {
-                    const int rs = r.getStartScan() - shI;
+                if (const ZQBandEvent* r = runFrom(i, p + 1); r && r->getFirstPeakHeight() > tall) {
+                    const int rs = r->getStartScan() - shI;
                     if (a < rs && rs <= b)
                         coverR = std::max(coverR, b - rs + 1);
                 }
@@ -212,6 +232,7 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
                 kill = true;
             if (kill) {
                 killEvent(ev);
+                held[static_cast<std::size_t>(c)] = false;
                 count += ev.getStartScan() <= seqEndPnt;
             }
         }

@@ -167,6 +167,24 @@ TEST(Mobility, LowBandsUnderALargerBandOfAnotherChannelGo)
     }
 }
 
+TEST(Mobility, ABandGoneLowCoversNothingAfter)
+{
+    // Channel 1's band (peak 3 at 31) first meets a search from channel 0's low band at 20, then goes
+    // under channel 0's band twice its height. Channel 3's low band at 33 would be covered on its left
+    // by the band that went and on its right by channel 2's band: it stays.
+    Data run(4, std::vector<double>(60, 0.0));
+    put(run, 0, 20, {1, 2, 1});
+    put(run, 0, 28, kBump);
+    put(run, 1, 31, {3, 1, 0.5});
+    put(run, 2, 36, kBump);
+    put(run, 3, 33, {0.5, 1.4, 1, 0.7, 0.5});
+    Filter f(run);
+    EXPECT_EQ(f.deLowOverlappingBands(7.0, 0), 1);
+    EXPECT_EQ(run[1][31], 0.0);
+    EXPECT_EQ(run[3][34], 1.4);
+    EXPECT_EQ(run[0][21], 2.0);
+}
+
 TEST(Mobility, SequenceBaselineLeavesNothingNegative)
 {
     // Bands every 12 scans cycling through the channels on a drifting, wavy baseline; 2 scans a
