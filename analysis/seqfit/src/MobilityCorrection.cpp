@@ -18,6 +18,31 @@ int roundShift(double m, int limit)
     return static_cast<int>(std::lround(m));
 }
 
+// The latest run met on each channel and the scans it answers for. A run search from a scan inside
+// a run settles on that run, and one from a scan before it settles on it when nothing between is
+// positive: so the run found from q answers every search from min(q, its start) to its end, until
+// its channel is written.
+class KeptRuns {
+public:
+    template <class Find>
+    const ZQBandEvent* from(int c, int scan, Find&& find)
+    {
+        const auto k = static_cast<std::size_t>(c);
+        ZQBandEvent& run = runs[k];
+        if (!(held[k] && reach[k] <= scan && scan <= run.getEndScan())) {
+            held[k] = find(c, scan, run) != 0;
+            reach[k] = std::min(scan, run.getStartScan());
+        }
+        return held[k] ? &run : nullptr;
+    }
+    void written(int c) { held[static_cast<std::size_t>(c)] = false; }
+
+private:
+    std::array<ZQBandEvent, 4> runs;
+    std::array<int, 4> reach{};
+    std::array<bool, 4> held{};
+};
+
 } // namespace
 
 int ZQCapSequen::mobShiftCorrectn()
@@ -143,19 +168,28 @@ int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
 
 void ZQCapSequen::deResidualXTalk(double maxHeight)
 {
+    // Only the walked channel is written (by a kill): the other channels' runs are kept.
+    KeptRuns runs;
+    auto find = [this](int c, int scan, ZQBandEvent& run) { return findFirstEvent(c, scan, run); };
     for (int c = 0; c < numTraces && c < 4; ++c) {
         int scan = signalStartPnt;
-        ZQBandEvent ev, other;
+        ZQBandEvent ev;
         for (long step = 0; step < walkLimit() && findFirstEvent(c, scan, ev); ++step) {
             scan = ev.getEndScan() + 1;
             if (!(ev.getMaxHeight() < maxHeight))
                 continue;
-            for (int i = 0; i < numTraces && i < 4; ++i)
-                if (i != c && findFirstEvent(i, ev.getStartScan(), other) && other.enclose(ev) &&
-                    ev.getMaxHeight() < 0.5000001 * other.getMaxHeight()) {
+            // A run enclosing the event is at least as high as it at the event's start.
+            const int S = ev.getStartScan();
+            for (int i = 0; i < numTraces && i < 4; ++i) {
+                if (i == c || ev.getHeight(S) > sample(i, S))
+                    continue;
+                const ZQBandEvent* other = runs.from(i, S, find);
+                if (other && other->enclose(ev) && ev.getMaxHeight() < 0.5000001 * other->getMaxHeight()) {
                     killEvent(ev);
+                    runs.written(c);
                     break;
                 }
+            }
         }
     }
 }
@@ -164,23 +198,9 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
 {
     const bool shifted = useShift && mobilShift;
     int count = 0;
-    // The latest run met on each other channel and the scans it answers for. A search from a scan
-    // inside a run settles on that run, and one from a scan before it settles on it when nothing
-    // between is positive: so the run found from q answers every search from min(q, its start) to
-    // its end. Only the walked channel is written (by a kill), so a kept run stands until its own
-    // channel is written.
-    std::array<ZQBandEvent, 4> runs;
-    std::array<int, 4> reach{};
-    std::array<bool, 4> held{};
-    auto runFrom = [&](int i, int scan) -> const ZQBandEvent* {
-        const auto k = static_cast<std::size_t>(i);
-        ZQBandEvent& run = runs[k];
-        if (!(held[k] && reach[k] <= scan && scan <= run.getEndScan())) {
-            held[k] = findFirstEvent(i, scan, run) != 0;
-            reach[k] = std::min(scan, run.getStartScan());
-        }
-        return held[k] ? &run : nullptr;
-    };
+    // Only the walked channel is written (by a kill): the other channels' runs are kept.
+    KeptRuns runs;
+    auto find = [this](int c, int scan, ZQBandEvent& run) { return findFirstEvent(c, scan, run); };
     for (int c = 0; c < numTraces && c < 4; ++c) {
         int scan = signalStartPnt;
         ZQBandEvent ev;
@@ -190,16 +210,20 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
             if (!(h < maxHeight))
                 continue;
             const int s = ev.getSummitLocatn();
+            // The model's shifts at the summit, each taken once.
+            const double mC = shifted ? shiftAt(s, c) : 0.0;
+            const int shC = shifted ? roundShift(mC, numData) : 0;
             int coverL = 0, coverR = 0;
             bool kill = false;
             for (int i = 0; i < numTraces && i < 4 && !kill; ++i) {
                 if (i == c)
                     continue;
-                const double d = shifted ? shiftAt(s, c) - shiftAt(s, i) : 0.0;
+                const double mI = shifted ? shiftAt(s, i) : 0.0;
+                const double d = shifted ? mC - mI : 0.0;
                 const int at = s - roundShift(std::trunc(0.5 + d), numData);
                 // The run found from s encloses h at `at` only where the trace is at least h there.
                 if (sample(i, at) >= h) {
-                    const ZQBandEvent* x = runFrom(i, s);
+                    const ZQBandEvent* x = runs.from(i, s, find);
                     if (x && x->enclose(h, at) && h < 0.5000001 * x->getMaxHeight()) {
                         kill = true;
                         break;
@@ -207,12 +231,11 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
                 }
                 if (ev.getNumPeaks() != 1)
                     continue;
-                const int shC = shifted ? roundShift(shiftAt(s, c), numData) : 0;
-                const int shI = shifted ? roundShift(shiftAt(s, i), numData) : 0;
+                const int shI = shifted ? roundShift(mI, numData) : 0;
                 const int a = ev.getStartScan() - shC, b = ev.getEndScan() - shC;
                 const int p = ev.getPeakLocatn(0) - shC + shI;
                 const double tall = h / 0.5000001;
-                if (const ZQBandEvent* l = runFrom(i, p - 1); l && l->getLastPeakHeight() > tall) {
+                if (const ZQBandEvent* l = runs.from(i, p - 1, find); l && l->getLastPeakHeight() > tall) {
                     const int le = l->getEndScan() - shI, ls = l->getStartScan() - shI;
                     if (a <= le && le < b)
                         coverL = std::max(coverL, le - a + 1);
@@ -221,7 +244,7 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
                         coverR = std::max(coverR, b - ls + 1);
                     }
                 }
-                if (const ZQBandEvent* r = runFrom(i, p + 1); r && r->getFirstPeakHeight() > tall) {
+                if (const ZQBandEvent* r = runs.from(i, p + 1, find); r && r->getFirstPeakHeight() > tall) {
                     const int rs = r->getStartScan() - shI;
                     if (a < rs && rs <= b)
                         coverR = std::max(coverR, b - rs + 1);
@@ -232,7 +255,7 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
                 kill = true;
             if (kill) {
                 killEvent(ev);
-                held[static_cast<std::size_t>(c)] = false;
+                runs.written(c);
                 count += ev.getStartScan() <= seqEndPnt;
             }
         }
