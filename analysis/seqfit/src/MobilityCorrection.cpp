@@ -127,9 +127,20 @@ int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
         for (long step = 0; step < walkLimit() && findFirstEvent(c, scan, ev); ++step) {
             scan = ev.getEndScan() + 1;
             const int n = ev.getNumPeaks();
-            const double I = intervalAt(ev.getCentroid());
             const bool counts = ev.getStartScan() <= seqEndPnt;
             if (n == 2) {
+                const double hi = std::max(ev.getPeakHeight(0), ev.getPeakHeight(1));
+                const double lo = std::min(ev.getPeakHeight(0), ev.getPeakHeight(1));
+                if (!(lo / hi > 0.750000001))
+                    continue;
+                const double I = intervalAt(ev.getCentroid());
+                auto within = [&](double v, double a, double b) { return a * I < v && v < b * I; };
+                const double first = ev.getFirstPeakLocatn(), last = ev.getLastPeakLocatn();
+                // The tests of the event alone come before the walks to its neighbours (all of them
+                // pure, so their order changes no answer).
+                if (!within(last - first, 0.40000001, 1.00000001) || !(lo > 0.80000001 * nH) ||
+                    !(ev.getDipHeightAfterPeak(0) < 0.750000001 * lo))
+                    continue;
                 Cursors cur;
                 cur.fill(ev.getStartScan() - 1);
                 if (!findNextEvent(cur, before, -1))
@@ -137,17 +148,9 @@ int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
                 cur.fill(ev.getEndScan() + 1);
                 if (!findNextEvent(cur, after, 1))
                     continue;
-                const double hi = std::max(ev.getPeakHeight(0), ev.getPeakHeight(1));
-                const double lo = std::min(ev.getPeakHeight(0), ev.getPeakHeight(1));
-                if (!(lo / hi > 0.750000001))
-                    continue;
-                auto within = [&](double v, double a, double b) { return a * I < v && v < b * I; };
-                const double first = ev.getFirstPeakLocatn(), last = ev.getLastPeakLocatn();
                 const double pLast = before.getLastPeakLocatn(), nFirst = after.getFirstPeakLocatn();
-                if (within(last - first, 0.40000001, 1.00000001) &&
-                    within(nFirst - first, 1.40000001, 2.10000001) &&
-                    within(last - pLast, 1.40000001, 2.10000001) && lo > 0.80000001 * nH &&
-                    ev.getDipHeightAfterPeak(0) < 0.750000001 * lo && before.getChnlID() != c &&
+                if (within(nFirst - first, 1.40000001, 2.10000001) &&
+                    within(last - pLast, 1.40000001, 2.10000001) && before.getChnlID() != c &&
                     after.getChnlID() != c && within(nFirst - pLast, 2.10000001, 3.10000001)) {
                     put(c, ev.getDipLocatnAfterPeak(0), 0.0);
                     count += counts;
