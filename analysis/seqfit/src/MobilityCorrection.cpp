@@ -216,6 +216,8 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
             // The model's shifts at the summit, each taken once.
             const double mC = shifted ? shiftAt(s, c) : 0.0;
             const int shC = shifted ? roundShift(mC, numData) : 0;
+            const bool onePeak = ev.getNumPeaks() == 1;
+            const int peak = onePeak ? ev.getPeakLocatn(0) : 0;
             int coverL = 0, coverR = 0;
             bool kill = false;
             for (int i = 0; i < numTraces && i < 4 && !kill; ++i) {
@@ -232,24 +234,25 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
                         break;
                     }
                 }
-                if (ev.getNumPeaks() != 1)
+                if (!onePeak)
                     continue;
                 const int shI = shifted ? roundShift(mI, numData) : 0;
                 const int a = ev.getStartScan() - shC, b = ev.getEndScan() - shC;
-                const int p = ev.getPeakLocatn(0) - shC + shI;
+                const int p = peak - shC + shI;
                 const double tall = h / 0.5000001;
-                if (const ZQBandEvent* l = runs.from(i, p - 1, find); l && l->getLastPeakHeight() > tall) {
+                // A neighbour's extent is tested before its peak height, which walks its samples.
+                if (const ZQBandEvent* l = runs.from(i, p - 1, find)) {
                     const int le = l->getEndScan() - shI, ls = l->getStartScan() - shI;
-                    if (a <= le && le < b)
+                    const bool into = a <= le && le < b, around = ls <= a && b <= le;
+                    if ((into || around) && l->getLastPeakHeight() > tall) {
                         coverL = std::max(coverL, le - a + 1);
-                    if (ls <= a && b <= le) {
-                        coverL = std::max(coverL, le - a + 1);
-                        coverR = std::max(coverR, b - ls + 1);
+                        if (around)
+                            coverR = std::max(coverR, b - ls + 1);
                     }
                 }
-                if (const ZQBandEvent* r = runs.from(i, p + 1, find); r && r->getFirstPeakHeight() > tall) {
+                if (const ZQBandEvent* r = runs.from(i, p + 1, find)) {
                     const int rs = r->getStartScan() - shI;
-                    if (a < rs && rs <= b)
+                    if (a < rs && rs <= b && r->getFirstPeakHeight() > tall)
                         coverR = std::max(coverR, b - rs + 1);
                 }
             }
