@@ -34,8 +34,7 @@ int ZQCapSequen::MexicanHatFilter(double narrow, double wide)
         probe.setSignalEndPnt(n - 1);
         probe.normalizedHeight = normalizedHeight;
         probe.trippleMexicanHatFilter(narrow, wide);
-        // The width model only reads the probe: its walks may search the bit sets.
-        const WalkIndexScope indexed(probe);
+        // One walk from run to run per channel: searched scan by scan, without bit sets.
         ok = probe.modelingPeakWidth(widths.data(), n, 0.36000001, nullptr);
     }
     if (!ok)

@@ -3,6 +3,7 @@
 #include <seqfit/ZQCapSequen.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace seqfit {
@@ -16,6 +17,31 @@ int roundShift(double m, int limit)
         return 0;
     return static_cast<int>(std::lround(m));
 }
+
+// The latest run met on each channel and the scans it answers for. A run search from a scan inside
+// a run settles on that run, and one from a scan before it settles on it when nothing between is
+// positive: so the run found from q answers every search from min(q, its start) to its end, until
+// its channel is written.
+class KeptRuns {
+public:
+    template <class Find>
+    const ZQBandEvent* from(int c, int scan, Find&& find)
+    {
+        const auto k = static_cast<std::size_t>(c);
+        ZQBandEvent& run = runs[k];
+        if (!(held[k] && reach[k] <= scan && scan <= run.getEndScan())) {
+            held[k] = find(c, scan, run) != 0;
+            reach[k] = std::min(scan, run.getStartScan());
+        }
+        return held[k] ? &run : nullptr;
+    }
+    void written(int c) { held[static_cast<std::size_t>(c)] = false; }
+
+private:
+    std::array<ZQBandEvent, 4> runs;
+    std::array<int, 4> reach{};
+    std::array<bool, 4> held{};
+};
 
 } // namespace
 
@@ -101,9 +127,20 @@ int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
         for (long step = 0; step < walkLimit() && findFirstEvent(c, scan, ev); ++step) {
             scan = ev.getEndScan() + 1;
             const int n = ev.getNumPeaks();
-            const double I = intervalAt(ev.getCentroid());
             const bool counts = ev.getStartScan() <= seqEndPnt;
             if (n == 2) {
+                const double hi = std::max(ev.getPeakHeight(0), ev.getPeakHeight(1));
+                const double lo = std::min(ev.getPeakHeight(0), ev.getPeakHeight(1));
+                if (!(lo / hi > 0.750000001))
+                    continue;
+                const double I = intervalAt(ev.getCentroid());
+                auto within = [&](double v, double a, double b) { return a * I < v && v < b * I; };
+                const double first = ev.getFirstPeakLocatn(), last = ev.getLastPeakLocatn();
+                // The tests of the event alone come before the walks to its neighbours (all of them
+                // pure, so their order changes no answer).
+                if (!within(last - first, 0.40000001, 1.00000001) || !(lo > 0.80000001 * nH) ||
+                    !(ev.getDipHeightAfterPeak(0) < 0.750000001 * lo))
+                    continue;
                 Cursors cur;
                 cur.fill(ev.getStartScan() - 1);
                 if (!findNextEvent(cur, before, -1))
@@ -111,17 +148,9 @@ int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
                 cur.fill(ev.getEndScan() + 1);
                 if (!findNextEvent(cur, after, 1))
                     continue;
-                const double hi = std::max(ev.getPeakHeight(0), ev.getPeakHeight(1));
-                const double lo = std::min(ev.getPeakHeight(0), ev.getPeakHeight(1));
-                if (!(lo / hi > 0.750000001))
-                    continue;
-                auto within = [&](double v, double a, double b) { return a * I < v && v < b * I; };
-                const double first = ev.getFirstPeakLocatn(), last = ev.getLastPeakLocatn();
                 const double pLast = before.getLastPeakLocatn(), nFirst = after.getFirstPeakLocatn();
-                if (within(last - first, 0.40000001, 1.00000001) &&
-                    within(nFirst - first, 1.40000001, 2.10000001) &&
-                    within(last - pLast, 1.40000001, 2.10000001) && lo > 0.80000001 * nH &&
-                    ev.getDipHeightAfterPeak(0) < 0.750000001 * lo && before.getChnlID() != c &&
+                if (within(nFirst - first, 1.40000001, 2.10000001) &&
+                    within(last - pLast, 1.40000001, 2.10000001) && before.getChnlID() != c &&
                     after.getChnlID() != c && within(nFirst - pLast, 2.10000001, 3.10000001)) {
                     put(c, ev.getDipLocatnAfterPeak(0), 0.0);
                     count += counts;
@@ -142,19 +171,28 @@ int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
 
 void ZQCapSequen::deResidualXTalk(double maxHeight)
 {
+    // Only the walked channel is written (by a kill): the other channels' runs are kept.
+    KeptRuns runs;
+    auto find = [this](int c, int scan, ZQBandEvent& run) { return findFirstEvent(c, scan, run); };
     for (int c = 0; c < numTraces && c < 4; ++c) {
         int scan = signalStartPnt;
-        ZQBandEvent ev, other;
+        ZQBandEvent ev;
         for (long step = 0; step < walkLimit() && findFirstEvent(c, scan, ev); ++step) {
             scan = ev.getEndScan() + 1;
             if (!(ev.getMaxHeight() < maxHeight))
                 continue;
-            for (int i = 0; i < numTraces && i < 4; ++i)
-                if (i != c && findFirstEvent(i, ev.getStartScan(), other) && other.enclose(ev) &&
-                    ev.getMaxHeight() < 0.5000001 * other.getMaxHeight()) {
+            // A run enclosing the event is at least as high as it at the event's start.
+            const int S = ev.getStartScan();
+            for (int i = 0; i < numTraces && i < 4; ++i) {
+                if (i == c || ev.getHeight(S) > sample(i, S))
+                    continue;
+                const ZQBandEvent* other = runs.from(i, S, find);
+                if (other && other->enclose(ev) && ev.getMaxHeight() < 0.5000001 * other->getMaxHeight()) {
                     killEvent(ev);
+                    runs.written(c);
                     break;
                 }
+            }
         }
     }
 }
@@ -163,47 +201,58 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
 {
     const bool shifted = useShift && mobilShift;
     int count = 0;
+    // Only the walked channel is written (by a kill): the other channels' runs are kept.
+    KeptRuns runs;
+    auto find = [this](int c, int scan, ZQBandEvent& run) { return findFirstEvent(c, scan, run); };
     for (int c = 0; c < numTraces && c < 4; ++c) {
         int scan = signalStartPnt;
-        ZQBandEvent ev, x, l, r;
+        ZQBandEvent ev;
         for (long step = 0; step < walkLimit() && findFirstEvent(c, scan, ev); ++step) {
             scan = ev.getEndScan() + 1;
             const double h = ev.getMaxHeight();
             if (!(h < maxHeight))
                 continue;
             const int s = ev.getSummitLocatn();
+            // The model's shifts at the summit, each taken once.
+            const double mC = shifted ? shiftAt(s, c) : 0.0;
+            const int shC = shifted ? roundShift(mC, numData) : 0;
+            const bool onePeak = ev.getNumPeaks() == 1;
+            const int peak = onePeak ? ev.getPeakLocatn(0) : 0;
             int coverL = 0, coverR = 0;
             bool kill = false;
             for (int i = 0; i < numTraces && i < 4 && !kill; ++i) {
                 if (i == c)
                     continue;
-                if (findFirstEvent(i, s, x)) {
-                    const double d = shifted ? shiftAt(s, c) - shiftAt(s, i) : 0.0;
-                    const int at = s - roundShift(std::trunc(0.5 + d), numData);
-                    if (x.enclose(h, at) && h < 0.5000001 * x.getMaxHeight()) {
+                const double mI = shifted ? shiftAt(s, i) : 0.0;
+                const double d = shifted ? mC - mI : 0.0;
+                const int at = s - roundShift(std::trunc(0.5 + d), numData);
+                // The run found from s encloses h at `at` only where the trace is at least h there.
+                if (sample(i, at) >= h) {
+                    const ZQBandEvent* x = runs.from(i, s, find);
+                    if (x && x->enclose(h, at) && h < 0.5000001 * x->getMaxHeight()) {
                         kill = true;
                         break;
                     }
                 }
-                if (ev.getNumPeaks() != 1)
+                if (!onePeak)
                     continue;
-                const int shC = shifted ? roundShift(shiftAt(s, c), numData) : 0;
-                const int shI = shifted ? roundShift(shiftAt(s, i), numData) : 0;
+                const int shI = shifted ? roundShift(mI, numData) : 0;
                 const int a = ev.getStartScan() - shC, b = ev.getEndScan() - shC;
-                const int p = ev.getPeakLocatn(0) - shC + shI;
+                const int p = peak - shC + shI;
                 const double tall = h / 0.5000001;
-                if (findFirstEvent(i, p - 1, l) && l.getLastPeakHeight() > tall) {
-                    const int le = l.getEndScan() - shI, ls = l.getStartScan() - shI;
-                    if (a <= le && le < b)
+                // A neighbour's extent is tested before its peak height, which walks its samples.
+                if (const ZQBandEvent* l = runs.from(i, p - 1, find)) {
+                    const int le = l->getEndScan() - shI, ls = l->getStartScan() - shI;
+                    const bool into = a <= le && le < b, around = ls <= a && b <= le;
+                    if ((into || around) && l->getLastPeakHeight() > tall) {
                         coverL = std::max(coverL, le - a + 1);
-                    if (ls <= a && b <= le) {
-                        coverL = std::max(coverL, le - a + 1);
-                        coverR = std::max(coverR, b - ls + 1);
+                        if (around)
+                            coverR = std::max(coverR, b - ls + 1);
                     }
                 }
-                if (findFirstEvent(i, p + 1, r) && r.getFirstPeakHeight() > tall) {
-                    const int rs = r.getStartScan() - shI;
-                    if (a < rs && rs <= b)
+                if (const ZQBandEvent* r = runs.from(i, p + 1, find)) {
+                    const int rs = r->getStartScan() - shI;
+                    if (a < rs && rs <= b && r->getFirstPeakHeight() > tall)
                         coverR = std::max(coverR, b - rs + 1);
                 }
             }
@@ -212,6 +261,7 @@ int ZQCapSequen::deLowOverlappingBands(double maxHeight, int useShift)
                 kill = true;
             if (kill) {
                 killEvent(ev);
+                runs.written(c);
                 count += ev.getStartScan() <= seqEndPnt;
             }
         }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +37,7 @@ public:
     void setRate(double r) { samplingRate = r; }
     using ZQCapSequen::deBaselineSeq;
     using ZQCapSequen::deLowOverlappingBands;
+    using ZQCapSequen::deResidualXTalk;
     using ZQCapSequen::findAnchorPnt;
     using ZQCapSequen::shiftEventsByModel;
     using ZQCapSequen::splitMultiPeakEvents;
@@ -163,6 +165,53 @@ TEST(Mobility, LowBandsUnderALargerBandOfAnotherChannelGo)
         Filter f(run);
         EXPECT_EQ(f.deLowOverlappingBands(4.0000001, 0) + f.deLowOverlappingBands(7.0, 0), k.count) << k.name;
         EXPECT_EQ(run[1][22] == 0.0, k.count == 1) << k.name;
+        EXPECT_EQ(run[0][22], 10.0) << k.name;
+    }
+}
+
+TEST(Mobility, ABandGoneLowCoversNothingAfter)
+{
+    // Channel 1's band (peak 3 at 31) first meets a search from channel 0's low band at 20, then goes
+    // under channel 0's band twice its height. Channel 3's low band at 33 would be covered on its left
+    // by the band that went and on its right by channel 2's band: it stays.
+    Data run(4, std::vector<double>(60, 0.0));
+    put(run, 0, 20, {1, 2, 1});
+    put(run, 0, 28, kBump);
+    put(run, 1, 31, {3, 1, 0.5});
+    put(run, 2, 36, kBump);
+    put(run, 3, 33, {0.5, 1.4, 1, 0.7, 0.5});
+    Filter f(run);
+    EXPECT_EQ(f.deLowOverlappingBands(7.0, 0), 1);
+    EXPECT_EQ(run[1][31], 0.0);
+    EXPECT_EQ(run[3][34], 1.4);
+    EXPECT_EQ(run[0][21], 2.0);
+}
+
+TEST(Mobility, ResidualCrossTalkGoesOnlyWhereAHigherBandCoversIt)
+{
+    // Channel 0 holds {2, 6, 10, 6, 2} from scan 20; channel 1 the low bands.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::vector<double>>> low;
+        std::vector<bool> gone;
+    };
+    const Case cases[] = {
+        {"inside the band", {{21, {1, 2, 1}}}, {true}},
+        {"level with it at its start", {{20, {2, 4, 3}}}, {true}},
+        {"above it at its start", {{20, {2.5, 4, 3}}}, {false}},
+        {"above half its height", {{21, {3, 5.5, 3}}}, {false}},
+        {"two under one band", {{20, {1, 2}}, {23, {2, 1}}}, {true, true}},
+    };
+    for (const Case& k : cases) {
+        Data run(4, std::vector<double>(60, 0.0));
+        put(run, 0, 20, kBump);
+        for (const auto& [at, band] : k.low)
+            put(run, 1, at, band);
+        Filter f(run);
+        f.deResidualXTalk(7.0);
+        for (std::size_t b = 0; b < k.low.size(); ++b)
+            EXPECT_EQ(run[1][static_cast<std::size_t>(k.low[b].first)] == 0.0, k.gone[b])
+                << k.name << " " << b;
         EXPECT_EQ(run[0][22], 10.0) << k.name;
     }
 }
