@@ -229,8 +229,21 @@ bool ZQCapSequen::channelRun(int c, int d, int dir, const SampleIndex* ix, int& 
         const int hi = std::min({signalEndPnt, x.getSignalEndPnt() - 1, numData - 2, x.getNumData() - 2});
         const int m = d < lo || d > hi ? -1 : dir == 1 ? ix->nextMaximum(d, hi) : ix->prevMaximum(lo, d);
         if (m >= 0) {
-            reachLo = std::min(settled, m);
-            reachHi = std::max(settled, m);
+            // Every cursor back to just after the previous maximum settles on m as well. None
+            // lies between, so a cursor whose look-back meets no maximum finds m next. One whose
+            // look-back meets a maximum lies in a positive stretch and is skipped to its first
+            // non-positive sample (or the signal's end), which cannot lie past m: a stretch from
+            // it through m would hold the scan the walk settled on, whose own look-back would
+            // then have met that maximum too. Walking down, the same mirrored.
+            if (dir == 1) {
+                const int p = settled > lo ? ix->prevMaximum(lo, settled - 1) : -1;
+                reachLo = p < 0 ? lo : p + 1;
+                reachHi = m;
+            } else {
+                const int p = settled < hi ? ix->nextMaximum(settled + 1, hi) : -1;
+                reachLo = m;
+                reachHi = p < 0 ? hi : p - 1;
+            }
             const int first = std::max(signalStartPnt, 0);
             const int last = std::min(signalEndPnt, x.getNumData() - 1);
             // The run holding the maximum, or the next one after it.

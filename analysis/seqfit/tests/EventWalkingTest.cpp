@@ -275,6 +275,60 @@ TEST(EventWalking, KeptAnswersAgreeWithWalksFromScratch)
             }
 }
 
+TEST(EventWalking, KeptStretchesHoldForEveryCursorInsideNarrowedRanges)
+{
+    // A kept answer holds for the stretch of cursors from just after the maximum before the walk's
+    // own to the maximum it found. Noise with runs of several maxima, negative maxima and
+    // non-positive gaps; the capillary's range and each trace's own cut the stretches at different
+    // places. Cursors jump about, so later ones fall inside, at the ends of and just outside the
+    // stretches of earlier ones; a walker without a scope answers every cursor afresh.
+    struct Ranges {
+        int from, to;
+        std::array<std::array<int, 2>, 4> own;
+    };
+    const Ranges table[] = {
+        {0, 199, {{{0, 199}, {0, 199}, {0, 199}, {0, 199}}}},
+        {12, 180, {{{30, 150}, {5, 190}, {12, 180}, {60, 199}}}},
+        {40, 120, {{{0, 199}, {41, 119}, {70, 90}, {45, 199}}}},
+    };
+    const int n = 200;
+    for (const Ranges& r : table) {
+        Channels run(n);
+        unsigned seed = 777u + static_cast<unsigned>(r.from);
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < n; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                const int v = static_cast<int>((seed >> 16) % 19);
+                run.data[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
+                    v < 4 ? -static_cast<double>(v) : static_cast<double>(v - 3);
+            }
+        Channels copy = run;
+        Walker kept(run), fresh(copy);
+        kept.narrow(r.from, r.to, r.own);
+        fresh.narrow(r.from, r.to, r.own);
+        const Walker::WalkIndexScope scope(kept);
+        unsigned pick = 99u;
+        for (int k = 0; k < 3000; ++k) {
+            pick = pick * 1103515245u + 12345u;
+            const int dir = (pick >> 8) & 1 ? 1 : -1;
+            const int scan = static_cast<int>((pick >> 12) % (n + 4)) - 2;
+            std::array<int, 4> cur;
+            cur.fill(scan);
+            if ((pick >> 9) & 1)
+                cur[(pick >> 10) % 4] = static_cast<int>((pick >> 20) % n);
+            SCOPED_TRACE(testing::Message() << "range " << r.from << " dir " << dir << " scan " << scan);
+            ZQBandEvent a, b;
+            const int fa = kept.findNextEvent(cur, a, dir);
+            ASSERT_EQ(fa, fresh.findNextEvent(cur, b, dir));
+            if (fa) {
+                ASSERT_EQ(a.getChnlID(), b.getChnlID());
+                ASSERT_EQ(a.getStartScan(), b.getStartScan());
+                ASSERT_EQ(a.getEndScan(), b.getEndScan());
+            }
+        }
+    }
+}
+
 TEST(EventWalking, Overlap)
 {
     Channels run(80);
