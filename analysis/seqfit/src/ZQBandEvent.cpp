@@ -6,7 +6,58 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace seqfit {
+
+namespace {
+
+/// Copies n samples from `from` to `to` (apart) and answers the largest of them and 0.0, in one pass.
+double copyWithMaximum(const double* from, double* to, std::size_t n)
+{
+#if defined(__SSE2__)
+    // maxpd(x, m) is `x > m ? x : m` lane by lane, the scalar rule: a NaN is passed over and -0.0
+    // never replaces 0.0. The largest value does not depend on the order the samples are met in,
+    // so neither the lanes nor the last step's overlap with the one before it (samples met twice,
+    // copied twice alike) changes the answer.
+    if (n >= 2) {
+        __m128d m0 = _mm_setzero_pd(), m1 = _mm_setzero_pd();
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128d a = _mm_loadu_pd(from + i), b = _mm_loadu_pd(from + i + 2);
+            _mm_storeu_pd(to + i, a);
+            _mm_storeu_pd(to + i + 2, b);
+            m0 = _mm_max_pd(a, m0);
+            m1 = _mm_max_pd(b, m1);
+        }
+        if (i + 2 <= n) {
+            const __m128d a = _mm_loadu_pd(from + i);
+            _mm_storeu_pd(to + i, a);
+            m0 = _mm_max_pd(a, m0);
+            i += 2;
+        }
+        if (i < n) {
+            const __m128d a = _mm_loadu_pd(from + n - 2);
+            _mm_storeu_pd(to + n - 2, a);
+            m1 = _mm_max_pd(a, m1);
+        }
+        const __m128d m = _mm_max_pd(m1, m0);
+        const double lo = _mm_cvtsd_f64(m), hi = _mm_cvtsd_f64(_mm_unpackhi_pd(m, m));
+        return hi > lo ? hi : lo;
+    }
+#endif
+    double top = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        to[i] = from[i];
+        if (from[i] > top)
+            top = from[i];
+    }
+    return top;
+}
+
+} // namespace
 
 ZQBandEvent::ZQBandEvent(const ZQBandEvent& other)
     : startScan(other.startScan), endScan(other.endScan), chnlID(other.chnlID), maxHeight(other.maxHeight),
@@ -32,9 +83,8 @@ void ZQBandEvent::set(int start, int end, int chnl, const traceanl::ZQTrace& tra
     startScan = start;
     endScan = end;
     chnlID = static_cast<signed char>(chnl & 0xFF);
-    const double* from = trace.sampleAddress(start);
-    samples.assign(from, from + (end - start + 1));
-    calculateMaxHeight();
+    const auto n = static_cast<std::size_t>(end - start + 1);
+    maxHeight = copyWithMaximum(trace.sampleAddress(start), samples.overwrite(n), n);
 }
 
 void ZQBandEvent::calculateMaxHeight()

@@ -265,6 +265,53 @@ TEST(BandEvent, SetAndAssignRefuseWhatIsNotThere)
     EXPECT_EQ(unset.getNumPeaks(), 0);
 }
 
+TEST(BandEvent, SetCopiesTheRunAndFindsItsHighestSample)
+{
+    // Every length through a few steps of four and past the length held in place, the highest
+    // sample at every position, among NaN, negative samples and -0.0; higher samples just outside
+    // the run must not count. One event takes them all, its storage growing and shrinking.
+    const double nan = std::nan("");
+    const int inPlace = static_cast<int>(seqfit::EventSamples::kInPlace);
+    std::vector<int> lengths;
+    for (int n = 1; n <= 11; ++n)
+        lengths.push_back(n);
+    for (const int n : {inPlace - 1, inPlace + 1, 2 * inPlace + 3, 5})
+        lengths.push_back(n);
+    ZQBandEvent e;
+    for (const int n : lengths) {
+        for (int top = -1; top < n; ++top) {
+            SCOPED_TRACE(testing::Message() << "n " << n << ", top " << top);
+            const int start = 20;
+            traceanl::ZQTrace trace(start + n + 20);
+            trace[start - 1] = 1000.0;
+            trace[start + n] = 1000.0;
+            std::vector<double> v(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                const double mixed[] = {-3.0, nan, -0.0, 2.0, 1.5, -7.0, 0.5};
+                const double belowZero[] = {-3.0, nan, -0.0, -1.0 - i};
+                v[static_cast<std::size_t>(i)] = top < 0 ? belowZero[i % 4] : mixed[i % 7];
+            }
+            if (top >= 0)
+                v[static_cast<std::size_t>(top)] = 9.0;
+            for (int i = 0; i < n; ++i)
+                trace[start + i] = v[static_cast<std::size_t>(i)];
+            e.set(start, start + n - 1, 1, trace);
+
+            double expected = 0.0;
+            for (const double x : v)
+                if (x > expected)
+                    expected = x;
+            EXPECT_EQ(e.getMaxHeight(), expected);
+            EXPECT_FALSE(std::signbit(e.getMaxHeight()));
+            ASSERT_EQ(e.getLength(), n);
+            for (int i = 0; i < n; ++i) {
+                const double got = e.getHeight(start + i), want = v[static_cast<std::size_t>(i)];
+                EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want))) << i;
+            }
+        }
+    }
+}
+
 TEST(BandEvent, LongRunsKeepTheirSamplesThroughCopiesAndCuts)
 {
     // Runs on both sides of the length held in place: copies between a short and a long event each
