@@ -172,10 +172,24 @@ int ZQBandEvent::countPeaks() const
         return count;
     }
     // isPeak's tests without its branches: the ends against their one neighbour, the interior
-    // samples against both, counted several at a time.
+    // samples against both.
     const double* x = samples.data();
     int count = (x[0] > x[1]) + (x[n - 1] > x[n - 2]);
-    for (int i = 1; i < n - 1; ++i)
+    int i = 1;
+#if defined(__SSE2__)
+    // Two interior samples a step (most events are a few samples long, too short for the
+    // compiler's own wide loop): a lane where both comparisons hold is all ones, -1 as an integer,
+    // taken from the tally.
+    __m128i tally = _mm_setzero_si128();
+    for (; i + 2 <= n - 1; i += 2) {
+        const __m128d at = _mm_loadu_pd(x + i);
+        const __m128d rises = _mm_cmpgt_pd(at, _mm_loadu_pd(x + i - 1));
+        const __m128d falls = _mm_cmpgt_pd(at, _mm_loadu_pd(x + i + 1));
+        tally = _mm_sub_epi64(tally, _mm_castpd_si128(_mm_and_pd(rises, falls)));
+    }
+    count += static_cast<int>(_mm_cvtsi128_si64(tally) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(tally, tally)));
+#endif
+    for (; i < n - 1; ++i)
         count += (x[i] > x[i - 1]) & (x[i] > x[i + 1]);
     return count;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using seqfit::ZQBandEvent;
@@ -64,6 +65,31 @@ TEST(BandEvent, PeaksFollowTheStrictTests)
     EXPECT_EQ(makeEvent({9, 3, 6, 2, 8}).arePeaksWellSeprated(1.0), 0); // peaks on both edges
     EXPECT_EQ(makeEvent({0, 6, 1, 1, 7, 0}).arePeaksWellSeprated(3.0), 1);
     EXPECT_EQ(makeEvent({0, 6, 1, 7, 0}).arePeaksWellSeprated(3.0), 0);
+}
+
+TEST(BandEvent, PeakCountAgreesWithThePeaksFoundOneByOne)
+{
+    // Every pattern of a few levels (with ties and NaN) over lengths 1..7, and drawn patterns of
+    // longer runs: the count, taken several samples at a time, against the peaks the single-peak
+    // search finds one by one.
+    const double levels[] = {1.0, 2.0, 3.0, std::nan("")};
+    std::uint32_t state = 12345;
+    for (int n = 1; n <= 20; ++n) {
+        const long patterns = n <= 7 ? 1L << (2 * n) : 300;
+        for (long p = 0; p < patterns; ++p) {
+            std::vector<double> v(static_cast<std::size_t>(n));
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                state = state * 1664525U + 1013904223U;
+                const auto pick = n <= 7 ? static_cast<std::size_t>(p >> (2 * i)) : std::size_t{state >> 28};
+                v[i] = levels[pick & 3U];
+            }
+            const ZQBandEvent e = makeEvent(v);
+            int found = 0;
+            while (e.getPeakLocatn(found) >= e.getStartScan())
+                ++found;
+            ASSERT_EQ(e.getNumPeaks(), found) << "n " << n << ", pattern " << p;
+        }
+    }
 }
 
 TEST(BandEvent, DipBetweenEqualMinimaIsTheOneNearestTheMiddle)
