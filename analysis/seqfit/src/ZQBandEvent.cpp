@@ -140,13 +140,41 @@ std::vector<int> ZQBandEvent::peakIndices() const
 
 int ZQBandEvent::peakIndex(int k) const
 {
-    // The walkers ask for single peaks many times per event: counted in place, with no list built.
-    if (k < 0)
+    // The walkers ask for single peaks many times per event: counted in place, with no list built,
+    // isPeak's tests written out for the ends and the interior.
+    const int n = getLength();
+    if (k < 0 || n == 0)
         return -1;
-    for (int i = 0; i < getLength(); ++i)
-        if (isPeak(i) && k-- == 0)
+    if (n == 1)
+        return k == 0 ? 0 : -1;
+    const double* x = samples.data();
+    if (x[0] > x[1] && k-- == 0)
+        return 0;
+    for (int i = 1; i < n - 1; ++i)
+        if (x[i] > x[i - 1] && x[i] > x[i + 1] && k-- == 0)
             return i;
-    return -1;
+    return x[n - 1] > x[n - 2] && k == 0 ? n - 1 : -1;
+}
+
+int ZQBandEvent::lastPeakIndex() const
+{
+    // The last peak in peak order is the latest sample that is one: searched from the end.
+    const int n = getLength();
+    if (n <= 1)
+        return n - 1;
+    const double* x = samples.data();
+    if (x[n - 1] > x[n - 2])
+        return n - 1;
+    for (int i = n - 2; i >= 1; --i)
+        if (x[i] > x[i - 1] && x[i] > x[i + 1])
+            return i;
+    return x[0] > x[1] ? 0 : -1;
+}
+
+double ZQBandEvent::getLastPeakHeight() const
+{
+    const int i = lastPeakIndex();
+    return i < 0 ? 0.0 : h(i);
 }
 
 int ZQBandEvent::getNumPeaks() const

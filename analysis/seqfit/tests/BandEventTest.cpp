@@ -67,11 +67,11 @@ TEST(BandEvent, PeaksFollowTheStrictTests)
     EXPECT_EQ(makeEvent({0, 6, 1, 7, 0}).arePeaksWellSeprated(3.0), 0);
 }
 
-TEST(BandEvent, PeakCountAgreesWithThePeaksFoundOneByOne)
+TEST(BandEvent, PeaksOfEveryPatternOfAFewLevels)
 {
     // Every pattern of a few levels (with ties and NaN) over lengths 1..7, and drawn patterns of
-    // longer runs: the count, taken several samples at a time, against the peaks the single-peak
-    // search finds one by one.
+    // longer runs: the count, each peak by number and the last peak's height against the strict
+    // rule applied sample by sample here.
     const double levels[] = {1.0, 2.0, 3.0, std::nan("")};
     std::uint32_t state = 12345;
     for (int n = 1; n <= 20; ++n) {
@@ -83,11 +83,23 @@ TEST(BandEvent, PeakCountAgreesWithThePeaksFoundOneByOne)
                 const auto pick = n <= 7 ? static_cast<std::size_t>(p >> (2 * i)) : std::size_t{state >> 28};
                 v[i] = levels[pick & 3U];
             }
-            const ZQBandEvent e = makeEvent(v);
-            int found = 0;
-            while (e.getPeakLocatn(found) >= e.getStartScan())
-                ++found;
-            ASSERT_EQ(e.getNumPeaks(), found) << "n " << n << ", pattern " << p;
+            std::vector<int> peaks;
+            for (int i = 0; i < n; ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                const bool rises = i == 0 || v[at] > v[at - 1];
+                const bool falls = i == n - 1 || v[at] > v[at + 1];
+                if (n == 1 || (rises && falls))
+                    peaks.push_back(i);
+            }
+            SCOPED_TRACE(testing::Message() << "n " << n << ", pattern " << p);
+            const ZQBandEvent e = makeEvent(v, 0);
+            ASSERT_EQ(e.getNumPeaks(), static_cast<int>(peaks.size()));
+            for (std::size_t k = 0; k < peaks.size(); ++k)
+                ASSERT_EQ(e.getPeakLocatn(static_cast<int>(k)), peaks[k]);
+            EXPECT_EQ(e.getPeakLocatn(static_cast<int>(peaks.size())), -1);
+            const double last = peaks.empty() ? 0.0 : v[static_cast<std::size_t>(peaks.back())];
+            EXPECT_TRUE(e.getLastPeakHeight() == last ||
+                        (std::isnan(e.getLastPeakHeight()) && std::isnan(last)));
         }
     }
 }
