@@ -6,7 +6,58 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace seqfit {
+
+namespace {
+
+/// Copies n samples from `from` to `to` (apart) and answers the largest of them and 0.0, in one pass.
+double copyWithMaximum(const double* from, double* to, std::size_t n)
+{
+#if defined(__SSE2__)
+    // maxpd(x, m) is `x > m ? x : m` lane by lane, the scalar rule: a NaN is passed over and -0.0
+    // never replaces 0.0. The largest value does not depend on the order the samples are met in,
+    // so neither the lanes nor the last step's overlap with the one before it (samples met twice,
+    // copied twice alike) changes the answer.
+    if (n >= 2) {
+        __m128d m0 = _mm_setzero_pd(), m1 = _mm_setzero_pd();
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128d a = _mm_loadu_pd(from + i), b = _mm_loadu_pd(from + i + 2);
+            _mm_storeu_pd(to + i, a);
+            _mm_storeu_pd(to + i + 2, b);
+            m0 = _mm_max_pd(a, m0);
+            m1 = _mm_max_pd(b, m1);
+        }
+        if (i + 2 <= n) {
+            const __m128d a = _mm_loadu_pd(from + i);
+            _mm_storeu_pd(to + i, a);
+            m0 = _mm_max_pd(a, m0);
+            i += 2;
+        }
+        if (i < n) {
+            const __m128d a = _mm_loadu_pd(from + n - 2);
+            _mm_storeu_pd(to + n - 2, a);
+            m1 = _mm_max_pd(a, m1);
+        }
+        const __m128d m = _mm_max_pd(m1, m0);
+        const double lo = _mm_cvtsd_f64(m), hi = _mm_cvtsd_f64(_mm_unpackhi_pd(m, m));
+        return hi > lo ? hi : lo;
+    }
+#endif
+    double top = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        to[i] = from[i];
+        if (from[i] > top)
+            top = from[i];
+    }
+    return top;
+}
+
+} // namespace
 
 ZQBandEvent::ZQBandEvent(const ZQBandEvent& other)
     : startScan(other.startScan), endScan(other.endScan), chnlID(other.chnlID), maxHeight(other.maxHeight),
@@ -32,9 +83,8 @@ void ZQBandEvent::set(int start, int end, int chnl, const traceanl::ZQTrace& tra
     startScan = start;
     endScan = end;
     chnlID = static_cast<signed char>(chnl & 0xFF);
-    const double* from = trace.sampleAddress(start);
-    samples.assign(from, from + (end - start + 1));
-    calculateMaxHeight();
+    const auto n = static_cast<std::size_t>(end - start + 1);
+    maxHeight = copyWithMaximum(trace.sampleAddress(start), samples.overwrite(n), n);
 }
 
 void ZQBandEvent::calculateMaxHeight()
@@ -90,13 +140,41 @@ std::vector<int> ZQBandEvent::peakIndices() const
 
 int ZQBandEvent::peakIndex(int k) const
 {
-    // The walkers ask for single peaks many times per event: counted in place, with no list built.
-    if (k < 0)
+    // The walkers ask for single peaks many times per event: counted in place, with no list built,
+    // isPeak's tests written out for the ends and the interior.
+    const int n = getLength();
+    if (k < 0 || n == 0)
         return -1;
-    for (int i = 0; i < getLength(); ++i)
-        if (isPeak(i) && k-- == 0)
+    if (n == 1)
+        return k == 0 ? 0 : -1;
+    const double* x = samples.data();
+    if (x[0] > x[1] && k-- == 0)
+        return 0;
+    for (int i = 1; i < n - 1; ++i)
+        if (x[i] > x[i - 1] && x[i] > x[i + 1] && k-- == 0)
             return i;
-    return -1;
+    return x[n - 1] > x[n - 2] && k == 0 ? n - 1 : -1;
+}
+
+int ZQBandEvent::lastPeakIndex() const
+{
+    // The last peak in peak order is the latest sample that is one: searched from the end.
+    const int n = getLength();
+    if (n <= 1)
+        return n - 1;
+    const double* x = samples.data();
+    if (x[n - 1] > x[n - 2])
+        return n - 1;
+    for (int i = n - 2; i >= 1; --i)
+        if (x[i] > x[i - 1] && x[i] > x[i + 1])
+            return i;
+    return x[0] > x[1] ? 0 : -1;
+}
+
+double ZQBandEvent::getLastPeakHeight() const
+{
+    const int i = lastPeakIndex();
+    return i < 0 ? 0.0 : h(i);
 }
 
 int ZQBandEvent::getNumPeaks() const
@@ -122,10 +200,24 @@ int ZQBandEvent::countPeaks() const
         return count;
     }
     // isPeak's tests without its branches: the ends against their one neighbour, the interior
-    // samples against both, counted several at a time.
+    // samples against both.
     const double* x = samples.data();
     int count = (x[0] > x[1]) + (x[n - 1] > x[n - 2]);
-    for (int i = 1; i < n - 1; ++i)
+    int i = 1;
+#if defined(__SSE2__)
+    // Two interior samples a step (most events are a few samples long, too short for the
+    // compiler's own wide loop): a lane where both comparisons hold is all ones, -1 as an integer,
+    // taken from the tally.
+    __m128i tally = _mm_setzero_si128();
+    for (; i + 2 <= n - 1; i += 2) {
+        const __m128d at = _mm_loadu_pd(x + i);
+        const __m128d rises = _mm_cmpgt_pd(at, _mm_loadu_pd(x + i - 1));
+        const __m128d falls = _mm_cmpgt_pd(at, _mm_loadu_pd(x + i + 1));
+        tally = _mm_sub_epi64(tally, _mm_castpd_si128(_mm_and_pd(rises, falls)));
+    }
+    count += static_cast<int>(_mm_cvtsi128_si64(tally) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(tally, tally)));
+#endif
+    for (; i < n - 1; ++i)
         count += (x[i] > x[i - 1]) & (x[i] > x[i + 1]);
     return count;
 }

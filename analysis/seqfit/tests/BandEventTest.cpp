@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using seqfit::ZQBandEvent;
@@ -64,6 +65,43 @@ TEST(BandEvent, PeaksFollowTheStrictTests)
     EXPECT_EQ(makeEvent({9, 3, 6, 2, 8}).arePeaksWellSeprated(1.0), 0); // peaks on both edges
     EXPECT_EQ(makeEvent({0, 6, 1, 1, 7, 0}).arePeaksWellSeprated(3.0), 1);
     EXPECT_EQ(makeEvent({0, 6, 1, 7, 0}).arePeaksWellSeprated(3.0), 0);
+}
+
+TEST(BandEvent, PeaksOfEveryPatternOfAFewLevels)
+{
+    // Every pattern of a few levels (with ties and NaN) over lengths 1..7, and drawn patterns of
+    // longer runs: the count, each peak by number and the last peak's height against the strict
+    // rule applied sample by sample here.
+    const double levels[] = {1.0, 2.0, 3.0, std::nan("")};
+    std::uint32_t state = 12345;
+    for (int n = 1; n <= 20; ++n) {
+        const long patterns = n <= 7 ? 1L << (2 * n) : 300;
+        for (long p = 0; p < patterns; ++p) {
+            std::vector<double> v(static_cast<std::size_t>(n));
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                state = state * 1664525U + 1013904223U;
+                const auto pick = n <= 7 ? static_cast<std::size_t>(p >> (2 * i)) : std::size_t{state >> 28};
+                v[i] = levels[pick & 3U];
+            }
+            std::vector<int> peaks;
+            for (int i = 0; i < n; ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                const bool rises = i == 0 || v[at] > v[at - 1];
+                const bool falls = i == n - 1 || v[at] > v[at + 1];
+                if (n == 1 || (rises && falls))
+                    peaks.push_back(i);
+            }
+            SCOPED_TRACE(testing::Message() << "n " << n << ", pattern " << p);
+            const ZQBandEvent e = makeEvent(v, 0);
+            ASSERT_EQ(e.getNumPeaks(), static_cast<int>(peaks.size()));
+            for (std::size_t k = 0; k < peaks.size(); ++k)
+                ASSERT_EQ(e.getPeakLocatn(static_cast<int>(k)), peaks[k]);
+            EXPECT_EQ(e.getPeakLocatn(static_cast<int>(peaks.size())), -1);
+            const double last = peaks.empty() ? 0.0 : v[static_cast<std::size_t>(peaks.back())];
+            EXPECT_TRUE(e.getLastPeakHeight() == last ||
+                        (std::isnan(e.getLastPeakHeight()) && std::isnan(last)));
+        }
+    }
 }
 
 TEST(BandEvent, DipBetweenEqualMinimaIsTheOneNearestTheMiddle)
@@ -263,6 +301,53 @@ TEST(BandEvent, SetAndAssignRefuseWhatIsNotThere)
     EXPECT_EQ(e.getChnlID(), 2);
     EXPECT_EQ(unset.getChnlID(), -1);
     EXPECT_EQ(unset.getNumPeaks(), 0);
+}
+
+TEST(BandEvent, SetCopiesTheRunAndFindsItsHighestSample)
+{
+    // Every length through a few steps of four and past the length held in place, the highest
+    // sample at every position, among NaN, negative samples and -0.0; higher samples just outside
+    // the run must not count. One event takes them all, its storage growing and shrinking.
+    const double nan = std::nan("");
+    const int inPlace = static_cast<int>(seqfit::EventSamples::kInPlace);
+    std::vector<int> lengths;
+    for (int n = 1; n <= 11; ++n)
+        lengths.push_back(n);
+    for (const int n : {inPlace - 1, inPlace + 1, 2 * inPlace + 3, 5})
+        lengths.push_back(n);
+    ZQBandEvent e;
+    for (const int n : lengths) {
+        for (int top = -1; top < n; ++top) {
+            SCOPED_TRACE(testing::Message() << "n " << n << ", top " << top);
+            const int start = 20;
+            traceanl::ZQTrace trace(start + n + 20);
+            trace[start - 1] = 1000.0;
+            trace[start + n] = 1000.0;
+            std::vector<double> v(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                const double mixed[] = {-3.0, nan, -0.0, 2.0, 1.5, -7.0, 0.5};
+                const double belowZero[] = {-3.0, nan, -0.0, -1.0 - i};
+                v[static_cast<std::size_t>(i)] = top < 0 ? belowZero[i % 4] : mixed[i % 7];
+            }
+            if (top >= 0)
+                v[static_cast<std::size_t>(top)] = 9.0;
+            for (int i = 0; i < n; ++i)
+                trace[start + i] = v[static_cast<std::size_t>(i)];
+            e.set(start, start + n - 1, 1, trace);
+
+            double expected = 0.0;
+            for (const double x : v)
+                if (x > expected)
+                    expected = x;
+            EXPECT_EQ(e.getMaxHeight(), expected);
+            EXPECT_FALSE(std::signbit(e.getMaxHeight()));
+            ASSERT_EQ(e.getLength(), n);
+            for (int i = 0; i < n; ++i) {
+                const double got = e.getHeight(start + i), want = v[static_cast<std::size_t>(i)];
+                EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want))) << i;
+            }
+        }
+    }
 }
 
 TEST(BandEvent, LongRunsKeepTheirSamplesThroughCopiesAndCuts)

@@ -36,6 +36,18 @@ public:
         kept = -1;
         copyFrom(first, last);
     }
+    /// Room for n samples whose values the caller writes (the old ones are not kept); the store.
+    double* overwrite(std::size_t n)
+    {
+        kept = -1;
+        if (n > capacity) {
+            heap = std::make_unique_for_overwrite<double[]>(n);
+            store = heap.get();
+            capacity = n;
+        }
+        count = n;
+        return store;
+    }
 
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }

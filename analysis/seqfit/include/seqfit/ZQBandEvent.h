@@ -43,7 +43,8 @@ public:
     static int firstPeakOf(std::span<const double> run, int start);
     static int lastPeakOf(std::span<const double> run, int start);
     double getFirstPeakHeight() const { return getPeakHeight(0); }
-    double getLastPeakHeight() const { return getPeakHeight(getNumPeaks() - 1); }
+    /// The height of the last peak (getPeakHeight(getNumPeaks() - 1)).
+    double getLastPeakHeight() const;
     int getSummitLocatn() const;
     /// The lowest sample between peaks k and k + 1, of equal ones the nearest to the middle of
     /// that stretch (the earlier of two); the end scan after the last peak (and for larger k),
@@ -112,6 +113,8 @@ private:
     std::vector<int> peakIndices() const;
     /// The relative index of peak k, -1 when there is none.
     int peakIndex(int k) const;
+    /// The relative index of the last peak, -1 when there is none.
+    int lastPeakIndex() const;
     /// Narrows the event to relative indices from..to and recomputes the maximum height.
     void keep(int from, int to);
     /// Makes other the part from..to (relative) of this event, link kept.
