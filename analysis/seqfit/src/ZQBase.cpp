@@ -9,19 +9,26 @@ namespace seqfit {
 void ZQBase::creatNew(std::span<const ZQPeakSequen> in, std::span<const double> probs)
 {
     const std::size_t n = std::min(in.size(), probs.size());
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return probs[a] > probs[b]; });
-    peaks.clear();
-    probability.clear();
-    for (std::size_t i : order) {
+    candidates.clear();
+    auto take = [&](std::size_t i) {
         if (!(probs[i] >= 0.05))
-            break;
-        peaks.push_back(in[i]);
-        probability.push_back(probs[i]);
+            return false;
+        candidates.push_back({in[i], probs[i]});
+        return true;
+    };
+    if (n == 1) {
+        // Most bases have one candidate: nothing to order.
+        take(0);
+    } else {
+        std::vector<std::size_t> order(n);
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return probs[a] > probs[b]; });
+        for (std::size_t i : order)
+            if (!take(i))
+                break;
     }
-    numPeaks = static_cast<int>(peaks.size());
+    numPeaks = static_cast<int>(candidates.size());
     confidence = -1.0;
     pntLeft = pntRight = nullptr;
 }
@@ -56,7 +63,7 @@ double ZQBase::getPkAsymmetryIndex(int i) const
 }
 double ZQBase::getProbability(int i) const
 {
-    return has(i) ? probability[static_cast<std::size_t>(i)] : 0.0;
+    return has(i) ? candidates[static_cast<std::size_t>(i)].probability : 0.0;
 }
 int ZQBase::getStartPnt(int i) const
 {
@@ -68,26 +75,26 @@ int ZQBase::getEndPnt(int i) const
 }
 ZQPeakSequen* ZQBase::getPeakPnter(int i)
 {
-    return has(i) ? &peaks[static_cast<std::size_t>(i)] : nullptr;
+    return has(i) ? &candidates[static_cast<std::size_t>(i)].peak : nullptr;
 }
 const ZQPeakSequen* ZQBase::getPeakPnter(int i) const
 {
-    return has(i) ? &peaks[static_cast<std::size_t>(i)] : nullptr;
+    return has(i) ? &candidates[static_cast<std::size_t>(i)].peak : nullptr;
 }
 void ZQBase::setPeak(int i, const ZQPeakSequen& p)
 {
     if (has(i))
-        peaks[static_cast<std::size_t>(i)] = p;
+        candidates[static_cast<std::size_t>(i)].peak = p;
 }
 void ZQBase::setProbability(int i, double p)
 {
     if (has(i))
-        probability[static_cast<std::size_t>(i)] = p;
+        probability(i) = p;
 }
 
 void ZQBase::setNumPeaks(int n)
 {
-    numPeaks = std::clamp(n, 0, static_cast<int>(peaks.size()));
+    numPeaks = std::clamp(n, 0, static_cast<int>(candidates.size()));
 }
 
 ZQBase* ZQBase::pnterToNext(int dir) const
@@ -183,12 +190,11 @@ std::unique_ptr<ZQBase> ZQBase::split()
 {
     if (numPeaks != 1 || getTraceCode(0) >= 4)
         return nullptr;
-    std::unique_ptr<ZQPeakSequen> half(peaks[0].split());
+    std::unique_ptr<ZQPeakSequen> half(candidates[0].peak.split());
     if (!half)
         return nullptr;
     auto other = std::make_unique<ZQBase>();
-    other->peaks.push_back(*half);
-    other->probability.push_back(1.0);
+    other->candidates.push_back({*half, 1.0});
     other->numPeaks = 1;
     other->confidence = confidence;
     return other;
@@ -198,15 +204,14 @@ void ZQBase::removeAmbiguityPeak(int i)
 {
     if (numPeaks < 2 || !has(i))
         return;
-    peaks.erase(peaks.begin() + i);
-    probability.erase(probability.begin() + i);
+    candidates.erase(candidates.begin() + i);
     --numPeaks;
     double sum = 0.0;
     for (int k = 0; k < numPeaks; ++k)
-        sum += probability[static_cast<std::size_t>(k)];
+        sum += probability(k);
     if (sum != 0.0)
         for (int k = 0; k < numPeaks; ++k)
-            probability[static_cast<std::size_t>(k)] /= sum;
+            probability(k) /= sum;
 }
 
 } // namespace seqfit

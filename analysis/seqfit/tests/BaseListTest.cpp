@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <utility>
 #include <vector>
 
 using seqfit::ZQBase;
@@ -90,6 +92,18 @@ TEST(BaseList, MakingABaseOrdersAndDropsCandidates)
     EXPECT_EQ(b.getTraceCode(3), 0);
     EXPECT_EQ(b.getPeakPnter(3), nullptr);
     EXPECT_EQ(b.isAmbiguious(), 1);
+
+    // A lone candidate takes the same bar, and a base made again forgets its earlier candidates.
+    const std::pair<double, int> lone[] = {{0.05, 1}, {0.04, 0}, {std::nan(""), 0}};
+    for (const auto& [prob, kept] : lone) {
+        SCOPED_TRACE(prob);
+        ZQBase one;
+        one.creatNew(peaks, std::vector<double>{0.3, 0.6, 0.3, 0.04});
+        one.creatNew(std::span(peaks).first(1), std::vector<double>{prob});
+        ASSERT_EQ(one.getNumPeaks(), kept);
+        EXPECT_EQ(one.getProbability(0), kept ? prob : 0.0);
+        EXPECT_EQ(one.getPeakPnter(1), nullptr);
+    }
 
     b.removeAmbiguityPeak(1);
     ASSERT_EQ(b.getNumPeaks(), 2);

@@ -70,12 +70,106 @@ private:
     std::vector<double> b;
 };
 
+/// A power-series fit of degree D with its normal sums held in locals (the upper triangle packed,
+/// then the right-hand side): each point's terms are formed once and added count(i) times in a
+/// row, so every sum takes the same terms in the same order as the general sums would.
+template <int D, class Count>
+double powerFit(const std::vector<double>& xs, const std::vector<double>& ys, int points, Count count,
+                double* coef)
+{
+    constexpr int N = D + 1;
+    constexpr int M = N * (N + 1) / 2 + N;
+    double sums[M] = {};
+    long npts = 0;
+    for (int i = 0; i < points; ++i) {
+        const int c = count(i);
+        if (c < 1)
+            continue;
+        double phi[N];
+        phi[0] = 1.0;
+        for (int k = 1; k < N; ++k)
+            phi[k] = phi[k - 1] * xs[static_cast<std::size_t>(i)];
+        double terms[M];
+        int m = 0;
+        for (int r = 0; r < N; ++r)
+            for (int j = r; j < N; ++j)
+                terms[m++] = phi[r] * phi[j];
+        for (int r = 0; r < N; ++r)
+            terms[m++] = ys[static_cast<std::size_t>(i)] * phi[r];
+        for (int k = 0; k < c; ++k)
+            for (int s = 0; s < M; ++s)
+                sums[s] += terms[s];
+        npts += c;
+    }
+    ZQdbMatrix A(0, D, 0, D);
+    ZQdbVector b(0, D);
+    int m = 0;
+    for (int r = 0; r < N; ++r)
+        for (int j = r; j < N; ++j, ++m)
+            A(r, j) = A(j, r) = sums[m];
+    for (int r = 0; r < N; ++r)
+        b(r) = sums[m++];
+    solveNormalEquations(A, b, D, coef);
+
+    double squares = 0.0;
+    for (int i = 0; i < points; ++i) {
+        const int c = count(i);
+        if (c < 1)
+            continue;
+        double fit = 0.0;
+        double power = 1.0;
+        for (int k = 0; k < N; ++k) {
+            fit += power * coef[k];
+            power *= xs[static_cast<std::size_t>(i)];
+        }
+        const double r = fit - ys[static_cast<std::size_t>(i)];
+        const double rr = r * r;
+        for (int k = 0; k < c; ++k)
+            squares += rr;
+    }
+    return std::sqrt(squares / static_cast<double>(npts));
+}
+
+/// Degrees 0 to 3, the ones the trend fits use, go through powerFit; false for the others.
+template <class Count>
+bool lowDegreeFit(int d, const std::vector<double>& xs, const std::vector<double>& ys, int points,
+                  Count count, double* coef, double& rms)
+{
+    switch (d) {
+    case 0:
+        rms = powerFit<0>(xs, ys, points, count, coef);
+        return true;
+    case 1:
+        rms = powerFit<1>(xs, ys, points, count, coef);
+        return true;
+    case 2:
+        rms = powerFit<2>(xs, ys, points, count, coef);
+        return true;
+    case 3:
+        rms = powerFit<3>(xs, ys, points, count, coef);
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Once {
+    int operator()(int) const { return 1; }
+};
+
+struct Repeats {
+    std::span<const int> counts;
+    int operator()(int i) const { return counts[static_cast<std::size_t>(i)]; }
+};
+
 } // namespace
 
 double ZQXY::polynomialFit(int d, double* coef, int npts) const
 {
     if (d < 0)
         return 0.0;
+    if (double rms = 0.0; lowDegreeFit(d, m_x, m_y, npts, Once{}, coef, rms))
+        return rms;
     ZQdbMatrix A(0, d, 0, d);
     ZQdbVector b(0, d);
     A = 0.0;
@@ -109,6 +203,9 @@ double ZQXY::polynomialFit(int d, double* coef, std::span<const int> repeats) co
 {
     if (d < 0)
         return 0.0;
+    if (double rms = 0.0;
+        lowDegreeFit(d, m_x, m_y, static_cast<int>(repeats.size()), Repeats{repeats}, coef, rms))
+        return rms;
     ZQdbMatrix A(0, d, 0, d);
     ZQdbVector b(0, d);
     A = 0.0;

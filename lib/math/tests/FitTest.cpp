@@ -89,9 +89,10 @@ TEST(ZQXY, RepeatedPointsFitAsTheirCopiesBitForBit)
             copies.x(n) = t.x(i);
             copies.y(n) = t.y(i);
         }
-    for (int d : {0, 1, 2, 3}) {
+    // Degrees up to 3 sum in fixed-size locals, higher ones in the general sums: both forms.
+    for (int d : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE(d);
-        double a[4], b[4];
+        double a[5], b[5];
         const double rmsCopies = copies.polynomialFit(d, a, n);
         const double rmsRepeated = t.polynomialFit(d, b, std::span<const int>(repeats));
         EXPECT_EQ(rmsRepeated, rmsCopies);

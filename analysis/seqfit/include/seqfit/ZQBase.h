@@ -90,12 +90,18 @@ public:
 
 private:
     bool has(int i) const { return i >= 0 && i < numPeaks; }
-    const ZQPeakSequen& peak(int i) const { return peaks[static_cast<std::size_t>(i)]; }
+    const ZQPeakSequen& peak(int i) const { return candidates[static_cast<std::size_t>(i)].peak; }
+    double& probability(int i) { return candidates[static_cast<std::size_t>(i)].probability; }
+
+    // A candidate's peak and probability side by side: one allocation per base.
+    struct Candidate {
+        ZQPeakSequen peak;
+        double probability;
+    };
 
     int numPeaks = 0;
     double confidence = -1.0;
-    std::vector<ZQPeakSequen> peaks;
-    std::vector<double> probability;
+    std::vector<Candidate> candidates;
     ZQBase* pntLeft = nullptr;
     ZQBase* pntRight = nullptr;
     double mobShift = 0.0;
