@@ -170,7 +170,7 @@ void ZQCap::setNoiseLevelForNormalized(double h)
 namespace {
 
 // The channel of the highest value(c) of channels 0..n-1, the earliest on ties. The leader's value
-// is held rather than read again through its index.
+// is held rather than read again through its index, and taken by selection rather than a branch.
 template <class Value>
 int leaderOf(int n, Value value)
 {
@@ -178,29 +178,26 @@ int leaderOf(int n, Value value)
     double top = value(0);
     for (int c = 1; c < n; ++c) {
         const double v = value(c);
-        if (v > top) {
-            best = c;
-            top = v;
-        }
+        const bool higher = v > top;
+        best = higher ? c : best;
+        top = higher ? v : top;
     }
     return best;
 }
 
 // The channel other than exclude of the highest value(c) above floor and 0, the earliest on ties;
-// -1 when there is none.
+// -1 when there is none. The bar starts at the larger of floor and 0 (a NaN floor bars every value)
+// and rises to each channel taken: a value above a taken one is above floor and 0 as well.
 template <class Value>
 int runnerUpOf(int n, int exclude, double floor, Value value)
 {
     int best = -1;
-    double top = 0.0;
+    double top = std::max(floor, 0.0);
     for (int c = 0; c < n; ++c) {
-        if (c == exclude)
-            continue;
         const double v = value(c);
-        if (v > floor && v > 0 && (best < 0 || v > top)) {
-            best = c;
-            top = v;
-        }
+        const bool higher = c != exclude && v > top;
+        best = higher ? c : best;
+        top = higher ? v : top;
     }
     return best;
 }

@@ -113,17 +113,20 @@ double ZQCrossTalkTable::measureFrom1(const ZQCap& cap)
     std::vector<double> scale(n), t(n);
     N.normalizeL1(scale.data());
     std::vector<int> used(n, 0);
-    std::vector<int> dominated;
+    std::vector<int> dominated, codes;
     for (int iter = 0; iter < n; ++iter) {
         // The channel's scans come with the choice when it compared the free channels: they are
         // the ones a walk over the normalised scans here would find.
         const int c = N.getMostStrikingChnl(used.data(), &dominated);
         if (c < 0)
             return -1.0;
-        if (dominated.empty())
+        if (dominated.empty()) {
+            codes.resize(static_cast<std::size_t>(k));
+            N.dominantTraceCodes(0, k - 1, codes.data());
             for (int q = 0; q < k; ++q)
-                if (N.getDominantTraceCode(q) == c)
+                if (codes[static_cast<std::size_t>(q)] == c)
                     dominated.push_back(q);
+        }
         if (dominated.empty())
             return -1.0;
         for (int j = 0; j < n; ++j) {

@@ -128,6 +128,14 @@ TEST(ZQCapSpectral, ChannelComparisons)
     EXPECT_EQ(cap.getSecondDominantChnl(1, 0, 0.0), 1);
     EXPECT_EQ(cap.getSecondDominantChnl(1, 0, 5.0), -1);
     EXPECT_EQ(cap.getSecondDominantChnl(1, 3, 0.0), 0); // a tie goes to the earlier channel
+    // A runner-up must be above 0 whatever the floor, and a NaN floor admits none.
+    Cap below(4, 1);
+    const double negative[] = {2, -1, -3, -0.5};
+    for (int c = 0; c < 4; ++c)
+        below.setValue(c, 0, negative[c]);
+    EXPECT_EQ(below.getSecondDominantChnl(0, 0, -5.0), -1);
+    EXPECT_EQ(below.getSecondDominantChnl(0, 3, -5.0), 0);
+    EXPECT_EQ(cap.getSecondDominantChnl(1, 0, std::nan("")), -1);
     EXPECT_EQ(cap.minIntensity(1), 1);
     EXPECT_EQ(Cap(1, 2).getDominantTraceCode(0), 0);
     EXPECT_EQ(cap.mostProbableRatioOf(2, 2, 0.0), 1.0);
