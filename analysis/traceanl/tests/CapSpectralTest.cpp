@@ -183,6 +183,26 @@ TEST(ZQCapSpectral, CrossTalkTables)
     shortCap.setRange(0, 98);
     EXPECT_EQ(ZQCrossTalkTable().measureFrom1(shortCap), -1.0);
 
+    // The thresholds take the high maxima of the second half's ends too: there a plain wave holds no
+    // maximum high above its mean, so a capillary whose only such maximum sits at the range end
+    // (or at the half's first scan) is measured, one without any is not.
+    for (const int spikeAt : {-1, 599, 300}) {
+        SCOPED_TRACE(spikeAt);
+        Cap edges = mixedCapillary(601);
+        for (int i = 300; i <= 600; ++i)
+            for (int j = 0; j < 4; ++j)
+                edges.setValue(j, i, 1.0 + 0.5 * std::sin(i * 0.9 + j));
+        if (spikeAt >= 0)
+            for (int j = 0; j < 4; ++j)
+                edges.setValue(j, spikeAt, 300.0);
+        edges.setRange(0, 599);
+        const double largest = ZQCrossTalkTable().measureFrom1(edges);
+        if (spikeAt < 0)
+            EXPECT_EQ(largest, -1.0);
+        else
+            EXPECT_GE(largest, 0.0);
+    }
+
     const Cap mixed = mixedCapillary(1200);
     ZQCrossTalkTable measured;
     ASSERT_EQ(measured.measureFrom(mixed), 1);
