@@ -312,6 +312,20 @@ TEST(ZQCapSpectral, MostStrikingChannelAndFailedMeasurements)
                   copied.mostProbableRatioOf(j, chosen, 0.95))
             << j;
 
+    // Any other number of channels takes the general comparison: a fifth channel of zeros, marked
+    // used, changes no length, leader, runner-up or score, so the choice and its scans are the
+    // four dyes' own.
+    Cap five(5, 600);
+    five.setRange(0, 599);
+    const Cap four = mixedCapillary(600);
+    for (int i = 0; i < 600; ++i)
+        for (int j = 0; j < 4; ++j)
+            five.setValue(j, i, four(j, i));
+    int fiveUsed[5] = {0, 1, 0, 0, 1};
+    std::vector<int> fiveOwn;
+    EXPECT_EQ(five.getMostStrikingChnl(fiveUsed, &fiveOwn), chosen);
+    EXPECT_EQ(fiveOwn, own);
+
     // A capillary where one dye never shows: the measurement fails and nothing changes.
     Cap flat(4, 400);
     flat.setRange(0, 399);
