@@ -171,7 +171,7 @@ void ZQCap::setNoiseLevelForNormalized(double h)
 namespace {
 
 // The channel of the highest value(c) of channels 0..n-1, the earliest on ties. The leader's value
-// is held rather than read again through its index, and taken by selection rather than a branch.
+// is held rather than read again through its index.
 template <class Value>
 int leaderOf(int n, Value value)
 {
@@ -179,26 +179,31 @@ int leaderOf(int n, Value value)
     double top = value(0);
     for (int c = 1; c < n; ++c) {
         const double v = value(c);
-        const bool higher = v > top;
-        best = higher ? c : best;
-        top = higher ? v : top;
+        if (v > top) {
+            best = c;
+            top = v;
+        }
     }
     return best;
 }
 
 // The channel other than exclude of the highest value(c) above floor and 0, the earliest on ties;
 // -1 when there is none. The bar starts at the larger of floor and 0 (a NaN floor bars every value)
-// and rises to each channel taken: a value above a taken one is above floor and 0 as well.
+// and rises to each channel taken: a value above a taken one is above floor and 0 as well, so one
+// comparison per channel decides.
 template <class Value>
 int runnerUpOf(int n, int exclude, double floor, Value value)
 {
     int best = -1;
     double top = std::max(floor, 0.0);
     for (int c = 0; c < n; ++c) {
+        if (c == exclude)
+            continue;
         const double v = value(c);
-        const bool higher = c != exclude && v > top;
-        best = higher ? c : best;
-        top = higher ? v : top;
+        if (v > top) {
+            best = c;
+            top = v;
+        }
     }
     return best;
 }
