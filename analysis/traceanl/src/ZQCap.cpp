@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cmath>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace traceanl {
@@ -187,17 +188,19 @@ int leaderOf(int n, Value value)
 }
 
 // The channel other than exclude of the highest value(c) above floor and 0, the earliest on ties;
-// -1 when there is none.
+// -1 when there is none. The bar starts at the larger of floor and 0 (a NaN floor bars every value)
+// and rises to each channel taken: a value above a taken one is above floor and 0 as well, so one
+// comparison per channel decides.
 template <class Value>
 int runnerUpOf(int n, int exclude, double floor, Value value)
 {
     int best = -1;
-    double top = 0.0;
+    double top = std::max(floor, 0.0);
     for (int c = 0; c < n; ++c) {
         if (c == exclude)
             continue;
         const double v = value(c);
-        if (v > floor && v > 0 && (best < 0 || v > top)) {
+        if (v > top) {
             best = c;
             top = v;
         }
@@ -400,57 +403,66 @@ int ZQCap::getMostStrikingChnl(int* used, std::vector<int>* ownScans)
     int best = -1;
     double bestScore = 1.0;
     const double needed = (E - S + 1) * 0.250000001 / numTraces;
-    std::vector<int> counts(numTraces);
-    std::vector<double> sums(numTraces * numTraces), p(numTraces), d(numTraces);
-    for (int c = 0; c < numTraces; ++c) {
-        if (used[c])
-            continue;
-        std::fill(counts.begin(), counts.end(), 0);
-        std::fill(sums.begin(), sums.end(), 0.0);
-        const auto own =
-            std::span(grouped).subspan(static_cast<std::size_t>(groupStart[c]),
-                                       static_cast<std::size_t>(groupStart[c + 1] - groupStart[c]));
-        for (const int i : own) {
-            const int k = second[i - S];
-            if (k < 0)
+    // The channel count as a constant for the usual four dyes, so the per-scan loops over the
+    // channels unroll and the running sums stay in registers (each one still adds in scan order).
+    const auto compare = [&](auto channels) {
+        const int n = channels;
+        std::vector<int> counts(n);
+        std::vector<double> sums(n * n), p(n), d(n);
+        for (int c = 0; c < n; ++c) {
+            if (used[c])
                 continue;
-            ++counts[k];
-            for (int j = 0; j < numTraces; ++j)
-                sums[k * numTraces + j] += rows[j][i];
-        }
-        int kBest = -1;
-        int most = 0;
-        for (int k = 0; k < numTraces; ++k)
-            if (counts[k] > most) {
-                most = counts[k];
-                kBest = k;
+            std::fill(counts.begin(), counts.end(), 0);
+            std::fill(sums.begin(), sums.end(), 0.0);
+            const auto own =
+                std::span(grouped).subspan(static_cast<std::size_t>(groupStart[c]),
+                                           static_cast<std::size_t>(groupStart[c + 1] - groupStart[c]));
+            for (const int i : own) {
+                const int k = second[i - S];
+                if (k < 0)
+                    continue;
+                ++counts[k];
+                for (int j = 0; j < n; ++j)
+                    sums[k * n + j] += rows[j][i];
             }
-        if (kBest < 0 || most < needed)
-            continue;
-        double len = 0.0;
-        for (int j = 0; j < numTraces; ++j)
-            len += sums[kBest * numTraces + j] * sums[kBest * numTraces + j];
-        len = std::sqrt(len);
-        for (int j = 0; j < numTraces; ++j)
-            p[j] = sums[kBest * numTraces + j] / len;
-        std::fill(d.begin(), d.end(), 0.0);
-        int m = 0;
-        for (const int i : own) {
-            ++m;
-            for (int j = 0; j < numTraces; ++j)
-                d[j] += rows[j][i] - p[j];
-        }
-        if (m > 0) {
-            double sq = 0.0;
-            for (double v : d)
-                sq += v * v;
-            const double score = sq / (static_cast<double>(m) * m);
-            if (score < bestScore) {
-                bestScore = score;
-                best = c;
+            int kBest = -1;
+            int most = 0;
+            for (int k = 0; k < n; ++k)
+                if (counts[k] > most) {
+                    most = counts[k];
+                    kBest = k;
+                }
+            if (kBest < 0 || most < needed)
+                continue;
+            double len = 0.0;
+            for (int j = 0; j < n; ++j)
+                len += sums[kBest * n + j] * sums[kBest * n + j];
+            len = std::sqrt(len);
+            for (int j = 0; j < n; ++j)
+                p[j] = sums[kBest * n + j] / len;
+            std::fill(d.begin(), d.end(), 0.0);
+            int m = 0;
+            for (const int i : own) {
+                ++m;
+                for (int j = 0; j < n; ++j)
+                    d[j] += rows[j][i] - p[j];
+            }
+            if (m > 0) {
+                double sq = 0.0;
+                for (double v : d)
+                    sq += v * v;
+                const double score = sq / (static_cast<double>(m) * m);
+                if (score < bestScore) {
+                    bestScore = score;
+                    best = c;
+                }
             }
         }
-    }
+    };
+    if (numTraces == 4)
+        compare(std::integral_constant<int, 4>());
+    else
+        compare(numTraces);
     if (best >= 0) {
         used[best] = 1;
         if (ownScans)

@@ -277,26 +277,36 @@ int ZQTrace::detectBigTail(int a, int b, int minLen, int blockLen, double ratio,
 void ZQTrace::determinePeakWidthForNormalizedData(int a, int b, double level, int& count, double& width) const
 {
     count = 0;
-    int i = a;
-    while (i < b && at(i) >= level)
-        ++i;
-    double sum = 0.0;
-    double up = 0.0;
-    bool above = false;
-    for (int k = i + 1; k <= b; ++k) {
-        const double p = at(k - 1);
-        const double q = at(k);
-        if (!above && p < level && level <= q) {
-            up = k - 1 + (level - p) / (q - p);
-            above = true;
-        } else if (above && p >= level && level > q) {
-            sum += k - 1 + (p - level) / (p - q) - up;
-            ++count;
-            above = false;
+    // One walk over the samples through sample(k); each step's earlier sample is the one the step
+    // before read.
+    const auto walk = [&](auto sample) {
+        int i = a;
+        while (i < b && sample(i) >= level)
+            ++i;
+        double sum = 0.0;
+        double up = 0.0;
+        bool above = false;
+        double p = i < b ? sample(i) : 0.0;
+        for (int k = i + 1; k <= b; ++k) {
+            const double q = sample(k);
+            if (!above && p < level && level <= q) {
+                up = k - 1 + (level - p) / (q - p);
+                above = true;
+            } else if (above && p >= level && level > q) {
+                sum += k - 1 + (p - level) / (p - q) - up;
+                ++count;
+                above = false;
+            }
+            p = q;
         }
-    }
-    if (count >= 1)
-        width = sum / count;
+        if (count >= 1)
+            width = sum / count;
+    };
+    // Inside the samples they are read in place; at() clamps the rest to the nearest sample.
+    if (a >= 0 && b < m_numData)
+        walk([x = m_data](int k) { return x[k]; });
+    else
+        walk([this](int k) { return at(k); });
 }
 
 void ZQTrace::findPlateauRegion(int& s, int& e) const

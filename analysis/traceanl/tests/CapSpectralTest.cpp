@@ -128,6 +128,14 @@ TEST(ZQCapSpectral, ChannelComparisons)
     EXPECT_EQ(cap.getSecondDominantChnl(1, 0, 0.0), 1);
     EXPECT_EQ(cap.getSecondDominantChnl(1, 0, 5.0), -1);
     EXPECT_EQ(cap.getSecondDominantChnl(1, 3, 0.0), 0); // a tie goes to the earlier channel
+    // A runner-up must be above 0 whatever the floor, and a NaN floor admits none.
+    Cap below(4, 1);
+    const double negative[] = {2, -1, -3, -0.5};
+    for (int c = 0; c < 4; ++c)
+        below.setValue(c, 0, negative[c]);
+    EXPECT_EQ(below.getSecondDominantChnl(0, 0, -5.0), -1);
+    EXPECT_EQ(below.getSecondDominantChnl(0, 3, -5.0), 0);
+    EXPECT_EQ(cap.getSecondDominantChnl(1, 0, std::nan("")), -1);
     EXPECT_EQ(cap.minIntensity(1), 1);
     EXPECT_EQ(Cap(1, 2).getDominantTraceCode(0), 0);
     EXPECT_EQ(cap.mostProbableRatioOf(2, 2, 0.0), 1.0);
@@ -174,6 +182,26 @@ TEST(ZQCapSpectral, CrossTalkTables)
     Cap shortCap(4, 99);
     shortCap.setRange(0, 98);
     EXPECT_EQ(ZQCrossTalkTable().measureFrom1(shortCap), -1.0);
+
+    // The thresholds take the high maxima of the second half's ends too: there a plain wave holds no
+    // maximum high above its mean, so a capillary whose only such maximum sits at the range end
+    // (or at the half's first scan) is measured, one without any is not.
+    for (const int spikeAt : {-1, 599, 300}) {
+        SCOPED_TRACE(spikeAt);
+        Cap edges = mixedCapillary(601);
+        for (int i = 300; i <= 600; ++i)
+            for (int j = 0; j < 4; ++j)
+                edges.setValue(j, i, 1.0 + 0.5 * std::sin(i * 0.9 + j));
+        if (spikeAt >= 0)
+            for (int j = 0; j < 4; ++j)
+                edges.setValue(j, spikeAt, 300.0);
+        edges.setRange(0, 599);
+        const double largest = ZQCrossTalkTable().measureFrom1(edges);
+        if (spikeAt < 0)
+            EXPECT_EQ(largest, -1.0);
+        else
+            EXPECT_GE(largest, 0.0);
+    }
 
     const Cap mixed = mixedCapillary(1200);
     ZQCrossTalkTable measured;
@@ -283,6 +311,20 @@ TEST(ZQCapSpectral, MostStrikingChannelAndFailedMeasurements)
         EXPECT_EQ(fresh.mostProbableRatioOver(own, j, chosen, 0.95),
                   copied.mostProbableRatioOf(j, chosen, 0.95))
             << j;
+
+    // Any other number of channels takes the general comparison: a fifth channel of zeros, marked
+    // used, changes no length, leader, runner-up or score, so the choice and its scans are the
+    // four dyes' own.
+    Cap five(5, 600);
+    five.setRange(0, 599);
+    const Cap four = mixedCapillary(600);
+    for (int i = 0; i < 600; ++i)
+        for (int j = 0; j < 4; ++j)
+            five.setValue(j, i, four(j, i));
+    int fiveUsed[5] = {0, 1, 0, 0, 1};
+    std::vector<int> fiveOwn;
+    EXPECT_EQ(five.getMostStrikingChnl(fiveUsed, &fiveOwn), chosen);
+    EXPECT_EQ(fiveOwn, own);
 
     // A capillary where one dye never shows: the measurement fails and nothing changes.
     Cap flat(4, 400);

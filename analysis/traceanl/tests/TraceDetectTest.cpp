@@ -133,6 +133,15 @@ TEST(ZQTraceDetect, BigTailAndPeakWidths)
     none.determinePeakWidthForNormalizedData(0, 8, 1.0, count, width);
     EXPECT_EQ(count, 0);
     EXPECT_DOUBLE_EQ(width, ((3 - 0.5) - 0.5 + (8 - 0.25) - 4.25) / 2); // unchanged
+    // Scans beyond the samples read the nearest one: a peak that never comes down again within
+    // the samples does so nowhere.
+    Trace high({0, 4, 4});
+    high.determinePeakWidthForNormalizedData(-3, 6, 1.0, count, width);
+    EXPECT_EQ(count, 0);
+    Trace single({0, 4, 4, 0});
+    single.determinePeakWidthForNormalizedData(-3, 6, 1.0, count, width);
+    EXPECT_EQ(count, 1);
+    EXPECT_DOUBLE_EQ(width, (2 + 0.75) - 0.25);
 }
 
 TEST(ZQTraceDetect, PlateauRegion)

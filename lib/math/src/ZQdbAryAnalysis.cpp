@@ -79,47 +79,50 @@ double ZQdbAry::mostProbableValue(double w) const
 double mostProbableValueOf(std::span<const double> xs, double w)
 {
     // NaN elements belong to no bin. The smallest of the others is the first one no later one is
-    // below, read in place.
+    // below, read in place; the largest and the count come in the same walk.
     std::size_t first = 0;
     while (first < xs.size() && std::isnan(xs[first]))
         ++first;
     if (first == xs.size())
         return 0.0;
     double m = xs[first];
-    for (std::size_t i = first + 1; i < xs.size(); ++i)
-        if (xs[i] < m)
-            m = xs[i];
+    double high = m;
+    std::size_t count = 1;
+    for (std::size_t i = first + 1; i < xs.size(); ++i) {
+        const double x = xs[i];
+        m = x < m ? x : m;
+        high = x > high ? x : high;
+        count += std::isnan(x) ? 0 : 1;
+    }
     if (!(w > 0.0))
         return m;
 
-    std::vector<double> bins;
-    bins.reserve(xs.size() - first);
-    double top = 0.0;
-    for (std::size_t i = first; i < xs.size(); ++i) {
-        const double x = xs[i];
-        if (std::isnan(x))
-            continue;
-        // A quotient from 0 up to 2^52 loses its fraction exactly in the integer conversion; only
-        // a zero's sign could differ from trunc's, and no use of a bin number sees it.
+    // A quotient from 0 up to 2^52 loses its fraction exactly in the integer conversion; only a
+    // zero's sign could differ from trunc's, and no use of a bin number sees it.
+    const auto binOf = [m, w](double x) {
         const double q = (x - m) / w;
-        bins.push_back(q < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(q))
-                                              : std::trunc(q));
-        top = std::max(top, bins.back());
-    }
-    // Few bins (the usual case: the width follows the spread) are counted in a table; the lowest of
-    // the fullest wins, as in the sorted walk below. A narrow width over a wide spread, or an
-    // infinite element, is counted from the sorted bin numbers instead, which allocates nothing
-    // beyond the elements themselves.
-    const double tableLimit = 4.0 * static_cast<double>(bins.size()) + 64.0;
+        return q < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(q)) : std::trunc(q);
+    };
+    // Bin numbers never fall as the values rise, so the largest value has the top bin. Few bins
+    // (the usual case: the width follows the spread) are counted in a table straight from the
+    // values; the lowest of the fullest wins, as in the sorted walk below. A narrow width over a
+    // wide spread, or an infinite element, is counted from the sorted bin numbers instead, which
+    // allocates nothing beyond the elements themselves.
+    const double top = std::max(0.0, binOf(high));
+    const double tableLimit = 4.0 * static_cast<double>(count) + 64.0;
     if (top <= tableLimit && std::isfinite(m)) {
         std::vector<std::size_t> counts(static_cast<std::size_t>(top) + 1, 0);
         bool counted = true;
-        for (double b : bins) {
-            if (!(b >= 0.0 && b <= top)) {
+        for (std::size_t i = first; i < xs.size(); ++i) {
+            if (std::isnan(xs[i]))
+                continue;
+            // Below the top bin's end every quotient converts exactly to its bin number.
+            const double q = (xs[i] - m) / w;
+            if (!(q > -1.0 && q < top + 1.0)) {
                 counted = false;
                 break;
             }
-            ++counts[static_cast<std::size_t>(b)];
+            ++counts[static_cast<std::size_t>(static_cast<std::int64_t>(q))];
         }
         if (counted) {
             std::size_t bestAt = 0;
@@ -129,6 +132,11 @@ double mostProbableValueOf(std::span<const double> xs, double w)
             return (static_cast<double>(bestAt) + 0.5) * w + m;
         }
     }
+    std::vector<double> bins;
+    bins.reserve(count);
+    for (std::size_t i = first; i < xs.size(); ++i)
+        if (!std::isnan(xs[i]))
+            bins.push_back(binOf(xs[i]));
     std::sort(bins.begin(), bins.end());
     double bestBin = bins[0];
     std::size_t bestCount = 0;
