@@ -257,7 +257,7 @@ int ZQCapSequen::removeMiddleOfTripplet()
         // The dips lie inside the event, so the parabolas stay inside the trace and the signal.
         traces[c].replaceWithParabola(d0, mid, 0.0);
         traces[c].replaceWithParabola(mid, d1, 0.0);
-        touched(c, d0, d1);
+        noteWrite(c, d0, d1);
         if (e.getStartScan() <= seqEndPnt)
             ++count;
     }
