@@ -31,8 +31,16 @@ double place(double x, double locP, double locN)
 
 void ZQCapSequen::killEvent(const ZQBandEvent& ev)
 {
-    for (int s = ev.getStartScan(); s <= ev.getEndScan(); ++s)
-        put(ev.getChnlID(), s, 0.0);
+    // The scans put would write, reported once: the walkers' bit sets and the kept walks then see
+    // the same samples as after a report per scan.
+    const int c = ev.getChnlID();
+    const int from = std::max({ev.getStartScan(), signalStartPnt, 0});
+    const int to = std::min({ev.getEndScan(), signalEndPnt, numData - 1});
+    if (!validChannel(c) || from > to)
+        return;
+    for (int s = from; s <= to; ++s)
+        traces[c][s] = 0.0;
+    noteWrite(c, from, to);
 }
 
 bool ZQCapSequen::highNeighbours(double minH, ZQBandEvent& p, ZQBandEvent& n, NeighbourWalks& walks) const
