@@ -31,8 +31,16 @@ double place(double x, double locP, double locN)
 
 void ZQCapSequen::killEvent(const ZQBandEvent& ev)
 {
-    for (int s = ev.getStartScan(); s <= ev.getEndScan(); ++s)
-        put(ev.getChnlID(), s, 0.0);
+    // The scans put would write, reported once: the walkers' bit sets and the kept walks then see
+    // the same samples as after a report per scan.
+    const int c = ev.getChnlID();
+    const int from = std::max({ev.getStartScan(), signalStartPnt, 0});
+    const int to = std::min({ev.getEndScan(), signalEndPnt, numData - 1});
+    if (!validChannel(c) || from > to)
+        return;
+    for (int s = from; s <= to; ++s)
+        traces[c][s] = 0.0;
+    noteWrite(c, from, to);
 }
 
 bool ZQCapSequen::highNeighbours(double minH, ZQBandEvent& p, ZQBandEvent& n, NeighbourWalks& walks) const
@@ -257,7 +265,7 @@ int ZQCapSequen::removeMiddleOfTripplet()
         // The dips lie inside the event, so the parabolas stay inside the trace and the signal.
         traces[c].replaceWithParabola(d0, mid, 0.0);
         traces[c].replaceWithParabola(mid, d1, 0.0);
-        touched(c, d0, d1);
+        noteWrite(c, d0, d1);
         if (e.getStartScan() <= seqEndPnt)
             ++count;
     }

@@ -126,7 +126,7 @@ int ZQCapSequen::removeSidelobes()
             if (dir == -1 && n > 2)
                 a = ev.getDipLocatnAfterPeak(n - 3) + 1;
             traces[ch].synthSinglePeak(a, b);
-            touched(ch, a, b);
+            noteWrite(ch, a, b);
             if (before.getStartScan() <= seqEndPnt)
                 ++count;
         }

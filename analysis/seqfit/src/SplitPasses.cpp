@@ -18,7 +18,7 @@ void ZQCapSequen::put(int c, int scan, double v)
 {
     if (validChannel(c) && inSignal(scan) && scan >= 0 && scan < numData) {
         traces[c][scan] = v;
-        touched(c, scan, scan);
+        noteWrite(c, scan, scan);
     }
 }
 
@@ -142,7 +142,7 @@ int ZQCapSequen::splitShoulder()
             if (v > hLim && m2 > m && sample(nb.getChnlID(), m) == 0.0) {
                 put(ch, m2, 0.8000001 * v);
                 traces[ch].replaceWithParabola(m, m2, 0.0);
-                touched(ch, m, m2);
+                noteWrite(ch, m, m2);
                 if (counts)
                     ++count;
             }
@@ -156,7 +156,7 @@ int ZQCapSequen::splitShoulder()
             if (v > hLim && m2 < m && sample(nb.getChnlID(), m) == 0.0) {
                 put(ch, m2, 0.8000001 * v);
                 traces[ch].replaceWithParabola(m2, m, 0.0);
-                touched(ch, m2, m);
+                noteWrite(ch, m2, m);
                 if (counts)
                     ++count;
             }

@@ -125,6 +125,7 @@ class ScopedCap : public seqfit::ZQCapSequen {
 public:
     using ZQCapSequen::findNextEvent;
     using ZQCapSequen::MexicanHatFilter;
+    using ZQCapSequen::noteWrite;
     using ZQCapSequen::PassWalk;
     using ZQCapSequen::peakWidthsOverSignal;
     using ZQCapSequen::touched;
@@ -211,11 +212,22 @@ TEST(WholeRead, KeptWidthModelFollowsTheWritesOfItsScope)
     EXPECT_EQ(changed, cap.peakWidthsOverSignal());
 }
 
+// Wipes the samples of an event (channel, start, end) and reports it through noteWrite, as the
+// passes write, or only through touched.
+void wipe(ScopedCap& cap, std::array<int, 3> victim, bool logged)
+{
+    for (int s = victim[1]; s <= victim[2]; ++s)
+        cap.setValue(victim[0], s, 0.0);
+    if (logged)
+        cap.noteWrite(victim[0], victim[1], victim[2]);
+    else
+        cap.touched(victim[0], victim[1], victim[2]);
+}
+
 // Every event a pass walk hands out, as channel, start and end, looking one event ahead at each
-// step as the heal pass does; after `writeAfter` events the samples of the event `victim`
-// (channel, start, end) are wiped through touched.
+// step as the heal pass does; after `writeAfter` events the event `victim` is wiped.
 std::vector<std::array<int, 3>> passWalk(ScopedCap& cap, std::size_t writeAfter = 0,
-                                         std::array<int, 3> victim = {-1, 0, -1})
+                                         std::array<int, 3> victim = {-1, 0, -1}, bool logged = false)
 {
     std::vector<std::array<int, 3>> out;
     ScopedCap::PassWalk walk(cap);
@@ -223,11 +235,8 @@ std::vector<std::array<int, 3>> passWalk(ScopedCap& cap, std::size_t writeAfter 
     while (walk.next(e)) {
         out.push_back({e.getChnlID(), e.getStartScan(), e.getEndScan()});
         walk.peek(ahead);
-        if (out.size() == writeAfter) {
-            for (int s = victim[1]; s <= victim[2]; ++s)
-                cap.setValue(victim[0], s, 0.0);
-            cap.touched(victim[0], victim[1], victim[2]);
-        }
+        if (out.size() == writeAfter)
+            wipe(cap, victim, logged);
     }
     return out;
 }
@@ -254,6 +263,51 @@ TEST(WholeRead, PassWalksReplayOnlyWhileNothingIsWritten)
         EXPECT_EQ(passWalk(cap, 10, once[10]), twice); // walked, the look-ahead dropped
     }
     EXPECT_EQ(passWalk(cap), twice);
+}
+
+// Writes reported through noteWrite (as put does) mark the kept steps whose searches read the samples they rewrote: a walk
+// searches there and takes kept steps again once its cursors meet theirs. Each walk inside the
+// scope is checked against the same walk, with the same writes, on a copy outside any scope.
+TEST(WholeRead, PassWalksSearchWhereWritesLie)
+{
+    BandFilteredRead read;
+    ScopedCap& cap = read.cap;
+    ASSERT_EQ(read.filtered, 1);
+    const auto plain = passWalk(cap);
+    ASSERT_GT(plain.size(), 60u);
+    auto walked = [&](std::size_t writeAfter = 0, std::array<int, 3> victim = {-1, 0, -1}) {
+        ScopedCap copy(cap);
+        return passWalk(copy, writeAfter, victim, true);
+    };
+    const ScopedCap::WalkIndexScope scope(cap);
+    EXPECT_EQ(passWalk(cap), plain); // kept
+    // An event wiped, then put back: the walk meets it again where the kept walk had none.
+    const auto [c, from, to] = plain[12];
+    std::vector<double> kept;
+    for (int s = from; s <= to; ++s)
+        kept.push_back(cap(c, s));
+    wipe(cap, plain[12], true);
+    EXPECT_EQ(passWalk(cap), walked());
+    for (int s = from; s <= to; ++s)
+        cap.setValue(c, s, kept[static_cast<std::size_t>(s - from)]);
+    cap.noteWrite(c, from, to);
+    EXPECT_EQ(passWalk(cap), plain) << "an event put back";
+    // A write between walks, a write during a walk behind it and one ahead of it, and a write
+    // behind the walks' back, which sends every step back to searching.
+    wipe(cap, plain[10], true);
+    auto expect = walked();
+    ASSERT_EQ(expect.size(), plain.size() - 1);
+    EXPECT_EQ(passWalk(cap), expect) << "a write between walks";
+    expect = walked(40, plain[20]);
+    EXPECT_EQ(passWalk(cap, 40, plain[20], true), expect) << "a write behind the walk";
+    expect = walked(40, plain[50]);
+    EXPECT_EQ(passWalk(cap, 40, plain[50], true), expect) << "a write ahead of the walk";
+    expect = walked();
+    EXPECT_EQ(passWalk(cap), expect) << "the steps of a walk that wrote";
+    wipe(cap, plain[30], false);
+    expect = walked();
+    EXPECT_EQ(passWalk(cap), expect) << "a write reported only through touched";
+    EXPECT_EQ(passWalk(cap), expect);
 }
 
 } // namespace

@@ -102,6 +102,8 @@ protected:
     };
     /// Samples from..to of channel c were rewritten other than through put.
     void touched(int c, int from, int to) const;
+    /// The same, and the kept pass walks learn where (put reports its writes so).
+    void noteWrite(int c, int from, int to) const;
 
     /// Writes the base list's text report ("baselist.TXT").
     void reportBaseList() const { baseList.report(); }
@@ -296,15 +298,16 @@ protected:
                           const ZQBandEvent& after, int dir) const;
 
     /// The forward walk of the clean-up passes that, after each event, move its channel's cursor
-    /// past its last peak. Inside a WalkIndexScope a walk that ends without a write keeps its
-    /// events with the generations it began at; a later walk beginning at the same generations and
-    /// range takes its events from there until its own first write, then walks on from its cursors.
+    /// past its last peak. Inside a WalkIndexScope a walk that ends (its walker finds nothing) keeps
+    /// its steps; a later walk takes a kept step instead of searching while its cursors are those the
+    /// step began from and nothing was written since the kept walk began where that step's search
+    /// read. Around a write it searches, and takes kept steps again once its cursors meet theirs.
     class PassWalk {
     public:
         explicit PassWalk(const ZQCapSequen& cap);
         PassWalk(const PassWalk&) = delete;
         PassWalk& operator=(const PassWalk&) = delete;
-        ~PassWalk() = default;
+        ~PassWalk();
         /// The next event (false: none is left, or the walk reached its bound).
         bool next(ZQBandEvent& ev);
         /// The event next would find now, without moving on (false: none); while nothing is
@@ -312,13 +315,17 @@ protected:
         bool peek(ZQBandEvent& ev);
 
     private:
+        /// What a step from the cursors finds now; fromTape tells whether it was a kept step.
+        bool find(ZQBandEvent& ev, bool& fromTape) const;
+        void keepPlace(bool found, bool fromTape, const ZQBandEvent& ev, const Cursors& before);
+
         const ZQCapSequen& cap;
         Cursors cur{};
         long step = 0;
-        std::array<unsigned, 4> gen{};
-        bool replay = false, record = false;
+        bool replay = false, synced = false, record = false, lazy = false;
         std::size_t at = 0;
-        bool peeked = false, peekFound = false;
+        Cursors prevStart{};
+        bool peeked = false, peekFound = false, peekFromTape = false;
         std::array<unsigned, 4> peekGen{};
         ZQBandEvent peekEvent;
     };
@@ -414,12 +421,33 @@ private:
     double sampleAt(int c, double scan) const;
     /// Writes only inside the trace and the signal range.
     void put(int c, int scan, double v);
-    /// The events of the latest walk a PassWalk kept.
+    /// One step of a kept pass walk: the cursors it began from, the run it found, and for each channel
+    /// the scans lo..hi within which its search read that channel's samples (from the start of the
+    /// channel's event before to the end of its event after, open-ended where there is none).
+    struct TapeStep {
+        bool found = false;
+        int chnl = 0, start = 0, end = 0; // the event's run
+        Cursors before{}, lo{}, hi{};
+    };
+    /// The steps of a PassWalk with what they were taken over. Every write since the walk began
+    /// (through put or noteWrite) marks the steps whose searches read the samples it rewrote.
     struct EventTape {
-        bool complete = false;
-        std::array<unsigned, 4> gen{};
+        bool complete = false, live = false;
+        std::array<unsigned, 4> gen{}, logged{};
+        std::array<int, 8> traceRanges{};
         int start = 0, end = 0, traces = 0, scans = 0;
-        std::vector<ZQBandEvent> events;
+        std::vector<TapeStep> steps;
+        std::vector<unsigned char> written; // per step, once complete
+        std::vector<std::array<int, 3>> pending; // channel, from, to: writes while the walk goes on
+        void begin(const ZQCapSequen& cap);
+        void log(int c, int from, int to);
+        void mark(int c, int from, int to);
+        /// The walk ended: the steps' reach is known and the writes so far are marked.
+        void finish();
+        /// Same ranges and sizes, and every write since the walk began logged.
+        bool holds(const ZQCapSequen& cap) const;
+        /// Step k reads the samples as they were when it was taken.
+        bool clean(const ZQCapSequen& cap, std::size_t k) const;
     };
     /// What peakWidthsOverSignal built its latest model from. While a WalkIndexScope is open every
     /// write to the samples bumps walkGen and closing the last scope bumps it too, so a model kept
@@ -476,6 +504,8 @@ private:
     mutable WidthModelKey widthModelKeptKey;
     mutable std::vector<double> widthModelKeptWidths;
     mutable EventTape eventTape;
+    /// The walk under way records here; it becomes eventTape when the walk ends.
+    mutable EventTape spareTape;
 };
 
 } // namespace seqfit
