@@ -1,15 +1,12 @@
 // ZQTraceCleanup.cpp -- blanking the start, flattening high peaks and deep dips, scars and single-point dips.
 #include <traceanl/ZQTrace.h>
 
+#include "MinimaPairs.h"
 #include "QuietBlocks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace traceanl {
 
@@ -141,35 +138,21 @@ void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
         lows[static_cast<std::size_t>(numLows)] = v;
         numLows += (v < l) & (v < r);
     };
-    int j = S;
-#if defined(__SSE2__)
-    // Away from the array's ends, four scans per step: their neighbours are read in place, the
-    // minimum tests of two scans are one comparison (false for NaNs, as the scalar test), the
-    // magnitude is the sample with its sign bit cleared, as fabs gives it, and the magnitudes are
-    // still added one by one in scan order.
+    // Away from the array's ends, four scans per step with two minimum tests to a comparison; the
+    // magnitudes are still added one by one in scan order.
     const int inner = std::max(S, 1);
     forEachWithNeighbours(S, std::min(E, inner - 1), visit);
-    j = inner;
-    const int innerEnd = std::min(E, m_numData - 2);
-    const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
     double* packed = lows.get() + numLows;
-    auto pair = [&](__m128d l, __m128d v, __m128d r) {
-        const int minima = _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(v, l), _mm_cmplt_pd(v, r)));
-        const __m128d size = _mm_and_pd(v, noSign);
-        magnitude += _mm_cvtsd_f64(size);
-        magnitude += _mm_cvtsd_f64(_mm_unpackhi_pd(size, size));
-        _mm_storel_pd(packed, v);
-        packed += minima & 1;
-        _mm_storeh_pd(packed, v);
-        packed += minima >> 1;
-    };
-    for (; j + 3 <= innerEnd; j += 4) {
-        const __m128d r = _mm_loadu_pd(x + j + 1);
-        pair(_mm_loadu_pd(x + j - 1), _mm_loadu_pd(x + j), r);
-        pair(r, _mm_loadu_pd(x + j + 2), _mm_loadu_pd(x + j + 3));
-    }
+    const int j =
+        forMinimaInPairs(x, inner, std::min(E, m_numData - 2), [&](int, double a, double b, int minima) {
+            magnitude += std::fabs(a);
+            magnitude += std::fabs(b);
+            *packed = a;
+            packed += minima & 1;
+            *packed = b;
+            packed += minima >> 1;
+        });
     numLows = static_cast<int>(packed - lows.get());
-#endif
     forEachWithNeighbours(j, E, visit);
     // A range ending at scan 0 is the whole array to norm1.
     const double mean = (signalEndPnt == 0 ? norm1() : magnitude) / getSignalLength();

@@ -1,6 +1,7 @@
 // ZQTraceEnds.cpp -- valleys, first events, the signal ends, and the two baseline removals of the trace.
 #include <traceanl/ZQTrace.h>
 
+#include "MinimaPairs.h"
 #include "QuietBlocks.h"
 
 #include <math/SeqBaseline.h>
@@ -268,10 +269,22 @@ void ZQTrace::deAnomaliousDip(int w)
         // r - 1e-7 rounds to r at most, v + 1e-8 to v at least), so the walk packs those scans
         // alone and the margins are tested on them, in scan order, the list packed in place.
         int numMinima = 0;
-        forEachWithNeighbours(i0, i1, [&](int j, double v, double l, double r) {
+        auto visit = [&](int j, double v, double l, double r) {
             lows[static_cast<std::size_t>(numMinima)] = j;
             numMinima += (v < r) & (v < l);
-        });
+        };
+        const int inner = std::max(i0, 1);
+        forEachWithNeighbours(i0, std::min(i1, inner - 1), visit);
+        int* packed = lows.data() + numMinima;
+        const int j =
+            forMinimaInPairs(x, inner, std::min(i1, m_numData - 2), [&](int k, double, double, int minima) {
+                *packed = k;
+                packed += minima & 1;
+                *packed = k + 1;
+                packed += minima >> 1;
+            });
+        numMinima = static_cast<int>(packed - lows.data());
+        forEachWithNeighbours(j, i1, visit);
         // A sample below both neighbours has one on each side: a scan at an array end is read as
         // its own neighbour there, and no sample is below itself.
         int count = 0;
