@@ -265,8 +265,9 @@ TEST(ZQTraceEdit, DeAnomaliousDipFollowsThePlainRule)
                 x[static_cast<std::size_t>(1 + uniform(1200))] = uniform(20);
             const std::vector<double> want = plainLift(x, 300);
             EXPECT_EQ(lifted(x, 300), want);
-            if (deep == 1)
+            if (deep == 1) {
                 EXPECT_NE(want, x); // a lone deep dip is lifted
+            }
         }
     }
     // Minima within a tenth of a millionth of each other: the bar ends above the mean of the
