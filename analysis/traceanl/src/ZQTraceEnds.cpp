@@ -12,10 +12,6 @@
 #include <span>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace traceanl {
 
 void ZQTrace::extendBoundaries(int& start, int& end, double level) const
@@ -293,38 +289,7 @@ void ZQTrace::deAnomaliousDip(int w)
         // its own neighbour there, and no sample is below itself.
         int count = 0;
         int numLows = 0;
-        int k = 0;
-#if defined(__SSE2__)
-        // Two minima per step, their margins tested side by side (r - 1e-7, v + 1e-8 and the
-        // comparisons give what the scalar ones give); both scans are read before either slot
-        // they pack into, which lies at or before them, is written.
-        const __m128d dipMargin = _mm_set1_pd(1e-7);
-        const __m128d lowMargin = _mm_set1_pd(1e-8);
-        for (; k + 1 < numMinima; k += 2) {
-            const int j0 = lows[static_cast<std::size_t>(k)];
-            const int j1 = lows[static_cast<std::size_t>(k) + 1];
-            const __m128d lv0 = _mm_loadu_pd(x + j0 - 1);
-            const __m128d vr0 = _mm_loadu_pd(x + j0);
-            const __m128d lv1 = _mm_loadu_pd(x + j1 - 1);
-            const __m128d vr1 = _mm_loadu_pd(x + j1);
-            const __m128d v = _mm_unpacklo_pd(vr0, vr1);
-            const __m128d l = _mm_unpacklo_pd(lv0, lv1);
-            const __m128d r = _mm_unpackhi_pd(vr0, vr1);
-            const int dip = _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(v, _mm_sub_pd(r, dipMargin)),
-                                                       _mm_cmplt_pd(v, _mm_sub_pd(l, dipMargin))));
-            const __m128d up = _mm_add_pd(v, lowMargin);
-            const int low = _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(up, r), _mm_cmplt_pd(up, l)));
-            _mm_storel_pd(dips.data() + count, v);
-            count += dip & 1;
-            _mm_storeh_pd(dips.data() + count, v);
-            count += dip >> 1;
-            lows[static_cast<std::size_t>(numLows)] = j0;
-            numLows += low & 1;
-            lows[static_cast<std::size_t>(numLows)] = j1;
-            numLows += low >> 1;
-        }
-#endif
-        for (; k < numMinima; ++k) {
+        for (int k = 0; k < numMinima; ++k) {
             const int j = lows[static_cast<std::size_t>(k)];
             const double v = x[j];
             const double l = x[j - 1];
