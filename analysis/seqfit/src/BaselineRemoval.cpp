@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace seqfit {
@@ -152,20 +153,28 @@ void ZQCapSequen::dePrimer()
     for (int c = 0; c < numTraces; ++c) {
         // The noise level of the searched stretch only.
         const double noise = traces[c].noiseLevelOver(start, searchEnd).value_or(traces[c].getNoiseLevel());
-        double level = 0.0;
-        for (int s = mid; s <= searchEnd; ++s)
-            level = std::max(level, sample(c, s));
-        for (int s = mid - 1; s >= start; --s) {
-            const double v = sample(c, s);
-            if (v > level && v < level * 1.500001)
-                level = v;
-        }
-        const double cap = 3.00000001 * level;
-        for (int s = mid - 1; s >= start; --s) {
-            const double v = sample(c, s);
-            if (v > level && v < cap)
-                level = v;
-        }
+        auto levelOf = [&](auto read) {
+            double level = 0.0;
+            for (int s = mid; s <= searchEnd; ++s)
+                level = std::max(level, read(s));
+            for (int s = mid - 1; s >= start; --s) {
+                const double v = read(s);
+                if (v > level && v < level * 1.500001)
+                    level = v;
+            }
+            const double cap = 3.00000001 * level;
+            for (int s = mid - 1; s >= start; --s) {
+                const double v = read(s);
+                if (v > level && v < cap)
+                    level = v;
+            }
+            return level;
+        };
+        // The walks read in place when the channel is one of the four and the stretch lies inside
+        // its samples; else through sample(), which reads 0.0 outside.
+        const double level = validChannel(c) && start >= 0 && searchEnd < traces[c].getNumData()
+                                 ? levelOf([&x = std::as_const(traces[c])](int s) { return x[s]; })
+                                 : levelOf([&](int s) { return sample(c, s); });
         thresholds[c] = noise + (level - noise) * 0.20000001;
     }
     const int minRun = static_cast<int>(25.00001 * samplingRate);

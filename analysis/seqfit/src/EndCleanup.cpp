@@ -3,8 +3,10 @@
 #include <seqfit/ZQSeqDataResolutn.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace seqfit {
@@ -27,12 +29,20 @@ int ZQCapSequen::detectStartOfEndingHump()
     std::vector<double> y(n);
     int riseLo = 0, riseHi = 0, fallLo = 0, fallHi = 0;
     for (int c = 0; c < numTraces; ++c) {
-        for (int i = 0; i < n; ++i) {
-            double v = sample(c, from + i);
-            for (int k = 1; k < hw; ++k)
-                v += (sample(c, from + i - k) + sample(c, from + i + k)) * wt[k];
-            y[i] = v;
-        }
+        auto smooth = [&](auto read) {
+            for (int i = 0; i < n; ++i) {
+                double v = read(from + i);
+                for (int k = 1; k < hw; ++k)
+                    v += (read(from + i - k) + read(from + i + k)) * wt[k];
+                y[i] = v;
+            }
+        };
+        // In place when the channel is one of the four and the smoothing's reach lies inside its
+        // samples; else through sample(), which reads 0.0 outside.
+        if (validChannel(c) && from - hw + 1 >= 0 && to + hw - 1 < std::min(numData, traces[c].getNumData()))
+            smooth([&x = std::as_const(traces[c])](int s) { return x[s]; });
+        else
+            smooth([&](int s) { return sample(c, s); });
         double ymin = y[0], ymax = y[0], rise = y[1] - y[0], fall = y[1] - y[0];
         int imax = 0, irise = 0, ifall = 0;
         for (int i = 1; i <= n - 2; ++i) {
@@ -94,26 +104,41 @@ int ZQCapSequen::detectStartOfEndingHump2()
     const int from = end - static_cast<int>(0.4f * (end - start));
     int sLo = 0, sHi = 0, eLo = 0, eHi = 0;
     for (int c = 0; c < numTraces; ++c) {
-        double sumMin = 0.0;
-        int nMin = 0;
-        for (int s = from; s <= end - 1; ++s)
-            if (dipAt(c, s)) {
-                sumMin += sample(c, s);
-                ++nMin;
-            }
-        if (nMin == 0)
-            return 0;
-        const double minMean = sumMin / nMin;
+        // The mean of the dips, then the sum and count of the samples below three times it that
+        // fall from the scan before and have no 0.0 after.
         double sum = 0.0;
         int n = 0;
-        for (int s = from; s <= end - 1; ++s) {
-            const double v = sample(c, s);
-            if (v < 3 * minMean && sample(c, s + 1) != 0.0 && v < sample(c, s - 1)) {
-                sum += v;
-                ++n;
+        auto lows = [&](auto read, auto dip) {
+            double sumMin = 0.0;
+            int nMin = 0;
+            for (int s = from; s <= end - 1; ++s)
+                if (dip(s)) {
+                    sumMin += read(s);
+                    ++nMin;
+                }
+            if (nMin == 0)
+                return false;
+            const double minMean = sumMin / nMin;
+            for (int s = from; s <= end - 1; ++s) {
+                const double v = read(s);
+                if (v < 3 * minMean && read(s + 1) != 0.0 && v < read(s - 1)) {
+                    sum += v;
+                    ++n;
+                }
             }
-        }
-        if (n == 0)
+            return true;
+        };
+        // In place when the channel is one of the four and every scan read lies inside its
+        // samples; else through sample() and dipAt(), which read 0.0 and no dip outside.
+        const bool found =
+            validChannel(c) && from >= 1 && end < std::min(numData, traces[c].getNumData())
+                ? lows([&x = std::as_const(traces[c])](int s) { return x[s]; },
+                       [&x = std::as_const(traces[c])](int s) {
+                           return (static_cast<int>(x[s] < x[s - 1]) & static_cast<int>(x[s] < x[s + 1])) !=
+                                  0;
+                       })
+                : lows([&](int s) { return sample(c, s); }, [&](int s) { return dipAt(c, s); });
+        if (!found || n == 0)
             return 0;
         int es = 0, ee = 0;
         if (!traces[c].findWidestEvent(from, end, 3 * (sum / n), es, ee))
@@ -193,12 +218,31 @@ void ZQCapSequen::deFlatEnds()
         // out the other samples' 0.0 changes nothing.
         std::vector<double> kept(static_cast<std::size_t>(bw) *
                                  static_cast<std::size_t>(std::max(numTraces, 0)));
+        // The four channels' samples are read in place when every scan walked has both
+        // neighbours inside the samples (the walk stays inside the range); else through sample()
+        // and peakAt(), which read 0.0 and no peak outside.
+        const int first = dir == 1 ? from + 1 : from - 10 * bw + 1;
+        const int last = first + 10 * bw - 2;
+        bool inPlace = numTraces <= 4 && first >= 1 && last <= numData - 2;
+        std::array<const double*, 4> samples{};
+        for (int c = 0; c < numTraces && inPlace; ++c) {
+            inPlace = last + 1 < traces[c].getNumData();
+            samples[static_cast<std::size_t>(c)] = traces[c].sampleAddress(0);
+        }
         for (int k = 0; k < 10; ++k) {
             std::size_t n = 0;
             for (int s = from + k * dir * bw + dir; s != from + (k + 1) * dir * bw; s += dir)
-                for (int c = 0; c < numTraces; ++c) {
-                    kept[n] = sample(c, s);
-                    n += peakAt(c, s) ? 1 : 0;
+                if (inPlace) {
+                    for (int c = 0; c < numTraces; ++c) {
+                        const double* x = samples[static_cast<std::size_t>(c)] + s;
+                        kept[n] = x[0];
+                        n += static_cast<std::size_t>((x[0] > x[-1]) & (x[0] > x[1]));
+                    }
+                } else {
+                    for (int c = 0; c < numTraces; ++c) {
+                        kept[n] = sample(c, s);
+                        n += peakAt(c, s) ? 1 : 0;
+                    }
                 }
             double sum = 0.0;
             for (std::size_t j = 0; j < n; ++j)

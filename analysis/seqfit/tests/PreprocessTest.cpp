@@ -214,19 +214,24 @@ TEST(EndCleanup, FlatEndDropIsLookedForInBlocksThreeToEight)
         int j;
         int end;
     };
-    // start 0, end 1200: the blocks are 96 scans wide from scan 240.
+    // start 0, end 1200: the blocks are 96 scans wide from scan 240. The peaks of every channel
+    // count, so one channel with the drop and three without peaks moves the end as well.
     for (const Case k : {Case{2, 1200}, Case{3, 240 + 3 * 96}, Case{9, 240 + 9 * 96 - 1}}) {
-        SCOPED_TRACE(k.j);
-        Data d = zeros(1201);
-        const int edge = 240 + k.j * 96;
-        for (int c = 0; c < 4; ++c) {
-            teeth(d, c, 0, edge, 8, 100.0);
-            teeth(d, c, edge + 1, 1200, 8, 10.0);
+        for (int only : {-1, 2}) {
+            SCOPED_TRACE(testing::Message() << k.j << (only < 0 ? " in every channel" : " in one channel"));
+            Data d = zeros(1201);
+            const int edge = 240 + k.j * 96;
+            for (int c = 0; c < 4; ++c) {
+                if (only >= 0 && c != only)
+                    continue;
+                teeth(d, c, 0, edge, 8, 100.0);
+                teeth(d, c, edge + 1, 1200, 8, 10.0);
+            }
+            Steps cap(d);
+            cap.deFlatEnds();
+            EXPECT_EQ(cap.getSignalEndPnt(), k.end);
+            EXPECT_EQ(cap.getSignalStartPnt(), 0);
         }
-        Steps cap(d);
-        cap.deFlatEnds();
-        EXPECT_EQ(cap.getSignalEndPnt(), k.end);
-        EXPECT_EQ(cap.getSignalStartPnt(), 0);
     }
 }
 

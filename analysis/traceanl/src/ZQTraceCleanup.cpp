@@ -1,6 +1,7 @@
 // ZQTraceCleanup.cpp -- blanking the start, flattening high peaks and deep dips, scars and single-point dips.
 #include <traceanl/ZQTrace.h>
 
+#include "MinimaPairs.h"
 #include "QuietBlocks.h"
 
 #include <algorithm>
@@ -132,11 +133,27 @@ void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
     const auto lows = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(E - S + 1));
     int numLows = 0;
     double magnitude = 0.0;
-    forEachWithNeighbours(S, E, [&](int, double v, double l, double r) {
+    auto visit = [&](int, double v, double l, double r) {
         magnitude += std::fabs(v);
         lows[static_cast<std::size_t>(numLows)] = v;
         numLows += (v < l) & (v < r);
-    });
+    };
+    // Away from the array's ends, four scans per step with two minimum tests to a comparison; the
+    // magnitudes are still added one by one in scan order.
+    const int inner = std::max(S, 1);
+    forEachWithNeighbours(S, std::min(E, inner - 1), visit);
+    double* packed = lows.get() + numLows;
+    const int j =
+        forMinimaInPairs(x, inner, std::min(E, m_numData - 2), [&](int, double a, double b, int minima) {
+            magnitude += std::fabs(a);
+            magnitude += std::fabs(b);
+            *packed = a;
+            packed += minima & 1;
+            *packed = b;
+            packed += minima >> 1;
+        });
+    numLows = static_cast<int>(packed - lows.get());
+    forEachWithNeighbours(j, E, visit);
     // A range ending at scan 0 is the whole array to norm1.
     const double mean = (signalEndPnt == 0 ? norm1() : magnitude) / getSignalLength();
     int count = 0;

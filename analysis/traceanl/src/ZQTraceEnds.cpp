@@ -1,6 +1,7 @@
 // ZQTraceEnds.cpp -- valleys, first events, the signal ends, and the two baseline removals of the trace.
 #include <traceanl/ZQTrace.h>
 
+#include "MinimaPairs.h"
 #include "QuietBlocks.h"
 
 #include <math/SeqBaseline.h>
@@ -256,28 +257,43 @@ void ZQTrace::deAnomaliousDip(int w)
     // -0.0).
     std::vector<double> dips;
     std::vector<int> lows;
-    const int last = m_numData - 1;
+    std::vector<int> belowMean;
     int i0 = signalStartPnt;
     for (int seg = 0; seg < n; ++seg) {
         const int i1 = seg == n - 1 ? signalEndPnt : i0 + w;
         const auto span = static_cast<std::size_t>(std::max(i1 - i0 + 1, 0));
         dips.resize(span);
         lows.resize(span);
+        belowMean.resize(span);
         // Both margins are kept only by samples below both neighbours (rounding is monotonic:
         // r - 1e-7 rounds to r at most, v + 1e-8 to v at least), so the walk packs those scans
         // alone and the margins are tested on them, in scan order, the list packed in place.
         int numMinima = 0;
-        forEachWithNeighbours(i0, i1, [&](int j, double v, double l, double r) {
+        auto visit = [&](int j, double v, double l, double r) {
             lows[static_cast<std::size_t>(numMinima)] = j;
             numMinima += (v < r) & (v < l);
-        });
+        };
+        const int inner = std::max(i0, 1);
+        forEachWithNeighbours(i0, std::min(i1, inner - 1), visit);
+        int* packed = lows.data() + numMinima;
+        const int j =
+            forMinimaInPairs(x, inner, std::min(i1, m_numData - 2), [&](int k, double, double, int minima) {
+                *packed = k;
+                packed += minima & 1;
+                *packed = k + 1;
+                packed += minima >> 1;
+            });
+        numMinima = static_cast<int>(packed - lows.data());
+        forEachWithNeighbours(j, i1, visit);
+        // A sample below both neighbours has one on each side: a scan at an array end is read as
+        // its own neighbour there, and no sample is below itself.
         int count = 0;
         int numLows = 0;
         for (int k = 0; k < numMinima; ++k) {
             const int j = lows[static_cast<std::size_t>(k)];
             const double v = x[j];
-            const double l = x[std::max(j - 1, 0)];
-            const double r = x[std::min(j + 1, last)];
+            const double l = x[j - 1];
+            const double r = x[j + 1];
             dips[static_cast<std::size_t>(count)] = v;
             count += (v < r - 1e-7) & (v < l - 1e-7);
             const double up = v + 1e-8;
@@ -296,21 +312,33 @@ void ZQTrace::deAnomaliousDip(int w)
             double sum2 = 0.0;
             int c2 = 0;
             for (int k = 0; k < numLows; ++k) {
-                const double x0 = x[lows[static_cast<std::size_t>(k)]];
+                const int j = lows[static_cast<std::size_t>(k)];
+                const double x0 = x[j];
                 const int dip = x0 + 1e-8 < avg;
                 sum2 += dip != 0 ? x0 : 0.0;
+                belowMean[static_cast<std::size_t>(c2)] = j;
                 c2 += dip;
             }
             if (c2 > 0) {
                 const double avg2 = sum2 / c2;
                 const double thr = avg2 - (avg2 - low) * 0.40000001;
-                int c3 = 0;
-                for (int k = 0; k < numLows; ++k) {
-                    const int j = lows[static_cast<std::size_t>(k)];
-                    c3 += (j > i0) & (j < i1) & (x[j] + 1e-8 < thr);
-                }
                 // Only a few deep dips in a segment are anomalies; many are the signal itself.
-                if (c3 < c2 * 0.050001f)
+                const float few = c2 * 0.050001f;
+                // Below a bar no higher than the mean, a low is among those below the mean (the same
+                // sum is compared), so only they are asked. The count only grows: once it reaches
+                // the bound the segment is settled, which is asked after every eight.
+                const bool belowTheMean = thr <= avg;
+                const int* asked = belowTheMean ? belowMean.data() : lows.data();
+                const int numAsked = belowTheMean ? c2 : numLows;
+                int c3 = 0;
+                for (int k = 0; k < numAsked && c3 < few; k += 8) {
+                    const int stop = std::min(k + 8, numAsked);
+                    for (int m = k; m < stop; ++m) {
+                        const int j = asked[m];
+                        c3 += (j > i0) & (j < i1) & (x[j] + 1e-8 < thr);
+                    }
+                }
+                if (c3 < few)
                     for (int j = i0; j <= i1; ++j)
                         if (x[j] < thr)
                             x[j] = thr;

@@ -188,6 +188,105 @@ TEST(ZQTraceEdit, DeBaselineRemovesASlopeAndRefusesShortOrZeroWindows)
     EXPECT_EQ(seq.values(), v);
 }
 
+TEST(ZQTraceEdit, DeAnomaliousDipFollowsThePlainRule)
+{
+    // The dip lifting of the samples x over the signal range [1, n - 2] in segments of w scans,
+    // worked plainly scan by scan as the rule reads.
+    auto plainLift = [](std::vector<double> x, int w) {
+        const int S = 1;
+        const int E = static_cast<int>(x.size()) - 2;
+        const int n = (E - S + 1) / w;
+        auto at = [&x](int j) { return x[static_cast<std::size_t>(j)]; };
+        int i0 = S;
+        for (int seg = 0; seg < n; ++seg) {
+            const int i1 = seg == n - 1 ? E : i0 + w;
+            double sum = 0.0;
+            int count = 0;
+            double low = at(i0);
+            for (int j = i0; j <= i1; ++j)
+                if (at(j) < at(j + 1) - 1e-7 && at(j) < at(j - 1) - 1e-7) {
+                    sum += at(j);
+                    ++count;
+                    if (at(j) < low - 1e-7)
+                        low = at(j);
+                }
+            if (count > 0) {
+                const double avg = sum / count;
+                double sum2 = 0.0;
+                int c2 = 0;
+                for (int j = i0; j <= i1; ++j) {
+                    const double v = at(j) + 1e-8;
+                    if (v < avg && v < at(j + 1) && v < at(j - 1)) {
+                        sum2 += at(j);
+                        ++c2;
+                    }
+                }
+                if (c2 > 0) {
+                    const double avg2 = sum2 / c2;
+                    const double thr = avg2 - (avg2 - low) * 0.40000001;
+                    int c3 = 0;
+                    for (int j = i0 + 1; j < i1; ++j) {
+                        const double v = at(j) + 1e-8;
+                        c3 += v < at(j + 1) && v < at(j - 1) && v < thr ? 1 : 0;
+                    }
+                    if (c3 < c2 * 0.050001f)
+                        for (int j = i0; j <= i1; ++j)
+                            x[static_cast<std::size_t>(j)] = std::max(at(j), thr);
+                }
+            }
+            i0 = i1;
+        }
+        return x;
+    };
+    auto lifted = [](const std::vector<double>& x, int w) {
+        Trace t(x);
+        t.setSignalStartPnt(1);
+        t.setSignalEndPnt(static_cast<int>(x.size()) - 2);
+        t.deAnomaliousDip(w);
+        return t.values();
+    };
+    unsigned seed = 11;
+    auto uniform = [&seed](int m) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(m));
+    };
+    // Noisy bands with deep dips at random scans: one or two per segment are lifted, many are
+    // the signal and stay (the count of deep ones reaches its bound at every place in the walk).
+    for (int deep : {0, 1, 2, 6, 40, 200}) {
+        for (int trial = 0; trial < 6; ++trial) {
+            SCOPED_TRACE(testing::Message() << deep << " deep, trial " << trial);
+            std::vector<double> x(1202);
+            for (std::size_t i = 0; i < x.size(); ++i)
+                x[i] = 100.0 +
+                       (i % 12 < 6 ? 10.0 * static_cast<double>(i % 6)
+                                   : 60.0 - 10.0 * static_cast<double>(i % 6)) +
+                       uniform(30);
+            for (int k = 0; k < deep; ++k)
+                x[static_cast<std::size_t>(1 + uniform(1200))] = uniform(20);
+            const std::vector<double> want = plainLift(x, 300);
+            EXPECT_EQ(lifted(x, 300), want);
+            if (deep == 1) {
+                EXPECT_NE(want, x); // a lone deep dip is lifted
+            }
+        }
+    }
+    // Minima within a tenth of a millionth of each other: the bar ends above the mean of the
+    // dips, and a shallow minimum between the two is a deep one for the count, though not below
+    // that mean. The only minimum below the mean lies at the segment's end, which is not counted.
+    std::vector<double> x{4.0, 5.0};
+    const double a = 5.0 - 0.5e-7; // dips, none lower than the first sample by 1e-7
+    const double c = 5.0 - 0.55e-7; // shallow: 5e-8 below its neighbours
+    for (int k = 0; k < 6; ++k) {
+        x.insert(x.end(), {6.0, a, 6.0, c + 5e-8, c, c + 5e-8});
+    }
+    const double e = 5.0 - 0.7e-7; // shallow, below the dips' mean, at the segment's end
+    x.insert(x.end(), {6.0, e + 5e-8, e, e + 5e-8});
+    const int w = static_cast<int>(x.size()) - 2;
+    const std::vector<double> want = plainLift(x, w);
+    EXPECT_EQ(want, x); // the shallow ones count: nothing is lifted
+    EXPECT_EQ(lifted(x, w), want);
+}
+
 TEST(ZQTraceEdit, MarkTheEnds)
 {
     // Peaks every 10 scans of height 100 up to scan 300, then small noise.
