@@ -114,16 +114,22 @@ bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m, double 
                 (m.eE + 2 <= signalEndPnt && sample(c, m.eE + 2) > 0);
     if (m.gap > farGapLimit)
         return true;
-    // The second neighbours of the last rule carry no mobility shift.
+    // The second neighbours carry no mobility shift; each is walked to only where a rule can ask
+    // for it (a walk to nowhere costs as much as the rest of the measures).
     ZQBandEvent far;
     Cursors cur;
-    cur.fill(P.getFirstPeakLocatn() - 1);
-    m.p2Near = findNextHighEvent(cur, far, minH, -1) && far.getChnlID() == c &&
-               (x - far.getLastPeakLocatn()) / I < 1.50000000001 && far.getLastPeakHeight() / H > 1.5000001;
-    cur.fill(N.getFirstPeakLocatn() + 1);
-    m.n2Near = findNextHighEvent(cur, far, minH, 1) && far.getChnlID() == c &&
-               (far.getFirstPeakLocatn() - ev.getLastPeakLocatn()) / I < 1.50000000001 &&
-               far.getFirstPeakHeight() / H > 1.5000001;
+    if (secondNeighbourAsked(m, -1)) {
+        cur.fill(P.getFirstPeakLocatn() - 1);
+        m.p2Near = findNextHighEvent(cur, far, minH, -1) && far.getChnlID() == c &&
+                   (x - far.getLastPeakLocatn()) / I < 1.50000000001 &&
+                   far.getLastPeakHeight() / H > 1.5000001;
+    }
+    if (secondNeighbourAsked(m, 1)) {
+        cur.fill(N.getFirstPeakLocatn() + 1);
+        m.n2Near = findNextHighEvent(cur, far, minH, 1) && far.getChnlID() == c &&
+                   (far.getFirstPeakLocatn() - ev.getLastPeakLocatn()) / I < 1.50000000001 &&
+                   far.getFirstPeakHeight() / H > 1.5000001;
+    }
     return true;
 }
 
