@@ -70,13 +70,16 @@ bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m, double 
     m.chE = ev.getChnlID();
     m.chP = P.getChnlID();
     m.chN = N.getChnlID();
-    m.nE = ev.getNumPeaks();
-    m.nP = P.getNumPeaks();
-    m.nN = N.getNumPeaks();
-    const double shP = shiftAt(x, m.chP), shN = shiftAt(x, m.chN), shE = shiftAt(x, m.chE);
+    const double shP = shiftAt(x, m.chP), shN = shiftAt(x, m.chN);
     m.locP = lastLoc(P) - shP;
     m.locN = firstLoc(N) - shN;
     m.gap = (m.locN - m.locP) / I;
+    if (m.gap > farGapLimit)
+        return true;
+    m.nE = ev.getNumPeaks();
+    m.nP = P.getNumPeaks();
+    m.nN = N.getNumPeaks();
+    const double shE = shiftAt(x, m.chE);
     m.xE = x - shE;
     m.pos = place(m.xE, m.locP, m.locN);
     m.hPLast = P.getLastPeakHeight();
@@ -112,8 +115,6 @@ bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m, double 
                       (m.eE + 2 < signalEndPnt && sample(c, m.eE + 2) > 0);
     m.around2 = (m.sE - 2 >= signalStartPnt && sample(c, m.sE - 2) > 0) ||
                 (m.eE + 2 <= signalEndPnt && sample(c, m.eE + 2) > 0);
-    if (m.gap > farGapLimit)
-        return true;
     // The second neighbours carry no mobility shift; each is walked to only where a rule can ask
     // for it (a walk to nowhere costs as much as the rest of the measures).
     ZQBandEvent far;
