@@ -72,8 +72,17 @@ int ZQCapSequen::mergeTwoPeaks()
             break;
         const int chA = a.getChnlID();
         cur[static_cast<std::size_t>(chA)] = a.getLastPeakLocatn() + 1;
-        const bool ok = a.getNumPeaks() <= 1 && findFirstEvent(chA, a.getEndScan() + 1, b) &&
-                        b.getNumPeaks() <= 1 && b.getStartScan() - a.getEndScan() <= 5;
+        // B starts at the first positive sample after A's run: none in the five scans after it
+        // leaves no B close enough, and it is not looked for.
+        auto closeRun = [&](int e) {
+            for (int s = e + 1; s <= e + 5; ++s)
+                if (s >= numData || sample(chA, s) > 0)
+                    return true;
+            return false;
+        };
+        const bool ok = a.getNumPeaks() <= 1 && closeRun(a.getEndScan()) &&
+                        findFirstEvent(chA, a.getEndScan() + 1, b) && b.getNumPeaks() <= 1 &&
+                        b.getStartScan() - a.getEndScan() <= 5;
         const double t = a.getSummitLocatn();
         const double sA = shiftAt(t, chA);
         if (ok && t - sA >= locP) {
