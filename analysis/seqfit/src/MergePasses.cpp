@@ -72,8 +72,17 @@ int ZQCapSequen::mergeTwoPeaks()
             break;
         const int chA = a.getChnlID();
         cur[static_cast<std::size_t>(chA)] = a.getLastPeakLocatn() + 1;
-        const bool ok = a.getNumPeaks() <= 1 && findFirstEvent(chA, a.getEndScan() + 1, b) &&
-                        b.getNumPeaks() <= 1 && b.getStartScan() - a.getEndScan() <= 5;
+        // B starts at the first positive sample after A's run: none in the five scans after it
+        // leaves no B close enough, and it is not looked for.
+        auto closeRun = [&](int e) {
+            for (int s = e + 1; s <= e + 5; ++s)
+                if (s >= numData || sample(chA, s) > 0)
+                    return true;
+            return false;
+        };
+        const bool ok = a.getNumPeaks() <= 1 && closeRun(a.getEndScan()) &&
+                        findFirstEvent(chA, a.getEndScan() + 1, b) && b.getNumPeaks() <= 1 &&
+                        b.getStartScan() - a.getEndScan() <= 5;
         const double t = a.getSummitLocatn();
         const double sA = shiftAt(t, chA);
         if (ok && t - sA >= locP) {
@@ -157,71 +166,74 @@ int ZQCapSequen::healSplitSingleBand()
     PassWalk walk(*this);
     while (walk.next(ev)) {
         const int chE = ev.getChnlID();
-        const bool aheadFound = walk.peek(nx);
-        if (aheadFound) {
-            locN = (nx.getNumPeaks() == 1 ? nx.getCentroid() : nx.getFirstPeakLocatn()) -
-                   shiftAt(nx.getSummitLocatn(), nx.getChnlID());
-            hN = nx.getFirstPeakHeight();
-            lenN = nx.getLength();
-            chN = nx.getChnlID();
-        } else {
-            locN = signalEndPnt + 10000.0;
-            hN = nH;
-            chN = -1;
-        }
-        const double t = ev.getSummitLocatn();
-        const int k = std::clamp(static_cast<int>(t + 0.5), signalStartPnt, signalEndPnt);
-        const double sE = shiftAt(t, chE);
-        const double I = intervalAt(t);
-        const double F = 1.75000001 * I;
         const int n = ev.getNumPeaks();
-        if (n > 1 && hP > lowH && hN > lowH && (ev.getFirstPeakLocatn() - sE) - locP < F &&
-            locN - (ev.getLastPeakLocatn() - sE) < F) {
-            HealMeasures m;
-            m.nH = nH;
-            m.interval = I;
-            m.summit = t;
-            m.signalStart = signalStartPnt;
-            m.X = ev.getMaxHeight();
-            m.locP = locP;
-            m.locN = locN;
-            m.hP = hP;
-            m.hN = hN;
-            m.lenP = lenP;
-            m.lenN = lenN;
-            m.lenE = ev.getLength();
-            m.narrow = 0.8000001 * nH * widths[static_cast<std::size_t>(k - signalStartPnt)] >
-                       m.X * ev.getWidthAtHalfHeight();
-            m.before2 = sample(chE, ev.getStartScan() - 2) > 0;
-            m.after2 = sample(chE, ev.getEndScan() + 2) > 0;
-            m.span02 = ev.getPeakLocatn(2) - ev.getPeakLocatn(0);
-            m.chE = chE;
-            m.chP = chP;
-            m.chN = chN;
-            m.K = n - 1;
-            for (int L = 0; L + 1 < n; ++L) {
-                m.L = L;
-                m.M = ev.getDipHeightAfterPeak(L);
-                m.Wm = std::min(ev.getPeakHeight(L), ev.getPeakHeight(L + 1));
-                m.locL = ev.getPeakLocatn(L);
-                m.locL1 = ev.getPeakLocatn(L + 1);
-                m.otherDip = ev.getDipHeightAfterPeak(L == 0 ? 1 : 0);
-                if (!healRule(m))
-                    continue;
-                // The dip never reaches outside the trace, where samples read 0 and stop the walks.
-                int i = ev.getPeakLocatn(L);
-                while (i > 0 && sample(chE, i) > 1.0000001 * m.M)
-                    --i;
-                int j = ev.getPeakLocatn(L + 1);
-                while (j < numData - 1 && sample(chE, j) > 1.0000001 * m.M)
-                    ++j;
-                const double c2 = (i + j) * 0.5 + 0.0003;
-                const double rise = m.X - m.M;
-                const double w2 = (j - i) * 0.50000001;
-                for (int s = i + 1; s < j; ++s)
-                    put(chE, s, m.M + rise * std::exp(-((s - c2) / w2) * ((s - c2) / w2)));
-                if (ev.getStartScan() <= seqEndPnt)
-                    ++count;
+        const double t = ev.getSummitLocatn();
+        const double sE = shiftAt(t, chE);
+        // Only an event of several peaks after a high one is tested: the look-ahead to the next
+        // event is made for those alone (elsewhere the next step finds that event itself).
+        if (n > 1 && hP > lowH) {
+            if (walk.peek(nx)) {
+                locN = (nx.getNumPeaks() == 1 ? nx.getCentroid() : nx.getFirstPeakLocatn()) -
+                       shiftAt(nx.getSummitLocatn(), nx.getChnlID());
+                hN = nx.getFirstPeakHeight();
+                lenN = nx.getLength();
+                chN = nx.getChnlID();
+            } else {
+                locN = signalEndPnt + 10000.0;
+                hN = nH;
+                chN = -1;
+            }
+            const double I = intervalAt(t);
+            const double F = 1.75000001 * I;
+            if (hN > lowH && (ev.getFirstPeakLocatn() - sE) - locP < F &&
+                locN - (ev.getLastPeakLocatn() - sE) < F) {
+                const int k = std::clamp(static_cast<int>(t + 0.5), signalStartPnt, signalEndPnt);
+                HealMeasures m;
+                m.nH = nH;
+                m.interval = I;
+                m.summit = t;
+                m.signalStart = signalStartPnt;
+                m.X = ev.getMaxHeight();
+                m.locP = locP;
+                m.locN = locN;
+                m.hP = hP;
+                m.hN = hN;
+                m.lenP = lenP;
+                m.lenN = lenN;
+                m.lenE = ev.getLength();
+                m.narrow = 0.8000001 * nH * widths[static_cast<std::size_t>(k - signalStartPnt)] >
+                           m.X * ev.getWidthAtHalfHeight();
+                m.before2 = sample(chE, ev.getStartScan() - 2) > 0;
+                m.after2 = sample(chE, ev.getEndScan() + 2) > 0;
+                m.span02 = ev.getPeakLocatn(2) - ev.getPeakLocatn(0);
+                m.chE = chE;
+                m.chP = chP;
+                m.chN = chN;
+                m.K = n - 1;
+                for (int L = 0; L + 1 < n; ++L) {
+                    m.L = L;
+                    m.M = ev.getDipHeightAfterPeak(L);
+                    m.Wm = std::min(ev.getPeakHeight(L), ev.getPeakHeight(L + 1));
+                    m.locL = ev.getPeakLocatn(L);
+                    m.locL1 = ev.getPeakLocatn(L + 1);
+                    m.otherDip = ev.getDipHeightAfterPeak(L == 0 ? 1 : 0);
+                    if (!healRule(m))
+                        continue;
+                    // The dip never reaches outside the trace, where samples read 0 and stop the walks.
+                    int i = ev.getPeakLocatn(L);
+                    while (i > 0 && sample(chE, i) > 1.0000001 * m.M)
+                        --i;
+                    int j = ev.getPeakLocatn(L + 1);
+                    while (j < numData - 1 && sample(chE, j) > 1.0000001 * m.M)
+                        ++j;
+                    const double c2 = (i + j) * 0.5 + 0.0003;
+                    const double rise = m.X - m.M;
+                    const double w2 = (j - i) * 0.50000001;
+                    for (int s = i + 1; s < j; ++s)
+                        put(chE, s, m.M + rise * std::exp(-((s - c2) / w2) * ((s - c2) / w2)));
+                    if (ev.getStartScan() <= seqEndPnt)
+                        ++count;
+                }
             }
         }
         locP = (n == 1 ? ev.getCentroid() : ev.getLastPeakLocatn()) - sE;

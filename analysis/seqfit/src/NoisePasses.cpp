@@ -70,13 +70,16 @@ bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m, double 
     m.chE = ev.getChnlID();
     m.chP = P.getChnlID();
     m.chN = N.getChnlID();
-    m.nE = ev.getNumPeaks();
-    m.nP = P.getNumPeaks();
-    m.nN = N.getNumPeaks();
-    const double shP = shiftAt(x, m.chP), shN = shiftAt(x, m.chN), shE = shiftAt(x, m.chE);
+    const double shP = shiftAt(x, m.chP), shN = shiftAt(x, m.chN);
     m.locP = lastLoc(P) - shP;
     m.locN = firstLoc(N) - shN;
     m.gap = (m.locN - m.locP) / I;
+    if (m.gap > farGapLimit)
+        return true;
+    m.nE = ev.getNumPeaks();
+    m.nP = P.getNumPeaks();
+    m.nN = N.getNumPeaks();
+    const double shE = shiftAt(x, m.chE);
     m.xE = x - shE;
     m.pos = place(m.xE, m.locP, m.locN);
     m.hPLast = P.getLastPeakHeight();
@@ -112,18 +115,22 @@ bool ZQCapSequen::noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m, double 
                       (m.eE + 2 < signalEndPnt && sample(c, m.eE + 2) > 0);
     m.around2 = (m.sE - 2 >= signalStartPnt && sample(c, m.sE - 2) > 0) ||
                 (m.eE + 2 <= signalEndPnt && sample(c, m.eE + 2) > 0);
-    if (m.gap > farGapLimit)
-        return true;
-    // The second neighbours of the last rule carry no mobility shift.
+    // The second neighbours carry no mobility shift; each is walked to only where a rule can ask
+    // for it (a walk to nowhere costs as much as the rest of the measures).
     ZQBandEvent far;
     Cursors cur;
-    cur.fill(P.getFirstPeakLocatn() - 1);
-    m.p2Near = findNextHighEvent(cur, far, minH, -1) && far.getChnlID() == c &&
-               (x - far.getLastPeakLocatn()) / I < 1.50000000001 && far.getLastPeakHeight() / H > 1.5000001;
-    cur.fill(N.getFirstPeakLocatn() + 1);
-    m.n2Near = findNextHighEvent(cur, far, minH, 1) && far.getChnlID() == c &&
-               (far.getFirstPeakLocatn() - ev.getLastPeakLocatn()) / I < 1.50000000001 &&
-               far.getFirstPeakHeight() / H > 1.5000001;
+    if (secondNeighbourAsked(m, -1)) {
+        cur.fill(P.getFirstPeakLocatn() - 1);
+        m.p2Near = findNextHighEvent(cur, far, minH, -1) && far.getChnlID() == c &&
+                   (x - far.getLastPeakLocatn()) / I < 1.50000000001 &&
+                   far.getLastPeakHeight() / H > 1.5000001;
+    }
+    if (secondNeighbourAsked(m, 1)) {
+        cur.fill(N.getFirstPeakLocatn() + 1);
+        m.n2Near = findNextHighEvent(cur, far, minH, 1) && far.getChnlID() == c &&
+                   (far.getFirstPeakLocatn() - ev.getLastPeakLocatn()) / I < 1.50000000001 &&
+                   far.getFirstPeakHeight() / H > 1.5000001;
+    }
     return true;
 }
 

@@ -24,6 +24,16 @@ bool one(const M& m)
     return m.nE == 1;
 }
 
+// The one rule that looks past the neighbours, to a second high event of E's colour on the side
+// (-1 before P, 1 after N) E stands close to: its bounds and everything it asks but that event.
+constexpr double kFarH = 0.820000000001, kFarGap = 1.480000000001;
+
+bool farSide(const M& m, int side)
+{
+    return m.late(150) && m.hMin > 1.0500000001 && m.nE != 0 &&
+           (side < 0 ? m.pos < 0.2200000001 : m.pos > 1 - 0.2200000001);
+}
+
 const std::array<NoiseRow, 73> kNoise = {{
     {0.5000001, 1.3000001, [](const M& m) { return one(m) && m.single() && m.edge(0.3000001); }},
     {0.6000001, 1.300001, [](const M& m) { return one(m) && m.lenRel < 0.40000001 && m.hMin > 1.25000001; }},
@@ -175,11 +185,7 @@ const std::array<NoiseRow, 73> kNoise = {{
          return m.late(80) && m.band(0.1500000000001, 0.3000000000001) && m.hMin > 0.92000000000001 &&
                 m.single() && m.S(1.6000000000001);
      }},
-    {0.820000000001, 1.480000000001,
-     [](const M& m) {
-         return m.late(150) && m.hMin > 1.0500000001 && m.nE != 0 &&
-                ((m.pos < 0.2200000001 && m.p2Near) || (m.pos > 1 - 0.2200000001 && m.n2Near));
-     }},
+    {kFarH, kFarGap, [](const M& m) { return (farSide(m, -1) && m.p2Near) || (farSide(m, 1) && m.n2Near); }},
     {0.600000000001, 1.620000000001,
      [](const M& m) {
          return m.late(150) && m.hMin > 1.0500000001 && m.edge(0.32000000001) && m.aMin > 2.20000000001 &&
@@ -289,6 +295,11 @@ const std::array<MultipletRow, 25> kMultiplet = {{
 }};
 
 } // namespace
+
+bool secondNeighbourAsked(const NoiseMeasures& m, int side)
+{
+    return m.hRel < kFarH && m.gap < kFarGap && farSide(m, side);
+}
 
 double noiseRuleHeightBound()
 {

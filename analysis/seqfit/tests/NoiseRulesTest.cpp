@@ -114,6 +114,32 @@ TEST(NoiseRules, RulesAtTheirBounds)
     }
 }
 
+// The noise pass walks to the second neighbours only where secondNeighbourAsked says a rule can
+// ask for them: everywhere else, around the bounds of the rule that does, they must not matter.
+TEST(NoiseRules, SecondNeighboursMatterOnlyWhereAsked)
+{
+    int asked = 0;
+    for (double hRel : {0.3, 0.8, 0.820000000001, 0.9})
+        for (double gap : {1.0, 1.4, 1.480000000001, 1.6})
+            for (double pos : {0.1, 0.2200000001, 0.5, 0.7799999999, 0.9})
+                for (double xE : {1500.0, 1600.0})
+                    for (double hMin : {1.0500000001, 1.06, 2.5})
+                        for (int nE : {0, 1})
+                            for (int side : {-1, 1}) {
+                                NoiseMeasures m = quietNoise();
+                                m.hRel = hRel, m.gap = gap, m.pos = pos, m.xE = xE, m.nE = nE;
+                                m.rP = m.rN = m.hMin = hMin;
+                                NoiseMeasures far = m;
+                                (side < 0 ? far.p2Near : far.n2Near) = true;
+                                const bool matters = seqfit::noiseRule(m) != seqfit::noiseRule(far);
+                                const bool ask = seqfit::secondNeighbourAsked(m, side);
+                                EXPECT_TRUE(ask || !matters) << hRel << ' ' << gap << ' ' << pos << ' ' << xE
+                                                             << ' ' << hMin << ' ' << nE << ' ' << side;
+                                asked += ask && matters;
+                            }
+    EXPECT_GT(asked, 0);
+}
+
 MultipletMeasures quietMultiplet()
 {
     MultipletMeasures m;

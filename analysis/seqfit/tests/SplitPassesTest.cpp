@@ -261,6 +261,16 @@ TEST(SplitPasses, MergeFusesALowPairBetweenHighSingles)
             EXPECT_DOUBLE_EQ(run[1][static_cast<std::size_t>(s)], 5.0 * std::exp(-d * d)) << s;
         }
     }
+    // B may start up to five scans after A's end; one more and the pair is not looked at.
+    for (const auto& [bAt, merged] : {std::pair{112, 1}, std::pair{113, 0}}) {
+        Data run = ladder(260);
+        put(run, 0, 98, high);
+        put(run, 1, 105, low); // A 105..107
+        put(run, 1, bAt, low); // B from 112: five scans on
+        put(run, 2, 117, high);
+        Passes p(run, 10.0);
+        EXPECT_EQ(p.mergeTwoPeaks(), merged) << bAt;
+    }
     {
         // The same pair late in the run with no event after it stays apart (with one after, it merges).
         Data run = ladder(260, 195, 260);

@@ -43,6 +43,9 @@ struct NoiseMeasures {
 
 /// The number (1 to 73) of the first rule by which E is noise, 0 when none holds.
 int noiseRule(const NoiseMeasures& m);
+/// Whether a rule can turn on p2Near (side -1) or n2Near (side 1) given every other measure:
+/// when not, the first rule that holds is the same whatever they are, and they need not be found.
+bool secondNeighbourAsked(const NoiseMeasures& m, int side);
 /// Every noise rule asks hRel to stay below its own bound: this is the largest of them.
 double noiseRuleHeightBound();
 

@@ -377,9 +377,9 @@ protected:
 
 private:
     /// The measures of the noise (multiplet) rules for ev; false when a high neighbour is missing
-    /// (or, for multiplets, of another channel) or there is no spacing model. The second high
-    /// neighbours are looked up only for a gap of at most farGapLimit (a wider one leaves p2Near and
-    /// n2Near false): the noise test asks nothing more of a wider gap.
+    /// (or, for multiplets, of another channel) or there is no spacing model. The measures after
+    /// the gap are filled only for a gap of at most farGapLimit (a wider one leaves them at their
+    /// defaults, p2Near and n2Near false): the noise test asks nothing more of a wider gap.
     bool noiseMeasures(const ZQBandEvent& ev, NoiseMeasures& m, double farGapLimit,
                        NeighbourWalks& walks) const;
     bool multipletMeasures(const ZQBandEvent& ev, MultipletMeasures& m, NeighbourWalks& walks) const;
