@@ -522,15 +522,26 @@ int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
                     return 1;
             const double* yp = t.sampleAddress(0);
             const double* xp = own.sampleAddress(0);
-            for (int s = a; s <= b; ++s) {
-                const double v = yp[s], w = xp[s];
-                const bool peakSide = s >= F && s <= L;
-                const bool top = v > yp[s + 1] && v > yp[s - 1];
-                if (peakSide ? top || w <= v : s < T && top && w >= v)
+            // Before the peaks, on their side and after them, each with its own tests.
+            auto offPeakHit = [&](int s) {
+                const double v = yp[s];
+                if (s < T && v > yp[s + 1] && v > yp[s - 1] && xp[s] >= v)
+                    return true;
+                return v > 0 && v < yp[s + 1] && v < yp[s - 1] && minimumReaches(s);
+            };
+            int s = a;
+            for (; s <= b && s < F; ++s)
+                if (offPeakHit(s))
                     return 1;
-                if (v > 0 && v < yp[s + 1] && v < yp[s - 1] && (peakSide || minimumReaches(s)))
+            for (; s <= b && s <= L; ++s) {
+                const double v = yp[s];
+                if ((v > yp[s + 1] && v > yp[s - 1]) || xp[s] <= v ||
+                    (v > 0 && v < yp[s + 1] && v < yp[s - 1]))
                     return 1;
             }
+            for (; s <= b; ++s)
+                if (offPeakHit(s))
+                    return 1;
             rest = b + 1;
         }
         for (int s = rest; s <= T; ++s)
