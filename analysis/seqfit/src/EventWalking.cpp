@@ -462,6 +462,54 @@ int ZQCapSequen::findHighIsolatedSingleEvent(ZQBandEvent& ev, double minHeight, 
     return 0;
 }
 
+// The tests of one other channel i against an event of channel c: built once per channel, so the
+// rarely taken paths need no closures set up on every visit.
+struct ZQCapSequen::OverlapProbe {
+    const ZQCapSequen& cap;
+    const traceanl::ZQTrace& t;
+    int c, i, F, L, T;
+    // Strictly between lo and hi isMaximum and isMinimum compare the samples in place.
+    int lo, hi;
+
+    double x(int s) const { return cap.sample(c, s); }
+    double y(int s) const { return cap.sample(i, s); }
+    bool maxAt(int s) const
+    {
+        if (s > lo && s < hi)
+            return t[s] > t[s + 1] && t[s] > t[s - 1];
+        return cap.isMaximum(i, s) != 0;
+    }
+    // A minimum of the other channel outside the event's peaks overlaps when the other
+    // channel's signal reaches a maximum from it that the event does not dominate.
+    bool minimumReaches(int f) const
+    {
+        if (f < F) {
+            for (int g = f; g < cap.numData - 1 && y(g) != 0; ++g)
+                if (maxAt(g) && !(g < F && y(g) > x(g)))
+                    return true;
+        } else {
+            for (int g = f; g > 1 && y(g) != 0; --g)
+                if (maxAt(g) && !(g > L && y(g) > x(g)))
+                    return true;
+        }
+        return false;
+    }
+    // Every test below is pure and the answer is whether any of them holds, so each scan of the
+    // event takes all of its tests in one visit, in whatever order: on the peaks' side a
+    // maximum of the other channel, or its samples not below; before and after them (the end
+    // scan excepted) a maximum the event does not top; anywhere a positive minimum, which
+    // overlaps on the peaks' side and otherwise when minimumReaches.
+    bool hitAt(int s) const
+    {
+        const bool peakSide = s >= F && s <= L;
+        if (peakSide ? maxAt(s) || x(s) <= y(s) : s < T && maxAt(s) && x(s) >= y(s))
+            return true;
+        if (!(y(s) > 0) || s <= 0 || s >= cap.numData - 1 || !cap.isMinimum(i, s))
+            return false;
+        return peakSide || minimumReaches(s);
+    }
+};
+
 int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
 {
     const int c = ev.getChnlID();
@@ -469,82 +517,61 @@ int ZQCapSequen::eventIsOverlapping(const ZQBandEvent& ev) const
         return 0;
     const int S = ev.getStartScan(), T = ev.getEndScan();
     const int F = ev.getFirstPeakLocatn(), L = ev.getLastPeakLocatn();
-    auto x = [&](int s) { return sample(c, s); };
     const traceanl::ZQTrace& own = traces[c];
     for (int i = 0; i < numTraces && i < 4; ++i) {
         if (i == c)
             continue;
-        auto y = [&](int s) { return sample(i, s); };
-        // Strictly between lo and hi isMaximum and isMinimum compare the samples in place.
         const traceanl::ZQTrace& t = traces[i];
         const int lo = std::max({signalStartPnt - 1, t.getSignalStartPnt(), 0});
         const int hi = std::min({signalEndPnt + 1, t.getSignalEndPnt(), t.getNumData() - 1, numData});
-        auto maxAt = [&](int s) {
-            if (s > lo && s < hi)
-                return t[s] > t[s + 1] && t[s] > t[s - 1];
-            return isMaximum(i, s) != 0;
-        };
-        // A minimum of the other channel outside the event's peaks overlaps when the other
-        // channel's signal reaches a maximum from it that the event does not dominate.
-        auto minimumReaches = [&](int f) {
-            if (f < F) {
-                for (int g = f; g < numData - 1 && y(g) != 0; ++g)
-                    if (maxAt(g) && !(g < F && y(g) > x(g)))
-                        return true;
-            } else {
-                for (int g = f; g > 1 && y(g) != 0; --g)
-                    if (maxAt(g) && !(g > L && y(g) > x(g)))
-                        return true;
-            }
-            return false;
-        };
-        // Every test below is pure and the answer is whether any of them holds, so each scan of the
-        // event takes all of its tests in one visit, in whatever order: on the peaks' side a
-        // maximum of the other channel, or its samples not below; before and after them (the end
-        // scan excepted) a maximum the event does not top; anywhere a positive minimum, which
-        // overlaps on the peaks' side and otherwise when minimumReaches.
-        auto hitAt = [&](int s) {
-            const bool peakSide = s >= F && s <= L;
-            if (peakSide ? maxAt(s) || x(s) <= y(s) : s < T && maxAt(s) && x(s) >= y(s))
-                return true;
-            if (!(y(s) > 0) || s <= 0 || s >= numData - 1 || !isMinimum(i, s))
-                return false;
-            return peakSide || minimumReaches(s);
-        };
+        const OverlapProbe probe{*this, t, c, i, F, L, T, lo, hi};
         // The stretch where every sample is read in place: inside (lo, hi) both neighbours exist and
         // isMinimum is the plain comparison; inside the trace of the event's own channel too.
         const int a = std::max({S, lo + 1, 1});
         const int b = std::min({T, hi - 1, numData - 2, own.getNumData() - 1});
+        const double* yp = t.sampleAddress(0);
+        const double* xp = own.sampleAddress(0);
         int rest = S;
         if (a <= b) {
             for (int s = S; s < a; ++s)
-                if (hitAt(s))
+                if (probe.hitAt(s))
                     return 1;
-            const double* yp = t.sampleAddress(0);
-            const double* xp = own.sampleAddress(0);
-            for (int s = a; s <= b; ++s) {
-                const double v = yp[s], w = xp[s];
-                const bool peakSide = s >= F && s <= L;
-                const bool top = v > yp[s + 1] && v > yp[s - 1];
-                if (peakSide ? top || w <= v : s < T && top && w >= v)
+            // Before the peaks, on their side and after them, each with its own tests.
+            auto offPeakHit = [&](int s) {
+                const double v = yp[s];
+                if (s < T && v > yp[s + 1] && v > yp[s - 1] && xp[s] >= v)
+                    return true;
+                return v > 0 && v < yp[s + 1] && v < yp[s - 1] && probe.minimumReaches(s);
+            };
+            int s = a;
+            for (; s <= b && s < F; ++s)
+                if (offPeakHit(s))
                     return 1;
-                if (v > 0 && v < yp[s + 1] && v < yp[s - 1] && (peakSide || minimumReaches(s)))
+            for (; s <= b && s <= L; ++s) {
+                const double v = yp[s];
+                if ((v > yp[s + 1] && v > yp[s - 1]) || xp[s] <= v ||
+                    (v > 0 && v < yp[s + 1] && v < yp[s - 1]))
                     return 1;
             }
+            for (; s <= b; ++s)
+                if (offPeakHit(s))
+                    return 1;
             rest = b + 1;
         }
         for (int s = rest; s <= T; ++s)
-            if (hitAt(s))
+            if (probe.hitAt(s))
                 return 1;
         if (S > 0 && T < numData - 1) {
-            const bool atS = y(S) > 0;
-            const bool atT = y(T) > 0;
+            // Inside a..b the samples are read in place.
+            const bool inside = a <= S && T <= b;
+            const bool atS = (inside ? yp[S] : probe.y(S)) > 0;
+            const bool atT = (inside ? yp[T] : probe.y(T)) > 0;
             bool spans = atS && atT;
             if (atS != atT) {
                 const int from = atS ? F + 1 : S;
                 const int to = atS ? T : L - 1;
-                for (int s = from; s <= to && y(s) > 0 && !spans; ++s)
-                    spans = maxAt(s);
+                for (int s = from; s <= to && probe.y(s) > 0 && !spans; ++s)
+                    spans = probe.maxAt(s);
             }
             if (spans) {
                 ZQBandEvent other;

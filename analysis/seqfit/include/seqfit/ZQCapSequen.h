@@ -481,6 +481,8 @@ private:
     /// stretch when none is known).
     bool channelRun(int c, int d, int dir, const SampleIndex* ix, int& s, int& t, int& reachLo,
                     int& reachHi) const;
+    /// The overlap test's view of one other channel (EventWalking.cpp).
+    struct OverlapProbe;
     /// What findNextEvent last found for a channel from a cursor, kept while the channel's samples
     /// (gen counts the writes touched reports) and the signal range (start, end) stay as they were.
     /// Each direction keeps its own (dir is only checked by the debug build).
