@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace seqfit {
@@ -24,16 +25,24 @@ int ZQCapSequen::MexicanHatFilter(double narrow, double wide)
     std::vector<double> widths(static_cast<std::size_t>(n), 0.0);
     int ok = 0;
     {
-        // The width model is measured on a filtered copy; the copies stay unfiltered.
-        std::vector<std::vector<double>> filtered = copies;
+        // The width model is measured on filtered copies; the filter reads the unfiltered copies and
+        // writes every sample of the probe's, so those start uninitialised.
+        std::vector<std::unique_ptr<double[]>> filtered(static_cast<std::size_t>(numTraces));
         std::vector<double*> frows(static_cast<std::size_t>(numTraces));
-        for (int c = 0; c < numTraces; ++c)
-            frows[static_cast<std::size_t>(c)] = filtered[static_cast<std::size_t>(c)].data();
+        for (int c = 0; c < numTraces; ++c) {
+            filtered[static_cast<std::size_t>(c)] =
+                std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+            frows[static_cast<std::size_t>(c)] = filtered[static_cast<std::size_t>(c)].get();
+        }
         ZQCapSequen probe(numTraces, n, frows.data(), samplingRate);
         probe.ZQCap::setSignalStartPnt(0);
         probe.setSignalEndPnt(n - 1);
         probe.normalizedHeight = normalizedHeight;
-        probe.trippleMexicanHatFilter(narrow, wide);
+        // What the capillary's filter does, channel by channel, from the copies.
+        traceanl::FilterKernels kernels;
+        for (int c = 0; c < numTraces; ++c)
+            probe.traces[c].trippleMexicanHatFilter(narrow, wide, &kernels,
+                                                    rows[static_cast<std::size_t>(c)]);
         // One walk from run to run per channel: searched scan by scan, without bit sets.
         ok = probe.modelingPeakWidth(widths.data(), n, 0.36000001, nullptr);
     }

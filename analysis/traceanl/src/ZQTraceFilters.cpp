@@ -66,25 +66,21 @@ void ZQTrace::smoothingOver(int width, int from, int to)
     std::vector<double> w(h);
     for (int j = 0; j < h; ++j)
         w[j] = std::cos(j * kPi * 0.5 / h);
-    // The unsmoothed samples the window of from..to reaches.
-    const int lo = std::max(from - (h - 1), 0);
-    const int hi = std::min(to + (h - 1), m_numData - 1);
-    const std::vector<double> c(m_data + lo, m_data + hi + 1);
-    auto raw = [&](int p) { return c[p - lo]; };
+    const double* x = m_data;
     auto one = [&](int i) {
-        double sum = w[0] * raw(i);
+        double sum = w[0] * x[i];
         double total = w[0];
         for (int j = 1; j < h; ++j) {
             if (i - j >= 0) {
-                sum += w[j] * raw(i - j);
+                sum += w[j] * x[i - j];
                 total += w[j];
             }
             if (i + j < m_numData) {
-                sum += w[j] * raw(i + j);
+                sum += w[j] * x[i + j];
                 total += w[j];
             }
         }
-        m_data[i] = sum < 0 ? 0.0 : sum / total;
+        return sum < 0 ? 0.0 : sum / total;
     };
     // A scan whose whole window lies inside the array adds every weight, in the order one() does.
     double inner = w[0];
@@ -97,26 +93,43 @@ void ZQTrace::smoothingOver(int width, int from, int to)
     constexpr int kLanes = 8;
     const int innerFirst = std::max(from, h - 1);
     const int innerLast = std::min(to, m_numData - h);
-    int i = from;
-    for (; i <= to && i < innerFirst; ++i)
-        one(i);
-    for (; i + kLanes - 1 <= innerLast; i += kLanes) {
-        const double* x = c.data() + (i - lo);
-        double sum[kLanes];
-        for (int l = 0; l < kLanes; ++l)
-            sum[l] = w[0] * x[l];
-        for (int j = 1; j < h; ++j) {
-            const double wj = w[j];
-            for (int l = 0; l < kLanes; ++l) {
-                sum[l] += wj * x[l - j];
-                sum[l] += wj * x[l + j];
+    auto chunk = [&](int i, int last, double* out) {
+        for (; i <= last && i < innerFirst; ++i)
+            *out++ = one(i);
+        for (; i + kLanes - 1 <= std::min(last, innerLast); i += kLanes) {
+            double sum[kLanes];
+            for (int l = 0; l < kLanes; ++l)
+                sum[l] = w[0] * x[i + l];
+            for (int j = 1; j < h; ++j) {
+                const double wj = w[j];
+                for (int l = 0; l < kLanes; ++l) {
+                    sum[l] += wj * x[i + l - j];
+                    sum[l] += wj * x[i + l + j];
+                }
             }
+            for (int l = 0; l < kLanes; ++l)
+                *out++ = sum[l] < 0 ? 0.0 : sum[l] / inner;
         }
-        for (int l = 0; l < kLanes; ++l)
-            m_data[i + l] = sum[l] < 0 ? 0.0 : sum[l] / inner;
+        for (; i <= last; ++i)
+            *out++ = one(i);
+    };
+    // The samples are smoothed in place a chunk at a time, each chunk's results held back until the
+    // next chunk is done: a window reaches h - 1 <= B scans to the left, so every sample a chunk
+    // reads is still unsmoothed, and no copy of the whole stretch is needed.
+    const int B = std::max(128, (h - 1 + kLanes - 1) / kLanes * kLanes);
+    std::vector<double> held(2 * static_cast<std::size_t>(B));
+    double* pending = held.data();
+    double* current = held.data() + B;
+    int pendingAt = from, pendingCount = 0;
+    for (int i = from; i <= to; i += B) {
+        const int last = std::min(to, i + B - 1);
+        chunk(i, last, current);
+        std::copy(pending, pending + pendingCount, m_data + pendingAt);
+        std::swap(pending, current);
+        pendingAt = i;
+        pendingCount = last - i + 1;
     }
-    for (; i <= to; ++i)
-        one(i);
+    std::copy(pending, pending + pendingCount, m_data + pendingAt);
 }
 
 void ZQTrace::calculateWidow(int i, int from, int to, const double* widths, double* kernel, int K) const
@@ -135,7 +148,8 @@ void ZQTrace::calculateTapper(int K, int i, double* kernel, const double* mid, c
 }
 
 template <class Kernel>
-void ZQTrace::filterInto(double* y, int K0, int K1, Kernel kernelOf, const FilterKernels* table) const
+void ZQTrace::filterInto(const double* x, double* y, int K0, int K1, Kernel kernelOf,
+                         const FilterKernels* table) const
 {
     const int S = signalStartPnt;
     const int E = signalEndPnt;
@@ -143,19 +157,20 @@ void ZQTrace::filterInto(double* y, int K0, int K1, Kernel kernelOf, const Filte
     std::vector<double> scratch(K + 1);
     // Mirrored neighbours do not repeat the boundary sample; in a range too short for the kernel
     // they are kept inside the range.
+    // Sample p of x, or the nearest one when p lies outside the array (as at() reads the trace's).
+    auto held = [&](int p) { return x[std::clamp(p, 0, m_numData - 1)]; };
     auto value = [&](int p, bool mirrorLeft, bool mirrorRight) {
         if (mirrorLeft && p < S)
             p = std::clamp(2 * S - p, S, E);
         if (mirrorRight && p > E)
             p = std::clamp(2 * E - p, S, E);
-        return at(p);
+        return held(p);
     };
     auto one = [&](int i, bool mirrorLeft, bool mirrorRight) {
         const double* kernel = kernelOf(i, scratch.data(), K);
-        double sum = kernel[0] * at(i);
+        double sum = kernel[0] * held(i);
         if (!mirrorLeft && !mirrorRight && i - K >= 0 && i + K < m_numData) {
             // Away from the array's ends no neighbour needs holding inside it.
-            const double* x = m_data;
             for (int k = 1; k <= K; ++k)
                 sum += kernel[k] * (x[i - k] + x[i + k]);
         } else {
@@ -177,7 +192,6 @@ void ZQTrace::filterInto(double* y, int K0, int K1, Kernel kernelOf, const Filte
         const int hi = std::min({E - K1, m_numData - 1 - K, table->last});
         for (; i < lo && i <= E - K1; ++i)
             one(i, false, false);
-        const double* x = m_data;
         for (; i + kLanes - 1 <= hi; i += kLanes) {
             const std::size_t at0 = static_cast<std::size_t>(i - table->first);
             double sum[kLanes];
@@ -238,7 +252,7 @@ void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int 
     // filterInto writes every scan of the signal range.
     const auto y = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(getSignalLength()));
     filterInto(
-        y.get(), K0, K1,
+        m_data, y.get(), K0, K1,
         [&](int i, double* scratch, int k) -> const double* {
             if (table)
                 table->get(std::clamp(i, from, to), scratch);
@@ -247,13 +261,21 @@ void ZQTrace::variableWidthMexicanHatFilter(const double* widths, int from, int 
             return scratch;
         },
         table);
-    adoptFilteredData(y.get(), widths[0]);
+    adoptFilteredData(y.get(), widths[0], m_data);
 }
 
-void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
+void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared, const double* source)
 {
     if (signalEndPnt < signalStartPnt || m_numData == 0)
         return;
+    const double* x = source ? source : m_data;
+    if (x != m_data) {
+        // Outside the signal range the filter leaves the samples as they were.
+        std::copy(x, x + std::clamp(signalStartPnt, 0, m_numData), m_data);
+        if (signalEndPnt + 1 < m_numData)
+            std::copy(x + std::max(signalEndPnt + 1, 0), x + m_numData,
+                      m_data + std::max(signalEndPnt + 1, 0));
+    }
     const int K = std::max(1, static_cast<int>(b * 4.0));
     const int S = signalStartPnt;
     const int E = signalEndPnt;
@@ -283,7 +305,7 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
     const FilterKernels* table = shared && shared->covers(S, E, K + 1) ? shared : nullptr;
     const auto y = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(getSignalLength()));
     filterInto(
-        y.get(), K, K,
+        x, y.get(), K, K,
         [&](int i, double* scratch, int k) -> const double* {
             if (table)
                 table->get(i, scratch);
@@ -292,10 +314,10 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, FilterKernels* shared)
             return scratch;
         },
         table);
-    adoptFilteredData(y.get(), a);
+    adoptFilteredData(y.get(), a, x);
 }
 
-void ZQTrace::adoptFilteredData(const double* filtered, double width)
+void ZQTrace::adoptFilteredData(const double* filtered, double width, const double* raw)
 {
     const int S = signalStartPnt;
     const int E = signalEndPnt;
@@ -342,7 +364,7 @@ void ZQTrace::adoptFilteredData(const double* filtered, double width)
                 if (y(p) > y(topAt))
                     topAt = p;
             const double ymax = y(topAt);
-            const double r = x[topAt];
+            const double r = raw[topAt];
             double g = ymax > 0 ? r / ymax : 0.0;
             if (r < noise)
                 g = 0.0;
@@ -363,6 +385,9 @@ void ZQTrace::adoptFilteredData(const double* filtered, double width)
         }
         topPassed = false;
     }
+    // A scan the walk stops short of keeps its unfiltered value.
+    for (; i < E; ++i)
+        x[i] = raw[i];
     x[E] = 0.0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -63,6 +64,8 @@ TEST(ZQTraceFilter, SmoothingOverARangeMatchesTheWindowScanByScan)
         {"inside the array, length off the block", 240, 9, 31, 196},
         {"range touching the last scan", 120, 10, 70, 119},
         {"window wider than the array", 12, 30, 0, 11},
+        {"range over several chunks", 700, 9, 5, 650},
+        {"window wider than a chunk", 1000, 300, 0, 999},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +103,7 @@ TEST(ZQTraceFilter, AdoptFilteredDataDropsNarrowHumpsAndFadesWeakOnes)
     std::vector<double> raw = {9, 9, 9, 9, 9, 9, 60, 9, 9, 9, 9, 9, 20, 9, 9, 9, 9};
     Trace t(raw);
     t.setNoiseLevel(10.0);
-    t.adoptFilteredData(y.data(), 4.0);
+    t.adoptFilteredData(y.data(), 4.0, t.sampleAddress(0));
     EXPECT_EQ(t[1], 0.0); // 2 scans, not longer than 0.6 x 4
     EXPECT_DOUBLE_EQ(t[6], 60.0);
     EXPECT_DOUBLE_EQ(t[5], 30.0);
@@ -139,6 +142,15 @@ TEST(ZQTraceFilter, MexicanHatFiltersStayInsideShortRanges)
             EXPECT_EQ(t[c.end], 0.0);
             for (int i = c.start; i <= c.end; ++i)
                 EXPECT_GE(t[i], 0.0);
+            if (!variable) {
+                // From a source, every sample the trace ends with is written, none read.
+                Trace from(std::vector<double>(c.n, std::numeric_limits<double>::quiet_NaN()));
+                from.setSignalEndPnt(c.end);
+                from.setSignalStartPnt(c.start);
+                from.setNoiseLevel(1.0);
+                from.trippleMexicanHatFilter(c.a, c.b, nullptr, v.data());
+                EXPECT_EQ(from.values(), t.values());
+            }
         }
     }
 }
@@ -185,6 +197,14 @@ TEST(ZQTraceFilter, SharedKernelTableGivesThePerTraceResultsBitForBit)
             EXPECT_FALSE(shared.coefficients.empty());
             EXPECT_EQ(out[0], out[1]);
             EXPECT_NE(out[1], v);
+            if (!variable) {
+                Trace from(std::vector<double>(c.n, std::numeric_limits<double>::quiet_NaN()));
+                from.setSignalEndPnt(c.end);
+                from.setSignalStartPnt(c.start);
+                from.setNoiseLevel(1.0);
+                from.trippleMexicanHatFilter(c.a, c.b, &shared, v.data());
+                EXPECT_EQ(from.values(), out[0]);
+            }
         }
     }
 }

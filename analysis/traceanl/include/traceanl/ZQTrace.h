@@ -196,7 +196,10 @@ public:
     void smoothingOver(int width, int from, int to);
     /// Mexican-hat filtering whose width slides from a to b along the signal range. With shared
     /// kernels, a table filled for the same a, b and signal range is read, any other refilled.
-    void trippleMexicanHatFilter(double a, double b, FilterKernels* shared = nullptr);
+    /// With a source (getNumData() samples), the trace becomes the filtered source: its own
+    /// samples are only written, so they need not hold anything before.
+    void trippleMexicanHatFilter(double a, double b, FilterKernels* shared = nullptr,
+                                 const double* source = nullptr);
     /// Mexican-hat filtering with the width of scan i taken from widths[i - from]. With shared
     /// kernels, a table filled from the same widths, from and to is read, any other refilled.
     void variableWidthMexicanHatFilter(const double* widths, int from, int to,
@@ -263,8 +266,9 @@ protected:
     void calculateWidow(int i, int from, int to, const double* widths, double* kernel, int K) const;
     void calculateTapper(int K, int i, double* kernel, const double* mid, const double* first,
                          const double* last) const;
-    /// filtered[0] is the value at the signal start.
-    void adoptFilteredData(const double* filtered, double width);
+    /// filtered[0] is the value at the signal start; raw holds the samples before filtering (the
+    /// trace's own or a source's), every scan of the signal range is written.
+    void adoptFilteredData(const double* filtered, double width, const double* raw);
 
     double sampleRate = 0.0;
     int signalStartPnt = 0;
@@ -305,11 +309,12 @@ private:
         for (int j = std::max({from, a, b + 1}); j <= to; ++j)
             f(j, x[j], at(j - 1), at(j + 1));
     }
-    /// The filter output over the signal range for the K + 1 taps kernelOf(i, scratch, K) points to.
-    /// With a table, the scans it covers away from the range's and the array's ends read their
-    /// kernels from it, several scans at a time.
+    /// The filter output over the signal range of the samples x (getNumData() of them) for the K + 1
+    /// taps kernelOf(i, scratch, K) points to. With a table, the scans it covers away from the
+    /// range's and the array's ends read their kernels from it, several scans at a time.
     template <class Kernel>
-    void filterInto(double* y, int K0, int K1, Kernel kernelOf, const FilterKernels* table) const;
+    void filterInto(const double* x, double* y, int K0, int K1, Kernel kernelOf,
+                    const FilterKernels* table) const;
 };
 
 } // namespace traceanl
