@@ -23,11 +23,10 @@ double gauss(double d2, double spread)
 
 } // namespace
 
-LegendreRidge::LegendreRidge(int order_) : order(std::max(order_, 0)), A(0, order, 0, order), b(0, order)
-{
-    A = 0.0;
-    b = 0.0;
-}
+LegendreRidge::LegendreRidge(int order_)
+    : order(std::max(order_, 0)), sumA(static_cast<std::size_t>((order + 1) * (order + 1)), 0.0),
+      sumB(static_cast<std::size_t>(order + 1), 0.0)
+{ }
 
 void LegendreRidge::add(double t, double y)
 {
@@ -35,16 +34,20 @@ void LegendreRidge::add(double t, double y)
     std::array<double, 8> small{};
     std::vector<double> large;
     double* p = small.data();
-    if (order + 1 > static_cast<int>(small.size())) {
-        large.resize(static_cast<std::size_t>(order + 1));
+    const int m = order + 1;
+    if (m > static_cast<int>(small.size())) {
+        large.resize(static_cast<std::size_t>(m));
         p = large.data();
     }
-    for (int k = 0; k <= order; ++k)
-        p[k] = LegPol(k, t);
-    for (int i = 0; i <= order; ++i) {
-        b(i) += y * p[i];
-        for (int j = 0; j <= order; ++j)
-            A(i, j) += p[i] * p[j];
+    for (int k = 0; k < m; ++k)
+        p[k] = k <= 5 ? closedLegPol(k, t) : LegPol(k, t);
+    // Only the upper triangle is summed: p_i p_j and p_j p_i are the same product, so the entry
+    // below the diagonal would receive the very additions of its mirror (copied in solve).
+    for (int i = 0; i < m; ++i) {
+        sumB[static_cast<std::size_t>(i)] += y * p[i];
+        double* row = &sumA[static_cast<std::size_t>(i * m)];
+        for (int j = i; j < m; ++j)
+            row[j] += p[i] * p[j];
     }
 }
 
@@ -52,11 +55,17 @@ int LegendreRidge::solve(std::span<double> coef) const
 {
     if (static_cast<int>(coef.size()) < order + 1)
         return 0;
+    const int m = order + 1;
     ZQdbMatrix ridged(0, order, 0, order);
-    ridged = A;
+    ZQdbVector b(0, order);
+    for (int i = 0; i < m; ++i) {
+        b(i) = sumB[static_cast<std::size_t>(i)];
+        for (int j = 0; j < m; ++j)
+            ridged(i, j) = sumA[static_cast<std::size_t>(i <= j ? i * m + j : j * m + i)];
+    }
     double trace = 0.0;
     for (int i = 0; i <= order; ++i)
-        trace += A(i, i);
+        trace += ridged(i, i);
     const double lift = trace / (order + 1) * kRidge;
     for (int i = 0; i <= order; ++i)
         ridged(i, i) += lift;

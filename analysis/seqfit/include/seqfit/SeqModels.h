@@ -27,8 +27,9 @@ public:
 
 private:
     int order;
-    ZQdbMatrix A;
-    ZQdbVector b;
+    /// A's upper triangle row by row ((order + 1)^2 entries, those below the diagonal unused) and b.
+    std::vector<double> sumA;
+    std::vector<double> sumB;
 };
 
 /// The spacing model at scan x: t = 2 (x - from) / (to - from) - 1 clamped into [-1, 1] (t = -1 for
