@@ -313,8 +313,7 @@ double ZQCapSequen::callBase()
 {
     // Calling reads the traces and never writes them.
     const WalkIndexScope indexed(*this);
-    const ZQRange region = findLongestNonoverlappingRegion();
-    if (!initiateSeq(region, 0.50000001 * normalizedHeight))
+    if (!initiateSeq(findLongestNonoverlappingRun(), 0.50000001 * normalizedHeight))
         return 0.0;
     extendSequence(0.65000001 * normalizedHeight, -1);
     extendSequence(0.65000001 * normalizedHeight, 1);

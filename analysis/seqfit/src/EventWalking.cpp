@@ -605,11 +605,38 @@ int ZQCapSequen::getFirstPeakLoc(int dir) const
 
 ZQRange ZQCapSequen::findLongestNonoverlappingRegion() const
 {
+    return findLongestNonoverlappingRun().region;
+}
+
+bool ZQCapSequen::walksAgree(const Cursors& cur, int scan) const
+{
+    // findNextEvent chooses among the channels' next runs alone; equal runs, equal choices.
+    for (int c = 0; c < numTraces && c < 4; ++c) {
+        const int d = cur[static_cast<std::size_t>(c)];
+        if (d == scan)
+            continue;
+        const SampleIndex* ix = walkIndex(c);
+        int s1 = 0, t1 = 0, s2 = 0, t2 = 0, lo = 0, hi = 0;
+        const bool f1 = channelRun(c, d, 1, ix, s1, t1, lo, hi);
+        const bool f2 = channelRun(c, scan, 1, ix, s2, t2, lo, hi);
+        if (f1 != f2 || (f1 && (s1 != s2 || t1 != t2)))
+            return false;
+    }
+    return true;
+}
+
+ZQCapSequen::SeedRun ZQCapSequen::findLongestNonoverlappingRun() const
+{
     Cursors cur;
     cur.fill(signalStartPnt);
     int bestLen = 0;
-    ZQRange best(0, 0);
+    SeedRun best;
+    SeedRun run;
     ZQBandEvent ev;
+    auto record = [&](const ZQBandEvent& e) {
+        if (run.replay)
+            run.steps.push_back({e.getChnlID(), e.getStartScan(), e.getEndScan()});
+    };
     for (long step = 0; step < walkLimit(); ++step) {
         if (!findNextEvent(cur, ev, 1) || ev.getStartScan() > seqEndPnt)
             break;
@@ -620,6 +647,9 @@ ZQRange ZQCapSequen::findLongestNonoverlappingRegion() const
         }
         if (!more)
             break;
+        run.steps.clear();
+        run.replay = walksAgree(cur, ev.getFirstPeakLocatn());
+        record(ev);
         ZQBandEvent open, closing;
         open = ev;
         closing = ev;
@@ -636,6 +666,7 @@ ZQRange ZQCapSequen::findLongestNonoverlappingRegion() const
                     closing = last;
                 break;
             }
+            record(e);
             closing = e;
             cur[static_cast<std::size_t>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
         }
@@ -643,7 +674,9 @@ ZQRange ZQCapSequen::findLongestNonoverlappingRegion() const
         const int last = closing.getLastPeakLocatn();
         if (last - first + 1 > bestLen) {
             bestLen = last - first + 1;
-            best = ZQRange(first, last);
+            run.region = ZQRange(first, last);
+            run.resume = cur;
+            std::swap(best, run);
         }
         // A closing event before the run's opening would start the same run again.
         cur.fill(last < first ? open.getLastPeakLocatn() + 1 : last + 1);

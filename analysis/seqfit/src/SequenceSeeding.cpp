@@ -9,13 +9,36 @@ namespace seqfit {
 
 int ZQCapSequen::initiateSeq(ZQRange region, double minHeight)
 {
+    SeedRun run;
+    run.region = region;
+    return initiateSeq(run, minHeight);
+}
+
+int ZQCapSequen::initiateSeq(const SeedRun& run, double minHeight)
+{
+    const ZQRange region = run.region;
     const double lowHeight = 0.80000001 * minHeight;
     const double one = 1.0;
     Cursors cur;
     cur.fill(region.getMin());
     ZQBandEvent ev;
     int seeds = 0;
-    for (long step = 0; step < walkLimit() && findNextEvent(cur, ev, 1); ++step) {
+    // The run's own events first, then the walk on from where the run walk left its cursors.
+    std::size_t replayed = 0;
+    const std::size_t replay = run.replay ? run.steps.size() : 0;
+    if (replay > 0)
+        cur = run.resume;
+    bool walked = false;
+    auto next = [&]() {
+        walked = replayed >= replay;
+        if (!walked) {
+            const SeedRun::Step& st = run.steps[replayed++];
+            ev.set(st.from, st.to, st.chnl, traces[st.chnl]);
+            return true;
+        }
+        return findNextEvent(cur, ev, 1) != 0;
+    };
+    for (long step = 0; step < walkLimit() && next(); ++step) {
         if (ev.getLastPeakLocatn() > region.getMax())
             break;
         if (ev.getNumPeaks() == 1) {
@@ -32,7 +55,8 @@ int ZQCapSequen::initiateSeq(ZQRange region, double minHeight)
                 ++seeds;
             }
         }
-        cur[static_cast<std::size_t>(ev.getChnlID())] = ev.getLastPeakLocatn() + 1;
+        if (walked)
+            cur[static_cast<std::size_t>(ev.getChnlID())] = ev.getLastPeakLocatn() + 1;
     }
     if (seeds == 0)
         return 0;

@@ -38,16 +38,20 @@ public:
         normalizedHeight = 10.0;
     }
     using ZQCapSequen::assignProbAccordingHeights;
+    using ZQCapSequen::Cursors;
     using ZQCapSequen::eliminateLowPeaks;
     using ZQCapSequen::eliminateSmallPeaks;
     using ZQCapSequen::findEventsInGap;
     using ZQCapSequen::findLongestNonoverlappingRegion;
+    using ZQCapSequen::findLongestNonoverlappingRun;
+    using ZQCapSequen::findNextEvent;
     using ZQCapSequen::fitMultiBases;
     using ZQCapSequen::initiateSeq;
     using ZQCapSequen::insertNullBase;
     using ZQCapSequen::onePeakForOneColor;
     using ZQCapSequen::reduceAmbiguity;
     using ZQCapSequen::resolveAmbiguity;
+    using ZQCapSequen::SeedRun;
 };
 
 ZQPeakSequen cand(int code, double loc, double height, int start, int end, double sigma = 2)
@@ -171,6 +175,59 @@ TEST(Seeding, SeedsAndANullBaseInAWideGap)
     for (int i = 0; i < 8; ++i)
         placeholder = placeholder->pnterToRight();
     EXPECT_EQ(placeholder->getTraceCode(0), 4);
+}
+
+TEST(Seeding, HandedOverRunMeetsTheFreshWalk)
+{
+    // The seeding reads the longest run's events instead of walking them again only when each
+    // channel's next run is the same from the run walk's cursors as from the run's first peak.
+    // Channel 1's search from the signal start meets a maximum among negative samples and goes on
+    // to the next positive run, whose top is flat and starts after the opening band at 40: the
+    // walk from 40 stands inside that run, which holds no strict maximum, and passes it by.
+    struct Case {
+        const char* name;
+        bool flatTop;
+        int scans; // the ladder's last band at 420 ends at the trace's end when 423
+        bool replay;
+    };
+    const Case cases[] = {
+        {"clean ladder up to the signal end", false, 423, true},
+        {"flat-topped run across the opening", true, 450, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Traces t(k.scans);
+        for (int s = 40, i = 0; s <= 420; s += 10, ++i)
+            t.bump(i % 4, s);
+        if (k.flatTop) {
+            t.put(1, 9, {-2, -1, -2});
+            t.put(1, 38, {0.5, 1, 2, 3, 5, 5, 5, 2, 1});
+        }
+        auto p = t.pointers();
+        Caller kept(t, p), fresh(t, p);
+        const Caller::SeedRun run = kept.findLongestNonoverlappingRun();
+        EXPECT_EQ(run.replay, k.replay);
+        if (k.flatTop) {
+            // Why the run cannot be handed over: past the opening band, the walk from the signal
+            // start meets the flat-topped run, the walk from 40 the next band of channel 1.
+            Caller::Cursors fromStart{0, 0, 0, 0}, fromOpening{40, 40, 40, 40};
+            fromStart[0] = fromOpening[0] = 43;
+            ZQBandEvent a, b;
+            ASSERT_TRUE(kept.findNextEvent(fromStart, a, 1) && kept.findNextEvent(fromOpening, b, 1));
+            EXPECT_EQ(a.getStartScan(), 38);
+            EXPECT_EQ(b.getStartScan(), 48);
+        }
+        const ZQRange region = fresh.findLongestNonoverlappingRegion();
+        EXPECT_EQ(run.region.getMin(), region.getMin());
+        EXPECT_EQ(run.region.getMax(), region.getMax());
+        ASSERT_EQ(kept.initiateSeq(run, 5.0), fresh.initiateSeq(region, 5.0));
+        ASSERT_EQ(locations(kept), locations(fresh));
+        for (const ZQBase *a = kept.getBaseList().getPntLeft(), *b = fresh.getBaseList().getPntLeft(); a && b;
+             a = a->pnterToRight(), b = b->pnterToRight()) {
+            EXPECT_EQ(a->getTraceCode(0), b->getTraceCode(0));
+            EXPECT_EQ(a->getConfidence(), b->getConfidence());
+        }
+    }
 }
 
 TEST(Seeding, LowSeedsOnlyWhenAlone)

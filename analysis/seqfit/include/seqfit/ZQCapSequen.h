@@ -132,6 +132,21 @@ protected:
     int eventIsOverlapping(const ZQBandEvent& ev) const;
     int getFirstPeakLoc(int dir) const;
     ZQRange findLongestNonoverlappingRegion() const;
+    /// The longest region's run as the seeding meets it. When every channel's next run from the
+    /// run walk's cursors at the run's opening is the one from the opening peak itself, a fresh
+    /// walk from that peak chooses the same events in the same order, and moves the same cursors
+    /// to the same scans, so the seeding reads the run's events (replay) instead of walking them
+    /// again, and resumes from the cursors after the last of them. Valid while the samples stand.
+    struct SeedRun {
+        struct Step {
+            int chnl = 0, from = 0, to = 0;
+        };
+        ZQRange region{0, 0};
+        bool replay = false;
+        std::vector<Step> steps;
+        Cursors resume{};
+    };
+    SeedRun findLongestNonoverlappingRun() const;
     static ZQRange determMissingBases(double gapLen, double spacing);
     int findEventsInGap(double from, double to, ZQBandEventList& list) const;
     int findEventsInGapIncludingPartial(double from, double to, ZQBandEventList& list) const;
@@ -140,6 +155,7 @@ protected:
     /// between seeds gets the bases its events and the spacing model imply. 0 without a seed or
     /// without the spacing or width model.
     int initiateSeq(ZQRange region, double minHeight);
+    int initiateSeq(const SeedRun& run, double minHeight);
 
     /// Bases are inserted searching from the end opposite to dir.
     ZQBase* insertNullBase(double location, int dir);
@@ -481,6 +497,8 @@ private:
     /// stretch when none is known).
     bool channelRun(int c, int d, int dir, const SampleIndex* ix, int& s, int& t, int& reachLo,
                     int& reachHi) const;
+    /// Whether every channel's next run walking up is the same from cur as from scan.
+    bool walksAgree(const Cursors& cur, int scan) const;
     /// The overlap test's view of one other channel (EventWalking.cpp).
     struct OverlapProbe;
     /// What findNextEvent last found for a channel from a cursor, kept while the channel's samples
