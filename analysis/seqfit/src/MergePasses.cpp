@@ -27,38 +27,37 @@ ZQCapSequen::WidthModelKey ZQCapSequen::widthModelKey() const
     return k;
 }
 
-std::vector<double> ZQCapSequen::peakWidthsOverSignal() const
+std::optional<PeakWidthModel> ZQCapSequen::peakWidthsOverSignal() const
 {
     // The passes of one spacing round ask for the model in turn; most of them write nothing.
     const bool keep = walkIndexScopes > 0;
     const WidthModelKey key = keep ? widthModelKey() : WidthModelKey{};
     if (keep && widthModelKept && widthModelKeptKey == key)
-        return widthModelKeptWidths;
+        return widthModelKeptModel;
     widthModelKept = false;
     const int n = signalEndPnt - signalStartPnt + 1;
     const int m = std::min(seqEndPnt - signalStartPnt + 1, n);
-    std::vector<double> w;
+    std::optional<PeakWidthModel> model;
+    // Fitted over the scans up to seqEndPnt: the model holds its last value past them.
     if (n >= 1 && m >= 1) {
-        w.assign(static_cast<std::size_t>(n), 0.0);
-        if (modelingPeakWidth(w.data(), m, 1.0, nullptr))
-            std::fill(w.begin() + m, w.end(), w[static_cast<std::size_t>(m) - 1]);
-        else
-            w.clear();
+        PeakWidthModel fitted;
+        if (fitPeakWidth(m, 1.0, nullptr, fitted))
+            model = fitted;
     }
     if (keep) {
         widthModelKept = true;
         widthModelKeptKey = key;
-        widthModelKeptWidths = w;
+        widthModelKeptModel = model;
     }
-    return w;
+    return model;
 }
 
 int ZQCapSequen::mergeTwoPeaks()
 {
     if (!mobilShift)
         return 0;
-    const std::vector<double> widths = peakWidthsOverSignal();
-    if (widths.empty())
+    const std::optional<PeakWidthModel> widths = peakWidthsOverSignal();
+    if (!widths)
         return 0;
     const double nH = normalizedHeight;
     double locP = -1.0, hP = nH, locN = -1.0, hN = nH;
@@ -103,7 +102,7 @@ int ZQCapSequen::mergeTwoPeaks()
                 chN = -1;
             }
             const int k = std::clamp(static_cast<int>(t + 0.5), signalStartPnt, signalEndPnt);
-            const double w = widths[static_cast<std::size_t>(k - signalStartPnt)];
+            const double w = widths->at(k - signalStartPnt);
             MergeMeasures m;
             m.nH = nH;
             m.interval = intervalAt(t);
@@ -154,8 +153,8 @@ int ZQCapSequen::healSplitSingleBand()
 {
     if (!mobilShift)
         return 0;
-    const std::vector<double> widths = peakWidthsOverSignal();
-    if (widths.empty())
+    const std::optional<PeakWidthModel> widths = peakWidthsOverSignal();
+    if (!widths)
         return 0;
     const double nH = normalizedHeight;
     const double lowH = 0.50000001 * nH;
@@ -201,8 +200,7 @@ int ZQCapSequen::healSplitSingleBand()
                 m.lenP = lenP;
                 m.lenN = lenN;
                 m.lenE = ev.getLength();
-                m.narrow = 0.8000001 * nH * widths[static_cast<std::size_t>(k - signalStartPnt)] >
-                           m.X * ev.getWidthAtHalfHeight();
+                m.narrow = 0.8000001 * nH * widths->at(k - signalStartPnt) > m.X * ev.getWidthAtHalfHeight();
                 m.before2 = sample(chE, ev.getStartScan() - 2) > 0;
                 m.after2 = sample(chE, ev.getEndScan() + 2) > 0;
                 m.span02 = ev.getPeakLocatn(2) - ev.getPeakLocatn(0);

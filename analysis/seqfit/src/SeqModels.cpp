@@ -145,7 +145,17 @@ int modelingPeakWidth(std::span<const std::vector<ZQBandEvent>> channels, int si
 int modelingPeakWidth(std::span<const std::vector<PeakWidthSample>> channels, int signalStart,
                       double normalizedHeight, std::span<double> widths, double scale, const double* prior)
 {
-    const int n = static_cast<int>(widths.size());
+    PeakWidthModel model;
+    if (!fitPeakWidth(channels, signalStart, normalizedHeight, static_cast<int>(widths.size()), scale, prior,
+                      model))
+        return 0;
+    model.evaluate(widths);
+    return 1;
+}
+
+int fitPeakWidth(std::span<const std::vector<PeakWidthSample>> channels, int signalStart,
+                 double normalizedHeight, int n, double scale, const double* prior, PeakWidthModel& model)
+{
     if (n < 2)
         return 0;
     const double hLo = widthModelLow(normalizedHeight);
@@ -181,13 +191,33 @@ int modelingPeakWidth(std::span<const std::vector<PeakWidthSample>> channels, in
     double coef[3];
     if (!fit.solve(coef))
         return 0;
+    model.coef = {coef[0], coef[1], coef[2]};
+    model.n = n;
+    model.scale = scale;
+    return 1;
+}
+
+double PeakWidthModel::at(int i) const
+{
+    // The closed forms LegPolColumns evaluates, and the sum in evaluate's order.
+    const double t = 2.0 * std::min(i, n - 1) / (n - 1) - 1.0;
+    double s = 0.0;
+    s += coef[0] * closedLegPol(0, t);
+    s += coef[1] * closedLegPol(1, t);
+    s += coef[2] * closedLegPol(2, t);
+    return scale * s;
+}
+
+void PeakWidthModel::evaluate(std::span<double> widths) const
+{
+    const int total = std::min(n, static_cast<int>(widths.size()));
     // The polynomials a block of scans at a time, one degree after the other (the same values as
     // point by point); each sum keeps its order.
     constexpr int kBlock = 256;
     std::array<double, kBlock> t{};
     std::array<double, 3 * kBlock> p{};
-    for (int from = 0; from < n; from += kBlock) {
-        const int count = std::min(kBlock, n - from);
+    for (int from = 0; from < total; from += kBlock) {
+        const int count = std::min(kBlock, total - from);
         for (int j = 0; j < count; ++j)
             t[static_cast<std::size_t>(j)] = 2.0 * (from + j) / (n - 1) - 1.0;
         LegPolColumns(2, t.data(), count, p.data());
@@ -202,7 +232,6 @@ int modelingPeakWidth(std::span<const std::vector<PeakWidthSample>> channels, in
             widths[static_cast<std::size_t>(from + j)] = scale * s;
         }
     }
-    return 1;
 }
 
 void assignBaseQuality(ZQBaseList& list)

@@ -69,12 +69,13 @@ int ZQCapSequen::initiateSeq(const SeedRun& run, double minHeight)
     const int n = seqEndPnt - signalStartPnt + 1;
     if (n < 2)
         return 0;
-    std::vector<double> widths(static_cast<std::size_t>(n));
-    if (!modelingPeakWidth(widths.data(), n, 1.0, nullptr))
+    // Read only at the doublets the gaps hold: fitted once, evaluated where asked.
+    PeakWidthModel widths;
+    if (!fitPeakWidth(n, 1.0, nullptr, widths))
         return 0;
     auto spacing = [&](double x) { return calculateSpacing(a, b, x, coef, 3); };
     auto widthAt = [&](int scan) {
-        return widths[static_cast<std::size_t>(std::clamp(scan, signalStartPnt, seqEndPnt) - signalStartPnt)];
+        return widths.at(std::clamp(scan, signalStartPnt, seqEndPnt) - signalStartPnt);
     };
 
     ZQBase* current = baseList.getPntLeft();

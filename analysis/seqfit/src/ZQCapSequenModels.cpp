@@ -204,7 +204,18 @@ int ZQCapSequen::modelSpacingAndMobShift()
 
 int ZQCapSequen::modelingPeakWidth(double* widths, int n, double scale, const double* prior) const
 {
-    if (!widths || n < 2)
+    if (!widths)
+        return 0;
+    PeakWidthModel model;
+    if (!fitPeakWidth(n, scale, prior, model))
+        return 0;
+    model.evaluate(std::span<double>(widths, static_cast<std::size_t>(n)));
+    return 1;
+}
+
+int ZQCapSequen::fitPeakWidth(int n, double scale, const double* prior, PeakWidthModel& model) const
+{
+    if (n < 2)
         return 0;
     // Only what the model reads of each event is kept; one event's storage serves the whole walk.
     std::vector<std::vector<PeakWidthSample>> channels(static_cast<std::size_t>(std::min(numTraces, 4)));
@@ -218,9 +229,8 @@ int ZQCapSequen::modelingPeakWidth(double* widths, int n, double scale, const do
             scan = ev.getEndScan() + 1;
         }
     }
-    return seqfit::modelingPeakWidth(std::span<const std::vector<PeakWidthSample>>(channels), signalStartPnt,
-                                     normalizedHeight, std::span<double>(widths, static_cast<std::size_t>(n)),
-                                     scale, prior);
+    return seqfit::fitPeakWidth(std::span<const std::vector<PeakWidthSample>>(channels), signalStartPnt,
+                                normalizedHeight, n, scale, prior, model);
 }
 
 } // namespace seqfit

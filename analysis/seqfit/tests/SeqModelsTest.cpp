@@ -96,6 +96,36 @@ TEST(SeqModels, PeakWidthModel)
     EXPECT_EQ(one[0], -1.0);
 }
 
+// The model read where it is needed gives, bit for bit, what the evaluation at every position
+// writes (widths that curve along the read, so a wrong position or degree shows), and holds its last
+// value past the positions it was fitted over.
+TEST(SeqModels, PeakWidthModelReadAtAScan)
+{
+    std::vector<std::vector<seqfit::PeakWidthSample>> channels(4);
+    for (std::size_t c = 0; c < channels.size(); ++c)
+        for (int k = 0; k < 7; ++k) {
+            seqfit::PeakWidthSample s;
+            s.start = 10 + 20 * k + static_cast<int>(c);
+            s.end = s.start + 4;
+            s.onePeak = true;
+            s.maxHeight = 10.0;
+            s.width = 3.0 + 0.4 * k - 0.05 * k * k + 0.1 * static_cast<double>(c);
+            channels[c].push_back(s);
+        }
+    std::vector<double> widths(150, -1.0);
+    ASSERT_EQ(seqfit::modelingPeakWidth(channels, 5, 10.0, widths, 0.36, nullptr), 1);
+    seqfit::PeakWidthModel model;
+    ASSERT_EQ(seqfit::fitPeakWidth(channels, 5, 10.0, 150, 0.36, nullptr, model), 1);
+    EXPECT_NE(widths.front(), widths[75]);
+    for (int i = 0; i < 150; ++i)
+        ASSERT_EQ(model.at(i), widths[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(model.at(200), widths.back());
+
+    seqfit::PeakWidthModel untouched = model;
+    EXPECT_EQ(seqfit::fitPeakWidth(channels, 5, 10.0, 1, 1.0, nullptr, untouched), 0);
+    EXPECT_EQ(untouched, model);
+}
+
 ZQPeakSequen candidate(int code, double location, double height)
 {
     ZQPeakSequen p;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,11 +196,11 @@ TEST(WholeRead, KeptWidthModelFollowsTheWritesOfItsScope)
     BandFilteredRead read;
     ScopedCap& cap = read.cap;
     ASSERT_EQ(read.filtered, 1);
-    std::vector<double> first, changed;
+    std::optional<seqfit::PeakWidthModel> first, changed;
     {
         const ScopedCap::WalkIndexScope scope(cap);
         first = cap.peakWidthsOverSignal();
-        ASSERT_FALSE(first.empty());
+        ASSERT_TRUE(first);
         EXPECT_EQ(cap.peakWidthsOverSignal(), first);
         const int from = cap.getSignalStartPnt();
         const int to = from + (cap.getSignalEndPnt() - from) / 3;

@@ -8,6 +8,7 @@
 
 #include <math/ZQdbTensor.h>
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -63,6 +64,23 @@ PeakWidthSample peakWidthSample(const ZQBandEvent& ev, double normalizedHeight);
 /// The same model over the samples of each channel's events in scan order.
 int modelingPeakWidth(std::span<const std::vector<PeakWidthSample>> channels, int signalStart,
                       double normalizedHeight, std::span<double> widths, double scale, const double* prior);
+
+/// A fitted peak-width model over n positions, read where it is needed: callers that look at a few
+/// scans need not have it evaluated at every one.
+struct PeakWidthModel {
+    std::array<double, 3> coef{};
+    int n = 0;
+    double scale = 1.0;
+    /// The width at position i (held flat past n - 1): the value modelingPeakWidth writes there.
+    double at(int i) const;
+    /// at(i) for every position of widths (at most n), a block of positions at a time.
+    void evaluate(std::span<double> widths) const;
+    bool operator==(const PeakWidthModel&) const = default;
+};
+
+/// The fit of modelingPeakWidth over n positions into model; 0 (model untouched) where that gives 0.
+int fitPeakWidth(std::span<const std::vector<PeakWidthSample>> channels, int signalStart,
+                 double normalizedHeight, int n, double scale, const double* prior, PeakWidthModel& model);
 
 /// The final confidence of every base, from the seeds (confidence exactly 1.0) and the width and
 /// interval trends of the list; nothing changes without a seed.

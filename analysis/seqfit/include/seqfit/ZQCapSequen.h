@@ -3,6 +3,7 @@
 
 #include <seqfit/NoiseRules.h>
 #include <seqfit/SampleIndex.h>
+#include <seqfit/SeqModels.h>
 #include <seqfit/ZQBandEventList.h>
 #include <seqfit/ZQBaseList.h>
 #include <seqfit/ZQMobilShift.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -379,10 +381,12 @@ protected:
     /// The peak-width model over widths[0 .. n - 1] (scan signal start + i); prior, when given,
     /// holds n earlier widths.
     int modelingPeakWidth(double* widths, int n, double scale, const double* prior) const;
-    /// The width model at every scan of the signal range (from signal start), held flat past
-    /// seqEndPnt; empty when it cannot be built. Inside a WalkIndexScope the latest model is
+    /// The same fit, handed out as the model rather than evaluated at every position.
+    int fitPeakWidth(int n, double scale, const double* prior, PeakWidthModel& model) const;
+    /// The width model over the signal range (position i is scan signal start + i), held flat past
+    /// seqEndPnt; nullopt when it cannot be built. Inside a WalkIndexScope the latest model is
     /// kept and handed out again while the samples stay as they were.
-    std::vector<double> peakWidthsOverSignal() const;
+    std::optional<PeakWidthModel> peakWidthsOverSignal() const;
 
     ZQBaseList baseList;
     double normalizedHeight = 0.0;
@@ -522,7 +526,7 @@ private:
     /// peakWidthsOverSignal's latest model inside a scope and what it was built from.
     mutable bool widthModelKept = false;
     mutable WidthModelKey widthModelKeptKey;
-    mutable std::vector<double> widthModelKeptWidths;
+    mutable std::optional<PeakWidthModel> widthModelKeptModel;
     mutable EventTape eventTape;
     /// The walk under way records here; it becomes eventTape when the walk ends.
     mutable EventTape spareTape;
