@@ -1,12 +1,14 @@
 // RunRecovery.cpp -- finishing the files of a run whose writer died.
 #include <sampleio/RunRecovery.h>
 
+#include "ExtendedHeaderEnd.h"
 #include "SharedScanBuffer.h"
 #include "TrailerFile.h"
 
 #include <sampleio/CapFileInfo.h>
 #include <sampleio/SampleFileFormat.h>
 
+#include <os/ByteOrder.h>
 #include <os/FileIo.h>
 #include <os/NamedLeftovers.h>
 #include <os/NamedObjects.h>
@@ -77,6 +79,49 @@ std::size_t linesBeforeBuffer(std::span<const std::uint8_t> disk, std::span<cons
     return whole;
 }
 
+// The padded extended header that the writer of `file` appends when it closes, from the header
+// mapping it was given (still held by the program that made it, or left behind); empty when there
+// is none.
+std::vector<std::uint8_t> closingExtendedHeader(const std::filesystem::path& file)
+{
+    const std::string name = ZQSharedScanBuffer::HeaderMappingName(file);
+    std::vector<std::byte> mapped;
+    if (os::NamedMapping live; live.open(name, false))
+        mapped.assign(live.data(), live.data() + live.size());
+    else
+        mapped = os::readLeftMapping(name).value_or(std::vector<std::byte>{});
+    if (mapped.size() < 4)
+        return {};
+    const std::uint32_t declared = os::loadLE32(std::span<const std::byte>(mapped).first(4));
+    if (declared > mapped.size() - 4)
+        return {};
+    const auto end = ExtendedHeaderEnd(std::span<const std::byte>(mapped).subspan(4, declared));
+    if (!end)
+        return {};
+    std::vector<std::uint8_t> block(reinterpret_cast<const std::uint8_t*>(mapped.data()) + 4,
+                                    reinterpret_cast<const std::uint8_t*>(mapped.data()) + 4 + *end);
+    block.resize((block.size() + 3) / 4 * 4, 0);
+    return block;
+}
+
+// The whole lines on disk that are scan lines. A writer killed while it closed has appended its
+// extended header, and maybe a part of the standard header, after the lines the trailer counts:
+// those bytes are cut off where they begin. Every other whole line stays, even beyond a trailer
+// that was not brought up to date.
+std::size_t scanLinesOnDisk(std::span<const std::uint8_t> disk, std::optional<std::uint32_t> counted,
+                            std::span<const std::uint8_t> closingHeader)
+{
+    const std::size_t whole = disk.size() / kScanLineSize;
+    if (!counted || *counted >= whole)
+        return whole;
+    const std::size_t at = std::size_t{*counted} * kScanLineSize;
+    const std::span<const std::uint8_t> tail = disk.subspan(at);
+    if (!closingHeader.empty() && tail.size() < closingHeader.size() + capfile::kSize &&
+        std::memcmp(tail.data(), closingHeader.data(), std::min(tail.size(), closingHeader.size())) == 0)
+        return *counted;
+    return whole;
+}
+
 bool keepRunScanFile()
 {
     const auto keep = os::Registry::getString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile");
@@ -138,15 +183,34 @@ RunRecovery RecoverRun(const std::filesystem::path& folder)
             recovered.push_back(ZQSharedScanBuffer::BufferName(path));
             continue;
         }
+        SampleFileReadOptions unchecked;
+        unchecked.verifyChecksum = false;
+        if (ParseSampleFile(file->bytes, unchecked, finished, error, path.string()) &&
+            std::memcmp(finished.header.magic, "ESD1", 4) == 0) {
+            // Finished, but its last word is damaged: everything else of it is kept as it stands.
+            const auto lines = std::span<const std::uint8_t>(file->bytes).first(finished.scanLineBytes);
+            if (!WriteSampleFile(path, finished.header, lines, finished.extendedHeader, error)) {
+                result.failures.push_back(path.string() + ": " + error.ComposeText());
+                continue;
+            }
+            result.lines = std::max(result.lines, static_cast<std::uint32_t>(finished.header.numLines));
+            recovered.push_back(ZQSharedScanBuffer::BufferName(path));
+            continue;
+        }
         const std::string bufferName = ZQSharedScanBuffer::BufferName(path);
         const std::vector<std::byte> buffer =
             os::readLeftMapping(bufferName).value_or(std::vector<std::byte>{});
-        const std::size_t onDisk = linesBeforeBuffer(file->bytes, buffer);
-        const std::size_t wanted = counted ? *counted : onDisk;
-        const std::size_t fromDisk = std::min(onDisk, wanted);
+        const std::vector<std::uint8_t> closingHeader = closingExtendedHeader(path);
+        const std::size_t onDisk = scanLinesOnDisk(file->bytes, counted, closingHeader);
+        std::span<const std::uint8_t> disk(file->bytes);
+        if (onDisk < disk.size() / kScanLineSize)
+            disk = disk.first(onDisk * kScanLineSize);
+        // Lines are only ever added: the buffer completes what the trailer counted beyond the disk.
+        const std::size_t fromDisk = linesBeforeBuffer(disk, buffer);
+        const std::size_t wanted = std::max<std::size_t>(counted.value_or(0), onDisk);
         const std::size_t fromBuffer = std::min(wanted - fromDisk, buffer.size() / kScanLineSize);
-        std::vector<std::uint8_t> lines(
-            file->bytes.begin(), file->bytes.begin() + static_cast<std::ptrdiff_t>(fromDisk * kScanLineSize));
+        std::vector<std::uint8_t> lines(disk.begin(),
+                                        disk.begin() + static_cast<std::ptrdiff_t>(fromDisk * kScanLineSize));
         const auto* records = reinterpret_cast<const std::uint8_t*>(buffer.data());
         lines.insert(lines.end(), records, records + fromBuffer * kScanLineSize);
         ZQCapFileInfo header = base;
@@ -158,11 +222,14 @@ RunRecovery RecoverRun(const std::filesystem::path& folder)
         result.lines = std::max(result.lines, static_cast<std::uint32_t>(fromDisk + fromBuffer));
         recovered.push_back(bufferName);
     }
-    for (const std::string& name : recovered)
+    for (const std::string& name : recovered) {
         (void)os::removeLeftMapping(name);
+        (void)os::removeLeftMutex(name + "M"); // the buffer's own mutex
+    }
     if (!result.failures.empty())
         return result; // the trailer stays: a later recovery may still finish the rest
     (void)os::removeLeftMapping(runName);
+    (void)os::removeLeftMutex(TrailerMutexName(folder));
     if (!keepRunScanFile())
         std::filesystem::remove(folder / "~", ec);
     // Last: a trailer that is gone tells watchers, and the next recovery, that the run is over.

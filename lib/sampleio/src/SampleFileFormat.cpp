@@ -54,6 +54,22 @@ std::uint32_t ExtHeaderLengthFromMapping(std::span<const std::uint8_t> mapping)
     return 0;
 }
 
+bool SampleFileTrailingBytes(const ZQCapFileInfo& header, std::uint64_t fileSize, std::uint64_t& trailing)
+{
+    trailing = kSize;
+    if (!(header.version >= kExtHeaderVersion))
+        return true;
+    // Even a file without an extended header says so by an offset of 632 and a length of 0. In 64
+    // bits: a 32-bit difference wraps, and a length of nearly 4 GiB would pass for one to three
+    // bytes of padding.
+    const std::uint32_t offset = header.extHeaderOffset;
+    const std::uint32_t length = header.extHeaderLength;
+    if (offset > fileSize || std::uint64_t{length} + kSize > offset || offset - length - kSize >= 4)
+        return false;
+    trailing = offset;
+    return true;
+}
+
 namespace {
 
 // The run scan file and the trailer hold no extended header, and their checksum field stays 0:
@@ -115,26 +131,19 @@ bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOpt
     if (options.kind != SampleFileKind::anySample)
         return parseRunFolderFile(size, header, options, contents, error, fileName);
 
-    // The scan lines end where the extended header (or, without one, the standard header) begins.
-    const bool versionHasExt = header.version >= kExtHeaderVersion;
-    const std::uint32_t offset = header.extHeaderOffset;
-    const std::uint32_t length = header.extHeaderLength;
-    const bool noExt = !versionHasExt || (offset == 0 && length == 0);
-    std::vector<std::uint8_t> ext;
-    if (!noExt && (options.readExtendedHeader || options.checkLineCount)) {
-        // In 64 bits: a 32-bit difference wraps, and a length of nearly 4 GiB would pass for
-        // one to three bytes of padding.
-        if (offset > size || std::uint64_t{length} + kSize > offset || offset - length - kSize >= 4) {
-            error.SetError(kErrFileCorrupted, fileName.c_str());
-            return false;
-        }
-        if (options.readExtendedHeader) {
-            const std::size_t from = static_cast<std::size_t>(size - offset);
-            ext.assign(file.begin() + static_cast<std::ptrdiff_t>(from),
-                       file.begin() + static_cast<std::ptrdiff_t>(from + length));
-        }
+    // The scan lines end where the extended header (before version 1.5, the standard header) begins.
+    std::uint64_t trailer = kSize;
+    if (!SampleFileTrailingBytes(header, size, trailer) &&
+        (options.readExtendedHeader || options.checkLineCount)) {
+        error.SetError(kErrFileCorrupted, fileName.c_str());
+        return false;
     }
-    const std::uint64_t trailer = noExt ? kSize : offset;
+    std::vector<std::uint8_t> ext;
+    if (options.readExtendedHeader && header.version >= kExtHeaderVersion) {
+        const std::size_t from = static_cast<std::size_t>(size - trailer);
+        ext.assign(file.begin() + static_cast<std::ptrdiff_t>(from),
+                   file.begin() + static_cast<std::ptrdiff_t>(from + header.extHeaderLength));
+    }
     const std::uint64_t lineBytes = size >= trailer ? size - trailer : 0;
     if (options.checkLineCount) {
         const std::int64_t expected =
@@ -215,7 +224,7 @@ std::vector<std::uint8_t> BuildSampleFile(ZQCapFileInfo header, std::span<const 
 
     std::memcpy(header.magic, "ESD1", 4);
     header.extHeaderLength = static_cast<std::uint32_t>(extendedHeader.size());
-    header.extHeaderOffset = extendedHeader.empty() ? 0 : static_cast<std::uint32_t>(padded + kSize);
+    header.extHeaderOffset = static_cast<std::uint32_t>(padded + kSize);
     header.numLines = static_cast<std::int32_t>(scanLines.size() / kScanLineSize);
 
     std::vector<std::uint8_t> file;

@@ -35,19 +35,10 @@ bool readFinishedHeader(const ReadOnlyFile& file, std::uint64_t length, int runL
         return false;
     }
     header = ZQCapFileInfo::Decode(bytes);
-    // From version 1.5 the extended header lies before the standard header; a file written
-    // without one says offset 0 and length 0.
-    const std::uint32_t offset = header.extHeaderOffset;
-    const std::uint32_t extLength = header.extHeaderLength;
-    const bool hasExt = header.version >= kExtHeaderVersion && !(offset == 0 && extLength == 0);
-    // In 64 bits: a 32-bit difference wraps, and a length of nearly 4 GiB would pass for one to
-    // three bytes of padding.
-    if (hasExt && (offset > length || std::uint64_t{extLength} + capfile::kSize > offset ||
-                   offset - extLength - capfile::kSize >= 4)) {
+    if (!SampleFileTrailingBytes(header, length, trailing)) {
         error.SetError(kErrFileCorrupted, pathText.c_str());
         return false;
     }
-    trailing = hasExt ? offset : capfile::kSize;
     const std::int64_t expected = std::int64_t{header.numLines} * std::int64_t{kScanLineSize};
     if (header.numLines < 0 || length - trailing != static_cast<std::uint64_t>(expected)) {
         char extra[96];

@@ -76,6 +76,35 @@ bool mappingLeft(const std::string& name)
     return std::filesystem::exists(os::runtimeDir() / "named" / os::namedObjectFileName("map", name));
 }
 
+bool mutexLeft(const std::string& name)
+{
+    return std::filesystem::exists(os::runtimeDir() / "named" / os::namedObjectFileName("mutex", name));
+}
+
+// A run written to its end and closed; A01 carries the extended header `xh`.
+void writeFinishedRun(const std::filesystem::path& folder, const std::vector<std::uint8_t>& xh)
+{
+    os::NamedMapping published;
+    ASSERT_TRUE(publishExtendedHeader(published, xh));
+    ZQSampleFileSet writer;
+    auto headers = runHeaders();
+    ASSERT_TRUE(writer.OpenForWriting(folder, false, true, headers.data()));
+    for (int n = 0; n < kScans; ++n)
+        ASSERT_EQ(writer.Write(scan(n), 1, nullptr, 0, nullptr, nullptr), 1);
+    writer.Close();
+    ASSERT_FALSE(std::filesystem::exists(TrailerFilePath(folder)));
+}
+
+// A trailer as a killed writer leaves it, counting `lines`.
+void leaveTrailer(const std::filesystem::path& folder, int lines)
+{
+    ZQCapFileInfo trailer = runHeaders()[0];
+    trailer.fileType = kFileTypeTrailer;
+    trailer.numLines = lines;
+    const auto bytes = trailer.Encode();
+    testkit::writeFile(TrailerFilePath(folder), std::string(bytes.begin(), bytes.end()));
+}
+
 } // namespace
 
 TEST(RunRecovery, AKilledWritersRunGetsEveryCountedLineAndIsClosedOnce)
@@ -97,6 +126,8 @@ TEST(RunRecovery, AKilledWritersRunGetsEveryCountedLineAndIsClosedOnce)
     EXPECT_FALSE(std::filesystem::exists(folder / "~"));
     for (const char* name : {"run010a01", "run010h12", "run010 run"})
         EXPECT_FALSE(mappingLeft(name)) << name;
+    for (const char* name : {"run010a01M", "run010h12M", "run010"})
+        EXPECT_FALSE(mutexLeft(name)) << name;
 
     const RunRecovery again = RecoverRun(folder);
     EXPECT_FALSE(again.interrupted);
@@ -148,4 +179,50 @@ TEST(RunRecovery, ARunBeingWrittenIsLeftAlone)
     writer.Close();
     EXPECT_FALSE(RecoverRun(folder).interrupted);
     expectRecovered(folder, 1);
+}
+
+// Recovery only completes what is missing: a finished file whose checksum was damaged, beside a
+// trailer that stopped counting long before, keeps every line and its extended header; a file
+// whose writer died after appending the extended header but before the standard header gets the
+// lines the trailer counts, not the header's bytes taken for lines.
+TEST(RunRecovery, NoLineOnDiskIsTakenAway)
+{
+    testkit::TempRoot root;
+    // Long enough to pass for a scan line: 30 bytes, 32 padded.
+    const std::string key = "INSTRUMENT.SERIALNUMBER";
+    std::vector<std::uint8_t> xh = {0x05, static_cast<std::uint8_t>(key.size() + 1)};
+    xh.insert(xh.end(), key.begin(), key.end());
+    xh.insert(xh.end(), {0x00, 0x65, 0x01, 0x33, 0xFC});
+    os::NamedMapping stillPublished;
+    ASSERT_TRUE(publishExtendedHeader(stillPublished, xh));
+
+    const auto damaged = root / "Run013";
+    ASSERT_NO_FATAL_FAILURE(writeFinishedRun(damaged, xh));
+    std::string a01 = testkit::readFile(damaged / "A01.rsd");
+    for (std::size_t i = a01.size() - 3; i < a01.size(); ++i)
+        a01[i] = static_cast<char>(~a01[i]);
+    testkit::writeFile(damaged / "A01.rsd", a01);
+    const std::string b01 = testkit::readFile(damaged / "B01.rsd");
+    testkit::writeFile(damaged / "B01.rsd", b01.substr(0, kScans * kScanLineSize)); // no header yet
+    leaveTrailer(damaged, 10);
+    const RunRecovery stale = RecoverRun(damaged);
+    EXPECT_TRUE(stale.finished);
+    EXPECT_TRUE(stale.failures.empty());
+    EXPECT_EQ(stale.lines, static_cast<std::uint32_t>(kScans));
+    expectRecovered(damaged, kScans);
+    SampleFileContents contents;
+    CErrorCode error;
+    ASSERT_TRUE(ReadSampleFile(damaged / "A01.rsd", {}, contents, error)) << error.ComposeText();
+    EXPECT_EQ(contents.extendedHeader, xh);
+    EXPECT_EQ(testkit::readFile(damaged / "A01.rsd").substr(0, a01.size() - 4), a01.substr(0, a01.size() - 4))
+        << "only the checksum is written again";
+
+    const auto cutClose = root / "Run014";
+    ASSERT_NO_FATAL_FAILURE(writeFinishedRun(cutClose, xh));
+    const std::string whole = testkit::readFile(cutClose / "A01.rsd");
+    ASSERT_EQ(whole.size(), kScans * kScanLineSize + 32 + capfile::kSize);
+    testkit::writeFile(cutClose / "A01.rsd", whole.substr(0, whole.size() - capfile::kSize));
+    leaveTrailer(cutClose, kScans);
+    EXPECT_TRUE(RecoverRun(cutClose).finished);
+    expectRecovered(cutClose, kScans);
 }

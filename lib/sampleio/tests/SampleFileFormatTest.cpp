@@ -367,13 +367,21 @@ TEST(SampleFileFormat, SmallestFilesAndFilesWithoutExtendedHeader)
     EXPECT_TRUE(ParseSampleFile(file, {}, c, error)) << error.ComposeText();
     EXPECT_EQ(c.scanLineBytes, 0u);
 
-    // Version 3.1 written without an extended header: offset 0 and length 0 mean none.
+    // Version 3.1 written without an extended header: it still points past the standard header,
+    // offset 632 with length 0. An offset of 0 leaves no room for the standard header and is
+    // refused, whatever the line count or checksum say.
     h.version = 3.1f;
     file = BuildSampleFile(h, scanLines(4), {});
-    EXPECT_EQ(u32At(file, file.size() - kSize + kExtHeaderOffset), 0u);
+    EXPECT_EQ(u32At(file, file.size() - kSize + kExtHeaderOffset), 632u);
+    EXPECT_EQ(u32At(file, file.size() - kSize + kExtHeaderLength), 0u);
     ASSERT_TRUE(ParseSampleFile(file, {}, c, error)) << error.ComposeText();
     EXPECT_TRUE(c.extendedHeader.empty());
     EXPECT_EQ(c.scanLineBytes, 80u);
+    os::storeLE32(os::writableBytesOf(file), file.size() - kSize + kExtHeaderOffset, 0);
+    SampleFileReadOptions unchecked;
+    unchecked.verifyChecksum = false;
+    EXPECT_FALSE(ParseSampleFile(file, unchecked, c, error));
+    EXPECT_EQ(error.GetMessage(), "The file is corrupted.");
 
     for (std::size_t n : {0u, 1u, 631u}) {
         std::vector<std::uint8_t> shortFile(n, 0);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
@@ -85,6 +86,45 @@ static std::string temporarySuffix()
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
     return ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
            std::to_string(static_cast<unsigned long long>(now) % 1000000007ULL);
+}
+
+// The pid in an AtomicFile temporary name, ".<name>.tmp-<pid>-<n>-<m>"; 0 when the name is not one.
+static pid_t temporaryOwner(const std::string& name)
+{
+    const std::size_t at = name.rfind(".tmp-");
+    if (name.size() < 2 || name.front() != '.' || at == 0 || at == std::string::npos)
+        return 0;
+    int dashes = 0;
+    for (std::size_t i = at + 5; i < name.size(); ++i) {
+        if (name[i] == '-')
+            ++dashes;
+        else if (name[i] < '0' || name[i] > '9')
+            return 0;
+    }
+    if (dashes != 2)
+        return 0;
+    const std::size_t end = name.find('-', at + 5);
+    if (end == at + 5 || end - (at + 5) > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(name.substr(at + 5, end - (at + 5))));
+}
+
+std::size_t removeAbandonedTemporaries(const fs::path& folder)
+{
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t owner = temporaryOwner(it->path().filename().string());
+        if (owner <= 0 || owner == ::getpid())
+            continue;
+        // EPERM means a live process of another user: only a pid nobody has is free.
+        if (::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) && fs::remove(it->path(), ignored))
+            ++removed;
+    }
+    return removed;
 }
 
 AtomicFile::AtomicFile(fs::path target) : m_target(std::move(target))

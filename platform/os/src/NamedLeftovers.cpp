@@ -1,4 +1,4 @@
-// NamedLeftovers.cpp -- what named mappings of processes that were killed leave behind.
+// NamedLeftovers.cpp -- what named mappings and mutexes of processes that were killed leave behind.
 #include "NamedStore.h"
 
 #include "os/FileIo.h"
@@ -49,7 +49,9 @@ std::optional<std::vector<std::byte>> readLeftMapping(std::string_view name)
     return bytes;
 }
 
-bool removeLeftMapping(std::string_view name)
+namespace {
+
+bool removeLeft(std::string_view kind, std::string_view name)
 {
     const std::filesystem::path dir = detail::namedDir();
     if (dir.empty())
@@ -57,10 +59,22 @@ bool removeLeftMapping(std::string_view name)
     const LockFile lock(dir / ".lock", LockFile::Kind::Exclusive, 0600);
     if (!lock.ok())
         return false;
-    const std::filesystem::path path = dir / namedObjectFileName("map", name);
+    const std::filesystem::path path = dir / namedObjectFileName(kind, name);
     if (!takeLeftFile(path))
         return errno == ENOENT;
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+} // namespace
+
+bool removeLeftMapping(std::string_view name)
+{
+    return removeLeft("map", name);
+}
+
+bool removeLeftMutex(std::string_view name)
+{
+    return removeLeft("mutex", name);
 }
 
 } // namespace os

@@ -72,12 +72,18 @@ struct SampleFileContents {
     std::uint64_t scanLineBytes = 0; ///< bytes of scan lines from offset 0 (20 x lines)
 };
 
+/// The bytes that follow the scan lines of a finished file of `fileSize` bytes: "Extended Header
+/// Offset" from version 1.5 (the padded extended header and the standard header), else 632. False
+/// when that offset lies past the file, or it and "Extended Header Length" leave other than 0 to 3
+/// bytes of padding ("The file is corrupted.").
+bool SampleFileTrailingBytes(const ZQCapFileInfo& header, std::uint64_t fileSize, std::uint64_t& trailing);
+
 /// Checks and reads a whole sample file held in memory, in this order: size, "File Type",
 /// extended-header offset and length, line count, checksum, extended-header structure. False with
 /// `error` set (to 102 "The file is corrupted.", 103 "Wrong file type." or 105 "Invalid security
 /// code.", file = `fileName`)
-/// when a check fails; nothing of the file is returned then. A header of version 1.5 or later with
-/// offset and length 0 has no extended header. A run scan file's length mismatch says "Mismatched
+/// when a check fails; nothing of the file is returned then. A header of version 1.5 or later
+/// without an extended header says offset 632 and length 0 (offset 0 is corrupted). A run scan file's length mismatch says "Mismatched
 /// numbers on Open(): %d, %d, %d" (file length, line count, records the length holds);
 /// `scanLineBytes` is then the bytes of its records.
 bool ParseSampleFile(std::span<const std::uint8_t> file, const SampleFileReadOptions& options,
@@ -91,7 +97,7 @@ bool ReadSampleFile(const std::filesystem::path& path, const SampleFileReadOptio
 
 /// The bytes of a complete sample file: `scanLines` (whole lines), the extended header padded
 /// with zeros to a multiple of 4, then `header` with "Magic Number" "ESD1", the extended header's
-/// offset and length (0 and 0 when there is none), "Number of Lines" and the checksum set.
+/// offset and length (632 and 0 when there is none), "Number of Lines" and the checksum set.
 /// Everything else of `header` is written as given. Empty when `scanLines` is not whole lines or
 /// the extended header is longer than a 32-bit offset can point at.
 /// Writes BuildSampleFile's bytes to `path` through a temporary file in the same folder that is

@@ -96,4 +96,10 @@ public:
 [[nodiscard]] bool replaceFile(const std::filesystem::path& path, std::string_view bytes,
                                std::string* error = nullptr);
 
+/// Removes from `folder` (not below it) the temporary files that AtomicFile writers of processes
+/// that have ended left behind: ".<name>.tmp-<pid>-<n>-<m>" whose pid names no live process. A
+/// file of a live process, this one's included, stays. Returns how many were removed; a folder
+/// that cannot be listed removes none.
+std::size_t removeAbandonedTemporaries(const std::filesystem::path& folder);
+
 } // namespace os

@@ -1,4 +1,4 @@
-// NamedLeftovers.h -- what named mappings of processes that were killed leave behind.
+// NamedLeftovers.h -- what named mappings and mutexes of processes that were killed leave behind.
 #pragma once
 
 #include <cstddef>
@@ -15,5 +15,8 @@ std::optional<std::vector<std::byte>> readLeftMapping(std::string_view name);
 /// Removes what readLeftMapping reads; true when nothing of that name is left, false when a live
 /// process holds the mapping or the file cannot be removed.
 bool removeLeftMapping(std::string_view name);
+/// Removes the file of a named mutex (NamedMutex) that every process holding it left without
+/// closing it; as removeLeftMapping, a mutex a live process holds stays.
+bool removeLeftMutex(std::string_view name);
 
 } // namespace os
