@@ -31,6 +31,17 @@ TEST(RunFailure, ClientSeesAtOnceThatPelixDied)
     EXPECT_NE(out.find("simclient: pelix went down\n"), std::string::npos) << out;
 }
 
+TEST(RunFailure, ClientSaysSoWhenPelixStopsAnswering)
+{
+    testkit::TempRoot root;
+    // A stopped service keeps its pipe open and its status record as it was: only a request left
+    // unanswered shows it, well before the client's own time-out.
+    std::string out = runfailure::runScenario({runfailure::kStartRun, "wait_for sc.log 'File(s) Opened'",
+                                               "kill -STOP $P", "client_ends", "kill -CONT $P"});
+    EXPECT_NE(out.find("simclient ended 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("simclient: pelix does not answer\n"), std::string::npos) << out;
+}
+
 TEST(RunFailure, ADataSetInAMissingFolderGoesToTheDefaultFolderAndABinaryNameIsRefused)
 {
     testkit::TempRoot root;
@@ -108,7 +119,8 @@ TEST(RunFailure, ARunInterruptedByAKilledServiceIsFinishedWhenItStartsAgain)
          "wait_for pelix.log 'WriteLineData. 3700'", "kill -9 $P; wait $P", trailerLines, "client_ends",
          "echo \"left mappings $(ls run/named | grep -c '^map[.]run001')\"", "start_pelix",
          "wait_for pelix.log 'Recovered run '",
-         "echo \"mappings after $(ls run/named | grep -c '^map[.]run001')\"", "lines_of \"$DATA/Run001\"",
+         "echo \"mappings after $(ls run/named | grep -c '^map[.]run001')\"",
+         "echo \"mutexes after $(ls run/named | grep -c '^mutex[.]run001')\"", "lines_of \"$DATA/Run001\"",
          "N=$(lines_of \"$DATA/Run001\" | sed -n 's/^files 96, bad 0, line counts: \\([0-9]*\\)$/\\1/p')",
          "python3 \"" PELIX_TESTS_DIR
          "/../../sim/client/tests/check_run.py\" \"$DATA/Run001\" truth \"${N:-0}\" "
@@ -120,6 +132,7 @@ TEST(RunFailure, ARunInterruptedByAKilledServiceIsFinishedWhenItStartsAgain)
     EXPECT_GT(counted, 0) << out;
     EXPECT_GT(numberAfter(out, "left mappings "), 0) << "the kill left the buffers behind\n" << out;
     EXPECT_EQ(numberAfter(out, "mappings after "), 0) << out;
+    EXPECT_EQ(numberAfter(out, "mutexes after "), 0) << out;
     const int lines = numberAfter(out, "files 96, bad 0, line counts: ");
     EXPECT_GE(lines, counted) << out;
     EXPECT_NE(out.find("\nok\n"), std::string::npos) << "the independent check of the run\n" << out;

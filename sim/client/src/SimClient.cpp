@@ -22,17 +22,32 @@ namespace {
 
 constexpr MSGID kHello = 52;
 constexpr MSGID kSclLine = 25;
+// An id the service answers without acting on it ("ignored"): its answer shows that it still serves.
+constexpr MSGID kProbe = 0;
 constexpr auto kPoll = std::chrono::milliseconds(50);
 constexpr long kReplyWaitMs = 5000;
+// A service that is stopped or hangs leaves the status record as it was and the pipe open; only
+// a request left unanswered shows it. Probing twice a minute and waiting 20 s for the answer
+// reports it within a minute and leaves a loaded machine time to answer.
+constexpr auto kProbeEvery = std::chrono::seconds(30);
+constexpr long kProbeWaitMs = 20000;
 // The instrument's own start-up scripts print a line at least every few seconds while they run.
 constexpr auto kSettled = std::chrono::seconds(5);
 
-bool send(ScanlinkClient& pipe, const SCAN_MSG& request)
+enum class Answer { accepted, refused, none };
+
+Answer send(ScanlinkClient& pipe, const SCAN_MSG& request, long waitMs = kReplyWaitMs)
 {
     SCAN_MSG reply;
-    if (!pipe.Exchange(request, reply, kReplyWaitMs))
-        return false;
-    return reply.status == kScanMsgAccepted;
+    if (!pipe.Exchange(request, reply, waitMs))
+        return pipe.PeerGone() ? Answer::refused : Answer::none;
+    return reply.status == kScanMsgAccepted ? Answer::accepted : Answer::refused;
+}
+
+int notAnswering()
+{
+    std::fprintf(stderr, "simclient: pelix does not answer\n");
+    return 1;
 }
 
 // A script's name is one word of the SCL line that names it.
@@ -131,7 +146,9 @@ int RunSimClient(const SimClientOptions& options)
         }
         os::clock().sleepFor(kPoll);
     }
-    if (!send(pipe, SCAN_MSG(kHello))) {
+    if (const Answer a = send(pipe, SCAN_MSG(kHello)); a != Answer::accepted) {
+        if (a == Answer::none)
+            return notAnswering();
         std::fprintf(stderr, "simclient: hello refused\n");
         return 1;
     }
@@ -149,6 +166,7 @@ int RunSimClient(const SimClientOptions& options)
         std::fflush(stdout);
     });
     bool sent = false;
+    auto nextProbe = os::clock().now() + kProbeEvery;
     for (;;) {
         // A service that was killed writes no last record: its end of the pipe closing is the sign.
         if (pipe.PeerGone()) {
@@ -166,13 +184,21 @@ int RunSimClient(const SimClientOptions& options)
             }
             if ((!sent && watch.InstrumentUp() && !watch.ScriptOpen() && watch.Settled(kSettled)) ||
                 watch.ResendDue()) {
-                if (!send(pipe, SCAN_MSG(kSclLine, options.name.c_str()))) {
+                if (const Answer a = send(pipe, SCAN_MSG(kSclLine, options.name.c_str()));
+                    a != Answer::accepted) {
+                    if (a == Answer::none)
+                        return notAnswering();
                     std::fprintf(stderr, "simclient: the script's name was refused\n");
                     return 1;
                 }
                 sent = true;
                 watch.Sent();
             }
+        }
+        if (os::clock().now() >= nextProbe) {
+            if (send(pipe, SCAN_MSG(kProbe), kProbeWaitMs) == Answer::none && !pipe.PeerGone())
+                return notAnswering();
+            nextProbe = os::clock().now() + kProbeEvery;
         }
         if (os::clock().now() > deadline) {
             std::fprintf(stderr, "simclient: timed out\n");

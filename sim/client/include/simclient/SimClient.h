@@ -17,5 +17,6 @@ bool ParseSimClientArgs(int argc, char** argv, SimClientOptions& options, std::s
 std::filesystem::path InstallScript(const SimClientOptions& options, std::string& error);
 /// Says hello, waits for the instrument to be up, sends the script's name and follows the run
 /// until its files close. 0 when they closed; 1 when the files could not be made, the service went
-/// down or the time ran out.
+/// down or stopped answering (a request it leaves unanswered for 20 s of os::clock(), asked at
+/// least every 30 s: "pelix does not answer"), or the time ran out.
 int RunSimClient(const SimClientOptions& options);
