@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace batchcall {
@@ -21,6 +23,85 @@ char CapSample::GetExportLetter(const CProcessedTrace& trace, int index) const
 {
     return trace.calledBases.GetLetter(index);
 }
+
+namespace {
+
+// Where the record with `title` starts in `file` (a title begins a line), and where it ends: at the
+// next record's title or the end of the file.
+std::optional<std::pair<std::size_t, std::size_t>> findRecord(const std::string& file,
+                                                              const std::string& title)
+{
+    for (std::size_t at = 0; at < file.size();) {
+        if (file.compare(at, title.size(), title) == 0) {
+            const std::size_t next = file.find("\n>", at);
+            return std::pair{at, next == std::string::npos ? file.size() : next + 1};
+        }
+        const std::size_t line = file.find('\n', at);
+        if (line == std::string::npos)
+            break;
+        at = line + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readText(const std::filesystem::path& path)
+{
+    const os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st { };
+    if (!fd || ::fstat(fd.get(), &st) != 0)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    const os::IoResult r = os::preadAll(fd.get(), std::as_writable_bytes(std::span(text)), 0);
+    if (!r.ok())
+        return std::nullopt;
+    text.resize(r.bytes);
+    return text;
+}
+
+bool earlierRecord(BaseCallerManager* m, const std::string& path, const std::string& title)
+{
+    if (!m)
+        return false;
+    auto [known, added] = m->earlierFastaTitles.try_emplace(path);
+    if (added) {
+        // Read once a run: the records this run appends are never looked for again.
+        const std::string file = readText(os::hostPath(path)).value_or(std::string());
+        for (std::size_t at = 0; at < file.size();) {
+            const std::size_t line = file.find('\n', at);
+            const std::size_t end = line == std::string::npos ? file.size() : line;
+            if (file[at] == '>') {
+                const std::size_t tab = file.find('\t', at);
+                if (tab != std::string::npos && tab < end)
+                    known->second.insert(file.substr(at, tab + 1 - at));
+            }
+            at = end + 1;
+        }
+    }
+    return known->second.count(title) != 0;
+}
+
+bool replaceRecord(const std::string& path, const std::string& title, const std::string& text,
+                   std::string& why)
+{
+    const std::filesystem::path host = os::hostPath(path);
+    std::optional<std::string> file = readText(host);
+    if (!file) {
+        why = std::strerror(errno);
+        return false;
+    }
+    const auto record = findRecord(*file, title);
+    if (record)
+        file->replace(record->first, record->second - record->first, text);
+    else
+        *file += text; // taken away since this run read it: the record goes at the end
+    os::AtomicFile out(host);
+    // Synced with the file's other records, once per plate (BaseCallerManager::SyncSharedFiles).
+    out.setSync(false);
+    out.write(*file);
+    return out.commit(&why);
+}
+
+} // namespace
 
 int CapSample::ExportFasta(TraceHolder* holder, const std::string& fastaFileName, int goodRegion)
 {
@@ -35,7 +116,8 @@ int CapSample::ExportFasta(TraceHolder* holder, const std::string& fastaFileName
         return 0;
 
     const std::vector<int> bases = ExportedBases(*trace, goodRegion != 0);
-    std::string text = ">" + holder->path + "\t" + std::to_string(bases.size()) + "\tCorvex\r\n";
+    const std::string title = ">" + holder->path + "\t";
+    std::string text = title + std::to_string(bases.size()) + "\tCorvex\r\n";
     for (std::size_t i = 0; i < bases.size(); ++i) {
         text += GetExportLetter(*trace, bases[i]);
         if (i % 50 == 49)
@@ -56,6 +138,14 @@ int CapSample::ExportFasta(TraceHolder* holder, const std::string& fastaFileName
         file.write(text);
         if (!file.commit(&why)) {
             listing->ReportWriteFailure(path, why, !opened);
+            return 0;
+        }
+    } else if (earlierRecord(m, path, title)) {
+        // Written by an earlier run over the plate: replaced where it stands, so a run repeated
+        // after a kill, or over a finished plate, leaves the file as one run writes it.
+        std::string why;
+        if (!replaceRecord(path, title, text, why)) {
+            listing->ReportWriteFailure(path, why);
             return 0;
         }
     } else {

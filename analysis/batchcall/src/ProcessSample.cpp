@@ -5,6 +5,7 @@
 #include "batchcall/CapSample.h"
 #include "batchcall/Messages.h"
 
+#include <os/AtomicFile.h>
 #include <os/FileIo.h>
 #include <os/Root.h>
 #include <os/UniqueFd.h>
@@ -24,7 +25,24 @@ int BaseCallerManager::PrepareListing(SampleListing& listing)
     if (!context.EnsureFolder(folder))
         return 0;
     listing.outputFolder = folder;
+    removeLeftTemporaries(listing);
     return 1;
+}
+
+void BaseCallerManager::removeLeftTemporaries(const SampleListing& listing) const
+{
+    // A batch killed while it wrote leaves the temporary file of the output it was writing; the
+    // next run over the plate takes it away: in the plate's folders, the export subfolders, the
+    // output folder (the run's FASTA file) and the input folder (the logs, the raw text export).
+    std::vector<std::filesystem::path> folders = {os::hostPath(listing.outputFolder),
+                                                  os::hostPath(context.outputFolder),
+                                                  os::hostPath(listing.scan.folder())};
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folders.front(), ec), end; !ec && it != end; it.increment(ec))
+        if (std::error_code e; it->is_directory(e) && !it->is_symlink(e))
+            folders.push_back(it->path());
+    for (const auto& folder : folders)
+        (void)os::removeAbandonedTemporaries(folder);
 }
 
 int BaseCallerManager::ProcessListing(SampleListing& listing)
@@ -159,6 +177,12 @@ int BaseCallerManager::RunBaseCaller(CapSample& sample, int start, int end)
     }
     sample.listing->Log(
         FormatMessage(kMsgBasecalled, {sample.fileName + " (proc. file name: " + holder.path + ")", dll}));
+    // The exports take the processed data back from the file just written, as a later run that
+    // finds the file takes them: a run over a plate then writes the same bytes whether or not an
+    // earlier run, finished or killed, made some of its processed files.
+    TraceHolder* written = sample.AddTrace(holder.path, true, current);
+    if (written->Load(true))
+        sample.currentProcessed = written;
     return 1;
 }
 

@@ -71,6 +71,58 @@ protected:
         return out;
     }
 
+    /// The command line of the program copied into the root, over `plate` with `switches`.
+    std::string commandFor(const fs::path& plate, const std::vector<std::string>& switches = kAllOutputs)
+    {
+        const fs::path bin = root / "bin";
+        if (!fs::exists(bin / "batchcall")) {
+            fs::create_directories(bin);
+            fs::copy_file(BATCHCALL_PATH, bin / "batchcall");
+        }
+        std::string command = "cd '" + root.path().string() + "' && exec env TZ=UTC LC_ALL=C '" +
+                              (bin / "batchcall").string() + "' -ip " + plate.string() + " -bc fakeplug.so";
+        for (const std::string& s : switches)
+            command += " " + s;
+        return command + " </dev/null >/dev/null 2>&1";
+    }
+    /// Runs `command` with a slow caller and kills it once `processed` processed files are in
+    /// `out`; the killed process's id.
+    pid_t killAfter(const std::string& command, const fs::path& out, std::size_t processed)
+    {
+        ::setenv("FAKEPLUG_DELAY_MS", "40", 1);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::unsetenv("FAKEPLUG_DELAY_MS");
+        EXPECT_GE(pid, 0);
+        if (pid < 0)
+            return pid;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        auto processedFiles = [&] {
+            std::size_t n = 0;
+            std::error_code ec;
+            for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec))
+                n += it->path().extension() == ".esd";
+            return n;
+        };
+        while (processedFiles() < processed && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the batch ended before the kill";
+        return pid;
+    }
+    void removeOutputs(const fs::path& plate, const fs::path& out)
+    {
+        fs::remove_all(out);
+        for (const char* log : {"log.xml", "log.xml.temp", "basecall.log"})
+            fs::remove(plate / log);
+        fs::remove(callLog);
+    }
+
     static inline const std::vector<std::string> kAllOutputs = {"-SCF", "-ABD", "-PROC_TXT", "-FAP"};
 };
 
@@ -106,50 +158,19 @@ TEST_F(DurableOutputTest, OneSyncPerWrittenFileAndTheSharedOnesOncePerPlate)
 // that are there.
 TEST_F(DurableOutputTest, AKilledBatchLeavesEveryFileWholeOrAbsent)
 {
-    const fs::path bin = root / "bin";
-    fs::create_directories(bin);
-    fs::copy_file(BATCHCALL_PATH, bin / "batchcall");
     constexpr int kSamples = 12;
     const fs::path plate = plateOf("p1", kSamples);
     const fs::path out = output / "p1_M_ZQ1";
-    std::string command = "cd '" + root.path().string() + "' && exec env TZ=UTC LC_ALL=C '" +
-                          (bin / "batchcall").string() + "' -ip " + plate.string() + " -bc fakeplug.so";
-    for (const std::string& s : kAllOutputs)
-        command += " " + s;
-    command += " </dev/null >/dev/null 2>&1";
+    const std::string command = commandFor(plate);
 
     // The reference: the same plate run to its end.
     ASSERT_EQ(testkit::runTool(command, nullptr), 0);
     const std::map<fs::path, std::string> whole = filesUnder(out);
     ASSERT_EQ(whole.size(), 4u * kSamples + 1);
-    fs::remove_all(out);
-    for (const char* log : {"log.xml", "log.xml.temp", "basecall.log"})
-        fs::remove(plate / log);
-    fs::remove(callLog);
+    removeOutputs(plate, out);
 
     // A slow caller; the kill comes once three processed files are in place.
-    ::setenv("FAKEPLUG_DELAY_MS", "40", 1);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    auto processedFiles = [&] {
-        std::size_t n = 0;
-        std::error_code ec;
-        for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec))
-            n += it->path().extension() == ".esd";
-        return n;
-    };
-    while (processedFiles() < 3 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the batch ended before the kill";
-
+    ASSERT_GT(killAfter(command, out, 3), 0);
     const std::map<fs::path, std::string> left = filesUnder(out);
     std::size_t processed = 0;
     for (const auto& [path, text] : left) {
@@ -245,3 +266,50 @@ TEST_F(DurableOutputTest, AnOutputThatCannotBeWrittenFailsTheRunAndIsNamedOnItsO
 }
 
 } // namespace
+
+// A batch run again over its plate, after a kill in the middle or after it finished, writes every
+// output byte for byte as one run does: the records of the plate's FASTA file once each, the exports
+// of samples whose processed files were already there from those files as a first run exports
+// them; and the temporary files the killed run left are taken away.
+TEST_F(DurableOutputTest, ARunRepeatedAfterAKillOrAfterItsEndWritesWhatOneRunWrites)
+{
+    constexpr int kSamples = 12;
+    const fs::path plate = plateOf("p1", kSamples);
+    const fs::path out = output / "p1_M_ZQ1";
+    const std::vector<std::string> switches = {"-SCF", "-ABD", "-PROC_TXT", "-FAP", "-FAG"};
+    const std::string command = commandFor(plate, switches);
+    const fs::path runFasta = output / (output.filename().string() + ".seq");
+
+    ASSERT_EQ(testkit::runTool(command, nullptr), 0);
+    const std::map<fs::path, std::string> clean = filesUnder(out);
+    ASSERT_EQ(clean.size(), 4u * kSamples + 1);
+    const std::string cleanRunFasta = testkit::readFile(runFasta);
+    ASSERT_FALSE(cleanRunFasta.empty());
+
+    ASSERT_EQ(testkit::runTool(command, nullptr), 0);
+    EXPECT_TRUE(filesUnder(out) == clean) << "a run over a finished plate changed its outputs";
+    EXPECT_EQ(testkit::readFile(runFasta), cleanRunFasta);
+
+    removeOutputs(plate, out);
+    fs::remove(runFasta);
+    const pid_t killed = killAfter(command, out, 4);
+    ASSERT_GT(killed, 0);
+    // What a kill in the middle of a write leaves: a temporary file named after its process.
+    const std::string left = ".tmp-" + std::to_string(killed) + "-0-1";
+    for (const fs::path& temp :
+         {out / ("SCF/.A03.scf" + left), out / (".A04.esd" + left), plate / (".log.xml" + left)})
+        testkit::writeFile(temp, "part");
+    ASSERT_EQ(testkit::runTool(command, nullptr), 0);
+
+    const std::map<fs::path, std::string> again = filesUnder(out);
+    EXPECT_EQ(again.size(), clean.size());
+    for (const auto& [path, text] : clean) {
+        SCOPED_TRACE(path.string());
+        ASSERT_TRUE(again.count(path));
+        EXPECT_TRUE(again.at(path) == text) << "differs from a clean run";
+    }
+    EXPECT_EQ(testkit::readFile(runFasta), cleanRunFasta);
+    for (const fs::path& folder : {out, plate})
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -93,6 +94,10 @@ public:
     bool fastaFileFresh = false;
     /// The FASTA files of many samples written to since they were last synced.
     std::set<std::string> sharedFiles;
+    /// Per FASTA file of many samples, the title of each record it held before this run first
+    /// wrote to it (up to the tab after the sample's path): a record a run writes again replaces
+    /// the one an earlier run left, where it stands.
+    std::map<std::string, std::set<std::string>> earlierFastaTitles;
 
     int excludeFailed = 0;
     int lastProcedure = 5;
@@ -111,6 +116,8 @@ public:
 
 private:
     void ApplyGeneral(const std::string& key, const std::string& value);
+    /// Removes the temporary output files that killed runs left in the folders a listing writes to.
+    void removeLeftTemporaries(const SampleListing& listing) const;
 
     std::array<std::array<float, 4>, 4> m_dye{};
     std::array<const float*, 4> m_dyeRows{};
