@@ -1,5 +1,6 @@
-// Module.cpp -- the ELF layout check before dlopen: identification, program headers and loaded
-// segments read field by field in the file's byte order and held against the file's size.
+// Module.cpp -- the checks before dlopen: a regular file, an ELF layout (identification, program
+// headers and loaded segments read field by field in the file's byte order) held against the
+// file's size, and a trial load in a child process.
 #include "os/Module.h"
 
 #include "os/FileIo.h"
@@ -7,12 +8,17 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <span>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace os {
@@ -47,12 +53,17 @@ bool within(std::uint64_t offset, std::uint64_t length, std::uint64_t size)
 
 std::string checkModuleFile(const std::filesystem::path& path)
 {
-    // A file that cannot be opened or is not ELF is left to the loader, which refuses it with its
-    // own message.
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // A FIFO or device is refused before it is opened: opening a FIFO waits for a writer.
     struct stat st { };
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return kModuleNotRegular;
+    // A file that cannot be opened or is not ELF is left to the loader, which refuses it with its
+    // own message. Non-blocking, in case the name was replaced by a FIFO since.
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd || ::fstat(fd.get(), &st) != 0)
         return {};
+    if (!S_ISREG(st.st_mode))
+        return kModuleNotRegular;
     const auto size = static_cast<std::uint64_t>(st.st_size);
 
     std::array<std::uint8_t, 64> header{};
@@ -98,9 +109,45 @@ std::string checkModuleFile(const std::filesystem::path& path)
     return {};
 }
 
+std::string trialLoadModule(const std::filesystem::path& path, std::chrono::milliseconds limit)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return {}; // no trial possible: the loader is reached as before
+    if (child == 0) {
+        // A fault must kill this child, not be caught and reported by a handler it inherited.
+        for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS})
+            ::signal(sig, SIG_DFL);
+        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ::_exit(module ? 0 : 1);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0 && errno != EINTR)
+            return {};
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+            return kModuleHangsLoader;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Exit 1 is a refusal the loader explains itself when the caller loads the file.
+    if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1))
+        return {};
+    return kModuleCrashesLoader;
+}
+
 void* loadModule(const std::filesystem::path& path, std::string* error)
 {
-    if (std::string problem = checkModuleFile(path); !problem.empty()) {
+    std::string problem = checkModuleFile(path);
+    if (problem.empty())
+        problem = trialLoadModule(path);
+    if (!problem.empty()) {
         if (error)
             *error = std::move(problem);
         return nullptr;

@@ -1,9 +1,11 @@
-// ModuleTest.cpp -- a library file cut short is refused before the loader maps it.
+// ModuleTest.cpp -- a library file cut short, damaged or not a file at all is refused before the
+// loader can crash or wait on it.
 #include "os/Module.h"
 
 #include <gnu/libc-version.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <testkit/TempRoot.h>
 
 namespace fs = std::filesystem;
@@ -65,5 +67,41 @@ TEST(Module, FilesThatAreNotElfAreLeftToTheLoader)
         EXPECT_EQ(os::loadModule(root / name, &error), nullptr);
         EXPECT_FALSE(error.empty());
         EXPECT_NE(error, os::kModuleCutShort);
+    }
+}
+
+// A copy of full length whose second half is zeroed passes the layout check, but its relocations
+// fault inside the loader: the trial in a child process dies in its place.
+TEST(Module, ALibraryTheLoaderCrashesOnIsRefusedAndThisProcessLivesOn)
+{
+    testkit::TempRoot root;
+    const std::string whole = testkit::readFile(cLibrary());
+    ASSERT_GT(whole.size(), 65536u);
+    const std::size_t half = whole.size() / 2;
+    const fs::path damaged = root / "zeroed.so";
+    testkit::writeFile(damaged, whole.substr(0, half) + std::string(whole.size() - half, '\0'));
+    EXPECT_EQ(os::checkModuleFile(damaged), "");
+    EXPECT_EQ(os::trialLoadModule(damaged), os::kModuleCrashesLoader);
+    std::string error;
+    EXPECT_EQ(os::loadModule(damaged, &error), nullptr);
+    EXPECT_EQ(error, os::kModuleCrashesLoader);
+    // A file the loader merely refuses is not called a crash: its own message stands.
+    testkit::writeFile(root / "text.so", "not a library at all");
+    EXPECT_EQ(os::trialLoadModule(root / "text.so"), "");
+}
+
+TEST(Module, AnythingButARegularFileIsRefusedWithoutBeingOpened)
+{
+    testkit::TempRoot root;
+    // Opening a FIFO with no writer would wait for ever.
+    const fs::path fifo = root / "fifo.so";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(root / "folder.so");
+    for (const fs::path& path : {fifo, root / "folder.so", fs::path("/dev/zero")}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(os::checkModuleFile(path), os::kModuleNotRegular);
+        std::string error;
+        EXPECT_EQ(os::loadModule(path, &error), nullptr);
+        EXPECT_EQ(error, os::kModuleNotRegular);
     }
 }
