@@ -123,6 +123,9 @@ void ImageTransport::vGetData(void* buffer, CRect& rect)
 {
     if (!bound)
         return;
+    // A cache row holds one sample per pixel; the rows of an image with more would overrun it.
+    if (bound->getSamplesPerPixel() != 1)
+        return;
     const _irect wanted{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
     bound->openData();
     bound->getData(wanted, buffer);
@@ -142,7 +145,7 @@ void ImageTransport::vGetData(void* buffer, CRect& rect)
 
 void ImageTransport::vSetData(void* buffer, CRect& rect)
 {
-    if (!bound)
+    if (!bound || bound->getSamplesPerPixel() != 1)
         return;
     _irect wanted{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
     // The image takes packed rows of what lies inside it: columns past its right edge stay behind.

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 IMPLEMENT_DYNCREATE(ImgDoc, CDocument)
@@ -39,14 +40,14 @@ struct WaitCursor {
 
 Img* IMG_GetImage(const char* path)
 {
-    auto* image = new TiffImg(path, 1);
-    if (image->getError() != 0) {
-        delete image;
+    auto image = std::make_unique<TiffImg>(path, 1);
+    // The display caches, the range finder and the measurements take one sample per pixel: a
+    // colour or grey-and-alpha file is not a gel the program can show.
+    if (image->getError() != 0 || image->getSamplesPerPixel() != 1)
         return nullptr;
-    }
     image->lockDataFile();
-    AutoScaleImage(image, 0);
-    return image;
+    AutoScaleImage(image.get(), 0);
+    return image.release();
 }
 
 Img* IMG_GetImage(const char*, Img*&, Img*&, Img*&)

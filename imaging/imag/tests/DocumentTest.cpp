@@ -4,6 +4,7 @@
 
 #include <imag/DataSet.h>
 #include <imag/ImgDoc.h>
+#include <imag/TiffImg.h>
 #include <imag/ZQStatus.h>
 
 #include <core/Progress.h>
@@ -125,6 +126,51 @@ TEST_F(Document, DataSetsOpenTheirChannels)
     EXPECT_EQ(none.OnOpenDocument(ds.c_str()), 0);
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Dataset Gel.DS is missing the Gel.DIR directory",
                                                      "Can not load file!"}));
+}
+
+TEST_F(Document, MultiSampleFilesAreRefusedWithoutOverrunningTheCaches)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+        std::uint16_t bits, samples;
+    };
+    const Case cases[] = {
+        {"rgb16.tif", 400, 300, 16, 3},
+        {"rgb8.tif", 400, 300, 8, 3},
+        {"grey_alpha16.tif", 120, 90, 16, 2},
+        {"rgb_small.tif", 20, 20, 8, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        geltest::Gel g;
+        g.width = c.width;
+        g.height = c.height;
+        g.bits = c.bits;
+        g.samplesPerPixel = c.samples;
+        g.samples.assign(static_cast<std::size_t>(c.width) * c.height, 7);
+        geltest::write(at(c.name), g);
+        boxes.texts.clear();
+        ImgDoc doc;
+        EXPECT_EQ(doc.OnOpenDocument(at(c.name).c_str()), 0);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{"Can not load file!"});
+        EXPECT_EQ(doc.GetSize(), 0);
+        // Measured directly, the range finder reads nothing rather than past its row cache.
+        TiffImg image(at(c.name).c_str(), 1);
+        ASSERT_EQ(image.getError(), 0);
+        std::int32_t low = -1, high = -1;
+        image.lGetMinMaxDataValue(low, high);
+        EXPECT_NE(high, 7);
+    }
+    // The same samples one to a pixel still open.
+    geltest::Gel grey;
+    grey.width = 400;
+    grey.height = 300;
+    geltest::write(at("grey16.tif"), grey);
+    boxes.texts.clear();
+    ImgDoc doc;
+    EXPECT_EQ(doc.OnOpenDocument(at("grey16.tif").c_str()), 1);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(Document, EmptyDocumentListAndDataOperations)

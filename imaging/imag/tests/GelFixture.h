@@ -25,6 +25,7 @@ struct Gel {
     std::string model; // empty: no Model tag
     std::uint16_t maxSample = 0; // 0: no MaxSampleValue tag
     std::uint16_t compression = 1;
+    std::uint16_t samplesPerPixel = 1; // contiguous: every sample of a pixel holds its value
 };
 
 /// The sample value at (x, y) of the gel.
@@ -38,18 +39,19 @@ inline void write(const std::filesystem::path& path, const Gel& g)
 {
     tifftest::Builder b(g.format);
     const std::uint32_t bytes = g.bits / 8;
-    const std::uint32_t at = b.data(static_cast<std::size_t>(g.width) * g.height * bytes);
+    const std::uint32_t spp = g.samplesPerPixel;
+    const std::uint32_t at = b.data(static_cast<std::size_t>(g.width) * g.height * bytes * spp);
     b.longs(TAG_NewSubfileType, {0});
     b.shorts(TAG_SubfileType, {1});
     b.longs(TAG_ImageWidth, {g.width});
     b.longs(TAG_ImageLength, {g.height});
-    b.shorts(TAG_BitsPerSample, {g.bits});
+    b.shorts(TAG_BitsPerSample, std::vector<std::uint16_t>(spp, g.bits));
     b.shorts(TAG_Compression, {g.compression});
-    b.shorts(TAG_PhotometricInterpretation, {1});
+    b.shorts(TAG_PhotometricInterpretation, {static_cast<std::uint16_t>(spp >= 3 ? 2 : 1)});
     if (!g.model.empty())
         b.ascii(TAG_Model, g.model);
     b.longs(TAG_StripOffsets, {at});
-    b.shorts(TAG_SamplesPerPixel, {1});
+    b.shorts(TAG_SamplesPerPixel, {g.samplesPerPixel});
     if (g.maxSample)
         b.shorts(TAG_MaxSampleValue, {g.maxSample});
     b.rationals(TAG_XResolution, {400, 1});
@@ -65,11 +67,13 @@ inline void write(const std::filesystem::path& path, const Gel& g)
     for (std::uint32_t y = 0; y < g.height; ++y)
         for (std::uint32_t x = 0; x < g.width; ++x) {
             const std::uint32_t v = sampleAt(g, x, y);
-            const std::size_t p = at + (static_cast<std::size_t>(y) * g.width + x) * bytes;
-            if (bytes == 1)
-                out[p] = static_cast<std::byte>(v);
-            else
-                b.put16(out, p, static_cast<std::uint16_t>(v));
+            for (std::uint32_t s = 0; s < spp; ++s) {
+                const std::size_t p = at + ((static_cast<std::size_t>(y) * g.width + x) * spp + s) * bytes;
+                if (bytes == 1)
+                    out[p] = static_cast<std::byte>(v);
+                else
+                    b.put16(out, p, static_cast<std::uint16_t>(v));
+            }
         }
     tifftest::save(path, out);
 }

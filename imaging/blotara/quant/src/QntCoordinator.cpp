@@ -130,17 +130,13 @@ int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSetti
     const std::int64_t left = box.left, top = box.top, right = box.right, bottom = box.bottom;
     if (top < -1 || left < -1)
         return 0;
-    std::int64_t x0 = std::max<std::int64_t>(left, 0);
-    std::int64_t y0 = std::max<std::int64_t>(top, 0);
-    if (W - x0 - 1 < right - left)
-        x0 = W - 1 - (right - left);
-    if (H - y0 - 1 < bottom - top)
-        y0 = H - 1 - (bottom - top);
-    // An object wider or taller than the image starts its window at the edge.
-    x0 = std::max<std::int64_t>(x0, 0);
-    y0 = std::max<std::int64_t>(y0, 0);
-    const std::int64_t width = std::min(right - left + 1, W);
-    const std::int64_t height = std::min(bottom - top + 1, H);
+    // The window holds the outline's own columns and rows where the image has them; a side on the
+    // image's right or bottom edge (x = width, y = height) lies just past its last pixel, which
+    // coverage, half-open like everywhere else, still takes.
+    const std::int64_t x0 = std::max<std::int64_t>(left, 0);
+    const std::int64_t y0 = std::max<std::int64_t>(top, 0);
+    const std::int64_t width = std::min(right, W - 1) - x0 + 1;
+    const std::int64_t height = std::min(bottom, H - 1) - y0 + 1;
     if (width <= 0 || height <= 0)
         return 0;
     const _irect rect{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
@@ -158,22 +154,23 @@ int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSetti
             return 0;
     }
     // Outline points outside the window (an object at -1, one wider than the image) are pulled
-    // onto its edge, so nothing reads outside it.
+    // onto its edge or the line just past its last pixel: coverage then ends at the image's edge,
+    // and the outline points past it are no pixels a background reads.
     std::vector<QntPoint> vertices;
     for (const CPoint* p : object->getPoints()) {
         if (!p)
             continue;
         const CPoint q = object->localToImage(*p);
-        const std::int64_t x = std::clamp<std::int64_t>(q.x - x0, 0, pixels.width() - 1);
-        const std::int64_t y = std::clamp<std::int64_t>(q.y - y0, 0, pixels.height() - 1);
+        const std::int64_t x = std::clamp<std::int64_t>(q.x - x0, 0, pixels.width());
+        const std::int64_t y = std::clamp<std::int64_t>(q.y - y0, 0, pixels.height());
         vertices.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
     }
     const int method = settings ? settings->method : CBgCorrectionSettings::kNone;
     std::unique_ptr<Img> strip;
     if (method == CBgCorrectionSettings::kHistogramPeak && !table)
-        strip.reset(
-            image->copyData(_irect{static_cast<std::int32_t>(std::max<std::int64_t>(left, 0)), 0,
-                                   static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(H)}));
+        strip.reset(image->copyData(_irect{static_cast<std::int32_t>(x0), 0,
+                                           static_cast<std::int32_t>(std::min(right - left, W - x0)),
+                                           static_cast<std::int32_t>(H)}));
     for (std::size_t i = 0; i + 1 < vertices.size();) {
         if (vertices[i + 1] == vertices[i])
             vertices.erase(vertices.begin() + static_cast<std::ptrdiff_t>(i));

@@ -175,10 +175,14 @@ private:
 
     std::unique_ptr<QntRegion> finish()
     {
-        std::unique_ptr<QntRegion> list;
+        // Parents are named before any region moves into the list: a region of the value that
+        // meets the row above only corner to corner can complete before a gap it encloses.
         for (const int r : m_completed) {
             const int parent = m_info[r].parent;
             m_regions[r]->parentId = parent < 0 ? -1 : m_regions[find(parent)]->id;
+        }
+        std::unique_ptr<QntRegion> list;
+        for (const int r : m_completed) {
             m_regions[r]->next = std::move(list);
             list = std::move(m_regions[r]);
         }

@@ -49,9 +49,13 @@ TEST(Coordinator, ObjectsAtTheEdgesOfTheImage)
         {"starts at -1", {-2, 3}, {8, 8}, 1, 40, 0, 3, 8, 8},
         {"starts at -2", {-3, 3}, {8, 8}, 0, 0, 0, 0, 0, 0},
         {"above by two", {3, -3}, {8, 8}, 0, 0, 0, 0, 0, 0},
-        // Past the right edge the window ends at the last column and the outline at column 39.
-        {"past the right edge", {35, 2}, {44, 7}, 1, 20, 35, 2, 39, 7},
-        {"wider than the image", {-1, 0}, {60, 4}, 1, 39 * 4, 0, 0, 39, 4},
+        // Coverage is half-open up to the edge: a side on x = width or y = height, or past it,
+        // keeps the last column or row.
+        {"on the right and bottom edges", {30, 20}, {40, 30}, 1, 100, 30, 20, 40, 30},
+        {"past the right edge", {35, 2}, {44, 7}, 1, 25, 35, 2, 40, 7},
+        {"wider than the image", {-1, 0}, {60, 4}, 1, 40 * 4, 0, 0, 40, 4},
+        {"the whole image", {0, 0}, {40, 30}, 1, 40 * 30, 0, 0, 40, 30},
+        {"right of the image", {40, 3}, {45, 8}, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

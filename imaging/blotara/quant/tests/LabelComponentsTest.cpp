@@ -54,6 +54,56 @@ std::unique_ptr<QntRegion> label(const std::vector<std::string>& rows)
     QntLabeler labeler(static_cast<std::int32_t>(rows[0].size()), static_cast<std::int32_t>(rows.size()));
     return label(*map, labeler);
 }
+
+using Key = std::tuple<int, int, int, int, int, int>; // label, count, bounds
+
+// The completed regions a flood fill finds: regions of the value 8-connected, gaps 4-connected;
+// a region of the value is complete unless it reaches the last row, a gap unless it reaches an edge.
+std::multiset<Key> floodFill(const std::vector<std::string>& rows)
+{
+    const int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
+    std::multiset<Key> expected;
+    std::vector<int> seen(static_cast<std::size_t>(w) * h, 0);
+    for (int sy = 0; sy < h; ++sy)
+        for (int sx = 0; sx < w; ++sx) {
+            if (seen[sy * w + sx])
+                continue;
+            const bool in = rows[sy][sx] == '#';
+            std::vector<std::pair<int, int>> stack{{sx, sy}};
+            seen[sy * w + sx] = 1;
+            int count = 0, x0 = sx, x1 = sx, y0 = sy, y1 = sy;
+            bool edge = false, lastRow = false;
+            while (!stack.empty()) {
+                const auto [x, y] = stack.back();
+                stack.pop_back();
+                ++count;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                edge = edge || x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                lastRow = lastRow || y == h - 1;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if ((!in && dx != 0 && dy != 0) || nx < 0 || ny < 0 || nx >= w || ny >= h ||
+                            seen[ny * w + nx] || (rows[ny][nx] == '#') != in)
+                            continue;
+                        seen[ny * w + nx] = 1;
+                        stack.push_back({nx, ny});
+                    }
+            }
+            if (in ? !lastRow : !edge)
+                expected.insert({in ? 255 : ~255, count, x0, x1 + 1, y0, y1 + 1});
+        }
+    return expected;
+}
+
+std::multiset<Key> labelled(const std::vector<std::string>& rows)
+{
+    std::multiset<Key> got;
+    const auto list = label(rows);
+    for (const QntRegion* r = list.get(); r; r = r->next.get())
+        got.insert({r->label, static_cast<int>(r->pixelCount), r->xMin, r->xMax, r->yMin, r->yMax});
+    return got;
+}
 } // namespace
 
 TEST(LabelComponents, HandMadeMaps)
@@ -108,43 +158,8 @@ TEST(LabelComponents, RandomMapsMatchAFloodFill)
         for (auto& row : rows)
             for (char& c : row)
                 c = (rng() % 1000) < density * 1000 ? '#' : '.';
-        using Key = std::tuple<int, int, int, int, int, int>; // label, count, bounds
-        std::multiset<Key> expected;
-        std::vector<int> seen(static_cast<std::size_t>(w) * h, 0);
-        for (int sy = 0; sy < h; ++sy)
-            for (int sx = 0; sx < w; ++sx) {
-                if (seen[sy * w + sx])
-                    continue;
-                const bool in = rows[sy][sx] == '#';
-                std::vector<std::pair<int, int>> stack{{sx, sy}};
-                seen[sy * w + sx] = 1;
-                int count = 0, x0 = sx, x1 = sx, y0 = sy, y1 = sy;
-                bool edge = false, lastRow = false;
-                while (!stack.empty()) {
-                    const auto [x, y] = stack.back();
-                    stack.pop_back();
-                    ++count;
-                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-                    edge = edge || x == 0 || y == 0 || x == w - 1 || y == h - 1;
-                    lastRow = lastRow || y == h - 1;
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const int nx = x + dx, ny = y + dy;
-                            if ((!in && dx != 0 && dy != 0) || nx < 0 || ny < 0 || nx >= w || ny >= h ||
-                                seen[ny * w + nx] || (rows[ny][nx] == '#') != in)
-                                continue;
-                            seen[ny * w + nx] = 1;
-                            stack.push_back({nx, ny});
-                        }
-                }
-                if (in ? !lastRow : !edge)
-                    expected.insert({in ? 255 : ~255, count, x0, x1 + 1, y0, y1 + 1});
-            }
-        std::multiset<Key> got;
-        const auto list = label(rows);
-        for (const QntRegion* r = list.get(); r; r = r->next.get())
-            got.insert({r->label, static_cast<int>(r->pixelCount), r->xMin, r->xMax, r->yMin, r->yMax});
-        ASSERT_EQ(got, expected) << "round " << round;
+        const std::multiset<Key> expected = floodFill(rows);
+        ASSERT_EQ(labelled(rows), expected) << "round " << round;
     }
 }
 
@@ -246,4 +261,25 @@ TEST(RegionList, CountsFromTheFirstWhileIdsAreAboveZeroAndFreesLongLists)
     }
     VBlob::freeRegions(head);
     EXPECT_FALSE(head);
+}
+
+// A region of the value over gaps it meets only corner to corner, as a saturated band at the top of
+// a blot leaves them, completed before a gap it encloses; naming that gap's parent read the region
+// after it had moved into the list.
+TEST(LabelComponents, RegionsCompletedBeforeTheGapsTheyEnclose)
+{
+    const std::vector<std::string> found = {"#..###.", ".###.##", "##...##", "#..#.#.", "#.#####",
+                                            "#######", "##.####", "##..#.#", ".......", "......."};
+    EXPECT_EQ(labelled(found), floodFill(found));
+    // Saturated top rows with small pockets and nothing below, as the spot finder's maps have them.
+    std::mt19937 rng(95);
+    for (int round = 0; round < 400; ++round) {
+        const int w = 3 + static_cast<int>(rng() % 14), h = 3 + static_cast<int>(rng() % 14);
+        const int band = 1 + static_cast<int>(rng() % h);
+        std::vector<std::string> rows(h, std::string(w, '.'));
+        for (int y = 0; y < band; ++y)
+            for (char& c : rows[y])
+                c = rng() % 100 < 80 ? '#' : '.';
+        ASSERT_EQ(labelled(rows), floodFill(rows)) << "round " << round;
+    }
 }

@@ -8,6 +8,10 @@ around the spots. The driver's export table is read with csv and every value is 
 engine's formulas applied by numpy to the same pixels; on the flat gels the local backgrounds must
 also find the true volumes within 1 % and the histogram peak the true background.
 
+The "edges" variant is a 1000 x 2000 gel with a bright last column and row, measured with rectangles
+on and past every side of the image: their areas, sums, local backgrounds and volumes are plain
+numpy sums over the half-open pixel rectangle and the outline pixels that lie inside the image.
+
 usage: check_gel_quant.py QUANTIFY_GEL WORKDIR [VARIANT]
 """
 import csv
@@ -208,10 +212,70 @@ def write_gel(path, stored, scale_num, scale_den, file_tag):
     tifffile.imwrite(path, stored, photometric="minisblack", extratags=extratags, rowsperstrip=stored.shape[0])
 
 
+# name, left, top, right, bottom
+EDGE_RECTANGLES = [
+    ("inside", 500, 500, 560, 580),
+    ("right", 940, 100, 1000, 180),
+    ("bottom", 200, 1950, 300, 2000),
+    ("corner", 900, 1900, 1000, 2000),
+    ("left", 0, 300, 50, 400),
+    ("top", 400, 0, 480, 40),
+    ("past_right", 950, 700, 1010, 760),
+    ("past_bottom", 100, 1980, 160, 2030),
+    ("whole", 0, 0, 1000, 2000),
+]
+
+
+def check_edges(driver, work):
+    width, height = 1000, 2000
+    rng = np.random.default_rng(95)
+    stored = rng.integers(900, 1400, size=(height, width)).astype(np.uint16)
+    stored[:, -1] = 5000
+    stored[-1, :] = 6000
+    gel = os.path.join(work, "edges.gel")
+    write_gel(gel, stored, 1, 1, 0)
+    outline_path = os.path.join(work, "outlines_edges.txt")
+    with open(outline_path, "w") as f:
+        for name, l, t, r, b in EDGE_RECTANGLES:
+            f.write("%s %d %d %d %d %d %d %d %d\n" % (name, l, t, r, t, r, b, l, b))
+    values = stored.astype(np.int64)
+    failures = 0
+    for method in (0, 4, 5):
+        out = os.path.join(work, "edges_%d.txt" % method)
+        subprocess.run([driver, gel, outline_path, str(method), out], check=True)
+        with open(out, newline="") as f:
+            table = list(csv.reader(f, delimiter="\t"))
+        header, rows = table[0], table[1:]
+        if len(rows) != len(EDGE_RECTANGLES):
+            print("edges method %d: %d rows" % (method, len(rows)))
+            failures += 1
+            continue
+        for (name, l, t, r, b), row in zip(EDGE_RECTANGLES, rows):
+            inside = values[max(t, 0):min(b, height), max(l, 0):min(r, width)]
+            area, total = int(inside.size), int(inside.sum())
+            # The outline runs through the rectangle's corner points: every point of its four sides.
+            cr, cb = min(r, width), min(b, height)
+            ring = {(x, y) for x in range(l, cr + 1) for y in (t, cb)} | {(x, y) for y in range(t, cb + 1) for x in (l, cr)}
+            line = np.array(sorted(values[y, x] for x, y in ring if x < width and y < height), dtype=np.int64)
+            background = {0: 0, 4: int(line[len(line) // 2]), 5: int(line.sum() // len(line))}[method]
+            want = {"Area": area, "Sum": float(total), "Bg. Value": float(background),
+                    "Volume": float(total - area * background)}
+            for column, w in want.items():
+                got = row[header.index(column)]
+                ok = int(got) == w if column == "Area" else abs(float(got) - w) <= 0.005 + 1e-12 * abs(w)
+                if not ok:
+                    failures += 1
+                    print("edges method %d %s %s: got %s, numpy %r" % (method, name, column, got, w))
+    print("checked edges x 3 methods x %d rectangles, %d mismatches" % (len(EDGE_RECTANGLES), failures))
+    return 1 if failures else 0
+
+
 def main():
     driver, work = sys.argv[1], sys.argv[2]
     only = sys.argv[3] if len(sys.argv) > 3 else None
     os.makedirs(work, exist_ok=True)
+    if only == "edges":
+        return check_edges(driver, work)
     spots = make_spots(np.random.default_rng(20260203))
     objects = outlines(spots)
     outline_path = os.path.join(work, "outlines_%s.txt" % (only or "all"))
