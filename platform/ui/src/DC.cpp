@@ -1,5 +1,6 @@
 // DC.cpp -- the mapping, object selection, text layout and device-independent part of CDC.
 #include <ui/DC.h>
+#include <ui/DrawWatch.h>
 
 #include <algorithm>
 #include <cmath>
@@ -315,6 +316,28 @@ CPoint CDC::MoveTo(int x, int y)
     return std::exchange(m_position, CPoint(x, y));
 }
 
+namespace ui::detail {
+
+std::function<void(const DrawnLine&)>& lineWatcher()
+{
+    static std::function<void(const DrawnLine&)> watcher;
+    return watcher;
+}
+
+const void*& drawingFor()
+{
+    static const void* window = nullptr;
+    return window;
+}
+
+// The window a drawing lands on: the device's own, else the one its picture is drawn for.
+const void* drawnOn(const void* deviceWindow)
+{
+    return deviceWindow ? deviceWindow : drawingFor();
+}
+
+} // namespace ui::detail
+
 BOOL CDC::LineTo(int x, int y)
 {
     const POINT line[2] = {m_position, {x, y}};
@@ -328,7 +351,12 @@ BOOL CDC::Polyline(const POINT* points, int count)
 {
     if (!points || count < 2)
         return 0;
-    devPolyline(toDevice(points, count));
+    const auto device = toDevice(points, count);
+    // Inverting pens draw what goes away again; two points are a tick, a frame's side or a legend.
+    if (const auto& watcher = ui::detail::lineWatcher();
+        watcher && device.size() >= 3 && m_rop2 == R2_COPYPEN && m_pen->style() != PS_NULL)
+        watcher(ui::DrawnLine{device, ui::detail::drawnOn(devWindow())});
+    devPolyline(device);
     return 1;
 }
 
@@ -684,6 +712,21 @@ void ui::setTextWatcher(std::function<void(const DrawnText&)> watcher)
     textWatcher() = std::move(watcher);
 }
 
+void ui::setLineWatcher(std::function<void(const DrawnLine&)> watcher)
+{
+    detail::lineWatcher() = std::move(watcher);
+}
+
+ui::DrawingFor::DrawingFor(const void* window) : m_previous(detail::drawingFor())
+{
+    detail::drawingFor() = window;
+}
+
+ui::DrawingFor::~DrawingFor()
+{
+    detail::drawingFor() = m_previous;
+}
+
 void CDC::textAt(CPoint topLeft, std::string_view text, const CRect* clip)
 {
     if (const auto& watcher = textWatcher()) {
@@ -696,7 +739,7 @@ void CDC::textAt(CPoint topLeft, std::string_view text, const CRect* clip)
         drawn.surface = devSize();
         drawn.capHeight = devCapHeight();
         drawn.pixelsPerInch = devPixelsPerInch();
-        drawn.window = devWindow();
+        drawn.window = ui::detail::drawnOn(devWindow());
         watcher(drawn);
     }
     devText(topLeft, text, clip);

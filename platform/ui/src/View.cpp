@@ -2,6 +2,7 @@
 // form views.
 #include <ui/View.h>
 
+#include <ui/DrawWatch.h>
 #include <ui/Frame.h>
 #include <ui/WxDC.h>
 
@@ -55,6 +56,8 @@ void CView::renderBuffer()
     if (!m_stale)
         return;
     m_stale = false;
+    // The picture is shown at the client origin: what watches the drawing sees it drawn here.
+    const ui::DrawingFor drawing(static_cast<const wxWindow*>(this));
     resetContext(*m_buffer);
     OnEraseBkgnd(m_buffer.get());
     resetContext(*m_buffer);

@@ -369,8 +369,10 @@ void CBufferDC::combineBits(const wxImage& bits, CPoint topLeft, bool exclusive)
                 if (!set || tx < 0 || ty < 0 || tx >= img.GetWidth() || ty >= img.GetHeight())
                     continue;
                 unsigned char* p = img.GetData() + (std::size_t(ty) * img.GetWidth() + tx) * 3;
+                // Flipping the top bit moves a channel half its range either way: the mark stands
+                // out even from mid-grey, where a full inversion gives back nearly the same grey.
                 for (int i = 0; i < 3; ++i)
-                    p[i] = exclusive ? static_cast<unsigned char>(~p[i]) : 0xFF;
+                    p[i] = exclusive ? static_cast<unsigned char>(p[i] ^ 0x80) : 0xFF;
             }
     });
 }

@@ -15,7 +15,12 @@
 #include <wx/app.h>
 #include <wx/bookctrl.h>
 #include <wx/control.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/radiobut.h>
 #include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/evtloop.h>
@@ -119,6 +124,36 @@ std::string controlName(const wxWindow* w)
     return name;
 }
 
+// The room a control's label has: the toolkit pads a button's label, sets a mark before a check
+// box's or radio button's and starts a group frame's a little way in. A static text may reach its
+// edge; one pixel of measuring between the device and the toolkit is forgiven.
+void fitLabel(const wxWindow* w, PlacedControl& c)
+{
+    int inset = 0;
+    if (dynamic_cast<const wxStaticBox*>(w))
+        inset = 16;
+    else if (dynamic_cast<const wxCheckBox*>(w) || dynamic_cast<const wxRadioButton*>(w))
+        inset = 20;
+    else if (const auto* button = dynamic_cast<const wxButton*>(w); button && !button->GetBitmap().IsOk())
+        inset = 8;
+    else if (const auto* text = dynamic_cast<const wxStaticText*>(w);
+             !text || text->HasFlag(wxST_ELLIPSIZE_END | wxST_ELLIPSIZE_MIDDLE | wxST_ELLIPSIZE_START))
+        return;
+    const wxString label = wxControl::RemoveMnemonics(w->GetLabel());
+    if (label.empty())
+        return;
+    int widest = 0;
+    wxClientDC dc(const_cast<wxWindow*>(w));
+    dc.SetFont(w->GetFont());
+    for (const wxString& line : wxSplit(label, '\n', '\0')) {
+        wxCoord width = 0, height = 0;
+        dc.GetTextExtent(line, &width, &height);
+        widest = std::max(widest, int(width));
+    }
+    c.labelWidth = widest;
+    c.labelRoom = int(c.rect.Width()) - inset + 1;
+}
+
 void placeControls(const wxWindow* parent, std::vector<PlacedControl>& out,
                    std::vector<const wxWindow*>& subtree)
 {
@@ -153,6 +188,7 @@ void placeControls(const wxWindow* parent, std::vector<PlacedControl>& out,
         const auto* control = dynamic_cast<const wxControl*>(child);
         if (control && !control->GetLabel().empty())
             c.capHeight = capHeightOf(child->GetFont());
+        fitLabel(child, c);
         out.push_back(c);
         placeControls(child, out, subtree);
     }
@@ -179,6 +215,14 @@ std::string GuiTest::screenshotFolder()
 void GuiTest::expectLegible(wxWindow* window)
 {
     ASSERT_TRUE(window);
+    std::string report;
+    for (const std::string& fault : legibilityFaultsOf(window))
+        report += "\n  " + fault;
+    EXPECT_TRUE(report.empty()) << controlName(window) << " is hard to read:" << report;
+}
+
+std::vector<std::string> GuiTest::legibilityFaultsOf(wxWindow* window)
+{
     // Sizes set a moment ago reach GTK's allocation only in the next event round; a paint forced
     // before that would measure texts placed for the new size against the old client area, a
     // picture the screen never shows.
@@ -186,10 +230,16 @@ void GuiTest::expectLegible(wxWindow* window)
     std::vector<PlacedControl> controls;
     std::vector<const wxWindow*> subtree{window};
     placeControls(window, controls, subtree);
+    auto ours = [&](const void* w) { return std::find(subtree.begin(), subtree.end(), w) != subtree.end(); };
     std::vector<DrawnText> texts;
+    std::vector<DrawnLine> lines;
     ui::setTextWatcher([&](const DrawnText& t) {
-        if (!t.window || std::find(subtree.begin(), subtree.end(), t.window) != subtree.end())
+        if (!t.window || ours(t.window))
             texts.push_back(t);
+    });
+    ui::setLineWatcher([&](const DrawnLine& l) {
+        if (!l.window || ours(l.window))
+            lines.push_back(l);
     });
     window->Raise();
     invalidateViews(window);
@@ -200,13 +250,30 @@ void GuiTest::expectLegible(wxWindow* window)
     }
     pump();
     ui::setTextWatcher({});
-    std::string report;
-    for (const std::string& fault : legibilityFaults(texts, controls))
-        report += "\n  " + fault;
-    EXPECT_TRUE(report.empty()) << controlName(window) << " is hard to read:" << report;
-    // The checked window is what the test's picture shows, unless the test captures a later one.
-    if (window->IsShownOnScreen())
-        capture(window);
+    ui::setLineWatcher({});
+    // The checked window is what the test's picture shows, unless the test captures a later one;
+    // its pixels show what each text stands out from.
+    if (!window->IsShownOnScreen())
+        return legibilityFaults(texts, controls, lines);
+    // A frame's picture takes in its status bar, which may be all it shows.
+    auto* frame = dynamic_cast<wxFrame*>(window);
+    const wxImage image = frame && frame->GetStatusBar() ? captureWithStatusBar(frame) : capture(window);
+    ShownPicture picture;
+    picture.width = image.GetWidth();
+    picture.height = image.GetHeight();
+    picture.rgb =
+        std::span<const unsigned char>(image.GetData(), std::size_t(picture.width) * picture.height * 3);
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    picture.origin = [&](const void* drawnOn) -> std::optional<CPoint> {
+        if (!drawnOn || !ours(drawnOn))
+            return std::nullopt;
+        const auto* w = static_cast<const wxWindow*>(drawnOn);
+        if (!w->IsShownOnScreen())
+            return std::nullopt;
+        const wxPoint at = w->ClientToScreen(wxPoint(0, 0)) - origin;
+        return CPoint(at.x, at.y);
+    };
+    return legibilityFaults(texts, controls, lines, &picture);
 }
 
 void GuiTest::SetUp()

@@ -589,6 +589,7 @@ TEST_F(WindowLayer, ViewScrollBarsAreTheViewsOwnNumbers)
     view->GetClientRect(&withBar);
     EXPECT_EQ(withBar.Width(), full.Width());
     EXPECT_LT(withBar.Height(), full.Height()); // the bar takes the bottom of the client area
+    capture(frame); // the picture shows the bar
 
     // The bar's requests reach OnHScroll with positions in the view's numbers.
     wxScrollBar* bar = nullptr;
@@ -841,6 +842,12 @@ TEST(Legibility, FaultsOfTextsAndControls)
         c.container = container;
         return c;
     };
+    auto labelled = [&](const char* name, int width, int room) {
+        PlacedControl c = control(name, {0, 0, 60, 20});
+        c.labelWidth = width;
+        c.labelRoom = room;
+        return c;
+    };
     struct Case {
         const char* what;
         std::vector<ui::DrawnText> texts;
@@ -859,6 +866,8 @@ TEST(Legibility, FaultsOfTextsAndControls)
          {control("frame", {0, 0, 100, 50}, true), control("b", {10, 10, 90, 40})},
          nullptr},
         {"past its parent", {}, {control("a", {60, 0, 120, 20})}, "outside its parent's client area"},
+        {"a label wider than its room", {}, {labelled("b", 52, 44)}, "cut at its edges"},
+        {"a label that fits", {}, {labelled("b", 44, 44)}, nullptr},
     };
     for (const Case& c : cases) {
         const auto faults = ui::testing::legibilityFaults(c.texts, c.controls);
@@ -868,5 +877,121 @@ TEST(Legibility, FaultsOfTextsAndControls)
         }
         ASSERT_EQ(faults.size(), 1u) << c.what;
         EXPECT_NE(faults.front().find(c.fault), std::string::npos) << c.what << ": " << faults.front();
+    }
+}
+
+// Lines of a plot against a label's capitals: only one of the label's own window that runs through
+// them is a fault; a line in the leading above or beside it is not.
+TEST(Legibility, APlottedLineThroughALabelIsAFault)
+{
+    ui::DrawnText t;
+    t.text = "12";
+    t.cell = CRect(20, 20, 40, 36); // capitals from y 23 to 33
+    t.capHeight = 10;
+    t.surface = CSize(100, 100);
+    const int other = 0;
+    struct Case {
+        const char* what;
+        std::vector<CPoint> points;
+        const void* window;
+        bool fault;
+    };
+    const Case cases[] = {
+        {"over the apex", {{10, 60}, {30, 25}, {50, 60}}, nullptr, true},
+        {"a spike through it", {{0, 90}, {28, 90}, {29, 0}, {30, 90}}, nullptr, true},
+        {"apex below it", {{10, 60}, {30, 38}, {50, 60}}, nullptr, false},
+        {"in the leading above", {{0, 21}, {50, 21}, {90, 21}}, nullptr, false},
+        {"beside it", {{45, 0}, {45, 50}, {45, 90}}, nullptr, false},
+        {"on another window", {{10, 60}, {30, 25}, {50, 60}}, &other, false},
+    };
+    for (const Case& c : cases) {
+        const ui::DrawnLine line{c.points, c.window};
+        const auto faults = ui::testing::legibilityFaults(std::span(&t, 1), {}, std::span(&line, 1));
+        EXPECT_EQ(faults.size(), c.fault ? 1u : 0u) << c.what;
+    }
+}
+
+namespace {
+
+// Texts a user cannot read for what lies around them, or the same texts drawn readably.
+class PlotLabelView : public CView {
+public:
+    bool faulty = true;
+
+protected:
+    void OnDraw(CDC* dc) override
+    {
+        const CRect all(0, 0, 300, 160);
+        dc->FillSolidRect(&all, RGB(230, 230, 230));
+        dc->SetBkMode(TRANSPARENT);
+        // Pale grey on light grey, as a rubber band's label on its gradient.
+        dc->SetTextColor(faulty ? RGB(205, 205, 205) : RGB(0, 0, 0));
+        dc->TextOut(10, 10, "Faint");
+        // A selected row: green text on a dark red highlight.
+        const CRect row(10, 40, 150, 60);
+        dc->FillSolidRect(&row, RGB(128, 0, 0));
+        dc->SetTextColor(faulty ? RGB(0, 128, 0) : RGB(255, 255, 255));
+        dc->TextOut(12, 42, "Row 2");
+        // A peak's number on its apex, or above it.
+        CPen pen(PS_SOLID, 1, RGB(0, 0, 160));
+        CPen* old = dc->SelectObject(&pen);
+        const int apex = faulty ? 82 : 110;
+        const POINT curve[] = {{0, 150}, {40, apex}, {80, 150}};
+        dc->Polyline(curve, 3);
+        dc->SelectObject(old);
+        dc->SetTextColor(RGB(0, 0, 0));
+        dc->TextOut(20, 80, "Peak 12");
+    }
+};
+
+bool mentions(const std::vector<std::string>& faults, const std::string& a, const std::string& b)
+{
+    return std::any_of(faults.begin(), faults.end(), [&](const std::string& f) {
+        return f.find(a) != std::string::npos && f.find(b) != std::string::npos;
+    });
+}
+
+} // namespace
+
+// The check reads the window as the screen shows it: each fault drawn into a window is named,
+// and the same window drawn readably passes.
+TEST_F(WindowLayer, TheLegibilityCheckNamesEachFaultAUserSees)
+{
+    // A window that shows nothing at all.
+    auto* blank = new wxFrame(nullptr, wxID_ANY, "blank", wxPoint(0, 0), wxSize(200, 120));
+    new wxPanel(blank);
+    blank->Show();
+    pump();
+    const std::vector<std::string> blankFaults = legibilityFaultsOf(blank);
+    ASSERT_EQ(blankFaults.size(), 1u);
+    EXPECT_NE(blankFaults.front().find("all one colour"), std::string::npos) << blankFaults.front();
+    blank->Destroy();
+    pump();
+
+    // The faulty window last: its picture is the one the test leaves.
+    for (const bool faulty : {false, true}) {
+        SCOPED_TRACE(faulty ? "faulty" : "readable");
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "legibility", wxPoint(0, 0), wxSize(320, 240));
+        auto* view = new PlotLabelView;
+        view->faulty = faulty;
+        ASSERT_TRUE(view->Create(frame, wxID_ANY, CRect(0, 0, 300, 160)));
+        new wxButton(frame, wxID_ANY, "Duplicate", wxPoint(10, 170), wxSize(faulty ? 40 : 110, 34));
+        frame->Show();
+        pump();
+        const std::vector<std::string> faults = legibilityFaultsOf(frame);
+        std::string all;
+        for (const std::string& f : faults)
+            all += "\n  " + f;
+        if (!faulty) {
+            EXPECT_TRUE(faults.empty()) << all;
+            frame->Destroy();
+            pump();
+            continue;
+        }
+        EXPECT_TRUE(mentions(faults, "'Faint'", "contrast")) << all;
+        EXPECT_TRUE(mentions(faults, "'Row 2'", "contrast")) << all;
+        EXPECT_TRUE(mentions(faults, "'Peak 12'", "plotted line")) << all;
+        EXPECT_TRUE(mentions(faults, "'Duplicate'", "cut at its edges")) << all;
+        EXPECT_EQ(faults.size(), 4u) << all;
     }
 }

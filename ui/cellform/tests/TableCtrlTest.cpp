@@ -105,6 +105,7 @@ TEST_F(TableCtrlTest, HeaderClickThenShiftClickSelectsTheRange)
     EXPECT_EQ(selected().size(), 48u);
     const int below = table->GetColumn(0)->GetClientSize().y + 2;
     EXPECT_EQ(table->GetColumn(0)->HitTest(wxPoint(5, below)), -1);
+    expectLegible(owner);
 }
 
 TEST_F(TableCtrlTest, EditingWithEnterEscapeAndTab)
@@ -142,6 +143,7 @@ TEST_F(TableCtrlTest, EditingWithEnterEscapeAndTab)
     key(WXK_UP);
     key(WXK_UP);
     EXPECT_EQ(table->GetEditCell(), CPoint(0, 5)); // above the first row: the last
+    expectLegible(owner);
 }
 
 TEST_F(TableCtrlTest, WithEditingOffAPlainClickSelectsOnlyTheCell)
@@ -156,6 +158,7 @@ TEST_F(TableCtrlTest, WithEditingOffAPlainClickSelectsOnlyTheCell)
     // Tab moves the selection to the next column's same row.
     key(WXK_TAB);
     EXPECT_EQ(selected(), (std::vector<std::pair<int, int>>{{2, 3}}));
+    expectLegible(owner);
 }
 
 TEST_F(TableCtrlTest, RowColoursAndZeroMeansTheListBackground)

@@ -257,19 +257,20 @@ TEST_F(CatalogWindowTest, NewRecordByClicksAndPaneWidthKept)
 
 TEST_F(CatalogWindowTest, ButtonBarLayout)
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Bar", wxPoint(40, 40), wxSize(500, 120));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Bar", wxPoint(40, 40), wxSize(760, 120));
     auto* bar = new CButtonViewBase;
-    bar->Create(CRect(0, 0, 400, 40), frame);
+    bar->Create(CRect(0, 0, 680, 40), frame);
     frame->Show();
     pump();
-    bar->SetClientSize(400, 40);
+    bar->SetClientSize(680, 40);
+    // Wide enough for "Duplicate" with the toolkit's padding on both sides.
     for (int id : {27501, 27503, 27504, 27506, 27502, 27505})
-        bar->FindWindow(id)->SetSize(50, 24);
+        bar->FindWindow(id)->SetSize(90, 28);
     bar->Layout();
-    // 400 - 300 pixels shared among seven gaps: 14 each.
-    EXPECT_EQ(bar->FindWindow(27501)->GetPosition().x, 14);
-    EXPECT_EQ(bar->FindWindow(27503)->GetPosition().x, 14 + 50 + 14);
-    EXPECT_EQ(bar->FindWindow(27505)->GetPosition().x, 14 + 5 * 64);
+    // 680 - 540 pixels shared among seven gaps: 20 each.
+    EXPECT_EQ(bar->FindWindow(27501)->GetPosition().x, 20);
+    EXPECT_EQ(bar->FindWindow(27503)->GetPosition().x, 20 + 90 + 20);
+    EXPECT_EQ(bar->FindWindow(27505)->GetPosition().x, 20 + 5 * 110);
     EXPECT_EQ(bar->GetButton("save"), bar->FindWindow(27504));
     pump();
     expectLegible(bar);
@@ -281,7 +282,7 @@ TEST_F(CatalogWindowTest, ButtonBarLayout)
     // Narrower than the buttons: still 5-pixel gaps.
     bar->SetClientSize(100, 40);
     bar->Layout();
-    EXPECT_EQ(bar->FindWindow(27504)->GetPosition().x, 5 + 50 + 5);
+    EXPECT_EQ(bar->FindWindow(27504)->GetPosition().x, 5 + 90 + 5);
 }
 
 namespace {

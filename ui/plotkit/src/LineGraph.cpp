@@ -4,9 +4,11 @@
 
 #include "plotkit/GraphVect.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CLineGraph, C2DGraph)
 IMPLEMENT_DYNCREATE(CNLineGraph, CLineGraph)
@@ -38,6 +40,73 @@ std::array<CPtType, 12>& pointTypes()
 int roundToInt(double v)
 {
     return static_cast<int>(std::lround(v));
+}
+
+// Whether the segment a-b passes through the inside of r (device pixels, r normalised).
+bool segmentCrosses(CPoint a, CPoint b, const CRect& r)
+{
+    const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - r.left, r.right - 1 - x0, y0 - r.top, r.bottom - 1 - y0};
+    double u0 = 0, u1 = 1;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double u = q[i] / p[i];
+        if (p[i] < 0)
+            u0 = std::max(u0, u);
+        else
+            u1 = std::min(u1, u);
+        if (u0 > u1)
+            return false;
+    }
+    return true;
+}
+
+bool curveCrosses(const std::vector<CPoint>& curve, const CRect& r)
+{
+    for (std::size_t i = 1; i < curve.size(); ++i)
+        if (segmentCrosses(curve[i - 1], curve[i], r))
+            return true;
+    return false;
+}
+
+CRect normalisedDeviceRect(CDC& dc, CRect box)
+{
+    dc.LPtoDP(&box);
+    box.NormalizeRect();
+    return box;
+}
+
+// A peak's number that its curve runs through (a number at the top of the range, pushed down
+// onto its apex) moves sideways, nearest first, to the first place the curve leaves free and the
+// window shows whole; with none, it stays. The box is in logical units, `curve` in device pixels.
+void clearOfCurve(CDC& dc, CRect& box, const std::vector<CPoint>& curve)
+{
+    const CRect device = normalisedDeviceRect(dc, box);
+    // Only the capitals' rows matter: the cell's leading may touch the line.
+    auto ink = [](CRect r) {
+        const int spare = r.Height() / 5;
+        return CRect(r.left + 1, r.top + spare, r.right - 1, r.bottom - spare);
+    };
+    if (!curveCrosses(curve, ink(device)))
+        return;
+    const int width = dc.GetDeviceCaps(HORZRES);
+    const int step = device.Width() / 2 + 2;
+    for (int k = 1; k <= 8; ++k)
+        for (const int sign : {1, -1}) {
+            CRect moved = device;
+            moved.OffsetRect(sign * k * step, 0);
+            if (moved.left < 0 || (width > 0 && moved.right > width) || curveCrosses(curve, ink(moved)))
+                continue;
+            CSize shift(sign * k * step, 0);
+            dc.DPtoLP(&shift);
+            box.OffsetRect(sign * std::abs(shift.cx), 0);
+            return;
+        }
 }
 
 // A twip offset in the logical units of `dc`, with the signs of its extents dropped.
@@ -339,6 +408,14 @@ void CLineProfile::vDraw(CDC& dc, double xScale, double yScale, int bMulti)
     font.CreateFontIndirect(&m_font);
     CFont* oldFont = dc.SelectObject(&font);
     const CPeakList peaks = m_data->GetPeaks();
+    std::vector<CPoint> curve;
+    if (peaks.GetSize() > 0 && !dc.IsPrinting()) {
+        const CDblPtVect values = m_data->GetValues(0, -1);
+        for (int i = 0; i < values.iGetNumPts(); ++i)
+            curve.push_back(mapPoint(values[i], xScale, yScale));
+        if (!curve.empty())
+            dc.LPtoDP(curve.data(), static_cast<int>(curve.size()));
+    }
     for (int h = 0; h < peaks.GetSize(); ++h) {
         const CPeak& peak = *peaks[h];
         const CPoint start = mapPoint(m_data->GetValue(peak.iGetStart()), xScale, yScale);
@@ -355,6 +432,7 @@ void CLineProfile::vDraw(CDC& dc, double xScale, double yScale, int bMulti)
         const CSize size = dc.GetTextExtent(number);
         CRect box(apex.x - size.cx / 2 - 1, apex.y + size.cy + 4, apex.x + size.cx / 2 + 1, apex.y + 2);
         keepOnScreen(dc, box);
+        clearOfCurve(dc, box, curve);
         dc.DrawText(number, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     }
     vDrawBaseline(dc, nodes.data(), static_cast<int>(nodes.size()));

@@ -144,6 +144,7 @@ TEST_F(DataView, InstrumentViewShowsAllSeriesInOnePaneAndItsCommandsSwitchModes)
     EXPECT_TRUE(view->IsInNullMode());
 
     ASSERT_TRUE(view->bCanSplit() == FALSE); // not selected
+    expectLegible(view); // the three series in their one pane
     pane->bSetSelection(TRUE);
     EXPECT_TRUE(view->bCanDelete());
     view->vDelete();

@@ -172,6 +172,8 @@ protected:
     TestDoc& makeDoc(int w, int h, int channels, std::uint32_t pixelsPerInch)
     {
         docs.push_back(std::make_unique<TestDoc>(w, h, channels, pixelsPerInch));
+        // A document opened from a file carries its name; its tab shows it.
+        docs.back()->SetTitle("gel" + std::to_string(docs.size()) + ".gel");
         return *docs.back();
     }
 

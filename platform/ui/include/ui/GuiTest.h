@@ -36,6 +36,8 @@ public:
     /// drawing model draws in it, every control of it and its children. Every window test calls
     /// it on the windows it shows.
     static void expectLegible(wxWindow* window);
+    /// The faults expectLegible reports, one line each: what it checks, without judging.
+    static std::vector<std::string> legibilityFaultsOf(wxWindow* window);
 
     /// Where the picture of each window test lands, as <Suite>.<Test>.png: the screenshots folder
     /// of the build (CORVEX_SCREENSHOTS overrides it). The picture is the last one the test

@@ -38,6 +38,7 @@
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
 #include <ui/FontDialog.h>
+#include <ui/FirstStart.h>
 #include <ui/Message.h>
 #include <ui/StatusBar.h>
 #include <ui/WaitCursor.h>
@@ -161,6 +162,8 @@ int CMainFrame::OnCreate()
     WindowPlacement placement;
     if (ReadWindowPlacement(placement, "MainWindowPos"))
         SetWindowPlacement(this, placement);
+    else
+        ui::placeOnFirstStart(this);
     loadSettings();
 
     auto inspector = std::make_unique<CInspectorWnd>();
