@@ -41,7 +41,7 @@ Outcome applyToFile(const fs::path& file, const CHeaderElement& root, tagedit::R
     // Only a file that says it is a sample file is rewritten: the magic, or the one version that
     // came before the magic (raised to the lowest version opened, as on saving).
     const double version = tail.versionRead;
-    if (!tail.hadMagic && !(version >= 1.0 && version < tagedit::kMinimumVersion))
+    if (!tail.hadMagic && !(version >= tagedit::kOldestVersion && version < tagedit::kMinimumVersion))
         return Outcome::notSample;
 
     tagedit::HeaderBuffer buffer;

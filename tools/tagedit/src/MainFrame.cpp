@@ -17,6 +17,7 @@
 #include <wx/statusbr.h>
 #include <wx/aui/auibar.h>
 
+#include <algorithm>
 #include <ctime>
 
 IMPLEMENT_DYNAMIC(CMainFrame, CFrameWnd)
@@ -69,7 +70,13 @@ CMainFrame::CMainFrame(CTageditDoc& document, tagedit::ElementDialogs& dialogs,
     m_splitter->SetMinimumPaneSize(20);
     m_tree = new CTageditView(m_splitter, m_doc, m_dialogs, this);
     m_list = new CRightView(m_splitter, m_doc, m_dialogs, this);
-    m_splitter->SplitVertically(m_tree, m_list, placement.splitWidth);
+    // The default width is 200 pixels of the dialog font the window was laid out for (6 pixels a
+    // character); in a wider font it grows alike, so top-level labels such as
+    // "SAMPLE NAME (ASCII)" are not cut. A width the user left is kept as it is.
+    int splitWidth = placement.splitWidth;
+    if (!placement.splitSaved)
+        splitWidth = std::max(splitWidth, splitWidth * m_tree->GetCharWidth() / 6);
+    m_splitter->SplitVertically(m_tree, m_list, splitWidth);
 
     BuildMenus();
     // The tool bar docks at the top and can be moved to any side or float; the panes fill the
@@ -114,6 +121,8 @@ CMainFrame::CMainFrame(CTageditDoc& document, tagedit::ElementDialogs& dialogs,
     Bind(wxEVT_MENU, &CMainFrame::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMenu, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    DragAcceptFiles(true);
+    Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnClockTimer, this, kTimerId);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdleTitle, this);
     // Keys F6 and Shift+F6 move between the panes.
@@ -306,6 +315,10 @@ bool CMainFrame::Save()
 {
     if (m_doc.GetPathName().empty())
         return SaveAs();
+    // Nothing the user did not edit is written: the file would only get a new layout of the
+    // same header.
+    if (!m_doc.IsModified())
+        return true;
     return m_doc.OnSaveDocument(m_doc.GetPathName().c_str()) != 0;
 }
 
@@ -352,6 +365,16 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     }
     ShowStandardHeader(false);
     Destroy();
+}
+
+void CMainFrame::OnDropFiles(wxDropFilesEvent& event)
+{
+    // One document at a time: the first file dropped is opened, as Open would, after the
+    // questions about changes not saved.
+    if (event.GetNumberOfFiles() < 1 || !CanLeaveDocument())
+        return;
+    Raise();
+    OpenFile(event.GetFiles()[0].ToStdString());
 }
 
 void CMainFrame::ShowStandardHeader(bool show)

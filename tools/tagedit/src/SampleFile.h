@@ -19,6 +19,8 @@ using Record = std::array<std::uint8_t, capfile::kSize>;
 
 /// The lowest file version Tagedit opens.
 inline constexpr double kMinimumVersion = 1.1;
+/// The version that came before the magic: the oldest one a sample file's record can hold.
+inline constexpr double kOldestVersion = 1.0;
 
 /// A new file's standard header: the record's defaults.
 Record DefaultRecord();

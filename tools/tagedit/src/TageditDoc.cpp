@@ -207,25 +207,23 @@ BOOL CTageditDoc::OnOpenDocument(const char* path)
         show("Cannot open \"" + file + "\": " + locked.error + ".");
         return 0;
     }
-    DeleteContents();
-    SetModifiedFlag(true);
-
+    // The whole file is read before the open document is touched: a file that cannot be read
+    // leaves the document, its path and its modified flag as they were, so a later save cannot
+    // write an emptied tree over the good file that was open.
     tagedit::SampleTail tail;
     std::string message;
     if (tagedit::ReadTail(locked.fd.get(), false, tail, message) != tagedit::TailFailure::none) {
         show(message);
-        DeleteContents();
         return 0;
     }
-    // Built apart and put in place whole, so a failed read never leaves a part of a tree.
     auto root = newRoot();
     std::vector<std::string> leftOut;
     if (!tail.extHeader.empty() && !tagedit::BuildTree(tail.extHeader, *root, leftOut)) {
         show("Failed to parse Extended Header info !");
-        DeleteContents();
         return 0;
     }
     locked.fd.reset();
+    DeleteContents();
     m_root = std::move(root);
     m_header = tail.record;
     SetPathName(file.c_str());

@@ -106,6 +106,7 @@ WindowPlacement ReadWindowPlacement()
     p.saved = p.top >= 1 && p.left >= 1 && p.right >= 1 && p.bottom >= 1;
     const int split = value("SplitWidth", 0);
     p.splitWidth = split > 0 ? split : 200;
+    p.splitSaved = split > 0;
     return p;
 }
 

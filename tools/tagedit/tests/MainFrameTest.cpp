@@ -17,6 +17,8 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/testing.h>
 #include <wx/weakref.h>
 
 #include <filesystem>
@@ -103,8 +105,9 @@ TEST_F(TageditProgram, OpensASimulatedSampleEditsByKeysAndSaves)
     frame->Raise();
     pump();
 
-    // Without saved settings the window opens at the default place, with a 200-pixel tree.
-    EXPECT_EQ(frame->GetSplitter()->GetSashPosition(), 200);
+    // Without saved settings the window opens at the default place, with a tree of 200 pixels or
+    // more in a font wider than the one it was laid out for.
+    EXPECT_GE(frame->GetSplitter()->GetSashPosition(), 200);
     CTageditView* tree = frame->GetTreeView();
     EXPECT_EQ(tree->GetItemText(tree->StandardHeaderItem()), "Standard Header");
     EXPECT_EQ(tree->GetItemText(tree->ItemOf(&doc.GetRoot())), "Extended Header");
@@ -186,6 +189,141 @@ TEST_F(TageditProgram, AsksBeforeClosingWithFolderChangesNotApplied)
     EXPECT_EQ(element->GetValue().Narrow(), "A");
     EXPECT_FALSE(doc.IsFolderMode());
     EXPECT_TRUE(wxTopLevelWindows.IsEmpty() || wxTopLevelWindows.Find(frame) == nullptr);
+}
+
+std::string contents(const fs::path& file)
+{
+    return testkit::readFile(file);
+}
+
+// A simulated sample with the top-level entries a run writes, whose labels are the longest the
+// tree shows at the top level.
+fs::path runSample(const testkit::TempRoot& root, const char* name)
+{
+    const fs::path file = simulatedSample(root);
+    CTageditDoc doc;
+    EXPECT_TRUE(doc.OnOpenDocument(file.c_str()));
+    for (const char* label : {"SAMPLE NAME", "BASE CALLER"}) {
+        auto element = std::make_unique<CHeaderElement>(label, false);
+        element->SetValue(CHeaderValue(std::string_view("A")));
+        doc.GetRoot().InsertChild(std::move(element), true);
+    }
+    EXPECT_TRUE(doc.OnSaveDocument(file.c_str()));
+    const fs::path named = root / name;
+    fs::rename(file, named);
+    return named;
+}
+
+// The program as its main starts it on a good file; a damaged file chosen with File > Open is
+// refused with a message and the good file stays open, unchanged: Save writes nothing over it,
+// and Exit asks about edits that were not saved.
+TEST_F(TageditProgram, FailedOpenKeepsTheOpenFileAndExitAsksAboutEdits)
+{
+    testkit::TempRoot root;
+    const fs::path good = runSample(root, "A02.rsd");
+    const std::string goodBytes = contents(good);
+    // The file cut short: its last 632 bytes are no standard header.
+    const fs::path damaged = root / "B03.rsd";
+    testkit::writeFile(damaged, goodBytes.substr(0, goodBytes.size() - 57));
+
+    TageditCommandLine line;
+    line.file = good.string();
+    CTageditDoc doc;
+    auto dialogs = tagedit::MakeElementDialogs();
+    CMainFrame* frame = StartTageditWindow(doc, *dialogs, line, true);
+    ASSERT_NE(frame, nullptr);
+    FrameGuard guard{frame};
+    frame->Raise();
+    pump();
+    CTageditView* tree = frame->GetTreeView();
+    tree->ExpandAll();
+    pump();
+    // Top-level labels are whole at the default width.
+    const int paneWidth = tree->GetClientSize().x;
+    for (const char* label : {"SAMPLE NAME", "BASE CALLER"}) {
+        wxRect text;
+        ASSERT_TRUE(tree->GetBoundingRect(tree->ItemOf(doc.GetRoot().FindChild(label)), text, true));
+        EXPECT_LE(text.GetRight(), paneWidth) << label;
+    }
+    expectLegible(frame);
+
+    ASSERT_NE(frame->GetMenuBar()->FindItem(wxID_OPEN), nullptr);
+    tree->SetFocus();
+    wxTEST_DIALOG(
+        {
+            key('O', wxMOD_CONTROL);
+            pump();
+        },
+        wxExpectModal<wxFileDialog>(damaged.string()));
+    EXPECT_EQ(messages, std::vector<std::string>{"ESD file is corrupt !"});
+    EXPECT_EQ(frame->GetTitle(), "A02.rsd - Tagedit");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_NE(doc.GetRoot().FindChild("SAMPLE NAME"), nullptr);
+    EXPECT_TRUE(tree->ItemOf(doc.GetRoot().FindChild("CHEMISTRY")).IsOk());
+
+    // Saving what was not edited writes nothing.
+    messages.clear();
+    tree->SetFocus();
+    key('S', wxMOD_CONTROL);
+    pump();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(contents(good), goodBytes);
+    EXPECT_EQ(contents(damaged), goodBytes.substr(0, goodBytes.size() - 57));
+
+    // An edit, then Exit: Cancel keeps the window and the edit; No leaves the file as it was.
+    CHeaderElement* element = base(doc);
+    ASSERT_NE(element, nullptr);
+    tree->SelectItem(tree->ItemOf(element));
+    tree->SetFocus();
+    pump();
+    editByKeys(frame, "T");
+    pump();
+    ASSERT_TRUE(doc.IsModified());
+    ASSERT_NE(frame->GetMenuBar()->FindItem(wxID_EXIT), nullptr);
+    answers = {IDCANCEL};
+    frame->ProcessCommand(wxID_EXIT);
+    pump();
+    EXPECT_EQ(messages, std::vector<std::string>{"Save changes to A02.rsd?"});
+    ASSERT_NE(guard.frame.get(), nullptr);
+    EXPECT_EQ(base(doc)->GetValue().Narrow(), "T");
+
+    messages.clear();
+    answers = {IDNO};
+    frame->ProcessCommand(wxID_EXIT);
+    pump();
+    EXPECT_EQ(messages, std::vector<std::string>{"Save changes to A02.rsd?"});
+    EXPECT_EQ(guard.frame.get(), nullptr);
+    EXPECT_EQ(contents(good), goodBytes);
+}
+
+// A file dropped on the window is opened as Open would, after the question about unsaved edits.
+TEST_F(TageditProgram, OpensADroppedFile)
+{
+    testkit::TempRoot root;
+    const fs::path dropped = runSample(root, "B01.rsd");
+    const fs::path first = root / "A01.esd";
+    fs::copy_file(root / "plate" / "A01.rsd", first);
+    TageditCommandLine line;
+    line.file = first.string();
+    CTageditDoc doc;
+    auto dialogs = tagedit::MakeElementDialogs();
+    CMainFrame* frame = StartTageditWindow(doc, *dialogs, line, true);
+    ASSERT_NE(frame, nullptr);
+    FrameGuard guard{frame};
+    pump();
+    doc.SetModified(true);
+    wxString files[] = {wxString(dropped.string())};
+    wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
+    answers = {IDNO};
+    frame->GetEventHandler()->ProcessEvent(drop);
+    pump();
+    EXPECT_EQ(messages, std::vector<std::string>{"Save changes to A01.esd?"});
+    EXPECT_EQ(frame->GetTitle(), "B01.rsd - Tagedit");
+    EXPECT_NE(doc.GetRoot().FindChild("SAMPLE NAME"), nullptr);
+    frame->GetTreeView()->ExpandAll();
+    pump();
+    expectLegible(frame);
+    capture(frame);
 }
 
 // What Sampleio's reader finds in a saved file: its scan lines and the codec's item at `path`
@@ -437,7 +575,11 @@ TEST_F(TageditProgram, StartUpFollowsProfileIniAndDataPaths)
         } else {
             EXPECT_EQ(frame->GetSize(), wxSize(760, 520));
         }
-        EXPECT_EQ(frame->GetSplitter()->GetSashPosition(), c.sash);
+        // Without a saved width the tree's 200 pixels grow with the font.
+        if (c.profile)
+            EXPECT_EQ(frame->GetSplitter()->GetSashPosition(), c.sash);
+        else
+            EXPECT_GE(frame->GetSplitter()->GetSashPosition(), c.sash);
         CTageditView* tree = frame->GetTreeView();
         tree->SelectItem(tree->ItemOf(&doc.GetRoot()));
         EXPECT_EQ(tree->IsCommandEnabled(CTageditView::kInsertString), c.editable);

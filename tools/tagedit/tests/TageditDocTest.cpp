@@ -66,7 +66,7 @@ TEST_F(TageditDocTest, BareHeaderOpensEmptyAndOldVersionIsRefused)
     EXPECT_EQ(messages.texts[0], "This ESD file is version 1 (minimum is 1.1)");
 }
 
-TEST_F(TageditDocTest, DamagedFilesAreRefusedAndLeaveAnEmptyDocument)
+TEST_F(TageditDocTest, DamagedFilesAreRefusedAndLeaveTheOpenDocumentAsItWas)
 {
     const Bytes good = sampleFile(scanLines(3), longsHeader({{"A.B", 1}}));
     struct Case {
@@ -89,14 +89,21 @@ TEST_F(TageditDocTest, DamagedFilesAreRefusedAndLeaveAnEmptyDocument)
     garbage[60] = 0x07; // the first key's tag: a text element with three length bytes running off
     cases.push_back({"malformed extended header", garbage, "Failed to parse Extended Header info !"});
     // A list whose count promises a pair more than it holds.
+    // The end of a file cut short: the record read holds no version.
+    Bytes cutShort(good.begin(), good.end() - 33);
+    cases.push_back({"cut short", cutShort, "ESD file is corrupt !"});
     cases.push_back({"list count too large",
                      sampleFile(scanLines(1), Bytes{0x05, 0x02, 'L', 0, 0x01, 0x04, 0x05, 0x02, 'K', 0, 0x65,
                                                     0x01, 7, 0xFC}),
                      "Failed to parse Extended Header info !"});
 
+    // The document holds a good file when the damaged one is tried: it stays open, unchanged.
+    const fs::path open = root / "A02.esd";
+    store(open, sampleFile(scanLines(2), longsHeader({{"KEEP.ME", 7}})));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTageditDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(open.c_str()));
         messages.texts.clear();
         store(file, c.bytes);
         HintRecorder view;
@@ -104,8 +111,11 @@ TEST_F(TageditDocTest, DamagedFilesAreRefusedAndLeaveAnEmptyDocument)
         EXPECT_FALSE(doc.OnOpenDocument(file.c_str()));
         ASSERT_EQ(messages.texts.size(), 1u);
         EXPECT_EQ(messages.texts[0], c.message);
-        EXPECT_TRUE(doc.GetRoot().GetChildren().empty());
-        EXPECT_EQ(std::count(view.hints.begin(), view.hints.end(), kHintOpened), 0);
+        EXPECT_EQ(labels(doc.GetRoot()), "KEEP(ME ) ");
+        EXPECT_EQ(doc.GetPathName(), open.string());
+        EXPECT_EQ(doc.GetTitle(), "A02.esd");
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_TRUE(view.hints.empty());
         EXPECT_EQ(load(file), c.bytes); // reading changes nothing
     }
 }

@@ -53,6 +53,7 @@ private:
     void OnMenu(wxCommandEvent& event);
     void OnUpdateMenu(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
     void OnClockTimer(wxTimerEvent& event);
     void OnIdleTitle(wxIdleEvent& event);
     void BuildMenus();

@@ -33,11 +33,12 @@ std::string ParentFolder(std::string_view path);
 std::optional<std::string> StartFolder();
 
 /// The main window's saved placement: used only when "Top", "Left", "Right" and "Bottom" are all
-/// at least 1; the tree pane's width is "SplitWidth" when above 0, else 200.
+/// at least 1; the tree pane's width is "SplitWidth" when above 0 (`splitSaved`), else 200.
 struct WindowPlacement {
     bool saved = false;
     int left = 0, top = 0, right = 0, bottom = 0;
     int splitWidth = 200;
+    bool splitSaved = false;
 };
 WindowPlacement ReadWindowPlacement();
 /// Stores the rectangle and the tree pane's width (a minimised window does not call this).
