@@ -2,13 +2,14 @@
 // (default 1000) on an N x N 16-bit gel (default 4000) with no background, the local median and the
 // histogram peak, beside numpy and scipy.ndimage computing the same statistics over the same pixels
 // (their masks built outside the timing), and one whole-image rectangle beside numpy's bincount and
-// sum. Prints objects per second for both, their ratio, and the largest volume difference.
+// sum. Every figure on both sides is CPU time, the median of 5 runs after an untimed one. Prints
+// objects per second for both, their ratio, and the largest volume difference.
+#include <benchpeer/CpuClock.h>
 #include <quant/QntCoordinator.h>
 
 #include <drawobj/MPolyline.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,19 +24,17 @@
 #include <vector>
 
 namespace {
-using Clock = std::chrono::steady_clock;
 
 struct Outline {
     std::vector<CPoint> points;
 };
 
-double quantifyAll(QntCoordinator& coordinator, Img* gel, const std::vector<Outline>& outlines, int method,
-                   std::vector<double>& volumes)
+void quantifyAll(QntCoordinator& coordinator, Img* gel, const std::vector<Outline>& outlines, int method,
+                 std::vector<double>& volumes)
 {
     CBgCorrectionSettings settings;
     settings.method = method;
     volumes.clear();
-    const auto start = Clock::now();
     for (const Outline& o : outlines) {
         std::vector<CPoint> copy = o.points;
         PointList list;
@@ -50,7 +49,15 @@ double quantifyAll(QntCoordinator& coordinator, Img* gel, const std::vector<Outl
         polygon.setOwner(nullptr);
         volumes.push_back(blob->volume);
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/// The median CPU seconds of quantifying every outline, after one untimed pass that gives the volumes.
+double timeQuantifyAll(QntCoordinator& coordinator, Img* gel, const std::vector<Outline>& outlines,
+                       int method, std::vector<double>& volumes)
+{
+    quantifyAll(coordinator, gel, outlines, method, volumes);
+    std::vector<double> scratch;
+    return benchpeer::medianCpuMs([&] { quantifyAll(coordinator, gel, outlines, method, scratch); }) / 1e3;
 }
 } // namespace
 
@@ -129,14 +136,14 @@ int main(int argc, char** argv)
     std::map<int, std::vector<double>> ourVolumes;
     for (int method : {0, 4, 1}) {
         std::vector<double> volumes;
-        const double seconds = quantifyAll(coordinator, &gel, outlines, method, volumes);
+        const double seconds = timeQuantifyAll(coordinator, &gel, outlines, method, volumes);
         ours[method] = count / seconds;
         ourVolumes[method] = volumes;
     }
     Outline whole;
     whole.points = {{0, 0}, {size, 0}, {size, size}, {0, size}};
     std::vector<double> wholeVolume;
-    const double wholeSeconds = quantifyAll(coordinator, &gel, {whole}, 0, wholeVolume);
+    const double wholeSeconds = timeQuantifyAll(coordinator, &gel, {whole}, 0, wholeVolume);
 
     const std::string peer = std::string(CORVEX_BENCH_PEER) + " " + work.string();
     std::FILE* pipe = popen(("/usr/bin/python3 " + peer).c_str(), "r");
@@ -170,8 +177,10 @@ int main(int argc, char** argv)
                     names.at(method).c_str(), ours[method], peerRate, ratio, largest);
     }
     const double mpix = static_cast<double>(size) * size / wholeSeconds / 1e6;
-    std::printf("whole-image rectangle: ours %.1f Mpixel/s  numpy bincount+sum %.1f Mpixel/s\n", mpix,
-                theirWhole);
+    std::printf("whole-image rectangle: ours %.1f Mpixel/s  numpy bincount+sum (warm) %.1f Mpixel/s  ratio "
+                "%.2f\n",
+                mpix, theirWhole, theirWhole > 0 ? mpix / theirWhole : 0);
+    std::printf("clock: %s, ours and the peer's\n", benchpeer::kClockWords);
     std::printf("goal: at least 2 x the peer's objects per second: %s; 200 Mpixel/s for one whole-image "
                 "rectangle: %s\n",
                 met ? "met" : "not met", mpix >= 200 ? "met" : "not met");

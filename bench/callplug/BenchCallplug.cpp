@@ -1,9 +1,10 @@
 // bench_callplug -- the base-calling plug-in on the fixed synthetic read sets, beside the peer caller
-// ttuner on the same reads: accuracy per class (errors per 1000 truth bases over the whole read and
-// the good region), read length at the quality cut, time per trace and peak memory, each caller in a
-// child process of its own on one core.
+// ttuner on the same reads: accuracy per class (errors per 1000 truth bases over the whole read),
+// CPU time per trace (the work alone, median of 5 runs) and peak memory, each caller in a child
+// process of its own.
 #include "CallplugHost.h"
 
+#include <benchpeer/CallerRun.h>
 #include <benchpeer/PeerCaller.h>
 #include <benchpeer/Tally.h>
 #include <callplug/PluginAbi.h>
@@ -37,44 +38,13 @@ const char kUsage[] =
     "Calls N synthetic 800-base reads per class (default 16, all three classes) with the base-calling\n"
     "plug-in (procedures 0 to 5 through its exports, from raw counts) and with ttuner (its default\n"
     "lookup table, over SCF files of the ideal separated channels with the peer picker's calls),\n"
-    "each in a child process, and prints accuracy, read length, time per trace and peak memory.\n"
+    "each in a child process, and prints accuracy, read length, CPU time per trace (the work alone,\n"
+    "median of 5 runs, for both) and peak memory.\n"
     "Build without sanitizers for figures worth comparing.\n";
 
 using benchpeer::Tally;
 
 using callplughost::Plugin;
-
-struct Called {
-    double stageMs[6] = {0, 0, 0, 0, 0, 0};
-    std::string calls;
-    int firstGood = 0, lastGood = -1;
-    float quality = 0;
-};
-
-// One sample as the batch caller hands it over: raw counts and the current in buffers of its own,
-// the default start at 800 s of a 2.89 Hz scan, procedures 0 to 5 in order.
-Called callOne(const Plugin& pl, const qksynth::SynthTrace& t)
-{
-    Called out;
-    callplughost::HostSample sample(pl, t);
-    bool ok = true;
-    for (short p = 0; p <= 5 && ok; ++p) {
-        const auto t0 = std::chrono::steady_clock::now();
-        ok = pl.ExecuteProcedure(0, p, 0) != 0;
-        out.stageMs[p] =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    }
-    if (ok) {
-        int num = 0, first = 0, last = 0;
-        const callplug::CalledBaseRecord* r = pl.ReportSequence(0, &num, &first, &last, &out.quality);
-        for (int i = 0; i < num; ++i)
-            out.calls += r[i].letter;
-        out.firstGood = first;
-        out.lastGood = last;
-    }
-    pl.CleanUp();
-    return out;
-}
 
 } // namespace
 
@@ -123,112 +93,61 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("bench_callplug." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
 
-    // Ours, in a child on one core: every read called three times, the best time kept.
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        Plugin pl;
-        if (!pl.open(module)) {
+    // Ours in a child of its own, on the peer's clock and statistic.
+    Plugin pl;
+    const benchpeer::CallerRun ours = benchpeer::runCaller(
+        dir, "callplug", reads,
+        [&] {
+            if (pl.open(module))
+                return true;
             std::printf("callplug not loaded from %s: %s\n", module.c_str(), dlerror());
-            std::_Exit(3);
-        }
-        std::ofstream res(dir / "ours.txt");
-        for (int i = 0; i < total; ++i) {
-            double best = 1e300;
-            Called c;
-            for (int run = 0; run < 3; ++run) {
-                const auto t0 = std::chrono::steady_clock::now();
-                c = callOne(pl, reads[static_cast<std::size_t>(i)]);
-                best = std::min(
-                    best,
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-            }
-            for (double ms : c.stageMs)
-                res << ms << ' ';
-            res << best << ' ' << c.firstGood << ' ' << c.lastGood << ' ' << c.quality << ' '
-                << (c.calls.empty() ? "-" : c.calls) << '\n';
-        }
-        // _Exit runs no destructors: the results reach the parent only once the stream is closed.
-        res.close();
-        std::_Exit(res ? 0 : 4);
-    }
-    int status = 0;
-    rusage ours{};
-    wait4(pid, &status, 0, &ours);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::printf("callplug run failed (status %d)\n", status);
+            return false;
+        },
+        [&](const qksynth::SynthTrace& t) { return callplughost::callAll(pl, t); });
+    if (!ours.ran) {
         std::filesystem::remove_all(dir);
         return 1;
     }
-    std::vector<Tally> mine(3);
-    double oursMs = 0;
+    // Where the time goes, in one more pass here: the procedures' share, not the figure compared.
     double stageMs[6] = {0, 0, 0, 0, 0, 0};
-    {
-        std::ifstream res(dir / "ours.txt");
-        for (int i = 0; i < total; ++i) {
-            double ms = 0;
-            float q = 0;
-            int first = 0, last = -1;
-            std::string calls;
-            for (double& st : stageMs) {
-                double v = 0;
-                res >> v;
-                st += v;
-            }
-            res >> ms >> first >> last >> q >> calls;
-            if (calls == "-")
-                calls.clear();
-            oursMs += ms;
-            mine[static_cast<std::size_t>(readClass[static_cast<std::size_t>(i)])].read(
-                reads[static_cast<std::size_t>(i)].sequence, calls, first, last);
-        }
-    }
+    if (pl.open(module))
+        for (const auto& t : reads)
+            callplughost::callAll(pl, t, stageMs);
 
-    // The peer, set up as in every base-caller benchmark; its run timed best of 3.
     scfserver::registerClassObject();
-    const benchpeer::PeerOutcome peerRun = benchpeer::runPeer(dir.string(), reads, 3);
-    std::vector<Tally> picker(3), peer(3);
+    const benchpeer::PeerOutcome peerRun = benchpeer::runPeer(dir.string(), reads, benchpeer::kRuns);
+    std::vector<Tally> mine(3), picker(3), peer(3);
     for (int i = 0; i < total; ++i) {
         const auto k = static_cast<std::size_t>(readClass[static_cast<std::size_t>(i)]);
         const std::string& truth = reads[static_cast<std::size_t>(i)].sequence;
-        picker[k].read(truth, peerRun.picked[static_cast<std::size_t>(i)], -1, -1);
-        if (peerRun.ran) {
-            const benchpeer::Phd& phd = peerRun.calls[static_cast<std::size_t>(i)];
-            const auto [first, last] = benchpeer::peerRegion(phd);
-            peer[k].read(truth, phd.calls, first, last);
-        }
+        mine[k].read(truth, ours.calls[static_cast<std::size_t>(i)]);
+        picker[k].read(truth, peerRun.picked[static_cast<std::size_t>(i)]);
+        if (peerRun.ran)
+            peer[k].read(truth, peerRun.calls[static_cast<std::size_t>(i)].calls);
     }
-    const bool peerRan = peerRun.ran;
-    const double peerMs = peerRun.cpuMs;
-    const rusage& peerUsage = peerRun.usage;
-
     for (ReadClass c : classes) {
         const auto k = static_cast<std::size_t>(c);
         const char* name = qksynth::readClassName(c);
-        benchpeer::report("callplug", name, mine[k], "good region (lastGood - firstGood + 1)");
-        if (peerRan)
-            benchpeer::report("ttuner", name, peer[k], "longest run of quality >= 20");
-        std::printf("%-8s %-6s whole read: %s\n", "picker", name,
-                    benchpeer::perThousand(picker[k].all).c_str());
+        benchpeer::report("callplug", name, mine[k]);
+        if (peerRun.ran)
+            benchpeer::report("ttuner", name, peer[k]);
+        benchpeer::report("picker", name, picker[k]);
     }
-    const double oursPer = oursMs / total;
-    std::printf("callplug time per procedure (mean ms per trace, last run): baseline %.1f, separation %.1f, "
+    std::printf("callplug CPU per procedure (mean ms per trace, one pass): baseline %.1f, separation %.1f, "
                 "normalisation %.1f, band filter %.1f, mobility %.1f, calling %.1f\n",
                 stageMs[0] / total, stageMs[1] / total, stageMs[2] / total, stageMs[3] / total,
                 stageMs[4] / total, stageMs[5] / total);
-    std::printf(
-        "callplug: %.1f ms per trace (best of 3, wall clock, from raw counts: baseline, spectral "
-        "separation, normalisation, band filter, mobility, calling), %.2f traces/s per core, peak RSS "
-        "%ld kB\n",
-        oursPer, oursPer > 0 ? 1e3 / oursPer : 0, ours.ru_maxrss);
-    if (!peerRan) {
+    benchpeer::printSpeed("callplug", ours.cpuMsPerTrace, ours.usage.ru_maxrss,
+                          "from raw counts: baseline, spectral separation, normalisation, band filter, "
+                          "mobility, calling");
+    if (!peerRun.ran) {
         std::printf("ttuner  not run (install the tracetuner package)\n");
     } else {
-        const double peerPer = peerMs / total;
-        std::printf("ttuner:  %.1f ms per trace (CPU of one process over all files, best of 3; its input is "
-                    "already separated, so no pre-processing), %.2f traces/s per core, peak RSS %ld kB\n",
-                    peerPer, peerPer > 0 ? 1e3 / peerPer : 0, peerUsage.ru_maxrss);
-        benchpeer::reportRatio("callplug", oursPer > 0 ? peerPer / oursPer : 0, 10);
+        const double peerPer = peerRun.cpuMs / total;
+        benchpeer::printSpeed("ttuner", peerPer, peerRun.usage.ru_maxrss,
+                              "its process start taken out; its input is already separated, so no "
+                              "pre-processing");
+        benchpeer::reportRatio("callplug", ours.cpuMsPerTrace > 0 ? peerPer / ours.cpuMsPerTrace : 0, 10);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -2,6 +2,7 @@
 // a host binds them, and one sample handed over as the batch caller hands it.
 #pragma once
 
+#include <benchpeer/CpuClock.h>
 #include <callplug/PluginAbi.h>
 #include <qksynth/SynthTrace.h>
 
@@ -81,5 +82,29 @@ struct HostSample {
     HostSample(const HostSample&) = delete;
     HostSample& operator=(const HostSample&) = delete;
 };
+
+// The letters the plug-in calls for one read through procedures 0 to 5, empty when one fails; each
+// procedure's CPU milliseconds are added to stageMs when given.
+inline std::string callAll(const Plugin& pl, const qksynth::SynthTrace& t, double* stageMs = nullptr)
+{
+    std::string calls;
+    HostSample sample(pl, t);
+    bool ok = true;
+    for (short p = 0; p <= 5 && ok; ++p) {
+        const double start = stageMs ? benchpeer::processCpuMs() : 0;
+        ok = pl.ExecuteProcedure(0, p, 0) != 0;
+        if (stageMs)
+            stageMs[p] += benchpeer::processCpuMs() - start;
+    }
+    if (ok) {
+        int num = 0, first = 0, last = 0;
+        float quality = 0;
+        const callplug::CalledBaseRecord* r = pl.ReportSequence(0, &num, &first, &last, &quality);
+        for (int i = 0; i < num; ++i)
+            calls += r[i].letter;
+    }
+    pl.CleanUp();
+    return calls;
+}
 
 } // namespace callplughost

@@ -1,14 +1,20 @@
 // BenchImag.cpp -- bench_imag [WxH] [--rounds N]: the pixel access of the image library beside numpy.
 //
 // Every contender reads a mapping of the same gel file that it has already read whole once (warm):
-// our volume through ImageTransport and the raw strip cache, a plain loop over the very mapping the
-// image holds (what the strip cache costs), and numpy's sum over np.memmap in its own process. A
-// cold figure, after posix_fadvise(DONTNEED) drops the file from the page cache, is printed apart.
+// the quantitation engine's whole-image volume beside numpy doing the same work over np.memmap in
+// its own process (each row summed in 32 bits), then what the engine stands on: the volume through
+// ImageTransport and the raw strip cache and a plain loop over the very mapping the image holds. Warm
+// figures are CPU time, the median of the rounds, on both sides. A cold figure, after
+// posix_fadvise(DONTNEED) drops the file from the page cache, is printed apart on the wall clock
+// (both sides), since a cold pass waits for the disk.
 // Then the histogram pass of the automatic range, and the display cache of a 1000 x 800 view at
 // each zoom step the program offers (skip 1, 2, 1/0.3 and 4) with the memory it takes. Each figure
 // is the median of N rounds (default 5); the lines with a ratio give the goal and whether it is met.
+#include <benchpeer/CpuClock.h>
+#include <drawobj/MPolyline.h>
 #include <imag/DiscardImage.h>
 #include <imag/TiffImg.h>
+#include <quant/QntCoordinator.h>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -28,6 +34,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using benchpeer::processCpuMs;
 
 int g_rounds = 5;
 int g_goals = 0;
@@ -38,14 +45,13 @@ double seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double median(std::vector<double> v)
+/// CPU seconds since a processCpuMs() reading: the clock of every warm figure, ours and numpy's.
+double cpuSeconds(double sinceMs)
 {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return (processCpuMs() - sinceMs) / 1e3;
 }
+
+using benchpeer::median;
 
 long faultsSoFar()
 {
@@ -115,6 +121,24 @@ std::uint64_t volumePlain(const std::uint16_t* samples, int w, int h)
     return sum;
 }
 
+/// The quantitation engine's volume of a rectangle over the whole image, as the program measures one.
+std::uint64_t engineVolume(QntCoordinator& engine, Img& image)
+{
+    const int w = image.getWidth(), h = image.getHeight();
+    CPoint corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    PointList list;
+    for (CPoint& p : corners)
+        list.push_back(&p);
+    MPolygon whole(list);
+    CBgCorrectionSettings none;
+    none.method = 0;
+    if (!engine.quantifyObject(&whole, &none, &image, nullptr))
+        return 0;
+    QntRef<VBlob> blob = QntRef<VBlob>::adopt(dynamic_cast<VBlob*>(whole.getOwner()));
+    whole.setOwner(nullptr);
+    return static_cast<std::uint64_t>(std::llround(blob->volume));
+}
+
 /// Drops the file's pages from the page cache (none may be mapped) and returns the fraction of
 /// them still resident afterwards, as mincore sees it.
 double dropFromPageCache(const std::string& path)
@@ -152,14 +176,19 @@ NumpyFigures numpySum(const std::string& path, std::uint32_t offset, int w, int 
     const std::string map = "a = np.memmap('" + path +
                             "', dtype='<u2', mode='r', offset=" + std::to_string(offset) + ", shape=(" +
                             std::to_string(h) + "," + std::to_string(w) + "))\n";
-    const std::string warm = map +
-                             "s = a.sum(dtype=np.uint64)\n"
+    // The same work as ours: each row summed in 32 bits, the rows in 64; numpy's fastest fair form
+    // (summing every sample widened to 64 bits costs it about half again).
+    const std::string sum = "s = a.sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64)";
+    const std::string warm = map + sum +
+                             "\n"
                              "times = []\n"
                              "for r in range(" +
                              std::to_string(g_rounds) +
                              "):\n"
-                             "    t = time.perf_counter(); s = a.sum(dtype=np.uint64)\n"
-                             "    times.append(time.perf_counter() - t)\n"
+                             "    t = time.process_time(); " +
+                             sum +
+                             "\n"
+                             "    times.append(time.process_time() - t)\n"
                              "print(a.size / statistics.median(times) / 1e6, int(s))\n";
     // The cold figure times the first pass itself, mapping included.
     const std::string first = "fd = os.open('" + path +
@@ -167,7 +196,8 @@ NumpyFigures numpySum(const std::string& path, std::uint32_t offset, int w, int 
                               "os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED); os.close(fd)\n"
                               "t = time.perf_counter()\n" +
                               map +
-                              "s = a.sum(dtype=np.uint64); t = time.perf_counter() - t\n"
+                              "s = a.sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64); "
+                              "t = time.perf_counter() - t\n"
                               "print(a.size / t / 1e6, int(s))\n";
     const std::string script = "import numpy as np, os, time, statistics\n" + (cold ? first : warm);
     NumpyFigures f;
@@ -280,57 +310,64 @@ void run(int w, int h, const std::filesystem::path& folder)
         shown.Create(shownRect, 1, &shownRaw, 200000, 1, 0);
         shown.vSetHighLowValue(high, low);
 
-        std::vector<double> plainRates, cacheRates, viewRates, histRates, freshRates;
+        QntCoordinator engine;
+        std::vector<double> engineRates, plainRates, cacheRates, viewRates, histRates, freshRates;
         std::vector<double> plainFaults, cacheFaults, freshFaults;
         std::uint64_t stripHighWater = 0;
         bool sumsAgree = numpy.mpixels <= 0 || numpy.sum == expected;
         for (int round = 0; round < g_rounds; ++round) {
+            double t = processCpuMs();
+            sumsAgree = engineVolume(engine, image) == expected && sumsAgree;
+            engineRates.push_back(mpix / cpuSeconds(t));
             long faults = faultsSoFar();
-            auto t = Clock::now();
+            t = processCpuMs();
             sumsAgree = volumePlain(samples, w, h) == expected && sumsAgree;
-            plainRates.push_back(mpix / seconds(t));
+            plainRates.push_back(mpix / cpuSeconds(t));
             plainFaults.push_back(static_cast<double>(faultsSoFar() - faults));
             faults = faultsSoFar();
-            t = Clock::now();
+            t = processCpuMs();
             sumsAgree = volumeThroughCache(image, stripHighWater) == expected && sumsAgree;
-            cacheRates.push_back(mpix / seconds(t));
+            cacheRates.push_back(mpix / cpuSeconds(t));
             cacheFaults.push_back(static_cast<double>(faultsSoFar() - faults));
             for (int y = 0; y < std::min(800, h); ++y)
                 shown.pvGetLinePtr(y, 0);
             std::uint64_t ignored = 0;
-            t = Clock::now();
+            t = processCpuMs();
             sumsAgree = volumeThroughCache(image, ignored) == expected && sumsAgree;
-            viewRates.push_back(mpix / seconds(t));
+            viewRates.push_back(mpix / cpuSeconds(t));
             shown.vReload();
-            t = Clock::now();
+            t = processCpuMs();
             image.lGetMinMaxDataValue(low, high);
-            histRates.push_back(mpix / seconds(t));
+            histRates.push_back(mpix / cpuSeconds(t));
             // What a first pass pays: a new mapping of the same cached file faults its pages in.
             TiffImg fresh(path.c_str(), 1);
             faults = faultsSoFar();
-            t = Clock::now();
+            t = processCpuMs();
             sumsAgree = volumeThroughCache(fresh, ignored) == expected && sumsAgree;
-            freshRates.push_back(mpix / seconds(t));
+            freshRates.push_back(mpix / cpuSeconds(t));
             freshFaults.push_back(static_cast<double>(faultsSoFar() - faults));
         }
+        const double engineRate = median(engineRates);
         const double cacheRate = median(cacheRates);
         const double viewRate = median(viewRates);
         const double plainRate = median(plainRates);
         const double histRate = median(histRates);
-        std::printf("  volume through ImageTransport + raw strip cache:  %8.1f Mpixel/s  (%.0f page faults a "
-                    "pass)%s\n",
-                    cacheRate, median(cacheFaults), sumsAgree ? "" : "  SUMS DIFFER");
-        std::printf("  the same with a painted view's strips in the table: %6.1f Mpixel/s\n", viewRate);
+        std::printf("  whole-image volume, quantitation engine:          %8.1f Mpixel/s%s\n", engineRate,
+                    sumsAgree ? "" : "  SUMS DIFFER");
         if (numpy.mpixels > 0) {
-            const double ratio = cacheRate / numpy.mpixels;
-            const double viewRatio = viewRate / numpy.mpixels;
+            const double ratio = engineRate / numpy.mpixels;
             std::printf(
-                "  peer: numpy sum over np.memmap, warm:             %8.1f Mpixel/s  ratio %.2f, goal >= "
-                "0.50: %s; with the view %.2f: %s\n",
-                numpy.mpixels, ratio, verdict(ratio >= 0.5), viewRatio, verdict(viewRatio >= 0.5));
+                "  peer: numpy over np.memmap, rows summed in 32 bits: %6.1f Mpixel/s  ratio %.2f, goal >= "
+                "0.50: %s\n",
+                numpy.mpixels, ratio, verdict(ratio >= 0.5));
         } else {
             std::printf("  peer: numpy not available\n");
         }
+        std::printf("  volume through ImageTransport + raw strip cache:  %8.1f Mpixel/s  (%.0f page faults a "
+                    "pass; no goal)\n",
+                    cacheRate, median(cacheFaults));
+        std::printf("  the same with a painted view's strips in the table: %6.1f Mpixel/s  (no goal)\n",
+                    viewRate);
         std::printf("  the same on a new mapping of the cached file:     %8.1f Mpixel/s  (%.0f page faults a "
                     "pass; no goal)\n",
                     median(freshRates), median(freshFaults));

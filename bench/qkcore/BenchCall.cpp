@@ -1,10 +1,11 @@
 // Benchmark: the whole base caller on synthetic reads of the three read classes, beside the peer
 // caller ttuner set up as in bench_callplug (the ideal separated channels with the peer picker's
 // calls). Accuracy in the table layout bench_callplug prints (errors per 1000 truth bases over the
-// read and inside each caller's own good region), CPU time per trace and peak memory, each caller
-// in a child process.
+// whole read), CPU time per trace (the work alone, median of 5 runs, for both) and peak memory, each
+// caller in a child process.
 #include "../../basecall/src/QRNQKWrapImpl.h"
 
+#include <benchpeer/CpuClock.h>
 #include <benchpeer/PeerCaller.h>
 #include <benchpeer/Tally.h>
 #include <qkcore/QRNQKWrap.h>
@@ -39,14 +40,6 @@ long rusageKb(const rusage& u)
 
 using benchpeer::cpuMs;
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
-}
-
 using benchpeer::Tally;
 
 const char* className(int k)
@@ -79,7 +72,6 @@ int main(int argc, char** argv)
     pid_t pid = fork();
     if (pid == 0) {
         Tally tally[3];
-        std::vector<double> ms;
         double stage[4] = {0, 0, 0, 0}; // preprocessing, reader passes, editing, beautifying
         // One figure for every call, position, quality and clip: work on speed must leave it alone.
         std::uint64_t digest = 14695981039346656037ull;
@@ -104,7 +96,7 @@ int main(int argc, char** argv)
                 w.setCurrent(current.data(), static_cast<int>(current.size()));
             const auto t0 = std::clock();
             const int ok = w.doBaseCalling();
-            ms.push_back(since(t0));
+            const double callMs = since(t0);
             // Stages, timed again apart: preprocessing alone on a fresh copy of the input, editing
             // and beautifying on copies of the finished output.
             if (ok == 1) {
@@ -125,7 +117,7 @@ int main(int argc, char** argv)
                 const auto b0 = std::clock();
                 e.Beautify(1, 1, 0, 1, 0);
                 stage[3] += since(b0);
-                stage[1] += ms.back();
+                stage[1] += callMs;
             }
             const std::string calls = ok == 1 && w.getNumBases() > 0 ? w.getSequence() : "";
             const int nb = static_cast<int>(calls.size()), clips[2] = {w.getLeftClip(), w.getRightClip()};
@@ -135,20 +127,36 @@ int main(int argc, char** argv)
                 mix(w.getQualVec(), sizeof(float) * static_cast<std::size_t>(nb));
             }
             mix(clips, sizeof clips);
-            // Its good region: the clip, 1-based in the wrapper.
-            tally[i % 3].read(t.sequence, calls, w.getLeftClip() - 1, w.getRightClip() - 1);
+            tally[i % 3].read(t.sequence, calls);
         }
         for (int k = 0; k < 3; ++k)
-            benchpeer::report("qkcore", className(k), tally[k], "clip (getLeftClip to getRightClip)");
+            benchpeer::report("qkcore", className(k), tally[k]);
         std::printf("qkcore  calls digest %016llx\n", static_cast<unsigned long long>(digest));
         stage[1] -= stage[0] + stage[2] + stage[3];
         std::printf("qkcore  time per stage (mean ms per trace): preprocessing %.1f, reader passes %.1f, "
                     "editing %.1f, beautifying %.1f\n",
                     stage[0] / traces, stage[1] / traces, stage[2] / traces, stage[3] / traces);
-        const double med = percentile(ms, 0.5);
-        std::printf("qkcore  CPU per trace: median %.1f ms, p95 %.1f ms, %.2f traces/s per core\n", med,
-                    percentile(ms, 0.95), med > 0 ? 1e3 / med : 0);
-        std::ofstream(dir / "qkcore.median") << med << "\n";
+        // The figure compared: whole rounds of calls from the raw rows, the peer's clock and statistic.
+        const double roundMs = benchpeer::medianCpuMs([&] {
+            for (const auto& t : reads) {
+                std::vector<QRNDataRow> rows(t.observed.size());
+                for (std::size_t r = 0; r < rows.size(); ++r)
+                    for (int j = 0; j < 4; ++j)
+                        rows[r].v[j] = static_cast<float>(t.observed[r][static_cast<std::size_t>(j)]);
+                qkcore::QRNQKWrap w(qkcore::Wvfm::QVTX, qkcore::QRNQKWrap::RAW);
+                w.setTrace(rows.data(), static_cast<int>(rows.size()));
+                w.setLaneOrder("ACGT");
+                const std::vector<float> current(t.current.begin(), t.current.end());
+                if (!current.empty())
+                    w.setCurrent(current.data(), static_cast<int>(current.size()));
+                w.doBaseCalling();
+            }
+        });
+        const double perTrace = roundMs / traces;
+        std::printf("qkcore  %.1f ms CPU per trace (%s; from raw counts with all pre-processing), %.2f "
+                    "traces/s per core\n",
+                    perTrace, benchpeer::kClockWords, perTrace > 0 ? 1e3 / perTrace : 0);
+        std::ofstream(dir / "qkcore.median") << perTrace << "\n";
         std::fflush(stdout);
         std::_Exit(0);
     }
@@ -159,33 +167,30 @@ int main(int argc, char** argv)
     double qkPerTrace = 0;
     std::ifstream(dir / "qkcore.median") >> qkPerTrace;
 
-    // The peer, set up as in every base-caller benchmark; its run timed best of 3.
+    // The peer, set up as in every base-caller benchmark.
     scfserver::registerClassObject();
-    const benchpeer::PeerOutcome peerRun = benchpeer::runPeer(dir.string(), reads, 3);
+    const benchpeer::PeerOutcome peerRun = benchpeer::runPeer(dir.string(), reads, benchpeer::kRuns);
     Tally picker[3], peer[3];
     for (int i = 0; i < traces; ++i) {
         const std::string& truth = reads[static_cast<std::size_t>(i)].sequence;
-        picker[i % 3].read(truth, peerRun.picked[static_cast<std::size_t>(i)], -1, -1);
-        if (peerRun.ran) {
-            const benchpeer::Phd& phd = peerRun.calls[static_cast<std::size_t>(i)];
-            const auto [first, last] = benchpeer::peerRegion(phd);
-            peer[i % 3].read(truth, phd.calls, first, last);
-        }
+        picker[i % 3].read(truth, peerRun.picked[static_cast<std::size_t>(i)]);
+        if (peerRun.ran)
+            peer[i % 3].read(truth, peerRun.calls[static_cast<std::size_t>(i)].calls);
     }
     for (int k = 0; k < 3; ++k) {
         if (peerRun.ran)
-            benchpeer::report("ttuner", className(k), peer[k], "longest run of quality >= 20");
-        std::printf("%-8s %-6s whole read: %s\n", "picker", className(k),
-                    benchpeer::perThousand(picker[k].all).c_str());
+            benchpeer::report("ttuner", className(k), peer[k]);
+        benchpeer::report("picker", className(k), picker[k]);
     }
     if (!peerRun.ran) {
         std::printf("ttuner  not run (install the tracetuner package)\n");
     } else {
         const double ttPerTrace = peerRun.cpuMs / traces;
-        std::printf("ttuner:  %.1f ms per trace (CPU of one process over all files, best of 3; its input is "
-                    "already separated, so no pre-processing), %.2f traces/s per core, peak RSS %ld kB\n",
-                    ttPerTrace, ttPerTrace > 0 ? 1e3 / ttPerTrace : 0, peerRun.usage.ru_maxrss);
-        benchpeer::reportRatio("qkcore (median)", qkPerTrace > 0 ? ttPerTrace / qkPerTrace : 0, 10);
+        std::printf("ttuner  %.1f ms CPU per trace (%s; its process start taken out; its input is already "
+                    "separated, so no pre-processing), %.2f traces/s per core, peak RSS %ld kB\n",
+                    ttPerTrace, benchpeer::kClockWords, ttPerTrace > 0 ? 1e3 / ttPerTrace : 0,
+                    peerRun.usage.ru_maxrss);
+        benchpeer::reportRatio("qkcore", qkPerTrace > 0 ? ttPerTrace / qkPerTrace : 0, 10);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -1,6 +1,8 @@
 // PeerCaller.cpp -- peak picker, SCF writing and the ttuner process for the benchmarks.
 #include <benchpeer/PeerCaller.h>
 
+#include <benchpeer/CpuClock.h>
+
 #include <com/Bstr.h>
 #include <com/ClassRegistry.h>
 #include <scfserver/Scfserver.h>
@@ -124,16 +126,6 @@ Phd readPhd(const std::string& path)
     return phd;
 }
 
-int longestRunAtLeast(const std::vector<int>& quality, int q)
-{
-    int best = 0, run = 0;
-    for (int v : quality) {
-        run = v >= q ? run + 1 : 0;
-        best = std::max(best, run);
-    }
-    return best;
-}
-
 double cpuMs(const rusage& u)
 {
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
@@ -153,34 +145,33 @@ PeerOutcome runPeer(const std::string& dir, const std::vector<qksynth::SynthTrac
         files.push_back(dir + "/peer" + std::to_string(i) + ".scf");
         writeScf(t.ideal, calls, files.back());
     }
-    out.cpuMs = 1e300;
-    for (int run = 0; run < std::max(runs, 1); ++run) {
+    // One file's run is the process's start, its tables and one trace; what the run over all files
+    // spends beyond it is the work of the other traces alone, so the per-trace figure leaves the
+    // start-up out as the callers' in-process figures do.
+    std::vector<double> oneMs, allMs;
+    const int rounds = std::max(runs, 1);
+    if (files.size() > 1)
+        for (int run = 0; run < rounds; ++run) {
+            rusage u{};
+            if (!runTtuner(dir, {files.front()}, u))
+                return out;
+            oneMs.push_back(cpuMs(u));
+        }
+    for (int run = 0; run < rounds; ++run) {
         rusage u{};
         if (!runTtuner(dir, files, u))
             return out;
-        if (cpuMs(u) < out.cpuMs) {
-            out.cpuMs = cpuMs(u);
+        allMs.push_back(cpuMs(u));
+        if (u.ru_maxrss > out.usage.ru_maxrss)
             out.usage = u;
-        }
     }
+    const double all = median(allMs);
+    const auto n = static_cast<double>(files.size());
+    out.cpuMs = files.size() > 1 ? std::max(0.0, all - median(oneMs)) * n / (n - 1) : all;
     out.ran = true;
     for (const std::string& f : files)
         out.calls.push_back(readPhd(f + ".phd.1"));
     return out;
-}
-
-std::pair<int, int> peerRegion(const Phd& phd)
-{
-    int first = -1, last = -1, run = 0, best = 0;
-    for (int k = 0; k < static_cast<int>(phd.quality.size()); ++k) {
-        run = phd.quality[static_cast<std::size_t>(k)] >= 20 ? run + 1 : 0;
-        if (run > best) {
-            best = run;
-            last = k;
-            first = k - run + 1;
-        }
-    }
-    return {first, last};
 }
 
 } // namespace benchpeer

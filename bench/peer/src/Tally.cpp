@@ -18,16 +18,11 @@ void add(const qksynth::ReadScore& s, qksynth::ReadScore& into)
 
 } // namespace
 
-void Tally::read(const std::string& truth, const std::string& calls, int first, int last)
+void Tally::read(const std::string& truth, const std::string& calls)
 {
     ++reads;
+    called += static_cast<long>(calls.size());
     add(qksynth::scoreCalls(truth, calls), all);
-    if (first >= 0 && last >= first && last < static_cast<int>(calls.size())) {
-        add(qksynth::scoreCalls(truth, calls.substr(static_cast<std::size_t>(first),
-                                                    static_cast<std::size_t>(last - first + 1))),
-            good);
-        goodLength += last - first + 1;
-    }
 }
 
 std::string perThousand(const qksynth::ReadScore& s)
@@ -42,11 +37,10 @@ std::string perThousand(const qksynth::ReadScore& s)
     return buf;
 }
 
-void report(const char* who, const char* cls, const Tally& t, const char* regionName)
+void report(const char* who, const char* cls, const Tally& t)
 {
-    std::printf("%-8s %-6s whole read: %s\n", who, cls, perThousand(t.all).c_str());
-    std::printf("%-8s %-6s %s: %s; mean length %ld bases\n", who, cls, regionName,
-                perThousand(t.good).c_str(), t.reads ? t.goodLength / t.reads : 0);
+    std::printf("%-8s %-6s whole read: %s; mean length %ld bases\n", who, cls, perThousand(t.all).c_str(),
+                t.reads ? t.called / t.reads : 0);
 }
 
 void reportRatio(const char* what, double ratio, double goal)

@@ -44,9 +44,6 @@ struct Phd {
 /// The calls, qualities and trim points of a .phd file; empty when it cannot be read.
 Phd readPhd(const std::string& path);
 
-/// The length of the longest run of qualities at or above q.
-int longestRunAtLeast(const std::vector<int>& quality, int q);
-
 double cpuMs(const rusage& u);
 
 /// The peer's one setup in every benchmark: the ideal separated channels an SCF file usually holds,
@@ -56,18 +53,16 @@ inline constexpr PickRule kPeerRule{200.0, 0.2, 60};
 
 struct PeerOutcome {
     bool ran = false; ///< false when ttuner is missing
-    double cpuMs = 0; ///< the best of the runs, one process over all files
-    rusage usage{}; ///< of that run
+    double cpuMs = 0; ///< ttuner's work alone over all files: see runPeer
+    rusage usage{}; ///< of the run over all files with the largest resident set
     std::vector<Phd> calls; ///< ttuner's, per read
     std::vector<std::string> picked; ///< the picker's letters, per read
 };
 
 /// Each read's ideal channels as an SCF file in dir with kPeerRule's calls; ttuner over all of
-/// them `runs` times; its calls read back.
+/// them `runs` times and over the first alone as often; its calls read back. cpuMs is the median
+/// CPU time of the runs over all files less the median of the one-file runs (the process start and
+/// its tables), scaled from the other files to all of them: the work alone.
 PeerOutcome runPeer(const std::string& dir, const std::vector<qksynth::SynthTrace>& reads, int runs);
-
-/// The peer's good region: the longest run of quality 20 or more as (first, last), 0-based;
-/// (-1, -1) when there is none.
-std::pair<int, int> peerRegion(const Phd& phd);
 
 } // namespace benchpeer

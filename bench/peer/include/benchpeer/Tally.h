@@ -8,24 +8,24 @@
 
 namespace benchpeer {
 
-/// Errors of one caller on one read class: over the whole read and over the caller's own good
-/// region, both scored by qksynth::scoreCalls (semi-global: truth bases the read never reaches are
-/// uncovered, not errors; IUPAC calls counted apart).
+/// Errors of one caller on one read class over the whole read, scored by qksynth::scoreCalls
+/// (semi-global: truth bases the read never reaches are uncovered, not errors; IUPAC calls counted
+/// apart). Each caller trims its reads by a rule of its own (a clip, a good region, a run of
+/// quality), and no two of those rules agree on what a good base is, so the table scores whole reads
+/// only: one rule for every caller.
 struct Tally {
-    qksynth::ReadScore all, good;
-    long goodLength = 0;
+    qksynth::ReadScore all;
+    long called = 0; ///< bases called, over all reads
     int reads = 0;
 
-    /// One read's calls; first..last (0-based, inclusive) is the good region, none when last < first.
-    void read(const std::string& truth, const std::string& calls, int first, int last);
+    void read(const std::string& truth, const std::string& calls);
 };
 
 /// "err/1000 (mism, ins, del; IUPAC) over N truth bases" of a score.
 std::string perThousand(const qksynth::ReadScore& s);
 
-/// The two lines of a caller and class: the whole read, and the good region named regionName with
-/// its mean length.
-void report(const char* who, const char* cls, const Tally& t, const char* regionName);
+/// The line of a caller and class: its errors over the whole read and its mean read length.
+void report(const char* who, const char* cls, const Tally& t);
 
 /// The ratio line every benchmark ends with: its figure, what it measures, and the goal, met or not.
 void reportRatio(const char* what, double ratio, double goal);
