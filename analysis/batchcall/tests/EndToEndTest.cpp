@@ -17,7 +17,21 @@ using namespace batchcall;
 
 namespace {
 
-class EndToEndTest : public fixture::BatchTest { };
+class EndToEndTest : public fixture::BatchTest {
+protected:
+    /// Installs the system's plug-in as the default base caller and a copy of the program; the
+    /// copy's folder.
+    std::filesystem::path installProgramAndPlugin()
+    {
+        std::filesystem::copy_file(std::filesystem::path(CALLPLUG_DIR) / "callplug.so",
+                                   settings / "callplug.so");
+        writeIni("[Base Callers]\nCallplug\tcallplug.so\n[Default]\nCallplug\n");
+        const std::filesystem::path bin = root / "bin";
+        std::filesystem::create_directories(bin);
+        std::filesystem::copy_file(BATCHCALL_PATH, bin / "batchcall");
+        return bin;
+    }
+};
 
 // A raw sample file of a synthetic read: the detector counts as unsigned words, channels in the
 // order A, C, G, T, scan-rate code 1.
@@ -45,11 +59,7 @@ void WriteRead(const std::filesystem::path& path, const qksynth::SynthTrace& rea
 
 TEST_F(EndToEndTest, TheSystemPluginBasecallsAGeneratedPlate)
 {
-    std::filesystem::copy_file(std::filesystem::path(CALLPLUG_DIR) / "callplug.so", settings / "callplug.so");
-    writeIni("[Base Callers]\nCallplug\tcallplug.so\n[Default]\nCallplug\n");
-    const std::filesystem::path bin = root / "bin";
-    std::filesystem::create_directories(bin);
-    std::filesystem::copy_file(BATCHCALL_PATH, bin / "batchcall");
+    const std::filesystem::path bin = installProgramAndPlugin();
     const std::filesystem::path plate = root / "run" / "p1";
     const char* names[] = {"A01.rsd", "B01.rsd"};
     for (int i = 0; i < 2; ++i)
@@ -95,11 +105,7 @@ TEST_F(EndToEndTest, TheSystemPluginBasecallsAGeneratedPlate)
 // the second run finds the processed files and exports what they hold, as the first run does too.
 TEST_F(EndToEndTest, ARunAgainOverAPlateWritesTheSameExports)
 {
-    std::filesystem::copy_file(std::filesystem::path(CALLPLUG_DIR) / "callplug.so", settings / "callplug.so");
-    writeIni("[Base Callers]\nCallplug\tcallplug.so\n[Default]\nCallplug\n");
-    const std::filesystem::path bin = root / "bin";
-    std::filesystem::create_directories(bin);
-    std::filesystem::copy_file(BATCHCALL_PATH, bin / "batchcall");
+    const std::filesystem::path bin = installProgramAndPlugin();
     const std::filesystem::path plate = root / "run" / "p1";
     WriteRead(plate / "A01.rsd", qksynth::makeTrace(qksynth::readParams(qksynth::ReadClass::good, 0)));
     const std::string command = "TZ=UTC LC_ALL=C '" + (bin / "batchcall").string() + "' -ip " +
