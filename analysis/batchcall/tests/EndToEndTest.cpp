@@ -11,12 +11,27 @@
 #include <testkit/ToolRunner.h>
 
 #include <cmath>
+#include <map>
 
 using namespace batchcall;
 
 namespace {
 
-class EndToEndTest : public fixture::BatchTest { };
+class EndToEndTest : public fixture::BatchTest {
+protected:
+    /// Installs the system's plug-in as the default base caller and a copy of the program; the
+    /// copy's folder.
+    std::filesystem::path installProgramAndPlugin()
+    {
+        std::filesystem::copy_file(std::filesystem::path(CALLPLUG_DIR) / "callplug.so",
+                                   settings / "callplug.so");
+        writeIni("[Base Callers]\nCallplug\tcallplug.so\n[Default]\nCallplug\n");
+        const std::filesystem::path bin = root / "bin";
+        std::filesystem::create_directories(bin);
+        std::filesystem::copy_file(BATCHCALL_PATH, bin / "batchcall");
+        return bin;
+    }
+};
 
 // A raw sample file of a synthetic read: the detector counts as unsigned words, channels in the
 // order A, C, G, T, scan-rate code 1.
@@ -44,11 +59,7 @@ void WriteRead(const std::filesystem::path& path, const qksynth::SynthTrace& rea
 
 TEST_F(EndToEndTest, TheSystemPluginBasecallsAGeneratedPlate)
 {
-    std::filesystem::copy_file(std::filesystem::path(CALLPLUG_DIR) / "callplug.so", settings / "callplug.so");
-    writeIni("[Base Callers]\nCallplug\tcallplug.so\n[Default]\nCallplug\n");
-    const std::filesystem::path bin = root / "bin";
-    std::filesystem::create_directories(bin);
-    std::filesystem::copy_file(BATCHCALL_PATH, bin / "batchcall");
+    const std::filesystem::path bin = installProgramAndPlugin();
     const std::filesystem::path plate = root / "run" / "p1";
     const char* names[] = {"A01.rsd", "B01.rsd"};
     for (int i = 0; i < 2; ++i)
@@ -87,6 +98,37 @@ TEST_F(EndToEndTest, TheSystemPluginBasecallsAGeneratedPlate)
             EXPECT_EQ(r.numberOfLines, 1);
             EXPECT_EQ(r.analysis.basecallError, "Not available");
         }
+    }
+}
+
+// Run again over its plate, the system's plug-in writes every export as the first run wrote it:
+// the second run finds the processed files and exports what they hold, as the first run does too.
+TEST_F(EndToEndTest, ARunAgainOverAPlateWritesTheSameExports)
+{
+    const std::filesystem::path bin = installProgramAndPlugin();
+    const std::filesystem::path plate = root / "run" / "p1";
+    WriteRead(plate / "A01.rsd", qksynth::makeTrace(qksynth::readParams(qksynth::ReadClass::good, 0)));
+    const std::string command = "TZ=UTC LC_ALL=C '" + (bin / "batchcall").string() + "' -ip " +
+                                plate.string() +
+                                " -bc callplug.so -SCF -ABD -PROC_TXT -FAP </dev/null 2>/dev/null";
+    auto outputs = [&] {
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(output))
+            if (e.is_regular_file())
+                files[e.path().string()] = fixture::readBytes(e.path());
+        return files;
+    };
+    std::string out;
+    ASSERT_EQ(testkit::runTool(command, &out), 0) << out;
+    const auto first = outputs();
+    ASSERT_TRUE(first.count((output / "p1_M_ZQ1" / "A01.esd").string())) << "the read was not called";
+    ASSERT_EQ(first.size(), 5u) << "processed file, SCF, ABIF, text and the plate's FASTA file";
+    ASSERT_EQ(testkit::runTool(command, &out), 0) << out;
+    const auto second = outputs();
+    ASSERT_EQ(second.size(), first.size());
+    for (const auto& [path, bytes] : first) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(second.at(path) == bytes) << "changed by the second run";
     }
 }
 

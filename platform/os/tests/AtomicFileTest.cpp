@@ -5,12 +5,15 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <testkit/TempRoot.h>
 #include <thread>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -235,4 +238,41 @@ TEST(AtomicFile, KeepTimesCarriesTheReplacedFilesTimesOnly)
     EXPECT_GT(mtimeOf(fresh).tv_sec, 1000000000);
     ASSERT_TRUE(os::replaceFile(target, "again"));
     EXPECT_GT(mtimeOf(target).tv_sec, 1000000000);
+}
+
+// Only the temporary files of processes that have ended go: a live process's (this one's too) and
+// every name that is not such a file stay.
+TEST(AtomicFile, AbandonedTemporaryFilesOfEndedProcessesAreRemoved)
+{
+    testkit::TempRoot root;
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string dead = std::to_string(ended);
+    const std::string alive = std::to_string(::getppid());
+    const std::string mine = std::to_string(::getpid());
+    const std::vector<std::string> gone = {".a.txt.tmp-" + dead + "-0-17", "..tmp.tmp-" + dead + "-3-0"};
+    const std::vector<std::string> kept = {".a.txt.tmp-" + alive + "-0-17",
+                                           ".a.txt.tmp-" + mine + "-1-2",
+                                           "a.txt.tmp-" + dead + "-0-17",
+                                           ".tmp-" + dead + "-0-17",
+                                           ".a.txt.tmp-" + dead + "-0",
+                                           ".a.txt.tmp-" + dead + "-0-1x",
+                                           ".a.txt.tmp--0-1",
+                                           "a.txt"};
+    for (const auto& names : {gone, kept})
+        for (const std::string& name : names)
+            testkit::writeFile(root / name, "x");
+    fs::create_directories(root / "sub");
+    testkit::writeFile(root / "sub" / (".b.tmp-" + dead + "-0-1"), "x");
+
+    EXPECT_EQ(os::removeAbandonedTemporaries(root.path()), gone.size());
+    for (const std::string& name : gone)
+        EXPECT_FALSE(fs::exists(root / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(root / name)) << name;
+    EXPECT_TRUE(fs::exists(root / "sub" / (".b.tmp-" + dead + "-0-1"))) << "not below the folder";
+    EXPECT_EQ(os::removeAbandonedTemporaries(root / "missing"), 0u);
 }
