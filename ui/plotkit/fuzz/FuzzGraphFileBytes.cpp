@@ -1,5 +1,7 @@
-// FuzzGraphFileBytes.cpp -- arbitrary bytes opened as a graph file and pasted, so damaged headers
-// reach the checks in front of the netCDF library (the other graph targets write well-formed files).
+// FuzzGraphFileBytes.cpp -- arbitrary bytes opened as a graph file, so damaged headers reach the
+// checks in front of the netCDF library (the other graph targets write well-formed files). Paste
+// opens its bytes through the same document reader, after a durable temporary-file write that
+// would cost more than the reading: it is left to FuzzGraphFile.
 #include "GraphFileFuzzInput.h"
 
 #include <testkit/MemoryFile.h>
@@ -20,10 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             graphfilefuzz::useSeries(*profiles.GetAt(i));
         CNDataVector lines;
         lines.loadDocument(file.path().c_str());
-    }
-    for (C2DData* pasted : plotkit::pasteProfiles({reinterpret_cast<const char*>(data), size})) {
-        std::unique_ptr<C2DData> series(pasted);
-        graphfilefuzz::useSeries(*series);
     }
     return 0;
 }
