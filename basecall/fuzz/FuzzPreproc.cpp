@@ -10,15 +10,19 @@
 #include <qkcore/Wvfm.h>
 #include <vector>
 
-// Input: rows (16 bits, at most 6000), begin and end (signed 16 bits), option bits, data source and
+// Input: rows (16 bits, at most kMaxRows), begin and end (signed 16 bits), option bits, data source and
 // sample-rate mark (one byte each), then 16-bit samples and currents, repeated to fill the trace.
+// A whole base-calling run costs time in proportion to the rows: a few hundred reach every branch
+// the row count decides and keep the target at hundreds of inputs a second.
+constexpr int kMaxRows = 200;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::byte> in(reinterpret_cast<const std::byte*>(data), size);
     constexpr std::size_t kHeader = 9;
     if (size < kHeader + 2)
         return 0;
-    const int rows = os::loadLE16(in, 0) % 6001;
+    const int rows = os::loadLE16(in, 0) % (kMaxRows + 1);
     const int bgn = static_cast<std::int16_t>(os::loadLE16(in, 2));
     const int end = static_cast<std::int16_t>(os::loadLE16(in, 4));
     qkcore::TestOptions opt;

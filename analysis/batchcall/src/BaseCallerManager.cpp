@@ -61,10 +61,15 @@ std::string SettingsFolder(const BatchContext& context)
     return folder;
 }
 
-// Message 5, or for a file cut short the same words with that reason, on one line.
+// Message 5, or for a file the checks before loading refused the same words with their reason, on
+// one line.
 std::string CannotLoadText(const BaseCallerEntry& entry)
 {
-    if (entry.loadProblem == os::kModuleCutShort)
+    // The checks before loading name a damaged or misplaced file; the loader's own refusals keep
+    // the standard message.
+    const std::string& why = entry.loadProblem;
+    if (why == os::kModuleCutShort || why == os::kModuleNotRegular || why == os::kModuleCrashesLoader ||
+        why == os::kModuleHangsLoader)
         return "Cannot load " + entry.dll + ": " + entry.loadProblem + "\r\n";
     return FormatMessage(kMsgCannotLoad, {entry.dll});
 }

@@ -5,7 +5,10 @@
 #include <batchcall/CommandLine.h>
 #include <batchcall/Messages.h>
 
+#include <os/Module.h>
 #include <testkit/ToolRunner.h>
+
+#include <sys/stat.h>
 
 using namespace batchcall;
 
@@ -126,6 +129,37 @@ TEST_F(ProgramTest, APluginCutShortIsRefusedBeforeLoading)
         EXPECT_NE(stdoutText.find("Cannot load cutplug.so: the file is cut short\r\n"), std::string::npos)
             << stdoutText;
         EXPECT_FALSE(std::filesystem::exists(output / "p1_M_ZQ1/A01.esd"));
+    }
+}
+
+// A plug-in of full length whose code past its first page is zeroed passes the layout check but
+// would crash the loader; a FIFO in its place would never be read to the end. Both are refused
+// with the reason and the run fails.
+TEST_F(ProgramTest, ADamagedPluginOrAFifoIsRefusedWithoutStoppingTheProgram)
+{
+    plate("run/p1", {"A01.rsd"});
+    const std::string whole = testkit::readFile(settings / "fakeplug.so");
+    ASSERT_GT(whole.size(), 8192u);
+    testkit::writeFile(settings / "zeroplug.so",
+                       whole.substr(0, 4096) + std::string(whole.size() - 4096, '\0'));
+    ASSERT_EQ(::mkfifo((settings / "fifoplug.so").c_str(), 0600), 0);
+    writeIni("[Base Callers]\nZero\tzeroplug.so\nFifo\tfifoplug.so\n[Default]\nZero\n");
+    const std::string p1 = (root / "run/p1").string();
+    struct Case {
+        const char* plugin;
+        const char* reason;
+    };
+    for (const Case& k :
+         {Case{"zeroplug.so", os::kModuleCrashesLoader}, Case{"fifoplug.so", os::kModuleNotRegular}}) {
+        for (const std::string& switches : {"-ip " + p1 + " -bc " + k.plugin,
+                                            "-E -BC " + std::string(k.plugin) + " -IF " + p1 + "/A01.rsd"}) {
+            SCOPED_TRACE(switches);
+            EXPECT_EQ(run(switches), 1) << stdoutText;
+            EXPECT_NE(stdoutText.find("Cannot load " + std::string(k.plugin) + ": " + k.reason + "\r\n"),
+                      std::string::npos)
+                << stdoutText;
+            EXPECT_FALSE(std::filesystem::exists(output / "p1_M_ZQ1/A01.esd"));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <com/Dispatch.h>
 #include <com/ErrorInfo.h>
 
+#include <cstdint>
 #include <string>
 
 namespace probe {
@@ -31,7 +32,8 @@ public:
         if (!sum)
             return E_POINTER;
         lastText = com::fromBstr(text);
-        *sum = l + s + c + b;
+        // Wide, then wrapped as a 32-bit result would be: extreme arguments must not overflow.
+        *sum = static_cast<LONG>(static_cast<std::int64_t>(l) + s + c + b);
         return S_OK;
     }
     HRESULT Refs(BSTR* name, SHORT* number, VARIANT* data, LONG* done) override

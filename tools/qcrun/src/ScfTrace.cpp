@@ -1,10 +1,15 @@
-// ScfTrace.cpp -- SCF traces through the outside trace library; without it every read fails as a
-// file that cannot be read.
+// ScfTrace.cpp -- SCF traces through the outside trace library, once their header has been held
+// against the file's size; without the library every read fails as a file that cannot be read.
 #include <qcrun/Scf.h>
 
 #include "Messages.h"
 
+#include <os/FileIo.h>
+#include <os/UniqueFd.h>
+
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 #ifdef QCRUN_HAVE_STADEN
 extern "C" {
@@ -16,6 +21,44 @@ namespace qcrun {
 
 using detail::say;
 
+std::string checkScfHeader(std::span<const std::uint8_t> header, std::uint64_t fileSize)
+{
+    if (header.size() < kScfHeaderSize || fileSize < kScfHeaderSize)
+        return "the file is shorter than its header";
+    if (header[0] != '.' || header[1] != 's' || header[2] != 'c' || header[3] != 'f')
+        return "no SCF magic number at byte 0";
+    auto field = [&](std::size_t at) {
+        return std::uint64_t{header[at]} << 24 | std::uint64_t{header[at + 1]} << 16 |
+               std::uint64_t{header[at + 2]} << 8 | header[at + 3];
+    };
+    const std::uint64_t samples = field(4);
+    const std::uint64_t sampleSize = field(40);
+    if (samples > 0 && sampleSize != 1 && sampleSize != 2)
+        return "sample size " + std::to_string(sampleSize) + " at byte 40";
+    struct Section {
+        const char* name;
+        std::size_t countAt;
+        std::size_t offsetAt;
+        std::uint64_t unit;
+    };
+    // Four channels per sample; twelve bytes per base record in either layout.
+    const Section sections[] = {{"samples", 4, 8, 4 * sampleSize},
+                                {"bases", 12, 24, 12},
+                                {"comments", 28, 32, 1},
+                                {"private data", 48, 52, 1}};
+    for (const Section& s : sections) {
+        const std::uint64_t count = field(s.countAt);
+        if (count == 0)
+            continue;
+        const std::uint64_t offset = field(s.offsetAt);
+        // Both factors are below 2^32 and the unit at most 8, so the product cannot overflow.
+        if (offset > fileSize || count * s.unit > fileSize - offset)
+            return std::string(s.name) + " (" + std::to_string(count) + " at byte " + std::to_string(offset) +
+                   ", declared at byte " + std::to_string(s.countAt) + ") run past the end of the file";
+    }
+    return {};
+}
+
 #ifdef QCRUN_HAVE_STADEN
 namespace {
 
@@ -24,8 +67,22 @@ struct ScfFree {
 };
 using ScfPtr = std::unique_ptr<Scf, ScfFree>;
 
+bool headerFits(const std::string& path)
+{
+    const os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st { };
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::uint8_t header[kScfHeaderSize]{};
+    const os::IoResult r = os::preadAll(fd.get(), std::as_writable_bytes(std::span(header)), 0);
+    return r.ok() && r.bytes == kScfHeaderSize &&
+           checkScfHeader(header, static_cast<std::uint64_t>(st.st_size)).empty();
+}
+
 ScfPtr openScf(const std::string& path)
 {
+    if (!headerFits(path))
+        return nullptr;
     std::string name = path; // the library takes a mutable name
     return ScfPtr(read_scf(name.data()));
 }

@@ -87,6 +87,65 @@ TEST_F(ScfTrace, UnreadableAndEmptyFilesFailWithTheirMessages)
     }
 }
 
+// The outside library allocates and reads whatever the header claims: counts and offsets that do
+// not fit the file are refused before it runs, and every damaged header word leaves the reader
+// standing (no overflow, no huge allocation).
+TEST_F(ScfTrace, HeaderFieldsBeyondTheFileAreRefusedBeforeTheLibraryReadsThem)
+{
+    std::vector<std::uint8_t> good = scfFile(40, "ACGTACGT");
+    good.insert(good.end(), {'N', 'A', 'M', 'E', '=', 'x', '\n', 0});
+    good[31] = 8; // comments_size: the eight bytes just added
+    ASSERT_EQ(checkScfHeader(good, good.size()), "");
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::uint32_t value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"comment size", 28, 0xFFFFFFFF, "comments (4294967295 at byte"},
+        {"base count", 12, 0xFFFFFFFF, "bases (4294967295 at byte"},
+        {"sample count", 4, 0x7FFFFFFF, "samples (2147483647 at byte 128"},
+        {"base offset", 24, 0xFFFFFFF0, "bases (8 at byte 4294967280"},
+        {"private data", 48, 0x10000000, "private data (268435456 at byte 0"},
+        {"sample size", 40, 4, "sample size 4 at byte 40"},
+        {"magic", 0, 0x2E534346, "no SCF magic number at byte 0"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::uint8_t> bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[k.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(k.value >> (24 - 8 * i));
+        EXPECT_NE(checkScfHeader(bytes, bytes.size()).find(k.expected), std::string::npos)
+            << checkScfHeader(bytes, bytes.size());
+        const std::string path = write("damaged.scf", bytes);
+        std::ostringstream err;
+        std::string lanes;
+        std::vector<DataRow> rows;
+        EXPECT_EQ(readScfTrace({"qcrun", path, &err}, lanes, rows), 1);
+        EXPECT_EQ(err.str(), "qcrun: failed to open SCF file [" + path + "].\n");
+        EXPECT_EQ(scfCalledBases({"qcrun", path, nullptr}, nullptr), "");
+    }
+    // A file cut inside any section is refused as well.
+    EXPECT_NE(checkScfHeader(good, good.size() - 1), "");
+    EXPECT_NE(checkScfHeader(good, 127), "");
+
+    // Every header word set to each hostile value: whatever is read, nothing is read beyond the file.
+    for (std::size_t at = 4; at < 56; at += 4)
+        for (std::uint32_t value : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x10000u}) {
+            std::vector<std::uint8_t> bytes = good;
+            for (int i = 0; i < 4; ++i)
+                bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+            const std::string path = write("word.scf", bytes);
+            std::string lanes;
+            std::vector<DataRow> rows;
+            std::vector<float> quality;
+            if (readScfTrace({"qcrun", path, nullptr}, lanes, rows) == 0)
+                EXPECT_LE(rows.size(), bytes.size()) << at;
+            EXPECT_LE(scfCalledBases({"qcrun", path, nullptr}, &quality).size(), bytes.size()) << at;
+        }
+}
+
 // Real ABIF traces turned into SCF by io_lib's own converter: the raw channels read back as the
 // same samples, each under its dye letter. SCF samples are unsigned 16-bit: the converter writes a
 // negative raw value as its two's complement.

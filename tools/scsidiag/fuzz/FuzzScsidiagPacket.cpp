@@ -13,6 +13,7 @@
 #include <scsi/DeviceList.h>
 #include <scsi/Port.h>
 #include <scsidiag/Scsidiag.h>
+#include <testkit/InstantClock.h>
 
 namespace {
 
@@ -31,9 +32,10 @@ public:
     {
         if (r.direction == scsi::Direction::Out)
             return {0, 0, r.dataOut.size()};
-        // A target that answers for ever would keep an upload going for ever: after a few hundred
-        // answers it falls silent, which ends every loop.
-        if (r.cdb[0] == 0x08 && ++m_answers > 400)
+        // A target that answers for ever would keep an upload going for ever: after a hundred
+        // answers (enough for every loop to go round many times) it falls silent, which ends
+        // every loop and keeps the target at hundreds of inputs a second.
+        if (r.cdb[0] == 0x08 && ++m_answers > 100)
             return {ETIMEDOUT};
         const std::size_t n = std::min(m_reply.size(), r.dataIn.size());
         if (n > 0)
@@ -51,7 +53,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static os::ScaledClock clock(1e-6); // the pauses between polls pass at once
+    static testkit::InstantClock clock; // the pauses between polls pass at once, not in microseconds
     static const bool rooted = [] {
         // The uploaded file lands under a root of its own, one per user, reused by every run.
         const auto folder =

@@ -1,6 +1,8 @@
 // GraphFile.cpp -- the netCDF version 2 calls behind the graph file.
 #include "plotkit/GraphFile.h"
 
+#include "ClassicHeader.h"
+
 #include <os/FileIo.h>
 #include <os/UniqueFd.h>
 
@@ -52,6 +54,12 @@ int create(const std::string& path)
 
 int open(const std::string& path)
 {
+    // The library allocates whatever the header's counts claim before it reads the values: a
+    // damaged count would cost gigabytes, so the counts are held against the file first.
+    const std::optional<std::string> bytes = readBytes(path);
+    if (!bytes ||
+        !checkClassicHeader({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}).empty())
+        return -1;
     ncopts = 0;
     return ncopen(path.c_str(), NC_NOWRITE);
 }

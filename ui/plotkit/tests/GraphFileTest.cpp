@@ -6,6 +6,8 @@
 #include <ui/LogFont.h>
 #include <plotkit/GraphFile.h>
 
+#include "ClassicHeader.h"
+
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 
@@ -161,4 +163,81 @@ TEST(GraphFile, SavesReplaceOnlyWhenComplete)
     EXPECT_EQ(plain.OnOpenDocument((root / "missing.cdf").c_str()), 0);
     testkit::writeFile(root / "junk.cdf", "CDF\x01 not really");
     EXPECT_EQ(plain.OnOpenDocument((root / "junk.cdf").c_str()), 0);
+}
+
+// A damaged count in the header would have the netCDF library allocate gigabytes before it reads a
+// value: the counts are held against the file's size and the file is refused first.
+TEST(GraphFile, HeaderCountsBeyondTheFileAreRefusedBeforeTheLibraryReadsThem)
+{
+    testkit::TempRoot root;
+    const std::string path = (root / "profiles.cdf").string();
+    C2DDataVect doc;
+    fillTwoProfiles(doc);
+    ASSERT_EQ(doc.OnSaveDocument(path.c_str()), 1);
+    const std::string whole = testkit::readFile(path);
+    auto check = [](const std::string& bytes) {
+        return plotkit::cdf::checkClassicHeader(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    };
+    ASSERT_EQ(check(whole), "");
+    auto word = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16 & 0xff), char(v >> 8 & 0xff), char(v & 0xff)};
+    };
+    // Offsets from the names the writer put in: a name is padded to four bytes, then come the
+    // attribute's type and count, or the variable's rank.
+    const std::size_t numData = whole.find("num_data");
+    const std::size_t variable = whole.find("data_header0");
+    ASSERT_NE(numData, std::string::npos);
+    ASSERT_NE(variable, std::string::npos);
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::string bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"attribute length", numData + 12, word(0x40000000),
+         "attribute of 1073741824 values exceeds the file at byte"},
+        {"global attribute count", 20, word(0xFFFFFFFF),
+         "attribute count 4294967295 exceeds the file at byte 20"},
+        {"attribute type", numData + 8, word(99), "attribute type 99 at byte"},
+        {"variable rank", variable + 12, word(0x7FFFFFFF), "variable rank 2147483647 exceeds the file"},
+        {"name length", numData - 4, word(0xFFFFFFF0), "attribute runs past the end of the file"},
+        {"list tag", 16, word(0x0B), "attribute list has tag 11 at byte 16"},
+        {"format version", 3, std::string(1, '\5'), "netCDF format version 5 at byte 3 is not read"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string damaged = whole;
+        damaged.replace(k.at, k.bytes.size(), k.bytes);
+        EXPECT_NE(check(damaged).find(k.expected), std::string::npos) << check(damaged);
+        testkit::writeFile(path, damaged);
+        EXPECT_EQ(plotkit::cdf::open(path), -1);
+        C2DDataVect reread;
+        EXPECT_EQ(reread.OnOpenDocument(path.c_str()), 0);
+    }
+    // Files of an independent writer pass whole, with dimensions, a record variable and data, in
+    // both the classic and the 64-bit offset layout.
+    if (testkit::haveTool("ncgen")) {
+        testkit::writeFile(root / "dims.cdl",
+                           "netcdf d {\ndimensions:\n\tscan = 5 ;\n\ttime = UNLIMITED ;\n"
+                           "variables:\n\tshort lane(scan) ;\n\t\tlane:units = \"mm\" ;\n"
+                           "\tdouble value(time, scan) ;\n:title = \"t\" ;\ndata:\n"
+                           " lane = 1, 2, 3, 4, 5 ;\n value = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 ;\n}\n");
+        for (const char* kind : {"classic", "64-bit-offset"}) {
+            SCOPED_TRACE(kind);
+            const std::string out = (root / "dims.nc").string();
+            ASSERT_EQ(testkit::runTool(std::string("ncgen -b -k ") + kind + " -o '" + out + "' '" +
+                                           (root / "dims.cdl").string() + "'",
+                                       nullptr),
+                      0);
+            EXPECT_EQ(check(testkit::readFile(out)), "");
+            const int file = plotkit::cdf::open(out);
+            EXPECT_GE(file, 0);
+            plotkit::cdf::close(file);
+        }
+    }
+    // A header cut anywhere is refused, never read past its end.
+    for (std::size_t size = 0; size < variable + 12; ++size)
+        ASSERT_NE(check(whole.substr(0, size)), "") << size;
 }

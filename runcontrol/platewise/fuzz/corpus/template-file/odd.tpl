@@ -1,0 +1,3 @@
+no tab
+		X	A	B
+A01.NAMES	keep
