@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,15 +179,15 @@ NumpyFigures numpySum(const std::string& path, std::uint32_t offset, int w, int 
                             std::to_string(h) + "," + std::to_string(w) + "))\n";
     // The same work as ours: each row summed in 32 bits, the rows in 64; numpy's fastest fair form
     // (summing every sample widened to 64 bits costs it about half again).
-    const std::string sum = "s = a.sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64)";
-    const std::string warm = map + sum +
+    const std::string rowSums = "s = a.sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64)";
+    const std::string warm = map + rowSums +
                              "\n"
                              "times = []\n"
                              "for r in range(" +
                              std::to_string(g_rounds) +
                              "):\n"
                              "    t = time.process_time(); " +
-                             sum +
+                             rowSums +
                              "\n"
                              "    times.append(time.process_time() - t)\n"
                              "print(a.size / statistics.median(times) / 1e6, int(s))\n";
