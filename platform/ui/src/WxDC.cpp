@@ -2,6 +2,7 @@
 #include <ui/WxDC.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -351,19 +352,23 @@ void CBufferDC::restore(const wxImage& pixels, CPoint topLeft)
 {
     if (!pixels.IsOk())
         return;
-    onImage([&](wxImage& img) { img.Paste(pixels, topLeft.x, topLeft.y); });
+    const CRect area{topLeft.x, topLeft.y, topLeft.x + pixels.GetWidth(), topLeft.y + pixels.GetHeight()};
+    onImage(area, [&](wxImage& img) {
+        img.Paste(pixels, topLeft.x - m_patchOrigin.x, topLeft.y - m_patchOrigin.y);
+    });
 }
 
 void CBufferDC::combineBits(const wxImage& bits, CPoint topLeft, bool exclusive)
 {
     if (!bits.IsOk())
         return;
-    onImage([&](wxImage& img) {
+    const CRect area{topLeft.x, topLeft.y, topLeft.x + bits.GetWidth(), topLeft.y + bits.GetHeight()};
+    onImage(area, [&](wxImage& img) {
         const unsigned char* from = bits.GetData();
         for (int y = 0; y < bits.GetHeight(); ++y)
             for (int x = 0; x < bits.GetWidth(); ++x) {
-                const int tx = topLeft.x + x;
-                const int ty = topLeft.y + y;
+                const int tx = topLeft.x + x - m_patchOrigin.x;
+                const int ty = topLeft.y + y - m_patchOrigin.y;
                 // A bit is set where the one-bit picture is light.
                 const bool set = from[(std::size_t(y) * bits.GetWidth() + x) * 3] >= 128;
                 if (!set || tx < 0 || ty < 0 || tx >= img.GetWidth() || ty >= img.GetHeight())
@@ -384,17 +389,30 @@ bool CBufferDC::inverting() const
 }
 
 template <class Draw>
-void CBufferDC::onImage(Draw draw)
+void CBufferDC::onImage(const CRect& area, Draw draw)
 {
+    // Only the pixels the drawing touches travel out of the drawing surface and back: a whole
+    // buffer each time made every selection handle of a view full of objects cost a full read.
+    const wxRect cut = wxRect(area.left, area.top, std::max(area.Width(), 0), std::max(area.Height(), 0))
+                           .Intersect(wxRect(0, 0, m_bitmap.GetWidth(), m_bitmap.GetHeight()));
+    if (cut.IsEmpty())
+        return;
     m_memory.SelectObject(wxNullBitmap);
-    wxImage img = m_bitmap.ConvertToImage();
-    draw(img);
-    m_bitmap = wxBitmap(img, 24);
+    wxImage img = m_bitmap.GetSubBitmap(cut).ConvertToImage();
     m_memory.SelectObject(m_bitmap);
+    m_patchOrigin = CPoint{cut.x, cut.y};
+    draw(img);
+    m_patchOrigin = CPoint{0, 0};
+    // The device's clip does not cut what goes back: the pixels were changed as drawn.
+    m_memory.DestroyClippingRegion();
+    m_memory.DrawBitmap(wxBitmap(img, 24), cut.x, cut.y);
+    devClip(GetDeviceClip());
 }
 
 void CBufferDC::invertPixel(wxImage& img, int x, int y, COLORREF colour) const
 {
+    x -= m_patchOrigin.x;
+    y -= m_patchOrigin.y;
     if (x < 0 || y < 0 || x >= img.GetWidth() || y >= img.GetHeight())
         return;
     unsigned char* p = img.GetData() + (std::size_t(y) * img.GetWidth() + x) * 3;
@@ -449,7 +467,14 @@ void CBufferDC::devPolyline(std::span<const CPoint> points)
         return;
     }
     const COLORREF colour = GetCurrentPen().colour();
-    onImage([&](wxImage& img) {
+    CRect area{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const CPoint& p : points) {
+        area.left = std::min<LONG>(area.left, p.x);
+        area.top = std::min<LONG>(area.top, p.y);
+        area.right = std::max<LONG>(area.right, p.x + 1);
+        area.bottom = std::max<LONG>(area.bottom, p.y + 1);
+    }
+    onImage(area, [&](wxImage& img) {
         for (std::size_t i = 1; i < points.size(); ++i)
             invertLine(img, points[i - 1], points[i], colour);
     });
@@ -494,7 +519,7 @@ void CBufferDC::devEllipse(const CRect& r)
     const bool outline = GetCurrentPen().style() != PS_NULL;
     const bool fill = GetCurrentBrush().style() != BS_NULL;
     const COLORREF brush = GetCurrentBrush().colour();
-    onImage([&](wxImage& img) {
+    onImage(r, [&](wxImage& img) {
         for (int i = 0; i < rows; ++i) {
             const int y = r.top + i;
             // Outline pixels of this row: from each end toward the centre as far as the
@@ -533,7 +558,7 @@ void CBufferDC::devRectangle(const CRect& r)
     const bool outline = GetCurrentPen().style() != PS_NULL;
     const bool fill = GetCurrentBrush().style() != BS_NULL;
     const COLORREF brush = GetCurrentBrush().colour();
-    onImage([&](wxImage& img) {
+    onImage(r, [&](wxImage& img) {
         const int inset = outline ? 1 : 0;
         if (fill)
             for (int y = r.top + inset; y < r.bottom - inset; ++y)

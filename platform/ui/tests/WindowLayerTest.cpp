@@ -434,6 +434,29 @@ TEST_F(WindowLayer, InvertingFiguresDrawnTwiceRestoreThePicture)
     const auto d = ui::testing::compareImages(dc.image(), before, 0);
     EXPECT_TRUE(d.sameSize);
     EXPECT_EQ(d.differing, 0);
+
+    // Figures across the buffer's edges change only the pixels inside it, and twice nothing.
+    dc.Rectangle(-3, -3, 8, 8);
+    dc.Ellipse(30, 20, 46, 36);
+    once = dc.image();
+    EXPECT_EQ(once.GetRed(7, 0), 55); // the right side of the rectangle, inside the band
+    EXPECT_EQ(once.GetRed(0, 7), 55); // its bottom side
+    EXPECT_EQ(once.GetRed(8, 0), 200);
+    EXPECT_GT(ui::testing::compareImages(once, before, 0).differing, 15); // the ellipse's part too
+    dc.Rectangle(-3, -3, 8, 8);
+    dc.Ellipse(30, 20, 46, 36);
+    EXPECT_EQ(ui::testing::compareImages(dc.image(), before, 0).differing, 0);
+
+    // An inverted figure keeps the device's clip for what is drawn after it.
+    dc.IntersectClipRect(CRect(0, 20, 10, 30));
+    dc.Rectangle(2, 22, 6, 26);
+    dc.SetROP2(R2_COPYPEN);
+    const CRect all(0, 0, 40, 30);
+    dc.FillSolidRect(&all, RGB(0, 0, 0));
+    once = dc.image();
+    EXPECT_EQ(once.GetRed(0, 20), 0);
+    EXPECT_EQ(once.GetRed(10, 20), 255);
+    EXPECT_EQ(once.GetRed(0, 0), 200);
 }
 
 TEST_F(WindowLayer, ClipLimitsDrawingAndTravelsWithARecording)

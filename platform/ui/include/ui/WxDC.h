@@ -109,8 +109,11 @@ private:
     bool inverting() const;
     void invertLine(wxImage& img, CPoint a, CPoint b, COLORREF colour) const;
     void invertPixel(wxImage& img, int x, int y, COLORREF colour) const;
+    /// Runs `draw` on the pixels of `area` (cut to the buffer) and puts them back; `invertPixel`
+    /// takes buffer positions meanwhile.
     template <class Draw>
-    void onImage(Draw draw);
+    void onImage(const CRect& area, Draw draw);
 
     int m_ppi;
+    CPoint m_patchOrigin{0, 0}; // the buffer position of the pixels `onImage` hands out
 };
