@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using seqfit::ZQBandEvent;
@@ -124,6 +125,100 @@ TEST(BandEventList, GroupsOfTouchingReachesGiveTheSharedScanToTheLower)
     EXPECT_EQ(counts[1], 1);
     EXPECT_EQ(groups[0][0].getLocatn(), 12);
     EXPECT_EQ(groups[1][0].getLocatn(), 16);
+
+    // One event with peaks 10 at 12 and 6 at 16: both reaches end at the dip at 14, where a lower
+    // bump of another channel (4, under the dip's 5) sits. The shared scan, and the bump with it,
+    // belongs to the lower peak's group only.
+    ZQBandEventList meeting;
+    meeting.addEvent(makeEvent({1, 5, 10, 7, 5, 5.5, 6, 3, 1}, 10, 0));
+    meeting.addEvent(makeEvent({2, 4, 2}, 13, 1));
+    ASSERT_EQ(meeting.getNumHighDominantPeaks(0.0), 2);
+    meeting.groupPeaksByDominance(groups, counts, 2, 0.3, 0.0);
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0], 1);
+    EXPECT_EQ(counts[1], 2);
+    ASSERT_EQ(groups[1].size(), 2u);
+    std::vector<int> lower;
+    for (const ZQPeakSequen& r : groups[1])
+        lower.push_back(static_cast<int>(r.getLocatn() + 0.01));
+    std::sort(lower.begin(), lower.end());
+    EXPECT_EQ(lower, (std::vector<int>{14, 16}));
+}
+
+TEST(BandEventList, BinningBorrowsFromTheRightAndCutsALowLastLobe)
+{
+    // Counts 1, 0, 2 over 0..40: bin 1 takes the smallest scan of bin 2 (bound[1] = 28.1).
+    ZQBandEventList list;
+    list.addEvent(bump(5, 10, 0));
+    list.addEvent(bump(28, 10, 1));
+    list.addEvent(bump(35, 10, 2));
+    std::vector<std::vector<ZQPeakSequen>> bins;
+    std::vector<int> counts;
+    list.binPeaks(bins, counts, 3, 0, 40, 1.0, 10.0);
+    EXPECT_EQ(counts, (std::vector<int>{1, 1, 1}));
+    ASSERT_EQ(bins[1].size(), 1u);
+    EXPECT_EQ(bins[1][0].getLocatn(), 28);
+    ASSERT_EQ(bins[2].size(), 1u);
+    EXPECT_EQ(bins[2][0].getLocatn(), 35);
+
+    // Peak 10 at 22, then lobe 4 at 25 (below 0.6 x 10) behind a dip of 3.5 (above 0.7 x 4). Over
+    // 0..30 (bin width 7.5) the window's end is 8 scans after the peak, less than 1.2 x 7.5: the
+    // lobe goes. Over 0..60 (width 15) the end is 38 scans away: it stays, unless a higher first
+    // peak of another event comes within 1.2 x 15.
+    struct Case {
+        const char* what;
+        double to;
+        bool higherAfter; // an event of peak 7 at 30
+        int peaksLeft;
+    };
+    const Case cases[] = {
+        {"window end close", 30, false, 1},
+        {"window end far", 60, false, 2},
+        {"higher peak close", 60, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZQBandEventList lobed;
+        lobed.addEvent(bump(5, 10, 1));
+        lobed.addEvent(makeEvent({1, 5, 10, 6, 3.5, 4, 1}, 20, 0));
+        if (c.higherAfter)
+            lobed.addEvent(bump(30, 7, 2));
+        lobed.binPeaks(bins, counts, 3, 0, c.to, 1.0, 10.0);
+        const ZQBandEvent* event = lobed.getFirstPnter()->getPnterToNext();
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->getNumPeaks(), c.peaksLeft);
+        EXPECT_EQ(event->getEndScan(), c.peaksLeft == 1 ? 24 : 26);
+    }
+}
+
+TEST(BandEventList, DividerCutsTheFirstOrLastPeakOrSplitsTheEventAtAMiddleOne)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> samples; // from scan 10: peaks at 11, 14 and 17
+        double location; // of the divider handed out
+        std::vector<int> eventPeaks; // peaks left per event, in list order
+    };
+    const Case cases[] = {
+        {"first", {0, 8, 1, 2, 3, 2, 1, 3, 0}, 11, {2}},
+        {"last", {0, 3, 1, 2, 3, 2, 1, 8, 0}, 17, {2}},
+        {"middle", {0, 3, 1, 2, 8, 2, 1, 3, 0}, 14, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZQBandEventList list;
+        list.addEvent(makeEvent(c.samples, 10, 0));
+        ASSERT_EQ(list.getFirstPnter()->getNumPeaks(), 3);
+        ZQPeakSequen out;
+        ASSERT_EQ(list.extractDivider(5.0, 2.0, out), 1);
+        EXPECT_NEAR(out.getLocatn(), c.location, 0.5);
+        EXPECT_GE(out.getHeight(), 5.0);
+        std::vector<int> peaks;
+        for (const ZQBandEvent* e = list.getFirstPnter(); e; e = e->getPnterToNext())
+            peaks.push_back(e->getNumPeaks());
+        EXPECT_EQ(peaks, c.eventPeaks);
+        EXPECT_EQ(list.getNumPeaksIn(c.location - 0.5, c.location + 0.5), 0);
+    }
 }
 
 TEST(BandEventList, DividerAndHighestPeak)

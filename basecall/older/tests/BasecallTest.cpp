@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -132,4 +134,88 @@ TEST(Basecall, SeparationMatrixFromTheBandsOfTheRead)
     for (int i = 1; i <= 800; ++i)
         w.sc_la_set(i, 4, 0.0);
     EXPECT_EQ(CalcSST(w).status(), 0);
+}
+
+// Bands with cross-talk into the other lanes, each lane with its own asymmetric shape, so that the
+// smoothing weights, the dye's lane and the product y.z^T all change the result. The expected
+// matrix is worked out here in doubles from the estimate's definition.
+TEST(Basecall, SeparationMatrixOfBandsWithCrossTalk)
+{
+    Wvfm w = bandedRead(800, 120, 680);
+    w.bgni(100);
+    w.endi(700);
+    ASSERT_EQ(w.bgnEnd(TestOptions{}), 1);
+    ASSERT_EQ(w.sstBgn(), 220);
+    ASSERT_EQ(w.sstEnd(), 460);
+    for (int i = 200; i <= 480; ++i)
+        for (int lane = 1; lane <= 4; ++lane)
+            w.sc_la_set(i, lane, 0.0);
+    const double own[5] = {2, 6, 10, 5, 1}; // the dye's lane, rows p-2..p+2
+    const double other[5] = {1, 4, 5, 6, 2}; // the lanes it leaks into
+    const double weights[5] = {1.0 / 16, 1.0 / 4, 3.0 / 8, 1.0 / 4, 1.0 / 16};
+    using Vec = std::array<double, 4>;
+    std::vector<Vec> xs;
+    int band = 0;
+    for (int p = 230; p <= 450; p += 20, ++band) {
+        const int dye = band % 4;
+        const double h = 100.0 + 37.0 * band;
+        Vec x{};
+        for (int lane = 0; lane < 4; ++lane) {
+            const double leak = lane == dye ? 1.0 : 0.05 + 0.06 * ((lane + 3 * dye + band) % 5);
+            const double* shape = lane == dye ? own : other;
+            for (int k = 0; k < 5; ++k) {
+                w.sc_la_set(p + k - 2, lane + 1, h * leak * shape[k]);
+                x[static_cast<std::size_t>(lane)] += weights[k] * h * leak * shape[k];
+            }
+        }
+        xs.push_back(x);
+    }
+    // G = sum x.x^T, inverted by elimination with partial pivoting.
+    double a[4][8] = {};
+    for (const Vec& x : xs)
+        for (std::size_t r = 0; r < 4; ++r)
+            for (std::size_t c = 0; c < 4; ++c)
+                a[r][c] += x[r] * x[c];
+    for (int r = 0; r < 4; ++r)
+        a[r][4 + r] = 1.0;
+    for (int c = 0; c < 4; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+                pivot = r;
+        std::swap(a[c], a[pivot]);
+        const double d = a[c][c];
+        for (double& v : a[c])
+            v /= d;
+        for (int r = 0; r < 4; ++r)
+            if (r != c) {
+                const double f = a[r][c];
+                for (int k = 0; k < 8; ++k)
+                    a[r][k] -= f * a[c][k];
+            }
+    }
+    double sum[4][4] = {};
+    for (const Vec& x : xs) {
+        Vec y{};
+        for (std::size_t r = 0; r < 4; ++r)
+            for (std::size_t c = 0; c < 4; ++c)
+                y[r] += a[r][4 + c] * x[c];
+        const auto dye = static_cast<std::size_t>(std::max_element(y.begin(), y.end()) - y.begin());
+        for (std::size_t r = 0; r < 4; ++r)
+            sum[r][dye] += y[r] * x[dye];
+    }
+    const double quarter = (sum[0][0] + sum[1][1] + sum[2][2] + sum[3][3]) / 4;
+
+    const CalcSST estimate(w);
+    ASSERT_EQ(estimate.status(), 1);
+    double offDiagonal = 0;
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 4; ++c) {
+            const double expected = sum[r - 1][c - 1] / quarter;
+            EXPECT_NEAR(estimate.m(r, c), expected, 1e-4 + 1e-4 * std::fabs(expected)) << r << c;
+            if (r != c)
+                offDiagonal += std::fabs(expected);
+        }
+    // The case is no identity in disguise.
+    EXPECT_GT(offDiagonal, 0.05);
 }

@@ -876,13 +876,17 @@ struct EscInstrument::Impl {
         }
     }
 
+    static constexpr std::uint16_t kOvenLowest = 1700, kOvenHighest = 6000;
+
     std::uint16_t ovenCommand(std::span<const std::byte> data)
     {
         const int sub = std::to_integer<int>(data[0]);
         const std::uint16_t value = data.size() >= 3 ? os::loadBE16(data, 1) : 0;
         switch (sub) {
         case 1:
-            if (value > 6000)
+            // The chamber holds 17.00 to 60.00 degrees: a value in tenths or whole degrees typed
+            // by mistake is refused, the old set-point kept.
+            if (value < kOvenLowest || value > kOvenHighest)
                 return kOutOfRange;
             oven.setpoint = value;
             return 0;

@@ -68,8 +68,9 @@ bool exchange(ScanlinkClient& pipe, const SCAN_MSG& request)
     return pipe.Exchange(request, reply, CPelixClientLink::kReplyTimeoutMs);
 }
 
-/// One queue message; false when the thread is to leave its loop.
-bool dispatch(QMSG& msg, ScanlinkClient& pipe, bool& quit)
+/// One queue message; false when the thread is to leave its loop. `lost` is set when the
+/// request could not be delivered because the scan controller went away.
+bool dispatch(QMSG& msg, ScanlinkClient& pipe, bool& quit, bool& lost)
 {
     if (forwarded(msg.id)) {
         Shared& s = shared();
@@ -77,8 +78,12 @@ bool dispatch(QMSG& msg, ScanlinkClient& pipe, bool& quit)
         auto request = msg.Take<SCAN_MSG>();
         if (s.database && request && pipe.IsConnected()) {
             s.database->LockCmdPool();
-            exchange(pipe, *request);
+            const bool delivered = exchange(pipe, *request);
             s.database->UnlockCmdPool();
+            if (!delivered && pipe.PeerGone()) {
+                lost = true;
+                return false;
+            }
         }
         return true;
     }
@@ -119,10 +124,25 @@ unsigned pipeThread(void* raw)
             post(args->owner, kMsgConnected);
         else
             args->link->StartStatusThread(nullptr);
+        // A scan controller that dies without its shutdown event (killed, crashed) leaves only a
+        // hung-up pipe: it is looked at whenever the queue stays quiet for a wait, and a request
+        // it cannot take ends the connection too, so the link says so and connects again.
+        bool lost = false;
         for (;;) {
             QMSG msg;
-            if (!args->queue->Dequeue(msg, -1) || !dispatch(msg, pipe, quit))
+            if (!args->queue->Dequeue(msg, kQueueWaitMs)) {
+                if (pipe.PeerGone()) {
+                    lost = true;
+                    break;
+                }
+                continue;
+            }
+            if (!dispatch(msg, pipe, quit, lost))
                 break;
+        }
+        if (lost) {
+            pipe.Close();
+            args->link->PeerLost(args->owner);
         }
     }
     std::lock_guard guard(shared().lock);
@@ -298,6 +318,15 @@ void CPelixClientLink::stopStatusThread()
         shared().wake.set();
         m_statusThread.Wait(-1);
     }
+}
+
+void CPelixClientLink::PeerLost(LinkOwner* owner)
+{
+    // As on the shutdown event: the status thread ends (a restarted scan controller makes a new
+    // status database, which the next status thread opens) and the owner hears that the scan
+    // controller is down.
+    stopStatusThread();
+    post(owner, kMsgShutDown);
 }
 
 int CPelixClientLink::Stop()

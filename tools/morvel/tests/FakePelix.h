@@ -56,11 +56,16 @@ public:
     }
 
     /// The scan controller shutting down: the event, then the pipe goes.
-    void stop()
+    void stop() { end(true); }
+    /// The scan controller killed: the pipe goes without the event.
+    void crash() { end(false); }
+
+    void end(bool announced)
     {
         if (!m_running)
             return;
-        m_shutdown.set();
+        if (announced)
+            m_shutdown.set();
         m_running = false;
         m_thread.join();
         m_listen.reset();

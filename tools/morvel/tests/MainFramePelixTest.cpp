@@ -7,6 +7,7 @@
 #include <morvel/MorvelCommands.h>
 #include <morvel/MorvelDoc.h>
 #include <morvel/NodeDialogs.h>
+#include <morvel/Readback.h>
 #include <morvel/StatusBars.h>
 #include <plotkit/2DData.h>
 
@@ -131,6 +132,47 @@ TEST_F(MainFrameWithPelix, WatchesScriptsAndScansAndFollowsTheScanControllerThro
     ASSERT_TRUE(pumpUntil([frame] { return idle(frame); })) << run.Log();
     EXPECT_EQ(commandsNot(frame, true), std::vector<int>{});
     EXPECT_NE(frame->HostBar()->HostField()->GetText(), "Pelix Down ...");
+}
+
+// pelix killed while it scans gives no shutdown event: the window notices the hung-up pipe, shows
+// the scan controller down with nothing stale left up, and a scan started after a restart reaches
+// the new pelix.
+TEST_F(MainFrameWithPelix, NoticesAKilledScanControllerAndScansOnTheRestartedOne)
+{
+    auto* frame = new CMainFrame;
+    frame->SetSize(wxSize(1240, 640));
+    frame->Show();
+    ASSERT_TRUE(run.StartPelix("log"));
+    ASSERT_TRUE(pumpUntil([frame] { return idle(frame); })) << run.Log();
+    answers = {IDOK, IDOK};
+    ui::sendCommand(frame, ID_START_SCAN);
+    ASSERT_TRUE(pumpUntil([frame] {
+        return frame->StatusLine()->GetPaneText(2).starts_with("Pkt:") &&
+               ScanState(frame->HostCopy()) == host::kScanScanning;
+    })) << run.Log();
+
+    run.StopPelix(SIGKILL);
+    ASSERT_TRUE(pumpUntil([frame] { return !frame->IsConnected(); }));
+    EXPECT_EQ(frame->HostBar()->HostField()->GetText(), "Pelix Down ...");
+    EXPECT_EQ(frame->HostBar()->InstrumentField()->GetText(), "Instrument State Unknown ...");
+    EXPECT_EQ(commandsNot(frame, false), std::vector<int>{});
+    for (int i = 0; i < kReadbackFields; ++i)
+        EXPECT_EQ(frame->ReadbackBar()->Field(i)->GetText(),
+                  kReadbackLayout[static_cast<std::size_t>(i)].initial);
+    EXPECT_EQ(frame->StatusLine()->GetPaneText(2), "");
+    pump();
+    expectLegible(frame);
+
+    ASSERT_TRUE(run.StartPelix("log2"));
+    ASSERT_TRUE(pumpUntil([frame] { return idle(frame); })) << run.Log();
+    EXPECT_EQ(commandsNot(frame, true), std::vector<int>{});
+    messages.clear();
+    answers = {IDOK, IDOK};
+    ui::sendCommand(frame, ID_START_SCAN);
+    EXPECT_TRUE(pumpUntil([frame] { return ScanState(frame->HostCopy()) == host::kScanScanning; }))
+        << run.Log();
+    ui::sendCommand(frame, ID_STOP_SCAN);
+    EXPECT_TRUE(pumpUntil([frame] { return idle(frame); })) << run.Log();
 }
 
 namespace {

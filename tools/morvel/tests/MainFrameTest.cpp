@@ -6,6 +6,7 @@
 #include <morvel/MorvelDoc.h>
 #include <morvel/NodeDialogs.h>
 #include <morvel/RawView.h>
+#include <morvel/SclDlg.h>
 #include <morvel/StatusBars.h>
 
 #include "MainFrameFixture.h"
@@ -129,6 +130,30 @@ TEST_F(MainFrame, HostStateDownShowsTheShutdownAtOnce)
     EXPECT_EQ(frame->HostBar()->InstrumentField()->GetText(), "Instrument State Unknown ...");
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_FALSE(enabled(frame, ID_RAISE_ANOSTAGE));
+    // Nothing of the scan controller that went stays up.
+    EXPECT_EQ(frame->ReadbackBar()->Field(10)->GetText(), "Hi Pres N/A");
+    EXPECT_FALSE(frame->ReadbackBar()->Field(10)->IsAlarm());
+    EXPECT_EQ(frame->ReadbackBar()->Field(0)->GetText(), "Tmpr N/A");
+    EXPECT_EQ(frame->StatusLine()->GetPaneText(1), "");
+}
+
+TEST_F(MainFrame, TheFullStopKeyOpensAnSclLine)
+{
+    CMainFrame* frame = connectedFrame();
+    frame->Raise();
+    frame->SetFocus();
+    pump();
+    auto sclLines = [] {
+        int n = 0;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (dynamic_cast<CSclDlg*>(w) && w->IsShown())
+                ++n;
+        return n;
+    };
+    ASSERT_EQ(sclLines(), 0);
+    key('.');
+    pump();
+    EXPECT_EQ(sclLines(), 1);
 }
 
 TEST_F(MainFrame, AdaqNodeDialogShowsTheRecordRefreshesTheNodeAndClosesOnEnter)

@@ -163,6 +163,39 @@ TEST_F(PelixClientLinkTest, ShutdownPostsAndARestartedServerGetsANewHello)
     EXPECT_FALSE(link.StatusThreadRunning());
 }
 
+// Killed, the scan controller leaves only a hung-up pipe: the link notices it by itself, posts
+// the shutdown, and a restarted one gets a hello and the requests sent after it.
+TEST_F(PelixClientLinkTest, AKilledServerIsNoticedAndARestartedOneTakesRequests)
+{
+    auto pelix = std::make_unique<FakePelix>();
+    Owner owner;
+    CPelixClientLink link;
+    ASSERT_TRUE(link.StartPipeThread(&owner));
+    ASSERT_TRUE(owner.waitFor(kMsgConnected));
+    ASSERT_TRUE(link.StartStatusThread(&owner));
+    ASSERT_TRUE(pelix->waitFor(1));
+
+    pelix->crash();
+    ASSERT_TRUE(owner.waitFor(kMsgShutDown));
+    // The status thread went with the connection, so the next one can start.
+    EXPECT_FALSE(link.StatusThreadRunning());
+    pelix.reset();
+    pelix = std::make_unique<FakePelix>();
+    ASSERT_TRUE(owner.waitFor(kMsgConnected, 2));
+    ASSERT_TRUE(link.StartStatusThread(&owner));
+    ASSERT_EQ(link.Send(std::make_unique<SCAN_MSG>(25, "startscan")), 1);
+    SCAN_MSG got;
+    ASSERT_TRUE(pelix->waitFor(2, &got));
+    EXPECT_EQ(got.id, 25u);
+    EXPECT_EQ(ScanMsgText(got), "startscan");
+
+    // A request meeting a server that died between two polls ends the connection too.
+    pelix->crash();
+    (void)link.Send(std::make_unique<SCAN_MSG>(25, "stopscan"));
+    EXPECT_TRUE(owner.waitFor(kMsgShutDown, 2));
+    EXPECT_EQ(link.Stop(), 1);
+}
+
 TEST_F(PelixClientLinkTest, StopWithoutServerEndsWithinAboutASecond)
 {
     // Measured on the real clock, so a loaded machine's scheduling cannot eat the bound.

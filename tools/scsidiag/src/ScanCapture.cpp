@@ -267,6 +267,8 @@ void Scsidiag::stopScan()
     if (r != kInstrumentReply)
         report(m_io, r);
     else if (rx16(kCode) == 0x0F && rx16(kIsts) == 1)
+        // The immediate reply is already the stop answer (no scan packets were queued behind it):
+        // it carries the position template, and waiting for another answer would only time out.
         return saveTemplate();
     os::clock().sleepFor(std::chrono::milliseconds(500));
     for (int i = 0; i < 5600; ++i) {

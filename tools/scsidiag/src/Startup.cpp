@@ -111,7 +111,10 @@ void Scsidiag::locateInstallation(const std::string& programPath)
         else
             dir.resize(second);
         s.installDir = dir.substr(0, kSettingRoom);
-        s.downloadList = s.installDir + "\\Firmware\\ESConfig.txt";
+        // Joined with the separator the program's own path uses, so a host path does not come out
+        // half in backslashes; both are read as separators when the list is opened.
+        const std::string sep(1, second == std::string::npos ? '\\' : programPath[second]);
+        s.downloadList = s.installDir + sep + "Firmware" + sep + "ESConfig.txt";
     }
     m_io.print("Corvexdir path is set to %s.\n", s.installDir.c_str());
     m_io.put(" INTERACTIVE NT SCSI HOST DRIVER ");

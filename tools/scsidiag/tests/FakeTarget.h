@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -43,6 +44,7 @@ class FakeTarget final : public scsi::Target {
 public:
     std::vector<scsi::Device> devices{{4, 0, true, inquiryData("QVTX    SCAN CONTROLLER")}};
     std::vector<Bytes> sent;
+    std::vector<std::chrono::seconds> timeouts; ///< of each packet sent
     std::deque<Bytes> replies;
     /// When set, answers a RECEIVE that finds no queued reply from the last packet sent.
     std::function<Bytes(const Bytes& request)> echo;
@@ -64,6 +66,7 @@ public:
         }
         if (r.direction == scsi::Direction::Out) {
             sent.emplace_back(r.dataOut.begin(), r.dataOut.end());
+            timeouts.push_back(r.timeout);
             return {0, 0, r.dataOut.size()};
         }
         Bytes reply;

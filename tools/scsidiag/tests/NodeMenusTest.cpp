@@ -356,6 +356,192 @@ TEST_F(Board, StartScanTakesTheTemplateItFinds)
     EXPECT_EQ(os::loadLE16(target.sent.back(), 24), 0x0F);
 }
 
+// An instrument reply as the scan commands read it: command code, status, count and data.
+Bytes instrumentReply(std::uint16_t code, std::uint16_t ists, const Bytes& data = {})
+{
+    Bytes body(8 + data.size());
+    os::storeLE16(body, 0, code);
+    os::storeLE16(body, 4, ists);
+    os::storeLE16(body, 6, static_cast<std::uint16_t>(data.size()));
+    std::copy(data.begin(), data.end(), body.begin() + 8);
+    return packet(0x80, 0x80, body);
+}
+
+TEST_F(Board, ScanCaptureNamesTheNodeThatStoppedIt)
+{
+    struct Case {
+        std::uint16_t status;
+        std::uint16_t nv;
+        std::size_t count;
+        std::size_t at; // of the big-endian error word in the node's reply
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x16, 0x30, 16, 42, "Adaq error 0x1234\n"},
+        {0x17, 0x3A, 32, 61, "Beam error 0x1234\n"},
+        {0x18, 0x3C, 32, 61, "Cmon error 0x1234\n"},
+        {0x19, 0x2E, 20, 33, "Ephv error 0x1234\n"},
+        {0x1A, 0x38, 32, 61, "Fltr error 0x1234\n"},
+        {0x1B, 0x34, 16, 40, "Intc error 0x1234\n"},
+        {0x1C, 0x36, 32, 61, "Scan error 0x1234\n"},
+        {0x1D, 0x32, 20, 33, "Tmpr error 0x1234\n"},
+        {0x15, 0, 0, 0, "Waiting on FIFO.  Check ADAQ, PDIO or PCIF cards\nISTAT_PRE_TIMEOUT\n"},
+        {0x42, 0, 0, 0, "ISTAT = 0x42\n"},
+    };
+    const auto templ = os::hostPath("c:\\temp\\template.dat");
+    std::filesystem::create_directories(templ.parent_path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        testkit::writeFile(templ, "1\n");
+        target.sent.clear();
+        target.echo = nullptr;
+        target.replies.push_back(instrumentReply(0x11, 1, Bytes(16))); // the sensors: all well
+        target.replies.push_back(instrumentReply(0x0E, 0)); // the start
+        target.replies.push_back(instrumentReply(0x0E, 0, Bytes(8))); // a scan packet
+        target.replies.push_back(instrumentReply(0x0E, c.status)); // the packet that stops it
+        if (c.nv) {
+            Bytes data(c.count);
+            os::storeBE16(data, c.at - 32, 0x1234);
+            target.replies.push_back(instrumentReply(0x11, 1, data));
+        }
+        target.replies.push_back(instrumentReply(0x0F, 1, Bytes{std::byte{7}, std::byte{0}})); // the stop
+        const std::string out = keys("ie\n5\n99\n");
+        EXPECT_NE(out.find(" \r1; \r2;" + std::string(c.text)), std::string::npos) << out;
+        if (c.nv) {
+            ASSERT_EQ(target.sent.size(), 4u);
+            EXPECT_EQ(os::loadLE16(target.sent[2], 26), c.nv);
+            EXPECT_EQ(target.sent[2].size(), 32 + c.count);
+        }
+        EXPECT_EQ(os::loadLE16(target.sent.back(), 24), 0x0F);
+        EXPECT_TRUE(target.replies.empty());
+        // Two packets went to the file as they came.
+        EXPECT_EQ(std::filesystem::file_size(os::hostPath("c:\\temp\\scan.dat")), 2 * 32u + 8);
+    }
+}
+
+TEST_F(Board, StopScanTossesScanPacketsUntilItsAnswerOrABogusOne)
+{
+    struct Case {
+        const char* what;
+        std::vector<Bytes> after; // the receives after the stop's own reply
+        const char* text;
+        const char* templateText; // null: the file is left as it was
+    };
+    const Bytes scan = instrumentReply(0x0E, 0, Bytes(8));
+    const Case cases[] = {
+        {"answered",
+         {scan, scan,
+          instrumentReply(0x0F, 1, Bytes{std::byte{9}, std::byte{0}, std::byte{4}, std::byte{1}})},
+         "\r Tossed 0 scan pkt(s)\r Tossed 1 scan pkt(s) \nStop scan responded\n",
+         "9\n260\n"},
+        {"bogus", {scan, instrumentReply(0x0F, 2)}, "\r Tossed 0 scan pkt(s) \nBogus rsp ? on 1\n", nullptr},
+        {"silent", {scan}, "\r Tossed 0 scan pkt(s)", nullptr},
+    };
+    const auto templ = os::hostPath("c:\\temp\\template.dat");
+    std::filesystem::create_directories(templ.parent_path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::writeFile(templ, "old\n");
+        target.echo = nullptr;
+        target.replies.clear();
+        target.replies.push_back(scan); // the stop's reply is a scan packet: the loop looks further
+        for (const Bytes& b : c.after)
+            target.replies.push_back(b);
+        const std::string out = keys("if\n99\n");
+        EXPECT_NE(out.find(c.text), std::string::npos) << out;
+        EXPECT_EQ(testkit::readFile(templ), c.templateText ? c.templateText : "old\n");
+        EXPECT_TRUE(target.replies.empty());
+    }
+}
+
+TEST_F(Board, StartScanAsksAboutStagesAndDoors)
+{
+    Bytes sensors(16);
+    os::storeLE32(sensors, 0, (1u << 8) | (1u << 21) | (1u << 24) | (1u << 27));
+    results[0x34] = sensors;
+    const auto base = target.echo;
+    target.echo = [base](const Bytes& request) {
+        const std::uint16_t code = os::loadLE16(request, 24);
+        if (code == 0x0E || code == 0x0F)
+            return instrumentReply(code, code == 0x0F ? 1 : 0);
+        return base(request);
+    };
+    // The cathode stage raised (command 0 with byte 3 = 0x80), the anode stage left, both doors
+    // passed with Enter, no template: go on.
+    std::string out = keys("ie\n0\n0\n1\n\n\n0\n99\n");
+    const std::string asked = "Cat Stage not up\n1. Continue, 2. Exit 0. Raise and continue (0)";
+    EXPECT_NE(out.find(asked), std::string::npos) << out;
+    EXPECT_NE(out.find("Anode Stage not up\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Filter door not closed up\nEnter to continue"), std::string::npos) << out;
+    EXPECT_NE(out.find("Service door switch 2 open\nEnter to continue"), std::string::npos) << out;
+    int raises = 0;
+    for (const Bytes& p : target.sent)
+        if (os::loadLE16(p, 26) == 0x33) {
+            ++raises;
+            EXPECT_EQ(std::to_integer<int>(p[32]), 0);
+            EXPECT_EQ(std::to_integer<int>(p[35]), 0x80);
+        }
+    EXPECT_EQ(raises, 1);
+    EXPECT_EQ(os::loadLE16(target.sent.back(), 24), 0x0F);
+
+    // Exit at the first question: no scan starts.
+    target.sent.clear();
+    out = keys("ie\n0\n2\n99\n");
+    EXPECT_NE(out.find(asked), std::string::npos) << out;
+    for (const Bytes& p : target.sent)
+        EXPECT_NE(os::loadLE16(p, 24), 0x0E);
+}
+
+TEST_F(Board, SystemTestsSendTheirPacketsWithTheirTimeOuts)
+{
+    target.echo = [](const Bytes& request) {
+        return instrumentReply(os::loadLE16(request, 24), 1, Bytes(10));
+    };
+    const std::chrono::seconds configured(program->settings().scsiTimeout);
+    struct Sent {
+        int sub, byte1, word2, word4, board;
+        std::size_t size;
+        std::chrono::seconds timeout;
+    };
+    struct Case {
+        const char* keys;
+        std::vector<Sent> sent;
+    };
+    const std::chrono::seconds s30(30), s60(60);
+    const Case cases[] = {
+        {"0\n",
+         {{3, 10, 0x1000, 4, 0x500, 32787, s60},
+          {1, 10, 0x1000, 4, 0x500, 32787, s60},
+          {2, 10, 0x1000, 4, 0x500, 32787, s60}}},
+        {"1\n", {{1, 10, 0x1000, 4, 0x500, 32787, s30}}},
+        {"2\n", {{2, 10, 0x1000, 4, 0x500, 32787, s30}}},
+        {"3\n", {{3, 10, 0x1000, 4, 0x500, 32787, configured}}},
+        {"4\n2\n1\n100\n", {{4, 1, 100, 4, 0x540, 32788, configured}}},
+        {"5\n1\n4\n3000\n", {{5, 10, 3000, 4, 0x500, 32788, configured}}},
+        {"5\n2\n0\n", {{5, 10, 0x1000, 0, 0x540, 32788, configured}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        target.sent.clear();
+        target.timeouts.clear();
+        const std::string out = keys(std::string("i10\n") + c.keys + "255\n99\n");
+        EXPECT_NE(out.find("\n   TESTS PASS..   No Errors\n"), std::string::npos) << out;
+        ASSERT_EQ(target.sent.size(), c.sent.size());
+        for (std::size_t i = 0; i < c.sent.size(); ++i) {
+            const Bytes& p = target.sent[i];
+            const Sent& e = c.sent[i];
+            EXPECT_EQ(std::to_integer<int>(p[32]), e.sub) << i;
+            EXPECT_EQ(std::to_integer<int>(p[33]), e.byte1) << i;
+            EXPECT_EQ(os::loadLE16(p, 34), e.word2) << i;
+            EXPECT_EQ(os::loadLE16(p, 36), e.word4) << i;
+            EXPECT_EQ(os::loadLE16(p, 32 + 32753), e.board) << i;
+            EXPECT_EQ(p.size(), e.size) << i;
+            EXPECT_EQ(target.timeouts[i], e.timeout) << i;
+        }
+        EXPECT_EQ(std::chrono::seconds(program->settings().scsiTimeout), configured);
+    }
+}
+
 TEST_F(Board, MacrosAreBuiltOnTheSkeletonAndFollowedToTheirEnd)
 {
     auto lastMacro = [&] {

@@ -278,6 +278,25 @@ TEST_F(ScsidiagProgram, HighVoltageBoardAgainstEscsim)
     EXPECT_EQ(s.exitStatus(), 0);
 }
 
+// The oven takes hundredths of a degree: 250 typed for 25.0 degrees is refused by the board, which
+// keeps its set-point; 2500 is taken.
+TEST_F(ScsidiagProgram, OvenSetPointsOutsideTheChambersRangeAreRefused)
+{
+    Escsim escsim({"--lines", "50"});
+    Session s({kScsidiag}, bin);
+    ASSERT_TRUE(s.waitFor("X - e(x)it.\n\n>")) << s.output();
+    s.type("i52\r");
+    ASSERT_TRUE(s.waitFor("4. Run the Temperature Diagnostics\n\n: [255] \t:")) << s.output();
+    s.type("1\r250\r");
+    ASSERT_TRUE(s.waitFor("    Out of range data sent to tmpr, setpoint not changed\n")) << s.output();
+    s.type("3\r");
+    ASSERT_TRUE(s.waitFor("Temperature Setpoint  = 40.00 degC\n")) << s.output();
+    s.type("1\r2500\r");
+    ASSERT_TRUE(s.waitFor("Temperature Setpoint  = 25.00 degC\n")) << s.output();
+    s.type("255\r99\rx");
+    EXPECT_EQ(s.exitStatus(), 0);
+}
+
 TEST_F(ScsidiagProgram, ScanCaptureAgainstEscsim)
 {
     Escsim escsim({"--lines", "50"});

@@ -117,7 +117,7 @@ TEST_F(Diag, InstallationFromTheRegistryOrTheProgramsFolder)
     FakeTarget target;
     make(target);
     program->locateInstallation("/opt/corvex/bin/scsidiag");
-    EXPECT_EQ(program->settings().downloadList, "/opt/corvex\\Firmware\\ESConfig.txt");
+    EXPECT_EQ(program->settings().downloadList, "/opt/corvex/Firmware/ESConfig.txt");
     EXPECT_NE(
         console->output().find("Warning!  Corvexdir path registry info not found.  Use local dir.\n"
                                "Local path is /opt/corvex/bin/scsidiag.\n"

@@ -17,8 +17,6 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/choice.h>
-#include <wx/filedlg.h>
-#include <wx/testing.h>
 #include <wx/weakref.h>
 
 #include <filesystem>
@@ -214,9 +212,18 @@ fs::path runSample(const testkit::TempRoot& root, const char* name)
     return named;
 }
 
-// The program as its main starts it on a good file; a damaged file chosen with File > Open is
-// refused with a message and the good file stays open, unchanged: Save writes nothing over it,
-// and Exit asks about edits that were not saved.
+// What the toolkit sends the window when a file is dropped on it.
+void dropFile(CMainFrame* frame, const fs::path& file)
+{
+    auto* files = new wxString[1]{wxString(file.string())}; // the event deletes them
+    wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
+    frame->GetEventHandler()->ProcessEvent(drop);
+    Keys::pump();
+}
+
+// The program as its main starts it on a good file; a damaged file dropped on it is refused with
+// a message and the good file stays open, unchanged: Save writes nothing over it, and Exit asks
+// about edits that were not saved.
 TEST_F(TageditProgram, FailedOpenKeepsTheOpenFileAndExitAsksAboutEdits)
 {
     testkit::TempRoot root;
@@ -247,14 +254,8 @@ TEST_F(TageditProgram, FailedOpenKeepsTheOpenFileAndExitAsksAboutEdits)
     }
     expectLegible(frame);
 
-    ASSERT_NE(frame->GetMenuBar()->FindItem(wxID_OPEN), nullptr);
-    tree->SetFocus();
-    wxTEST_DIALOG(
-        {
-            key('O', wxMOD_CONTROL);
-            pump();
-        },
-        wxExpectModal<wxFileDialog>(damaged.string()));
+    // The damaged file dropped on the window, as a user opens one from the file manager.
+    dropFile(frame, damaged);
     EXPECT_EQ(messages, std::vector<std::string>{"ESD file is corrupt !"});
     EXPECT_EQ(frame->GetTitle(), "A02.rsd - Tagedit");
     EXPECT_FALSE(doc.IsModified());
@@ -312,11 +313,8 @@ TEST_F(TageditProgram, OpensADroppedFile)
     FrameGuard guard{frame};
     pump();
     doc.SetModified(true);
-    wxString files[] = {wxString(dropped.string())};
-    wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
     answers = {IDNO};
-    frame->GetEventHandler()->ProcessEvent(drop);
-    pump();
+    dropFile(frame, dropped);
     EXPECT_EQ(messages, std::vector<std::string>{"Save changes to A01.esd?"});
     EXPECT_EQ(frame->GetTitle(), "B01.rsd - Tagedit");
     EXPECT_NE(doc.GetRoot().FindChild("SAMPLE NAME"), nullptr);

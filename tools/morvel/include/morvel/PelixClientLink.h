@@ -62,6 +62,10 @@ public:
     int Send(std::unique_ptr<SCAN_MSG> msg);
     /// Ends both threads and waits for them. Returns 1.
     int Stop();
+    /// The pipe thread found the scan controller gone without its shutdown event: ends the status
+    /// thread and posts 0x467 to `owner`, as the shutdown event does; the pipe thread then
+    /// connects again.
+    void PeerLost(LinkOwner* owner);
 
     int LastError() const { return m_lastError; }
     bool PipeThreadRunning() const;

@@ -76,4 +76,7 @@ class CReadbackBar : public CFieldBar {
 public:
     explicit CReadbackBar(wxWindow* parent);
     void Update(const HOST_STATUS& record);
+    /// Back to the texts shown before any record came: nothing stale stays up once the scan
+    /// controller is down.
+    void Clear();
 };

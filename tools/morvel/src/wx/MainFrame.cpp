@@ -14,6 +14,7 @@
 
 #include <os/ByteOrder.h>
 #include <os/Clock.h>
+#include <ui/Commands.h>
 #include <ui/MessageBox.h>
 
 #include <wx/menu.h>
@@ -182,6 +183,8 @@ void CMainFrame::buildMenus()
     bar->Append(nodes, "&Node Status");
     SetMenuBar(bar);
 
+    // The full stop opens an SCL line, as the SCL command does.
+    ui::installAccelerators(this, {{wxMOD_NONE, '.', ID_SCL - kMenuOffset}});
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { onCommand(commandOf(event.GetId())); });
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
         const int id = commandOf(event.GetId());
@@ -452,4 +455,8 @@ void CMainFrame::onShutDown()
     m_connected = false;
     m_scanning = false;
     m_hostBar->SetTexts(kHostDownText, kInstrumentStateUnknownText);
+    // The readbacks, the record's time and the packet number were the dead scan controller's.
+    m_readbackBar->Clear();
+    m_statusLine->SetPaneText(1, "");
+    m_statusLine->SetPaneText(2, "");
 }

@@ -161,3 +161,9 @@ void CReadbackBar::Update(const HOST_STATUS& record)
         Field(i)->SetText(fields[static_cast<std::size_t>(i)].text,
                           fields[static_cast<std::size_t>(i)].alarm);
 }
+
+void CReadbackBar::Clear()
+{
+    for (int i = 0; i < morvel::kReadbackFields; ++i)
+        Field(i)->SetText(morvel::kReadbackLayout[static_cast<std::size_t>(i)].initial);
+}
