@@ -200,6 +200,9 @@ int PelixMain(int argc, char** argv)
     bool debug = false, install = false, remove = false, help = false;
     for (int i = 1; i < argc; ++i) {
         std::string option = os::lowerAscii(argv[i][0] ? argv[i] + 1 : argv[i]);
+        // "--help" asks as "-help" does: help ends the program before any service starts.
+        if (option == "-help")
+            option = "help";
         if (option == "auto")
             SetAutomationMode(true);
         else if (option == "debug") {

@@ -138,7 +138,12 @@ int BatchContext::ReadSettings()
             path = found->string();
     struct stat st;
     if (path.empty() || ::stat(os::hostPath(path).c_str(), &st) != 0) {
-        AfxMessageBox(FormatMessage(kMsgNoSettings, {path}).c_str(), MB_OK);
+        // Without the registry value the message would name no file at all: it names what is missing.
+        const std::string named =
+            path.empty() ? std::string("basecall.ini (no \"Path\" under HKLM\\SOFTWARE\\Vantorel\\") +
+                               kSettingsKey + ")"
+                         : path;
+        AfxMessageBox(FormatMessage(kMsgNoSettings, {named}).c_str(), MB_OK);
         return 0;
     }
     settingsFile = path;
@@ -217,6 +222,17 @@ void BatchContext::PrintUsage()
 int BatchContext::RunBatch(const std::vector<std::string>& dlls)
 {
     BaseCallerManager& m = *manager;
+    // A plate folder that is not there is no empty plate: it is named, and it fails the run
+    // whatever becomes of the others.
+    bool plateMissing = false;
+    std::erase_if(plateFolders, [&](const std::string& plate) {
+        std::error_code error;
+        if (std::filesystem::is_directory(os::hostPath(plate), error))
+            return false;
+        Report(FormatMessage(kMsgPathMissing, {plate}));
+        plateMissing = true;
+        return true;
+    });
     const int setUp = logToFile ? m.InitForInstrument(dlls.empty() ? std::string() : dlls.front())
                                 : m.Init(dlls.empty() ? std::string() : dlls.front());
     if (!setUp)
@@ -252,16 +268,13 @@ int BatchContext::RunBatch(const std::vector<std::string>& dlls)
         OpenListing(plate, plateListing);
         if (!CheckDiskSpace(plateListing->scan.files().size() * m.operations.size() * callers))
             return 0;
+        // A plate whose output folder cannot be made was not processed: that fails the run.
         if (dlls.empty()) {
-            if (m.current)
-                m.ProcessListing(*plateListing);
-            else
+            if (!m.current || !m.ProcessListing(*plateListing))
                 result = 0;
         } else {
             for (const std::string& dll : dlls) {
-                if (select(dll))
-                    m.ProcessListing(*plateListing);
-                else
+                if (!select(dll) || !m.ProcessListing(*plateListing))
                     result = 0;
             }
         }
@@ -303,7 +316,7 @@ int BatchContext::RunBatch(const std::vector<std::string>& dlls)
         listing->Finish();
     listing.reset();
     syncAll(nullptr);
-    return sampleUnreadable || outputUnwritten ? 0 : result;
+    return sampleUnreadable || outputUnwritten || plateMissing ? 0 : result;
 }
 
 int BatchContext::RunFromCommandLine(int argc, const char* const* argv)
@@ -316,6 +329,26 @@ int BatchContext::RunFromCommandLine(int argc, const char* const* argv)
     line.ExpandInputs(plain);
     plateFolders = std::move(line.plateFolders);
     sampleFiles = std::move(line.sampleFiles);
+
+    for (const std::string& token : line.ignored)
+        std::fprintf(stderr, "batchcall: warning: %s is not a switch: ignored\n", token.c_str());
+    const auto given = [&](const char* key) {
+        return std::any_of(line.groups.begin(), line.groups.end(),
+                           [key](const SwitchGroup& g) { return Same(g.key, key); });
+    };
+    if (line.groups.empty()) {
+        // No switch at all: nothing would run, and silence would read as success.
+        std::fputs("batchcall: nothing to do: name sample files (-IF), plate folders (-IP) or data folders "
+                   "(-ID); batchcall -H lists the switches\n",
+                   stderr);
+        usageError = true;
+        return 0;
+    }
+    if (given("-H") && !given("-IP") && !given("-IF") && !given("-ID")) {
+        // Help alone needs no installation: it is printed before the settings are looked for.
+        PrintUsage();
+        return 1;
+    }
 
     for (const SwitchGroup& g : line.groups)
         if (Same(g.key, "-E"))

@@ -68,14 +68,20 @@ bool IsKnownSwitch(const std::string& upper)
 void CommandLine::GroupArguments(int argc, const char* const* argv)
 {
     groups.clear();
+    ignored.clear();
     for (int i = 1; i < argc; ++i) {
         const std::string token = argv[i] ? argv[i] : "";
         std::string upper = token;
         for (char& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (IsKnownSwitch(upper))
+        if (IsKnownSwitch(upper)) {
             groups.push_back({upper, {}});
-        else if (!groups.empty())
+            continue;
+        }
+        if (groups.empty() ||
+            (token.size() > 1 && token[0] == '-' && std::isalpha(static_cast<unsigned char>(token[1]))))
+            ignored.push_back(token);
+        if (!groups.empty())
             groups.back().parameters.push_back(token);
     }
 }

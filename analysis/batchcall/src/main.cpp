@@ -37,5 +37,7 @@ int main(int argc, char** argv)
     context.patterns = {{"*.esd", 0, {}, 0}, {"*.rsd", 0, {}, 0}};
     const int result = context.RunFromCommandLine(argc, argv);
     ui::setMessageBoxHandler({});
+    if (context.usageError)
+        return 2;
     return result ? 0 : 1;
 }

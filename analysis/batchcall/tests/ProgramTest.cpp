@@ -110,6 +110,39 @@ TEST_F(ProgramTest, BasecallsAPlateAndReportsUnreadableSingleFiles)
     EXPECT_NE(startUpLog().find(FormatMessage(kMsgCannotLoad, {"fakeplugbad.so"})), std::string::npos);
 }
 
+// Every way a run can do nothing says so and fails: no switch, a word that is no switch, a plate
+// folder that is not there, an output folder that cannot be written.
+TEST_F(ProgramTest, ARunThatDoesNothingSaysWhyAndFails)
+{
+    plate("run/p1", {"A01.rsd"});
+    const auto runWithErrors = [&](const std::string& args, std::string& err) {
+        const std::string command = "cd '" + root.path().string() + "' && '" + (bin / "batchcall").string() +
+                                    "' " + args + " </dev/null 2>&1 >/dev/null";
+        return testkit::runTool(command, &err);
+    };
+    std::string err;
+    EXPECT_EQ(runWithErrors("", err), 2);
+    EXPECT_NE(err.find("batchcall: nothing to do"), std::string::npos) << err;
+    EXPECT_EQ(runWithErrors("-zz", err), 2);
+    EXPECT_NE(err.find("batchcall: warning: -zz is not a switch: ignored\n"), std::string::npos) << err;
+
+    const std::string missing = (root / "run/nowhere").string();
+    EXPECT_EQ(run("-ip " + missing + " -bc fakeplug.so"), 1);
+    EXPECT_NE(stdoutText.find(FormatMessage(kMsgPathMissing, {missing})), std::string::npos) << stdoutText;
+    EXPECT_FALSE(std::filesystem::exists(output / "nowhere_M_ZQ1"));
+
+    // An output folder whose plate folder cannot be made: the plate is skipped and the run fails.
+    testkit::writeFile(root / "blocked", "a file where the output folder would be");
+    EXPECT_EQ(run("-od " + (root / "blocked").string() + "/out -ip " + (root / "run/p1").string() +
+                  " -bc fakeplug.so"),
+              1);
+    std::filesystem::create_directories(root / "full");
+    testkit::writeFile(root / "full/p1_M_ZQ1", "a file where the plate output folder would be");
+    EXPECT_EQ(
+        run("-od " + (root / "full").string() + " -ip " + (root / "run/p1").string() + " -bc fakeplug.so"), 1)
+        << stdoutText;
+}
+
 // A plug-in cut short (a copy broken off inside its code) would fault inside the loader: it is
 // refused before loading, with the reason, and the run fails.
 TEST_F(ProgramTest, APluginCutShortIsRefusedBeforeLoading)
@@ -216,7 +249,10 @@ TEST_F(DiskSpaceTest, OutputFolderRules)
     EXPECT_EQ(c->outputFolder, root.path().string() + "/AnalyzedData");
     os::Registry::deleteValue(fixture::kSettingsKey, "Path");
     EXPECT_EQ(c->ReadSettings(), 0);
-    EXPECT_EQ(boxes.back(), FormatMessage(kMsgNoSettings, {""}));
+    EXPECT_EQ(
+        boxes.back(),
+        FormatMessage(kMsgNoSettings,
+                      {"basecall.ini (no \"Path\" under HKLM\\SOFTWARE\\Vantorel\\Corvex\\Base Calling)"}));
 }
 
 } // namespace

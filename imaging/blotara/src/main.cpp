@@ -5,12 +5,13 @@
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/ZQFileDialog.h>
 
-#include <ui/Commands.h>
 #include <ui/WaitCursor.h>
+#include <ui/WindowProgram.h>
 
 #include <wx/app.h>
-#include <wx/init.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,6 @@ public:
     bool OnInit() override
     {
         ui::useToolkitWaitCursor();
-        ui::installWxMessageBoxes();
         m_app = std::make_unique<CBlotaraApp>();
         m_graphWindows = blotara::registerGraphWindows(*m_app);
         // The main window registers the graph panes from its table, by class name.
@@ -67,14 +67,20 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs("Usage: blotara [PATH]\n"
+                   "  Opens the gel image quantitation program; the arguments, joined by blanks, are\n"
+                   "  the one image or graph file it opens.\n"
+                   "  Exit status 0 when the program ends, 1 without a display.\n",
+                   stdout);
+        return 0;
+    }
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
             commandLine += ' ';
         commandLine += argv[i];
     }
-    wxApp::SetInstance(new BlotaraWxApp(commandLine)); // the toolkit owns and deletes it
-    int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
-    return wxEntry(wxArgc, wxArgv);
+    return ui::runWindowProgram("blotara", std::make_unique<BlotaraWxApp>(commandLine), 1, wxArgv);
 }

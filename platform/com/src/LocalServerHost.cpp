@@ -72,6 +72,8 @@ void LocalServerHost::serve(const LocalCallHandler& handler, const std::function
     while (m_listener) {
         os::UniqueFd client(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!client) {
+            if (m_stopping)
+                return;
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
             log(std::string("accept failed: ") + std::strerror(errno));
@@ -81,9 +83,27 @@ void LocalServerHost::serve(const LocalCallHandler& handler, const std::function
             log("refused a client of another user");
             continue;
         }
-        if (!serveClient(client.get(), handler, stopAfter, log))
+        m_client = client.get();
+        // A stop between the accept and here would otherwise miss this client.
+        if (m_stopping)
+            ::shutdown(client.get(), SHUT_RDWR);
+        const bool more = serveClient(client.get(), handler, stopAfter, log);
+        m_client = -1;
+        if (!more)
             return;
     }
+}
+
+void LocalServerHost::stop()
+{
+    m_stopping = true;
+    // A listening socket shut down wakes the accept that waits on it; the client being served
+    // (a program keeps its connection for as long as it holds the object) is hung up on.
+    if (m_listener)
+        ::shutdown(m_listener.get(), SHUT_RDWR);
+    const int client = m_client;
+    if (client >= 0)
+        ::shutdown(client, SHUT_RDWR);
 }
 
 bool LocalServerHost::serveClient(int fd, const LocalCallHandler& handler,

@@ -85,6 +85,18 @@ void JobRunner::drain()
     m_changed.wait(guard, [this] { return m_jobs.empty() && !m_busy; });
 }
 
+std::size_t JobRunner::dropQueued()
+{
+    std::size_t dropped = 0;
+    {
+        std::lock_guard guard(m_lock);
+        dropped = m_jobs.size();
+        m_jobs.clear();
+    }
+    m_changed.notify_all();
+    return dropped;
+}
+
 void JobRunner::work()
 {
     std::unique_lock guard(m_lock);

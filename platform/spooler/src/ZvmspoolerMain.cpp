@@ -7,12 +7,18 @@
 #include <com/LocalServerHost.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,9 +30,17 @@ const char* const kUsage =
     "  --register    make this program the spooler that clients start on demand\n"
     "  --unregister  remove that registration\n"
     "  --once        end after the jobs of the first submission have run\n"
-    "  -Embedding    (given by a client that starts the spooler; changes nothing)\n";
+    "  -Embedding    (given by a client that starts the spooler on demand: the spooler ends\n"
+    "                after the queued jobs once that client has ended)\n"
+    "SIGTERM, SIGINT or SIGHUP end it after the job that runs; its socket is removed.\n";
 
 std::mutex g_errLock;
+volatile std::sig_atomic_t g_endSignal = 0;
+
+extern "C" void onEndSignal(int sig)
+{
+    g_endSignal = sig;
+}
 
 void say(const std::string& line)
 {
@@ -45,7 +59,10 @@ std::string ownPath(const char* argv0)
 
 int main(int argc, char** argv)
 {
+    // Taken first: the client that started the spooler on demand may not wait long.
+    const pid_t parent = ::getppid();
     bool once = false;
+    bool onDemand = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--help") {
@@ -67,18 +84,46 @@ int main(int argc, char** argv)
         }
         if (a == "--once")
             once = true;
-        else if (a != "-Embedding" && a != "/Embedding") {
+        else if (a == "-Embedding" || a == "/Embedding")
+            onDemand = true;
+        else {
             std::cerr << "zvmspooler: unknown argument " << a << "\n" << kUsage;
             return 2;
         }
     }
 
+    // Asked to end by a signal, or started on demand by a client that is gone, the spooler stops
+    // taking calls and ends through its destructors, which remove its socket. A watcher notices
+    // either; the handler only records the signal.
+    struct sigaction action { };
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
     com::LocalServerHost host(CLSID_ZvmSpooler);
     std::string error;
     if (!host.listen(&error)) {
         say(error);
         return 1;
     }
+    std::atomic<bool> served{false};
+    std::atomic<bool> signalled{false};
+    std::thread watcher([&] {
+        while (!served) {
+            if (g_endSignal) {
+                signalled = true;
+                host.stop();
+                return;
+            }
+            // A parent of 1 is no client: the one that started the spooler is gone already.
+            if (onDemand && (parent <= 1 || ::getppid() != parent)) {
+                say("the program that started it has ended: taking no more jobs");
+                host.stop();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
     spooler::JobRunner runner(say);
     std::atomic<bool> submitted{false};
     host.serve(
@@ -89,6 +134,15 @@ int main(int argc, char** argv)
             return hr;
         },
         [&] { return once && submitted.load(); }, say);
+    if (signalled) {
+        // The job that runs finishes; the ones waiting would outlive the request to end.
+        const std::size_t dropped = runner.dropQueued();
+        if (dropped)
+            say("ending on signal " + std::to_string(g_endSignal) + ": " + std::to_string(dropped) +
+                " queued jobs not run");
+    }
     runner.drain();
+    served = true;
+    watcher.join();
     return 0;
 }

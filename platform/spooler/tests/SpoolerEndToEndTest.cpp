@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -113,4 +116,53 @@ TEST(SpoolerEndToEndTest, UnregisteredAndUnstartableSpooler)
     ASSERT_TRUE(os::Registry::setString(kServerKey, "", "/bin/false"));
     EXPECT_EQ(spooler::createSpooler(&spooler), CO_E_SERVER_EXEC_FAILURE);
     EXPECT_EQ(spooler, nullptr);
+}
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+// A process that has ended but waits for its new parent to reap it counts as ended.
+bool running(pid_t pid)
+{
+    const std::string stat = testkit::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+} // namespace
+
+// Asked to end, or left behind by the program that started it, the spooler ends and takes its
+// socket with it, so no later client finds a dead server's name.
+TEST(SpoolerEndToEndTest, EndsOnSignalOrWhenItsStarterIsGoneAndRemovesItsSocket)
+{
+    testkit::TempRoot root;
+    const std::filesystem::path socket = com::localServerSocket(CLSID_ZvmSpooler);
+    char* argv[] = {const_cast<char*>(ZVMSPOOLER_PATH), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, ZVMSPOOLER_PATH, nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(socket); }));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(std::filesystem::exists(socket));
+
+    // Started on demand by a shell that ends a moment later.
+    const std::filesystem::path pidFile = root / "spooler.pid";
+    const std::string command = "'" + std::string(ZVMSPOOLER_PATH) +
+                                "' -Embedding >/dev/null 2>&1 & echo $! > '" + pidFile.string() +
+                                "'; sleep 2";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const pid_t orphan = static_cast<pid_t>(std::stol(testkit::readFile(pidFile)));
+    EXPECT_TRUE(waitFor([&] { return !running(orphan); }));
+    EXPECT_FALSE(std::filesystem::exists(socket));
 }

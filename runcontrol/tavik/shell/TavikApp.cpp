@@ -93,6 +93,7 @@ BOOL CTavikApp::InitInstance(const std::vector<std::string>& args)
     // A running copy keeps the instrument: the later start hands it its command line or brings
     // its window forward, and ends without a message.
     if (os::InstanceSocket::IsRunning(WindowClassPath())) {
+        s_startedElsewhere = true;
         if (!HandOverCommandLine(joined(args)))
             os::InstanceSocket::Send(WindowClassPath(),
                                      tavik::encodeLaterStartRequest({tavik::LaterStartRequest::kRaise, {}}),

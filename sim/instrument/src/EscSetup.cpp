@@ -100,7 +100,8 @@ bool writeInstallation(const EscInstrument& instrument, std::vector<std::string>
     } catch (const std::exception& e) {
         return w.fail(e.what());
     }
-    if (!w.text("CorvexDir", install.string()) ||
+    // The product revision the suite's own tools check before they change an installation.
+    if (!w.text("Revision", kInstalledRevision) || !w.text("CorvexDir", install.string()) ||
         !w.text("DataSystemPath", (install / "DataSystem").string()) || !w.number("ScsiTimeOut", 23) ||
         !w.number("CapLocCalWnd", 7) || !w.text("FirmwarePath", (install / "Firmware").string()) ||
         !w.text("ConfigFile", "ESConfig.txt") || !w.text("DefaultDataPath", (install / "Data").string()) ||

@@ -69,6 +69,8 @@ TEST(EscsimProgram, SetupWritesWhatIsMissing)
     EXPECT_EQ(os::Registry::getDword(siminstrument::kCorvexKey, "CapLocCalWnd"), 7u);
     const auto install = fs::path(*os::Registry::getString(siminstrument::kCorvexKey, "CorvexDir"));
     EXPECT_EQ(install, root.path() / "install");
+    // The revision the suite's array-count tool requires (2.4 or later).
+    EXPECT_EQ(os::Registry::getString(siminstrument::kCorvexKey, "Revision"), "2.4");
     EXPECT_EQ(testkit::readFile(install / "DataSystem" / "Corvex.ini"),
               "[Arrays]\r\nINSTALLED ARRAYS\t6\r\n");
     EXPECT_TRUE(fs::exists(install / "Scl" / "init.scl"));

@@ -128,13 +128,15 @@ int RunRemoteClient(const std::vector<std::string>& args, std::ostream& out, std
     for (const remotelink::RemoteNotice& notice : reply.notices)
         err << "notice: " << noticeName(notice.kind) << ": " << remotelink::utf8FromLatin1(notice.text)
             << "\n";
-    for (const std::string& text : reply.strings)
-        out << remotelink::utf8FromLatin1(text) << "\n";
     if (reply.result < 0) {
+        // A refusal is the one answer: the texts that come back with any answer (the task's
+        // name, the last run ID) would read as a result beside it.
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(reply.result));
         err << "refused: " << remotelink::utf8FromLatin1(reply.errorText) << " (" << code << ")\n";
         return 1;
     }
+    for (const std::string& text : reply.strings)
+        out << remotelink::utf8FromLatin1(text) << "\n";
     return 0;
 }

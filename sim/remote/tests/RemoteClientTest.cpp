@@ -77,7 +77,7 @@ TEST(RemoteClientTest, CommandsReachTheProgramAndItsAnswersArePrinted)
     r = client({"run", "Run3x"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "refused: Wrong Prorotcol Name (0x8004020A)\n");
-    EXPECT_EQ(r.out, "Run3x\nP1Run01\n"); // the last run ID comes back with any answer
+    EXPECT_EQ(r.out, ""); // the refusal is the one answer, without the texts that came back
     r = client({"run", "Run Plate1"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(status.GetRemoteCommand(), "Run Plate");

@@ -1,11 +1,10 @@
 // main.cpp -- imgconv: the conversion dialog, and the program ends when it closes.
 #include <imgconv/ConvertDialog.h>
 
-#include <ui/Commands.h>
 #include <ui/WaitCursor.h>
+#include <ui/WindowProgram.h>
 
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include <cstring>
 #include <iostream>
@@ -17,7 +16,6 @@ public:
     bool OnInit() override
     {
         ui::useToolkitWaitCursor();
-        ui::installWxMessageBoxes();
         CConvertDialog dialog;
         dialog.DoModal();
         return false; // nothing more to run: the program ends with the dialog
@@ -28,14 +26,24 @@ public:
 
 int main(int argc, char** argv)
 {
+    static const char* const kUsage =
+        "Usage: imgconv\n"
+        "  Shows the RAW -> GEL dialog: choose a .raw (or .dat) file and Convert; the six\n"
+        "  images sep1.gel to sep4.gel, unsep0.gel and unsep1.gel go into its folder.\n"
+        "  Exit status 0 when the dialog closes, 1 without a display, 2 for an argument.\n";
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::cout << "Usage: imgconv\n"
-                     "  Shows the RAW -> GEL dialog: choose a .raw (or .dat) file and Convert; the six\n"
-                     "  images sep1.gel to sep4.gel, unsep0.gel and unsep1.gel go into its folder.\n";
+        std::cout << kUsage;
         return 0;
     }
-    wxApp::SetInstance(new ImgconvApp); // the toolkit owns and deletes it
-    int wxArgc = 1;
+    if (argc > 1) {
+        // The file is chosen in the dialog; an argument would be silently lost.
+        std::cerr << "imgconv: takes no arguments: " << argv[1] << "\n" << kUsage;
+        return 2;
+    }
+    if (!ui::requireDisplay("imgconv"))
+        return 1;
+    // The application ends by refusing to go on once its dialog has closed: that is success.
     char* wxArgv[] = {argv[0], nullptr};
-    return wxEntry(wxArgc, wxArgv);
+    (void)ui::runWindowProgram("imgconv", std::make_unique<ImgconvApp>(), 1, wxArgv);
+    return 0;
 }

@@ -53,6 +53,18 @@ std::string failureLine(const std::string& name, const ReadResult& result, bool 
     return out;
 }
 
+std::string reportColumnsHelp()
+{
+    // The report line carries no labels of its own; --help names its columns.
+    return "The report line, column by column: the input's name; bp1 and bpN, the reference positions\n"
+           "where the read starts and where its 98.5 % stretch ends; the first 11 bases called; bgnR and\n"
+           "endR, the first and last scan line of the read; the lengths read at 100 %, 99.5 %, 98.5 % and\n"
+           "98.0 % accuracy; the reference position where the alignment starts; then, for each window of\n"
+           "10 reference bases (70 windows), its matches and its other positions; with -p the cross-talk\n"
+           "matrix. -v prints the labels (THRESH:) above it and the counts of matches (same), deletions,\n"
+           "insertions, ambiguities and mismatches. Exit status 0 with a report, 1 otherwise.\n";
+}
+
 std::string reportLine(const ReportInput& in)
 {
     static const ReadResult none;

@@ -140,4 +140,20 @@ std::string readReference(std::span<const std::uint8_t> bytes, const ReadContext
     return sequence;
 }
 
+std::optional<std::size_t> referenceFault(std::span<const std::uint8_t> bytes)
+{
+    bool base = false;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const unsigned char c = bytes[at];
+        if (std::isspace(c))
+            continue;
+        if (c < 0x20 || c > 0x7E)
+            return at;
+        base = base || std::strchr("ACGTNRYKMSWBDHVU", std::toupper(c)) != nullptr;
+    }
+    if (!base)
+        return bytes.size();
+    return std::nullopt;
+}
+
 } // namespace qcrun

@@ -62,6 +62,16 @@ int run(const std::string& program, RunSettings& s)
             std::cerr << "Unable to open reference file [" << s.reference << "]\n";
             return 1;
         }
+        // Any file would align to something: one that is not sequence text is refused, not scored.
+        if (const std::optional<std::size_t> fault = referenceFault(bytes)) {
+            std::cerr << program << ": reference file [" << s.reference << "] is not a sequence";
+            if (*fault < bytes.size())
+                std::cerr << " (byte " << static_cast<int>(bytes[*fault]) << " at offset " << *fault << ")";
+            else
+                std::cerr << " (no base letters)";
+            std::cerr << "\n";
+            return 1;
+        }
         reference = readReference(bytes, ReadContext{program, s.reference, &std::cerr});
     }
     SeparationRows separation;
@@ -130,7 +140,7 @@ int main(int argc, char** argv)
         const LibraryTexts texts = libraryTexts();
         const std::string usage = usageText(program, texts.identification, texts.patents);
         if (settings) {
-            std::cout << usage;
+            std::cout << usage << reportColumnsHelp();
             return 0;
         }
         std::cerr << usage;

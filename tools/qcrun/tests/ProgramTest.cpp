@@ -1,6 +1,7 @@
 // ProgramTest.cpp -- the program qcrun run as a user runs it: exact texts on each stream and the
 // exit status, and a whole read from the synthetic plate writer through the base caller.
 #include <qcrun/CommandLine.h>
+#include <qcrun/Report.h>
 
 #include "ScfFixture.h"
 
@@ -98,7 +99,7 @@ TEST_F(Program, CommandLineTextsAndStatus)
         {"-ref ref.txt -t in.txt -x", 1, "", usage()},
         {"-ref ref.txt -t", 1, "", usage()},
         {"-t in.txt -R 5", 1, "", usage()},
-        {"--help", 0, usage(), ""},
+        {"--help", 0, usage() + qcrun::reportColumnsHelp(), ""},
         {"-ref none.txt -t in.txt", 1, "", "Unable to open reference file [none.txt]\n"},
         {"-ref ref.txt -t in.txt -c none.txt", 1, "",
          "Unable to open reference file [none.txt]\nFailed to read spec-sep seed file none.txt\n"},

@@ -140,6 +140,27 @@ TEST(Reference, StopsAtTheLineThatPassesTheBufferWithAWarning)
     EXPECT_EQ(flat.size(), 63u * 65);
 }
 
+TEST(Reference, AFileThatIsNotSequenceTextIsFound)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::size_t> fault;
+    };
+    const Case cases[] = {
+        {"bases and white space", "acGT ac\tgt\r\n\x0b\x0cNN\n", std::nullopt},
+        {"ambiguity codes and gaps", "RYKM-SWBDHV\n", std::nullopt},
+        {"a zero byte", std::string("ACGT\0ACGT", 9), 4},
+        {"a byte above text", "ACG\xC3\x28", 3},
+        {"text without a base", "1234 ... ;;;\n", 13},
+        {"an empty file", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(referenceFault(asBytes(c.bytes)), c.fault);
+    }
+}
+
 TEST(InputReaders, AFileThatCannotBeReadGivesEachKindsMessage)
 {
     struct Case {

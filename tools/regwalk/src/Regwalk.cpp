@@ -82,7 +82,7 @@ std::string ReplaceFirstNoCase(std::string_view text, std::string_view find, std
     return std::string(text);
 }
 
-int RunRegwalk(const std::vector<std::string>& args, std::string& out)
+int RunRegwalk(const std::vector<std::string>& args, std::string& out, std::string* error)
 {
     bool known = false;
     if (args.size() >= 2)
@@ -99,10 +99,19 @@ int RunRegwalk(const std::vector<std::string>& args, std::string& out)
 
     for (std::size_t index = 0;; ++index) {
         const auto e = os::Registry::enumValue(key, index);
-        if (!e)
-            return os::Registry::lastError().empty() ? 0 : 1;
-        if (e->name.size() >= kNameRoom || dataSize(*e) > kDataRoom)
+        if (!e) {
+            const std::string why = os::Registry::lastError();
+            if (why.empty())
+                return 0;
+            if (error)
+                *error = "regwalk: cannot open key " + key + ": " + why + "\n";
             return 1;
+        }
+        if (e->name.size() >= kNameRoom || dataSize(*e) > kDataRoom) {
+            if (error)
+                *error = "regwalk: the value " + e->name + " is too long to list\n";
+            return 1;
+        }
         switch (e->type) {
         case os::RegType::None:
             out += "REG_NONE: =\n";

@@ -13,7 +13,9 @@ int main(int argc, char** argv)
         (void)os::writeAll(STDOUT_FILENO, regwalk::UsageText());
         return 0;
     }
-    const int status = regwalk::RunRegwalk(std::vector<std::string>(argv + 1, argv + argc), out);
+    std::string error;
+    const int status = regwalk::RunRegwalk(std::vector<std::string>(argv + 1, argv + argc), out, &error);
     (void)os::writeAll(STDOUT_FILENO, out);
+    (void)os::writeAll(STDERR_FILENO, error);
     return status;
 }

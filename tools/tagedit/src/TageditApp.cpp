@@ -5,8 +5,11 @@
 #include <tagedit/MainFrame.h>
 #include <tagedit/TageditSettings.h>
 
+#include <ui/WindowProgram.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -48,7 +51,9 @@ const char* TageditUsage()
     return "Usage: tagedit [FILE]\n"
            "Views and edits the standard and extended headers of a sample file (.esd, .rsd).\n"
            "  FILE    the sample file to open; without it the program starts with a new document\n"
-           "  --help  shows this text\n";
+           "  --help  shows this text\n"
+           "Exit status 0 when it ends, 1 without a display or when FILE cannot be opened, 2 for a\n"
+           "wrong argument.\n";
 }
 
 CTageditApp::CTageditApp(TageditCommandLine commandLine) : m_commandLine(std::move(commandLine)) { }
@@ -111,9 +116,6 @@ int TageditMain(int argc, char** argv)
         std::fprintf(stderr, "tagedit: %s\n%s", line.error.c_str(), TageditUsage());
         return 2;
     }
-    auto* app = new CTageditApp(line); // the toolkit owns and deletes it
-    wxApp::SetInstance(app);
-    int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
-    return wxEntry(wxArgc, wxArgv);
+    return ui::runWindowProgram("tagedit", std::make_unique<CTageditApp>(line), 1, wxArgv);
 }

@@ -49,10 +49,15 @@ std::string absolute(const std::string& path)
 
 } // namespace
 
-bool ParseArguments(const std::vector<std::string>& args, Options& options)
+bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string* why)
 {
-    if (args.empty() || args.size() > 4)
+    const auto fail = [why](std::string reason) {
+        if (why)
+            *why = std::move(reason);
         return false;
+    };
+    if (args.empty() || args.size() > 4)
+        return fail(args.empty() ? "" : "too many arguments"); // the usage text alone answers none
     std::size_t next = 0;
     if (args.size() >= 2) {
         const std::string& mode = args[0];
@@ -70,12 +75,12 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options)
     }
     if (next < args.size() && args[next] == "-noxml") {
         if (options.currentOnly || options.traceOnly || options.standardHeaderOnly)
-            return false;
+            return fail("-noxml cannot go with -c, -d or -ts");
         options.noXml = true;
         ++next;
     }
     if (next >= args.size())
-        return false;
+        return fail("no path given");
 
     std::string path = args[next++];
     std::error_code ec;
@@ -89,7 +94,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options)
     } else if (const auto rsd = os::findFileNoCase(path + ".RSD")) {
         path = rsd->string();
     } else {
-        return false;
+        return fail("'" + path + "' not found (nor with .ESD or .RSD added)");
     }
     options.path = absolute(path);
 
@@ -98,7 +103,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options)
         dropTrailingSeparator(folder);
         folder = absolute(folder);
         if (!fs::is_directory(folder, ec) && !fs::create_directory(folder, ec))
-            return false;
+            return fail("cannot create the output folder '" + folder +
+                        "': " + (ec ? ec.message() : std::string("a file of that name is in the way")));
         options.outputFolder = folder;
     }
     return true;

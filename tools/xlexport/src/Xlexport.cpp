@@ -91,7 +91,10 @@ int RunXlexport(const std::vector<std::string>& args, std::ostream& out, std::os
     out << "Xlexport 1.5\n";
     out << "Sample file headers and scan data to spreadsheets and text.\n";
     Options options;
-    if (!ParseArguments(args, options)) {
+    std::string why;
+    if (!ParseArguments(args, options, &why)) {
+        if (!why.empty())
+            err << "xlexport: " << why << '\n';
         out << UsageText();
         return 1;
     }
@@ -106,20 +109,23 @@ int RunXlexport(const std::vector<std::string>& args, std::ostream& out, std::os
     if (!options.outputFolder.empty())
         out << "Output will be placed in '" << options.outputFolder << "'\n";
 
+    bool failed = false;
     if (options.isFolder) {
         out << "Converting all files in '" << options.path << "' ...\n";
         std::size_t count = 0;
         for (const std::string& name : sampleFilesIn(options.path)) {
-            (void)ConvertFile(options, options.path + "/" + name, out, err);
+            if (!ConvertFile(options, options.path + "/" + name, out, err))
+                failed = true;
             ++count;
         }
         out << "Files converted : " << count << '\n';
     } else {
         out << "Converting '" << options.path << "' ...\n";
-        (void)ConvertFile(options, options.path, out, err);
+        failed = !ConvertFile(options, options.path, out, err);
         out << "Done.\n";
     }
-    return 0;
+    // The lines above keep their wording; the status tells a script that a file was not exported.
+    return failed ? 1 : 0;
 }
 
 } // namespace xlexport

@@ -269,7 +269,7 @@ TEST(Xlexport, FoldersAndDamagedFilesLoseNothing)
     testkit::writeFile(plates / "E01.txt", "older export");
 
     const Result r = run({"-t", plates.string()});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1) << "a file that was not exported fails the run";
     EXPECT_NE(r.out.find("Converting all files in '" + plates.string() + "' ...\n"), std::string::npos);
     EXPECT_NE(r.out.find("Files converted : 5\n"), std::string::npos) << "failures count too";
     EXPECT_NE(r.out.find((plates / "B01.ESD").string() + " : No extended header.\n"), std::string::npos);
@@ -292,6 +292,26 @@ TEST(Xlexport, FoldersAndDamagedFilesLoseNothing)
     const Result scan = run({"-c", (plates / "F01.rsd").string()});
     EXPECT_NE(scan.err.find("    Couldn't get Extended Header\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(plates / "F01.cur"));
+    EXPECT_EQ(scan.status, 1);
+    EXPECT_NE(scan.out.find("Done.\n"), std::string::npos);
+
+    // Arguments that cannot be used say why before the usage text.
+    const struct {
+        std::vector<std::string> args;
+        std::string why;
+    } refused[] = {
+        {{(root / "nothing").string()}, "xlexport: '" + (root / "nothing").string() + "' not found"},
+        {{"-c", "-noxml", (plates / "A01.rsd").string()}, "xlexport: -noxml cannot go with -c, -d or -ts\n"},
+        {{(plates / "A01.rsd").string(), (plates / "A01.rsd").string()},
+         "xlexport: cannot create the output folder '" + (plates / "A01.rsd").string() + "'"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.why);
+        const Result bad = run(c.args);
+        EXPECT_EQ(bad.status, 1);
+        EXPECT_EQ(bad.err.substr(0, c.why.size()), c.why);
+        EXPECT_NE(bad.out.find(UsageText()), std::string::npos);
+    }
 }
 
 TEST(Xlexport, Program)

@@ -24,9 +24,11 @@ constexpr const char* kScanEvent = "SCAN_ScanNotify";
 constexpr const char* kSeparationEvent = "FluorochromeSeperation";
 constexpr const char* kMapping = "SCAN_LastScanFile";
 
+constexpr const char* kUsage = "usage: blotara_notify scan <path> [hold-ms] | blotara_notify separation\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: blotara_notify scan <path> [hold-ms] | blotara_notify separation\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -59,6 +61,13 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage();
     const std::string_view command = argv[1];
+    if (command == "--help" && argc == 2) {
+        std::fputs(kUsage, stdout);
+        std::fputs("Exit status 0 when the image program took the event, 1 when none took it, 2 for a usage "
+                   "error.\n",
+                   stdout);
+        return 0;
+    }
     if (command == "separation" && argc == 2)
         return signalAndWait(kSeparationEvent) ? 0 : 1;
     if (command != "scan" || argc < 3 || argc > 4)

@@ -6,6 +6,7 @@
 
 #include <os/UniqueFd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -35,6 +36,11 @@ public:
     void serve(const LocalCallHandler& handler, const std::function<bool()>& stopAfter,
                const std::function<void(const std::string&)>& log);
 
+    /// Makes serve() return soon, quietly: the wait for a client ends, and a client being served is
+    /// hung up on (a call in progress may lose its answer). Callable from any thread, also before
+    /// serve(); the socket's name is removed by the destructor as usual.
+    void stop();
+
 private:
     /// Answers the calls of one client until it hangs up; false when serve should stop.
     bool serveClient(int fd, const LocalCallHandler& handler, const std::function<bool()>& stopAfter,
@@ -43,6 +49,8 @@ private:
     CLSID m_clsid;
     os::UniqueFd m_listener;
     std::string m_path;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_client{-1}; ///< the descriptor of the client being served, or -1
 };
 
 } // namespace com

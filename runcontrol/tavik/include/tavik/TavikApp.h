@@ -26,6 +26,8 @@ public:
     static inline int m_static_bBadCommandLine = 0;
     static inline int m_static_bAutomation = 0;
     static inline int m_static_bRemoteControl = 0;
+    /// Set when this start found a running copy and left the work to it (a normal end).
+    static inline bool s_startedElsewhere = false;
 
     CTavikApp();
     ~CTavikApp() override;

@@ -11,6 +11,8 @@ namespace siminstrument {
 
 /// The registry key of the suite's settings.
 inline constexpr const char* kCorvexKey = "HKLM\\SOFTWARE\\Vantorel\\Corvex";
+/// The revision an installation made here records under kCorvexKey ("Revision").
+inline constexpr const char* kInstalledRevision = "2.4";
 
 /// Writes what is missing under the root folder: the registry values of the scan controller
 /// (CorvexDir, DataSystemPath, ScsiTimeOut, CapLocCalWnd, FirmwarePath, ConfigFile,

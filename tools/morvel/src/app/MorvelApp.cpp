@@ -2,9 +2,13 @@
 #include <morvel/MainFrame.h>
 #include <morvel/SingleInstance.h>
 
+#include <ui/WindowProgram.h>
+
 #include <wx/app.h>
 #include <wx/weakref.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -50,10 +54,21 @@ wxIMPLEMENT_APP_NO_MAIN(CMorvelApp);
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs("Usage: morvel [/Embedding | /Automation]\n"
+                   "  Shows the scan controller's service monitor, one per user: a second start brings\n"
+                   "  the first window forward and ends. /Embedding and /Automation start it as usual.\n"
+                   "  Exit status 0 when it ends, 1 without a display.\n",
+                   stdout);
+        return 0;
+    }
+    // Checked before the single-instance lock, so a start without a display holds nothing.
+    if (!ui::requireDisplay("morvel"))
+        return 1;
     // A second start brings the first window forward and ends quietly.
     if (!g_instance->Acquire()) {
         morvel::SingleInstance::AskFirstToRaise();
         return 0;
     }
-    return wxEntry(argc, argv);
+    return ui::runWindowProgram("morvel", std::make_unique<CMorvelApp>(), argc, argv);
 }

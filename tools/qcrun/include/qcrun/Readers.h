@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <ostream>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ std::string sampleCalledBases(std::span<const std::uint8_t> bytes);
 /// The reference sequence: lines with their white space removed, at most 4095 characters read,
 /// with a warning when the file holds more.
 std::string readReference(std::span<const std::uint8_t> bytes, const ReadContext& ctx);
+
+/// Where a reference file stops being sequence text: the offset of its first byte that is neither
+/// printable text nor white space, the file's size when it holds no base letter (A, C, G, T, N or
+/// an ambiguity code) at all, nullopt for a usable reference.
+std::optional<std::size_t> referenceFault(std::span<const std::uint8_t> bytes);
 
 } // namespace qcrun
 

@@ -34,6 +34,10 @@ struct ReportInput {
     std::array<Window, kWindowCount> windows{};
     bool crossTalk = false;
 };
+
+/// The text --help adds after the usage: the report line's columns, which it does not label.
+std::string reportColumnsHelp();
+
 std::string reportLine(const ReportInput& in);
 
 /// The verbose run's header: the identification, patents, counts and column titles.

@@ -16,7 +16,8 @@ std::string UsageText();
 std::string ReplaceFirstNoCase(std::string_view text, std::string_view find, std::string_view replacement);
 
 /// The whole program on its arguments (without the program name): appends what it prints to
-/// `out` and returns the exit status (0 when every value was listed, 1 otherwise).
-int RunRegwalk(const std::vector<std::string>& args, std::string& out);
+/// `out` and returns the exit status (0 when every value was listed, 1 otherwise); the line that
+/// says why it stopped (a key that cannot be opened, a value too long to list) goes to `error`.
+int RunRegwalk(const std::vector<std::string>& args, std::string& out, std::string* error = nullptr);
 
 } // namespace regwalk

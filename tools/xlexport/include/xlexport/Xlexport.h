@@ -33,8 +33,9 @@ struct Options {
 std::string UsageText();
 
 /// Reads the arguments (without the program name). A missing output folder is created, one level
-/// deep. False when the arguments cannot be used.
-bool ParseArguments(const std::vector<std::string>& args, Options& options);
+/// deep. False when the arguments cannot be used; `why` then says why in one line (empty for a
+/// count of arguments the usage text answers).
+bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string* why = nullptr);
 
 /// The output file for `input`: the extension of its file name replaced by `extension` (".txt"),
 /// or appended when the name has none, and placed in `outputFolder` when one is given.
@@ -80,7 +81,8 @@ bool ScanDataText(const std::string& path, bool currentOnly, std::string& text, 
 bool ConvertFile(const Options& options, const std::string& path, std::ostream& out, std::ostream& err);
 
 /// The whole program on its arguments (without the program name): prints to `out` and `err` and
-/// returns the exit status (0 after a run, 1 after the usage text).
+/// returns the exit status: 0 when every file was exported, 1 when one was not (damaged, without an
+/// extended header, not writable) and after the usage text, whose cause goes to `err` first.
 int RunXlexport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace xlexport
