@@ -20,6 +20,7 @@
 #include <ui/WaitCursor.h>
 
 #include <wx/app.h>
+#include <wx/menu.h>
 
 #include <drawobjwx/DispXObjectView.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
@@ -98,6 +99,8 @@ void CBlotaraImageMDI::ActivateFrame(int show)
         return;
     }
     m_activated = true;
+    // The toolkit shows a tab's own menu bar while the tab is active.
+    SetMenuBar(CreateImageMenu().release());
     PlaceToolWindows();
     auto* doc = dynamic_cast<CBlotaraImageDoc*>(GetActiveDocument());
     if (doc == nullptr || doc->GetDOMgrDoc() == nullptr) {
@@ -120,6 +123,7 @@ void CBlotaraImageMDI::ActivateFrame(int show)
         ShowOverlay();
     if (auto* view = dynamic_cast<CBlotaraImageView*>(GetSingleView() ? GetSingleView() : GetActiveView()))
         view->UpdateTitle();
+    SetObjectSelectMode();
 }
 
 void CBlotaraImageMDI::ShowOverlay()
@@ -135,6 +139,7 @@ void CBlotaraImageMDI::ShowOverlay()
     } else if (doc->nGetSepCount() == 0) {
         m_nArrangement = blotara::kArrangementSingle;
     }
+    SetObjectSelectMode();
 }
 
 void CBlotaraImageMDI::ShowSideBySide()
@@ -144,6 +149,17 @@ void CBlotaraImageMDI::ShowSideBySide()
         return;
     m_nArrangement = blotara::kArrangementSideBySide;
     DispXMgr::ShowSideBySide();
+}
+
+void CBlotaraImageMDI::ActiveViewTold(CView* view)
+{
+    if (view != nullptr && dynamic_cast<CBlotaraImageView*>(view) == nullptr)
+        for (wxWindow* w = view->GetParent(); w != nullptr && w != this; w = w->GetParent())
+            if (auto* image = dynamic_cast<CBlotaraImageView*>(w)) {
+                SetActiveView(image); // tells both views, then comes back here with the image view
+                return;
+            }
+    DispXMgr::ActiveViewTold(view);
 }
 
 CBlotaraImageView* CBlotaraImageMDI::ActiveImageView() const

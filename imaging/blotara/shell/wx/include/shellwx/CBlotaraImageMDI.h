@@ -24,6 +24,7 @@ class DispXObjectView;
 class InspVolumeReport;
 class MDrawObjectMgr;
 class wxMenu;
+class wxMenuBar;
 namespace blotara {
 class DispXView;
 }
@@ -159,6 +160,13 @@ public:
     void ShowInspectorPane(const CRuntimeClass* paneClass);
     /// Image Properties: the window shows the file pane of the active image view's document.
     void OnImageProperties();
+    /// The frame became the active tab: its image view takes the focus, the Inspector shows the
+    /// pane the view is linked to (else hides), and a visible Image Properties window shows this
+    /// image's document.
+    void OnMDIActivate(bool active);
+    /// The Inspector, when visible, shows the frame's pane for the active view's manager, and the
+    /// Image Properties window, when visible, its current pane for the active view's document.
+    void RefreshToolWindows();
     /// Create Graph: a line profile of every selected line and polyline (groups included) of the
     /// active pane's channel, in a new graph window titled "Line Graph n"; none when a profile
     /// cannot be taken (a line whose ends are one pixel).
@@ -181,6 +189,9 @@ public:
     /// The keys of the image frame: arrows move and align objects, Ctrl+X/C/V/A/D edit, Ctrl+Z and
     /// Alt+Backspace undo, and the function keys of the image menu.
     static std::vector<ui::Accelerator> Accelerators();
+    /// The menu bar shown while an image window is active: the main window's menus with the
+    /// image's Objects and Analysis menus before Preferences, and Image Properties under View.
+    static std::unique_ptr<wxMenuBar> CreateImageMenu();
     /// The "DrawObjects" popup (`objects`) or the "Canvas" popup of the right button.
     static std::unique_ptr<wxMenu> CreateContextMenu(bool objects);
     /// The right button at `screenPoint`: nothing while the left button is down, else the
@@ -207,6 +218,11 @@ public:
     /// The frame's own preferences: a copy of the main window's when the frame is made (null
     /// without a main window). The volume report setup of the image changes only this one.
     std::unique_ptr<CPreferences> m_pPreferences;
+
+protected:
+    /// A click on a canvas makes the canvas the active view; the image view around it takes the
+    /// activation instead, so the frame's commands keep finding their view.
+    void ActiveViewTold(CView* view) override;
 
 private:
     /// Binds `pane`'s display to `channel`'s manager when the manager has no display yet, its
