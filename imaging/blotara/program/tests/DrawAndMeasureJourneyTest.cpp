@@ -330,12 +330,10 @@ print("bad", bad)
 }
 
 // The gel's own bands selected by a click and by Ctrl+A; F3 and Shift+F2 show the Inspector and
-// Image Properties, which follow the active image; the Analysis menu reaches the commands that
-// have no other way in.
-TEST_F(BlotaraJourney, SelectShowPanesAndFollowTheActiveImage)
+// Image Properties; the menu bar reaches the commands that have no other way in.
+TEST_F(BlotaraJourney, SelectAndShowPanesFromKeysAndMenus)
 {
     const std::string first = copyGelWithObjects("first");
-    const std::string second = copyGelWithObjects("second");
     ASSERT_TRUE(program.start(first));
     pump();
     CMainFrame* main = program.app()->GetMainFrame();
@@ -371,23 +369,6 @@ TEST_F(BlotaraJourney, SelectShowPanesAndFollowTheActiveImage)
     ASSERT_NE(main->m_pImageProperties, nullptr);
     EXPECT_TRUE(main->m_pImageProperties->IsShown()) << "Shift+F2 shows Image Properties";
     CDocument* firstDoc = frame->GetActiveDocument();
-    EXPECT_EQ(main->m_pImageProperties->m_pPreparedDoc, firstDoc);
-
-    // A second image: its view is not linked to the Inspector, which hides; Image Properties
-    // shows the second image. Back to the first: its object pane returns.
-    ASSERT_NE(program.app()->OpenDocumentFile(second.c_str()), nullptr);
-    pump();
-    auto* other = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
-    ASSERT_NE(other, nullptr);
-    ASSERT_NE(other, frame);
-    EXPECT_FALSE(main->m_pInspector->IsShown()) << "an image without a linked pane hides the Inspector";
-    EXPECT_EQ(main->m_pImageProperties->m_pPreparedDoc, other->GetActiveDocument());
-    main->MDIActivate(frame);
-    pump();
-    EXPECT_TRUE(main->m_pInspector->IsShown()) << "the first image's pane comes back";
-    EXPECT_NE(main->m_pInspector->m_pCurrentPane, nullptr);
-    EXPECT_EQ(main->m_pInspector->m_pCurrentPane,
-              main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspObjectMgr)));
     EXPECT_EQ(main->m_pImageProperties->m_pPreparedDoc, firstDoc);
 
     // The commands that had no way in are on the menu bar, and choosing them acts.

@@ -237,6 +237,8 @@ void CBlotaraImageMDI::OnImageProperties()
     if (properties == nullptr || ActiveDisplayView() == nullptr)
         return;
     auto* imageView = dynamic_cast<CBlotaraImageView*>(main->m_pActiveImageView);
+    if (imageView == nullptr)
+        imageView = ActiveImageView();
     CBlotaraImageDoc* doc = imageView ? imageView->GetImageDoc() : nullptr;
     if (doc == nullptr)
         return;
