@@ -20,7 +20,6 @@
 #include <ui/WaitCursor.h>
 
 #include <wx/app.h>
-#include <wx/menu.h>
 
 #include <drawobjwx/DispXObjectView.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
@@ -99,8 +98,6 @@ void CBlotaraImageMDI::ActivateFrame(int show)
         return;
     }
     m_activated = true;
-    // The toolkit shows a tab's own menu bar while the tab is active.
-    SetMenuBar(CreateImageMenu().release());
     PlaceToolWindows();
     auto* doc = dynamic_cast<CBlotaraImageDoc*>(GetActiveDocument());
     if (doc == nullptr || doc->GetDOMgrDoc() == nullptr) {

@@ -86,49 +86,6 @@ std::vector<ui::Accelerator> CBlotaraImageMDI::Accelerators()
     return keys;
 }
 
-std::unique_ptr<wxMenuBar> CBlotaraImageMDI::CreateImageMenu()
-{
-    std::unique_ptr<wxMenuBar> bar = CMainFrame::CreateMainMenu();
-    if (const int at = bar->FindMenu("View"); at != wxNOT_FOUND) {
-        wxMenu* view = bar->GetMenu(static_cast<size_t>(at));
-        view->AppendSeparator();
-        append(*view, ID_IMAGE_PROPERTIES, "Image P&roperties...\tShift+F2");
-    }
-    auto* objects = new wxMenu;
-    objects->AppendCheckItem(menuId(ID_OBJECT_SELECT), "&Select\tCtrl+Shift+S");
-    objects->AppendCheckItem(menuId(ID_OBJECT_ROTATE), "Rota&te\tCtrl+Shift+Q");
-    objects->AppendCheckItem(menuId(ID_LINE), "&Line\tCtrl+Shift+L");
-    objects->AppendCheckItem(menuId(ID_RECTANGLE), "&Rectangle\tCtrl+Shift+R");
-    objects->AppendCheckItem(menuId(ID_POLYLINE), "Pol&yline\tCtrl+Shift+P");
-    objects->AppendCheckItem(menuId(ID_POLYGON), "Polygo&n");
-    objects->AppendCheckItem(menuId(ID_ELLIPSE), "&Ellipse");
-    objects->AppendCheckItem(menuId(ID_REGION), "Reg&ion");
-    objects->AppendCheckItem(menuId(ID_TEXT), "Te&xt Annotation\tCtrl+Shift+T");
-    objects->AppendCheckItem(menuId(ID_AUTO_TRACER), "Auto Tra&cer");
-    objects->AppendCheckItem(menuId(ID_GRID), "&Grid");
-    objects->AppendSeparator();
-    append(*objects, ID_GROUP, "Grou&p\tCtrl+F8");
-    append(*objects, ID_UNGROUP, "&Ungroup\tCtrl+F9");
-    objects->AppendSeparator();
-    objects->AppendCheckItem(menuId(ID_OBJECT_ATTRIBUTES), "Ob&ject Attributes...\tShift+F3");
-    objects->AppendCheckItem(menuId(ID_OBJECT_MANAGER), "O&bject Manager...\tF3");
-    auto* analysis = new wxMenu;
-    analysis->AppendCheckItem(menuId(ID_VOLUME_REVIEW), "Volume &Review...\tShift+F10");
-    analysis->AppendCheckItem(menuId(ID_VOLUME_REPORT), "Volume R&eport...");
-    analysis->AppendCheckItem(menuId(ID_BACKGROUND_CORRECTION), "&Background Correction...");
-    analysis->AppendCheckItem(menuId(ID_SPOT_FINDER), "Spot &Finder...");
-    append(*analysis, ID_VOLUME_REPORT_SETUP, "&Volume Report Setup...");
-    analysis->AppendCheckItem(menuId(ID_AUTO_VOLUME_REPORT), "&Auto Volume Report");
-    analysis->AppendSeparator();
-    append(*analysis, ID_CREATE_GRAPH, "&Create Graph\tCtrl+F");
-    append(*analysis, ID_CREATE_HISTOGRAM, "Create &Histogram \tCtrl+H");
-    const int preferences = bar->FindMenu("Preferences");
-    const size_t before = preferences == wxNOT_FOUND ? bar->GetMenuCount() : static_cast<size_t>(preferences);
-    bar->Insert(before, objects, "&Objects");
-    bar->Insert(before + 1, analysis, "&Analysis");
-    return bar;
-}
-
 std::unique_ptr<wxMenu> CBlotaraImageMDI::CreateContextMenu(bool objects)
 {
     auto menu = std::make_unique<wxMenu>();

@@ -24,7 +24,6 @@ class DispXObjectView;
 class InspVolumeReport;
 class MDrawObjectMgr;
 class wxMenu;
-class wxMenuBar;
 namespace blotara {
 class DispXView;
 }
@@ -189,9 +188,6 @@ public:
     /// The keys of the image frame: arrows move and align objects, Ctrl+X/C/V/A/D edit, Ctrl+Z and
     /// Alt+Backspace undo, and the function keys of the image menu.
     static std::vector<ui::Accelerator> Accelerators();
-    /// The menu bar shown while an image window is active: the main window's menus with the
-    /// image's Objects and Analysis menus before Preferences, and Image Properties under View.
-    static std::unique_ptr<wxMenuBar> CreateImageMenu();
     /// The "DrawObjects" popup (`objects`) or the "Canvas" popup of the right button.
     static std::unique_ptr<wxMenu> CreateContextMenu(bool objects);
     /// The right button at `screenPoint`: nothing while the left button is down, else the
