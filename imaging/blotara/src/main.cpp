@@ -1,11 +1,7 @@
 // main.cpp -- blotara: the gel image quantitation program. The arguments, joined by single blanks,
 // are the one path to open (the shell has already removed quotes); there are no options.
-#include <graphswx/GraphPanes.h>
-#include <graphswx/GraphWindows.h>
-#include <shellwx/CBlotaraApp.h>
-#include <shellwx/ZQFileDialog.h>
+#include <program/BlotaraProgram.h>
 
-#include <ui/WaitCursor.h>
 #include <ui/WindowProgram.h>
 
 #include <wx/app.h>
@@ -21,46 +17,23 @@ class BlotaraWxApp : public wxApp {
 public:
     explicit BlotaraWxApp(std::string commandLine) : m_commandLine(std::move(commandLine)) { }
 
-    bool OnInit() override
-    {
-        ui::useToolkitWaitCursor();
-        m_app = std::make_unique<CBlotaraApp>();
-        m_graphWindows = blotara::registerGraphWindows(*m_app);
-        // The main window registers the graph panes from its table, by class name.
-        blotara::registerGraphPaneClasses();
-        ZQFileDialog::setOpenFileCheck([](const std::string& path) {
-            CBlotaraApp* app = CBlotaraApp::Instance();
-            return app && app->FindOpenDocument(path.c_str(), FALSE) != nullptr;
-        });
-        Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
-            if (m_app && m_app->OnIdle(0))
-                event.RequestMore();
-            event.Skip();
-        });
-        if (!m_app->InitInstance(m_commandLine))
-            return false;
-        return true;
-    }
+    bool OnInit() override { return m_program.start(m_commandLine); }
 
     int FilterEvent(wxEvent& event) override
     {
-        if (m_app)
-            m_app->PreTranslateMessage(event);
+        m_program.filterEvent(event);
         return Event_Skip;
     }
 
     int OnExit() override
     {
-        ZQFileDialog::setOpenFileCheck(nullptr);
-        m_graphWindows.reset();
-        m_app.reset();
+        m_program.shutdown();
         return wxApp::OnExit();
     }
 
 private:
     std::string m_commandLine;
-    std::unique_ptr<CBlotaraApp> m_app;
-    std::unique_ptr<blotara::GraphDocHostWx> m_graphWindows;
+    blotara::BlotaraProgram m_program;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <reports/ExcelReportTemplate.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/OpenDocumentKey.h>
+#include <tools/DrawingTools.h>
 #include <ui/DialogTemplate.h>
 #include <ui/DocTemplate.h>
 #include <ui/MessageBox.h>
@@ -131,6 +132,8 @@ BOOL CBlotaraApp::InitInstance(const std::string& commandLine)
     // The document kinds join the list as their classes come: the graph, histogram and report
     // templates are added by the code that builds those documents.
     RegisterImageTemplate();
+    // Every image frame gives its panes' tool managers these tools.
+    tools::registerDrawingTools();
     auto* frame = new CMainFrame(this);
     if (frame->OnCreate() != 0) {
         frame->Destroy();

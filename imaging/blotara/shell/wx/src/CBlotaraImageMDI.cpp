@@ -120,6 +120,7 @@ void CBlotaraImageMDI::ActivateFrame(int show)
         ShowOverlay();
     if (auto* view = dynamic_cast<CBlotaraImageView*>(GetSingleView() ? GetSingleView() : GetActiveView()))
         view->UpdateTitle();
+    SetObjectSelectMode();
 }
 
 void CBlotaraImageMDI::ShowOverlay()
@@ -135,6 +136,7 @@ void CBlotaraImageMDI::ShowOverlay()
     } else if (doc->nGetSepCount() == 0) {
         m_nArrangement = blotara::kArrangementSingle;
     }
+    SetObjectSelectMode();
 }
 
 void CBlotaraImageMDI::ShowSideBySide()
@@ -144,6 +146,17 @@ void CBlotaraImageMDI::ShowSideBySide()
         return;
     m_nArrangement = blotara::kArrangementSideBySide;
     DispXMgr::ShowSideBySide();
+}
+
+void CBlotaraImageMDI::ActiveViewTold(CView* view)
+{
+    if (view != nullptr && dynamic_cast<CBlotaraImageView*>(view) == nullptr)
+        for (wxWindow* w = view->GetParent(); w != nullptr && w != this; w = w->GetParent())
+            if (auto* image = dynamic_cast<CBlotaraImageView*>(w)) {
+                SetActiveView(image); // tells both views, then comes back here with the image view
+                return;
+            }
+    DispXMgr::ActiveViewTold(view);
 }
 
 CBlotaraImageView* CBlotaraImageMDI::ActiveImageView() const

@@ -156,15 +156,7 @@ void CBlotaraImageMDI::ToggleChannel(int index)
         if (blotara::DispXView* display = imageView->GetDisplayView())
             if (blotara::DispXMap* map = display->GetMapWindow())
                 map->Refresh();
-    CBlotaraImageView* view = ActiveImageView();
-    DOMDoc* target = view ? view->GetTargetDocument() : nullptr;
-    if (target == nullptr)
-        return;
-    if (main->m_pInspector && main->m_pInspector->IsShown() && m_pInspectorPane) {
-        main->m_pInspector->PreparePane(target, m_pInspectorPane);
-        main->m_pInspector->ShowPane(target, m_pInspectorPane);
-        main->m_pInspector->Raise();
-    }
+    RefreshToolWindows();
 }
 
 void CBlotaraImageMDI::viewOneChannel(int index)

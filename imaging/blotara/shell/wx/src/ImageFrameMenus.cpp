@@ -194,6 +194,8 @@ void CBlotaraImageMDI::OnImageProperties()
     if (properties == nullptr || ActiveDisplayView() == nullptr)
         return;
     auto* imageView = dynamic_cast<CBlotaraImageView*>(main->m_pActiveImageView);
+    if (imageView == nullptr)
+        imageView = ActiveImageView();
     CBlotaraImageDoc* doc = imageView ? imageView->GetImageDoc() : nullptr;
     if (doc == nullptr)
         return;
@@ -206,8 +208,81 @@ void CBlotaraImageMDI::OnImageProperties()
     properties->Raise();
 }
 
+void CBlotaraImageMDI::OnMDIActivate(bool active)
+{
+    ui::CWaitCursor wait;
+    if (!active)
+        return;
+    CBlotaraApp* app = CBlotaraApp::Instance();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    CView* activeView = GetActiveView();
+    if (main == nullptr || activeView == nullptr)
+        return;
+    auto* target = dynamic_cast<CBlotaraImageView*>(activeView);
+    if (target == nullptr)
+        target = dynamic_cast<CBlotaraImageView*>(main->m_pActiveImageView);
+    if (target == nullptr)
+        return;
+    target->SetFocus();
+    if (CInspectorWnd* inspector = main->m_pInspector) {
+        const CRuntimeClass* pane = m_pInspectorPane ? m_pInspectorPane : target->m_pInspectorPane;
+        MDrawObjectMgr* manager = target->GetActiveObjectManager();
+        if (target->m_bInspectorLinked == 1 && pane != nullptr && manager != nullptr) {
+            inspector->PreparePane(manager, pane);
+            inspector->ShowPane(manager, pane);
+            if (!inspector->IsShown())
+                inspector->Show();
+            inspector->Update();
+        } else if (inspector->IsShown()) {
+            inspector->Hide();
+        }
+    }
+    CImagePropertiesWnd* properties = main->m_pImageProperties;
+    if (properties != nullptr && properties->IsShown())
+        if (CBlotaraImageDoc* doc = target->GetImageDoc()) {
+            const CRuntimeClass* pane = properties->m_pRequestedClass;
+            if (pane == nullptr)
+                pane = CRuntimeClass::FromName("InspImageFile");
+            properties->PreparePane(doc, pane);
+            properties->ShowPane(doc, pane);
+            properties->Raise();
+            properties->Update();
+        }
+}
+
+void CBlotaraImageMDI::RefreshToolWindows()
+{
+    CBlotaraApp* app = CBlotaraApp::Instance();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    CBlotaraImageView* view = ActiveImageView();
+    if (main == nullptr || view == nullptr)
+        return;
+    MDrawObjectMgr* manager = view->GetActiveObjectManager();
+    if (CInspectorWnd* inspector = main->m_pInspector;
+        inspector && inspector->IsShown() && m_pInspectorPane && manager) {
+        inspector->PreparePane(manager, m_pInspectorPane);
+        inspector->ShowPane(manager, m_pInspectorPane);
+        inspector->Raise();
+    }
+    CImagePropertiesWnd* properties = main->m_pImageProperties;
+    CBlotaraImageDoc* doc = view->GetImageDoc();
+    if (properties && properties->IsShown() && doc) {
+        const CRuntimeClass* pane = properties->m_pRequestedClass;
+        if (pane == nullptr)
+            pane = CRuntimeClass::FromName("InspImageFile");
+        properties->PreparePane(doc, pane);
+        properties->ShowPane(doc, pane);
+        properties->Raise();
+    }
+}
+
 void CBlotaraImageMDI::bindOtherCommands()
 {
+    // The tab strip activates the frame when its page is chosen.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        OnMDIActivate(event.GetActive());
+    });
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
         wxPoint at = event.GetPosition();
         if (at == wxDefaultPosition)

@@ -323,12 +323,5 @@ void CBlotaraImageMDI::arrange(bool sideBySide)
     } else {
         ShowOverlay();
     }
-    CBlotaraApp* app = CBlotaraApp::Instance();
-    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
-    if (main && main->m_pInspector && main->m_pInspector->IsShown() && m_pInspectorPane)
-        if (DOMDoc* target = ActiveImageView() ? ActiveImageView()->GetTargetDocument() : nullptr) {
-            main->m_pInspector->PreparePane(target, m_pInspectorPane);
-            main->m_pInspector->ShowPane(target, m_pInspectorPane);
-            main->m_pInspector->Raise();
-        }
+    RefreshToolWindows();
 }

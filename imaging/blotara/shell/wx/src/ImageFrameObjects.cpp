@@ -10,13 +10,36 @@
 #include <drawobj/DBAccess.h>
 #include <drawobj/DOMDoc.h>
 #include <drawobj/DOMgrDoc.h>
+#include <drawobj/MToolMgr.h>
 #include <drawobjwx/DispXObjectView.h>
 #include <imag/Img.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <ui/Splitter.h>
 
+#include <array>
 #include <memory>
+
+namespace {
+
+// The tools every pane's manager holds, in the order the frame creates them (853, the rotate
+// action, has no tool of its own: the select tool serves it).
+constexpr std::array<unsigned, 11> kPaneTools = {916, 853, 901, 902, 912, 905, 908, 907, 903, 917, 918};
+constexpr unsigned kMagicWand = 918;
+
+void attachTools(DOMDoc& channel, BLOTARA41MDrawObjectMgr& manager)
+{
+    if (channel.getToolManager() == nullptr)
+        channel.setToolManager(std::make_unique<MToolMgr>());
+    MToolMgr* tools = channel.getToolManager();
+    for (unsigned id : kPaneTools)
+        tools->createTools(id);
+    if (Tool* wand = tools->findTool(kMagicWand))
+        wand->setOwner(manager.getCoordinator());
+    tools->setObjectManager(&manager);
+}
+
+} // namespace
 
 void CBlotaraImageMDI::bindPane(CView* pane, DOMDoc* channel, const std::string& imagePath)
 {
@@ -35,6 +58,7 @@ void CBlotaraImageMDI::bindPane(CView* pane, DOMDoc* channel, const std::string&
     }
     if (blotara::DispXCanvas* canvas = view->GetCanvas(); canvas && canvas->GetAttachedNotifier() == nullptr)
         canvas->AttachNotifier(channel);
+    attachTools(*channel, *manager);
     if (manager->getStore() == nullptr && !imagePath.empty())
         manager->setStore(std::make_unique<DBAccess>(imagePath));
     // What the load answers is not shown; a missing object file leaves the manager empty.

@@ -159,6 +159,13 @@ public:
     void ShowInspectorPane(const CRuntimeClass* paneClass);
     /// Image Properties: the window shows the file pane of the active image view's document.
     void OnImageProperties();
+    /// The frame became the active tab: its image view takes the focus, the Inspector shows the
+    /// pane the view is linked to (else hides), and a visible Image Properties window shows this
+    /// image's document.
+    void OnMDIActivate(bool active);
+    /// The Inspector, when visible, shows the frame's pane for the active view's manager, and the
+    /// Image Properties window, when visible, its current pane for the active view's document.
+    void RefreshToolWindows();
     /// Create Graph: a line profile of every selected line and polyline (groups included) of the
     /// active pane's channel, in a new graph window titled "Line Graph n"; none when a profile
     /// cannot be taken (a line whose ends are one pixel).
@@ -207,6 +214,11 @@ public:
     /// The frame's own preferences: a copy of the main window's when the frame is made (null
     /// without a main window). The volume report setup of the image changes only this one.
     std::unique_ptr<CPreferences> m_pPreferences;
+
+protected:
+    /// A click on a canvas makes the canvas the active view; the image view around it takes the
+    /// activation instead, so the frame's commands keep finding their view.
+    void ActiveViewTold(CView* view) override;
 
 private:
     /// Binds `pane`'s display to `channel`'s manager when the manager has no display yet, its
