@@ -127,6 +127,45 @@ TEST_F(FastaExportTest, BiopythonAndSeqretReadTheSequences)
     }
 }
 
+TEST_F(FastaExportTest, UnusualButValidSampleNamesKeepOneHeaderLinePerRecord)
+{
+    if (!fixture::haveBiopython())
+        GTEST_SKIP() << "Biopython (/usr/bin/python3 with Bio) is not installed";
+    // Names the plate set-up and a remote client accept: dots inside, brackets, quotes, signs and a
+    // Latin-1 letter. Each header stays one line, so each record is read back whole.
+    const std::vector<std::string> names = {"a.b..c", "x(1)#2",     "[A]{B}",
+                                            "5'-end", "_+=~!@$%^&", "M\xfcller"};
+    setTrace(100, 800, [](int, int) { return 0.0; });
+    const std::filesystem::path common = root / "plate.seq";
+    std::string expected;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        holder->path = (plateOut / (names[k] + ".rsd")).string();
+        setEvenBases(int(k) + 3);
+        ASSERT_EQ(sample->ExportFasta(holder, common.string(), 0), 1) << names[k];
+        // The file's bytes are Latin-1, as the names are; the script prints UTF-8.
+        std::string utf8;
+        for (const char ch : holder->path) {
+            const auto byte = static_cast<unsigned char>(ch);
+            if (byte < 0x80)
+                utf8 += ch;
+            else {
+                utf8 += char(0xC0 | (byte >> 6));
+                utf8 += char(0x80 | (byte & 0x3F));
+            }
+        }
+        expected +=
+            utf8 + "|" + utf8 + "\t" + std::to_string(k + 3) + "\tCorvex|" + Letters(int(k) + 3) + "\n";
+    }
+    EXPECT_EQ(fixture::python(
+                  "import sys\nfrom Bio import SeqIO\n"
+                  "with open(sys.argv[1], encoding=\"latin-1\", newline=\"\") as f:\n"
+                  "    for r in SeqIO.parse(f, \"fasta\"):\n"
+                  "        sys.stdout.buffer.write((r.id + \"|\" + r.description.rstrip(\"\\r\") + \"|\" "
+                  "+ str(r.seq) + \"\\n\").encode())",
+                  common),
+              expected);
+}
+
 class TextExportTest : public fixture::ExportTest { };
 
 TEST_F(TextExportTest, ProcessedFormByteForByte)

@@ -2,6 +2,7 @@
 // button, by a cancel or a save, and what the main window asks before it leaves the page.
 #include <platewise/ChemistryBox.h>
 #include <platewise/PlateCatalogBox.h>
+#include <platewise/RunIds.h>
 
 #include <ui/MessageBox.h>
 
@@ -65,11 +66,7 @@ void CPlateCatalogBoxTavik::SetMaxSampleNameLen()
     CPlateViewLink* v = m_pParamView;
     if (!v)
         return;
-    // The data file of a well is <file system path>\<plate ID>Run999\A01.RSD with the sample
-    // name in place of the well; the whole path keeps within 259 characters.
-    const int used = int(ms_csFileSystemPath.size() + std::strlen("\\") + v->GetPlateName().size() +
-                         std::strlen("Run999\\A01.RSD"));
-    v->SetMaxSampleNameLen(259 - used);
+    v->SetMaxSampleNameLen(platewise::maxSampleNameLength(ms_csFileSystemPath, v->GetPlateName()));
 }
 
 void CPlateCatalogBoxTavik::OnUndoModify(CLedgridWnd* pView)

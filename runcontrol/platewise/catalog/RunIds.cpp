@@ -7,6 +7,7 @@
 #include <ui/MessageBox.h>
 #include <os/TextCase.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -65,10 +66,36 @@ bool nextRunID(const std::string& plate, int highest, const std::function<bool(c
     return false;
 }
 
+bool isPrintableName(const std::string& name)
+{
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || (byte >= 0x7F && byte <= 0x9F);
+    });
+}
+
+bool isOnlyDots(const std::string& name)
+{
+    return !name.empty() && name.find_first_not_of('.') == std::string::npos;
+}
+
+bool isWrongSampleName(const std::string& name)
+{
+    return name.find_first_of(" " + Sampleio::GetWrongNonSpaceCharacters()) != std::string::npos ||
+           !isPrintableName(name) || isOnlyDots(name);
+}
+
+int maxSampleNameLength(const std::string& fileSystemPath, const std::string& plate)
+{
+    // The well suffix stands for the sample name in the reserved part.
+    return 259 -
+           int(fileSystemPath.size() + std::strlen("\\") + plate.size() + std::strlen("Run999\\A01.RSD"));
+}
+
 std::string plateNameProblem(const std::string& name, const std::string& fileSystemPath)
 {
     const std::string wrong = Sampleio::GetWrongNonSpaceCharacters();
-    if (name.find_first_of(" " + wrong) != std::string::npos)
+    if (name.find_first_of(" " + wrong) != std::string::npos || !isPrintableName(name) || isOnlyDots(name))
         return formatText(kStr50001, {wrong});
     const std::size_t length = fileSystemPath.size() + 1 + name.size() + std::strlen("Run999\\A01.RSD");
     if (length >= 260)

@@ -46,6 +46,40 @@ TEST(RunIds, PlateNameCharactersAndPathLength)
               "allowed for Windows NT (260) by 1 character(s).");
 }
 
+TEST(RunIds, NamesThatCannotNameAFileAreRefused)
+{
+    // Names are Latin-1 bytes: C0 controls (tab and line breaks among them), DEL and C1 controls
+    // would reach file names and FASTA headers; dots alone hide a file or name a folder.
+    struct Case {
+        const char* label;
+        std::string name;
+        bool wrongSample, wrongPlate;
+    };
+    const Case cases[] = {
+        {"plain", "S1", false, false},
+        {"Latin-1 letter and sign", "M\xfcller\xb5-1", false, false},
+        {"dots inside", "a.b..c", false, false},
+        {"unused well", "", false, false},
+        {"blank", "S 1", true, true},
+        {"tab", "S\t1", true, true},
+        {"newline", "new\nline", true, true},
+        {"escape", "esc\x1b[31m", true, true},
+        {"bell", "P\x07", true, true},
+        {"DEL", "S\x7f", true, true},
+        {"C1 control", "S\x85", true, true},
+        {"nul", std::string("S\0", 2), true, true},
+        {"one dot", ".", true, true},
+        {"only dots", "...", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(isWrongSampleName(c.name), c.wrongSample);
+        EXPECT_EQ(!plateNameProblem(c.name, "/data").empty(), c.wrongPlate);
+    }
+    // <root>\<plate>Run999\<name>.RSD keeps within 259 characters.
+    EXPECT_EQ(maxSampleNameLength("C:\\Data", "P1"), 259 - 7 - 1 - 2 - 14);
+}
+
 TEST(RunIds, PlateSetLists)
 {
     int length = 0;

@@ -4,6 +4,7 @@
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PlateParamView.h>
 #include <platewise/PlateSetupLog.h>
+#include <platewise/RunIds.h>
 
 #include <cellform/SampleFormView.h>
 #include <os/Root.h>
@@ -129,7 +130,7 @@ BOOL CPlateParamView::CheckSampleNameSyntax(std::string* names, BOOL bFromTable)
     if (!bFromTable) {
         for (int i = 0; i < wells; ++i) {
             const std::string& name = names[i];
-            if (name.find_first_of(wrong + " ") != std::string::npos) {
+            if (platewise::isWrongSampleName(name)) {
                 forbidden(name, i);
                 return FALSE;
             }
@@ -168,7 +169,10 @@ BOOL CPlateParamView::CheckSampleNameSyntax(std::string* names, BOOL bFromTable)
     }
     for (int i = 0; i < wells; ++i) {
         const std::string name = merged[std::size_t(i)];
-        if (name.find_first_of(wrong) != std::string::npos) {
+        // The table turns blanks into underscores; control bytes and names of dots only would
+        // still reach the file names.
+        if (name.find_first_of(wrong) != std::string::npos || !platewise::isPrintableName(name) ||
+            platewise::isOnlyDots(name)) {
             SetInstrParTabPage(2);
             forbidden(name, i);
             return FALSE;

@@ -12,6 +12,13 @@
 #include <filesystem>
 #include <fstream>
 
+namespace {
+
+constexpr const char* kCannotOpen = "Cannot open file for writing: ";
+constexpr const char* kCannotWrite = "Error when writing to the file: ";
+
+} // namespace
+
 BOOL CTavikDoc::StoreProtocolCommands(int eventId, const CEventOut::CCommandArray& commands)
 {
     if (eventId == CEventInOut::kListingId) {
@@ -50,16 +57,24 @@ BOOL CTavikDoc::WriteSclFile(BOOL toLog, const std::vector<std::string>& lines)
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         std::ofstream log(path, std::ios::binary | std::ios::app);
-        if (log.write(text.data(), std::streamsize(text.size())))
-            return TRUE;
-        ShowMessage(("Could not open the file:\n'" + path + "'").c_str(), MB_ICONEXCLAMATION);
+        if (!log.is_open()) {
+            ShowMessage((std::string(kCannotOpen) + path).c_str(), MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        if (!log.write(text.data(), std::streamsize(text.size())) || !log.flush()) {
+            ShowMessage((std::string(kCannotWrite) + path).c_str(), MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        return TRUE;
+    }
+    // The replacement is written beside the file: no temporary file means it cannot be opened.
+    os::AtomicFile file(path);
+    if (!file.ok()) {
+        ShowMessage((std::string(kCannotOpen) + path).c_str(), MB_ICONEXCLAMATION);
         return FALSE;
     }
-    os::AtomicFile file(path);
-    file.write(text);
-    std::string error;
-    if (!file.commit(&error)) {
-        ShowMessage(("Could not open the file:\n'" + path + "'\n" + error).c_str(), MB_ICONEXCLAMATION);
+    if (!file.write(text) || !file.commit()) {
+        ShowMessage((std::string(kCannotWrite) + path).c_str(), MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;

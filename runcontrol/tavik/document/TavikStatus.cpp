@@ -5,7 +5,7 @@
 #include <tavik/MacrosAndApps.h>
 #include <tavik/TavikDoc.h>
 
-#include <sampleio/CapNaming.h>
+#include <platewise/RunIds.h>
 
 #include <algorithm>
 #include <atomic>
@@ -140,10 +140,12 @@ HRESULT CTavikStatus::DefinePlate(int kind, int names, int count, BSTR* strings)
     if (names != 0) {
         if (names != kPlateSamples || plate.empty())
             return Refuse(kWrongSamples, "Wrong Sample Names");
-        const std::string wrong = CSampleioNaming::GetWrongNonSpaceCharacters() + " ";
+        // A sample name becomes a file name and a FASTA header: it must be printable, not dots
+        // only, and its file must fit the path limit.
+        const int longest = m_host.GetMaxSampleNameLength(plate);
         for (int i = 1; i <= names; ++i) {
             const std::string name = textOf(strings, i);
-            if (name.find_first_of(wrong) != std::string::npos)
+            if (platewise::isWrongSampleName(name) || int(name.size()) > longest)
                 return Refuse(kWrongSamples, "Wrong Sample Names");
             text += "\\" + name;
         }

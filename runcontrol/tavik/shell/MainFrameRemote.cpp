@@ -120,6 +120,11 @@ BOOL CMainFrame::PlateNameSyntax(const std::string& plate)
                                                                                                   : FALSE;
 }
 
+int CMainFrame::GetMaxSampleNameLength(const std::string& plate)
+{
+    return platewise::maxSampleNameLength(CPlateCatalogBoxTavik::GetFileSystemPath(), plate);
+}
+
 void CMainFrame::PostToMainWindow(UINT message, WPARAM wParam)
 {
     ui::postMessage(this, message, wParam, 0);

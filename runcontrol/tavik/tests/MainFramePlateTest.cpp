@@ -236,7 +236,10 @@ TEST_F(PlatePageWindow, ARemoteClientsPlateIsMadeOrRerunAndOnlyAWaitingPlateIsRe
     const Case cases[] = {
         {"P7", true, false, true, {NoticeKind::CommandSuccessful}},
         {"P8", false, false, true, {NoticeKind::CommandSuccessful}}, // the rerun of P8Run01
-        {"P7", true, false, true, {NoticeKind::Warning, NoticeKind::CommandSuccessful}},
+        // P7 waits for its first run: defining it again is no rerun.
+        {"P7", true, false, true, {NoticeKind::CommandSuccessful}},
+        // P8 has run: its names stay those of its run.
+        {"P8", true, false, true, {NoticeKind::Warning, NoticeKind::CommandSuccessful}},
         // The plate view's own messages say why, to the client: no box holds the run.
         {"P9", false, true, false, {NoticeKind::FatalError, NoticeKind::FatalError}},
     };

@@ -1119,6 +1119,66 @@ TEST_F(MainFrameWindow, TheEnginesRowsReachTheActivityLog)
     EXPECT_EQ(views->GetActivityLogCount(), before + 3);
 }
 
+TEST_F(MainFrameWindow, AStepsStartAndEndReachTheTaskViewSoTheNextTaskCanStart)
+{
+    // The run engine reaches the task view only through the frame's hooks: a finished or reset
+    // step must leave the row idle, Start on and Stop off, and the remote status no longer busy.
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    ASSERT_EQ(views, frame);
+    ZQ_CTaskView1* view = frame->GetTaskView();
+    CTaskListBox* list = view->GetTaskList();
+    wxWindow* startButton = view->GetDlgItem(ZQ_CTaskView1::IDC_START);
+    wxWindow* stopButton = view->GetDlgItem(ZQ_CTaskView1::IDC_STOP);
+    ASSERT_NE(startButton, nullptr);
+    ASSERT_NE(stopButton, nullptr);
+    EXPECT_EQ(views->GetStoreCapillariesTask(), list->GetStoreRow());
+    EXPECT_EQ(views->GetFocusTask(), list->GetFocusRow());
+    EXPECT_EQ(views->GetReplaceCapillariesTask(), list->GetReplaceRow());
+    const int fill = 0;
+    ASSERT_EQ(list->GetTaskName(fill, TRUE), "Matrix Fill and Prerun");
+    CZQ_HistoryList* history = view->GetHistoryList();
+    const int rows = history->GetRowCount();
+
+    const auto startStep = [&](int task) {
+        views->SetIdle(FALSE);
+        views->SetActiveTask(task);
+        views->LogProtocolSent();
+        pump();
+        EXPECT_EQ(list->GetRunningRow(), task);
+        EXPECT_FALSE(startButton->IsEnabled());
+        EXPECT_TRUE(stopButton->IsEnabled());
+        EXPECT_TRUE(frame->IsTaskRunning()) << "a remote define is refused while it runs";
+    };
+    startStep(fill);
+    ASSERT_EQ(history->GetRowCount(), rows + 1);
+    EXPECT_EQ(history->GetRowText(rows).rfind("|Matrix Fill and Prerun| | |Sent|", 0), 0u)
+        << history->GetRowText(rows);
+
+    // Done: the workflow moves on to the prerun, which the operator can start at once.
+    views->AddActivity("Done");
+    views->OnProtocolFinished();
+    pump();
+    EXPECT_EQ(list->GetRunningRow(), -1);
+    EXPECT_FALSE(frame->IsTaskRunning());
+    EXPECT_EQ(list->CTaskList::GetCurSel(), list->GetPrerunRow());
+    EXPECT_EQ(views->GetNextTask(), list->GetPrerunRow());
+    EXPECT_TRUE(startButton->IsEnabled());
+    EXPECT_FALSE(stopButton->IsEnabled());
+
+    // Stopped: the same task is offered again.
+    startStep(list->GetPrerunRow());
+    views->ResetToTask(list->GetPrerunRow());
+    pump();
+    EXPECT_EQ(list->GetRunningRow(), -1);
+    EXPECT_FALSE(frame->IsTaskRunning());
+    EXPECT_EQ(list->CTaskList::GetCurSel(), list->GetPrerunRow());
+    EXPECT_TRUE(startButton->IsEnabled());
+    EXPECT_FALSE(stopButton->IsEnabled());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 TEST_F(MainFrameWindow, TheRunImageSharesItsPageAndTheEndOfAWholeRunDropsItsTitle)
 {
     setIdentifier("ZQ01");

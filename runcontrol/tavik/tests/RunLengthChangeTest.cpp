@@ -122,3 +122,31 @@ TEST_F(RunLengthChange, ARefusedLineIsSaidAndTheOtherStillGoes)
 }
 
 } // namespace
+
+TEST_F(RunLengthChange, AScriptOrLogThatCannotBeWrittenIsNamedWithItsCause)
+{
+    namespace fs = std::filesystem;
+    const fs::path ic = root / "ic";
+    os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex\\Instrument Control", "Path", ic.string());
+    const std::string log = (ic / "LogFiles" / "tavikscl.log").string();
+    const std::vector<std::string> lines = {"hv 0"};
+
+    // The script's folder is missing: nothing can be opened there.
+    fs::remove_all(root / "scl");
+    EXPECT_FALSE(doc.WriteSclFile(FALSE, lines));
+    // The log's name is taken by a folder.
+    fs::create_directories(log);
+    EXPECT_FALSE(doc.WriteSclFile(TRUE, lines));
+    fs::remove(log);
+    // The log opens but its disk is full.
+    if (fs::exists("/dev/full")) {
+        fs::create_symlink("/dev/full", log);
+        EXPECT_FALSE(doc.WriteSclFile(TRUE, lines));
+    }
+    std::vector<std::string> expected = {"Cannot open file for writing: " + (root / "scl").string() +
+                                             "/Tavik.scl",
+                                         "Cannot open file for writing: " + log};
+    if (fs::exists("/dev/full"))
+        expected.push_back("Error when writing to the file: " + log);
+    EXPECT_EQ(messages, expected);
+}

@@ -10,6 +10,7 @@
 #include <tavik/PelixLinkState.h>
 #include <tavik/ProtocolOptions.h>
 #include <tavik/RunImageView.h>
+#include <tavik/ScriptDialogs.h>
 #include <tavik/SelectPlateDlg.h>
 #include <tavik/SftTabs.h>
 #include <tavik/TaskListBox.h>
@@ -37,6 +38,7 @@
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 #include <ui/DataExchange.h>
+#include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 
 #include <gtest/gtest.h>
@@ -366,6 +368,36 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         << history->GetRowText(rows - 2);
     EXPECT_EQ(history->GetRowText(rows - 2).substr(history->GetRowText(rows - 2).rfind('|')), "|Sequencing");
     EXPECT_EQ(history->GetItemText(rows - 1, 3).utf8_string(), "Done") << history->GetRowText(rows - 1);
+
+    // The finished run leaves the task view ready for the next task without a restart: Start on,
+    // Stop off, no row drawn running, and the workflow's next task selected. The operator starts
+    // it, answers its instruction, and the view is ready again.
+    wxWindow* stop = view->GetDlgItem(ZQ_CTaskView1::IDC_STOP);
+    EXPECT_TRUE(start->IsEnabled());
+    EXPECT_FALSE(stop->IsEnabled());
+    EXPECT_EQ(list->GetRunningRow(), -1);
+    clickTab(CMainFrame::kTabInstrumentControl);
+    const int store = list->GetStoreRow();
+    ASSERT_EQ(list->CTaskList::GetCurSel(), store);
+    std::string instruction;
+    new WhenShown<CConfirmDialog>([&](CConfirmDialog* shown) {
+        instruction = ui::windowText(shown->GetDlgItem(CConfirmDialog::IDC_TEXT));
+        wxWindow* ok = shown->FindWindow(ui::wxIdOf(IDOK));
+        ASSERT_NE(ok, nullptr);
+        click(ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
+    });
+    click(start, wxPoint(start->GetClientSize().x / 2, start->GetClientSize().y / 2));
+    ASSERT_TRUE(pumpUntil([&] { return history->GetRowCount() >= rows + 2; }, std::chrono::seconds(60)))
+        << "the second task did not end; " << (messages.empty() ? "no message" : messages.front());
+    EXPECT_EQ(instruction, "Put the capillaries into the storage buffer.");
+    EXPECT_EQ(history->GetRowText(rows).rfind("|Store Capillaries|", 0), 0u) << history->GetRowText(rows);
+    EXPECT_EQ(history->GetItemText(rows + 1, 3).utf8_string(), "Done") << history->GetRowText(rows + 1);
+    EXPECT_TRUE(start->IsEnabled());
+    EXPECT_FALSE(stop->IsEnabled());
+    EXPECT_EQ(list->GetRunningRow(), -1);
+    // The prerun's wait ran out before this run, so the workflow recommends a new prerun.
+    EXPECT_EQ(list->CTaskList::GetCurSel(), list->GetPrerunRow());
+    EXPECT_TRUE(list->IsTaskEnabled(list->GetPrerunRow()));
 
     // The spooler, started on demand, runs the batch caller once per called well; io_lib reads
     // each SCF file it wrote.

@@ -95,6 +95,15 @@ std::uint16_t InterfaceBoard::command(std::span<const std::byte> data, bool aux)
     case 0x24: // venting off
     case 0x37: // the cathode door
         return 0;
+    case 0x1E: // the LCD's count-down timer
+        return 0;
+    case 0x1F:
+    case 0x20:
+        // Timed low or high pressure: applied for the period in bytes 1 and 2 and vented at its
+        // end. The board's time is not modelled, so the command leaves the pressure off, as it is
+        // when the period has run out.
+        m_highPressure = m_lowPressure = false;
+        return 0;
     case 0x22:
     case 0x23:
         m_highPressure = m_lowPressure = false;

@@ -491,6 +491,14 @@ TEST_F(Esc, NodesRunTheirCommandsAndReportErrors)
     EXPECT_EQ(os::loadLE32(r, 32) & (1u << 8), 1u << 8); // the cathode stage is not up
     r = intc({3});
     EXPECT_EQ(os::loadLE32(r, 32) & (1u << 21), 1u << 21); // nor the anode stage
+    // What the bundled protocols send: the LCD timer, timed high and low pressure ("hipres 120"
+    // is 0x20 with 120 in bytes 1 and 2), venting; each is done, and the pressure is off after it.
+    for (int code : {0x1E, 0x20, 0x1F, 0x22}) {
+        r = intc({code, 0, 120});
+        EXPECT_EQ(os::loadBE16(r, 32 + 8), 0) << code;
+        EXPECT_EQ(std::to_integer<int>(r[32 + 10]), 0) << code;
+    }
+    EXPECT_EQ(os::loadBE16(intc({0x7E}), 32 + 8), 0xFF); // "An unknown command was sent..."
     EXPECT_EQ(u16(command(17, 99), 28), 20);
 }
 

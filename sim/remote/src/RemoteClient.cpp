@@ -6,8 +6,14 @@
 
 #include <os/NamedObjects.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -34,6 +40,65 @@ int usage(std::ostream& err, const std::string& why)
     return 2;
 }
 
+// Asks the program for its pending notices until stopped, printing them as the notices command
+// does; a fatal one is kept and `fatal` set, so that a wait for a run that cannot start ends.
+class NoticeWatch {
+public:
+    NoticeWatch(os::NamedEvent& fatal, std::ostream& err) : m_fatal(fatal), m_err(err)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~NoticeWatch()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    NoticeWatch(const NoticeWatch&) = delete;
+    NoticeWatch& operator=(const NoticeWatch&) = delete;
+    std::string FatalText()
+    {
+        const std::lock_guard lock(m_lock);
+        return m_fatalText;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_lock);
+        while (!m_stop) {
+            lock.unlock();
+            remotelink::RemoteRequest request;
+            request.code = 0;
+            remotelink::RemoteReply reply;
+            // A program that is not (yet) under remote control has nothing to tell.
+            const bool reached = remotelink::callTavik(request, &reply, nullptr);
+            lock.lock();
+            if (reached)
+                for (const remotelink::RemoteNotice& notice : reply.notices) {
+                    m_err << "notice: " << noticeName(notice.kind) << ": "
+                          << remotelink::utf8FromLatin1(notice.text) << "\n";
+                    if (notice.kind == remotelink::NoticeKind::FatalError && m_fatalText.empty()) {
+                        m_fatalText = remotelink::utf8FromLatin1(notice.text);
+                        m_fatal.set();
+                    }
+                }
+            m_changed.wait_for(lock, std::chrono::milliseconds(250), [this] { return m_stop; });
+        }
+    }
+
+    os::NamedEvent& m_fatal;
+    std::ostream& m_err;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    std::string m_fatalText;
+    std::thread m_thread;
+};
+
 int waitFinished(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     if (args.size() != 2 && !(args.size() == 4 && args[2] == "--timeout"))
@@ -51,12 +116,31 @@ int waitFinished(const std::vector<std::string>& args, std::ostream& out, std::o
     const std::string name = "Corvex Tavik Finished " + args[1];
     if (!finished.create(name, false, false, &error))
         return usage(err, "cannot make the event \"" + name + "\": " + error);
-    if (finished.wait(timeoutMs) != os::WaitStatus::Signaled) {
-        err << "remoteclient: \"" << args[1] << "\" did not finish in time\n";
-        return 2;
+    // The watch's own event, named for this process so no other client shares it.
+    os::NamedEvent fatal;
+    const std::string fatalName = "Corvex remoteclient fatal " + std::to_string(::getpid());
+    if (!fatal.create(fatalName, true, false, &error))
+        return usage(err, "cannot make the event \"" + fatalName + "\": " + error);
+    // A process of the same number that ended during its wait may have left the event set.
+    fatal.reset();
+    os::WaitResult result;
+    std::string fatalText;
+    {
+        NoticeWatch watch(fatal, err);
+        os::Waitable* const objects[] = {&finished, &fatal};
+        result = os::waitForAny(objects, timeoutMs);
+        fatalText = watch.FatalText();
     }
-    out << "finished: " << args[1] << "\n";
-    return 0;
+    if (result.status == os::WaitStatus::Signaled && result.index == 0) {
+        out << "finished: " << args[1] << "\n";
+        return 0;
+    }
+    if (!fatalText.empty()) {
+        err << "remoteclient: \"" << args[1] << "\" ended by a fatal error: " << fatalText << "\n";
+        return 1;
+    }
+    err << "remoteclient: \"" << args[1] << "\" did not finish in time\n";
+    return 2;
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include <tavik/TavikStatus.h>
 
 #include <os/NamedObjects.h>
+#include <platewise/RunIds.h>
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -24,7 +26,15 @@ public:
     BOOL IsWaitEndingTask(const std::string&) override { return FALSE; }
     void StopWaitTimer() override { }
     BOOL IsTimeExpired() override { return FALSE; }
-    BOOL PlateNameSyntax(const std::string& plate) override { return !plate.empty(); }
+    BOOL PlateNameSyntax(const std::string& plate) override
+    {
+        return platewise::plateNameProblem(plate, kRoot).empty() ? TRUE : FALSE;
+    }
+    int GetMaxSampleNameLength(const std::string& plate) override
+    {
+        return platewise::maxSampleNameLength(kRoot, plate);
+    }
+    static constexpr const char* kRoot = "/data/plates";
     std::string GetLastRunId() override { return "P1Run01"; }
     std::vector<std::string> GetProtocolList() override { return {"Prerun Only", "Run Plate"}; }
     void PostToMainWindow(UINT message, WPARAM) override { posted.push_back(message); }
@@ -93,6 +103,54 @@ TEST(RemoteClientTest, CommandsReachTheProgramAndItsAnswersArePrinted)
     EXPECT_EQ(client({"frobnicate"}).code, 2);
 }
 
+TEST(RemoteClientTest, DefineRefusesNamesThatCannotNameAFile)
+{
+    testkit::TempRoot root;
+    FakeProgram program;
+    CTavikStatus status(program);
+    std::string text;
+    ASSERT_TRUE(status.IsAttached(text)) << text;
+
+    // "/data/plates/P1Run999/<name>.rsd" keeps within 259 characters.
+    const std::size_t longest = 259 - std::strlen("/data/plates/P1Run999/A01.RSD");
+    struct Case {
+        const char* label;
+        std::string plate, sample;
+        const char* refusal; // null: taken
+    };
+    const Case cases[] = {
+        {"unusual but valid", "P1", "M\xc3\xbcller.(2)#x", nullptr},
+        {"longest name", "P1", std::string(longest, 'n'), nullptr},
+        {"one too long", "P1", std::string(longest + 1, 'n'), "Wrong Sample Names (0x8004020C)"},
+        {"5000 characters", "P1", std::string(5000, 'n'), "Wrong Sample Names (0x8004020C)"},
+        {"newline", "P1", "new\nline", "Wrong Sample Names (0x8004020C)"},
+        {"tab", "P1", "a\tb", "Wrong Sample Names (0x8004020C)"},
+        {"escape", "P1", "esc\x1b[31m", "Wrong Sample Names (0x8004020C)"},
+        {"DEL", "P1", "x\x7f", "Wrong Sample Names (0x8004020C)"},
+        {"C1 control", "P1", "x\xc2\x85", "Wrong Sample Names (0x8004020C)"},
+        {"only dots", "P1", "...", "Wrong Sample Names (0x8004020C)"},
+        {"bell in the plate", "P\x07", "S", "Wrong Plate Name (0x80040209)"},
+        {"escape in the plate", "P\x1b", "S", "Wrong Plate Name (0x80040209)"},
+        {"plate of dots", "..", "S", "Wrong Plate Name (0x80040209)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args{"define", c.plate};
+        for (int w = 1; w <= 96; ++w)
+            args.push_back(w == 5 ? c.sample : "S" + std::to_string(w));
+        const Result r = client(args);
+        if (c.refusal) {
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err, std::string("refused: ") + c.refusal + "\n");
+            EXPECT_EQ(status.GetRemoteCommand(), "");
+        } else {
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_NE(status.GetRemoteCommand().find("\\S4\\"), std::string::npos);
+            status.ClearRemoteCommand();
+        }
+    }
+}
+
 TEST(RemoteClientTest, WaitFinishedReturnsOnThePulseOfThatTask)
 {
     testkit::TempRoot root;
@@ -113,4 +171,29 @@ TEST(RemoteClientTest, WaitFinishedReturnsOnThePulseOfThatTask)
     waiter.join();
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "finished: Inject Samples and Run\n");
+}
+
+TEST(RemoteClientTest, WaitFinishedEndsOnAFatalNoticeAndOnItsTimeout)
+{
+    testkit::TempRoot root;
+    FakeProgram program;
+    CTavikStatus status(program);
+    std::string text;
+    ASSERT_TRUE(status.IsAttached(text)) << text;
+
+    // Nothing comes: the time-out ends the wait.
+    Result r = client({"--wait-finished", "Inject Samples and Run", "--timeout", "0"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "remoteclient: \"Inject Samples and Run\" did not finish in time\n");
+
+    // The run cannot start: the notice that says why ends the wait with its text.
+    status.Warning("Low disk space");
+    status.FatalError("Pelix is not running.");
+    r = client({"--wait-finished", "Inject Samples and Run", "--timeout", "60"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "notice: warning: Low disk space\n"
+              "notice: fatal error: Pelix is not running.\n"
+              "remoteclient: \"Inject Samples and Run\" ended by a fatal error: Pelix is not running.\n");
 }

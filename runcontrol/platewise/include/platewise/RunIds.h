@@ -19,9 +19,23 @@ int runIDIndex(const std::string& runID);
 bool nextRunID(const std::string& plate, int highest, const std::function<bool(const std::string&)>& reserved,
                std::string& runID);
 
+/// Whether every byte of `name` (Latin-1) is a printable character: no C0 control (tab and line
+/// breaks included), no DEL, no C1 control. Such a byte would go into file names and FASTA headers.
+bool isPrintableName(const std::string& name);
+/// Whether `name` is "." or "..", or any other run of dots only: as a file name it is hidden or
+/// names a folder.
+bool isOnlyDots(const std::string& name);
+
 /// The forbidden-character and path-length checks of a plate name under the file-system root:
-/// empty when acceptable, else the message text.
+/// empty when acceptable, else the message text. A name that is not printable or only dots is
+/// refused with the forbidden-character text.
 std::string plateNameProblem(const std::string& name, const std::string& fileSystemPath);
+/// Whether a sample name cannot name a sample file: a blank or a character the file names forbid,
+/// a byte that is not printable, or dots only. An empty name (an unused well) has no problem.
+bool isWrongSampleName(const std::string& name);
+/// The longest sample name whose file <file system path>\<plate>Run999\<name>.RSD keeps within
+/// the path limit of 259 characters; negative when even the plate's folder does not fit.
+int maxSampleNameLength(const std::string& fileSystemPath, const std::string& plate);
 
 /// Plate-set lists: entries separated by blanks or characters forbidden in file names.
 /// The offset of the entry equal to `name` (only the first entry is compared when the order is

@@ -181,6 +181,26 @@ public:
     std::string GetPlateUnderEdit() override;
     BOOL ImportPlateSheet(const std::string& name) override;
 
+    // The task view's side of a step: the engine reaches the task list, the buttons and the
+    // parameter pages through these (shell/MainFrameTaskHooks.cpp).
+    void SetIdle(BOOL idle) override;
+    void SetActiveTask(int protocol) override;
+    void LogProtocolSent() override;
+    void EnableButton(int button, BOOL enable) override;
+    void EnableParameterEditing(BOOL enable, BOOL storeCapillaries) override;
+    void OnProtocolFinished() override;
+    void ResetToTask(int protocol) override;
+    int GetNextTask() override;
+    int GetFocusTask() override;
+    int GetStoreCapillariesTask() override;
+    int GetReplaceCapillariesTask() override;
+    BOOL IsSleepOnTimeoutChecked() override;
+    void PostSleepAfterRun() override;
+    void PostStepStopped() override;
+    void ReloadParameters() override;
+    int RunScriptDialog(int keyword, const std::string& text, int pass) override;
+    int RunArraysDialog(int& count) override;
+
     // The command override dialog, owned here because the engine asks the frame what is selected.
     void RecreateOverrideDialog(int protocols) override;
     BOOL IsProtocolSelected(int protocol) override;
@@ -218,6 +238,7 @@ public:
     void StopWaitTimer() override;
     BOOL IsTimeExpired() override;
     BOOL PlateNameSyntax(const std::string& plate) override;
+    int GetMaxSampleNameLength(const std::string& plate) override;
     void PostToMainWindow(UINT message, WPARAM wParam) override;
     void ReleaseRemoteWait() override;
     void RemoteCommandSucceeded() override;

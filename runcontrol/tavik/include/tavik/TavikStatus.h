@@ -34,6 +34,13 @@ public:
     virtual BOOL IsTimeExpired() = 0;
     /// The plate catalog box's plate-name check (`CPlateCatalogBoxTavik::PlateNameSyntax`).
     virtual BOOL PlateNameSyntax(const std::string& plate) = 0;
+    /// The longest sample name whose file, in the run folder of `plate`, keeps within the path
+    /// limit (`platewise::maxSampleNameLength` under the catalog's file-system path).
+    virtual int GetMaxSampleNameLength(const std::string& plate)
+    {
+        (void)plate;
+        return 259;
+    }
     /// Posts a message to the main window (thread-safe, `ui::postMessage`).
     virtual void PostToMainWindow(UINT message, WPARAM wParam) = 0;
     /// The current application's last run ID (`CTavikDoc::GetLastPlateRun`).

@@ -1,0 +1,110 @@
+// MainFrameTaskHooks.cpp -- the run document's view of the task view: a step's start and end
+// reach the task list, Start and Stop, and the parameter pages, so the next task can start.
+#include <tavik/MainFrame.h>
+#include <tavik/ScriptDialogs.h>
+#include <tavik/TaskListBox.h>
+#include <tavik/TaskView.h>
+
+#include <ui/Message.h>
+
+void CMainFrame::SetIdle(BOOL idle)
+{
+    if (m_pTaskView)
+        m_pTaskView->SetIdle(idle);
+}
+
+void CMainFrame::SetActiveTask(int protocol)
+{
+    if (m_pTaskView)
+        m_pTaskView->GetTaskList()->SetActiveTask(protocol, FALSE);
+}
+
+void CMainFrame::LogProtocolSent()
+{
+    if (!m_pTaskView)
+        return;
+    // A stop before the step marked itself running logs the task the operator started.
+    CTaskListBox* list = m_pTaskView->GetTaskList();
+    const int running = list->GetRunningRow();
+    m_pTaskView->LogProtocolSent(running >= 0 ? running : list->GetCurSel());
+}
+
+void CMainFrame::EnableButton(int button, BOOL enable)
+{
+    if (m_pTaskView)
+        m_pTaskView->EnableButton(button, enable);
+}
+
+void CMainFrame::EnableParameterEditing(BOOL enable, BOOL storeCapillaries)
+{
+    if (m_pTaskView)
+        m_pTaskView->EnableParameterEditing(enable, storeCapillaries);
+}
+
+void CMainFrame::OnProtocolFinished()
+{
+    if (m_pTaskView)
+        m_pTaskView->OnProtocolFinished();
+}
+
+void CMainFrame::ResetToTask(int protocol)
+{
+    if (m_pTaskView)
+        m_pTaskView->ResetToTask(protocol);
+}
+
+int CMainFrame::GetNextTask()
+{
+    return m_pTaskView ? m_pTaskView->GetTaskList()->GetNextRow() : -1;
+}
+
+int CMainFrame::GetFocusTask()
+{
+    return m_pTaskView ? m_pTaskView->GetTaskList()->GetFocusRow() : -1;
+}
+
+int CMainFrame::GetStoreCapillariesTask()
+{
+    return m_pTaskView ? m_pTaskView->GetTaskList()->GetStoreRow() : -1;
+}
+
+int CMainFrame::GetReplaceCapillariesTask()
+{
+    return m_pTaskView ? m_pTaskView->GetTaskList()->GetReplaceRow() : -1;
+}
+
+BOOL CMainFrame::IsSleepOnTimeoutChecked()
+{
+    return m_pTaskView ? m_pTaskView->IsSleepOnTimeoutChecked() : FALSE;
+}
+
+void CMainFrame::PostSleepAfterRun()
+{
+    if (m_pTaskView)
+        ui::postMessage(m_pTaskView, ZQ_CTaskView1::kStartSleepMessage);
+}
+
+void CMainFrame::PostStepStopped()
+{
+    // The step ended without its abort script because sleep follows: the task view starts it.
+    if (m_pTaskView) {
+        m_pTaskView->ResetToTask(m_pTaskView->GetTaskList()->GetRunningRow());
+        ui::postMessage(m_pTaskView, ZQ_CTaskView1::kStartSleepMessage);
+    }
+}
+
+void CMainFrame::ReloadParameters()
+{
+    if (m_pTaskView)
+        m_pTaskView->ReloadParameters();
+}
+
+int CMainFrame::RunScriptDialog(int keyword, const std::string& text, int pass)
+{
+    return tavik::RunScriptDialog(keyword, text, pass, this);
+}
+
+int CMainFrame::RunArraysDialog(int& count)
+{
+    return tavik::RunArraysDialog(count, this);
+}
