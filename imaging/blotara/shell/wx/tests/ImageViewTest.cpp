@@ -223,6 +223,9 @@ TEST_F(ImageView, TheProgramOpensAGelInAnImageFrameOnce)
     pump();
     CMainFrame* main = app.GetMainFrame();
     ASSERT_NE(main, nullptr);
+    // The size a user works at: the picture shows the whole tool bars and the gel.
+    main->SetSize(0, 0, 1240, 980);
+    pump();
     auto* frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetTitle(), "Blot.GEL");
