@@ -1,5 +1,6 @@
 // DC.cpp -- the mapping, object selection, text layout and device-independent part of CDC.
 #include <ui/DC.h>
+#include <ui/Contrast.h>
 #include <ui/DrawWatch.h>
 
 #include <algorithm>
@@ -943,4 +944,35 @@ void CRecordingDC::devText(CPoint topLeft, std::string_view text, const CRect* c
     if (clip)
         line += " clip=" + rectText(*clip);
     m_records.push_back(std::move(line));
+}
+
+namespace {
+
+double luminance(COLORREF c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+
+} // namespace
+
+double ui::contrastRatio(COLORREF a, COLORREF b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+COLORREF ui::readableOn(COLORREF ink, COLORREF background, double ratio)
+{
+    // Steps of a sixteenth toward black (or white) keep the hue; the last step is black or white.
+    const bool darken = luminance(background) > 0.18;
+    COLORREF shade = ink;
+    for (int step = 1; step <= 16 && contrastRatio(shade, background) < ratio; ++step) {
+        auto mix = [&](int v) { return darken ? v * (16 - step) / 16 : v + (255 - v) * step / 16; };
+        shade = RGB(mix(GetRValue(ink)), mix(GetGValue(ink)), mix(GetBValue(ink)));
+    }
+    return shade;
 }

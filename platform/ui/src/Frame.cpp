@@ -1,9 +1,7 @@
 // Frame.cpp -- a top-level frame of views; the toolkit's busy cursor as the wait cursor.
-#include <ui/FirstStart.h>
 #include <ui/Frame.h>
 #include <ui/WaitCursor.h>
 
-#include <wx/display.h>
 #include <wx/utils.h>
 
 IMPLEMENT_DYNAMIC(CFrameWnd, CObject)
@@ -33,12 +31,4 @@ void ui::useToolkitWaitCursor()
         else
             wxEndBusyCursor();
     });
-}
-
-void ui::placeOnFirstStart(wxTopLevelWindow* window)
-{
-    const int display = wxDisplay::GetFromWindow(window);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
-    // A margin of a fortieth on each side leaves the desktop's edge in sight.
-    window->SetSize(area.Deflate(area.width / 40, area.height / 40));
 }

@@ -125,13 +125,13 @@ std::string controlName(const wxWindow* w)
 }
 
 // The room a control's label has: the toolkit pads a button's label, sets a mark before a check
-// box's or radio button's and starts a group frame's a little way in. A static text may reach its
+// box's or radio button's and starts a group frame's a pixel or two in. A static text may reach its
 // edge; one pixel of measuring between the device and the toolkit is forgiven.
 void fitLabel(const wxWindow* w, PlacedControl& c)
 {
     int inset = 0;
     if (dynamic_cast<const wxStaticBox*>(w))
-        inset = 16;
+        inset = 4;
     else if (dynamic_cast<const wxCheckBox*>(w) || dynamic_cast<const wxRadioButton*>(w))
         inset = 20;
     else if (const auto* button = dynamic_cast<const wxButton*>(w); button && !button->GetBitmap().IsOk())

@@ -1,6 +1,8 @@
 // Legibility.cpp -- the faults that make a window hard to read.
 #include <ui/Legibility.h>
 
+#include <ui/Contrast.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -81,15 +83,6 @@ bool crosses(CPoint a, CPoint b, const CRect& r)
     return true;
 }
 
-double luminance(COLORREF c)
-{
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
-}
-
 COLORREF pixelAt(const ShownPicture& p, int x, int y)
 {
     const std::size_t i = (std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 3;
@@ -143,12 +136,6 @@ std::string contrastText(double ratio)
 }
 
 } // namespace
-
-double contrastRatio(COLORREF a, COLORREF b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 std::vector<std::string> legibilityFaults(std::span<const DrawnText> texts,
                                           std::span<const PlacedControl> controls,

@@ -17,7 +17,8 @@ constexpr int kFontHeight = 20;
 constexpr int kPollMilliseconds = 10;
 constexpr int kBlinkPollMilliseconds = 50;
 constexpr const char* kNextMark = "\xC2\xBB"; // »
-constexpr COLORREF kHighlightBack = RGB(51, 153, 255);
+// Dark enough for white text to read on it (4.5:1).
+constexpr COLORREF kHighlightBack = RGB(0, 120, 215);
 constexpr COLORREF kSelectedRowText = RGB(255, 255, 255);
 constexpr COLORREF kBackground = RGB(255, 255, 255);
 

@@ -3,6 +3,8 @@
 
 #include "plotkit/GraphVect.h"
 
+#include <ui/Contrast.h>
+
 IMPLEMENT_DYNAMIC(CGraphTitle, CDocument)
 
 CGraphTitle& CGraphTitle::operator=(const CGraphTitle& other)
@@ -64,7 +66,9 @@ void CGraphTitle::draw(CDC& dc, const CRect& rect, const CDblRange&)
                 "[" + (graph->pGetData() ? graph->pGetData()->GetName() : std::string()) + "] ";
             const int partWidth = dc.GetTextExtent(part).cx;
             CRect box(left, rect.top, left + partWidth, rect.bottom);
-            dc.SetTextColor(m_owner->GetPaletteColor(graph->iGetColorIndex()));
+            // A pale series colour names its series in a shade that reads on the background.
+            dc.SetTextColor(ui::readableOn(m_owner->GetPaletteColor(graph->iGetColorIndex()),
+                                           m_owner->getBackgroundColor()));
             dc.DrawText(part, &box, centred);
             left += partWidth;
         }

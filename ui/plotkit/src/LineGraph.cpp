@@ -4,6 +4,8 @@
 
 #include "plotkit/GraphVect.h"
 
+#include <ui/Contrast.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -401,7 +403,9 @@ void CLineProfile::vDraw(CDC& dc, double xScale, double yScale, int bMulti)
     const COLORREF colour = static_cast<COLORREF>(GetColor(m_color));
     Tools tools(dc);
     tools.pen(PS_SOLID, colour);
-    const COLORREF oldText = dc.SetTextColor(colour);
+    // The numbers in a shade of the curve's colour that reads on the plot's background.
+    const COLORREF oldText =
+        dc.SetTextColor(ui::readableOn(colour, m_owner ? m_owner->getBackgroundColor() : kWindowColor));
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     m_font.vMap(dc);
     CFont font;

@@ -173,7 +173,7 @@ protected:
     {
         docs.push_back(std::make_unique<TestDoc>(w, h, channels, pixelsPerInch));
         // A document opened from a file carries its name; its tab shows it.
-        docs.back()->SetTitle("gel" + std::to_string(docs.size()) + ".gel");
+        docs.back()->SetTitle(("gel" + std::to_string(docs.size()) + ".gel").c_str());
         return *docs.back();
     }
 

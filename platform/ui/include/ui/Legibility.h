@@ -49,9 +49,6 @@ struct ShownPicture {
     std::function<std::optional<CPoint>(const void* window)> origin;
 };
 
-/// The contrast ratio of two colours, 1 to 21.
-double contrastRatio(COLORREF a, COLORREF b);
-
 /// One line per fault, empty when the window is legible: text with a cap height below
 /// kMinimumCapHeight (scaled from 96 dpi), text cut by its clip or lying outside its device's
 /// surface, text crossed by a plotted line of its window, a control outside its parent's client

@@ -69,7 +69,8 @@ struct CVarSzArrayInfo {
 };
 
 // System colours of list items.
-inline constexpr COLORREF kHighlight = RGB(51, 153, 255);
+// The highlight dark enough for its white text to read (4.5:1).
+inline constexpr COLORREF kHighlight = RGB(0, 120, 215);
 inline constexpr COLORREF kHighlightText = RGB(255, 255, 255);
 inline constexpr COLORREF kGrayText = RGB(128, 128, 128);
 

@@ -38,7 +38,6 @@
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
 #include <ui/FontDialog.h>
-#include <ui/FirstStart.h>
 #include <ui/Message.h>
 #include <ui/StatusBar.h>
 #include <ui/WaitCursor.h>
@@ -162,8 +161,6 @@ int CMainFrame::OnCreate()
     WindowPlacement placement;
     if (ReadWindowPlacement(placement, "MainWindowPos"))
         SetWindowPlacement(this, placement);
-    else
-        ui::placeOnFirstStart(this);
     loadSettings();
 
     auto inspector = std::make_unique<CInspectorWnd>();

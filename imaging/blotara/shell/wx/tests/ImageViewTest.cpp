@@ -202,9 +202,15 @@ TEST_F(ImageView, CopyImageOfTheWholeImageIsTheRenderedImageAndImportRefusesOthe
 
 TEST_F(ImageView, TheProgramOpensAGelInAnImageFrameOnce)
 {
+    // Six lanes of four bands each on a faint ramp: a gel a user can see in the picture.
     geltest::Gel g;
-    g.width = 64;
-    g.height = 40;
+    g.width = 360;
+    g.height = 240;
+    for (std::uint32_t y = 0; y < g.height; ++y)
+        for (std::uint32_t x = 0; x < g.width; ++x) {
+            const bool band = x % 60 >= 10 && x % 60 < 50 && y % 60 >= 20 && y % 60 < 32;
+            g.samples.push_back(band ? 40000 + 300 * (x / 60) : 2000 + 20 * y);
+        }
     const std::string path = at("Blot.GEL");
     geltest::write(path, g);
     CBlotaraApp app;
@@ -217,6 +223,9 @@ TEST_F(ImageView, TheProgramOpensAGelInAnImageFrameOnce)
     pump();
     CMainFrame* main = app.GetMainFrame();
     ASSERT_NE(main, nullptr);
+    // The size a user works at: the picture shows the whole tool bars and the gel.
+    main->SetSize(0, 0, 1240, 980);
+    pump();
     auto* frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetTitle(), "Blot.GEL");
