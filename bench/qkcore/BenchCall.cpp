@@ -42,6 +42,27 @@ using benchpeer::cpuMs;
 
 using benchpeer::Tally;
 
+// One read as the wrapper takes raw data: its rows and current, which must outlive the calling.
+struct RawInput {
+    std::vector<QRNDataRow> rows;
+    std::vector<float> current;
+
+    explicit RawInput(const qksynth::SynthTrace& t)
+        : rows(t.observed.size()), current(t.current.begin(), t.current.end())
+    {
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t j = 0; j < 4; ++j)
+                rows[r].v[j] = static_cast<float>(t.observed[r][j]);
+    }
+    void feed(qkcore::QRNQKWrap& w)
+    {
+        w.setTrace(rows.data(), static_cast<int>(rows.size()));
+        w.setLaneOrder("ACGT");
+        if (!current.empty())
+            w.setCurrent(current.data(), static_cast<int>(current.size()));
+    }
+};
+
 const char* className(int k)
 {
     return qksynth::readClassName(static_cast<qksynth::ReadClass>(k));
@@ -84,16 +105,9 @@ int main(int argc, char** argv)
         };
         for (int i = 0; i < traces; ++i) {
             const auto& t = reads[static_cast<std::size_t>(i)];
-            std::vector<QRNDataRow> rows(t.observed.size());
-            for (std::size_t r = 0; r < rows.size(); ++r)
-                for (int j = 0; j < 4; ++j)
-                    rows[r].v[j] = static_cast<float>(t.observed[r][static_cast<std::size_t>(j)]);
+            RawInput input(t);
             qkcore::QRNQKWrap w(qkcore::Wvfm::QVTX, qkcore::QRNQKWrap::RAW);
-            w.setTrace(rows.data(), static_cast<int>(rows.size()));
-            w.setLaneOrder("ACGT");
-            const std::vector<float> current(t.current.begin(), t.current.end());
-            if (!current.empty())
-                w.setCurrent(current.data(), static_cast<int>(current.size()));
+            input.feed(w);
             const auto t0 = std::clock();
             const int ok = w.doBaseCalling();
             const double callMs = since(t0);
@@ -139,16 +153,9 @@ int main(int argc, char** argv)
         // The figure compared: whole rounds of calls from the raw rows, the peer's clock and statistic.
         const double roundMs = benchpeer::medianCpuMs([&] {
             for (const auto& t : reads) {
-                std::vector<QRNDataRow> rows(t.observed.size());
-                for (std::size_t r = 0; r < rows.size(); ++r)
-                    for (int j = 0; j < 4; ++j)
-                        rows[r].v[j] = static_cast<float>(t.observed[r][static_cast<std::size_t>(j)]);
+                RawInput input(t);
                 qkcore::QRNQKWrap w(qkcore::Wvfm::QVTX, qkcore::QRNQKWrap::RAW);
-                w.setTrace(rows.data(), static_cast<int>(rows.size()));
-                w.setLaneOrder("ACGT");
-                const std::vector<float> current(t.current.begin(), t.current.end());
-                if (!current.empty())
-                    w.setCurrent(current.data(), static_cast<int>(current.size()));
+                input.feed(w);
                 w.doBaseCalling();
             }
         });

@@ -728,6 +728,30 @@ ui::DrawingFor::~DrawingFor()
     detail::drawingFor() = m_previous;
 }
 
+// Liang-Barsky on the pixel centres: the part of the segment inside each side's half-plane.
+bool ui::segmentCrosses(CPoint a, CPoint b, const CRect& r)
+{
+    const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - r.left, r.right - 1 - x0, y0 - r.top, r.bottom - 1 - y0};
+    double u0 = 0, u1 = 1;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double u = q[i] / p[i];
+        if (p[i] < 0)
+            u0 = std::max(u0, u);
+        else
+            u1 = std::min(u1, u);
+        if (u0 > u1)
+            return false;
+    }
+    return true;
+}
+
 void CDC::textAt(CPoint topLeft, std::string_view text, const CRect* clip)
 {
     if (const auto& watcher = textWatcher()) {

@@ -2,6 +2,7 @@
 #include <ui/Legibility.h>
 
 #include <ui/Contrast.h>
+#include <ui/DrawWatch.h>
 
 #include <algorithm>
 #include <cmath>
@@ -57,30 +58,10 @@ CRect inkBox(const DrawnText& t)
     return CRect(t.cell.left + 1, top, t.cell.right - 1, top + t.capHeight);
 }
 
-// Whether the segment a-b passes through the inside of r (Liang-Barsky on the pixel centres).
+// Whether the segment a-b passes through the inside of r.
 bool crosses(CPoint a, CPoint b, const CRect& r)
 {
-    if (empty(r))
-        return false;
-    const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - r.left, r.right - 1 - x0, y0 - r.top, r.bottom - 1 - y0};
-    double u0 = 0, u1 = 1;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double u = q[i] / p[i];
-        if (p[i] < 0)
-            u0 = std::max(u0, u);
-        else
-            u1 = std::min(u1, u);
-        if (u0 > u1)
-            return false;
-    }
-    return true;
+    return !empty(r) && ui::segmentCrosses(a, b, r);
 }
 
 COLORREF pixelAt(const ShownPicture& p, int x, int y)

@@ -4,6 +4,7 @@
 
 #include "plotkit/GraphVect.h"
 
+#include <ui/DrawWatch.h>
 #include <ui/Contrast.h>
 
 #include <algorithm>
@@ -44,34 +45,10 @@ int roundToInt(double v)
     return static_cast<int>(std::lround(v));
 }
 
-// Whether the segment a-b passes through the inside of r (device pixels, r normalised).
-bool segmentCrosses(CPoint a, CPoint b, const CRect& r)
-{
-    const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - r.left, r.right - 1 - x0, y0 - r.top, r.bottom - 1 - y0};
-    double u0 = 0, u1 = 1;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double u = q[i] / p[i];
-        if (p[i] < 0)
-            u0 = std::max(u0, u);
-        else
-            u1 = std::min(u1, u);
-        if (u0 > u1)
-            return false;
-    }
-    return true;
-}
-
 bool curveCrosses(const std::vector<CPoint>& curve, const CRect& r)
 {
     for (std::size_t i = 1; i < curve.size(); ++i)
-        if (segmentCrosses(curve[i - 1], curve[i], r))
+        if (ui::segmentCrosses(curve[i - 1], curve[i], r))
             return true;
     return false;
 }

@@ -19,6 +19,10 @@ struct DrawnLine {
 /// function stops the watching. One watcher at a time.
 void setLineWatcher(std::function<void(const DrawnLine&)> watcher);
 
+/// Whether the segment a-b passes through the inside of r (device pixels, r normalised): what a
+/// plotted line must keep out of a label's capitals.
+bool segmentCrosses(CPoint a, CPoint b, const CRect& r);
+
 /// While it lives, what is drawn on a device of no window (an off-screen picture) is told to the
 /// watchers as drawn on `window`: a view's picture that the view shows at its client origin.
 class DrawingFor {
