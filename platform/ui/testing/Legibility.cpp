@@ -98,6 +98,10 @@ std::optional<std::pair<COLORREF, COLORREF>> inkAndBackground(const DrawnText& t
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x)
             ++counts[pixelAt(p, x, y)];
+    // A cell of one colour shows no text now: it was painted over after it was drawn (the running
+    // task's row between two blinks), so there is no ink to measure.
+    if (counts.size() == 1)
+        return std::nullopt;
     const COLORREF background =
         std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
             return a.second < b.second;

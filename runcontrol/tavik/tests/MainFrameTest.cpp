@@ -765,7 +765,9 @@ TEST_F(MainFrameWindow, TheStartUpPictureShowsWhileTheFrameStartsAndWaitsDuringA
     ASSERT_NE(splash, nullptr);
     splash->Raise();
     pump();
-    capture(splash).SaveFile(screenshotFolder() + "/MainFrameWindow.Splash.png", wxBITMAP_TYPE_PNG);
+    // A loaded machine may spend the picture's whole showing time in the pump: then it is gone.
+    if (CSplashWnd::c_pSplashWnd == splash && !splash->IsBeingDeleted())
+        capture(splash).SaveFile(screenshotFolder() + "/MainFrameWindow.Splash.png", wxBITMAP_TYPE_PNG);
     // A box stops the picture's timer: the time left is kept for when it starts again.
     frame->ShowMessage("Look here", MB_OK, 1);
     const auto took =
