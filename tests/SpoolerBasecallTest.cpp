@@ -54,7 +54,9 @@ TEST(SpoolerBasecallTest, SpoolerRunsTheBatchCallerAndTheSCFFileReads)
     spooler->Release();
 
     std::string report;
-    for (int i = 0; i < 1500 && report.find("job 1 of 1:") == std::string::npos; ++i) {
+    // The line may be read while it is being written: wait for its end too.
+    for (int i = 0; i < 1500 && (report.find("job 1 of 1:") == std::string::npos || report.back() != '\n');
+         ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         report = testkit::readFile(err);
     }
