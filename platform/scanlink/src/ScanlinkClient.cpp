@@ -4,6 +4,7 @@
 #include <os/Clock.h>
 #include <os/Root.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -12,6 +13,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+
+namespace {
+constexpr std::chrono::milliseconds kLeastRealWait{5000};
+} // namespace
 
 std::filesystem::path ScanlinkPipePath()
 {
@@ -81,10 +86,15 @@ bool ScanlinkClient::Receive(SCAN_MSG& reply, long timeoutMs)
         return false;
     pollfd ready{m_fd.get(), POLLIN, 0};
     int waitMs = -1;
-    if (timeoutMs >= 0)
-        waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      os::clock().toReal(std::chrono::milliseconds(timeoutMs)))
-                                      .count());
+    if (timeoutMs >= 0) {
+        // A faster clock shortens the service's work, not the time a loaded machine takes to
+        // schedule its answer: the wait never falls below the time-out in real time, up to a cap.
+        const auto asked = std::chrono::milliseconds(timeoutMs);
+        const auto real =
+            std::max(std::chrono::duration_cast<std::chrono::milliseconds>(os::clock().toReal(asked)),
+                     std::min(asked, kLeastRealWait));
+        waitMs = static_cast<int>(real.count());
+    }
     int n;
     do
         n = ::poll(&ready, 1, waitMs);

@@ -166,6 +166,37 @@ int RunSimClient(const SimClientOptions& options)
         std::fflush(stdout);
     });
     bool sent = false;
+    // One record, as the watch reads it: an exit status once the run is over, else -1. The script
+    // goes only on the newest record, so that no older one is read as the script's.
+    auto take = [&](const HOST_STATUS& host, bool newest) -> int {
+        HostWatch::Outcome outcome = watch.Take(host);
+        if (outcome == HostWatch::Outcome::Closed)
+            return 0;
+        if (outcome == HostWatch::Outcome::Failed) {
+            std::fprintf(stderr, "simclient: %s\n", watch.Why().c_str());
+            return 1;
+        }
+        const bool due = (!sent && watch.InstrumentUp() && !watch.ScriptOpen() && watch.Settled(kSettled)) ||
+                         watch.ResendDue();
+        if (newest && due) {
+            if (const Answer a = send(pipe, SCAN_MSG(kSclLine, options.name.c_str()));
+                a != Answer::accepted) {
+                if (a == Answer::none)
+                    return notAnswering();
+                std::fprintf(stderr, "simclient: the script's name was refused\n");
+                return 1;
+            }
+            sent = true;
+            watch.Sent();
+        }
+        return -1;
+    };
+    // Every record since the last look, from the service's ring: a line that stood only briefly
+    // (files opened, files that could not be made) is seen on a loaded machine too.
+    std::uint64_t seen = status.HostVersion();
+    if (HOST_STATUS host; status.RetrieveHost(&host))
+        if (int end = take(host, true); end >= 0)
+            return end;
     auto nextProbe = os::clock().now() + kProbeEvery;
     for (;;) {
         // A service that was killed writes no last record: its end of the pipe closing is the sign.
@@ -173,27 +204,21 @@ int RunSimClient(const SimClientOptions& options)
             std::fprintf(stderr, "simclient: pelix went down\n");
             return 1;
         }
-        HOST_STATUS host;
-        if (status.RetrieveHost(&host)) {
-            HostWatch::Outcome outcome = watch.Take(host);
-            if (outcome == HostWatch::Outcome::Closed)
-                return 0;
-            if (outcome == HostWatch::Outcome::Failed) {
-                std::fprintf(stderr, "simclient: %s\n", watch.Why().c_str());
-                return 1;
-            }
-            if ((!sent && watch.InstrumentUp() && !watch.ScriptOpen() && watch.Settled(kSettled)) ||
-                watch.ResendDue()) {
-                if (const Answer a = send(pipe, SCAN_MSG(kSclLine, options.name.c_str()));
-                    a != Answer::accepted) {
-                    if (a == Answer::none)
-                        return notAnswering();
-                    std::fprintf(stderr, "simclient: the script's name was refused\n");
-                    return 1;
-                }
-                sent = true;
-                watch.Sent();
-            }
+        const std::uint64_t latest = status.HostVersion();
+        if (latest > seen + kHostRingSize)
+            seen = latest - kHostRingSize;
+        if (latest == seen) {
+            // Nothing new: the settle time and a due resend still need a look at the record.
+            if (HOST_STATUS host; status.RetrieveHost(&host))
+                if (int end = take(host, true); end >= 0)
+                    return end;
+        }
+        for (; seen < latest; ++seen) {
+            HOST_STATUS host;
+            if (!status.RetrieveHostVersion(seen + 1, &host))
+                continue;
+            if (int end = take(host, seen + 1 == latest); end >= 0)
+                return end;
         }
         if (os::clock().now() >= nextProbe) {
             if (send(pipe, SCAN_MSG(kProbe), kProbeWaitMs) == Answer::none && !pipe.PeerGone())
