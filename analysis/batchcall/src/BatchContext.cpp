@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <strings.h>
@@ -46,6 +47,15 @@ std::optional<std::uint64_t> StatvfsFreeSpace(const std::string& folder)
     if (::statvfs(host.c_str(), &st) != 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+// Why nothing can be written in a folder that exists; empty when it can be, or is still to be made.
+std::string FolderUnwritable(const std::string& folder)
+{
+    const std::string host = folder.empty() ? std::string(".") : os::hostPath(folder).string();
+    if (::access(host.c_str(), W_OK) == 0 || errno == ENOENT)
+        return {};
+    return std::strerror(errno);
 }
 
 std::string FolderOf(const std::string& path)
@@ -93,7 +103,7 @@ std::string StartUpLogPath()
 
 BatchContext::BatchContext(bool mode)
     : batchMode(mode), startUpLog(StartUpLogPath()), freeSpace(StatvfsFreeSpace),
-      canWaitForKey([] { return ::isatty(STDIN_FILENO) != 0; })
+      unwritable(FolderUnwritable), canWaitForKey([] { return ::isatty(STDIN_FILENO) != 0; })
 { }
 
 BatchContext::~BatchContext()
@@ -188,6 +198,13 @@ int BatchContext::UseDefaultOutputFolder()
 
 int BatchContext::CheckDiskSpace(std::uint64_t count)
 {
+    // A read-only disk reports little or no free space: what stops the run is that nothing can be
+    // written there, and asking about space would send the user to free some.
+    if (const std::string why = unwritable ? unwritable(outputFolder) : std::string(); !why.empty()) {
+        Report(FormatMessage(kMsgCannotOpenOutput, {outputFolder + " (" + why + ")"}));
+        outputUnwritten = true;
+        return 0;
+    }
     const std::uint64_t needed = kDiskReserve + kBytesPerFile * count;
     const std::optional<std::uint64_t> free = freeSpace ? freeSpace(outputFolder) : std::nullopt;
     if (free && *free >= needed)

@@ -8,6 +8,8 @@
 #include <os/Module.h>
 #include <testkit/ToolRunner.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace batchcall;
@@ -211,6 +213,18 @@ TEST_F(DiskSpaceTest, AsksOnlyWhenTheSpaceIsShort)
     free.reset();
     EXPECT_EQ(c->CheckDiskSpace(0), 0);
     EXPECT_EQ(boxes, (std::vector<std::string>(2, MessageText(kMsgDiskSpace))));
+}
+
+TEST_F(DiskSpaceTest, AnUnwritableFolderIsSaidSoAndNotAskedAboutSpace)
+{
+    auto c = context();
+    c->freeSpace = [](const std::string&) { return std::optional<std::uint64_t>(0); };
+    c->unwritable = [](const std::string&) { return std::string(std::strerror(EROFS)); };
+    EXPECT_EQ(c->CheckDiskSpace(12), 0);
+    EXPECT_TRUE(c->outputUnwritten);
+    const std::string line =
+        FormatMessage(kMsgCannotOpenOutput, {c->outputFolder + " (" + std::strerror(EROFS) + ")"});
+    EXPECT_EQ(boxes, std::vector<std::string>{line});
 }
 
 TEST_F(DiskSpaceTest, SwitchesOrderTheOperations)
