@@ -3,22 +3,44 @@
 struct, as a monitoring program would, and prints one "name value" line per field.
 
 With --until "NAME VALUE" [--timeout SECONDS] it reads the record again and again, in this one
-process, until that line shows (status 0) or the time is up (status 1): a state that lasts a
-moment is seen even when starting a process takes seconds on a loaded machine."""
+process, until that line shows (status 0) or the time is up (status 1). Every record written since
+it started is read from the database's ring of the last 256, by the version count beside the record:
+a state that lasts a moment is seen even when this process is not scheduled for a while on a loaded
+machine."""
 import os
 import struct
 import sys
 import time
 
 
-def read_record(folder):
+RECORD = 884
+VERSION_AT = RECORD
+RING_AT = 1024 + 29024 + 96 * 632 + 96 * 256
+RING_SIZE = 256
+
+
+def read_database(folder):
     names = [n for n in os.listdir(folder) if n.startswith("map.") and n.endswith("PelixStatusDB")] \
         if os.path.isdir(folder) else []
     if len(names) != 1:
         return None, "no single status database in %s: %s" % (folder, names)
     with open(os.path.join(folder, names[0]), "rb") as f:
-        data = f.read(884)
-    return (data, None) if len(data) == 884 else (None, "the status database is short")
+        data = f.read()
+    return (data, None) if len(data) >= RING_AT + RING_SIZE * RECORD else (None, "the status database is short")
+
+
+def read_record(folder):
+    data, why = read_database(folder)
+    return (data[:RECORD], None) if data is not None else (None, why)
+
+
+def records_since(data, seen):
+    """The records after version `seen` that the ring still holds, oldest first, and the latest
+    version."""
+    latest = struct.unpack_from("<Q", data, VERSION_AT)[0]
+    first = max(seen + 1, latest - RING_SIZE + 1, 1)
+    slots = [data[RING_AT + (v % RING_SIZE) * RECORD:][:RECORD] for v in range(first, latest + 1)]
+    return slots, latest
 
 
 def fields(data):
@@ -84,10 +106,17 @@ def main(args):
         print("\n".join(fields(data)))
         return 0
     deadline = time.monotonic() + timeout
+    seen = None
     while True:
-        data, _ = read_record(folder)
-        if data is not None and until in fields(data):
-            return 0
+        data, _ = read_database(folder)
+        if data is not None:
+            if seen is None:
+                seen = struct.unpack_from("<Q", data, VERSION_AT)[0]
+                if until in fields(data[:RECORD]):
+                    return 0
+            records, seen = records_since(data, seen)
+            if any(until in fields(record) for record in records):
+                return 0
         if time.monotonic() > deadline:
             return 1
         time.sleep(0.01)

@@ -132,10 +132,10 @@ protected:
     }
 
     // The main frame's message loop for Scanlink's posts and the inquiry timer, until `done` holds
-    // or two minutes of real time have passed (the programs may be sanitized, the machine loaded).
-    bool pumpUntil(const std::function<bool()>& done)
+    // or `budget` of real time has passed (the programs may be sanitized, the machine loaded).
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds budget = std::chrono::minutes(2))
     {
-        const auto deadline = Clock::now() + std::chrono::minutes(2);
+        const auto deadline = Clock::now() + budget;
         auto nextInquiry = Clock::now() + std::chrono::seconds(2);
         while (!done()) {
             if (Clock::now() > deadline)

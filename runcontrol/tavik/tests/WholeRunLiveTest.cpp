@@ -180,7 +180,10 @@ protected:
         runViews.runningTask = runViews.injectionTask;
         if (whileRunning)
             whileRunning();
-        const bool ended = pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) == nullptr; });
+        // A whole injection: on a loaded machine the sanitized programs fall far behind the faster
+        // clock, and only the ctest time-out bounds the test.
+        const bool ended = pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) == nullptr; },
+                                     std::chrono::minutes(5));
         runViews.runningTask = -1;
         return ended;
     }
