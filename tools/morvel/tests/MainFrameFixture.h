@@ -4,6 +4,7 @@
 
 #include <morvel/HostRecord.h>
 #include <morvel/MainFrame.h>
+#include <morvel/MorvelCommands.h>
 
 #include "FakePelix.h"
 

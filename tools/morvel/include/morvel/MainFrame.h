@@ -5,6 +5,7 @@
 #include <morvel/PelixClientLink.h>
 
 #include <hoststate/ZQStatus.h>
+#include <ui/Dialog.h>
 #include <ui/Frame.h>
 
 #include <array>
@@ -20,6 +21,10 @@ class CMorvelDlg;
 class CNodeDlg;
 class wxSplitterWindow;
 class wxTimer;
+class wxPanel;
+namespace ui {
+class CHelpBook;
+}
 
 /// Commands of the main window.
 enum MainFrameCommand : int {
@@ -45,6 +50,22 @@ enum MainFrameCommand : int {
     ID_CURRENT = 33043,
     ID_CHANNEL_1 = 33034, ///< to 33037 for channel 4
     ID_AUTOSCALING = 33038,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_APP_ABOUT = 57664,
+    ID_HELP_FINDER = 57667,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+};
+
+/// The About box: the program's name and version, and its build.
+class CAboutDlg : public CDialog {
+public:
+    explicit CAboutDlg(wxWindow* parent);
+    static constexpr int kNameId = 1355;
+    static constexpr int kBuildId = 1354;
+
+protected:
+    BOOL OnInitDialog() override;
 };
 
 class CMainFrame : public CFrameWnd, public morvel::LinkOwner {
@@ -82,9 +103,19 @@ public:
     void OnTimer();
     /// The tick's period (real time), 0 when it is not running.
     int TimerInterval() const;
+    /// Opens the help book at its contents (context 0) or at the page of a dialog's help context.
+    /// A book that cannot be read is named in a message box.
+    void ShowHelp(int context);
+    /// The help book once it was opened, else null.
+    ui::CHelpBook* HelpBook() const { return m_help.get(); }
+    /// The "Control Bar" tool bar.
+    wxPanel* ControlBar() const { return m_controlBar; }
 
 private:
     void buildMenus();
+    void buildControlBar();
+    /// Shows or hides a bar of the window (View > Toolbar, View > Status Bar).
+    void toggleBar(wxWindow* bar);
     void onCommand(int id);
     void startScan();
     void stopScan();
@@ -103,6 +134,8 @@ private:
     CReadbackBar* m_readbackBar = nullptr;
     wxSplitterWindow* m_splitter = nullptr;
     CStatusLine* m_statusLine = nullptr;
+    wxPanel* m_controlBar = nullptr;
+    std::unique_ptr<ui::CHelpBook> m_help;
     CRawView* m_rawView = nullptr;
     CESDView* m_sampleView = nullptr;
     HOST_STATUS m_host;
@@ -123,3 +156,10 @@ private:
     bool m_ready = false;
     bool m_linkStopped = false;
 };
+
+namespace morvel {
+
+/// The program's start: its main window, shown and made the application's top window.
+CMainFrame* StartMainWindow();
+
+} // namespace morvel

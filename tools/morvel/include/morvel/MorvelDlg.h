@@ -27,6 +27,9 @@ public:
     virtual void RefreshFromStatus(const HOST_STATUS&) { }
     /// Whether the check box or radio `id` is marked.
     bool IsChecked(int id) const;
+    /// The help context the Help button opens the book at: the template's number; 0 for a
+    /// dialog without help, whose Help button does nothing.
+    virtual int HelpContext() const { return dialogTemplate().id; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -52,6 +55,8 @@ protected:
     void OnSpin(int id, std::function<void(int)> step);
     void SetNumber(int id, int value);
     int GetNumber(int id) const;
+    /// Enables or disables a control; a number field that is a readout is drawn as one while it
+    /// is disabled or read-only.
     void Enable(int id, bool enable);
     void SetCheck(int id, bool checked);
     /// Binds a button or check box's click, a radio's choice.
@@ -62,6 +67,10 @@ protected:
 
 private:
     void close();
+    void onHelp();
+    /// Readout colours for an edit that takes no typing (disabled or read-only), the system's
+    /// for one that does.
+    void showEditState(int id);
 
     std::function<void()> m_closed;
     bool m_closing = false;

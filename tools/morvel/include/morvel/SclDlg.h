@@ -8,6 +8,7 @@ class CSclDlg : public CMorvelDlg {
 public:
     CSclDlg(CMorvelDoc* doc, std::function<void()> closed);
     bool IsColoredCtrl(int) const override { return false; }
+    int HelpContext() const override { return 0; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -19,4 +20,5 @@ class CUnderConstructionDlg : public CMorvelDlg {
 public:
     CUnderConstructionDlg(CMorvelDoc* doc, std::function<void()> closed);
     bool IsColoredCtrl(int) const override { return false; }
+    int HelpContext() const override { return 0; }
 };

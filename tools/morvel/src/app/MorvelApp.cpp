@@ -23,10 +23,7 @@ public:
     {
         // "/Embedding" and "/Automation" start the program as usual: there is no container to
         // embed it in. Other arguments are not ours to refuse.
-        auto* frame = new CMainFrame;
-        m_frame = frame;
-        frame->Show();
-        SetTopWindow(frame);
+        m_frame = morvel::StartMainWindow();
         g_instance->Listen([this] {
             CallAfter([this] {
                 if (!m_frame)

@@ -95,7 +95,6 @@ BOOL CAutoFocusDlg::OnInitDialog()
     });
     OnFocusLoss(kPmt1, [this] { ValidateNumber(kPmt1, m_s.pmt1, CheckAutofocusPmt); });
     OnFocusLoss(kPmt2, [this] { ValidateNumber(kPmt2, m_s.pmt2, CheckAutofocusPmt); });
-    OnClick(kHelp, [] {}); // the help file is not here
     return TRUE;
 }
 

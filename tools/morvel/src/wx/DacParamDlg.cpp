@@ -130,7 +130,6 @@ BOOL CDacParamDlg::OnInitDialog()
     bindPmt(kPmt1, kPmt1Spin, m_pmt1);
     bindPmt(kPmt2, kPmt2Spin, m_pmt2);
     OnClick(kApply, [this] { OnApply(); });
-    OnClick(kHelp, [] {}); // the help file is not here
     return TRUE;
 }
 

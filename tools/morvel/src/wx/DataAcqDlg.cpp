@@ -157,7 +157,6 @@ BOOL CDataAcqDlg::OnInitDialog()
         StoreToDoc();
         SendAcquisitionRequest(Action::PeriodUpdate);
     });
-    OnClick(kHelp, [] {}); // the help file is not here
     return TRUE;
 }
 

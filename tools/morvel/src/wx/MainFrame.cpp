@@ -15,12 +15,17 @@
 #include <os/ByteOrder.h>
 #include <os/Clock.h>
 #include <ui/Commands.h>
+#include <ui/DialogTemplate.h>
+#include <ui/HelpBook.h>
 #include <ui/MessageBox.h>
 
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/timer.h>
+#include <wx/button.h>
+#include <wx/panel.h>
+#include <wx/wrapsizer.h>
 
 #include <chrono>
 #include <cstdio>
@@ -53,7 +58,15 @@ constexpr int kMenuOffset = 10000;
 
 int commandOf(int id)
 {
-    return id >= 22000 && id < 24000 ? id + kMenuOffset : id;
+    // The class library's commands (About, the bars' toggles) take the toolkit's ids reserved
+    // for them.
+    return id >= 22000 && id < 24000 ? id + kMenuOffset : ui::templateIdOf(id);
+}
+
+// The bars' toggles and the Help menu's commands take ids past the menu offset's reach.
+int menuIdOf(int command)
+{
+    return command >= 32000 && command < 34000 ? command - kMenuOffset : ui::wxIdOf(command);
 }
 
 bool isInstrumentCommand(int id)
@@ -91,6 +104,8 @@ CMainFrame::CMainFrame()
     m_doc->OnNewDocument();
     buildMenus();
     auto* column = new wxBoxSizer(wxVERTICAL);
+    buildControlBar();
+    column->Add(m_controlBar, 0, wxEXPAND);
     m_hostBar = new CHostStatusBar(this);
     m_readbackBar = new CReadbackBar(this);
     column->Add(m_hostBar, 0, wxEXPAND);
@@ -151,6 +166,9 @@ void CMainFrame::buildMenus()
     auto* file = new wxMenu;
     file->Append(wxID_EXIT, "E&xit");
     auto* view = new wxMenu;
+    view->AppendCheckItem(menuIdOf(ID_VIEW_TOOLBAR), "&Toolbar");
+    view->AppendCheckItem(menuIdOf(ID_VIEW_STATUS_BAR), "&Status Bar");
+    view->AppendSeparator();
     view->AppendCheckItem(ID_CAPILLARY_DATA - kMenuOffset, "&Capillary Data");
     view->AppendCheckItem(ID_RAW_DATA - kMenuOffset, "&Raw Data");
     view->AppendSeparator();
@@ -181,6 +199,11 @@ void CMainFrame::buildMenus()
     bar->Append(view, "&View");
     bar->Append(control, "&Control");
     bar->Append(nodes, "&Node Status");
+    auto* help = new wxMenu;
+    help->Append(menuIdOf(ID_HELP_FINDER), "&Help Topics");
+    help->AppendSeparator();
+    help->Append(menuIdOf(ID_APP_ABOUT), "&About Morvel...");
+    bar->Append(help, "&Help");
     SetMenuBar(bar);
 
     // The full stop opens an SCL line, as the SCL command does.
@@ -197,7 +220,55 @@ void CMainFrame::buildMenus()
             event.Check(GetActiveView() == m_rawView);
         else if (id == ID_CAPILLARY_DATA)
             event.Check(GetActiveView() == m_sampleView);
+        else if (id == ID_VIEW_TOOLBAR)
+            event.Check(m_controlBar->IsShown());
+        else if (id == ID_VIEW_STATUS_BAR)
+            event.Check(m_statusLine->IsShown());
     });
+}
+
+void CMainFrame::buildControlBar()
+{
+    // The tools carry their names, as flat buttons that wrap onto a second row in a narrow
+    // window: the bar's pictures are not drawn here.
+    m_controlBar = new wxPanel(this, wxID_ANY);
+    m_controlBar->SetName("Control Bar");
+    auto* row = new wxWrapSizer(wxHORIZONTAL);
+    const std::initializer_list<std::initializer_list<std::pair<int, const char*>>> groups = {
+        {{ID_ACQUIRE_DATA, "Acquire Data"},
+         {ID_DAC_PARAMETER, "DAC Parameter"},
+         {ID_START_SCAN, "Start Scan"},
+         {ID_STOP_SCAN, "Stop Scan"}},
+        {{ID_OPEN_SERVICE_DOOR, "Open Service Door"},
+         {ID_RAISE_CATSTAGE, "Raise CatStage"},
+         {ID_LOWER_CATSTAGE, "Lower CatStage"},
+         {ID_RAISE_ANOSTAGE, "Raise AnoStage"},
+         {ID_LOWER_ANOSTAGE, "Lower AnoStage"},
+         {ID_CLAMPLOCK_OPEN, "Clamplock Open"},
+         {ID_CLAMPLOCK_CLOSE, "Clamplock close"}},
+        {{ID_HIPRESS_ON, "HiPress on"},
+         {ID_HIPRESS_OFF, "HiPress off"},
+         {ID_LOPRESS_ON, "LoPress on"},
+         {ID_LOPRESS_OFF, "LoPress off"}},
+        {{ID_FLTR_BEAM_SHTR, "FLTR, BEAM, SHTR"}, {ID_AUTO_FOCUS, "Auto Focus"}, {ID_ABORT, "Abort"}},
+    };
+    bool first = true;
+    for (const auto& group : groups) {
+        if (!first)
+            row->AddSpacer(FromDIP(10));
+        first = false;
+        for (const auto& [command, label] : group)
+            row->Add(new wxButton(m_controlBar, menuIdOf(command), label), 0, wxALL, FromDIP(1));
+    }
+    m_controlBar->SetSizer(row);
+    // A tool is its command; it is enabled by the rule the menu item follows.
+    m_controlBar->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { onCommand(commandOf(event.GetId())); });
+}
+
+void CMainFrame::toggleBar(wxWindow* bar)
+{
+    bar->Show(!bar->IsShown());
+    Layout();
 }
 
 bool CMainFrame::IsCommandEnabled(int id) const
@@ -248,6 +319,20 @@ void CMainFrame::onCommand(int id)
     case wxID_EXIT:
         Close();
         break;
+    case ID_VIEW_TOOLBAR:
+        toggleBar(m_controlBar);
+        break;
+    case ID_VIEW_STATUS_BAR:
+        toggleBar(m_statusLine);
+        break;
+    case ID_HELP_FINDER:
+        ShowHelp(0);
+        break;
+    case ID_APP_ABOUT: {
+        CAboutDlg about(this);
+        about.DoModal();
+        break;
+    }
     case ID_SCL: {
         // Each use opens another; the newest is only remembered.
         auto self = std::make_shared<CMorvelDlg*>(nullptr);

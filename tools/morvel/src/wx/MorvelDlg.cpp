@@ -1,6 +1,7 @@
 // MorvelDlg.cpp -- the dialog base: readout colours, closing, and the Enter key.
 #include <morvel/MorvelDlg.h>
 
+#include <morvel/MainFrame.h>
 #include <morvel/ScannerSettings.h>
 
 #include <wx/checkbox.h>
@@ -10,6 +11,9 @@
 #include <wx/textctrl.h>
 
 namespace {
+
+// Every dialog's Help button has this id.
+constexpr int kHelp = 1113;
 
 const wxColour kReadoutText(255, 255, 0);
 const wxColour kReadoutBack(0, 0, 0);
@@ -55,6 +59,10 @@ BOOL CMorvelDlg::OnInitDialog()
             control->SetBackgroundColour(kReadoutBack);
         }
     }
+    for (const ui::ControlTemplate& c : dialogTemplate().controls)
+        if (c.kind == ui::ControlKind::Edit)
+            showEditState(c.id);
+    OnClick(kHelp, [this] { onHelp(); });
     // Enter closes a dialog that has no default button of its own, as Close does.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
@@ -161,8 +169,32 @@ int CMorvelDlg::GetNumber(int id) const
 
 void CMorvelDlg::Enable(int id, bool enable)
 {
-    if (wxWindow* control = GetDlgItem(id))
+    if (wxWindow* control = GetDlgItem(id)) {
         control->Enable(enable);
+        showEditState(id);
+    }
+}
+
+void CMorvelDlg::showEditState(int id)
+{
+    auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(id));
+    if (!edit || !IsColoredCtrl(id))
+        return;
+    // A field that takes no typing only shows a value, as the readouts do.
+    const bool readout = !edit->IsThisEnabled() || !edit->IsEditable();
+    const bool textChanged = edit->SetForegroundColour(readout ? kReadoutText : wxNullColour);
+    const bool backChanged = edit->SetBackgroundColour(readout ? kReadoutBack : wxNullColour);
+    if (textChanged || backChanged)
+        edit->Refresh();
+}
+
+void CMorvelDlg::onHelp()
+{
+    const int context = HelpContext();
+    if (context == 0)
+        return;
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
+        frame->ShowHelp(context);
 }
 
 void CMorvelDlg::SetCheck(int id, bool checked)

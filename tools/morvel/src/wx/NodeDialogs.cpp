@@ -293,9 +293,6 @@ BOOL CNodeDlg::OnInitDialog()
 {
     CMorvelDlg::OnInitDialog();
     OnClick(kRefresh, [this] { OnRefresh(); });
-    // The help file is not here: the button does nothing.
-    Bind(
-        wxEVT_BUTTON, [](wxCommandEvent&) {}, kHelp);
     return TRUE;
 }
 

@@ -53,7 +53,6 @@ CSclDlg::CSclDlg(CMorvelDoc* doc, std::function<void()> closed)
 BOOL CSclDlg::OnInitDialog()
 {
     CMorvelDlg::OnInitDialog();
-    OnClick(kHelp, [] {}); // this dialog has no help
     if (wxWindow* line = GetDlgItem(kLine))
         line->SetFocus();
     return FALSE;

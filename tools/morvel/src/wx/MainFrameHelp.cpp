@@ -1,0 +1,77 @@
+// MainFrameHelp.cpp -- the Help menu: the help book, which the dialogs' Help buttons open at their
+// pages too, and the About box; and the program's start.
+#include <morvel/MainFrame.h>
+#include <morvel/MorvelHelp.h>
+
+#include <ui/DialogTemplate.h>
+#include <ui/HelpBook.h>
+#include <ui/MessageBox.h>
+
+#include <wx/app.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kProgram = "Morvel";
+constexpr const char* kVersion = "3.1";
+constexpr const char* kBuild = "(Build 3.1.0206.1300)";
+
+const ui::DialogTemplate& aboutTemplate()
+{
+    using K = ui::ControlKind;
+    static const ui::DialogTemplate t{100,
+                                      "About Morvel",
+                                      200,
+                                      56,
+                                      {
+                                          {K::Static, CAboutDlg::kNameId, "", 10, 10, 130, 10},
+                                          {K::Static, CAboutDlg::kBuildId, "", 10, 24, 130, 10},
+                                          {K::DefaultButton, IDOK, "OK", 148, 8, 44, 14},
+                                      }};
+    return t;
+}
+
+} // namespace
+
+CAboutDlg::CAboutDlg(wxWindow* parent) : CDialog(aboutTemplate(), parent) { }
+
+BOOL CAboutDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    char name[64];
+    std::snprintf(name, sizeof name, "Corvex %s %s", kProgram, kVersion);
+    SetDlgItemText(kNameId, name);
+    SetDlgItemText(kBuildId, kBuild);
+    return TRUE;
+}
+
+void CMainFrame::ShowHelp(int context)
+{
+    if (!m_help) {
+        const std::filesystem::path path = morvel::HelpBookPath();
+        auto help = std::make_unique<ui::CHelpBook>(this);
+        if (!help->Open(path)) {
+            AfxMessageBox(("The help file " + path.string() + " cannot be opened.").c_str(),
+                          MB_OK | MB_ICONSTOP);
+            return;
+        }
+        m_help = std::move(help);
+    }
+    if (context == 0)
+        m_help->DisplayContents();
+    else
+        m_help->DisplayTopic(morvel::HelpPageOf(context));
+}
+
+namespace morvel {
+
+CMainFrame* StartMainWindow()
+{
+    auto* frame = new CMainFrame;
+    frame->Show();
+    wxTheApp->SetTopWindow(frame);
+    return frame;
+}
+
+} // namespace morvel
