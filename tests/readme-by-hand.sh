@@ -81,6 +81,11 @@ called=$(find "$plate" -maxdepth 1 \( -name '*.esd' -o -name '*.fsd' \) | wc -l)
 [ "$called" -eq 96 ] || fail "$called processed sample files in $plate, not 96"
 compgen -G "$plate/FASTA/*" >/dev/null || fail "no FASTA file in $plate"
 grep -q '^>' "$plate"/FASTA/* || fail "the FASTA file in $plate holds no read"
+# A program told to end may take a moment (an X server, a sanitizer's leak check): ten seconds.
+for _ in $(seq 100); do
+  pgrep -s "$group" >/dev/null || break
+  sleep 0.1
+done
 left=$(pgrep -s "$group" | tr '\n' ' ')
 [ -z "$left" ] || fail "the recipe's last line left processes running: $left"
 echo "readme-by-hand: the README's recipe recorded and called plate P2 in $((SECONDS - start)) s"
