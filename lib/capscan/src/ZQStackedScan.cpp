@@ -132,10 +132,17 @@ int ZQStackedScan::getSteepestPnt(int a, int b) const
 {
     if (a >= b)
         return a;
+    // No point lies below the axis, so no slope from a to x or beyond is steeper than -P(a)/(x-a):
+    // once the best slope is steeper than that the rest of the window cannot take its place. The
+    // walk over a whole line is otherwise the line's length times the window.
+    const int pa = P(a);
     int best = a + 1;
-    double slope = static_cast<double>(P(a + 1) - P(a));
+    double slope = static_cast<double>(P(a + 1) - pa);
     for (int x = a + 2; x <= b; ++x) {
-        const double s = static_cast<double>(P(x) - P(a)) / (x - a);
+        const double run = x - a;
+        if (-pa / run > slope)
+            break;
+        const double s = (P(x) - pa) / run;
         if (s <= slope) {
             slope = s;
             best = x;

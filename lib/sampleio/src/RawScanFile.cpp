@@ -34,8 +34,15 @@ bool ZQRawScanFile::readExact(std::byte* to, std::size_t n, CErrorCode& error)
     constexpr std::size_t kBufferBytes = 256 * 1024;
     while (n > 0) {
         if (m_readAt < m_bufferAt || m_readAt >= m_bufferAt + m_bufferLength) {
-            m_buffer.resize(kBufferBytes);
-            const os::IoResult r = os::preadAll(m_fd.get(), m_buffer, static_cast<off_t>(m_readAt));
+            // No larger than what is left of the file: a short file does not pay for a block it
+            // cannot fill.
+            const std::uint64_t left = m_length > m_readAt ? m_length - m_readAt : 0;
+            const auto want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(kBufferBytes, std::max<std::uint64_t>(left, n)));
+            if (m_buffer.size() < want)
+                m_buffer.resize(want);
+            const os::IoResult r =
+                os::preadAll(m_fd.get(), std::span(m_buffer).first(want), static_cast<off_t>(m_readAt));
             m_bufferAt = m_readAt;
             m_bufferLength = r.ok() ? r.bytes : 0;
             // Callers ask only for bytes the file's length promised: an early end is an error here.

@@ -61,9 +61,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<CTavikDoc::CommandPair> listing;
     doc.GetProtocolCommands(run, 0, listing, FALSE);
     CEventInOut::BeginCheck();
-    if (CEventSendNew::Create(CEventInOut::kCheckId, 0, 0, run)->Start())
-        for (int n = 0; CEventInOut::FindEvent(CEventInOut::kCheckId) && n < 10000; ++n)
+    // An answer that moves nothing (the same event, no further command sent: one waiting for the
+    // operator after a message) is answered the same way every time, so twice in a row ends the run
+    // instead of repeating it to the cap.
+    if (CEventSendNew::Create(CEventInOut::kCheckId, 0, 0, run)->Start()) {
+        int still = 0;
+        for (int n = 0; n < 10000 && still < 2; ++n) {
+            const CEventInOut* event = CEventInOut::FindEvent(CEventInOut::kCheckId);
+            if (!event)
+                break;
+            const int sent = event->GetCommandsSent();
             CEventInOut::DeliverCommandDone(CEventInOut::kCheckId);
+            const CEventInOut* after = CEventInOut::FindEvent(CEventInOut::kCheckId);
+            still = after == event && after->GetCommandsSent() == sent ? still + 1 : 0;
+        }
+    }
     CEventInOut::EndCheck();
     CEventInOut::DeleteAllEvents();
     CEventInOut::SetDocument(nullptr);
