@@ -6,9 +6,12 @@
 #include <ui/MessageBox.h>
 
 #include <mutex>
+#include <vector>
 #include <utility>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
 #include <wx/textentry.h>
 
@@ -81,55 +84,102 @@ void trackPopupMenu(wxWindow* owner, wxMenu& menu, wxPoint screenPoint)
         sendCommand(owner, command);
 }
 
-void installWxMessageBoxes()
+namespace {
+
+// One button of a box: the toolkit's identifier, the answer it gives, its label when the toolkit's
+// own does not say it.
+struct BoxButton {
+    int id;
+    int answer;
+    const char* label;
+};
+
+// The buttons of a box type in their order (the first is MB_DEFBUTTON1's).
+std::vector<BoxButton> buttonsOf(unsigned type)
 {
-    setMessageBoxHandler([](std::string_view text, unsigned type) {
-        long style = 0;
-        switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL:
-            style = wxOK | wxCANCEL;
-            break;
-        case MB_YESNO:
-            style = wxYES_NO;
-            break;
-        case MB_YESNOCANCEL:
-            style = wxYES_NO | wxCANCEL;
-            break;
-        default:
-            style = wxOK;
-            break;
-        }
-        switch (type & MB_ICONMASK) {
-        case MB_ICONHAND:
-            style |= wxICON_ERROR;
-            break;
-        case MB_ICONQUESTION:
-            style |= wxICON_QUESTION;
-            break;
-        case MB_ICONEXCLAMATION:
-            style |= wxICON_WARNING;
-            break;
-        case MB_ICONASTERISK:
-            style |= wxICON_INFORMATION;
-            break;
-        default:
-            break;
-        }
-        if ((type & 0xF00) == MB_DEFBUTTON2 && (style & wxYES_NO))
-            style |= wxNO_DEFAULT;
-        wxMessageDialog dialog(nullptr, wxString::FromUTF8(text.data(), text.size()),
-                               wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), style);
-        switch (dialog.ShowModal()) {
-        case wxID_YES:
-            return IDYES;
-        case wxID_NO:
-            return IDNO;
-        case wxID_CANCEL:
-            return IDCANCEL;
-        default:
-            return IDOK;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {{wxID_OK, IDOK, nullptr}, {wxID_CANCEL, IDCANCEL, nullptr}};
+    case MB_ABORTRETRYIGNORE:
+        return {
+            {wxID_YES, IDABORT, "&Abort"}, {wxID_NO, IDRETRY, "&Retry"}, {wxID_CANCEL, IDIGNORE, "&Ignore"}};
+    case MB_YESNOCANCEL:
+        return {{wxID_YES, IDYES, nullptr}, {wxID_NO, IDNO, nullptr}, {wxID_CANCEL, IDCANCEL, nullptr}};
+    case MB_YESNO:
+        return {{wxID_YES, IDYES, nullptr}, {wxID_NO, IDNO, nullptr}};
+    case MB_RETRYCANCEL:
+        return {{wxID_OK, IDRETRY, "&Retry"}, {wxID_CANCEL, IDCANCEL, nullptr}};
+    default:
+        return {{wxID_OK, IDOK, nullptr}};
+    }
+}
+
+long iconStyleOf(unsigned type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return wxICON_ERROR;
+    case MB_ICONQUESTION:
+        return wxICON_QUESTION;
+    case MB_ICONEXCLAMATION:
+        return wxICON_WARNING;
+    case MB_ICONASTERISK:
+        return wxICON_INFORMATION;
+    default:
+        return 0;
+    }
+}
+
+int showWxMessageBox(std::string_view text, unsigned type)
+{
+    const std::vector<BoxButton> buttons = buttonsOf(type);
+    // No parent: a box may outlive the window that was in front when it opened (the main frame
+    // closed while an instrument error waits), and a child would be deleted with it.
+    long style = iconStyleOf(type) | wxDIALOG_NO_PARENT;
+    for (const BoxButton& b : buttons)
+        style |= b.id == wxID_OK ? wxOK : b.id == wxID_CANCEL ? wxCANCEL : b.id == wxID_YES ? wxYES : wxNO;
+    // The toolkit's own dialog, not the desktop's: its text and buttons are windows of ours, so a
+    // box can be read, checked and answered like every other dialog.
+    wxGenericMessageDialog dialog(nullptr, wxString::FromUTF8(text.data(), text.size()),
+                                  wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), style);
+    const auto label = [&](int id) {
+        for (const BoxButton& b : buttons)
+            if (b.id == id && b.label)
+                return wxMessageDialogBase::ButtonLabel(b.label);
+        return wxMessageDialogBase::ButtonLabel(id);
+    };
+    if ((type & MB_TYPEMASK) == MB_ABORTRETRYIGNORE)
+        dialog.SetYesNoCancelLabels(label(wxID_YES), label(wxID_NO), label(wxID_CANCEL));
+    else if ((type & MB_TYPEMASK) == MB_RETRYCANCEL)
+        dialog.SetOKCancelLabels(label(wxID_OK), label(wxID_CANCEL));
+    // The default button is the one the caller named, so Enter never confirms what the caller
+    // made the second choice (a question whose safe answer is Cancel); the generic dialog knows
+    // only its own defaults, so it is set once the buttons exist.
+    const std::size_t chosen = (type & 0xF00) >> 8;
+    const int defaultId = buttons[chosen < buttons.size() ? chosen : 0].id;
+    dialog.Bind(wxEVT_INIT_DIALOG, [&dialog, defaultId](wxInitDialogEvent& event) {
+        event.Skip();
+        if (auto* button = dynamic_cast<wxButton*>(dialog.FindWindow(defaultId))) {
+            button->SetDefault();
+            button->SetFocus();
         }
     });
+    const int result = dialog.ShowModal();
+    for (const BoxButton& b : buttons)
+        if (b.id == result)
+            return b.answer;
+    // Closed without a button: the box's Cancel where it has one, else its first answer.
+    for (const BoxButton& b : buttons)
+        if (b.id == wxID_CANCEL)
+            return b.answer;
+    return buttons.front().answer;
+}
+
+} // namespace
+
+void installWxMessageBoxes()
+{
+    setMessageBoxHandler(showWxMessageBox);
 }
 
 } // namespace ui

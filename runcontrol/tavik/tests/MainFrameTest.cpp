@@ -27,6 +27,7 @@
 #include <tavik/TavikStatusBar.h>
 #include <tavik/ZQESDView.h>
 
+#include "StartedTavik.h"
 #include "WhenShown.h"
 
 #include <os/Clock.h>
@@ -52,13 +53,17 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <filesystem>
 #include <memory>
@@ -1254,4 +1259,96 @@ TEST_F(MainFrameWindow, TheOperatorDragsTheRunImageSplitUntilThePageIsLaidOutAga
     pump();
     EXPECT_EQ(frame->GetRunImageView()->GetSize().y, height / 2);
     EXPECT_NEAR(frame->GetRunImageSplit(), double(height / 2 + 60) / height, 0.001);
+}
+
+TEST_F(MainFrameWindow, TheOperatorAnswersEveryBoxOnTheScreenAndRemoteControlKeepsThemNotices)
+{
+    using namespace remotelink;
+    setIdentifier("ZQ01");
+    const std::string error = "Instrument error: Lid open\n";
+    const auto instrumentError = [&](CMainFrame* f) {
+        return f->ShowMessage(error, MB_ABORTRETRYIGNORE | MB_ICONWARNING | MB_DEFBUTTON2, 1);
+    };
+
+    // The operator's program: each box is on the screen with its exact text and the buttons of
+    // its kind, and the answer clicked is the one its caller gets.
+    {
+        StartedTavik tavik;
+        ASSERT_TRUE(tavik.start({}));
+        CMainFrame* f = tavik.frame();
+        pump();
+        ASSERT_TRUE(messages.empty()) << messages.front();
+        ui::installWxMessageBoxes();
+        struct Shown {
+            std::string text;
+            std::vector<std::string> buttons;
+            std::string defaultButton;
+        };
+        const auto answering = [&](int button, const char* picture, const std::function<int()>& show) {
+            Shown shown;
+            new WhenShown<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
+                shown.text = box->GetMessage().utf8_string();
+                for (wxWindow* child : box->GetChildren())
+                    if (auto* b = dynamic_cast<wxButton*>(child); b && b->IsShown())
+                        shown.buttons.push_back(b->GetLabel().utf8_string());
+                std::sort(shown.buttons.begin(), shown.buttons.end());
+                if (auto* d = dynamic_cast<wxButton*>(box->GetDefaultItem()))
+                    shown.defaultButton = d->GetLabel().utf8_string();
+                expectLegible(box);
+                capture(box).SaveFile(screenshotFolder() + "/MainFrameWindow." + picture + ".png",
+                                      wxBITMAP_TYPE_PNG);
+                wxWindow* chosen = box->FindWindow(button);
+                ASSERT_NE(chosen, nullptr);
+                click(chosen, wxPoint(chosen->GetClientSize().x / 2, chosen->GetClientSize().y / 2));
+            });
+            const int answer = show();
+            pump();
+            return std::make_pair(shown, answer);
+        };
+        std::filesystem::create_directories(screenshotFolder());
+        auto [box, answer] = answering(wxID_NO, "InstrumentErrorBox", [&] { return instrumentError(f); });
+        EXPECT_EQ(box.text, error);
+        EXPECT_EQ(box.buttons, (std::vector<std::string>{"&Abort", "&Ignore", "&Retry"}));
+        EXPECT_EQ(box.defaultButton, "&Retry");
+        EXPECT_EQ(answer, IDRETRY);
+
+        auto [expired, ok] = answering(wxID_OK, "PostPrerunBox", [&] {
+            f->GetTaskView()->GetTaskList()->OnWaitExpired(std::time(nullptr));
+            return IDOK;
+        });
+        EXPECT_EQ(expired.text, "The Post-Prerun time expired.");
+        EXPECT_EQ(expired.buttons, std::vector<std::string>{"&OK"});
+        EXPECT_TRUE(messages.empty()) << "nothing went past the screen: " << messages.front();
+        f->Destroy();
+        pump();
+    }
+
+    // Under remote control the same calls become notices for the controlling program, no box.
+    ui::setMessageBoxHandler([this](std::string_view text, unsigned) {
+        messages.emplace_back(text);
+        return IDOK;
+    });
+    StartedTavik tavik;
+    ASSERT_TRUE(tavik.start({"/A"}));
+    CMainFrame* f = tavik.frame();
+    pump();
+    const auto notices = [] {
+        RemoteRequest request;
+        RemoteReply reply;
+        std::string why;
+        EXPECT_TRUE(callTavik(request, &reply, &why)) << why;
+        return reply.notices;
+    };
+    (void)notices();
+    EXPECT_EQ(instrumentError(f), IDOK);
+    f->GetTaskView()->GetTaskList()->OnWaitExpired(std::time(nullptr));
+    const std::vector<RemoteNotice> got = notices();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, NoticeKind::UserInterventionError);
+    EXPECT_EQ(got[0].text, error);
+    EXPECT_TRUE(messages.empty()) << "a box under remote control: " << messages.front();
+    ui::postMessage(f, CTavikStatus::kRemoteAnswer, 3);
+    pump();
+    f->Destroy();
+    pump();
 }

@@ -35,7 +35,8 @@ PopupMenuHandler setPopupMenuHandler(PopupMenuHandler handler);
 /// handler installed, a chosen item that is grayed sends nothing, as the real menu would not.
 void trackPopupMenu(wxWindow* owner, wxMenu& menu, wxPoint screenPoint);
 
-/// Makes AfxMessageBox show the toolkit's message dialog (programs with windows call it once).
+/// Makes AfxMessageBox show the toolkit's generic message dialog, modal, with the default button of
+/// its type (programs with windows call it once).
 void installWxMessageBoxes();
 
 } // namespace ui
