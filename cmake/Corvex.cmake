@@ -130,6 +130,20 @@ endfunction()
 set(CORVEX_ROOT_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 set(CORVEX_LSAN_SUPP ${CMAKE_CURRENT_LIST_DIR}/lsan.supp)
 
+# A help book: the pages in the folder help/ packed as the zip archive the help viewer opens, as
+# <program>.htb in the current binary folder, made whenever `program` is built.
+function(corvex_help_book program)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/help/ OUTPUT_VARIABLE sources)
+  set(book ${CMAKE_CURRENT_BINARY_DIR}/${program}.htb)
+  add_custom_command(OUTPUT ${book}
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${book} --format=zip ${ARGN}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/help DEPENDS ${sources})
+  add_custom_target(${program}_help DEPENDS ${book})
+  if(TARGET ${program})
+    add_dependencies(${program} ${program}_help)
+  endif()
+endfunction()
+
 function(_corvex_common target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(_corvex_clang)
