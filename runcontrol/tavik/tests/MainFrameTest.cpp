@@ -770,8 +770,11 @@ TEST_F(MainFrameWindow, TheStartUpPictureShowsWhileTheFrameStartsAndWaitsDuringA
     ASSERT_NE(splash, nullptr);
     splash->Raise();
     pump();
-    // A loaded machine may spend the picture's whole showing time in the pump: then it is gone.
-    if (CSplashWnd::c_pSplashWnd == splash && !splash->IsBeingDeleted())
+    // A loaded machine may spend the picture's whole showing time in the pump: then it is gone, and
+    // only the list of top-level windows, compared by address, can tell so safely.
+    const bool stillShown =
+        std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), splash) != wxTopLevelWindows.end();
+    if (stillShown && CSplashWnd::c_pSplashWnd == splash && !splash->IsBeingDeleted())
         capture(splash).SaveFile(screenshotFolder() + "/MainFrameWindow.Splash.png", wxBITMAP_TYPE_PNG);
     // A box stops the picture's timer: the time left is kept for when it starts again.
     frame->ShowMessage("Look here", MB_OK, 1);

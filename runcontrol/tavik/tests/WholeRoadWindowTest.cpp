@@ -86,9 +86,10 @@ class WholeRoadWindow : public ui::testing::GuiTest {
 protected:
     void SetUp() override
     {
-        // The instrument, pelix and the program's clock run fifty times faster than real time; the
-        // programs inherit the scale.
-        ::setenv("CORVEX_TIME_SCALE", "0.02", 1);
+        // The instrument, pelix and the program's clock run twenty-five times faster than real time
+        // (the programs inherit the scale): slow enough that a loaded machine's window still sees
+        // the run recording before it ends.
+        ::setenv("CORVEX_TIME_SCALE", "0.04", 1);
         GuiTest::SetUp();
         previousLog = wxLog::SetActiveTarget(&log);
         savedType = CSampleioNaming::GetInstrumentType();
@@ -236,7 +237,7 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     writePlate(8);
 
     // The instrument holds 16 strokes for a host that falls behind; on the faster clock it holds
-    // the same 4 s of real time. pelix gives up when no instrument answers, so it starts after.
+    // 8 s of real time. pelix gives up when no instrument answers, so it starts after.
     instrument.emplace(std::vector<std::string>{ESCSIM_PATH, "--port", "0", "--boot", "--fifo", "800"});
     const auto up = Clock::now() + std::chrono::seconds(60);
     while (!scsi::openPort(0) && Clock::now() < up)
