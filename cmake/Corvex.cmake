@@ -230,7 +230,7 @@ endfunction()
 # A GoogleTest executable; every test in it carries the component's label. Tests find their
 # fixtures through the CORVEX_TEST_DATA definition (the component's tests/data folder by default).
 function(corvex_test name)
-  cmake_parse_arguments(A "GUI" "LABEL;DATA" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI;SERIAL" "LABEL;DATA" "SOURCES;LIBS" ${ARGN})
   if(NOT name MATCHES "Tests$")
     message(FATAL_ERROR "test executable ${name}: name it after its library with \"Tests\" (SampleioTests)")
   endif()
@@ -259,6 +259,11 @@ function(corvex_test name)
     set(extra RESOURCE_LOCK display)
   else()
     _corvex_pch(${name} test)
+  endif()
+  if(A_SERIAL)
+    # A whole run of the simulated instrument on the faster clock: with other tests beside it on a
+    # small machine its programs fall behind the clock.
+    list(APPEND extra RUN_SERIAL TRUE)
   endif()
   # The properties reach the discovered tests through three rounds of list expansion; each eats one
   # level of escaping, so a list of labels keeps its separators only escaped three times over.
