@@ -26,6 +26,7 @@
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -410,6 +411,19 @@ wxImage GuiTest::captureWithStatusBar(wxFrame* frame)
     wxImage image = ui::screenPicture(rect);
     lastPicture() = image;
     return image;
+}
+
+ShownMessageBox readMessageBox(wxMessageDialogBase* box)
+{
+    ShownMessageBox shown;
+    shown.text = box->GetMessage().utf8_string();
+    for (wxWindow* child : box->GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child); button && button->IsShown())
+            shown.buttons.push_back(button->GetLabel().utf8_string());
+    std::sort(shown.buttons.begin(), shown.buttons.end());
+    if (auto* byDefault = dynamic_cast<wxButton*>(box->GetDefaultItem()))
+        shown.defaultButton = byDefault->GetLabel().utf8_string();
+    return shown;
 }
 
 ImageDifference compareImages(const wxImage& actual, const wxImage& expected, int threshold)

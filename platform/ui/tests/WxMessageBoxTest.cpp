@@ -50,12 +50,6 @@ private:
     int m_triesLeft = 500;
 };
 
-struct Seen {
-    std::string text;
-    std::vector<std::string> buttons; // sorted labels
-    std::string defaultButton;
-};
-
 TEST_F(WxMessageBox, EachTypeShowsItsButtonsWithTheNamedDefaultAndAnswersWithTheClickedOne)
 {
     struct Case {
@@ -80,15 +74,9 @@ TEST_F(WxMessageBox, EachTypeShowsItsButtonsWithTheNamedDefaultAndAnswersWithThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        Seen seen;
+        ui::testing::ShownMessageBox seen;
         OnBox script([&](wxGenericMessageDialog* box) {
-            seen.text = box->GetMessage().utf8_string();
-            for (wxWindow* child : box->GetChildren())
-                if (auto* b = dynamic_cast<wxButton*>(child); b && b->IsShown())
-                    seen.buttons.push_back(b->GetLabel().utf8_string());
-            std::sort(seen.buttons.begin(), seen.buttons.end());
-            if (auto* d = dynamic_cast<wxButton*>(box->GetDefaultItem()))
-                seen.defaultButton = d->GetLabel().utf8_string();
+            seen = ui::testing::readMessageBox(box);
             if (c.type == (MB_ABORTRETRYIGNORE | MB_ICONWARNING | MB_DEFBUTTON2)) {
                 expectLegible(box);
                 capture(box);

@@ -1282,21 +1282,10 @@ TEST_F(MainFrameWindow, TheOperatorAnswersEveryBoxOnTheScreenAndRemoteControlKee
         pump();
         ASSERT_TRUE(messages.empty()) << messages.front();
         ui::installWxMessageBoxes();
-        struct Shown {
-            std::string text;
-            std::vector<std::string> buttons;
-            std::string defaultButton;
-        };
         const auto answering = [&](int button, const char* picture, const std::function<int()>& show) {
-            Shown shown;
+            ui::testing::ShownMessageBox shown;
             new WhenShown<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
-                shown.text = box->GetMessage().utf8_string();
-                for (wxWindow* child : box->GetChildren())
-                    if (auto* b = dynamic_cast<wxButton*>(child); b && b->IsShown())
-                        shown.buttons.push_back(b->GetLabel().utf8_string());
-                std::sort(shown.buttons.begin(), shown.buttons.end());
-                if (auto* d = dynamic_cast<wxButton*>(box->GetDefaultItem()))
-                    shown.defaultButton = d->GetLabel().utf8_string();
+                shown = ui::testing::readMessageBox(box);
                 expectLegible(box);
                 capture(box).SaveFile(screenshotFolder() + "/MainFrameWindow." + picture + ".png",
                                       wxBITMAP_TYPE_PNG);

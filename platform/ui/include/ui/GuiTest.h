@@ -12,6 +12,7 @@
 #include <wx/window.h>
 
 class wxFrame;
+class wxMessageDialogBase;
 
 namespace ui::testing {
 
@@ -23,6 +24,15 @@ struct ImageDifference {
     wxImage marked; // the expected picture, dimmed, with differing pixels in red
 };
 ImageDifference compareImages(const wxImage& actual, const wxImage& expected, int threshold = 48);
+
+/// What a message box shows a user: its text, the labels of its visible buttons (sorted, so a
+/// test need not know the toolkit's order) and the label of the button Enter presses.
+struct ShownMessageBox {
+    std::string text;
+    std::vector<std::string> buttons;
+    std::string defaultButton;
+};
+ShownMessageBox readMessageBox(wxMessageDialogBase* box);
 
 class GuiTest : public ::testing::Test {
 public:
