@@ -3,6 +3,10 @@
 
 #include <ui/WxDC.h>
 
+#include <algorithm>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/dcps.h>
 #include <wx/filefn.h>
 #include <wx/printdlg.h>
@@ -11,9 +15,37 @@ CViewPrintout::CViewPrintout(CView* view, const std::string& title)
     : wxPrintout(wxString::FromUTF8(title)), m_view(view)
 { }
 
+namespace {
+
+constexpr UINT kOpenEnded = 0xFFFF;
+
+} // namespace
+
 void CViewPrintout::OnPreparePrinting()
 {
     m_stopped = !m_view->OnPreparePrinting(&m_info);
+    if (!m_stopped && m_info.GetMaxPage() == kOpenEnded)
+        countOpenEndedPages();
+}
+
+void CViewPrintout::countOpenEndedPages()
+{
+    // A job whose view decides page by page still needs a page count: the preview numbers its
+    // pages by it and a print dialog offers it as the range. The view is asked, page by page on
+    // a scratch surface, until it stops the job.
+    wxBitmap scratch(1, 1);
+    wxMemoryDC surface(scratch);
+    CWxDC dc(surface, true);
+    CPrintInfo probe = m_info;
+    UINT page = m_info.GetMinPage();
+    for (; page < kOpenEnded; ++page) {
+        probe.m_nCurPage = page;
+        probe.m_bContinuePrinting = TRUE;
+        m_view->OnPrepareDC(&dc, &probe);
+        if (!probe.m_bContinuePrinting)
+            break;
+    }
+    m_info.SetMaxPage(std::max(m_info.GetMinPage(), page - 1));
 }
 
 void CViewPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo)
@@ -32,17 +64,21 @@ bool CViewPrintout::HasPage(int page)
 bool CViewPrintout::OnPrintPage(int page)
 {
     wxDC* target = GetDC();
-    if (!target || m_stopped)
+    if (!target || !HasPage(page))
         return false;
-    CWxDC dc(*target, true);
     int width = 0;
     int height = 0;
     GetPageSizePixels(&width, &height);
+    const wxSize device = target->GetSize();
     if (width <= 0 || height <= 0) {
-        const wxSize size = target->GetSize();
-        width = size.x;
-        height = size.y;
+        width = device.x;
+        height = device.y;
+    } else if (device.x > 0 && device.y > 0 && (device.x != width || device.y != height)) {
+        // A preview hands a picture of the page at its zoom: the context is scaled so the page's
+        // pixels fill it, as they fill the paper.
+        target->SetUserScale(double(device.x) / width, double(device.y) / height);
     }
+    CWxDC dc(*target, true);
     m_info.m_nCurPage = UINT(page);
     m_info.m_rectDraw = CRect(0, 0, width, height);
     m_view->OnPrepareDC(&dc, &m_info);
@@ -131,9 +167,48 @@ bool printToFile(wxPrintout& printout, const std::string& path, const wxPrintDat
     return wxRenameFile(wxString::FromUTF8(temporary), wxString::FromUTF8(path), true);
 }
 
+bool choosePrinter(wxWindow* parent, wxPrintData& setup)
+{
+    wxPrintDialogData dialogData(setup);
+    wxPrintDialog dialog(parent, &dialogData);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    setup = dialog.GetPrintDialogData().GetPrintData();
+    return true;
+}
+
+bool choosePrintSetup(wxWindow* parent, wxPrintData& setup)
+{
+    wxPageSetupDialogData dialogData(setup);
+    wxPageSetupDialog dialog(parent, &dialogData);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    setup = dialog.GetPageSetupData().GetPrintData();
+    return true;
+}
+
+bool printViewTo(CView* view, const std::string& title, const wxPrintData& setup)
+{
+    if (view == nullptr)
+        return false;
+    if (setup.GetPrintMode() == wxPRINT_MODE_FILE && !setup.GetFilename().empty())
+        return printViewToFile(view, title, setup.GetFilename().utf8_string(), &setup);
+    wxPrintDialogData chosen(setup);
+    wxPrinter printer(&chosen);
+    CViewPrintout printout(view, title);
+    return printer.Print(view, &printout, false);
+}
+
 bool previewView(CView* view, const std::string& title)
 {
-    auto* preview = new wxPrintPreview(new CViewPrintout(view, title), new CViewPrintout(view, title));
+    return previewView(view, title, wxPrintData());
+}
+
+bool previewView(CView* view, const std::string& title, const wxPrintData& setup)
+{
+    wxPrintDialogData paper(setup);
+    auto* preview =
+        new wxPrintPreview(new CViewPrintout(view, title), new CViewPrintout(view, title), &paper);
     if (!preview->IsOk()) {
         delete preview;
         return false;

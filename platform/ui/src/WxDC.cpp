@@ -104,7 +104,15 @@ void CWxDC::applyPen()
     default:
         break;
     }
-    m_dc.SetPen(wxPen(toWxColour(pen.colour()), devicePenWidth(), style));
+    // No line is thinner than one pixel of the device: on a context scaled down (a print
+    // preview's picture of the page) a printer's one-pixel pen would be a faint trace.
+    int width = devicePenWidth();
+    double sx = 1.0;
+    double sy = 1.0;
+    m_dc.GetUserScale(&sx, &sy);
+    if (const double scale = std::min(sx, sy); scale > 0.0 && scale < 1.0)
+        width = std::max(width, static_cast<int>(std::ceil(1.0 / scale)));
+    m_dc.SetPen(wxPen(toWxColour(pen.colour()), width, style));
 }
 
 void CWxDC::applyBrush()

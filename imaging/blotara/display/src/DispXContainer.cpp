@@ -225,21 +225,14 @@ bool DispXContainer::OnFilePrint()
     // Pages with a footer are the image view's: they share the printer set-up with the reports,
     // and like them go to a PostScript file when the dialog chose one (the toolkit's own printer
     // ignores a file chosen through the dialog's data).
-    wxPrintDialogData dialogData;
+    wxPrintData setup;
     if (auto shared = GetSharedDevMode())
-        dialogData.SetPrintData(*shared);
-    wxPrintDialog dialog(this, &dialogData);
-    if (dialog.ShowModal() != wxID_OK)
+        setup = *shared;
+    if (!ui::choosePrinter(this, setup))
         return false;
-    const wxPrintData chosen = dialog.GetPrintDialogData().GetPrintData();
-    const std::string name = chosen.GetPrinterName().utf8_string();
-    SetSharedPrinterSetup(&chosen, &name);
-    if (chosen.GetPrintMode() == wxPRINT_MODE_FILE && !chosen.GetFilename().empty())
-        return ui::printViewToFile(this, title, chosen.GetFilename().utf8_string(), &chosen);
-    wxPrintDialogData chosenData(chosen);
-    wxPrinter printer(&chosenData);
-    CViewPrintout printout(this, title);
-    return printer.Print(this, &printout, false);
+    const std::string name = setup.GetPrinterName().utf8_string();
+    SetSharedPrinterSetup(&setup, &name);
+    return ui::printViewTo(this, title, setup);
 }
 
 bool DispXContainer::PrintToFile(const std::string& path)

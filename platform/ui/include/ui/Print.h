@@ -22,6 +22,8 @@ public:
     const CPrintInfo& printInfo() const { return m_info; }
 
 private:
+    void countOpenEndedPages();
+
     CView* m_view;
     CPrintInfo m_info;
     bool m_stopped = false;
@@ -40,6 +42,17 @@ bool printViewToFile(CView* view, const std::string& title, const std::string& p
 /// true after a page, the job ends there and `path` stays as it was.
 bool printToFile(wxPrintout& printout, const std::string& path, const wxPrintData* setup = nullptr,
                  const std::function<bool()>& cancelled = {});
+/// The print dialog over `setup` (the program's printer set-up); OK keeps the chosen printer,
+/// paper and file in `setup`, Cancel leaves it. Returns whether OK was chosen.
+bool choosePrinter(wxWindow* parent, wxPrintData& setup);
+/// The File Print Setup command: the page set-up dialog over `setup` (paper, orientation and the
+/// printer they are for); OK keeps the choice in `setup`, Cancel leaves it.
+bool choosePrintSetup(wxWindow* parent, wxPrintData& setup);
+/// The pages of `view` to the printer `setup` names, or as PostScript into the file it chose (the
+/// toolkit's own printer would ignore that file). Returns whether pages printed.
+bool printViewTo(CView* view, const std::string& title, const wxPrintData& setup);
 /// The File Print Preview command: the toolkit's preview frame over the view's pages.
 bool previewView(CView* view, const std::string& title);
+/// The same on `setup`'s paper.
+bool previewView(CView* view, const std::string& title, const wxPrintData& setup);
 } // namespace ui

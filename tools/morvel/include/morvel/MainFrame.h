@@ -16,12 +16,14 @@ class CReadbackBar;
 class CStatusLine;
 class CRawView;
 class CESDView;
+class CNDataVectorView;
 class CMorvelDoc;
 class CMorvelDlg;
 class CNodeDlg;
 class wxSplitterWindow;
 class wxTimer;
 class wxPanel;
+class wxPrintData;
 namespace ui {
 class CHelpBook;
 }
@@ -110,12 +112,16 @@ public:
     ui::CHelpBook* HelpBook() const { return m_help.get(); }
     /// The "Control Bar" tool bar.
     wxPanel* ControlBar() const { return m_controlBar; }
+    /// The printer and paper Print Setup chose; File Print starts from them.
+    const wxPrintData& PrintSetup() const { return *m_printSetup; }
 
 private:
     void buildMenus();
     void buildControlBar();
     /// Shows or hides a bar of the window (View > Toolbar, View > Status Bar).
     void toggleBar(wxWindow* bar);
+    /// File Print and Print Preview: the pane the user works in, else the scan line.
+    CNDataVectorView* printedView() const;
     void onCommand(int id);
     void startScan();
     void stopScan();
@@ -136,6 +142,7 @@ private:
     CStatusLine* m_statusLine = nullptr;
     wxPanel* m_controlBar = nullptr;
     std::unique_ptr<ui::CHelpBook> m_help;
+    std::unique_ptr<wxPrintData> m_printSetup;
     CRawView* m_rawView = nullptr;
     CESDView* m_sampleView = nullptr;
     HOST_STATUS m_host;

@@ -18,12 +18,14 @@
 #include <ui/DialogTemplate.h>
 #include <ui/HelpBook.h>
 #include <ui/MessageBox.h>
+#include <ui/Print.h>
 
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/timer.h>
 #include <wx/button.h>
+#include <wx/cmndata.h>
 #include <wx/panel.h>
 #include <wx/wrapsizer.h>
 
@@ -102,6 +104,7 @@ CMainFrame::CMainFrame()
                                          {ID_FLTR_BEAM_SHTR, "FLTR, BEAM, SHTR", false, false, nullptr}}}
 {
     m_doc->OnNewDocument();
+    m_printSetup = std::make_unique<wxPrintData>();
     buildMenus();
     auto* column = new wxBoxSizer(wxVERTICAL);
     buildControlBar();
@@ -164,6 +167,10 @@ void CMainFrame::stopLink()
 void CMainFrame::buildMenus()
 {
     auto* file = new wxMenu;
+    file->Append(menuIdOf(ID_FILE_PRINT), "&Print...\tCtrl+P");
+    file->Append(menuIdOf(ID_FILE_PRINT_PREVIEW), "Print Pre&view");
+    file->Append(menuIdOf(ID_FILE_PRINT_SETUP), "P&rint Setup...");
+    file->AppendSeparator();
     file->Append(wxID_EXIT, "E&xit");
     auto* view = new wxMenu;
     view->AppendCheckItem(menuIdOf(ID_VIEW_TOOLBAR), "&Toolbar");
@@ -206,8 +213,9 @@ void CMainFrame::buildMenus()
     bar->Append(help, "&Help");
     SetMenuBar(bar);
 
-    // The full stop opens an SCL line, as the SCL command does.
-    ui::installAccelerators(this, {{wxMOD_NONE, '.', ID_SCL - kMenuOffset}});
+    // The full stop opens an SCL line, as the SCL command does; Ctrl+P prints.
+    ui::installAccelerators(
+        this, {{wxMOD_NONE, '.', ID_SCL - kMenuOffset}, {wxMOD_CONTROL, 'P', menuIdOf(ID_FILE_PRINT)}});
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { onCommand(commandOf(event.GetId())); });
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
         const int id = commandOf(event.GetId());
@@ -225,6 +233,13 @@ void CMainFrame::buildMenus()
         else if (id == ID_VIEW_STATUS_BAR)
             event.Check(m_statusLine->IsShown());
     });
+}
+
+CNDataVectorView* CMainFrame::printedView() const
+{
+    if (GetActiveView() == m_sampleView)
+        return m_sampleView;
+    return m_rawView;
 }
 
 void CMainFrame::buildControlBar()
@@ -277,6 +292,9 @@ bool CMainFrame::IsCommandEnabled(int id) const
         return m_connected && m_ready;
     if (const int slot = dialogSlot(id); slot >= 0)
         return m_connected && m_ready && !m_dialogs[slot].dialog;
+    // The data views print their selected panes: with none selected there is nothing to print.
+    if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_PREVIEW)
+        return printedView()->bCanPrint();
     return true;
 }
 
@@ -318,6 +336,16 @@ void CMainFrame::onCommand(int id)
         break;
     case wxID_EXIT:
         Close();
+        break;
+    case ID_FILE_PRINT:
+        if (ui::choosePrinter(this, *m_printSetup))
+            ui::printViewTo(printedView(), m_doc->GetTitle(), *m_printSetup);
+        break;
+    case ID_FILE_PRINT_PREVIEW:
+        ui::previewView(printedView(), m_doc->GetTitle(), *m_printSetup);
+        break;
+    case ID_FILE_PRINT_SETUP:
+        ui::choosePrintSetup(this, *m_printSetup);
         break;
     case ID_VIEW_TOOLBAR:
         toggleBar(m_controlBar);

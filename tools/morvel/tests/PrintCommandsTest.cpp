@@ -1,0 +1,172 @@
+// PrintCommandsTest.cpp -- the File menu's print commands driven with real keys: Print Setup's
+// paper is what Print and Print Preview start from, the scan line prints to a PostScript file the
+// print dialog chose, and the preview shows the page it prints.
+#include "ProgramFixture.h"
+
+#include <morvel/RawView.h>
+#include <morvel/StatusBars.h>
+
+#include <plotkit/GraphView.h>
+#include <ui/Message.h>
+
+#include <testkit/ToolRunner.h>
+
+#include <wx/modalhook.h>
+#include <wx/print.h>
+#include <wx/printdlg.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+using namespace morveltest;
+
+namespace {
+
+/// Answers every print and page set-up dialog a step shows through `answer` (on the dialog's
+/// printer data) and counts them by kind.
+class PrintDialogs : public wxModalDialogHook {
+public:
+    explicit PrintDialogs(std::function<int(wxPrintData&)> answer) : m_answer(std::move(answer))
+    {
+        Register();
+    }
+    ~PrintDialogs() override { Unregister(); }
+
+    int print = 0;
+    int pageSetup = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* dialogOfPrint = dynamic_cast<wxPrintDialogBase*>(dialog)) {
+            ++print;
+            return m_answer(dialogOfPrint->GetPrintDialogData().GetPrintData());
+        }
+        if (auto* dialogOfPage = dynamic_cast<wxPageSetupDialogBase*>(dialog)) {
+            ++pageSetup;
+            return m_answer(dialogOfPage->GetPageSetupDialogData().GetPrintData());
+        }
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override { }
+
+private:
+    std::function<int(wxPrintData&)> m_answer;
+};
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(Program, PrintSetupPrintAndPreviewTheScanLineOnTheChosenPaper)
+{
+    CMainFrame* frame = start();
+    ASSERT_TRUE(pelix.status().UpdateInst(strokePacket('F', 300, 41)));
+    ASSERT_TRUE(pumpUntil([frame] { return frame->StatusLine()->GetPaneText(2) == "Pkt:     41"; }));
+    ASSERT_TRUE(pelix.status().UpdateInst(strokePacket('R', 300, 42)));
+    ASSERT_TRUE(pumpUntil([frame] { return frame->RawView()->GetSubviews().GetSize() == 1; }));
+
+    // Print Setup: A5 across; Cancel the next time keeps it.
+    {
+        PrintDialogs dialogs([](wxPrintData& data) {
+            data.SetPaperId(wxPAPER_A5);
+            data.SetOrientation(wxLANDSCAPE);
+            return wxID_OK;
+        });
+        menu(frame, 'F', 'R');
+        ASSERT_EQ(dialogs.pageSetup, 1) << "File > Print Setup shows the page set-up dialog";
+    }
+    {
+        PrintDialogs dialogs([](wxPrintData& data) {
+            data.SetPaperId(wxPAPER_LETTER);
+            return wxID_CANCEL;
+        });
+        menu(frame, 'F', 'R');
+        ASSERT_EQ(dialogs.pageSetup, 1);
+    }
+    EXPECT_EQ(frame->PrintSetup().GetPaperId(), wxPAPER_A5);
+    EXPECT_EQ(frame->PrintSetup().GetOrientation(), wxLANDSCAPE);
+
+    // The view prints its selected panes: none is selected yet, so Print and Preview are off.
+    EXPECT_FALSE(enabled(frame, ui::wxIdOf(ID_FILE_PRINT)));
+    EXPECT_FALSE(enabled(frame, ui::wxIdOf(ID_FILE_PRINT_PREVIEW)));
+    EXPECT_TRUE(enabled(frame, ui::wxIdOf(ID_FILE_PRINT_SETUP)));
+    // A click on the pane's scale selects it.
+    C2DGraphView* pane = frame->RawView()->GetSubviews().GetAt(0);
+    wxWindow* scale = nullptr;
+    for (wxWindow* child : pane->GetChildren())
+        if (dynamic_cast<C2DXAxisView*>(child))
+            scale = child;
+    ASSERT_NE(scale, nullptr);
+    click(scale, wxPoint(scale->GetClientSize().x / 2, scale->GetClientSize().y / 2));
+    pump();
+    ASSERT_TRUE(pane->bIsSelected());
+    EXPECT_TRUE(enabled(frame, ui::wxIdOf(ID_FILE_PRINT)));
+
+    // Print (Ctrl+P): the dialog opens on that paper; the page goes to the file it chose.
+    // The test's own folder: the fixture's scan controller lives in the program's root.
+    const std::filesystem::path folder = std::filesystem::current_path() / "print-commands";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path ps = folder / "scan line.ps";
+    {
+        wxPaperSize offered = wxPAPER_NONE;
+        PrintDialogs dialogs([&](wxPrintData& data) {
+            offered = data.GetPaperId();
+            data.SetFilename(wxString::FromUTF8(ps.string()));
+            data.SetPrintMode(wxPRINT_MODE_FILE);
+            return wxID_OK;
+        });
+        frame->SetFocus();
+        key('P', wxMOD_CONTROL);
+        pump();
+        ASSERT_EQ(dialogs.print, 1) << "Ctrl+P shows the print dialog";
+        EXPECT_EQ(offered, wxPAPER_A5);
+    }
+    ASSERT_TRUE(std::filesystem::exists(ps)) << "the page was printed to the chosen file";
+    const std::string postscript = readFile(ps);
+    const auto pageStart = postscript.find("%%Page: 1");
+    EXPECT_NE(pageStart, std::string::npos);
+    EXPECT_EQ(postscript.find("%%Page: 2"), std::string::npos) << "one page";
+    EXPECT_NE(postscript.find("%%Orientation: Landscape"), std::string::npos);
+    // Ghostscript reads it back: the page is not blank (the plot's frame and line have ink).
+    std::string ink;
+    ASSERT_EQ(
+        testkit::runTool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=inkcov -o - '" + ps.string() + "'", &ink),
+        0)
+        << ink;
+    double c = 0, m = 0, y = 0, k = 0;
+    std::istringstream(ink) >> c >> m >> y >> k;
+    EXPECT_GT(c + m + y + k, 0.0001) << "ink on the page: " << ink;
+
+    // Print Preview: one page of one, on the chosen paper.
+    menu(frame, 'F', 'V');
+    wxPreviewFrame* preview = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* candidate = dynamic_cast<wxPreviewFrame*>(window))
+            preview = candidate;
+    ASSERT_NE(preview, nullptr) << "File > Print Preview opens the preview";
+    wxPrintPreviewBase* pages = nullptr;
+    for (wxWindow* child : preview->GetChildren())
+        if (auto* bar = dynamic_cast<wxPreviewControlBar*>(child))
+            pages = bar->GetPrintPreview();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->GetMinPage(), 1);
+    EXPECT_EQ(pages->GetMaxPage(), 1) << "the preview counts the pages the print makes";
+    EXPECT_EQ(pages->GetPrintDialogData().GetPrintData().GetPaperId(), wxPAPER_A5);
+    preview->SetSize(wxSize(1000, 760));
+    pump();
+    expectLegible(preview);
+    capture(preview);
+    preview->Close(true);
+    pump();
+}
+
+} // namespace
