@@ -34,6 +34,7 @@
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -119,8 +120,9 @@ protected:
 constexpr int kRectType = 1002;
 constexpr int kLineType = 1001;
 constexpr int kGridType = 1008;
+constexpr int kPolygonType = 1005;
 
-TEST_F(BlotaraJourney, DISABLED_DrawMeasureSaveAndReopen)
+TEST_F(BlotaraJourney, DrawMeasureSaveAndReopen)
 {
     const std::string path = copyGel();
     ASSERT_TRUE(program.start(path));
@@ -169,9 +171,10 @@ TEST_F(BlotaraJourney, DISABLED_DrawMeasureSaveAndReopen)
         list << object->getName() << ' ' << left << ' ' << top << ' ' << right << ' ' << bottom << '\n';
     }
     list.close();
-    // The canvas holds a point to the image's last column and row.
-    EXPECT_EQ(rightmost, kGelWidth - 1) << "a rectangle reaches the right edge";
-    EXPECT_EQ(lowest, kGelHeight - 1) << "a rectangle reaches the bottom edge";
+    // A drawing tool's point may lie on the image's far edge: the rectangles cover the last
+    // column and row.
+    EXPECT_EQ(rightmost, kGelWidth) << "a rectangle reaches the right edge";
+    EXPECT_EQ(lowest, kGelHeight) << "a rectangle reaches the bottom edge";
 
     // Select, Ctrl+A, then the Background Correction pane: Local Average for every object.
     key('S', wxMOD_CONTROL | wxMOD_SHIFT);
@@ -284,6 +287,18 @@ print("bad", bad)
     key('L', wxMOD_CONTROL | wxMOD_SHIFT);
     pump();
     drag(canvas, at(canvas, 20, 20), at(canvas, 300, 20));
+    // A polygon from its toolbar command: three clicks, the last a double click that ends it.
+    EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_POLYGON)));
+    pump();
+    click(canvas, at(canvas, 100, 190));
+    click(canvas, at(canvas, 140, 230));
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(canvas->ClientToScreen(at(canvas, 60, 230)));
+        pump();
+        sim.MouseDblClick();
+        pump();
+    }
     // Grid asks for its cells first.
     wxTEST_DIALOG(EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_GRID))),
                   Answer<CDefineGridCellsDlg>([](CDefineGridCellsDlg* dialog) {
@@ -294,6 +309,7 @@ print("bad", bad)
     drag(canvas, at(canvas, 10, 150), at(canvas, 70, 200));
     pump();
     EXPECT_EQ(objectsOfType(manager, kLineType).size(), 1u) << "a line";
+    EXPECT_EQ(objectsOfType(manager, kPolygonType).size(), 1u) << "a polygon";
     EXPECT_EQ(objectsOfType(manager, kGridType).size(), 1u) << "a grid";
 
     // F3 shows the object manager pane, which lists them.
@@ -318,7 +334,8 @@ print("bad", bad)
     answers = {IDYES, IDNO, IDNO};
     frame->Close(false);
     pump();
-    ASSERT_EQ(main->GetActiveChild(), nullptr) << "the image closed";
+    // The printed report keeps its own window open.
+    ASSERT_EQ(dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild()), nullptr) << "the image closed";
     ASSERT_NE(program.app()->OpenDocumentFile(path.c_str()), nullptr);
     pump();
     frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
