@@ -1,8 +1,8 @@
 // DrawAndMeasureJourneyTest.cpp -- the image program as a lab uses it, started as its main starts
 // it and driven with the mouse and keys: rectangles dragged on a gel (one to the right edge, one to
 // the bottom edge), a local background chosen for them, the volume report printed and every printed
-// volume, area and background compared with numpy on the same pixels; a line and a grid
-// drawn and listed in the object manager pane; the objects saved with the image and read back.
+// volume, area and background compared with numpy on the same pixels; a line, a polygon and a
+// grid drawn and listed in the object manager pane; the objects saved with the image and read back.
 #include <program/BlotaraProgram.h>
 
 #include <shellwx/CBlotaraApp.h>
@@ -142,7 +142,7 @@ TEST_F(BlotaraJourney, DrawMeasureSaveAndReopen)
     ASSERT_NE(manager, nullptr);
 
     // Rectangle from its key, then three drags: one inside, one past the right edge, one past
-    // the bottom edge (the canvas holds the points to the image).
+    // the bottom edge (the canvas holds the points to the image's edge).
     canvas->SetFocus();
     pump();
     key('R', wxMOD_CONTROL | wxMOD_SHIFT);
@@ -279,7 +279,7 @@ print("bad", bad)
                      &out);
     EXPECT_NE(out.find("bad 0\n"), std::string::npos) << out << "\nreport:\n" << text;
 
-    // A line and a grid, each from the keys or the menu command a user has.
+    // A line, a polygon and a grid, each from the keys or the command a user has.
     // The report opened in a tab of its own; back to the image's tab.
     main->MDIActivate(frame);
     pump();
