@@ -400,4 +400,79 @@ TEST_F(BlotaraJourney, SelectAndShowPanesFromKeysAndMenus)
         << "Volume Review shows its pane";
 }
 
+// The Inspector follows the active image: a second image, whose view never opened a pane, hides
+// it; back on the first, its object manager pane comes back; a pane opened on the second comes
+// back with the second.
+TEST_F(BlotaraJourney, InspectorFollowsTheActiveImage)
+{
+    const std::string first = copyGelWithObjects("first");
+    const std::string second = copyGelWithObjects("second");
+    ASSERT_TRUE(program.start(first));
+    pump();
+    CMainFrame* main = program.app()->GetMainFrame();
+    ASSERT_NE(main, nullptr);
+    main->SetSize(0, 0, 1280, 960);
+    pump();
+    auto* firstFrame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
+    ASSERT_NE(firstFrame, nullptr);
+    MDrawObjectMgr* firstManager = firstFrame->ActiveObjectManager();
+    firstFrame->ActiveImageView()->GetCanvas()->SetFocus();
+    pump();
+    key(WXK_F3);
+    pump();
+    CInspectorWnd* inspector = main->m_pInspector;
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_TRUE(inspector->IsShown()) << "F3 shows the Inspector";
+    CView* firstPane = inspector->FindPane(firstManager, RUNTIME_CLASS(InspObjectMgr));
+    ASSERT_NE(firstPane, nullptr);
+
+    ASSERT_NE(program.app()->OpenDocumentFile(second.c_str()), nullptr);
+    pump();
+    auto* secondFrame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
+    ASSERT_NE(secondFrame, nullptr);
+    ASSERT_NE(secondFrame, firstFrame);
+    EXPECT_FALSE(inspector->IsShown()) << "the second image's view opened no pane";
+
+    main->MDIActivate(firstFrame);
+    pump();
+    EXPECT_TRUE(inspector->IsShown()) << "back on the first image";
+    EXPECT_EQ(inspector->m_pCurrentPane, firstPane) << "the first image's object manager pane";
+
+    main->MDIActivate(secondFrame);
+    pump();
+    EXPECT_FALSE(inspector->IsShown());
+    MDrawObjectMgr* secondManager = secondFrame->ActiveObjectManager();
+    EXPECT_TRUE(ui::sendCommand(secondFrame, ui::wxIdOf(CBlotaraImageMDI::ID_BACKGROUND_CORRECTION)));
+    pump();
+    CView* secondPane = inspector->FindPane(secondManager, RUNTIME_CLASS(InspBackgroundCorrection));
+    ASSERT_NE(secondPane, nullptr);
+    EXPECT_TRUE(inspector->IsShown());
+
+    main->MDIActivate(firstFrame);
+    pump();
+    EXPECT_EQ(inspector->m_pCurrentPane, firstPane);
+    main->MDIActivate(secondFrame);
+    pump();
+    EXPECT_TRUE(inspector->IsShown());
+    EXPECT_EQ(inspector->m_pCurrentPane, secondPane) << "the pane remembered for the second image";
+
+    // Back on the first image, Shift+F10 (Volume Review) replaces its remembered pane; the second
+    // keeps its own.
+    main->MDIActivate(firstFrame);
+    pump();
+    firstFrame->ActiveImageView()->GetCanvas()->SetFocus();
+    pump();
+    key(WXK_F10, wxMOD_SHIFT);
+    pump();
+    CView* review = inspector->FindPane(firstManager, RUNTIME_CLASS(InspVolumeReview));
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(inspector->m_pCurrentPane, review);
+    main->MDIActivate(secondFrame);
+    pump();
+    EXPECT_EQ(inspector->m_pCurrentPane, secondPane);
+    main->MDIActivate(firstFrame);
+    pump();
+    EXPECT_EQ(inspector->m_pCurrentPane, review);
+}
+
 } // namespace
