@@ -398,6 +398,18 @@ TEST_F(BlotaraJourney, SelectAndShowPanesFromKeysAndMenus)
     EXPECT_TRUE(main->m_pInspector->IsShown());
     EXPECT_NE(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReview)), nullptr)
         << "Volume Review shows its pane";
+    pump();
+    // The pane shows the statistics of a selected band, which its picture shows.
+    const std::function<bool(wxWindow*)> shows = [&shows](wxWindow* window) {
+        if (window->GetLabel() == "RECT-Band001" && window->IsShownOnScreen())
+            return true;
+        for (wxWindow* child : window->GetChildren())
+            if (shows(child))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(main->m_pInspector)) << "Volume Review names the selected band";
+    capture(main->m_pInspector);
 }
 
 // The Inspector follows the active image: a second image, whose view never opened a pane, hides
