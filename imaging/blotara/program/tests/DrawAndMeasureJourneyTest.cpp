@@ -84,6 +84,21 @@ protected:
         return (folder / (name + ".gel")).string();
     }
 
+    /// The program started on `path` through main's start-up, its window at a working size; the
+    /// image frame it opened (null when none).
+    CBlotaraImageMDI* startOn(const std::string& path)
+    {
+        if (!program.start(path))
+            return nullptr;
+        pump();
+        CMainFrame* main = program.app()->GetMainFrame();
+        if (main == nullptr)
+            return nullptr;
+        main->SetSize(0, 0, 1280, 960);
+        pump();
+        return dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
+    }
+
     /// A client point of the canvas over image pixel (x, y).
     static wxPoint at(blotara::DispXCanvas* canvas, int x, int y)
     {
@@ -125,14 +140,9 @@ constexpr int kPolygonType = 1005;
 TEST_F(BlotaraJourney, DrawMeasureSaveAndReopen)
 {
     const std::string path = copyGel();
-    ASSERT_TRUE(program.start(path));
-    pump();
-    CMainFrame* main = program.app()->GetMainFrame();
-    ASSERT_NE(main, nullptr);
-    main->SetSize(0, 0, 1280, 960);
-    pump();
-    auto* frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
+    auto* frame = startOn(path);
     ASSERT_NE(frame, nullptr) << "the gel opens in an image window";
+    CMainFrame* main = program.app()->GetMainFrame();
     EXPECT_EQ(frame->m_nCurrentMode, CBlotaraImageMDI::ID_OBJECT_SELECT) << "a new image starts in Select";
     CBlotaraImageView* view = frame->ActiveImageView();
     ASSERT_NE(view, nullptr);
@@ -351,14 +361,9 @@ print("bad", bad)
 TEST_F(BlotaraJourney, SelectAndShowPanesFromKeysAndMenus)
 {
     const std::string first = copyGelWithObjects("first");
-    ASSERT_TRUE(program.start(first));
-    pump();
-    CMainFrame* main = program.app()->GetMainFrame();
-    ASSERT_NE(main, nullptr);
-    main->SetSize(0, 0, 1280, 960);
-    pump();
-    auto* frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
+    auto* frame = startOn(first);
     ASSERT_NE(frame, nullptr);
+    CMainFrame* main = program.app()->GetMainFrame();
     blotara::DispXCanvas* canvas = frame->ActiveImageView()->GetCanvas();
     MDrawObjectMgr* manager = frame->ActiveObjectManager();
     ASSERT_EQ(manager->getObjectList().size(), 3u) << "the gel's bands";
@@ -419,14 +424,9 @@ TEST_F(BlotaraJourney, InspectorFollowsTheActiveImage)
 {
     const std::string first = copyGelWithObjects("first");
     const std::string second = copyGelWithObjects("second");
-    ASSERT_TRUE(program.start(first));
-    pump();
-    CMainFrame* main = program.app()->GetMainFrame();
-    ASSERT_NE(main, nullptr);
-    main->SetSize(0, 0, 1280, 960);
-    pump();
-    auto* firstFrame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
+    auto* firstFrame = startOn(first);
     ASSERT_NE(firstFrame, nullptr);
+    CMainFrame* main = program.app()->GetMainFrame();
     MDrawObjectMgr* firstManager = firstFrame->ActiveObjectManager();
     firstFrame->ActiveImageView()->GetCanvas()->SetFocus();
     pump();
