@@ -92,6 +92,12 @@ CPoint DispXCanvas::WindowToImage(int x, int y, bool clamp) const
     return m_view->CanvasToImage(x, y, clamp);
 }
 
+CPoint DispXCanvas::toolPoint(CPoint p) const
+{
+    const CPoint q = WindowToImage(p.x, p.y, false);
+    return {std::clamp(q.x, 0, std::max(m_info.width, 0)), std::clamp(q.y, 0, std::max(m_info.height, 0))};
+}
+
 CPoint DispXCanvas::ImageToWindow(int x, int y) const
 {
     return m_view->ImageToCanvas(x, y);
@@ -707,7 +713,7 @@ void DispXCanvas::OnLButtonDown(UINT flags, CPoint p)
     case kModeTool2:
         m_toolButtonDown = true;
         if (m_attached)
-            m_attached->lButtonDown(flags, ip);
+            m_attached->lButtonDown(flags, toolPoint(p));
         break;
     case kModeCopyRegion:
         copyDown(flags, p);
@@ -760,7 +766,7 @@ void DispXCanvas::OnLButtonUp(UINT flags, CPoint p)
         if (m_toolButtonDown) {
             m_toolButtonDown = false;
             if (m_attached)
-                m_attached->lButtonUp(flags, ip);
+                m_attached->lButtonUp(flags, toolPoint(p));
         }
         break;
     case kModeCopyRegion:
@@ -800,7 +806,7 @@ void DispXCanvas::OnLButtonDblClk(UINT flags, CPoint p)
     case kModeTool:
     case kModeTool2:
         if (m_attached)
-            m_attached->lButtonDblClk(flags, WindowToImage(p.x, p.y, true));
+            m_attached->lButtonDblClk(flags, toolPoint(p));
         break;
     default:
         break;
@@ -845,7 +851,7 @@ void DispXCanvas::OnMouseMove(UINT flags, CPoint p)
         if (GetDisplayMode() == kDisplayOverlay)
             SetCursor(wxCursor(wxCURSOR_ARROW));
         if (m_attached)
-            m_attached->mouseMove(flags, WindowToImage(p.x, p.y, true));
+            m_attached->mouseMove(flags, toolPoint(p));
         break;
     case kModeCopyRegion:
         copyMove(flags, p);

@@ -1,8 +1,8 @@
 // DrawAndMeasureJourneyTest.cpp -- the image program as a lab uses it, started as its main starts
 // it and driven with the mouse and keys: rectangles dragged on a gel (one to the right edge, one to
 // the bottom edge), a local background chosen for them, the volume report printed and every printed
-// volume, area and background compared with numpy on the same pixels; a line and a grid
-// drawn and listed in the object manager pane; the objects saved with the image and read back.
+// volume, area and background compared with numpy on the same pixels; a line, a polygon and a
+// grid drawn and listed in the object manager pane; the objects saved with the image and read back.
 #include <program/BlotaraProgram.h>
 
 #include <shellwx/CBlotaraApp.h>
@@ -34,6 +34,7 @@
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -83,6 +84,21 @@ protected:
         return (folder / (name + ".gel")).string();
     }
 
+    /// The program started on `path` through main's start-up, its window at a working size; the
+    /// image frame it opened (null when none).
+    CBlotaraImageMDI* startOn(const std::string& path)
+    {
+        if (!program.start(path))
+            return nullptr;
+        pump();
+        CMainFrame* main = program.app()->GetMainFrame();
+        if (main == nullptr)
+            return nullptr;
+        main->SetSize(0, 0, 1280, 960);
+        pump();
+        return dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
+    }
+
     /// A client point of the canvas over image pixel (x, y).
     static wxPoint at(blotara::DispXCanvas* canvas, int x, int y)
     {
@@ -119,18 +135,14 @@ protected:
 constexpr int kRectType = 1002;
 constexpr int kLineType = 1001;
 constexpr int kGridType = 1008;
+constexpr int kPolygonType = 1005;
 
-TEST_F(BlotaraJourney, DISABLED_DrawMeasureSaveAndReopen)
+TEST_F(BlotaraJourney, DrawMeasureSaveAndReopen)
 {
     const std::string path = copyGel();
-    ASSERT_TRUE(program.start(path));
-    pump();
-    CMainFrame* main = program.app()->GetMainFrame();
-    ASSERT_NE(main, nullptr);
-    main->SetSize(0, 0, 1280, 960);
-    pump();
-    auto* frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
+    auto* frame = startOn(path);
     ASSERT_NE(frame, nullptr) << "the gel opens in an image window";
+    CMainFrame* main = program.app()->GetMainFrame();
     EXPECT_EQ(frame->m_nCurrentMode, CBlotaraImageMDI::ID_OBJECT_SELECT) << "a new image starts in Select";
     CBlotaraImageView* view = frame->ActiveImageView();
     ASSERT_NE(view, nullptr);
@@ -140,7 +152,7 @@ TEST_F(BlotaraJourney, DISABLED_DrawMeasureSaveAndReopen)
     ASSERT_NE(manager, nullptr);
 
     // Rectangle from its key, then three drags: one inside, one past the right edge, one past
-    // the bottom edge (the canvas holds the points to the image).
+    // the bottom edge (the canvas holds the points to the image's edge).
     canvas->SetFocus();
     pump();
     key('R', wxMOD_CONTROL | wxMOD_SHIFT);
@@ -169,9 +181,10 @@ TEST_F(BlotaraJourney, DISABLED_DrawMeasureSaveAndReopen)
         list << object->getName() << ' ' << left << ' ' << top << ' ' << right << ' ' << bottom << '\n';
     }
     list.close();
-    // The canvas holds a point to the image's last column and row.
-    EXPECT_EQ(rightmost, kGelWidth - 1) << "a rectangle reaches the right edge";
-    EXPECT_EQ(lowest, kGelHeight - 1) << "a rectangle reaches the bottom edge";
+    // A drawing tool's point may lie on the image's far edge: the rectangles cover the last
+    // column and row.
+    EXPECT_EQ(rightmost, kGelWidth) << "a rectangle reaches the right edge";
+    EXPECT_EQ(lowest, kGelHeight) << "a rectangle reaches the bottom edge";
 
     // Select, Ctrl+A, then the Background Correction pane: Local Average for every object.
     key('S', wxMOD_CONTROL | wxMOD_SHIFT);
@@ -276,7 +289,7 @@ print("bad", bad)
                      &out);
     EXPECT_NE(out.find("bad 0\n"), std::string::npos) << out << "\nreport:\n" << text;
 
-    // A line and a grid, each from the keys or the menu command a user has.
+    // A line, a polygon and a grid, each from the keys or the command a user has.
     // The report opened in a tab of its own; back to the image's tab.
     main->MDIActivate(frame);
     pump();
@@ -284,6 +297,18 @@ print("bad", bad)
     key('L', wxMOD_CONTROL | wxMOD_SHIFT);
     pump();
     drag(canvas, at(canvas, 20, 20), at(canvas, 300, 20));
+    // A polygon from its toolbar command: three clicks, the last a double click that ends it.
+    EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_POLYGON)));
+    pump();
+    click(canvas, at(canvas, 100, 190));
+    click(canvas, at(canvas, 140, 230));
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(canvas->ClientToScreen(at(canvas, 60, 230)));
+        pump();
+        sim.MouseDblClick();
+        pump();
+    }
     // Grid asks for its cells first.
     wxTEST_DIALOG(EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_GRID))),
                   Answer<CDefineGridCellsDlg>([](CDefineGridCellsDlg* dialog) {
@@ -294,6 +319,7 @@ print("bad", bad)
     drag(canvas, at(canvas, 10, 150), at(canvas, 70, 200));
     pump();
     EXPECT_EQ(objectsOfType(manager, kLineType).size(), 1u) << "a line";
+    EXPECT_EQ(objectsOfType(manager, kPolygonType).size(), 1u) << "a polygon";
     EXPECT_EQ(objectsOfType(manager, kGridType).size(), 1u) << "a grid";
 
     // F3 shows the object manager pane, which lists them.
@@ -318,7 +344,8 @@ print("bad", bad)
     answers = {IDYES, IDNO, IDNO};
     frame->Close(false);
     pump();
-    ASSERT_EQ(main->GetActiveChild(), nullptr) << "the image closed";
+    // The printed report keeps its own window open.
+    ASSERT_EQ(dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild()), nullptr) << "the image closed";
     ASSERT_NE(program.app()->OpenDocumentFile(path.c_str()), nullptr);
     pump();
     frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
@@ -334,14 +361,9 @@ print("bad", bad)
 TEST_F(BlotaraJourney, SelectAndShowPanesFromKeysAndMenus)
 {
     const std::string first = copyGelWithObjects("first");
-    ASSERT_TRUE(program.start(first));
-    pump();
-    CMainFrame* main = program.app()->GetMainFrame();
-    ASSERT_NE(main, nullptr);
-    main->SetSize(0, 0, 1280, 960);
-    pump();
-    auto* frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
+    auto* frame = startOn(first);
     ASSERT_NE(frame, nullptr);
+    CMainFrame* main = program.app()->GetMainFrame();
     blotara::DispXCanvas* canvas = frame->ActiveImageView()->GetCanvas();
     MDrawObjectMgr* manager = frame->ActiveObjectManager();
     ASSERT_EQ(manager->getObjectList().size(), 3u) << "the gel's bands";
@@ -381,6 +403,88 @@ TEST_F(BlotaraJourney, SelectAndShowPanesFromKeysAndMenus)
     EXPECT_TRUE(main->m_pInspector->IsShown());
     EXPECT_NE(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReview)), nullptr)
         << "Volume Review shows its pane";
+    pump();
+    // The pane shows the statistics of a selected band, which its picture shows.
+    const std::function<bool(wxWindow*)> shows = [&shows](wxWindow* window) {
+        if (window->GetLabel() == "RECT-Band001" && window->IsShownOnScreen())
+            return true;
+        for (wxWindow* child : window->GetChildren())
+            if (shows(child))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(main->m_pInspector)) << "Volume Review names the selected band";
+    capture(main->m_pInspector);
+}
+
+// The Inspector follows the active image: a second image, whose view never opened a pane, hides
+// it; back on the first, its object manager pane comes back; a pane opened on the second comes
+// back with the second.
+TEST_F(BlotaraJourney, InspectorFollowsTheActiveImage)
+{
+    const std::string first = copyGelWithObjects("first");
+    const std::string second = copyGelWithObjects("second");
+    auto* firstFrame = startOn(first);
+    ASSERT_NE(firstFrame, nullptr);
+    CMainFrame* main = program.app()->GetMainFrame();
+    MDrawObjectMgr* firstManager = firstFrame->ActiveObjectManager();
+    firstFrame->ActiveImageView()->GetCanvas()->SetFocus();
+    pump();
+    key(WXK_F3);
+    pump();
+    CInspectorWnd* inspector = main->m_pInspector;
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_TRUE(inspector->IsShown()) << "F3 shows the Inspector";
+    CView* firstPane = inspector->FindPane(firstManager, RUNTIME_CLASS(InspObjectMgr));
+    ASSERT_NE(firstPane, nullptr);
+
+    ASSERT_NE(program.app()->OpenDocumentFile(second.c_str()), nullptr);
+    pump();
+    auto* secondFrame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
+    ASSERT_NE(secondFrame, nullptr);
+    ASSERT_NE(secondFrame, firstFrame);
+    EXPECT_FALSE(inspector->IsShown()) << "the second image's view opened no pane";
+
+    main->MDIActivate(firstFrame);
+    pump();
+    EXPECT_TRUE(inspector->IsShown()) << "back on the first image";
+    EXPECT_EQ(inspector->m_pCurrentPane, firstPane) << "the first image's object manager pane";
+
+    main->MDIActivate(secondFrame);
+    pump();
+    EXPECT_FALSE(inspector->IsShown());
+    MDrawObjectMgr* secondManager = secondFrame->ActiveObjectManager();
+    EXPECT_TRUE(ui::sendCommand(secondFrame, ui::wxIdOf(CBlotaraImageMDI::ID_BACKGROUND_CORRECTION)));
+    pump();
+    CView* secondPane = inspector->FindPane(secondManager, RUNTIME_CLASS(InspBackgroundCorrection));
+    ASSERT_NE(secondPane, nullptr);
+    EXPECT_TRUE(inspector->IsShown());
+
+    main->MDIActivate(firstFrame);
+    pump();
+    EXPECT_EQ(inspector->m_pCurrentPane, firstPane);
+    main->MDIActivate(secondFrame);
+    pump();
+    EXPECT_TRUE(inspector->IsShown());
+    EXPECT_EQ(inspector->m_pCurrentPane, secondPane) << "the pane remembered for the second image";
+
+    // Back on the first image, Shift+F10 (Volume Review) replaces its remembered pane; the second
+    // keeps its own.
+    main->MDIActivate(firstFrame);
+    pump();
+    firstFrame->ActiveImageView()->GetCanvas()->SetFocus();
+    pump();
+    key(WXK_F10, wxMOD_SHIFT);
+    pump();
+    CView* review = inspector->FindPane(firstManager, RUNTIME_CLASS(InspVolumeReview));
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(inspector->m_pCurrentPane, review);
+    main->MDIActivate(secondFrame);
+    pump();
+    EXPECT_EQ(inspector->m_pCurrentPane, secondPane);
+    main->MDIActivate(firstFrame);
+    pump();
+    EXPECT_EQ(inspector->m_pCurrentPane, review);
 }
 
 } // namespace

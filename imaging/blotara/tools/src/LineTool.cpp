@@ -2,6 +2,7 @@
 #include "tools/DragTools.h"
 
 #include "Inverting.h"
+#include "ToolPoints.h"
 #include "tools/AngleSnap.h"
 
 #include <drawobj/MDrawObjectMgr.h>
@@ -20,6 +21,7 @@ int LineTool::lButtonDown(unsigned, CPoint point)
 {
     if (!m_manager || m_tracking)
         return 0;
+    point = tools::onPixel(m_manager, point);
     m_start = m_end = m_previousEnd = point;
     m_tracking = 1;
     return 1;
@@ -29,6 +31,7 @@ int LineTool::mouseMove(unsigned flags, CPoint point)
 {
     if (!m_manager || !(flags & MK_LBUTTON) || !m_tracking)
         return 0;
+    point = tools::onPixel(m_manager, point);
     m_previousEnd = m_end;
     m_end = point;
     if (flags & MK_SHIFT) {
@@ -42,6 +45,7 @@ int LineTool::lButtonUp(unsigned flags, CPoint point)
 {
     if (!m_manager || !m_tracking)
         return 0;
+    point = tools::onPixel(m_manager, point);
     if (std::abs(point.x - m_start.x) < 1 && std::abs(point.y - m_start.y) < 1) {
         m_tracking = 0;
         return 1;

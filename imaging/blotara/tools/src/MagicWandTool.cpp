@@ -2,6 +2,7 @@
 #include "tools/MagicWandTool.h"
 
 #include "Inverting.h"
+#include "ToolPoints.h"
 
 #include <drawobj/ClipBoard.h>
 #include <drawobj/MDrawObjectMgr.h>
@@ -19,7 +20,7 @@ int MagicWandTool::lButtonDown(unsigned, CPoint point)
     if (!m_manager || m_state)
         return 0;
     m_state = 1;
-    m_seed = point;
+    m_seed = tools::onPixel(m_manager, point);
     return 1;
 }
 

@@ -27,6 +27,11 @@ void marker(CDC* dc, CPoint p)
 
 PointTool::PointTool() : Tool("imagePlineU", "imagePlineD", "imagePlineF") { }
 
+CPoint PointTool::place(CPoint point) const
+{
+    return tools::onPixel(m_manager, point);
+}
+
 void PointTool::snapAngle(CPoint* point)
 {
     *point = tools::snapAngle(m_anchor, *point);
@@ -44,6 +49,7 @@ int PointTool::lButtonUp(unsigned flags, CPoint point)
 {
     if (!m_manager || m_state != Held)
         return 0;
+    point = place(point);
     if (!m_points.empty()) {
         m_anchor = m_points.back();
         if (flags & MK_SHIFT)
@@ -109,6 +115,7 @@ int PolylineTool::lButtonDown(unsigned flags, CPoint point)
 {
     if (!m_manager)
         return 0;
+    point = place(point);
     if (flags & MK_SHIFT) {
         m_unconstrainedEnd = point;
         if (m_state != Idle)
@@ -143,6 +150,7 @@ int PolylineTool::mouseMove(unsigned flags, CPoint point)
 {
     if (!m_manager || (flags & MK_LBUTTON) || m_state != BetweenClicks)
         return 0;
+    point = place(point);
     m_previousEnd = m_end;
     if (flags & MK_SHIFT) {
         m_unconstrainedEnd = point;

@@ -1,6 +1,8 @@
 // TextTool.cpp -- the text click and the one dialog all text tools share.
 #include "tools/TextTool.h"
 
+#include "ToolPoints.h"
+
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MText.h>
 #include <ui/WaitCursor.h>
@@ -61,7 +63,7 @@ int TextTool::lButtonDown(unsigned, CPoint point)
 {
     if (!m_manager)
         return 0;
-    m_position = point;
+    m_position = tools::onPixel(m_manager, point);
     MText edited;
     edited.setText(m_text);
     if (!sharedDialog())

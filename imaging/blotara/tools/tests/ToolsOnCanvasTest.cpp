@@ -25,6 +25,7 @@
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -67,7 +68,7 @@ protected:
         manager->setView(objectView.get());
         toolMgr->setOwner(objectView.get());
         toolMgr->setObjectManager(manager);
-        for (const unsigned id : {902u, 916u, 918u})
+        for (const unsigned id : {901u, 902u, 907u, 916u, 918u})
             toolMgr->createTools(id);
         doc = std::make_unique<DOMDoc>(std::move(toolManager), std::move(objects));
         frame->GetView()->SetMouseMode(kModeTool);
@@ -133,6 +134,59 @@ TEST_F(ToolsOnCanvas, RectangleToolDragMakesOneSelectedRectangle)
     expectLegible(top);
     expectMatchesReference(capture(frame->GetCanvas()),
                            std::string(CORVEX_TEST_DATA) + "/rectangle_drawn.png");
+}
+
+// The mouse taken past the image's right and bottom edges: an area's corner lies on the edge
+// (x = width, y = height), so it covers the last column and row; a line ends on the last pixel.
+TEST_F(ToolsOnCanvas, ShapesDrawnPastTheImageEdgeStopAtItAndLinesAtTheLastPixel)
+{
+    struct Case {
+        unsigned tool;
+        CPoint start; // away from the objects drawn before, whose handles a press would take
+        int right, bottom; // the farthest point of the object made
+    };
+    for (const Case c : {Case{907, {100, 150}, 400, 300}, Case{902, {300, 200}, 400, 300},
+                         Case{901, {200, 100}, 399, 299}}) {
+        SCOPED_TRACE(c.tool);
+        const std::size_t before = manager->getObjectList().size();
+        doc->doAction(c.tool);
+        pump();
+        const wxPoint past = onScreen({400, 300}) + wxPoint(25, 25);
+        wxUIActionSimulator sim;
+        if (c.tool == 907) {
+            for (const wxPoint at : {onScreen(c.start), past}) {
+                sim.MouseMove(at);
+                pump();
+                sim.MouseClick();
+                pump();
+            }
+            // The last point double-clicked: its first click adds it, the second ends the shape.
+            sim.MouseMove(onScreen({c.start.x, 290}));
+            pump();
+            sim.MouseDblClick();
+            pump();
+        } else {
+            sim.MouseMove(onScreen(c.start));
+            pump();
+            sim.MouseDown();
+            pump();
+            sim.MouseMove(past);
+            pump();
+            sim.MouseUp();
+            pump();
+        }
+        EXPECT_FALSE(frame->GetCanvas()->HasCapture()) << "the mouse is let go";
+        ASSERT_EQ(manager->getObjectList().size(), before + 1);
+        MDrawObject& object = *manager->getObjectList().back();
+        int right = 0, bottom = 0;
+        for (const CPoint* p : object.getPoints()) {
+            const CPoint q = object.localToImage(*p);
+            right = std::max(right, q.x);
+            bottom = std::max(bottom, q.y);
+        }
+        EXPECT_EQ(right, c.right);
+        EXPECT_EQ(bottom, c.bottom);
+    }
 }
 
 TEST_F(ToolsOnCanvas, MagicWandClickHandsItsOwnerTheSeedTwice)

@@ -229,6 +229,9 @@ private:
     void magnifierKey(UINT key, UINT repeat, UINT flags);
     /// Where the canvas's origin lies in the view's client area.
     CPoint canvasInView() const;
+    /// The image point a drawing tool gets: held to the image, whose far edge (x = width,
+    /// y = height) a tool may reach, so that a shape dragged past it covers the last column or row.
+    CPoint toolPoint(CPoint p) const;
 
     Img* m_image = nullptr;
     DispXView* m_view = nullptr;

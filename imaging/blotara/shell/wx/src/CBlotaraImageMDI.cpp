@@ -120,6 +120,9 @@ void CBlotaraImageMDI::ActivateFrame(int show)
         ShowOverlay();
     if (auto* view = dynamic_cast<CBlotaraImageView*>(GetSingleView() ? GetSingleView() : GetActiveView()))
         view->UpdateTitle();
+    // The new frame's view is the one the panes now work on.
+    if (CBlotaraImageView* view = ActiveImageView())
+        view->ActivateViewImage(0);
     SetObjectSelectMode();
 }
 

@@ -28,6 +28,10 @@ public:
     const std::vector<CPoint>& points() const { return m_points; }
 
 protected:
+    /// Where a clicked point goes: onto the image's last pixel, since points and lines sample
+    /// pixels; a polygon bounds an area and may reach the image's far edge.
+    virtual CPoint place(CPoint point) const;
+
     enum { Idle = 0, BetweenClicks = 1, Held = 2 };
     int m_state = Idle;
     CPoint m_anchor;
@@ -72,4 +76,7 @@ public:
     std::string getDisplayName() const override { return "Polygon"; }
     unsigned getId() const override { return 907; }
     std::string getName() const override { return "polygontool"; }
+
+protected:
+    CPoint place(CPoint point) const override { return point; }
 };
