@@ -20,6 +20,13 @@ IMPLEMENT_DYNCREATE(C2DGraphView, CView)
 
 namespace {
 
+// A readout value is named by its series' units; a series without units leaves the value
+// unnamed rather than behind a lone colon.
+std::string unitsLabel(const std::string& units)
+{
+    return units.empty() ? std::string() : units + ":";
+}
+
 plotkit::PaneSelectionObserver& selectionObserver()
 {
     static plotkit::PaneSelectionObserver observer;
@@ -283,7 +290,7 @@ void C2DTraceView::vUpdateLayout()
     selectFont(dc, font);
     auto perChar = [](int width, std::size_t length) { return width / int(length < 2 ? 1 : length); };
 
-    const std::string xLabel = series->GetXUnits() + ":";
+    const std::string xLabel = unitsLabel(series->GetXUnits());
     const int wx = dc.GetTextExtent(xLabel).cx;
     const int gap = perChar(wx, xLabel.size()) / 2;
     m_xLabel = CRect(gap, client.top, gap + wx + 2, client.bottom);
@@ -295,7 +302,7 @@ void C2DTraceView::vUpdateLayout()
     const int m = perChar(g, std::max(x0.size(), x1.size()));
     m_xValue = CRect(m_xLabel.right + m, client.top, m_xLabel.right + m + g + 2, client.bottom);
 
-    const std::string yLabel = series->GetYUnits() + ":";
+    const std::string yLabel = unitsLabel(series->GetYUnits());
     const int wy = dc.GetTextExtent(yLabel).cx;
     const int ygap = perChar(wy, yLabel.size());
     m_yLabel = CRect(m_xValue.right + ygap, client.top, m_xValue.right + ygap + wy + 2, client.bottom);
@@ -353,13 +360,13 @@ void C2DTraceView::OnDraw(CDC* dc)
         dc->SetTextColor(RGB(0, 0, 0));
         CRect box = m_xLabel;
         fill(*dc, box, doc->getBackgroundColor());
-        dc->DrawText(series->GetXUnits() + ":", &box, format);
+        dc->DrawText(unitsLabel(series->GetXUnits()), &box, format);
         drawValue(*dc, m_xValue, trace->dGetXValue(), series->iGetXPrec(),
                   doc->GetPaletteColor(current->iGetColorIndex()));
         dc->SetTextColor(RGB(0, 0, 0));
         box = m_yLabel;
         fill(*dc, box, doc->getBackgroundColor());
-        dc->DrawText(series->GetYUnits() + ":", &box, format);
+        dc->DrawText(unitsLabel(series->GetYUnits()), &box, format);
         for (int i = 0; i < m_numValues; ++i) {
             const C2DGraph* graph = doc->GetAt(i);
             const int precision = graph->pGetData() ? graph->pGetData()->iGetYPrec() : 0;
