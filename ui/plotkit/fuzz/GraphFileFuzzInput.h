@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -100,9 +102,28 @@ inline void useSeries(C2DData& series)
     }
 }
 
+// Costs a program pays once, paid once per run rather than per input. The netCDF library builds its
+// table of open files (half a megabyte) when the first file opens and frees it when the last one
+// closes, which under the address sanitizer is most of an input's time: one in-memory file stays
+// open for the run. The temporary graph files live in memory (tmpfs) rather than on disk, so
+// paste's synced write costs nothing. The files read are the same.
+inline void setUpOnce()
+{
+    static const bool done = [] {
+        std::error_code ec;
+        if (std::filesystem::is_directory("/dev/shm", ec))
+            ::setenv("TMPDIR", "/dev/shm", 1);
+        int keepOpen = -1;
+        nc_create("graphfilefuzz-keep-open", NC_DISKLESS | NC_CLOBBER, &keepOpen);
+        return true;
+    }();
+    (void)done;
+}
+
 /// Writes the graph file the input describes, reads it every way a window does, and removes it.
 inline void runGraphFile(const std::uint8_t* data, std::size_t size)
 {
+    setUpOnce();
     const std::string path = plotkit::cdf::tempPath();
     if (path.empty())
         return;
