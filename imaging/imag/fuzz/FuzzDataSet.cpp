@@ -3,6 +3,8 @@
 // directory), as the image program drives a data set it opens.
 #include "imag/DataSet.h"
 
+#include <testkit/MemoryTempFolder.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,16 +15,17 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    char folder[] = "/tmp/fuzz-dataset-XXXXXX";
-    if (!::mkdtemp(folder))
+    // The key writes replace the file durably (synced, renamed): in memory that costs next to nothing.
+    std::string folder = (testkit::useMemoryTempFolder() / "fuzz-dataset-XXXXXX").string();
+    if (!::mkdtemp(folder.data()))
         return 0;
-    const std::string path = std::string(folder) + "/Gel.DS";
+    const std::string path = folder + "/Gel.DS";
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     std::error_code ec;
-    fs::create_directory(std::string(folder) + "/Gel.DIR", ec);
+    fs::create_directory(folder + "/Gel.DIR", ec);
 
     int reason = 0;
     IsZQDSFileEx(path.c_str(), reason);

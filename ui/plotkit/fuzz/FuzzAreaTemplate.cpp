@@ -2,6 +2,7 @@
 // template in its normalised form) never fails on the input, and the record it leaves saves and
 // loads back to the same values.
 #include <plotkit/SlopeInteg.h>
+#include <testkit/MemoryTempFolder.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Saving replaces the file durably (synced, renamed): in memory that costs next to nothing.
     static const std::string path =
-        (std::filesystem::temp_directory_path() / ("fuzz-area-" + std::to_string(::getpid()) + ".tpa"))
-            .string();
+        (testkit::useMemoryTempFolder() / ("fuzz-area-" + std::to_string(::getpid()) + ".tpa")).string();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -9,6 +9,7 @@
 #include <plotkit/Graph.h>
 #include <plotkit/GraphFile.h>
 #include <plotkit/SeriesKinds.h>
+#include <testkit/MemoryTempFolder.h>
 #include <ui/DC.h>
 
 #include <netcdf.h>
@@ -16,8 +17,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -105,14 +104,12 @@ inline void useSeries(C2DData& series)
 // Costs a program pays once, paid once per run rather than per input. The netCDF library builds its
 // table of open files (half a megabyte) when the first file opens and frees it when the last one
 // closes, which under the address sanitizer is most of an input's time: one in-memory file stays
-// open for the run. The temporary graph files live in memory (tmpfs) rather than on disk, so
-// paste's synced write costs nothing. The files read are the same.
+// open for the run. The temporary graph files live in memory, so paste's synced write costs
+// nothing. The files read are the same.
 inline void setUpOnce()
 {
     static const bool done = [] {
-        std::error_code ec;
-        if (std::filesystem::is_directory("/dev/shm", ec))
-            ::setenv("TMPDIR", "/dev/shm", 1);
+        testkit::useMemoryTempFolder();
         int keepOpen = -1;
         nc_create("graphfilefuzz-keep-open", NC_DISKLESS | NC_CLOBBER, &keepOpen);
         return true;
