@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             again.bGetAutoNoise() != read.bGetAutoNoise())
             std::abort();
     }
-    std::filesystem::remove(path);
+    // Saving leaves the lock file the profile writer takes beside the template.
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    std::filesystem::remove(path + ".lock", ec);
     return 0;
 }
