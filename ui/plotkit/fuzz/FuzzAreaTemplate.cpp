@@ -2,6 +2,8 @@
 // template in its normalised form) never fails on the input, and the record it leaves saves and
 // loads back to the same values.
 #include <plotkit/SlopeInteg.h>
+#include <testkit/FuzzQuarantine.h>
+#include <testkit/MemoryTempFolder.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +14,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Saving replaces the file durably (synced, renamed): in memory that costs next to nothing.
     static const std::string path =
-        (std::filesystem::temp_directory_path() / ("fuzz-area-" + std::to_string(::getpid()) + ".tpa"))
-            .string();
+        (testkit::useMemoryTempFolder() / ("fuzz-area-" + std::to_string(::getpid()) + ".tpa")).string();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -31,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             again.bGetAutoNoise() != read.bGetAutoNoise())
             std::abort();
     }
-    std::filesystem::remove(path);
+    // Saving leaves the lock file the profile writer takes beside the template.
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    std::filesystem::remove(path + ".lock", ec);
     return 0;
 }

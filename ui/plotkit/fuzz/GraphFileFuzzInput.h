@@ -9,6 +9,7 @@
 #include <plotkit/Graph.h>
 #include <plotkit/GraphFile.h>
 #include <plotkit/SeriesKinds.h>
+#include <testkit/MemoryTempFolder.h>
 #include <ui/DC.h>
 
 #include <netcdf.h>
@@ -100,9 +101,26 @@ inline void useSeries(C2DData& series)
     }
 }
 
+// Costs a program pays once, paid once per run rather than per input. The netCDF library builds its
+// table of open files (half a megabyte) when the first file opens and frees it when the last one
+// closes, which under the address sanitizer is most of an input's time: one in-memory file stays
+// open for the run. The temporary graph files live in memory, so paste's synced write costs
+// nothing. The files read are the same.
+inline void setUpOnce()
+{
+    static const bool done = [] {
+        testkit::useMemoryTempFolder();
+        int keepOpen = -1;
+        nc_create("graphfilefuzz-keep-open", NC_DISKLESS | NC_CLOBBER, &keepOpen);
+        return true;
+    }();
+    (void)done;
+}
+
 /// Writes the graph file the input describes, reads it every way a window does, and removes it.
 inline void runGraphFile(const std::uint8_t* data, std::size_t size)
 {
+    setUpOnce();
     const std::string path = plotkit::cdf::tempPath();
     if (path.empty())
         return;

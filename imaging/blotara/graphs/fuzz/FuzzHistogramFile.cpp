@@ -4,6 +4,7 @@
 #include "GraphFileFuzzInput.h"
 
 #include <graphs/GraphSeriesKinds.h>
+#include <testkit/FuzzQuarantine.h>
 
 #include <cstddef>
 #include <cstdint>
