@@ -40,7 +40,9 @@ void Img::lGetMinMaxDataValue(std::int32_t& low, std::int32_t& high)
     // One table of counts: it fits the core's second-level cache beside the strip being read,
     // where the even and odd tables kept before did not and every count went further out. Runs of
     // one value no longer stall on their own counts on the processors we build for.
-    std::vector<std::uint32_t> histogram(65536, 0);
+    // Eight-bit samples need only their 256 counts; clearing and scanning 65536 for them cost more
+    // than counting a small image.
+    std::vector<std::uint32_t> histogram(bytes == 2 ? 65536 : 256, 0);
     for (std::int32_t y = 0; y < record.height; ++y) {
         const auto* line = static_cast<const std::byte*>(cache.pvGetLinePtr(y, 0));
         if (line) {
@@ -56,13 +58,16 @@ void Img::lGetMinMaxDataValue(std::int32_t& low, std::int32_t& high)
         }
         report.bReport(y);
     }
-    std::int32_t mn = top;
-    std::int32_t mx = 0;
-    for (std::int32_t v = 0; v < 65536; ++v)
-        if (histogram[static_cast<std::size_t>(v)] != 0) {
-            mn = std::min(mn, v);
-            mx = std::max(mx, v);
-        }
+    // The least and greatest values present: the first and last counts that are not zero.
+    const auto size = static_cast<std::int32_t>(histogram.size());
+    std::int32_t first = 0;
+    while (first < size && histogram[static_cast<std::size_t>(first)] == 0)
+        ++first;
+    std::int32_t last = size - 1;
+    while (last >= first && histogram[static_cast<std::size_t>(last)] == 0)
+        --last;
+    std::int32_t mn = first < size ? std::min(top, first) : top;
+    std::int32_t mx = first < size ? last : 0;
     if (mx <= 0)
         mx = top;
     if (mn <= 0)
