@@ -38,19 +38,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t direction = packet->bytes[74];
     // Sixteen strokes reach the dip searches of the reader; the locator shares their code and
     // gets a few strokes only, to keep a run short.
+    // A direction whose line analysis failed (its bank borders, noise or background) fails the
+    // same way on every later stroke of the same packet: once both directions of the reader, or of
+    // the locator, have, the strokes left to it would only repeat them.
+    const auto stuck = [](const auto& analysis) {
+        const auto failed = [&](int d) {
+            return !analysis.isLocated(d) && analysis.stackedScan(d).getErrorStatus() >= kLineFailed;
+        };
+        return failed(0) && failed(1);
+    };
+    bool readerStuck = false, locatorStuck = false;
     for (int k = 0; k < 16; ++k) {
         if (direction == 'F' || direction == 'R')
             packet->bytes[74] = (k % 2) ? 'R' : 'F';
-        reader.Initiate(*packet, installed, k % 3);
-        if (k < 4)
+        if (!readerStuck)
+            reader.Initiate(*packet, installed, k % 3);
+        if (k < 4 && !locatorStuck)
             det.InitiateLoc(*packet, installed, 1);
-        // A direction whose line analysis failed (its bank borders, noise or background) fails
-        // the same way on every later stroke of the same packet: once both have, the strokes
-        // left would only repeat them.
-        const auto stuck = [&](int d) {
-            return !reader.isLocated(d) && reader.stackedScan(d).getErrorStatus() >= kLineFailed;
-        };
-        if (k >= 3 && stuck(0) && stuck(1))
+        readerStuck = k >= 1 && stuck(reader);
+        locatorStuck = k >= 1 && stuck(det);
+        if (readerStuck && (locatorStuck || k >= 3))
             break;
     }
     std::uint32_t out0[96], out1[96];
