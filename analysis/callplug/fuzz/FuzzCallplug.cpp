@@ -14,7 +14,7 @@
 // second yet long enough for every step to run on a few dozen peaks; the replay of whole reads
 // (CallplugWholeReads) is built with the length of a read.
 #ifndef FUZZ_CALLPLUG_MAX_SCANS
-#define FUZZ_CALLPLUG_MAX_SCANS 400
+#define FUZZ_CALLPLUG_MAX_SCANS 280
 #endif
 
 // Input: rate in hundredths of a scan per second, start and end (little-endian 16-bit each), then

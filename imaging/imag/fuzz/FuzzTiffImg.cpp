@@ -3,12 +3,12 @@
 #include "imag/ImgDoc.h"
 #include "imag/TiffImg.h"
 
+#include <testkit/ScratchFolder.h>
 #include <ui/MessageBox.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,16 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)quiet;
-    char path[] = "/tmp/fuzz-tiffimg-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0)
-        return 0;
-    if (::write(fd, data, size) != static_cast<ssize_t>(size)) {
-        ::close(fd);
-        ::unlink(path);
-        return 0;
+    // The readers take a path: the bytes go to a file of this process on the memory file system.
+    static const testkit::ScratchFolder folder("fuzz-tiffimg");
+    static const std::string file = (folder.path() / "in.tif").string();
+    const char* path = file.c_str();
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out)
+            return 0;
     }
-    ::close(fd);
     for (int map = 0; map <= 1; ++map) {
         TiffImg image(path, map);
         if (image.getError() == 0) {
@@ -50,6 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The loader scales the display range and may write it back into the file.
     const std::unique_ptr<Img> loaded(IMG_GetImage(path));
-    ::unlink(path);
     return 0;
 }

@@ -40,29 +40,37 @@ void Img::lGetMinMaxDataValue(std::int32_t& low, std::int32_t& high)
     // One table of counts: it fits the core's second-level cache beside the strip being read,
     // where the even and odd tables kept before did not and every count went further out. Runs of
     // one value no longer stall on their own counts on the processors we build for.
-    std::vector<std::uint32_t> histogram(65536, 0);
+    // Eight-bit samples need only their 256 counts; clearing and scanning 65536 for them cost more
+    // than counting a small image.
+    std::vector<std::uint32_t> histogram(bytes == 2 ? 65536 : 256, 0);
+    std::uint32_t* counts = histogram.data();
+    // The least and greatest values counted: the walks below start there instead of stepping over
+    // every empty count of the table.
+    std::int32_t least = 65536, most = -1;
     for (std::int32_t y = 0; y < record.height; ++y) {
         const auto* line = static_cast<const std::byte*>(cache.pvGetLinePtr(y, 0));
         if (line) {
             if (bytes == 1) {
                 const auto* samples = reinterpret_cast<const std::uint8_t*>(line);
-                for (std::int32_t x = 0; x < record.width; ++x)
-                    ++histogram[samples[x]];
+                for (std::int32_t x = 0; x < record.width; ++x) {
+                    ++counts[samples[x]];
+                    least = std::min<std::int32_t>(least, samples[x]);
+                    most = std::max<std::int32_t>(most, samples[x]);
+                }
             } else {
                 const auto* samples = reinterpret_cast<const std::uint16_t*>(line);
-                for (std::int32_t x = 0; x < record.width; ++x)
-                    ++histogram[samples[x]];
+                for (std::int32_t x = 0; x < record.width; ++x) {
+                    ++counts[samples[x]];
+                    least = std::min<std::int32_t>(least, samples[x]);
+                    most = std::max<std::int32_t>(most, samples[x]);
+                }
             }
         }
         report.bReport(y);
     }
-    std::int32_t mn = top;
-    std::int32_t mx = 0;
-    for (std::int32_t v = 0; v < 65536; ++v)
-        if (histogram[static_cast<std::size_t>(v)] != 0) {
-            mn = std::min(mn, v);
-            mx = std::max(mx, v);
-        }
+    const bool counted = most >= 0;
+    std::int32_t mn = counted ? std::min(top, least) : top;
+    std::int32_t mx = counted ? most : 0;
     if (mx <= 0)
         mx = top;
     if (mn <= 0)
@@ -73,7 +81,8 @@ void Img::lGetMinMaxDataValue(std::int32_t& low, std::int32_t& high)
     // The walks stop at the ends of the table: an image of one value, or runs of equal counts that
     // reach an end, would otherwise step outside it.
     const auto h = [&](std::int32_t k) { return histogram[static_cast<std::size_t>(k)]; };
-    std::int32_t i = top;
+    // The greatest value present up to the top, as a walk down from the top finds it.
+    std::int32_t i = counted && most < top ? most : top;
     while (i > 0 && h(i) == 0)
         --i;
     i = std::max(i - 1, 0);
@@ -91,9 +100,7 @@ void Img::lGetMinMaxDataValue(std::int32_t& low, std::int32_t& high)
         c = h(i--);
     const std::int32_t hi = i;
 
-    std::int32_t j = 0;
-    while (j < top && h(j) == 0)
-        ++j;
+    std::int32_t j = counted ? std::min(least, top) : top;
     j = std::min(j + 1, top);
     if (j > 0 && mx > j)
         mn = j;

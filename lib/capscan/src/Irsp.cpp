@@ -30,8 +30,15 @@ bool parsePacket(const IRSP_TYPE& pkt, int* direction, int* samples, std::uint16
 
 void copySamples(const IRSP_TYPE& pkt, int count, std::uint16_t* out)
 {
-    for (int i = 0; i < count; ++i)
-        out[i] = sampleAt(pkt, i);
+    // The samples are taken from their bytes in place, low byte first, as sampleAt reads them one
+    // by one: every stroke copies thousands.
+    const int present = static_cast<int>(CPktcodec::MaxRawValues());
+    const std::uint8_t* raw = pkt.bytes + CPktcodec::kRawOffset;
+    int i = 0;
+    for (; i < count && i < present; ++i)
+        out[i] = static_cast<std::uint16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+    for (; i < count; ++i)
+        out[i] = 0;
 }
 
 } // namespace capscan

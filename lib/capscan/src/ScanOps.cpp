@@ -52,22 +52,25 @@ void stackChannels(const std::uint16_t* samples, int count, int channels, std::s
 {
     channels = std::max(channels, 1);
     const int P = std::min(std::max(count, 0) / channels, static_cast<int>(out.size()));
-    auto x = [&](int i, int c) { return static_cast<double>(samples[i * channels + c]); };
+    // Every stroke of every direction passes here: the samples and the line are read in place.
+    std::uint16_t* line = out.data();
     for (int i = 0; i < P; ++i) {
+        const std::uint16_t* at = samples + static_cast<std::ptrdiff_t>(i) * channels;
         double sum = 0;
         for (int c = 0; c < channels; ++c) {
             const double back = static_cast<double>(c) / channels;
+            const double x = at[c];
             double term;
             if (i == 0) {
-                term = P > 1 ? x(0, c) - (x(1, c) - x(0, c)) * back : x(0, c);
+                term = P > 1 ? x - (static_cast<double>(at[channels + c]) - x) * back : x;
                 if (term <= 0)
                     continue;
             } else {
-                term = x(i, c) - (x(i, c) - x(i - 1, c)) * back;
+                term = x - (x - static_cast<double>(at[c - channels])) * back;
             }
             sum += term;
         }
-        out[i] = static_cast<std::uint16_t>(std::clamp(sum, 0.0, 65535.0));
+        line[i] = static_cast<std::uint16_t>(sum < 0.0 ? 0.0 : (sum > 65535.0 ? 65535.0 : sum));
     }
     std::fill(out.begin() + P, out.end(), std::uint16_t{0});
 }

@@ -138,11 +138,14 @@ int ZQStackedScan::getSteepestPnt(int a, int b) const
     const int pa = P(a);
     int best = a + 1;
     double slope = static_cast<double>(P(a + 1) - pa);
+    // The line is read in place: this walk is the hottest loop of a stroke's analysis.
+    const std::uint16_t* line = m_line.data();
     for (int x = a + 2; x <= b; ++x) {
         const double run = x - a;
         if (-pa / run > slope)
             break;
-        const double s = (P(x) - pa) / run;
+        const int px = x >= 0 && x < m_pixels ? line[x] : 0;
+        const double s = (px - pa) / run;
         if (s <= slope) {
             slope = s;
             best = x;

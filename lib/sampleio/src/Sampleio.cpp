@@ -52,7 +52,12 @@ void Sampleio::reinitialise()
 {
     int caps = 96, wells = 96;
     const CInstrumentType type = GetInstrumentType(&caps, &wells);
-    m_set->SetCapillaries(caps, type == kInstrument384);
+    // A set just made for the same capillaries (the constructor's call, before any reader) is
+    // already in that state: making its hundreds of writers again cost more than the rest of it.
+    const bool justMade =
+        !m_reader && m_set->Capillaries() == caps && (caps > 96) == (type == kInstrument384);
+    if (!justMade)
+        m_set->SetCapillaries(caps, type == kInstrument384);
     if (!m_reader)
         m_reader = std::make_unique<sampleio::ZQRunReader>(caps);
     m_reader->Reset(caps);

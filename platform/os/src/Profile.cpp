@@ -267,6 +267,27 @@ std::uint32_t GetPrivateProfileSection(const char* section, char* buf, std::uint
     return copyList(ini && section ? ini->entries(section) : std::vector<std::string>{}, buf, size);
 }
 
+os::ProfileSections::ProfileSections(std::unique_ptr<ProfileFile> file) : m_file(std::move(file)) { }
+
+os::ProfileSections::~ProfileSections() = default;
+
+std::unique_ptr<os::ProfileSections> os::ProfileSections::read(const char* file)
+{
+    std::optional<ProfileFile> ini = load(file);
+    if (!ini)
+        return nullptr;
+    return std::unique_ptr<ProfileSections>(
+        new ProfileSections(std::make_unique<ProfileFile>(std::move(*ini))));
+}
+
+std::vector<std::string> os::ProfileSections::section(const char* name) const
+{
+    std::vector<std::string> lines = name ? m_file->entries(name) : std::vector<std::string>{};
+    for (std::string& line : lines)
+        line.resize(std::strlen(line.c_str())); // a string ends at its first NUL, as in a list
+    return lines;
+}
+
 std::string os::readProfileString(const char* section, const char* key, const char* defaultValue,
                                   const char* file)
 {

@@ -1,6 +1,8 @@
 // ProfileFile.cpp -- reading and minimal rewriting of INI text.
 #include "ProfileFile.h"
 
+#include <algorithm>
+
 namespace os::detail {
 
 namespace {
@@ -80,6 +82,9 @@ ProfileFile ProfileFile::parse(std::string_view text)
     ProfileFile f;
     if (text.empty())
         return f;
+    // Every reader of a section parses the whole file: growing the table line by line moved every
+    // line parsed so far again and again.
+    f.m_lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t pos = 0;
     bool first = true;
     while (pos < text.size()) {

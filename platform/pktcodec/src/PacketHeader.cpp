@@ -3,6 +3,8 @@
 
 #include <os/ByteOrder.h>
 
+#include <algorithm>
+
 namespace pktcodec {
 
 std::uint32_t packetSum(std::span<const std::byte> packet)
@@ -13,9 +15,14 @@ std::uint32_t packetSum(std::span<const std::byte> packet)
             sum += os::loadLE32(packet, at);
     }
     const std::size_t body = os::loadLE16(packet, hdr::kCnt);
-    const std::size_t present = packet.size() - kHeaderSize;
-    for (std::size_t at = 0; at + 4 <= body && at + 4 <= present; at += 4)
-        sum += os::loadLE32(packet, kHeaderSize + at);
+    const std::size_t present = packet.size() > kHeaderSize ? packet.size() - kHeaderSize : 0;
+    // Bodies run to 32 KB and every packet sent or received is summed: the words are put together
+    // here from the bytes in their order rather than through a bounds-checked load each.
+    const std::size_t words = std::min(body, present) / 4;
+    const std::byte* p = packet.data() + kHeaderSize;
+    for (std::size_t w = 0; w < words; ++w, p += 4)
+        sum += static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
     return sum;
 }
 

@@ -10,6 +10,28 @@
 
 namespace tavik {
 
+namespace {
+thread_local SectionCache* t_cache = nullptr;
+} // namespace
+
+SectionCache::SectionCache() : m_outer(t_cache)
+{
+    t_cache = this;
+}
+
+SectionCache::~SectionCache()
+{
+    t_cache = m_outer;
+}
+
+const os::ProfileSections* SectionCache::file(const std::string& path)
+{
+    auto found = m_files.find(path);
+    if (found == m_files.end())
+        found = m_files.emplace(path, os::ProfileSections::read(path.c_str())).first;
+    return found->second.get();
+}
+
 SectionRead readSectionLines(const std::string& file, const std::string& section,
                              std::vector<std::string>& lines)
 {
@@ -24,6 +46,23 @@ SectionRead readSectionLines(const std::string& file, const std::string& section
         if (GetPrivateProfileSectionNames(probe, sizeof probe, file.c_str()) == 0)
             return SectionRead::OpenFailed;
         size = 1 << 20;
+    }
+    if (const os::ProfileSections* cached = t_cache ? t_cache->file(file) : nullptr) {
+        // The lines as the list below gives them: a list that does not fit the buffer is one of a
+        // file that grew while it was read, and the list ends at its first empty line.
+        std::vector<std::string> all = cached->section(section.c_str());
+        const std::size_t buffer = std::size_t(size) + 4;
+        std::size_t packed = 0;
+        for (const std::string& line : all)
+            packed += line.size() + 1;
+        if (packed + 1 > buffer || packed == buffer - 2)
+            return SectionRead::ReadFailed;
+        for (std::string& line : all) {
+            if (line.empty())
+                break;
+            lines.push_back(std::move(line));
+        }
+        return lines.empty() ? SectionRead::Missing : SectionRead::Ok;
     }
     // The buffer holds the whole file, so a section of any length comes back whole; only a file
     // that grew while it was read can fill it.

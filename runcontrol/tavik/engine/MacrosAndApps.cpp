@@ -125,6 +125,7 @@ void CMacrosAndApps::SetCurrentApplication(int i)
 
 BOOL CMacrosAndApps::LoadProtocols()
 {
+    SectionCache once;
     const std::string& file = m_csProtocolsFile;
     std::vector<std::string> lines;
     bool found = false;
@@ -314,6 +315,7 @@ BOOL CMacrosAndApps::Preprocess(const std::vector<std::string>& lines, CMacro& m
 
 BOOL CMacrosAndApps::LoadMacros()
 {
+    SectionCache once;
     if (m_apps.empty())
         return FALSE;
     BOOL ok = TRUE;

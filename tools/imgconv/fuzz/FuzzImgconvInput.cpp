@@ -1,10 +1,10 @@
 // FuzzImgconvInput.cpp -- arbitrary bytes as a raw scan file and as a capture file, converted in
 // a private folder.
 #include <imgconv/Convert.h>
+#include <testkit/ScratchFolder.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -14,22 +14,12 @@ struct QuietUi : imgconv::ConvertUi {
     void ShowError(const CErrorCode&) override { }
 };
 
-// The inputs and the images they make live in a private folder, removed when the process ends.
-struct Folder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("imgconv-fuzz-" + std::to_string(::getpid()));
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
+// The inputs and the images they make live in a folder of this process on the memory file system,
+// where replacing a file durably does not wait on a disk.
 const std::filesystem::path& folder()
 {
-    static const Folder dir;
-    return dir.path;
+    static const testkit::ScratchFolder dir("imgconv-fuzz");
+    return dir.path();
 }
 
 } // namespace

@@ -123,8 +123,9 @@ public:
 private:
     double at(int i) const
     {
-        const int n = getNumData();
-        return n == 0 ? 0.0 : m_samples[std::clamp(i, 0, n - 1)];
+        // Read at every step of every walk: the index is clamped here rather than in calls.
+        const int n = m_samples.getNumData();
+        return n == 0 ? 0.0 : m_samples[i < 0 ? 0 : (i < n ? i : n - 1)];
     }
     /// x[i] below both neighbours (read as at()).
     bool isStrictMin(int i) const;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -75,7 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QntRef<QntResult> owned = QntRef<QntResult>::adopt(dynamic_cast<QntResult*>(polygon.getOwner()));
         polygon.setOwner(nullptr);
     }
-    std::vector<std::uint32_t> table(65536, 0u);
+    // One table for the run, cleared per input: building 65536 counts afresh cost more than the
+    // measurement of a small image.
+    static std::vector<std::uint32_t> table(65536);
+    std::memset(table.data(), 0, table.size() * sizeof table[0]);
     coordinator.quantifyObject(&polygon, &settings, &image, table.data());
 
     const QntPixels map(&image);

@@ -3,30 +3,19 @@
 #include "quant/CVQParameters.h"
 #include "quant/SpotFinderParameters.h"
 
+#include <testkit/ScratchFolder.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // One folder for the run, removed when the process ends.
-    struct Folder {
-        Folder() : path(std::filesystem::temp_directory_path() / ("fuzz-tpv-" + std::to_string(::getpid())))
-        {
-            std::filesystem::create_directories(path);
-        }
-        ~Folder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-        std::filesystem::path path;
-    };
-    static const Folder folder;
-    const std::string dir = folder.path.string();
+    // The template code takes paths and replaces files durably: a folder of this process on the
+    // memory file system.
+    static const testkit::ScratchFolder folder("fuzz-tpv");
+    const std::string dir = folder.path().string();
     const std::string in = dir + "/in.tpv";
     if (FILE* f = std::fopen(in.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);

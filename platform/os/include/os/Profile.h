@@ -32,9 +32,34 @@ std::uint32_t GetPrivateProfileSectionNames(char* buf, std::uint32_t size, const
 /// one more NUL; truncation as for lists above.
 std::uint32_t GetPrivateProfileSection(const char* section, char* buf, std::uint32_t size, const char* file);
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace os {
+
+namespace detail {
+class ProfileFile;
+}
+
+/// A file read once for a caller that reads many of its sections in a row: section() gives the
+/// lines GetPrivateProfileSection would give at the time of reading, without reading it again.
+class ProfileSections {
+public:
+    /// Null when the file cannot be read.
+    static std::unique_ptr<ProfileSections> read(const char* file);
+    ~ProfileSections();
+    ProfileSections(const ProfileSections&) = delete;
+    ProfileSections& operator=(const ProfileSections&) = delete;
+
+    /// The section's lines "key=value" (and other non-comment lines as they stand), each cut at a
+    /// NUL as the list GetPrivateProfileSection fills would cut it.
+    std::vector<std::string> section(const char* name) const;
+
+private:
+    explicit ProfileSections(std::unique_ptr<detail::ProfileFile> file);
+    std::unique_ptr<detail::ProfileFile> m_file;
+};
 
 /// The whole value of `key` in `section` (or `defaultValue`) as GetPrivateProfileString gives it,
 /// however long it is: no caller needs to guess a buffer size.
