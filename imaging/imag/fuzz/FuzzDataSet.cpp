@@ -3,8 +3,7 @@
 // directory), as the image program drives a data set it opens.
 #include "imag/DataSet.h"
 
-#include <testkit/FuzzQuarantine.h>
-#include <testkit/MemoryTempFolder.h>
+#include <testkit/ScratchFolder.h>
 
 #include <cstdint>
 #include <cstdlib>

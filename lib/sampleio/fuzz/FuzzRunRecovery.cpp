@@ -5,6 +5,7 @@
 
 #include <sampleio/CapFileInfo.h>
 #include <sampleio/RunRecovery.h>
+#include <testkit/ScratchFolder.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::filesystem::path base = [] {
         // Recovery replaces files durably: on a memory file system its syncs cost nothing.
         std::error_code ec;
-        const std::filesystem::path shm = "/dev/shm";
-        const auto parent =
-            std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
-        const auto folder = parent / ("fuzz-recovery-" + std::to_string(::getuid()));
+        const auto folder = testkit::memoryFolder() / ("fuzz-recovery-" + std::to_string(::getuid()));
         std::filesystem::create_directories(folder / "root", ec);
         ::setenv("CORVEX_ROOT", (folder / "root").c_str(), 1);
         return folder;

@@ -2,8 +2,7 @@
 // template in its normalised form) never fails on the input, and the record it leaves saves and
 // loads back to the same values.
 #include <plotkit/SlopeInteg.h>
-#include <testkit/FuzzQuarantine.h>
-#include <testkit/MemoryTempFolder.h>
+#include <testkit/ScratchFolder.h>
 
 #include <cstdint>
 #include <cstdlib>

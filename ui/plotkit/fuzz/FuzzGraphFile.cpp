@@ -2,8 +2,6 @@
 // chooses, with the graph library's own kinds of series only.
 #include "GraphFileFuzzInput.h"
 
-#include <testkit/FuzzQuarantine.h>
-
 #include <cstddef>
 #include <cstdint>
 

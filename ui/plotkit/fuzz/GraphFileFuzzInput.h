@@ -9,7 +9,7 @@
 #include <plotkit/Graph.h>
 #include <plotkit/GraphFile.h>
 #include <plotkit/SeriesKinds.h>
-#include <testkit/MemoryTempFolder.h>
+#include <testkit/ScratchFolder.h>
 #include <ui/DC.h>
 
 #include <netcdf.h>

@@ -4,7 +4,6 @@
 #include "GraphFileFuzzInput.h"
 
 #include <graphs/GraphSeriesKinds.h>
-#include <testkit/FuzzQuarantine.h>
 
 #include <cstddef>
 #include <cstdint>
