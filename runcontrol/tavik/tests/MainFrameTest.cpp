@@ -1356,6 +1356,47 @@ TEST_F(MainFrameWindow, TheOperatorAnswersEveryBoxOnTheScreenAndRemoteControlKee
     pump();
 }
 
+TEST_F(MainFrameWindow, TheActivityLogKeepsItsTitledColumnsAcrossAReloadAndHoldsTheTaskNames)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    frame->SetSize(1200, 900);
+    frame->SelectTab(CMainFrame::kTabInstrumentControl, TRUE);
+    pump();
+    ZQ_CTaskView1* view = frame->GetTaskView();
+    CZQ_HistoryList* log = view->GetHistoryList();
+    const std::vector<std::string> titles = {"Protocol", "Date/Time", "Status"};
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(log->GetColumnCount(), 6);
+        int sum = 0;
+        for (int c = 0; c < 6; ++c) {
+            wxListItem column;
+            column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
+            ASSERT_TRUE(log->GetColumn(c, column));
+            EXPECT_FALSE(column.GetText().empty()) << "column " << c << " has no title";
+            sum += log->GetColumnWidth(c);
+        }
+        // The columns fill the list: no toolkit-default columns beside an empty stretch.
+        EXPECT_NEAR(sum, log->GetClientSize().x, 2);
+        EXPECT_GE(log->GetColumnWidth(0), log->GetTextExtent("Inject Samples and Run").x + 12)
+            << "the injection task's name is cut";
+    };
+    log->AddActivity("Sent", TRUE, "Inject Samples and Run", "Run01", "P1", nullptr);
+    pump();
+    check("started");
+    // An application switch reloads the log from the document.
+    view->ReloadHistory();
+    frame->SetSize(1024, 740);
+    log->AddActivity("Sent", TRUE, "Inject Samples and Run", "Run02", "P2", nullptr);
+    pump();
+    check("reloaded");
+    std::filesystem::create_directories(screenshotFolder());
+    capture(view).SaveFile(screenshotFolder() + "/MainFrameWindow.ActivityLogReloaded.png",
+                           wxBITMAP_TYPE_PNG);
+    expectLegible(frame);
+}
+
 TEST_F(MainFrameWindow, ADisabledTaskSelectedSaysWhyStartIsGrey)
 {
     setIdentifier("ZQ01");
