@@ -427,6 +427,11 @@ TEST_F(PlateParamViewTest, SampleNamesDuplicatesAndBlanks)
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(names[7], "a_b");
     EXPECT_EQ(w.view->GetSampleCellByIndex(7), "a_b");
+    // Beside the table's frame stands nothing but the row headers: the form's marker bar is
+    // not shown.
+    wxWindow* marker = w.view->GetSampleFormView()->GetDlgItem(26713);
+    EXPECT_TRUE(!marker || !marker->IsShown());
+    expectLegible(w.frame);
     w.view->SetSampleCellByIndex(9, "a:b");
     EXPECT_FALSE(w.view->CheckSampleNameSyntax(names.data(), TRUE));
     ASSERT_EQ(messages.size(), 1u);

@@ -4,6 +4,7 @@
 #include <tavik/BrickListCtrl.h>
 
 #include <sampleio/Sampleio.h>
+#include <ui/DC.h>
 #include <ui/GuiTest.h>
 #include <ui/WxDC.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <random>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 
 namespace {
@@ -323,3 +325,40 @@ TEST_F(BrickDisplay, MagnifierOpensOnlyOverNarrowColumns)
 }
 
 } // namespace
+
+TEST_F(BrickDisplay, EveryRowLetterStandsInsideItsBrickOnA96CapillaryArray)
+{
+    // 96 bricks of about ten pixels: the wide letters once went missing and the others ran into
+    // the next brick's border.
+    ExposedBricks* bricks = open(960);
+    std::vector<ui::DrawnText> letters;
+    ui::setTextWatcher([&](const ui::DrawnText& t) {
+        if (t.text.size() == 1 && t.text[0] >= 'A' && t.text[0] <= 'H')
+            letters.push_back(t);
+    });
+    // The bricks drawn on a screen-like device with the fonts the window realises.
+    wxBitmap picture(bricks->GetClientSize());
+    {
+        wxMemoryDC memory(picture);
+        CWxDC dc(memory);
+        paint(*bricks, dc, true);
+    }
+    ui::setTextWatcher({});
+    const std::vector<CRect>& rects = bricks->GetBrickRects();
+    ASSERT_EQ(rects.size(), 96u);
+    std::vector<int> drawn(96, 0);
+    for (const ui::DrawnText& t : letters) {
+        const auto brick = std::find_if(rects.begin(), rects.end(), [&](const CRect& r) {
+            return t.cell.left >= r.left && t.cell.left < r.right;
+        });
+        ASSERT_NE(brick, rects.end()) << t.text << " at x " << t.cell.left;
+        SCOPED_TRACE(t.text + " of brick " + std::to_string(brick - rects.begin()));
+        // The border line is the brick's last column.
+        EXPECT_GE(t.cell.left, brick->left);
+        EXPECT_LE(t.cell.right, brick->right - 1);
+        ++drawn[std::size_t(brick - rects.begin())];
+    }
+    for (int b = 0; b < 96; ++b)
+        EXPECT_EQ(drawn[std::size_t(b)], 1) << "brick " << b;
+    expectLegible(frame);
+}

@@ -87,3 +87,20 @@ TEST(ColumnProportions, RefusesColumnsBeyondItsRoom)
 }
 
 } // namespace
+
+TEST(ColumnProportions, FirstSharesGiveTheFirstLayoutAndBadOnesAreRefused)
+{
+    CColumnProportions proportions = columns(3);
+    const double zero[] = {1, 0, 1};
+    proportions.SetFirstShares(zero);
+    const double few[] = {2, 1};
+    CColumnProportions short_ = columns(3);
+    short_.SetFirstShares(few);
+    EXPECT_EQ(short_.Resize(300), (std::vector<int>{100, 100, 100})) << "fewer shares than columns";
+    EXPECT_EQ(proportions.Resize(300), (std::vector<int>{100, 100, 100})) << "a share of 0 is refused";
+    CColumnProportions shared = columns(3);
+    const double shares[] = {2, 1, 1};
+    shared.SetFirstShares(shares);
+    EXPECT_EQ(shared.Resize(400), (std::vector<int>{200, 100, 100}));
+    EXPECT_EQ(shared.Resize(800), (std::vector<int>{400, 200, 200})) << "the shares stay";
+}

@@ -1344,3 +1344,159 @@ TEST_F(MainFrameWindow, TheOperatorAnswersEveryBoxOnTheScreenAndRemoteControlKee
     f->Destroy();
     pump();
 }
+
+TEST_F(MainFrameWindow, TheActivityLogKeepsItsTitledColumnsAcrossAReloadAndHoldsTheTaskNames)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    frame->SetSize(1200, 900);
+    frame->SelectTab(CMainFrame::kTabInstrumentControl, TRUE);
+    pump();
+    ZQ_CTaskView1* view = frame->GetTaskView();
+    CZQ_HistoryList* log = view->GetHistoryList();
+    const std::vector<std::string> titles = {"Protocol", "Date/Time", "Status"};
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(log->GetColumnCount(), 6);
+        int sum = 0;
+        for (int c = 0; c < 6; ++c) {
+            wxListItem column;
+            column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
+            ASSERT_TRUE(log->GetColumn(c, column));
+            EXPECT_FALSE(column.GetText().empty()) << "column " << c << " has no title";
+            sum += log->GetColumnWidth(c);
+        }
+        // The columns fill the list: no toolkit-default columns beside an empty stretch.
+        EXPECT_NEAR(sum, log->GetClientSize().x, 2);
+        EXPECT_GE(log->GetColumnWidth(0), log->GetTextExtent("Inject Samples and Run").x + 12)
+            << "the injection task's name is cut";
+    };
+    log->AddActivity("Sent", TRUE, "Inject Samples and Run", "Run01", "P1", nullptr);
+    pump();
+    check("started");
+    // An application switch reloads the log from the document.
+    view->ReloadHistory();
+    frame->SetSize(1024, 740);
+    log->AddActivity("Sent", TRUE, "Inject Samples and Run", "Run02", "P2", nullptr);
+    pump();
+    check("reloaded");
+    std::filesystem::create_directories(screenshotFolder());
+    capture(view).SaveFile(screenshotFolder() + "/MainFrameWindow.ActivityLogReloaded.png",
+                           wxBITMAP_TYPE_PNG);
+    expectLegible(frame);
+}
+
+TEST_F(MainFrameWindow, ADisabledTaskSelectedSaysWhyStartIsGrey)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    frame->SelectTab(CMainFrame::kTabInstrumentControl, TRUE);
+    pump();
+    ZQ_CTaskView1* view = frame->GetTaskView();
+    CTaskListBox* list = view->GetTaskList();
+    wxWindow* startButton = view->GetDlgItem(ZQ_CTaskView1::IDC_START);
+    int disabled = -1, enabled = -1;
+    for (int row = 0; row < list->GetCount(); ++row)
+        (list->IsTaskEnabled(row) ? enabled : disabled) = row;
+    ASSERT_GE(disabled, 0) << "the fresh workflow holds no task back";
+    ASSERT_GE(enabled, 0);
+    const auto clickRow = [&](int row) {
+        click(list, wxPoint(20, row * list->GetItemHeight() + list->GetItemHeight() / 2));
+        pump();
+    };
+    const auto prompt = [&] { return frame->GetStatusBar()->GetStatusText(0).utf8_string(); };
+
+    clickRow(disabled);
+    ASSERT_EQ(list->CTaskList::GetCurSel(), disabled);
+    EXPECT_FALSE(startButton->IsEnabled());
+    std::filesystem::create_directories(screenshotFolder());
+    EXPECT_EQ(prompt(), "Held back by the workflow (right-click: Override...)");
+    // The whole reason fits the message pane at the frame's first size.
+    wxRect pane;
+    ASSERT_TRUE(frame->GetStatusBar()->GetFieldRect(0, pane));
+    EXPECT_LT(frame->GetStatusBar()->GetTextExtent(wxString::FromUTF8(prompt())).x, pane.width - 8);
+    captureWithStatusBar(frame).SaveFile(screenshotFolder() + "/MainFrameWindow.DisabledTaskSelected.png",
+                                         wxBITMAP_TYPE_PNG);
+    expectLegible(frame);
+
+    // An enabled task takes the word away again.
+    clickRow(enabled);
+    EXPECT_TRUE(startButton->IsEnabled());
+    EXPECT_EQ(prompt(), "");
+}
+
+TEST_F(MainFrameWindow, FileExitWhileAWorkflowRunsAsksTheOperatorAndCancelKeepsTheRun)
+{
+    setIdentifier("ZQ01");
+    StartedTavik tavik;
+    ASSERT_TRUE(tavik.start({}));
+    pump();
+    // The program's main installs the window boxes before its start-up; the test's own start does it here.
+    ui::installWxMessageBoxes();
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    ASSERT_EQ(views, tavik.frame());
+    CTaskListBox* list = tavik.frame()->GetTaskView()->GetTaskList();
+    // The engine reports the first task sent: the workflow runs until its end comes.
+    const int fill = 0;
+    views->SetIdle(FALSE);
+    views->SetActiveTask(fill);
+    views->LogProtocolSent();
+    pump();
+    ASSERT_EQ(list->GetRunningRow(), fill);
+
+    struct Shown {
+        std::string text;
+        std::vector<std::string> buttons;
+        std::string defaultButton;
+        bool seen = false;
+    };
+    // File > Exit through the menu bar with Alt and the mnemonics; the box is answered with a click.
+    const auto exitAnswering = [&](int button, const char* picture) {
+        Shown shown;
+        new WhenShown<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
+            shown.seen = true;
+            shown.text = box->GetMessage().utf8_string();
+            for (wxWindow* child : box->GetChildren())
+                if (auto* b = dynamic_cast<wxButton*>(child); b && b->IsShown())
+                    shown.buttons.push_back(b->GetLabel().utf8_string());
+            std::sort(shown.buttons.begin(), shown.buttons.end());
+            if (auto* d = dynamic_cast<wxButton*>(box->GetDefaultItem()))
+                shown.defaultButton = d->GetLabel().utf8_string();
+            expectLegible(box);
+            capture(box).SaveFile(screenshotFolder() + "/MainFrameWindow." + picture + ".png",
+                                  wxBITMAP_TYPE_PNG);
+            wxWindow* chosen = box->FindWindow(button);
+            ASSERT_NE(chosen, nullptr);
+            click(chosen, wxPoint(chosen->GetClientSize().x / 2, chosen->GetClientSize().y / 2));
+        });
+        CMainFrame* f = tavik.frame();
+        f->Raise();
+        f->SetFocus();
+        pump();
+        key('F', wxMOD_ALT);
+        pump();
+        key('X');
+        pump();
+        return shown;
+    };
+    std::filesystem::create_directories(screenshotFolder());
+    const char* question = "If you exit now, the currently running workflow will not be completed.\n"
+                           "Are you sure you want to exit the Tavik?";
+
+    // Cancel, the default: the program and its run go on.
+    const Shown cancelled = exitAnswering(wxID_CANCEL, "ExitWhileRunningBox");
+    ASSERT_TRUE(cancelled.seen) << "no box on File > Exit while the workflow runs";
+    EXPECT_EQ(cancelled.text, question);
+    EXPECT_EQ(cancelled.buttons, (std::vector<std::string>{"&Cancel", "&OK"}));
+    EXPECT_EQ(cancelled.defaultButton, "&Cancel");
+    ASSERT_NE(tavik.frame(), nullptr) << "Cancel closed the program";
+    EXPECT_TRUE(tavik.frame()->IsShown());
+    EXPECT_EQ(list->GetRunningRow(), fill) << "Cancel stopped the run";
+
+    // OK: the program ends.
+    const Shown confirmed = exitAnswering(wxID_OK, "ExitConfirmedBox");
+    EXPECT_TRUE(confirmed.seen);
+    EXPECT_EQ(confirmed.text, question);
+    pump();
+    EXPECT_EQ(tavik.frame(), nullptr) << "OK left the program open";
+}

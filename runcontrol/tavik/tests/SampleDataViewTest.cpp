@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -447,6 +449,24 @@ TEST_F(SampleData, BothPanesFollowTheirSizes)
     const wxRect graph = view->GetGraphView()->GetRect();
     EXPECT_EQ(graph.width, view->GetClientSize().x);
     EXPECT_EQ(graph.GetBottom() + 1, view->GetClientSize().y);
+    // Narrow as it is, the control row keeps a visible gap between each control and the next
+    // (the pin and "PMT's:", the degree sign and Zoom In once touched) and ends inside the view.
+    // The pin stands against the Update button it holds down.
+    std::vector<wxRect> row;
+    for (wxWindow* child : view->GetChildren())
+        if (child->IsShown() && child != view->GetGraphView() && child != item(CZQESDView::IDC_UPDATE))
+            row.push_back(child->GetRect());
+    std::sort(row.begin(), row.end(), [](const wxRect& a, const wxRect& b) { return a.x < b.x; });
+    for (std::size_t i = 1; i < row.size(); ++i)
+        EXPECT_GE(row[i].x - (row[i - 1].GetRight() + 1), 2)
+            << "controls at x " << row[i - 1].x << " and " << row[i].x;
+    const auto gapBetween = [&](wxWindow* a, int b) {
+        return item(b)->GetPosition().x - (a->GetRect().GetRight() + 1);
+    };
+    EXPECT_GE(gapBetween(view->GetPinButton(), CZQESDView::IDC_PMT_LABEL), 8);
+    EXPECT_GE(gapBetween(item(CZQESDView::IDC_CELSIUS), CZQESDView::ID_ZOOM_IN), 8);
+    ASSERT_FALSE(row.empty());
+    EXPECT_LE(row.back().GetRight() + 1, view->GetClientSize().x);
     expectLegible(frame);
 }
 

@@ -16,6 +16,7 @@
 
 namespace {
 
+constexpr const char* kLetterFace = "DejaVu Sans Condensed";
 constexpr COLORREF kGrey = RGB(192, 192, 192);
 constexpr COLORREF kUnusedFromStart = RGB(187, 0, 0);
 constexpr COLORREF kMarkedDuringRun = RGB(217, 217, 0);
@@ -111,6 +112,10 @@ void CBrickListCtrl::CreateColumns(BOOL full)
             LOGFONT lf;
             lf.lfHeight = -h;
             lf.lfWeight = FW_NORMAL;
+            // Text is never drawn below the window font's size, at which the wide row letters
+            // (C, D, G, H) of a normal face overfill a brick of a 96-capillary array: a
+            // condensed face keeps all eight inside their bricks.
+            std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", kLetterFace);
             m_fonts[std::size_t(h - 8)].CreateFontIndirect(&lf);
         }
         m_brickRects.assign(std::size_t(m_n), CRect());
@@ -534,11 +539,15 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
             if (fresh)
                 measured->second = dc->GetTextExtent(letter);
             const CSize extent = measured->second;
-            const int x = r.left + 1 + int(std::trunc((width - height / 2) / 2.0 - 1));
+            // The letter is centred on its measured width between the brick's left edge and the
+            // border line of its last column, which is drawn over it afterwards: a width guessed
+            // from the font's height puts wide letters across that line.
+            const int inner = width - 1;
+            const int x = r.left + std::max(0, (inner - int(extent.cx)) / 2);
             // Fonts are never drawn below the window font's size, so a letter wider than its
             // brick would run into its neighbours: it is left to the magnifier. Letters of
             // bricks scrolled out of the client area are not drawn.
-            if (x + extent.cx <= r.right && x >= client.left && x + extent.cx <= client.right)
+            if (extent.cx <= inner && x >= client.left && x + extent.cx <= client.right)
                 dc->TextOut(x, bandTop + (kBrickBand - extent.cy) / 2, letter);
             dc->SelectObject(oldFont);
             if (i == m_nSelected) {

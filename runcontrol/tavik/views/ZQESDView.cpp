@@ -39,7 +39,7 @@ const ui::DialogTemplate kSampleDataForm{
         {ControlKind::Placeholder, CZQESDView::IDC_PIN, "", 86, 4, 10, 14},
         {ControlKind::Static, CZQESDView::IDC_PMT_LABEL, "PMT's: ", 100, 7, 24, 9},
         {ControlKind::Placeholder, CZQESDView::IDC_READINGS4, "", 125, 4, 108, 14},
-        {ControlKind::Placeholder, CZQESDView::IDC_READINGS2, "", 125, 4, 56, 14},
+        {ControlKind::Placeholder, CZQESDView::IDC_READINGS2, "", 125, 4, 40, 14},
         {ControlKind::Static, CZQESDView::IDC_VOLTS, "(volts)", 235, 7, 24, 9},
         {ControlKind::Static, CZQESDView::IDC_TEMPERATURE_LABEL, "Tmpr:", 262, 7, 20, 9},
         {ControlKind::Placeholder, CZQESDView::IDC_TEMPERATURE, "", 283, 4, 36, 14},
@@ -69,6 +69,9 @@ constexpr int kRightOfReadings[] = {CZQESDView::IDC_VOLTS,         CZQESDView::I
                                     CZQESDView::IDC_CHANNEL_LABEL, CZQESDView::IDC_CHANNEL1,
                                     CZQESDView::IDC_CHANNEL1 + 1,  CZQESDView::IDC_CHANNEL1 + 2,
                                     CZQESDView::IDC_CHANNEL1 + 3};
+
+// The least room between two groups of the control row, pixels.
+constexpr int kMinimumGroupGap = 8;
 
 // The layout groups spread across the row; the readings entry is whichever list is shown.
 const std::vector<std::vector<int>> kGroups = {
@@ -392,7 +395,10 @@ void CZQESDView::layoutControls(int cx, int cy)
     }
     const int fixed = m_pPin->GetRect().GetRight() + 1;
     const int groups = int(kGroups.size());
-    const int gap = std::max(0, int(std::trunc(double(cx - fixed - total) / (groups + 1) + 0.5)));
+    // A narrow view keeps a gap a reader sees between the groups (the pin and "PMT's:", "°C" and
+    // Zoom In would touch), even when the channel boxes then run past the right edge.
+    const int gap =
+        std::max(kMinimumGroupGap, int(std::trunc(double(cx - fixed - total) / (groups + 1) + 0.5)));
     int x = fixed + gap;
     for (std::size_t g = 0; g < kGroups.size(); ++g) {
         const int shift = x - extents[g].left;

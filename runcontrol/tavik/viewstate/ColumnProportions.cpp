@@ -17,6 +17,13 @@ bool CColumnProportions::AddColumn()
     return true;
 }
 
+void CColumnProportions::SetFirstShares(std::span<const double> shares)
+{
+    if (std::any_of(shares.begin(), shares.end(), [](double share) { return !(share > 0); }))
+        return;
+    m_firstShares.assign(shares.begin(), shares.end());
+}
+
 std::vector<int> CColumnProportions::Resize(int width)
 {
     if (m_nColumns == 0 || width <= 0)
@@ -25,6 +32,12 @@ std::vector<int> CColumnProportions::Resize(int width)
         m_nLastWidth = m_nTotal = width;
         std::fill(m_proportions.begin(), m_proportions.end(), 1.0);
         m_dSum = m_nColumns;
+        if (m_firstShares.size() >= static_cast<std::size_t>(m_nColumns)) {
+            m_dSum = 0;
+            for (int i = 0; i < m_nColumns; ++i)
+                m_dSum += m_proportions[static_cast<std::size_t>(i)] =
+                    m_firstShares[static_cast<std::size_t>(i)];
+        }
         m_bFirstLayout = false;
     } else {
         const int oldTotal = m_nTotal;

@@ -7,13 +7,41 @@
 
 #include <ui/MessageBox.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 constexpr int kMaxColumns = 20;
+// The room a report list's cell leaves around its text, pixels.
+constexpr int kCellPadding = 16;
 } // namespace
 
 CZQ_HistoryList::CZQ_HistoryList(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size)
     : CSzListCtrl(parent, id, kMaxColumns, pos, size, wxLC_REPORT)
 { }
+
+std::vector<double> CZQ_HistoryList::firstShares() const
+{
+    // Each column starts as wide as its title or the longest text it usually holds, so the
+    // injection task's name and a whole date and time are not cut in a list of room.
+    const auto widest = [this](std::initializer_list<const char*> texts) {
+        int width = 0;
+        for (const char* text : texts)
+            width = std::max(width, GetTextExtent(wxString::FromUTF8(text)).x);
+        return double(width + kCellPadding);
+    };
+    std::vector<double> shares;
+    for (const std::string& title : m_csaColumns) {
+        const char* t = title.c_str();
+        if (title == "Protocol")
+            shares.push_back(widest({t, "Inject Samples and Run"}));
+        else if (title == "Date/Time")
+            shares.push_back(widest({t, "12/31/26 12:59:59"}));
+        else
+            shares.push_back(widest({t, "Sequencing"}));
+    }
+    return shares;
+}
 
 BOOL CZQ_HistoryList::AppendRow(const std::string& text, BOOL scroll)
 {
@@ -41,7 +69,12 @@ BOOL CZQ_HistoryList::LoadHistory(const std::string& headerSpec, const std::vect
 {
     if (savedRows) {
         DeleteAllItems();
-        SetColumns(headerSpec, FALSE, 0);
+        // A reload (an application switch) keeps the columns and their learnt widths: setting
+        // them again would add a second row of columns at the toolkit's default width.
+        if (GetColumnCount() == 0) {
+            SetColumns(headerSpec, FALSE, 0);
+            SetFirstShares(firstShares());
+        }
     }
     // The model checks and keeps the rows first; the list then shows them all.
     if (!m_rows.LoadHistory(headerSpec, savedRows, CMacrosAndApps::GetApplicationName(), state))

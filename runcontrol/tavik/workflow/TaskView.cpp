@@ -28,6 +28,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/statusbr.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 
@@ -386,8 +388,22 @@ void ZQ_CTaskView1::UpdateProtocolCaption()
 void ZQ_CTaskView1::OnTaskSelChange()
 {
     const int row = m_pTaskList->CTaskList::GetCurSel();
-    EnableStart(row >= 0 && m_pTaskList->IsTaskEnabled(row));
+    const BOOL enabled = row >= 0 && m_pTaskList->IsTaskEnabled(row);
+    EnableStart(enabled);
+    ShowWhyStartIsOff(IsIdle() && row >= 0 && !enabled && !IsAutomationMode());
     UpdateProtocolCaption();
+}
+
+void ZQ_CTaskView1::ShowWhyStartIsOff(BOOL show)
+{
+    // A grey Start alone does not tell the operator that the workflow, not a fault, holds the
+    // task back, nor how to run it anyway; the frame's message pane says so.
+    auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame);
+    if (!frame || !frame->GetStatusBar())
+        return;
+    const wxString text = show ? wxString::FromUTF8(tavik::kStrTaskNotAvailable) : wxString();
+    if (show || frame->GetStatusBar()->GetStatusText(0) == wxString::FromUTF8(tavik::kStrTaskNotAvailable))
+        frame->SetStatusText(text, 0);
 }
 
 BOOL ZQ_CTaskView1::IsPageShown() const

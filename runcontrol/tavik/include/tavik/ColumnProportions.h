@@ -17,7 +17,11 @@ public:
     int GetColumnCount() const { return m_nColumns; }
     bool IsFirstLayout() const { return m_bFirstLayout; }
 
-    /// The column widths for a list `width` pixels wide. The first call shares the width equally;
+    /// The shares the first layout gives the columns (one per column, each above 0), in place of
+    /// equal ones; ignored when there are fewer than the columns or after the first layout.
+    void SetFirstShares(std::span<const double> shares);
+    /// The column widths for a list `width` pixels wide. The first call shares the width equally
+    /// (or by the first shares);
     /// later calls scale the total by the change of width and split it by the proportions, the
     /// last column taking what the rounding left. Empty without columns.
     std::vector<int> Resize(int width);
@@ -34,6 +38,7 @@ private:
     int m_nLastWidth = 0;
     int m_nTotal = 0;
     std::vector<double> m_proportions;
+    std::vector<double> m_firstShares;
     double m_dSum = 0;
 };
 

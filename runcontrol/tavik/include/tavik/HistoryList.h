@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <functional>
+#include <vector>
 
 class CZQ_HistoryList : public CSzListCtrl {
 public:
@@ -33,6 +34,8 @@ public:
 
 private:
     BOOL AppendRow(const std::string& text, BOOL scroll);
+    /// The columns' first shares: each column's title or usual longest text, measured.
+    std::vector<double> firstShares() const;
 
     CActivityHistory m_rows;
     BOOL m_bAutoScroll = FALSE;

@@ -7,6 +7,7 @@
 #include <ui/Types.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     /// that learns widths the user dragged. `windowRect` measures the outer width instead of the
     /// client width; below `minWidth` the widths are left alone.
     void SetColumns(const std::string& spec, BOOL windowRect, int minWidth);
+    /// The shares of the columns' first layout (see `CColumnProportions::SetFirstShares`).
+    void SetFirstShares(std::span<const double> shares) { m_proportions.SetFirstShares(shares); }
     /// As the list's own, also counting the column; -1 when the control is full.
     long InsertColumn(long col, const wxString& heading, int format = wxLIST_FORMAT_LEFT, int width = -1);
     /// Moves and sizes the control; only a size that comes through here re-shares the columns.

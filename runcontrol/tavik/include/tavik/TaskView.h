@@ -59,6 +59,9 @@ public:
     void OnStop();
     void OnStartSleep();
     void OnTaskSelChange();
+    /// Puts the reason a selected disabled task cannot start in the frame's message pane, or
+    /// takes it away again.
+    void ShowWhyStartIsOff(BOOL show);
     void UpdateProtocolCaption();
     /// The command log lists the step it listed last again (its lines may have changed).
     void RefreshStepListing() { ListProtocolCommands(-1, 0); }

@@ -32,6 +32,9 @@ inline constexpr const char* kStr59167 =
     "The RSD files to be created will overwrite %1 existing file(s) in the "
     "folder\n\"%2\"\nDo you want to continue?";
 
+// Why Start is grey while the operator's selected task is disabled (shown in the status bar).
+inline constexpr const char* kStrTaskNotAvailable = "Held back by the workflow (right-click: Override...)";
+
 // The task view's tabs.
 inline constexpr const char* kStrActivityLogTab = "Workflow Activity Log";
 inline constexpr const char* kStrCommandLogTab = "Command Log";
