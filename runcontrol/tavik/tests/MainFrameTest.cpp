@@ -766,16 +766,15 @@ TEST_F(MainFrameWindow, TheStartUpPictureShowsWhileTheFrameStartsAndWaitsDuringA
     } restore;
     const auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(start(), 0);
+    // The picture's timer waits while the test takes its picture: a loaded machine could spend the
+    // whole showing time in the picture's own pumping, and the window would go while being drawn.
+    CSplashWnd::KillTheTimer();
     CSplashWnd* splash = CSplashWnd::c_pSplashWnd;
     ASSERT_NE(splash, nullptr);
     splash->Raise();
     pump();
-    // A loaded machine may spend the picture's whole showing time in the pump: then it is gone, and
-    // only the list of top-level windows, compared by address, can tell so safely.
-    const bool stillShown =
-        std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), splash) != wxTopLevelWindows.end();
-    if (stillShown && CSplashWnd::c_pSplashWnd == splash && !splash->IsBeingDeleted())
-        capture(splash).SaveFile(screenshotFolder() + "/MainFrameWindow.Splash.png", wxBITMAP_TYPE_PNG);
+    capture(splash).SaveFile(screenshotFolder() + "/MainFrameWindow.Splash.png", wxBITMAP_TYPE_PNG);
+    CSplashWnd::ResetTheTimer();
     // A box stops the picture's timer: the time left is kept for when it starts again.
     frame->ShowMessage("Look here", MB_OK, 1);
     const auto took =
