@@ -1443,10 +1443,7 @@ TEST_F(MainFrameWindow, FileExitWhileAWorkflowRunsAsksTheOperatorAndCancelKeepsT
     pump();
     ASSERT_EQ(list->GetRunningRow(), fill);
 
-    struct Shown {
-        std::string text;
-        std::vector<std::string> buttons;
-        std::string defaultButton;
+    struct Shown : ui::testing::ShownMessageBox {
         bool seen = false;
     };
     // File > Exit through the menu bar with Alt and the mnemonics; the box is answered with a click.
@@ -1454,13 +1451,7 @@ TEST_F(MainFrameWindow, FileExitWhileAWorkflowRunsAsksTheOperatorAndCancelKeepsT
         Shown shown;
         new WhenShown<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
             shown.seen = true;
-            shown.text = box->GetMessage().utf8_string();
-            for (wxWindow* child : box->GetChildren())
-                if (auto* b = dynamic_cast<wxButton*>(child); b && b->IsShown())
-                    shown.buttons.push_back(b->GetLabel().utf8_string());
-            std::sort(shown.buttons.begin(), shown.buttons.end());
-            if (auto* d = dynamic_cast<wxButton*>(box->GetDefaultItem()))
-                shown.defaultButton = d->GetLabel().utf8_string();
+            static_cast<ui::testing::ShownMessageBox&>(shown) = ui::testing::readMessageBox(box);
             expectLegible(box);
             capture(box).SaveFile(screenshotFolder() + "/MainFrameWindow." + picture + ".png",
                                   wxBITMAP_TYPE_PNG);
