@@ -149,7 +149,8 @@ TEST_F(TageditViewWindow, ValueListMirrorsTheTreeAndForwardsItsCommands)
     CTageditDoc doc;
     tagedit_test::ScriptedDialogs dialogs;
     FrameHooks hooks;
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Tagedit", wxDefaultPosition, wxSize(640, 360));
+    // Wide enough that half the list (each column's share) holds the longest dotted path.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Tagedit", wxDefaultPosition, wxSize(960, 360));
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     auto* tree = new CTageditView(frame, doc, dialogs, &hooks);
     auto* list = new CRightView(frame, doc, dialogs, &hooks);
