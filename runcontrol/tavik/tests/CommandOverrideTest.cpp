@@ -110,7 +110,8 @@ TEST_F(CommandOverride, ScrollKeepsTheHighlightInTheMiddle)
         int first, count, top;
     };
     // Ten visible, three highlighted: seven spare, three above the highlight when there is room.
-    const Case cases[] = {{2, 3, 0}, {3, 3, 0}, {12, 3, 9}, {20, 9, 20}, {25, 10, 25}};
+    // The last case leaves the window's picture with plain lines around the bold ones.
+    const Case cases[] = {{2, 3, 0}, {3, 3, 0}, {20, 9, 20}, {25, 10, 25}, {12, 3, 9}};
     for (const Case& c : cases) {
         log->HighlightCommands(c.first, c.count);
         log->ScrollToHighlight();
