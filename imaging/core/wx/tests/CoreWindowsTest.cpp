@@ -46,7 +46,8 @@ TEST_F(CoreWindows, ProgressWindowShowsPercentAndAbortsOnCancel)
 
 TEST_F(CoreWindows, StatusBarPercentDisablesTheMainWindow)
 {
-    auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+    // As wide as a main window is, so the first of two panes holds the whole message.
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxDefaultPosition, wxSize(720, 300));
     wxTheApp->SetTopWindow(main);
     wxStatusBar* bar = main->CreateStatusBar(2);
     main->Show();
