@@ -394,6 +394,11 @@ void GuiTest::settle(wxWindow* window)
     pump();
 }
 
+bool GuiTest::pictureTaken()
+{
+    return lastPicture().IsOk();
+}
+
 wxImage GuiTest::capture(wxWindow* window)
 {
     settle(window);

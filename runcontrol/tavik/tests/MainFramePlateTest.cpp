@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        if (frame && frame->IsShown())
+        if (frame && frame->IsShown() && !pictureTaken())
             capture(frame);
         if (frame)
             frame->Destroy();

@@ -96,7 +96,7 @@ protected:
     void TearDown() override
     {
         // The picture is taken while the frame lives: its deletion is pending after Destroy.
-        if (frame && frame->IsShown())
+        if (frame && frame->IsShown() && !pictureTaken())
             capture(frame);
         if (frame)
             frame->Destroy();
@@ -122,6 +122,13 @@ protected:
             pump();
         }
         return created;
+    }
+    // The page a test exercised, checked and in its picture.
+    void showTab(int tab)
+    {
+        frame->SelectTab(tab, TRUE);
+        pump();
+        expectLegible(frame);
     }
 
     wxLogStderr log;
@@ -244,6 +251,7 @@ TEST_F(MainFrameWindow, TheDocumentsCallsReachTheRunImagePanesAndTheStatusBar)
     EXPECT_TRUE(bricks.m_bFullPaint);
     EXPECT_FALSE(bricks.m_bOneShotFullPaint);
     EXPECT_EQ(views->GetSelectedBrickBaseline(), nullptr);
+    showTab(CMainFrame::kTabRunImage);
 }
 
 TEST_F(MainFrameWindow, TheOverrideDialogKeepsTheOperatorsSelection)
@@ -260,6 +268,7 @@ TEST_F(MainFrameWindow, TheOverrideDialogKeepsTheOperatorsSelection)
         for (int i = 0; i < list->GetCount(); ++i)
             offered.push_back(list->GetText(i));
         list->SetCheck(1, 0);
+        expectLegible(shown);
         wxWindow* ok = shown->GetDlgItem(IDOK);
         click(ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
         pump();
@@ -891,6 +900,7 @@ TEST_F(MainFrameWindow, RemovingTheLastRunsPlateClearsWhatIsShownOfIt)
     }
     ASSERT_NE(frame->GetSampleView()->GetGraphView(), nullptr);
     EXPECT_EQ(frame->GetSampleView()->GetGraphView()->m_csMessage, "No running samples.");
+    showTab(CMainFrame::kTabRunImage);
 }
 
 TEST_F(MainFrameWindow, TheElectropherogramAttributesKeepTheGraphsRange)
@@ -905,6 +915,7 @@ TEST_F(MainFrameWindow, TheElectropherogramAttributesKeepTheGraphsRange)
     new WhenShown<CElectrophrgrmDlg>([&](CElectrophrgrmDlg* shown) {
         seen = true;
         EXPECT_EQ(shown, dialog);
+        expectLegible(shown);
         shown->EndDialog(IDCANCEL);
     });
     wxCommandEvent command(wxEVT_MENU, ui::wxIdOf(CMainFrame::kCmdElectropherogramAttributes));
@@ -988,6 +999,7 @@ TEST_F(MainFrameWindow, KeptDialogsOpenAgainAndTheirOKTakesEffectEachTime)
             new WhenShown<CDialog>([&](CDialog* d) {
                 seen = true;
                 shown.push_back(c.change(d, round));
+                expectLegible(d);
                 wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
                 ok.SetEventObject(d->GetDlgItem(IDOK));
                 d->GetDlgItem(IDOK)->ProcessWindowEvent(ok);
@@ -1031,6 +1043,7 @@ TEST_F(MainFrameWindow, AutomaticBaseCallingTakesTheDialogsOptionsOnOK)
             EXPECT_EQ(dialog->m_csBaseCaller, "Caller A");
             dialog->m_bAutomaticBaseCalling = 0;
             dialog->m_csBaseCaller = "Caller B";
+            expectLegible(dialog);
             dialog->EndDialog(c.answer);
         });
         wxCommandEvent command(wxEVT_MENU, id);
@@ -1102,6 +1115,7 @@ TEST_F(MainFrameWindow, CapillariesNotFoundAreReportedOncePerRunWithoutWaiting)
     pump();
     EXPECT_EQ(reported(), 1);
     EXPECT_FALSE(CPSDFileAddInjection::CloseMessageBox());
+    showTab(CMainFrame::kTabInstrumentControl);
 }
 
 TEST_F(MainFrameWindow, TheEnginesRowsReachTheActivityLog)
@@ -1126,6 +1140,7 @@ TEST_F(MainFrameWindow, TheEnginesRowsReachTheActivityLog)
     EXPECT_EQ(log->GetItemText(before, 5).utf8_string(), "");
     EXPECT_EQ(log->GetRowText(before + 2), "| | | |on node 3|   |");
     EXPECT_EQ(views->GetActivityLogCount(), before + 3);
+    showTab(CMainFrame::kTabInstrumentControl);
 }
 
 TEST_F(MainFrameWindow, AStepsStartAndEndReachTheTaskViewSoTheNextTaskCanStart)
@@ -1186,6 +1201,7 @@ TEST_F(MainFrameWindow, AStepsStartAndEndReachTheTaskViewSoTheNextTaskCanStart)
     EXPECT_TRUE(startButton->IsEnabled());
     EXPECT_FALSE(stopButton->IsEnabled());
     EXPECT_TRUE(messages.empty()) << messages.front();
+    showTab(CMainFrame::kTabInstrumentControl);
 }
 
 TEST_F(MainFrameWindow, TheRunImageSharesItsPageAndTheEndOfAWholeRunDropsItsTitle)

@@ -147,7 +147,7 @@ protected:
     void TearDown() override
     {
         // The picture is taken while the frame lives: its deletion is pending after Destroy.
-        if (frame && frame->IsShown())
+        if (frame && frame->IsShown() && !pictureTaken())
             capture(frame);
         if (frame)
             frame->Destroy();

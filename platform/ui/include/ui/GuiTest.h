@@ -53,6 +53,9 @@ public:
     /// of the build (CORVEX_SCREENSHOTS overrides it). The picture is the last one the test
     /// captured or compared, else the largest window it left open; every run writes it.
     static std::string screenshotFolder();
+    /// Whether the running test has captured, compared or checked a picture yet: a fixture that
+    /// takes its frame's picture at the end leaves the one the test chose in place.
+    static bool pictureTaken();
 
 private:
     /// Raises and repaints `window` and lets the toolkit paint it.
