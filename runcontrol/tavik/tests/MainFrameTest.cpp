@@ -115,6 +115,8 @@ protected:
     {
         document = std::make_unique<CTavikDoc>();
         frame = new CMainFrame(document.get());
+        // At the size an operator's screen gives it, as its pictures show it.
+        frame->SetSize(1200, 900);
         const int created = frame->OnCreate();
         if (created == 0) {
             frame->Show();

@@ -149,6 +149,7 @@ TEST_F(TageditProgram, AsksBeforeClosingWithFolderChangesNotApplied)
     auto dialogs = tagedit::MakeElementDialogs();
     auto* frame = new CMainFrame(doc, *dialogs, tagedit::ReadWindowPlacement());
     FrameGuard guard{frame};
+    frame->SetSize(1200, 900); // the size a user works at, as the picture shows it
     ASSERT_TRUE(frame->OpenFile(file.string()));
     frame->Show();
     pump();
@@ -240,6 +241,7 @@ TEST_F(TageditProgram, FailedOpenKeepsTheOpenFileAndExitAsksAboutEdits)
     CMainFrame* frame = StartTageditWindow(doc, *dialogs, line, true);
     ASSERT_NE(frame, nullptr);
     FrameGuard guard{frame};
+    frame->SetSize(1200, 900); // the size a user works at, as the picture shows it
     frame->Raise();
     pump();
     CTageditView* tree = frame->GetTreeView();
@@ -311,6 +313,7 @@ TEST_F(TageditProgram, OpensADroppedFile)
     CMainFrame* frame = StartTageditWindow(doc, *dialogs, line, true);
     ASSERT_NE(frame, nullptr);
     FrameGuard guard{frame};
+    frame->SetSize(1200, 900); // the size a user works at, as the picture shows it
     pump();
     doc.SetModified(true);
     answers = {IDNO};
@@ -387,6 +390,7 @@ TEST_F(TageditProgram, ListAndLongsByKeysSavedAndReadBackInAFolderOfThree)
     CMainFrame* frame = StartTageditWindow(doc, *dialogs, line, true);
     ASSERT_NE(frame, nullptr);
     FrameGuard guard{frame};
+    frame->SetSize(1200, 900); // the size a user works at, as the picture shows it
     frame->Raise();
     pump();
     CTageditView* tree = frame->GetTreeView();
