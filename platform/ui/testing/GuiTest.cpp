@@ -80,27 +80,44 @@ wxImage& lastPicture()
     return picture;
 }
 
+bool oneColour(const wxImage& picture)
+{
+    const unsigned char* p = picture.GetData();
+    const std::size_t bytes = std::size_t(picture.GetWidth()) * picture.GetHeight() * 3;
+    for (std::size_t i = 3; i < bytes; i += 3)
+        if (p[i] != p[0] || p[i + 1] != p[1] || p[i + 2] != p[2])
+            return false;
+    return true;
+}
+
 void writeScreenshot()
 {
     wxImage picture = lastPicture();
     lastPicture() = wxImage();
-    if (!picture.IsOk()) {
+    const bool chosen = picture.IsOk();
+    if (!chosen) {
         wxWindow* largest = nullptr;
         for (wxWindow* w : wxTopLevelWindows)
             if (w->IsShown() &&
                 (!largest || w->GetSize().GetWidth() * w->GetSize().GetHeight() >
                                  largest->GetSize().GetWidth() * largest->GetSize().GetHeight()))
                 largest = w;
-        if (!largest)
-            return;
-        picture = GuiTest::capture(largest);
-        lastPicture() = wxImage();
+        if (largest) {
+            picture = GuiTest::capture(largest);
+            lastPicture() = wxImage();
+        }
     }
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
     const std::filesystem::path folder = GuiTest::screenshotFolder();
     std::error_code error;
+    // A test that chose no picture and left nothing drawn on screen has none: an empty frame
+    // would only hide the pictures that show something, and an older run's picture is stale.
+    if (!chosen && (!picture.IsOk() || oneColour(picture))) {
+        std::filesystem::remove(folder / (name + ".png"), error);
+        return;
+    }
     std::filesystem::create_directories(folder, error);
     if (!picture.IsOk() ||
         !picture.SaveFile(wxString::FromUTF8((folder / (name + ".png")).string()), wxBITMAP_TYPE_PNG))

@@ -51,7 +51,8 @@ public:
 
     /// Where the picture of each window test lands, as <Suite>.<Test>.png: the screenshots folder
     /// of the build (CORVEX_SCREENSHOTS overrides it). The picture is the last one the test
-    /// captured or compared, else the largest window it left open; every run writes it.
+    /// captured or compared, else the largest window it left open unless that is all one colour (then
+    /// the test has no picture); every run writes it.
     static std::string screenshotFolder();
     /// Whether the running test has captured, compared or checked a picture yet: a fixture that
     /// takes its frame's picture at the end leaves the one the test chose in place.
