@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <system_error>
 
 IMPLEMENT_DYNAMIC(CMainFrame, CFrameWnd)
 
@@ -431,9 +430,7 @@ void CMainFrame::SetPaneText(int pane, const std::string& text)
 
 std::filesystem::path CMainFrame::DefaultHelpBookPath()
 {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::current_path(ec) : self.parent_path()) / kHelpBookName;
+    return ui::bookBesideProgram(kHelpBookName);
 }
 
 void CMainFrame::ShowHelpTopics()
