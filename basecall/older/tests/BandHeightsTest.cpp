@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -24,6 +25,22 @@ std::vector<float> bandTrace(int count, float height, int n)
         for (int k = -4; k <= 4; ++k)
             if (centre + k >= 1 && centre + k <= n)
                 d[static_cast<std::size_t>(centre + k)] = height * static_cast<float>(5 - std::abs(k)) / 5.0f;
+    }
+    return d;
+}
+
+// A flat trace (1-based) of triangular bands 12 rows apart from row 20 on, each given by its top
+// and its half-width; `n` becomes the trace's length.
+std::vector<float> bandsOf(const std::vector<std::pair<float, int>>& bands, int& n)
+{
+    n = 20 + 12 * static_cast<int>(bands.size()) + 20;
+    std::vector<float> d(static_cast<std::size_t>(n + 1), 0.0f);
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        const auto [top, half] = bands[b];
+        const int centre = 20 + 12 * static_cast<int>(b);
+        for (int k = -half; k <= half; ++k)
+            d[static_cast<std::size_t>(centre + k)] =
+                top * static_cast<float>(half + 1 - std::abs(k)) / static_cast<float>(half + 1);
     }
     return d;
 }
@@ -61,6 +78,45 @@ TEST(BandHeights, TwentyNineBandsAreTooFew)
     int bgn = 0, end = n;
     EXPECT_EQ(twoDQualify(d.data(), n, bgn, end), -2);
     EXPECT_EQ(bgn, 0);
+}
+
+// Narrow low bands (width 4, height 100) are bad beside the high ones (width 6, height about 900):
+// each lowers the run of good bands by one. After ten of them, fifty high bands in a row make the
+// run of ten, and the start is the dip after the first high band (bands 10 and 11 peak at rows 140
+// and 152; rows 145 to 147 are 0, the later wins). Alternating with the high bands, they keep the
+// run from ever reaching ten: the end is set at a dip, the start is not, and the search fails.
+TEST(BandHeights, TheStartNeedsARunOfTenGoodBands)
+{
+    const std::pair<float, int> low{150.0f, 2}, high{1500.0f, 4};
+    const auto highAt = [&](int i) {
+        return std::pair<float, int>{high.first + 10.0f * static_cast<float>(i % 7), 4};
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(int)> isLow;
+        int result;
+        int start;
+    };
+    const Case cases[] = {
+        {"ten low bands, then high ones", [](int i) { return i < 10; }, 0, 147},
+        {"low and high bands alternate", [](int i) { return i % 2 == 1; }, -2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<float, int>> bands;
+        for (int i = 0; i < 60; ++i)
+            bands.push_back(c.isLow(i) ? low : highAt(i));
+        int n = 0;
+        const std::vector<float> d = bandsOf(bands, n);
+        int bgn = 0, end = n;
+        EXPECT_EQ(twoDQualify(d.data(), n, bgn, end), c.result);
+        EXPECT_EQ(bgn, c.start);
+        // The end is the later row of a dip between two bands.
+        ASSERT_GT(end, 20);
+        ASSERT_LT(end, n - 20);
+        EXPECT_EQ(d[static_cast<std::size_t>(end)], 0.0f);
+        EXPECT_GT(d[static_cast<std::size_t>(end + 1)], 0.0f);
+    }
 }
 
 TEST(BandHeights, ExtremaAndMediansTakeTheDocumentedTies)

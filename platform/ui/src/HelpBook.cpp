@@ -15,6 +15,7 @@
 #include <wx/window.h>
 
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 namespace ui {
@@ -95,6 +96,13 @@ CHelpBook::CHelpBook(wxWindow* parent)
 }
 
 CHelpBook::~CHelpBook() = default;
+
+std::filesystem::path bookBesideProgram(const std::string& name)
+{
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::filesystem::current_path(ec) : self.parent_path()) / name;
+}
 
 bool CHelpBook::Open(const std::filesystem::path& book)
 {

@@ -27,6 +27,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -382,6 +383,30 @@ void GuiTest::drag(wxWindow* window, wxPoint from, wxPoint to)
     }
     sim.MouseUp();
     pump();
+}
+
+bool GuiTest::whileShown(const std::function<void()>& open, const std::function<bool(wxWindow*)>& inside)
+{
+    bool taken = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (taken)
+            return;
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (window->IsShown() && inside(window)) {
+                taken = true;
+                watch.Stop();
+                return;
+            }
+        }
+    });
+    watch.Start(50);
+    open();
+    for (int i = 0; i < 100 && !taken; ++i)
+        pump(5);
+    watch.Stop();
+    pump();
+    return taken;
 }
 
 void GuiTest::key(int keyCode, int modifiers)

@@ -17,7 +17,6 @@
 #include <wx/html/helpctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/button.h>
 #include <wx/panel.h>
 
@@ -42,27 +41,16 @@ TEST_F(Program, TheAboutBoxNamesTheProgramItsVersionAndBuild)
     CMainFrame* frame = start();
     // The box is modal: it is looked at, pictured and closed with Enter from inside its loop.
     std::string name, build, title;
-    bool seen = false;
-    wxTimer watch;
-    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* w : wxTopLevelWindows) {
-            auto* about = dynamic_cast<CAboutDlg*>(w);
-            if (!about || !about->IsShown() || seen)
-                continue;
-            seen = true;
-            watch.Stop();
+    ASSERT_TRUE(whileModal<CAboutDlg>(
+        [&] { menu(frame, 'H', 'A'); },
+        [&](CAboutDlg* about) {
             title = about->GetTitle().utf8_string();
             name = labelOf(about, CAboutDlg::kNameId);
             build = labelOf(about, CAboutDlg::kBuildId);
             expectLegible(about);
             capture(about).SaveFile(screenshotFolder() + "/Program.AboutBox.png", wxBITMAP_TYPE_PNG);
             key(WXK_RETURN);
-        }
-    });
-    watch.Start(50);
-    menu(frame, 'H', 'A');
-    ASSERT_TRUE(pumpUntil([&] { return seen; }));
-    pump();
+        }));
     EXPECT_EQ(title, "About Morvel");
     EXPECT_EQ(name, "Corvex Morvel 3.1");
     EXPECT_EQ(build, "(Build 3.1.0206.1300)");

@@ -7,16 +7,15 @@ IMPLEMENT_DYNAMIC(CAboutDlg, CDialog)
 
 namespace {
 
-constexpr int kVersionId = 1072;
-
-const ui::DialogTemplate kTemplate{
+const ui::DialogTemplate kAboutTemplate{
     100,
     "About Tagedit",
     180,
     62,
     {
-        {ui::ControlKind::Static, -1, "Tagedit", 10, 10, 110, 10},
-        {ui::ControlKind::Static, kVersionId, "", 10, 24, 110, 10},
+        {ui::ControlKind::Static, -1, "Tagedit Version", 10, 10, 62, 10},
+        {ui::ControlKind::Static, CAboutDlg::kVersionId, "", 72, 10, 40, 10},
+        {ui::ControlKind::Static, CAboutDlg::kBuildId, "", 10, 24, 110, 10},
         {ui::ControlKind::Static, -1, "Sample header editor of the Corvex suite", 10, 38, 160, 10},
         {ui::ControlKind::DefaultButton, IDOK, "OK", 128, 8, 44, 14},
     },
@@ -24,16 +23,12 @@ const ui::DialogTemplate kTemplate{
 
 } // namespace
 
-CAboutDlg::CAboutDlg(wxWindow* parent) : CDialog(kTemplate, parent) { }
-
-std::string CAboutDlg::VersionText()
-{
-    return std::string("Version ") + TAGEDIT_SUITE_VERSION;
-}
+CAboutDlg::CAboutDlg(wxWindow* parent) : CDialog(kAboutTemplate, parent) { }
 
 BOOL CAboutDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetDlgItemText(kVersionId, VersionText());
+    SetDlgItemText(kVersionId, kVersion);
+    SetDlgItemText(kBuildId, kBuild);
     return TRUE;
 }

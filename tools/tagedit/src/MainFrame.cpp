@@ -6,6 +6,7 @@
 #include <tagedit/TageditStrings.h>
 
 #include <ui/Commands.h>
+#include <ui/HelpBook.h>
 #include <ui/MessageBox.h>
 #include <ui/StringTable.h>
 
@@ -30,6 +31,7 @@ constexpr int kTimerId = 4096;
 constexpr int kFolderPane = 1;
 constexpr int kClockPane = 2;
 constexpr const char* kFilter = "ESD/RSD Files (*.esd;*.rsd)|*.esd;*.rsd;*.ESD;*.RSD";
+constexpr const char* kHelpBookName = "tagedit.htb";
 
 // A 16 x 15 tool image: a letter in a coloured box, for the commands the toolkit has no art for.
 wxBitmap letterImage(const char* letter, const wxColour& colour)
@@ -62,7 +64,7 @@ CMainFrame::CMainFrame(CTageditDoc& document, tagedit::ElementDialogs& dialogs,
                 placement.saved ? wxPoint(placement.left, placement.top) : wxDefaultPosition,
                 placement.saved ? wxSize(placement.right - placement.left, placement.bottom - placement.top)
                                 : wxSize(760, 520)),
-      m_doc(document), m_dialogs(dialogs), m_clock(this, kTimerId)
+      m_doc(document), m_dialogs(dialogs), m_clock(this, kTimerId), m_helpBookPath(DefaultHelpBookPath())
 {
     tagedit::RegisterTageditStrings();
     m_splitter =
@@ -117,6 +119,7 @@ CMainFrame::CMainFrame(CTageditDoc& document, tagedit::ElementDialogs& dialogs,
                                       {wxMOD_CONTROL, 'N', wxID_NEW},
                                       {wxMOD_CONTROL, 'O', wxID_OPEN},
                                       {wxMOD_CONTROL, 'S', wxID_SAVE},
+                                      {wxMOD_NONE, WXK_F1, wxID_HELP_CONTENTS},
                                   });
     Bind(wxEVT_MENU, &CMainFrame::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMenu, this);
@@ -187,6 +190,8 @@ void CMainFrame::BuildMenus()
     view->Append(Cmd::kViewStandardHeader, "&Standard Header");
 
     auto* help = new wxMenu;
+    help->Append(wxID_HELP_CONTENTS, "&Help Topics\tF1");
+    help->AppendSeparator();
     help->Append(wxID_ABOUT, "&About Tagedit...");
 
     auto* bar = new wxMenuBar;
@@ -271,6 +276,9 @@ void CMainFrame::OnMenu(wxCommandEvent& event)
         break;
     case wxID_EXIT:
         Close();
+        break;
+    case wxID_HELP_CONTENTS:
+        ShowHelpTopics();
         break;
     case wxID_ABOUT:
         CAboutDlg(this).DoModal();
@@ -418,6 +426,25 @@ void CMainFrame::SetPaneText(int pane, const std::string& text)
 {
     if (wxStatusBar* status = m_status)
         status->SetStatusText(wxString::FromUTF8(text), pane);
+}
+
+std::filesystem::path CMainFrame::DefaultHelpBookPath()
+{
+    return ui::bookBesideProgram(kHelpBookName);
+}
+
+void CMainFrame::ShowHelpTopics()
+{
+    if (!m_help) {
+        auto help = std::make_unique<ui::CHelpBook>(this);
+        if (!help->Open(m_helpBookPath)) {
+            AfxMessageBox(("The help file " + m_helpBookPath.string() + " cannot be opened.").c_str(),
+                          MB_OK | MB_ICONSTOP);
+            return;
+        }
+        m_help = std::move(help);
+    }
+    m_help->DisplayContents();
 }
 
 std::string CMainFrame::ClockText()

@@ -1,6 +1,7 @@
 // MainFrameTest.cpp -- the whole program's window on a simulated sample: its panes and picture, a
 // value edited by keys in the string dialog and saved by Ctrl+S, the question asked before closing
 // with folder changes not applied, and the command line.
+#include <tagedit/AboutDlg.h>
 #include <tagedit/ElementDialogs.h>
 #include <tagedit/MainFrame.h>
 #include <tagedit/TageditApp.h>
@@ -12,11 +13,14 @@
 
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
+#include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
+#include <ui/HelpBook.h>
 
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/choice.h>
+#include <wx/html/helpctrl.h>
 #include <wx/weakref.h>
 
 #include <filesystem>
@@ -325,6 +329,92 @@ TEST_F(TageditProgram, OpensADroppedFile)
     pump();
     expectLegible(frame);
     capture(frame);
+}
+
+// The Help menu as a user reaches it: F1 and Help > Help Topics open the help book at its contents
+// (a book that cannot be read is named in a box), and Help > About shows the version and build.
+TEST_F(TageditProgram, HelpTopicsAndTheAboutBox)
+{
+    testkit::TempRoot root;
+    const fs::path file = simulatedSample(root);
+    TageditCommandLine line;
+    line.file = file.string();
+    CTageditDoc doc;
+    auto dialogs = tagedit::MakeElementDialogs();
+    CMainFrame* frame = StartTageditWindow(doc, *dialogs, line, true);
+    ASSERT_NE(frame, nullptr);
+    FrameGuard guard{frame};
+    std::vector<ui::HelpRequest> requests;
+    ui::CHelpBook::SetRequestObserver([&](const ui::HelpRequest& r) { requests.push_back(r); });
+    struct ObserverGuard {
+        ~ObserverGuard() { ui::CHelpBook::SetRequestObserver({}); }
+    } observerGuard;
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i)
+            pump(5);
+        return done();
+    };
+    const auto helpMenu = [&](int itemKey) {
+        frame->Raise();
+        frame->GetTreeView()->SetFocus();
+        pump();
+        key('H', wxMOD_ALT);
+        pump();
+        key(itemKey);
+        pump();
+    };
+    frame->Raise();
+    pump();
+
+    const fs::path book = CMainFrame::DefaultHelpBookPath();
+    ASSERT_TRUE(fs::exists(book)) << book;
+    frame->SetHelpBookPath(root / "gone.htb");
+    helpMenu('H');
+    EXPECT_EQ(messages, std::vector<std::string>{"The help file " + (root / "gone.htb").string() +
+                                                 " cannot be opened."});
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(frame->HelpBook(), nullptr);
+
+    frame->SetHelpBookPath(book);
+    frame->GetTreeView()->SetFocus();
+    pump();
+    key(WXK_F1);
+    pump();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.back().kind, ui::HelpRequest::Contents);
+    ASSERT_NE(frame->HelpBook(), nullptr);
+    wxFrame* help = frame->HelpBook()->GetController()->GetFrame();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(pumpUntil([help] { return help->IsShown(); }));
+    pump(200);
+    EXPECT_NE(help->GetTitle().utf8_string().find("Tagedit"), std::string::npos) << help->GetTitle();
+    expectLegible(help);
+    capture(help).SaveFile(screenshotFolder() + "/TageditProgram.HelpTopics.png", wxBITMAP_TYPE_PNG);
+    help->Hide();
+    helpMenu('H');
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests.back().kind, ui::HelpRequest::Contents);
+    EXPECT_TRUE(help->IsShown());
+    help->Hide();
+    pump();
+
+    // The About box is modal: it is read, pictured and closed with Enter from inside its loop.
+    std::string title, version, build;
+    ASSERT_TRUE(whileModal<CAboutDlg>(
+        [&] { helpMenu('A'); },
+        [&](CAboutDlg* about) {
+            title = about->GetTitle().utf8_string();
+            version = about->FindWindow(ui::wxIdOf(CAboutDlg::kVersionId))->GetLabel().utf8_string();
+            build = about->FindWindow(ui::wxIdOf(CAboutDlg::kBuildId))->GetLabel().utf8_string();
+            expectLegible(about);
+            capture(about).SaveFile(screenshotFolder() + "/TageditProgram.AboutBox.png", wxBITMAP_TYPE_PNG);
+            key(WXK_RETURN);
+        }));
+    EXPECT_EQ(title, "About Tagedit");
+    EXPECT_EQ(version, "3.1");
+    EXPECT_EQ(build, "(Build 3.1.0204.0400)");
+    for (wxWindow* w : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<CAboutDlg*>(w), nullptr);
 }
 
 // What Sampleio's reader finds in a saved file: its scan lines and the codec's item at `path`

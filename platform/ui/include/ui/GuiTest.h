@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,23 @@ protected:
     /// A drag with the left button from `from` to `to` (client points of `window`), through a few
     /// points between, as a hand would move.
     static void drag(wxWindow* window, wxPoint from, wxPoint to);
+
+    /// Calls `open`, which shows a modal window, and hands each shown top-level window to `inside`
+    /// from within the modal loop until `inside` answers true (it has looked at the window and
+    /// closed it). False when no window was taken before `open` returned and the events after it
+    /// were handled.
+    static bool whileShown(const std::function<void()>& open, const std::function<bool(wxWindow*)>& inside);
+    /// The same for the first shown dialog of type `Dialog`.
+    template <class Dialog>
+    static bool whileModal(const std::function<void()>& open, const std::function<void(Dialog*)>& inside)
+    {
+        return whileShown(open, [&inside](wxWindow* window) {
+            auto* dialog = dynamic_cast<Dialog*>(window);
+            if (dialog)
+                inside(dialog);
+            return dialog != nullptr;
+        });
+    }
 
     /// Compares `actual` with the PNG at `referencePath`: at most 0.5 % of the pixels may differ
     /// by more than 48 in a channel. On failure the actual picture and a difference picture are

@@ -20,6 +20,10 @@ struct HelpRequest {
     std::string topic; // the page of a Topic request
 };
 
+/// Where a program's book named `name` lies: beside the running program (the working folder when
+/// the program's path cannot be read).
+std::filesystem::path bookBesideProgram(const std::string& name);
+
 class CHelpBook {
 public:
     /// The help window belongs to `parent`.

@@ -1,7 +1,7 @@
 // MorvelHelp.cpp -- the book's place and the page of each help context.
 #include <morvel/MorvelHelp.h>
 
-#include <system_error>
+#include <ui/HelpBook.h>
 
 namespace morvel {
 
@@ -23,9 +23,7 @@ constexpr ContextPage kPages[] = {
 
 std::filesystem::path HelpBookPath()
 {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::current_path(ec) : self.parent_path()) / kHelpBookName;
+    return ui::bookBesideProgram(kHelpBookName);
 }
 
 std::string HelpPageOf(int context)

@@ -14,9 +14,15 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 
 class wxAuiToolBar;
+namespace ui {
+class CHelpBook;
+}
 
 class CMainFrame : public CFrameWnd, public TageditFrameHooks {
     DECLARE_DYNAMIC(CMainFrame)
@@ -49,6 +55,16 @@ public:
     /// The clock pane's text, local time "HH:MM".
     static std::string ClockText();
 
+    /// Help Topics: the help book at its contents; a book that cannot be read is named in a
+    /// message box.
+    void ShowHelpTopics();
+    /// The help window's book once Help Topics opened it, else null.
+    ui::CHelpBook* HelpBook() const { return m_help.get(); }
+    /// Where Help Topics looks for the book: beside the running program unless set here.
+    void SetHelpBookPath(std::filesystem::path book) { m_helpBookPath = std::move(book); }
+    /// The book's place beside the running program.
+    static std::filesystem::path DefaultHelpBookPath();
+
 private:
     void OnMenu(wxCommandEvent& event);
     void OnUpdateMenu(wxUpdateUIEvent& event);
@@ -74,4 +90,6 @@ private:
     CRightView* m_list = nullptr;
     CStdHeaderDlg* m_standardHeader = nullptr;
     wxTimer m_clock;
+    std::filesystem::path m_helpBookPath;
+    std::unique_ptr<ui::CHelpBook> m_help;
 };
