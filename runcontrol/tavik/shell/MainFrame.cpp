@@ -8,6 +8,7 @@
 #include <tavik/BrickListCtrl.h>
 #include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/ExtraParDlg.h>
+#include <tavik/FocusDlg.h>
 #include <tavik/FrameLayout.h>
 #include <tavik/HistoryList.h>
 #include <tavik/MacrosAndApps.h>
@@ -124,6 +125,7 @@ int CMainFrame::OnCreate()
     // The settings dialogs the run document and the task list use, made once.
     m_pExtraParDlg = std::make_unique<CExtraParDlg>(nullptr, this);
     m_pSleepParDlg = std::make_unique<CSleepParDlg>(nullptr);
+    m_pFocusDlg = std::make_unique<CFocusDlg>(m_instrument.type, this);
     m_pElectrophrgrmDlg = std::make_unique<CElectrophrgrmDlg>(m_preferences);
     // The plate set-up page's catalog and chemistry boxes exist before the run document restores
     // its application into them.
