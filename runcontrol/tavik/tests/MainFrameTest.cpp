@@ -1573,3 +1573,26 @@ TEST_F(MainFrameWindow, AConfirmBoxWithTheFocusOptionCallsUpTheFocusDialogWhoseS
     f->Destroy();
     pump();
 }
+
+TEST_F(MainFrameWindow, TheStoredCurrentThresholdsClassTheCapillariesCurrents)
+{
+    setIdentifier("ZQ01");
+    ASSERT_TRUE(WritePrivateProfileSection(
+        "Current Threshold", "Night=0|900|800|200|100\0Day=1|60000|50000|2000|1000\0", prefs.c_str()));
+    StartedTavik tavik;
+    ASSERT_TRUE(tavik.start({}));
+    pump();
+    const CTavikDoc* doc = tavik.app()->GetDocument();
+    ASSERT_NE(doc, nullptr);
+    // The default setting "Day": upper limit 60000, upper marginal 50000, lower marginal 2000,
+    // lower limit 1000.
+    const struct {
+        std::uint32_t current;
+        int currentClass;
+    } cases[] = {{65000, 2}, {60000, 2}, {59999, 1}, {50000, 1},
+                 {2000, 0},  {1999, -1}, {1000, -1}, {999, -2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(doc->ClassifyCurrent(c.current), c.currentClass) << c.current;
+    tavik.frame()->Destroy();
+    pump();
+}

@@ -32,6 +32,7 @@ class CCurrentMonitorDlg;
 class CBaseColorDlg;
 class CBaseColorMoreDlg;
 class CButtonViewBase;
+class CCapMinCurrent;
 class CElectrophrgrmDlg;
 class CExtraParDlg;
 class CFocusDlg;
@@ -427,6 +428,7 @@ private:
     std::unique_ptr<CExtraParDlg> m_pExtraParDlg;
     std::unique_ptr<CSleepParDlg> m_pSleepParDlg;
     std::unique_ptr<CFocusDlg> m_pFocusDlg;
+    std::unique_ptr<CCapMinCurrent> m_pCapMinCurrent;
     std::unique_ptr<CBaseColorDlg> m_pBaseColorDlg;
     std::unique_ptr<CBaseColorMoreDlg> m_pBaseColorMoreDlg;
     std::unique_ptr<CElectrophrgrmDlg> m_pElectrophrgrmDlg;
