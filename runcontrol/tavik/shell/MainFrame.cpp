@@ -6,8 +6,10 @@
 #include <tavik/BaseColorDlg.h>
 #include <tavik/BaseColorMoreDlg.h>
 #include <tavik/BrickListCtrl.h>
+#include <tavik/CapMinCurrent.h>
 #include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/ExtraParDlg.h>
+#include <tavik/FocusDlg.h>
 #include <tavik/FrameLayout.h>
 #include <tavik/HistoryList.h>
 #include <tavik/MacrosAndApps.h>
@@ -124,6 +126,14 @@ int CMainFrame::OnCreate()
     // The settings dialogs the run document and the task list use, made once.
     m_pExtraParDlg = std::make_unique<CExtraParDlg>(nullptr, this);
     m_pSleepParDlg = std::make_unique<CSleepParDlg>(nullptr);
+    m_pFocusDlg = std::make_unique<CFocusDlg>(m_instrument.type, this);
+    // The current thresholds class each capillary's current; the run document reads them.
+    m_pCapMinCurrent = std::make_unique<CCapMinCurrent>(nullptr, this);
+    if (m_pDoc)
+        m_pDoc->m_currentThresholds = {std::uint32_t(m_pCapMinCurrent->m_nUpperLimit),
+                                       std::uint32_t(m_pCapMinCurrent->m_nUpperMarginal),
+                                       std::uint32_t(m_pCapMinCurrent->m_nLowerMarginal),
+                                       std::uint32_t(m_pCapMinCurrent->m_nLowerLimit)};
     m_pElectrophrgrmDlg = std::make_unique<CElectrophrgrmDlg>(m_preferences);
     // The plate set-up page's catalog and chemistry boxes exist before the run document restores
     // its application into them.

@@ -37,7 +37,7 @@ void CMainFrame::CreateMainMenu()
     const auto id = [](int command) { return ui::wxIdOf(command); };
     auto* bar = new wxMenuBar;
     auto* file = new wxMenu;
-    file->Append(ui::wxIdOf(kCmdExit), "E&xit");
+    file->Append(ui::wxIdOf(kCmdExit), "E&xit\tCtrl+X");
     bar->Append(file, "&File");
     auto* view = new wxMenu;
     view->AppendCheckItem(id(kCmdTooltips), "Tooltips");

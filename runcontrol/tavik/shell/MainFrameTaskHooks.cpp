@@ -1,6 +1,8 @@
 // MainFrameTaskHooks.cpp -- the run document's view of the task view: a step's start and end
-// reach the task list, Start and Stop, and the parameter pages, so the next task can start.
+// reach the task list, Start and Stop, and the parameter pages, so the next task can start; a
+// confirm box of a protocol can call up the focus dialog.
 #include <tavik/MainFrame.h>
+#include <tavik/FocusDlg.h>
 #include <tavik/ScriptDialogs.h>
 #include <tavik/TaskListBox.h>
 #include <tavik/TaskView.h>
@@ -107,4 +109,20 @@ int CMainFrame::RunScriptDialog(int keyword, const std::string& text, int pass)
 int CMainFrame::RunArraysDialog(int& count)
 {
     return tavik::RunArraysDialog(count, this);
+}
+
+int CMainFrame::GetFocusPosition()
+{
+    return m_pFocusDlg ? m_pFocusDlg->GetFocusPosition() : 0;
+}
+
+int CMainFrame::RunFocusDialog(BOOL protocolMode)
+{
+    if (!m_pFocusDlg)
+        return IDOK;
+    // While a protocol waits on it, Stop stands in for Cancel and ends the step.
+    m_pFocusDlg->m_bFocusing = protocolMode;
+    const int result = m_pFocusDlg->DoModal();
+    m_pFocusDlg->m_bFocusing = FALSE;
+    return result;
 }

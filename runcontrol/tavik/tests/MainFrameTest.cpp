@@ -9,6 +9,7 @@
 #include <tavik/AutomationMsgDlg.h>
 #include <tavik/ElectrophrgrmDlg.h>
 #include <tavik/ExtraParDlg.h>
+#include <tavik/FocusDlg.h>
 #include <tavik/HistoryList.h>
 #include <tavik/LastRunRecord.h>
 #include <tavik/MacrosAndApps.h>
@@ -1464,8 +1465,9 @@ TEST_F(MainFrameWindow, FileExitWhileAWorkflowRunsAsksTheOperatorAndCancelKeepsT
     struct Shown : ui::testing::ShownMessageBox {
         bool seen = false;
     };
-    // File > Exit through the menu bar with Alt and the mnemonics; the box is answered with a click.
-    const auto exitAnswering = [&](int button, const char* picture) {
+    // File > Exit through the menu bar with Alt and the mnemonics, or by its key Ctrl+X; the box is
+    // answered with a click.
+    const auto exitAnswering = [&](int button, const char* picture, bool byKey) {
         Shown shown;
         new WhenShown<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
             shown.seen = true;
@@ -1481,9 +1483,16 @@ TEST_F(MainFrameWindow, FileExitWhileAWorkflowRunsAsksTheOperatorAndCancelKeepsT
         f->Raise();
         f->SetFocus();
         pump();
-        key('F', wxMOD_ALT);
-        pump();
-        key('X');
+        if (byKey) {
+            // A text field keeps Ctrl+X for cutting; the task list passes it to the menu.
+            list->SetFocus();
+            pump();
+            key('x', wxMOD_CONTROL);
+        } else {
+            key('F', wxMOD_ALT);
+            pump();
+            key('X');
+        }
         pump();
         return shown;
     };
@@ -1492,7 +1501,7 @@ TEST_F(MainFrameWindow, FileExitWhileAWorkflowRunsAsksTheOperatorAndCancelKeepsT
                            "Are you sure you want to exit the Tavik?";
 
     // Cancel, the default: the program and its run go on.
-    const Shown cancelled = exitAnswering(wxID_CANCEL, "ExitWhileRunningBox");
+    const Shown cancelled = exitAnswering(wxID_CANCEL, "ExitWhileRunningBox", false);
     ASSERT_TRUE(cancelled.seen) << "no box on File > Exit while the workflow runs";
     EXPECT_EQ(cancelled.text, question);
     EXPECT_EQ(cancelled.buttons, (std::vector<std::string>{"&Cancel", "&OK"}));
@@ -1501,10 +1510,107 @@ TEST_F(MainFrameWindow, FileExitWhileAWorkflowRunsAsksTheOperatorAndCancelKeepsT
     EXPECT_TRUE(tavik.frame()->IsShown());
     EXPECT_EQ(list->GetRunningRow(), fill) << "Cancel stopped the run";
 
-    // OK: the program ends.
-    const Shown confirmed = exitAnswering(wxID_OK, "ExitConfirmedBox");
+    // OK: the program ends. The item shows its key, and the key asks the same.
+    const wxMenuItem* exitItem = tavik.frame()->GetMenuBar()->FindItem(ui::wxIdOf(CMainFrame::kCmdExit));
+    ASSERT_NE(exitItem, nullptr);
+    EXPECT_EQ(exitItem->GetItemLabel(), "E&xit\tCtrl+X");
+    const Shown confirmed = exitAnswering(wxID_OK, "ExitConfirmedBox", true);
     EXPECT_TRUE(confirmed.seen);
     EXPECT_EQ(confirmed.text, question);
     pump();
     EXPECT_EQ(tavik.frame(), nullptr) << "OK left the program open";
+}
+
+TEST_F(MainFrameWindow, AConfirmBoxWithTheFocusOptionCallsUpTheFocusDialogWhoseStopStopsTheStep)
+{
+    setIdentifier("ZQ01");
+    WritePrivateProfileString("Focus", "Step", "4", prefs.c_str());
+    StartedTavik tavik;
+    ASSERT_TRUE(tavik.start({}));
+    CMainFrame* f = tavik.frame();
+    pump();
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    ASSERT_EQ(views, f);
+    // Nothing stored yet: the focus position a protocol line asks for is 0.
+    EXPECT_EQ(views->GetFocusPosition(), 0);
+
+    constexpr int kConfirmBox = 51811;
+    const auto clickButton = [](wxDialog* dialog, int id) {
+        wxWindow* button = dialog->FindWindow(ui::wxIdOf(id));
+        EXPECT_NE(button, nullptr) << id;
+        if (!button) {
+            dialog->EndModal(wxID_CANCEL);
+            return;
+        }
+        click(button, wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2));
+    };
+    // The operator continues in the confirm box; the focus dialog then waits for Set or Stop.
+    const auto confirmThenFocus = [&](const std::function<void(CFocusDlg*)>& answer) {
+        bool focusShown = false;
+        new WhenShown<CConfirmDialog>([&](CConfirmDialog* confirm) {
+            new WhenShown<CFocusDlg>([&](CFocusDlg* focus) {
+                focusShown = true;
+                answer(focus);
+            });
+            clickButton(confirm, IDOK);
+        });
+        const int result = f->RunScriptDialog(kConfirmBox, "Look at the focus. | Focus Dialog", -1);
+        pump();
+        EXPECT_TRUE(focusShown) << "no focus dialog after the confirm box";
+        return result;
+    };
+
+    // Set keeps the offset; the protocol goes on and its focus placeholder follows.
+    std::filesystem::create_directories(screenshotFolder());
+    const int set = confirmThenFocus([&](CFocusDlg* focus) {
+        EXPECT_TRUE(focus->FindWindow(ui::wxIdOf(CFocusDlg::IDC_STOP))->IsShown())
+            << "Stop stands in for Cancel";
+        EXPECT_FALSE(focus->FindWindow(ui::wxIdOf(IDCANCEL))->IsShown());
+        auto* offset = dynamic_cast<wxTextCtrl*>(focus->FindWindow(ui::wxIdOf(CFocusDlg::IDC_OFFSET)));
+        EXPECT_NE(offset, nullptr);
+        if (!offset)
+            return focus->EndModal(wxID_CANCEL);
+        offset->SetFocus();
+        offset->SelectAll();
+        type("6");
+        pump();
+        expectLegible(focus);
+        capture(focus).SaveFile(screenshotFolder() + "/MainFrameWindow.FocusDialog.png", wxBITMAP_TYPE_PNG);
+        clickButton(focus, IDOK);
+    });
+    EXPECT_EQ(set, IDOK);
+    // Step times offset; the second instrument type counts half the offset, rounded up.
+    EXPECT_EQ(views->GetFocusPosition(), f->GetInstrument().type == 2 ? 4 * 3 : 4 * 6);
+    char stored[16] = {};
+    GetPrivateProfileString("Focus", "Focus Offset", "", stored, sizeof stored, prefs.c_str());
+    EXPECT_STREQ(stored, "6");
+
+    // Stop ends the step as the confirm box's own Stop would.
+    const int stopped = confirmThenFocus([&](CFocusDlg* focus) { clickButton(focus, CFocusDlg::IDC_STOP); });
+    EXPECT_EQ(stopped, CConfirmDialog::kStop);
+    f->Destroy();
+    pump();
+}
+
+TEST_F(MainFrameWindow, TheStoredCurrentThresholdsClassTheCapillariesCurrents)
+{
+    setIdentifier("ZQ01");
+    ASSERT_TRUE(WritePrivateProfileSection(
+        "Current Threshold", "Night=0|900|800|200|100\0Day=1|60000|50000|2000|1000\0", prefs.c_str()));
+    StartedTavik tavik;
+    ASSERT_TRUE(tavik.start({}));
+    pump();
+    const CTavikDoc* doc = tavik.app()->GetDocument();
+    ASSERT_NE(doc, nullptr);
+    // The default setting "Day": upper limit 60000, upper marginal 50000, lower marginal 2000,
+    // lower limit 1000.
+    const struct {
+        std::uint32_t current;
+        int currentClass;
+    } cases[] = {{65000, 2}, {60000, 2}, {59999, 1}, {50000, 1},
+                 {2000, 0},  {1999, -1}, {1000, -1}, {999, -2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(doc->ClassifyCurrent(c.current), c.currentClass) << c.current;
+    tavik.frame()->Destroy();
+    pump();
 }

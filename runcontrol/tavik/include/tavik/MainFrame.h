@@ -32,8 +32,10 @@ class CCurrentMonitorDlg;
 class CBaseColorDlg;
 class CBaseColorMoreDlg;
 class CButtonViewBase;
+class CCapMinCurrent;
 class CElectrophrgrmDlg;
 class CExtraParDlg;
+class CFocusDlg;
 class CPelixLinkState;
 class CPktcodec;
 class COverrideDlg;
@@ -134,7 +136,8 @@ public:
     const CSleepParameters& GetSleepParameters() override;
     int GetInjectionTask() override;
     void SetRunTimeFromProtocol() override { }
-    int GetFocusPosition() override { return 0; }
+    /// Step times offset of the focus dialog (its last Set), for the protocol lines that ask for it.
+    int GetFocusPosition() override;
     const CAttributes* GetCurrentPlate() override;
     int GetActivityLogCount() override;
     std::string GetActivityLogRow(int row) override;
@@ -200,6 +203,7 @@ public:
     void ReloadParameters() override;
     int RunScriptDialog(int keyword, const std::string& text, int pass) override;
     int RunArraysDialog(int& count) override;
+    int RunFocusDialog(BOOL protocolMode) override;
 
     // The command override dialog, owned here because the engine asks the frame what is selected.
     void RecreateOverrideDialog(int protocols) override;
@@ -423,6 +427,8 @@ private:
 
     std::unique_ptr<CExtraParDlg> m_pExtraParDlg;
     std::unique_ptr<CSleepParDlg> m_pSleepParDlg;
+    std::unique_ptr<CFocusDlg> m_pFocusDlg;
+    std::unique_ptr<CCapMinCurrent> m_pCapMinCurrent;
     std::unique_ptr<CBaseColorDlg> m_pBaseColorDlg;
     std::unique_ptr<CBaseColorMoreDlg> m_pBaseColorMoreDlg;
     std::unique_ptr<CElectrophrgrmDlg> m_pElectrophrgrmDlg;
