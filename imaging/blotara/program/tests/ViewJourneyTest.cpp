@@ -58,37 +58,6 @@ protected:
         return path.string();
     }
 
-    /// Picks the item of the canvas's right-button menu whose label starts with `label` (its
-    /// submenus included), through a right click on the canvas; false when it is not there.
-    bool choose(blotara::DispXCanvas* canvas, const std::string& label)
-    {
-        bool found = false;
-        ui::setPopupMenuHandler([&](wxMenu& menu, wxPoint) {
-            menu.UpdateUI();
-            const std::function<int(wxMenu&)> look = [&](wxMenu& m) -> int {
-                for (wxMenuItem* item : m.GetMenuItems()) {
-                    if (item->IsSubMenu()) {
-                        item->GetSubMenu()->UpdateUI();
-                        if (const int id = look(*item->GetSubMenu()))
-                            return id;
-                    } else if (item->GetItemLabel().utf8_string().rfind(label, 0) == 0) {
-                        found = true;
-                        return item->GetId();
-                    }
-                }
-                return 0;
-            };
-            return look(menu);
-        });
-        // Under the middle of the view: a zoomed canvas reaches far past it.
-        wxWindow* view = canvas->GetParent();
-        const wxPoint middle(view->GetClientSize().x / 2, view->GetClientSize().y / 2);
-        click(canvas, canvas->ScreenToClient(view->ClientToScreen(middle)), 0, wxMOUSE_BTN_RIGHT);
-        pump();
-        ui::setPopupMenuHandler({});
-        return found;
-    }
-
     /// The labels of the checked items of the canvas's right-button menu.
     std::set<std::string> checkedItems(CBlotaraImageMDI* frame)
     {
