@@ -42,8 +42,8 @@
 #include <ui/StatusBar.h>
 #include <ui/WaitCursor.h>
 
-#include <wx/display.h>
 #include <wx/aui/auibook.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
