@@ -12,6 +12,7 @@
 
 #include <blotara/DispXView.h>
 #include <blotara/DispXMgr.h>
+#include <blotara/ColorMapperContrastPage.h>
 #include <blotara/ZQColorMapperDlg.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
@@ -19,6 +20,7 @@
 
 #include <wx/display.h>
 #include <wx/slider.h>
+#include <wx/tglbtn.h>
 #include <wx/statusbr.h>
 
 #include <cmath>
@@ -142,6 +144,16 @@ protected:
         return greys.size();
     }
 
+    /// OK, as its button sends it.
+    static void pressOk(blotara::ZQColorMapperDlg* dialog)
+    {
+        wxWindow* ok = dialog->GetDlgItem(IDOK);
+        ASSERT_NE(ok, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, ok->GetId());
+        press.SetEventObject(ok);
+        ok->ProcessWindowEvent(press);
+    }
+
     wxString statusText(int pane) const
     {
         wxStatusBar* bar = blotara::DispXMgr::GetMainStatusBar();
@@ -246,11 +258,7 @@ TEST_P(ViewJourney, ZoomFitPanAndAdjust)
         low->SetValue(low->GetValue() + span / 3);
         high->SetValue(high->GetValue() - span / 3);
         dialog->OnHScroll();
-        // OK, as its button sends it.
-        wxWindow* ok = dialog->GetDlgItem(IDOK);
-        wxCommandEvent press(wxEVT_BUTTON, ok->GetId());
-        press.SetEventObject(ok);
-        ok->ProcessWindowEvent(press);
+        pressOk(dialog);
         return wxID_OK;
     });
     wxTEST_DIALOG(key(WXK_F8); pump(), adjust);
@@ -261,6 +269,37 @@ TEST_P(ViewJourney, ZoomFitPanAndAdjust)
     for (int x = 0; x < std::min(plain.GetWidth(), adjusted.GetWidth()); x += 4)
         changed += plain.GetRed(x, plain.GetHeight() / 2) != adjusted.GetRed(x, adjusted.GetHeight() / 2);
     EXPECT_GT(changed, 10) << "the narrower range shows on the screen";
+
+    // Again, on its contrast page (Lookup): a bent, brightened curve changes the picture too.
+    bool curved = false;
+    Answer<blotara::ZQColorMapperDlg> contrast([&](blotara::ZQColorMapperDlg* dialog) {
+        // The Lookup button, as a click toggles it.
+        auto* lookup = dynamic_cast<wxBitmapToggleButton*>(dialog->GetDlgItem(blotara::IDC_ADJUST_LOOKUP));
+        if (lookup == nullptr)
+            return wxID_CANCEL;
+        lookup->SetValue(true);
+        wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, lookup->GetId());
+        toggle.SetEventObject(lookup);
+        toggle.SetInt(1);
+        lookup->ProcessWindowEvent(toggle);
+        blotara::ColorMapperContrastPage* page = dialog->ContrastPage();
+        curved = page != nullptr && page->IsShown();
+        if (page == nullptr)
+            return wxID_CANCEL;
+        page->SetFirstSliderPos(120);
+        page->SetSecondSliderPos(80);
+        dialog->OnContrastChanged();
+        pressOk(dialog);
+        return wxID_OK;
+    });
+    wxTEST_DIALOG(key(WXK_F8); pump(), contrast);
+    EXPECT_TRUE(curved) << "Lookup shows the contrast page";
+    pump();
+    const wxImage bent = picture(view);
+    changed = 0;
+    for (int x = 0; x < std::min(bent.GetWidth(), adjusted.GetWidth()); x += 4)
+        changed += bent.GetRed(x, bent.GetHeight() / 2) != adjusted.GetRed(x, adjusted.GetHeight() / 2);
+    EXPECT_GT(changed, 10) << "the contrast curve shows on the screen";
     EXPECT_EQ(checkedItems(frame).count("&Gray/Color Adjust\tF8"), 0u) << "not pressed once it is closed";
     capture(program.app()->GetMainFrame());
 }
