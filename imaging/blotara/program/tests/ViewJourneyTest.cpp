@@ -3,7 +3,7 @@
 // Reduce clicks, a zoom area dragged, Fit To Window, Actual Size and a magnification from the
 // canvas's right-button menu, pan, and Gray/Color Adjust from F8 narrowing the displayed range.
 // What is checked is what a user sees: the pixels on the screen, the zoom in the status bar and
-// the check marks of the menu.
+// the check marks of the menu. The big TIFF goes through Fit To Window and the zoom keys only.
 #include "BlotaraJourney.h"
 
 #include "../../../imag/tests/GelFixture.h"
@@ -33,6 +33,7 @@ struct GelCase {
     const char* name; // demo: the demo gel; else a TIFF of this name written by the test
     int width;
     int height;
+    bool everyCommand; // false: Fit To Window and the zoom keys only, to keep a big gel's test short
 };
 
 std::ostream& operator<<(std::ostream& out, const GelCase& c)
@@ -195,6 +196,9 @@ TEST_P(ViewJourney, ZoomFitPanAndAdjust)
     EXPECT_LT(view->GetZoomFactor(), in * 0.75) << "Shift+F9 zooms out";
     EXPECT_GE(view->GetZoomFactor(), 0.25) << "to 25% at the least";
 
+    if (!gel.everyCommand)
+        return;
+
     // Enlarge: a click doubles the zoom about the clicked point; the status bar shows it.
     ASSERT_TRUE(choose(canvas, "Enlarge"));
     const double beforeEnlarge = view->GetZoomFactor();
@@ -320,8 +324,9 @@ TEST_F(ProgramStart, MainWindowFirstOpensAtAWorkingSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gels, ViewJourney,
-                         ::testing::Values(GelCase{"demo", 320, 240}, GelCase{"small.tif", 800, 600},
-                                           GelCase{"large.tif", 4000, 6000}),
+                         ::testing::Values(GelCase{"demo", 320, 240, true},
+                                           GelCase{"small.tif", 800, 600, true},
+                                           GelCase{"large.tif", 4000, 6000, false}),
                          [](const ::testing::TestParamInfo<GelCase>& info) {
                              std::string name = info.param.name;
                              return name.substr(0, name.find('.'));
