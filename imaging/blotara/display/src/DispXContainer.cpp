@@ -112,10 +112,13 @@ void DispXContainer::OnInitialUpdate()
     }
     m_frame = frame;
     DispXView* view = frame->GetView();
-    view->SetZoomFactor(m_initialZoom);
+    // The initial zoom is a canvas zoom, as the magnification commands give it; the stored
+    // factor is derived from the fraction, as every zoom stores it, so that later zooms, which
+    // start from the factor, start from what the canvas shows.
     if (auto fraction = DispXView::ZoomToFraction(m_initialZoom, 1e-7)) {
         view->SetZoomNumerator(fraction->numerator);
         view->SetZoomDenominator(fraction->denominator);
+        view->SetZoomFactor(fraction->value() / view->PhysicalFactor());
     }
     frame->SetOwner(this);
     frame->SetContext(this);

@@ -123,10 +123,13 @@ const ui::DialogTemplate& ZQColorMapperDlg::Template()
 
 ZQColorMapperDlg::ZQColorMapperDlg(wxWindow* parent, ImgDoc& doc, ZQColorMapper& mapper)
     : CDialog(Template(), parent), m_doc(doc), m_map(mapper)
-{ }
+{
+    m_map.SetWindowOpen(true);
+}
 
 ZQColorMapperDlg::~ZQColorMapperDlg()
 {
+    m_map.SetWindowOpen(false);
     delete m_icons;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <wx/app.h>
+#include <wx/display.h>
 
 #include <ui/Document.h>
 
@@ -202,12 +203,28 @@ void InspectorFrame::sizeWindow(wxSize outer, wxSize client)
 {
     // The last pane's size is the window's only allowed size until this one replaces it.
     SetSizeHints(wxDefaultSize, wxDefaultSize);
-    SetSize(outer);
+    // A pane larger than the last moves the window back onto its screen rather than run off it.
+    const auto onScreen = [this](wxSize size) {
+        const int screen = wxDisplay::GetFromWindow(this);
+        const wxRect area =
+            wxDisplay(screen == wxNOT_FOUND ? 0u : static_cast<unsigned>(screen)).GetClientArea();
+        wxPoint at = GetPosition();
+        if (at.x + size.x > area.GetRight() + 1)
+            at.x = std::max(area.x, area.GetRight() + 1 - size.x);
+        if (at.y + size.y > area.GetBottom() + 1)
+            at.y = std::max(area.y, area.GetBottom() + 1 - size.y);
+        return at;
+    };
+    SetSize(wxRect(onScreen(outer), outer));
     // The window system may draw a larger frame than the metrics tell (or none at all): the pane
     // must never be cut.
     const wxSize have = GetClientSize();
-    if (have.x < client.x || have.y < client.y)
+    if (have.x < client.x || have.y < client.y) {
+        const wxSize grown =
+            GetSize() + wxSize(std::max(client.x - have.x, 0), std::max(client.y - have.y, 0));
+        Move(onScreen(grown));
         SetClientSize(wxSize(std::max(have.x, client.x), std::max(have.y, client.y)));
+    }
     // The window is not resizable: its size is the pane's, also when the window system maps it
     // for the first time with the size it was made with.
     m_paneSized = GetSize();

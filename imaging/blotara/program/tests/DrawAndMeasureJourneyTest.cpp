@@ -3,6 +3,8 @@
 // the bottom edge), a local background chosen for them, the volume report printed and every printed
 // volume, area and background compared with numpy on the same pixels; a line, a polygon and a
 // grid drawn and listed in the object manager pane; the objects saved with the image and read back.
+#include "BlotaraJourney.h"
+
 #include <program/BlotaraProgram.h>
 
 #include <shellwx/CBlotaraApp.h>
@@ -46,91 +48,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kGelWidth = 320, kGelHeight = 240;
-
-// Answers a modal dialog after a look at it.
-template <class Dialog>
-class Answer : public wxExpectModalBase<Dialog, Answer<Dialog>> {
-public:
-    Answer(std::function<int(Dialog*)> look) : m_look(std::move(look)) { }
-
-protected:
-    int OnInvoked(Dialog* dialog) const override { return m_look(dialog); }
-
-private:
-    std::function<int(Dialog*)> m_look;
-};
-
-class BlotaraJourney : public ui::testing::GuiTest {
-protected:
-    /// The gel copied into the private root, without its object file: the only objects are the
-    /// ones the test draws.
-    std::string copyGel()
-    {
-        const fs::path folder = m_root / "gels";
-        fs::create_directories(folder);
-        fs::copy_file(fs::path(BLOTARA_DEMO_DIR) / "demo.gel", folder / "demo.gel");
-        return (folder / "demo.gel").string();
-    }
-
-    /// The gel with its object file (Band001 to Band003) under `name`.
-    std::string copyGelWithObjects(const std::string& name)
-    {
-        const fs::path folder = m_root / "gels";
-        fs::create_directories(folder);
-        fs::copy_file(fs::path(BLOTARA_DEMO_DIR) / "demo.gel", folder / (name + ".gel"));
-        fs::copy_file(fs::path(BLOTARA_DEMO_DIR) / "demo.dox", folder / (name + ".dox"));
-        return (folder / (name + ".gel")).string();
-    }
-
-    /// The program started on `path` through main's start-up, its window at a working size; the
-    /// image frame it opened (null when none).
-    CBlotaraImageMDI* startOn(const std::string& path)
-    {
-        if (!program.start(path))
-            return nullptr;
-        pump();
-        CMainFrame* main = program.app()->GetMainFrame();
-        if (main == nullptr)
-            return nullptr;
-        main->SetSize(0, 0, 1280, 960);
-        pump();
-        return dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
-    }
-
-    /// A client point of the canvas over image pixel (x, y).
-    static wxPoint at(blotara::DispXCanvas* canvas, int x, int y)
-    {
-        const CPoint p = canvas->ImageToWindow(x, y);
-        return {p.x, p.y};
-    }
-
-    static std::vector<MDrawObject*> objectsOfType(MDrawObjectMgr* manager, int type)
-    {
-        std::vector<MDrawObject*> found;
-        for (const auto& object : manager->getObjectList())
-            if (object->getType() == type)
-                found.push_back(object.get());
-        return found;
-    }
-
-    /// A test that stopped early still closes the program as a user would, answering No.
-    void TearDown() override
-    {
-        if (CBlotaraApp* app = program.app())
-            if (CMainFrame* main = app->GetMainFrame()) {
-                answers = {IDNO, IDNO, IDNO, IDNO, IDNO, IDNO};
-                main->Close(true);
-                pump();
-            }
-        GuiTest::TearDown();
-    }
-
-    testkit::TempRoot m_root;
-    // Outlives the windows, which the fixture's tear-down closes.
-    blotara::BlotaraProgram program;
-};
 
 constexpr int kRectType = 1002;
 constexpr int kLineType = 1001;

@@ -104,6 +104,9 @@ public:
     /// Reverses the entries of working slots 0 to 6; twice restores them.
     void InvertPalettes();
     static bool WriteFailed() { return s_writeFailed; }
+    /// Whether the adjusting window is open over this mapper (the window says so itself).
+    bool HasWindow() const { return m_windowOpen; }
+    void SetWindowOpen(bool open) { m_windowOpen = open; }
 
     const Palette& CommittedPalette(int slot) const { return m_committed[clampSlot(slot)]; }
     const Palette& WorkingPalette(int slot) const { return m_working[clampSlot(slot)]; }
@@ -142,6 +145,7 @@ private:
     CRect m_previewRegion;
     std::vector<std::unique_ptr<DiscardImage>> m_previewImages;
     int m_previewGeneration = 0;
+    bool m_windowOpen = false;
     // One flag for all mappers: after a failed file write no file is tried until settings reload.
     static inline bool s_writeFailed = false;
 };

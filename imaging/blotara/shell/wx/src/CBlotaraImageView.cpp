@@ -12,6 +12,7 @@
 #include <blotara/DispXFrame.h>
 #include <blotara/DispXMgr.h>
 #include <blotara/DispXView.h>
+#include <blotara/ZQColorMapperDlg.h>
 #include <drawobj/DBAccess.h>
 #include <drawobj/DOMDoc.h>
 #include <drawobj/DOMgrDoc.h>
@@ -361,6 +362,19 @@ void CBlotaraImageView::OnInsertDrawObjects()
         target->addObjects(*objects, 1);
 }
 
+void CBlotaraImageView::OnColorMapping()
+{
+    CBlotaraImageDoc* doc = GetImageDoc();
+    blotara::DispXCanvas* canvas = GetCanvas();
+    auto* mapper = doc ? dynamic_cast<blotara::ZQColorMapper*>(doc->pGetColorMapper()) : nullptr;
+    if (mapper == nullptr || canvas == nullptr || doc->GetSize() == 0)
+        return;
+    mapper->SetPreviewRegion(*doc, canvas->GetVisibleImageRect());
+    CMainFrame* main = mainFrame();
+    blotara::ZQColorMapperDlg dialog(main, *doc, *mapper);
+    dialog.DoModal();
+}
+
 void CBlotaraImageView::onCommand(wxCommandEvent& event)
 {
     switch (ui::templateIdOf(event.GetId())) {
@@ -378,6 +392,9 @@ void CBlotaraImageView::onCommand(wxCommandEvent& event)
         break;
     case kInsertDrawObjects:
         OnInsertDrawObjects();
+        break;
+    case kColorMapping:
+        OnColorMapping();
         break;
     default:
         event.Skip();

@@ -145,10 +145,16 @@ void CBlotaraImageMDI::ToggleChannel(int index)
     CSplitterWnd* splitter = GetSideBySideSplitter();
     const int columns = splitter ? splitter->GetColumnCount() : 0;
     blotara::ToggleChannelFlag(std::span<int>(doc->m_bChannelShown), columns, doc->GetSize(), index);
-    if (m_nArrangement == blotara::kArrangementOverlay)
+    if (m_nArrangement == blotara::kArrangementOverlay) {
         ShowOverlay();
-    else
+    } else {
         layOutColumns(*doc);
+        // The last shown column is the active pane now: its channel becomes the document's
+        // active image, as a view's activation makes it, so the panes below show that channel.
+        if (splitter != nullptr)
+            if (auto* pane = dynamic_cast<CBlotaraImageView*>(splitter->GetActivePane(nullptr, nullptr)))
+                pane->ActivateViewImage(0);
+    }
 
     if (main == nullptr)
         return;

@@ -107,11 +107,12 @@ std::unique_ptr<wxMenu> CBlotaraImageMDI::CreateContextMenu(bool objects)
     }
     append(*menu, ID_EDIT_PASTE, "&Paste\tCtrl+V");
     menu->AppendSeparator();
-    append(*menu, ID_ENLARGE, "Enlarge");
-    append(*menu, ID_REDUCE, "Reduce");
+    // The mouse modes carry the check mark of the current mode, so their items are checkable.
+    menu->AppendCheckItem(menuId(ID_ENLARGE), "Enlarge");
+    menu->AppendCheckItem(menuId(ID_REDUCE), "Reduce");
     auto* area = new wxMenu;
-    append(*area, ID_CREATE_FRAME, "Create Frame\t");
-    append(*area, ID_PREVIOUS_FRAME, "Previous Frame\t");
+    area->AppendCheckItem(menuId(ID_CREATE_FRAME), "Create Frame\t");
+    area->AppendCheckItem(menuId(ID_PREVIOUS_FRAME), "Previous Frame\t");
     append(*area, ID_RESET_FRAME, "Reset\t");
     menu->AppendSubMenu(area, "Zoom Area");
     menu->AppendSeparator();

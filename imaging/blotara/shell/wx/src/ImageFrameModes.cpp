@@ -6,6 +6,7 @@
 #include "shellwx/CMainFrame.h"
 
 #include <blotara/CInspectorWnd.h>
+#include <blotara/ColorMapper.h>
 #include <blotara/DispXCanvas.h>
 #include <blotara/DispXMap.h>
 #include <blotara/DispXView.h>
@@ -172,7 +173,8 @@ void CBlotaraImageMDI::bindModeCommands()
         wxEVT_UPDATE_UI,
         [this](wxUpdateUIEvent& event) {
             auto* doc = dynamic_cast<CBlotaraImageDoc*>(GetActiveDocument());
-            event.Check(doc != nullptr && doc->pGetColorMapper() != nullptr);
+            auto* mapper = doc ? dynamic_cast<blotara::ZQColorMapper*>(doc->pGetColorMapper()) : nullptr;
+            event.Check(mapper != nullptr && mapper->HasWindow());
         },
         modeId(ID_COLOR_ADJUST));
     Bind(

@@ -27,6 +27,7 @@ public:
     static constexpr int kCopyImageToFile = 5815;
     static constexpr int kInsertDrawObjects = 10027;
     static constexpr int kCopyImage = 10053;
+    static constexpr int kColorMapping = 267;
     static constexpr int kCopyWindowBitmap = 10094;
     static constexpr int kExportDrawObjects = 15810;
 
@@ -78,6 +79,9 @@ public:
     void OnCopyImageToFile();
     void OnExportDrawObjects();
     void OnInsertDrawObjects();
+    /// Gray/Color Adjust: the document's colour mapper, modal, over the part of the image this
+    /// view's canvas shows.
+    void OnColorMapping();
 
     /// The document channel the view shows; -1 for none.
     int m_nChannelIndex = -1;
