@@ -6,6 +6,7 @@
 #include <ui/Commands.h>
 #include <ui/WxDC.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <wx/settings.h>
@@ -144,6 +145,11 @@ void CSampleFormView::OnInitialUpdate()
     m_table->SetEnableEditing(!m_viewOnly);
 }
 
+int CSampleFormView::GetMinTableWidth() const
+{
+    return m_table->WidthToShow("NOT USED");
+}
+
 void CSampleFormView::OnSize()
 {
     if (m_skipOnSize || !m_table->IsWindow())
@@ -151,6 +157,8 @@ void CSampleFormView::OnSize()
     const wxSize size = GetClientSize();
     CRect r(0, 0, size.x, size.y);
     r.DeflateRect(m_listMargins.cx, m_listMargins.cy);
+    // A narrower view scrolls rather than cut the wells' texts.
+    r.right = std::max(int(r.right), int(r.left) + GetMinTableWidth());
     m_table->MoveWindow(&r, TRUE);
     PosFrame();
 }
