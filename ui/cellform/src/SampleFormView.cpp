@@ -147,7 +147,9 @@ void CSampleFormView::OnInitialUpdate()
 
 int CSampleFormView::GetMinTableWidth() const
 {
-    return m_table->WidthToShow("NOT USED");
+    // Twelve such cells fit a screen beside the plate catalog; the 24 of a 384-well table do not,
+    // and its wider width steps serve instead.
+    return m_table->GetNumColumns() <= 12 ? m_table->WidthToShow("NOT USED") : 0;
 }
 
 void CSampleFormView::OnSize()
