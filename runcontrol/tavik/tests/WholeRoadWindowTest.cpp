@@ -15,7 +15,9 @@
 #include <tavik/SftTabs.h>
 #include <tavik/TaskListBox.h>
 #include <tavik/TaskView.h>
+#include <tavik/RunTimePanes.h>
 #include <tavik/TavikDoc.h>
+#include <tavik/TavikStatusBar.h>
 #include <tavik/ZQESDView.h>
 
 #include "../../platewise/tests/PlateTestKit.h"
@@ -43,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/listctrl.h>
 #include <wx/log.h>
 
 #include <algorithm>
@@ -114,10 +117,6 @@ protected:
         std::string settings = testkit::readFile(install / "Corvex.ini");
         settings.insert(settings.find('\n') + 1, "EXPORT IF BASE CALLING FAILED\tY\n");
         testkit::writeFile(install / "Corvex.ini", settings);
-        // The operator's run image attributes: the instrument's reads begin at its twentieth line,
-        // so the noise is taken from the first ten.
-        testkit::writeFile(install / "Preferences.ini",
-                           "[Run Image Parameters]\r\nRoad=1|1|0|0|300|5|10|2.500000|2.500000\r\n");
         fs::create_directories(root / "ic" / "Dbase");
         fs::create_directories(root / "data");
         fs::copy(install / "Templates", root / "ic" / "Templates");
@@ -214,6 +213,29 @@ protected:
                     break;
                 }
         return coloured;
+    }
+
+    // The share of the bricks' pixels on screen that are neither black nor grey: the cells the
+    // run image coloured.
+    double paintedBrickShare(CBrickListCtrl* bricks)
+    {
+        pump();
+        // The frame's picture: what the operator sees, not what the display holds.
+        const wxImage picture = capture(frame);
+        const wxPoint at = bricks->GetScreenPosition() - frame->ClientToScreen(wxPoint(0, 0));
+        const wxSize size = bricks->GetClientSize();
+        long cells = 0, coloured = 0;
+        for (const CRect& r : bricks->GetBrickRects())
+            for (int y = at.y + bricks->GetItemTop() + 2;
+                 y < std::min(at.y + size.y, picture.GetHeight()) - 2; ++y)
+                for (int x = at.x + r.left + 2; x < std::min(at.x + int(r.right), picture.GetWidth()) - 2;
+                     ++x) {
+                    ++cells;
+                    const int red = picture.GetRed(x, y), green = picture.GetGreen(x, y),
+                              blue = picture.GetBlue(x, y);
+                    coloured += std::max({red, green, blue}) - std::min({red, green, blue}) > 60;
+                }
+        return cells ? double(coloured) / double(cells) : 0.0;
     }
 
     wxLogStderr log;
@@ -322,15 +344,35 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     EXPECT_TRUE(closed) << "the terminator pressed OK";
     EXPECT_TRUE(messages.empty()) << messages.front();
 
-    // While it records, the run image page paints coloured rows, and a click on B01's brick brings
-    // its electropherogram of four traces (B01 holds a good read; the simulated A01 is blocked).
+    // While it records, the operator sees it live: the status bar's run time moves, the PMTs read
+    // the voltage the run set (700 V, which the instrument holds in steps of 1100/255 V), the
+    // bricks fill with colour on screen; a click on B01's brick brings its electropherogram of
+    // four traces (B01 holds a good read; the simulated A01 is blocked).
     clickTab(CMainFrame::kTabRunImage);
     ASSERT_EQ(frame->GetCurrentTab(), CMainFrame::kTabRunImage);
     const auto running = [] { return CEventInOut::FindEvent(CEventInOut::kRunId) != nullptr; };
+    CTavikStatusBar* bar = frame->GetTavikStatusBar();
+    ASSERT_TRUE(pumpUntil([&] { return bar->IsRunning() || !running(); }) && running()) << "no scan started";
+    const auto elapsed = [&] { return bar->GetStatusText(CTavikStatusBar::kElapsedField).utf8_string(); };
+    const std::string before = elapsed();
+    EXPECT_TRUE(pumpUntil([&] { return elapsed() > before && elapsed() > kElapsedPaneText; },
+                          std::chrono::seconds(5)))
+        << "the run time stood at '" << before << "'";
+    wxListCtrl* pmts = frame->GetSampleView()->GetReadingsList();
+    const auto pmt = [&](int column) {
+        return std::atoi(pmts->GetItemText(0, column).utf8_string().c_str());
+    };
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(pmt(0) - 700) <= 5 && std::abs(pmt(1) - 700) <= 5; },
+                          std::chrono::seconds(5)))
+        << "PMTs " << pmts->GetItemText(0, 0) << " " << pmts->GetItemText(0, 1);
     ASSERT_TRUE(pumpUntil([&] { return colouredRows() >= 20 || !running(); }) && running())
         << "coloured rows " << colouredRows() << " of "
         << frame->GetRunImageView()->GetBrickCtrl()->State().GetRowCount();
     CBrickListCtrl* bricks = frame->GetRunImageView()->GetBrickCtrl();
+    double share = 0;
+    EXPECT_TRUE(pumpUntil([&] { return (share = paintedBrickShare(bricks)) > 0.1 || !bar->IsRunning(); }) &&
+                bar->IsRunning())
+        << share << " of the bricks' pixels in colour";
     ASSERT_TRUE(pumpUntil([&] { return bricks->IsSelectionEnabled() == TRUE; }, std::chrono::seconds(30)));
     int b01 = 0;
     while (b01 < 95 && CSampleioNaming::GetCapFileSuffix(b01, true) != "B01")
@@ -347,7 +389,8 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     EXPECT_EQ(graph->m_naTraceChannels, (std::vector<int>{0, 1, 2, 3}));
     fs::create_directories(screenshotFolder());
     expectLegible(frame);
-    capture(frame).SaveFile(screenshotFolder() + "/WholeRoadWindow.Recording.png", wxBITMAP_TYPE_PNG);
+    captureWithStatusBar(frame).SaveFile(screenshotFolder() + "/WholeRoadWindow.Recording.png",
+                                         wxBITMAP_TYPE_PNG);
 
     ASSERT_TRUE(pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) == nullptr; }))
         << "the run did not end";
