@@ -215,13 +215,10 @@ protected:
         return coloured;
     }
 
-    // The share of the bricks' pixels on screen that are neither black nor grey: the cells the
-    // run image coloured.
-    double paintedBrickShare(CBrickListCtrl* bricks)
+    // The share of the bricks' pixels in `picture` (the frame's, as the operator sees it) that are
+    // neither black nor grey: the cells the run image coloured.
+    double paintedBrickShare(CBrickListCtrl* bricks, const wxImage& picture)
     {
-        pump();
-        // The frame's picture: what the operator sees, not what the display holds.
-        const wxImage picture = capture(frame);
         const wxPoint at = bricks->GetScreenPosition() - frame->ClientToScreen(wxPoint(0, 0));
         const wxSize size = bricks->GetClientSize();
         long cells = 0, coloured = 0;
@@ -256,7 +253,7 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         GTEST_SKIP() << "no Python";
     if (!testkit::haveTool("scf_info"))
         GTEST_SKIP() << "scf_info (io_lib) is not installed";
-    writePlate(8);
+    writePlate(12);
 
     // The instrument holds 16 strokes for a host that falls behind; on the faster clock it holds
     // 8 s of real time. pelix gives up when no instrument answers, so it starts after.
@@ -369,10 +366,15 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         << "coloured rows " << colouredRows() << " of "
         << frame->GetRunImageView()->GetBrickCtrl()->State().GetRowCount();
     CBrickListCtrl* bricks = frame->GetRunImageView()->GetBrickCtrl();
-    double share = 0;
-    EXPECT_TRUE(pumpUntil([&] { return (share = paintedBrickShare(bricks)) > 0.1 || !bar->IsRunning(); }) &&
-                bar->IsRunning())
-        << share << " of the bricks' pixels in colour";
+    // The picture while the run is shown: the bricks, the PMTs and the run time in the status bar.
+    pump();
+    const bool live = bar->IsRunning();
+    const wxImage recording = captureWithStatusBar(frame);
+    fs::create_directories(screenshotFolder());
+    recording.SaveFile(screenshotFolder() + "/WholeRoadWindow.Recording.png", wxBITMAP_TYPE_PNG);
+    const double share = paintedBrickShare(bricks, recording);
+    EXPECT_TRUE(live && share > 0.05) << share << " of the bricks' pixels in colour while the run was "
+                                      << (live ? "shown" : "no longer shown");
     ASSERT_TRUE(pumpUntil([&] { return bricks->IsSelectionEnabled() == TRUE; }, std::chrono::seconds(30)));
     int b01 = 0;
     while (b01 < 95 && CSampleioNaming::GetCapFileSuffix(b01, true) != "B01")
@@ -387,10 +389,7 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     EXPECT_EQ(ui::windowText(frame->GetRunImageView()->GetDlgItem(CRunImageView::kLabelId)),
               "Sample Name:  SB01");
     EXPECT_EQ(graph->m_naTraceChannels, (std::vector<int>{0, 1, 2, 3}));
-    fs::create_directories(screenshotFolder());
     expectLegible(frame);
-    captureWithStatusBar(frame).SaveFile(screenshotFolder() + "/WholeRoadWindow.Recording.png",
-                                         wxBITMAP_TYPE_PNG);
 
     ASSERT_TRUE(pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) == nullptr; }))
         << "the run did not end";

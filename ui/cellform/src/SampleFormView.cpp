@@ -6,7 +6,6 @@
 #include <ui/Commands.h>
 #include <ui/WxDC.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include <wx/settings.h>
@@ -159,8 +158,6 @@ void CSampleFormView::OnSize()
     const wxSize size = GetClientSize();
     CRect r(0, 0, size.x, size.y);
     r.DeflateRect(m_listMargins.cx, m_listMargins.cy);
-    // A narrower view scrolls rather than cut the wells' texts.
-    r.right = std::max(int(r.right), int(r.left) + GetMinTableWidth());
     m_table->MoveWindow(&r, TRUE);
     PosFrame();
 }
