@@ -9,6 +9,7 @@
 
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -87,8 +88,12 @@ void CPlateParamView::layoutPages()
     const CSize margins = m_pSampleForm ? m_pSampleForm->GetListCtrlMargins() : CSize();
     for (int p = 0; p < 5; ++p) {
         CRect f = itemRect(frames[p]);
-        if (p == 2)
+        if (p == 2) {
             f.bottom = f.top + 2 * margins.cy + itemRect(50311).Height() + m_pSampleForm->CalcHight();
+            // The page is as wide as a table that shows every well's "NOT USED" whole.
+            f.right =
+                std::max(int(f.right), int(f.left) + 2 * margins.cx + m_pSampleForm->GetMinTableWidth());
+        }
         if (t.Width() < f.Width())
             t.right = t.left + f.Width();
         if (t.Height() < h + 3 + f.Height())

@@ -578,7 +578,9 @@ void CMainFrame::RedrawBricks()
     if (!bricks)
         return;
     // The packet's cells are painted now; the next paint (an exposure, say) paints everything.
-    bricks->Refresh(false);
+    // The display paints through its own picture, which only an invalidation renders anew: a
+    // plain refresh would show the picture of the run's start again.
+    bricks->Invalidate(FALSE);
     bricks->Update();
     bricks->m_bFullPaint = TRUE;
     bricks->m_bOneShotFullPaint = FALSE;

@@ -12,6 +12,8 @@
 #include "../../platewise/tests/PlateTestKit.h"
 #include "WhenShown.h"
 
+#include <cellform/SampleFormView.h>
+#include <cellform/TableCtrl.h>
 #include <ledgrid/CatalogViews.h>
 #include <os/Registry.h>
 #include <os/Regstore.h>
@@ -418,4 +420,50 @@ TEST_F(PlatePageWindow, LeavingAPlateWithMissingValuesAsksWhetherToSetThemFirst)
     clickTab(1);
     EXPECT_EQ(frame->GetCurrentTab(), 1);
     EXPECT_EQ(messages, (std::vector<std::string>{question, question}));
+}
+
+TEST_F(PlatePageWindow, TheWellTableShowsUnusedWellsWhole)
+{
+    // Wells the operator leaves out, in both spellings the run accepts, in every column.
+    CAttributes a = platetest::plateRecord("P1");
+    a.csChemistry = "Green Terminators";
+    for (int w = 0; w < 96; w += 7)
+        a.csaSampleNames[std::size_t(w)] = w % 2 ? "not used" : "NOT USED";
+    ASSERT_TRUE(platetest::writePlate(catalog / "P1.plt", a));
+    start();
+    CPlateCatalogBoxTavik* box = frame->GetCatalogBox();
+    ASSERT_NE(box, nullptr);
+    box->SelectRecord(box->FindRecord("P1", -1, nullptr, nullptr));
+    pump();
+
+    // The operator opens the sample names' page by its tab.
+    CPlateParamView* view = frame->GetParamView();
+    const int page = view->FindTabPageForID(CPlateParamView::kSampleFormID);
+    ASSERT_GE(page, 0);
+    const CRect tab = view->GetTabCtrl()->GetItemRect(page);
+    click(view->GetTabCtrl(), wxPoint((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
+    pump();
+    ASSERT_EQ(view->GetTabCtrl()->GetCurSel(), page);
+
+    // Every cell holding one of them is wide enough for its text and shown inside the page.
+    CTableCtrl* table = view->GetSampleFormView()->GetSampleListCtrl();
+    const wxRect shown = view->GetSampleFormView()->GetScreenRect();
+    int unused = 0;
+    for (int col = 0; col < table->GetNumColumns(); ++col) {
+        CTableControlColumn* column = table->GetColumn(col);
+        for (int row = 0; row < table->GetNumRows(); ++row) {
+            const std::string text = table->GetCellText(row, col);
+            if (!CSampleioNaming::IsNotUsedCapillary(text.c_str()))
+                continue;
+            ++unused;
+            const CRect cell = column->GetItemRect(row);
+            EXPECT_LE(column->GetTextExtent(wxString::FromUTF8(text)).x + 6, cell.Width())
+                << text << " in column " << col + 1;
+            EXPECT_TRUE(shown.Contains(column->GetScreenRect())) << "column " << col + 1;
+        }
+    }
+    EXPECT_EQ(unused, 14);
+    expectLegible(frame);
+    fs::create_directories(screenshotFolder());
+    capture(frame).SaveFile(screenshotFolder() + "/PlatePageWindow.UnusedWells.png", wxBITMAP_TYPE_PNG);
 }

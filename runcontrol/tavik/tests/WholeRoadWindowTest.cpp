@@ -15,7 +15,9 @@
 #include <tavik/SftTabs.h>
 #include <tavik/TaskListBox.h>
 #include <tavik/TaskView.h>
+#include <tavik/RunTimePanes.h>
 #include <tavik/TavikDoc.h>
+#include <tavik/TavikStatusBar.h>
 #include <tavik/ZQESDView.h>
 
 #include "../../platewise/tests/PlateTestKit.h"
@@ -43,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/listctrl.h>
 #include <wx/log.h>
 
 #include <algorithm>
@@ -114,10 +117,6 @@ protected:
         std::string settings = testkit::readFile(install / "Corvex.ini");
         settings.insert(settings.find('\n') + 1, "EXPORT IF BASE CALLING FAILED\tY\n");
         testkit::writeFile(install / "Corvex.ini", settings);
-        // The operator's run image attributes: the instrument's reads begin at its twentieth line,
-        // so the noise is taken from the first ten.
-        testkit::writeFile(install / "Preferences.ini",
-                           "[Run Image Parameters]\r\nRoad=1|1|0|0|300|5|10|2.500000|2.500000\r\n");
         fs::create_directories(root / "ic" / "Dbase");
         fs::create_directories(root / "data");
         fs::copy(install / "Templates", root / "ic" / "Templates");
@@ -216,6 +215,26 @@ protected:
         return coloured;
     }
 
+    // The share of the bricks' pixels in `picture` (the frame's, as the operator sees it) that are
+    // neither black nor grey: the cells the run image coloured.
+    double paintedBrickShare(CBrickListCtrl* bricks, const wxImage& picture)
+    {
+        const wxPoint at = bricks->GetScreenPosition() - frame->ClientToScreen(wxPoint(0, 0));
+        const wxSize size = bricks->GetClientSize();
+        long cells = 0, coloured = 0;
+        for (const CRect& r : bricks->GetBrickRects())
+            for (int y = at.y + bricks->GetItemTop() + 2;
+                 y < std::min(at.y + size.y, picture.GetHeight()) - 2; ++y)
+                for (int x = at.x + r.left + 2; x < std::min(at.x + int(r.right), picture.GetWidth()) - 2;
+                     ++x) {
+                    ++cells;
+                    const int red = picture.GetRed(x, y), green = picture.GetGreen(x, y),
+                              blue = picture.GetBlue(x, y);
+                    coloured += std::max({red, green, blue}) - std::min({red, green, blue}) > 60;
+                }
+        return cells ? double(coloured) / double(cells) : 0.0;
+    }
+
     wxLogStderr log;
     wxLog* previousLog = nullptr;
     testkit::TempRoot root;
@@ -234,7 +253,7 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         GTEST_SKIP() << "no Python";
     if (!testkit::haveTool("scf_info"))
         GTEST_SKIP() << "scf_info (io_lib) is not installed";
-    writePlate(8);
+    writePlate(12);
 
     // The instrument holds 16 strokes for a host that falls behind; on the faster clock it holds
     // 8 s of real time. pelix gives up when no instrument answers, so it starts after.
@@ -322,15 +341,40 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     EXPECT_TRUE(closed) << "the terminator pressed OK";
     EXPECT_TRUE(messages.empty()) << messages.front();
 
-    // While it records, the run image page paints coloured rows, and a click on B01's brick brings
-    // its electropherogram of four traces (B01 holds a good read; the simulated A01 is blocked).
+    // While it records, the operator sees it live: the status bar's run time moves, the PMTs read
+    // the voltage the run set (700 V, which the instrument holds in steps of 1100/255 V), the
+    // bricks fill with colour on screen; a click on B01's brick brings its electropherogram of
+    // four traces (B01 holds a good read; the simulated A01 is blocked).
     clickTab(CMainFrame::kTabRunImage);
     ASSERT_EQ(frame->GetCurrentTab(), CMainFrame::kTabRunImage);
     const auto running = [] { return CEventInOut::FindEvent(CEventInOut::kRunId) != nullptr; };
+    CTavikStatusBar* bar = frame->GetTavikStatusBar();
+    ASSERT_TRUE(pumpUntil([&] { return bar->IsRunning() || !running(); }) && running()) << "no scan started";
+    const auto elapsed = [&] { return bar->GetStatusText(CTavikStatusBar::kElapsedField).utf8_string(); };
+    const std::string before = elapsed();
+    EXPECT_TRUE(pumpUntil([&] { return elapsed() > before && elapsed() > kElapsedPaneText; },
+                          std::chrono::seconds(5)))
+        << "the run time stood at '" << before << "'";
+    wxListCtrl* pmts = frame->GetSampleView()->GetReadingsList();
+    const auto pmt = [&](int column) {
+        return std::atoi(pmts->GetItemText(0, column).utf8_string().c_str());
+    };
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(pmt(0) - 700) <= 5 && std::abs(pmt(1) - 700) <= 5; },
+                          std::chrono::seconds(5)))
+        << "PMTs " << pmts->GetItemText(0, 0) << " " << pmts->GetItemText(0, 1);
     ASSERT_TRUE(pumpUntil([&] { return colouredRows() >= 20 || !running(); }) && running())
         << "coloured rows " << colouredRows() << " of "
         << frame->GetRunImageView()->GetBrickCtrl()->State().GetRowCount();
     CBrickListCtrl* bricks = frame->GetRunImageView()->GetBrickCtrl();
+    // The picture while the run is shown: the bricks, the PMTs and the run time in the status bar.
+    pump();
+    const bool live = bar->IsRunning();
+    const wxImage recording = captureWithStatusBar(frame);
+    fs::create_directories(screenshotFolder());
+    recording.SaveFile(screenshotFolder() + "/WholeRoadWindow.Recording.png", wxBITMAP_TYPE_PNG);
+    const double share = paintedBrickShare(bricks, recording);
+    EXPECT_TRUE(live && share > 0.05) << share << " of the bricks' pixels in colour while the run was "
+                                      << (live ? "shown" : "no longer shown");
     ASSERT_TRUE(pumpUntil([&] { return bricks->IsSelectionEnabled() == TRUE; }, std::chrono::seconds(30)));
     int b01 = 0;
     while (b01 < 95 && CSampleioNaming::GetCapFileSuffix(b01, true) != "B01")
@@ -345,9 +389,7 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     EXPECT_EQ(ui::windowText(frame->GetRunImageView()->GetDlgItem(CRunImageView::kLabelId)),
               "Sample Name:  SB01");
     EXPECT_EQ(graph->m_naTraceChannels, (std::vector<int>{0, 1, 2, 3}));
-    fs::create_directories(screenshotFolder());
     expectLegible(frame);
-    capture(frame).SaveFile(screenshotFolder() + "/WholeRoadWindow.Recording.png", wxBITMAP_TYPE_PNG);
 
     ASSERT_TRUE(pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) == nullptr; }))
         << "the run did not end";

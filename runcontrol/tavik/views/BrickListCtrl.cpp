@@ -604,8 +604,8 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
         }
     }
 
-    // Dividers between the columns of the bricks.
-    if (whole) {
+    // Dividers between the columns of the bricks, on every paint: a packet's cells cover them.
+    {
         const int rows = std::max(CapillaryRows(), 1);
         for (int c = 0; c < m_nColumns; ++c) {
             const int k = c * rows - first;

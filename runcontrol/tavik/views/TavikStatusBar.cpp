@@ -30,7 +30,12 @@ CTavikStatusBar::CTavikStatusBar(wxWindow* parent, int id) : wxStatusBar(parent,
     SetStatusText(kValueRangePaneText, kValueRangeField);
     UpdateClock(std::time(nullptr));
     m_clock.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { UpdateClock(std::time(nullptr)); });
+    // Each tick also moves the elapsed run time: nothing else tells the pane that time passed.
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        UpdateClock(std::time(nullptr));
+        if (m_bRunning)
+            UpdateElapsedTime();
+    });
     m_clock.Start(1000);
     SetStatusText(kElapsedPaneText, kElapsedField);
     SetStatusText(kFullRunPaneText, kFullRunField);

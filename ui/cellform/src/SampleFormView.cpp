@@ -144,6 +144,13 @@ void CSampleFormView::OnInitialUpdate()
     m_table->SetEnableEditing(!m_viewOnly);
 }
 
+int CSampleFormView::GetMinTableWidth() const
+{
+    // Twelve such cells fit a screen beside the plate catalog; the 24 of a 384-well table do not,
+    // and its wider width steps serve instead.
+    return m_table->GetNumColumns() <= 12 ? m_table->WidthToShow("NOT USED") : 0;
+}
+
 void CSampleFormView::OnSize()
 {
     if (m_skipOnSize || !m_table->IsWindow())

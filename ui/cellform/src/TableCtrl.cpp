@@ -529,6 +529,16 @@ int CTableCtrl::HeaderWidth() const
     return std::max(metric, caption);
 }
 
+int CTableCtrl::WidthToShow(const std::string& text) const
+{
+    const CTableControlColumn* column = m_columns.front();
+    if (!m_created || !column->GetHandle())
+        return 0;
+    // The cell's grid line and the text's inset on its left, as much room again on its right.
+    const int cell = column->GetTextExtent(wxString::FromUTF8(text)).x + 6;
+    return HeaderWidth() + m_nColumns * cell;
+}
+
 BOOL CTableCtrl::Create(wxWindow* owner, BOOL destroyPlaceholder)
 {
     if (!owner)

@@ -22,6 +22,8 @@ public:
 
     void PosFrame();
     int CalcHight() const;
+    /// The narrowest table that shows a well's "NOT USED" whole; 0 for more than 12 columns.
+    int GetMinTableWidth() const;
     /// (table column, table row) of a well index from GetStartCap() to the well count - 1;
     /// (-1, -1) for an index without a cell.
     CPoint GetTableRowColFromCapID(int capIndex) const;

@@ -203,6 +203,8 @@ public:
     /// Header heights and widths: the system's scroll-bar sizes, at least a caption's height.
     int HeaderHeight() const;
     int HeaderWidth() const;
+    /// The narrowest table whose every cell shows `text` whole in the cells' font.
+    int WidthToShow(const std::string& text) const;
 
 private:
     CRect GetRegion(CPoint anchor, CPoint cell) const;
