@@ -5,9 +5,7 @@
 #include <math/SeqBaseline.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <span>
 
 namespace callplug {
@@ -243,17 +241,10 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
     // Scan i reads the kernel of entry i - from held to 0..to - from, as calculateWidow does.
     const std::size_t row = static_cast<std::size_t>(K) + 1;
     if (kernels && kernels->size() != static_cast<std::size_t>(to - from + 1) * row) {
-        // Each row is written once, not cleared first; a width the same to the bit as the one
-        // before gives that row again, which the kernel buffer still holds.
-        kernels->clear();
-        kernels->reserve(static_cast<std::size_t>(to - from + 1) * row);
-        for (int j = 0; j <= to - from; ++j) {
-            const auto u = static_cast<std::size_t>(j);
-            if (j == 0 ||
-                std::bit_cast<std::uint64_t>(widths[u]) != std::bit_cast<std::uint64_t>(widths[u - 1]))
-                calculateWidow(from + j, from, to, widths, kernel.data(), K);
-            kernels->insert(kernels->end(), kernel.begin(), kernel.end());
-        }
+        kernels->assign(static_cast<std::size_t>(to - from + 1) * row, 0.0);
+        for (int j = 0; j <= to - from; ++j)
+            calculateWidow(from + j, from, to, widths, kernels->data() + static_cast<std::size_t>(j) * row,
+                           K);
     }
     auto value = [&](int p, bool mirrorLeft, bool mirrorRight) {
         if (mirrorLeft && p < S)
