@@ -100,7 +100,9 @@ bool ZQCapSequen::measureSSM(ZQdbMatrix& M, int from, int to, double p1, double 
             best = M;
             haveBest = true;
         }
-        W.tracekit::ZQWell::specSep(A);
+        // The cross-talk measurement reads the signal range and the scan after it: only those
+        // scans need separating.
+        W.tracekit::ZQWell::specSep(A, W.getSignalStartPnt(), W.getSignalEndPnt() + 1);
     }
     if (!haveBest)
         return false;

@@ -84,13 +84,18 @@ void ZQTraceSequen::clipDeepMinima(int w)
         return;
     const int k = (E - S + 1) / w;
     ZQdbAry& x = m_samples;
+    // The neighbours as at() reads them, held inside the array only at its two ends.
+    const double* d = x.getDataAddress(0);
+    const int last = getNumData() - 1;
+    auto before = [&](int i) { return d[i > 0 ? i - 1 : 0]; };
+    auto after = [&](int i) { return d[i < last ? i + 1 : last]; };
     int start = S;
     for (int j = 0; j < k; ++j) {
         const int end = j == k - 1 ? E : std::min(start + w, E);
         double low = x[start], sum1 = 0.0;
         int n1 = 0;
         for (int i = start; i <= end; ++i) {
-            if (x[i] < at(i + 1) - 1e-7 && x[i] < at(i - 1) - 1e-7) {
+            if (x[i] < after(i) - 1e-7 && x[i] < before(i) - 1e-7) {
                 sum1 += x[i];
                 ++n1;
             }
@@ -106,7 +111,7 @@ void ZQTraceSequen::clipDeepMinima(int w)
         int counted = 0;
         for (int i = thisStart; i <= end; ++i) {
             const double v = x[i] + 1e-8;
-            if (v < mean1 && v < at(i + 1) && v < at(i - 1)) {
+            if (v < mean1 && v < after(i) && v < before(i)) {
                 sum2 += v;
                 ++counted;
             }

@@ -51,9 +51,17 @@ double ZQTraceSequen::averagedPkHeight(int a, int b, double fraction, double hei
     };
     if (at(a) > at(a + 1))
         count(at(a));
-    for (int i = a + 1; i <= b - 1; ++i)
-        if (at(i) > at(i - 1) && at(i) > at(i + 1))
-            count(at(i));
+    // Between a and b both neighbours lie inside the array when a and b do.
+    if (a >= 0 && b <= getNumData() - 1 && b - a >= 2) {
+        const double* x = m_samples.getDataAddress(0);
+        for (int i = a + 1; i <= b - 1; ++i)
+            if (x[i] > x[i - 1] && x[i] > x[i + 1])
+                count(x[i]);
+    } else {
+        for (int i = a + 1; i <= b - 1; ++i)
+            if (at(i) > at(i - 1) && at(i) > at(i + 1))
+                count(at(i));
+    }
     if (b > a && at(b) > at(b - 1))
         count(at(b));
     return n > 0 ? sum / n : thr;

@@ -1,6 +1,7 @@
 // ZQWellSpectral.cpp -- spectral separation of a well: applying, measuring and normalising matrices.
 #include <tracekit/ZQWell.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tracekit {
@@ -14,9 +15,16 @@ void ZQWell::setSystemSSM(const float** m)
 
 void ZQWell::specSep(const ZQdbMatrix& M)
 {
+    specSep(M, 0, m_numChnls == 0 ? -1 : m_traces[0]->getNumData() - 1);
+}
+
+void ZQWell::specSep(const ZQdbMatrix& M, int from, int to)
+{
     if (m_numChnls == 0)
         return;
-    const int n = m_traces[0]->getNumData();
+    // Each scan is separated from its own samples alone, so a part of the array can be.
+    from = std::max(from, 0);
+    const int n = std::min(to + 1, m_traces[0]->getNumData());
     const int k = m_numChnls;
     // The matrix is read once into a plain array: it is applied at every scan.
     std::vector<double> m(static_cast<std::size_t>(k) * k);
@@ -24,13 +32,13 @@ void ZQWell::specSep(const ZQdbMatrix& M)
         for (int c = 0; c < k; ++c)
             m[static_cast<std::size_t>(r) * k + c] = M(r, c);
     if (k == 4 && n > 0) {
-        // The instrument's four dyes, unrolled: the separation is applied to whole arrays fifteen
-        // times while the matrix is measured. Each sum adds the same products in the same order
+        // The instrument's four dyes, unrolled: the separation is applied fifteen times while the
+        // matrix is measured. Each sum adds the same products in the same order
         // as the general loop below.
         double* x[4];
         for (int c = 0; c < 4; ++c)
             x[c] = &(*m_traces[c])[0];
-        for (int i = 0; i < n; ++i) {
+        for (int i = from; i < n; ++i) {
             const double v0 = x[0][i], v1 = x[1][i], v2 = x[2][i], v3 = x[3][i];
             for (int r = 0; r < 4; ++r) {
                 const double* row = m.data() + static_cast<std::size_t>(r) * 4;
@@ -40,7 +48,7 @@ void ZQWell::specSep(const ZQdbMatrix& M)
         return;
     }
     std::vector<double> v(k);
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i < n; ++i) {
         for (int c = 0; c < k; ++c)
             v[c] = (*m_traces[c])[i];
         for (int r = 0; r < k; ++r) {

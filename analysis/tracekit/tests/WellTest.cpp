@@ -41,6 +41,46 @@ TEST(ZQWell, WrapsCallerArraysAndWritesIntoThem)
     EXPECT_EQ(b, (std::vector<double>{1, 2, 3}));
 }
 
+// A part of the scans is separated as the whole array would be there and nowhere else, for four
+// dyes (the unrolled sums) and for another count of channels; a range past the ends is held to them.
+TEST(ZQWell, SeparatesAPartOfTheScans)
+{
+    for (int k : {4, 3}) {
+        struct Case {
+            int from, to;
+        };
+        for (const Case c : {Case{2, 4}, Case{-3, 1}, Case{5, 99}}) {
+            std::vector<std::vector<double>> whole(k), part(k);
+            std::vector<double*> wp, pp;
+            for (int ch = 0; ch < k; ++ch) {
+                for (int i = 0; i < 7; ++i)
+                    whole[ch].push_back(1.5 * ch - 0.25 * i * i + 3.0);
+                part[ch] = whole[ch];
+                wp.push_back(whole[ch].data());
+                pp.push_back(part[ch].data());
+            }
+            const std::vector<std::vector<double>> before = whole;
+            ZQdbMatrix m(0, k - 1, 0, k - 1);
+            for (int r = 0; r < k; ++r)
+                for (int col = 0; col < k; ++col)
+                    m(r, col) = r == col ? 1.0 : 0.1 * (r + 1) - 0.07 * col;
+            {
+                Well all(k, 7, wp.data(), 1.0);
+                all.specSep(m);
+                Well some(k, 7, pp.data(), 1.0);
+                some.specSep(m, c.from, c.to);
+            }
+            for (int ch = 0; ch < k; ++ch)
+                for (int i = 0; i < 7; ++i) {
+                    const bool inside = i >= c.from && i <= c.to;
+                    EXPECT_EQ(part[ch][i], inside ? whole[ch][i] : before[ch][i])
+                        << k << " channels, scans " << c.from << ".." << c.to << ", channel " << ch
+                        << " scan " << i;
+                }
+        }
+    }
+}
+
 TEST(ZQWell, CopiesOwnTheirSamples)
 {
     std::vector<double> a = {1, 2, 3};

@@ -84,6 +84,8 @@ public:
     void setSystemSSM(const float** m);
     /// Replaces the channel vector v of every scan by M v.
     void specSep(const ZQdbMatrix& M);
+    /// The same for scans from..to only (held to the array); the others keep their samples.
+    void specSep(const ZQdbMatrix& M, int from, int to);
 
     /// Reorder the trace pointers (channel indices change) by the mean absolute sample over the
     /// signal range; equal keys keep their order.
