@@ -30,6 +30,19 @@ namespace {
 
 class ToolBars : public Program {
 protected:
+    /// The program at the size a user works at, and its bars: top, right, left.
+    CMainFrame* startTall()
+    {
+        CMainFrame* frame = start();
+        frame->SetSize(wxSize(1240, 900));
+        pump();
+        top = frame->ControlBar();
+        right = frame->ControlsBar();
+        left = frame->NodeStatusBar();
+        EXPECT_TRUE(top && right && left);
+        return frame;
+    }
+
     /// A real click in the middle of a command's tool.
     void clickTool(CMainFrame* frame, wxAuiToolBar* bar, int command)
     {
@@ -48,16 +61,15 @@ protected:
         wxTEST_DIALOG(key(keyCode, wxMOD_CONTROL), answer);
         pump();
     }
+
+    wxAuiToolBar* top = nullptr;
+    wxAuiToolBar* right = nullptr;
+    wxAuiToolBar* left = nullptr;
 };
 
 TEST_F(ToolBars, DockWhereTheyBelongWithADistinctPictureAndTipForEveryTool)
 {
-    CMainFrame* frame = start();
-    frame->SetSize(wxSize(1240, 900));
-    pump();
-    wxAuiToolBar* top = frame->ControlBar();
-    wxAuiToolBar* right = frame->ControlsBar();
-    wxAuiToolBar* left = frame->NodeStatusBar();
+    CMainFrame* frame = startTall();
     ASSERT_TRUE(top && right && left);
     EXPECT_EQ(top->GetLabel(), "Control Bar");
     EXPECT_EQ(right->GetLabel(), "Controls");
@@ -171,12 +183,8 @@ TEST_F(ToolBars, DockWhereTheyBelongWithADistinctPictureAndTipForEveryTool)
 
 TEST_F(ToolBars, EachBarsToolsDoWhatTheirCommandsDo)
 {
-    CMainFrame* frame = start();
-    frame->SetSize(wxSize(1240, 900));
-    pump();
-    wxAuiToolBar* top = frame->ControlBar();
-    wxAuiToolBar* right = frame->ControlsBar();
-    wxAuiToolBar* left = frame->NodeStatusBar();
+    CMainFrame* frame = startTall();
+    ASSERT_TRUE(top && right && left);
     CMorvelDoc& doc = frame->Document();
     const std::size_t wireBefore = pelix.wire().size();
 

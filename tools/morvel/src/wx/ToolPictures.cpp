@@ -118,6 +118,32 @@ wxBitmap pointer(int x, int y)
     });
 }
 
+// The tools a shape would not tell apart: the node's or the setting's letters, on and off in
+// green and red.
+struct Lettered {
+    int command;
+    const char* letters;
+    wxColour colour;
+};
+
+const Lettered kLettered[] = {
+    {ID_ADAQ_NODE, "AD", {40, 100, 190}},
+    {ID_BEAM_NODE, "B", {0, 120, 120}},
+    {ID_CMON_NODE, "C", {180, 90, 0}},
+    {ID_EPHV_NODE, "HV", {190, 30, 30}},
+    {ID_FLTR_NODE, "F", {110, 60, 160}},
+    {ID_SCAN_NODE, "S", {40, 130, 50}},
+    {ID_PDIO_NODE, "PD", {150, 110, 0}},
+    {ID_INTC_NODE, "I", {70, 70, 70}},
+    {ID_TMPR_NODE, "T", {200, 60, 120}},
+    {ID_DAC_PARAMETER, "D", {40, 100, 190}},
+    {ID_HIPRESS_ON, "HP", kGo},
+    {ID_HIPRESS_OFF, "HP", kHalt},
+    {ID_LOPRESS_ON, "LP", kGo},
+    {ID_LOPRESS_OFF, "LP", kHalt},
+    {ID_FLTR_BEAM_SHTR, "FB", {70, 70, 70}},
+};
+
 wxBitmap art(const wxArtID& id)
 {
     return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(ui::kToolImageWidth, ui::kToolImageHeight));
@@ -130,6 +156,9 @@ wxBitmap ToolPicture(int command)
     if (command >= ID_CHANNEL_1 && command < ID_CHANNEL_1 + 4)
         return ui::letterToolImage(std::to_string(command - ID_CHANNEL_1 + 1),
                                    channelColour(command - ID_CHANNEL_1));
+    for (const Lettered& tool : kLettered)
+        if (tool.command == command)
+            return ui::letterToolImage(tool.letters, tool.colour);
     switch (command) {
     // "Controls"
     case ID_AUTOSCALING:
@@ -173,25 +202,6 @@ wxBitmap ToolPicture(int command)
         dc.SelectObject(wxNullBitmap);
         return picture;
     }
-    // "Node Status"
-    case ID_ADAQ_NODE:
-        return ui::letterToolImage("AD", wxColour(40, 100, 190));
-    case ID_BEAM_NODE:
-        return ui::letterToolImage("B", wxColour(0, 120, 120));
-    case ID_CMON_NODE:
-        return ui::letterToolImage("C", wxColour(180, 90, 0));
-    case ID_EPHV_NODE:
-        return ui::letterToolImage("HV", wxColour(190, 30, 30));
-    case ID_FLTR_NODE:
-        return ui::letterToolImage("F", wxColour(110, 60, 160));
-    case ID_SCAN_NODE:
-        return ui::letterToolImage("S", wxColour(40, 130, 50));
-    case ID_PDIO_NODE:
-        return ui::letterToolImage("PD", wxColour(150, 110, 0));
-    case ID_INTC_NODE:
-        return ui::letterToolImage("I", wxColour(70, 70, 70));
-    case ID_TMPR_NODE:
-        return ui::letterToolImage("T", wxColour(200, 60, 120));
     // "Control Bar"
     case ID_ACQUIRE_DATA:
         return drawn([](wxDC& dc) {
@@ -199,8 +209,6 @@ wxBitmap ToolPicture(int command)
             dc.SetBrush(wxBrush(kHalt));
             dc.DrawCircle(8, 7, 6);
         });
-    case ID_DAC_PARAMETER:
-        return ui::letterToolImage("D", wxColour(40, 100, 190));
     case ID_START_SCAN:
         return drawn([](wxDC& dc) { polygon(dc, {{3, 1}, {13, 7}, {3, 13}}, kGo, kGo.ChangeLightness(60)); });
     case ID_STOP_SCAN:
@@ -230,16 +238,6 @@ wxBitmap ToolPicture(int command)
         return padlock(true);
     case ID_CLAMPLOCK_CLOSE:
         return padlock(false);
-    case ID_HIPRESS_ON:
-        return ui::letterToolImage("HP", kGo);
-    case ID_HIPRESS_OFF:
-        return ui::letterToolImage("HP", kHalt);
-    case ID_LOPRESS_ON:
-        return ui::letterToolImage("LP", kGo);
-    case ID_LOPRESS_OFF:
-        return ui::letterToolImage("LP", kHalt);
-    case ID_FLTR_BEAM_SHTR:
-        return ui::letterToolImage("FB", wxColour(70, 70, 70));
     case ID_AUTO_FOCUS:
         return drawn([](wxDC& dc) {
             dc.SetPen(wxPen(kInk));
