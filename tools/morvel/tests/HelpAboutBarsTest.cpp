@@ -19,6 +19,8 @@
 #include <wx/textctrl.h>
 #include <wx/button.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
+#include <wx/aui/auibar.h>
 
 #include <filesystem>
 #include <functional>
@@ -120,7 +122,7 @@ TEST_F(Program, HelpTopicsAndEachDialogsHelpButtonOpenTheBookAtTheirPages)
 TEST_F(Program, ViewTogglesHideAndShowTheToolbarAndTheStatusBar)
 {
     CMainFrame* frame = start();
-    wxPanel* bar = frame->ControlBar();
+    wxAuiToolBar* bar = frame->ControlBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->IsShown());
     EXPECT_TRUE(frame->StatusLine()->IsShown());
@@ -144,16 +146,16 @@ TEST_F(Program, ViewTogglesHideAndShowTheToolbarAndTheStatusBar)
 
     // A tool is the command: it waits for the scan controller as the menu item does, and opens
     // the dialog when clicked.
-    auto* tool = dynamic_cast<wxButton*>(bar->FindWindow(ID_AUTO_FOCUS - 10000));
-    ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(tool->GetLabel(), "Auto Focus");
-    EXPECT_TRUE(tool->IsEnabled());
-    click(tool, wxPoint(tool->GetClientSize().x / 2, tool->GetClientSize().y / 2));
+    const int tool = ID_AUTO_FOCUS - 10000;
+    EXPECT_EQ(bar->GetToolShortHelp(tool), "Auto Focus");
+    EXPECT_TRUE(bar->GetToolEnabled(tool));
+    const wxRect rect = bar->GetToolRect(tool);
+    click(bar, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
     pump();
     EXPECT_NE(frame->Dialog(ID_AUTO_FOCUS), nullptr);
     frame->Raise();
     pump();
-    EXPECT_FALSE(tool->IsEnabled()); // one at a time
+    EXPECT_FALSE(bar->GetToolEnabled(tool)); // one at a time
 }
 
 TEST_F(Program, NumberFieldsThatTakeNoTypingAreReadouts)

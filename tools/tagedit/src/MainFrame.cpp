@@ -9,12 +9,11 @@
 #include <ui/HelpBook.h>
 #include <ui/MessageBox.h>
 #include <ui/StringTable.h>
+#include <ui/ToolImage.h>
 
 #include <wx/artprov.h>
-#include <wx/dcmemory.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
-#include <wx/settings.h>
 #include <wx/statusbr.h>
 #include <wx/aui/auibar.h>
 
@@ -32,24 +31,6 @@ constexpr int kFolderPane = 1;
 constexpr int kClockPane = 2;
 constexpr const char* kFilter = "ESD/RSD Files (*.esd;*.rsd)|*.esd;*.rsd;*.ESD;*.RSD";
 constexpr const char* kHelpBookName = "tagedit.htb";
-
-// A 16 x 15 tool image: a letter in a coloured box, for the commands the toolkit has no art for.
-wxBitmap letterImage(const char* letter, const wxColour& colour)
-{
-    wxBitmap bitmap(16, 15);
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-    dc.Clear();
-    dc.SetBrush(wxBrush(colour));
-    dc.SetPen(wxPen(colour.ChangeLightness(60)));
-    dc.DrawRoundedRectangle(0, 0, 16, 15, 2);
-    dc.SetFont(wxFont(wxFontInfo(8).Bold()));
-    dc.SetTextForeground(*wxWHITE);
-    const wxSize extent = dc.GetTextExtent(letter);
-    dc.DrawText(letter, (16 - extent.x) / 2, (15 - extent.y) / 2);
-    dc.SelectObject(wxNullBitmap);
-    return bitmap;
-}
 
 wxBitmap art(const wxArtID& id)
 {
@@ -216,14 +197,17 @@ void CMainFrame::BuildToolBar()
     tools->AddTool(Cmd::kCopy, "Copy", art(wxART_COPY), "Copy");
     tools->AddTool(Cmd::kPaste, "Paste", art(wxART_PASTE), "Paste");
     tools->AddSeparator();
-    tools->AddTool(Cmd::kInsertString, "String", letterImage("S", wxColour(40, 120, 200)), "Insert String");
-    tools->AddTool(Cmd::kInsertNumber, "Number", letterImage("N", wxColour(40, 150, 60)), "Insert Number");
-    tools->AddTool(Cmd::kInsertBoolean, "Boolean", letterImage("B", wxColour(200, 120, 0)), "Insert Boolean");
-    tools->AddTool(Cmd::kInsertList, "List", letterImage("L", wxColour(200, 170, 40)), "Insert List");
+    tools->AddTool(Cmd::kInsertString, "String", ui::letterToolImage("S", wxColour(40, 120, 200)),
+                   "Insert String");
+    tools->AddTool(Cmd::kInsertNumber, "Number", ui::letterToolImage("N", wxColour(40, 150, 60)),
+                   "Insert Number");
+    tools->AddTool(Cmd::kInsertBoolean, "Boolean", ui::letterToolImage("B", wxColour(200, 120, 0)),
+                   "Insert Boolean");
+    tools->AddTool(Cmd::kInsertList, "List", ui::letterToolImage("L", wxColour(200, 170, 40)), "Insert List");
     tools->AddSeparator();
-    tools->AddTool(Cmd::kAllSamplesInFolder, "Folder", letterImage("F", wxColour(130, 60, 160)), wxNullBitmap,
-                   wxITEM_CHECK, "All Samples in Folder", "All Samples in Folder", nullptr);
-    tools->AddTool(Cmd::kCancelField, "Cancel Field", letterImage("C", wxColour(180, 50, 50)),
+    tools->AddTool(Cmd::kAllSamplesInFolder, "Folder", ui::letterToolImage("F", wxColour(130, 60, 160)),
+                   wxNullBitmap, wxITEM_CHECK, "All Samples in Folder", "All Samples in Folder", nullptr);
+    tools->AddTool(Cmd::kCancelField, "Cancel Field", ui::letterToolImage("C", wxColour(180, 50, 50)),
                    "Cancel Field");
     tools->AddSeparator();
     tools->AddTool(wxID_ABOUT, "About", art(wxART_INFORMATION), "About");

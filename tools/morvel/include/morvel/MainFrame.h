@@ -9,7 +9,11 @@
 #include <ui/Frame.h>
 
 #include <array>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class CHostStatusBar;
 class CReadbackBar;
@@ -24,6 +28,7 @@ class wxSplitterWindow;
 class wxTimer;
 class wxPanel;
 class wxPrintData;
+class wxAuiToolBar;
 namespace ui {
 class CHelpBook;
 }
@@ -52,9 +57,15 @@ enum MainFrameCommand : int {
     ID_CURRENT = 33043,
     ID_CHANNEL_1 = 33034, ///< to 33037 for channel 4
     ID_AUTOSCALING = 33038,
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
     ID_FILE_PRINT_SETUP = 57606,
     ID_APP_ABOUT = 57664,
     ID_HELP_FINDER = 57667,
+    ID_CONTEXT_HELP = 57670,
+    ID_NEXT_PANE = 59216,
+    ID_PREV_PANE = 59217,
     ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
 };
@@ -85,6 +96,8 @@ public:
     bool IsReady() const { return m_ready; }
     bool IsScanning() const { return m_scanning; }
     bool IsAcquiring() const { return m_acquiring; }
+    /// The id a command's menu item and tool carry.
+    static int MenuIdOf(int command);
     /// Whether a command is enabled now (the rule the menus follow).
     bool IsCommandEnabled(int id) const;
 
@@ -110,14 +123,30 @@ public:
     void ShowHelp(int context);
     /// The help book once it was opened, else null.
     ui::CHelpBook* HelpBook() const { return m_help.get(); }
-    /// The "Control Bar" tool bar.
-    wxPanel* ControlBar() const { return m_controlBar; }
+    /// The "Control Bar" tool bar (docked at the top).
+    wxAuiToolBar* ControlBar() const { return m_controlBar; }
+    /// The "Controls" tool bar (docked at the right): the scan line's display and the Help.
+    wxAuiToolBar* ControlsBar() const { return m_controlsBar; }
+    /// The "Node Status" tool bar (docked at the left): one node dialog each.
+    wxAuiToolBar* NodeStatusBar() const { return m_nodeStatusBar; }
+    /// The macro document's file: opens `path` as the document (nothing of it is read: the
+    /// document keeps no contents in its file). A file that cannot be read is named in a message
+    /// box and the document stays as it was. False then.
+    bool OpenDocumentFile(const std::string& path);
     /// The printer and paper Print Setup chose; File Print starts from them.
     const wxPrintData& PrintSetup() const { return *m_printSetup; }
 
 private:
     void buildMenus();
-    void buildControlBar();
+    void buildToolBars();
+    wxAuiToolBar*
+    makeToolBar(const char* title, bool vertical,
+                std::initializer_list<std::initializer_list<std::pair<int, const char*>>> groups);
+    void onFileNew();
+    void onFileOpen();
+    void onFileSave();
+    /// The frame's caption: the document's title and the program's.
+    void showTitle();
     /// Shows or hides a bar of the window (View > Toolbar, View > Status Bar).
     void toggleBar(wxWindow* bar);
     /// File Print and Print Preview: the pane the user works in, else the scan line.
@@ -140,7 +169,9 @@ private:
     CReadbackBar* m_readbackBar = nullptr;
     wxSplitterWindow* m_splitter = nullptr;
     CStatusLine* m_statusLine = nullptr;
-    wxPanel* m_controlBar = nullptr;
+    wxAuiToolBar* m_controlBar = nullptr;
+    wxAuiToolBar* m_controlsBar = nullptr;
+    wxAuiToolBar* m_nodeStatusBar = nullptr;
     std::unique_ptr<ui::CHelpBook> m_help;
     std::unique_ptr<wxPrintData> m_printSetup;
     CRawView* m_rawView = nullptr;
@@ -166,7 +197,9 @@ private:
 
 namespace morvel {
 
-/// The program's start: its main window, shown and made the application's top window.
-CMainFrame* StartMainWindow();
+/// The program's start: its main window, shown and made the application's top window, with the
+/// command line's words after the program's name: a file among them opens as the document. Null,
+/// with the window gone, when that file cannot be opened.
+CMainFrame* StartMainWindow(const std::vector<std::string>& arguments = {});
 
 } // namespace morvel

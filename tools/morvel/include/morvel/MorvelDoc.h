@@ -9,9 +9,11 @@
 #include <plotkit/DataVect.h>
 #include <ui/Document.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 class CRawView;
 
@@ -22,6 +24,13 @@ public:
     ~CMorvelDoc() override;
 
     BOOL OnNewDocument() override;
+    /// Takes `path` as the document's file (a macro file, ".mac"). The document keeps no contents
+    /// in it, so nothing of it is read, but it must be a file that can be read. The title becomes
+    /// the file's name. False, with the reason in `error` and the document as it was, otherwise.
+    bool OpenFile(const std::filesystem::path& path, std::string& error);
+    /// Writes the document's file at `path`: what the document keeps in it, which is nothing. The
+    /// file is replaced whole or left as it was; on success it becomes the document's file.
+    bool SaveFile(const std::filesystem::path& path, std::string& error);
 
     morvel::MorvelCommands& Commands() { return m_commands; }
     morvel::ScanLineAssembler& ScanLine() { return m_scanLine; }

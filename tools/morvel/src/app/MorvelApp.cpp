@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,8 +24,13 @@ public:
     bool OnInit() override
     {
         // "/Embedding" and "/Automation" start the program as usual: there is no container to
-        // embed it in. Other arguments are not ours to refuse.
-        m_frame = morvel::StartMainWindow();
+        // embed it in. Other switches are not ours to refuse; a file opens as the document.
+        std::vector<std::string> arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments.push_back(argv[i].utf8_string());
+        m_frame = morvel::StartMainWindow(arguments);
+        if (!m_frame)
+            return false;
         g_instance->Listen([this] {
             CallAfter([this] {
                 if (!m_frame)
@@ -52,10 +59,11 @@ wxIMPLEMENT_APP_NO_MAIN(CMorvelApp);
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs("Usage: morvel [/Embedding | /Automation]\n"
+        std::fputs("Usage: morvel [/Embedding | /Automation] [FILE.mac]\n"
                    "  Shows the scan controller's service monitor, one per user: a second start brings\n"
                    "  the first window forward and ends. /Embedding and /Automation start it as usual.\n"
-                   "  Exit status 0 when it ends, 1 without a display.\n",
+                   "  FILE.mac opens as its macro document.\n"
+                   "  Exit status 0 when it ends, 1 without a display or when FILE cannot be opened.\n",
                    stdout);
         return 0;
     }

@@ -11,6 +11,7 @@
 #include <morvel/RawView.h>
 #include <morvel/Readback.h>
 #include <morvel/StatusBars.h>
+#include <morvel/ToolPictures.h>
 
 #include <os/ByteOrder.h>
 #include <os/Clock.h>
@@ -19,15 +20,14 @@
 #include <ui/HelpBook.h>
 #include <ui/MessageBox.h>
 #include <ui/Print.h>
+#include <ui/ToolImage.h>
 
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/timer.h>
-#include <wx/button.h>
+#include <wx/aui/auibar.h>
 #include <wx/cmndata.h>
-#include <wx/panel.h>
-#include <wx/wrapsizer.h>
 
 #include <chrono>
 #include <cstdio>
@@ -82,7 +82,7 @@ bool isInstrumentCommand(int id)
 } // namespace
 
 CMainFrame::CMainFrame()
-    : CFrameWnd(nullptr, wxID_ANY, "Corvex - Morvel", wxDefaultPosition, wxSize(1200, 700)),
+    : CFrameWnd(nullptr, wxID_ANY, "Corvex - Vantorel Morvel", wxDefaultPosition, wxSize(1200, 700)),
       m_link(std::make_unique<CPelixClientLink>()),
       m_doc(std::make_unique<CMorvelDoc>(
           [this](std::unique_ptr<SCAN_MSG> msg) { return m_link->Send(std::move(msg)); })),
@@ -107,7 +107,7 @@ CMainFrame::CMainFrame()
     m_printSetup = std::make_unique<wxPrintData>();
     buildMenus();
     auto* column = new wxBoxSizer(wxVERTICAL);
-    buildControlBar();
+    buildToolBars();
     column->Add(m_controlBar, 0, wxEXPAND);
     m_hostBar = new CHostStatusBar(this);
     m_readbackBar = new CReadbackBar(this);
@@ -125,12 +125,17 @@ CMainFrame::CMainFrame()
     m_splitter->SplitHorizontally(m_rawView, m_sampleView);
     m_splitter->SetSashGravity(0.5);
     m_splitter->SetMinimumPaneSize(40);
-    column->Add(m_splitter, 1, wxEXPAND);
+    auto* middle = new wxBoxSizer(wxHORIZONTAL);
+    middle->Add(m_nodeStatusBar, 0, wxEXPAND);
+    middle->Add(m_splitter, 1, wxEXPAND);
+    middle->Add(m_controlsBar, 0, wxEXPAND);
+    column->Add(middle, 1, wxEXPAND);
 
     m_statusLine = new CStatusLine(this);
     column->Add(m_statusLine, 0, wxEXPAND);
     SetSizer(column);
     SetActiveView(m_rawView);
+    showTitle();
     Layout();
 
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
@@ -153,6 +158,11 @@ CMainFrame::~CMainFrame()
         m_doc->ScanLineData().RemoveView(m_rawView);
     if (m_sampleView)
         m_doc->SampleData().RemoveView(m_sampleView);
+}
+
+int CMainFrame::MenuIdOf(int command)
+{
+    return menuIdOf(command);
 }
 
 void CMainFrame::stopLink()
@@ -213,9 +223,15 @@ void CMainFrame::buildMenus()
     bar->Append(help, "&Help");
     SetMenuBar(bar);
 
-    // The full stop opens an SCL line, as the SCL command does; Ctrl+P prints.
-    ui::installAccelerators(
-        this, {{wxMOD_NONE, '.', ID_SCL - kMenuOffset}, {wxMOD_CONTROL, 'P', menuIdOf(ID_FILE_PRINT)}});
+    // The full stop opens an SCL line, as the SCL command does; the file keys work on the macro
+    // document, which the File menu does not offer; F6 goes from one data pane to the other.
+    ui::installAccelerators(this, {{wxMOD_NONE, '.', ID_SCL - kMenuOffset},
+                                   {wxMOD_CONTROL, 'N', menuIdOf(ID_FILE_NEW)},
+                                   {wxMOD_CONTROL, 'O', menuIdOf(ID_FILE_OPEN)},
+                                   {wxMOD_CONTROL, 'S', menuIdOf(ID_FILE_SAVE)},
+                                   {wxMOD_CONTROL, 'P', menuIdOf(ID_FILE_PRINT)},
+                                   {wxMOD_NONE, WXK_F6, menuIdOf(ID_NEXT_PANE)},
+                                   {wxMOD_SHIFT, WXK_F6, menuIdOf(ID_PREV_PANE)}});
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { onCommand(commandOf(event.GetId())); });
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
         const int id = commandOf(event.GetId());
@@ -242,42 +258,76 @@ CNDataVectorView* CMainFrame::printedView() const
     return m_rawView;
 }
 
-void CMainFrame::buildControlBar()
+void CMainFrame::buildToolBars()
 {
-    // The tools carry their names, as flat buttons that wrap onto a second row in a narrow
-    // window: the bar's pictures are not drawn here.
-    m_controlBar = new wxPanel(this, wxID_ANY);
-    m_controlBar->SetName("Control Bar");
-    auto* row = new wxWrapSizer(wxHORIZONTAL);
-    const std::initializer_list<std::initializer_list<std::pair<int, const char*>>> groups = {
-        {{ID_ACQUIRE_DATA, "Acquire Data"},
-         {ID_DAC_PARAMETER, "DAC Parameter"},
-         {ID_START_SCAN, "Start Scan"},
-         {ID_STOP_SCAN, "Stop Scan"}},
-        {{ID_OPEN_SERVICE_DOOR, "Open Service Door"},
-         {ID_RAISE_CATSTAGE, "Raise CatStage"},
-         {ID_LOWER_CATSTAGE, "Lower CatStage"},
-         {ID_RAISE_ANOSTAGE, "Raise AnoStage"},
-         {ID_LOWER_ANOSTAGE, "Lower AnoStage"},
-         {ID_CLAMPLOCK_OPEN, "Clamplock Open"},
-         {ID_CLAMPLOCK_CLOSE, "Clamplock close"}},
-        {{ID_HIPRESS_ON, "HiPress on"},
-         {ID_HIPRESS_OFF, "HiPress off"},
-         {ID_LOPRESS_ON, "LoPress on"},
-         {ID_LOPRESS_OFF, "LoPress off"}},
-        {{ID_FLTR_BEAM_SHTR, "FLTR, BEAM, SHTR"}, {ID_AUTO_FOCUS, "Auto Focus"}, {ID_ABORT, "Abort"}},
-    };
+    m_controlBar = makeToolBar(
+        "Control Bar", false,
+        {{{ID_ACQUIRE_DATA, "Acquire Data"},
+          {ID_DAC_PARAMETER, "DAC Parameter"},
+          {ID_START_SCAN, "Start Scan"},
+          {ID_STOP_SCAN, "Stop Scan"}},
+         {{ID_OPEN_SERVICE_DOOR, "Open Service Door"},
+          {ID_RAISE_CATSTAGE, "Raise CatStage"},
+          {ID_LOWER_CATSTAGE, "Lower CatStage"},
+          {ID_RAISE_ANOSTAGE, "Raise AnoStage"},
+          {ID_LOWER_ANOSTAGE, "Lower AnoStage"},
+          {ID_CLAMPLOCK_OPEN, "Clamplock Open"},
+          {ID_CLAMPLOCK_CLOSE, "Clamplock close"}},
+         {{ID_HIPRESS_ON, "HiPress on"},
+          {ID_HIPRESS_OFF, "HiPress off"},
+          {ID_LOPRESS_ON, "LoPress on"},
+          {ID_LOPRESS_OFF, "LoPress off"}},
+         {{ID_FLTR_BEAM_SHTR, "FLTR, BEAM, SHTR"}, {ID_AUTO_FOCUS, "Auto Focus"}, {ID_ABORT, "Abort"}}});
+    m_controlsBar =
+        makeToolBar("Controls", true,
+                    {{{ID_CHANNEL_1, "Channel #1"},
+                      {ID_CHANNEL_1 + 1, "Channel #2"},
+                      {ID_CHANNEL_1 + 2, "Channel #3"},
+                      {ID_CHANNEL_1 + 3, "Channel #4"},
+                      {ID_AUTOSCALING, "Autoscaling"},
+                      {ID_VIEW_ZOOMIN, "Zoom In"},
+                      {ID_VIEW_ZOOMOUT, "Zoom Out"},
+                      {ID_VIEW_SELECT, "Select"}},
+                     {{ID_FILE_PRINT, "Print"}, {ID_APP_ABOUT, "About"}, {ID_CONTEXT_HELP, "Help"}}});
+    m_nodeStatusBar = makeToolBar("Node Status", true,
+                                  {{{ID_ADAQ_NODE, "A/D Acquisition"},
+                                    {ID_BEAM_NODE, "Beam"},
+                                    {ID_CMON_NODE, "Current Monitoring"},
+                                    {ID_EPHV_NODE, "High Voltage"},
+                                    {ID_FLTR_NODE, "Filter"},
+                                    {ID_SCAN_NODE, "Scan Stage"},
+                                    {ID_PDIO_NODE, "Photo Diode"},
+                                    {ID_INTC_NODE, "Interface"},
+                                    {ID_TMPR_NODE, "Temperature"}}});
+}
+
+wxAuiToolBar*
+CMainFrame::makeToolBar(const char* title, bool vertical,
+                        std::initializer_list<std::initializer_list<std::pair<int, const char*>>> groups)
+{
+    auto* bar =
+        new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                         wxAUI_TB_DEFAULT_STYLE | (vertical ? wxAUI_TB_VERTICAL : wxAUI_TB_HORIZONTAL));
+    bar->SetName(title);
+    bar->SetLabel(title);
+    bar->SetToolBitmapSize(wxSize(ui::kToolImageWidth, ui::kToolImageHeight));
     bool first = true;
     for (const auto& group : groups) {
         if (!first)
-            row->AddSpacer(FromDIP(10));
+            bar->AddSeparator();
         first = false;
-        for (const auto& [command, label] : group)
-            row->Add(new wxButton(m_controlBar, menuIdOf(command), label), 0, wxALL, FromDIP(1));
+        for (const auto& [command, label] : group) {
+            // The channels and the scale show their state, as their menu items do.
+            const bool check =
+                (command >= ID_CHANNEL_1 && command < ID_CHANNEL_1 + 4) || command == ID_AUTOSCALING;
+            bar->AddTool(menuIdOf(command), label, morvel::ToolPicture(command), label,
+                         check ? wxITEM_CHECK : wxITEM_NORMAL);
+        }
     }
-    m_controlBar->SetSizer(row);
-    // A tool is its command; it is enabled by the rule the menu item follows.
-    m_controlBar->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { onCommand(commandOf(event.GetId())); });
+    bar->Realize();
+    // A tool is its command (wxEVT_TOOL is the menu's event): it reaches the frame's handler, and
+    // its state follows the rule the menu item follows.
+    return bar;
 }
 
 void CMainFrame::toggleBar(wxWindow* bar)
@@ -354,7 +404,22 @@ void CMainFrame::onCommand(int id)
         toggleBar(m_statusLine);
         break;
     case ID_HELP_FINDER:
+    case ID_CONTEXT_HELP:
         ShowHelp(0);
+        break;
+    case ID_FILE_NEW:
+        onFileNew();
+        break;
+    case ID_FILE_OPEN:
+        onFileOpen();
+        break;
+    case ID_FILE_SAVE:
+        onFileSave();
+        break;
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+        // Two panes: the next one either way is the other.
+        SetActiveView(GetActiveView() == m_rawView ? static_cast<CView*>(m_sampleView) : m_rawView);
         break;
     case ID_APP_ABOUT: {
         CAboutDlg about(this);
@@ -526,6 +591,7 @@ void CMainFrame::onHostStatus()
         std::lock_guard guard(LinkLock());
         const HOST_STATUS& record = LinkHostRecord();
         m_doc->SetTitle(HostText(record, host::kTitle, host::kTitleSize).c_str());
+        showTitle();
         m_ready = !ScanBusy(record);
         m_scanning = ScanState(record) == host::kScanScanning;
         m_acquiring = HostState(record) == host::kStateAcquiring;

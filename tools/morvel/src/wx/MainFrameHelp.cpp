@@ -1,13 +1,11 @@
 // MainFrameHelp.cpp -- the Help menu: the help book, which the dialogs' Help buttons open at their
-// pages too, and the About box; and the program's start.
+// pages too, and the About box.
 #include <morvel/MainFrame.h>
 #include <morvel/MorvelHelp.h>
 
 #include <ui/DialogTemplate.h>
 #include <ui/HelpBook.h>
 #include <ui/MessageBox.h>
-
-#include <wx/app.h>
 
 #include <cstdio>
 
@@ -63,15 +61,3 @@ void CMainFrame::ShowHelp(int context)
     else
         m_help->DisplayTopic(morvel::HelpPageOf(context));
 }
-
-namespace morvel {
-
-CMainFrame* StartMainWindow()
-{
-    auto* frame = new CMainFrame;
-    frame->Show();
-    wxTheApp->SetTopWindow(frame);
-    return frame;
-}
-
-} // namespace morvel

@@ -2,10 +2,13 @@
 #include <morvel/MorvelDoc.h>
 #include <morvel/RawView.h>
 
+#include <os/AtomicFile.h>
 #include <plotkit/LineData.h>
 #include <ui/MessageBox.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 
 CMorvelDoc::CMorvelDoc(morvel::MorvelCommands::Sender send)
     : m_commands(std::move(send), [](const std::string& text) { AfxMessageBox(text.c_str()); })
@@ -20,8 +23,40 @@ BOOL CMorvelDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument())
         return FALSE;
+    SetPathName(nullptr);
     SetTitle("Corvex");
     return TRUE;
+}
+
+bool CMorvelDoc::OpenFile(const std::filesystem::path& path, std::string& error)
+{
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        error = path.string() + " is a folder, not a file.";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "Cannot open " + path.string() + ": " + std::strerror(errno) + ".";
+        return false;
+    }
+    SetPathName(path.string().c_str());
+    SetTitle(path.filename().string().c_str());
+    SetModifiedFlag(FALSE);
+    return true;
+}
+
+bool CMorvelDoc::SaveFile(const std::filesystem::path& path, std::string& error)
+{
+    // The document's settings and graphs live only while the program runs: its file is empty.
+    if (!os::replaceFile(path, {}, &error)) {
+        error = "Cannot save " + path.string() + ": " + error;
+        return false;
+    }
+    SetPathName(path.string().c_str());
+    SetTitle(path.filename().string().c_str());
+    SetModifiedFlag(FALSE);
+    return true;
 }
 
 void CMorvelDoc::TakeScanLine(std::span<const std::byte> record, CRawView* view)
