@@ -170,6 +170,10 @@ BOOL CBlotaraGraphMDI::OnCreateClient(CCreateContext* context)
 {
     if (!CMDIChildWnd::OnCreateClient(context))
         return FALSE;
+    // As the image frame's: only beside a main window that has a menu of its own.
+    wxFrame* main = GetMDIParentFrame();
+    if (main == nullptr || main->GetMenuBar() == nullptr)
+        return TRUE;
     std::unique_ptr<wxMenuBar> bar = blotara::BuildMenuBar(MenuRows());
     ApplyToolbarImages(*bar);
     SetMenuBar(bar.release());

@@ -195,13 +195,9 @@ int CMainFrame::OnCreate()
     // The keys written after the items are those of the active image's table, then the main
     // window's for the commands the image's table leaves to it.
     m_menuManager.SetAcceleratorSource([this] {
-        std::vector<ACCEL> keys;
-        if (dynamic_cast<CBlotaraImageMDI*>(MDIGetActive()) != nullptr)
-            keys = MenuAccelerators(CBlotaraImageMDI::Accelerators());
-        for (const ACCEL& key : Accelerators())
-            if (std::none_of(keys.begin(), keys.end(), [&](const ACCEL& own) { return own.cmd == key.cmd; }))
-                keys.push_back(key);
-        return keys;
+        return dynamic_cast<CBlotaraImageMDI*>(MDIGetActive())
+                   ? MenuAccelerators(CBlotaraImageMDI::Accelerators())
+                   : std::vector<ACCEL>{};
     });
     bindCommands();
     // The frame owns the one Auto Tracer dialog; a new one starts from the preferences.

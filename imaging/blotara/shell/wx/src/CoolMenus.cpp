@@ -7,6 +7,8 @@
 #include <ui/View.h>
 
 #include <wx/frame.h>
+
+#include <algorithm>
 #include <wx/menu.h>
 
 namespace {
@@ -175,11 +177,19 @@ void CCoolMenuWx::menuOpened(wxMenu* menu)
         mirror.items.push_back(std::move(entry));
     }
     if (m_source) {
-        m_accelerators = m_source();
-        // The table's address stays while its keys change with the active window.
-        m_model.BuildAcceleratorMap(m_accelerators.empty() ? nullptr : &m_accelerators);
+        // The active window's keys first, then the fixed table's for the commands it leaves.
+        const std::vector<ACCEL> own = m_source();
+        std::vector<ACCEL> keys = own;
+        for (const ACCEL& key : m_accelerators)
+            if (std::none_of(own.begin(), own.end(), [&](const ACCEL& mine) { return mine.cmd == key.cmd; }))
+                keys.push_back(key);
+        m_inForce = std::move(keys);
+    } else {
+        m_inForce = m_accelerators;
     }
-    m_model.PrepareMenuPopup(mirror, m_accelerators.empty() ? nullptr : &m_accelerators, FALSE);
+    // The table's address stays while its keys change with the active window.
+    m_model.BuildAcceleratorMap(m_inForce.empty() ? nullptr : &m_inForce);
+    m_model.PrepareMenuPopup(mirror, m_inForce.empty() ? nullptr : &m_inForce, FALSE);
     std::size_t position = 0;
     for (wxMenuItem* item : menu->GetMenuItems()) {
         const CoolMenuItem& entry = mirror.items[position++];

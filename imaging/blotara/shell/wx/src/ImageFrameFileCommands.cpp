@@ -15,7 +15,10 @@ BOOL CBlotaraImageMDI::OnCreateClient(CCreateContext* context)
     if (!DispXMgr::OnCreateClient(context))
         return FALSE;
     // The main window shows this bar while the frame is its active tab, and its own again when
-    // no image or graph is active.
+    // no image or graph is active; a main window without a menu of its own gets none.
+    wxFrame* main = GetMDIParentFrame();
+    if (main == nullptr || main->GetMenuBar() == nullptr)
+        return TRUE;
     std::unique_ptr<wxMenuBar> bar = CreateMenuBar();
     ApplyToolbarImages(*bar);
     SetMenuBar(bar.release());

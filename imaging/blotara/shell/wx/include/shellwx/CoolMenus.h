@@ -35,8 +35,8 @@ public:
     BOOL AddToolbarImages(UINT toolbarId);
     /// The accelerators in force; their keys are written after the item texts when a menu opens.
     void SetAccelerators(std::vector<ACCEL> table);
-    /// The accelerators in force asked for each time a menu opens (the active window's keys
-    /// first); it takes the place of the fixed table.
+    /// The active window's keys, asked for each time a menu opens; they come before the fixed
+    /// table's.
     void SetAcceleratorSource(std::function<std::vector<ACCEL>()> source);
     /// Puts the images on the items of `menu` and its submenus. The toolkit takes an item's image
     /// only before the item joins its menu, so each item with an image is taken out and put back.
@@ -55,6 +55,8 @@ private:
     CCoolMenuManager m_model;
     std::vector<ACCEL> m_accelerators;
     std::function<std::vector<ACCEL>()> m_source;
+    // The keys of the menu open now.
+    std::vector<ACCEL> m_inForce;
     // The model's view of each native popup converted now.
     std::map<wxMenu*, CoolMenu> m_mirrors;
 };
