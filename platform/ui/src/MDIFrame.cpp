@@ -84,6 +84,14 @@ CMDIChildWnd::CMDIChildWnd()
 
 CMDIChildWnd::~CMDIChildWnd()
 {
+    // A menu bar of this frame that the main window shows goes back to the main window's own
+    // before the toolkit deletes it with the frame.
+    if (wxMenuBar* own = GetMenuBar())
+        if (CMDIFrameWnd* main = GetMDIFrame(); main && main->GetMenuBar() == own) {
+            main->SetChildMenuBar(nullptr);
+            if (main->GetMenuBar() == own)
+                main->SetMenuBar(nullptr);
+        }
     // The views go before the document can be closed, so none outlives it.
     DestroyChildren();
     if (m_template)

@@ -57,6 +57,7 @@ CBlotaraGraphMDI::CBlotaraGraphMDI()
         PlaceBesideInspector(*main);
     }
     bindMessages();
+    bindFileCommands();
 }
 
 CBlotaraGraphMDI::~CBlotaraGraphMDI() = default;
@@ -204,52 +205,15 @@ void CBlotaraGraphMDI::OnClose(wxCloseEvent& event)
     event.Skip();
 }
 
-std::unique_ptr<wxMenu> CBlotaraGraphMDI::CreateContextMenu() const
-{
-    auto menu = std::make_unique<wxMenu>();
-    menu->Append(cmd(CBlotaraGraphView::ID_EDIT_CUT), "Cu&t\tCtrl+X");
-    menu->Append(cmd(CBlotaraGraphView::ID_EDIT_COPY), "&Copy\tCtrl+C");
-    menu->Append(cmd(CBlotaraGraphView::ID_EDIT_PASTE), "&Paste\tCtrl+V");
-    menu->AppendSeparator();
-    menu->Append(cmd(CBlotaraGraphView::ID_PEAK_FINDER), "&Peak Finder...\tF10");
-    menu->AppendSeparator();
-    menu->Append(cmd(CBlotaraGraphView::ID_GRAPH_INFO), "Graph &Info...");
-    menu->Append(cmd(CBlotaraGraphView::ID_AXIS_ATTRIBUTES), "&Axis Attributes...");
-    menu->Append(cmd(CBlotaraGraphView::ID_LINE_ATTRIBUTES), "&Line Attributes...");
-    menu->AppendSeparator();
-    menu->Append(cmd(CBlotaraGraphView::ID_SPLIT), "S&plit");
-    menu->Append(cmd(CBlotaraGraphView::ID_MERGE), "&Merge");
-    return menu;
-}
-
 void CBlotaraGraphMDI::OnContextMenu(wxPoint screen)
 {
     std::unique_ptr<wxMenu> menu = CreateContextMenu();
-    // The items show the images of the toolbar buttons with the same commands.
-    CCoolMenuWx images;
-    for (UINT toolbar : {188u, 210u, 211u, 212u, 213u, 214u})
-        images.AddToolbarImages(toolbar);
-    images.ApplyImages(*menu);
+    // Items show the image of the toolbar button with the same command.
+    ApplyToolbarImages(*menu);
     ui::trackPopupMenu(this, *menu, screen);
 }
 
 CBlotaraHistogramMDI::CBlotaraHistogramMDI()
 {
     m_pCurrentPaneClass = blotara::graphPaneClasses().graphInfo;
-}
-
-std::unique_ptr<wxMenu> CBlotaraHistogramMDI::CreateContextMenu() const
-{
-    auto menu = std::make_unique<wxMenu>();
-    menu->Append(cmd(CBlotaraGraphView::ID_EDIT_CUT), "Cu&t\tCtrl+X");
-    menu->Append(cmd(CBlotaraGraphView::ID_EDIT_COPY), "&Copy\tCtrl+C");
-    menu->Append(cmd(CBlotaraGraphView::ID_EDIT_PASTE), "&Paste\tCtrl+V");
-    menu->AppendSeparator();
-    menu->Append(cmd(CBlotaraGraphView::ID_GRAPH_INFO), "Histogram &Info...");
-    menu->Append(cmd(CBlotaraGraphView::ID_AXIS_ATTRIBUTES), "&Axis Attributes...");
-    menu->Append(cmd(CBlotaraGraphView::ID_LINE_ATTRIBUTES), "&Line Attributes...");
-    menu->AppendSeparator();
-    menu->Append(cmd(CBlotaraGraphView::ID_MAXIMIZE), "Ma&ximize");
-    menu->Append(cmd(CBlotaraGraphView::ID_RESTORE), "&Restore");
-    return menu;
 }

@@ -47,6 +47,7 @@ CBlotaraImageMDI::CBlotaraImageMDI()
     bindDisplayCommands();
     bindOtherCommands();
     bindStyleCommands();
+    bindFileCommands();
     ui::installAccelerators(this, Accelerators());
     // The main window is the application's; a frame made without the application object takes
     // the top window's record.

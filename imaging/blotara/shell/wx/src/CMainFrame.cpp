@@ -199,6 +199,13 @@ int CMainFrame::OnCreate()
     for (UINT toolbar : {188u, 210u, 211u, 212u, 213u, 214u})
         m_menuManager.AddToolbarImages(toolbar);
     m_menuManager.SetAccelerators(Accelerators());
+    // The keys written after the items are those of the active image's table, then the main
+    // window's for the commands the image's table leaves to it.
+    m_menuManager.SetAcceleratorSource([this] {
+        return dynamic_cast<CBlotaraImageMDI*>(MDIGetActive())
+                   ? MenuAccelerators(CBlotaraImageMDI::Accelerators())
+                   : std::vector<ACCEL>{};
+    });
     bindCommands();
     // The frame owns the one Auto Tracer dialog; a new one starts from the preferences.
     CAutoTracerDlg::install(this, [this](CAutoTracerDlg& dialog) {

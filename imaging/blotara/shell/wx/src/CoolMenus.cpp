@@ -4,8 +4,11 @@
 #include <shellwx/ToolbarArt.h>
 
 #include <ui/DialogTemplate.h>
+#include <ui/View.h>
 
 #include <wx/frame.h>
+
+#include <algorithm>
 #include <wx/menu.h>
 
 namespace {
@@ -53,6 +56,51 @@ const ToolbarLayout* MenuToolbarLayout(UINT toolbarId)
     return found == menuToolbars().end() ? nullptr : &found->second;
 }
 
+std::vector<ACCEL> MenuAccelerators(const std::vector<ui::Accelerator>& keys)
+{
+    std::vector<ACCEL> table;
+    for (const ui::Accelerator& key : keys) {
+        BYTE flags = FVIRTKEY;
+        if (key.modifiers & wxMOD_CONTROL)
+            flags |= FCONTROL;
+        if (key.modifiers & wxMOD_SHIFT)
+            flags |= FSHIFT;
+        if (key.modifiers & wxMOD_ALT)
+            flags |= FALT;
+        // The function keys are the menus' own; the views read no VK code for them.
+        const UINT code =
+            key.key >= WXK_F1 && key.key <= WXK_F24 ? UINT(0x70 + key.key - WXK_F1) : ::virtualKey(key.key);
+        table.push_back({flags, static_cast<WORD>(code), static_cast<WORD>(ui::templateIdOf(key.command))});
+    }
+    return table;
+}
+
+namespace {
+
+CCoolMenuWx& programImages()
+{
+    static CCoolMenuWx images;
+    static const bool loaded = [] {
+        for (UINT toolbar : {188u, 210u, 211u, 212u, 213u, 214u})
+            images.AddToolbarImages(toolbar);
+        return true;
+    }();
+    (void)loaded;
+    return images;
+}
+
+} // namespace
+
+void ApplyToolbarImages(wxMenu& menu)
+{
+    programImages().ApplyImages(menu);
+}
+
+void ApplyToolbarImages(wxMenuBar& bar)
+{
+    programImages().ApplyImages(bar);
+}
+
 CCoolMenuWx::~CCoolMenuWx() = default;
 
 void CCoolMenuWx::AttachToFrame(wxFrame* frame)
@@ -68,6 +116,11 @@ BOOL CCoolMenuWx::AddToolbarImages(UINT toolbarId)
 void CCoolMenuWx::SetAccelerators(std::vector<ACCEL> table)
 {
     m_accelerators = std::move(table);
+}
+
+void CCoolMenuWx::SetAcceleratorSource(std::function<std::vector<ACCEL>()> source)
+{
+    m_source = std::move(source);
 }
 
 void CCoolMenuWx::ApplyImages(wxMenu& menu) const
@@ -123,11 +176,30 @@ void CCoolMenuWx::menuOpened(wxMenu* menu)
         entry.text = item->GetItemLabel().utf8_string();
         mirror.items.push_back(std::move(entry));
     }
-    m_model.PrepareMenuPopup(mirror, m_accelerators.empty() ? nullptr : &m_accelerators, FALSE);
+    if (m_source) {
+        // The active window's keys first, then the fixed table's for the commands it leaves.
+        const std::vector<ACCEL> own = m_source();
+        std::vector<ACCEL> keys = own;
+        for (const ACCEL& key : m_accelerators)
+            if (std::none_of(own.begin(), own.end(), [&](const ACCEL& mine) { return mine.cmd == key.cmd; }))
+                keys.push_back(key);
+        m_inForce = std::move(keys);
+    } else {
+        m_inForce = m_accelerators;
+    }
+    // The table's address stays while its keys change with the active window.
+    m_model.BuildAcceleratorMap(m_inForce.empty() ? nullptr : &m_inForce);
+    m_model.PrepareMenuPopup(mirror, m_inForce.empty() ? nullptr : &m_inForce, FALSE);
     std::size_t position = 0;
     for (wxMenuItem* item : menu->GetMenuItems()) {
         const CoolMenuItem& entry = mirror.items[position++];
-        if (entry.record && !item->IsSeparator() && entry.record->text != item->GetItemLabel().utf8_string())
+        if (!entry.record || item->IsSeparator())
+            continue;
+        const std::string label = item->GetItemLabel().utf8_string();
+        // A key the item's text names that no table in force binds stays written.
+        if (entry.record->text.find('\t') == std::string::npos && label.find('\t') != std::string::npos)
+            continue;
+        if (entry.record->text != label)
             item->SetItemLabel(wxString::FromUTF8(entry.record->text));
     }
 }

@@ -1,4 +1,4 @@
-// ImageFrameMenus.cpp -- the image frame's keys, its right-button menus, the Save As rule and
+// ImageFrameMenus.cpp -- the image frame's keys, its right-button menu, the Save As rule and
 // the Inspector pane commands (a pane class the program does not link goes to the pending hook).
 #include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageMDI.h"
@@ -30,11 +30,6 @@ int menuId(int command)
 }
 
 constexpr int kLeftButton = 0x01;
-
-void append(wxMenu& menu, int command, const char* text)
-{
-    menu.Append(menuId(command), wxString::FromUTF8(text));
-}
 
 } // namespace
 
@@ -86,60 +81,6 @@ std::vector<ui::Accelerator> CBlotaraImageMDI::Accelerators()
     return keys;
 }
 
-std::unique_ptr<wxMenu> CBlotaraImageMDI::CreateContextMenu(bool objects)
-{
-    auto menu = std::make_unique<wxMenu>();
-    if (objects) {
-        append(*menu, ID_EDIT_CUT, "Cu&t\tCtrl+X");
-        append(*menu, ID_EDIT_COPY, "&Copy Object(s)\tCtrl+C");
-        append(*menu, ID_EDIT_PASTE, "&Paste\tCtrl+V");
-        append(*menu, ID_DUPLICATE, "Dupl&icate\tCtrl+D");
-        menu->AppendSeparator();
-        append(*menu, ID_OBJECT_ATTRIBUTES, "Object &Attributes...\tShift+F3");
-        menu->AppendSeparator();
-        append(*menu, ID_CREATE_GRAPH, "Create &Graph");
-        append(*menu, ID_CREATE_HISTOGRAM, "Create &Histogram ");
-        menu->AppendSeparator();
-        append(*menu, ID_VOLUME_REPORT, "Volume R&eport...");
-        append(*menu, ID_AUTO_VOLUME_REPORT, "Auto &Volume Report");
-        append(*menu, ID_SPOT_FINDER, "Spot &Finder...");
-        return menu;
-    }
-    append(*menu, ID_EDIT_PASTE, "&Paste\tCtrl+V");
-    menu->AppendSeparator();
-    // The mouse modes carry the check mark of the current mode, so their items are checkable.
-    menu->AppendCheckItem(menuId(ID_ENLARGE), "Enlarge");
-    menu->AppendCheckItem(menuId(ID_REDUCE), "Reduce");
-    auto* area = new wxMenu;
-    area->AppendCheckItem(menuId(ID_CREATE_FRAME), "Create Frame\t");
-    area->AppendCheckItem(menuId(ID_PREVIOUS_FRAME), "Previous Frame\t");
-    append(*area, ID_RESET_FRAME, "Reset\t");
-    menu->AppendSubMenu(area, "Zoom Area");
-    menu->AppendSeparator();
-    append(*menu, ID_ACTUAL_SIZE, "&Actual Size");
-    append(*menu, ID_FIT_TO_WINDOW, "&Fit To Window");
-    auto* magnification = new wxMenu;
-    const char* percents[] = {"800%", "700%", "600%", "500%", "400%", "300%",
-                              "200%", "100%", "50%",  "30%",  "25%"};
-    for (int i = 0; i < 11; ++i)
-        magnification->AppendCheckItem(menuId(ID_MAGNIFY_800 + i), percents[i]);
-    menu->AppendSubMenu(magnification, "Mag&nification\t");
-    menu->AppendSeparator();
-    menu->AppendCheckItem(menuId(ID_MAGNIFIER), "&Magnifier");
-    menu->AppendSeparator();
-    menu->AppendCheckItem(menuId(ID_COLOR_ADJUST), "&Gray/Color Adjust\tF8");
-    menu->AppendSeparator();
-    menu->AppendCheckItem(menuId(ID_PAN), "&Pan");
-    menu->AppendCheckItem(menuId(ID_MAP), "&Map");
-    menu->AppendSeparator();
-    menu->AppendCheckItem(menuId(ID_PIXEL_LOCATOR), "Pixel &Locator");
-    menu->AppendCheckItem(menuId(ID_PIXEL_DISTANCE), "Pixel &Distance");
-    menu->AppendSeparator();
-    menu->AppendCheckItem(menuId(ID_OVERLAY), "&Overlay");
-    menu->AppendCheckItem(menuId(ID_SIDE_BY_SIDE), "&Side by Side (Grayscale)");
-    return menu;
-}
-
 void CBlotaraImageMDI::OnContextMenu(wxPoint screenPoint)
 {
     if (ui::isKeyDown(kLeftButton) || wxGetMouseState().LeftIsDown())
@@ -148,10 +89,7 @@ void CBlotaraImageMDI::OnContextMenu(wxPoint screenPoint)
     const bool objects = manager != nullptr && !manager->getSelectedObjects().empty();
     std::unique_ptr<wxMenu> menu = CreateContextMenu(objects);
     // Items show the image of the toolbar button with the same command.
-    CCoolMenuWx images;
-    for (UINT toolbar : {188u, 210u, 211u, 212u, 213u, 214u})
-        images.AddToolbarImages(toolbar);
-    images.ApplyImages(*menu);
+    ApplyToolbarImages(*menu);
     menu->UpdateUI(this);
     ui::trackPopupMenu(this, *menu, screenPoint);
 }

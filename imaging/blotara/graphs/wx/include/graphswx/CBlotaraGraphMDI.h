@@ -8,9 +8,13 @@
 #include <ui/MDIFrame.h>
 
 #include <memory>
+#include <span>
 
 class CMainFrame;
 class wxMenu;
+namespace blotara {
+struct MenuRow;
+}
 
 class CBlotaraGraphMDI : public CMDIChildWnd, public blotara::FramePreferences {
     DECLARE_DYNCREATE(CBlotaraGraphMDI)
@@ -34,6 +38,10 @@ public:
 
     /// The first popup of the frame's context menu resource (graph or histogram).
     virtual std::unique_ptr<wxMenu> CreateContextMenu() const;
+    /// The rows of the frame's menu bar, shown while the frame is the active tab.
+    virtual std::span<const blotara::MenuRow> MenuRows() const;
+    /// The frame's view, then its menu bar.
+    BOOL OnCreateClient(CCreateContext* context) override;
     /// Activation and deactivation: the Image Properties window hides; an activated frame makes
     /// its view the active graph view and shows or hides the Inspector as its view needs.
     void OnMDIActivate(bool activate);
@@ -57,6 +65,8 @@ protected:
 
 private:
     void bindMessages();
+    /// Close, Save and Save As of the graph document.
+    void bindFileCommands();
 };
 
 /// The histogram window's frame: the graph frame with the histogram context menu.
@@ -65,4 +75,5 @@ class CBlotaraHistogramMDI : public CBlotaraGraphMDI {
 public:
     CBlotaraHistogramMDI();
     std::unique_ptr<wxMenu> CreateContextMenu() const override;
+    std::span<const blotara::MenuRow> MenuRows() const override;
 };

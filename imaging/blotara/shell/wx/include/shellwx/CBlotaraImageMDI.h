@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,9 +25,11 @@ class DispXObjectView;
 class InspVolumeReport;
 class MDrawObjectMgr;
 class wxMenu;
+class wxMenuBar;
 namespace blotara {
 class DispXView;
-}
+struct MenuRow;
+} // namespace blotara
 
 class CBlotaraImageMDI : public blotara::DispXMgr {
     DECLARE_DYNCREATE(CBlotaraImageMDI)
@@ -110,6 +113,9 @@ public:
         ID_SEPARATION = 10026,
         ID_SEPARATION_UNFILTERED = 10029,
         ID_FILE_SAVE_AS = 57604,
+        ID_FILE_CLOSE = 57602,
+        ID_FILE_SAVE = 57603,
+        ID_SAVE_REGION = 10090,
     };
     // The two context menus.
     static constexpr int kObjectsMenu = 11103;
@@ -190,6 +196,13 @@ public:
     static std::vector<ui::Accelerator> Accelerators();
     /// The "DrawObjects" popup (`objects`) or the "Canvas" popup of the right button.
     static std::unique_ptr<wxMenu> CreateContextMenu(bool objects);
+    /// The image menu: the menu bar while this frame is the active tab.
+    static std::unique_ptr<wxMenuBar> CreateMenuBar();
+    /// The rows the image menu and the right-button menus are made of.
+    static std::span<const blotara::MenuRow> MenuRows();
+    static std::span<const blotara::MenuRow> ContextMenuRows();
+    /// The frame's views, then its menu bar.
+    BOOL OnCreateClient(CCreateContext* context) override;
     /// The right button at `screenPoint`: nothing while the left button is down, else the
     /// objects menu with a selection and the canvas menu without.
     void OnContextMenu(wxPoint screenPoint);
@@ -237,6 +250,8 @@ private:
     void bindDisplayCommands();
     void bindOtherCommands();
     void bindStyleCommands();
+    /// Close, Save, Save As and Save Region of the image document.
+    void bindFileCommands();
     /// The manager Set Font and Pen Style work on; null when they do nothing.
     MDrawObjectMgr* styleTarget() const;
     /// After a style walk: the overlay message once, and a changed manager marked and redrawn.

@@ -6,6 +6,9 @@
 
 #include <shell/CCoolMenuManager.h>
 
+#include <ui/Commands.h>
+
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -15,6 +18,12 @@ class wxMenuBar;
 
 /// The command list of a menu toolbar resource (188, 210 to 214); null for another id.
 const ToolbarLayout* MenuToolbarLayout(UINT toolbarId);
+/// Puts the images of the program's toolbar buttons (188, 210 to 214) on the items of the same
+/// commands.
+void ApplyToolbarImages(wxMenu& menu);
+void ApplyToolbarImages(wxMenuBar& bar);
+/// A window's key table (toolkit keys, toolkit command ids) as the menu model reads it.
+std::vector<ACCEL> MenuAccelerators(const std::vector<ui::Accelerator>& keys);
 
 class CCoolMenuWx : public CSubclassWnd {
 public:
@@ -26,6 +35,9 @@ public:
     BOOL AddToolbarImages(UINT toolbarId);
     /// The accelerators in force; their keys are written after the item texts when a menu opens.
     void SetAccelerators(std::vector<ACCEL> table);
+    /// The active window's keys, asked for each time a menu opens; they come before the fixed
+    /// table's.
+    void SetAcceleratorSource(std::function<std::vector<ACCEL>()> source);
     /// Puts the images on the items of `menu` and its submenus. The toolkit takes an item's image
     /// only before the item joins its menu, so each item with an image is taken out and put back.
     void ApplyImages(wxMenu& menu) const;
@@ -42,6 +54,9 @@ private:
 
     CCoolMenuManager m_model;
     std::vector<ACCEL> m_accelerators;
+    std::function<std::vector<ACCEL>()> m_source;
+    // The keys of the menu open now.
+    std::vector<ACCEL> m_inForce;
     // The model's view of each native popup converted now.
     std::map<wxMenu*, CoolMenu> m_mirrors;
 };
