@@ -43,7 +43,6 @@
 #include <ui/WaitCursor.h>
 
 #include <wx/aui/auibook.h>
-#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
@@ -160,14 +159,8 @@ int CMainFrame::OnCreate()
 {
     SetName("Blotara");
     WindowPlacement placement;
-    if (ReadWindowPlacement(placement, "MainWindowPos")) {
+    if (ReadWindowPlacement(placement, "MainWindowPos"))
         SetWindowPlacement(this, placement);
-    } else {
-        // No placement kept yet: the window system's default for a new main window, three
-        // quarters of the screen's work area, not the toolkit's small default frame.
-        const wxRect area = wxDisplay(this).GetClientArea();
-        SetSize(area.x + area.width / 8, area.y + area.height / 8, area.width * 3 / 4, area.height * 3 / 4);
-    }
     loadSettings();
 
     auto inspector = std::make_unique<CInspectorWnd>();

@@ -131,7 +131,8 @@ void CCoolMenuWx::ApplyImages(wxMenu& menu) const
             ApplyImages(*sub);
             continue;
         }
-        if (item->IsSeparator())
+        // GTK draws a picture only on a plain item: a checkable one shows its check mark instead.
+        if (item->IsSeparator() || item->IsCheckable())
             continue;
         const int image = m_model.imageOf(static_cast<UINT>(ui::templateIdOf(item->GetId())));
         if (image < 0)
