@@ -535,8 +535,10 @@ int CTableCtrl::WidthToShow(const std::string& text) const
     if (!m_created || !column->GetHandle())
         return 0;
     // The cell's grid line and the text's inset on its left, as much room again on its right.
+    // One pixel more a column: the table shares its width out whole pixels at a time, after its
+    // frame, so some columns come out a pixel narrower than the rest.
     const int cell = column->GetTextExtent(wxString::FromUTF8(text)).x + 6;
-    return HeaderWidth() + m_nColumns * cell;
+    return HeaderWidth() + m_nColumns * (cell + 1);
 }
 
 BOOL CTableCtrl::Create(wxWindow* owner, BOOL destroyPlaceholder)
