@@ -5,6 +5,7 @@
 
 #include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/FramePreferences.h>
+#include <shellwx/OpenWindowRecords.h>
 #include <shellwx/ShellHost.h>
 
 #include <reports/AreaReportSetup.h>
@@ -28,20 +29,7 @@ public:
     }
     std::vector<CPreferences*> openWindowPreferences() override
     {
-        std::vector<CPreferences*> records;
-        wxWindow* client = m_frame.GetClientWindow();
-        if (client == nullptr)
-            return records;
-        for (wxWindow* child : client->GetChildren()) {
-            CPreferences* record = nullptr;
-            if (auto* image = dynamic_cast<CBlotaraImageMDI*>(child))
-                record = image->m_pPreferences.get();
-            else if (auto* own = dynamic_cast<blotara::FramePreferences*>(child))
-                record = own->OwnPreferences();
-            if (record != nullptr)
-                records.push_back(record);
-        }
-        return records;
+        return blotara::openWindowRecords(m_frame);
     }
 
 private:

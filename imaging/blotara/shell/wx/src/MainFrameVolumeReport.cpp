@@ -5,6 +5,7 @@
 
 #include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CBlotaraImageView.h>
+#include <shellwx/OpenWindowRecords.h>
 
 #include <shell/CBlotaraImageDoc.h>
 
@@ -22,8 +23,8 @@
 
 namespace {
 
-/// The main window's record and those of its image frames. Graph frames keep no record of their
-/// own yet, so they are not among the open windows.
+/// The main window's record, the active image frame's, and those of every open image and graph
+/// window, which a new setting from the preferences may be carried into.
 class MainFrameRecords : public VolumeReportSetupHost {
 public:
     explicit MainFrameRecords(CMainFrame& frame) : m_frame(frame) { }
@@ -35,12 +36,7 @@ public:
     }
     std::vector<CPreferences*> openWindowPreferences() override
     {
-        std::vector<CPreferences*> records;
-        if (wxWindow* client = m_frame.GetClientWindow())
-            for (wxWindow* child : client->GetChildren())
-                if (auto* image = dynamic_cast<CBlotaraImageMDI*>(child); image && image->m_pPreferences)
-                    records.push_back(image->m_pPreferences.get());
-        return records;
+        return blotara::openWindowRecords(m_frame);
     }
 
 private:
