@@ -176,6 +176,7 @@ int Tiff::WriteIFDStdDir(int handle, std::uint16_t outFormat, int dir, int listi
     }
     if (d.ImageLength != 0) {
         long1(TAG_ImageLength, d.ImageLength);
+        // The listing names its tags as earlier listings did, "Lenght" included: keep it.
         list(os::format("%-20s %-ld Pixels\r\n", "ImageLenght*", asSigned(d.ImageLength)));
     }
     if (!d.BitsPerSample.empty()) {

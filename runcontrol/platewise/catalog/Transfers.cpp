@@ -5,197 +5,272 @@
 #include <sampleio/Sampleio.h>
 
 #include <set>
+#include <variant>
 #include <strings.h>
 
 namespace {
 
-// The variables attached to CAttributes members, in the order of the members.
-constexpr int kAttached[] = {0,  45, 1,  11, 10, 3,  18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-                             28, 29, 30, 31, 32, 33, 2,  5,  6,  7,  8,  17, 15, 14, 16, 39,
-                             40, 49, 50, 51, 52, 53, 54, 55, 43, 41, 42, 44, 46, 47, 48};
+// The catalog's variable ids of the record's values.
+enum VarId : int {
+    kPlateId = 0,
+    kRunId = 1,
+    kApplication = 2,
+    kRecordKind = 3,
+    kSampleNames = 5,
+    kFileNames = 6,
+    kFinalFileNames = 7,
+    kMarkerNames = 8,
+    kInstrumentId = 10,
+    kTransferList = 11,
+    kBarCode = 14,
+    kComment = 15,
+    kBaseCaller = 16,
+    kChemistry = 17,
+    kBase = 18, ///< four, one per dye
+    kDye = 22, ///< four
+    kFilter = 26, ///< four
+    kBeamsplitter = 30, ///< three
+    kLaserMode = 33,
+    kPlateExtraKeys = 35,
+    kPlateExtraValues = 36,
+    kWellExtraKeys = 37,
+    kWellExtraValues = 38,
+    kInjectionVoltage = 39,
+    kInjectionTime = 40,
+    kIntervalVoltage = 41,
+    kIntervalTime = 42,
+    kNumInjections = 43,
+    kMarkerName = 44,
+    kPlateSetId = 45,
+    kPlateSet = 46,
+    kIndexPositions = 47,
+    kDefaultIndex = 48,
+    kRunVoltage = 49,
+    kRunTime = 50,
+    kRunTemperature = 51,
+    kPmtVoltage = 52, ///< four, one per channel
+};
+
+template <auto Member>
+auto& member(CAttributes& a)
+{
+    return a.*Member;
+}
+
+template <auto Array, std::size_t I>
+std::string& element(CAttributes& a)
+{
+    return (a.*Array)[I];
+}
+
+template <std::size_t I>
+int& pmtVoltage(CAttributes& a)
+{
+    return a.nPMTVoltage[I];
+}
+
+/// The instrument's id: a number variable that also holds the instrument's name as its text.
+struct InstrumentField { };
+
+using Field = std::variant<std::string& (*)(CAttributes&), int& (*)(CAttributes&), float& (*)(CAttributes&),
+                           std::vector<std::string>& (*)(CAttributes&), InstrumentField>;
+
+struct Attached {
+    int id;
+    Field field;
+};
+
+// The variables attached to CAttributes members, in the order of the members: a record missing
+// several values names the first of them.
+const Attached kAttached[] = {
+    {kPlateId, &member<&CAttributes::csPlateID>},
+    {kPlateSetId, &member<&CAttributes::csPlateSetID>},
+    {kRunId, &member<&CAttributes::csRunID>},
+    {kTransferList, &member<&CAttributes::csTransferList>},
+    {kInstrumentId, InstrumentField{}},
+    {kRecordKind, &member<&CAttributes::nRecordKind>},
+    {kBase + 0, &element<&CAttributes::csBase, 0>},
+    {kBase + 1, &element<&CAttributes::csBase, 1>},
+    {kBase + 2, &element<&CAttributes::csBase, 2>},
+    {kBase + 3, &element<&CAttributes::csBase, 3>},
+    {kDye + 0, &element<&CAttributes::csDye, 0>},
+    {kDye + 1, &element<&CAttributes::csDye, 1>},
+    {kDye + 2, &element<&CAttributes::csDye, 2>},
+    {kDye + 3, &element<&CAttributes::csDye, 3>},
+    {kFilter + 0, &element<&CAttributes::csFilter, 0>},
+    {kFilter + 1, &element<&CAttributes::csFilter, 1>},
+    {kFilter + 2, &element<&CAttributes::csFilter, 2>},
+    {kFilter + 3, &element<&CAttributes::csFilter, 3>},
+    {kBeamsplitter + 0, &element<&CAttributes::csBeamsplitter, 0>},
+    {kBeamsplitter + 1, &element<&CAttributes::csBeamsplitter, 1>},
+    {kBeamsplitter + 2, &element<&CAttributes::csBeamsplitter, 2>},
+    {kLaserMode, &member<&CAttributes::csLaserMode>},
+    {kApplication, &member<&CAttributes::csApplication>},
+    {kSampleNames, &member<&CAttributes::csaSampleNames>},
+    {kFileNames, &member<&CAttributes::csaFileNames>},
+    {kFinalFileNames, &member<&CAttributes::csaFinalFileNames>},
+    {kMarkerNames, &member<&CAttributes::csaMarkerNames>},
+    {kChemistry, &member<&CAttributes::csChemistry>},
+    {kComment, &member<&CAttributes::csComment>},
+    {kBarCode, &member<&CAttributes::csBarCode>},
+    {kBaseCaller, &member<&CAttributes::csBaseCaller>},
+    {kInjectionVoltage, &member<&CAttributes::fInjectionVoltage>},
+    {kInjectionTime, &member<&CAttributes::nInjectionTime>},
+    {kRunVoltage, &member<&CAttributes::fRunVoltage>},
+    {kRunTime, &member<&CAttributes::nRunTime>},
+    {kRunTemperature, &member<&CAttributes::fRunTemperature>},
+    {kPmtVoltage + 0, &pmtVoltage<0>},
+    {kPmtVoltage + 1, &pmtVoltage<1>},
+    {kPmtVoltage + 2, &pmtVoltage<2>},
+    {kPmtVoltage + 3, &pmtVoltage<3>},
+    {kNumInjections, &member<&CAttributes::nNumInjections>},
+    {kIntervalVoltage, &member<&CAttributes::fIntervalVoltage>},
+    {kIntervalTime, &member<&CAttributes::nIntervalTime>},
+    {kMarkerName, &member<&CAttributes::csMarkerName>},
+    {kPlateSet, &member<&CAttributes::csPlateSet>},
+    {kIndexPositions, &member<&CAttributes::csIndexPositions>},
+    {kDefaultIndex, &member<&CAttributes::nDefaultIndex>},
+};
 
 float toFloat(const std::string& text)
 {
     return float(CLedgrid::_ttof(text.c_str()));
 }
 
+template <class... F>
+struct Visitor : F... {
+    using F::operator()...;
+};
+template <class... F>
+Visitor(F...) -> Visitor<F...>;
+
+/// The variables a record may lack: which depend on the instrument, on whether the plate is one
+/// of a set and on whether the whole record is read.
+std::set<int> optionalVariables(bool whole, bool requireRunID, bool plateSet)
+{
+    const int type = Sampleio::GetInstrumentType();
+    std::set<int> notRequired = {kInstrumentId, kTransferList};
+    if (!requireRunID)
+        notRequired.insert(kRunId);
+    if (!whole)
+        notRequired.insert(
+            {kSampleNames, kPmtVoltage + 0, kPmtVoltage + 1, kRunTemperature, kBaseCaller, kComment});
+    if (!plateSet)
+        notRequired.insert(
+            {kIntervalVoltage, kIntervalTime, kNumInjections, kMarkerName, kPlateSetId, kPlateSet});
+    if (type != kInstrument96On384)
+        notRequired.insert({kIndexPositions, kDefaultIndex});
+    if (type != kInstrument384)
+        notRequired.insert({kPmtVoltage + 2, kPmtVoltage + 3, kBeamsplitter + 2});
+    if (!whole) {
+        if (type == kInstrument384)
+            notRequired.insert({kPmtVoltage + 2, kPmtVoltage + 3});
+        if (plateSet)
+            notRequired.insert({kMarkerName, kPlateSet});
+        if (type == kInstrument96On384)
+            notRequired.insert({kIndexPositions, kDefaultIndex});
+    }
+    // Per-well file, final file and marker names are empty for most wells; only the sample names
+    // are ever required of the per-well values.
+    notRequired.insert({kFileNames, kFinalFileNames, kMarkerNames});
+    return notRequired;
+}
+
+/// Reads one variable into its member; false when the record does not hold it.
+bool readAttached(CLedgrid& box, CAttributes& a, int wells, int id, const Field& field)
+{
+    const auto numberStatus = [&](int& v) {
+        int set = 0, def = 0;
+        return box.GetIntValueStatus(unsigned(id), set, def) && set && box.ReadIntValue(unsigned(id), v);
+    };
+    const auto text = [&](std::string& v) {
+        int set = 0, def = 0;
+        return box.GetStrValueStatus(unsigned(id), set, def) && set && box.ReadStrValue(unsigned(id), v);
+    };
+    return std::visit(Visitor{
+                          [&](std::string& (*f)(CAttributes&)) {
+                              std::string v;
+                              const bool present = text(v);
+                              if (present)
+                                  f(a) = v;
+                              return present;
+                          },
+                          [&](float& (*f)(CAttributes&)) {
+                              // Decimal values are kept as their text.
+                              std::string v;
+                              const bool present = text(v);
+                              if (present)
+                                  f(a) = toFloat(v);
+                              return present;
+                          },
+                          [&](int& (*f)(CAttributes&)) {
+                              int v = 0;
+                              const bool present = numberStatus(v);
+                              if (present)
+                                  f(a) = v;
+                              return present;
+                          },
+                          [&](std::vector<std::string>& (*f)(CAttributes&)) {
+                              // Every well is read; a record lacking any well's value lacks the variable.
+                              std::vector<std::string>& out = f(a);
+                              out.assign(std::size_t(wells), {});
+                              bool present = true;
+                              for (int w = 0; w < wells; ++w) {
+                                  int set = 0, def = 0;
+                                  if (!box.GetStrValueStatus(unsigned(id), set, def, 0, w) || !set) {
+                                      present = false;
+                                      continue;
+                                  }
+                                  box.ReadStrValue(unsigned(id), out[std::size_t(w)], 0, w);
+                              }
+                              return present;
+                          },
+                          [&](InstrumentField) {
+                              int v = 0;
+                              const bool number = numberStatus(v);
+                              std::string instrument;
+                              int set = 0, def = 0;
+                              const bool named = box.GetStrValueStatus(unsigned(id), set, def, 0) && set &&
+                                                 box.ReadStrValue(unsigned(id), instrument, 0);
+                              if (named)
+                                  a.csInstrumentID = instrument;
+                              return number || set;
+                          },
+                      },
+                      field);
+}
+
+/// The plate's and the wells' extra keys and values, kept as they came.
+void readExtras(CLedgrid& box, CRecordExtras& extras, int wells)
+{
+    extras.clear(wells);
+    int n = 0;
+    std::string* data = nullptr;
+    if (box.GetVarSzStrArray(kPlateExtraKeys, n, &data, 0))
+        extras.plateKeys.assign(data, data + n);
+    if (box.GetVarSzStrArray(kPlateExtraValues, n, &data, 0))
+        extras.plateValues.assign(data, data + n);
+    for (int w = 0; w < wells; ++w) {
+        if (box.GetVarSzStrArray(kWellExtraKeys, n, &data, w))
+            extras.wellKeys[std::size_t(w)].assign(data, data + n);
+        if (box.GetVarSzStrArray(kWellExtraValues, n, &data, w))
+            extras.wellValues[std::size_t(w)].assign(data, data + n);
+    }
+}
+
 } // namespace
 
 bool CPlateCatalogBoxTavik::readRecord(bool whole, bool requireRunID)
 {
-    const int type = Sampleio::GetInstrumentType();
-    const bool plateSet = m_nAppType == kAppPlateSet;
-    std::set<int> notRequired = {10, 11};
-    if (!requireRunID)
-        notRequired.insert(1);
-    if (!whole)
-        notRequired.insert({5, 52, 53, 51, 16, 15});
-    if (!plateSet)
-        notRequired.insert({41, 42, 43, 44, 45, 46});
-    if (type != kInstrument96On384)
-        notRequired.insert({47, 48});
-    if (type != kInstrument384)
-        notRequired.insert({54, 55, 32});
-    if (!whole) {
-        if (type == kInstrument384)
-            notRequired.insert({54, 55});
-        if (plateSet)
-            notRequired.insert({44, 46});
-        if (type == kInstrument96On384)
-            notRequired.insert({47, 48});
-    }
-    // Per-well file, final file and marker names are empty for most wells; only the sample names
-    // are ever required of the per-well values.
-    notRequired.insert({6, 7, 8});
-
-    CAttributes& a = m_attributes;
-    const int wells = m_static_nPlateSize;
+    const std::set<int> notRequired = optionalVariables(whole, requireRunID, m_nAppType == kAppPlateSet);
     m_nFailedVarID = -1;
-    for (int id : kAttached) {
-        bool present = true;
-        if (id >= 5 && id <= 8) {
-            std::vector<std::string>& out = id == 5   ? a.csaSampleNames
-                                            : id == 6 ? a.csaFileNames
-                                            : id == 7 ? a.csaFinalFileNames
-                                                      : a.csaMarkerNames;
-            out.assign(std::size_t(wells), {});
-            for (int w = 0; w < wells; ++w) {
-                int set = 0, def = 0;
-                if (!GetStrValueStatus(unsigned(id), set, def, 0, w) || !set) {
-                    present = false;
-                    continue;
-                }
-                ReadStrValue(unsigned(id), out[std::size_t(w)], 0, w);
-            }
-        } else if (isIntVar(id)) {
-            int set = 0, def = 0, v = 0;
-            present = GetIntValueStatus(unsigned(id), set, def) && set && ReadIntValue(unsigned(id), v);
-            if (id == 10) {
-                std::string instrument;
-                int sset = 0;
-                if (GetStrValueStatus(10, sset, def, 0) && sset && ReadStrValue(10, instrument, 0))
-                    a.csInstrumentID = instrument;
-                present = present || sset;
-            }
-            if (present) {
-                switch (id) {
-                case 3:
-                    a.nRecordKind = v;
-                    break;
-                case 40:
-                    a.nInjectionTime = v;
-                    break;
-                case 42:
-                    a.nIntervalTime = v;
-                    break;
-                case 43:
-                    a.nNumInjections = v;
-                    break;
-                case 48:
-                    a.nDefaultIndex = v;
-                    break;
-                case 50:
-                    a.nRunTime = v;
-                    break;
-                case 52:
-                case 53:
-                case 54:
-                case 55:
-                    a.nPMTVoltage[id - 52] = v;
-                    break;
-                default:
-                    break;
-                }
-            }
-        } else {
-            int set = 0, def = 0;
-            std::string v;
-            present = GetStrValueStatus(unsigned(id), set, def) && set && ReadStrValue(unsigned(id), v);
-            if (present) {
-                switch (id) {
-                case 0:
-                    a.csPlateID = v;
-                    break;
-                case 45:
-                    a.csPlateSetID = v;
-                    break;
-                case 1:
-                    a.csRunID = v;
-                    break;
-                case 11:
-                    a.csTransferList = v;
-                    break;
-                case 2:
-                    a.csApplication = v;
-                    break;
-                case 17:
-                    a.csChemistry = v;
-                    break;
-                case 15:
-                    a.csComment = v;
-                    break;
-                case 14:
-                    a.csBarCode = v;
-                    break;
-                case 16:
-                    a.csBaseCaller = v;
-                    break;
-                case 33:
-                    a.csLaserMode = v;
-                    break;
-                case 44:
-                    a.csMarkerName = v;
-                    break;
-                case 46:
-                    a.csPlateSet = v;
-                    break;
-                case 47:
-                    a.csIndexPositions = v;
-                    break;
-                case 39:
-                    a.fInjectionVoltage = toFloat(v);
-                    break;
-                case 41:
-                    a.fIntervalVoltage = toFloat(v);
-                    break;
-                case 49:
-                    a.fRunVoltage = toFloat(v);
-                    break;
-                case 51:
-                    a.fRunTemperature = toFloat(v);
-                    break;
-                default:
-                    if (id >= 18 && id <= 21)
-                        a.csBase[id - 18] = v;
-                    else if (id >= 22 && id <= 25)
-                        a.csDye[id - 22] = v;
-                    else if (id >= 26 && id <= 29)
-                        a.csFilter[id - 26] = v;
-                    else if (id >= 30 && id <= 32)
-                        a.csBeamsplitter[id - 30] = v;
-                    break;
-                }
-            }
-        }
-        if (!present && !notRequired.count(id)) {
-            m_nFailedVarID = id;
+    for (const Attached& row : kAttached)
+        if (!readAttached(*this, m_attributes, m_static_nPlateSize, row.id, row.field) &&
+            !notRequired.count(row.id)) {
+            m_nFailedVarID = row.id;
             return false;
         }
-    }
-    // The record's extras.
-    m_recordExtras.clear(wells);
-    int n = 0;
-    std::string* data = nullptr;
-    if (GetVarSzStrArray(35, n, &data, 0))
-        m_recordExtras.plateKeys.assign(data, data + n);
-    if (GetVarSzStrArray(36, n, &data, 0))
-        m_recordExtras.plateValues.assign(data, data + n);
-    for (int w = 0; w < wells; ++w) {
-        if (GetVarSzStrArray(37, n, &data, w))
-            m_recordExtras.wellKeys[std::size_t(w)].assign(data, data + n);
-        if (GetVarSzStrArray(38, n, &data, w))
-            m_recordExtras.wellValues[std::size_t(w)].assign(data, data + n);
-    }
+    readExtras(*this, m_recordExtras, m_static_nPlateSize);
     return true;
 }
 
@@ -233,15 +308,15 @@ const CAttributes* CPlateCatalogBoxTavik::GetSampleNames(const char* pszPlate, c
     bool ok = false;
     m_runDataStep = [&] {
         const int wells = m_static_nPlateSize;
-        ok = ReadStrValue(1, m_attributes.csRunID) != 0;
+        ok = ReadStrValue(kRunId, m_attributes.csRunID) != 0;
         m_attributes.csaSampleNames.assign(std::size_t(wells), {});
         m_attributes.csaFileNames.assign(std::size_t(wells), {});
         for (int w = 0; ok && w < wells; ++w) {
-            ok = ReadStrValue(5, m_attributes.csaSampleNames[std::size_t(w)], 0, w) &&
-                 ReadStrValue(6, m_attributes.csaFileNames[std::size_t(w)], 0, w);
+            ok = ReadStrValue(kSampleNames, m_attributes.csaSampleNames[std::size_t(w)], 0, w) &&
+                 ReadStrValue(kFileNames, m_attributes.csaFileNames[std::size_t(w)], 0, w);
             if (ok && IsSNPApp())
-                ok = ReadStrValue(7, m_attributes.csaFinalFileNames[std::size_t(w)], 0, w) &&
-                     ReadStrValue(8, m_attributes.csaMarkerNames[std::size_t(w)], 0, w);
+                ok = ReadStrValue(kFinalFileNames, m_attributes.csaFinalFileNames[std::size_t(w)], 0, w) &&
+                     ReadStrValue(kMarkerNames, m_attributes.csaMarkerNames[std::size_t(w)], 0, w);
         }
     };
     m_mode = Mode::runData;
@@ -254,7 +329,7 @@ const CAttributes* CPlateCatalogBoxTavik::GetSampleNames(const char* pszPlate, c
 
 BOOL CPlateCatalogBoxTavik::SetAttributes(const char* pszPlate, const char* pszRunID)
 {
-    m_runDataStep = [&] { WriteIntValue(3, m_attributes.nRecordKind); };
+    m_runDataStep = [&] { WriteIntValue(kRecordKind, m_attributes.nRecordKind); };
     m_bStepChanges = true;
     m_mode = Mode::runData;
     unsigned start = 0;
@@ -272,11 +347,11 @@ BOOL CPlateCatalogBoxTavik::SetSampleNames(const char* pszPlate)
         for (int w = 0; w < m_static_nPlateSize; ++w) {
             const auto i = std::size_t(w);
             if (i < a.csaSampleNames.size())
-                WriteStrValue(5, a.csaSampleNames[i].c_str(), 0, w);
+                WriteStrValue(kSampleNames, a.csaSampleNames[i].c_str(), 0, w);
             if (i < a.csaFileNames.size())
-                WriteStrValue(6, a.csaFileNames[i].c_str(), 0, w);
+                WriteStrValue(kFileNames, a.csaFileNames[i].c_str(), 0, w);
             if (IsSNPApp() && i < a.csaFinalFileNames.size())
-                WriteStrValue(7, a.csaFinalFileNames[i].c_str(), 0, w);
+                WriteStrValue(kFinalFileNames, a.csaFinalFileNames[i].c_str(), 0, w);
         }
     };
     m_bStepChanges = true;
@@ -354,10 +429,10 @@ BOOL CPlateCatalogBoxTavik::WriteRecordExtraAttributes()
         return true;
     };
     m_extraAttr.GetPlateValues(keys, values);
-    bool ok = put(35, 36, 0);
+    bool ok = put(kPlateExtraKeys, kPlateExtraValues, 0);
     for (int w = 0; ok && w < m_static_nPlateSize; ++w) {
         m_extraAttr.GetWellValues(w, keys, values);
-        ok = put(37, 38, w);
+        ok = put(kWellExtraKeys, kWellExtraValues, w);
     }
     return ok;
 }

@@ -385,3 +385,57 @@ TEST(PlateCatalog, SavesInAutomationTakeTheHandedOverNameSamplesAndBarCode)
     ASSERT_NE(box.GetSampleNames("P9", nullptr), nullptr);
     EXPECT_EQ(box.GetAttributes()->csaFileNames[2], "cap2");
 }
+
+// Every value a plate file holds reaches its own member: a value read into its neighbour's member
+// would pass a test that fills both alike, so each here is different.
+TEST(PlateCatalog, EveryStoredValueReachesItsOwnMember)
+{
+    Catalog cat;
+    cat.plate("P1", 1, "Sequencing", [](CAttributes& a) {
+        a.csBarCode = "BC-1";
+        a.csChemistry = "Chem-1";
+        a.csLaserMode = "Single";
+        for (int c = 0; c < 4; ++c) {
+            a.csBase[c] = std::string(1, "TGCA"[c]);
+            a.csDye[c] = "D" + std::to_string(10 + c);
+            a.csFilter[c] = "Flt" + std::to_string(20 + c);
+        }
+        a.csBeamsplitter[0] = "BS-1";
+        a.csBeamsplitter[1] = "BS-2";
+        a.fInjectionVoltage = 2.5f;
+        a.nInjectionTime = 31;
+        a.fRunVoltage = 8.25f;
+        a.nRunTime = 4321;
+        a.fRunTemperature = 44.5f;
+        a.nPMTVoltage[0] = 601;
+        a.nPMTVoltage[1] = 602;
+        a.csComment = "note";
+        a.csBaseCaller = "caller.so";
+        a.csaSampleNames[7] = "seventh";
+    });
+    auto& box = cat.open();
+    const CAttributes* a = box.GetAttributes("P1", nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->csPlateID, "P1");
+    EXPECT_EQ(a->csBarCode, "BC-1");
+    EXPECT_EQ(a->csApplication, "Sequencing");
+    EXPECT_EQ(a->csChemistry, "Chem-1");
+    EXPECT_EQ(a->csLaserMode, "Single");
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(a->csBase[c], std::string(1, "TGCA"[c])) << c;
+        EXPECT_EQ(a->csDye[c], "D" + std::to_string(10 + c)) << c;
+        EXPECT_EQ(a->csFilter[c], "Flt" + std::to_string(20 + c)) << c;
+    }
+    EXPECT_EQ(a->csBeamsplitter[0], "BS-1");
+    EXPECT_EQ(a->csBeamsplitter[1], "BS-2");
+    EXPECT_FLOAT_EQ(a->fInjectionVoltage, 2.5f);
+    EXPECT_EQ(a->nInjectionTime, 31);
+    EXPECT_FLOAT_EQ(a->fRunVoltage, 8.25f);
+    EXPECT_EQ(a->nRunTime, 4321);
+    EXPECT_FLOAT_EQ(a->fRunTemperature, 44.5f);
+    EXPECT_EQ(a->nPMTVoltage[0], 601);
+    EXPECT_EQ(a->nPMTVoltage[1], 602);
+    EXPECT_EQ(a->csComment, "note");
+    EXPECT_EQ(a->csBaseCaller, "caller.so");
+    EXPECT_EQ(a->csaSampleNames[7], "seventh");
+}

@@ -171,6 +171,8 @@ HRESULT CTavikStatus::RunProtocol(int capacity, int count, int* countOut, BSTR* 
         *countOut = 2;
         replaceSlot(strings, 1, m_host.GetLastRunId());
     }
+    // The refusal texts go to automation clients, which match them byte for byte: keep the
+    // spelling "Prorotcol".
     const BOOL waiting = IsWaiting();
     if (waiting) {
         if (!IsNextInSequence(text))

@@ -1,5 +1,6 @@
 // NodeErrorsTest.cpp -- the node error texts: table order, code lookup and the unknown forms.
 #include <morvel/NodeErrors.h>
+#include <scanlink/NodeErrorTable.h>
 
 #include <gtest/gtest.h>
 
@@ -46,4 +47,29 @@ TEST(NodeErrors, InterfaceTableHoldsItsFiftyEightCodes)
             0)
             ++known;
     EXPECT_EQ(known, 58);
+}
+
+// The status line shows the shared text of every row unchanged: a lone bit or code gives its row.
+TEST(NodeErrors, EveryRowShowsTheSharedText)
+{
+    struct Kind {
+        NodeKind kind;
+        NodeErrorKind table;
+    };
+    constexpr Kind kKinds[] = {
+        {NodeKind::Acquisition, NodeErrorKind::Preamp},
+        {NodeKind::PhotoDiode, NodeErrorKind::Preamp},
+        {NodeKind::Beam, NodeErrorKind::Beam},
+        {NodeKind::HighVoltage, NodeErrorKind::HighVoltage},
+        {NodeKind::Filter, NodeErrorKind::Filter},
+        {NodeKind::ScanStage, NodeErrorKind::ScanStage},
+        {NodeKind::Temperature, NodeErrorKind::Temperature},
+        {NodeKind::Interface, NodeErrorKind::Interface},
+    };
+    for (const Kind& k : kKinds)
+        for (const NodeErrorRow& row : NodeErrorRows(k.table))
+            EXPECT_EQ(NodeErrorText(k.kind, row.code), row.text) << std::hex << row.code;
+    EXPECT_EQ(NodeErrorText(NodeKind::Interface, 0x4A), "CapArray hldr UP");
+    EXPECT_EQ(NodeErrorText(NodeKind::Interface, 0xC6),
+              "High-pressure supply is too high.  Pressure not applied.");
 }

@@ -1,5 +1,6 @@
 // AcquisitionMenu.cpp -- the menu of the two acquisition boards (ADAQ and PDIO): acquisition
-// parameters, PMT power, scan mode, channels, status, diagnostics and self-tests.
+// parameters, PMT power, scan mode, channels, status, diagnostics and self-tests. Its texts keep
+// the spelling service engineers know ("hexidecimal"); do not correct them.
 #include "scsidiag/Scsidiag.h"
 
 #include <os/Clock.h>

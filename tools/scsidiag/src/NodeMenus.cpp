@@ -1,9 +1,11 @@
 // NodeMenus.cpp -- the node command with its wait, and the menus of the high-voltage board and the
-// oven with their diagnostics.
+// oven with their diagnostics. The console prints its texts as the boards' service guides give
+// them, misspellings ("diagnositc", "hexidecimal", "referance") included: keep them.
 #include "scsidiag/Scsidiag.h"
 
 #include <os/ByteOrder.h>
 #include <os/Clock.h>
+#include <scanlink/NodeErrorTable.h>
 
 #include "scsidiag/ResultCode.h"
 
@@ -13,44 +15,6 @@ namespace {
 
 constexpr std::size_t kData = 32;
 constexpr std::uint32_t kEndOfMenu = 255;
-
-struct ErrorRow {
-    std::uint16_t mask;
-    const char* text;
-};
-
-constexpr ErrorRow kHvErrors[] = {
-    {0x0001, "Electrophoresis Voltage has been shut off"},
-    {0x0002, "DANGER! HV power supply is on when it should be off. Call service!"},
-    {0x0004, "A High Voltage interlock is open"},
-    {0x0008, "Electrophoresis Voltage could not maintain setpoint"},
-    {0x0010, "Electrophoresis Voltage was above setpoint"},
-    {0x0020, "Electrophoresis Current above 3000uA maximum. Check Gel concentration and Voltage level"},
-    {0x4000, "Out of range data sent to HV board, setpoint not changed"},
-    {0x8000, "An unknown command was sent to the HV controller"},
-    {0x0200, "High Voltage self test failure - A/D converter"},
-    {0x0400, "High Voltage self test failure - +10 volt reference"},
-    {0x0800, "High Voltage self test failure - Voltage D/A converter"},
-    {0x1000, "High Voltage self test failure - Current D/A converter"},
-    {0x2000, "High Voltage self test failure - +5V supply voltage"},
-};
-
-constexpr ErrorRow kOvenErrors[] = {
-    {0x0001, "The temperature is not at setpoint"},
-    {0x0002, "Power to the heaters has been lost"},
-    {0x0004, "Power to the Coolers has been lost"},
-    {0x0008, "The temperature control is off"},
-    {0x0010, "The electrophoresis compartment door is open"},
-    {0x0020, "A temperature sensor is bad, oven has been shut down"},
-    {0x0040, "Heaters on; temperture not rising.  Oven shut down!"},
-    {0x0080, "One or more of the TE Coolers has failed"},
-    {0x4000, "Out of range data sent to tmpr, setpoint not changed"},
-    {0x8000, "Unknown command was sent to Temperature controller"},
-    {0x0200, "Self test failure - A/D ground input test"},
-    {0x0400, "Self test failure - A/D 1K reference test"},
-    {0x0800, "Self test failure - A/D 10K reference test"},
-    {0x1000, "Self test failure - A/D Maximum reference test"},
-};
 
 const char* const kNetworkError =
     "\n*** ECHELON NETWORK ERROR, BOARD IS NOT COMMUNICATING - STATUS UNKNOWN ***\n";
@@ -103,10 +67,10 @@ void Scsidiag::errorReport(bool highVoltage)
         m_io.put("   No Errors\n");
         return;
     }
-    const std::span<const ErrorRow> rows =
-        highVoltage ? std::span<const ErrorRow>(kHvErrors) : std::span<const ErrorRow>(kOvenErrors);
-    for (const ErrorRow& row : rows)
-        if (word & row.mask)
+    // Every bit set gets its line, in the table's order.
+    for (const NodeErrorRow& row :
+         NodeErrorRows(highVoltage ? NodeErrorKind::HighVoltage : NodeErrorKind::Temperature))
+        if (word & row.code)
             m_io.print("    %s\n", row.text);
 }
 

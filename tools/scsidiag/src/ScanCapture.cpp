@@ -14,6 +14,7 @@
 #include <os/Clock.h>
 #include <os/Root.h>
 #include <pktcodec/PacketHeader.h>
+#include <scanlink/NodeErrorTable.h>
 
 #include "scsidiag/ResultCode.h"
 
@@ -79,73 +80,13 @@ private:
 
 const char* interfaceErrorText(unsigned code)
 {
-    struct Row {
-        unsigned code;
-        const char* text;
-    };
-    static constexpr Row kRows[] = {
-        {0x01, "No Air flow in Blue Laser. Laser shut off."},
-        {0x02, "Green Laser did not turn on"},
-        {0x03, "Green Laser over temperature"},
-        {0x10, "Blue Laser Not on"},
-        {0x11, "Blue laser power is low"},
-        {0x12, "Blue laser idle.  Remove idle command from macro"},
-        {0x13, "Laser Shutter Failure. All Lasers turned off"},
-        {0x21, "Anode stage not down. Sensor 1"},
-        {0x22, "Anode stage not down. Sensor 2"},
-        {0x24, "Anode stage not up. Sensor 3"},
-        {0x25, "Anode stage not up. Sensor 2"},
-        {0x26, "Anode stage not up. Sensor 1"},
-        {0x2A, "Anode door open. Sensor 1"},
-        {0x2B, "Anode door open. Sensor 2"},
-        {0x2C, "Anode door open. Dual mechanical switch"},
-        {0x2F, "Cannot lower anode stage with pressure on"},
-        {0x30, "Anode step not completed within time limit"},
-        {0x40, "Cathode door open. Sensor 1"},
-        {0x41, "Cathode door open. Sensor 2"},
-        {0x42, "Cannot lower cathode stage with pressure on"},
-        {0x43, "Wrong Container on cathode stage"},
-        {0x44, "Cathode Stage Not Down"},
-        {0x45, "Cathode Stage Not Up"},
-        {0x48, "No Container on cathode stage.  Stage cannot be raised"},
-        {0x49, "Cathode step not completed within time limit"},
+    // The console words the array holder's code as an instruction to the service engineer.
+    static constexpr NodeErrorRow kOwnTexts[] = {
         {0x4A, "Capillary array holder is up.  Please lower."},
-        {0x4B, "No Container on cathode stage after lowering stage."},
-        {0x50, "Z_Unlock Fails"},
-        {0x51, "Z_Lock Fails"},
-        {0x52, "Idxr fails - L/R"},
-        {0x53, "Idxr fails - F/B"},
-        {0x54, "Array stg lower"},
-        {0x55, "Array stg raise"},
-        {0x56, "Use Index 1 - 4"},
-        {0x57, "Idx not at POS 1"},
-        {0x58, "Idx not at POS 2"},
-        {0x59, "Idx not at POS 3"},
-        {0x5A, "Idx not at POS 4"},
-        {0x60, "Electrophoresis Compartment Door Open"},
-        {0x61, "Filter Door Open"},
-        {0x62, "Interlock System Failure; Service Door"},
-        {0x63, "Interlock System Failure; Anode Stage"},
-        {0x64, "Interlock System Failure; Cathode Stage"},
-        {0x65, "Interlock System Failure; HV readback."},
-        {0x66, "Interlock System Failure; Interlock open when all doors closed."},
-        {0x80, "Clamp Locked"},
-        {0x81, "Clamp is neither unlocked nor locked (unknown position)"},
-        {0x82, "Clamp is unlocked"},
-        {0x83, "Anode cover not locked"},
-        {0xA0, "No LED display; a connection may be loose"},
-        {0xC0, "Low-pressure supply is low"},
-        {0xC1, "High-pressure supply is low"},
-        {0xC2, "Pressure not vented"},
-        {0xC4, "Compressed air supply is low"},
-        {0xE0, "Pressure is on:  Cannot perform requested action"},
-        {0xE1, "A command was issued while a command was in progress"},
-        {0xFF, "An unknown command was sent to the interface board"},
     };
-    for (const Row& r : kRows)
-        if (r.code == code)
-            return r.text;
-    return "Error value not found";
+    const char* text =
+        code <= 0xFFFF ? InterfaceErrorText(static_cast<std::uint16_t>(code), kOwnTexts) : nullptr;
+    return text ? text : "Error value not found";
 }
 
 void Scsidiag::startScan()

@@ -4,6 +4,7 @@
 
 #include <os/Clock.h>
 #include <os/Root.h>
+#include <scanlink/NodeErrorTable.h>
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
@@ -662,6 +663,11 @@ TEST_F(Board, InterfaceErrorsAndSensorDisplays)
     const std::string stars = "*******************************************************\n";
     std::string out = keys("i53\n3\n255\n99\n");
     EXPECT_NE(out.find(stars + "Error value not found\n" + stars), std::string::npos) << out;
+    // The console's own wording of the array holder's code.
+    results[0x34] = reading(0x4A, 8, 16);
+    out = keys("i53\n3\n255\n99\n");
+    EXPECT_NE(out.find(stars + "Capillary array holder is up.  Please lower.\n" + stars), std::string::npos)
+        << out;
     results.erase(0x0C);
 
     Bytes sensors(16);
@@ -705,4 +711,17 @@ TEST_F(Board, InterfaceErrorsAndSensorDisplays)
     EXPECT_NE(out.find("BIT 7    Laser is at full power high true  \t FALSE\n\nLast Index Pos = 3\n"),
               std::string::npos)
         << out;
+}
+
+// Every code the interface board sends shows the shared text, but for the console's own wording of
+// the array holder's; the pressure code the console once lacked has its text as well.
+TEST(InterfaceErrorTexts, EveryCodeHasItsText)
+{
+    for (const NodeErrorRow& row : NodeErrorRows(NodeErrorKind::Interface))
+        if (row.code != 0x4A)
+            EXPECT_STREQ(interfaceErrorText(row.code), row.text) << std::hex << row.code;
+    EXPECT_STREQ(interfaceErrorText(0x4A), "Capillary array holder is up.  Please lower.");
+    EXPECT_STREQ(interfaceErrorText(0xC6), "High-pressure supply is too high.  Pressure not applied.");
+    EXPECT_STREQ(interfaceErrorText(0x14), "Error value not found");
+    EXPECT_STREQ(interfaceErrorText(0x1004A), "Error value not found");
 }

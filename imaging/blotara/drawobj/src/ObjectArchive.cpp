@@ -48,6 +48,7 @@ Factory factoryFor(std::string_view name)
         {"MFreehand", &make<MFreehand>},
         {"MCloseFreehand", &make<MCloseFreehand>},
         {"MText", &make<MText>},
+        // The class name is the archive's tag in stored object files: keep its spelling.
         {"MTextLebel", &make<MTextLebel>},
         {"MGroup", &make<MGroup>},
         {"MGrid", &make<MGrid>},

@@ -237,42 +237,65 @@ void CBlotaraImageDoc::OnFileSaveRegion(const CRect& region)
     SaveImageAs(kSaveAs, region);
 }
 
+namespace {
+
+// What the file dialog offers: a data set saves as a data set, every other save as a gel or TIFF
+// image, draw objects into an object file.
+SaveFileRequest saveRequest(int mode, bool dataSet)
+{
+    if (dataSet)
+        return {"ds", "*.ds", {{"Data Set Files", ZQFileTypes::kDataSet}}};
+    if (mode == CBlotaraImageDoc::kCopy || mode == CBlotaraImageDoc::kSaveAs ||
+        mode == CBlotaraImageDoc::kSaveChannelAs)
+        return {"gel", "*.gel", {{"Gel Files", ZQFileTypes::kGel}, {"TIFF Files", ZQFileTypes::kTiff}}};
+    if (mode == CBlotaraImageDoc::kExportDrawObjects)
+        return {"gel", "*.gel", {{"Draw Object Files", ZQFileTypes::kDrawObjectsToWrite}}};
+    return {"gel", "*.gel", {{"Gel Files", ZQFileTypes::kGel}}};
+}
+
+} // namespace
+
 std::string CBlotaraImageDoc::SaveImageAs(int mode, CRect region)
 {
     const std::string source = GetPathName();
     if (!IsFileExist(source.c_str()) || GetSize() == 0)
         return "";
+    const std::optional<SaveTarget> target = chooseSaveTarget(mode);
+    if (!target)
+        return kCancelled;
+    if (mode == kExportDrawObjects)
+        return exportDrawObjects(target->choice);
+    if (std::optional<std::string> ended = writeSavedFiles(mode, region, *target))
+        return *ended;
+    if (region.IsRectEmpty())
+        followSavedFile(mode, target->choice.path);
+    return target->choice.path;
+}
+
+std::optional<CBlotaraImageDoc::SaveTarget> CBlotaraImageDoc::chooseSaveTarget(int mode)
+{
+    const std::string source = GetPathName();
+    SaveTarget target;
     ImgInfo first;
     GetAt(0)->getImgInfo(first);
-    const bool shortTable = first.colorTableCount < 8;
+    target.shortTable = first.colorTableCount < 8;
     ImageDocHost* host = Host();
     const bool overlay = host && host->ActiveFrameShowsOverlay();
     int reason = 0;
-    const bool sourceIsDataSet = IsZQDSFileEx(source.c_str(), reason) != 0;
-    const bool dataSet = sourceIsDataSet && (overlay || shortTable || mode == kSaveAs);
+    target.sourceIsDataSet = IsZQDSFileEx(source.c_str(), reason) != 0;
+    target.dataSet = target.sourceIsDataSet && (overlay || target.shortTable || mode == kSaveAs);
+    const SaveFileRequest request = saveRequest(mode, target.dataSet);
 
-    SaveFileRequest request;
-    if (dataSet) {
-        request = {"ds", "*.ds", {{"Data Set Files", ZQFileTypes::kDataSet}}};
-    } else if (mode == kCopy || mode == kSaveAs || mode == kSaveChannelAs) {
-        request = {"gel", "*.gel", {{"Gel Files", ZQFileTypes::kGel}, {"TIFF Files", ZQFileTypes::kTiff}}};
-    } else if (mode == kExportDrawObjects) {
-        request = {"gel", "*.gel", {{"Draw Object Files", ZQFileTypes::kDrawObjectsToWrite}}};
-    } else {
-        request = {"gel", "*.gel", {{"Gel Files", ZQFileTypes::kGel}}};
-    }
-
-    // The destination: asked again while it is open (the document's own file included: the
-    // writers replace files whole, so an open document would go on showing the old contents) or
-    // read-only.
-    SaveFileChoice choice;
+    // Asked again while the destination is open (the document's own file included: the writers
+    // replace files whole, so an open document would go on showing the old contents) or read-only.
     for (;;) {
         auto chosen = host ? host->ChooseSaveFile(request) : std::nullopt;
         if (!chosen)
-            return kCancelled;
-        choice = *chosen;
-        const OpenDocumentKey key(choice.path);
-        bool open = key.matchesDocument(source) || (host && host->FindOpenDocument(choice.path.c_str(), 1));
+            return std::nullopt;
+        target.choice = *chosen;
+        const OpenDocumentKey key(target.choice.path);
+        bool open =
+            key.matchesDocument(source) || (host && host->FindOpenDocument(target.choice.path.c_str(), 1));
         for (int i = 0; i < GetSize() && !open; ++i) {
             ImgInfo info;
             GetAt(i)->getImgInfo(info);
@@ -282,32 +305,43 @@ std::string CBlotaraImageDoc::SaveImageAs(int mode, CRect region)
             AfxMessageBox(ZQFileTypes::kDestinationOpen, MB_ICONEXCLAMATION);
             continue;
         }
-        if (dataSet ? IsDataSetReadOnly(choice.path) : IsImageFileReadOnly(choice.path)) {
-            AfxMessageBox(unableToSave(choice.path, dataSet ? kDataSetReadOnly : kFileReadOnly).c_str(),
-                          MB_OK);
+        if (target.dataSet ? IsDataSetReadOnly(target.choice.path)
+                           : IsImageFileReadOnly(target.choice.path)) {
+            AfxMessageBox(
+                unableToSave(target.choice.path, target.dataSet ? kDataSetReadOnly : kFileReadOnly).c_str(),
+                MB_OK);
             continue;
         }
-        break;
+        return target;
     }
+}
 
-    if (mode == kExportDrawObjects) {
-        // The objects go to the chosen object file through a store of its own; no image data is
-        // written there and the document stays on its file.
-        if (choice.fileType != ZQFileTypes::kDrawObjects) {
-            BLOTARA41MDrawObjectMgr* manager = m_pDOMgrDoc && m_pDOMgrDoc->getCount() > 0
-                                                   ? ChannelManager(host ? host->ActiveViewChannel() : 0)
-                                                   : MergedManager();
-            std::vector<const MDrawObject*> objects;
-            if (manager)
-                for (const auto& object : manager->getObjectList())
-                    objects.push_back(object.get());
-            DBAccess store(choice.path);
-            if (!store.save(objects))
-                return "";
-        }
-        return choice.path;
+std::string CBlotaraImageDoc::exportDrawObjects(const SaveFileChoice& choice)
+{
+    // The objects go to the chosen object file through a store of its own; no image data is
+    // written there and the document stays on its file.
+    if (choice.fileType != ZQFileTypes::kDrawObjects) {
+        ImageDocHost* host = Host();
+        BLOTARA41MDrawObjectMgr* manager = m_pDOMgrDoc && m_pDOMgrDoc->getCount() > 0
+                                               ? ChannelManager(host ? host->ActiveViewChannel() : 0)
+                                               : MergedManager();
+        std::vector<const MDrawObject*> objects;
+        if (manager)
+            for (const auto& object : manager->getObjectList())
+                objects.push_back(object.get());
+        DBAccess store(choice.path);
+        if (!store.save(objects))
+            return "";
     }
+    return choice.path;
+}
 
+std::optional<std::string> CBlotaraImageDoc::writeSavedFiles(int mode, CRect& region,
+                                                             const SaveTarget& target)
+{
+    const std::string source = GetPathName();
+    const SaveFileChoice& choice = target.choice;
+    const bool dataSet = target.dataSet;
     std::vector<std::string> sources, destinations;
     if (dataSet) {
         if (IsFileExist(choice.path.c_str()))
@@ -329,7 +363,7 @@ std::string CBlotaraImageDoc::SaveImageAs(int mode, CRect region)
         m_bSaveAsTiff = 0;
     } else {
         m_bSaveAsTiff = choice.fileType == ZQFileTypes::kTiff;
-        if (sourceIsDataSet) {
+        if (target.sourceIsDataSet) {
             ImgInfo info;
             GetAt(std::clamp(m_nCurrentChannel, 0, GetSize() - 1))->getImgInfo(info);
             sources.emplace_back(info.fileName);
@@ -380,7 +414,7 @@ std::string CBlotaraImageDoc::SaveImageAs(int mode, CRect region)
             }
             action = "Copy";
         } else if (mode == kSaveAs || mode == kSaveChannelAs) {
-            if (region.IsRectEmpty() && !m_bSaveAsTiff && !shortTable) {
+            if (region.IsRectEmpty() && !m_bSaveAsTiff && !target.shortTable) {
                 if (!copyWhole(sources[i], destinations[i])) {
                     AfxMessageBox(unableToSave(destinations[i], kFileReadOnly).c_str(), MB_OK);
                     return failed();
@@ -401,29 +435,32 @@ std::string CBlotaraImageDoc::SaveImageAs(int mode, CRect region)
         log.Save(destinations[i]);
     }
 
-    if (region.IsRectEmpty()) {
-        if (mode == kSaveAs)
-            SetObjectsModified(true);
-        if (mode == kSaveChannelAs) {
-            const int channel = host ? host->ActiveViewChannel() : 0;
-            if (auto* manager = ChannelManager(channel))
-                manager->setModified(1);
-            SaveChannelDrawObjects(choice.path);
-            return choice.path;
-        }
-        // The document follows the new file only when there is one: an image that could not be
-        // read wrote nothing.
-        if ((mode == kCopy || mode == kSaveAs) && IsFileExist(choice.path.c_str())) {
-            OnOpenDocument(choice.path.c_str());
-            SetModifiedFlag(1);
-            for (int i = 0; m_pDOMgrDoc && i < m_pDOMgrDoc->getCount(); ++i)
-                if (auto* manager = ChannelManager(i))
-                    manager->setModified(1);
-            OnSaveDocument(choice.path.c_str());
-            SetModifiedFlag(0);
-            if (host)
-                host->DocumentReopened(*this);
-        }
+    return std::nullopt;
+}
+
+void CBlotaraImageDoc::followSavedFile(int mode, const std::string& path)
+{
+    ImageDocHost* host = Host();
+    if (mode == kSaveAs)
+        SetObjectsModified(true);
+    if (mode == kSaveChannelAs) {
+        const int channel = host ? host->ActiveViewChannel() : 0;
+        if (auto* manager = ChannelManager(channel))
+            manager->setModified(1);
+        SaveChannelDrawObjects(path);
+        return;
     }
-    return choice.path;
+    // The document follows the new file only when there is one: an image that could not be read
+    // wrote nothing.
+    if ((mode == kCopy || mode == kSaveAs) && IsFileExist(path.c_str())) {
+        OnOpenDocument(path.c_str());
+        SetModifiedFlag(1);
+        for (int i = 0; m_pDOMgrDoc && i < m_pDOMgrDoc->getCount(); ++i)
+            if (auto* manager = ChannelManager(i))
+                manager->setModified(1);
+        OnSaveDocument(path.c_str());
+        SetModifiedFlag(0);
+        if (host)
+            host->DocumentReopened(*this);
+    }
 }

@@ -430,3 +430,32 @@ TEST_F(ImageDocument, SavePromptSavesObjectsOrCancels)
 }
 
 } // namespace
+
+// A copy without a region asks first: No writes nothing; Yes copies the whole image, records the
+// copy, and leaves the document on its own file, as the copy then counts as a region's.
+TEST_F(ImageDocument, CopyWithoutARegionAsksAndLeavesTheDocumentOnItsFile)
+{
+    const std::string source = gel("source.gel", 16, 17);
+    CBlotaraImageDoc doc;
+    ASSERT_EQ(doc.OnOpenDocument(source.c_str()), 1);
+
+    const std::string refused = at("refused.gel");
+    choose(refused, ZQFileTypes::kGel);
+    answer = IDNO;
+    EXPECT_EQ(doc.SaveImageAs(CBlotaraImageDoc::kCopy, CRect()), CBlotaraImageDoc::kError);
+    EXPECT_EQ(boxes, std::vector<std::string>{CBlotaraImageDoc::kNoRegion});
+    EXPECT_FALSE(fs::exists(refused));
+
+    const std::string copy = at("copy.gel");
+    choose(copy, ZQFileTypes::kGel);
+    answer = IDYES;
+    EXPECT_EQ(doc.SaveImageAs(CBlotaraImageDoc::kCopy, CRect()), copy);
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_NE(tiffinfo(copy).find("Image Width: 120 Image Length: 120"), std::string::npos) << tiffinfo(copy);
+    CImageHistory history;
+    ASSERT_TRUE(history.Load(copy));
+    ASSERT_EQ(history.GetSize(), 1);
+    EXPECT_EQ(history.GetOperation(0), "Copy");
+    EXPECT_EQ(doc.GetPathName(), source);
+    doc.OnCloseDocument();
+}

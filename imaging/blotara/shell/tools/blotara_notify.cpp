@@ -21,6 +21,7 @@
 namespace {
 
 constexpr const char* kScanEvent = "SCAN_ScanNotify";
+// The image program waits on this exact name, spelling included.
 constexpr const char* kSeparationEvent = "FluorochromeSeperation";
 constexpr const char* kMapping = "SCAN_LastScanFile";
 

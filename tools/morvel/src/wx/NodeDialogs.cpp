@@ -182,6 +182,7 @@ const ui::DialogTemplate& intcTemplate()
                             {"CatStage Down:", 1258},
                             {"Cathode In #1:", 1261},
                             {"Cathode In #2:", 1262},
+                            // The doubled colon is the label as service guides show it; keep it.
                             {"Cathode Extra::", 1259},
                             {"Tank Type #1:", 1260},
                             {"Tank Type #2:", 1263},

@@ -56,6 +56,7 @@ protected:
     CLogFont m_font;
 };
 
+// The name is also the tag this object is archived under in object files, so its spelling stays.
 class MTextLebel : public MText {
     DECLARE_DYNCREATE(MTextLebel)
 public:

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,21 @@ private:
     void rebindManagers(const char* path);
     void saveAllObjects();
     bool checkDiskSpace(const std::string& destination, const CRect& rect, int bytesPerSample);
+
+    /// Where a save goes and what it writes there, settled before anything is written.
+    struct SaveTarget {
+        SaveFileChoice choice;
+        bool dataSet = false; ///< the whole data set is copied
+        bool sourceIsDataSet = false;
+        bool shortTable = false; ///< a colour table too short to copy the image file as it is
+    };
+    /// Asks for the destination until one is neither open nor read-only; nullopt when cancelled.
+    std::optional<SaveTarget> chooseSaveTarget(int mode);
+    std::string exportDrawObjects(const SaveFileChoice& choice);
+    /// Writes the image files with their change records; a result when the save ends there.
+    std::optional<std::string> writeSavedFiles(int mode, CRect& region, const SaveTarget& target);
+    /// The document's objects and file after a whole-image save.
+    void followSavedFile(int mode, const std::string& path);
 
     BOOL m_bReadOnly = 0;
     std::string m_csImagePath;

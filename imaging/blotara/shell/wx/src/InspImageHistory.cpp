@@ -47,6 +47,7 @@ const ui::DialogTemplate& InspImageHistory::Template()
         171,
         {{ui::ControlKind::Static, IDC_STATIC, "Ima&ge Name:", 11, 12, 47, 11},
          {ui::ControlKind::Edit, IDC_IMAGE_NAME, "", 85, 11, 150, 12, true},
+         // Users and their guides know the label as written: keep "Perfomed".
          {ui::ControlKind::Static, IDC_STATIC, "&Sequence of Operations Perfomed on the Original Image", 11,
           30, 184, 11},
          {ui::ControlKind::Placeholder, IDC_HISTORY_LIST, "", 11, 41, 224, 122}}};

@@ -178,6 +178,7 @@ public:
     // Notifications from other programs: named events set by the sender, polled every 100 ms on
     // this thread, and the shared memory holding the scanned file's path.
     static constexpr const char* kScanNotify = "SCAN_ScanNotify";
+    // The separation program sets the event by this name, spelling included.
     static constexpr const char* kSeparationDone = "FluorochromeSeperation";
     static constexpr const char* kSyncFluors = "SyncFluors";
     static constexpr const char* kLastScanFile = "SCAN_LastScanFile";
