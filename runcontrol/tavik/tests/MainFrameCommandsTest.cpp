@@ -31,6 +31,7 @@
 #include <platewise/PlateSettings.h>
 #include <sampleio/CapNaming.h>
 #include <testkit/TempRoot.h>
+#include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 #include <ui/HelpBook.h>
@@ -43,6 +44,7 @@
 
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/html/helpctrl.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
@@ -96,6 +98,8 @@ protected:
     {
         document = std::make_unique<CTavikDoc>();
         frame = new CMainFrame(document.get());
+        // At the size an operator's screen gives it, as its pictures show it.
+        frame->SetSize(1200, 900);
         ASSERT_EQ(frame->OnCreate(), 0) << (messages.empty() ? "" : messages.front());
         frame->Show();
         frame->CompleteStartup();
@@ -254,6 +258,10 @@ TEST_F(MainFrameCommands, EditModeSortingAndTooltipsFollowTheirItems)
     EXPECT_TRUE(frame->IsEditModeByCommand());
     EXPECT_TRUE(CPlateParamSettings::EditEnabled());
     EXPECT_TRUE(update(kCmdEditMode).checked);
+    // The picture: the plate page open for editing, its catalog in creation order.
+    pump();
+    expectLegible(frame);
+    capture(frame);
     frame->SelectTab(CMainFrame::kTabInstrumentControl, TRUE);
     EXPECT_FALSE(update(kCmdEditMode).checked); // the plate set-up's edit mode, shown on its page only
     frame->SelectTab(CMainFrame::kTabPlateSetup, TRUE);
@@ -512,11 +520,23 @@ TEST_F(MainFrameCommands, APlateTemplateBecomesTheDefaultOnlyWhenItCanBeRead)
         std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install/Templates/Sequencing.tpl";
     frame->SetDefaultPlateTemplate(bundled);
     EXPECT_EQ(defaultTemplate, bundled) << (messages.empty() ? "" : messages.front());
-    // A file that cannot be read is refused with its message and the default stays.
+    // A file that cannot be read is refused with its message on the screen, and the default stays.
     const std::string missing = (root / "missing.tpl").string();
+    pump();
+    ui::installWxMessageBoxes();
+    ui::testing::ShownMessageBox shown;
+    new WhenShown<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
+        shown = ui::testing::readMessageBox(box);
+        expectLegible(box);
+        capture(box);
+        wxWindow* ok = box->FindWindow(wxID_OK);
+        ASSERT_NE(ok, nullptr);
+        click(ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
+    });
     frame->SetDefaultPlateTemplate(missing);
     EXPECT_EQ(defaultTemplate, bundled);
-    EXPECT_EQ(messages, std::vector<std::string>{"Could not open the template:\n" + missing});
+    EXPECT_EQ(shown.text, "Could not open the template:\n" + missing);
+    EXPECT_EQ(shown.buttons, std::vector<std::string>{"&OK"});
     // Clear Default needs no file dialog.
     command(kCmdClearDefaultPlateTemplate);
     EXPECT_EQ(defaultTemplate, "");
@@ -614,6 +634,11 @@ TEST_F(MainFrameCommands, AnotherApplicationIsMadeCurrentFromItsItem)
     EXPECT_FALSE(update(kCmdFirstApplication).checked);
     EXPECT_EQ(frame->GetTaskView()->GetTaskList()->GetTaskNamesSnapshot().size(), tasks);
     EXPECT_TRUE(messages.empty()) << messages.front();
+    // The picture: the tasks the second application offers, on their page.
+    frame->SelectTab(CMainFrame::kTabInstrumentControl, TRUE);
+    pump();
+    expectLegible(frame);
+    capture(frame);
     command(kCmdFirstApplication);
     EXPECT_EQ(CMacrosAndApps::GetCurrentApplication(), 0);
 }
