@@ -18,6 +18,7 @@
 #include <tavik/TavikDoc.h>
 
 #include "WhenShown.h"
+#include "../../platewise/tests/PlateTestKit.h"
 
 #include <cellform/CurrentMonitorDlg.h>
 #include <cellform/TableCtrl.h>
@@ -221,6 +222,13 @@ TEST_F(MainFrameCommands, TheRawDataFolderIsChosenInTheBrowserAndStoredForTheApp
 
 TEST_F(MainFrameCommands, EditModeSortingAndTooltipsFollowTheirItems)
 {
+    // Two plates whose names and ages order them differently.
+    std::filesystem::create_directories(folder / "Dbase");
+    for (const auto& [name, age] : {std::pair{"Older B", 1}, std::pair{"Newer A", 2}}) {
+        const std::filesystem::path file = folder / "Dbase" / (std::string(name) + ".plt");
+        ASSERT_TRUE(platetest::writePlate(file, platetest::plateRecord(name)));
+        platetest::CatalogRoot::setTime(file, 1000000000 + age);
+    }
     start();
     ASSERT_EQ(frame->GetCurrentTab(), CMainFrame::kTabPlateSetup);
     CPlateParamView* view = frame->GetParamView();
@@ -243,6 +251,7 @@ TEST_F(MainFrameCommands, EditModeSortingAndTooltipsFollowTheirItems)
     // Sorting: the catalog box's order, its item checked.
     CPlateCatalogBoxTavik* box = frame->GetCatalogBox();
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetTotNumItems(), 2);
     command(kCmdSortByPlateId);
     EXPECT_EQ(box->GetSortType(), 1);
     EXPECT_TRUE(update(kCmdSortByPlateId).checked);
