@@ -18,6 +18,7 @@
 #include <tavik/TavikDoc.h>
 
 #include "WhenShown.h"
+#include "../../platewise/tests/PlateTestKit.h"
 
 #include <cellform/CurrentMonitorDlg.h>
 #include <cellform/TableCtrl.h>
@@ -31,6 +32,7 @@
 #include <platewise/PlateSettings.h>
 #include <sampleio/CapNaming.h>
 #include <testkit/TempRoot.h>
+#include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 #include <ui/HelpBook.h>
@@ -43,6 +45,7 @@
 
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/html/helpctrl.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
@@ -96,6 +99,8 @@ protected:
     {
         document = std::make_unique<CTavikDoc>();
         frame = new CMainFrame(document.get());
+        // At the size an operator's screen gives it, as its pictures show it.
+        frame->SetSize(1200, 900);
         ASSERT_EQ(frame->OnCreate(), 0) << (messages.empty() ? "" : messages.front());
         frame->Show();
         frame->CompleteStartup();
@@ -217,6 +222,13 @@ TEST_F(MainFrameCommands, TheRawDataFolderIsChosenInTheBrowserAndStoredForTheApp
 
 TEST_F(MainFrameCommands, EditModeSortingAndTooltipsFollowTheirItems)
 {
+    // Two plates whose names and ages order them differently.
+    std::filesystem::create_directories(folder / "Dbase");
+    for (const auto& [name, age] : {std::pair{"Older B", 1}, std::pair{"Newer A", 2}}) {
+        const std::filesystem::path file = folder / "Dbase" / (std::string(name) + ".plt");
+        ASSERT_TRUE(platetest::writePlate(file, platetest::plateRecord(name)));
+        platetest::CatalogRoot::setTime(file, 1000000000 + age);
+    }
     start();
     ASSERT_EQ(frame->GetCurrentTab(), CMainFrame::kTabPlateSetup);
     CPlateParamView* view = frame->GetParamView();
@@ -239,6 +251,7 @@ TEST_F(MainFrameCommands, EditModeSortingAndTooltipsFollowTheirItems)
     // Sorting: the catalog box's order, its item checked.
     CPlateCatalogBoxTavik* box = frame->GetCatalogBox();
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetTotNumItems(), 2);
     command(kCmdSortByPlateId);
     EXPECT_EQ(box->GetSortType(), 1);
     EXPECT_TRUE(update(kCmdSortByPlateId).checked);
@@ -254,6 +267,10 @@ TEST_F(MainFrameCommands, EditModeSortingAndTooltipsFollowTheirItems)
     EXPECT_TRUE(frame->IsEditModeByCommand());
     EXPECT_TRUE(CPlateParamSettings::EditEnabled());
     EXPECT_TRUE(update(kCmdEditMode).checked);
+    // The picture: the plate page open for editing, its catalog in creation order.
+    pump();
+    expectLegible(frame);
+    capture(frame);
     frame->SelectTab(CMainFrame::kTabInstrumentControl, TRUE);
     EXPECT_FALSE(update(kCmdEditMode).checked); // the plate set-up's edit mode, shown on its page only
     frame->SelectTab(CMainFrame::kTabPlateSetup, TRUE);
@@ -512,11 +529,23 @@ TEST_F(MainFrameCommands, APlateTemplateBecomesTheDefaultOnlyWhenItCanBeRead)
         std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install/Templates/Sequencing.tpl";
     frame->SetDefaultPlateTemplate(bundled);
     EXPECT_EQ(defaultTemplate, bundled) << (messages.empty() ? "" : messages.front());
-    // A file that cannot be read is refused with its message and the default stays.
+    // A file that cannot be read is refused with its message on the screen, and the default stays.
     const std::string missing = (root / "missing.tpl").string();
+    pump();
+    ui::installWxMessageBoxes();
+    ui::testing::ShownMessageBox shown;
+    new WhenShown<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
+        shown = ui::testing::readMessageBox(box);
+        expectLegible(box);
+        capture(box);
+        wxWindow* ok = box->FindWindow(wxID_OK);
+        ASSERT_NE(ok, nullptr);
+        click(ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
+    });
     frame->SetDefaultPlateTemplate(missing);
     EXPECT_EQ(defaultTemplate, bundled);
-    EXPECT_EQ(messages, std::vector<std::string>{"Could not open the template:\n" + missing});
+    EXPECT_EQ(shown.text, "Could not open the template:\n" + missing);
+    EXPECT_EQ(shown.buttons, std::vector<std::string>{"&OK"});
     // Clear Default needs no file dialog.
     command(kCmdClearDefaultPlateTemplate);
     EXPECT_EQ(defaultTemplate, "");
@@ -614,6 +643,11 @@ TEST_F(MainFrameCommands, AnotherApplicationIsMadeCurrentFromItsItem)
     EXPECT_FALSE(update(kCmdFirstApplication).checked);
     EXPECT_EQ(frame->GetTaskView()->GetTaskList()->GetTaskNamesSnapshot().size(), tasks);
     EXPECT_TRUE(messages.empty()) << messages.front();
+    // The picture: the tasks the second application offers, on their page.
+    frame->SelectTab(CMainFrame::kTabInstrumentControl, TRUE);
+    pump();
+    expectLegible(frame);
+    capture(frame);
     command(kCmdFirstApplication);
     EXPECT_EQ(CMacrosAndApps::GetCurrentApplication(), 0);
 }

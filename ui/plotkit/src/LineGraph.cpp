@@ -88,6 +88,43 @@ void clearOfCurve(CDC& dc, CRect& box, const std::vector<CPoint>& curve)
         }
 }
 
+// Moves `box` (logical units) so that its device rectangle becomes `target`.
+void moveToDevice(CDC& dc, CRect& box, const CRect& from, const CRect& target)
+{
+    CSize shift(target.left - from.left, target.top - from.top);
+    dc.DPtoLP(&shift);
+    box.OffsetRect(shift.cx, shift.cy);
+}
+
+// A number that has no room above its apex (the apex at the top of the shown range) goes beside
+// the apex instead, at its height, where the curve leaves the whole cell and a pixel around it
+// free: pushed down onto the apex it would sit on the line, or on the highlight's fill below it.
+// Nearest first, right before left. False when no place beside it is free.
+bool besideApex(CDC& dc, CRect& box, CPoint apex, const std::vector<CPoint>& curve)
+{
+    const CRect device = normalisedDeviceRect(dc, box);
+    const int width = dc.GetDeviceCaps(HORZRES);
+    const int height = dc.GetDeviceCaps(VERTRES);
+    if (width <= 0 || height <= device.Height() || curve.empty())
+        return false;
+    dc.LPtoDP(&apex, 1);
+    const int top = std::clamp(apex.y - device.Height() / 2, 0, height - device.Height());
+    for (int gap = 2; gap <= 8 * device.Width(); gap += 2)
+        for (const bool right : {true, false}) {
+            const int left = right ? apex.x + gap : apex.x - gap - device.Width();
+            const CRect place(left, top, left + device.Width(), top + device.Height());
+            if (place.left < 0 || place.right > width)
+                continue;
+            CRect margin = place;
+            margin.InflateRect(1, 1);
+            if (curveCrosses(curve, margin))
+                continue;
+            moveToDevice(dc, box, device, place);
+            return true;
+        }
+    return false;
+}
+
 // A twip offset in the logical units of `dc`, with the signs of its extents dropped.
 CPoint twipsToLogical(CDC& dc, int twips)
 {
@@ -412,8 +449,8 @@ void CLineProfile::vDraw(CDC& dc, double xScale, double yScale, int bMulti)
         const std::string number = std::to_string(h + 1);
         const CSize size = dc.GetTextExtent(number);
         CRect box(apex.x - size.cx / 2 - 1, apex.y + size.cy + 4, apex.x + size.cx / 2 + 1, apex.y + 2);
-        keepOnScreen(dc, box);
-        clearOfCurve(dc, box, curve);
+        if (!keepOnScreen(dc, box) || !besideApex(dc, box, apex, curve))
+            clearOfCurve(dc, box, curve);
         dc.DrawText(number, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     }
     vDrawBaseline(dc, nodes.data(), static_cast<int>(nodes.size()));
@@ -422,12 +459,12 @@ void CLineProfile::vDraw(CDC& dc, double xScale, double yScale, int bMulti)
     dc.SetBkMode(oldMode);
 }
 
-void CLineProfile::keepOnScreen(CDC& dc, CRect& box)
+bool CLineProfile::keepOnScreen(CDC& dc, CRect& box)
 {
     // A peak at an edge of the shown range would put its number past the window's edge, where
     // nobody reads it: the number moves inside instead. A printed page has room around the plot.
     if (dc.IsPrinting())
-        return;
+        return false;
     CRect device = box;
     dc.LPtoDP(&device);
     const int left = std::min(device.left, device.right);
@@ -446,9 +483,11 @@ void CLineProfile::keepOnScreen(CDC& dc, CRect& box)
     else if (height > 0 && bottom > height)
         shift.cy = height - bottom;
     if (shift.cx == 0 && shift.cy == 0)
-        return;
+        return false;
+    const bool vertically = shift.cy != 0;
     dc.DPtoLP(&shift);
     box.OffsetRect(shift.cx, shift.cy);
+    return vertically;
 }
 
 void CLineProfile::vDrawBaseline(CDC& dc, POINT* points, int count)

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ui/DC.h>
+#include <ui/DrawWatch.h>
+
+#include <map>
 #include <memory>
 
 #include <wx/frame.h>
@@ -63,6 +67,61 @@ TEST_F(GraphPane, TwoPanesShowAxesTitleReadoutAndGrid)
     pump();
     expectLegible(view);
     expectMatchesReference(capture(view), CORVEX_TEST_DATA "/two_panes.png");
+}
+
+// The first peak's apex is the top of the range: its number has no room above it. Pushed down, it
+// would sit on the apex, over the highlight's fill; it stands beside the apex instead, whole, with
+// the curve clear of its cell, and the second number keeps its place above its apex.
+TEST_F(GraphPane, APeakNumberWithNoRoomAboveItsApexStandsBesideIt)
+{
+    C2DDataView* view = show({twoPeaks("lane 1"), twoPeaks("lane 2")}, wxSize(480, 400));
+    C2DCoordView* plot = view->GetSubviews()[1]->pGetCoordView();
+    plot->vSelectPeak(0, 0);
+    pump();
+    std::map<std::string, ui::DrawnText> numbers;
+    std::vector<std::vector<CPoint>> lines;
+    ui::setTextWatcher([&](const ui::DrawnText& t) {
+        if ((t.window == plot || !t.window) && (t.text == "1" || t.text == "2"))
+            numbers[t.text] = t;
+    });
+    ui::setLineWatcher([&](const ui::DrawnLine& l) {
+        if (l.window == plot || !l.window)
+            lines.push_back(l.points);
+    });
+    plot->Invalidate();
+    plot->Update();
+    for (int i = 0; i < 6; ++i) {
+        pump();
+        wxMilliSleep(20);
+    }
+    ui::setTextWatcher({});
+    ui::setLineWatcher({});
+
+    ASSERT_EQ(numbers.size(), 2u);
+    ASSERT_FALSE(lines.empty());
+    CDC* dc = plot->pPreparedDC();
+    const CPoint apex1 = plot->toDevice(*dc, CDblPt(15, 201));
+    const CPoint apex2 = plot->toDevice(*dc, CDblPt(55, 101));
+    const wxSize client = plot->GetClientSize();
+    for (const auto& [text, drawn] : numbers) {
+        CRect cell = drawn.cell;
+        cell.NormalizeRect();
+        EXPECT_GE(cell.top, 0) << text;
+        EXPECT_LE(cell.right, client.x) << text;
+        for (const auto& line : lines)
+            for (std::size_t i = 1; i < line.size(); ++i)
+                EXPECT_FALSE(ui::segmentCrosses(line[i - 1], line[i], cell))
+                    << text << " crossed by " << line[i - 1].x << "," << line[i - 1].y << " - " << line[i].x
+                    << "," << line[i].y;
+    }
+    CRect one = numbers["1"].cell;
+    one.NormalizeRect();
+    EXPECT_TRUE(one.right < apex1.x || one.left > apex1.x) << "beside the apex";
+    CRect two = numbers["2"].cell;
+    two.NormalizeRect();
+    EXPECT_LE(two.bottom, apex2.y) << "above its apex";
+    EXPECT_TRUE(two.left < apex2.x && apex2.x < two.right);
+    expectLegible(view);
 }
 
 TEST_F(GraphPane, NewExtentsMeasureTheYAxisAgain)

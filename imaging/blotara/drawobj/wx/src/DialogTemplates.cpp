@@ -9,7 +9,8 @@ using ui::ControlKind;
 
 const ui::DialogTemplate& textTemplate()
 {
-    // The orientation pictures are short words here, beside their buttons.
+    // The orientation pictures are short words here, beside their buttons. The three buttons
+    // share one row, and the words sit where a button's own label sits in its box.
     static const ui::DialogTemplate tpl{206,
                                         "Text",
                                         166,
@@ -21,10 +22,10 @@ const ui::DialogTemplate& textTemplate()
                                             {ControlKind::Button, IDCANCEL, "Cancel", 54, 98, 40, 18},
                                             {ControlKind::Button, IDC_NAME_FONT, "Font...", 107, 98, 40, 18},
                                             {ControlKind::RadioFirst, 1000, "abc", 5, 22, 28, 10},
-                                            {ControlKind::Radio, 1001, "", 37, 21, 12, 10},
-                                            {ControlKind::Radio, 1002, "", 75, 21, 12, 10},
-                                            {ControlKind::Static, -1, "Up", 49, 21, 22, 10},
-                                            {ControlKind::Static, -1, "Down", 87, 21, 30, 10},
+                                            {ControlKind::Radio, 1001, "", 37, 22, 12, 10},
+                                            {ControlKind::Radio, 1002, "", 75, 22, 12, 10},
+                                            {ControlKind::Static, -1, "Up", 49, 23, 22, 10},
+                                            {ControlKind::Static, -1, "Down", 87, 23, 30, 10},
                                             {ControlKind::Static, -1, "Orientation:", 3, 7, 50, 10},
                                         }};
     return tpl;

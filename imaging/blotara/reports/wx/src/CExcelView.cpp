@@ -10,6 +10,7 @@
 #include <ui/WaitCursor.h>
 
 #include <wx/grid.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 #include <mutex>
@@ -122,6 +123,12 @@ void CExcelView::OnInitialUpdate()
             OnLButtonDown(0, CPoint(inView.x, inView.y));
             event.Skip();
         });
+        // The grid's own bars are the toolkit's overlay ones, shown only under the pointer: the
+        // view's bars say that the report goes on past the window's edge.
+        m_grid->GetGridWindow()->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+            event.Skip();
+            syncBars();
+        });
         m_grid->GetGridWindow()->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
             const wxPoint inView =
                 ScreenToClient(m_grid->GetGridWindow()->ClientToScreen(event.GetPosition()));
@@ -159,7 +166,11 @@ void CExcelView::OnInitialUpdate()
     if (ui::ViewFrame* frame = GetParentFrame()) {
         wxWindow* window = frame->GetFrameWindow();
         const wxSize present = window->GetSize();
-        const CSize fitted = reports::fitReportFrame(CSize(whole.x, whole.y), CSize(present.x, present.y));
+        // The grid stands in from the view's edge and the frame has borders: the width they take
+        // comes on top of the report's, or its last column would be cut.
+        const int margin = kItemOffset * 2 + std::max(0, present.x - GetClientSize().x);
+        const CSize fitted =
+            reports::fitReportFrame(CSize(whole.x + margin, whole.y), CSize(present.x, present.y));
         window->SetSize(fitted.cx, fitted.cy);
     }
     placeGrid();
@@ -173,8 +184,99 @@ void CExcelView::placeGrid()
         return;
     const wxSize client = GetClientSize();
     const wxSize whole = m_grid->GetBestSize();
-    m_grid->SetSize(kItemOffset, kItemOffset, std::max(1, std::min(whole.x, client.x - kItemOffset)),
-                    std::max(1, std::min(whole.y, client.y - kItemOffset)));
+    // A bar along one edge takes room from the other direction, which may then need its own.
+    const int across = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this);
+    const int down = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    bool horizontal = false, vertical = false;
+    for (int round = 0; round < 2; ++round) {
+        horizontal = whole.x > client.x - kItemOffset - (vertical ? down : 0);
+        vertical = whole.y > client.y - kItemOffset - (horizontal ? across : 0);
+    }
+    ShowScrollBar(SB_HORZ, horizontal);
+    ShowScrollBar(SB_VERT, vertical);
+    CRect room;
+    GetClientRect(&room);
+    m_grid->SetSize(kItemOffset, kItemOffset, std::max(1, std::min(whole.x, room.Width() - kItemOffset)),
+                    std::max(1, std::min(whole.y, room.Height() - kItemOffset)));
+    syncBars();
+}
+
+void CExcelView::syncBars()
+{
+    if (!m_grid)
+        return;
+    int x = 0, y = 0;
+    m_grid->GetViewStart(&x, &y);
+    int unitX = 1, unitY = 1;
+    m_grid->GetScrollPixelsPerUnit(&unitX, &unitY);
+    const wxSize virtualSize = m_grid->GetVirtualSize();
+    const wxSize shown = m_grid->GetGridWindow()->GetClientSize();
+    const auto last = [](int whole, int seen, int unit) {
+        return unit > 0 ? std::max(0, (whole - seen + unit - 1) / unit) : 0;
+    };
+    if (IsScrollBarShown(SB_HORZ)) {
+        SetScrollRange(SB_HORZ, 0, last(virtualSize.x, shown.x, unitX), FALSE);
+        SetScrollPos(SB_HORZ, x);
+    }
+    if (IsScrollBarShown(SB_VERT)) {
+        SetScrollRange(SB_VERT, 0, last(virtualSize.y, shown.y, unitY), FALSE);
+        SetScrollPos(SB_VERT, y);
+    }
+}
+
+void CExcelView::scrollGrid(int bar, UINT code, int position)
+{
+    if (!m_grid)
+        return;
+    int x = 0, y = 0;
+    m_grid->GetViewStart(&x, &y);
+    int unitX = 1, unitY = 1;
+    m_grid->GetScrollPixelsPerUnit(&unitX, &unitY);
+    const wxSize shown = m_grid->GetGridWindow()->GetClientSize();
+    int min = 0, max = 0;
+    GetScrollRange(bar, &min, &max);
+    int& at = bar == SB_HORZ ? x : y;
+    const int page =
+        std::max(1, (bar == SB_HORZ ? shown.x / std::max(1, unitX) : shown.y / std::max(1, unitY)));
+    switch (code) {
+    case SB_LINELEFT:
+        at -= 1;
+        break;
+    case SB_LINERIGHT:
+        at += 1;
+        break;
+    case SB_PAGELEFT:
+        at -= page;
+        break;
+    case SB_PAGERIGHT:
+        at += page;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        at = position;
+        break;
+    case SB_LEFT:
+        at = min;
+        break;
+    case SB_RIGHT:
+        at = max;
+        break;
+    default:
+        return;
+    }
+    at = std::clamp(at, min, max);
+    m_grid->Scroll(x, y);
+    syncBars();
+}
+
+void CExcelView::OnHScroll(UINT code, UINT pos, wxScrollBar*)
+{
+    scrollGrid(SB_HORZ, code, static_cast<int>(pos));
+}
+
+void CExcelView::OnVScroll(UINT code, UINT pos, wxScrollBar*)
+{
+    scrollGrid(SB_VERT, code, static_cast<int>(pos));
 }
 
 void CExcelView::OnSize(UINT, int, int)
@@ -220,6 +322,7 @@ void CExcelView::OnKeyDown(UINT key, UINT, UINT)
         return;
     }
     m_grid->Scroll(std::max(0, x), std::max(0, y));
+    syncBars();
 }
 
 CContainerItem* CExcelView::hitTest(CPoint point) const

@@ -143,6 +143,23 @@ TEST_F(ReportWindows, AVolumeReportShowsItsCellsReadOnlyInATab)
     EXPECT_GT(top(), page) << "other keys do nothing";
     view->OnKeyDown(VK_HOME, 1, 0);
     EXPECT_EQ(top(), 0);
+
+    // The columns and rows go on past the window's edges: the view's bars say so and scroll.
+    pump();
+    ASSERT_TRUE(view->IsScrollBarShown(SB_HORZ));
+    ASSERT_TRUE(view->IsScrollBarShown(SB_VERT));
+    view->OnHScroll(SB_RIGHT, 0, nullptr);
+    grid->GetViewStart(&x, &y);
+    EXPECT_GT(x, 0);
+    EXPECT_EQ(view->GetScrollPos(SB_HORZ), x);
+    view->OnVScroll(SB_PAGERIGHT, 0, nullptr);
+    EXPECT_GT(top(), 0);
+    EXPECT_EQ(view->GetScrollPos(SB_VERT), top());
+    view->OnHScroll(SB_THUMBTRACK, 0, nullptr);
+    view->OnVScroll(SB_LEFT, 0, nullptr);
+    grid->GetViewStart(&x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
     pump();
     expectLegible(main);
     capture(main);

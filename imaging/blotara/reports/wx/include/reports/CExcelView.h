@@ -40,6 +40,9 @@ public:
     void OnLButtonDown(UINT flags, CPoint point) override;
     /// Becoming active hides the Inspector.
     void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
+    /// The view's bars scroll the grid by the grid's own units.
+    void OnHScroll(UINT code, UINT pos, wxScrollBar* bar) override;
+    void OnVScroll(UINT code, UINT pos, wxScrollBar* bar) override;
 
 protected:
     void OnDraw(CDC* dc) override;
@@ -49,6 +52,10 @@ private:
     /// The item whose position holds the point (view coordinates), or null.
     CContainerItem* hitTest(CPoint point) const;
     void placeGrid();
+    /// Sets the view's bars to where the grid stands.
+    void syncBars();
+    /// Moves the grid to `position` (its scroll units) along `bar`, within its range.
+    void scrollGrid(int bar, UINT code, int position);
 
     wxGrid* m_grid = nullptr;
     CContainerItem* m_pSelection = nullptr;
