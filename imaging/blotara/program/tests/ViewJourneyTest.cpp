@@ -18,6 +18,7 @@
 #include <ui/DialogTemplate.h>
 #include <ui/ScreenPicture.h>
 
+#include <wx/display.h>
 #include <wx/slider.h>
 #include <wx/tglbtn.h>
 #include <wx/statusbr.h>
@@ -305,6 +306,21 @@ TEST_P(ViewJourney, ZoomFitPanAndAdjust)
     EXPECT_GT(changed, 10) << "the contrast curve shows on the screen";
     EXPECT_EQ(checkedItems(frame).count("&Gray/Color Adjust\tF8"), 0u) << "not pressed once it is closed";
     capture(program.app()->GetMainFrame());
+}
+
+class ProgramStart : public BlotaraJourney { };
+
+// With no placement kept, the main window first opens at a working size, not a small default.
+TEST_F(ProgramStart, MainWindowFirstOpensAtAWorkingSize)
+{
+    ASSERT_TRUE(program.start(copyGel()));
+    pump();
+    CMainFrame* main = program.app()->GetMainFrame();
+    ASSERT_NE(main, nullptr);
+    const wxRect area = wxDisplay(main).GetClientArea();
+    EXPECT_GE(main->GetSize().x, area.width / 2);
+    EXPECT_GE(main->GetSize().y, area.height / 2);
+    EXPECT_TRUE(area.Contains(main->GetRect())) << "the whole window is on the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Gels, ViewJourney,

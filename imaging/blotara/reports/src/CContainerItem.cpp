@@ -14,6 +14,7 @@ BOOL CContainerItem::CreateFromFile(const std::filesystem::path& path, std::stri
     if (!sheet::readTabFile(path, book, error))
         return FALSE;
     m_workbook = std::move(book);
+    m_workbookFile.clear();
     return TRUE;
 }
 
@@ -35,12 +36,30 @@ void CContainerItem::SetPosition(const CRect& rect, bool tell)
     m_pDocument->SetModifiedFlag();
 }
 
-BOOL CContainerItem::OpenInServer(std::string* error) const
+BOOL CContainerItem::OpenInServer(std::string* error)
 {
     if (m_workbook.worksheetCount() == 0) {
         if (error)
             *error = "the report holds no cells";
         return FALSE;
     }
-    return reports::openWorkbook(m_workbook, m_pDocument ? m_pDocument->GetTitle() : std::string(), error);
+    if (m_workbookFile.empty()) {
+        m_workbookFile =
+            reports::claimWorkbookFile(m_pDocument ? m_pDocument->GetTitle() : std::string(), error);
+        if (m_workbookFile.empty())
+            return FALSE;
+        if (!m_workbook.saveAs(m_workbookFile, error)) {
+            std::error_code ignored;
+            std::filesystem::remove(m_workbookFile, ignored);
+            m_workbookFile.clear();
+            return FALSE;
+        }
+    } else if (std::error_code ec; !std::filesystem::exists(m_workbookFile, ec)) {
+        // Moved or deleted by the user: the report's cells are all there is to show.
+        if (!m_workbook.saveAs(m_workbookFile, error))
+            return FALSE;
+    }
+    // A file that is there holds the report's cells or the edits the user saved over them: never
+    // written over.
+    return reports::showWorkbook(m_workbookFile, error);
 }

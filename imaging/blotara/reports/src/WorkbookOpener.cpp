@@ -2,10 +2,12 @@
 #include <reports/WorkbookOpener.h>
 
 #include <os/Spawn.h>
+#include <os/UniqueFd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/wait.h>
 #include <system_error>
@@ -55,7 +57,7 @@ std::filesystem::path reportWorkbookFolder()
     return cache / "blotara" / "reports";
 }
 
-bool openWorkbook(const sheet::Workbook& book, std::string_view title, std::string* error)
+std::filesystem::path claimWorkbookFile(std::string_view title, std::string* error)
 {
     std::string name(title.empty() ? std::string_view("Report") : title);
     for (char& c : name)
@@ -69,11 +71,28 @@ bool openWorkbook(const sheet::Workbook& book, std::string_view title, std::stri
     if (ec) {
         if (error)
             *error = folder.string() + ": " + ec.message();
-        return false;
+        return {};
     }
-    const std::filesystem::path xlsx = folder / (name + ".xlsx");
-    if (!book.saveAs(xlsx, error))
-        return false;
+    // A file left by an earlier report may hold the user's edits: it is never taken over.
+    for (int n = 1; n < 10000; ++n) {
+        const std::filesystem::path xlsx =
+            folder / (n == 1 ? name + ".xlsx" : name + " (" + std::to_string(n) + ").xlsx");
+        const os::UniqueFd claimed(::open(xlsx.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (claimed)
+            return xlsx;
+        if (errno != EEXIST) {
+            if (error)
+                *error = xlsx.string() + ": " + std::strerror(errno);
+            return {};
+        }
+    }
+    if (error)
+        *error = folder.string() + ": no free name for " + name;
+    return {};
+}
+
+bool showWorkbook(const std::filesystem::path& xlsx, std::string* error)
+{
     WorkbookOpener opener;
     {
         const std::lock_guard lock(g_lock);

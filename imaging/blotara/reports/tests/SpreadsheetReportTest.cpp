@@ -321,4 +321,57 @@ TEST_F(Reports, ClosingAReportAsksWhereItsDataIsSaved)
     reports::setWorkbookOpener(oldOpener);
 }
 
+TEST_F(Reports, EachReportKeepsItsOwnWorkbookAndTheEditsSavedThere)
+{
+    std::vector<fs::path> opened;
+    const auto oldOpener = reports::setWorkbookOpener([&](const fs::path& xlsx) {
+        opened.push_back(xlsx);
+        return true;
+    });
+    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    const fs::path folder = reports::reportWorkbookFolder();
+    // A workbook an earlier run left, edited since by the user.
+    fs::create_directories(folder);
+    testkit::writeFile(folder / "Area Report.xlsx", "kept from yesterday");
+
+    testkit::writeFile(root / "r.XLS", "Peak #\tArea\n1\t12.5\n");
+    CExcelDoc first, second;
+    for (CExcelDoc* doc : {&first, &second}) {
+        doc->SetTitle("Area Report");
+        ASSERT_TRUE(doc->CreateItem().CreateFromFile(root / "r.XLS"));
+        std::string error;
+        ASSERT_TRUE(doc->GetItem()->OpenInServer(&error)) << error;
+    }
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], folder / "Area Report (2).xlsx");
+    EXPECT_EQ(opened[1], folder / "Area Report (3).xlsx");
+    EXPECT_EQ(testkit::readFile(folder / "Area Report.xlsx"), "kept from yesterday");
+
+    // The user changes a cell and saves in the spreadsheet program; opening the report again shows
+    // that file as it was saved, and the other report's file is not touched.
+    sheet::Workbook edited;
+    edited.addWorksheet().setCell(2, 2, 99.0);
+    ASSERT_TRUE(edited.saveAs(opened[0]));
+    const std::string editedBytes = testkit::readFile(opened[0]);
+    const std::string secondBytes = testkit::readFile(opened[1]);
+    opened.clear();
+    ASSERT_TRUE(first.GetItem()->OpenInServer());
+    answer = IDYES;
+    first.SetModifiedFlag(TRUE);
+    EXPECT_EQ(first.SaveModified(), FALSE);
+    EXPECT_EQ(opened,
+              (std::vector<fs::path>{folder / "Area Report (2).xlsx", folder / "Area Report (2).xlsx"}));
+    EXPECT_EQ(testkit::readFile(folder / "Area Report (2).xlsx"), editedBytes);
+    EXPECT_EQ(testkit::readFile(folder / "Area Report (3).xlsx"), secondBytes);
+
+    // A file the user removed is written again from the report.
+    fs::remove(opened[0]);
+    ASSERT_TRUE(first.GetItem()->OpenInServer());
+    EXPECT_NE(testkit::readFile(folder / "Area Report (2).xlsx"), editedBytes);
+
+    ::unsetenv("XDG_CACHE_HOME");
+    reports::setWorkbookOpener(oldOpener);
+    expectCellsAreTheText(first.GetItem()->GetWorkbook(), "Peak #\tArea\n1\t12.5\n");
+}
+
 } // namespace

@@ -13,6 +13,9 @@
 
 #include <testkit/ToolRunner.h>
 
+#include <os/UniqueFile.h>
+#include <sheet/TabText.h>
+
 #include <blotara/SharedPrinterSetup.h>
 #include <reports/SpreadsheetReport.h>
 
@@ -198,6 +201,21 @@ TEST_F(SlopeIntegration, AutoAreaReportFindsTheFourBandsAndShowsTheirAreas)
         EXPECT_NEAR(area, analytic, 0.05 * analytic)
             << "peak " << k << " over " << peaks[k]->iGetStart() << ".." << peaks[k]->iGetEnd() << " base "
             << peaks[k]->dGetBaseAtStart() << ".." << peaks[k]->dGetBaseAtEnd();
+    }
+
+    // The cells are the profile's peak table as it writes itself to a file.
+    {
+        const fs::path text = root / "table.txt";
+        os::UniqueFile file = os::openFile(text, "w");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(line->bReport(file.get()), 1);
+        file.reset();
+        const std::string written = testkit::readFile(text);
+        EXPECT_NE(written.find("Sensitivity\tNoise\tMin. Area\tMax. Area"), std::string::npos) << written;
+        sheet::Worksheet expected("Sheet1");
+        ASSERT_TRUE(sheet::readTabText(written, expected));
+        ASSERT_NE(report->GetItem(), nullptr);
+        EXPECT_EQ(report->GetItem()->GetSheet().cells(), expected.cells());
     }
 
     // The report grid, as the user sees it.

@@ -31,11 +31,17 @@ public:
     /// after, and the document is marked modified; a view placing the item it shows does not tell.
     void SetPosition(const CRect& rect, bool tell = true);
 
-    /// Opens the cells in the spreadsheet program's own window (WorkbookOpener).
-    BOOL OpenInServer(std::string* error = nullptr) const;
+    /// Opens the cells in the spreadsheet program's own window. The report has a workbook file of
+    /// its own (claimWorkbookFile), written the first time and again only when it has gone: what
+    /// the user saved there in the spreadsheet program is what opens next time. FALSE, with the
+    /// reason in *error, when the file cannot be written or no program takes it.
+    BOOL OpenInServer(std::string* error = nullptr);
+    /// The report's workbook file; empty until it was first opened in the spreadsheet program.
+    const std::filesystem::path& GetWorkbookFile() const { return m_workbookFile; }
 
 private:
     CExcelDoc* m_pDocument;
     sheet::Workbook m_workbook;
+    std::filesystem::path m_workbookFile;
     CRect m_rect{10, 10, 500, 1000};
 };

@@ -1,5 +1,5 @@
-// WorkbookOpener.h -- a report's cells shown in the spreadsheet program: written as an .xlsx file
-// under the user's cache folder and handed to the desktop's opener.
+// WorkbookOpener.h -- a report's cells shown in the spreadsheet program: each report's own .xlsx
+// file under the user's cache folder, handed to the desktop's opener.
 #pragma once
 
 #include <sheet/Workbook.h>
@@ -21,8 +21,15 @@ WorkbookOpener setWorkbookOpener(WorkbookOpener opener);
 /// "blotara/reports".
 std::filesystem::path reportWorkbookFolder();
 
-/// Writes `book` as `title`.xlsx in reportWorkbookFolder() (characters a file name cannot hold
-/// become '_') and hands it to the opener. False, with the reason in *error, when either fails.
-bool openWorkbook(const sheet::Workbook& book, std::string_view title, std::string* error = nullptr);
+/// A new, empty file in reportWorkbookFolder() that belongs to one report from now on: `title`.xlsx,
+/// or `title` (2).xlsx and onwards when that name is taken (characters a file name cannot hold
+/// become '_'). The name is claimed by creating the file, so no two reports, in this program or
+/// another, ever share one. Empty, with the reason in *error, when the folder or file cannot be
+/// made.
+std::filesystem::path claimWorkbookFile(std::string_view title, std::string* error = nullptr);
+
+/// Hands the workbook file `xlsx` to the opener. False, with the reason in *error, when no program
+/// took it.
+bool showWorkbook(const std::filesystem::path& xlsx, std::string* error = nullptr);
 
 } // namespace reports

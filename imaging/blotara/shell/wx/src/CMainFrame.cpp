@@ -43,6 +43,7 @@
 #include <ui/WaitCursor.h>
 
 #include <wx/aui/auibook.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
@@ -124,11 +125,22 @@ void writeProfileInt(const char* key, int value)
     blotara::writeProfileInt(kGeneral, key, value);
 }
 
+/// Three quarters of the screen's work area, as the window system sizes a new main window. Given at
+/// creation, so the window and its tabs are built at that size: resizing the frame before it is
+/// first shown left the tabbed client behind the next resize.
+wxSize firstFrameSize()
+{
+    const wxRect area = wxDisplay().GetClientArea();
+    if (area.width <= 0 || area.height <= 0)
+        return wxDefaultSize;
+    return wxSize(area.width * 3 / 4, area.height * 3 / 4);
+}
+
 } // namespace
 
 CMainFrame::CMainFrame(ShellHost* host)
-    : CMDIFrameWnd(nullptr, wxID_ANY, "Blotara"), m_pPreferences(std::make_unique<CPreferences>()),
-      m_host(host)
+    : CMDIFrameWnd(nullptr, wxID_ANY, "Blotara", wxDefaultPosition, firstFrameSize()),
+      m_pPreferences(std::make_unique<CPreferences>()), m_host(host)
 {
     // The quantitation panes and dialogs read and write the background methods and the volume
     // default template through the frame's preferences.
