@@ -4,6 +4,8 @@
 
 #include "ScanCount.h"
 
+#include <callkernel/SignalStart.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -185,13 +187,9 @@ void ZQCapSequen::smoothByRegion()
 
 void ZQCapSequen::deLowBackground()
 {
-    int start = m_signalEndPnt, end = m_signalStartPnt;
-    for (int c = 0; c < m_numChnls; ++c) {
-        int a = 0, b = 0;
-        getTrace(c).findPlateauRegion(a, b);
-        start = std::min(start, a);
-        end = std::max(end, b);
-    }
+    const auto [start, end] =
+        callkernel::plateauUnion(m_numChnls, m_signalStartPnt, m_signalEndPnt,
+                                 [this](int c, int& a, int& b) { getTrace(c).findPlateauRegion(a, b); });
     setSignalStartPnt(start);
     setSignalEndPnt(end);
 }
@@ -206,17 +204,8 @@ void ZQCapSequen::dePrimer()
     for (int c = 0; c < m_numChnls; ++c) {
         ZQTraceSequen& t = getTrace(c);
         const double base = t.findNoiseLevel(p40);
-        double top = 0.0;
-        for (int i = p20; i <= p40; ++i)
-            top = std::max(top, sampleAt(t, i));
-        for (int i = p20 - 1; i >= S; --i)
-            if (t[i] > top && t[i] < 1.500001 * top)
-                top = t[i];
-        const double limit = 3.00000001 * top;
-        for (int i = p20 - 1; i >= S; --i)
-            if (t[i] > top && t[i] < limit)
-                top = t[i];
-        level[c] = base + (top - base) * 0.20000001;
+        const double top = callkernel::primerLevel(S, p20, p40, [&t](int i) { return sampleAt(t, i); });
+        level[c] = callkernel::primerThreshold(base, top);
     }
     auto allAbove = [&](int i) {
         for (int c = 0; c < m_numChnls; ++c)
@@ -754,27 +743,11 @@ void ZQCapSequen::deHighPeaksAtStart()
     const int b = a + trunc(500 * m_sampleRate);
     if (b >= E || a > b)
         return;
-    const double top = getMaxData(a, b);
-    int p = -1;
-    for (int i = a - 1; i >= S && p < 0; --i)
-        for (int c = 0; c < m_numChnls; ++c)
-            if (getValue(c, i) > 1.800001 * top) {
-                p = i;
-                break;
-            }
-    if (p < 0)
-        return;
-    for (int i = p; i <= b - 1; ++i) {
-        bool high = false, minimum = false;
-        for (int c = 0; c < m_numChnls; ++c) {
-            high = high || getValue(c, i) > 0.700001 * top;
-            minimum = minimum || strictMin(c, i);
-        }
-        if (!high && minimum) {
-            setSignalStartPnt(i);
-            return;
-        }
-    }
+    const auto restart = callkernel::restartAfterHighPeaks(
+        m_numChnls, S, a, b, getMaxData(a, b), [this](int c, int i) { return getValue(c, i); },
+        [this](int c, int i) { return strictMin(c, i); });
+    if (restart)
+        setSignalStartPnt(*restart);
 }
 
 void ZQCapSequen::delLowTail()
