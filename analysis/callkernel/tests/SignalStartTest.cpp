@@ -70,4 +70,27 @@ TEST(SignalStart, PrimerLevelClimbsBackInBoundedSteps)
     EXPECT_DOUBLE_EQ(callkernel::primerThreshold(5.0, 30.0), 5.0 + 25.0 * 0.20000001);
 }
 
+TEST(SignalStart, EarlyStretchIsLowOnlyBelowTheTypicalHeightEverywhereAndHalfOfItSomewhere)
+{
+    EXPECT_TRUE(callkernel::earlyStretchIsLow(0.9, 0.4));
+    EXPECT_TRUE(callkernel::earlyStretchIsLow(1.0, 0.5)); // the margins take in exactly 1 and 1/2
+    EXPECT_FALSE(callkernel::earlyStretchIsLow(1.01, 0.4));
+    EXPECT_FALSE(callkernel::earlyStretchIsLow(0.9, 0.51));
+}
+
+TEST(SignalStart, ValleyBeforeTailIsTheLatestLowMinimumFromTheTailBack)
+{
+    // level 10: a valley counts below 3.0001.
+    const Channels x = {{5, 2, 5, 4, 5, 3.0001, 5, 8}, {5, 5, 5, 5, 1, 5, 5, 8}};
+    auto valley = [&](int from, int start) {
+        return callkernel::valleyBeforeTail(
+            2, from, start, 10.0,
+            [&](int c, int s) { return x[static_cast<std::size_t>(c)][static_cast<std::size_t>(s)]; },
+            [&](int c, int s) { return dipIn(x, c, s); });
+    };
+    EXPECT_EQ(valley(7, 0), 4); // channel 1's valley; channel 0's at 5 is not below
+    EXPECT_EQ(valley(3, 0), 1); // from 3 back, channel 0's valley at 1 (4 at 3 is too high)
+    EXPECT_EQ(valley(3, 2), std::nullopt); // the walk ends at the start
+}
+
 } // namespace

@@ -732,7 +732,7 @@ void ZQCapSequen::deLowFewPeaksBeforeMax()
         largest = std::max(largest, ratio);
         smallest = std::min(smallest, ratio);
     }
-    if (largest < 1.000001 && smallest < 0.500001)
+    if (callkernel::earlyStretchIsLow(largest, smallest))
         setSignalStartPnt(q);
 }
 
@@ -792,12 +792,11 @@ void ZQCapSequen::delLowTail()
         if (before > 0.700001 * (runSum / bestLen))
             return;
     }
-    for (int i = bestStart; i >= S; --i)
-        for (int c = 0; c < m_numChnls; ++c)
-            if (m_traces[c]->scanIsMinimum(i) && getValue(c, i) < 0.30001 * level) {
-                setSignalEndPnt(i);
-                return;
-            }
+    const auto valley = callkernel::valleyBeforeTail(
+        m_numChnls, bestStart, S, level, [this](int c, int i) { return getValue(c, i); },
+        [this](int c, int i) { return m_traces[c]->scanIsMinimum(i); });
+    if (valley)
+        setSignalEndPnt(*valley);
 }
 
 void ZQCapSequen::cutCommonEndingHump()

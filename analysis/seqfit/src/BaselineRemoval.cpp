@@ -404,7 +404,7 @@ void ZQCapSequen::deLowFewPeaksBeforeMax()
         rMax = std::max(rMax, r);
         rMin = std::min(rMin, r);
     }
-    if (rMax < 1.000001 && rMin < 0.500001)
+    if (callkernel::earlyStretchIsLow(rMax, rMin))
         settleStart(cut);
 }
 

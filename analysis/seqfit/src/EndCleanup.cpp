@@ -2,6 +2,8 @@
 #include <seqfit/ZQCapSequen.h>
 #include <seqfit/ZQSeqDataResolutn.h>
 
+#include <callkernel/SignalStart.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -316,12 +318,11 @@ void ZQCapSequen::delLowTail()
             return;
     }
     // The walk ends at the signal start; a tail without a low valley before it keeps the end.
-    for (int s = best; s >= start; --s)
-        for (int c = 0; c < numTraces; ++c)
-            if (isMinimum(c, s) && sample(c, s) < 0.30001 * thr) {
-                settleEnd(s);
-                return;
-            }
+    const auto valley = callkernel::valleyBeforeTail(
+        numTraces, best, start, thr, [this](int c, int s) { return sample(c, s); },
+        [this](int c, int s) { return isMinimum(c, s); });
+    if (valley)
+        settleEnd(*valley);
 }
 
 void ZQCapSequen::cutMessAtEnd(double unit)

@@ -1,5 +1,6 @@
-// SignalStart.h -- where a run's signal starts, as both base callers settle it: the common plateau
-// of the channels, the level of the primer and the restart after high peaks early in the run.
+// SignalStart.h -- where a run's signal starts and ends, as both base callers settle it: the
+// common plateau of the channels, the level of the primer, the restart after high peaks early in
+// the run, the cut of a low early stretch and the end before a low tail.
 #pragma once
 
 #include <algorithm>
@@ -81,6 +82,27 @@ std::optional<int> restartAfterHighPeaks(int numChannels, int start, int a, int 
         if (!high && dipped)
             return s;
     }
+    return std::nullopt;
+}
+
+/// The early stretch is cut off when, in every channel, its highest sample is below the typical
+/// height after it (largest ratio below 1) and in some channel below half of it.
+inline bool earlyStretchIsLow(double largestRatio, double smallestRatio)
+{
+    return largestRatio < 1.000001 && smallestRatio < 0.500001;
+}
+
+/// The end before a low tail: the latest scan from `from` down to start where some channel has a
+/// minimum below 0.3 times level (the tail's level). Nothing when there is no such valley.
+/// minimum(c, s) says whether channel c has a minimum at scan s; sample(c, s) reads it.
+template <class Sample, class Minimum>
+std::optional<int> valleyBeforeTail(int numChannels, int from, int start, double level, Sample sample,
+                                    Minimum minimum)
+{
+    for (int s = from; s >= start; --s)
+        for (int c = 0; c < numChannels; ++c)
+            if (minimum(c, s) && sample(c, s) < 0.30001 * level)
+                return s;
     return std::nullopt;
 }
 
