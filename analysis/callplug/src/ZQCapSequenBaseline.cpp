@@ -4,6 +4,7 @@
 
 #include "ScanCount.h"
 
+#include <callkernel/EndingHump.h>
 #include <callkernel/SignalStart.h>
 
 #include <algorithm>
@@ -298,33 +299,11 @@ bool ZQCapSequen::detectStartOfEndingHump()
                 v += k[j] * (sampleAt(t, from + i - j) + sampleAt(t, from + i + j));
             y[i] = v;
         }
-        double lo = y[0], riseValue = y[1] - y[0], fallValue = 0.0;
-        int peak = 0, rise = 0, fall = 0;
-        for (int i = 1; i <= m - 2; ++i) {
-            lo = std::min(lo, y[i]);
-            if (y[i] > y[peak])
-                peak = i;
-            if (y[i + 1] - y[i] > riseValue) {
-                riseValue = y[i + 1] - y[i];
-                rise = i;
-            }
-            if (y[i] - y[i - 1] < fallValue) {
-                fallValue = y[i] - y[i - 1];
-                fall = i;
-            }
-        }
-        const int width = fall - rise + 1;
-        if (!(rise < peak && peak < fall) || width > w300)
+        const auto hump = callkernel::clearHump(y, w300, false);
+        if (!hump)
             return false;
-        double outside = lo;
-        for (int i = 0; i <= rise - width; ++i)
-            outside = std::max(outside, y[i]);
-        for (int i = fall + width; i <= m - 1; ++i)
-            outside = std::max(outside, y[i]);
-        if (y[peak] - lo < 1.4f * (outside - lo))
-            return false;
-        rises.push_back(rise);
-        falls.push_back(fall);
+        rises.push_back(hump->rise);
+        falls.push_back(hump->fall);
     }
     const auto [riseLo, riseHi] = std::minmax_element(rises.begin(), rises.end());
     const auto [fallLo, fallHi] = std::minmax_element(falls.begin(), falls.end());
