@@ -4,6 +4,9 @@
 
 #include "ScanCount.h"
 
+#include <callkernel/EndingHump.h>
+#include <callkernel/SignalStart.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -185,13 +188,9 @@ void ZQCapSequen::smoothByRegion()
 
 void ZQCapSequen::deLowBackground()
 {
-    int start = m_signalEndPnt, end = m_signalStartPnt;
-    for (int c = 0; c < m_numChnls; ++c) {
-        int a = 0, b = 0;
-        getTrace(c).findPlateauRegion(a, b);
-        start = std::min(start, a);
-        end = std::max(end, b);
-    }
+    const auto [start, end] =
+        callkernel::plateauUnion(m_numChnls, m_signalStartPnt, m_signalEndPnt,
+                                 [this](int c, int& a, int& b) { getTrace(c).findPlateauRegion(a, b); });
     setSignalStartPnt(start);
     setSignalEndPnt(end);
 }
@@ -206,17 +205,8 @@ void ZQCapSequen::dePrimer()
     for (int c = 0; c < m_numChnls; ++c) {
         ZQTraceSequen& t = getTrace(c);
         const double base = t.findNoiseLevel(p40);
-        double top = 0.0;
-        for (int i = p20; i <= p40; ++i)
-            top = std::max(top, sampleAt(t, i));
-        for (int i = p20 - 1; i >= S; --i)
-            if (t[i] > top && t[i] < 1.500001 * top)
-                top = t[i];
-        const double limit = 3.00000001 * top;
-        for (int i = p20 - 1; i >= S; --i)
-            if (t[i] > top && t[i] < limit)
-                top = t[i];
-        level[c] = base + (top - base) * 0.20000001;
+        const double top = callkernel::primerLevel(S, p20, p40, [&t](int i) { return sampleAt(t, i); });
+        level[c] = callkernel::primerThreshold(base, top);
     }
     auto allAbove = [&](int i) {
         for (int c = 0; c < m_numChnls; ++c)
@@ -309,33 +299,11 @@ bool ZQCapSequen::detectStartOfEndingHump()
                 v += k[j] * (sampleAt(t, from + i - j) + sampleAt(t, from + i + j));
             y[i] = v;
         }
-        double lo = y[0], riseValue = y[1] - y[0], fallValue = 0.0;
-        int peak = 0, rise = 0, fall = 0;
-        for (int i = 1; i <= m - 2; ++i) {
-            lo = std::min(lo, y[i]);
-            if (y[i] > y[peak])
-                peak = i;
-            if (y[i + 1] - y[i] > riseValue) {
-                riseValue = y[i + 1] - y[i];
-                rise = i;
-            }
-            if (y[i] - y[i - 1] < fallValue) {
-                fallValue = y[i] - y[i - 1];
-                fall = i;
-            }
-        }
-        const int width = fall - rise + 1;
-        if (!(rise < peak && peak < fall) || width > w300)
+        const auto hump = callkernel::clearHump(y, w300, false);
+        if (!hump)
             return false;
-        double outside = lo;
-        for (int i = 0; i <= rise - width; ++i)
-            outside = std::max(outside, y[i]);
-        for (int i = fall + width; i <= m - 1; ++i)
-            outside = std::max(outside, y[i]);
-        if (y[peak] - lo < 1.4f * (outside - lo))
-            return false;
-        rises.push_back(rise);
-        falls.push_back(fall);
+        rises.push_back(hump->rise);
+        falls.push_back(hump->fall);
     }
     const auto [riseLo, riseHi] = std::minmax_element(rises.begin(), rises.end());
     const auto [fallLo, fallHi] = std::minmax_element(falls.begin(), falls.end());
@@ -743,7 +711,7 @@ void ZQCapSequen::deLowFewPeaksBeforeMax()
         largest = std::max(largest, ratio);
         smallest = std::min(smallest, ratio);
     }
-    if (largest < 1.000001 && smallest < 0.500001)
+    if (callkernel::earlyStretchIsLow(largest, smallest))
         setSignalStartPnt(q);
 }
 
@@ -754,27 +722,11 @@ void ZQCapSequen::deHighPeaksAtStart()
     const int b = a + trunc(500 * m_sampleRate);
     if (b >= E || a > b)
         return;
-    const double top = getMaxData(a, b);
-    int p = -1;
-    for (int i = a - 1; i >= S && p < 0; --i)
-        for (int c = 0; c < m_numChnls; ++c)
-            if (getValue(c, i) > 1.800001 * top) {
-                p = i;
-                break;
-            }
-    if (p < 0)
-        return;
-    for (int i = p; i <= b - 1; ++i) {
-        bool high = false, minimum = false;
-        for (int c = 0; c < m_numChnls; ++c) {
-            high = high || getValue(c, i) > 0.700001 * top;
-            minimum = minimum || strictMin(c, i);
-        }
-        if (!high && minimum) {
-            setSignalStartPnt(i);
-            return;
-        }
-    }
+    const auto restart = callkernel::restartAfterHighPeaks(
+        m_numChnls, S, a, b, getMaxData(a, b), [this](int c, int i) { return getValue(c, i); },
+        [this](int c, int i) { return strictMin(c, i); });
+    if (restart)
+        setSignalStartPnt(*restart);
 }
 
 void ZQCapSequen::delLowTail()
@@ -819,12 +771,11 @@ void ZQCapSequen::delLowTail()
         if (before > 0.700001 * (runSum / bestLen))
             return;
     }
-    for (int i = bestStart; i >= S; --i)
-        for (int c = 0; c < m_numChnls; ++c)
-            if (m_traces[c]->scanIsMinimum(i) && getValue(c, i) < 0.30001 * level) {
-                setSignalEndPnt(i);
-                return;
-            }
+    const auto valley = callkernel::valleyBeforeTail(
+        m_numChnls, bestStart, S, level, [this](int c, int i) { return getValue(c, i); },
+        [this](int c, int i) { return m_traces[c]->scanIsMinimum(i); });
+    if (valley)
+        setSignalEndPnt(*valley);
 }
 
 void ZQCapSequen::cutCommonEndingHump()

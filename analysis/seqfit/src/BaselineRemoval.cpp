@@ -1,6 +1,8 @@
 // BaselineRemoval.cpp -- the first processing step: baseline, primer peak and the ragged start of the run.
 #include <seqfit/ZQCapSequen.h>
 
+#include <callkernel/SignalStart.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -129,14 +131,9 @@ void ZQCapSequen::markTheEnds(int mode)
 
 void ZQCapSequen::deLowBackground()
 {
-    int newStart = signalEndPnt;
-    int newEnd = signalStartPnt;
-    for (int c = 0; c < numTraces; ++c) {
-        int s = 0, e = 0;
-        traces[c].findPlateauRegion(s, e);
-        newStart = std::min(newStart, s);
-        newEnd = std::max(newEnd, e);
-    }
+    const auto [newStart, newEnd] =
+        callkernel::plateauUnion(numTraces, signalStartPnt, signalEndPnt,
+                                 [this](int c, int& s, int& e) { traces[c].findPlateauRegion(s, e); });
     settleStart(newStart);
     settleEnd(newEnd);
 }
@@ -153,29 +150,13 @@ void ZQCapSequen::dePrimer()
     for (int c = 0; c < numTraces; ++c) {
         // The noise level of the searched stretch only.
         const double noise = traces[c].noiseLevelOver(start, searchEnd).value_or(traces[c].getNoiseLevel());
-        auto levelOf = [&](auto read) {
-            double level = 0.0;
-            for (int s = mid; s <= searchEnd; ++s)
-                level = std::max(level, read(s));
-            for (int s = mid - 1; s >= start; --s) {
-                const double v = read(s);
-                if (v > level && v < level * 1.500001)
-                    level = v;
-            }
-            const double cap = 3.00000001 * level;
-            for (int s = mid - 1; s >= start; --s) {
-                const double v = read(s);
-                if (v > level && v < cap)
-                    level = v;
-            }
-            return level;
-        };
+        auto levelOf = [&](auto read) { return callkernel::primerLevel(start, mid, searchEnd, read); };
         // The walks read in place when the channel is one of the four and the stretch lies inside
         // its samples; else through sample(), which reads 0.0 outside.
         const double level = validChannel(c) && start >= 0 && searchEnd < traces[c].getNumData()
                                  ? levelOf([&x = std::as_const(traces[c])](int s) { return x[s]; })
                                  : levelOf([&](int s) { return sample(c, s); });
-        thresholds[c] = noise + (level - noise) * 0.20000001;
+        thresholds[c] = callkernel::primerThreshold(noise, level);
     }
     const int minRun = static_cast<int>(25.00001 * samplingRate);
     bool inRun = allChnlsAboveThreshold(start, thresholds.data()) != 0;
@@ -423,7 +404,7 @@ void ZQCapSequen::deLowFewPeaksBeforeMax()
         rMax = std::max(rMax, r);
         rMin = std::min(rMin, r);
     }
-    if (rMax < 1.000001 && rMin < 0.500001)
+    if (callkernel::earlyStretchIsLow(rMax, rMin))
         settleStart(cut);
 }
 
@@ -439,26 +420,11 @@ void ZQCapSequen::deHighPeaksAtStart()
     for (int s = a; s <= b; ++s)
         for (int c = 0; c < numTraces; ++c)
             top = std::max(top, sample(c, s));
-    int p = -1;
-    for (int s = a - 1; s >= start && p < 0; --s)
-        for (int c = 0; c < numTraces; ++c)
-            if (sample(c, s) > 1.800001 * top) {
-                p = s;
-                break;
-            }
-    if (p < 0)
-        return;
-    for (int s = p; s <= b - 1; ++s) {
-        bool low = true, dip = false;
-        for (int c = 0; c < numTraces; ++c) {
-            low = low && !(sample(c, s) > 0.700001 * top);
-            dip = dip || dipAt(c, s);
-        }
-        if (low && dip) {
-            settleStart(s);
-            return;
-        }
-    }
+    const auto restart = callkernel::restartAfterHighPeaks(
+        numTraces, start, a, b, top, [this](int c, int s) { return sample(c, s); },
+        [this](int c, int s) { return dipAt(c, s); });
+    if (restart)
+        settleStart(*restart);
 }
 
 int ZQCapSequen::baselineRemove()

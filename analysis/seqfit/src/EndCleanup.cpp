@@ -2,6 +2,9 @@
 #include <seqfit/ZQCapSequen.h>
 #include <seqfit/ZQSeqDataResolutn.h>
 
+#include <callkernel/EndingHump.h>
+#include <callkernel/SignalStart.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -43,33 +46,10 @@ int ZQCapSequen::detectStartOfEndingHump()
             smooth([&x = std::as_const(traces[c])](int s) { return x[s]; });
         else
             smooth([&](int s) { return sample(c, s); });
-        double ymin = y[0], ymax = y[0], rise = y[1] - y[0], fall = y[1] - y[0];
-        int imax = 0, irise = 0, ifall = 0;
-        for (int i = 1; i <= n - 2; ++i) {
-            ymin = std::min(ymin, y[i]);
-            if (y[i] > ymax) {
-                ymax = y[i];
-                imax = i;
-            }
-            if (y[i + 1] - y[i] > rise) {
-                rise = y[i + 1] - y[i];
-                irise = i;
-            }
-            if (y[i] - y[i - 1] < fall) {
-                fall = y[i] - y[i - 1];
-                ifall = i;
-            }
-        }
-        const int width = ifall - irise + 1;
-        if (!(irise < imax && imax < ifall) || width > maxW)
+        const auto hump = callkernel::clearHump(y, maxW, true);
+        if (!hump)
             return 0;
-        double outside = ymin;
-        for (int i = 0; i <= irise - width; ++i)
-            outside = std::max(outside, y[i]);
-        for (int i = std::max(ifall + width, 0); i < n; ++i)
-            outside = std::max(outside, y[i]);
-        if (1.4f * (outside - ymin) > ymax - ymin)
-            return 0;
+        const int irise = hump->rise, ifall = hump->fall;
         riseLo = c == 0 ? irise : std::min(riseLo, irise);
         riseHi = c == 0 ? irise : std::max(riseHi, irise);
         fallLo = c == 0 ? ifall : std::min(fallLo, ifall);
@@ -316,12 +296,11 @@ void ZQCapSequen::delLowTail()
             return;
     }
     // The walk ends at the signal start; a tail without a low valley before it keeps the end.
-    for (int s = best; s >= start; --s)
-        for (int c = 0; c < numTraces; ++c)
-            if (isMinimum(c, s) && sample(c, s) < 0.30001 * thr) {
-                settleEnd(s);
-                return;
-            }
+    const auto valley = callkernel::valleyBeforeTail(
+        numTraces, best, start, thr, [this](int c, int s) { return sample(c, s); },
+        [this](int c, int s) { return isMinimum(c, s); });
+    if (valley)
+        settleEnd(*valley);
 }
 
 void ZQCapSequen::cutMessAtEnd(double unit)

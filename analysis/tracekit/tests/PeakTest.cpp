@@ -50,6 +50,7 @@ TEST(ZQPeak, SplitHalvesAnOverWidePeakOneScanApart)
         EXPECT_EQ(half->getStartPnt(), 15);
         EXPECT_EQ(half->getEndPnt(), 25);
         EXPECT_EQ(half->getChnl(), 2);
+        EXPECT_EQ(half->getTraceCode(), 2);
     }
     EXPECT_EQ(p.getLocatn(), 19.5);
     EXPECT_EQ(right->getLocatn(), 20.5);

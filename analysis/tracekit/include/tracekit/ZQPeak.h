@@ -1,4 +1,4 @@
-// ZQPeak.h -- one Gaussian peak of one dye channel, as the second-generation base caller keeps it.
+// ZQPeak.h -- one Gaussian peak of one dye channel, as both generations of base caller keep it.
 #pragma once
 
 namespace tracekit {
@@ -6,8 +6,8 @@ namespace tracekit {
 /// A plain value: the scans a peak covers, its channel, centre, height, width and the baseline
 /// under it. Scan positions are sample indices of a trace. Getters do not check their fields, so
 /// the sigma -1.0 of an empty peak gives negative widths and areas.
-/// Kept apart from traceanl::ZQPeak on purpose: each generation defines its own peak (channel
-/// getter names and half width differ), and callers of each see only their own.
+/// The one peak of both generations: the first generation reads the channel as getTraceCode(), the
+/// second as getChnl(), and only the second asks for the half width.
 class ZQPeak {
 public:
     /// Empty: every field 0 except sigma -1.0.
@@ -18,7 +18,8 @@ public:
 
     int getStartPnt() const { return m_startPnt; }
     int getEndPnt() const { return m_endPnt; }
-    int getChnl() const { return m_traceCode; }
+    int getTraceCode() const { return m_traceCode; }
+    int getChnl() const { return getTraceCode(); }
     double getLocatn() const { return m_location; }
     double getHeight() const { return m_height; }
     double getBase() const { return m_base; }

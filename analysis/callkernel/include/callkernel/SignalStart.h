@@ -1,0 +1,109 @@
+// SignalStart.h -- where a run's signal starts and ends, as both base callers settle it: the
+// common plateau of the channels, the level of the primer, the restart after high peaks early in
+// the run, the cut of a low early stretch and the end before a low tail.
+#pragma once
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace callkernel {
+
+/// The range covering every channel's plateau: the earliest start and the latest end, from the
+/// signal range's own ends crossed over (start from signalEnd, end from signalStart), so the
+/// range only grows to take in the plateaus. plateauOf(c, start, end) reports channel c's plateau.
+template <class PlateauOf>
+std::pair<int, int> plateauUnion(int numChannels, int signalStart, int signalEnd, PlateauOf plateauOf)
+{
+    int start = signalEnd, end = signalStart;
+    for (int c = 0; c < numChannels; ++c) {
+        int a = 0, b = 0;
+        plateauOf(c, a, b);
+        start = std::min(start, a);
+        end = std::max(end, b);
+    }
+    return {start, end};
+}
+
+/// The level of the primer in one channel: the highest sample of mid..searchEnd, raised, walking
+/// back from mid - 1 to start, to each higher sample below 1.5 times the level so far, then once
+/// more to each higher sample below 3 times the level the first walk reached. read(s) is sample s.
+template <class Read>
+double primerLevel(int start, int mid, int searchEnd, Read read)
+{
+    double level = 0.0;
+    for (int s = mid; s <= searchEnd; ++s)
+        level = std::max(level, read(s));
+    for (int s = mid - 1; s >= start; --s) {
+        const double v = read(s);
+        if (v > level && v < level * 1.500001)
+            level = v;
+    }
+    const double cap = 3.00000001 * level;
+    for (int s = mid - 1; s >= start; --s) {
+        const double v = read(s);
+        if (v > level && v < cap)
+            level = v;
+    }
+    return level;
+}
+
+/// Above this a channel counts as high in the primer: a fifth of the way from its noise to its
+/// primer level.
+inline double primerThreshold(double noise, double level)
+{
+    return noise + (level - noise) * 0.20000001;
+}
+
+/// The restart after high peaks early in the run, top being the highest sample of the stretch
+/// a..b that follows them: the latest scan p before a (from a - 1 down to start) where some channel
+/// exceeds 1.8 top, then the first scan of p..b - 1 where no channel exceeds 0.7 top and some
+/// channel has a dip. Nothing when there is no such peak or no such scan. sample(c, s) reads
+/// channel c at scan s; dip(c, s) says whether that sample is below both neighbours.
+template <class Sample, class Dip>
+std::optional<int> restartAfterHighPeaks(int numChannels, int start, int a, int b, double top, Sample sample,
+                                         Dip dip)
+{
+    int p = -1;
+    for (int s = a - 1; s >= start && p < 0; --s)
+        for (int c = 0; c < numChannels; ++c)
+            if (sample(c, s) > 1.800001 * top) {
+                p = s;
+                break;
+            }
+    if (p < 0)
+        return std::nullopt;
+    for (int s = p; s <= b - 1; ++s) {
+        bool high = false, dipped = false;
+        for (int c = 0; c < numChannels; ++c) {
+            high = high || sample(c, s) > 0.700001 * top;
+            dipped = dipped || dip(c, s);
+        }
+        if (!high && dipped)
+            return s;
+    }
+    return std::nullopt;
+}
+
+/// The early stretch is cut off when, in every channel, its highest sample is below the typical
+/// height after it (largest ratio below 1) and in some channel below half of it.
+inline bool earlyStretchIsLow(double largestRatio, double smallestRatio)
+{
+    return largestRatio < 1.000001 && smallestRatio < 0.500001;
+}
+
+/// The end before a low tail: the latest scan from `from` down to start where some channel has a
+/// minimum below 0.3 times level (the tail's level). Nothing when there is no such valley.
+/// minimum(c, s) says whether channel c has a minimum at scan s; sample(c, s) reads it.
+template <class Sample, class Minimum>
+std::optional<int> valleyBeforeTail(int numChannels, int from, int start, double level, Sample sample,
+                                    Minimum minimum)
+{
+    for (int s = from; s >= start; --s)
+        for (int c = 0; c < numChannels; ++c)
+            if (minimum(c, s) && sample(c, s) < 0.30001 * level)
+                return s;
+    return std::nullopt;
+}
+
+} // namespace callkernel
