@@ -121,6 +121,31 @@ protected:
         return found;
     }
 
+    /// Picks the item `id` of the menu bar as a click picks it: its popup opened as the toolkit
+    /// opens it (the open event, then its items brought up to date), then the item's command sent;
+    /// false when the item is missing or grayed.
+    bool chooseFromBar(int id)
+    {
+        CMainFrame* main = program.app()->GetMainFrame();
+        wxMenuBar* bar = main->GetMenuBar();
+        wxMenu* menu = nullptr;
+        wxMenuItem* item = bar ? bar->FindItem(ui::wxIdOf(id), &menu) : nullptr;
+        if (item == nullptr)
+            return false;
+        wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
+        open.SetEventObject(main);
+        main->ProcessWindowEvent(open);
+        menu->UpdateUI(main);
+        const bool enabled = item->IsEnabled();
+        if (enabled)
+            menu->SendEvent(item->GetId(), item->IsCheckable() ? !item->IsChecked() : -1);
+        wxMenuEvent close(wxEVT_MENU_CLOSE, 0, menu);
+        close.SetEventObject(main);
+        main->ProcessWindowEvent(close);
+        pump();
+        return enabled;
+    }
+
     static std::vector<MDrawObject*> objectsOfType(MDrawObjectMgr* manager, int type)
     {
         std::vector<MDrawObject*> found;

@@ -288,8 +288,16 @@ void CBlotaraApp::OnAppExit()
 
 void CBlotaraApp::OnHelpIndex()
 {
-    // No help file exists: the wait cursor shows, and nothing else.
     ui::CWaitCursor wait;
+    if (m_mainFrame)
+        m_mainFrame->ShowHelp({});
+}
+
+void CBlotaraApp::OnHelpUsing()
+{
+    ui::CWaitCursor wait;
+    if (m_mainFrame)
+        m_mainFrame->ShowHelp("usinghelp.html");
 }
 
 void CBlotaraApp::OnStartupFullSize()
@@ -379,7 +387,7 @@ void CBlotaraApp::bindCommands()
     frame->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ui::wxIdOf(ID_HELP_INDEX));
     frame->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ui::wxIdOf(ID_HELP_USING));
+        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpUsing(); }, ui::wxIdOf(ID_HELP_USING));
     frame->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnFileOpen(); }, ui::wxIdOf(ID_FILE_OPEN));
     frame->Bind(

@@ -38,6 +38,7 @@
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
 #include <ui/FontDialog.h>
+#include <ui/HelpBook.h>
 #include <ui/Message.h>
 #include <ui/StatusBar.h>
 #include <ui/WaitCursor.h>
@@ -607,10 +608,7 @@ void CMainFrame::bindCommands()
     // No address of the maker's page is known, so Home Page opens nothing.
     Bind(
         wxEVT_MENU, [](wxCommandEvent&) {}, ID_HOME_PAGE);
-    // No help file exists: the help commands show nothing.
-    for (int id = 57666; id <= 57671; ++id)
-        Bind(
-            wxEVT_MENU, [](wxCommandEvent&) {}, cmd(id));
+    bindHelpCommands();
     Bind(wxEVT_UPDATE_UI, &CMainFrame::onUpdateFileOpen, this, cmd(ID_FILE_OPEN));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::onUpdateChannelBox, this, CChannelComboBox::kId);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::onClose, this);

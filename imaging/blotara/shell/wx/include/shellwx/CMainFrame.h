@@ -13,6 +13,7 @@
 
 #include <wx/aui/framemanager.h>
 
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,6 +24,9 @@ class CBlotaraImageView;
 class wxTimer;
 namespace os {
 class NamedEvent;
+}
+namespace ui {
+class CHelpBook;
 }
 class CChannelComboBox;
 class CChannelToolBar;
@@ -115,6 +119,13 @@ public:
     /// The main frame's Auto Tracer dialog; null before the first use.
     CAutoTracerDlg* AutoTracerDialog() const;
     void SetActiveGraphView(CView* view);
+    /// The help book at `page` (a page file name of the book), its contents when `page` is empty;
+    /// a message names the book when it cannot be read.
+    void ShowHelp(const std::string& page);
+    /// The book of Index and Using Help, beside the program unless a test names another.
+    void SetHelpBookPath(std::filesystem::path book) { m_helpBookPath = std::move(book); }
+    /// The open help book; null before the first help was shown.
+    ui::CHelpBook* HelpBook() const { return m_help.get(); }
     /// The volume report's printer and default background method, and the records the Volume
     /// Report Setup dialog works on; UninstallVolumeReport takes them back.
     void InstallVolumeReport();
@@ -270,11 +281,14 @@ private:
     void onUpdateChannelBox(wxUpdateUIEvent& event);
     void onRightDown(wxMouseEvent& event);
     void bindPreferenceCommands();
+    void bindHelpCommands();
     void editFont(void (CPreferences::*load)(CLogFont&), void (CPreferences::*save)(const CLogFont&),
                   bool objects);
     void watchRightClicks(wxWindow* window);
 
     ShellHost* m_host;
+    std::filesystem::path m_helpBookPath;
+    std::unique_ptr<ui::CHelpBook> m_help;
     wxAuiManager m_aui;
     blotara::WrappedToolbars m_wrappedBars;
     std::unique_ptr<os::NamedEvent> m_scanEvent;

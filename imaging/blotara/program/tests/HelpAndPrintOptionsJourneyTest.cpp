@@ -1,0 +1,194 @@
+// HelpAndPrintOptionsJourneyTest.cpp -- the help book as a user opens it (Help > Index, Using
+// Help, the Help buttons of the dialogs and panes, each at its own page), the menu pictures after
+// a theme change, and Print Options from the image menu.
+#include "BlotaraJourney.h"
+
+#include <blotara/DispXContainer.h>
+#include <blotara/DispXPrintOptionsDlg.h>
+#include <blotara/CInspectorWnd.h>
+#include <blotara/InspectorFrame.h>
+#include <quantwx/CBackgroundCorrectionDlg.h>
+#include <quantwx/InspBackgroundCorrection.h>
+#include <quantwx/InspSpotFinder.h>
+#include <ui/HelpBook.h>
+
+#include <wx/choice.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
+
+namespace {
+
+using M = CBlotaraImageMDI;
+
+class BlotaraHelp : public BlotaraJourney {
+protected:
+    void SetUp() override
+    {
+        BlotaraJourney::SetUp();
+        ui::CHelpBook::SetRequestObserver([this](const ui::HelpRequest& r) { requests.push_back(r); });
+    }
+
+    void TearDown() override
+    {
+        ui::CHelpBook::SetRequestObserver({});
+        BlotaraJourney::TearDown();
+    }
+
+    CMainFrame* main() { return program.app()->GetMainFrame(); }
+
+    /// The button `id` of `window` pressed as a click presses it.
+    static void press(wxWindow* window, int id)
+    {
+        wxWindow* button = window->FindWindow(ui::wxIdOf(id));
+        ASSERT_NE(button, nullptr) << "button " << id;
+        wxCommandEvent pressed(wxEVT_BUTTON, button->GetId());
+        pressed.SetEventObject(button);
+        button->ProcessWindowEvent(pressed);
+    }
+
+    /// The page the last request showed ("" for the contents); "none" without a request.
+    std::string lastPage() const
+    {
+        if (requests.empty())
+            return "none";
+        return requests.back().kind == ui::HelpRequest::Topic ? requests.back().topic : "";
+    }
+
+    std::vector<ui::HelpRequest> requests;
+};
+
+TEST_F(BlotaraHelp, IndexUsingHelpAndEveryHelpButtonOpenTheBookAtTheirPages)
+{
+    ASSERT_NE(startOn(copyGelWithObjects("help")), nullptr);
+    main()->SetHelpBookPath(BLOTARA_HELP_BOOK);
+
+    // Help > Index of the image menu: the book's contents, in a window a user sees.
+    ASSERT_TRUE(chooseFromBar(57667));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.back().kind, ui::HelpRequest::Contents);
+    ASSERT_NE(main()->HelpBook(), nullptr);
+    wxFrame* help = main()->HelpBook()->GetController()->GetFrame();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->IsShown());
+
+    ASSERT_TRUE(chooseFromBar(57668)) << "Using Help";
+    EXPECT_EQ(lastPage(), "usinghelp.html");
+
+    // The Background Correction preferences dialog's Help.
+    requests.clear();
+    wxTEST_DIALOG(EXPECT_TRUE(chooseFromBar(M::ID_PREF_BACKGROUND_CORRECTION)),
+                  Answer<CBackgroundCorrectionDlg>([&](CBackgroundCorrectionDlg* dialog) {
+                      press(dialog, IDC_BG_HELP);
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ(lastPage(), "bgdefaults.html");
+
+    // The Inspector panes' Help buttons, each pane opened from the Analysis menu.
+    const auto pane = [&] { return main()->m_pInspector ? main()->m_pInspector->m_pCurrentPane : nullptr; };
+    ASSERT_TRUE(chooseFromBar(M::ID_BACKGROUND_CORRECTION));
+    ASSERT_NE(dynamic_cast<InspBackgroundCorrection*>(pane()), nullptr);
+    press(pane(), InspBackgroundCorrection::IDC_HELP);
+    EXPECT_EQ(lastPage(), "bgpane.html");
+    ASSERT_TRUE(chooseFromBar(M::ID_SPOT_FINDER));
+    ASSERT_NE(dynamic_cast<InspSpotFinder*>(pane()), nullptr);
+    press(pane(), InspSpotFinder::IDC_HELP);
+    EXPECT_EQ(lastPage(), "spotfinder.html");
+    pump();
+
+    // The page a user reads: the help window at the spot finder's page.
+    help->SetSize(800, 600);
+    help->Raise();
+    pump();
+    const std::string page = main()
+                                 ->HelpBook()
+                                 ->GetController()
+                                 ->GetHelpWindow()
+                                 ->GetHtmlWindow()
+                                 ->GetOpenedPageTitle()
+                                 .utf8_string();
+    EXPECT_EQ(page, "Spot Finder pane");
+    capture(help);
+}
+
+TEST_F(BlotaraHelp, AHelpBookThatCannotBeReadIsNamedInAMessage)
+{
+    ASSERT_NE(startOn(copyGel()), nullptr);
+    main()->SetHelpBookPath(m_root / "gone.htb");
+    ASSERT_TRUE(chooseFromBar(57667));
+    EXPECT_EQ(main()->HelpBook(), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("gone.htb"), std::string::npos) << messages[0];
+}
+
+TEST_F(BlotaraHelp, AThemeChangeReloadsTheMenuPicturesInTheirOrder)
+{
+    ASSERT_NE(startOn(copyGel()), nullptr);
+    CCoolMenuManager& model = main()->m_menuManager.model();
+    const std::vector<UINT> toolbars = model.toolbars();
+    const int openImage = model.imageOf(57601);
+    ASSERT_GE(openImage, 0);
+    // A popup opened once holds the keys of the window in force.
+    wxMenuBar* bar = main()->GetMenuBar();
+    wxMenu* file = nullptr;
+    wxMenuItem* open = bar->FindItem(ui::wxIdOf(57601), &file);
+    ASSERT_NE(open, nullptr);
+    wxMenuEvent opened(wxEVT_MENU_OPEN, 0, file);
+    opened.SetEventObject(main());
+    main()->ProcessWindowEvent(opened);
+    wxMenuEvent closed(wxEVT_MENU_CLOSE, 0, file);
+    closed.SetEventObject(main());
+    main()->ProcessWindowEvent(closed);
+    ASSERT_NE(model.acceleratorTable(), nullptr);
+
+    wxSysColourChangedEvent changed;
+    changed.SetEventObject(main());
+    main()->ProcessWindowEvent(changed);
+    pump();
+
+    EXPECT_EQ(model.toolbars(), toolbars) << "every toolbar again, in its first order";
+    EXPECT_EQ(model.imageOf(57601), openImage);
+    EXPECT_EQ(model.acceleratorTable(), nullptr) << "the keys are read again at the next opening";
+    open = bar->FindItem(ui::wxIdOf(57601));
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->GetBitmap().IsOk()) << "Open keeps its picture";
+}
+
+TEST_F(BlotaraHelp, PrintOptionsOfTheFileMenuKeepTheChosenMagnification)
+{
+    ASSERT_NE(startOn(copyGel()), nullptr);
+    wxMenuItem* item = main()->GetMenuBar()->FindItem(ui::wxIdOf(M::ID_PRINT_OPTIONS));
+    ASSERT_NE(item, nullptr) << "Print Options is on the image menu";
+    EXPECT_EQ(item->GetItemLabel().utf8_string(), "Print &Options...");
+
+    blotara::ContainerPrintOptions& options = blotara::DispXContainer::PrintOptions();
+    const blotara::ContainerPrintOptions before = options;
+    std::string title;
+    std::vector<std::string> entries;
+    wxTEST_DIALOG(EXPECT_TRUE(chooseFromBar(M::ID_PRINT_OPTIONS)),
+                  Answer<blotara::DispXPrintOptionsDlg>([&](blotara::DispXPrintOptionsDlg* dialog) {
+                      title = dialog->GetTitle().utf8_string();
+                      auto* list = dynamic_cast<wxChoice*>(
+                          dialog->FindWindow(ui::wxIdOf(blotara::IDC_PRINT_ZOOM_LIST)));
+                      if (list == nullptr)
+                          return wxID_CANCEL;
+                      for (unsigned i = 0; i < list->GetCount(); ++i)
+                          entries.push_back(list->GetString(i).utf8_string());
+                      list->SetSelection(2);
+                      wxCommandEvent chosen(wxEVT_CHOICE, list->GetId());
+                      chosen.SetEventObject(list);
+                      list->ProcessWindowEvent(chosen);
+                      press(dialog, IDOK);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(title, "Print Options");
+    ASSERT_EQ(entries.size(), 8u) << "seven magnifications and the display's own";
+    EXPECT_EQ(entries[2], "200%");
+    EXPECT_FLOAT_EQ(options.record.magnification, 2.0F);
+    EXPECT_EQ(options.record.scaleToFitPage, 0);
+    EXPECT_EQ(options.owner, wxTheApp->GetTopWindow()) << "the program's main window owns the options";
+    options = before;
+}
+
+} // namespace
