@@ -7,7 +7,11 @@
 #include <blotara/DispXPrintOptionsDlg.h>
 #include <blotara/CInspectorWnd.h>
 #include <blotara/InspectorFrame.h>
+#include <graphswx/CBlotaraGraphMDI.h>
+#include <graphswx/CBlotaraGraphView.h>
+#include <graphswx/CSlopeIntegPane.h>
 #include <quantwx/CBackgroundCorrectionDlg.h>
+#include <shellwx/CBlotaraImageView.h>
 #include <quantwx/InspBackgroundCorrection.h>
 #include <quantwx/InspSpotFinder.h>
 #include <ui/HelpBook.h>
@@ -110,6 +114,35 @@ TEST_F(BlotaraHelp, IndexUsingHelpAndEveryHelpButtonOpenTheBookAtTheirPages)
                                  .utf8_string();
     EXPECT_EQ(page, "Spot Finder pane");
     capture(help);
+}
+
+TEST_F(BlotaraHelp, TheGraphWindowsHelpMenuAndTheSlopeIntegrationPaneOpenTheBook)
+{
+    CBlotaraImageMDI* frame = startOn(copyGel());
+    ASSERT_NE(frame, nullptr);
+    main()->SetHelpBookPath(BLOTARA_HELP_BOOK);
+    // A line across the lanes and its graph, from the image menu.
+    ASSERT_TRUE(chooseFromBar(M::ID_LINE));
+    blotara::DispXCanvas* canvas = frame->ActiveImageView()->GetCanvas();
+    drag(canvas, at(canvas, 20, 60), at(canvas, 300, 60));
+    pump();
+    ASSERT_TRUE(chooseFromBar(M::ID_OBJECT_SELECT));
+    ASSERT_TRUE(chooseFromBar(M::ID_SELECT_ALL));
+    ASSERT_TRUE(chooseFromBar(M::ID_CREATE_GRAPH));
+    ASSERT_NE(dynamic_cast<CBlotaraGraphMDI*>(main()->GetActiveChild()), nullptr) << "the graph opened";
+
+    ASSERT_TRUE(chooseFromBar(57667)) << "Index of the graph menu";
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().kind, ui::HelpRequest::Contents);
+    ASSERT_TRUE(chooseFromBar(CBlotaraGraphMDI::ID_HELP_USING));
+    EXPECT_EQ(lastPage(), "usinghelp.html");
+
+    ASSERT_TRUE(chooseFromBar(CBlotaraGraphView::ID_PEAK_FINDER));
+    CView* pane = main()->m_pInspector ? main()->m_pInspector->m_pCurrentPane : nullptr;
+    ASSERT_NE(dynamic_cast<CSlopeIntegPane*>(pane), nullptr)
+        << "Peak Finder shows the Slope Integration pane";
+    press(pane, CSlopeIntegPane::IDC_HELP);
+    EXPECT_EQ(lastPage(), "slopeinteg.html");
 }
 
 TEST_F(BlotaraHelp, AHelpBookThatCannotBeReadIsNamedInAMessage)
