@@ -15,6 +15,7 @@
 #include <quantwx/InspBackgroundCorrection.h>
 #include <quantwx/InspSpotFinder.h>
 #include <ui/HelpBook.h>
+#include <ui/Message.h>
 
 #include <wx/choice.h>
 #include <wx/html/helpctrl.h>
@@ -100,6 +101,21 @@ TEST_F(BlotaraHelp, IndexUsingHelpAndEveryHelpButtonOpenTheBookAtTheirPages)
     press(pane(), InspSpotFinder::IDC_HELP);
     EXPECT_EQ(lastPage(), "spotfinder.html");
     pump();
+
+    // Context help: the click after the command picks a button of the pane, whose page opens.
+    // The help window, shown by now, must not lie over the pane.
+    help->Hide();
+    main()->m_pInspector->Raise();
+    pump();
+    requests.clear();
+    ASSERT_TRUE(ui::sendCommand(main(), ui::wxIdOf(57669)));
+    EXPECT_TRUE(ui::inContextHelp());
+    wxWindow* button = pane()->FindWindow(ui::wxIdOf(InspSpotFinder::IDC_HELP));
+    ASSERT_NE(button, nullptr);
+    click(button, {button->GetClientSize().x / 2, button->GetClientSize().y / 2});
+    pump();
+    EXPECT_FALSE(ui::inContextHelp());
+    EXPECT_EQ(lastPage(), "spotfinder.html");
 
     // The page a user reads: the help window at the spot finder's page.
     help->SetSize(800, 600);

@@ -21,9 +21,16 @@ void CMainFrame::bindHelpCommands()
     for (int id : {57667, 57670, 57671})
         Bind(
             wxEVT_MENU, [this](wxCommandEvent&) { ShowHelp({}); }, ui::wxIdOf(id));
-    // Shift+F1 in the classic program; nothing here offers it, and it asks for no page.
+    // Context help: the next click picks a window, whose page (or its dialog's or pane's) opens.
     Bind(
-        wxEVT_MENU, [](wxCommandEvent&) {}, ui::wxIdOf(57669));
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            ui::beginContextHelp([this](wxWindow* picked) {
+                if (picked)
+                    ShowHelp(ui::findHelpTopic(picked));
+            });
+        },
+        ui::wxIdOf(57669));
     // A Help button asks here with its window, whose page its dialog or pane named.
     Bind(wxEVT_HELP, [this](wxHelpEvent& event) {
         ShowHelp(ui::findHelpTopic(dynamic_cast<wxWindow*>(event.GetEventObject())));
