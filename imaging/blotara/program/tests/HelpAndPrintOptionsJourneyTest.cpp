@@ -69,9 +69,13 @@ TEST_F(BlotaraHelp, IndexUsingHelpAndEveryHelpButtonOpenTheBookAtTheirPages)
     ASSERT_NE(startOn(copyGelWithObjects("help")), nullptr);
     main()->SetHelpBookPath(BLOTARA_HELP_BOOK);
 
-    // Help > Index of the image menu: the book's contents, in a window a user sees.
+    // F1 and Help > Index of the image menu: the book's contents, in a window a user sees.
+    key(WXK_F1);
+    pump();
+    ASSERT_EQ(requests.size(), 1u) << "F1";
+    EXPECT_EQ(requests.back().kind, ui::HelpRequest::Contents);
     ASSERT_TRUE(chooseFromBar(57667));
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests.back().kind, ui::HelpRequest::Contents);
     ASSERT_NE(main()->HelpBook(), nullptr);
     wxFrame* help = main()->HelpBook()->GetController()->GetFrame();
