@@ -11,6 +11,7 @@
 #include <graphswx/CBlotaraGraphView.h>
 #include <graphswx/CSlopeIntegPane.h>
 #include <quantwx/CBackgroundCorrectionDlg.h>
+#include <shell/BlotaraProfile.h>
 #include <shellwx/CBlotaraImageView.h>
 #include <quantwx/InspBackgroundCorrection.h>
 #include <quantwx/InspSpotFinder.h>
@@ -242,6 +243,54 @@ TEST_F(BlotaraHelp, PrintOptionsOfTheFileMenuKeepTheChosenMagnification)
     EXPECT_EQ(options.record.scaleToFitPage, 0);
     EXPECT_EQ(options.owner, wxTheApp->GetTopWindow()) << "the program's main window owns the options";
     options = before;
+}
+
+} // namespace
+
+namespace {
+
+class BlotaraRecentFiles : public BlotaraJourney {
+protected:
+    CMainFrame* main() { return program.app()->GetMainFrame(); }
+
+    void closeAll()
+    {
+        answers = {IDNO, IDNO, IDNO, IDNO, IDNO, IDNO};
+        while (CMDIChildWnd* child = main()->MDIGetActive()) {
+            child->Close(true);
+            pump();
+        }
+    }
+};
+
+TEST_F(BlotaraRecentFiles, TheFileMenuListsTheGelsOpenedLastAndReopensThem)
+{
+    const std::string first = copyGelWithObjects("first");
+    const std::string second = copyGelWithObjects("second");
+    ASSERT_NE(startOn(first), nullptr);
+    ASSERT_NE(program.app()->OpenDocumentFile(second.c_str()), nullptr);
+    pump();
+    EXPECT_EQ(main()->RecentFiles(), (std::vector<std::string>{second, first})) << "the newest first";
+    EXPECT_EQ(blotara::profileString("Recent File List", "File1", ""), second) << "kept in the profile";
+
+    // With every image closed the main window's File popup lists them where Recent File stood.
+    closeAll();
+    wxMenuBar* bar = main()->GetMenuBar();
+    wxMenuItem* entry = bar->FindItem(ui::wxIdOf(57617));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetItemLabel().utf8_string(), "&2 " + first);
+    ASSERT_TRUE(chooseFromBar(57617));
+    ASSERT_NE(dynamic_cast<CBlotaraImageMDI*>(main()->GetActiveChild()), nullptr) << "the first gel opened";
+    EXPECT_EQ(main()->RecentFiles(), (std::vector<std::string>{first, second}));
+
+    // A file that is gone: the open's message, and the entry leaves the list.
+    closeAll();
+    fs::remove(second);
+    ASSERT_TRUE(chooseFromBar(57617));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Failed to open document.") << ::testing::PrintToString(messages);
+    EXPECT_EQ(main()->RecentFiles(), (std::vector<std::string>{first}));
+    EXPECT_EQ(main()->GetMenuBar()->FindItem(ui::wxIdOf(57617)), nullptr);
 }
 
 } // namespace

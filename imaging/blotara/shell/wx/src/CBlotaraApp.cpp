@@ -238,6 +238,8 @@ CDocument* CBlotaraApp::OpenDocumentFile(const char* path)
             CDocument* opened = m_pImageTemplate->AddDocument(std::move(image));
             if (CMDIChildWnd* frame = m_pImageTemplate->CreateNewFrame(opened, nullptr, m_mainFrame)) {
                 m_pImageTemplate->InitialUpdateFrame(frame, opened, TRUE);
+                if (m_mainFrame)
+                    m_mainFrame->AddRecentFile(path);
                 return opened;
             }
         }
@@ -252,6 +254,8 @@ CDocument* CBlotaraApp::OpenDocumentFile(const char* path)
         CDocument* opened = kind.tpl->AddDocument(std::move(read));
         if (CMDIChildWnd* frame = kind.tpl->CreateNewFrame(opened, nullptr, m_mainFrame)) {
             kind.tpl->InitialUpdateFrame(frame, opened, TRUE);
+            if (m_mainFrame)
+                m_mainFrame->AddRecentFile(path);
             return opened;
         }
         break;

@@ -484,7 +484,10 @@ void CMainFrame::SetMainMenu(std::unique_ptr<wxMenuBar> bar)
     if (!bar)
         return;
     m_menuManager.ApplyImages(*bar);
+    m_fileMenu = nullptr;
+    bar->FindItem(cmd(57616), &m_fileMenu);
     SetMenuBar(bar.release());
+    showRecentFiles();
 }
 
 std::unique_ptr<wxMenuBar> CMainFrame::CreateMainMenu()
@@ -609,6 +612,7 @@ void CMainFrame::bindCommands()
     Bind(
         wxEVT_MENU, [](wxCommandEvent&) {}, ID_HOME_PAGE);
     bindHelpCommands();
+    bindRecentFiles();
     Bind(wxEVT_UPDATE_UI, &CMainFrame::onUpdateFileOpen, this, cmd(ID_FILE_OPEN));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::onUpdateChannelBox, this, CChannelComboBox::kId);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::onClose, this);

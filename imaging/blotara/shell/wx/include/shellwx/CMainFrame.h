@@ -17,6 +17,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class CAutoTracerDlg;
 class CBlotaraImageDoc;
@@ -44,6 +45,7 @@ class AreaReportSetupHost;
 class ExcelReportTemplate;
 struct VolumeReportSource;
 } // namespace reports
+class wxMenu;
 class wxMenuBar;
 class wxStatusBar;
 class wxTopLevelWindow;
@@ -119,6 +121,9 @@ public:
     /// The main frame's Auto Tracer dialog; null before the first use.
     CAutoTracerDlg* AutoTracerDialog() const;
     void SetActiveGraphView(CView* view);
+    /// The file opened last goes first in File > Recent File (four at most, kept in the profile).
+    void AddRecentFile(const std::string& path);
+    const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
     /// The help book at `page` (a page file name of the book), its contents when `page` is empty;
     /// a message names the book when it cannot be read.
     void ShowHelp(const std::string& page);
@@ -282,12 +287,17 @@ private:
     void onRightDown(wxMouseEvent& event);
     void bindPreferenceCommands();
     void bindHelpCommands();
+    void bindRecentFiles();
+    void showRecentFiles();
     void editFont(void (CPreferences::*load)(CLogFont&), void (CPreferences::*save)(const CLogFont&),
                   bool objects);
     void watchRightClicks(wxWindow* window);
 
     ShellHost* m_host;
     std::filesystem::path m_helpBookPath;
+    std::vector<std::string> m_recentFiles;
+    // The main menu's File popup, which lists them.
+    wxMenu* m_fileMenu = nullptr;
     std::unique_ptr<ui::CHelpBook> m_help;
     wxAuiManager m_aui;
     blotara::WrappedToolbars m_wrappedBars;
