@@ -30,6 +30,13 @@ wxString labelOf(std::size_t index, const std::string& path)
     return wxString::Format("&%zu %s", index + 1, shown);
 }
 
+// Every key is written, so an entry that left the list leaves the profile too.
+void store(const std::vector<std::string>& files)
+{
+    for (std::size_t k = 0; k < kMostEntries; ++k)
+        blotara::writeProfileString(kSection, keyOf(k).c_str(), k < files.size() ? files[k] : "");
+}
+
 } // namespace
 
 void CMainFrame::bindRecentFiles()
@@ -49,9 +56,7 @@ void CMainFrame::bindRecentFiles()
                 std::error_code ec;
                 if (!std::filesystem::exists(path, ec)) {
                     std::erase(m_recentFiles, path);
-                    for (std::size_t k = 0; k < kMostEntries; ++k)
-                        blotara::writeProfileString(kSection, keyOf(k).c_str(),
-                                                    k < m_recentFiles.size() ? m_recentFiles[k] : "");
+                    store(m_recentFiles);
                     showRecentFiles();
                 }
             },
@@ -67,9 +72,7 @@ void CMainFrame::AddRecentFile(const std::string& path)
     m_recentFiles.insert(m_recentFiles.begin(), path);
     if (m_recentFiles.size() > kMostEntries)
         m_recentFiles.resize(kMostEntries);
-    for (std::size_t k = 0; k < kMostEntries; ++k)
-        blotara::writeProfileString(kSection, keyOf(k).c_str(),
-                                    k < m_recentFiles.size() ? m_recentFiles[k] : "");
+    store(m_recentFiles);
     showRecentFiles();
 }
 
