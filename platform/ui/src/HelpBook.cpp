@@ -183,6 +183,24 @@ std::string findHelpTopic(const wxWindow* window)
     return {};
 }
 
+bool askMainWindowForHelp(wxWindow* from)
+{
+    wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (main == nullptr)
+        return false;
+    wxHelpEvent help(wxEVT_HELP, from ? from->GetId() : wxID_ANY);
+    help.SetEventObject(from);
+    // Straight to the main window: a dialog between it and `from` would stop the event climbing.
+    return main->GetEventHandler()->ProcessEvent(help);
+}
+
+void bindHelpButton(wxWindow* window, int buttonId, const std::string& topic)
+{
+    setHelpTopic(window, topic);
+    window->Bind(
+        wxEVT_BUTTON, [window](wxCommandEvent&) { askMainWindowForHelp(window); }, buttonId);
+}
+
 void beginContextHelp(std::function<void(wxWindow* picked)> picked)
 {
     if (g_contextHelp)

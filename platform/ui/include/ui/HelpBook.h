@@ -55,6 +55,13 @@ private:
 void setHelpTopic(wxWindow* window, const std::string& topic);
 /// The topic of the window or of its nearest parent that has one; empty when none has.
 std::string findHelpTopic(const wxWindow* window);
+/// A Help button that cannot reach the program's book itself (a dialog of a library below the
+/// program) asks the main window: a help event from `from` goes to the program's top window, which
+/// opens the page `findHelpTopic` gives for `from`. False when there is no top window or it does
+/// not answer.
+bool askMainWindowForHelp(wxWindow* from);
+/// The Help button `buttonId` (a toolkit id) of `window` asks the main window for `topic`.
+void bindHelpButton(wxWindow* window, int buttonId, const std::string& topic);
 
 /// Context-help mode: every window of the program shows the question-mark cursor until the next
 /// click, which is not passed on; it hands the clicked window to `picked`. Escape ends the mode

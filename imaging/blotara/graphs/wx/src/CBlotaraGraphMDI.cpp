@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 
 IMPLEMENT_DYNCREATE(CBlotaraGraphMDI, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CBlotaraHistogramMDI, CBlotaraGraphMDI)
@@ -77,11 +79,17 @@ void CBlotaraGraphMDI::bindMessages()
                 main->ConfigureToolbars();
         },
         cmd(ID_VIEW_TOOLBARS));
-    // No help file exists: the wait cursor shows, and nothing else.
-    Bind(
-        wxEVT_MENU, [](wxCommandEvent&) { ui::CWaitCursor wait; }, cmd(ID_HELP_INDEX));
-    Bind(
-        wxEVT_MENU, [](wxCommandEvent&) { ui::CWaitCursor wait; }, cmd(ID_HELP_USING));
+    // The program's help book, as from the main window's own menu.
+    for (const auto& [id, page] :
+         {std::pair<int, const char*>{ID_HELP_INDEX, ""}, {57667, ""}, {ID_HELP_USING, "usinghelp.html"}})
+        Bind(
+            wxEVT_MENU,
+            [topic = std::string(page)](wxCommandEvent&) {
+                ui::CWaitCursor wait;
+                if (CMainFrame* main = blotara::programMainFrame())
+                    main->ShowHelp(topic);
+            },
+            cmd(id));
     // Delete and Backspace that reach the frame itself go to the active view as Edit Delete.
     // The main frame's keys serve Print, Cut, Copy and Paste; F10 and Shift+F10 are the graph
     // menu's own (the histogram menu has no peaks).

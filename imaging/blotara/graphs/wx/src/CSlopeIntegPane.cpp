@@ -19,6 +19,7 @@
 #include <plotkit/ImageLineData.h>
 #include <shellwx/CMainFrame.h>
 #include <ui/DialogTemplate.h>
+#include <ui/HelpBook.h>
 #include <ui/Message.h>
 #include <ui/MessageBox.h>
 #include <ui/RegisteredMessage.h>
@@ -145,9 +146,7 @@ void CSlopeIntegPane::OnInitialUpdate()
             wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveTemplateAs(); }, ui::wxIdOf(IDC_SAVE_AS));
         Bind(
             wxEVT_BUTTON, [this](wxCommandEvent&) { OnDefault(); }, ui::wxIdOf(IDC_DEFAULT));
-        // No help file exists: Help shows nothing.
-        Bind(
-            wxEVT_BUTTON, [](wxCommandEvent&) {}, ui::wxIdOf(IDC_HELP));
+        ui::bindHelpButton(this, ui::wxIdOf(IDC_HELP), "slopeinteg.html");
         blotara::hideGraphPaneOnClose(*this);
         ui::onMessage(this, ui::registerWindowMessage("REPORT"),
                       [this](WPARAM w, LPARAM l) { return OnReport(w, l); });

@@ -5,6 +5,7 @@
 #include <drawobj/CBgCorrectionSettings.h>
 #include <quant/BgSettings.h>
 #include <quant/QuantPreferences.h>
+#include <ui/HelpBook.h>
 
 #include <wx/radiobut.h>
 
@@ -74,9 +75,7 @@ BOOL CBackgroundCorrectionDlg::OnInitDialog()
             Bind(
                 wxEVT_RADIOBUTTON, [this, id = b.id](wxCommandEvent&) { OnMethodClicked(id); },
                 ui::wxIdOf(b.id));
-    // No help file exists: Help shows nothing.
-    Bind(
-        wxEVT_BUTTON, [](wxCommandEvent&) {}, ui::wxIdOf(IDC_BG_HELP));
+    ui::bindHelpButton(this, ui::wxIdOf(IDC_BG_HELP), "bgdefaults.html");
     QuantPreferenceStore& preferences = quantPreferences();
     GetBgCorrectionSettings(0).method = preferences.LoadUserBgCorrectionType();
     GetBgCorrectionSettings(1).method = preferences.LoadSpotFinderBgCorrectionType();

@@ -9,6 +9,7 @@
 #include <quant/BackgroundCorrectionList.h>
 #include <quant/QuantPreferences.h>
 #include <ui/DialogTemplate.h>
+#include <ui/HelpBook.h>
 #include <ui/WaitCursor.h>
 
 #include <wx/button.h>
@@ -90,9 +91,7 @@ void InspBackgroundCorrection::OnInitialUpdate()
             wxEVT_LISTBOX, [this](wxCommandEvent&) { OnObjectsSelChange(); }, ui::wxIdOf(IDC_OBJECTS));
         Bind(
             wxEVT_BUTTON, [this](wxCommandEvent&) { OnSet(); }, ui::wxIdOf(IDC_SET));
-        // No help file exists: Help shows nothing.
-        Bind(
-            wxEVT_BUTTON, [](wxCommandEvent&) {}, ui::wxIdOf(IDC_HELP));
+        ui::bindHelpButton(this, ui::wxIdOf(IDC_HELP), "bgpane.html");
         // Closing only hides the pane.
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
         for (const PaneMethodButton& b : kPaneButtons)

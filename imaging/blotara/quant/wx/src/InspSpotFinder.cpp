@@ -12,6 +12,7 @@
 #include <quant/QuantPreferences.h>
 #include <quant/SpotFinderRun.h>
 #include <ui/DialogTemplate.h>
+#include <ui/HelpBook.h>
 #include <ui/MessageBox.h>
 #include <ui/WaitCursor.h>
 
@@ -144,9 +145,7 @@ void InspSpotFinder::OnInitialUpdate()
             Bind(
                 wxEVT_BUTTON, [this, handler](wxCommandEvent&) { (this->*handler)(); }, ui::wxIdOf(id));
         }
-        // No help file exists: Help shows nothing.
-        Bind(
-            wxEVT_BUTTON, [](wxCommandEvent&) {}, ui::wxIdOf(IDC_HELP));
+        ui::bindHelpButton(this, ui::wxIdOf(IDC_HELP), "spotfinder.html");
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClosePane(); });
     }
     if (auto* program = dynamic_cast<BLOTARA41MDrawObjectMgr*>(GetDocument())) {

@@ -238,6 +238,8 @@ CDocument* CBlotaraApp::OpenDocumentFile(const char* path)
             CDocument* opened = m_pImageTemplate->AddDocument(std::move(image));
             if (CMDIChildWnd* frame = m_pImageTemplate->CreateNewFrame(opened, nullptr, m_mainFrame)) {
                 m_pImageTemplate->InitialUpdateFrame(frame, opened, TRUE);
+                if (m_mainFrame)
+                    m_mainFrame->AddRecentFile(path);
                 return opened;
             }
         }
@@ -252,6 +254,8 @@ CDocument* CBlotaraApp::OpenDocumentFile(const char* path)
         CDocument* opened = kind.tpl->AddDocument(std::move(read));
         if (CMDIChildWnd* frame = kind.tpl->CreateNewFrame(opened, nullptr, m_mainFrame)) {
             kind.tpl->InitialUpdateFrame(frame, opened, TRUE);
+            if (m_mainFrame)
+                m_mainFrame->AddRecentFile(path);
             return opened;
         }
         break;
@@ -288,8 +292,16 @@ void CBlotaraApp::OnAppExit()
 
 void CBlotaraApp::OnHelpIndex()
 {
-    // No help file exists: the wait cursor shows, and nothing else.
     ui::CWaitCursor wait;
+    if (m_mainFrame)
+        m_mainFrame->ShowHelp({});
+}
+
+void CBlotaraApp::OnHelpUsing()
+{
+    ui::CWaitCursor wait;
+    if (m_mainFrame)
+        m_mainFrame->ShowHelp("usinghelp.html");
 }
 
 void CBlotaraApp::OnStartupFullSize()
@@ -379,7 +391,7 @@ void CBlotaraApp::bindCommands()
     frame->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ui::wxIdOf(ID_HELP_INDEX));
     frame->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpIndex(); }, ui::wxIdOf(ID_HELP_USING));
+        wxEVT_MENU, [this](wxCommandEvent&) { OnHelpUsing(); }, ui::wxIdOf(ID_HELP_USING));
     frame->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnFileOpen(); }, ui::wxIdOf(ID_FILE_OPEN));
     frame->Bind(

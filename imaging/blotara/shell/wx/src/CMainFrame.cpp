@@ -38,6 +38,7 @@
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
 #include <ui/FontDialog.h>
+#include <ui/HelpBook.h>
 #include <ui/Message.h>
 #include <ui/StatusBar.h>
 #include <ui/WaitCursor.h>
@@ -495,7 +496,10 @@ void CMainFrame::SetMainMenu(std::unique_ptr<wxMenuBar> bar)
     if (!bar)
         return;
     m_menuManager.ApplyImages(*bar);
+    m_fileMenu = nullptr;
+    bar->FindItem(cmd(57616), &m_fileMenu);
     SetMenuBar(bar.release());
+    showRecentFiles();
 }
 
 std::unique_ptr<wxMenuBar> CMainFrame::CreateMainMenu()
@@ -619,10 +623,8 @@ void CMainFrame::bindCommands()
     // No address of the maker's page is known, so Home Page opens nothing.
     Bind(
         wxEVT_MENU, [](wxCommandEvent&) {}, ID_HOME_PAGE);
-    // No help file exists: the help commands show nothing.
-    for (int id = 57666; id <= 57671; ++id)
-        Bind(
-            wxEVT_MENU, [](wxCommandEvent&) {}, cmd(id));
+    bindHelpCommands();
+    bindRecentFiles();
     Bind(wxEVT_UPDATE_UI, &CMainFrame::onUpdateFileOpen, this, cmd(ID_FILE_OPEN));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::onUpdateChannelBox, this, CChannelComboBox::kId);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::onClose, this);

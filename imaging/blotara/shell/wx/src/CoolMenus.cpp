@@ -152,13 +152,23 @@ void CCoolMenuWx::ApplyImages(wxMenuBar& bar) const
         ApplyImages(*bar.GetMenu(i));
 }
 
+void CCoolMenuWx::ReloadImages()
+{
+    m_model.ReloadImages([](UINT id) { return MenuToolbarLayout(id); });
+    if (auto* frame = dynamic_cast<wxFrame*>(hookedWindow()))
+        if (wxMenuBar* bar = frame->GetMenuBar())
+            ApplyImages(*bar);
+}
+
 bool CCoolMenuWx::HandleEvent(wxEvent& event)
 {
-    if (event.GetEventType() == wxEVT_MENU_OPEN)
+    if (event.GetEventType() == wxEVT_SYS_COLOUR_CHANGED)
+        ReloadImages();
+    else if (event.GetEventType() == wxEVT_MENU_OPEN)
         menuOpened(static_cast<wxMenuEvent&>(event).GetMenu());
     else if (event.GetEventType() == wxEVT_MENU_CLOSE)
         menuClosed();
-    // Both go on to the frame as well.
+    // Each goes on to the frame as well.
     return false;
 }
 

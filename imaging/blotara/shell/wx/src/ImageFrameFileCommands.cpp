@@ -4,6 +4,7 @@
 #include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CoolMenus.h"
 
+#include <blotara/DispXCanvas.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <ui/DialogTemplate.h>
 #include <ui/WaitCursor.h>
@@ -70,4 +71,13 @@ void CBlotaraImageMDI::bindFileCommands()
             event.Enable(doc != nullptr && doc->CanSaveRegion(region()));
         },
         ui::wxIdOf(ID_SAVE_REGION));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            ui::CWaitCursor wait;
+            if (CBlotaraImageView* view = ActiveImageView())
+                if (blotara::DispXCanvas* canvas = view->GetCanvas())
+                    canvas->PrintWithOptions();
+        },
+        ui::wxIdOf(ID_PRINT_OPTIONS));
 }

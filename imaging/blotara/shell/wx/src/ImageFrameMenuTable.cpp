@@ -47,6 +47,7 @@ const MenuRow kBar[] = {
     {"&File", M::ID_IMAGE_PROPERTIES, "Image P&roperties...\tShift+F2", "Calls Image Properties", kCheck},
     {"&File"},
     {"&File", M::ID_FILE_PRINT, "&Print...\tCtrl+P", "Print the active document"},
+    {"&File", M::ID_PRINT_OPTIONS, "Print &Options...", "Set the centring and magnification of the printed image"},
     {"&File", kFilePrintSetup, "Print Se&tup...", "Change the printer and printing options"},
     {"&File"},
     {"&File", kFileDelete, "&Delete...", "Delete image files"},

@@ -13,7 +13,10 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -120,6 +123,59 @@ TEST_F(CoolMenusTest, MainMenuShowsToolbarImagesAndAcceleratorTexts)
     }
     // A command without keys loses what stood after its tab.
     EXPECT_EQ(file->FindItem(ui::wxIdOf(5811))->GetItemLabel().utf8_string(), "&Delete...");
+    frame->Destroy();
+    pump();
+}
+
+} // namespace
+
+namespace {
+
+class CoolMenuKeysTest : public ui::testing::GuiTest { };
+
+// The toolkit answers a menu's mnemonic keys itself: among items that share a mnemonic each press
+// selects the next one, wrapping round, and a mnemonic of one item alone runs it. The program keeps
+// that and adds nothing of its own.
+TEST_F(CoolMenuKeysTest, ItemsSharingAMnemonicAreSelectedInTurnAndAUniqueOneRuns)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Menus", wxPoint(40, 40), wxSize(420, 320));
+    frame->Show();
+    pump();
+    wxMenu menu;
+    menu.Append(101, "&Save");
+    menu.Append(102, "&Show");
+    menu.Append(103, "&Open");
+    std::vector<int> selected;
+    int chosen = 0;
+    frame->Bind(wxEVT_MENU_HIGHLIGHT, [&](wxMenuEvent& event) {
+        if (event.GetMenuId() > 0 && (selected.empty() || selected.back() != event.GetMenuId()))
+            selected.push_back(event.GetMenuId());
+    });
+    frame->Bind(
+        wxEVT_MENU, [&](wxCommandEvent& event) { chosen = event.GetId(); }, 101, 103);
+    // The keys arrive while the menu runs its own loop; Escape at the end closes it whatever
+    // happened.
+    const char presses[] = {'s', 's', 's', 'o'};
+    std::size_t step = 0;
+    wxTimer keys;
+    keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxUIActionSimulator sim;
+        if (step < sizeof presses)
+            sim.Char(presses[step]);
+        else
+            sim.Char(WXK_ESCAPE);
+        ++step;
+    });
+    keys.Start(200);
+    frame->PopupMenu(&menu, 20, 20);
+    keys.Stop();
+    pump();
+
+    // Where the pointer happens to lie may select an item first; the keys' turns follow.
+    const std::vector<int> turns{101, 102, 101};
+    const auto found = std::search(selected.begin(), selected.end(), turns.begin(), turns.end());
+    EXPECT_NE(found, selected.end()) << "Save, Show, then Save again: " << ::testing::PrintToString(selected);
+    EXPECT_EQ(chosen, 103) << "O runs Open, the only item of that mnemonic; S ran nothing";
     frame->Destroy();
     pump();
 }

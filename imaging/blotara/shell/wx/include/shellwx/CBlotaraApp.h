@@ -117,6 +117,7 @@ public:
     void OnAppAbout();
     void OnAppExit();
     void OnHelpIndex();
+    void OnHelpUsing();
     void OnStartupFullSize();
     void OnStartupMagnification(int command);
     /// The check mark of a start-up magnification command.

@@ -54,6 +54,7 @@ public:
         ID_MAP = 5776,
         ID_VIEW_COLOR_MAPPER = 267,
         ID_FILE_PRINT = 57607,
+        ID_PRINT_OPTIONS = 10097,
         // draw tools and object actions
         ID_OBJECT_SELECT = 5788,
         ID_OBJECT_ROTATE = 5789,

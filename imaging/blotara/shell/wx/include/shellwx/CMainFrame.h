@@ -13,9 +13,11 @@
 
 #include <wx/aui/framemanager.h>
 
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class CAutoTracerDlg;
 class CBlotaraImageDoc;
@@ -23,6 +25,9 @@ class CBlotaraImageView;
 class wxTimer;
 namespace os {
 class NamedEvent;
+}
+namespace ui {
+class CHelpBook;
 }
 class CChannelComboBox;
 class CChannelToolBar;
@@ -40,6 +45,7 @@ class AreaReportSetupHost;
 class ExcelReportTemplate;
 struct VolumeReportSource;
 } // namespace reports
+class wxMenu;
 class wxMenuBar;
 class wxStatusBar;
 class wxTopLevelWindow;
@@ -115,6 +121,16 @@ public:
     /// The main frame's Auto Tracer dialog; null before the first use.
     CAutoTracerDlg* AutoTracerDialog() const;
     void SetActiveGraphView(CView* view);
+    /// The file opened last goes first in File > Recent File (four at most, kept in the profile).
+    void AddRecentFile(const std::string& path);
+    const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
+    /// The help book at `page` (a page file name of the book), its contents when `page` is empty;
+    /// a message names the book when it cannot be read.
+    void ShowHelp(const std::string& page);
+    /// The book of Index and Using Help, beside the program unless a test names another.
+    void SetHelpBookPath(std::filesystem::path book) { m_helpBookPath = std::move(book); }
+    /// The open help book; null before the first help was shown.
+    ui::CHelpBook* HelpBook() const { return m_help.get(); }
     /// The volume report's printer and default background method, and the records the Volume
     /// Report Setup dialog works on; UninstallVolumeReport takes them back.
     void InstallVolumeReport();
@@ -271,11 +287,19 @@ private:
     void onUpdateChannelBox(wxUpdateUIEvent& event);
     void onRightDown(wxMouseEvent& event);
     void bindPreferenceCommands();
+    void bindHelpCommands();
+    void bindRecentFiles();
+    void showRecentFiles();
     void editFont(void (CPreferences::*load)(CLogFont&), void (CPreferences::*save)(const CLogFont&),
                   bool objects);
     void watchRightClicks(wxWindow* window);
 
     ShellHost* m_host;
+    std::filesystem::path m_helpBookPath;
+    std::vector<std::string> m_recentFiles;
+    // The main menu's File popup, which lists them.
+    wxMenu* m_fileMenu = nullptr;
+    std::unique_ptr<ui::CHelpBook> m_help;
     wxAuiManager m_aui;
     blotara::WrappedToolbars m_wrappedBars;
     std::unique_ptr<os::NamedEvent> m_scanEvent;

@@ -42,6 +42,9 @@ public:
     /// only before the item joins its menu, so each item with an image is taken out and put back.
     void ApplyImages(wxMenu& menu) const;
     void ApplyImages(wxMenuBar& bar) const;
+    /// After a system colour or theme change: every toolbar's images again in their first order,
+    /// put back on the hooked frame's menu bar; the keys are read again when a menu next opens.
+    void ReloadImages();
 
     CCoolMenuManager& model() { return m_model; }
 
