@@ -205,3 +205,64 @@ TEST(Initialize, BundledChemistriesAndPlateTemplateFitTogether)
 }
 
 } // namespace
+
+// A fresh installation stores no focus offset, so the stage position its focus task would send is
+// 0, which the instrument's parser refuses: the task first has the operator set the offset in the
+// focus dialog, whose smallest offset (1, of the default step 3) moves the stage by a step the
+// parser takes.
+TEST(Initialize, TheFreshFocusTaskAsksForTheOffsetBeforeItMovesTheStage)
+{
+    testkit::TempRoot root;
+    std::vector<std::string> messages;
+    auto previous = ui::setMessageBoxHandler([&](std::string_view text, unsigned) {
+        messages.emplace_back(text);
+        return IDOK;
+    });
+    CSampleioNaming::SetInstrumentType(kInstrument96);
+    CProtocolOptions::Get() = CProtocolOptions();
+    CPlateParamSettings::m_static_IniAttributes = {};
+    const auto folder = root / "install";
+    std::filesystem::copy(std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install", folder);
+    os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex", "DataSystemPath", folder.string());
+    os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex\\Base Calling", "Path", folder.string());
+    os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex\\Base Calling", "DefaultDataPath",
+                            (root / "data").string());
+    {
+        CTavikDoc doc;
+        ASSERT_TRUE(doc.Initialize()) << messages.at(0);
+        int focusTask = -1;
+        for (int p = 0; p <= CMacrosAndApps::GetProtocolCount(); ++p)
+            if (CMacrosAndApps::GetProtocolTitle(p, TRUE) == "Focus Capillaries")
+                focusTask = p;
+        ASSERT_GE(focusTask, 0);
+        const char* start = CMacrosAndApps::GetMacroStart(focusTask, TRUE, 0);
+        const char* end = CMacrosAndApps::GetMacroEnd(focusTask, TRUE, 0);
+        ASSERT_TRUE(start && end);
+        std::istringstream text(std::string(start, end));
+        std::string first;
+        std::getline(text, first);
+        EXPECT_EQ(first.rfind("Confirm_Box:", 0), 0u) << first;
+        EXPECT_NE(first.find("| Focus Dialog"), std::string::npos) << first;
+
+        FakeViews views;
+        CTavikDoc::SetViews(&views);
+        const auto focusLines = [&](int position) {
+            views.focus = position;
+            std::vector<CTavikDoc::CommandPair> listing;
+            EXPECT_TRUE(doc.GetProtocolCommands(focusTask, 0, listing, FALSE));
+            std::vector<int> results;
+            for (const auto& [line, comment] : listing)
+                if (line.rfind("FOCUS", 0) == 0) {
+                    std::vector<unsigned char> out(kSclOutputSize);
+                    int id = 0;
+                    results.push_back(ParseSCL(line.c_str(), &id, out.data(), nullptr));
+                }
+            return results;
+        };
+        EXPECT_EQ(focusLines(3), (std::vector<int>{0, 0}));
+        EXPECT_EQ(focusLines(0), (std::vector<int>{0, 50})) << "the step of a stage never focused";
+        CTavikDoc::SetViews(nullptr);
+    }
+    EXPECT_TRUE(messages.empty()) << messages.at(0);
+    ui::setMessageBoxHandler(previous);
+}

@@ -23,6 +23,7 @@
 #include "../../platewise/tests/PlateTestKit.h"
 #include "LivePelix.h"
 #include "RunFolderChecks.h"
+#include "StartedTavik.h"
 #include "WhenShown.h"
 
 #include <os/ByteOrder.h>
@@ -31,6 +32,7 @@
 #include <os/Root.h>
 #include <platewise/PlateFile.h>
 #include <platewise/PlateSettings.h>
+#include <remotelink/TavikRemoteBase.h>
 #include <sampleio/CapNaming.h>
 #include <scanlink/HostWatch.h>
 #include <scanlink/ScanlinkSession.h>
@@ -152,6 +154,7 @@ protected:
             frame->Destroy();
         frame = nullptr;
         GuiTest::TearDown();
+        tavik.reset();
         document.reset();
         pelix.reset();
         instrument.reset();
@@ -161,12 +164,12 @@ protected:
         ::unsetenv("CORVEX_TIME_SCALE");
     }
 
-    // Plate P1 in the catalog: a sample in every well, named after it, injected for 20 s at 1.5 kV
-    // and run for `minutes` at 9.5 kV; the wells of kCalledWells name the base caller, the others
-    // none.
-    void writePlate(int minutes)
+    // Plate `name` in the catalog: a sample in every well, named after it, injected for 20 s at
+    // 1.5 kV and run for `minutes` at 9.5 kV; the wells of kCalledWells name the base caller, the
+    // others none.
+    void writePlate(int minutes, const std::string& name = "P1")
     {
-        CAttributes a = platetest::plateRecord("P1");
+        CAttributes a = platetest::plateRecord(name.c_str());
         a.csChemistry = "Green Terminators";
         a.csLaserMode = "Green";
         a.nRunTime = minutes;
@@ -178,7 +181,44 @@ protected:
         }
         CPlateFile file;
         file.SetData(platetest::plateBytes(a, &extras));
-        ASSERT_TRUE(file.Save((root / "ic" / "Dbase" / "P1.plt").c_str(), nullptr));
+        ASSERT_TRUE(file.Save((root / "ic" / "Dbase" / (name + ".plt")).c_str(), nullptr));
+    }
+
+    // The simulated instrument and pelix, once pelix reports the instrument ready.
+    void startInstrument()
+    {
+        // The instrument holds 16 strokes for a host that falls behind; on the faster clock it holds
+        // 8 s of real time. pelix gives up when no instrument answers, so it starts after.
+        instrument.emplace(std::vector<std::string>{ESCSIM_PATH, "--port", "0", "--boot", "--fifo", "800"});
+        const auto up = Clock::now() + std::chrono::seconds(60);
+        while (!scsi::openPort(0) && Clock::now() < up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pelix.emplace(std::vector<std::string>{PELIX_PATH}, true);
+        // The program knows its instrument by the identifier pelix stores once the instrument answers.
+        const std::string corvex = std::string(kRegstoreRoot) + "\\Corvex";
+        const auto identified = Clock::now() + std::chrono::seconds(60);
+        while (os::Registry::getString(corvex, "InstrumentID").value_or("").empty() &&
+               Clock::now() < identified)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_FALSE(os::Registry::getString(corvex, "InstrumentID").value_or("").empty());
+        // pelix loads the instrument's firmware after it first answers and refuses scripts while the
+        // instrument reboots: a client of the test's own waits until pelix reports it ready.
+        {
+            livepelix::Window probeWindow;
+            ScanlinkSession probe;
+            probe.SetWindow(&probeWindow);
+            bool ready = false;
+            const auto booted = Clock::now() + std::chrono::seconds(60);
+            while (!ready && Clock::now() < booted) {
+                probe.DoCAECommand1();
+                if (std::optional<ScanlinkPost> post = probeWindow.next(std::chrono::milliseconds(200)))
+                    ready = post->message == kScanlinkAnswerMessage && post->answer &&
+                            os::loadLE32(os::bytesOf(std::span(post->answer->bytes)), kHostInstrumentState) ==
+                                kInstrumentReady;
+            }
+            probe.Stop();
+            ASSERT_TRUE(ready) << "pelix never reported the instrument ready";
+        }
     }
 
     // The frame's own message loop until `done` holds or `limit` of real time has passed (the
@@ -241,6 +281,8 @@ protected:
     fs::path spoolerLog;
     std::optional<livepelix::Child> instrument, pelix;
     std::unique_ptr<CTavikDoc> document;
+    // The program as its main starts it, for the remote client's road.
+    std::optional<StartedTavik> tavik;
     CMainFrame* frame = nullptr;
     CInstrumentType savedType = kInstrument96;
 };
@@ -255,37 +297,9 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         GTEST_SKIP() << "scf_info (io_lib) is not installed";
     writePlate(12);
 
-    // The instrument holds 16 strokes for a host that falls behind; on the faster clock it holds
-    // 8 s of real time. pelix gives up when no instrument answers, so it starts after.
-    instrument.emplace(std::vector<std::string>{ESCSIM_PATH, "--port", "0", "--boot", "--fifo", "800"});
-    const auto up = Clock::now() + std::chrono::seconds(60);
-    while (!scsi::openPort(0) && Clock::now() < up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    pelix.emplace(std::vector<std::string>{PELIX_PATH}, true);
-    // The program knows its instrument by the identifier pelix stores once the instrument answers.
-    const std::string corvex = std::string(kRegstoreRoot) + "\\Corvex";
-    const auto identified = Clock::now() + std::chrono::seconds(60);
-    while (os::Registry::getString(corvex, "InstrumentID").value_or("").empty() && Clock::now() < identified)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(os::Registry::getString(corvex, "InstrumentID").value_or("").empty());
-    // pelix loads the instrument's firmware after it first answers and refuses scripts while the
-    // instrument reboots: a client of the test's own waits until pelix reports it ready.
-    {
-        livepelix::Window probeWindow;
-        ScanlinkSession probe;
-        probe.SetWindow(&probeWindow);
-        bool ready = false;
-        const auto booted = Clock::now() + std::chrono::seconds(60);
-        while (!ready && Clock::now() < booted) {
-            probe.DoCAECommand1();
-            if (std::optional<ScanlinkPost> post = probeWindow.next(std::chrono::milliseconds(200)))
-                ready = post->message == kScanlinkAnswerMessage && post->answer &&
-                        os::loadLE32(os::bytesOf(std::span(post->answer->bytes)), kHostInstrumentState) ==
-                            kInstrumentReady;
-        }
-        probe.Stop();
-        ASSERT_TRUE(ready) << "pelix never reported the instrument ready";
-    }
+    startInstrument();
+    if (HasFatalFailure())
+        return;
 
     document = std::make_unique<CTavikDoc>();
     frame = new CMainFrame(document.get());
@@ -454,4 +468,147 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         ASSERT_EQ(testkit::runTool("scf_info '" + file.string() + "'", &info), 0) << file;
         EXPECT_NE(info.find("Version_number       3.00"), std::string::npos) << file << "\n" << info;
     }
+}
+
+// A plate handler's host drives one Tavik through a day: P1 defined and recorded, P1 again (a rerun,
+// recorded into its next run folder), P2 stopped while it records, and then a further plate is
+// still taken: the program never stays busy and is never restarted. Every run that ended is read
+// back by the independent reader of sample files.
+TEST_F(WholeRoadWindow, ARemoteClientRunsPlatesBackToBackWithARerunAndAStopWithoutARestart)
+{
+    using namespace remotelink;
+    if (!testkit::haveTool(testkit::kPython))
+        GTEST_SKIP() << "no Python";
+    if (!testkit::haveTool("scf_info"))
+        GTEST_SKIP() << "scf_info (io_lib) is not installed";
+    // Runs of a minute on a clock fifty times faster: no window has to see them recording.
+    ::setenv("CORVEX_TIME_SCALE", "0.02", 1);
+    writePlate(1, "P1");
+    writePlate(3, "P2");
+    writePlate(1, "P3");
+    startInstrument();
+    if (HasFatalFailure())
+        return;
+    tavik.emplace();
+    ASSERT_TRUE(tavik->start({"/A"})) << (messages.empty() ? "" : messages.front());
+    frame = tavik->frame();
+    CTavikDoc* doc = tavik->app()->GetDocument();
+    ASSERT_TRUE(pumpUntil([&] {
+        CPelixLinkState* link = frame->GetLink();
+        int code = 31;
+        ZQIPC_GetCurErrorState(&code, nullptr, nullptr, nullptr, 0);
+        return link && link->IsPelixRunning() && !link->m_bFirstContact && !ZQIPC_PelixDownOrReboot() &&
+               code != 31;
+    })) << "the link to pelix";
+
+    CTavikStatus* status = frame->GetRemoteStatus();
+    ASSERT_NE(status, nullptr);
+    // One command to the program, as remoteclient sends it; the program has taken it in once its
+    // pending command is empty. The notices it has for the client since the last call come back.
+    const auto call = [&](RemoteRequest request) {
+        RemoteReply reply;
+        std::string error;
+        EXPECT_TRUE(callTavik(request, &reply, &error)) << error;
+        EXPECT_EQ(reply.result, S_OK) << reply.errorText;
+        EXPECT_TRUE(pumpUntil([&] { return status->GetRemoteCommand().empty(); }, std::chrono::seconds(30)));
+        return reply;
+    };
+    const auto notices = [&] {
+        std::string texts;
+        RemoteReply reply;
+        std::string error;
+        EXPECT_TRUE(callTavik(RemoteRequest{2, 0, 0, 0, {}}, &reply, &error)) << error;
+        for (const RemoteNotice& n : reply.notices)
+            texts += std::to_string(int(n.kind)) + ":" + n.text + "|";
+        return texts;
+    };
+    const auto define = [&](const std::string& plate) {
+        RemoteRequest request;
+        request.code = 1;
+        request.strings = {plate};
+        call(request);
+        return notices();
+    };
+    const auto running = [] { return CEventInOut::FindEvent(CEventInOut::kRunId) != nullptr; };
+    // The injection task run by the client; the plate handler's scanner answers "Select a Plate".
+    const auto inject = [&](const std::string& plate) {
+        bool asked = false;
+        new WhenShown<CSelectPlateDlg>([&](CSelectPlateDlg* shown) {
+            asked = true;
+            shown->GetDlgItem(CSelectPlateDlg::IDC_PLATE_ID)->SetFocus();
+            pump();
+            type((plate + "_").c_str());
+            pump();
+        });
+        RemoteRequest request;
+        request.code = 2;
+        request.capacity = 2;
+        request.strings = {"Inject Samples and Run"};
+        call(request);
+        EXPECT_TRUE(pumpUntil(running, std::chrono::seconds(30)))
+            << "no run of " << plate << " started; " << notices();
+        EXPECT_TRUE(asked) << "no \"Select a Plate\" for " << plate;
+    };
+    const auto ended = [&] { return pumpUntil([&] { return !running(); }, std::chrono::seconds(90)); };
+    const auto readBack = [&](const std::string& plate) {
+        const fs::path folder = os::hostPath(doc->m_csRunFolder);
+        std::string listing;
+        const std::map<std::string, std::string> plates = runchecks::plateIdsOf(folder, listing);
+        EXPECT_EQ(plates.size(), 96u) << folder << "\n" << listing;
+        for (int w = 0; w < 96; ++w)
+            EXPECT_EQ(plates.contains("S" + wellId(w)) ? plates.at("S" + wellId(w)) : "", plate + " " + plate)
+                << wellId(w);
+        return folder;
+    };
+    const std::string success = std::to_string(int(NoticeKind::CommandSuccessful)) + ":";
+
+    // P1, recorded to the end.
+    EXPECT_NE(define("P1").find(success), std::string::npos);
+    inject("P1");
+    ASSERT_TRUE(ended()) << "P1's run did not end";
+    const fs::path first = readBack("P1");
+
+    // P1 again: its rerun, recorded into a folder of its own.
+    EXPECT_NE(define("P1").find(success), std::string::npos);
+    inject("P1");
+    ASSERT_TRUE(ended()) << "the rerun of P1 did not end";
+    const fs::path rerun = readBack("P1");
+    EXPECT_NE(rerun, first);
+    std::string listing;
+    EXPECT_EQ(runchecks::plateIdsOf(first, listing).size(), 96u) << "the rerun kept the first run\n"
+                                                                 << listing;
+
+    // P2, stopped by the client while it records.
+    EXPECT_NE(define("P2").find(success), std::string::npos);
+    inject("P2");
+    CTavikStatusBar* bar = frame->GetTavikStatusBar();
+    ASSERT_TRUE(pumpUntil([&] { return bar->IsRunning() || !running(); }) && running()) << "P2 never scanned";
+    call(RemoteRequest{2, 3, 0, 0, {}});
+    ASSERT_TRUE(pumpUntil([&] { return !running(); }, std::chrono::seconds(30))) << "the stop did not end P2";
+
+    // No restart: the next plate is taken and its task starts.
+    const std::string told = define("P3");
+    EXPECT_NE(told.find(success), std::string::npos) << told;
+    EXPECT_EQ(told.find("busy"), std::string::npos) << told;
+    inject("P3");
+    ASSERT_TRUE(ended()) << "P3's run did not end";
+    readBack("P3");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // The spooler has the batch caller call the called wells of every run that ended; io_lib
+    // reads each SCF file it wrote.
+    const std::size_t calls = 3 * kCalledWells.size();
+    const auto spooled = Clock::now() + std::chrono::minutes(3);
+    while (filesIn(root / "calls", ".scf").size() < calls && Clock::now() < spooled)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto scf = filesIn(root / "calls", ".scf");
+    EXPECT_EQ(scf.size(), calls) << testkit::readFile(spoolerLog);
+    std::set<std::string> runs;
+    for (const fs::path& file : scf) {
+        runs.insert(file.parent_path().parent_path().filename().string().substr(0, 7));
+        std::string info;
+        ASSERT_EQ(testkit::runTool("scf_info '" + file.string() + "'", &info), 0) << file;
+        EXPECT_NE(info.find("Version_number       3.00"), std::string::npos) << file << "\n" << info;
+    }
+    EXPECT_EQ(runs, (std::set<std::string>{"P1Run01", "P1Run02", "P3Run01"}));
 }
