@@ -1,6 +1,7 @@
 // HelpBook.cpp -- the help book over the toolkit's HTML help window, window topics and the
 // context-help mode.
 #include <ui/HelpBook.h>
+#include <ui/MessageBox.h>
 
 #include <wx/app.h>
 #include <wx/cshelp.h>
@@ -102,6 +103,29 @@ std::filesystem::path bookBesideProgram(const std::string& name)
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return (ec ? std::filesystem::current_path(ec) : self.parent_path()) / name;
+}
+
+std::string helpBookRefusal(const std::filesystem::path& book)
+{
+    return "The help file " + book.string() + " cannot be opened.";
+}
+
+CHelpBook* ensureHelpBook(std::unique_ptr<CHelpBook>& help, wxWindow* parent,
+                          const std::filesystem::path& book,
+                          const std::function<void(const std::string&)>& refused)
+{
+    if (help)
+        return help.get();
+    auto opened = std::make_unique<CHelpBook>(parent);
+    if (!opened->Open(book)) {
+        if (refused)
+            refused(helpBookRefusal(book));
+        else
+            AfxMessageBox(helpBookRefusal(book).c_str(), MB_OK | MB_ICONSTOP);
+        return nullptr;
+    }
+    help = std::move(opened);
+    return help.get();
 }
 
 bool CHelpBook::Open(const std::filesystem::path& book)

@@ -32,17 +32,13 @@ wxHtmlHelpController* CMainFrame::GetHelpController() const
 
 BOOL CMainFrame::openHelpBook()
 {
-    if (m_pHelp)
-        return TRUE;
+    // Under remote control the refusal becomes a notice, as every message of the frame does.
     const std::filesystem::path book =
         os::hostPath(CTavikDoc::GetInstrumentControlPath() + tavik::kHelpFileName);
-    auto help = std::make_unique<ui::CHelpBook>(this);
-    if (!help->Open(book)) {
-        ShowMessage("The help file " + book.string() + " cannot be opened.", MB_OK | MB_ICONSTOP, -1);
-        return FALSE;
-    }
-    m_pHelp = std::move(help);
-    return TRUE;
+    return ui::ensureHelpBook(m_pHelp, this, book,
+                              [this](const std::string& text) { ShowMessage(text, MB_OK | MB_ICONSTOP, -1); })
+               ? TRUE
+               : FALSE;
 }
 
 void CMainFrame::OnHelpTopics()

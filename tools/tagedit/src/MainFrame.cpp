@@ -419,16 +419,8 @@ std::filesystem::path CMainFrame::DefaultHelpBookPath()
 
 void CMainFrame::ShowHelpTopics()
 {
-    if (!m_help) {
-        auto help = std::make_unique<ui::CHelpBook>(this);
-        if (!help->Open(m_helpBookPath)) {
-            AfxMessageBox(("The help file " + m_helpBookPath.string() + " cannot be opened.").c_str(),
-                          MB_OK | MB_ICONSTOP);
-            return;
-        }
-        m_help = std::move(help);
-    }
-    m_help->DisplayContents();
+    if (ui::ensureHelpBook(m_help, this, m_helpBookPath))
+        m_help->DisplayContents();
 }
 
 std::string CMainFrame::ClockText()

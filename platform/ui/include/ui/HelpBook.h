@@ -51,6 +51,15 @@ private:
     bool m_laidOut = false;
 };
 
+/// The text that names a help book which cannot be opened.
+std::string helpBookRefusal(const std::filesystem::path& book);
+/// The program's book in `help`, opened for `parent` on first use. When it cannot be read, `refused`
+/// is given the text naming it (a message box by default), `help` stays empty and the result is
+/// nullptr.
+CHelpBook* ensureHelpBook(std::unique_ptr<CHelpBook>& help, wxWindow* parent,
+                          const std::filesystem::path& book,
+                          const std::function<void(const std::string&)>& refused = {});
+
 /// The help topic of a window and of the windows inside it that have none of their own.
 void setHelpTopic(wxWindow* window, const std::string& topic);
 /// The topic of the window or of its nearest parent that has one; empty when none has.

@@ -46,16 +46,8 @@ BOOL CAboutDlg::OnInitDialog()
 
 void CMainFrame::ShowHelp(int context)
 {
-    if (!m_help) {
-        const std::filesystem::path path = morvel::HelpBookPath();
-        auto help = std::make_unique<ui::CHelpBook>(this);
-        if (!help->Open(path)) {
-            AfxMessageBox(("The help file " + path.string() + " cannot be opened.").c_str(),
-                          MB_OK | MB_ICONSTOP);
-            return;
-        }
-        m_help = std::move(help);
-    }
+    if (!ui::ensureHelpBook(m_help, this, morvel::HelpBookPath()))
+        return;
     if (context == 0)
         m_help->DisplayContents();
     else

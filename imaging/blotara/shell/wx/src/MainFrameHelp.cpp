@@ -39,15 +39,8 @@ void CMainFrame::bindHelpCommands()
 
 void CMainFrame::ShowHelp(const std::string& page)
 {
-    if (!m_help) {
-        auto help = std::make_unique<ui::CHelpBook>(this);
-        if (!help->Open(m_helpBookPath)) {
-            AfxMessageBox(("The help file " + m_helpBookPath.string() + " cannot be opened.").c_str(),
-                          MB_OK | MB_ICONSTOP);
-            return;
-        }
-        m_help = std::move(help);
-    }
+    if (!ui::ensureHelpBook(m_help, this, m_helpBookPath))
+        return;
     if (page.empty())
         m_help->DisplayContents();
     else
