@@ -26,6 +26,7 @@
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -414,6 +415,30 @@ void GuiTest::key(int keyCode, int modifiers)
     wxUIActionSimulator sim;
     sim.Char(keyCode, modifiers);
     pump();
+}
+
+bool GuiTest::chooseFromMenuBar(wxFrame* frame, int commandId)
+{
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    wxMenu* menu = nullptr;
+    wxMenuItem* item = bar ? bar->FindItem(ui::wxIdOf(commandId), &menu) : nullptr;
+    if (item == nullptr)
+        return false;
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
+    open.SetEventObject(frame);
+    frame->ProcessWindowEvent(open);
+    menu->UpdateUI(frame);
+    const bool enabled = item->IsEnabled();
+    if (enabled) {
+        if (item->IsCheckable())
+            item->Check(!item->IsChecked());
+        menu->SendEvent(item->GetId(), item->IsCheckable() ? item->IsChecked() : -1);
+    }
+    wxMenuEvent close(wxEVT_MENU_CLOSE, 0, menu);
+    close.SetEventObject(frame);
+    frame->ProcessWindowEvent(close);
+    pump();
+    return enabled;
 }
 
 void GuiTest::type(const char* text)

@@ -121,33 +121,8 @@ protected:
         return found;
     }
 
-    /// Picks the item `id` of the menu bar as a click picks it: its popup opened (the open event,
-    /// then its items brought up to date), a grayed item sending nothing. False when the item is
-    /// missing or grayed.
-    bool chooseFromMenu(int id)
-    {
-        CMainFrame* main = program.app()->GetMainFrame();
-        wxMenuBar* bar = main ? main->GetMenuBar() : nullptr;
-        wxMenu* menu = nullptr;
-        wxMenuItem* item = bar ? bar->FindItem(ui::wxIdOf(id), &menu) : nullptr;
-        if (item == nullptr)
-            return false;
-        wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
-        open.SetEventObject(main);
-        main->ProcessWindowEvent(open);
-        menu->UpdateUI(main);
-        const bool enabled = item->IsEnabled();
-        if (enabled) {
-            if (item->IsCheckable())
-                item->Check(!item->IsChecked());
-            menu->SendEvent(item->GetId(), item->IsCheckable() ? item->IsChecked() : -1);
-        }
-        wxMenuEvent close(wxEVT_MENU_CLOSE, 0, menu);
-        close.SetEventObject(main);
-        main->ProcessWindowEvent(close);
-        pump();
-        return enabled;
-    }
+    /// Picks the item `id` of the main frame's menu bar as a click picks it.
+    bool chooseFromMenu(int id) { return chooseFromMenuBar(program.app()->GetMainFrame(), id); }
 
     static std::vector<MDrawObject*> objectsOfType(MDrawObjectMgr* manager, int type)
     {

@@ -168,32 +168,8 @@ protected:
 
     CMainFrame* main() const { return program.app()->GetMainFrame(); }
 
-    /// The item's popup opened as the toolkit opens it (the open event, then its items brought up
-    /// to date), then the item picked as a click picks it: a grayed item sends nothing, a check
-    /// item changes its mark first. False when the item is missing or grayed.
-    bool choose(int id)
-    {
-        wxMenuBar* bar = main()->GetMenuBar();
-        wxMenu* menu = nullptr;
-        wxMenuItem* item = bar ? bar->FindItem(ui::wxIdOf(id), &menu) : nullptr;
-        if (item == nullptr)
-            return false;
-        wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
-        open.SetEventObject(main());
-        main()->ProcessWindowEvent(open);
-        menu->UpdateUI(main());
-        const bool enabled = item->IsEnabled();
-        if (enabled) {
-            if (item->IsCheckable())
-                item->Check(!item->IsChecked());
-            menu->SendEvent(item->GetId(), item->IsCheckable() ? item->IsChecked() : -1);
-        }
-        wxMenuEvent close(wxEVT_MENU_CLOSE, 0, menu);
-        close.SetEventObject(main());
-        main()->ProcessWindowEvent(close);
-        pump();
-        return enabled;
-    }
+    /// The item picked from the main frame's menu bar as a click picks it.
+    bool choose(int id) { return chooseFromMenuBar(main(), id); }
 
     /// The check mark the item's rule gives it now.
     bool ticked(int id)

@@ -83,6 +83,11 @@ protected:
     /// A drag with the left button from `from` to `to` (client points of `window`), through a few
     /// points between, as a hand would move.
     static void drag(wxWindow* window, wxPoint from, wxPoint to);
+    /// Picks the item `commandId` (the program's command number) of `frame`'s menu bar as a click
+    /// picks it: its popup opened (the open event, then its items brought up to date), a check item
+    /// changing its mark first, a grayed item sending nothing. False when the item is missing or
+    /// grayed.
+    static bool chooseFromMenuBar(wxFrame* frame, int commandId);
 
     /// Calls `open`, which shows a modal window, and hands each shown top-level window to `inside`
     /// from within the modal loop until `inside` answers true (it has looked at the window and
