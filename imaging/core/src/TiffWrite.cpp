@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -315,7 +317,13 @@ int Tiff::writeSamples(int handle, std::uint16_t outFormat, bool copy)
         // Chunks of whole rows up to a mebibyte: every chunk costs a seek, a read and a write, and
         // in 64 KiB chunks those calls took longer than the copying itself.
         const std::uint64_t rows = std::clamp<std::uint64_t>(kChunkBytes / rowBytes, 1, 65535);
-        std::vector<std::byte> chunk(rows * rowBytes);
+        // A copy reads every byte it writes into the chunk, so only blank samples clear it first:
+        // clearing it on a copy cost a third of our own time copying a large gel.
+        const std::size_t chunkBytes = static_cast<std::size_t>(rows * rowBytes);
+        const auto buffer = std::make_unique_for_overwrite<std::byte[]>(chunkBytes);
+        const std::span<std::byte> chunk(buffer.get(), chunkBytes);
+        if (!copy)
+            std::fill(chunk.begin(), chunk.end(), std::byte{0});
         const bool swap = copy && bits / 8 * samples == 2 && sourceFormat != outFormat;
         std::uint64_t source = d.SourceDataOffset;
         for (std::uint64_t row = 0; row < d.ImageLength; row += rows) {

@@ -107,6 +107,9 @@ TEST_F(TiffWrite, MinimalRecordHasTheDocumentedLayout)
     EXPECT_EQ(os::loadLE32(bytes, 10010 + 12 * 6 + 8), 8u); // the strip starts after the header
     EXPECT_EQ(os::loadLE32(bytes, 10106), 0u);
     EXPECT_EQ(os::loadLE32(bytes, 10110), 0u);
+    // A new image's samples are blank.
+    EXPECT_TRUE(
+        std::all_of(bytes.begin() + 8, bytes.begin() + 10008, [](auto b) { return b == decltype(b){0}; }));
 
     if (!testkit::haveTool("tiffdump"))
         GTEST_SKIP() << "tiffdump missing";

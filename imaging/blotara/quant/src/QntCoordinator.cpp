@@ -19,16 +19,18 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <typeinfo>
 
 namespace {
-// A plain memory image hands out its samples as they would be copied when reading them changes
-// nothing: one sample per pixel, no byte swap and no clamp of 16-bit samples. The window is then
-// read in place instead of copied. The one-pixel read of the window's last pixel proves that the
-// image's memory holds its whole sample block (the image refuses the read otherwise).
+// An image held in memory (a memory image, or a file image over its mapping) hands out its samples
+// as they would be copied when reading them changes nothing: one sample per pixel, one strip, no
+// byte swap and no clamp of 16-bit samples. The window is then read in place instead of copied; a
+// copy of a large gel costs more than the quantitation itself, its fresh pages faulted in on every
+// call. The one-pixel read of the window's last pixel proves that the image's memory holds its
+// whole sample block (the image refuses the read otherwise); a file image that is not mapped has
+// no memory to hand out and is copied.
 QntPixels readInPlace(Img* image, const ImgInfo& info, const _irect& rect)
 {
-    if (typeid(*image) != typeid(MemImg) || info.samplesPerPixel != 1 || info.stripOffsets.size() != 1)
+    if (!dynamic_cast<MemImg*>(image) || info.samplesPerPixel != 1 || info.stripOffsets.size() != 1)
         return {};
     const int bits = info.bitsPerSample[0];
     if (bits == 16) {

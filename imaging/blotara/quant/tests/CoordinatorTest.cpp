@@ -8,11 +8,17 @@
 
 #include <drawobj/MPolyline.h>
 #include <drawobj/MRect.h>
+#include <imag/TiffImg.h>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 using quanttest::makeImage;
@@ -165,8 +171,9 @@ TEST(Coordinator, EngineInterfaceAndProcessWideSettings)
     GetBgCorrectionSettings(1) = CBgCorrectionSettings();
 }
 
-// The engine measures the samples as the image hands them out, whether it reads a memory image in
-// place or copies the window: byte-swapped and clamped samples must not be read raw.
+// The engine measures the samples as the image hands them out, whether it reads the image's
+// memory in place (a memory image, a mapped file image) or copies the window (a file image read
+// from disk): byte-swapped and clamped samples must not be read raw.
 TEST(Coordinator, SamplesAreMeasuredAsTheImageDeliversThem)
 {
     struct Case {
@@ -181,38 +188,58 @@ TEST(Coordinator, SamplesAreMeasuredAsTheImageDeliversThem)
         {"byte-swapped", 16, 1, 0, 0, ""},
         {"clamped above the largest sample", 16, 0, 100, 7, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto image = makeImage(30, 20, c.bits,
-                               [](int x, int y) { return static_cast<std::uint32_t>(3 * x + 11 * y); });
-        ImgInfo info;
-        image->getImgInfo(info);
-        info.format = static_cast<std::uint16_t>(c.format);
-        info.maxSampleValue = c.maxSample;
-        info.minSampleValue = c.minSample;
-        std::strncpy(info.model, c.model, sizeof info.model - 1);
-        image->setImgInfo(info);
-        // The rectangle (4,5)-(24,15) covers the 20 x 10 pixels from (4, 5).
-        std::vector<std::uint16_t> samples(200);
-        std::vector<std::uint8_t> bytes(200);
-        ASSERT_GT(image->getData(_irect{4, 5, 20, 10},
-                                 c.bits == 16 ? static_cast<void*>(samples.data()) : bytes.data()),
-                  0);
-        double expected = 0, largest = 0;
-        for (int i = 0; i < 200; ++i) {
-            const double v = c.bits == 16 ? samples[i] : bytes[i];
-            expected += v;
-            largest = std::max(largest, v);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("coordinator_samples_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    enum class Held { Memory, MappedFile, FileOnDisk };
+    for (const Case& c : cases)
+        for (Held held : {Held::Memory, Held::MappedFile, Held::FileOnDisk}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(static_cast<int>(held));
+            auto memory = makeImage(30, 20, c.bits,
+                                    [](int x, int y) { return static_cast<std::uint32_t>(3 * x + 11 * y); });
+            std::unique_ptr<Img> image;
+            if (held == Held::Memory) {
+                image = std::move(memory);
+            } else {
+                const std::string path = (folder / (std::string(c.name) + ".tif")).string();
+                ASSERT_EQ(memory->WriteToFile(path, 0, 0, 30, 20, 0), 1);
+                image = std::make_unique<TiffImg>(path.c_str(), held == Held::MappedFile ? 1 : 0);
+                ASSERT_EQ(image->getError(), 0);
+                ASSERT_EQ(image->getpvMemData() != nullptr, held == Held::MappedFile);
+            }
+            ImgInfo info;
+            image->getImgInfo(info);
+            info.format = static_cast<std::uint16_t>(c.format);
+            info.maxSampleValue = c.maxSample;
+            info.minSampleValue = c.minSample;
+            std::strncpy(info.model, c.model, sizeof info.model - 1);
+            image->setImgInfo(info);
+            // The rectangle (4,5)-(24,15) covers the 20 x 10 pixels from (4, 5).
+            std::vector<std::uint16_t> samples(200);
+            std::vector<std::uint8_t> bytes(200);
+            image->openData();
+            ASSERT_GT(image->getData(_irect{4, 5, 20, 10},
+                                     c.bits == 16 ? static_cast<void*>(samples.data()) : bytes.data()),
+                      0);
+            double expected = 0, largest = 0;
+            for (int i = 0; i < 200; ++i) {
+                const double v = c.bits == 16 ? samples[i] : bytes[i];
+                expected += v;
+                largest = std::max(largest, v);
+            }
+            if (c.format == 0 && c.maxSample == 0)
+                EXPECT_EQ(largest, 3 * 23 + 11 * 14) << "the samples written are read back";
+            QntCoordinator coordinator;
+            const CBgCorrectionSettings none;
+            MRect rect(CPoint(4, 5), CPoint(24, 15));
+            ASSERT_EQ(coordinator.quantifyObject(&rect, &none, image.get(), nullptr), 1);
+            QntRef<VBlob> blob = takeBlob(rect);
+            EXPECT_EQ(blob->area, 200);
+            EXPECT_DOUBLE_EQ(blob->sum, expected);
+            EXPECT_DOUBLE_EQ(blob->maxValue, largest);
         }
-        QntCoordinator coordinator;
-        const CBgCorrectionSettings none;
-        MRect rect(CPoint(4, 5), CPoint(24, 15));
-        ASSERT_EQ(coordinator.quantifyObject(&rect, &none, image.get(), nullptr), 1);
-        QntRef<VBlob> blob = takeBlob(rect);
-        EXPECT_EQ(blob->area, 200);
-        EXPECT_DOUBLE_EQ(blob->sum, expected);
-        EXPECT_DOUBLE_EQ(blob->maxValue, largest);
-    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Coordinator, InspectorPaneIsAttachedAndToldWhenTheCoordinatorGoes)
