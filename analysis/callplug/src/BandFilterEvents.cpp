@@ -55,7 +55,7 @@ bool ZQCapSequen::MexicanHatFilter(double a, double b)
                 for (int t = S; t <= E; ++t)
                     raw[c][t - S] = getValue(c, t);
             // One width profile for every channel: each kernel is computed once.
-            std::vector<double> kernels;
+            ZQTraceSequen::HatKernels kernels;
             for (int c = 0; c < m_numChnls; ++c)
                 getTrace(c).variableWidthMexicanHatFilter(w, S, E, refHeight, &kernels);
             repareGaps(rawPtr.data(), S, w);

@@ -229,7 +229,7 @@ void ZQTraceSequen::calculateWidow(int i, int from, int to, const std::vector<do
 }
 
 void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& widths, int from, int to,
-                                                  double noiseFactor, std::vector<double>* kernels)
+                                                  double noiseFactor, HatKernels* kernels)
 {
     const int S = m_signalStartPnt, E = m_signalEndPnt;
     if (E < S || to < from || static_cast<int>(widths.size()) < to - from + 1 || E >= getNumData())
@@ -240,11 +240,12 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
     std::vector<double> kernel(static_cast<std::size_t>(K) + 1), y(static_cast<std::size_t>(E - S + 1));
     // Scan i reads the kernel of entry i - from held to 0..to - from, as calculateWidow does.
     const std::size_t row = static_cast<std::size_t>(K) + 1;
-    if (kernels && kernels->size() != static_cast<std::size_t>(to - from + 1) * row) {
-        kernels->assign(static_cast<std::size_t>(to - from + 1) * row, 0.0);
+    if (kernels && kernels->size != static_cast<std::size_t>(to - from + 1) * row) {
+        kernels->size = static_cast<std::size_t>(to - from + 1) * row;
+        kernels->values = std::make_unique_for_overwrite<double[]>(kernels->size);
         for (int j = 0; j <= to - from; ++j)
-            calculateWidow(from + j, from, to, widths, kernels->data() + static_cast<std::size_t>(j) * row,
-                           K);
+            calculateWidow(from + j, from, to, widths,
+                           kernels->values.get() + static_cast<std::size_t>(j) * row, K);
     }
     auto value = [&](int p, bool mirrorLeft, bool mirrorRight) {
         if (mirrorLeft && p < S)
@@ -256,7 +257,8 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
     auto one = [&](int i, bool mirrorLeft, bool mirrorRight) {
         const double* w = kernel.data();
         if (kernels)
-            w = kernels->data() + static_cast<std::size_t>(std::min(to - from, std::max(i - from, 0))) * row;
+            w = kernels->values.get() +
+                static_cast<std::size_t>(std::min(to - from, std::max(i - from, 0))) * row;
         else
             calculateWidow(i, from, to, widths, kernel.data(), K);
         double sum = w[0] * at(i);
@@ -290,7 +292,7 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
         const double* w[kBlock];
         double sums[kBlock];
         for (int j = 0; j < m; ++j) {
-            w[j] = kernels->data() +
+            w[j] = kernels->values.get() +
                    static_cast<std::size_t>(std::min(to - from, std::max(i + j - from, 0))) * row;
             sums[j] = w[j][0] * x[i + j];
         }

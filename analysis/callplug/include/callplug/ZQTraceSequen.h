@@ -7,7 +7,9 @@
 #include <tracekit/ZQTrace.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace callplug {
@@ -48,12 +50,18 @@ public:
     void synthSinglePeak(int a, int b);
     /// Moves the samples of a..b by d scans inside the signal range, zeroing what they leave.
     void shift(int a, int b, int d);
+    /// Kernels shared by channels filtered with the same widths. Every entry is written before it is
+    /// read, so the table is not cleared first (a table of megabytes; clearing it was a pass of its own).
+    struct HatKernels {
+        std::unique_ptr<double[]> values;
+        std::size_t size = 0;
+    };
     /// Mexican-hat filter whose width at scan i is widths[i - from]; mirrored indices of a range of
     /// 2K scans or fewer are clamped into it. The kernel of a scan depends only on the widths, so
     /// channels filtered with the same widths, from and to may share kernels: an empty table is
     /// filled with every entry's kernel, a filled one is read.
     void variableWidthMexicanHatFilter(const std::vector<double>& widths, int from, int to,
-                                       double noiseFactor, std::vector<double>* kernels = nullptr);
+                                       double noiseFactor, HatKernels* kernels = nullptr);
     static void calculateWidow(int i, int from, int to, const std::vector<double>& widths, double* kernel,
                                int K);
     /// The lower-hull point of a..b seen from a.
