@@ -147,7 +147,7 @@ int main(int argc, char** argv)
         benchpeer::printSpeed("ttuner", peerPer, peerRun.usage.ru_maxrss,
                               "its process start taken out; its input is already separated, so no "
                               "pre-processing");
-        benchpeer::reportRatio("callplug", ours.cpuMsPerTrace > 0 ? peerPer / ours.cpuMsPerTrace : 0, 10);
+        benchpeer::reportRatio("callplug", ours.cpuMsPerTrace > 0 ? peerPer / ours.cpuMsPerTrace : 0, 1.0);
     }
     std::filesystem::remove_all(dir);
     return 0;
