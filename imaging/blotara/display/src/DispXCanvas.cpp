@@ -7,6 +7,7 @@
 #include "blotara/DispXView.h"
 #include "blotara/DisplayEvents.h"
 #include "blotara/ModeText.h"
+#include "modes/CanvasMode.h"
 
 #include <imag/DiscardImage.h>
 #include <imag/Img.h>
@@ -27,15 +28,6 @@
 
 namespace blotara {
 namespace {
-
-bool isSet(const CRect& r)
-{
-    return !(r.left == -1 && r.bottom == -1);
-}
-bool isSet(CPoint p)
-{
-    return !(p.x == -1 && p.y == -1);
-}
 
 // Documents that carry per-channel shown flags implement ChannelShownSource; others show all.
 struct AllShown : ChannelShownSource {
@@ -222,15 +214,7 @@ void DispXCanvas::drawOverlays(CDC& dc)
         m_attached->draw(&dc);
         dc.SetMapMode(MM_TEXT);
     }
-    const int mode = m_view->GetMouseMode();
-    if (mode == kModeSelect && !m_dragging && isSet(m_sel))
-        drawSelection(dc, m_sel, false);
-    if (mode == kModeLocator && !m_tracking && isSet(m_mark))
-        drawCross(dc, m_mark);
-    if (mode == kModeDistance && !m_tracking && isSet(m_start) && isSet(m_end))
-        drawDistance(dc, m_start, m_end);
-    if (mode == kModeCopyRegion && isSet(m_copy))
-        drawSelection(dc, m_copy, true);
+    CanvasModeFor(m_view->GetMouseMode()).drawMarks(*this, dc);
     m_painting = false;
 }
 
@@ -502,34 +486,7 @@ void DispXCanvas::UpdateModeStatus(int mode)
         return;
     m_zoomText = zoomPercent();
     m_copyText = "Select the region for copy to clipboard";
-    std::string text;
-    switch (mode) {
-    case kModeSelect:
-        text = m_selText;
-        break;
-    case kModeLocator:
-        text = m_valueText;
-        break;
-    case kModeDistance:
-        text = m_distText;
-        break;
-    case kModeEnlarge:
-    case kModeReduce:
-    case kModeZoomArea:
-    case kModePreviousArea:
-    case kModePan:
-    case kModeCross:
-        text = m_zoomText;
-        break;
-    case kModeMagnifier:
-        text = m_magText;
-        break;
-    case kModeCopyRegion:
-        text = m_copyText;
-        break;
-    default:
-        break;
-    }
+    const std::string text = CanvasModeFor(mode).statusText(*this);
     f->ReportStatus(0, 0, 0, 0, mode, text);
 }
 
@@ -537,11 +494,11 @@ void DispXCanvas::ClearModeMarks()
 {
     if (m_buffer && !m_stale) {
         CBufferDC* dc = markDC();
-        if (isSet(m_sel) && !m_dragging)
+        if (IsSet(m_sel) && !m_dragging)
             drawSelection(*dc, m_sel, false);
-        if (isSet(m_mark) && !m_tracking)
+        if (IsSet(m_mark) && !m_tracking)
             drawCross(*dc, m_mark);
-        if (isSet(m_start) && isSet(m_end) && !m_tracking)
+        if (IsSet(m_start) && IsSet(m_end) && !m_tracking)
             drawDistance(*dc, m_start, m_end);
     }
     m_sel = CRect(-1, -1, -1, -1);
@@ -678,50 +635,7 @@ void DispXCanvas::OnLButtonDown(UINT flags, CPoint p)
         if (Notifier* n = f->GetAttachedNotifier())
             if (n->lButtonDown(flags, ip) != 0)
                 return;
-    switch (m_view->GetMouseMode()) {
-    case kModeSelect:
-        selectDown(flags, p);
-        break;
-    case kModeLocator:
-        locatorDown(flags, p);
-        break;
-    case kModeDistance:
-        distanceDown(flags, p);
-        break;
-    case kModeEnlarge:
-        zoomClick(flags, p, 1);
-        break;
-    case kModeReduce:
-        zoomClick(flags, p, -1);
-        break;
-    case kModeZoomArea:
-        areaDown(flags, p);
-        break;
-    case kModePreviousArea:
-        previousDown(flags, p);
-        break;
-    case kModePan:
-        panDown(flags, p);
-        break;
-    case kModeMagnifier:
-        magnifierDown(flags, p);
-        break;
-    case kModeCross:
-        SetCursor(wxCursor(wxCURSOR_CROSS));
-        break;
-    case kModeTool:
-    case kModeTool2:
-        m_toolButtonDown = true;
-        if (m_attached)
-            m_attached->lButtonDown(flags, toolPoint(p));
-        break;
-    case kModeCopyRegion:
-        copyDown(flags, p);
-        break;
-    default:
-        SetCursor(wxCursor(wxCURSOR_ARROW));
-        break;
-    }
+    CanvasModeFor(m_view->GetMouseMode()).press(*this, flags, p);
 }
 
 void DispXCanvas::OnLButtonUp(UINT flags, CPoint p)
@@ -731,51 +645,7 @@ void DispXCanvas::OnLButtonUp(UINT flags, CPoint p)
         if (Notifier* n = f->GetAttachedNotifier())
             if (n->lButtonUp(flags, ip) != 0)
                 return;
-    switch (m_view->GetMouseMode()) {
-    case kModeSelect:
-        selectUp(flags, p);
-        break;
-    case kModeLocator:
-        locatorUp(flags, p);
-        break;
-    case kModeDistance:
-        distanceUp(flags, p);
-        break;
-    case kModeEnlarge:
-        setCursor((flags & MK_CONTROL) ? kCursorReduce : kCursorEnlarge);
-        break;
-    case kModeReduce:
-        setCursor((flags & MK_CONTROL) ? kCursorEnlarge : kCursorReduce);
-        m_zoomText = zoomPercent();
-        report(0, p, kMessageButtonUp, m_zoomText);
-        break;
-    case kModeZoomArea:
-        areaUp(flags, p);
-        break;
-    case kModePreviousArea:
-        previousUp(flags, p);
-        break;
-    case kModePan:
-        panUp(flags, p);
-        break;
-    case kModeMagnifier:
-        magnifierUp(flags, p);
-        break;
-    case kModeTool:
-    case kModeTool2:
-        if (m_toolButtonDown) {
-            m_toolButtonDown = false;
-            if (m_attached)
-                m_attached->lButtonUp(flags, toolPoint(p));
-        }
-        break;
-    case kModeCopyRegion:
-        copyUp(flags, p);
-        break;
-    default:
-        ReleaseCapture();
-        break;
-    }
+    CanvasModeFor(m_view->GetMouseMode()).release(*this, flags, p);
 }
 
 void DispXCanvas::OnLButtonDblClk(UINT flags, CPoint p)
@@ -785,81 +655,12 @@ void DispXCanvas::OnLButtonDblClk(UINT flags, CPoint p)
         m_focusTaken = true;
         return;
     }
-    switch (m_view->GetMouseMode()) {
-    case kModeSelect:
-        if (!m_image)
-            return;
-        if (isSet(m_sel))
-            drawSelection(*markDC(), m_sel, false);
-        m_sel = CRect(0, 0, std::max(m_info.width - 1, 0), std::max(m_info.height - 1, 0));
-        m_selText = blotara::SelectionText(m_sel.left, m_sel.top, m_sel.right, m_sel.bottom);
-        report(flags, p, 0, m_selText);
-        drawSelection(*markDC(), m_sel, false);
-        showMarks();
-        break;
-    case kModeCross:
-        if (!m_map)
-            OpenMapWindow();
-        else
-            ToggleMapWindow();
-        break;
-    case kModeTool:
-    case kModeTool2:
-        if (m_attached)
-            m_attached->lButtonDblClk(flags, toolPoint(p));
-        break;
-    default:
-        break;
-    }
+    CanvasModeFor(m_view->GetMouseMode()).doubleClick(*this, flags, p);
 }
 
 void DispXCanvas::OnMouseMove(UINT flags, CPoint p)
 {
-    switch (m_view->GetMouseMode()) {
-    case kModeSelect:
-        selectMove(flags, p);
-        break;
-    case kModeLocator:
-        locatorMove(flags, p);
-        break;
-    case kModeDistance:
-        distanceMove(flags, p);
-        break;
-    case kModeEnlarge:
-        setCursor((flags & MK_CONTROL) ? kCursorReduce : kCursorEnlarge);
-        break;
-    case kModeReduce:
-        setCursor((flags & MK_CONTROL) ? kCursorEnlarge : kCursorReduce);
-        break;
-    case kModeZoomArea:
-        areaMove(flags, p);
-        break;
-    case kModePreviousArea:
-        setCursor(kCursorPreviousArea);
-        break;
-    case kModePan:
-        panMove(flags, p);
-        break;
-    case kModeMagnifier:
-        magnifierMove(flags, p, false);
-        break;
-    case kModeCross:
-        SetCursor(wxCursor(wxCURSOR_CROSS));
-        break;
-    case kModeTool:
-    case kModeTool2:
-        if (GetDisplayMode() == kDisplayOverlay)
-            SetCursor(wxCursor(wxCURSOR_ARROW));
-        if (m_attached)
-            m_attached->mouseMove(flags, toolPoint(p));
-        break;
-    case kModeCopyRegion:
-        copyMove(flags, p);
-        break;
-    default:
-        SetCursor(wxCursor(wxCURSOR_ARROW));
-        break;
-    }
+    CanvasModeFor(m_view->GetMouseMode()).move(*this, flags, p);
 }
 
 void DispXCanvas::OnKeyDown(UINT key, UINT repeat, UINT flags)
@@ -868,24 +669,7 @@ void DispXCanvas::OnKeyDown(UINT key, UINT repeat, UINT flags)
         if (Notifier* n = f->GetAttachedNotifier())
             if (n->keyDown(key, repeat, flags) != 0)
                 return;
-    const int mode = m_view->GetMouseMode();
-    const bool ctrl = wxGetKeyState(WXK_CONTROL);
-    if (mode == kModeZoomArea && repeat <= 1 && ctrl && !m_ctrlSwitch) {
-        m_ctrlSwitch = true;
-        setCursor(kCursorPreviousArea);
-        HandleCommand(190);
-    } else if (mode == kModePreviousArea && repeat <= 1 && ctrl && !m_ctrlSwitch) {
-        m_ctrlSwitch = true;
-        setCursor(kCursorZoomArea);
-        HandleCommand(180);
-    } else if (mode == kModeEnlarge || mode == kModeReduce) {
-        const bool enlarge = (mode == kModeEnlarge) != ctrl;
-        setCursor(enlarge ? kCursorEnlarge : kCursorReduce);
-    } else if (mode == kModeMagnifier) {
-        magnifierKey(key, repeat, flags);
-    } else if ((mode == kModeTool || mode == kModeTool2) && m_attached) {
-        m_attached->keyDown(key, repeat, flags);
-    }
+    CanvasModeFor(m_view->GetMouseMode()).keyDown(*this, key, repeat, flags);
 }
 
 void DispXCanvas::OnKeyUp(UINT key, UINT repeat, UINT flags)
@@ -894,15 +678,7 @@ void DispXCanvas::OnKeyUp(UINT key, UINT repeat, UINT flags)
         if (Notifier* n = f->GetAttachedNotifier())
             if (n->keyUp(key, repeat, flags) != 0)
                 return;
-    const int mode = m_view->GetMouseMode();
-    if (mode == kModeZoomArea || mode == kModePreviousArea) {
-        m_ctrlSwitch = false;
-    } else if (mode == kModeMagnifier && key == VK_CONTROL && m_frozen) {
-        m_frozen = false;
-        const wxPoint back = ScreenToClient(m_savedCursor);
-        WarpPointer(back.x, back.y);
-    } else if ((mode == kModeTool || mode == kModeTool2) && m_attached)
-        m_attached->keyUp(key, repeat, flags);
+    CanvasModeFor(m_view->GetMouseMode()).keyUp(*this, key, repeat, flags);
 }
 
 // ---------------------------------------------------------------- region selection
@@ -914,7 +690,7 @@ void DispXCanvas::selectDown(UINT flags, CPoint p)
         return;
     SetCapture();
     CBufferDC* dc = markDC();
-    if (isSet(m_sel))
+    if (IsSet(m_sel))
         drawSelection(*dc, m_sel, false);
     const CPoint ip = WindowToImage(p.x, p.y, true);
     m_sel = CRect(ip.x, ip.y, ip.x, ip.y);
@@ -989,7 +765,7 @@ void DispXCanvas::locatorDown(UINT flags, CPoint p)
         return;
     SetCapture();
     CBufferDC* dc = markDC();
-    if (isSet(m_mark))
+    if (IsSet(m_mark))
         drawCross(*dc, m_mark);
     m_mark = m_prevMark = WindowToImage(p.x, p.y, true);
     m_curMouse = m_prevMouse = p;
@@ -1043,7 +819,7 @@ void DispXCanvas::distanceDown(UINT flags, CPoint p)
         return;
     SetCapture();
     CBufferDC* dc = markDC();
-    if (isSet(m_start) && isSet(m_end))
+    if (IsSet(m_start) && IsSet(m_end))
         drawDistance(*dc, m_start, m_end);
     m_start = m_end = WindowToImage(p.x, p.y, true);
     m_curMouse = m_prevMouse = p;
@@ -1104,7 +880,7 @@ void DispXCanvas::copyDown(UINT flags, CPoint p)
     const CPoint ip = WindowToImage(p.x, p.y, true);
     CRect bounds;
     if (m_objects && m_objects->HitObjectBounds(ip, bounds)) {
-        if (isSet(m_copy))
+        if (IsSet(m_copy))
             drawSelection(*dc, m_copy, true);
         m_copy = bounds;
         drawSelection(*dc, m_copy, true);
@@ -1113,7 +889,7 @@ void DispXCanvas::copyDown(UINT flags, CPoint p)
         showMarks();
         return;
     }
-    if (isSet(m_copy))
+    if (IsSet(m_copy))
         drawSelection(*dc, m_copy, true);
     m_copy = CRect(ip.x, ip.y, ip.x, ip.y);
     // The report carries the copy region's own numbers.
@@ -1151,15 +927,14 @@ void DispXCanvas::copyUp(UINT, CPoint)
 
 // ---------------------------------------------------------------- zoom modes
 
-void DispXCanvas::zoomClick(UINT flags, CPoint p, int direction)
+void DispXCanvas::zoomClick(UINT flags, CPoint p, int direction, bool reportZoom)
 {
     const bool ctrl = (flags & MK_CONTROL) != 0;
     if (ctrl)
         direction = -direction;
     setCursor(direction > 0 ? kCursorEnlarge : kCursorReduce);
-    const int mode = m_view->GetMouseMode();
     m_view->ZoomStep(m_view->WindowToImageX(p.x), m_view->WindowToImageY(p.y), direction);
-    if (mode == kModeReduce) {
+    if (reportZoom) {
         m_zoomText = zoomPercent();
         report(0, p, kMessageButtonDown, m_zoomText);
     }

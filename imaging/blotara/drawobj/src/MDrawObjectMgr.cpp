@@ -12,6 +12,7 @@
 #include <ui/WaitCursor.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 
@@ -76,11 +77,14 @@ int MDrawObjectMgr::deselectAll()
     if (m_selected && m_selection)
         return 0;
     if (m_selected) {
-        toggleSelectionMarks(m_selected);
-        m_selected = nullptr;
+        MDrawObject* single = std::exchange(m_selected, nullptr);
+        toggleSelectionMarks(single);
+        deselected(*single);
     } else if (m_selection) {
-        for (MDrawObject* o : *m_selection)
+        for (MDrawObject* o : *m_selection) {
             toggleSelectionMarks(o);
+            deselected(*o);
+        }
         m_selection.reset();
     }
     return 1;
@@ -187,6 +191,7 @@ MDrawObject* MDrawObjectMgr::selectObject(MDrawObject* object)
     if (object) {
         m_selected = object;
         toggleSelectionMarks(object);
+        selected(*object);
     }
     if (object != previous || (!object && hadSelection)) {
         m_redraw = 1;
@@ -210,11 +215,13 @@ int MDrawObjectMgr::selectNext(MDrawObject* object)
         }
         next = (static_cast<std::size_t>(i) + 1) % m_objects.size();
     }
-    MDrawObject* old = m_selected;
-    m_selected = m_objects[next].get();
-    if (old)
+    if (MDrawObject* old = std::exchange(m_selected, nullptr)) {
         drawObject(old);
+        deselected(*old);
+    }
+    m_selected = m_objects[next].get();
     drawObject(m_selected);
+    selected(*m_selected);
     if (m_autoRefresh)
         refreshViews();
     return 1;
@@ -237,16 +244,20 @@ int MDrawObjectMgr::extendSelectionWith(MDrawObject* object)
         if (indexIn(object, *m_selection) >= 0)
             return 1;
         toggleSelectionMarks(object);
-        if (m_selected) {
-            toggleSelectionMarks(m_selected);
-            m_selected = nullptr;
+        selected(*object);
+        if (MDrawObject* single = std::exchange(m_selected, nullptr)) {
+            toggleSelectionMarks(single);
+            deselected(*single);
         }
         m_selection->push_back(object);
     } else {
-        if (m_selected)
+        if (m_selected) {
             toggleSelectionMarks(m_selected);
+            deselected(*m_selected);
+        }
         m_selected = object;
         toggleSelectionMarks(object);
+        selected(*object);
     }
     return 1;
 }

@@ -1,4 +1,4 @@
-// MDrawObjectMgrExt.cpp -- move notices around mouse moves and selection with onSelect.
+// MDrawObjectMgrExt.cpp -- move notices around mouse moves, and the selection rules of its own.
 #include "drawobj/MDrawObjectMgrExt.h"
 
 #include <ui/WaitCursor.h>
@@ -8,10 +8,13 @@
 
 IMPLEMENT_DYNCREATE(MDrawObjectMgrExt, MDrawObjectMgr)
 
-void MDrawObjectMgrExt::mark(MDrawObject* object, int selected)
+void MDrawObjectMgrExt::mark(MDrawObject* object, bool isSelected)
 {
     toggleSelectionMarks(object);
-    object->onSelect(selected);
+    if (isSelected)
+        selected(*object);
+    else
+        deselected(*object);
 }
 
 MDrawObjectMgr::Selection MDrawObjectMgrExt::movers() const
@@ -61,25 +64,6 @@ int MDrawObjectMgrExt::lButtonUp(unsigned flags, CPoint point)
     return result;
 }
 
-int MDrawObjectMgrExt::deselectAll()
-{
-    const bool several = m_selection != nullptr;
-    if (m_selected && several)
-        return 0;
-    if (m_selected) {
-        MDrawObject* single = std::exchange(m_selected, nullptr);
-        single->onSelect(0);
-        toggleSelectionMarks(single);
-    } else if (several) {
-        for (MDrawObject* object : *m_selection) {
-            toggleSelectionMarks(object);
-            object->onSelect(0);
-        }
-        m_selection.reset();
-    }
-    return 1;
-}
-
 int MDrawObjectMgrExt::selectAll()
 {
     if (m_objects.empty())
@@ -89,61 +73,9 @@ int MDrawObjectMgrExt::selectAll()
     m_selection = std::make_unique<Selection>();
     for (auto& object : m_objects) {
         m_selection->push_back(object.get());
-        mark(object.get(), 1);
+        mark(object.get(), true);
     }
     m_redraw = 1;
-    return 1;
-}
-
-MDrawObject* MDrawObjectMgrExt::selectObject(MDrawObject* object)
-{
-    if (selectionLocked() || m_objects.empty())
-        return nullptr;
-    MDrawObject* previous = m_selected;
-    bool changed = false;
-    if (!object) {
-        changed = m_selected || m_selection;
-        deselectAll();
-    } else {
-        if (indexOf(object) < 0)
-            return nullptr;
-        changed = object != m_selected;
-        deselectAll();
-        m_selected = object;
-        mark(object, 1);
-    }
-    if (changed) {
-        m_redraw = 1;
-        if (m_autoRefresh)
-            refreshViews();
-    }
-    return previous;
-}
-
-int MDrawObjectMgrExt::selectNext(MDrawObject* object)
-{
-    if (selectionLocked() || m_objects.empty())
-        return 0;
-    std::size_t next = 0;
-    if (object) {
-        const int i = indexOf(object);
-        if (i < 0) {
-            if (m_autoRefresh)
-                refreshViews();
-            return 0;
-        }
-        next = (static_cast<std::size_t>(i) + 1) % m_objects.size();
-    }
-    if (MDrawObject* old = m_selected) {
-        m_selected = nullptr;
-        drawObject(old);
-        old->onSelect(0);
-    }
-    m_selected = m_objects[next].get();
-    drawObject(m_selected);
-    m_selected->onSelect(1);
-    if (m_autoRefresh)
-        refreshViews();
     return 1;
 }
 
@@ -158,37 +90,17 @@ int MDrawObjectMgrExt::selectInRect(const CRect& rect)
         for (auto it = found.rbegin(); it != found.rend(); ++it) {
             if (indexIn(*it, *m_selection) >= 0) {
                 std::erase(*m_selection, *it);
-                mark(*it, 0);
+                mark(*it, false);
             } else {
                 m_selection->push_back(*it);
-                mark(*it, 1);
+                mark(*it, true);
             }
         }
         dropEmptySelection();
     } else {
         for (auto it = found.rbegin(); it != found.rend(); ++it)
-            mark(*it, 1);
+            mark(*it, true);
         m_selection = std::make_unique<Selection>(std::move(found));
-    }
-    return 1;
-}
-
-int MDrawObjectMgrExt::extendWith(MDrawObject* object)
-{
-    if (!object)
-        return 0;
-    if (!m_selection) {
-        if (m_selected)
-            mark(m_selected, 0);
-        m_selected = object;
-        mark(object, 1);
-    } else if (indexIn(object, *m_selection) < 0) {
-        mark(object, 1);
-        if (m_selected) {
-            mark(m_selected, 0);
-            m_selected = nullptr;
-        }
-        m_selection->push_back(object);
     }
     return 1;
 }
@@ -197,14 +109,7 @@ int MDrawObjectMgrExt::extendSelectionAt(CPoint point)
 {
     if (selectionLocked())
         return 0;
-    return extendWith(hitTest(point));
-}
-
-int MDrawObjectMgrExt::extendSelectionByName(const std::string& name)
-{
-    if (selectionLocked())
-        return 0;
-    return extendWith(getObjectByName(name));
+    return MDrawObjectMgr::extendSelectionAt(point);
 }
 
 int MDrawObjectMgrExt::hideSelection()

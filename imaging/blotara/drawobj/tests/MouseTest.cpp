@@ -457,3 +457,72 @@ TEST(ExtendedManager, SelectionHidingAndRemovalTellTheObjects)
     a->setOwner(nullptr);
     c->setOwner(nullptr);
 }
+
+// Both managers run one set of selection steps; only the extended one tells the objects, and it
+// alone refuses to extend a locked selection by point.
+template <class M>
+std::vector<std::string> selectionSteps(M& manager, std::vector<std::string>& log)
+{
+    NoticeOwner owner(log);
+    MDrawObject* a = manager.rect(10, 10, 50, 50, "A");
+    MDrawObject* b = manager.rect(60, 10, 100, 50, "B");
+    MDrawObject* c = manager.rect(110, 10, 150, 50, "C");
+    for (MDrawObject* o : {a, b, c})
+        o->setOwner(&owner);
+    std::vector<std::string> seen;
+    auto note = [&](const std::string& step) {
+        std::string names;
+        for (MDrawObject* o : manager.getSelectedObjects())
+            names += o->getName();
+        seen.push_back(step + ":" + names);
+    };
+    manager.selectObject(a);
+    note("object");
+    manager.selectNext(a);
+    note("next");
+    EXPECT_EQ(manager.extendSelectionByName("C"), 1);
+    note("single byName");
+    manager.resetSelection();
+    note("list");
+    EXPECT_EQ(manager.extendSelectionByName("C"), 1);
+    note("byName");
+    EXPECT_EQ(manager.extendSelectionAt(CPoint(30, 30)), 1);
+    note("atPoint");
+    EXPECT_EQ(manager.deselectAll(), 1);
+    note("none");
+    manager.selectObject(c);
+    manager.setFlags(MDrawObjectMgr::kSelectionLocked);
+    seen.push_back("locked " + std::to_string(manager.extendSelectionAt(CPoint(30, 30))));
+    manager.setFlags(0);
+    manager.selectObject(nullptr);
+    note("null");
+    for (MDrawObject* o : {a, b, c})
+        o->setOwner(nullptr);
+    return seen;
+}
+
+TEST(ExtendedManager, SelectionStepsAreTheBaseStepsToldToTheObjects)
+{
+    std::vector<std::string> baseLog, extLog;
+    Manager base;
+    ExtManager ext;
+    const auto baseSeen = selectionSteps(base, baseLog);
+    const auto extSeen = selectionSteps(ext, extLog);
+    const std::vector<std::string> steps{"object:A",   "next:B", "single byName:C", "list:", "byName:C",
+                                         "atPoint:CA", "none:",  "locked 1",        "null:"};
+    EXPECT_EQ(baseSeen, steps);
+    EXPECT_TRUE(baseLog.empty()) << "the plain manager tells nobody";
+    auto extSteps = steps;
+    extSteps[7] = "locked 0";
+    EXPECT_EQ(extSeen, extSteps);
+    EXPECT_EQ(extLog, (std::vector<std::string>{
+                          "select 1", // A chosen
+                          "select 0", "select 1", // Tab: A leaves, B comes
+                          "select 0", "select 1", // without a list C takes B's place
+                          "select 0", // C leaves for the empty list
+                          "select 1", "select 1", // C and A join the list
+                          "select 0", "select 0", // both leave
+                          "select 1", // C chosen
+                          "select 0", // C let go
+                      }));
+}

@@ -176,6 +176,18 @@ protected:
     void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
 
 private:
+    // The mouse modes run the canvas's marks and texts.
+    friend class SelectMode;
+    friend class LocatorMode;
+    friend class DistanceMode;
+    friend class ZoomStepMode;
+    friend class ZoomAreaMode;
+    friend class PanMode;
+    friend class MagnifierMode;
+    friend class CrossMode;
+    friend class ToolMode;
+    friend class CopyRegionMode;
+
     int m_printOffset = 0;
     /// The window above the container that made the display frame: a display manager, a split
     /// window or other; null without a container.
@@ -214,7 +226,8 @@ private:
     void copyDown(UINT flags, CPoint p);
     void copyMove(UINT flags, CPoint p);
     void copyUp(UINT flags, CPoint p);
-    void zoomClick(UINT flags, CPoint p, int direction);
+    /// One zoom step about `p`; `reportZoom` tells the status the new zoom.
+    void zoomClick(UINT flags, CPoint p, int direction, bool reportZoom);
     void areaDown(UINT flags, CPoint p);
     void areaMove(UINT flags, CPoint p);
     void areaUp(UINT flags, CPoint p);

@@ -308,7 +308,9 @@ protected:
     static bool onLabel(MDrawObject& object, CPoint point);
     /// The selection-extending step shared by the point and the name forms.
     int extendSelectionWith(MDrawObject* object);
-    /// An object hidden or deleted out of the selection; the extended manager tells it.
+    /// An object joined the selection; the extended manager tells it.
+    virtual void selected(MDrawObject&) { }
+    /// An object left the selection (deselected, hidden or deleted); the extended manager tells it.
     virtual void deselected(MDrawObject&) { }
     /// An object of a linked manager left that manager: it leaves every selection here.
     virtual void foreignObjectLeft(MDrawObject* object);

@@ -17,14 +17,12 @@ public:
 
     std::string getFactoryName() const override { return "MDrawObjectMgrExt"; }
     int getFactoryId() const override { return 705; }
-    int deselectAll() override;
+    /// Selects without repainting the views.
     int selectAll() override;
-    MDrawObject* selectObject(MDrawObject* object) override;
-    int selectNext(MDrawObject* object) override;
     /// Objects in the rectangle that are already selected leave the selection, the others join it.
     int selectInRect(const CRect& rect) override;
+    /// Refused while the selection is locked.
     int extendSelectionAt(CPoint point) override;
-    int extendSelectionByName(const std::string& name) override;
 
     /// A single object is hidden as code 36, several as 37.
     int hideSelection() override;
@@ -33,13 +31,14 @@ public:
     int lButtonUp(unsigned flags, CPoint point) override;
 
 protected:
+    void selected(MDrawObject& object) override { object.onSelect(1); }
     void deselected(MDrawObject& object) override { object.onSelect(0); }
 
 private:
     /// The objects a mouse move carries: the single selection, or the multiple one, never both.
     Selection movers() const;
-    int extendWith(MDrawObject* object);
-    void mark(MDrawObject* object, int selected);
+    /// Toggles the object's marks and tells it whether it is now selected.
+    void mark(MDrawObject* object, bool isSelected);
 
     CPoint m_pressPoint;
 };
