@@ -93,4 +93,46 @@ TEST(SignalStart, ValleyBeforeTailIsTheLatestLowMinimumFromTheTailBack)
     EXPECT_EQ(valley(3, 2), std::nullopt); // the walk ends at the start
 }
 
+TEST(SignalStart, LongestQuietStretchEndsBeforeTheSignalThatClosesIt)
+{
+    struct Case {
+        const char* what;
+        Channels x;
+        int minLength;
+        std::optional<int> want;
+    };
+    // Quiet means no channel above 5, scans 0..9.
+    const std::vector<Case> cases = {
+        {"the longer of two closed stretches", {{9, 1, 1, 9, 1, 1, 1, 9, 9, 9}}, 2, 6},
+        {"at exactly 5 a scan is quiet", {{9, 5, 5, 5, 9, 9, 9, 9, 9, 9}}, 2, 3},
+        {"one loud channel breaks the quiet",
+         {{9, 1, 1, 1, 9, 9, 9, 9, 9, 9}, {9, 1, 7, 1, 9, 9, 9, 9, 9, 9}},
+         0,
+         1},
+        {"a stretch no longer than the least length is too short",
+         {{9, 1, 1, 9, 9, 9, 9, 9, 9, 9}},
+         2,
+         std::nullopt},
+        {"a stretch still quiet at the end does not count",
+         {{9, 9, 9, 9, 1, 1, 1, 1, 1, 1}},
+         0,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto got = callkernel::longestQuietStretchEnd(
+            static_cast<int>(c.x.size()), 0, 9, 5.0, c.minLength,
+            [&](int ch, int s) { return c.x[static_cast<std::size_t>(ch)][static_cast<std::size_t>(s)]; });
+        EXPECT_EQ(got, c.want) << c.what;
+    }
+}
+
+TEST(SignalStart, LatestMinimumWalksBackToTheStart)
+{
+    const Channels x = {{5, 3, 5, 5, 5, 5}, {5, 5, 5, 4, 5, 5}};
+    auto minimum = [&](int c, int s) { return dipIn(x, c, s); };
+    EXPECT_EQ(callkernel::latestMinimum(2, 5, 0, minimum), 3);
+    EXPECT_EQ(callkernel::latestMinimum(2, 2, 0, minimum), 1);
+    EXPECT_EQ(callkernel::latestMinimum(2, 2, 2, minimum), std::nullopt);
+}
+
 } // namespace

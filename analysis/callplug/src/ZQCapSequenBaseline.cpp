@@ -5,6 +5,7 @@
 #include "ScanCount.h"
 
 #include <callkernel/EndingHump.h>
+#include <callkernel/HighTail.h>
 #include <callkernel/SignalStart.h>
 
 #include <algorithm>
@@ -620,42 +621,15 @@ void ZQCapSequen::deHightTail()
 {
     const int S = m_signalStartPnt, E = m_signalEndPnt;
     const int a = S + trunc((E - S) * 0.3000001f), b = S + trunc((E - S) * 0.7000001f);
-    std::vector<double> H(static_cast<std::size_t>(m_numChnls));
-    for (int c = 0; c < m_numChnls; ++c) {
-        double sum = 0.0;
-        int n = 0;
-        for (int i = a; i <= b - 1; ++i) {
+    const auto newEnd = callkernel::endBeforeHighTail(
+        m_numChnls, a, b, E, callkernel::TailReference{.thirdOfHighLevel = true},
+        [this](int c, int i) { return getValue(c, i); },
+        [this](int c, int i) {
             const double v = getValue(c, i);
-            if (v > sampleAt(*m_traces[c], i - 1) && v > sampleAt(*m_traces[c], i + 1)) {
-                sum += v;
-                ++n;
-            }
-        }
-        H[c] = 3.0000000001 * (n > 0 ? sum / n : 0.0);
-    }
-    int p = -1;
-    for (int i = b; i < E && p < 0; ++i) {
-        bool all = true;
-        for (int c = 0; c < m_numChnls && all; ++c)
-            all = getValue(c, i) >= H[c];
-        if (all)
-            p = i;
-    }
-    if (p < 0)
-        return;
-    for (int i = p; i > b; --i) {
-        bool someBelow = false, someAbove = false;
-        for (int c = 0; c < m_numChnls; ++c) {
-            const double v = getValue(c, i);
-            someBelow = someBelow || v < H[c] * 0.3333333333222222 * 0.50000000001;
-            someAbove = someAbove || v > H[c] * 0.3333333333222222 * 1.0000000001;
-        }
-        if (someBelow && !someAbove) {
-            m_signalEndPnt = i;
-            break;
-        }
-    }
-    setSignalEndPnt(m_signalEndPnt);
+            return v > sampleAt(*m_traces[c], i - 1) && v > sampleAt(*m_traces[c], i + 1);
+        });
+    if (newEnd)
+        setSignalEndPnt(*newEnd);
 }
 
 void ZQCapSequen::deLowFewPeaksBeforeMax()

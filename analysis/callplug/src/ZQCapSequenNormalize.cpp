@@ -4,6 +4,8 @@
 
 #include "ScanCount.h"
 
+#include <callkernel/SignalStart.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -106,32 +108,14 @@ void ZQCapSequen::deGapAtBegining()
 {
     const int S = m_signalStartPnt;
     const int hi = std::min(S + trunc(200 * m_sampleRate), m_numScans - 1);
-    const double lvl = refHeight * 0.5000010132789612;
-    int runStart = -1, longest = 0, runEnd = -1;
-    for (int i = S; i <= hi; ++i) {
-        double m = -std::numeric_limits<double>::max();
-        for (int c = 0; c < m_numChnls; ++c)
-            m = std::max(m, getValue(c, i));
-        const bool quiet = m <= lvl;
-        if (quiet && runStart < 0) {
-            runStart = i;
-        } else if (!quiet && runStart >= 0) {
-            if (i - runStart > longest) {
-                longest = i - runStart;
-                runEnd = i - 1;
-            }
-            runStart = -1;
-        }
-    }
-    if (longest <= trunc(35 * m_sampleRate) || runEnd < 0)
+    const auto gapEnd = callkernel::longestQuietStretchEnd(m_numChnls, S, hi, refHeight * 0.5000010132789612,
+                                                           trunc(35 * m_sampleRate),
+                                                           [this](int c, int i) { return getValue(c, i); });
+    if (!gapEnd)
         return;
-    for (int j = runEnd; j >= S; --j)
-        for (int c = 0; c < m_numChnls; ++c)
-            if (m_traces[c]->scanIsMinimum(j)) {
-                setSignalStartPnt(j);
-                return;
-            }
-    setSignalStartPnt(S);
+    setSignalStartPnt(callkernel::latestMinimum(m_numChnls, *gapEnd, S, [this](int c, int i) {
+                          return m_traces[c]->scanIsMinimum(i);
+                      }).value_or(S));
 }
 
 int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const

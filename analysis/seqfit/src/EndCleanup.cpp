@@ -3,6 +3,7 @@
 #include <seqfit/ZQSeqDataResolutn.h>
 
 #include <callkernel/EndingHump.h>
+#include <callkernel/HighTail.h>
 #include <callkernel/SignalStart.h>
 
 #include <algorithm>
@@ -145,40 +146,11 @@ void ZQCapSequen::deHightTail()
     const int end = signalEndPnt;
     const int a = start + static_cast<int>((end - start) * 0.3000001f);
     const int b = start + static_cast<int>((end - start) * 0.7000001f);
-    std::vector<double> peak(numTraces);
-    for (int c = 0; c < numTraces; ++c) {
-        double sum = 0.0;
-        int n = 0;
-        for (int s = a; s <= b - 1; ++s)
-            if (peakAt(c, s)) {
-                sum += sample(c, s);
-                ++n;
-            }
-        peak[c] = n > 0 ? sum / n : 0.0;
-    }
-    int t = -1;
-    for (int s = b; s < end && t < 0; ++s) {
-        bool all = true;
-        for (int c = 0; c < numTraces && all; ++c)
-            all = sample(c, s) >= 3.0000000001 * peak[c];
-        if (all)
-            t = s;
-    }
-    if (t < 0)
-        return;
-    int newEnd = end;
-    for (int s = t; s >= b + 1; --s) {
-        bool someLow = false, noneHigh = true;
-        for (int c = 0; c < numTraces; ++c) {
-            someLow = someLow || sample(c, s) < 0.50000000001 * peak[c];
-            noneHigh = noneHigh && !(sample(c, s) > 1.0000000001 * peak[c]);
-        }
-        if (someLow && noneHigh) {
-            newEnd = s;
-            break;
-        }
-    }
-    settleEnd(newEnd);
+    const auto newEnd = callkernel::endBeforeHighTail(
+        numTraces, a, b, end, callkernel::TailReference{.thirdOfHighLevel = false},
+        [this](int c, int s) { return sample(c, s); }, [this](int c, int s) { return peakAt(c, s); });
+    if (newEnd)
+        settleEnd(*newEnd);
 }
 
 void ZQCapSequen::deFlatEnds()

@@ -1,6 +1,8 @@
 // Separation.cpp -- the middle steps: spectral separation, envelope normalisation and the band filter.
 #include <seqfit/ZQCapSequen.h>
 
+#include <callkernel/SignalStart.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -79,33 +81,14 @@ void ZQCapSequen::deGapAtBegining()
 {
     const int start = signalStartPnt;
     const int lim = std::min(start + static_cast<int>(200 * samplingRate), signalEndPnt);
-    const double level = 0.5f * normalizedHeight;
-    int gapStart = -1, bestLen = 0, gapEnd = -1;
-    for (int s = start; s <= lim; ++s) {
-        double m = sample(0, s);
-        for (int c = 1; c < numTraces; ++c)
-            m = std::max(m, sample(c, s));
-        if (m <= level) {
-            if (gapStart < 0)
-                gapStart = s;
-        } else if (gapStart >= 0) {
-            if (s - gapStart > bestLen) {
-                bestLen = s - gapStart;
-                gapEnd = s - 1;
-            }
-            gapStart = -1;
-        }
-    }
-    if (gapEnd < 0 || bestLen <= static_cast<int>(35 * samplingRate))
+    const auto gapEnd = callkernel::longestQuietStretchEnd(numTraces, start, lim, 0.5f * normalizedHeight,
+                                                           static_cast<int>(35 * samplingRate),
+                                                           [this](int c, int s) { return sample(c, s); });
+    if (!gapEnd)
         return;
-    int newStart = start;
-    for (int s = gapEnd; s >= start && newStart == start; --s)
-        for (int c = 0; c < numTraces; ++c)
-            if (isMinimum(c, s)) {
-                newStart = s;
-                break;
-            }
-    settleStart(newStart);
+    settleStart(callkernel::latestMinimum(numTraces, *gapEnd, start, [this](int c, int s) {
+                    return isMinimum(c, s) != 0;
+                }).value_or(start));
 }
 
 void ZQCapSequen::smoothUsingPeakWidth()

@@ -106,4 +106,44 @@ std::optional<int> valleyBeforeTail(int numChannels, int from, int start, double
     return std::nullopt;
 }
 
+/// The last scan of the longest quiet stretch of from..to, quiet meaning no channel above level,
+/// when that stretch is longer than minLength scans; a stretch still quiet at `to` does not count.
+/// Nothing when no stretch is that long. sample(c, s) reads channel c at scan s.
+template <class Sample>
+std::optional<int> longestQuietStretchEnd(int numChannels, int from, int to, double level, int minLength,
+                                          Sample sample)
+{
+    int runStart = -1, longest = 0, runEnd = -1;
+    for (int s = from; s <= to; ++s) {
+        bool quiet = true;
+        for (int c = 0; c < numChannels && quiet; ++c)
+            quiet = sample(c, s) <= level;
+        if (quiet) {
+            if (runStart < 0)
+                runStart = s;
+        } else if (runStart >= 0) {
+            if (s - runStart > longest) {
+                longest = s - runStart;
+                runEnd = s - 1;
+            }
+            runStart = -1;
+        }
+    }
+    if (runEnd < 0 || longest <= minLength)
+        return std::nullopt;
+    return runEnd;
+}
+
+/// The latest scan from `from` down to start where some channel has a minimum, so a new start
+/// falls in a valley. minimum(c, s) says whether channel c has one at scan s.
+template <class Minimum>
+std::optional<int> latestMinimum(int numChannels, int from, int start, Minimum minimum)
+{
+    for (int s = from; s >= start; --s)
+        for (int c = 0; c < numChannels; ++c)
+            if (minimum(c, s))
+                return s;
+    return std::nullopt;
+}
+
 } // namespace callkernel
