@@ -3,8 +3,8 @@
 #include "graphswx/CAreaReviewPane.h"
 
 #include "GraphPaneClose.h"
-#include "ProgramWindows.h"
 
+#include <graphs/GraphHost.h>
 #include <blotara/CInspectorWnd.h>
 #include <blotara/InspectorPaneInfo.h>
 #include <graphs/CBlotaraGraphDoc.h>
@@ -15,7 +15,6 @@
 #include <plotkit/DataView.h>
 #include <plotkit/GraphView.h>
 #include <plotkit/GraphVect.h>
-#include <shellwx/CMainFrame.h>
 #include <ui/DialogTemplate.h>
 
 #include <wx/choice.h>
@@ -75,8 +74,8 @@ C2DDataVect* CAreaReviewPane::dataDoc() const
 
 C2DCoordView* CAreaReviewPane::plotAt(int index) const
 {
-    CMainFrame* main = blotara::programMainFrame();
-    auto* view = main ? dynamic_cast<C2DDataView*>(main->m_pActiveGraphView) : nullptr;
+    blotara::GraphFrameHost* main = blotara::programMainFrame();
+    auto* view = main ? dynamic_cast<C2DDataView*>(main->ActiveGraphView()) : nullptr;
     if (!view || index < 0 || view->GetDocument() != GetDocument())
         return nullptr;
     const C2DGraphViewList panes = view->GetSubviews();

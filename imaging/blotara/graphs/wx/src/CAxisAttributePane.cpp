@@ -72,7 +72,7 @@ const ui::DialogTemplate& CAxisAttributePane::Template()
 
 CAxisAttributePane::CAxisAttributePane() : InspectorPane(Template())
 {
-    if (CMainFrame* main = blotara::programMainFrame())
+    if (blotara::GraphFrameHost* main = blotara::programMainFrame())
         if (CPreferences* preferences = main->GetPreferences())
             preferences->LoadReportFont(m_font);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClose(); });

@@ -4,15 +4,13 @@
 
 #include "graphswx/CBlotaraGraphView.h"
 #include "graphswx/GraphPanes.h"
-#include "ProgramWindows.h"
 
+#include <graphs/GraphHost.h>
 #include <blotara/CImagePropertiesWnd.h>
 #include <blotara/CInspectorWnd.h>
 #include <graphs/CBlotaraGraphDoc.h>
 #include <graphs/GraphFramePlacement.h>
-#include <shellwx/CBlotaraApp.h>
-#include <shellwx/CMainFrame.h>
-#include <shellwx/CZQToolBar.h>
+#include <shellwx/CoolMenus.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Message.h>
@@ -38,21 +36,12 @@ int cmd(int command)
     return ui::wxIdOf(command);
 }
 
-// A bar's box on the screen as the bar manager shows it; none when it is hidden or missing.
-std::optional<blotara::BarBox> barBox(CMainFrame& main, wxWindow* bar)
-{
-    if (bar == nullptr || !main.IsBarVisible(bar))
-        return std::nullopt;
-    const wxRect r = bar->GetScreenRect();
-    return blotara::BarBox{r.y, r.width, r.height};
-}
-
 } // namespace
 
 CBlotaraGraphMDI::CBlotaraGraphMDI()
 {
     m_pCurrentPaneClass = blotara::graphPaneClasses().graphInfo;
-    CMainFrame* main = blotara::programMainFrame();
+    blotara::GraphFrameHost* main = blotara::programMainFrame();
     if (main != nullptr) {
         if (const CPreferences* preferences = main->GetPreferences())
             m_pPreferences = std::make_unique<CPreferences>(*preferences);
@@ -75,7 +64,7 @@ void CBlotaraGraphMDI::bindMessages()
         wxEVT_MENU,
         [](wxCommandEvent&) {
             ui::CWaitCursor wait;
-            if (CMainFrame* main = blotara::programMainFrame())
+            if (blotara::GraphFrameHost* main = blotara::programMainFrame())
                 main->ConfigureToolbars();
         },
         cmd(ID_VIEW_TOOLBARS));
@@ -86,7 +75,7 @@ void CBlotaraGraphMDI::bindMessages()
             wxEVT_MENU,
             [topic = std::string(page)](wxCommandEvent&) {
                 ui::CWaitCursor wait;
-                if (CMainFrame* main = blotara::programMainFrame())
+                if (blotara::GraphFrameHost* main = blotara::programMainFrame())
                     main->ShowHelp(topic);
             },
             cmd(id));
@@ -96,8 +85,8 @@ void CBlotaraGraphMDI::bindMessages()
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if ((key == WXK_DELETE || key == WXK_BACK) && event.GetEventObject() == this)
-            if (CMainFrame* main = blotara::programMainFrame())
-                ui::sendCommand(main, cmd(CBlotaraGraphView::ID_EDIT_DELETE));
+            if (blotara::GraphFrameHost* main = blotara::programMainFrame())
+                ui::sendCommand(&main->GraphHostWindow(), cmd(CBlotaraGraphView::ID_EDIT_DELETE));
         if (key == WXK_F10 && !IsKindOf(RUNTIME_CLASS(CBlotaraHistogramMDI))) {
             if (event.GetModifiers() == wxMOD_NONE)
                 ui::sendCommand(this, cmd(CBlotaraGraphView::ID_PEAK_FINDER));
@@ -115,22 +104,19 @@ void CBlotaraGraphMDI::bindMessages()
     });
 }
 
-void CBlotaraGraphMDI::PlaceBesideInspector(CMainFrame& main)
+void CBlotaraGraphMDI::PlaceBesideInspector(blotara::GraphFrameHost& host)
 {
     blotara::GraphFrameRoom room;
+    CMDIFrameWnd& main = host.GraphHostWindow();
     const wxSize client = main.GetClientSize();
     room.clientWidth = client.x;
     room.clientHeight = client.y;
-    CInspectorWnd* insp = main.m_pInspector;
+    CInspectorWnd* insp = host.FrameInspector();
     if (insp != nullptr)
         room.inspectorWidth = insp->GetScreenRect().width;
     room.captionHeight = std::max(0, wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, &main));
     room.borderHeight = std::max(0, wxSystemSettings::GetMetric(wxSYS_BORDER_Y, &main));
-    wxWindow* bars[] = {main.m_wndMainBar,   main.m_wndImageBar,
-                        main.m_wndObjectBar, main.m_wndGraphBar,
-                        main.m_wndQuantBar,  static_cast<CZQToolBar*>(main.m_wndChannelBar)};
-    for (std::size_t i = 0; i < room.bars.size(); ++i)
-        room.bars[i] = barBox(main, bars[i]);
+    room.bars = host.ToolbarBoxes();
     const blotara::GraphFramePlacement placement = blotara::placeGraphFrame(room);
     // The frame is a tab filling the document area; the Inspector moves beside where the
     // window would stand.
@@ -152,14 +138,14 @@ CView* CBlotaraGraphMDI::FrameView() const
 void CBlotaraGraphMDI::OnMDIActivate(bool activate)
 {
     ui::CWaitCursor wait;
-    CMainFrame* main = blotara::programMainFrame();
+    blotara::GraphFrameHost* main = blotara::programMainFrame();
     CView* view = FrameView();
-    if (main && main->m_pImageProperties)
-        main->m_pImageProperties->Hide();
+    if (main)
+        main->HideImageProperties();
     CInspectorWnd* insp = blotara::programInspector();
     if (view == nullptr || !activate || insp == nullptr || main == nullptr)
         return;
-    if (view == main->m_pClosingGraphView)
+    if (view == main->ClosingGraphView())
         return;
     main->SetActiveGraphView(view);
     if (m_pCurrentPaneClass == nullptr)
@@ -182,7 +168,7 @@ void CBlotaraGraphMDI::OnMDIActivate(bool activate)
 void CBlotaraGraphMDI::OnClose(wxCloseEvent& event)
 {
     ui::CWaitCursor wait;
-    CMainFrame* main = blotara::programMainFrame();
+    blotara::GraphFrameHost* main = blotara::programMainFrame();
     CInspectorWnd* insp = blotara::programInspector();
     auto* view = dynamic_cast<CBlotaraGraphView*>(GetActiveView() ? GetActiveView() : FrameView());
     m_bInspectorWasVisible = insp != nullptr && insp->IsShown() ? 1 : 0;
@@ -190,14 +176,14 @@ void CBlotaraGraphMDI::OnClose(wxCloseEvent& event)
         view->ReleaseInspectorPanes(1);
         insp->Hide();
         if (main)
-            main->m_pClosingGraphView = view;
+            main->SetClosingGraphView(view);
     }
     // The document's save prompt; Cancel keeps the frame.
     auto* doc = view ? view->GetGraphDoc() : nullptr;
     if (doc != nullptr && event.CanVeto() && !doc->SaveModified()) {
         event.Veto();
-        if (main && main->m_pClosingGraphView == view)
-            main->m_pClosingGraphView = nullptr;
+        if (main && main->ClosingGraphView() == view)
+            main->SetClosingGraphView(nullptr);
         if (m_bInspectorWasVisible && insp != nullptr) {
             insp->Show();
             insp->PreparePane(doc, m_pCurrentPaneClass);

@@ -4,13 +4,11 @@
 
 #include "graphswx/CBlotaraGraphMDI.h"
 #include "graphswx/GraphPanes.h"
-#include "ProgramWindows.h"
 
+#include <graphs/GraphHost.h>
 #include <blotara/CInspectorWnd.h>
 #include <blotara/SharedPrinterSetup.h>
 #include <graphs/CBlotaraGraphDoc.h>
-#include <shellwx/CBlotaraApp.h>
-#include <shellwx/CMainFrame.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Gdi.h>
 #include <ui/Message.h>
@@ -29,8 +27,8 @@ namespace {
 
 int messageBox(const char* text, UINT type)
 {
-    if (CBlotaraApp* app = CBlotaraApp::Instance())
-        return app->DoMessageBox(text, type, 0);
+    if (blotara::GraphHost* host = blotara::graphHost())
+        return host->GraphMessageBox(text, type);
     return AfxMessageBox(text, type);
 }
 
@@ -69,24 +67,24 @@ CBlotaraGraphView::CBlotaraGraphView()
     // The pane shown when the view is made owns the Delete key while the focus is in it.
     const blotara::GraphPaneClasses& panes = blotara::graphPaneClasses();
     m_pDeleteGuardPaneClass = panes.areaReview;
-    if (CMainFrame* main = blotara::programMainFrame();
-        main && main->m_pInspector && main->m_pInspector->m_pCurrentPane)
-        if (blotara::isGraphPaneClass(main->m_pInspector->m_pRequestedClass))
-            m_pDeleteGuardPaneClass = main->m_pInspector->m_pRequestedClass;
+    if (blotara::GraphFrameHost* main = blotara::programMainFrame();
+        main && main->FrameInspector() && main->FrameInspector()->m_pCurrentPane)
+        if (blotara::isGraphPaneClass(main->FrameInspector()->m_pRequestedClass))
+            m_pDeleteGuardPaneClass = main->FrameInspector()->m_pRequestedClass;
 }
 
 CBlotaraGraphView::~CBlotaraGraphView()
 {
-    CMainFrame* main = blotara::programMainFrame();
+    blotara::GraphFrameHost* main = blotara::programMainFrame();
     if (main == nullptr)
         return;
     CInspectorWnd* insp = blotara::programInspector();
-    if (main->MDIGetActive() == nullptr && insp && insp->IsShown())
+    if (main->GraphHostWindow().MDIGetActive() == nullptr && insp && insp->IsShown())
         insp->Hide();
-    if (main->m_pActiveGraphView == this)
+    if (main->ActiveGraphView() == this)
         main->SetActiveGraphView(nullptr);
-    if (main->m_pClosingGraphView == this)
-        main->m_pClosingGraphView = nullptr;
+    if (main->ClosingGraphView() == this)
+        main->SetClosingGraphView(nullptr);
 }
 
 BOOL CBlotaraGraphView::Create(wxWindow* parent, int id, const CRect& rect)
@@ -118,7 +116,7 @@ BOOL CBlotaraGraphView::Create(wxWindow* parent, int id, const CRect& rect)
     }
     // Focus on the view or one of its panes makes it the view the graph panes act on.
     const auto focused = [this](wxEvent& event) {
-        if (CMainFrame* main = blotara::programMainFrame())
+        if (blotara::GraphFrameHost* main = blotara::programMainFrame())
             main->SetActiveGraphView(this);
         event.Skip();
     };
@@ -181,12 +179,12 @@ void CBlotaraGraphView::ShowGraphPane(const CRuntimeClass* paneClass)
 
 void CBlotaraGraphView::ReleaseInspectorPanes(BOOL destroy)
 {
-    CMainFrame* main = blotara::programMainFrame();
+    blotara::GraphFrameHost* main = blotara::programMainFrame();
     CInspectorWnd* insp = blotara::programInspector();
-    if (main == nullptr || main->m_pActiveGraphView == nullptr)
+    if (main == nullptr || main->ActiveGraphView() == nullptr)
         return;
     if (insp != nullptr)
-        if (CDocument* doc = main->m_pActiveGraphView->GetDocument())
+        if (CDocument* doc = main->ActiveGraphView()->GetDocument())
             insp->RemoveDocument(doc, destroy);
     if (destroy)
         main->SetActiveGraphView(nullptr);
@@ -309,8 +307,8 @@ bool CBlotaraGraphView::OnGraphCommand(int command)
         return true;
     case ID_AREA_REPORT_SETUP:
         // The options of this graph window only.
-        if (CMainFrame* main = blotara::programMainFrame())
-            main->RunAreaReportSetup(0, this);
+        if (blotara::GraphFrameHost* main = blotara::programMainFrame())
+            main->AreaReportSetupOver(*this);
         return true;
     case ID_AUTO_AREA_REPORT: {
         ShowGraphPane(panes.slopeInteg);

@@ -224,9 +224,9 @@ void CGraphAttributePane::OnSelChangeColor()
     });
     if (!changed)
         return;
-    if (CMainFrame* main = blotara::programMainFrame())
-        if (main->m_pActiveGraphView != nullptr)
-            main->m_pActiveGraphView->Refresh(true);
+    if (blotara::GraphFrameHost* main = blotara::programMainFrame())
+        if (main->ActiveGraphView() != nullptr)
+            main->ActiveGraphView()->Refresh(true);
 }
 
 void CGraphAttributePane::OnClose()

@@ -4,8 +4,8 @@
 
 #include "GraphListPane.h"
 #include "GraphPaneClose.h"
-#include "ProgramWindows.h"
 
+#include <graphs/GraphHost.h>
 #include <blotara/CInspectorWnd.h>
 #include <blotara/InspectorPaneInfo.h>
 #include <corewx/ModalDialogs.h>
@@ -17,7 +17,6 @@
 #include <plotkit/GraphVect.h>
 #include <plotkit/GraphView.h>
 #include <plotkit/ImageLineData.h>
-#include <shellwx/CMainFrame.h>
 #include <ui/DialogTemplate.h>
 #include <ui/HelpBook.h>
 #include <ui/Message.h>
@@ -46,7 +45,7 @@ bool fileExists(const std::string& path)
 
 CPreferences* preferences()
 {
-    CMainFrame* main = blotara::programMainFrame();
+    blotara::GraphFrameHost* main = blotara::programMainFrame();
     return main ? main->GetPreferences() : nullptr;
 }
 

@@ -6,7 +6,6 @@
 #include "graphswx/CBlotaraGraphView.h"
 
 #include <graphs/CBlotaraGraphDoc.h>
-#include <shellwx/CMainFrame.h>
 #include <shellwx/CoolMenus.h>
 #include <shellwx/MenuTable.h>
 #include <ui/DialogTemplate.h>
@@ -23,7 +22,9 @@ using V = CBlotaraGraphView;
 using blotara::MenuRow;
 constexpr bool kCheck = true;
 
+// The main window's command ids, which its own menus use too.
 enum : int {
+    kFileOpen = 57601,
     kFileClose = 57602,
     kFileSave = 57603,
     kFileSaveAs = 57604,
@@ -31,11 +32,13 @@ enum : int {
     kAppExit = 57665,
     kHelpIndex = 57667,
     kAbout = 57664,
+    kViewToolbars = 15771,
+    kViewStatusBar = 59393,
 };
 
 // clang-format off
 const MenuRow kBar[] = {
-    {"&File", CMainFrame::ID_FILE_OPEN, "&Open...\tCtrl+O", "Open an existing document"},
+    {"&File", kFileOpen, "&Open...\tCtrl+O", "Open an existing document"},
     {"&File", kFileClose, "&Close", "Close the active document"},
     {"&File", kFileSave, "&Save\tCtrl+S", "Save the active document"},
     {"&File", kFileSaveAs, "Save &As...", "Save the active document with a new name"},
@@ -59,8 +62,8 @@ const MenuRow kBar[] = {
     {"&View", V::ID_MAXIMIZE, "Ma&ximize", "Maximize selected graph to fit the window"},
     {"&View", V::ID_RESTORE, "&Restore", "Restore graphs to original view"},
     {"&View"},
-    {"&View", CMainFrame::ID_VIEW_TOOLBARS, "&Toolbars...", "Show or hide Toolbars"},
-    {"&View", CMainFrame::ID_VIEW_STATUS_BAR, "Status &Bar", "Show or hide the status bar", kCheck},
+    {"&View", kViewToolbars, "&Toolbars...", "Show or hide Toolbars"},
+    {"&View", kViewStatusBar, "Status &Bar", "Show or hide the status bar", kCheck},
 
     {"&Tools", V::ID_SELECT, "&Select", "Set Graph in select mode", kCheck},
     {"&Tools|&Zoom Area", V::ID_CREATE_FRAME, "&Create Frame", "Set Create Frame Mode", kCheck},

@@ -2,10 +2,8 @@
 #pragma once
 
 #include "graphswx/CBlotaraGraphView.h"
-#include "ProgramWindows.h"
 
-#include <shellwx/CMainFrame.h>
-
+#include <graphs/GraphHost.h>
 #include <wx/window.h>
 
 namespace blotara {
@@ -14,8 +12,8 @@ namespace blotara {
 inline void closeGraphPane(wxWindow& pane)
 {
     pane.Show(false);
-    if (CMainFrame* main = programMainFrame())
-        if (auto* view = dynamic_cast<CBlotaraGraphView*>(main->m_pActiveGraphView))
+    if (GraphFrameHost* main = programMainFrame())
+        if (auto* view = dynamic_cast<CBlotaraGraphView*>(main->ActiveGraphView()))
             view->m_bPaneShown = 0;
 }
 

@@ -2,8 +2,8 @@
 #include "graphswx/GraphPanes.h"
 
 #include <blotara/CInspectorWnd.h>
+#include <graphs/GraphHost.h>
 #include <plotkit/PaneSelection.h>
-#include <shellwx/CBlotaraApp.h>
 
 namespace blotara {
 
@@ -32,8 +32,7 @@ void followGraphSelection()
         return;
     installed = true;
     plotkit::setPaneSelectionObserver([](C2DDataView&, int paneIndex) {
-        CBlotaraApp* app = CBlotaraApp::Instance();
-        CInspectorWnd* inspector = app ? app->m_pInspector : nullptr;
+        CInspectorWnd* inspector = programInspector();
         if (inspector == nullptr || !inspector->IsShown())
             return;
         if (auto* follower = dynamic_cast<GraphSelectionFollower*>(inspector->m_pCurrentPane))

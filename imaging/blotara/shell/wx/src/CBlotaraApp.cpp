@@ -60,6 +60,8 @@ const std::vector<CBlotaraApp::Magnification>& CBlotaraApp::Magnifications()
 CBlotaraApp::CBlotaraApp() : m_fileFilter(kFileFilter)
 {
     g_app = this;
+    // The graph windows reach the main window and the Inspector through the application.
+    m_previousGraphHost = blotara::setGraphHost(this);
     // Image documents reach the save dialog and the open documents through the application.
     m_imageDocHost = std::make_unique<CImageDocHostWx>(*this);
     m_previousImageDocHost = CBlotaraImageDoc::SetHost(m_imageDocHost.get());
@@ -70,8 +72,15 @@ CBlotaraApp::~CBlotaraApp()
     ClipBoard::clear();
     if (CBlotaraImageDoc::Host() == m_imageDocHost.get())
         CBlotaraImageDoc::SetHost(m_previousImageDocHost);
+    if (blotara::graphHost() == this)
+        blotara::setGraphHost(m_previousGraphHost);
     if (g_app == this)
         g_app = nullptr;
+}
+
+blotara::GraphFrameHost* CBlotaraApp::GraphFrame() const
+{
+    return m_mainFrame;
 }
 
 namespace {

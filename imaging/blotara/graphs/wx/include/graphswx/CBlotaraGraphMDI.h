@@ -10,11 +10,11 @@
 #include <memory>
 #include <span>
 
-class CMainFrame;
 class wxMenu;
 namespace blotara {
+class GraphFrameHost;
 struct MenuRow;
-}
+} // namespace blotara
 
 class CBlotaraGraphMDI : public CMDIChildWnd, public blotara::FramePreferences {
     DECLARE_DYNCREATE(CBlotaraGraphMDI)
@@ -59,7 +59,7 @@ public:
 
 protected:
     /// Where the new frame goes; moves the Inspector to its right.
-    void PlaceBesideInspector(CMainFrame& main);
+    void PlaceBesideInspector(blotara::GraphFrameHost& host);
     /// The frame's single view (its first pane window), or null.
     CView* FrameView() const;
 

@@ -4,6 +4,7 @@
 // magnification). The program's toolkit application owns one and forwards idle time and input.
 #pragma once
 
+#include <graphs/GraphHost.h>
 #include <shellwx/CImageDocHostWx.h>
 #include <shellwx/ShellHost.h>
 
@@ -23,7 +24,7 @@ class CMultiDocTemplate;
 class CStartupSplashDlg;
 class wxEvent;
 
-class CBlotaraApp : public ShellHost {
+class CBlotaraApp : public ShellHost, public blotara::GraphHost {
 public:
     // Command ids the application handles.
     enum : int {
@@ -135,6 +136,11 @@ public:
     /// opens it again; the user confirms first and may save unsaved objects.
     BOOL UndoFluorochromeSeparation() override;
 
+    // GraphHost
+    blotara::GraphFrameHost* GraphFrame() const override;
+    CInspectorWnd* GraphInspector() const override { return m_pInspector; }
+    int GraphMessageBox(const char* text, UINT type) override { return DoMessageBox(text, type, 0); }
+
     CStartupSplashDlg* Splash() const { return m_splash; }
 
     CInspectorWnd* m_pInspector = nullptr;
@@ -159,4 +165,5 @@ private:
     std::vector<FileKind> m_fileKinds;
     std::unique_ptr<CImageDocHostWx> m_imageDocHost;
     ImageDocHost* m_previousImageDocHost = nullptr;
+    blotara::GraphHost* m_previousGraphHost = nullptr;
 };

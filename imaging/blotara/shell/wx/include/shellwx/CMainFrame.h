@@ -3,6 +3,7 @@
 // the settings kept in the profile.
 #pragma once
 
+#include <graphs/GraphHost.h>
 #include <shell/BlotaraProfile.h>
 #include <shell/CPreferences.h>
 #include <shell/InspectorPaneTable.h>
@@ -61,7 +62,7 @@ struct WindowPlacement {
     RECT rcNormalPosition{};
 };
 
-class CMainFrame : public CMDIFrameWnd {
+class CMainFrame : public CMDIFrameWnd, public blotara::GraphFrameHost {
     DECLARE_DYNAMIC(CMainFrame)
 public:
     // Command ids of the frame's menus, toolbars and popup.
@@ -120,13 +121,13 @@ public:
     void UpdateAutoTracerDialog();
     /// The main frame's Auto Tracer dialog; null before the first use.
     CAutoTracerDlg* AutoTracerDialog() const;
-    void SetActiveGraphView(CView* view);
+    void SetActiveGraphView(CView* view) override;
     /// The file opened last goes first in File > Recent File (four at most, kept in the profile).
     void AddRecentFile(const std::string& path);
     const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
     /// The help book at `page` (a page file name of the book), its contents when `page` is empty;
     /// a message names the book when it cannot be read.
-    void ShowHelp(const std::string& page);
+    void ShowHelp(const std::string& page) override;
     /// The book of Index and Using Help, beside the program unless a test names another.
     void SetHelpBookPath(std::filesystem::path book) { m_helpBookPath = std::move(book); }
     /// The open help book; null before the first help was shown.
@@ -169,7 +170,7 @@ public:
     /// Both windows hide and destroy the panes of `doc` and of its object managers.
     void ReleaseDocumentPanes(CBlotaraImageDoc& doc);
     /// View > Toolbars...; also called by the image and graph frames.
-    void ConfigureToolbars();
+    void ConfigureToolbars() override;
     /// Shows the configuration dialog after it is filled; the dialog's answer. Tests replace it.
     virtual int RunToolbarConfig(CToolbarConfigDlg& dialog);
     /// Keeps the bar layout (the dock manager's perspective) under "General".
@@ -186,7 +187,17 @@ public:
     void ShowBar(wxWindow* bar, bool show);
     wxAuiManager& DockManager() { return m_aui; }
 
-    CPreferences* GetPreferences() const { return m_pPreferences.get(); }
+    CPreferences* GetPreferences() const override { return m_pPreferences.get(); }
+
+    // What the graph windows ask of the main window.
+    CMDIFrameWnd& GraphHostWindow() override { return *this; }
+    CView* ActiveGraphView() const override { return m_pActiveGraphView; }
+    CView* ClosingGraphView() const override { return m_pClosingGraphView; }
+    void SetClosingGraphView(CView* view) override { m_pClosingGraphView = view; }
+    CInspectorWnd* FrameInspector() const override { return m_pInspector; }
+    void HideImageProperties() override;
+    std::array<std::optional<blotara::BarBox>, 6> ToolbarBoxes() override;
+    void AreaReportSetupOver(CView& view) override;
     /// The frame class of the graph windows (histogram frames derive from it); the code that
     /// registers the graph windows sets it, null until then.
     static const CRuntimeClass*& GraphFrameClass();
