@@ -180,19 +180,19 @@ TEST(SynthTrace, WideReadsStayWithinTheirRangesAndRepeat)
     const Range ranges[] = {
         {"bands", 450, 1000, [](const auto& p, int) { return double(p.maxBands); }},
         {"lead", 1400, 3400, [](const auto& p, int) { return double(p.firstBand); }},
-        {"primer before the lead", 150, 500,
+        {"primer before the lead", 300, 600,
          [](const auto& p, int) { return double(p.firstBand - p.primerAt); }},
-        {"primer height", 3000, 70000, [](const auto& p, int) { return p.primerHeight; }},
-        {"primer width", 25, 60, [](const auto& p, int) { return p.primerWidth; }},
-        {"blobs, share of their most", 0, 1, [](const auto& p, int k) { return p.dyeBlobs / (2.0 + 2 * k); }},
+        {"primer height", 8000, 70000, [](const auto& p, int) { return p.primerHeight; }},
+        {"primer width", 25, 50, [](const auto& p, int) { return p.primerWidth; }},
+        {"blobs, share of their most", 0, 1, [](const auto& p, int k) { return p.dyeBlobs / (1.0 + 2 * k); }},
         {"blob span", 200, 1200, [](const auto& p, int) { return double(p.blobSpan); }},
         {"spacing", 12.5, 14, [](const auto& p, int) { return p.spacing; }},
         {"spacing at the end", 10.5, 11.5, [](const auto& p, int) { return p.spacingEnd; }},
         {"width", 1.7, 2.3, [](const auto& p, int) { return p.sigma; }},
         {"width at the end", 2.6, 3.6, [](const auto& p, int k) { return p.sigmaEnd - 0.4 * k; }},
-        {"signal's fall", 0.3, 1.4, [](const auto& p, int k) { return p.heightDecay - 0.3 * k; }},
-        {"wander, share of its most", 0, 1, [](const auto& p, int k) { return p.wander / (30.0 + 30 * k); }},
-        {"spikes, share of their most", 0, 1, [](const auto& p, int k) { return p.spikes / (3.0 + 3 * k); }},
+        {"signal's fall", 0.3, 1.0, [](const auto& p, int k) { return p.heightDecay - 0.3 * k; }},
+        {"wander, share of its most", 0, 1, [](const auto& p, int k) { return p.wander / (20.0 + 30 * k); }},
+        {"spikes, share of their most", 0, 1, [](const auto& p, int k) { return p.spikes / (2.0 + 3 * k); }},
         {"scans after the last band", 300, 300,
          [](const auto& p, int) { return double(p.scans - p.lastBand); }},
     };
@@ -206,10 +206,10 @@ TEST(SynthTrace, WideReadsStayWithinTheirRangesAndRepeat)
                 EXPECT_LE(r.of(p, k), r.hi) << r.what;
             }
             for (int d = 0; d < 4; ++d) {
-                EXPECT_LE(std::abs(p.mobilityShift[d]), 3.5 * (1 + k));
-                EXPECT_LE(std::abs(p.mobilityDrift[d]), 0.4 * (1 + 0.5 * k));
-                EXPECT_LE(std::abs(std::log(p.dyeGain[d])), 0.5);
-                EXPECT_LE(std::abs(std::log(p.dyeGainEnd[d] / p.dyeGain[d])), 0.4);
+                EXPECT_LE(std::abs(p.mobilityShift[d]), 3.0 * (1 + k));
+                EXPECT_LE(std::abs(p.mobilityDrift[d]), 0.25 * (1 + 0.5 * k));
+                EXPECT_LE(std::abs(std::log(p.dyeGain[d])), 0.35);
+                EXPECT_LE(std::abs(std::log(p.dyeGainEnd[d] / p.dyeGain[d])), 0.3 + 1e-12);
             }
             if (i == 0) {
                 // Every band fits in its read, and the same class and index give the same read.

@@ -139,17 +139,17 @@ bool parseVariety(const std::string& name, Variety& v);
 /// With the wide variety read i of a class takes the class's parameters and draws, per read (k = 0,
 /// 1, 2 for good, medium, poor; U(a, b) uniform):
 /// - read length: maxBands 450 .. 1000; spacing from U(12.5, 14) to U(10.5, 11.5) scan lines;
-/// - lead: firstBand 1400 .. 3400 scan lines; a primer peak U(150, 500) scan lines before it,
-///   U(25, 60) wide and 3000 .. 70000 high (log-uniform: often saturating, often not);
-/// - dye blobs: 0 .. 2 + 2k of them within U(200, 1200) scan lines of the first band, heights
-///   U(1000, 4000) x (1 + k/2), widths U(10, 25);
-/// - per-dye mobility: shifts U(-3.5, 3.5) x (1 + k) fading over U(1500, 6000) scan lines, and a
-///   drift of U(-0.4, 0.4) x (1 + k/2) scan lines per 1000;
-/// - per-dye amplitude: gains exp(U(-0.5, 0.5)) at the first band, times exp(U(-0.4, 0.4)) by the
+/// - lead: firstBand 1400 .. 3400 scan lines; a primer peak U(300, 600) scan lines before it,
+///   U(25, 50) wide and 8000 .. 70000 high (log-uniform: often saturating, often not);
+/// - dye blobs: 0 .. 1 + 2k of them within U(200, 1200) scan lines of the first band, heights
+///   U(800, 3000) x (1 + k/2), widths U(10, 25);
+/// - per-dye mobility: shifts U(-3, 3) x (1 + k) fading over U(1500, 6000) scan lines, and a drift
+///   of U(-0.25, 0.25) x (1 + k/2) scan lines per 1000;
+/// - per-dye amplitude: gains exp(U(-0.35, 0.35)) at the first band, times exp(U(-0.3, 0.3)) by the
 ///   last; cross-talk off the diagonal times U(0.7, 1.3);
 /// - width growth: sigma U(1.7, 2.3) to U(2.6, 3.6) + 0.4k; the signal's fall: heightDecay U(0.3,
-///   1.4) + 0.3k;
-/// - noise: white U(0.6, 1.8) x the class's, wander U(0, 30 + 30k), spikes 0 .. 3 + 3k of
+///   1.0) + 0.3k;
+/// - noise: white U(0.6, 1.8) x the class's, wander U(0, 20 + 30k), spikes 0 .. 2 + 3k of
 ///   U(500, 5000); baseline U(100, 600) + 100k with a drift of U(-10, 30) + 10k per 1000 lines;
 /// - neighbour-set heights U(0, 0.3) + 0.3k and compressions at a rate U(0, 0.03) + 0.05k.
 /// Scans end 300 lines after the last band's place. The same class, i and variety give the same read.
