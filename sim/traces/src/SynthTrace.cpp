@@ -159,7 +159,7 @@ void addBlobs(const SynthParams& p, std::vector<std::array<double, 4>>& pure)
 // Wander and spikes of every channel, per scan line, from draws of their own.
 std::vector<std::array<double, 4>> wanderAndSpikes(const SynthParams& p)
 {
-    const auto n = static_cast<std::size_t>(p.scans);
+    const auto n = static_cast<std::size_t>(std::max(0, p.scans));
     std::vector<std::array<double, 4>> out(n, {0, 0, 0, 0});
     if (p.wander > 0) {
         constexpr int kOctaves = 6;
