@@ -33,13 +33,16 @@ namespace {
 using qksynth::ReadClass;
 
 const char kUsage[] =
-    "usage: bench_callplug [--traces N] [--class good|medium|poor|all] [--module PATH]\n"
+    "usage: bench_callplug [--traces N] [--class good|medium|poor|all] [--variety fixed|wide]\n"
+    "                      [--module PATH]\n"
     "\n"
     "Calls N synthetic 800-base reads per class (default 16, all three classes) with the base-calling\n"
     "plug-in (procedures 0 to 5 through its exports, from raw counts) and with ttuner (its default\n"
     "lookup table, over SCF files of the ideal separated channels with the peer picker's calls),\n"
     "each in a child process, and prints accuracy, read length, CPU time per trace (the work alone,\n"
     "median of 5 runs, for both) and peak memory.\n"
+    "--variety wide draws each read's lead, primer peak, dye blobs, mobility and amplitude of each\n"
+    "dye, noise, width growth and length (450 to 1000 bases) from wide ranges.\n"
     "Build without sanitizers for figures worth comparing.\n";
 
 using benchpeer::Tally;
@@ -53,6 +56,7 @@ int main(int argc, char** argv)
     int traces = 16;
     std::vector<ReadClass> classes = {ReadClass::good, ReadClass::medium, ReadClass::poor};
     std::string module = CALLPLUG_MODULE;
+    qksynth::Variety variety = qksynth::Variety::fixed;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -62,6 +66,11 @@ int main(int argc, char** argv)
             traces = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--module" && i + 1 < argc) {
             module = argv[++i];
+        } else if (a == "--variety" && i + 1 < argc) {
+            if (!qksynth::parseVariety(argv[++i], variety)) {
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
         } else if (a == "--class" && i + 1 < argc) {
             const std::string c = argv[++i];
             if (c == "good")
@@ -83,12 +92,17 @@ int main(int argc, char** argv)
     std::vector<int> readClass;
     for (ReadClass c : classes)
         for (int i = 0; i < traces; ++i) {
-            reads.push_back(qksynth::makeTrace(qksynth::readParams(c, i)));
+            reads.push_back(qksynth::makeTrace(qksynth::readParams(c, i, variety)));
             readClass.push_back(static_cast<int>(c));
         }
     const int total = static_cast<int>(reads.size());
-    std::printf("%d synthetic reads of 800 bases per class (%zu class%s), 12,800 scan lines each\n", traces,
-                classes.size(), classes.size() > 1 ? "es" : "");
+    if (variety == qksynth::Variety::fixed)
+        std::printf("%d synthetic reads of 800 bases per class (%zu class%s), 12,800 scan lines each\n",
+                    traces, classes.size(), classes.size() > 1 ? "es" : "");
+    else
+        std::printf("%d synthetic reads of the wide variety per class (%zu class%s; 450 to 1000 bases, "
+                    "each its own lead, primer, dyes, noise and widths)\n",
+                    traces, classes.size(), classes.size() > 1 ? "es" : "");
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("bench_callplug." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

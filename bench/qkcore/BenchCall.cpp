@@ -73,16 +73,27 @@ const char* className(int k)
 int main(int argc, char** argv)
 {
     int traces = 48;
+    qksynth::Variety variety = qksynth::Variety::fixed;
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--traces") == 0)
+        if (std::strcmp(argv[i], "--traces") == 0) {
             traces = std::max(3, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--variety") == 0 && !qksynth::parseVariety(argv[i + 1], variety)) {
+            std::fprintf(stderr, "bench_qkcore_call: unknown variety \"%s\" (fixed or wide)\n", argv[i + 1]);
+            return 2;
+        }
     std::vector<qksynth::SynthTrace> reads;
     for (int i = 0; i < traces; ++i)
         reads.push_back(
-            qksynth::makeTrace(qksynth::readParams(static_cast<qksynth::ReadClass>(i % 3), i / 3)));
-    std::printf("%d synthetic reads of 12800 lines (800 bases), a third per class (good, medium, poor; "
-                "sanitizer builds run slow)\n",
-                traces);
+            qksynth::makeTrace(qksynth::readParams(static_cast<qksynth::ReadClass>(i % 3), i / 3, variety)));
+    if (variety == qksynth::Variety::fixed)
+        std::printf("%d synthetic reads of 12800 lines (800 bases), a third per class (good, medium, poor; "
+                    "sanitizer builds run slow)\n",
+                    traces);
+    else
+        std::printf("%d synthetic reads of the wide variety (450 to 1000 bases, each its own lead, primer, "
+                    "dyes, noise and widths), a third per class (good, medium, poor; sanitizer builds run "
+                    "slow)\n",
+                    traces);
     std::fflush(stdout);
 
     const std::filesystem::path dir =

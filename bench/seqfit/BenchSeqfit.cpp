@@ -35,14 +35,17 @@ namespace {
 using qksynth::ReadClass;
 
 const char kUsage[] =
-    "usage: bench_seqfit [--traces N] [--class good|medium|poor|all] [--module PATH]\n"
+    "usage: bench_seqfit [--traces N] [--class good|medium|poor|all] [--variety fixed|wide]\n"
+    "                    [--module PATH]\n"
     "\n"
     "Calls N synthetic 800-base reads per class (default 16, all three classes) with Seqfit (its six\n"
     "steps from raw counts at 2.89 Hz), with the base-calling plug-in (procedures 0 to 5 through its\n"
     "exports), with qkcore (its wrapper, raw data) and with ttuner (over SCF files of the ideal\n"
     "separated channels), each in a child process, and prints accuracy over the whole read, CPU time\n"
     "per trace (every caller: CPU time of the work alone, median of 5 runs), traces per second per\n"
-    "core and peak memory. Build without sanitizers for figures worth comparing.\n";
+    "core and peak memory. --variety wide draws each read's lead, primer peak, dye blobs, mobility and\n"
+    "amplitude of each dye, noise, width growth and length (450 to 1000 bases) from wide ranges.\n"
+    "Build without sanitizers for figures worth comparing.\n";
 
 std::string callSeqfit(const qksynth::SynthTrace& t)
 {
@@ -98,6 +101,7 @@ int main(int argc, char** argv)
     int traces = 16;
     std::vector<ReadClass> classes = {ReadClass::good, ReadClass::medium, ReadClass::poor};
     std::string module = CALLPLUG_MODULE;
+    qksynth::Variety variety = qksynth::Variety::fixed;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -107,6 +111,11 @@ int main(int argc, char** argv)
             traces = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--module" && i + 1 < argc) {
             module = argv[++i];
+        } else if (a == "--variety" && i + 1 < argc) {
+            if (!qksynth::parseVariety(argv[++i], variety)) {
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
         } else if (a == "--class" && i + 1 < argc) {
             const std::string c = argv[++i];
             if (c == "good")
@@ -128,11 +137,16 @@ int main(int argc, char** argv)
     std::vector<int> readClass;
     for (ReadClass c : classes)
         for (int i = 0; i < traces; ++i) {
-            reads.push_back(qksynth::makeTrace(qksynth::readParams(c, i)));
+            reads.push_back(qksynth::makeTrace(qksynth::readParams(c, i, variety)));
             readClass.push_back(static_cast<int>(c));
         }
-    std::printf("%d synthetic reads of 800 bases per class (%zu class%s)\n", traces, classes.size(),
-                classes.size() > 1 ? "es" : "");
+    if (variety == qksynth::Variety::fixed)
+        std::printf("%d synthetic reads of 800 bases per class (%zu class%s)\n", traces, classes.size(),
+                    classes.size() > 1 ? "es" : "");
+    else
+        std::printf("%d synthetic reads of the wide variety per class (%zu class%s; 450 to 1000 bases, "
+                    "each its own lead, primer, dyes, noise and widths)\n",
+                    traces, classes.size(), classes.size() > 1 ? "es" : "");
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("bench_seqfit." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

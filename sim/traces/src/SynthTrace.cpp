@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace qksynth {
 
@@ -39,6 +40,8 @@ double dyeShift(const SynthParams& p, int d, double pos)
     double s = p.dyeOffset[d];
     if (p.mobilityShift[d] != 0)
         s += p.mobilityShift[d] * std::exp(-(pos - p.firstBand) / p.mobilityFade);
+    if (p.mobilityDrift[d] != 0)
+        s += p.mobilityDrift[d] * (pos - p.firstBand) / 1000.0;
     return s;
 }
 
@@ -153,7 +156,115 @@ void addBlobs(const SynthParams& p, std::vector<std::array<double, 4>>& pure)
     }
 }
 
+// Wander and spikes of every channel, per scan line, from draws of their own.
+std::vector<std::array<double, 4>> wanderAndSpikes(const SynthParams& p)
+{
+    const auto n = static_cast<std::size_t>(std::max(0, p.scans));
+    std::vector<std::array<double, 4>> out(n, {0, 0, 0, 0});
+    if (p.wander > 0) {
+        constexpr int kOctaves = 6;
+        SynthRandom draws(p.seed ^ 0x3A7D3A7D3A7D3A7Dull);
+        const double amp = p.wander / std::sqrt(static_cast<double>(kOctaves));
+        for (std::size_t c = 0; c < 4; ++c)
+            for (int o = 0; o < kOctaves; ++o) {
+                const std::size_t gap = std::size_t{64} << o;
+                std::vector<double> knots(n / gap + 2);
+                for (double& k : knots)
+                    k = amp * draws.normal();
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::size_t j = i / gap;
+                    // Cosine steps between the levels keep the wander free of corners.
+                    const double w =
+                        0.5 - 0.5 * std::cos(3.14159265358979323846 * static_cast<double>(i % gap) / gap);
+                    out[i][c] += (1 - w) * knots[j] + w * knots[j + 1];
+                }
+            }
+    }
+    if (p.spikes > 0 && n > 0) {
+        SynthRandom draws(p.seed ^ 0x5B1CE5B1CE5B1CEull);
+        for (int s = 0; s < p.spikes; ++s) {
+            const std::size_t at = static_cast<std::size_t>(draws.next() % n);
+            const double height = p.spikeHeight * (0.5 + draws.uniform());
+            const bool every = draws.uniform() < 0.5;
+            const std::size_t one = static_cast<std::size_t>(draws.next() % 4);
+            for (std::size_t c = 0; c < 4; ++c)
+                if (every || c == one)
+                    out[at][c] += height;
+        }
+    }
+    return out;
+}
+
+// A uniform draw in [a, b).
+double between(SynthRandom& r, double a, double b)
+{
+    return a + (b - a) * r.uniform();
+}
+
+// A class's read drawn from the wide ranges readParams documents.
+void widen(SynthParams& p, int k, int i)
+{
+    SynthRandom r(0x5EEDD1CE00000000ull + 1000u * static_cast<std::uint64_t>(k) +
+                  static_cast<std::uint64_t>(i));
+    const int bands = 450 + static_cast<int>(r.next() % 551);
+    p.maxBands = bands;
+    p.spacing = between(r, 12.5, 14.0);
+    p.spacingEnd = between(r, 10.5, 11.5);
+    p.firstBand = 1400 + static_cast<int>(r.next() % 2001);
+    p.lastBand = p.firstBand + static_cast<int>(std::ceil(bands * (p.spacing + p.spacingEnd) / 2)) + 150;
+    p.scans = p.lastBand + 300;
+    p.primerAt = p.firstBand - static_cast<int>(between(r, 300, 600));
+    p.primerWidth = between(r, 25, 50);
+    p.primerHeight = 8000.0 * std::exp(std::log(70000.0 / 8000.0) * r.uniform());
+    p.dyeBlobs = static_cast<int>(r.next() % static_cast<std::uint64_t>(2 + 2 * k));
+    p.blobSpan = static_cast<int>(between(r, 200, 1200));
+    p.blobHeight = between(r, 800, 3000) * (1 + 0.5 * k);
+    p.blobWidth = between(r, 10, 25);
+    p.mobilityFade = between(r, 1500, 6000);
+    for (int d = 0; d < 4; ++d) {
+        p.mobilityShift[d] = between(r, -3.0, 3.0) * (1 + k);
+        p.mobilityDrift[d] = between(r, -0.25, 0.25) * (1 + 0.5 * k);
+        p.dyeGain[d] = std::exp(between(r, -0.35, 0.35));
+        p.dyeGainEnd[d] = p.dyeGain[d] * std::exp(between(r, -0.3, 0.3));
+        for (int c = 0; c < 4; ++c)
+            if (c != d)
+                p.crossTalk[d][c] *= between(r, 0.7, 1.3);
+    }
+    p.sigma = between(r, 1.7, 2.3);
+    p.sigmaEnd = between(r, 2.6, 3.6) + 0.4 * k;
+    p.heightDecay = between(r, 0.3, 1.0) + 0.3 * k;
+    p.noise *= between(r, 0.6, 1.8);
+    p.wander = between(r, 0, 20 + 30 * k);
+    p.spikes = static_cast<int>(r.next() % static_cast<std::uint64_t>(3 + 3 * k));
+    p.spikeHeight = between(r, 500, 5000);
+    p.baseline = between(r, 100, 600) + 100 * k;
+    p.baselineDrift = between(r, -10, 30) + 10 * k;
+    p.contextDepth = between(r, 0, 0.3) + 0.3 * k;
+    p.compressionRate = between(r, 0, 0.03) + 0.05 * k;
+}
+
 } // namespace
+
+const char* varietyName(Variety v)
+{
+    switch (v) {
+    case Variety::fixed:
+        return "fixed";
+    case Variety::wide:
+        return "wide";
+    }
+    return nullptr;
+}
+
+bool parseVariety(const std::string& name, Variety& v)
+{
+    for (Variety x : {Variety::fixed, Variety::wide})
+        if (name == varietyName(x)) {
+            v = x;
+            return true;
+        }
+    return false;
+}
 
 const char* readClassName(ReadClass c)
 {
@@ -168,7 +279,7 @@ const char* readClassName(ReadClass c)
     return nullptr;
 }
 
-SynthParams readParams(ReadClass cls, int i)
+SynthParams readParams(ReadClass cls, int i, Variety v)
 {
     const int k = static_cast<int>(cls);
     SynthParams p;
@@ -205,6 +316,8 @@ SynthParams readParams(ReadClass cls, int i)
         p.compressionRate = 0.05 * k;
         p.compressionPull = 0.4 + 0.1 * k;
     }
+    if (v == Variety::wide)
+        widen(p, k, i);
     return p;
 }
 
@@ -262,6 +375,11 @@ SynthTrace makeTrace(const SynthParams& p)
     if (p.contextDepth != 0)
         for (std::size_t k = 0; k < heights.size(); ++k)
             heights[k] *= std::exp(-p.contextDepth * neighbourWeight(t.sequence, k));
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+        const std::size_t d = std::string_view(kBases).find(t.sequence[k]);
+        if (d < 4 && (p.dyeGain[d] != 1.0 || p.dyeGainEnd[d] >= 0))
+            heights[k] *= ramp(p.dyeGain[d], p.dyeGainEnd[d], t.positions[k]);
+    }
     if (p.compressionRate > 0) {
         SynthRandom draws(p.seed ^ 0xC0C0C0C0C0C0C0C0ull);
         auto gc = [](char b) { return b == 'G' || b == 'C'; };
@@ -315,18 +433,22 @@ SynthTrace makeTrace(const SynthParams& p)
         }
     }
     addBlobs(p, t.pure);
+    const bool jolts = p.wander > 0 || p.spikes > 0;
+    const std::vector<std::array<double, 4>> extra = jolts ? wanderAndSpikes(p) : decltype(extra){};
     for (int i = 0; i < p.scans; ++i) {
         const double base = p.baseline + p.baselineDrift * i / 1000.0;
         for (int c = 0; c < 4; ++c) {
             double v = base;
             if (p.primerHeight > 0) {
-                const double d = (i + 1 - p.primerAt) / 40.0;
+                const double d = (i + 1 - p.primerAt) / p.primerWidth;
                 v += p.primerHeight * std::exp(-d * d / 2);
             }
             for (int d = 0; d < 4; ++d)
                 v += t.pure[static_cast<std::size_t>(i)][d] * p.crossTalk[d][c];
             if (p.noise > 0)
                 v += p.noise * rnd.normal();
+            if (jolts)
+                v += extra[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
             if (p.clip16)
                 v = std::clamp(v, 0.0, 65535.0);
             t.observed[static_cast<std::size_t>(i)][c] = v;

@@ -1,6 +1,9 @@
 // Tests of the read generator's features and of simtraces, whose files are read back by the sample
 // file library's reader.
+#include <qksynth/ReadScore.h>
 #include <qksynth/SynthTrace.h>
+
+#include <qkcore/QRNQKWrap.h>
 
 #include <sampleio/Sampleio.h>
 #include <xhdr/xhdr.h>
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -165,6 +169,136 @@ TEST(SynthTrace, CompressionsDrawGcBandsTogether)
     }
 }
 
+TEST(SynthTrace, WideReadsStayWithinTheirRangesAndRepeat)
+{
+    // The ranges readParams documents for the wide variety.
+    struct Range {
+        const char* what;
+        double lo, hi;
+        double (*of)(const qksynth::SynthParams&, int k);
+    };
+    const Range ranges[] = {
+        {"bands", 450, 1000, [](const auto& p, int) { return double(p.maxBands); }},
+        {"lead", 1400, 3400, [](const auto& p, int) { return double(p.firstBand); }},
+        {"primer before the lead", 300, 600,
+         [](const auto& p, int) { return double(p.firstBand - p.primerAt); }},
+        {"primer height", 8000, 70000, [](const auto& p, int) { return p.primerHeight; }},
+        {"primer width", 25, 50, [](const auto& p, int) { return p.primerWidth; }},
+        {"blobs, share of their most", 0, 1, [](const auto& p, int k) { return p.dyeBlobs / (1.0 + 2 * k); }},
+        {"blob span", 200, 1200, [](const auto& p, int) { return double(p.blobSpan); }},
+        {"spacing", 12.5, 14, [](const auto& p, int) { return p.spacing; }},
+        {"spacing at the end", 10.5, 11.5, [](const auto& p, int) { return p.spacingEnd; }},
+        {"width", 1.7, 2.3, [](const auto& p, int) { return p.sigma; }},
+        {"width at the end", 2.6, 3.6, [](const auto& p, int k) { return p.sigmaEnd - 0.4 * k; }},
+        {"signal's fall", 0.3, 1.0, [](const auto& p, int k) { return p.heightDecay - 0.3 * k; }},
+        {"wander, share of its most", 0, 1, [](const auto& p, int k) { return p.wander / (20.0 + 30 * k); }},
+        {"spikes, share of their most", 0, 1, [](const auto& p, int k) { return p.spikes / (2.0 + 3 * k); }},
+        {"scans after the last band", 300, 300,
+         [](const auto& p, int) { return double(p.scans - p.lastBand); }},
+    };
+    for (ReadClass c : {ReadClass::good, ReadClass::medium, ReadClass::poor})
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(std::string(qksynth::readClassName(c)) + " " + std::to_string(i));
+            const int k = static_cast<int>(c);
+            const auto p = qksynth::readParams(c, i, qksynth::Variety::wide);
+            for (const Range& r : ranges) {
+                EXPECT_GE(r.of(p, k), r.lo) << r.what;
+                EXPECT_LE(r.of(p, k), r.hi) << r.what;
+            }
+            for (int d = 0; d < 4; ++d) {
+                EXPECT_LE(std::abs(p.mobilityShift[d]), 3.0 * (1 + k));
+                EXPECT_LE(std::abs(p.mobilityDrift[d]), 0.25 * (1 + 0.5 * k));
+                EXPECT_LE(std::abs(std::log(p.dyeGain[d])), 0.35);
+                EXPECT_LE(std::abs(std::log(p.dyeGainEnd[d] / p.dyeGain[d])), 0.3 + 1e-12);
+            }
+            if (i == 0) {
+                // Every band fits in its read, and the same class and index give the same read.
+                const auto t = qksynth::makeTrace(p);
+                EXPECT_EQ(static_cast<int>(t.sequence.size()), p.maxBands);
+                EXPECT_LT(t.positions.back(), p.scans - 200);
+                EXPECT_EQ(qksynth::makeTrace(qksynth::readParams(c, i, qksynth::Variety::wide)).observed,
+                          t.observed);
+            }
+        }
+    // Reads differ from one another; the fixed variety is the class's read set.
+    std::set<int> leads, lengths;
+    for (int i = 0; i < 6; ++i) {
+        const auto p = qksynth::readParams(ReadClass::good, i, qksynth::Variety::wide);
+        leads.insert(p.firstBand);
+        lengths.insert(p.maxBands);
+    }
+    EXPECT_GE(leads.size(), 5u);
+    EXPECT_GE(lengths.size(), 5u);
+    EXPECT_EQ(qksynth::makeTrace(qksynth::readParams(ReadClass::poor, 2, qksynth::Variety::fixed)).observed,
+              qksynth::makeTrace(qksynth::readParams(ReadClass::poor, 2)).observed);
+    qksynth::Variety v = qksynth::Variety::fixed;
+    EXPECT_TRUE(qksynth::parseVariety("wide", v));
+    EXPECT_EQ(v, qksynth::Variety::wide);
+    EXPECT_FALSE(qksynth::parseVariety("broad", v));
+}
+
+TEST(SynthTrace, DyeGainsDriftWanderAndSpikesLeaveTheBandsWhereMeant)
+{
+    qksynth::SynthParams p = plain("ACGTACGTACGTACGTACGTACGTACGTACGTACGT");
+    const auto before = qksynth::makeTrace(p);
+    p.dyeGain[0] = 2.0; // A twice as high at the first band,
+    p.dyeGainEnd[0] = 1.0; // as high as before at the last
+    p.mobilityDrift[2] = 3.0;
+    p.wander = 50;
+    p.spikes = 4;
+    p.spikeHeight = 4000;
+    const auto t = qksynth::makeTrace(p);
+    EXPECT_EQ(t.sequence, before.sequence);
+    EXPECT_EQ(t.positions, before.positions);
+    EXPECT_NEAR(bandHeight(t, 0), 2 * bandHeight(before, 0), 1e-6);
+    EXPECT_NEAR(bandHeight(t, 1), bandHeight(before, 1), 1e-6);
+    // Gs run late by the drift; the ideal channels read them back where they were meant to be.
+    const std::size_t g = 34;
+    const double late = p.mobilityDrift[2] * (t.positions[g] - p.firstBand) / 1000;
+    ASSERT_GT(late, 1.0);
+    const auto at = static_cast<std::size_t>(std::lround(t.positions[g])) - 1;
+    EXPECT_LT(t.pure[at][2], t.pure[static_cast<std::size_t>(std::lround(t.positions[g] + late)) - 1][2]);
+    std::size_t top = at - 3;
+    for (std::size_t i = at - 3; i <= at + 3; ++i)
+        if (t.ideal[i][2] > t.ideal[top][2])
+            top = i;
+    EXPECT_LE(top > at ? top - at : at - top, 1u);
+    // Wander and spikes are in the observed channels only, and the spikes stand out.
+    double most = 0;
+    for (std::size_t i = 0; i < t.observed.size(); ++i)
+        for (std::size_t c = 0; c < 4; ++c)
+            most = std::max(most, t.observed[i][c] - before.observed[i][c]);
+    EXPECT_GT(most, 0.5 * p.spikeHeight);
+}
+
+TEST(SynthTrace, WideReadsGoThroughACaller)
+{
+    struct Case {
+        ReadClass c;
+        double errorsAtMost; // share of the covered truth
+    };
+    for (const Case k : {Case{ReadClass::good, 0.05}, Case{ReadClass::poor, 0.25}}) {
+        const ReadClass c = k.c;
+        SCOPED_TRACE(qksynth::readClassName(c));
+        const auto t = qksynth::makeTrace(qksynth::readParams(c, 1, qksynth::Variety::wide));
+        std::vector<qkcore::QRNDataRow> rows(t.observed.size());
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t j = 0; j < 4; ++j)
+                rows[r].v[j] = static_cast<float>(t.observed[r][j]);
+        std::vector<float> current(t.current.begin(), t.current.end());
+        qkcore::QRNQKWrap w(qkcore::Wvfm::QVTX, qkcore::QRNQKWrap::RAW);
+        w.setTrace(rows.data(), static_cast<int>(rows.size()));
+        w.setLaneOrder("ACGT");
+        w.setCurrent(current.data(), static_cast<int>(current.size()));
+        ASSERT_EQ(w.doBaseCalling(), 1);
+        ASSERT_GT(w.getNumBases(), 0);
+        // Most of the read is called, a good one mostly right.
+        const qksynth::ReadScore s = qksynth::scoreCalls(t.sequence, w.getSequence());
+        EXPECT_GT(s.truth, static_cast<long>(t.sequence.size()) / 2);
+        EXPECT_LT(static_cast<double>(s.errors()), k.errorsAtMost * static_cast<double>(s.truth));
+    }
+}
+
 TEST(SimTraces, WritesSampleFilesAndTruthTheSameEveryTime)
 {
     testkit::TempRoot root;
@@ -173,6 +307,7 @@ TEST(SimTraces, WritesSampleFilesAndTruthTheSameEveryTime)
     EXPECT_EQ(testkit::runTool(tool + " --help", &help), 0);
     EXPECT_NE(help.find("--class"), std::string::npos);
     EXPECT_NE(testkit::runTool(tool + " --class awful --out x 2>/dev/null", nullptr), 0);
+    EXPECT_NE(testkit::runTool(tool + " --variety broad --out x 2>/dev/null", nullptr), 0);
 
     const auto a = root / "a", b = root / "b";
     for (const auto& dir : {a, b})

@@ -20,11 +20,14 @@ namespace {
 
 const char kUsage[] =
     "usage: simtraces --out FOLDER [--class good|medium|poor] [--count N] [--first I]\n"
+    "                 [--variety fixed|wide]\n"
     "\n"
     "Writes N synthetic four-dye reads of one quality class (default good, N = 16, reads I .. I+N-1\n"
     "of the class, I = 0) into FOLDER: one sample file per well (A01.rsd upwards, scan rate 3 Hz,\n"
     "base order ACGT in both headers, raw counts and the run current) and truth.fasta with each\n"
-    "well's true sequence. The same arguments give the same bytes.\n";
+    "well's true sequence. --variety wide draws each read's lead, primer peak, dye blobs, mobility\n"
+    "and amplitude of each dye, noise, width growth and length from wide ranges (default fixed: the\n"
+    "class's one shape, 800 bases). The same arguments give the same bytes.\n";
 
 // The extended header of a synthetic sample: the dye of each channel.
 std::vector<std::uint8_t> extendedHeader()
@@ -56,6 +59,7 @@ int main(int argc, char** argv)
 {
     std::string out;
     qksynth::ReadClass cls = qksynth::ReadClass::good;
+    qksynth::Variety variety = qksynth::Variety::fixed;
     int count = 16, first = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -75,6 +79,10 @@ int main(int argc, char** argv)
                 cls = qksynth::ReadClass::poor;
             else
                 return fail("unknown class \"" + c + "\"");
+        } else if (a == "--variety" && hasValue) {
+            const std::string v = argv[++i];
+            if (!qksynth::parseVariety(v, variety))
+                return fail("unknown variety \"" + v + "\"");
         } else if ((a == "--count" || a == "--first") && hasValue) {
             char* end = nullptr;
             const long v = std::strtol(argv[++i], &end, 10);
@@ -97,9 +105,11 @@ int main(int argc, char** argv)
     io.DoNotSetTimesAndVersionInSHDR();
     io.SetDefaultProcExt("rsd");
     for (int w = 0; w < count; ++w) {
-        const qksynth::SynthTrace t = qksynth::makeTrace(qksynth::readParams(cls, first + w));
+        const qksynth::SynthTrace t = qksynth::makeTrace(qksynth::readParams(cls, first + w, variety));
         ZQCapFileInfo header;
-        const std::string name = std::string(qksynth::readClassName(cls)) + "_" + std::to_string(first + w);
+        const std::string name = std::string(qksynth::readClassName(cls)) +
+                                 (variety == qksynth::Variety::wide ? "_wide_" : "_") +
+                                 std::to_string(first + w);
         std::snprintf(header.sampleName, sizeof header.sampleName, "%s", name.c_str());
         for (int c = 0; c < 4; ++c)
             header.baseOrder[c][0] = "ACGT"[c];

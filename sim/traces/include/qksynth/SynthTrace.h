@@ -25,6 +25,7 @@ struct SynthParams {
     /// A broad peak seen in all four channels (the primer), centred at primerAt; 0: none.
     double primerHeight = 0.0;
     int primerAt = 0;
+    double primerWidth = 40.0; ///< its width (standard deviation, scan lines)
     double heightMin = 400.0; ///< band heights are drawn uniformly from [min, max]
     double heightMax = 1600.0;
     /// crossTalk[d][c]: share of dye d seen in channel c (dyes and channels in "ACGT" order).
@@ -82,6 +83,21 @@ struct SynthParams {
     /// towards the band before it with probability compressionRate (draws of their own).
     double compressionRate = 0.0;
     double compressionPull = 0.6;
+    /// Mobility drift: each dye's bands run further late (scan lines, dyes in "ACGT" order) per
+    /// 1000 scan lines after firstBand, as the dyes' mobilities part along the read.
+    double mobilityDrift[4] = {0.0, 0.0, 0.0, 0.0};
+    /// Dye amplitudes: each dye's heights are scaled by dyeGain at firstBand, changing linearly to
+    /// dyeGainEnd at lastBand (-1: constant), as unequal dye yields and detector responses make them.
+    double dyeGain[4] = {1.0, 1.0, 1.0, 1.0};
+    double dyeGainEnd[4] = {-1.0, -1.0, -1.0, -1.0};
+    /// Low-frequency wander of each channel (standard deviation in counts): octaves of smoothly
+    /// joined random levels 64 .. 2048 scan lines apart, each of the same power, so its spectrum
+    /// falls about as 1/f. Drawn from a generator of its own.
+    double wander = 0.0;
+    /// Spikes: single-line jolts, half of them in every channel, half in one; each spikeHeight high
+    /// times 0.5 .. 1.5. Drawn from a generator of their own.
+    int spikes = 0;
+    double spikeHeight = 3000.0;
 };
 
 struct SynthTrace {
@@ -104,12 +120,40 @@ enum class ReadClass { good, medium, poor };
 /// "good", "medium", "poor"; nullptr for another value.
 const char* readClassName(ReadClass c);
 
+/// How much the reads of one class differ from one another. fixed: the class's read set as it
+/// always was (every read 800 bases after a lead of 2,600 scan lines, one shape per class). wide:
+/// each read draws its shape from the ranges readParams documents, from a seed of its own.
+enum class Variety { fixed, wide };
+
+/// "fixed", "wide"; nullptr for another value.
+const char* varietyName(Variety v);
+/// The variety a name gives; false for an unknown name.
+bool parseVariety(const std::string& name, Variety& v);
+
 /// Read i of a class: 800 random bases after an empty lead of 2,600 scan lines (longer than the
 /// batch caller's default start at 2.89 Hz) with a clipped primer peak; spacing drifting from 13 to
 /// 11 scan lines with jitter, widths growing, heights decaying with context scatter, per-dye
 /// mobility shifts largest early, cross-talk, baseline drift, noise, a run current and 16-bit
 /// clipping. Seeded by class and i.
-SynthParams readParams(ReadClass c, int i);
+///
+/// With the wide variety read i of a class takes the class's parameters and draws, per read (k = 0,
+/// 1, 2 for good, medium, poor; U(a, b) uniform):
+/// - read length: maxBands 450 .. 1000; spacing from U(12.5, 14) to U(10.5, 11.5) scan lines;
+/// - lead: firstBand 1400 .. 3400 scan lines; a primer peak U(300, 600) scan lines before it,
+///   U(25, 50) wide and 8000 .. 70000 high (log-uniform: often saturating, often not);
+/// - dye blobs: 0 .. 1 + 2k of them within U(200, 1200) scan lines of the first band, heights
+///   U(800, 3000) x (1 + k/2), widths U(10, 25);
+/// - per-dye mobility: shifts U(-3, 3) x (1 + k) fading over U(1500, 6000) scan lines, and a drift
+///   of U(-0.25, 0.25) x (1 + k/2) scan lines per 1000;
+/// - per-dye amplitude: gains exp(U(-0.35, 0.35)) at the first band, times exp(U(-0.3, 0.3)) by the
+///   last; cross-talk off the diagonal times U(0.7, 1.3);
+/// - width growth: sigma U(1.7, 2.3) to U(2.6, 3.6) + 0.4k; the signal's fall: heightDecay U(0.3,
+///   1.0) + 0.3k;
+/// - noise: white U(0.6, 1.8) x the class's, wander U(0, 20 + 30k), spikes 0 .. 2 + 3k of
+///   U(500, 5000); baseline U(100, 600) + 100k with a drift of U(-10, 30) + 10k per 1000 lines;
+/// - neighbour-set heights U(0, 0.3) + 0.3k and compressions at a rate U(0, 0.03) + 0.05k.
+/// Scans end 300 lines after the last band's place. The same class, i and variety give the same read.
+SynthParams readParams(ReadClass c, int i, Variety v = Variety::fixed);
 
 /// Deterministic generator (splitmix64) with its own uniform and normal draws.
 class SynthRandom {
