@@ -304,7 +304,7 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         GTEST_SKIP() << "scf_info (io_lib) is not installed";
     // The day's plates are in the catalog before the program starts.
     writePlate(12);
-    writePlate(5, "P2");
+    writePlate(6, "P2");
 
     startInstrument();
     if (HasFatalFailure())
@@ -535,19 +535,25 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     clickTab(CMainFrame::kTabRunImage);
     ASSERT_TRUE(pumpUntil([&] { return bar->IsRunning() || !running(); }) && running()) << "P2 never scanned";
     const std::string second = elapsed();
-    EXPECT_TRUE(pumpUntil([&] { return elapsed() > second && elapsed() > kElapsedPaneText; },
-                          std::chrono::seconds(5)))
-        << "P2's run time stood at '" << second << "'";
-    ASSERT_TRUE(pumpUntil([&] { return colouredRows() >= 5 || !running(); }) && running())
-        << "P2's bricks: coloured rows " << colouredRows();
-    pump();
-    const bool secondLive = bar->IsRunning();
+    const int leftOver = colouredRows();
+    // The picture is taken as soon as the run time has moved and the bricks show colour, while P2
+    // still records.
+    ASSERT_TRUE(pumpUntil([&] {
+                    return (elapsed() > second && elapsed() > kElapsedPaneText && colouredRows() >= 5) ||
+                           !running();
+                }) &&
+                running())
+        << "P2's run time stood at '" << second << "'; coloured rows " << colouredRows() << " (" << leftOver
+        << " at its start)";
     const wxImage secondRecording = captureWithStatusBar(frame);
+    const bool secondLive = bar->IsRunning();
+    const std::string shownTime = elapsed();
     secondRecording.SaveFile(screenshotFolder() + "/WholeRoadWindow.SecondPlate.png", wxBITMAP_TYPE_PNG);
     const double secondShare = paintedBrickShare(bricks, secondRecording);
-    EXPECT_TRUE(secondLive && secondShare > 0.02)
-        << secondShare << " of the bricks' pixels in colour while P2 was "
-        << (secondLive ? "shown" : "no longer shown");
+    EXPECT_TRUE(secondLive && secondShare > 0.02 && shownTime > kElapsedPaneText)
+        << secondShare << " of the bricks' pixels in colour, the run time at '" << shownTime
+        << "', while P2 was " << (secondLive ? "shown" : "no longer shown") << "; " << leftOver
+        << " coloured rows at its start";
     expectLegible(frame);
     ASSERT_TRUE(pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) == nullptr; }))
         << "P2's run did not end";
