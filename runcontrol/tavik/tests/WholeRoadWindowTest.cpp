@@ -20,6 +20,8 @@
 #include <tavik/TavikStatusBar.h>
 #include <tavik/ZQESDView.h>
 
+#include <ui/Commands.h>
+
 #include "../../platewise/tests/PlateTestKit.h"
 #include "LivePelix.h"
 #include "RunFolderChecks.h"
@@ -107,13 +109,6 @@ protected:
         const fs::path install = root / "install";
         fs::copy(std::string(CORVEX_SOURCE_ROOT) + "/runcontrol/tavik/install", install,
                  fs::copy_options::recursive);
-        // The instrument has run before: its last task was a prerun, whose wait has run out, so the
-        // workflow offers the injection.
-        testkit::writeFile(install / "Tavik.ini", "[History List]\r\n"
-                                                  "number of items=3\r\n"
-                                                  "0=|Prerun Only| | |Sent|12/13/26 10:00:00|Sequencing\r\n"
-                                                  "1=| | | |Done|12/13/26 10:10:00|\r\n"
-                                                  "2=|Prerun Only| | |Expired|12/13/26 10:40:00|\r\n");
         // A run of minutes holds no read the plug-in calls; the batch caller exports the samples
         // it failed to call too, so each called well gets its SCF file.
         std::string settings = testkit::readFile(install / "Corvex.ini");
@@ -162,6 +157,18 @@ protected:
         CSampleioNaming::SetInstrumentType(savedType);
         CProtocolOptions::Get() = CProtocolOptions();
         ::unsetenv("CORVEX_TIME_SCALE");
+    }
+
+    // The instrument has run before: its last task was a prerun, whose wait has run out, so the
+    // workflow offers the injection.
+    void seedEarlierPrerun()
+    {
+        testkit::writeFile(root / "install" / "Tavik.ini",
+                           "[History List]\r\n"
+                           "number of items=3\r\n"
+                           "0=|Prerun Only| | |Sent|12/13/26 10:00:00|Sequencing\r\n"
+                           "1=| | | |Done|12/13/26 10:10:00|\r\n"
+                           "2=|Prerun Only| | |Expired|12/13/26 10:40:00|\r\n");
     }
 
     // Plate `name` in the catalog: a sample in every well, named after it, injected for 20 s at
@@ -295,7 +302,9 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         GTEST_SKIP() << "no Python";
     if (!testkit::haveTool("scf_info"))
         GTEST_SKIP() << "scf_info (io_lib) is not installed";
+    // The day's plates are in the catalog before the program starts.
     writePlate(12);
+    writePlate(6, "P2");
 
     startInstrument();
     if (HasFatalFailure())
@@ -319,19 +328,72 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     EXPECT_TRUE(messages.empty()) << messages.front();
     messages.clear();
 
-    // The operator picks the injection task on the instrument-control page and presses Start;
-    // "Select a Plate" takes the plate as a scanner enters it: its ID and the terminator, which
-    // presses OK.
+    // A fresh installation offers the matrix fill first. The operator starts it from the
+    // instrument-control page (its menu of steps answered with the first, "Fill"), then the prerun
+    // the workflow recommends next, after which the injection is recommended.
     clickTab(CMainFrame::kTabInstrumentControl);
     ASSERT_EQ(frame->GetCurrentTab(), CMainFrame::kTabInstrumentControl);
     ZQ_CTaskView1* view = frame->GetTaskView();
     CTaskListBox* list = view->GetTaskList();
+    CZQ_HistoryList* history = view->GetHistoryList();
+    wxWindow* start = view->GetDlgItem(ZQ_CTaskView1::IDC_START);
     const int task = list->GetInjectRow();
     ASSERT_GE(task, 0);
     EXPECT_EQ(list->GetTaskName(task, TRUE), "Inject Samples and Run");
-    click(list, wxPoint(20, task * list->GetItemHeight() + list->GetItemHeight() / 2));
-    pump();
-    ASSERT_EQ(list->CTaskList::GetCurSel(), task);
+    const int fill = [&] {
+        for (int row = 0; row < list->GetCount(); ++row)
+            if (list->GetTaskName(row, TRUE) == "Matrix Fill and Prerun")
+                return row;
+        return -1;
+    }();
+    ASSERT_GE(fill, 0);
+    EXPECT_EQ(history->GetRowCount(), 0);
+    const auto selectRow = [&](int row) {
+        click(list, wxPoint(20, row * list->GetItemHeight() + list->GetItemHeight() / 2));
+        pump();
+        EXPECT_EQ(list->CTaskList::GetCurSel(), row);
+        EXPECT_TRUE(start->IsEnabled()) << list->GetTaskName(row, TRUE);
+    };
+    const auto pressStart = [&] {
+        click(start, wxPoint(start->GetClientSize().x / 2, start->GetClientSize().y / 2));
+    };
+    // The task that starts at `first` of the log ends with "Done".
+    const auto awaitDone = [&](int first, const std::string& name) {
+        ASSERT_TRUE(pumpUntil([&] { return history->GetRowCount() >= first + 2; }))
+            << name << " did not end; " << (messages.empty() ? "no message" : messages.front());
+        EXPECT_EQ(history->GetRowText(first).rfind("|" + name + "|", 0), 0u) << history->GetRowText(first);
+        EXPECT_EQ(history->GetItemText(first + 1, 3).utf8_string(), "Done") << history->GetRowText(first + 1);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    };
+    const auto fillAndPrerun = [&] {
+        ASSERT_TRUE(list->IsTaskEnabled(fill));
+        const int first = history->GetRowCount();
+        std::string firstStep;
+        ui::setPopupMenuHandler([&](wxMenu& menu, wxPoint) {
+            wxMenuItem* item = menu.FindItem(CTaskListBox::kFirstStepCommand);
+            firstStep = item ? item->GetItemLabelText().utf8_string() : "";
+            return item ? CTaskListBox::kFirstStepCommand : 0;
+        });
+        selectRow(fill);
+        pressStart();
+        awaitDone(first, "Matrix Fill and Prerun");
+        ui::setPopupMenuHandler({});
+        EXPECT_EQ(firstStep, "Fill");
+        ASSERT_EQ(list->CTaskList::GetCurSel(), list->GetPrerunRow());
+        selectRow(list->GetPrerunRow());
+        pressStart();
+        awaitDone(first + 2, "Prerun Only");
+        EXPECT_EQ(list->CTaskList::GetCurSel(), task);
+        EXPECT_TRUE(list->IsTaskEnabled(task));
+    };
+    fillAndPrerun();
+    ui::setPopupMenuHandler({});
+    if (HasFatalFailure())
+        return;
+
+    // The operator picks the injection task and presses Start; "Select a Plate" takes the plate as
+    // a scanner enters it: its ID and the terminator, which presses OK.
+    selectRow(task);
     const std::string terminator = CPlateParamSettings::m_static_IniAttributes.m_csPlateIDTerminator;
     EXPECT_EQ(terminator, "_");
     std::string offered;
@@ -345,8 +407,7 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         pump();
         closed = !shown->IsModal();
     });
-    wxWindow* start = view->GetDlgItem(ZQ_CTaskView1::IDC_START);
-    click(start, wxPoint(start->GetClientSize().x / 2, start->GetClientSize().y / 2));
+    pressStart();
     ASSERT_TRUE(pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) != nullptr; },
                           std::chrono::seconds(30)))
         << "no run started; " << (messages.empty() ? "no message" : messages.front()) << "; dialog '"
@@ -418,7 +479,6 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         EXPECT_EQ(plates.contains("S" + wellId(w)) ? plates.at("S" + wellId(w)) : "", "P1 P1") << wellId(w);
 
     // The activity log: the task sent with its plate, run and application, then its end.
-    CZQ_HistoryList* history = view->GetHistoryList();
     const int rows = history->GetRowCount();
     ASSERT_GE(rows, 2);
     EXPECT_EQ(history->GetRowText(rows - 2).rfind("|Inject Samples and Run|P1|Run01|Sent|", 0), 0u)
@@ -452,17 +512,70 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     EXPECT_TRUE(start->IsEnabled());
     EXPECT_FALSE(stop->IsEnabled());
     EXPECT_EQ(list->GetRunningRow(), -1);
-    // The prerun's wait ran out before this run, so the workflow recommends a new prerun.
-    EXPECT_EQ(list->CTaskList::GetCurSel(), list->GetPrerunRow());
-    EXPECT_TRUE(list->IsTaskEnabled(list->GetPrerunRow()));
+    // The second plate of the day, without a restart: the operator fills the matrix and preruns
+    // again, then injects P2; its run shows live too.
+    fillAndPrerun();
+    ui::setPopupMenuHandler({});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(list->IsTaskEnabled(task));
+    std::string offeredAgain;
+    new WhenShown<CSelectPlateDlg>([&](CSelectPlateDlg* shown) {
+        offeredAgain = shown->GetTitle().utf8_string();
+        shown->GetDlgItem(CSelectPlateDlg::IDC_PLATE_ID)->SetFocus();
+        pump();
+        type(("P2" + terminator).c_str());
+        pump();
+    });
+    selectRow(task);
+    pressStart();
+    ASSERT_TRUE(pumpUntil(running, std::chrono::seconds(30)))
+        << "P2 did not start; " << (messages.empty() ? "no message" : messages.front());
+    EXPECT_EQ(offeredAgain, "Select a Plate");
+    clickTab(CMainFrame::kTabRunImage);
+    ASSERT_TRUE(pumpUntil([&] { return bar->IsRunning() || !running(); }) && running()) << "P2 never scanned";
+    const std::string second = elapsed();
+    const int leftOver = colouredRows();
+    // The picture is taken as soon as the run time has moved and the bricks show colour, while P2
+    // still records.
+    ASSERT_TRUE(pumpUntil([&] {
+                    return (elapsed() > second && elapsed() > kElapsedPaneText && colouredRows() >= 5) ||
+                           !running();
+                }) &&
+                running())
+        << "P2's run time stood at '" << second << "'; coloured rows " << colouredRows() << " (" << leftOver
+        << " at its start)";
+    const wxImage secondRecording = captureWithStatusBar(frame);
+    const bool secondLive = bar->IsRunning();
+    const std::string shownTime = elapsed();
+    secondRecording.SaveFile(screenshotFolder() + "/WholeRoadWindow.SecondPlate.png", wxBITMAP_TYPE_PNG);
+    const double secondShare = paintedBrickShare(bricks, secondRecording);
+    EXPECT_TRUE(secondLive && secondShare > 0.02 && shownTime > kElapsedPaneText)
+        << secondShare << " of the bricks' pixels in colour, the run time at '" << shownTime
+        << "', while P2 was " << (secondLive ? "shown" : "no longer shown") << "; " << leftOver
+        << " coloured rows at its start";
+    expectLegible(frame);
+    ASSERT_TRUE(pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) == nullptr; }))
+        << "P2's run did not end";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    const fs::path secondFolder = os::hostPath(document->m_csRunFolder);
+    EXPECT_NE(secondFolder, runFolder);
+    const std::map<std::string, std::string> secondPlates = runchecks::plateIdsOf(secondFolder, listing);
+    EXPECT_EQ(secondPlates.size(), 96u) << listing;
+    for (int w = 0; w < 96; ++w)
+        EXPECT_EQ(secondPlates.contains("S" + wellId(w)) ? secondPlates.at("S" + wellId(w)) : "", "P2 P2")
+            << wellId(w);
+    EXPECT_EQ(history->GetItemText(history->GetRowCount() - 1, 3).utf8_string(), "Done");
 
-    // The spooler, started on demand, runs the batch caller once per called well; io_lib reads
-    // each SCF file it wrote.
-    const std::string report = runchecks::awaitSpooledJobs(spoolerLog, kCalledWells.size());
-    EXPECT_NE(report.find("job " + std::to_string(kCalledWells.size()) + " of "), std::string::npos)
-        << report;
+    // The spooler, started on demand, runs the batch caller once per called well of each plate;
+    // io_lib reads each SCF file it wrote.
+    const std::size_t calls = 2 * kCalledWells.size();
+    const auto spooled = Clock::now() + std::chrono::minutes(3);
+    while (filesIn(root / "calls", ".scf").size() < calls && Clock::now() < spooled)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto scf = filesIn(root / "calls", ".scf");
-    EXPECT_EQ(scf.size(), kCalledWells.size()) << testkit::readFile(runFolder / "basecall.log");
+    EXPECT_EQ(scf.size(), calls) << testkit::readFile(spoolerLog)
+                                 << testkit::readFile(runFolder / "basecall.log");
     for (const fs::path& file : scf) {
         std::string info;
         ASSERT_EQ(testkit::runTool("scf_info '" + file.string() + "'", &info), 0) << file;
@@ -486,6 +599,7 @@ TEST_F(WholeRoadWindow, ARemoteClientRunsPlatesBackToBackWithARerunAndAStopWitho
     writePlate(1, "P1");
     writePlate(3, "P2");
     writePlate(1, "P3");
+    seedEarlierPrerun();
     startInstrument();
     if (HasFatalFailure())
         return;
