@@ -3,8 +3,8 @@
 // the settings kept in the profile.
 #pragma once
 
-#include <shell/BlotaraProfile.h>
-#include <shell/CPreferences.h>
+#include <settings/BlotaraProfile.h>
+#include <settings/CPreferences.h>
 #include <shell/InspectorPaneTable.h>
 #include <shellwx/CoolMenus.h>
 #include <shellwx/ToolbarRows.h>
