@@ -11,7 +11,7 @@
 #include <graphswx/CBlotaraGraphView.h>
 #include <graphswx/CSlopeIntegPane.h>
 #include <quantwx/CBackgroundCorrectionDlg.h>
-#include <shell/BlotaraProfile.h>
+#include <settings/BlotaraProfile.h>
 #include <shellwx/CBlotaraImageView.h>
 #include <quantwx/InspBackgroundCorrection.h>
 #include <quantwx/InspSpotFinder.h>

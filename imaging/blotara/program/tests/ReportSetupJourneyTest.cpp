@@ -8,7 +8,7 @@
 #include <graphswx/CBlotaraGraphMDI.h>
 #include <quant/CVolumeReportOptions.h>
 #include <quantwx/CVolumeReportSetupDlg.h>
-#include <shell/CPreferences.h>
+#include <settings/CPreferences.h>
 
 #include <wx/checkbox.h>
 

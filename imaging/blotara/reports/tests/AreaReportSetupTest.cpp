@@ -2,7 +2,7 @@
 // the main window's and the open windows' settings after the question, one graph's in mode 0.
 #include <reports/AreaReportSetup.h>
 
-#include <shell/BlotaraProfile.h>
+#include <settings/BlotaraProfile.h>
 
 #include <ui/MessageBox.h>
 

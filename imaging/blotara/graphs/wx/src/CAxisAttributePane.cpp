@@ -10,7 +10,7 @@
 #include <plotkit/DataView.h>
 #include <plotkit/Graph.h>
 #include <plotkit/GraphVect.h>
-#include <shell/CPreferences.h>
+#include <settings/CPreferences.h>
 #include <ui/DialogTemplate.h>
 #include <ui/MessageBox.h>
 

@@ -8,7 +8,7 @@
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MGrid.h>
 #include <os/Numbers.h>
-#include <shell/CPreferences.h>
+#include <settings/CPreferences.h>
 #include <ui/DataExchange.h>
 #include <ui/MessageBox.h>
 

@@ -2,7 +2,7 @@
 // BlotaraShell's (VolumeReportSetup.h).
 #include "quantwx/CVolumeReportSetupDlg.h"
 
-#include <shell/VolumeReportSetup.h>
+#include <settings/VolumeReportSetup.h>
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>

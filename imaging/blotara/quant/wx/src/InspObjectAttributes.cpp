@@ -12,7 +12,7 @@
 #include <drawobjwx/CTextInputDlg.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quant/ObjectAttributeRules.h>
-#include <shell/CPreferences.h>
+#include <settings/CPreferences.h>
 #include <ui/DataExchange.h>
 #include <ui/DialogTemplate.h>
 #include <ui/MessageBox.h>

@@ -8,8 +8,8 @@
 #include <drawobj/MRect.h>
 #include <os/Profile.h>
 #include <os/Root.h>
-#include <shell/BlotaraProfile.h>
-#include <shell/CPreferences.h>
+#include <settings/BlotaraProfile.h>
+#include <settings/CPreferences.h>
 #include <testkit/TempRoot.h>
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>

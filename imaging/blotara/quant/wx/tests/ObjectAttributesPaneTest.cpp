@@ -10,7 +10,7 @@
 #include <drawobjwx/CObjectNameDlg.h>
 #include <drawobjwx/CTextInputDlg.h>
 #include <quant/ObjectAttributeRules.h>
-#include <shell/CPreferences.h>
+#include <settings/CPreferences.h>
 #include <ui/GuiTest.h>
 
 #include <gtest/gtest.h>

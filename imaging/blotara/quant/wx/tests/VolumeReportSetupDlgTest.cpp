@@ -3,7 +3,7 @@
 // them; image mode shows and takes the active window's own switches.
 #include "quantwx/CVolumeReportSetupDlg.h"
 
-#include <shell/VolumeReportSetup.h>
+#include <settings/VolumeReportSetup.h>
 #include <testkit/TempRoot.h>
 #include <ui/GuiTest.h>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <plotkit/ImageLineData.h>
-#include <shell/CAreaReportOptions.h>
-#include <shell/CPreferences.h>
+#include <settings/CAreaReportOptions.h>
+#include <settings/CPreferences.h>
 
 #include <vector>
 

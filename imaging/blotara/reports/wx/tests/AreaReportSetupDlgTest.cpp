@@ -3,7 +3,7 @@
 #include <reports/AreaReportSetup.h>
 #include <reports/CAreaReportSetupDlg.h>
 
-#include <shell/BlotaraProfile.h>
+#include <settings/BlotaraProfile.h>
 
 #include <ui/GuiTest.h>
 

@@ -13,7 +13,7 @@
 #include <drawobj/DOMDoc.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <shell/CBlotaraImageDoc.h>
-#include <shell/CPreferences.h>
+#include <settings/CPreferences.h>
 #include <shell/ImageFrameRules.h>
 #include <shell/ImageViewText.h>
 #include <ui/Splitter.h>

@@ -22,7 +22,7 @@
 #include <reports/CImageSaveDlg.h>
 #include <reports/ExcelReportTemplate.h>
 #include <quantwx/CAutoTracerDlg.h>
-#include <shell/VolumeReportSetup.h>
+#include <settings/VolumeReportSetup.h>
 #include <reports/AreaReportSetup.h>
 #include <quantwx/CBackgroundCorrectionDlg.h>
 #include <blotara/InspectorPaneInfo.h>

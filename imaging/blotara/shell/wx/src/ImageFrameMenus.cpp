@@ -11,7 +11,7 @@
 #include <blotara/CInspectorWnd.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <shell/CBlotaraImageDoc.h>
-#include <shell/CPreferences.h>
+#include <settings/CPreferences.h>
 #include <ui/MessageBox.h>
 #include <shell/ImageFrameRules.h>
 #include <shell/ImageViewText.h>

@@ -3,7 +3,7 @@
 #include <shellwx/CMainFrame.h>
 #include <shellwx/ShellHost.h>
 
-#include <shell/BlotaraProfile.h>
+#include <settings/BlotaraProfile.h>
 #include <ui/DialogTemplate.h>
 
 #include <wx/menu.h>

@@ -19,7 +19,7 @@
 #include <quantwx/CVolumeReportSetupDlg.h>
 #include <quant/ReportOutput.h>
 #include <reports/VolumeReportPrint.h>
-#include <shell/VolumeReportSetup.h>
+#include <settings/VolumeReportSetup.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <shellwx/CMainFrame.h>
 
-#include <shell/CPreferences.h>
+#include <settings/CPreferences.h>
 #include <ui/FontDialog.h>
 #include <ui/LogFont.h>
 

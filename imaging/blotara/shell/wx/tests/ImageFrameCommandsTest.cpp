@@ -27,7 +27,7 @@
 #include <shellwx/InspImageInfoPanes.h>
 #include <imag/DataSet.h>
 #include <shell/CBlotaraImageDoc.h>
-#include <shell/CPreferences.h>
+#include <settings/CPreferences.h>
 #include <shell/ImageViewText.h>
 
 #include <testkit/TempRoot.h>

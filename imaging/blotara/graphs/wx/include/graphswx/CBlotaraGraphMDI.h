@@ -3,7 +3,7 @@
 // the active graph window, with its own copy of the preferences and a context menu.
 #pragma once
 
-#include <shell/CPreferences.h>
+#include <settings/CPreferences.h>
 #include <shellwx/FramePreferences.h>
 #include <ui/MDIFrame.h>
 

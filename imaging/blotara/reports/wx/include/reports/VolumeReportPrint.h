@@ -2,7 +2,7 @@
 // image window.
 #pragma once
 
-#include <shell/CPreferences.h>
+#include <settings/CPreferences.h>
 
 #include <functional>
 #include <string>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <blotara/DispXMgr.h>
-#include <shell/CPreferences.h>
+#include <settings/CPreferences.h>
 #include <ui/Commands.h>
 
 #include <functional>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <graphs/GraphHost.h>
-#include <shell/BlotaraProfile.h>
-#include <shell/CPreferences.h>
+#include <settings/BlotaraProfile.h>
+#include <settings/CPreferences.h>
 #include <shell/InspectorPaneTable.h>
 #include <shellwx/CoolMenus.h>
 #include <shellwx/ToolbarRows.h>

@@ -1,4 +1,4 @@
-// shell/PreferenceKeys.h -- the profile keys of the preferences record, one list per section, in
+// settings/PreferenceKeys.h -- the profile keys of the preferences record, one list per section, in
 // the order the record stores them. Each list is expanded once for the record's members and once
 // for the key names, so the two cannot drift apart.
 #pragma once

@@ -1,4 +1,4 @@
-// shell/BlotaraProfile.h -- the image program's application profile: one INI file named after the
+// settings/BlotaraProfile.h -- the image program's application profile: one INI file named after the
 // program, read and written key by key, numbers always with a '.' whatever the locale.
 #pragma once
 

@@ -1,9 +1,9 @@
-// shell/VolumeReportSetup.h -- what the Volume Report Setup dialog reads when it opens and writes
+// settings/VolumeReportSetup.h -- what the Volume Report Setup dialog reads when it opens and writes
 // on OK: the profile and the main window's preferences in preferences mode, the active image
 // window's own record in image mode, and the program's current volume report options in both.
 #pragma once
 
-#include "shell/CPreferences.h"
+#include "settings/CPreferences.h"
 
 #include <quant/CVolumeReportOptions.h>
 

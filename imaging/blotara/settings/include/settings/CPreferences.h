@@ -1,10 +1,10 @@
-// shell/CPreferences.h -- the image program's user preferences: report header lines and columns,
+// settings/CPreferences.h -- the image program's user preferences: report header lines and columns,
 // background methods, attributes of new draw objects, default templates, three fonts and the
 // magic wand. Every value lives in the application profile and, while the program runs, here.
 #pragma once
 
-#include "shell/CAreaReportOptions.h"
-#include "shell/PreferenceKeys.h"
+#include "settings/CAreaReportOptions.h"
+#include "settings/PreferenceKeys.h"
 
 #include <quant/CVolumeReportOptions.h>
 #include <ui/LogFont.h>

@@ -1,5 +1,5 @@
 // VolumeReportSetup.cpp -- loading and storing the Volume Report Setup's switches.
-#include "shell/VolumeReportSetup.h"
+#include "settings/VolumeReportSetup.h"
 
 #include <ui/MessageBox.h>
 

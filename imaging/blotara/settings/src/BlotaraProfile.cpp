@@ -1,5 +1,5 @@
 // BlotaraProfile.cpp -- the application profile on platform/os's private-profile functions.
-#include "shell/BlotaraProfile.h"
+#include "settings/BlotaraProfile.h"
 
 #include <os/Numbers.h>
 #include <os/Profile.h>

@@ -1,7 +1,7 @@
 // VolumeReportSetupTest.cpp -- the Volume Report Setup's switches against the profile, the main
 // window's record and the records of the open windows, in both modes.
-#include "shell/BlotaraProfile.h"
-#include "shell/VolumeReportSetup.h"
+#include "settings/BlotaraProfile.h"
+#include "settings/VolumeReportSetup.h"
 
 #include <gtest/gtest.h>
 #include <os/Profile.h>

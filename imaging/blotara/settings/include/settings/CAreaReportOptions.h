@@ -1,4 +1,4 @@
-// shell/CAreaReportOptions.h -- the 18 switches of the area report of a graph: header lines,
+// settings/CAreaReportOptions.h -- the 18 switches of the area report of a graph: header lines,
 // result columns, the units code and the results-only flag.
 #pragma once
 

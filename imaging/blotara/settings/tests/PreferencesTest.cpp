@@ -1,7 +1,7 @@
 // PreferencesTest.cpp -- the preferences record against its profile: defaults of an empty profile,
 // the derived report options, fonts, and what reaches the draw objects.
-#include "shell/BlotaraProfile.h"
-#include "shell/CPreferences.h"
+#include "settings/BlotaraProfile.h"
+#include "settings/CPreferences.h"
 
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MGrid.h>

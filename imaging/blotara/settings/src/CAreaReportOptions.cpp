@@ -1,5 +1,5 @@
 // CAreaReportOptions.cpp -- the defaults of a new area-report record.
-#include "shell/CAreaReportOptions.h"
+#include "settings/CAreaReportOptions.h"
 
 CAreaReportOptions::CAreaReportOptions()
 {

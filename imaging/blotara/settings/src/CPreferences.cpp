@@ -1,8 +1,8 @@
 // CPreferences.cpp -- the preferences record: profile keys with their defaults, the derived report
 // options and the class defaults of new draw objects.
-#include "shell/CPreferences.h"
+#include "settings/CPreferences.h"
 
-#include "shell/BlotaraProfile.h"
+#include "settings/BlotaraProfile.h"
 
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MDrawObjectExt.h>

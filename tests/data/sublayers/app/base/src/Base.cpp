@@ -1,0 +1,6 @@
+#include "base/Base.h"
+
+int base()
+{
+    return 1;
+}

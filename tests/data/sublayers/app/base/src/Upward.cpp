@@ -1,0 +1,6 @@
+#include <top/Top.h>
+
+int upward()
+{
+    return top();
+}
