@@ -7,8 +7,8 @@
 // numpy gets one 65536-entry table per channel that folds range, curve and palette into one look-up
 // and ORs the two channels; at 1/4 it reads every fourth sample, at 4/1 it enlarges with np.repeat.
 // Each figure is the median of N rounds (default 5).
-#include <blotara/CanvasRender.h>
-#include <blotara/ZoomRules.h>
+#include <display/CanvasRender.h>
+#include <display/ZoomRules.h>
 
 #include <imag/DiscardImage.h>
 #include <imag/Img.h>

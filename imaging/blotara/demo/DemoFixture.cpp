@@ -10,7 +10,7 @@
 #include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CMainFrame.h>
 
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MRect.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>

@@ -1,5 +1,5 @@
 // AdjustRules.cpp -- typed values, shown values, slider ranges and the preview's fit.
-#include "blotara/AdjustRules.h"
+#include "display/AdjustRules.h"
 
 #include <algorithm>
 #include <cmath>

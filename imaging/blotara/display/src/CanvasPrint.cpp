@@ -1,10 +1,10 @@
 // CanvasPrint.cpp -- the canvas's image on a printer page.
-#include "blotara/CanvasRender.h"
-#include "blotara/DispXCanvas.h"
-#include "blotara/DispXContainer.h"
-#include "blotara/DispXFrame.h"
-#include "blotara/DispXView.h"
-#include "blotara/ZoomRules.h"
+#include "display/CanvasRender.h"
+#include "display/DispXCanvas.h"
+#include "display/DispXContainer.h"
+#include "display/DispXFrame.h"
+#include "display/DispXView.h"
+#include "display/ZoomRules.h"
 
 #include <ui/Gdi.h>
 

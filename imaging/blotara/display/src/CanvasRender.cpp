@@ -1,5 +1,5 @@
 // CanvasRender.cpp -- painting the image into a canvas picture, strip by strip.
-#include "blotara/CanvasRender.h"
+#include "display/CanvasRender.h"
 
 #include <imag/DiscardImage.h>
 

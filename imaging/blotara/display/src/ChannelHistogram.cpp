@@ -1,5 +1,5 @@
 // ChannelHistogram.cpp -- counting a channel's values over a region and drawing the histogram.
-#include "blotara/ChannelHistogram.h"
+#include "display/ChannelHistogram.h"
 
 #include <imag/DiscardImage.h>
 #include <imag/ZQStatus.h>

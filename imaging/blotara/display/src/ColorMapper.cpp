@@ -1,5 +1,5 @@
 // ColorMapper.cpp -- palettes, contrast curves, value conversions and rendering of the colour mapping.
-#include "blotara/ColorMapper.h"
+#include "display/ColorMapper.h"
 
 #include <imag/DiscardImage.h>
 #include <imag/Img.h>

@@ -1,5 +1,5 @@
 // ColorMapperContrastPage.cpp -- the Bend/Slope and Bright sliders, the curve mode and Reset.
-#include "blotara/ColorMapperContrastPage.h"
+#include "display/ColorMapperContrastPage.h"
 
 #include <ui/DataExchange.h>
 

@@ -1,5 +1,5 @@
 // ColorMapperPaletteCombo.cpp -- palette ramps in a drop-down list.
-#include "blotara/ColorMapperPaletteCombo.h"
+#include "display/ColorMapperPaletteCombo.h"
 
 #include <wx/dc.h>
 

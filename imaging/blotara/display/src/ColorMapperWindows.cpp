@@ -1,9 +1,9 @@
 // ColorMapperWindows.cpp -- preview, histogram and swatches of the Gray/Color Adjust window.
-#include "blotara/ColorMapperWindows.h"
+#include "display/ColorMapperWindows.h"
 
-#include "blotara/AdjustRules.h"
-#include "blotara/PreviewPicture.h"
-#include "blotara/ZQColorMapperDlg.h"
+#include "display/AdjustRules.h"
+#include "display/PreviewPicture.h"
+#include "display/ZQColorMapperDlg.h"
 
 #include <imag/DiscardImage.h>
 

@@ -1,7 +1,7 @@
 // ContainerText.cpp -- caption numbers and status-bar texts of a display container.
-#include "blotara/ContainerText.h"
+#include "display/ContainerText.h"
 
-#include "blotara/DisplayEvents.h"
+#include "display/DisplayEvents.h"
 
 #include <cstdio>
 

@@ -1,12 +1,12 @@
 // DispXCanvas.cpp -- the image canvas: its picture, its overlays and its mouse modes.
-#include "blotara/DispXCanvas.h"
+#include "display/DispXCanvas.h"
 
-#include "blotara/DispXFrame.h"
-#include "blotara/DispXMagnifier.h"
-#include "blotara/DispXMap.h"
-#include "blotara/DispXView.h"
-#include "blotara/DisplayEvents.h"
-#include "blotara/ModeText.h"
+#include "display/DispXFrame.h"
+#include "display/DispXMagnifier.h"
+#include "display/DispXMap.h"
+#include "display/DispXView.h"
+#include "display/DisplayEvents.h"
+#include "display/ModeText.h"
 #include "modes/CanvasMode.h"
 
 #include <imag/DiscardImage.h>

@@ -1,13 +1,13 @@
 // DispXContainer.cpp -- the document view that holds one display of an image document.
-#include "blotara/DispXContainer.h"
+#include "display/DispXContainer.h"
 
-#include "blotara/ContainerText.h"
-#include "blotara/DispXCanvas.h"
-#include "blotara/DispXFrame.h"
-#include "blotara/DispXMgr.h"
-#include "blotara/DispXView.h"
-#include "blotara/DisplayEvents.h"
-#include "blotara/SharedPrinterSetup.h"
+#include "display/ContainerText.h"
+#include "display/DispXCanvas.h"
+#include "display/DispXFrame.h"
+#include "display/DispXMgr.h"
+#include "display/DispXView.h"
+#include "display/DisplayEvents.h"
+#include "display/SharedPrinterSetup.h"
 
 #include <imag/ImgDoc.h>
 #include <quant/CReportHeaderInfo.h>

@@ -1,9 +1,9 @@
 // DispXFrame.cpp -- the outer window of one image display.
-#include "blotara/DispXFrame.h"
+#include "display/DispXFrame.h"
 
-#include "blotara/DispXCanvas.h"
-#include "blotara/DispXRuler.h"
-#include "blotara/DispXView.h"
+#include "display/DispXCanvas.h"
+#include "display/DispXRuler.h"
+#include "display/DispXView.h"
 
 #include <wx/utils.h>
 

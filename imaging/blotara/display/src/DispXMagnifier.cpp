@@ -1,5 +1,5 @@
 // DispXMagnifier.cpp -- the magnifier's lens window.
-#include "blotara/DispXMagnifier.h"
+#include "display/DispXMagnifier.h"
 
 #include <wx/dcclient.h>
 

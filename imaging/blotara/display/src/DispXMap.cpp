@@ -1,9 +1,9 @@
 // DispXMap.cpp -- the overview map of a canvas.
-#include "blotara/DispXMap.h"
+#include "display/DispXMap.h"
 
-#include "blotara/CanvasRender.h"
-#include "blotara/DispXCanvas.h"
-#include "blotara/DispXView.h"
+#include "display/CanvasRender.h"
+#include "display/DispXCanvas.h"
+#include "display/DispXView.h"
 
 #include <imag/DiscardImage.h>
 #include <imag/ImgDoc.h>

@@ -1,9 +1,9 @@
 // DispXMgr.cpp -- the frame of one displayed image document and its two layouts.
-#include "blotara/DispXMgr.h"
+#include "display/DispXMgr.h"
 
-#include "blotara/DispXCanvas.h"
-#include "blotara/DispXContainer.h"
-#include "blotara/DispXFrame.h"
+#include "display/DispXCanvas.h"
+#include "display/DispXContainer.h"
+#include "display/DispXFrame.h"
 
 #include <imag/ImgDoc.h>
 

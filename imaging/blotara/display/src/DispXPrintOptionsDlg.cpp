@@ -1,7 +1,7 @@
 // DispXPrintOptionsDlg.cpp -- the Print Options dialog.
-#include "blotara/DispXPrintOptionsDlg.h"
+#include "display/DispXPrintOptionsDlg.h"
 
-#include "blotara/ModeText.h"
+#include "display/ModeText.h"
 
 #include <ui/DialogTemplate.h>
 #include <ui/MessageBox.h>

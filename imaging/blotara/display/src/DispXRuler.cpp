@@ -1,5 +1,5 @@
 // DispXRuler.cpp -- the ruler bars and corner square of the display frame.
-#include "blotara/DispXRuler.h"
+#include "display/DispXRuler.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>

@@ -1,10 +1,10 @@
 // DispXView.cpp -- the zooming and scrolling view.
-#include "blotara/DispXView.h"
+#include "display/DispXView.h"
 
-#include "blotara/DispXCanvas.h"
-#include "blotara/DispXFrame.h"
-#include "blotara/DispXMap.h"
-#include "blotara/DisplayEvents.h"
+#include "display/DispXCanvas.h"
+#include "display/DispXFrame.h"
+#include "display/DispXMap.h"
+#include "display/DisplayEvents.h"
 
 #include <imag/Img.h>
 

@@ -1,7 +1,7 @@
 // DispXWnd.cpp -- the base of the display windows.
-#include "blotara/DispXWnd.h"
+#include "display/DispXWnd.h"
 
-#include "blotara/DisplayEvents.h"
+#include "display/DisplayEvents.h"
 
 #include <ui/Commands.h>
 

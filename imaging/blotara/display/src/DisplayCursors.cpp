@@ -1,6 +1,6 @@
 // DisplayCursors.cpp -- the display's own cursor artwork, drawn at start-up: black strokes with a
 // white edge so each shows on dark and light gels alike.
-#include "blotara/DispXCanvas.h"
+#include "display/DispXCanvas.h"
 
 #include <ui/View.h>
 

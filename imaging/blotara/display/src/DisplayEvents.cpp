@@ -1,5 +1,5 @@
 // DisplayEvents.cpp -- runtime records of the synchronisation events and the screen record.
-#include "blotara/DisplayEvents.h"
+#include "display/DisplayEvents.h"
 
 namespace blotara {
 

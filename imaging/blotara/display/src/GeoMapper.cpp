@@ -1,5 +1,5 @@
 // GeoMapper.cpp -- the geometry of one zoomed and scrolled image view.
-#include "blotara/GeoMapper.h"
+#include "display/GeoMapper.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
 // ModeText.cpp -- texts and arithmetic of the canvas's mouse modes.
-#include "blotara/ModeText.h"
+#include "display/ModeText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // PreviewPicture.cpp -- the preview region: its images, and one channel's picture.
-#include "blotara/PreviewPicture.h"
+#include "display/PreviewPicture.h"
 
 #include <imag/DiscardImage.h>
 

@@ -1,7 +1,7 @@
 // PrintAbortDlg.cpp -- the "Print" box of a report job.
-#include "blotara/PrintAbortDlg.h"
+#include "display/PrintAbortDlg.h"
 
-#include "blotara/SharedPrinterSetup.h"
+#include "display/SharedPrinterSetup.h"
 
 #include <wx/filename.h>
 

@@ -1,5 +1,5 @@
 // ReportJobPages.cpp -- report pages on the print job.
-#include "blotara/ReportJobPages.h"
+#include "display/ReportJobPages.h"
 
 namespace blotara {
 

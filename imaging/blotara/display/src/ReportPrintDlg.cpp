@@ -1,7 +1,7 @@
 // ReportPrintDlg.cpp -- the printer selection of a report job.
-#include "blotara/ReportPrintDlg.h"
+#include "display/ReportPrintDlg.h"
 
-#include "blotara/SharedPrinterSetup.h"
+#include "display/SharedPrinterSetup.h"
 
 namespace blotara {
 

@@ -1,8 +1,8 @@
 // ReportPrinterDC.cpp -- the report print job: pages kept while the report draws them, sent to the
 // printer (or the file the print dialog named) when the report ends.
-#include "blotara/ReportPrinterDC.h"
+#include "display/ReportPrinterDC.h"
 
-#include "blotara/ReportPrintDlg.h"
+#include "display/ReportPrintDlg.h"
 
 #include <ui/Print.h>
 #include <ui/WxDC.h>

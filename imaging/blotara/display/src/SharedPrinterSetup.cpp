@@ -1,5 +1,5 @@
 // SharedPrinterSetup.cpp -- the program-wide printer set-up.
-#include "blotara/SharedPrinterSetup.h"
+#include "display/SharedPrinterSetup.h"
 
 namespace blotara {
 

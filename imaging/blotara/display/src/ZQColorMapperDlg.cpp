@@ -1,13 +1,13 @@
 // ZQColorMapperDlg.cpp -- the Gray/Color Adjust window.
-#include "blotara/ZQColorMapperDlg.h"
+#include "display/ZQColorMapperDlg.h"
 
-#include "blotara/AdjustRules.h"
-#include "blotara/ColorMapperContrastPage.h"
-#include "blotara/ColorMapperPaletteCombo.h"
-#include "blotara/ColorMapperWindows.h"
-#include "blotara/DispXCanvas.h"
-#include "blotara/DispXContainer.h"
-#include "blotara/DispXFrame.h"
+#include "display/AdjustRules.h"
+#include "display/ColorMapperContrastPage.h"
+#include "display/ColorMapperPaletteCombo.h"
+#include "display/ColorMapperWindows.h"
+#include "display/DispXCanvas.h"
+#include "display/DispXContainer.h"
+#include "display/DispXFrame.h"
 
 #include <imag/Img.h>
 

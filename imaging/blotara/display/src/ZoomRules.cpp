@@ -1,5 +1,5 @@
 // ZoomRules.cpp -- the zoom arithmetic of the image display.
-#include "blotara/ZoomRules.h"
+#include "display/ZoomRules.h"
 
 #include <algorithm>
 #include <climits>

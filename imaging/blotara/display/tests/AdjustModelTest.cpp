@@ -1,8 +1,8 @@
 // AdjustModelTest.cpp -- the arithmetic behind the Gray/Color Adjust window: histograms and their
 // picture, typed values, slider ranges and the preview's fit and picture.
-#include <blotara/AdjustRules.h>
-#include <blotara/ChannelHistogram.h>
-#include <blotara/PreviewPicture.h>
+#include <display/AdjustRules.h>
+#include <display/ChannelHistogram.h>
+#include <display/PreviewPicture.h>
 
 #include <imag/DiscardImage.h>
 #include <imag/Img.h>

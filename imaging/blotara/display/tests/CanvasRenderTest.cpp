@@ -1,6 +1,6 @@
 // CanvasRenderTest.cpp -- the canvas picture of a two-channel 16-bit gel against numpy, and the
 // strip arithmetic that reads only what a damaged area needs.
-#include <blotara/CanvasRender.h>
+#include <display/CanvasRender.h>
 
 #include <imag/DiscardImage.h>
 

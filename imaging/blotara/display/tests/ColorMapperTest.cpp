@@ -1,5 +1,5 @@
 // ColorMapperTest.cpp -- palettes, contrast curves, value conversions and RenderImage.
-#include <blotara/ColorMapper.h>
+#include <display/ColorMapper.h>
 
 #include <imag/DiscardImage.h>
 #include <imag/ImgDoc.h>

@@ -1,6 +1,6 @@
 // ContainerTextTest.cpp -- caption numbers and the status-bar texts of a display container.
-#include <blotara/ContainerText.h>
-#include <blotara/DisplayEvents.h>
+#include <display/ContainerText.h>
+#include <display/DisplayEvents.h>
 
 #include <gtest/gtest.h>
 

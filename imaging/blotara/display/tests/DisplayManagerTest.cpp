@@ -1,17 +1,17 @@
 // DisplayManagerTest.cpp -- the frame of a displayed document with its overlay and side-by-side
 // layouts, the container views that keep every display of a document in step, and their status
 // and print output.
-#include <blotara/CanvasRender.h>
-#include <blotara/ColorMapper.h>
-#include <blotara/ContainerText.h>
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXContainer.h>
-#include <blotara/DispXFrame.h>
-#include <blotara/DispXMap.h>
-#include <blotara/DispXMgr.h>
-#include <blotara/DispXView.h>
-#include <blotara/DisplayEvents.h>
-#include <blotara/SharedPrinterSetup.h>
+#include <display/CanvasRender.h>
+#include <display/ColorMapper.h>
+#include <display/ContainerText.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXContainer.h>
+#include <display/DispXFrame.h>
+#include <display/DispXMap.h>
+#include <display/DispXMgr.h>
+#include <display/DispXView.h>
+#include <display/DisplayEvents.h>
+#include <display/SharedPrinterSetup.h>
 
 #include "TestDoc.h"
 

@@ -1,15 +1,15 @@
 // DisplayWindowsTest.cpp -- the display stack (frame, view, canvas, map) under a real window
 // system, driven with real mouse input.
-#include <blotara/ColorMapper.h>
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXFrame.h>
-#include <blotara/DispXMagnifier.h>
-#include <blotara/DispXMap.h>
-#include <blotara/DispXPrintOptionsDlg.h>
-#include <blotara/DispXRuler.h>
-#include <blotara/DispXView.h>
-#include <blotara/DisplayEvents.h>
-#include <blotara/ModeText.h>
+#include <display/ColorMapper.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXFrame.h>
+#include <display/DispXMagnifier.h>
+#include <display/DispXMap.h>
+#include <display/DispXPrintOptionsDlg.h>
+#include <display/DispXRuler.h>
+#include <display/DispXView.h>
+#include <display/DisplayEvents.h>
+#include <display/ModeText.h>
 
 #include "TestDoc.h"
 

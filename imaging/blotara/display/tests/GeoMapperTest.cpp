@@ -1,5 +1,5 @@
 // GeoMapperTest.cpp -- conversions, layout, scrolling and the state stack of the view geometry.
-#include <blotara/GeoMapper.h>
+#include <display/GeoMapper.h>
 
 #include <gtest/gtest.h>
 

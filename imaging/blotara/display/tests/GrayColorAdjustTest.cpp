@@ -1,13 +1,13 @@
 // GrayColorAdjustTest.cpp -- the Gray/Color Adjust window over gel files, driven with real typing,
 // dragging and key presses; what it writes is read back from the files by tifffile.
-#include <blotara/ChannelHistogram.h>
-#include <blotara/ColorMapper.h>
-#include <blotara/ColorMapperContrastPage.h>
-#include <blotara/ColorMapperPaletteCombo.h>
-#include <blotara/ColorMapperWindows.h>
-#include <blotara/DispXContainer.h>
-#include <blotara/DispXMgr.h>
-#include <blotara/ZQColorMapperDlg.h>
+#include <display/ChannelHistogram.h>
+#include <display/ColorMapper.h>
+#include <display/ColorMapperContrastPage.h>
+#include <display/ColorMapperPaletteCombo.h>
+#include <display/ColorMapperWindows.h>
+#include <display/DispXContainer.h>
+#include <display/DispXMgr.h>
+#include <display/ZQColorMapperDlg.h>
 
 #include "../../../imag/tests/GelFixture.h"
 #include "TestDoc.h"

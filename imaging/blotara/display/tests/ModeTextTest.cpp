@@ -1,6 +1,6 @@
 // ModeTextTest.cpp -- mode texts, the area zoom, the map's reduction, the print zoom list and the
 // magnifier's place.
-#include <blotara/ModeText.h>
+#include <display/ModeText.h>
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // ReportPrintTest.cpp -- the report print job: printer selection shared with image printing, the
 // "Print" box, cancelling, and pages sent to a PostScript file read back by ghostscript.
-#include <blotara/DispXContainer.h>
-#include <blotara/DispXMgr.h>
-#include <blotara/PrintAbortDlg.h>
-#include <blotara/ReportJobPages.h>
-#include <blotara/ReportPrintDlg.h>
-#include <blotara/ReportPrinterDC.h>
-#include <blotara/SharedPrinterSetup.h>
+#include <display/DispXContainer.h>
+#include <display/DispXMgr.h>
+#include <display/PrintAbortDlg.h>
+#include <display/ReportJobPages.h>
+#include <display/ReportPrintDlg.h>
+#include <display/ReportPrinterDC.h>
+#include <display/SharedPrinterSetup.h>
 
 #include "TestDoc.h"
 

@@ -1,8 +1,8 @@
 // TestDoc.h -- a document of synthetic channels for the display's window tests.
 #pragma once
 
-#include <blotara/ColorMapper.h>
-#include <blotara/DisplayEvents.h>
+#include <display/ColorMapper.h>
+#include <display/DisplayEvents.h>
 
 #include <imag/DiscardImage.h>
 #include <imag/Img.h>

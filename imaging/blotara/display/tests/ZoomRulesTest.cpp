@@ -1,5 +1,5 @@
 // ZoomRulesTest.cpp -- the fraction search, zoom steps, fitting and the physical factor.
-#include <blotara/ZoomRules.h>
+#include <display/ZoomRules.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // CImagePropertiesWnd.cpp -- the Image Properties window.
-#include <blotara/CImagePropertiesWnd.h>
+#include <inspector/CImagePropertiesWnd.h>
 
 #include <wx/notebook.h>
 #include <wx/panel.h>

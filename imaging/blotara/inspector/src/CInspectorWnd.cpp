@@ -1,5 +1,5 @@
 // CInspectorWnd.cpp -- the Inspector window.
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CInspectorWnd.h>
 
 #include <wx/settings.h>
 

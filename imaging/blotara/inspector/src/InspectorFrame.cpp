@@ -1,5 +1,5 @@
 // InspectorFrame.cpp -- the pane table, pane creation and the operations both pane windows share.
-#include <blotara/InspectorFrame.h>
+#include <inspector/InspectorFrame.h>
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // InspectorPane.cpp -- the pane base.
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 
 #include <ui/Document.h>
 
-#include <blotara/InspectorFrame.h>
+#include <inspector/InspectorFrame.h>
 
 IMPLEMENT_DYNAMIC(InspectorPane, CFormView)
 

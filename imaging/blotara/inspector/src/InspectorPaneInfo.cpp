@@ -1,5 +1,5 @@
 // InspectorPaneInfo.cpp -- a pane table entry.
-#include <blotara/InspectorPaneInfo.h>
+#include <inspector/InspectorPaneInfo.h>
 
 InspectorPaneInfo::InspectorPaneInfo(const CRuntimeClass* docClass, const CRuntimeClass* paneClass,
                                      const char* title, UINT dialogId)

@@ -1,9 +1,9 @@
 // InspectorWindowsTest.cpp -- the Inspector and Image Properties windows with fake documents and
 // panes under a real window system: which pane exists, which one shows, what closing a document
 // and a window leaves, the tabs, and panes during a modal dialog.
-#include <blotara/CImagePropertiesWnd.h>
-#include <blotara/CInspectorWnd.h>
-#include <blotara/InspectorPane.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
+#include <inspector/InspectorPane.h>
 
 #include <ui/Dialog.h>
 #include <ui/Document.h>

@@ -9,7 +9,7 @@
 #include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CMainFrame.h>
 
-#include <blotara/DispXCanvas.h>
+#include <display/DispXCanvas.h>
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MDrawObjectMgr.h>
 

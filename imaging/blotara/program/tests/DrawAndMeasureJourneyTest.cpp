@@ -12,9 +12,9 @@
 #include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CMainFrame.h>
 
-#include <blotara/CImagePropertiesWnd.h>
-#include <blotara/CInspectorWnd.h>
-#include <blotara/DispXCanvas.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
+#include <display/DispXCanvas.h>
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MRect.h>

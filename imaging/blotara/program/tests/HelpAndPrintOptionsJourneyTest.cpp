@@ -3,10 +3,10 @@
 // a theme change, and Print Options from the image menu.
 #include "BlotaraJourney.h"
 
-#include <blotara/DispXContainer.h>
-#include <blotara/DispXPrintOptionsDlg.h>
-#include <blotara/CInspectorWnd.h>
-#include <blotara/InspectorFrame.h>
+#include <display/DispXContainer.h>
+#include <display/DispXPrintOptionsDlg.h>
+#include <inspector/CInspectorWnd.h>
+#include <inspector/InspectorFrame.h>
 #include <graphswx/CBlotaraGraphMDI.h>
 #include <graphswx/CBlotaraGraphView.h>
 #include <graphswx/CSlopeIntegPane.h>

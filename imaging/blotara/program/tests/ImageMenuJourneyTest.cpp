@@ -9,9 +9,9 @@
 #include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CMainFrame.h>
 
-#include <blotara/CImagePropertiesWnd.h>
-#include <blotara/CInspectorWnd.h>
-#include <blotara/DispXCanvas.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
+#include <display/DispXCanvas.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <graphswx/CBlotaraGraphMDI.h>
 #include <graphswx/CBlotaraGraphView.h>

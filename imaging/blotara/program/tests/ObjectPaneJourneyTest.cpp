@@ -5,7 +5,7 @@
 
 #include <shellwx/CBlotaraImageView.h>
 
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <drawobjwx/CObjectNameDlg.h>
 #include <quantwx/InspObjectMgr.h>
 

@@ -8,8 +8,8 @@
 #include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CZQToolBar.h>
 
-#include <blotara/CImagePropertiesWnd.h>
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <imag/DataSet.h>
 #include <shell/ImageViewText.h>
 #include <quantwx/InspVolumeReview.h>

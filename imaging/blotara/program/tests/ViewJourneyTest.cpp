@@ -10,10 +10,10 @@
 
 #include <shellwx/CBlotaraImageView.h>
 
-#include <blotara/DispXView.h>
-#include <blotara/DispXMgr.h>
-#include <blotara/ColorMapperContrastPage.h>
-#include <blotara/ZQColorMapperDlg.h>
+#include <display/DispXView.h>
+#include <display/DispXMgr.h>
+#include <display/ColorMapperContrastPage.h>
+#include <display/ZQColorMapperDlg.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/ScreenPicture.h>

@@ -2,7 +2,7 @@
 // data set's names and files, the colour mapper and the channels' object managers.
 #include "shell/CBlotaraImageDoc.h"
 
-#include <blotara/ColorMapper.h>
+#include <display/ColorMapper.h>
 #include <core/File.h>
 #include <drawobj/DBAccess.h>
 #include <drawobj/DOMDoc.h>

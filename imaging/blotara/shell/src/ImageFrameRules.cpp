@@ -1,7 +1,7 @@
 // ImageFrameRules.cpp -- the image frame's command rules that need no window.
 #include "shell/ImageFrameRules.h"
 
-#include <blotara/ZoomRules.h>
+#include <display/ZoomRules.h>
 
 #include <algorithm>
 #include <array>

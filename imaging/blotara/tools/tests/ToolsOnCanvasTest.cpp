@@ -8,10 +8,10 @@
 
 #include "../../drawobj/wx/tests/GelDoc.h"
 
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXFrame.h>
-#include <blotara/DispXView.h>
-#include <blotara/DisplayEvents.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXFrame.h>
+#include <display/DispXView.h>
+#include <display/DisplayEvents.h>
 #include <drawobj/ClipBoard.h>
 #include <drawobj/DOMDoc.h>
 #include <drawobj/MDrawObjectMgr.h>

@@ -1,7 +1,7 @@
 // CanvasMode.cpp -- the behaviour without a mode and the table from mode numbers to modes.
 #include "CanvasMode.h"
 
-#include "blotara/DispXCanvas.h"
+#include "display/DispXCanvas.h"
 
 #include <array>
 

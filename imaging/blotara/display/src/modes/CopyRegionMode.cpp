@@ -2,7 +2,7 @@
 // the draw object clicked.
 #include "CanvasMode.h"
 
-#include "blotara/DispXCanvas.h"
+#include "display/DispXCanvas.h"
 
 namespace blotara {
 

@@ -2,7 +2,7 @@
 // hides it.
 #include "CanvasMode.h"
 
-#include "blotara/DispXCanvas.h"
+#include "display/DispXCanvas.h"
 
 namespace blotara {
 

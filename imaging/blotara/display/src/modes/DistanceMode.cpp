@@ -1,7 +1,7 @@
 // DistanceMode.cpp -- mode 3: a line dragged between two pixels and its length.
 #include "CanvasMode.h"
 
-#include "blotara/DispXCanvas.h"
+#include "display/DispXCanvas.h"
 
 namespace blotara {
 

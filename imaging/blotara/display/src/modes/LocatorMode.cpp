@@ -1,7 +1,7 @@
 // LocatorMode.cpp -- mode 2: a cross on the pixel under the mouse and that pixel's value.
 #include "CanvasMode.h"
 
-#include "blotara/DispXCanvas.h"
+#include "display/DispXCanvas.h"
 
 namespace blotara {
 

@@ -2,7 +2,7 @@
 // is held; Ctrl freezes it where it is, + and - change its magnification.
 #include "CanvasMode.h"
 
-#include "blotara/DispXCanvas.h"
+#include "display/DispXCanvas.h"
 
 namespace blotara {
 

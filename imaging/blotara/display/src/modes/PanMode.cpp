@@ -1,7 +1,7 @@
 // PanMode.cpp -- mode 8: the image dragged by a hand.
 #include "CanvasMode.h"
 
-#include "blotara/DispXCanvas.h"
+#include "display/DispXCanvas.h"
 
 namespace blotara {
 

@@ -2,8 +2,8 @@
 // takes the whole image.
 #include "CanvasMode.h"
 
-#include "blotara/DispXCanvas.h"
-#include "blotara/ModeText.h"
+#include "display/DispXCanvas.h"
+#include "display/ModeText.h"
 
 #include <ui/WxDC.h>
 

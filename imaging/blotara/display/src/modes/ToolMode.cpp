@@ -2,8 +2,8 @@
 // image pixels a tool may take up to the image's far edge.
 #include "CanvasMode.h"
 
-#include "blotara/DispXCanvas.h"
-#include "blotara/DisplayEvents.h"
+#include "display/DispXCanvas.h"
+#include "display/DisplayEvents.h"
 
 namespace blotara {
 

@@ -2,7 +2,7 @@
 // Holding Ctrl switches between the two until it is let go.
 #include "CanvasMode.h"
 
-#include "blotara/DispXCanvas.h"
+#include "display/DispXCanvas.h"
 
 #include <wx/utils.h>
 

@@ -2,8 +2,8 @@
 // point; Ctrl turns the direction round. Only reducing tells the status its new zoom.
 #include "CanvasMode.h"
 
-#include "blotara/DisplayEvents.h"
-#include "blotara/DispXCanvas.h"
+#include "display/DisplayEvents.h"
+#include "display/DispXCanvas.h"
 
 #include <wx/utils.h>
 

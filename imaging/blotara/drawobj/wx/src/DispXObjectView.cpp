@@ -1,8 +1,8 @@
 // DispXObjectView.cpp -- the display view serving the draw objects.
 #include "drawobjwx/DispXObjectView.h"
 
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXView.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXView.h>
 #include <ui/View.h>
 
 #include <wx/cursor.h>

@@ -6,10 +6,10 @@
 
 #include "GelDoc.h"
 
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXFrame.h>
-#include <blotara/DispXView.h>
-#include <blotara/DisplayEvents.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXFrame.h>
+#include <display/DispXView.h>
+#include <display/DisplayEvents.h>
 #include <drawobj/DOMDoc.h>
 #include <drawobj/DOMgrDoc.h>
 #include <drawobj/DObjMgrXList.h>

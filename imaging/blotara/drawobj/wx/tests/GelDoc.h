@@ -2,7 +2,7 @@
 // window tests that show draw objects on the display's canvas.
 #pragma once
 
-#include <blotara/ColorMapper.h>
+#include <display/ColorMapper.h>
 #include <imag/DiscardImage.h>
 #include <imag/ImgDoc.h>
 

@@ -5,11 +5,11 @@
 
 #include "GelDoc.h"
 
-#include <blotara/ColorMapper.h>
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXFrame.h>
-#include <blotara/DispXView.h>
-#include <blotara/DisplayEvents.h>
+#include <display/ColorMapper.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXFrame.h>
+#include <display/DispXView.h>
+#include <display/DisplayEvents.h>
 #include <drawobj/MDrawObjectMgrExt.h>
 #include <drawobj/MGrid.h>
 #include <drawobj/MGridLine.h>

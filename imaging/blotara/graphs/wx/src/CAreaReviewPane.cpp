@@ -5,8 +5,8 @@
 #include "GraphPaneClose.h"
 
 #include <graphs/GraphHost.h>
-#include <blotara/CInspectorWnd.h>
-#include <blotara/InspectorPaneInfo.h>
+#include <inspector/CInspectorWnd.h>
+#include <inspector/InspectorPaneInfo.h>
 #include <graphs/CBlotaraGraphDoc.h>
 #include <graphs/PeakReadout.h>
 #include <graphswx/CBlotaraGraphView.h>

@@ -6,8 +6,8 @@
 #include "graphswx/GraphPanes.h"
 
 #include <graphs/GraphHost.h>
-#include <blotara/CImagePropertiesWnd.h>
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <graphs/CBlotaraGraphDoc.h>
 #include <graphs/GraphFramePlacement.h>
 #include <shellwx/CoolMenus.h>

@@ -6,8 +6,8 @@
 #include "graphswx/GraphPanes.h"
 
 #include <graphs/GraphHost.h>
-#include <blotara/CInspectorWnd.h>
-#include <blotara/SharedPrinterSetup.h>
+#include <inspector/CInspectorWnd.h>
+#include <display/SharedPrinterSetup.h>
 #include <graphs/CBlotaraGraphDoc.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Gdi.h>

@@ -6,8 +6,8 @@
 #include "GraphPaneClose.h"
 
 #include <graphs/GraphHost.h>
-#include <blotara/CInspectorWnd.h>
-#include <blotara/InspectorPaneInfo.h>
+#include <inspector/CInspectorWnd.h>
+#include <inspector/InspectorPaneInfo.h>
 #include <corewx/ModalDialogs.h>
 #include <graphs/CBlotaraGraphDoc.h>
 #include <graphs/SlopeIntegFields.h>

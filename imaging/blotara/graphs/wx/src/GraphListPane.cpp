@@ -1,7 +1,7 @@
 // GraphListPane.cpp -- the profile list, switches and area report of the graph panes that report.
 #include "GraphListPane.h"
 
-#include <reports/AreaReportOutputWx.h>
+#include <reportswx/AreaReportOutputWx.h>
 #include <ui/DialogTemplate.h>
 
 #include <wx/checkbox.h>

@@ -1,7 +1,7 @@
 // GraphPanes.cpp -- the graph pane table and the selection observer the program installs.
 #include "graphswx/GraphPanes.h"
 
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <graphs/GraphHost.h>
 #include <plotkit/PaneSelection.h>
 

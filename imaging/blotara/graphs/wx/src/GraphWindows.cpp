@@ -5,7 +5,7 @@
 #include "graphswx/CBlotaraGraphView.h"
 #include "graphswx/GraphPanes.h"
 
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <corewx/ModalDialogs.h>
 #include <graphs/CBlotaraGraphDoc.h>
 #include <graphs/CBlotaraHistogramDoc.h>

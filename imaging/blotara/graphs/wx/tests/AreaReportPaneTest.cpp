@@ -9,9 +9,9 @@
 #include <plotkit/LineData.h>
 #include <graphs/CBlotaraHistogramDoc.h>
 #include <os/Profile.h>
-#include <reports/CAreaReportSetupDlg.h>
+#include <reportswx/CAreaReportSetupDlg.h>
 #include <reports/CExcelDoc.h>
-#include <reports/ExcelReportTemplate.h>
+#include <reportswx/ExcelReportTemplate.h>
 #include <reports/WorkbookOpener.h>
 #include <ui/Message.h>
 

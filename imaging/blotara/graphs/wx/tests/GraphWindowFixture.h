@@ -10,11 +10,11 @@
 #include <graphswx/GraphPanes.h>
 #include <graphswx/GraphWindows.h>
 
-#include <blotara/CInspectorWnd.h>
-#include <blotara/InspectorPane.h>
+#include <inspector/CInspectorWnd.h>
+#include <inspector/InspectorPane.h>
 #include <plotkit/DataVect.h>
 #include <plotkit/ImageLineData.h>
-#include <reports/ExcelReportTemplate.h>
+#include <reportswx/ExcelReportTemplate.h>
 #include <reports/WorkbookOpener.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/CMainFrame.h>

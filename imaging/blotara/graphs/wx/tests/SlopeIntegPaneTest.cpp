@@ -5,8 +5,8 @@
 
 #include <graphswx/CSlopeIntegPane.h>
 #include <plotkit/LineData.h>
-#include <reports/CExcelView.h>
-#include <reports/ExcelReportTemplate.h>
+#include <reportswx/CExcelView.h>
+#include <reportswx/ExcelReportTemplate.h>
 #include <reports/WorkbookOpener.h>
 #include <ui/Message.h>
 #include <ui/RegisteredMessage.h>
@@ -16,7 +16,7 @@
 #include <os/UniqueFile.h>
 #include <sheet/TabText.h>
 
-#include <blotara/SharedPrinterSetup.h>
+#include <display/SharedPrinterSetup.h>
 #include <reports/SpreadsheetReport.h>
 
 #include <wx/checkbox.h>

@@ -6,7 +6,7 @@
 
 #include "../../tests/RampManager.h"
 
-#include <blotara/SharedPrinterSetup.h>
+#include <display/SharedPrinterSetup.h>
 #include <drawobj/MGroup.h>
 #include <drawobj/MLine.h>
 #include <drawobj/MRect.h>
@@ -16,7 +16,7 @@
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quant/VolumeReport.h>
 #include <quant/VolumeReview.h>
-#include <reports/VolumeReportPrint.h>
+#include <reportswx/VolumeReportPrint.h>
 #include <ui/GuiTest.h>
 #include <ui/MessageBox.h>
 

@@ -20,7 +20,7 @@ public:
     /// The printed report on the printer chosen in `printDlg` (its SelectPrinter answered OK): the
     /// active image window's volume report options become the program's, the image page first
     /// unless they say "Results Only", then the volume header and the result table. Nothing is
-    /// printed when the job does not start. Built in BlotaraReportsWx (reports/VolumeReportPrint.h).
+    /// printed when the job does not start. Built in BlotaraReportsWx (reportswx/VolumeReportPrint.h).
     void Print(blotara::CReportPrintDlg* printDlg);
 
     /// The result table (VBlobList::exportText, with the program-wide volume report options) as a

@@ -1,11 +1,11 @@
 // AreaReportOutputWx.cpp -- one page per profile when graph and table share it, else a graph page
 // marked "--Page 1--" before the table pages; "Results Only" starts the table below the header.
-#include <reports/AreaReportOutputWx.h>
+#include <reportswx/AreaReportOutputWx.h>
 
 #include <reports/AreaReportOutput.h>
 
-#include <blotara/ReportPrintDlg.h>
-#include <blotara/ReportPrinterDC.h>
+#include <display/ReportPrintDlg.h>
+#include <display/ReportPrinterDC.h>
 
 #include <plotkit/GraphVect.h>
 #include <plotkit/GraphView.h>

@@ -1,5 +1,5 @@
 // CAreaReportSetupDlg.cpp -- template 141; the controls are read and set by hand.
-#include <reports/CAreaReportSetupDlg.h>
+#include <reportswx/CAreaReportSetupDlg.h>
 
 #include <reports/AreaReportSetup.h>
 

@@ -1,5 +1,5 @@
 // CExcelFrame.cpp -- the report frame answers File Save and File Print with "disabled".
-#include <reports/CExcelFrame.h>
+#include <reportswx/CExcelFrame.h>
 
 #include <reports/CExcelDoc.h>
 

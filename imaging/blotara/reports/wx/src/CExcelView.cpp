@@ -1,6 +1,6 @@
 // CExcelView.cpp -- the grid stands for the embedded object: it sits where the object would, takes
 // the object's size and scrolls as the view did.
-#include <reports/CExcelView.h>
+#include <reportswx/CExcelView.h>
 
 #include <reports/ReportFrameFit.h>
 #include <reports/SpreadsheetReport.h>

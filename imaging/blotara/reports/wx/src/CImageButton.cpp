@@ -1,5 +1,5 @@
 // CImageButton.cpp -- a click released on the button's picture shows it down until its owner says.
-#include <reports/CImageButton.h>
+#include <reportswx/CImageButton.h>
 
 IMPLEMENT_DYNAMIC(CImageButton, CBitmapButton)
 

@@ -1,5 +1,5 @@
 // CImageSaveDlg.cpp -- template 203: the two save modes of an image copy.
-#include <reports/CImageSaveDlg.h>
+#include <reportswx/CImageSaveDlg.h>
 
 #include <ui/DataExchange.h>
 #include <ui/DialogTemplate.h>

@@ -1,12 +1,12 @@
 // CVolumeReportPrint.cpp -- the printed volume report: the image page through the image view, then
 // the header and the result table in one report print job.
 #include <reports/CVolumeReport.h>
-#include <reports/VolumeReportPrint.h>
+#include <reportswx/VolumeReportPrint.h>
 
-#include <blotara/DispXContainer.h>
-#include <blotara/ReportJobPages.h>
-#include <blotara/ReportPrintDlg.h>
-#include <blotara/ReportPrinterDC.h>
+#include <display/DispXContainer.h>
+#include <display/ReportJobPages.h>
+#include <display/ReportPrintDlg.h>
+#include <display/ReportPrinterDC.h>
 
 #include <quant/CReportHeaderInfo.h>
 #include <quant/ReportOutput.h>

@@ -1,9 +1,9 @@
 // ExcelReportTemplate.cpp -- report documents settle (waiting events handled) before their item is
 // made, and get a frame only when the item was made.
-#include <reports/ExcelReportTemplate.h>
+#include <reportswx/ExcelReportTemplate.h>
 
-#include <reports/CExcelFrame.h>
-#include <reports/CExcelView.h>
+#include <reportswx/CExcelFrame.h>
+#include <reportswx/CExcelView.h>
 
 #include <wx/app.h>
 

@@ -1,6 +1,6 @@
 // RotationPictures.cpp -- the direction buttons' pictures: a raised face with a dark "F" (up) or a
 // sunken, darker face with a light "F" (down), turned and mirrored as the image would be.
-#include "reports/RotationPictures.h"
+#include "reportswx/RotationPictures.h"
 
 #include <ui/BitmapButton.h>
 

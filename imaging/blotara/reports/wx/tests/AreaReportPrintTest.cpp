@@ -1,12 +1,12 @@
 // AreaReportPrintTest.cpp -- the printed area report in a PostScript file read back by poppler:
 // pages per profile for each paper and print format, the "--Page 1--" mark, the header and table.
-#include <reports/AreaReportOutputWx.h>
+#include <reportswx/AreaReportOutputWx.h>
 
 #include "ProfileFixture.h"
 
-#include <blotara/ReportPrintDlg.h>
-#include <blotara/ReportPrinterDC.h>
-#include <blotara/SharedPrinterSetup.h>
+#include <display/ReportPrintDlg.h>
+#include <display/ReportPrinterDC.h>
+#include <display/SharedPrinterSetup.h>
 
 #include <plotkit/DataView.h>
 

@@ -1,7 +1,7 @@
 // AreaReportSetupDlgTest.cpp -- the Area Report Setup dialog shows the stored record and OK stores
 // what the controls say.
 #include <reports/AreaReportSetup.h>
-#include <reports/CAreaReportSetupDlg.h>
+#include <reportswx/CAreaReportSetupDlg.h>
 
 #include <settings/BlotaraProfile.h>
 

@@ -1,7 +1,7 @@
 // ImageControlsTest.cpp -- the save-a-copy choice and the rotation dialog's picture buttons.
-#include <reports/CImageButton.h>
-#include <reports/RotationPictures.h>
-#include <reports/CImageSaveDlg.h>
+#include <reportswx/CImageButton.h>
+#include <reportswx/RotationPictures.h>
+#include <reportswx/CImageSaveDlg.h>
 
 #include <ui/GuiTest.h>
 

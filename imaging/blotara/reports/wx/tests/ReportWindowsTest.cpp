@@ -1,10 +1,10 @@
 // ReportWindowsTest.cpp -- a volume report shown as a tab of the main window: its cells in the grid,
 // the frame fitted to it, the keys that scroll, opening it in the spreadsheet program and the close
 // question.
-#include <reports/CExcelFrame.h>
-#include <reports/CExcelView.h>
+#include <reportswx/CExcelFrame.h>
+#include <reportswx/CExcelView.h>
 #include <reports/CVolumeReport.h>
-#include <reports/ExcelReportTemplate.h>
+#include <reportswx/ExcelReportTemplate.h>
 #include <reports/ReportFrameFit.h>
 #include <reports/WorkbookOpener.h>
 

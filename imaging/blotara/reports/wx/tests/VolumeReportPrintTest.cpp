@@ -1,10 +1,10 @@
 // VolumeReportPrintTest.cpp -- the printed volume report in a PostScript file: the image page only
 // with "Image and Results", then the volume header and the result table.
 #include <reports/CVolumeReport.h>
-#include <reports/VolumeReportPrint.h>
+#include <reportswx/VolumeReportPrint.h>
 
-#include <blotara/ReportPrintDlg.h>
-#include <blotara/SharedPrinterSetup.h>
+#include <display/ReportPrintDlg.h>
+#include <display/SharedPrinterSetup.h>
 
 #include <ui/GuiTest.h>
 

@@ -2,7 +2,7 @@
 #include "shellwx/CBlotaraApp.h"
 #include "shellwx/CMainFrame.h"
 
-#include <blotara/ReportPrintDlg.h>
+#include <display/ReportPrintDlg.h>
 #include <ui/WaitCursor.h>
 
 #include <wx/filedlg.h>

@@ -7,10 +7,10 @@
 #include <shellwx/CMainFrame.h>
 #include <shellwx/CStartupSplashDlg.h>
 
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <drawobj/ClipBoard.h>
 #include <os/Clock.h>
-#include <reports/ExcelReportTemplate.h>
+#include <reportswx/ExcelReportTemplate.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/OpenDocumentKey.h>
 #include <tools/DrawingTools.h>

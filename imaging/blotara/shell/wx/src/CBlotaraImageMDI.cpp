@@ -7,9 +7,9 @@
 #include "shellwx/CMainFrame.h"
 #include "shellwx/CZQToolBar.h"
 
-#include <blotara/CInspectorWnd.h>
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXView.h>
+#include <inspector/CInspectorWnd.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXView.h>
 #include <drawobj/DOMDoc.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <shell/CBlotaraImageDoc.h>

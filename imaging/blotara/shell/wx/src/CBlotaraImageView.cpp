@@ -7,19 +7,19 @@
 #include "shellwx/TemplateChoosers.h"
 #include "shellwx/CanvasToolView.h"
 
-#include <blotara/ColorMapper.h>
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXFrame.h>
-#include <blotara/DispXMgr.h>
-#include <blotara/DispXView.h>
-#include <blotara/ZQColorMapperDlg.h>
+#include <display/ColorMapper.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXFrame.h>
+#include <display/DispXMgr.h>
+#include <display/DispXView.h>
+#include <display/ZQColorMapperDlg.h>
 #include <drawobj/DBAccess.h>
 #include <drawobj/DOMDoc.h>
 #include <drawobj/DOMgrDoc.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MToolMgr.h>
 #include <imag/DiscardImage.h>
-#include <reports/CImageSaveDlg.h>
+#include <reportswx/CImageSaveDlg.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/ImageViewText.h>
 #include <ui/DialogTemplate.h>

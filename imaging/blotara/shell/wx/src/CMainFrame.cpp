@@ -11,21 +11,21 @@
 #include <shellwx/ShellHost.h>
 #include <shellwx/TemplateChoosers.h>
 
-#include <blotara/CImagePropertiesWnd.h>
-#include <blotara/CInspectorWnd.h>
-#include <blotara/DispXMgr.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
+#include <display/DispXMgr.h>
 #include <corewx/WxUiHost.h>
 #include <core/Progress.h>
 #include <os/NamedObjects.h>
 #include <os/Numbers.h>
 #include <quant/QuantPreferences.h>
-#include <reports/CImageSaveDlg.h>
-#include <reports/ExcelReportTemplate.h>
+#include <reportswx/CImageSaveDlg.h>
+#include <reportswx/ExcelReportTemplate.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <settings/VolumeReportSetup.h>
 #include <reports/AreaReportSetup.h>
 #include <quantwx/CBackgroundCorrectionDlg.h>
-#include <blotara/InspectorPaneInfo.h>
+#include <inspector/InspectorPaneInfo.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MToolMgr.h>
 #include <drawobjwx/CTextInputDlg.h>

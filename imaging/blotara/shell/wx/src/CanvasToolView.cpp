@@ -1,8 +1,8 @@
 // CanvasToolView.cpp -- the display canvas as the view of draw objects and tools.
 #include "shellwx/CanvasToolView.h"
 
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXView.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXView.h>
 #include <ui/View.h>
 
 #include <wx/utils.h>

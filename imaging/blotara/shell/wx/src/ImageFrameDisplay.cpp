@@ -5,11 +5,11 @@
 #include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CMainFrame.h"
 
-#include <blotara/CImagePropertiesWnd.h>
-#include <blotara/CInspectorWnd.h>
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXMap.h>
-#include <blotara/DispXView.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXMap.h>
+#include <display/DispXView.h>
 #include <drawobj/DOMDoc.h>
 #include <drawobj/DOMgrDoc.h>
 #include <drawobj/DObjMgrWithDB.h>

@@ -4,8 +4,8 @@
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
 
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXView.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXView.h>
 #include <drawobj/ClipBoard.h>
 #include <drawobj/DOMDoc.h>
 #include <drawobj/MDrawObjectExt.h>

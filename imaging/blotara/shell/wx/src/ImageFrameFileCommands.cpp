@@ -4,7 +4,7 @@
 #include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CoolMenus.h"
 
-#include <blotara/DispXCanvas.h>
+#include <display/DispXCanvas.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <ui/DialogTemplate.h>
 #include <ui/WaitCursor.h>

@@ -6,8 +6,8 @@
 #include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CMainFrame.h"
 
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXView.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXView.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <graphs/CBlotaraGraphDoc.h>
 #include <graphs/CBlotaraHistogramDoc.h>

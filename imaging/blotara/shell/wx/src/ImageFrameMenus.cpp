@@ -7,8 +7,8 @@
 #include "shellwx/CoolMenus.h"
 #include "shellwx/TemplateChoosers.h"
 
-#include <blotara/CImagePropertiesWnd.h>
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <settings/CPreferences.h>

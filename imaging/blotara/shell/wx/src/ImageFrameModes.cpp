@@ -5,11 +5,11 @@
 #include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CMainFrame.h"
 
-#include <blotara/CInspectorWnd.h>
-#include <blotara/ColorMapper.h>
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXMap.h>
-#include <blotara/DispXView.h>
+#include <inspector/CInspectorWnd.h>
+#include <display/ColorMapper.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXMap.h>
+#include <display/DispXView.h>
 #include <drawobj/DOMDoc.h>
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MToolMgr.h>

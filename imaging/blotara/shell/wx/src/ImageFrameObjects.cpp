@@ -3,10 +3,10 @@
 // into its merged manager, each channel's into the channel's manager.
 #include "shellwx/CBlotaraImageMDI.h"
 
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXContainer.h>
-#include <blotara/DispXFrame.h>
-#include <blotara/DispXView.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXContainer.h>
+#include <display/DispXFrame.h>
+#include <display/DispXView.h>
 #include <drawobj/DBAccess.h>
 #include <drawobj/DOMDoc.h>
 #include <drawobj/DOMgrDoc.h>

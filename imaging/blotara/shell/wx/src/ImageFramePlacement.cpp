@@ -4,8 +4,8 @@
 #include "shellwx/CMainFrame.h"
 #include "shellwx/CZQToolBar.h"
 
-#include <blotara/CImagePropertiesWnd.h>
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <shell/InspectorPaneTable.h>
 
 #include <wx/app.h>

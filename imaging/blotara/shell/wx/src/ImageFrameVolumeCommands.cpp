@@ -5,7 +5,7 @@
 #include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CMainFrame.h"
 
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quantwx/InspVolumeReport.h>
 #include <shell/CBlotaraImageDoc.h>

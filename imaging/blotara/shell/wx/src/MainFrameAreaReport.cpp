@@ -9,7 +9,7 @@
 #include <shellwx/ShellHost.h>
 
 #include <reports/AreaReportSetup.h>
-#include <reports/CAreaReportSetupDlg.h>
+#include <reportswx/CAreaReportSetupDlg.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // MainFrameGraphHost.cpp -- the main window as the graph windows see it.
 #include <shellwx/CMainFrame.h>
 
-#include <blotara/CImagePropertiesWnd.h>
+#include <inspector/CImagePropertiesWnd.h>
 #include <shellwx/CZQToolBar.h>
 #include <ui/View.h>
 

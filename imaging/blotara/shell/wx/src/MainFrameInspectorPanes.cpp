@@ -5,9 +5,9 @@
 #include <shellwx/InspImageHistory.h>
 #include <shellwx/InspImageInfoPanes.h>
 
-#include <blotara/CImagePropertiesWnd.h>
-#include <blotara/CInspectorWnd.h>
-#include <blotara/InspectorFrame.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
+#include <inspector/InspectorFrame.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quantwx/InspBackgroundCorrection.h>
 #include <quantwx/InspObjectAttributes.h>

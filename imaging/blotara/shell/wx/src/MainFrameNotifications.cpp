@@ -3,7 +3,7 @@
 #include <shellwx/CMainFrame.h>
 #include <shellwx/ShellHost.h>
 
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <core/File.h>
 #include <imag/DataSet.h>
 #include <os/NamedObjects.h>

@@ -11,14 +11,14 @@
 
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quant/VolumeReport.h>
-#include <reports/CExcelView.h>
+#include <reportswx/CExcelView.h>
 #include <reports/CVolumeReport.h>
-#include <reports/ExcelReportTemplate.h>
+#include <reportswx/ExcelReportTemplate.h>
 #include <reports/SpreadsheetReport.h>
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <quantwx/CVolumeReportSetupDlg.h>
 #include <quant/ReportOutput.h>
-#include <reports/VolumeReportPrint.h>
+#include <reportswx/VolumeReportPrint.h>
 #include <settings/VolumeReportSetup.h>
 
 namespace {

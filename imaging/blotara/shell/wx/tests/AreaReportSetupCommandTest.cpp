@@ -11,7 +11,7 @@
 #include <os/Root.h>
 #include <plotkit/ImageLineData.h>
 #include <reports/AreaReportSetup.h>
-#include <reports/CAreaReportSetupDlg.h>
+#include <reportswx/CAreaReportSetupDlg.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <ui/DialogTemplate.h>
 #include <ui/DocTemplate.h>

@@ -5,7 +5,7 @@
 #include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CMainFrame.h>
 
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <drawobj/MDrawObject.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quant/VBlobList.h>

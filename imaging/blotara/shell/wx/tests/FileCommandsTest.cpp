@@ -6,7 +6,7 @@
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/CMainFrame.h>
 
-#include <blotara/SharedPrinterSetup.h>
+#include <display/SharedPrinterSetup.h>
 #include <shell/CBlotaraImageDoc.h>
 
 #include <testkit/TempRoot.h>

@@ -10,8 +10,8 @@
 #include <shellwx/CMainFrame.h>
 #include <shellwx/CZQToolBar.h>
 
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXView.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXView.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MDrawObjectExt.h>
 #include <drawobj/MRect.h>
@@ -22,8 +22,8 @@
 #include <quantwx/CObjectAttributesDlg.h>
 #include <quantwx/InspObjectAttributes.h>
 #include <quantwx/InspObjectMgr.h>
-#include <blotara/CImagePropertiesWnd.h>
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <shellwx/InspImageInfoPanes.h>
 #include <imag/DataSet.h>
 #include <shell/CBlotaraImageDoc.h>

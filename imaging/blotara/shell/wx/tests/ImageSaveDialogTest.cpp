@@ -7,7 +7,7 @@
 #include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CMainFrame.h>
 
-#include <reports/CImageSaveDlg.h>
+#include <reportswx/CImageSaveDlg.h>
 
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/CImageHistory.h>

@@ -10,10 +10,10 @@
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quantwx/CAutoTracerDlg.h>
 
-#include <blotara/ColorMapper.h>
-#include <blotara/DispXCanvas.h>
-#include <blotara/DispXFrame.h>
-#include <blotara/DispXMgr.h>
+#include <display/ColorMapper.h>
+#include <display/DispXCanvas.h>
+#include <display/DispXFrame.h>
+#include <display/DispXMgr.h>
 #include <imag/DataSet.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/ImageViewText.h>

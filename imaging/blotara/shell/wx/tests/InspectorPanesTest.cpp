@@ -10,8 +10,8 @@
 #include <shellwx/InspImageHistory.h>
 #include <shellwx/InspImageInfoPanes.h>
 
-#include <blotara/CImagePropertiesWnd.h>
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quantwx/InspBackgroundCorrection.h>
 #include <quantwx/InspObjectAttributes.h>
@@ -19,7 +19,7 @@
 #include <quantwx/InspSpotFinder.h>
 #include <quantwx/InspVolumeReport.h>
 #include <quantwx/InspVolumeReview.h>
-#include <reports/VolumeReportPrint.h>
+#include <reportswx/VolumeReportPrint.h>
 #include <shell/CBlotaraImageDoc.h>
 
 #include <testkit/TempRoot.h>

@@ -14,7 +14,7 @@
 #include <quantwx/CBackgroundCorrectionDlg.h>
 #include <quantwx/CObjectAttributesDlg.h>
 #include <quantwx/ObjectPaneHost.h>
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <ui/DocTemplate.h>
 #include <quantwx/CVolumeReportSetupDlg.h>

@@ -10,7 +10,7 @@
 #include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CMainFrame.h>
 
-#include <blotara/CInspectorWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <drawobj/MDrawObject.h>
 #include <drawobj/MRect.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
@@ -21,7 +21,7 @@
 #include <quantwx/InspVolumeReport.h>
 #include <quantwx/InspVolumeReview.h>
 #include <reports/CExcelDoc.h>
-#include <reports/VolumeReportPrint.h>
+#include <reportswx/VolumeReportPrint.h>
 #include <reports/WorkbookOpener.h>
 #include <shell/CBlotaraImageDoc.h>
 

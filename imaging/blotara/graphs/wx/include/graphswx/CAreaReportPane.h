@@ -3,7 +3,7 @@
 // them again.
 #pragma once
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 
 #include "graphswx/GraphPanes.h"
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 #include <plotkit/LineData.h>
 
 class C2DCoordView;

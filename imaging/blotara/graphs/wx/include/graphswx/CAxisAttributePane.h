@@ -3,7 +3,7 @@
 // It shows the first selected graph pane and applies every change to all selected ones.
 #pragma once
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 #include <ui/LogFont.h>
 
 #include <string>

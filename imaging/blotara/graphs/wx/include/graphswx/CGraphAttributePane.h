@@ -6,7 +6,7 @@
 #include "graphswx/GraphAttributeCombo.h"
 #include "graphswx/GraphPanes.h"
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "graphswx/GraphPanes.h"
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 #include <plotkit/SlopeInteg.h>
 
 #include <vector>

@@ -3,7 +3,7 @@
 // Object Average with the average of a chosen rectangle or ellipse) to the objects selected.
 #pragma once
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 #include <drawobj/CBgCorrectionSettings.h>
 
 #include <string>

@@ -4,7 +4,7 @@
 // and Set gives every one of them the pen, band width, label switches and rotation.
 #pragma once
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MText.h>
 

@@ -2,7 +2,7 @@
 // type, with Delete, Rename, Hide, Show, Group and Ungroup for the chosen entries.
 #pragma once
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 #include <quant/ObjectOrder.h>
 
 #include <string>

@@ -3,7 +3,7 @@
 // chosen rectangles and offers their volume report.
 #pragma once
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 #include <drawobj/CBgCorrectionSettings.h>
 #include <quant/SpotFinderParameters.h>
 

@@ -2,7 +2,7 @@
 // kept in step with the manager's selection, and Report for the chosen ones.
 #pragma once
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 
 #include <string>
 #include <vector>

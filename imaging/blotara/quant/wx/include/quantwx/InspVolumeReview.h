@@ -2,7 +2,7 @@
 // selected object of its manager. It only shows; it edits nothing.
 #pragma once
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 
 class MDrawObject;
 class MDrawObjectMgr;

@@ -4,7 +4,7 @@
 // modes and draw tools, zooming, object editing, magnifications, channels, the context menu.
 #pragma once
 
-#include <blotara/DispXMgr.h>
+#include <display/DispXMgr.h>
 #include <settings/CPreferences.h>
 #include <ui/Commands.h>
 

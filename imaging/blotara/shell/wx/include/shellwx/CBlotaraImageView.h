@@ -4,7 +4,7 @@
 // import).
 #pragma once
 
-#include <blotara/DispXContainer.h>
+#include <display/DispXContainer.h>
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // latest record on top.
 #pragma once
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 
 class CBlotaraImageDoc;
 class wxListCtrl;

@@ -2,7 +2,7 @@
 // says: scan, laboratory and file information.
 #pragma once
 
-#include <blotara/InspectorPane.h>
+#include <inspector/InspectorPane.h>
 
 #include <shell/ImageInfoText.h>
 

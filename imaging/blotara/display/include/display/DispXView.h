@@ -1,0 +1,108 @@
+// display/DispXView.h -- the window that shows one image zoomed and scrolled: it keeps the canvas
+// exactly as large as the zoomed image and moves it to scroll, drives its own scroll bars, runs
+// every zoom operation and tells its frame of each change so the other views follow.
+#pragma once
+
+#include "display/GeoMapper.h"
+#include "display/ZoomRules.h"
+
+#include <ui/View.h>
+
+class Img;
+class ImgDoc;
+
+namespace blotara {
+
+class DispXCanvas;
+class DispXFrame;
+class DispXMap;
+class EventScroll;
+
+class DispXView : public CView, public GeoMapper {
+    DECLARE_DYNAMIC(DispXView)
+public:
+    DispXView(Img* image, DispXFrame* frame, ImgDoc* doc, int channel);
+    ~DispXView() override;
+
+    DispXCanvas* GetCanvas() const { return m_canvas; }
+    DispXMap* GetMapWindow() const;
+    double PhysicalFactor() const;
+
+    // ---- conversions through the canvas (the client corners of the view in canvas pixels)
+    CPoint ViewToCanvasPoint(CPoint p) const { return ViewToCanvas(p); }
+    CSize ClientSize() const;
+    /// The image point under the view's client centre, clamped.
+    CPoint CentreImagePoint() const;
+    CRect GetVisibleImageRect() const;
+
+    // ---- zoom
+    void MagnifyAtCenter(int n);
+    void ReduceAtCenter(int n);
+    void ZoomToActualSize();
+    void SetMagnification(double factor);
+    void SetMagnificationAt(int x, int y, double factor);
+    void FitToWindow(int redraw);
+    void SetZoomAt(int x, int y, int numerator, int denominator);
+    void ZoomStep(int x, int y, int direction);
+    void ZoomAtCenter(int direction);
+    static std::optional<ZoomFraction> ZoomToFraction(double f, double tolerance)
+    {
+        return blotara::ZoomToFraction(f, tolerance);
+    }
+    void NormaliseZoom();
+
+    // ---- scrolling
+    void CenterOn(int x, int y);
+    void ScrollToImagePos(int x, int y);
+    void ScrollBy(int dx, int dy);
+    void MoveCanvasBy(int dx, int dy);
+    void HandleScrollBar(int message, int code, int position);
+
+    // ---- zoom areas
+    void PushZoomArea();
+    void PopZoomArea();
+    void ResetZoomArea();
+
+    // ---- layout and repaint
+    void UpdateLayout();
+    void UpdateMargins();
+    void UpdateScrollRanges();
+    void PlaceCanvas();
+    void RecalcDisplaySize();
+    /// Hands the visible area to the map window and tells the owner the view changed.
+    void RefreshView();
+    void RedrawCanvas();
+
+    void SetMouseMode(int mode);
+    int GetMouseMode() const { return m_mouseMode; }
+    int ForwardCanvasCommand(int code);
+    void OpenMapWindow();
+    void ToggleMapWindow();
+    void UpdateMapWindow();
+    void MoveMapWindowHome();
+
+    // ---- replay of another view's events
+    int ApplyZoomEvent(double factor, int x, int y);
+    int ApplyZoomStackEvent(int type);
+    int ApplyScrollEvent(const EventScroll& event);
+
+protected:
+    void OnSize(UINT, int cx, int cy) override;
+    void OnHScroll(UINT code, UINT pos, wxScrollBar*) override;
+    void OnVScroll(UINT code, UINT pos, wxScrollBar*) override;
+    void OnLButtonDown(UINT, CPoint) override;
+
+private:
+    void zoomAbout(CPoint imagePoint, ZoomFraction zoom);
+    void storeZoom(ZoomFraction zoom);
+    void sendScroll(int type, int x, int y, int message = 0, int code = 0, int position = 0);
+    void scrollBarMessage(int message, int code, int position, bool notify);
+    void setRedraw(bool on);
+
+    DispXFrame* m_frame = nullptr;
+    DispXCanvas* m_canvas = nullptr;
+    int m_mouseMode = 0;
+    bool m_redraw = true;
+};
+
+} // namespace blotara
