@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -409,16 +410,23 @@ TEST(ObjectMoveNotices, SyncFluorsGoesOutOnceWhenTheNewPlaceOverlapsTheOld)
     MDrawObjectMgr::setSyncFluorsPoster(previous);
 }
 
+// Three rectangles A, B and C in a row, each told through `owner`.
+template <class M>
+std::array<MDrawObject*, 3> threeToldRects(M& manager, NoticeOwner& owner)
+{
+    std::array<MDrawObject*, 3> rects{manager.rect(10, 10, 50, 50, "A"), manager.rect(60, 10, 100, 50, "B"),
+                                      manager.rect(110, 10, 150, 50, "C")};
+    for (MDrawObject* o : rects)
+        o->setOwner(&owner);
+    return rects;
+}
+
 TEST(ExtendedManager, SelectionHidingAndRemovalTellTheObjects)
 {
     ExtManager manager;
     std::vector<std::string> log;
     NoticeOwner owner(log);
-    MDrawObject* a = manager.rect(10, 10, 50, 50, "A");
-    MDrawObject* b = manager.rect(60, 10, 100, 50, "B");
-    MDrawObject* c = manager.rect(110, 10, 150, 50, "C");
-    for (MDrawObject* o : {a, b, c})
-        o->setOwner(&owner);
+    auto [a, b, c] = threeToldRects(manager, owner);
 
     EXPECT_EQ(manager.getFactoryName(), "MDrawObjectMgrExt");
     EXPECT_EQ(manager.getFactoryId(), 705);
@@ -464,11 +472,7 @@ template <class M>
 std::vector<std::string> selectionSteps(M& manager, std::vector<std::string>& log)
 {
     NoticeOwner owner(log);
-    MDrawObject* a = manager.rect(10, 10, 50, 50, "A");
-    MDrawObject* b = manager.rect(60, 10, 100, 50, "B");
-    MDrawObject* c = manager.rect(110, 10, 150, 50, "C");
-    for (MDrawObject* o : {a, b, c})
-        o->setOwner(&owner);
+    auto [a, b, c] = threeToldRects(manager, owner);
     std::vector<std::string> seen;
     auto note = [&](const std::string& step) {
         std::string names;
