@@ -183,16 +183,16 @@ void ZQCapSequen::deResidualXTalk(double level)
     std::vector<double> xt;
     for (int c = 0; c < m_numChnls; ++c)
         xt.push_back(getTrace(c).getXTalkRatio());
+    // B is read only after a search filled it, so one event serves the whole walk.
+    ZQBandEvent A, B;
     for (int c = 0; c < m_numChnls; ++c) {
         int position = m_signalStartPnt;
-        ZQBandEvent A;
         while (findChannelEvent(c, position, A)) {
             const bool beyond = position > limit;
             position = A.getEndScan() + 1;
             if (A.getMaxHeight() >= level && xt[c] <= 2.40001)
                 continue;
             for (int k = 0; k < m_numChnls; ++k) {
-                ZQBandEvent B;
                 if (k == c || !findChannelEvent(k, A.getStartScan(), B))
                     continue;
                 const double r = xt[c] / xt[k];
@@ -335,8 +335,8 @@ bool ZQCapSequen::findNeighbourEvent(double pos, ZQBandEvent& out, int dir) cons
     const ZQMobilShift& mm = model();
     bool found = false;
     double best = 0.0;
+    ZQBandEvent ev;
     for (int k = 0; k < std::min(m_numChnls, 4); ++k) {
-        ZQBandEvent ev;
         if (!findShiftedEvent(k, pos, ev, dir))
             continue;
         const double key = (ev.getFirstPeakLocatn() - pos - mm.calculateMobShift(pos, k)) * dir;

@@ -154,6 +154,8 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
     // The shift to the nearest whole scan, halves away from zero.
     auto nearest = [](double v) { return static_cast<int>(v > 0 ? v + 0.500001 : v - 0.500001); };
     int count = 0;
+    // Read only after a search filled it: one event keeps its sample storage for the whole walk.
+    ZQBandEvent o;
     for (int c = 0; c < m_numChnls; ++c) {
         ZQBandEvent e;
         for (bool found = findChannelEvent(c, m_signalStartPnt, e); found;
@@ -169,7 +171,6 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
             for (int d = 0; d < m_numChnls && !killed; ++d) {
                 if (d == c)
                     continue;
-                ZQBandEvent o;
                 if (findChannelEvent(d, s, o)) {
                     const int k = useShift ? static_cast<int>(mm.calculateMobShift(s, c) -
                                                               mm.calculateMobShift(s, d) + 0.500001)

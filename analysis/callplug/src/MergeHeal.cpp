@@ -31,10 +31,10 @@ int ZQCapSequen::healSplitSingleBand()
     w.prevH = H;
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
-    ZQBandEvent A;
+    // N is read only after a search filled it: it keeps its sample storage from event to event.
+    ZQBandEvent A, N;
     while (nextEventForward(pos, A)) {
         const int c = A.getChnlID();
-        ZQBandEvent N;
         if (findNextEvent(pos, N, 1)) {
             w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
             w.nextH = N.getPeakHeight(0);
@@ -158,14 +158,14 @@ int ZQCapSequen::mergeTwoPeaks()
     w.prevH = H;
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
-    ZQBandEvent A;
+    // B and C are read only after a search filled them: they keep their sample storage.
+    ZQBandEvent A, B, C;
     while (nextEventForward(pos, A)) {
         const int c = A.getChnlID();
         if (A.getLastPeakLocatn() + 1 >= m_signalEndPnt)
             break;
         const double x = A.getSummitLocatn();
         const double sh = mm.calculateMobShift(x, c);
-        ZQBandEvent B;
         const bool candidate = A.getNumPeaks() <= 1 && findChannelEvent(c, A.getEndScan() + 1, B) &&
                                B.getNumPeaks() <= 1 && B.getStartScan() - A.getEndScan() <= 5 &&
                                !(x - sh < w.prevQ);
@@ -174,7 +174,6 @@ int ZQCapSequen::mergeTwoPeaks()
             int after[4];
             std::fill_n(after, 4, B.getLastPeakLocatn());
             after[c] = B.getEndScan() + 1;
-            ZQBandEvent C;
             if (findNextEvent(after, C, 1)) {
                 w.nextQ = positionAfter(C) - mm.calculateMobShift(C.getSummitLocatn(), C.getChnlID());
                 w.nextH = C.getPeakHeight(0);

@@ -11,19 +11,19 @@ int ZQCapSequen::undoOverdoOfsplitMultiPeakEvents()
     const ZQMobilShift& mm = model();
     const double H = refHeight;
     int count = 0;
+    // e2 and the neighbours are read only after a search filled them: they keep their storage.
+    ZQBandEvent e2, next, prev;
     for (int c = 0; c < m_numChnls; ++c) {
         ZQBandEvent e1;
         bool found = findChannelEvent(c, m_signalStartPnt, e1);
         while (found) {
             const int a = e1.getEndScan();
             int n = a + 1;
-            ZQBandEvent e2;
             // Only two single-peak events that one zero sample keeps apart.
             const bool pair = a + 2 < m_signalEndPnt && getValue(c, a + 2) > 0 && e1.getNumPeaks() == 1 &&
                               findChannelEvent(c, a + 1, e2) && e2.getNumPeaks() == 1;
             if (pair) {
                 n = e2.getEndScan() + 1;
-                ZQBandEvent next, prev;
                 int posN[4], posP[4];
                 std::fill_n(posN, 4, e2.getEndScan() + 1);
                 std::fill_n(posP, 4, e1.getStartScan() - 1);
@@ -110,6 +110,8 @@ int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
     const ZQMobilShift& mm = model();
     const double H = refHeight;
     int count = 0;
+    // The neighbours are read only after both searches filled them: they keep their storage.
+    ZQBandEvent next, prev;
     for (int c = 0; c < m_numChnls; ++c) {
         ZQBandEvent e;
         for (bool found = findChannelEvent(c, m_signalStartPnt, e); found;
@@ -119,7 +121,6 @@ int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
             if (n == 2) {
                 const double hMin = std::min(e.getPeakHeight(0), e.getPeakHeight(1));
                 const double hMax = std::max(e.getPeakHeight(0), e.getPeakHeight(1));
-                ZQBandEvent next, prev;
                 int posN[4], posP[4];
                 std::fill_n(posN, 4, e.getEndScan() + 1);
                 std::fill_n(posP, 4, e.getStartScan() - 1);
@@ -162,7 +163,8 @@ int ZQCapSequen::splitShoulder()
     const ZQMobilShift& mm = model();
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
-    ZQBandEvent e;
+    // o is read only after a search filled it: it keeps its sample storage from event to event.
+    ZQBandEvent e, o;
     while (nextEventForward(pos, e)) {
         const int cE = e.getChnlID();
         if (e.getNumPeaks() != 1)
@@ -170,7 +172,6 @@ int ZQCapSequen::splitShoulder()
         const double S = e.getSummitLocatn();
         const double I18 = 1.8000001 * mm.calculateInterval(S);
         const double hS = 0.35000001 * e.getMaxHeight();
-        ZQBandEvent o;
         int around[4];
         std::fill_n(around, 4, e.getPeakLocatn(0) - 1);
         if (findNextEvent(around, o, -1)) {
