@@ -159,7 +159,8 @@ void QntLabeler::setRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std:
     m_y1 = y1;
 }
 
-std::unique_ptr<QntRegion> QntLabeler::fromRegion(const std::vector<QntRect>& region) const
+std::unique_ptr<QntRegion> QntLabeler::fromRegion(const std::vector<QntRect>& region,
+                                                  const std::function<void(const QntRun&)>& eachRun) const
 {
     auto outer = std::make_unique<QntRegion>();
     outer->xMin = m_x0;
@@ -177,8 +178,11 @@ std::unique_ptr<QntRegion> QntLabeler::fromRegion(const std::vector<QntRect>& re
         const std::int32_t xe = std::min(r.right, cx1);
         if (xe <= xs)
             continue;
-        for (std::int32_t y = std::max(r.top, -m_y0); y < std::min(r.bottom, cy1); ++y)
+        for (std::int32_t y = std::max(r.top, -m_y0); y < std::min(r.bottom, cy1); ++y) {
             outer->addRun(*this, y, xs, xe);
+            if (eachRun)
+                eachRun(QntRun{xs, xe, y});
+        }
     }
     return outer;
 }

@@ -90,6 +90,75 @@ void countRun(const T* p, std::int32_t n, std::int32_t x0, std::int32_t row, std
 }
 } // namespace
 
+namespace {
+// The counting table of this thread's object counts, all zero between uses.
+std::uint32_t* countsTable()
+{
+    thread_local std::vector<std::uint32_t> bins(65536, 0u);
+    return bins.data();
+}
+
+// One run counted in row order: a run whose least value ties the least so far comes earlier in
+// the walk back from the last run, so its position replaces the one kept (and likewise for the
+// greatest); a value equal to the starting extreme is only taken once an extreme has been met.
+template <class T, std::uint32_t Top>
+void countRunForward(const T* p, std::int32_t n, std::int32_t x0, std::int32_t row, std::uint32_t* bins,
+                     std::uint32_t& mn, std::uint32_t& mx, QntPoint& minAt, QntPoint& maxAt, bool& minMet,
+                     bool& maxMet)
+{
+    std::uint32_t lo = Top, hi = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t v = p[i];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    for (std::int32_t i = 0; i < n; ++i)
+        ++bins[p[i]];
+    if (lo < mn || (lo == mn && minMet)) {
+        mn = lo;
+        minMet = true;
+        std::int32_t i = 0;
+        while (p[i] != lo)
+            ++i;
+        minAt = {x0 + i, row};
+    }
+    if (hi > mx || (hi == mx && maxMet)) {
+        mx = hi;
+        maxMet = true;
+        std::int32_t i = 0;
+        while (p[i] != hi)
+            ++i;
+        maxAt = {x0 + i, row};
+    }
+}
+} // namespace
+
+QntValueCounts::QntValueCounts() : m_bins(countsTable()) { }
+
+QntValueCounts::~QntValueCounts()
+{
+    if (m_greatest >= m_least)
+        std::fill(m_bins + m_least, m_bins + m_greatest + 1, 0u);
+}
+
+void QntValueCounts::add(const QntPixels& image, const QntRun& run)
+{
+    if (run.row < 0 || run.row >= image.height())
+        return;
+    const std::int32_t xs = std::max(run.xs, 0);
+    const std::int32_t xe = std::min(run.xe, image.width());
+    if (xe <= xs)
+        return;
+    if (image.bits() == 16)
+        countRunForward<std::uint16_t, 65535u>(static_cast<const std::uint16_t*>(image.row(run.row)) + xs,
+                                               xe - xs, xs, run.row, m_bins, m_least, m_greatest, m_leastAt,
+                                               m_greatestAt, m_leastMet, m_greatestMet);
+    else
+        countRunForward<std::uint8_t, 255u>(static_cast<const std::uint8_t*>(image.row(run.row)) + xs,
+                                            xe - xs, xs, run.row, m_bins, m_least, m_greatest, m_leastAt,
+                                            m_greatestAt, m_leastMet, m_greatestMet);
+}
+
 template <int Bits>
 void VBlob::countPixels(const QntPixels& image, std::uint32_t* bins, std::uint32_t& lo, std::uint32_t& hi)
 {
@@ -153,6 +222,24 @@ int VBlob::statistics(const QntPixels& image)
                 std::fill(bins.begin() + lo, bins.begin() + hi + 1, 0u);
         }
     } clear{bins, mn, mx};
+    statisticsFromCounts(bins.data(), mn, mx);
+    return 1;
+}
+
+int VBlob::computeStatistics(const QntValueCounts& counts)
+{
+    if (right - left < 1 || bottom - top < 1)
+        return 0;
+    if (counts.m_leastMet)
+        minPosition = counts.m_leastAt;
+    if (counts.m_greatestMet)
+        maxPosition = counts.m_greatestAt;
+    statisticsFromCounts(counts.bins(), counts.least(), counts.greatest());
+    return 1;
+}
+
+void VBlob::statisticsFromCounts(const std::uint32_t* bins, std::uint32_t mn, std::uint32_t mx)
+{
     std::uint32_t index = 0;
     if (mx >= mn) {
         const std::uint64_t half = (static_cast<std::uint64_t>(area) + 1) / 2;
@@ -175,10 +262,9 @@ int VBlob::statistics(const QntPixels& image)
     imageCentroidX += originX;
     imageCentroidY += originY;
     if (mx >= mn)
-        computeMoments(bins.data(), mn, mx);
+        computeMoments(bins, mn, mx);
     else
-        computeMoments(bins.data(), 1, 0);
-    return 1;
+        computeMoments(bins, 1, 0);
 }
 
 int VBlob::computeStatistics(const QntPixels& image)

@@ -15,6 +15,31 @@
 
 class QntBackground;
 
+/// The stored values of an object's pixels counted run by run while the runs are found, so the
+/// samples are read once: a 65536-bin table (one per thread, cleared again over the values met
+/// when the counts end), the extremes and where they are met first. Runs are given in row order;
+/// the positions kept are those a walk of the region's runs from the last one back would meet
+/// first.
+class QntValueCounts {
+public:
+    QntValueCounts();
+    ~QntValueCounts();
+    QntValueCounts(const QntValueCounts&) = delete;
+    QntValueCounts& operator=(const QntValueCounts&) = delete;
+    /// Counts columns [run.xs, run.xe) of row run.row of `image` (8 or 16 bits), cut to the image.
+    void add(const QntPixels& image, const QntRun& run);
+    const std::uint32_t* bins() const { return m_bins; }
+    std::uint32_t least() const { return m_least; }
+    std::uint32_t greatest() const { return m_greatest; }
+
+private:
+    friend class VBlob;
+    std::uint32_t* m_bins;
+    std::uint32_t m_least = 65535, m_greatest = 0;
+    QntPoint m_leastAt, m_greatestAt;
+    bool m_leastMet = false, m_greatestMet = false;
+};
+
 /// Held by counted references (QntRef<VBlob>); the last release destroys it.
 class VBlob : public QntResult {
 public:
@@ -47,6 +72,8 @@ public:
     /// are empty.
     int computeStatistics(const QntPixels& image);
     int computeStatistics8(const QntPixels& image);
+    /// The same from counts gathered over the region's runs as they were found.
+    int computeStatistics(const QntValueCounts& counts);
 
     /// The background type name of `method`; unchanged for a code without a name.
     void setBackgroundName(int method);
@@ -121,6 +148,7 @@ protected:
 private:
     template <int Bits>
     int statistics(const QntPixels& image);
+    void statisticsFromCounts(const std::uint32_t* bins, std::uint32_t mn, std::uint32_t mx);
     template <int Bits>
     void countPixels(const QntPixels& image, std::uint32_t* bins, std::uint32_t& lo, std::uint32_t& hi);
     void computeMoments(const std::uint32_t* bins, std::uint32_t lo, std::uint32_t hi);
