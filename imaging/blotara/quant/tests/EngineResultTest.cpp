@@ -128,3 +128,35 @@ TEST(EngineResult, EveryFigureAsRecorded)
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], expected[i]);
 }
+
+TEST(EngineResult, WideRowsWeighPositionsExactly)
+{
+    // Rows far longer than the blocks the position-weighted sums are taken in, with lengths that
+    // end inside a group of lanes.
+    for (int width : {1024, 1031, 3077}) {
+        SCOPED_TRACE(width);
+        const auto value = [](int x, int y) {
+            return static_cast<std::uint32_t>(1 + (x * 7919 + y * 104729) % 65535);
+        };
+        auto image = makeImage(width, 3, 16, value);
+        std::uint64_t sumU = 0, sumXU = 0;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) {
+                sumU += value(x, y);
+                sumXU += static_cast<std::uint64_t>(x) * value(x, y);
+            }
+        const Shape whole{"whole", {{0, 0}, {width, 0}, {width, 3}, {0, 3}}};
+        std::vector<CPoint> corners = whole.corners;
+        PointList list;
+        for (CPoint& p : corners)
+            list.push_back(&p);
+        MPolygon object(list);
+        const CBgCorrectionSettings none;
+        QntCoordinator engine;
+        ASSERT_EQ(engine.quantifyObject(&object, &none, image.get(), nullptr), 1);
+        QntRef<VBlob> blob = QntRef<VBlob>::adopt(dynamic_cast<VBlob*>(object.getOwner()));
+        object.setOwner(nullptr);
+        EXPECT_EQ(blob->volume, static_cast<double>(sumU));
+        EXPECT_EQ(blob->centroidX, static_cast<double>(sumXU) / static_cast<double>(sumU));
+    }
+}
