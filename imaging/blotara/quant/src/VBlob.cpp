@@ -58,39 +58,6 @@ void VBlob::shiftBounds(std::int32_t dx, std::int32_t dy)
 }
 
 namespace {
-// Counts one run of samples; extremes are found per run first (a loop the compiler vectorises) and
-// their first positions looked up only when they beat the extremes so far, which keeps "first met"
-// in run order.
-template <class T, std::uint32_t Top>
-void countRun(const T* p, std::int32_t n, std::int32_t x0, std::int32_t row, std::uint32_t* bins,
-              std::uint32_t& mn, std::uint32_t& mx, QntPoint& minAt, QntPoint& maxAt)
-{
-    std::uint32_t lo = Top, hi = 0;
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t v = std::min<std::uint32_t>(p[i], Top);
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-    for (std::int32_t i = 0; i < n; ++i)
-        ++bins[std::min<std::uint32_t>(p[i], Top)];
-    if (lo < mn) {
-        mn = lo;
-        std::int32_t i = 0;
-        while (std::min<std::uint32_t>(p[i], Top) != lo)
-            ++i;
-        minAt = {x0 + i, row};
-    }
-    if (hi > mx) {
-        mx = hi;
-        std::int32_t i = 0;
-        while (std::min<std::uint32_t>(p[i], Top) != hi)
-            ++i;
-        maxAt = {x0 + i, row};
-    }
-}
-} // namespace
-
-namespace {
 // The counting table of this thread's object counts, all zero between uses.
 std::uint32_t* countsTable()
 {
@@ -98,13 +65,15 @@ std::uint32_t* countsTable()
     return bins.data();
 }
 
-// One run counted in row order: a run whose least value ties the least so far comes earlier in
-// the walk back from the last run, so its position replaces the one kept (and likewise for the
-// greatest); a value equal to the starting extreme is only taken once an extreme has been met.
+// Counts one run; extremes are found per run first (a loop the compiler vectorises) and their
+// first positions looked up only when they can replace the ones kept. Runs come in row order, and
+// the positions kept are those the walk back from the last run meets first: a run whose least
+// value ties the least so far comes earlier in that walk, so it replaces the one kept (likewise
+// the greatest); a value equal to the starting extreme is only taken once an extreme was met.
 template <class T, std::uint32_t Top>
-void countRunForward(const T* p, std::int32_t n, std::int32_t x0, std::int32_t row, std::uint32_t* bins,
-                     std::uint32_t& mn, std::uint32_t& mx, QntPoint& minAt, QntPoint& maxAt, bool& minMet,
-                     bool& maxMet)
+void countRun(const T* p, std::int32_t n, std::int32_t x0, std::int32_t row, std::uint32_t* bins,
+              std::uint32_t& mn, std::uint32_t& mx, QntPoint& minAt, QntPoint& maxAt, bool& minMet,
+              bool& maxMet)
 {
     std::uint32_t lo = Top, hi = 0;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -150,13 +119,13 @@ void QntValueCounts::add(const QntPixels& image, const QntRun& run)
     if (xe <= xs)
         return;
     if (image.bits() == 16)
-        countRunForward<std::uint16_t, 65535u>(static_cast<const std::uint16_t*>(image.row(run.row)) + xs,
-                                               xe - xs, xs, run.row, m_bins, m_least, m_greatest, m_leastAt,
-                                               m_greatestAt, m_leastMet, m_greatestMet);
+        countRun<std::uint16_t, 65535u>(static_cast<const std::uint16_t*>(image.row(run.row)) + xs, xe - xs,
+                                        xs, run.row, m_bins, m_least, m_greatest, m_leastAt, m_greatestAt,
+                                        m_leastMet, m_greatestMet);
     else
-        countRunForward<std::uint8_t, 255u>(static_cast<const std::uint8_t*>(image.row(run.row)) + xs,
-                                            xe - xs, xs, run.row, m_bins, m_least, m_greatest, m_leastAt,
-                                            m_greatestAt, m_leastMet, m_greatestMet);
+        countRun<std::uint8_t, 255u>(static_cast<const std::uint8_t*>(image.row(run.row)) + xs, xe - xs, xs,
+                                     run.row, m_bins, m_least, m_greatest, m_leastAt, m_greatestAt,
+                                     m_leastMet, m_greatestMet);
 }
 
 template <int Bits>
@@ -164,6 +133,7 @@ void VBlob::countPixels(const QntPixels& image, std::uint32_t* bins, std::uint32
 {
     constexpr std::uint32_t kTop = Bits == 8 ? 255u : 65535u;
     std::uint32_t mn = 65535, mx = 0;
+    bool minMet = false, maxMet = false;
     if (!m_region)
         return;
     m_region->forEachRun([&](const QntRun& run) {
@@ -176,10 +146,12 @@ void VBlob::countPixels(const QntPixels& image, std::uint32_t* bins, std::uint32
             return;
         if (image.bits() == 16)
             countRun<std::uint16_t, kTop>(static_cast<const std::uint16_t*>(image.row(sy)) + xs + originX,
-                                          xe - xs, xs, run.row, bins, mn, mx, minPosition, maxPosition);
+                                          xe - xs, xs, run.row, bins, mn, mx, minPosition, maxPosition,
+                                          minMet, maxMet);
         else
             countRun<std::uint8_t, kTop>(static_cast<const std::uint8_t*>(image.row(sy)) + xs + originX,
-                                         xe - xs, xs, run.row, bins, mn, mx, minPosition, maxPosition);
+                                         xe - xs, xs, run.row, bins, mn, mx, minPosition, maxPosition, minMet,
+                                         maxMet);
     });
     lo = mn;
     hi = mx;
@@ -200,30 +172,6 @@ void VBlob::fillHistogram8(const QntPixels& image, std::uint32_t* bins)
     std::fill(bins, bins + 256, 0u);
     std::uint32_t lo = 0, hi = 0;
     countPixels<8>(image, bins, lo, hi);
-}
-
-template <int Bits>
-int VBlob::statistics(const QntPixels& image)
-{
-    if (right - left < 1 || bottom - top < 1)
-        return 0;
-    // One zeroed table per thread, cleared again over [min, max] only: clearing all 65536 bins
-    // would cost more than counting a small blob.
-    thread_local std::vector<std::uint32_t> bins(65536, 0u);
-    std::uint32_t mn = 65535, mx = 0;
-    countPixels<Bits>(image, bins.data(), mn, mx);
-    struct Clear {
-        std::vector<std::uint32_t>& bins;
-        const std::uint32_t& lo;
-        const std::uint32_t& hi;
-        ~Clear()
-        {
-            if (hi >= lo)
-                std::fill(bins.begin() + lo, bins.begin() + hi + 1, 0u);
-        }
-    } clear{bins, mn, mx};
-    statisticsFromCounts(bins.data(), mn, mx);
-    return 1;
 }
 
 int VBlob::computeStatistics(const QntValueCounts& counts)
@@ -265,16 +213,6 @@ void VBlob::statisticsFromCounts(const std::uint32_t* bins, std::uint32_t mn, st
         computeMoments(bins, mn, mx);
     else
         computeMoments(bins, 1, 0);
-}
-
-int VBlob::computeStatistics(const QntPixels& image)
-{
-    return image.bits() == 8 ? statistics<8>(image) : statistics<16>(image);
-}
-
-int VBlob::computeStatistics8(const QntPixels& image)
-{
-    return statistics<8>(image);
 }
 
 void VBlob::computeMoments(const std::uint32_t* bins, std::uint32_t lo, std::uint32_t hi)

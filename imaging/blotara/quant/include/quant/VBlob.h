@@ -65,14 +65,11 @@ public:
     }
     void shiftBounds(std::int32_t dx, std::int32_t dy);
     /// Counts the region's pixels into 65536 (or, in the 8-bit form, 256) caller bins, cleared
-    /// first; extremes' positions in run coordinates.
+    /// first.
     void fillHistogram(const QntPixels& image, std::uint32_t* bins);
     void fillHistogram8(const QntPixels& image, std::uint32_t* bins);
-    /// Extremes, median and moments over the region's pixels; 0 (nothing computed) when the bounds
-    /// are empty.
-    int computeStatistics(const QntPixels& image);
-    int computeStatistics8(const QntPixels& image);
-    /// The same from counts gathered over the region's runs as they were found.
+    /// Extremes, median and moments from the values of the region's pixels, counted as its runs
+    /// were found; 0 (nothing computed) when the bounds are empty.
     int computeStatistics(const QntValueCounts& counts);
 
     /// The background type name of `method`; unchanged for a code without a name.
@@ -146,8 +143,6 @@ protected:
     ~VBlob() override = default;
 
 private:
-    template <int Bits>
-    int statistics(const QntPixels& image);
     void statisticsFromCounts(const std::uint32_t* bins, std::uint32_t mn, std::uint32_t mx);
     template <int Bits>
     void countPixels(const QntPixels& image, std::uint32_t* bins, std::uint32_t& lo, std::uint32_t& hi);
