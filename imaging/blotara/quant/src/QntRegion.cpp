@@ -13,6 +13,9 @@ QntRegion::~QntRegion()
 }
 
 namespace {
+// Eight 32-bit lanes the compiler keeps in vector registers.
+using Lanes = std::uint32_t __attribute__((vector_size(32)));
+
 // Zero pixels still weigh a little, so a dark region's centroid is its geometric centre.
 constexpr double kLeast = 1e-9;
 
@@ -63,21 +66,46 @@ void QntRegion::addRun(const QntLabeler& labeler, std::int32_t row, std::int32_t
         // Stored values summed exactly in integers, zeros counted apart: every non-zero value
         // weighs more than the floor, so this is the per-pixel sum below without its rounding.
         const auto y = static_cast<std::int32_t>(sy);
-        // Blocks of 256 pixels keep every position-weighted partial sum within 32 bits (255 x 65535
-        // x 256 < 2^32), so the inner loop needs no 64-bit multiply and vectorises.
+        // Position-weighted sums without a multiply per pixel: lane r of every group of eight
+        // keeps its plain sum and the sum of its running sums, and sum(q * u) over the groups is
+        // (groups - 1) * sum - running; only the block's ends are weighed one by one. Blocks of
+        // 1024 pixels keep every lane's running sum within 32 bits (65535 x 128 x 127 / 2 < 2^32).
         const std::uint64_t n = static_cast<std::uint64_t>(re - rs);
         std::uint64_t su = 0, sxu = 0, zeros = 0, zeroX = 0;
         const auto sums = [&](const auto* p) {
-            for (std::uint64_t b = 0; b < n; b += 256) {
-                const std::uint32_t m = static_cast<std::uint32_t>(std::min<std::uint64_t>(256, n - b));
-                std::uint32_t bu = 0, bxu = 0, bz = 0, bxz = 0;
-                for (std::uint32_t j = 0; j < m; ++j) {
+            constexpr std::uint32_t kLanes = 8;
+            for (std::uint64_t b = 0; b < n; b += 1024) {
+                const std::uint32_t m = static_cast<std::uint32_t>(std::min<std::uint64_t>(1024, n - b));
+                const std::uint32_t groups = m / kLanes;
+                Lanes acc = {}, run = {}, zc = {}, zrun = {};
+                const Lanes zero = {};
+                for (std::uint32_t g = 0; g < groups; ++g) {
+                    const auto* q = p + b + static_cast<std::uint64_t>(g) * kLanes;
+                    Lanes u;
+                    for (std::uint32_t r = 0; r < kLanes; ++r)
+                        u[r] = q[r];
+                    run += acc;
+                    zrun += zc;
+                    acc += u;
+                    zc -= u == zero; // a lane's comparison is all ones where it holds
+                }
+                std::uint64_t bu = 0, bxu = 0, bz = 0, bxz = 0;
+                for (std::uint32_t r = 0; r < kLanes && groups > 0; ++r) {
+                    bu += acc[r];
+                    bz += zc[r];
+                    bxu += r * static_cast<std::uint64_t>(acc[r]) +
+                           kLanes * ((groups - 1) * static_cast<std::uint64_t>(acc[r]) - run[r]);
+                    bxz += r * static_cast<std::uint64_t>(zc[r]) +
+                           kLanes * ((groups - 1) * static_cast<std::uint64_t>(zc[r]) - zrun[r]);
+                }
+                for (std::uint32_t j = groups * kLanes; j < m; ++j) {
                     const std::uint32_t u = p[b + j];
-                    const std::uint32_t z = u == 0;
                     bu += u;
-                    bxu += j * u;
-                    bz += z;
-                    bxz += j * z;
+                    bxu += static_cast<std::uint64_t>(j) * u;
+                    if (u == 0) {
+                        ++bz;
+                        bxz += j;
+                    }
                 }
                 su += bu;
                 sxu += bxu + b * bu;
@@ -159,7 +187,8 @@ void QntLabeler::setRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std:
     m_y1 = y1;
 }
 
-std::unique_ptr<QntRegion> QntLabeler::fromRegion(const std::vector<QntRect>& region) const
+std::unique_ptr<QntRegion> QntLabeler::fromRegion(const std::vector<QntRect>& region,
+                                                  const std::function<void(const QntRun&)>& eachRun) const
 {
     auto outer = std::make_unique<QntRegion>();
     outer->xMin = m_x0;
@@ -177,8 +206,11 @@ std::unique_ptr<QntRegion> QntLabeler::fromRegion(const std::vector<QntRect>& re
         const std::int32_t xe = std::min(r.right, cx1);
         if (xe <= xs)
             continue;
-        for (std::int32_t y = std::max(r.top, -m_y0); y < std::min(r.bottom, cy1); ++y)
+        for (std::int32_t y = std::max(r.top, -m_y0); y < std::min(r.bottom, cy1); ++y) {
             outer->addRun(*this, y, xs, xe);
+            if (eachRun)
+                eachRun(QntRun{xs, xe, y});
+        }
     }
     return outer;
 }

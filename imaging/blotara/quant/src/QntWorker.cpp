@@ -59,7 +59,12 @@ QntRef<VBlob> QntWorker::quantify(const QntPixels& pixels, Img* window, const CB
         return {};
     labeler.setSource(&pixels);
     labeler.setRect(0, 0, b.xMax - b.xMin, b.yMax - b.yMin);
-    std::unique_ptr<QntRegion> region = labeler.fromRegion(polygon);
+    // The values are counted as each run is summed, while its samples are in the cache: a second
+    // walk over a large object reads it from memory again. The labelling rectangle starts at the
+    // window's origin, so its runs are the window's own pixels.
+    QntValueCounts counts;
+    std::unique_ptr<QntRegion> region =
+        labeler.fromRegion(polygon, [&](const QntRun& run) { counts.add(pixels, run); });
     // The labelling rectangle starts at 0, but an object in a window moved back from the image's
     // right or bottom edge starts further in: its bounds start where its outline does.
     region->xMin = std::max(region->xMin, b.xMin);
@@ -118,17 +123,13 @@ QntRef<VBlob> QntWorker::quantify(const QntPixels& pixels, Img* window, const CB
     blob->readImageScale(window);
     blob->setOrigin(m_rect2.left, m_rect2.top);
     blob->setBackground(background);
-    if (pixels.bits() == 8) {
-        blob->computeStatistics8(pixels);
-        if (report.bReport(5))
-            return {};
+    blob->computeStatistics(counts);
+    if (report.bReport(5))
+        return {};
+    if (pixels.bits() == 8)
         blob->computeVolume8(background);
-    } else {
-        blob->computeStatistics(pixels);
-        if (report.bReport(5))
-            return {};
+    else
         blob->computeVolume(background);
-    }
     if (report.bReport(6))
         return {};
     blob->shiftBounds(m_rect2.left, m_rect2.top);

@@ -58,43 +58,82 @@ void VBlob::shiftBounds(std::int32_t dx, std::int32_t dy)
 }
 
 namespace {
-// Counts one run of samples; extremes are found per run first (a loop the compiler vectorises) and
-// their first positions looked up only when they beat the extremes so far, which keeps "first met"
-// in run order.
+// The counting table of this thread's object counts, all zero between uses.
+std::uint32_t* countsTable()
+{
+    thread_local std::vector<std::uint32_t> bins(65536, 0u);
+    return bins.data();
+}
+
+// Counts one run; extremes are found per run first (a loop the compiler vectorises) and their
+// first positions looked up only when they can replace the ones kept. Runs come in row order, and
+// the positions kept are those the walk back from the last run meets first: a run whose least
+// value ties the least so far comes earlier in that walk, so it replaces the one kept (likewise
+// the greatest); a value equal to the starting extreme is only taken once an extreme was met.
 template <class T, std::uint32_t Top>
 void countRun(const T* p, std::int32_t n, std::int32_t x0, std::int32_t row, std::uint32_t* bins,
-              std::uint32_t& mn, std::uint32_t& mx, QntPoint& minAt, QntPoint& maxAt)
+              std::uint32_t& mn, std::uint32_t& mx, QntPoint& minAt, QntPoint& maxAt, bool& minMet,
+              bool& maxMet)
 {
     std::uint32_t lo = Top, hi = 0;
     for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t v = std::min<std::uint32_t>(p[i], Top);
+        const std::uint32_t v = p[i];
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
     for (std::int32_t i = 0; i < n; ++i)
-        ++bins[std::min<std::uint32_t>(p[i], Top)];
-    if (lo < mn) {
+        ++bins[p[i]];
+    if (lo < mn || (lo == mn && minMet)) {
         mn = lo;
+        minMet = true;
         std::int32_t i = 0;
-        while (std::min<std::uint32_t>(p[i], Top) != lo)
+        while (p[i] != lo)
             ++i;
         minAt = {x0 + i, row};
     }
-    if (hi > mx) {
+    if (hi > mx || (hi == mx && maxMet)) {
         mx = hi;
+        maxMet = true;
         std::int32_t i = 0;
-        while (std::min<std::uint32_t>(p[i], Top) != hi)
+        while (p[i] != hi)
             ++i;
         maxAt = {x0 + i, row};
     }
 }
 } // namespace
 
+QntValueCounts::QntValueCounts() : m_bins(countsTable()) { }
+
+QntValueCounts::~QntValueCounts()
+{
+    if (m_greatest >= m_least)
+        std::fill(m_bins + m_least, m_bins + m_greatest + 1, 0u);
+}
+
+void QntValueCounts::add(const QntPixels& image, const QntRun& run)
+{
+    if (run.row < 0 || run.row >= image.height())
+        return;
+    const std::int32_t xs = std::max(run.xs, 0);
+    const std::int32_t xe = std::min(run.xe, image.width());
+    if (xe <= xs)
+        return;
+    if (image.bits() == 16)
+        countRun<std::uint16_t, 65535u>(static_cast<const std::uint16_t*>(image.row(run.row)) + xs, xe - xs,
+                                        xs, run.row, m_bins, m_least, m_greatest, m_leastAt, m_greatestAt,
+                                        m_leastMet, m_greatestMet);
+    else
+        countRun<std::uint8_t, 255u>(static_cast<const std::uint8_t*>(image.row(run.row)) + xs, xe - xs, xs,
+                                     run.row, m_bins, m_least, m_greatest, m_leastAt, m_greatestAt,
+                                     m_leastMet, m_greatestMet);
+}
+
 template <int Bits>
 void VBlob::countPixels(const QntPixels& image, std::uint32_t* bins, std::uint32_t& lo, std::uint32_t& hi)
 {
     constexpr std::uint32_t kTop = Bits == 8 ? 255u : 65535u;
     std::uint32_t mn = 65535, mx = 0;
+    bool minMet = false, maxMet = false;
     if (!m_region)
         return;
     m_region->forEachRun([&](const QntRun& run) {
@@ -107,10 +146,12 @@ void VBlob::countPixels(const QntPixels& image, std::uint32_t* bins, std::uint32
             return;
         if (image.bits() == 16)
             countRun<std::uint16_t, kTop>(static_cast<const std::uint16_t*>(image.row(sy)) + xs + originX,
-                                          xe - xs, xs, run.row, bins, mn, mx, minPosition, maxPosition);
+                                          xe - xs, xs, run.row, bins, mn, mx, minPosition, maxPosition,
+                                          minMet, maxMet);
         else
             countRun<std::uint8_t, kTop>(static_cast<const std::uint8_t*>(image.row(sy)) + xs + originX,
-                                         xe - xs, xs, run.row, bins, mn, mx, minPosition, maxPosition);
+                                         xe - xs, xs, run.row, bins, mn, mx, minPosition, maxPosition, minMet,
+                                         maxMet);
     });
     lo = mn;
     hi = mx;
@@ -133,26 +174,20 @@ void VBlob::fillHistogram8(const QntPixels& image, std::uint32_t* bins)
     countPixels<8>(image, bins, lo, hi);
 }
 
-template <int Bits>
-int VBlob::statistics(const QntPixels& image)
+int VBlob::computeStatistics(const QntValueCounts& counts)
 {
     if (right - left < 1 || bottom - top < 1)
         return 0;
-    // One zeroed table per thread, cleared again over [min, max] only: clearing all 65536 bins
-    // would cost more than counting a small blob.
-    thread_local std::vector<std::uint32_t> bins(65536, 0u);
-    std::uint32_t mn = 65535, mx = 0;
-    countPixels<Bits>(image, bins.data(), mn, mx);
-    struct Clear {
-        std::vector<std::uint32_t>& bins;
-        const std::uint32_t& lo;
-        const std::uint32_t& hi;
-        ~Clear()
-        {
-            if (hi >= lo)
-                std::fill(bins.begin() + lo, bins.begin() + hi + 1, 0u);
-        }
-    } clear{bins, mn, mx};
+    if (counts.m_leastMet)
+        minPosition = counts.m_leastAt;
+    if (counts.m_greatestMet)
+        maxPosition = counts.m_greatestAt;
+    statisticsFromCounts(counts.bins(), counts.least(), counts.greatest());
+    return 1;
+}
+
+void VBlob::statisticsFromCounts(const std::uint32_t* bins, std::uint32_t mn, std::uint32_t mx)
+{
     std::uint32_t index = 0;
     if (mx >= mn) {
         const std::uint64_t half = (static_cast<std::uint64_t>(area) + 1) / 2;
@@ -175,20 +210,9 @@ int VBlob::statistics(const QntPixels& image)
     imageCentroidX += originX;
     imageCentroidY += originY;
     if (mx >= mn)
-        computeMoments(bins.data(), mn, mx);
+        computeMoments(bins, mn, mx);
     else
-        computeMoments(bins.data(), 1, 0);
-    return 1;
-}
-
-int VBlob::computeStatistics(const QntPixels& image)
-{
-    return image.bits() == 8 ? statistics<8>(image) : statistics<16>(image);
-}
-
-int VBlob::computeStatistics8(const QntPixels& image)
-{
-    return statistics<8>(image);
+        computeMoments(bins, 1, 0);
 }
 
 void VBlob::computeMoments(const std::uint32_t* bins, std::uint32_t lo, std::uint32_t hi)

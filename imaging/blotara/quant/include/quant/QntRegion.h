@@ -5,6 +5,7 @@
 #include <imag/Img.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -155,8 +156,10 @@ public:
     std::int32_t height() const { return m_height; }
 
     /// One region (id 0) holding every pixel of the polygon region that lies in the labelling
-    /// rectangle and in the source image, with its statistics.
-    std::unique_ptr<QntRegion> fromRegion(const std::vector<QntRect>& region) const;
+    /// rectangle and in the source image, with its statistics. `eachRun`, when given, sees every
+    /// run as it is added, in row order, while its samples are still in the cache.
+    std::unique_ptr<QntRegion> fromRegion(const std::vector<QntRect>& region,
+                                          const std::function<void(const QntRun&)>& eachRun = {}) const;
     /// Counts the 16-bit values of the labelling rectangle into `table` (cleared first), each into
     /// bin min(value, size - 1); the largest count.
     std::uint32_t histogram16(std::vector<std::uint32_t>& table) const;

@@ -15,6 +15,31 @@
 
 class QntBackground;
 
+/// The stored values of an object's pixels counted run by run while the runs are found, so the
+/// samples are read once: a 65536-bin table (one per thread, cleared again over the values met
+/// when the counts end), the extremes and where they are met first. Runs are given in row order;
+/// the positions kept are those a walk of the region's runs from the last one back would meet
+/// first.
+class QntValueCounts {
+public:
+    QntValueCounts();
+    ~QntValueCounts();
+    QntValueCounts(const QntValueCounts&) = delete;
+    QntValueCounts& operator=(const QntValueCounts&) = delete;
+    /// Counts columns [run.xs, run.xe) of row run.row of `image` (8 or 16 bits), cut to the image.
+    void add(const QntPixels& image, const QntRun& run);
+    const std::uint32_t* bins() const { return m_bins; }
+    std::uint32_t least() const { return m_least; }
+    std::uint32_t greatest() const { return m_greatest; }
+
+private:
+    friend class VBlob;
+    std::uint32_t* m_bins;
+    std::uint32_t m_least = 65535, m_greatest = 0;
+    QntPoint m_leastAt, m_greatestAt;
+    bool m_leastMet = false, m_greatestMet = false;
+};
+
 /// Held by counted references (QntRef<VBlob>); the last release destroys it.
 class VBlob : public QntResult {
 public:
@@ -40,13 +65,12 @@ public:
     }
     void shiftBounds(std::int32_t dx, std::int32_t dy);
     /// Counts the region's pixels into 65536 (or, in the 8-bit form, 256) caller bins, cleared
-    /// first; extremes' positions in run coordinates.
+    /// first.
     void fillHistogram(const QntPixels& image, std::uint32_t* bins);
     void fillHistogram8(const QntPixels& image, std::uint32_t* bins);
-    /// Extremes, median and moments over the region's pixels; 0 (nothing computed) when the bounds
-    /// are empty.
-    int computeStatistics(const QntPixels& image);
-    int computeStatistics8(const QntPixels& image);
+    /// Extremes, median and moments from the values of the region's pixels, counted as its runs
+    /// were found; 0 (nothing computed) when the bounds are empty.
+    int computeStatistics(const QntValueCounts& counts);
 
     /// The background type name of `method`; unchanged for a code without a name.
     void setBackgroundName(int method);
@@ -119,8 +143,7 @@ protected:
     ~VBlob() override = default;
 
 private:
-    template <int Bits>
-    int statistics(const QntPixels& image);
+    void statisticsFromCounts(const std::uint32_t* bins, std::uint32_t mn, std::uint32_t mx);
     template <int Bits>
     void countPixels(const QntPixels& image, std::uint32_t* bins, std::uint32_t& lo, std::uint32_t& hi);
     void computeMoments(const std::uint32_t* bins, std::uint32_t lo, std::uint32_t hi);
