@@ -241,6 +241,11 @@ int ZQCapSequen::nextDominantChnl(bool* done)
                 setValue(c, i, getValue(c, i) / norm);
         }
     }
+    // Every candidate dye walks the range twice asking each scan's dominant channel, which no
+    // longer changes: it is found once a scan.
+    std::vector<int> dominant(static_cast<std::size_t>(E >= S ? E - S + 1 : 0));
+    for (int i = S; i <= E; ++i)
+        dominant[static_cast<std::size_t>(i - S)] = getDominantChnl(i);
     int winner = -1;
     double winnerScore = 1.0;
     std::vector<int> counts(static_cast<std::size_t>(n));
@@ -252,7 +257,7 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         for (auto& s : sums)
             std::fill(s.begin(), s.end(), 0.0);
         for (int i = S; i <= E; ++i) {
-            if (getDominantChnl(i) != d)
+            if (dominant[static_cast<std::size_t>(i - S)] != d)
                 continue;
             const int e = secondChnlAt(i, d, 0.0);
             if (e < 0)
@@ -276,7 +281,7 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         std::vector<double> acc(static_cast<std::size_t>(n), 0.0);
         int dominated = 0;
         for (int i = S; i <= E; ++i) {
-            if (getDominantChnl(i) != d)
+            if (dominant[static_cast<std::size_t>(i - S)] != d)
                 continue;
             ++dominated;
             for (int c = 0; c < n; ++c)
