@@ -123,10 +123,22 @@ void ZQCapSequen::applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int c
             B[static_cast<std::size_t>(i)] = v;
     };
     auto get = [&](long i) { return r[std::clamp<long>(i, 0, n - 1)]; };
+    // Samples a..b move k scans earlier: B[t - k] = get(t) wherever t - k lies inside the array.
+    // Most of a read moves in long runs, copied as blocks where their source lies inside it too.
+    auto move = [&](long a, long b, long k) {
+        const long lo = std::max(a, k), hi = std::min(b, n - 1 + k);
+        if (lo > hi)
+            return;
+        if (lo >= 0 && hi <= n - 1) {
+            std::copy(r + lo, r + hi + 1, B.begin() + (lo - k));
+            return;
+        }
+        for (long t = lo; t <= hi; ++t)
+            B[static_cast<std::size_t>(t - k)] = get(t);
+    };
 
     const ZQShiftRecord first = records.front();
-    for (long j = 0; j < std::min(first.startScan, n); ++j)
-        put(j - first.shift, r[j]);
+    move(0, static_cast<long>(std::min(first.startScan, n)) - 1, first.shift);
     if (first.shift < 0)
         for (long j = 0; j < -static_cast<long>(first.shift); ++j)
             put(j, 0.0);
@@ -136,8 +148,7 @@ void ZQCapSequen::applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int c
     while (!records.empty()) {
         rec = records.front();
         records.pop_front();
-        for (long t = std::max(rec.startScan, 0); t <= std::min(rec.endScan, n - 1); ++t)
-            put(t - rec.shift, r[t]);
+        move(std::max(rec.startScan, 0), std::min(rec.endScan, n - 1), rec.shift);
         if (records.empty())
             break;
         const ZQShiftRecord& next = records.front();
@@ -156,11 +167,9 @@ void ZQCapSequen::applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int c
     }
     const long e = rec.endScan, k = rec.shift;
     if (k < 0) {
-        for (long t = e + 1; t <= n - 1 + k; ++t)
-            put(t - k, get(t));
+        move(e + 1, n - 1 + k, k);
     } else {
-        for (long t = e + 1; t <= n - 1; ++t)
-            put(t - k, get(t));
+        move(e + 1, n - 1, k);
         for (long t = n - k; t <= n - 1; ++t)
             put(t, 0.0);
     }

@@ -175,18 +175,25 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     Wsel.normalizeL1(norms2.data());
     std::unique_ptr<bool[]> done = std::make_unique<bool[]>(static_cast<std::size_t>(n));
     tracekit::ZQWell Wtmp(n, count);
+    std::vector<int> dominated;
+    dominated.reserve(static_cast<std::size_t>(count));
     for (int rep = 0; rep < n; ++rep) {
         const int d = Wsel.nextDominantChnl(done.get());
         if (d < 0)
             return -1.0;
         Wtmp = 0.0;
-        int copied = 0;
+        // The scans d dominates are copied now and cleared of the other dyes below; clearing a
+        // scan changes no other scan's dominant dye, so they are found once.
+        dominated.clear();
         for (int i = 0; i < count; ++i)
-            if (Wsel.getDominantChnl(i) == d) {
-                for (int c = 0; c < n; ++c)
-                    Wtmp.setValue(c, copied, Wsel.getValue(c, i));
-                ++copied;
-            }
+            if (Wsel.getDominantChnl(i) == d)
+                dominated.push_back(i);
+        int copied = 0;
+        for (const int i : dominated) {
+            for (int c = 0; c < n; ++c)
+                Wtmp.setValue(c, copied, Wsel.getValue(c, i));
+            ++copied;
+        }
         if (copied == 0)
             return -1.0;
         Wtmp.setSignalStartPnt(0);
@@ -199,11 +206,10 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
         if (rep == n - 1)
             break;
         // The dye just measured leaves the selection, so the next one is measured without it.
-        for (int i = 0; i < count; ++i)
-            if (Wsel.getDominantChnl(i) == d)
-                for (int c = 0; c < n; ++c)
-                    if (c != d)
-                        Wsel.setValue(c, i, 0.0);
+        for (const int i : dominated)
+            for (int c = 0; c < n; ++c)
+                if (c != d)
+                    Wsel.setValue(c, i, 0.0);
         Wsel.normalizeL1(other.data());
         for (int c = 0; c < n; ++c)
             norms2[c] *= other[c];
@@ -241,6 +247,11 @@ int ZQCapSequen::nextDominantChnl(bool* done)
                 setValue(c, i, getValue(c, i) / norm);
         }
     }
+    // Every candidate dye walks the range twice asking each scan's dominant channel, which no
+    // longer changes: it is found once a scan.
+    std::vector<int> dominant(static_cast<std::size_t>(E >= S ? E - S + 1 : 0));
+    for (int i = S; i <= E; ++i)
+        dominant[static_cast<std::size_t>(i - S)] = getDominantChnl(i);
     int winner = -1;
     double winnerScore = 1.0;
     std::vector<int> counts(static_cast<std::size_t>(n));
@@ -252,7 +263,7 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         for (auto& s : sums)
             std::fill(s.begin(), s.end(), 0.0);
         for (int i = S; i <= E; ++i) {
-            if (getDominantChnl(i) != d)
+            if (dominant[static_cast<std::size_t>(i - S)] != d)
                 continue;
             const int e = secondChnlAt(i, d, 0.0);
             if (e < 0)
@@ -276,7 +287,7 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         std::vector<double> acc(static_cast<std::size_t>(n), 0.0);
         int dominated = 0;
         for (int i = S; i <= E; ++i) {
-            if (getDominantChnl(i) != d)
+            if (dominant[static_cast<std::size_t>(i - S)] != d)
                 continue;
             ++dominated;
             for (int c = 0; c < n; ++c)

@@ -2,12 +2,60 @@
 #include <callplug/ZQSpacingFit.h>
 
 #include <math/LegPol.h>
-#include <math/ZQXY.h>
 
 #include <cmath>
 #include <vector>
 
 namespace callplug {
+
+namespace {
+
+// Neville's scheme through the four points at x = x0 .. x0 + 3, in exactly the steps and order
+// ZQXY::polynomInterpolat takes, so every value is the same; without the table a point list and its
+// two working arrays cost more than the interpolation (mobility correction resamples every gap of
+// every channel).
+double interpolateFour(const double* ya, double x0, double x)
+{
+    constexpr int n = 4;
+    double xa[n];
+    for (int i = 0; i < n; ++i)
+        xa[i] = x0 + i;
+    int k = 0;
+    double nearest = std::fabs(x - xa[0]);
+    for (int i = 1; i < n; ++i) {
+        const double dif = std::fabs(x - xa[i]);
+        if (dif < nearest) {
+            k = i;
+            nearest = dif;
+        }
+    }
+    double c[n], d[n];
+    for (int i = 0; i < n; ++i)
+        c[i] = d[i] = ya[i];
+    double y = ya[k];
+    int p = k - 1;
+    for (int m = 1; m < n; ++m) {
+        for (int i = 0; i < n - m; ++i) {
+            const double ho = xa[i] - x;
+            const double hp = xa[i + m] - x;
+            const double w = c[i + 1] - d[i];
+            const double den = w / (ho - hp);
+            d[i] = hp * den;
+            c[i] = ho * den;
+        }
+        double dy;
+        if (2 * (p + 1) < n - m) {
+            dy = c[p + 1];
+        } else {
+            dy = d[p];
+            --p;
+        }
+        y += dy;
+    }
+    return y;
+}
+
+} // namespace
 
 void resampleGap(const double* src, int p, double* dst, int q)
 {
@@ -18,20 +66,14 @@ void resampleGap(const double* src, int p, double* dst, int q)
             dst[i] = src[i];
         return;
     }
-    // The last two samples before the gap, the gap and the first sample after it, at x = -2 .. p.
-    ZQXY xy(p + 3);
-    for (int j = 0; j < p + 3; ++j) {
-        xy.x(j) = j - 2;
-        xy.y(j) = src[j - 2];
-    }
+    // The last two samples before the gap, the gap and the first sample after it, at x = -2 .. p:
+    // sample j of that stretch is src[j - 2] at x = j - 2.
     for (int i = 0; i < q; ++i) {
         const double x = static_cast<double>(i + 1) * (p + 1) / (q + 1) - 1;
         int f = static_cast<int>(std::ceil(x) + 1.0001) - 1;
         if (f + 4 > p + 3)
             f = p - 1;
-        double y = 0.0, dy = 0.0;
-        xy.polynomInterpolat(x, y, dy, f, 4);
-        dst[i] = y;
+        dst[i] = interpolateFour(src + f - 2, f - 2, x);
     }
 }
 

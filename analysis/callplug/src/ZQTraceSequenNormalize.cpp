@@ -107,7 +107,10 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     const int d = std::clamp(deg, 0, 5);
     // The block centres lie half a block inside the ends of the fitted interval.
     blocks.LegendreFit(d, c, 1.0 / nb - 1.0, 2 * (nb - 0.5) / nb - 1.0, false);
-    std::vector<double> env(static_cast<std::size_t>(lastScan - S + 1));
+    // Every scan of the envelope is written before it is read: the buffer is kept from call to
+    // call (each channel, twice per well) instead of being allocated and cleared each time.
+    thread_local std::vector<double> env;
+    env.resize(static_cast<std::size_t>(lastScan - S + 1));
     double top = -std::numeric_limits<double>::max();
     const std::vector<double>& basis = legendreBasis(lastScan - S);
     for (int i = S; i <= lastScan; ++i) {
