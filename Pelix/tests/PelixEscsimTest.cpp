@@ -123,8 +123,12 @@ std::string runScenario(const std::string& faults, const std::vector<std::string
         else if (step.rfind("record:", 0) == 0)
             script += "record_shows '" + step.substr(7) + "'\n";
         else if (step.rfind("watch:", 0) == 0)
-            script += "python3 \"" + std::string(PELIX_TESTS_DIR) + "/tools/host_status.py\" --until '" +
-                      step.substr(6) + "' --timeout 120 \"$CORVEX_ROOT/run\" 3>&- & W=$!\n";
+            // The watch counts from the version it first reads: the next step waits for that, as a
+            // reader slow to start on a loaded machine would otherwise miss a state set off at once.
+            script += "rm -f watching; python3 \"" + std::string(PELIX_TESTS_DIR) +
+                      "/tools/host_status.py\" --ready watching --until '" + step.substr(6) +
+                      "' --timeout 120 \"$CORVEX_ROOT/run\" 3>&- & W=$!\n"
+                      "for i in $(seq 1 6000); do [ -e watching ] && break; sleep 0.02; done\n";
         else if (step.rfind("seen:", 0) == 0)
             script += "wait $W || { echo 'TIMEOUT waiting for the record to show " + step.substr(5) +
                       "'; LATE=1; }\n";

@@ -6,7 +6,8 @@ With --until "NAME VALUE" [--timeout SECONDS] it reads the record again and agai
 process, until that line shows (status 0) or the time is up (status 1). Every record written since
 it started is read from the database's ring of the last 256, by the version count beside the record:
 a state that lasts a moment is seen even when this process is not scheduled for a while on a loaded
-machine."""
+machine. With --ready FILE it makes FILE once it has read the version it counts from, so that a
+caller can wait for that before it sets off the state."""
 import os
 import struct
 import sys
@@ -88,10 +89,13 @@ def fields(data):
 
 def main(args):
     until = None
+    ready = None
     timeout = 120.0
     while args and args[0].startswith("--"):
         if args[0] == "--until" and len(args) > 1:
             until, args = args[1], args[2:]
+        elif args[0] == "--ready" and len(args) > 1:
+            ready, args = args[1], args[2:]
         elif args[0] == "--timeout" and len(args) > 1:
             timeout, args = float(args[1]), args[2:]
         else:
@@ -112,6 +116,8 @@ def main(args):
         if data is not None:
             if seen is None:
                 seen = struct.unpack_from("<Q", data, VERSION_AT)[0]
+                if ready:
+                    open(ready, "w").close()
                 if until in fields(data[:RECORD]):
                     return 0
             records, seen = records_since(data, seen)

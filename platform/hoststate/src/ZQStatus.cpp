@@ -35,6 +35,7 @@ int ZQStatus::Create(const void*)
         Close();
         return 0;
     }
+    m_waitMs = os::kWaitInfinite;
     return 1;
 }
 
@@ -47,6 +48,7 @@ int ZQStatus::Open()
         Close();
         return 0;
     }
+    m_waitMs = kOpenedWaitMs;
     return 1;
 }
 
@@ -64,9 +66,14 @@ bool ZQStatus::IsOpen() const
     return m_map.isOpen();
 }
 
+bool ZQStatus::take()
+{
+    return m_map.isOpen() && owned(m_lock.wait(m_waitMs));
+}
+
 bool ZQStatus::copyOut(std::size_t offset, void* to, std::size_t size)
 {
-    if (!m_map.isOpen() || !to || !owned(m_lock.wait()))
+    if (!to || !take())
         return false;
     std::memcpy(to, m_map.data() + offset, size);
     m_lock.release();
@@ -75,7 +82,7 @@ bool ZQStatus::copyOut(std::size_t offset, void* to, std::size_t size)
 
 bool ZQStatus::copyIn(std::size_t offset, const void* from, std::size_t size, std::size_t clearTo)
 {
-    if (!m_map.isOpen() || (!from && size) || !owned(m_lock.wait()))
+    if ((!from && size) || !take())
         return false;
     if (size)
         std::memcpy(m_map.data() + offset, from, size);
@@ -92,7 +99,7 @@ int ZQStatus::RetrieveHost(HOST_STATUS* host)
 
 int ZQStatus::UpdateHost(const HOST_STATUS* host)
 {
-    if (!host || !m_map.isOpen() || !owned(m_lock.wait()))
+    if (!host || !take())
         return 0;
     std::span<std::byte> db(reinterpret_cast<std::byte*>(m_map.data()), kStatusDbSize);
     std::uint64_t version = os::loadLE64(db, kHostVersionOffset) + 1;
@@ -114,7 +121,7 @@ std::uint64_t ZQStatus::HostVersion()
 
 int ZQStatus::RetrieveHostVersion(std::uint64_t version, HOST_STATUS* host)
 {
-    if (!host || version == 0 || !m_map.isOpen() || !owned(m_lock.wait()))
+    if (!host || version == 0 || !take())
         return 0;
     std::span<const std::byte> db(reinterpret_cast<const std::byte*>(m_map.data()), kStatusDbSize);
     std::uint64_t latest = os::loadLE64(db, kHostVersionOffset);

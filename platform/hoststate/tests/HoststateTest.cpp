@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <future>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -207,6 +210,49 @@ TEST(ZQStatus, EveryHostUpdateIsKeptInTheRingUntilOverwritten)
     }
     ASSERT_TRUE(monitor.RetrieveHost(&seen));
     EXPECT_EQ(seen.bytes[0], static_cast<std::uint8_t>(updates)) << "the current record is the last";
+}
+
+TEST(ZQStatus, AMonitorGivesUpOnAServerStoppedWhileItHoldsTheDatabase)
+{
+    testkit::TempRoot root;
+    ZQStatus server;
+    ASSERT_TRUE(server.Create());
+    HOST_STATUS host;
+    host.bytes[0] = 4;
+    ASSERT_TRUE(server.UpdateHost(&host));
+    ZQStatus monitor;
+    ASSERT_TRUE(monitor.Open());
+
+    // Another process takes the database's mutex and is stopped holding it, as a service stopped
+    // in the middle of an update is.
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        os::NamedMutex lock;
+        if (!lock.open("~$PelixStatusDBMutex") || lock.wait() != os::WaitStatus::Signaled)
+            ::_exit(1);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    // Each read gives up after its bound (every other read copies through the same path).
+    const auto start = std::chrono::steady_clock::now();
+    HOST_STATUS seen;
+    EXPECT_EQ(monitor.HostVersion(), 0u);
+    EXPECT_FALSE(monitor.RetrieveHostVersion(1, &seen));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 2 * std::chrono::milliseconds(ZQStatus::kOpenedWaitMs) - 50ms);
+    EXPECT_LT(waited, 2 * std::chrono::milliseconds(ZQStatus::kOpenedWaitMs) + 5s);
+
+    // The holder ends without letting go: the next reader takes the mutex over.
+    ::kill(holder, SIGKILL);
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_EQ(monitor.HostVersion(), 1u);
+    ASSERT_TRUE(monitor.RetrieveHost(&seen));
+    EXPECT_EQ(seen.bytes[0], 4);
 }
 
 TEST(ZQStatus, OpenFailsWithoutAServer)

@@ -76,10 +76,13 @@ bool dispatch(QMSG& msg, ScanlinkClient& pipe, bool& quit, bool& lost)
         Shared& s = shared();
         std::lock_guard guard(s.lock);
         auto request = msg.Take<SCAN_MSG>();
-        if (s.database && request && pipe.IsConnected()) {
-            s.database->LockCmdPool();
+        // A request queued while the status thread was ending (the link being stopped) still
+        // goes: the caller was told it was queued. Only the pool's lock needs the database.
+        if (request && pipe.IsConnected()) {
+            const bool pooled = s.database && s.database->LockCmdPool();
             const bool delivered = exchange(pipe, *request);
-            s.database->UnlockCmdPool();
+            if (pooled)
+                s.database->UnlockCmdPool();
             if (!delivered && pipe.PeerGone()) {
                 lost = true;
                 return false;
@@ -199,21 +202,29 @@ unsigned statusThread(void* raw)
                 break;
             continue;
         }
+        // A read that fails (a scan controller stopped while it held the database) leaves the
+        // last records as they were rather than posting empty ones.
+        bool instRead = false, hostRead = false;
         {
             std::lock_guard guard(s.lock);
             if (!s.database)
                 continue;
-            s.inst.fill(std::byte{0});
-            s.database->RetrieveInst(s.inst);
+            std::array<std::byte, kInstStatusSize> inst{};
+            instRead = s.database->RetrieveInst(inst) != 0;
+            if (instRead)
+                s.inst = inst;
         }
-        post(args->owner, kMsgInstStatus, s.inst.data());
+        if (instRead)
+            post(args->owner, kMsgInstStatus, s.inst.data());
         {
             std::lock_guard guard(s.lock);
-            s.host = HOST_STATUS{};
-            if (s.database)
-                s.database->RetrieveHost(&s.host);
+            HOST_STATUS host;
+            hostRead = s.database && s.database->RetrieveHost(&host);
+            if (hostRead)
+                s.host = host;
         }
-        post(args->owner, kMsgHostStatus, &s.host);
+        if (hostRead)
+            post(args->owner, kMsgHostStatus, &s.host);
     }
     return end();
 }
@@ -332,7 +343,8 @@ void CPelixClientLink::PeerLost(LinkOwner* owner)
 int CPelixClientLink::Stop()
 {
     Shared& s = shared();
-    stopStatusThread();
+    // The pipe thread goes first: its quit waits behind the requests already queued, which reach
+    // the scan controller before the link ends.
     std::shared_ptr<ZQQueue> pipeQueue;
     {
         std::lock_guard guard(s.lock);
@@ -342,7 +354,6 @@ int CPelixClientLink::Stop()
         pipeQueue->Enqueue(QMSG(kLinkQuit));
         m_pipeThread.Wait(-1);
     }
-    // Without an owner the pipe thread starts the status thread itself, maybe while we stopped it.
     stopStatusThread();
     for (;;) {
         {

@@ -96,6 +96,15 @@ public:
 
     ZQStatus& status() { return m_status; }
 
+    /// While held, records wait unread and unanswered, as for a scan controller that is busy.
+    void hold(bool held) { m_held = held; }
+    /// Waits until `count` clients have connected.
+    bool waitConnected(std::size_t count)
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, kDeadline, [&] { return m_connected >= count; });
+    }
+
 private:
     void serve()
     {
@@ -103,11 +112,15 @@ private:
         while (m_running) {
             std::vector<pollfd> fds{{m_listen.get(), POLLIN, 0}};
             for (auto& c : clients)
-                fds.push_back({c.get(), POLLIN, 0});
+                fds.push_back({c.get(), static_cast<short>(m_held ? 0 : POLLIN), 0});
             if (::poll(fds.data(), fds.size(), 20) <= 0)
                 continue;
-            if (fds[0].revents & POLLIN)
+            if (fds[0].revents & POLLIN) {
                 clients.emplace_back(::accept4(m_listen.get(), nullptr, nullptr, SOCK_CLOEXEC));
+                std::lock_guard guard(m_lock);
+                ++m_connected;
+                m_changed.notify_all();
+            }
             for (std::size_t i = 1; i < fds.size(); ++i) {
                 if (!(fds[i].revents & POLLIN))
                     continue;
@@ -130,10 +143,12 @@ private:
     os::NamedEvent m_shutdown;
     os::UniqueFd m_listen;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_held{false};
     std::thread m_thread;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<SCAN_MSG> m_received;
+    std::size_t m_connected = 0;
     std::vector<std::array<std::byte, 1024>> m_wire;
 };
 

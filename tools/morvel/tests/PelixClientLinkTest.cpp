@@ -132,6 +132,30 @@ TEST_F(PelixClientLinkTest, HelloFirstThenSclLinesAsWholeRecords)
     EXPECT_EQ(ScanMsgText(SCAN_MSG::load(wire[2])), std::string(1008, 'r'));
 }
 
+TEST_F(PelixClientLinkTest, ALineQueuedBeforeTheLinkEndsStillReachesTheScanController)
+{
+    // The scan controller is slow to answer the hello, so the line waits in the queue while the
+    // link is ended (and its status thread with it): the end must not drop the line.
+    FakePelix pelix;
+    pelix.hold(true);
+    Owner owner;
+    CPelixClientLink link;
+    ASSERT_TRUE(link.StartStatusThread(&owner));
+    ASSERT_TRUE(link.StartPipeThread(&owner));
+    ASSERT_TRUE(pelix.waitConnected(1));
+    ASSERT_EQ(link.Send(std::make_unique<SCAN_MSG>(25, "lowerall")), 1);
+    std::thread answer([&pelix] {
+        std::this_thread::sleep_for(300ms);
+        pelix.hold(false);
+    });
+    EXPECT_EQ(link.Stop(), 1);
+    answer.join();
+    ASSERT_TRUE(pelix.waitFor(2));
+    auto wire = pelix.wire();
+    EXPECT_EQ(SCAN_MSG::load(wire[0]).id, 52u);
+    EXPECT_EQ(ScanMsgText(SCAN_MSG::load(wire[1])), "lowerall");
+}
+
 TEST_F(PelixClientLinkTest, ShutdownPostsAndARestartedServerGetsANewHello)
 {
     auto pelix = std::make_unique<FakePelix>();

@@ -33,9 +33,15 @@ struct HOST_STATUS {
 };
 
 /// The status database. The scan controller creates it; monitoring programs open the same
-/// objects with Open(). Every operation holds the database's named mutex while it copies.
+/// objects with Open(). Every operation holds the database's named mutex while it copies. A
+/// handle made by Open() waits at most kOpenedWaitMs of real time for that mutex and fails the
+/// operation after it: a scan controller stopped while it held the mutex must not stop its
+/// monitors with it. The scan controller's own handle waits as long as it takes.
 class ZQStatus {
 public:
+    /// Far longer than any copy under the mutex takes, even on a loaded machine.
+    static constexpr std::uint32_t kOpenedWaitMs = 2000;
+
     ZQStatus() = default;
     ~ZQStatus();
     ZQStatus(const ZQStatus&) = delete;
@@ -52,7 +58,8 @@ public:
     /// Copy the whole host record out and in; nonzero on success.
     int RetrieveHost(HOST_STATUS* host);
     int UpdateHost(const HOST_STATUS* host);
-    /// The number of host updates so far (0 when none, or when the database is not open).
+    /// The number of host updates so far (0 when none, when the database is not open, or when
+    /// the mutex could not be had in time).
     std::uint64_t HostVersion();
     /// The record of update `version` (1 is the first) while it is still in the ring; nonzero on
     /// success, 0 for a version not yet written or already overwritten.
@@ -74,6 +81,7 @@ public:
     int UnlockCmdPool();
 
 private:
+    bool take();
     bool copyOut(std::size_t offset, void* to, std::size_t size);
     bool copyIn(std::size_t offset, const void* from, std::size_t size, std::size_t clearTo);
 
@@ -82,4 +90,5 @@ private:
     os::NamedMutex m_cmdPool;
     os::NamedEvent m_hostEvent;
     os::NamedEvent m_instEvent;
+    std::uint32_t m_waitMs = os::kWaitInfinite;
 };
