@@ -4,8 +4,10 @@
 
 #include "ScanCount.h"
 
+#include <callkernel/BigTail.h>
 #include <callkernel/EndingHump.h>
 #include <callkernel/HighTail.h>
+#include <callkernel/PrimerGap.h>
 #include <callkernel/SignalStart.h>
 
 #include <algorithm>
@@ -255,25 +257,13 @@ bool ZQCapSequen::detectSignalStart()
 
 void ZQCapSequen::deBigTail()
 {
-    const int S = m_signalStartPnt, E = m_signalEndPnt;
-    const int mid = S + trunc((E - S) * 0.500000001);
-    const int minLen = std::max(trunc(100 * m_sampleRate), trunc(m_numScans * 0.01000001));
-    const int block = trunc(minLen * 0.40000001);
-    int minA = kIntMax, maxA = kIntMin, minB = kIntMax, maxB = kIntMin;
-    for (int c = 0; c < m_numChnls; ++c) {
-        int a = 0, b = 0;
-        if (!getTrace(c).detectBigTail(mid, E, minLen, block, 1.000000000001, a, b))
-            return;
-        minA = std::min(minA, a);
-        maxA = std::max(maxA, a);
-        minB = std::min(minB, b);
-        maxB = std::max(maxB, b);
-    }
-    if (m_numChnls == 0)
-        return;
-    const int tail = minB - maxA;
-    if (maxA - minA < 0.2000001 * tail && maxB - minB < 0.2000001 * tail)
-        setSignalEndPnt(minA);
+    const auto end = callkernel::endBeforeBigTail(
+        m_numChnls, m_signalStartPnt, m_signalEndPnt, m_numScans, m_sampleRate, callkernel::BigTailBlocks{},
+        [this](int c, int from, int to, int minLen, int block, int& a, int& b) {
+            return getTrace(c).detectBigTail(from, to, minLen, block, 1.000000000001, a, b);
+        });
+    if (end)
+        setSignalEndPnt(*end);
 }
 
 bool ZQCapSequen::detectStartOfEndingHump()
@@ -537,25 +527,9 @@ void ZQCapSequen::deGapAfterPrimer()
     const int w = trunc(150 * m_sampleRate);
     if (w > (E - S) / 5)
         return;
-    int newStart = S + w;
-    for (int c = 0; c < m_numChnls; ++c) {
-        const tracekit::ZQTrace& t = *m_traces[c];
-        double top = sampleAt(t, S + w);
-        for (int i = S + w; i <= S + 3 * w - 1; ++i)
-            top = std::max(top, sampleAt(t, i));
-        for (int i = S; i <= S + w - 1; ++i)
-            if (t[i] > 0.5 * top && i < newStart) {
-                int j = S;
-                for (int k = i - 1; k > S; --k)
-                    if (t[k - 1] > t[k]) {
-                        j = k;
-                        break;
-                    }
-                newStart = j;
-                break;
-            }
-    }
-    setSignalStartPnt(newStart);
+    setSignalStartPnt(
+        callkernel::startAfterPrimerGap(m_numChnls, S, w, callkernel::PrimerGapReference{},
+                                        [this](int c, int i) { return sampleAt(*m_traces[c], i); }));
 }
 
 void ZQCapSequen::deFlatEnds()

@@ -4,6 +4,8 @@
 
 #include "ScanCount.h"
 
+#include <callkernel/TraceCleanup.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -344,9 +346,8 @@ void ZQCapSequen::clipNegativeResiduals()
 
 void ZQCapSequen::deAnomalousHighPkAtBeginning()
 {
-    int s = m_signalStartPnt;
-    for (int c = 0; c < m_numChnls; ++c)
-        s = std::max(s, getTrace(c).deAnomalousHighPkAtBeginning());
+    const int s = callkernel::latestFallAfterHighPeaks(
+        m_numChnls, m_signalStartPnt, [this](int c) { return getTrace(c).deAnomalousHighPkAtBeginning(); });
     if (s > m_signalStartPnt && s < m_numScans)
         setSignalStartPnt(s);
 }

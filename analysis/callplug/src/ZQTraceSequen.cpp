@@ -2,6 +2,7 @@
 // lobes, synthetic peaks, shifts and the variable-width filter.
 #include <callplug/ZQTraceSequen.h>
 
+#include <callkernel/TraceCleanup.h>
 #include <math/SeqBaseline.h>
 
 #include <algorithm>
@@ -24,10 +25,7 @@ void ZQTraceSequen::smoothingDips()
     const int S = m_signalStartPnt, E = m_signalEndPnt;
     if (E < S || getNumData() == 0)
         return;
-    const double lim = 0.1 * m_samples.getMaxData(S, E);
-    for (int i = S + 1; i <= E - 1; ++i)
-        if (m_samples[i] < lim && m_samples[i] < m_samples[i + 1] && m_samples[i] < m_samples[i - 1])
-            m_samples[i] = (m_samples[i - 1] + m_samples[i + 1]) * 0.475;
+    callkernel::smoothDips(m_samples, S, E, m_samples.getMaxData(S, E));
 }
 
 void ZQTraceSequen::clipNegativeResiduals(int w, int minRun)
@@ -106,23 +104,8 @@ int ZQTraceSequen::findWidestGap(int a, int b, double fraction, int& gapStart, i
 
 int ZQTraceSequen::deAnomalousHighPkAtBeginning()
 {
-    const int S = m_signalStartPnt, E = m_signalEndPnt;
-    const int w = static_cast<int>(m_sampleRate * 30.0);
-    const int mid = S + (E - S) / 2;
-    if (mid < S + 20 * w)
-        return S;
-    double top = at(S + w + 1);
-    for (int i = S + w + 2; i <= mid; ++i)
-        top = std::max(top, at(i));
-    const double lim = 2.5000001 * top;
-    int p = S + w;
-    while (p >= S && !(at(p) > lim))
-        --p;
-    if (p < S)
-        return S;
-    while (at(p + 1) < at(p) && p < E)
-        ++p;
-    return p;
+    return callkernel::fallAfterHighPeakAtStart(m_signalStartPnt, m_signalEndPnt, m_sampleRate,
+                                                [this](int i) { return at(i); });
 }
 
 double ZQTraceSequen::detectPeak(int i, int& s, int& e, int direction)

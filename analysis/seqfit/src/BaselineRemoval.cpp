@@ -1,6 +1,7 @@
 // BaselineRemoval.cpp -- the first processing step: baseline, primer peak and the ragged start of the run.
 #include <seqfit/ZQCapSequen.h>
 
+#include <callkernel/PrimerGap.h>
 #include <callkernel/SignalStart.h>
 
 #include <algorithm>
@@ -326,22 +327,10 @@ void ZQCapSequen::deGapAfterPrimer()
     const int w = scansOf(150, samplingRate);
     if (w > (end - start) / 5)
         return;
-    int newStart = start + w;
-    for (int c = 0; c < numTraces; ++c) {
-        double ref = 0.0;
-        for (int s = start + w; s < start + w + static_cast<int>(w * 2.0) && s < numData; ++s)
-            ref = std::max(ref, sample(c, s));
-        for (int s = start; s <= start + w - 1 && s < newStart; ++s) {
-            if (!(sample(c, s) > 0.5 * ref))
-                continue;
-            int p = s - 1;
-            while (p > start && !(sample(c, p) < sample(c, p - 1)))
-                --p;
-            newStart = p > start ? p : start;
-            break;
-        }
-    }
-    settleStart(newStart);
+    // Reads past the samples give 0, which a reference from 0 already covers.
+    settleStart(callkernel::startAfterPrimerGap(numTraces, start, w,
+                                                callkernel::PrimerGapReference{.fromZero = true},
+                                                [this](int c, int s) { return sample(c, s); }));
 }
 
 void ZQCapSequen::deLowFewPeaksBeforeMax()

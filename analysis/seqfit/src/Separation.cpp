@@ -2,6 +2,7 @@
 #include <seqfit/ZQCapSequen.h>
 
 #include <callkernel/SignalStart.h>
+#include <callkernel/TraceCleanup.h>
 
 #include <algorithm>
 #include <cmath>
@@ -56,9 +57,8 @@ void ZQCapSequen::postSpecSepTreatment()
 
 void ZQCapSequen::deAnomalousHighPkAtBeginning()
 {
-    int latest = signalStartPnt;
-    for (int c = 0; c < numTraces; ++c)
-        latest = std::max(latest, traces[c].deAnomalousHighPkAtBeginning());
+    const int latest = callkernel::latestFallAfterHighPeaks(
+        numTraces, signalStartPnt, [this](int c) { return traces[c].deAnomalousHighPkAtBeginning(); });
     if (latest > signalStartPnt)
         settleStart(latest);
 }

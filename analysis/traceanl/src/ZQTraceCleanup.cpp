@@ -4,6 +4,8 @@
 #include "MinimaPairs.h"
 #include "QuietBlocks.h"
 
+#include <callkernel/TraceCleanup.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -97,25 +99,8 @@ void ZQTrace::deAnomalousHighPk(int a, int b)
 
 int ZQTrace::deAnomalousHighPkAtBeginning()
 {
-    const int S = signalStartPnt;
-    const int E = signalEndPnt;
-    const int w = static_cast<int>(sampleRate * 30.0);
-    const int mid = S + (E - S) / 2;
-    if (mid < S + 20 * w)
-        return S;
-    double m = at(S + w + 1);
-    for (int i = S + w + 2; i <= mid; ++i)
-        m = std::max(m, at(i));
-    int j = S + w;
-    while (j >= S && !(at(j) > 2.5000001 * m))
-        --j;
-    if (j < S)
-        return S;
-    if (at(j + 1) >= at(j))
-        return j;
-    while (at(j + 1) < at(j) && j < E)
-        ++j;
-    return j;
+    return callkernel::fallAfterHighPeakAtStart(signalStartPnt, signalEndPnt, sampleRate,
+                                                [this](int i) { return at(i); });
 }
 
 void ZQTrace::deAnomalousNegativePeaks(int clampEdges)
@@ -294,11 +279,8 @@ void ZQTrace::fixScar()
 
 void ZQTrace::smoothingDips()
 {
-    const double t = 0.1 * getMaxData(signalStartPnt, signalEndPnt);
     double* x = m_data;
-    for (int i = signalStartPnt + 1; i <= signalEndPnt - 1; ++i)
-        if (x[i] < t && x[i] < x[i + 1] && x[i] < x[i - 1])
-            x[i] = (x[i + 1] + x[i - 1]) * 0.475;
+    callkernel::smoothDips(x, signalStartPnt, signalEndPnt, getMaxData(signalStartPnt, signalEndPnt));
 }
 
 } // namespace traceanl
