@@ -62,6 +62,8 @@ CBlotaraApp::CBlotaraApp() : m_fileFilter(kFileFilter)
     g_app = this;
     // The graph windows reach the main window and the Inspector through the application.
     m_previousGraphHost = blotara::setGraphHost(this);
+    // The image frames and views reach the main window through the application as well.
+    m_previousImageAppHost = setImageAppHost(this);
     // Image documents reach the save dialog and the open documents through the application.
     m_imageDocHost = std::make_unique<CImageDocHostWx>(*this);
     m_previousImageDocHost = CBlotaraImageDoc::SetHost(m_imageDocHost.get());
@@ -74,11 +76,18 @@ CBlotaraApp::~CBlotaraApp()
         CBlotaraImageDoc::SetHost(m_previousImageDocHost);
     if (blotara::graphHost() == this)
         blotara::setGraphHost(m_previousGraphHost);
+    if (imageAppHost() == this)
+        setImageAppHost(m_previousImageAppHost);
     if (g_app == this)
         g_app = nullptr;
 }
 
 blotara::GraphFrameHost* CBlotaraApp::GraphFrame() const
+{
+    return m_mainFrame;
+}
+
+ImageFrameHost* CBlotaraApp::ImageFrame() const
 {
     return m_mainFrame;
 }

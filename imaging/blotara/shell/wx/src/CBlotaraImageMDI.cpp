@@ -1,10 +1,9 @@
 // CBlotaraImageMDI.cpp -- the image frame's first activation, its arrangements and the views,
 // canvases and managers its commands work on.
 #include "shellwx/CBlotaraImageMDI.h"
-#include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CChannelComboBox.h"
-#include "shellwx/CMainFrame.h"
+#include "shellwx/ImageFrameHost.h"
 #include "shellwx/CZQToolBar.h"
 
 #include <inspector/CInspectorWnd.h>
@@ -51,10 +50,9 @@ CBlotaraImageMDI::CBlotaraImageMDI()
     ui::installAccelerators(this, Accelerators());
     // The main window is the application's; a frame made without the application object takes
     // the top window's record.
-    CBlotaraApp* app = CBlotaraApp::Instance();
-    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    ImageFrameHost* main = applicationImageFrame();
     if (!main)
-        main = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+        main = topImageFrame();
     if (main && main->GetPreferences())
         m_pPreferences = std::make_unique<CPreferences>(*main->GetPreferences());
     bindVolumeCommands();
@@ -229,10 +227,8 @@ void CBlotaraImageMDI::layOutColumns(CBlotaraImageDoc& doc)
 
 void CBlotaraImageMDI::selectChannelBoxEntry(int selection)
 {
-    CBlotaraApp* app = CBlotaraApp::Instance();
-    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
-    if (main && main->m_wndChannelBar && main->m_wndChannelBar->m_wndChannelBox) {
-        CChannelComboBox* box = main->m_wndChannelBar->m_wndChannelBox;
+    ImageFrameHost* main = applicationImageFrame();
+    if (CChannelComboBox* box = main ? main->ChannelBox() : nullptr) {
         if (selection >= 0 && selection < static_cast<int>(box->GetCount()))
             box->SetSelection(selection);
         else

@@ -1,9 +1,8 @@
 // CBlotaraImageView.cpp -- the image view: title, activation and the image commands.
 #include "shellwx/CBlotaraImageView.h"
 
-#include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageMDI.h"
-#include "shellwx/CMainFrame.h"
+#include "shellwx/ImageFrameHost.h"
 #include "shellwx/TemplateChoosers.h"
 #include "shellwx/CanvasToolView.h"
 
@@ -39,10 +38,9 @@ IMPLEMENT_DYNCREATE(CBlotaraImageView, DispXContainer)
 
 namespace {
 
-CMainFrame* mainFrame()
+ImageFrameHost* mainFrame()
 {
-    CBlotaraApp* app = CBlotaraApp::Instance();
-    return app ? app->GetMainFrame() : nullptr;
+    return applicationImageFrame();
 }
 
 // Puts `image` on the clipboard as its only content; false when the clipboard could not be
@@ -70,14 +68,14 @@ struct AllChannelsShown : blotara::ChannelShownSource {
 
 CBlotaraImageView::CBlotaraImageView()
 {
-    if (CMainFrame* frame = mainFrame())
-        m_initialZoom = frame->m_dStartupMagnification;
+    if (ImageFrameHost* frame = mainFrame())
+        m_initialZoom = frame->StartupMagnification();
 }
 
 CBlotaraImageView::~CBlotaraImageView()
 {
     unbindObjects();
-    if (CMainFrame* frame = mainFrame(); frame && frame->m_pActiveImageView == this)
+    if (ImageFrameHost* frame = mainFrame(); frame && frame->ActiveImageView() == this)
         frame->SetActiveImageView(nullptr);
 }
 
@@ -169,7 +167,7 @@ int CBlotaraImageView::Arrangement() const
 void CBlotaraImageView::ActivateViewImage(int ignored)
 {
     DispXContainer::ActivateViewImage(ignored);
-    if (CMainFrame* frame = mainFrame(); frame && frame->m_pActiveImageView != this)
+    if (ImageFrameHost* frame = mainFrame(); frame && frame->ActiveImageView() != this)
         frame->ImageViewActivated(this);
 }
 
@@ -297,8 +295,9 @@ void CBlotaraImageView::OnCopyWindowBitmap()
 void CBlotaraImageView::OnCopyImageToFile()
 {
     // The choice comes before the save dialog; the copy goes on only after OK.
-    CMainFrame* main = mainFrame();
-    CImageSaveDlg choice(main != nullptr ? static_cast<wxWindow*>(main) : wxTheApp->GetTopWindow());
+    ImageFrameHost* main = mainFrame();
+    CImageSaveDlg choice(main != nullptr ? static_cast<wxWindow*>(&main->HostWindow())
+                                         : wxTheApp->GetTopWindow());
     if (choice.DoModal() != IDOK)
         return;
     if (CBlotaraImageDoc* doc = GetImageDoc()) {
@@ -370,8 +369,8 @@ void CBlotaraImageView::OnColorMapping()
     if (mapper == nullptr || canvas == nullptr || doc->GetSize() == 0)
         return;
     mapper->SetPreviewRegion(*doc, canvas->GetVisibleImageRect());
-    CMainFrame* main = mainFrame();
-    blotara::ZQColorMapperDlg dialog(main, *doc, *mapper);
+    ImageFrameHost* main = mainFrame();
+    blotara::ZQColorMapperDlg dialog(main ? &main->HostWindow() : nullptr, *doc, *mapper);
     dialog.DoModal();
 }
 

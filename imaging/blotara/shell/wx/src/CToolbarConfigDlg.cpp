@@ -1,7 +1,7 @@
 // CToolbarConfigDlg.cpp -- the toolbar configuration and impulse filter dialogs.
 #include <shellwx/CToolbarConfigDlg.h>
 
-#include <shellwx/CMainFrame.h>
+#include <shellwx/ImageFrameHost.h>
 
 #include <ui/WaitCursor.h>
 
@@ -85,7 +85,7 @@ void CToolbarConfigDlg::DoDataExchange(CDataExchange* dx)
 void CToolbarConfigDlg::OnSavePositions()
 {
     ui::CWaitCursor wait;
-    if (auto* frame = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
+    if (ImageFrameHost* frame = topImageFrame())
         frame->SaveBarState();
 }
 
@@ -114,7 +114,7 @@ BOOL CImpulseFilterDlg::OnInitDialog()
 void CImpulseFilterDlg::updateWeight()
 {
     wxWindow* owner = m_owner ? m_owner : (wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-    auto* frame = dynamic_cast<CMainFrame*>(owner);
+    auto* frame = dynamic_cast<ImageFrameHost*>(owner);
     if (!frame)
         return;
     const auto checked = [this](int id) {
@@ -123,9 +123,9 @@ void CImpulseFilterDlg::updateWeight()
     };
     // In this order, so the last checked button wins; none checked keeps the weight.
     if (checked(IDC_LOW))
-        frame->m_dImpulseFilterWeight = 0.75;
+        frame->SetImpulseFilterWeight(0.75);
     if (checked(IDC_MEDIUM))
-        frame->m_dImpulseFilterWeight = 0.6;
+        frame->SetImpulseFilterWeight(0.6);
     if (checked(IDC_HIGH))
-        frame->m_dImpulseFilterWeight = 0.55;
+        frame->SetImpulseFilterWeight(0.55);
 }

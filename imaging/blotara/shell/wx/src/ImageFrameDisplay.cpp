@@ -1,9 +1,8 @@
 // ImageFrameDisplay.cpp -- the image frame's magnifications, channel switches, one-channel views,
 // the objects toggle and the region-of-interest mode.
-#include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
-#include "shellwx/CMainFrame.h"
+#include "shellwx/ImageFrameHost.h"
 
 #include <inspector/CImagePropertiesWnd.h>
 #include <inspector/CInspectorWnd.h>
@@ -31,12 +30,6 @@ int displayId(int command)
 }
 
 constexpr std::array<double, 11> kMagnifications = {8.0, 7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.5, 0.3, 0.25};
-
-CMainFrame* owningMainFrame()
-{
-    CBlotaraApp* app = CBlotaraApp::Instance();
-    return app ? app->GetMainFrame() : nullptr;
-}
 
 // The hide step of the objects toggle: every visible object of `manager` becomes hidden; the
 // names hidden are kept so that turning the objects back on shows exactly those.
@@ -86,8 +79,8 @@ void CBlotaraImageMDI::bindDisplayCommands()
         Bind(
             wxEVT_UPDATE_UI,
             [index](wxUpdateUIEvent& event) {
-                CMainFrame* main = owningMainFrame();
-                CMDIChildWnd* active = main ? main->MDIGetActive() : nullptr;
+                ImageFrameHost* main = applicationImageFrame();
+                CMDIChildWnd* active = main ? main->HostWindow().MDIGetActive() : nullptr;
                 auto* doc = active ? dynamic_cast<CBlotaraImageDoc*>(active->GetActiveDocument()) : nullptr;
                 const int n = doc ? doc->GetSize() : 0;
                 event.Check(doc != nullptr && n > index &&
@@ -137,8 +130,8 @@ BOOL CBlotaraImageMDI::IsCurrentMagnification(double factor) const
 
 void CBlotaraImageMDI::ToggleChannel(int index)
 {
-    CMainFrame* main = owningMainFrame();
-    CMDIChildWnd* active = main ? main->MDIGetActive() : nullptr;
+    ImageFrameHost* main = applicationImageFrame();
+    CMDIChildWnd* active = main ? main->HostWindow().MDIGetActive() : nullptr;
     auto* doc = dynamic_cast<CBlotaraImageDoc*>(active ? active->GetActiveDocument() : GetActiveDocument());
     if (doc == nullptr)
         return;
@@ -158,7 +151,7 @@ void CBlotaraImageMDI::ToggleChannel(int index)
 
     if (main == nullptr)
         return;
-    if (auto* imageView = dynamic_cast<CBlotaraImageView*>(main->m_pActiveImageView))
+    if (auto* imageView = dynamic_cast<CBlotaraImageView*>(main->ActiveImageView()))
         if (blotara::DispXView* display = imageView->GetDisplayView())
             if (blotara::DispXMap* map = display->GetMapWindow())
                 map->Refresh();

@@ -1,10 +1,9 @@
 // ImageFrameGraphs.cpp -- the image frame's Create Graph (10062) and Create Histogram (10054): the
 // selected objects of the active channel as a new line graph or histogram window, and the rules
 // that enable them.
-#include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
-#include "shellwx/CMainFrame.h"
+#include "shellwx/ImageFrameHost.h"
 
 #include <display/DispXCanvas.h>
 #include <display/DispXView.h>
@@ -26,10 +25,10 @@
 namespace {
 
 // The coordinator of the merged manager of the main window's active image.
-QntCoordinator* activeImageCoordinator(CBlotaraApp* app)
+QntCoordinator* activeImageCoordinator(ImageAppHost* app)
 {
-    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
-    auto* view = main ? dynamic_cast<CBlotaraImageView*>(main->m_pActiveImageView) : nullptr;
+    ImageFrameHost* main = app ? app->ImageFrame() : nullptr;
+    auto* view = main ? dynamic_cast<CBlotaraImageView*>(main->ActiveImageView()) : nullptr;
     CBlotaraImageDoc* doc = view ? view->GetImageDoc() : nullptr;
     BLOTARA41MDrawObjectMgr* merged = doc ? doc->MergedManager() : nullptr;
     return merged ? merged->getCoordinator() : nullptr;
@@ -76,8 +75,8 @@ void CBlotaraImageMDI::openSelectionGraph(bool histogram)
     const MDrawObjectMgr::Selection selection = manager->getSelectedObjects();
     if (selection.empty())
         return;
-    CBlotaraApp* app = CBlotaraApp::Instance();
-    CMultiDocTemplate* tpl = app ? (histogram ? app->m_pHistogramTemplate : app->m_pGraphTemplate) : nullptr;
+    ImageAppHost* app = imageAppHost();
+    CMultiDocTemplate* tpl = app ? app->SelectionGraphTemplate(histogram) : nullptr;
     if (tpl == nullptr)
         return;
     std::unique_ptr<CBlotaraGraphDoc> graph;

@@ -2,7 +2,7 @@
 // while an image is the active tab, and the two right-button menus. The frame's update handlers
 // give each item its state; the rows only say which items carry a check mark.
 #include "shellwx/CBlotaraImageMDI.h"
-#include "shellwx/CMainFrame.h"
+#include "shellwx/ImageFrameHost.h"
 #include "shellwx/MenuTable.h"
 
 #include <wx/menu.h>
@@ -34,7 +34,7 @@ enum : int {
 
 // clang-format off
 const MenuRow kBar[] = {
-    {"&File", CMainFrame::ID_FILE_OPEN, "&Open...\tCtrl+O", "Open an existing document"},
+    {"&File", ImageFrameHost::ID_FILE_OPEN, "&Open...\tCtrl+O", "Open an existing document"},
     {"&File", M::ID_FILE_CLOSE, "&Close", "Close the active document"},
     {"&File", M::ID_FILE_SAVE, "&Save\tCtrl+S", "Save the active document"},
     {"&File", M::ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name"},
@@ -97,8 +97,8 @@ const MenuRow kBar[] = {
     {"&View|View One &Channel", M::ID_VIEW_CHANNEL_1 + 2, "Channel &3", "View Channel 3 only"},
     {"&View|View One &Channel", M::ID_VIEW_CHANNEL_1 + 3, "Channel &4", "View Channel 4 only"},
     {"&View"},
-    {"&View", CMainFrame::ID_VIEW_TOOLBARS, "&Toolbars...", "Show or hide Toolbars"},
-    {"&View", CMainFrame::ID_VIEW_STATUS_BAR, "Status &Bar", "Show or hide the status bar", kCheck},
+    {"&View", ImageFrameHost::ID_VIEW_TOOLBARS, "&Toolbars...", "Show or hide Toolbars"},
+    {"&View", ImageFrameHost::ID_VIEW_STATUS_BAR, "Status &Bar", "Show or hide the status bar", kCheck},
 
     {"&Tools", M::ID_ENLARGE, "&Enlarge", "Set Enlarge Mode", kCheck},
     {"&Tools", M::ID_REDUCE, "&Reduce", "Set Reduce Mode", kCheck},
@@ -112,7 +112,7 @@ const MenuRow kBar[] = {
     {"&Tools", M::ID_PIXEL_DISTANCE, "Pixel &Distance", "Sets Pixel Distance mode", kCheck},
     {"&Tools"},
     {"&Tools", M::ID_REGION_OF_INTEREST, "Define Region of &Interest\tCtrl+R", "Creates a Region of Interest", kCheck},
-    {"&Tools", CMainFrame::ID_AUTO_TRACER_SETUP, "Aut&o Tracer Setup...\tCtrl+T", "Brings up the AutoTracer Dialog box"},
+    {"&Tools", ImageFrameHost::ID_AUTO_TRACER_SETUP, "Aut&o Tracer Setup...\tCtrl+T", "Brings up the AutoTracer Dialog box"},
 
     {"&Draw", M::ID_OBJECT_SELECT, "&Select\tCtrl+Shift+S", "Sets Object Select mode", kCheck},
     {"&Draw", M::ID_OBJECT_ROTATE, "Rota&te\tCtrl+Shift+Q", "Sets Object Rotate mode", kCheck},

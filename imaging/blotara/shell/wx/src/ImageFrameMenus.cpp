@@ -1,9 +1,8 @@
 // ImageFrameMenus.cpp -- the image frame's keys, its right-button menu, the Save As rule and
 // the Inspector pane commands (a pane class the program does not link goes to the pending hook).
-#include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
-#include "shellwx/CMainFrame.h"
+#include "shellwx/ImageFrameHost.h"
 #include "shellwx/CoolMenus.h"
 #include "shellwx/TemplateChoosers.h"
 
@@ -60,7 +59,7 @@ std::vector<ui::Accelerator> CBlotaraImageMDI::Accelerators()
         {wxMOD_CONTROL | wxMOD_SHIFT, 'R', ID_RECTANGLE},
         {wxMOD_CONTROL | wxMOD_SHIFT, 'P', ID_POLYLINE},
         {wxMOD_CONTROL | wxMOD_SHIFT, 'T', ID_TEXT},
-        {wxMOD_CONTROL, 'T', CMainFrame::ID_AUTO_TRACER_SETUP},
+        {wxMOD_CONTROL, 'T', ImageFrameHost::ID_AUTO_TRACER_SETUP},
         {wxMOD_CONTROL, WXK_F8, ID_GROUP},
         {wxMOD_CONTROL, WXK_F9, ID_UNGROUP},
         {wxMOD_SHIFT, WXK_F3, ID_OBJECT_ATTRIBUTES},
@@ -108,14 +107,13 @@ void CBlotaraImageMDI::ShowInspectorPane(const CRuntimeClass* paneClass)
         m_pInspectorPane = previous;
         return;
     }
-    CBlotaraApp* app = CBlotaraApp::Instance();
-    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
-    CInspectorWnd* inspector = main ? main->m_pInspector : nullptr;
+    ImageFrameHost* main = applicationImageFrame();
+    CInspectorWnd* inspector = main ? main->FrameInspector() : nullptr;
     if (inspector == nullptr)
         return;
     inspector->PreparePane(manager, paneClass);
     inspector->ShowPane(manager, paneClass);
-    if (auto* activeImage = dynamic_cast<CBlotaraImageView*>(main->m_pActiveImageView)) {
+    if (auto* activeImage = dynamic_cast<CBlotaraImageView*>(main->ActiveImageView())) {
         activeImage->m_pInspectorPane = paneClass;
         activeImage->m_bInspectorLinked = 1;
     }
@@ -127,12 +125,11 @@ void CBlotaraImageMDI::ShowInspectorPane(const CRuntimeClass* paneClass)
 
 void CBlotaraImageMDI::OnImageProperties()
 {
-    CBlotaraApp* app = CBlotaraApp::Instance();
-    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
-    CImagePropertiesWnd* properties = main ? main->m_pImageProperties : nullptr;
+    ImageFrameHost* main = applicationImageFrame();
+    CImagePropertiesWnd* properties = main ? main->ImageProperties() : nullptr;
     if (properties == nullptr || ActiveDisplayView() == nullptr)
         return;
-    auto* imageView = dynamic_cast<CBlotaraImageView*>(main->m_pActiveImageView);
+    auto* imageView = dynamic_cast<CBlotaraImageView*>(main->ActiveImageView());
     if (imageView == nullptr)
         imageView = ActiveImageView();
     CBlotaraImageDoc* doc = imageView ? imageView->GetImageDoc() : nullptr;
@@ -152,18 +149,17 @@ void CBlotaraImageMDI::OnMDIActivate(bool active)
     ui::CWaitCursor wait;
     if (!active)
         return;
-    CBlotaraApp* app = CBlotaraApp::Instance();
-    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    ImageFrameHost* main = applicationImageFrame();
     CView* activeView = GetActiveView();
     if (main == nullptr || activeView == nullptr)
         return;
     auto* target = dynamic_cast<CBlotaraImageView*>(activeView);
     if (target == nullptr)
-        target = dynamic_cast<CBlotaraImageView*>(main->m_pActiveImageView);
+        target = dynamic_cast<CBlotaraImageView*>(main->ActiveImageView());
     if (target == nullptr)
         return;
     target->SetFocus();
-    if (CInspectorWnd* inspector = main->m_pInspector) {
+    if (CInspectorWnd* inspector = main->FrameInspector()) {
         const CRuntimeClass* pane = m_pInspectorPane ? m_pInspectorPane : target->m_pInspectorPane;
         MDrawObjectMgr* manager = target->GetActiveObjectManager();
         if (target->m_bInspectorLinked == 1 && pane != nullptr && manager != nullptr) {
@@ -176,7 +172,7 @@ void CBlotaraImageMDI::OnMDIActivate(bool active)
             inspector->Hide();
         }
     }
-    CImagePropertiesWnd* properties = main->m_pImageProperties;
+    CImagePropertiesWnd* properties = main->ImageProperties();
     if (properties != nullptr && properties->IsShown())
         if (CBlotaraImageDoc* doc = target->GetImageDoc()) {
             const CRuntimeClass* pane = properties->m_pRequestedClass;
@@ -191,19 +187,18 @@ void CBlotaraImageMDI::OnMDIActivate(bool active)
 
 void CBlotaraImageMDI::RefreshToolWindows()
 {
-    CBlotaraApp* app = CBlotaraApp::Instance();
-    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    ImageFrameHost* main = applicationImageFrame();
     CBlotaraImageView* view = ActiveImageView();
     if (main == nullptr || view == nullptr)
         return;
     MDrawObjectMgr* manager = view->GetActiveObjectManager();
-    if (CInspectorWnd* inspector = main->m_pInspector;
+    if (CInspectorWnd* inspector = main->FrameInspector();
         inspector && inspector->IsShown() && m_pInspectorPane && manager) {
         inspector->PreparePane(manager, m_pInspectorPane);
         inspector->ShowPane(manager, m_pInspectorPane);
         inspector->Raise();
     }
-    CImagePropertiesWnd* properties = main->m_pImageProperties;
+    CImagePropertiesWnd* properties = main->ImageProperties();
     CBlotaraImageDoc* doc = view->GetImageDoc();
     if (properties && properties->IsShown() && doc) {
         const CRuntimeClass* pane = properties->m_pRequestedClass;
@@ -265,9 +260,9 @@ void CBlotaraImageMDI::bindOtherCommands()
         return m_nArrangement == blotara::kArrangementOverlay && GetSideBySideSplitter() != nullptr;
     };
     const auto paneShown = [this](const char* paneClass) {
-        CBlotaraApp* app = CBlotaraApp::Instance();
-        CMainFrame* main = app ? app->GetMainFrame() : nullptr;
-        return m_pInspectorPane != nullptr && main && main->m_pInspector && main->m_pInspector->IsShown() &&
+        ImageFrameHost* main = applicationImageFrame();
+        return m_pInspectorPane != nullptr && main && main->FrameInspector() &&
+               main->FrameInspector()->IsShown() &&
                std::string_view(m_pInspectorPane->m_lpszClassName) == paneClass;
     };
     Bind(
@@ -311,9 +306,8 @@ void CBlotaraImageMDI::bindOtherCommands()
     Bind(
         wxEVT_UPDATE_UI,
         [this](wxUpdateUIEvent& event) {
-            CBlotaraApp* app = CBlotaraApp::Instance();
-            CMainFrame* main = app ? app->GetMainFrame() : nullptr;
-            const bool shown = main && main->m_pImageProperties && main->m_pImageProperties->IsShown();
+            ImageFrameHost* main = applicationImageFrame();
+            const bool shown = main && main->ImageProperties() && main->ImageProperties()->IsShown();
             event.Check(m_pInspectorPane != nullptr && shown &&
                         std::string_view(m_pInspectorPane->m_lpszClassName) == "InspImageFile");
         },
@@ -342,17 +336,15 @@ void CBlotaraImageMDI::bindOtherCommands()
             ui::CWaitCursor wait;
             // The main frame owns the dialog: a child of this frame would go with it, and the
             // main frame keeps the one dialog for every image.
-            CBlotaraApp* app = CBlotaraApp::Instance();
-            if (CMainFrame* main = app ? app->GetMainFrame() : nullptr)
-                main->ShowAutoTracer(main);
+            if (ImageFrameHost* main = applicationImageFrame())
+                main->ShowAutoTracer(&main->HostWindow());
         },
-        menuId(CMainFrame::ID_AUTO_TRACER_SETUP));
+        menuId(ImageFrameHost::ID_AUTO_TRACER_SETUP));
     Bind(
         wxEVT_MENU,
         [](wxCommandEvent&) {
             ui::CWaitCursor wait;
-            CBlotaraApp* app = CBlotaraApp::Instance();
-            CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+            ImageFrameHost* main = applicationImageFrame();
             CPreferences* preferences = main ? main->GetPreferences() : nullptr;
             if (preferences == nullptr)
                 return;

@@ -1,9 +1,8 @@
 // ImageFrameModes.cpp -- the image frame's display modes, draw tools, zoom and map commands and
 // its two arrangements of a multi-channel image.
-#include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
-#include "shellwx/CMainFrame.h"
+#include "shellwx/ImageFrameHost.h"
 
 #include <inspector/CInspectorWnd.h>
 #include <display/ColorMapper.h>
@@ -257,9 +256,8 @@ void CBlotaraImageMDI::OnGrid()
         setDrawTool(ID_GRID, kGridTool, false);
         return;
     }
-    CBlotaraApp* app = CBlotaraApp::Instance();
-    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
-    auto* active = dynamic_cast<CBlotaraImageMDI*>(main ? main->MDIGetActive() : nullptr);
+    ImageFrameHost* main = applicationImageFrame();
+    auto* active = dynamic_cast<CBlotaraImageMDI*>(main ? main->HostWindow().MDIGetActive() : nullptr);
     (active ? active : this)->SetObjectSelectMode();
 }
 

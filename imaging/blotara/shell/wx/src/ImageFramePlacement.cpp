@@ -1,8 +1,7 @@
 // ImageFramePlacement.cpp -- the image frame's first activation puts the Inspector and Image
 // Properties windows beside the image, below the toolbars.
 #include "shellwx/CBlotaraImageMDI.h"
-#include "shellwx/CMainFrame.h"
-#include "shellwx/CZQToolBar.h"
+#include "shellwx/ImageFrameHost.h"
 
 #include <inspector/CImagePropertiesWnd.h>
 #include <inspector/CInspectorWnd.h>
@@ -42,9 +41,10 @@ void moveKeepingVisibility(wxWindow* window, const blotara::PaneBox& box)
 
 void CBlotaraImageMDI::PlaceToolWindows()
 {
-    auto* main = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-    if (main == nullptr || main->m_pInspector == nullptr || main->m_pImageProperties == nullptr)
+    ImageFrameHost* host = topImageFrame();
+    if (host == nullptr || host->FrameInspector() == nullptr || host->ImageProperties() == nullptr)
         return;
+    CMDIFrameWnd* main = &host->HostWindow();
     blotara::ToolWindowMeasures m;
     // A program started on a file opens it before its window is shown: the window's own
     // position then stands for the client area's.
@@ -56,13 +56,13 @@ void CBlotaraImageMDI::PlaceToolWindows()
     m.clientWidth = client.x;
     m.clientHeight = client.y;
     m.mainRight = main->GetScreenRect().GetRight() + 1;
-    m.inspector = boxOf(main->m_pInspector->GetScreenRect());
-    m.properties = boxOf(main->m_pImageProperties->GetScreenRect());
+    m.inspector = boxOf(host->FrameInspector()->GetScreenRect());
+    m.properties = boxOf(host->ImageProperties()->GetScreenRect());
     m.captionHeight = metric(wxSYS_CAPTION_Y, main);
     m.borderHeight = metric(wxSYS_BORDER_Y, main);
-    m.bars = {barBox(main->m_wndMainBar),  barBox(main->m_wndImageBar), barBox(main->m_wndObjectBar),
-              barBox(main->m_wndGraphBar), barBox(main->m_wndQuantBar), barBox(main->m_wndChannelBar)};
+    const std::array<wxWindow*, 6> bars = host->Toolbars();
+    std::transform(bars.begin(), bars.end(), m.bars.begin(), barBox);
     const blotara::ToolWindowPlaces places = blotara::placeToolWindows(m);
-    moveKeepingVisibility(main->m_pInspector, places.inspector);
-    moveKeepingVisibility(main->m_pImageProperties, places.properties);
+    moveKeepingVisibility(host->FrameInspector(), places.inspector);
+    moveKeepingVisibility(host->ImageProperties(), places.properties);
 }

@@ -1,9 +1,8 @@
 // ImageFrameVolumeCommands.cpp -- the image frame's volume report commands: the Volume Report
 // Setup of this image (5834) and the automatic volume report (10095).
-#include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
-#include "shellwx/CMainFrame.h"
+#include "shellwx/ImageFrameHost.h"
 
 #include <inspector/CInspectorWnd.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
@@ -15,19 +14,11 @@
 
 #include <wx/checkbox.h>
 
-namespace {
-
-CMainFrame* volumeMainFrame()
-{
-    CBlotaraApp* app = CBlotaraApp::Instance();
-    return app ? app->GetMainFrame() : nullptr;
-}
-
-} // namespace
+namespace { } // namespace
 
 int CBlotaraImageMDI::OnVolumeReportSetup()
 {
-    CMainFrame* main = volumeMainFrame();
+    ImageFrameHost* main = applicationImageFrame();
     if (main == nullptr)
         return 0;
     SetFocus();
@@ -39,8 +30,8 @@ InspVolumeReport* CBlotaraImageMDI::OnAutoVolumeReport()
 {
     ui::CWaitCursor wait;
     MDrawObjectMgr* manager = ActiveObjectManager();
-    CMainFrame* main = volumeMainFrame();
-    CInspectorWnd* inspector = main ? main->m_pInspector : nullptr;
+    ImageFrameHost* main = applicationImageFrame();
+    CInspectorWnd* inspector = main ? main->FrameInspector() : nullptr;
     if (manager == nullptr || inspector == nullptr)
         return nullptr;
     // The report pane becomes the frame's and the view's, as when it is chosen from the menu.

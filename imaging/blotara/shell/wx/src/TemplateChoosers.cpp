@@ -1,7 +1,7 @@
 // TemplateChoosers.cpp -- the default template and report font choosers.
 #include <shellwx/TemplateChoosers.h>
 
-#include <shellwx/CMainFrame.h>
+#include <shellwx/ImageFrameHost.h>
 
 #include <settings/CPreferences.h>
 #include <ui/FontDialog.h>
@@ -25,11 +25,6 @@ std::string withoutClosingBars(const char* filter)
     return text;
 }
 
-CMainFrame* mainFrame()
-{
-    return dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-}
-
 // The old flags 0x1804 (file and path must exist, no read-only box) are the toolkit's
 // must-exist open dialog.
 constexpr long kMustExist = 0x1804;
@@ -43,10 +38,11 @@ struct TemplateKind {
 BOOL chooseTemplate(const TemplateKind& kind, std::string (CPreferences::*load)(), bool openTest,
                     void (CPreferences::*save)(const std::string&))
 {
-    CMainFrame* frame = mainFrame();
-    if (!frame || !frame->m_pPreferences)
+    ImageFrameHost* frame = topImageFrame();
+    CPreferences* preferences = frame ? frame->GetPreferences() : nullptr;
+    if (!preferences)
         return FALSE;
-    const std::string stored = (frame->m_pPreferences.get()->*load)();
+    const std::string stored = (preferences->*load)();
     // A stored file that can no longer be read is not offered.
     std::string initial;
     if (!stored.empty()) {
@@ -56,11 +52,11 @@ BOOL chooseTemplate(const TemplateKind& kind, std::string (CPreferences::*load)(
         if (readable)
             initial = stored;
     }
-    CFileDlg dialog(1, kind.extension, initial.c_str(), kMustExist, kind.filter, frame);
+    CFileDlg dialog(1, kind.extension, initial.c_str(), kMustExist, kind.filter, &frame->HostWindow());
     dialog.SetTitle(kind.title);
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    (frame->m_pPreferences.get()->*save)(dialog.GetPathName());
+    (preferences->*save)(dialog.GetPathName());
     return TRUE;
 }
 
@@ -91,11 +87,12 @@ BOOL ChooseDefaultVolumeTemplate(wxWindow*)
 
 void EditReportFont(wxWindow*)
 {
-    CMainFrame* frame = mainFrame();
-    if (!frame || !frame->m_pPreferences)
+    ImageFrameHost* frame = topImageFrame();
+    CPreferences* preferences = frame ? frame->GetPreferences() : nullptr;
+    if (!preferences)
         return;
     CLogFont font;
-    frame->m_pPreferences->LoadReportFont(font);
+    preferences->LoadReportFont(font);
     if (font.bEdit(nullptr, CF_SCREENFONTS | CF_EFFECTS))
-        frame->m_pPreferences->SaveReportFont(font);
+        preferences->SaveReportFont(font);
 }

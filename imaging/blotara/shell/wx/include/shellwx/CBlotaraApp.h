@@ -6,6 +6,7 @@
 
 #include <graphs/GraphHost.h>
 #include <shellwx/CImageDocHostWx.h>
+#include <shellwx/ImageFrameHost.h>
 #include <shellwx/ShellHost.h>
 
 #include <ui/Object.h>
@@ -24,7 +25,7 @@ class CMultiDocTemplate;
 class CStartupSplashDlg;
 class wxEvent;
 
-class CBlotaraApp : public ShellHost, public blotara::GraphHost {
+class CBlotaraApp : public ShellHost, public blotara::GraphHost, public ImageAppHost {
 public:
     // Command ids the application handles.
     enum : int {
@@ -141,6 +142,13 @@ public:
     CInspectorWnd* GraphInspector() const override { return m_pInspector; }
     int GraphMessageBox(const char* text, UINT type) override { return DoMessageBox(text, type, 0); }
 
+    // ImageAppHost
+    ImageFrameHost* ImageFrame() const override;
+    CMultiDocTemplate* SelectionGraphTemplate(bool histogram) const override
+    {
+        return histogram ? m_pHistogramTemplate : m_pGraphTemplate;
+    }
+
     CStartupSplashDlg* Splash() const { return m_splash; }
 
     CInspectorWnd* m_pInspector = nullptr;
@@ -166,4 +174,5 @@ private:
     std::unique_ptr<CImageDocHostWx> m_imageDocHost;
     ImageDocHost* m_previousImageDocHost = nullptr;
     blotara::GraphHost* m_previousGraphHost = nullptr;
+    ImageAppHost* m_previousImageAppHost = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <settings/CPreferences.h>
 #include <shell/InspectorPaneTable.h>
 #include <shellwx/CoolMenus.h>
+#include <shellwx/ImageFrameHost.h>
 #include <shellwx/ToolbarRows.h>
 #include <ui/MDIFrame.h>
 #include <ui/Types.h>
@@ -62,27 +63,10 @@ struct WindowPlacement {
     RECT rcNormalPosition{};
 };
 
-class CMainFrame : public CMDIFrameWnd, public blotara::GraphFrameHost {
+class CMainFrame : public CMDIFrameWnd, public blotara::GraphFrameHost, public ImageFrameHost {
     DECLARE_DYNAMIC(CMainFrame)
 public:
-    // Command ids of the frame's menus, toolbars and popup.
-    enum : int {
-        ID_VIEW_TOOLBARS = 15771,
-        ID_VIEW_STATUS_BAR = 59393,
-        ID_TOGGLE_MAIN_BAR = 59394,
-        ID_TOGGLE_IMAGE_BAR = 1,
-        ID_TOGGLE_OBJECT_BAR = 59401,
-        ID_TOGGLE_GRAPH_BAR = 59400,
-        ID_TOGGLE_QUANT_BAR = 59398,
-        ID_TOGGLE_CHANNEL_BAR = 10085,
-        ID_CHANNEL_BAR_WINDOW = 103,
-        ID_TILE_HORIZONTAL = 15816,
-        ID_TILE_VERTICAL = 15817,
-        ID_CLOSE_ALL = 5818,
-        ID_FILE_OPEN = 57601,
-        ID_HOME_PAGE = 10098,
-        ID_AUTO_TRACER_SETUP = 10052,
-    };
+    // The command ids (ID_FILE_OPEN and its kin) come with ImageFrameHost.
     static constexpr const char* kProfile = blotara::kProfileFile;
 
     /// The frame object; its window and bars come with OnCreate. `host` (the application) must
@@ -109,13 +93,13 @@ public:
     void SetMainMenu(std::unique_ptr<wxMenuBar> bar);
 
     void ActivateDocumentFrame(CDocument* doc);
-    void SetActiveImageView(CView* view);
+    void SetActiveImageView(CView* view) override;
     /// The image view's activation: it becomes the active image view, and the Auto Tracer
     /// dialog, when there is one, is bound to its manager's coordinator and shows its values.
-    void ImageViewActivated(CView* view);
+    void ImageViewActivated(CView* view) override;
     /// Auto Tracer Setup: makes the one Auto Tracer dialog (with `parent`, this frame when null)
     /// when there is none, shows it, brings an existing one to the front and binds it.
-    void ShowAutoTracer(wxWindow* parent = nullptr);
+    void ShowAutoTracer(wxWindow* parent = nullptr) override;
     /// Binds the Auto Tracer dialog to the coordinator of the active image view's manager when
     /// that is the program's manager; otherwise the dialog keeps its binding.
     void UpdateAutoTracerDialog();
@@ -147,7 +131,7 @@ public:
     reports::ExcelReportTemplate* ReportDocuments() const { return m_pReportDocuments.get(); }
     /// "&Volume Report Setup...": 1 for the preferences, 0 for the active image window. The
     /// dialog's answer.
-    int RunVolumeReportSetup(int usePreferences);
+    int RunVolumeReportSetup(int usePreferences) override;
     /// The records the Area Report Setup dialog works on (the main window's, the active graph
     /// window's, the open image and graph windows'); UninstallAreaReportSetup takes them back.
     void InstallAreaReportSetup();
@@ -174,7 +158,7 @@ public:
     /// Shows the configuration dialog after it is filled; the dialog's answer. Tests replace it.
     virtual int RunToolbarConfig(CToolbarConfigDlg& dialog);
     /// Keeps the bar layout (the dock manager's perspective) under "General".
-    void SaveBarState();
+    void SaveBarState() override;
     BOOL LoadBarState();
 
     static BOOL ReadWindowPlacement(WindowPlacement& placement, const char* key);
@@ -198,6 +182,15 @@ public:
     void HideImageProperties() override;
     std::array<std::optional<blotara::BarBox>, 6> ToolbarBoxes() override;
     void AreaReportSetupOver(CView& view) override;
+
+    // What the image frames and views ask of the main window.
+    CMDIFrameWnd& HostWindow() override { return *this; }
+    CImagePropertiesWnd* ImageProperties() const override { return m_pImageProperties; }
+    CChannelComboBox* ChannelBox() const override;
+    std::array<wxWindow*, 6> Toolbars() const override;
+    double StartupMagnification() const override { return m_dStartupMagnification; }
+    CView* ActiveImageView() const override { return m_pActiveImageView; }
+    void SetImpulseFilterWeight(double weight) override { m_dImpulseFilterWeight = weight; }
     /// The frame class of the graph windows (histogram frames derive from it); the code that
     /// registers the graph windows sets it, null until then.
     static const CRuntimeClass*& GraphFrameClass();
