@@ -3,7 +3,7 @@
 // give each item its state; the rows only say which items carry a check mark.
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CMainFrame.h"
-#include "shellwx/MenuTable.h"
+#include "chromewx/MenuTable.h"
 
 #include <wx/menu.h>
 

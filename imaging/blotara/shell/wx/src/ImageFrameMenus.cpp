@@ -4,7 +4,7 @@
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CMainFrame.h"
-#include "shellwx/CoolMenus.h"
+#include "chromewx/CoolMenus.h"
 #include "shellwx/TemplateChoosers.h"
 
 #include <inspector/CImagePropertiesWnd.h>
