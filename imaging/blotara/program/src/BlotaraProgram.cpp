@@ -2,7 +2,7 @@
 #include "program/BlotaraProgram.h"
 
 #include <graphswx/GraphPanes.h>
-#include <graphswx/GraphWindows.h>
+#include <program/GraphWindows.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/ZQFileDialog.h>
 

@@ -10,7 +10,7 @@
 #include <inspector/CInspectorWnd.h>
 #include <graphs/CBlotaraGraphDoc.h>
 #include <graphs/GraphFramePlacement.h>
-#include <shellwx/CoolMenus.h>
+#include <chromewx/CoolMenus.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Message.h>

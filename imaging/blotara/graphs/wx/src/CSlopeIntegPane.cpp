@@ -17,6 +17,7 @@
 #include <plotkit/GraphVect.h>
 #include <plotkit/GraphView.h>
 #include <plotkit/ImageLineData.h>
+#include <settings/CPreferences.h>
 #include <ui/DialogTemplate.h>
 #include <ui/HelpBook.h>
 #include <ui/Message.h>

@@ -6,8 +6,8 @@
 #include "graphswx/CBlotaraGraphView.h"
 
 #include <graphs/CBlotaraGraphDoc.h>
-#include <shellwx/CoolMenus.h>
-#include <shellwx/MenuTable.h>
+#include <chromewx/CoolMenus.h>
+#include <chromewx/MenuTable.h>
 #include <ui/DialogTemplate.h>
 #include <ui/WaitCursor.h>
 

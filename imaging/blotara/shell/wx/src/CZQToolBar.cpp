@@ -2,7 +2,7 @@
 #include <shellwx/CZQToolBar.h>
 
 #include <shellwx/CChannelComboBox.h>
-#include <shellwx/ToolbarArt.h>
+#include <chromewx/ToolbarArt.h>
 
 #include <ui/DialogTemplate.h>
 

@@ -2,7 +2,7 @@
 // and the menu bar the frame brings with it.
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
-#include "shellwx/CoolMenus.h"
+#include "chromewx/CoolMenus.h"
 
 #include <display/DispXCanvas.h>
 #include <shell/CBlotaraImageDoc.h>

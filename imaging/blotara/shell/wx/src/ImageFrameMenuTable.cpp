@@ -2,8 +2,8 @@
 // while an image is the active tab, and the two right-button menus. The frame's update handlers
 // give each item its state; the rows only say which items carry a check mark.
 #include "shellwx/CBlotaraImageMDI.h"
+#include "chromewx/MenuTable.h"
 #include "shellwx/ImageFrameHost.h"
-#include "shellwx/MenuTable.h"
 
 #include <wx/menu.h>
 

@@ -2,8 +2,8 @@
 // the Inspector pane commands (a pane class the program does not link goes to the pending hook).
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
+#include "chromewx/CoolMenus.h"
 #include "shellwx/ImageFrameHost.h"
-#include "shellwx/CoolMenus.h"
 #include "shellwx/TemplateChoosers.h"
 
 #include <inspector/CImagePropertiesWnd.h>

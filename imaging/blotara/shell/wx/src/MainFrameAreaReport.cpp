@@ -4,7 +4,7 @@
 #include <shellwx/CMainFrame.h>
 
 #include <shellwx/CBlotaraImageMDI.h>
-#include <shellwx/FramePreferences.h>
+#include <chromewx/FramePreferences.h>
 #include <shellwx/OpenWindowRecords.h>
 #include <shellwx/ShellHost.h>
 

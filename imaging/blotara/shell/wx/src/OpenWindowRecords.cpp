@@ -3,7 +3,7 @@
 
 #include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CMainFrame.h>
-#include <shellwx/FramePreferences.h>
+#include <chromewx/FramePreferences.h>
 
 namespace blotara {
 

@@ -1,9 +1,9 @@
 // CoolMenusTest.cpp -- hooks on a window's events, toolbar images on menu items and the
 // accelerator texts a menu shows when it opens.
 #include <shellwx/CMainFrame.h>
-#include <shellwx/CSubclassWnd.h>
-#include <shellwx/CoolMenus.h>
-#include <shellwx/ToolbarArt.h>
+#include <chromewx/CSubclassWnd.h>
+#include <chromewx/CoolMenus.h>
+#include <chromewx/ToolbarArt.h>
 
 #include <os/Profile.h>
 #include <os/Root.h>

@@ -13,7 +13,7 @@
 #include <drawobj/MRect.h>
 #include <graphs/CBlotaraHistogramDoc.h>
 #include <graphs/CImageHistogramData.h>
-#include <graphswx/GraphWindows.h>
+#include <program/GraphWindows.h>
 #include <imag/DataSet.h>
 #include <plotkit/DataView.h>
 #include <plotkit/GraphView.h>

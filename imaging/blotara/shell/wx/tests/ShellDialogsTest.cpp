@@ -3,7 +3,7 @@
 #include <shellwx/CMainFrame.h>
 #include <shellwx/CToolbarConfigDlg.h>
 #include <shellwx/DrawEmbossed.h>
-#include <shellwx/ToolbarArt.h>
+#include <chromewx/ToolbarArt.h>
 
 #include <ui/GuiTest.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <settings/CPreferences.h>
-#include <shellwx/FramePreferences.h>
+#include <chromewx/FramePreferences.h>
 #include <ui/MDIFrame.h>
 
 #include <memory>

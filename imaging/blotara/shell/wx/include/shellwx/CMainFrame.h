@@ -7,7 +7,7 @@
 #include <settings/BlotaraProfile.h>
 #include <settings/CPreferences.h>
 #include <shell/InspectorPaneTable.h>
-#include <shellwx/CoolMenus.h>
+#include <chromewx/CoolMenus.h>
 #include <shellwx/ImageFrameHost.h>
 #include <shellwx/ToolbarRows.h>
 #include <ui/MDIFrame.h>

@@ -1,4 +1,4 @@
-// shell/CCoolMenuManager.h -- the menus' model: toolbar images of commands, accelerator texts after
+// chrome/CCoolMenuManager.h -- the menus' model: toolbar images of commands, accelerator texts after
 // the item texts, mnemonic keys, and the conversion of a popup's items while it is open. The window
 // side shows what the model says on native menu items; the rules live here, without a toolkit.
 #pragma once

@@ -1,5 +1,5 @@
 // CSubclassWnd.cpp -- hooks as pushed event handlers.
-#include <shellwx/CSubclassWnd.h>
+#include <chromewx/CSubclassWnd.h>
 
 #include <wx/window.h>
 

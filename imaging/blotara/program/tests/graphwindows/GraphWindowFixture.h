@@ -8,7 +8,7 @@
 #include <graphswx/CBlotaraGraphMDI.h>
 #include <graphswx/CBlotaraGraphView.h>
 #include <graphswx/GraphPanes.h>
-#include <graphswx/GraphWindows.h>
+#include <program/GraphWindows.h>
 
 #include <inspector/CInspectorWnd.h>
 #include <inspector/InspectorPane.h>

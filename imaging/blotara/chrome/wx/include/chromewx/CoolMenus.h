@@ -1,10 +1,10 @@
-// shellwx/CoolMenus.h -- the frame's menus with the toolbar images beside their commands and the
+// chromewx/CoolMenus.h -- the frame's menus with the toolbar images beside their commands and the
 // accelerator keys after their texts, on the toolkit's own menu items.
 #pragma once
 
-#include <shellwx/CSubclassWnd.h>
+#include <chromewx/CSubclassWnd.h>
 
-#include <shell/CCoolMenuManager.h>
+#include <chrome/CCoolMenuManager.h>
 
 #include <ui/Commands.h>
 

@@ -1,14 +1,13 @@
 // GraphWindows.cpp -- the graph windows' template, file kind and document host.
-#include "graphswx/GraphWindows.h"
+#include "program/GraphWindows.h"
 
-#include "graphswx/CBlotaraGraphMDI.h"
-#include "graphswx/CBlotaraGraphView.h"
-#include "graphswx/GraphPanes.h"
-
-#include <inspector/CInspectorWnd.h>
 #include <corewx/ModalDialogs.h>
 #include <graphs/CBlotaraGraphDoc.h>
 #include <graphs/CBlotaraHistogramDoc.h>
+#include <graphswx/CBlotaraGraphMDI.h>
+#include <graphswx/CBlotaraGraphView.h>
+#include <graphswx/GraphPanes.h>
+#include <inspector/CInspectorWnd.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/CMainFrame.h>
 #include <shellwx/ZQFileDialog.h>

@@ -1,5 +1,5 @@
 // CCoolMenuManager.cpp -- image map, accelerator chains and texts, item conversion and mnemonics.
-#include "shell/CCoolMenuManager.h"
+#include "chrome/CCoolMenuManager.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // to the spreadsheet window.
 #include "GraphWindowFixture.h"
 
-#include "../../tests/HistogramFixture.h"
+#include "../../../graphs/tests/HistogramFixture.h"
 
 #include <graphswx/CAreaReportPane.h>
 #include <plotkit/LineData.h>

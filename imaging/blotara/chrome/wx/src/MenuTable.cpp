@@ -1,5 +1,5 @@
 // MenuTable.cpp -- menus made from rows of commands.
-#include <shellwx/MenuTable.h>
+#include <chromewx/MenuTable.h>
 
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>

@@ -1,4 +1,4 @@
-// shellwx/ToolbarArt.h -- the button images of the image program's toolbars and menus: strips of
+// chromewx/ToolbarArt.h -- the button images of the image program's toolbars and menus: strips of
 // 16 x 15 images, left to right, kept in the program under their bitmap numbers.
 #pragma once
 

@@ -1,4 +1,4 @@
-// shellwx/FramePreferences.h -- a document frame that keeps its own copy of the program's
+// chromewx/FramePreferences.h -- a document frame that keeps its own copy of the program's
 // preferences (its report options), so the main window can reach it without knowing its class.
 #pragma once
 

@@ -1,4 +1,4 @@
-// graphswx/GraphWindows.h -- the graph windows in the program: the graph document's file kind and
+// program/GraphWindows.h -- the graph windows in the program: the graph document's file kind and
 // template, the host that answers the documents' questions with the program's windows, and the
 // observer that keeps the Inspector's graph pane on the chosen graph.
 #pragma once

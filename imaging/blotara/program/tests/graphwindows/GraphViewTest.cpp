@@ -4,7 +4,7 @@
 // printed page read back through poppler.
 #include "GraphWindowFixture.h"
 
-#include "../../tests/HistogramFixture.h"
+#include "../../../graphs/tests/HistogramFixture.h"
 
 #include <graphs/CBlotaraHistogramDoc.h>
 

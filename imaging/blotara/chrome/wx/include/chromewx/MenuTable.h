@@ -1,4 +1,4 @@
-// shellwx/MenuTable.h -- a frame's menu as one table of commands: each row names its popup, its
+// chromewx/MenuTable.h -- a frame's menu as one table of commands: each row names its popup, its
 // text (with the accelerator text after "\t"), its status-line prompt and whether its update rule
 // sets a check mark. The menu bar, the context menus and the tests that walk them read the same
 // rows.

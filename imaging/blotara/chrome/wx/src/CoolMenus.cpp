@@ -1,7 +1,7 @@
 // CoolMenus.cpp -- images and accelerator texts on native menu items.
-#include <shellwx/CoolMenus.h>
+#include <chromewx/CoolMenus.h>
 
-#include <shellwx/ToolbarArt.h>
+#include <chromewx/ToolbarArt.h>
 
 #include <ui/DialogTemplate.h>
 #include <ui/View.h>

@@ -3,7 +3,7 @@
 // its axes set from the pane's fields.
 #include "GraphWindowFixture.h"
 
-#include "../../tests/HistogramFixture.h"
+#include "../../../graphs/tests/HistogramFixture.h"
 
 #include <graphswx/CAreaReviewPane.h>
 #include <graphswx/CAxisAttributePane.h>

@@ -1,5 +1,5 @@
 // ToolbarArt.cpp -- the embedded PNG strips, decoded on each request (few and small).
-#include <shellwx/ToolbarArt.h>
+#include <chromewx/ToolbarArt.h>
 
 #include <wx/image.h>
 #include <wx/mstream.h>

@@ -1,6 +1,6 @@
 // CoolMenuTest.cpp -- the menus' model: images from toolbars, accelerator texts, conversion on
 // open and close, and mnemonic keys.
-#include "shell/CCoolMenuManager.h"
+#include "chrome/CCoolMenuManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// shellwx/CSubclassWnd.h -- an object that sees a window's events before the window does, without
+// chromewx/CSubclassWnd.h -- an object that sees a window's events before the window does, without
 // being the window. Hooks on one window form a chain, newest first; a hook leaves the chain by
 // Subclass(nullptr) or when its window is destroyed.
 #pragma once
