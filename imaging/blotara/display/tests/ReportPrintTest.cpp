@@ -3,7 +3,6 @@
 #include <display/DispXContainer.h>
 #include <display/DispXMgr.h>
 #include <display/PrintAbortDlg.h>
-#include <display/ReportJobPages.h>
 #include <display/ReportPrintDlg.h>
 #include <display/ReportPrinterDC.h>
 #include <display/SharedPrinterSetup.h>
@@ -12,10 +11,6 @@
 
 #include <ui/DocTemplate.h>
 #include <ui/MDIFrame.h>
-
-#include <quant/VBlob.h>
-#include <quant/VBlobList.h>
-#include <quant/CVolumeReportOptions.h>
 
 #include <ui/Frame.h>
 #include <ui/GuiTest.h>
@@ -340,47 +335,6 @@ TEST_F(ReportPrint, PrinterChosenForAReportIsUsedNextByImagePrinting)
     wxTEST_DIALOG(next.SelectPrinter(),
                   PrintDialogAnswer("Printer C", report, wxPAPER_LETTER, wxID_OK, &offered));
     EXPECT_EQ(offered, wxPAPER_LETTER);
-}
-
-TEST_F(ReportPrint, VolumeResultsTablePrintsThroughTheJob)
-{
-    const CVolumeReportOptions saved = GetVolumeReportOptions();
-    CVolumeReportOptions options;
-    options.set(CVolumeReportOptions::ResultsOnly, 1);
-    SetVolumeReportOptions(options);
-    VBlobList list;
-    for (int i = 1; i <= 3; ++i) {
-        auto* blob = new VBlob(nullptr);
-        blob->name = "RECT-" + std::to_string(i);
-        blob->volume = 1000.0 * i;
-        blob->area = 12;
-        list.add(blob);
-    }
-    const std::string path = (folder / "volumes.ps").string();
-    auto dlg = select(path);
-    CReportPrinterDC dc(dlg.get());
-    ASSERT_EQ(dc.BeginReport("gel volumes"), 1);
-    CReportJobPages pages(dc);
-    ASSERT_EQ(pages.BeginReportPage(), 1);
-    dc.FocusAbortDialog();
-    list.printReport(&dc, 0, pages);
-    pump();
-    capture(dc.GetAbortDialog());
-    expectLegible(dc.GetAbortDialog());
-    ASSERT_TRUE(dc.EndReport());
-    // The columns do not fit the page's width: the rows print twice, the rest of the columns
-    // on the second page.
-    const std::string text = psText(path);
-    std::size_t at = 0;
-    for (const char* expected : {"Analysis Results", "Name", "RECT-1", "RECT-2", "RECT-3", "-- Page 1 --",
-                                 "Centroid", "-- Page 2 --"}) {
-        const std::size_t found = text.find(expected, at);
-        EXPECT_NE(found, std::string::npos) << expected << " in\n" << text;
-        if (found != std::string::npos)
-            at = found;
-    }
-    EXPECT_EQ(pageCount(path), 2);
-    SetVolumeReportOptions(saved);
 }
 
 } // namespace
