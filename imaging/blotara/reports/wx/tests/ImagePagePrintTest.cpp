@@ -11,8 +11,10 @@
 #include <display/DispXView.h>
 #include <display/DisplayEvents.h>
 
+#include "PrintedPage.h"
 #include "TestDoc.h"
 
+#include <testkit/ToolRunner.h>
 #include <ui/DC.h>
 #include <ui/DocTemplate.h>
 #include <ui/GuiTest.h>
@@ -31,6 +33,7 @@
 
 namespace blotara {
 namespace {
+using fixtures::longestInkedRun;
 using fixtures::TestDoc;
 
 // Ghostscript's text of a page writes a hyphen as a minus sign: read it back as a hyphen.
@@ -46,37 +49,8 @@ std::string hyphens(std::string text)
 std::string run(const std::string& command)
 {
     std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
+    testkit::runTool(command, &out);
     return out;
-}
-
-// The longest unbroken run of pixels that are not white (below 250) in any row of a binary PGM:
-// an image's width where the text beside it has gaps between its letters.
-int longestInkedRun(const std::string& pgmPath)
-{
-    std::ifstream in(pgmPath, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, maxval = 0;
-    in >> magic >> w >> h >> maxval;
-    in.get();
-    if (magic != "P5" || w <= 0 || h <= 0)
-        return -1;
-    std::vector<unsigned char> row(static_cast<std::size_t>(w));
-    int longest = 0;
-    for (int y = 0; y < h && in.read(reinterpret_cast<char*>(row.data()), w); ++y) {
-        int run = 0;
-        for (int x = 0; x < w; ++x) {
-            run = row[x] < 250 ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-    }
-    return longest;
 }
 
 class ImagePagePrint : public ui::testing::GuiTest {

@@ -11,6 +11,7 @@
 #include <ui/GuiTest.h>
 
 #include <testkit/TempRoot.h>
+#include <testkit/ToolRunner.h>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -18,7 +19,6 @@
 #include <wx/prntbase.h>
 #include <wx/testing.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,13 +51,7 @@ private:
 std::string psText(const fs::path& path)
 {
     std::string raw;
-    if (FILE* pipe = popen(("ps2ascii '" + path.string() + "'").c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            raw.append(buffer, n);
-        pclose(pipe);
-    }
+    testkit::runTool("ps2ascii '" + path.string() + "'", &raw);
     const std::string minus = "\xe2\x88\x92";
     for (std::size_t at = raw.find(minus); at != std::string::npos; at = raw.find(minus, at))
         raw.replace(at, minus.size(), "-");
