@@ -1,4 +1,5 @@
-// PrintedPage.h -- what the window tests read off a printed page's picture.
+// PrintedPage.h -- what the window tests read off printed pages: their count in a PostScript
+// file, and a page's picture.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +9,17 @@
 
 namespace blotara {
 namespace fixtures {
+
+// The pages of a PostScript file (its "%%Page: " lines).
+inline int pageCount(const std::string& path)
+{
+    std::ifstream in(path);
+    int pages = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("%%Page: ", 0) == 0)
+            ++pages;
+    return pages;
+}
 
 // The longest unbroken run of pixels that are not white (below 250) in any row of a binary PGM:
 // an image's width where the text beside it has gaps between its letters.

@@ -7,6 +7,7 @@
 #include <display/ReportPrinterDC.h>
 #include <display/SharedPrinterSetup.h>
 
+#include "PrintedPage.h"
 #include "TestDoc.h"
 
 #include <ui/DocTemplate.h>
@@ -34,6 +35,7 @@ namespace blotara {
 namespace {
 
 namespace fs = std::filesystem;
+using fixtures::pageCount;
 
 std::string run(const std::string& command)
 {
@@ -73,16 +75,6 @@ std::string pdfPageText(const std::string& path, int page)
         return {};
     const std::string n = std::to_string(page);
     return run("pdftotext -f " + n + " -l " + n + " '" + pdf + "' -");
-}
-
-int pageCount(const std::string& path)
-{
-    std::ifstream in(path);
-    int pages = 0;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("%%Page: ", 0) == 0)
-            ++pages;
-    return pages;
 }
 
 // The value of the first "%%<key>: " line of a PostScript file.

@@ -13,6 +13,8 @@
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 
+#include "PrintedPage.h"
+
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
@@ -56,16 +58,6 @@ std::string psText(const fs::path& path)
     for (std::size_t at = raw.find(minus); at != std::string::npos; at = raw.find(minus, at))
         raw.replace(at, minus.size(), "-");
     return raw;
-}
-
-int pageCount(const fs::path& path)
-{
-    std::ifstream in(path);
-    int pages = 0;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("%%Page: ", 0) == 0)
-            ++pages;
-    return pages;
 }
 
 VBlob* volumeBlob(const std::string& name, double volume)
@@ -185,7 +177,7 @@ TEST_F(VolumeReportPrint, VolumeResultsTablePrintsThroughTheJob)
         if (found != std::string::npos)
             at = found;
     }
-    EXPECT_EQ(pageCount(path), 2);
+    EXPECT_EQ(blotara::fixtures::pageCount(path.string()), 2);
 }
 
 } // namespace
