@@ -6,6 +6,7 @@
 // BLOTARA_DEMO_OUT, the folder that receives a working copy of both, the printed pages
 // (report.ps, then report-2.ps, ...) and objects.txt (each reported object's name and, for a
 // rectangle, its corners' extent: left top right bottom, right and bottom excluded).
+#include <program/BlotaraProgram.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CMainFrame.h>
@@ -62,8 +63,10 @@ TEST_F(BlotaraDemo, AutoVolumeReportPrintsTheSelectedObjects)
         fs::copy_file(objects, work / objects.filename(), fs::copy_options::overwrite_existing);
     const std::string path = (work / gel.filename()).string();
 
-    CBlotaraApp app;
-    ASSERT_TRUE(app.InitInstance(path));
+    // Started as main starts it: the printed image page carries the report header.
+    blotara::BlotaraProgram program;
+    ASSERT_TRUE(program.start(path));
+    CBlotaraApp& app = *program.app();
     pump();
     CMainFrame* main = app.GetMainFrame();
     ASSERT_NE(main, nullptr);

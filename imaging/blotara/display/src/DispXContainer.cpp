@@ -10,8 +10,6 @@
 #include "display/SharedPrinterSetup.h"
 
 #include <imag/ImgDoc.h>
-#include <quant/CReportHeaderInfo.h>
-#include <quant/CVolumeReportOptions.h>
 
 #include <ui/Frame.h>
 #include <ui/Gdi.h>
@@ -24,6 +22,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace blotara {
 
@@ -34,6 +33,12 @@ constexpr int kCommandPrint = 57607;
 constexpr int kCommandPrintPreview = 57609;
 constexpr int kCommandInsertObject = 57856;
 constexpr int kHintNeverRelayed = 251;
+
+PrintHeaderDrawer& printHeaderDrawer()
+{
+    static PrintHeaderDrawer drawer;
+    return drawer;
+}
 } // namespace
 
 DispXContainer::DispXContainer() = default;
@@ -311,18 +316,22 @@ void DispXContainer::PrintReportHeader(CDC* dc, CPrintInfo* info, const std::str
     DispXCanvas* canvas = m_frame ? m_frame->GetCanvas() : nullptr;
     if (canvas == nullptr)
         return;
-    CVolumeReportOptions options = GetVolumeReportOptions();
-    CReportHeaderInfo header(canvas->GetImage());
-    int lines = 0, height = 0;
-    header.DrawVolumeReportHeader(dc, options, &lines, caption.c_str(), &height);
-    canvas->SetPrintOffset(height);
-    info->m_rectDraw.top += height;
-    if (m_plainPrint == 0 && lines > 0) {
+    PrintedHeader header;
+    if (const PrintHeaderDrawer& draw = printHeaderDrawer(); draw && dc != nullptr)
+        header = draw(*dc, canvas->GetImage(), caption);
+    canvas->SetPrintOffset(header.height);
+    info->m_rectDraw.top += header.height;
+    if (m_plainPrint == 0 && header.rows > 0) {
         const int pageWidth = dc->GetDeviceCaps(HORZRES);
         const int pageHeight = dc->GetDeviceCaps(VERTRES);
-        CRect band(0, pageHeight - height / lines, pageWidth, pageHeight);
+        CRect band(0, pageHeight - header.height / header.rows, pageWidth, pageHeight);
         dc->DrawText("-- Page 1 --", &band, DT_CENTER | DT_SINGLELINE);
     }
+}
+
+PrintHeaderDrawer DispXContainer::SetPrintHeaderDrawer(PrintHeaderDrawer drawer)
+{
+    return std::exchange(printHeaderDrawer(), std::move(drawer));
 }
 
 void DispXContainer::GetSelectedRegion(CRect& region) const

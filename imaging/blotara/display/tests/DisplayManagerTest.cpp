@@ -13,6 +13,7 @@
 #include <display/DisplayEvents.h>
 #include <display/SharedPrinterSetup.h>
 
+#include "PrintedPage.h"
 #include "TestDoc.h"
 
 #include <core/Notifier.h>
@@ -37,10 +38,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace blotara {
 namespace {
+using fixtures::longestInkedRun;
 using fixtures::TestDoc;
 
 // A view of the document that only listens: what the containers relay.
@@ -54,52 +57,6 @@ public:
     std::vector<int> hints;
     std::vector<CObject*> objects;
 };
-
-// What a command writes on its standard output.
-// Ghostscript's text of a page writes a hyphen as a minus sign: read it back as a hyphen.
-std::string hyphens(std::string text)
-{
-    const std::string minus = "\xe2\x88\x92";
-    for (std::size_t at = text.find(minus); at != std::string::npos; at = text.find(minus, at))
-        text.replace(at, minus.size(), "-");
-    return text;
-}
-
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-// The longest unbroken run of pixels that are not white (below 250) in any row of a binary PGM:
-// an image's width where the text beside it has gaps between its letters.
-int longestInkedRun(const std::string& pgmPath)
-{
-    std::ifstream in(pgmPath, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, maxval = 0;
-    in >> magic >> w >> h >> maxval;
-    in.get();
-    if (magic != "P5" || w <= 0 || h <= 0)
-        return -1;
-    std::vector<unsigned char> row(static_cast<std::size_t>(w));
-    int longest = 0;
-    for (int y = 0; y < h && in.read(reinterpret_cast<char*>(row.data()), w); ++y) {
-        int run = 0;
-        for (int x = 0; x < w; ++x) {
-            run = row[x] < 250 ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-    }
-    return longest;
-}
 
 // A container whose image view has a selected region.
 class RegionContainer : public DispXContainer {
@@ -368,81 +325,44 @@ TEST_F(DisplayManager, StatusReportsWriteTheMainStatusBar)
     DispXMgr::SetMainStatusBar(nullptr);
 }
 
-TEST_F(DisplayManager, PrintedPageCarriesCaptionAndFooterOnRequest)
+TEST_F(DisplayManager, PrintedPageHasTheDrawnHeaderAndAFooterOnRequest)
 {
+    // The program draws the header; the page moves below it and, unless plain print, carries the
+    // footer. Without a drawer a page has neither.
     TestDoc& doc = makeDoc(96, 64, 1, 96);
     doc.SetPathName("/data/gel1.gel");
     open(doc);
     DispXContainer* c = overlay();
-    c->GetDisplayFrame()->GetView()->SetZoomFactor(1.5);
-    ImgInfo info = canvasOf(c)->GetInfo();
-    EXPECT_EQ(c->PrintCaptionText(),
-              PrintCaption("/data/gel1.gel", info.minSampleValue, info.maxSampleValue, info.fileUnits, 1.5));
-    for (int plain : {1, 0}) {
+    std::vector<std::string> captions;
+    const PrintHeaderDrawer saved =
+        DispXContainer::SetPrintHeaderDrawer([&](CDC& dc, Img* image, const std::string& caption) {
+            EXPECT_EQ(image, canvasOf(c)->GetImage());
+            captions.push_back(caption);
+            dc.TextOut(0, 0, "header");
+            return PrintedHeader{4, 400};
+        });
+    const auto print = [&](int plain) {
         c->m_plainPrint = plain;
         CRecordingDC dc(300, CSize(2550, 3300));
         dc.SetPrinting(true);
         CPrintInfo pi;
         pi.m_rectDraw = CRect(0, 0, 2550, 3300);
-        ASSERT_TRUE(c->OnPreparePrinting(&pi));
+        EXPECT_TRUE(c->OnPreparePrinting(&pi));
         c->OnPrint(&dc, &pi);
         const auto& r = dc.records();
-        const bool caption = std::any_of(r.begin(), r.end(), [&](const std::string& s) {
-            return s.find(c->PrintCaptionText()) != std::string::npos;
-        });
-        const bool footer = std::any_of(r.begin(), r.end(), [](const std::string& s) {
-            return s.find("-- Page 1 --") != std::string::npos;
-        });
-        EXPECT_TRUE(caption) << plain;
-        EXPECT_EQ(footer, plain == 0);
-        EXPECT_GT(pi.m_rectDraw.top, 0);
-    }
-}
+        const auto has = [&](const char* text) {
+            return std::any_of(r.begin(), r.end(),
+                               [&](const std::string& s) { return s.find(text) != std::string::npos; });
+        };
+        return std::tuple{pi.m_rectDraw.top, has("header"), has("-- Page 1 --")};
+    };
+    EXPECT_EQ(print(1), std::tuple(400, true, false));
+    EXPECT_EQ(print(0), std::tuple(400, true, true));
+    EXPECT_EQ(captions, std::vector<std::string>(2, c->PrintCaptionText()));
 
-TEST_F(DisplayManager, PrintedGelKeepsItsPhysicalSizeAndCaption)
-{
-    // A 600 x 300 gel at 300 pixels per inch prints 2 inches wide at 100 %, whatever the page's
-    // resolution; the caption names its path, sample range, units and zoom.
-    TestDoc& doc = makeDoc(600, 300, 1, 300);
-    ImgInfo info;
-    doc.GetAt(0)->getImgInfo(info);
-    info.minSampleValue = 0;
-    info.maxSampleValue = 65535;
-    std::snprintf(info.fileUnits, sizeof info.fileUnits, "%s", "Counts");
-    doc.GetAt(0)->setImgInfo(info);
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "display_print";
-    std::filesystem::create_directories(folder);
-    doc.SetPathName((folder / "gel1.gel").string().c_str());
-    open(doc, 640, 320);
-    DispXContainer* c = overlay();
-    // 300 pixels per inch on a 96-ppi screen: 100 % is canvas zoom 8/25, 150 % is 12/25.
-    c->GetDisplayFrame()->GetView()->SetZoomAt(0, 0, 12, 25);
-    pump();
-    const std::string ps = (folder / "gel1.ps").string();
-    std::filesystem::remove(ps);
-    ASSERT_TRUE(ui::printViewToFile(c, "gel1", ps));
-    EXPECT_FALSE(std::filesystem::exists(ps + ".part"));
-    const std::string text = hyphens(run("ps2ascii '" + ps + "'"));
-    EXPECT_NE(text.find((folder / "gel1.gel").string() + " / 0.000-65535 Counts / 1.500000"),
-              std::string::npos)
-        << text;
-    EXPECT_EQ(text.find("-- Page 1 --"), std::string::npos);
-
-    c->GetDisplayFrame()->GetView()->SetZoomAt(0, 0, 8, 25);
-    c->m_plainPrint = 0;
-    pump();
-    ASSERT_TRUE(ui::printViewToFile(c, "gel1", ps));
-    const std::string pdf = (folder / "gel1.pdf").string();
-    ASSERT_EQ(std::system(("ps2pdf '" + ps + "' '" + pdf + "'").c_str()), 0);
-    // The page's text widths are the device's rough ones, so the spaces are not compared.
-    std::string words = hyphens(run("pdftotext -raw '" + pdf + "' -"));
-    std::erase(words, ' ');
-    EXPECT_NE(words.find("--Page1--"), std::string::npos) << words;
-    EXPECT_NE(hyphens(run("ps2ascii '" + ps + "'")).find("-- Page 1 --"), std::string::npos);
-    const std::string page = (folder / "page").string();
-    ASSERT_EQ(std::system(("pdftoppm -r 254 -gray -singlefile '" + pdf + "' '" + page + "'").c_str()), 0);
-    // 50.8 mm at 254 pixels per inch (10 per millimetre); the header's text has gaps.
-    EXPECT_NEAR(longestInkedRun(page + ".pgm"), 508, 2);
+    DispXContainer::SetPrintHeaderDrawer({});
+    EXPECT_EQ(print(0), std::tuple(0, false, false));
+    DispXContainer::SetPrintHeaderDrawer(saved);
 }
 
 TEST_F(DisplayManager, FooterPagesUseTheSharedPrinterSetUp)

@@ -3,19 +3,15 @@
 #include <display/DispXContainer.h>
 #include <display/DispXMgr.h>
 #include <display/PrintAbortDlg.h>
-#include <display/ReportJobPages.h>
 #include <display/ReportPrintDlg.h>
 #include <display/ReportPrinterDC.h>
 #include <display/SharedPrinterSetup.h>
 
+#include "PrintedPage.h"
 #include "TestDoc.h"
 
 #include <ui/DocTemplate.h>
 #include <ui/MDIFrame.h>
-
-#include <quant/VBlob.h>
-#include <quant/VBlobList.h>
-#include <quant/CVolumeReportOptions.h>
 
 #include <ui/Frame.h>
 #include <ui/GuiTest.h>
@@ -39,6 +35,7 @@ namespace blotara {
 namespace {
 
 namespace fs = std::filesystem;
+using fixtures::pageCount;
 
 std::string run(const std::string& command)
 {
@@ -78,16 +75,6 @@ std::string pdfPageText(const std::string& path, int page)
         return {};
     const std::string n = std::to_string(page);
     return run("pdftotext -f " + n + " -l " + n + " '" + pdf + "' -");
-}
-
-int pageCount(const std::string& path)
-{
-    std::ifstream in(path);
-    int pages = 0;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("%%Page: ", 0) == 0)
-            ++pages;
-    return pages;
 }
 
 // The value of the first "%%<key>: " line of a PostScript file.
@@ -340,47 +327,6 @@ TEST_F(ReportPrint, PrinterChosenForAReportIsUsedNextByImagePrinting)
     wxTEST_DIALOG(next.SelectPrinter(),
                   PrintDialogAnswer("Printer C", report, wxPAPER_LETTER, wxID_OK, &offered));
     EXPECT_EQ(offered, wxPAPER_LETTER);
-}
-
-TEST_F(ReportPrint, VolumeResultsTablePrintsThroughTheJob)
-{
-    const CVolumeReportOptions saved = GetVolumeReportOptions();
-    CVolumeReportOptions options;
-    options.set(CVolumeReportOptions::ResultsOnly, 1);
-    SetVolumeReportOptions(options);
-    VBlobList list;
-    for (int i = 1; i <= 3; ++i) {
-        auto* blob = new VBlob(nullptr);
-        blob->name = "RECT-" + std::to_string(i);
-        blob->volume = 1000.0 * i;
-        blob->area = 12;
-        list.add(blob);
-    }
-    const std::string path = (folder / "volumes.ps").string();
-    auto dlg = select(path);
-    CReportPrinterDC dc(dlg.get());
-    ASSERT_EQ(dc.BeginReport("gel volumes"), 1);
-    CReportJobPages pages(dc);
-    ASSERT_EQ(pages.BeginReportPage(), 1);
-    dc.FocusAbortDialog();
-    list.printReport(&dc, 0, pages);
-    pump();
-    capture(dc.GetAbortDialog());
-    expectLegible(dc.GetAbortDialog());
-    ASSERT_TRUE(dc.EndReport());
-    // The columns do not fit the page's width: the rows print twice, the rest of the columns
-    // on the second page.
-    const std::string text = psText(path);
-    std::size_t at = 0;
-    for (const char* expected : {"Analysis Results", "Name", "RECT-1", "RECT-2", "RECT-3", "-- Page 1 --",
-                                 "Centroid", "-- Page 2 --"}) {
-        const std::size_t found = text.find(expected, at);
-        EXPECT_NE(found, std::string::npos) << expected << " in\n" << text;
-        if (found != std::string::npos)
-            at = found;
-    }
-    EXPECT_EQ(pageCount(path), 2);
-    SetVolumeReportOptions(saved);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // BlotaraProgram.cpp -- the image program's start-up and shutdown.
 #include "program/BlotaraProgram.h"
 
+#include <display/DispXContainer.h>
 #include <graphswx/GraphPanes.h>
 #include <program/GraphWindows.h>
 #include <shellwx/CBlotaraApp.h>
+#include <reportswx/ImagePageHeader.h>
 #include <shellwx/ZQFileDialog.h>
 
 #include <ui/WaitCursor.h>
@@ -30,6 +32,8 @@ bool BlotaraProgram::start(const std::string& commandLine)
         CBlotaraApp* app = CBlotaraApp::Instance();
         return app && app->FindOpenDocument(path.c_str(), FALSE) != nullptr;
     });
+    // A printed image carries the volume report's header.
+    DispXContainer::SetPrintHeaderDrawer(reports::drawImagePageHeader);
     if (wxTheApp && !m_idleBound) {
         wxTheApp->Bind(wxEVT_IDLE, &BlotaraProgram::onIdle, this);
         m_idleBound = true;
@@ -58,6 +62,7 @@ void BlotaraProgram::shutdown()
     if (!m_app && !m_graphWindows)
         return;
     ZQFileDialog::setOpenFileCheck(nullptr);
+    DispXContainer::SetPrintHeaderDrawer({});
     m_graphWindows.reset();
     m_app.reset();
 }

@@ -159,6 +159,8 @@ TEST_F(BlotaraJourney, DrawMeasureSaveAndReopen)
         text += page;
     }
     testkit::writeFile(m_root / "report.txt", text);
+    // The image page carries the volume report's header, its file line the page's caption.
+    EXPECT_NE(text.find("File/Range:"), std::string::npos) << text;
 
     // numpy on the gel's pixels: each rectangle covers columns left..right-1 and rows
     // top..bottom-1; its local average is the mean of the outline's pixels inside the image

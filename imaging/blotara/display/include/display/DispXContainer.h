@@ -1,13 +1,14 @@
 // display/DispXContainer.h -- the document view of an image document: it builds the display (the
 // display frame with its zooming view and canvas) at its first update, relays the display's zoom
 // and scroll events to the other views of the document and replays theirs, writes the mouse-mode
-// texts into the status bar, and prints the shown image with a caption and the report header.
+// texts into the status bar, and prints the shown image below a header that the program draws.
 #pragma once
 
 #include "display/DispXPrintOptionsDlg.h"
 
 #include <ui/View.h>
 
+#include <functional>
 #include <string>
 
 class Img;
@@ -23,6 +24,15 @@ struct ContainerPrintOptions {
     wxWindow* owner = nullptr;
     PrintOptionsRecord record{1, 1, 0, 1.0F, 1.0};
 };
+
+/// What the header above a printed image took: its rows and its height in device units.
+struct PrintedHeader {
+    int rows = 0;
+    int height = 0;
+};
+
+/// Draws the header above a printed image: `caption` is its file line, `image` the one printed.
+using PrintHeaderDrawer = std::function<PrintedHeader(CDC& dc, Img* image, const std::string& caption)>;
 
 class DispXContainer : public CView {
     DECLARE_DYNCREATE(DispXContainer)
@@ -48,9 +58,12 @@ public:
     /// copy region put in order, or an empty rectangle when there is none. An image view with
     /// selected draw objects gives their rectangle.
     virtual void GetSelectedRegion(CRect& region) const;
-    /// The report header block with `caption` as its file line, and the page footer unless plain
-    /// print; moves the drawing rectangle's top below the block.
+    /// The header block with `caption` as its file line, and the page footer unless plain print
+    /// or the block has no rows; moves the drawing rectangle's top below the block.
     virtual void PrintReportHeader(CDC* dc, CPrintInfo* info, const std::string& caption);
+    /// Who draws the header of every printed image (the program's report header); without one a
+    /// page has no header and no footer. Returns the drawer it replaces.
+    static PrintHeaderDrawer SetPrintHeaderDrawer(PrintHeaderDrawer drawer);
 
     BOOL OnPreparePrinting(CPrintInfo* info) override;
     void OnPrint(CDC* dc, CPrintInfo* info) override;

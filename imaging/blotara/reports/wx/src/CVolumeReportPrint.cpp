@@ -1,10 +1,10 @@
 // CVolumeReportPrint.cpp -- the printed volume report: the image page through the image view, then
 // the header and the result table in one report print job.
 #include <reports/CVolumeReport.h>
+#include <reportswx/ReportJobPages.h>
 #include <reportswx/VolumeReportPrint.h>
 
 #include <display/DispXContainer.h>
-#include <display/ReportJobPages.h>
 #include <display/ReportPrintDlg.h>
 #include <display/ReportPrinterDC.h>
 

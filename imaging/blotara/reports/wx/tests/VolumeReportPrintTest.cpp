@@ -1,14 +1,19 @@
 // VolumeReportPrintTest.cpp -- the printed volume report in a PostScript file: the image page only
-// with "Image and Results", then the volume header and the result table.
+// with "Image and Results", then the volume header and the result table on the job's pages.
 #include <reports/CVolumeReport.h>
+#include <reportswx/ReportJobPages.h>
 #include <reportswx/VolumeReportPrint.h>
 
 #include <display/ReportPrintDlg.h>
+#include <display/ReportPrinterDC.h>
 #include <display/SharedPrinterSetup.h>
 
 #include <ui/GuiTest.h>
 
 #include <testkit/TempRoot.h>
+#include <testkit/ToolRunner.h>
+
+#include "PrintedPage.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -19,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -42,6 +48,17 @@ protected:
 private:
     std::string m_path;
 };
+
+// Text of a PostScript file as ghostscript reads it; it writes hyphens as minus signs.
+std::string psText(const fs::path& path)
+{
+    std::string raw;
+    testkit::runTool("ps2ascii '" + path.string() + "'", &raw);
+    const std::string minus = "\xe2\x88\x92";
+    for (std::size_t at = raw.find(minus); at != std::string::npos; at = raw.find(minus, at))
+        raw.replace(at, minus.size(), "-");
+    return raw;
+}
 
 VBlob* volumeBlob(const std::string& name, double volume)
 {
@@ -119,6 +136,48 @@ TEST_F(VolumeReportPrint, ResultsOnlyPrintsNoImagePage)
         for (const char* literal : {"(Volume Quantitation Report)", "(lane 1)", "(lane 2)"})
             EXPECT_NE(text.str().find(literal), std::string::npos) << literal;
     }
+}
+
+TEST_F(VolumeReportPrint, VolumeResultsTablePrintsThroughTheJob)
+{
+    CVolumeReportOptions options;
+    options.set(CVolumeReportOptions::ResultsOnly, 1);
+    SetVolumeReportOptions(options);
+    VBlobList list;
+    for (int i = 1; i <= 3; ++i) {
+        auto* blob = new VBlob(nullptr);
+        blob->name = "RECT-" + std::to_string(i);
+        blob->volume = 1000.0 * i;
+        blob->area = 12;
+        list.add(blob);
+    }
+    const fs::path path = root / "volumes.ps";
+    blotara::CReportPrintDlg dlg;
+    int answer = 0;
+    wxTEST_DIALOG(answer = dlg.SelectPrinter(), PrintVolumesToFile(path.string()));
+    ASSERT_EQ(answer, IDOK);
+    blotara::CReportPrinterDC dc(&dlg);
+    ASSERT_EQ(dc.BeginReport("gel volumes"), 1);
+    blotara::CReportJobPages pages(dc);
+    ASSERT_EQ(pages.BeginReportPage(), 1);
+    dc.FocusAbortDialog();
+    list.printReport(&dc, 0, pages);
+    pump();
+    capture(dc.GetAbortDialog());
+    expectLegible(dc.GetAbortDialog());
+    ASSERT_TRUE(dc.EndReport());
+    // The columns do not fit the page's width: the rows print twice, the rest of the columns
+    // on the second page.
+    const std::string text = psText(path);
+    std::size_t at = 0;
+    for (const char* expected : {"Analysis Results", "Name", "RECT-1", "RECT-2", "RECT-3", "-- Page 1 --",
+                                 "Centroid", "-- Page 2 --"}) {
+        const std::size_t found = text.find(expected, at);
+        EXPECT_NE(found, std::string::npos) << expected << " in\n" << text;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_EQ(blotara::fixtures::pageCount(path.string()), 2);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // ReportJobPages.cpp -- report pages on the print job.
-#include "display/ReportJobPages.h"
+#include <reportswx/ReportJobPages.h>
 
 namespace blotara {
 

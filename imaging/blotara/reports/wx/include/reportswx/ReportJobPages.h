@@ -1,8 +1,8 @@
-// display/ReportJobPages.h -- the pages of a report print job as the quantitation's printed
+// reportswx/ReportJobPages.h -- the pages of a report print job as the quantitation's printed
 // tables start and end them.
 #pragma once
 
-#include "display/ReportPrinterDC.h"
+#include <display/ReportPrinterDC.h>
 
 #include <quant/ReportOutput.h>
 
