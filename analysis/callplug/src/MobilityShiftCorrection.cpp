@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace callplug {
@@ -115,33 +116,58 @@ void ZQCapSequen::applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int c
         records.clear();
         return;
     }
-    const double* r = rawData[chnl];
     const int n = m_numScans;
-    std::vector<double> B(static_cast<std::size_t>(n), 0.0);
-    auto put = [&](long i, double v) {
-        if (i >= 0 && i < n)
-            B[static_cast<std::size_t>(i)] = v;
+    double* out = rawData[chnl];
+    // Every value is read from the array as the pass found it and written straight into the
+    // caller's array. The targets written so far always form the prefix 0..f-1: a write that
+    // starts beyond f first clears the skipped scans (they would stay zero had nothing landed on
+    // them, and nothing before this write has). So a scan at or beyond f still holds its old value,
+    // and a block that stays where it is need not be written there.
+    const auto old = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+    std::copy(out, out + n, old.get());
+    const double* r = old.get();
+    long f = 0;
+    auto reach = [&](long x, long y) {
+        if (x > f)
+            std::fill(out + f, out + x, 0.0);
+        f = std::max(f, y + 1);
     };
     auto get = [&](long i) { return r[std::clamp<long>(i, 0, n - 1)]; };
-    // Samples a..b move k scans earlier: B[t - k] = get(t) wherever t - k lies inside the array.
+    auto zero = [&](long x, long y) {
+        x = std::max(x, 0L);
+        y = std::min(y, static_cast<long>(n) - 1);
+        if (x > y)
+            return;
+        reach(x, y);
+        std::fill(out + x, out + y + 1, 0.0);
+    };
+    // Samples a..b move k scans earlier: out[t - k] = get(t) wherever t - k lies inside the array.
     // Most of a read moves in long runs, copied as blocks where their source lies inside it too.
     auto move = [&](long a, long b, long k) {
         const long lo = std::max(a, k), hi = std::min(b, n - 1 + k);
         if (lo > hi)
             return;
+        if (k == 0) {
+            // Only the scans an earlier write changed need their old values back.
+            const long top = std::min(hi, f - 1);
+            reach(lo, hi);
+            if (lo <= top)
+                std::copy(r + lo, r + top + 1, out + lo);
+            return;
+        }
+        reach(lo - k, hi - k);
         if (lo >= 0 && hi <= n - 1) {
-            std::copy(r + lo, r + hi + 1, B.begin() + (lo - k));
+            std::copy(r + lo, r + hi + 1, out + (lo - k));
             return;
         }
         for (long t = lo; t <= hi; ++t)
-            B[static_cast<std::size_t>(t - k)] = get(t);
+            out[t - k] = get(t);
     };
 
     const ZQShiftRecord first = records.front();
     move(0, static_cast<long>(std::min(first.startScan, n)) - 1, first.shift);
     if (first.shift < 0)
-        for (long j = 0; j < -static_cast<long>(first.shift); ++j)
-            put(j, 0.0);
+        zero(0, -static_cast<long>(first.shift) - 1);
 
     std::vector<double> src, dst;
     ZQShiftRecord rec = first;
@@ -156,24 +182,34 @@ void ZQCapSequen::applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int c
         const long q = (static_cast<long>(next.startScan) - next.shift) - (rec.endScan - rec.shift) - 1;
         if (q <= 0 || p < 1 || p > n || q > n)
             continue;
+        if (p == q) {
+            // An even gap is the samples themselves, moved with the block before it.
+            move(static_cast<long>(rec.endScan) + 1, static_cast<long>(rec.endScan) + p, rec.shift);
+            continue;
+        }
         // Two samples before the gap, the gap and one after it, read inside the array.
         src.resize(static_cast<std::size_t>(p) + 3);
         for (long j = 0; j < p + 3; ++j)
             src[static_cast<std::size_t>(j)] = get(rec.endScan - 1 + j);
         dst.resize(static_cast<std::size_t>(q));
         resampleGap(src.data() + 2, static_cast<int>(p), dst.data(), static_cast<int>(q));
-        for (long i = 0; i < q; ++i)
-            put(rec.endScan - rec.shift + 1 + i, dst[static_cast<std::size_t>(i)]);
+        const long at = static_cast<long>(rec.endScan) - rec.shift + 1;
+        const long lo = std::max(at, 0L), hi = std::min(at + q - 1, static_cast<long>(n) - 1);
+        if (lo > hi)
+            continue;
+        reach(lo, hi);
+        for (long i = lo; i <= hi; ++i)
+            out[i] = dst[static_cast<std::size_t>(i - at)];
     }
     const long e = rec.endScan, k = rec.shift;
     if (k < 0) {
         move(e + 1, n - 1 + k, k);
     } else {
         move(e + 1, n - 1, k);
-        for (long t = n - k; t <= n - 1; ++t)
-            put(t, 0.0);
+        zero(n - k, n - 1);
     }
-    std::copy(B.begin(), B.end(), rawData[chnl]);
+    // Scans nothing landed on are cleared.
+    reach(n, n - 1);
 }
 
 bool ZQCapSequen::regularizeSpacing(bool later)

@@ -55,6 +55,9 @@ double interpolateFour(const double* ya, double x0, double x)
     return y;
 }
 
+// The spacing passes fit at most this degree.
+constexpr int kStackDegree = 20;
+
 } // namespace
 
 void resampleGap(const double* src, int p, double* dst, int q)
@@ -113,11 +116,19 @@ double ZQSpacingFit::predictShift(double x) const
 {
     if (!(xMin < x && x < xMax))
         return 0.0;
-    std::vector<double> J(static_cast<std::size_t>(degree) + 1);
-    integratedLegPol(degree, getNormalizedLocatn(x), J.data());
+    // Asked once per band of every channel and pass: the antiderivatives of the usual degrees stay
+    // on the stack.
+    double onStack[kStackDegree + 1];
+    std::vector<double> onHeap;
+    double* J = onStack;
+    if (degree > kStackDegree) {
+        onHeap.resize(static_cast<std::size_t>(degree) + 1);
+        J = onHeap.data();
+    }
+    integratedLegPol(degree, getNormalizedLocatn(x), J);
     double sum = 0.0;
     for (int j = lowOrder + 1; j <= degree; ++j)
-        sum += coefficients(j) * J[static_cast<std::size_t>(j)];
+        sum += coefficients(j) * J[j];
     return sum - integralAtStart;
 }
 

@@ -133,6 +133,32 @@ TEST(MobilityShift, ReplayOnRawDataMovesBlocksAndResamplesGaps)
     }
 }
 
+TEST(MobilityShift, ReplayRestoresOverwrittenScansAndClearsWhatNothingLandsOn)
+{
+    const int n = 20;
+    struct Case {
+        std::deque<ZQShiftRecord> records;
+        std::vector<double> expected;
+    };
+    const std::vector<Case> cases{
+        // 5..7 moves 3 later onto 8..10; the block 9..11 that stays then takes its own scans back.
+        {{{5, 7, -3}, {9, 11, 0}}, {0, 0, 0, 0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        // 9..10 moves out of the array and both gaps around it are too long or negative: nothing
+        // lands on 8..14.
+        {{{5, 7, 0}, {9, 10, -50}, {15, 16, 0}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 15, 16, 17, 18, 19}},
+    };
+    for (const Case& c : cases) {
+        Fixture f(1, n);
+        for (int i = 0; i < n; ++i)
+            f.raw[0][static_cast<std::size_t>(i)] = i;
+        Well well(f);
+        auto records = c.records;
+        well.applyShiftsToRawData(records, 0);
+        EXPECT_EQ(f.raw[0], c.expected);
+    }
+}
+
 TEST(MobilityShift, ResampleGapEdges)
 {
     const double src[] = {1, 2, 10, 20, 30, 4};
