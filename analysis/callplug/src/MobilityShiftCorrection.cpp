@@ -118,49 +118,83 @@ void ZQCapSequen::applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int c
     }
     const int n = m_numScans;
     double* out = rawData[chnl];
-    // Every value is read from the array as the pass found it and written straight into the
-    // caller's array. The targets written so far always form the prefix 0..f-1: a write that
-    // starts beyond f first clears the skipped scans (they would stay zero had nothing landed on
-    // them, and nothing before this write has). So a scan at or beyond f still holds its old value,
-    // and a block that stays where it is need not be written there.
+    // The moves are written straight into the caller's array. The targets written so far always
+    // form the prefix 0..f-1: a write that starts beyond f first clears the skipped scans (they
+    // would stay zero had nothing landed on them, and nothing before this write has). Old values
+    // are kept only for the scans sLo..sHi that a write has actually changed, saved just before
+    // it; every other scan still holds its old value. Most passes move few blocks of a channel,
+    // many none at all, and a block that stays where it is need not be written.
     const auto old = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
-    std::copy(out, out + n, old.get());
-    const double* r = old.get();
-    long f = 0;
-    auto reach = [&](long x, long y) {
-        if (x > f)
+    long f = 0, sLo = n, sHi = -1;
+    auto save = [&](long x, long y) {
+        if (sLo > sHi) {
+            std::copy(out + x, out + y + 1, old.get() + x);
+            sLo = x;
+            sHi = y;
+            return;
+        }
+        if (x < sLo) {
+            std::copy(out + x, out + sLo, old.get() + x);
+            sLo = x;
+        }
+        if (y > sHi) {
+            std::copy(out + sHi + 1, out + y + 1, old.get() + sHi + 1);
+            sHi = y;
+        }
+    };
+    auto hole = [&](long x) {
+        if (x > f) {
+            save(f, x - 1);
             std::fill(out + f, out + x, 0.0);
+            f = x;
+        }
+    };
+    // Scans x..y (inside the array) are about to be written.
+    auto prepare = [&](long x, long y) {
+        hole(x);
+        save(x, y);
         f = std::max(f, y + 1);
     };
-    auto get = [&](long i) { return r[std::clamp<long>(i, 0, n - 1)]; };
+    auto get = [&](long i) {
+        i = std::clamp<long>(i, 0, n - 1);
+        return i >= sLo && i <= sHi ? old[static_cast<std::size_t>(i)] : out[i];
+    };
     auto zero = [&](long x, long y) {
         x = std::max(x, 0L);
         y = std::min(y, static_cast<long>(n) - 1);
         if (x > y)
             return;
-        reach(x, y);
+        prepare(x, y);
         std::fill(out + x, out + y + 1, 0.0);
     };
     // Samples a..b move k scans earlier: out[t - k] = get(t) wherever t - k lies inside the array.
-    // Most of a read moves in long runs, copied as blocks where their source lies inside it too.
     auto move = [&](long a, long b, long k) {
         const long lo = std::max(a, k), hi = std::min(b, n - 1 + k);
         if (lo > hi)
             return;
         if (k == 0) {
             // Only the scans an earlier write changed need their old values back.
-            const long top = std::min(hi, f - 1);
-            reach(lo, hi);
-            if (lo <= top)
-                std::copy(r + lo, r + top + 1, out + lo);
+            hole(lo);
+            for (long t = std::max(lo, sLo), top = std::min({hi, f - 1, sHi}); t <= top; ++t)
+                out[t] = old[static_cast<std::size_t>(t)];
+            f = std::max(f, hi + 1);
             return;
         }
-        reach(lo - k, hi - k);
-        if (lo >= 0 && hi <= n - 1) {
-            std::copy(r + lo, r + hi + 1, out + (lo - k));
-            return;
+        prepare(lo - k, hi - k);
+        // The targets are saved now, so a source outside sLo..sHi is not among them. Most of a
+        // read moves in long runs: the parts of the source inside the array are copied as blocks.
+        long t = lo;
+        for (; t <= hi && t < 0; ++t)
+            out[t - k] = get(t);
+        const long in = std::min(hi, static_cast<long>(n) - 1);
+        while (t <= in) {
+            const bool saved = t >= sLo && t <= sHi;
+            const long end = saved ? std::min(in, sHi) : (t < sLo ? std::min(in, sLo - 1) : in);
+            const double* from = saved ? old.get() : out;
+            std::copy(from + t, from + end + 1, out + (t - k));
+            t = end + 1;
         }
-        for (long t = lo; t <= hi; ++t)
+        for (; t <= hi; ++t)
             out[t - k] = get(t);
     };
 
@@ -197,7 +231,7 @@ void ZQCapSequen::applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int c
         const long lo = std::max(at, 0L), hi = std::min(at + q - 1, static_cast<long>(n) - 1);
         if (lo > hi)
             continue;
-        reach(lo, hi);
+        prepare(lo, hi);
         for (long i = lo; i <= hi; ++i)
             out[i] = dst[static_cast<std::size_t>(i - at)];
     }
@@ -208,8 +242,9 @@ void ZQCapSequen::applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int c
         move(e + 1, n - 1, k);
         zero(n - k, n - 1);
     }
-    // Scans nothing landed on are cleared.
-    reach(n, n - 1);
+    // Scans nothing landed on are cleared; nothing reads them any more.
+    if (f < n)
+        std::fill(out + f, out + n, 0.0);
 }
 
 bool ZQCapSequen::regularizeSpacing(bool later)
