@@ -13,27 +13,17 @@ namespace {
 // Neville's scheme through the four points at x = x0 .. x0 + 3, in exactly the steps and order
 // ZQXY::polynomInterpolat takes, so every value is the same; without the table a point list and its
 // two working arrays cost more than the interpolation (mobility correction resamples every gap of
-// every channel).
-double interpolateFour(const double* ya, double x0, double x)
+// every channel). K, the point nearest x, fixes which corrections are added, so with it known
+// every index is a constant and the working values stay in registers.
+template <int K>
+double neville(const double* ya, const double* xa, double x)
 {
     constexpr int n = 4;
-    double xa[n];
-    for (int i = 0; i < n; ++i)
-        xa[i] = x0 + i;
-    int k = 0;
-    double nearest = std::fabs(x - xa[0]);
-    for (int i = 1; i < n; ++i) {
-        const double dif = std::fabs(x - xa[i]);
-        if (dif < nearest) {
-            k = i;
-            nearest = dif;
-        }
-    }
     double c[n], d[n];
     for (int i = 0; i < n; ++i)
         c[i] = d[i] = ya[i];
-    double y = ya[k];
-    int p = k - 1;
+    double y = ya[K];
+    int p = K - 1;
     for (int m = 1; m < n; ++m) {
         for (int i = 0; i < n - m; ++i) {
             const double ho = xa[i] - x;
@@ -55,6 +45,33 @@ double interpolateFour(const double* ya, double x0, double x)
     return y;
 }
 
+double interpolateFour(const double* ya, double x0, double x)
+{
+    constexpr int n = 4;
+    double xa[n];
+    for (int i = 0; i < n; ++i)
+        xa[i] = x0 + i;
+    int k = 0;
+    double nearest = std::fabs(x - xa[0]);
+    for (int i = 1; i < n; ++i) {
+        const double dif = std::fabs(x - xa[i]);
+        if (dif < nearest) {
+            k = i;
+            nearest = dif;
+        }
+    }
+    switch (k) {
+    case 0:
+        return neville<0>(ya, xa, x);
+    case 1:
+        return neville<1>(ya, xa, x);
+    case 2:
+        return neville<2>(ya, xa, x);
+    default:
+        return neville<3>(ya, xa, x);
+    }
+}
+
 // The spacing passes fit at most this degree.
 constexpr int kStackDegree = 20;
 
@@ -73,7 +90,10 @@ void resampleGap(const double* src, int p, double* dst, int q)
     // sample j of that stretch is src[j - 2] at x = j - 2.
     for (int i = 0; i < q; ++i) {
         const double x = static_cast<double>(i + 1) * (p + 1) / (q + 1) - 1;
-        int f = static_cast<int>(std::ceil(x) + 1.0001) - 1;
+        // x > -1, so the first point at or above x is its truncation or the scan after it.
+        int f = static_cast<int>(x);
+        if (f < x)
+            ++f;
         if (f + 4 > p + 3)
             f = p - 1;
         dst[i] = interpolateFour(src + f - 2, f - 2, x);
