@@ -143,6 +143,9 @@ TEST(MobilityShift, ReplayRestoresOverwrittenScansAndClearsWhatNothingLandsOn)
     const std::vector<Case> cases{
         // 5..7 moves 3 later onto 8..10; the block 9..11 that stays then takes its own scans back.
         {{{5, 7, -3}, {9, 11, 0}}, {0, 0, 0, 0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        // 9..11 moves 2 earlier from scans the first move has already written over: it carries
+        // their old values.
+        {{{5, 7, -3}, {9, 11, 2}}, {0, 0, 0, 0, 1, 2, 3, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0}},
         // 9..10 moves out of the array and both gaps around it are too long or negative: nothing
         // lands on 8..14.
         {{{5, 7, 0}, {9, 10, -50}, {15, 16, 0}},
