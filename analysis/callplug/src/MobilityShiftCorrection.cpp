@@ -221,17 +221,32 @@ void ZQCapSequen::applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int c
             move(static_cast<long>(rec.endScan) + 1, static_cast<long>(rec.endScan) + p, rec.shift);
             continue;
         }
-        // Two samples before the gap, the gap and one after it, read inside the array.
-        src.resize(static_cast<std::size_t>(p) + 3);
-        for (long j = 0; j < p + 3; ++j)
-            src[static_cast<std::size_t>(j)] = get(rec.endScan - 1 + j);
-        dst.resize(static_cast<std::size_t>(q));
-        resampleGap(src.data() + 2, static_cast<int>(p), dst.data(), static_cast<int>(q));
         const long at = static_cast<long>(rec.endScan) - rec.shift + 1;
         const long lo = std::max(at, 0L), hi = std::min(at + q - 1, static_cast<long>(n) - 1);
         if (lo > hi)
             continue;
         prepare(lo, hi);
+        // Two samples before the gap, the gap and one after it, s0..s1, read inside the array.
+        // The targets are saved now: a stretch wholly outside the saved scans is not among them
+        // and is read where it lies, one wholly inside them from the old values.
+        const long s0 = static_cast<long>(rec.endScan) - 1, s1 = s0 + p + 2;
+        const double* from = nullptr;
+        if (s0 >= 0 && s1 <= n - 1 && (s1 < sLo || s0 > sHi))
+            from = out + s0;
+        else if (s0 >= 0 && s1 <= n - 1 && s0 >= sLo && s1 <= sHi)
+            from = old.get() + s0;
+        else {
+            src.resize(static_cast<std::size_t>(p) + 3);
+            for (long j = 0; j < p + 3; ++j)
+                src[static_cast<std::size_t>(j)] = get(s0 + j);
+            from = src.data();
+        }
+        if (lo == at && hi == at + q - 1) {
+            resampleGap(from + 2, static_cast<int>(p), out + at, static_cast<int>(q));
+            continue;
+        }
+        dst.resize(static_cast<std::size_t>(q));
+        resampleGap(from + 2, static_cast<int>(p), dst.data(), static_cast<int>(q));
         for (long i = lo; i <= hi; ++i)
             out[i] = dst[static_cast<std::size_t>(i - at)];
     }
