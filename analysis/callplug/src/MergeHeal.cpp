@@ -32,10 +32,19 @@ int ZQCapSequen::healSplitSingleBand()
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     // N is read only after a search filled it: it keeps its sample storage from event to event.
-    ZQBandEvent A, N;
-    while (nextEventForward(pos, A)) {
+    // The look-ahead N is the event the walk meets next unless this event's repair changed the
+    // samples: then it is taken over instead of searched for again.
+    ZQBandEvent events[2];
+    ZQBandEvent* ap = &events[0];
+    ZQBandEvent* np = &events[1];
+    bool haveA = nextEventForward(pos, *ap);
+    while (haveA) {
+        ZQBandEvent& A = *ap;
+        ZQBandEvent& N = *np;
         const int c = A.getChnlID();
-        if (findNextEvent(pos, N, 1)) {
+        bool edited = false;
+        const bool hasNext = findNextEvent(pos, N, 1);
+        if (hasNext) {
             w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
             w.nextH = N.getPeakHeight(0);
             w.nextCh = N.getChnlID();
@@ -133,6 +142,7 @@ int ZQCapSequen::healSplitSingleBand()
                 for (int s = a + 1; s < b; ++s) {
                     const double z = (s - centre) / sigma;
                     setValue(c, s, dip + amp * std::exp(-z * z));
+                    edited = true;
                 }
                 if (A.getStartScan() <= dataEndPnt)
                     ++count;
@@ -142,6 +152,16 @@ int ZQCapSequen::healSplitSingleBand()
         w.prevH = A.getPeakHeight(n - 1);
         w.prevLen = A.getLength();
         w.prevCh = c;
+        if (edited) {
+            haveA = nextEventForward(pos, A);
+        } else {
+            // The same search from the same positions over the same samples.
+            haveA = hasNext;
+            if (haveA) {
+                pos[static_cast<int>(N.getChnlID())] = N.getLastPeakLocatn() + 1;
+                std::swap(ap, np);
+            }
+        }
     }
     return count;
 }

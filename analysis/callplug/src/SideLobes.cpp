@@ -11,6 +11,9 @@ int ZQCapSequen::removeSidelobes()
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     ZQBandEvent e;
+    // The neighbours keep their sample storage from event to event; one not found is the empty event.
+    const ZQBandEvent none;
+    ZQBandEvent prevFound, nextFound;
     while (nextEventForward(pos, e)) {
         const int cE = e.getChnlID();
         const int n = e.getNumPeaks();
@@ -18,16 +21,13 @@ int ZQCapSequen::removeSidelobes()
             continue;
         const double I = model().calculateInterval(e.getSummitLocatn());
         // Neighbours; the event's own channel searches from its ends so that it never finds itself.
-        ZQBandEvent prev, next, found;
         int around[4];
         std::fill_n(around, 4, e.getFirstPeakLocatn() - 1);
         around[cE] = e.getStartScan() - 1;
-        if (findNextEvent(around, found, -1))
-            prev = found;
+        const ZQBandEvent& prev = findNextEvent(around, prevFound, -1) ? prevFound : none;
         std::fill_n(around, 4, e.getLastPeakLocatn() + 1);
         around[cE] = e.getEndScan() + 1;
-        if (findNextEvent(around, found, 1))
-            next = found;
+        const ZQBandEvent& next = findNextEvent(around, nextFound, 1) ? nextFound : none;
 
         ZQTraceSequen& trace = getTrace(cE);
         // An empty prev starts at -1 and so is counted.

@@ -327,6 +327,8 @@ protected:
     /// The expected-width table of the merge, heal and broad-peak steps: one entry per scan of the
     /// signal range, held constant beyond dataEndPnt. False when the width model fails.
     bool expectedWidthTable(std::vector<double>& W) const;
+    /// The same, always fitted afresh.
+    bool fitExpectedWidthTable(std::vector<double>& W) const;
     /// W at a real scan, clamped to the signal range.
     double expectedWidthAt(const std::vector<double>& W, double x) const;
     /// The events of every channel between lo and hi; the one reaching hi is cut there (cutAtHi) or
@@ -345,6 +347,11 @@ protected:
     mutable std::unique_ptr<EventIndex> eventIndex;
     /// The Legendre basis of the peak-width model at the scans of its last length.
     mutable std::array<std::vector<double>, 3> widthBasis;
+    /// The last expected-width table (empty: the fit failed), with what it was fitted from: the
+    /// signal start, dataEndPnt, signal end, reference height and, channel by channel, the number
+    /// of samples and the samples from the signal start to dataEndPnt.
+    mutable std::vector<double> widthMemoTable, widthMemoFrom;
+    mutable bool widthMemoValid = false;
 };
 
 } // namespace callplug
