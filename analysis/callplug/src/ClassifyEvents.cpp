@@ -2,6 +2,8 @@
 // the steps that remove noise, middle triplet members and low bands hidden under other channels.
 #include <callplug/ZQCapSequen.h>
 
+#include "ForwardWalk.h"
+
 #include "EventPosition.h"
 #include "MultipletRules.h"
 #include "NoisePeakRules.h"
@@ -93,6 +95,9 @@ int ZQCapSequen::spacingFilter()
 {
     // Every step edits through setValue or reports its edits, so the searches may use the index.
     EventScope indexed(*this);
+    // Every edit is counted from here on, so the walks may take an unedited walk's events.
+    walkRec.active = true;
+    walkRec.complete = false;
     int n = undoOverdoOfsplitMultiPeakEvents();
     n += splitCamel();
     n += deLowOverlappingBands(0.40000001 * refHeight, true);
@@ -104,6 +109,8 @@ int ZQCapSequen::spacingFilter()
     n += splitShoulder();
     n += removeMiddleOfTripplet();
     n += removeBroadPeaks();
+    walkRec.active = false;
+    walkRec.complete = false;
     return n;
 }
 
@@ -119,13 +126,13 @@ void ZQCapSequen::killEvent(const ZQBandEvent& e)
 int ZQCapSequen::removeNoisePeaks()
 {
     int count = 0;
-    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ForwardWalk walk(*this);
     ZQBandEvent e;
     // Kept from event to event so that their neighbour events keep their sample storage; assigning
     // fresh measures resets every value but leaves the events (an empty event assigns nothing).
     noise::NoiseMeasures nq;
     multiplet::MultipletMeasures mq;
-    while (nextEventForward(pos, e)) {
+    while (walk.next(e)) {
         nq = noise::NoiseMeasures{};
         mq = multiplet::MultipletMeasures{};
         if (noise::isNoisePeak(*this, e, nq) || isExtraMultiplet(*this, e, nq, mq)) {
@@ -140,9 +147,9 @@ int ZQCapSequen::removeNoisePeaks()
 int ZQCapSequen::removeMiddleOfTripplet()
 {
     int count = 0;
-    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ForwardWalk walk(*this);
     ZQBandEvent e;
-    while (nextEventForward(pos, e)) {
+    while (walk.next(e)) {
         const int c = e.getChnlID();
         if (!middleOfTrippletIsExtra(e))
             continue;

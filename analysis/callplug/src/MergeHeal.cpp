@@ -3,6 +3,7 @@
 #include <callplug/ZQCapSequen.h>
 
 #include "EventPosition.h"
+#include "ForwardWalk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,20 +31,20 @@ int ZQCapSequen::healSplitSingleBand()
     WalkMemory w;
     w.prevH = H;
     int count = 0;
-    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ForwardWalk walk(*this);
     // N is read only after a search filled it: it keeps its sample storage from event to event.
     // The look-ahead N is the event the walk meets next unless this event's repair changed the
     // samples: then it is taken over instead of searched for again.
     ZQBandEvent events[2];
     ZQBandEvent* ap = &events[0];
     ZQBandEvent* np = &events[1];
-    bool haveA = nextEventForward(pos, *ap);
+    bool haveA = walk.next(*ap);
     while (haveA) {
         ZQBandEvent& A = *ap;
         ZQBandEvent& N = *np;
         const int c = A.getChnlID();
         bool edited = false;
-        const bool hasNext = findNextEvent(pos, N, 1);
+        const bool hasNext = walk.peek(N);
         if (hasNext) {
             w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
             w.nextH = N.getPeakHeight(0);
@@ -153,12 +154,12 @@ int ZQCapSequen::healSplitSingleBand()
         w.prevLen = A.getLength();
         w.prevCh = c;
         if (edited) {
-            haveA = nextEventForward(pos, A);
+            haveA = walk.next(A);
         } else {
             // The same search from the same positions over the same samples.
             haveA = hasNext;
             if (haveA) {
-                pos[static_cast<int>(N.getChnlID())] = N.getLastPeakLocatn() + 1;
+                walk.advance(N);
                 std::swap(ap, np);
             }
         }

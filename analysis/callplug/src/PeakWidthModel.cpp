@@ -2,6 +2,8 @@
 // fit to isolated single-peak events of ordinary height) and the removal of much broader events.
 #include <callplug/ZQCapSequen.h>
 
+#include "ForwardWalk.h"
+
 #include "EventPosition.h"
 
 #include <math/LegPol.h>
@@ -192,9 +194,9 @@ int ZQCapSequen::removeBroadPeaks()
     if (!expectedWidthTable(W))
         return 0;
     int count = 0;
-    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ForwardWalk walk(*this);
     ZQBandEvent e;
-    while (nextEventForward(pos, e)) {
+    while (walk.next(e)) {
         if (eventIsBroadPeak(e, W)) {
             killEvent(e);
             if (e.getStartScan() <= dataEndPnt)

@@ -2,6 +2,8 @@
 // peak become one synthetic peak.
 #include <callplug/ZQCapSequen.h>
 
+#include "ForwardWalk.h"
+
 #include <algorithm>
 
 namespace callplug {
@@ -9,12 +11,12 @@ namespace callplug {
 int ZQCapSequen::removeSidelobes()
 {
     int count = 0;
-    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ForwardWalk walk(*this);
     ZQBandEvent e;
     // The neighbours keep their sample storage from event to event; one not found is the empty event.
     const ZQBandEvent none;
     ZQBandEvent prevFound, nextFound;
-    while (nextEventForward(pos, e)) {
+    while (walk.next(e)) {
         const int cE = e.getChnlID();
         const int n = e.getNumPeaks();
         if (n <= 1)

@@ -77,6 +77,20 @@ public:
     /// The index of a live EventScope when the searches can use it, else null.
     EventIndex* eventIndexInUse() const;
 
+    /// The events of the last forward walk from the signal start that no edit interrupted, kept
+    /// only while the classification steps run (active): the next such walk takes them instead of
+    /// searching again as long as the edit count is still stamp.
+    struct WalkRecord {
+        std::vector<ZQBandEvent> events;
+        std::size_t size = 0;
+        unsigned long long stamp = 0;
+        bool complete = false;
+        bool active = false;
+    };
+    WalkRecord& walkRecord() const { return walkRec; }
+    /// How many edits samplesChanged has been told of.
+    unsigned long long editCount() const { return sampleEdits; }
+
     /// Sets the signal end of the well and every channel; dataEndPnt follows unless the new end is
     /// at or beyond a positive dataEndPnt. Returns the former dataEndPnt.
     int setSignalEndPnt(int end);
@@ -352,6 +366,8 @@ protected:
     /// of samples and the samples from the signal start to dataEndPnt.
     mutable std::vector<double> widthMemoTable, widthMemoFrom;
     mutable bool widthMemoValid = false;
+    mutable WalkRecord walkRec;
+    unsigned long long sampleEdits = 0;
 };
 
 } // namespace callplug
