@@ -2,7 +2,11 @@
 // the steps that remove noise, middle triplet members and low bands hidden under other channels.
 #include <callplug/ZQCapSequen.h>
 
+#include "ForwardWalk.h"
+
 #include "EventPosition.h"
+#include "MultipletRules.h"
+#include "NoisePeakRules.h"
 
 #include <algorithm>
 
@@ -14,6 +18,31 @@ const ZQMobilShift& unfittedModel()
 {
     static const ZQMobilShift m(4);
     return m;
+}
+
+// eventIsExtraMultiplet, after the noise decision nq of the same event: at the same height level
+// the noise decision already made both neighbour searches.
+bool isExtraMultiplet(const ZQCapSequen& well, const ZQBandEvent& e, const noise::NoiseMeasures& nq,
+                      multiplet::MultipletMeasures& q)
+{
+    if (e.getNumPeaks() > 1)
+        return false;
+    const double h = 0.500001 * well.getRefHeight();
+    const char c = e.getChnlID();
+    if (nq.h == h) {
+        if (!nq.foundB || nq.before.getChnlID() != c || !nq.foundA || nq.after.getChnlID() != c)
+            return false;
+        q.prev = nq.before;
+        q.next = nq.after;
+    } else {
+        const int b = e.getFirstPeakLocatn() - 1, a = e.getLastPeakLocatn() + 1;
+        const int posB[4] = {b, b, b, b}, posA[4] = {a, a, a, a};
+        if (!well.findNextHighEvent(posB, q.prev, h, -1) || q.prev.getChnlID() != c)
+            return false;
+        if (!well.findNextHighEvent(posA, q.next, h, 1) || q.next.getChnlID() != c)
+            return false;
+    }
+    return multiplet::isExtraBetween(well, e, q);
 }
 
 } // namespace
@@ -66,6 +95,9 @@ int ZQCapSequen::spacingFilter()
 {
     // Every step edits through setValue or reports its edits, so the searches may use the index.
     EventScope indexed(*this);
+    // Every edit is counted from here on, so the walks may take an unedited walk's events.
+    walkRec.active = true;
+    walkRec.complete = false;
     int n = undoOverdoOfsplitMultiPeakEvents();
     n += splitCamel();
     n += deLowOverlappingBands(0.40000001 * refHeight, true);
@@ -77,6 +109,8 @@ int ZQCapSequen::spacingFilter()
     n += splitShoulder();
     n += removeMiddleOfTripplet();
     n += removeBroadPeaks();
+    walkRec.active = false;
+    walkRec.complete = false;
     return n;
 }
 
@@ -92,10 +126,16 @@ void ZQCapSequen::killEvent(const ZQBandEvent& e)
 int ZQCapSequen::removeNoisePeaks()
 {
     int count = 0;
-    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ForwardWalk walk(*this);
     ZQBandEvent e;
-    while (nextEventForward(pos, e)) {
-        if (eventIsNoisePeak(e) || eventIsExtraMultiplet(e)) {
+    // Kept from event to event so that their neighbour events keep their sample storage; assigning
+    // fresh measures resets every value but leaves the events (an empty event assigns nothing).
+    noise::NoiseMeasures nq;
+    multiplet::MultipletMeasures mq;
+    while (walk.next(e)) {
+        nq = noise::NoiseMeasures{};
+        mq = multiplet::MultipletMeasures{};
+        if (noise::isNoisePeak(*this, e, nq) || isExtraMultiplet(*this, e, nq, mq)) {
             killEvent(e);
             if (e.getStartScan() <= dataEndPnt)
                 ++count;
@@ -107,9 +147,9 @@ int ZQCapSequen::removeNoisePeaks()
 int ZQCapSequen::removeMiddleOfTripplet()
 {
     int count = 0;
-    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ForwardWalk walk(*this);
     ZQBandEvent e;
-    while (nextEventForward(pos, e)) {
+    while (walk.next(e)) {
         const int c = e.getChnlID();
         if (!middleOfTrippletIsExtra(e))
             continue;
@@ -168,13 +208,21 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
             const int L = e.getEndScan() - e.getStartScan();
             int coverLeft = 0, coverRight = 0;
             bool killed = false;
+            const double shC = useShift ? mm.calculateMobShift(s, c) : 0.0;
             for (int d = 0; d < m_numChnls && !killed; ++d) {
                 if (d == c)
                     continue;
-                if (findChannelEvent(d, s, o)) {
-                    const int k = useShift ? static_cast<int>(mm.calculateMobShift(s, c) -
-                                                              mm.calculateMobShift(s, d) + 0.500001)
-                                           : 0;
+                // Nothing changes while the event is judged: a scan inside the run found last in
+                // this channel finds that run again.
+                bool haveO = false;
+                auto eventAt = [&](int scan) {
+                    if (!(haveO && o.getStartScan() <= scan && scan <= o.getEndScan()))
+                        haveO = findChannelEvent(d, scan, o);
+                    return haveO;
+                };
+                const double shD = useShift ? mm.calculateMobShift(s, d) : 0.0;
+                if (eventAt(s)) {
+                    const int k = useShift ? static_cast<int>(shC - shD + 0.500001) : 0;
                     if (o.enclose(hE, s - k) && 0.5000001 * o.getMaxHeight() > hE) {
                         killed = true;
                         break;
@@ -182,11 +230,11 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
                 }
                 if (e.getNumPeaks() != 1)
                     continue;
-                const int rc = useShift ? nearest(mm.calculateMobShift(s, c)) : 0;
-                const int rd = useShift ? nearest(mm.calculateMobShift(s, d)) : 0;
+                const int rc = useShift ? nearest(shC) : 0;
+                const int rd = useShift ? nearest(shD) : 0;
                 const int eS = e.getStartScan() - rc, eE = e.getEndScan() - rc;
                 const int q = e.getPeakLocatn(0) + rd - rc;
-                if (findChannelEvent(d, q - 1, o)) {
+                if (eventAt(q - 1)) {
                     const double hl = o.getPeakHeight(o.getNumPeaks() - 1);
                     const int oS = o.getStartScan() - rd, oE = o.getEndScan() - rd;
                     if (hl > twice && eS <= oE && oE < eE)
@@ -196,7 +244,7 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
                         coverRight = std::max(coverRight, eE - oS + 1);
                     }
                 }
-                if (findChannelEvent(d, q + 1, o)) {
+                if (eventAt(q + 1)) {
                     const int oS = o.getStartScan() - rd;
                     if (o.getPeakHeight(0) > twice && eS < oS && oS <= eE)
                         coverRight = std::max(coverRight, eE - oS + 1);

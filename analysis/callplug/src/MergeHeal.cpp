@@ -3,6 +3,7 @@
 #include <callplug/ZQCapSequen.h>
 
 #include "EventPosition.h"
+#include "ForwardWalk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,12 +31,21 @@ int ZQCapSequen::healSplitSingleBand()
     WalkMemory w;
     w.prevH = H;
     int count = 0;
-    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ForwardWalk walk(*this);
     // N is read only after a search filled it: it keeps its sample storage from event to event.
-    ZQBandEvent A, N;
-    while (nextEventForward(pos, A)) {
+    // The look-ahead N is the event the walk meets next unless this event's repair changed the
+    // samples: then it is taken over instead of searched for again.
+    ZQBandEvent events[2];
+    ZQBandEvent* ap = &events[0];
+    ZQBandEvent* np = &events[1];
+    bool haveA = walk.next(*ap);
+    while (haveA) {
+        ZQBandEvent& A = *ap;
+        ZQBandEvent& N = *np;
         const int c = A.getChnlID();
-        if (findNextEvent(pos, N, 1)) {
+        bool edited = false;
+        const bool hasNext = walk.peek(N);
+        if (hasNext) {
             w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
             w.nextH = N.getPeakHeight(0);
             w.nextCh = N.getChnlID();
@@ -133,6 +143,7 @@ int ZQCapSequen::healSplitSingleBand()
                 for (int s = a + 1; s < b; ++s) {
                     const double z = (s - centre) / sigma;
                     setValue(c, s, dip + amp * std::exp(-z * z));
+                    edited = true;
                 }
                 if (A.getStartScan() <= dataEndPnt)
                     ++count;
@@ -142,6 +153,16 @@ int ZQCapSequen::healSplitSingleBand()
         w.prevH = A.getPeakHeight(n - 1);
         w.prevLen = A.getLength();
         w.prevCh = c;
+        if (edited) {
+            haveA = walk.next(A);
+        } else {
+            // The same search from the same positions over the same samples.
+            haveA = hasNext;
+            if (haveA) {
+                walk.advance(N);
+                std::swap(ap, np);
+            }
+        }
     }
     return count;
 }

@@ -23,14 +23,20 @@ bool ZQCapSequen::eventIsExtraMultiplet(const ZQBandEvent& e) const
     if (!findNextHighEvent(posA, q.next, h, 1) || q.next.getChnlID() != e.getChnlID())
         return false;
 
+    return multiplet::isExtraBetween(*this, e, q);
+}
+
+bool multiplet::isExtraBetween(const ZQCapSequen& well, const ZQBandEvent& e, MultipletMeasures& q)
+{
+    q.e = &e;
     // Both neighbours share e's channel, so no mobility shift applies.
-    q.H = refHeight;
+    q.H = well.getRefHeight();
     q.E = e.getMaxHeight();
     q.nP = q.prev.getNumPeaks();
     q.nN = q.next.getNumPeaks();
     const double pP = positionBefore(q.prev), pN = positionAfter(q.next);
     q.x = e.getFirstPeakLocatn();
-    q.I = model().calculateInterval(q.x);
+    q.I = well.model().calculateInterval(q.x);
     q.o = (pN - pP) / q.I;
     q.t = e.getLength() / q.I;
     q.u = q.prev.getLength() / q.I;
@@ -41,11 +47,11 @@ bool ZQCapSequen::eventIsExtraMultiplet(const ZQBandEvent& e) const
     q.A = std::min(q.prev.getArea(), q.next.getArea()) / e.getArea();
     q.gP = e.getStartScan() - q.prev.getEndScan();
     q.gN = q.next.getStartScan() - e.getEndScan();
-    q.far300 = m_signalStartPnt + 300 * m_sampleRate < q.x;
-    q.far100 = m_signalStartPnt + 100 * q.I < q.x;
-    q.far150 = m_signalStartPnt + 150 * q.I < q.x;
-
-    return multiplet::firstRule(q) > 0;
+    const int S = well.getSignalStartPnt();
+    q.far300 = S + 300 * well.getSampleRate() < q.x;
+    q.far100 = S + 100 * q.I < q.x;
+    q.far150 = S + 150 * q.I < q.x;
+    return firstRule(q) > 0;
 }
 
 } // namespace callplug

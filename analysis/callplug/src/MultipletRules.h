@@ -3,6 +3,7 @@
 #pragma once
 
 #include <callplug/ZQBandEvent.h>
+#include <callplug/ZQCapSequen.h>
 
 namespace callplug::multiplet {
 
@@ -137,5 +138,9 @@ inline int firstRule(const MultipletMeasures& q)
             return i + 1;
     return 0;
 }
+
+/// The extra-multiplet decision of well's single-peak event e once q.prev and q.next hold its nearest
+/// high neighbours before and after, both of e's channel.
+bool isExtraBetween(const ZQCapSequen& well, const ZQBandEvent& e, MultipletMeasures& q);
 
 } // namespace callplug::multiplet

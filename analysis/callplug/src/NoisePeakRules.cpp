@@ -44,18 +44,28 @@ void findSecondNeighbours(const ZQCapSequen& well, noise::NoiseMeasures& q)
 bool ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& e) const
 {
     noise::NoiseMeasures q;
-    q.well = this;
+    return noise::isNoisePeak(*this, e, q);
+}
+
+bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeasures& q)
+{
+    const double refHeight = well.getRefHeight();
+    q.well = &well;
     q.e = &e;
-    q.S = m_signalStartPnt;
-    q.Send = m_signalEndPnt;
+    q.S = well.getSignalStartPnt();
+    q.Send = well.getSignalEndPnt();
     q.hE = e.getMaxHeight();
     q.r = q.hE / refHeight;
     q.h = std::min(0.500001 * refHeight, 1.1000001 * q.hE);
     const int b = e.getFirstPeakLocatn() - 1, a = e.getLastPeakLocatn() + 1;
     const int posB[4] = {b, b, b, b}, posA[4] = {a, a, a, a};
-    if (!findNextHighEvent(posB, q.before, q.h, -1) || !findNextHighEvent(posA, q.after, q.h, 1))
+    q.foundB = well.findNextHighEvent(posB, q.before, q.h, -1);
+    if (!q.foundB)
         return false;
-    const ZQMobilShift& mm = model();
+    q.foundA = well.findNextHighEvent(posA, q.after, q.h, 1);
+    if (!q.foundA)
+        return false;
+    const ZQMobilShift& mm = well.model();
     q.cE = e.getChnlID();
     q.cB = q.before.getChnlID();
     q.cA = q.after.getChnlID();
@@ -86,18 +96,18 @@ bool ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& e) const
     q.u = q.before.getLength() / q.I;
     q.v = q.after.getLength() / q.I;
     q.m = std::min(q.u, q.v);
-    q.xtE = getTrace(q.cE).getXTalkRatio();
-    q.xtB = getTrace(q.cB).getXTalkRatio();
-    q.xtA = getTrace(q.cA).getXTalkRatio();
-    q.nz = m_traces[q.cE]->getNoiseLevel();
+    q.xtE = well.getTrace(q.cE).getXTalkRatio();
+    q.xtB = well.getTrace(q.cB).getXTalkRatio();
+    q.xtA = well.getTrace(q.cA).getXTalkRatio();
+    q.nz = well.getTrace(q.cE).getNoiseLevel();
     if (q.nz > 0) {
-        q.qB = m_traces[q.cB]->getNoiseLevel() / q.nz;
-        q.qA = m_traces[q.cA]->getNoiseLevel() / q.nz;
+        q.qB = well.getTrace(q.cB).getNoiseLevel() / q.nz;
+        q.qA = well.getTrace(q.cA).getNoiseLevel() / q.nz;
     }
     q.Q = std::max(q.qB, q.qA);
     const bool needed = noise::secondNeighboursRead(q);
     if (needed || kCheckSkippedSearches)
-        findSecondNeighbours(*this, q);
+        findSecondNeighbours(well, q);
     const int rule = noise::firstRule(q);
     if (kCheckSkippedSearches && !needed) {
         noise::NoiseMeasures without = q;

@@ -26,6 +26,8 @@ struct NoiseMeasures {
     double xtE = 0, xtB = 0, xtA = 0, nz = 0, qB = 1, qA = 1, Q = 1;
     double shBxs = 0, shAxs = 0, shEx = 0, shBx = 0, shAx = 0;
     bool b2 = false, a2 = false;
+    /// Whether the searches for before and after found them (after is sought only after before).
+    bool foundB = false, foundA = false;
     int b2Chnl = -1, a2Chnl = -1;
     double b2Peak = 0, hB2 = 0, a2Peak = 0, hA2 = 0;
 
@@ -416,5 +418,9 @@ inline int firstRule(const NoiseMeasures& q)
     }
     return 0;
 }
+
+/// The noise-peak decision of well's event e into the caller's measures, whose neighbour events keep
+/// their sample storage from call to call.
+bool isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeasures& q);
 
 } // namespace callplug::noise

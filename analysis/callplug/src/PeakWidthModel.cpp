@@ -2,6 +2,8 @@
 // fit to isolated single-peak events of ordinary height) and the removal of much broader events.
 #include <callplug/ZQCapSequen.h>
 
+#include "ForwardWalk.h"
+
 #include "EventPosition.h"
 
 #include <math/LegPol.h>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace callplug {
 
@@ -86,7 +89,88 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
     return true;
 }
 
+namespace {
+// What the width table is fitted from, as one sequence of numbers: the signal start, dataEndPnt,
+// signal end, reference height and number of channels, then channel by channel the number of
+// samples and the samples from the signal start to dataEndPnt. Equal sequences give equal tables.
+constexpr std::size_t kWidthHead = 5;
+
+void widthSourceHead(const ZQCapSequen& well, double* head)
+{
+    head[0] = well.getSignalStartPnt();
+    head[1] = well.getDataEndPnt();
+    head[2] = well.getSignalEndPnt();
+    head[3] = well.getRefHeight();
+    head[4] = well.getNumChnls();
+}
+
+// The samples of channel c the table reads: from and count.
+const double* widthSourceSamples(const ZQCapSequen& well, int c, std::size_t& count)
+{
+    const tracekit::ZQTrace& trace = well.getTrace(c);
+    const int lo = std::max(well.getSignalStartPnt(), 0);
+    const int hi = std::min(well.getDataEndPnt(), trace.getNumData() - 1);
+    count = hi >= lo ? static_cast<std::size_t>(hi - lo + 1) : 0;
+    return count > 0 ? trace.getSamples().getDataAddress(lo) : nullptr;
+}
+
+// Compared bit for bit, so that only what is provably the same counts as unchanged.
+bool sameWidthSource(const ZQCapSequen& well, const std::vector<double>& memo)
+{
+    double head[kWidthHead];
+    widthSourceHead(well, head);
+    if (memo.size() < kWidthHead || std::memcmp(head, memo.data(), sizeof head) != 0)
+        return false;
+    std::size_t at = kWidthHead;
+    for (int c = 0; c < well.getNumChnls(); ++c) {
+        std::size_t count = 0;
+        const double* s = widthSourceSamples(well, c, count);
+        const double numData = well.getTrace(c).getNumData();
+        if (memo.size() < at + 1 + count || std::memcmp(&numData, &memo[at], sizeof numData) != 0 ||
+            (count > 0 && std::memcmp(s, &memo[at + 1], count * sizeof(double)) != 0))
+            return false;
+        at += 1 + count;
+    }
+    return at == memo.size();
+}
+
+void storeWidthSource(const ZQCapSequen& well, std::vector<double>& memo)
+{
+    double head[kWidthHead];
+    widthSourceHead(well, head);
+    std::size_t total = kWidthHead;
+    for (int c = 0; c < well.getNumChnls(); ++c) {
+        std::size_t count = 0;
+        widthSourceSamples(well, c, count);
+        total += 1 + count;
+    }
+    memo.reserve(total);
+    memo.assign(head, head + kWidthHead);
+    for (int c = 0; c < well.getNumChnls(); ++c) {
+        std::size_t count = 0;
+        const double* s = widthSourceSamples(well, c, count);
+        memo.push_back(well.getTrace(c).getNumData());
+        memo.insert(memo.end(), s, s + count);
+    }
+}
+} // namespace
+
 bool ZQCapSequen::expectedWidthTable(std::vector<double>& W) const
+{
+    // The classification steps ask for the table again and again; when nothing it is fitted from
+    // changed in between, the last one is the answer.
+    if (widthMemoValid && sameWidthSource(*this, widthMemoFrom)) {
+        W = widthMemoTable;
+        return !W.empty();
+    }
+    const bool ok = fitExpectedWidthTable(W);
+    storeWidthSource(*this, widthMemoFrom);
+    widthMemoTable = ok ? W : std::vector<double>();
+    widthMemoValid = true;
+    return ok;
+}
+
+bool ZQCapSequen::fitExpectedWidthTable(std::vector<double>& W) const
 {
     const int n = dataEndPnt - m_signalStartPnt + 1;
     W.assign(static_cast<std::size_t>(std::max(m_signalEndPnt - m_signalStartPnt + 1, std::max(n, 0))), 0.0);
@@ -110,9 +194,9 @@ int ZQCapSequen::removeBroadPeaks()
     if (!expectedWidthTable(W))
         return 0;
     int count = 0;
-    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ForwardWalk walk(*this);
     ZQBandEvent e;
-    while (nextEventForward(pos, e)) {
+    while (walk.next(e)) {
         if (eventIsBroadPeak(e, W)) {
             killEvent(e);
             if (e.getStartScan() <= dataEndPnt)

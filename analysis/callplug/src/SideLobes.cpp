@@ -2,6 +2,8 @@
 // peak become one synthetic peak.
 #include <callplug/ZQCapSequen.h>
 
+#include "ForwardWalk.h"
+
 #include <algorithm>
 
 namespace callplug {
@@ -9,25 +11,25 @@ namespace callplug {
 int ZQCapSequen::removeSidelobes()
 {
     int count = 0;
-    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ForwardWalk walk(*this);
     ZQBandEvent e;
-    while (nextEventForward(pos, e)) {
+    // The neighbours keep their sample storage from event to event; one not found is the empty event.
+    const ZQBandEvent none;
+    ZQBandEvent prevFound, nextFound;
+    while (walk.next(e)) {
         const int cE = e.getChnlID();
         const int n = e.getNumPeaks();
         if (n <= 1)
             continue;
         const double I = model().calculateInterval(e.getSummitLocatn());
         // Neighbours; the event's own channel searches from its ends so that it never finds itself.
-        ZQBandEvent prev, next, found;
         int around[4];
         std::fill_n(around, 4, e.getFirstPeakLocatn() - 1);
         around[cE] = e.getStartScan() - 1;
-        if (findNextEvent(around, found, -1))
-            prev = found;
+        const ZQBandEvent& prev = findNextEvent(around, prevFound, -1) ? prevFound : none;
         std::fill_n(around, 4, e.getLastPeakLocatn() + 1);
         around[cE] = e.getEndScan() + 1;
-        if (findNextEvent(around, found, 1))
-            next = found;
+        const ZQBandEvent& next = findNextEvent(around, nextFound, 1) ? nextFound : none;
 
         ZQTraceSequen& trace = getTrace(cE);
         // An empty prev starts at -1 and so is counted.

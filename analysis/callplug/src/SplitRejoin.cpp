@@ -2,6 +2,8 @@
 // events: rejoining an over-split band, and splitting at camel dips, by spacing and at shoulders.
 #include <callplug/ZQCapSequen.h>
 
+#include "ForwardWalk.h"
+
 #include <algorithm>
 
 namespace callplug {
@@ -58,9 +60,9 @@ int ZQCapSequen::splitCamel()
 {
     const ZQMobilShift& mm = model();
     int count = 0;
-    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ForwardWalk walk(*this);
     ZQBandEvent e;
-    while (nextEventForward(pos, e)) {
+    while (walk.next(e)) {
         const int c = e.getChnlID();
         const int n = e.getNumPeaks();
         if (n <= 1)
@@ -162,10 +164,10 @@ int ZQCapSequen::splitShoulder()
 {
     const ZQMobilShift& mm = model();
     int count = 0;
-    int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
+    ForwardWalk walk(*this);
     // o is read only after a search filled it: it keeps its sample storage from event to event.
     ZQBandEvent e, o;
-    while (nextEventForward(pos, e)) {
+    while (walk.next(e)) {
         const int cE = e.getChnlID();
         if (e.getNumPeaks() != 1)
             continue;

@@ -59,6 +59,7 @@ EventIndex* ZQCapSequen::eventIndexInUse() const
 
 void ZQCapSequen::samplesChanged(int c, int a, int b)
 {
+    ++sampleEdits;
     if (eventIndex)
         eventIndex->changed(c, a, b);
 }

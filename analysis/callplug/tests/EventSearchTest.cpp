@@ -1,5 +1,6 @@
 // EventSearchTest.cpp -- merged band-event searches, the overlap test, events between bases, and the
 // interval model fitted to synthetic bands against a numpy least-squares Legendre fit.
+#include "../src/ForwardWalk.h"
 #include "ChannelArrays.h"
 
 #include <callplug/ZQBandEventList.h>
@@ -88,6 +89,72 @@ TEST(BandEventSearch, IndexedSearchesFollowEdits)
     EXPECT_EQ(e.getLastPeakLocatn(), 30);
     const int from[4] = {31, 31, 31, 31};
     EXPECT_FALSE(well.findNextHighEvent(from, e, 1.0, 1));
+}
+
+// While the record is active a walk reads back the last walk that no edit interrupted; an edit
+// through setValue, one drawn through a trace and reported, and one made half way through a walk
+// are all met by the walks that follow, which meet what a walk of searches meets.
+TEST(BandEventSearch, WalksReadBackOnlyAnUneditedWalk)
+{
+    Data d(120, 4);
+    for (int c = 0; c < 4; ++c)
+        for (int t = 12 + 3 * c; t < 110; t += 24)
+            d.band(c, t, 10 + c + t / 10.0);
+    ZQCapSequen well(4, 120, d.pointers.data(), 1.0);
+    ZQCapSequen::EventScope indexed(well);
+    well.walkRecord().active = true;
+    using Seen = std::vector<std::vector<double>>;
+    auto seen = [](const ZQBandEvent& e) {
+        return std::vector<double>{static_cast<double>(e.getChnlID()), static_cast<double>(e.getStartScan()),
+                                   static_cast<double>(e.getEndScan()), e.getMaxHeight()};
+    };
+    auto searched = [&] {
+        Seen out;
+        int pos[4] = {0, 0, 0, 0};
+        ZQBandEvent e;
+        while (well.nextEventForward(pos, e))
+            out.push_back(seen(e));
+        return out;
+    };
+    // Kills the k-th event (if any) after the first event is met.
+    auto walked = [&](int killAfterFirst = -1) {
+        Seen out;
+        callplug::ForwardWalk walk(well);
+        ZQBandEvent e;
+        while (walk.next(e)) {
+            out.push_back(seen(e));
+            if (out.size() == 1 && killAfterFirst >= 0) {
+                int pos[4] = {0, 0, 0, 0};
+                ZQBandEvent victim;
+                for (int k = 0; k <= killAfterFirst; ++k)
+                    EXPECT_TRUE(well.nextEventForward(pos, victim));
+                well.killEvent(victim);
+            }
+        }
+        return out;
+    };
+    const Seen all = searched();
+    ASSERT_EQ(all.size(), 17u);
+    EXPECT_EQ(walked(), all); // recorded
+    EXPECT_TRUE(well.walkRecord().complete);
+    EXPECT_EQ(walked(), all); // read back
+
+    well.setValue(1, 39, 0.0); // the band of channel 1 at 39 splits in two
+    const Seen split = searched();
+    EXPECT_EQ(split.size(), all.size() + 1);
+    EXPECT_EQ(walked(), split);
+
+    d.band(3, 100, 50.0);
+    well.samplesChanged(3, 98, 102);
+    const Seen drawn = searched();
+    EXPECT_NE(drawn, split);
+    EXPECT_EQ(walked(), drawn);
+    EXPECT_EQ(walked(), drawn); // recorded again, read back
+
+    const Seen mid = walked(5); // the sixth event dies while the walk reads the record
+    const Seen after = searched();
+    EXPECT_EQ(after.size(), drawn.size() - 1);
+    EXPECT_EQ(mid, after);
 }
 
 TEST(BandEventSearch, OverlapGoodAndIsolatedEvents)

@@ -135,6 +135,55 @@ TEST(PeakWidthModel, NeedsThreeCleanSinglesInEveryChannel)
     }
 }
 
+// The heal, merge and broad-peak steps ask for the width table again and again; it must always be
+// the fit of the present samples, reference height and usable range, never an earlier one.
+TEST(PeakWidthModel, WidthTableFollowsWhatItIsFittedFrom)
+{
+    struct Probe : callplug::ZQCapSequen {
+        using ZQCapSequen::expectedWidthTable;
+        using ZQCapSequen::fitExpectedWidthTable;
+        using ZQCapSequen::ZQCapSequen;
+    };
+    Fixture f(1000);
+    for (int c = 0; c < 4; ++c)
+        for (int j = 0; j < 8; ++j)
+            f.band(c, 50 + 100 * j + 5 * c, 100);
+    Probe well(4, 1000, f.pointers.data(), 1.0);
+    well.setRefHeight(100.0);
+    auto freshFit = [&] {
+        std::vector<double> W;
+        return well.fitExpectedWidthTable(W) ? W : std::vector<double>();
+    };
+    std::vector<double> first;
+    ASSERT_TRUE(well.expectedWidthTable(first));
+    EXPECT_EQ(first, freshFit());
+    std::vector<double> again;
+    ASSERT_TRUE(well.expectedWidthTable(again));
+    EXPECT_EQ(again, first);
+
+    // Wider bands in the caller's arrays, which the well wraps.
+    for (int c = 0; c < 4; ++c)
+        for (int j = 0; j < 8; ++j)
+            f.put(c, 50 + 100 * j + 5 * c - 4, {20, 40, 60, 80, 100, 80, 60, 40, 20});
+    std::vector<double> wider;
+    ASSERT_TRUE(well.expectedWidthTable(wider));
+    EXPECT_EQ(wider, freshFit());
+    EXPECT_NE(wider, first);
+
+    // At a reference height of 60 no band is of ordinary height: no table.
+    well.setRefHeight(60.0);
+    std::vector<double> none;
+    EXPECT_FALSE(well.expectedWidthTable(none));
+    well.setRefHeight(100.0);
+
+    // A shorter usable range gives a shorter table.
+    well.setSignalEndPnt(500);
+    std::vector<double> shorter;
+    ASSERT_TRUE(well.expectedWidthTable(shorter));
+    EXPECT_EQ(shorter.size(), 501u);
+    EXPECT_EQ(shorter, freshFit());
+}
+
 TEST(SideLobes, SmallFirstLobeWithoutNeighbours)
 {
     // No other event anywhere: only the rules without a neighbour apply. The main peak (100) sets

@@ -77,6 +77,20 @@ public:
     /// The index of a live EventScope when the searches can use it, else null.
     EventIndex* eventIndexInUse() const;
 
+    /// The events of the last forward walk from the signal start that no edit interrupted, kept
+    /// only while the classification steps run (active): the next such walk takes them instead of
+    /// searching again as long as the edit count is still stamp.
+    struct WalkRecord {
+        std::vector<ZQBandEvent> events;
+        std::size_t size = 0;
+        unsigned long long stamp = 0;
+        bool complete = false;
+        bool active = false;
+    };
+    WalkRecord& walkRecord() const { return walkRec; }
+    /// How many edits samplesChanged has been told of.
+    unsigned long long editCount() const { return sampleEdits; }
+
     /// Sets the signal end of the well and every channel; dataEndPnt follows unless the new end is
     /// at or beyond a positive dataEndPnt. Returns the former dataEndPnt.
     int setSignalEndPnt(int end);
@@ -327,6 +341,8 @@ protected:
     /// The expected-width table of the merge, heal and broad-peak steps: one entry per scan of the
     /// signal range, held constant beyond dataEndPnt. False when the width model fails.
     bool expectedWidthTable(std::vector<double>& W) const;
+    /// The same, always fitted afresh.
+    bool fitExpectedWidthTable(std::vector<double>& W) const;
     /// W at a real scan, clamped to the signal range.
     double expectedWidthAt(const std::vector<double>& W, double x) const;
     /// The events of every channel between lo and hi; the one reaching hi is cut there (cutAtHi) or
@@ -345,6 +361,13 @@ protected:
     mutable std::unique_ptr<EventIndex> eventIndex;
     /// The Legendre basis of the peak-width model at the scans of its last length.
     mutable std::array<std::vector<double>, 3> widthBasis;
+    /// The last expected-width table (empty: the fit failed), with what it was fitted from: the
+    /// signal start, dataEndPnt, signal end, reference height and, channel by channel, the number
+    /// of samples and the samples from the signal start to dataEndPnt.
+    mutable std::vector<double> widthMemoTable, widthMemoFrom;
+    mutable bool widthMemoValid = false;
+    mutable WalkRecord walkRec;
+    unsigned long long sampleEdits = 0;
 };
 
 } // namespace callplug
