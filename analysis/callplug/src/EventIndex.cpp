@@ -92,13 +92,13 @@ void EventIndex::changed(int c, int a, int b)
 
 const EventIndex::Look* EventIndex::remembered(int c, int pos, int dir) const
 {
-    const Look& l = looks[c][dir == 1 ? 1 : 0];
+    const Look& l = looks[c][dir == 1 ? 1 : 0][static_cast<unsigned>(pos) % lookSlots];
     return l.stamp == stamps[c] && l.pos == pos && l.dir == dir ? &l : nullptr;
 }
 
 void EventIndex::remember(int c, const Look& look)
 {
-    Look& l = looks[c][look.dir == 1 ? 1 : 0];
+    Look& l = looks[c][look.dir == 1 ? 1 : 0][static_cast<unsigned>(look.pos) % lookSlots];
     l = look;
     l.stamp = stamps[c];
 }
