@@ -56,7 +56,7 @@ private:
     long stamps[4] = {0, 0, 0, 0};
     // Walks look again from positions an earlier walk looked from (the neighbours of the events
     // they test), so the looks are kept by position, a slot per position modulo the table's size.
-    static constexpr int lookSlots = 64;
+    static constexpr int lookSlots = 256;
     Look looks[4][2][lookSlots];
 };
 
