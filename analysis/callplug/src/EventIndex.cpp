@@ -103,6 +103,19 @@ void EventIndex::remember(int c, const Look& look)
     l.stamp = stamps[c];
 }
 
+const EventIndex::Look* EventIndex::rememberedRun(int c, int pos, int dir) const
+{
+    const Look& l = runs[c][dir == 1 ? 1 : 0][static_cast<unsigned>(pos) % lookSlots];
+    return l.stamp == stamps[c] && l.pos == pos && l.dir == dir ? &l : nullptr;
+}
+
+void EventIndex::rememberRun(int c, const Look& run)
+{
+    Look& l = runs[c][run.dir == 1 ? 1 : 0][static_cast<unsigned>(run.pos) % lookSlots];
+    l = run;
+    l.stamp = stamps[c];
+}
+
 int EventIndex::nextPeakScan(int c, int q, int dir)
 {
     int found = -1;

@@ -41,6 +41,10 @@ public:
     /// The remembered look of channel c for pos and dir, or null.
     const Look* remembered(int c, int pos, int dir) const;
     void remember(int c, const Look& look);
+    /// The same for the run around band peak pos of channel c, as a search in direction dir finds
+    /// it: searches from different positions meet the same peak.
+    const Look* rememberedRun(int c, int pos, int dir) const;
+    void rememberRun(int c, const Look& run);
 
 private:
     void build();
@@ -58,6 +62,7 @@ private:
     // they test), so the looks are kept by position, a slot per position modulo the table's size.
     static constexpr int lookSlots = 256;
     Look looks[4][2][lookSlots];
+    Look runs[4][2][lookSlots];
 };
 
 } // namespace callplug
