@@ -194,6 +194,7 @@ private:
             q = index->nextPeakScan(c, q, dir);
             if (q < 0)
                 return false;
+            return runAt(c, q, run);
         } else {
             while (q >= S0 && q <= S1 && !(t.scanIsMaximum(q) && t[q] > 0))
                 q += dir;
@@ -201,6 +202,35 @@ private:
                 return false;
         }
         return findRunPeak(t, q, well.getSignalStartPnt(), well.getSignalEndPnt(), dir, run);
+    }
+
+    // The run around band peak q of channel c and its peak in the search's direction, as the
+    // index remembers it from an earlier search that met the same peak.
+    bool runAt(int c, int q, RunPeak& run) const
+    {
+        const tracekit::ZQTrace& t = well.getTrace(c);
+        if (const EventIndex::Look* l = index->rememberedRun(c, q, dir)) {
+            run = {l->start, l->end, l->peak};
+#ifndef NDEBUG
+            RunPeak fresh;
+            const bool again =
+                findRunPeak(t, q, well.getSignalStartPnt(), well.getSignalEndPnt(), dir, fresh);
+            if (again != l->found ||
+                (again && (fresh.start != run.start || fresh.end != run.end || fresh.peak != run.peak)))
+                std::abort();
+#endif
+            return l->found;
+        }
+        const bool found = findRunPeak(t, q, well.getSignalStartPnt(), well.getSignalEndPnt(), dir, run);
+        EventIndex::Look l;
+        l.pos = q;
+        l.dir = dir;
+        l.found = found;
+        l.start = run.start;
+        l.end = run.end;
+        l.peak = run.peak;
+        index->rememberRun(c, l);
+        return found;
     }
 
     const ZQCapSequen& well;

@@ -92,14 +92,27 @@ void EventIndex::changed(int c, int a, int b)
 
 const EventIndex::Look* EventIndex::remembered(int c, int pos, int dir) const
 {
-    const Look& l = looks[c][dir == 1 ? 1 : 0];
+    const Look& l = looks[c][dir == 1 ? 1 : 0][static_cast<unsigned>(pos) % lookSlots];
     return l.stamp == stamps[c] && l.pos == pos && l.dir == dir ? &l : nullptr;
 }
 
 void EventIndex::remember(int c, const Look& look)
 {
-    Look& l = looks[c][look.dir == 1 ? 1 : 0];
+    Look& l = looks[c][look.dir == 1 ? 1 : 0][static_cast<unsigned>(look.pos) % lookSlots];
     l = look;
+    l.stamp = stamps[c];
+}
+
+const EventIndex::Look* EventIndex::rememberedRun(int c, int pos, int dir) const
+{
+    const Look& l = runs[c][dir == 1 ? 1 : 0][static_cast<unsigned>(pos) % lookSlots];
+    return l.stamp == stamps[c] && l.pos == pos && l.dir == dir ? &l : nullptr;
+}
+
+void EventIndex::rememberRun(int c, const Look& run)
+{
+    Look& l = runs[c][run.dir == 1 ? 1 : 0][static_cast<unsigned>(run.pos) % lookSlots];
+    l = run;
     l.stamp = stamps[c];
 }
 

@@ -30,7 +30,8 @@ public:
     void changed(int c, int a, int b);
 
     /// What a search from scan pos in direction dir last found in channel c: kept until the channel
-    /// changes, so that a walk looks again only in the channel it stepped in.
+    /// changes, so that a walk looks again only in the channel it stepped in, and a search from a
+    /// position looked from before does not look again.
     struct Look {
         int pos = 0, dir = 0;
         long stamp = -1;
@@ -40,6 +41,10 @@ public:
     /// The remembered look of channel c for pos and dir, or null.
     const Look* remembered(int c, int pos, int dir) const;
     void remember(int c, const Look& look);
+    /// The same for the run around band peak pos of channel c, as a search in direction dir finds
+    /// it: searches from different positions meet the same peak.
+    const Look* rememberedRun(int c, int pos, int dir) const;
+    void rememberRun(int c, const Look& run);
 
 private:
     void build();
@@ -53,7 +58,11 @@ private:
     std::vector<std::uint64_t> bits[4];
     // Raised by every change of a channel (and by a rebuild), so that older looks no longer match.
     long stamps[4] = {0, 0, 0, 0};
-    Look looks[4][2];
+    // Walks look again from positions an earlier walk looked from (the neighbours of the events
+    // they test), so the looks are kept by position, a slot per position modulo the table's size.
+    static constexpr int lookSlots = 256;
+    Look looks[4][2][lookSlots];
+    Look runs[4][2][lookSlots];
 };
 
 } // namespace callplug

@@ -102,9 +102,14 @@ bool ZQCapSequen::findChannelEvent(int scan, const tracekit::ZQTrace& trace, cha
         return false;
     int s = std::max(scan, lo);
     if (!(trace[s] > 0)) {
-        while (s < hi && !(trace[s] > 0))
+        // The gaps between a channel's bands are long: they are crossed four samples a test, which
+        // stops at the same first positive sample.
+        const double* x = trace.getSamples().getDataAddress(0);
+        while (s + 3 < hi && !((x[s] > 0) | (x[s + 1] > 0) | (x[s + 2] > 0) | (x[s + 3] > 0)))
+            s += 4;
+        while (s < hi && !(x[s] > 0))
             ++s;
-        if (s == hi && !(trace[hi] > 0))
+        if (s == hi && !(x[hi] > 0))
             return false;
     }
     // The samples from the run's start to the scan found are positive: the end is sought from
