@@ -136,8 +136,16 @@ bool ZQMobilShift::fit(const std::vector<EventPair>& pairs)
                 double* row = &A[static_cast<std::size_t>(i) * n];
                 for (int q = 0; q < numRuns; ++q) {
                     const Run& cols = runs[q];
-                    for (int j = cols.from; j < cols.from + cols.count; ++j)
-                        row[j] += xi * x[static_cast<std::size_t>(j)];
+                    double* out = row + cols.from;
+                    const double* in = x.data() + cols.from;
+                    if (cols.count == 4) {
+                        // The usual run: the shift terms and the cubic interval terms.
+                        for (int j = 0; j < 4; ++j)
+                            out[j] += xi * in[j];
+                    } else {
+                        for (int j = 0; j < cols.count; ++j)
+                            out[j] += xi * in[j];
+                    }
                 }
             }
         }
