@@ -53,9 +53,12 @@ void ZQcurveFit::addNewObservatn(double x, double y)
         return;
     const Basis phi(degree, getNormalizedLocatn(x));
     for (int i = 0; i <= degree; ++i) {
-        rhs(i) += y * phi[i];
+        const double pi = phi[i];
+        rhs(i) += y * pi;
+        // The matrix is stored by rows: the row is walked directly.
+        double* row = &normalMatrix(i, 0);
         for (int j = 0; j <= degree; ++j)
-            normalMatrix(i, j) += phi[i] * phi[j];
+            row[j] += pi * phi[j];
     }
     ++numObservations;
 }
