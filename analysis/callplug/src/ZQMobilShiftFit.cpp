@@ -54,6 +54,8 @@ std::vector<ZQMobilShift::EventPair> ZQMobilShift::collectPairs(ZQCapSequen& wel
     while (more && first->getStartScan() <= endScan) {
         const int cursor = first->getSummitLocatn() + 1;
         int pos[4] = {cursor, cursor, cursor, cursor};
+        double firstCentroid = 0.0;
+        bool firstKnown = false;
         if (!well.findNextEvent(pos, *second, 1))
             break;
         for (;;) {
@@ -63,8 +65,14 @@ std::vector<ZQMobilShift::EventPair> ZQMobilShift::collectPairs(ZQCapSequen& wel
                  second->getStartScan() - first->getEndScan() < 3) ||
                 well.eventIsOverlapping(*second))
                 break;
-            pairs.push_back({centroid(*first), centroid(*second), first->getChnlID(), second->getChnlID()});
+            if (!firstKnown)
+                firstCentroid = centroid(*first);
+            const double secondCentroid = centroid(*second);
+            pairs.push_back({firstCentroid, secondCentroid, first->getChnlID(), second->getChnlID()});
+            // The second event leads the next pair: its centroid is already known.
             std::swap(first, second);
+            firstCentroid = secondCentroid;
+            firstKnown = true;
             pos[static_cast<int>(first->getChnlID())] = first->getEndScan() + 1;
             if (!well.findNextEvent(pos, *second, 1)) {
                 more = false;
