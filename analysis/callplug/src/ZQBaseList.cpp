@@ -20,6 +20,12 @@ ZQBaseList::~ZQBaseList()
 
 ZQBase* ZQBaseList::creatNewBase(int n, const ZQPeakSequen* p, const double* probs) const
 {
+    if (n == 1) {
+        // Nearly every base comes with one peak: nothing to order.
+        auto* b = new ZQBase;
+        b->creatNew(probs[0] >= 0.05 ? 1 : 0, p, probs);
+        return b;
+    }
     std::vector<int> order(static_cast<std::size_t>(std::max(n, 0)));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return probs[a] > probs[b]; });
@@ -203,22 +209,28 @@ bool ZQBaseList::weightedFit(int order, double* coeffs, bool dyeOnly, Value valu
 {
     auto weight = [](const ZQBase* b) { return static_cast<int>(5 * b->confidence * b->confidence); };
     int total = 0;
+    int n = 0;
     for (const ZQBase* b = first; b; b = b->right)
-        if (b->numPeaks > 0 && (!dyeOnly || b->getTraceCode(0) < 4))
+        if (b->numPeaks > 0 && (!dyeOnly || b->getTraceCode(0) < 4)) {
             total += weight(b);
+            ++n;
+        }
     if (total < order + 1)
         return false;
-    ZQXY points(total);
+    // Each base once with its weight as a repeat count: the same sums as a table holding it that
+    // many times, without the copies.
+    ZQXY points(n);
+    std::vector<int> repeats(static_cast<std::size_t>(n));
     int i = 0;
     for (const ZQBase* b = first; b; b = b->right) {
         if (b->numPeaks == 0 || (dyeOnly && b->getTraceCode(0) >= 4))
             continue;
-        for (int w = weight(b); w > 0; --w, ++i) {
-            points.x(i) = b->getLocatn(0);
-            points.y(i) = value(b);
-        }
+        points.x(i) = b->getLocatn(0);
+        points.y(i) = value(b);
+        repeats[static_cast<std::size_t>(i)] = weight(b);
+        ++i;
     }
-    points.polynomialFit(order, coeffs, total);
+    points.polynomialFit(order, coeffs, repeats);
     return true;
 }
 

@@ -7,6 +7,29 @@
 
 namespace callplug {
 
+namespace {
+
+// P~0(t) .. P~n(t) into P: the degrees the model uses (3, and 4 for long reads) by the inline
+// closed forms, the values LegPol gives, since the model is asked at nearly every event.
+void basis(int n, double t, double* P)
+{
+    switch (n) {
+    case 4:
+        P[4] = closedLegPol(4, t);
+        [[fallthrough]];
+    case 3:
+        P[3] = closedLegPol(3, t);
+        P[2] = closedLegPol(2, t);
+        P[1] = closedLegPol(1, t);
+        P[0] = closedLegPol(0, t);
+        break;
+    default:
+        LegPol(n, t, P);
+    }
+}
+
+} // namespace
+
 ZQMobilShift::ZQMobilShift(int n)
     : numChnls(static_cast<short>(n)), intervalCoef(4, 0.0),
       mobShiftCoef(static_cast<std::size_t>(std::max(n - 1, 0)), std::vector<double>(4, 0.0))
@@ -28,7 +51,7 @@ double ZQMobilShift::clampedT(double scan) const
 double ZQMobilShift::series(double t) const
 {
     double P[6]; // the interval degree is 3, or 4 for long reads
-    LegPol(intervalDegree, t, P);
+    basis(intervalDegree, t, P);
     double sum = 0.0;
     for (int i = 0; i <= intervalDegree; ++i)
         sum += intervalCoef[static_cast<std::size_t>(i)] * P[i];
@@ -45,7 +68,7 @@ double ZQMobilShift::calculateMobShift(double scan, int chnl) const
     if (chnl <= 0 || chnl >= numChnls)
         return 0.0;
     double P[6]; // the shift degree is 3
-    LegPol(mobShiftDegree, clampedT(scan), P);
+    basis(mobShiftDegree, clampedT(scan), P);
     const std::vector<double>& coef = mobShiftCoef[static_cast<std::size_t>(chnl - 1)];
     double sum = 0.0;
     for (int j = 0; j <= mobShiftDegree; ++j)

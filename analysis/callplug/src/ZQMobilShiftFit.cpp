@@ -19,121 +19,169 @@ bool ZQMobilShift::modelSpacingAndMobShift(ZQCapSequen& well, int start, int end
     // An empty or one-scan range has no normalised scan coordinate.
     if (end <= start)
         return false;
-    if (!fit(well))
+    // The walk over the events is the costly part and the traces do not change between the two
+    // fits below, so both fit the same pairs.
+    const std::vector<EventPair> pairs = collectPairs(well);
+    if (!fit(pairs))
         return false;
     const double meanInterval = lastMeanInterval;
     if (intervalDegree == 3 && (endScan - startScan) / meanInterval > 1000) {
         // More than a thousand bases: one more degree for the interval, fitted again.
         intervalDegree = 4;
         intervalCoef.assign(5, 0.0);
-        fit(well);
+        fit(pairs);
     }
     return true;
 }
 
-bool ZQMobilShift::fit(ZQCapSequen& well)
+std::vector<ZQMobilShift::EventPair> ZQMobilShift::collectPairs(ZQCapSequen& well) const
 {
     // The fit only reads the traces: its walk over event pairs searches through the peak index.
     const ZQCapSequen::EventScope indexed(well);
-    const int stride = mobShiftDegree + 1;
-    const int N = intervalDegree + 1 + (numChnls - 1) * stride;
-    ZQdbMatrix A(0, N - 1, 0, N - 1);
-    ZQdbVector b(0, N - 1), x(0, N - 1);
-    A = 0.0;
-    b = 0.0;
-    int count = 0;
-    double sum = 0.0;
-
+    std::vector<EventPair> pairs;
     const double lo = 0.7500001 * well.getRefHeight();
     const double hi = 1.3000001 * well.getRefHeight();
     auto centroid = [](const ZQBandEvent& e) {
         return e.getStartScan() + e.getCentroid(0, e.getLength() - 1);
     };
-    auto shiftEntries = [&](int chnl, double t, double sign) {
-        for (int j = 0; j <= mobShiftDegree; ++j)
-            x(intervalDegree + 1 + (chnl - 1) * stride + j) = sign * LegPol(j, t);
-    };
 
-    std::vector<int> used; // the terms of x a pair can make non-zero
-    used.reserve(static_cast<std::size_t>(N));
-    ZQBandEvent first, second;
+    // Two events that trade roles, so that moving on copies no samples.
+    ZQBandEvent events[2];
+    ZQBandEvent* first = &events[0];
+    ZQBandEvent* second = &events[1];
     const int s0 = std::max(well.getEndOfNthEvent(30), startScan);
-    bool more = well.findNextGoodEvent(s0, lo, hi, 4, first);
-    while (more && first.getStartScan() <= endScan) {
-        const int cursor = first.getSummitLocatn() + 1;
+    bool more = well.findNextGoodEvent(s0, lo, hi, 4, *first);
+    while (more && first->getStartScan() <= endScan) {
+        const int cursor = first->getSummitLocatn() + 1;
         int pos[4] = {cursor, cursor, cursor, cursor};
-        if (!well.findNextEvent(pos, second, 1))
+        double firstCentroid = 0.0;
+        bool firstKnown = false;
+        if (!well.findNextEvent(pos, *second, 1))
             break;
         for (;;) {
             // Every test only reads: the overlap search, the costly one, goes last.
-            if (second.getEndScan() > endScan || !second.isGoodEvent(lo, hi, 4) ||
-                (first.getChnlID() == second.getChnlID() && second.getStartScan() - first.getEndScan() < 3) ||
-                well.eventIsOverlapping(second))
+            if (second->getEndScan() > endScan || !second->isGoodEvent(lo, hi, 4) ||
+                (first->getChnlID() == second->getChnlID() &&
+                 second->getStartScan() - first->getEndScan() < 3) ||
+                well.eventIsOverlapping(*second))
                 break;
-            const double cA = centroid(first), cB = centroid(second);
-            const double d = cB - cA;
-            const double t = getNormalizedLocatn((cA + cB) / 2);
-            x = 0.0;
-            for (int i = 0; i <= intervalDegree; ++i)
-                x(i) = LegPol(i, t);
-            if (first.getChnlID() > 0)
-                shiftEntries(first.getChnlID(), t, -1.0);
-            if (second.getChnlID() > 0)
-                shiftEntries(second.getChnlID(), t, 1.0);
-            if (d > 0) {
-                // The normal equations gain d x and x x^T, added in place. Only the interval terms
-                // and the shift terms of the pair's channels can be non-zero; the rest add a zero
-                // to a sum that is never -0, which changes nothing as long as x is finite.
-                used.clear();
-                auto use = [&](int from, int count) {
-                    for (int k = 0; k < count; ++k)
-                        used.push_back(from + k);
-                };
-                bool finite = true;
-                for (int i = 0; i < N && finite; ++i)
-                    finite = std::isfinite(x(i));
-                const int c1 = first.getChnlID(), c2 = second.getChnlID();
-                if (finite) {
-                    use(0, intervalDegree + 1);
-                    if (c1 > 0)
-                        use(intervalDegree + 1 + (c1 - 1) * stride, stride);
-                    if (c2 > 0 && c2 != c1)
-                        use(intervalDegree + 1 + (c2 - 1) * stride, stride);
-                } else {
-                    use(0, N);
-                }
-                for (const int i : used) {
-                    b(i) += d * x(i);
-                    for (const int j : used)
-                        A(i, j) += x(i) * x(j);
-                }
-                sum += d;
-                ++count;
-            }
-            first = second;
-            pos[static_cast<int>(first.getChnlID())] = first.getEndScan() + 1;
-            if (!well.findNextEvent(pos, second, 1)) {
+            if (!firstKnown)
+                firstCentroid = centroid(*first);
+            const double secondCentroid = centroid(*second);
+            pairs.push_back({firstCentroid, secondCentroid, first->getChnlID(), second->getChnlID()});
+            // The second event leads the next pair: its centroid is already known.
+            std::swap(first, second);
+            firstCentroid = secondCentroid;
+            firstKnown = true;
+            pos[static_cast<int>(first->getChnlID())] = first->getEndScan() + 1;
+            if (!well.findNextEvent(pos, *second, 1)) {
                 more = false;
                 break;
             }
         }
         if (more)
-            more = well.findNextGoodEvent(second.getLastPeakLocatn() + 1, lo, hi, 4, first);
+            more = well.findNextGoodEvent(second->getLastPeakLocatn() + 1, lo, hi, 4, *first);
+    }
+    return pairs;
+}
+
+bool ZQMobilShift::fit(const std::vector<EventPair>& pairs)
+{
+    const int stride = mobShiftDegree + 1;
+    const int N = intervalDegree + 1 + (numChnls - 1) * stride;
+    const auto n = static_cast<std::size_t>(N);
+    // The normal equations are summed in plain arrays and handed to the solver at the end.
+    std::vector<double> A(n * n, 0.0), b(n, 0.0), x(n, 0.0);
+    int count = 0;
+    double sum = 0.0;
+
+    // The terms of x a pair can make non-zero, as runs of consecutive indices.
+    struct Run {
+        int from, count;
+    };
+    Run runs[3];
+    double P[6]; // both degrees are at most 4
+    const int degree = std::max<int>(intervalDegree, mobShiftDegree);
+    for (const EventPair& pair : pairs) {
+        const double d = pair.to - pair.from;
+        if (!(d > 0))
+            continue;
+        const double t = getNormalizedLocatn((pair.from + pair.to) / 2);
+        LegPol(degree, t, P);
+        const int c1 = pair.fromChnl, c2 = pair.toChnl;
+        std::fill(x.begin(), x.end(), 0.0);
+        for (int i = 0; i <= intervalDegree; ++i)
+            x[static_cast<std::size_t>(i)] = P[i];
+        auto shiftEntries = [&](int chnl, double sign) {
+            for (int j = 0; j <= mobShiftDegree; ++j)
+                x[static_cast<std::size_t>(intervalDegree + 1 + (chnl - 1) * stride + j)] = sign * P[j];
+        };
+        if (c1 > 0)
+            shiftEntries(c1, -1.0);
+        if (c2 > 0)
+            shiftEntries(c2, 1.0);
+        // The normal equations gain d x and x x^T, added in place; every entry takes one term per
+        // pair, so the order within a pair does not matter. Only the interval terms and the shift
+        // terms of the pair's channels can be non-zero; the rest add a zero to a sum that is never
+        // -0, which changes nothing as long as x is finite.
+        int numRuns = 0;
+        bool finite = true;
+        for (std::size_t i = 0; i < n && finite; ++i)
+            finite = std::isfinite(x[i]);
+        if (finite) {
+            runs[numRuns++] = {0, intervalDegree + 1};
+            if (c1 > 0)
+                runs[numRuns++] = {intervalDegree + 1 + (c1 - 1) * stride, stride};
+            if (c2 > 0 && c2 != c1)
+                runs[numRuns++] = {intervalDegree + 1 + (c2 - 1) * stride, stride};
+        } else {
+            runs[numRuns++] = {0, N};
+        }
+        for (int r = 0; r < numRuns; ++r) {
+            for (int i = runs[r].from; i < runs[r].from + runs[r].count; ++i) {
+                const double xi = x[static_cast<std::size_t>(i)];
+                b[static_cast<std::size_t>(i)] += d * xi;
+                double* row = &A[static_cast<std::size_t>(i) * n];
+                for (int q = 0; q < numRuns; ++q) {
+                    const Run& cols = runs[q];
+                    double* out = row + cols.from;
+                    const double* in = x.data() + cols.from;
+                    if (cols.count == 4) {
+                        // The usual run: the shift terms and the cubic interval terms.
+                        for (int j = 0; j < 4; ++j)
+                            out[j] += xi * in[j];
+                    } else {
+                        for (int j = 0; j < cols.count; ++j)
+                            out[j] += xi * in[j];
+                    }
+                }
+            }
+        }
+        sum += d;
+        ++count;
     }
 
     if (count == 0)
         return false;
     lastMeanInterval = sum / count;
-    const double m = A.trace() / N;
+    ZQdbMatrix M(0, N - 1, 0, N - 1);
+    ZQdbVector rhs(0, N - 1);
+    for (int i = 0; i < N; ++i) {
+        rhs(i) = b[static_cast<std::size_t>(i)];
+        for (int j = 0; j < N; ++j)
+            M(i, j) =
+                A[static_cast<std::size_t>(std::min(i, j)) * n + static_cast<std::size_t>(std::max(i, j))];
+    }
+    const double m = M.trace() / N;
     if (!(m > 0))
         return false;
     for (int i = 0; i < N; ++i)
-        A(i, i) += m * 0.010000001;
+        M(i, i) += m * 0.010000001;
     ZQdbMatrix inverse;
-    if (!inverse.beInverseOf(A))
+    if (!inverse.beInverseOf(M))
         return false;
     ZQdbVector coef(0, N - 1);
-    coef.beProductOf(inverse, b);
+    coef.beProductOf(inverse, rhs);
     for (int i = 0; i <= intervalDegree; ++i)
         intervalCoef[static_cast<std::size_t>(i)] = coef(i);
     for (int c = 1; c < numChnls; ++c)

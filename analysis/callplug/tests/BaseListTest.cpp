@@ -1,5 +1,6 @@
 // BaseListTest.cpp -- called bases: letters, candidate peaks, ordering, splitting, prediction and quality.
 #include <callplug/ZQBase.h>
+#include <math/ZQXY.h>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,27 @@ TEST(ZQBaseList, AmbiguityResolutionAndTrends)
     ZQBaseList doubtful;
     fill(doubtful, {10, 20, 30}, 0.4); // weight trunc(5 x 0.16) = 0
     EXPECT_FALSE(doubtful.polynomialFitPeakWidth(1, coeffs));
+
+    // A base's weight, trunc(5 x confidence^2), counts it that many times: the fit is the plain
+    // fit of a table that holds it so often.
+    ZQBaseList weighted;
+    const double confs[] = {1.0, 0.8, 0.5, 0.7, 1.0, 0.9, 0.4, 0.6};
+    const double widths[] = {2.0, 2.3, 1.9, 2.6, 2.8, 2.4, 3.5, 3.1};
+    ZQXY table(40);
+    int rows = 0;
+    for (int k = 0; k < 8; ++k) {
+        const ZQPeakSequen q = peak(k % 4, 12.0 * k + 0.5 * k * k, 10, widths[k]);
+        weighted.insert(1, &q, &one, 1, confs[k]);
+        for (int w = static_cast<int>(5 * confs[k] * confs[k]); w > 0; --w, ++rows) {
+            table.x(rows) = q.getLocatn();
+            table.y(rows) = widths[k];
+        }
+    }
+    double byWeight[3], byTable[3];
+    ASSERT_TRUE(weighted.polynomialFitPeakWidth(2, byWeight));
+    table.polynomialFit(2, byTable, rows);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(byWeight[k], byTable[k]) << k;
 
     list.setSpanLimits();
     list.assignSpanConfidence();

@@ -212,6 +212,12 @@ public:
         if (!mobShiftCoef.empty())
             mobShiftCoef[0] = shift1;
     }
+    // Starts at the degree a long read is given, so that the fit is made once.
+    void startAtDegreeFour()
+    {
+        intervalDegree = 4;
+        intervalCoef.assign(5, 0.0);
+    }
 };
 
 TEST(ZQMobilShift, QueriesClampAndNeverDivideByZero)
@@ -240,6 +246,38 @@ TEST(ZQMobilShift, QueriesClampAndNeverDivideByZero)
     Model low(1);
     low.set(0, 100, {1, 0, 0, 0}, {});
     EXPECT_EQ(low.calculateInterval(50), 3.00000001);
+}
+
+TEST(ZQMobilShift, LongReadIsRefittedWithOneMoreDegree)
+{
+    // A clean read of more than a thousand bands, one every 12 scans, dyes cycling.
+    constexpr int kScans = 13400;
+    std::vector<std::vector<double>> channels(4, std::vector<double>(kScans, 0.0));
+    const double shape[7] = {0.1, 0.45, 0.85, 1.0, 0.85, 0.45, 0.1};
+    for (int k = 0, t = 100; t + 4 < kScans - 50; ++k, t += 12)
+        for (int j = 0; j < 7; ++j)
+            channels[static_cast<std::size_t>(k % 4)][static_cast<std::size_t>(t - 3 + j)] =
+                1000 * shape[j] * (1 + 0.02 * (k % 3));
+    std::vector<double*> pointers;
+    for (auto& c : channels)
+        pointers.push_back(c.data());
+    ZQCapSequen well(4, kScans, pointers.data(), 2.89);
+    well.setRefHeight(1000);
+
+    Model grown(4), direct(4);
+    ASSERT_TRUE(grown.modelSpacingAndMobShift(well, 0, kScans - 1));
+    EXPECT_EQ(grown.getIntervalDegree(), 4);
+    EXPECT_NEAR(grown.calculateInterval(6000), 12.0, 0.2); // the ridge pulls it in a little
+    // The refit sees the same band pairs as a fit made at that degree from the start.
+    direct.startAtDegreeFour();
+    ASSERT_TRUE(direct.modelSpacingAndMobShift(well, 0, kScans - 1));
+    EXPECT_EQ(grown.getIntervalCoef(), direct.getIntervalCoef());
+    EXPECT_EQ(grown.getMobShiftCoef(), direct.getMobShiftCoef());
+
+    // A read of a few hundred bands keeps the cubic.
+    Model shorter(4);
+    ASSERT_TRUE(shorter.modelSpacingAndMobShift(well, 0, 4000));
+    EXPECT_EQ(shorter.getIntervalDegree(), 3);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <math/LegPol.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -62,10 +63,47 @@ double closedSecond(int n, double x)
     }
 }
 
+// The recurrence's factors and the antiderivatives' roots depend on the degree alone: degrees up to
+// kTabled read them from tables made once with the very same expressions.
+constexpr int kTabled = 64;
+
+struct Factors {
+    double scale, lead, lag;
+};
+
+Factors factorsOf(int n)
+{
+    return {std::sqrt(2.0 * n + 1) / n, std::sqrt(2.0 * n - 1), (n - 1) / std::sqrt(2.0 * n - 3)};
+}
+
+const std::array<Factors, kTabled + 1>& factorTable()
+{
+    static const std::array<Factors, kTabled + 1> table = [] {
+        std::array<Factors, kTabled + 1> t{};
+        for (int n = 2; n <= kTabled; ++n)
+            t[static_cast<std::size_t>(n)] = factorsOf(n);
+        return t;
+    }();
+    return table;
+}
+
 double recurrence(int n, double x, double p1, double p2)
 {
-    return (std::sqrt(2.0 * n + 1) / n) *
-           (std::sqrt(2.0 * n - 1) * x * p1 - ((n - 1) / std::sqrt(2.0 * n - 3)) * p2);
+    const Factors f = n <= kTabled ? factorTable()[static_cast<std::size_t>(n)] : factorsOf(n);
+    return f.scale * (f.lead * x * p1 - f.lag * p2);
+}
+
+// sqrt(m) for m = 0 .. 2 kTabled + 3, the roots the antiderivatives divide by.
+double root(int m)
+{
+    static const std::array<double, 2 * kTabled + 4> table = [] {
+        std::array<double, 2 * kTabled + 4> t{};
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = std::sqrt(static_cast<double>(i));
+        return t;
+    }();
+    return m >= 0 && m < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(m)]
+                                                        : std::sqrt(static_cast<double>(m));
 }
 
 } // namespace
@@ -175,12 +213,18 @@ void integratedLegPol(int n, double x, double* out)
 {
     if (n < 0)
         return;
-    std::vector<double> p(static_cast<std::size_t>(n) + 2);
-    LegPol(n + 1, x, p.data());
+    // The usual degrees keep their values on the stack: fits call this at every point.
+    std::array<double, kTabled + 2> local;
+    std::vector<double> heap;
+    double* p = local.data();
+    if (n + 2 > static_cast<int>(local.size())) {
+        heap.resize(static_cast<std::size_t>(n) + 2);
+        p = heap.data();
+    }
+    LegPol(n + 1, x, p);
     for (int k = 0; k <= n; ++k)
         out[k] = k <= 5 ? closedIntegrated(k, x)
-                        : (p[k + 1] / std::sqrt(2.0 * k + 3) - p[k - 1] / std::sqrt(2.0 * k - 1)) /
-                              std::sqrt(2.0 * k + 1);
+                        : (p[k + 1] / root(2 * k + 3) - p[k - 1] / root(2 * k - 1)) / root(2 * k + 1);
 }
 
 double dLegPol_dx(int n, double x)

@@ -2,7 +2,34 @@
 #include <math/ZQcurveFit.h>
 #include <math/LegPol.h>
 
+#include <array>
 #include <vector>
+
+namespace {
+
+/// P~0 .. P~degree at t: on the stack for the usual degrees, since fits evaluate them at every
+/// observation.
+class Basis {
+public:
+    Basis(int degree, double t)
+    {
+        if (degree + 1 > static_cast<int>(local.size())) {
+            heap.resize(static_cast<std::size_t>(degree) + 1);
+            values = heap.data();
+        }
+        LegPol(degree, t, values);
+    }
+    Basis(const Basis&) = delete;
+    Basis& operator=(const Basis&) = delete;
+    double operator[](int k) const { return values[k]; }
+
+private:
+    std::array<double, 32> local;
+    std::vector<double> heap;
+    double* values = local.data();
+};
+
+} // namespace
 
 ZQcurveFit::ZQcurveFit(unsigned short degree, double xMin, double xMax)
     : degree(degree), xMin(xMin), xMax(xMax), rhs(0, degree), normalMatrix(0, degree, 0, degree),
@@ -24,12 +51,14 @@ void ZQcurveFit::addNewObservatn(double x, double y)
 {
     if (!(xMin <= x && x <= xMax))
         return;
-    std::vector<double> phi(static_cast<std::size_t>(degree) + 1);
-    LegPol(degree, getNormalizedLocatn(x), phi.data());
+    const Basis phi(degree, getNormalizedLocatn(x));
     for (int i = 0; i <= degree; ++i) {
-        rhs(i) += y * phi[i];
+        const double pi = phi[i];
+        rhs(i) += y * pi;
+        // The matrix is stored by rows: the row is walked directly.
+        double* row = &normalMatrix(i, 0);
         for (int j = 0; j <= degree; ++j)
-            normalMatrix(i, j) += phi[i] * phi[j];
+            row[j] += pi * phi[j];
     }
     ++numObservations;
 }
@@ -50,8 +79,7 @@ bool ZQcurveFit::setUpCurve(const double* ridge)
 
 double ZQcurveFit::getPredictn(double x) const
 {
-    std::vector<double> phi(static_cast<std::size_t>(degree) + 1);
-    LegPol(degree, getNormalizedLocatn(x), phi.data());
+    const Basis phi(degree, getNormalizedLocatn(x));
     double sum = 0.0;
     for (int k = 0; k <= degree; ++k)
         sum += coefficients(k) * phi[k];

@@ -40,7 +40,14 @@ public:
 protected:
     double series(double t) const;
     double clampedT(double scan) const;
-    bool fit(ZQCapSequen& well);
+    /// Two consecutive clean band events: their centroids and channels.
+    struct EventPair {
+        double from, to;
+        int fromChnl, toChnl;
+    };
+    /// The qualifying pairs over the fitted range, in scan order.
+    std::vector<EventPair> collectPairs(ZQCapSequen& well) const;
+    bool fit(const std::vector<EventPair>& pairs);
 
     int startScan = -1;
     int endScan = -1;
