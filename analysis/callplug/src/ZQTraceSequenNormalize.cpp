@@ -126,11 +126,20 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     // An envelope that never rises above zero (a channel without signal) would divide by zero.
     if (!(floor > 0))
         return result;
-    for (int i = S; i <= E; ++i) {
-        double u = env[std::min(i, lastScan) - S];
-        if (u <= floor)
-            u = floor;
-        m_samples[i] = m_samples[i] / (u / level);
+    // Scans past lastScan keep its envelope value. The loop has no branch, so it vectorises; each
+    // sample still takes the same two divisions.
+    double* x = m_samples.getDataAddress(0);
+    const int mid = std::min(E, lastScan);
+    for (int i = S; i <= mid; ++i) {
+        const double u =
+            env[static_cast<std::size_t>(i - S)] <= floor ? floor : env[static_cast<std::size_t>(i - S)];
+        x[i] = x[i] / (u / level);
+    }
+    for (int i = mid + 1; i <= E; ++i) {
+        const double u = env[static_cast<std::size_t>(lastScan - S)] <= floor
+                             ? floor
+                             : env[static_cast<std::size_t>(lastScan - S)];
+        x[i] = x[i] / (u / level);
     }
     for (auto it = removedEvents.begin(); it != removedEvents.end();) {
         const int p = it->getSummitLocatn();
