@@ -16,19 +16,24 @@ namespace {
 
 constexpr int kBasisDegree = 5;
 
-// The Legendre basis of degrees 0 to 5 at every scan of an envelope over span + 1 scans (row i at
-// t = 2i / span - 1). Every channel of a well is normalised over the same range, twice, and each
-// value of LegPol's out-array is its degree's closed form whatever the highest degree asked, so the
-// basis is evaluated once per span and shared.
+// The Legendre basis of degrees 0 to 5 at every scan of an envelope over span + 1 scans (degree k
+// at scan i, t = 2i / span - 1, is entry k * (span + 1) + i). Every channel of a well is normalised
+// over the same range, twice, and each value of LegPol's out-array is its degree's closed form
+// whatever the highest degree asked, so the basis is evaluated once per span and shared. Each
+// degree's values lie together so that the envelope is summed a degree at a time over all scans.
 const std::vector<double>& legendreBasis(int span)
 {
     thread_local std::vector<double> basis;
     thread_local int basisSpan = -1;
     if (span != basisSpan) {
-        const std::size_t row = kBasisDegree + 1;
-        basis.assign(static_cast<std::size_t>(span + 1) * row, 0.0);
-        for (int i = 0; i <= span; ++i)
-            LegPol(kBasisDegree, 2.0 * i / span - 1.0, basis.data() + static_cast<std::size_t>(i) * row);
+        const std::size_t n = static_cast<std::size_t>(span) + 1;
+        basis.assign(n * (kBasisDegree + 1), 0.0);
+        double P[kBasisDegree + 1];
+        for (int i = 0; i <= span; ++i) {
+            LegPol(kBasisDegree, 2.0 * i / span - 1.0, P);
+            for (int k = 0; k <= kBasisDegree; ++k)
+                basis[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(i)] = P[k];
+        }
         basisSpan = span;
     }
     return basis;
@@ -111,16 +116,31 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     // call (each channel, twice per well) instead of being allocated and cleared each time.
     thread_local std::vector<double> env;
     env.resize(static_cast<std::size_t>(lastScan - S + 1));
-    double top = -std::numeric_limits<double>::max();
     const std::vector<double>& basis = legendreBasis(lastScan - S);
-    for (int i = S; i <= lastScan; ++i) {
-        const double* P = basis.data() + static_cast<std::size_t>(i - S) * (kBasisDegree + 1);
-        double v = 0.0;
-        for (int k = 0; k <= d; ++k)
-            v += c[k] * P[k];
-        env[i - S] = v;
-        top = std::max(top, v);
+    // Each scan's value still adds its degrees' terms in order from 0.0; summed a degree at a time
+    // over all scans, the loops vectorise.
+    const std::size_t span = env.size();
+    double* v = env.data();
+    for (std::size_t i = 0; i < span; ++i)
+        v[i] = 0.0 + c[0] * basis[i];
+    for (int k = 1; k <= d; ++k) {
+        const double ck = c[k];
+        const double* P = basis.data() + static_cast<std::size_t>(k) * span;
+        for (std::size_t i = 0; i < span; ++i)
+            v[i] += ck * P[i];
     }
+    // The largest value, taken in four interleaved runs: the largest of numbers does not depend on
+    // the order they are compared in (a NaN never wins, and a top of zero, of either sign, stops
+    // the normalisation below).
+    double tops[4] = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                      -std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    std::size_t i4 = 0;
+    for (; i4 + 4 <= span; i4 += 4)
+        for (std::size_t j = 0; j < 4; ++j)
+            tops[j] = std::max(tops[j], v[i4 + j]);
+    for (; i4 < span; ++i4)
+        tops[0] = std::max(tops[0], v[i4]);
+    const double top = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
     const double result = c[0] * 0.7071068;
     const double floor = 0.1 * top;
     // An envelope that never rises above zero (a channel without signal) would divide by zero.
