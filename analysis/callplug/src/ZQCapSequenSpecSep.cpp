@@ -32,6 +32,17 @@ std::vector<double*> columns(ZQCapSequen& well)
 // The channel with the largest sample at scan i, the lowest on ties, as the well's getDominantChnl.
 int dominantAt(const std::vector<double*>& cols, int i)
 {
+    if (cols.size() == 4) {
+        // The instrument's four dyes, compared in the same order as the general loop.
+        int best = 0;
+        if (cols[1][i] > cols[best][i])
+            best = 1;
+        if (cols[2][i] > cols[best][i])
+            best = 2;
+        if (cols[3][i] > cols[best][i])
+            best = 3;
+        return best;
+    }
     int best = 0;
     for (std::size_t c = 1; c < cols.size(); ++c)
         if (cols[c][i] > cols[best][i])
@@ -287,11 +298,11 @@ int ZQCapSequen::nextDominantChnl(bool* done)
                 x[c][i] = x[c][i] / norm;
         }
     }
-    // Every candidate dye walks the range twice asking each scan's dominant channel, which no
-    // longer changes: it is found once a scan.
-    std::vector<int> dominant(static_cast<std::size_t>(E >= S ? E - S + 1 : 0));
+    // Every candidate dye walks the scans it dominates twice, and a scan's dominant channel no
+    // longer changes: the scans are listed once per dominant dye, in their order.
+    std::vector<std::vector<int>> scansOf(static_cast<std::size_t>(n));
     for (int i = S; i <= E; ++i)
-        dominant[static_cast<std::size_t>(i - S)] = dominantAt(x, i);
+        scansOf[static_cast<std::size_t>(dominantAt(x, i))].push_back(i);
     int winner = -1;
     double winnerScore = 1.0;
     std::vector<int> counts(static_cast<std::size_t>(n));
@@ -302,9 +313,7 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         std::fill(counts.begin(), counts.end(), 0);
         for (auto& s : sums)
             std::fill(s.begin(), s.end(), 0.0);
-        for (int i = S; i <= E; ++i) {
-            if (dominant[static_cast<std::size_t>(i - S)] != d)
-                continue;
+        for (const int i : scansOf[static_cast<std::size_t>(d)]) {
             const int e = secondChnlAt(i, d, 0.0);
             if (e < 0)
                 continue;
@@ -324,14 +333,15 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         len = std::sqrt(len);
         if (!(len > 0))
             continue;
-        std::vector<double> acc(static_cast<std::size_t>(n), 0.0);
+        std::vector<double> acc(static_cast<std::size_t>(n), 0.0), unit(static_cast<std::size_t>(n));
+        // The unit direction is the same quotient at every scan: it is divided out once.
+        for (int c = 0; c < n; ++c)
+            unit[c] = sums[eStar][c] / len;
         int dominated = 0;
-        for (int i = S; i <= E; ++i) {
-            if (dominant[static_cast<std::size_t>(i - S)] != d)
-                continue;
+        for (const int i : scansOf[static_cast<std::size_t>(d)]) {
             ++dominated;
             for (int c = 0; c < n; ++c)
-                acc[c] += getValue(c, i) - sums[eStar][c] / len;
+                acc[c] += x[c][i] - unit[c];
         }
         double score = 0.0;
         for (double v : acc)
