@@ -177,32 +177,35 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
 bool ZQTraceSequen::findHump(int from, double tolerance, int& a, int& b) const
 {
     const int E = m_signalEndPnt;
-    if (from < 0 || E >= getNumData())
+    // A start past the range finds no rise.
+    if (from < 0 || from > E || E >= getNumData())
         return false;
-    double m = at(from);
+    // Every index read below lies in from..E, inside the array, so no read needs holding inside it.
+    const double* x = m_samples.getDataAddress(0);
+    double m = x[from];
     int rise = -1;
     for (int i = from + 1; i <= E - 1; ++i) {
-        if (at(i) > m + tolerance) {
+        if (x[i] > m + tolerance) {
             rise = i;
             break;
         }
-        if (at(i) < m)
-            m = at(i);
+        if (x[i] < m)
+            m = x[i];
     }
     if (rise < 0)
         return false;
-    double top = at(rise);
+    double top = x[rise];
     int end = rise;
     for (;;) {
-        top = std::max(top, at(end));
+        top = std::max(top, x[end]);
         if (end >= E)
             break;
         ++end;
-        if (at(end) <= top - tolerance)
+        if (x[end] <= top - tolerance)
             break;
     }
     int start = rise - 1;
-    while (at(start) > top - tolerance && start != from && start > 0)
+    while (x[start] > top - tolerance && start != from && start > 0)
         --start;
     a = start;
     b = end;
@@ -222,9 +225,11 @@ void ZQTraceSequen::deRaisedValleys(double level, double width)
     for (;;) {
         if (b1 + w > E || !findHump(b1 + w, level, a2, b2))
             return;
+        // The humps lie inside the signal range, so the valley between them is read directly.
         int v = b1 + 1;
+        const double* x = m_samples.getDataAddress(0);
         for (int i = b1 + 1; i <= a2 - 1; ++i)
-            if (at(i) < at(v))
+            if (x[i] < x[v])
                 v = i;
         v = std::min(v, E);
         if (at(v) > tol) {
