@@ -20,7 +20,7 @@ constexpr int kBasisDegree = 5;
 // at scan i, t = 2i / span - 1, is entry k * (span + 1) + i). Every channel of a well is normalised
 // over the same range, twice, and each value of LegPol's out-array is its degree's closed form
 // whatever the highest degree asked, so the basis is evaluated once per span and shared. Each
-// degree's values lie together so that the envelope is summed a degree at a time over all scans.
+// degree's values lie together so that the envelope's walk over the scans vectorises.
 const std::vector<double>& legendreBasis(int span)
 {
     thread_local std::vector<double> basis;
@@ -37,6 +37,19 @@ const std::vector<double>& legendreBasis(int span)
         basisSpan = span;
     }
     return basis;
+}
+
+// v[i] = 0.0 + c[0] P_0(i) + ... + c[D] P_D(i), added in that order, for every scan of a basis
+// stored a degree at a time: one pass over the scans, vectorised across them.
+template <int D>
+void sumBasis(const double* c, const double* basis, std::size_t span, double* v)
+{
+    for (std::size_t i = 0; i < span; ++i) {
+        double sum = 0.0 + c[0] * basis[i];
+        for (int k = 1; k <= D; ++k)
+            sum += c[k] * basis[static_cast<std::size_t>(k) * span + i];
+        v[i] = sum;
+    }
 }
 
 } // namespace
@@ -117,17 +130,28 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     thread_local std::vector<double> env;
     env.resize(static_cast<std::size_t>(lastScan - S + 1));
     const std::vector<double>& basis = legendreBasis(lastScan - S);
-    // Each scan's value still adds its degrees' terms in order from 0.0; summed a degree at a time
-    // over all scans, the loops vectorise.
+    // Each scan's value adds its degrees' terms in order from 0.0, as a scan-by-scan sum would.
     const std::size_t span = env.size();
     double* v = env.data();
-    for (std::size_t i = 0; i < span; ++i)
-        v[i] = 0.0 + c[0] * basis[i];
-    for (int k = 1; k <= d; ++k) {
-        const double ck = c[k];
-        const double* P = basis.data() + static_cast<std::size_t>(k) * span;
-        for (std::size_t i = 0; i < span; ++i)
-            v[i] += ck * P[i];
+    switch (d) {
+    case 0:
+        sumBasis<0>(c, basis.data(), span, v);
+        break;
+    case 1:
+        sumBasis<1>(c, basis.data(), span, v);
+        break;
+    case 2:
+        sumBasis<2>(c, basis.data(), span, v);
+        break;
+    case 3:
+        sumBasis<3>(c, basis.data(), span, v);
+        break;
+    case 4:
+        sumBasis<4>(c, basis.data(), span, v);
+        break;
+    default:
+        sumBasis<5>(c, basis.data(), span, v);
+        break;
     }
     // The largest value, taken in four interleaved runs: the largest of numbers does not depend on
     // the order they are compared in (a NaN never wins, and a top of zero, of either sign, stops
