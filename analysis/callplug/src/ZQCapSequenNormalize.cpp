@@ -123,7 +123,17 @@ int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
     const int E = m_signalEndPnt;
     const ZQTraceSequen& t = getTrace(c);
     const int off = trunc(m_sampleRate * 1.5 + 0.500001);
-    auto x = [&](int i) { return getValue(c, std::clamp(i, 0, m_numScans - 1)); };
+    // The channels' samples are read in place: the walks below visit many scans per anchor.
+    double* cols[4] = {};
+    const int chnls = std::min(m_numChnls, 4);
+    for (int k = 0; k < chnls; ++k)
+        cols[k] = getTrace(k).getSamples().getDataAddress(0);
+    auto value = [&](int k, int i) { return k < 4 ? cols[k][i] : getValue(k, i); };
+    const double* xc = c < 4 ? cols[c] : nullptr;
+    auto x = [&](int i) {
+        const int j = std::clamp(i, 0, m_numScans - 1);
+        return xc ? xc[j] : getValue(c, j);
+    };
     // A true baseline point lies far below what some other dye shows between from + off and it.
     // Candidates only move on, so the largest such sample is extended rather than searched again.
     double othersMax = -std::numeric_limits<double>::infinity();
@@ -131,8 +141,8 @@ int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
     auto confirmed = [&](int cand) {
         for (; scanned <= cand && scanned < m_numScans; ++scanned)
             for (int k = 0; k < m_numChnls; ++k)
-                if (k != c && getValue(k, scanned) > othersMax)
-                    othersMax = getValue(k, scanned);
+                if (k != c && value(k, scanned) > othersMax)
+                    othersMax = value(k, scanned);
         return othersMax > 2 * x(cand);
     };
     auto settle = [&](int cand) {
@@ -145,7 +155,7 @@ int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
             if (!(v - x(from) < refHeight * 0.4000001 || v < refHeight * 0.2500001))
                 continue;
             for (int k = 0; k < m_numChnls; ++k)
-                if (getValue(k, p) > v * 1.5000001)
+                if (value(k, p) > v * 1.5000001)
                     return p;
         }
         return E;

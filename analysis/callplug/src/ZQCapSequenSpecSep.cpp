@@ -19,6 +19,37 @@ using detail::trunc;
 // Damping of the off-diagonal corrections per iteration: bold at first, finer as the estimate settles.
 constexpr double kDamping[15] = {0.8, 0.7, 0.6, 0.6, 0.6, 0.5, 0.5, 0.5, 0.4, 0.4, 0.4, 0.3, 0.3, 0.3, 0.3};
 
+// Each channel's samples, read in place by the scan-by-scan loops of the matrix measurement (a
+// selection of a few thousand scans walked many times over).
+std::vector<double*> columns(ZQCapSequen& well)
+{
+    std::vector<double*> cols(static_cast<std::size_t>(well.getNumChnls()));
+    for (int c = 0; c < well.getNumChnls(); ++c)
+        cols[c] = well.getTrace(c).getSamples().getDataAddress(0);
+    return cols;
+}
+
+// The channel with the largest sample at scan i, the lowest on ties, as the well's getDominantChnl.
+int dominantAt(const std::vector<double*>& cols, int i)
+{
+    if (cols.size() == 4) {
+        // The instrument's four dyes, compared in the same order as the general loop.
+        int best = 0;
+        if (cols[1][i] > cols[best][i])
+            best = 1;
+        if (cols[2][i] > cols[best][i])
+            best = 2;
+        if (cols[3][i] > cols[best][i])
+            best = 3;
+        return best;
+    }
+    int best = 0;
+    for (std::size_t c = 1; c < cols.size(); ++c)
+        if (cols[c][i] > cols[best][i])
+            best = static_cast<int>(c);
+    return best;
+}
+
 } // namespace
 
 bool ZQCapSequen::specSep(float** rows)
@@ -66,7 +97,13 @@ bool ZQCapSequen::measureSSM(ZQdbMatrix& M, int from, int to, double p1, double 
     std::vector<double> norms(static_cast<std::size_t>(n));
     W.normalizeL1(norms.data());
     const int pw = m_approxPeakWidth;
-    W.smoothing(pw > 0 ? trunc(pw * 0.500001 + 0.5) : trunc(m_sampleRate * 2.50001 + 0.5));
+    const int window = pw > 0 ? trunc(pw * 0.500001 + 0.5) : trunc(m_sampleRate * 2.50001 + 0.5);
+    // The measurement reads the scans from one before the signal range to one after it: only
+    // their windows are smoothed, which gives them the values a whole-trace smoothing would.
+    const int reach = std::max(window / 2 - 1, 0);
+    const int first = std::max(from - 1 - reach, 0), last = std::min(to + 1 + reach, m_numScans - 1);
+    for (int c = 0; c < n; ++c)
+        W.getTrace(c).smoothScans(first, last, window);
 
     ZQdbMatrix best;
     bool haveBest = false;
@@ -126,15 +163,19 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
         return -1.0;
     const int from = E - trunc(L * 0.500000001);
     std::vector<double> thr(static_cast<std::size_t>(n));
+    // The local maxima of from..E, found once for both averages below.
+    std::vector<int> maxima;
+    maxima.reserve(static_cast<std::size_t>(E - from + 1));
     for (int c = 0; c < n; ++c) {
         const tracekit::ZQTrace& t = *m_traces[c];
-        auto isMax = [&](int i) {
-            return t[i] > t[std::max(i - 1, 0)] && t[i] > t[std::min(i + 1, m_numScans - 1)];
-        };
+        maxima.clear();
+        for (int i = from; i <= E; ++i)
+            if (t[i] > t[std::max(i - 1, 0)] && t[i] > t[std::min(i + 1, m_numScans - 1)])
+                maxima.push_back(i);
         double sum1 = 0.0;
         int n1 = 0;
-        for (int i = from + 1; i <= E - 1; ++i)
-            if (isMax(i)) {
+        for (const int i : maxima)
+            if (i > from && i < E) {
                 sum1 += t[i];
                 ++n1;
             }
@@ -143,8 +184,8 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
         const double high = 1.3000001 * (sum1 / n1);
         double sum2 = 0.0;
         int n2 = 0;
-        for (int i = from; i <= E; ++i)
-            if (isMax(i) && t[i] > high) {
+        for (const int i : maxima)
+            if (t[i] > high) {
                 sum2 += t[i];
                 ++n2;
             }
@@ -152,9 +193,12 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
             return -1.0;
         thr[c] = (sum2 / n2) * (k == 0 ? 0.200000001 : 0.500000001);
     }
-    // The scans where some dye stands out, each as a unit direction in channel space.
-    ZQCapSequen Wsel(n, L);
-    int count = 0;
+    // The scans where some dye stands out, each as a unit direction in channel space. They are
+    // found first so that the selection holds just them.
+    std::vector<int> picked;
+    std::vector<double> pickedNorm;
+    picked.reserve(static_cast<std::size_t>(L));
+    pickedNorm.reserve(static_cast<std::size_t>(L));
     for (int i = S; i <= E; ++i) {
         bool above = false;
         double norm = 0.0;
@@ -164,13 +208,16 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
         }
         if (!above || !(norm > 0))
             continue;
-        norm = std::sqrt(norm);
-        for (int c = 0; c < n; ++c)
-            Wsel.setValue(c, count, getValue(c, i) / norm);
-        ++count;
+        picked.push_back(i);
+        pickedNorm.push_back(std::sqrt(norm));
     }
+    const int count = static_cast<int>(picked.size());
     if (count == 0)
         return -1.0;
+    ZQCapSequen Wsel(n, count);
+    for (int c = 0; c < n; ++c)
+        for (int k2 = 0; k2 < count; ++k2)
+            Wsel.setValue(c, k2, getValue(c, picked[k2]) / pickedNorm[k2]);
     Wsel.setSignalStartPnt(0);
     Wsel.setSignalEndPnt(count - 1);
     std::vector<double> norms2(static_cast<std::size_t>(n)), other(static_cast<std::size_t>(n));
@@ -179,16 +226,17 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     tracekit::ZQWell Wtmp(n, count);
     std::vector<int> dominated;
     dominated.reserve(static_cast<std::size_t>(count));
+    const std::vector<double*> cols = columns(Wsel);
     for (int rep = 0; rep < n; ++rep) {
         const int d = Wsel.nextDominantChnl(done.get());
         if (d < 0)
             return -1.0;
-        Wtmp = 0.0;
+        // Only the scans copied below are read: the rest of the copy is left as it is.
         // The scans d dominates are copied now and cleared of the other dyes below; clearing a
         // scan changes no other scan's dominant dye, so they are found once.
         dominated.clear();
         for (int i = 0; i < count; ++i)
-            if (Wsel.getDominantChnl(i) == d)
+            if (dominantAt(cols, i) == d)
                 dominated.push_back(i);
         int copied = 0;
         for (const int i : dominated) {
@@ -239,21 +287,22 @@ int ZQCapSequen::nextDominantChnl(bool* done)
             done[lastPending] = true;
         return lastPending;
     }
+    const std::vector<double*> x = columns(*this);
     for (int i = S; i <= E; ++i) {
         double norm = 0.0;
         for (int c = 0; c < n; ++c)
-            norm += getValue(c, i) * getValue(c, i);
+            norm += x[c][i] * x[c][i];
         if (norm > 0) {
             norm = std::sqrt(norm);
             for (int c = 0; c < n; ++c)
-                setValue(c, i, getValue(c, i) / norm);
+                x[c][i] = x[c][i] / norm;
         }
     }
-    // Every candidate dye walks the range twice asking each scan's dominant channel, which no
-    // longer changes: it is found once a scan.
-    std::vector<int> dominant(static_cast<std::size_t>(E >= S ? E - S + 1 : 0));
+    // Every candidate dye walks the scans it dominates twice, and a scan's dominant channel no
+    // longer changes: the scans are listed once per dominant dye, in their order.
+    std::vector<std::vector<int>> scansOf(static_cast<std::size_t>(n));
     for (int i = S; i <= E; ++i)
-        dominant[static_cast<std::size_t>(i - S)] = getDominantChnl(i);
+        scansOf[static_cast<std::size_t>(dominantAt(x, i))].push_back(i);
     int winner = -1;
     double winnerScore = 1.0;
     std::vector<int> counts(static_cast<std::size_t>(n));
@@ -264,9 +313,7 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         std::fill(counts.begin(), counts.end(), 0);
         for (auto& s : sums)
             std::fill(s.begin(), s.end(), 0.0);
-        for (int i = S; i <= E; ++i) {
-            if (dominant[static_cast<std::size_t>(i - S)] != d)
-                continue;
+        for (const int i : scansOf[static_cast<std::size_t>(d)]) {
             const int e = secondChnlAt(i, d, 0.0);
             if (e < 0)
                 continue;
@@ -286,14 +333,15 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         len = std::sqrt(len);
         if (!(len > 0))
             continue;
-        std::vector<double> acc(static_cast<std::size_t>(n), 0.0);
+        std::vector<double> acc(static_cast<std::size_t>(n), 0.0), unit(static_cast<std::size_t>(n));
+        // The unit direction is the same quotient at every scan: it is divided out once.
+        for (int c = 0; c < n; ++c)
+            unit[c] = sums[eStar][c] / len;
         int dominated = 0;
-        for (int i = S; i <= E; ++i) {
-            if (dominant[static_cast<std::size_t>(i - S)] != d)
-                continue;
+        for (const int i : scansOf[static_cast<std::size_t>(d)]) {
             ++dominated;
             for (int c = 0; c < n; ++c)
-                acc[c] += getValue(c, i) - sums[eStar][c] / len;
+                acc[c] += x[c][i] - unit[c];
         }
         double score = 0.0;
         for (double v : acc)

@@ -16,22 +16,40 @@ namespace {
 
 constexpr int kBasisDegree = 5;
 
-// The Legendre basis of degrees 0 to 5 at every scan of an envelope over span + 1 scans (row i at
-// t = 2i / span - 1). Every channel of a well is normalised over the same range, twice, and each
-// value of LegPol's out-array is its degree's closed form whatever the highest degree asked, so the
-// basis is evaluated once per span and shared.
+// The Legendre basis of degrees 0 to 5 at every scan of an envelope over span + 1 scans (degree k
+// at scan i, t = 2i / span - 1, is entry k * (span + 1) + i). Every channel of a well is normalised
+// over the same range, twice, and each value of LegPol's out-array is its degree's closed form
+// whatever the highest degree asked, so the basis is evaluated once per span and shared. Each
+// degree's values lie together so that the envelope's walk over the scans vectorises.
 const std::vector<double>& legendreBasis(int span)
 {
     thread_local std::vector<double> basis;
     thread_local int basisSpan = -1;
     if (span != basisSpan) {
-        const std::size_t row = kBasisDegree + 1;
-        basis.assign(static_cast<std::size_t>(span + 1) * row, 0.0);
-        for (int i = 0; i <= span; ++i)
-            LegPol(kBasisDegree, 2.0 * i / span - 1.0, basis.data() + static_cast<std::size_t>(i) * row);
+        const std::size_t n = static_cast<std::size_t>(span) + 1;
+        basis.assign(n * (kBasisDegree + 1), 0.0);
+        double P[kBasisDegree + 1];
+        for (int i = 0; i <= span; ++i) {
+            LegPol(kBasisDegree, 2.0 * i / span - 1.0, P);
+            for (int k = 0; k <= kBasisDegree; ++k)
+                basis[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(i)] = P[k];
+        }
         basisSpan = span;
     }
     return basis;
+}
+
+// v[i] = 0.0 + c[0] P_0(i) + ... + c[D] P_D(i), added in that order, for every scan of a basis
+// stored a degree at a time: one pass over the scans, vectorised across them.
+template <int D>
+void sumBasis(const double* c, const double* basis, std::size_t span, double* v)
+{
+    for (std::size_t i = 0; i < span; ++i) {
+        double sum = 0.0 + c[0] * basis[i];
+        for (int k = 1; k <= D; ++k)
+            sum += c[k] * basis[static_cast<std::size_t>(k) * span + i];
+        v[i] = sum;
+    }
 }
 
 } // namespace
@@ -111,26 +129,61 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     // call (each channel, twice per well) instead of being allocated and cleared each time.
     thread_local std::vector<double> env;
     env.resize(static_cast<std::size_t>(lastScan - S + 1));
-    double top = -std::numeric_limits<double>::max();
     const std::vector<double>& basis = legendreBasis(lastScan - S);
-    for (int i = S; i <= lastScan; ++i) {
-        const double* P = basis.data() + static_cast<std::size_t>(i - S) * (kBasisDegree + 1);
-        double v = 0.0;
-        for (int k = 0; k <= d; ++k)
-            v += c[k] * P[k];
-        env[i - S] = v;
-        top = std::max(top, v);
+    // Each scan's value adds its degrees' terms in order from 0.0, as a scan-by-scan sum would.
+    const std::size_t span = env.size();
+    double* v = env.data();
+    switch (d) {
+    case 0:
+        sumBasis<0>(c, basis.data(), span, v);
+        break;
+    case 1:
+        sumBasis<1>(c, basis.data(), span, v);
+        break;
+    case 2:
+        sumBasis<2>(c, basis.data(), span, v);
+        break;
+    case 3:
+        sumBasis<3>(c, basis.data(), span, v);
+        break;
+    case 4:
+        sumBasis<4>(c, basis.data(), span, v);
+        break;
+    default:
+        sumBasis<5>(c, basis.data(), span, v);
+        break;
     }
+    // The largest value, taken in four interleaved runs: the largest of numbers does not depend on
+    // the order they are compared in (a NaN never wins, and a top of zero, of either sign, stops
+    // the normalisation below).
+    double tops[4] = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                      -std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    std::size_t i4 = 0;
+    for (; i4 + 4 <= span; i4 += 4)
+        for (std::size_t j = 0; j < 4; ++j)
+            tops[j] = std::max(tops[j], v[i4 + j]);
+    for (; i4 < span; ++i4)
+        tops[0] = std::max(tops[0], v[i4]);
+    const double top = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
     const double result = c[0] * 0.7071068;
     const double floor = 0.1 * top;
     // An envelope that never rises above zero (a channel without signal) would divide by zero.
     if (!(floor > 0))
         return result;
-    for (int i = S; i <= E; ++i) {
-        double u = env[std::min(i, lastScan) - S];
-        if (u <= floor)
-            u = floor;
-        m_samples[i] = m_samples[i] / (u / level);
+    // Scans past lastScan keep its envelope value. The loop has no branch, so it vectorises; each
+    // sample still takes the same two divisions.
+    double* x = m_samples.getDataAddress(0);
+    const int mid = std::min(E, lastScan);
+    for (int i = S; i <= mid; ++i) {
+        const double u =
+            env[static_cast<std::size_t>(i - S)] <= floor ? floor : env[static_cast<std::size_t>(i - S)];
+        x[i] = x[i] / (u / level);
+    }
+    for (int i = mid + 1; i <= E; ++i) {
+        const double u = env[static_cast<std::size_t>(lastScan - S)] <= floor
+                             ? floor
+                             : env[static_cast<std::size_t>(lastScan - S)];
+        x[i] = x[i] / (u / level);
     }
     for (auto it = removedEvents.begin(); it != removedEvents.end();) {
         const int p = it->getSummitLocatn();
@@ -148,32 +201,35 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
 bool ZQTraceSequen::findHump(int from, double tolerance, int& a, int& b) const
 {
     const int E = m_signalEndPnt;
-    if (from < 0 || E >= getNumData())
+    // A start past the range finds no rise.
+    if (from < 0 || from > E || E >= getNumData())
         return false;
-    double m = at(from);
+    // Every index read below lies in from..E, inside the array, so no read needs holding inside it.
+    const double* x = m_samples.getDataAddress(0);
+    double m = x[from];
     int rise = -1;
     for (int i = from + 1; i <= E - 1; ++i) {
-        if (at(i) > m + tolerance) {
+        if (x[i] > m + tolerance) {
             rise = i;
             break;
         }
-        if (at(i) < m)
-            m = at(i);
+        if (x[i] < m)
+            m = x[i];
     }
     if (rise < 0)
         return false;
-    double top = at(rise);
+    double top = x[rise];
     int end = rise;
     for (;;) {
-        top = std::max(top, at(end));
+        top = std::max(top, x[end]);
         if (end >= E)
             break;
         ++end;
-        if (at(end) <= top - tolerance)
+        if (x[end] <= top - tolerance)
             break;
     }
     int start = rise - 1;
-    while (at(start) > top - tolerance && start != from && start > 0)
+    while (x[start] > top - tolerance && start != from && start > 0)
         --start;
     a = start;
     b = end;
@@ -193,9 +249,11 @@ void ZQTraceSequen::deRaisedValleys(double level, double width)
     for (;;) {
         if (b1 + w > E || !findHump(b1 + w, level, a2, b2))
             return;
+        // The humps lie inside the signal range, so the valley between them is read directly.
         int v = b1 + 1;
+        const double* x = m_samples.getDataAddress(0);
         for (int i = b1 + 1; i <= a2 - 1; ++i)
-            if (at(i) < at(v))
+            if (x[i] < x[v])
                 v = i;
         v = std::min(v, E);
         if (at(v) > tol) {

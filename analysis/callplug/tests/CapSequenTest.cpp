@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using callplug::ZQBandEvent;
@@ -219,6 +220,31 @@ public:
         intervalCoef.assign(5, 0.0);
     }
 };
+
+TEST(ZQTraceSequen, SmoothingPartOfATraceGivesTheWholeTraceValuesWhereTheWindowFits)
+{
+    // The matrix measurement smooths only the scans it reads; inside that part every scan whose
+    // window fits (or meets the array's end) must carry exactly the whole-trace value.
+    std::vector<double> v(400);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = std::sin(0.37 * static_cast<double>(i)) * 50.0 + static_cast<double>((i * 7919) % 23) - 11.0;
+    for (const int window : {2, 5, 9}) {
+        const int reach = window / 2 - 1;
+        Seq whole(v);
+        whole.smoothing(window, 0);
+        for (const auto& [first, last] : {std::pair{0, 120}, std::pair{150, 260}, std::pair{300, 399}}) {
+            Seq part(v);
+            part.smoothScans(first, last, window);
+            const int from = first == 0 ? 0 : first + reach;
+            const int to = last == 399 ? 399 : last - reach;
+            for (int i = from; i <= to; ++i)
+                EXPECT_EQ(part[i], whole[i]) << "window " << window << " scan " << i;
+            // Outside the part nothing changes.
+            if (first > 0)
+                EXPECT_EQ(part[first - 1], v[static_cast<std::size_t>(first - 1)]);
+        }
+    }
+}
 
 TEST(ZQMobilShift, QueriesClampAndNeverDivideByZero)
 {

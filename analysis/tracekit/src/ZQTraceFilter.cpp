@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -22,41 +23,58 @@ void ZQTrace::smoothing(int first, int last, int window, int)
     std::vector<double> w(h);
     for (int d = 0; d < h; ++d)
         w[d] = std::cos(d * std::numbers::pi / (2 * h));
-    const std::vector<double> c(&m_samples[first], &m_samples[first] + (last - first + 1));
+    const double* c = &m_samples[first];
     const int len = last - first + 1;
     // Where the whole window lies inside, its weights add up to the same total at every scan.
     double inner = 0.0;
     for (int d = -(h - 1); d <= h - 1; ++d)
         inner += w[std::abs(d)];
     // The scans whose whole window lies inside are summed offset by offset for all of them at
-    // once: each sum still adds its terms in the order of d, so the result is the same, but the
-    // scans are independent and the loop over them vectorises.
+    // once: each sum still adds its terms in the order of d, starting from 0, so the result is the
+    // same, but the scans are independent and the loop over them vectorises. Every sum is taken
+    // before any sample is replaced, so no copy of the samples is needed.
     const int lo = h - 1, hi = len - h; // the inner scans lo..hi
-    std::vector<double> sums(static_cast<std::size_t>(std::max(hi - lo + 1, 0)), 0.0);
+    const std::size_t count = static_cast<std::size_t>(std::max(hi - lo + 1, 0));
+    const auto sums = std::make_unique_for_overwrite<double[]>(count);
     for (int d = -(h - 1); d <= h - 1 && lo <= hi; ++d) {
         const double wd = w[std::abs(d)];
-        const double* in = c.data() + lo + d;
-        double* out = sums.data();
-        for (int p = 0; p <= hi - lo; ++p)
-            out[p] += wd * in[p];
+        const double* in = c + lo + d;
+        double* out = sums.get();
+        if (d == -(h - 1))
+            for (std::size_t p = 0; p < count; ++p)
+                out[p] = 0.0 + wd * in[p];
+        else
+            for (std::size_t p = 0; p < count; ++p)
+                out[p] += wd * in[p];
     }
-    for (int p = 0; p < len; ++p) {
+    // The few scans near the ends, whose window is cut short.
+    std::vector<double> edge;
+    edge.reserve(static_cast<std::size_t>(std::min(2 * lo, len)));
+    auto edgeValue = [&](int p) {
         double sum = 0.0;
         double total = 0.0;
-        if (p >= lo && p <= hi) {
-            sum = sums[static_cast<std::size_t>(p - lo)];
-            total = inner;
-        } else {
-            for (int d = -(h - 1); d <= h - 1; ++d) {
-                const int q = p + d;
-                if (q < 0 || q >= len)
-                    continue;
-                const double wd = w[std::abs(d)];
-                sum += wd * c[q];
-                total += wd;
-            }
+        for (int d = -(h - 1); d <= h - 1; ++d) {
+            const int q = p + d;
+            if (q < 0 || q >= len)
+                continue;
+            const double wd = w[std::abs(d)];
+            sum += wd * c[q];
+            total += wd;
         }
-        m_samples[first + p] = sum >= 0 ? sum / total : 0.0;
+        return sum >= 0 ? sum / total : 0.0;
+    };
+    for (int p = 0; p < len; ++p)
+        if (p < lo || p > hi)
+            edge.push_back(edgeValue(p));
+    double* x = &m_samples[first];
+    std::size_t e = 0;
+    for (int p = 0; p < len; ++p) {
+        if (p >= lo && p <= hi) {
+            const double sum = sums[static_cast<std::size_t>(p - lo)];
+            x[p] = sum >= 0 ? sum / inner : 0.0;
+        } else {
+            x[p] = edge[e++];
+        }
     }
 }
 
@@ -109,8 +127,8 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, double f)
     // each scan's sum still adds its terms in the order of t, so the result is the same, but the
     // sums of a block no longer wait for one another.
     constexpr int kBlock = 32;
-    std::vector<double> block(static_cast<std::size_t>(kBlock) * (K + 1));
     const double* x = &m_samples[0];
+    const double L = E - S + 1;
     for (int i = S; i <= E;) {
         if (!(i - K >= S && i + K <= E)) {
             calculateTapper(K, i, kernel.data(), kAB.data(), kA.data(), kB.data());
@@ -122,15 +140,19 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, double f)
             continue;
         }
         const int m = std::min(kBlock, E - K - i + 1);
-        double sums[kBlock];
+        // Each weight is formed where it is used, with calculateTapper's operations in its order,
+        // instead of being stored in a table and read back.
+        double fa[kBlock], fb[kBlock], sums[kBlock];
         for (int j = 0; j < m; ++j) {
-            double* kj = block.data() + static_cast<std::size_t>(j) * (K + 1);
-            calculateTapper(K, i + j, kj, kAB.data(), kA.data(), kB.data());
-            sums[j] = kj[0] * x[i + j];
+            fa[j] = (E - (i + j)) / L;
+            fb[j] = ((i + j) - S) / L;
+            sums[j] = (kAB[0] + fa[j] * kA[0] + fb[j] * kB[0]) * x[i + j];
         }
-        for (int t = 1; t <= K; ++t)
+        for (int t = 1; t <= K; ++t) {
+            const double ab = kAB[t], wa = kA[t], wb = kB[t];
             for (int j = 0; j < m; ++j)
-                sums[j] += block[static_cast<std::size_t>(j) * (K + 1) + t] * (x[i + j - t] + x[i + j + t]);
+                sums[j] += (ab + fa[j] * wa + fb[j] * wb) * (x[i + j - t] + x[i + j + t]);
+        }
         for (int j = 0; j < m; ++j)
             y[i + j - S] = sums[j];
         i += m;

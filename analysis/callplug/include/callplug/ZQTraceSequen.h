@@ -50,6 +50,9 @@ public:
     void synthSinglePeak(int a, int b);
     /// Moves the samples of a..b by d scans inside the signal range, zeroing what they leave.
     void shift(int a, int b, int d);
+    /// Cosine smoothing of scans first..last alone, as the whole-trace smoothing gives them where
+    /// their window lies inside first..last.
+    void smoothScans(int first, int last, int window) { smoothing(first, last, window, 0); }
     /// Kernels shared by channels filtered with the same widths. Every entry is written before it is
     /// read, so the table is not cleared first (a table of megabytes; clearing it was a pass of its own).
     struct HatKernels {
