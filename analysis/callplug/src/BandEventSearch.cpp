@@ -150,22 +150,12 @@ private:
             run = {l->start, l->end, l->peak};
 #ifndef NDEBUG
             RunPeak fresh;
-            const bool again = look(c, fresh);
-            if (again != l->found ||
-                (again && (fresh.start != run.start || fresh.end != run.end || fresh.peak != run.peak)))
-                std::abort();
+            checkRemembered(*l, look(c, fresh), fresh);
 #endif
             return l->found;
         }
         const bool found = look(c, run);
-        EventIndex::Look l;
-        l.pos = p[c];
-        l.dir = dir;
-        l.found = found;
-        l.start = run.start;
-        l.end = run.end;
-        l.peak = run.peak;
-        index->remember(c, l);
+        index->remember(c, lookOf(p[c], found, run));
         return found;
     }
 
@@ -213,25 +203,37 @@ private:
             run = {l->start, l->end, l->peak};
 #ifndef NDEBUG
             RunPeak fresh;
-            const bool again =
-                findRunPeak(t, q, well.getSignalStartPnt(), well.getSignalEndPnt(), dir, fresh);
-            if (again != l->found ||
-                (again && (fresh.start != run.start || fresh.end != run.end || fresh.peak != run.peak)))
-                std::abort();
+            checkRemembered(
+                *l, findRunPeak(t, q, well.getSignalStartPnt(), well.getSignalEndPnt(), dir, fresh), fresh);
 #endif
             return l->found;
         }
         const bool found = findRunPeak(t, q, well.getSignalStartPnt(), well.getSignalEndPnt(), dir, run);
+        index->rememberRun(c, lookOf(q, found, run));
+        return found;
+    }
+
+    EventIndex::Look lookOf(int pos, bool found, const RunPeak& run) const
+    {
         EventIndex::Look l;
-        l.pos = q;
+        l.pos = pos;
         l.dir = dir;
         l.found = found;
         l.start = run.start;
         l.end = run.end;
         l.peak = run.peak;
-        index->rememberRun(c, l);
-        return found;
+        return l;
     }
+
+#ifndef NDEBUG
+    // Debug builds hold every remembered answer against the search made afresh.
+    static void checkRemembered(const EventIndex::Look& l, bool again, const RunPeak& fresh)
+    {
+        if (again != l.found ||
+            (again && (fresh.start != l.start || fresh.end != l.end || fresh.peak != l.peak)))
+            std::abort();
+    }
+#endif
 
     const ZQCapSequen& well;
     const int dir, S0, S1, chnls;

@@ -90,30 +90,37 @@ void EventIndex::changed(int c, int a, int b)
         set(c, i);
 }
 
-const EventIndex::Look* EventIndex::remembered(int c, int pos, int dir) const
+const EventIndex::Look* EventIndex::find(const Slots& slots, int c, int pos, int dir) const
 {
-    const Look& l = looks[c][dir == 1 ? 1 : 0][static_cast<unsigned>(pos) % lookSlots];
+    const Look& l = slots[c][dir == 1 ? 1 : 0][static_cast<unsigned>(pos) % lookSlots];
     return l.stamp == stamps[c] && l.pos == pos && l.dir == dir ? &l : nullptr;
 }
 
-void EventIndex::remember(int c, const Look& look)
+void EventIndex::keep(Slots& slots, int c, const Look& look)
 {
-    Look& l = looks[c][look.dir == 1 ? 1 : 0][static_cast<unsigned>(look.pos) % lookSlots];
+    Look& l = slots[c][look.dir == 1 ? 1 : 0][static_cast<unsigned>(look.pos) % lookSlots];
     l = look;
     l.stamp = stamps[c];
 }
 
+const EventIndex::Look* EventIndex::remembered(int c, int pos, int dir) const
+{
+    return find(looks, c, pos, dir);
+}
+
+void EventIndex::remember(int c, const Look& look)
+{
+    keep(looks, c, look);
+}
+
 const EventIndex::Look* EventIndex::rememberedRun(int c, int pos, int dir) const
 {
-    const Look& l = runs[c][dir == 1 ? 1 : 0][static_cast<unsigned>(pos) % lookSlots];
-    return l.stamp == stamps[c] && l.pos == pos && l.dir == dir ? &l : nullptr;
+    return find(runs, c, pos, dir);
 }
 
 void EventIndex::rememberRun(int c, const Look& run)
 {
-    Look& l = runs[c][run.dir == 1 ? 1 : 0][static_cast<unsigned>(run.pos) % lookSlots];
-    l = run;
-    l.stamp = stamps[c];
+    keep(runs, c, run);
 }
 
 int EventIndex::nextPeakScan(int c, int q, int dir)

@@ -61,8 +61,11 @@ private:
     // Walks look again from positions an earlier walk looked from (the neighbours of the events
     // they test), so the looks are kept by position, a slot per position modulo the table's size.
     static constexpr int lookSlots = 256;
-    Look looks[4][2][lookSlots];
-    Look runs[4][2][lookSlots];
+    using Slots = Look[4][2][lookSlots];
+    Slots looks;
+    Slots runs;
+    const Look* find(const Slots& slots, int c, int pos, int dir) const;
+    void keep(Slots& slots, int c, const Look& look);
 };
 
 } // namespace callplug
