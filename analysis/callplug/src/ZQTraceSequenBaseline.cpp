@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace callplug {
 
@@ -15,6 +16,37 @@ namespace {
 using detail::kLargest;
 
 using detail::trunc;
+
+// y[k] = the largest minus the smallest of x[max(S + k - h, S)..min(S + k + h, E)], k < y.size(),
+// as getMaxData and getMinData give them: the windows slide, so each scan enters and leaves a queue
+// of candidates once instead of being read 2h + 1 times. A queue drops a candidate only for a
+// strictly better later one, so its front is the first extreme of the window, the one the scans
+// from the window's start keep.
+void slidingRanges(const double* x, int S, int E, int h, std::vector<double>& y)
+{
+    const int L = static_cast<int>(y.size());
+    std::vector<int> hi, lo;
+    hi.reserve(static_cast<std::size_t>(E - S + 1));
+    lo.reserve(static_cast<std::size_t>(E - S + 1));
+    std::size_t hiFront = 0, loFront = 0;
+    int next = S;
+    for (int k = 0; k < L; ++k) {
+        const int a = std::max(S + k - h, S), b = std::min(S + k + h, E);
+        for (; next <= b; ++next) {
+            while (hi.size() > hiFront && x[hi.back()] < x[next])
+                hi.pop_back();
+            hi.push_back(next);
+            while (lo.size() > loFront && x[lo.back()] > x[next])
+                lo.pop_back();
+            lo.push_back(next);
+        }
+        while (hi[hiFront] < a)
+            ++hiFront;
+        while (lo[loFront] < a)
+            ++loFront;
+        y[k] = x[hi[hiFront]] - x[lo[loFront]];
+    }
+}
 
 } // namespace
 
@@ -299,10 +331,14 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
         p[1] = from;
     }
     int used = 0;
+    // The scans read here lie inside the samples whenever from..to does, as the callers' ranges do.
+    const double* x = from >= 0 && to < getNumData() ? m_samples.getDataAddress(0) : nullptr;
     for (int i = from + 1; i <= to - 1; ++i) {
-        const double v = at(i);
+        const double v = x ? x[i] : at(i);
         // h stays in decreasing order: a maximum not above the fifth is not above any.
-        if (!(v >= at(i - 1) && v >= at(i + 1)) || !(h[4] < v))
+        if (!(h[4] < v))
+            continue;
+        if (!(x ? v >= x[i - 1] && v >= x[i + 1] : v >= at(i - 1) && v >= at(i + 1)))
             continue;
         for (int q = 0; q < 5; ++q)
             if (h[q] < v) {
@@ -433,8 +469,11 @@ int ZQTraceSequen::detectSignalStart() const
         return S;
     const int h = trunc(2.000001 * m_sampleRate + 0.5);
     std::vector<double> y(static_cast<std::size_t>(L));
-    for (int k = 0; k < L; ++k)
-        y[k] = getLocalRange(S + k, h);
+    if (h >= 0)
+        slidingRanges(m_samples.getDataAddress(0), S, E, h, y);
+    else
+        for (int k = 0; k < L; ++k)
+            y[k] = getLocalRange(S + k, h);
     const int mid = trunc(L * 0.50001f);
     double sum1 = 0.0;
     int n1 = 0;
