@@ -121,19 +121,40 @@ void ZQTraceSequen::clipDeepMinima(int w)
     const int last = getNumData() - 1;
     auto before = [&](int i) { return d[i > 0 ? i - 1 : 0]; };
     auto after = [&](int i) { return d[i < last ? i + 1 : last]; };
+    // A window away from the array's ends reads its neighbours without holding them inside.
+    auto beforeInside = [&](int i) { return d[i - 1]; };
+    auto afterInside = [&](int i) { return d[i + 1]; };
+    // The mean of the window's clear minima and its lowest sample.
+    auto firstPass = [&](int from, int to, auto prev, auto next, double& sum1, int& n1, double& low) {
+        for (int i = from; i <= to; ++i) {
+            const double xi = d[i];
+            if (xi < next(i) - 1e-7 && xi < prev(i) - 1e-7) {
+                sum1 += xi;
+                ++n1;
+            }
+            if (xi + 1e-7 < low)
+                low = xi;
+        }
+    };
+    auto secondPass = [&](int from, int to, auto prev, auto next, double mean1, double& sum2, int& counted) {
+        for (int i = from; i <= to; ++i) {
+            const double v = d[i] + 1e-8;
+            if (v < mean1 && v < next(i) && v < prev(i)) {
+                sum2 += v;
+                ++counted;
+            }
+        }
+    };
     int start = S;
     for (int j = 0; j < k; ++j) {
         const int end = j == k - 1 ? E : std::min(start + w, E);
+        const bool inside = start > 0 && end < last;
         double low = x[start], sum1 = 0.0;
         int n1 = 0;
-        for (int i = start; i <= end; ++i) {
-            if (x[i] < after(i) - 1e-7 && x[i] < before(i) - 1e-7) {
-                sum1 += x[i];
-                ++n1;
-            }
-            if (x[i] + 1e-7 < low)
-                low = x[i];
-        }
+        if (inside)
+            firstPass(start, end, beforeInside, afterInside, sum1, n1, low);
+        else
+            firstPass(start, end, before, after, sum1, n1, low);
         const int thisStart = start;
         start = end;
         if (n1 == 0)
@@ -141,23 +162,24 @@ void ZQTraceSequen::clipDeepMinima(int w)
         const double mean1 = sum1 / n1;
         double sum2 = 0.0;
         int counted = 0;
-        for (int i = thisStart; i <= end; ++i) {
-            const double v = x[i] + 1e-8;
-            if (v < mean1 && v < after(i) && v < before(i)) {
-                sum2 += v;
-                ++counted;
-            }
-        }
+        if (inside)
+            secondPass(thisStart, end, beforeInside, afterInside, mean1, sum2, counted);
+        else
+            secondPass(thisStart, end, before, after, mean1, sum2, counted);
         if (counted == 0)
             continue;
         double level = sum2 / counted;
         level = level - (level - low) * 0.40000001;
+        // Only a few deep samples are artefacts; many are the signal's own valleys. The count stops
+        // once they are too many to be artefacts.
+        const float tooMany = 0.050001f * counted;
         int rare = 0;
-        for (int i = thisStart + 1; i <= end - 1; ++i)
-            if (x[i] + 1e-8 < x[i - 1] && x[i] + 1e-8 < x[i + 1] && x[i] + 1e-8 < level)
+        for (int i = thisStart + 1; i <= end - 1 && tooMany > rare; ++i) {
+            const double v = x[i] + 1e-8;
+            if (v < level && v < x[i - 1] && v < x[i + 1])
                 ++rare;
-        // Only a few deep samples are artefacts; many are the signal's own valleys.
-        if (0.050001f * counted > rare)
+        }
+        if (tooMany > rare)
             for (int i = thisStart; i <= end; ++i)
                 if (x[i] < level)
                     x[i] = level;
