@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -280,13 +281,19 @@ void ZQTraceSequen::markTheEnds(double fraction, bool withStart)
     const int K = std::min(50, trunc(L * 0.008f));
     double noisePeak = 0.0;
     if (K > 0) {
+        // The range lies inside the samples, so the neighbours are read as they are; only the K-th
+        // smallest maximum is wanted, not their order.
         std::vector<double> maxima;
+        const double* d = x.getDataAddress(0);
         for (int i = S + 1; i <= E - 2; ++i)
-            if (isStrictMax(i))
-                maxima.push_back(x[i]);
-        std::sort(maxima.begin(), maxima.end());
-        if (!maxima.empty())
-            noisePeak = maxima[std::min<std::size_t>(K, maxima.size()) - 1];
+            if (d[i] > d[i - 1] && d[i] > d[i + 1])
+                maxima.push_back(d[i]);
+        if (!maxima.empty()) {
+            const auto kth =
+                maxima.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(K, maxima.size()) - 1);
+            std::nth_element(maxima.begin(), kth, maxima.end());
+            noisePeak = *kth;
+        }
     }
     const double w80 = 80 * m_sampleRate;
     if (withStart) {
