@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <vector>
 
 namespace callplug {
 
@@ -15,6 +17,37 @@ namespace {
 using detail::kLargest;
 
 using detail::trunc;
+
+// y[k] = the largest minus the smallest of x[max(S + k - h, S)..min(S + k + h, E)], k < y.size(),
+// as getMaxData and getMinData give them: the windows slide, so each scan enters and leaves a queue
+// of candidates once instead of being read 2h + 1 times. A queue drops a candidate only for a
+// strictly better later one, so its front is the first extreme of the window, the one the scans
+// from the window's start keep.
+void slidingRanges(const double* x, int S, int E, int h, std::vector<double>& y)
+{
+    const int L = static_cast<int>(y.size());
+    std::vector<int> hi, lo;
+    hi.reserve(static_cast<std::size_t>(E - S + 1));
+    lo.reserve(static_cast<std::size_t>(E - S + 1));
+    std::size_t hiFront = 0, loFront = 0;
+    int next = S;
+    for (int k = 0; k < L; ++k) {
+        const int a = std::max(S + k - h, S), b = std::min(S + k + h, E);
+        for (; next <= b; ++next) {
+            while (hi.size() > hiFront && x[hi.back()] < x[next])
+                hi.pop_back();
+            hi.push_back(next);
+            while (lo.size() > loFront && x[lo.back()] > x[next])
+                lo.pop_back();
+            lo.push_back(next);
+        }
+        while (hi[hiFront] < a)
+            ++hiFront;
+        while (lo[loFront] < a)
+            ++loFront;
+        y[k] = x[hi[hiFront]] - x[lo[loFront]];
+    }
+}
 
 } // namespace
 
@@ -89,19 +122,40 @@ void ZQTraceSequen::clipDeepMinima(int w)
     const int last = getNumData() - 1;
     auto before = [&](int i) { return d[i > 0 ? i - 1 : 0]; };
     auto after = [&](int i) { return d[i < last ? i + 1 : last]; };
+    // A window away from the array's ends reads its neighbours without holding them inside.
+    auto beforeInside = [&](int i) { return d[i - 1]; };
+    auto afterInside = [&](int i) { return d[i + 1]; };
+    // The mean of the window's clear minima and its lowest sample.
+    auto firstPass = [&](int from, int to, auto prev, auto next, double& sum1, int& n1, double& low) {
+        for (int i = from; i <= to; ++i) {
+            const double xi = d[i];
+            if (xi < next(i) - 1e-7 && xi < prev(i) - 1e-7) {
+                sum1 += xi;
+                ++n1;
+            }
+            if (xi + 1e-7 < low)
+                low = xi;
+        }
+    };
+    auto secondPass = [&](int from, int to, auto prev, auto next, double mean1, double& sum2, int& counted) {
+        for (int i = from; i <= to; ++i) {
+            const double v = d[i] + 1e-8;
+            if (v < mean1 && v < next(i) && v < prev(i)) {
+                sum2 += v;
+                ++counted;
+            }
+        }
+    };
     int start = S;
     for (int j = 0; j < k; ++j) {
         const int end = j == k - 1 ? E : std::min(start + w, E);
+        const bool inside = start > 0 && end < last;
         double low = x[start], sum1 = 0.0;
         int n1 = 0;
-        for (int i = start; i <= end; ++i) {
-            if (x[i] < after(i) - 1e-7 && x[i] < before(i) - 1e-7) {
-                sum1 += x[i];
-                ++n1;
-            }
-            if (x[i] + 1e-7 < low)
-                low = x[i];
-        }
+        if (inside)
+            firstPass(start, end, beforeInside, afterInside, sum1, n1, low);
+        else
+            firstPass(start, end, before, after, sum1, n1, low);
         const int thisStart = start;
         start = end;
         if (n1 == 0)
@@ -109,23 +163,24 @@ void ZQTraceSequen::clipDeepMinima(int w)
         const double mean1 = sum1 / n1;
         double sum2 = 0.0;
         int counted = 0;
-        for (int i = thisStart; i <= end; ++i) {
-            const double v = x[i] + 1e-8;
-            if (v < mean1 && v < after(i) && v < before(i)) {
-                sum2 += v;
-                ++counted;
-            }
-        }
+        if (inside)
+            secondPass(thisStart, end, beforeInside, afterInside, mean1, sum2, counted);
+        else
+            secondPass(thisStart, end, before, after, mean1, sum2, counted);
         if (counted == 0)
             continue;
         double level = sum2 / counted;
         level = level - (level - low) * 0.40000001;
+        // Only a few deep samples are artefacts; many are the signal's own valleys. The count stops
+        // once they are too many to be artefacts.
+        const float tooMany = 0.050001f * counted;
         int rare = 0;
-        for (int i = thisStart + 1; i <= end - 1; ++i)
-            if (x[i] + 1e-8 < x[i - 1] && x[i] + 1e-8 < x[i + 1] && x[i] + 1e-8 < level)
+        for (int i = thisStart + 1; i <= end - 1 && tooMany > rare; ++i) {
+            const double v = x[i] + 1e-8;
+            if (v < level && v < x[i - 1] && v < x[i + 1])
                 ++rare;
-        // Only a few deep samples are artefacts; many are the signal's own valleys.
-        if (0.050001f * counted > rare)
+        }
+        if (tooMany > rare)
             for (int i = thisStart; i <= end; ++i)
                 if (x[i] < level)
                     x[i] = level;
@@ -226,13 +281,19 @@ void ZQTraceSequen::markTheEnds(double fraction, bool withStart)
     const int K = std::min(50, trunc(L * 0.008f));
     double noisePeak = 0.0;
     if (K > 0) {
+        // The range lies inside the samples, so the neighbours are read as they are; only the K-th
+        // smallest maximum is wanted, not their order.
         std::vector<double> maxima;
+        const double* d = x.getDataAddress(0);
         for (int i = S + 1; i <= E - 2; ++i)
-            if (isStrictMax(i))
-                maxima.push_back(x[i]);
-        std::sort(maxima.begin(), maxima.end());
-        if (!maxima.empty())
-            noisePeak = maxima[std::min<std::size_t>(K, maxima.size()) - 1];
+            if (d[i] > d[i - 1] && d[i] > d[i + 1])
+                maxima.push_back(d[i]);
+        if (!maxima.empty()) {
+            const auto kth =
+                maxima.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(K, maxima.size()) - 1);
+            std::nth_element(maxima.begin(), kth, maxima.end());
+            noisePeak = *kth;
+        }
     }
     const double w80 = 80 * m_sampleRate;
     if (withStart) {
@@ -299,10 +360,14 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
         p[1] = from;
     }
     int used = 0;
+    // The scans read here lie inside the samples whenever from..to does, as the callers' ranges do.
+    const double* x = from >= 0 && to < getNumData() ? m_samples.getDataAddress(0) : nullptr;
     for (int i = from + 1; i <= to - 1; ++i) {
-        const double v = at(i);
+        const double v = x ? x[i] : at(i);
         // h stays in decreasing order: a maximum not above the fifth is not above any.
-        if (!(v >= at(i - 1) && v >= at(i + 1)) || !(h[4] < v))
+        if (!(h[4] < v))
+            continue;
+        if (!(x ? v >= x[i - 1] && v >= x[i + 1] : v >= at(i - 1) && v >= at(i + 1)))
             continue;
         for (int q = 0; q < 5; ++q)
             if (h[q] < v) {
@@ -433,8 +498,11 @@ int ZQTraceSequen::detectSignalStart() const
         return S;
     const int h = trunc(2.000001 * m_sampleRate + 0.5);
     std::vector<double> y(static_cast<std::size_t>(L));
-    for (int k = 0; k < L; ++k)
-        y[k] = getLocalRange(S + k, h);
+    if (h >= 0)
+        slidingRanges(m_samples.getDataAddress(0), S, E, h, y);
+    else
+        for (int k = 0; k < L; ++k)
+            y[k] = getLocalRange(S + k, h);
     const int mid = trunc(L * 0.50001f);
     double sum1 = 0.0;
     int n1 = 0;

@@ -60,12 +60,27 @@ void ZQTrace::deAnomalousNegativePeaks(bool limitDepth)
 
     double minSum = 0.0;
     int minCount = 0;
-    for (int i = S; i <= E; ++i) {
+    auto addIfMinimum = [&](int i) {
         if (x[i] < mean && (i == 0 || x[i] < x[i - 1]) && (i + 1 >= n || x[i] < x[i + 1])) {
             minSum += x[i];
             ++minCount;
         }
+    };
+    // Only the array's first and last samples lack a neighbour: the scans between them are read
+    // without asking, in the same order.
+    const int first = std::max(S, 1), last = std::min(E, n - 2);
+    for (int i = S; i <= E && i < first; ++i)
+        addIfMinimum(i);
+    const double* d = x.getDataAddress(0);
+    for (int i = first; i <= last; ++i) {
+        const double v = d[i];
+        if (v < mean && v < d[i - 1] && v < d[i + 1]) {
+            minSum += v;
+            ++minCount;
+        }
     }
+    for (int i = std::max(first, last + 1); i <= E; ++i)
+        addIfMinimum(i);
     if (minCount == 0)
         return;
     const double minMean = minSum / minCount;
