@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace callplug {
@@ -21,19 +23,25 @@ constexpr int kBasisDegree = 5;
 // over the same range, twice, and each value of LegPol's out-array is its degree's closed form
 // whatever the highest degree asked, so the basis is evaluated once per span and shared. Each
 // degree's values lie together so that the envelope's walk over the scans vectorises.
-const std::vector<double>& legendreBasis(int span)
+// The module holds no thread-local state: a host's leak checker misreads the thread-local blocks
+// of a module it loaded at run time, so wells called on several threads share one basis, and a
+// caller keeps the one it was given while another span replaces it.
+std::shared_ptr<const std::vector<double>> legendreBasis(int span)
 {
-    thread_local std::vector<double> basis;
-    thread_local int basisSpan = -1;
-    if (span != basisSpan) {
+    static std::mutex lock;
+    static std::shared_ptr<const std::vector<double>> basis;
+    static int basisSpan = -1;
+    std::lock_guard guard(lock);
+    if (span != basisSpan || !basis) {
         const std::size_t n = static_cast<std::size_t>(span) + 1;
-        basis.assign(n * (kBasisDegree + 1), 0.0);
+        auto values = std::make_shared<std::vector<double>>(n * (kBasisDegree + 1), 0.0);
         double P[kBasisDegree + 1];
         for (int i = 0; i <= span; ++i) {
             LegPol(kBasisDegree, 2.0 * i / span - 1.0, P);
             for (int k = 0; k <= kBasisDegree; ++k)
-                basis[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(i)] = P[k];
+                (*values)[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(i)] = P[k];
         }
+        basis = std::move(values);
         basisSpan = span;
     }
     return basis;
@@ -125,14 +133,13 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     const int d = std::clamp(deg, 0, 5);
     // The block centres lie half a block inside the ends of the fitted interval.
     blocks.LegendreFit(d, c, 1.0 / nb - 1.0, 2 * (nb - 0.5) / nb - 1.0, false);
-    // Every scan of the envelope is written before it is read: the buffer is kept from call to
-    // call (each channel, twice per well) instead of being allocated and cleared each time.
-    thread_local std::vector<double> env;
-    env.resize(static_cast<std::size_t>(lastScan - S + 1));
-    const std::vector<double>& basis = legendreBasis(lastScan - S);
+    // Every scan of the envelope is written before it is read, so its buffer is not cleared.
+    const std::size_t span = static_cast<std::size_t>(lastScan - S + 1);
+    const auto env = std::make_unique_for_overwrite<double[]>(span);
+    const std::shared_ptr<const std::vector<double>> shared = legendreBasis(lastScan - S);
+    const std::vector<double>& basis = *shared;
     // Each scan's value adds its degrees' terms in order from 0.0, as a scan-by-scan sum would.
-    const std::size_t span = env.size();
-    double* v = env.data();
+    double* v = env.get();
     switch (d) {
     case 0:
         sumBasis<0>(c, basis.data(), span, v);
