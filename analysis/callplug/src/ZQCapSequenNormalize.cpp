@@ -139,12 +139,22 @@ int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
     double othersMax = -std::numeric_limits<double>::infinity();
     int scanned = std::max(from + off, 0);
     auto confirmed = [&](int cand) {
-        for (; scanned <= cand && scanned < m_numScans; ++scanned)
-            for (int k = 0; k < m_numChnls; ++k)
-                if (k != c && value(k, scanned) > othersMax)
-                    othersMax = value(k, scanned);
+        const int end = std::min(cand, m_numScans - 1);
+        if (m_numChnls == 4) {
+            // The instrument's four dyes: the same samples compared in the same order, read in place.
+            for (; scanned <= end; ++scanned)
+                for (int k = 0; k < 4; ++k)
+                    if (k != c && cols[k][scanned] > othersMax)
+                        othersMax = cols[k][scanned];
+        } else {
+            for (; scanned <= end; ++scanned)
+                for (int k = 0; k < m_numChnls; ++k)
+                    if (k != c && value(k, scanned) > othersMax)
+                        othersMax = value(k, scanned);
+        }
         return othersMax > 2 * x(cand);
     };
+    const double fromValue = x(from);
     auto settle = [&](int cand) {
         if (cand >= E)
             return cand;
@@ -152,7 +162,7 @@ int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
             const double v = x(p);
             if (!(x(p + 1) >= v && x(p - 1) >= v))
                 continue;
-            if (!(v - x(from) < refHeight * 0.4000001 || v < refHeight * 0.2500001))
+            if (!(v - fromValue < refHeight * 0.4000001 || v < refHeight * 0.2500001))
                 continue;
             for (int k = 0; k < m_numChnls; ++k)
                 if (value(k, p) > v * 1.5000001)

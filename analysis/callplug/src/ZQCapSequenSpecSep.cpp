@@ -199,12 +199,14 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     std::vector<double> pickedNorm;
     picked.reserve(static_cast<std::size_t>(L));
     pickedNorm.reserve(static_cast<std::size_t>(L));
+    const std::vector<double*> mine = columns(*this);
     for (int i = S; i <= E; ++i) {
         bool above = false;
         double norm = 0.0;
         for (int c = 0; c < n; ++c) {
-            above = above || getValue(c, i) > thr[c];
-            norm += getValue(c, i) * getValue(c, i);
+            const double v = mine[static_cast<std::size_t>(c)][i];
+            above = above || v > thr[c];
+            norm += v * v;
         }
         if (!above || !(norm > 0))
             continue;
@@ -215,9 +217,13 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     if (count == 0)
         return -1.0;
     ZQCapSequen Wsel(n, count);
-    for (int c = 0; c < n; ++c)
+    for (int c = 0; c < n; ++c) {
+        // A fresh selection has no event index to keep current, so its samples are written in place.
+        double* to = Wsel.getTrace(c).getSamples().getDataAddress(0);
+        const double* from = mine[static_cast<std::size_t>(c)];
         for (int k2 = 0; k2 < count; ++k2)
-            Wsel.setValue(c, k2, getValue(c, picked[k2]) / pickedNorm[k2]);
+            to[k2] = from[picked[k2]] / pickedNorm[k2];
+    }
     Wsel.setSignalStartPnt(0);
     Wsel.setSignalEndPnt(count - 1);
     std::vector<double> norms2(static_cast<std::size_t>(n)), other(static_cast<std::size_t>(n));
@@ -313,13 +319,24 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         std::fill(counts.begin(), counts.end(), 0);
         for (auto& s : sums)
             std::fill(s.begin(), s.end(), 0.0);
+        // The samples are read through the columns: nothing is written during this walk, so the
+        // values are those secondChnlAt and getValue would read.
         for (const int i : scansOf[static_cast<std::size_t>(d)]) {
-            const int e = secondChnlAt(i, d, 0.0);
+            int e = -1;
+            double top = 0.0;
+            for (int c = 0; c < n; ++c) {
+                const double v = x[c][i];
+                if (c != d && v > 0.0 && v > top) {
+                    top = v;
+                    e = c;
+                }
+            }
             if (e < 0)
                 continue;
             ++counts[e];
+            double* sum = sums[static_cast<std::size_t>(e)].data();
             for (int c = 0; c < n; ++c)
-                sums[e][c] += getValue(c, i);
+                sum[c] += x[c][i];
         }
         int eStar = 0;
         for (int e = 1; e < n; ++e)

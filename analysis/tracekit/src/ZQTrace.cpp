@@ -32,9 +32,10 @@ ZQTrace& ZQTrace::operator=(const ZQTrace& other)
 void ZQTrace::copy(const ZQTrace& other)
 {
     // The array's assignment copies this array's count; a trace of another length would read
-    // past the other's samples, so it takes the other's length first.
+    // past the other's samples, so it is emptied first: an empty array takes the other's length
+    // and its fresh storage is copied over whole, so it is not cleared.
     if (m_samples.getNumData() != other.m_samples.getNumData())
-        m_samples.init(other.m_samples.getNumData());
+        m_samples.init(0);
     m_samples = other.m_samples;
     m_signalStartPnt = other.m_signalStartPnt;
     m_signalEndPnt = other.m_signalEndPnt;
