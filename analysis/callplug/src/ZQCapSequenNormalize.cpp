@@ -158,6 +158,21 @@ int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
     auto settle = [&](int cand) {
         if (cand >= E)
             return cand;
+        if (xc && cand >= 1) {
+            // From cand on, each scan's neighbours lie inside the array (E is inside it): the
+            // same tests on the same samples, read without holding the index inside it.
+            for (int p = cand; p <= E - 1; ++p) {
+                const double v = xc[p];
+                if (!(xc[p + 1] >= v && xc[p - 1] >= v))
+                    continue;
+                if (!(v - fromValue < refHeight * 0.4000001 || v < refHeight * 0.2500001))
+                    continue;
+                for (int k = 0; k < m_numChnls; ++k)
+                    if (value(k, p) > v * 1.5000001)
+                        return p;
+            }
+            return E;
+        }
         for (int p = cand; p <= E - 1; ++p) {
             const double v = x(p);
             if (!(x(p + 1) >= v && x(p - 1) >= v))

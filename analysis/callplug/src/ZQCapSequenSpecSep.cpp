@@ -29,20 +29,25 @@ std::vector<double*> columns(ZQCapSequen& well)
     return cols;
 }
 
+// The instrument's four dyes, compared in the same order as the general loop below; the walks
+// over every scan of a selection call it with their columns held in locals.
+[[gnu::always_inline]] inline int dominantOfFour(const double* const* cols, int i)
+{
+    int best = 0;
+    if (cols[1][i] > cols[best][i])
+        best = 1;
+    if (cols[2][i] > cols[best][i])
+        best = 2;
+    if (cols[3][i] > cols[best][i])
+        best = 3;
+    return best;
+}
+
 // The channel with the largest sample at scan i, the lowest on ties, as the well's getDominantChnl.
 int dominantAt(const std::vector<double*>& cols, int i)
 {
-    if (cols.size() == 4) {
-        // The instrument's four dyes, compared in the same order as the general loop.
-        int best = 0;
-        if (cols[1][i] > cols[best][i])
-            best = 1;
-        if (cols[2][i] > cols[best][i])
-            best = 2;
-        if (cols[3][i] > cols[best][i])
-            best = 3;
-        return best;
-    }
+    if (cols.size() == 4)
+        return dominantOfFour(cols.data(), i);
     int best = 0;
     for (std::size_t c = 1; c < cols.size(); ++c)
         if (cols[c][i] > cols[best][i])
@@ -241,9 +246,16 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
         // The scans d dominates are copied now and cleared of the other dyes below; clearing a
         // scan changes no other scan's dominant dye, so they are found once.
         dominated.clear();
-        for (int i = 0; i < count; ++i)
-            if (dominantAt(cols, i) == d)
-                dominated.push_back(i);
+        if (n == 4) {
+            const double* const four[4] = {cols[0], cols[1], cols[2], cols[3]};
+            for (int i = 0; i < count; ++i)
+                if (dominantOfFour(four, i) == d)
+                    dominated.push_back(i);
+        } else {
+            for (int i = 0; i < count; ++i)
+                if (dominantAt(cols, i) == d)
+                    dominated.push_back(i);
+        }
         int copied = 0;
         for (const int i : dominated) {
             for (int c = 0; c < n; ++c)
@@ -307,8 +319,14 @@ int ZQCapSequen::nextDominantChnl(bool* done)
     // Every candidate dye walks the scans it dominates twice, and a scan's dominant channel no
     // longer changes: the scans are listed once per dominant dye, in their order.
     std::vector<std::vector<int>> scansOf(static_cast<std::size_t>(n));
-    for (int i = S; i <= E; ++i)
-        scansOf[static_cast<std::size_t>(dominantAt(x, i))].push_back(i);
+    if (n == 4) {
+        const double* const four[4] = {x[0], x[1], x[2], x[3]};
+        for (int i = S; i <= E; ++i)
+            scansOf[static_cast<std::size_t>(dominantOfFour(four, i))].push_back(i);
+    } else {
+        for (int i = S; i <= E; ++i)
+            scansOf[static_cast<std::size_t>(dominantAt(x, i))].push_back(i);
+    }
     int winner = -1;
     double winnerScore = 1.0;
     std::vector<int> counts(static_cast<std::size_t>(n));
