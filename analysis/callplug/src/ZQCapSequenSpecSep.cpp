@@ -256,11 +256,11 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
                 if (dominantAt(cols, i) == d)
                     dominated.push_back(i);
         }
-        int copied = 0;
-        for (const int i : dominated) {
-            for (int c = 0; c < n; ++c)
-                Wtmp.setValue(c, copied, Wsel.getValue(c, i));
-            ++copied;
+        const int copied = static_cast<int>(dominated.size());
+        for (int c = 0; c < n; ++c) {
+            const double* from = cols[static_cast<std::size_t>(c)];
+            for (int k2 = 0; k2 < copied; ++k2)
+                Wtmp.setValue(c, k2, from[dominated[static_cast<std::size_t>(k2)]]);
         }
         if (copied == 0)
             return -1.0;
@@ -274,10 +274,11 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
         if (rep == n - 1)
             break;
         // The dye just measured leaves the selection, so the next one is measured without it.
-        for (const int i : dominated)
-            for (int c = 0; c < n; ++c)
-                if (c != d)
-                    Wsel.setValue(c, i, 0.0);
+        // The selection is this call's own and has no event index to keep current.
+        for (int c = 0; c < n; ++c)
+            if (c != d)
+                for (const int i : dominated)
+                    cols[static_cast<std::size_t>(c)][i] = 0.0;
         Wsel.normalizeL1(other.data());
         for (int c = 0; c < n; ++c)
             norms2[c] *= other[c];
