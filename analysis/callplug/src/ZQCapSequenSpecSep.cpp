@@ -307,7 +307,23 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         return lastPending;
     }
     const std::vector<double*> x = columns(*this);
-    for (int i = S; i <= E; ++i) {
+    if (n == 4) {
+        // The four dyes' sums in the general loop's order; dividing by 1 where a scan has no
+        // length leaves it as it is, so the walk has no branch.
+        double* const x0 = x[0];
+        double* const x1 = x[1];
+        double* const x2 = x[2];
+        double* const x3 = x[3];
+        for (int i = S; i <= E; ++i) {
+            const double norm = 0.0 + x0[i] * x0[i] + x1[i] * x1[i] + x2[i] * x2[i] + x3[i] * x3[i];
+            const double r = norm > 0 ? std::sqrt(norm) : 1.0;
+            x0[i] = x0[i] / r;
+            x1[i] = x1[i] / r;
+            x2[i] = x2[i] / r;
+            x3[i] = x3[i] / r;
+        }
+    }
+    for (int i = n == 4 ? E + 1 : S; i <= E; ++i) {
         double norm = 0.0;
         for (int c = 0; c < n; ++c)
             norm += x[c][i] * x[c][i];
