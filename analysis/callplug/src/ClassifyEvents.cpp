@@ -21,7 +21,7 @@ const ZQMobilShift& unfittedModel()
 }
 
 // eventIsExtraMultiplet, after the noise decision nq of the same event: at the same height level
-// the noise decision already made both neighbour searches.
+// the noise decision already made both neighbour searches, unless it needed none.
 bool isExtraMultiplet(const ZQCapSequen& well, const ZQBandEvent& e, const noise::NoiseMeasures& nq,
                       multiplet::MultipletMeasures& q)
 {
@@ -29,7 +29,7 @@ bool isExtraMultiplet(const ZQCapSequen& well, const ZQBandEvent& e, const noise
         return false;
     const double h = 0.500001 * well.getRefHeight();
     const char c = e.getChnlID();
-    if (nq.h == h) {
+    if (nq.searched && nq.h == h) {
         if (!nq.foundB || nq.before.getChnlID() != c || !nq.foundA || nq.after.getChnlID() != c)
             return false;
         q.prev = nq.before;
