@@ -21,7 +21,7 @@ const ZQMobilShift& unfittedModel()
 }
 
 // eventIsExtraMultiplet, after the noise decision nq of the same event: at the same height level
-// the noise decision already made both neighbour searches.
+// the noise decision already made both neighbour searches, unless it needed none.
 bool isExtraMultiplet(const ZQCapSequen& well, const ZQBandEvent& e, const noise::NoiseMeasures& nq,
                       multiplet::MultipletMeasures& q)
 {
@@ -29,7 +29,7 @@ bool isExtraMultiplet(const ZQCapSequen& well, const ZQBandEvent& e, const noise
         return false;
     const double h = 0.500001 * well.getRefHeight();
     const char c = e.getChnlID();
-    if (nq.h == h) {
+    if (nq.searched && nq.h == h) {
         if (!nq.foundB || nq.before.getChnlID() != c || !nq.foundA || nq.after.getChnlID() != c)
             return false;
         q.prev = nq.before;
@@ -169,23 +169,24 @@ bool ZQCapSequen::middleOfTrippletIsExtra(const ZQBandEvent& e) const
 {
     if (e.getNumPeaks() != 3)
         return false;
+    const ZQMobilShift& mm = model();
+    const double x = e.getFirstPeakLocatn();
+    const double I = mm.calculateInterval(x);
+    // The triplet's own spread and heights go first: the neighbours are searched only for the rest.
+    if (!((e.getPeakLocatn(2) - e.getPeakLocatn(0)) / I < 1.40000001))
+        return false;
+    const double h0 = e.getPeakHeight(0), h1 = e.getPeakHeight(1), h2 = e.getPeakHeight(2);
+    if (!(std::max({h0, h1, h2}) / std::min({h0, h1, h2}) < 1.250000001))
+        return false;
     const double h = 0.500001 * refHeight;
     ZQBandEvent before, after;
     const int b = e.getFirstPeakLocatn() - 1, a = e.getLastPeakLocatn() + 1;
     const int posB[4] = {b, b, b, b}, posA[4] = {a, a, a, a};
     if (!findNextHighEvent(posB, before, h, -1) || !findNextHighEvent(posA, after, h, 1))
         return false;
-    const ZQMobilShift& mm = model();
-    const double x = e.getFirstPeakLocatn();
     const double pB = positionBefore(before) - mm.calculateMobShift(x, before.getChnlID());
     const double pA = positionAfter(after) - mm.calculateMobShift(x, after.getChnlID());
-    const double I = mm.calculateInterval(x);
-    if (!((pA - pB) / I < 3.25000001))
-        return false;
-    if (!((e.getPeakLocatn(2) - e.getPeakLocatn(0)) / I < 1.40000001))
-        return false;
-    const double h0 = e.getPeakHeight(0), h1 = e.getPeakHeight(1), h2 = e.getPeakHeight(2);
-    return std::max({h0, h1, h2}) / std::min({h0, h1, h2}) < 1.250000001;
+    return (pA - pB) / I < 3.25000001;
 }
 
 int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)

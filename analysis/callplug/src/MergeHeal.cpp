@@ -7,10 +7,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace callplug {
 
 namespace {
+#ifndef NDEBUG
+constexpr bool kCheckShortcuts = true;
+#else
+constexpr bool kCheckShortcuts = false;
+#endif
+
 /// What the walk remembers of the event it visited last and of the one it will visit next.
 struct WalkMemory {
     double prevQ = -1.0, prevH = 0.0;
@@ -181,15 +189,29 @@ int ZQCapSequen::mergeTwoPeaks()
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     // B and C are read only after a search filled them: they keep their sample storage.
     ZQBandEvent A, B, C;
+    // B starts on a positive sample at most five scans after A's end, so where the channel has
+    // none there is no B to search for (debug builds search anyway and check).
+    auto sameChannelSoonAfter = [&](const ZQBandEvent& a) {
+        const int c = a.getChnlID();
+        bool any = false;
+        for (int s = std::max(a.getEndScan() + 1, 0); s <= a.getEndScan() + 5 && s < m_numScans && !any; ++s)
+            any = getValue(c, s) > 0;
+        if (kCheckShortcuts && !any && findChannelEvent(c, a.getEndScan() + 1, B) &&
+            B.getStartScan() - a.getEndScan() <= 5) {
+            std::fprintf(stderr, "a merge partner starts where its channel has no positive sample\n");
+            std::abort();
+        }
+        return any;
+    };
     while (nextEventForward(pos, A)) {
         const int c = A.getChnlID();
         if (A.getLastPeakLocatn() + 1 >= m_signalEndPnt)
             break;
         const double x = A.getSummitLocatn();
         const double sh = mm.calculateMobShift(x, c);
-        const bool candidate = A.getNumPeaks() <= 1 && findChannelEvent(c, A.getEndScan() + 1, B) &&
-                               B.getNumPeaks() <= 1 && B.getStartScan() - A.getEndScan() <= 5 &&
-                               !(x - sh < w.prevQ);
+        const bool candidate = A.getNumPeaks() <= 1 && !(x - sh < w.prevQ) && sameChannelSoonAfter(A) &&
+                               findChannelEvent(c, A.getEndScan() + 1, B) && B.getNumPeaks() <= 1 &&
+                               B.getStartScan() - A.getEndScan() <= 5;
         if (candidate) {
             const int g = B.getStartScan() - A.getEndScan();
             int after[4];

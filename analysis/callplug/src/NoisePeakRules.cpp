@@ -57,6 +57,17 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     q.hE = e.getMaxHeight();
     q.r = q.hE / refHeight;
     q.h = std::min(0.500001 * refHeight, 1.1000001 * q.hE);
+    const ZQMobilShift& mm = well.model();
+    q.x = e.getFirstPeakLocatn();
+    q.I = mm.calculateInterval(q.x);
+    q.t = e.getLength() / q.I;
+    q.tp = e.getLength() < 3 ? 0.0 : q.t;
+    // A high, long event passes no row whatever its neighbours are, so they are not searched for
+    // (debug builds search anyway and check that no row holds).
+    const bool reachable = noise::anyRowReachable(q.r, q.tp);
+    if (!reachable && !kCheckSkippedSearches)
+        return false;
+    q.searched = reachable;
     const int b = e.getFirstPeakLocatn() - 1, a = e.getLastPeakLocatn() + 1;
     const int posB[4] = {b, b, b, b}, posA[4] = {a, a, a, a};
     q.foundB = well.findNextHighEvent(posB, q.before, q.h, -1);
@@ -65,15 +76,12 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     q.foundA = well.findNextHighEvent(posA, q.after, q.h, 1);
     if (!q.foundA)
         return false;
-    const ZQMobilShift& mm = well.model();
     q.cE = e.getChnlID();
     q.cB = q.before.getChnlID();
     q.cA = q.after.getChnlID();
     q.nE = e.getNumPeaks();
     q.nB = q.before.getNumPeaks();
     q.nA = q.after.getNumPeaks();
-    q.x = e.getFirstPeakLocatn();
-    q.I = mm.calculateInterval(q.x);
     q.xs = q.x - mm.calculateMobShift(q.x, q.cE);
     q.shBx = mm.calculateMobShift(q.x, q.cB);
     q.shAx = mm.calculateMobShift(q.x, q.cA);
@@ -88,8 +96,6 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     q.gB = q.before.getPeakHeight(q.nB - 1) / q.hE;
     q.gA = q.after.getPeakHeight(0) / q.hE;
     q.L = std::min(q.gB, q.gA);
-    q.t = e.getLength() / q.I;
-    q.tp = e.getLength() < 3 ? 0.0 : q.t;
     q.aB = q.before.getArea() / e.getArea();
     q.aA = q.after.getArea() / e.getArea();
     q.A = std::min(q.aB, q.aA);
@@ -118,6 +124,10 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
             std::fprintf(stderr, "a noise row read the second neighbours it was not searched for\n");
             std::abort();
         }
+    }
+    if (!reachable && rule > 0) {
+        std::fprintf(stderr, "noise row %d holds for an event no row was to reach\n", rule);
+        std::abort();
     }
     return rule > 0;
 }

@@ -4,6 +4,7 @@
 
 #include <callplug/ZQCapSequen.h>
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -26,8 +27,9 @@ struct NoiseMeasures {
     double xtE = 0, xtB = 0, xtA = 0, nz = 0, qB = 1, qA = 1, Q = 1;
     double shBxs = 0, shAxs = 0, shEx = 0, shBx = 0, shAx = 0;
     bool b2 = false, a2 = false;
-    /// Whether the searches for before and after found them (after is sought only after before).
-    bool foundB = false, foundA = false;
+    /// Whether before and after were searched for (not when no row can hold), and whether the
+    /// searches found them (after is sought only after before).
+    bool searched = false, foundB = false, foundA = false;
     int b2Chnl = -1, a2Chnl = -1;
     double b2Peak = 0, hB2 = 0, a2Peak = 0, hA2 = 0;
 
@@ -405,6 +407,20 @@ inline bool secondNeighboursRead(const NoiseMeasures& q)
             return true;
     }
     return false;
+}
+
+/// Whether any row can hold for an event of relative height r and relative length tp, known before
+/// its neighbours are searched for: every row bounds r but 89 and 90, which need tp below 0.5000001.
+inline bool anyRowReachable(double r, double tp)
+{
+    static const double highestBound = [] {
+        double m = 0;
+        for (const NoiseRule& rule : kNoiseRules)
+            if (rule.rBelow != kNone)
+                m = std::max(m, rule.rBelow);
+        return m;
+    }();
+    return r < highestBound || tp < 0.5000001;
 }
 
 inline int firstRule(const NoiseMeasures& q)

@@ -123,22 +123,24 @@ int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
             if (n == 2) {
                 const double hMin = std::min(e.getPeakHeight(0), e.getPeakHeight(1));
                 const double hMax = std::max(e.getPeakHeight(0), e.getPeakHeight(1));
+                const double I = mm.calculateInterval(e.getStartScan() + e.getCentroid(0, e.getLength() - 1));
+                const double span = e.getLastPeakLocatn() - e.getFirstPeakLocatn();
+                const double dip = e.getDipHeightAfterPeak(0);
+                // The event's own shape decides most events; the neighbours are searched only for the rest.
+                if (!(hMin / hMax > 0.750000001 && 0.40000001 * I < span && span < 1.00000001 * I &&
+                      hMin > 0.80000001 * H && dip < 0.750000001 * hMin))
+                    continue;
                 int posN[4], posP[4];
                 std::fill_n(posN, 4, e.getEndScan() + 1);
                 std::fill_n(posP, 4, e.getStartScan() - 1);
                 if (!findNextEvent(posN, next, 1) || !findNextEvent(posP, prev, -1))
                     continue;
-                const double I = mm.calculateInterval(e.getStartScan() + e.getCentroid(0, e.getLength() - 1));
                 const double dN = next.getFirstPeakLocatn() - e.getFirstPeakLocatn();
                 const double dP = e.getLastPeakLocatn() - prev.getLastPeakLocatn();
                 const double gap = next.getFirstPeakLocatn() - prev.getLastPeakLocatn();
-                const double span = e.getLastPeakLocatn() - e.getFirstPeakLocatn();
-                const double dip = e.getDipHeightAfterPeak(0);
-                const bool split = hMin / hMax > 0.750000001 && 0.40000001 * I < span &&
-                                   span < 1.00000001 * I && 1.40000001 * I < dN && dN < 2.10000001 * I &&
-                                   1.40000001 * I < dP && dP < 2.10000001 * I && hMin > 0.80000001 * H &&
-                                   dip < 0.750000001 * hMin && prev.getChnlID() != c &&
-                                   next.getChnlID() != c && 2.10000001 * I < gap && gap < 3.10000001 * I;
+                const bool split = 1.40000001 * I < dN && dN < 2.10000001 * I && 1.40000001 * I < dP &&
+                                   dP < 2.10000001 * I && prev.getChnlID() != c && next.getChnlID() != c &&
+                                   2.10000001 * I < gap && gap < 3.10000001 * I;
                 if (split) {
                     setValue(c, e.getDipLocatnAfterPeak(0), 0.0);
                     if (counted)

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 using callplug::ZQBandEvent;
+using callplug::noise::anyRowReachable;
 using callplug::noise::firstRule;
 using callplug::noise::NoiseMeasures;
 
@@ -216,5 +218,15 @@ TEST(NoiseRows, EachRowIsFirstForItsCase)
         NoiseMeasures q = base;
         rows[i].set(q);
         EXPECT_EQ(firstRule(q), rows[i].rule);
+        // The decision skips the neighbour searches of an event no row can reach.
+        EXPECT_TRUE(rows[i].rule == 0 || anyRowReachable(q.r, q.tp));
+        // Whatever else the measures say, a high and long event passes no row.
+        for (const auto& [r, tp] : {std::pair{1.15000000001, 0.5000001}, std::pair{3.0, 2.0}}) {
+            NoiseMeasures high = q;
+            high.r = r;
+            high.tp = high.t = tp;
+            EXPECT_FALSE(anyRowReachable(high.r, high.tp));
+            EXPECT_EQ(firstRule(high), 0);
+        }
     }
 }
