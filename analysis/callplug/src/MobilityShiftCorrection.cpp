@@ -46,10 +46,21 @@ bool ZQCapSequen::mobShiftCorrectn()
         s = alt;
     // At least one scan a step, or a short range whose fits keep succeeding would never end.
     const int step = std::max(1, static_cast<int>((s - S) * static_cast<double>(0.2f)));
-    while (s > S) {
-        if (!shiftChannelsByModel(s, dataEndPnt))
-            break;
-        s -= step;
+    {
+        // The fits below walk the same events again and again, and most passes move nothing, so
+        // the model keeps each walk until a pass moves a channel; off again before anyone else fits.
+        struct KeptPairs {
+            ZQMobilShift& model;
+            explicit KeptPairs(ZQMobilShift& m) : model(m) { model.keepPairs(true); }
+            ~KeptPairs() { model.keepPairs(false); }
+            KeptPairs(const KeptPairs&) = delete;
+            KeptPairs& operator=(const KeptPairs&) = delete;
+        } keep(*mobilityModel);
+        while (s > S) {
+            if (!shiftChannelsByModel(s, dataEndPnt))
+                break;
+            s -= step;
+        }
     }
     bool strong = regularizeSpacing(false);
     for (int pass = 1; strong && pass < kMaxSpacingPasses; ++pass)
@@ -61,18 +72,24 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
 {
     if (!mobilityModel || !mobilityModel->modelSpacingAndMobShift(*this, start, end))
         return false;
+    bool moved = false;
     for (int c = 1; c < m_numChnls; ++c) {
         std::deque<ZQShiftRecord> records;
         ZQBandEvent e;
         bool found = findChannelEvent(c, m_signalStartPnt, e);
         while (found) {
             const double x = e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan());
-            const int u = shiftEvent(e, mobilityModel->calculateMobShift(x, c), c, records);
+            const double shift = mobilityModel->calculateMobShift(x, c);
+            moved = moved || roundShift(shift, m_numScans) != 0;
+            const int u = shiftEvent(e, shift, c, records);
             found = findChannelEvent(c, u, e);
         }
         if (keepRawData)
             applyShiftsToRawData(records, c);
     }
+    // A walk kept over moved traces would no longer be the walk.
+    if (moved)
+        mobilityModel->forgetPairs();
     int S = m_signalStartPnt, E = m_signalEndPnt;
     for (int c = 1; c <= 3 && c < m_numChnls; ++c) {
         S = std::min(S, m_traces[static_cast<std::size_t>(c)]->getSignalStartPnt());

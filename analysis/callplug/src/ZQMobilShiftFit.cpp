@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 namespace callplug {
@@ -21,7 +23,7 @@ bool ZQMobilShift::modelSpacingAndMobShift(ZQCapSequen& well, int start, int end
         return false;
     // The walk over the events is the costly part and the traces do not change between the two
     // fits below, so both fit the same pairs.
-    const std::vector<EventPair> pairs = collectPairs(well);
+    const std::vector<EventPair> pairs = walkPairs(well);
     if (!fit(pairs))
         return false;
     const double meanInterval = lastMeanInterval;
@@ -34,7 +36,57 @@ bool ZQMobilShift::modelSpacingAndMobShift(ZQCapSequen& well, int start, int end
     return true;
 }
 
-std::vector<ZQMobilShift::EventPair> ZQMobilShift::collectPairs(ZQCapSequen& well) const
+void ZQMobilShift::keepPairs(bool on)
+{
+    kept.on = on;
+    forgetPairs();
+}
+
+void ZQMobilShift::forgetPairs()
+{
+    kept.valid = false;
+    kept.pairs.clear();
+    kept.restarts.clear();
+}
+
+std::vector<ZQMobilShift::EventPair> ZQMobilShift::walkPairs(ZQCapSequen& well)
+{
+    if (!kept.on)
+        return collectPairs(well);
+    const double lo = 0.7500001 * well.getRefHeight();
+    const double hi = 1.3000001 * well.getRefHeight();
+    // The kept walk is only good for the same traces (the caller's part), the same end and clean
+    // band heights, and the same signal range that bounds every search.
+    const bool same = kept.valid && kept.well == &well && kept.end == endScan &&
+                      kept.signalStart == well.getSignalStartPnt() &&
+                      kept.signalEnd == well.getSignalEndPnt() && kept.lo == lo && kept.hi == hi;
+    std::vector<WalkRestart> restarts;
+    std::vector<EventPair> pairs = collectPairs(well, same ? &kept : nullptr, &restarts);
+#ifndef NDEBUG
+    // A taken-over walk must be the walk itself: a stale kept walk shows here.
+    if (same) {
+        const std::vector<EventPair> fresh = collectPairs(well);
+        auto equal = [](const EventPair& a, const EventPair& b) {
+            return a.from == b.from && a.to == b.to && a.fromChnl == b.fromChnl && a.toChnl == b.toChnl;
+        };
+        if (!std::equal(fresh.begin(), fresh.end(), pairs.begin(), pairs.end(), equal))
+            std::abort();
+    }
+#endif
+    kept.valid = true;
+    kept.well = &well;
+    kept.end = endScan;
+    kept.signalStart = well.getSignalStartPnt();
+    kept.signalEnd = well.getSignalEndPnt();
+    kept.lo = lo;
+    kept.hi = hi;
+    kept.pairs = pairs;
+    kept.restarts = std::move(restarts);
+    return pairs;
+}
+
+std::vector<ZQMobilShift::EventPair> ZQMobilShift::collectPairs(ZQCapSequen& well, const KeptWalk* prior,
+                                                                std::vector<WalkRestart>* restarts) const
 {
     // The fit only reads the traces: its walk over event pairs searches through the peak index.
     const ZQCapSequen::EventScope indexed(well);
@@ -51,7 +103,31 @@ std::vector<ZQMobilShift::EventPair> ZQMobilShift::collectPairs(ZQCapSequen& wel
     ZQBandEvent* second = &events[1];
     const int s0 = std::max(well.getEndOfNthEvent(30), startScan);
     bool more = well.findNextGoodEvent(s0, lo, hi, 4, *first);
+    // Both walks go forward, so the prior restarts are met in order.
+    std::size_t next = 0;
     while (more && first->getStartScan() <= endScan) {
+        if (prior) {
+            const std::vector<WalkRestart>& old = prior->restarts;
+            while (next < old.size() && old[next].startScan < first->getStartScan())
+                ++next;
+            for (std::size_t k = next; k < old.size() && old[k].startScan == first->getStartScan(); ++k) {
+                const WalkRestart& r = old[k];
+                if (r.chnl != first->getChnlID() || r.endScan != first->getEndScan())
+                    continue;
+                // From the same clean event the walk would repeat the prior one to its end.
+                const std::size_t base = pairs.size();
+                pairs.insert(pairs.end(), prior->pairs.begin() + static_cast<std::ptrdiff_t>(r.pair),
+                             prior->pairs.end());
+                if (restarts)
+                    for (std::size_t j = k; j < old.size(); ++j)
+                        restarts->push_back(
+                            {old[j].startScan, old[j].endScan, old[j].chnl, base + old[j].pair - r.pair});
+                return pairs;
+            }
+        }
+        if (restarts)
+            restarts->push_back(
+                {first->getStartScan(), first->getEndScan(), first->getChnlID(), pairs.size()});
         const int cursor = first->getSummitLocatn() + 1;
         int pos[4] = {cursor, cursor, cursor, cursor};
         double firstCentroid = 0.0;

@@ -1,6 +1,7 @@
 // ZQMobilShift.h -- the per-sample model of the base interval and of each channel's mobility shift.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace callplug {
@@ -36,6 +37,12 @@ public:
     /// squares with a ridge of 1 % of the mean diagonal). False, with the coefficients kept, when
     /// the range is empty or one scan long, no pair qualifies or the normal matrix cannot be used.
     bool modelSpacingAndMobShift(ZQCapSequen& well, int start, int end);
+    /// While on, every fit keeps its walk over the event pairs, and a later fit of the same well
+    /// over the same end takes over the kept walk from the first clean event where both meet, as
+    /// the walk from there would repeat it. The caller forgets the kept walk (forgetPairs, or
+    /// turning it off) whenever the traces or the signal range change.
+    void keepPairs(bool on);
+    void forgetPairs();
 
 protected:
     double series(double t) const;
@@ -45,9 +52,28 @@ protected:
         double from, to;
         int fromChnl, toChnl;
     };
-    /// The qualifying pairs over the fitted range, in scan order.
-    std::vector<EventPair> collectPairs(ZQCapSequen& well) const;
+    /// A clean event where the walk over pairs starts again, and the index of its first pair.
+    struct WalkRestart {
+        int startScan, endScan, chnl;
+        std::size_t pair;
+    };
+    /// The last walk kept, and what it depended on besides the traces.
+    struct KeptWalk {
+        bool on = false;
+        bool valid = false;
+        const ZQCapSequen* well = nullptr;
+        int end = 0, signalStart = 0, signalEnd = 0;
+        double lo = 0.0, hi = 0.0;
+        std::vector<EventPair> pairs;
+        std::vector<WalkRestart> restarts;
+    };
+    /// The qualifying pairs over the fitted range, in scan order. The walk takes over prior's pairs
+    /// from the first restart both share; the restarts of the walk go to restarts when given.
+    std::vector<EventPair> collectPairs(ZQCapSequen& well, const KeptWalk* prior = nullptr,
+                                        std::vector<WalkRestart>* restarts = nullptr) const;
     bool fit(const std::vector<EventPair>& pairs);
+    /// collectPairs, taking over and keeping the walk while pairs are kept.
+    std::vector<EventPair> walkPairs(ZQCapSequen& well);
 
     int startScan = -1;
     int endScan = -1;
@@ -59,6 +85,7 @@ protected:
 
 private:
     double lastMeanInterval = 0.0;
+    KeptWalk kept;
 };
 
 } // namespace callplug
