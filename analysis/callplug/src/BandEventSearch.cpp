@@ -4,6 +4,7 @@
 #include <callplug/ZQCapSequen.h>
 
 #include "EventIndex.h"
+#include "EventOverlap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -289,72 +290,8 @@ bool ZQCapSequen::findNextHighEvent(const int* pos, ZQBandEvent& E, double level
 
 bool ZQCapSequen::eventIsOverlapping(const ZQBandEvent& E) const
 {
-    const int c = E.getChnlID();
-    const int s = E.getStartScan(), e = E.getEndScan();
-    const int fp = E.getFirstPeakLocatn(), lp = E.getLastPeakLocatn();
-    if (c < 0 || c >= m_numChnls)
-        return false;
-    const tracekit::ZQTrace& own = *m_traces[c];
-    auto valid = [&](int x) { return x >= 0 && x < m_numScans; };
-    for (int k = 0; k < m_numChnls; ++k) {
-        if (k == c)
-            continue;
-        const tracekit::ZQTrace& t = *m_traces[k];
-        for (int x = std::max(s, 0); x <= fp - 1 && valid(x); ++x)
-            if (t.scanIsMaximum(x) && t[x] <= own[x])
-                return true;
-        for (int x = std::max(fp, 0); x <= lp && valid(x); ++x)
-            if (t.scanIsMaximum(x) || t[x] >= own[x])
-                return true;
-        for (int x = std::max(lp + 1, 0); x <= e - 1 && valid(x); ++x)
-            if (t.scanIsMaximum(x) && t[x] <= own[x])
-                return true;
-        // Maxima of the other channel hidden beside a valley of it inside the event.
-        for (int x = std::max(s, 1); x <= e && x < m_numScans - 1; ++x) {
-            if (!(t.scanIsMinimum(x) && t[x] > 0))
-                continue;
-            if (x >= fp) {
-                if (x <= lp)
-                    return true;
-                for (int y = x; y > 1 && t[y] != 0; --y)
-                    if (t.scanIsMaximum(y)) {
-                        if (y <= lp || own[y] >= t[y])
-                            return true;
-                        break;
-                    }
-            } else {
-                for (int y = x; y < m_signalEndPnt && y < m_numScans && t[y] != 0; ++y)
-                    if (t.scanIsMaximum(y)) {
-                        if (y >= fp || own[y] >= t[y])
-                            return true;
-                        break;
-                    }
-            }
-        }
-        // An event of the other channel that encloses this one.
-        if (s < 1 || e >= m_numScans - 1)
-            continue;
-        const bool atStart = t[s] > 0, atEnd = t[e] > 0;
-        if (!atStart && !atEnd)
-            continue;
-        bool check = atStart && atEnd;
-        if (!check) {
-            const int from = atStart ? fp + 1 : s;
-            const int to = atStart ? e : lp - 1;
-            for (int x = from; x <= to && valid(x); ++x) {
-                if (!(t[x] > 0))
-                    break;
-                if (t.scanIsMaximum(x)) {
-                    check = true;
-                    break;
-                }
-            }
-        }
-        ZQBandEvent F;
-        if (check && findChannelEvent(k, s, F) && F.getFirstPeakLocatn() < fp && F.getLastPeakLocatn() > lp)
-            return true;
-    }
-    return false;
+    return eventOverlaps(*this, E.getChnlID(), E.getStartScan(), E.getEndScan(), E.getFirstPeakLocatn(),
+                         E.getLastPeakLocatn());
 }
 
 bool ZQCapSequen::findHighIsolatedSingleEvent(ZQBandEvent& E, double threshold, int start, int dir) const
@@ -373,20 +310,82 @@ bool ZQCapSequen::findHighIsolatedSingleEvent(ZQBandEvent& E, double threshold, 
     return false;
 }
 
+namespace {
+
+// What isGoodEvent answers for the event of run r, and its first and last peak, read from the trace
+// in place: most events a walk meets fail, and only the one that passes is copied out. A run of
+// two peaks or more fails as soon as the second is met.
+bool goodRun(const tracekit::ZQTrace& t, const RunPeak& r, double lo, double hi, int minLength, int& fp,
+             int& lp)
+{
+    const int s = r.start, e = r.end;
+    if (e - s + 1 < minLength)
+        return false;
+    const double* x = t.getSamples().getDataAddress(0);
+    int peak = -1;
+    if (s == e) {
+        peak = s;
+    } else {
+        int n = 0;
+        auto found = [&](int i) {
+            peak = i;
+            return ++n > 1;
+        };
+        if (x[s] > x[s + 1] && found(s))
+            return false;
+        for (int i = s + 1; i < e; ++i)
+            if (x[i] > x[i - 1] && x[i] > x[i + 1] && found(i))
+                return false;
+        if (x[e] > x[e - 1] && found(e))
+            return false;
+    }
+    double h = 0.0;
+    if (peak >= 0) {
+        h = x[peak];
+        fp = lp = peak;
+    } else {
+        int summit = s; // the first of equal highest samples, as the event's summit
+        for (int i = s + 1; i <= e; ++i)
+            if (x[summit] < x[i])
+                summit = i;
+        fp = lp = summit;
+    }
+    return lo <= h && h <= hi;
+}
+
+} // namespace
+
 bool ZQCapSequen::findNextGoodEvent(int start, double lo, double hi, int flag, ZQBandEvent& E) const
 {
     const int p[4] = {start, start, start, start};
     MergedSearch search(*this, p, 1);
+    int lastChnl = -1;
+    RunPeak last;
     for (int tries = searchLimit(m_numScans, m_numChnls); tries > 0; --tries) {
         int c = -1;
         RunPeak run;
-        if (!search.next(c, run) || !eventOf(*this, c, run, E))
-            return false;
-        // Both tests only read; the cheap one on the event itself goes first.
-        if (E.isGoodEvent(lo, hi, flag) && !eventIsOverlapping(E))
-            return true;
-        search.move(c, E.getEndScan() + 1);
+        if (!search.next(c, run))
+            break;
+        // The cheap test on the event itself goes first; both only read.
+        int fp = -1, lp = -1;
+        const bool good = goodRun(*m_traces[c], run, lo, hi, flag, fp, lp);
+#ifndef NDEBUG
+        // Debug builds hold the test in place against the copied event's own.
+        ZQBandEvent copy;
+        eventOf(*this, c, run, copy);
+        if (good != copy.isGoodEvent(lo, hi, flag) ||
+            (good && (fp != copy.getFirstPeakLocatn() || lp != copy.getLastPeakLocatn())))
+            std::abort();
+#endif
+        if (good && !eventOverlaps(*this, c, run.start, run.end, fp, lp))
+            return eventOf(*this, c, run, E);
+        lastChnl = c;
+        last = run;
+        search.move(c, run.end + 1);
     }
+    // A failed search leaves E holding the last event it rejected, as a walk copying each one would.
+    if (lastChnl >= 0)
+        eventOf(*this, lastChnl, last, E);
     return false;
 }
 
