@@ -37,9 +37,11 @@ bool ZQCapSequen::MexicanHatFilter(double a, double b)
     const int n = E - S + 1;
     std::vector<std::vector<double>> raw(static_cast<std::size_t>(m_numChnls));
     std::vector<double*> rawPtr;
+    // The signal range of a channel, copied as one block.
+    auto signal = [&](int c) { return getTrace(c).getSamples().getDataAddress(S); };
     for (int c = 0; c < m_numChnls; ++c) {
-        for (int t = S; t <= E; ++t)
-            raw[c].push_back(getValue(c, t));
+        if (n > 0)
+            raw[c].assign(signal(c), signal(c) + n);
         rawPtr.push_back(raw[c].data());
     }
     bool ok = false;
@@ -52,8 +54,7 @@ bool ZQCapSequen::MexicanHatFilter(double a, double b)
         if (ok) {
             regularTrend(w.data(), n);
             for (int c = 0; c < m_numChnls; ++c)
-                for (int t = S; t <= E; ++t)
-                    raw[c][t - S] = getValue(c, t);
+                std::copy(signal(c), signal(c) + n, raw[c].begin());
             // One width profile for every channel: each kernel is computed once.
             ZQTraceSequen::HatKernels kernels;
             for (int c = 0; c < m_numChnls; ++c)

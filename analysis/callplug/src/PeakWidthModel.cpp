@@ -22,12 +22,16 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
     // The basis depends on n alone, and the classification steps ask for the same n again and
     // again (it changes only with dataEndPnt): it is computed once per n.
     std::array<std::vector<double>, 3>& P = widthBasis;
-    if (P[0].size() != static_cast<std::size_t>(n))
-        for (int k = 0; k < 3; ++k) {
-            P[k].resize(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i)
-                P[k][i] = LegPol(k, 2.0 * i / (n - 1) - 1);
+    if (P[0].size() != static_cast<std::size_t>(n)) {
+        for (auto& p : P)
+            p.resize(static_cast<std::size_t>(n));
+        // Each place's abscissa once, for the three degrees.
+        for (int i = 0; i < n; ++i) {
+            const double x = 2.0 * i / (n - 1) - 1;
+            for (int k = 0; k < 3; ++k)
+                P[k][i] = LegPol(k, x);
         }
+    }
     ZQdbMatrix A(0, 2, 0, 2), dyad(0, 2, 0, 2);
     ZQdbVector b(0, 2), v(0, 2), wv(0, 2);
     A = 0.0;

@@ -221,15 +221,32 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
     const int K1 = std::max(1, static_cast<int>(widths[static_cast<std::size_t>(to - from)] * 4.0));
     const int K = std::max(K0, K1);
     std::vector<double> kernel(static_cast<std::size_t>(K) + 1), y(static_cast<std::size_t>(E - S + 1));
-    // Scan i reads the kernel of entry i - from held to 0..to - from, as calculateWidow does.
-    const std::size_t row = static_cast<std::size_t>(K) + 1;
-    if (kernels && kernels->size != static_cast<std::size_t>(to - from + 1) * row) {
-        kernels->size = static_cast<std::size_t>(to - from + 1) * row;
-        kernels->values = std::make_unique_for_overwrite<double[]>(kernels->size);
-        for (int j = 0; j <= to - from; ++j)
-            calculateWidow(from + j, from, to, widths,
-                           kernels->values.get() + static_cast<std::size_t>(j) * row, K);
+    // Scan i reads the kernel of entry i - from held to 0..to - from, as calculateWidow does. The
+    // table holds offset k of every entry side by side (entry j at k * N + j), so that a block of
+    // neighbouring scans reads its weights of one offset as one contiguous run.
+    const std::size_t N = static_cast<std::size_t>(to - from + 1);
+    const std::size_t cells = N * (static_cast<std::size_t>(K) + 1);
+    if (kernels && kernels->size != cells) {
+        kernels->size = cells;
+        kernels->values = std::make_unique_for_overwrite<double[]>(cells);
+        // Offset by offset, with calculateWidow's operations in its order: the exponent of every
+        // entry, the exponentials in one tight loop, then the rest of the weight. Entry j's width is
+        // widths[j], the one calculateWidow reads for scan from + j.
+        double* table = kernels->values.get();
+        const double* s = widths.data();
+        for (int k = 0; k <= K; ++k) {
+            const double k2 = static_cast<double>(k) * k;
+            double* r = table + static_cast<std::size_t>(k) * N;
+            for (std::size_t j = 0; j < N; ++j)
+                r[j] = -k2 * 0.5 / (s[j] * s[j]);
+            // The centre's exponent is zero for every finite non-zero width, and exp of zero is one.
+            for (std::size_t j = 0; j < N; ++j)
+                r[j] = k == 0 && r[j] == 0.0 ? 1.0 : std::exp(r[j]);
+            for (std::size_t j = 0; j < N; ++j)
+                r[j] = r[j] * (s[j] * s[j] - k2) / (s[j] * s[j] * s[j] * 2.5066283);
+        }
     }
+    auto entry = [&](int i) { return static_cast<std::size_t>(std::min(to - from, std::max(i - from, 0))); };
     auto value = [&](int p, bool mirrorLeft, bool mirrorRight) {
         if (mirrorLeft && p < S)
             p = std::clamp(2 * S - p, S, E);
@@ -239,20 +256,23 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
     };
     auto one = [&](int i, bool mirrorLeft, bool mirrorRight) {
         const double* w = kernel.data();
-        if (kernels)
-            w = kernels->values.get() +
-                static_cast<std::size_t>(std::min(to - from, std::max(i - from, 0))) * row;
-        else
+        std::size_t stride = 1;
+        if (kernels) {
+            w = kernels->values.get() + entry(i);
+            stride = N;
+        } else {
             calculateWidow(i, from, to, widths, kernel.data(), K);
+        }
         double sum = w[0] * at(i);
         if (!mirrorLeft && !mirrorRight && i - K >= 0 && i + K < getNumData()) {
             // Away from the array's ends no index needs holding inside it.
             const ZQdbAry& x = m_samples;
             for (int k = 1; k <= K; ++k)
-                sum += w[k] * (x[i - k] + x[i + k]);
+                sum += w[static_cast<std::size_t>(k) * stride] * (x[i - k] + x[i + k]);
         } else {
             for (int k = 1; k <= K; ++k)
-                sum += w[k] * (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
+                sum += w[static_cast<std::size_t>(k) * stride] *
+                       (value(i - k, mirrorLeft, mirrorRight) + value(i + k, mirrorLeft, mirrorRight));
         }
         y[static_cast<std::size_t>(i - S)] = sum;
     };
@@ -260,9 +280,10 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
         one(i, true, false);
     // Away from the array's ends, with the kernels in a table, scans are filtered a block at a
     // time, offset by offset: each scan's sum still adds its terms in the order of k, so the result
-    // is the same, but the sums of a block no longer wait for one another.
-    const int a = kernels ? std::max(S + K0, K) : E - K1 + 1;
-    const int b = std::min(E - K1, getNumData() - 1 - K);
+    // is the same, but the sums of a block no longer wait for one another and run in vector lanes.
+    // A block whose entries are not consecutive (held at the table's ends) goes scan by scan.
+    const int a = kernels ? std::max({S + K0, K, from}) : E - K1 + 1;
+    const int b = std::min({E - K1, getNumData() - 1 - K, to});
     for (int i = S + K0; i <= E - K1;) {
         if (i < a || i > b) {
             one(i, false, false);
@@ -271,17 +292,16 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
         }
         constexpr int kBlock = 32;
         const int m = std::min(kBlock, b - i + 1);
-        const double* x = &m_samples[0];
-        const double* w[kBlock];
+        const double* x = &m_samples[0] + i;
+        const double* w = kernels->values.get() + entry(i);
         double sums[kBlock];
-        for (int j = 0; j < m; ++j) {
-            w[j] = kernels->values.get() +
-                   static_cast<std::size_t>(std::min(to - from, std::max(i + j - from, 0))) * row;
-            sums[j] = w[j][0] * x[i + j];
-        }
-        for (int k = 1; k <= K; ++k)
+        for (int j = 0; j < m; ++j)
+            sums[j] = w[j] * x[j];
+        for (int k = 1; k <= K; ++k) {
+            const double* wk = w + static_cast<std::size_t>(k) * N;
             for (int j = 0; j < m; ++j)
-                sums[j] += w[j][k] * (x[i + j - k] + x[i + j + k]);
+                sums[j] += wk[j] * (x[j - k] + x[j + k]);
+        }
         for (int j = 0; j < m; ++j)
             y[static_cast<std::size_t>(i + j - S)] = sums[j];
         i += m;

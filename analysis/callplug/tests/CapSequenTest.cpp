@@ -201,6 +201,48 @@ TEST(ZQTraceSequen, VariableWidthFilterStaysInsideShortRanges)
     }
 }
 
+TEST(ZQTraceSequen, SharedKernelTableFiltersAsEachScanItsOwnKernel)
+{
+    // Channels share one kernel table; every scan must come out bit for bit as with its own kernel,
+    // also where the table's entries are held at its ends (a table narrower or wider than the range).
+    struct Case {
+        const char* name;
+        int from, to;
+    };
+    const Case cases[] = {
+        {"table over the signal range", 20, 280},
+        {"table narrower than the range", 60, 240},
+        {"table wider than the range", 5, 295},
+    };
+    std::vector<double> v(300);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = 60 + 50 * std::sin(0.31 * static_cast<double>(i)) + static_cast<double>((i * 7919) % 13);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every entry a width of its own, as the fitted width profile gives.
+        std::vector<double> widths(static_cast<std::size_t>(c.to - c.from + 1));
+        for (std::size_t j = 0; j < widths.size(); ++j)
+            widths[j] = 1.7 + 1.9 * static_cast<double>(j) / static_cast<double>(widths.size());
+        auto filtered = [&](ZQTraceSequen::HatKernels* kernels) {
+            Seq t(v);
+            t.setSignalEndPnt(280);
+            t.setSignalStartPnt(20);
+            t.variableWidthMexicanHatFilter(widths, c.from, c.to, 1.0, kernels);
+            return values(t);
+        };
+        const std::vector<double> own = filtered(nullptr);
+        ZQTraceSequen::HatKernels table;
+        const std::vector<double> filling = filtered(&table);
+        const std::vector<double> reading = filtered(&table);
+        ASSERT_EQ(own.size(), filling.size());
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(filling[i], own[i]);
+            EXPECT_EQ(reading[i], own[i]);
+        }
+    }
+}
+
 // A model with a range and coefficients of the test's choosing.
 class Model : public ZQMobilShift {
 public:
