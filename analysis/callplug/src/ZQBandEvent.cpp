@@ -171,16 +171,18 @@ int ZQBandEvent::getPeakLocatn(int k) const
     return i < 0 ? startScan - 1 : startScan + i;
 }
 
+// The first and last peaks come straight from the count: an event without samples counts none,
+// and a one-sample event counts its sample as its one peak, the answers peakIndex gives.
 int ZQBandEvent::getFirstPeakLocatn() const
 {
-    const int i = peakIndex(0);
-    return i < 0 ? getSummitLocatn() : startScan + i;
+    countPeaks();
+    return numPeaks == 0 ? getSummitLocatn() : startScan + firstPeak;
 }
 
 int ZQBandEvent::getLastPeakLocatn() const
 {
-    const int n = getNumPeaks();
-    return n == 0 ? getSummitLocatn() : getPeakLocatn(n - 1);
+    countPeaks();
+    return numPeaks == 0 ? getSummitLocatn() : startScan + lastPeak;
 }
 
 int ZQBandEvent::getDipLocatnAfterPeak(int k) const
