@@ -118,15 +118,16 @@ void ZQBandEvent::countPeaks() const
     };
     const int l = L();
     if (!samples.empty() && l >= 0) {
-        // isPeak's cases taken apart: the ends compare one neighbour, the inner samples read the
-        // array directly, as every search counts the peaks of the events it meets.
-        if (isPeak(0))
-            found(0);
+        // isPeak's cases taken apart: a one-sample event is its peak, the ends compare one
+        // neighbour, the inner samples read the array directly, as every search counts the peaks
+        // of the events it meets.
         const double* x = samples.data();
+        if (l == 0 || x[0] > x[1])
+            found(0);
         for (int i = 1; i < l; ++i)
             if (x[i] > x[i - 1] && x[i] > x[i + 1])
                 found(i);
-        if (l > 0 && isPeak(l))
+        if (l > 0 && x[l] > x[l - 1])
             found(l);
     }
     numPeaks = n;
