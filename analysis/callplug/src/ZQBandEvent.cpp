@@ -118,15 +118,16 @@ void ZQBandEvent::countPeaks() const
     };
     const int l = L();
     if (!samples.empty() && l >= 0) {
-        // isPeak's cases taken apart: the ends compare one neighbour, the inner samples read the
-        // array directly, as every search counts the peaks of the events it meets.
-        if (isPeak(0))
-            found(0);
+        // isPeak's cases taken apart: a one-sample event is its peak, the ends compare one
+        // neighbour, the inner samples read the array directly, as every search counts the peaks
+        // of the events it meets.
         const double* x = samples.data();
+        if (l == 0 || x[0] > x[1])
+            found(0);
         for (int i = 1; i < l; ++i)
             if (x[i] > x[i - 1] && x[i] > x[i + 1])
                 found(i);
-        if (l > 0 && isPeak(l))
+        if (l > 0 && x[l] > x[l - 1])
             found(l);
     }
     numPeaks = n;
@@ -171,16 +172,18 @@ int ZQBandEvent::getPeakLocatn(int k) const
     return i < 0 ? startScan - 1 : startScan + i;
 }
 
+// The first and last peaks come straight from the count: an event without samples counts none,
+// and a one-sample event counts its sample as its one peak, the answers peakIndex gives.
 int ZQBandEvent::getFirstPeakLocatn() const
 {
-    const int i = peakIndex(0);
-    return i < 0 ? getSummitLocatn() : startScan + i;
+    countPeaks();
+    return numPeaks == 0 ? getSummitLocatn() : startScan + firstPeak;
 }
 
 int ZQBandEvent::getLastPeakLocatn() const
 {
-    const int n = getNumPeaks();
-    return n == 0 ? getSummitLocatn() : getPeakLocatn(n - 1);
+    countPeaks();
+    return numPeaks == 0 ? getSummitLocatn() : startScan + lastPeak;
 }
 
 int ZQBandEvent::getDipLocatnAfterPeak(int k) const

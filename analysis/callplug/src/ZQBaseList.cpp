@@ -4,6 +4,8 @@
 #include <math/ZQXY.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -204,49 +206,89 @@ ZQBase* ZQBaseList::findNextGap(ZQBase* b, double minGap, double& lo, double& hi
     return nullptr;
 }
 
+namespace {
+
+template <class T>
+bool sameBits(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+void fitPoints(const std::vector<double>& x, const std::vector<double>& y, const std::vector<int>& repeats,
+               int order, double* coeffs)
+{
+    const int n = static_cast<int>(x.size());
+    ZQXY points(n);
+    for (int i = 0; i < n; ++i) {
+        points.x(i) = x[static_cast<std::size_t>(i)];
+        points.y(i) = y[static_cast<std::size_t>(i)];
+    }
+    points.polynomialFit(order, coeffs, repeats);
+}
+
+} // namespace
+
 template <class Value>
-bool ZQBaseList::weightedFit(int order, double* coeffs, bool dyeOnly, Value value) const
+bool ZQBaseList::weightedFit(FitKind kind, int order, double* coeffs, bool dyeOnly, Value value) const
 {
     auto weight = [](const ZQBase* b) { return static_cast<int>(5 * b->confidence * b->confidence); };
     int total = 0;
-    int n = 0;
+    FitMemo& in = fitScratch;
+    in.x.clear();
+    in.y.clear();
+    in.repeats.clear();
+    // Each base once with its weight as a repeat count: the same sums as a table holding it that
+    // many times, without the copies.
     for (const ZQBase* b = first; b; b = b->right)
         if (b->numPeaks > 0 && (!dyeOnly || b->getTraceCode(0) < 4)) {
-            total += weight(b);
-            ++n;
+            const int w = weight(b);
+            total += w;
+            in.x.push_back(b->getLocatn(0));
+            in.y.push_back(value(b));
+            in.repeats.push_back(w);
         }
     if (total < order + 1)
         return false;
-    // Each base once with its weight as a repeat count: the same sums as a table holding it that
-    // many times, without the copies.
-    ZQXY points(n);
-    std::vector<int> repeats(static_cast<std::size_t>(n));
-    int i = 0;
-    for (const ZQBase* b = first; b; b = b->right) {
-        if (b->numPeaks == 0 || (dyeOnly && b->getTraceCode(0) >= 4))
-            continue;
-        points.x(i) = b->getLocatn(0);
-        points.y(i) = value(b);
-        repeats[static_cast<std::size_t>(i)] = weight(b);
-        ++i;
-    }
-    points.polynomialFit(order, coeffs, repeats);
+    fitCollected(kind, order, coeffs);
     return true;
+}
+
+void ZQBaseList::fitCollected(FitKind kind, int order, double* coeffs) const
+{
+    const FitMemo& in = fitScratch;
+    FitMemo& memo = fitMemo[static_cast<std::size_t>(kind)];
+    const auto terms = static_cast<std::size_t>(order) + 1;
+    if (memo.order == order && sameBits(memo.repeats, in.repeats) && sameBits(memo.x, in.x) &&
+        sameBits(memo.y, in.y)) {
+        std::copy_n(memo.coeffs.begin(), terms, coeffs);
+#ifndef NDEBUG
+        std::vector<double> fresh(terms);
+        fitPoints(in.x, in.y, in.repeats, order, fresh.data());
+        if (!sameBits(fresh, memo.coeffs))
+            std::abort();
+#endif
+        return;
+    }
+    fitPoints(in.x, in.y, in.repeats, order, coeffs);
+    std::swap(memo, fitScratch);
+    memo.order = order;
+    memo.coeffs.assign(coeffs, coeffs + terms);
 }
 
 bool ZQBaseList::polynomialFitPeakWidth(int order, double* coeffs) const
 {
-    return weightedFit(order, coeffs, true, [](const ZQBase* b) { return b->getSigma(0); });
+    return weightedFit(widthFit, order, coeffs, true, [](const ZQBase* b) { return b->getSigma(0); });
 }
 
 bool ZQBaseList::polynomialFitInterval(int order, double* coeffs) const
 {
-    return weightedFit(order, coeffs, false, [](const ZQBase* b) { return b->getAveInterval(); });
+    return weightedFit(intervalFit, order, coeffs, false,
+                       [](const ZQBase* b) { return b->getAveInterval(); });
 }
 
 bool ZQBaseList::polynomialFitArea(int order, double* coeffs) const
 {
-    return weightedFit(order, coeffs, true, [](const ZQBase* b) { return b->getArea(0); });
+    return weightedFit(areaFit, order, coeffs, true, [](const ZQBase* b) { return b->getArea(0); });
 }
 
 bool ZQBaseList::updatePredictn(int n, int dir)

@@ -4,6 +4,7 @@
 #include <callplug/ZQBandEvent.h>
 #include <callplug/ZQPeakSequen.h>
 
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -114,8 +115,20 @@ public:
 private:
     void linkAfter(ZQBase* at, ZQBase* b);
     void linkBefore(ZQBase* at, ZQBase* b);
+    /// The inputs and answer of the last trend fit of one kind. The repairs fit the same trends
+    /// again and again, mostly over a list no step changed in between, so a fit whose points,
+    /// repeat counts and order match the last one bit for bit takes its coefficients.
+    struct FitMemo {
+        int order = -1;
+        std::vector<double> x, y;
+        std::vector<int> repeats;
+        std::vector<double> coeffs;
+    };
+    enum FitKind { widthFit, intervalFit, areaFit, numFitKinds };
     template <class Value>
-    bool weightedFit(int order, double* coeffs, bool dyeOnly, Value value) const;
+    bool weightedFit(FitKind kind, int order, double* coeffs, bool dyeOnly, Value value) const;
+    /// Fits the points weightedFit collected, or takes the last answer of the kind for the same.
+    void fitCollected(FitKind kind, int order, double* coeffs) const;
 
     int numBases = 0;
     ZQBase* first = nullptr;
@@ -128,6 +141,8 @@ private:
     double spanLo = 0.0;
     double spanHi = 0.0;
     ZQPredictn predBaseInterval;
+    mutable std::array<FitMemo, numFitKinds> fitMemo;
+    mutable FitMemo fitScratch;
 };
 
 } // namespace callplug
