@@ -17,6 +17,8 @@ EventIndex::EventIndex(const ZQCapSequen& w) : well(w)
 
 bool EventIndex::current() const
 {
+    if (stale)
+        return false;
     if (well.getSignalStartPnt() != S0 || std::min(well.getSignalEndPnt(), well.getNumScans() - 1) != S1 ||
         std::min(well.getNumChnls(), 4) != chnls)
         return false;
@@ -30,6 +32,7 @@ bool EventIndex::current() const
 
 void EventIndex::build()
 {
+    stale = false;
     S0 = well.getSignalStartPnt();
     S1 = std::min(well.getSignalEndPnt(), well.getNumScans() - 1);
     chnls = std::min(well.getNumChnls(), 4);
@@ -83,8 +86,14 @@ void EventIndex::set(int c, int i)
 
 void EventIndex::changed(int c, int a, int b)
 {
-    if (c < 0 || c >= chnls || !fits || !current())
-        return; // rebuilt at the next query
+    if (c < 0 || c >= chnls || !fits)
+        return; // the searches step over the trace; a changed range or order rebuilds
+    if (!current()) {
+        // The edit cannot be placed now, and the range or order may come back to what the bits
+        // were built for before the next query: the bits would then look current but miss it.
+        stale = true;
+        return;
+    }
     ++stamps[c];
     for (int i = std::max(a - 1, S0); i <= std::min(b + 1, S1); ++i)
         set(c, i);

@@ -54,6 +54,8 @@ private:
     const ZQCapSequen& well;
     int S0 = 0, S1 = -1, chnls = 0;
     bool fits = false;
+    // An edit arrived while the bits did not match the well: rebuild at the next query.
+    bool stale = false;
     const tracekit::ZQTrace* traces[4] = {nullptr, nullptr, nullptr, nullptr};
     std::vector<std::uint64_t> bits[4];
     // Raised by every change of a channel (and by a rebuild), so that older looks no longer match.

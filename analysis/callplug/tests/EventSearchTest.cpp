@@ -91,6 +91,28 @@ TEST(BandEventSearch, IndexedSearchesFollowEdits)
     EXPECT_FALSE(well.findNextHighEvent(from, e, 1.0, 1));
 }
 
+// An edit made while the signal range differs from the one the index was built for is not lost when
+// the range comes back before the next search.
+TEST(BandEventSearch, IndexKeepsAnEditMadeWhileTheRangeDiffered)
+{
+    Data d(60, 3);
+    d.band(0, 20, 10);
+    d.band(1, 30, 8);
+    ZQCapSequen well(3, 60, d.pointers.data(), 1.0);
+    ZQCapSequen::EventScope indexed(well);
+    ZQBandEvent e;
+    int pos[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(well.findNextEvent(pos, e, 1));
+    ASSERT_EQ(e.getChnlID(), 0);
+    const int end = well.getSignalEndPnt();
+    well.setSignalEndPnt(40);
+    well.killEvent(e);
+    well.setSignalEndPnt(end);
+    ASSERT_TRUE(well.findNextEvent(pos, e, 1));
+    EXPECT_EQ(e.getChnlID(), 1);
+    EXPECT_EQ(e.getFirstPeakLocatn(), 30);
+}
+
 // While the record is active a walk reads back the last walk that no edit interrupted; an edit
 // through setValue, one drawn through a trace and reported, and one made half way through a walk
 // are all met by the walks that follow, which meet what a walk of searches meets.
