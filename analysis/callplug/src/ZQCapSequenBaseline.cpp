@@ -11,7 +11,9 @@
 #include <callkernel/SignalStart.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace callplug {
@@ -29,6 +31,32 @@ double sampleAt(const tracekit::ZQTrace& t, int i)
 {
     const int n = t.getNumData();
     return n == 0 ? 0.0 : t[std::clamp(i, 0, n - 1)];
+}
+
+// Smooths in each channel of W only the scans the end detection reads afterwards: those of the
+// common range, and of the channel's own range with one neighbour either side (its baseline reads
+// them). A scan whose whole window lies inside the smoothed part gets the value a whole-trace
+// smoothing gives it, so the part reaches half a window further out on each side.
+void smoothReadScans(ZQCapSequen& W, int window)
+{
+    const int reach = std::max(window / 2 - 1, 0);
+    for (int c = 0; c < W.getNumChnls(); ++c) {
+        ZQTraceSequen& t = W.getTrace(c);
+        const int lo = std::min(W.getSignalStartPnt(), t.getSignalStartPnt()) - 1;
+        const int hi = std::max(W.getSignalEndPnt(), t.getSignalEndPnt()) + 1;
+        const int first = std::max(lo - reach, 0), last = std::min(hi + reach, t.getNumData() - 1);
+#ifndef NDEBUG
+        ZQTraceSequen whole(t.getNumData());
+        for (int i = 0; i < t.getNumData(); ++i)
+            whole[i] = t[i];
+        whole.smoothing(window, 0);
+#endif
+        t.smoothScans(first, last, window);
+#ifndef NDEBUG
+        for (int i = std::max(lo, 0); i <= std::min(hi, t.getNumData() - 1); ++i)
+            assert(std::memcmp(&t[i], &whole[i], sizeof(double)) == 0);
+#endif
+    }
 }
 
 } // namespace
@@ -760,7 +788,7 @@ void ZQCapSequen::trimTailEnd()
 void ZQCapSequen::detectEndOnSmoothedCopy()
 {
     ZQCapSequen W(*this);
-    W.smoothing(3 * m_approxPeakWidth);
+    smoothReadScans(W, 3 * m_approxPeakWidth);
     W.deBaseline(5);
     const int S = W.m_signalStartPnt, E = W.m_signalEndPnt;
     if (E < S)

@@ -362,13 +362,13 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
     int used = 0;
     // The scans read here lie inside the samples whenever from..to does, as the callers' ranges do.
     const double* x = from >= 0 && to < getNumData() ? m_samples.getDataAddress(0) : nullptr;
-    for (int i = from + 1; i <= to - 1; ++i) {
+    auto consider = [&](int i) {
         const double v = x ? x[i] : at(i);
         // h stays in decreasing order: a maximum not above the fifth is not above any.
         if (!(h[4] < v))
-            continue;
+            return;
         if (!(x ? v >= x[i - 1] && v >= x[i + 1] : v >= at(i - 1) && v >= at(i + 1)))
-            continue;
+            return;
         for (int q = 0; q < 5; ++q)
             if (h[q] < v) {
                 for (int r = 4; r > q; --r) {
@@ -380,7 +380,23 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
                 used = std::max(used, q);
                 break;
             }
-    }
+    };
+    int i = from + 1;
+    // Once five maxima are held, few scans rise above the fifth: four scans at a time are first
+    // asked whether any does, and a block where none does changes nothing. A block where one does
+    // is taken scan by scan, as the fifth may rise inside it.
+    if (x)
+        for (; i + 3 <= to - 1; i += 4) {
+            const double bar = h[4];
+            int any = 0;
+            for (int k = 0; k < 4; ++k)
+                any |= static_cast<int>(bar < x[i + k]);
+            if (any != 0)
+                for (int k = 0; k < 4; ++k)
+                    consider(i + k);
+        }
+    for (; i <= to - 1; ++i)
+        consider(i);
     const int K = used + 1;
     int cut = 0;
     for (int q = K - 2; q >= 0; --q)

@@ -89,6 +89,15 @@ void ZQTrace::deAnomalousNegativePeaks(bool limitDepth)
     int i = S;
     while (i < E) {
         int j = i;
+        // Few scans lie below the deep level: four at a time are first asked whether any does.
+        while (j + 3 <= std::min(E, n - 1)) {
+            int any = 0;
+            for (int q = 0; q < 4; ++q)
+                any |= static_cast<int>(d[j + q] < deep);
+            if (any != 0)
+                break;
+            j += 4;
+        }
         while (j <= E && !(x[j] < deep))
             ++j;
         if (j >= E)
