@@ -155,27 +155,11 @@ int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
         return othersMax > 2 * x(cand);
     };
     const double fromValue = x(from);
-    auto settle = [&](int cand) {
-        if (cand >= E)
-            return cand;
-        if (xc && cand >= 1) {
-            // From cand on, each scan's neighbours lie inside the array (E is inside it): the
-            // same tests on the same samples, read without holding the index inside it.
-            for (int p = cand; p <= E - 1; ++p) {
-                const double v = xc[p];
-                if (!(xc[p + 1] >= v && xc[p - 1] >= v))
-                    continue;
-                if (!(v - fromValue < refHeight * 0.4000001 || v < refHeight * 0.2500001))
-                    continue;
-                for (int k = 0; k < m_numChnls; ++k)
-                    if (value(k, p) > v * 1.5000001)
-                        return p;
-            }
-            return E;
-        }
+    // The first scan from cand on that is a dip low enough, with some dye well above it.
+    auto firstLowDip = [&](int cand, auto&& at) {
         for (int p = cand; p <= E - 1; ++p) {
-            const double v = x(p);
-            if (!(x(p + 1) >= v && x(p - 1) >= v))
+            const double v = at(p);
+            if (!(at(p + 1) >= v && at(p - 1) >= v))
                 continue;
             if (!(v - fromValue < refHeight * 0.4000001 || v < refHeight * 0.2500001))
                 continue;
@@ -184,6 +168,15 @@ int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
                     return p;
         }
         return E;
+    };
+    auto settle = [&](int cand) {
+        if (cand >= E)
+            return cand;
+        // From cand >= 1 on, each scan's neighbours lie inside the array (E is inside it): the
+        // same tests on the same samples, read without holding the index inside it.
+        if (xc && cand >= 1)
+            return firstLowDip(cand, [&](int i) { return xc[i]; });
+        return firstLowDip(cand, x);
     };
     // An unconfirmed candidate moves the window on by step and falls back to the lower-hull point
     // from `from` to whatever the moved window answers; walked as a loop so that a long quiet
