@@ -68,6 +68,18 @@ TEST(PluginModule, ExportsExactlyTheTwentyNamesAndFindsItsNeighbours)
     EXPECT_NE(out.find("(RUNPATH)            Library runpath: [$ORIGIN]"), std::string::npos) << out;
 }
 
+// A host's leak checker misreads the thread-local block of a module it loads at run time and
+// crashed the batch caller at its exit: the module keeps no thread-local state.
+TEST(PluginModule, HoldsNoThreadLocalStorage)
+{
+    if (!testkit::haveTool("readelf"))
+        GTEST_SKIP() << "binutils not installed";
+    std::string out;
+    ASSERT_EQ(testkit::runTool(std::string("readelf -lW ") + CALLPLUG_MODULE, &out), 0);
+    ASSERT_NE(out.find(" LOAD "), std::string::npos) << out;
+    EXPECT_EQ(out.find(" TLS "), std::string::npos) << out;
+}
+
 TEST(PluginModule, InformationExports)
 {
     PluginModule m;
