@@ -108,13 +108,10 @@ enable_testing()
 find_package(GTest)
 include(GoogleTest)
 
-set(CORVEX_WX_FOUND FALSE)
-macro(corvex_find_wx)
-  if(NOT CORVEX_WX_FOUND)
-    find_package(wxWidgets REQUIRED COMPONENTS aui core base adv html xml)
-    set(CORVEX_WX_FOUND TRUE)
-  endif()
-endmacro()
+# The toolkit is looked up once, here at the top folder's scope, so every folder and function sees
+# its variables: each lookup runs wx-config several times, and one per window target made the
+# configure take minutes on a small machine.
+find_package(wxWidgets REQUIRED COMPONENTS aui core base adv html xml)
 
 # corvex_embed_pngs(DIR NAME...): writes DIR/NAME.inc in the build tree, the bytes of
 # resources/NAME.png as a C list, so a program carries its pictures without installing them. The
@@ -168,7 +165,6 @@ function(_corvex_record target)
 endfunction()
 
 function(_corvex_link_gui target)
-  corvex_find_wx()
   target_include_directories(${target} SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
   target_compile_definitions(${target} PRIVATE ${wxWidgets_DEFINITIONS})
   target_compile_options(${target} PRIVATE ${wxWidgets_CXX_FLAGS})
