@@ -128,6 +128,7 @@ endfunction()
 
 set(CORVEX_ROOT_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 set(CORVEX_LSAN_SUPP ${CMAKE_CURRENT_LIST_DIR}/lsan.supp)
+set(CORVEX_OWN_DISPLAY ${CMAKE_CURRENT_LIST_DIR}/own-display)
 
 # A help book: the pages in the folder help/ packed as the zip archive the help viewer opens, as
 # <program>.htb in the current binary folder, made whenever `program` is built.
@@ -253,10 +254,15 @@ function(corvex_test name)
     _corvex_link_gui(${name})
     _corvex_pch(${name} testgui)
     list(APPEND labels gui)
-    # Window tests move the one pointer and keyboard of the shared display: one at a time.
-    set(extra RESOURCE_LOCK display)
+    # Window tests move the pointer and keyboard of their display: each runs on an X server no
+    # other test holds (cmake/own-display), so that they can run side by side. They mostly wait
+    # for the toolkit's events and timers, so scripts/test runs more of them at once than it has
+    # cores; the other tests each take a core.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CORVEX_OWN_DISPLAY})
+    set(extra RESOURCE_GROUPS displays:1)
   else()
     _corvex_pch(${name} test)
+    set(extra RESOURCE_GROUPS cpus:1)
   endif()
   if(A_SERIAL)
     # A whole run of the simulated instrument on the faster clock: with other tests beside it on a
@@ -297,7 +303,7 @@ function(corvex_fuzz name)
     add_executable(${name} ${A_SOURCE} ${defaults} ${CORVEX_ROOT_DIR}/platform/testkit/src/FuzzReplayMain.cpp)
     add_test(NAME ${name}.corpus COMMAND ${name} ${A_CORPUS})
   endif()
-  set_tests_properties(${name}.corpus PROPERTIES LABELS "${A_LABEL};fuzz"
+  set_tests_properties(${name}.corpus PROPERTIES LABELS "${A_LABEL};fuzz" RESOURCE_GROUPS cpus:1
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0")
   # Fuzz targets reach readers that take file names through testkit's in-memory files.
   target_link_libraries(${name} PRIVATE ${A_LIBS} PlatformOs)
