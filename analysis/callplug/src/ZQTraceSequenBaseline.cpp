@@ -5,9 +5,11 @@
 #include "ScanCount.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace callplug {
@@ -19,35 +21,81 @@ using detail::kLargest;
 using detail::trunc;
 
 // y[k] = the largest minus the smallest of x[max(S + k - h, S)..min(S + k + h, E)], k < y.size(),
-// as getMaxData and getMinData give them: the windows slide, so each scan enters and leaves a queue
-// of candidates once instead of being read 2h + 1 times. A queue drops a candidate only for a
-// strictly better later one, so its front is the first extreme of the window, the one the scans
-// from the window's start keep.
+// as getMaxData and getMinData give them. The range is cut into blocks of 2h + 1 scans, each with
+// its running extremes from either end; a window of at most 2h + 1 scans covers the tail of one
+// block and the head of the next, or one block from its first scan or to its last, so each window
+// takes its extremes from two stored values instead of reading its scans. Only values are read, so
+// which of equal samples is the extreme does not matter.
 void slidingRanges(const double* x, int S, int E, int h, std::vector<double>& y)
 {
-    const int L = static_cast<int>(y.size());
-    std::vector<int> hi, lo;
-    hi.reserve(static_cast<std::size_t>(E - S + 1));
-    lo.reserve(static_cast<std::size_t>(E - S + 1));
-    std::size_t hiFront = 0, loFront = 0;
-    int next = S;
-    for (int k = 0; k < L; ++k) {
-        const int a = std::max(S + k - h, S), b = std::min(S + k + h, E);
-        for (; next <= b; ++next) {
-            while (hi.size() > hiFront && x[hi.back()] < x[next])
-                hi.pop_back();
-            hi.push_back(next);
-            while (lo.size() > loFront && x[lo.back()] > x[next])
-                lo.pop_back();
-            lo.push_back(next);
+    const int n = E - S + 1, L = static_cast<int>(y.size());
+    const int B = 2 * h + 1;
+    const double* v = x + S;
+    // Every entry is written before it is read, so the storage is not cleared first.
+    const std::size_t un = static_cast<std::size_t>(n);
+    const auto store = std::make_unique_for_overwrite<double[]>(4 * un);
+    double* const headMax = store.get();
+    double* const headMin = headMax + un;
+    double* const tailMax = headMin + un;
+    double* const tailMin = tailMax + un;
+    for (int b0 = 0; b0 < n; b0 += B) {
+        const int b1 = std::min(b0 + B, n) - 1;
+        double hiRun = v[b0], loRun = v[b0];
+        headMax[b0] = hiRun;
+        headMin[b0] = loRun;
+        for (int r = b0 + 1; r <= b1; ++r) {
+            hiRun = std::max(hiRun, v[r]);
+            loRun = std::min(loRun, v[r]);
+            headMax[r] = hiRun;
+            headMin[r] = loRun;
         }
-        while (hi[hiFront] < a)
-            ++hiFront;
-        while (lo[loFront] < a)
-            ++loFront;
-        y[k] = x[hi[hiFront]] - x[lo[loFront]];
+        hiRun = loRun = v[b1];
+        tailMax[b1] = hiRun;
+        tailMin[b1] = loRun;
+        for (int r = b1 - 1; r >= b0; --r) {
+            hiRun = std::max(hiRun, v[r]);
+            loRun = std::min(loRun, v[r]);
+            tailMax[r] = hiRun;
+            tailMin[r] = loRun;
+        }
+    }
+    // A window cut at the range's start begins a block.
+    const int left = std::min(h, L);
+    for (int k = 0; k < left; ++k) {
+        const int b = std::min(k + h, n - 1);
+        y[k] = headMax[b] - headMin[b];
+    }
+    // A whole window either is one block, whose extremes both ends hold, or spans two.
+    const int whole = std::max(left, std::min(L, n - h));
+    for (int k = left; k < whole; ++k)
+        y[k] = std::max(tailMax[k - h], headMax[k + h]) - std::min(tailMin[k - h], headMin[k + h]);
+    // A window cut at the range's end: the end closes the last block.
+    for (int k = whole; k < L; ++k) {
+        const int a = k - h, b = n - 1;
+        if (a / B == b / B)
+            y[k] = tailMax[a] - tailMin[a];
+        else
+            y[k] = std::max(tailMax[a], headMax[b]) - std::min(tailMin[a], headMin[b]);
     }
 }
+
+#ifndef NDEBUG
+// The same ranges read window by window, to hold the blocked form to in debug builds.
+bool slidingRangesAgree(const double* x, int S, int E, int h, const std::vector<double>& y)
+{
+    for (int k = 0; k < static_cast<int>(y.size()); ++k) {
+        const int a = std::max(S + k - h, S), b = std::min(S + k + h, E);
+        double top = x[a], bottom = x[a];
+        for (int i = a + 1; i <= b; ++i) {
+            top = std::max(top, x[i]);
+            bottom = std::min(bottom, x[i]);
+        }
+        if (!(y[k] == top - bottom))
+            return false;
+    }
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -514,9 +562,10 @@ int ZQTraceSequen::detectSignalStart() const
         return S;
     const int h = trunc(2.000001 * m_sampleRate + 0.5);
     std::vector<double> y(static_cast<std::size_t>(L));
-    if (h >= 0)
+    if (h >= 0) {
         slidingRanges(m_samples.getDataAddress(0), S, E, h, y);
-    else
+        assert(slidingRangesAgree(m_samples.getDataAddress(0), S, E, h, y));
+    } else
         for (int k = 0; k < L; ++k)
             y[k] = getLocalRange(S + k, h);
     const int mid = trunc(L * 0.50001f);
