@@ -2,12 +2,14 @@
 // end marking, start and end detectors, noise and width estimates, artefact repairs.
 #include <callplug/ZQTraceSequen.h>
 
+#include "DipScan.h"
 #include "ScanCount.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -170,9 +172,6 @@ void ZQTraceSequen::clipDeepMinima(int w)
     const int last = getNumData() - 1;
     auto before = [&](int i) { return d[i > 0 ? i - 1 : 0]; };
     auto after = [&](int i) { return d[i < last ? i + 1 : last]; };
-    // A window away from the array's ends reads its neighbours without holding them inside.
-    auto beforeInside = [&](int i) { return d[i - 1]; };
-    auto afterInside = [&](int i) { return d[i + 1]; };
     // The mean of the window's clear minima and its lowest sample.
     auto firstPass = [&](int from, int to, auto prev, auto next, double& sum1, int& n1, double& low) {
         for (int i = from; i <= to; ++i) {
@@ -194,16 +193,31 @@ void ZQTraceSequen::clipDeepMinima(int w)
             }
         }
     };
+    // A window away from the array's ends lists its dips in its first pass for its two counts.
+    std::vector<int> dips;
     int start = S;
     for (int j = 0; j < k; ++j) {
         const int end = j == k - 1 ? E : std::min(start + w, E);
         const bool inside = start > 0 && end < last;
         double low = x[start], sum1 = 0.0;
         int n1 = 0;
-        if (inside)
-            firstPass(start, end, beforeInside, afterInside, sum1, n1, low);
-        else
+        if (inside) {
+            detail::sumClearMinima(d, start, end, sum1, n1, low, dips);
+#ifndef NDEBUG
+            // The blocked walk against the scan by scan one: the same sums, lows and dips.
+            double sumCheck = 0.0, lowCheck = x[start];
+            int nCheck = 0;
+            firstPass(start, end, before, after, sumCheck, nCheck, lowCheck);
+            std::vector<int> dipsCheck;
+            for (int i = start; i <= end; ++i)
+                if (d[i] + 1e-8 < d[i - 1] && d[i] + 1e-8 < d[i + 1])
+                    dipsCheck.push_back(i);
+            assert(std::memcmp(&sumCheck, &sum1, sizeof sum1) == 0 && nCheck == n1 &&
+                   std::memcmp(&lowCheck, &low, sizeof low) == 0 && dipsCheck == dips);
+#endif
+        } else {
             firstPass(start, end, before, after, sum1, n1, low);
+        }
         const int thisStart = start;
         start = end;
         if (n1 == 0)
@@ -212,7 +226,7 @@ void ZQTraceSequen::clipDeepMinima(int w)
         double sum2 = 0.0;
         int counted = 0;
         if (inside)
-            secondPass(thisStart, end, beforeInside, afterInside, mean1, sum2, counted);
+            detail::sumDipsBelow(d, dips, mean1, sum2, counted);
         else
             secondPass(thisStart, end, before, after, mean1, sum2, counted);
         if (counted == 0)
@@ -222,13 +236,19 @@ void ZQTraceSequen::clipDeepMinima(int w)
         // Only a few deep samples are artefacts; many are the signal's own valleys. The count stops
         // once they are too many to be artefacts.
         const float tooMany = 0.050001f * counted;
-        int rare = 0;
-        for (int i = thisStart + 1; i <= end - 1 && tooMany > rare; ++i) {
-            const double v = x[i] + 1e-8;
-            if (v < level && v < x[i - 1] && v < x[i + 1])
-                ++rare;
+        bool few;
+        if (inside) {
+            few = detail::fewDipsBelow(d, dips, thisStart + 1, end - 1, level, tooMany);
+        } else {
+            int rare = 0;
+            for (int i = thisStart + 1; i <= end - 1 && tooMany > rare; ++i) {
+                const double v = x[i] + 1e-8;
+                if (v < level && v < x[i - 1] && v < x[i + 1])
+                    ++rare;
+            }
+            few = tooMany > rare;
         }
-        if (tooMany > rare)
+        if (few)
             for (int i = thisStart; i <= end; ++i)
                 if (x[i] < level)
                     x[i] = level;
