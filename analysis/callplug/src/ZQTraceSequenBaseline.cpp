@@ -495,15 +495,23 @@ double ZQTraceSequen::findNoiseLevel(int from)
         return -1.0;
     const int K = n < 250 ? n / 10 : 25;
     const ZQdbAry& x = m_samples;
-    const double low = x.getMinData(from, E), high = x.getMaxData(from, E);
+    // The lowest and highest sample in one walk, each the first of equals as getMinData and
+    // getMaxData keep it.
+    const double* d = x.getDataAddress(0);
+    double low = d[from], high = d[from];
+    for (int i = from + 1; i <= E; ++i) {
+        low = d[i] < low ? d[i] : low;
+        high = d[i] > high ? d[i] : high;
+    }
     const double mid = low + (high - low) * 0.500000001;
     double noise = mid;
     if (K >= 2 && mid > 0) {
         std::vector<int> count(static_cast<std::size_t>(K), 0);
         for (int i = from + 1; i <= E - 1; ++i) {
-            const double v = std::max(x[i], 0.0);
+            const double v = std::max(d[i], 0.0);
+            // 0 <= v <= mid makes the bin a number from 0 to K, so it needs no clamping.
             if (v <= mid)
-                ++count[static_cast<std::size_t>(std::min(trunc((1 - v / mid) * K), K - 1))];
+                ++count[static_cast<std::size_t>(std::min(static_cast<int>((1 - v / mid) * K), K - 1))];
         }
         int k = 1;
         for (int j = 2; j < K; ++j)
