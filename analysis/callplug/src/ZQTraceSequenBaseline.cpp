@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace callplug {
 
 namespace {
@@ -455,10 +459,16 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
     // is taken scan by scan, as the fifth may rise inside it.
     if (x)
         for (; i + 3 <= to - 1; i += 4) {
+#if defined(__SSE2__)
+            const __m128d bar = _mm_set1_pd(h[4]);
+            const int any = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i)),
+                                                      _mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 2))));
+#else
             const double bar = h[4];
             int any = 0;
             for (int k = 0; k < 4; ++k)
                 any |= static_cast<int>(bar < x[i + k]);
+#endif
             if (any != 0)
                 for (int k = 0; k < 4; ++k)
                     consider(i + k);
