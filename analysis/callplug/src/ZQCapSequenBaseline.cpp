@@ -360,23 +360,42 @@ bool ZQCapSequen::detectStartOfEndingHump2()
     int minA = kIntMax, maxA = kIntMin, minB = kIntMax, maxB = kIntMin;
     for (int c = 0; c < m_numChnls; ++c) {
         const ZQTraceSequen& t = getTrace(c);
+        // Away from the array's first scan, and with E inside the samples, every neighbour read
+        // lies inside them and is read as it is; the clamped reader stays for the other ranges.
+        const double* d = from >= 1 && E < t.getNumData() ? t.getSamples().getDataAddress(0) : nullptr;
         double sum = 0.0;
         int n = 0;
-        for (int i = from; i <= E - 1; ++i)
-            if (strictMin(c, i)) {
-                sum += t[i];
-                ++n;
-            }
+        if (d) {
+            for (int i = from; i <= E - 1; ++i)
+                if (d[i] < d[i - 1] && d[i] < d[i + 1]) {
+                    sum += d[i];
+                    ++n;
+                }
+        } else {
+            for (int i = from; i <= E - 1; ++i)
+                if (strictMin(c, i)) {
+                    sum += t[i];
+                    ++n;
+                }
+        }
         if (n == 0)
             return false;
         const double m1 = sum / n;
         sum = 0.0;
         n = 0;
-        for (int i = from; i <= E - 1; ++i)
-            if (t[i] < 3.0 * m1 && sampleAt(t, i + 1) != 0 && sampleAt(t, i - 1) > t[i]) {
-                sum += t[i];
-                ++n;
-            }
+        if (d) {
+            for (int i = from; i <= E - 1; ++i)
+                if (d[i] < 3.0 * m1 && d[i + 1] != 0 && d[i - 1] > d[i]) {
+                    sum += d[i];
+                    ++n;
+                }
+        } else {
+            for (int i = from; i <= E - 1; ++i)
+                if (t[i] < 3.0 * m1 && sampleAt(t, i + 1) != 0 && sampleAt(t, i - 1) > t[i]) {
+                    sum += t[i];
+                    ++n;
+                }
+        }
         if (n == 0)
             return false;
         int a = 0, b = 0;

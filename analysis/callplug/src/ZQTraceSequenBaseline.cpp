@@ -2,13 +2,21 @@
 // end marking, start and end detectors, noise and width estimates, artefact repairs.
 #include <callplug/ZQTraceSequen.h>
 
+#include "DipScan.h"
 #include "ScanCount.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace callplug {
 
@@ -19,35 +27,81 @@ using detail::kLargest;
 using detail::trunc;
 
 // y[k] = the largest minus the smallest of x[max(S + k - h, S)..min(S + k + h, E)], k < y.size(),
-// as getMaxData and getMinData give them: the windows slide, so each scan enters and leaves a queue
-// of candidates once instead of being read 2h + 1 times. A queue drops a candidate only for a
-// strictly better later one, so its front is the first extreme of the window, the one the scans
-// from the window's start keep.
+// as getMaxData and getMinData give them. The range is cut into blocks of 2h + 1 scans, each with
+// its running extremes from either end; a window of at most 2h + 1 scans covers the tail of one
+// block and the head of the next, or one block from its first scan or to its last, so each window
+// takes its extremes from two stored values instead of reading its scans. Only values are read, so
+// which of equal samples is the extreme does not matter.
 void slidingRanges(const double* x, int S, int E, int h, std::vector<double>& y)
 {
-    const int L = static_cast<int>(y.size());
-    std::vector<int> hi, lo;
-    hi.reserve(static_cast<std::size_t>(E - S + 1));
-    lo.reserve(static_cast<std::size_t>(E - S + 1));
-    std::size_t hiFront = 0, loFront = 0;
-    int next = S;
-    for (int k = 0; k < L; ++k) {
-        const int a = std::max(S + k - h, S), b = std::min(S + k + h, E);
-        for (; next <= b; ++next) {
-            while (hi.size() > hiFront && x[hi.back()] < x[next])
-                hi.pop_back();
-            hi.push_back(next);
-            while (lo.size() > loFront && x[lo.back()] > x[next])
-                lo.pop_back();
-            lo.push_back(next);
+    const int n = E - S + 1, L = static_cast<int>(y.size());
+    const int B = 2 * h + 1;
+    const double* v = x + S;
+    // Every entry is written before it is read, so the storage is not cleared first.
+    const std::size_t un = static_cast<std::size_t>(n);
+    const auto store = std::make_unique_for_overwrite<double[]>(4 * un);
+    double* const headMax = store.get();
+    double* const headMin = headMax + un;
+    double* const tailMax = headMin + un;
+    double* const tailMin = tailMax + un;
+    for (int b0 = 0; b0 < n; b0 += B) {
+        const int b1 = std::min(b0 + B, n) - 1;
+        double hiRun = v[b0], loRun = v[b0];
+        headMax[b0] = hiRun;
+        headMin[b0] = loRun;
+        for (int r = b0 + 1; r <= b1; ++r) {
+            hiRun = std::max(hiRun, v[r]);
+            loRun = std::min(loRun, v[r]);
+            headMax[r] = hiRun;
+            headMin[r] = loRun;
         }
-        while (hi[hiFront] < a)
-            ++hiFront;
-        while (lo[loFront] < a)
-            ++loFront;
-        y[k] = x[hi[hiFront]] - x[lo[loFront]];
+        hiRun = loRun = v[b1];
+        tailMax[b1] = hiRun;
+        tailMin[b1] = loRun;
+        for (int r = b1 - 1; r >= b0; --r) {
+            hiRun = std::max(hiRun, v[r]);
+            loRun = std::min(loRun, v[r]);
+            tailMax[r] = hiRun;
+            tailMin[r] = loRun;
+        }
+    }
+    // A window cut at the range's start begins a block.
+    const int left = std::min(h, L);
+    for (int k = 0; k < left; ++k) {
+        const int b = std::min(k + h, n - 1);
+        y[k] = headMax[b] - headMin[b];
+    }
+    // A whole window either is one block, whose extremes both ends hold, or spans two.
+    const int whole = std::max(left, std::min(L, n - h));
+    for (int k = left; k < whole; ++k)
+        y[k] = std::max(tailMax[k - h], headMax[k + h]) - std::min(tailMin[k - h], headMin[k + h]);
+    // A window cut at the range's end: the end closes the last block.
+    for (int k = whole; k < L; ++k) {
+        const int a = k - h, b = n - 1;
+        if (a / B == b / B)
+            y[k] = tailMax[a] - tailMin[a];
+        else
+            y[k] = std::max(tailMax[a], headMax[b]) - std::min(tailMin[a], headMin[b]);
     }
 }
+
+#ifndef NDEBUG
+// The same ranges read window by window, to hold the blocked form to in debug builds.
+bool slidingRangesAgree(const double* x, int S, int E, int h, const std::vector<double>& y)
+{
+    for (int k = 0; k < static_cast<int>(y.size()); ++k) {
+        const int a = std::max(S + k - h, S), b = std::min(S + k + h, E);
+        double top = x[a], bottom = x[a];
+        for (int i = a + 1; i <= b; ++i) {
+            top = std::max(top, x[i]);
+            bottom = std::min(bottom, x[i]);
+        }
+        if (!(y[k] == top - bottom))
+            return false;
+    }
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -122,9 +176,6 @@ void ZQTraceSequen::clipDeepMinima(int w)
     const int last = getNumData() - 1;
     auto before = [&](int i) { return d[i > 0 ? i - 1 : 0]; };
     auto after = [&](int i) { return d[i < last ? i + 1 : last]; };
-    // A window away from the array's ends reads its neighbours without holding them inside.
-    auto beforeInside = [&](int i) { return d[i - 1]; };
-    auto afterInside = [&](int i) { return d[i + 1]; };
     // The mean of the window's clear minima and its lowest sample.
     auto firstPass = [&](int from, int to, auto prev, auto next, double& sum1, int& n1, double& low) {
         for (int i = from; i <= to; ++i) {
@@ -146,16 +197,31 @@ void ZQTraceSequen::clipDeepMinima(int w)
             }
         }
     };
+    // A window away from the array's ends lists its dips in its first pass for its two counts.
+    std::vector<int> dips;
     int start = S;
     for (int j = 0; j < k; ++j) {
         const int end = j == k - 1 ? E : std::min(start + w, E);
         const bool inside = start > 0 && end < last;
         double low = x[start], sum1 = 0.0;
         int n1 = 0;
-        if (inside)
-            firstPass(start, end, beforeInside, afterInside, sum1, n1, low);
-        else
+        if (inside) {
+            detail::sumClearMinima(d, start, end, sum1, n1, low, dips);
+#ifndef NDEBUG
+            // The blocked walk against the scan by scan one: the same sums, lows and dips.
+            double sumCheck = 0.0, lowCheck = x[start];
+            int nCheck = 0;
+            firstPass(start, end, before, after, sumCheck, nCheck, lowCheck);
+            std::vector<int> dipsCheck;
+            for (int i = start; i <= end; ++i)
+                if (d[i] + 1e-8 < d[i - 1] && d[i] + 1e-8 < d[i + 1])
+                    dipsCheck.push_back(i);
+            assert(std::memcmp(&sumCheck, &sum1, sizeof sum1) == 0 && nCheck == n1 &&
+                   std::memcmp(&lowCheck, &low, sizeof low) == 0 && dipsCheck == dips);
+#endif
+        } else {
             firstPass(start, end, before, after, sum1, n1, low);
+        }
         const int thisStart = start;
         start = end;
         if (n1 == 0)
@@ -164,7 +230,7 @@ void ZQTraceSequen::clipDeepMinima(int w)
         double sum2 = 0.0;
         int counted = 0;
         if (inside)
-            secondPass(thisStart, end, beforeInside, afterInside, mean1, sum2, counted);
+            detail::sumDipsBelow(d, dips, mean1, sum2, counted);
         else
             secondPass(thisStart, end, before, after, mean1, sum2, counted);
         if (counted == 0)
@@ -174,13 +240,19 @@ void ZQTraceSequen::clipDeepMinima(int w)
         // Only a few deep samples are artefacts; many are the signal's own valleys. The count stops
         // once they are too many to be artefacts.
         const float tooMany = 0.050001f * counted;
-        int rare = 0;
-        for (int i = thisStart + 1; i <= end - 1 && tooMany > rare; ++i) {
-            const double v = x[i] + 1e-8;
-            if (v < level && v < x[i - 1] && v < x[i + 1])
-                ++rare;
+        bool few;
+        if (inside) {
+            few = detail::fewDipsBelow(d, dips, thisStart + 1, end - 1, level, tooMany);
+        } else {
+            int rare = 0;
+            for (int i = thisStart + 1; i <= end - 1 && tooMany > rare; ++i) {
+                const double v = x[i] + 1e-8;
+                if (v < level && v < x[i - 1] && v < x[i + 1])
+                    ++rare;
+            }
+            few = tooMany > rare;
         }
-        if (tooMany > rare)
+        if (few)
             for (int i = thisStart; i <= end; ++i)
                 if (x[i] < level)
                     x[i] = level;
@@ -387,10 +459,16 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
     // is taken scan by scan, as the fifth may rise inside it.
     if (x)
         for (; i + 3 <= to - 1; i += 4) {
+#if defined(__SSE2__)
+            const __m128d bar = _mm_set1_pd(h[4]);
+            const int any = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i)),
+                                                      _mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 2))));
+#else
             const double bar = h[4];
             int any = 0;
             for (int k = 0; k < 4; ++k)
                 any |= static_cast<int>(bar < x[i + k]);
+#endif
             if (any != 0)
                 for (int k = 0; k < 4; ++k)
                     consider(i + k);
@@ -427,15 +505,23 @@ double ZQTraceSequen::findNoiseLevel(int from)
         return -1.0;
     const int K = n < 250 ? n / 10 : 25;
     const ZQdbAry& x = m_samples;
-    const double low = x.getMinData(from, E), high = x.getMaxData(from, E);
+    // The lowest and highest sample in one walk, each the first of equals as getMinData and
+    // getMaxData keep it.
+    const double* d = x.getDataAddress(0);
+    double low = d[from], high = d[from];
+    for (int i = from + 1; i <= E; ++i) {
+        low = d[i] < low ? d[i] : low;
+        high = d[i] > high ? d[i] : high;
+    }
     const double mid = low + (high - low) * 0.500000001;
     double noise = mid;
     if (K >= 2 && mid > 0) {
         std::vector<int> count(static_cast<std::size_t>(K), 0);
         for (int i = from + 1; i <= E - 1; ++i) {
-            const double v = std::max(x[i], 0.0);
+            const double v = std::max(d[i], 0.0);
+            // 0 <= v <= mid makes the bin a number from 0 to K, so it needs no clamping.
             if (v <= mid)
-                ++count[static_cast<std::size_t>(std::min(trunc((1 - v / mid) * K), K - 1))];
+                ++count[static_cast<std::size_t>(std::min(static_cast<int>((1 - v / mid) * K), K - 1))];
         }
         int k = 1;
         for (int j = 2; j < K; ++j)
@@ -514,9 +600,10 @@ int ZQTraceSequen::detectSignalStart() const
         return S;
     const int h = trunc(2.000001 * m_sampleRate + 0.5);
     std::vector<double> y(static_cast<std::size_t>(L));
-    if (h >= 0)
+    if (h >= 0) {
         slidingRanges(m_samples.getDataAddress(0), S, E, h, y);
-    else
+        assert(slidingRangesAgree(m_samples.getDataAddress(0), S, E, h, y));
+    } else
         for (int k = 0; k < L; ++k)
             y[k] = getLocalRange(S + k, h);
     const int mid = trunc(L * 0.50001f);

@@ -36,15 +36,40 @@ void ZQTrace::smoothing(int first, int last, int window, int)
     const int lo = h - 1, hi = len - h; // the inner scans lo..hi
     const std::size_t count = static_cast<std::size_t>(std::max(hi - lo + 1, 0));
     const auto sums = std::make_unique_for_overwrite<double[]>(count);
-    for (int d = -(h - 1); d <= h - 1 && lo <= hi; ++d) {
+    // A block of scans keeps its sums in registers through all the offsets, so a sum is not
+    // stored and loaded again at each offset; the scans past the last whole block go offset by
+    // offset.
+    constexpr std::size_t kBlock = 8;
+    const std::size_t blocked = lo <= hi ? count / kBlock * kBlock : 0;
+    if (blocked > 0) {
+        const int taps = 2 * h - 1;
+        std::vector<double> tap(static_cast<std::size_t>(taps));
+        for (int t = 0; t < taps; ++t)
+            tap[static_cast<std::size_t>(t)] = w[std::abs(t - (h - 1))];
+        const double* in = c + lo - (h - 1);
+        for (std::size_t p0 = 0; p0 < blocked; p0 += kBlock) {
+            double acc[kBlock];
+            for (std::size_t k = 0; k < kBlock; ++k)
+                acc[k] = 0.0 + tap[0] * in[p0 + k];
+            for (int t = 1; t < taps; ++t) {
+                const double wt = tap[static_cast<std::size_t>(t)];
+                const double* at = in + t + p0;
+                for (std::size_t k = 0; k < kBlock; ++k)
+                    acc[k] += wt * at[k];
+            }
+            for (std::size_t k = 0; k < kBlock; ++k)
+                sums[p0 + k] = acc[k];
+        }
+    }
+    for (int d = -(h - 1); d <= h - 1 && lo <= hi && blocked < count; ++d) {
         const double wd = w[std::abs(d)];
         const double* in = c + lo + d;
         double* out = sums.get();
         if (d == -(h - 1))
-            for (std::size_t p = 0; p < count; ++p)
+            for (std::size_t p = blocked; p < count; ++p)
                 out[p] = 0.0 + wd * in[p];
         else
-            for (std::size_t p = 0; p < count; ++p)
+            for (std::size_t p = blocked; p < count; ++p)
                 out[p] += wd * in[p];
     }
     // The few scans near the ends, whose window is cut short.
@@ -63,19 +88,25 @@ void ZQTrace::smoothing(int first, int last, int window, int)
         }
         return sum >= 0 ? sum / total : 0.0;
     };
-    for (int p = 0; p < len; ++p)
-        if (p < lo || p > hi)
-            edge.push_back(edgeValue(p));
+    // The edge scans are those before lo and after hi, or all of them when no window fits.
+    const int headEnd = lo <= hi ? lo : len, tailStart = lo <= hi ? hi + 1 : len;
+    for (int p = 0; p < headEnd; ++p)
+        edge.push_back(edgeValue(p));
+    for (int p = tailStart; p < len; ++p)
+        edge.push_back(edgeValue(p));
     double* x = &m_samples[first];
-    std::size_t e = 0;
-    for (int p = 0; p < len; ++p) {
-        if (p >= lo && p <= hi) {
-            const double sum = sums[static_cast<std::size_t>(p - lo)];
-            x[p] = sum >= 0 ? sum / inner : 0.0;
-        } else {
-            x[p] = edge[e++];
+    for (int p = 0; p < headEnd; ++p)
+        x[p] = edge[static_cast<std::size_t>(p)];
+    if (count > 0) {
+        double* inside = x + lo;
+        for (std::size_t p = 0; p < count; ++p) {
+            const double sum = sums[p];
+            inside[p] = sum >= 0 ? sum / inner : 0.0;
         }
     }
+    const std::size_t head = static_cast<std::size_t>(headEnd);
+    for (int p = tailStart; p < len; ++p)
+        x[p] = edge[head + static_cast<std::size_t>(p - tailStart)];
 }
 
 namespace {

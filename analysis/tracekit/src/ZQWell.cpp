@@ -2,6 +2,7 @@
 #include <tracekit/ZQWell.h>
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace tracekit {
@@ -243,10 +244,40 @@ void ZQWell::orderTraces(Key key, Better better)
     }
 }
 
+namespace {
+
+// The largest sample of d[a..b] (d[a] when b < a). A height here only orders the traces, and equal
+// samples order alike whichever of them holds the largest value, so four running maxima take the
+// scans in turn instead of one taking them all.
+double largestSample(const double* d, int a, int b)
+{
+    double m0 = d[a], m1 = m0, m2 = m0, m3 = m0;
+    int i = a + 1;
+    for (; i + 3 <= b; i += 4) {
+        m0 = d[i] > m0 ? d[i] : m0;
+        m1 = d[i + 1] > m1 ? d[i + 1] : m1;
+        m2 = d[i + 2] > m2 ? d[i + 2] : m2;
+        m3 = d[i + 3] > m3 ? d[i + 3] : m3;
+    }
+    for (; i <= b; ++i)
+        m0 = d[i] > m0 ? d[i] : m0;
+    m0 = m1 > m0 ? m1 : m0;
+    m2 = m3 > m2 ? m3 : m2;
+    return m2 > m0 ? m2 : m0;
+}
+
+} // namespace
+
 void ZQWell::orderTracesInDecreasingMaxHeight()
 {
-    orderTraces([&](const ZQTrace& t) { return t.getSamples().getMaxData(m_signalStartPnt, m_signalEndPnt); },
-                [](double a, double b) { return a > b; });
+    orderTraces(
+        [&](const ZQTrace& t) {
+            const double top =
+                largestSample(t.getSamples().getDataAddress(0), m_signalStartPnt, m_signalEndPnt);
+            assert(top == t.getSamples().getMaxData(m_signalStartPnt, m_signalEndPnt));
+            return top;
+        },
+        [](double a, double b) { return a > b; });
 }
 
 void ZQWell::orderTracesInDecreasingL1Norm()

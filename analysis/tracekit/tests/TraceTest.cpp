@@ -16,6 +16,7 @@ class Trace : public ZQTrace {
 public:
     using ZQTrace::adoptFilteredData;
     using ZQTrace::removeSection;
+    using ZQTrace::smoothing;
     using ZQTrace::ZQTrace;
     Trace(const std::vector<double>& v) : ZQTrace(static_cast<int>(v.size()))
     {
@@ -80,6 +81,39 @@ TEST(ZQTrace, SmoothingUsesCosineWeightsAndClampsNegativeSumsToZero)
     Trace narrow({1, 5, 1});
     narrow.smoothing(1, 0);
     EXPECT_EQ(narrow.values(), (std::vector<double>{1, 5, 1}));
+}
+
+TEST(ZQTrace, SmoothingMatchesTheScanByScanSumBitForBit)
+{
+    // Each scan's weighted sum taken alone, its terms in window order, over the scans of the part;
+    // lengths and windows put the part's scans in whole blocks, a remainder, or only the edges.
+    const struct {
+        int length, first, last, window;
+    } cases[] = {{40, 0, 39, 6}, {23, 0, 22, 16}, {200, 0, 199, 30}, {160, 5, 150, 9}, {20, 0, 19, 30}};
+    for (const auto& k : cases) {
+        std::vector<double> v(static_cast<std::size_t>(k.length));
+        for (int i = 0; i < k.length; ++i)
+            v[static_cast<std::size_t>(i)] = 50 * std::sin(0.37 * i) + 7 * std::cos(1.9 * i) - 5;
+        Trace t(v);
+        t.smoothing(k.first, k.last, k.window, 0);
+        const int h = k.window / 2;
+        for (int p = 0; p < k.length; ++p) {
+            double expected = v[static_cast<std::size_t>(p)];
+            if (p >= k.first && p <= k.last) {
+                double sum = 0.0, total = 0.0;
+                for (int d = -(h - 1); d <= h - 1; ++d) {
+                    const int q = p + d;
+                    if (q < k.first || q > k.last)
+                        continue;
+                    const double w = std::cos(std::abs(d) * std::numbers::pi / (2 * h));
+                    sum += w * v[static_cast<std::size_t>(q)];
+                    total += w;
+                }
+                expected = sum >= 0 ? sum / total : 0.0;
+            }
+            EXPECT_EQ(t[p], expected) << "length " << k.length << " window " << k.window << " scan " << p;
+        }
+    }
 }
 
 TEST(ZQTrace, NormalizeL1ScalesSamplesAndNoiseAlike)

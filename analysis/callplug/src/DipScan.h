@@ -1,0 +1,99 @@
+// DipScan.h -- the scans of deep-minimum clipping that read every sample of a window: its clear
+// minima, its minima under a level, and whether few minima lie deep.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace callplug::detail {
+
+// Minima are few among the scans, so four scans are compared at once and only those that pass
+// are taken, one by one in scan order, which keeps every sum's terms and their order.
+
+// Over from..to, which have neighbours either side in d: the sum and count of the minima clear of
+// both neighbours by 1e-7, and the lowest sample below low by more than 1e-7, as a scan by scan
+// walk takes it. dips receives, in order, the scans whose sample + 1e-8 lies below both
+// neighbours: the later counts of the window read only those.
+inline void sumClearMinima(const double* d, int from, int to, double& sum, int& count, double& low,
+                           std::vector<int>& dips)
+{
+    auto one = [&](int i) {
+        const double xi = d[i];
+        if (xi < d[i + 1] - 1e-7 && xi < d[i - 1] - 1e-7) {
+            sum += xi;
+            ++count;
+        }
+        if (xi + 1e-7 < low)
+            low = xi;
+        const double v = xi + 1e-8;
+        if (v < d[i + 1] && v < d[i - 1])
+            dips.push_back(i);
+    };
+    dips.clear();
+    int i = from;
+#if defined(__SSE2__)
+    const __m128d eps = _mm_set1_pd(1e-7), tiny = _mm_set1_pd(1e-8);
+    for (; i + 3 <= to; i += 4) {
+        const __m128d x0 = _mm_loadu_pd(d + i), x1 = _mm_loadu_pd(d + i + 2);
+        const __m128d bar = _mm_set1_pd(low);
+        // A lower sample moves low, and each later scan is tested against the moved one.
+        const int lower = _mm_movemask_pd(
+            _mm_or_pd(_mm_cmplt_pd(_mm_add_pd(x0, eps), bar), _mm_cmplt_pd(_mm_add_pd(x1, eps), bar)));
+        if (lower != 0) {
+            for (int k = 0; k < 4; ++k)
+                one(i + k);
+            continue;
+        }
+        const __m128d a = _mm_loadu_pd(d + i - 1), b = _mm_loadu_pd(d + i + 1), c = _mm_loadu_pd(d + i + 3);
+        const __m128d v0 = _mm_add_pd(x0, tiny), v1 = _mm_add_pd(x1, tiny);
+        const int loose = _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(v0, b), _mm_cmplt_pd(v0, a))) |
+                          _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(v1, c), _mm_cmplt_pd(v1, b))) << 2;
+        // A clear minimum is a loose one too, so a block without loose ones has none.
+        if (loose == 0)
+            continue;
+        const __m128d ae = _mm_sub_pd(a, eps), be = _mm_sub_pd(b, eps), ce = _mm_sub_pd(c, eps);
+        const int m0 = _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(x0, be), _mm_cmplt_pd(x0, ae)));
+        const int m1 = _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(x1, ce), _mm_cmplt_pd(x1, be)));
+        for (int bits = m0 | m1 << 2; bits != 0; bits &= bits - 1) {
+            sum += d[i + __builtin_ctz(static_cast<unsigned>(bits))];
+            ++count;
+        }
+        for (int bits = loose; bits != 0; bits &= bits - 1)
+            dips.push_back(i + __builtin_ctz(static_cast<unsigned>(bits)));
+    }
+#endif
+    for (; i <= to; ++i)
+        one(i);
+}
+
+// The sum and count of v = sample + 1e-8 over the listed dips whose v lies below mean.
+inline void sumDipsBelow(const double* d, const std::vector<int>& dips, double mean, double& sum, int& count)
+{
+    for (const int i : dips) {
+        const double v = d[i] + 1e-8;
+        if (v < mean) {
+            sum += v;
+            ++count;
+        }
+    }
+}
+
+// Whether fewer than tooMany of the listed dips inside from..to have a v = sample + 1e-8 below
+// level. The count stops once it reaches tooMany.
+inline bool fewDipsBelow(const double* d, const std::vector<int>& dips, int from, int to, double level,
+                         float tooMany)
+{
+    int rare = 0;
+    for (std::size_t k = 0; k < dips.size() && tooMany > rare; ++k) {
+        const int i = dips[k];
+        if (i >= from && i <= to && d[i] + 1e-8 < level)
+            ++rare;
+    }
+    return tooMany > rare;
+}
+
+} // namespace callplug::detail
