@@ -72,7 +72,9 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
 {
     if (!mobilityModel || !mobilityModel->modelSpacingAndMobShift(*this, start, end))
         return false;
-    bool moved = false;
+    // The last scan any move wrote: a block moved either way ends one scan before where the walk
+    // goes on.
+    int lastMoved = -1;
     for (int c = 1; c < m_numChnls; ++c) {
         std::deque<ZQShiftRecord> records;
         ZQBandEvent e;
@@ -80,16 +82,18 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
         while (found) {
             const double x = e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan());
             const double shift = mobilityModel->calculateMobShift(x, c);
-            moved = moved || roundShift(shift, m_numScans) != 0;
             const int u = shiftEvent(e, shift, c, records);
+            if (roundShift(shift, m_numScans) != 0)
+                lastMoved = std::max(lastMoved, u - 1);
             found = findChannelEvent(c, u, e);
         }
         if (keepRawData)
             applyShiftsToRawData(records, c);
     }
-    // A walk kept over moved traces would no longer be the walk.
-    if (moved)
-        mobilityModel->forgetPairs();
+    // A walk kept over moved traces would no longer be the walk where it reads them; most passes
+    // move only the early part of a read, and the kept walk past it still holds.
+    if (lastMoved >= 0)
+        mobilityModel->forgetPairsThrough(*this, lastMoved);
     int S = m_signalStartPnt, E = m_signalEndPnt;
     for (int c = 1; c <= 3 && c < m_numChnls; ++c) {
         S = std::min(S, m_traces[static_cast<std::size_t>(c)]->getSignalStartPnt());

@@ -43,6 +43,10 @@ public:
     /// turning it off) whenever the traces or the signal range change.
     void keepPairs(bool on);
     void forgetPairs();
+    /// After the well's traces changed at no scan beyond last, keeps the part of the walk that
+    /// starts again past a scan after last + 1 where every channel is zero (no search from there
+    /// reads back across it), and forgets the rest.
+    void forgetPairsThrough(const ZQCapSequen& well, int last);
 
 protected:
     double series(double t) const;
