@@ -36,17 +36,17 @@ bool ZQCapSequen::mobShiftCorrectn()
     }
     if (!mobilityModel)
         return true;
-    int s;
     {
+        // One index serves the whole model loop: the fits only read the traces, and every move of
+        // a block reports its scans, so the index follows the moves instead of being built per fit.
+        // The spacing passes below rewrite every scan, which is cheaper without an index to follow.
         const EventScope indexed(*this);
-        s = getEndOfNthEvent(200);
-    }
-    const int alt = S + static_cast<int>((E - S) * 0.3500001);
-    if (alt < s)
-        s = alt;
-    // At least one scan a step, or a short range whose fits keep succeeding would never end.
-    const int step = std::max(1, static_cast<int>((s - S) * static_cast<double>(0.2f)));
-    {
+        int s = getEndOfNthEvent(200);
+        const int alt = S + static_cast<int>((E - S) * 0.3500001);
+        if (alt < s)
+            s = alt;
+        // At least one scan a step, or a short range whose fits keep succeeding would never end.
+        const int step = std::max(1, static_cast<int>((s - S) * static_cast<double>(0.2f)));
         // The fits below walk the same events again and again, and most passes move nothing, so
         // the model keeps each walk until a pass moves a channel; off again before anyone else fits.
         struct KeptPairs {
@@ -124,6 +124,7 @@ int ZQCapSequen::shiftEvent(const ZQBandEvent& e, double shift, int chnl, std::d
         }
     }
     getTrace(chnl).shift(a, b, -k);
+    samplesChanged(chnl, std::min(a, a - k), std::max(b, b - k));
     if (keepRawData)
         records.emplace_back(a, b, k);
     return k > 0 ? b + 1 : b + 1 - k;
