@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -77,15 +78,67 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
     int lastMoved = -1;
     for (int c = 1; c < m_numChnls; ++c) {
         std::deque<ZQShiftRecord> records;
+        // A channel that no pass has moved since its last walk holds the same events: that walk's
+        // list stands in for the searches until this pass moves a block of it.
+        ZQMobilShift::ChannelWalk* walk = mobilityModel->keptChannelWalk(c);
+        const tracekit::ZQTrace& trace = getTrace(c);
+        const int bounds[4] = {m_signalStartPnt, m_signalEndPnt, trace.getSignalStartPnt(),
+                               trace.getSignalEndPnt()};
+        bool listed = walk && walk->valid && walk->wellStart == bounds[0] && walk->wellEnd == bounds[1] &&
+                      walk->traceStart == bounds[2] && walk->traceEnd == bounds[3];
+        std::vector<ZQMobilShift::SeenEvent> seen;
+        bool channelMoved = false;
+        std::size_t next = 0;
+        int at = m_signalStartPnt;
         ZQBandEvent e;
-        bool found = findChannelEvent(c, m_signalStartPnt, e);
-        while (found) {
-            const double x = e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan());
-            const double shift = mobilityModel->calculateMobShift(x, c);
-            const int u = shiftEvent(e, shift, c, records);
-            if (roundShift(shift, m_numScans) != 0)
-                lastMoved = std::max(lastMoved, u - 1);
-            found = findChannelEvent(c, u, e);
+        ZQMobilShift::SeenEvent cur{};
+        auto advance = [&] {
+            if (listed) {
+                if (next == walk->events.size())
+                    return false;
+                cur = walk->events[next++];
+#ifndef NDEBUG
+                // The listed event must be the one the search finds.
+                ZQBandEvent check;
+                if (!findChannelEvent(c, at, check) || check.getStartScan() != cur.start ||
+                    check.getEndScan() != cur.end)
+                    std::abort();
+#endif
+                return true;
+            }
+            if (!findChannelEvent(c, at, e))
+                return false;
+            cur = {e.getStartScan(), e.getEndScan(),
+                   e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan())};
+            return true;
+        };
+        while (advance()) {
+            const double shift = mobilityModel->calculateMobShift(cur.centroid, c);
+            if (roundShift(shift, m_numScans) == 0) {
+                // What shiftEvent does with a block that stays.
+                if (keepRawData)
+                    records.emplace_back(cur.start, cur.end, 0);
+                if (!channelMoved)
+                    seen.push_back(cur);
+                at = cur.end + 1;
+                continue;
+            }
+            if (listed) {
+                // The move needs the event itself; from here on the channel is searched.
+                findChannelEvent(c, at, e);
+                listed = false;
+            }
+            channelMoved = true;
+            at = shiftEvent(e, shift, c, records);
+            lastMoved = std::max(lastMoved, at - 1);
+        }
+        if (walk) {
+            walk->valid = !channelMoved;
+            walk->wellStart = bounds[0];
+            walk->wellEnd = bounds[1];
+            walk->traceStart = bounds[2];
+            walk->traceEnd = bounds[3];
+            walk->events = std::move(seen);
         }
         if (keepRawData)
             applyShiftsToRawData(records, c);

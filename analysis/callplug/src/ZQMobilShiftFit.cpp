@@ -40,6 +40,16 @@ void ZQMobilShift::keepPairs(bool on)
 {
     kept.on = on;
     forgetPairs();
+    channelWalks.clear();
+}
+
+ZQMobilShift::ChannelWalk* ZQMobilShift::keptChannelWalk(int chnl)
+{
+    if (!kept.on || chnl < 0 || chnl >= numChnls)
+        return nullptr;
+    if (channelWalks.empty())
+        channelWalks.resize(static_cast<std::size_t>(numChnls));
+    return &channelWalks[static_cast<std::size_t>(chnl)];
 }
 
 void ZQMobilShift::forgetPairs()

@@ -47,6 +47,20 @@ public:
     /// starts again past a scan after last + 1 where every channel is zero (no search from there
     /// reads back across it), and forgets the rest.
     void forgetPairsThrough(const ZQCapSequen& well, int last);
+    /// A channel's band event as a walk over that channel found it.
+    struct SeenEvent {
+        int start, end;
+        double centroid;
+    };
+    /// The events of a channel's last complete walk, and the signal ranges it was bounded by; good
+    /// while nothing has moved in the channel since.
+    struct ChannelWalk {
+        bool valid = false;
+        int wellStart = 0, wellEnd = 0, traceStart = 0, traceEnd = 0;
+        std::vector<SeenEvent> events;
+    };
+    /// Channel chnl's kept walk while pairs are kept (cleared whenever keepPairs is called), else null.
+    ChannelWalk* keptChannelWalk(int chnl);
 
 protected:
     double series(double t) const;
@@ -90,6 +104,7 @@ protected:
 private:
     double lastMeanInterval = 0.0;
     KeptWalk kept;
+    std::vector<ChannelWalk> channelWalks;
 };
 
 } // namespace callplug
