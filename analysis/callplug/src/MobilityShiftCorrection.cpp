@@ -411,9 +411,17 @@ bool ZQCapSequen::regularizeSpacing(bool later)
         return false;
     const bool strong = fit.highOrdersAreStrong();
 
-    std::vector<double> buffer(static_cast<std::size_t>(D - S + 1));
+    const long len = static_cast<long>(D) - S + 1;
+    const auto buffer = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(len));
     for (int c = 0; c < m_numChnls; ++c) {
-        std::fill(buffer.begin(), buffer.end(), 0.0);
+        // Scans before filled hold a value already: the blocks land in scan order, mostly, so the
+        // scans nothing lands on are cleared as a block passes them and at the end, not up front.
+        long filled = 0;
+        auto reach = [&](long from, long to) {
+            if (from > filled)
+                std::fill(buffer.get() + filled, buffer.get() + from, 0.0);
+            filled = std::max(filled, to + 1);
+        };
         std::deque<ZQShiftRecord> records;
         ZQBandEvent e;
         bool found = findChannelEvent(c, S, e);
@@ -425,15 +433,18 @@ bool ZQCapSequen::regularizeSpacing(bool later)
             if (keepRawData)
                 records.emplace_back(e.getStartScan(), e.getEndScan(), k);
             if (e.getEndScan() > D) {
+                reach(e.getStartScan() - S, D - S);
                 for (int t = e.getStartScan(); t <= D; ++t)
                     buffer[static_cast<std::size_t>(t - S)] = getValue(c, t);
             } else {
                 k = std::max(std::min(k, e.getStartScan() - S), e.getEndScan() - D);
+                reach(e.getStartScan() - S - k, e.getEndScan() - S - k);
                 for (int t = e.getStartScan(); t <= e.getEndScan(); ++t)
                     buffer[static_cast<std::size_t>(t - S - k)] = getValue(c, t);
             }
             found = findChannelEvent(c, e.getEndScan() + 1, e);
         }
+        reach(len, len - 1);
         for (int j = 0; j <= D - S; ++j)
             setValue(c, S + j, buffer[static_cast<std::size_t>(j)]);
         if (keepRawData)
