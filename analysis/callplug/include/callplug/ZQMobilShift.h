@@ -40,7 +40,8 @@ public:
     /// While on, every fit keeps its walk over the event pairs, and a later fit of the same well
     /// over the same end takes over the kept walk from the first clean event where both meet, as
     /// the walk from there would repeat it. The caller forgets the kept walk (forgetPairs, or
-    /// turning it off) whenever the traces or the signal range change.
+    /// turning it off) whenever the traces or the signal range change, or the part of it that the
+    /// changed scans reach (forgetPairsThrough).
     void keepPairs(bool on);
     void forgetPairs();
     /// After the well's traces changed at no scan beyond last, keeps the part of the walk that
