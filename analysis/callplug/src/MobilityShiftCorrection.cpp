@@ -94,16 +94,19 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
         ZQMobilShift::SeenEvent cur{};
         auto advance = [&] {
             if (listed) {
+#ifndef NDEBUG
+                // The listed event must be the one the search finds, and the list must end where
+                // the search finds none.
+                ZQBandEvent check;
+                const bool there = findChannelEvent(c, at, check);
+                if (there != (next < walk->events.size()) ||
+                    (there && (check.getStartScan() != walk->events[next].start ||
+                               check.getEndScan() != walk->events[next].end)))
+                    std::abort();
+#endif
                 if (next == walk->events.size())
                     return false;
                 cur = walk->events[next++];
-#ifndef NDEBUG
-                // The listed event must be the one the search finds.
-                ZQBandEvent check;
-                if (!findChannelEvent(c, at, check) || check.getStartScan() != cur.start ||
-                    check.getEndScan() != cur.end)
-                    std::abort();
-#endif
                 return true;
             }
             if (!findChannelEvent(c, at, e))
