@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -36,17 +37,17 @@ bool ZQCapSequen::mobShiftCorrectn()
     }
     if (!mobilityModel)
         return true;
-    int s;
     {
+        // One index serves the whole model loop: the fits only read the traces, and every move of
+        // a block reports its scans, so the index follows the moves instead of being built per fit.
+        // The spacing passes below rewrite every scan, which is cheaper without an index to follow.
         const EventScope indexed(*this);
-        s = getEndOfNthEvent(200);
-    }
-    const int alt = S + static_cast<int>((E - S) * 0.3500001);
-    if (alt < s)
-        s = alt;
-    // At least one scan a step, or a short range whose fits keep succeeding would never end.
-    const int step = std::max(1, static_cast<int>((s - S) * static_cast<double>(0.2f)));
-    {
+        int s = getEndOfNthEvent(200);
+        const int alt = S + static_cast<int>((E - S) * 0.3500001);
+        if (alt < s)
+            s = alt;
+        // At least one scan a step, or a short range whose fits keep succeeding would never end.
+        const int step = std::max(1, static_cast<int>((s - S) * static_cast<double>(0.2f)));
         // The fits below walk the same events again and again, and most passes move nothing, so
         // the model keeps each walk until a pass moves a channel; off again before anyone else fits.
         struct KeptPairs {
@@ -72,24 +73,83 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
 {
     if (!mobilityModel || !mobilityModel->modelSpacingAndMobShift(*this, start, end))
         return false;
-    bool moved = false;
+    // The last scan any move wrote: a block moved either way ends one scan before where the walk
+    // goes on.
+    int lastMoved = -1;
     for (int c = 1; c < m_numChnls; ++c) {
         std::deque<ZQShiftRecord> records;
+        // A channel that no pass has moved since its last walk holds the same events: that walk's
+        // list stands in for the searches until this pass moves a block of it.
+        ZQMobilShift::ChannelWalk* walk = mobilityModel->keptChannelWalk(c);
+        const tracekit::ZQTrace& trace = getTrace(c);
+        const int bounds[4] = {m_signalStartPnt, m_signalEndPnt, trace.getSignalStartPnt(),
+                               trace.getSignalEndPnt()};
+        bool listed = walk && walk->valid && walk->wellStart == bounds[0] && walk->wellEnd == bounds[1] &&
+                      walk->traceStart == bounds[2] && walk->traceEnd == bounds[3];
+        std::vector<ZQMobilShift::SeenEvent> seen;
+        bool channelMoved = false;
+        std::size_t next = 0;
+        int at = m_signalStartPnt;
         ZQBandEvent e;
-        bool found = findChannelEvent(c, m_signalStartPnt, e);
-        while (found) {
-            const double x = e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan());
-            const double shift = mobilityModel->calculateMobShift(x, c);
-            moved = moved || roundShift(shift, m_numScans) != 0;
-            const int u = shiftEvent(e, shift, c, records);
-            found = findChannelEvent(c, u, e);
+        ZQMobilShift::SeenEvent cur{};
+        auto advance = [&] {
+            if (listed) {
+#ifndef NDEBUG
+                // The listed event must be the one the search finds, and the list must end where
+                // the search finds none.
+                ZQBandEvent check;
+                const bool there = findChannelEvent(c, at, check);
+                if (there != (next < walk->events.size()) ||
+                    (there && (check.getStartScan() != walk->events[next].start ||
+                               check.getEndScan() != walk->events[next].end)))
+                    std::abort();
+#endif
+                if (next == walk->events.size())
+                    return false;
+                cur = walk->events[next++];
+                return true;
+            }
+            if (!findChannelEvent(c, at, e))
+                return false;
+            cur = {e.getStartScan(), e.getEndScan(),
+                   e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan())};
+            return true;
+        };
+        while (advance()) {
+            const double shift = mobilityModel->calculateMobShift(cur.centroid, c);
+            if (roundShift(shift, m_numScans) == 0) {
+                // What shiftEvent does with a block that stays.
+                if (keepRawData)
+                    records.emplace_back(cur.start, cur.end, 0);
+                if (!channelMoved)
+                    seen.push_back(cur);
+                at = cur.end + 1;
+                continue;
+            }
+            if (listed) {
+                // The move needs the event itself; from here on the channel is searched.
+                findChannelEvent(c, at, e);
+                listed = false;
+            }
+            channelMoved = true;
+            at = shiftEvent(e, shift, c, records);
+            lastMoved = std::max(lastMoved, at - 1);
+        }
+        if (walk) {
+            walk->valid = !channelMoved;
+            walk->wellStart = bounds[0];
+            walk->wellEnd = bounds[1];
+            walk->traceStart = bounds[2];
+            walk->traceEnd = bounds[3];
+            walk->events = std::move(seen);
         }
         if (keepRawData)
             applyShiftsToRawData(records, c);
     }
-    // A walk kept over moved traces would no longer be the walk.
-    if (moved)
-        mobilityModel->forgetPairs();
+    // A walk kept over moved traces would no longer be the walk where it reads them; most passes
+    // move only the early part of a read, and the kept walk past it still holds.
+    if (lastMoved >= 0)
+        mobilityModel->forgetPairsThrough(*this, lastMoved);
     int S = m_signalStartPnt, E = m_signalEndPnt;
     for (int c = 1; c <= 3 && c < m_numChnls; ++c) {
         S = std::min(S, m_traces[static_cast<std::size_t>(c)]->getSignalStartPnt());
@@ -120,6 +180,7 @@ int ZQCapSequen::shiftEvent(const ZQBandEvent& e, double shift, int chnl, std::d
         }
     }
     getTrace(chnl).shift(a, b, -k);
+    samplesChanged(chnl, std::min(a, a - k), std::max(b, b - k));
     if (keepRawData)
         records.emplace_back(a, b, k);
     return k > 0 ? b + 1 : b + 1 - k;
@@ -353,9 +414,17 @@ bool ZQCapSequen::regularizeSpacing(bool later)
         return false;
     const bool strong = fit.highOrdersAreStrong();
 
-    std::vector<double> buffer(static_cast<std::size_t>(D - S + 1));
+    const long len = static_cast<long>(D) - S + 1;
+    const auto buffer = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(len));
     for (int c = 0; c < m_numChnls; ++c) {
-        std::fill(buffer.begin(), buffer.end(), 0.0);
+        // Scans before filled hold a value already: the blocks land in scan order, mostly, so the
+        // scans nothing lands on are cleared as a block passes them and at the end, not up front.
+        long filled = 0;
+        auto reach = [&](long from, long to) {
+            if (from > filled)
+                std::fill(buffer.get() + filled, buffer.get() + from, 0.0);
+            filled = std::max(filled, to + 1);
+        };
         std::deque<ZQShiftRecord> records;
         ZQBandEvent e;
         bool found = findChannelEvent(c, S, e);
@@ -367,15 +436,18 @@ bool ZQCapSequen::regularizeSpacing(bool later)
             if (keepRawData)
                 records.emplace_back(e.getStartScan(), e.getEndScan(), k);
             if (e.getEndScan() > D) {
+                reach(e.getStartScan() - S, D - S);
                 for (int t = e.getStartScan(); t <= D; ++t)
                     buffer[static_cast<std::size_t>(t - S)] = getValue(c, t);
             } else {
                 k = std::max(std::min(k, e.getStartScan() - S), e.getEndScan() - D);
+                reach(e.getStartScan() - S - k, e.getEndScan() - S - k);
                 for (int t = e.getStartScan(); t <= e.getEndScan(); ++t)
                     buffer[static_cast<std::size_t>(t - S - k)] = getValue(c, t);
             }
             found = findChannelEvent(c, e.getEndScan() + 1, e);
         }
+        reach(len, len - 1);
         for (int j = 0; j <= D - S; ++j)
             setValue(c, S + j, buffer[static_cast<std::size_t>(j)]);
         if (keepRawData)

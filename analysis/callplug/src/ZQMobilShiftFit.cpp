@@ -40,6 +40,16 @@ void ZQMobilShift::keepPairs(bool on)
 {
     kept.on = on;
     forgetPairs();
+    channelWalks.clear();
+}
+
+ZQMobilShift::ChannelWalk* ZQMobilShift::keptChannelWalk(int chnl)
+{
+    if (!kept.on || chnl < 0 || chnl >= numChnls)
+        return nullptr;
+    if (channelWalks.empty())
+        channelWalks.resize(static_cast<std::size_t>(numChnls));
+    return &channelWalks[static_cast<std::size_t>(chnl)];
 }
 
 void ZQMobilShift::forgetPairs()
@@ -47,6 +57,33 @@ void ZQMobilShift::forgetPairs()
     kept.valid = false;
     kept.pairs.clear();
     kept.restarts.clear();
+}
+
+void ZQMobilShift::forgetPairsThrough(const ZQCapSequen& well, int last)
+{
+    if (!kept.valid || kept.well != &well || kept.restarts.empty()) {
+        forgetPairs();
+        return;
+    }
+    // Every search of the walk reads a run of positive samples back to its start and a sample's
+    // neighbours, so a scan where all channels are zero bounds what a walk after it reads.
+    const int n = well.getNumScans(), chnls = well.getNumChnls();
+    const int limit = std::min(n - 1, kept.restarts.back().startScan - 1);
+    int z = std::max(last + 2, 1);
+    for (; z <= limit; ++z) {
+        int c = 0;
+        while (c < chnls && well.getTrace(c)[z] == 0)
+            ++c;
+        if (c == chnls)
+            break;
+    }
+    if (z > limit) {
+        forgetPairs();
+        return;
+    }
+    const auto first = std::find_if(kept.restarts.begin(), kept.restarts.end(),
+                                    [z](const WalkRestart& r) { return r.startScan > z; });
+    kept.restarts.erase(kept.restarts.begin(), first);
 }
 
 std::vector<ZQMobilShift::EventPair> ZQMobilShift::walkPairs(ZQCapSequen& well)

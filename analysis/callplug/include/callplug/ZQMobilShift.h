@@ -40,9 +40,28 @@ public:
     /// While on, every fit keeps its walk over the event pairs, and a later fit of the same well
     /// over the same end takes over the kept walk from the first clean event where both meet, as
     /// the walk from there would repeat it. The caller forgets the kept walk (forgetPairs, or
-    /// turning it off) whenever the traces or the signal range change.
+    /// turning it off) whenever the traces or the signal range change, or the part of it that the
+    /// changed scans reach (forgetPairsThrough).
     void keepPairs(bool on);
     void forgetPairs();
+    /// After the well's traces changed at no scan beyond last, keeps the part of the walk that
+    /// starts again past a scan after last + 1 where every channel is zero (no search from there
+    /// reads back across it), and forgets the rest.
+    void forgetPairsThrough(const ZQCapSequen& well, int last);
+    /// A channel's band event as a walk over that channel found it.
+    struct SeenEvent {
+        int start, end;
+        double centroid;
+    };
+    /// The events of a channel's last complete walk, and the signal ranges it was bounded by; good
+    /// while nothing has moved in the channel since.
+    struct ChannelWalk {
+        bool valid = false;
+        int wellStart = 0, wellEnd = 0, traceStart = 0, traceEnd = 0;
+        std::vector<SeenEvent> events;
+    };
+    /// Channel chnl's kept walk while pairs are kept (cleared whenever keepPairs is called), else null.
+    ChannelWalk* keptChannelWalk(int chnl);
 
 protected:
     double series(double t) const;
@@ -86,6 +105,7 @@ protected:
 private:
     double lastMeanInterval = 0.0;
     KeptWalk kept;
+    std::vector<ChannelWalk> channelWalks;
 };
 
 } // namespace callplug
