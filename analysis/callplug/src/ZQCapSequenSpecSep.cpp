@@ -356,7 +356,36 @@ int ZQCapSequen::nextDominantChnl(bool* done)
             std::fill(s.begin(), s.end(), 0.0);
         // The samples are read through the columns: nothing is written during this walk, so the
         // values are those secondChnlAt and getValue would read.
-        for (const int i : scansOf[static_cast<std::size_t>(d)]) {
+        const std::vector<int>& mine = scansOf[static_cast<std::size_t>(d)];
+        if (n == 4) {
+            // The four dyes' samples of a scan are read once and compared and added in the
+            // general loop's order.
+            const double* const x0 = x[0];
+            const double* const x1 = x[1];
+            const double* const x2 = x[2];
+            const double* const x3 = x[3];
+            double* const s4[4] = {sums[0].data(), sums[1].data(), sums[2].data(), sums[3].data()};
+            for (const int i : mine) {
+                const double v[4] = {x0[i], x1[i], x2[i], x3[i]};
+                int e = -1;
+                double top = 0.0;
+                for (int c = 0; c < 4; ++c)
+                    if (c != d && v[c] > 0.0 && v[c] > top) {
+                        top = v[c];
+                        e = c;
+                    }
+                if (e < 0)
+                    continue;
+                ++counts[static_cast<std::size_t>(e)];
+                double* sum = s4[e];
+                sum[0] += v[0];
+                sum[1] += v[1];
+                sum[2] += v[2];
+                sum[3] += v[3];
+            }
+        }
+        for (std::size_t k = 0; n != 4 && k < mine.size(); ++k) {
+            const int i = mine[k];
             int e = -1;
             double top = 0.0;
             for (int c = 0; c < n; ++c) {
@@ -389,11 +418,22 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         // The unit direction is the same quotient at every scan: it is divided out once.
         for (int c = 0; c < n; ++c)
             unit[c] = sums[eStar][c] / len;
-        int dominated = 0;
-        for (const int i : scansOf[static_cast<std::size_t>(d)]) {
-            ++dominated;
-            for (int c = 0; c < n; ++c)
-                acc[c] += x[c][i] - unit[c];
+        const int dominated = static_cast<int>(mine.size());
+        if (n == 4) {
+            // Each dye's sum adds the same differences in the same order, in a register.
+            double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+            const double u0 = unit[0], u1 = unit[1], u2 = unit[2], u3 = unit[3];
+            for (const int i : mine) {
+                a0 += x[0][i] - u0;
+                a1 += x[1][i] - u1;
+                a2 += x[2][i] - u2;
+                a3 += x[3][i] - u3;
+            }
+            acc = {a0, a1, a2, a3};
+        } else {
+            for (const int i : mine)
+                for (int c = 0; c < n; ++c)
+                    acc[c] += x[c][i] - unit[c];
         }
         double score = 0.0;
         for (double v : acc)
