@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace callplug {
 
@@ -314,7 +317,28 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         double* const x1 = x[1];
         double* const x2 = x[2];
         double* const x3 = x[3];
-        for (int i = S; i <= E; ++i) {
+        int i = S;
+#if defined(__SSE2__)
+        // Two scans a step: the same products and sums lane by lane, and a square root rounded
+        // as std::sqrt rounds it, taken only where the length is above zero.
+        const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+        for (; i + 1 <= E; i += 2) {
+            const __m128d v0 = _mm_loadu_pd(x0 + i), v1 = _mm_loadu_pd(x1 + i);
+            const __m128d v2 = _mm_loadu_pd(x2 + i), v3 = _mm_loadu_pd(x3 + i);
+            __m128d norm = _mm_add_pd(zero, _mm_mul_pd(v0, v0));
+            norm = _mm_add_pd(norm, _mm_mul_pd(v1, v1));
+            norm = _mm_add_pd(norm, _mm_mul_pd(v2, v2));
+            norm = _mm_add_pd(norm, _mm_mul_pd(v3, v3));
+            const __m128d positive = _mm_cmpgt_pd(norm, zero);
+            const __m128d r =
+                _mm_or_pd(_mm_and_pd(positive, _mm_sqrt_pd(norm)), _mm_andnot_pd(positive, one));
+            _mm_storeu_pd(x0 + i, _mm_div_pd(v0, r));
+            _mm_storeu_pd(x1 + i, _mm_div_pd(v1, r));
+            _mm_storeu_pd(x2 + i, _mm_div_pd(v2, r));
+            _mm_storeu_pd(x3 + i, _mm_div_pd(v3, r));
+        }
+#endif
+        for (; i <= E; ++i) {
             const double norm = 0.0 + x0[i] * x0[i] + x1[i] * x1[i] + x2[i] * x2[i] + x3[i] * x3[i];
             const double r = norm > 0 ? std::sqrt(norm) : 1.0;
             x0[i] = x0[i] / r;
