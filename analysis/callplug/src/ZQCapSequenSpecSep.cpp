@@ -36,12 +36,18 @@ std::vector<double*> columns(ZQCapSequen& well)
 // over every scan of a selection call it with their columns held in locals.
 [[gnu::always_inline]] inline int dominantOfFour(const double* const* cols, int i)
 {
+    // The leader's sample is carried along rather than read again through its column.
     int best = 0;
-    if (cols[1][i] > cols[best][i])
+    double top = cols[0][i];
+    if (const double v = cols[1][i]; v > top) {
         best = 1;
-    if (cols[2][i] > cols[best][i])
+        top = v;
+    }
+    if (const double v = cols[2][i]; v > top) {
         best = 2;
-    if (cols[3][i] > cols[best][i])
+        top = v;
+    }
+    if (cols[3][i] > top)
         best = 3;
     return best;
 }
@@ -177,7 +183,14 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     for (int c = 0; c < n; ++c) {
         const tracekit::ZQTrace& t = *m_traces[c];
         maxima.clear();
-        for (int i = from; i <= E; ++i)
+        // from is past the signal start by half of at least 100 scans, so every scan but the
+        // array's last has both neighbours inside it.
+        const double* x = t.getSamples().getDataAddress(0);
+        const int inner = std::min(E, m_numScans - 2);
+        for (int i = from; i <= inner; ++i)
+            if (x[i] > x[i - 1] && x[i] > x[i + 1])
+                maxima.push_back(i);
+        for (int i = inner + 1; i <= E; ++i)
             if (t[i] > t[std::max(i - 1, 0)] && t[i] > t[std::min(i + 1, m_numScans - 1)])
                 maxima.push_back(i);
         double sum1 = 0.0;
@@ -208,7 +221,24 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     picked.reserve(static_cast<std::size_t>(L));
     pickedNorm.reserve(static_cast<std::size_t>(L));
     const std::vector<double*> mine = columns(*this);
-    for (int i = S; i <= E; ++i) {
+    if (n == 4) {
+        // The four dyes' tests and squares in the general loop's order, read in registers.
+        const double* const m0 = mine[0];
+        const double* const m1 = mine[1];
+        const double* const m2 = mine[2];
+        const double* const m3 = mine[3];
+        const double t0 = thr[0], t1 = thr[1], t2 = thr[2], t3 = thr[3];
+        for (int i = S; i <= E; ++i) {
+            const double v0 = m0[i], v1 = m1[i], v2 = m2[i], v3 = m3[i];
+            const bool above = v0 > t0 || v1 > t1 || v2 > t2 || v3 > t3;
+            const double norm = 0.0 + v0 * v0 + v1 * v1 + v2 * v2 + v3 * v3;
+            if (!above || !(norm > 0))
+                continue;
+            picked.push_back(i);
+            pickedNorm.push_back(std::sqrt(norm));
+        }
+    }
+    for (int i = n == 4 ? E + 1 : S; i <= E; ++i) {
         bool above = false;
         double norm = 0.0;
         for (int c = 0; c < n; ++c) {
