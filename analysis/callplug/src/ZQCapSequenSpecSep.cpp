@@ -7,6 +7,7 @@
 #include <callkernel/TraceCleanup.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 #if defined(__SSE2__)
@@ -63,6 +64,8 @@ int dominantAt(const std::vector<double*>& cols, int i)
             best = static_cast<int>(c);
     return best;
 }
+
+int nextDominant(ZQCapSequen& well, bool* done, std::vector<int>* winnerScans, bool* listed);
 
 } // namespace
 
@@ -272,23 +275,36 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     dominated.reserve(static_cast<std::size_t>(count));
     const std::vector<double*> cols = columns(Wsel);
     for (int rep = 0; rep < n; ++rep) {
-        const int d = Wsel.nextDominantChnl(done.get());
+        bool listed = false;
+        const int d = nextDominant(Wsel, done.get(), &dominated, &listed);
         if (d < 0)
             return -1.0;
         // Only the scans copied below are read: the rest of the copy is left as it is.
         // The scans d dominates are copied now and cleared of the other dyes below; clearing a
-        // scan changes no other scan's dominant dye, so they are found once.
-        dominated.clear();
-        if (n == 4) {
-            const double* const four[4] = {cols[0], cols[1], cols[2], cols[3]};
-            for (int i = 0; i < count; ++i)
-                if (dominantOfFour(four, i) == d)
-                    dominated.push_back(i);
-        } else {
+        // scan changes no other scan's dominant dye, so they are found once. A round that listed
+        // them already (over the same samples, which nothing has written since) handed them over.
+        if (!listed) {
+            dominated.clear();
+            if (n == 4) {
+                const double* const four[4] = {cols[0], cols[1], cols[2], cols[3]};
+                for (int i = 0; i < count; ++i)
+                    if (dominantOfFour(four, i) == d)
+                        dominated.push_back(i);
+            } else {
+                for (int i = 0; i < count; ++i)
+                    if (dominantAt(cols, i) == d)
+                        dominated.push_back(i);
+            }
+        }
+#ifndef NDEBUG
+        else {
+            std::vector<int> walked;
             for (int i = 0; i < count; ++i)
                 if (dominantAt(cols, i) == d)
-                    dominated.push_back(i);
+                    walked.push_back(i);
+            assert(walked == dominated);
         }
+#endif
         const int copied = static_cast<int>(dominated.size());
         for (int c = 0; c < n; ++c) {
             const double* from = cols[static_cast<std::size_t>(c)];
@@ -324,10 +340,17 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     return worst;
 }
 
-int ZQCapSequen::nextDominantChnl(bool* done)
+namespace {
+
+// The well's nextDominantChnl. When the round lists the scans of each dominant dye (three dyes or
+// more still pending), the winner's list, in scan order, is handed back in winnerScans and listed
+// is set: the caller needs the same scans of the same samples next.
+int nextDominant(ZQCapSequen& well, bool* done, std::vector<int>* winnerScans, bool* listed)
 {
-    const int n = m_numChnls;
-    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int n = well.getNumChnls();
+    const int S = well.getSignalStartPnt(), E = well.getSignalEndPnt();
+    if (listed)
+        *listed = false;
     int pending = 0, lastPending = -1;
     for (int c = 0; c < n; ++c)
         if (!done[c]) {
@@ -339,7 +362,7 @@ int ZQCapSequen::nextDominantChnl(bool* done)
             done[lastPending] = true;
         return lastPending;
     }
-    const std::vector<double*> x = columns(*this);
+    const std::vector<double*> x = columns(well);
     if (n == 4) {
         // The four dyes' sums in the general loop's order; dividing by 1 where a scan has no
         // length leaves it as it is, so the walk has no branch.
@@ -498,9 +521,22 @@ int ZQCapSequen::nextDominantChnl(bool* done)
             winner = d;
         }
     }
-    if (winner >= 0)
+    if (winner >= 0) {
         done[winner] = true;
+        if (winnerScans && listed) {
+            const std::vector<int>& list = scansOf[static_cast<std::size_t>(winner)];
+            winnerScans->assign(list.begin(), list.end());
+            *listed = true;
+        }
+    }
     return winner;
+}
+
+} // namespace
+
+int ZQCapSequen::nextDominantChnl(bool* done)
+{
+    return nextDominant(*this, done, nullptr, nullptr);
 }
 
 int ZQCapSequen::secondChnlAt(int i, int d, double level) const
