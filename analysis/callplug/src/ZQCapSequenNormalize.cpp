@@ -118,89 +118,116 @@ void ZQCapSequen::deGapAtBegining()
                       }).value_or(S));
 }
 
-int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
-{
-    const int E = m_signalEndPnt;
-    const ZQTraceSequen& t = getTrace(c);
-    const int off = trunc(m_sampleRate * 1.5 + 0.500001);
+namespace {
+
+// The anchor search of one channel. What every search of the channel reads the same way (its
+// columns, the signal end, the offset from the rate) is taken once per channel, as the levelling
+// asks for one anchor after another along it.
+struct AnchorSearch {
+    const ZQCapSequen& well;
+    int c;
+    int E;
+    int numScans;
+    int numChnls;
+    double refHeight;
+    const ZQTraceSequen& t;
+    int off;
     // The channels' samples are read in place: the walks below visit many scans per anchor.
     double* cols[4] = {};
-    const int chnls = std::min(m_numChnls, 4);
-    for (int k = 0; k < chnls; ++k)
-        cols[k] = getTrace(k).getSamples().getDataAddress(0);
-    auto value = [&](int k, int i) { return k < 4 ? cols[k][i] : getValue(k, i); };
-    const double* xc = c < 4 ? cols[c] : nullptr;
-    auto x = [&](int i) {
-        const int j = std::clamp(i, 0, m_numScans - 1);
-        return xc ? xc[j] : getValue(c, j);
-    };
-    // A true baseline point lies far below what some other dye shows between from + off and it.
-    // Candidates only move on, so the largest such sample is extended rather than searched again.
-    double othersMax = -std::numeric_limits<double>::infinity();
-    int scanned = std::max(from + off, 0);
-    auto confirmed = [&](int cand) {
-        const int end = std::min(cand, m_numScans - 1);
-        if (m_numChnls == 4) {
-            // The instrument's four dyes: the same samples compared in the same order, read in place.
-            for (; scanned <= end; ++scanned)
-                for (int k = 0; k < 4; ++k)
-                    if (k != c && cols[k][scanned] > othersMax)
-                        othersMax = cols[k][scanned];
-        } else {
-            for (; scanned <= end; ++scanned)
-                for (int k = 0; k < m_numChnls; ++k)
-                    if (k != c && value(k, scanned) > othersMax)
-                        othersMax = value(k, scanned);
-        }
-        return othersMax > 2 * x(cand);
-    };
-    const double fromValue = x(from);
-    // The first scan from cand on that is a dip low enough, with some dye well above it.
-    auto firstLowDip = [&](int cand, auto&& at) {
-        for (int p = cand; p <= E - 1; ++p) {
-            const double v = at(p);
-            if (!(at(p + 1) >= v && at(p - 1) >= v))
-                continue;
-            if (!(v - fromValue < refHeight * 0.4000001 || v < refHeight * 0.2500001))
-                continue;
-            for (int k = 0; k < m_numChnls; ++k)
-                if (value(k, p) > v * 1.5000001)
-                    return p;
-        }
-        return E;
-    };
-    auto settle = [&](int cand) {
-        if (cand >= E)
-            return cand;
-        // From cand >= 1 on, each scan's neighbours lie inside the array (E is inside it): the
-        // same tests on the same samples, read without holding the index inside it.
-        if (xc && cand >= 1)
-            return firstLowDip(cand, [&](int i) { return xc[i]; });
-        return firstLowDip(cand, x);
-    };
-    // An unconfirmed candidate moves the window on by step and falls back to the lower-hull point
-    // from `from` to whatever the moved window answers; walked as a loop so that a long quiet
-    // stretch does not recurse once per window.
-    int unconfirmed = 0, result;
-    for (;;) {
-        const int cand = t.getSteepestPnt(lo, std::min(hi, E));
-        if (confirmed(cand)) {
-            result = settle(cand);
-            break;
-        }
-        ++unconfirmed;
-        if (hi + step >= E || step < 1) {
-            result = E;
-            break;
-        }
-        lo = cand;
-        hi += step;
+    const double* xc;
+
+    AnchorSearch(const ZQCapSequen& w, int channel)
+        : well(w), c(channel), E(w.getSignalEndPnt()), numScans(w.getNumScans()), numChnls(w.getNumChnls()),
+          refHeight(w.getRefHeight()), t(w.getTrace(channel)), off(trunc(w.getSampleRate() * 1.5 + 0.500001))
+    {
+        const int chnls = std::min(numChnls, 4);
+        for (int k = 0; k < chnls; ++k)
+            cols[k] = w.getTrace(k).getSamples().getDataAddress(0);
+        xc = c < 4 ? cols[c] : nullptr;
     }
-    // The lower-hull point of from..r answers itself for from..it, so one step back is all the
-    // unconfirmed windows add up to.
-    if (unconfirmed > 0)
-        result = t.getSteepestPnt(from, result);
-    return std::min(result, E);
+
+    int find(int from, int lo, int hi, int step) const
+    {
+        auto value = [&](int k, int i) { return k < 4 ? cols[k][i] : well.getValue(k, i); };
+        auto x = [&](int i) {
+            const int j = std::clamp(i, 0, numScans - 1);
+            return xc ? xc[j] : well.getValue(c, j);
+        };
+        // A true baseline point lies far below what some other dye shows between from + off and it.
+        // Candidates only move on, so the largest such sample is extended rather than searched again.
+        double othersMax = -std::numeric_limits<double>::infinity();
+        int scanned = std::max(from + off, 0);
+        auto confirmed = [&](int cand) {
+            const int end = std::min(cand, numScans - 1);
+            if (numChnls == 4) {
+                // The instrument's four dyes: the same samples compared in the same order, read in place.
+                for (; scanned <= end; ++scanned)
+                    for (int k = 0; k < 4; ++k)
+                        if (k != c && cols[k][scanned] > othersMax)
+                            othersMax = cols[k][scanned];
+            } else {
+                for (; scanned <= end; ++scanned)
+                    for (int k = 0; k < numChnls; ++k)
+                        if (k != c && value(k, scanned) > othersMax)
+                            othersMax = value(k, scanned);
+            }
+            return othersMax > 2 * x(cand);
+        };
+        const double fromValue = x(from);
+        // The first scan from cand on that is a dip low enough, with some dye well above it.
+        auto firstLowDip = [&](int cand, auto&& at) {
+            for (int p = cand; p <= E - 1; ++p) {
+                const double v = at(p);
+                if (!(at(p + 1) >= v && at(p - 1) >= v))
+                    continue;
+                if (!(v - fromValue < refHeight * 0.4000001 || v < refHeight * 0.2500001))
+                    continue;
+                for (int k = 0; k < numChnls; ++k)
+                    if (value(k, p) > v * 1.5000001)
+                        return p;
+            }
+            return E;
+        };
+        auto settle = [&](int cand) {
+            if (cand >= E)
+                return cand;
+            // From cand >= 1 on, each scan's neighbours lie inside the array (E is inside it): the
+            // same tests on the same samples, read without holding the index inside it.
+            if (xc && cand >= 1)
+                return firstLowDip(cand, [&](int i) { return xc[i]; });
+            return firstLowDip(cand, x);
+        };
+        // An unconfirmed candidate moves the window on by step and falls back to the lower-hull point
+        // from `from` to whatever the moved window answers; walked as a loop so that a long quiet
+        // stretch does not recurse once per window.
+        int unconfirmed = 0, result;
+        for (;;) {
+            const int cand = t.getSteepestPnt(lo, std::min(hi, E));
+            if (confirmed(cand)) {
+                result = settle(cand);
+                break;
+            }
+            ++unconfirmed;
+            if (hi + step >= E || step < 1) {
+                result = E;
+                break;
+            }
+            lo = cand;
+            hi += step;
+        }
+        // The lower-hull point of from..r answers itself for from..it, so one step back is all the
+        // unconfirmed windows add up to.
+        if (unconfirmed > 0)
+            result = t.getSteepestPnt(from, result);
+        return std::min(result, E);
+    }
+};
+
+} // namespace
+
+int ZQCapSequen::findAnchorPnt(int c, int from, int lo, int hi, int step) const
+{
+    return AnchorSearch(*this, c).find(from, lo, hi, step);
 }
 
 void ZQCapSequen::deBaselineSeq()
@@ -220,13 +247,16 @@ void ZQCapSequen::deBaselineSeq()
     orderTracesInDecreasingL1Norm();
     for (int c = 0; c < m_numChnls; ++c) {
         auto x = [&](int i) { return getValue(c, i); };
-        int a = findAnchorPnt(c, S, S + gap, S + step / 2, sub);
+        // The levelling below writes only scans before the anchor the next search starts from,
+        // and the searches read samples in place, so one search set-up serves the channel.
+        const AnchorSearch anchors(*this, c);
+        int a = anchors.find(S, S + gap, S + step / 2, sub);
         double m0 = x(S);
         for (int i = S; i <= a - 1; ++i)
             m0 = std::min(m0, x(i));
         for (int i = S; i <= a - 1; ++i)
             setValue(c, i, x(i) - m0);
-        int b = findAnchorPnt(c, a, a + gap, a + step, sub);
+        int b = anchors.find(a, a + gap, a + step, sub);
         double last = x(std::min(b, E));
         if (b > a) {
             const double slope = (x(b) - m0) / (b - a);
@@ -236,7 +266,7 @@ void ZQCapSequen::deBaselineSeq()
         }
         while (E - b > step) {
             a = b;
-            b = findAnchorPnt(c, a, a + gap, a + step, sub);
+            b = anchors.find(a, a + gap, a + step, sub);
             if (b >= E || b <= a)
                 break;
             const double y0 = x(a);

@@ -7,8 +7,12 @@
 #include <callkernel/TraceCleanup.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace callplug {
 
@@ -33,12 +37,18 @@ std::vector<double*> columns(ZQCapSequen& well)
 // over every scan of a selection call it with their columns held in locals.
 [[gnu::always_inline]] inline int dominantOfFour(const double* const* cols, int i)
 {
+    // The leader's sample is carried along rather than read again through its column.
     int best = 0;
-    if (cols[1][i] > cols[best][i])
+    double top = cols[0][i];
+    if (const double v = cols[1][i]; v > top) {
         best = 1;
-    if (cols[2][i] > cols[best][i])
+        top = v;
+    }
+    if (const double v = cols[2][i]; v > top) {
         best = 2;
-    if (cols[3][i] > cols[best][i])
+        top = v;
+    }
+    if (cols[3][i] > top)
         best = 3;
     return best;
 }
@@ -54,6 +64,8 @@ int dominantAt(const std::vector<double*>& cols, int i)
             best = static_cast<int>(c);
     return best;
 }
+
+int nextDominant(ZQCapSequen& well, bool* done, std::vector<int>* winnerScans, bool* listed);
 
 } // namespace
 
@@ -174,7 +186,14 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     for (int c = 0; c < n; ++c) {
         const tracekit::ZQTrace& t = *m_traces[c];
         maxima.clear();
-        for (int i = from; i <= E; ++i)
+        // from is past the signal start by half of at least 100 scans, so every scan but the
+        // array's last has both neighbours inside it.
+        const double* x = t.getSamples().getDataAddress(0);
+        const int inner = std::min(E, m_numScans - 2);
+        for (int i = from; i <= inner; ++i)
+            if (x[i] > x[i - 1] && x[i] > x[i + 1])
+                maxima.push_back(i);
+        for (int i = inner + 1; i <= E; ++i)
             if (t[i] > t[std::max(i - 1, 0)] && t[i] > t[std::min(i + 1, m_numScans - 1)])
                 maxima.push_back(i);
         double sum1 = 0.0;
@@ -205,7 +224,24 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     picked.reserve(static_cast<std::size_t>(L));
     pickedNorm.reserve(static_cast<std::size_t>(L));
     const std::vector<double*> mine = columns(*this);
-    for (int i = S; i <= E; ++i) {
+    if (n == 4) {
+        // The four dyes' tests and squares in the general loop's order, read in registers.
+        const double* const m0 = mine[0];
+        const double* const m1 = mine[1];
+        const double* const m2 = mine[2];
+        const double* const m3 = mine[3];
+        const double t0 = thr[0], t1 = thr[1], t2 = thr[2], t3 = thr[3];
+        for (int i = S; i <= E; ++i) {
+            const double v0 = m0[i], v1 = m1[i], v2 = m2[i], v3 = m3[i];
+            const bool above = v0 > t0 || v1 > t1 || v2 > t2 || v3 > t3;
+            const double norm = 0.0 + v0 * v0 + v1 * v1 + v2 * v2 + v3 * v3;
+            if (!above || !(norm > 0))
+                continue;
+            picked.push_back(i);
+            pickedNorm.push_back(std::sqrt(norm));
+        }
+    }
+    for (int i = n == 4 ? E + 1 : S; i <= E; ++i) {
         bool above = false;
         double norm = 0.0;
         for (int c = 0; c < n; ++c) {
@@ -239,23 +275,36 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     dominated.reserve(static_cast<std::size_t>(count));
     const std::vector<double*> cols = columns(Wsel);
     for (int rep = 0; rep < n; ++rep) {
-        const int d = Wsel.nextDominantChnl(done.get());
+        bool listed = false;
+        const int d = nextDominant(Wsel, done.get(), &dominated, &listed);
         if (d < 0)
             return -1.0;
         // Only the scans copied below are read: the rest of the copy is left as it is.
         // The scans d dominates are copied now and cleared of the other dyes below; clearing a
-        // scan changes no other scan's dominant dye, so they are found once.
-        dominated.clear();
-        if (n == 4) {
-            const double* const four[4] = {cols[0], cols[1], cols[2], cols[3]};
-            for (int i = 0; i < count; ++i)
-                if (dominantOfFour(four, i) == d)
-                    dominated.push_back(i);
-        } else {
+        // scan changes no other scan's dominant dye, so they are found once. A round that listed
+        // them already (over the same samples, which nothing has written since) handed them over.
+        if (!listed) {
+            dominated.clear();
+            if (n == 4) {
+                const double* const four[4] = {cols[0], cols[1], cols[2], cols[3]};
+                for (int i = 0; i < count; ++i)
+                    if (dominantOfFour(four, i) == d)
+                        dominated.push_back(i);
+            } else {
+                for (int i = 0; i < count; ++i)
+                    if (dominantAt(cols, i) == d)
+                        dominated.push_back(i);
+            }
+        }
+#ifndef NDEBUG
+        else {
+            std::vector<int> walked;
             for (int i = 0; i < count; ++i)
                 if (dominantAt(cols, i) == d)
-                    dominated.push_back(i);
+                    walked.push_back(i);
+            assert(walked == dominated);
         }
+#endif
         const int copied = static_cast<int>(dominated.size());
         for (int c = 0; c < n; ++c) {
             const double* from = cols[static_cast<std::size_t>(c)];
@@ -291,10 +340,17 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     return worst;
 }
 
-int ZQCapSequen::nextDominantChnl(bool* done)
+namespace {
+
+// The well's nextDominantChnl. When the round lists the scans of each dominant dye (three dyes or
+// more still pending), the winner's list, in scan order, is handed back in winnerScans and listed
+// is set: the caller needs the same scans of the same samples next.
+int nextDominant(ZQCapSequen& well, bool* done, std::vector<int>* winnerScans, bool* listed)
 {
-    const int n = m_numChnls;
-    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    const int n = well.getNumChnls();
+    const int S = well.getSignalStartPnt(), E = well.getSignalEndPnt();
+    if (listed)
+        *listed = false;
     int pending = 0, lastPending = -1;
     for (int c = 0; c < n; ++c)
         if (!done[c]) {
@@ -306,7 +362,7 @@ int ZQCapSequen::nextDominantChnl(bool* done)
             done[lastPending] = true;
         return lastPending;
     }
-    const std::vector<double*> x = columns(*this);
+    const std::vector<double*> x = columns(well);
     if (n == 4) {
         // The four dyes' sums in the general loop's order; dividing by 1 where a scan has no
         // length leaves it as it is, so the walk has no branch.
@@ -314,7 +370,28 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         double* const x1 = x[1];
         double* const x2 = x[2];
         double* const x3 = x[3];
-        for (int i = S; i <= E; ++i) {
+        int i = S;
+#if defined(__SSE2__)
+        // Two scans a step: the same products and sums lane by lane, and a square root rounded
+        // as std::sqrt rounds it, taken only where the length is above zero.
+        const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+        for (; i + 1 <= E; i += 2) {
+            const __m128d v0 = _mm_loadu_pd(x0 + i), v1 = _mm_loadu_pd(x1 + i);
+            const __m128d v2 = _mm_loadu_pd(x2 + i), v3 = _mm_loadu_pd(x3 + i);
+            __m128d norm = _mm_add_pd(zero, _mm_mul_pd(v0, v0));
+            norm = _mm_add_pd(norm, _mm_mul_pd(v1, v1));
+            norm = _mm_add_pd(norm, _mm_mul_pd(v2, v2));
+            norm = _mm_add_pd(norm, _mm_mul_pd(v3, v3));
+            const __m128d positive = _mm_cmpgt_pd(norm, zero);
+            const __m128d r =
+                _mm_or_pd(_mm_and_pd(positive, _mm_sqrt_pd(norm)), _mm_andnot_pd(positive, one));
+            _mm_storeu_pd(x0 + i, _mm_div_pd(v0, r));
+            _mm_storeu_pd(x1 + i, _mm_div_pd(v1, r));
+            _mm_storeu_pd(x2 + i, _mm_div_pd(v2, r));
+            _mm_storeu_pd(x3 + i, _mm_div_pd(v3, r));
+        }
+#endif
+        for (; i <= E; ++i) {
             const double norm = 0.0 + x0[i] * x0[i] + x1[i] * x1[i] + x2[i] * x2[i] + x3[i] * x3[i];
             const double r = norm > 0 ? std::sqrt(norm) : 1.0;
             x0[i] = x0[i] / r;
@@ -356,7 +433,36 @@ int ZQCapSequen::nextDominantChnl(bool* done)
             std::fill(s.begin(), s.end(), 0.0);
         // The samples are read through the columns: nothing is written during this walk, so the
         // values are those secondChnlAt and getValue would read.
-        for (const int i : scansOf[static_cast<std::size_t>(d)]) {
+        const std::vector<int>& mine = scansOf[static_cast<std::size_t>(d)];
+        if (n == 4) {
+            // The four dyes' samples of a scan are read once and compared and added in the
+            // general loop's order.
+            const double* const x0 = x[0];
+            const double* const x1 = x[1];
+            const double* const x2 = x[2];
+            const double* const x3 = x[3];
+            double* const s4[4] = {sums[0].data(), sums[1].data(), sums[2].data(), sums[3].data()};
+            for (const int i : mine) {
+                const double v[4] = {x0[i], x1[i], x2[i], x3[i]};
+                int e = -1;
+                double top = 0.0;
+                for (int c = 0; c < 4; ++c)
+                    if (c != d && v[c] > 0.0 && v[c] > top) {
+                        top = v[c];
+                        e = c;
+                    }
+                if (e < 0)
+                    continue;
+                ++counts[static_cast<std::size_t>(e)];
+                double* sum = s4[e];
+                sum[0] += v[0];
+                sum[1] += v[1];
+                sum[2] += v[2];
+                sum[3] += v[3];
+            }
+        }
+        for (std::size_t k = 0; n != 4 && k < mine.size(); ++k) {
+            const int i = mine[k];
             int e = -1;
             double top = 0.0;
             for (int c = 0; c < n; ++c) {
@@ -389,11 +495,22 @@ int ZQCapSequen::nextDominantChnl(bool* done)
         // The unit direction is the same quotient at every scan: it is divided out once.
         for (int c = 0; c < n; ++c)
             unit[c] = sums[eStar][c] / len;
-        int dominated = 0;
-        for (const int i : scansOf[static_cast<std::size_t>(d)]) {
-            ++dominated;
-            for (int c = 0; c < n; ++c)
-                acc[c] += x[c][i] - unit[c];
+        const int dominated = static_cast<int>(mine.size());
+        if (n == 4) {
+            // Each dye's sum adds the same differences in the same order, in a register.
+            double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+            const double u0 = unit[0], u1 = unit[1], u2 = unit[2], u3 = unit[3];
+            for (const int i : mine) {
+                a0 += x[0][i] - u0;
+                a1 += x[1][i] - u1;
+                a2 += x[2][i] - u2;
+                a3 += x[3][i] - u3;
+            }
+            acc = {a0, a1, a2, a3};
+        } else {
+            for (const int i : mine)
+                for (int c = 0; c < n; ++c)
+                    acc[c] += x[c][i] - unit[c];
         }
         double score = 0.0;
         for (double v : acc)
@@ -404,9 +521,22 @@ int ZQCapSequen::nextDominantChnl(bool* done)
             winner = d;
         }
     }
-    if (winner >= 0)
+    if (winner >= 0) {
         done[winner] = true;
+        if (winnerScans && listed) {
+            const std::vector<int>& list = scansOf[static_cast<std::size_t>(winner)];
+            winnerScans->assign(list.begin(), list.end());
+            *listed = true;
+        }
+    }
     return winner;
+}
+
+} // namespace
+
+int ZQCapSequen::nextDominantChnl(bool* done)
+{
+    return nextDominant(*this, done, nullptr, nullptr);
 }
 
 int ZQCapSequen::secondChnlAt(int i, int d, double level) const

@@ -6,7 +6,12 @@
 #include <math/ZQXY.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -60,13 +65,50 @@ void sumBasis(const double* c, const double* basis, std::size_t span, double* v)
     }
 }
 
+// The array's getMaxData(a, b): each sample replaces the top only when it is larger, so a NaN
+// never wins but a NaN at a stays. Taken two samples a step in four runs, the top is the same
+// number wherever it lies; only a top of zero, whose sign is that of the first zero met, is
+// asked of the array's own scan.
+double largestOf(const ZQdbAry& samples, int a, int b)
+{
+#if defined(__SSE2__)
+    const double* x = samples.getDataAddress(0);
+    __m128d lo = _mm_set1_pd(x[a]), hi = lo;
+    int i = a + 1;
+    for (; i + 3 <= b; i += 4) {
+        // maxpd(v, top) is v > top ? v : top, lane by lane: the scan's own test.
+        lo = _mm_max_pd(_mm_loadu_pd(x + i), lo);
+        hi = _mm_max_pd(_mm_loadu_pd(x + i + 2), hi);
+    }
+    double top[4];
+    _mm_storeu_pd(top, lo);
+    _mm_storeu_pd(top + 2, hi);
+    double best = top[0];
+    for (int j = 1; j < 4; ++j)
+        if (top[j] > best)
+            best = top[j];
+    for (; i <= b; ++i)
+        if (x[i] > best)
+            best = x[i];
+    if (best == 0.0)
+        return samples.getMaxData(a, b);
+#ifndef NDEBUG
+    const double one = samples.getMaxData(a, b);
+    assert(std::memcmp(&one, &best, sizeof(double)) == 0);
+#endif
+    return best;
+#else
+    return samples.getMaxData(a, b);
+#endif
+}
+
 } // namespace
 
 double ZQTraceSequen::averagedPkHeight(int a, int b, double fraction, double heightCap) const
 {
     if (a > b)
         return 0.0;
-    const double thr = fraction * m_samples.getMaxData(a, b);
+    const double thr = fraction * largestOf(m_samples, a, b);
     double sum = 0.0;
     int n = 0;
     auto count = [&](double v) {
@@ -166,6 +208,18 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     double tops[4] = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
                       -std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
     std::size_t i4 = 0;
+#if defined(__SSE2__)
+    {
+        // maxpd(v, top) is v > top ? v : top, std::max(top, v) lane by lane: the same four runs.
+        __m128d lo = _mm_loadu_pd(tops), hi = _mm_loadu_pd(tops + 2);
+        for (; i4 + 4 <= span; i4 += 4) {
+            lo = _mm_max_pd(_mm_loadu_pd(v + i4), lo);
+            hi = _mm_max_pd(_mm_loadu_pd(v + i4 + 2), hi);
+        }
+        _mm_storeu_pd(tops, lo);
+        _mm_storeu_pd(tops + 2, hi);
+    }
+#endif
     for (; i4 + 4 <= span; i4 += 4)
         for (std::size_t j = 0; j < 4; ++j)
             tops[j] = std::max(tops[j], v[i4 + j]);
@@ -178,18 +232,19 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     if (!(floor > 0))
         return result;
     // Scans past lastScan keep its envelope value. The loop has no branch, so it vectorises; each
-    // sample still takes the same two divisions.
+    // sample still takes the same two divisions. With a floor above zero, "floor when the envelope
+    // is at or below it" is "floor when it is above the envelope" (an equal envelope is the same
+    // number, a NaN envelope stays), which is one maximum instruction.
     double* x = m_samples.getDataAddress(0);
     const int mid = std::min(E, lastScan);
     for (int i = S; i <= mid; ++i) {
-        const double u =
-            env[static_cast<std::size_t>(i - S)] <= floor ? floor : env[static_cast<std::size_t>(i - S)];
+        const double e = env[static_cast<std::size_t>(i - S)];
+        const double u = floor > e ? floor : e;
         x[i] = x[i] / (u / level);
     }
     for (int i = mid + 1; i <= E; ++i) {
-        const double u = env[static_cast<std::size_t>(lastScan - S)] <= floor
-                             ? floor
-                             : env[static_cast<std::size_t>(lastScan - S)];
+        const double e = env[static_cast<std::size_t>(lastScan - S)];
+        const double u = floor > e ? floor : e;
         x[i] = x[i] / (u / level);
     }
     for (auto it = removedEvents.begin(); it != removedEvents.end();) {

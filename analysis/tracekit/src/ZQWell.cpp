@@ -1,9 +1,13 @@
 // ZQWell.cpp -- construction, copying, per-channel operations, queries and ordering of a well.
 #include <tracekit/ZQWell.h>
 
+#include <math/ZQdbAry.h>
+
 #include <algorithm>
 #include <cassert>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace tracekit {
 
@@ -207,7 +211,9 @@ double ZQWell::mostProbableRatioOf(int a, int b, double maxRatio) const
         top = std::max(top, xb[i]);
     if (top <= 0)
         return 0.0;
+    // Every scan of the range may give a ratio: one allocation, and the ratios are read in place.
     std::vector<double> kept;
+    kept.reserve(static_cast<std::size_t>(std::max(m_signalEndPnt - m_signalStartPnt + 1, 0)));
     double smallest = 1.0;
     for (int i = m_signalStartPnt; i <= m_signalEndPnt; ++i) {
         if (xb[i] > 0.2 * top) {
@@ -223,8 +229,7 @@ double ZQWell::mostProbableRatioOf(int a, int b, double maxRatio) const
     double bin = (1 - smallest) / static_cast<double>(kept.size());
     if (!(bin > 0.02))
         bin = 0.02;
-    ZQdbAry ratios(static_cast<int>(kept.size()), kept.data());
-    const double mode = ratios.mostProbableValue(bin);
+    const double mode = mostProbableValueOf(std::span<const double>(kept), bin);
     return mode < 0 ? 0.0 : mode;
 }
 
