@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace callplug {
@@ -51,6 +52,9 @@ bool ZQCapSequen::MexicanHatFilter(double a, double b)
         temp.trippleMexicanHatFilter(a, b, refHeight);
         std::vector<double> w(static_cast<std::size_t>(n), 0.0);
         ok = temp.modelingPeakWidth(w, n, 0.36000001);
+        // The width basis depends on the length alone, and the classification steps' first width
+        // fits usually ask for this one.
+        widthBasis = std::move(temp.widthBasis);
         if (ok) {
             regularTrend(w.data(), n);
             for (int c = 0; c < m_numChnls; ++c)
