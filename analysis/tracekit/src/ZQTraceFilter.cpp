@@ -141,6 +141,7 @@ void ZQTrace::trippleMexicanHatFilter(std::span<ZQTrace* const> traces, double a
     // sums of a block no longer wait for one another. The traces share their weights, so a block's
     // weights of one offset are formed once and read by every trace.
     constexpr int kBlock = 32;
+    std::vector<double> weights(static_cast<std::size_t>(K + 1) * kBlock);
     const double L = E - S + 1;
     for (int i = S; i <= E;) {
         if (!(i - K >= S && i + K <= E)) {
@@ -157,28 +158,28 @@ void ZQTrace::trippleMexicanHatFilter(std::span<ZQTrace* const> traces, double a
         }
         const int m = std::min(kBlock, E - K - i + 1);
         // Each weight is formed with calculateTapper's operations in its order.
-        double fa[kBlock], fb[kBlock], w[kBlock];
+        double fa[kBlock], fb[kBlock];
         for (int j = 0; j < m; ++j) {
             fa[j] = (E - (i + j)) / L;
             fb[j] = ((i + j) - S) / L;
-            w[j] = kAB[0] + fa[j] * kA[0] + fb[j] * kB[0];
+        }
+        for (int t = 0; t <= K; ++t) {
+            const double ab = kAB[t], wa = kA[t], wb = kB[t];
+            double* w = &weights[static_cast<std::size_t>(t) * kBlock];
+            for (int j = 0; j < m; ++j)
+                w[j] = ab + fa[j] * wa + fb[j] * wb;
         }
         for (std::size_t c = 0; c < count; ++c) {
             const double* x = &traces[c]->m_samples[0] + i;
-            double* y = out.get() + c * len + static_cast<std::size_t>(i - S);
+            double sums[kBlock];
             for (int j = 0; j < m; ++j)
-                y[j] = w[j] * x[j];
-        }
-        for (int t = 1; t <= K; ++t) {
-            const double ab = kAB[t], wa = kA[t], wb = kB[t];
-            for (int j = 0; j < m; ++j)
-                w[j] = ab + fa[j] * wa + fb[j] * wb;
-            for (std::size_t c = 0; c < count; ++c) {
-                const double* x = &traces[c]->m_samples[0] + i;
-                double* y = out.get() + c * len + static_cast<std::size_t>(i - S);
+                sums[j] = weights[static_cast<std::size_t>(j)] * x[j];
+            for (int t = 1; t <= K; ++t) {
+                const double* w = &weights[static_cast<std::size_t>(t) * kBlock];
                 for (int j = 0; j < m; ++j)
-                    y[j] += w[j] * (x[j - t] + x[j + t]);
+                    sums[j] += w[j] * (x[j - t] + x[j + t]);
             }
+            std::copy(sums, sums + m, out.get() + c * len + static_cast<std::size_t>(i - S));
         }
         i += m;
     }
