@@ -119,14 +119,18 @@ double ZQTraceSequen::detectPeak(int i, int& s, int& e, int direction)
     if ((d == -1 && i <= S) || (d == 1 && i >= E))
         return -1.0;
     s = std::clamp(i, S, E);
-    while (!scanIsMinimum(s) && s != S && s != E)
+    // A walk stops at the range's ends whatever they hold, so only scans strictly inside it are
+    // tested, and those have both neighbours inside the samples.
+    const ZQdbAry& x = m_samples;
+    auto innerMinimum = [&](int k) { return x[k] < x[k - 1] && x[k] < x[k + 1]; };
+    while (s != S && s != E && !innerMinimum(s))
         s += d;
     if (s <= S || s >= E)
         return -1.0;
     e = s + d;
     double height = 0.0;
-    while (!scanIsMinimum(e) && e != S && e != E) {
-        height = std::max(height, at(e));
+    while (e != S && e != E && !innerMinimum(e)) {
+        height = std::max(height, x[e]);
         e += d;
     }
     if (height > 0 && e < s)
