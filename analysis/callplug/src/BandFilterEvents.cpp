@@ -6,7 +6,11 @@
 #include "EventPosition.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace callplug {
@@ -26,6 +30,19 @@ void raiseTent(ZQCapSequen& well, int c, int a, int m, int b, double v)
             well.setValue(c, t, y);
     }
 }
+#ifndef NDEBUG
+bool sameEvent(const ZQBandEvent& a, const ZQBandEvent& b)
+{
+    if (a.getStartScan() != b.getStartScan() || a.getEndScan() != b.getEndScan() ||
+        a.getChnlID() != b.getChnlID() || a.getNumPeaks() != b.getNumPeaks() ||
+        std::bit_cast<std::uint64_t>(a.getMaxHeight()) != std::bit_cast<std::uint64_t>(b.getMaxHeight()))
+        return false;
+    for (int k = 0; k < a.getNumPeaks(); ++k)
+        if (a.getPeakLocatn(k) != b.getPeakLocatn(k))
+            return false;
+    return true;
+}
+#endif
 } // namespace
 
 bool ZQCapSequen::MexicanHatFilter(double a, double b)
@@ -51,6 +68,9 @@ bool ZQCapSequen::MexicanHatFilter(double a, double b)
         temp.trippleMexicanHatFilter(a, b, refHeight);
         std::vector<double> w(static_cast<std::size_t>(n), 0.0);
         ok = temp.modelingPeakWidth(w, n, 0.36000001);
+        // The width basis depends on the length alone, and the classification steps' first width
+        // fits usually ask for this one.
+        widthBasis = std::move(temp.widthBasis);
         if (ok) {
             regularTrend(w.data(), n);
             for (int c = 0; c < m_numChnls; ++c)
@@ -118,9 +138,30 @@ void ZQCapSequen::repareGaps(double** raw, int s0, const std::vector<double>& w)
     auto rawAt = [&](int c, int t) { return raw[c][t - s0]; };
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     ZQBandEvent A, B;
-    while (nextEventForward(pos, A)) {
+    // B is the search nextEventForward makes next, from the same positions: while no repair has
+    // edited the samples since, it is the next A.
+    bool lookedAhead = false, aheadFound = false;
+    unsigned long long aheadStamp = 0;
+    for (;;) {
+        if (lookedAhead && editCount() == aheadStamp) {
+            if (!aheadFound)
+                break;
+#ifndef NDEBUG
+            int fresh[4] = {pos[0], pos[1], pos[2], pos[3]};
+            ZQBandEvent again;
+            if (!nextEventForward(fresh, again) || !sameEvent(again, B))
+                std::abort();
+#endif
+            std::swap(A, B);
+            pos[static_cast<int>(A.getChnlID())] = A.getLastPeakLocatn() + 1;
+        } else if (!nextEventForward(pos, A)) {
+            break;
+        }
         const int c = A.getChnlID();
-        if (findNextEvent(pos, B, 1) && B.getChnlID() == c) {
+        aheadFound = findNextEvent(pos, B, 1);
+        aheadStamp = editCount();
+        lookedAhead = true;
+        if (aheadFound && B.getChnlID() == c) {
             const int L = A.getLastPeakLocatn();
             const double I = mm.calculateInterval(L);
             bool clean = true;

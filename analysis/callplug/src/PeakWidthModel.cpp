@@ -25,11 +25,16 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
     if (P[0].size() != static_cast<std::size_t>(n)) {
         for (auto& p : P)
             p.resize(static_cast<std::size_t>(n));
-        // Each place's abscissa once, for the three degrees.
+        // Each place's abscissa once, for the three degrees; the closed forms are the values
+        // LegPol gives for these degrees, and inline they let the loop run in vector lanes.
+        double* p0 = P[0].data();
+        double* p1 = P[1].data();
+        double* p2 = P[2].data();
         for (int i = 0; i < n; ++i) {
             const double x = 2.0 * i / (n - 1) - 1;
-            for (int k = 0; k < 3; ++k)
-                P[k][i] = LegPol(k, x);
+            p0[i] = closedLegPol(0, x);
+            p1[i] = closedLegPol(1, x);
+            p2[i] = closedLegPol(2, x);
         }
     }
     ZQdbMatrix A(0, 2, 0, 2), dyad(0, 2, 0, 2);

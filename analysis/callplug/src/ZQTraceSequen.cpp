@@ -6,7 +6,11 @@
 #include <math/SeqBaseline.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 
 namespace callplug {
@@ -115,14 +119,18 @@ double ZQTraceSequen::detectPeak(int i, int& s, int& e, int direction)
     if ((d == -1 && i <= S) || (d == 1 && i >= E))
         return -1.0;
     s = std::clamp(i, S, E);
-    while (!scanIsMinimum(s) && s != S && s != E)
+    // A walk stops at the range's ends whatever they hold, so only scans strictly inside it are
+    // tested, and those have both neighbours inside the samples.
+    const ZQdbAry& x = m_samples;
+    auto innerMinimum = [&](int k) { return x[k] < x[k - 1] && x[k] < x[k + 1]; };
+    while (s != S && s != E && !innerMinimum(s))
         s += d;
     if (s <= S || s >= E)
         return -1.0;
     e = s + d;
     double height = 0.0;
-    while (!scanIsMinimum(e) && e != S && e != E) {
-        height = std::max(height, at(e));
+    while (e != S && e != E && !innerMinimum(e)) {
+        height = std::max(height, x[e]);
         e += d;
     }
     if (height > 0 && e < s)
@@ -220,7 +228,16 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
     const int K0 = std::max(1, static_cast<int>(widths[0] * 4.0));
     const int K1 = std::max(1, static_cast<int>(widths[static_cast<std::size_t>(to - from)] * 4.0));
     const int K = std::max(K0, K1);
-    std::vector<double> kernel(static_cast<std::size_t>(K) + 1), y(static_cast<std::size_t>(E - S + 1));
+    // Every scan of the range is written below (the ends scan by scan, the rest in blocks), so the
+    // result needs no clearing first.
+    std::vector<double> kernel(static_cast<std::size_t>(K) + 1);
+    const std::size_t len = static_cast<std::size_t>(E - S + 1);
+    const auto y = std::make_unique_for_overwrite<double[]>(len);
+#ifndef NDEBUG
+    // A mark no filter sum gives, so that a scan left unwritten is seen below.
+    constexpr std::uint64_t kUnwritten = 0x7ff4dead0000beefULL;
+    std::fill(y.get(), y.get() + len, std::bit_cast<double>(kUnwritten));
+#endif
     // Scan i reads the kernel of entry i - from held to 0..to - from, as calculateWidow does. The
     // table holds offset k of every entry side by side (entry j at k * N + j), so that a block of
     // neighbouring scans reads its weights of one offset as one contiguous run.
@@ -308,7 +325,12 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
     }
     for (int i = std::max(E - K + 1, S); i <= E; ++i)
         one(i, true, true);
-    adoptFilteredData(y.data(), widths[0], noiseFactor);
+#ifndef NDEBUG
+    for (std::size_t i = 0; i < len; ++i)
+        if (std::bit_cast<std::uint64_t>(y[i]) == kUnwritten)
+            std::abort();
+#endif
+    adoptFilteredData(y.get(), widths[0], noiseFactor);
 }
 
 } // namespace callplug

@@ -142,10 +142,21 @@ void ZQTrace::calculateTapper(int K, int i, double* out, const double* kAB, cons
 
 void ZQTrace::trippleMexicanHatFilter(double a, double b, double f)
 {
-    const int S = m_signalStartPnt;
-    const int E = m_signalEndPnt;
-    if (E < S || m_samples.getNumData() == 0)
+    ZQTrace* const self = this;
+    trippleMexicanHatFilter(std::span<ZQTrace* const>(&self, 1), a, b, f);
+}
+
+void ZQTrace::trippleMexicanHatFilter(std::span<ZQTrace* const> traces, double a, double b, double f)
+{
+    if (traces.empty())
         return;
+    const int S = traces[0]->m_signalStartPnt;
+    const int E = traces[0]->m_signalEndPnt;
+    if (E < S)
+        return;
+    for (const ZQTrace* t : traces)
+        if (t->m_samples.getNumData() == 0)
+            return;
     const int K = std::max(1, static_cast<int>(4 * b));
     std::vector<double> kAB(K + 1), kA(K + 1), kB(K + 1), kernel(K + 1);
     for (int t = 0; t <= K; ++t) {
@@ -153,42 +164,58 @@ void ZQTrace::trippleMexicanHatFilter(double a, double b, double f)
         kA[t] = mexicanHat(a * a, t);
         kB[t] = mexicanHat(b * b, t);
     }
-    std::vector<double> y(E - S + 1);
+    const std::size_t count = traces.size();
+    const std::size_t len = static_cast<std::size_t>(E - S + 1);
+    const auto out = std::make_unique_for_overwrite<double[]>(count * len);
     // Scans whose kernel lies inside the range are filtered a block at a time, offset by offset:
     // each scan's sum still adds its terms in the order of t, so the result is the same, but the
-    // sums of a block no longer wait for one another.
+    // sums of a block no longer wait for one another. The traces share their weights, so a block's
+    // weights of one offset are formed once and read by every trace.
     constexpr int kBlock = 32;
-    const double* x = &m_samples[0];
+    std::vector<double> weights(static_cast<std::size_t>(K + 1) * kBlock);
     const double L = E - S + 1;
     for (int i = S; i <= E;) {
         if (!(i - K >= S && i + K <= E)) {
-            calculateTapper(K, i, kernel.data(), kAB.data(), kA.data(), kB.data());
-            double sum = kernel[0] * m_samples[i];
-            for (int t = 1; t <= K; ++t)
-                sum += kernel[t] * (m_samples[mirrored(i - t, S, E)] + m_samples[mirrored(i + t, S, E)]);
-            y[i - S] = sum;
+            traces[0]->calculateTapper(K, i, kernel.data(), kAB.data(), kA.data(), kB.data());
+            for (std::size_t c = 0; c < count; ++c) {
+                const ZQdbAry& x = traces[c]->m_samples;
+                double sum = kernel[0] * x[i];
+                for (int t = 1; t <= K; ++t)
+                    sum += kernel[t] * (x[mirrored(i - t, S, E)] + x[mirrored(i + t, S, E)]);
+                out[c * len + static_cast<std::size_t>(i - S)] = sum;
+            }
             ++i;
             continue;
         }
         const int m = std::min(kBlock, E - K - i + 1);
-        // Each weight is formed where it is used, with calculateTapper's operations in its order,
-        // instead of being stored in a table and read back.
-        double fa[kBlock], fb[kBlock], sums[kBlock];
+        // Each weight is formed with calculateTapper's operations in its order.
+        double fa[kBlock], fb[kBlock];
         for (int j = 0; j < m; ++j) {
             fa[j] = (E - (i + j)) / L;
             fb[j] = ((i + j) - S) / L;
-            sums[j] = (kAB[0] + fa[j] * kA[0] + fb[j] * kB[0]) * x[i + j];
         }
-        for (int t = 1; t <= K; ++t) {
+        for (int t = 0; t <= K; ++t) {
             const double ab = kAB[t], wa = kA[t], wb = kB[t];
+            double* w = &weights[static_cast<std::size_t>(t) * kBlock];
             for (int j = 0; j < m; ++j)
-                sums[j] += (ab + fa[j] * wa + fb[j] * wb) * (x[i + j - t] + x[i + j + t]);
+                w[j] = ab + fa[j] * wa + fb[j] * wb;
         }
-        for (int j = 0; j < m; ++j)
-            y[i + j - S] = sums[j];
+        for (std::size_t c = 0; c < count; ++c) {
+            const double* x = &traces[c]->m_samples[0] + i;
+            double sums[kBlock];
+            for (int j = 0; j < m; ++j)
+                sums[j] = weights[static_cast<std::size_t>(j)] * x[j];
+            for (int t = 1; t <= K; ++t) {
+                const double* w = &weights[static_cast<std::size_t>(t) * kBlock];
+                for (int j = 0; j < m; ++j)
+                    sums[j] += w[j] * (x[j - t] + x[j + t]);
+            }
+            std::copy(sums, sums + m, out.get() + c * len + static_cast<std::size_t>(i - S));
+        }
         i += m;
     }
-    adoptFilteredData(y.data(), a, f);
+    for (std::size_t c = 0; c < count; ++c)
+        traces[c]->adoptFilteredData(out.get() + c * len, a, f);
 }
 
 void ZQTrace::adoptFilteredData(const double* filtered, double minWidth, double noiseFactor)

@@ -168,8 +168,17 @@ void ZQWell::smoothing(int window)
 
 void ZQWell::trippleMexicanHatFilter(double a, double b, double f)
 {
-    for (auto& t : m_traces)
-        t->trippleMexicanHatFilter(a, b, f);
+    // Traces over one signal range share the filter's weights; any other trace goes alone.
+    std::vector<ZQTrace*> group;
+    for (auto& t : m_traces) {
+        const ZQTrace& first = group.empty() ? *t : *group.front();
+        if (t->m_samples.getNumData() != 0 && t->m_signalStartPnt == first.m_signalStartPnt &&
+            t->m_signalEndPnt == first.m_signalEndPnt)
+            group.push_back(t.get());
+        else
+            t->trippleMexicanHatFilter(a, b, f);
+    }
+    ZQTrace::trippleMexicanHatFilter(group, a, b, f);
 }
 
 void ZQWell::deSinglePntDip()

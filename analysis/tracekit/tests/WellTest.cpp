@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 using tracekit::ZQTrace;
@@ -17,8 +20,10 @@ public:
     using ZQWell::normalizeXTM;
     using ZQWell::orderTracesInDecreasingMaxHeight;
     using ZQWell::specSep;
+    using ZQWell::trippleMexicanHatFilter;
     using ZQWell::ZQWell;
     const ZQTrace* trace(int c) const { return m_traces[c].get(); }
+    ZQTrace& traceRef(int c) { return *m_traces[c]; }
 };
 
 TEST(ZQWell, WrapsCallerArraysAndWritesIntoThem)
@@ -96,6 +101,51 @@ TEST(ZQWell, CopiesOwnTheirSamples)
     assigned = copy;
     EXPECT_EQ(assigned.getNumChnls(), 1);
     EXPECT_EQ(assigned(0, 1), 40);
+}
+
+TEST(ZQWell, TaperedFilterOfTheWellIsEachTracesOwn)
+{
+    // The well filters the traces of one signal range together; every trace, one of another range
+    // among them included, must come out as it does filtered alone.
+    constexpr int n = 300;
+    struct Range {
+        int start, end;
+    };
+    const Range ranges[] = {{20, 280}, {20, 280}, {35, 250}, {20, 280}};
+    std::vector<std::vector<double>> samples;
+    for (int c = 0; c < 4; ++c) {
+        std::vector<double> v(n);
+        for (int i = 0; i < n; ++i)
+            v[i] = 30 + 25 * std::sin(i * (0.21 + 0.05 * c)) + 20 * std::cos(i * 0.043 * (c + 1));
+        samples.push_back(v);
+    }
+    std::vector<std::vector<double>> arrays = samples;
+    std::vector<double*> data;
+    for (auto& a : arrays)
+        data.push_back(a.data());
+    Well w(4, n, data.data(), 3.0);
+    for (int c = 0; c < 4; ++c) {
+        w.traceRef(c).setSignalEndPnt(ranges[c].end);
+        w.traceRef(c).setSignalStartPnt(ranges[c].start);
+        w.traceRef(c).setNoiseLevel(2.0 + c);
+    }
+    w.trippleMexicanHatFilter(2.0, 3.5, 1.0);
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        ZQTrace alone(n);
+        for (int i = 0; i < n; ++i)
+            alone[i] = samples[c][i];
+        alone.setSignalEndPnt(ranges[c].end);
+        alone.setSignalStartPnt(ranges[c].start);
+        alone.setNoiseLevel(2.0 + c);
+        alone.trippleMexicanHatFilter(2.0, 3.5, 1.0);
+        int changed = 0;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(w(c, i)), std::bit_cast<std::uint64_t>(alone[i])) << i;
+            changed += w(c, i) != samples[c][i];
+        }
+        EXPECT_GT(changed, n / 2);
+    }
 }
 
 TEST(ZQWell, DominantChannelAndTiesGoToTheLowestIndex)

@@ -3,6 +3,8 @@
 
 #include <math/ZQdbAry.h>
 
+#include <span>
+
 namespace tracekit {
 
 class ZQWell;
@@ -118,6 +120,9 @@ protected:
 
 private:
     friend class ZQWell;
+    /// The tapered filter of several traces that share one signal range (each trace's result is
+    /// its own filter's): their weights are formed once for all of them.
+    static void trippleMexicanHatFilter(std::span<ZQTrace* const> traces, double a, double b, double f);
 };
 
 } // namespace tracekit
