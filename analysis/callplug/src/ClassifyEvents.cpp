@@ -98,6 +98,7 @@ int ZQCapSequen::spacingFilter()
     // Every edit is counted from here on, so the walks may take an unedited walk's events.
     walkRec.active = true;
     walkRec.complete = false;
+    widthMemoInPass = false;
     int n = undoOverdoOfsplitMultiPeakEvents();
     n += splitCamel();
     n += deLowOverlappingBands(0.40000001 * refHeight, true);
@@ -111,6 +112,7 @@ int ZQCapSequen::spacingFilter()
     n += removeBroadPeaks();
     walkRec.active = false;
     walkRec.complete = false;
+    widthMemoInPass = false;
     return n;
 }
 
