@@ -129,12 +129,12 @@ int ZQCapSequen::removeNoisePeaks()
 {
     int count = 0;
     ForwardWalk walk(*this);
-    ZQBandEvent e;
     // Kept from event to event so that their neighbour events keep their sample storage; assigning
     // fresh measures resets every value but leaves the events (an empty event assigns nothing).
     noise::NoiseMeasures nq;
     multiplet::MultipletMeasures mq;
-    while (walk.next(e)) {
+    while (const ZQBandEvent* found = walk.next()) {
+        const ZQBandEvent& e = *found;
         nq = noise::NoiseMeasures{};
         mq = multiplet::MultipletMeasures{};
         if (noise::isNoisePeak(*this, e, nq) || isExtraMultiplet(*this, e, nq, mq)) {
@@ -150,8 +150,8 @@ int ZQCapSequen::removeMiddleOfTripplet()
 {
     int count = 0;
     ForwardWalk walk(*this);
-    ZQBandEvent e;
-    while (walk.next(e)) {
+    while (const ZQBandEvent* found = walk.next()) {
+        const ZQBandEvent& e = *found;
         const int c = e.getChnlID();
         if (!middleOfTrippletIsExtra(e))
             continue;

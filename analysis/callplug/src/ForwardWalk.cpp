@@ -36,6 +36,18 @@ bool ForwardWalk::next(ZQBandEvent& e)
     return true;
 }
 
+const ZQBandEvent* ForwardWalk::next()
+{
+    if (replay && unchanged()) {
+        if (index == record.size)
+            return nullptr;
+        const ZQBandEvent& e = record.events[index++];
+        pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+        return &e;
+    }
+    return next(found) ? &found : nullptr;
+}
+
 void ForwardWalk::keep(const ZQBandEvent& e)
 {
     if (!(recording && unchanged()))

@@ -242,8 +242,8 @@ int ZQCapSequen::removeBroadPeaks()
         return 0;
     int count = 0;
     ForwardWalk walk(*this);
-    ZQBandEvent e;
-    while (walk.next(e)) {
+    while (const ZQBandEvent* found = walk.next()) {
+        const ZQBandEvent& e = *found;
         if (eventIsBroadPeak(e, W)) {
             killEvent(e);
             if (e.getStartScan() <= dataEndPnt)
