@@ -18,8 +18,8 @@ public:
 
     /// The next event, false at the end.
     bool next(ZQBandEvent& e);
-    /// The next event, null at the end; it holds until the walk moves on. A replayed event is read
-    /// where the record keeps it, which no walk writes while this one replays.
+    /// The next event, null at the end; it holds until the walk moves on. A replayed or recorded
+    /// event is read where the record keeps it, which no other walk writes meanwhile.
     const ZQBandEvent* next();
     /// The event next would give now (findNextEvent from the present positions), without moving.
     bool peek(ZQBandEvent& e);
