@@ -98,6 +98,7 @@ int ZQCapSequen::spacingFilter()
     // Every edit is counted from here on, so the walks may take an unedited walk's events.
     walkRec.active = true;
     walkRec.complete = false;
+    widthMemoInPass = false;
     int n = undoOverdoOfsplitMultiPeakEvents();
     n += splitCamel();
     n += deLowOverlappingBands(0.40000001 * refHeight, true);
@@ -111,6 +112,7 @@ int ZQCapSequen::spacingFilter()
     n += removeBroadPeaks();
     walkRec.active = false;
     walkRec.complete = false;
+    widthMemoInPass = false;
     return n;
 }
 
@@ -127,12 +129,12 @@ int ZQCapSequen::removeNoisePeaks()
 {
     int count = 0;
     ForwardWalk walk(*this);
-    ZQBandEvent e;
     // Kept from event to event so that their neighbour events keep their sample storage; assigning
     // fresh measures resets every value but leaves the events (an empty event assigns nothing).
     noise::NoiseMeasures nq;
     multiplet::MultipletMeasures mq;
-    while (walk.next(e)) {
+    while (const ZQBandEvent* found = walk.next()) {
+        const ZQBandEvent& e = *found;
         nq = noise::NoiseMeasures{};
         mq = multiplet::MultipletMeasures{};
         if (noise::isNoisePeak(*this, e, nq) || isExtraMultiplet(*this, e, nq, mq)) {
@@ -148,8 +150,8 @@ int ZQCapSequen::removeMiddleOfTripplet()
 {
     int count = 0;
     ForwardWalk walk(*this);
-    ZQBandEvent e;
-    while (walk.next(e)) {
+    while (const ZQBandEvent* found = walk.next()) {
+        const ZQBandEvent& e = *found;
         const int c = e.getChnlID();
         if (!middleOfTrippletIsExtra(e))
             continue;

@@ -36,6 +36,32 @@ bool ForwardWalk::next(ZQBandEvent& e)
     return true;
 }
 
+const ZQBandEvent* ForwardWalk::next()
+{
+    if (replay && unchanged()) {
+        if (index == record.size)
+            return nullptr;
+        const ZQBandEvent& e = record.events[index++];
+        pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+        return &e;
+    }
+    replay = false;
+    if (recording && unchanged()) {
+        // Found straight into the record, which keeps its events' sample storage from walk to walk.
+        if (record.size == record.events.size())
+            record.events.emplace_back();
+        ZQBandEvent& slot = record.events[record.size];
+        if (!well.nextEventForward(pos, slot)) {
+            record.stamp = start;
+            record.complete = true;
+            return nullptr;
+        }
+        ++record.size;
+        return &slot;
+    }
+    return next(found) ? &found : nullptr;
+}
+
 void ForwardWalk::keep(const ZQBandEvent& e)
 {
     if (!(recording && unchanged()))

@@ -18,6 +18,9 @@ public:
 
     /// The next event, false at the end.
     bool next(ZQBandEvent& e);
+    /// The next event, null at the end; it holds until the walk moves on. A replayed or recorded
+    /// event is read where the record keeps it, which no other walk writes meanwhile.
+    const ZQBandEvent* next();
     /// The event next would give now (findNextEvent from the present positions), without moving.
     bool peek(ZQBandEvent& e);
     /// Takes e, which peek gave with no edit since, as the next event without searching again.
@@ -34,6 +37,8 @@ private:
     bool replay;
     bool recording;
     std::size_t index = 0;
+    // What next() found by searching; it keeps its sample storage from event to event.
+    ZQBandEvent found;
 };
 
 } // namespace callplug

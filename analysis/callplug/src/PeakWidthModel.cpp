@@ -11,9 +11,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace callplug {
+
+namespace {
+#ifndef NDEBUG
+constexpr bool kCheckWidthMemo = true;
+#else
+constexpr bool kCheckWidthMemo = false;
+#endif
+} // namespace
 
 bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double factor) const
 {
@@ -143,6 +153,25 @@ bool sameWidthSource(const ZQCapSequen& well, const std::vector<double>& memo)
     return at == memo.size();
 }
 
+// The head and each channel's sample count, without the samples.
+bool sameWidthHead(const ZQCapSequen& well, const std::vector<double>& memo)
+{
+    double head[kWidthHead];
+    widthSourceHead(well, head);
+    if (memo.size() < kWidthHead || std::memcmp(head, memo.data(), sizeof head) != 0)
+        return false;
+    std::size_t at = kWidthHead;
+    for (int c = 0; c < well.getNumChnls(); ++c) {
+        std::size_t count = 0;
+        widthSourceSamples(well, c, count);
+        const double numData = well.getTrace(c).getNumData();
+        if (memo.size() < at + 1 + count || std::memcmp(&numData, &memo[at], sizeof numData) != 0)
+            return false;
+        at += 1 + count;
+    }
+    return at == memo.size();
+}
+
 void storeWidthSource(const ZQCapSequen& well, std::vector<double>& memo)
 {
     double head[kWidthHead];
@@ -166,17 +195,31 @@ void storeWidthSource(const ZQCapSequen& well, std::vector<double>& memo)
 
 bool ZQCapSequen::expectedWidthTable(std::vector<double>& W) const
 {
+    // Inside a classification pass every edit moves the count, so with the count unmoved and the
+    // range the same the samples are those of the memo, and comparing them would only cost time.
+    const bool inPass = walkRec.active && eventIndex != nullptr;
+    if (widthMemoValid && inPass && widthMemoInPass && widthMemoStamp == sampleEdits &&
+        sameWidthHead(*this, widthMemoFrom)) {
+        if (kCheckWidthMemo && !sameWidthSource(*this, widthMemoFrom)) {
+            std::fprintf(stderr, "the width table's samples changed without an edit being counted\n");
+            std::abort();
+        }
+        W = widthMemoTable;
+        return !W.empty();
+    }
     // The classification steps ask for the table again and again; when nothing it is fitted from
     // changed in between, the last one is the answer.
     if (widthMemoValid && sameWidthSource(*this, widthMemoFrom)) {
         W = widthMemoTable;
-        return !W.empty();
+    } else {
+        const bool ok = fitExpectedWidthTable(W);
+        storeWidthSource(*this, widthMemoFrom);
+        widthMemoTable = ok ? W : std::vector<double>();
+        widthMemoValid = true;
     }
-    const bool ok = fitExpectedWidthTable(W);
-    storeWidthSource(*this, widthMemoFrom);
-    widthMemoTable = ok ? W : std::vector<double>();
-    widthMemoValid = true;
-    return ok;
+    widthMemoStamp = sampleEdits;
+    widthMemoInPass = inPass;
+    return !widthMemoTable.empty();
 }
 
 bool ZQCapSequen::fitExpectedWidthTable(std::vector<double>& W) const
@@ -204,8 +247,8 @@ int ZQCapSequen::removeBroadPeaks()
         return 0;
     int count = 0;
     ForwardWalk walk(*this);
-    ZQBandEvent e;
-    while (walk.next(e)) {
+    while (const ZQBandEvent* found = walk.next()) {
+        const ZQBandEvent& e = *found;
         if (eventIsBroadPeak(e, W)) {
             killEvent(e);
             if (e.getStartScan() <= dataEndPnt)

@@ -12,11 +12,11 @@ int ZQCapSequen::removeSidelobes()
 {
     int count = 0;
     ForwardWalk walk(*this);
-    ZQBandEvent e;
     // The neighbours keep their sample storage from event to event; one not found is the empty event.
     const ZQBandEvent none;
     ZQBandEvent prevFound, nextFound;
-    while (walk.next(e)) {
+    while (const ZQBandEvent* found = walk.next()) {
+        const ZQBandEvent& e = *found;
         const int cE = e.getChnlID();
         const int n = e.getNumPeaks();
         if (n <= 1)

@@ -61,8 +61,8 @@ int ZQCapSequen::splitCamel()
     const ZQMobilShift& mm = model();
     int count = 0;
     ForwardWalk walk(*this);
-    ZQBandEvent e;
-    while (walk.next(e)) {
+    while (const ZQBandEvent* found = walk.next()) {
+        const ZQBandEvent& e = *found;
         const int c = e.getChnlID();
         const int n = e.getNumPeaks();
         if (n <= 1)
@@ -168,8 +168,9 @@ int ZQCapSequen::splitShoulder()
     int count = 0;
     ForwardWalk walk(*this);
     // o is read only after a search filled it: it keeps its sample storage from event to event.
-    ZQBandEvent e, o;
-    while (walk.next(e)) {
+    ZQBandEvent o;
+    while (const ZQBandEvent* found = walk.next()) {
+        const ZQBandEvent& e = *found;
         const int cE = e.getChnlID();
         if (e.getNumPeaks() != 1)
             continue;

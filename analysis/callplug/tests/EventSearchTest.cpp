@@ -138,13 +138,19 @@ TEST(BandEventSearch, WalksReadBackOnlyAnUneditedWalk)
             out.push_back(seen(e));
         return out;
     };
-    // Kills the k-th event (if any) after the first event is met.
-    auto walked = [&](int killAfterFirst = -1) {
+    // Kills the k-th event (if any) after the first event is met; reads each event as a copy or
+    // where the walk keeps it.
+    auto walked = [&](int killAfterFirst = -1, bool byReference = false) {
         Seen out;
         callplug::ForwardWalk walk(well);
-        ZQBandEvent e;
-        while (walk.next(e)) {
-            out.push_back(seen(e));
+        ZQBandEvent copy;
+        auto next = [&]() -> const ZQBandEvent* {
+            if (byReference)
+                return walk.next();
+            return walk.next(copy) ? &copy : nullptr;
+        };
+        while (const ZQBandEvent* e = next()) {
+            out.push_back(seen(*e));
             if (out.size() == 1 && killAfterFirst >= 0) {
                 int pos[4] = {0, 0, 0, 0};
                 ZQBandEvent victim;
@@ -177,6 +183,14 @@ TEST(BandEventSearch, WalksReadBackOnlyAnUneditedWalk)
     const Seen after = searched();
     EXPECT_EQ(after.size(), drawn.size() - 1);
     EXPECT_EQ(mid, after);
+
+    // By reference: a replayed event is the recorded one, and an edit half way through is met.
+    EXPECT_EQ(walked(-1, true), after); // recorded
+    EXPECT_EQ(walked(-1, true), after); // read back in place
+    const Seen midInPlace = walked(5, true);
+    const Seen afterInPlace = searched();
+    EXPECT_EQ(afterInPlace.size(), after.size() - 1);
+    EXPECT_EQ(midInPlace, afterInPlace);
 }
 
 TEST(BandEventSearch, OverlapGoodAndIsolatedEvents)

@@ -366,6 +366,11 @@ protected:
     /// of samples and the samples from the signal start to dataEndPnt.
     mutable std::vector<double> widthMemoTable, widthMemoFrom;
     mutable bool widthMemoValid = false;
+    /// The edit count when the table was last fitted or found current, and whether that was during
+    /// the present classification pass (where every edit is counted, so an unmoved count means
+    /// unchanged samples).
+    mutable unsigned long long widthMemoStamp = 0;
+    mutable bool widthMemoInPass = false;
     mutable WalkRecord walkRec;
     unsigned long long sampleEdits = 0;
 };
