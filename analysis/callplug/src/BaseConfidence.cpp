@@ -55,19 +55,22 @@ void ZQCapSequen::assignBaseConfidence()
             b->setConfidence(b->getConfidence() * b->getProbability(0));
     }
     const double numBases = baseList.getNumBases();
+    // Each base's deviation is formed once and read again when the spread is known.
+    std::vector<double> dev;
     auto trend = [&](int order, bool fitted, const double* c, auto deviation) {
         if (!fitted)
             return;
+        dev.clear();
         double V = 0.0;
         for (ZQBase* b = baseList.firstBasePnter(1); b; b = b->pnterToNext(1)) {
             const double d = deviation(b, synthesize(c, order, b->getLocatn(0), 0.0));
+            dev.push_back(d);
             V += d * d;
         }
         V = V / numBases * 10.00000001;
-        for (ZQBase* b = baseList.firstBasePnter(1); b; b = b->pnterToNext(1)) {
-            const double d = deviation(b, synthesize(c, order, b->getLocatn(0), 0.0));
-            b->setConfidence(b->getConfidence() * gaussFactor(d * d, V));
-        }
+        std::size_t i = 0;
+        for (ZQBase* b = baseList.firstBasePnter(1); b; b = b->pnterToNext(1), ++i)
+            b->setConfidence(b->getConfidence() * gaussFactor(dev[i] * dev[i], V));
     };
     double cW[3], cI[4];
     trend(2, baseList.polynomialFitPeakWidth(2, cW), cW,

@@ -5,6 +5,7 @@
 #include <callplug/ZQCapSequen.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -345,14 +346,21 @@ void ZQCapSequen::splitHighPeakBase()
 
 void ZQCapSequen::removeNullBase()
 {
+    // Most reads hold few null bases between plain neighbours: the trend is fitted when the first
+    // one is met, over the list as it still is then, since nothing is removed before.
     double cI[4];
-    if (!baseList.polynomialFitInterval(3, cI))
-        return;
+    enum { unfitted, fitted, unfit } trend = unfitted;
+    [[maybe_unused]] const int before = baseList.getNumBases();
     for (ZQBase* B = baseList.firstBasePnter(1); B;) {
         ZQBase* next = right(B);
         const ZQBase* P = left(B);
         const ZQBase* N = next;
         if (code(B) == 4 && P && N && !P->isAmbiguious() && !N->isAmbiguious() && code(P) != code(N)) {
+            assert(trend != unfitted || baseList.getNumBases() == before);
+            if (trend == unfitted)
+                trend = baseList.polynomialFitInterval(3, cI) ? fitted : unfit;
+            if (trend == unfit)
+                return;
             const double pred = synthesize(cI, 3, loc(B), 5.00000001);
             const double gap = loc(N) - loc(P);
             if (gap < 1.70000001 * pred ||

@@ -2,6 +2,8 @@
 // band beyond the end, and the gap before it filled from the expected base interval.
 #include <callplug/ZQCapSequen.h>
 
+#include <cassert>
+
 namespace callplug {
 
 void ZQCapSequen::extendSequence(double threshold, int dir)
@@ -11,7 +13,13 @@ void ZQCapSequen::extendSequence(double threshold, int dir)
         return;
     int start = static_cast<int>(end->getLocatn(0)) + dir;
     const double one = 1.0;
-    while (baseList.updatePredictn(10, dir)) {
+    // The walk reads no interval prediction and only adds bases, so the list stays long enough
+    // to fit once it is; one fit over the list the walk ends with is the last of the per-step fits.
+    if (!baseList.updatePredictn(10, dir))
+        return;
+    [[maybe_unused]] const int before = baseList.getNumBases();
+    for (;;) {
+        assert(baseList.getNumBases() >= before);
         const double interval = mobilityModel->calculateInterval(start);
         ZQBandEvent E;
         if (!findHighIsolatedSingleEvent(E, threshold, start, dir) || E.getStartScan() > dataEndPnt)
@@ -25,6 +33,7 @@ void ZQCapSequen::extendSequence(double threshold, int dir)
         baseList.insert(1, &p, &one, -dir, 0.0);
         start = dir == 1 ? E.getLastPeakLocatn() + 1 : E.getFirstPeakLocatn() - 1;
     }
+    baseList.updatePredictn(10, dir);
 }
 
 } // namespace callplug

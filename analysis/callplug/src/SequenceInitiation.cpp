@@ -29,25 +29,25 @@ ZQRange ZQCapSequen::findLongestNonoverlappingRegion() const
             found = advance();
         if (!found)
             break;
-        const ZQBandEvent S = E;
-        ZQBandEvent lastClean = E, T;
+        // A run is known by its first and last peaks alone; the events' samples are not kept.
+        const int runFirst = E.getFirstPeakLocatn();
+        int runLast = E.getLastPeakLocatn();
         while ((found = advance()) && !eventIsOverlapping(E))
-            lastClean = E;
-        if (!found) {
-            T = lastClean;
-        } else {
-            T = E;
+            runLast = E.getLastPeakLocatn();
+        if (found) {
+            ZQBandEvent T = E;
             setAll(E.getFirstPeakLocatn() - 1);
             findNextEvent(pos, T, -1);
+            runLast = T.getLastPeakLocatn();
         }
-        const int len = T.getLastPeakLocatn() - S.getFirstPeakLocatn() + 1;
+        const int len = runLast - runFirst + 1;
         if (len > best) {
             best = len;
-            bestMin = S.getFirstPeakLocatn();
-            bestMax = T.getLastPeakLocatn();
+            bestMin = runFirst;
+            bestMax = runLast;
         }
         // The walk only moves on: a backward search can close a run on an event before its start.
-        restart = std::max(T.getLastPeakLocatn() + 1, restart + 1);
+        restart = std::max(runLast + 1, restart + 1);
         setAll(restart);
         if (!findNextEvent(pos, E, 1))
             break;

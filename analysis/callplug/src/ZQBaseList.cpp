@@ -256,7 +256,8 @@ bool ZQBaseList::weightedFit(FitKind kind, int order, double* coeffs, bool dyeOn
 void ZQBaseList::fitCollected(FitKind kind, int order, double* coeffs) const
 {
     const FitMemo& in = fitScratch;
-    FitMemo& memo = fitMemo[static_cast<std::size_t>(kind)];
+    const int slot = kind * fitOrderSlots + std::clamp(order, 0, fitOrderSlots - 1);
+    FitMemo& memo = fitMemo[static_cast<std::size_t>(slot)];
     const auto terms = static_cast<std::size_t>(order) + 1;
     if (memo.order == order && sameBits(memo.repeats, in.repeats) && sameBits(memo.x, in.x) &&
         sameBits(memo.y, in.y)) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 using callplug::ZQBase;
@@ -268,6 +269,39 @@ TEST(ZQBaseList, AmbiguityResolutionAndTrends)
     table.polynomialFit(2, byTable, rows);
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(byWeight[k], byTable[k]) << k;
+
+    // Fits of one kind alternate orders and see the list change in between; each answer must be
+    // the fit of the list as it is then, never one kept from another order or an older list.
+    ZQBaseList trend;
+    std::vector<std::pair<double, double>> points; // location, width
+    auto add = [&](double at, double width) {
+        const ZQPeakSequen q = peak(0, at, 10, width);
+        trend.insert(1, &q, &one, 1, 1.0);
+        points.emplace_back(at, width);
+    };
+    for (int k = 0; k < 6; ++k)
+        add(10.0 * k + 0.3 * k * k, 2.0 + 0.1 * k * (k % 3));
+    struct Step {
+        int order;
+        double addAt, addWidth; // a base added before the fit when addAt > 0
+    };
+    const Step steps[] = {{2, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 75, 3.4}, {1, 0, 0}, {1, 90, 1.7}, {2, 0, 0}};
+    for (const Step& st : steps) {
+        if (st.addAt > 0)
+            add(st.addAt, st.addWidth);
+        ZQXY plain(static_cast<int>(points.size()) * 5);
+        int n = 0;
+        for (const auto& [at, width] : points)
+            for (int w = 0; w < 5; ++w, ++n) { // confidence 1 weighs 5
+                plain.x(n) = at;
+                plain.y(n) = width;
+            }
+        double got[3] = {0, 0, 0}, want[3] = {0, 0, 0};
+        ASSERT_TRUE(trend.polynomialFitPeakWidth(st.order, got));
+        plain.polynomialFit(st.order, want, n);
+        for (int k = 0; k <= st.order; ++k)
+            EXPECT_EQ(got[k], want[k]) << "order " << st.order << " bases " << points.size() << " k " << k;
+    }
 
     list.setSpanLimits();
     list.assignSpanConfidence();

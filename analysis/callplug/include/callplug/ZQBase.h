@@ -115,9 +115,10 @@ public:
 private:
     void linkAfter(ZQBase* at, ZQBase* b);
     void linkBefore(ZQBase* at, ZQBase* b);
-    /// The inputs and answer of the last trend fit of one kind. The repairs fit the same trends
-    /// again and again, mostly over a list no step changed in between, so a fit whose points,
-    /// repeat counts and order match the last one bit for bit takes its coefficients.
+    /// The inputs and answer of the last trend fit of one kind and order. The repairs fit the same
+    /// trends again and again, mostly over a list no step changed in between, and alternate the
+    /// orders of one kind, so a fit whose points, repeat counts and order match the last one of its
+    /// slot bit for bit takes its coefficients.
     struct FitMemo {
         int order = -1;
         std::vector<double> x, y;
@@ -125,9 +126,11 @@ private:
         std::vector<double> coeffs;
     };
     enum FitKind { widthFit, intervalFit, areaFit, numFitKinds };
+    /// Orders past the last slot share it; the memo's order check keeps them apart.
+    static constexpr int fitOrderSlots = 4;
     template <class Value>
     bool weightedFit(FitKind kind, int order, double* coeffs, bool dyeOnly, Value value) const;
-    /// Fits the points weightedFit collected, or takes the last answer of the kind for the same.
+    /// Fits the points weightedFit collected, or takes the last answer of the slot for the same.
     void fitCollected(FitKind kind, int order, double* coeffs) const;
 
     int numBases = 0;
@@ -141,7 +144,7 @@ private:
     double spanLo = 0.0;
     double spanHi = 0.0;
     ZQPredictn predBaseInterval;
-    mutable std::array<FitMemo, numFitKinds> fitMemo;
+    mutable std::array<FitMemo, numFitKinds * fitOrderSlots> fitMemo;
     mutable FitMemo fitScratch;
 };
 
