@@ -42,14 +42,20 @@ ZQCapSequen::~ZQCapSequen() = default;
 
 ZQCapSequen::EventScope::EventScope(ZQCapSequen& w) : well(w), owner(!w.eventIndex)
 {
-    if (owner)
+    if (!owner)
+        return;
+    if (well.keptIndex) {
+        well.eventIndex = std::move(well.keptIndex);
+        well.eventIndex->refresh();
+    } else {
         well.eventIndex = std::make_unique<EventIndex>(well);
+    }
 }
 
 ZQCapSequen::EventScope::~EventScope()
 {
     if (owner)
-        well.eventIndex.reset();
+        well.keptIndex = std::move(well.eventIndex);
 }
 
 EventIndex* ZQCapSequen::eventIndexInUse() const
