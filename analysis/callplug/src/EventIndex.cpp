@@ -84,18 +84,13 @@ void EventIndex::mark(int c, int lo, int hi)
         const int k = (i - S0) / 64, j0 = (i - S0) % 64, j1 = std::min(63, j0 + (last - i));
         const double* p = x + S0 + k * 64;
         double* q = y + k * 64;
-        // A byte per scan first (a loop without dependences the compiler widens), then eight bytes
-        // of 0 or 1 at a time moved to eight bits by one multiplication.
-        std::uint8_t f[64] = {};
-        for (int j = j0; j <= j1; ++j) {
-            q[j] = p[j];
-            f[j] = static_cast<std::uint8_t>((p[j] > p[j - 1]) & (p[j] > p[j + 1]) & (p[j] > 0));
-        }
+        // Most scans fail the first test: the tests stop there, and a word is written once.
         std::uint64_t w = 0;
-        for (int g = 0; g < 8; ++g) {
-            std::uint64_t v = 0;
-            std::memcpy(&v, f + 8 * g, 8);
-            w |= ((v * 0x0102040810204080ULL) >> 56) << (8 * g);
+        for (int j = j0; j <= j1; ++j) {
+            const double v = p[j];
+            q[j] = v;
+            if (v > p[j - 1] && v > p[j + 1] && v > 0)
+                w |= std::uint64_t{1} << j;
         }
         const std::uint64_t m =
             (j1 == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (j1 + 1)) - 1) & (~std::uint64_t{0} << j0);
