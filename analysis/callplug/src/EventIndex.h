@@ -74,7 +74,9 @@ private:
     long stamps[4] = {0, 0, 0, 0};
     // Walks look again from positions an earlier walk looked from (the neighbours of the events
     // they test), so the looks are kept by position, a slot per position modulo the table's size.
-    static constexpr int lookSlots = 256;
+    // The index lives as long as the well, so the tables are sized for a whole read's walks rather
+    // than one scope's (two tables of 32 K looks, 2 MB a well).
+    static constexpr int lookSlots = 4096;
     using Slots = Look[4][2][lookSlots];
     Slots looks;
     Slots runs;
