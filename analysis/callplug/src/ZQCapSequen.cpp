@@ -114,10 +114,11 @@ bool ZQCapSequen::findChannelEvent(int scan, const tracekit::ZQTrace& trace, cha
         const double* x = trace.getSamples().getDataAddress(0);
         const double* p = x + s;
         for (const double* last = x + hi; last - p > 7; p += 8) {
-            bool any = false;
+            // A NaN fails the test as a positive sample does: the steps below then decide.
+            bool gap = true;
             for (int j = 0; j < 8; ++j)
-                any |= p[j] > 0;
-            if (any)
+                gap &= p[j] <= 0;
+            if (!gap)
                 break;
         }
         s = static_cast<int>(p - x);
