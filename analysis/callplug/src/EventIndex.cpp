@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace callplug {
 
@@ -51,23 +52,123 @@ void EventIndex::build()
     const std::size_t words = static_cast<std::size_t>(S1 - S0) / 64 + 1;
     for (int c = 0; c < chnls; ++c) {
         bits[c].assign(words, 0);
-        const tracekit::ZQTrace& t = well.getTrace(c);
-        std::uint64_t* b = bits[c].data();
-        auto mark = [&](int i) {
-            b[static_cast<std::size_t>(i - S0) / 64] |= std::uint64_t{1} << ((i - S0) % 64);
-        };
-        if (t.scanIsMaximum(S0) && t[S0] > 0)
-            mark(S0);
-        if (S1 > S0 && t.scanIsMaximum(S1) && t[S1] > 0)
-            mark(S1);
-        // Inside the range scanIsMaximum compares both neighbours; read the samples directly, as
-        // every build passes over all scans of all channels.
-        const double* x = t.getSamples().getDataAddress(0);
-        for (int i = S0 + 1; i < S1; ++i)
-            if (x[i] > x[i - 1] && x[i] > x[i + 1] && x[i] > 0)
-                mark(i);
+        seen[c].resize(static_cast<std::size_t>(S1 - S0) + 1);
+        mark(c, S0, S1);
     }
 }
+
+void EventIndex::mark(int c, int lo, int hi)
+{
+    const tracekit::ZQTrace& t = *traces[c];
+    std::uint64_t* b = bits[c].data();
+    auto put = [&](int i, bool on) {
+        const std::uint64_t m = std::uint64_t{1} << ((i - S0) % 64);
+        std::uint64_t& w = b[static_cast<std::size_t>(i - S0) / 64];
+        w = on ? w | m : w & ~m;
+    };
+    const double* x = t.getSamples().getDataAddress(0);
+    double* y = seen[c].data();
+    if (lo == S0) {
+        put(S0, t.scanIsMaximum(S0) && t[S0] > 0);
+        y[0] = x[S0];
+    }
+    if (hi == S1 && S1 > S0) {
+        put(S1, t.scanIsMaximum(S1) && t[S1] > 0);
+        y[S1 - S0] = x[S1];
+    }
+    // Inside the range scanIsMaximum compares both neighbours; the samples are read directly and
+    // a word's bits gathered without branches before it is written once, as a build passes over
+    // all scans of all channels. The samples read are kept in the same pass.
+    const int last = std::min(hi, S1 - 1);
+    for (int i = std::max(lo, S0 + 1); i <= last;) {
+        const int k = (i - S0) / 64, j0 = (i - S0) % 64, j1 = std::min(63, j0 + (last - i));
+        const double* p = x + S0 + k * 64;
+        double* q = y + k * 64;
+        // Most scans fail the first test: the tests stop there, and a word is written once.
+        std::uint64_t w = 0;
+        for (int j = j0; j <= j1; ++j) {
+            const double v = p[j];
+            q[j] = v;
+            if (v > p[j - 1] && v > p[j + 1] && v > 0)
+                w |= std::uint64_t{1} << j;
+        }
+        const std::uint64_t m =
+            (j1 == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (j1 + 1)) - 1) & (~std::uint64_t{0} << j0);
+        b[k] = (b[k] & ~m) | w;
+        i += j1 - j0 + 1;
+    }
+}
+
+namespace {
+
+// The first and last sample where a and b differ bit for bit; false when none does. Blocks are
+// compared whole first: most of a trace is usually the same.
+bool differing(const double* a, const double* b, std::size_t n, std::size_t& first, std::size_t& last)
+{
+    constexpr std::size_t block = 128;
+    auto same = [&](std::size_t from, std::size_t to) {
+        return std::memcmp(a + from, b + from, (to - from) * sizeof(double)) == 0;
+    };
+    std::size_t lo = 0;
+    while (lo < n && same(lo, std::min(lo + block, n)))
+        lo += block;
+    if (lo >= n)
+        return false;
+    while (same(lo, lo + 1))
+        ++lo;
+    std::size_t hi = n; // one past the last difference, which lies at lo or behind it
+    while (same(std::max(hi - std::min(hi, block), lo), hi))
+        hi -= std::min(hi - lo, block);
+    while (same(hi - 1, hi))
+        --hi;
+    first = lo;
+    last = hi - 1;
+    return true;
+}
+
+} // namespace
+
+void EventIndex::refresh()
+{
+    // The trace objects are compared by address before they are read: a well may have made new ones.
+    bool keep = fits && current();
+    for (int c = 0; c < chnls && keep; ++c)
+        keep = traces[c]->getNumData() > S1;
+    if (!keep) {
+        build();
+        return;
+    }
+    for (int c = 0; c < chnls; ++c) {
+        // Searches read only the samples of the signal range, which the kept ones cover.
+        const double* x = traces[c]->getSamples().getDataAddress(S0);
+        std::size_t first = 0, last = 0;
+        if (!differing(x, seen[c].data(), seen[c].size(), first, last))
+            continue;
+        ++stamps[c];
+        mark(c, std::max(S0 + static_cast<int>(first) - 1, S0),
+             std::min(S0 + static_cast<int>(last) + 1, S1));
+    }
+#ifndef NDEBUG
+    verify();
+#endif
+}
+
+#ifndef NDEBUG
+// Debug builds hold every bit of a refreshed index against the samples.
+void EventIndex::verify() const
+{
+    for (int c = 0; c < chnls; ++c) {
+        const tracekit::ZQTrace& t = *traces[c];
+        for (int i = S0; i <= S1; ++i) {
+            const bool bit = (bits[c][static_cast<std::size_t>(i - S0) / 64] >> ((i - S0) % 64)) & 1;
+            if (bit != (t.scanIsMaximum(i) && t[i] > 0)) {
+                std::fprintf(stderr, "EventIndex: channel %d scan %d kept a stale bit\n", c, i);
+                std::abort();
+            }
+        }
+    }
+}
+#endif
 
 bool EventIndex::usable()
 {
@@ -97,6 +198,9 @@ void EventIndex::changed(int c, int a, int b)
     ++stamps[c];
     for (int i = std::max(a - 1, S0); i <= std::min(b + 1, S1); ++i)
         set(c, i);
+    const double* x = traces[c]->getSamples().getDataAddress(0);
+    for (int i = std::max(a, S0); i <= std::min(b, S1); ++i)
+        seen[c][static_cast<std::size_t>(i - S0)] = x[i];
 }
 
 const EventIndex::Look* EventIndex::find(const Slots& slots, int c, int pos, int dir) const

@@ -28,6 +28,11 @@ public:
     bool usable();
     /// Samples a..b of channel c changed: their bits and those of their neighbours are read again.
     void changed(int c, int a, int b);
+    /// Brings a kept index up to the samples after writes it was not told of (whole-trace
+    /// rewrites between scopes): only the channels whose samples differ from those the bits were
+    /// read from, and there only the scans between the first and the last difference, are read
+    /// again; a changed range or channel order rebuilds.
+    void refresh();
 
     /// What a search from scan pos in direction dir last found in channel c: kept until the channel
     /// changes, so that a walk looks again only in the channel it stepped in, and a search from a
@@ -50,6 +55,10 @@ private:
     void build();
     bool current() const;
     void set(int c, int i);
+    void mark(int c, int lo, int hi);
+#ifndef NDEBUG
+    void verify() const;
+#endif
 
     const ZQCapSequen& well;
     int S0 = 0, S1 = -1, chnls = 0;
@@ -58,11 +67,16 @@ private:
     bool stale = false;
     const tracekit::ZQTrace* traces[4] = {nullptr, nullptr, nullptr, nullptr};
     std::vector<std::uint64_t> bits[4];
+    // The samples of the signal range each channel's bits were read from, as the edits reported
+    // since left them: a kept index compares them with the trace to find the writes it missed.
+    std::vector<double> seen[4];
     // Raised by every change of a channel (and by a rebuild), so that older looks no longer match.
     long stamps[4] = {0, 0, 0, 0};
     // Walks look again from positions an earlier walk looked from (the neighbours of the events
     // they test), so the looks are kept by position, a slot per position modulo the table's size.
-    static constexpr int lookSlots = 256;
+    // The index lives as long as the well, so the tables are sized for a whole read's walks rather
+    // than one scope's (two tables of 32 K looks, 2 MB a well).
+    static constexpr int lookSlots = 4096;
     using Slots = Look[4][2][lookSlots];
     Slots looks;
     Slots runs;

@@ -42,14 +42,20 @@ ZQCapSequen::~ZQCapSequen() = default;
 
 ZQCapSequen::EventScope::EventScope(ZQCapSequen& w) : well(w), owner(!w.eventIndex)
 {
-    if (owner)
+    if (!owner)
+        return;
+    if (well.keptIndex) {
+        well.eventIndex = std::move(well.keptIndex);
+        well.eventIndex->refresh();
+    } else {
         well.eventIndex = std::make_unique<EventIndex>(well);
+    }
 }
 
 ZQCapSequen::EventScope::~EventScope()
 {
     if (owner)
-        well.eventIndex.reset();
+        well.keptIndex = std::move(well.eventIndex);
 }
 
 EventIndex* ZQCapSequen::eventIndexInUse() const
@@ -102,11 +108,20 @@ bool ZQCapSequen::findChannelEvent(int scan, const tracekit::ZQTrace& trace, cha
         return false;
     int s = std::max(scan, lo);
     if (!(trace[s] > 0)) {
-        // The gaps between a channel's bands are long: they are crossed four samples a test, which
-        // stops at the same first positive sample.
+        // The gaps between a channel's bands are long: they are crossed eight samples a test, which
+        // stops at the same first positive sample. The tests read through a pointer and without
+        // branches, so that they become whole-register compares.
         const double* x = trace.getSamples().getDataAddress(0);
-        while (s + 3 < hi && !((x[s] > 0) | (x[s + 1] > 0) | (x[s + 2] > 0) | (x[s + 3] > 0)))
-            s += 4;
+        const double* p = x + s;
+        for (const double* last = x + hi; last - p > 7; p += 8) {
+            // A NaN fails the test as a positive sample does: the steps below then decide.
+            bool gap = true;
+            for (int j = 0; j < 8; ++j)
+                gap &= p[j] <= 0;
+            if (!gap)
+                break;
+        }
+        s = static_cast<int>(p - x);
         while (s < hi && !(x[s] > 0))
             ++s;
         if (s == hi && !(x[hi] > 0))

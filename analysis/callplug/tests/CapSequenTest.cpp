@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,41 @@ TEST(ZQCapSequen, ChannelEventAtAScan)
     EXPECT_EQ(e.getStartScan(), 2);
     ASSERT_TRUE(well.findChannelEvent(5, well.getTrace(0), 0, 2, 7, e));
     EXPECT_EQ(e.getEndScan(), 7);
+}
+
+// Long gaps are crossed several samples a test: whatever the offset of the first positive sample,
+// and whatever lies before it (negatives, NaN), the search stops on it, and not on one past hi.
+TEST(ZQCapSequen, ChannelEventAfterALongGap)
+{
+    constexpr int n = 40;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int from, positiveAt, hi;
+        double filler;
+        int expect; // -1: none
+    };
+    const Case cases[] = {
+        {0, 0, n - 1, 0.0, 0},         {0, 7, n - 1, 0.0, 7},         {0, 8, n - 1, -1.0, 8},
+        {0, 9, n - 1, nan, 9},         {3, 17, n - 1, 0.0, 17},       {5, 30, n - 1, -0.0, 30},
+        {0, n - 1, n - 1, 0.0, n - 1}, {0, n - 2, n - 1, nan, n - 2}, {0, 31, 30, 0.0, -1},
+        {0, 30, 30, -2.0, 30},         {1, 24, 23, 0.0, -1},          {9, 8, n - 1, 0.0, -1},
+    };
+    for (const Case& k : cases) {
+        std::vector<double> c0(n, k.filler);
+        c0[static_cast<std::size_t>(k.positiveAt)] = 3.0;
+        double* data[] = {c0.data()};
+        ZQCapSequen well(1, n, data, 1.0);
+        ZQBandEvent e;
+        const bool found = well.findChannelEvent(k.from, well.getTrace(0), 0, 0, k.hi, e);
+        SCOPED_TRACE(testing::Message()
+                     << "from " << k.from << " positive at " << k.positiveAt << " hi " << k.hi);
+        ASSERT_EQ(found, k.expect >= 0);
+        if (found) {
+            EXPECT_EQ(e.getStartScan(), k.expect);
+            EXPECT_EQ(e.getEndScan(), k.expect);
+            EXPECT_EQ(e.getMaxHeight(), 3.0);
+        }
+    }
 }
 
 TEST(ZQTraceSequen, DipsResidualsAndShifts)

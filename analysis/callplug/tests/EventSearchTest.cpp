@@ -113,6 +113,80 @@ TEST(BandEventSearch, IndexKeepsAnEditMadeWhileTheRangeDiffered)
     EXPECT_EQ(e.getFirstPeakLocatn(), 30);
 }
 
+// The index outlives its scope and the next scope takes it up again: writes made between scopes
+// tell nobody (as whole-trace filters do), yet each search of the next scope meets what the
+// samples now hold. Debug builds also hold every kept bit and answer against the trace.
+TEST(BandEventSearch, KeptIndexMeetsWritesMadeBetweenScopes)
+{
+    // The same search before and after the write, so that what the first one remembered is tried.
+    struct Case {
+        const char* what;
+        void (*write)(Data&);
+        int from, dir;
+        int chnl, peak; // the event found afterwards, its peak nearest the start (chnl -1: none)
+    };
+    const Case cases[] = {
+        {"a band drawn in the middle", [](Data& d) { d.band(2, 10, 5); }, 0, 1, 2, 10},
+        {"a whole channel rewritten", [](Data& d) { d.channels[0].assign(60, -1.0); }, 0, 1, 1, 30},
+        {"every channel cleared",
+         [](Data& d) {
+             for (auto& c : d.channels)
+                 c.assign(60, 0.0);
+         },
+         0, 1, -1, -1},
+        {"only the first scan", [](Data& d) { d.put(1, 0, {9.0}); }, 0, 1, 1, 0},
+        {"only the last scan", [](Data& d) { d.put(2, 59, {4.0}); }, 59, -1, 2, 59},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Data d(60, 3);
+        d.band(0, 20, 10);
+        d.band(1, 30, 8);
+        ZQCapSequen well(3, 60, d.pointers.data(), 1.0);
+        ZQBandEvent e;
+        auto search = [&] {
+            int pos[4] = {k.from, k.from, k.from, k.from};
+            return well.findNextEvent(pos, e, k.dir);
+        };
+        auto peak = [&] { return k.dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn(); };
+        {
+            ZQCapSequen::EventScope indexed(well);
+            ASSERT_TRUE(search());
+            ASSERT_EQ(peak(), k.dir == 1 ? 20 : 30);
+        }
+        k.write(d);
+        ZQCapSequen::EventScope indexed(well);
+        ASSERT_NE(well.eventIndexInUse(), nullptr);
+        const bool found = search();
+        ASSERT_EQ(found, k.chnl >= 0);
+        if (found) {
+            EXPECT_EQ(e.getChnlID(), k.chnl);
+            EXPECT_EQ(peak(), k.peak);
+        }
+    }
+}
+
+// A kept index whose signal range no longer matches the well's is made again for the new range.
+TEST(BandEventSearch, KeptIndexFollowsARangeMovedBetweenScopes)
+{
+    Data d(60, 3);
+    d.band(0, 20, 10);
+    d.band(1, 45, 8);
+    ZQCapSequen well(3, 60, d.pointers.data(), 1.0);
+    ZQBandEvent e;
+    int back[4] = {59, 59, 59, 59};
+    {
+        ZQCapSequen::EventScope indexed(well);
+        ASSERT_TRUE(well.findNextEvent(back, e, -1));
+        ASSERT_EQ(e.getLastPeakLocatn(), 45);
+    }
+    well.setSignalEndPnt(40);
+    ZQCapSequen::EventScope indexed(well);
+    int inside[4] = {39, 39, 39, 39};
+    ASSERT_TRUE(well.findNextEvent(inside, e, -1));
+    EXPECT_EQ(e.getLastPeakLocatn(), 20);
+}
+
 // While the record is active a walk reads back the last walk that no edit interrupted; an edit
 // through setValue, one drawn through a trace and reported, and one made half way through a walk
 // are all met by the walks that follow, which meet what a walk of searches meets.

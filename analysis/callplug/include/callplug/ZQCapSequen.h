@@ -359,6 +359,9 @@ protected:
     bool keepRawData = true;
     // Searches are const; the index they read is kept beside the samples it describes.
     mutable std::unique_ptr<EventIndex> eventIndex;
+    // The index of the last scope, kept for the next one: it checks the samples against those it
+    // was made from and reads again only the channels and scans that differ.
+    std::unique_ptr<EventIndex> keptIndex;
     /// The Legendre basis of the peak-width model at the scans of its last length.
     mutable std::array<std::vector<double>, 3> widthBasis;
     /// The last expected-width table (empty: the fit failed), with what it was fitted from: the
