@@ -133,8 +133,10 @@ const double* widthSourceSamples(const ZQCapSequen& well, int c, std::size_t& co
     return count > 0 ? trace.getSamples().getDataAddress(lo) : nullptr;
 }
 
-// Compared bit for bit, so that only what is provably the same counts as unchanged.
-bool sameWidthSource(const ZQCapSequen& well, const std::vector<double>& memo)
+// Compared bit for bit, so that only what is provably the same counts as unchanged. Without
+// `samples`, only the head and each channel's sample count are compared: enough where the caller
+// knows no sample was edited since the memo was made.
+bool sameWidthSource(const ZQCapSequen& well, const std::vector<double>& memo, bool samples)
 {
     double head[kWidthHead];
     widthSourceHead(well, head);
@@ -146,26 +148,7 @@ bool sameWidthSource(const ZQCapSequen& well, const std::vector<double>& memo)
         const double* s = widthSourceSamples(well, c, count);
         const double numData = well.getTrace(c).getNumData();
         if (memo.size() < at + 1 + count || std::memcmp(&numData, &memo[at], sizeof numData) != 0 ||
-            (count > 0 && std::memcmp(s, &memo[at + 1], count * sizeof(double)) != 0))
-            return false;
-        at += 1 + count;
-    }
-    return at == memo.size();
-}
-
-// The head and each channel's sample count, without the samples.
-bool sameWidthHead(const ZQCapSequen& well, const std::vector<double>& memo)
-{
-    double head[kWidthHead];
-    widthSourceHead(well, head);
-    if (memo.size() < kWidthHead || std::memcmp(head, memo.data(), sizeof head) != 0)
-        return false;
-    std::size_t at = kWidthHead;
-    for (int c = 0; c < well.getNumChnls(); ++c) {
-        std::size_t count = 0;
-        widthSourceSamples(well, c, count);
-        const double numData = well.getTrace(c).getNumData();
-        if (memo.size() < at + 1 + count || std::memcmp(&numData, &memo[at], sizeof numData) != 0)
+            (samples && count > 0 && std::memcmp(s, &memo[at + 1], count * sizeof(double)) != 0))
             return false;
         at += 1 + count;
     }
@@ -199,8 +182,8 @@ bool ZQCapSequen::expectedWidthTable(std::vector<double>& W) const
     // range the same the samples are those of the memo, and comparing them would only cost time.
     const bool inPass = walkRec.active && eventIndex != nullptr;
     if (widthMemoValid && inPass && widthMemoInPass && widthMemoStamp == sampleEdits &&
-        sameWidthHead(*this, widthMemoFrom)) {
-        if (kCheckWidthMemo && !sameWidthSource(*this, widthMemoFrom)) {
+        sameWidthSource(*this, widthMemoFrom, false)) {
+        if (kCheckWidthMemo && !sameWidthSource(*this, widthMemoFrom, true)) {
             std::fprintf(stderr, "the width table's samples changed without an edit being counted\n");
             std::abort();
         }
@@ -209,7 +192,7 @@ bool ZQCapSequen::expectedWidthTable(std::vector<double>& W) const
     }
     // The classification steps ask for the table again and again; when nothing it is fitted from
     // changed in between, the last one is the answer.
-    if (widthMemoValid && sameWidthSource(*this, widthMemoFrom)) {
+    if (widthMemoValid && sameWidthSource(*this, widthMemoFrom, true)) {
         W = widthMemoTable;
     } else {
         const bool ok = fitExpectedWidthTable(W);
