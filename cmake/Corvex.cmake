@@ -255,14 +255,11 @@ function(corvex_test name)
     _corvex_pch(${name} testgui)
     list(APPEND labels gui)
     # Window tests move the pointer and keyboard of their display: each runs on an X server no
-    # other test holds (cmake/own-display), so that they can run side by side. They mostly wait
-    # for the toolkit's events and timers, so scripts/test runs more of them at once than it has
-    # cores; the other tests each take a core.
+    # other test holds (cmake/own-display), so that they can run side by side.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CORVEX_OWN_DISPLAY})
     set(extra RESOURCE_GROUPS displays:1)
   else()
     _corvex_pch(${name} test)
-    set(extra RESOURCE_GROUPS cpus:1)
   endif()
   if(A_SERIAL)
     # A whole run of the simulated instrument on the faster clock: with other tests beside it on a
@@ -303,7 +300,7 @@ function(corvex_fuzz name)
     add_executable(${name} ${A_SOURCE} ${defaults} ${CORVEX_ROOT_DIR}/platform/testkit/src/FuzzReplayMain.cpp)
     add_test(NAME ${name}.corpus COMMAND ${name} ${A_CORPUS})
   endif()
-  set_tests_properties(${name}.corpus PROPERTIES LABELS "${A_LABEL};fuzz" RESOURCE_GROUPS cpus:1
+  set_tests_properties(${name}.corpus PROPERTIES LABELS "${A_LABEL};fuzz"
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0")
   # Fuzz targets reach readers that take file names through testkit's in-memory files.
   target_link_libraries(${name} PRIVATE ${A_LIBS} PlatformOs)

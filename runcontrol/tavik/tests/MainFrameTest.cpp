@@ -769,17 +769,20 @@ TEST_F(MainFrameWindow, TheStartUpPictureShowsWhileTheFrameStartsAndWaitsDuringA
 {
     setIdentifier("ZQ01");
     CSplashWnd::EnableSplashScreen(TRUE);
+    // The picture's time runs on this clock, which moves only when the test moves it: on a loaded
+    // machine the frame's start alone could outlast the showing time.
+    os::ManualClock clock;
+    os::setClock(&clock);
     struct Restore {
         ~Restore()
         {
             CSplashWnd::HideSplashScreen();
             CSplashWnd::EnableSplashScreen(FALSE);
+            os::setClock(nullptr);
         }
     } restore;
-    const auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(start(), 0);
-    // The picture's timer waits while the test takes its picture: a loaded machine could spend the
-    // whole showing time in the picture's own pumping, and the window would go while being drawn.
+    // The picture's timer waits while the test takes its picture.
     CSplashWnd::KillTheTimer();
     CSplashWnd* splash = CSplashWnd::c_pSplashWnd;
     ASSERT_NE(splash, nullptr);
@@ -788,17 +791,10 @@ TEST_F(MainFrameWindow, TheStartUpPictureShowsWhileTheFrameStartsAndWaitsDuringA
     capture(splash).SaveFile(screenshotFolder() + "/MainFrameWindow.Splash.png", wxBITMAP_TYPE_PNG);
     CSplashWnd::ResetTheTimer();
     // A box stops the picture's timer: the time left is kept for when it starts again.
+    clock.advance(std::chrono::milliseconds(1000));
     frame->ShowMessage("Look here", MB_OK, 1);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
-            .count();
     EXPECT_EQ(messages, std::vector<std::string>{"Look here"});
-    EXPECT_LE(CSplashWnd::m_nTimerCountLeft, CSplashWnd::kDurationMs);
-    // The picture started after `began`: unless a loaded machine took its whole showing time to
-    // get here, some of it is left.
-    if (took < CSplashWnd::kDurationMs) {
-        EXPECT_GT(CSplashWnd::m_nTimerCountLeft, 0);
-    }
+    EXPECT_EQ(CSplashWnd::m_nTimerCountLeft, CSplashWnd::kDurationMs - 1000);
 }
 
 TEST_F(MainFrameWindow, TheScanControllersAnnouncementStartsTheInquiryAndItsEndStopsStarts)
