@@ -4,6 +4,7 @@
 
 #include <callkernel/TraceCleanup.h>
 #include <math/SeqBaseline.h>
+#include <tracekit/SymmetricSums.h>
 
 #include <algorithm>
 #include <bit>
@@ -307,11 +308,17 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
             ++i;
             continue;
         }
-        constexpr int kBlock = 32;
-        const int m = std::min(kBlock, b - i + 1);
         const double* x = &m_samples[0] + i;
         const double* w = kernels->values.get() + entry(i);
-        double sums[kBlock];
+        double* out = y.get() + (i - S);
+        if (b - i + 1 >= tracekit::kSymmetricBlock) {
+            tracekit::symmetricBlockSums<tracekit::kSymmetricPairs>(w, N, x, K, out);
+            i += tracekit::kSymmetricBlock;
+            continue;
+        }
+        // The last few scans, summed in memory.
+        const int m = b - i + 1;
+        double sums[tracekit::kSymmetricBlock];
         for (int j = 0; j < m; ++j)
             sums[j] = w[j] * x[j];
         for (int k = 1; k <= K; ++k) {
@@ -319,8 +326,7 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
             for (int j = 0; j < m; ++j)
                 sums[j] += wk[j] * (x[j - k] + x[j + k]);
         }
-        for (int j = 0; j < m; ++j)
-            y[static_cast<std::size_t>(i + j - S)] = sums[j];
+        std::copy(sums, sums + m, out);
         i += m;
     }
     for (int i = std::max(E - K + 1, S); i <= E; ++i)

@@ -1,6 +1,8 @@
 // ZQTraceFilter.cpp -- cosine smoothing and the position-tapered Mexican-hat filter of the trace.
 #include <tracekit/ZQTrace.h>
 
+#include <tracekit/SymmetricSums.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -202,15 +204,22 @@ void ZQTrace::trippleMexicanHatFilter(std::span<ZQTrace* const> traces, double a
         }
         for (std::size_t c = 0; c < count; ++c) {
             const double* x = &traces[c]->m_samples[0] + i;
-            double sums[kBlock];
-            for (int j = 0; j < m; ++j)
-                sums[j] = weights[static_cast<std::size_t>(j)] * x[j];
-            for (int t = 1; t <= K; ++t) {
-                const double* w = &weights[static_cast<std::size_t>(t) * kBlock];
-                for (int j = 0; j < m; ++j)
-                    sums[j] += w[j] * (x[j - t] + x[j + t]);
+            double* y = out.get() + c * len + static_cast<std::size_t>(i - S);
+            // Whole register blocks, then the block's last few scans summed in memory.
+            int j = 0;
+            for (; j + kSymmetricBlock <= m; j += kSymmetricBlock)
+                symmetricBlockSums<kSymmetricPairs>(weights.data() + j, kBlock, x + j, K, y + j);
+            if (j < m) {
+                double sums[kBlock];
+                for (int q = j; q < m; ++q)
+                    sums[q] = weights[static_cast<std::size_t>(q)] * x[q];
+                for (int t = 1; t <= K; ++t) {
+                    const double* w = &weights[static_cast<std::size_t>(t) * kBlock];
+                    for (int q = j; q < m; ++q)
+                        sums[q] += w[q] * (x[q - t] + x[q + t]);
+                }
+                std::copy(sums + j, sums + m, y + j);
             }
-            std::copy(sums, sums + m, out.get() + c * len + static_cast<std::size_t>(i - S));
         }
         i += m;
     }

@@ -1,9 +1,12 @@
-// TraceTest.cpp -- signal range, parabolas, smoothing, normalisation, cleaning and the filter's edges.
+// TraceTest.cpp -- signal range, parabolas, smoothing, normalisation, cleaning and the filters.
 #include <tracekit/ZQTrace.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -228,6 +231,59 @@ TEST(ZQTrace, FiltersStayInsideShortSignalRanges)
         EXPECT_EQ(t[c.end], 0.0);
         for (int i = c.start; i <= c.end; ++i)
             EXPECT_GE(t[i], 0.0);
+    }
+}
+
+TEST(ZQTrace, TaperedFilterMatchesTheScanByScanSumBitForBit)
+{
+    // Each scan's sum taken alone: the three Ricker kernels mixed by the scan's place in the range,
+    // terms in the order of the offsets, samples mirrored at the range's ends; then the same hump
+    // walk. The ranges leave the inner scans in whole blocks only, or a remainder shorter or longer
+    // than a register block.
+    const struct {
+        int length, start, end;
+        double a, b;
+    } cases[] = {{120, 10, 109, 2.0, 3.5}, {150, 3, 140, 1.5, 3.0}, {260, 7, 250, 2.2, 4.4}};
+    auto hat = [](double s, int t) {
+        const double t2 = static_cast<double>(t) * t;
+        return (s - t2) * std::exp(-t2 / (2 * s)) / (std::pow(s, 1.5) * 2.5066283);
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.length);
+        std::vector<double> v(static_cast<std::size_t>(k.length));
+        for (int i = 0; i < k.length; ++i)
+            v[static_cast<std::size_t>(i)] = 60 + 50 * std::sin(0.29 * i) + 9 * std::cos(1.7 * i);
+        const int S = k.start, E = k.end, K = static_cast<int>(4 * k.b);
+        const double L = E - S + 1;
+        auto at = [&](int p) {
+            return v[static_cast<std::size_t>(std::clamp(p < S ? 2 * S - p : p > E ? 2 * E - p : p, S, E))];
+        };
+        std::vector<double> sums;
+        for (int i = S; i <= E; ++i) {
+            const double fa = (E - i) / L, fb = (i - S) / L;
+            auto weight = [&](int t) {
+                return hat(k.a * k.b, t) + fa * hat(k.a * k.a, t) + fb * hat(k.b * k.b, t);
+            };
+            double sum = weight(0) * at(i);
+            for (int t = 1; t <= K; ++t)
+                sum += weight(t) * (at(i - t) + at(i + t));
+            sums.push_back(sum);
+        }
+        Trace filtered(v), expected(v);
+        for (Trace* t : {&filtered, &expected}) {
+            t->setSignalEndPnt(E);
+            t->setSignalStartPnt(S);
+            t->setNoiseLevel(3.0);
+        }
+        filtered.trippleMexicanHatFilter(k.a, k.b, 1.0);
+        expected.adoptFilteredData(sums.data(), k.a, 1.0);
+        int nonZero = 0;
+        for (int p = 0; p < k.length; ++p) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(filtered[p]), std::bit_cast<std::uint64_t>(expected[p]))
+                << p;
+            nonZero += expected[p] != 0.0;
+        }
+        EXPECT_GT(nonZero, (E - S) / 4);
     }
 }
 
