@@ -4,6 +4,7 @@
 
 #include "ForwardWalk.h"
 
+#include "ChannelRun.h"
 #include "EventPosition.h"
 #include "MultipletRules.h"
 #include "NoisePeakRules.h"
@@ -199,12 +200,18 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
     int count = 0;
     // Read only after a search filled it: one event keeps its sample storage for the whole walk.
     ZQBandEvent o;
+    ZQBandEvent e;
     for (int c = 0; c < m_numChnls; ++c) {
-        ZQBandEvent e;
-        for (bool found = findChannelEvent(c, m_signalStartPnt, e); found;
-             found = findChannelEvent(c, e.getEndScan() + 1, e)) {
-            if (e.getMaxHeight() >= maxLevel)
+        const tracekit::ZQTrace& trace = *m_traces[c];
+        const double* x = trace.getSamples().getDataAddress(0);
+        // Most events are high enough to stay: their height is read in place, and only a low one
+        // is copied out as an event.
+        ChannelRun run;
+        for (bool found = findChannelRun(trace, m_signalStartPnt, m_signalStartPnt, m_signalEndPnt, run);
+             found; found = findChannelRun(trace, run.end + 1, m_signalStartPnt, m_signalEndPnt, run)) {
+            if (channelRunHeight(x, run) >= maxLevel)
                 continue;
+            e.set(run.start, run.end, static_cast<char>(c), trace);
             const double hE = e.getMaxHeight();
             const double twice = hE / 0.5000001;
             const int s = e.getSummitLocatn();
