@@ -130,9 +130,10 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
 }
 
 namespace {
-// What the width table is fitted from, as one sequence of numbers: the signal start, dataEndPnt,
-// signal end, reference height and number of channels, then channel by channel the number of
-// samples and the samples from the signal start to dataEndPnt. Equal sequences give equal tables.
+// What the width table is fitted from: the signal start, dataEndPnt, signal end, reference height
+// and number of channels, then each channel's number of samples; debug builds add every channel's
+// samples from the signal start to dataEndPnt, to check that an unmoved edit count means unchanged
+// samples.
 constexpr std::size_t kWidthHead = 5;
 
 void widthSourceHead(const ZQCapSequen& well, double* head)
@@ -154,24 +155,32 @@ const double* widthSourceSamples(const ZQCapSequen& well, int c, std::size_t& co
     return count > 0 ? trace.getSamples().getDataAddress(lo) : nullptr;
 }
 
-// Compared bit for bit, so that only what is provably the same counts as unchanged. Without
-// `samples`, only the head and each channel's sample count are compared: enough where the caller
-// knows no sample was edited since the memo was made.
-bool sameWidthSource(const ZQCapSequen& well, const std::vector<double>& memo, bool samples)
+// The head and the sample counts, compared bit for bit.
+bool sameWidthSource(const ZQCapSequen& well, const std::vector<double>& memo)
 {
     double head[kWidthHead];
     widthSourceHead(well, head);
-    if (memo.size() < kWidthHead || std::memcmp(head, memo.data(), sizeof head) != 0)
+    const std::size_t chnls = static_cast<std::size_t>(std::max(well.getNumChnls(), 0));
+    if (memo.size() < kWidthHead + chnls || std::memcmp(head, memo.data(), sizeof head) != 0)
         return false;
-    std::size_t at = kWidthHead;
+    for (std::size_t c = 0; c < chnls; ++c) {
+        const double numData = well.getTrace(static_cast<int>(c)).getNumData();
+        if (std::memcmp(&numData, &memo[kWidthHead + c], sizeof numData) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Debug builds: the samples too, after the head and counts.
+bool sameWidthSamples(const ZQCapSequen& well, const std::vector<double>& memo)
+{
+    std::size_t at = kWidthHead + static_cast<std::size_t>(well.getNumChnls());
     for (int c = 0; c < well.getNumChnls(); ++c) {
         std::size_t count = 0;
         const double* s = widthSourceSamples(well, c, count);
-        const double numData = well.getTrace(c).getNumData();
-        if (memo.size() < at + 1 + count || std::memcmp(&numData, &memo[at], sizeof numData) != 0 ||
-            (samples && count > 0 && std::memcmp(s, &memo[at + 1], count * sizeof(double)) != 0))
+        if (memo.size() < at + count || (count > 0 && std::memcmp(s, &memo[at], count * sizeof(double)) != 0))
             return false;
-        at += 1 + count;
+        at += count;
     }
     return at == memo.size();
 }
@@ -180,18 +189,14 @@ void storeWidthSource(const ZQCapSequen& well, std::vector<double>& memo)
 {
     double head[kWidthHead];
     widthSourceHead(well, head);
-    std::size_t total = kWidthHead;
-    for (int c = 0; c < well.getNumChnls(); ++c) {
-        std::size_t count = 0;
-        widthSourceSamples(well, c, count);
-        total += 1 + count;
-    }
-    memo.reserve(total);
     memo.assign(head, head + kWidthHead);
+    for (int c = 0; c < well.getNumChnls(); ++c)
+        memo.push_back(well.getTrace(c).getNumData());
+    if (!kCheckWidthMemo)
+        return;
     for (int c = 0; c < well.getNumChnls(); ++c) {
         std::size_t count = 0;
         const double* s = widthSourceSamples(well, c, count);
-        memo.push_back(well.getTrace(c).getNumData());
         memo.insert(memo.end(), s, s + count);
     }
 }
@@ -200,27 +205,24 @@ void storeWidthSource(const ZQCapSequen& well, std::vector<double>& memo)
 bool ZQCapSequen::expectedWidthTable(std::vector<double>& W) const
 {
     // Inside a classification pass every edit moves the count, so with the count unmoved and the
-    // range the same the samples are those of the memo, and comparing them would only cost time.
+    // range the same the samples are those of the memo.
     const bool inPass = walkRec.active && eventIndex != nullptr;
     if (widthMemoValid && inPass && widthMemoInPass && widthMemoStamp == sampleEdits &&
-        sameWidthSource(*this, widthMemoFrom, false)) {
-        if (kCheckWidthMemo && !sameWidthSource(*this, widthMemoFrom, true)) {
+        sameWidthSource(*this, widthMemoFrom)) {
+        if (kCheckWidthMemo && !sameWidthSamples(*this, widthMemoFrom)) {
             std::fprintf(stderr, "the width table's samples changed without an edit being counted\n");
             std::abort();
         }
         W = widthMemoTable;
         return !W.empty();
     }
-    // The classification steps ask for the table again and again; when nothing it is fitted from
-    // changed in between, the last one is the answer.
-    if (widthMemoValid && sameWidthSource(*this, widthMemoFrom, true)) {
-        W = widthMemoTable;
-    } else {
-        const bool ok = fitExpectedWidthTable(W);
-        storeWidthSource(*this, widthMemoFrom);
-        widthMemoTable = ok ? W : std::vector<double>();
-        widthMemoValid = true;
-    }
+    // Anywhere else the samples are fitted again rather than kept and compared: a moved count
+    // means an edit, and between passes the traces are renormalised, so a kept copy of every sample
+    // cost more than the fits it saved (it never matched on the reads of the digest).
+    const bool ok = fitExpectedWidthTable(W);
+    storeWidthSource(*this, widthMemoFrom);
+    widthMemoTable = ok ? W : std::vector<double>();
+    widthMemoValid = true;
     widthMemoStamp = sampleEdits;
     widthMemoInPass = inPass;
     return !widthMemoTable.empty();
