@@ -117,6 +117,36 @@ inline bool channelRunHasOnePeak(const double* x, const ChannelRun& run)
     return n == 1;
 }
 
+/// Whether sample i of the run is a peak of its band event (see channelRunHasOnePeak).
+inline bool channelRunIsPeak(const double* x, const ChannelRun& run, int i)
+{
+    if (run.start == run.end)
+        return true;
+    if (i == run.start)
+        return x[i] > x[i + 1];
+    if (i == run.end)
+        return x[i] > x[i - 1];
+    return x[i] > x[i - 1] && x[i] > x[i + 1];
+}
+
+/// The height of the event's first peak (ZQBandEvent::getPeakHeight(0)), 0 when it has none.
+inline double channelRunFirstPeakHeight(const double* x, const ChannelRun& run)
+{
+    for (int i = run.start; i <= run.end; ++i)
+        if (channelRunIsPeak(x, run, i))
+            return x[i];
+    return 0.0;
+}
+
+/// The height of the event's last peak (getPeakHeight(getNumPeaks() - 1)), 0 when it has none.
+inline double channelRunLastPeakHeight(const double* x, const ChannelRun& run)
+{
+    for (int i = run.end; i >= run.start; --i)
+        if (channelRunIsPeak(x, run, i))
+            return x[i];
+    return 0.0;
+}
+
 /// ZQBandEvent::getWidthAtHalfHeight of the run's event, whose highest sample is height.
 inline double channelRunHalfWidth(const double* x, const ChannelRun& run, double height)
 {
