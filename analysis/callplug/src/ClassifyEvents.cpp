@@ -4,11 +4,13 @@
 
 #include "ForwardWalk.h"
 
+#include "ChannelRun.h"
 #include "EventPosition.h"
 #include "MultipletRules.h"
 #include "NoisePeakRules.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace callplug {
 
@@ -44,6 +46,24 @@ bool isExtraMultiplet(const ZQCapSequen& well, const ZQBandEvent& e, const noise
     }
     return multiplet::isExtraBetween(well, e, q);
 }
+
+#ifndef NDEBUG
+// Debug builds hold the low-overlap step's in-place measures of a run against its band event.
+void checkRunMeasures(const tracekit::ZQTrace& t, int c, const double* x, const ChannelRun& run, double level)
+{
+    ZQBandEvent ev;
+    ev.set(run.start, run.end, static_cast<char>(c), t);
+    for (int scan = run.start - 1; scan <= run.end + 1; ++scan) {
+        const bool inPlace = run.start <= scan && scan <= run.end && x[scan] >= level;
+        if (inPlace != ev.enclose(level, scan))
+            std::abort();
+    }
+    if (ev.getMaxHeight() != channelRunHeight(x, run) ||
+        ev.getPeakHeight(0) != channelRunFirstPeakHeight(x, run) ||
+        ev.getPeakHeight(ev.getNumPeaks() - 1) != channelRunLastPeakHeight(x, run))
+        std::abort();
+}
+#endif
 
 } // namespace
 
@@ -197,14 +217,20 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
     // The shift to the nearest whole scan, halves away from zero.
     auto nearest = [](double v) { return static_cast<int>(v > 0 ? v + 0.500001 : v - 0.500001); };
     int count = 0;
-    // Read only after a search filled it: one event keeps its sample storage for the whole walk.
-    ZQBandEvent o;
+    // The other channels' events are only measured, in place: read only after a search filled it.
+    ChannelRun o;
+    ZQBandEvent e;
     for (int c = 0; c < m_numChnls; ++c) {
-        ZQBandEvent e;
-        for (bool found = findChannelEvent(c, m_signalStartPnt, e); found;
-             found = findChannelEvent(c, e.getEndScan() + 1, e)) {
-            if (e.getMaxHeight() >= maxLevel)
+        const tracekit::ZQTrace& trace = *m_traces[c];
+        const double* x = trace.getSamples().getDataAddress(0);
+        // Most events are high enough to stay: their height is read in place, and only a low one
+        // is copied out as an event.
+        ChannelRun run;
+        for (bool found = findChannelRun(trace, m_signalStartPnt, m_signalStartPnt, m_signalEndPnt, run);
+             found; found = findChannelRun(trace, run.end + 1, m_signalStartPnt, m_signalEndPnt, run)) {
+            if (channelRunHeight(x, run) >= maxLevel)
                 continue;
+            e.set(run.start, run.end, static_cast<char>(c), trace);
             const double hE = e.getMaxHeight();
             const double twice = hE / 0.5000001;
             const int s = e.getSummitLocatn();
@@ -217,16 +243,26 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
                     continue;
                 // Nothing changes while the event is judged: a scan inside the run found last in
                 // this channel finds that run again.
+                const tracekit::ZQTrace& other = *m_traces[d];
+                const double* y = other.getSamples().getDataAddress(0);
                 bool haveO = false;
                 auto eventAt = [&](int scan) {
-                    if (!(haveO && o.getStartScan() <= scan && scan <= o.getEndScan()))
-                        haveO = findChannelEvent(d, scan, o);
+                    if (!(haveO && o.start <= scan && scan <= o.end)) {
+                        haveO = findChannelRun(other, scan, m_signalStartPnt, m_signalEndPnt, o);
+#ifndef NDEBUG
+                        if (haveO)
+                            checkRunMeasures(other, d, y, o, hE);
+#endif
+                    }
                     return haveO;
                 };
                 const double shD = useShift ? mm.calculateMobShift(s, d) : 0.0;
                 if (eventAt(s)) {
                     const int k = useShift ? static_cast<int>(shC - shD + 0.500001) : 0;
-                    if (o.enclose(hE, s - k) && 0.5000001 * o.getMaxHeight() > hE) {
+                    // The event encloses the level at the scan, and is more than twice as high.
+                    const int at = s - k;
+                    if (o.start <= at && at <= o.end && y[at] >= hE &&
+                        0.5000001 * channelRunHeight(y, o) > hE) {
                         killed = true;
                         break;
                     }
@@ -238,8 +274,8 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
                 const int eS = e.getStartScan() - rc, eE = e.getEndScan() - rc;
                 const int q = e.getPeakLocatn(0) + rd - rc;
                 if (eventAt(q - 1)) {
-                    const double hl = o.getPeakHeight(o.getNumPeaks() - 1);
-                    const int oS = o.getStartScan() - rd, oE = o.getEndScan() - rd;
+                    const double hl = channelRunLastPeakHeight(y, o);
+                    const int oS = o.start - rd, oE = o.end - rd;
                     if (hl > twice && eS <= oE && oE < eE)
                         coverLeft = std::max(coverLeft, oE - eS + 1);
                     if (hl > twice && oS <= eS && oE >= eE) {
@@ -248,8 +284,8 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
                     }
                 }
                 if (eventAt(q + 1)) {
-                    const int oS = o.getStartScan() - rd;
-                    if (o.getPeakHeight(0) > twice && eS < oS && oS <= eE)
+                    const int oS = o.start - rd;
+                    if (channelRunFirstPeakHeight(y, o) > twice && eS < oS && oS <= eE)
                         coverRight = std::max(coverRight, eE - oS + 1);
                 }
             }

@@ -2,6 +2,7 @@
 // the band event of a channel at a scan.
 #include <callplug/ZQCapSequen.h>
 
+#include "ChannelRun.h"
 #include "EventIndex.h"
 
 #include <algorithm>
@@ -124,8 +125,12 @@ bool ZQCapSequen::findChannelEvent(int scan, const tracekit::ZQTrace& trace, cha
         s = static_cast<int>(p - x);
         while (s < hi && !(x[s] > 0))
             ++s;
-        if (s == hi && !(x[hi] > 0))
+        if (s == hi && !(x[hi] > 0)) {
+#ifndef NDEBUG
+            checkChannelRun(x, scan, lo, hi, false, ChannelRun{});
+#endif
             return false;
+        }
     }
     // The samples from the run's start to the scan found are positive: the end is sought from
     // there, not again from the start.
@@ -135,6 +140,9 @@ bool ZQCapSequen::findChannelEvent(int scan, const tracekit::ZQTrace& trace, cha
     int e = found;
     while (e < hi && trace[e + 1] > 0)
         ++e;
+#ifndef NDEBUG
+    checkChannelRun(trace.getSamples().getDataAddress(0), scan, lo, hi, true, ChannelRun{s, e});
+#endif
     out.set(s, e, chnl, trace);
     return true;
 }

@@ -365,8 +365,8 @@ protected:
     /// The Legendre basis of the peak-width model at the scans of its last length.
     mutable std::array<std::vector<double>, 3> widthBasis;
     /// The last expected-width table (empty: the fit failed), with what it was fitted from: the
-    /// signal start, dataEndPnt, signal end, reference height and, channel by channel, the number
-    /// of samples and the samples from the signal start to dataEndPnt.
+    /// signal start, dataEndPnt, signal end, reference height, each channel's number of samples
+    /// and, in debug builds, the samples from the signal start to dataEndPnt.
     mutable std::vector<double> widthMemoTable, widthMemoFrom;
     mutable bool widthMemoValid = false;
     /// The edit count when the table was last fitted or found current, and whether that was during
