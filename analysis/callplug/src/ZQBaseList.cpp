@@ -6,27 +6,23 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
 namespace callplug {
 
-ZQBaseList::~ZQBaseList()
-{
-    while (first) {
-        ZQBase* next = first->right;
-        delete first;
-        first = next;
-    }
-}
+ZQBaseList::~ZQBaseList() = default;
 
-ZQBase* ZQBaseList::creatNewBase(int n, const ZQPeakSequen* p, const double* probs) const
+namespace {
+
+// Keeps the peaks of probability 0.05 or more, most probable first.
+void fillBase(ZQBase& b, int n, const ZQPeakSequen* p, const double* probs)
 {
     if (n == 1) {
         // Nearly every base comes with one peak: nothing to order.
-        auto* b = new ZQBase;
-        b->creatNew(probs[0] >= 0.05 ? 1 : 0, p, probs);
-        return b;
+        b.creatNew(probs[0] >= 0.05 ? 1 : 0, p, probs);
+        return;
     }
     std::vector<int> order(static_cast<std::size_t>(std::max(n, 0)));
     std::iota(order.begin(), order.end(), 0);
@@ -39,9 +35,21 @@ ZQBase* ZQBaseList::creatNewBase(int n, const ZQPeakSequen* p, const double* pro
         taken.push_back(p[i]);
         takenProbs.push_back(probs[i]);
     }
-    auto* b = new ZQBase;
-    b->creatNew(static_cast<int>(taken.size()), taken.data(), takenProbs.data());
-    return b;
+    b.creatNew(static_cast<int>(taken.size()), taken.data(), takenProbs.data());
+}
+
+} // namespace
+
+ZQBase* ZQBaseList::creatNewBase(int n, const ZQPeakSequen* p, const double* probs) const
+{
+    auto b = std::make_unique<ZQBase>();
+    fillBase(*b, n, p, probs);
+    return b.release();
+}
+
+ZQBase& ZQBaseList::makeBase()
+{
+    return bases.emplace_back(&arena);
 }
 
 void ZQBaseList::linkAfter(ZQBase* at, ZQBase* b)
@@ -65,7 +73,8 @@ void ZQBaseList::linkBefore(ZQBase* at, ZQBase* b)
 
 ZQBase* ZQBaseList::insert(int n, const ZQPeakSequen* p, const double* probs, ZQBase* near, double conf)
 {
-    ZQBase* b = creatNewBase(n, p, probs);
+    ZQBase* b = &makeBase();
+    fillBase(*b, n, p, probs);
     b->confidence = conf;
     if (!first) {
         first = last = b;
@@ -137,9 +146,12 @@ bool ZQBaseList::split(ZQBase* b)
 {
     if (!b || b->numPeaks != 1)
         return false;
-    ZQBase* nb = b->split();
-    if (!nb)
+    const std::unique_ptr<ZQBase> half(b->split());
+    if (!half)
         return false;
+    ZQBase* nb = &makeBase();
+    nb->creatNew(half->numPeaks, half->peaks.data(), half->probabilities.data());
+    nb->confidence = half->confidence;
     linkAfter(b, nb);
     auto loc = [](const ZQBase* x) { return x->getLocatn(0); };
     while (b->left && b->left->numPeaks > 0 && loc(b->left) > loc(b))
@@ -164,7 +176,6 @@ void ZQBaseList::remove(ZQBase* b)
         firstGoodBase = nullptr;
     if (lastGoodBase == b)
         lastGoodBase = nullptr;
-    delete b;
     --numBases;
 }
 

@@ -5,7 +5,9 @@
 #include <callplug/ZQPeakSequen.h>
 
 #include <array>
+#include <deque>
 #include <limits>
+#include <memory_resource>
 #include <vector>
 
 namespace callplug {
@@ -23,6 +25,8 @@ struct ZQPredictn {
 class ZQBase {
 public:
     ZQBase() = default;
+    /// A base whose peaks and probabilities take their storage from mem, which must outlive it.
+    explicit ZQBase(std::pmr::memory_resource* mem) : peaks(mem), probabilities(mem) { }
     ZQBase(const ZQBase&) = delete;
     ZQBase& operator=(const ZQBase&) = delete;
     ~ZQBase() = default;
@@ -65,8 +69,8 @@ private:
 
     int numPeaks = 0;
     double confidence = -1.0;
-    std::vector<ZQPeakSequen> peaks;
-    std::vector<double> probabilities;
+    std::pmr::vector<ZQPeakSequen> peaks;
+    std::pmr::vector<double> probabilities;
     ZQBase* left = nullptr;
     ZQBase* right = nullptr;
 };
@@ -115,6 +119,8 @@ public:
 private:
     void linkAfter(ZQBase* at, ZQBase* b);
     void linkBefore(ZQBase* at, ZQBase* b);
+    /// A new unlinked base held by the list, with no peaks yet.
+    ZQBase& makeBase();
     /// The inputs and answer of the last trend fit of one kind and order. The repairs fit the same
     /// trends again and again, mostly over a list no step changed in between, and alternate the
     /// orders of one kind, so a fit whose points, repeat counts and order match the last one of its
@@ -133,6 +139,11 @@ private:
     /// Fits the points weightedFit collected, or takes the last answer of the slot for the same.
     void fitCollected(FitKind kind, int order, double* coeffs) const;
 
+    // The list holds its bases itself, and their peaks' storage: a call makes thousands of small
+    // bases, and one heap block each (three with its peaks) cost more than the base's own work.
+    // A removed base stays until the list goes; nothing links to it any more.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::deque<ZQBase> bases{&arena};
     int numBases = 0;
     ZQBase* first = nullptr;
     ZQBase* last = nullptr;
