@@ -245,19 +245,29 @@ bool ZQBaseList::weightedFit(FitKind kind, int order, double* coeffs, bool dyeOn
     auto weight = [](const ZQBase* b) { return static_cast<int>(5 * b->confidence * b->confidence); };
     int total = 0;
     FitMemo& in = fitScratch;
-    in.x.clear();
-    in.y.clear();
-    in.repeats.clear();
+    // Room for every base up front, cut to the bases taken after: the walk then only stores.
+    const auto room = static_cast<std::size_t>(std::max(numBases, 0));
+    in.x.resize(room);
+    in.y.resize(room);
+    in.repeats.resize(room);
+    double* xs = in.x.data();
+    double* ys = in.y.data();
+    int* repeats = in.repeats.data();
+    std::size_t taken = 0;
     // Each base once with its weight as a repeat count: the same sums as a table holding it that
     // many times, without the copies.
-    for (const ZQBase* b = first; b; b = b->right)
+    for (const ZQBase* b = first; b && taken < room; b = b->right)
         if (b->numPeaks > 0 && (!dyeOnly || b->getTraceCode(0) < 4)) {
             const int w = weight(b);
             total += w;
-            in.x.push_back(b->getLocatn(0));
-            in.y.push_back(value(b));
-            in.repeats.push_back(w);
+            xs[taken] = b->getLocatn(0);
+            ys[taken] = value(b);
+            repeats[taken] = w;
+            ++taken;
         }
+    in.x.resize(taken);
+    in.y.resize(taken);
+    in.repeats.resize(taken);
     if (total < order + 1)
         return false;
     fitCollected(kind, order, coeffs);
