@@ -12,6 +12,8 @@
 
 namespace callplug {
 
+// Made and destroyed where the fit table's type is complete.
+ZQBaseList::ZQBaseList() = default;
 ZQBaseList::~ZQBaseList() = default;
 
 namespace {
@@ -225,11 +227,10 @@ bool sameBits(const std::vector<T>& a, const std::vector<T>& b)
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
-void fitPoints(const std::vector<double>& x, const std::vector<double>& y, const std::vector<int>& repeats,
-               int order, double* coeffs)
+void fitPoints(ZQXY& points, const std::vector<double>& x, const std::vector<double>& y,
+               const std::vector<int>& repeats, int order, double* coeffs)
 {
     const int n = static_cast<int>(x.size());
-    ZQXY points(n);
     for (int i = 0; i < n; ++i) {
         points.x(i) = x[static_cast<std::size_t>(i)];
         points.y(i) = y[static_cast<std::size_t>(i)];
@@ -280,18 +281,22 @@ void ZQBaseList::fitCollected(FitKind kind, int order, double* coeffs) const
     const int slot = kind * fitOrderSlots + std::clamp(order, 0, fitOrderSlots - 1);
     FitMemo& memo = fitMemo[static_cast<std::size_t>(slot)];
     const auto terms = static_cast<std::size_t>(order) + 1;
+    if (const int n = static_cast<int>(in.x.size()); n > fitTableSize) {
+        fitTableSize = n + n / 2;
+        fitTable = std::make_unique<ZQXY>(fitTableSize);
+    }
     if (memo.order == order && sameBits(memo.repeats, in.repeats) && sameBits(memo.x, in.x) &&
         sameBits(memo.y, in.y)) {
         std::copy_n(memo.coeffs.begin(), terms, coeffs);
 #ifndef NDEBUG
         std::vector<double> fresh(terms);
-        fitPoints(in.x, in.y, in.repeats, order, fresh.data());
+        fitPoints(*fitTable, in.x, in.y, in.repeats, order, fresh.data());
         if (!sameBits(fresh, memo.coeffs))
             std::abort();
 #endif
         return;
     }
-    fitPoints(in.x, in.y, in.repeats, order, coeffs);
+    fitPoints(*fitTable, in.x, in.y, in.repeats, order, coeffs);
     std::swap(memo, fitScratch);
     memo.order = order;
     memo.coeffs.assign(coeffs, coeffs + terms);

@@ -7,8 +7,11 @@
 #include <array>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <memory_resource>
 #include <vector>
+
+class ZQXY;
 
 namespace callplug {
 
@@ -78,7 +81,7 @@ private:
 /// The called bases in location order (key: the location of peak 0); the list owns them.
 class ZQBaseList {
 public:
-    ZQBaseList() = default;
+    ZQBaseList();
     ZQBaseList(const ZQBaseList&) = delete;
     ZQBaseList& operator=(const ZQBaseList&) = delete;
     ~ZQBaseList();
@@ -157,6 +160,11 @@ private:
     ZQPredictn predBaseInterval;
     mutable std::array<FitMemo, numFitKinds * fitOrderSlots> fitMemo;
     mutable FitMemo fitScratch;
+    /// The point table a fit that misses its memo reads, kept from fit to fit: a fit reads only as
+    /// many points as it has repeat counts, so the table only grows, and a new one per fit cost
+    /// more (its allocation and zeroing) than copying the points in.
+    mutable std::unique_ptr<ZQXY> fitTable;
+    mutable int fitTableSize = 0;
 };
 
 } // namespace callplug
