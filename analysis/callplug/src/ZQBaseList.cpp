@@ -152,7 +152,7 @@ bool ZQBaseList::split(ZQBase* b)
     if (!half)
         return false;
     ZQBase* nb = &makeBase();
-    nb->creatNew(half->numPeaks, half->peaks.data(), half->probabilities.data());
+    nb->creatNew(half->numPeaks, half->peakAt, half->probabilityAt);
     nb->confidence = half->confidence;
     linkAfter(b, nb);
     auto loc = [](const ZQBase* x) { return x->getLocatn(0); };
@@ -443,11 +443,9 @@ void ZQBaseList::splitTwoPeakBase(ZQBase* b)
 {
     if (!b || b->numPeaks != 2)
         return;
-    const ZQPeakSequen second = b->peaks[1];
-    b->peaks.pop_back();
-    b->probabilities.assign(1, 1.0);
-    b->numPeaks = 1;
+    const ZQPeakSequen second = b->peakAt[1];
     const double one = 1.0;
+    b->creatNew(1, b->peakAt, &one);
     insert(1, &second, &one, first, b->confidence);
 }
 

@@ -142,7 +142,10 @@ TEST(ZQBaseList, SplitsKeepTheOrder)
     ZQBase* amb = list.insert(2, two, probs, 1, 0.8);
     EXPECT_FALSE(list.split(amb));
     list.splitTwoPeakBase(amb);
-    EXPECT_EQ(amb->getNumPeaks(), 1);
+    EXPECT_EQ(amb->getNumPeaks(), 1); // keeps its first peak, now certain
+    EXPECT_EQ(amb->getTraceCode(0), 0);
+    EXPECT_EQ(amb->getLocatn(0), 40);
+    EXPECT_EQ(amb->getProbability(0), 1.0);
     EXPECT_EQ(list.getNumBases(), 6);
     EXPECT_EQ(list.firstBasePnter(-1)->getTraceCode(0), 3);
     EXPECT_EQ(list.firstBasePnter(-1)->getConfidence(), 0.8);

@@ -37,7 +37,7 @@ public:
     int getNumPeaks() const { return numPeaks; }
     double getConfidence() const { return confidence; }
     void setConfidence(double c) { confidence = c; }
-    const ZQPeakSequen& getPeak(int j) const { return peaks[static_cast<std::size_t>(j)]; }
+    const ZQPeakSequen& getPeak(int j) const { return peakAt[j]; }
     int getTraceCode(int j) const { return getPeak(j).getChnl(); }
     int getStartPnt(int j) const { return getPeak(j).getStartPnt(); }
     int getEndPnt(int j) const { return getPeak(j).getEndPnt(); }
@@ -47,7 +47,7 @@ public:
     double getPkBase(int j) const { return getPeak(j).getBase(); }
     double getArea(int j) const { return getPeak(j).getArea(); }
     double getPkAsymmetryIndex(int j) const { return getPeak(j).getAsymmetryIndex(); }
-    double getProbability(int j) const { return probabilities[static_cast<std::size_t>(j)]; }
+    double getProbability(int j) const { return probabilityAt[j]; }
 
     /// More than one peak, a null peak, or no peak at all.
     bool isAmbiguious() const;
@@ -72,8 +72,17 @@ private:
 
     int numPeaks = 0;
     double confidence = -1.0;
+    // A base of one peak, as nearly every base is, keeps it and its probability in itself; a
+    // base of several keeps them in the arrays. peakAt and probabilityAt point at whichever holds
+    // them (a base is never copied or moved, so they stay valid).
+    void holdInSelf();
+    void holdInArrays();
+    ZQPeakSequen onePeak;
+    double oneProbability = 0.0;
     std::pmr::vector<ZQPeakSequen> peaks;
     std::pmr::vector<double> probabilities;
+    ZQPeakSequen* peakAt = &onePeak;
+    double* probabilityAt = &oneProbability;
     ZQBase* left = nullptr;
     ZQBase* right = nullptr;
 };
