@@ -31,20 +31,21 @@ constexpr int kBasisDegree = 5;
 // The module holds no thread-local state: a host's leak checker misreads the thread-local blocks
 // of a module it loaded at run time, so wells called on several threads share one basis, and a
 // caller keeps the one it was given while another span replaces it.
-std::shared_ptr<const std::vector<double>> legendreBasis(int span)
+std::shared_ptr<const double[]> legendreBasis(int span)
 {
     static std::mutex lock;
-    static std::shared_ptr<const std::vector<double>> basis;
+    static std::shared_ptr<const double[]> basis;
     static int basisSpan = -1;
     std::lock_guard guard(lock);
     if (span != basisSpan || !basis) {
+        // Every entry is written below, so the storage is not cleared first.
         const std::size_t n = static_cast<std::size_t>(span) + 1;
-        auto values = std::make_shared<std::vector<double>>(n * (kBasisDegree + 1), 0.0);
+        auto values = std::make_unique_for_overwrite<double[]>(n * (kBasisDegree + 1));
         double P[kBasisDegree + 1];
         for (int i = 0; i <= span; ++i) {
             LegPol(kBasisDegree, 2.0 * i / span - 1.0, P);
             for (int k = 0; k <= kBasisDegree; ++k)
-                (*values)[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(i)] = P[k];
+                values[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(i)] = P[k];
         }
         basis = std::move(values);
         basisSpan = span;
@@ -53,16 +54,50 @@ std::shared_ptr<const std::vector<double>> legendreBasis(int span)
 }
 
 // v[i] = 0.0 + c[0] P_0(i) + ... + c[D] P_D(i), added in that order, for every scan of a basis
-// stored a degree at a time: one pass over the scans, vectorised across them.
+// stored a degree at a time; answers the largest v[i] (a NaN never wins; -DBL_MAX when every
+// value is a NaN). The largest of numbers does not depend on the order they are compared in, and
+// a top of zero, of either sign, stops the normalisation, so the top is taken lane by lane as the
+// values are formed instead of in a second pass over them.
 template <int D>
-void sumBasis(const double* c, const double* basis, std::size_t span, double* v)
+double sumBasis(const double* c, const double* basis, std::size_t span, double* v)
 {
-    for (std::size_t i = 0; i < span; ++i) {
+    double top = -std::numeric_limits<double>::max();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128d ck[D + 1];
+    for (int k = 0; k <= D; ++k)
+        ck[k] = _mm_set1_pd(c[k]);
+    const __m128d zero = _mm_setzero_pd();
+    __m128d lo = _mm_set1_pd(top), hi = lo;
+    for (; i + 4 <= span; i += 4) {
+        // Each lane forms its scan's terms and adds them in the scalar order.
+        __m128d a = _mm_add_pd(zero, _mm_mul_pd(ck[0], _mm_loadu_pd(basis + i)));
+        __m128d b = _mm_add_pd(zero, _mm_mul_pd(ck[0], _mm_loadu_pd(basis + i + 2)));
+        for (int k = 1; k <= D; ++k) {
+            const double* row = basis + static_cast<std::size_t>(k) * span + i;
+            a = _mm_add_pd(a, _mm_mul_pd(ck[k], _mm_loadu_pd(row)));
+            b = _mm_add_pd(b, _mm_mul_pd(ck[k], _mm_loadu_pd(row + 2)));
+        }
+        _mm_storeu_pd(v + i, a);
+        _mm_storeu_pd(v + i + 2, b);
+        // maxpd(v, top) is v > top ? v : top, std::max(top, v) lane by lane.
+        lo = _mm_max_pd(a, lo);
+        hi = _mm_max_pd(b, hi);
+    }
+    double tops[4];
+    _mm_storeu_pd(tops, lo);
+    _mm_storeu_pd(tops + 2, hi);
+    for (const double t : tops)
+        top = std::max(top, t);
+#endif
+    for (; i < span; ++i) {
         double sum = 0.0 + c[0] * basis[i];
         for (int k = 1; k <= D; ++k)
             sum += c[k] * basis[static_cast<std::size_t>(k) * span + i];
         v[i] = sum;
+        top = std::max(top, sum);
     }
+    return top;
 }
 
 // The array's getMaxData(a, b): each sample replaces the top only when it is larger, so a NaN
@@ -178,54 +213,40 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     // Every scan of the envelope is written before it is read, so its buffer is not cleared.
     const std::size_t span = static_cast<std::size_t>(lastScan - S + 1);
     const auto env = std::make_unique_for_overwrite<double[]>(span);
-    const std::shared_ptr<const std::vector<double>> shared = legendreBasis(lastScan - S);
-    const std::vector<double>& basis = *shared;
+    const std::shared_ptr<const double[]> shared = legendreBasis(lastScan - S);
+    const double* basis = shared.get();
     // Each scan's value adds its degrees' terms in order from 0.0, as a scan-by-scan sum would.
     double* v = env.get();
+    double top;
     switch (d) {
     case 0:
-        sumBasis<0>(c, basis.data(), span, v);
+        top = sumBasis<0>(c, basis, span, v);
         break;
     case 1:
-        sumBasis<1>(c, basis.data(), span, v);
+        top = sumBasis<1>(c, basis, span, v);
         break;
     case 2:
-        sumBasis<2>(c, basis.data(), span, v);
+        top = sumBasis<2>(c, basis, span, v);
         break;
     case 3:
-        sumBasis<3>(c, basis.data(), span, v);
+        top = sumBasis<3>(c, basis, span, v);
         break;
     case 4:
-        sumBasis<4>(c, basis.data(), span, v);
+        top = sumBasis<4>(c, basis, span, v);
         break;
     default:
-        sumBasis<5>(c, basis.data(), span, v);
+        top = sumBasis<5>(c, basis, span, v);
         break;
     }
-    // The largest value, taken in four interleaved runs: the largest of numbers does not depend on
-    // the order they are compared in (a NaN never wins, and a top of zero, of either sign, stops
-    // the normalisation below).
-    double tops[4] = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                      -std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
-    std::size_t i4 = 0;
-#if defined(__SSE2__)
+#ifndef NDEBUG
     {
-        // maxpd(v, top) is v > top ? v : top, std::max(top, v) lane by lane: the same four runs.
-        __m128d lo = _mm_loadu_pd(tops), hi = _mm_loadu_pd(tops + 2);
-        for (; i4 + 4 <= span; i4 += 4) {
-            lo = _mm_max_pd(_mm_loadu_pd(v + i4), lo);
-            hi = _mm_max_pd(_mm_loadu_pd(v + i4 + 2), hi);
-        }
-        _mm_storeu_pd(tops, lo);
-        _mm_storeu_pd(tops + 2, hi);
+        // The top of the values, taken scan by scan after them: zeros of either sign are equal.
+        double scanned = -std::numeric_limits<double>::max();
+        for (std::size_t i = 0; i < span; ++i)
+            scanned = std::max(scanned, v[i]);
+        assert(scanned == top);
     }
 #endif
-    for (; i4 + 4 <= span; i4 += 4)
-        for (std::size_t j = 0; j < 4; ++j)
-            tops[j] = std::max(tops[j], v[i4 + j]);
-    for (; i4 < span; ++i4)
-        tops[0] = std::max(tops[0], v[i4]);
-    const double top = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
     const double result = c[0] * 0.7071068;
     const double floor = 0.1 * top;
     // An envelope that never rises above zero (a channel without signal) would divide by zero.
