@@ -157,9 +157,37 @@ double ZQTraceSequen::averagedPkHeight(int a, int b, double fraction, double hei
     // Between a and b both neighbours lie inside the array when a and b do.
     if (a >= 0 && b <= getNumData() - 1 && b - a >= 2) {
         const double* x = m_samples.getDataAddress(0);
-        for (int i = a + 1; i <= b - 1; ++i)
+        int i = a + 1;
+#ifndef NDEBUG
+        // The scan by scan walk, to hold the skipping walk below to.
+        const double sumBefore = sum;
+        const int nBefore = n;
+        for (int j = a + 1; j <= b - 1; ++j)
+            if (x[j] > x[j - 1] && x[j] > x[j + 1])
+                count(x[j]);
+        const double sumWalked = sum;
+        const int nWalked = n;
+        sum = sumBefore;
+        n = nBefore;
+#endif
+#if defined(__SSE2__)
+        // Only a sample above thr is counted, and most samples between the bands lie below it:
+        // four scans that all do (or are NaN) are passed over with one test.
+        const __m128d floor = _mm_set1_pd(thr);
+        for (; i + 3 <= b - 1; i += 4) {
+            const __m128d above = _mm_or_pd(_mm_cmpgt_pd(_mm_loadu_pd(x + i), floor),
+                                            _mm_cmpgt_pd(_mm_loadu_pd(x + i + 2), floor));
+            if (_mm_movemask_pd(above) == 0)
+                continue;
+            for (int j = i; j < i + 4; ++j)
+                if (x[j] > x[j - 1] && x[j] > x[j + 1])
+                    count(x[j]);
+        }
+#endif
+        for (; i <= b - 1; ++i)
             if (x[i] > x[i - 1] && x[i] > x[i + 1])
                 count(x[i]);
+        assert(n == nWalked && std::memcmp(&sum, &sumWalked, sizeof sum) == 0);
     } else {
         for (int i = a + 1; i <= b - 1; ++i)
             if (at(i) > at(i - 1) && at(i) > at(i + 1))
