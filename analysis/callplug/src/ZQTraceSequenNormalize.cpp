@@ -319,7 +319,30 @@ bool ZQTraceSequen::findHump(int from, double tolerance, int& a, int& b) const
     const double* x = m_samples.getDataAddress(0);
     double m = x[from];
     int rise = -1;
-    for (int i = from + 1; i <= E - 1; ++i) {
+    int i = from + 1;
+#if defined(__SSE2__)
+    // Four scans none of which rises above m + tolerance or falls below m change nothing and
+    // are passed over with one test; a block that does is walked scan by scan.
+    __m128d low = _mm_set1_pd(m), high = _mm_set1_pd(m + tolerance);
+    for (; i + 3 <= E - 1; i += 4) {
+        const __m128d p = _mm_loadu_pd(x + i), q = _mm_loadu_pd(x + i + 2);
+        const __m128d out = _mm_or_pd(_mm_or_pd(_mm_cmpgt_pd(p, high), _mm_cmplt_pd(p, low)),
+                                      _mm_or_pd(_mm_cmpgt_pd(q, high), _mm_cmplt_pd(q, low)));
+        if (_mm_movemask_pd(out) == 0)
+            continue;
+        for (int j = i; j < i + 4 && rise < 0; ++j) {
+            if (x[j] > m + tolerance)
+                rise = j;
+            else if (x[j] < m)
+                m = x[j];
+        }
+        if (rise >= 0)
+            break;
+        low = _mm_set1_pd(m);
+        high = _mm_set1_pd(m + tolerance);
+    }
+#endif
+    for (; rise < 0 && i <= E - 1; ++i) {
         if (x[i] > m + tolerance) {
             rise = i;
             break;
@@ -327,6 +350,22 @@ bool ZQTraceSequen::findHump(int from, double tolerance, int& a, int& b) const
         if (x[i] < m)
             m = x[i];
     }
+#ifndef NDEBUG
+    {
+        // The scan by scan walk finds the same rise.
+        double low1 = x[from];
+        int rise1 = -1;
+        for (int j = from + 1; j <= E - 1; ++j) {
+            if (x[j] > low1 + tolerance) {
+                rise1 = j;
+                break;
+            }
+            if (x[j] < low1)
+                low1 = x[j];
+        }
+        assert(rise1 == rise);
+    }
+#endif
     if (rise < 0)
         return false;
     double top = x[rise];
