@@ -568,15 +568,35 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
             const double* const x2 = x[2];
             const double* const x3 = x[3];
             double* const s4[4] = {sums[0].data(), sums[1].data(), sums[2].data(), sums[3].data()};
+            // The other three dyes in channel order. The leader starts at 0 and only rises, so
+            // "above 0 and above the leader" is "above the leader".
+            int others[3];
+            for (int c = 0, j = 0; c < 4; ++c)
+                if (c != d)
+                    others[j++] = c;
+            const int o0 = others[0], o1 = others[1], o2 = others[2];
             for (const int i : mine) {
                 const double v[4] = {x0[i], x1[i], x2[i], x3[i]};
-                int e = -1;
-                double top = 0.0;
-                for (int c = 0; c < 4; ++c)
-                    if (c != d && v[c] > 0.0 && v[c] > top) {
-                        top = v[c];
-                        e = c;
-                    }
+                int e = v[o0] > 0.0 ? o0 : -1;
+                double top = v[o0] > 0.0 ? v[o0] : 0.0;
+                if (v[o1] > top) {
+                    top = v[o1];
+                    e = o1;
+                }
+                if (v[o2] > top)
+                    e = o2;
+#ifndef NDEBUG
+                {
+                    int walked = -1;
+                    double high = 0.0;
+                    for (int c = 0; c < 4; ++c)
+                        if (c != d && v[c] > 0.0 && v[c] > high) {
+                            high = v[c];
+                            walked = c;
+                        }
+                    assert(walked == e);
+                }
+#endif
                 if (e < 0)
                     continue;
                 ++counts[static_cast<std::size_t>(e)];
