@@ -78,8 +78,8 @@ struct ScanBlock {
 };
 
 // What a cross-talk measurement writes besides the matrix, kept from round to round of the matrix
-// measurement so that its rounds allocate nothing: the selection and the copies of its dominant
-// scans are written whole before they are read, so their storage is never cleared.
+// measurement so that no round allocates or clears it again: the selection and the copies of its
+// dominant scans are written whole before they are read, so their storage is never cleared.
 struct XTalkBuffers {
     std::vector<int> maxima;
     std::vector<int> picked;
@@ -538,7 +538,10 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
     }
     // Every candidate dye walks the scans it dominates twice, and a scan's dominant channel no
     // longer changes: the scans are listed once per dominant dye, in their order.
+    // Each list is given room for every scan at once rather than grown and copied as it fills.
     std::vector<std::vector<int>> scansOf(static_cast<std::size_t>(n));
+    for (auto& list : scansOf)
+        list.reserve(static_cast<std::size_t>(E - S + 1));
     if (n == 4) {
         const double* const four[4] = {x[0], x[1], x[2], x[3]};
         for (int i = S; i <= E; ++i)
@@ -670,8 +673,8 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
     if (winner >= 0) {
         done[winner] = true;
         if (winnerScans && listed) {
-            const std::vector<int>& list = scansOf[static_cast<std::size_t>(winner)];
-            winnerScans->assign(list.begin(), list.end());
+            // The lists end with this round, so the winner's is handed over, not copied.
+            winnerScans->swap(scansOf[static_cast<std::size_t>(winner)]);
             *listed = true;
         }
     }
