@@ -92,12 +92,16 @@ TEST(ZQXY, RepeatedPointsFitAsTheirCopiesBitForBit)
     // Degrees up to 3 sum in fixed-size locals, higher ones in the general sums: both forms.
     for (int d : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE(d);
-        double a[5], b[5];
+        double a[5], b[5], c[5];
         const double rmsCopies = copies.polynomialFit(d, a, n);
         const double rmsRepeated = t.polynomialFit(d, b, std::span<const int>(repeats));
         EXPECT_EQ(rmsRepeated, rmsCopies);
-        for (int k = 0; k <= d; ++k)
+        // Without the residual pass the coefficients are the same.
+        EXPECT_EQ(t.polynomialFit(d, c, std::span<const int>(repeats), false), 0);
+        for (int k = 0; k <= d; ++k) {
             EXPECT_EQ(b[k], a[k]);
+            EXPECT_EQ(c[k], a[k]);
+        }
     }
 }
 
