@@ -30,6 +30,7 @@ public:
     int count() const { return numObservations; }
     double coefficient(int k) const { return coefficients(k); }
     double normalized(double x) const { return getNormalizedLocatn(x); }
+    double normal(int i, int j) const { return normalMatrix(i, j); }
 };
 
 TEST(ZQPolynomialRange, ValueStopsAtTheMaxDegree)
@@ -194,6 +195,24 @@ TEST(ZQcurveFit, RidgeSolutionMatchesNumpy)
                                 -0.20116529454180151, -0.6232117948627581};
     for (int k = 0; k < 5; ++k)
         EXPECT_NEAR(fit.coefficient(k), expected[k], 1e-5);
+    // The solved matrix holds every sum of products in the observations' order, both triangles
+    // alike, and the ridge on the diagonal.
+    double sums[5][5] = {};
+    for (int i = 0; i < 21; ++i) {
+        double p[5];
+        LegPol(4, 2.0 * (t.x(i) - 0.0) / (10.0 - 0.0) - 1.0, p);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c)
+                sums[r][c] += p[r] * p[c];
+    }
+    double trace = 0;
+    for (int k = 0; k < 5; ++k)
+        trace += sums[k][k];
+    for (int k = 0; k < 5; ++k)
+        sums[k][k] += trace / 5 * ridge[k];
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(fit.normal(r, c), sums[r][c]) << r << ", " << c;
     // ... and the prediction at x = 3.3 with those coefficients.
     EXPECT_NEAR(fit.getPredictn(3.3), 0.37131591196322145, 1e-5);
 
