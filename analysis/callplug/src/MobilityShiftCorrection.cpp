@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,45 @@ int roundShift(double sh, int limit)
 
 // A spacing pass stops the stage after this many passes: the strength test alone need not settle.
 constexpr int kMaxSpacingPasses = 10;
+
+// Replays a channel's recorded moves on the caller's raw array. Blocks that stay, found in scan
+// order inside the array, leave their scans and the gaps between them where they are: before the
+// first moved block and after the last one only the neighbours of the moves matter (the gap before
+// a move is resampled from the block before it, the gap after one ends at the block after it).
+// Most channels of most passes of the model loop move nothing, and a spacing pass leaves blocks at
+// the ends of the read.
+void replayMoves(ZQCapSequen& well, std::deque<ZQShiftRecord>& records, int chnl)
+{
+#ifndef NDEBUG
+    // Debug builds replay every block onto a copy as well and compare.
+    double** const raw = well.getRawData();
+    std::vector<double> whole;
+    if (raw && chnl >= 0 && chnl < well.getNumChnls() && raw[chnl] && well.getNumScans() > 0) {
+        std::deque<ZQShiftRecord> all = records;
+        whole.assign(raw[chnl], raw[chnl] + well.getNumScans());
+        double* const target = raw[chnl];
+        raw[chnl] = whole.data();
+        well.applyShiftsToRawData(all, chnl);
+        raw[chnl] = target;
+    }
+#endif
+    const auto moved = [](const ZQShiftRecord& r) { return r.shift != 0; };
+    const auto first = std::find_if(records.begin(), records.end(), moved);
+    if (first == records.end()) {
+        records.clear();
+    } else {
+        const auto last = std::find_if(records.rbegin(), records.rend(), moved).base();
+        if (last != records.end())
+            records.erase(last + 1, records.end());
+        if (first != records.begin())
+            records.erase(records.begin(), first - 1);
+        well.applyShiftsToRawData(records, chnl);
+    }
+#ifndef NDEBUG
+    if (!whole.empty() && std::memcmp(whole.data(), raw[chnl], whole.size() * sizeof(double)) != 0)
+        std::abort();
+#endif
+}
 
 } // namespace
 
@@ -190,7 +230,7 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
                     walk->events.push_back(ev);
         }
         if (keepRawData)
-            applyShiftsToRawData(records, c);
+            replayMoves(*this, records, c);
     }
     // A walk kept over moved traces would no longer be the walk where it reads them; most passes
     // move only the early part of a read, and the kept walk past it still holds.
@@ -497,7 +537,7 @@ bool ZQCapSequen::regularizeSpacing(bool later)
         for (int j = 0; j <= D - S; ++j)
             setValue(c, S + j, buffer[static_cast<std::size_t>(j)]);
         if (keepRawData)
-            applyShiftsToRawData(records, c);
+            replayMoves(*this, records, c);
     }
     return strong;
 }
