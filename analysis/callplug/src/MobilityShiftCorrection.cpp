@@ -173,13 +173,20 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
                 return search();
             }
 #ifndef NDEBUG
-            // The listed event must be the one the search finds, and the list must end where
-            // the search finds none.
+            // The listed event must be the one the search finds, samples and all (its centroid to
+            // the bit), and the list must end where the search finds none.
             ZQBandEvent check;
             const bool there = findChannelEvent(c, at, check);
-            if (there != (next < limit) || (there && (check.getStartScan() != walk->events[next].start ||
-                                                      check.getEndScan() != walk->events[next].end)))
+            if (there != (next < limit))
                 std::abort();
+            if (there) {
+                const ZQMobilShift::SeenEvent& listedEvent = walk->events[next];
+                const double centroid =
+                    check.getStartScan() + check.getCentroid(0, check.getEndScan() - check.getStartScan());
+                if (check.getStartScan() != listedEvent.start || check.getEndScan() != listedEvent.end ||
+                    std::memcmp(&centroid, &listedEvent.centroid, sizeof centroid) != 0)
+                    std::abort();
+            }
 #endif
             if (next == limit)
                 return false;
