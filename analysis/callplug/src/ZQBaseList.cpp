@@ -235,7 +235,8 @@ void fitPoints(ZQXY& points, const std::vector<double>& x, const std::vector<dou
         points.x(i) = x[static_cast<std::size_t>(i)];
         points.y(i) = y[static_cast<std::size_t>(i)];
     }
-    points.polynomialFit(order, coeffs, repeats);
+    // The trends read only the coefficients: the residual pass is left out.
+    points.polynomialFit(order, coeffs, repeats, false);
 }
 
 } // namespace
