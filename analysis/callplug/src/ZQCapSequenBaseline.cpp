@@ -158,29 +158,61 @@ bool ZQCapSequen::deBaseline(int m)
     return true;
 }
 
+namespace {
+
+// Hands each window of the anomalous-peak search over t's own range, in order, to visit(from, to),
+// until visit answers false.
+template <class Visit>
+void forEachHighPkWindow(const ZQTraceSequen& t, Visit visit)
+{
+    const int s0 = t.getSignalStartPnt(), e0 = t.getSignalEndPnt();
+    if (s0 < 0 || e0 >= t.getNumData() || s0 > e0)
+        return;
+    const int w = trunc((e0 - s0) * 0.200000001);
+    // A window too short to advance is the whole range once.
+    const int advance = std::max(1, trunc(w * 0.799999f));
+    for (int from = s0;; from += advance) {
+        const int to = std::min(from + w, e0);
+        if (!visit(from, to) || to >= e0)
+            return;
+    }
+}
+
+// Whether some window of some channel holds an anomalous peak on the samples as they are.
+bool holdsAnomalousHighPk(ZQCapSequen& W)
+{
+    std::vector<ZQTraceSequen::AnomalousPeak> list;
+    bool found = false;
+    for (int c = 0; c < W.getNumChnls() && !found; ++c)
+        forEachHighPkWindow(W.getTrace(c), [&](int from, int to) {
+            found = W.getTrace(c).deAnomalousHighPk(from, to, list) > 0;
+            return !found;
+        });
+    return found;
+}
+
+} // namespace
+
 void ZQCapSequen::deAnomalousHighPk()
 {
+    // A channel is scaled only where its own search finds a peak, and the search reads that
+    // channel alone: when no channel's windows hold one, every order leaves the samples as they
+    // are, and the channels need not be ordered by height (a pass over every channel).
+    if (!holdsAnomalousHighPk(*this))
+        return;
     const auto order = traceOrder();
     orderTracesInDecreasingMaxHeight();
     for (int c = 0; c < m_numChnls; ++c) {
         ZQTraceSequen& t = getTrace(c);
-        const int s0 = t.getSignalStartPnt(), e0 = t.getSignalEndPnt();
-        if (s0 < 0 || e0 >= t.getNumData() || s0 > e0)
-            continue;
-        const int w = trunc((e0 - s0) * 0.200000001);
-        // A window too short to advance is the whole range once.
-        const int advance = std::max(1, trunc(w * 0.799999f));
-        for (int from = s0;; from += advance) {
-            const int to = std::min(from + w, e0);
+        forEachHighPkWindow(t, [&](int from, int to) {
             std::vector<ZQTraceSequen::AnomalousPeak> list;
             t.deAnomalousHighPk(from, to, list);
             for (auto peak : list) {
                 t.extendBoundaries(peak.a, peak.b, kLargest);
                 scaleDownPeak(c, peak.a, peak.b, peak.level);
             }
-            if (to >= e0)
-                break;
-        }
+            return true;
+        });
     }
     restoreTraceOrder(order);
 }
