@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <span>
 
 namespace callplug {
 
@@ -341,14 +343,16 @@ bool ZQCapSequen::detectStartOfEndingHump()
     for (int j = 1; j < h; ++j)
         k[j] = std::cos(j * 1.570796325 / h);
     std::vector<int> rises, falls;
-    std::vector<double> y(static_cast<std::size_t>(m));
+    // Each channel writes every smoothed scan before the hump search reads them.
+    const auto smoothed = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(m));
+    const std::span<const double> y(smoothed.get(), static_cast<std::size_t>(m));
     for (int c = 0; c < m_numChnls; ++c) {
         const tracekit::ZQTrace& t = *m_traces[c];
         for (int i = 0; i < m; ++i) {
             double v = sampleAt(t, from + i);
             for (int j = 1; j < h; ++j)
                 v += k[j] * (sampleAt(t, from + i - j) + sampleAt(t, from + i + j));
-            y[i] = v;
+            smoothed[i] = v;
         }
         const auto hump = callkernel::clearHump(y, w300, false);
         if (!hump)

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -32,7 +33,7 @@ using detail::trunc;
 // block and the head of the next, or one block from its first scan or to its last, so each window
 // takes its extremes from two stored values instead of reading its scans. Only values are read, so
 // which of equal samples is the extreme does not matter.
-void slidingRanges(const double* x, int S, int E, int h, std::vector<double>& y)
+void slidingRanges(const double* x, int S, int E, int h, std::span<double> y)
 {
     const int n = E - S + 1, L = static_cast<int>(y.size());
     const int B = 2 * h + 1;
@@ -87,7 +88,7 @@ void slidingRanges(const double* x, int S, int E, int h, std::vector<double>& y)
 
 #ifndef NDEBUG
 // The same ranges read window by window, to hold the blocked form to in debug builds.
-bool slidingRangesAgree(const double* x, int S, int E, int h, const std::vector<double>& y)
+bool slidingRangesAgree(const double* x, int S, int E, int h, std::span<const double> y)
 {
     for (int k = 0; k < static_cast<int>(y.size()); ++k) {
         const int a = std::max(S + k - h, S), b = std::min(S + k + h, E);
@@ -599,7 +600,9 @@ int ZQTraceSequen::detectSignalStart() const
     if (L < 500 || !rangeOk())
         return S;
     const int h = trunc(2.000001 * m_sampleRate + 0.5);
-    std::vector<double> y(static_cast<std::size_t>(L));
+    // Either way every range is written before it is read, so the storage is not cleared first.
+    const auto ranges = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
+    const std::span<double> y(ranges.get(), static_cast<std::size_t>(L));
     if (h >= 0) {
         slidingRanges(m_samples.getDataAddress(0), S, E, h, y);
         assert(slidingRangesAgree(m_samples.getDataAddress(0), S, E, h, y));
