@@ -267,15 +267,23 @@ void ZQCapSequen::dePrimer()
     const int p40 = S + trunc(L * 0.400001f);
     const int p20 = S + trunc((p40 - S) * 0.5);
     std::vector<double> level(static_cast<std::size_t>(m_numChnls));
+    // Every scan read below lies in S..p40; when that is inside the samples, they are read as they
+    // are, and the clamped reader stays for other ranges.
+    bool direct = S >= 0;
+    for (int c = 0; c < m_numChnls; ++c)
+        direct = direct && p40 < m_traces[c]->getNumData();
     for (int c = 0; c < m_numChnls; ++c) {
         ZQTraceSequen& t = getTrace(c);
         const double base = t.findNoiseLevel(p40);
-        const double top = callkernel::primerLevel(S, p20, p40, [&t](int i) { return sampleAt(t, i); });
+        const double* d = t.getSamples().getDataAddress(0);
+        const double top = direct
+                               ? callkernel::primerLevel(S, p20, p40, [d](int i) { return d[i]; })
+                               : callkernel::primerLevel(S, p20, p40, [&t](int i) { return sampleAt(t, i); });
         level[c] = callkernel::primerThreshold(base, top);
     }
     auto allAbove = [&](int i) {
         for (int c = 0; c < m_numChnls; ++c)
-            if (!(sampleAt(*m_traces[c], i) > level[c]))
+            if (!((direct ? (*m_traces[c])[i] : sampleAt(*m_traces[c], i)) > level[c]))
                 return false;
         return true;
     };
