@@ -356,11 +356,22 @@ bool ZQCapSequen::detectStartOfEndingHump()
     const std::span<const double> y(smoothed.get(), static_cast<std::size_t>(m));
     for (int c = 0; c < m_numChnls; ++c) {
         const tracekit::ZQTrace& t = *m_traces[c];
-        for (int i = 0; i < m; ++i) {
-            double v = sampleAt(t, from + i);
-            for (int j = 1; j < h; ++j)
-                v += k[j] * (sampleAt(t, from + i - j) + sampleAt(t, from + i + j));
-            smoothed[i] = v;
+        // The windows reach from - h + 1 to E - 1: inside the samples, they are read as they are.
+        if (from - h + 1 >= 0 && E - 1 < t.getNumData()) {
+            const double* d = t.getSamples().getDataAddress(0) + from;
+            for (int i = 0; i < m; ++i) {
+                double v = d[i];
+                for (int j = 1; j < h; ++j)
+                    v += k[j] * (d[i - j] + d[i + j]);
+                smoothed[i] = v;
+            }
+        } else {
+            for (int i = 0; i < m; ++i) {
+                double v = sampleAt(t, from + i);
+                for (int j = 1; j < h; ++j)
+                    v += k[j] * (sampleAt(t, from + i - j) + sampleAt(t, from + i + j));
+                smoothed[i] = v;
+            }
         }
         const auto hump = callkernel::clearHump(y, w300, false);
         if (!hump)
@@ -646,14 +657,26 @@ void ZQCapSequen::deFlatEnds()
             const int lo = std::min(first(k), last(k)), hi = std::max(first(k), last(k));
             double sum = 0.0;
             int n = 0;
-            for (int c = 0; c < m_numChnls; ++c)
+            for (int c = 0; c < m_numChnls; ++c) {
+                const tracekit::ZQTrace& t = *m_traces[c];
+                // A segment whose neighbours lie inside the samples reads them as they are.
+                if (lo >= 1 && hi + 1 < t.getNumData()) {
+                    const double* d = t.getSamples().getDataAddress(0);
+                    for (int i = lo; i <= hi; ++i)
+                        if (d[i] > d[i - 1] && d[i] > d[i + 1]) {
+                            sum += d[i];
+                            ++n;
+                        }
+                    continue;
+                }
                 for (int i = lo; i <= hi; ++i) {
-                    const double v = sampleAt(*m_traces[c], i);
-                    if (v > sampleAt(*m_traces[c], i - 1) && v > sampleAt(*m_traces[c], i + 1)) {
+                    const double v = sampleAt(t, i);
+                    if (v > sampleAt(t, i - 1) && v > sampleAt(t, i + 1)) {
                         sum += v;
                         ++n;
                     }
                 }
+            }
             mean[k] = n > 0 ? sum / n : 0.0;
         }
         for (int j = 3; j <= K - 2; ++j) {
