@@ -104,6 +104,29 @@ bool slidingRangesAgree(const double* x, int S, int E, int h, std::span<const do
 }
 #endif
 
+// Subtracts from x[p..q-1] the line through (p, xp) and (q, xq), each scan's term formed as
+// xp + (i - p) * (xq - xp) / (q - p). The distance i - p is carried as a double, which holds these
+// whole numbers exactly, so no scan converts it, and two scans go side by side.
+void subtractLine(double* x, int p, int q, double xp, double xq)
+{
+    double* y = x + p;
+    const int n = q - p;
+    const double rise = xq - xp, span = n;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128d vp = _mm_set1_pd(xp), vr = _mm_set1_pd(rise), vs = _mm_set1_pd(span),
+                  two = _mm_set1_pd(2.0);
+    __m128d run = _mm_set_pd(1.0, 0.0);
+    for (; k + 1 < n; k += 2) {
+        const __m128d line = _mm_add_pd(vp, _mm_div_pd(_mm_mul_pd(run, vr), vs));
+        _mm_storeu_pd(y + k, _mm_sub_pd(_mm_loadu_pd(y + k), line));
+        run = _mm_add_pd(run, two);
+    }
+#endif
+    for (; k < n; ++k)
+        y[k] -= xp + k * rise / span;
+}
+
 } // namespace
 
 bool ZQTraceSequen::isStrictMin(int i) const
@@ -154,9 +177,7 @@ bool ZQTraceSequen::deBaseline(int m, int limit, bool flag)
         const int p = anchors[k], q = anchors[k + 1];
         if (q <= p)
             continue;
-        const double xp = x[p], xq = x[q];
-        for (int i = p; i < q; ++i)
-            x[i] -= xp + (i - p) * (xq - xp) / (q - p);
+        subtractLine(x.getDataAddress(0), p, q, x[p], x[q]);
     }
     const int a = anchors.back();
     const double low = x.getMinData(a, E);
@@ -270,9 +291,7 @@ void ZQTraceSequen::subtractLowerHull(int a, int b)
         const int q = getSteepestPnt(p, b);
         if (q <= p)
             return;
-        const double xp = x[p], xq = x[q];
-        for (int i = p; i < q; ++i)
-            x[i] -= xp + (i - p) * (xq - xp) / (q - p);
+        subtractLine(x.getDataAddress(0), p, q, x[p], x[q]);
         p = q;
     }
 }
