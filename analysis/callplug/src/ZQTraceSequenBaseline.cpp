@@ -683,24 +683,31 @@ void ZQTraceSequen::smoothByRegion(int passes)
 void ZQTraceSequen::getMeanExcursionWidth(int from, int to, double level, int& count, double& width) const
 {
     count = 0;
-    int i = from;
-    while (i <= to && at(i) >= level)
-        ++i;
-    double sum = 0.0, up = 0.0;
-    bool above = false;
-    for (++i; i <= to; ++i) {
-        const double prev = at(i - 1), cur = at(i);
-        if (!above && cur >= level && prev < level) {
-            up = (i - 1) + (level - prev) / (cur - prev);
-            above = true;
-        } else if (above && cur < level) {
-            sum += (i - 1) + (prev - level) / (prev - cur) - up;
-            ++count;
-            above = false;
+    auto walk = [&](auto at) {
+        int i = from;
+        while (i <= to && at(i) >= level)
+            ++i;
+        double sum = 0.0, up = 0.0;
+        bool above = false;
+        for (++i; i <= to; ++i) {
+            const double prev = at(i - 1), cur = at(i);
+            if (!above && cur >= level && prev < level) {
+                up = (i - 1) + (level - prev) / (cur - prev);
+                above = true;
+            } else if (above && cur < level) {
+                sum += (i - 1) + (prev - level) / (prev - cur) - up;
+                ++count;
+                above = false;
+            }
         }
-    }
-    if (count >= 1)
-        width = sum / count;
+        if (count >= 1)
+            width = sum / count;
+    };
+    // A range inside the samples is read as it is; the clamped reader stays for other ranges.
+    if (from >= 0 && to < getNumData())
+        walk([x = m_samples.getDataAddress(0)](int i) { return x[i]; });
+    else
+        walk([this](int i) { return at(i); });
 }
 
 int ZQTraceSequen::findTailEnd() const
@@ -732,11 +739,21 @@ bool ZQTraceSequen::findEndingHump(int minLen, int& a, int& b) const
     const int p70 = S + trunc((E - S) * 0.700001f);
     double sum = 0.0;
     int n = 0;
-    for (int i = p70; i <= E - 1; ++i)
-        if (isStrictMax(i)) {
-            sum += at(i);
-            ++n;
-        }
+    if (p70 >= 1 && E < getNumData()) {
+        // Every neighbour lies inside the samples: they are read as they are.
+        const double* x = m_samples.getDataAddress(0);
+        for (int i = p70; i <= E - 1; ++i)
+            if (x[i] > x[i - 1] && x[i] > x[i + 1]) {
+                sum += x[i];
+                ++n;
+            }
+    } else {
+        for (int i = p70; i <= E - 1; ++i)
+            if (isStrictMax(i)) {
+                sum += at(i);
+                ++n;
+            }
+    }
     if (n == 0)
         return false;
     return findWidestRun(p70, E, 0.500001 * (sum / n), minLen, a, b);
@@ -745,18 +762,25 @@ bool ZQTraceSequen::findEndingHump(int minLen, int& a, int& b) const
 bool ZQTraceSequen::findWidestRun(int from, int to, double level, int minLen, int& a, int& b) const
 {
     int best = 0, bestStart = 0, runStart = -1;
-    for (int i = from; i <= to; ++i) {
-        if (at(i) > level) {
-            if (runStart < 0)
-                runStart = i;
-        } else if (runStart >= 0) {
-            if (i - runStart > best) {
-                best = i - runStart;
-                bestStart = runStart;
+    auto walk = [&](auto at) {
+        for (int i = from; i <= to; ++i) {
+            if (at(i) > level) {
+                if (runStart < 0)
+                    runStart = i;
+            } else if (runStart >= 0) {
+                if (i - runStart > best) {
+                    best = i - runStart;
+                    bestStart = runStart;
+                }
+                runStart = -1;
             }
-            runStart = -1;
         }
-    }
+    };
+    // A range inside the samples is read as it is; the clamped reader stays for other ranges.
+    if (from >= 0 && to < getNumData())
+        walk([x = m_samples.getDataAddress(0)](int i) { return x[i]; });
+    else
+        walk([this](int i) { return at(i); });
     if (best == 0 || best < minLen)
         return false;
     a = bestStart;
@@ -774,9 +798,10 @@ int ZQTraceSequen::findDecayEnd() const
     double mean[10];
     for (int k = 0; k < 10; ++k) {
         const int first = a + k * seg, last = k == 9 ? E : a + (k + 1) * seg - 1;
+        // a >= 0 and E inside the samples: every segment is read as it is.
         double sum = 0.0;
         for (int i = first; i <= last; ++i)
-            sum += at(i);
+            sum += m_samples[i];
         mean[k] = sum / (last - first + 1);
     }
     if (std::pow(mean[9] / mean[0], 1.0 / 9) > 0.790001)
@@ -792,32 +817,39 @@ int ZQTraceSequen::findDecayEnd() const
 
 bool ZQTraceSequen::findLongestRunAbove(int from, int to, double level, int& a, int& b) const
 {
-    int i = from;
-    while (i < to && at(i) < level)
-        ++i;
-    if (i >= to)
-        return false;
     int best = -1, bestA = 0, bestB = 0;
-    int runStart = -1;
-    for (; i <= to; ++i) {
-        if (at(i) >= level) {
-            if (runStart < 0)
-                runStart = std::max(i - 1, from);
-        } else if (runStart >= 0) {
-            if (i - 1 - runStart > best) {
-                best = i - 1 - runStart;
-                bestA = runStart;
-                bestB = i - 1;
+    auto walk = [&](auto at) {
+        int i = from;
+        while (i < to && at(i) < level)
+            ++i;
+        if (i >= to)
+            return false;
+        int runStart = -1;
+        for (; i <= to; ++i) {
+            if (at(i) >= level) {
+                if (runStart < 0)
+                    runStart = std::max(i - 1, from);
+            } else if (runStart >= 0) {
+                if (i - 1 - runStart > best) {
+                    best = i - 1 - runStart;
+                    bestA = runStart;
+                    bestB = i - 1;
+                }
+                runStart = -1;
             }
-            runStart = -1;
         }
-    }
-    if (runStart >= 0 && to - runStart > best) {
-        bestA = runStart;
-        bestB = to;
-        best = to - runStart;
-    }
-    if (best < 0)
+        if (runStart >= 0 && to - runStart > best) {
+            bestA = runStart;
+            bestB = to;
+            best = to - runStart;
+        }
+        return true;
+    };
+    // A range inside the samples is read as it is; the clamped reader stays for other ranges.
+    const bool walked = from >= 0 && to < getNumData()
+                            ? walk([x = m_samples.getDataAddress(0)](int i) { return x[i]; })
+                            : walk([this](int i) { return at(i); });
+    if (!walked || best < 0)
         return false;
     a = bestA;
     b = bestB;
@@ -855,9 +887,10 @@ bool ZQTraceSequen::detectBigTail(int from, int to, int minLen, int block, doubl
     auto meanOfMinima = [&](int lo, int hi, double& mean) {
         double total = 0.0;
         int n = 0;
+        // from - 1 < lo and hi < to, with from..to inside the samples: read as they are.
         for (int i = lo; i <= hi; ++i)
-            if (isStrictMin(i)) {
-                total += at(i);
+            if (m_samples[i] < m_samples[i - 1] && m_samples[i] < m_samples[i + 1]) {
+                total += m_samples[i];
                 ++n;
             }
         if (n == 0)
