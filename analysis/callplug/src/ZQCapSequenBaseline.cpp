@@ -508,8 +508,11 @@ void ZQCapSequen::estimatePeakWidth()
         const int start = S + trunc(L * f);
         for (int j = 0; j < m; ++j) {
             double v = 0.0;
-            for (int c = 0; c < m_numChnls; ++c)
-                v += sampleAt(*m_traces[c], start + j);
+            for (int c = 0; c < m_numChnls; ++c) {
+                const tracekit::ZQTrace& t = *m_traces[c];
+                const int i = start + j;
+                v += i >= 0 && i < t.getNumData() ? t[i] : sampleAt(t, i);
+            }
             sum[j] = v;
         }
         const double level = m > 0 ? 0.300001 * sum.getSamples().getMaxData(0, m - 1) : 0.0;
@@ -541,15 +544,23 @@ void ZQCapSequen::dePrimerResidual()
         const ZQTraceSequen& t = getTrace(c);
         double sumMin = 0.0, sumMax = 0.0;
         int nMin = 0, nMax = 0;
-        for (int i = a + 1; i <= b - 1; ++i) {
-            if (strictMin(c, i)) {
-                sumMin += t[i];
-                ++nMin;
-            } else if (t[i] > sampleAt(t, i - 1) && t[i] > sampleAt(t, i + 1)) {
-                sumMax += t[i];
-                ++nMax;
+        auto walk = [&](auto at) {
+            for (int i = a + 1; i <= b - 1; ++i) {
+                const double v = at(i), before = at(i - 1), after = at(i + 1);
+                if (v < before && v < after) {
+                    sumMin += v;
+                    ++nMin;
+                } else if (v > before && v > after) {
+                    sumMax += v;
+                    ++nMax;
+                }
             }
-        }
+        };
+        // With a and b inside the samples every neighbour is read as it is.
+        if (a >= 0 && b < t.getNumData())
+            walk([d = t.getSamples().getDataAddress(0)](int i) { return d[i]; });
+        else
+            walk([&t](int i) { return sampleAt(t, i); });
         if (nMin == 0 || nMax == 0)
             return;
         lo[c] = 2 * sumMin / nMin;
@@ -709,13 +720,25 @@ void ZQCapSequen::deHightTail()
 {
     const int S = m_signalStartPnt, E = m_signalEndPnt;
     const int a = S + trunc((E - S) * 0.3000001f), b = S + trunc((E - S) * 0.7000001f);
-    const auto newEnd = callkernel::endBeforeHighTail(
-        m_numChnls, a, b, E, callkernel::TailReference{.thirdOfHighLevel = true},
-        [this](int c, int i) { return getValue(c, i); },
-        [this](int c, int i) {
-            const double v = getValue(c, i);
-            return v > sampleAt(*m_traces[c], i - 1) && v > sampleAt(*m_traces[c], i + 1);
-        });
+    auto endBefore = [&](auto peak) {
+        return callkernel::endBeforeHighTail(
+            m_numChnls, a, b, E, callkernel::TailReference{.thirdOfHighLevel = true},
+            [this](int c, int i) { return getValue(c, i); }, peak);
+    };
+    // The maxima are sought over a..b - 1: with a - 1 and b inside the samples, the neighbours are
+    // read as they are; the clamped reader stays for other ranges.
+    bool direct = a >= 1;
+    for (int c = 0; c < m_numChnls; ++c)
+        direct = direct && b < m_traces[c]->getNumData();
+    const auto newEnd =
+        direct ? endBefore([this](int c, int i) {
+            const double* d = m_traces[c]->getSamples().getDataAddress(0);
+            return d[i] > d[i - 1] && d[i] > d[i + 1];
+        })
+               : endBefore([this](int c, int i) {
+                     const double v = getValue(c, i);
+                     return v > sampleAt(*m_traces[c], i - 1) && v > sampleAt(*m_traces[c], i + 1);
+                 });
     if (newEnd)
         setSignalEndPnt(*newEnd);
 }
