@@ -474,23 +474,26 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
             }
     };
     int i = from + 1;
-    // Once five maxima are held, few scans rise above the fifth: four scans at a time are first
+    // Once five maxima are held, few scans rise above the fifth: eight scans at a time are first
     // asked whether any does, and a block where none does changes nothing. A block where one does
     // is taken scan by scan, as the fifth may rise inside it.
     if (x)
-        for (; i + 3 <= to - 1; i += 4) {
+        for (; i + 7 <= to - 1; i += 8) {
 #if defined(__SSE2__)
             const __m128d bar = _mm_set1_pd(h[4]);
-            const int any = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i)),
-                                                      _mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 2))));
+            const __m128d lo =
+                _mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i)), _mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 2)));
+            const __m128d hi = _mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 4)),
+                                         _mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 6)));
+            const int any = _mm_movemask_pd(_mm_or_pd(lo, hi));
 #else
             const double bar = h[4];
             int any = 0;
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < 8; ++k)
                 any |= static_cast<int>(bar < x[i + k]);
 #endif
             if (any != 0)
-                for (int k = 0; k < 4; ++k)
+                for (int k = 0; k < 8; ++k)
                     consider(i + k);
         }
     for (; i <= to - 1; ++i)
