@@ -165,9 +165,10 @@ struct OrderedWell : ZQCapSequen {
 };
 
 // The anomalous-peak step as the rule states it: the channels in decreasing order of their highest
-// sample, each channel's windows of a fifth of its range advancing by four fifths of a window, and
-// every peak a window lists scaled down across all channels.
-void scaleAnomalousPeaksInHeightOrder(OrderedWell& w, bool byHeight)
+// sample (or as they stand, byHeight false), each channel's windows of a fifth of its range
+// advancing by four fifths of a window, and every peak a window lists scaled down across all
+// channels.
+void scaleAnomalousPeaks(OrderedWell& w, bool byHeight)
 {
     if (byHeight)
         w.orderTracesInDecreasingMaxHeight();
@@ -212,8 +213,8 @@ TEST(BaselineOps, AnomalousPeaksAreScaledInHeightOrder)
     };
     const auto stepped = run([](OrderedWell& w) { w.deAnomalousHighPk(); });
     EXPECT_NE(stepped, original);
-    EXPECT_EQ(stepped, run([](OrderedWell& w) { scaleAnomalousPeaksInHeightOrder(w, true); }));
-    EXPECT_NE(stepped, run([](OrderedWell& w) { scaleAnomalousPeaksInHeightOrder(w, false); }));
+    EXPECT_EQ(stepped, run([](OrderedWell& w) { scaleAnomalousPeaks(w, true); }));
+    EXPECT_NE(stepped, run([](OrderedWell& w) { scaleAnomalousPeaks(w, false); }));
 }
 
 } // namespace
