@@ -1,12 +1,15 @@
 // TraceTest.cpp -- signal range, parabolas, smoothing, normalisation, cleaning and the filters.
 #include <tracekit/ZQTrace.h>
 
+#include "../src/NegativePeakScan.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -179,6 +182,50 @@ TEST(ZQTrace, DeAnomalousNegativePeaksBridgesADeepDipOnly)
     EXPECT_GT(t[31], 70.0);
     for (int i : {0, 28, 29, 32, 59})
         EXPECT_EQ(t[i], v[i]) << i;
+}
+
+// The blocked walks of negative-peak removal against plain loops, bit for bit: lengths around their
+// blocks of eight, zero runs (+0 and -0) at either end, minima and deep scans at block edges.
+TEST(ZQTrace, NegativePeakWalksMatchPlainLoops)
+{
+    for (int n = 0; n <= 27; ++n)
+        for (const int front : {0, 1, 8, 9})
+            for (const int back : {0, 3, 8, 11}) {
+                SCOPED_TRACE(testing::Message() << n << " " << front << " " << back);
+                std::vector<double> v(static_cast<std::size_t>(front + n + back), 0.0);
+                for (int i = 0; i < n; ++i)
+                    v[front + i] = (i * 7) % 5 - 1.3;
+                if (back > 0)
+                    v.back() = -0.0;
+                const double* d = v.data();
+                const int size = static_cast<int>(v.size());
+
+                double plain = 0.0;
+                for (const double x : v)
+                    plain += std::fabs(x);
+                const double blocked = tracekit::detail::absoluteSum(d, size);
+                EXPECT_EQ(std::memcmp(&plain, &blocked, sizeof plain), 0);
+
+                double sum = 0.0, plainSum = 0.0;
+                int count = 0, plainCount = 0;
+                tracekit::detail::sumLowMinima(d, 1, size - 2, 1.5, sum, count);
+                for (int i = 1; i <= size - 2; ++i)
+                    if (d[i] < 1.5 && d[i] < d[i - 1] && d[i] < d[i + 1]) {
+                        plainSum += d[i];
+                        ++plainCount;
+                    }
+                EXPECT_EQ(std::memcmp(&plainSum, &sum, sizeof sum), 0);
+                EXPECT_EQ(count, plainCount);
+
+                int deep = 0;
+                while (deep < size && !(d[deep] < -1.0))
+                    ++deep;
+                int j = tracekit::detail::skipAboveDeep(d, 0, size - 1, -1.0);
+                EXPECT_LE(j, deep);
+                while (j < size && !(d[j] < -1.0))
+                    ++j;
+                EXPECT_EQ(j, deep);
+            }
 }
 
 TEST(ZQTrace, DeSinglePntDipNeedsFifteenHundredScans)
