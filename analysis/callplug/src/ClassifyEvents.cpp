@@ -95,9 +95,10 @@ int ZQCapSequen::spacingFilter()
 {
     // Every step edits through setValue or reports its edits, so the searches may use the index.
     EventScope indexed(*this);
-    // Every edit is counted from here on, so the walks may take an unedited walk's events.
+    // Every edit is counted and placed from here on, so the walks may take a recorded walk's events
+    // wherever nothing was edited since.
+    walkRec.reset();
     walkRec.active = true;
-    walkRec.complete = false;
     widthMemoInPass = false;
     int n = undoOverdoOfsplitMultiPeakEvents();
     n += splitCamel();
@@ -111,7 +112,7 @@ int ZQCapSequen::spacingFilter()
     n += removeMiddleOfTripplet();
     n += removeBroadPeaks();
     walkRec.active = false;
-    walkRec.complete = false;
+    walkRec.reset();
     widthMemoInPass = false;
     return n;
 }

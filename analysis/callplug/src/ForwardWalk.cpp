@@ -1,105 +1,375 @@
-// ForwardWalk.cpp -- the classification steps' forward walk with its record of an unedited walk.
+// ForwardWalk.cpp -- the classification steps' forward walk with its record of the last whole walk.
 #include "ForwardWalk.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace callplug {
 
+namespace {
+#ifndef NDEBUG
+constexpr bool kCheckWalk = true;
+#else
+constexpr bool kCheckWalk = false;
+#endif
+} // namespace
+
+void ZQCapSequen::WalkRecord::reset()
+{
+    used = 0;
+    list.clear();
+    building.clear();
+    stamp = 0;
+    complete = false;
+    for (auto& b : blockEdits)
+        b.clear();
+    chnlEdits = {};
+}
+
+void ZQCapSequen::WalkRecord::noteEdit(int c, int a, int b, unsigned long long count)
+{
+    if (c < 0 || c >= 4 || b < 0 || a > b)
+        return;
+    auto& blocks = blockEdits[static_cast<std::size_t>(c)];
+    const auto first = static_cast<std::size_t>(std::max(a, 0) / editBlock);
+    const auto last = static_cast<std::size_t>(b / editBlock);
+    if (blocks.size() <= last)
+        blocks.resize(last + 1, 0);
+    std::fill(blocks.begin() + static_cast<std::ptrdiff_t>(first),
+              blocks.begin() + static_cast<std::ptrdiff_t>(last) + 1, count);
+    chnlEdits[static_cast<std::size_t>(c)] = count;
+}
+
+bool ZQCapSequen::WalkRecord::editedSince(int c, int a, int b, unsigned long long since) const
+{
+    if (c < 0 || c >= 4)
+        return true;
+    if (chnlEdits[static_cast<std::size_t>(c)] <= since)
+        return false;
+    const auto& blocks = blockEdits[static_cast<std::size_t>(c)];
+    if (b < 0 || a > b || blocks.empty())
+        return false;
+    const auto first = static_cast<std::size_t>(std::max(a, 0) / editBlock);
+    const auto last = std::min(static_cast<std::size_t>(b / editBlock), blocks.size() - 1);
+    for (std::size_t i = first; i <= last; ++i)
+        if (blocks[i] > since)
+            return true;
+    return false;
+}
+
 ForwardWalk::ForwardWalk(const ZQCapSequen& w)
-    : well(w), record(w.walkRecord()), start(w.editCount()),
-      replay(record.active && record.complete && record.stamp == start), recording(record.active && !replay)
+    : well(w), record(w.walkRecord()), chnls(std::min(w.getNumChnls(), 4)), start(w.editCount()),
+      mode(Mode::Plain)
 {
     for (int& p : pos)
         p = well.getSignalStartPnt();
-    if (recording) {
-        record.complete = false;
-        record.size = 0;
-    }
+    // Edits are noted for the record only while an index is in use.
+    if (!record.active || well.eventIndexInUse() == nullptr)
+        return;
+    record.building.clear();
+    if (!record.complete)
+        mode = Mode::Search;
+    else if (record.stamp == start)
+        mode = Mode::Replay;
+    else
+        enterMerge();
 }
 
 bool ForwardWalk::next(ZQBandEvent& e)
 {
-    if (replay && unchanged()) {
-        if (index == record.size)
-            return false;
-        e = record.events[index++];
-        pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
-        return true;
-    }
-    replay = false;
-    if (!well.nextEventForward(pos, e)) {
-        if (recording && unchanged()) {
-            record.stamp = start;
-            record.complete = true;
-        }
+    if (mode == Mode::Plain)
+        return well.nextEventForward(pos, e);
+    const ZQBandEvent* n = next();
+    if (n == nullptr)
         return false;
-    }
-    keep(e);
+    e = *n;
     return true;
 }
 
 const ZQBandEvent* ForwardWalk::next()
 {
-    if (replay && unchanged()) {
-        if (index == record.size)
-            return nullptr;
-        const ZQBandEvent& e = record.events[index++];
-        pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
-        return &e;
+    if (ended)
+        return nullptr;
+    switch (mode) {
+    case Mode::Plain:
+        return well.nextEventForward(pos, found) ? &found : nullptr;
+    case Mode::Search:
+        return nextSearch();
+    case Mode::Replay:
+        if (well.editCount() == start)
+            return nextReplay();
+        enterMerge();
+        return nextMerge();
+    case Mode::Merge:
+        return nextMerge();
     }
-    replay = false;
-    if (recording && unchanged()) {
-        // Found straight into the record, which keeps its events' sample storage from walk to walk.
-        if (record.size == record.events.size())
-            record.events.emplace_back();
-        ZQBandEvent& slot = record.events[record.size];
-        if (!well.nextEventForward(pos, slot)) {
-            record.stamp = start;
-            record.complete = true;
-            return nullptr;
-        }
-        ++record.size;
-        return &slot;
-    }
-    return next(found) ? &found : nullptr;
+    return nullptr;
 }
 
-void ForwardWalk::keep(const ZQBandEvent& e)
+const ZQBandEvent* ForwardWalk::nextSearch()
 {
-    if (!(recording && unchanged()))
+    ZQBandEvent& e = newSlot();
+    if (!well.nextEventForward(pos, e)) {
+        --record.used;
+        finish();
+        return nullptr;
+    }
+    record.building.push_back(&e);
+    return &e;
+}
+
+const ZQBandEvent* ForwardWalk::nextReplay()
+{
+    if (index == record.list.size()) {
+        check(nullptr);
+        ended = true;
+        return nullptr;
+    }
+    const ZQBandEvent& e = *record.list[index++];
+    check(&e);
+    pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+    return &e;
+}
+
+const ZQBandEvent* ForwardWalk::nextMerge()
+{
+    const int c = choose();
+    if (c < 0) {
+        check(nullptr);
+        finish();
+        return nullptr;
+    }
+    const ZQBandEvent* e = cand[c].event;
+    check(e);
+    take(c);
+    return e;
+}
+
+void ForwardWalk::enterMerge()
+{
+    mode = Mode::Merge;
+    for (auto& l : record.chnlList)
+        l.clear();
+    for (int c = 0; c < 4; ++c) {
+        taken[c] = 0;
+        synced[c] = true;
+        cand[c] = Candidate{};
+    }
+    // The events replayed so far are the record's first ones.
+    for (std::size_t i = 0; i < record.list.size(); ++i) {
+        const ZQBandEvent* e = record.list[i];
+        const int c = e->getChnlID();
+        record.chnlList[static_cast<std::size_t>(c)].push_back(e);
+        if (i < index)
+            ++taken[c];
+    }
+    record.building.assign(record.list.begin(), record.list.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+int ForwardWalk::choose()
+{
+    int best = -1;
+    for (int c = 0; c < chnls; ++c) {
+        if (!stillHolds(c))
+            refresh(c);
+        // The nearest first peak; the lowest channel on equal scans.
+        if (cand[c].event != nullptr && (best < 0 || cand[c].key < cand[best].key))
+            best = c;
+    }
+    return best;
+}
+
+bool ForwardWalk::stillHolds(int c)
+{
+    Candidate& k = cand[c];
+    if (!k.known)
+        return false;
+    if (record.chnlEdits[static_cast<std::size_t>(c)] <= k.asOf)
+        return true;
+    // A search's answer holds only while its channel is unchanged; the record's, while what the
+    // record's search read is.
+    if (!k.recorded)
+        return false;
+    const auto& list = record.chnlList[static_cast<std::size_t>(c)];
+    const int lo = taken[c] == 0 ? well.getSignalStartPnt() - 1 : list[taken[c] - 1]->getStartScan() - 1;
+    const int hi = k.event == nullptr ? INT_MAX : k.event->getEndScan() + 1;
+    if (record.editedSince(c, lo, hi, record.stamp))
+        return false;
+    k.asOf = well.editCount();
+    return true;
+}
+
+void ForwardWalk::refresh(int c)
+{
+    Candidate& k = cand[c];
+    k = Candidate{};
+    k.known = true;
+    k.asOf = well.editCount();
+    if (synced[c]) {
+        // The record's search from this position read the channel from the start of its last event
+        // (where it walked back over that event) to just past the event it found; at the end, to
+        // the end of the channel.
+        const auto& list = record.chnlList[static_cast<std::size_t>(c)];
+        const std::size_t t = taken[c];
+        const int lo = t == 0 ? well.getSignalStartPnt() - 1 : list[t - 1]->getStartScan() - 1;
+        if (t < list.size()) {
+            const ZQBandEvent& r = *list[t];
+            if (!record.editedSince(c, lo, r.getEndScan() + 1, record.stamp)) {
+                k.recorded = true;
+                k.event = &r;
+                k.key = r.getFirstPeakLocatn();
+                return;
+            }
+        } else if (!record.editedSince(c, lo, INT_MAX, record.stamp)) {
+            k.recorded = true;
+            return;
+        }
+    }
+    // The channel searched alone: the others stand beyond the signal end.
+    int p[4];
+    std::fill_n(p, 4, well.getSignalEndPnt() + 1);
+    p[c] = pos[c];
+    ZQBandEvent& e = newSlot();
+    if (well.findNextEvent(p, e, 1)) {
+        k.event = &e;
+        k.key = e.getFirstPeakLocatn();
+    } else {
+        --record.used;
+    }
+}
+
+void ForwardWalk::take(int c)
+{
+    Candidate& k = cand[c];
+    pos[c] = k.event->getLastPeakLocatn() + 1;
+    record.building.push_back(k.event);
+    k.known = false;
+    const auto& list = record.chnlList[static_cast<std::size_t>(c)];
+    std::size_t& t = taken[c];
+    if (k.recorded) {
+        ++t;
         return;
-    // The record keeps its events' sample storage from walk to walk.
-    if (record.size < record.events.size())
-        record.events[record.size] = e;
-    else
-        record.events.push_back(e);
-    ++record.size;
+    }
+    // A searched event may leave the channel where the record's walk stood after one of its events.
+    while (t < list.size() && list[t]->getLastPeakLocatn() + 1 < pos[c])
+        ++t;
+    synced[c] = t < list.size() && list[t]->getLastPeakLocatn() + 1 == pos[c];
+    if (synced[c])
+        ++t;
+}
+
+ZQBandEvent& ForwardWalk::newSlot()
+{
+    // The pool only grows at its end, which leaves the events the lists point to where they are.
+    if (record.used == record.pool.size())
+        record.pool.emplace_back();
+    return record.pool[record.used++];
+}
+
+void ForwardWalk::finish()
+{
+    ended = true;
+    if (mode != Mode::Search && mode != Mode::Merge)
+        return;
+    // A walk to the end becomes the record; its searches all ran after its start.
+    record.list.swap(record.building);
+    record.stamp = start;
+    record.complete = true;
 }
 
 bool ForwardWalk::peek(ZQBandEvent& e)
 {
-    if (replay && unchanged()) {
-        if (index == record.size)
+    if (ended)
+        return false;
+    if (mode == Mode::Replay && well.editCount() != start)
+        enterMerge();
+    switch (mode) {
+    case Mode::Plain:
+        return well.findNextEvent(pos, e, 1);
+    case Mode::Search:
+        if (well.findNextEvent(pos, e, 1))
+            return true;
+        // next would find nothing either: the walk is over.
+        finish();
+        return false;
+    case Mode::Replay:
+        if (index == record.list.size()) {
+            check(nullptr);
+            ended = true;
             return false;
-        e = record.events[index];
+        }
+        e = *record.list[index];
+        check(&e);
+        return true;
+    case Mode::Merge: {
+        const int c = choose();
+        if (c < 0) {
+            check(nullptr);
+            finish();
+            return false;
+        }
+        e = *cand[c].event;
+        check(&e);
+        peeked = c;
+        peekedAt = well.editCount();
         return true;
     }
-    replay = false;
-    if (well.findNextEvent(pos, e, 1))
-        return true;
-    // next would find nothing either: the walk is over.
-    if (recording && unchanged()) {
-        record.stamp = start;
-        record.complete = true;
     }
     return false;
 }
 
 void ForwardWalk::advance(const ZQBandEvent& e)
 {
-    if (replay && unchanged())
+    switch (mode) {
+    case Mode::Plain:
+        break;
+    case Mode::Search: {
+        ZQBandEvent& kept = newSlot();
+        kept = e;
+        record.building.push_back(&kept);
+        break;
+    }
+    case Mode::Replay:
         ++index;
-    else
-        keep(e);
+        break;
+    case Mode::Merge:
+        if (kCheckWalk && (peeked < 0 || peekedAt != well.editCount() ||
+                           cand[peeked].event->getStartScan() != e.getStartScan())) {
+            std::fprintf(stderr, "the walk was asked to take an event it did not show\n");
+            std::abort();
+        }
+        take(peeked);
+        peeked = -1;
+        return;
+    }
     pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+}
+
+void ForwardWalk::check(const ZQBandEvent* e) const
+{
+    if (!kCheckWalk)
+        return;
+    // Debug builds search as a walk without a record would and compare.
+    int p[4];
+    std::copy_n(pos, 4, p);
+    ZQBandEvent fresh;
+    const bool f = well.findNextEvent(p, fresh, 1);
+    bool same = f == (e != nullptr);
+    if (same && e != nullptr) {
+        same = fresh.getChnlID() == e->getChnlID() && fresh.getStartScan() == e->getStartScan() &&
+               fresh.getEndScan() == e->getEndScan();
+        for (int t = e->getStartScan(); same && t <= e->getEndScan(); ++t)
+            same = std::bit_cast<std::uint64_t>(fresh.getHeight(t)) ==
+                   std::bit_cast<std::uint64_t>(e->getHeight(t));
+    }
+    if (!same) {
+        std::fprintf(stderr, "a walk took an event that a search would not find\n");
+        std::abort();
+    }
 }
 
 } // namespace callplug

@@ -1,15 +1,21 @@
 // ForwardWalk.h -- the classification steps' walk over every band event from the signal start, which
-// takes the events of the last walk that no edit interrupted instead of searching for them again.
+// takes the events of the last walk wherever no edit since could change them instead of searching.
 #pragma once
 
 #include <callplug/ZQCapSequen.h>
 
+#include <cstddef>
+
 namespace callplug {
 
 /// nextEventForward from the signal start in every channel. While the well's walk record is
-/// active, a walk over samples that no edit changed since the last complete walk reads that walk's
-/// events (the same searches from the same positions over the same samples give the same events);
-/// a walk that ends without any edit leaves its events as the record.
+/// active, each walk that runs to its end becomes the record. A later walk meets each channel's
+/// events in the order of the channel's own positions, each found by a search from the position
+/// the channel's last event left over that channel's samples alone. So where a channel stands
+/// where the record's walk stood and no edit since has touched what the record's search there read
+/// (from the start of the channel's last event to just past the next one), the record's event is
+/// the one a search would find; the walk searches only elsewhere, and merges the channels by first
+/// peak as the merged search does.
 class ForwardWalk {
 public:
     explicit ForwardWalk(const ZQCapSequen& well);
@@ -18,8 +24,8 @@ public:
 
     /// The next event, false at the end.
     bool next(ZQBandEvent& e);
-    /// The next event, null at the end; it holds until the walk moves on. A replayed or recorded
-    /// event is read where the record keeps it, which no other walk writes meanwhile.
+    /// The next event, null at the end; it holds until the walk moves on. The event is read where
+    /// the walk record keeps it, which no walk overwrites during the classification pass.
     const ZQBandEvent* next();
     /// The event next would give now (findNextEvent from the present positions), without moving.
     bool peek(ZQBandEvent& e);
@@ -27,17 +33,52 @@ public:
     void advance(const ZQBandEvent& e);
 
 private:
-    bool unchanged() const { return well.editCount() == start; }
-    void keep(const ZQBandEvent& e);
+    enum class Mode {
+        Plain, // no record kept: every event is searched for
+        Search, // no record yet: every event is searched for, into the record's pool
+        Replay, // nothing edited since the record began: its events in order
+        Merge, // per channel, the record's events where they still hold, else searches
+    };
+    // A channel's next event, null when the channel has no further event.
+    struct Candidate {
+        bool known = false;
+        bool recorded = false;
+        const ZQBandEvent* event = nullptr;
+        int key = 0;
+        // The edit count at which it was found or last confirmed.
+        unsigned long long asOf = 0;
+    };
+
+    const ZQBandEvent* nextPlain(ZQBandEvent& into);
+    const ZQBandEvent* nextSearch();
+    const ZQBandEvent* nextReplay();
+    const ZQBandEvent* nextMerge();
+    void enterMerge();
+    // The channel whose event comes next, -1 at the end; candidates are brought up to date.
+    int choose();
+    void refresh(int c);
+    bool stillHolds(int c);
+    void take(int c);
+    ZQBandEvent& newSlot();
+    void finish();
+    void check(const ZQBandEvent* e) const;
 
     const ZQCapSequen& well;
     ZQCapSequen::WalkRecord& record;
     int pos[4];
+    int chnls;
     unsigned long long start;
-    bool replay;
-    bool recording;
+    Mode mode;
     std::size_t index = 0;
-    // What next() found by searching; it keeps its sample storage from event to event.
+    bool ended = false;
+    // Per channel, how many of the record's events of the channel lie behind the walk, and whether
+    // the channel stands where the record's walk stood after the last of them.
+    std::size_t taken[4] = {0, 0, 0, 0};
+    bool synced[4] = {true, true, true, true};
+    Candidate cand[4];
+    int peeked = -1;
+    unsigned long long peekedAt = 0;
+    // What a walk without a record found; it keeps its sample storage from event to event.
     ZQBandEvent found;
 };
 
