@@ -92,11 +92,16 @@ bool ForwardWalk::next(ZQBandEvent& e)
 
 const ZQBandEvent* ForwardWalk::next()
 {
+    peeked = nullptr;
+    sawEnd = false;
     if (ended)
         return nullptr;
     switch (mode) {
     case Mode::Plain:
-        return well.nextEventForward(pos, found) ? &found : nullptr;
+        if (!well.nextEventForward(pos, found[spare]))
+            return nullptr;
+        spare ^= 1;
+        return &found[spare ^ 1];
     case Mode::Search:
         return nextSearch();
     case Mode::Replay:
@@ -281,72 +286,77 @@ void ForwardWalk::finish()
     record.complete = true;
 }
 
-bool ForwardWalk::peek(ZQBandEvent& e)
+const ZQBandEvent* ForwardWalk::peek()
 {
     if (ended)
-        return false;
+        return nullptr;
     if (mode == Mode::Replay && well.editCount() != start)
         enterMerge();
+    const ZQBandEvent* e = nullptr;
     switch (mode) {
     case Mode::Plain:
-        return well.findNextEvent(pos, e, 1);
-    case Mode::Search:
-        if (well.findNextEvent(pos, e, 1))
-            return true;
-        // next would find nothing either: the walk is over.
-        finish();
-        return false;
-    case Mode::Replay:
-        if (index == record.list.size()) {
-            check(nullptr);
-            ended = true;
-            return false;
-        }
-        e = *record.list[index];
-        check(&e);
-        return true;
-    case Mode::Merge: {
-        const int c = choose();
-        if (c < 0) {
-            check(nullptr);
-            finish();
-            return false;
-        }
-        e = *cand[c].event;
-        check(&e);
-        peeked = c;
-        peekedAt = well.editCount();
-        return true;
-    }
-    }
-    return false;
-}
-
-void ForwardWalk::advance(const ZQBandEvent& e)
-{
-    switch (mode) {
-    case Mode::Plain:
+        e = well.findNextEvent(pos, found[spare], 1) ? &found[spare] : nullptr;
         break;
     case Mode::Search: {
-        ZQBandEvent& kept = newSlot();
-        kept = e;
-        record.building.push_back(&kept);
+        ZQBandEvent& slot = newSlot();
+        if (well.findNextEvent(pos, slot, 1))
+            e = &slot;
+        else
+            --record.used;
         break;
     }
+    case Mode::Replay:
+        if (index < record.list.size())
+            e = record.list[index];
+        check(e);
+        break;
+    case Mode::Merge: {
+        const int c = choose();
+        peekedChnl = c;
+        if (c >= 0)
+            e = cand[c].event;
+        check(e);
+        break;
+    }
+    }
+    // An edit before the next call may still bring an event, so only next() ends the walk; one
+    // left here ends at the end seen.
+    sawEnd = e == nullptr;
+    peeked = e;
+    peekedAt = well.editCount();
+    return e;
+}
+
+void ForwardWalk::advance()
+{
+    if (kCheckWalk && (peeked == nullptr || peekedAt != well.editCount())) {
+        std::fprintf(stderr, "the walk was asked to take an event it did not show, or after an edit\n");
+        std::abort();
+    }
+    const ZQBandEvent& e = *peeked;
+    peeked = nullptr;
+    sawEnd = false;
+    switch (mode) {
+    case Mode::Plain:
+        spare ^= 1;
+        break;
+    case Mode::Search:
+        record.building.push_back(&e);
+        break;
     case Mode::Replay:
         ++index;
         break;
     case Mode::Merge:
-        if (kCheckWalk && (peeked < 0 || peekedAt != well.editCount() ||
-                           cand[peeked].event->getStartScan() != e.getStartScan())) {
-            std::fprintf(stderr, "the walk was asked to take an event it did not show\n");
-            std::abort();
-        }
-        take(peeked);
-        peeked = -1;
+        take(peekedChnl);
         return;
     }
     pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+}
+
+ForwardWalk::~ForwardWalk()
+{
+    if (sawEnd && !ended)
+        finish();
 }
 
 void ForwardWalk::check(const ZQBandEvent* e) const

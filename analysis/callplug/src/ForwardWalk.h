@@ -21,16 +21,19 @@ public:
     explicit ForwardWalk(const ZQCapSequen& well);
     ForwardWalk(const ForwardWalk&) = delete;
     ForwardWalk& operator=(const ForwardWalk&) = delete;
+    /// A walk whose last look ahead saw the end ends there.
+    ~ForwardWalk();
 
     /// The next event, false at the end.
     bool next(ZQBandEvent& e);
     /// The next event, null at the end; it holds until the walk moves on. The event is read where
     /// the walk record keeps it, which no walk overwrites during the classification pass.
     const ZQBandEvent* next();
-    /// The event next would give now (findNextEvent from the present positions), without moving.
-    bool peek(ZQBandEvent& e);
-    /// Takes e, which peek gave with no edit since, as the next event without searching again.
-    void advance(const ZQBandEvent& e);
+    /// The event next would give now (findNextEvent from the present positions), without moving;
+    /// null when none. It holds, as the last event given does, until the walk moves past it.
+    const ZQBandEvent* peek();
+    /// Takes the event peek gave, with no edit since, as the next event without searching again.
+    void advance();
 
 private:
     enum class Mode {
@@ -76,10 +79,14 @@ private:
     std::size_t taken[4] = {0, 0, 0, 0};
     bool synced[4] = {true, true, true, true};
     Candidate cand[4];
-    int peeked = -1;
+    const ZQBandEvent* peeked = nullptr;
+    int peekedChnl = -1;
     unsigned long long peekedAt = 0;
-    // What a walk without a record found; it keeps its sample storage from event to event.
-    ZQBandEvent found;
+    bool sawEnd = false;
+    // What a walk without a record found, in turns: the event given last stays while the next is
+    // looked at. They keep their sample storage from event to event.
+    ZQBandEvent found[2];
+    int spare = 0;
 };
 
 } // namespace callplug

@@ -40,20 +40,18 @@ int ZQCapSequen::healSplitSingleBand()
     w.prevH = H;
     int count = 0;
     ForwardWalk walk(*this);
-    // N is read only after a search filled it: it keeps its sample storage from event to event.
     // The look-ahead N is the event the walk meets next unless this event's repair changed the
-    // samples: then it is taken over instead of searched for again.
-    ZQBandEvent events[2];
-    ZQBandEvent* ap = &events[0];
-    ZQBandEvent* np = &events[1];
-    bool haveA = walk.next(*ap);
-    while (haveA) {
-        ZQBandEvent& A = *ap;
-        ZQBandEvent& N = *np;
+    // samples: then it is taken over instead of searched for again. Both are read where the walk
+    // keeps them.
+    const ZQBandEvent* ap = walk.next();
+    while (ap != nullptr) {
+        const ZQBandEvent& A = *ap;
         const int c = A.getChnlID();
         bool edited = false;
-        const bool hasNext = walk.peek(N);
+        const ZQBandEvent* np = walk.peek();
+        const bool hasNext = np != nullptr;
         if (hasNext) {
+            const ZQBandEvent& N = *np;
             w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
             w.nextH = N.getPeakHeight(0);
             w.nextCh = N.getChnlID();
@@ -162,14 +160,12 @@ int ZQCapSequen::healSplitSingleBand()
         w.prevLen = A.getLength();
         w.prevCh = c;
         if (edited) {
-            haveA = walk.next(A);
+            ap = walk.next();
         } else {
             // The same search from the same positions over the same samples.
-            haveA = hasNext;
-            if (haveA) {
-                walk.advance(N);
-                std::swap(ap, np);
-            }
+            ap = np;
+            if (hasNext)
+                walk.advance();
         }
     }
     return count;
