@@ -359,6 +359,39 @@ ForwardWalk::~ForwardWalk()
         finish();
 }
 
+bool ForwardWalk::eventAfter(int from, const ZQBandEvent*& e)
+{
+    if (ended || mode == Mode::Plain || mode == Mode::Search)
+        return false;
+    if (mode == Mode::Replay)
+        enterMerge();
+    int best = -1;
+    for (int c = 0; c < chnls; ++c) {
+        if (!stillHolds(c))
+            refresh(c);
+        const Candidate& k = cand[c];
+        if (pos[c] > from || (k.event != nullptr && k.event->getStartScan() < from))
+            return false;
+        // The nearest first peak; the lowest channel on equal scans.
+        if (k.event != nullptr && (best < 0 || k.key < cand[best].key))
+            best = c;
+    }
+    e = best < 0 ? nullptr : cand[best].event;
+    if (kCheckWalk) {
+        int p[4];
+        std::fill_n(p, 4, from);
+        ZQBandEvent fresh;
+        const bool f = well.findNextEvent(p, fresh, 1);
+        if (f != (e != nullptr) ||
+            (f && (fresh.getChnlID() != e->getChnlID() || fresh.getStartScan() != e->getStartScan() ||
+                   fresh.getEndScan() != e->getEndScan()))) {
+            std::fprintf(stderr, "a walk's next events answered a search after a scan wrongly\n");
+            std::abort();
+        }
+    }
+    return true;
+}
+
 void ForwardWalk::check(const ZQBandEvent* e) const
 {
     if (!kCheckWalk)

@@ -35,6 +35,15 @@ public:
     /// Takes the event peek gave, with no edit since, as the next event without searching again.
     void advance();
 
+    /// The event findNextEvent(p, E, 1) finds with every channel's position p at scan from, read
+    /// from each channel's next event in this walk, into e (null for none). A channel's search from
+    /// its position that met a band in a run starting at s meets the same band from any position
+    /// between them (no band peak of the channel lies in between, nor a maximum in a run it walks
+    /// back over there), and one that found nothing finds nothing further on. False, with e
+    /// unset, when some channel's position lies after from or its next event starts before it:
+    /// the caller then searches.
+    bool eventAfter(int from, const ZQBandEvent*& e);
+
 private:
     enum class Mode {
         Plain, // no record kept: every event is searched for

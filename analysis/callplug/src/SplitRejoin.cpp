@@ -194,10 +194,15 @@ int ZQCapSequen::splitShoulder()
                 }
             }
         }
-        std::fill_n(around, 4, e.getPeakLocatn(0) + 1);
-        if (findNextEvent(around, o, 1)) {
-            const int cO = o.getChnlID();
-            const int q = o.getFirstPeakLocatn();
+        // The walk's next events usually answer the search after the peak.
+        const ZQBandEvent* n = nullptr;
+        if (!walk.eventAfter(e.getPeakLocatn(0) + 1, n)) {
+            std::fill_n(around, 4, e.getPeakLocatn(0) + 1);
+            n = findNextEvent(around, o, 1) ? &o : nullptr;
+        }
+        if (n != nullptr) {
+            const int cO = n->getChnlID();
+            const int q = n->getFirstPeakLocatn();
             const double D = (q - S) + mm.calculateMobShift(S, cE) - mm.calculateMobShift(S, cO);
             if (D > I18) {
                 const int m = static_cast<int>((q + S) * 0.5 + 0.500001);
