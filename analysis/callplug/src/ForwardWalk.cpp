@@ -137,6 +137,7 @@ const ZQBandEvent* ForwardWalk::nextReplay()
     const ZQBandEvent& e = *record.list[index++];
     check(&e);
     pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+    given(e, record.stamp);
     return &e;
 }
 
@@ -227,6 +228,7 @@ void ForwardWalk::refresh(int c)
                 k.recorded = true;
                 k.event = &r;
                 k.key = r.getFirstPeakLocatn();
+                k.samplesAsOf = record.stamp;
                 return;
             }
         } else if (!record.editedSince(c, lo, INT_MAX, record.stamp)) {
@@ -242,6 +244,7 @@ void ForwardWalk::refresh(int c)
     if (well.findNextEvent(p, e, 1)) {
         k.event = &e;
         k.key = e.getFirstPeakLocatn();
+        k.samplesAsOf = k.asOf;
     } else {
         --record.used;
     }
@@ -252,6 +255,7 @@ void ForwardWalk::take(int c)
     Candidate& k = cand[c];
     pos[c] = k.event->getLastPeakLocatn() + 1;
     record.building.push_back(k.event);
+    given(*k.event, k.samplesAsOf);
     k.known = false;
     const auto& list = record.chnlList[static_cast<std::size_t>(c)];
     std::size_t& t = taken[c];
@@ -345,6 +349,7 @@ void ForwardWalk::advance()
         break;
     case Mode::Replay:
         ++index;
+        given(e, record.stamp);
         break;
     case Mode::Merge:
         take(peekedChnl);
@@ -386,6 +391,80 @@ bool ForwardWalk::eventAfter(int from, const ZQBandEvent*& e)
             (f && (fresh.getChnlID() != e->getChnlID() || fresh.getStartScan() != e->getStartScan() ||
                    fresh.getEndScan() != e->getEndScan()))) {
             std::fprintf(stderr, "a walk's next events answered a search after a scan wrongly\n");
+            std::abort();
+        }
+    }
+    return true;
+}
+
+void ForwardWalk::given(const ZQBandEvent& e, unsigned long long asOf)
+{
+    const int c = e.getChnlID();
+    beforeLast[c] = last[c];
+    last[c] = Given{&e, asOf};
+}
+
+bool ForwardWalk::eventBefore(const ZQBandEvent& e, const ZQBandEvent*& out)
+{
+    if (ended || mode == Mode::Plain || mode == Mode::Search)
+        return false;
+    const int cE = e.getChnlID();
+    if (cE < 0 || cE >= chnls || last[cE].event != &e)
+        return false;
+    if (mode == Mode::Replay)
+        enterMerge();
+    const int S0 = well.getSignalStartPnt();
+    const int S1 = std::min(well.getSignalEndPnt(), well.getNumScans() - 1);
+    const int from = e.getFirstPeakLocatn() - 1;
+    const int peak = from + 1;
+    // The search passes back over e's run only from a strict maximum at its first peak (or from a
+    // first peak at the run's start), inside the signal range.
+    if (!(e.getStartScan() > S0 && peak < S1 &&
+          (peak == e.getStartScan() || well.getTrace(cE).scanIsMaximum(peak))))
+        return false;
+    int best = -1, bestKey = 0;
+    const ZQBandEvent* bestEvent = nullptr;
+    for (int c = 0; c < chnls; ++c) {
+        if (!stillHolds(c))
+            refresh(c);
+        // The channel's next event, found from its position over the present samples, shows that
+        // no band peak lies between its last event and its start.
+        const Candidate& k = cand[c];
+        if (k.event != nullptr && k.event->getStartScan() <= from)
+            return false;
+        const Given& P = c == cE ? beforeLast[c] : last[c];
+        const Given& own = last[cE];
+        // The events behind must still be the trace's: the search would read them.
+        if (c == cE) {
+            const int lo = P.event != nullptr ? P.event->getStartScan() - 1 : S0 - 1;
+            const unsigned long long since = P.event != nullptr ? std::min(P.asOf, own.asOf) : own.asOf;
+            if (record.editedSince(c, lo, e.getEndScan() + 1, since))
+                return false;
+        } else if (P.event != nullptr) {
+            if (P.event->getEndScan() >= from ||
+                record.editedSince(c, P.event->getStartScan() - 1, P.event->getEndScan() + 1, P.asOf))
+                return false;
+        }
+        if (P.event == nullptr)
+            continue;
+        // The latest last peak after the signal start; the lowest channel on equal scans.
+        const int key = P.event->getLastPeakLocatn();
+        if (key > S0 && (best < 0 || key > bestKey)) {
+            best = c;
+            bestKey = key;
+            bestEvent = P.event;
+        }
+    }
+    out = bestEvent;
+    if (kCheckWalk) {
+        int p[4];
+        std::fill_n(p, 4, from);
+        ZQBandEvent fresh;
+        const bool f = well.findNextEvent(p, fresh, -1);
+        if (f != (out != nullptr) ||
+            (f && (fresh.getChnlID() != out->getChnlID() || fresh.getStartScan() != out->getStartScan() ||
+                   fresh.getEndScan() != out->getEndScan()))) {
+            std::fprintf(stderr, "a walk's given events answered a search before a peak wrongly\n");
             std::abort();
         }
     }

@@ -43,6 +43,12 @@ public:
     /// unset, when some channel's position lies after from or its next event starts before it:
     /// the caller then searches.
     bool eventAfter(int from, const ZQBandEvent*& e);
+    /// The event findNextEvent(p, E, -1) finds with every channel's position p at the scan before
+    /// the first peak of e, the event the walk gave last, read from the events the walk gave: a
+    /// channel's last event (for e's channel the one before e, once the search has passed back
+    /// over e) when nothing lies between it and the scan, as the channel's next event shows. False,
+    /// with out unset, when that cannot be told: the caller then searches.
+    bool eventBefore(const ZQBandEvent& e, const ZQBandEvent*& out);
 
 private:
     enum class Mode {
@@ -57,9 +63,17 @@ private:
         bool recorded = false;
         const ZQBandEvent* event = nullptr;
         int key = 0;
-        // The edit count at which it was found or last confirmed.
+        // The edit count at which it was found or last confirmed, and since which its samples
+        // are known to be the trace's where no edit fell.
+        unsigned long long asOf = 0;
+        unsigned long long samplesAsOf = 0;
+    };
+    // An event the walk gave, with the edit count since which its samples are known.
+    struct Given {
+        const ZQBandEvent* event = nullptr;
         unsigned long long asOf = 0;
     };
+    void given(const ZQBandEvent& e, unsigned long long asOf);
 
     const ZQBandEvent* nextPlain(ZQBandEvent& into);
     const ZQBandEvent* nextSearch();
@@ -88,6 +102,8 @@ private:
     std::size_t taken[4] = {0, 0, 0, 0};
     bool synced[4] = {true, true, true, true};
     Candidate cand[4];
+    // Per channel, the last event given and the one before it.
+    Given last[4], beforeLast[4];
     const ZQBandEvent* peeked = nullptr;
     int peekedChnl = -1;
     unsigned long long peekedAt = 0;
