@@ -138,7 +138,7 @@ int ZQCapSequen::removeNoisePeaks()
         const ZQBandEvent& e = *found;
         nq = noise::NoiseMeasures{};
         mq = multiplet::MultipletMeasures{};
-        if (noise::isNoisePeak(*this, e, nq) || isExtraMultiplet(*this, e, nq, mq)) {
+        if (noise::isNoisePeak(*this, e, nq, &walk) || isExtraMultiplet(*this, e, nq, mq)) {
             killEvent(e);
             if (e.getStartScan() <= dataEndPnt)
                 ++count;

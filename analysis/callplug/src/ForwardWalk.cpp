@@ -397,6 +397,49 @@ bool ForwardWalk::eventAfter(int from, const ZQBandEvent*& e)
     return true;
 }
 
+bool ForwardWalk::highEventAfter(int from, double level, const ZQBandEvent*& e)
+{
+    if (ended || mode == Mode::Plain || mode == Mode::Search)
+        return false;
+    if (mode == Mode::Replay)
+        enterMerge();
+    int high = -1;
+    int lowKey = INT_MAX;
+    for (int c = 0; c < chnls; ++c) {
+        if (!stillHolds(c))
+            refresh(c);
+        const Candidate& k = cand[c];
+        if (pos[c] > from || (k.event != nullptr && k.event->getStartScan() < from))
+            return false;
+        if (k.event == nullptr)
+            continue;
+        if (k.event->getMaxHeight() >= level) {
+            // The nearest first peak; the lowest channel on equal scans.
+            if (high < 0 || k.key < cand[high].key)
+                high = c;
+        } else {
+            lowKey = std::min(lowKey, k.key);
+        }
+    }
+    // A low event first would send the search on into the channel's later events.
+    if (lowKey != INT_MAX && (high < 0 || cand[high].key > lowKey))
+        return false;
+    e = high < 0 ? nullptr : cand[high].event;
+    if (kCheckWalk) {
+        int p[4];
+        std::fill_n(p, 4, from);
+        ZQBandEvent fresh;
+        const bool f = well.findNextHighEvent(p, fresh, level, 1);
+        if (f != (e != nullptr) ||
+            (f && (fresh.getChnlID() != e->getChnlID() || fresh.getStartScan() != e->getStartScan() ||
+                   fresh.getEndScan() != e->getEndScan()))) {
+            std::fprintf(stderr, "a walk's next events answered a search for a high event wrongly\n");
+            std::abort();
+        }
+    }
+    return true;
+}
+
 void ForwardWalk::given(const ZQBandEvent& e, unsigned long long asOf)
 {
     const int c = e.getChnlID();

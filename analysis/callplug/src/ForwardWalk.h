@@ -49,6 +49,11 @@ public:
     /// over e) when nothing lies between it and the scan, as the channel's next event shows. False,
     /// with out unset, when that cannot be told: the caller then searches.
     bool eventBefore(const ZQBandEvent& e, const ZQBandEvent*& out);
+    /// findNextHighEvent forward from scan from in every channel, read as eventAfter reads the
+    /// search after a scan: the nearest next event at least level high, when no lower next event
+    /// comes before it (a channel's later events come after its next one). False, with e unset,
+    /// when that cannot be told.
+    bool highEventAfter(int from, double level, const ZQBandEvent*& e);
 
 private:
     enum class Mode {
