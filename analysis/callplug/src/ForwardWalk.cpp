@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <limits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -449,6 +450,16 @@ void ForwardWalk::given(const ZQBandEvent& e, unsigned long long asOf)
 
 bool ForwardWalk::eventBefore(const ZQBandEvent& e, const ZQBandEvent*& out)
 {
+    return givenBefore(e, -std::numeric_limits<double>::infinity(), out);
+}
+
+bool ForwardWalk::highEventBefore(const ZQBandEvent& e, double level, const ZQBandEvent*& out)
+{
+    return givenBefore(e, level, out);
+}
+
+bool ForwardWalk::givenBefore(const ZQBandEvent& e, double level, const ZQBandEvent*& out)
+{
     if (ended || mode == Mode::Plain || mode == Mode::Search)
         return false;
     const int cE = e.getChnlID();
@@ -465,7 +476,7 @@ bool ForwardWalk::eventBefore(const ZQBandEvent& e, const ZQBandEvent*& out)
     if (!(e.getStartScan() > S0 && peak < S1 &&
           (peak == e.getStartScan() || well.getTrace(cE).scanIsMaximum(peak))))
         return false;
-    int best = -1, bestKey = 0;
+    int best = -1, bestKey = 0, lowKey = INT_MIN;
     const ZQBandEvent* bestEvent = nullptr;
     for (int c = 0; c < chnls; ++c) {
         if (!stillHolds(c))
@@ -492,18 +503,25 @@ bool ForwardWalk::eventBefore(const ZQBandEvent& e, const ZQBandEvent*& out)
             continue;
         // The latest last peak after the signal start; the lowest channel on equal scans.
         const int key = P.event->getLastPeakLocatn();
-        if (key > S0 && (best < 0 || key > bestKey)) {
+        if (key <= S0)
+            continue;
+        if (!(P.event->getMaxHeight() >= level))
+            lowKey = std::max(lowKey, key);
+        else if (best < 0 || key > bestKey) {
             best = c;
             bestKey = key;
             bestEvent = P.event;
         }
     }
+    // A low event first would send the search on into the channel's earlier events.
+    if (lowKey != INT_MIN && (best < 0 || bestKey < lowKey))
+        return false;
     out = bestEvent;
     if (kCheckWalk) {
         int p[4];
         std::fill_n(p, 4, from);
         ZQBandEvent fresh;
-        const bool f = well.findNextEvent(p, fresh, -1);
+        const bool f = well.findNextHighEvent(p, fresh, level, -1);
         if (f != (out != nullptr) ||
             (f && (fresh.getChnlID() != out->getChnlID() || fresh.getStartScan() != out->getStartScan() ||
                    fresh.getEndScan() != out->getEndScan()))) {

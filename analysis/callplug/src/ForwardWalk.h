@@ -49,6 +49,10 @@ public:
     /// over e) when nothing lies between it and the scan, as the channel's next event shows. False,
     /// with out unset, when that cannot be told: the caller then searches.
     bool eventBefore(const ZQBandEvent& e, const ZQBandEvent*& out);
+    /// findNextHighEvent back from the same scan, read the same way: the latest of those events at
+    /// least level high, when no lower one comes after it. False, with out unset, when that cannot
+    /// be told.
+    bool highEventBefore(const ZQBandEvent& e, double level, const ZQBandEvent*& out);
     /// findNextHighEvent forward from scan from in every channel, read as eventAfter reads the
     /// search after a scan: the nearest next event at least level high, when no lower next event
     /// comes before it (a channel's later events come after its next one). False, with e unset,
@@ -79,6 +83,7 @@ private:
         unsigned long long asOf = 0;
     };
     void given(const ZQBandEvent& e, unsigned long long asOf);
+    bool givenBefore(const ZQBandEvent& e, double level, const ZQBandEvent*& out);
 
     const ZQBandEvent* nextPlain(ZQBandEvent& into);
     const ZQBandEvent* nextSearch();

@@ -71,10 +71,17 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     q.searched = reachable;
     const int b = e.getFirstPeakLocatn() - 1, a = e.getLastPeakLocatn() + 1;
     const int posB[4] = {b, b, b, b}, posA[4] = {a, a, a, a};
-    q.foundB = well.findNextHighEvent(posB, q.before, q.h, -1);
+    // The walk's events usually tell both neighbours without a search.
+    const ZQBandEvent* before = nullptr;
+    if (walk != nullptr && walk->highEventBefore(e, q.h, before)) {
+        q.foundB = before != nullptr;
+        if (q.foundB)
+            q.before = *before;
+    } else {
+        q.foundB = well.findNextHighEvent(posB, q.before, q.h, -1);
+    }
     if (!q.foundB)
         return false;
-    // The walk's next events usually tell the neighbour after the event without a search.
     const ZQBandEvent* after = nullptr;
     if (walk != nullptr && walk->highEventAfter(a, q.h, after)) {
         q.foundA = after != nullptr;
