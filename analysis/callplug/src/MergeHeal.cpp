@@ -3,6 +3,7 @@
 #include <callplug/ZQCapSequen.h>
 
 #include "EventPosition.h"
+#include "ForwardLooks.h"
 #include "ForwardWalk.h"
 
 #include <algorithm>
@@ -184,7 +185,10 @@ int ZQCapSequen::mergeTwoPeaks()
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     // B and C are read only after a search filled them: they keep their sample storage.
-    ZQBandEvent A, B, C;
+    ZQBandEvent B, C;
+    // The walk moves every channel's position at each event, so the merged search would look again
+    // in every channel; its answers are kept per channel instead, or read from the walk record.
+    ForwardLooks walk(*this, pos);
     // B starts on a positive sample at most five scans after A's end, so where the channel has
     // none there is no B to search for (debug builds search anyway and check).
     auto sameChannelSoonAfter = [&](const ZQBandEvent& a) {
@@ -199,8 +203,10 @@ int ZQCapSequen::mergeTwoPeaks()
         }
         return any;
     };
-    while (nextEventForward(pos, A)) {
+    while (const ZQBandEvent* found = walk.next()) {
+        const ZQBandEvent& A = *found;
         const int c = A.getChnlID();
+        pos[c] = A.getLastPeakLocatn() + 1;
         if (A.getLastPeakLocatn() + 1 >= m_signalEndPnt)
             break;
         const double x = A.getSummitLocatn();
