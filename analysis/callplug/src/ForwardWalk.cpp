@@ -367,6 +367,12 @@ ForwardWalk::~ForwardWalk()
 
 bool ForwardWalk::eventAfter(int from, const ZQBandEvent*& e)
 {
+    const int at[4] = {from, from, from, from};
+    return eventAfter(at, e);
+}
+
+bool ForwardWalk::eventAfter(const int* from, const ZQBandEvent*& e)
+{
     if (ended || mode == Mode::Plain || mode == Mode::Search)
         return false;
     if (mode == Mode::Replay)
@@ -376,7 +382,7 @@ bool ForwardWalk::eventAfter(int from, const ZQBandEvent*& e)
         if (!stillHolds(c))
             refresh(c);
         const Candidate& k = cand[c];
-        if (pos[c] > from || (k.event != nullptr && k.event->getStartScan() < from))
+        if (pos[c] > from[c] || (k.event != nullptr && k.event->getStartScan() < from[c]))
             return false;
         // The nearest first peak; the lowest channel on equal scans.
         if (k.event != nullptr && (best < 0 || k.key < cand[best].key))
@@ -385,7 +391,7 @@ bool ForwardWalk::eventAfter(int from, const ZQBandEvent*& e)
     e = best < 0 ? nullptr : cand[best].event;
     if (kCheckWalk) {
         int p[4];
-        std::fill_n(p, 4, from);
+        std::copy_n(from, 4, p);
         ZQBandEvent fresh;
         const bool f = well.findNextEvent(p, fresh, 1);
         if (f != (e != nullptr) ||
@@ -450,15 +456,20 @@ void ForwardWalk::given(const ZQBandEvent& e, unsigned long long asOf)
 
 bool ForwardWalk::eventBefore(const ZQBandEvent& e, const ZQBandEvent*& out)
 {
-    return givenBefore(e, -std::numeric_limits<double>::infinity(), out);
+    return givenBefore(e, -std::numeric_limits<double>::infinity(), false, out);
+}
+
+bool ForwardWalk::eventBeforeStart(const ZQBandEvent& e, const ZQBandEvent*& out)
+{
+    return givenBefore(e, -std::numeric_limits<double>::infinity(), true, out);
 }
 
 bool ForwardWalk::highEventBefore(const ZQBandEvent& e, double level, const ZQBandEvent*& out)
 {
-    return givenBefore(e, level, out);
+    return givenBefore(e, level, false, out);
 }
 
-bool ForwardWalk::givenBefore(const ZQBandEvent& e, double level, const ZQBandEvent*& out)
+bool ForwardWalk::givenBefore(const ZQBandEvent& e, double level, bool ownFromStart, const ZQBandEvent*& out)
 {
     if (ended || mode == Mode::Plain || mode == Mode::Search)
         return false;
@@ -474,7 +485,7 @@ bool ForwardWalk::givenBefore(const ZQBandEvent& e, double level, const ZQBandEv
     // The search passes back over e's run only from a strict maximum at its first peak (or from a
     // first peak at the run's start), inside the signal range.
     if (!(e.getStartScan() > S0 && peak < S1 &&
-          (peak == e.getStartScan() || well.getTrace(cE).scanIsMaximum(peak))))
+          (ownFromStart || peak == e.getStartScan() || well.getTrace(cE).scanIsMaximum(peak))))
         return false;
     int best = -1, bestKey = 0, lowKey = INT_MIN;
     const ZQBandEvent* bestEvent = nullptr;
@@ -521,6 +532,8 @@ bool ForwardWalk::givenBefore(const ZQBandEvent& e, double level, const ZQBandEv
         int p[4];
         std::fill_n(p, 4, from);
         ZQBandEvent fresh;
+        if (ownFromStart)
+            p[cE] = e.getStartScan() - 1;
         const bool f = well.findNextHighEvent(p, fresh, level, -1);
         if (f != (out != nullptr) ||
             (f && (fresh.getChnlID() != out->getChnlID() || fresh.getStartScan() != out->getStartScan() ||

@@ -43,12 +43,16 @@ public:
     /// unset, when some channel's position lies after from or its next event starts before it:
     /// the caller then searches.
     bool eventAfter(int from, const ZQBandEvent*& e);
+    /// The same with a position of its own for each channel.
+    bool eventAfter(const int* from, const ZQBandEvent*& e);
     /// The event findNextEvent(p, E, -1) finds with every channel's position p at the scan before
     /// the first peak of e, the event the walk gave last, read from the events the walk gave: a
     /// channel's last event (for e's channel the one before e, once the search has passed back
     /// over e) when nothing lies between it and the scan, as the channel's next event shows. False,
     /// with out unset, when that cannot be told: the caller then searches.
     bool eventBefore(const ZQBandEvent& e, const ZQBandEvent*& out);
+    /// The same with e's own channel searched back from the scan before e's start.
+    bool eventBeforeStart(const ZQBandEvent& e, const ZQBandEvent*& out);
     /// findNextHighEvent back from the same scan, read the same way: the latest of those events at
     /// least level high, when no lower one comes after it. False, with out unset, when that cannot
     /// be told.
@@ -83,7 +87,7 @@ private:
         unsigned long long asOf = 0;
     };
     void given(const ZQBandEvent& e, unsigned long long asOf);
-    bool givenBefore(const ZQBandEvent& e, double level, const ZQBandEvent*& out);
+    bool givenBefore(const ZQBandEvent& e, double level, bool ownFromStart, const ZQBandEvent*& out);
 
     const ZQBandEvent* nextPlain(ZQBandEvent& into);
     const ZQBandEvent* nextSearch();
