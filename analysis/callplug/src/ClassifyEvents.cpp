@@ -24,8 +24,8 @@ const ZQMobilShift& unfittedModel()
 
 // eventIsExtraMultiplet, after the noise decision nq of the same event: at the same height level
 // the noise decision already made both neighbour searches, unless it needed none.
-bool isExtraMultiplet(const ZQCapSequen& well, const ZQBandEvent& e, const noise::NoiseMeasures& nq,
-                      multiplet::MultipletMeasures& q)
+bool isExtraMultiplet(const ZQCapSequen& well, ForwardWalk& walk, const ZQBandEvent& e,
+                      const noise::NoiseMeasures& nq, multiplet::MultipletMeasures& q)
 {
     if (e.getNumPeaks() > 1)
         return false;
@@ -37,12 +37,24 @@ bool isExtraMultiplet(const ZQCapSequen& well, const ZQBandEvent& e, const noise
         q.prev = nq.before;
         q.next = nq.after;
     } else {
+        // The walk's events usually tell both neighbours without a search.
         const int b = e.getFirstPeakLocatn() - 1, a = e.getLastPeakLocatn() + 1;
         const int posB[4] = {b, b, b, b}, posA[4] = {a, a, a, a};
-        if (!well.findNextHighEvent(posB, q.prev, h, -1) || q.prev.getChnlID() != c)
+        const ZQBandEvent* n = nullptr;
+        if (walk.highEventBefore(e, h, n)) {
+            if (n == nullptr || n->getChnlID() != c)
+                return false;
+            q.prev = *n;
+        } else if (!well.findNextHighEvent(posB, q.prev, h, -1) || q.prev.getChnlID() != c) {
             return false;
-        if (!well.findNextHighEvent(posA, q.next, h, 1) || q.next.getChnlID() != c)
+        }
+        if (walk.highEventAfter(a, h, n)) {
+            if (n == nullptr || n->getChnlID() != c)
+                return false;
+            q.next = *n;
+        } else if (!well.findNextHighEvent(posA, q.next, h, 1) || q.next.getChnlID() != c) {
             return false;
+        }
     }
     return multiplet::isExtraBetween(well, e, q);
 }
@@ -115,9 +127,10 @@ int ZQCapSequen::spacingFilter()
 {
     // Every step edits through setValue or reports its edits, so the searches may use the index.
     EventScope indexed(*this);
-    // Every edit is counted from here on, so the walks may take an unedited walk's events.
+    // Every edit is counted and placed from here on, so the walks may take a recorded walk's events
+    // wherever nothing was edited since.
+    walkRec.reset();
     walkRec.active = true;
-    walkRec.complete = false;
     widthMemoInPass = false;
     int n = undoOverdoOfsplitMultiPeakEvents();
     n += splitCamel();
@@ -131,7 +144,7 @@ int ZQCapSequen::spacingFilter()
     n += removeMiddleOfTripplet();
     n += removeBroadPeaks();
     walkRec.active = false;
-    walkRec.complete = false;
+    walkRec.reset();
     widthMemoInPass = false;
     return n;
 }
@@ -157,7 +170,7 @@ int ZQCapSequen::removeNoisePeaks()
         const ZQBandEvent& e = *found;
         nq = noise::NoiseMeasures{};
         mq = multiplet::MultipletMeasures{};
-        if (noise::isNoisePeak(*this, e, nq) || isExtraMultiplet(*this, e, nq, mq)) {
+        if (noise::isNoisePeak(*this, e, nq, &walk) || isExtraMultiplet(*this, walk, e, nq, mq)) {
             killEvent(e);
             if (e.getStartScan() <= dataEndPnt)
                 ++count;

@@ -67,8 +67,13 @@ EventIndex* ZQCapSequen::eventIndexInUse() const
 void ZQCapSequen::samplesChanged(int c, int a, int b)
 {
     ++sampleEdits;
-    if (eventIndex)
+    if (eventIndex) {
         eventIndex->changed(c, a, b);
+        // The walks read their record only while an index is in use, so only then are the edits
+        // they must know of noted.
+        if (walkRec.active)
+            walkRec.noteEdit(c, a, b, sampleEdits);
+    }
 }
 
 void ZQCapSequen::createTraces(int)
