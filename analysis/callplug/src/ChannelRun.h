@@ -43,9 +43,7 @@ inline void checkChannelRun(const double* x, int scan, int lo, int hi, bool foun
 
 /// The run of positive samples of t that holds scan, or the first one after it, clipped to lo..hi
 /// (kept inside the samples whatever range the caller gives); false when there is none. The run is
-/// the range of the band event ZQCapSequen::findChannelEvent makes of the same arguments. The
-/// channel search keeps its own copy of these steps: its many callers inline it whole, and calling
-/// this from it cost them more than the walks here saved (debug builds check both).
+/// the range of the band event ZQCapSequen::findChannelEvent makes of the same arguments.
 inline bool findChannelRun(const tracekit::ZQTrace& t, int scan, int lo, int hi, ChannelRun& run)
 {
     lo = std::max(lo, 0);
