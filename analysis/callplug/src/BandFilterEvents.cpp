@@ -137,9 +137,12 @@ void ZQCapSequen::repareGaps(double** raw, int s0, const std::vector<double>& w)
     const int chnls = std::min(m_numChnls, 4);
     auto rawAt = [&](int c, int t) { return raw[c][t - s0]; };
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
-    ZQBandEvent A, B;
-    // B is the search nextEventForward makes next, from the same positions: while no repair has
-    // edited the samples since, it is the next A.
+    // The look-ahead event is the search nextEventForward makes next, from the same positions:
+    // while no repair has edited the samples since, it is the next current event. The two trade
+    // places instead of copying their samples (an event has no move, so a swap made three copies).
+    ZQBandEvent events[2];
+    ZQBandEvent* current = &events[0];
+    ZQBandEvent* ahead = &events[1];
     bool lookedAhead = false, aheadFound = false;
     unsigned long long aheadStamp = 0;
     for (;;) {
@@ -149,14 +152,16 @@ void ZQCapSequen::repareGaps(double** raw, int s0, const std::vector<double>& w)
 #ifndef NDEBUG
             int fresh[4] = {pos[0], pos[1], pos[2], pos[3]};
             ZQBandEvent again;
-            if (!nextEventForward(fresh, again) || !sameEvent(again, B))
+            if (!nextEventForward(fresh, again) || !sameEvent(again, *ahead))
                 std::abort();
 #endif
-            std::swap(A, B);
-            pos[static_cast<int>(A.getChnlID())] = A.getLastPeakLocatn() + 1;
-        } else if (!nextEventForward(pos, A)) {
+            std::swap(current, ahead);
+            pos[static_cast<int>(current->getChnlID())] = current->getLastPeakLocatn() + 1;
+        } else if (!nextEventForward(pos, *current)) {
             break;
         }
+        ZQBandEvent& A = *current;
+        ZQBandEvent& B = *ahead;
         const int c = A.getChnlID();
         aheadFound = findNextEvent(pos, B, 1);
         aheadStamp = editCount();

@@ -1,7 +1,9 @@
 // CalledBaseRecords.cpp -- the plug-in's report of a sample's called bases as host records.
 #include <callplug/CalledBaseRecords.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace callplug {
 
@@ -43,23 +45,28 @@ void CalledBaseRecords::build(const ZQBaseList& list, const char* baseOrder)
     const int n = list.getNumBases();
     // make_unique value-initialises: every record starts zeroed, padding and spare bytes included.
     std::unique_ptr<CalledBaseRecord[]> records = std::make_unique<CalledBaseRecord[]>(n);
-    std::vector<std::unique_ptr<PeakRecord[]>> peaks;
-    peaks.reserve(n);
+    // One block holds the peak records of all bases: a block per base cost more than its records.
+    std::size_t total = 0;
     int i = 0;
+    for (const ZQBase* b = list.firstBasePnter(1); b && i < n; b = b->pnterToNext(1), ++i)
+        total += static_cast<std::size_t>(std::max(b->getNumPeaks(), 0));
+    std::unique_ptr<PeakRecord[]> peaks = std::make_unique<PeakRecord[]>(total);
+    PeakRecord* next = peaks.get();
+    i = 0;
     for (const ZQBase* b = list.firstBasePnter(1); b && i < n; b = b->pnterToNext(1), ++i) {
         CalledBaseRecord& r = records[i];
         const int numPeaks = b->getNumPeaks();
         r.letter = b->getNucleotideCode(baseOrder);
         r.numPeaks = numPeaks;
         r.confidence = static_cast<float>((b->getConfidence() + 1.0) / 2.0);
-        peaks.push_back(std::make_unique<PeakRecord[]>(numPeaks));
         for (int j = 0; j < numPeaks; ++j) {
-            peaks.back()[j] = peakRecord(*b, j);
+            next[j] = peakRecord(*b, j);
             const int code = b->getTraceCode(j);
             if (code >= 0 && code <= 3)
                 r.probability[code] = static_cast<float>(b->getProbability(j));
         }
-        r.peaks = peaks.back().get();
+        r.peaks = next;
+        next += std::max(numPeaks, 0);
     }
     m_records = std::move(records);
     m_peaks = std::move(peaks);
@@ -68,7 +75,7 @@ void CalledBaseRecords::build(const ZQBaseList& list, const char* baseOrder)
 
 void CalledBaseRecords::clear()
 {
-    m_peaks.clear();
+    m_peaks.reset();
     m_records.reset();
     m_count = 0;
 }

@@ -4,11 +4,13 @@
 
 #include "ForwardWalk.h"
 
+#include "ChannelRun.h"
 #include "EventPosition.h"
 #include "MultipletRules.h"
 #include "NoisePeakRules.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace callplug {
 
@@ -22,8 +24,8 @@ const ZQMobilShift& unfittedModel()
 
 // eventIsExtraMultiplet, after the noise decision nq of the same event: at the same height level
 // the noise decision already made both neighbour searches, unless it needed none.
-bool isExtraMultiplet(const ZQCapSequen& well, const ZQBandEvent& e, const noise::NoiseMeasures& nq,
-                      multiplet::MultipletMeasures& q)
+bool isExtraMultiplet(const ZQCapSequen& well, ForwardWalk& walk, const ZQBandEvent& e,
+                      const noise::NoiseMeasures& nq, multiplet::MultipletMeasures& q)
 {
     if (e.getNumPeaks() > 1)
         return false;
@@ -35,15 +37,45 @@ bool isExtraMultiplet(const ZQCapSequen& well, const ZQBandEvent& e, const noise
         q.prev = nq.before;
         q.next = nq.after;
     } else {
+        // The walk's events usually tell both neighbours without a search.
         const int b = e.getFirstPeakLocatn() - 1, a = e.getLastPeakLocatn() + 1;
         const int posB[4] = {b, b, b, b}, posA[4] = {a, a, a, a};
-        if (!well.findNextHighEvent(posB, q.prev, h, -1) || q.prev.getChnlID() != c)
+        const ZQBandEvent* n = nullptr;
+        if (walk.highEventBefore(e, h, n)) {
+            if (n == nullptr || n->getChnlID() != c)
+                return false;
+            q.prev = *n;
+        } else if (!well.findNextHighEvent(posB, q.prev, h, -1) || q.prev.getChnlID() != c) {
             return false;
-        if (!well.findNextHighEvent(posA, q.next, h, 1) || q.next.getChnlID() != c)
+        }
+        if (walk.highEventAfter(a, h, n)) {
+            if (n == nullptr || n->getChnlID() != c)
+                return false;
+            q.next = *n;
+        } else if (!well.findNextHighEvent(posA, q.next, h, 1) || q.next.getChnlID() != c) {
             return false;
+        }
     }
     return multiplet::isExtraBetween(well, e, q);
 }
+
+#ifndef NDEBUG
+// Debug builds hold the low-overlap step's in-place measures of a run against its band event.
+void checkRunMeasures(const tracekit::ZQTrace& t, int c, const double* x, const ChannelRun& run, double level)
+{
+    ZQBandEvent ev;
+    ev.set(run.start, run.end, static_cast<char>(c), t);
+    for (int scan = run.start - 1; scan <= run.end + 1; ++scan) {
+        const bool inPlace = run.start <= scan && scan <= run.end && x[scan] >= level;
+        if (inPlace != ev.enclose(level, scan))
+            std::abort();
+    }
+    if (ev.getMaxHeight() != channelRunHeight(x, run) ||
+        ev.getPeakHeight(0) != channelRunFirstPeakHeight(x, run) ||
+        ev.getPeakHeight(ev.getNumPeaks() - 1) != channelRunLastPeakHeight(x, run))
+        std::abort();
+}
+#endif
 
 } // namespace
 
@@ -95,9 +127,10 @@ int ZQCapSequen::spacingFilter()
 {
     // Every step edits through setValue or reports its edits, so the searches may use the index.
     EventScope indexed(*this);
-    // Every edit is counted from here on, so the walks may take an unedited walk's events.
+    // Every edit is counted and placed from here on, so the walks may take a recorded walk's events
+    // wherever nothing was edited since.
+    walkRec.reset();
     walkRec.active = true;
-    walkRec.complete = false;
     widthMemoInPass = false;
     int n = undoOverdoOfsplitMultiPeakEvents();
     n += splitCamel();
@@ -111,7 +144,7 @@ int ZQCapSequen::spacingFilter()
     n += removeMiddleOfTripplet();
     n += removeBroadPeaks();
     walkRec.active = false;
-    walkRec.complete = false;
+    walkRec.reset();
     widthMemoInPass = false;
     return n;
 }
@@ -137,7 +170,7 @@ int ZQCapSequen::removeNoisePeaks()
         const ZQBandEvent& e = *found;
         nq = noise::NoiseMeasures{};
         mq = multiplet::MultipletMeasures{};
-        if (noise::isNoisePeak(*this, e, nq) || isExtraMultiplet(*this, e, nq, mq)) {
+        if (noise::isNoisePeak(*this, e, nq, &walk) || isExtraMultiplet(*this, walk, e, nq, mq)) {
             killEvent(e);
             if (e.getStartScan() <= dataEndPnt)
                 ++count;
@@ -197,14 +230,20 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
     // The shift to the nearest whole scan, halves away from zero.
     auto nearest = [](double v) { return static_cast<int>(v > 0 ? v + 0.500001 : v - 0.500001); };
     int count = 0;
-    // Read only after a search filled it: one event keeps its sample storage for the whole walk.
-    ZQBandEvent o;
+    // The other channels' events are only measured, in place: read only after a search filled it.
+    ChannelRun o;
+    ZQBandEvent e;
     for (int c = 0; c < m_numChnls; ++c) {
-        ZQBandEvent e;
-        for (bool found = findChannelEvent(c, m_signalStartPnt, e); found;
-             found = findChannelEvent(c, e.getEndScan() + 1, e)) {
-            if (e.getMaxHeight() >= maxLevel)
+        const tracekit::ZQTrace& trace = *m_traces[c];
+        const double* x = trace.getSamples().getDataAddress(0);
+        // Most events are high enough to stay: their height is read in place, and only a low one
+        // is copied out as an event.
+        ChannelRun run;
+        for (bool found = findChannelRun(trace, m_signalStartPnt, m_signalStartPnt, m_signalEndPnt, run);
+             found; found = findChannelRun(trace, run.end + 1, m_signalStartPnt, m_signalEndPnt, run)) {
+            if (channelRunHeight(x, run) >= maxLevel)
                 continue;
+            e.set(run.start, run.end, static_cast<char>(c), trace);
             const double hE = e.getMaxHeight();
             const double twice = hE / 0.5000001;
             const int s = e.getSummitLocatn();
@@ -217,16 +256,26 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
                     continue;
                 // Nothing changes while the event is judged: a scan inside the run found last in
                 // this channel finds that run again.
+                const tracekit::ZQTrace& other = *m_traces[d];
+                const double* y = other.getSamples().getDataAddress(0);
                 bool haveO = false;
                 auto eventAt = [&](int scan) {
-                    if (!(haveO && o.getStartScan() <= scan && scan <= o.getEndScan()))
-                        haveO = findChannelEvent(d, scan, o);
+                    if (!(haveO && o.start <= scan && scan <= o.end)) {
+                        haveO = findChannelRun(other, scan, m_signalStartPnt, m_signalEndPnt, o);
+#ifndef NDEBUG
+                        if (haveO)
+                            checkRunMeasures(other, d, y, o, hE);
+#endif
+                    }
                     return haveO;
                 };
                 const double shD = useShift ? mm.calculateMobShift(s, d) : 0.0;
                 if (eventAt(s)) {
                     const int k = useShift ? static_cast<int>(shC - shD + 0.500001) : 0;
-                    if (o.enclose(hE, s - k) && 0.5000001 * o.getMaxHeight() > hE) {
+                    // The event encloses the level at the scan, and is more than twice as high.
+                    const int at = s - k;
+                    if (o.start <= at && at <= o.end && y[at] >= hE &&
+                        0.5000001 * channelRunHeight(y, o) > hE) {
                         killed = true;
                         break;
                     }
@@ -238,8 +287,8 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
                 const int eS = e.getStartScan() - rc, eE = e.getEndScan() - rc;
                 const int q = e.getPeakLocatn(0) + rd - rc;
                 if (eventAt(q - 1)) {
-                    const double hl = o.getPeakHeight(o.getNumPeaks() - 1);
-                    const int oS = o.getStartScan() - rd, oE = o.getEndScan() - rd;
+                    const double hl = channelRunLastPeakHeight(y, o);
+                    const int oS = o.start - rd, oE = o.end - rd;
                     if (hl > twice && eS <= oE && oE < eE)
                         coverLeft = std::max(coverLeft, oE - eS + 1);
                     if (hl > twice && oS <= eS && oE >= eE) {
@@ -248,8 +297,8 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
                     }
                 }
                 if (eventAt(q + 1)) {
-                    const int oS = o.getStartScan() - rd;
-                    if (o.getPeakHeight(0) > twice && eS < oS && oS <= eE)
+                    const int oS = o.start - rd;
+                    if (channelRunFirstPeakHeight(y, o) > twice && eS < oS && oS <= eE)
                         coverRight = std::max(coverRight, eE - oS + 1);
                 }
             }

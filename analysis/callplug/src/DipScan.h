@@ -21,12 +21,11 @@ namespace callplug::detail {
 inline void sumClearMinima(const double* d, int from, int to, double& sum, int& count, double& low,
                            std::vector<int>& dips)
 {
+    // A clear minimum is a loose one too (1e-8 added to the sample cannot reach a neighbour that
+    // lies more than 1e-7 above it), so the clear ones are taken from the dips afterwards, in
+    // scan order.
     auto one = [&](int i) {
         const double xi = d[i];
-        if (xi < d[i + 1] - 1e-7 && xi < d[i - 1] - 1e-7) {
-            sum += xi;
-            ++count;
-        }
         if (xi + 1e-7 < low)
             low = xi;
         const double v = xi + 1e-8;
@@ -52,22 +51,19 @@ inline void sumClearMinima(const double* d, int from, int to, double& sum, int& 
         const __m128d v0 = _mm_add_pd(x0, tiny), v1 = _mm_add_pd(x1, tiny);
         const int loose = _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(v0, b), _mm_cmplt_pd(v0, a))) |
                           _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(v1, c), _mm_cmplt_pd(v1, b))) << 2;
-        // A clear minimum is a loose one too, so a block without loose ones has none.
-        if (loose == 0)
-            continue;
-        const __m128d ae = _mm_sub_pd(a, eps), be = _mm_sub_pd(b, eps), ce = _mm_sub_pd(c, eps);
-        const int m0 = _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(x0, be), _mm_cmplt_pd(x0, ae)));
-        const int m1 = _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(x1, ce), _mm_cmplt_pd(x1, be)));
-        for (int bits = m0 | m1 << 2; bits != 0; bits &= bits - 1) {
-            sum += d[i + __builtin_ctz(static_cast<unsigned>(bits))];
-            ++count;
-        }
         for (int bits = loose; bits != 0; bits &= bits - 1)
             dips.push_back(i + __builtin_ctz(static_cast<unsigned>(bits)));
     }
 #endif
     for (; i <= to; ++i)
         one(i);
+    for (const int k : dips) {
+        const double xk = d[k];
+        if (xk < d[k + 1] - 1e-7 && xk < d[k - 1] - 1e-7) {
+            sum += xk;
+            ++count;
+        }
+    }
 }
 
 // The sum and count of v = sample + 1e-8 over the listed dips whose v lies below mean.

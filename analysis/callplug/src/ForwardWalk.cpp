@@ -1,105 +1,354 @@
-// ForwardWalk.cpp -- the classification steps' forward walk with its record of an unedited walk.
+// ForwardWalk.cpp -- the classification steps' forward walk with its record of the last whole walk.
 #include "ForwardWalk.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace callplug {
 
+namespace {
+#ifndef NDEBUG
+constexpr bool kCheckWalk = true;
+#else
+constexpr bool kCheckWalk = false;
+#endif
+} // namespace
+
 ForwardWalk::ForwardWalk(const ZQCapSequen& w)
-    : well(w), record(w.walkRecord()), start(w.editCount()),
-      replay(record.active && record.complete && record.stamp == start), recording(record.active && !replay)
+    : well(w), record(w.walkRecord()), chnls(std::min(w.getNumChnls(), 4)), start(w.editCount()),
+      mode(Mode::Plain)
 {
     for (int& p : pos)
         p = well.getSignalStartPnt();
-    if (recording) {
-        record.complete = false;
-        record.size = 0;
-    }
+    // Edits are noted for the record only while an index is in use.
+    if (!record.active || well.eventIndexInUse() == nullptr)
+        return;
+    record.building.clear();
+    if (!record.complete)
+        mode = Mode::Search;
+    else if (record.stamp == start)
+        mode = Mode::Replay;
+    else
+        enterMerge();
 }
 
 bool ForwardWalk::next(ZQBandEvent& e)
 {
-    if (replay && unchanged()) {
-        if (index == record.size)
-            return false;
-        e = record.events[index++];
-        pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
-        return true;
-    }
-    replay = false;
-    if (!well.nextEventForward(pos, e)) {
-        if (recording && unchanged()) {
-            record.stamp = start;
-            record.complete = true;
-        }
+    if (mode == Mode::Plain)
+        return well.nextEventForward(pos, e);
+    const ZQBandEvent* n = next();
+    if (n == nullptr)
         return false;
-    }
-    keep(e);
+    e = *n;
     return true;
 }
 
 const ZQBandEvent* ForwardWalk::next()
 {
-    if (replay && unchanged()) {
-        if (index == record.size)
+    peeked = nullptr;
+    sawEnd = false;
+    if (ended)
+        return nullptr;
+    switch (mode) {
+    case Mode::Plain:
+        if (!well.nextEventForward(pos, found[spare]))
             return nullptr;
-        const ZQBandEvent& e = record.events[index++];
-        pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
-        return &e;
+        spare ^= 1;
+        return &found[spare ^ 1];
+    case Mode::Search:
+        return nextSearch();
+    case Mode::Replay:
+        if (well.editCount() == start)
+            return nextReplay();
+        enterMerge();
+        return nextMerge();
+    case Mode::Merge:
+        return nextMerge();
     }
-    replay = false;
-    if (recording && unchanged()) {
-        // Found straight into the record, which keeps its events' sample storage from walk to walk.
-        if (record.size == record.events.size())
-            record.events.emplace_back();
-        ZQBandEvent& slot = record.events[record.size];
-        if (!well.nextEventForward(pos, slot)) {
-            record.stamp = start;
-            record.complete = true;
-            return nullptr;
-        }
-        ++record.size;
-        return &slot;
-    }
-    return next(found) ? &found : nullptr;
+    return nullptr;
 }
 
-void ForwardWalk::keep(const ZQBandEvent& e)
+const ZQBandEvent* ForwardWalk::nextSearch()
 {
-    if (!(recording && unchanged()))
-        return;
-    // The record keeps its events' sample storage from walk to walk.
-    if (record.size < record.events.size())
-        record.events[record.size] = e;
-    else
-        record.events.push_back(e);
-    ++record.size;
+    ZQBandEvent& e = newSlot();
+    if (!well.nextEventForward(pos, e)) {
+        --record.used;
+        finish();
+        return nullptr;
+    }
+    record.building.push_back(&e);
+    return &e;
 }
 
-bool ForwardWalk::peek(ZQBandEvent& e)
+const ZQBandEvent* ForwardWalk::nextReplay()
 {
-    if (replay && unchanged()) {
-        if (index == record.size)
-            return false;
-        e = record.events[index];
-        return true;
+    if (index == record.list.size()) {
+        check(nullptr);
+        ended = true;
+        return nullptr;
     }
-    replay = false;
-    if (well.findNextEvent(pos, e, 1))
-        return true;
-    // next would find nothing either: the walk is over.
-    if (recording && unchanged()) {
-        record.stamp = start;
-        record.complete = true;
-    }
-    return false;
-}
-
-void ForwardWalk::advance(const ZQBandEvent& e)
-{
-    if (replay && unchanged())
-        ++index;
-    else
-        keep(e);
+    const ZQBandEvent& e = *record.list[index++];
+    check(&e);
     pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+    given(e, record.stamp);
+    return &e;
+}
+
+const ZQBandEvent* ForwardWalk::nextMerge()
+{
+    const int c = choose();
+    if (c < 0) {
+        check(nullptr);
+        finish();
+        return nullptr;
+    }
+    const ZQBandEvent* e = cand[c].event;
+    check(e);
+    take(c);
+    return e;
+}
+
+void ForwardWalk::enterMerge()
+{
+    mode = Mode::Merge;
+    for (auto& l : record.chnlList)
+        l.clear();
+    for (int c = 0; c < 4; ++c) {
+        taken[c] = 0;
+        synced[c] = true;
+        cand[c] = Candidate{};
+    }
+    // The events replayed so far are the record's first ones.
+    for (std::size_t i = 0; i < record.list.size(); ++i) {
+        const ZQBandEvent* e = record.list[i];
+        const int c = e->getChnlID();
+        record.chnlList[static_cast<std::size_t>(c)].push_back(e);
+        if (i < index)
+            ++taken[c];
+    }
+    record.building.assign(record.list.begin(), record.list.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+int ForwardWalk::choose()
+{
+    int best = -1;
+    for (int c = 0; c < chnls; ++c) {
+        if (!stillHolds(c))
+            refresh(c);
+        // The nearest first peak; the lowest channel on equal scans.
+        if (cand[c].event != nullptr && (best < 0 || cand[c].key < cand[best].key))
+            best = c;
+    }
+    return best;
+}
+
+bool ForwardWalk::stillHolds(int c)
+{
+    Candidate& k = cand[c];
+    if (!k.known)
+        return false;
+    if (record.chnlEdits[static_cast<std::size_t>(c)] <= k.asOf)
+        return true;
+    // A search's answer holds only while its channel is unchanged; the record's, while what the
+    // record's search read is.
+    if (!k.recorded)
+        return false;
+    const auto& list = record.chnlList[static_cast<std::size_t>(c)];
+    const int lo = taken[c] == 0 ? well.getSignalStartPnt() - 1 : list[taken[c] - 1]->getStartScan() - 1;
+    const int hi = k.event == nullptr ? INT_MAX : k.event->getEndScan() + 1;
+    if (record.editedSince(c, lo, hi, record.stamp))
+        return false;
+    k.asOf = well.editCount();
+    return true;
+}
+
+void ForwardWalk::refresh(int c)
+{
+    Candidate& k = cand[c];
+    k = Candidate{};
+    k.known = true;
+    k.asOf = well.editCount();
+    if (synced[c]) {
+        // The record's search from this position read the channel from the start of its last event
+        // (where it walked back over that event) to just past the event it found; at the end, to
+        // the end of the channel.
+        const auto& list = record.chnlList[static_cast<std::size_t>(c)];
+        const std::size_t t = taken[c];
+        const int lo = t == 0 ? well.getSignalStartPnt() - 1 : list[t - 1]->getStartScan() - 1;
+        if (t < list.size()) {
+            const ZQBandEvent& r = *list[t];
+            if (!record.editedSince(c, lo, r.getEndScan() + 1, record.stamp)) {
+                k.recorded = true;
+                k.event = &r;
+                k.key = r.getFirstPeakLocatn();
+                k.samplesAsOf = record.stamp;
+                return;
+            }
+        } else if (!record.editedSince(c, lo, INT_MAX, record.stamp)) {
+            k.recorded = true;
+            return;
+        }
+    }
+    // The channel searched alone: the others stand beyond the signal end.
+    int p[4];
+    std::fill_n(p, 4, well.getSignalEndPnt() + 1);
+    p[c] = pos[c];
+    ZQBandEvent& e = newSlot();
+    if (well.findNextEvent(p, e, 1)) {
+        k.event = &e;
+        k.key = e.getFirstPeakLocatn();
+        k.samplesAsOf = k.asOf;
+    } else {
+        --record.used;
+    }
+}
+
+void ForwardWalk::take(int c)
+{
+    Candidate& k = cand[c];
+    pos[c] = k.event->getLastPeakLocatn() + 1;
+    record.building.push_back(k.event);
+    given(*k.event, k.samplesAsOf);
+    k.known = false;
+    const auto& list = record.chnlList[static_cast<std::size_t>(c)];
+    std::size_t& t = taken[c];
+    if (k.recorded) {
+        ++t;
+        return;
+    }
+    // A searched event may leave the channel where the record's walk stood after one of its events.
+    while (t < list.size() && list[t]->getLastPeakLocatn() + 1 < pos[c])
+        ++t;
+    synced[c] = t < list.size() && list[t]->getLastPeakLocatn() + 1 == pos[c];
+    if (synced[c])
+        ++t;
+}
+
+ZQBandEvent& ForwardWalk::newSlot()
+{
+    // The pool only grows at its end, which leaves the events the lists point to where they are.
+    if (record.used == record.pool.size())
+        record.pool.emplace_back();
+    return record.pool[record.used++];
+}
+
+void ForwardWalk::finish()
+{
+    ended = true;
+    if (mode != Mode::Search && mode != Mode::Merge)
+        return;
+    // A walk to the end becomes the record; its searches all ran after its start.
+    record.list.swap(record.building);
+    record.stamp = start;
+    record.complete = true;
+}
+
+const ZQBandEvent* ForwardWalk::peek()
+{
+    if (ended)
+        return nullptr;
+    if (mode == Mode::Replay && well.editCount() != start)
+        enterMerge();
+    const ZQBandEvent* e = nullptr;
+    switch (mode) {
+    case Mode::Plain:
+        e = well.findNextEvent(pos, found[spare], 1) ? &found[spare] : nullptr;
+        break;
+    case Mode::Search: {
+        ZQBandEvent& slot = newSlot();
+        if (well.findNextEvent(pos, slot, 1))
+            e = &slot;
+        else
+            --record.used;
+        break;
+    }
+    case Mode::Replay:
+        if (index < record.list.size())
+            e = record.list[index];
+        check(e);
+        break;
+    case Mode::Merge: {
+        const int c = choose();
+        peekedChnl = c;
+        if (c >= 0)
+            e = cand[c].event;
+        check(e);
+        break;
+    }
+    }
+    // An edit before the next call may still bring an event, so only next() ends the walk; one
+    // left here ends at the end seen.
+    sawEnd = e == nullptr;
+    peeked = e;
+    peekedAt = well.editCount();
+    return e;
+}
+
+void ForwardWalk::advance()
+{
+    if (kCheckWalk && (peeked == nullptr || peekedAt != well.editCount())) {
+        std::fprintf(stderr, "the walk was asked to take an event it did not show, or after an edit\n");
+        std::abort();
+    }
+    const ZQBandEvent& e = *peeked;
+    peeked = nullptr;
+    sawEnd = false;
+    switch (mode) {
+    case Mode::Plain:
+        spare ^= 1;
+        break;
+    case Mode::Search:
+        record.building.push_back(&e);
+        break;
+    case Mode::Replay:
+        ++index;
+        given(e, record.stamp);
+        break;
+    case Mode::Merge:
+        take(peekedChnl);
+        return;
+    }
+    pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
+}
+
+ForwardWalk::~ForwardWalk()
+{
+    if (sawEnd && !ended)
+        finish();
+}
+
+void ForwardWalk::given(const ZQBandEvent& e, unsigned long long asOf)
+{
+    const int c = e.getChnlID();
+    beforeLast[c] = last[c];
+    last[c] = Given{&e, asOf};
+}
+
+void ForwardWalk::check(const ZQBandEvent* e) const
+{
+    if (!kCheckWalk)
+        return;
+    // Debug builds search as a walk without a record would and compare.
+    int p[4];
+    std::copy_n(pos, 4, p);
+    ZQBandEvent fresh;
+    const bool f = well.findNextEvent(p, fresh, 1);
+    bool same = f == (e != nullptr);
+    if (same && e != nullptr) {
+        same = fresh.getChnlID() == e->getChnlID() && fresh.getStartScan() == e->getStartScan() &&
+               fresh.getEndScan() == e->getEndScan();
+        for (int t = e->getStartScan(); same && t <= e->getEndScan(); ++t)
+            same = std::bit_cast<std::uint64_t>(fresh.getHeight(t)) ==
+                   std::bit_cast<std::uint64_t>(e->getHeight(t));
+    }
+    if (!same) {
+        std::fprintf(stderr, "a walk took an event that a search would not find\n");
+        std::abort();
+    }
 }
 
 } // namespace callplug

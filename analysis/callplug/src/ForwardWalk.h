@@ -1,44 +1,131 @@
 // ForwardWalk.h -- the classification steps' walk over every band event from the signal start, which
-// takes the events of the last walk that no edit interrupted instead of searching for them again.
+// takes the events of the last walk wherever no edit since could change them instead of searching.
 #pragma once
 
 #include <callplug/ZQCapSequen.h>
 
+#include <cstddef>
+
 namespace callplug {
 
 /// nextEventForward from the signal start in every channel. While the well's walk record is
-/// active, a walk over samples that no edit changed since the last complete walk reads that walk's
-/// events (the same searches from the same positions over the same samples give the same events);
-/// a walk that ends without any edit leaves its events as the record.
+/// active, each walk that runs to its end becomes the record. A later walk meets each channel's
+/// events in the order of the channel's own positions, each found by a search from the position
+/// the channel's last event left over that channel's samples alone. So where a channel stands
+/// where the record's walk stood and no edit since has touched what the record's search there read
+/// (from the start of the channel's last event to just past the next one), the record's event is
+/// the one a search would find; the walk searches only elsewhere, and merges the channels by first
+/// peak as the merged search does.
 class ForwardWalk {
 public:
     explicit ForwardWalk(const ZQCapSequen& well);
     ForwardWalk(const ForwardWalk&) = delete;
     ForwardWalk& operator=(const ForwardWalk&) = delete;
+    /// A walk whose last look ahead saw the end ends there.
+    ~ForwardWalk();
 
     /// The next event, false at the end.
     bool next(ZQBandEvent& e);
-    /// The next event, null at the end; it holds until the walk moves on. A replayed or recorded
-    /// event is read where the record keeps it, which no other walk writes meanwhile.
+    /// The next event, null at the end; it holds until the walk moves on. The event is read where
+    /// the walk record keeps it, which no walk overwrites during the classification pass.
     const ZQBandEvent* next();
-    /// The event next would give now (findNextEvent from the present positions), without moving.
-    bool peek(ZQBandEvent& e);
-    /// Takes e, which peek gave with no edit since, as the next event without searching again.
-    void advance(const ZQBandEvent& e);
+    /// The event next would give now (findNextEvent from the present positions), without moving;
+    /// null when none. It holds, as the last event given does, until the walk moves past it.
+    const ZQBandEvent* peek();
+    /// Takes the event peek gave, with no edit since, as the next event without searching again.
+    void advance();
+
+    /// The event findNextEvent(p, E, 1) finds with every channel's position p at scan from, read
+    /// from each channel's next event in this walk, into e (null for none). A channel's search from
+    /// its position that met a band in a run starting at s meets the same band from any position
+    /// between them (no band peak of the channel lies in between, nor a maximum in a run it walks
+    /// back over there), and one that found nothing finds nothing further on. False, with e
+    /// unset, when some channel's position lies after from or its next event starts before it:
+    /// the caller then searches.
+    bool eventAfter(int from, const ZQBandEvent*& e);
+    /// The same with a position of its own for each channel.
+    bool eventAfter(const int* from, const ZQBandEvent*& e);
+    /// The event findNextEvent(p, E, -1) finds with every channel's position p at the scan before
+    /// the first peak of e, the event the walk gave last, read from the events the walk gave: a
+    /// channel's last event (for e's channel the one before e, once the search has passed back
+    /// over e) when nothing lies between it and the scan, as the channel's next event shows. False,
+    /// with out unset, when that cannot be told: the caller then searches.
+    bool eventBefore(const ZQBandEvent& e, const ZQBandEvent*& out);
+    /// The same with e's own channel searched back from the scan before e's start.
+    bool eventBeforeStart(const ZQBandEvent& e, const ZQBandEvent*& out);
+    /// findNextHighEvent back from the same scan, read the same way: the latest of those events at
+    /// least level high, when no lower one comes after it. False, with out unset, when that cannot
+    /// be told.
+    bool highEventBefore(const ZQBandEvent& e, double level, const ZQBandEvent*& out);
+    /// findNextHighEvent forward from scan from in every channel, read as eventAfter reads the
+    /// search after a scan: the nearest next event at least level high, when no lower next event
+    /// comes before it (a channel's later events come after its next one). False, with e unset,
+    /// when that cannot be told.
+    bool highEventAfter(int from, double level, const ZQBandEvent*& e);
 
 private:
-    bool unchanged() const { return well.editCount() == start; }
-    void keep(const ZQBandEvent& e);
+    enum class Mode {
+        Plain, // no record kept: every event is searched for
+        Search, // no record yet: every event is searched for, into the record's pool
+        Replay, // nothing edited since the record began: its events in order
+        Merge, // per channel, the record's events where they still hold, else searches
+    };
+    // A channel's next event, null when the channel has no further event.
+    struct Candidate {
+        bool known = false;
+        bool recorded = false;
+        const ZQBandEvent* event = nullptr;
+        int key = 0;
+        // The edit count at which it was found or last confirmed, and since which its samples
+        // are known to be the trace's where no edit fell.
+        unsigned long long asOf = 0;
+        unsigned long long samplesAsOf = 0;
+    };
+    // An event the walk gave, with the edit count since which its samples are known.
+    struct Given {
+        const ZQBandEvent* event = nullptr;
+        unsigned long long asOf = 0;
+    };
+    void given(const ZQBandEvent& e, unsigned long long asOf);
+    bool givenBefore(const ZQBandEvent& e, double level, bool ownFromStart, const ZQBandEvent*& out);
+
+    const ZQBandEvent* nextPlain(ZQBandEvent& into);
+    const ZQBandEvent* nextSearch();
+    const ZQBandEvent* nextReplay();
+    const ZQBandEvent* nextMerge();
+    void enterMerge();
+    // The channel whose event comes next, -1 at the end; candidates are brought up to date.
+    int choose();
+    void refresh(int c);
+    bool stillHolds(int c);
+    void take(int c);
+    ZQBandEvent& newSlot();
+    void finish();
+    void check(const ZQBandEvent* e) const;
 
     const ZQCapSequen& well;
     ZQCapSequen::WalkRecord& record;
     int pos[4];
+    int chnls;
     unsigned long long start;
-    bool replay;
-    bool recording;
+    Mode mode;
     std::size_t index = 0;
-    // What next() found by searching; it keeps its sample storage from event to event.
-    ZQBandEvent found;
+    bool ended = false;
+    // Per channel, how many of the record's events of the channel lie behind the walk, and whether
+    // the channel stands where the record's walk stood after the last of them.
+    std::size_t taken[4] = {0, 0, 0, 0};
+    bool synced[4] = {true, true, true, true};
+    Candidate cand[4];
+    // Per channel, the last event given and the one before it.
+    Given last[4], beforeLast[4];
+    const ZQBandEvent* peeked = nullptr;
+    int peekedChnl = -1;
+    unsigned long long peekedAt = 0;
+    bool sawEnd = false;
+    // What a walk without a record found, in turns: the event given last stays while the next is
+    // looked at. They keep their sample storage from event to event.
+    ZQBandEvent found[2];
+    int spare = 0;
 };
 
 } // namespace callplug

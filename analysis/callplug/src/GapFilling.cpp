@@ -450,13 +450,13 @@ void ZQCapSequen::treatDataInGap(double lo, double hi, double interval, int dir)
     const ZQRange range = determMissingBases(hi - lo, interval);
     const int min = range.getMin();
     int max = range.getMax();
-    if (max == 0 && hi - lo > 1.00000001 * interval) {
-        ZQBandEventList L;
-        if (findEventsInGapIncludingPartial(lo, hi, L) && L.getMaxHeight() > refHeight * 0.63000001)
-            max = 1;
-    }
+    // The gap's events are searched once: the test for a base the count missed reads the same list
+    // that is filled from below.
     ZQBandEventList events;
-    findEventsInGapIncludingPartial(lo, hi, events);
+    const bool anyEvent = findEventsInGapIncludingPartial(lo, hi, events);
+    if (max == 0 && hi - lo > 1.00000001 * interval && anyEvent &&
+        events.getMaxHeight() > refHeight * 0.63000001)
+        max = 1;
     const double one = 1.0;
     if (min == max && min >= 1) {
         if (min > 1) {

@@ -3,6 +3,7 @@
 #include <callplug/ZQCapSequen.h>
 
 #include "EventPosition.h"
+#include "ForwardLooks.h"
 #include "ForwardWalk.h"
 
 #include <algorithm>
@@ -40,20 +41,18 @@ int ZQCapSequen::healSplitSingleBand()
     w.prevH = H;
     int count = 0;
     ForwardWalk walk(*this);
-    // N is read only after a search filled it: it keeps its sample storage from event to event.
     // The look-ahead N is the event the walk meets next unless this event's repair changed the
-    // samples: then it is taken over instead of searched for again.
-    ZQBandEvent events[2];
-    ZQBandEvent* ap = &events[0];
-    ZQBandEvent* np = &events[1];
-    bool haveA = walk.next(*ap);
-    while (haveA) {
-        ZQBandEvent& A = *ap;
-        ZQBandEvent& N = *np;
+    // samples: then it is taken over instead of searched for again. Both are read where the walk
+    // keeps them.
+    const ZQBandEvent* ap = walk.next();
+    while (ap != nullptr) {
+        const ZQBandEvent& A = *ap;
         const int c = A.getChnlID();
         bool edited = false;
-        const bool hasNext = walk.peek(N);
+        const ZQBandEvent* np = walk.peek();
+        const bool hasNext = np != nullptr;
         if (hasNext) {
+            const ZQBandEvent& N = *np;
             w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
             w.nextH = N.getPeakHeight(0);
             w.nextCh = N.getChnlID();
@@ -162,14 +161,12 @@ int ZQCapSequen::healSplitSingleBand()
         w.prevLen = A.getLength();
         w.prevCh = c;
         if (edited) {
-            haveA = walk.next(A);
+            ap = walk.next();
         } else {
             // The same search from the same positions over the same samples.
-            haveA = hasNext;
-            if (haveA) {
-                walk.advance(N);
-                std::swap(ap, np);
-            }
+            ap = np;
+            if (hasNext)
+                walk.advance();
         }
     }
     return count;
@@ -188,7 +185,10 @@ int ZQCapSequen::mergeTwoPeaks()
     int count = 0;
     int pos[4] = {m_signalStartPnt, m_signalStartPnt, m_signalStartPnt, m_signalStartPnt};
     // B and C are read only after a search filled them: they keep their sample storage.
-    ZQBandEvent A, B, C;
+    ZQBandEvent B, C;
+    // The walk moves every channel's position at each event, so the merged search would look again
+    // in every channel; its answers are kept per channel instead, or read from the walk record.
+    ForwardLooks walk(*this, pos);
     // B starts on a positive sample at most five scans after A's end, so where the channel has
     // none there is no B to search for (debug builds search anyway and check).
     auto sameChannelSoonAfter = [&](const ZQBandEvent& a) {
@@ -203,8 +203,10 @@ int ZQCapSequen::mergeTwoPeaks()
         }
         return any;
     };
-    while (nextEventForward(pos, A)) {
+    while (const ZQBandEvent* found = walk.next()) {
+        const ZQBandEvent& A = *found;
         const int c = A.getChnlID();
+        pos[c] = A.getLastPeakLocatn() + 1;
         if (A.getLastPeakLocatn() + 1 >= m_signalEndPnt)
             break;
         const double x = A.getSummitLocatn();

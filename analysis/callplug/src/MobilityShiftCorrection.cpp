@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,45 @@ int roundShift(double sh, int limit)
 
 // A spacing pass stops the stage after this many passes: the strength test alone need not settle.
 constexpr int kMaxSpacingPasses = 10;
+
+// Replays a channel's recorded moves on the caller's raw array. Blocks that stay, found in scan
+// order inside the array, leave their scans and the gaps between them where they are: before the
+// first moved block and after the last one only the neighbours of the moves matter (the gap before
+// a move is resampled from the block before it, the gap after one ends at the block after it).
+// Most channels of most passes of the model loop move nothing, and a spacing pass leaves blocks at
+// the ends of the read.
+void replayMoves(ZQCapSequen& well, std::deque<ZQShiftRecord>& records, int chnl)
+{
+#ifndef NDEBUG
+    // Debug builds replay every block onto a copy as well and compare.
+    double** const raw = well.getRawData();
+    std::vector<double> whole;
+    if (raw && chnl >= 0 && chnl < well.getNumChnls() && raw[chnl] && well.getNumScans() > 0) {
+        std::deque<ZQShiftRecord> all = records;
+        whole.assign(raw[chnl], raw[chnl] + well.getNumScans());
+        double* const target = raw[chnl];
+        raw[chnl] = whole.data();
+        well.applyShiftsToRawData(all, chnl);
+        raw[chnl] = target;
+    }
+#endif
+    const auto moved = [](const ZQShiftRecord& r) { return r.shift != 0; };
+    const auto first = std::find_if(records.begin(), records.end(), moved);
+    if (first == records.end()) {
+        records.clear();
+    } else {
+        const auto last = std::find_if(records.rbegin(), records.rend(), moved).base();
+        if (last != records.end())
+            records.erase(last + 1, records.end());
+        if (first != records.begin())
+            records.erase(records.begin(), first - 1);
+        well.applyShiftsToRawData(records, chnl);
+    }
+#ifndef NDEBUG
+    if (!whole.empty() && std::memcmp(whole.data(), raw[chnl], whole.size() * sizeof(double)) != 0)
+        std::abort();
+#endif
+}
 
 } // namespace
 
@@ -78,41 +118,79 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
     int lastMoved = -1;
     for (int c = 1; c < m_numChnls; ++c) {
         std::deque<ZQShiftRecord> records;
-        // A channel that no pass has moved since its last walk holds the same events: that walk's
-        // list stands in for the searches until this pass moves a block of it.
+        // A channel's last walk stands in for the searches where this pass meets it over samples
+        // that no pass has moved since: its events before the first scan it moved, and from any
+        // of its events after the last scan it moved (the search from there would repeat it).
         ZQMobilShift::ChannelWalk* walk = mobilityModel->keptChannelWalk(c);
         const tracekit::ZQTrace& trace = getTrace(c);
         const int bounds[4] = {m_signalStartPnt, m_signalEndPnt, trace.getSignalStartPnt(),
                                trace.getSignalEndPnt()};
-        bool listed = walk && walk->valid && walk->wellStart == bounds[0] && walk->wellEnd == bounds[1] &&
-                      walk->traceStart == bounds[2] && walk->traceEnd == bounds[3];
-        std::vector<ZQMobilShift::SeenEvent> seen;
-        bool channelMoved = false;
+        const bool usable = walk && walk->valid && walk->wellStart == bounds[0] &&
+                            walk->wellEnd == bounds[1] && walk->traceStart == bounds[2] &&
+                            walk->traceEnd == bounds[3];
+        const std::size_t listEnd = usable ? walk->events.size() : 0;
+        // Listed events are taken from next on, up to the end of the part next lies in; toEnd when
+        // that part runs to the end of the walk.
+        bool listed = usable && (walk->complete || walk->prefix > 0);
+        bool toEnd = usable && walk->complete;
         std::size_t next = 0;
+        std::size_t limit = usable ? (walk->complete ? listEnd : walk->prefix) : 0;
+        // This pass's walk, as the next pass will read it: the events met before the first move,
+        // and those met since the last one.
+        std::vector<ZQMobilShift::SeenEvent> before, since;
+        int lowestMoved = m_numScans, highestMoved = -1;
+        bool channelMoved = false;
         int at = m_signalStartPnt;
         ZQBandEvent e;
         ZQMobilShift::SeenEvent cur{};
-        auto advance = [&] {
-            if (listed) {
-#ifndef NDEBUG
-                // The listed event must be the one the search finds, and the list must end where
-                // the search finds none.
-                ZQBandEvent check;
-                const bool there = findChannelEvent(c, at, check);
-                if (there != (next < walk->events.size()) ||
-                    (there && (check.getStartScan() != walk->events[next].start ||
-                               check.getEndScan() != walk->events[next].end)))
-                    std::abort();
-#endif
-                if (next == walk->events.size())
-                    return false;
-                cur = walk->events[next++];
-                return true;
-            }
+        auto search = [&] {
             if (!findChannelEvent(c, at, e))
                 return false;
             cur = {e.getStartScan(), e.getEndScan(),
                    e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan())};
+            // Past every scan this pass has moved, an event of the last walk's part after its
+            // moves, with a gap sample before it, holds the same samples and so does the walk
+            // after it.
+            if (usable && !walk->complete && cur.start > highestMoved + 1) {
+                std::size_t j = std::max(next, walk->prefix);
+                while (j < listEnd && walk->events[j].start < cur.start)
+                    ++j;
+                if (j < listEnd && walk->events[j].start == cur.start && walk->events[j].end == cur.end) {
+                    next = j + 1;
+                    limit = listEnd;
+                    listed = true;
+                    toEnd = true;
+                }
+            }
+            return true;
+        };
+        auto advance = [&] {
+            if (!listed)
+                return search();
+            if (next == limit && !toEnd) {
+                // The end of the part before the last walk's moves: searched from here on.
+                listed = false;
+                return search();
+            }
+#ifndef NDEBUG
+            // The listed event must be the one the search finds, samples and all (its centroid to
+            // the bit), and the list must end where the search finds none.
+            ZQBandEvent check;
+            const bool there = findChannelEvent(c, at, check);
+            if (there != (next < limit))
+                std::abort();
+            if (there) {
+                const ZQMobilShift::SeenEvent& listedEvent = walk->events[next];
+                const double centroid =
+                    check.getStartScan() + check.getCentroid(0, check.getEndScan() - check.getStartScan());
+                if (check.getStartScan() != listedEvent.start || check.getEndScan() != listedEvent.end ||
+                    std::memcmp(&centroid, &listedEvent.centroid, sizeof centroid) != 0)
+                    std::abort();
+            }
+#endif
+            if (next == limit)
+                return false;
+            cur = walk->events[next++];
             return true;
         };
         while (advance()) {
@@ -121,8 +199,7 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
                 // What shiftEvent does with a block that stays.
                 if (keepRawData)
                     records.emplace_back(cur.start, cur.end, 0);
-                if (!channelMoved)
-                    seen.push_back(cur);
+                (channelMoved ? since : before).push_back(cur);
                 at = cur.end + 1;
                 continue;
             }
@@ -132,19 +209,35 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
                 listed = false;
             }
             channelMoved = true;
+            since.clear();
+            const int a = e.getStartScan();
             at = shiftEvent(e, shift, c, records);
+            // A block moved k scans earlier wrote a - k .. b; one moved later wrote a .. b - k, and
+            // the walk goes on right after either.
+            const int k = roundShift(shift, m_numScans);
+            lowestMoved = std::min(lowestMoved, std::min(a, a - k));
+            highestMoved = std::max(highestMoved, at - 1);
             lastMoved = std::max(lastMoved, at - 1);
         }
         if (walk) {
-            walk->valid = !channelMoved;
+            walk->valid = true;
+            walk->complete = !channelMoved;
             walk->wellStart = bounds[0];
             walk->wellEnd = bounds[1];
             walk->traceStart = bounds[2];
             walk->traceEnd = bounds[3];
-            walk->events = std::move(seen);
+            // An event before the moves is kept only while the sample after it was not moved
+            // either; one after them only with a sample between it and the last move.
+            while (channelMoved && !before.empty() && before.back().end + 1 >= lowestMoved)
+                before.pop_back();
+            walk->prefix = before.size();
+            walk->events = std::move(before);
+            for (const ZQMobilShift::SeenEvent& ev : since)
+                if (ev.start > highestMoved + 1)
+                    walk->events.push_back(ev);
         }
         if (keepRawData)
-            applyShiftsToRawData(records, c);
+            replayMoves(*this, records, c);
     }
     // A walk kept over moved traces would no longer be the walk where it reads them; most passes
     // move only the early part of a read, and the kept walk past it still holds.
@@ -451,7 +544,7 @@ bool ZQCapSequen::regularizeSpacing(bool later)
         for (int j = 0; j <= D - S; ++j)
             setValue(c, S + j, buffer[static_cast<std::size_t>(j)]);
         if (keepRawData)
-            applyShiftsToRawData(records, c);
+            replayMoves(*this, records, c);
     }
     return strong;
 }

@@ -3,6 +3,7 @@
 #include <callplug/ZQCapSequen.h>
 
 #include "EventPosition.h"
+#include "ForwardWalk.h"
 #include "NoisePeakRules.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ bool ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& e) const
     return noise::isNoisePeak(*this, e, q);
 }
 
-bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeasures& q)
+bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeasures& q, ForwardWalk* walk)
 {
     const double refHeight = well.getRefHeight();
     q.well = &well;
@@ -70,10 +71,25 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     q.searched = reachable;
     const int b = e.getFirstPeakLocatn() - 1, a = e.getLastPeakLocatn() + 1;
     const int posB[4] = {b, b, b, b}, posA[4] = {a, a, a, a};
-    q.foundB = well.findNextHighEvent(posB, q.before, q.h, -1);
+    // The walk's events usually tell both neighbours without a search.
+    const ZQBandEvent* before = nullptr;
+    if (walk != nullptr && walk->highEventBefore(e, q.h, before)) {
+        q.foundB = before != nullptr;
+        if (q.foundB)
+            q.before = *before;
+    } else {
+        q.foundB = well.findNextHighEvent(posB, q.before, q.h, -1);
+    }
     if (!q.foundB)
         return false;
-    q.foundA = well.findNextHighEvent(posA, q.after, q.h, 1);
+    const ZQBandEvent* after = nullptr;
+    if (walk != nullptr && walk->highEventAfter(a, q.h, after)) {
+        q.foundA = after != nullptr;
+        if (q.foundA)
+            q.after = *after;
+    } else {
+        q.foundA = well.findNextHighEvent(posA, q.after, q.h, 1);
+    }
     if (!q.foundA)
         return false;
     q.cE = e.getChnlID();

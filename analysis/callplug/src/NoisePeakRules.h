@@ -8,6 +8,10 @@
 #include <iterator>
 #include <limits>
 
+namespace callplug {
+class ForwardWalk;
+}
+
 namespace callplug::noise {
 
 inline constexpr double kNone = std::numeric_limits<double>::infinity();
@@ -436,7 +440,9 @@ inline int firstRule(const NoiseMeasures& q)
 }
 
 /// The noise-peak decision of well's event e into the caller's measures, whose neighbour events keep
-/// their sample storage from call to call.
-bool isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeasures& q);
+/// their sample storage from call to call. A walk that gave e last (or null) may answer the search
+/// for the neighbour after it.
+bool isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeasures& q,
+                 callplug::ForwardWalk* walk = nullptr);
 
 } // namespace callplug::noise

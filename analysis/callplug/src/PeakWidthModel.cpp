@@ -4,6 +4,7 @@
 
 #include "ForwardWalk.h"
 
+#include "ChannelRun.h"
 #include "EventPosition.h"
 
 #include <math/LegPol.h>
@@ -23,6 +24,25 @@ constexpr bool kCheckWidthMemo = true;
 #else
 constexpr bool kCheckWidthMemo = false;
 #endif
+constexpr bool kCheckRuns = kCheckWidthMemo;
+
+// Debug builds hold the width model's in-place reading of a run against the band event's own
+// measures: its height, its peak count and width, and so whether it is sampled.
+void checkRunShape(const ZQCapSequen& well, const tracekit::ZQTrace& t, int c, const ChannelRun& run,
+                   double h, bool sample, int prevEnd, int nextStart)
+{
+    ZQBandEvent ev;
+    ev.set(run.start, run.end, static_cast<char>(c), t);
+    const double lo = 0.7500001 * well.getRefHeight(), hi = 1.3000001 * well.getRefHeight();
+    const bool expect = ev.getNumPeaks() == 1 && lo < ev.getMaxHeight() && ev.getMaxHeight() < hi &&
+                        ev.getStartScan() - prevEnd > 5 && (nextStart < 0 || nextStart - ev.getEndScan() > 5);
+    const double* x = t.getSamples().getDataAddress(0);
+    if (ev.getMaxHeight() != h || expect != sample ||
+        (sample && ev.getWidthAtHalfHeight() != channelRunHalfWidth(x, run, h))) {
+        std::fprintf(stderr, "the width model read a run unlike its band event\n");
+        std::abort();
+    }
+}
 } // namespace
 
 bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double factor) const
@@ -47,52 +67,53 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
             p2[i] = closedLegPol(2, x);
         }
     }
-    ZQdbMatrix A(0, 2, 0, 2), dyad(0, 2, 0, 2);
-    ZQdbVector b(0, 2), v(0, 2), wv(0, 2);
-    A = 0.0;
-    b = 0.0;
+    // The normal equations are summed in plain arrays, term by term as the matrix and vector
+    // operations would add them (each sum's terms in the same order).
+    double sumA[3][3] = {}, sumB[3] = {};
     const double lo = 0.7500001 * refHeight, hi = 1.3000001 * refHeight;
     const int S = m_signalStartPnt;
     for (int c = 0; c < m_numChnls; ++c) {
         const tracekit::ZQTrace& trace = *m_traces[c];
-        const char id = static_cast<char>(c);
+        const double* x = trace.getSamples().getDataAddress(0);
         int count = 0, prevEnd = -6;
-        // The current event and the next one trade places instead of copying samples each step.
-        ZQBandEvent events[2];
-        ZQBandEvent* ep = &events[0];
-        ZQBandEvent* fp = &events[1];
-        if (!findChannelEvent(S, trace, id, S, dataEndPnt, *ep))
+        // Most events fail the height test: they are read in place, never copied out as events.
+        ChannelRun e, f;
+        if (!findChannelRun(trace, S, S, dataEndPnt, e))
             return false;
         for (bool more = true; more;) {
-            const ZQBandEvent& e = *ep;
-            ZQBandEvent& f = *fp;
-            const bool hasNext = findChannelEvent(e.getEndScan() + 1, trace, id, S, dataEndPnt, f);
+            const bool hasNext = findChannelRun(trace, e.end + 1, S, dataEndPnt, f);
+            const double h = channelRunHeight(x, e);
             // Isolated by more than five scans on both sides.
-            const bool sample = e.getNumPeaks() == 1 && lo < e.getMaxHeight() && e.getMaxHeight() < hi &&
-                                e.getStartScan() - prevEnd > 5 &&
-                                (!hasNext || f.getStartScan() - e.getEndScan() > 5);
+            const bool sample = lo < h && h < hi && e.start - prevEnd > 5 &&
+                                (!hasNext || f.start - e.end > 5) && channelRunHasOnePeak(x, e);
+            if (kCheckRuns)
+                checkRunShape(*this, trace, c, e, h, sample, prevEnd, hasNext ? f.start : -1);
             if (sample) {
-                const double w = e.getWidthAtHalfHeight();
-                int i = static_cast<int>((e.getStartScan() + e.getEndScan()) * 0.5 +
-                                         static_cast<double>(0.500001f)) -
-                        S;
+                const double w = channelRunHalfWidth(x, e, h);
+                int i = static_cast<int>((e.start + e.end) * 0.5 + static_cast<double>(0.500001f)) - S;
                 // A table shorter than the usable data is the caller's slip; stay inside it.
                 i = std::clamp(i, 0, n - 1);
-                for (int k = 0; k < 3; ++k)
-                    v(k) = P[k][i];
-                wv.beProductOf(w, v);
-                b += wv;
-                dyad.beDyadOf(v, v);
-                A += dyad;
+                const double v[3] = {P[0][i], P[1][i], P[2][i]};
+                for (int j = 0; j < 3; ++j) {
+                    sumB[j] += w * v[j];
+                    for (int k = 0; k < 3; ++k)
+                        sumA[j][k] += v[j] * v[k];
+                }
                 ++count;
             }
-            prevEnd = e.getEndScan();
+            prevEnd = e.end;
             more = hasNext;
-            if (more)
-                std::swap(ep, fp);
+            e = f;
         }
         if (count <= 2)
             return false;
+    }
+    ZQdbMatrix A(0, 2, 0, 2);
+    ZQdbVector b(0, 2);
+    for (int j = 0; j < 3; ++j) {
+        b(j) = sumB[j];
+        for (int k = 0; k < 3; ++k)
+            A(j, k) = sumA[j][k];
     }
     // A small ridge keeps A invertible when every sample sits at one place.
     const double ridge = (A(0, 0) + A(1, 1) + A(2, 2)) * 0.3333333333333333 * 0.0001000001;
@@ -109,9 +130,10 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
 }
 
 namespace {
-// What the width table is fitted from, as one sequence of numbers: the signal start, dataEndPnt,
-// signal end, reference height and number of channels, then channel by channel the number of
-// samples and the samples from the signal start to dataEndPnt. Equal sequences give equal tables.
+// What the width table is fitted from: the signal start, dataEndPnt, signal end, reference height
+// and number of channels, then each channel's number of samples; debug builds add every channel's
+// samples from the signal start to dataEndPnt, to check that an unmoved edit count means unchanged
+// samples.
 constexpr std::size_t kWidthHead = 5;
 
 void widthSourceHead(const ZQCapSequen& well, double* head)
@@ -133,24 +155,32 @@ const double* widthSourceSamples(const ZQCapSequen& well, int c, std::size_t& co
     return count > 0 ? trace.getSamples().getDataAddress(lo) : nullptr;
 }
 
-// Compared bit for bit, so that only what is provably the same counts as unchanged. Without
-// `samples`, only the head and each channel's sample count are compared: enough where the caller
-// knows no sample was edited since the memo was made.
-bool sameWidthSource(const ZQCapSequen& well, const std::vector<double>& memo, bool samples)
+// The head and the sample counts, compared bit for bit.
+bool sameWidthSource(const ZQCapSequen& well, const std::vector<double>& memo)
 {
     double head[kWidthHead];
     widthSourceHead(well, head);
-    if (memo.size() < kWidthHead || std::memcmp(head, memo.data(), sizeof head) != 0)
+    const std::size_t chnls = static_cast<std::size_t>(std::max(well.getNumChnls(), 0));
+    if (memo.size() < kWidthHead + chnls || std::memcmp(head, memo.data(), sizeof head) != 0)
         return false;
-    std::size_t at = kWidthHead;
+    for (std::size_t c = 0; c < chnls; ++c) {
+        const double numData = well.getTrace(static_cast<int>(c)).getNumData();
+        if (std::memcmp(&numData, &memo[kWidthHead + c], sizeof numData) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Debug builds: the samples too, after the head and counts.
+bool sameWidthSamples(const ZQCapSequen& well, const std::vector<double>& memo)
+{
+    std::size_t at = kWidthHead + static_cast<std::size_t>(well.getNumChnls());
     for (int c = 0; c < well.getNumChnls(); ++c) {
         std::size_t count = 0;
         const double* s = widthSourceSamples(well, c, count);
-        const double numData = well.getTrace(c).getNumData();
-        if (memo.size() < at + 1 + count || std::memcmp(&numData, &memo[at], sizeof numData) != 0 ||
-            (samples && count > 0 && std::memcmp(s, &memo[at + 1], count * sizeof(double)) != 0))
+        if (memo.size() < at + count || (count > 0 && std::memcmp(s, &memo[at], count * sizeof(double)) != 0))
             return false;
-        at += 1 + count;
+        at += count;
     }
     return at == memo.size();
 }
@@ -159,18 +189,14 @@ void storeWidthSource(const ZQCapSequen& well, std::vector<double>& memo)
 {
     double head[kWidthHead];
     widthSourceHead(well, head);
-    std::size_t total = kWidthHead;
-    for (int c = 0; c < well.getNumChnls(); ++c) {
-        std::size_t count = 0;
-        widthSourceSamples(well, c, count);
-        total += 1 + count;
-    }
-    memo.reserve(total);
     memo.assign(head, head + kWidthHead);
+    for (int c = 0; c < well.getNumChnls(); ++c)
+        memo.push_back(well.getTrace(c).getNumData());
+    if (!kCheckWidthMemo)
+        return;
     for (int c = 0; c < well.getNumChnls(); ++c) {
         std::size_t count = 0;
         const double* s = widthSourceSamples(well, c, count);
-        memo.push_back(well.getTrace(c).getNumData());
         memo.insert(memo.end(), s, s + count);
     }
 }
@@ -179,27 +205,24 @@ void storeWidthSource(const ZQCapSequen& well, std::vector<double>& memo)
 bool ZQCapSequen::expectedWidthTable(std::vector<double>& W) const
 {
     // Inside a classification pass every edit moves the count, so with the count unmoved and the
-    // range the same the samples are those of the memo, and comparing them would only cost time.
+    // range the same the samples are those of the memo.
     const bool inPass = walkRec.active && eventIndex != nullptr;
     if (widthMemoValid && inPass && widthMemoInPass && widthMemoStamp == sampleEdits &&
-        sameWidthSource(*this, widthMemoFrom, false)) {
-        if (kCheckWidthMemo && !sameWidthSource(*this, widthMemoFrom, true)) {
+        sameWidthSource(*this, widthMemoFrom)) {
+        if (kCheckWidthMemo && !sameWidthSamples(*this, widthMemoFrom)) {
             std::fprintf(stderr, "the width table's samples changed without an edit being counted\n");
             std::abort();
         }
         W = widthMemoTable;
         return !W.empty();
     }
-    // The classification steps ask for the table again and again; when nothing it is fitted from
-    // changed in between, the last one is the answer.
-    if (widthMemoValid && sameWidthSource(*this, widthMemoFrom, true)) {
-        W = widthMemoTable;
-    } else {
-        const bool ok = fitExpectedWidthTable(W);
-        storeWidthSource(*this, widthMemoFrom);
-        widthMemoTable = ok ? W : std::vector<double>();
-        widthMemoValid = true;
-    }
+    // Anywhere else the samples are fitted again rather than kept and compared: a moved count
+    // means an edit, and between passes the traces are renormalised, so a kept copy of every sample
+    // cost more than the fits it saved (it never matched on the reads of the digest).
+    const bool ok = fitExpectedWidthTable(W);
+    storeWidthSource(*this, widthMemoFrom);
+    widthMemoTable = ok ? W : std::vector<double>();
+    widthMemoValid = true;
     widthMemoStamp = sampleEdits;
     widthMemoInPass = inPass;
     return !widthMemoTable.empty();

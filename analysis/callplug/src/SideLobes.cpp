@@ -23,13 +23,21 @@ int ZQCapSequen::removeSidelobes()
             continue;
         const double I = model().calculateInterval(e.getSummitLocatn());
         // Neighbours; the event's own channel searches from its ends so that it never finds itself.
+        // The walk's events usually tell both without a search.
         int around[4];
-        std::fill_n(around, 4, e.getFirstPeakLocatn() - 1);
-        around[cE] = e.getStartScan() - 1;
-        const ZQBandEvent& prev = findNextEvent(around, prevFound, -1) ? prevFound : none;
+        const ZQBandEvent* b = nullptr;
+        if (!walk.eventBeforeStart(e, b)) {
+            std::fill_n(around, 4, e.getFirstPeakLocatn() - 1);
+            around[cE] = e.getStartScan() - 1;
+            b = findNextEvent(around, prevFound, -1) ? &prevFound : nullptr;
+        }
+        const ZQBandEvent& prev = b != nullptr ? *b : none;
         std::fill_n(around, 4, e.getLastPeakLocatn() + 1);
         around[cE] = e.getEndScan() + 1;
-        const ZQBandEvent& next = findNextEvent(around, nextFound, 1) ? nextFound : none;
+        const ZQBandEvent* a = nullptr;
+        if (!walk.eventAfter(around, a))
+            a = findNextEvent(around, nextFound, 1) ? &nextFound : nullptr;
+        const ZQBandEvent& next = a != nullptr ? *a : none;
 
         ZQTraceSequen& trace = getTrace(cE);
         // An empty prev starts at -1 and so is counted.

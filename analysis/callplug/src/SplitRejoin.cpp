@@ -178,10 +178,15 @@ int ZQCapSequen::splitShoulder()
         const double I18 = 1.8000001 * mm.calculateInterval(S);
         const double hS = 0.35000001 * e.getMaxHeight();
         int around[4];
-        std::fill_n(around, 4, e.getPeakLocatn(0) - 1);
-        if (findNextEvent(around, o, -1)) {
-            const int cO = o.getChnlID();
-            const int p = o.getLastPeakLocatn();
+        // The events the walk gave usually answer the search before the peak.
+        const ZQBandEvent* b = nullptr;
+        if (!walk.eventBefore(e, b)) {
+            std::fill_n(around, 4, e.getPeakLocatn(0) - 1);
+            b = findNextEvent(around, o, -1) ? &o : nullptr;
+        }
+        if (b != nullptr) {
+            const int cO = b->getChnlID();
+            const int p = b->getLastPeakLocatn();
             const double D = (S - p) - mm.calculateMobShift(S, cE) + mm.calculateMobShift(S, cO);
             if (D > I18) {
                 const int m = static_cast<int>((p + S) * 0.5 + 0.500001);
@@ -194,10 +199,15 @@ int ZQCapSequen::splitShoulder()
                 }
             }
         }
-        std::fill_n(around, 4, e.getPeakLocatn(0) + 1);
-        if (findNextEvent(around, o, 1)) {
-            const int cO = o.getChnlID();
-            const int q = o.getFirstPeakLocatn();
+        // The walk's next events usually answer the search after the peak.
+        const ZQBandEvent* n = nullptr;
+        if (!walk.eventAfter(e.getPeakLocatn(0) + 1, n)) {
+            std::fill_n(around, 4, e.getPeakLocatn(0) + 1);
+            n = findNextEvent(around, o, 1) ? &o : nullptr;
+        }
+        if (n != nullptr) {
+            const int cO = n->getChnlID();
+            const int q = n->getFirstPeakLocatn();
             const double D = (q - S) + mm.calculateMobShift(S, cE) - mm.calculateMobShift(S, cO);
             if (D > I18) {
                 const int m = static_cast<int>((q + S) * 0.5 + 0.500001);

@@ -58,11 +58,35 @@ char ZQBase::getNucleotideCode(const char* baseOrder) const
     }
 }
 
+void ZQBase::holdInSelf()
+{
+    peaks.clear();
+    probabilities.clear();
+    peakAt = &onePeak;
+    probabilityAt = &oneProbability;
+}
+
+void ZQBase::holdInArrays()
+{
+    peakAt = peaks.data();
+    probabilityAt = probabilities.data();
+}
+
 void ZQBase::creatNew(int n, const ZQPeakSequen* p, const double* probs)
 {
     numPeaks = std::max(n, 0);
+    if (numPeaks <= 1) {
+        // Copied before the arrays are cleared: p may point into them.
+        if (numPeaks == 1) {
+            onePeak = p[0];
+            oneProbability = probs[0];
+        }
+        holdInSelf();
+        return;
+    }
     peaks.assign(p, p + numPeaks);
     probabilities.assign(probs, probs + numPeaks);
+    holdInArrays();
 }
 
 double ZQBase::getAveInterval() const
@@ -91,7 +115,7 @@ ZQBase* ZQBase::split()
 {
     if (numPeaks != 1 || getTraceCode(0) > 3)
         return nullptr;
-    std::unique_ptr<ZQPeakSequen> half(peaks[0].split());
+    std::unique_ptr<ZQPeakSequen> half(peakAt[0].split());
     if (!half)
         return nullptr;
     auto* b = new ZQBase;
@@ -107,6 +131,7 @@ void ZQBase::removeAmbiguityPeak(int j)
         return;
     peaks.erase(peaks.begin() + j);
     probabilities.erase(probabilities.begin() + j);
+    holdInArrays();
     --numPeaks;
     double sum = 0.0;
     for (double p : probabilities)

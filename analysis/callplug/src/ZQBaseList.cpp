@@ -6,27 +6,25 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
 namespace callplug {
 
-ZQBaseList::~ZQBaseList()
-{
-    while (first) {
-        ZQBase* next = first->right;
-        delete first;
-        first = next;
-    }
-}
+// Made and destroyed where the fit table's type is complete.
+ZQBaseList::ZQBaseList() = default;
+ZQBaseList::~ZQBaseList() = default;
 
-ZQBase* ZQBaseList::creatNewBase(int n, const ZQPeakSequen* p, const double* probs) const
+namespace {
+
+// Keeps the peaks of probability 0.05 or more, most probable first.
+void fillBase(ZQBase& b, int n, const ZQPeakSequen* p, const double* probs)
 {
     if (n == 1) {
         // Nearly every base comes with one peak: nothing to order.
-        auto* b = new ZQBase;
-        b->creatNew(probs[0] >= 0.05 ? 1 : 0, p, probs);
-        return b;
+        b.creatNew(probs[0] >= 0.05 ? 1 : 0, p, probs);
+        return;
     }
     std::vector<int> order(static_cast<std::size_t>(std::max(n, 0)));
     std::iota(order.begin(), order.end(), 0);
@@ -39,9 +37,21 @@ ZQBase* ZQBaseList::creatNewBase(int n, const ZQPeakSequen* p, const double* pro
         taken.push_back(p[i]);
         takenProbs.push_back(probs[i]);
     }
-    auto* b = new ZQBase;
-    b->creatNew(static_cast<int>(taken.size()), taken.data(), takenProbs.data());
-    return b;
+    b.creatNew(static_cast<int>(taken.size()), taken.data(), takenProbs.data());
+}
+
+} // namespace
+
+ZQBase* ZQBaseList::creatNewBase(int n, const ZQPeakSequen* p, const double* probs) const
+{
+    auto b = std::make_unique<ZQBase>();
+    fillBase(*b, n, p, probs);
+    return b.release();
+}
+
+ZQBase& ZQBaseList::makeBase()
+{
+    return bases.emplace_back(&arena);
 }
 
 void ZQBaseList::linkAfter(ZQBase* at, ZQBase* b)
@@ -65,7 +75,8 @@ void ZQBaseList::linkBefore(ZQBase* at, ZQBase* b)
 
 ZQBase* ZQBaseList::insert(int n, const ZQPeakSequen* p, const double* probs, ZQBase* near, double conf)
 {
-    ZQBase* b = creatNewBase(n, p, probs);
+    ZQBase* b = &makeBase();
+    fillBase(*b, n, p, probs);
     b->confidence = conf;
     if (!first) {
         first = last = b;
@@ -137,9 +148,12 @@ bool ZQBaseList::split(ZQBase* b)
 {
     if (!b || b->numPeaks != 1)
         return false;
-    ZQBase* nb = b->split();
-    if (!nb)
+    const std::unique_ptr<ZQBase> half(b->split());
+    if (!half)
         return false;
+    ZQBase* nb = &makeBase();
+    nb->creatNew(half->numPeaks, half->peakAt, half->probabilityAt);
+    nb->confidence = half->confidence;
     linkAfter(b, nb);
     auto loc = [](const ZQBase* x) { return x->getLocatn(0); };
     while (b->left && b->left->numPeaks > 0 && loc(b->left) > loc(b))
@@ -164,7 +178,6 @@ void ZQBaseList::remove(ZQBase* b)
         firstGoodBase = nullptr;
     if (lastGoodBase == b)
         lastGoodBase = nullptr;
-    delete b;
     --numBases;
 }
 
@@ -214,16 +227,16 @@ bool sameBits(const std::vector<T>& a, const std::vector<T>& b)
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
-void fitPoints(const std::vector<double>& x, const std::vector<double>& y, const std::vector<int>& repeats,
-               int order, double* coeffs)
+void fitPoints(ZQXY& points, const std::vector<double>& x, const std::vector<double>& y,
+               const std::vector<int>& repeats, int order, double* coeffs)
 {
     const int n = static_cast<int>(x.size());
-    ZQXY points(n);
     for (int i = 0; i < n; ++i) {
         points.x(i) = x[static_cast<std::size_t>(i)];
         points.y(i) = y[static_cast<std::size_t>(i)];
     }
-    points.polynomialFit(order, coeffs, repeats);
+    // The trends read only the coefficients: the residual pass is left out.
+    points.polynomialFit(order, coeffs, repeats, false);
 }
 
 } // namespace
@@ -234,19 +247,29 @@ bool ZQBaseList::weightedFit(FitKind kind, int order, double* coeffs, bool dyeOn
     auto weight = [](const ZQBase* b) { return static_cast<int>(5 * b->confidence * b->confidence); };
     int total = 0;
     FitMemo& in = fitScratch;
-    in.x.clear();
-    in.y.clear();
-    in.repeats.clear();
+    // Room for every base up front, cut to the bases taken after: the walk then only stores.
+    const auto room = static_cast<std::size_t>(std::max(numBases, 0));
+    in.x.resize(room);
+    in.y.resize(room);
+    in.repeats.resize(room);
+    double* xs = in.x.data();
+    double* ys = in.y.data();
+    int* repeats = in.repeats.data();
+    std::size_t taken = 0;
     // Each base once with its weight as a repeat count: the same sums as a table holding it that
     // many times, without the copies.
-    for (const ZQBase* b = first; b; b = b->right)
+    for (const ZQBase* b = first; b && taken < room; b = b->right)
         if (b->numPeaks > 0 && (!dyeOnly || b->getTraceCode(0) < 4)) {
             const int w = weight(b);
             total += w;
-            in.x.push_back(b->getLocatn(0));
-            in.y.push_back(value(b));
-            in.repeats.push_back(w);
+            xs[taken] = b->getLocatn(0);
+            ys[taken] = value(b);
+            repeats[taken] = w;
+            ++taken;
         }
+    in.x.resize(taken);
+    in.y.resize(taken);
+    in.repeats.resize(taken);
     if (total < order + 1)
         return false;
     fitCollected(kind, order, coeffs);
@@ -259,18 +282,22 @@ void ZQBaseList::fitCollected(FitKind kind, int order, double* coeffs) const
     const int slot = kind * fitOrderSlots + std::clamp(order, 0, fitOrderSlots - 1);
     FitMemo& memo = fitMemo[static_cast<std::size_t>(slot)];
     const auto terms = static_cast<std::size_t>(order) + 1;
+    if (const int n = static_cast<int>(in.x.size()); n > fitTableSize) {
+        fitTableSize = n + n / 2;
+        fitTable = std::make_unique<ZQXY>(fitTableSize);
+    }
     if (memo.order == order && sameBits(memo.repeats, in.repeats) && sameBits(memo.x, in.x) &&
         sameBits(memo.y, in.y)) {
         std::copy_n(memo.coeffs.begin(), terms, coeffs);
 #ifndef NDEBUG
         std::vector<double> fresh(terms);
-        fitPoints(in.x, in.y, in.repeats, order, fresh.data());
+        fitPoints(*fitTable, in.x, in.y, in.repeats, order, fresh.data());
         if (!sameBits(fresh, memo.coeffs))
             std::abort();
 #endif
         return;
     }
-    fitPoints(in.x, in.y, in.repeats, order, coeffs);
+    fitPoints(*fitTable, in.x, in.y, in.repeats, order, coeffs);
     std::swap(memo, fitScratch);
     memo.order = order;
     memo.coeffs.assign(coeffs, coeffs + terms);
@@ -417,11 +444,9 @@ void ZQBaseList::splitTwoPeakBase(ZQBase* b)
 {
     if (!b || b->numPeaks != 2)
         return;
-    const ZQPeakSequen second = b->peaks[1];
-    b->peaks.pop_back();
-    b->probabilities.assign(1, 1.0);
-    b->numPeaks = 1;
+    const ZQPeakSequen second = b->peakAt[1];
     const double one = 1.0;
+    b->creatNew(1, b->peakAt, &one);
     insert(1, &second, &one, first, b->confidence);
 }
 

@@ -2,6 +2,7 @@
 // the band event of a channel at a scan.
 #include <callplug/ZQCapSequen.h>
 
+#include "ChannelRun.h"
 #include "EventIndex.h"
 
 #include <algorithm>
@@ -66,8 +67,13 @@ EventIndex* ZQCapSequen::eventIndexInUse() const
 void ZQCapSequen::samplesChanged(int c, int a, int b)
 {
     ++sampleEdits;
-    if (eventIndex)
+    if (eventIndex) {
         eventIndex->changed(c, a, b);
+        // The walks read their record only while an index is in use, so only then are the edits
+        // they must know of noted.
+        if (walkRec.active)
+            walkRec.noteEdit(c, a, b, sampleEdits);
+    }
 }
 
 void ZQCapSequen::createTraces(int)
@@ -101,41 +107,10 @@ void ZQCapSequen::smoothingDips()
 bool ZQCapSequen::findChannelEvent(int scan, const tracekit::ZQTrace& trace, char chnl, int lo, int hi,
                                    ZQBandEvent& out) const
 {
-    // Kept inside the samples whatever range the caller gives.
-    lo = std::max(lo, 0);
-    hi = std::min(hi, trace.getNumData() - 1);
-    if (scan > hi || lo > hi)
+    ChannelRun run;
+    if (!findChannelRun(trace, scan, lo, hi, run))
         return false;
-    int s = std::max(scan, lo);
-    if (!(trace[s] > 0)) {
-        // The gaps between a channel's bands are long: they are crossed eight samples a test, which
-        // stops at the same first positive sample. The tests read through a pointer and without
-        // branches, so that they become whole-register compares.
-        const double* x = trace.getSamples().getDataAddress(0);
-        const double* p = x + s;
-        for (const double* last = x + hi; last - p > 7; p += 8) {
-            // A NaN fails the test as a positive sample does: the steps below then decide.
-            bool gap = true;
-            for (int j = 0; j < 8; ++j)
-                gap &= p[j] <= 0;
-            if (!gap)
-                break;
-        }
-        s = static_cast<int>(p - x);
-        while (s < hi && !(x[s] > 0))
-            ++s;
-        if (s == hi && !(x[hi] > 0))
-            return false;
-    }
-    // The samples from the run's start to the scan found are positive: the end is sought from
-    // there, not again from the start.
-    const int found = s;
-    while (s > lo && trace[s - 1] > 0)
-        --s;
-    int e = found;
-    while (e < hi && trace[e + 1] > 0)
-        ++e;
-    out.set(s, e, chnl, trace);
+    out.set(run.start, run.end, chnl, trace);
     return true;
 }
 

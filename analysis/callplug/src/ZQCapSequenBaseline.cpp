@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <span>
 
 namespace callplug {
 
@@ -158,29 +160,61 @@ bool ZQCapSequen::deBaseline(int m)
     return true;
 }
 
+namespace {
+
+// Hands each window of the anomalous-peak search over t's own range, in order, to visit(from, to),
+// until visit answers false.
+template <class Visit>
+void forEachHighPkWindow(const ZQTraceSequen& t, Visit visit)
+{
+    const int s0 = t.getSignalStartPnt(), e0 = t.getSignalEndPnt();
+    if (s0 < 0 || e0 >= t.getNumData() || s0 > e0)
+        return;
+    const int w = trunc((e0 - s0) * 0.200000001);
+    // A window too short to advance is the whole range once.
+    const int advance = std::max(1, trunc(w * 0.799999f));
+    for (int from = s0;; from += advance) {
+        const int to = std::min(from + w, e0);
+        if (!visit(from, to) || to >= e0)
+            return;
+    }
+}
+
+// Whether some window of some channel holds an anomalous peak on the samples as they are.
+bool holdsAnomalousHighPk(ZQCapSequen& W)
+{
+    std::vector<ZQTraceSequen::AnomalousPeak> list;
+    bool found = false;
+    for (int c = 0; c < W.getNumChnls() && !found; ++c)
+        forEachHighPkWindow(W.getTrace(c), [&](int from, int to) {
+            found = W.getTrace(c).deAnomalousHighPk(from, to, list) > 0;
+            return !found;
+        });
+    return found;
+}
+
+} // namespace
+
 void ZQCapSequen::deAnomalousHighPk()
 {
+    // A channel is scaled only where its own search finds a peak, and the search reads that
+    // channel alone: when no channel's windows hold one, every order leaves the samples as they
+    // are, and the channels need not be ordered by height (a pass over every channel).
+    if (!holdsAnomalousHighPk(*this))
+        return;
     const auto order = traceOrder();
     orderTracesInDecreasingMaxHeight();
     for (int c = 0; c < m_numChnls; ++c) {
         ZQTraceSequen& t = getTrace(c);
-        const int s0 = t.getSignalStartPnt(), e0 = t.getSignalEndPnt();
-        if (s0 < 0 || e0 >= t.getNumData() || s0 > e0)
-            continue;
-        const int w = trunc((e0 - s0) * 0.200000001);
-        // A window too short to advance is the whole range once.
-        const int advance = std::max(1, trunc(w * 0.799999f));
-        for (int from = s0;; from += advance) {
-            const int to = std::min(from + w, e0);
+        forEachHighPkWindow(t, [&](int from, int to) {
             std::vector<ZQTraceSequen::AnomalousPeak> list;
             t.deAnomalousHighPk(from, to, list);
             for (auto peak : list) {
                 t.extendBoundaries(peak.a, peak.b, kLargest);
                 scaleDownPeak(c, peak.a, peak.b, peak.level);
             }
-            if (to >= e0)
-                break;
-        }
+            return true;
+        });
     }
     restoreTraceOrder(order);
 }
@@ -233,15 +267,23 @@ void ZQCapSequen::dePrimer()
     const int p40 = S + trunc(L * 0.400001f);
     const int p20 = S + trunc((p40 - S) * 0.5);
     std::vector<double> level(static_cast<std::size_t>(m_numChnls));
+    // Every scan read below lies in S..p40; when that is inside the samples, they are read as they
+    // are, and the clamped reader stays for other ranges.
+    bool direct = S >= 0;
+    for (int c = 0; c < m_numChnls; ++c)
+        direct = direct && p40 < m_traces[c]->getNumData();
     for (int c = 0; c < m_numChnls; ++c) {
         ZQTraceSequen& t = getTrace(c);
         const double base = t.findNoiseLevel(p40);
-        const double top = callkernel::primerLevel(S, p20, p40, [&t](int i) { return sampleAt(t, i); });
+        const double* d = t.getSamples().getDataAddress(0);
+        const double top = direct
+                               ? callkernel::primerLevel(S, p20, p40, [d](int i) { return d[i]; })
+                               : callkernel::primerLevel(S, p20, p40, [&t](int i) { return sampleAt(t, i); });
         level[c] = callkernel::primerThreshold(base, top);
     }
     auto allAbove = [&](int i) {
         for (int c = 0; c < m_numChnls; ++c)
-            if (!(sampleAt(*m_traces[c], i) > level[c]))
+            if (!((direct ? (*m_traces[c])[i] : sampleAt(*m_traces[c], i)) > level[c]))
                 return false;
         return true;
     };
@@ -309,14 +351,27 @@ bool ZQCapSequen::detectStartOfEndingHump()
     for (int j = 1; j < h; ++j)
         k[j] = std::cos(j * 1.570796325 / h);
     std::vector<int> rises, falls;
-    std::vector<double> y(static_cast<std::size_t>(m));
+    // Each channel writes every smoothed scan before the hump search reads them.
+    const auto smoothed = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(m));
+    const std::span<const double> y(smoothed.get(), static_cast<std::size_t>(m));
     for (int c = 0; c < m_numChnls; ++c) {
         const tracekit::ZQTrace& t = *m_traces[c];
-        for (int i = 0; i < m; ++i) {
-            double v = sampleAt(t, from + i);
-            for (int j = 1; j < h; ++j)
-                v += k[j] * (sampleAt(t, from + i - j) + sampleAt(t, from + i + j));
-            y[i] = v;
+        // The windows reach from - h + 1 to E - 1: inside the samples, they are read as they are.
+        if (from - h + 1 >= 0 && E - 1 < t.getNumData()) {
+            const double* d = t.getSamples().getDataAddress(0) + from;
+            for (int i = 0; i < m; ++i) {
+                double v = d[i];
+                for (int j = 1; j < h; ++j)
+                    v += k[j] * (d[i - j] + d[i + j]);
+                smoothed[i] = v;
+            }
+        } else {
+            for (int i = 0; i < m; ++i) {
+                double v = sampleAt(t, from + i);
+                for (int j = 1; j < h; ++j)
+                    v += k[j] * (sampleAt(t, from + i - j) + sampleAt(t, from + i + j));
+                smoothed[i] = v;
+            }
         }
         const auto hump = callkernel::clearHump(y, w300, false);
         if (!hump)
@@ -453,8 +508,11 @@ void ZQCapSequen::estimatePeakWidth()
         const int start = S + trunc(L * f);
         for (int j = 0; j < m; ++j) {
             double v = 0.0;
-            for (int c = 0; c < m_numChnls; ++c)
-                v += sampleAt(*m_traces[c], start + j);
+            for (int c = 0; c < m_numChnls; ++c) {
+                const tracekit::ZQTrace& t = *m_traces[c];
+                const int i = start + j;
+                v += i >= 0 && i < t.getNumData() ? t[i] : sampleAt(t, i);
+            }
             sum[j] = v;
         }
         const double level = m > 0 ? 0.300001 * sum.getSamples().getMaxData(0, m - 1) : 0.0;
@@ -486,15 +544,23 @@ void ZQCapSequen::dePrimerResidual()
         const ZQTraceSequen& t = getTrace(c);
         double sumMin = 0.0, sumMax = 0.0;
         int nMin = 0, nMax = 0;
-        for (int i = a + 1; i <= b - 1; ++i) {
-            if (strictMin(c, i)) {
-                sumMin += t[i];
-                ++nMin;
-            } else if (t[i] > sampleAt(t, i - 1) && t[i] > sampleAt(t, i + 1)) {
-                sumMax += t[i];
-                ++nMax;
+        auto walk = [&](auto at) {
+            for (int i = a + 1; i <= b - 1; ++i) {
+                const double v = at(i), before = at(i - 1), after = at(i + 1);
+                if (v < before && v < after) {
+                    sumMin += v;
+                    ++nMin;
+                } else if (v > before && v > after) {
+                    sumMax += v;
+                    ++nMax;
+                }
             }
-        }
+        };
+        // With a and b inside the samples every neighbour is read as it is.
+        if (a >= 0 && b < t.getNumData())
+            walk([d = t.getSamples().getDataAddress(0)](int i) { return d[i]; });
+        else
+            walk([&t](int i) { return sampleAt(t, i); });
         if (nMin == 0 || nMax == 0)
             return;
         lo[c] = 2 * sumMin / nMin;
@@ -602,14 +668,26 @@ void ZQCapSequen::deFlatEnds()
             const int lo = std::min(first(k), last(k)), hi = std::max(first(k), last(k));
             double sum = 0.0;
             int n = 0;
-            for (int c = 0; c < m_numChnls; ++c)
+            for (int c = 0; c < m_numChnls; ++c) {
+                const tracekit::ZQTrace& t = *m_traces[c];
+                // A segment whose neighbours lie inside the samples reads them as they are.
+                if (lo >= 1 && hi + 1 < t.getNumData()) {
+                    const double* d = t.getSamples().getDataAddress(0);
+                    for (int i = lo; i <= hi; ++i)
+                        if (d[i] > d[i - 1] && d[i] > d[i + 1]) {
+                            sum += d[i];
+                            ++n;
+                        }
+                    continue;
+                }
                 for (int i = lo; i <= hi; ++i) {
-                    const double v = sampleAt(*m_traces[c], i);
-                    if (v > sampleAt(*m_traces[c], i - 1) && v > sampleAt(*m_traces[c], i + 1)) {
+                    const double v = sampleAt(t, i);
+                    if (v > sampleAt(t, i - 1) && v > sampleAt(t, i + 1)) {
                         sum += v;
                         ++n;
                     }
                 }
+            }
             mean[k] = n > 0 ? sum / n : 0.0;
         }
         for (int j = 3; j <= K - 2; ++j) {
@@ -642,13 +720,25 @@ void ZQCapSequen::deHightTail()
 {
     const int S = m_signalStartPnt, E = m_signalEndPnt;
     const int a = S + trunc((E - S) * 0.3000001f), b = S + trunc((E - S) * 0.7000001f);
-    const auto newEnd = callkernel::endBeforeHighTail(
-        m_numChnls, a, b, E, callkernel::TailReference{.thirdOfHighLevel = true},
-        [this](int c, int i) { return getValue(c, i); },
-        [this](int c, int i) {
-            const double v = getValue(c, i);
-            return v > sampleAt(*m_traces[c], i - 1) && v > sampleAt(*m_traces[c], i + 1);
-        });
+    auto endBefore = [&](auto peak) {
+        return callkernel::endBeforeHighTail(
+            m_numChnls, a, b, E, callkernel::TailReference{.thirdOfHighLevel = true},
+            [this](int c, int i) { return getValue(c, i); }, peak);
+    };
+    // The maxima are sought over a..b - 1: with a - 1 and b inside the samples, the neighbours are
+    // read as they are; the clamped reader stays for other ranges.
+    bool direct = a >= 1;
+    for (int c = 0; c < m_numChnls; ++c)
+        direct = direct && b < m_traces[c]->getNumData();
+    const auto newEnd =
+        direct ? endBefore([this](int c, int i) {
+            const double* d = m_traces[c]->getSamples().getDataAddress(0);
+            return d[i] > d[i - 1] && d[i] > d[i + 1];
+        })
+               : endBefore([this](int c, int i) {
+                     const double v = getValue(c, i);
+                     return v > sampleAt(*m_traces[c], i - 1) && v > sampleAt(*m_traces[c], i + 1);
+                 });
     if (newEnd)
         setSignalEndPnt(*newEnd);
 }

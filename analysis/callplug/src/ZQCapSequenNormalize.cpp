@@ -7,9 +7,13 @@
 #include <callkernel/SignalStart.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace callplug {
 
@@ -160,6 +164,38 @@ struct AnchorSearch {
         auto confirmed = [&](int cand) {
             const int end = std::min(cand, numScans - 1);
             if (numChnls == 4) {
+#if defined(__SSE2__)
+                // Two scans a step. The largest sample is only compared, so the order the samples
+                // are taken in does not matter: maxpd(v, m) is v > m ? v : m, the scalar test lane
+                // by lane, a NaN never wins either way, and zeros of either sign compare alike.
+                if (scanned < end) {
+#ifndef NDEBUG
+                    double scalar = othersMax;
+                    for (int i = scanned; i <= end; ++i)
+                        for (int k = 0; k < 4; ++k)
+                            if (k != c && cols[k][i] > scalar)
+                                scalar = cols[k][i];
+#endif
+                    const double* others[3];
+                    for (int k = 0, j = 0; k < 4; ++k)
+                        if (k != c)
+                            others[j++] = cols[k];
+                    __m128d top = _mm_set1_pd(othersMax);
+                    for (; scanned < end; scanned += 2) {
+                        top = _mm_max_pd(_mm_loadu_pd(others[0] + scanned), top);
+                        top = _mm_max_pd(_mm_loadu_pd(others[1] + scanned), top);
+                        top = _mm_max_pd(_mm_loadu_pd(others[2] + scanned), top);
+                    }
+                    double lanes[2];
+                    _mm_storeu_pd(lanes, top);
+                    othersMax = lanes[1] > lanes[0] ? lanes[1] : lanes[0];
+                    for (; scanned <= end; ++scanned)
+                        for (int k = 0; k < 3; ++k)
+                            if (others[k][scanned] > othersMax)
+                                othersMax = others[k][scanned];
+                    assert(othersMax == scalar);
+                }
+#endif
                 // The instrument's four dyes: the same samples compared in the same order, read in place.
                 for (; scanned <= end; ++scanned)
                     for (int k = 0; k < 4; ++k)

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -65,7 +67,99 @@ int dominantAt(const std::vector<double*>& cols, int i)
     return best;
 }
 
-int nextDominant(ZQCapSequen& well, bool* done, std::vector<int>* winnerScans, bool* listed);
+// The channels' columns and signal range that the cross-talk measurement reads: a well's own, or a
+// block of scans the matrix measurement copied out of one.
+struct ScanBlock {
+    std::vector<double*> cols;
+    int S = 0;
+    int E = -1;
+    int numScans = 0;
+    double rate = 1.0;
+};
+
+// What a cross-talk measurement writes besides the matrix, kept from round to round of the matrix
+// measurement so that no round allocates or clears it again: the selection and the copies of its
+// dominant scans are written whole before they are read, so their storage is never cleared.
+struct XTalkBuffers {
+    std::vector<int> maxima;
+    std::vector<int> picked;
+    std::vector<double> pickedNorm;
+    std::vector<int> dominated;
+    std::unique_ptr<double[]> selection;
+    std::unique_ptr<double[]> copies;
+    std::size_t capacity = 0;
+
+    void reserve(int n, int count)
+    {
+        const std::size_t need = static_cast<std::size_t>(n) * static_cast<std::size_t>(count);
+        if (need <= capacity)
+            return;
+        selection = std::make_unique_for_overwrite<double[]>(need);
+        copies = std::make_unique_for_overwrite<double[]>(need);
+        capacity = need;
+    }
+};
+
+double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf);
+
+int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::vector<int>* winnerScans,
+                 bool* listed);
+
+ScanBlock blockOf(ZQCapSequen& well)
+{
+    return {columns(well), well.getSignalStartPnt(), well.getSignalEndPnt(), well.getNumScans(),
+            well.getSampleRate()};
+}
+
+// Scans first..last of a copy of trace t narrowed to the signal range from..to and L1-normalised,
+// written to out; answers the normalisation's scale (1 where it divides by nothing). Narrowing
+// clears the scans between the old and the new range ends; a cleared scan adds +0 to the L1 sum,
+// which leaves a sum that starts at +0 as it is, so the sum skips them and reads the trace itself.
+double narrowedNormalizedCopy(const ZQTraceSequen& t, int from, int to, int first, int last, double* out)
+{
+    const double* x = t.getSamples().getDataAddress(0);
+    const int size = t.getNumData();
+    const int s0 = t.getSignalStartPnt(), e0 = t.getSignalEndPnt();
+    // The cleared stretches, in scan order (empty when a > b).
+    int a1 = 0, b1 = -1, a2 = 0, b2 = -1;
+    if (s0 > 0 && s0 < from) {
+        a1 = std::max(s0, 0);
+        b1 = std::min(from - 1, size - 1);
+    }
+    if (e0 < size && e0 > to) {
+        a2 = std::max(to + 1, 0);
+        b2 = std::min(e0, size - 1);
+    }
+    double sum = 0.0;
+    auto add = [&](int a, int b) {
+        for (int i = a; i <= b; ++i)
+            sum += std::fabs(x[i]);
+    };
+    int next = 0;
+    if (a1 <= b1) {
+        add(next, a1 - 1);
+        next = b1 + 1;
+    }
+    if (a2 <= b2) {
+        add(next, a2 - 1);
+        next = b2 + 1;
+    }
+    add(next, size - 1);
+    const int m = last - first + 1;
+    std::copy(x + first, x + last + 1, out);
+    auto clear = [&](int a, int b) {
+        for (int i = std::max(a, first); i <= std::min(b, last); ++i)
+            out[i - first] = 0.0;
+    };
+    clear(a1, b1);
+    clear(a2, b2);
+    const double scale = sum / (to - from + 1) * 0.001;
+    if (scale == 0.0)
+        return 1.0;
+    for (int j = 0; j <= std::min(to - first, m - 1); ++j)
+        out[j] /= scale;
+    return scale;
+}
 
 } // namespace
 
@@ -105,22 +199,46 @@ bool ZQCapSequen::measureSSM(ZQdbMatrix& M, int from, int to, double p1, double 
     M = 0.0;
     for (int i = 0; i < n; ++i)
         M(i, i) = 1.0;
-    ZQCapSequen W(*this);
     const int len = std::max(trunc(1000 * m_sampleRate), trunc(0.2000001 * m_numScans));
     from = std::clamp(from, 0, m_numScans - 1);
     to = std::clamp(std::min(to, from + len), from, m_numScans - 1);
-    W.setSignalStartPnt(from);
-    W.setSignalEndPnt(to);
-    std::vector<double> norms(static_cast<std::size_t>(n));
-    W.normalizeL1(norms.data());
     const int pw = m_approxPeakWidth;
     const int window = pw > 0 ? trunc(pw * 0.500001 + 0.5) : trunc(m_sampleRate * 2.50001 + 0.5);
     // The measurement reads the scans from one before the signal range to one after it: only
     // their windows are smoothed, which gives them the values a whole-trace smoothing would.
     const int reach = std::max(window / 2 - 1, 0);
     const int first = std::max(from - 1 - reach, 0), last = std::min(to + 1 + reach, m_numScans - 1);
+    // Those windows are all the measurement reads of its working copy of the well, so they alone
+    // are copied, as the copy would hold them once narrowed to from..to and normalised.
+    const int m = last - first + 1;
+    const auto storage = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n) * m);
+    std::vector<double*> cols(static_cast<std::size_t>(n));
+    std::vector<double> norms(static_cast<std::size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        cols[c] = storage.get() + static_cast<std::size_t>(c) * m;
+        norms[c] = narrowedNormalizedCopy(getTrace(c), from, to, first, last, cols[c]);
+    }
+    ZQCapSequen W(n, m, cols.data(), m_sampleRate);
     for (int c = 0; c < n; ++c)
-        W.getTrace(c).smoothScans(first, last, window);
+        W.getTrace(c).smoothScans(0, m - 1, window);
+#ifndef NDEBUG
+    {
+        // The whole copy, narrowed, normalised and smoothed, must hold the same numbers.
+        ZQCapSequen whole(*this);
+        whole.setSignalStartPnt(from);
+        whole.setSignalEndPnt(to);
+        std::vector<double> wholeNorms(static_cast<std::size_t>(n));
+        whole.normalizeL1(wholeNorms.data());
+        for (int c = 0; c < n; ++c) {
+            whole.getTrace(c).smoothScans(first, last, window);
+            assert(std::memcmp(&wholeNorms[c], &norms[c], sizeof(double)) == 0);
+            assert(std::memcmp(whole.getTrace(c).getSamples().getDataAddress(first), cols[c],
+                               sizeof(double) * static_cast<std::size_t>(m)) == 0);
+        }
+    }
+#endif
+    const ScanBlock block{cols, from - first, to - first, m, m_sampleRate};
+    XTalkBuffers buffers;
 
     ZQdbMatrix best;
     bool haveBest = false;
@@ -128,7 +246,7 @@ bool ZQCapSequen::measureSSM(ZQdbMatrix& M, int from, int to, double p1, double 
     bool valid = true;
     ZQdbMatrix X(0, n - 1, 0, n - 1);
     for (int k = 0; k < 15; ++k) {
-        const double err = W.measureXTalk(X, k);
+        const double err = crossTalk(block, X, k, buffers);
         if (err < 0) {
             valid = false;
             break;
@@ -158,7 +276,7 @@ bool ZQCapSequen::measureSSM(ZQdbMatrix& M, int from, int to, double p1, double 
         }
         // The cross-talk measurement reads the signal range and the scan after it: only those
         // scans need separating.
-        W.tracekit::ZQWell::specSep(A, W.getSignalStartPnt(), W.getSignalEndPnt() + 1);
+        W.tracekit::ZQWell::specSep(A, block.S, block.E + 1);
     }
     if (!haveBest)
         return false;
@@ -173,28 +291,36 @@ bool ZQCapSequen::measureSSM(ZQdbMatrix& M, int from, int to, double p1, double 
 
 double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
 {
-    const int n = m_numChnls;
-    const int S = m_signalStartPnt, E = m_signalEndPnt;
+    XTalkBuffers buffers;
+    return crossTalk(blockOf(*this), X, k, buffers);
+}
+
+namespace {
+
+double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
+{
+    const int n = static_cast<int>(w.cols.size());
+    const int S = w.S, E = w.E, numScans = w.numScans;
     const int L = E - S + 1;
-    if (L < 100 || n == 0 || S < 0 || E >= m_numScans)
+    if (L < 100 || n == 0 || S < 0 || E >= numScans)
         return -1.0;
     const int from = E - trunc(L * 0.500000001);
     std::vector<double> thr(static_cast<std::size_t>(n));
     // The local maxima of from..E, found once for both averages below.
-    std::vector<int> maxima;
+    std::vector<int>& maxima = buf.maxima;
     maxima.reserve(static_cast<std::size_t>(E - from + 1));
     for (int c = 0; c < n; ++c) {
-        const tracekit::ZQTrace& t = *m_traces[c];
+        const double* t = w.cols[static_cast<std::size_t>(c)];
         maxima.clear();
         // from is past the signal start by half of at least 100 scans, so every scan but the
         // array's last has both neighbours inside it.
-        const double* x = t.getSamples().getDataAddress(0);
-        const int inner = std::min(E, m_numScans - 2);
+        const double* x = t;
+        const int inner = std::min(E, numScans - 2);
         for (int i = from; i <= inner; ++i)
             if (x[i] > x[i - 1] && x[i] > x[i + 1])
                 maxima.push_back(i);
         for (int i = inner + 1; i <= E; ++i)
-            if (t[i] > t[std::max(i - 1, 0)] && t[i] > t[std::min(i + 1, m_numScans - 1)])
+            if (t[i] > t[std::max(i - 1, 0)] && t[i] > t[std::min(i + 1, numScans - 1)])
                 maxima.push_back(i);
         double sum1 = 0.0;
         int n1 = 0;
@@ -219,11 +345,13 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     }
     // The scans where some dye stands out, each as a unit direction in channel space. They are
     // found first so that the selection holds just them.
-    std::vector<int> picked;
-    std::vector<double> pickedNorm;
+    std::vector<int>& picked = buf.picked;
+    std::vector<double>& pickedNorm = buf.pickedNorm;
+    picked.clear();
+    pickedNorm.clear();
     picked.reserve(static_cast<std::size_t>(L));
     pickedNorm.reserve(static_cast<std::size_t>(L));
-    const std::vector<double*> mine = columns(*this);
+    const std::vector<double*>& mine = w.cols;
     if (n == 4) {
         // The four dyes' tests and squares in the general loop's order, read in registers.
         const double* const m0 = mine[0];
@@ -257,26 +385,27 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     const int count = static_cast<int>(picked.size());
     if (count == 0)
         return -1.0;
-    ZQCapSequen Wsel(n, count);
+    // The selection and the copies of its dominant scans live in the buffers; a well wrapped
+    // around them normalises them as a well of their own would.
+    buf.reserve(n, count);
+    std::vector<double*> cols(static_cast<std::size_t>(n)), copies(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
-        // A fresh selection has no event index to keep current, so its samples are written in place.
-        double* to = Wsel.getTrace(c).getSamples().getDataAddress(0);
+        cols[c] = buf.selection.get() + static_cast<std::size_t>(c) * count;
+        copies[c] = buf.copies.get() + static_cast<std::size_t>(c) * count;
+        double* to = cols[c];
         const double* from = mine[static_cast<std::size_t>(c)];
         for (int k2 = 0; k2 < count; ++k2)
             to[k2] = from[picked[k2]] / pickedNorm[k2];
     }
-    Wsel.setSignalStartPnt(0);
-    Wsel.setSignalEndPnt(count - 1);
+    tracekit::ZQWell Wsel(n, count, cols.data(), w.rate);
     std::vector<double> norms2(static_cast<std::size_t>(n)), other(static_cast<std::size_t>(n));
     Wsel.normalizeL1(norms2.data());
     std::unique_ptr<bool[]> done = std::make_unique<bool[]>(static_cast<std::size_t>(n));
-    tracekit::ZQWell Wtmp(n, count);
-    std::vector<int> dominated;
+    std::vector<int>& dominated = buf.dominated;
     dominated.reserve(static_cast<std::size_t>(count));
-    const std::vector<double*> cols = columns(Wsel);
     for (int rep = 0; rep < n; ++rep) {
         bool listed = false;
-        const int d = nextDominant(Wsel, done.get(), &dominated, &listed);
+        const int d = nextDominant(cols, 0, count - 1, done.get(), &dominated, &listed);
         if (d < 0)
             return -1.0;
         // Only the scans copied below are read: the rest of the copy is left as it is.
@@ -308,13 +437,13 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
         const int copied = static_cast<int>(dominated.size());
         for (int c = 0; c < n; ++c) {
             const double* from = cols[static_cast<std::size_t>(c)];
+            double* to = copies[static_cast<std::size_t>(c)];
             for (int k2 = 0; k2 < copied; ++k2)
-                Wtmp.setValue(c, k2, from[dominated[static_cast<std::size_t>(k2)]]);
+                to[k2] = from[dominated[static_cast<std::size_t>(k2)]];
         }
         if (copied == 0)
             return -1.0;
-        Wtmp.setSignalStartPnt(0);
-        Wtmp.setSignalEndPnt(copied - 1);
+        const tracekit::ZQWell Wtmp(n, copied, copies.data(), w.rate);
         for (int c = 0; c < n; ++c) {
             X(c, d) = c == d ? 1.0 : Wtmp.mostProbableRatioOf(c, d, 0.95);
             if (c != d)
@@ -340,15 +469,13 @@ double ZQCapSequen::measureXTalk(ZQdbMatrix& X, int k)
     return worst;
 }
 
-namespace {
-
 // The well's nextDominantChnl. When the round lists the scans of each dominant dye (three dyes or
 // more still pending), the winner's list, in scan order, is handed back in winnerScans and listed
 // is set: the caller needs the same scans of the same samples next.
-int nextDominant(ZQCapSequen& well, bool* done, std::vector<int>* winnerScans, bool* listed)
+int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::vector<int>* winnerScans,
+                 bool* listed)
 {
-    const int n = well.getNumChnls();
-    const int S = well.getSignalStartPnt(), E = well.getSignalEndPnt();
+    const int n = static_cast<int>(x.size());
     if (listed)
         *listed = false;
     int pending = 0, lastPending = -1;
@@ -362,7 +489,6 @@ int nextDominant(ZQCapSequen& well, bool* done, std::vector<int>* winnerScans, b
             done[lastPending] = true;
         return lastPending;
     }
-    const std::vector<double*> x = columns(well);
     if (n == 4) {
         // The four dyes' sums in the general loop's order; dividing by 1 where a scan has no
         // length leaves it as it is, so the walk has no branch.
@@ -412,7 +538,10 @@ int nextDominant(ZQCapSequen& well, bool* done, std::vector<int>* winnerScans, b
     }
     // Every candidate dye walks the scans it dominates twice, and a scan's dominant channel no
     // longer changes: the scans are listed once per dominant dye, in their order.
+    // Each list is given room for every scan at once rather than grown and copied as it fills.
     std::vector<std::vector<int>> scansOf(static_cast<std::size_t>(n));
+    for (auto& list : scansOf)
+        list.reserve(static_cast<std::size_t>(E - S + 1));
     if (n == 4) {
         const double* const four[4] = {x[0], x[1], x[2], x[3]};
         for (int i = S; i <= E; ++i)
@@ -442,15 +571,35 @@ int nextDominant(ZQCapSequen& well, bool* done, std::vector<int>* winnerScans, b
             const double* const x2 = x[2];
             const double* const x3 = x[3];
             double* const s4[4] = {sums[0].data(), sums[1].data(), sums[2].data(), sums[3].data()};
+            // The other three dyes in channel order. The leader starts at 0 and only rises, so
+            // "above 0 and above the leader" is "above the leader".
+            int others[3];
+            for (int c = 0, j = 0; c < 4; ++c)
+                if (c != d)
+                    others[j++] = c;
+            const int o0 = others[0], o1 = others[1], o2 = others[2];
             for (const int i : mine) {
                 const double v[4] = {x0[i], x1[i], x2[i], x3[i]};
-                int e = -1;
-                double top = 0.0;
-                for (int c = 0; c < 4; ++c)
-                    if (c != d && v[c] > 0.0 && v[c] > top) {
-                        top = v[c];
-                        e = c;
-                    }
+                int e = v[o0] > 0.0 ? o0 : -1;
+                double top = v[o0] > 0.0 ? v[o0] : 0.0;
+                if (v[o1] > top) {
+                    top = v[o1];
+                    e = o1;
+                }
+                if (v[o2] > top)
+                    e = o2;
+#ifndef NDEBUG
+                {
+                    int walked = -1;
+                    double high = 0.0;
+                    for (int c = 0; c < 4; ++c)
+                        if (c != d && v[c] > 0.0 && v[c] > high) {
+                            high = v[c];
+                            walked = c;
+                        }
+                    assert(walked == e);
+                }
+#endif
                 if (e < 0)
                     continue;
                 ++counts[static_cast<std::size_t>(e)];
@@ -524,8 +673,8 @@ int nextDominant(ZQCapSequen& well, bool* done, std::vector<int>* winnerScans, b
     if (winner >= 0) {
         done[winner] = true;
         if (winnerScans && listed) {
-            const std::vector<int>& list = scansOf[static_cast<std::size_t>(winner)];
-            winnerScans->assign(list.begin(), list.end());
+            // The lists end with this round, so the winner's is handed over, not copied.
+            winnerScans->swap(scansOf[static_cast<std::size_t>(winner)]);
             *listed = true;
         }
     }
@@ -536,7 +685,7 @@ int nextDominant(ZQCapSequen& well, bool* done, std::vector<int>* winnerScans, b
 
 int ZQCapSequen::nextDominantChnl(bool* done)
 {
-    return nextDominant(*this, done, nullptr, nullptr);
+    return nextDominant(columns(*this), m_signalStartPnt, m_signalEndPnt, done, nullptr, nullptr);
 }
 
 int ZQCapSequen::secondChnlAt(int i, int d, double level) const

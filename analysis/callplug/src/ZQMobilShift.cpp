@@ -28,6 +28,33 @@ void basis(int n, double t, double* P)
     }
 }
 
+// c[0] P[0] + .. + c[N] P[N], summed from 0 in that order: the usual degrees with the count fixed,
+// so the loop unrolls (the model is asked at nearly every event).
+template <int N>
+double dot(const double* c, const double* P)
+{
+    double sum = 0.0;
+    for (int j = 0; j <= N; ++j)
+        sum += c[j] * P[j];
+    return sum;
+}
+
+double dot(int n, const double* c, const double* P)
+{
+    switch (n) {
+    case 3:
+        return dot<3>(c, P);
+    case 4:
+        return dot<4>(c, P);
+    default: {
+        double sum = 0.0;
+        for (int j = 0; j <= n; ++j)
+            sum += c[j] * P[j];
+        return sum;
+    }
+    }
+}
+
 } // namespace
 
 ZQMobilShift::ZQMobilShift(int n)
@@ -52,10 +79,7 @@ double ZQMobilShift::series(double t) const
 {
     double P[6]; // the interval degree is 3, or 4 for long reads
     basis(intervalDegree, t, P);
-    double sum = 0.0;
-    for (int i = 0; i <= intervalDegree; ++i)
-        sum += intervalCoef[static_cast<std::size_t>(i)] * P[i];
-    return sum;
+    return dot(intervalDegree, intervalCoef.data(), P);
 }
 
 double ZQMobilShift::calculateInterval(double scan) const
@@ -69,11 +93,7 @@ double ZQMobilShift::calculateMobShift(double scan, int chnl) const
         return 0.0;
     double P[6]; // the shift degree is 3
     basis(mobShiftDegree, clampedT(scan), P);
-    const std::vector<double>& coef = mobShiftCoef[static_cast<std::size_t>(chnl - 1)];
-    double sum = 0.0;
-    for (int j = 0; j <= mobShiftDegree; ++j)
-        sum += coef[static_cast<std::size_t>(j)] * P[j];
-    return sum;
+    return dot(mobShiftDegree, mobShiftCoef[static_cast<std::size_t>(chnl - 1)].data(), P);
 }
 
 double ZQMobilShift::maxInterval() const

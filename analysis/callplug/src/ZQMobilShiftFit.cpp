@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace callplug {
@@ -198,23 +199,78 @@ std::vector<ZQMobilShift::EventPair> ZQMobilShift::collectPairs(ZQCapSequen& wel
     return pairs;
 }
 
+namespace {
+
+// out[j] += q[j] (or -= q[j]) for j < count; the usual run of four is unrolled.
+template <bool Subtract>
+void addRun(double* out, const double* q, int count)
+{
+    if (count == 4) {
+        for (int j = 0; j < 4; ++j)
+            out[j] = Subtract ? out[j] - q[j] : out[j] + q[j];
+        return;
+    }
+    for (int j = 0; j < count; ++j)
+        out[j] = Subtract ? out[j] - q[j] : out[j] + q[j];
+}
+
+void addRun(bool subtract, double* out, const double* q, int count)
+{
+    if (subtract)
+        addRun<true>(out, q, count);
+    else
+        addRun<false>(out, q, count);
+}
+
+// The general update of the normal equations by one row x of the design matrix: A += x x^T over
+// every entry, b += d x.
+void addRowEverywhere(std::vector<double>& A, std::vector<double>& b, const std::vector<double>& x, double d)
+{
+    const std::size_t n = x.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        b[i] += d * x[i];
+        for (std::size_t j = 0; j < n; ++j)
+            A[i * n + j] += x[i] * x[j];
+    }
+}
+
+} // namespace
+
 bool ZQMobilShift::fit(const std::vector<EventPair>& pairs)
 {
     const int stride = mobShiftDegree + 1;
-    const int N = intervalDegree + 1 + (numChnls - 1) * stride;
+    const int nI = intervalDegree + 1;
+    const int N = nI + (numChnls - 1) * stride;
     const auto n = static_cast<std::size_t>(N);
-    // The normal equations are summed in plain arrays and handed to the solver at the end.
-    std::vector<double> A(n * n, 0.0), b(n, 0.0), x(n, 0.0);
+    // The normal equations are summed in plain arrays and handed to the solver at the end, which
+    // reads the upper triangle alone.
+    std::vector<double> A(n * n, 0.0), b(n, 0.0), x;
+#ifndef NDEBUG
+    // Debug builds sum every entry from the whole row as well, and compare the triangle read.
+    std::vector<double> fullA(n * n, 0.0), fullB(n, 0.0);
+#endif
     int count = 0;
     double sum = 0.0;
 
-    // The terms of x a pair can make non-zero, as runs of consecutive indices.
-    struct Run {
-        int from, count;
-    };
-    Run runs[3];
     double P[6]; // both degrees are at most 4
     const int degree = std::max<int>(intervalDegree, mobShiftDegree);
+    const int W = std::max(nI, stride);
+    double Q[6 * 6], dP[6];
+    // The row of the design matrix: the interval terms P, then per channel c > 0 a block that
+    // holds -P for the pair's first channel and +P for its second (+P when both are the same).
+    auto makeRow = [&](int c1, int c2) {
+        x.assign(n, 0.0);
+        for (int i = 0; i < nI; ++i)
+            x[static_cast<std::size_t>(i)] = P[i];
+        auto shiftEntries = [&](int chnl, double sign) {
+            for (int j = 0; j < stride; ++j)
+                x[static_cast<std::size_t>(nI + (chnl - 1) * stride + j)] = sign * P[j];
+        };
+        if (c1 > 0)
+            shiftEntries(c1, -1.0);
+        if (c2 > 0)
+            shiftEntries(c2, 1.0);
+    };
     for (const EventPair& pair : pairs) {
         const double d = pair.to - pair.from;
         if (!(d > 0))
@@ -222,57 +278,88 @@ bool ZQMobilShift::fit(const std::vector<EventPair>& pairs)
         const double t = getNormalizedLocatn((pair.from + pair.to) / 2);
         LegPol(degree, t, P);
         const int c1 = pair.fromChnl, c2 = pair.toChnl;
-        std::fill(x.begin(), x.end(), 0.0);
-        for (int i = 0; i <= intervalDegree; ++i)
-            x[static_cast<std::size_t>(i)] = P[i];
-        auto shiftEntries = [&](int chnl, double sign) {
-            for (int j = 0; j <= mobShiftDegree; ++j)
-                x[static_cast<std::size_t>(intervalDegree + 1 + (chnl - 1) * stride + j)] = sign * P[j];
-        };
-        if (c1 > 0)
-            shiftEntries(c1, -1.0);
-        if (c2 > 0)
-            shiftEntries(c2, 1.0);
-        // The normal equations gain d x and x x^T, added in place; every entry takes one term per
-        // pair, so the order within a pair does not matter. Only the interval terms and the shift
-        // terms of the pair's channels can be non-zero; the rest add a zero to a sum that is never
-        // -0, which changes nothing as long as x is finite.
-        int numRuns = 0;
         bool finite = true;
-        for (std::size_t i = 0; i < n && finite; ++i)
-            finite = std::isfinite(x[i]);
-        if (finite) {
-            runs[numRuns++] = {0, intervalDegree + 1};
-            if (c1 > 0)
-                runs[numRuns++] = {intervalDegree + 1 + (c1 - 1) * stride, stride};
-            if (c2 > 0 && c2 != c1)
-                runs[numRuns++] = {intervalDegree + 1 + (c2 - 1) * stride, stride};
-        } else {
-            runs[numRuns++] = {0, N};
+        for (int i = 0; i < nI; ++i)
+            finite = finite && std::isfinite(P[i]);
+        if (c1 > 0 || c2 > 0)
+            for (int j = 0; j < stride; ++j)
+                finite = finite && std::isfinite(P[j]);
+#ifndef NDEBUG
+        makeRow(c1, c2);
+        addRowEverywhere(fullA, fullB, x, d);
+#endif
+        if (!finite) {
+            // A NaN or infinity reaches every entry through the zeros: the whole row is added.
+            makeRow(c1, c2);
+            addRowEverywhere(A, b, x, d);
+            sum += d;
+            ++count;
+            continue;
         }
-        for (int r = 0; r < numRuns; ++r) {
-            for (int i = runs[r].from; i < runs[r].from + runs[r].count; ++i) {
-                const double xi = x[static_cast<std::size_t>(i)];
-                b[static_cast<std::size_t>(i)] += d * xi;
-                double* row = &A[static_cast<std::size_t>(i) * n];
-                for (int q = 0; q < numRuns; ++q) {
-                    const Run& cols = runs[q];
-                    double* out = row + cols.from;
-                    const double* in = x.data() + cols.from;
-                    if (cols.count == 4) {
-                        // The usual run: the shift terms and the cubic interval terms.
-                        for (int j = 0; j < 4; ++j)
-                            out[j] += xi * in[j];
-                    } else {
-                        for (int j = 0; j < cols.count; ++j)
-                            out[j] += xi * in[j];
-                    }
-                }
+        // Every term is +-P[i] P[j] or +-d P[i]: a sign flips a product exactly, and a sum that
+        // takes -q subtracts q, so each product is formed once a pair. Only the entries the pair
+        // can make non-zero are added to (adding +0 to a sum that is never -0 changes nothing),
+        // and of two mirrored blocks only the upper one, the one the solver reads; the diagonal
+        // blocks are added whole, which keeps their runs four wide.
+        for (int i = 0; i < W; ++i) {
+            dP[i] = d * P[i];
+            for (int j = 0; j < W; ++j)
+                Q[i * W + j] = P[i] * P[j];
+        }
+        // The channel blocks the pair reaches, in index order, and whether each holds -P.
+        int blockChnl[2];
+        bool negative[2];
+        int blocks = 0;
+        if (c1 > 0 && c2 > 0 && c1 != c2) {
+            const bool firstLower = c1 < c2;
+            blockChnl[0] = std::min(c1, c2);
+            negative[0] = firstLower;
+            blockChnl[1] = std::max(c1, c2);
+            negative[1] = !firstLower;
+            blocks = 2;
+        } else if (c2 > 0) {
+            blockChnl[0] = c2;
+            negative[0] = false;
+            blocks = 1;
+        } else if (c1 > 0) {
+            blockChnl[0] = c1;
+            negative[0] = true;
+            blocks = 1;
+        }
+        int offset[2] = {0, 0};
+        for (int k = 0; k < blocks; ++k)
+            offset[k] = nI + (blockChnl[k] - 1) * stride;
+        for (int i = 0; i < nI; ++i) {
+            b[static_cast<std::size_t>(i)] += dP[i];
+            double* row = &A[static_cast<std::size_t>(i) * n];
+            addRun<false>(row, Q + i * W, nI);
+            for (int k = 0; k < blocks; ++k)
+                addRun(negative[k], row + offset[k], Q + i * W, stride);
+        }
+        for (int k = 0; k < blocks; ++k) {
+            for (int i = 0; i < stride; ++i) {
+                const auto r = static_cast<std::size_t>(offset[k] + i);
+                b[r] = negative[k] ? b[r] - dP[i] : b[r] + dP[i];
+                double* row = &A[r * n];
+                // -P times -P and P times P alike.
+                addRun<false>(row + offset[k], Q + i * W, stride);
+                // The two blocks hold opposite signs.
+                if (k == 0 && blocks == 2)
+                    addRun<true>(row + offset[1], Q + i * W, stride);
             }
         }
         sum += d;
         ++count;
     }
+#ifndef NDEBUG
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::memcmp(&fullB[i], &b[i], sizeof(double)) != 0)
+            std::abort();
+        for (std::size_t j = i; j < n; ++j)
+            if (std::memcmp(&fullA[i * n + j], &A[i * n + j], sizeof(double)) != 0)
+                std::abort();
+    }
+#endif
 
     if (count == 0)
         return false;

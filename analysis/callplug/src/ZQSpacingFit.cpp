@@ -109,7 +109,7 @@ bool ZQSpacingFit::setUpCurve()
     if (!ZQcurveFit::setUpCurve(ridge.data()))
         return false;
     std::vector<double> J(static_cast<std::size_t>(degree) + 1);
-    integratedLegPol(degree, -1.0, J.data());
+    integratedLegPol(lowOrder + 1, degree, -1.0, J.data());
     integralAtStart = 0.0;
     for (int j = lowOrder + 1; j <= degree; ++j)
         integralAtStart += coefficients(j) * J[static_cast<std::size_t>(j)];
@@ -137,7 +137,7 @@ double ZQSpacingFit::predictShift(double x) const
     if (!(xMin < x && x < xMax))
         return 0.0;
     // Asked once per band of every channel and pass: the antiderivatives of the usual degrees stay
-    // on the stack.
+    // on the stack, and the trend's orders, never read, are not formed.
     double onStack[kStackDegree + 1];
     std::vector<double> onHeap;
     double* J = onStack;
@@ -145,7 +145,7 @@ double ZQSpacingFit::predictShift(double x) const
         onHeap.resize(static_cast<std::size_t>(degree) + 1);
         J = onHeap.data();
     }
-    integratedLegPol(degree, getNormalizedLocatn(x), J);
+    integratedLegPol(lowOrder + 1, degree, getNormalizedLocatn(x), J);
     double sum = 0.0;
     for (int j = lowOrder + 1; j <= degree; ++j)
         sum += coefficients(j) * J[j];

@@ -4,6 +4,7 @@
 
 #include <callkernel/TraceCleanup.h>
 #include <math/SeqBaseline.h>
+#include <tracekit/SymmetricSums.h>
 
 #include <algorithm>
 #include <bit>
@@ -246,21 +247,30 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
     if (kernels && kernels->size != cells) {
         kernels->size = cells;
         kernels->values = std::make_unique_for_overwrite<double[]>(cells);
-        // Offset by offset, with calculateWidow's operations in its order: the exponent of every
-        // entry, the exponentials in one tight loop, then the rest of the weight. Entry j's width is
-        // widths[j], the one calculateWidow reads for scan from + j.
+        // Offset by offset, with calculateWidow's operations in its order. Entry j's width is
+        // widths[j], the one calculateWidow reads for scan from + j. Its square and the
+        // denominator are the same at every offset, so they are formed once per entry; each
+        // weight is then made in one pass, since the passes that vectorised around the
+        // exponential calls cost more in loads, stores and loop steps than they saved.
         double* table = kernels->values.get();
         const double* s = widths.data();
-        for (int k = 0; k <= K; ++k) {
+        const auto sq = std::make_unique_for_overwrite<double[]>(N);
+        const auto den = std::make_unique_for_overwrite<double[]>(N);
+        for (std::size_t j = 0; j < N; ++j) {
+            sq[j] = s[j] * s[j];
+            den[j] = sq[j] * s[j] * 2.5066283;
+        }
+        // The centre's exponent is zero for every finite non-zero width, and exp of zero is one.
+        for (std::size_t j = 0; j < N; ++j) {
+            const double e = -0.0 * 0.5 / sq[j];
+            table[j] = (e == 0.0 ? 1.0 : std::exp(e)) * (sq[j] - 0.0) / den[j];
+        }
+        for (int k = 1; k <= K; ++k) {
             const double k2 = static_cast<double>(k) * k;
+            const double num = -k2 * 0.5;
             double* r = table + static_cast<std::size_t>(k) * N;
             for (std::size_t j = 0; j < N; ++j)
-                r[j] = -k2 * 0.5 / (s[j] * s[j]);
-            // The centre's exponent is zero for every finite non-zero width, and exp of zero is one.
-            for (std::size_t j = 0; j < N; ++j)
-                r[j] = k == 0 && r[j] == 0.0 ? 1.0 : std::exp(r[j]);
-            for (std::size_t j = 0; j < N; ++j)
-                r[j] = r[j] * (s[j] * s[j] - k2) / (s[j] * s[j] * s[j] * 2.5066283);
+                r[j] = std::exp(num / sq[j]) * (sq[j] - k2) / den[j];
         }
     }
     auto entry = [&](int i) { return static_cast<std::size_t>(std::min(to - from, std::max(i - from, 0))); };
@@ -307,11 +317,17 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
             ++i;
             continue;
         }
-        constexpr int kBlock = 32;
-        const int m = std::min(kBlock, b - i + 1);
         const double* x = &m_samples[0] + i;
         const double* w = kernels->values.get() + entry(i);
-        double sums[kBlock];
+        double* out = y.get() + (i - S);
+        if (b - i + 1 >= tracekit::kSymmetricBlock) {
+            tracekit::symmetricBlockSums<tracekit::kSymmetricPairs>(w, N, x, K, out);
+            i += tracekit::kSymmetricBlock;
+            continue;
+        }
+        // The last few scans, summed in memory.
+        const int m = b - i + 1;
+        double sums[tracekit::kSymmetricBlock];
         for (int j = 0; j < m; ++j)
             sums[j] = w[j] * x[j];
         for (int k = 1; k <= K; ++k) {
@@ -319,8 +335,7 @@ void ZQTraceSequen::variableWidthMexicanHatFilter(const std::vector<double>& wid
             for (int j = 0; j < m; ++j)
                 sums[j] += wk[j] * (x[j - k] + x[j + k]);
         }
-        for (int j = 0; j < m; ++j)
-            y[static_cast<std::size_t>(i + j - S)] = sums[j];
+        std::copy(sums, sums + m, out);
         i += m;
     }
     for (int i = std::max(E - K + 1, S); i <= E; ++i)

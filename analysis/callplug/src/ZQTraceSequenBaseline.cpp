@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -32,7 +33,7 @@ using detail::trunc;
 // block and the head of the next, or one block from its first scan or to its last, so each window
 // takes its extremes from two stored values instead of reading its scans. Only values are read, so
 // which of equal samples is the extreme does not matter.
-void slidingRanges(const double* x, int S, int E, int h, std::vector<double>& y)
+void slidingRanges(const double* x, int S, int E, int h, std::span<double> y)
 {
     const int n = E - S + 1, L = static_cast<int>(y.size());
     const int B = 2 * h + 1;
@@ -87,7 +88,7 @@ void slidingRanges(const double* x, int S, int E, int h, std::vector<double>& y)
 
 #ifndef NDEBUG
 // The same ranges read window by window, to hold the blocked form to in debug builds.
-bool slidingRangesAgree(const double* x, int S, int E, int h, const std::vector<double>& y)
+bool slidingRangesAgree(const double* x, int S, int E, int h, std::span<const double> y)
 {
     for (int k = 0; k < static_cast<int>(y.size()); ++k) {
         const int a = std::max(S + k - h, S), b = std::min(S + k + h, E);
@@ -102,6 +103,29 @@ bool slidingRangesAgree(const double* x, int S, int E, int h, const std::vector<
     return true;
 }
 #endif
+
+// Subtracts from x[p..q-1] the line through (p, xp) and (q, xq), each scan's term formed as
+// xp + (i - p) * (xq - xp) / (q - p). The distance i - p is carried as a double, which holds these
+// whole numbers exactly, so no scan converts it, and two scans go side by side.
+void subtractLine(double* x, int p, int q, double xp, double xq)
+{
+    double* y = x + p;
+    const int n = q - p;
+    const double rise = xq - xp, span = n;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128d vp = _mm_set1_pd(xp), vr = _mm_set1_pd(rise), vs = _mm_set1_pd(span),
+                  two = _mm_set1_pd(2.0);
+    __m128d run = _mm_set_pd(1.0, 0.0);
+    for (; k + 1 < n; k += 2) {
+        const __m128d line = _mm_add_pd(vp, _mm_div_pd(_mm_mul_pd(run, vr), vs));
+        _mm_storeu_pd(y + k, _mm_sub_pd(_mm_loadu_pd(y + k), line));
+        run = _mm_add_pd(run, two);
+    }
+#endif
+    for (; k < n; ++k)
+        y[k] -= xp + k * rise / span;
+}
 
 } // namespace
 
@@ -153,9 +177,7 @@ bool ZQTraceSequen::deBaseline(int m, int limit, bool flag)
         const int p = anchors[k], q = anchors[k + 1];
         if (q <= p)
             continue;
-        const double xp = x[p], xq = x[q];
-        for (int i = p; i < q; ++i)
-            x[i] -= xp + (i - p) * (xq - xp) / (q - p);
+        subtractLine(x.getDataAddress(0), p, q, x[p], x[q]);
     }
     const int a = anchors.back();
     const double low = x.getMinData(a, E);
@@ -269,9 +291,7 @@ void ZQTraceSequen::subtractLowerHull(int a, int b)
         const int q = getSteepestPnt(p, b);
         if (q <= p)
             return;
-        const double xp = x[p], xq = x[q];
-        for (int i = p; i < q; ++i)
-            x[i] -= xp + (i - p) * (xq - xp) / (q - p);
+        subtractLine(x.getDataAddress(0), p, q, x[p], x[q]);
         p = q;
     }
 }
@@ -454,23 +474,26 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
             }
     };
     int i = from + 1;
-    // Once five maxima are held, few scans rise above the fifth: four scans at a time are first
+    // Once five maxima are held, few scans rise above the fifth: eight scans at a time are first
     // asked whether any does, and a block where none does changes nothing. A block where one does
     // is taken scan by scan, as the fifth may rise inside it.
     if (x)
-        for (; i + 3 <= to - 1; i += 4) {
+        for (; i + 7 <= to - 1; i += 8) {
 #if defined(__SSE2__)
             const __m128d bar = _mm_set1_pd(h[4]);
-            const int any = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i)),
-                                                      _mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 2))));
+            const __m128d lo =
+                _mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i)), _mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 2)));
+            const __m128d hi = _mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 4)),
+                                         _mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 6)));
+            const int any = _mm_movemask_pd(_mm_or_pd(lo, hi));
 #else
             const double bar = h[4];
             int any = 0;
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < 8; ++k)
                 any |= static_cast<int>(bar < x[i + k]);
 #endif
             if (any != 0)
-                for (int k = 0; k < 4; ++k)
+                for (int k = 0; k < 8; ++k)
                     consider(i + k);
         }
     for (; i <= to - 1; ++i)
@@ -599,7 +622,9 @@ int ZQTraceSequen::detectSignalStart() const
     if (L < 500 || !rangeOk())
         return S;
     const int h = trunc(2.000001 * m_sampleRate + 0.5);
-    std::vector<double> y(static_cast<std::size_t>(L));
+    // Either way every range is written before it is read, so the storage is not cleared first.
+    const auto ranges = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
+    const std::span<double> y(ranges.get(), static_cast<std::size_t>(L));
     if (h >= 0) {
         slidingRanges(m_samples.getDataAddress(0), S, E, h, y);
         assert(slidingRangesAgree(m_samples.getDataAddress(0), S, E, h, y));
@@ -661,24 +686,31 @@ void ZQTraceSequen::smoothByRegion(int passes)
 void ZQTraceSequen::getMeanExcursionWidth(int from, int to, double level, int& count, double& width) const
 {
     count = 0;
-    int i = from;
-    while (i <= to && at(i) >= level)
-        ++i;
-    double sum = 0.0, up = 0.0;
-    bool above = false;
-    for (++i; i <= to; ++i) {
-        const double prev = at(i - 1), cur = at(i);
-        if (!above && cur >= level && prev < level) {
-            up = (i - 1) + (level - prev) / (cur - prev);
-            above = true;
-        } else if (above && cur < level) {
-            sum += (i - 1) + (prev - level) / (prev - cur) - up;
-            ++count;
-            above = false;
+    auto walk = [&](auto at) {
+        int i = from;
+        while (i <= to && at(i) >= level)
+            ++i;
+        double sum = 0.0, up = 0.0;
+        bool above = false;
+        for (++i; i <= to; ++i) {
+            const double prev = at(i - 1), cur = at(i);
+            if (!above && cur >= level && prev < level) {
+                up = (i - 1) + (level - prev) / (cur - prev);
+                above = true;
+            } else if (above && cur < level) {
+                sum += (i - 1) + (prev - level) / (prev - cur) - up;
+                ++count;
+                above = false;
+            }
         }
-    }
-    if (count >= 1)
-        width = sum / count;
+        if (count >= 1)
+            width = sum / count;
+    };
+    // A range inside the samples is read as it is; the clamped reader stays for other ranges.
+    if (from >= 0 && to < getNumData())
+        walk([x = m_samples.getDataAddress(0)](int i) { return x[i]; });
+    else
+        walk([this](int i) { return at(i); });
 }
 
 int ZQTraceSequen::findTailEnd() const
@@ -710,11 +742,21 @@ bool ZQTraceSequen::findEndingHump(int minLen, int& a, int& b) const
     const int p70 = S + trunc((E - S) * 0.700001f);
     double sum = 0.0;
     int n = 0;
-    for (int i = p70; i <= E - 1; ++i)
-        if (isStrictMax(i)) {
-            sum += at(i);
-            ++n;
-        }
+    if (p70 >= 1 && E < getNumData()) {
+        // Every neighbour lies inside the samples: they are read as they are.
+        const double* x = m_samples.getDataAddress(0);
+        for (int i = p70; i <= E - 1; ++i)
+            if (x[i] > x[i - 1] && x[i] > x[i + 1]) {
+                sum += x[i];
+                ++n;
+            }
+    } else {
+        for (int i = p70; i <= E - 1; ++i)
+            if (isStrictMax(i)) {
+                sum += at(i);
+                ++n;
+            }
+    }
     if (n == 0)
         return false;
     return findWidestRun(p70, E, 0.500001 * (sum / n), minLen, a, b);
@@ -723,18 +765,25 @@ bool ZQTraceSequen::findEndingHump(int minLen, int& a, int& b) const
 bool ZQTraceSequen::findWidestRun(int from, int to, double level, int minLen, int& a, int& b) const
 {
     int best = 0, bestStart = 0, runStart = -1;
-    for (int i = from; i <= to; ++i) {
-        if (at(i) > level) {
-            if (runStart < 0)
-                runStart = i;
-        } else if (runStart >= 0) {
-            if (i - runStart > best) {
-                best = i - runStart;
-                bestStart = runStart;
+    auto walk = [&](auto at) {
+        for (int i = from; i <= to; ++i) {
+            if (at(i) > level) {
+                if (runStart < 0)
+                    runStart = i;
+            } else if (runStart >= 0) {
+                if (i - runStart > best) {
+                    best = i - runStart;
+                    bestStart = runStart;
+                }
+                runStart = -1;
             }
-            runStart = -1;
         }
-    }
+    };
+    // A range inside the samples is read as it is; the clamped reader stays for other ranges.
+    if (from >= 0 && to < getNumData())
+        walk([x = m_samples.getDataAddress(0)](int i) { return x[i]; });
+    else
+        walk([this](int i) { return at(i); });
     if (best == 0 || best < minLen)
         return false;
     a = bestStart;
@@ -752,9 +801,10 @@ int ZQTraceSequen::findDecayEnd() const
     double mean[10];
     for (int k = 0; k < 10; ++k) {
         const int first = a + k * seg, last = k == 9 ? E : a + (k + 1) * seg - 1;
+        // a >= 0 and E inside the samples: every segment is read as it is.
         double sum = 0.0;
         for (int i = first; i <= last; ++i)
-            sum += at(i);
+            sum += m_samples[i];
         mean[k] = sum / (last - first + 1);
     }
     if (std::pow(mean[9] / mean[0], 1.0 / 9) > 0.790001)
@@ -770,32 +820,39 @@ int ZQTraceSequen::findDecayEnd() const
 
 bool ZQTraceSequen::findLongestRunAbove(int from, int to, double level, int& a, int& b) const
 {
-    int i = from;
-    while (i < to && at(i) < level)
-        ++i;
-    if (i >= to)
-        return false;
     int best = -1, bestA = 0, bestB = 0;
-    int runStart = -1;
-    for (; i <= to; ++i) {
-        if (at(i) >= level) {
-            if (runStart < 0)
-                runStart = std::max(i - 1, from);
-        } else if (runStart >= 0) {
-            if (i - 1 - runStart > best) {
-                best = i - 1 - runStart;
-                bestA = runStart;
-                bestB = i - 1;
+    auto walk = [&](auto at) {
+        int i = from;
+        while (i < to && at(i) < level)
+            ++i;
+        if (i >= to)
+            return false;
+        int runStart = -1;
+        for (; i <= to; ++i) {
+            if (at(i) >= level) {
+                if (runStart < 0)
+                    runStart = std::max(i - 1, from);
+            } else if (runStart >= 0) {
+                if (i - 1 - runStart > best) {
+                    best = i - 1 - runStart;
+                    bestA = runStart;
+                    bestB = i - 1;
+                }
+                runStart = -1;
             }
-            runStart = -1;
         }
-    }
-    if (runStart >= 0 && to - runStart > best) {
-        bestA = runStart;
-        bestB = to;
-        best = to - runStart;
-    }
-    if (best < 0)
+        if (runStart >= 0 && to - runStart > best) {
+            bestA = runStart;
+            bestB = to;
+            best = to - runStart;
+        }
+        return true;
+    };
+    // A range inside the samples is read as it is; the clamped reader stays for other ranges.
+    const bool walked = from >= 0 && to < getNumData()
+                            ? walk([x = m_samples.getDataAddress(0)](int i) { return x[i]; })
+                            : walk([this](int i) { return at(i); });
+    if (!walked || best < 0)
         return false;
     a = bestA;
     b = bestB;
@@ -833,9 +890,10 @@ bool ZQTraceSequen::detectBigTail(int from, int to, int minLen, int block, doubl
     auto meanOfMinima = [&](int lo, int hi, double& mean) {
         double total = 0.0;
         int n = 0;
+        // from - 1 < lo and hi < to, with from..to inside the samples: read as they are.
         for (int i = lo; i <= hi; ++i)
-            if (isStrictMin(i)) {
-                total += at(i);
+            if (m_samples[i] < m_samples[i - 1] && m_samples[i] < m_samples[i + 1]) {
+                total += m_samples[i];
                 ++n;
             }
         if (n == 0)

@@ -31,20 +31,21 @@ constexpr int kBasisDegree = 5;
 // The module holds no thread-local state: a host's leak checker misreads the thread-local blocks
 // of a module it loaded at run time, so wells called on several threads share one basis, and a
 // caller keeps the one it was given while another span replaces it.
-std::shared_ptr<const std::vector<double>> legendreBasis(int span)
+std::shared_ptr<const double[]> legendreBasis(int span)
 {
     static std::mutex lock;
-    static std::shared_ptr<const std::vector<double>> basis;
+    static std::shared_ptr<const double[]> basis;
     static int basisSpan = -1;
     std::lock_guard guard(lock);
     if (span != basisSpan || !basis) {
+        // Every entry is written below, so the storage is not cleared first.
         const std::size_t n = static_cast<std::size_t>(span) + 1;
-        auto values = std::make_shared<std::vector<double>>(n * (kBasisDegree + 1), 0.0);
+        auto values = std::make_unique_for_overwrite<double[]>(n * (kBasisDegree + 1));
         double P[kBasisDegree + 1];
         for (int i = 0; i <= span; ++i) {
             LegPol(kBasisDegree, 2.0 * i / span - 1.0, P);
             for (int k = 0; k <= kBasisDegree; ++k)
-                (*values)[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(i)] = P[k];
+                values[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(i)] = P[k];
         }
         basis = std::move(values);
         basisSpan = span;
@@ -53,16 +54,50 @@ std::shared_ptr<const std::vector<double>> legendreBasis(int span)
 }
 
 // v[i] = 0.0 + c[0] P_0(i) + ... + c[D] P_D(i), added in that order, for every scan of a basis
-// stored a degree at a time: one pass over the scans, vectorised across them.
+// stored a degree at a time; answers the largest v[i] (a NaN never wins; -DBL_MAX when every
+// value is a NaN). The largest of numbers does not depend on the order they are compared in, and
+// a top of zero, of either sign, stops the normalisation, so the top is taken lane by lane as the
+// values are formed instead of in a second pass over them.
 template <int D>
-void sumBasis(const double* c, const double* basis, std::size_t span, double* v)
+double sumBasis(const double* c, const double* basis, std::size_t span, double* v)
 {
-    for (std::size_t i = 0; i < span; ++i) {
+    double top = -std::numeric_limits<double>::max();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128d ck[D + 1];
+    for (int k = 0; k <= D; ++k)
+        ck[k] = _mm_set1_pd(c[k]);
+    const __m128d zero = _mm_setzero_pd();
+    __m128d lo = _mm_set1_pd(top), hi = lo;
+    for (; i + 4 <= span; i += 4) {
+        // Each lane forms its scan's terms and adds them in the scalar order.
+        __m128d a = _mm_add_pd(zero, _mm_mul_pd(ck[0], _mm_loadu_pd(basis + i)));
+        __m128d b = _mm_add_pd(zero, _mm_mul_pd(ck[0], _mm_loadu_pd(basis + i + 2)));
+        for (int k = 1; k <= D; ++k) {
+            const double* row = basis + static_cast<std::size_t>(k) * span + i;
+            a = _mm_add_pd(a, _mm_mul_pd(ck[k], _mm_loadu_pd(row)));
+            b = _mm_add_pd(b, _mm_mul_pd(ck[k], _mm_loadu_pd(row + 2)));
+        }
+        _mm_storeu_pd(v + i, a);
+        _mm_storeu_pd(v + i + 2, b);
+        // maxpd(v, top) is v > top ? v : top, std::max(top, v) lane by lane.
+        lo = _mm_max_pd(a, lo);
+        hi = _mm_max_pd(b, hi);
+    }
+    double tops[4];
+    _mm_storeu_pd(tops, lo);
+    _mm_storeu_pd(tops + 2, hi);
+    for (const double t : tops)
+        top = std::max(top, t);
+#endif
+    for (; i < span; ++i) {
         double sum = 0.0 + c[0] * basis[i];
         for (int k = 1; k <= D; ++k)
             sum += c[k] * basis[static_cast<std::size_t>(k) * span + i];
         v[i] = sum;
+        top = std::max(top, sum);
     }
+    return top;
 }
 
 // The array's getMaxData(a, b): each sample replaces the top only when it is larger, so a NaN
@@ -122,9 +157,37 @@ double ZQTraceSequen::averagedPkHeight(int a, int b, double fraction, double hei
     // Between a and b both neighbours lie inside the array when a and b do.
     if (a >= 0 && b <= getNumData() - 1 && b - a >= 2) {
         const double* x = m_samples.getDataAddress(0);
-        for (int i = a + 1; i <= b - 1; ++i)
+        int i = a + 1;
+#ifndef NDEBUG
+        // The scan by scan walk, to hold the skipping walk below to.
+        const double sumBefore = sum;
+        const int nBefore = n;
+        for (int j = a + 1; j <= b - 1; ++j)
+            if (x[j] > x[j - 1] && x[j] > x[j + 1])
+                count(x[j]);
+        const double sumWalked = sum;
+        const int nWalked = n;
+        sum = sumBefore;
+        n = nBefore;
+#endif
+#if defined(__SSE2__)
+        // Only a sample above thr is counted, and most samples between the bands lie below it:
+        // four scans that all do (or are NaN) are passed over with one test.
+        const __m128d floor = _mm_set1_pd(thr);
+        for (; i + 3 <= b - 1; i += 4) {
+            const __m128d above = _mm_or_pd(_mm_cmpgt_pd(_mm_loadu_pd(x + i), floor),
+                                            _mm_cmpgt_pd(_mm_loadu_pd(x + i + 2), floor));
+            if (_mm_movemask_pd(above) == 0)
+                continue;
+            for (int j = i; j < i + 4; ++j)
+                if (x[j] > x[j - 1] && x[j] > x[j + 1])
+                    count(x[j]);
+        }
+#endif
+        for (; i <= b - 1; ++i)
             if (x[i] > x[i - 1] && x[i] > x[i + 1])
                 count(x[i]);
+        assert(n == nWalked && std::memcmp(&sum, &sumWalked, sizeof sum) == 0);
     } else {
         for (int i = a + 1; i <= b - 1; ++i)
             if (at(i) > at(i - 1) && at(i) > at(i + 1))
@@ -178,54 +241,40 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     // Every scan of the envelope is written before it is read, so its buffer is not cleared.
     const std::size_t span = static_cast<std::size_t>(lastScan - S + 1);
     const auto env = std::make_unique_for_overwrite<double[]>(span);
-    const std::shared_ptr<const std::vector<double>> shared = legendreBasis(lastScan - S);
-    const std::vector<double>& basis = *shared;
+    const std::shared_ptr<const double[]> shared = legendreBasis(lastScan - S);
+    const double* basis = shared.get();
     // Each scan's value adds its degrees' terms in order from 0.0, as a scan-by-scan sum would.
     double* v = env.get();
+    double top;
     switch (d) {
     case 0:
-        sumBasis<0>(c, basis.data(), span, v);
+        top = sumBasis<0>(c, basis, span, v);
         break;
     case 1:
-        sumBasis<1>(c, basis.data(), span, v);
+        top = sumBasis<1>(c, basis, span, v);
         break;
     case 2:
-        sumBasis<2>(c, basis.data(), span, v);
+        top = sumBasis<2>(c, basis, span, v);
         break;
     case 3:
-        sumBasis<3>(c, basis.data(), span, v);
+        top = sumBasis<3>(c, basis, span, v);
         break;
     case 4:
-        sumBasis<4>(c, basis.data(), span, v);
+        top = sumBasis<4>(c, basis, span, v);
         break;
     default:
-        sumBasis<5>(c, basis.data(), span, v);
+        top = sumBasis<5>(c, basis, span, v);
         break;
     }
-    // The largest value, taken in four interleaved runs: the largest of numbers does not depend on
-    // the order they are compared in (a NaN never wins, and a top of zero, of either sign, stops
-    // the normalisation below).
-    double tops[4] = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                      -std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
-    std::size_t i4 = 0;
-#if defined(__SSE2__)
+#ifndef NDEBUG
     {
-        // maxpd(v, top) is v > top ? v : top, std::max(top, v) lane by lane: the same four runs.
-        __m128d lo = _mm_loadu_pd(tops), hi = _mm_loadu_pd(tops + 2);
-        for (; i4 + 4 <= span; i4 += 4) {
-            lo = _mm_max_pd(_mm_loadu_pd(v + i4), lo);
-            hi = _mm_max_pd(_mm_loadu_pd(v + i4 + 2), hi);
-        }
-        _mm_storeu_pd(tops, lo);
-        _mm_storeu_pd(tops + 2, hi);
+        // The top of the values, taken scan by scan after them: zeros of either sign are equal.
+        double scanned = -std::numeric_limits<double>::max();
+        for (std::size_t i = 0; i < span; ++i)
+            scanned = std::max(scanned, v[i]);
+        assert(scanned == top);
     }
 #endif
-    for (; i4 + 4 <= span; i4 += 4)
-        for (std::size_t j = 0; j < 4; ++j)
-            tops[j] = std::max(tops[j], v[i4 + j]);
-    for (; i4 < span; ++i4)
-        tops[0] = std::max(tops[0], v[i4]);
-    const double top = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
     const double result = c[0] * 0.7071068;
     const double floor = 0.1 * top;
     // An envelope that never rises above zero (a channel without signal) would divide by zero.
@@ -270,7 +319,30 @@ bool ZQTraceSequen::findHump(int from, double tolerance, int& a, int& b) const
     const double* x = m_samples.getDataAddress(0);
     double m = x[from];
     int rise = -1;
-    for (int i = from + 1; i <= E - 1; ++i) {
+    int i = from + 1;
+#if defined(__SSE2__)
+    // Four scans none of which rises above m + tolerance or falls below m change nothing and
+    // are passed over with one test; a block that does is walked scan by scan.
+    __m128d low = _mm_set1_pd(m), high = _mm_set1_pd(m + tolerance);
+    for (; i + 3 <= E - 1; i += 4) {
+        const __m128d p = _mm_loadu_pd(x + i), q = _mm_loadu_pd(x + i + 2);
+        const __m128d out = _mm_or_pd(_mm_or_pd(_mm_cmpgt_pd(p, high), _mm_cmplt_pd(p, low)),
+                                      _mm_or_pd(_mm_cmpgt_pd(q, high), _mm_cmplt_pd(q, low)));
+        if (_mm_movemask_pd(out) == 0)
+            continue;
+        for (int j = i; j < i + 4 && rise < 0; ++j) {
+            if (x[j] > m + tolerance)
+                rise = j;
+            else if (x[j] < m)
+                m = x[j];
+        }
+        if (rise >= 0)
+            break;
+        low = _mm_set1_pd(m);
+        high = _mm_set1_pd(m + tolerance);
+    }
+#endif
+    for (; rise < 0 && i <= E - 1; ++i) {
         if (x[i] > m + tolerance) {
             rise = i;
             break;
@@ -278,6 +350,22 @@ bool ZQTraceSequen::findHump(int from, double tolerance, int& a, int& b) const
         if (x[i] < m)
             m = x[i];
     }
+#ifndef NDEBUG
+    {
+        // The scan by scan walk finds the same rise.
+        double low1 = x[from];
+        int rise1 = -1;
+        for (int j = from + 1; j <= E - 1; ++j) {
+            if (x[j] > low1 + tolerance) {
+                rise1 = j;
+                break;
+            }
+            if (x[j] < low1)
+                low1 = x[j];
+        }
+        assert(rise1 == rise);
+    }
+#endif
     if (rise < 0)
         return false;
     double top = x[rise];

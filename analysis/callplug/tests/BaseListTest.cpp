@@ -142,7 +142,10 @@ TEST(ZQBaseList, SplitsKeepTheOrder)
     ZQBase* amb = list.insert(2, two, probs, 1, 0.8);
     EXPECT_FALSE(list.split(amb));
     list.splitTwoPeakBase(amb);
-    EXPECT_EQ(amb->getNumPeaks(), 1);
+    EXPECT_EQ(amb->getNumPeaks(), 1); // keeps its first peak, now certain
+    EXPECT_EQ(amb->getTraceCode(0), 0);
+    EXPECT_EQ(amb->getLocatn(0), 40);
+    EXPECT_EQ(amb->getProbability(0), 1.0);
     EXPECT_EQ(list.getNumBases(), 6);
     EXPECT_EQ(list.firstBasePnter(-1)->getTraceCode(0), 3);
     EXPECT_EQ(list.firstBasePnter(-1)->getConfidence(), 0.8);
@@ -271,7 +274,8 @@ TEST(ZQBaseList, AmbiguityResolutionAndTrends)
         EXPECT_EQ(byWeight[k], byTable[k]) << k;
 
     // Fits of one kind alternate orders and see the list change in between; each answer must be
-    // the fit of the list as it is then, never one kept from another order or an older list.
+    // the fit of the list as it is then, never one kept from another order or an older list, nor
+    // one that reads points a longer list left behind.
     ZQBaseList trend;
     std::vector<std::pair<double, double>> points; // location, width
     auto add = [&](double at, double width) {
@@ -284,11 +288,17 @@ TEST(ZQBaseList, AmbiguityResolutionAndTrends)
     struct Step {
         int order;
         double addAt, addWidth; // a base added before the fit when addAt > 0
+        bool dropFirst = false; // the first base removed before the fit
     };
-    const Step steps[] = {{2, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 75, 3.4}, {1, 0, 0}, {1, 90, 1.7}, {2, 0, 0}};
+    const Step steps[] = {{2, 0, 0}, {1, 0, 0},       {2, 0, 0}, {2, 75, 3.4},    {1, 0, 0}, {1, 90, 1.7},
+                          {2, 0, 0}, {2, 0, 0, true}, {1, 0, 0}, {2, 0, 0, true}, {2, 0, 0}};
     for (const Step& st : steps) {
         if (st.addAt > 0)
             add(st.addAt, st.addWidth);
+        if (st.dropFirst) {
+            trend.remove(trend.firstBasePnter(1));
+            points.erase(points.begin());
+        }
         ZQXY plain(static_cast<int>(points.size()) * 5);
         int n = 0;
         for (const auto& [at, width] : points)

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 using callplug::ZQCapSequen;
@@ -153,6 +156,65 @@ TEST(BaselineOps, ScaleDownPeakDipsToTheLevelAtTheTop)
     EXPECT_DOUBLE_EQ(data[0][10], 10.0);
     EXPECT_DOUBLE_EQ(data[0][15], 7.5);
     EXPECT_DOUBLE_EQ(data[0][30], 10.0);
+}
+
+// The well's ordering by height, reached from outside for the reference below.
+struct OrderedWell : ZQCapSequen {
+    using ZQCapSequen::orderTracesInDecreasingMaxHeight;
+    using ZQCapSequen::ZQCapSequen;
+};
+
+// The anomalous-peak step as the rule states it: the channels in decreasing order of their highest
+// sample (or as they stand, byHeight false), each channel's windows of a fifth of its range
+// advancing by four fifths of a window, and every peak a window lists scaled down across all
+// channels.
+void scaleAnomalousPeaks(OrderedWell& w, bool byHeight)
+{
+    if (byHeight)
+        w.orderTracesInDecreasingMaxHeight();
+    for (int c = 0; c < w.getNumChnls(); ++c) {
+        ZQTraceSequen& t = w.getTrace(c);
+        const int s0 = t.getSignalStartPnt(), e0 = t.getSignalEndPnt();
+        const int len = static_cast<int>((e0 - s0) * 0.200000001);
+        const int advance = std::max(1, static_cast<int>(len * 0.799999f));
+        for (int from = s0;; from += advance) {
+            const int to = std::min(from + len, e0);
+            std::vector<ZQTraceSequen::AnomalousPeak> list;
+            t.deAnomalousHighPk(from, to, list);
+            for (auto peak : list) {
+                t.extendBoundaries(peak.a, peak.b, std::numeric_limits<double>::max());
+                w.scaleDownPeak(c, peak.a, peak.b, peak.level);
+            }
+            if (to >= e0)
+                break;
+        }
+    }
+}
+
+// Two channels hold a tall bump over the same scans: the taller is scaled first, and its scaling
+// lowers the other before that one is searched, so the order shows in the result.
+TEST(BaselineOps, AnomalousPeaksAreScaledInHeightOrder)
+{
+    const int n = 3000;
+    std::vector<std::vector<double>> original(4, std::vector<double>(n));
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < n; ++i)
+            original[c][i] = 60 + 40 * std::cos(2 * std::numbers::pi * i / 10 + c);
+    for (int i = 1480; i < 1520; ++i) {
+        original[3][i] += 900 * std::exp(-(i - 1500) * (i - 1500) / 8.0);
+        original[1][i] += 500 * std::exp(-(i - 1502) * (i - 1502) / 8.0);
+    }
+    auto run = [&](auto step) {
+        auto data = original;
+        double* rows[4] = {data[0].data(), data[1].data(), data[2].data(), data[3].data()};
+        OrderedWell well(4, n, rows, 1.0);
+        step(well);
+        return data;
+    };
+    const auto stepped = run([](OrderedWell& w) { w.deAnomalousHighPk(); });
+    EXPECT_NE(stepped, original);
+    EXPECT_EQ(stepped, run([](OrderedWell& w) { scaleAnomalousPeaks(w, true); }));
+    EXPECT_NE(stepped, run([](OrderedWell& w) { scaleAnomalousPeaks(w, false); }));
 }
 
 } // namespace

@@ -187,9 +187,10 @@ TEST(BandEventSearch, KeptIndexFollowsARangeMovedBetweenScopes)
     EXPECT_EQ(e.getLastPeakLocatn(), 20);
 }
 
-// While the record is active a walk reads back the last walk that no edit interrupted; an edit
-// through setValue, one drawn through a trace and reported, and one made half way through a walk
-// are all met by the walks that follow, which meet what a walk of searches meets.
+// While the record is active a walk reads back the last walk, searching only where an edit since
+// could change what it finds; an edit through setValue, one drawn through a trace and reported, one
+// made half way through a walk and one that joins two events are all met by the walks that
+// follow, which meet what a walk of searches meets.
 TEST(BandEventSearch, WalksReadBackOnlyAnUneditedWalk)
 {
     Data d(120, 4);
@@ -265,6 +266,16 @@ TEST(BandEventSearch, WalksReadBackOnlyAnUneditedWalk)
     const Seen afterInPlace = searched();
     EXPECT_EQ(afterInPlace.size(), after.size() - 1);
     EXPECT_EQ(midInPlace, afterInPlace);
+
+    // Raising the gap between two bands of channel 0 joins them: a search from the first band's
+    // end now walks back over both, so the record's events there no longer hold, while those of
+    // the other channels and the later ones of channel 0 still do.
+    for (int t = 39; t <= 57; ++t)
+        well.setValue(0, t, 0.5);
+    const Seen joined = searched();
+    EXPECT_EQ(joined.size(), afterInPlace.size() - 1);
+    EXPECT_EQ(walked(), joined);
+    EXPECT_EQ(walked(-1, true), joined);
 }
 
 TEST(BandEventSearch, OverlapGoodAndIsolatedEvents)

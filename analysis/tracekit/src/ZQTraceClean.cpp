@@ -1,8 +1,12 @@
 // ZQTraceClean.cpp -- blanking the start, bridging deep dips with parabolas, lifting single-scan dips.
 #include <tracekit/ZQTrace.h>
 
+#include "NegativePeakScan.h"
+
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace tracekit {
@@ -56,7 +60,13 @@ void ZQTrace::deAnomalousNegativePeaks(bool limitDepth)
     const int E = m_signalEndPnt;
     if (n == 0 || E < S)
         return;
-    const double mean = x.norm1() / (E - S + 1);
+    const double* d = x.getDataAddress(0);
+    const double absSum = detail::absoluteSum(d, n);
+#ifndef NDEBUG
+    const double wholeSum = x.norm1();
+    assert(std::memcmp(&absSum, &wholeSum, sizeof absSum) == 0);
+#endif
+    const double mean = absSum / (E - S + 1);
 
     double minSum = 0.0;
     int minCount = 0;
@@ -71,14 +81,25 @@ void ZQTrace::deAnomalousNegativePeaks(bool limitDepth)
     const int first = std::max(S, 1), last = std::min(E, n - 2);
     for (int i = S; i <= E && i < first; ++i)
         addIfMinimum(i);
-    const double* d = x.getDataAddress(0);
-    for (int i = first; i <= last; ++i) {
-        const double v = d[i];
-        if (v < mean && v < d[i - 1] && v < d[i + 1]) {
-            minSum += v;
-            ++minCount;
-        }
+    detail::sumLowMinima(d, first, last, mean, minSum, minCount);
+#ifndef NDEBUG
+    {
+        // The blocked walk against the scan by scan one, from the sums of the scans before first.
+        double sumCheck = 0.0;
+        int countCheck = 0;
+        for (int i = S; i <= E && i < first; ++i)
+            if (x[i] < mean && (i == 0 || x[i] < x[i - 1]) && (i + 1 >= n || x[i] < x[i + 1])) {
+                sumCheck += x[i];
+                ++countCheck;
+            }
+        for (int i = first; i <= last; ++i)
+            if (d[i] < mean && d[i] < d[i - 1] && d[i] < d[i + 1]) {
+                sumCheck += d[i];
+                ++countCheck;
+            }
+        assert(std::memcmp(&sumCheck, &minSum, sizeof minSum) == 0 && countCheck == minCount);
     }
+#endif
     for (int i = std::max(first, last + 1); i <= E; ++i)
         addIfMinimum(i);
     if (minCount == 0)
@@ -88,16 +109,7 @@ void ZQTrace::deAnomalousNegativePeaks(bool limitDepth)
 
     int i = S;
     while (i < E) {
-        int j = i;
-        // Few scans lie below the deep level: four at a time are first asked whether any does.
-        while (j + 3 <= std::min(E, n - 1)) {
-            int any = 0;
-            for (int q = 0; q < 4; ++q)
-                any |= static_cast<int>(d[j + q] < deep);
-            if (any != 0)
-                break;
-            j += 4;
-        }
+        int j = detail::skipAboveDeep(d, i, std::min(E, n - 1), deep);
         while (j <= E && !(x[j] < deep))
             ++j;
         if (j >= E)

@@ -1,6 +1,8 @@
 // ZQTraceFilter.cpp -- cosine smoothing and the position-tapered Mexican-hat filter of the trace.
 #include <tracekit/ZQTrace.h>
 
+#include <tracekit/SymmetricSums.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -202,15 +204,22 @@ void ZQTrace::trippleMexicanHatFilter(std::span<ZQTrace* const> traces, double a
         }
         for (std::size_t c = 0; c < count; ++c) {
             const double* x = &traces[c]->m_samples[0] + i;
-            double sums[kBlock];
-            for (int j = 0; j < m; ++j)
-                sums[j] = weights[static_cast<std::size_t>(j)] * x[j];
-            for (int t = 1; t <= K; ++t) {
-                const double* w = &weights[static_cast<std::size_t>(t) * kBlock];
-                for (int j = 0; j < m; ++j)
-                    sums[j] += w[j] * (x[j - t] + x[j + t]);
+            double* y = out.get() + c * len + static_cast<std::size_t>(i - S);
+            // Whole register blocks, then the block's last few scans summed in memory.
+            int j = 0;
+            for (; j + kSymmetricBlock <= m; j += kSymmetricBlock)
+                symmetricBlockSums<kSymmetricPairs>(weights.data() + j, kBlock, x + j, K, y + j);
+            if (j < m) {
+                double sums[kBlock];
+                for (int q = j; q < m; ++q)
+                    sums[q] = weights[static_cast<std::size_t>(q)] * x[q];
+                for (int t = 1; t <= K; ++t) {
+                    const double* w = &weights[static_cast<std::size_t>(t) * kBlock];
+                    for (int q = j; q < m; ++q)
+                        sums[q] += w[q] * (x[q - t] + x[q + t]);
+                }
+                std::copy(sums + j, sums + m, y + j);
             }
-            std::copy(sums, sums + m, out.get() + c * len + static_cast<std::size_t>(i - S));
         }
         i += m;
     }
@@ -256,27 +265,29 @@ void ZQTrace::adoptFilteredData(const double* filtered, double minWidth, double 
             hi *= ramp;
             lo *= ramp;
         }
-        int stop = E - 1;
-        for (int j = last; j < E; ++j) {
-            if (falling) {
-                if (y(j + 1) >= y(j) || y(j + 1) <= 0) {
-                    stop = y(j) > 0 ? j : j - 1;
-                    break;
-                }
-            } else if (y(j + 1) < y(j)) {
-                falling = true;
-            }
+        // The hump rises until the first fall, then ends where the fall stops or reaches zero;
+        // the two stretches are walked by loops of their own, each with one test per scan.
+        int j = last;
+        if (!falling) {
+            while (j < E && !(y(j + 1) < y(j)))
+                ++j;
+            ++j;
         }
+        while (j < E && !(y(j + 1) >= y(j) || y(j + 1) <= 0))
+            ++j;
+        int stop = j < E ? (y(j) > 0 ? j : j - 1) : E - 1;
         stop = std::max(stop, last);
         if (0.6 * minWidth >= stop - last + 1) {
             for (int p = last; p <= stop; ++p)
                 x[p] = 0.0;
         } else {
             int topAt = last;
+            double top = y(last);
             for (int p = last + 1; p <= stop; ++p)
-                if (y(p) > y(topAt))
+                if (y(p) > top) {
                     topAt = p;
-            const double top = y(topAt);
+                    top = y(p);
+                }
             const double v = x[topAt];
             double B = top > 0 ? v / top : 0.0;
             if (v < lo)
@@ -288,11 +299,11 @@ void ZQTrace::adoptFilteredData(const double* filtered, double minWidth, double 
                 x[p] = scaled < 0 ? 0.0 : scaled;
             }
         }
+        // The gap before the next hump is cleared as it is crossed: gaps are a few scans long, and
+        // clearing each afterwards cost a library call per hump.
         last = stop + 1;
         while (last < E && !(y(last) > 0 && y(last + 1) != y(last)))
-            ++last;
-        for (int p = stop + 1; p < last; ++p)
-            x[p] = 0.0;
+            x[last++] = 0.0;
         falling = false;
     }
     x[E] = 0.0;

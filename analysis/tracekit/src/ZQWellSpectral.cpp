@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tracekit {
 
@@ -38,7 +41,28 @@ void ZQWell::specSep(const ZQdbMatrix& M, int from, int to)
         double* x[4];
         for (int c = 0; c < 4; ++c)
             x[c] = &(*m_traces[c])[0];
-        for (int i = from; i < n; ++i) {
+        int i = from;
+#if defined(__SSE2__)
+        // Two scans a step: each lane forms the same products and adds them in the same order.
+        // The four samples of both scans are read before any row is written.
+        __m128d row[4][4];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                row[r][c] = _mm_set1_pd(m[static_cast<std::size_t>(r) * 4 + c]);
+        const __m128d zero = _mm_setzero_pd();
+        for (; i + 1 < n; i += 2) {
+            const __m128d v0 = _mm_loadu_pd(x[0] + i), v1 = _mm_loadu_pd(x[1] + i);
+            const __m128d v2 = _mm_loadu_pd(x[2] + i), v3 = _mm_loadu_pd(x[3] + i);
+            for (int r = 0; r < 4; ++r) {
+                __m128d sum = _mm_add_pd(zero, _mm_mul_pd(row[r][0], v0));
+                sum = _mm_add_pd(sum, _mm_mul_pd(row[r][1], v1));
+                sum = _mm_add_pd(sum, _mm_mul_pd(row[r][2], v2));
+                sum = _mm_add_pd(sum, _mm_mul_pd(row[r][3], v3));
+                _mm_storeu_pd(x[r] + i, sum);
+            }
+        }
+#endif
+        for (; i < n; ++i) {
             const double v0 = x[0][i], v1 = x[1][i], v2 = x[2][i], v3 = x[3][i];
             for (int r = 0; r < 4; ++r) {
                 const double* row = m.data() + static_cast<std::size_t>(r) * 4;

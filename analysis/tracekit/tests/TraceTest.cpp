@@ -1,9 +1,15 @@
-// TraceTest.cpp -- signal range, parabolas, smoothing, normalisation, cleaning and the filter's edges.
+// TraceTest.cpp -- signal range, parabolas, smoothing, normalisation, cleaning and the filters.
 #include <tracekit/ZQTrace.h>
+
+#include "../src/NegativePeakScan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -178,6 +184,50 @@ TEST(ZQTrace, DeAnomalousNegativePeaksBridgesADeepDipOnly)
         EXPECT_EQ(t[i], v[i]) << i;
 }
 
+// The blocked walks of negative-peak removal against plain loops, bit for bit: lengths around their
+// blocks of eight, zero runs (+0 and -0) at either end, minima and deep scans at block edges.
+TEST(ZQTrace, NegativePeakWalksMatchPlainLoops)
+{
+    for (int n = 0; n <= 27; ++n)
+        for (const int front : {0, 1, 8, 9})
+            for (const int back : {0, 3, 8, 11}) {
+                SCOPED_TRACE(testing::Message() << n << " " << front << " " << back);
+                std::vector<double> v(static_cast<std::size_t>(front + n + back), 0.0);
+                for (int i = 0; i < n; ++i)
+                    v[front + i] = (i * 7) % 5 - 1.3;
+                if (back > 0)
+                    v.back() = -0.0;
+                const double* d = v.data();
+                const int size = static_cast<int>(v.size());
+
+                double plain = 0.0;
+                for (const double x : v)
+                    plain += std::fabs(x);
+                const double blocked = tracekit::detail::absoluteSum(d, size);
+                EXPECT_EQ(std::memcmp(&plain, &blocked, sizeof plain), 0);
+
+                double sum = 0.0, plainSum = 0.0;
+                int count = 0, plainCount = 0;
+                tracekit::detail::sumLowMinima(d, 1, size - 2, 1.5, sum, count);
+                for (int i = 1; i <= size - 2; ++i)
+                    if (d[i] < 1.5 && d[i] < d[i - 1] && d[i] < d[i + 1]) {
+                        plainSum += d[i];
+                        ++plainCount;
+                    }
+                EXPECT_EQ(std::memcmp(&plainSum, &sum, sizeof sum), 0);
+                EXPECT_EQ(count, plainCount);
+
+                int deep = 0;
+                while (deep < size && !(d[deep] < -1.0))
+                    ++deep;
+                int j = tracekit::detail::skipAboveDeep(d, 0, size - 1, -1.0);
+                EXPECT_LE(j, deep);
+                while (j < size && !(d[j] < -1.0))
+                    ++j;
+                EXPECT_EQ(j, deep);
+            }
+}
+
 TEST(ZQTrace, DeSinglePntDipNeedsFifteenHundredScans)
 {
     std::vector<double> v(1499, 100.0);
@@ -228,6 +278,59 @@ TEST(ZQTrace, FiltersStayInsideShortSignalRanges)
         EXPECT_EQ(t[c.end], 0.0);
         for (int i = c.start; i <= c.end; ++i)
             EXPECT_GE(t[i], 0.0);
+    }
+}
+
+TEST(ZQTrace, TaperedFilterMatchesTheScanByScanSumBitForBit)
+{
+    // Each scan's sum taken alone: the three Ricker kernels mixed by the scan's place in the range,
+    // terms in the order of the offsets, samples mirrored at the range's ends; then the same hump
+    // walk. The ranges leave the inner scans in whole blocks only, or a remainder shorter or longer
+    // than a register block.
+    const struct {
+        int length, start, end;
+        double a, b;
+    } cases[] = {{120, 10, 109, 2.0, 3.5}, {150, 3, 140, 1.5, 3.0}, {260, 7, 250, 2.2, 4.4}};
+    auto hat = [](double s, int t) {
+        const double t2 = static_cast<double>(t) * t;
+        return (s - t2) * std::exp(-t2 / (2 * s)) / (std::pow(s, 1.5) * 2.5066283);
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.length);
+        std::vector<double> v(static_cast<std::size_t>(k.length));
+        for (int i = 0; i < k.length; ++i)
+            v[static_cast<std::size_t>(i)] = 60 + 50 * std::sin(0.29 * i) + 9 * std::cos(1.7 * i);
+        const int S = k.start, E = k.end, K = static_cast<int>(4 * k.b);
+        const double L = E - S + 1;
+        auto at = [&](int p) {
+            return v[static_cast<std::size_t>(std::clamp(p < S ? 2 * S - p : p > E ? 2 * E - p : p, S, E))];
+        };
+        std::vector<double> sums;
+        for (int i = S; i <= E; ++i) {
+            const double fa = (E - i) / L, fb = (i - S) / L;
+            auto weight = [&](int t) {
+                return hat(k.a * k.b, t) + fa * hat(k.a * k.a, t) + fb * hat(k.b * k.b, t);
+            };
+            double sum = weight(0) * at(i);
+            for (int t = 1; t <= K; ++t)
+                sum += weight(t) * (at(i - t) + at(i + t));
+            sums.push_back(sum);
+        }
+        Trace filtered(v), expected(v);
+        for (Trace* t : {&filtered, &expected}) {
+            t->setSignalEndPnt(E);
+            t->setSignalStartPnt(S);
+            t->setNoiseLevel(3.0);
+        }
+        filtered.trippleMexicanHatFilter(k.a, k.b, 1.0);
+        expected.adoptFilteredData(sums.data(), k.a, 1.0);
+        int nonZero = 0;
+        for (int p = 0; p < k.length; ++p) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(filtered[p]), std::bit_cast<std::uint64_t>(expected[p]))
+                << p;
+            nonZero += expected[p] != 0.0;
+        }
+        EXPECT_GT(nonZero, (E - S) / 4);
     }
 }
 

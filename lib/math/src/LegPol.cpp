@@ -87,23 +87,54 @@ const std::array<Factors, kTabled + 1>& factorTable()
     return table;
 }
 
-double recurrence(int n, double x, double p1, double p2)
+double recurrence(const Factors& f, double x, double p1, double p2)
 {
-    const Factors f = n <= kTabled ? factorTable()[static_cast<std::size_t>(n)] : factorsOf(n);
     return f.scale * (f.lead * x * p1 - f.lag * p2);
 }
 
-// sqrt(m) for m = 0 .. 2 kTabled + 3, the roots the antiderivatives divide by.
-double root(int m)
+double recurrence(int n, double x, double p1, double p2)
 {
-    static const std::array<double, 2 * kTabled + 4> table = [] {
-        std::array<double, 2 * kTabled + 4> t{};
+    return recurrence(n <= kTabled ? factorTable()[static_cast<std::size_t>(n)] : factorsOf(n), x, p1, p2);
+}
+
+// P~k for k = from..n from the two below it, in out[from - 2..n]. Series evaluate every degree at
+// every point: inside the table the table is looked up once, not once a degree. Kept out of line,
+// so that the closed forms alone stay small enough to be inlined where a short series is asked.
+[[gnu::noinline]] void recurUpward(int from, int n, double x, double* out)
+{
+    const int tabled = std::min(n, kTabled);
+    const std::array<Factors, kTabled + 1>& table = factorTable();
+    int k = from;
+    for (; k <= tabled; ++k)
+        out[k] = recurrence(table[static_cast<std::size_t>(k)], x, out[k - 1], out[k - 2]);
+    for (; k <= n; ++k)
+        out[k] = recurrence(factorsOf(k), x, out[k - 1], out[k - 2]);
+}
+
+constexpr int kRoots = 2 * kTabled + 4;
+
+// sqrt(m) for m = 0 .. 2 kTabled + 3, the roots the antiderivatives divide by.
+const std::array<double, kRoots>& rootTable()
+{
+    static const std::array<double, kRoots> table = [] {
+        std::array<double, kRoots> t{};
         for (std::size_t i = 0; i < t.size(); ++i)
             t[i] = std::sqrt(static_cast<double>(i));
         return t;
     }();
-    return m >= 0 && m < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(m)]
-                                                        : std::sqrt(static_cast<double>(m));
+    return table;
+}
+
+double root(int m)
+{
+    return m >= 0 && m < kRoots ? rootTable()[static_cast<std::size_t>(m)]
+                                : std::sqrt(static_cast<double>(m));
+}
+
+// The antiderivative of P~k (k > 5) from P~(k-1) and P~(k+1).
+double integratedAbove5(const double* p, int k, double r3, double r1, double r)
+{
+    return (p[k + 1] / r3 - p[k - 1] / r1) / r;
 }
 
 } // namespace
@@ -151,8 +182,8 @@ void LegPol(int n, double x, double* out)
     default:
         return;
     }
-    for (int k = 6; k <= n; ++k)
-        out[k] = recurrence(k, x, out[k - 1], out[k - 2]);
+    if (n >= 6)
+        recurUpward(6, n, x, out);
 }
 
 void LegPolColumns(int n, const double* x, int count, double* out)
@@ -211,7 +242,17 @@ double integratedLegPol(int n, double x)
 
 void integratedLegPol(int n, double x, double* out)
 {
-    if (n < 0)
+    integratedLegPol(0, n, x, out);
+}
+
+void integratedLegPol(int from, int n, double x, double* out)
+{
+    from = std::max(from, 0);
+    if (n < from)
+        return;
+    for (int k = from; k <= std::min(n, 5); ++k)
+        out[k] = closedIntegrated(k, x);
+    if (n <= 5)
         return;
     // The usual degrees keep their values on the stack: fits call this at every point.
     std::array<double, kTabled + 2> local;
@@ -222,9 +263,17 @@ void integratedLegPol(int n, double x, double* out)
         p = heap.data();
     }
     LegPol(n + 1, x, p);
-    for (int k = 0; k <= n; ++k)
-        out[k] = k <= 5 ? closedIntegrated(k, x)
-                        : (p[k + 1] / root(2 * k + 3) - p[k - 1] / root(2 * k - 1)) / root(2 * k + 1);
+    const int first = std::max(from, 6);
+    // Inside the table its roots are read without a bounds test per degree.
+    const int tabled = std::min(n, (kRoots - 4) / 2);
+    const std::array<double, kRoots>& roots = rootTable();
+    int k = first;
+    for (; k <= tabled; ++k)
+        out[k] = integratedAbove5(p, k, roots[static_cast<std::size_t>(2 * k + 3)],
+                                  roots[static_cast<std::size_t>(2 * k - 1)],
+                                  roots[static_cast<std::size_t>(2 * k + 1)]);
+    for (; k <= n; ++k)
+        out[k] = integratedAbove5(p, k, root(2 * k + 3), root(2 * k - 1), root(2 * k + 1));
 }
 
 double dLegPol_dx(int n, double x)

@@ -72,10 +72,11 @@ private:
 
 /// A power-series fit of degree D with its normal sums held in locals (the upper triangle packed,
 /// then the right-hand side): each point's terms are formed once and added count(i) times in a
-/// row, so every sum takes the same terms in the same order as the general sums would.
+/// row, so every sum takes the same terms in the same order as the general sums would. The
+/// residual pass is skipped (0 returned) for callers that never read it.
 template <int D, class Count>
 double powerFit(const std::vector<double>& xs, const std::vector<double>& ys, int points, Count count,
-                double* coef)
+                double* coef, bool wantResidual)
 {
     constexpr int N = D + 1;
     constexpr int M = N * (N + 1) / 2 + N;
@@ -110,6 +111,8 @@ double powerFit(const std::vector<double>& xs, const std::vector<double>& ys, in
     for (int r = 0; r < N; ++r)
         b(r) = sums[m++];
     solveNormalEquations(A, b, D, coef);
+    if (!wantResidual)
+        return 0.0;
 
     double squares = 0.0;
     for (int i = 0; i < points; ++i) {
@@ -133,20 +136,20 @@ double powerFit(const std::vector<double>& xs, const std::vector<double>& ys, in
 /// Degrees 0 to 3, the ones the trend fits use, go through powerFit; false for the others.
 template <class Count>
 bool lowDegreeFit(int d, const std::vector<double>& xs, const std::vector<double>& ys, int points,
-                  Count count, double* coef, double& rms)
+                  Count count, double* coef, bool wantResidual, double& rms)
 {
     switch (d) {
     case 0:
-        rms = powerFit<0>(xs, ys, points, count, coef);
+        rms = powerFit<0>(xs, ys, points, count, coef, wantResidual);
         return true;
     case 1:
-        rms = powerFit<1>(xs, ys, points, count, coef);
+        rms = powerFit<1>(xs, ys, points, count, coef, wantResidual);
         return true;
     case 2:
-        rms = powerFit<2>(xs, ys, points, count, coef);
+        rms = powerFit<2>(xs, ys, points, count, coef, wantResidual);
         return true;
     case 3:
-        rms = powerFit<3>(xs, ys, points, count, coef);
+        rms = powerFit<3>(xs, ys, points, count, coef, wantResidual);
         return true;
     default:
         return false;
@@ -168,7 +171,7 @@ double ZQXY::polynomialFit(int d, double* coef, int npts) const
 {
     if (d < 0)
         return 0.0;
-    if (double rms = 0.0; lowDegreeFit(d, m_x, m_y, npts, Once{}, coef, rms))
+    if (double rms = 0.0; lowDegreeFit(d, m_x, m_y, npts, Once{}, coef, true, rms))
         return rms;
     ZQdbMatrix A(0, d, 0, d);
     ZQdbVector b(0, d);
@@ -201,10 +204,15 @@ double ZQXY::polynomialFit(int d, double* coef, int npts) const
 
 double ZQXY::polynomialFit(int d, double* coef, std::span<const int> repeats) const
 {
+    return polynomialFit(d, coef, repeats, true);
+}
+
+double ZQXY::polynomialFit(int d, double* coef, std::span<const int> repeats, bool wantResidual) const
+{
     if (d < 0)
         return 0.0;
-    if (double rms = 0.0;
-        lowDegreeFit(d, m_x, m_y, static_cast<int>(repeats.size()), Repeats{repeats}, coef, rms))
+    if (double rms = 0.0; lowDegreeFit(d, m_x, m_y, static_cast<int>(repeats.size()), Repeats{repeats}, coef,
+                                       wantResidual, rms))
         return rms;
     ZQdbMatrix A(0, d, 0, d);
     ZQdbVector b(0, d);
@@ -226,6 +234,8 @@ double ZQXY::polynomialFit(int d, double* coef, std::span<const int> repeats) co
     }
     sums.into(A, b);
     solveNormalEquations(A, b, d, coef);
+    if (!wantResidual)
+        return 0.0;
 
     double squares = 0.0;
     for (int i = 0; i < points; ++i) {

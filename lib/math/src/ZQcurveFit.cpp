@@ -55,9 +55,11 @@ void ZQcurveFit::addNewObservatn(double x, double y)
     for (int i = 0; i <= degree; ++i) {
         const double pi = phi[i];
         rhs(i) += y * pi;
-        // The matrix is stored by rows: the row is walked directly.
+        // The matrix is stored by rows: the row is walked directly. Its lower triangle would take
+        // the same products in the same order (pi phi[j] is phi[j] pi), so only the upper one is
+        // summed and the solve mirrors it.
         double* row = &normalMatrix(i, 0);
-        for (int j = 0; j <= degree; ++j)
+        for (int j = i; j <= degree; ++j)
             row[j] += pi * phi[j];
     }
     ++numObservations;
@@ -67,6 +69,9 @@ bool ZQcurveFit::setUpCurve(const double* ridge)
 {
     if (numObservations <= degree)
         return false;
+    for (int i = 1; i <= degree; ++i)
+        for (int j = 0; j < i; ++j)
+            normalMatrix(i, j) = normalMatrix(j, i);
     const double mean = normalMatrix.trace() / (degree + 1);
     if (!(mean > 0.0))
         return false;

@@ -30,6 +30,7 @@ public:
     int count() const { return numObservations; }
     double coefficient(int k) const { return coefficients(k); }
     double normalized(double x) const { return getNormalizedLocatn(x); }
+    double normal(int i, int j) const { return normalMatrix(i, j); }
 };
 
 TEST(ZQPolynomialRange, ValueStopsAtTheMaxDegree)
@@ -92,12 +93,16 @@ TEST(ZQXY, RepeatedPointsFitAsTheirCopiesBitForBit)
     // Degrees up to 3 sum in fixed-size locals, higher ones in the general sums: both forms.
     for (int d : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE(d);
-        double a[5], b[5];
+        double a[5], b[5], c[5];
         const double rmsCopies = copies.polynomialFit(d, a, n);
         const double rmsRepeated = t.polynomialFit(d, b, std::span<const int>(repeats));
         EXPECT_EQ(rmsRepeated, rmsCopies);
-        for (int k = 0; k <= d; ++k)
+        // Without the residual pass the coefficients are the same.
+        EXPECT_EQ(t.polynomialFit(d, c, std::span<const int>(repeats), false), 0);
+        for (int k = 0; k <= d; ++k) {
             EXPECT_EQ(b[k], a[k]);
+            EXPECT_EQ(c[k], a[k]);
+        }
     }
 }
 
@@ -190,6 +195,24 @@ TEST(ZQcurveFit, RidgeSolutionMatchesNumpy)
                                 -0.20116529454180151, -0.6232117948627581};
     for (int k = 0; k < 5; ++k)
         EXPECT_NEAR(fit.coefficient(k), expected[k], 1e-5);
+    // The solved matrix holds every sum of products in the observations' order, both triangles
+    // alike, and the ridge on the diagonal.
+    double sums[5][5] = {};
+    for (int i = 0; i < 21; ++i) {
+        double p[5];
+        LegPol(4, 2.0 * (t.x(i) - 0.0) / (10.0 - 0.0) - 1.0, p);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c)
+                sums[r][c] += p[r] * p[c];
+    }
+    double trace = 0;
+    for (int k = 0; k < 5; ++k)
+        trace += sums[k][k];
+    for (int k = 0; k < 5; ++k)
+        sums[k][k] += trace / 5 * ridge[k];
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(fit.normal(r, c), sums[r][c]) << r << ", " << c;
     // ... and the prediction at x = 3.3 with those coefficients.
     EXPECT_NEAR(fit.getPredictn(3.3), 0.37131591196322145, 1e-5);
 

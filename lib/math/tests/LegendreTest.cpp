@@ -54,6 +54,19 @@ TEST(LegPol, ArrayFormsMatchTheScalarForms)
                 EXPECT_EQ(columns[k * xs.size() + i], p[k]) << "k " << k << " x " << xs[i];
         }
     }
+    // A range of degrees gives the whole form's bits and writes nothing below it; 70 lies beyond
+    // the degrees whose factors and roots are tabled.
+    for (const int top : {3, 14, 70}) {
+        std::vector<double> whole(top + 1);
+        integratedLegPol(top, 0.37, whole.data());
+        for (const int from : {-1, 0, 2, 4, 6, 9, top, top + 1}) {
+            SCOPED_TRACE(testing::Message() << "top " << top << " from " << from);
+            std::vector<double> part(top + 1, -7.0);
+            integratedLegPol(from, top, 0.37, part.data());
+            for (int k = 0; k <= top; ++k)
+                EXPECT_EQ(part[k], k < from ? -7.0 : whole[k]) << k;
+        }
+    }
     double untouched = 3;
     LegPol(-1, 0.5, &untouched);
     integratedLegPol(-1, 0.5, &untouched);

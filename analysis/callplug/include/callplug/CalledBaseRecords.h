@@ -23,7 +23,8 @@ public:
 
 private:
     std::unique_ptr<CalledBaseRecord[]> m_records;
-    std::vector<std::unique_ptr<PeakRecord[]>> m_peaks;
+    /// Every base's peak records, base after base; each record points at its own stretch.
+    std::unique_ptr<PeakRecord[]> m_peaks;
     int m_count = 0;
 };
 

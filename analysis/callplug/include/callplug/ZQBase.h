@@ -5,8 +5,13 @@
 #include <callplug/ZQPeakSequen.h>
 
 #include <array>
+#include <deque>
 #include <limits>
+#include <memory>
+#include <memory_resource>
 #include <vector>
+
+class ZQXY;
 
 namespace callplug {
 
@@ -23,6 +28,8 @@ struct ZQPredictn {
 class ZQBase {
 public:
     ZQBase() = default;
+    /// A base whose peaks and probabilities take their storage from mem, which must outlive it.
+    explicit ZQBase(std::pmr::memory_resource* mem) : peaks(mem), probabilities(mem) { }
     ZQBase(const ZQBase&) = delete;
     ZQBase& operator=(const ZQBase&) = delete;
     ~ZQBase() = default;
@@ -30,7 +37,7 @@ public:
     int getNumPeaks() const { return numPeaks; }
     double getConfidence() const { return confidence; }
     void setConfidence(double c) { confidence = c; }
-    const ZQPeakSequen& getPeak(int j) const { return peaks[static_cast<std::size_t>(j)]; }
+    const ZQPeakSequen& getPeak(int j) const { return peakAt[j]; }
     int getTraceCode(int j) const { return getPeak(j).getChnl(); }
     int getStartPnt(int j) const { return getPeak(j).getStartPnt(); }
     int getEndPnt(int j) const { return getPeak(j).getEndPnt(); }
@@ -40,7 +47,7 @@ public:
     double getPkBase(int j) const { return getPeak(j).getBase(); }
     double getArea(int j) const { return getPeak(j).getArea(); }
     double getPkAsymmetryIndex(int j) const { return getPeak(j).getAsymmetryIndex(); }
-    double getProbability(int j) const { return probabilities[static_cast<std::size_t>(j)]; }
+    double getProbability(int j) const { return probabilityAt[j]; }
 
     /// More than one peak, a null peak, or no peak at all.
     bool isAmbiguious() const;
@@ -65,8 +72,17 @@ private:
 
     int numPeaks = 0;
     double confidence = -1.0;
-    std::vector<ZQPeakSequen> peaks;
-    std::vector<double> probabilities;
+    // A base of one peak, as nearly every base is, keeps it and its probability in itself; a
+    // base of several keeps them in the arrays. peakAt and probabilityAt point at whichever holds
+    // them (a base is never copied or moved, so they stay valid).
+    void holdInSelf();
+    void holdInArrays();
+    ZQPeakSequen onePeak;
+    double oneProbability = 0.0;
+    std::pmr::vector<ZQPeakSequen> peaks;
+    std::pmr::vector<double> probabilities;
+    ZQPeakSequen* peakAt = &onePeak;
+    double* probabilityAt = &oneProbability;
     ZQBase* left = nullptr;
     ZQBase* right = nullptr;
 };
@@ -74,7 +90,7 @@ private:
 /// The called bases in location order (key: the location of peak 0); the list owns them.
 class ZQBaseList {
 public:
-    ZQBaseList() = default;
+    ZQBaseList();
     ZQBaseList(const ZQBaseList&) = delete;
     ZQBaseList& operator=(const ZQBaseList&) = delete;
     ~ZQBaseList();
@@ -115,6 +131,8 @@ public:
 private:
     void linkAfter(ZQBase* at, ZQBase* b);
     void linkBefore(ZQBase* at, ZQBase* b);
+    /// A new unlinked base held by the list, with no peaks yet.
+    ZQBase& makeBase();
     /// The inputs and answer of the last trend fit of one kind and order. The repairs fit the same
     /// trends again and again, mostly over a list no step changed in between, and alternate the
     /// orders of one kind, so a fit whose points, repeat counts and order match the last one of its
@@ -133,6 +151,11 @@ private:
     /// Fits the points weightedFit collected, or takes the last answer of the slot for the same.
     void fitCollected(FitKind kind, int order, double* coeffs) const;
 
+    // The list holds its bases itself, and their peaks' storage: a call makes thousands of small
+    // bases, and one heap block each (three with its peaks) cost more than the base's own work.
+    // A removed base stays until the list goes; nothing links to it any more.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::deque<ZQBase> bases{&arena};
     int numBases = 0;
     ZQBase* first = nullptr;
     ZQBase* last = nullptr;
@@ -146,6 +169,11 @@ private:
     ZQPredictn predBaseInterval;
     mutable std::array<FitMemo, numFitKinds * fitOrderSlots> fitMemo;
     mutable FitMemo fitScratch;
+    /// The point table a fit that misses its memo reads, kept from fit to fit: a fit reads only as
+    /// many points as it has repeat counts, so the table only grows, and a new one per fit cost
+    /// more (its allocation and zeroing) than copying the points in.
+    mutable std::unique_ptr<ZQXY> fitTable;
+    mutable int fitTableSize = 0;
 };
 
 } // namespace callplug

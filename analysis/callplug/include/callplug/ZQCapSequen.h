@@ -77,15 +77,32 @@ public:
     /// The index of a live EventScope when the searches can use it, else null.
     EventIndex* eventIndexInUse() const;
 
-    /// The events of the last forward walk from the signal start that no edit interrupted, kept
-    /// only while the classification steps run (active): the next such walk takes them instead of
-    /// searching again as long as the edit count is still stamp.
+    /// The events of the last forward walk from the signal start that ran to its end, kept only
+    /// while the classification steps run (active), with where each channel was edited since that
+    /// walk began (stamp): a later walk takes every recorded event whose search read only samples
+    /// that no edit has touched since, and searches for the rest.
     struct WalkRecord {
-        std::vector<ZQBandEvent> events;
-        std::size_t size = 0;
+        /// The events of this pass's walks; slots keep their sample storage from pass to pass.
+        std::deque<ZQBandEvent> pool;
+        std::size_t used = 0;
+        /// The record (pool events in walk order) and the list the present walk builds.
+        std::vector<const ZQBandEvent*> list, building;
+        /// The record's events of each channel in order, made by the walk that reads it.
+        std::array<std::vector<const ZQBandEvent*>, 4> chnlList;
         unsigned long long stamp = 0;
         bool complete = false;
         bool active = false;
+        /// Per channel, the edit count of the last edit of each block of editBlock scans and of
+        /// any of its scans.
+        static constexpr int editBlock = 16;
+        std::array<std::vector<unsigned long long>, 4> blockEdits;
+        std::array<unsigned long long, 4> chnlEdits{};
+
+        /// A new pass: no record, no edits.
+        void reset();
+        void noteEdit(int c, int a, int b, unsigned long long count);
+        /// Whether scans a..b of channel c were edited after edit count since.
+        bool editedSince(int c, int a, int b, unsigned long long since) const;
     };
     WalkRecord& walkRecord() const { return walkRec; }
     /// How many edits samplesChanged has been told of.
@@ -365,8 +382,8 @@ protected:
     /// The Legendre basis of the peak-width model at the scans of its last length.
     mutable std::array<std::vector<double>, 3> widthBasis;
     /// The last expected-width table (empty: the fit failed), with what it was fitted from: the
-    /// signal start, dataEndPnt, signal end, reference height and, channel by channel, the number
-    /// of samples and the samples from the signal start to dataEndPnt.
+    /// signal start, dataEndPnt, signal end, reference height, each channel's number of samples
+    /// and, in debug builds, the samples from the signal start to dataEndPnt.
     mutable std::vector<double> widthMemoTable, widthMemoFrom;
     mutable bool widthMemoValid = false;
     /// The edit count when the table was last fitted or found current, and whether that was during

@@ -53,10 +53,13 @@ public:
         int start, end;
         double centroid;
     };
-    /// The events of a channel's last complete walk, and the signal ranges it was bounded by; good
-    /// while nothing has moved in the channel since.
+    /// The events of a channel's last walk, and the signal ranges it was bounded by. The first
+    /// prefix events lie before every scan that walk moved, the rest after all of them (the walk
+    /// from there to its end); complete when the walk moved nothing and events is all of it.
     struct ChannelWalk {
         bool valid = false;
+        bool complete = false;
+        std::size_t prefix = 0;
         int wellStart = 0, wellEnd = 0, traceStart = 0, traceEnd = 0;
         std::vector<SeenEvent> events;
     };

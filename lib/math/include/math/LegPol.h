@@ -35,6 +35,9 @@ void LegPolColumns(int n, const double* x, int count, double* out);
 double integratedLegPol(int n, double x);
 /// Writes the antiderivatives of degrees 0..n at x to out[0..n]; nothing for n < 0.
 void integratedLegPol(int n, double x, double* out);
+/// The same values for degrees from..n only, to out[from..n] (a negative from is taken as 0): for
+/// series whose low orders are not read.
+void integratedLegPol(int from, int n, double x, double* out);
 /// First and second derivatives of P~n at x.
 double dLegPol_dx(int n, double x);
 double d2LegPol_dx2(int n, double x);

@@ -33,6 +33,9 @@ public:
     /// row (a count below 1 leaves it out): the sums and the result are those of a table holding
     /// each point that many times, without the copies.
     double polynomialFit(int d, double* coef, std::span<const int> repeats) const;
+    /// The same, with the residual pass only when wantResidual (else 0 is returned): the
+    /// coefficients are those of the fit with it.
+    double polynomialFit(int d, double* coef, std::span<const int> repeats, bool wantResidual) const;
     /// Least-squares fit of Legendre degrees 0..d over all points with x mapped linearly from
     /// [x[0], x[n-1]] onto [u0, u1]; coef[0..d] receives the coefficients. Returns the
     /// root-mean-square residual of LegendrePredict when wantResidual, else 0. With no points the

@@ -29,7 +29,7 @@ protected:
     double xMin;
     double xMax;
     ZQdbVector rhs; ///< b, over [0, degree]
-    ZQdbMatrix normalMatrix; ///< A, over [0, degree] x [0, degree]
+    ZQdbMatrix normalMatrix; ///< A, over [0, degree] x [0, degree]; its lower triangle is filled when solved
     ZQdbVector coefficients; ///< over [0, degree]
     ZQdbVector workVector;
     ZQdbMatrix workMatrix; ///< A's inverse after setUpCurve

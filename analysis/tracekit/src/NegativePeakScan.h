@@ -1,0 +1,104 @@
+// NegativePeakScan.h -- the walks of negative-peak removal that read every sample: the absolute sum,
+// the low minima and the search for the next deep scan.
+#pragma once
+
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tracekit::detail {
+
+// The sum of |d[i]| over 0..n-1 in index order. The blanked start of a trace and a zeroed end add
+// +0 to a sum that is never -0, which changes nothing: only the samples between the first and the
+// last non-zero one are added. Runs of zeros are tested eight samples at a time.
+inline double absoluteSum(const double* d, int n)
+{
+    int lo = 0, hi = n - 1;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    auto allZero = [&](int i) {
+        const __m128d a =
+            _mm_or_pd(_mm_cmpneq_pd(_mm_loadu_pd(d + i), zero), _mm_cmpneq_pd(_mm_loadu_pd(d + i + 2), zero));
+        const __m128d b = _mm_or_pd(_mm_cmpneq_pd(_mm_loadu_pd(d + i + 4), zero),
+                                    _mm_cmpneq_pd(_mm_loadu_pd(d + i + 6), zero));
+        return _mm_movemask_pd(_mm_or_pd(a, b)) == 0;
+    };
+    while (lo + 7 <= hi && allZero(lo))
+        lo += 8;
+    while (hi - 7 >= lo && allZero(hi - 7))
+        hi -= 8;
+#endif
+    while (lo <= hi && d[lo] == 0)
+        ++lo;
+    while (hi >= lo && d[hi] == 0)
+        --hi;
+    double sum = 0.0;
+    for (int i = lo; i <= hi; ++i)
+        sum += std::fabs(d[i]);
+    return sum;
+}
+
+// Adds to sum, in scan order, each sample of first..last below mean and below both neighbours, and
+// counts them; every scan of first..last has both neighbours in d. Such minima are a fifth of the
+// scans, so eight scans are compared at once and only the minima are then taken one by one.
+inline void sumLowMinima(const double* d, int first, int last, double mean, double& sum, int& count)
+{
+    int i = first;
+#if defined(__SSE2__)
+    const __m128d m = _mm_set1_pd(mean);
+    auto minima = [&](__m128d x, __m128d before, __m128d after) {
+        return _mm_movemask_pd(
+            _mm_and_pd(_mm_cmplt_pd(x, m), _mm_and_pd(_mm_cmplt_pd(x, before), _mm_cmplt_pd(x, after))));
+    };
+    for (; i + 7 <= last; i += 8) {
+        // Each pair's neighbours before and after are the odd-offset pairs on either side of it.
+        const __m128d o0 = _mm_loadu_pd(d + i - 1), o1 = _mm_loadu_pd(d + i + 1),
+                      o2 = _mm_loadu_pd(d + i + 3), o3 = _mm_loadu_pd(d + i + 5),
+                      o4 = _mm_loadu_pd(d + i + 7);
+        const int bits = minima(_mm_loadu_pd(d + i), o0, o1) | minima(_mm_loadu_pd(d + i + 2), o1, o2) << 2 |
+                         minima(_mm_loadu_pd(d + i + 4), o2, o3) << 4 |
+                         minima(_mm_loadu_pd(d + i + 6), o3, o4) << 6;
+        for (unsigned b = static_cast<unsigned>(bits); b != 0; b &= b - 1) {
+            sum += d[i + __builtin_ctz(b)];
+            ++count;
+        }
+    }
+#endif
+    for (; i <= last; ++i) {
+        const double v = d[i];
+        if (v < mean && v < d[i - 1] && v < d[i + 1]) {
+            sum += v;
+            ++count;
+        }
+    }
+}
+
+// The first scan from j on whose sample lies below deep, walked eight scans a test while j + 7 <=
+// bound; the caller takes the remaining scans one by one. Deep scans are rare.
+inline int skipAboveDeep(const double* d, int j, int bound, double deep)
+{
+#if defined(__SSE2__)
+    const __m128d level = _mm_set1_pd(deep);
+    for (; j + 7 <= bound; j += 8) {
+        const __m128d a =
+            _mm_or_pd(_mm_cmplt_pd(_mm_loadu_pd(d + j), level), _mm_cmplt_pd(_mm_loadu_pd(d + j + 2), level));
+        const __m128d b = _mm_or_pd(_mm_cmplt_pd(_mm_loadu_pd(d + j + 4), level),
+                                    _mm_cmplt_pd(_mm_loadu_pd(d + j + 6), level));
+        if (_mm_movemask_pd(_mm_or_pd(a, b)) != 0)
+            break;
+    }
+#else
+    for (; j + 3 <= bound; j += 4) {
+        int any = 0;
+        for (int q = 0; q < 4; ++q)
+            any |= static_cast<int>(d[j + q] < deep);
+        if (any != 0)
+            break;
+    }
+#endif
+    return j;
+}
+
+} // namespace tracekit::detail
