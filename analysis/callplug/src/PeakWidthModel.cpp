@@ -43,6 +43,57 @@ void checkRunShape(const ZQCapSequen& well, const tracekit::ZQTrace& t, int c, c
         std::abort();
     }
 }
+
+// findChannelRun with the run's highest sample (channelRunHeight) taken in the same pass over the
+// run: the fit reads every run's height, and a second pass over each run cost nearly as much as
+// finding it. Runs are short (about six samples), so they are read one sample a step.
+bool findRunAndHeight(const tracekit::ZQTrace& t, int scan, int lo, int hi, ChannelRun& run, double& height)
+{
+    const int loIn = lo, hiIn = hi;
+    lo = std::max(lo, 0);
+    hi = std::min(hi, t.getNumData() - 1);
+    bool found = false;
+    if (scan <= hi && lo <= hi) {
+        const double* x = t.getSamples().getDataAddress(0);
+        const double* const last = x + hi;
+        int s = std::max(scan, lo);
+        if (!(x[s] > 0)) {
+            const double* p = x + s;
+            for (; last - p > 7; p += 8) {
+                bool gap = true;
+                for (int j = 0; j < 8; ++j)
+                    gap &= p[j] <= 0;
+                if (!gap)
+                    break;
+            }
+            s = static_cast<int>(p - x);
+            while (s < hi && !(x[s] > 0))
+                ++s;
+        }
+        found = x[s] > 0;
+        if (found) {
+            while (s > lo && x[s - 1] > 0)
+                --s;
+            double m = 0.0;
+            const double* p = x + s;
+            for (; p <= last && *p > 0; ++p)
+                m = std::max(m, *p);
+            run.start = s;
+            run.end = static_cast<int>(p - x) - 1;
+            height = m;
+        }
+    }
+    if (kCheckRuns) {
+        ChannelRun r;
+        const bool expect = findChannelRun(t, scan, loIn, hiIn, r);
+        if (expect != found || (found && (r.start != run.start || r.end != run.end ||
+                                          channelRunHeight(t.getSamples().getDataAddress(0), r) != height))) {
+            std::fprintf(stderr, "the width model's run walk differs from the channel search\n");
+            std::abort();
+        }
+    }
+    return found;
+}
 } // namespace
 
 bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double factor) const
@@ -78,11 +129,11 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
         int count = 0, prevEnd = -6;
         // Most events fail the height test: they are read in place, never copied out as events.
         ChannelRun e, f;
-        if (!findChannelRun(trace, S, S, dataEndPnt, e))
+        double h = 0.0, hNext = 0.0;
+        if (!findRunAndHeight(trace, S, S, dataEndPnt, e, h))
             return false;
         for (bool more = true; more;) {
-            const bool hasNext = findChannelRun(trace, e.end + 1, S, dataEndPnt, f);
-            const double h = channelRunHeight(x, e);
+            const bool hasNext = findRunAndHeight(trace, e.end + 1, S, dataEndPnt, f, hNext);
             // Isolated by more than five scans on both sides.
             const bool sample = lo < h && h < hi && e.start - prevEnd > 5 &&
                                 (!hasNext || f.start - e.end > 5) && channelRunHasOnePeak(x, e);
@@ -104,6 +155,7 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
             prevEnd = e.end;
             more = hasNext;
             e = f;
+            h = hNext;
         }
         if (count <= 2)
             return false;
