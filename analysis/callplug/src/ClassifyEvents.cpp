@@ -5,6 +5,7 @@
 #include "ForwardWalk.h"
 
 #include "ChannelRun.h"
+#include "ChannelRunHeight.h"
 #include "EventPosition.h"
 #include "MultipletRules.h"
 #include "NoisePeakRules.h"
@@ -235,13 +236,15 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
     ZQBandEvent e;
     for (int c = 0; c < m_numChnls; ++c) {
         const tracekit::ZQTrace& trace = *m_traces[c];
-        const double* x = trace.getSamples().getDataAddress(0);
         // Most events are high enough to stay: their height is read in place, and only a low one
         // is copied out as an event.
         ChannelRun run;
-        for (bool found = findChannelRun(trace, m_signalStartPnt, m_signalStartPnt, m_signalEndPnt, run);
-             found; found = findChannelRun(trace, run.end + 1, m_signalStartPnt, m_signalEndPnt, run)) {
-            if (channelRunHeight(x, run) >= maxLevel)
+        double height = 0.0;
+        for (bool found =
+                 findRunAndHeight(trace, m_signalStartPnt, m_signalStartPnt, m_signalEndPnt, run, height);
+             found;
+             found = findRunAndHeight(trace, run.end + 1, m_signalStartPnt, m_signalEndPnt, run, height)) {
+            if (height >= maxLevel)
                 continue;
             e.set(run.start, run.end, static_cast<char>(c), trace);
             const double hE = e.getMaxHeight();

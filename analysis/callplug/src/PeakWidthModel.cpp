@@ -5,6 +5,7 @@
 #include "ForwardWalk.h"
 
 #include "ChannelRun.h"
+#include "ChannelRunHeight.h"
 #include "EventPosition.h"
 
 #include <math/LegPol.h>
@@ -42,57 +43,6 @@ void checkRunShape(const ZQCapSequen& well, const tracekit::ZQTrace& t, int c, c
         std::fprintf(stderr, "the width model read a run unlike its band event\n");
         std::abort();
     }
-}
-
-// findChannelRun with the run's highest sample (channelRunHeight) taken in the same pass over the
-// run: the fit reads every run's height, and a second pass over each run cost nearly as much as
-// finding it. Runs are short (about six samples), so they are read one sample a step.
-bool findRunAndHeight(const tracekit::ZQTrace& t, int scan, int lo, int hi, ChannelRun& run, double& height)
-{
-    const int loIn = lo, hiIn = hi;
-    lo = std::max(lo, 0);
-    hi = std::min(hi, t.getNumData() - 1);
-    bool found = false;
-    if (scan <= hi && lo <= hi) {
-        const double* x = t.getSamples().getDataAddress(0);
-        const double* const last = x + hi;
-        int s = std::max(scan, lo);
-        if (!(x[s] > 0)) {
-            const double* p = x + s;
-            for (; last - p > 7; p += 8) {
-                bool gap = true;
-                for (int j = 0; j < 8; ++j)
-                    gap &= p[j] <= 0;
-                if (!gap)
-                    break;
-            }
-            s = static_cast<int>(p - x);
-            while (s < hi && !(x[s] > 0))
-                ++s;
-        }
-        found = x[s] > 0;
-        if (found) {
-            while (s > lo && x[s - 1] > 0)
-                --s;
-            double m = 0.0;
-            const double* p = x + s;
-            for (; p <= last && *p > 0; ++p)
-                m = std::max(m, *p);
-            run.start = s;
-            run.end = static_cast<int>(p - x) - 1;
-            height = m;
-        }
-    }
-    if (kCheckRuns) {
-        ChannelRun r;
-        const bool expect = findChannelRun(t, scan, loIn, hiIn, r);
-        if (expect != found || (found && (r.start != run.start || r.end != run.end ||
-                                          channelRunHeight(t.getSamples().getDataAddress(0), r) != height))) {
-            std::fprintf(stderr, "the width model's run walk differs from the channel search\n");
-            std::abort();
-        }
-    }
-    return found;
 }
 } // namespace
 
