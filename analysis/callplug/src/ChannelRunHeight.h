@@ -24,19 +24,8 @@ static inline bool findRunAndHeight(const tracekit::ZQTrace& t, int scan, int lo
         const double* x = t.getSamples().getDataAddress(0);
         const double* const last = x + to;
         int s = std::max(scan, from);
-        if (!(x[s] > 0)) {
-            const double* p = x + s;
-            for (; last - p > 7; p += 8) {
-                bool gap = true;
-                for (int j = 0; j < 8; ++j)
-                    gap &= p[j] <= 0;
-                if (!gap)
-                    break;
-            }
-            s = static_cast<int>(p - x);
-            while (s < to && !(x[s] > 0))
-                ++s;
-        }
+        if (!(x[s] > 0))
+            s = crossGap(x, s, to);
         found = x[s] > 0;
         if (found) {
             while (s > from && x[s - 1] > 0)
