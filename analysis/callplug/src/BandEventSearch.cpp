@@ -48,34 +48,28 @@ struct RunPeak {
     int start = -1, end = -1, peak = -1;
 };
 
-bool findRunPeak(const tracekit::ZQTrace& t, int scan, int lo, int hi, int dir, RunPeak& r)
+#ifndef NDEBUG
+// The run and its peak found step by step: the run's ends first, then its peaks from the end a search
+// in direction dir meets first. Debug builds hold the walk below against it.
+bool findRunPeakStepwise(const tracekit::ZQTrace& t, int scan, int lo, int hi, int dir, RunPeak& r)
 {
     lo = std::max(lo, 0);
     hi = std::min(hi, t.getNumData() - 1);
     if (scan > hi || lo > hi)
         return false;
     int s = std::max(scan, lo);
-    if (!(t[s] > 0)) {
-        while (s < hi && !(t[s] > 0))
-            ++s;
-        if (s == hi && !(t[hi] > 0))
-            return false;
-    }
-    // The samples from the run's start to the scan found are positive: the end is sought from
-    // there, not again from the start.
-    const int found = s;
+    while (s < hi && !(t[s] > 0))
+        ++s;
+    if (!(t[s] > 0))
+        return false;
+    int e = s;
     while (s > lo && t[s - 1] > 0)
         --s;
-    int e = found;
     while (e < hi && t[e + 1] > 0)
         ++e;
-    r.start = s;
-    r.end = e;
-    if (s == e) {
-        r.peak = s;
+    r = {s, e, s};
+    if (s == e)
         return true;
-    }
-    // The peaks of ZQBandEvent: an end sample above its one neighbour, an inner strict maximum.
     auto isPeak = [&](int i) {
         if (i == s)
             return t[s] > t[s + 1];
@@ -88,12 +82,79 @@ bool findRunPeak(const tracekit::ZQTrace& t, int scan, int lo, int hi, int dir, 
             r.peak = i;
             return true;
         }
-    int summit = s; // the first of equal highest samples, as std::max_element picks it
     for (int i = s + 1; i <= e; ++i)
-        if (t[summit] < t[i])
-            summit = i;
-    r.peak = summit;
+        if (t[r.peak] < t[i])
+            r.peak = i;
     return true;
+}
+#endif
+
+// The searches reach a run at a band peak, so the run's first peak in the search's direction lies
+// between the run's far end and the scan found: the walk to that end tests the samples it passes
+// and the peaks are not sought a second time from the end.
+bool findRunPeakWalk(const tracekit::ZQTrace& t, int scan, int lo, int hi, int dir, RunPeak& r)
+{
+    lo = std::max(lo, 0);
+    hi = std::min(hi, t.getNumData() - 1);
+    if (scan > hi || lo > hi)
+        return false;
+    int found = std::max(scan, lo);
+    if (!(t[found] > 0)) {
+        while (found < hi && !(t[found] > 0))
+            ++found;
+        if (found == hi && !(t[hi] > 0))
+            return false;
+    }
+    int s = found, e = found, peak = -1;
+    // The peaks of ZQBandEvent: an end sample above its one neighbour, an inner strict maximum; a run
+    // of one sample is its own peak.
+    if (dir == 1) {
+        while (e < hi && t[e + 1] > 0)
+            ++e;
+        for (;; --s) {
+            const bool start = !(s > lo && t[s - 1] > 0);
+            if (s == e ? start || t[e] > t[e - 1] : t[s] > t[s + 1] && (start || t[s] > t[s - 1]))
+                peak = s;
+            if (start)
+                break;
+        }
+        for (int i = found + 1; peak < 0 && i <= e; ++i)
+            if (i == e ? t[e] > t[e - 1] : t[i] > t[i - 1] && t[i] > t[i + 1])
+                peak = i;
+    } else {
+        while (s > lo && t[s - 1] > 0)
+            --s;
+        for (;; ++e) {
+            const bool end = !(e < hi && t[e + 1] > 0);
+            if (e == s ? end || t[s] > t[s + 1] : t[e] > t[e - 1] && (end || t[e] > t[e + 1]))
+                peak = e;
+            if (end)
+                break;
+        }
+        for (int i = found - 1; peak < 0 && i >= s; --i)
+            if (i == s ? t[s] > t[s + 1] : t[i] > t[i - 1] && t[i] > t[i + 1])
+                peak = i;
+    }
+    if (peak < 0) {
+        peak = s; // the first of equal highest samples, as std::max_element picks it
+        for (int i = s + 1; i <= e; ++i)
+            if (t[peak] < t[i])
+                peak = i;
+    }
+    r = {s, e, peak};
+    return true;
+}
+
+bool findRunPeak(const tracekit::ZQTrace& t, int scan, int lo, int hi, int dir, RunPeak& r)
+{
+    const bool found = findRunPeakWalk(t, scan, lo, hi, dir, r);
+#ifndef NDEBUG
+    RunPeak expect;
+    if (findRunPeakStepwise(t, scan, lo, hi, dir, expect) != found ||
+        (found && (expect.start != r.start || expect.end != r.end || expect.peak != r.peak)))
+        std::abort();
+#endif
+    return found;
 }
 
 // A walk over all channels at once: where each channel's next event lies from its search position.

@@ -41,6 +41,27 @@ inline void checkChannelRun(const double* x, int scan, int lo, int hi, bool foun
 }
 #endif
 
+/// The first scan from s to hi whose sample is positive, or hi when none before it is. The gaps
+/// between a channel's bands are long: they are crossed eight samples a test, which stops at the
+/// same first positive sample. The tests read through a pointer and without branches, so that they
+/// become whole-register compares.
+inline int crossGap(const double* x, int s, int hi)
+{
+    const double* p = x + s;
+    for (const double* last = x + hi; last - p > 7; p += 8) {
+        // A NaN fails the test as a positive sample does: the steps after it then decide.
+        bool gap = true;
+        for (int j = 0; j < 8; ++j)
+            gap &= p[j] <= 0;
+        if (!gap)
+            break;
+    }
+    s = static_cast<int>(p - x);
+    while (s < hi && !(x[s] > 0))
+        ++s;
+    return s;
+}
+
 /// The run of positive samples of t that holds scan, or the first one after it, clipped to lo..hi
 /// (kept inside the samples whatever range the caller gives); false when there is none. The run is
 /// the range of the band event ZQCapSequen::findChannelEvent makes of the same arguments.
@@ -53,21 +74,7 @@ inline bool findChannelRun(const tracekit::ZQTrace& t, int scan, int lo, int hi,
     const double* x = t.getSamples().getDataAddress(0);
     int s = std::max(scan, lo);
     if (!(x[s] > 0)) {
-        // The gaps between a channel's bands are long: they are crossed eight samples a test, which
-        // stops at the same first positive sample. The tests read through a pointer and without
-        // branches, so that they become whole-register compares.
-        const double* p = x + s;
-        for (const double* last = x + hi; last - p > 7; p += 8) {
-            // A NaN fails the test as a positive sample does: the steps below then decide.
-            bool gap = true;
-            for (int j = 0; j < 8; ++j)
-                gap &= p[j] <= 0;
-            if (!gap)
-                break;
-        }
-        s = static_cast<int>(p - x);
-        while (s < hi && !(x[s] > 0))
-            ++s;
+        s = crossGap(x, s, hi);
         if (s == hi && !(x[hi] > 0)) {
 #ifndef NDEBUG
             checkChannelRun(x, scan, lo, hi, false, run);

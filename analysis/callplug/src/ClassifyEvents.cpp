@@ -5,12 +5,17 @@
 #include "ForwardWalk.h"
 
 #include "ChannelRun.h"
+#include "ChannelRunHeight.h"
 #include "EventPosition.h"
 #include "MultipletRules.h"
 #include "NoisePeakRules.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace callplug {
 
@@ -233,15 +238,29 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
     // The other channels' events are only measured, in place: read only after a search filled it.
     ChannelRun o;
     ZQBandEvent e;
+    // Per other channel, the last search's answer and the scans that give it: from the scan searched
+    // from (or the run's start, if later) to the run's end, or every later scan when there was no
+    // run. Only the walked channel is edited, so the answers hold until the walk moves to another
+    // channel; the low events come in scan order, and their searches often meet the run the last
+    // one met.
+    struct KnownRun {
+        int from = INT_MAX;
+        bool found = false;
+        ChannelRun run;
+    };
+    std::vector<KnownRun> known(static_cast<std::size_t>(std::max(m_numChnls, 0)));
     for (int c = 0; c < m_numChnls; ++c) {
+        std::fill(known.begin(), known.end(), KnownRun{});
         const tracekit::ZQTrace& trace = *m_traces[c];
-        const double* x = trace.getSamples().getDataAddress(0);
         // Most events are high enough to stay: their height is read in place, and only a low one
         // is copied out as an event.
         ChannelRun run;
-        for (bool found = findChannelRun(trace, m_signalStartPnt, m_signalStartPnt, m_signalEndPnt, run);
-             found; found = findChannelRun(trace, run.end + 1, m_signalStartPnt, m_signalEndPnt, run)) {
-            if (channelRunHeight(x, run) >= maxLevel)
+        double height = 0.0;
+        for (bool found =
+                 findRunAndHeight(trace, m_signalStartPnt, m_signalStartPnt, m_signalEndPnt, run, height);
+             found;
+             found = findRunAndHeight(trace, run.end + 1, m_signalStartPnt, m_signalEndPnt, run, height)) {
+            if (height >= maxLevel)
                 continue;
             e.set(run.start, run.end, static_cast<char>(c), trace);
             const double hE = e.getMaxHeight();
@@ -254,20 +273,31 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
             for (int d = 0; d < m_numChnls && !killed; ++d) {
                 if (d == c)
                     continue;
-                // Nothing changes while the event is judged: a scan inside the run found last in
-                // this channel finds that run again.
                 const tracekit::ZQTrace& other = *m_traces[d];
                 const double* y = other.getSamples().getDataAddress(0);
-                bool haveO = false;
+                KnownRun& kd = known[static_cast<std::size_t>(d)];
                 auto eventAt = [&](int scan) {
-                    if (!(haveO && o.start <= scan && scan <= o.end)) {
-                        haveO = findChannelRun(other, scan, m_signalStartPnt, m_signalEndPnt, o);
+                    if (kd.from <= scan && (!kd.found || scan <= kd.run.end)) {
 #ifndef NDEBUG
-                        if (haveO)
-                            checkRunMeasures(other, d, y, o, hE);
+                        ChannelRun r;
+                        if (findChannelRun(other, scan, m_signalStartPnt, m_signalEndPnt, r) != kd.found ||
+                            (kd.found && (r.start != kd.run.start || r.end != kd.run.end))) {
+                            std::fprintf(stderr,
+                                         "deLowOverlappingBands: a kept run unlike the search from %d\n",
+                                         scan);
+                            std::abort();
+                        }
 #endif
+                    } else {
+                        kd.found = findChannelRun(other, scan, m_signalStartPnt, m_signalEndPnt, kd.run);
+                        kd.from = kd.found ? std::min(scan, kd.run.start) : scan;
                     }
-                    return haveO;
+#ifndef NDEBUG
+                    if (kd.found)
+                        checkRunMeasures(other, d, y, kd.run, hE);
+#endif
+                    o = kd.run;
+                    return kd.found;
                 };
                 const double shD = useShift ? mm.calculateMobShift(s, d) : 0.0;
                 if (eventAt(s)) {

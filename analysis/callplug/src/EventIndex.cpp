@@ -128,8 +128,50 @@ bool differing(const double* a, const double* b, std::size_t n, std::size_t& fir
 
 } // namespace
 
+bool EventIndex::reorder()
+{
+    if (stale || !fits || well.getSignalStartPnt() != S0 ||
+        std::min(well.getSignalEndPnt(), well.getNumScans() - 1) != S1 ||
+        std::min(well.getNumChnls(), 4) != chnls)
+        return false;
+    // Each channel's trace must be one the bits were read from, each taken once.
+    int from[4] = {-1, -1, -1, -1};
+    bool taken[4] = {false, false, false, false};
+    for (int c = 0; c < chnls; ++c) {
+        const tracekit::ZQTrace& t = well.getTrace(c);
+        if (t.getSignalStartPnt() != S0 || t.getSignalEndPnt() != S1)
+            return false;
+        for (int k = 0; k < chnls && from[c] < 0; ++k)
+            if (!taken[k] && traces[k] == &t) {
+                from[c] = k;
+                taken[k] = true;
+            }
+        if (from[c] < 0)
+            return false;
+    }
+    std::vector<std::uint64_t> oldBits[4];
+    std::vector<double> oldSeen[4];
+    for (int k = 0; k < chnls; ++k) {
+        oldBits[k] = std::move(bits[k]);
+        oldSeen[k] = std::move(seen[k]);
+    }
+    for (int c = 0; c < chnls; ++c) {
+        bits[c] = std::move(oldBits[from[c]]);
+        seen[c] = std::move(oldSeen[from[c]]);
+        traces[c] = &well.getTrace(c);
+        // A channel's remembered looks are of the trace it held: a moved one forgets them.
+        if (from[c] != c)
+            ++stamps[c];
+    }
+    return true;
+}
+
 void EventIndex::refresh()
 {
+    // A new channel order of the same traces (the well orders them between steps) moves their bits
+    // instead of reading every sample again.
+    if (!current())
+        reorder();
     // The trace objects are compared by address before they are read: a well may have made new ones.
     bool keep = fits && current();
     for (int c = 0; c < chnls && keep; ++c)

@@ -53,6 +53,7 @@ public:
 
 private:
     void build();
+    bool reorder();
     bool current() const;
     void set(int c, int i);
     void mark(int c, int lo, int hi);

@@ -5,6 +5,7 @@
 #include "ForwardWalk.h"
 
 #include "ChannelRun.h"
+#include "ChannelRunHeight.h"
 #include "EventPosition.h"
 
 #include <math/LegPol.h>
@@ -78,11 +79,11 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
         int count = 0, prevEnd = -6;
         // Most events fail the height test: they are read in place, never copied out as events.
         ChannelRun e, f;
-        if (!findChannelRun(trace, S, S, dataEndPnt, e))
+        double h = 0.0, hNext = 0.0;
+        if (!findRunAndHeight(trace, S, S, dataEndPnt, e, h))
             return false;
         for (bool more = true; more;) {
-            const bool hasNext = findChannelRun(trace, e.end + 1, S, dataEndPnt, f);
-            const double h = channelRunHeight(x, e);
+            const bool hasNext = findRunAndHeight(trace, e.end + 1, S, dataEndPnt, f, hNext);
             // Isolated by more than five scans on both sides.
             const bool sample = lo < h && h < hi && e.start - prevEnd > 5 &&
                                 (!hasNext || f.start - e.end > 5) && channelRunHasOnePeak(x, e);
@@ -104,6 +105,7 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
             prevEnd = e.end;
             more = hasNext;
             e = f;
+            h = hNext;
         }
         if (count <= 2)
             return false;

@@ -180,11 +180,20 @@ struct AnchorSearch {
                     for (int k = 0, j = 0; k < 4; ++k)
                         if (k != c)
                             others[j++] = cols[k];
+                    // The largest sample only rises, so once a lane is above the bar the answer is
+                    // yes. A confirmed candidate ends the search, so the walk's place and largest
+                    // sample, kept only for the next candidate, need not be brought up to date.
+                    // A candidate sits on the baseline, where some other dye is soon above twice it.
+                    const __m128d bar = _mm_set1_pd(2 * x(cand));
                     __m128d top = _mm_set1_pd(othersMax);
                     for (; scanned < end; scanned += 2) {
                         top = _mm_max_pd(_mm_loadu_pd(others[0] + scanned), top);
                         top = _mm_max_pd(_mm_loadu_pd(others[1] + scanned), top);
                         top = _mm_max_pd(_mm_loadu_pd(others[2] + scanned), top);
+                        if (_mm_movemask_pd(_mm_cmpgt_pd(top, bar)) != 0) {
+                            assert(scalar > 2 * x(cand));
+                            return true;
+                        }
                     }
                     double lanes[2];
                     _mm_storeu_pd(lanes, top);

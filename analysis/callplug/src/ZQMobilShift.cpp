@@ -4,6 +4,9 @@
 #include <math/LegPol.h>
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstdint>
 
 namespace callplug {
 
@@ -87,13 +90,36 @@ double ZQMobilShift::calculateInterval(double scan) const
     return std::max(series(clampedT(scan)), 3.00000001);
 }
 
+const double* ZQMobilShift::shiftBasis(double scan) const
+{
+    // Callers ask the shifts of several channels at one scan in a row: the basis there depends on
+    // the scan, the range and the degree alone, so the last one is kept while those stay.
+    ShiftBasis& b = lastShiftBasis;
+    const auto bits = std::bit_cast<std::uint64_t>(scan);
+    if (!b.valid || b.scanBits != bits || b.start != startScan || b.end != endScan ||
+        b.degree != mobShiftDegree) {
+        basis(mobShiftDegree, clampedT(scan), b.P.data());
+        b.valid = true;
+        b.scanBits = bits;
+        b.start = startScan;
+        b.end = endScan;
+        b.degree = mobShiftDegree;
+    }
+#ifndef NDEBUG
+    double P[6];
+    basis(mobShiftDegree, clampedT(scan), P);
+    for (int j = 0; j <= mobShiftDegree; ++j)
+        assert(std::bit_cast<std::uint64_t>(P[j]) ==
+               std::bit_cast<std::uint64_t>(b.P[static_cast<std::size_t>(j)]));
+#endif
+    return b.P.data();
+}
+
 double ZQMobilShift::calculateMobShift(double scan, int chnl) const
 {
     if (chnl <= 0 || chnl >= numChnls)
         return 0.0;
-    double P[6]; // the shift degree is 3
-    basis(mobShiftDegree, clampedT(scan), P);
-    return dot(mobShiftDegree, mobShiftCoef[static_cast<std::size_t>(chnl - 1)].data(), P);
+    return dot(mobShiftDegree, mobShiftCoef[static_cast<std::size_t>(chnl - 1)].data(), shiftBasis(scan));
 }
 
 double ZQMobilShift::maxInterval() const

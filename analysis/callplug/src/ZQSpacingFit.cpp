@@ -3,6 +3,7 @@
 
 #include <math/LegPol.h>
 
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -45,12 +46,11 @@ double neville(const double* ya, const double* xa, double x)
     return y;
 }
 
-double interpolateFour(const double* ya, double x0, double x)
+#ifndef NDEBUG
+// The point of xa nearest x, the first of equals: the general choice the resampling narrows.
+int nearestOfFour(const double* xa, double x)
 {
     constexpr int n = 4;
-    double xa[n];
-    for (int i = 0; i < n; ++i)
-        xa[i] = x0 + i;
     int k = 0;
     double nearest = std::fabs(x - xa[0]);
     for (int i = 1; i < n; ++i) {
@@ -60,17 +60,9 @@ double interpolateFour(const double* ya, double x0, double x)
             nearest = dif;
         }
     }
-    switch (k) {
-    case 0:
-        return neville<0>(ya, xa, x);
-    case 1:
-        return neville<1>(ya, xa, x);
-    case 2:
-        return neville<2>(ya, xa, x);
-    default:
-        return neville<3>(ya, xa, x);
-    }
+    return k;
 }
+#endif
 
 // The spacing passes fit at most this degree.
 constexpr int kStackDegree = 20;
@@ -94,9 +86,29 @@ void resampleGap(const double* src, int p, double* dst, int q)
         int f = static_cast<int>(x);
         if (f < x)
             ++f;
-        if (f + 4 > p + 3)
+        const bool atEnd = f + 4 > p + 3;
+        if (atEnd)
             f = p - 1;
-        dst[i] = interpolateFour(src + f - 2, f - 2, x);
+        double xa[4];
+        for (int j = 0; j < 4; ++j)
+            xa[j] = f - 2 + j;
+        // x lies between the middle two points (f - 1 < x <= f), or, where the stretch's end pulls
+        // the points back a scan, between the last two (f < x < f + 1). Rounding keeps the distances
+        // in the order of the points, so the nearest is one of those two, the first on a tie.
+        const int k = atEnd ? (std::fabs(x - xa[3]) < std::fabs(x - xa[2]) ? 3 : 2)
+                            : (std::fabs(x - xa[2]) < std::fabs(x - xa[1]) ? 2 : 1);
+        const double* ya = src + f - 2;
+        assert(k == nearestOfFour(xa, x));
+        switch (k) {
+        case 1:
+            dst[i] = neville<1>(ya, xa, x);
+            break;
+        case 2:
+            dst[i] = neville<2>(ya, xa, x);
+            break;
+        default:
+            dst[i] = neville<3>(ya, xa, x);
+        }
     }
 }
 

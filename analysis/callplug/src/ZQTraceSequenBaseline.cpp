@@ -4,6 +4,7 @@
 
 #include "DipScan.h"
 #include "ScanCount.h"
+#include "SteepestBlocks.h"
 
 #include <algorithm>
 #include <cassert>
@@ -163,14 +164,21 @@ bool ZQTraceSequen::deBaseline(int m, int limit, bool flag)
         return false;
     clipDeepMinima(w);
     ZQdbAry& x = m_samples;
+    // The samples stay as they are until every anchor is found.
+    const detail::SteepestBlocks blocks(std::span<const double>(x.getDataAddress(0), getNumData()), S, E);
+    auto steepest = [&](int a, int b) {
+        const int q = blocks.find(a, b);
+        assert(q == getSteepestPnt(a, b));
+        return q;
+    };
     std::vector<int> anchors{S};
-    const int a1 = getSteepestPnt(S, std::min(S + getBaselineWindow(w, limit, S) / 2, E));
+    const int a1 = steepest(S, std::min(S + getBaselineWindow(w, limit, S) / 2, E));
     anchors.push_back(a1);
     int window = getBaselineWindow(w, limit, a1);
-    anchors.push_back(getSteepestPnt(a1, std::min(a1 + window, E)));
+    anchors.push_back(steepest(a1, std::min(a1 + window, E)));
     while (E - anchors.back() > window) {
         const int a = anchors.back();
-        anchors.push_back(getSteepestPnt(a, a + window));
+        anchors.push_back(steepest(a, a + window));
         window = getBaselineWindow(w, limit, a);
     }
     for (std::size_t k = 0; k + 1 < anchors.size(); ++k) {

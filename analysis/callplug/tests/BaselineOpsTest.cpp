@@ -3,6 +3,8 @@
 #include <callplug/ZQCapSequen.h>
 #include <callplug/ZQTraceSequen.h>
 
+#include "../src/SteepestBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <vector>
 
 using callplug::ZQCapSequen;
@@ -32,6 +35,35 @@ std::vector<double> samples(const ZQTraceSequen& t)
     for (int i = 0; i < t.getNumData(); ++i)
         v.push_back(t[i]);
     return v;
+}
+
+// The block search passes blocks over by a bound; on rising and falling runs, straight lines (where
+// the later point wins by the bar's slack), flats and noise it must pick the plain search's scan
+// for every window, including those that start or end inside a block or at the cut-short last one.
+TEST(BaselineOps, BlockSteepestSearchAgreesWithThePlainOne)
+{
+    const int n = 203;
+    std::vector<std::vector<double>> shapes(5, std::vector<double>(n));
+    unsigned seed = 12345;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double noise = static_cast<double>(seed >> 16 & 0x7fff) / 32768.0 - 0.5;
+        shapes[0][i] = 50.0 * std::exp(-i / 60.0) + 20.0 * std::max(0.0, std::sin(i * 0.3)) + noise;
+        shapes[1][i] = 3.0 - 0.25 * i;
+        shapes[2][i] = 7.0;
+        shapes[3][i] = noise * 40.0 - 0.1 * i;
+        shapes[4][i] = i % 17 == 0 ? -5.0 : 10.0 + noise;
+    }
+    const int from = 3, to = n - 4;
+    for (const auto& v : shapes) {
+        const auto t = traceOf(v, 1.0);
+        const callplug::detail::SteepestBlocks blocks(std::span<const double>(v), from, to);
+        for (int a = from; a <= to; ++a)
+            for (const int width : {0, 1, 2, 5, 15, 16, 17, 33, 70, 200}) {
+                const int b = std::min(a + width, to);
+                ASSERT_EQ(blocks.find(a, b), t->getSteepestPnt(a, b)) << "a " << a << " b " << b;
+            }
+    }
 }
 
 TEST(BaselineOps, EdgesLeaveTheTraceAlone)

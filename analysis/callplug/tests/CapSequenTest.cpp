@@ -291,6 +291,11 @@ public:
         if (!mobShiftCoef.empty())
             mobShiftCoef[0] = shift1;
     }
+    void setShift(int chnl, std::vector<double> coef)
+    {
+        mobShiftCoef[static_cast<std::size_t>(chnl - 1)] = coef;
+    }
+    void setShiftDegree(int degree) { mobShiftDegree = static_cast<short>(degree); }
     // Starts at the degree a long read is given, so that the fit is made once.
     void startAtDegreeFour()
     {
@@ -350,6 +355,40 @@ TEST(ZQMobilShift, QueriesClampAndNeverDivideByZero)
     Model low(1);
     low.set(0, 100, {1, 0, 0, 0}, {});
     EXPECT_EQ(low.calculateInterval(50), 3.00000001);
+}
+
+TEST(ZQMobilShift, ShiftsAskedAgainAtOneScanFollowTheRangeDegreeAndChannel)
+{
+    // Each query is made right after one at the same scan on a model that differs in one thing;
+    // the answer must be the one a model asked nothing before gives.
+    auto made = [](int start, int end, int degree) {
+        Model m(4);
+        m.set(start, end, {1, 0, 0, 0}, {0.5, 1.5, -2.0, 0.25, 4.0});
+        m.setShift(2, {-1.0, 0.75, 0.5, 3.0, -0.5});
+        m.setShiftDegree(degree);
+        return m;
+    };
+    const struct {
+        const char* what;
+        int start, end, degree, chnl;
+    } cases[] = {
+        {"same model, other channel", 100, 300, 3, 2},
+        {"range start moved", 150, 300, 3, 1},
+        {"range end moved", 100, 250, 3, 1},
+        {"higher degree", 100, 300, 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const double scan : {180.0, 90.0, 320.0}) {
+            Model asked = made(100, 300, 3);
+            const double before = asked.calculateMobShift(scan, 1);
+            EXPECT_EQ(before, made(100, 300, 3).calculateMobShift(scan, 1));
+            asked.set(c.start, c.end, {1, 0, 0, 0}, asked.getMobShiftCoef()[0]);
+            asked.setShiftDegree(c.degree);
+            EXPECT_EQ(asked.calculateMobShift(scan, c.chnl),
+                      made(c.start, c.end, c.degree).calculateMobShift(scan, c.chnl));
+        }
+    }
 }
 
 TEST(ZQMobilShift, LongReadIsRefittedWithOneMoreDegree)

@@ -187,6 +187,45 @@ TEST(BandEventSearch, KeptIndexFollowsARangeMovedBetweenScopes)
     EXPECT_EQ(e.getLastPeakLocatn(), 20);
 }
 
+// The well's ordering of its traces, reached from outside.
+struct OrderedWell : ZQCapSequen {
+    using ZQCapSequen::orderTracesInDecreasingMaxHeight;
+    using ZQCapSequen::ZQCapSequen;
+};
+
+// A kept index whose traces the well has put in a new order between scopes answers for the trace
+// each channel now holds: a look remembered for a channel before is of the trace it held then.
+TEST(BandEventSearch, KeptIndexFollowsTracesReorderedBetweenScopes)
+{
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "and a write to a moved trace" : "no write");
+        Data d(60, 3);
+        d.band(0, 20, 4);
+        d.band(1, 30, 8);
+        d.band(2, 45, 10);
+        OrderedWell well(3, 60, d.pointers.data(), 1.0);
+        ZQBandEvent e;
+        auto search = [&] {
+            int pos[4] = {0, 0, 0, 0};
+            return well.findNextEvent(pos, e, 1);
+        };
+        {
+            ZQCapSequen::EventScope indexed(well);
+            ASSERT_TRUE(search());
+            ASSERT_EQ(e.getChnlID(), 0);
+            ASSERT_EQ(e.getFirstPeakLocatn(), 20);
+        }
+        well.orderTracesInDecreasingMaxHeight(); // the channels now hold the bands at 45, 30, 20
+        if (write)
+            d.band(2, 10, 5);
+        ZQCapSequen::EventScope indexed(well);
+        ASSERT_NE(well.eventIndexInUse(), nullptr);
+        ASSERT_TRUE(search());
+        EXPECT_EQ(e.getChnlID(), write ? 0 : 2);
+        EXPECT_EQ(e.getFirstPeakLocatn(), write ? 10 : 20);
+    }
+}
+
 // While the record is active a walk reads back the last walk, searching only where an edit since
 // could change what it finds; an edit through setValue, one drawn through a trace and reported, one
 // made half way through a walk and one that joins two events are all met by the walks that

@@ -1,7 +1,9 @@
 // ZQMobilShift.h -- the per-sample model of the base interval and of each channel's mobility shift.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace callplug {
@@ -106,6 +108,17 @@ protected:
     std::vector<std::vector<double>> mobShiftCoef;
 
 private:
+    /// The shift basis at the scan last asked, and the range and degree it was formed for.
+    struct ShiftBasis {
+        bool valid = false;
+        std::uint64_t scanBits = 0;
+        int start = 0, end = 0;
+        short degree = 0;
+        std::array<double, 6> P{}; // the shift degree is 3
+    };
+    const double* shiftBasis(double scan) const;
+
+    mutable ShiftBasis lastShiftBasis;
     double lastMeanInterval = 0.0;
     KeptWalk kept;
     std::vector<ChannelWalk> channelWalks;
