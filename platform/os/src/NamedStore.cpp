@@ -5,6 +5,7 @@
 #include "os/NamedObjects.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -108,18 +109,26 @@ std::filesystem::path namedDir(std::string* error)
 
 namespace {
 
+constexpr std::chrono::milliseconds kCloseLockWait{2000};
+
 // The folder of named objects, locked for a scope so that no other process creates or removes an
 // object in it meanwhile.
 class LockedNamedDir {
 public:
-    explicit LockedNamedDir(std::string* error) : m_dir(namedDir(error))
+    /// Waits for the lock as long as it takes, or at most maxWait when one is given.
+    explicit LockedNamedDir(std::string* error,
+                            std::optional<std::chrono::milliseconds> maxWait = std::nullopt)
+        : m_dir(namedDir(error))
     {
         // An empty folder has its error from namedDir already; never fall back to the current folder.
         if (m_dir.empty())
             return;
         // Serialises creation, opening and closing of named objects among all processes, so that
         // the "nobody holds it" test and the re-initialisation of a stale file cannot interleave.
-        m_lock.emplace(m_dir / ".lock", os::LockFile::Kind::Exclusive, 0600);
+        if (maxWait)
+            m_lock.emplace(m_dir / ".lock", os::LockFile::Kind::Exclusive, 0600, *maxWait);
+        else
+            m_lock.emplace(m_dir / ".lock", os::LockFile::Kind::Exclusive, 0600);
         if (!m_lock->ok())
             setError(error, m_lock->error());
     }
@@ -227,7 +236,10 @@ void closeNamed(NamedFile* file)
         return;
     }
     {
-        const LockedNamedDir lock(nullptr);
+        // A process stopped or hung while it holds the folder lock must not keep this one from
+        // closing (and so from ending). After a bounded wait the file stays; as nobody holds it,
+        // the next creator starts it from zeros and the next opener removes it.
+        const LockedNamedDir lock(nullptr, kCloseLockWait);
         // The last holder removes the file so the name is free again, as Windows frees an object
         // with its last handle.
         if (lock.ok() && nobodyHolds(file->fd)) {

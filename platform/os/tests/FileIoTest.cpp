@@ -4,6 +4,7 @@
 #include "os/LockFile.h"
 #include "os/UniqueFd.h"
 
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -174,6 +175,21 @@ TEST(LockFile, ExcludesOtherOpenFilesAndSharesWithReaders)
         data.reset();
         EXPECT_EQ(os::tryLockDescriptor(reader.get(), os::LockFile::Kind::Shared), 0);
         EXPECT_EQ(os::tryLockDescriptor(-1, os::LockFile::Kind::Shared), EBADF);
+    }
+    {
+        // A bounded wait gives up on a lock held elsewhere, and takes one released meanwhile.
+        os::UniqueFd holder(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+        ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+        const os::LockFile refused(path, os::LockFile::Kind::Shared, 0666, std::chrono::milliseconds(30));
+        EXPECT_FALSE(refused.ok());
+        EXPECT_NE(refused.error().find("another process holds it"), std::string::npos) << refused.error();
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            holder.reset();
+        });
+        const os::LockFile taken(path, os::LockFile::Kind::Exclusive, 0666, std::chrono::seconds(60));
+        release.join();
+        EXPECT_TRUE(taken.ok()) << taken.error();
     }
     const os::LockFile missing(root / "no-such-folder" / "x.lock");
     EXPECT_FALSE(missing.ok());

@@ -3,6 +3,7 @@
 
 #include "NamedShared.h"
 #include "NamedStore.h"
+#include "os/LockFile.h"
 #include "testkit/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -257,6 +261,30 @@ TEST(NamedMapping, AForkedChildClosingItsCopyLeavesTheParentsObject)
     os::NamedMapping again;
     ASSERT_TRUE(again.create("Corvex Tavik Index Position", 4));
     EXPECT_TRUE(again.alreadyExisted());
+}
+
+TEST(NamedMapping, ACloseDoesNotWaitForeverForAProcessStoppedInsideTheFolderLock)
+{
+    testkit::TempRoot root;
+    auto m = std::make_unique<os::NamedMapping>();
+    ASSERT_TRUE(m->create("status", 8));
+    const std::filesystem::path file = objectFile(root, "map", "status");
+    pid_t pid = childThatHolds([&] {
+        static std::optional<os::LockFile> dir;
+        dir.emplace(file.parent_path() / ".lock");
+        return dir->ok();
+    });
+    ASSERT_GT(pid, 0);
+    auto closing = std::async(std::launch::async, [&] { m.reset(); });
+    const bool closed = closing.wait_for(60s) == std::future_status::ready;
+    killHard(pid); // lets a close that still waits finish, so the test can end
+    closing.wait();
+    EXPECT_TRUE(closed);
+    // Left in place, but nobody holds it: the next creator starts it afresh.
+    EXPECT_TRUE(std::filesystem::exists(file));
+    os::NamedMapping again;
+    ASSERT_TRUE(again.create("status", 8));
+    EXPECT_FALSE(again.alreadyExisted());
 }
 
 TEST(NamedMutex, OwnerKilledHoldingItGivesAbandonedAndOwnership)

@@ -3,6 +3,7 @@
 
 #include "os/UniqueFd.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
@@ -18,6 +19,9 @@ public:
     enum class Kind { Shared, Exclusive };
 
     explicit LockFile(const std::filesystem::path& path, Kind kind = Kind::Exclusive, mode_t mode = 0666);
+    /// As above, but waits at most maxWait of real time for a lock held elsewhere; after that
+    /// ok() is false and error() says that the wait ran out.
+    LockFile(const std::filesystem::path& path, Kind kind, mode_t mode, std::chrono::milliseconds maxWait);
 
     /// False when the file could not be opened or locked; error() says which and why.
     bool ok() const noexcept { return static_cast<bool>(m_fd); }
