@@ -351,4 +351,61 @@ void ForwardWalk::check(const ZQBandEvent* e) const
     }
 }
 
+ChannelWalkRecord::ChannelWalkRecord(const ZQCapSequen& well)
+    : record(well.walkRecord()), recording(record.active && !record.complete && well.getNumChnls() <= 4 &&
+                                           well.eventIndexInUse() != nullptr),
+      start(well.editCount())
+{ }
+
+ZQBandEvent& ChannelWalkRecord::slot()
+{
+    if (!recording) {
+        turn = (turn + 1) % 3;
+        return own[turn];
+    }
+    // The pool only grows at its end, which leaves the events the lists point to where they are.
+    if (record.used == record.pool.size())
+        record.pool.emplace_back();
+    return record.pool[record.used++];
+}
+
+void ChannelWalkRecord::discard()
+{
+    if (recording)
+        --record.used;
+}
+
+void ChannelWalkRecord::keep(int c, const ZQBandEvent& e)
+{
+    if (recording && c >= 0 && c < 4)
+        lists[static_cast<std::size_t>(c)].push_back(Kept{e.getFirstPeakLocatn(), &e});
+}
+
+void ChannelWalkRecord::finish()
+{
+    if (!recording)
+        return;
+    recording = false;
+    record.list.clear();
+    std::size_t at[4] = {0, 0, 0, 0};
+    for (;;) {
+        int best = -1, bestKey = 0;
+        for (int c = 0; c < 4; ++c) {
+            const auto& l = lists[static_cast<std::size_t>(c)];
+            if (at[c] == l.size())
+                continue;
+            const int key = l[at[c]].key;
+            if (best < 0 || key < bestKey) {
+                best = c;
+                bestKey = key;
+            }
+        }
+        if (best < 0)
+            break;
+        record.list.push_back(lists[static_cast<std::size_t>(best)][at[best]++].event);
+    }
+    record.stamp = start;
+    record.complete = true;
+}
+
 } // namespace callplug

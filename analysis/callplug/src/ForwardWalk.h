@@ -4,7 +4,9 @@
 
 #include <callplug/ZQCapSequen.h>
 
+#include <array>
 #include <cstddef>
+#include <vector>
 
 namespace callplug {
 
@@ -126,6 +128,43 @@ private:
     // looked at. They keep their sample storage from event to event.
     ZQBandEvent found[2];
     int spare = 0;
+};
+
+/// A walk channel by channel, each channel's events in order and each searched from just past the
+/// end of the one before, as the first step of a classification pass makes it. While the well's
+/// walk record is active and holds no whole walk yet, the walk becomes the record once every
+/// channel ran to its end: merged by first peak (the lowest channel on equal scans) it is the
+/// forward walk's list, each event being the one the forward walk's channel search meets next,
+/// so the next forward walk reads it instead of searching every event again. Where an edit fell
+/// since the walk began, the forward walk searches as it would after any recorded walk.
+class ChannelWalkRecord {
+public:
+    explicit ChannelWalkRecord(const ZQCapSequen& well);
+    ChannelWalkRecord(const ChannelWalkRecord&) = delete;
+    ChannelWalkRecord& operator=(const ChannelWalkRecord&) = delete;
+
+    /// Storage for the next search; it holds until the pass ends (or, with no record kept, for
+    /// the next two slots).
+    ZQBandEvent& slot();
+    /// The last slot's search found nothing: its storage is taken back.
+    void discard();
+    /// The last slot's event, channel c's next one, joins the walk.
+    void keep(int c, const ZQBandEvent& e);
+    /// Every channel was walked to its end.
+    void finish();
+
+private:
+    ZQCapSequen::WalkRecord& record;
+    bool recording;
+    unsigned long long start;
+    // Per channel, the events with their first peaks, which order the merge.
+    struct Kept {
+        int key;
+        const ZQBandEvent* event;
+    };
+    std::array<std::vector<Kept>, 4> lists;
+    ZQBandEvent own[3];
+    int turn = 0;
 };
 
 } // namespace callplug
