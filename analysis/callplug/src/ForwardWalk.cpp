@@ -408,4 +408,91 @@ void ChannelWalkRecord::finish()
     record.complete = true;
 }
 
+ChannelReplay::ChannelReplay(const ZQCapSequen& w)
+    : well(w), record(w.walkRecord()),
+      usable(record.active && record.complete && w.getNumChnls() <= 4 && w.eventIndexInUse() != nullptr)
+{
+    if (!usable)
+        return;
+    for (const ZQBandEvent* e : record.list)
+        lists[static_cast<std::size_t>(e->getChnlID())].push_back(e);
+}
+
+const ZQBandEvent* ChannelReplay::first(int c)
+{
+    chnl = c;
+    taken = 0;
+    synced = true;
+    last = nullptr;
+    return give(well.getSignalStartPnt());
+}
+
+const ZQBandEvent* ChannelReplay::next()
+{
+    return last == nullptr ? nullptr : give(last->getEndScan() + 1);
+}
+
+const ZQBandEvent* ChannelReplay::give(int from)
+{
+    const bool recorded = usable && chnl >= 0 && chnl < 4;
+    const auto& list = lists[static_cast<std::size_t>(recorded ? chnl : 0)];
+    if (recorded && synced) {
+        // The record's search from here read the channel from the start of its last event to just
+        // past the event it found; at the end, to the end of the channel.
+        const int lo = taken == 0 ? well.getSignalStartPnt() - 1 : list[taken - 1]->getStartScan() - 1;
+        if (taken < list.size()) {
+            const ZQBandEvent* r = list[taken];
+            if (!record.editedSince(chnl, lo, r->getEndScan() + 1, record.stamp)) {
+                ++taken;
+                check(r, from);
+                last = r;
+                return r;
+            }
+        } else if (!record.editedSince(chnl, lo, INT_MAX, record.stamp)) {
+            check(nullptr, from);
+            last = nullptr;
+            return nullptr;
+        }
+    }
+    ZQBandEvent& e = found[spare];
+    spare ^= 1;
+    if (!well.findChannelEvent(chnl, from, e)) {
+        last = nullptr;
+        return nullptr;
+    }
+    last = &e;
+    if (recorded) {
+        // A searched event may leave the channel where the record's walk stood after one of its
+        // events.
+        const int pos = e.getLastPeakLocatn() + 1;
+        while (taken < list.size() && list[taken]->getLastPeakLocatn() + 1 < pos)
+            ++taken;
+        synced = taken < list.size() && list[taken]->getLastPeakLocatn() + 1 == pos;
+        if (synced)
+            ++taken;
+    }
+    return last;
+}
+
+void ChannelReplay::check(const ZQBandEvent* e, int from) const
+{
+    if (!kCheckWalk)
+        return;
+    // Debug builds search as the walk without a record would and compare.
+    ZQBandEvent fresh;
+    const bool f = well.findChannelEvent(chnl, from, fresh);
+    bool same = f == (e != nullptr);
+    if (same && e != nullptr) {
+        same = fresh.getChnlID() == e->getChnlID() && fresh.getStartScan() == e->getStartScan() &&
+               fresh.getEndScan() == e->getEndScan();
+        for (int t = e->getStartScan(); same && t <= e->getEndScan(); ++t)
+            same = std::bit_cast<std::uint64_t>(fresh.getHeight(t)) ==
+                   std::bit_cast<std::uint64_t>(e->getHeight(t));
+    }
+    if (!same) {
+        std::fprintf(stderr, "a channel walk took a recorded event that a search would not find\n");
+        std::abort();
+    }
+}
+
 } // namespace callplug

@@ -167,4 +167,38 @@ private:
     int turn = 0;
 };
 
+/// A walk channel by channel, each channel's events in order and each found by findChannelEvent from
+/// just past the end of the one before, that reads the walk record's events of the channel where no
+/// edit since the record began touched what the record's search read, as the forward walk does,
+/// and searches elsewhere.
+class ChannelReplay {
+public:
+    explicit ChannelReplay(const ZQCapSequen& well);
+    ChannelReplay(const ChannelReplay&) = delete;
+    ChannelReplay& operator=(const ChannelReplay&) = delete;
+
+    /// Channel c's first event from the signal start, null when none. It holds until the walk has
+    /// moved on twice.
+    const ZQBandEvent* first(int c);
+    /// The channel's event after the one given last, searched from just past its end.
+    const ZQBandEvent* next();
+
+private:
+    const ZQBandEvent* give(int from);
+    void check(const ZQBandEvent* e, int from) const;
+
+    const ZQCapSequen& well;
+    const ZQCapSequen::WalkRecord& record;
+    bool usable;
+    std::array<std::vector<const ZQBandEvent*>, 4> lists;
+    int chnl = -1;
+    // How many of the record's events of the channel lie behind the walk, and whether the walk
+    // stands where the record's walk stood after the last of them.
+    std::size_t taken = 0;
+    bool synced = true;
+    const ZQBandEvent* last = nullptr;
+    ZQBandEvent found[2];
+    int spare = 0;
+};
+
 } // namespace callplug

@@ -144,10 +144,11 @@ int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
     int count = 0;
     // The neighbours are read only after both searches filled them: they keep their storage.
     ZQBandEvent next, prev;
+    // Most passes edit nothing here or just before: the channels' events are the recorded walk's.
+    ChannelReplay walk(*this);
     for (int c = 0; c < m_numChnls; ++c) {
-        ZQBandEvent e;
-        for (bool found = findChannelEvent(c, m_signalStartPnt, e); found;
-             found = findChannelEvent(c, e.getEndScan() + 1, e)) {
+        for (const ZQBandEvent* found = walk.first(c); found != nullptr; found = walk.next()) {
+            const ZQBandEvent& e = *found;
             const int n = e.getNumPeaks();
             const bool counted = e.getStartScan() <= dataEndPnt;
             if (n == 2) {
