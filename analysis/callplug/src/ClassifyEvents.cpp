@@ -176,7 +176,7 @@ int ZQCapSequen::removeNoisePeaks()
         nq = noise::NoiseMeasures{};
         mq = multiplet::MultipletMeasures{};
         if (noise::isNoisePeak(*this, e, nq, &walk) || isExtraMultiplet(*this, walk, e, nq, mq)) {
-            killEvent(e);
+            walk.killGiven(e, [&] { killEvent(e); });
             if (e.getStartScan() <= dataEndPnt)
                 ++count;
         }

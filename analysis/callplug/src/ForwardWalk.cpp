@@ -325,7 +325,37 @@ void ForwardWalk::given(const ZQBandEvent& e, unsigned long long asOf)
 {
     const int c = e.getChnlID();
     beforeLast[c] = last[c];
+    beforeLastLost[c] = false;
     last[c] = Given{&e, asOf};
+}
+
+bool ForwardWalk::beforeStandsAfterKill(const ZQBandEvent& e) const
+{
+    if (ended || mode == Mode::Plain || mode == Mode::Search)
+        return false;
+    const int c = e.getChnlID();
+    if (c < 0 || c >= chnls || last[c].event != &e || beforeLastLost[c])
+        return false;
+    // The event before must lie apart from e's run, which the kill zeroes, and what lies from it
+    // to e's end must be as the walk found it.
+    const Given& P = beforeLast[c];
+    if (P.event != nullptr && P.event->getEndScan() + 1 >= e.getStartScan())
+        return false;
+    const int lo = P.event != nullptr ? P.event->getStartScan() - 1 : well.getSignalStartPnt() - 1;
+    const unsigned long long since = P.event != nullptr ? std::min(P.asOf, last[c].asOf) : last[c].asOf;
+    return !record.editedSince(c, lo, e.getEndScan() + 1, since);
+}
+
+void ForwardWalk::killedGiven(const ZQBandEvent& e, bool kept)
+{
+    const int c = e.getChnlID();
+    if (!kept || c < 0 || c >= chnls || last[c].event != &e)
+        return;
+    // Up to the kill nothing from the event before to e's end changed, and the kill wrote only
+    // zeros over e's run: that event's samples, and the stretch after it, are known from now on.
+    last[c] = Given{beforeLast[c].event, well.editCount(), e.getEndScan()};
+    beforeLast[c] = Given{};
+    beforeLastLost[c] = true;
 }
 
 void ForwardWalk::check(const ZQBandEvent* e) const

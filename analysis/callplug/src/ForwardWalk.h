@@ -5,6 +5,7 @@
 #include <callplug/ZQCapSequen.h>
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <vector>
 
@@ -65,6 +66,17 @@ public:
     /// when that cannot be told.
     bool highEventAfter(int from, double level, const ZQBandEvent*& e);
 
+    /// Zeroes e, the event the walk gave last, over its whole run through kill. When the channel's
+    /// event before e was known and nothing between it and e's end was edited, the searches back
+    /// then pass over the zeroed run to that event, which the walk keeps as the channel's last.
+    template <class Kill>
+    void killGiven(const ZQBandEvent& e, Kill&& kill)
+    {
+        const bool kept = beforeStandsAfterKill(e);
+        kill();
+        killedGiven(e, kept);
+    }
+
 private:
     enum class Mode {
         Plain, // no record kept: every event is searched for
@@ -87,8 +99,14 @@ private:
     struct Given {
         const ZQBandEvent* event = nullptr;
         unsigned long long asOf = 0;
+        // When a later event of the channel was zeroed: the end of its run, up to which the
+        // stretch after this event is known since asOf too (the channel's next event was found
+        // from there).
+        int zeroedTo = INT_MIN;
     };
     void given(const ZQBandEvent& e, unsigned long long asOf);
+    bool beforeStandsAfterKill(const ZQBandEvent& e) const;
+    void killedGiven(const ZQBandEvent& e, bool kept);
     bool givenBefore(const ZQBandEvent& e, double level, bool ownFromStart, const ZQBandEvent*& out);
 
     const ZQBandEvent* nextPlain(ZQBandEvent& into);
@@ -120,6 +138,9 @@ private:
     Candidate cand[4];
     // Per channel, the last event given and the one before it.
     Given last[4], beforeLast[4];
+    // Per channel, whether the event before the last is unknown: it became the last when the last
+    // was zeroed.
+    bool beforeLastLost[4] = {false, false, false, false};
     const ZQBandEvent* peeked = nullptr;
     int peekedChnl = -1;
     unsigned long long peekedAt = 0;
