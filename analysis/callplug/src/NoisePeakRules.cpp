@@ -22,25 +22,44 @@ constexpr bool kCheckSkippedSearches = true;
 constexpr bool kCheckSkippedSearches = false;
 #endif
 
-// The nearest high events beyond the two neighbours.
-void findSecondNeighbours(const ZQCapSequen& well, noise::NoiseMeasures& q)
+// Debug builds also search for both second neighbours up front and check that the rows answer the
+// same.
+int firstRuleWithBothSeconds(const noise::NoiseMeasures& q)
 {
-    ZQBandEvent second;
-    const int b2 = q.before.getFirstPeakLocatn() - 1, a2 = q.after.getFirstPeakLocatn() + 1;
-    const int posB2[4] = {b2, b2, b2, b2}, posA2[4] = {a2, a2, a2, a2};
-    if ((q.b2 = well.findNextHighEvent(posB2, second, q.h, -1))) {
-        q.b2Chnl = second.getChnlID();
-        q.b2Peak = second.getLastPeakLocatn();
-        q.hB2 = second.getPeakHeight(second.getNumPeaks() - 1);
-    }
-    if ((q.a2 = well.findNextHighEvent(posA2, second, q.h, 1))) {
-        q.a2Chnl = second.getChnlID();
-        q.a2Peak = second.getFirstPeakLocatn();
-        q.hA2 = second.getPeakHeight(0);
-    }
+    noise::NoiseMeasures full = q;
+    if (full.b2Pending)
+        full.findSecond(-1);
+    if (full.a2Pending)
+        full.findSecond(1);
+    return noise::firstRule(full);
 }
 
 } // namespace
+
+void noise::NoiseMeasures::findSecond(int dir) const
+{
+    // The nearest high event beyond the neighbour on that side.
+    ZQBandEvent second;
+    if (dir < 0) {
+        b2Pending = false;
+        const int b2 = before.getFirstPeakLocatn() - 1;
+        const int posB2[4] = {b2, b2, b2, b2};
+        if ((this->b2 = well->findNextHighEvent(posB2, second, h, -1))) {
+            b2Chnl = second.getChnlID();
+            b2Peak = second.getLastPeakLocatn();
+            hB2 = second.getPeakHeight(second.getNumPeaks() - 1);
+        }
+    } else {
+        a2Pending = false;
+        const int a2 = after.getFirstPeakLocatn() + 1;
+        const int posA2[4] = {a2, a2, a2, a2};
+        if ((this->a2 = well->findNextHighEvent(posA2, second, h, 1))) {
+            a2Chnl = second.getChnlID();
+            a2Peak = second.getFirstPeakLocatn();
+            hA2 = second.getPeakHeight(0);
+        }
+    }
+}
 
 bool ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& e) const
 {
@@ -127,19 +146,11 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
         q.qA = well.getTrace(q.cA).getNoiseLevel() / q.nz;
     }
     q.Q = std::max(q.qB, q.qA);
-    const bool needed = noise::secondNeighboursRead(q);
-    if (needed || kCheckSkippedSearches)
-        findSecondNeighbours(well, q);
+    q.b2Pending = q.a2Pending = true;
     const int rule = noise::firstRule(q);
-    if (kCheckSkippedSearches && !needed) {
-        noise::NoiseMeasures without = q;
-        without.b2 = without.a2 = false;
-        without.b2Chnl = without.a2Chnl = -1;
-        without.b2Peak = without.hB2 = without.a2Peak = without.hA2 = 0;
-        if (noise::firstRule(without) != rule) {
-            std::fprintf(stderr, "a noise row read the second neighbours it was not searched for\n");
-            std::abort();
-        }
+    if (kCheckSkippedSearches && firstRuleWithBothSeconds(q) != rule) {
+        std::fprintf(stderr, "a noise row read a second neighbour it did not search for\n");
+        std::abort();
     }
     if (!reachable && rule > 0) {
         std::fprintf(stderr, "noise row %d holds for an event no row was to reach\n", rule);

@@ -17,7 +17,8 @@ namespace callplug::noise {
 inline constexpr double kNone = std::numeric_limits<double>::infinity();
 
 /// Everything the rules read, computed once per event. The second neighbours (B2, A2) are searched
-/// up front too, but only when a row that reads them can be reached (secondNeighboursRead).
+/// for only when a row that reads them is tried (secondPending): most events end before any such
+/// row, or try one for a single side.
 struct NoiseMeasures {
     const ZQCapSequen* well;
     const ZQBandEvent* e;
@@ -30,12 +31,15 @@ struct NoiseMeasures {
     double aB = 0, aA = 0, A = 0, u = 0, v = 0, m = 0;
     double xtE = 0, xtB = 0, xtA = 0, nz = 0, qB = 1, qA = 1, Q = 1;
     double shBxs = 0, shAxs = 0, shEx = 0, shBx = 0, shAx = 0;
-    bool b2 = false, a2 = false;
+    /// Whether the search for each second neighbour is still to be made, by the first row that
+    /// reads it; the fields below hold what it found once made (or as set).
+    mutable bool b2Pending = false, a2Pending = false;
+    mutable bool b2 = false, a2 = false;
     /// Whether before and after were searched for (not when no row can hold), and whether the
     /// searches found them (after is sought only after before).
     bool searched = false, foundB = false, foundA = false;
-    int b2Chnl = -1, a2Chnl = -1;
-    double b2Peak = 0, hB2 = 0, a2Peak = 0, hA2 = 0;
+    mutable int b2Chnl = -1, a2Chnl = -1;
+    mutable double b2Peak = 0, hB2 = 0, a2Peak = 0, hA2 = 0;
 
     bool far(double K) const { return S + K * I < xs; }
     bool nOut(double a, double b) const { return N < a || N > b; }
@@ -47,11 +51,33 @@ struct NoiseMeasures {
         return (cB == cE && gB > g && e->getStartScan() - before.getEndScan() < 3) ||
                (cA == cE && gA > g && after.getStartScan() - e->getEndScan() < 3);
     }
-    bool B2(double d, bool channelOk) const { return b2 && channelOk && (x - b2Peak) / I < d; }
+    bool B2(double d, bool channelOk) const
+    {
+        if (b2Pending)
+            findSecond(-1);
+        return b2 && channelOk && (x - b2Peak) / I < d;
+    }
     bool A2(double d, bool channelOk) const
     {
+        if (a2Pending)
+            findSecond(1);
         return a2 && channelOk && (a2Peak - e->getLastPeakLocatn()) / I < d;
     }
+    /// B2 and A2 where the second neighbour itself must be of channel c.
+    bool B2Of(double d, int c) const
+    {
+        if (b2Pending)
+            findSecond(-1);
+        return B2(d, b2Chnl == c);
+    }
+    bool A2Of(double d, int c) const
+    {
+        if (a2Pending)
+            findSecond(1);
+        return A2(d, a2Chnl == c);
+    }
+    /// The pending search for the second neighbour before (dir -1) or after (1).
+    void findSecond(int dir) const;
     double value(int c, int scan) const { return well->getValue(c, scan); }
 };
 
@@ -382,9 +408,9 @@ inline const NoiseRule kNoiseRules[] = {
     /* 102 */ {0.9000001, 1.10000001, [](const NoiseMeasures& q) {
                   // Here the second neighbour's own channel must be e's.
                   return q.far(50) &&
-                         ((q.N < 0.2500001 && q.gB > 1.500001 && q.B2(0.750001, q.b2Chnl == q.cE) &&
+                         ((q.N < 0.2500001 && q.gB > 1.500001 && q.B2Of(0.750001, q.cE) &&
                            1.000001 * q.hB2 > q.hE) ||
-                          (q.N > 0.7499998999999999 && q.gA > 1.500001 && q.A2(0.750001, q.a2Chnl == q.cE) &&
+                          (q.N > 0.7499998999999999 && q.gA > 1.500001 && q.A2Of(0.750001, q.cE) &&
                            1.000001 * q.hA2 > q.hE));
               }},
     /* 103 */ {0.05000001, 1.50000001, [](const NoiseMeasures& q) {
@@ -393,25 +419,6 @@ inline const NoiseRule kNoiseRules[] = {
 };
 
 static_assert(std::size(kNoiseRules) == 103);
-
-/// The number (1-based) of the first rule that holds, 0 when none does. Past 1.9 intervals only
-/// rules 1 and 2 are tried.
-/// The rows whose conditions read the second neighbours (b2, a2 and what they found).
-inline constexpr int kRowsReadingSecond[] = {71, 89, 90, 102};
-
-/// Whether any row that reads the second neighbours is reached and passes its r and o bounds; when
-/// none is, the searches for them are skipped.
-inline bool secondNeighboursRead(const NoiseMeasures& q)
-{
-    if (q.o > 1.900001)
-        return false; // the table answers before row 3
-    for (int row : kRowsReadingSecond) {
-        const NoiseRule& rule = kNoiseRules[row - 1];
-        if (q.r < rule.rBelow && q.o < rule.oBelow)
-            return true;
-    }
-    return false;
-}
 
 /// Whether any row can hold for an event of relative height r and relative length tp, known before
 /// its neighbours are searched for: every row bounds r but 89 and 90, which need tp below 0.5000001.
@@ -427,6 +434,8 @@ inline bool anyRowReachable(double r, double tp)
     return r < highestBound || tp < 0.5000001;
 }
 
+/// The number (1-based) of the first rule that holds, 0 when none does. Past 1.9 intervals only
+/// rules 1 and 2 are tried.
 inline int firstRule(const NoiseMeasures& q)
 {
     for (int i = 0; i < 103; ++i) {
