@@ -37,10 +37,10 @@ bool isExtraMultiplet(const ZQCapSequen& well, ForwardWalk& walk, const ZQBandEv
     const double h = 0.500001 * well.getRefHeight();
     const char c = e.getChnlID();
     if (nq.searched && nq.h == h) {
-        if (!nq.foundB || nq.before.getChnlID() != c || !nq.foundA || nq.after.getChnlID() != c)
+        if (!nq.foundB || nq.beforeEvent().getChnlID() != c || !nq.foundA || nq.afterEvent().getChnlID() != c)
             return false;
-        q.prev = nq.before;
-        q.next = nq.after;
+        q.prev = nq.beforeEvent();
+        q.next = nq.afterEvent();
     } else {
         // The walk's events usually tell both neighbours without a search.
         const int b = e.getFirstPeakLocatn() - 1, a = e.getLastPeakLocatn() + 1;

@@ -42,7 +42,7 @@ void noise::NoiseMeasures::findSecond(int dir) const
     ZQBandEvent second;
     if (dir < 0) {
         b2Pending = false;
-        const int b2 = before.getFirstPeakLocatn() - 1;
+        const int b2 = beforeEvent().getFirstPeakLocatn() - 1;
         const int posB2[4] = {b2, b2, b2, b2};
         if ((this->b2 = well->findNextHighEvent(posB2, second, h, -1))) {
             b2Chnl = second.getChnlID();
@@ -51,7 +51,7 @@ void noise::NoiseMeasures::findSecond(int dir) const
         }
     } else {
         a2Pending = false;
-        const int a2 = after.getFirstPeakLocatn() + 1;
+        const int a2 = afterEvent().getFirstPeakLocatn() + 1;
         const int posA2[4] = {a2, a2, a2, a2};
         if ((this->a2 = well->findNextHighEvent(posA2, second, h, 1))) {
             a2Chnl = second.getChnlID();
@@ -95,7 +95,7 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     if (walk != nullptr && walk->highEventBefore(e, q.h, before)) {
         q.foundB = before != nullptr;
         if (q.foundB)
-            q.before = *before;
+            q.walkBefore = before;
     } else {
         q.foundB = well.findNextHighEvent(posB, q.before, q.h, -1);
     }
@@ -105,37 +105,39 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     if (walk != nullptr && walk->highEventAfter(a, q.h, after)) {
         q.foundA = after != nullptr;
         if (q.foundA)
-            q.after = *after;
+            q.walkAfter = after;
     } else {
         q.foundA = well.findNextHighEvent(posA, q.after, q.h, 1);
     }
     if (!q.foundA)
         return false;
     q.cE = e.getChnlID();
-    q.cB = q.before.getChnlID();
-    q.cA = q.after.getChnlID();
+    const ZQBandEvent& B = q.beforeEvent();
+    const ZQBandEvent& A = q.afterEvent();
+    q.cB = B.getChnlID();
+    q.cA = A.getChnlID();
     q.nE = e.getNumPeaks();
-    q.nB = q.before.getNumPeaks();
-    q.nA = q.after.getNumPeaks();
+    q.nB = B.getNumPeaks();
+    q.nA = A.getNumPeaks();
     q.xs = q.x - mm.calculateMobShift(q.x, q.cE);
     q.shBx = mm.calculateMobShift(q.x, q.cB);
     q.shAx = mm.calculateMobShift(q.x, q.cA);
     q.shEx = mm.calculateMobShift(q.x, q.cE);
     q.shBxs = mm.calculateMobShift(q.xs, q.cB);
     q.shAxs = mm.calculateMobShift(q.xs, q.cA);
-    q.pB = positionBefore(q.before) - q.shBx;
-    q.pA = positionAfter(q.after) - q.shAx;
+    q.pB = positionBefore(B) - q.shBx;
+    q.pA = positionAfter(A) - q.shAx;
     q.G = q.pA - q.pB;
     q.o = q.G / q.I;
     q.N = (q.xs - q.pB) / q.G;
-    q.gB = q.before.getPeakHeight(q.nB - 1) / q.hE;
-    q.gA = q.after.getPeakHeight(0) / q.hE;
+    q.gB = B.getPeakHeight(q.nB - 1) / q.hE;
+    q.gA = A.getPeakHeight(0) / q.hE;
     q.L = std::min(q.gB, q.gA);
-    q.aB = q.before.getArea() / e.getArea();
-    q.aA = q.after.getArea() / e.getArea();
+    q.aB = B.getArea() / e.getArea();
+    q.aA = A.getArea() / e.getArea();
     q.A = std::min(q.aB, q.aA);
-    q.u = q.before.getLength() / q.I;
-    q.v = q.after.getLength() / q.I;
+    q.u = B.getLength() / q.I;
+    q.v = A.getLength() / q.I;
     q.m = std::min(q.u, q.v);
     q.xtE = well.getTrace(q.cE).getXTalkRatio();
     q.xtB = well.getTrace(q.cB).getXTalkRatio();
