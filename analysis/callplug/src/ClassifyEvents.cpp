@@ -159,8 +159,13 @@ void ZQCapSequen::killEvent(const ZQBandEvent& e)
     const int c = e.getChnlID();
     if (c < 0 || c >= m_numChnls)
         return;
-    for (int t = std::max(e.getStartScan(), 0); t <= e.getEndScan() && t < m_numScans; ++t)
-        setValue(c, t, 0.0);
+    const int a = std::max(e.getStartScan(), 0), b = std::min(e.getEndScan(), m_numScans - 1);
+    // The run is zeroed first and reported once as a whole, as setValue would report it scan by
+    // scan: the index then places the edit once instead of once a scan.
+    for (int t = a; t <= b; ++t)
+        tracekit::ZQWell::setValue(c, t, 0.0);
+    if (eventIndex && a <= b)
+        samplesChanged(c, a, b);
 }
 
 int ZQCapSequen::removeNoisePeaks()
