@@ -417,22 +417,28 @@ void ChannelWalkRecord::finish()
         return;
     recording = false;
     record.list.clear();
-    std::size_t at[4] = {0, 0, 0, 0};
-    for (;;) {
-        int best = -1, bestKey = 0;
-        for (int c = 0; c < 4; ++c) {
-            const auto& l = lists[static_cast<std::size_t>(c)];
-            if (at[c] == l.size())
-                continue;
-            const int key = l[at[c]].key;
-            if (best < 0 || key < bestKey) {
+    // Each channel's head, its end and the head's first peak (INT_MAX once the channel is done,
+    // which no event's first peak reaches).
+    const Kept* at[4];
+    const Kept* end[4];
+    int key[4];
+    std::size_t total = 0;
+    for (std::size_t c = 0; c < 4; ++c) {
+        at[c] = lists[c].data();
+        end[c] = at[c] + lists[c].size();
+        key[c] = at[c] != end[c] ? at[c]->key : INT_MAX;
+        total += lists[c].size();
+    }
+    record.list.reserve(total);
+    for (std::size_t n = 0; n < total; ++n) {
+        // The nearest first peak; the lowest channel on equal scans.
+        int best = 0;
+        for (int c = 1; c < 4; ++c)
+            if (key[c] < key[best])
                 best = c;
-                bestKey = key;
-            }
-        }
-        if (best < 0)
-            break;
-        record.list.push_back(lists[static_cast<std::size_t>(best)][at[best]++].event);
+        record.list.push_back(at[best]->event);
+        ++at[best];
+        key[best] = at[best] != end[best] ? at[best]->key : INT_MAX;
     }
     record.stamp = start;
     record.complete = true;
