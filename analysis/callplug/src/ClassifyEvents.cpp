@@ -37,10 +37,10 @@ bool isExtraMultiplet(const ZQCapSequen& well, ForwardWalk& walk, const ZQBandEv
     const double h = 0.500001 * well.getRefHeight();
     const char c = e.getChnlID();
     if (nq.searched && nq.h == h) {
-        if (!nq.foundB || nq.before.getChnlID() != c || !nq.foundA || nq.after.getChnlID() != c)
+        if (!nq.foundB || nq.beforeEvent().getChnlID() != c || !nq.foundA || nq.afterEvent().getChnlID() != c)
             return false;
-        q.prev = nq.before;
-        q.next = nq.after;
+        q.prev = nq.beforeEvent();
+        q.next = nq.afterEvent();
     } else {
         // The walk's events usually tell both neighbours without a search.
         const int b = e.getFirstPeakLocatn() - 1, a = e.getLastPeakLocatn() + 1;
@@ -159,8 +159,13 @@ void ZQCapSequen::killEvent(const ZQBandEvent& e)
     const int c = e.getChnlID();
     if (c < 0 || c >= m_numChnls)
         return;
-    for (int t = std::max(e.getStartScan(), 0); t <= e.getEndScan() && t < m_numScans; ++t)
-        setValue(c, t, 0.0);
+    const int a = std::max(e.getStartScan(), 0), b = std::min(e.getEndScan(), m_numScans - 1);
+    // The run is zeroed first and reported once as a whole, as setValue would report it scan by
+    // scan: the index then places the edit once instead of once a scan.
+    for (int t = a; t <= b; ++t)
+        tracekit::ZQWell::setValue(c, t, 0.0);
+    if (eventIndex && a <= b)
+        samplesChanged(c, a, b);
 }
 
 int ZQCapSequen::removeNoisePeaks()
@@ -176,7 +181,7 @@ int ZQCapSequen::removeNoisePeaks()
         nq = noise::NoiseMeasures{};
         mq = multiplet::MultipletMeasures{};
         if (noise::isNoisePeak(*this, e, nq, &walk) || isExtraMultiplet(*this, walk, e, nq, mq)) {
-            killEvent(e);
+            walk.killGiven(e, [&] { killEvent(e); });
             if (e.getStartScan() <= dataEndPnt)
                 ++count;
         }

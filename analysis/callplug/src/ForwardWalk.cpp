@@ -325,7 +325,37 @@ void ForwardWalk::given(const ZQBandEvent& e, unsigned long long asOf)
 {
     const int c = e.getChnlID();
     beforeLast[c] = last[c];
+    beforeLastLost[c] = false;
     last[c] = Given{&e, asOf};
+}
+
+bool ForwardWalk::beforeStandsAfterKill(const ZQBandEvent& e) const
+{
+    if (ended || mode == Mode::Plain || mode == Mode::Search)
+        return false;
+    const int c = e.getChnlID();
+    if (c < 0 || c >= chnls || last[c].event != &e || beforeLastLost[c])
+        return false;
+    // The event before must lie apart from e's run, which the kill zeroes, and what lies from it
+    // to e's end must be as the walk found it.
+    const Given& P = beforeLast[c];
+    if (P.event != nullptr && P.event->getEndScan() + 1 >= e.getStartScan())
+        return false;
+    const int lo = P.event != nullptr ? P.event->getStartScan() - 1 : well.getSignalStartPnt() - 1;
+    const unsigned long long since = P.event != nullptr ? std::min(P.asOf, last[c].asOf) : last[c].asOf;
+    return !record.editedSince(c, lo, e.getEndScan() + 1, since);
+}
+
+void ForwardWalk::killedGiven(const ZQBandEvent& e, bool kept)
+{
+    const int c = e.getChnlID();
+    if (!kept || c < 0 || c >= chnls || last[c].event != &e)
+        return;
+    // Up to the kill nothing from the event before to e's end changed, and the kill wrote only
+    // zeros over e's run: that event's samples, and the stretch after it, are known from now on.
+    last[c] = Given{beforeLast[c].event, well.editCount(), e.getEndScan()};
+    beforeLast[c] = Given{};
+    beforeLastLost[c] = true;
 }
 
 void ForwardWalk::check(const ZQBandEvent* e) const
@@ -347,6 +377,156 @@ void ForwardWalk::check(const ZQBandEvent* e) const
     }
     if (!same) {
         std::fprintf(stderr, "a walk took an event that a search would not find\n");
+        std::abort();
+    }
+}
+
+ChannelWalkRecord::ChannelWalkRecord(const ZQCapSequen& well)
+    : record(well.walkRecord()), recording(record.active && !record.complete && well.getNumChnls() <= 4 &&
+                                           well.eventIndexInUse() != nullptr),
+      start(well.editCount())
+{ }
+
+ZQBandEvent& ChannelWalkRecord::slot()
+{
+    if (!recording) {
+        turn = (turn + 1) % 3;
+        return own[turn];
+    }
+    // The pool only grows at its end, which leaves the events the lists point to where they are.
+    if (record.used == record.pool.size())
+        record.pool.emplace_back();
+    return record.pool[record.used++];
+}
+
+void ChannelWalkRecord::discard()
+{
+    if (recording)
+        --record.used;
+}
+
+void ChannelWalkRecord::keep(int c, const ZQBandEvent& e)
+{
+    if (recording && c >= 0 && c < 4)
+        lists[static_cast<std::size_t>(c)].push_back(Kept{e.getFirstPeakLocatn(), &e});
+}
+
+void ChannelWalkRecord::finish()
+{
+    if (!recording)
+        return;
+    recording = false;
+    record.list.clear();
+    // Each channel's head, its end and the head's first peak (INT_MAX once the channel is done,
+    // which no event's first peak reaches).
+    const Kept* at[4];
+    const Kept* end[4];
+    int key[4];
+    std::size_t total = 0;
+    for (std::size_t c = 0; c < 4; ++c) {
+        at[c] = lists[c].data();
+        end[c] = at[c] + lists[c].size();
+        key[c] = at[c] != end[c] ? at[c]->key : INT_MAX;
+        total += lists[c].size();
+    }
+    record.list.reserve(total);
+    for (std::size_t n = 0; n < total; ++n) {
+        // The nearest first peak; the lowest channel on equal scans.
+        int best = 0;
+        for (int c = 1; c < 4; ++c)
+            if (key[c] < key[best])
+                best = c;
+        record.list.push_back(at[best]->event);
+        ++at[best];
+        key[best] = at[best] != end[best] ? at[best]->key : INT_MAX;
+    }
+    record.stamp = start;
+    record.complete = true;
+}
+
+ChannelReplay::ChannelReplay(const ZQCapSequen& w)
+    : well(w), record(w.walkRecord()),
+      usable(record.active && record.complete && w.getNumChnls() <= 4 && w.eventIndexInUse() != nullptr)
+{
+    if (!usable)
+        return;
+    for (const ZQBandEvent* e : record.list)
+        lists[static_cast<std::size_t>(e->getChnlID())].push_back(e);
+}
+
+const ZQBandEvent* ChannelReplay::first(int c)
+{
+    chnl = c;
+    taken = 0;
+    synced = true;
+    last = nullptr;
+    return give(well.getSignalStartPnt());
+}
+
+const ZQBandEvent* ChannelReplay::next()
+{
+    return last == nullptr ? nullptr : give(last->getEndScan() + 1);
+}
+
+const ZQBandEvent* ChannelReplay::give(int from)
+{
+    const bool recorded = usable && chnl >= 0 && chnl < 4;
+    const auto& list = lists[static_cast<std::size_t>(recorded ? chnl : 0)];
+    if (recorded && synced) {
+        // The record's search from here read the channel from the start of its last event to just
+        // past the event it found; at the end, to the end of the channel.
+        const int lo = taken == 0 ? well.getSignalStartPnt() - 1 : list[taken - 1]->getStartScan() - 1;
+        if (taken < list.size()) {
+            const ZQBandEvent* r = list[taken];
+            if (!record.editedSince(chnl, lo, r->getEndScan() + 1, record.stamp)) {
+                ++taken;
+                check(r, from);
+                last = r;
+                return r;
+            }
+        } else if (!record.editedSince(chnl, lo, INT_MAX, record.stamp)) {
+            check(nullptr, from);
+            last = nullptr;
+            return nullptr;
+        }
+    }
+    ZQBandEvent& e = found[spare];
+    spare ^= 1;
+    if (!well.findChannelEvent(chnl, from, e)) {
+        last = nullptr;
+        return nullptr;
+    }
+    last = &e;
+    if (recorded) {
+        // A searched event may leave the channel where the record's walk stood after one of its
+        // events.
+        const int pos = e.getLastPeakLocatn() + 1;
+        while (taken < list.size() && list[taken]->getLastPeakLocatn() + 1 < pos)
+            ++taken;
+        synced = taken < list.size() && list[taken]->getLastPeakLocatn() + 1 == pos;
+        if (synced)
+            ++taken;
+    }
+    return last;
+}
+
+void ChannelReplay::check(const ZQBandEvent* e, int from) const
+{
+    if (!kCheckWalk)
+        return;
+    // Debug builds search as the walk without a record would and compare.
+    ZQBandEvent fresh;
+    const bool f = well.findChannelEvent(chnl, from, fresh);
+    bool same = f == (e != nullptr);
+    if (same && e != nullptr) {
+        same = fresh.getChnlID() == e->getChnlID() && fresh.getStartScan() == e->getStartScan() &&
+               fresh.getEndScan() == e->getEndScan();
+        for (int t = e->getStartScan(); same && t <= e->getEndScan(); ++t)
+            same = std::bit_cast<std::uint64_t>(fresh.getHeight(t)) ==
+                   std::bit_cast<std::uint64_t>(e->getHeight(t));
+    }
+    if (!same) {
+        std::fprintf(stderr, "a channel walk took a recorded event that a search would not find\n");
         std::abort();
     }
 }

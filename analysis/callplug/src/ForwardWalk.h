@@ -4,7 +4,10 @@
 
 #include <callplug/ZQCapSequen.h>
 
+#include <array>
+#include <climits>
 #include <cstddef>
+#include <vector>
 
 namespace callplug {
 
@@ -63,6 +66,17 @@ public:
     /// when that cannot be told.
     bool highEventAfter(int from, double level, const ZQBandEvent*& e);
 
+    /// Zeroes e, the event the walk gave last, over its whole run through kill. When the channel's
+    /// event before e was known and nothing between it and e's end was edited, the searches back
+    /// then pass over the zeroed run to that event, which the walk keeps as the channel's last.
+    template <class Kill>
+    void killGiven(const ZQBandEvent& e, Kill&& kill)
+    {
+        const bool kept = beforeStandsAfterKill(e);
+        kill();
+        killedGiven(e, kept);
+    }
+
 private:
     enum class Mode {
         Plain, // no record kept: every event is searched for
@@ -85,8 +99,14 @@ private:
     struct Given {
         const ZQBandEvent* event = nullptr;
         unsigned long long asOf = 0;
+        // When a later event of the channel was zeroed: the end of its run, up to which the
+        // stretch after this event is known since asOf too (the channel's next event was found
+        // from there).
+        int zeroedTo = INT_MIN;
     };
     void given(const ZQBandEvent& e, unsigned long long asOf);
+    bool beforeStandsAfterKill(const ZQBandEvent& e) const;
+    void killedGiven(const ZQBandEvent& e, bool kept);
     bool givenBefore(const ZQBandEvent& e, double level, bool ownFromStart, const ZQBandEvent*& out);
 
     const ZQBandEvent* nextPlain(ZQBandEvent& into);
@@ -118,12 +138,86 @@ private:
     Candidate cand[4];
     // Per channel, the last event given and the one before it.
     Given last[4], beforeLast[4];
+    // Per channel, whether the event before the last is unknown: it became the last when the last
+    // was zeroed.
+    bool beforeLastLost[4] = {false, false, false, false};
     const ZQBandEvent* peeked = nullptr;
     int peekedChnl = -1;
     unsigned long long peekedAt = 0;
     bool sawEnd = false;
     // What a walk without a record found, in turns: the event given last stays while the next is
     // looked at. They keep their sample storage from event to event.
+    ZQBandEvent found[2];
+    int spare = 0;
+};
+
+/// A walk channel by channel, each channel's events in order and each searched from just past the
+/// end of the one before, as the first step of a classification pass makes it. While the well's
+/// walk record is active and holds no whole walk yet, the walk becomes the record once every
+/// channel ran to its end: merged by first peak (the lowest channel on equal scans) it is the
+/// forward walk's list, each event being the one the forward walk's channel search meets next,
+/// so the next forward walk reads it instead of searching every event again. Where an edit fell
+/// since the walk began, the forward walk searches as it would after any recorded walk.
+class ChannelWalkRecord {
+public:
+    explicit ChannelWalkRecord(const ZQCapSequen& well);
+    ChannelWalkRecord(const ChannelWalkRecord&) = delete;
+    ChannelWalkRecord& operator=(const ChannelWalkRecord&) = delete;
+
+    /// Storage for the next search; it holds until the pass ends (or, with no record kept, for
+    /// the next two slots).
+    ZQBandEvent& slot();
+    /// The last slot's search found nothing: its storage is taken back.
+    void discard();
+    /// The last slot's event, channel c's next one, joins the walk.
+    void keep(int c, const ZQBandEvent& e);
+    /// Every channel was walked to its end.
+    void finish();
+
+private:
+    ZQCapSequen::WalkRecord& record;
+    bool recording;
+    unsigned long long start;
+    // Per channel, the events with their first peaks, which order the merge.
+    struct Kept {
+        int key;
+        const ZQBandEvent* event;
+    };
+    std::array<std::vector<Kept>, 4> lists;
+    ZQBandEvent own[3];
+    int turn = 0;
+};
+
+/// A walk channel by channel, each channel's events in order and each found by findChannelEvent from
+/// just past the end of the one before, that reads the walk record's events of the channel where no
+/// edit since the record began touched what the record's search read, as the forward walk does,
+/// and searches elsewhere.
+class ChannelReplay {
+public:
+    explicit ChannelReplay(const ZQCapSequen& well);
+    ChannelReplay(const ChannelReplay&) = delete;
+    ChannelReplay& operator=(const ChannelReplay&) = delete;
+
+    /// Channel c's first event from the signal start, null when none. It holds until the walk has
+    /// moved on twice.
+    const ZQBandEvent* first(int c);
+    /// The channel's event after the one given last, searched from just past its end.
+    const ZQBandEvent* next();
+
+private:
+    const ZQBandEvent* give(int from);
+    void check(const ZQBandEvent* e, int from) const;
+
+    const ZQCapSequen& well;
+    const ZQCapSequen::WalkRecord& record;
+    bool usable;
+    std::array<std::vector<const ZQBandEvent*>, 4> lists;
+    int chnl = -1;
+    // How many of the record's events of the channel lie behind the walk, and whether the walk
+    // stands where the record's walk stood after the last of them.
+    std::size_t taken = 0;
+    bool synced = true;
+    const ZQBandEvent* last = nullptr;
     ZQBandEvent found[2];
     int spare = 0;
 };

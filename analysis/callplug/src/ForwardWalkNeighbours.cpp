@@ -145,6 +145,8 @@ bool ForwardWalk::givenBefore(const ZQBandEvent& e, double level, bool ownFromSt
         const Candidate& k = cand[c];
         if (k.event != nullptr && k.event->getStartScan() <= from)
             return false;
+        if (c == cE && beforeLastLost[c])
+            return false;
         const Given& P = c == cE ? beforeLast[c] : last[c];
         const Given& own = last[cE];
         // The events behind must still be the trace's: the search would read them.
@@ -154,9 +156,12 @@ bool ForwardWalk::givenBefore(const ZQBandEvent& e, double level, bool ownFromSt
             if (record.editedSince(c, lo, e.getEndScan() + 1, since))
                 return false;
         } else if (P.event != nullptr) {
+            const int hi = std::max(P.event->getEndScan(), P.zeroedTo) + 1;
             if (P.event->getEndScan() >= from ||
-                record.editedSince(c, P.event->getStartScan() - 1, P.event->getEndScan() + 1, P.asOf))
+                record.editedSince(c, P.event->getStartScan() - 1, hi, P.asOf))
                 return false;
+        } else if (P.zeroedTo != INT_MIN && record.editedSince(c, S0 - 1, P.zeroedTo + 1, P.asOf)) {
+            return false;
         }
         if (P.event == nullptr)
             continue;

@@ -22,25 +22,44 @@ constexpr bool kCheckSkippedSearches = true;
 constexpr bool kCheckSkippedSearches = false;
 #endif
 
-// The nearest high events beyond the two neighbours.
-void findSecondNeighbours(const ZQCapSequen& well, noise::NoiseMeasures& q)
+// Debug builds also search for both second neighbours up front and check that the rows answer the
+// same.
+int firstRuleWithBothSeconds(const noise::NoiseMeasures& q)
 {
-    ZQBandEvent second;
-    const int b2 = q.before.getFirstPeakLocatn() - 1, a2 = q.after.getFirstPeakLocatn() + 1;
-    const int posB2[4] = {b2, b2, b2, b2}, posA2[4] = {a2, a2, a2, a2};
-    if ((q.b2 = well.findNextHighEvent(posB2, second, q.h, -1))) {
-        q.b2Chnl = second.getChnlID();
-        q.b2Peak = second.getLastPeakLocatn();
-        q.hB2 = second.getPeakHeight(second.getNumPeaks() - 1);
-    }
-    if ((q.a2 = well.findNextHighEvent(posA2, second, q.h, 1))) {
-        q.a2Chnl = second.getChnlID();
-        q.a2Peak = second.getFirstPeakLocatn();
-        q.hA2 = second.getPeakHeight(0);
-    }
+    noise::NoiseMeasures full = q;
+    if (full.b2Pending)
+        full.findSecond(-1);
+    if (full.a2Pending)
+        full.findSecond(1);
+    return noise::firstRule(full);
 }
 
 } // namespace
+
+void noise::NoiseMeasures::findSecond(int dir) const
+{
+    // The nearest high event beyond the neighbour on that side.
+    ZQBandEvent second;
+    if (dir < 0) {
+        b2Pending = false;
+        const int b2 = beforeEvent().getFirstPeakLocatn() - 1;
+        const int posB2[4] = {b2, b2, b2, b2};
+        if ((this->b2 = well->findNextHighEvent(posB2, second, h, -1))) {
+            b2Chnl = second.getChnlID();
+            b2Peak = second.getLastPeakLocatn();
+            hB2 = second.getPeakHeight(second.getNumPeaks() - 1);
+        }
+    } else {
+        a2Pending = false;
+        const int a2 = afterEvent().getFirstPeakLocatn() + 1;
+        const int posA2[4] = {a2, a2, a2, a2};
+        if ((this->a2 = well->findNextHighEvent(posA2, second, h, 1))) {
+            a2Chnl = second.getChnlID();
+            a2Peak = second.getFirstPeakLocatn();
+            hA2 = second.getPeakHeight(0);
+        }
+    }
+}
 
 bool ZQCapSequen::eventIsNoisePeak(const ZQBandEvent& e) const
 {
@@ -76,7 +95,7 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     if (walk != nullptr && walk->highEventBefore(e, q.h, before)) {
         q.foundB = before != nullptr;
         if (q.foundB)
-            q.before = *before;
+            q.walkBefore = before;
     } else {
         q.foundB = well.findNextHighEvent(posB, q.before, q.h, -1);
     }
@@ -86,37 +105,39 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     if (walk != nullptr && walk->highEventAfter(a, q.h, after)) {
         q.foundA = after != nullptr;
         if (q.foundA)
-            q.after = *after;
+            q.walkAfter = after;
     } else {
         q.foundA = well.findNextHighEvent(posA, q.after, q.h, 1);
     }
     if (!q.foundA)
         return false;
     q.cE = e.getChnlID();
-    q.cB = q.before.getChnlID();
-    q.cA = q.after.getChnlID();
+    const ZQBandEvent& B = q.beforeEvent();
+    const ZQBandEvent& A = q.afterEvent();
+    q.cB = B.getChnlID();
+    q.cA = A.getChnlID();
     q.nE = e.getNumPeaks();
-    q.nB = q.before.getNumPeaks();
-    q.nA = q.after.getNumPeaks();
+    q.nB = B.getNumPeaks();
+    q.nA = A.getNumPeaks();
     q.xs = q.x - mm.calculateMobShift(q.x, q.cE);
     q.shBx = mm.calculateMobShift(q.x, q.cB);
     q.shAx = mm.calculateMobShift(q.x, q.cA);
     q.shEx = mm.calculateMobShift(q.x, q.cE);
     q.shBxs = mm.calculateMobShift(q.xs, q.cB);
     q.shAxs = mm.calculateMobShift(q.xs, q.cA);
-    q.pB = positionBefore(q.before) - q.shBx;
-    q.pA = positionAfter(q.after) - q.shAx;
+    q.pB = positionBefore(B) - q.shBx;
+    q.pA = positionAfter(A) - q.shAx;
     q.G = q.pA - q.pB;
     q.o = q.G / q.I;
     q.N = (q.xs - q.pB) / q.G;
-    q.gB = q.before.getPeakHeight(q.nB - 1) / q.hE;
-    q.gA = q.after.getPeakHeight(0) / q.hE;
+    q.gB = B.getPeakHeight(q.nB - 1) / q.hE;
+    q.gA = A.getPeakHeight(0) / q.hE;
     q.L = std::min(q.gB, q.gA);
-    q.aB = q.before.getArea() / e.getArea();
-    q.aA = q.after.getArea() / e.getArea();
+    q.aB = B.getArea() / e.getArea();
+    q.aA = A.getArea() / e.getArea();
     q.A = std::min(q.aB, q.aA);
-    q.u = q.before.getLength() / q.I;
-    q.v = q.after.getLength() / q.I;
+    q.u = B.getLength() / q.I;
+    q.v = A.getLength() / q.I;
     q.m = std::min(q.u, q.v);
     q.xtE = well.getTrace(q.cE).getXTalkRatio();
     q.xtB = well.getTrace(q.cB).getXTalkRatio();
@@ -127,19 +148,11 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
         q.qA = well.getTrace(q.cA).getNoiseLevel() / q.nz;
     }
     q.Q = std::max(q.qB, q.qA);
-    const bool needed = noise::secondNeighboursRead(q);
-    if (needed || kCheckSkippedSearches)
-        findSecondNeighbours(well, q);
+    q.b2Pending = q.a2Pending = true;
     const int rule = noise::firstRule(q);
-    if (kCheckSkippedSearches && !needed) {
-        noise::NoiseMeasures without = q;
-        without.b2 = without.a2 = false;
-        without.b2Chnl = without.a2Chnl = -1;
-        without.b2Peak = without.hB2 = without.a2Peak = without.hA2 = 0;
-        if (noise::firstRule(without) != rule) {
-            std::fprintf(stderr, "a noise row read the second neighbours it was not searched for\n");
-            std::abort();
-        }
+    if (kCheckSkippedSearches && firstRuleWithBothSeconds(q) != rule) {
+        std::fprintf(stderr, "a noise row read a second neighbour it did not search for\n");
+        std::abort();
     }
     if (!reachable && rule > 0) {
         std::fprintf(stderr, "noise row %d holds for an event no row was to reach\n", rule);

@@ -17,11 +17,18 @@ namespace callplug::noise {
 inline constexpr double kNone = std::numeric_limits<double>::infinity();
 
 /// Everything the rules read, computed once per event. The second neighbours (B2, A2) are searched
-/// up front too, but only when a row that reads them can be reached (secondNeighboursRead).
+/// for only when a row that reads them is tried (secondPending): most events end before any such
+/// row, or try one for a single side.
 struct NoiseMeasures {
     const ZQCapSequen* well;
     const ZQBandEvent* e;
+    /// The neighbours found by a search; a walk's events are read where the walk keeps them
+    /// (walkBefore, walkAfter), with no copy of their samples.
     ZQBandEvent before, after;
+    const ZQBandEvent* walkBefore = nullptr;
+    const ZQBandEvent* walkAfter = nullptr;
+    const ZQBandEvent& beforeEvent() const { return walkBefore != nullptr ? *walkBefore : before; }
+    const ZQBandEvent& afterEvent() const { return walkAfter != nullptr ? *walkAfter : after; }
     double S = 0, Send = 0;
     double hE = 0, r = 0, h = 0;
     int cE = 0, cB = 0, cA = 0, nE = 0, nB = 0, nA = 0;
@@ -30,12 +37,15 @@ struct NoiseMeasures {
     double aB = 0, aA = 0, A = 0, u = 0, v = 0, m = 0;
     double xtE = 0, xtB = 0, xtA = 0, nz = 0, qB = 1, qA = 1, Q = 1;
     double shBxs = 0, shAxs = 0, shEx = 0, shBx = 0, shAx = 0;
-    bool b2 = false, a2 = false;
+    /// Whether the search for each second neighbour is still to be made, by the first row that
+    /// reads it; the fields below hold what it found once made (or as set).
+    mutable bool b2Pending = false, a2Pending = false;
+    mutable bool b2 = false, a2 = false;
     /// Whether before and after were searched for (not when no row can hold), and whether the
     /// searches found them (after is sought only after before).
     bool searched = false, foundB = false, foundA = false;
-    int b2Chnl = -1, a2Chnl = -1;
-    double b2Peak = 0, hB2 = 0, a2Peak = 0, hA2 = 0;
+    mutable int b2Chnl = -1, a2Chnl = -1;
+    mutable double b2Peak = 0, hB2 = 0, a2Peak = 0, hA2 = 0;
 
     bool far(double K) const { return S + K * I < xs; }
     bool nOut(double a, double b) const { return N < a || N > b; }
@@ -44,14 +54,36 @@ struct NoiseMeasures {
     bool same(double g) const { return (cB == cE && gB > g) || (cA == cE && gA > g); }
     bool sameAdj(double g) const
     {
-        return (cB == cE && gB > g && e->getStartScan() - before.getEndScan() < 3) ||
-               (cA == cE && gA > g && after.getStartScan() - e->getEndScan() < 3);
+        return (cB == cE && gB > g && e->getStartScan() - beforeEvent().getEndScan() < 3) ||
+               (cA == cE && gA > g && afterEvent().getStartScan() - e->getEndScan() < 3);
     }
-    bool B2(double d, bool channelOk) const { return b2 && channelOk && (x - b2Peak) / I < d; }
+    bool B2(double d, bool channelOk) const
+    {
+        if (b2Pending)
+            findSecond(-1);
+        return b2 && channelOk && (x - b2Peak) / I < d;
+    }
     bool A2(double d, bool channelOk) const
     {
+        if (a2Pending)
+            findSecond(1);
         return a2 && channelOk && (a2Peak - e->getLastPeakLocatn()) / I < d;
     }
+    /// B2 and A2 where the second neighbour itself must be of channel c.
+    bool B2Of(double d, int c) const
+    {
+        if (b2Pending)
+            findSecond(-1);
+        return B2(d, b2Chnl == c);
+    }
+    bool A2Of(double d, int c) const
+    {
+        if (a2Pending)
+            findSecond(1);
+        return A2(d, a2Chnl == c);
+    }
+    /// The pending search for the second neighbour before (dir -1) or after (1).
+    void findSecond(int dir) const;
     double value(int c, int scan) const { return well->getValue(c, scan); }
 };
 
@@ -92,10 +124,10 @@ inline const NoiseRule kNoiseRules[] = {
     /* 18 */ {0.65000001, 1.5000001, [](const NoiseMeasures& q) {
                  if (!(q.far(30) && q.nE == 1))
                      return false;
-                 const bool side1 = q.nB == 2 && q.cB == q.cE && q.before.getPeakHeight(q.nB - 1) > q.hE &&
-                                    (q.pA - (q.before.getPeakLocatn(0) - q.shBxs)) / q.I < 2.0000001;
-                 const bool side2 = q.nA == 2 && q.cA == q.cE && q.after.getPeakHeight(0) > q.hE &&
-                                    ((q.after.getLastPeakLocatn() - q.shAxs) - q.pB) / q.I < 2.0000001;
+                 const bool side1 = q.nB == 2 && q.cB == q.cE && q.beforeEvent().getPeakHeight(q.nB - 1) > q.hE &&
+                                    (q.pA - (q.beforeEvent().getPeakLocatn(0) - q.shBxs)) / q.I < 2.0000001;
+                 const bool side2 = q.nA == 2 && q.cA == q.cE && q.afterEvent().getPeakHeight(0) > q.hE &&
+                                    ((q.afterEvent().getLastPeakLocatn() - q.shAxs) - q.pB) / q.I < 2.0000001;
                  return side1 || side2;
              }},
     /* 19 */ {0.75000001, kNone, [](const NoiseMeasures& q) {
@@ -114,8 +146,8 @@ inline const NoiseRule kNoiseRules[] = {
              }},
     /* 22 */ {0.7000001, 1.35000001, [](const NoiseMeasures& q) {
                  return q.tp < 0.3000001 && q.cB == q.cE && q.cA == q.cE &&
-                        ((q.nB == 1 && q.aB > 2.5000001 && q.e->getStartScan() - q.before.getEndScan() < 3) ||
-                         (q.nA == 1 && q.aA > 2.5000001 && q.after.getStartScan() - q.e->getEndScan() < 3));
+                        ((q.nB == 1 && q.aB > 2.5000001 && q.e->getStartScan() - q.beforeEvent().getEndScan() < 3) ||
+                         (q.nA == 1 && q.aA > 2.5000001 && q.afterEvent().getStartScan() - q.e->getEndScan() < 3));
              }},
     /* 23 */ {0.4500001, 1.20000001, [](const NoiseMeasures& q) { return q.nE == 1 && q.L > 2.0000001; }},
     /* 24 */ {0.6500001, 1.50000001, [](const NoiseMeasures& q) {
@@ -128,9 +160,9 @@ inline const NoiseRule kNoiseRules[] = {
                  // The after side wins when both sides qualify.
                  double d = 10000.01;
                  if (q.cB == q.cE && q.nB > 1 && q.gB > 2.000001)
-                     d = (q.before.getLastPeakLocatn() - q.before.getPeakLocatn(q.nB - 2)) / q.I;
+                     d = (q.beforeEvent().getLastPeakLocatn() - q.beforeEvent().getPeakLocatn(q.nB - 2)) / q.I;
                  if (q.cA == q.cE && q.nA > 1 && q.gA > 2.000001)
-                     d = (q.after.getPeakLocatn(1) - q.after.getPeakLocatn(0)) / q.I;
+                     d = (q.afterEvent().getPeakLocatn(1) - q.afterEvent().getPeakLocatn(0)) / q.I;
                  return 0.40000001 < d && d < 0.80000001;
              }},
     /* 26 */ {0.70000001, 1.25000001, [](const NoiseMeasures& q) {
@@ -156,7 +188,7 @@ inline const NoiseRule kNoiseRules[] = {
     /* 34 */ {0.75000001, 0.64000001, [](const NoiseMeasures& q) { return q.tp < 0.100000001 && q.A > 4.00000001; }},
     /* 35 */ {0.55000001, 1.38000001, [](const NoiseMeasures& q) {
                  return q.L > 2.000000001 &&
-                        (q.e->getEndScan() <= q.before.getEndScan() || q.e->getStartScan() >= q.after.getStartScan());
+                        (q.e->getEndScan() <= q.beforeEvent().getEndScan() || q.e->getStartScan() >= q.afterEvent().getStartScan());
              }},
     /* 36 */ {0.90000001, 1.16000001, [](const NoiseMeasures& q) {
                  return q.L > 0.950000001 && q.far(30) && q.same(1.400000001);
@@ -170,8 +202,8 @@ inline const NoiseRule kNoiseRules[] = {
                  if (!q.nOut(0.260000001, 0.739999999))
                      return false;
                  const double overB =
-                     (q.before.getEndScan() - q.e->getStartScan() - q.shBx + q.shEx) / q.I;
-                 const double overA = (q.e->getEndScan() - q.after.getStartScan() - q.shEx + q.shAx) / q.I;
+                     (q.beforeEvent().getEndScan() - q.e->getStartScan() - q.shBx + q.shEx) / q.I;
+                 const double overA = (q.e->getEndScan() - q.afterEvent().getStartScan() - q.shEx + q.shAx) / q.I;
                  return (q.gB > 2.00000001 && overB > 0.60000001 * q.tp) ||
                         (q.gA > 2.00000001 && overA > 0.60000001 * q.tp);
              }},
@@ -214,8 +246,8 @@ inline const NoiseRule kNoiseRules[] = {
              }},
     /* 53 */ {0.45000000001, 1.7800000001, [](const NoiseMeasures& q) {
                  return q.far(150) && q.nOut(0.100000001, 0.899999999) && q.L > 1.75000000001 &&
-                        ((q.cB == q.cE && q.gB > 2.10000000001 && q.after.getStartScan() < q.e->getStartScan()) ||
-                         (q.cA == q.cE && q.gA > 2.10000000001 && q.before.getEndScan() > q.e->getEndScan()));
+                        ((q.cB == q.cE && q.gB > 2.10000000001 && q.afterEvent().getStartScan() < q.e->getStartScan()) ||
+                         (q.cA == q.cE && q.gA > 2.10000000001 && q.beforeEvent().getEndScan() > q.e->getEndScan()));
              }},
     /* 54 */ {1.15000000001, 0.7500000001, [](const NoiseMeasures& q) {
                  return q.far(150) && q.A > 1.40000000001 && q.sameAdj(1.2000000001);
@@ -229,9 +261,9 @@ inline const NoiseRule kNoiseRules[] = {
     /* 59 */ {0.88000000001, 1.33000000001, [](const NoiseMeasures& q) {
                  return q.L > 1.25000000001 &&
                         ((q.cB == q.cE && q.nB == 1 && q.aB > 3.00000001 &&
-                          q.e->getStartScan() - q.before.getEndScan() < 3) ||
+                          q.e->getStartScan() - q.beforeEvent().getEndScan() < 3) ||
                          (q.cA == q.cE && q.nA == 1 && q.aA > 3.00000001 &&
-                          q.after.getStartScan() - q.e->getEndScan() < 3));
+                          q.afterEvent().getStartScan() - q.e->getEndScan() < 3));
              }},
     /* 60 */ {0.72000000001, 1.36000000001, [](const NoiseMeasures& q) {
                  return q.nOut(0.4400000001, 0.5599999999) && q.L > 1.25000000001 && q.same(1.90000000001);
@@ -382,9 +414,9 @@ inline const NoiseRule kNoiseRules[] = {
     /* 102 */ {0.9000001, 1.10000001, [](const NoiseMeasures& q) {
                   // Here the second neighbour's own channel must be e's.
                   return q.far(50) &&
-                         ((q.N < 0.2500001 && q.gB > 1.500001 && q.B2(0.750001, q.b2Chnl == q.cE) &&
+                         ((q.N < 0.2500001 && q.gB > 1.500001 && q.B2Of(0.750001, q.cE) &&
                            1.000001 * q.hB2 > q.hE) ||
-                          (q.N > 0.7499998999999999 && q.gA > 1.500001 && q.A2(0.750001, q.a2Chnl == q.cE) &&
+                          (q.N > 0.7499998999999999 && q.gA > 1.500001 && q.A2Of(0.750001, q.cE) &&
                            1.000001 * q.hA2 > q.hE));
               }},
     /* 103 */ {0.05000001, 1.50000001, [](const NoiseMeasures& q) {
@@ -393,25 +425,6 @@ inline const NoiseRule kNoiseRules[] = {
 };
 
 static_assert(std::size(kNoiseRules) == 103);
-
-/// The number (1-based) of the first rule that holds, 0 when none does. Past 1.9 intervals only
-/// rules 1 and 2 are tried.
-/// The rows whose conditions read the second neighbours (b2, a2 and what they found).
-inline constexpr int kRowsReadingSecond[] = {71, 89, 90, 102};
-
-/// Whether any row that reads the second neighbours is reached and passes its r and o bounds; when
-/// none is, the searches for them are skipped.
-inline bool secondNeighboursRead(const NoiseMeasures& q)
-{
-    if (q.o > 1.900001)
-        return false; // the table answers before row 3
-    for (int row : kRowsReadingSecond) {
-        const NoiseRule& rule = kNoiseRules[row - 1];
-        if (q.r < rule.rBelow && q.o < rule.oBelow)
-            return true;
-    }
-    return false;
-}
 
 /// Whether any row can hold for an event of relative height r and relative length tp, known before
 /// its neighbours are searched for: every row bounds r but 89 and 90, which need tp below 0.5000001.
@@ -427,6 +440,8 @@ inline bool anyRowReachable(double r, double tp)
     return r < highestBound || tp < 0.5000001;
 }
 
+/// The number (1-based) of the first rule that holds, 0 when none does. Past 1.9 intervals only
+/// rules 1 and 2 are tried.
 inline int firstRule(const NoiseMeasures& q)
 {
     for (int i = 0; i < 103; ++i) {

@@ -13,46 +13,76 @@ int ZQCapSequen::undoOverdoOfsplitMultiPeakEvents()
     const ZQMobilShift& mm = model();
     const double H = refHeight;
     int count = 0;
-    // e2 and the neighbours are read only after a search filled them: they keep their storage.
-    ZQBandEvent e2, next, prev;
+    // The neighbours are read only after a search filled them: they keep their storage.
+    ZQBandEvent next, prev;
+    // This walk meets every event of every channel, so it becomes the record the pass's first
+    // forward walk reads.
+    ChannelWalkRecord walk(*this);
     for (int c = 0; c < m_numChnls; ++c) {
-        ZQBandEvent e1;
-        bool found = findChannelEvent(c, m_signalStartPnt, e1);
+        ZQBandEvent* e1 = &walk.slot();
+        bool found = findChannelEvent(c, m_signalStartPnt, *e1);
+        if (!found)
+            walk.discard();
         while (found) {
-            const int a = e1.getEndScan();
-            int n = a + 1;
-            // Only two single-peak events that one zero sample keeps apart.
-            const bool pair = a + 2 < m_signalEndPnt && getValue(c, a + 2) > 0 && e1.getNumPeaks() == 1 &&
-                              findChannelEvent(c, a + 1, e2) && e2.getNumPeaks() == 1;
-            if (pair) {
-                n = e2.getEndScan() + 1;
-                int posN[4], posP[4];
-                std::fill_n(posN, 4, e2.getEndScan() + 1);
-                std::fill_n(posP, 4, e1.getStartScan() - 1);
-                if (findNextEvent(posN, next, 1) && findNextEvent(posP, prev, -1)) {
-                    const double x = a + 1;
-                    const double I = mm.calculateInterval(x);
-                    const double D = (next.getFirstPeakLocatn() - prev.getLastPeakLocatn()) -
-                                     mm.calculateMobShift(x, next.getChnlID()) +
-                                     mm.calculateMobShift(x, prev.getChnlID());
-                    const double T1 = std::min(0.7000001 * H, e1.getMaxHeight());
-                    const double T2 = std::min(0.7000001 * H, e2.getMaxHeight());
-                    const bool rejoin =
-                        next.getPeakHeight(0) > T2 && prev.getPeakHeight(prev.getNumPeaks() - 1) > T1 &&
-                        2.3000001 * I > D &&
-                        !(prev.getChnlID() == c && e1.getStartScan() - prev.getEndScan() < 4) &&
-                        !(next.getChnlID() == c && next.getStartScan() - e2.getEndScan() < 4);
-                    if (rejoin) {
-                        setValue(c, a + 1, 0.9 * std::min(getValue(c, a), getValue(c, a + 2)));
-                        // Counted by where the first event ends.
-                        if (a <= dataEndPnt)
-                            ++count;
-                    }
+            walk.keep(c, *e1);
+            const int a = e1->getEndScan();
+            // The channel's next event, when it was searched for (from just past e1, as the walk
+            // would search next).
+            ZQBandEvent* e2 = nullptr;
+            bool searched = false;
+            if (a + 2 < m_signalEndPnt && getValue(c, a + 2) > 0 && e1->getNumPeaks() == 1) {
+                searched = true;
+                e2 = &walk.slot();
+                if (!findChannelEvent(c, a + 1, *e2)) {
+                    walk.discard();
+                    e2 = nullptr;
                 }
             }
-            found = findChannelEvent(c, n, e1);
+            // Only two single-peak events that one zero sample keeps apart.
+            if (e2 == nullptr || e2->getNumPeaks() != 1) {
+                if (searched) {
+                    // The search from a + 1 was made: its answer is the next event.
+                    found = e2 != nullptr;
+                    e1 = e2;
+                    continue;
+                }
+                e1 = &walk.slot();
+                found = findChannelEvent(c, a + 1, *e1);
+                if (!found)
+                    walk.discard();
+                continue;
+            }
+            walk.keep(c, *e2);
+            int posN[4], posP[4];
+            std::fill_n(posN, 4, e2->getEndScan() + 1);
+            std::fill_n(posP, 4, e1->getStartScan() - 1);
+            if (findNextEvent(posN, next, 1) && findNextEvent(posP, prev, -1)) {
+                const double x = a + 1;
+                const double I = mm.calculateInterval(x);
+                const double D = (next.getFirstPeakLocatn() - prev.getLastPeakLocatn()) -
+                                 mm.calculateMobShift(x, next.getChnlID()) +
+                                 mm.calculateMobShift(x, prev.getChnlID());
+                const double T1 = std::min(0.7000001 * H, e1->getMaxHeight());
+                const double T2 = std::min(0.7000001 * H, e2->getMaxHeight());
+                const bool rejoin = next.getPeakHeight(0) > T2 &&
+                                    prev.getPeakHeight(prev.getNumPeaks() - 1) > T1 && 2.3000001 * I > D &&
+                                    !(prev.getChnlID() == c && e1->getStartScan() - prev.getEndScan() < 4) &&
+                                    !(next.getChnlID() == c && next.getStartScan() - e2->getEndScan() < 4);
+                if (rejoin) {
+                    setValue(c, a + 1, 0.9 * std::min(getValue(c, a), getValue(c, a + 2)));
+                    // Counted by where the first event ends.
+                    if (a <= dataEndPnt)
+                        ++count;
+                }
+            }
+            const int n = e2->getEndScan() + 1;
+            e1 = &walk.slot();
+            found = findChannelEvent(c, n, *e1);
+            if (!found)
+                walk.discard();
         }
     }
+    walk.finish();
     return count;
 }
 
@@ -114,10 +144,11 @@ int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
     int count = 0;
     // The neighbours are read only after both searches filled them: they keep their storage.
     ZQBandEvent next, prev;
+    // Most passes edit nothing here or just before: the channels' events are the recorded walk's.
+    ChannelReplay walk(*this);
     for (int c = 0; c < m_numChnls; ++c) {
-        ZQBandEvent e;
-        for (bool found = findChannelEvent(c, m_signalStartPnt, e); found;
-             found = findChannelEvent(c, e.getEndScan() + 1, e)) {
+        for (const ZQBandEvent* found = walk.first(c); found != nullptr; found = walk.next()) {
+            const ZQBandEvent& e = *found;
             const int n = e.getNumPeaks();
             const bool counted = e.getStartScan() <= dataEndPnt;
             if (n == 2) {
