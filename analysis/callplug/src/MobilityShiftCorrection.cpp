@@ -148,11 +148,11 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
                 return false;
             cur = {e.getStartScan(), e.getEndScan(),
                    e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan())};
-            // Past every scan this pass has moved, an event of the last walk's part after its
-            // moves, with a gap sample before it, holds the same samples and so does the walk
-            // after it.
-            if (usable && !walk->complete && cur.start > highestMoved + 1) {
-                std::size_t j = std::max(next, walk->prefix);
+            // Past every scan this pass has moved, an event of the last walk (of its part after
+            // its moves, when it moved), with a gap sample before it, holds the same samples and
+            // so does the walk after it.
+            if (usable && cur.start > highestMoved + 1) {
+                std::size_t j = walk->complete ? next : std::max(next, walk->prefix);
                 while (j < listEnd && walk->events[j].start < cur.start)
                     ++j;
                 if (j < listEnd && walk->events[j].start == cur.start && walk->events[j].end == cur.end) {
