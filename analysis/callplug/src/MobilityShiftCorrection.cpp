@@ -102,6 +102,9 @@ bool ZQCapSequen::mobShiftCorrectn()
                 break;
             s -= step;
         }
+        // The first spacing pass walks each channel over the traces the last pass left, as that
+        // pass's own walks did.
+        mobilityModel->handOverChannelWalks();
     }
     bool strong = regularizeSpacing(false);
     for (int pass = 1; strong && pass < kMaxSpacingPasses; ++pass)
@@ -148,11 +151,11 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
                 return false;
             cur = {e.getStartScan(), e.getEndScan(),
                    e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan())};
-            // Past every scan this pass has moved, an event of the last walk's part after its
-            // moves, with a gap sample before it, holds the same samples and so does the walk
-            // after it.
-            if (usable && !walk->complete && cur.start > highestMoved + 1) {
-                std::size_t j = std::max(next, walk->prefix);
+            // Past every scan this pass has moved, an event of the last walk (of its part after
+            // its moves, when it moved), with a gap sample before it, holds the same samples and
+            // so does the walk after it.
+            if (usable && cur.start > highestMoved + 1) {
+                std::size_t j = walk->complete ? next : std::max(next, walk->prefix);
                 while (j < listEnd && walk->events[j].start < cur.start)
                     ++j;
                 if (j < listEnd && walk->events[j].start == cur.start && walk->events[j].end == cur.end) {
@@ -436,7 +439,11 @@ void ZQCapSequen::applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int c
 bool ZQCapSequen::regularizeSpacing(bool later)
 {
     const int S = m_signalStartPnt, D = dataEndPnt;
-    if (!mobilityModel || D - S + 1 < 2)
+    if (!mobilityModel)
+        return false;
+    // Taken whatever this pass does: they hold only until the traces change.
+    const std::vector<ZQMobilShift::ChannelWalk> walks = mobilityModel->takeChannelWalks();
+    if (D - S + 1 < 2)
         return false;
     const double mid0 = (S + D) * 0.500001;
     const double I = mobilityModel->calculateInterval(mid0);
@@ -519,26 +526,77 @@ bool ZQCapSequen::regularizeSpacing(bool later)
             filled = std::max(filled, to + 1);
         };
         std::deque<ZQShiftRecord> records;
+        // The model loop's last walk of the channel, over the same samples and bounds, met the
+        // events this walk meets: all of them when it moved nothing, else those before its first
+        // move and, from the first of them the search meets again, those after its last.
+        const tracekit::ZQTrace& trace = getTrace(c);
+        const auto u = static_cast<std::size_t>(c);
+        const ZQMobilShift::ChannelWalk* walk = u < walks.size() ? &walks[u] : nullptr;
+        const bool usable =
+            walk && walk->valid && walk->wellStart == m_signalStartPnt && walk->wellEnd == m_signalEndPnt &&
+            walk->traceStart == trace.getSignalStartPnt() && walk->traceEnd == trace.getSignalEndPnt();
+        const std::size_t listEnd = usable ? walk->events.size() : 0;
+        std::size_t limit = usable && walk->complete ? listEnd : (usable ? walk->prefix : 0);
+        bool toEnd = usable && walk->complete;
+        std::size_t next = 0;
+        int at = S;
         ZQBandEvent e;
-        bool found = findChannelEvent(c, S, e);
-        while (found) {
-            const double xc = centroid(e);
+        ZQMobilShift::SeenEvent cur{};
+        auto advance = [&] {
+#ifndef NDEBUG
+            // A listed event must be the one the search finds, centroid and all, and a complete
+            // list must end where the search finds none.
+            if (next < limit || (next == limit && toEnd)) {
+                ZQBandEvent check;
+                const bool there = findChannelEvent(c, at, check);
+                if (there != (next < limit))
+                    std::abort();
+                if (there) {
+                    const ZQMobilShift::SeenEvent& listedEvent = walk->events[next];
+                    const double xc = centroid(check);
+                    if (check.getStartScan() != listedEvent.start || check.getEndScan() != listedEvent.end ||
+                        std::memcmp(&xc, &listedEvent.centroid, sizeof xc) != 0)
+                        std::abort();
+                }
+            }
+#endif
+            if (next < limit) {
+                cur = walk->events[next++];
+                return true;
+            }
+            if (toEnd || !findChannelEvent(c, at, e))
+                return false;
+            cur = {e.getStartScan(), e.getEndScan(), centroid(e)};
+            if (usable) {
+                std::size_t j = std::max(next, walk->prefix);
+                while (j < listEnd && walk->events[j].start < cur.start)
+                    ++j;
+                if (j < listEnd && walk->events[j].start == cur.start && walk->events[j].end == cur.end) {
+                    next = j + 1;
+                    limit = listEnd;
+                    toEnd = true;
+                }
+            }
+            return true;
+        };
+        while (advance()) {
+            const double xc = cur.centroid;
             if (xc >= D)
                 break;
             int k = roundShift(fit.predictShift(xc) * Nb * 0.5, m_numScans);
             if (keepRawData)
-                records.emplace_back(e.getStartScan(), e.getEndScan(), k);
-            if (e.getEndScan() > D) {
-                reach(e.getStartScan() - S, D - S);
-                for (int t = e.getStartScan(); t <= D; ++t)
+                records.emplace_back(cur.start, cur.end, k);
+            if (cur.end > D) {
+                reach(cur.start - S, D - S);
+                for (int t = cur.start; t <= D; ++t)
                     buffer[static_cast<std::size_t>(t - S)] = getValue(c, t);
             } else {
-                k = std::max(std::min(k, e.getStartScan() - S), e.getEndScan() - D);
-                reach(e.getStartScan() - S - k, e.getEndScan() - S - k);
-                for (int t = e.getStartScan(); t <= e.getEndScan(); ++t)
+                k = std::max(std::min(k, cur.start - S), cur.end - D);
+                reach(cur.start - S - k, cur.end - S - k);
+                for (int t = cur.start; t <= cur.end; ++t)
                     buffer[static_cast<std::size_t>(t - S - k)] = getValue(c, t);
             }
-            found = findChannelEvent(c, e.getEndScan() + 1, e);
+            at = cur.end + 1;
         }
         reach(len, len - 1);
         for (int j = 0; j <= D - S; ++j)

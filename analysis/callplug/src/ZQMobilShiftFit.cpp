@@ -42,6 +42,22 @@ void ZQMobilShift::keepPairs(bool on)
     kept.on = on;
     forgetPairs();
     channelWalks.clear();
+    // Walks set aside outlive the end of keeping, which hands them over; a new start forgets them.
+    if (on)
+        handedWalks.clear();
+}
+
+void ZQMobilShift::handOverChannelWalks()
+{
+    handedWalks = std::move(channelWalks);
+    channelWalks.clear();
+}
+
+std::vector<ZQMobilShift::ChannelWalk> ZQMobilShift::takeChannelWalks()
+{
+    std::vector<ChannelWalk> walks = std::move(handedWalks);
+    handedWalks.clear();
+    return walks;
 }
 
 ZQMobilShift::ChannelWalk* ZQMobilShift::keptChannelWalk(int chnl)

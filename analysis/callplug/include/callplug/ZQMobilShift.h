@@ -67,6 +67,10 @@ public:
     };
     /// Channel chnl's kept walk while pairs are kept (cleared whenever keepPairs is called), else null.
     ChannelWalk* keptChannelWalk(int chnl);
+    /// Sets the kept channel walks aside, for the one pass that reads the traces as the last walks
+    /// left them; taking them (or turning keeping on) forgets them.
+    void handOverChannelWalks();
+    std::vector<ChannelWalk> takeChannelWalks();
 
 protected:
     double series(double t) const;
@@ -122,6 +126,7 @@ private:
     double lastMeanInterval = 0.0;
     KeptWalk kept;
     std::vector<ChannelWalk> channelWalks;
+    std::vector<ChannelWalk> handedWalks;
 };
 
 } // namespace callplug
