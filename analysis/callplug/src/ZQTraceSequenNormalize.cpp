@@ -63,16 +63,23 @@ double sumBasis(const double* c, const double* basis, std::size_t span, double* 
 {
     double top = -std::numeric_limits<double>::max();
     std::size_t i = 0;
+    // Degree 0 is a constant, the same number at every scan, so its term (added to 0.0 first)
+    // is too: it is formed once, by the same two operations.
+#ifndef NDEBUG
+    for (std::size_t j = 0; j < span; ++j)
+        assert(std::memcmp(&basis[j], &basis[0], sizeof(double)) == 0);
+#endif
+    const double first = 0.0 + c[0] * basis[0];
 #if defined(__SSE2__)
     __m128d ck[D + 1];
     for (int k = 0; k <= D; ++k)
         ck[k] = _mm_set1_pd(c[k]);
-    const __m128d zero = _mm_setzero_pd();
+    const __m128d start = _mm_set1_pd(first);
     __m128d lo = _mm_set1_pd(top), hi = lo;
     for (; i + 4 <= span; i += 4) {
         // Each lane forms its scan's terms and adds them in the scalar order.
-        __m128d a = _mm_add_pd(zero, _mm_mul_pd(ck[0], _mm_loadu_pd(basis + i)));
-        __m128d b = _mm_add_pd(zero, _mm_mul_pd(ck[0], _mm_loadu_pd(basis + i + 2)));
+        __m128d a = start;
+        __m128d b = start;
         for (int k = 1; k <= D; ++k) {
             const double* row = basis + static_cast<std::size_t>(k) * span + i;
             a = _mm_add_pd(a, _mm_mul_pd(ck[k], _mm_loadu_pd(row)));
@@ -91,7 +98,7 @@ double sumBasis(const double* c, const double* basis, std::size_t span, double* 
         top = std::max(top, t);
 #endif
     for (; i < span; ++i) {
-        double sum = 0.0 + c[0] * basis[i];
+        double sum = first;
         for (int k = 1; k <= D; ++k)
             sum += c[k] * basis[static_cast<std::size_t>(k) * span + i];
         v[i] = sum;
