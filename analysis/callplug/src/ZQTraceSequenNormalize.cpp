@@ -41,12 +41,21 @@ std::shared_ptr<const double[]> legendreBasis(int span)
         // Every entry is written below, so the storage is not cleared first.
         const std::size_t n = static_cast<std::size_t>(span) + 1;
         auto values = std::make_unique_for_overwrite<double[]>(n * (kBasisDegree + 1));
+        // A degree at a time over every scan: the closed forms LegPol gives, each in a loop of
+        // its own, written straight into the basis's layout.
+        const auto t = std::make_unique_for_overwrite<double[]>(n);
+        for (int i = 0; i <= span; ++i)
+            t[static_cast<std::size_t>(i)] = 2.0 * i / span - 1.0;
+        LegPolColumns(kBasisDegree, t.get(), span + 1, values.get());
+#ifndef NDEBUG
         double P[kBasisDegree + 1];
         for (int i = 0; i <= span; ++i) {
             LegPol(kBasisDegree, 2.0 * i / span - 1.0, P);
             for (int k = 0; k <= kBasisDegree; ++k)
-                values[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(i)] = P[k];
+                assert(std::memcmp(&values[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(i)],
+                                   &P[k], sizeof(double)) == 0);
         }
+#endif
         basis = std::move(values);
         basisSpan = span;
     }
