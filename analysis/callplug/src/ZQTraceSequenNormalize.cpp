@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -41,12 +42,21 @@ std::shared_ptr<const double[]> legendreBasis(int span)
         // Every entry is written below, so the storage is not cleared first.
         const std::size_t n = static_cast<std::size_t>(span) + 1;
         auto values = std::make_unique_for_overwrite<double[]>(n * (kBasisDegree + 1));
+        // A degree at a time over every scan: the closed forms LegPol gives, each in a loop of
+        // its own, written straight into the basis's layout.
+        const auto t = std::make_unique_for_overwrite<double[]>(n);
+        for (int i = 0; i <= span; ++i)
+            t[static_cast<std::size_t>(i)] = 2.0 * i / span - 1.0;
+        LegPolColumns(kBasisDegree, t.get(), span + 1, values.get());
+#ifndef NDEBUG
         double P[kBasisDegree + 1];
         for (int i = 0; i <= span; ++i) {
             LegPol(kBasisDegree, 2.0 * i / span - 1.0, P);
             for (int k = 0; k <= kBasisDegree; ++k)
-                values[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(i)] = P[k];
+                assert(std::memcmp(&values[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(i)],
+                                   &P[k], sizeof(double)) == 0);
         }
+#endif
         basis = std::move(values);
         basisSpan = span;
     }
@@ -63,16 +73,23 @@ double sumBasis(const double* c, const double* basis, std::size_t span, double* 
 {
     double top = -std::numeric_limits<double>::max();
     std::size_t i = 0;
+    // Degree 0 is a constant, the same number at every scan, so its term (added to 0.0 first)
+    // is too: it is formed once, by the same two operations.
+#ifndef NDEBUG
+    for (std::size_t j = 0; j < span; ++j)
+        assert(std::memcmp(&basis[j], &basis[0], sizeof(double)) == 0);
+#endif
+    const double first = 0.0 + c[0] * basis[0];
 #if defined(__SSE2__)
     __m128d ck[D + 1];
     for (int k = 0; k <= D; ++k)
         ck[k] = _mm_set1_pd(c[k]);
-    const __m128d zero = _mm_setzero_pd();
+    const __m128d start = _mm_set1_pd(first);
     __m128d lo = _mm_set1_pd(top), hi = lo;
     for (; i + 4 <= span; i += 4) {
         // Each lane forms its scan's terms and adds them in the scalar order.
-        __m128d a = _mm_add_pd(zero, _mm_mul_pd(ck[0], _mm_loadu_pd(basis + i)));
-        __m128d b = _mm_add_pd(zero, _mm_mul_pd(ck[0], _mm_loadu_pd(basis + i + 2)));
+        __m128d a = start;
+        __m128d b = start;
         for (int k = 1; k <= D; ++k) {
             const double* row = basis + static_cast<std::size_t>(k) * span + i;
             a = _mm_add_pd(a, _mm_mul_pd(ck[k], _mm_loadu_pd(row)));
@@ -91,7 +108,7 @@ double sumBasis(const double* c, const double* basis, std::size_t span, double* 
         top = std::max(top, t);
 #endif
     for (; i < span; ++i) {
-        double sum = 0.0 + c[0] * basis[i];
+        double sum = first;
         for (int k = 1; k <= D; ++k)
             sum += c[k] * basis[static_cast<std::size_t>(k) * span + i];
         v[i] = sum;
@@ -135,6 +152,44 @@ double largestOf(const ZQdbAry& samples, int a, int b)
 #else
     return samples.getMaxData(a, b);
 #endif
+}
+
+// Divides scans S..E of x by their envelope (env(i) at scan S + i, its value at lastScan past it)
+// held at or above a tenth of its top, and scales the removed events by the envelope at their
+// summits, dropping those outside S..E; nothing when that tenth is not above zero.
+template <class Envelope>
+void divideByEnvelope(double* x, int S, int E, int lastScan, double level, double top, Envelope env,
+                      std::deque<ZQBandEvent>& removedEvents)
+{
+    const double floor = 0.1 * top;
+    // An envelope that never rises above zero (a channel without signal) would divide by zero.
+    if (!(floor > 0))
+        return;
+    // Scans past lastScan keep its envelope value. The loop has no branch, so it vectorises; each
+    // sample still takes the same two divisions. With a floor above zero, "floor when the envelope
+    // is at or below it" is "floor when it is above the envelope" (an equal envelope is the same
+    // number, a NaN envelope stays), which is one maximum instruction.
+    const int mid = std::min(E, lastScan);
+    for (int i = S; i <= mid; ++i) {
+        const double e = env(static_cast<std::size_t>(i - S));
+        const double u = floor > e ? floor : e;
+        x[i] = x[i] / (u / level);
+    }
+    for (int i = mid + 1; i <= E; ++i) {
+        const double e = env(static_cast<std::size_t>(lastScan - S));
+        const double u = floor > e ? floor : e;
+        x[i] = x[i] / (u / level);
+    }
+    for (auto it = removedEvents.begin(); it != removedEvents.end();) {
+        const int p = it->getSummitLocatn();
+        if (p < S || p > E) {
+            it = removedEvents.erase(it);
+            continue;
+        }
+        const double u = env(static_cast<std::size_t>(std::min(p, lastScan) - S));
+        it->scaleSamples(u > floor ? level / u : level / floor);
+        ++it;
+    }
 }
 
 } // namespace
@@ -238,11 +293,38 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
     const int d = std::clamp(deg, 0, 5);
     // The block centres lie half a block inside the ends of the fitted interval.
     blocks.LegendreFit(d, c, 1.0 / nb - 1.0, 2 * (nb - 0.5) / nb - 1.0, false);
-    // Every scan of the envelope is written before it is read, so its buffer is not cleared.
     const std::size_t span = static_cast<std::size_t>(lastScan - S + 1);
-    const auto env = std::make_unique_for_overwrite<double[]>(span);
     const std::shared_ptr<const double[]> shared = legendreBasis(lastScan - S);
     const double* basis = shared.get();
+    const double result = c[0] * 0.7071068;
+    double* x = m_samples.getDataAddress(0);
+    // A straight envelope with finite coefficients rises or falls with the scan (each step of
+    // its value, from the scan's abscissa on, is a rounding of a monotone function), so its top
+    // is the larger of its ends, and each scan's value is formed where the division reads it, by
+    // the same two operations its sum would make, instead of being stored and read back.
+    if (d == 1 && std::isfinite(c[0]) && std::isfinite(c[1])) {
+        const double first = 0.0 + c[0] * basis[0], slope = c[1];
+        const double* row = basis + span;
+        const double top = std::max(std::max(-std::numeric_limits<double>::max(), first + slope * row[0]),
+                                    first + slope * row[span - 1]);
+#ifndef NDEBUG
+        {
+            const auto check = std::make_unique_for_overwrite<double[]>(span);
+            const double summed = sumBasis<1>(c, basis, span, check.get());
+            assert(summed == top);
+            for (std::size_t i = 0; i < span; ++i) {
+                const double e = first + slope * row[i];
+                assert(std::memcmp(&e, &check[i], sizeof e) == 0);
+            }
+        }
+#endif
+        divideByEnvelope(
+            x, S, E, lastScan, level, top,
+            [first, slope, row](std::size_t i) { return first + slope * row[i]; }, removedEvents);
+        return result;
+    }
+    // Every scan of the envelope is written before it is read, so its buffer is not cleared.
+    const auto env = std::make_unique_for_overwrite<double[]>(span);
     // Each scan's value adds its degrees' terms in order from 0.0, as a scan-by-scan sum would.
     double* v = env.get();
     double top;
@@ -275,37 +357,8 @@ double ZQTraceSequen::envelopeNormalize(int degree, double level, int lastScan, 
         assert(scanned == top);
     }
 #endif
-    const double result = c[0] * 0.7071068;
-    const double floor = 0.1 * top;
-    // An envelope that never rises above zero (a channel without signal) would divide by zero.
-    if (!(floor > 0))
-        return result;
-    // Scans past lastScan keep its envelope value. The loop has no branch, so it vectorises; each
-    // sample still takes the same two divisions. With a floor above zero, "floor when the envelope
-    // is at or below it" is "floor when it is above the envelope" (an equal envelope is the same
-    // number, a NaN envelope stays), which is one maximum instruction.
-    double* x = m_samples.getDataAddress(0);
-    const int mid = std::min(E, lastScan);
-    for (int i = S; i <= mid; ++i) {
-        const double e = env[static_cast<std::size_t>(i - S)];
-        const double u = floor > e ? floor : e;
-        x[i] = x[i] / (u / level);
-    }
-    for (int i = mid + 1; i <= E; ++i) {
-        const double e = env[static_cast<std::size_t>(lastScan - S)];
-        const double u = floor > e ? floor : e;
-        x[i] = x[i] / (u / level);
-    }
-    for (auto it = removedEvents.begin(); it != removedEvents.end();) {
-        const int p = it->getSummitLocatn();
-        if (p < S || p > E) {
-            it = removedEvents.erase(it);
-            continue;
-        }
-        const double u = env[std::min(p, lastScan) - S];
-        it->scaleSamples(u > floor ? level / u : level / floor);
-        ++it;
-    }
+    divideByEnvelope(
+        x, S, E, lastScan, level, top, [v](std::size_t i) { return v[i]; }, removedEvents);
     return result;
 }
 
