@@ -66,6 +66,77 @@ TEST(BaselineOps, BlockSteepestSearchAgreesWithThePlainOne)
     }
 }
 
+// The signal start read window by window: each scan's local range (largest minus smallest sample
+// within h scans, cut at the range's ends), the bar taken from the high ranges of the second half,
+// the first range above it in the first half and the last quiet one before that.
+int plainSignalStart(const std::vector<double>& v, int S, int E, double rate)
+{
+    const int L = E - S, h = static_cast<int>(2.000001 * rate + 0.5);
+    std::vector<double> y(static_cast<std::size_t>(L));
+    for (int k = 0; k < L; ++k) {
+        const auto a = v.begin() + std::max(S + k - h, S), b = v.begin() + std::min(S + k + h, E) + 1;
+        y[static_cast<std::size_t>(k)] = *std::max_element(a, b) - *std::min_element(a, b);
+    }
+    auto isMax = [&](int k) { return y[k] > y[k - 1] && y[k] > y[k + 1]; };
+    const int mid = static_cast<int>(L * 0.50001f);
+    double sum = 0.0;
+    int n = 0;
+    for (int k = mid + 1; k <= L - 2; ++k)
+        if (isMax(k)) {
+            sum += y[k];
+            ++n;
+        }
+    const double m1 = sum / n;
+    sum = 0.0;
+    n = 0;
+    for (int k = mid + 1; k <= L - 2; ++k)
+        if (isMax(k) && y[k] > 1.50000001 * m1) {
+            sum += y[k];
+            ++n;
+        }
+    const double m2 = sum / n;
+    int k0 = 0;
+    while (k0 <= mid && !(y[k0] > 0.700001 * m2))
+        ++k0;
+    if (k0 > mid)
+        k0 = 0;
+    for (int k = k0 - 1; k >= 0; --k)
+        if (y[k] < 0.200001 * m2) {
+            k0 = k;
+            break;
+        }
+    return S + (k0 > h ? k0 - h : k0);
+}
+
+// The first half's ranges are taken only as far as the search reads them: the signal beginning at
+// once, inside the first stretch, across a stretch's end or late in the first half, at rates that
+// make the windows narrow and wide, must give the window by window answer.
+TEST(BaselineOps, SignalStartAgreesWithTheWindowByWindowSearch)
+{
+    const int n = 3000;
+    for (const double rate : {1.0, 3.3})
+        for (const int lead : {0, 40, 250, 700, 1400}) {
+            std::vector<double> v(n);
+            unsigned seed = 777;
+            for (int i = 0; i < n; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                const double noise = static_cast<double>(seed >> 16 & 0x7fff) / 32768.0 - 0.5;
+                // A wave of 40 scans from the lead on, every fifth period (the first too) tall;
+                // its slopes give each range a single top.
+                const int j = i - lead;
+                const double height = j / 40 % 5 == 0 ? 300.0 : 60.0;
+                v[static_cast<std::size_t>(i)] =
+                    100 + noise + (j < 0 ? 0.0 : height * std::sin(2 * std::numbers::pi * j / 40));
+            }
+            auto trace = traceOf(v, rate);
+            trace->setSignalStartPnt(0);
+            trace->setSignalEndPnt(n - 1);
+            const int start = trace->detectSignalStart();
+            EXPECT_EQ(start, plainSignalStart(v, 0, n - 1, rate)) << "rate " << rate << " lead " << lead;
+            EXPECT_NEAR(start, lead, 16) << "rate " << rate << " lead " << lead;
+        }
+}
+
 TEST(BaselineOps, EdgesLeaveTheTraceAlone)
 {
     std::vector<double> wiggle(400);
