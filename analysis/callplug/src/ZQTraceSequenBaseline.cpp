@@ -604,11 +604,21 @@ void ZQTraceSequen::findPlateauRegion(int& a, int& b) const
     const int p60 = S + trunc(0.60001f * (E - S));
     double sum = 0.0;
     int n = 0;
-    for (int i = p30; i <= p60; ++i)
-        if (isStrictMin(i)) {
-            sum += at(i);
-            ++n;
-        }
+    // With both neighbours of p30..p60 inside the samples, they are read as they are.
+    if (p30 >= 1 && p60 + 1 < getNumData()) {
+        const double* d = m_samples.getDataAddress(0);
+        for (int i = p30; i <= p60; ++i)
+            if (d[i] < d[i - 1] && d[i] < d[i + 1]) {
+                sum += d[i];
+                ++n;
+            }
+    } else {
+        for (int i = p30; i <= p60; ++i)
+            if (isStrictMin(i)) {
+                sum += at(i);
+                ++n;
+            }
+    }
     if (n == 0)
         return;
     const double m = sum / n, lo = 0.700001 * m, hi = 1.500001 * m;
