@@ -230,57 +230,48 @@ void ZQTraceSequen::clipDeepMinima(int w)
         return;
     const int k = (E - S + 1) / w;
     ZQdbAry& x = m_samples;
-    // The neighbours as at() reads them, held inside the array only at its two ends.
     const double* d = x.getDataAddress(0);
     const int last = getNumData() - 1;
+#ifndef NDEBUG
+    // The neighbours as at() reads them, held inside the array only at its two ends.
     auto before = [&](int i) { return d[i > 0 ? i - 1 : 0]; };
     auto after = [&](int i) { return d[i < last ? i + 1 : last]; };
-    // The mean of the window's clear minima and its lowest sample.
-    auto firstPass = [&](int from, int to, auto prev, auto next, double& sum1, int& n1, double& low) {
-        for (int i = from; i <= to; ++i) {
-            const double xi = d[i];
-            if (xi < next(i) - 1e-7 && xi < prev(i) - 1e-7) {
-                sum1 += xi;
-                ++n1;
-            }
-            if (xi + 1e-7 < low)
-                low = xi;
-        }
-    };
-    auto secondPass = [&](int from, int to, auto prev, auto next, double mean1, double& sum2, int& counted) {
-        for (int i = from; i <= to; ++i) {
-            const double v = d[i] + 1e-8;
-            if (v < mean1 && v < next(i) && v < prev(i)) {
-                sum2 += v;
-                ++counted;
-            }
-        }
-    };
-    // A window away from the array's ends lists its dips in its first pass for its two counts.
+#endif
+    // Each window lists its dips in its first pass for its two counts.
     std::vector<int> dips;
     int start = S;
     for (int j = 0; j < k; ++j) {
         const int end = j == k - 1 ? E : std::min(start + w, E);
-        const bool inside = start > 0 && end < last;
         double low = x[start], sum1 = 0.0;
         int n1 = 0;
-        if (inside) {
-            detail::sumClearMinima(d, start, end, sum1, n1, low, dips);
+        // At the array's ends the neighbour read is the scan itself, so the first scan of the
+        // array and its last are neither dips nor clear minima: the first adds nothing (low starts
+        // at it), and the last can only lower low, after every other scan.
+        const int from = std::max(start, 1), to = std::min(end, last - 1);
+        detail::sumClearMinima(d, from, to, sum1, n1, low, dips);
+        if (end > to && d[end] + 1e-7 < low)
+            low = d[end];
 #ifndef NDEBUG
+        {
             // The blocked walk against the scan by scan one: the same sums, lows and dips.
             double sumCheck = 0.0, lowCheck = x[start];
             int nCheck = 0;
-            firstPass(start, end, before, after, sumCheck, nCheck, lowCheck);
             std::vector<int> dipsCheck;
-            for (int i = start; i <= end; ++i)
-                if (d[i] + 1e-8 < d[i - 1] && d[i] + 1e-8 < d[i + 1])
+            for (int i = start; i <= end; ++i) {
+                const double xi = d[i];
+                if (xi < after(i) - 1e-7 && xi < before(i) - 1e-7) {
+                    sumCheck += xi;
+                    ++nCheck;
+                }
+                if (xi + 1e-7 < lowCheck)
+                    lowCheck = xi;
+                if (xi + 1e-8 < before(i) && xi + 1e-8 < after(i))
                     dipsCheck.push_back(i);
+            }
             assert(std::memcmp(&sumCheck, &sum1, sizeof sum1) == 0 && nCheck == n1 &&
                    std::memcmp(&lowCheck, &low, sizeof low) == 0 && dipsCheck == dips);
-#endif
-        } else {
-            firstPass(start, end, before, after, sum1, n1, low);
         }
+#endif
         const int thisStart = start;
         start = end;
         if (n1 == 0)
@@ -288,10 +279,7 @@ void ZQTraceSequen::clipDeepMinima(int w)
         const double mean1 = sum1 / n1;
         double sum2 = 0.0;
         int counted = 0;
-        if (inside)
-            detail::sumDipsBelow(d, dips, mean1, sum2, counted);
-        else
-            secondPass(thisStart, end, before, after, mean1, sum2, counted);
+        detail::sumDipsBelow(d, dips, mean1, sum2, counted);
         if (counted == 0)
             continue;
         double level = sum2 / counted;
@@ -299,19 +287,7 @@ void ZQTraceSequen::clipDeepMinima(int w)
         // Only a few deep samples are artefacts; many are the signal's own valleys. The count stops
         // once they are too many to be artefacts.
         const float tooMany = 0.050001f * counted;
-        bool few;
-        if (inside) {
-            few = detail::fewDipsBelow(d, dips, thisStart + 1, end - 1, level, tooMany);
-        } else {
-            int rare = 0;
-            for (int i = thisStart + 1; i <= end - 1 && tooMany > rare; ++i) {
-                const double v = x[i] + 1e-8;
-                if (v < level && v < x[i - 1] && v < x[i + 1])
-                    ++rare;
-            }
-            few = tooMany > rare;
-        }
-        if (few)
+        if (detail::fewDipsBelow(d, dips, thisStart + 1, end - 1, level, tooMany))
             for (int i = thisStart; i <= end; ++i)
                 if (x[i] < level)
                     x[i] = level;

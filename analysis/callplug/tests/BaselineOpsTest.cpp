@@ -189,6 +189,38 @@ TEST(BaselineOps, SlopedBackgroundGoesAndPeaksStay)
     EXPECT_LT(worst, 2.0);
 }
 
+// A range that reaches the array's ends reads each end scan as its own neighbour; padding the
+// samples with a copy of each end scan and taking the range inside the padding reads the same
+// values as real neighbours, so the deep-minimum clipping and the line under the anchors must
+// leave every scan as they do at the ends. Deep single-scan dips sit in the first and last
+// windows, on the end scans themselves too, so those windows clip.
+TEST(BaselineOps, ClippingAtTheArrayEndsMatchesPaddedNeighbours)
+{
+    const int n = 2400;
+    std::vector<double> v(n);
+    unsigned seed = 4242;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double noise = static_cast<double>(seed >> 16 & 0x7fff) / 32768.0 - 0.5;
+        v[static_cast<std::size_t>(i)] = 40 + 0.01 * i + 30 * std::max(0.0, std::sin(i * 0.45)) + 3 * noise;
+    }
+    for (const int i : {0, 7, 61, n - 45, n - 3, n - 1})
+        v[static_cast<std::size_t>(i)] = -60;
+    std::vector<double> padded{v.front()};
+    padded.insert(padded.end(), v.begin(), v.end());
+    padded.push_back(v.back());
+
+    auto atEnds = traceOf(v, 2.0);
+    auto inside = traceOf(padded, 2.0);
+    inside->setSignalStartPnt(1);
+    inside->setSignalEndPnt(n);
+    ASSERT_TRUE(atEnds->deBaseline(20, 0, true));
+    ASSERT_TRUE(inside->deBaseline(20, 0, true));
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ((*atEnds)[i], (*inside)[i + 1]) << "scan " << i;
+    EXPECT_NE(samples(*atEnds), v);
+}
+
 TEST(BaselineOps, WellWindowsWithoutAPeakWidth)
 {
     // Without a width the windows are trunc(5 r) x 50 scans: 1250 at 5 scans per second.
