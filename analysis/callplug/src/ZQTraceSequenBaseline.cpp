@@ -487,26 +487,28 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
             }
     };
     int i = from + 1;
-    // Once five maxima are held, few scans rise above the fifth: eight scans at a time are first
+    // Once five maxima are held, few scans rise above the fifth: sixteen scans at a time are first
     // asked whether any does, and a block where none does changes nothing. A block where one does
-    // is taken scan by scan, as the fifth may rise inside it.
+    // is taken scan by scan, as the fifth may rise inside it. (Eight a block asked more often;
+    // thirty-two took more blocks scan by scan.)
     if (x)
-        for (; i + 7 <= to - 1; i += 8) {
+        for (; i + 15 <= to - 1; i += 16) {
 #if defined(__SSE2__)
             const __m128d bar = _mm_set1_pd(h[4]);
-            const __m128d lo =
-                _mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i)), _mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 2)));
-            const __m128d hi = _mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 4)),
-                                         _mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 6)));
-            const int any = _mm_movemask_pd(_mm_or_pd(lo, hi));
+            auto above = [&](int j) {
+                return _mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + j)),
+                                 _mm_cmplt_pd(bar, _mm_loadu_pd(x + j + 2)));
+            };
+            const int any = _mm_movemask_pd(
+                _mm_or_pd(_mm_or_pd(above(i), above(i + 4)), _mm_or_pd(above(i + 8), above(i + 12))));
 #else
             const double bar = h[4];
             int any = 0;
-            for (int k = 0; k < 8; ++k)
+            for (int k = 0; k < 16; ++k)
                 any |= static_cast<int>(bar < x[i + k]);
 #endif
             if (any != 0)
-                for (int k = 0; k < 8; ++k)
+                for (int k = 0; k < 16; ++k)
                     consider(i + k);
         }
     for (; i <= to - 1; ++i)

@@ -293,6 +293,93 @@ TEST(BaselineOps, ScaleDownPeakDipsToTheLevelAtTheTop)
     EXPECT_DOUBLE_EQ(data[0][30], 10.0);
 }
 
+// One window's anomalous-peak search read scan by scan: the five highest maxima (an end scan
+// counts when above its one neighbour), the cut where a maximum stands 1.8 times over the next or
+// more than 3 times over the last held, and each maximum above the cut listed with its neighbours.
+int plainHighPeaks(const std::vector<double>& x, int from, int to,
+                   std::vector<ZQTraceSequen::AnomalousPeak>& list)
+{
+    double h[5] = {0, 0, 0, 0, 0};
+    int p[5] = {from - 1, from - 1, from - 1, from - 1, from - 1};
+    int used = 0;
+    auto insert = [&](double v, int i) {
+        for (int q = 0; q < 5; ++q)
+            if (h[q] < v) {
+                for (int r = 4; r > q; --r) {
+                    h[r] = h[r - 1];
+                    p[r] = p[r - 1];
+                }
+                h[q] = v;
+                p[q] = i;
+                used = std::max(used, q);
+                return;
+            }
+    };
+    if (x[from] > x[from + 1]) {
+        h[0] = x[from];
+        p[0] = from;
+    }
+    if (x[to] > x[to - 1]) {
+        h[1] = x[to];
+        p[1] = to;
+    }
+    if (h[0] < h[1]) {
+        std::swap(h[0], h[1]);
+        p[0] = to;
+        p[1] = from;
+    }
+    for (int i = from + 1; i <= to - 1; ++i)
+        if (x[i] >= x[i - 1] && x[i] >= x[i + 1])
+            insert(x[i], i);
+    const int K = used + 1;
+    int cut = 0;
+    for (int q = K - 2; q >= 0; --q)
+        if (1.8 * h[q + 1] < h[q] && h[q + 1] > 0) {
+            cut = q + 1;
+            break;
+        }
+    if (h[K - 1] > 0)
+        while (cut < K - 1 && h[cut] > 3.0 * h[K - 1])
+            ++cut;
+    int listed = 0;
+    for (int q = 0; q < cut; ++q)
+        if (h[q] >= h[cut - 1]) {
+            list.push_back(
+                {std::max(p[q] - 1, from), std::min(p[q] + 1, to), h[cut - 1] * 0.5555555555555556});
+            ++listed;
+        }
+    return listed;
+}
+
+// The search asks blocks of scans whether any rises above the fifth maximum before taking them one
+// by one: on noise with tall peaks placed at and across block edges, in windows shorter than a
+// block, a block and a bit, and many blocks, it must list what the plain search lists.
+TEST(BaselineOps, HighPeakSearchAgreesWithTheScanByScanOne)
+{
+    const int n = 700;
+    std::vector<double> v(n);
+    unsigned seed = 99;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[static_cast<std::size_t>(i)] = 10 + static_cast<double>(seed >> 16 & 0x7fff) / 3276.8;
+    }
+    for (const int i : {15, 16, 47, 48, 130, 131, 300, 455, 600})
+        v[static_cast<std::size_t>(i)] = 60 + i % 7 * 20;
+    const auto trace = traceOf(v, 1.0);
+    for (const int from : {1, 14, 40, 290})
+        for (const int len : {9, 17, 33, 120, 400}) {
+            const int to = std::min(from + len, n - 2);
+            std::vector<ZQTraceSequen::AnomalousPeak> got, want;
+            EXPECT_EQ(trace->deAnomalousHighPk(from, to, got), plainHighPeaks(v, from, to, want));
+            ASSERT_EQ(got.size(), want.size()) << from << " " << len;
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                EXPECT_EQ(got[k].a, want[k].a);
+                EXPECT_EQ(got[k].b, want[k].b);
+                EXPECT_EQ(got[k].level, want[k].level);
+            }
+        }
+}
+
 // The well's ordering by height, reached from outside for the reference below.
 struct OrderedWell : ZQCapSequen {
     using ZQCapSequen::orderTracesInDecreasingMaxHeight;
