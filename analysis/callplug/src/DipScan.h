@@ -35,13 +35,14 @@ inline void sumClearMinima(const double* d, int from, int to, double& sum, int& 
     dips.clear();
     int i = from;
 #if defined(__SSE2__)
-    const __m128d eps = _mm_set1_pd(1e-7), tiny = _mm_set1_pd(1e-8);
+    const __m128d tiny = _mm_set1_pd(1e-8);
     for (; i + 3 <= to; i += 4) {
         const __m128d x0 = _mm_loadu_pd(d + i), x1 = _mm_loadu_pd(d + i + 2);
         const __m128d bar = _mm_set1_pd(low);
-        // A lower sample moves low, and each later scan is tested against the moved one.
-        const int lower = _mm_movemask_pd(
-            _mm_or_pd(_mm_cmplt_pd(_mm_add_pd(x0, eps), bar), _mm_cmplt_pd(_mm_add_pd(x1, eps), bar)));
+        // A lower sample moves low, and each later scan is tested against the moved one. Adding
+        // 1e-7 never rounds a sample below itself, so a sample that moves low lies below it: the
+        // four are asked that alone, and the scan by scan test decides.
+        const int lower = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(x0, bar), _mm_cmplt_pd(x1, bar)));
         if (lower != 0) {
             for (int k = 0; k < 4; ++k)
                 one(i + k);

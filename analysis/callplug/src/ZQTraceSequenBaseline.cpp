@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -28,26 +29,67 @@ using detail::kLargest;
 
 using detail::trunc;
 
-// y[k] = the largest minus the smallest of x[max(S + k - h, S)..min(S + k + h, E)], k < y.size(),
-// as getMaxData and getMinData give them. The range is cut into blocks of 2h + 1 scans, each with
-// its running extremes from either end; a window of at most 2h + 1 scans covers the tail of one
-// block and the head of the next, or one block from its first scan or to its last, so each window
-// takes its extremes from two stored values instead of reading its scans. Only values are read, so
-// which of equal samples is the extreme does not matter.
-void slidingRanges(const double* x, int S, int E, int h, std::span<double> y)
-{
-    const int n = E - S + 1, L = static_cast<int>(y.size());
-    const int B = 2 * h + 1;
-    const double* v = x + S;
-    // Every entry is written before it is read, so the storage is not cleared first.
-    const std::size_t un = static_cast<std::size_t>(n);
-    const auto store = std::make_unique_for_overwrite<double[]>(4 * un);
-    double* const headMax = store.get();
-    double* const headMin = headMax + un;
-    double* const tailMax = headMin + un;
-    double* const tailMin = tailMax + un;
-    for (int b0 = 0; b0 < n; b0 += B) {
-        const int b1 = std::min(b0 + B, n) - 1;
+// y[k] = the largest minus the smallest of x[max(S + k - h, S)..min(S + k + h, E)], as getMaxData and
+// getMinData give them, for the k that fill asks for. The range is cut into blocks of 2h + 1 scans,
+// each with its running extremes from either end; a window of at most 2h + 1 scans covers the tail
+// of one block and the head of the next, or one block from its first scan or to its last, so each
+// window takes its extremes from two stored values instead of reading its scans. A block's
+// extremes are taken when a window first needs them, so ranges never asked for cost nothing. Only
+// values are read, so which of equal samples is the extreme does not matter.
+class SlidingRanges {
+public:
+    SlidingRanges(const double* x, int S, int E, int h)
+        : m_v(x + S), m_n(E - S + 1), m_h(h), m_B(2 * h + 1),
+          // Every entry is written before it is read, so the storage is not cleared first.
+          m_store(std::make_unique_for_overwrite<double[]>(4 * static_cast<std::size_t>(m_n))),
+          m_built(static_cast<std::size_t>((m_n + m_B - 1) / m_B), false)
+    { }
+
+    // y[k] for k0 <= k < k1, each k below y.size().
+    void fill(int k0, int k1, std::span<double> y)
+    {
+        if (k0 >= k1)
+            return;
+        const int h = m_h, n = m_n, B = m_B;
+        for (int b = std::max(k0 - h, 0) / B; b <= std::min(k1 - 1 + h, n - 1) / B; ++b)
+            build(b);
+        const double* const headMax = m_store.get();
+        const double* const headMin = headMax + n;
+        const double* const tailMax = headMin + n;
+        const double* const tailMin = tailMax + n;
+        const int L = static_cast<int>(y.size());
+        // A window cut at the range's start begins a block.
+        const int left = std::min(h, L);
+        for (int k = k0; k < std::min(left, k1); ++k) {
+            const int b = std::min(k + h, n - 1);
+            y[k] = headMax[b] - headMin[b];
+        }
+        // A whole window either is one block, whose extremes both ends hold, or spans two.
+        const int whole = std::max(left, std::min(L, n - h));
+        for (int k = std::max(k0, left); k < std::min(whole, k1); ++k)
+            y[k] = std::max(tailMax[k - h], headMax[k + h]) - std::min(tailMin[k - h], headMin[k + h]);
+        // A window cut at the range's end: the end closes the last block.
+        for (int k = std::max(k0, whole); k < k1; ++k) {
+            const int a = k - h, b = n - 1;
+            if (a / B == b / B)
+                y[k] = tailMax[a] - tailMin[a];
+            else
+                y[k] = std::max(tailMax[a], headMax[b]) - std::min(tailMin[a], headMin[b]);
+        }
+    }
+
+private:
+    void build(int block)
+    {
+        if (m_built[static_cast<std::size_t>(block)])
+            return;
+        m_built[static_cast<std::size_t>(block)] = true;
+        const double* const v = m_v;
+        double* const headMax = m_store.get();
+        double* const headMin = headMax + m_n;
+        double* const tailMax = headMin + m_n;
+        double* const tailMin = tailMax + m_n;
+        const int b0 = block * m_B, b1 = std::min(b0 + m_B, m_n) - 1;
         double hiRun = v[b0], loRun = v[b0];
         headMax[b0] = hiRun;
         headMin[b0] = loRun;
@@ -67,31 +109,18 @@ void slidingRanges(const double* x, int S, int E, int h, std::span<double> y)
             tailMin[r] = loRun;
         }
     }
-    // A window cut at the range's start begins a block.
-    const int left = std::min(h, L);
-    for (int k = 0; k < left; ++k) {
-        const int b = std::min(k + h, n - 1);
-        y[k] = headMax[b] - headMin[b];
-    }
-    // A whole window either is one block, whose extremes both ends hold, or spans two.
-    const int whole = std::max(left, std::min(L, n - h));
-    for (int k = left; k < whole; ++k)
-        y[k] = std::max(tailMax[k - h], headMax[k + h]) - std::min(tailMin[k - h], headMin[k + h]);
-    // A window cut at the range's end: the end closes the last block.
-    for (int k = whole; k < L; ++k) {
-        const int a = k - h, b = n - 1;
-        if (a / B == b / B)
-            y[k] = tailMax[a] - tailMin[a];
-        else
-            y[k] = std::max(tailMax[a], headMax[b]) - std::min(tailMin[a], headMin[b]);
-    }
-}
+
+    const double* m_v;
+    int m_n, m_h, m_B;
+    std::unique_ptr<double[]> m_store;
+    std::vector<bool> m_built;
+};
 
 #ifndef NDEBUG
 // The same ranges read window by window, to hold the blocked form to in debug builds.
-bool slidingRangesAgree(const double* x, int S, int E, int h, std::span<const double> y)
+bool slidingRangesAgree(const double* x, int S, int E, int h, int k0, int k1, std::span<const double> y)
 {
-    for (int k = 0; k < static_cast<int>(y.size()); ++k) {
+    for (int k = k0; k < k1; ++k) {
         const int a = std::max(S + k - h, S), b = std::min(S + k + h, E);
         double top = x[a], bottom = x[a];
         for (int i = a + 1; i <= b; ++i) {
@@ -201,57 +230,48 @@ void ZQTraceSequen::clipDeepMinima(int w)
         return;
     const int k = (E - S + 1) / w;
     ZQdbAry& x = m_samples;
-    // The neighbours as at() reads them, held inside the array only at its two ends.
     const double* d = x.getDataAddress(0);
     const int last = getNumData() - 1;
+#ifndef NDEBUG
+    // The neighbours as at() reads them, held inside the array only at its two ends.
     auto before = [&](int i) { return d[i > 0 ? i - 1 : 0]; };
     auto after = [&](int i) { return d[i < last ? i + 1 : last]; };
-    // The mean of the window's clear minima and its lowest sample.
-    auto firstPass = [&](int from, int to, auto prev, auto next, double& sum1, int& n1, double& low) {
-        for (int i = from; i <= to; ++i) {
-            const double xi = d[i];
-            if (xi < next(i) - 1e-7 && xi < prev(i) - 1e-7) {
-                sum1 += xi;
-                ++n1;
-            }
-            if (xi + 1e-7 < low)
-                low = xi;
-        }
-    };
-    auto secondPass = [&](int from, int to, auto prev, auto next, double mean1, double& sum2, int& counted) {
-        for (int i = from; i <= to; ++i) {
-            const double v = d[i] + 1e-8;
-            if (v < mean1 && v < next(i) && v < prev(i)) {
-                sum2 += v;
-                ++counted;
-            }
-        }
-    };
-    // A window away from the array's ends lists its dips in its first pass for its two counts.
+#endif
+    // Each window lists its dips in its first pass for its two counts.
     std::vector<int> dips;
     int start = S;
     for (int j = 0; j < k; ++j) {
         const int end = j == k - 1 ? E : std::min(start + w, E);
-        const bool inside = start > 0 && end < last;
         double low = x[start], sum1 = 0.0;
         int n1 = 0;
-        if (inside) {
-            detail::sumClearMinima(d, start, end, sum1, n1, low, dips);
+        // At the array's ends the neighbour read is the scan itself, so the first scan of the
+        // array and its last are neither dips nor clear minima: the first adds nothing (low starts
+        // at it), and the last can only lower low, after every other scan.
+        const int from = std::max(start, 1), to = std::min(end, last - 1);
+        detail::sumClearMinima(d, from, to, sum1, n1, low, dips);
+        if (end > to && d[end] + 1e-7 < low)
+            low = d[end];
 #ifndef NDEBUG
+        {
             // The blocked walk against the scan by scan one: the same sums, lows and dips.
             double sumCheck = 0.0, lowCheck = x[start];
             int nCheck = 0;
-            firstPass(start, end, before, after, sumCheck, nCheck, lowCheck);
             std::vector<int> dipsCheck;
-            for (int i = start; i <= end; ++i)
-                if (d[i] + 1e-8 < d[i - 1] && d[i] + 1e-8 < d[i + 1])
+            for (int i = start; i <= end; ++i) {
+                const double xi = d[i];
+                if (xi < after(i) - 1e-7 && xi < before(i) - 1e-7) {
+                    sumCheck += xi;
+                    ++nCheck;
+                }
+                if (xi + 1e-7 < lowCheck)
+                    lowCheck = xi;
+                if (xi + 1e-8 < before(i) && xi + 1e-8 < after(i))
                     dipsCheck.push_back(i);
+            }
             assert(std::memcmp(&sumCheck, &sum1, sizeof sum1) == 0 && nCheck == n1 &&
                    std::memcmp(&lowCheck, &low, sizeof low) == 0 && dipsCheck == dips);
-#endif
-        } else {
-            firstPass(start, end, before, after, sum1, n1, low);
         }
+#endif
         const int thisStart = start;
         start = end;
         if (n1 == 0)
@@ -259,10 +279,7 @@ void ZQTraceSequen::clipDeepMinima(int w)
         const double mean1 = sum1 / n1;
         double sum2 = 0.0;
         int counted = 0;
-        if (inside)
-            detail::sumDipsBelow(d, dips, mean1, sum2, counted);
-        else
-            secondPass(thisStart, end, before, after, mean1, sum2, counted);
+        detail::sumDipsBelow(d, dips, mean1, sum2, counted);
         if (counted == 0)
             continue;
         double level = sum2 / counted;
@@ -270,19 +287,7 @@ void ZQTraceSequen::clipDeepMinima(int w)
         // Only a few deep samples are artefacts; many are the signal's own valleys. The count stops
         // once they are too many to be artefacts.
         const float tooMany = 0.050001f * counted;
-        bool few;
-        if (inside) {
-            few = detail::fewDipsBelow(d, dips, thisStart + 1, end - 1, level, tooMany);
-        } else {
-            int rare = 0;
-            for (int i = thisStart + 1; i <= end - 1 && tooMany > rare; ++i) {
-                const double v = x[i] + 1e-8;
-                if (v < level && v < x[i - 1] && v < x[i + 1])
-                    ++rare;
-            }
-            few = tooMany > rare;
-        }
-        if (few)
+        if (detail::fewDipsBelow(d, dips, thisStart + 1, end - 1, level, tooMany))
             for (int i = thisStart; i <= end; ++i)
                 if (x[i] < level)
                     x[i] = level;
@@ -482,26 +487,28 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
             }
     };
     int i = from + 1;
-    // Once five maxima are held, few scans rise above the fifth: eight scans at a time are first
+    // Once five maxima are held, few scans rise above the fifth: sixteen scans at a time are first
     // asked whether any does, and a block where none does changes nothing. A block where one does
-    // is taken scan by scan, as the fifth may rise inside it.
+    // is taken scan by scan, as the fifth may rise inside it. (Eight a block asked more often;
+    // thirty-two took more blocks scan by scan.)
     if (x)
-        for (; i + 7 <= to - 1; i += 8) {
+        for (; i + 15 <= to - 1; i += 16) {
 #if defined(__SSE2__)
             const __m128d bar = _mm_set1_pd(h[4]);
-            const __m128d lo =
-                _mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i)), _mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 2)));
-            const __m128d hi = _mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 4)),
-                                         _mm_cmplt_pd(bar, _mm_loadu_pd(x + i + 6)));
-            const int any = _mm_movemask_pd(_mm_or_pd(lo, hi));
+            auto above = [&](int j) {
+                return _mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + j)),
+                                 _mm_cmplt_pd(bar, _mm_loadu_pd(x + j + 2)));
+            };
+            const int any = _mm_movemask_pd(
+                _mm_or_pd(_mm_or_pd(above(i), above(i + 4)), _mm_or_pd(above(i + 8), above(i + 12))));
 #else
             const double bar = h[4];
             int any = 0;
-            for (int k = 0; k < 8; ++k)
+            for (int k = 0; k < 16; ++k)
                 any |= static_cast<int>(bar < x[i + k]);
 #endif
             if (any != 0)
-                for (int k = 0; k < 8; ++k)
+                for (int k = 0; k < 16; ++k)
                     consider(i + k);
         }
     for (; i <= to - 1; ++i)
@@ -575,11 +582,21 @@ void ZQTraceSequen::findPlateauRegion(int& a, int& b) const
     const int p60 = S + trunc(0.60001f * (E - S));
     double sum = 0.0;
     int n = 0;
-    for (int i = p30; i <= p60; ++i)
-        if (isStrictMin(i)) {
-            sum += at(i);
-            ++n;
-        }
+    // With both neighbours of p30..p60 inside the samples, they are read as they are.
+    if (p30 >= 1 && p60 + 1 < getNumData()) {
+        const double* d = m_samples.getDataAddress(0);
+        for (int i = p30; i <= p60; ++i)
+            if (d[i] < d[i - 1] && d[i] < d[i + 1]) {
+                sum += d[i];
+                ++n;
+            }
+    } else {
+        for (int i = p30; i <= p60; ++i)
+            if (isStrictMin(i)) {
+                sum += at(i);
+                ++n;
+            }
+    }
     if (n == 0)
         return;
     const double m = sum / n, lo = 0.700001 * m, hi = 1.500001 * m;
@@ -633,13 +650,21 @@ int ZQTraceSequen::detectSignalStart() const
     // Either way every range is written before it is read, so the storage is not cleared first.
     const auto ranges = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
     const std::span<double> y(ranges.get(), static_cast<std::size_t>(L));
+    const int mid = trunc(L * 0.50001f);
+    const double* x = m_samples.getDataAddress(0);
+    std::optional<SlidingRanges> sliding;
+    // The ranges from k0 up to k1, each read whole in debug builds.
+    auto fill = [&](int k0, int k1) {
+        sliding->fill(k0, k1, y);
+        assert(slidingRangesAgree(x, S, E, h, k0, k1, y));
+    };
     if (h >= 0) {
-        slidingRanges(m_samples.getDataAddress(0), S, E, h, y);
-        assert(slidingRangesAgree(m_samples.getDataAddress(0), S, E, h, y));
-    } else
+        sliding.emplace(x, S, E, h);
+        fill(mid, L);
+    } else {
         for (int k = 0; k < L; ++k)
             y[k] = getLocalRange(S + k, h);
-    const int mid = trunc(L * 0.50001f);
+    }
     double sum1 = 0.0;
     int n1 = 0;
     for (int k = mid + 1; k <= L - 2; ++k)
@@ -660,12 +685,20 @@ int ZQTraceSequen::detectSignalStart() const
     if (n2 == 0)
         return S;
     const double m2 = sum2 / n2;
-    int k0 = 0;
-    for (int k = 0; k <= mid && k < L; ++k)
+    // The first half is read only up to its first range above the bar (and back from there), so
+    // its ranges are taken a stretch at a time until one holds it.
+    constexpr int kStretch = 256;
+    int k0 = 0, filled = h >= 0 ? 0 : mid;
+    for (int k = 0; k <= mid && k < L; ++k) {
+        if (k == filled && k < mid) {
+            filled = std::min(k + kStretch, mid);
+            fill(k, filled);
+        }
         if (y[k] > 0.700001 * m2) {
             k0 = k;
             break;
         }
+    }
     for (int k = k0 - 1; k >= 0; --k)
         if (y[k] < 0.200001 * m2) {
             k0 = k;

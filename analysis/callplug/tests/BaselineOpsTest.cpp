@@ -66,6 +66,77 @@ TEST(BaselineOps, BlockSteepestSearchAgreesWithThePlainOne)
     }
 }
 
+// The signal start read window by window: each scan's local range (largest minus smallest sample
+// within h scans, cut at the range's ends), the bar taken from the high ranges of the second half,
+// the first range above it in the first half and the last quiet one before that.
+int plainSignalStart(const std::vector<double>& v, int S, int E, double rate)
+{
+    const int L = E - S, h = static_cast<int>(2.000001 * rate + 0.5);
+    std::vector<double> y(static_cast<std::size_t>(L));
+    for (int k = 0; k < L; ++k) {
+        const auto a = v.begin() + std::max(S + k - h, S), b = v.begin() + std::min(S + k + h, E) + 1;
+        y[static_cast<std::size_t>(k)] = *std::max_element(a, b) - *std::min_element(a, b);
+    }
+    auto isMax = [&](int k) { return y[k] > y[k - 1] && y[k] > y[k + 1]; };
+    const int mid = static_cast<int>(L * 0.50001f);
+    double sum = 0.0;
+    int n = 0;
+    for (int k = mid + 1; k <= L - 2; ++k)
+        if (isMax(k)) {
+            sum += y[k];
+            ++n;
+        }
+    const double m1 = sum / n;
+    sum = 0.0;
+    n = 0;
+    for (int k = mid + 1; k <= L - 2; ++k)
+        if (isMax(k) && y[k] > 1.50000001 * m1) {
+            sum += y[k];
+            ++n;
+        }
+    const double m2 = sum / n;
+    int k0 = 0;
+    while (k0 <= mid && !(y[k0] > 0.700001 * m2))
+        ++k0;
+    if (k0 > mid)
+        k0 = 0;
+    for (int k = k0 - 1; k >= 0; --k)
+        if (y[k] < 0.200001 * m2) {
+            k0 = k;
+            break;
+        }
+    return S + (k0 > h ? k0 - h : k0);
+}
+
+// The first half's ranges are taken only as far as the search reads them: the signal beginning at
+// once, inside the first stretch, across a stretch's end or late in the first half, at rates that
+// make the windows narrow and wide, must give the window by window answer.
+TEST(BaselineOps, SignalStartAgreesWithTheWindowByWindowSearch)
+{
+    const int n = 3000;
+    for (const double rate : {1.0, 3.3})
+        for (const int lead : {0, 40, 250, 700, 1400}) {
+            std::vector<double> v(n);
+            unsigned seed = 777;
+            for (int i = 0; i < n; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                const double noise = static_cast<double>(seed >> 16 & 0x7fff) / 32768.0 - 0.5;
+                // A wave of 40 scans from the lead on, every fifth period (the first too) tall;
+                // its slopes give each range a single top.
+                const int j = i - lead;
+                const double height = j / 40 % 5 == 0 ? 300.0 : 60.0;
+                v[static_cast<std::size_t>(i)] =
+                    100 + noise + (j < 0 ? 0.0 : height * std::sin(2 * std::numbers::pi * j / 40));
+            }
+            auto trace = traceOf(v, rate);
+            trace->setSignalStartPnt(0);
+            trace->setSignalEndPnt(n - 1);
+            const int start = trace->detectSignalStart();
+            EXPECT_EQ(start, plainSignalStart(v, 0, n - 1, rate)) << "rate " << rate << " lead " << lead;
+            EXPECT_NEAR(start, lead, 16) << "rate " << rate << " lead " << lead;
+        }
+}
+
 TEST(BaselineOps, EdgesLeaveTheTraceAlone)
 {
     std::vector<double> wiggle(400);
@@ -116,6 +187,38 @@ TEST(BaselineOps, SlopedBackgroundGoesAndPeaksStay)
     for (int i = 100; i < n - 100; ++i)
         worst = std::max(worst, std::fabs(t[i] - peaks[i]));
     EXPECT_LT(worst, 2.0);
+}
+
+// A range that reaches the array's ends reads each end scan as its own neighbour; padding the
+// samples with a copy of each end scan and taking the range inside the padding reads the same
+// values as real neighbours, so the deep-minimum clipping and the line under the anchors must
+// leave every scan as they do at the ends. Deep single-scan dips sit in the first and last
+// windows, on the end scans themselves too, so those windows clip.
+TEST(BaselineOps, ClippingAtTheArrayEndsMatchesPaddedNeighbours)
+{
+    const int n = 2400;
+    std::vector<double> v(n);
+    unsigned seed = 4242;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double noise = static_cast<double>(seed >> 16 & 0x7fff) / 32768.0 - 0.5;
+        v[static_cast<std::size_t>(i)] = 40 + 0.01 * i + 30 * std::max(0.0, std::sin(i * 0.45)) + 3 * noise;
+    }
+    for (const int i : {0, 7, 61, n - 45, n - 3, n - 1})
+        v[static_cast<std::size_t>(i)] = -60;
+    std::vector<double> padded{v.front()};
+    padded.insert(padded.end(), v.begin(), v.end());
+    padded.push_back(v.back());
+
+    auto atEnds = traceOf(v, 2.0);
+    auto inside = traceOf(padded, 2.0);
+    inside->setSignalStartPnt(1);
+    inside->setSignalEndPnt(n);
+    ASSERT_TRUE(atEnds->deBaseline(20, 0, true));
+    ASSERT_TRUE(inside->deBaseline(20, 0, true));
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ((*atEnds)[i], (*inside)[i + 1]) << "scan " << i;
+    EXPECT_NE(samples(*atEnds), v);
 }
 
 TEST(BaselineOps, WellWindowsWithoutAPeakWidth)
@@ -188,6 +291,93 @@ TEST(BaselineOps, ScaleDownPeakDipsToTheLevelAtTheTop)
     EXPECT_DOUBLE_EQ(data[0][10], 10.0);
     EXPECT_DOUBLE_EQ(data[0][15], 7.5);
     EXPECT_DOUBLE_EQ(data[0][30], 10.0);
+}
+
+// One window's anomalous-peak search read scan by scan: the five highest maxima (an end scan
+// counts when above its one neighbour), the cut where a maximum stands 1.8 times over the next or
+// more than 3 times over the last held, and each maximum above the cut listed with its neighbours.
+int plainHighPeaks(const std::vector<double>& x, int from, int to,
+                   std::vector<ZQTraceSequen::AnomalousPeak>& list)
+{
+    double h[5] = {0, 0, 0, 0, 0};
+    int p[5] = {from - 1, from - 1, from - 1, from - 1, from - 1};
+    int used = 0;
+    auto insert = [&](double v, int i) {
+        for (int q = 0; q < 5; ++q)
+            if (h[q] < v) {
+                for (int r = 4; r > q; --r) {
+                    h[r] = h[r - 1];
+                    p[r] = p[r - 1];
+                }
+                h[q] = v;
+                p[q] = i;
+                used = std::max(used, q);
+                return;
+            }
+    };
+    if (x[from] > x[from + 1]) {
+        h[0] = x[from];
+        p[0] = from;
+    }
+    if (x[to] > x[to - 1]) {
+        h[1] = x[to];
+        p[1] = to;
+    }
+    if (h[0] < h[1]) {
+        std::swap(h[0], h[1]);
+        p[0] = to;
+        p[1] = from;
+    }
+    for (int i = from + 1; i <= to - 1; ++i)
+        if (x[i] >= x[i - 1] && x[i] >= x[i + 1])
+            insert(x[i], i);
+    const int K = used + 1;
+    int cut = 0;
+    for (int q = K - 2; q >= 0; --q)
+        if (1.8 * h[q + 1] < h[q] && h[q + 1] > 0) {
+            cut = q + 1;
+            break;
+        }
+    if (h[K - 1] > 0)
+        while (cut < K - 1 && h[cut] > 3.0 * h[K - 1])
+            ++cut;
+    int listed = 0;
+    for (int q = 0; q < cut; ++q)
+        if (h[q] >= h[cut - 1]) {
+            list.push_back(
+                {std::max(p[q] - 1, from), std::min(p[q] + 1, to), h[cut - 1] * 0.5555555555555556});
+            ++listed;
+        }
+    return listed;
+}
+
+// The search asks blocks of scans whether any rises above the fifth maximum before taking them one
+// by one: on noise with tall peaks placed at and across block edges, in windows shorter than a
+// block, a block and a bit, and many blocks, it must list what the plain search lists.
+TEST(BaselineOps, HighPeakSearchAgreesWithTheScanByScanOne)
+{
+    const int n = 700;
+    std::vector<double> v(n);
+    unsigned seed = 99;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[static_cast<std::size_t>(i)] = 10 + static_cast<double>(seed >> 16 & 0x7fff) / 3276.8;
+    }
+    for (const int i : {15, 16, 47, 48, 130, 131, 300, 455, 600})
+        v[static_cast<std::size_t>(i)] = 60 + i % 7 * 20;
+    const auto trace = traceOf(v, 1.0);
+    for (const int from : {1, 14, 40, 290})
+        for (const int len : {9, 17, 33, 120, 400}) {
+            const int to = std::min(from + len, n - 2);
+            std::vector<ZQTraceSequen::AnomalousPeak> got, want;
+            EXPECT_EQ(trace->deAnomalousHighPk(from, to, got), plainHighPeaks(v, from, to, want));
+            ASSERT_EQ(got.size(), want.size()) << from << " " << len;
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                EXPECT_EQ(got[k].a, want[k].a);
+                EXPECT_EQ(got[k].b, want[k].b);
+                EXPECT_EQ(got[k].level, want[k].level);
+            }
+        }
 }
 
 // The well's ordering by height, reached from outside for the reference below.

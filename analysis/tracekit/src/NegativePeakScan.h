@@ -35,7 +35,19 @@ inline double absoluteSum(const double* d, int n)
     while (hi >= lo && d[hi] == 0)
         --hi;
     double sum = 0.0;
-    for (int i = lo; i <= hi; ++i)
+    int i = lo;
+#if defined(__SSE2__)
+    // The absolute values are taken two at a time (clearing the sign bit, as fabs does); the sum
+    // still adds them one by one in index order, so only the loads and masks are shared.
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    for (; i + 7 <= hi; i += 8)
+        for (int k = 0; k < 8; k += 2) {
+            const __m128d a = _mm_and_pd(_mm_loadu_pd(d + i + k), magnitude);
+            sum += _mm_cvtsd_f64(a);
+            sum += _mm_cvtsd_f64(_mm_unpackhi_pd(a, a));
+        }
+#endif
+    for (; i <= hi; ++i)
         sum += std::fabs(d[i]);
     return sum;
 }

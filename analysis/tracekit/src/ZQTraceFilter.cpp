@@ -40,8 +40,9 @@ void ZQTrace::smoothing(int first, int last, int window, int)
     const auto sums = std::make_unique_for_overwrite<double[]>(count);
     // A block of scans keeps its sums in registers through all the offsets, so a sum is not
     // stored and loaded again at each offset; the scans past the last whole block go offset by
-    // offset.
-    constexpr std::size_t kBlock = 8;
+    // offset. Twenty-four sums take twelve of the sixteen SSE registers, leaving the weight and the
+    // loads theirs: each offset's weight is fetched once for more scans (28 gave no more).
+    constexpr std::size_t kBlock = 24;
     const std::size_t blocked = lo <= hi ? count / kBlock * kBlock : 0;
     if (blocked > 0) {
         const int taps = 2 * h - 1;
