@@ -3,9 +3,11 @@
 // events, and writing the result back.
 #include <callplug/ZQCapSequen.h>
 
+#include "ChannelRunHeight.h"
 #include "EventPosition.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -101,29 +103,72 @@ void ZQCapSequen::removeCoveredSmallEvents(double** raw, const std::vector<doubl
 {
     const int S = m_signalStartPnt, E = m_signalEndPnt;
     const int chnls = std::min(m_numChnls, 4);
-    int pos[4] = {S, S, S, S};
+    const int S1 = std::min(E, m_numScans - 1);
+    const double level = refHeight * 0.100001;
+    // Whether a run holds a band peak, the scan the merged walk reaches an event at: a run without
+    // one is no event.
+    auto hasBandPeak = [&](const tracekit::ZQTrace& t, const ChannelRun& r) {
+        for (int q = std::max(r.start, S); q <= std::min(r.end, S1); ++q)
+            if (t.scanIsMaximum(q) && t[q] > 0)
+                return true;
+        return false;
+    };
+#ifndef NDEBUG
+    // The low events the merged walk meets, which the channel walks below must meet alike. Walking
+    // reads only, and a removal zeroes only its own run, so the list holds for the whole pass.
+    std::vector<std::array<int, 3>> merged, walked;
+    {
+        int at[4] = {S, S, S, S};
+        ZQBandEvent m;
+        while (nextEventForward(at, m))
+            if (!(m.getMaxHeight() > level))
+                merged.push_back({static_cast<int>(m.getChnlID()), m.getStartScan(), m.getEndScan()});
+    }
+#endif
+    // A removal zeroes its own run only, and the cover test reads the unfiltered copy, so each
+    // channel's verdicts do not depend on the other channels' nor on the order of the channels.
+    // Most runs are too high to be judged: their height is read in place, and only a low run is
+    // made an event.
     ZQBandEvent e;
-    while (nextEventForward(pos, e)) {
-        const int c = e.getChnlID();
-        if (e.getMaxHeight() > refHeight * 0.100001)
-            continue;
-        const int k =
-            static_cast<int>(w[static_cast<std::size_t>(e.getPeakLocatn(0) - S)] * 1.5000001 + 0.500001);
-        const int from = e.getStartScan() - k, to = e.getEndScan() + k;
-        if (from < S || to > E)
-            continue;
-        for (int d = 0; d < chnls; ++d) {
-            if (d == c)
+    for (int c = 0; c < chnls; ++c) {
+        const tracekit::ZQTrace& trace = *m_traces[c];
+        ChannelRun run;
+        double height = 0.0;
+        for (bool found = findRunAndHeight(trace, S, S, E, run, height); found;
+             found = findRunAndHeight(trace, run.end + 1, S, E, run, height)) {
+            if (height > level || !hasBandPeak(trace, run))
                 continue;
-            bool covers = true;
-            for (int t = from; t <= to && covers; ++t)
-                covers = raw[d][t - S] * 0.2000001 >= raw[c][t - S];
-            if (covers) {
-                killEvent(e);
-                break;
+            e.set(run.start, run.end, static_cast<char>(c), trace);
+#ifndef NDEBUG
+            walked.push_back({c, run.start, run.end});
+#endif
+            const int k =
+                static_cast<int>(w[static_cast<std::size_t>(e.getPeakLocatn(0) - S)] * 1.5000001 + 0.500001);
+            const int from = e.getStartScan() - k, to = e.getEndScan() + k;
+            if (from < S || to > E)
+                continue;
+            for (int d = 0; d < chnls; ++d) {
+                if (d == c)
+                    continue;
+                bool covers = true;
+                for (int t = from; t <= to && covers; ++t)
+                    covers = raw[d][t - S] * 0.2000001 >= raw[c][t - S];
+                if (covers) {
+                    killEvent(e);
+                    break;
+                }
             }
         }
     }
+#ifndef NDEBUG
+    // The merged walk may meet a run twice (once per band peak past its last event peak).
+    for (auto* list : {&merged, &walked}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    if (merged != walked)
+        std::abort();
+#endif
 }
 
 void ZQCapSequen::repareGaps(double** raw, int s0, const std::vector<double>& w)
