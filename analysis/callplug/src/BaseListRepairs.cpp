@@ -5,8 +5,11 @@
 #include <callplug/ZQCapSequen.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -191,14 +194,37 @@ void ZQCapSequen::splitLargeBase()
     const bool longRead = baseList.getNumBases() >= 1000;
     const int oI = longRead ? 4 : 3, oA = longRead ? 4 : 3, oW = longRead ? 3 : 2;
     double cI[5], cA[5], cW[5];
-    if (!baseList.polynomialFitInterval(oI, cI) || !baseList.polynomialFitArea(oA, cA) ||
-        !baseList.polynomialFitPeakWidth(oW, cW))
-        return;
+    // Each trend is fitted when a base first needs it: few bases are high, and fewer still have
+    // room on both sides, so most reads never need the area and width trends. Until the first
+    // split the list is the one a fit made up front would read: the same coefficients, and a fit
+    // that fails still returns before anything is split.
+    bool haveI = false, haveShape = false;
+#ifndef NDEBUG
+    double eI[5], eA[5], eW[5];
+    const bool eagerI = baseList.polynomialFitInterval(oI, eI);
+    const bool eagerOk =
+        eagerI && baseList.polynomialFitArea(oA, eA) && baseList.polynomialFitPeakWidth(oW, eW);
+    bool splitDone = false;
+    auto same = [](const double* a, const double* b, int order) {
+        return std::equal(a, a + order + 1, b, [](double x, double y) {
+            return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+        });
+    };
+#endif
     for (ZQBase* B : snapshot(baseList)) {
         const ZQBase* P = left(B);
         const ZQBase* N = right(B);
         if (B->getNumPeaks() != 1 || code(B) >= 4 || !(B->getHeight(0) > refHeight) || !P || !N)
             continue;
+        if (!haveI) {
+            if (!baseList.polynomialFitInterval(oI, cI))
+                return;
+            haveI = true;
+#ifndef NDEBUG
+            if (splitDone || !eagerI || !same(cI, eI, oI))
+                std::abort();
+#endif
+        }
         const double lB = loc(B);
         const double pred = synthesize(cI, oI, lB, 5.0);
         const double dL = lB - loc(P), dR = loc(N) - lB, span = dL + dR;
@@ -206,15 +232,30 @@ void ZQCapSequen::splitLargeBase()
         const bool room = (span > 2.799999952316284 * pred && dL > lim && dR > lim) ||
                           (span > 2.5999999046325684 * pred && dL > 1.2499999813735487 * lim &&
                            dR > 1.2499999813735487 * lim);
+        if (!room)
+            continue;
+        if (!haveShape) {
+            if (!baseList.polynomialFitArea(oA, cA) || !baseList.polynomialFitPeakWidth(oW, cW))
+                return;
+            haveShape = true;
+#ifndef NDEBUG
+            if (splitDone || !eagerOk || !same(cA, eA, oA) || !same(cW, eW, oW))
+                std::abort();
+#endif
+        }
         const double predA = synthesize(cA, oA, lB, 0.0), predW = synthesize(cW, oW, lB, 0.0);
         const double area = B->getArea(0), sigma = B->getSigma(0), h = B->getHeight(0);
         const bool large = (area > 2 * predA && sigma > 1.2999999523162842 * predW) ||
                            (area > 1.5 * predA && sigma > 1.399999976158142 * predW);
-        if (!room || !large)
+        if (!large)
             continue;
         auto bigger = [&](const ZQBase* X) { return X->getArea(0) > area && X->getHeight(0) > h; };
-        if (span >= 3.200000047683716 * pred || !(bigger(P) || bigger(N)))
+        if (span >= 3.200000047683716 * pred || !(bigger(P) || bigger(N))) {
             baseList.split(B);
+#ifndef NDEBUG
+            splitDone = true;
+#endif
+        }
     }
 }
 

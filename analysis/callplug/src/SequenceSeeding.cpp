@@ -52,19 +52,22 @@ bool ZQCapSequen::initiateSeq(ZQRange region, double height)
     while (ZQBase* w = baseList.findNextGap(b, minGap, lo, hi)) {
         const ZQBase* v = w->pnterToNext(-1);
         b = w;
-        ZQBandEventList L;
-        findEventsInGapIncludingPartial(lo, hi, L);
         const double I = interval(w->getLocatn(0));
         minGap = 1.20000001 * I;
         const ZQRange range = determMissingBases(hi - lo, I);
         int min = range.getMin(), max = range.getMax();
+        // A gap with room for no base is passed over whatever it holds: its events are not sought.
+        if (max == 0)
+            continue;
+        ZQBandEventList L;
+        findEventsInGapIncludingPartial(lo, hi, L);
         const double hb = std::min(v->getHeight(0), w->getHeight(0));
         const double M = L.getMaxHeight();
         const double r = (hi - lo) / I;
         auto centroid = [](const ZQBandEvent& e) {
             return e.getCentroid(0, e.getEndScan() - e.getStartScan()) + e.getStartScan();
         };
-        if (max == 0 || (M < 0.30000001 * hb && min == 0) || (M < 0.350000001 * hb && r < 1.50000001))
+        if ((M < 0.30000001 * hb && min == 0) || (M < 0.350000001 * hb && r < 1.50000001))
             continue;
         if (r < 1.50000001 && L.getNumEvents() == 1 && M < 0.50000001 * hb) {
             const double c = (centroid(*L.getFirstEvent()) - lo) / (hi - lo);
