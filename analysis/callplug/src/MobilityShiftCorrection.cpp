@@ -492,7 +492,7 @@ bool ZQCapSequen::regularizeSpacing(bool later)
                     break;
                 }
             }
-            if (ranOut || !findNextGoodEvent(B.getLastPeakLocatn() + 1, lo, hi, 4, A))
+            if (ranOut || !findNextGoodEvent(B.getLastPeakLocatn() + 1, lo, hi, 4, A, pos))
                 break;
         }
     }

@@ -210,7 +210,7 @@ std::vector<ZQMobilShift::EventPair> ZQMobilShift::collectPairs(ZQCapSequen& wel
             }
         }
         if (more)
-            more = well.findNextGoodEvent(second->getLastPeakLocatn() + 1, lo, hi, 4, *first);
+            more = well.findNextGoodEvent(second->getLastPeakLocatn() + 1, lo, hi, 4, *first, pos);
     }
     return pairs;
 }

@@ -203,7 +203,10 @@ public:
     /// True when another channel has signal that competes with E.
     bool eventIsOverlapping(const ZQBandEvent& E) const;
     bool findHighIsolatedSingleEvent(ZQBandEvent& E, double threshold, int start, int dir) const;
-    bool findNextGoodEvent(int start, double lo, double hi, int flag, ZQBandEvent& E) const;
+    /// from, when given, holds each channel's position in a forward walk that ended before start:
+    /// the searches from there that already reach start or beyond are not made again.
+    bool findNextGoodEvent(int start, double lo, double hi, int flag, ZQBandEvent& E,
+                           const int* from = nullptr) const;
     /// Copies of the events between lo and hi, the last cut at hi; true when any.
     bool findEventsInGap(double lo, double hi, ZQBandEventList& out) const;
     /// Copies of the whole events between lo and hi whose last peak lies before hi.
