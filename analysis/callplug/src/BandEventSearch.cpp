@@ -198,6 +198,14 @@ public:
         runs[c] = {l->start, l->end, l->peak};
         found[c] = l->found;
         known[c] = true;
+        // Later searches from this position find the look as if it had been made here.
+        index->remember(c, lookOf(p[c], found[c], runs[c]));
+    }
+
+    /// Each channel's position, from which its current answer holds.
+    const int* positions() const
+    {
+        return p;
     }
 
     /// The channel whose next event has the nearest peak (the lowest channel on equal scans), and
@@ -345,9 +353,12 @@ double runMaxHeight(const tracekit::ZQTrace& t, const RunPeak& r)
 
 } // namespace
 
-bool ZQCapSequen::findNextEvent(int* pos, ZQBandEvent& E, int dir) const
+bool ZQCapSequen::findNextEvent(int* pos, ZQBandEvent& E, int dir, const int* from) const
 {
     MergedSearch search(*this, pos, dir);
+    if (from)
+        for (int c = 0; c < 4; ++c)
+            search.takeEarlier(c, from[c]);
     int c = -1;
     RunPeak run;
     return search.next(c, run) && eventOf(*this, c, run, E);
@@ -437,7 +448,7 @@ bool goodRun(const tracekit::ZQTrace& t, const RunPeak& r, double lo, double hi,
 } // namespace
 
 bool ZQCapSequen::findNextGoodEvent(int start, double lo, double hi, int flag, ZQBandEvent& E,
-                                    const int* from) const
+                                    const int* from, int* reached) const
 {
     const int p[4] = {start, start, start, start};
     MergedSearch search(*this, p, 1);
@@ -462,12 +473,17 @@ bool ZQCapSequen::findNextGoodEvent(int start, double lo, double hi, int flag, Z
             (good && (fp != copy.getFirstPeakLocatn() || lp != copy.getLastPeakLocatn())))
             std::abort();
 #endif
-        if (good && !eventOverlaps(*this, c, run.start, run.end, fp, lp))
+        if (good && !eventOverlaps(*this, c, run.start, run.end, fp, lp)) {
+            if (reached)
+                std::copy_n(search.positions(), 4, reached);
             return eventOf(*this, c, run, E);
+        }
         lastChnl = c;
         last = run;
         search.move(c, run.end + 1);
     }
+    if (reached)
+        std::copy_n(search.positions(), 4, reached);
     // A failed search leaves E holding the last event it rejected, as a walk copying each one would.
     if (lastChnl >= 0)
         eventOf(*this, lastChnl, last, E);

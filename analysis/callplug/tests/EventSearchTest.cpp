@@ -341,9 +341,9 @@ TEST(BandEventSearch, OverlapGoodAndIsolatedEvents)
     EXPECT_FALSE(well.findHighIsolatedSingleEvent(e, 11, 0, 1));
 }
 
-// A good-event search handed each channel's position in an earlier walk answers as one made afresh
-// from its start, whether those positions lie before a run, inside one past its peak or beyond it,
-// and the event it leaves behind on failing is the same too.
+// Searches handed each channel's position in an earlier walk answer as ones made afresh, whether
+// those positions lie before a run, inside one past its peak or beyond it, and a failed good-event
+// search leaves the same event behind.
 TEST(BandEventSearch, GoodEventSearchTakesOverAnEarlierWalk)
 {
     Data d(90, 3);
@@ -366,14 +366,27 @@ TEST(BandEventSearch, GoodEventSearchTakesOverAnEarlierWalk)
             int walk[4] = {from[0], from[1], from[2], from[3]};
             ZQBandEvent met;
             well.findNextEvent(walk, met, 1);
-            ZQBandEvent taken, fresh;
-            const bool a = well.findNextGoodEvent(start, 5, 15, 4, taken, from);
-            const bool b = well.findNextGoodEvent(start, 5, 15, 4, fresh);
             SCOPED_TRACE(testing::Message() << "start " << start << ", back " << back);
-            ASSERT_EQ(a, b);
-            EXPECT_EQ(taken.getChnlID(), fresh.getChnlID());
-            EXPECT_EQ(taken.getStartScan(), fresh.getStartScan());
-            EXPECT_EQ(taken.getEndScan(), fresh.getEndScan());
+            auto expectSame = [](bool a, const ZQBandEvent& x, bool b, const ZQBandEvent& y) {
+                ASSERT_EQ(a, b);
+                EXPECT_EQ(x.getChnlID(), y.getChnlID());
+                EXPECT_EQ(x.getStartScan(), y.getStartScan());
+                EXPECT_EQ(x.getEndScan(), y.getEndScan());
+            };
+            ZQBandEvent taken, fresh;
+            int at[4] = {start, start, start, start};
+            int same[4] = {start, start, start, start};
+            expectSame(well.findNextEvent(at, taken, 1, from), taken, well.findNextEvent(same, fresh, 1),
+                       fresh);
+            int reached[4];
+            const bool good = well.findNextGoodEvent(start, 5, 15, 4, taken, from, reached);
+            expectSame(good, taken, well.findNextGoodEvent(start, 5, 15, 4, fresh), fresh);
+            // The search after, from past the good event's summit, takes over where this one ended.
+            const int cursor = good ? taken.getSummitLocatn() + 1 : start;
+            int next[4] = {cursor, cursor, cursor, cursor};
+            int again[4] = {cursor, cursor, cursor, cursor};
+            expectSame(well.findNextEvent(next, taken, 1, reached), taken,
+                       well.findNextEvent(again, fresh, 1), fresh);
         }
 }
 
