@@ -180,6 +180,34 @@ public:
         }
     }
 
+    /// A forward search from an earlier position of channel c answers for its own position too
+    /// when it found nothing or a run that starts at that position or later: no band peak lies
+    /// between, and a run entered past its peak is left from either position. The index most
+    /// often remembers that look from the walk that stopped; it is then taken over.
+    void takeEarlier(int c, int from)
+    {
+        if (!index || dir != 1 || c < 0 || c >= chnls || known[c] || from > p[c])
+            return;
+        const EventIndex::Look* l = index->remembered(c, from, dir);
+        if (!l || (l->found && l->start < p[c]))
+            return;
+#ifndef NDEBUG
+        RunPeak fresh;
+        checkRemembered(*l, look(c, fresh), fresh);
+#endif
+        runs[c] = {l->start, l->end, l->peak};
+        found[c] = l->found;
+        known[c] = true;
+        // Later searches from this position find the look as if it had been made here.
+        index->remember(c, lookOf(p[c], found[c], runs[c]));
+    }
+
+    /// Each channel's position, from which its current answer holds.
+    const int* positions() const
+    {
+        return p;
+    }
+
     /// The channel whose next event has the nearest peak (the lowest channel on equal scans), and
     /// that peak; false when no channel has one.
     bool next(int& chnl, RunPeak& run)
@@ -325,9 +353,12 @@ double runMaxHeight(const tracekit::ZQTrace& t, const RunPeak& r)
 
 } // namespace
 
-bool ZQCapSequen::findNextEvent(int* pos, ZQBandEvent& E, int dir) const
+bool ZQCapSequen::findNextEvent(int* pos, ZQBandEvent& E, int dir, const int* from) const
 {
     MergedSearch search(*this, pos, dir);
+    if (from)
+        for (int c = 0; c < 4; ++c)
+            search.takeEarlier(c, from[c]);
     int c = -1;
     RunPeak run;
     return search.next(c, run) && eventOf(*this, c, run, E);
@@ -416,10 +447,14 @@ bool goodRun(const tracekit::ZQTrace& t, const RunPeak& r, double lo, double hi,
 
 } // namespace
 
-bool ZQCapSequen::findNextGoodEvent(int start, double lo, double hi, int flag, ZQBandEvent& E) const
+bool ZQCapSequen::findNextGoodEvent(int start, double lo, double hi, int flag, ZQBandEvent& E,
+                                    const int* from, int* reached) const
 {
     const int p[4] = {start, start, start, start};
     MergedSearch search(*this, p, 1);
+    if (from)
+        for (int c = 0; c < 4; ++c)
+            search.takeEarlier(c, from[c]);
     int lastChnl = -1;
     RunPeak last;
     for (int tries = searchLimit(m_numScans, m_numChnls); tries > 0; --tries) {
@@ -438,12 +473,17 @@ bool ZQCapSequen::findNextGoodEvent(int start, double lo, double hi, int flag, Z
             (good && (fp != copy.getFirstPeakLocatn() || lp != copy.getLastPeakLocatn())))
             std::abort();
 #endif
-        if (good && !eventOverlaps(*this, c, run.start, run.end, fp, lp))
+        if (good && !eventOverlaps(*this, c, run.start, run.end, fp, lp)) {
+            if (reached)
+                std::copy_n(search.positions(), 4, reached);
             return eventOf(*this, c, run, E);
+        }
         lastChnl = c;
         last = run;
         search.move(c, run.end + 1);
     }
+    if (reached)
+        std::copy_n(search.positions(), 4, reached);
     // A failed search leaves E holding the last event it rejected, as a walk copying each one would.
     if (lastChnl >= 0)
         eventOf(*this, lastChnl, last, E);

@@ -463,11 +463,12 @@ bool ZQCapSequen::regularizeSpacing(bool later)
         return e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan());
     };
     // The walk over clean pairs only reads the traces; the index ends before the channels move.
-    if (const EventScope indexed(*this); findNextGoodEvent(S, lo, hi, 4, A)) {
+    int reached[4];
+    if (const EventScope indexed(*this); findNextGoodEvent(S, lo, hi, 4, A, nullptr, reached)) {
         while (A.getStartScan() <= D) {
             const int summit = A.getSummitLocatn() + 1;
             int pos[4] = {summit, summit, summit, summit};
-            if (!findNextEvent(pos, B, 1))
+            if (!findNextEvent(pos, B, 1, reached))
                 break;
             bool ranOut = false;
             for (;;) {
@@ -492,7 +493,7 @@ bool ZQCapSequen::regularizeSpacing(bool later)
                     break;
                 }
             }
-            if (ranOut || !findNextGoodEvent(B.getLastPeakLocatn() + 1, lo, hi, 4, A))
+            if (ranOut || !findNextGoodEvent(B.getLastPeakLocatn() + 1, lo, hi, 4, A, pos, reached))
                 break;
         }
     }

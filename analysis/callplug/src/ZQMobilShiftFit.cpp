@@ -156,7 +156,9 @@ std::vector<ZQMobilShift::EventPair> ZQMobilShift::collectPairs(ZQCapSequen& wel
     ZQBandEvent* first = &events[0];
     ZQBandEvent* second = &events[1];
     const int s0 = std::max(well.getEndOfNthEvent(30), startScan);
-    bool more = well.findNextGoodEvent(s0, lo, hi, 4, *first);
+    // Where the good-event search left each channel: the chain's first search takes over its looks.
+    int reached[4];
+    bool more = well.findNextGoodEvent(s0, lo, hi, 4, *first, nullptr, reached);
     // Both walks go forward, so the prior restarts are met in order.
     std::size_t next = 0;
     while (more && first->getStartScan() <= endScan) {
@@ -186,7 +188,7 @@ std::vector<ZQMobilShift::EventPair> ZQMobilShift::collectPairs(ZQCapSequen& wel
         int pos[4] = {cursor, cursor, cursor, cursor};
         double firstCentroid = 0.0;
         bool firstKnown = false;
-        if (!well.findNextEvent(pos, *second, 1))
+        if (!well.findNextEvent(pos, *second, 1, reached))
             break;
         for (;;) {
             // Every test only reads: the overlap search, the costly one, goes last.
@@ -210,7 +212,7 @@ std::vector<ZQMobilShift::EventPair> ZQMobilShift::collectPairs(ZQCapSequen& wel
             }
         }
         if (more)
-            more = well.findNextGoodEvent(second->getLastPeakLocatn() + 1, lo, hi, 4, *first);
+            more = well.findNextGoodEvent(second->getLastPeakLocatn() + 1, lo, hi, 4, *first, pos, reached);
     }
     return pairs;
 }

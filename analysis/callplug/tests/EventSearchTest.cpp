@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -338,6 +339,55 @@ TEST(BandEventSearch, OverlapGoodAndIsolatedEvents)
     ASSERT_TRUE(well.findHighIsolatedSingleEvent(e, 10, 59, -1));
     EXPECT_EQ(e.getFirstPeakLocatn(), 40);
     EXPECT_FALSE(well.findHighIsolatedSingleEvent(e, 11, 0, 1));
+}
+
+// Searches handed each channel's position in an earlier walk answer as ones made afresh, whether
+// those positions lie before a run, inside one past its peak or beyond it, and a failed good-event
+// search leaves the same event behind.
+TEST(BandEventSearch, GoodEventSearchTakesOverAnEarlierWalk)
+{
+    Data d(90, 3);
+    d.band(0, 20, 10);
+    d.band(1, 23, 10); // overlaps the band of channel 0
+    d.put(2, 28, {2, 6, 4, 7, 3}); // one run with two peaks
+    d.band(0, 40, 10);
+    d.band(1, 43, 3); // too low to be good
+    d.band(1, 55, 10);
+    d.band(2, 70, 10);
+    ZQCapSequen well(3, 90, d.pointers.data(), 1.0);
+    ZQCapSequen::EventScope indexed(well);
+    ASSERT_NE(well.eventIndexInUse(), nullptr);
+    for (int start = 0; start < 90; ++start)
+        for (const int back : {0, 1, 3, 7, 20}) {
+            int from[4];
+            for (int c = 0; c < 4; ++c)
+                from[c] = std::max(0, start - back * (c + 1));
+            // The walk leaves its looks from those positions in the index.
+            int walk[4] = {from[0], from[1], from[2], from[3]};
+            ZQBandEvent met;
+            well.findNextEvent(walk, met, 1);
+            SCOPED_TRACE(testing::Message() << "start " << start << ", back " << back);
+            auto expectSame = [](bool a, const ZQBandEvent& x, bool b, const ZQBandEvent& y) {
+                ASSERT_EQ(a, b);
+                EXPECT_EQ(x.getChnlID(), y.getChnlID());
+                EXPECT_EQ(x.getStartScan(), y.getStartScan());
+                EXPECT_EQ(x.getEndScan(), y.getEndScan());
+            };
+            ZQBandEvent taken, fresh;
+            int at[4] = {start, start, start, start};
+            int same[4] = {start, start, start, start};
+            expectSame(well.findNextEvent(at, taken, 1, from), taken, well.findNextEvent(same, fresh, 1),
+                       fresh);
+            int reached[4];
+            const bool good = well.findNextGoodEvent(start, 5, 15, 4, taken, from, reached);
+            expectSame(good, taken, well.findNextGoodEvent(start, 5, 15, 4, fresh), fresh);
+            // The search after, from past the good event's summit, takes over where this one ended.
+            const int cursor = good ? taken.getSummitLocatn() + 1 : start;
+            int next[4] = {cursor, cursor, cursor, cursor};
+            int again[4] = {cursor, cursor, cursor, cursor};
+            expectSame(well.findNextEvent(next, taken, 1, reached), taken,
+                       well.findNextEvent(again, fresh, 1), fresh);
+        }
 }
 
 TEST(BandEventSearch, EventsInAGap)

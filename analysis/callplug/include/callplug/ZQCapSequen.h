@@ -194,8 +194,9 @@ public:
     /// The event of channel c at the first local maximum from scan on.
     bool findNextEvent(int c, int scan, ZQBandEvent& E) const;
     /// The next event over all channels in direction dir (1 forward, -1 backward); the lowest
-    /// channel wins equal peak scans.
-    bool findNextEvent(int* pos, ZQBandEvent& E, int dir) const;
+    /// channel wins equal peak scans. from, when given, holds each channel's position in an
+    /// earlier forward search: where its look from there already reaches pos, it is not made again.
+    bool findNextEvent(int* pos, ZQBandEvent& E, int dir, const int* from = nullptr) const;
     /// The next event forward from pos over all channels, with its channel's position moved past its
     /// last peak so that a walk from the signal start meets every event once.
     bool nextEventForward(int* pos, ZQBandEvent& E) const;
@@ -203,7 +204,11 @@ public:
     /// True when another channel has signal that competes with E.
     bool eventIsOverlapping(const ZQBandEvent& E) const;
     bool findHighIsolatedSingleEvent(ZQBandEvent& E, double threshold, int start, int dir) const;
-    bool findNextGoodEvent(int start, double lo, double hi, int flag, ZQBandEvent& E) const;
+    /// from, when given, holds each channel's position in a forward walk that ended before start:
+    /// the searches from there that already reach start or beyond are not made again. reached, when
+    /// given, receives each channel's position where the search ended, for the search after.
+    bool findNextGoodEvent(int start, double lo, double hi, int flag, ZQBandEvent& E,
+                           const int* from = nullptr, int* reached = nullptr) const;
     /// Copies of the events between lo and hi, the last cut at hi; true when any.
     bool findEventsInGap(double lo, double hi, ZQBandEventList& out) const;
     /// Copies of the whole events between lo and hi whose last peak lies before hi.
