@@ -2,6 +2,7 @@
 // itself, and the clean-up of the separated channels.
 #include <callplug/ZQCapSequen.h>
 
+#include "DyeRatios.h"
 #include "ScanCount.h"
 
 #include <callkernel/TraceCleanup.h>
@@ -78,15 +79,15 @@ struct ScanBlock {
 };
 
 // What a cross-talk measurement writes besides the matrix, kept from round to round of the matrix
-// measurement so that no round allocates or clears it again: the selection and the copies of its
-// dominant scans are written whole before they are read, so their storage is never cleared.
+// measurement so that no round allocates or clears it again: the selection is written whole before
+// it is read, so its storage is never cleared, and the ratio lists keep their room.
 struct XTalkBuffers {
     std::vector<int> maxima;
     std::vector<int> picked;
     std::vector<double> pickedNorm;
     std::vector<int> dominated;
+    std::vector<std::vector<double>> kept;
     std::unique_ptr<double[]> selection;
-    std::unique_ptr<double[]> copies;
     std::size_t capacity = 0;
 
     void reserve(int n, int count)
@@ -95,7 +96,6 @@ struct XTalkBuffers {
         if (need <= capacity)
             return;
         selection = std::make_unique_for_overwrite<double[]>(need);
-        copies = std::make_unique_for_overwrite<double[]>(need);
         capacity = need;
     }
 };
@@ -385,13 +385,13 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
     const int count = static_cast<int>(picked.size());
     if (count == 0)
         return -1.0;
-    // The selection and the copies of its dominant scans live in the buffers; a well wrapped
-    // around them normalises them as a well of their own would.
+    // The selection lives in the buffers; a well wrapped around it normalises it as a well of its
+    // own would.
     buf.reserve(n, count);
-    std::vector<double*> cols(static_cast<std::size_t>(n)), copies(static_cast<std::size_t>(n));
+    std::vector<double*> cols(static_cast<std::size_t>(n));
+    std::vector<double> ratios(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
         cols[c] = buf.selection.get() + static_cast<std::size_t>(c) * count;
-        copies[c] = buf.copies.get() + static_cast<std::size_t>(c) * count;
         double* to = cols[c];
         const double* from = mine[static_cast<std::size_t>(c)];
         for (int k2 = 0; k2 < count; ++k2)
@@ -408,8 +408,7 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         const int d = nextDominant(cols, 0, count - 1, done.get(), &dominated, &listed);
         if (d < 0)
             return -1.0;
-        // Only the scans copied below are read: the rest of the copy is left as it is.
-        // The scans d dominates are copied now and cleared of the other dyes below; clearing a
+        // The scans d dominates give its ratios now and are cleared of the other dyes below; clearing a
         // scan changes no other scan's dominant dye, so they are found once. A round that listed
         // them already (over the same samples, which nothing has written since) handed them over.
         if (!listed) {
@@ -435,17 +434,30 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         }
 #endif
         const int copied = static_cast<int>(dominated.size());
-        for (int c = 0; c < n; ++c) {
-            const double* from = cols[static_cast<std::size_t>(c)];
-            double* to = copies[static_cast<std::size_t>(c)];
-            for (int k2 = 0; k2 < copied; ++k2)
-                to[k2] = from[dominated[static_cast<std::size_t>(k2)]];
-        }
         if (copied == 0)
             return -1.0;
-        const tracekit::ZQWell Wtmp(n, copied, copies.data(), w.rate);
+        // The ratios read the dominated scans where they stand, as a well of their copies would.
+        detail::ratiosToDye(cols, dominated, d, 0.95, ratios, buf.kept);
+#ifndef NDEBUG
+        {
+            std::vector<std::vector<double>> copyOf(static_cast<std::size_t>(n));
+            std::vector<double*> copies(static_cast<std::size_t>(n));
+            for (int c = 0; c < n; ++c) {
+                for (const int i : dominated)
+                    copyOf[static_cast<std::size_t>(c)].push_back(cols[static_cast<std::size_t>(c)][i]);
+                copies[static_cast<std::size_t>(c)] = copyOf[static_cast<std::size_t>(c)].data();
+            }
+            const tracekit::ZQWell Wtmp(n, copied, copies.data(), w.rate);
+            for (int c = 0; c < n; ++c) {
+                if (c == d)
+                    continue;
+                const double r = Wtmp.mostProbableRatioOf(c, d, 0.95);
+                assert(std::memcmp(&r, &ratios[static_cast<std::size_t>(c)], sizeof(double)) == 0);
+            }
+        }
+#endif
         for (int c = 0; c < n; ++c) {
-            X(c, d) = c == d ? 1.0 : Wtmp.mostProbableRatioOf(c, d, 0.95);
+            X(c, d) = c == d ? 1.0 : ratios[static_cast<std::size_t>(c)];
             if (c != d)
                 X(c, d) = X(c, d) * norms2[c] / norms2[d];
         }
