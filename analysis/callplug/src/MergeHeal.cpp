@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace callplug {
 
@@ -19,6 +20,16 @@ constexpr bool kCheckShortcuts = true;
 #else
 constexpr bool kCheckShortcuts = false;
 #endif
+
+// Debug builds: the table fitted late must be the one the step's first samples give.
+void checkLateTable(bool ok, const std::vector<double>& W, bool okFirst, const std::vector<double>& first)
+{
+    if (ok != okFirst || (ok && W.size() != first.size()) ||
+        (ok && !W.empty() && std::memcmp(W.data(), first.data(), W.size() * sizeof(double)) != 0)) {
+        std::fprintf(stderr, "a width table fitted late differs from the step's first samples' table\n");
+        std::abort();
+    }
+}
 
 /// What the walk remembers of the event it visited last and of the one it will visit next.
 struct WalkMemory {
@@ -31,9 +42,13 @@ struct WalkMemory {
 
 int ZQCapSequen::healSplitSingleBand()
 {
+    // The width table is read only by an event that passes the gate, and nothing is edited before
+    // the first one: it is fitted there, over the samples the step began with, and a failed fit
+    // still leaves the step with nothing done.
     std::vector<double> W;
-    if (!expectedWidthTable(W))
-        return 0;
+    bool haveW = false;
+    std::vector<double> firstW;
+    const bool firstOk = kCheckShortcuts && fitExpectedWidthTable(firstW);
     const ZQMobilShift& mm = model();
     const double H = refHeight;
     const double S = m_signalStartPnt;
@@ -51,28 +66,41 @@ int ZQCapSequen::healSplitSingleBand()
         bool edited = false;
         const ZQBandEvent* np = walk.peek();
         const bool hasNext = np != nullptr;
-        if (hasNext) {
-            const ZQBandEvent& N = *np;
-            w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
-            w.nextH = N.getPeakHeight(0);
-            w.nextCh = N.getChnlID();
-            w.nextLen = N.getLength();
-        } else {
-            w.nextQ = m_signalEndPnt + 10000;
-            w.nextH = H;
-            w.nextCh = -1;
-        }
         const double x = A.getSummitLocatn();
         const double sh = mm.calculateMobShift(x, c);
-        const double I = mm.calculateInterval(x);
-        const double Wx = expectedWidthAt(W, x);
         const int n = A.getNumPeaks();
-        const double g = n == 2 ? 1.75000001 : 2.00000001;
-        const double gB = (A.getFirstPeakLocatn() - sh) - w.prevQ;
-        const double gA = w.nextQ - (A.getLastPeakLocatn() - sh);
-        const bool gate =
-            n > 1 && w.prevH > 0.50000001 * H && w.nextH > 0.50000001 * H && gB < g * I && gA < g * I;
+        // Most events have one peak or a low event before them: the look-ahead's position and the
+        // interval are formed only for those the gate still reads them for.
+        bool gate = false;
+        double I = 0.0;
+        if (n > 1 && w.prevH > 0.50000001 * H) {
+            if (hasNext) {
+                const ZQBandEvent& N = *np;
+                w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
+                w.nextH = N.getPeakHeight(0);
+                w.nextCh = N.getChnlID();
+                w.nextLen = N.getLength();
+            } else {
+                w.nextQ = m_signalEndPnt + 10000;
+                w.nextH = H;
+                w.nextCh = -1;
+            }
+            I = mm.calculateInterval(x);
+            const double g = n == 2 ? 1.75000001 : 2.00000001;
+            const double gB = (A.getFirstPeakLocatn() - sh) - w.prevQ;
+            const double gA = w.nextQ - (A.getLastPeakLocatn() - sh);
+            gate = w.nextH > 0.50000001 * H && gB < g * I && gA < g * I;
+        }
+        if (gate && !haveW) {
+            const bool ok = expectedWidthTable(W);
+            if (kCheckShortcuts)
+                checkLateTable(ok, W, firstOk, firstW);
+            if (!ok)
+                return count;
+            haveW = true;
+        }
         if (gate) {
+            const double Wx = expectedWidthAt(W, x);
             const double span = w.nextQ - w.prevQ;
             const int K = n - 1;
             const double maxH = A.getMaxHeight();
@@ -174,9 +202,12 @@ int ZQCapSequen::healSplitSingleBand()
 
 int ZQCapSequen::mergeTwoPeaks()
 {
+    // As in the heal step, the width table is fitted where the first candidate reads it, before
+    // any edit of the step.
     std::vector<double> W;
-    if (!expectedWidthTable(W))
-        return 0;
+    bool haveW = false;
+    std::vector<double> firstW;
+    const bool firstOk = kCheckShortcuts && fitExpectedWidthTable(firstW);
     const ZQMobilShift& mm = model();
     const double H = refHeight;
     const double S = m_signalStartPnt;
@@ -214,6 +245,14 @@ int ZQCapSequen::mergeTwoPeaks()
         const bool candidate = A.getNumPeaks() <= 1 && !(x - sh < w.prevQ) && sameChannelSoonAfter(A) &&
                                findChannelEvent(c, A.getEndScan() + 1, B) && B.getNumPeaks() <= 1 &&
                                B.getStartScan() - A.getEndScan() <= 5;
+        if (candidate && !haveW) {
+            const bool ok = expectedWidthTable(W);
+            if (kCheckShortcuts)
+                checkLateTable(ok, W, firstOk, firstW);
+            if (!ok)
+                return count;
+            haveW = true;
+        }
         if (candidate) {
             const int g = B.getStartScan() - A.getEndScan();
             int after[4];
