@@ -55,6 +55,7 @@ int ZQCapSequen::healSplitSingleBand()
     WalkMemory w;
     w.prevH = H;
     int count = 0;
+    bool prevQStale = false;
     ForwardWalk walk(*this);
     // The look-ahead N is the event the walk meets next unless this event's repair changed the
     // samples: then it is taken over instead of searched for again. Both are read where the walk
@@ -67,13 +68,20 @@ int ZQCapSequen::healSplitSingleBand()
         const ZQBandEvent* np = walk.peek();
         const bool hasNext = np != nullptr;
         const double x = A.getSummitLocatn();
-        const double sh = mm.calculateMobShift(x, c);
         const int n = A.getNumPeaks();
-        // Most events have one peak or a low event before them: the look-ahead's position and the
-        // interval are formed only for those the gate still reads them for.
+        // Most events have one peak or a low event before them: the look-ahead's position, the
+        // interval and the shift are formed only for those the gate still reads them for.
         bool gate = false;
         double I = 0.0;
+        double sh = 0.0;
+        bool shifted = false;
         if (n > 1 && w.prevH > 0.50000001 * H) {
+            sh = mm.calculateMobShift(x, c);
+            shifted = true;
+            if (kCheckShortcuts && prevQStale) {
+                std::fprintf(stderr, "the heal gate read a position it was told it would not need\n");
+                std::abort();
+            }
             if (hasNext) {
                 const ZQBandEvent& N = *np;
                 w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
@@ -184,10 +192,18 @@ int ZQCapSequen::healSplitSingleBand()
                     ++count;
             }
         }
-        w.prevQ = positionBefore(A) - sh;
         w.prevH = A.getPeakHeight(n - 1);
         w.prevLen = A.getLength();
         w.prevCh = c;
+        // The position of A, a centroid over its samples for one peak, is read only by the gate of
+        // the next event; where that event is known and stops the gate first, it is not formed.
+        const bool nextGates = edited || (hasNext && np->getNumPeaks() > 1 && w.prevH > 0.50000001 * H);
+        if (nextGates) {
+            if (!shifted)
+                sh = mm.calculateMobShift(x, c);
+            w.prevQ = positionBefore(A) - sh;
+        }
+        prevQStale = !nextGates;
         if (edited) {
             ap = walk.next();
         } else {
