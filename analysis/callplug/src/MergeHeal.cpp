@@ -236,6 +236,22 @@ int ZQCapSequen::mergeTwoPeaks()
     // The walk moves every channel's position at each event, so the merged search would look again
     // in every channel; its answers are kept per channel instead, or read from the walk record.
     ForwardLooks walk(*this, pos);
+    // The position of the event before (a centroid over its samples for one peak) is formed when a
+    // test first reads it; until then the event, one the record keeps, stands for it.
+    const ZQBandEvent* prevEvent = nullptr;
+    double prevX = 0.0, eagerQ = 0.0;
+    auto prevQ = [&] {
+        if (prevEvent != nullptr) {
+            w.prevQ = positionBefore(*prevEvent) - mm.calculateMobShift(prevX, prevEvent->getChnlID());
+            prevEvent = nullptr;
+            // Debug builds formed it when the event was met, and the late one must match.
+            if (kCheckShortcuts && std::memcmp(&eagerQ, &w.prevQ, sizeof eagerQ) != 0) {
+                std::fprintf(stderr, "a merge step's late position differs from the one formed in time\n");
+                std::abort();
+            }
+        }
+        return w.prevQ;
+    };
     // B starts on a positive sample at most five scans after A's end, so where the channel has
     // none there is no B to search for (debug builds search anyway and check).
     auto sameChannelSoonAfter = [&](const ZQBandEvent& a) {
@@ -257,8 +273,18 @@ int ZQCapSequen::mergeTwoPeaks()
         if (A.getLastPeakLocatn() + 1 >= m_signalEndPnt)
             break;
         const double x = A.getSummitLocatn();
-        const double sh = mm.calculateMobShift(x, c);
-        const bool candidate = A.getNumPeaks() <= 1 && !(x - sh < w.prevQ) && sameChannelSoonAfter(A) &&
+        double sh = 0.0;
+        bool shifted = false;
+        auto shiftA = [&] {
+            if (!shifted) {
+                sh = mm.calculateMobShift(x, c);
+                shifted = true;
+            }
+            return sh;
+        };
+        // The tests are the same, the cheap look at A's channel first: most events have no
+        // partner, and then the position before them is never read.
+        const bool candidate = A.getNumPeaks() <= 1 && sameChannelSoonAfter(A) && !(x - shiftA() < prevQ()) &&
                                findChannelEvent(c, A.getEndScan() + 1, B) && B.getNumPeaks() <= 1 &&
                                B.getStartScan() - A.getEndScan() <= 5;
         if (candidate && !haveW) {
@@ -290,12 +316,12 @@ int ZQCapSequen::mergeTwoPeaks()
             const double Wx = expectedWidthAt(W, x);
             const double rA = A.getWidthAtHalfHeight() / Wx, rB = B.getWidthAtHalfHeight() / Wx;
             const double I = mm.calculateInterval(x);
-            const double span = std::max((w.nextQ - w.prevQ) / I, 0.0);
-            const double mid = (w.nextQ + w.prevQ) * 0.500001;
-            const double pA = A.getPeakLocatn(0) - sh, pB = B.getPeakLocatn(0) - sh;
+            const double span = std::max((w.nextQ - prevQ()) / I, 0.0);
+            const double mid = (w.nextQ + prevQ()) * 0.500001;
+            const double pA = A.getPeakLocatn(0) - shiftA(), pB = B.getPeakLocatn(0) - shiftA();
             const int T = A.getLength() + B.getLength();
             const int O = std::min(w.prevLen, w.nextLen);
-            const double dB = (pB - w.prevQ) / I, dA = (w.nextQ - pA) / I;
+            const double dB = (pB - prevQ()) / I, dA = (w.nextQ - pA) / I;
             auto far = [&](double k) { return pA > S + k * I; };
             const bool prevSame = w.prevCh == c, nextSame = w.nextCh == c;
             const bool singles = w.prevNP == 1 && w.nextNP == 1;
@@ -337,7 +363,15 @@ int ZQCapSequen::mergeTwoPeaks()
         }
         w.prevNP = A.getNumPeaks();
         w.prevLen = A.getLength();
-        w.prevQ = positionBefore(A) - sh;
+        if (walk.holdsForPass(&A)) {
+            prevEvent = &A;
+            prevX = x;
+            if (kCheckShortcuts)
+                eagerQ = positionBefore(A) - shiftA();
+        } else {
+            w.prevQ = positionBefore(A) - shiftA();
+            prevEvent = nullptr;
+        }
         w.prevH = A.getPeakHeight(A.getNumPeaks() - 1);
         w.prevCh = c;
         for (int k = 0; k < 4 && k < m_numChnls; ++k)
